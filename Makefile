@@ -1,0 +1,33 @@
+# make run: install what is missing, build, run the program on the bundled sample data.
+# make test: install, build with AddressSanitizer + UndefinedBehaviorSanitizer, run every test.
+# make bench: install, build optimised with the benchmarks, run them.
+
+JOBS ?= $(shell nproc)
+RELEASE_DIR := build/release
+TEST_DIR := build/sanitize
+BENCH_DIR := build/bench
+
+.PHONY: run test bench deps clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+run: deps
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(RELEASE_DIR) --target z64 -j $(JOBS)
+	cd sample-data && ../$(RELEASE_DIR)/src/app/z64
+
+test: deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZ64_SANITIZE=ON
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	    ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZ64_BENCH=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	for b in $(BENCH_DIR)/bench/z64_bench_*; do $$b; done
+
+clean:
+	rm -rf build

@@ -1,0 +1,104 @@
+// The replaceable clock behind the high-resolution counter and GetTickCount, and Sleep.
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "platform/win32/win32.h"
+
+namespace win32 {
+namespace {
+
+constexpr LONGLONG kDefaultFrequency = 10'000'000;
+
+LONGLONG steadyNow() {
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    return ns.count() / 100;
+}
+
+std::atomic<LONGLONG> g_manualTicks{0};
+LONGLONG manualNow() { return g_manualTicks.load(); }
+
+// The clock is a pair read together: a sequence lock keeps readers from mixing the function
+// of one clock with the frequency of another.
+std::mutex g_clockWriter;
+std::atomic<unsigned> g_clockSequence{0};
+std::atomic<LONGLONG (*)()> g_clockNow{&steadyNow};
+std::atomic<LONGLONG> g_clockFrequency{kDefaultFrequency};
+
+Clock currentClock() {
+    for (;;) {
+        unsigned before = g_clockSequence.load();
+        if (before & 1u) {
+            std::this_thread::yield();
+            continue;
+        }
+        Clock clock{g_clockNow.load(), g_clockFrequency.load()};
+        if (g_clockSequence.load() == before) return clock;
+    }
+}
+
+std::atomic<SleepHook> g_sleepHook{nullptr};
+
+}  // namespace
+
+void setClock(Clock clock) {
+    if (clock.now == nullptr) clock = {&steadyNow, kDefaultFrequency};
+    std::lock_guard lock(g_clockWriter);
+    g_clockSequence.fetch_add(1);
+    g_clockNow.store(clock.now);
+    g_clockFrequency.store(clock.frequency);
+    g_clockSequence.fetch_add(1);
+}
+
+void setManualClock(LONGLONG frequency) {
+    g_manualTicks.store(0);
+    setClock({&manualNow, frequency});
+}
+void setManualClockTicks(LONGLONG ticks) { g_manualTicks.store(ticks); }
+void advanceManualClock(LONGLONG ticks) { g_manualTicks.fetch_add(ticks); }
+
+BOOL QueryPerformanceCounter(LONGLONG* count) {
+    if (count == nullptr) return FALSE;
+    Clock clock = currentClock();
+    if (clock.frequency <= 0) {
+        *count = 0;
+        return FALSE;
+    }
+    *count = clock.now();
+    return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LONGLONG* frequency) {
+    if (frequency == nullptr) return FALSE;
+    Clock clock = currentClock();
+    if (clock.frequency <= 0) {
+        *frequency = 0;
+        return FALSE;
+    }
+    *frequency = clock.frequency;
+    return TRUE;
+}
+
+DWORD GetTickCount() {
+    Clock clock = currentClock();
+    LONGLONG ticks = clock.now();
+    if (clock.frequency <= 0) return static_cast<DWORD>(ticks);  // no counter: ticks are ms
+    __extension__ using Wide = __int128;
+    return static_cast<DWORD>(static_cast<Wide>(ticks) * 1000 / clock.frequency);
+}
+
+void setSleepHook(SleepHook hook) { g_sleepHook.store(hook); }
+
+void Sleep(DWORD milliseconds) {
+    if (SleepHook hook = g_sleepHook.load()) {
+        hook(milliseconds);
+    } else if (milliseconds == 0) {
+        std::this_thread::yield();
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+}
+
+}  // namespace win32

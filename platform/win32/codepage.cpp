@@ -1,0 +1,102 @@
+// Code page conversions between Shift-JIS / UTF-8 bytes and UTF-16 units, through iconv.
+#include <iconv.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "platform/win32/win32.h"
+
+namespace win32 {
+namespace {
+
+const char* charsetOf(UINT codePage) {
+    switch (codePage) {
+        case CP_ACP:
+        case CP_SHIFT_JIS:
+            return "CP932";
+        case CP_UTF8:
+            return "UTF-8";
+        default:
+            return nullptr;
+    }
+}
+
+// Converts all of 'in' or fails: invalid or incomplete input, and characters the target
+// cannot hold, answer false.
+bool convert(const char* to, const char* from, const char* in, std::size_t inLength,
+             std::string& out) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    out.assign(inLength * 4 + 16, '\0');  // 4 bytes per input byte covers every pair here
+    char* src = const_cast<char*>(in);
+    std::size_t srcLeft = inLength;
+    char* dst = out.data();
+    std::size_t dstLeft = out.size();
+    bool ok = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1) &&
+              srcLeft == 0 &&
+              iconv(cd, nullptr, nullptr, &dst, &dstLeft) != static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    if (!ok) return false;
+    out.resize(out.size() - dstLeft);
+    return true;
+}
+
+// Win32 length rules, shared by both directions: answers the units written or needed.
+template <typename Unit>
+int deliver(const std::basic_string<Unit>& units, Unit* dest, int destLength) {
+    if (units.size() > static_cast<std::size_t>(INT_MAX)) return 0;
+    int count = static_cast<int>(units.size());
+    if (destLength == 0) return count;
+    if (count > destLength) return 0;
+    std::memcpy(dest, units.data(), units.size() * sizeof(Unit));
+    return count;
+}
+
+bool validArguments(const void* source, int sourceLength, const void* dest, int destLength) {
+    return source != nullptr && sourceLength != 0 && sourceLength >= -1 && destLength >= 0 &&
+           (destLength == 0 || dest != nullptr);
+}
+
+}  // namespace
+
+UINT GetACP() { return CP_SHIFT_JIS; }
+
+int MultiByteToWideChar(UINT codePage, const char* source, int sourceLength, char16_t* dest,
+                        int destLength) {
+    const char* charset = charsetOf(codePage);
+    if (charset == nullptr || !validArguments(source, sourceLength, dest, destLength)) return 0;
+    std::size_t length =
+        sourceLength == -1 ? std::strlen(source) + 1 : static_cast<std::size_t>(sourceLength);
+    std::string bytes;
+    if (!convert("UTF-16LE", charset, source, length, bytes)) return 0;
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                         static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    }
+    return deliver(units, dest, destLength);
+}
+
+int WideCharToMultiByte(UINT codePage, const char16_t* source, int sourceLength, char* dest,
+                        int destLength) {
+    const char* charset = charsetOf(codePage);
+    if (charset == nullptr || !validArguments(source, sourceLength, dest, destLength)) return 0;
+    std::size_t length = static_cast<std::size_t>(sourceLength);
+    if (sourceLength == -1) {
+        length = 0;
+        while (source[length] != u'\0') ++length;
+        ++length;
+    }
+    std::string bytes(length * 2, '\0');
+    for (std::size_t i = 0; i < length; ++i) {
+        bytes[2 * i] = static_cast<char>(source[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<char>(source[i] >> 8);
+    }
+    std::string out;
+    if (!convert(charset, "UTF-16LE", bytes.data(), bytes.size(), out)) return 0;
+    return deliver(out, dest, destLength);
+}
+
+}  // namespace win32

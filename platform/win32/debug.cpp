@@ -1,0 +1,57 @@
+// Debugger output, detection through the tracer field of the process status, and breaks.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/win32/win32.h"
+
+namespace win32 {
+namespace {
+
+std::atomic<DebugOutputHook> g_debugOutput{nullptr};
+
+// The status file is read with plain system calls so that this works in any context
+// (no allocation, no stdio lock).
+bool tracerAttached() {
+    int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[4096];
+    std::size_t used = 0;
+    while (used < sizeof text - 1) {
+        ssize_t got = read(fd, text + used, sizeof text - 1 - used);
+        if (got <= 0) break;
+        used += static_cast<std::size_t>(got);
+    }
+    close(fd);
+    text[used] = '\0';
+    static constexpr char kField[] = "\nTracerPid:";
+    const char* at = std::strstr(text, kField);
+    if (at == nullptr) return false;
+    at += sizeof kField - 1;
+    while (*at == ' ' || *at == '\t') ++at;
+    return *at >= '1' && *at <= '9';  // a pid without leading zero; "0" means none
+}
+
+}  // namespace
+
+void OutputDebugStringA(const char* text) {
+    if (text == nullptr) return;
+    if (DebugOutputHook hook = g_debugOutput.load()) {
+        hook(text);
+        return;
+    }
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+}
+
+void setDebugOutputHook(DebugOutputHook hook) { g_debugOutput.store(hook); }
+
+BOOL IsDebuggerPresent() { return tracerAttached() ? TRUE : FALSE; }
+
+void DebugBreak() { std::raise(SIGTRAP); }
+
+}  // namespace win32

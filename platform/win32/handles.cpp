@@ -1,0 +1,137 @@
+// The handle registry, CloseHandle and WaitForSingleObject.
+#include <chrono>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/win32/kernel_object.h"
+
+namespace win32 {
+namespace detail {
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::unordered_set<KernelObject*> live;
+    std::unordered_map<std::string, KernelObject*> named;
+};
+
+Registry& registry() {
+    static Registry* r = new Registry;  // never destroyed: detached threads may outlive main
+    return *r;
+}
+
+// Caller holds the registry lock. True when the object must now be deleted.
+bool dropIfUnreferenced(Registry& r, KernelObject* object) {
+    if (object->handles == 0 && !object->name.empty()) {
+        auto it = r.named.find(object->name);
+        if (it != r.named.end() && it->second == object) r.named.erase(it);
+    }
+    if (object->handles > 0 || object->internal > 0) return false;
+    r.live.erase(object);
+    return true;
+}
+
+}  // namespace
+
+HANDLE registerObject(KernelObject* object, int internalRefs) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    object->handles = 1;
+    object->internal = internalRefs;
+    r.live.insert(object);
+    return object;
+}
+
+KernelObject* acquireAny(HANDLE handle) {
+    if (handle == nullptr) return nullptr;
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (r.live.count(handle) == 0 || handle->handles == 0) return nullptr;
+    ++handle->internal;
+    return handle;
+}
+
+KernelObject* acquire(HANDLE handle, KernelObject::Kind kind) {
+    KernelObject* object = acquireAny(handle);
+    if (object != nullptr && object->kind != kind) {
+        release(object);
+        return nullptr;
+    }
+    return object;
+}
+
+void release(KernelObject* object) {
+    Registry& r = registry();
+    bool dead;
+    {
+        std::lock_guard lock(r.mutex);
+        --object->internal;
+        dead = dropIfUnreferenced(r, object);
+    }
+    if (dead) delete object;
+}
+
+HANDLE openOrRegisterNamed(KernelObject* fresh, const std::string& name) {
+    Registry& r = registry();
+    KernelObject* existing = nullptr;
+    {
+        std::lock_guard lock(r.mutex);
+        auto it = r.named.find(name);
+        if (it != r.named.end()) {
+            existing = it->second;
+            ++existing->handles;
+        } else {
+            fresh->handles = 1;
+            fresh->name = name;
+            r.live.insert(fresh);
+            r.named.emplace(name, fresh);
+            return fresh;
+        }
+    }
+    delete fresh;
+    return existing;
+}
+
+bool isLive(const KernelObject* object) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.live.count(const_cast<KernelObject*>(object)) != 0;
+}
+
+}  // namespace detail
+
+BOOL CloseHandle(HANDLE handle) {
+    if (handle == nullptr) return FALSE;
+    detail::Registry& r = detail::registry();
+    bool dead;
+    {
+        std::lock_guard lock(r.mutex);
+        if (r.live.count(handle) == 0 || handle->handles == 0) return FALSE;
+        --handle->handles;
+        dead = detail::dropIfUnreferenced(r, handle);
+    }
+    if (dead) delete handle;
+    return TRUE;
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+    KernelObject* object = detail::acquireAny(handle);
+    if (object == nullptr) return WAIT_FAILED;
+    bool got;
+    {
+        std::unique_lock lock(object->mutex);
+        auto isSignalled = [object] { return object->signalled; };
+        if (milliseconds == INFINITE) {
+            object->changed.wait(lock, isSignalled);
+            got = true;
+        } else {
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+            got = object->changed.wait_until(lock, deadline, isSignalled);
+        }
+        if (got && !object->manualReset) object->signalled = false;
+    }
+    detail::release(object);
+    return got ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+}
+
+}  // namespace win32

@@ -1,0 +1,167 @@
+// Code page conversions: Japanese round trips between Shift-JIS and UTF-8, length rules, errors.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/win32/win32.h"
+
+namespace win32 {
+namespace {
+
+std::u16string toWide(UINT codePage, const std::string& bytes) {
+    int needed = MultiByteToWideChar(codePage, bytes.data(), static_cast<int>(bytes.size()),
+                                     nullptr, 0);
+    std::u16string out(static_cast<std::size_t>(needed), u'\0');
+    if (needed == 0) return out;
+    int written = MultiByteToWideChar(codePage, bytes.data(), static_cast<int>(bytes.size()),
+                                      out.data(), needed);
+    EXPECT_EQ(written, needed);
+    return out;
+}
+
+std::string toBytes(UINT codePage, const std::u16string& units) {
+    int needed = WideCharToMultiByte(codePage, units.data(), static_cast<int>(units.size()),
+                                     nullptr, 0);
+    std::string out(static_cast<std::size_t>(needed), '\0');
+    if (needed == 0) return out;
+    int written = WideCharToMultiByte(codePage, units.data(), static_cast<int>(units.size()),
+                                      out.data(), needed);
+    EXPECT_EQ(written, needed);
+    return out;
+}
+
+struct Text {
+    const char* what;
+    std::string shiftJis;
+    std::string utf8;
+    std::u16string utf16;
+};
+
+const Text kTexts[] = {
+    {"kanji and kana",
+     "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x65\x83\x4C\x83\x58\x83\x67",
+     "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3"
+     "\x83\x88",
+     u"\u65E5\u672C\u8A9E\u306E\u30C6\u30AD\u30B9\u30C8"},
+    {"half-width katakana", "\xB6\xC0\xB6\xC5",
+     "\xEF\xBD\xB6\xEF\xBE\x80\xEF\xBD\xB6\xEF\xBE\x85", u"\uFF76\uFF80\uFF76\uFF85"},
+    {"0x5C as a trail byte", "\x95\x5C\x8E\xA6\x83\x5C",
+     "\xE8\xA1\xA8\xE7\xA4\xBA\xE3\x82\xBD", u"\u8868\u793A\u30BD"},
+    {"0x5C alone is the path separator",
+     "\x43\x3A\x5C\x64\x61\x74\x61\x5C\xC3\xB7\xBD\xC4\x2E\x74\x78\x74",
+     "\x43\x3A\x5C\x64\x61\x74\x61\x5C\xEF\xBE\x83\xEF\xBD\xB7\xEF\xBD\xBD\xEF\xBE\x84\x2E\x74"
+     "\x78\x74",
+     u"C:\\data\\\uFF83\uFF77\uFF7D\uFF84.txt"},
+    {"mixed ASCII", "\x56\x65\x72\x2E\x31\x20\x82\xC5\x82\xB7",
+     "\x56\x65\x72\x2E\x31\x20\xE3\x81\xA7\xE3\x81\x99", u"Ver.1 \u3067\u3059"},
+    {"vendor symbols", "\x81\x60\x87\x40", "\xEF\xBD\x9E\xE2\x91\xA0", u"\uFF5E\u2460"},
+};
+
+TEST(Win32CodePage, JapaneseTextRoundTripsBetweenShiftJisAndUtf8) {
+    for (const Text& t : kTexts) {
+        SCOPED_TRACE(t.what);
+        EXPECT_EQ(toWide(CP_SHIFT_JIS, t.shiftJis), t.utf16);
+        EXPECT_EQ(toWide(CP_ACP, t.shiftJis), t.utf16);
+        EXPECT_EQ(toWide(CP_UTF8, t.utf8), t.utf16);
+        EXPECT_EQ(toBytes(CP_UTF8, toWide(CP_SHIFT_JIS, t.shiftJis)), t.utf8);
+        EXPECT_EQ(toBytes(CP_SHIFT_JIS, toWide(CP_UTF8, t.utf8)), t.shiftJis);
+        EXPECT_EQ(toBytes(CP_ACP, t.utf16), t.shiftJis);
+    }
+    EXPECT_EQ(GetACP(), CP_SHIFT_JIS);
+}
+
+TEST(Win32CodePage, SurrogatePairsPassThroughUtf8) {
+    const std::string grin = "\xF0\x9F\x98\x80";
+    EXPECT_EQ(toWide(CP_UTF8, grin), u"\U0001F600");
+    EXPECT_EQ(toBytes(CP_UTF8, u"\U0001F600"), grin);
+}
+
+// "\x82\xA0" is one hiragana letter in Shift-JIS.
+TEST(Win32CodePage, LengthRulesFollowWin32) {
+    const char* text = "\x82\xA0";
+    char16_t out[4] = {u'#', u'#', u'#', u'#'};
+
+    EXPECT_EQ(MultiByteToWideChar(CP_SHIFT_JIS, text, -1, nullptr, 0), 2);  // with terminator
+    EXPECT_EQ(MultiByteToWideChar(CP_SHIFT_JIS, text, -1, out, 1), 0);      // too small
+    EXPECT_EQ(out[0], u'#');
+    EXPECT_EQ(MultiByteToWideChar(CP_SHIFT_JIS, text, -1, out, 2), 2);
+    EXPECT_EQ(out[0], u'\u3042');
+    EXPECT_EQ(out[1], u'\0');
+    EXPECT_EQ(out[2], u'#');
+
+    out[1] = u'#';
+    EXPECT_EQ(MultiByteToWideChar(CP_SHIFT_JIS, text, 2, nullptr, 0), 1);  // no terminator
+    EXPECT_EQ(MultiByteToWideChar(CP_SHIFT_JIS, text, 2, out, 4), 1);
+    EXPECT_EQ(out[1], u'#');
+
+    char bytes[4] = {'#', '#', '#', '#'};
+    EXPECT_EQ(WideCharToMultiByte(CP_SHIFT_JIS, u"\u3042", -1, nullptr, 0), 3);
+    EXPECT_EQ(WideCharToMultiByte(CP_SHIFT_JIS, u"\u3042", -1, bytes, 2), 0);
+    EXPECT_EQ(bytes[0], '#');
+    EXPECT_EQ(WideCharToMultiByte(CP_SHIFT_JIS, u"\u3042", -1, bytes, 3), 3);
+    EXPECT_EQ(std::string(bytes, 3), std::string("\x82\xA0\0", 3));
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, u"\u3042", 1, nullptr, 0), 3);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, u"\u3042", 1, bytes, 4), 3);
+    EXPECT_EQ(bytes[3], '#');
+}
+
+TEST(Win32CodePage, BadArgumentsFail) {
+    char16_t wide[8];
+    char bytes[8];
+    EXPECT_EQ(MultiByteToWideChar(1252, "abc", -1, nullptr, 0), 0);
+    EXPECT_EQ(WideCharToMultiByte(1252, u"abc", -1, nullptr, 0), 0);
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, nullptr, -1, nullptr, 0), 0);
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, "abc", 0, wide, 8), 0);
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, "abc", -2, wide, 8), 0);
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, "abc", 3, wide, -1), 0);
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, "abc", 3, nullptr, 8), 0);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, nullptr, -1, bytes, 8), 0);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, u"abc", 0, bytes, 8), 0);
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, u"abc", 3, nullptr, 8), 0);
+}
+
+TEST(Win32CodePage, InvalidOrUnmappableInputFails) {
+    struct Bytes {
+        UINT codePage;
+        std::string bytes;
+    };
+    const Bytes badBytes[] = {
+        {CP_SHIFT_JIS, "\x41\x93"},       // lead byte cut off
+        {CP_SHIFT_JIS, "\x81\x20"},       // trail byte out of range
+        {CP_UTF8, "\xC3\x28"},            // missing continuation
+        {CP_UTF8, "\xC0\xAF"},            // overlong '/'
+        {CP_UTF8, "\xED\xA0\x80"},        // encoded surrogate
+        {CP_UTF8, "\x41\xE6\x97"},        // cut off
+        {CP_UTF8, "\xFF"},
+    };
+    for (const Bytes& b : badBytes) {
+        EXPECT_EQ(MultiByteToWideChar(b.codePage, b.bytes.data(), static_cast<int>(b.bytes.size()),
+                                      nullptr, 0),
+                  0)
+            << b.codePage << " " << b.bytes;
+    }
+
+    struct Units {
+        UINT codePage;
+        std::u16string units;
+    };
+    const Units badUnits[] = {
+        {CP_UTF8, std::u16string(1, char16_t{0xD800}) + u"A"},  // lone high surrogate
+        {CP_UTF8, u"A" + std::u16string(1, char16_t{0xDC00})},  // lone low surrogate
+        {CP_SHIFT_JIS, std::u16string(1, char16_t{0xD800})},
+        {CP_SHIFT_JIS, u"caf\u00E9"},    // not in the code page
+        {CP_SHIFT_JIS, u"\U0001F600"},   // not in the code page
+    };
+    for (const Units& u : badUnits) {
+        char out[16];
+        EXPECT_EQ(WideCharToMultiByte(u.codePage, u.units.data(), static_cast<int>(u.units.size()),
+                                      nullptr, 0),
+                  0);
+        EXPECT_EQ(WideCharToMultiByte(u.codePage, u.units.data(), static_cast<int>(u.units.size()),
+                                      out, sizeof out),
+                  0);
+    }
+}
+
+}  // namespace
+}  // namespace win32

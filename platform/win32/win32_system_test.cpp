@@ -1,0 +1,94 @@
+// System information, the current directory, and the debugger functions.
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/win32/win32.h"
+
+namespace win32 {
+namespace {
+
+TEST(Win32SystemInfo, AnswersHostFiguresOrTheOverride) {
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    EXPECT_EQ(info.dwPageSize, static_cast<DWORD>(sysconf(_SC_PAGESIZE)));
+    EXPECT_EQ(info.dwAllocationGranularity, 65536u);
+    EXPECT_GE(info.dwNumberOfProcessors, 1u);
+
+    const SYSTEM_INFO single{4096, 65536, 1};
+    setSystemInfoOverride(&single);
+    SYSTEM_INFO seen{};
+    GetSystemInfo(&seen);
+    EXPECT_EQ(seen.dwNumberOfProcessors, 1u);
+    EXPECT_EQ(seen.dwPageSize, 4096u);
+    setSystemInfoOverride(nullptr);
+    GetSystemInfo(&seen);
+    EXPECT_EQ(seen.dwNumberOfProcessors, info.dwNumberOfProcessors);
+}
+
+TEST(Win32CurrentDirectory, FollowsTheWin32LengthConvention) {
+    char expected[PATH_MAX];
+    ASSERT_NE(getcwd(expected, sizeof expected), nullptr);
+    const DWORD length = static_cast<DWORD>(std::strlen(expected));
+
+    EXPECT_EQ(GetCurrentDirectoryA(0, nullptr), length + 1);  // size needed, terminator included
+
+    std::vector<char> exact(length + 1, 'x');
+    EXPECT_EQ(GetCurrentDirectoryA(length + 1, exact.data()), length);
+    EXPECT_STREQ(exact.data(), expected);
+
+    std::vector<char> small(length, 'x');  // no room for the terminator
+    EXPECT_EQ(GetCurrentDirectoryA(length, small.data()), length + 1);
+    EXPECT_EQ(std::string(small.begin(), small.end()), std::string(length, 'x'));  // untouched
+}
+
+std::string g_debugText;
+void captureDebug(const char* text) { g_debugText += text; }
+
+TEST(Win32Debug, OutputGoesToTheHookOrStandardError) {
+    g_debugText.clear();
+    setDebugOutputHook(&captureDebug);
+    OutputDebugStringA("device lost\n");
+    OutputDebugStringA(nullptr);
+    OutputDebugStringA("reset\n");
+    setDebugOutputHook(nullptr);
+    EXPECT_EQ(g_debugText, "device lost\nreset\n");
+
+    testing::internal::CaptureStderr();
+    OutputDebugStringA("to stderr\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "to stderr\n");
+}
+
+// A child that asks its parent to trace it must see a debugger; untraced, it must not.
+TEST(Win32Debug, DebuggerPresenceFollowsTheTracer) {
+    EXPECT_FALSE(IsDebuggerPresent());
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (IsDebuggerPresent()) _exit(3);
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(2);
+        _exit(IsDebuggerPresent() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "tracing is not permitted here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(Win32DebugDeathTest, DebugBreakRaisesTrap) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(DebugBreak(), testing::KilledBySignal(SIGTRAP), "");
+}
+
+}  // namespace
+}  // namespace win32
