@@ -1,0 +1,96 @@
+// The engine framework: the one object that owns the graphics system block and the engine heaps.
+//
+// So far it holds the memory side of start-up and shut-down: the graphics system in its own
+// block, the five engine heaps with their locks, and the global routing of standard containers
+// and of global new. Created and driven from one thread; the heaps it hands out are shared.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "app/memory/memory_allocator.h"
+
+namespace mgfx {
+class CDX9System;
+class CDX9CriticalSection;
+class CDX9GraphicsDevice;
+}  // namespace mgfx
+
+namespace vantor {
+
+// Block sizes of the graphics system and the heaps.
+struct HeapSizes {
+    std::size_t systemBlock;
+    std::size_t main;
+    std::size_t defaultHeap;
+    std::size_t unaligned;
+    std::size_t sound;
+
+    // 18 MiB system block; main 0x17500000, default 0x1300000, unaligned 0x2000000,
+    // sound 0x8000000.
+    static HeapSizes standard();
+};
+
+class VNFramework {
+public:
+    // Stores this object as the global framework.
+    VNFramework();
+    ~VNFramework();
+    VNFramework(const VNFramework&) = delete;
+    VNFramework& operator=(const VNFramework&) = delete;
+
+    // The memory part of initialize: the graphics system in its block, the heap locks and
+    // objects, the heap blocks, and the global routing. False (with everything undone) when
+    // a block cannot be had from the C runtime or the graphics system cannot start.
+    bool initializeMemory(const HeapSizes& sizes = HeapSizes::standard());
+    // The memory part of finalize, in reverse order. Nothing when not initialised.
+    void finalizeMemory();
+
+    // Obtains the heap blocks from the C runtime and sets up the heaps; false when a block
+    // cannot be had (the blocks already taken are returned).
+    bool setupHeaps();
+    void releaseHeaps();
+
+    VNMemoryAllocator* getMainAllocator() const { return m_main; }
+    VNMemoryAllocator* getDefaultAllocator() const { return m_default; }
+    VNMemoryAllocator* getUnalignedAllocator() const { return m_unaligned; }
+    VNMemoryAllocator* getGrowableAllocator() const { return m_growable; }
+    VNMemoryAllocator* getSoundAllocator() const { return m_sound; }
+    mgfx::CDX9System* getSystem() const { return m_system; }
+    void* getSystemBlock() const { return m_systemBlock; }
+
+    // Back-buffer size (the chosen screen size) and the layout reference size.
+    int getScreenWidth() const { return m_screenWidth; }
+    int getScreenHeight() const { return m_screenHeight; }
+    void setScreenSize(int width, int height);
+    static constexpr int getBaseScreenWidth() { return 1280; }
+    static constexpr int getBaseScreenHeight() { return 720; }
+
+private:
+    VNMemoryAllocator* createAllocator();
+    void destroyAllocator(VNMemoryAllocator*& allocator);
+
+    HeapSizes m_sizes{};
+    void* m_systemBlock = nullptr;
+    mgfx::CDX9System* m_system = nullptr;
+    mgfx::CDX9CriticalSection* m_section = nullptr;
+    VNMemoryAllocator* m_main = nullptr;
+    VNMemoryAllocator* m_unaligned = nullptr;
+    VNMemoryAllocator* m_default = nullptr;
+    VNMemoryAllocator* m_growable = nullptr;
+    VNMemoryAllocator* m_sound = nullptr;
+    void* m_mainBlock = nullptr;
+    void* m_sharedBlock = nullptr;  // default heap, then unaligned heap
+    void* m_soundBlock = nullptr;
+    int m_screenWidth = 1280;
+    int m_screenHeight = 720;
+};
+
+// The global framework, or null.
+VNFramework* getFramework();
+
+// The graphics device the framework draws with, or null (set when the device is created).
+mgfx::CDX9GraphicsDevice* getGraphicsDevice();
+void setGraphicsDevice(mgfx::CDX9GraphicsDevice* device);
+
+}  // namespace vantor

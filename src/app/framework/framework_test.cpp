@@ -1,0 +1,69 @@
+// Framework memory start-up: the heap set, its routing and a clean failure.
+#include "app/framework/framework.h"
+
+#include <gtest/gtest.h>
+
+#include "system/mgfx/system.h"
+
+// A heap block the C runtime cannot give must come back as null, not end the test process.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
+namespace {
+
+vantor::HeapSizes smallHeaps() { return {1 << 20, 4 << 20, 1 << 20, 2 << 20, 1 << 20}; }
+
+TEST(Framework, MemoryStartUpBuildsTheHeapSet) {
+    vantor::VNFramework framework;
+    EXPECT_EQ(vantor::getFramework(), &framework);
+    ASSERT_TRUE(framework.initializeMemory(smallHeaps()));
+    ASSERT_NE(framework.getSystem(), nullptr);
+    EXPECT_EQ(mgfx::getSystem(), framework.getSystem());
+
+    auto* def = framework.getDefaultAllocator();
+    auto* una = framework.getUnalignedAllocator();
+    EXPECT_EQ(def->getCapacity(), 1u << 20);
+    EXPECT_EQ(una->getCapacity(), 2u << 20);
+    // Default and unaligned heaps share one block, default first.
+    EXPECT_EQ(static_cast<std::uint8_t*>(def->getHeapBase()) + def->getHeapSize(),
+              una->getHeapBase());
+    EXPECT_EQ(framework.getMainAllocator()->getCapacity(), 4u << 20);
+    EXPECT_EQ(framework.getSoundAllocator()->getCapacity(), 1u << 20);
+    EXPECT_EQ(framework.getGrowableAllocator()->getCapacity(), 0u);
+    EXPECT_EQ(vantor::stdAllocator, una);
+    EXPECT_EQ(vantor::heapForType(vantor::HEAP_SYSTEM), framework.getSystem()->getAllocator());
+    EXPECT_EQ(vantor::heapForType(vantor::HEAP_SOUND), framework.getSoundAllocator());
+
+    // The heap objects live in the graphics system's allocator with the framework's tag.
+    EXPECT_GE(framework.getSystem()->getAllocator()->getTagUsedSize(mgfx::ALLOC_TAG_FRAMEWORK),
+              5 * sizeof(vantor::VNMemoryAllocator));
+
+    framework.finalizeMemory();
+    EXPECT_EQ(framework.getMainAllocator(), nullptr);
+    EXPECT_EQ(mgfx::getSystem(), nullptr);
+    EXPECT_EQ(vantor::stdAllocator, nullptr);
+    EXPECT_EQ(vantor::heapForType(vantor::HEAP_MAIN), nullptr);
+}
+
+TEST(Framework, AMissingHeapBlockFailsStartUpCleanly) {
+    vantor::VNFramework framework;
+    vantor::HeapSizes sizes = smallHeaps();
+    sizes.main = std::size_t{1} << 46;
+    EXPECT_FALSE(framework.initializeMemory(sizes));
+    EXPECT_EQ(framework.getSystem(), nullptr);
+    EXPECT_EQ(mgfx::getSystem(), nullptr);
+    EXPECT_EQ(framework.getMainAllocator(), nullptr);
+    EXPECT_EQ(vantor::stdAllocator, nullptr);
+    // A later start-up with blocks that exist works.
+    EXPECT_TRUE(framework.initializeMemory(smallHeaps()));
+}
+
+TEST(Framework, ScreenSizeAndLayoutSize) {
+    vantor::VNFramework framework;
+    EXPECT_EQ(vantor::VNFramework::getBaseScreenWidth(), 1280);
+    EXPECT_EQ(vantor::VNFramework::getBaseScreenHeight(), 720);
+    framework.setScreenSize(1920, 1080);
+    EXPECT_EQ(framework.getScreenWidth(), 1920);
+    EXPECT_EQ(framework.getScreenHeight(), 1080);
+}
+
+}  // namespace

@@ -1,0 +1,347 @@
+// Engine heaps over the boundary-tag heap, with fills, probes and the global routing rules.
+#include "app/memory/memory_allocator.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/memory/asan_poison.h"
+#include "app/memory/heap_space.h"
+#include "app/memory/std_allocator.h"
+#include "platform/win32/win32.h"
+#include "system/mgfx/system.h"
+
+namespace vantor {
+namespace {
+
+constexpr std::size_t kMinAlignment = 16;
+constexpr std::size_t kMinHeapBlock = 520;
+constexpr std::size_t kProbeStepFloor = 8191;
+constexpr int kProbeMaxBlocks = 1024;
+
+class HeapLock {
+public:
+    explicit HeapLock(mgfx::CDX9CriticalSection* lock) : m_lock(lock) {
+        if (m_lock) m_lock->enter();
+    }
+    ~HeapLock() {
+        if (m_lock) m_lock->leave();
+    }
+    HeapLock(const HeapLock&) = delete;
+    HeapLock& operator=(const HeapLock&) = delete;
+
+private:
+    mgfx::CDX9CriticalSection* m_lock;
+};
+
+void signalFailure() {
+    if (heapDebugSwitches().breakOnFailure && win32::IsDebuggerPresent()) win32::DebugBreak();
+}
+
+// Fills the whole usable size of a block, then poisons what lies behind the request again.
+void fillBlock(void* p, std::size_t requested, std::uint8_t value) {
+    const std::size_t usable = heap::usableSize(p);
+    asan::unpoison(p, usable);
+    std::memset(p, value, usable);
+    if (usable > requested) asan::poison(static_cast<std::uint8_t*>(p) + requested, usable - requested);
+}
+
+}  // namespace
+
+HeapDebugSwitches& heapDebugSwitches() {
+    static HeapDebugSwitches switches;
+    return switches;
+}
+
+VNMemoryAllocator::VNMemoryAllocator(mgfx::CDX9CriticalSection* lock) : m_lock(lock) {}
+
+VNMemoryAllocator::~VNMemoryAllocator() { mgfx::safeRelease(m_lock); }
+
+void VNMemoryAllocator::setupHeap(void* block, std::size_t size, std::size_t /*alignmentHint*/) {
+    m_base = block;
+    m_size = static_cast<std::uint32_t>(size);
+    if (block && heapDebugSwitches().fill) std::memset(block, 0xEF, size);
+    win32::SYSTEM_INFO info{};
+    win32::GetSystemInfo(&info);
+    const std::size_t limit = (std::size_t{1} << 32) - info.dwPageSize - kMinHeapBlock;
+    if (block && size > kMinHeapBlock && size < limit) m_heap = heap::createSpace(block, size);
+}
+
+void VNMemoryAllocator::releaseHeap() {
+    HeapLock lock(m_lock);
+    if (m_heap) {
+        heap::destroySpace(m_heap);
+        m_heap = nullptr;
+        // The block goes back to its owner: it must read as ordinary memory again.
+        asan::unpoison(m_base, m_size);
+    }
+    m_base = nullptr;
+}
+
+bool VNMemoryAllocator::owns(const void* p) const {
+    const auto* b = static_cast<const std::uint8_t*>(m_base);
+    const auto* q = static_cast<const std::uint8_t*>(p);
+    return b && q >= b && q < b + m_size;
+}
+
+std::size_t VNMemoryAllocator::getLargestFreeSize() {
+    HeapLock lock(m_lock);
+    return probeLargestFree();
+}
+
+std::size_t VNMemoryAllocator::getTagUsedSize(std::int32_t) { return 0; }
+
+std::size_t VNMemoryAllocator::getUsedSize() {
+    const std::size_t free = probeTotalFree();
+    return free < m_size ? m_size - free : 0;
+}
+
+std::size_t VNMemoryAllocator::getCapacity() { return m_size; }
+
+void* VNMemoryAllocator::allocate(std::size_t size, const mgfx::S_ALLOCATION_INFO* info) {
+    return allocateAligned(size, kMinAlignment, info);
+}
+
+void* VNMemoryAllocator::allocateZeroed(std::size_t size, const mgfx::S_ALLOCATION_INFO* info) {
+    void* p = allocate(size, info);
+    if (p) std::memset(p, 0, size);
+    return p;
+}
+
+void* VNMemoryAllocator::allocateAligned(std::size_t size, std::size_t alignment,
+                                         const mgfx::S_ALLOCATION_INFO*) {
+    if (alignment < kMinAlignment) alignment = kMinAlignment;
+    void* p = nullptr;
+    {
+        HeapLock lock(m_lock);
+        if (m_heap) p = heap::allocateAligned(m_heap, alignment, size);
+        if (p && heapDebugSwitches().fill) fillBlock(p, size, 0xAB);
+    }
+    if (!p) signalFailure();
+    return p;
+}
+
+void* VNMemoryAllocator::allocateAlignedZeroed(std::size_t size, std::size_t alignment,
+                                               const mgfx::S_ALLOCATION_INFO* info) {
+    void* p = allocateAligned(size, alignment, info);
+    if (p) std::memset(p, 0, size);
+    return p;
+}
+
+void* VNMemoryAllocator::reallocate(void* p, std::size_t size,
+                                    const mgfx::S_ALLOCATION_INFO* info) {
+    return reallocateAligned(p, size, kMinAlignment, info);
+}
+
+void* VNMemoryAllocator::reallocateAligned(void* p, std::size_t size, std::size_t,
+                                           const mgfx::S_ALLOCATION_INFO*) {
+    void* q = nullptr;
+    {
+        HeapLock lock(m_lock);
+        if (m_heap) q = heap::reallocate(m_heap, p, size);
+    }
+    if (!q) signalFailure();
+    return q;
+}
+
+void VNMemoryAllocator::free(void* p) {
+    if (!p) return;
+    HeapLock lock(m_lock);
+    if (!m_heap) return;
+    if (heapDebugSwitches().fill) {
+        const std::size_t usable = heap::usableSize(p);
+        asan::unpoison(p, usable);
+        std::memset(p, 0xCD, usable);
+    }
+    heap::free(m_heap, p);
+}
+
+std::int32_t VNMemoryAllocator::getBlockCount() { return 0; }
+std::size_t VNMemoryAllocator::getPeakUsedSize() { return 0; }
+void VNMemoryAllocator::resetPeakUsedSize() {}
+
+std::size_t VNMemoryAllocator::getBlockSize(const void* p) {
+    return p ? heap::usableSize(p) : 0;
+}
+
+void* VNMemoryAllocator::getBlockHeader(const void*) { return nullptr; }
+
+std::size_t VNMemoryAllocator::probeLargestFree() {
+    if (!m_heap || m_size == 0) return 0;
+    std::size_t result = 0;
+    for (std::size_t step = m_size; step > kProbeStepFloor; step /= 2) {
+        if (void* p = heap::allocateAligned(m_heap, kMinAlignment, result + step)) {
+            heap::free(m_heap, p);
+            result += step;
+        }
+    }
+    return result;
+}
+
+std::size_t VNMemoryAllocator::probeTotalFree() {
+    HeapLock lock(m_lock);
+    void* kept[kProbeMaxBlocks];
+    int count = 0;
+    std::size_t sum = 0;
+    while (count < kProbeMaxBlocks) {
+        const std::size_t n = probeLargestFree();
+        if (n == 0) break;
+        void* p = heap::allocateAligned(m_heap, kMinAlignment, n);
+        if (!p) break;
+        kept[count++] = p;
+        sum += n;
+    }
+    for (int i = 0; i < count; ++i) heap::free(m_heap, kept[i]);
+    return sum;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routing
+
+mgfx::IMemoryAllocator* stdAllocator = nullptr;
+
+namespace {
+// stdAllocator when it is an engine heap, which can tell its own blocks.
+VNMemoryAllocator* g_stdHeap = nullptr;
+constexpr mgfx::S_ALLOCATION_INFO kStdInfo{mgfx::ALLOC_TAG_STD_CONTAINER, 0};
+}  // namespace
+
+void setStdAllocator(mgfx::IMemoryAllocator* allocator) {
+    stdAllocator = allocator;
+    g_stdHeap = dynamic_cast<VNMemoryAllocator*>(allocator);
+}
+
+void* stdAllocate(std::size_t bytes) noexcept {
+    if (stdAllocator) return stdAllocator->allocate(bytes, &kStdInfo);
+    return globalAllocate(bytes);
+}
+
+void stdFree(void* p) noexcept {
+    if (!p) return;
+    if (g_stdHeap ? g_stdHeap->owns(p) : stdAllocator != nullptr) {
+        stdAllocator->free(p);
+        return;
+    }
+    globalFree(p);
+}
+
+namespace {
+std::atomic<VNMemoryAllocator*> g_newHeap{nullptr};
+// The block of the last heap behind global new, kept after its release.
+std::atomic<const std::uint8_t*> g_newHeapLow{nullptr};
+std::atomic<const std::uint8_t*> g_newHeapHigh{nullptr};
+constexpr mgfx::S_ALLOCATION_INFO kNewInfo{mgfx::ALLOC_TAG_NEW, 0};
+}  // namespace
+
+void setGlobalNewHeap(VNMemoryAllocator* heap) {
+    if (heap) {
+        const auto* base = static_cast<const std::uint8_t*>(heap->getHeapBase());
+        g_newHeapLow = base;
+        g_newHeapHigh = base + heap->getHeapSize();
+    }
+    g_newHeap = heap;
+}
+
+void* globalAllocate(std::size_t size) noexcept {
+    if (VNMemoryAllocator* heap = g_newHeap.load()) return heap->allocate(size, &kNewInfo);
+    return std::malloc(size ? size : 1);
+}
+
+void globalFree(void* p) noexcept {
+    if (!p) return;
+    const auto* q = static_cast<const std::uint8_t*>(p);
+    if (q >= g_newHeapLow.load() && q < g_newHeapHigh.load()) {
+        if (VNMemoryAllocator* heap = g_newHeap.load()) heap->free(p);
+        return;  // left behind in a released heap
+    }
+    std::free(p);
+}
+
+void* allocatorNew(std::size_t size, mgfx::IMemoryAllocator* allocator,
+                   const mgfx::S_ALLOCATION_INFO* info) {
+    return allocator ? allocator->allocate(size, info) : nullptr;
+}
+
+void* allocatorNewArray(std::size_t size, mgfx::IMemoryAllocator* allocator,
+                        const mgfx::S_ALLOCATION_INFO* info) {
+    return allocatorNew(size, allocator, info);
+}
+
+void* allocatorNewAligned(std::size_t size, mgfx::IMemoryAllocator* allocator,
+                          std::size_t alignment, const mgfx::S_ALLOCATION_INFO* info) {
+    return allocator ? allocator->allocateAligned(size, alignment, info) : nullptr;
+}
+
+void allocatorDelete(void* p, mgfx::IMemoryAllocator* allocator) {
+    if (allocator) allocator->free(p);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Heap-usage marks
+
+namespace {
+constexpr int kMaxMarks = 8;
+constexpr std::int32_t kHeapTypes = 5;
+struct HeapMark {
+    std::int32_t type;
+    std::int32_t used;
+};
+HeapMark g_marks[kMaxMarks];
+std::int16_t g_markCount = 0;
+mgfx::IMemoryAllocator* g_heapsByType[kHeapTypes] = {};
+}  // namespace
+
+void setHeapForType(std::int32_t type, mgfx::IMemoryAllocator* allocator) {
+    if (type >= 0 && type < kHeapTypes) g_heapsByType[type] = allocator;
+}
+
+mgfx::IMemoryAllocator* heapForType(std::int32_t type) {
+    return type >= 0 && type < kHeapTypes ? g_heapsByType[type] : nullptr;
+}
+
+std::int32_t pushHeapUsageMark(std::int32_t type) {
+    mgfx::IMemoryAllocator* heap = heapForType(type);
+    if (!heap || g_markCount >= kMaxMarks) return -1;
+    const auto used = static_cast<std::int32_t>(heap->getUsedSize());
+    g_marks[g_markCount++] = {type, used};
+    return used;
+}
+
+std::int32_t popHeapUsageMark() {
+    if (g_markCount == 0) return -1;
+    const HeapMark mark = g_marks[--g_markCount];
+    mgfx::IMemoryAllocator* heap = heapForType(mark.type);
+    return heap ? static_cast<std::int32_t>(heap->getUsedSize()) - mark.used : -1;
+}
+
+std::int32_t getHeapBlockCount(std::int32_t type) {
+    mgfx::IMemoryAllocator* heap = heapForType(type);
+    return heap ? heap->getBlockCount() : -1;
+}
+
+std::int32_t getHeapLargestFree(std::int32_t type) {
+    mgfx::IMemoryAllocator* heap = heapForType(type);
+    return heap ? static_cast<std::int32_t>(heap->getLargestFreeSize()) : -1;
+}
+
+}  // namespace vantor
+
+void* operator new(std::size_t size, mgfx::IMemoryAllocator* allocator,
+                   const mgfx::S_ALLOCATION_INFO* info) noexcept {
+    return vantor::allocatorNew(size, allocator, info);
+}
+
+void* operator new[](std::size_t size, mgfx::IMemoryAllocator* allocator,
+                     const mgfx::S_ALLOCATION_INFO* info) noexcept {
+    return vantor::allocatorNewArray(size, allocator, info);
+}
+
+void operator delete(void* p, mgfx::IMemoryAllocator* allocator,
+                     const mgfx::S_ALLOCATION_INFO*) noexcept {
+    vantor::allocatorDelete(p, allocator);
+}
+
+void operator delete[](void* p, mgfx::IMemoryAllocator* allocator,
+                       const mgfx::S_ALLOCATION_INFO*) noexcept {
+    vantor::allocatorDelete(p, allocator);
+}

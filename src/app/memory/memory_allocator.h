@@ -1,0 +1,150 @@
+// The engine heaps: fixed blocks behind the allocator interface, and the global routing rules.
+//
+// A VNMemoryAllocator manages one block given once at set-up; it never grows, and a request
+// that does not fit answers null. Every block it hands out is 16-aligned. All operations that
+// touch the heap hold the heap's own lock, so a heap may be shared by every thread.
+// With the fill switch on, set-up fills the block with 0xEF, new blocks read 0xAB over their
+// usable size and freed blocks 0xCD. Freeing a foreign or already free block stops the process.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "system/mgfx/allocator.h"
+
+namespace mgfx {
+class CDX9CriticalSection;
+}
+
+namespace vantor {
+
+namespace heap {
+struct Space;
+}
+
+class VNIMemoryAllocator : public mgfx::IMemoryAllocator {
+public:
+    virtual std::size_t getHeapSize() = 0;
+    virtual void* getHeapBase() = 0;
+};
+
+class VNMemoryAllocator : public VNIMemoryAllocator {
+public:
+    // Holds one reference to 'lock' (taken over from the creator).
+    explicit VNMemoryAllocator(mgfx::CDX9CriticalSection* lock);
+    ~VNMemoryAllocator() override;
+
+    // Gives the heap its block once. Blocks of 520 bytes or less get no heap: every request
+    // then fails. The alignment hint is not used.
+    void setupHeap(void* block, std::size_t size, std::size_t alignmentHint);
+    // Ends the heap; the block is the caller's to return.
+    void releaseHeap();
+
+    std::size_t getLargestFreeSize() override;
+    std::size_t getTagUsedSize(std::int32_t tag) override;
+    std::size_t getUsedSize() override;
+    std::size_t getCapacity() override;
+    void* allocate(std::size_t size, const mgfx::S_ALLOCATION_INFO* info) override;
+    void* allocateZeroed(std::size_t size, const mgfx::S_ALLOCATION_INFO* info) override;
+    void* allocateAligned(std::size_t size, std::size_t alignment,
+                          const mgfx::S_ALLOCATION_INFO* info) override;
+    void* allocateAlignedZeroed(std::size_t size, std::size_t alignment,
+                                const mgfx::S_ALLOCATION_INFO* info) override;
+    void* reallocate(void* p, std::size_t size, const mgfx::S_ALLOCATION_INFO* info) override;
+    void* reallocateAligned(void* p, std::size_t size, std::size_t alignment,
+                            const mgfx::S_ALLOCATION_INFO* info) override;
+    void free(void* p) override;
+    std::int32_t getBlockCount() override;
+    std::size_t getPeakUsedSize() override;
+    void resetPeakUsedSize() override;
+    std::size_t getBlockSize(const void* p) override;
+    bool isThreadSafe() override { return true; }
+    void* getBlockHeader(const void* p) override;
+    std::size_t getHeapSize() override { return m_size; }
+    void* getHeapBase() override { return m_base; }
+
+    // True when p lies inside this heap's block.
+    bool owns(const void* p) const;
+
+private:
+    // The largest request that succeeds, by trial; the caller holds the lock.
+    std::size_t probeLargestFree();
+    // Free bytes as the sum of successive largest blocks; takes the lock.
+    std::size_t probeTotalFree();
+
+    void* m_base = nullptr;
+    std::uint32_t m_size = 0;
+    heap::Space* m_heap = nullptr;
+    mgfx::CDX9CriticalSection* m_lock = nullptr;
+};
+
+// Process-wide debug switches (both on at start).
+struct HeapDebugSwitches {
+    bool fill = true;            // 0xEF / 0xAB / 0xCD fills
+    bool breakOnFailure = true;  // failed requests stop in an attached debugger
+};
+HeapDebugSwitches& heapDebugSwitches();
+
+// Every standard container allocates through this heap (the unaligned heap once the framework
+// has set it; null before).
+extern mgfx::IMemoryAllocator* stdAllocator;
+void setStdAllocator(mgfx::IMemoryAllocator* allocator);
+
+// The heap behind global new and delete (the default heap once the framework has set it up).
+// Until then, and after it is released, global new takes memory from the C runtime; a delete
+// of a block left in a released heap is ignored (the block was abandoned with its heap).
+void setGlobalNewHeap(VNMemoryAllocator* heap);
+// What global new and delete do: the heap's allocate with tag 44, else the C runtime.
+void* globalAllocate(std::size_t size) noexcept;
+void globalFree(void* p) noexcept;
+
+// Engine and game objects name their heap: new (allocator, info) T(...).
+void* allocatorNew(std::size_t size, mgfx::IMemoryAllocator* allocator,
+                   const mgfx::S_ALLOCATION_INFO* info);
+void* allocatorNewArray(std::size_t size, mgfx::IMemoryAllocator* allocator,
+                        const mgfx::S_ALLOCATION_INFO* info);
+void* allocatorNewAligned(std::size_t size, mgfx::IMemoryAllocator* allocator,
+                          std::size_t alignment, const mgfx::S_ALLOCATION_INFO* info);
+void allocatorDelete(void* p, mgfx::IMemoryAllocator* allocator);
+
+// Runs the destructor and returns the memory to the heap it came from; null does nothing.
+template <class T>
+void allocatorDestroy(T* p, mgfx::IMemoryAllocator* allocator) {
+    if (p) {
+        p->~T();
+        allocatorDelete(p, allocator);
+    }
+}
+
+constexpr mgfx::S_ALLOCATION_INFO kObjectAllocInfo{mgfx::ALLOC_TAG_OBJECT, 0};
+
+// Heap-usage marks. Types: 0 graphics-library system allocator, 1 main, 2 unaligned,
+// 3 default, 4 sound. At most 8 marks; a push beyond that, a pop with none and an unknown type
+// answer -1 and change nothing.
+enum HeapType : std::int32_t {
+    HEAP_SYSTEM = 0,
+    HEAP_MAIN = 1,
+    HEAP_UNALIGNED = 2,
+    HEAP_DEFAULT = 3,
+    HEAP_SOUND = 4,
+};
+// Who answers a heap type (the framework registers its heaps; tests may register their own).
+void setHeapForType(std::int32_t type, mgfx::IMemoryAllocator* allocator);
+mgfx::IMemoryAllocator* heapForType(std::int32_t type);
+std::int32_t pushHeapUsageMark(std::int32_t type);
+std::int32_t popHeapUsageMark();
+std::int32_t getHeapBlockCount(std::int32_t type);
+std::int32_t getHeapLargestFree(std::int32_t type);
+
+}  // namespace vantor
+
+// new (allocator, info) T(...): the allocatorNew form.
+void* operator new(std::size_t size, mgfx::IMemoryAllocator* allocator,
+                   const mgfx::S_ALLOCATION_INFO* info) noexcept;
+void* operator new[](std::size_t size, mgfx::IMemoryAllocator* allocator,
+                     const mgfx::S_ALLOCATION_INFO* info) noexcept;
+void operator delete(void* p, mgfx::IMemoryAllocator* allocator,
+                     const mgfx::S_ALLOCATION_INFO* info) noexcept;
+void operator delete[](void* p, mgfx::IMemoryAllocator* allocator,
+                       const mgfx::S_ALLOCATION_INFO* info) noexcept;
