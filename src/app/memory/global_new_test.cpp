@@ -27,12 +27,14 @@ TEST(GlobalNew, RoutesToTheDefaultHeapAndBack) {
     char* tooBig = new char[4 << 20];
     EXPECT_EQ(tooBig, nullptr);
 
-    auto* abandoned = new std::string(100, 'x');
+    char* abandoned = new char[100];
     EXPECT_TRUE(heap->owns(abandoned));
+    std::string text(300, 'x');  // its characters live in the heap too
     delete before;  // a C runtime block freed while the heap is in charge
     framework.finalizeMemory();
 
-    delete abandoned;  // its heap is gone: ignored, not handed to the C runtime
+    // Their heap is gone: the blocks are ignored, not handed to the C runtime.
+    delete[] abandoned;
     auto* after = new int(2);
     EXPECT_EQ(*after, 2);
     delete after;
