@@ -26,7 +26,7 @@ test: deps
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZ64_BENCH=ON
-	cmake --build $(BENCH_DIR) -j $(JOBS)
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target z64_bench_heap
 	for b in $(BENCH_DIR)/bench/z64_bench_*; do $$b; done
 
 clean:

@@ -2,7 +2,8 @@
 
 set(Z64_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  list(APPEND Z64_WARNINGS -Wshadow=local)
+  # -Wrestrict misfires on std::string concatenation in optimised GCC 12 builds.
+  list(APPEND Z64_WARNINGS -Wshadow=local -Wno-restrict)
 endif()
 if(Z64_WERROR)
   list(APPEND Z64_WARNINGS -Werror)

@@ -179,7 +179,8 @@ TEST_F(SystemTest, SlashNamesMoveTheDriveBehindASlash) {
     ASSERT_NE(system, nullptr);
     ASSERT_NE(system->getFileSystem(), nullptr);
     // Everything before the ':' moves one place right over it, behind a new '/'.
-    const std::string expected = "/" + cwd.substr(0, cwd.size() - 1);
+    std::string expected = cwd.substr(0, cwd.size() - 1);
+    expected.insert(expected.begin(), '/');
     EXPECT_EQ(system->getFileSystem()->currentDirectory(), expected);
     system->release();
 }
