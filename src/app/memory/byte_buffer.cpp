@@ -1,0 +1,60 @@
+// The byte buffer's heap choice and length handling.
+#include "app/memory/byte_buffer.h"
+
+#include "app/framework/framework.h"
+#include "system/mgfx/allocator.h"
+
+ByteBuffer::~ByteBuffer() { free(); }
+
+void ByteBuffer::free() {
+    if (m_data) {
+        m_allocator->free(m_data);
+    }
+    m_data = nullptr;
+    m_allocator = nullptr;
+    m_capacity = 0;
+    m_length = 0;
+}
+
+std::uint8_t* ByteBuffer::allocate(std::uint32_t len) {
+    if (m_data) {
+        m_allocator->free(m_data);
+        m_data = nullptr;
+    }
+    m_allocator = nullptr;
+    m_capacity = 0;
+
+    const vantor::VNFramework* framework = vantor::getFramework();
+    if (!framework) {
+        return nullptr;
+    }
+    mgfx::IMemoryAllocator* const candidates[] = {framework->getUnalignedAllocator(),
+                                                  framework->getMainAllocator(),
+                                                  framework->getDefaultAllocator()};
+    for (mgfx::IMemoryAllocator* heap : candidates) {
+        if (heap && heap->getLargestFreeSize() > len) {
+            const mgfx::S_ALLOCATION_INFO info{mgfx::ALLOC_TAG_NEW, 0};
+            m_data = static_cast<std::uint8_t*>(heap->allocate(len, &info));
+            if (m_data) {
+                m_allocator = heap;
+                m_capacity = len;
+            }
+            break;
+        }
+    }
+    return m_data;
+}
+
+bool ByteBuffer::setLength(std::uint32_t n, std::uint8_t fill) {
+    if (!m_data && !allocate(n)) {
+        return false;
+    }
+    if (n > m_capacity) {
+        return false;
+    }
+    for (std::uint32_t i = m_length; i < n; ++i) {
+        m_data[i] = fill;
+    }
+    m_length = n;
+    return true;
+}
