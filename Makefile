@@ -1,13 +1,15 @@
 # make run: install what is missing, build, run the program on the bundled sample data.
 # make test: install, build with AddressSanitizer + UndefinedBehaviorSanitizer, run every test.
 # make bench: install, build optimised with the benchmarks, run them.
+# make tsan: install, build with ThreadSanitizer, run every test (not part of CI).
 
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
 TEST_DIR := build/sanitize
 BENCH_DIR := build/bench
+TSAN_DIR := build/tsan
 
-.PHONY: run test bench deps clean
+.PHONY: run test bench tsan deps clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -28,6 +30,12 @@ bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZ64_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target z64_bench_heap
 	for b in $(BENCH_DIR)/bench/z64_bench_*; do $$b; done
+
+tsan: deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZ64_TSAN=ON
+	cmake --build $(TSAN_DIR) -j $(JOBS)
+	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	    ctest --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf build

@@ -20,6 +20,12 @@ if(Z64_SANITIZE)
   add_compile_definitions(Z64_ASAN=1)
 endif()
 
+if(Z64_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  add_compile_definitions(Z64_TSAN=1)
+endif()
+
 # z64_add_library(name SOURCES ... [DEPS ...])
 function(z64_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

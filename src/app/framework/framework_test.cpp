@@ -7,6 +7,7 @@
 
 // A heap block the C runtime cannot give must come back as null, not end the test process.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
 
 namespace {
 

@@ -29,6 +29,15 @@ std::string format_string(const char* format, ...) {
     return std::string(buffer);
 }
 
+// The block paths load whole aligned blocks that may run past a string's terminator (never
+// past its page). The address sanitiser is told about each block before it is loaded; the
+// thread sanitiser cannot be, so it does not watch these loads.
+#if defined(Z64_TSAN)
+#define Z64_SSE42_BLOCKS __attribute__((target("sse4.2"), no_sanitize_thread))
+#else
+#define Z64_SSE42_BLOCKS __attribute__((target("sse4.2")))
+#endif
+
 namespace vantor {
 
 namespace {
@@ -160,7 +169,7 @@ int compareStringsBytes(const char* a, const char* b) {
 // Walks a to a 16-byte boundary; from there a's blocks are aligned (never crossing a page) and
 // b's are loaded unaligned only when they stay in one page. A block that may not be loaded is
 // compared byte by byte.
-__attribute__((target("sse4.2"))) int compareStringsSse42(const char* a, const char* b) {
+Z64_SSE42_BLOCKS int compareStringsSse42(const char* a, const char* b) {
     const auto* p = reinterpret_cast<const unsigned char*>(a);
     const auto* q = reinterpret_cast<const unsigned char*>(b);
     while (!isAligned16(p)) {
@@ -205,7 +214,7 @@ std::size_t stringLengthBytes(const char* s) {
 }
 
 // Walks to a 16-byte boundary, then reads aligned blocks, which never cross a page.
-__attribute__((target("sse4.2"))) std::size_t stringLengthSse42(const char* s) {
+Z64_SSE42_BLOCKS std::size_t stringLengthSse42(const char* s) {
     const char* p = s;
     while (!isAligned16(p)) {
         if (*p == 0) {
