@@ -1,6 +1,7 @@
 # make run: install what is missing, build, run the program on the bundled sample data.
 # make test: install, build with AddressSanitizer + UndefinedBehaviorSanitizer, run every test.
 # make bench: install, build optimised with the benchmarks, run them.
+# make fuzz: install, build the fuzz targets with clang, run each for FUZZ_SECONDS (not in CI).
 # make tsan: install, build with ThreadSanitizer, run every test (not part of CI).
 
 JOBS ?= $(shell nproc)
@@ -8,8 +9,10 @@ RELEASE_DIR := build/release
 TEST_DIR := build/sanitize
 BENCH_DIR := build/bench
 TSAN_DIR := build/tsan
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: run test bench tsan deps clean
+.PHONY: run test bench tsan fuzz deps clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -36,6 +39,13 @@ tsan: deps
 	cmake --build $(TSAN_DIR) -j $(JOBS)
 	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	    ctest --output-on-failure -j $(JOBS)
+
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZ64_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target z64_fuzzers
+	for f in $(FUZZ_DIR)/fuzz/z64_fuzz_*; do \
+	    name=$${f##*/z64_fuzz_}; mkdir -p fuzz/corpus/$$name; \
+	    $$f -max_total_time=$(FUZZ_SECONDS) fuzz/corpus/$$name || exit 1; done
 
 clean:
 	rm -rf build

@@ -20,6 +20,12 @@ if(Z64_SANITIZE)
   add_compile_definitions(Z64_ASAN=1)
 endif()
 
+if(Z64_FUZZ)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  add_compile_definitions(Z64_ASAN=1)
+endif()
+
 if(Z64_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)

@@ -8,7 +8,6 @@
 namespace vantor {
 namespace {
 VNFramework* g_framework = nullptr;
-mgfx::CDX9GraphicsDevice* g_device = nullptr;
 constexpr mgfx::S_ALLOCATION_INFO kFrameworkInfo{mgfx::ALLOC_TAG_FRAMEWORK, 0};
 }  // namespace
 
@@ -17,19 +16,12 @@ HeapSizes HeapSizes::standard() {
 }
 
 VNFramework* getFramework() { return g_framework; }
-mgfx::CDX9GraphicsDevice* getGraphicsDevice() { return g_device; }
-void setGraphicsDevice(mgfx::CDX9GraphicsDevice* device) { g_device = device; }
 
 VNFramework::VNFramework() { g_framework = this; }
 
 VNFramework::~VNFramework() {
     finalizeMemory();
     if (g_framework == this) g_framework = nullptr;
-}
-
-void VNFramework::setScreenSize(int width, int height) {
-    m_screenWidth = width;
-    m_screenHeight = height;
 }
 
 VNMemoryAllocator* VNFramework::createAllocator() {
@@ -57,7 +49,9 @@ bool VNFramework::initializeMemory(const HeapSizes& sizes) {
 
     m_systemBlock = std::malloc(m_sizes.systemBlock);
     if (!m_systemBlock) return false;
-    const mgfx::S_SYSTEM_CONFIG config = mgfx::defaultSystemConfig();
+    // The framework's own file-system figures: the local device with the current drive
+    // mounted, 12 handles, 7 mounts, worker priority 1.
+    const mgfx::S_SYSTEM_CONFIG config{{0x20002, 12, 7, 1, 0, 0}, nullptr};
     m_system = mgfx::createSystemInBlock(m_systemBlock, m_sizes.systemBlock, &config);
     if (!m_system) {
         std::free(m_systemBlock);

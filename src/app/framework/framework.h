@@ -9,11 +9,11 @@
 #include <cstdint>
 
 #include "app/memory/memory_allocator.h"
+#include "app/memory/screen.h"
 
 namespace mgfx {
 class CDX9System;
 class CDX9CriticalSection;
-class CDX9GraphicsDevice;
 }  // namespace mgfx
 
 namespace vantor {
@@ -60,11 +60,11 @@ public:
     void* getSystemBlock() const { return m_systemBlock; }
 
     // Back-buffer size (the chosen screen size) and the layout reference size.
-    int getScreenWidth() const { return m_screenWidth; }
-    int getScreenHeight() const { return m_screenHeight; }
-    void setScreenSize(int width, int height);
-    static constexpr int getBaseScreenWidth() { return 1280; }
-    static constexpr int getBaseScreenHeight() { return 720; }
+    int getScreenWidth() const { return vantor::getScreenWidth(); }
+    int getScreenHeight() const { return vantor::getScreenHeight(); }
+    void setScreenSize(int width, int height) { vantor::setScreenSize(width, height); }
+    static constexpr int getBaseScreenWidth() { return kBaseScreenWidth; }
+    static constexpr int getBaseScreenHeight() { return kBaseScreenHeight; }
 
 private:
     VNMemoryAllocator* createAllocator();
@@ -82,15 +82,10 @@ private:
     void* m_mainBlock = nullptr;
     void* m_sharedBlock = nullptr;  // default heap, then unaligned heap
     void* m_soundBlock = nullptr;
-    int m_screenWidth = 1280;
-    int m_screenHeight = 720;
 };
 
 // The global framework, or null.
 VNFramework* getFramework();
 
-// The graphics device the framework draws with, or null (set when the device is created).
-mgfx::CDX9GraphicsDevice* getGraphicsDevice();
-void setGraphicsDevice(mgfx::CDX9GraphicsDevice* device);
 
 }  // namespace vantor

@@ -1,7 +1,7 @@
 // The byte buffer's heap choice and length handling.
 #include "app/memory/byte_buffer.h"
 
-#include "app/framework/framework.h"
+#include "app/memory/memory_allocator.h"
 #include "system/mgfx/allocator.h"
 
 ByteBuffer::~ByteBuffer() { free(); }
@@ -24,13 +24,9 @@ std::uint8_t* ByteBuffer::allocate(std::uint32_t len) {
     m_allocator = nullptr;
     m_capacity = 0;
 
-    const vantor::VNFramework* framework = vantor::getFramework();
-    if (!framework) {
-        return nullptr;
-    }
-    mgfx::IMemoryAllocator* const candidates[] = {framework->getUnalignedAllocator(),
-                                                  framework->getMainAllocator(),
-                                                  framework->getDefaultAllocator()};
+    mgfx::IMemoryAllocator* const candidates[] = {vantor::heapForType(vantor::HEAP_UNALIGNED),
+                                                  vantor::heapForType(vantor::HEAP_MAIN),
+                                                  vantor::heapForType(vantor::HEAP_DEFAULT)};
     for (mgfx::IMemoryAllocator* heap : candidates) {
         if (heap && heap->getLargestFreeSize() > len) {
             const mgfx::S_ALLOCATION_INFO info{mgfx::ALLOC_TAG_NEW, 0};

@@ -1,7 +1,6 @@
 // The framework's render and device locks.
 #include "app/memory/locks.h"
 
-#include "app/framework/framework.h"
 #include "gfx/device/graphics_device.h"
 #include "system/mgfx/system.h"
 
@@ -11,6 +10,7 @@ namespace {
 
 mgfx::CDX9CriticalSection* g_renderLock = nullptr;
 mgfx::CDX9CriticalSection* g_deviceLock = nullptr;
+mgfx::CDX9GraphicsDevice* g_device = nullptr;
 
 bool create(mgfx::CDX9CriticalSection*& lock) {
     if (!lock) {
@@ -34,6 +34,9 @@ void leave(mgfx::CDX9CriticalSection* lock) {
 }
 
 }  // namespace
+
+mgfx::CDX9GraphicsDevice* getGraphicsDevice() { return g_device; }
+void setGraphicsDevice(mgfx::CDX9GraphicsDevice* device) { g_device = device; }
 
 bool createDeviceLock() { return create(g_deviceLock); }
 bool createRenderLock() { return create(g_renderLock); }

@@ -1,11 +1,11 @@
 // Safe-area figures and the point-to-line distance.
 #include "app/memory/screen.h"
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
-#include "app/framework/framework.h"
 
 namespace vantor {
 
@@ -15,28 +15,31 @@ namespace {
 constexpr float kSafeNear = std::bit_cast<float>(std::uint32_t{0x3CCCCCD0u});
 constexpr float kSafeFar = 0.975f;
 
-int screenWidth() {
-    const VNFramework* framework = getFramework();
-    return framework ? framework->getScreenWidth() : VNFramework::getBaseScreenWidth();
-}
+std::atomic<int> g_screenWidth{kBaseScreenWidth};
+std::atomic<int> g_screenHeight{kBaseScreenHeight};
 
-int screenHeight() {
-    const VNFramework* framework = getFramework();
-    return framework ? framework->getScreenHeight() : VNFramework::getBaseScreenHeight();
-}
+int screenWidth() { return g_screenWidth.load(std::memory_order_relaxed); }
+int screenHeight() { return g_screenHeight.load(std::memory_order_relaxed); }
 
 int scaled(int size, float factor) { return static_cast<int>(static_cast<float>(size) * factor); }
 
 }  // namespace
 
+void setScreenSize(int width, int height) {
+    g_screenWidth.store(width, std::memory_order_relaxed);
+    g_screenHeight.store(height, std::memory_order_relaxed);
+}
+int getScreenWidth() { return screenWidth(); }
+int getScreenHeight() { return screenHeight(); }
+
 int getSafeLeft() { return scaled(screenWidth(), kSafeNear); }
 int getSafeRight() { return scaled(screenWidth(), kSafeFar); }
 int getSafeTop() { return scaled(screenHeight(), kSafeNear); }
 int getSafeBottom() { return scaled(screenHeight(), kSafeFar); }
-int getSafeLeftBase() { return scaled(VNFramework::getBaseScreenWidth(), kSafeNear); }
-int getSafeRightBase() { return scaled(VNFramework::getBaseScreenWidth(), kSafeFar); }
-int getSafeTopBase() { return scaled(VNFramework::getBaseScreenHeight(), kSafeNear); }
-int getSafeBottomBase() { return scaled(VNFramework::getBaseScreenHeight(), kSafeFar); }
+int getSafeLeftBase() { return scaled(kBaseScreenWidth, kSafeNear); }
+int getSafeRightBase() { return scaled(kBaseScreenWidth, kSafeFar); }
+int getSafeTopBase() { return scaled(kBaseScreenHeight, kSafeNear); }
+int getSafeBottomBase() { return scaled(kBaseScreenHeight, kSafeFar); }
 
 float distanceToLine(const Vec4& point, const Vec4& a, const Vec4& b) {
     const float px = point.x - a.x, py = point.y - a.y, pz = point.z - a.z;

@@ -1,8 +1,8 @@
 // Layout safe-area figures and the point-to-line distance.
 //
-// The plain safe-area forms measure the framework's current back buffer (the 1280 x 720 layout
-// size when there is no framework); the *Base forms measure the layout size. Pure functions,
-// callable from any thread while the framework exists.
+// The plain safe-area forms measure the current back buffer, which the framework reports with
+// setScreenSize (the 1280 x 720 layout size until then); the *Base forms measure the layout
+// size. Callable from any thread.
 #pragma once
 
 namespace vantor {
@@ -11,6 +11,15 @@ namespace vantor {
 struct Vec4 {
     float x, y, z, w;
 };
+
+// The layout reference size of every screen.
+constexpr int kBaseScreenWidth = 1280;
+constexpr int kBaseScreenHeight = 720;
+
+// The current back-buffer size.
+void setScreenSize(int width, int height);
+int getScreenWidth();
+int getScreenHeight();
 
 // width x 0.025000006, width x 0.975, height x 0.025000006, height x 0.975, truncated.
 int getSafeLeft();
