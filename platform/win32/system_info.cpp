@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
-#include "platform/win32/win32.h"
+#include "platform/win32/native_path.h"
 
 namespace win32 {
 namespace {
@@ -47,18 +48,15 @@ void setSystemInfoOverride(const SYSTEM_INFO* info) {
 DWORD GetCurrentDirectoryA(DWORD bufferLength, char* buffer) {
     char* cwd = getcwd(nullptr, 0);  // glibc allocates the exact size
     if (cwd == nullptr) return 0;
-    std::size_t length = std::strlen(cwd);
-    DWORD answer;
-    if (length + 1 > 0xFFFFFFFFu) {
-        answer = 0;
-    } else if (buffer != nullptr && bufferLength > length) {
-        std::memcpy(buffer, cwd, length + 1);
-        answer = static_cast<DWORD>(length);
-    } else {
-        answer = static_cast<DWORD>(length + 1);
-    }
+    const std::string native = detail::hostToNative(cwd);
     std::free(cwd);
-    return answer;
+    const std::size_t length = native.size();
+    if (length + 1 > 0xFFFFFFFFu) return 0;
+    if (buffer != nullptr && bufferLength > length) {
+        std::memcpy(buffer, native.c_str(), length + 1);
+        return static_cast<DWORD>(length);
+    }
+    return static_cast<DWORD>(length + 1);
 }
 
 }  // namespace win32

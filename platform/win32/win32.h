@@ -167,9 +167,9 @@ void GetSystemInfo(SYSTEM_INFO* info);
 // Test hook: answers *info from now on; null restores the host's figures.
 void setSystemInfoOverride(const SYSTEM_INFO* info);
 
-// GetCurrentDirectoryA: copies the current directory with its terminator when it fits in
-// bufferLength bytes and answers its length without terminator; otherwise answers the size
-// needed (with terminator); 0 on failure.
+// GetCurrentDirectoryA: the current directory as a native path (Z:\...); copies it with its
+// terminator when it fits in bufferLength bytes and answers its length without terminator;
+// otherwise answers the size needed (with terminator); 0 on failure.
 DWORD GetCurrentDirectoryA(DWORD bufferLength, char* buffer);
 
 // ---------------------------------------------------------------------------------------------
@@ -208,5 +208,159 @@ int MultiByteToWideChar(UINT codePage, const char* source, int sourceLength, cha
                         int destLength);
 int WideCharToMultiByte(UINT codePage, const char16_t* source, int sourceLength, char* dest,
                         int destLength);
+
+// ---------------------------------------------------------------------------------------------
+// Files
+//
+// Native paths keep the Windows form: the Linux root is drive Z: (Z:\home\a is /home/a), either
+// slash is accepted, and a name that does not exist exactly is looked up without regard to
+// case, component by component. Tests may declare further drive letters over host folders with
+// a drive type of their choice. Names are bytes of the ANSI code page (932), kept on the host
+// as given; paths are walked by character, so a trail byte 0x5C is never a separator. Sharing
+// modes are enforced between handles of this process. Failing calls set the thread's last
+// error (kept per thread).
+
+using WORD = std::uint16_t;
+
+constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_INVALID_HANDLE = 6;
+constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;
+constexpr DWORD ERROR_NO_MORE_FILES = 18;
+constexpr DWORD ERROR_WRITE_FAULT = 29;
+constexpr DWORD ERROR_READ_FAULT = 30;
+constexpr DWORD ERROR_SHARING_VIOLATION = 32;
+constexpr DWORD ERROR_HANDLE_EOF = 38;
+constexpr DWORD ERROR_FILE_EXISTS = 80;
+constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_DISK_FULL = 112;
+constexpr DWORD ERROR_INVALID_NAME = 123;
+constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
+constexpr DWORD ERROR_BAD_ARGUMENTS = 160;
+constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+constexpr DWORD ERROR_DIRECTORY = 267;
+
+DWORD GetLastError();
+void SetLastError(DWORD error);
+
+constexpr DWORD GENERIC_READ = 0x80000000u;
+constexpr DWORD GENERIC_WRITE = 0x40000000u;
+constexpr DWORD FILE_SHARE_READ = 0x1;
+constexpr DWORD FILE_SHARE_WRITE = 0x2;
+constexpr DWORD FILE_SHARE_DELETE = 0x4;
+constexpr DWORD CREATE_NEW = 1;
+constexpr DWORD CREATE_ALWAYS = 2;
+constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD OPEN_ALWAYS = 4;
+constexpr DWORD TRUNCATE_EXISTING = 5;
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+
+// File and find handles are HANDLEs too; failures answer INVALID_HANDLE_VALUE.
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});
+
+// 100-nanosecond intervals since 1601-01-01 UTC.
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+struct SYSTEMTIME {
+    WORD wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond, wMilliseconds;
+};
+// The 64-bit offset of a transfer (files are never opened for overlapped I/O here: the call
+// completes before it returns).
+struct OVERLAPPED {
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;
+};
+struct WIN32_FIND_DATAA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    char cFileName[260];
+    char cAlternateFileName[14];
+};
+
+// Dispositions as on the original platform; CREATE_ALWAYS and OPEN_ALWAYS on an existing file
+// succeed with ERROR_ALREADY_EXISTS as last error. An open that the sharing of another handle
+// of this process forbids fails with ERROR_SHARING_VIOLATION; a directory, with
+// ERROR_ACCESS_DENIED. Access 0 opens for size and time queries only.
+HANDLE CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode, void* security,
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
+// Without an OVERLAPPED the transfer starts at the file pointer, with one at its offset; either
+// way the file pointer ends after the bytes moved, as on the original platform. Short host
+// transfers are continued; reading at or past the end succeeds with fewer (or 0) bytes.
+// The handle needs GENERIC_READ / GENERIC_WRITE (else ERROR_ACCESS_DENIED).
+BOOL ReadFile(HANDLE file, void* buffer, DWORD bytesToRead, DWORD* bytesRead,
+              OVERLAPPED* overlapped);
+BOOL WriteFile(HANDLE file, const void* buffer, DWORD bytesToWrite, DWORD* bytesWritten,
+               OVERLAPPED* overlapped);
+BOOL GetFileSizeEx(HANDLE file, LONGLONG* size);
+// The creation time is the host's birth time where the file system keeps one, else the change
+// time. SetFileTime needs GENERIC_WRITE and cannot change the creation time.
+BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);
+BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
+                 const FILETIME* lastWrite);
+BOOL FlushFileBuffers(HANDLE file);
+
+// The pattern's last component may hold '*' and '?' (matched without regard to case);
+// "." and ".." are listed for directories as on the original platform.
+HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data);
+BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data);  // ERROR_NO_MORE_FILES at the end
+BOOL FindClose(HANDLE find);
+
+DWORD GetFileAttributesA(const char* fileName);
+BOOL CreateDirectoryA(const char* pathName, void* security);
+BOOL RemoveDirectoryA(const char* pathName);
+// Both fail with ERROR_SHARING_VIOLATION while a handle holds the file without
+// FILE_SHARE_DELETE. MoveFileA never replaces a target (ERROR_ALREADY_EXISTS).
+BOOL DeleteFileA(const char* fileName);
+BOOL MoveFileA(const char* existingName, const char* newName);
+
+constexpr UINT DRIVE_UNKNOWN = 0;
+constexpr UINT DRIVE_NO_ROOT_DIR = 1;
+constexpr UINT DRIVE_REMOVABLE = 2;
+constexpr UINT DRIVE_FIXED = 3;
+constexpr UINT DRIVE_REMOTE = 4;
+constexpr UINT DRIVE_CDROM = 5;
+constexpr UINT DRIVE_RAMDISK = 6;
+// rootPath is "X:\" (or "X:"); Z: is fixed, undeclared letters have no root directory.
+UINT GetDriveTypeA(const char* rootPath);
+// Test hook: drive letter over an absolute host folder with a drive type; a null folder removes
+// it. Z: stays the Linux root.
+void setDrive(char letter, const char* hostFolder, UINT driveType);
+// The host path of a native path (for tests and diagnostics), names that do not exist taken as
+// given; false when it names no drive, holds wildcards or does not fit.
+bool toHostPath(const char* nativePath, char* buffer, std::size_t size);
+
+// _fullpath: an absolute native path with '\' separators ("." and ".." applied), relative
+// paths taken against the current directory; null when it does not fit in maxLength bytes.
+// A null absolutePath answers a buffer of its own that the caller releases with free().
+char* FullPath(char* absolutePath, const char* relativePath, std::size_t maxLength);
+
+// Local times use the host's time zone with the offset in force at the instant converted.
+BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, FILETIME* localFileTime);
+BOOL LocalFileTimeToFileTime(const FILETIME* localFileTime, FILETIME* fileTime);
+BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime);
+BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, FILETIME* fileTime);
+
+// Walks one character of the ANSI code page (932): a lead byte and its trail byte are one
+// character. At the terminator answers the same pointer.
+const char* CharNextA(const char* text);
+BOOL IsDBCSLeadByte(unsigned char byte);
+
+// Test hook: called before every ReadFile/WriteFile; answering non-zero makes the call fail
+// with that error after transferring 'allow' bytes (written by the hook, 0 by default).
+using FileFaultHook = DWORD (*)(bool write, HANDLE file, DWORD bytes, DWORD* allow);
+void setFileFaultHook(FileFaultHook hook);
 
 }  // namespace win32

@@ -35,15 +35,17 @@ TEST(Win32SystemInfo, AnswersHostFiguresOrTheOverride) {
 }
 
 TEST(Win32CurrentDirectory, FollowsTheWin32LengthConvention) {
-    char expected[PATH_MAX];
-    ASSERT_NE(getcwd(expected, sizeof expected), nullptr);
-    const DWORD length = static_cast<DWORD>(std::strlen(expected));
+    char host[PATH_MAX];
+    ASSERT_NE(getcwd(host, sizeof host), nullptr);
+    std::string expected = "Z:";  // the native form of the host path
+    for (const char* p = host; *p != '\0'; ++p) expected += *p == '/' ? '\\' : *p;
+    const DWORD length = static_cast<DWORD>(expected.size());
 
     EXPECT_EQ(GetCurrentDirectoryA(0, nullptr), length + 1);  // size needed, terminator included
 
     std::vector<char> exact(length + 1, 'x');
     EXPECT_EQ(GetCurrentDirectoryA(length + 1, exact.data()), length);
-    EXPECT_STREQ(exact.data(), expected);
+    EXPECT_EQ(std::string(exact.data()), expected);
 
     std::vector<char> small(length, 'x');  // no room for the terminator
     EXPECT_EQ(GetCurrentDirectoryA(length, small.data()), length + 1);

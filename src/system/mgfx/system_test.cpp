@@ -144,7 +144,9 @@ TEST_F(SystemTest, FileSystemStartsInTheCurrentDirectory) {
     ASSERT_NE(system->getFileSystem(), nullptr);
     char cwd[260];
     ASSERT_GT(win32::GetCurrentDirectoryA(sizeof cwd, cwd), 0u);
-    EXPECT_STREQ(system->getFileSystem()->currentDirectory(), cwd);
+    std::string expected = cwd;
+    for (char& c : expected) c = c == '\\' ? '/' : c;
+    EXPECT_EQ(system->getFileSystem()->currentDirectory(), expected);
     EXPECT_GE(system->getAllocator()->getTagUsedSize(ALLOC_TAG_SYSTEM),
               CFileSystem::getRequiredMemory(&config.fileSystem));
     system->release();
@@ -178,9 +180,9 @@ TEST_F(SystemTest, SlashNamesMoveTheDriveBehindASlash) {
     CDX9System* system = createSystemInBlock(block.data(), block.size(), &config);
     ASSERT_NE(system, nullptr);
     ASSERT_NE(system->getFileSystem(), nullptr);
-    // Everything before the ':' moves one place right over it, behind a new '/'.
-    std::string expected = cwd.substr(0, cwd.size() - 1);
-    expected.insert(expected.begin(), '/');
+    // The native form Z:\...\C: loses its first ':': the drive moves right over it, behind a
+    // new '/'. The file system answers with '/' separators.
+    const std::string expected = "/Z" + cwd;
     EXPECT_EQ(system->getFileSystem()->currentDirectory(), expected);
     system->release();
 }
