@@ -31,7 +31,7 @@ test: deps
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZ64_BENCH=ON
-	cmake --build $(BENCH_DIR) -j $(JOBS) --target z64_bench_heap
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target z64_benchmarks
 	for b in $(BENCH_DIR)/bench/z64_bench_*; do $$b; done
 
 tsan: deps

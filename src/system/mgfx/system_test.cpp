@@ -146,7 +146,9 @@ TEST_F(SystemTest, FileSystemStartsInTheCurrentDirectory) {
     ASSERT_GT(win32::GetCurrentDirectoryA(sizeof cwd, cwd), 0u);
     std::string expected = cwd;
     for (char& c : expected) c = c == '\\' ? '/' : c;
-    EXPECT_EQ(system->getFileSystem()->currentDirectory(), expected);
+    char current[CFileSystem::kPathBytes];
+    ASSERT_GT(system->getFileSystem()->getCurrentDirectory(current, sizeof current), 0);
+    EXPECT_EQ(current, expected);
     EXPECT_GE(system->getAllocator()->getTagUsedSize(ALLOC_TAG_SYSTEM),
               CFileSystem::getRequiredMemory(&config.fileSystem));
     system->release();
@@ -183,7 +185,9 @@ TEST_F(SystemTest, SlashNamesMoveTheDriveBehindASlash) {
     // The native form Z:\...\C: loses its first ':': the drive moves right over it, behind a
     // new '/'. The file system answers with '/' separators.
     const std::string expected = "/Z" + cwd;
-    EXPECT_EQ(system->getFileSystem()->currentDirectory(), expected);
+    char current[CFileSystem::kPathBytes];
+    ASSERT_GT(system->getFileSystem()->getCurrentDirectory(current, sizeof current), 0);
+    EXPECT_EQ(current, expected);
     system->release();
 }
 
