@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "testing/mounted_folder.h"
 
 namespace mgfx {
 class CDX9System;
@@ -25,7 +28,7 @@ protected:
     void writeHost(const std::string& name, const std::vector<std::uint8_t>& bytes);
     std::vector<std::uint8_t> hostBytes(const std::string& name);
 
-    std::vector<unsigned char> block = std::vector<unsigned char>(4 << 20);
+    std::unique_ptr<MountedFolder> mounted;
     mgfx::CDX9System* system = nullptr;
     mgfx::CFileSystem* fs = nullptr;
     std::filesystem::path folder;

@@ -173,6 +173,19 @@ void setSystemInfoOverride(const SYSTEM_INFO* info);
 DWORD GetCurrentDirectoryA(DWORD bufferLength, char* buffer);
 
 // ---------------------------------------------------------------------------------------------
+// Shell
+
+constexpr int CSIDL_PERSONAL = 5;
+constexpr DWORD SHGFP_TYPE_CURRENT = 0;
+constexpr std::size_t MAX_PATH = 260;
+
+// The documents folder (CSIDL_PERSONAL only) in native form into path (MAX_PATH bytes):
+// $XDG_DOCUMENTS_DIR when set, else $HOME/Documents; the folder need not exist. 0 on success;
+// non-zero for another folder, a null path, a missing or relative variable or a result that
+// does not fit. Window, token and flags are not used.
+int SHGetFolderPathA(void* window, int csidl, void* token, DWORD flags, char* path);
+
+// ---------------------------------------------------------------------------------------------
 // Debugger
 
 // Writes the text to standard error, or to the hook when one is installed.

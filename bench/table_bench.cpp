@@ -1,0 +1,85 @@
+// XML table reader: rows per second into records, beside a bare tinyxml2 parse of the same text.
+#include <benchmark/benchmark.h>
+#include <tinyxml2.h>
+
+#include <cstddef>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "system/data/xml_table.h"
+#include "testing/coded_file_writer.h"
+
+namespace {
+
+constexpr int kRows = 4000;
+
+struct Row {
+    bool rare;
+    std::int32_t id, price;
+    float weight, limit;
+    vantor::VNXMLVector offset;
+    std::string name, kind;
+};
+
+const std::string& tableText() {
+    static const std::string text = [] {
+        static const char* const names[] = {"Sword", "Shield", "Potion", "Ether", "Ring", "Cloak"};
+        static const char* const kinds[] = {"WEAPON", "ARMOR", "ITEM", "ACCESSORY"};
+        std::mt19937 rng(7);
+        std::vector<z64test::XmlRow> rows;
+        for (int i = 0; i < kRows; ++i) {
+            rows.push_back({{"id", std::to_string(i)},
+                            {"name", names[rng() % 6]},
+                            {"kind", kinds[rng() % 4]},
+                            {"price", std::to_string(rng() % 10000)},
+                            {"weight", std::to_string((rng() % 1000) / 10.0)},
+                            {"rare", rng() % 2 ? "true" : "false"},
+                            {"offset", "1.5,0,-2"}});
+        }
+        return z64test::xmlTableText(rows, "ItemData", "Item");
+    }();
+    return text;
+}
+
+void describe(vantor::VNXMLTableReader<Row>& reader) {
+    auto& f = reader.fields;
+    f.add(vantor::XML_FIELD_BOOL, offsetof(Row, rare), "rare");
+    f.add(vantor::XML_FIELD_INT, offsetof(Row, id), "id");
+    f.add(vantor::XML_FIELD_INT_OR_MINUS_ONE, offsetof(Row, price), "price");
+    f.add(vantor::XML_FIELD_FLOAT, offsetof(Row, weight), "weight");
+    f.add(vantor::XML_FIELD_FLOAT_OR_MAX, offsetof(Row, limit), "limit");
+    f.add(vantor::XML_FIELD_VECTOR3, offsetof(Row, offset), "offset");
+    f.add(vantor::XML_FIELD_STRING, offsetof(Row, name), "name");
+    f.add(vantor::XML_FIELD_STRING, offsetof(Row, kind), "kind");
+}
+
+void BM_TableReader(benchmark::State& state) {
+    const std::string& text = tableText();
+    vantor::VNXMLTableReader<Row> reader;
+    describe(reader);
+    for (auto _ : state) {
+        std::vector<Row> rows;
+        const bool ok = reader.parse(text.data(), text.size(), rows);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_TableReader)->Unit(benchmark::kMillisecond);
+
+void BM_Tinyxml2ParseOnly(benchmark::State& state) {
+    const std::string& text = tableText();
+    for (auto _ : state) {
+        tinyxml2::XMLDocument document;
+        benchmark::DoNotOptimize(document.Parse(text.data(), text.size()));
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_Tinyxml2ParseOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,90 @@
+// Fuzz target of the zlib chunk stream: the bytes after a control byte are read as a chunk
+// stream in pieces and skips the control byte chooses, and small inputs make a round trip
+// through the writer.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "system/files/zlib_chunk_stream.h"
+#include "system/mgfx/system.h"
+#include "testing/chunk_stream_writer.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kMaxInput = 1 << 16;
+constexpr std::size_t kMaxRoundTrip = 8192;
+constexpr std::uint32_t kChunkSizes[] = {16, 200, 1024, 4096};
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+// A graphics system for the worker threads, and one stream per worker count.
+struct Setup {
+    Setup() {
+        mgfx::S_SYSTEM_CONFIG config = mgfx::defaultSystemConfig();
+        config.fileSystem.flags = 0;
+        check(mgfx::createSystemInBlock(block.data(), block.size(), &config) != nullptr);
+        check(streams[0].open(4096, 1, nullptr) && streams[1].open(4096, 3, nullptr));
+    }
+    std::vector<unsigned char> block = std::vector<unsigned char>(1 << 20);
+    mgfx::CZlibDecompressInputStream streams[2];
+};
+
+Bytes readAll(mgfx::CZlibDecompressInputStream& stream) {
+    Bytes out;
+    std::uint8_t buffer[4096];
+    while (const std::uint32_t n = stream.read(buffer, 0, sizeof buffer))
+        out.insert(out.end(), buffer, buffer + n);
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Setup setup;
+    if (size < 1 || size > kMaxInput) return 0;
+    const std::uint8_t control = data[0];
+    const std::uint32_t chunkSize = kChunkSizes[control & 3];
+    mgfx::CZlibDecompressInputStream& stream = setup.streams[(control >> 2) & 1];
+    const std::uint32_t piece = 1 + (control >> 3) * 97;
+    const auto length = static_cast<std::uint32_t>(size - 1);
+
+    mgfx::CByteArrayInputStream source;
+    source.setBuffer(data + 1, 0, length);
+    if (stream.attach(&source, chunkSize)) {
+        // Every chunk takes at least 5 bytes of the source (its length word and some data).
+        const std::uint64_t bound = static_cast<std::uint64_t>(length / 5 + 1) * chunkSize;
+        std::uint64_t total = 0;
+        Bytes buffer(piece);
+        for (int step = 0;; ++step) {
+            std::uint32_t n = 0;
+            if (step % 3 == 2) {
+                n = stream.skip(piece * 3);
+                check(n <= piece * 3);
+            } else {
+                n = stream.read(buffer.data(), 0, piece);
+                check(n <= piece);
+            }
+            total += n;
+            check(total <= bound);
+            if (n == 0) break;
+        }
+        std::uint8_t byte = 0;
+        check(stream.readByte(byte) == 0);
+        stream.close();
+    }
+
+    if (size <= kMaxRoundTrip) {
+        const Bytes input(data, data + size);
+        const Bytes file = z64test::chunkStream(input, chunkSize);
+        source.setBuffer(file.data(), 0, static_cast<std::uint32_t>(file.size()));
+        check(stream.attach(&source, chunkSize));
+        check(readAll(stream) == input && !stream.failed());
+        stream.close();
+    }
+    return 0;
+}

@@ -1,0 +1,125 @@
+// Fuzz target of DataFileStream's reader: the bytes are loaded as a data file from a real file
+// and read with operations the data itself chooses (as a cache reader follows its own counts);
+// small inputs make a round trip through the stream's writer.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "system/files/data_file_stream.h"
+#include "system/mgfx/system.h"
+#include "testing/engine_heaps.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kMaxInput = 1 << 16;
+constexpr std::size_t kMaxRoundTrip = 4096;
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+// A graphics system with its file system, a temporary folder mounted as "ROOT:", engine heaps.
+struct Setup {
+    Setup() {
+        mgfx::S_SYSTEM_CONFIG config = mgfx::defaultSystemConfig();
+        config.fileSystem.mountCount = 1;
+        system = mgfx::createSystemInBlock(block.data(), block.size(), &config);
+        check(system != nullptr && system->getFileSystem() != nullptr);
+        folder = std::filesystem::temp_directory_path() /
+                 ("z64-data-file-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        std::string native = "Z:" + folder.string();
+        for (char& c : native) c = c == '/' ? '\\' : c;
+        check(system->getFileSystem()->mount(native.c_str(), "ROOT:") == 0);
+        heaps = new z64test::ScopedEngineHeaps(4u << 20);
+    }
+    ~Setup() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::vector<unsigned char> block = std::vector<unsigned char>(4 << 20);
+    mgfx::CDX9System* system = nullptr;
+    std::filesystem::path folder;
+    z64test::ScopedEngineHeaps* heaps = nullptr;  // lives as long as the process
+};
+
+void writeHost(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Setup setup;
+    if (size > kMaxInput) return 0;
+    writeHost(setup.folder / "input.dat", data, size);
+
+    DataFileStream in;
+    in.loadFile("ROOT:input.dat");
+    check(in.loadedSize() == size);
+    Bytes buffer;
+    while (!in.failed()) {
+        const std::uint32_t before = in.readPosition();
+        switch (in.readU8() % 5) {
+            case 0:
+                in.readU8();
+                break;
+            case 1:
+                in.readU32();
+                break;
+            case 2:
+                in.readFloat();
+                break;
+            case 3:
+                check(in.readString().size() <= 2 * DataFileStream::kMaxStringBytes);
+                break;
+            default: {
+                const std::uint32_t n = in.readU32();
+                if (n > kMaxInput) break;  // no input holds that many: the next read fails
+                buffer.assign(n, 0xEE);
+                in.readBytes(buffer.data(), n);
+                if (in.failed()) {
+                    for (std::uint8_t b : buffer) check(b == 0);
+                }
+            }
+        }
+        check(in.readPosition() <= in.loadedSize());
+        check(in.failed() || in.readPosition() > before);
+    }
+    const std::uint32_t stopped = in.readPosition();
+    check(in.readU32() == 0 && in.readString().empty() && in.readPosition() == stopped);
+    in.finish();
+
+    if (size <= kMaxRoundTrip) {
+        std::string ascii;
+        for (std::size_t i = 0; i < size && i < 200; ++i) {
+            ascii += static_cast<char>(0x20 + data[i] % 0x5F);
+        }
+        DataFileStream out;
+        out.openForWrite("round.dat");
+        out.writeU32(static_cast<std::uint32_t>(size));
+        out.writeBytes(data, size);
+        out.writeString(ascii.c_str());
+        out.writeU8(size > 0 ? data[0] : 0);
+        out.finish();
+
+        DataFileStream back;
+        back.loadFile("ROOT:round.dat");
+        check(back.readU32() == size);
+        Bytes bytes(size);
+        back.readBytes(bytes.data(), static_cast<std::uint32_t>(size));
+        check(bytes == Bytes(data, data + size));
+        check(back.readString() == ascii);
+        check(back.readU8() == (size > 0 ? data[0] : 0));
+        check(!back.failed() && back.readPosition() == back.loadedSize());
+    }
+    return 0;
+}

@@ -1,0 +1,93 @@
+// Fuzz target of the package reader: the bytes as a plain and as a compressed package image,
+// and small inputs cut into entries make a round trip through the writer.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "system/files/package_file.h"
+#include "system/mgfx/system.h"
+#include "testing/codec_writer.h"
+#include "testing/package_writer.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kMaxInput = 1 << 16;
+constexpr std::size_t kMaxRoundTrip = 8192;
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+// A graphics system for the inflating thread.
+struct Setup {
+    Setup() {
+        mgfx::S_SYSTEM_CONFIG config = mgfx::defaultSystemConfig();
+        config.fileSystem.flags = 0;
+        check(mgfx::createSystemInBlock(block.data(), block.size(), &config) != nullptr);
+    }
+    std::vector<unsigned char> block = std::vector<unsigned char>(1 << 20);
+};
+
+std::uint64_t totalSize(const std::vector<mgfx::S_PACKAGE_ITEM>& items) {
+    std::uint64_t total = 0;
+    for (const auto& item : items) total += item.size;
+    return total;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Setup setup;
+    static z64test::ScopedDefaultHeap heap(8u << 20);
+    if (size > kMaxInput) return 0;
+    const auto length = static_cast<std::uint32_t>(size);
+    mgfx::CPackageFile reader;
+    std::vector<mgfx::S_PACKAGE_ITEM> items;
+
+    if (reader.parsePackage(data, length, false, items))
+        check(totalSize(items) <= length);
+    else
+        check(items.empty());
+    mgfx::releasePackageItems(items);
+    if (reader.parsePackage(data, length, true, items)) {
+        check(totalSize(items) <= static_cast<std::uint64_t>(length) * 48);
+    } else {
+        check(items.empty());
+    }
+    mgfx::releasePackageItems(items);
+
+    // Round trip: the input cut into entries at the sizes its first bytes give.
+    if (size >= 1 && size <= kMaxRoundTrip) {
+        std::vector<z64test::PackageEntry> entries;
+        std::vector<Bytes> expected;
+        std::size_t at = 1;
+        for (std::size_t i = 0; i < data[0] % 8; ++i) {
+            const std::size_t n = at < size ? std::min<std::size_t>(data[at], size - at) : 0;
+            const Bytes piece(data + at, data + at + n);
+            entries.push_back({"entry", piece});
+            if (!piece.empty()) expected.push_back(piece);
+            at += n;
+        }
+        for (bool compressed : {false, true}) {
+            const Bytes image = z64test::packageImage(entries);
+            const Bytes file = compressed ? z64test::compressedPackage(entries) : image;
+            const bool parsed = reader.parsePackage(
+                file.data(), static_cast<std::uint32_t>(file.size()), compressed, items);
+            // An image that inflates to more than 48 times its compressed size is cut short.
+            if (compressed && image.size() > file.size() * 48) {
+                check(!parsed && items.empty());
+                continue;
+            }
+            check(parsed);
+            check(items.size() == expected.size());
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                check(Bytes(items[i].data, items[i].data + items[i].size) == expected[i]);
+            }
+            mgfx::releasePackageItems(items);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,116 @@
+// Fuzz target of the pak archive: the bytes open as a whole block in memory and as a file read
+// entry by entry; both modes must accept the same directory, keep every entry inside the block
+// and answer the same bytes.
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "system/files/engine_files.h"
+#include "system/files/pak_archive.h"
+#include "system/mgfx/system.h"
+#include "testing/engine_heaps.h"
+
+namespace {
+
+constexpr std::size_t kMaxInput = 1 << 20;
+constexpr std::size_t kMaxReads = 64;
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+// A graphics system with a temporary folder as "ROOT:", and engine heaps for the blocks.
+struct Setup {
+    Setup() {
+        mgfx::S_SYSTEM_CONFIG config = mgfx::defaultSystemConfig();
+        config.fileSystem.mountCount = 1;
+        system = mgfx::createSystemInBlock(block.data(), block.size(), &config);
+        check(system != nullptr);
+        heaps = std::make_unique<z64test::ScopedEngineHeaps>(4u << 20);
+        folder =
+            std::filesystem::temp_directory_path() / ("z64-pak-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        std::string native = "Z:" + folder.string();
+        for (char& c : native) c = c == '/' ? '\\' : c;
+        vantor::mountPathAlias(native.c_str(), "ROOT:");
+    }
+    ~Setup() {
+        system->getFileSystem()->unmount("ROOT:");
+        heaps.reset();
+        system->release();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::vector<unsigned char> block = std::vector<unsigned char>(1 << 20);
+    mgfx::CDX9System* system = nullptr;
+    std::unique_ptr<z64test::ScopedEngineHeaps> heaps;
+    std::filesystem::path folder;
+};
+
+// The lookup path of a listed entry name: under "ROOT:" without its leading separator.
+std::string lookupPath(const std::string& name) {
+    return "ROOT:" + (name.empty() || name[0] != '\\' ? name : name.substr(1));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Setup setup;
+    if (size > kMaxInput) return 0;
+    mgfx::IMemoryAllocator& blockHeap = setup.heaps->defaultHeap();
+    mgfx::IMemoryAllocator& mainHeap = setup.heaps->main();
+
+    auto* block =
+        static_cast<std::uint8_t*>(blockHeap.allocate(std::max<std::size_t>(size, 1), nullptr));
+    check(block != nullptr);
+    if (size > 0) std::memcpy(block, data, size);
+    vantor::VNPakArchive memory;
+    const bool memoryOpen = memory.openBlock(block, static_cast<std::uint32_t>(size), &blockHeap);
+
+    {
+        std::ofstream out(setup.folder / "in.pak", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    vantor::VNPakArchive streamed;
+    const bool streamedOpen = streamed.open(1, "ROOT:in.pak");
+    check(memoryOpen == streamedOpen);
+    check(memory.isOpen() == memoryOpen);
+    if (!memoryOpen) return 0;
+    check(memory.entryCount() == streamed.entryCount());
+
+    std::vector<std::string> names, streamedNames;
+    memory.findMatching("ROOT:", names);
+    streamed.findMatching("ROOT:", streamedNames);
+    check(names == streamedNames);
+    check(names.size() <= memory.entryCount());
+
+    // Restoring in place changes the block for entries that share bytes: after the first
+    // key-combined read, only the sizes and bounds are compared.
+    const bool combined = size >= 16 && (data[12] & 1u) != 0;
+    bool compareBytes = true;
+    for (std::size_t i = 0; i < names.size() && i < kMaxReads; ++i) {
+        const std::string path = lookupPath(names[i]);
+        std::uint32_t memorySize = 0, streamedSize = 0;
+        const auto* inBlock =
+            static_cast<const std::uint8_t*>(memory.read(path.c_str(), &memorySize));
+        auto* copy = static_cast<std::uint8_t*>(streamed.read(path.c_str(), &streamedSize));
+        check((inBlock == nullptr) == (copy == nullptr));
+        check(memory.getSize(path.c_str()) == streamed.getSize(path.c_str()));
+        if (inBlock == nullptr) continue;
+        check(memorySize == streamedSize);
+        check(inBlock >= block && inBlock + memorySize <= block + size);
+        if (compareBytes) check(std::memcmp(inBlock, copy, memorySize) == 0);
+        if (combined) compareBytes = false;
+        mainHeap.free(copy);
+    }
+    return 0;
+}

@@ -1,0 +1,86 @@
+// Fuzz target of the XML table reader: the bytes are parsed from memory as a table into records
+// of every column kind, and into a record too small for some of its columns. Coded files reach
+// the same reader only after the codec's decode, which the codec target covers.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "system/data/xml_document.h"
+#include "system/data/xml_table.h"
+
+namespace {
+
+constexpr std::size_t kMaxInput = 1 << 16;
+constexpr std::size_t kMaxRows = 4096;
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+struct Row {
+    bool flag;
+    std::int32_t a, b;
+    float f, g;
+    vantor::VNXMLVector v3, v4;
+    std::string text;
+};
+
+struct Tight {
+    std::int32_t a;
+    std::int32_t b;
+};
+
+vantor::VNXMLTableReader<Row>& rowReader() {
+    static vantor::VNXMLTableReader<Row> reader = [] {
+        vantor::VNXMLTableReader<Row> r;
+        r.fields.add(vantor::XML_FIELD_BOOL, offsetof(Row, flag), "flag");
+        r.fields.add(vantor::XML_FIELD_INT, offsetof(Row, a), "a");
+        r.fields.add(vantor::XML_FIELD_INT_OR_MINUS_ONE, offsetof(Row, b), "b");
+        r.fields.add(vantor::XML_FIELD_FLOAT, offsetof(Row, f), "f");
+        r.fields.add(vantor::XML_FIELD_FLOAT_OR_MAX, offsetof(Row, g), "g");
+        r.fields.add(vantor::XML_FIELD_VECTOR3, offsetof(Row, v3), "v3");
+        r.fields.add(vantor::XML_FIELD_VECTOR4, offsetof(Row, v4), "v4");
+        r.fields.add(vantor::XML_FIELD_STRING, offsetof(Row, text), "s");
+        r.converter = [](Row& row) { check(row.text.size() < kMaxInput); };
+        return r;
+    }();
+    return reader;
+}
+
+vantor::VNXMLTableReader<Tight>& tightReader() {
+    static vantor::VNXMLTableReader<Tight> reader = [] {
+        vantor::VNXMLTableReader<Tight> r;
+        r.fields.add(vantor::XML_FIELD_VECTOR4, 0, "v4");
+        r.fields.add(vantor::XML_FIELD_STRING, 0, "s");
+        r.fields.add(vantor::XML_FIELD_INT, 4, "a");
+        r.fields.add(vantor::XML_FIELD_INT, 8, "b");
+        return r;
+    }();
+    return reader;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > kMaxInput) return 0;
+    const auto* text = reinterpret_cast<const char*>(data);
+
+    std::vector<Row> rows;
+    const bool parsed = rowReader().parse(text, size, rows, kMaxRows);
+    check(rows.size() <= kMaxRows);
+    if (!parsed) check(rows.empty());
+    for (const Row& row : rows) check(row.flag == false || row.flag == true);
+
+    std::vector<Tight> tight;
+    check(tightReader().parse(text, size, tight, 3) == parsed);
+    check(tight.size() == std::min<std::size_t>(rows.size(), 3));
+
+    // The document agrees with the reader on whether the text parses.
+    vantor::VNXMLDocument document;
+    check((document.parse(text, size) == vantor::XML_ID_SUCCESS) == parsed);
+    return 0;
+}

@@ -1,0 +1,223 @@
+// The XML table reader: column kinds and defaults, row walk, coded tables through "ROOT:".
+#include "system/data/xml_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <map>
+
+#include "system/data/coded_file_test_support.h"
+#include "testing/coded_file_writer.h"
+
+namespace {
+
+using vantor::VNXMLVector;
+using z64test::XmlRow;
+
+struct ItemRow {
+    ItemRow() : position{9, 9, 9, 9}, color{8, 8, 8, 8} {}
+    bool usable = true;
+    std::int32_t count = 55;
+    std::int32_t id = 55;
+    float rate = 5.5f;
+    float limit = 5.5f;
+    VNXMLVector position;
+    VNXMLVector color;
+    std::string name = "unset";
+    std::string kindTag;
+    std::int32_t kind = 0;  // from kindTag, by the converter
+};
+
+int kindOfTag(const std::string& tag) {
+    static const std::map<std::string, int> tags = {{"WEAPON", 1}, {"ARMOR", 2}};
+    const auto found = tags.find(tag);
+    return found != tags.end() ? found->second : -1;
+}
+
+void describeItems(vantor::VNXMLTableReader<ItemRow>& reader) {
+    auto& f = reader.fields;
+    f.clear();
+    f.add(vantor::XML_FIELD_BOOL, offsetof(ItemRow, usable), "usable");
+    f.add(vantor::XML_FIELD_INT, offsetof(ItemRow, count), "count");
+    f.add(vantor::XML_FIELD_INT_OR_MINUS_ONE, offsetof(ItemRow, id), "id");
+    f.add(vantor::XML_FIELD_FLOAT, offsetof(ItemRow, rate), "rate");
+    f.add(vantor::XML_FIELD_FLOAT_OR_MAX, offsetof(ItemRow, limit), "limit");
+    f.add(vantor::XML_FIELD_VECTOR3, offsetof(ItemRow, position), "position");
+    f.add(vantor::XML_FIELD_VECTOR4, offsetof(ItemRow, color), "color");
+    f.add(vantor::XML_FIELD_STRING, offsetof(ItemRow, name), "name");
+    f.add(vantor::XML_FIELD_STRING, offsetof(ItemRow, kindTag), "kind");
+    reader.converter = [](ItemRow& row) { row.kind = kindOfTag(row.kindTag); };
+}
+
+struct Expected {
+    bool usable;
+    std::int32_t count, id;
+    float rate, limit;
+    VNXMLVector position, color;
+    std::string name;
+    std::int32_t kind;
+};
+
+void expectRow(const ItemRow& row, const Expected& e) {
+    EXPECT_EQ(row.usable, e.usable);
+    EXPECT_EQ(row.count, e.count);
+    EXPECT_EQ(row.id, e.id);
+    EXPECT_EQ(row.rate, e.rate);
+    EXPECT_EQ(row.limit, e.limit);
+    EXPECT_EQ(std::memcmp(&row.position, &e.position, 16), 0)
+        << row.position.x << "," << row.position.y << "," << row.position.z << ","
+        << row.position.w;
+    EXPECT_EQ(std::memcmp(&row.color, &e.color, 16), 0)
+        << row.color.x << "," << row.color.y << "," << row.color.z << "," << row.color.w;
+    EXPECT_EQ(row.name, e.name);
+    EXPECT_EQ(row.kind, e.kind);
+}
+
+struct RowCase {
+    const char* what;
+    XmlRow cells;
+    Expected expected;
+};
+
+const RowCase kRowCases[] = {
+    {"no described attribute",
+     {{"other", "1"}},
+     {false, 0, -1, 0.0f, FLT_MAX, {9, 9, 9, 9}, {8, 8, 8, 8}, "", -1}},
+    {"every column",
+     {{"usable", "yes"},
+      {"count", "12"},
+      {"id", "40"},
+      {"rate", "0.5"},
+      {"limit", "2.25"},
+      {"position", "1,2,3"},
+      {"color", "0.5,0.25,1,4"},
+      {"name", "Long Sword"},
+      {"kind", "WEAPON"}},
+     {true, 12, 40, 0.5f, 2.25f, {1, 2, 3, 0}, {0.5f, 0.25f, 1, 4}, "Long Sword", 1}},
+    {"empty values count as present",
+     {{"usable", ""}, {"count", ""}, {"id", ""}, {"limit", ""}, {"name", ""}, {"kind", ""}},
+     {true, 0, 0, 0.0f, 0.0f, {9, 9, 9, 9}, {8, 8, 8, 8}, "", -1}},
+    {"FALSE in capitals",
+     {{"usable", "FALSE"}, {"kind", "ARMOR"}},
+     {false, 0, -1, 0.0f, FLT_MAX, {9, 9, 9, 9}, {8, 8, 8, 8}, "", 2}},
+    {"no is true",
+     {{"usable", "no"}},
+     {true, 0, -1, 0.0f, FLT_MAX, {9, 9, 9, 9}, {8, 8, 8, 8}, "", -1}},
+    {"leading numbers",
+     {{"count", "12x"}, {"id", " -7"}, {"rate", "1.5e1z"}, {"limit", "x"}},
+     {false, 12, -7, 15.0f, 0.0f, {9, 9, 9, 9}, {8, 8, 8, 8}, "", -1}},
+    {"out of range",
+     {{"count", "99999999999"}, {"id", "-99999999999"}, {"rate", "1e60"}},
+     {false, INT32_MAX, INT32_MIN, HUGE_VALF, FLT_MAX, {9, 9, 9, 9}, {8, 8, 8, 8}, "", -1}},
+    {"short vectors keep the rest",
+     {{"position", "1,2"}, {"color", "5"}},
+     {false, 0, -1, 0.0f, FLT_MAX, {1, 2, 9, 0}, {5, 8, 8, 8}, "", -1}},
+    {"unscannable vectors",
+     {{"position", "x"}, {"color", ""}},
+     {false, 0, -1, 0.0f, FLT_MAX, {9, 9, 9, 0}, {8, 8, 8, 8}, "", -1}},
+    {"names are case-sensitive",
+     {{"Count", "3"}, {"NAME", "x"}, {"Kind", "WEAPON"}},
+     {false, 0, -1, 0.0f, FLT_MAX, {9, 9, 9, 9}, {8, 8, 8, 8}, "", -1}},
+    {"tags match exactly",
+     {{"kind", "weapon"}, {"name", " a&b "}},
+     {false, 0, -1, 0.0f, FLT_MAX, {9, 9, 9, 9}, {8, 8, 8, 8}, " a&b ", -1}},
+};
+
+class XmlTableTest : public z64test::RootFolderTest {};
+
+// Every row case, read from one coded table file in one call.
+TEST_F(XmlTableTest, ReadsEveryColumnKindFromACodedTable) {
+    std::vector<XmlRow> rows;
+    for (const RowCase& c : kRowCases) rows.push_back(c.cells);
+    z64test::writeCodedFile(folder, "Saves/item/itemData.xml", z64test::xmlTableText(rows));
+
+    vantor::VNXMLTableReader<ItemRow> reader;
+    describeItems(reader);
+    std::vector<ItemRow> out;
+    ASSERT_TRUE(reader.load("Saves/item/itemData.xml", out, 0x40000));
+    ASSERT_EQ(out.size(), std::size(kRowCases));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        SCOPED_TRACE(kRowCases[i].what);
+        expectRow(out[i], kRowCases[i].expected);
+    }
+    // Rows are appended, not replaced.
+    ASSERT_TRUE(reader.load("Saves/item/itemData.xml", out, 0x40000));
+    EXPECT_EQ(out.size(), 2 * std::size(kRowCases));
+}
+
+TEST_F(XmlTableTest, UnloadableTablesAppendNothing) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool ok;
+        std::size_t rows;
+    } cases[] = {
+        {"parse error", "<Table><Row count=\"1\"/><Row", false, 0},
+        {"empty file", "", false, 0},
+        {"white space only", "  \n", false, 0},
+        {"root without rows", "<Table>text<!-- c --></Table>", true, 0},
+        {"no root element", "<!-- only a comment -->", true, 0},
+        {"comments, text, any tag", "<T><!-- a --><A count=\"1\"/>x<B count=\"2\"/><C/></T>", true,
+         3},
+    };
+    vantor::VNXMLTableReader<ItemRow> reader;
+    describeItems(reader);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        z64test::writeCodedFile(folder, "t.xml", c.text, z64test::CodedHeader::None);
+        std::vector<ItemRow> out(1);
+        EXPECT_EQ(reader.load("t.xml", out, 0x40000), c.ok);
+        EXPECT_EQ(out.size(), 1 + c.rows);
+        if (c.rows == 3) {
+            EXPECT_EQ(out[1].count, 1);
+            EXPECT_EQ(out[2].count, 2);
+            EXPECT_EQ(out[3].count, 0);
+        }
+    }
+    std::vector<ItemRow> out(2);
+    EXPECT_FALSE(reader.load("missing.xml", out, 0x40000));
+    EXPECT_EQ(out.size(), 2u);
+}
+
+// A column whose field would pass the record's end, an unknown kind or a misplaced string writes
+// nothing; the row count stops at the capacity given.
+TEST_F(XmlTableTest, WritesStayInsideTheRecordAndTheCapacity) {
+    struct Small {
+        std::int32_t a = 1;
+        std::int32_t b = 2;
+    };
+    vantor::VNXMLTableReader<Small> reader;
+    reader.fields.add(vantor::XML_FIELD_VECTOR4, 0, "v");        // 16 bytes into 8
+    reader.fields.add(vantor::XML_FIELD_INT, 8, "a");            // just past the end
+    reader.fields.add(vantor::XML_FIELD_INT, 0xFFFFFFFCu, "a");  // offset wraps
+    reader.fields.add(vantor::XML_FIELD_STRING, 0, "s");         // bigger than the record
+    reader.fields.add(9, 0, "a");                                // unknown kind
+    reader.fields.add(vantor::XML_FIELD_INT, 4, "b");            // the last field
+    const std::string text = z64test::xmlTableText(
+        {{{"v", "1,2,3,4"}, {"a", "7"}, {"b", "8"}, {"s", "text"}}, {{"b", "9"}}, {{"b", "10"}}});
+    std::vector<Small> out;
+    ASSERT_TRUE(reader.parse(text.data(), text.size(), out, 2));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].a, 1);
+    EXPECT_EQ(out[0].b, 8);
+    EXPECT_EQ(out[1].b, 9);
+    ASSERT_TRUE(reader.parse(text.data(), text.size(), out, 0));
+    EXPECT_EQ(out.size(), 2u);
+
+    struct Strings {
+        char pad[3];
+        std::string s;
+    };
+    vantor::VNXMLTableReader<Strings> strings;
+    strings.fields.add(vantor::XML_FIELD_STRING, 1, "s");  // not where a string can be
+    strings.fields.add(vantor::XML_FIELD_STRING, offsetof(Strings, s), "s");
+    std::vector<Strings> rows;
+    ASSERT_TRUE(strings.parse(text.data(), text.size(), rows));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].s, "text");
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// DataFileStream: loading and bounded reads, and the buffered writer.
+#include "system/files/data_file_stream.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "app/memory/memory_allocator.h"
+#include "app/memory/text.h"
+#include "system/files/buffered_stream.h"
+#include "system/mgfx/system.h"
+
+namespace {
+
+constexpr mgfx::S_ALLOCATION_INFO kReadBufferInfo{mgfx::ALLOC_TAG_OBJECT, 0};
+
+mgfx::CFileSystem* fileSystem() {
+    mgfx::CDX9System* system = mgfx::getSystem();
+    return system != nullptr ? system->getFileSystem() : nullptr;
+}
+
+std::uint32_t loadWord(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+DataFileStream::DataFileStream() { m_writeBuffer.reserve(kReservedBytes); }
+
+DataFileStream::~DataFileStream() { finish(); }
+
+// ---- reading
+
+void DataFileStream::loadFile(const char* path) {
+    if (m_readBuffer != nullptr) vantor::allocatorDelete(m_readBuffer, m_readHeap);
+    m_readBuffer = nullptr;
+    m_loadedSize = 0;
+    m_failed = false;
+
+    vantor::VNBufferedFileInputStreamMemory input;
+    std::uint32_t size = 0;
+    if (path != nullptr && input.open(path, 0, 2, 0)) size = input.getSize();
+    mgfx::IMemoryAllocator* heap = vantor::heapForType(vantor::HEAP_DEFAULT);
+    auto* buffer = static_cast<std::uint8_t*>(vantor::allocatorNewArray(
+        static_cast<std::size_t>(size) + kSpareBytes, heap, &kReadBufferInfo));
+    if (buffer != nullptr) {
+        std::memset(buffer, 0, static_cast<std::size_t>(size) + kSpareBytes);
+        if (size != 0 && input.read(buffer, 0, size) != size) size = 0;
+        m_readBuffer = buffer;
+        m_readHeap = heap;
+        m_loadedSize = size;
+    }
+    input.close();
+}
+
+const std::uint8_t* DataFileStream::take(std::uint32_t n) {
+    if (m_failed || m_readBuffer == nullptr || n > m_loadedSize ||
+        m_readPosition > m_loadedSize - n) {
+        m_failed = true;
+        return nullptr;
+    }
+    const std::uint8_t* p = m_readBuffer + m_readPosition;
+    m_readPosition += n;
+    return p;
+}
+
+std::uint8_t DataFileStream::readU8() {
+    const std::uint8_t* p = take(1);
+    return p != nullptr ? *p : 0;
+}
+
+std::uint32_t DataFileStream::readU32() {
+    const std::uint8_t* p = take(4);
+    return p != nullptr ? loadWord(p) : 0;
+}
+
+float DataFileStream::readFloat() { return std::bit_cast<float>(readU32()); }
+
+void DataFileStream::readBytes(void* destination, std::uint32_t n) {
+    if (destination == nullptr || n == 0) return;
+    const std::uint8_t* p = take(n);
+    if (p != nullptr) {
+        std::memcpy(destination, p, n);
+    } else {
+        std::memset(destination, 0, n);
+    }
+}
+
+std::string DataFileStream::readString() {
+    const std::uint8_t* p = take(4);
+    if (p == nullptr) return {};
+    const std::uint32_t n = loadWord(p);
+    const std::uint8_t* text = n <= kMaxStringBytes ? take(n) : nullptr;
+    if (text == nullptr) {
+        m_readPosition -= 4;
+        m_failed = true;
+        return {};
+    }
+    const std::string utf8(reinterpret_cast<const char*>(text), n);
+    return vantor::utf8ToShiftJis(utf8.c_str());
+}
+
+// ---- writing
+
+void DataFileStream::openForWrite(const char* name) {
+    if (m_handle != 0) {
+        flush();
+        if (mgfx::CFileSystem* fs = fileSystem()) fs->close(&m_handle, false);
+        m_handle = 0;
+    }
+    mgfx::CFileSystem* fs = fileSystem();
+    if (fs == nullptr || name == nullptr) return;
+    const std::string path = format_string("ROOT:%s", name);
+    if (fs->open(path.c_str(), mgfx::FS_OPEN_WRITE | mgfx::FS_OPEN_CREATE, 2, &m_handle, 0,
+                 false) != 0) {
+        m_handle = 0;
+    }
+}
+
+void DataFileStream::writeBytes(const void* data, std::size_t n) {
+    if (data == nullptr || n == 0) return;
+    const std::size_t needed = m_writeBuffer.size() + n;
+    if (needed > m_writeBuffer.capacity()) {
+        m_writeBuffer.reserve(
+            std::max(m_writeBuffer.capacity() + m_writeBuffer.capacity() / 2, needed));
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    m_writeBuffer.insert(m_writeBuffer.end(), bytes, bytes + n);
+    if (m_writeBuffer.size() > kWriteThreshold) flush();
+}
+
+void DataFileStream::writeU8(std::uint8_t value) { writeBytes(&value, 1); }
+
+void DataFileStream::writeU32(std::uint32_t value) {
+    const std::uint8_t bytes[4] = {
+        static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+        static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    writeBytes(bytes, 4);
+}
+
+void DataFileStream::writeString(const char* text) {
+    const std::string utf8 = vantor::shiftJisToUtf8(text != nullptr ? text : "");
+    writeU32(static_cast<std::uint32_t>(utf8.size()));
+    writeBytes(utf8.data(), utf8.size());
+}
+
+void DataFileStream::flush() {
+    if (m_writeBuffer.empty()) return;
+    mgfx::CFileSystem* fs = fileSystem();
+    if (m_handle != 0 && fs != nullptr) {
+        std::uint64_t written = 0;
+        fs->write(m_handle, m_writeBuffer.data(), m_writeBuffer.size(), &written, false);
+    }
+    m_writeBuffer.clear();
+}
+
+void DataFileStream::finish() {
+    flush();
+    if (m_handle != 0) {
+        if (mgfx::CFileSystem* fs = fileSystem()) fs->close(&m_handle, false);
+        m_handle = 0;
+    }
+    if (m_readBuffer != nullptr) vantor::allocatorDelete(m_readBuffer, m_readHeap);
+    m_readBuffer = nullptr;
+    m_readHeap = nullptr;
+    m_loadedSize = 0;
+}

@@ -1,0 +1,43 @@
+// The file layer's life cycle, its file heap and the content provider hook.
+#include "system/files/engine_files.h"
+
+#include <atomic>
+
+#include "system/files/background_runner.h"
+#include "system/files/files_internal.h"
+
+namespace vantor {
+namespace {
+
+std::atomic<mgfx::IMemoryAllocator*> g_fileHeap{nullptr};
+VNFileDummyDLC g_dummyProvider;
+std::atomic<IVNFileDLC*> g_provider{&g_dummyProvider};
+
+}  // namespace
+
+bool initFileSystem(mgfx::IMemoryAllocator* fileHeap) {
+    if (files_detail::fileSystem() == nullptr) return false;
+    g_fileHeap.store(fileHeap);
+    files_detail::clearPathAliases();
+    clearFileObjects();
+    initBackgroundRunner();
+    createPackSlots();
+    return true;
+}
+
+void shutdownFileSystem() {
+    shutdownBackgroundRunner();
+    clearFileObjects();
+    files_detail::clearPathAliases();
+    unloadPackFiles();
+}
+
+mgfx::IMemoryAllocator* getFileHeap() { return g_fileHeap.load(); }
+
+void setFileDLCProvider(IVNFileDLC* provider) {
+    g_provider.store(provider != nullptr ? provider : &g_dummyProvider);
+}
+
+IVNFileDLC* getFileDLCProvider() { return g_provider.load(); }
+
+}  // namespace vantor

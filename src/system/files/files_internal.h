@@ -1,0 +1,13 @@
+// Private helpers shared by the parts of the engine file layer.
+#pragma once
+
+#include "system/fs/file_system.h"
+
+namespace vantor::files_detail {
+
+// The graphics system's file system, or null.
+mgfx::CFileSystem* fileSystem();
+// Empties the alias table (start and shut-down of the layer).
+void clearPathAliases();
+
+}  // namespace vantor::files_detail
