@@ -1,0 +1,207 @@
+// Resource objects and creation callbacks: what the loading channels build from resource files.
+//
+// An archive callback walks the archive's entry table in order, builds one object per present
+// entry, registers it under the entry's name and pushes the sub-handle (null for an absent
+// entry) onto the archive handle; the archive handle itself keeps no object. Each entry is read
+// through a window of exactly its size, so a builder that reads too little or fails leaves the
+// next entry where it begins. Kinds whose loaders the engine does not have yet (models,
+// textures, shaders, terrain, effects, collision meshes, motions, post effects, shapes, object
+// placement) build no object: their entries are registered without one, and a single-object
+// request of such a kind fails (state 5). Callbacks run on the channel threads; each touches
+// only its own handle, stream and parameter block.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "system/files/resource_service.h"
+#include "system/mgfx/allocator.h"
+#include "system/mgfx/resource.h"
+#include "system/mgfx/streams.h"
+
+namespace vantor {
+
+// ---- parameter blocks (copied into the load request; pointers must outlive the load)
+
+// The byte the field world sets for model textures; the first texture byte of model archives.
+std::uint8_t getModelTextureByte();
+void setModelTextureByte(std::uint8_t value);
+
+struct VNModelArchiveParams {
+    std::uint8_t deviceFlag = 0;
+    std::uint8_t zero[3] = {};
+    mgfx::IMemoryAllocator* allocator = nullptr;
+    std::uint8_t textureA = 0;
+    std::uint8_t textureB = 12;
+    std::uint8_t zero2[2] = {};
+    std::int32_t heapSelector = 0;
+    std::uint32_t word = 0x1234;  // carried, not read
+
+    // Main allocator, the model texture byte, 12, heap selector 0, word 0x1234.
+    void setDefaults();
+    // The defaults with the heap selector (negative: 0) and the word given.
+    void set(std::int32_t heapSelector, std::uint32_t word);
+};
+
+// Terrain, cover terrain, single model.
+struct VNModelParams {
+    std::uint8_t deviceFlag = 0;
+    std::uint8_t zero[3] = {};
+    mgfx::IMemoryAllocator* allocator = nullptr;
+    std::int32_t heapSelector = 0;
+};
+
+// Single texture and texture pack.
+struct VNTextureParams {
+    std::uint8_t deviceFlag = 0;
+    std::uint8_t textureA = 0;
+    std::uint8_t textureB = 12;
+    std::uint8_t zero = 0;
+    std::int32_t heapSelector = 0;
+};
+
+// Effect data and effect pack.
+struct VNEffectParams {
+    void* device = nullptr;
+    mgfx::IMemoryAllocator* allocator = nullptr;
+    std::uint8_t textureA = 0;
+    std::uint8_t textureB = 12;
+    std::uint8_t zero[2] = {};
+    std::int32_t heapSelector = 0;
+};
+
+struct VNEffectMeshParams {
+    void* device = nullptr;
+    mgfx::IMemoryAllocator* allocator = nullptr;
+    std::int32_t heapSelector = 0;
+};
+
+// Field-stage package and grouped model package.
+struct VNPackageParams {
+    std::uint8_t deviceFlag = 0;
+    std::uint8_t zero[3] = {};
+    mgfx::IMemoryAllocator* allocator = nullptr;
+    void* collisionWorld = nullptr;
+    std::uint8_t textureA = 0;
+    std::uint8_t textureB = 12;
+    std::uint8_t zero2[2] = {};
+    std::int32_t heapSelector = 0;
+};
+
+// Collision mesh (from a file or a resource).
+struct VNCollisionParams {
+    void* collisionWorld = nullptr;
+    std::int32_t heapSelector = 0;
+};
+
+// Motion data and motion pack.
+struct VNMotionParams {
+    mgfx::IMemoryAllocator* allocator = nullptr;
+    std::int32_t heapSelector = 0;
+};
+
+// Post effect and post-effect pack.
+struct VNPostEffectParams {
+    void* postEffectSystem = nullptr;
+    std::int32_t heapSelector = 0;
+};
+
+// Model-and-texture pair archive.
+struct VNModelDataParams {
+    std::uint8_t deviceFlag = 0;
+    std::uint8_t zero[3] = {};
+    mgfx::IMemoryAllocator* allocator = nullptr;
+    void* unused = nullptr;
+    std::uint8_t textureA = 0;
+    std::uint8_t textureB = 12;
+    std::uint8_t zero2[2] = {};
+    std::int32_t heapSelector = 0;
+};
+
+// ---- objects only archives contain
+
+// Object-id table: name -> index, read as length-prefixed names up to a 255 end mark (length 0
+// is skipped and takes no index; a repeated name keeps its later index).
+class VNResourceOid : public mgfx::CResource {
+public:
+    // From allocator (the main heap when null), tag 44, count 1; names read until the end mark
+    // or the end of the stream. Null when the object cannot be had.
+    static VNResourceOid* create(mgfx::IInputStream* stream, mgfx::IMemoryAllocator* allocator);
+
+    // The name's index; a name not in the table is added with index 0.
+    std::int32_t& indexOf(const std::string& name);
+    // Appends (name, index), in name order, for every name containing the pattern.
+    void collectNames(std::vector<std::pair<std::string, std::int32_t>>& list,
+                      const std::string& pattern) const;
+    std::size_t size() const { return m_names.size(); }
+
+    void onFinalRelease() override;
+
+private:
+    explicit VNResourceOid(mgfx::IMemoryAllocator* allocator) : m_allocator(allocator) {}
+    std::map<std::string, std::int32_t> m_names;
+    mgfx::IMemoryAllocator* m_allocator;
+};
+
+// A raw block of bytes: the data comes from the default heap (tag 45).
+class VNResourceData : public mgfx::CResource {
+public:
+    // From allocator (the main heap when null), tag 44, count 1, no data; null on failure.
+    static VNResourceData* create(mgfx::IInputStream* stream, mgfx::IMemoryAllocator* allocator);
+    // Reads size bytes from the stream into a new block; false (no data kept) when the block
+    // cannot be had or the stream ends first.
+    bool fill(mgfx::IInputStream& stream, std::uint32_t size);
+
+    const std::uint8_t* data() const { return m_data; }
+    std::uint32_t size() const { return m_size; }
+
+    void onFinalRelease() override;
+
+private:
+    explicit VNResourceData(mgfx::IMemoryAllocator* allocator) : m_allocator(allocator) {}
+    std::uint8_t* m_data = nullptr;
+    std::uint32_t m_size = 0;
+    mgfx::IMemoryAllocator* m_allocator;
+    mgfx::CResource* m_held = nullptr;  // a further resource it holds (none so far)
+};
+
+// ---- creation callbacks (null stream or block: nothing, null answered)
+
+// Model archive (VNModelArchiveParams): model, texture set, [object-id table when more than 2
+// entries], further models (entries 3 .. n-2 when n >= 5), shape slot (entry n-1 when n >= 5,
+// else entry 3).
+mgfx::CResource* createModelArchive(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                    std::uint32_t paramLength, const void* params);
+// Effect pack (VNEffectParams): effects 0 .. n-3, texture set n-2, effect mesh container n-1.
+mgfx::CResource* createEffectPack(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                  std::uint32_t paramLength, const void* params);
+// Field-stage package (VNPackageParams): terrain, terrain shader, two texture sets, object
+// placement, collision mesh, raw data, then a texture set and raw data when present.
+mgfx::CResource* createStagePackage(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                    std::uint32_t paramLength, const void* params);
+// Groups of six (VNPackageParams): three models, collision mesh, motion, texture set.
+mgfx::CResource* createModelGroups(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                   std::uint32_t paramLength, const void* params);
+// One motion per entry (VNMotionParams).
+mgfx::CResource* createMotionPack(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                  std::uint32_t paramLength, const void* params);
+// One post effect per entry (VNPostEffectParams).
+mgfx::CResource* createPostEffectPack(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                      std::uint32_t paramLength, const void* params);
+// Pairs (VNModelDataParams): entry 2k a model, 2k + 1 a texture set.
+mgfx::CResource* createModelTexturePairs(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                         std::uint32_t paramLength, const void* params);
+// One texture file (VNTextureParams); no texture loader yet: the load fails.
+mgfx::CResource* createTexture(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                               std::uint32_t paramLength, const void* params);
+// One texture set per entry (VNTextureParams).
+mgfx::CResource* createTexturePack(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                   std::uint32_t paramLength, const void* params);
+// For single-object kinds with no loader yet: marks the load failed.
+mgfx::CResource* createWithoutLoader(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                     std::uint32_t paramLength, const void* params);
+
+}  // namespace vantor

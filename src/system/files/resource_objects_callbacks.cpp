@@ -1,0 +1,223 @@
+// The creation callbacks of the archive kinds and of single textures.
+#include <string>
+
+#include "system/files/resource_objects.h"
+
+namespace vantor {
+namespace {
+
+// Reads through to a source, never past the entry's remaining bytes.
+class EntryStream : public mgfx::IInputStream {
+public:
+    EntryStream(mgfx::IInputStream& source, std::uint32_t size) : m_source(source), m_left(size) {}
+
+    std::uint32_t skip(std::uint32_t count) override {
+        const std::uint32_t moved = m_source.skip(count < m_left ? count : m_left);
+        m_left -= moved < m_left ? moved : m_left;
+        return moved;
+    }
+    std::uint32_t readByte(std::uint8_t& out) override {
+        if (m_left == 0) return 0;
+        const std::uint32_t n = m_source.readByte(out);
+        m_left -= n;
+        return n;
+    }
+    std::uint32_t read(void* buffer, std::uint32_t offset, std::uint32_t size) override {
+        const std::uint32_t n = m_source.read(buffer, offset, size < m_left ? size : m_left);
+        m_left -= n < m_left ? n : m_left;
+        return n;
+    }
+    // Consumes what the builder left of the entry.
+    void finish() {
+        while (m_left != 0) {
+            if (skip(m_left) == 0) break;
+        }
+    }
+
+private:
+    mgfx::IInputStream& m_source;
+    std::uint32_t m_left;
+};
+
+// Builds one entry's object from a window of the entry's bytes; null when it cannot.
+using EntryBuilder = mgfx::CResource* (*)(EntryStream& entry, std::uint32_t size,
+                                          mgfx::IMemoryAllocator* allocator);
+
+mgfx::CResource* buildOid(EntryStream& entry, std::uint32_t, mgfx::IMemoryAllocator* allocator) {
+    return VNResourceOid::create(&entry, allocator);
+}
+
+mgfx::CResource* buildData(EntryStream& entry, std::uint32_t size,
+                           mgfx::IMemoryAllocator* allocator) {
+    VNResourceData* data = VNResourceData::create(&entry, allocator);
+    if (data != nullptr && !data->fill(entry, size)) {
+        data->release();
+        return nullptr;
+    }
+    return data;
+}
+
+// Kinds whose loaders the engine does not have yet.
+constexpr EntryBuilder kNoLoader = nullptr;
+
+// Walks an archive's entries in table order, registering and pushing one slot per call.
+class ArchiveWalker {
+public:
+    ArchiveWalker(mgfx::IInputStream& source, VNResourceHandle& handle,
+                  mgfx::IMemoryAllocator* allocator)
+        : m_source(source), m_handle(handle), m_allocator(allocator) {}
+
+    int count() const { return static_cast<int>(m_handle.archive().entries.size()); }
+
+    // Entry index: absent (beyond the table or of size 0) pushes null; otherwise builds,
+    // registers under the entry's name and pushes the sub-handle.
+    void build(int index, EntryBuilder builder) {
+        const auto& entries = m_handle.archive().entries;
+        if (index < 0 || index >= count() || entries[index].size == 0 || index < m_next) {
+            m_handle.subHandles().push_back(nullptr);
+            return;
+        }
+        // Entries the layout passes over are skipped in place.
+        for (; m_next < index; ++m_next) {
+            EntryStream skipped(m_source, entries[m_next].size);
+            skipped.finish();
+        }
+        EntryStream entry(m_source, entries[index].size);
+        mgfx::CResource* object =
+            builder != nullptr ? builder(entry, entries[index].size, m_allocator) : nullptr;
+        entry.finish();
+        m_next = index + 1;
+        const std::string name(resourceEntryName(entries[index]));
+        m_handle.subHandles().push_back(registerResource(name.c_str(), object, m_handle.channel()));
+    }
+
+private:
+    mgfx::IInputStream& m_source;
+    VNResourceHandle& m_handle;
+    mgfx::IMemoryAllocator* m_allocator;
+    int m_next = 0;
+};
+
+template <class Params>
+const Params* blockOf(const void* params, std::uint32_t length) {
+    return params != nullptr && length >= sizeof(Params) ? static_cast<const Params*>(params)
+                                                         : nullptr;
+}
+
+// Each entry of the archive as one object of a kind without a loader.
+mgfx::CResource* eachEntry(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                           mgfx::IMemoryAllocator* allocator) {
+    ArchiveWalker walker(*stream, *handle, allocator);
+    for (int i = 0; i < walker.count(); ++i) walker.build(i, kNoLoader);
+    return nullptr;
+}
+
+}  // namespace
+
+mgfx::CResource* createModelArchive(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                    std::uint32_t paramLength, const void* params) {
+    const auto* block = blockOf<VNModelArchiveParams>(params, paramLength);
+    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
+    ArchiveWalker walker(*stream, *handle, block->allocator);
+    const int n = walker.count();
+    walker.build(0, kNoLoader);  // model
+    walker.build(1, kNoLoader);  // texture set
+    if (n > 2) walker.build(2, &buildOid);
+    if (n >= 5) {
+        for (int i = 3; i <= n - 2; ++i) walker.build(i, kNoLoader);  // further models
+    }
+    // The shape belongs to the first further model; without one the slot has no object.
+    walker.build(n >= 5 ? n - 1 : 3, kNoLoader);
+    return nullptr;
+}
+
+mgfx::CResource* createEffectPack(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                  std::uint32_t paramLength, const void* params) {
+    const auto* block = blockOf<VNEffectParams>(params, paramLength);
+    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
+    ArchiveWalker walker(*stream, *handle, block->allocator);
+    const int n = walker.count();
+    for (int i = 0; i <= n - 3; ++i) walker.build(i, kNoLoader);  // effects
+    walker.build(n - 2, kNoLoader);                               // texture set
+    walker.build(n - 1, kNoLoader);                               // effect mesh container
+    return nullptr;
+}
+
+mgfx::CResource* createStagePackage(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                    std::uint32_t paramLength, const void* params) {
+    const auto* block = blockOf<VNPackageParams>(params, paramLength);
+    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
+    ArchiveWalker walker(*stream, *handle, block->allocator);
+    const int n = walker.count();
+    walker.build(0, kNoLoader);  // terrain or cover terrain
+    walker.build(1, kNoLoader);  // terrain shader
+    walker.build(2, kNoLoader);  // texture set
+    walker.build(3, kNoLoader);  // texture set
+    walker.build(4, kNoLoader);  // object placement
+    walker.build(5, kNoLoader);  // collision mesh
+    walker.build(6, &buildData);
+    if (n > 7) walker.build(7, kNoLoader);  // texture set
+    if (n > 8) walker.build(8, &buildData);
+    return nullptr;
+}
+
+mgfx::CResource* createModelGroups(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                   std::uint32_t paramLength, const void* params) {
+    const auto* block = blockOf<VNPackageParams>(params, paramLength);
+    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
+    ArchiveWalker walker(*stream, *handle, block->allocator);
+    // Three models, collision mesh, motion, texture set.
+    for (int group = 0; group < walker.count(); group += 6) {
+        for (int i = 0; i < 6; ++i) walker.build(group + i, kNoLoader);
+    }
+    return nullptr;
+}
+
+mgfx::CResource* createMotionPack(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                  std::uint32_t paramLength, const void* params) {
+    const auto* block = blockOf<VNMotionParams>(params, paramLength);
+    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
+    return eachEntry(stream, handle, block->allocator);
+}
+
+mgfx::CResource* createPostEffectPack(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                      std::uint32_t paramLength, const void* params) {
+    const auto* block = blockOf<VNPostEffectParams>(params, paramLength);
+    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
+    return eachEntry(stream, handle, nullptr);
+}
+
+mgfx::CResource* createModelTexturePairs(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                         std::uint32_t paramLength, const void* params) {
+    const auto* block = blockOf<VNModelDataParams>(params, paramLength);
+    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
+    ArchiveWalker walker(*stream, *handle, block->allocator);
+    for (int k = 0; 2 * k < walker.count(); ++k) {
+        walker.build(2 * k, kNoLoader);      // model
+        walker.build(2 * k + 1, kNoLoader);  // texture set
+    }
+    return nullptr;
+}
+
+mgfx::CResource* createTexture(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                               std::uint32_t paramLength, const void* params) {
+    const auto* block = blockOf<VNTextureParams>(params, paramLength);
+    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
+    handle->failLoad();
+    return nullptr;
+}
+
+mgfx::CResource* createTexturePack(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                   std::uint32_t paramLength, const void* params) {
+    const auto* block = blockOf<VNTextureParams>(params, paramLength);
+    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
+    return eachEntry(stream, handle, nullptr);
+}
+
+mgfx::CResource* createWithoutLoader(mgfx::IInputStream*, VNResourceHandle* handle, std::uint32_t,
+                                     const void*) {
+    if (handle != nullptr) handle->failLoad();
+    return nullptr;
+}
+
+}  // namespace vantor

@@ -1,0 +1,202 @@
+// Tests of the archive creation callbacks and the objects only archives contain.
+#include "system/files/resource_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "system/files/resource_requests.h"
+#include "system/files/resource_service_test_support.h"
+#include "testing/resource_archive_writer.h"
+
+namespace vantor::resource_test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using ResourceObjects = ResourceServiceTest;
+
+// a, (length 0), b, end mark.
+const Bytes kOidBytes{1, 'a', 0, 1, 'b', 255};
+
+std::vector<z64test::ResourceItem> itemsNamed(const std::string& prefix, int count) {
+    std::vector<z64test::ResourceItem> items;
+    for (int i = 0; i < count; ++i) {
+        items.push_back({prefix + std::to_string(i), Bytes(3 + i, static_cast<std::uint8_t>(i))});
+    }
+    return items;
+}
+
+// The entry index each slot is registered under; -1 for a null slot.
+std::vector<int> slotEntries(const VNResourceHandle& archive, const std::string& prefix) {
+    std::vector<int> slots;
+    for (const VNResourceHandle* sub : archive.subHandles()) {
+        if (sub == nullptr) {
+            slots.push_back(-1);
+            continue;
+        }
+        EXPECT_EQ(sub->state(), RESOURCE_LOADED);
+        slots.push_back(std::stoi(sub->name().substr(prefix.size())));
+    }
+    return slots;
+}
+
+TEST_F(ResourceObjects, ModelArchiveSlots) {
+    struct Case {
+        int entries;
+        std::vector<int> slots;
+    };
+    const Case cases[] = {
+        {2, {0, 1, -1}},       // no object-id slot, null shape slot
+        {3, {0, 1, 2, -1}},    // shape entry beyond the table
+        {4, {0, 1, 2, 3}},     // shape slot without a further model
+        {5, {0, 1, 2, 3, 4}},  // one further model, then the shape
+        {7, {0, 1, 2, 3, 4, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        const std::string prefix = "m" + std::to_string(c.entries) + "_";
+        auto items = itemsNamed(prefix, c.entries);
+        if (c.entries > 2) items[2].data = kOidBytes;
+        const std::string file = "chr/c" + std::to_string(c.entries) + "_MODEL.vantor";
+        writeResource(file, z64test::resourceArchive(items));
+        VNResourceHandle* archive = requestModelArchive(file.c_str(), 1);
+        ASSERT_NE(archive, nullptr);
+        ASSERT_EQ(archive->wait(), RESOURCE_LOADED) << c.entries;
+        EXPECT_EQ(archive->get(), nullptr);
+        EXPECT_EQ(slotEntries(*archive, prefix), c.slots) << c.entries;
+        if (c.entries > 2) {
+            auto* oid = dynamic_cast<VNResourceOid*>(archive->subHandles()[2]->get());
+            ASSERT_NE(oid, nullptr);
+            EXPECT_EQ(oid->size(), 2u);
+            EXPECT_EQ(oid->indexOf("a"), 0);
+            EXPECT_EQ(oid->indexOf("b"), 1);
+        }
+        // Graphics kinds have no loader yet: registered without objects.
+        EXPECT_EQ(archive->subHandles()[0]->get(), nullptr);
+        EXPECT_EQ(archive->release(), 0);
+        EXPECT_EQ(findLoadedResource((prefix + "0").c_str()), nullptr);
+    }
+    EXPECT_EQ(ResourceServiceAccess::mapSize(), 0u);
+}
+
+TEST_F(ResourceObjects, AbsentEntriesKeepTheTableOrder) {
+    auto items = itemsNamed("g", 4);
+    items[1].data.clear();  // absent texture set
+    items[2].data = kOidBytes;
+    writeResource("gap_MODEL.vantor", z64test::resourceArchive(items, 0));
+    VNResourceHandle* archive = requestModelArchive("gap_MODEL.vantor", 1);
+    ASSERT_EQ(archive->wait(), RESOURCE_LOADED);
+    EXPECT_EQ(slotEntries(*archive, "g"), (std::vector<int>{0, -1, 2, 3}));
+    auto* oid = dynamic_cast<VNResourceOid*>(archive->subHandles()[2]->get());
+    ASSERT_NE(oid, nullptr);
+    EXPECT_EQ(oid->indexOf("b"), 1);
+    archive->release();
+}
+
+TEST_F(ResourceObjects, EffectPackSlots) {
+    for (int n : {2, 4}) {
+        const std::string prefix = "e" + std::to_string(n) + "_";
+        const std::string file = "eff/pack" + std::to_string(n) + ".vantor";
+        writeResource(file, z64test::resourceArchive(itemsNamed(prefix, n)));
+        VNResourceHandle* pack = requestEffectPack(file.c_str(), 1);
+        ASSERT_EQ(pack->wait(), RESOURCE_LOADED);
+        std::vector<int> expected;
+        for (int i = 0; i < n; ++i) expected.push_back(i);  // effects, textures, mesh container
+        EXPECT_EQ(slotEntries(*pack, prefix), expected);
+        pack->release();
+    }
+}
+
+TEST_F(ResourceObjects, StagePackageSlotsAndRawData) {
+    struct Case {
+        int entries;
+        bool compressed;
+    };
+    for (const Case& c : {Case{7, false}, Case{9, false}, Case{9, true}}) {
+        const std::string prefix = "s" + std::to_string(c.entries) + (c.compressed ? "z" : "p");
+        auto items = itemsNamed(prefix, c.entries);
+        items[6].data = Bytes{'r', 'a', 'w', 0, 6};
+        if (c.entries > 8) items[8].data = Bytes{'e', 'i', 'g', 'h', 't'};
+        Bytes bytes = z64test::resourceArchive(items, 2);
+        std::string file = "stage/" + prefix + ".vantor";
+        if (c.compressed) {
+            bytes = z64test::resourceChunkStream(bytes);
+            file += ".gz";
+        }
+        writeResource(file, bytes);
+        VNResourceHandle* package = requestPackage(file.c_str(), 1);
+        ASSERT_EQ(package->wait(), RESOURCE_LOADED) << file;
+        ASSERT_EQ(package->subHandles().size(), static_cast<std::size_t>(c.entries));
+        auto* raw = dynamic_cast<VNResourceData*>(package->subHandles()[6]->get());
+        ASSERT_NE(raw, nullptr);
+        EXPECT_EQ(std::string(raw->data(), raw->data() + raw->size()), std::string("raw\0\6", 5));
+        if (c.entries > 8) {
+            auto* last = dynamic_cast<VNResourceData*>(package->subHandles()[8]->get());
+            ASSERT_NE(last, nullptr);
+            EXPECT_EQ(std::string(last->data(), last->data() + last->size()), "eight");
+        }
+        package->release();
+    }
+    EXPECT_EQ(heaps->defaultHeap().getTagUsedSize(mgfx::ALLOC_TAG_OBJECT), 0u);
+}
+
+TEST_F(ResourceObjects, EntryNamesAlreadyLoadedShareTheirHandle) {
+    auto first = itemsNamed("dup", 7);
+    first[6].data = Bytes{'o', 'l', 'd'};
+    auto second = itemsNamed("dup", 7);
+    second[6].data = Bytes{'n', 'e', 'w', '!'};
+    writeResource("one.vantor", z64test::resourceArchive(first));
+    writeResource("two.vantor", z64test::resourceArchive(second));
+    VNResourceHandle* a = requestPackage("one.vantor", 1);
+    ASSERT_EQ(a->wait(), RESOURCE_LOADED);
+    VNResourceHandle* b = requestPackage("two.vantor", 1);
+    ASSERT_EQ(b->wait(), RESOURCE_LOADED);
+    VNResourceHandle* shared = a->subHandles()[6];
+    EXPECT_EQ(b->subHandles()[6], shared);
+    EXPECT_EQ(shared->references(), 2);
+    auto* raw = dynamic_cast<VNResourceData*>(shared->get());
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(raw->size(), 3u);  // the first archive's object is kept
+    EXPECT_EQ(a->release(), 0);
+    EXPECT_EQ(shared->references(), 1);
+    EXPECT_EQ(b->release(), 0);
+    EXPECT_EQ(ResourceServiceAccess::mapSize(), 0u);
+}
+
+TEST_F(ResourceObjects, ObjectIdTableReadsToItsEndMark) {
+    struct Case {
+        Bytes bytes;
+        std::vector<std::pair<std::string, std::int32_t>> names;
+    };
+    const Case cases[] = {
+        {kOidBytes, {{"a", 0}, {"b", 1}}},
+        {{2, 'x', 'y', 1, 'z', 2, 'x', 'y', 255, 1, 'q'}, {{"xy", 2}, {"z", 1}}},  // later index
+        {{1, 'k', 3, 'c', 'u'}, {{"k", 0}}},  // cut short: ends at the end of the stream
+    };
+    for (const Case& c : cases) {
+        mgfx::CByteArrayInputStream stream;
+        stream.setBuffer(c.bytes.data(), 0, static_cast<std::uint32_t>(c.bytes.size()));
+        VNResourceOid* oid = VNResourceOid::create(&stream, nullptr);
+        ASSERT_NE(oid, nullptr);
+        std::vector<std::pair<std::string, std::int32_t>> all;
+        oid->collectNames(all, "");
+        EXPECT_EQ(all, c.names);
+        EXPECT_EQ(oid->release(), 0);
+    }
+    mgfx::CByteArrayInputStream stream;
+    const Bytes parts{5,   'h', 'e', 'a', 'd', '1', 4,   'a', 'r',
+                      'm', '1', 5,   'h', 'e', 'a', 'd', '2', 255};
+    stream.setBuffer(parts.data(), 0, static_cast<std::uint32_t>(parts.size()));
+    VNResourceOid* oid = VNResourceOid::create(&stream, &heaps->main());
+    std::vector<std::pair<std::string, std::int32_t>> heads;
+    oid->collectNames(heads, "head");
+    EXPECT_EQ(heads,
+              (std::vector<std::pair<std::string, std::int32_t>>{{"head1", 0}, {"head2", 2}}));
+    EXPECT_EQ(oid->indexOf("leg"), 0);  // added
+    EXPECT_EQ(oid->size(), 4u);
+    oid->release();
+    EXPECT_EQ(heaps->main().getTagUsedSize(mgfx::ALLOC_TAG_NEW), 0u);
+}
+
+}  // namespace
+}  // namespace vantor::resource_test

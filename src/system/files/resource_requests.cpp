@@ -1,0 +1,164 @@
+// The per-kind request functions and their default parameter blocks.
+#include "system/files/resource_requests.h"
+
+#include "app/memory/memory_allocator.h"
+
+namespace vantor {
+namespace {
+
+std::int32_t selectorOf(std::int32_t heapSelector) { return heapSelector < 0 ? 0 : heapSelector; }
+
+mgfx::IMemoryAllocator* mainHeap() { return heapForType(HEAP_MAIN); }
+
+template <class Params>
+VNResourceHandle* request(const char* name, int channel, ResourceCreateCallback callback,
+                          const Params& params) {
+    return requestResource(name, channel, callback, &params, sizeof params);
+}
+
+VNModelParams modelBlock(std::int32_t heapSelector) {
+    VNModelParams block;
+    block.allocator = mainHeap();
+    block.heapSelector = selectorOf(heapSelector);
+    return block;
+}
+
+VNTextureParams textureBlock(std::int32_t heapSelector) {
+    VNTextureParams block;
+    block.heapSelector = selectorOf(heapSelector);
+    return block;
+}
+
+VNEffectParams effectBlock(std::int32_t heapSelector) {
+    VNEffectParams block;
+    block.allocator = mainHeap();
+    block.heapSelector = selectorOf(heapSelector);
+    return block;
+}
+
+VNPackageParams packageBlock(std::int32_t heapSelector) {
+    VNPackageParams block;
+    block.allocator = mainHeap();
+    block.heapSelector = selectorOf(heapSelector);
+    return block;
+}
+
+VNCollisionParams collisionBlock(std::int32_t heapSelector) {
+    VNCollisionParams block;
+    block.heapSelector = selectorOf(heapSelector);
+    return block;
+}
+
+VNMotionParams motionBlock(std::int32_t heapSelector) {
+    VNMotionParams block;
+    block.allocator = mainHeap();
+    block.heapSelector = selectorOf(heapSelector);
+    return block;
+}
+
+VNPostEffectParams postEffectBlock(std::int32_t heapSelector) {
+    VNPostEffectParams block;
+    block.heapSelector = selectorOf(heapSelector);
+    return block;
+}
+
+}  // namespace
+
+VNResourceHandle* requestTerrain(const char* name, int channel, std::int32_t heapSelector) {
+    return request(name, channel, &createWithoutLoader, modelBlock(heapSelector));
+}
+
+VNResourceHandle* requestCoverTerrain(const char* name, int channel, std::int32_t heapSelector) {
+    return request(name, channel, &createWithoutLoader, modelBlock(heapSelector));
+}
+
+VNResourceHandle* requestTexture(const char* name, int channel, std::int32_t heapSelector) {
+    return request(name, channel, &createTexture, textureBlock(heapSelector));
+}
+
+VNResourceHandle* requestEffectData(const char* name, int channel, std::int32_t heapSelector) {
+    return request(name, channel, &createWithoutLoader, effectBlock(heapSelector));
+}
+
+VNResourceHandle* requestEffectPack(const char* name, int channel, std::int32_t heapSelector) {
+    return request(name, channel, &createEffectPack, effectBlock(heapSelector));
+}
+
+VNResourceHandle* requestEffectMesh(const char* name, int channel, std::int32_t heapSelector) {
+    VNEffectMeshParams block;
+    block.allocator = mainHeap();
+    block.heapSelector = selectorOf(heapSelector);
+    return request(name, channel, &createWithoutLoader, block);
+}
+
+VNResourceHandle* requestPackage(const char* name, int channel, std::int32_t heapSelector) {
+    return request(name, channel, &createStagePackage, packageBlock(heapSelector));
+}
+
+VNResourceHandle* requestPackageGroups(const char* name, int channel, std::int32_t heapSelector) {
+    return request(name, channel, &createModelGroups, packageBlock(heapSelector));
+}
+
+VNResourceHandle* requestCollisionMesh(const char* name, int channel, std::int32_t heapSelector) {
+    return request(name, channel, &createWithoutLoader, collisionBlock(heapSelector));
+}
+
+VNResourceHandle* requestCollisionMeshFromResource(const char* name, int channel,
+                                                   std::int32_t heapSelector) {
+    return request(name, channel, &createWithoutLoader, collisionBlock(heapSelector));
+}
+
+VNResourceHandle* requestModel(const char* name, int channel, std::int32_t heapSelector) {
+    return request(name, channel, &createWithoutLoader, modelBlock(heapSelector));
+}
+
+VNResourceHandle* requestMotionData(const char* name, int channel, std::int32_t heapSelector) {
+    return request(name, channel, &createWithoutLoader, motionBlock(heapSelector));
+}
+
+VNResourceHandle* requestMotion(const char* name, int channel, std::int32_t heapSelector) {
+    return request(name, channel, &createMotionPack, motionBlock(heapSelector));
+}
+
+VNResourceHandle* requestPostEffect(const char* name, int channel, std::int32_t heapSelector) {
+    return request(name, channel, &createWithoutLoader, postEffectBlock(heapSelector));
+}
+
+VNResourceHandle* requestPostEffectPack(const char* name, int channel, std::int32_t heapSelector) {
+    return request(name, channel, &createPostEffectPack, postEffectBlock(heapSelector));
+}
+
+VNResourceHandle* requestModelData(const char* name, int channel, std::int32_t heapSelector) {
+    VNModelDataParams block;
+    block.allocator = mainHeap();
+    block.heapSelector = selectorOf(heapSelector);
+    return request(name, channel, &createModelTexturePairs, block);
+}
+
+VNResourceHandle* requestTexturePack(const char* name, int channel, std::int32_t heapSelector) {
+    return request(name, channel, &createTexturePack, textureBlock(heapSelector));
+}
+
+VNResourceHandle* requestModelArchive(const char* name, int channel) {
+    VNModelArchiveParams block;
+    block.setDefaults();
+    return requestModelArchive(name, channel, block);
+}
+
+VNResourceHandle* requestModelArchive(const char* name, int channel,
+                                      const VNModelArchiveParams& params) {
+    return request(name, channel, &createModelArchive, params);
+}
+
+VNResourceHandle* requestShader(int kind, const char* name, int channel, const void* pointer,
+                                std::uint32_t count, const void* list) {
+    if (kind < 0 || kind >= kShaderKinds) return nullptr;
+    VNShaderParams block;
+    block.kind = static_cast<std::uint8_t>(kind);
+    block.count = count;
+    block.pointer = pointer;
+    block.list = list;
+    return request(name, channel, &createWithoutLoader, block);
+}
+
+}  // namespace vantor
