@@ -19,21 +19,6 @@ constexpr std::size_t kMinHeapBlock = 520;
 constexpr std::size_t kProbeStepFloor = 8191;
 constexpr int kProbeMaxBlocks = 1024;
 
-class HeapLock {
-public:
-    explicit HeapLock(mgfx::CDX9CriticalSection* lock) : m_lock(lock) {
-        if (m_lock) m_lock->enter();
-    }
-    ~HeapLock() {
-        if (m_lock) m_lock->leave();
-    }
-    HeapLock(const HeapLock&) = delete;
-    HeapLock& operator=(const HeapLock&) = delete;
-
-private:
-    mgfx::CDX9CriticalSection* m_lock;
-};
-
 void signalFailure() {
     if (heapDebugSwitches().breakOnFailure && win32::IsDebuggerPresent()) win32::DebugBreak();
 }
@@ -68,7 +53,7 @@ void VNMemoryAllocator::setupHeap(void* block, std::size_t size, std::size_t /*a
 }
 
 void VNMemoryAllocator::releaseHeap() {
-    HeapLock lock(m_lock);
+    mgfx::CScopedLock lock(m_lock);
     if (m_heap) {
         heap::destroySpace(m_heap);
         m_heap = nullptr;
@@ -85,7 +70,7 @@ bool VNMemoryAllocator::owns(const void* p) const {
 }
 
 std::size_t VNMemoryAllocator::getLargestFreeSize() {
-    HeapLock lock(m_lock);
+    mgfx::CScopedLock lock(m_lock);
     return probeLargestFree();
 }
 
@@ -113,7 +98,7 @@ void* VNMemoryAllocator::allocateAligned(std::size_t size, std::size_t alignment
     if (alignment < kMinAlignment) alignment = kMinAlignment;
     void* p = nullptr;
     {
-        HeapLock lock(m_lock);
+        mgfx::CScopedLock lock(m_lock);
         if (m_heap) p = heap::allocateAligned(m_heap, alignment, size);
         if (p && heapDebugSwitches().fill) fillBlock(p, size, 0xAB);
     }
@@ -137,7 +122,7 @@ void* VNMemoryAllocator::reallocateAligned(void* p, std::size_t size, std::size_
                                            const mgfx::S_ALLOCATION_INFO*) {
     void* q = nullptr;
     {
-        HeapLock lock(m_lock);
+        mgfx::CScopedLock lock(m_lock);
         if (m_heap) q = heap::reallocate(m_heap, p, size);
     }
     if (!q) signalFailure();
@@ -146,7 +131,7 @@ void* VNMemoryAllocator::reallocateAligned(void* p, std::size_t size, std::size_
 
 void VNMemoryAllocator::free(void* p) {
     if (!p) return;
-    HeapLock lock(m_lock);
+    mgfx::CScopedLock lock(m_lock);
     if (!m_heap) return;
     if (heapDebugSwitches().fill) {
         const std::size_t usable = heap::usableSize(p);
@@ -179,7 +164,7 @@ std::size_t VNMemoryAllocator::probeLargestFree() {
 }
 
 std::size_t VNMemoryAllocator::probeTotalFree() {
-    HeapLock lock(m_lock);
+    mgfx::CScopedLock lock(m_lock);
     void* kept[kProbeMaxBlocks];
     int count = 0;
     std::size_t sum = 0;

@@ -19,17 +19,6 @@ constexpr mgfx::S_ALLOCATION_INFO kParamInfo{mgfx::ALLOC_TAG_CHUNK_STREAM, 0};
 std::atomic<ResourceService*> g_service{nullptr};
 std::atomic<ResourceQuitQuery> g_quitQuery{nullptr};
 
-class Guard {
-public:
-    explicit Guard(ResourceService& service) : m_lock(service.lock) { m_lock->enter(); }
-    ~Guard() { m_lock->leave(); }
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
-
-private:
-    mgfx::CDX9CriticalSection* m_lock;
-};
-
 bool stillLoading(int state) {
     return state == RESOURCE_CREATED || state == RESOURCE_LOADING || state == RESOURCE_QUEUED;
 }
@@ -116,13 +105,13 @@ void destroyLoadRequest(ResourceService& service, LoadRequest* request) {
 int ResourceServiceAccess::pending(int channel) {
     ResourceService* service = resourceService();
     if (service == nullptr || channel < 0 || channel >= kResourceChannels) return 0;
-    Guard guard(*service);
+    mgfx::CScopedLock guard(service->lock);
     return service->channels[channel].pending;
 }
 
 void ResourceServiceAccess::setIdCounter(std::uint32_t counter) {
     if (ResourceService* service = resourceService()) {
-        Guard guard(*service);
+        mgfx::CScopedLock guard(service->lock);
         service->idCounter = counter;
     }
 }
@@ -130,7 +119,7 @@ void ResourceServiceAccess::setIdCounter(std::uint32_t counter) {
 std::size_t ResourceServiceAccess::mapSize() {
     ResourceService* service = resourceService();
     if (service == nullptr) return 0;
-    Guard guard(*service);
+    mgfx::CScopedLock guard(service->lock);
     return service->map->size();
 }
 
@@ -160,14 +149,14 @@ void ResourceServiceAccess::setState(VNResourceHandle& handle, int state) {
 void VNResourceHandle::addRef() {
     ResourceService* service = resourceService();
     if (service == nullptr) return;
-    Guard guard(*service);
+    mgfx::CScopedLock guard(service->lock);
     ++m_references;
 }
 
 int VNResourceHandle::release() {
     ResourceService* service = resourceService();
     if (service == nullptr) return 0;
-    Guard guard(*service);
+    mgfx::CScopedLock guard(service->lock);
     const int left = --m_references;
     if (left == 0) destroyHandle(*service, this);
     return left;
@@ -176,7 +165,7 @@ int VNResourceHandle::release() {
 int VNResourceHandle::forceRelease(bool force) {
     ResourceService* service = resourceService();
     if (service == nullptr) return 0;
-    Guard guard(*service);
+    mgfx::CScopedLock guard(service->lock);
     const int left = --m_references;
     if (left <= 0 || force) ResourceServiceAccess::dropObject(*this);
     return left;
@@ -185,7 +174,7 @@ int VNResourceHandle::forceRelease(bool force) {
 int VNResourceHandle::references() const {
     ResourceService* service = resourceService();
     if (service == nullptr) return m_references;
-    Guard guard(*service);
+    mgfx::CScopedLock guard(service->lock);
     return m_references;
 }
 
@@ -210,7 +199,7 @@ bool VNResourceHandle::cancelQueued() {
     if (stillLoading(state())) wakeResourceChannels();
     ResourceService* service = resourceService();
     if (service == nullptr) return !stillLoading(state());
-    Guard guard(*service);
+    mgfx::CScopedLock guard(service->lock);
     const int current = state();
     if (current != RESOURCE_QUEUED) return !stillLoading(current);
     if (service->shutDown.load()) return false;
@@ -237,7 +226,7 @@ VNResourceHandle* requestResource(const char* name, int channel, ResourceCreateC
     if (service == nullptr || name == nullptr || channel < 0 || channel >= kResourceChannels) {
         return nullptr;
     }
-    Guard guard(*service);
+    mgfx::CScopedLock guard(service->lock);
     if (service->shutDown.load()) return nullptr;
     std::string key = keyOf(name);
     ResourceMap& map = *service->map;
@@ -286,7 +275,7 @@ VNResourceHandle* requestResource(const char* name, int channel, ResourceCreateC
 VNResourceHandle* findLoadedResource(const char* name) {
     ResourceService* service = resourceService();
     if (service == nullptr || name == nullptr) return nullptr;
-    Guard guard(*service);
+    mgfx::CScopedLock guard(service->lock);
     if (service->shutDown.load()) return nullptr;
     auto it = service->map->find(keyOf(name));
     if (it == service->map->end()) return nullptr;
@@ -300,7 +289,7 @@ VNResourceHandle* registerResource(const char* name, mgfx::CResource* object, in
         if (object != nullptr) object->release();
         return nullptr;
     }
-    Guard guard(*service);
+    mgfx::CScopedLock guard(service->lock);
     if (service->shutDown.load()) {
         if (object != nullptr) object->release();
         return nullptr;

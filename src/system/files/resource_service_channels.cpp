@@ -11,26 +11,15 @@ constexpr const char* kThreadName = "S_IO_RSC_LOAD_CHANNEL::pThread";
 constexpr unsigned kThreadStack = 0x10000;
 constexpr int kDrainWaits = 3000;
 
-class Guard {
-public:
-    explicit Guard(ResourceService& service) : m_lock(service.lock) { m_lock->enter(); }
-    ~Guard() { m_lock->leave(); }
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
-
-private:
-    mgfx::CDX9CriticalSection* m_lock;
-};
-
 int pendingOf(ResourceService& service, int channel) {
-    Guard guard(service);
+    mgfx::CScopedLock guard(service.lock);
     return service.channels[channel].pending;
 }
 
 // After the thread has ended: withdraws what is still queued, then frees the channel's parts.
 void dismantleChannel(ResourceService& service, ResourceChannel& channel) {
     {
-        Guard guard(service);
+        mgfx::CScopedLock guard(service.lock);
         while (!channel.queue.empty()) {
             LoadRequest* request = channel.queue.front();
             channel.queue.pop_front();
@@ -56,7 +45,7 @@ void dismantleChannel(ResourceService& service, ResourceChannel& channel) {
 void destroyService(ResourceService* service) {
     for (ResourceChannel& channel : service->channels) dismantleChannel(*service, channel);
     {
-        Guard guard(*service);
+        mgfx::CScopedLock guard(service->lock);
         for (auto& [name, handle] : *service->map) ResourceServiceAccess::dropObject(handle);
     }
     delete service->map;
@@ -81,7 +70,7 @@ void loadOne(ResourceService& service, ResourceChannel& channel, LoadRequest* re
     {
         // One step for callers: whoever sees the final state and takes the lock finds the
         // channel's reference already gone.
-        Guard guard(service);
+        mgfx::CScopedLock guard(service.lock);
         ResourceServiceAccess::finishLoad(*handle, object, request->callback, opened);
         handle->release();  // the channel's; destroys a handle its callers have already dropped
     }
@@ -101,7 +90,7 @@ std::uint32_t resourceChannelMain(mgfx::CDX9SimpleThread*, void* userData) {
         for (;;) {
             LoadRequest* request = nullptr;
             {
-                Guard guard(service);
+                mgfx::CScopedLock guard(service.lock);
                 if (channel.pending < 0) {
                     running = false;
                     break;
@@ -119,14 +108,14 @@ std::uint32_t resourceChannelMain(mgfx::CDX9SimpleThread*, void* userData) {
             }
             loadOne(service, channel, request);
             {
-                Guard guard(service);
+                mgfx::CScopedLock guard(service.lock);
                 // A stop asked meanwhile (-1) is kept so that the loop ends.
                 if (channel.pending > 0) --channel.pending;
             }
             win32::Sleep(0);
         }
     }
-    Guard guard(service);
+    mgfx::CScopedLock guard(service.lock);
     channel.pending = 0;
     return 0;
 }
@@ -180,7 +169,7 @@ void shutdownResourceService() {
     if (service == nullptr) return;
     // The system lock is not held while threads are joined: a loading thread may need it.
     {
-        Guard guard(*service);
+        mgfx::CScopedLock guard(service->lock);
         service->shutDown.store(true);
     }
     stopResourceChannels();
@@ -207,7 +196,7 @@ void stopResourceChannel(int index) {
         win32::Sleep(1);
     }
     {
-        Guard guard(*service);
+        mgfx::CScopedLock guard(service->lock);
         channel.pending = -1;
     }
     win32::SetEvent(channel.event);

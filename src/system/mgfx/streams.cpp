@@ -205,25 +205,6 @@ std::uint32_t CByteArrayInputStream::setPosition(std::uint32_t position) {
 
 // ---- locked slot
 
-namespace {
-
-class SlotLock {
-public:
-    explicit SlotLock(CDX9CriticalSection* lock) : m_lock(lock) {
-        if (m_lock != nullptr) m_lock->enter();
-    }
-    ~SlotLock() {
-        if (m_lock != nullptr) m_lock->leave();
-    }
-    SlotLock(const SlotLock&) = delete;
-    SlotLock& operator=(const SlotLock&) = delete;
-
-private:
-    CDX9CriticalSection* m_lock;
-};
-
-}  // namespace
-
 bool S_LOCKED_STREAM::createLock() {
     if (lock != nullptr) return true;
     lock = createCriticalSection(getSystem());
@@ -233,7 +214,7 @@ bool S_LOCKED_STREAM::createLock() {
 void S_LOCKED_STREAM::releaseLock() {
     if (lock != nullptr) {
         {
-            SlotLock guard(lock);
+            CScopedLock guard(lock);
             input = nullptr;
             output = nullptr;
         }
@@ -244,31 +225,31 @@ void S_LOCKED_STREAM::releaseLock() {
 }
 
 void S_LOCKED_STREAM::attach(IInputStream* stream) {
-    SlotLock guard(lock);
+    CScopedLock guard(lock);
     input = stream;
     output = nullptr;
 }
 
 void S_LOCKED_STREAM::attach(IOutputStream* stream) {
-    SlotLock guard(lock);
+    CScopedLock guard(lock);
     input = nullptr;
     output = stream;
 }
 
 void S_LOCKED_STREAM::attach(std::nullptr_t) {
-    SlotLock guard(lock);
+    CScopedLock guard(lock);
     input = nullptr;
     output = nullptr;
 }
 
 bool S_LOCKED_STREAM::isAttached() {
-    SlotLock guard(lock);
+    CScopedLock guard(lock);
     return input != nullptr || output != nullptr;
 }
 
 bool S_LOCKED_STREAM::readRecord(std::uint8_t* payload) {
     if (payload == nullptr) return false;
-    SlotLock guard(lock);
+    CScopedLock guard(lock);
     if (input == nullptr) return false;
     std::uint8_t word[4];
     const std::uint32_t got = input->read(word, 0, sizeof word);
@@ -277,7 +258,7 @@ bool S_LOCKED_STREAM::readRecord(std::uint8_t* payload) {
 
 bool S_LOCKED_STREAM::writeRecord(std::uint32_t word, const std::uint8_t* payload) {
     if (payload == nullptr) return false;
-    SlotLock guard(lock);
+    CScopedLock guard(lock);
     if (output == nullptr) return false;
     const std::uint8_t bytes[4] = {
         static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),

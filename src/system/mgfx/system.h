@@ -165,6 +165,22 @@ private:
     win32::CRITICAL_SECTION m_section;
 };
 
+// Holds a critical-section object for a scope; a null object locks nothing.
+class CScopedLock {
+public:
+    explicit CScopedLock(CDX9CriticalSection* section) : m_section(section) {
+        if (m_section != nullptr) m_section->enter();
+    }
+    ~CScopedLock() {
+        if (m_section != nullptr) m_section->leave();
+    }
+    CScopedLock(const CScopedLock&) = delete;
+    CScopedLock& operator=(const CScopedLock&) = delete;
+
+private:
+    CDX9CriticalSection* m_section;
+};
+
 // A critical section from the system's allocator (tag 2) with count 1, or null.
 CDX9CriticalSection* createCriticalSection(CDX9System* system);
 
