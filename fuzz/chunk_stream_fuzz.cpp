@@ -9,6 +9,7 @@
 #include "system/files/zlib_chunk_stream.h"
 #include "system/mgfx/system.h"
 #include "testing/chunk_stream_writer.h"
+#include "testing/fuzz_support.h"
 
 namespace {
 
@@ -18,19 +19,14 @@ constexpr std::size_t kMaxInput = 1 << 16;
 constexpr std::size_t kMaxRoundTrip = 8192;
 constexpr std::uint32_t kChunkSizes[] = {16, 200, 1024, 4096};
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using z64test::fuzzCheck;
 
 // A graphics system for the worker threads, and one stream per worker count.
 struct Setup {
+    z64test::BareSystem system;  // first in, last out
     Setup() {
-        mgfx::S_SYSTEM_CONFIG config = mgfx::defaultSystemConfig();
-        config.fileSystem.flags = 0;
-        check(mgfx::createSystemInBlock(block.data(), block.size(), &config) != nullptr);
-        check(streams[0].open(4096, 1, nullptr) && streams[1].open(4096, 3, nullptr));
+        fuzzCheck(streams[0].open(4096, 1, nullptr) && streams[1].open(4096, 3, nullptr));
     }
-    std::vector<unsigned char> block = std::vector<unsigned char>(1 << 20);
     mgfx::CZlibDecompressInputStream streams[2];
 };
 
@@ -64,17 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::uint32_t n = 0;
             if (step % 3 == 2) {
                 n = stream.skip(piece * 3);
-                check(n <= piece * 3);
+                fuzzCheck(n <= piece * 3);
             } else {
                 n = stream.read(buffer.data(), 0, piece);
-                check(n <= piece);
+                fuzzCheck(n <= piece);
             }
             total += n;
-            check(total <= bound);
+            fuzzCheck(total <= bound);
             if (n == 0) break;
         }
         std::uint8_t byte = 0;
-        check(stream.readByte(byte) == 0);
+        fuzzCheck(stream.readByte(byte) == 0);
         stream.close();
     }
 
@@ -82,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Bytes input(data, data + size);
         const Bytes file = z64test::chunkStream(input, chunkSize);
         source.setBuffer(file.data(), 0, static_cast<std::uint32_t>(file.size()));
-        check(stream.attach(&source, chunkSize));
-        check(readAll(stream) == input && !stream.failed());
+        fuzzCheck(stream.attach(&source, chunkSize));
+        fuzzCheck(readAll(stream) == input && !stream.failed());
         stream.close();
     }
     return 0;

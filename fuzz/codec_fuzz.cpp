@@ -8,6 +8,7 @@
 
 #include "system/data/codec.h"
 #include "testing/codec_writer.h"
+#include "testing/fuzz_support.h"
 #include "testing/platform_hooks.h"
 
 namespace {
@@ -17,9 +18,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t kMaxInput = 1 << 16;
 constexpr std::size_t kMaxRoundTrip = 4096;
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using z64test::fuzzCheck;
 
 // The input at the start of a buffer of 'capacity' bytes.
 Bytes load(const std::uint8_t* data, std::uint32_t size, std::uint32_t capacity) {
@@ -36,9 +35,9 @@ void decodeFile(Bytes buffer, std::uint32_t codedSize) {
     const auto capacity = static_cast<std::uint32_t>(buffer.size());
     std::uint32_t decoded = 0;
     if (vantor::decodeCodedData(buffer.data(), codedSize, capacity, &decoded))
-        check(decoded <= capacity);
+        fuzzCheck(decoded <= capacity);
     else
-        check(allZero(buffer));
+        fuzzCheck(allZero(buffer));
 }
 
 }  // namespace
@@ -51,28 +50,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t roomy = 8 * n + 1024;
 
     Bytes buffer = load(data, n, roomy);
-    check(vantor::lzDecode(buffer.data(), n, roomy) <= static_cast<std::int32_t>(roomy));
+    fuzzCheck(vantor::lzDecode(buffer.data(), n, roomy) <= static_cast<std::int32_t>(roomy));
     for (std::uint8_t base : {0, 1}) {
         buffer = load(data, n, roomy);
-        check(vantor::gammaDecode(buffer.data(), n, roomy, base) <=
+        fuzzCheck(vantor::gammaDecode(buffer.data(), n, roomy, base) <=
               static_cast<std::int32_t>(roomy));
     }
     buffer = load(data, n, n);
-    check(vantor::rankDecode(buffer.data(), n) <= static_cast<std::int32_t>(n));
+    fuzzCheck(vantor::rankDecode(buffer.data(), n) <= static_cast<std::int32_t>(n));
     vantor::readCodedVersion(data, n);
     decodeFile(load(data, n, roomy), n);
     buffer = load(data, n, n);
-    if (!vantor::codeSystemData(buffer.data(), n, 0)) check(allZero(buffer));
+    if (!vantor::codeSystemData(buffer.data(), n, 0)) fuzzCheck(allZero(buffer));
 
     // Sealed: the input is the payload of a valid envelope, so the LZ, gamma and rank stages
     // see it through the whole decoders.
     const std::uint32_t body = ((n + 15) & ~15u) + 16;
     for (bool headered : {false, true}) {
         buffer = load(data, n, body);
-        check(vantor::sealEnvelope(buffer.data(), n, body, n, headered));
+        fuzzCheck(vantor::sealEnvelope(buffer.data(), n, body, n, headered));
         if (headered) {
             buffer.resize(body + 16);
-            check(vantor::writeCodedHeader(buffer.data(), body, body + 16, 0));
+            fuzzCheck(vantor::writeCodedHeader(buffer.data(), body, body + 16, 0));
         }
         const auto coded = static_cast<std::uint32_t>(buffer.size());
         buffer.resize(coded + roomy);
@@ -80,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     buffer = load(data, n, body);
     vantor::sealEnvelope(buffer.data(), n, body, 7, false);
-    if (!vantor::codeSystemData(buffer.data(), body, 0)) check(allZero(buffer));
+    if (!vantor::codeSystemData(buffer.data(), body, 0)) fuzzCheck(allZero(buffer));
 
     // Round trips of what the writer makes.
     if (size <= kMaxRoundTrip) {
@@ -88,18 +87,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Bytes file = z64test::codedFile(input, z64test::CodedHeader::Version2, n);
         buffer = load(file.data(), static_cast<std::uint32_t>(file.size()), n + 64);
         std::uint32_t decoded = 0;
-        check(vantor::decodeCodedData(buffer.data(), static_cast<std::uint32_t>(file.size()),
+        fuzzCheck(vantor::decodeCodedData(buffer.data(), static_cast<std::uint32_t>(file.size()),
                                       static_cast<std::uint32_t>(buffer.size()), &decoded));
-        check(decoded == n && std::equal(input.begin(), input.end(), buffer.begin()));
+        fuzzCheck(decoded == n && std::equal(input.begin(), input.end(), buffer.begin()));
         // A system image with room for the worst case round-trips; a tight one may be refused,
         // untouched.
         for (std::uint32_t length : {n + 32, 2 * n + 560}) {
             const Bytes image = load(data, n, length);
             buffer = image;
             if (vantor::codeSystemData(buffer.data(), length, 1))
-                check(vantor::codeSystemData(buffer.data(), length, 0) && buffer == image);
+                fuzzCheck(vantor::codeSystemData(buffer.data(), length, 0) && buffer == image);
             else
-                check(length == n + 32 && buffer == image);
+                fuzzCheck(length == n + 32 && buffer == image);
         }
     }
     return 0;

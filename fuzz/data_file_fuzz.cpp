@@ -1,7 +1,6 @@
 // Fuzz target of DataFileStream's reader: the bytes are loaded as a data file from a real file
 // and read with operations the data itself chooses (as a cache reader follows its own counts);
 // small inputs make a round trip through the stream's writer.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +12,8 @@
 #include "system/files/data_file_stream.h"
 #include "system/mgfx/system.h"
 #include "testing/engine_heaps.h"
+#include "testing/fuzz_support.h"
+#include "testing/mounted_folder.h"
 
 namespace {
 
@@ -21,33 +22,18 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t kMaxInput = 1 << 16;
 constexpr std::size_t kMaxRoundTrip = 4096;
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using z64test::fuzzCheck;
 
 // A graphics system with its file system, a temporary folder mounted as "ROOT:", engine heaps.
+// Both live as long as the process; only the folder is removed at exit.
 struct Setup {
-    Setup() {
-        mgfx::S_SYSTEM_CONFIG config = mgfx::defaultSystemConfig();
-        config.fileSystem.mountCount = 1;
-        system = mgfx::createSystemInBlock(block.data(), block.size(), &config);
-        check(system != nullptr && system->getFileSystem() != nullptr);
-        folder = std::filesystem::temp_directory_path() /
-                 ("z64-data-file-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        std::string native = "Z:" + folder.string();
-        for (char& c : native) c = c == '/' ? '\\' : c;
-        check(system->getFileSystem()->mount(native.c_str(), "ROOT:") == 0);
-        heaps = new z64test::ScopedEngineHeaps(4u << 20);
-    }
+    Setup() { fuzzCheck(root->ok()); }
     ~Setup() {
         std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        std::filesystem::remove_all(root->folder(), ignored);
     }
-    std::vector<unsigned char> block = std::vector<unsigned char>(4 << 20);
-    mgfx::CDX9System* system = nullptr;
-    std::filesystem::path folder;
-    z64test::ScopedEngineHeaps* heaps = nullptr;  // lives as long as the process
+    z64test::MountedFolder* root = new z64test::MountedFolder("ROOT:", 1);
+    z64test::ScopedEngineHeaps* heaps = new z64test::ScopedEngineHeaps(4u << 20);
 };
 
 void writeHost(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size) {
@@ -60,11 +46,11 @@ void writeHost(const std::filesystem::path& path, const std::uint8_t* data, std:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Setup setup;
     if (size > kMaxInput) return 0;
-    writeHost(setup.folder / "input.dat", data, size);
+    writeHost(setup.root->folder() / "input.dat", data, size);
 
     DataFileStream in;
     in.loadFile("ROOT:input.dat");
-    check(in.loadedSize() == size);
+    fuzzCheck(in.loadedSize() == size);
     Bytes buffer;
     while (!in.failed()) {
         const std::uint32_t before = in.readPosition();
@@ -79,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 in.readFloat();
                 break;
             case 3:
-                check(in.readString().size() <= 2 * DataFileStream::kMaxStringBytes);
+                fuzzCheck(in.readString().size() <= 2 * DataFileStream::kMaxStringBytes);
                 break;
             default: {
                 const std::uint32_t n = in.readU32();
@@ -87,15 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 buffer.assign(n, 0xEE);
                 in.readBytes(buffer.data(), n);
                 if (in.failed()) {
-                    for (std::uint8_t b : buffer) check(b == 0);
+                    for (std::uint8_t b : buffer) fuzzCheck(b == 0);
                 }
             }
         }
-        check(in.readPosition() <= in.loadedSize());
-        check(in.failed() || in.readPosition() > before);
+        fuzzCheck(in.readPosition() <= in.loadedSize());
+        fuzzCheck(in.failed() || in.readPosition() > before);
     }
     const std::uint32_t stopped = in.readPosition();
-    check(in.readU32() == 0 && in.readString().empty() && in.readPosition() == stopped);
+    fuzzCheck(in.readU32() == 0 && in.readString().empty() && in.readPosition() == stopped);
     in.finish();
 
     if (size <= kMaxRoundTrip) {
@@ -113,13 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         DataFileStream back;
         back.loadFile("ROOT:round.dat");
-        check(back.readU32() == size);
+        fuzzCheck(back.readU32() == size);
         Bytes bytes(size);
         back.readBytes(bytes.data(), static_cast<std::uint32_t>(size));
-        check(bytes == Bytes(data, data + size));
-        check(back.readString() == ascii);
-        check(back.readU8() == (size > 0 ? data[0] : 0));
-        check(!back.failed() && back.readPosition() == back.loadedSize());
+        fuzzCheck(bytes == Bytes(data, data + size));
+        fuzzCheck(back.readString() == ascii);
+        fuzzCheck(back.readU8() == (size > 0 ? data[0] : 0));
+        fuzzCheck(!back.failed() && back.readPosition() == back.loadedSize());
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "system/files/package_file.h"
 #include "system/mgfx/system.h"
 #include "testing/codec_writer.h"
+#include "testing/fuzz_support.h"
 #include "testing/package_writer.h"
 
 namespace {
@@ -17,18 +18,11 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t kMaxInput = 1 << 16;
 constexpr std::size_t kMaxRoundTrip = 8192;
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using z64test::fuzzCheck;
 
 // A graphics system for the inflating thread.
 struct Setup {
-    Setup() {
-        mgfx::S_SYSTEM_CONFIG config = mgfx::defaultSystemConfig();
-        config.fileSystem.flags = 0;
-        check(mgfx::createSystemInBlock(block.data(), block.size(), &config) != nullptr);
-    }
-    std::vector<unsigned char> block = std::vector<unsigned char>(1 << 20);
+    z64test::BareSystem system;
 };
 
 std::uint64_t totalSize(const std::vector<mgfx::S_PACKAGE_ITEM>& items) {
@@ -48,14 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<mgfx::S_PACKAGE_ITEM> items;
 
     if (reader.parsePackage(data, length, false, items))
-        check(totalSize(items) <= length);
+        fuzzCheck(totalSize(items) <= length);
     else
-        check(items.empty());
+        fuzzCheck(items.empty());
     mgfx::releasePackageItems(items);
     if (reader.parsePackage(data, length, true, items)) {
-        check(totalSize(items) <= static_cast<std::uint64_t>(length) * 48);
+        fuzzCheck(totalSize(items) <= static_cast<std::uint64_t>(length) * 48);
     } else {
-        check(items.empty());
+        fuzzCheck(items.empty());
     }
     mgfx::releasePackageItems(items);
 
@@ -78,13 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 file.data(), static_cast<std::uint32_t>(file.size()), compressed, items);
             // An image that inflates to more than 48 times its compressed size is cut short.
             if (compressed && image.size() > file.size() * 48) {
-                check(!parsed && items.empty());
+                fuzzCheck(!parsed && items.empty());
                 continue;
             }
-            check(parsed);
-            check(items.size() == expected.size());
+            fuzzCheck(parsed);
+            fuzzCheck(items.size() == expected.size());
             for (std::size_t i = 0; i < items.size(); ++i) {
-                check(Bytes(items[i].data, items[i].data + items[i].size) == expected[i]);
+                fuzzCheck(Bytes(items[i].data, items[i].data + items[i].size) == expected[i]);
             }
             mgfx::releasePackageItems(items);
         }

@@ -18,15 +18,14 @@
 #include "system/files/pak_archive.h"
 #include "system/mgfx/system.h"
 #include "testing/engine_heaps.h"
+#include "testing/fuzz_support.h"
 
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 20;
 constexpr std::size_t kMaxReads = 64;
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using z64test::fuzzCheck;
 
 // A graphics system with a temporary folder as "ROOT:", and engine heaps for the blocks.
 struct Setup {
@@ -34,7 +33,7 @@ struct Setup {
         mgfx::S_SYSTEM_CONFIG config = mgfx::defaultSystemConfig();
         config.fileSystem.mountCount = 1;
         system = mgfx::createSystemInBlock(block.data(), block.size(), &config);
-        check(system != nullptr);
+        fuzzCheck(system != nullptr);
         heaps = std::make_unique<z64test::ScopedEngineHeaps>(4u << 20);
         folder =
             std::filesystem::temp_directory_path() / ("z64-pak-fuzz-" + std::to_string(::getpid()));
@@ -71,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto* block =
         static_cast<std::uint8_t*>(blockHeap.allocate(std::max<std::size_t>(size, 1), nullptr));
-    check(block != nullptr);
+    fuzzCheck(block != nullptr);
     if (size > 0) std::memcpy(block, data, size);
     vantor::VNPakArchive memory;
     const bool memoryOpen = memory.openBlock(block, static_cast<std::uint32_t>(size), &blockHeap);
@@ -82,16 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     vantor::VNPakArchive streamed;
     const bool streamedOpen = streamed.open(1, "ROOT:in.pak");
-    check(memoryOpen == streamedOpen);
-    check(memory.isOpen() == memoryOpen);
+    fuzzCheck(memoryOpen == streamedOpen);
+    fuzzCheck(memory.isOpen() == memoryOpen);
     if (!memoryOpen) return 0;
-    check(memory.entryCount() == streamed.entryCount());
+    fuzzCheck(memory.entryCount() == streamed.entryCount());
 
     std::vector<std::string> names, streamedNames;
     memory.findMatching("ROOT:", names);
     streamed.findMatching("ROOT:", streamedNames);
-    check(names == streamedNames);
-    check(names.size() <= memory.entryCount());
+    fuzzCheck(names == streamedNames);
+    fuzzCheck(names.size() <= memory.entryCount());
 
     // Restoring in place changes the block for entries that share bytes: after the first
     // key-combined read, only the sizes and bounds are compared.
@@ -103,12 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto* inBlock =
             static_cast<const std::uint8_t*>(memory.read(path.c_str(), &memorySize));
         auto* copy = static_cast<std::uint8_t*>(streamed.read(path.c_str(), &streamedSize));
-        check((inBlock == nullptr) == (copy == nullptr));
-        check(memory.getSize(path.c_str()) == streamed.getSize(path.c_str()));
+        fuzzCheck((inBlock == nullptr) == (copy == nullptr));
+        fuzzCheck(memory.getSize(path.c_str()) == streamed.getSize(path.c_str()));
         if (inBlock == nullptr) continue;
-        check(memorySize == streamedSize);
-        check(inBlock >= block && inBlock + memorySize <= block + size);
-        if (compareBytes) check(std::memcmp(inBlock, copy, memorySize) == 0);
+        fuzzCheck(memorySize == streamedSize);
+        fuzzCheck(inBlock >= block && inBlock + memorySize <= block + size);
+        if (compareBytes) fuzzCheck(std::memcmp(inBlock, copy, memorySize) == 0);
         if (combined) compareBytes = false;
         mainHeap.free(copy);
     }

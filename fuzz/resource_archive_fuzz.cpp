@@ -8,6 +8,7 @@
 #include "system/files/resource_archive.h"
 #include "system/files/zlib_chunk_stream.h"
 #include "system/mgfx/system.h"
+#include "testing/fuzz_support.h"
 #include "testing/resource_archive_writer.h"
 
 namespace {
@@ -16,19 +17,14 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kMaxInput = 1 << 16;
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using z64test::fuzzCheck;
 
 // A graphics system for the inflating worker, and the stream opened as the loader opens it.
 struct Setup {
+    z64test::BareSystem system;  // first in, last out
     Setup() {
-        mgfx::S_SYSTEM_CONFIG config = mgfx::defaultSystemConfig();
-        config.fileSystem.flags = 0;
-        check(mgfx::createSystemInBlock(block.data(), block.size(), &config) != nullptr);
-        check(inflater.open(vantor::kResourceMaxChunkBytes, 1, nullptr));
+        fuzzCheck(inflater.open(vantor::kResourceMaxChunkBytes, 1, nullptr));
     }
-    std::vector<unsigned char> block = std::vector<unsigned char>(1 << 20);
     mgfx::CZlibDecompressInputStream inflater;
 };
 
@@ -36,30 +32,30 @@ bool parse(mgfx::IInputStream& source, std::uint64_t available,
            vantor::VNResourceArchiveState& state) {
     const bool ok = vantor::readResourceArchive(source, available, state);
     if (!ok) {
-        check(state.entries.empty());
+        fuzzCheck(state.entries.empty());
         return false;
     }
     const auto& header = state.header;
-    check(header.tag == vantor::kResourceArchiveTag);
-    check(state.entries.size() == header.entryCount);
+    fuzzCheck(header.tag == vantor::kResourceArchiveTag);
+    fuzzCheck(state.entries.size() == header.entryCount);
     const std::uint64_t entryBytes = header.version == 0 ? 40 : 56;
     const std::uint64_t tableEnd = 28 + entryBytes * header.entryCount;
     const std::uint64_t dataBegin = std::uint64_t{header.payloadOffset} + header.payloadOffset2;
-    check(dataBegin == tableEnd);
-    check(dataBegin + header.payloadSize <= 0xFFFFFFFFu);
-    if (available != vantor::kUnknownSize) check(dataBegin + header.payloadSize <= available);
+    fuzzCheck(dataBegin == tableEnd);
+    fuzzCheck(dataBegin + header.payloadSize <= 0xFFFFFFFFu);
+    if (available != vantor::kUnknownSize) fuzzCheck(dataBegin + header.payloadSize <= available);
     std::uint64_t sum = 0;
     for (const auto& entry : state.entries) {
         sum += entry.size;
-        check(vantor::resourceEntryName(entry).size() <= vantor::kResourceArchiveNameBytes);
+        fuzzCheck(vantor::resourceEntryName(entry).size() <= vantor::kResourceArchiveNameBytes);
         if (header.version == 0) {
             for (std::uint32_t k = vantor::kResourceArchiveNameBytesV0;
                  k < vantor::kResourceArchiveNameBytes; ++k) {
-                check(entry.name[k] == 0);
+                fuzzCheck(entry.name[k] == 0);
             }
         }
     }
-    check(sum <= header.payloadSize);
+    fuzzCheck(sum <= header.payloadSize);
     return true;
 }
 
@@ -92,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vantor::VNResourceArchiveState unknown;
     source.setBuffer(bytes, 0, length);
     const bool unknownOk = parse(source, vantor::kUnknownSize, unknown);
-    if (knownOk) check(unknownOk && sameTable(known, unknown));
+    if (knownOk) fuzzCheck(unknownOk && sameTable(known, unknown));
 
     // The same bytes inflated: the inflating stream delivers them all, so the table agrees.
     const Bytes file = z64test::resourceChunkStream(Bytes(data, data + size));
@@ -100,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vantor::VNResourceArchiveState inflated;
     if (setup.inflater.attach(&source, vantor::kResourceChunkBytes)) {
         const bool inflatedOk = parse(setup.inflater, vantor::kUnknownSize, inflated);
-        check(inflatedOk == unknownOk);
-        if (inflatedOk) check(sameTable(inflated, unknown));
+        fuzzCheck(inflatedOk == unknownOk);
+        if (inflatedOk) fuzzCheck(sameTable(inflated, unknown));
         setup.inflater.close();
     }
 

@@ -11,15 +11,14 @@
 
 #include "system/data/xml_document.h"
 #include "system/data/xml_table.h"
+#include "testing/fuzz_support.h"
 
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 16;
 constexpr std::size_t kMaxRows = 4096;
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using z64test::fuzzCheck;
 
 struct Row {
     bool flag;
@@ -45,7 +44,7 @@ vantor::VNXMLTableReader<Row>& rowReader() {
         r.fields.add(vantor::XML_FIELD_VECTOR3, offsetof(Row, v3), "v3");
         r.fields.add(vantor::XML_FIELD_VECTOR4, offsetof(Row, v4), "v4");
         r.fields.add(vantor::XML_FIELD_STRING, offsetof(Row, text), "s");
-        r.converter = [](Row& row) { check(row.text.size() < kMaxInput); };
+        r.converter = [](Row& row) { fuzzCheck(row.text.size() < kMaxInput); };
         return r;
     }();
     return reader;
@@ -71,16 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<Row> rows;
     const bool parsed = rowReader().parse(text, size, rows, kMaxRows);
-    check(rows.size() <= kMaxRows);
-    if (!parsed) check(rows.empty());
-    for (const Row& row : rows) check(row.flag == false || row.flag == true);
+    fuzzCheck(rows.size() <= kMaxRows);
+    if (!parsed) fuzzCheck(rows.empty());
+    for (const Row& row : rows) fuzzCheck(row.flag == false || row.flag == true);
 
     std::vector<Tight> tight;
-    check(tightReader().parse(text, size, tight, 3) == parsed);
-    check(tight.size() == std::min<std::size_t>(rows.size(), 3));
+    fuzzCheck(tightReader().parse(text, size, tight, 3) == parsed);
+    fuzzCheck(tight.size() == std::min<std::size_t>(rows.size(), 3));
 
     // The document agrees with the reader on whether the text parses.
     vantor::VNXMLDocument document;
-    check((document.parse(text, size) == vantor::XML_ID_SUCCESS) == parsed);
+    fuzzCheck((document.parse(text, size) == vantor::XML_ID_SUCCESS) == parsed);
     return 0;
 }
