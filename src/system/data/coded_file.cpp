@@ -9,6 +9,7 @@
 #include "system/files/buffered_stream.h"
 #include "system/files/engine_files.h"
 #include "system/fs/file_system.h"
+#include "system/fs/handle_call.h"
 #include "system/mgfx/system.h"
 
 namespace vantor {
@@ -16,11 +17,6 @@ namespace {
 
 constexpr int kReadPriority = 2;
 constexpr std::uint32_t kMinHeaderEstimate = 1024;
-
-mgfx::CFileSystem* fileSystem() {
-    mgfx::CDX9System* system = mgfx::getSystem();
-    return system != nullptr ? system->getFileSystem() : nullptr;
-}
 
 std::string codedPath(const char* name) { return std::string(name) + ".e"; }
 
@@ -95,7 +91,7 @@ std::uint32_t getFileSize(const char* path) {
     if (path == nullptr) return 0;
     const std::uint32_t packed = findPackedFileSize(path);
     if (packed != 0) return packed;
-    mgfx::CFileSystem* fs = fileSystem();
+    mgfx::CFileSystem* fs = mgfx::systemFileSystem();
     if (fs == nullptr) return 0;
     mgfx::FileHandle handle = 0;
     if (fs->open(path, mgfx::FS_OPEN_READ, kReadPriority, &handle, 0, false) < 0) return 0;
@@ -106,7 +102,7 @@ std::uint32_t getFileSize(const char* path) {
 
 bool readWholeFile(const char* path, void* buffer, std::uint32_t capacity, std::uint32_t* count) {
     if (count != nullptr) *count = 0;
-    mgfx::CFileSystem* fs = fileSystem();
+    mgfx::CFileSystem* fs = mgfx::systemFileSystem();
     if (path == nullptr || fs == nullptr || (buffer == nullptr && capacity != 0)) return false;
     mgfx::FileHandle handle = 0;
     if (fs->open(path, mgfx::FS_OPEN_READ, kReadPriority, &handle, 0, false) < 0) return false;

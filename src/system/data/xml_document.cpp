@@ -10,17 +10,13 @@
 #include "system/files/buffered_stream.h"
 #include "system/files/engine_files.h"
 #include "system/fs/file_system.h"
+#include "system/fs/handle_call.h"
 #include "system/mgfx/system.h"
 
 namespace vantor {
 namespace {
 
 constexpr int kFilePriority = 2;
-
-mgfx::CFileSystem* fileSystem() {
-    mgfx::CDX9System* system = mgfx::getSystem();
-    return system != nullptr ? system->getFileSystem() : nullptr;
-}
 
 // tinyxml2's white-space rule.
 bool isXmlSpace(unsigned char c) { return c < 128 && std::isspace(c) != 0; }
@@ -138,7 +134,7 @@ int VNXMLDocument::loadFile(const char* path) {
 int VNXMLDocument::saveFile(const char* path) {
     ClearError();
     setFileError(XML_ID_SUCCESS, nullptr);
-    mgfx::CFileSystem* fs = fileSystem();
+    mgfx::CFileSystem* fs = mgfx::systemFileSystem();
     mgfx::FileHandle handle = 0;
     if (path == nullptr || fs == nullptr ||
         fs->open(path, mgfx::FS_OPEN_WRITE | mgfx::FS_OPEN_CREATE, kFilePriority, &handle, 0,
@@ -217,7 +213,7 @@ void VNXMLPrinter::Write(const char* data, std::size_t size) {
         tinyxml2::XMLPrinter::Write(data, size);
         return;
     }
-    mgfx::CFileSystem* fs = fileSystem();
+    mgfx::CFileSystem* fs = mgfx::systemFileSystem();
     if (m_failed || size == 0) return;
     std::uint64_t written = 0;
     if (fs == nullptr || fs->write(m_handle, data, size, &written, false) < 0 || written != size)

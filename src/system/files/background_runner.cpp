@@ -7,6 +7,7 @@
 
 #include "app/memory/worker_thread.h"
 #include "system/files/files_internal.h"
+#include "system/fs/handle_call.h"
 #include "system/mgfx/system.h"
 
 namespace vantor {
@@ -244,7 +245,7 @@ BackgroundSlot getBackgroundSlot(int index) {
 
 void* readFileRegion(mgfx::FileHandle* handle, void* buffer, std::uint64_t offset,
                      std::uint32_t size, const char* path) {
-    mgfx::CFileSystem* fs = files_detail::fileSystem();
+    mgfx::CFileSystem* fs = mgfx::systemFileSystem();
     if (fs == nullptr || handle == nullptr || buffer == nullptr) return buffer;
     if (*handle == 0) {
         mgfx::FileHandle opened = 0;

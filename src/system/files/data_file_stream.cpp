@@ -8,16 +8,12 @@
 #include "app/memory/memory_allocator.h"
 #include "app/memory/text.h"
 #include "system/files/buffered_stream.h"
+#include "system/fs/handle_call.h"
 #include "system/mgfx/system.h"
 
 namespace {
 
 constexpr mgfx::S_ALLOCATION_INFO kReadBufferInfo{mgfx::ALLOC_TAG_OBJECT, 0};
-
-mgfx::CFileSystem* fileSystem() {
-    mgfx::CDX9System* system = mgfx::getSystem();
-    return system != nullptr ? system->getFileSystem() : nullptr;
-}
 
 std::uint32_t loadWord(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -106,10 +102,10 @@ std::string DataFileStream::readString() {
 void DataFileStream::openForWrite(const char* name) {
     if (m_handle != 0) {
         flush();
-        if (mgfx::CFileSystem* fs = fileSystem()) fs->close(&m_handle, false);
+        if (mgfx::CFileSystem* fs = mgfx::systemFileSystem()) fs->close(&m_handle, false);
         m_handle = 0;
     }
-    mgfx::CFileSystem* fs = fileSystem();
+    mgfx::CFileSystem* fs = mgfx::systemFileSystem();
     if (fs == nullptr || name == nullptr) return;
     const std::string path = format_string("ROOT:%s", name);
     if (fs->open(path.c_str(), mgfx::FS_OPEN_WRITE | mgfx::FS_OPEN_CREATE, 2, &m_handle, 0,
@@ -147,7 +143,7 @@ void DataFileStream::writeString(const char* text) {
 
 void DataFileStream::flush() {
     if (m_writeBuffer.empty()) return;
-    mgfx::CFileSystem* fs = fileSystem();
+    mgfx::CFileSystem* fs = mgfx::systemFileSystem();
     if (m_handle != 0 && fs != nullptr) {
         std::uint64_t written = 0;
         fs->write(m_handle, m_writeBuffer.data(), m_writeBuffer.size(), &written, false);
@@ -158,7 +154,7 @@ void DataFileStream::flush() {
 void DataFileStream::finish() {
     flush();
     if (m_handle != 0) {
-        if (mgfx::CFileSystem* fs = fileSystem()) fs->close(&m_handle, false);
+        if (mgfx::CFileSystem* fs = mgfx::systemFileSystem()) fs->close(&m_handle, false);
         m_handle = 0;
     }
     if (m_readBuffer != nullptr) vantor::allocatorDelete(m_readBuffer, m_readHeap);

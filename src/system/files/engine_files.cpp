@@ -5,6 +5,7 @@
 
 #include "system/files/background_runner.h"
 #include "system/files/files_internal.h"
+#include "system/fs/handle_call.h"
 
 namespace vantor {
 namespace {
@@ -16,7 +17,7 @@ std::atomic<IVNFileDLC*> g_provider{&g_dummyProvider};
 }  // namespace
 
 bool initFileSystem(mgfx::IMemoryAllocator* fileHeap) {
-    if (files_detail::fileSystem() == nullptr) return false;
+    if (mgfx::systemFileSystem() == nullptr) return false;
     g_fileHeap.store(fileHeap);
     files_detail::clearPathAliases();
     clearFileObjects();

@@ -5,6 +5,7 @@
 
 #include "system/files/engine_files.h"
 #include "system/files/files_internal.h"
+#include "system/fs/handle_call.h"
 #include "system/mgfx/allocator.h"
 
 namespace vantor {
@@ -16,7 +17,7 @@ VNFileInputStream::~VNFileInputStream() { closeHandle(); }
 bool VNFileInputStream::open(const char* path, std::uint32_t flags, int priority,
                              std::uint32_t extra) {
     closeHandle();
-    mgfx::CFileSystem* fs = files_detail::fileSystem();
+    mgfx::CFileSystem* fs = mgfx::systemFileSystem();
     if (fs == nullptr || path == nullptr) return false;
     mgfx::FileHandle handle = 0;
     if (fs->open(path, flags, priority, &handle, extra, false) != 0) return false;
@@ -26,23 +27,10 @@ bool VNFileInputStream::open(const char* path, std::uint32_t flags, int priority
 
 void VNFileInputStream::close() { closeHandle(); }
 
-int VNFileInputStream::closeHandle() {
-    if (m_handle == 0) return 0;
-    mgfx::CFileSystem* fs = files_detail::fileSystem();
-    if (fs == nullptr) {
-        m_handle = 0;
-        return mgfx::FS_ERR_NOT_INITIALISED;
-    }
-    const int result = fs->close(&m_handle, false);
-    if (result != 0 && result != mgfx::FS_ERR_INVALID_HANDLE && m_handle != 0) {
-        fs->abortClose(m_handle);  // a pending request must not keep the record
-    }
-    m_handle = 0;
-    return result;
-}
+int VNFileInputStream::closeHandle() { return mgfx::closeHeldHandle(m_handle); }
 
 std::uint32_t VNFileInputStream::skip(std::uint32_t count) {
-    mgfx::CFileSystem* fs = files_detail::fileSystem();
+    mgfx::CFileSystem* fs = mgfx::systemFileSystem();
     if (m_handle == 0 || fs == nullptr) return 0;
     const std::uint64_t before = fs->getPosition(m_handle);
     std::uint64_t after = 0;
@@ -53,7 +41,7 @@ std::uint32_t VNFileInputStream::skip(std::uint32_t count) {
 std::uint32_t VNFileInputStream::readByte(std::uint8_t& out) { return read(&out, 0, 1); }
 
 std::uint32_t VNFileInputStream::read(void* buffer, std::uint32_t offset, std::uint32_t size) {
-    mgfx::CFileSystem* fs = files_detail::fileSystem();
+    mgfx::CFileSystem* fs = mgfx::systemFileSystem();
     if (m_handle == 0 || fs == nullptr || buffer == nullptr) return 0;
     std::uint64_t count = 0;
     if (fs->read(m_handle, static_cast<std::uint8_t*>(buffer) + offset, size, &count, false) != 0) {
@@ -63,17 +51,17 @@ std::uint32_t VNFileInputStream::read(void* buffer, std::uint32_t offset, std::u
 }
 
 std::uint64_t VNFileInputStream::getSize() {
-    mgfx::CFileSystem* fs = files_detail::fileSystem();
+    mgfx::CFileSystem* fs = mgfx::systemFileSystem();
     return m_handle != 0 && fs != nullptr ? fs->getSize(m_handle) : 0;
 }
 
 int VNFileInputStream::getState(int* error) {
-    mgfx::CFileSystem* fs = files_detail::fileSystem();
+    mgfx::CFileSystem* fs = mgfx::systemFileSystem();
     return m_handle != 0 && fs != nullptr ? fs->getState(m_handle, error) : 0;
 }
 
 int VNFileInputStream::waitForCompletion(int* state) {
-    mgfx::CFileSystem* fs = files_detail::fileSystem();
+    mgfx::CFileSystem* fs = mgfx::systemFileSystem();
     return m_handle != 0 && fs != nullptr ? fs->waitForCompletion(m_handle, state) : 0;
 }
 

@@ -5,8 +5,6 @@
 
 namespace vantor::files_detail {
 
-// The graphics system's file system, or null.
-mgfx::CFileSystem* fileSystem();
 // Empties the alias table (start and shut-down of the layer).
 void clearPathAliases();
 

@@ -6,6 +6,7 @@
 #include "app/memory/memory_allocator.h"
 #include "system/files/engine_files.h"
 #include "system/fs/file_system.h"
+#include "system/fs/handle_call.h"
 #include "system/mgfx/streams.h"
 #include "system/mgfx/system.h"
 
@@ -33,15 +34,10 @@ void combine(std::uint8_t* block, std::size_t size, const std::uint8_t* key) {
     for (std::size_t i = 0; i < size; ++i) block[i] ^= key[i % VNPakArchive::kKeyBytes];
 }
 
-mgfx::CFileSystem* fileSystem() {
-    mgfx::CDX9System* system = mgfx::getSystem();
-    return system != nullptr ? system->getFileSystem() : nullptr;
-}
-
 // Reads exactly size bytes at offset of an open stream's file.
 bool readExact(const mgfx::CSimpleFileInputStream& file, std::uint64_t offset, void* buffer,
                std::uint64_t size) {
-    mgfx::CFileSystem* fs = fileSystem();
+    mgfx::CFileSystem* fs = mgfx::systemFileSystem();
     if (fs == nullptr || file.getHandle() == 0) return false;
     if (size == 0) return true;
     std::uint64_t count = 0;

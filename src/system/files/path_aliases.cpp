@@ -7,6 +7,7 @@
 #include "platform/win32/win32.h"
 #include "system/files/engine_files.h"
 #include "system/files/files_internal.h"
+#include "system/fs/handle_call.h"
 #include "system/mgfx/system.h"
 
 namespace vantor {
@@ -29,11 +30,6 @@ void record(const char* directory, const char* alias) {
 }  // namespace
 
 namespace files_detail {
-
-mgfx::CFileSystem* fileSystem() {
-    mgfx::CDX9System* system = mgfx::getSystem();
-    return system != nullptr ? system->getFileSystem() : nullptr;
-}
 
 void clearPathAliases() {
     std::lock_guard<std::mutex> hold(g_aliasLock);
@@ -71,13 +67,13 @@ void setupPathAliases() {
 
 void mountPathAlias(const char* directory, const char* alias) {
     if (directory == nullptr || alias == nullptr) return;
-    if (mgfx::CFileSystem* fs = files_detail::fileSystem()) fs->mount(directory, alias);
+    if (mgfx::CFileSystem* fs = mgfx::systemFileSystem()) fs->mount(directory, alias);
     record(directory, alias);
 }
 
 void remountPathAlias(const char* directory, const char* alias) {
     if (directory == nullptr || alias == nullptr) return;
-    if (mgfx::CFileSystem* fs = files_detail::fileSystem()) fs->unmount(alias);
+    if (mgfx::CFileSystem* fs = mgfx::systemFileSystem()) fs->unmount(alias);
     mountPathAlias(directory, alias);
 }
 
@@ -98,14 +94,14 @@ std::string findAliasForDirectory(const char* directory) {
 }
 
 bool toNativePath(const char* path, char* buffer, std::size_t length) {
-    mgfx::CFileSystem* fs = files_detail::fileSystem();
+    mgfx::CFileSystem* fs = mgfx::systemFileSystem();
     return fs != nullptr && path != nullptr && fs->toNativePath(path, buffer, length) == 0;
 }
 
 bool fileExists(const char* path) {
     if (path == nullptr) return false;
     if (findPackedFileSize(path) > 0) return true;
-    mgfx::CFileSystem* fs = files_detail::fileSystem();
+    mgfx::CFileSystem* fs = mgfx::systemFileSystem();
     mgfx::S_FILE_INFO info;
     return fs != nullptr && fs->getFileInfo(path, &info) == 0;
 }

@@ -21,4 +21,19 @@ int callWithHandle(FileHandle handle, int noHandle, Op op) {
     return fs != nullptr ? op(*fs) : FS_ERR_NOT_INITIALISED;
 }
 
+// Closes a held handle, waiting, and clears it. A close refused while a request is pending
+// aborts instead, so that the record is not lost with the handle. Answers the close's result.
+inline int closeHeldHandle(FileHandle& handle) {
+    if (handle == 0) return 0;
+    CFileSystem* fs = systemFileSystem();
+    if (fs == nullptr) {
+        handle = 0;
+        return FS_ERR_NOT_INITIALISED;
+    }
+    const int result = fs->close(&handle, false);
+    if (result != 0 && result != FS_ERR_INVALID_HANDLE && handle != 0) fs->abortClose(handle);
+    handle = 0;
+    return result;
+}
+
 }  // namespace mgfx

@@ -10,21 +10,6 @@
 namespace mgfx {
 namespace {
 
-// Closes a held handle, waiting, and clears it. A close refused while a request is pending
-// aborts instead, so that the record is not lost with the handle.
-int closeFile(FileHandle& handle) {
-    if (handle == 0) return 0;
-    CFileSystem* fs = systemFileSystem();
-    if (fs == nullptr) {
-        handle = 0;
-        return FS_ERR_NOT_INITIALISED;
-    }
-    const int result = fs->close(&handle, false);
-    if (result != 0 && result != FS_ERR_INVALID_HANDLE && handle != 0) fs->abortClose(handle);
-    handle = 0;
-    return result;
-}
-
 std::uint32_t toCount(std::uint64_t count) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, UINT32_MAX));
 }
@@ -84,7 +69,7 @@ bool CSimpleFileInputStream::openRegion(FileHandle base, std::uint64_t offset, s
     return true;
 }
 
-int CSimpleFileInputStream::closeHandle() { return closeFile(m_handle); }
+int CSimpleFileInputStream::closeHandle() { return closeHeldHandle(m_handle); }
 
 std::uint32_t CSimpleFileInputStream::readByte(std::uint8_t& out) {
     CFileSystem* fs = systemFileSystem();
@@ -142,7 +127,7 @@ bool CSimpleFileOutputStream::open(const char* path, std::uint32_t flags, int pr
     return true;
 }
 
-int CSimpleFileOutputStream::closeHandle() { return closeFile(m_handle); }
+int CSimpleFileOutputStream::closeHandle() { return closeHeldHandle(m_handle); }
 
 std::uint32_t CSimpleFileOutputStream::writeByte(std::uint8_t byte) {
     return write(&byte, 0, 1) == 1 ? 1 : 0;
