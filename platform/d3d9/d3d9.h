@@ -1,0 +1,372 @@
+// Our stand-in for the Direct3D 9 device interface and the D3DX helpers the graphics library calls.
+//
+// Contract, in brief:
+// - Objects are reference counted (AddRef/Release answer the new count); an object is freed when
+//   its count reaches zero. Surfaces of a texture share the texture's count. Bindings made on the
+//   device (textures, targets, streams, shaders, declarations) hold a reference until replaced,
+//   until Reset, or until the device goes.
+// - Every resource lives in system memory with its real size. Pitch: row bytes rounded up to
+//   4 bytes; block-compressed formats use rows of 4x4 blocks (8 or 16 bytes each). Lock gives
+//   those bytes. Render targets made non-lockable, depth surfaces and default-pool textures
+//   without D3DUSAGE_DYNAMIC refuse LockRect, as the real interface does.
+// - Clear fills the bound targets (within the viewport, and the scissor rectangle when the scissor
+//   test is on) and the depth surface with real values;
+//   StretchRect copies with point sampling between surfaces of one format; GetRenderTargetData
+//   copies a single-sampled target into a system-memory surface of the same size and format.
+// - Nothing is rasterised. Every state change, binding, draw, scene and present call is appended
+//   to the device's call log as text, e.g. "SetRenderState(7,1)" or "DrawPrimitive(4,0,2)";
+//   objects appear as "#n" (their creation number) or "null".
+// - Tests script the factory and its devices through Script: failures of the next calls of a
+//   kind, the caps and the adapter answers; and a device loss (TestCooperativeLevel answers
+//   D3DERR_DEVICELOST a given number of times, then D3DERR_DEVICENOTRESET until a Reset works).
+//   Reset fails while a default-pool resource or a reference to a back buffer is still held
+//   (an extended device keeps its default-pool resources and has no such rule).
+// One device and its resources are used by one thread at a time (callers serialise drawing).
+// Include this header only; d3d9_resources.h, d3d9_device.h and d3dx9.h are its parts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace d3d9 {
+
+using HRESULT = std::int32_t;
+using DWORD = std::uint32_t;
+using UINT = unsigned int;
+using ULONG = unsigned long;
+using BOOL = int;
+using WORD = std::uint16_t;
+using BYTE = std::uint8_t;
+using FLOAT = float;
+using HWND = void*;
+using D3DCOLOR = std::uint32_t;
+
+constexpr HRESULT D3D_OK = 0;
+constexpr HRESULT D3DERR_DEVICELOST = static_cast<HRESULT>(0x88760868u);
+constexpr HRESULT D3DERR_DEVICENOTRESET = static_cast<HRESULT>(0x88760869u);
+constexpr HRESULT D3DERR_NOTAVAILABLE = static_cast<HRESULT>(0x8876086Au);
+constexpr HRESULT D3DERR_INVALIDCALL = static_cast<HRESULT>(0x8876086Cu);
+constexpr HRESULT D3DERR_OUTOFVIDEOMEMORY = static_cast<HRESULT>(0x8876017Cu);
+constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
+constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
+constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
+constexpr UINT D3D_SDK_VERSION = 32;
+
+struct RECT {
+    std::int32_t left, top, right, bottom;
+};
+
+enum D3DFORMAT : std::uint32_t {
+    D3DFMT_UNKNOWN = 0,
+    D3DFMT_A8R8G8B8 = 21,
+    D3DFMT_X8R8G8B8 = 22,
+    D3DFMT_R5G6B5 = 23,
+    D3DFMT_A1R5G5B5 = 25,
+    D3DFMT_A4R4G4B4 = 26,
+    D3DFMT_A8 = 28,
+    D3DFMT_A2B10G10R10 = 31,
+    D3DFMT_A8B8G8R8 = 32,
+    D3DFMT_G16R16 = 34,
+    D3DFMT_A16B16G16R16 = 36,
+    D3DFMT_D24S8 = 75,
+    D3DFMT_D24FS8 = 83,
+    D3DFMT_D16 = 80,
+    D3DFMT_INDEX16 = 101,
+    D3DFMT_INDEX32 = 102,
+    D3DFMT_R16F = 111,
+    D3DFMT_G16R16F = 112,
+    D3DFMT_A16B16G16R16F = 113,
+    D3DFMT_R32F = 114,
+    D3DFMT_G32R32F = 115,
+    D3DFMT_A32B32G32R32F = 116,
+    D3DFMT_DXT1 = 0x31545844,
+    D3DFMT_DXT3 = 0x33545844,
+    D3DFMT_DXT5 = 0x35545844,
+};
+
+// Bits per pixel of a format (4 for DXT1, 8 for DXT3/5); 0 for an unknown format.
+UINT formatBits(D3DFORMAT format);
+bool isBlockCompressed(D3DFORMAT format);
+bool isDepthFormat(D3DFORMAT format);
+
+enum D3DPOOL : std::uint32_t {
+    D3DPOOL_DEFAULT = 0,
+    D3DPOOL_MANAGED = 1,
+    D3DPOOL_SYSTEMMEM = 2,
+    D3DPOOL_SCRATCH = 3,
+};
+enum D3DMULTISAMPLE_TYPE : std::uint32_t {
+    D3DMULTISAMPLE_NONE = 0,
+    D3DMULTISAMPLE_2_SAMPLES = 2,
+    D3DMULTISAMPLE_4_SAMPLES = 4,
+};
+enum D3DDEVTYPE : std::uint32_t { D3DDEVTYPE_HAL = 1, D3DDEVTYPE_REF = 2 };
+enum D3DRESOURCETYPE : std::uint32_t {
+    D3DRTYPE_SURFACE = 1,
+    D3DRTYPE_VOLUME = 2,
+    D3DRTYPE_TEXTURE = 3,
+    D3DRTYPE_VOLUMETEXTURE = 4,
+    D3DRTYPE_CUBETEXTURE = 5,
+    D3DRTYPE_VERTEXBUFFER = 6,
+    D3DRTYPE_INDEXBUFFER = 7,
+};
+enum D3DSWAPEFFECT : std::uint32_t {
+    D3DSWAPEFFECT_DISCARD = 1,
+    D3DSWAPEFFECT_FLIP = 2,
+    D3DSWAPEFFECT_COPY = 3,
+};
+enum D3DBACKBUFFER_TYPE : std::uint32_t { D3DBACKBUFFER_TYPE_MONO = 0 };
+enum D3DTEXTUREFILTERTYPE : std::uint32_t {
+    D3DTEXF_NONE = 0,
+    D3DTEXF_POINT = 1,
+    D3DTEXF_LINEAR = 2,
+};
+enum D3DCUBEMAP_FACES : std::uint32_t {
+    D3DCUBEMAP_FACE_POSITIVE_X = 0,
+    D3DCUBEMAP_FACE_NEGATIVE_X,
+    D3DCUBEMAP_FACE_POSITIVE_Y,
+    D3DCUBEMAP_FACE_NEGATIVE_Y,
+    D3DCUBEMAP_FACE_POSITIVE_Z,
+    D3DCUBEMAP_FACE_NEGATIVE_Z,
+};
+enum D3DPRIMITIVETYPE : std::uint32_t {
+    D3DPT_POINTLIST = 1,
+    D3DPT_LINELIST = 2,
+    D3DPT_LINESTRIP = 3,
+    D3DPT_TRIANGLELIST = 4,
+    D3DPT_TRIANGLESTRIP = 5,
+    D3DPT_TRIANGLEFAN = 6,
+};
+// Render, sampler, texture-stage and transform kinds are passed through as numbers; the few
+// the library names are given here.
+using D3DRENDERSTATETYPE = std::uint32_t;
+using D3DSAMPLERSTATETYPE = std::uint32_t;
+using D3DTEXTURESTAGESTATETYPE = std::uint32_t;
+using D3DTRANSFORMSTATETYPE = std::uint32_t;
+constexpr D3DRENDERSTATETYPE D3DRS_ZENABLE = 7;
+constexpr D3DRENDERSTATETYPE D3DRS_ALPHABLENDENABLE = 27;
+constexpr D3DRENDERSTATETYPE D3DRS_SCISSORTESTENABLE = 174;
+constexpr D3DRENDERSTATETYPE D3DRS_COLORWRITEENABLE = 168;
+constexpr D3DRENDERSTATETYPE D3DRS_SRGBWRITEENABLE = 194;
+constexpr D3DRENDERSTATETYPE D3DRS_SEPARATEALPHABLENDENABLE = 206;
+constexpr UINT D3DRS_COUNT = 256;
+
+constexpr DWORD D3DCLEAR_TARGET = 1;
+constexpr DWORD D3DCLEAR_ZBUFFER = 2;
+constexpr DWORD D3DCLEAR_STENCIL = 4;
+
+constexpr DWORD D3DLOCK_READONLY = 0x10;
+constexpr DWORD D3DLOCK_DISCARD = 0x2000;
+constexpr DWORD D3DLOCK_NOOVERWRITE = 0x1000;
+
+constexpr DWORD D3DUSAGE_RENDERTARGET = 0x1;
+constexpr DWORD D3DUSAGE_DEPTHSTENCIL = 0x2;
+constexpr DWORD D3DUSAGE_WRITEONLY = 0x8;
+constexpr DWORD D3DUSAGE_SOFTWAREPROCESSING = 0x10;
+constexpr DWORD D3DUSAGE_DYNAMIC = 0x200;
+constexpr DWORD D3DUSAGE_QUERY_SRGBWRITE = 0x40000;
+
+constexpr DWORD D3DCREATE_SOFTWARE_VERTEXPROCESSING = 0x20;
+constexpr DWORD D3DCREATE_HARDWARE_VERTEXPROCESSING = 0x40;
+constexpr DWORD D3DCREATE_MIXED_VERTEXPROCESSING = 0x80;
+
+constexpr DWORD D3DPRESENTFLAG_LOCKABLE_BACKBUFFER = 0x1;
+constexpr UINT D3DPRESENT_INTERVAL_DEFAULT = 0;
+constexpr UINT D3DPRESENT_INTERVAL_IMMEDIATE = 0x80000000u;
+
+constexpr DWORD D3DPMISCCAPS_INDEPENDENTWRITEMASKS = 0x4000;
+constexpr DWORD D3DPMISCCAPS_SEPARATEALPHABLEND = 0x20000;
+
+constexpr UINT D3DSTREAMSOURCE_INDEXEDDATA = 1u << 30;
+constexpr UINT D3DSTREAMSOURCE_INSTANCEDATA = 2u << 30;
+
+struct D3DPRESENT_PARAMETERS {
+    UINT BackBufferWidth;
+    UINT BackBufferHeight;
+    D3DFORMAT BackBufferFormat;
+    UINT BackBufferCount;
+    D3DMULTISAMPLE_TYPE MultiSampleType;
+    DWORD MultiSampleQuality;
+    D3DSWAPEFFECT SwapEffect;
+    HWND hDeviceWindow;
+    BOOL Windowed;
+    BOOL EnableAutoDepthStencil;
+    D3DFORMAT AutoDepthStencilFormat;
+    DWORD Flags;
+    UINT FullScreen_RefreshRateInHz;
+    UINT PresentationInterval;
+};
+
+struct D3DDISPLAYMODE {
+    UINT Width;
+    UINT Height;
+    UINT RefreshRate;
+    D3DFORMAT Format;
+};
+
+// The capabilities the library reads.
+struct D3DCAPS9 {
+    D3DDEVTYPE DeviceType;
+    UINT AdapterOrdinal;
+    DWORD PrimitiveMiscCaps;
+    DWORD MaxTextureWidth;
+    DWORD MaxTextureHeight;
+    DWORD MaxVertexBlendMatrices;
+    DWORD MaxStreams;
+    DWORD NumSimultaneousRTs;
+    DWORD VertexShaderVersion;
+    DWORD PixelShaderVersion;
+};
+
+struct D3DVIEWPORT9 {
+    DWORD X, Y, Width, Height;
+    float MinZ, MaxZ;
+};
+
+struct D3DSURFACE_DESC {
+    D3DFORMAT Format;
+    D3DRESOURCETYPE Type;
+    DWORD Usage;
+    D3DPOOL Pool;
+    D3DMULTISAMPLE_TYPE MultiSampleType;
+    DWORD MultiSampleQuality;
+    UINT Width;
+    UINT Height;
+};
+
+struct D3DLOCKED_RECT {
+    std::int32_t Pitch;
+    void* pBits;
+};
+struct D3DBOX {
+    UINT Left, Top, Right, Bottom, Front, Back;
+};
+struct D3DLOCKED_BOX {
+    std::int32_t RowPitch;
+    std::int32_t SlicePitch;
+    void* pBits;
+};
+
+struct D3DVERTEXELEMENT9 {
+    WORD Stream;
+    WORD Offset;
+    BYTE Type;
+    BYTE Method;
+    BYTE Usage;
+    BYTE UsageIndex;
+};
+constexpr BYTE D3DDECLTYPE_UNUSED = 17;
+// The end marker of an element list.
+constexpr D3DVERTEXELEMENT9 D3DDECL_END() { return {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}; }
+
+struct D3DMATRIX {
+    float m[4][4];
+};
+
+// Interface identifiers for QueryInterface.
+enum class IID { Unknown, Direct3D9, Direct3D9Ex, Device9, Device9Ex };
+
+// ---------------------------------------------------------------------------------------------
+// Scripting for tests
+
+// The kinds of call whose next results a test can script.
+enum class Op {
+    CreateDevice,
+    Reset,
+    CreateTexture,  // 2D, cube and volume textures
+    CreateSurface,  // render targets, depth surfaces, off-screen surfaces
+    CreateBuffer,   // vertex and index buffers
+    CreateDeclaration,
+    CreateShader,
+    Lock,  // LockRect, LockBox and buffer Lock
+    BeginScene,
+    Present,
+    Count
+};
+
+// Shared by a factory and every device and resource made from it.
+class Script {
+public:
+    Script();
+    // The next 'times' calls of this kind answer hr and create or lock nothing.
+    void failNext(Op op, HRESULT hr = D3DERR_INVALIDCALL, unsigned times = 1);
+    // Consumes one scripted failure; D3D_OK when none is pending.
+    HRESULT take(Op op);
+
+    UINT adapterCount = 1;
+    D3DCAPS9 caps;
+    D3DDISPLAYMODE displayMode{1280, 720, 60, D3DFMT_X8R8G8B8};
+    bool displayModeFails = false;
+    // CheckDeviceFormat refuses these formats (any usage) and sRGB writes when asked to.
+    std::vector<D3DFORMAT> unsupportedFormats;
+    bool srgbWriteSupported = true;
+    // CheckDeviceMultiSampleType accepts types up to this one.
+    D3DMULTISAMPLE_TYPE maxMultiSample = D3DMULTISAMPLE_4_SAMPLES;
+
+private:
+    struct Pending {
+        HRESULT hr = D3D_OK;
+        unsigned times = 0;
+    };
+    Pending pending_[static_cast<int>(Op::Count)];
+};
+
+// Direct3DCreate9 answers null for the next 'times' calls.
+void failNextDirect3DCreate(unsigned times = 1);
+// D3DXGetShaderConstantTable fails for the next 'times' calls.
+void failNextConstantTable(unsigned times = 1);
+
+}  // namespace d3d9
+
+#include "platform/d3d9/d3d9_resources.h"
+
+namespace d3d9 {
+
+class IDirect3DDevice9;
+class IDirect3DDevice9Ex;
+
+class IDirect3D9 : public IUnknown {
+public:
+    HRESULT QueryInterface(IID iid, void** object);
+    UINT GetAdapterCount() const;
+    HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) const;
+    HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) const;
+    HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
+                              D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) const;
+    HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT format,
+                                       BOOL windowed, D3DMULTISAMPLE_TYPE multiSample,
+                                       DWORD* qualityLevels) const;
+    HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
+                         D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device);
+
+    Script& script() { return *script_; }
+
+    IDirect3D9(bool ex);
+
+protected:
+    ~IDirect3D9() override;
+    HRESULT createDevice(UINT adapter, D3DDEVTYPE type, DWORD behaviorFlags,
+                         D3DPRESENT_PARAMETERS* params, bool ex, IDirect3DDevice9** device);
+    std::shared_ptr<Script> script_;
+    bool ex_;
+};
+
+class IDirect3D9Ex : public IDirect3D9 {
+public:
+    IDirect3D9Ex() : IDirect3D9(true) {}
+    HRESULT CreateDeviceEx(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
+                           D3DPRESENT_PARAMETERS* params, D3DDISPLAYMODE* fullscreenMode,
+                           IDirect3DDevice9Ex** device);
+};
+
+IDirect3D9* Direct3DCreate9(UINT sdkVersion);
+HRESULT Direct3DCreate9Ex(UINT sdkVersion, IDirect3D9Ex** object);
+
+}  // namespace d3d9
+
+#include "platform/d3d9/d3d9_device.h"
+#include "platform/d3d9/d3dx9.h"

@@ -1,0 +1,140 @@
+// The device of the Direct3D 9 stand-in; included through d3d9.h, whose contract it follows.
+#pragma once
+
+#include "platform/d3d9/d3d9.h"
+
+namespace d3d9 {
+
+class IDirect3DDevice9 : public IUnknown {
+public:
+    HRESULT QueryInterface(IID iid, void** object);
+    HRESULT TestCooperativeLevel();
+    HRESULT Reset(D3DPRESENT_PARAMETERS* params);
+    HRESULT Present(const RECT* source, const RECT* dest, HWND overrideWindow, const void* dirty);
+    HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type,
+                          IDirect3DSurface9** surface);
+    HRESULT GetDeviceCaps(D3DCAPS9* caps) const;
+    HRESULT GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) const;
+    HRESULT GetDirect3D(IDirect3D9** direct3D);
+
+    HRESULT BeginScene();
+    HRESULT EndScene();
+    HRESULT Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR color, float z,
+                  DWORD stencil);
+
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) const;
+    HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix);
+    HRESULT SetViewport(const D3DVIEWPORT9* viewport);
+    HRESULT GetViewport(D3DVIEWPORT9* viewport) const;
+    HRESULT SetScissorRect(const RECT* rect);
+    HRESULT SetClipPlane(DWORD index, const float* plane);
+    HRESULT SetSoftwareVertexProcessing(BOOL software);
+
+    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture);
+    HRESULT SetVertexShader(IDirect3DVertexShader9* shader);
+    HRESULT SetPixelShader(IDirect3DPixelShader9* shader);
+    HRESULT SetVertexShaderConstantF(UINT start, const float* data, UINT vector4fCount);
+    HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT vector4fCount);
+    HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration);
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride);
+    HRESULT SetStreamSourceFreq(UINT stream, UINT setting);
+    HRESULT SetIndices(IDirect3DIndexBuffer9* indices);
+
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount);
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t baseVertex, UINT minIndex,
+                                 UINT vertexCount, UINT startIndex, UINT primitiveCount);
+
+    // Setting target 0 also sets the viewport to the whole target. Target 0 cannot be null.
+    HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface);
+    HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface);
+    HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface);
+    HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface);
+    // Point or linear filter is taken as point sampling. Both surfaces in the default pool,
+    // of one format, neither locked; the destination a render target or an off-screen surface.
+    HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
+                        const RECT* destRect, D3DTEXTUREFILTERTYPE filter);
+    HRESULT GetRenderTargetData(IDirect3DSurface9* target, IDirect3DSurface9* dest);
+
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                          D3DPOOL pool, IDirect3DTexture9** texture, void* shared);
+    HRESULT CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DCubeTexture9** texture, void* shared);
+    HRESULT CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels, DWORD usage,
+                                D3DFORMAT format, D3DPOOL pool, IDirect3DVolumeTexture9** texture,
+                                void* shared);
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                               IDirect3DVertexBuffer9** buffer, void* shared);
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DIndexBuffer9** buffer, void* shared);
+    HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format,
+                               D3DMULTISAMPLE_TYPE multiSample, DWORD quality, BOOL lockable,
+                               IDirect3DSurface9** surface, void* shared);
+    HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
+                                      D3DMULTISAMPLE_TYPE multiSample, DWORD quality, BOOL discard,
+                                      IDirect3DSurface9** surface, void* shared);
+    HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                        IDirect3DSurface9** surface, void* shared);
+    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                    IDirect3DVertexDeclaration9** declaration);
+    HRESULT CreateVertexShader(const DWORD* code, IDirect3DVertexShader9** shader);
+    HRESULT CreatePixelShader(const DWORD* code, IDirect3DPixelShader9** shader);
+
+    // Test access.
+    const std::vector<std::string>& callLog() const;
+    void clearCallLog();
+    Script& script();
+    // TestCooperativeLevel answers D3DERR_DEVICELOST lostAnswers times, then
+    // D3DERR_DEVICENOTRESET until Reset succeeds; Present answers D3DERR_DEVICELOST meanwhile.
+    void scriptLoss(unsigned lostAnswers);
+    bool inScene() const { return inScene_; }
+    const D3DPRESENT_PARAMETERS& presentParameters() const { return params_; }
+
+    // Internal: made by IDirect3D9::CreateDevice.
+    IDirect3DDevice9(IDirect3D9* owner, std::shared_ptr<Script> script, UINT adapter,
+                     DWORD behaviorFlags, bool ex);
+    HRESULT createBackBuffers(const D3DPRESENT_PARAMETERS& params);
+
+protected:
+    ~IDirect3DDevice9() override;
+
+private:
+    void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void resetBindings();
+    HRESULT checkedSurfaceCreate(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                 DWORD usage, D3DMULTISAMPLE_TYPE ms, bool lockable,
+                                 IDirect3DSurface9** surface);
+
+    IDirect3D9* owner_;
+    std::shared_ptr<DeviceState> state_;
+    UINT adapter_;
+    DWORD behaviorFlags_;
+    bool ex_;
+    bool inScene_ = false;
+    D3DPRESENT_PARAMETERS params_{};
+    std::vector<IDirect3DSurface9*> backBuffers_;
+    IDirect3DSurface9* autoDepth_ = nullptr;  // the automatic depth surface, when asked for
+    static constexpr UINT kMaxTargets = 4;
+    static constexpr UINT kMaxStages = 16;
+    IDirect3DSurface9* targets_[kMaxTargets] = {};
+    IDirect3DSurface9* depth_ = nullptr;
+    IDirect3DBaseTexture9* textures_[kMaxStages] = {};
+    IDirect3DVertexBuffer9* streams_[kMaxStages] = {};
+    IDirect3DIndexBuffer9* indices_ = nullptr;
+    IDirect3DVertexDeclaration9* declaration_ = nullptr;
+    IDirect3DVertexShader9* vertexShader_ = nullptr;
+    IDirect3DPixelShader9* pixelShader_ = nullptr;
+    DWORD renderStates_[D3DRS_COUNT] = {};
+    D3DVIEWPORT9 viewport_{};
+    RECT scissor_{};
+};
+
+class IDirect3DDevice9Ex : public IDirect3DDevice9 {
+public:
+    using IDirect3DDevice9::IDirect3DDevice9;
+    HRESULT ResetEx(D3DPRESENT_PARAMETERS* params, D3DDISPLAYMODE* fullscreenMode);
+};
+
+}  // namespace d3d9

@@ -1,0 +1,436 @@
+// Tests of the Direct3D 9 stand-in's device: clears and copies on real bytes, the call log,
+// scripted loss and reset, scripted creation failures.
+#include <string>
+#include <vector>
+
+#include "platform/d3d9/d3d9_test_support.h"
+
+namespace d3d9 {
+namespace {
+
+using testing::DeviceTest;
+using testing::pixel32;
+
+class SurfaceDeviceTest : public DeviceTest {
+protected:
+    IDirect3DSurface9* makeTarget(UINT w, UINT h, D3DFORMAT f = D3DFMT_A8R8G8B8) {
+        IDirect3DSurface9* s = nullptr;
+        EXPECT_EQ(device->CreateRenderTarget(w, h, f, D3DMULTISAMPLE_NONE, 0, 0, &s, nullptr),
+                  D3D_OK);
+        return s;
+    }
+    IDirect3DSurface9* makeSystem(UINT w, UINT h, D3DFORMAT f = D3DFMT_A8R8G8B8) {
+        IDirect3DSurface9* s = nullptr;
+        EXPECT_EQ(device->CreateOffscreenPlainSurface(w, h, f, D3DPOOL_SYSTEMMEM, &s, nullptr),
+                  D3D_OK);
+        return s;
+    }
+};
+
+TEST_F(SurfaceDeviceTest, ClearOfARectangleReadsBackThroughTheSystemCopy) {
+    IDirect3DSurface9* rt = makeTarget(6, 4);
+    IDirect3DSurface9* copy = makeSystem(6, 4);
+    ASSERT_EQ(device->SetRenderTarget(0, rt), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0), D3D_OK);
+    const RECT rects[] = {{1, 1, 3, 3}, {5, 3, 9, 9}};  // the second is clipped to the target
+    ASSERT_EQ(device->Clear(2, rects, D3DCLEAR_TARGET, 0x80AABBCCu, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->GetRenderTargetData(rt, copy), D3D_OK);
+    D3DLOCKED_RECT lr{};
+    ASSERT_EQ(copy->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    for (UINT y = 0; y < 4; ++y)
+        for (UINT x = 0; x < 6; ++x) {
+            bool inside = (x >= 1 && x < 3 && y >= 1 && y < 3) || (x == 5 && y == 3);
+            std::uint32_t v;
+            std::memcpy(&v, static_cast<std::uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, 4);
+            EXPECT_EQ(v, inside ? 0x80AABBCCu : 0xFF102030u) << x << "," << y;
+        }
+    copy->UnlockRect();
+    rt->Release();
+    copy->Release();
+}
+
+TEST_F(SurfaceDeviceTest, ClearKeepsToTheViewportAndConvertsTheColour) {
+    IDirect3DSurface9* rt = makeTarget(4, 4, D3DFMT_R5G6B5);
+    ASSERT_EQ(device->SetRenderTarget(0, rt), D3D_OK);
+    D3DVIEWPORT9 vp{2, 0, 2, 4, 0.0f, 1.0f};
+    ASSERT_EQ(device->SetViewport(&vp), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0), D3D_OK);
+    auto at = [&](UINT x, UINT y) {
+        std::uint16_t v;
+        std::memcpy(&v, rt->bytes() + y * rt->pitch() + x * 2, 2);
+        return v;
+    };
+    EXPECT_EQ(at(1, 2), 0);
+    EXPECT_EQ(at(2, 2), 0xF800);
+    EXPECT_EQ(at(3, 3), 0xF800);
+    // The scissor rectangle limits a clear only while the scissor test is on.
+    RECT scissor{0, 1, 4, 2};
+    ASSERT_EQ(device->SetScissorRect(&scissor), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(at(2, 2), 0x001F);
+    device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(at(2, 1), 0x07E0);
+    EXPECT_EQ(at(2, 2), 0x001F);
+    EXPECT_EQ(at(0, 1), 0) << "outside the viewport";
+    // No depth surface is bound: a depth clear is refused.
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);
+    rt->Release();
+}
+
+TEST_F(SurfaceDeviceTest, DepthAndStencilClearSeparately) {
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(device->CreateDepthStencilSurface(64, 32, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, 0,
+                                                &depth, nullptr),
+              D3D_OK);
+    ASSERT_EQ(device->SetDepthStencilSurface(depth), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 7), D3D_OK);
+    EXPECT_EQ(pixel32(depth, 10, 10), 0xFFFFFF07u);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 0.0f, 0x1FF), D3D_OK);
+    EXPECT_EQ(pixel32(depth, 63, 31), 0xFFFFFFFFu);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0), D3D_OK);
+    EXPECT_EQ(pixel32(depth, 0, 0), 0x000000FFu);
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.5f, 0), D3DERR_INVALIDCALL);
+    device->SetDepthStencilSurface(nullptr);
+    depth->Release();
+}
+
+TEST_F(SurfaceDeviceTest, StretchRectCopiesAndScalesWithPointSampling) {
+    IDirect3DSurface9* src = makeTarget(4, 2);
+    IDirect3DSurface9* dst = makeTarget(8, 8);
+    for (UINT y = 0; y < 2; ++y)
+        for (UINT x = 0; x < 4; ++x) {
+            std::uint32_t v = 0xFF000000u | (y << 8) | x;
+            std::memcpy(src->bytes() + y * src->pitch() + x * 4, &v, 4);
+        }
+    // Whole source doubled into the top-left 8x4 of the destination.
+    RECT to{0, 0, 8, 4};
+    ASSERT_EQ(device->StretchRect(src, nullptr, dst, &to, D3DTEXF_POINT), D3D_OK);
+    for (UINT y = 0; y < 4; ++y)
+        for (UINT x = 0; x < 8; ++x)
+            EXPECT_EQ(pixel32(dst, x, y), 0xFF000000u | ((y / 2) << 8) | (x / 2)) << x << "," << y;
+    EXPECT_EQ(pixel32(dst, 0, 4), 0u) << "outside the destination rectangle";
+    // One pixel copied 1:1 to another place.
+    RECT from{3, 1, 4, 2}, one{6, 7, 7, 8};
+    ASSERT_EQ(device->StretchRect(src, &from, dst, &one, D3DTEXF_NONE), D3D_OK);
+    EXPECT_EQ(pixel32(dst, 6, 7), 0xFF000103u);
+
+    IDirect3DSurface9* sys = makeSystem(4, 2);
+    IDirect3DSurface9* other = makeTarget(4, 2, D3DFMT_R5G6B5);
+    IDirect3DTexture9* plainTex = nullptr;
+    ASSERT_EQ(
+        device->CreateTexture(4, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &plainTex, nullptr),
+        D3D_OK);
+    IDirect3DSurface9* texLevel = nullptr;
+    plainTex->GetSurfaceLevel(0, &texLevel);
+    RECT outside{0, 0, 5, 2};
+    EXPECT_EQ(device->StretchRect(src, nullptr, sys, nullptr, D3DTEXF_POINT), D3DERR_INVALIDCALL)
+        << "system-memory destination";
+    EXPECT_EQ(device->StretchRect(src, nullptr, other, nullptr, D3DTEXF_POINT), D3DERR_INVALIDCALL)
+        << "format differs";
+    EXPECT_EQ(device->StretchRect(src, nullptr, texLevel, nullptr, D3DTEXF_POINT),
+              D3DERR_INVALIDCALL)
+        << "level of a texture that is not a render target";
+    EXPECT_EQ(device->StretchRect(src, &outside, dst, nullptr, D3DTEXF_POINT), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->StretchRect(src, nullptr, src, nullptr, D3DTEXF_POINT), D3DERR_INVALIDCALL);
+    texLevel->Release();
+    for (IUnknown* o : std::initializer_list<IUnknown*>{src, dst, sys, other, plainTex})
+        EXPECT_EQ(o->Release(), 0u);
+}
+
+TEST_F(SurfaceDeviceTest, RenderTargetTextureReadsBackThroughGetRenderTargetData) {
+    IDirect3DTexture9* tex = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8,
+                                    D3DPOOL_DEFAULT, &tex, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* level = nullptr;
+    ASSERT_EQ(tex->GetSurfaceLevel(0, &level), D3D_OK);
+    ASSERT_EQ(device->SetRenderTarget(0, level), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00123456u, 1.0f, 0), D3D_OK);
+    IDirect3DSurface9* sys = makeSystem(8, 8, D3DFMT_X8R8G8B8);
+    ASSERT_EQ(device->GetRenderTargetData(level, sys), D3D_OK);
+    EXPECT_EQ(pixel32(sys, 7, 7), 0x00123456u);
+
+    IDirect3DSurface9* small = makeSystem(4, 4, D3DFMT_X8R8G8B8);
+    IDirect3DSurface9* ms = nullptr;
+    ASSERT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES, 0, 0, &ms,
+                                         nullptr),
+              D3D_OK);
+    EXPECT_EQ(device->GetRenderTargetData(level, small), D3DERR_INVALIDCALL) << "size differs";
+    EXPECT_EQ(device->GetRenderTargetData(ms, sys), D3DERR_INVALIDCALL) << "multisampled";
+    EXPECT_EQ(device->GetRenderTargetData(sys, sys), D3DERR_INVALIDCALL) << "not a target";
+    // The multisampled target resolves through StretchRect into a plain one.
+    IDirect3DSurface9* plain = nullptr;
+    ASSERT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &plain,
+                                         nullptr),
+              D3D_OK);
+    EXPECT_EQ(device->StretchRect(ms, nullptr, plain, nullptr, D3DTEXF_POINT), D3D_OK);
+    EXPECT_EQ(device->StretchRect(plain, nullptr, ms, nullptr, D3DTEXF_POINT), D3DERR_INVALIDCALL);
+
+    IDirect3DSurface9* back = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    device->SetRenderTarget(0, back);
+    back->Release();
+    level->Release();
+    for (IUnknown* o : std::initializer_list<IUnknown*>{tex, sys, small, ms, plain})
+        EXPECT_EQ(o->Release(), 0u);
+}
+
+TEST_F(DeviceTest, CallLogRecordsStatesBindingsAndDraws) {
+    IDirect3DVertexBuffer9* vb = nullptr;
+    IDirect3DIndexBuffer9* ib = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(112, 0, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+    ASSERT_EQ(device->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr),
+              D3D_OK);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, 2, 0, 0, 0}, {0, 12, 4, 0, 10, 0}, D3DDECL_END()};
+    IDirect3DVertexDeclaration9* decl = nullptr;
+    ASSERT_EQ(device->CreateVertexDeclaration(elements, &decl), D3D_OK);
+    device->clearCallLog();
+
+    const std::string vbName = "#" + std::to_string(vb->id());
+    const std::string ibName = "#" + std::to_string(ib->id());
+    const std::string declName = "#" + std::to_string(decl->id());
+    EXPECT_EQ(device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1), D3D_OK);
+    EXPECT_EQ(device->SetSamplerState(1, 5, 2), D3D_OK);
+    EXPECT_EQ(device->SetTextureStageState(0, 1, 4), D3D_OK);
+    EXPECT_EQ(device->SetVertexDeclaration(decl), D3D_OK);
+    EXPECT_EQ(device->SetStreamSource(0, vb, 0, 28), D3D_OK);
+    EXPECT_EQ(device->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1), D3D_OK);
+    EXPECT_EQ(device->SetIndices(ib), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL)
+        << "outside a scene";
+    EXPECT_EQ(device->BeginScene(), D3D_OK);
+    EXPECT_EQ(device->BeginScene(), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+    EXPECT_EQ(device->EndScene(), D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    device->BeginScene();
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL)
+        << "inside a scene";
+    device->EndScene();
+    DWORD value = 0;
+    EXPECT_EQ(device->GetRenderState(D3DRS_ALPHABLENDENABLE, &value), D3D_OK);
+    EXPECT_EQ(value, 1u);
+
+    const std::vector<std::string> expected = {
+        "SetRenderState(27,1)",
+        "SetSamplerState(1,5,2)",
+        "SetTextureStageState(0,1,4)",
+        "SetVertexDeclaration(" + declName + ")",
+        "SetStreamSource(0," + vbName + ",0,28)",
+        "SetStreamSourceFreq(1,0x80000001)",
+        "SetIndices(" + ibName + ")",
+        "DrawPrimitive(4,0,1)",
+        "BeginScene",
+        "BeginScene",
+        "DrawIndexedPrimitive(4,0,0,4,0,2)",
+        "EndScene",
+        "Present",
+        "BeginScene",
+        "Present",
+        "EndScene",
+    };
+    EXPECT_EQ(device->callLog(), expected);
+
+    device->clearCallLog();
+    D3DMATRIX m{};
+    m.m[0][0] = 2.0f;
+    m.m[3][1] = -0.5f;
+    device->SetTransform(256, &m);
+    device->SetSoftwareVertexProcessing(1);
+    ASSERT_EQ(device->callLog().size(), 2u);
+    EXPECT_EQ(device->callLog()[0], "SetTransform(256,[2 0 0 0|0 0 0 0|0 0 0 0|0 -0.5 0 0])");
+    EXPECT_EQ(device->SetSoftwareVertexProcessing(1), D3DERR_INVALIDCALL)
+        << "only a mixed-processing device switches";
+
+    D3DVERTEXELEMENT9 back[3];
+    UINT count = 0;
+    ASSERT_EQ(decl->GetDeclaration(nullptr, &count), D3D_OK);
+    EXPECT_EQ(count, 3u);
+    ASSERT_EQ(decl->GetDeclaration(back, &count), D3D_OK);
+    EXPECT_EQ(back[1].Offset, 12);
+    EXPECT_EQ(back[2].Stream, 0xFF);
+    device->SetVertexDeclaration(nullptr);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetIndices(nullptr);
+    for (IUnknown* o : std::initializer_list<IUnknown*>{vb, ib, decl}) EXPECT_EQ(o->Release(), 0u);
+}
+
+TEST_F(DeviceTest, LossSequenceEndsWithAReset) {
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    device->scriptLoss(2);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    D3DPRESENT_PARAMETERS p = testing::windowedParams(32, 16);
+    EXPECT_EQ(device->Reset(&p), D3DERR_DEVICELOST) << "not resettable yet";
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+
+    // A failed reset keeps the device waiting for another one.
+    device->script().failNext(Op::Reset);
+    EXPECT_EQ(device->Reset(&p), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(device->Reset(&p), D3D_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    EXPECT_EQ(back->width(), 32u);
+    EXPECT_EQ(back->height(), 16u);
+    back->Release();
+}
+
+TEST_F(DeviceTest, ResetRefusesWhileDefaultPoolObjectsAreHeld) {
+    IDirect3DSurface9* rt = nullptr;
+    IDirect3DTexture9* managed = nullptr;
+    ASSERT_EQ(
+        device->CreateRenderTarget(4, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &rt, nullptr),
+        D3D_OK);
+    ASSERT_EQ(
+        device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &managed, nullptr),
+        D3D_OK);
+    device->SetTexture(0, managed);
+    D3DPRESENT_PARAMETERS p = testing::windowedParams();
+    EXPECT_EQ(device->Reset(&p), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    rt->Release();
+
+    IDirect3DSurface9* back = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    EXPECT_EQ(device->Reset(&p), D3DERR_INVALIDCALL) << "a back buffer is still held";
+    back->Release();
+    EXPECT_EQ(device->Reset(&p), D3D_OK);
+    // Reset dropped the bindings; the managed texture survives with the caller's reference.
+    EXPECT_EQ(managed->Release(), 0u);
+}
+
+TEST(D3d9Factory, DeviceCreationChecksAndScriptedFailure) {
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    d3d->script().adapterCount = 2;
+    EXPECT_EQ(d3d->GetAdapterCount(), 2u);
+    IDirect3DDevice9* device = nullptr;
+    D3DPRESENT_PARAMETERS p = testing::windowedParams();
+    d3d->script().failNext(Op::CreateDevice, D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &p, &device), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(device, nullptr);
+    EXPECT_EQ(d3d->CreateDevice(2, D3DDEVTYPE_HAL, nullptr, 0, &p, &device), D3DERR_INVALIDCALL);
+
+    struct Bad {
+        const char* what;
+        void (*change)(D3DPRESENT_PARAMETERS&);
+    };
+    const Bad bad[] = {
+        {"copy with two buffers",
+         [](D3DPRESENT_PARAMETERS& q) {
+             q.SwapEffect = D3DSWAPEFFECT_COPY;
+             q.BackBufferCount = 2;
+         }},
+        {"depth colour format", [](D3DPRESENT_PARAMETERS& q) { q.BackBufferFormat = D3DFMT_D16; }},
+        {"multisample without discard",
+         [](D3DPRESENT_PARAMETERS& q) {
+             q.MultiSampleType = D3DMULTISAMPLE_2_SAMPLES;
+             q.SwapEffect = D3DSWAPEFFECT_COPY;
+         }},
+        {"four back buffers", [](D3DPRESENT_PARAMETERS& q) { q.BackBufferCount = 4; }},
+    };
+    for (const Bad& b : bad) {
+        D3DPRESENT_PARAMETERS q = testing::windowedParams();
+        b.change(q);
+        EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &q, &device), D3DERR_INVALIDCALL)
+            << b.what;
+        EXPECT_EQ(device, nullptr);
+    }
+
+    // Zero sizes take the display mode; the answered parameters say so. The device holds the
+    // factory until it goes.
+    D3DPRESENT_PARAMETERS q = testing::windowedParams(0, 0);
+    q.BackBufferCount = 0;
+    q.EnableAutoDepthStencil = 1;
+    q.AutoDepthStencilFormat = D3DFMT_D24S8;
+    ASSERT_EQ(d3d->CreateDevice(1, D3DDEVTYPE_HAL, nullptr, 0, &q, &device), D3D_OK);
+    EXPECT_EQ(q.BackBufferWidth, 1280u);
+    EXPECT_EQ(q.BackBufferCount, 1u);
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(device->GetDepthStencilSurface(&depth), D3D_OK);
+    EXPECT_EQ(depth->width(), 1280u);
+    // The automatic depth surface outlives its binding, as the usual save-and-restore expects.
+    ASSERT_EQ(device->SetDepthStencilSurface(nullptr), D3D_OK);
+    EXPECT_EQ(depth->Release(), 1u);
+    EXPECT_EQ(device->Reset(&q), D3D_OK);
+    EXPECT_EQ(d3d->Release(), 1u);
+    EXPECT_EQ(device->Release(), 0u);
+}
+
+TEST(D3d9Factory, CapsAndFormatChecksFollowTheScript) {
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    d3d->script().caps.NumSimultaneousRTs = 1;
+    d3d->script().unsupportedFormats = {D3DFMT_A16B16G16R16F};
+    d3d->script().srgbWriteSupported = false;
+    d3d->script().maxMultiSample = D3DMULTISAMPLE_2_SAMPLES;
+    D3DCAPS9 caps{};
+    ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+    EXPECT_EQ(caps.NumSimultaneousRTs, 1u);
+    EXPECT_TRUE(caps.PrimitiveMiscCaps & D3DPMISCCAPS_SEPARATEALPHABLEND);
+    const auto check = [&](DWORD usage, D3DRESOURCETYPE type, D3DFORMAT f) {
+        return d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, usage, type, f);
+    };
+    EXPECT_EQ(check(D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8), D3D_OK);
+    EXPECT_EQ(check(D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_TEXTURE, D3DFMT_D24S8), D3D_OK);
+    EXPECT_EQ(check(D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(check(D3DUSAGE_RENDERTARGET, D3DRTYPE_CUBETEXTURE, D3DFMT_A16B16G16R16F),
+              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(
+        check(D3DUSAGE_RENDERTARGET | D3DUSAGE_QUERY_SRGBWRITE, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8),
+        D3DERR_NOTAVAILABLE);
+    DWORD quality = 0;
+    EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, 1,
+                                              D3DMULTISAMPLE_2_SAMPLES, &quality),
+              D3D_OK);
+    EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, 1,
+                                              D3DMULTISAMPLE_4_SAMPLES, &quality),
+              D3DERR_NOTAVAILABLE);
+    d3d->script().displayModeFails = true;
+    D3DDISPLAYMODE mode{};
+    EXPECT_EQ(d3d->GetAdapterDisplayMode(0, &mode), D3DERR_INVALIDCALL);
+
+    IDirect3DDevice9* device = nullptr;
+    D3DPRESENT_PARAMETERS p = testing::windowedParams();
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &p, &device), D3D_OK);
+    IDirect3DSurface9* rt = nullptr;
+    ASSERT_EQ(
+        device->CreateRenderTarget(4, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &rt, nullptr),
+        D3D_OK);
+    EXPECT_EQ(device->SetRenderTarget(1, rt), D3DERR_INVALIDCALL) << "one target only";
+    rt->Release();
+    device->Release();
+    d3d->Release();
+}
+
+TEST(D3d9Factory, ExDeviceAnswersItsInterface) {
+    IDirect3D9Ex* ex = nullptr;
+    ASSERT_EQ(Direct3DCreate9Ex(D3D_SDK_VERSION, &ex), D3D_OK);
+    IDirect3DDevice9Ex* device = nullptr;
+    D3DPRESENT_PARAMETERS p = testing::windowedParams();
+    ASSERT_EQ(ex->CreateDeviceEx(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_MIXED_VERTEXPROCESSING, &p,
+                                 nullptr, &device),
+              D3D_OK);
+    void* out = nullptr;
+    ASSERT_EQ(device->QueryInterface(IID::Device9Ex, &out), D3D_OK);
+    EXPECT_EQ(out, static_cast<void*>(device));
+    device->Release();
+    EXPECT_EQ(device->SetSoftwareVertexProcessing(1), D3D_OK);
+    IDirect3DSurface9* rt = nullptr;
+    ASSERT_EQ(
+        device->CreateRenderTarget(4, 4, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &rt, nullptr),
+        D3D_OK);
+    EXPECT_EQ(device->ResetEx(&p, nullptr), D3D_OK) << "default-pool objects survive a reset";
+    rt->Release();
+    EXPECT_EQ(device->Release(), 0u);
+    EXPECT_EQ(ex->Release(), 0u);
+}
+
+}  // namespace
+}  // namespace d3d9

@@ -1,0 +1,211 @@
+// The resources of the Direct3D 9 stand-in (surfaces, textures, buffers, declarations, shaders);
+// included through d3d9.h, whose contract they follow.
+#pragma once
+
+#include "platform/d3d9/d3d9.h"
+
+namespace d3d9 {
+
+// ---------------------------------------------------------------------------------------------
+// Objects
+
+struct DeviceState;
+
+class IUnknown {
+public:
+    IUnknown(const IUnknown&) = delete;
+    IUnknown& operator=(const IUnknown&) = delete;
+    virtual ULONG AddRef();
+    virtual ULONG Release();
+    // The object's creation number, as written in the call log.
+    unsigned id() const { return id_; }
+
+protected:
+    IUnknown();
+    virtual ~IUnknown();
+    ULONG count_ = 1;
+    unsigned id_;
+};
+
+class IDirect3DResource9 : public IUnknown {
+public:
+    D3DPOOL pool() const { return pool_; }
+    DWORD usage() const { return usage_; }
+    // Internal: counted among the caller's default-pool resources until freed.
+    void markCounted();
+
+protected:
+    IDirect3DResource9(std::shared_ptr<DeviceState> device, D3DPOOL pool, DWORD usage);
+    ~IDirect3DResource9() override;
+    std::shared_ptr<DeviceState> device_;
+    D3DPOOL pool_;
+    DWORD usage_;
+    bool counted_ = false;
+};
+
+class IDirect3DSurface9 : public IDirect3DResource9 {
+public:
+    // A surface of a texture counts with its texture.
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetDesc(D3DSURFACE_DESC* desc) const;
+    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
+    HRESULT UnlockRect();
+
+    // Test access to the bytes, whatever the lock rules say.
+    std::uint8_t* bytes() { return data_.data(); }
+    UINT pitch() const { return pitch_; }
+    UINT width() const { return width_; }
+    UINT height() const { return height_; }
+    D3DFORMAT format() const { return format_; }
+    D3DMULTISAMPLE_TYPE multiSample() const { return multiSample_; }
+    bool locked() const { return locked_; }
+
+    // Internal: made by the device and the textures.
+    IDirect3DSurface9(std::shared_ptr<DeviceState> device, UINT width, UINT height,
+                      D3DFORMAT format, D3DPOOL pool, DWORD usage, D3DMULTISAMPLE_TYPE ms,
+                      bool lockable, IUnknown* container);
+
+private:
+    friend class IDirect3DDevice9;
+    UINT width_, height_;
+    D3DFORMAT format_;
+    D3DMULTISAMPLE_TYPE multiSample_;
+    bool lockable_;
+    bool locked_ = false;
+    IUnknown* container_;
+    UINT pitch_;
+    std::vector<std::uint8_t> data_;
+};
+
+class IDirect3DBaseTexture9 : public IDirect3DResource9 {
+public:
+    DWORD GetLevelCount() const { return static_cast<DWORD>(levels_); }
+
+protected:
+    IDirect3DBaseTexture9(std::shared_ptr<DeviceState> device, UINT levels, D3DPOOL pool,
+                          DWORD usage);
+    UINT levels_;
+};
+
+class IDirect3DTexture9 : public IDirect3DBaseTexture9 {
+public:
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) const;
+    HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface);
+    HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
+    HRESULT UnlockRect(UINT level);
+
+    IDirect3DTexture9(std::shared_ptr<DeviceState> device, UINT width, UINT height, UINT levels,
+                      DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    ~IDirect3DTexture9() override;
+
+private:
+    std::vector<IDirect3DSurface9*> surfaces_;
+};
+
+class IDirect3DCubeTexture9 : public IDirect3DBaseTexture9 {
+public:
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) const;
+    HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** surface);
+    HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
+                     DWORD flags);
+    HRESULT UnlockRect(D3DCUBEMAP_FACES face, UINT level);
+
+    IDirect3DCubeTexture9(std::shared_ptr<DeviceState> device, UINT edge, UINT levels, DWORD usage,
+                          D3DFORMAT format, D3DPOOL pool);
+    ~IDirect3DCubeTexture9() override;
+
+private:
+    IDirect3DSurface9* face(D3DCUBEMAP_FACES face, UINT level) const;
+    std::vector<IDirect3DSurface9*> surfaces_;  // level-major, six faces per level
+};
+
+class IDirect3DVolumeTexture9 : public IDirect3DBaseTexture9 {
+public:
+    HRESULT LockBox(UINT level, D3DLOCKED_BOX* locked, const D3DBOX* box, DWORD flags);
+    HRESULT UnlockBox(UINT level);
+
+    IDirect3DVolumeTexture9(std::shared_ptr<DeviceState> device, UINT width, UINT height,
+                            UINT depth, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+
+private:
+    struct Level {
+        UINT width, height, depth, rowPitch, slicePitch;
+        bool locked;
+        std::vector<std::uint8_t> data;
+    };
+    D3DFORMAT format_;
+    std::vector<Level> volumeLevels_;
+};
+
+// Vertex and index buffers: Lock(offset, size, ...) with size 0 meaning to the end.
+class IDirect3DBuffer9 : public IDirect3DResource9 {
+public:
+    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags);
+    HRESULT Unlock();
+    UINT size() const { return static_cast<UINT>(data_.size()); }
+    bool locked() const { return locked_; }
+    // Flags of the last Lock, for tests.
+    DWORD lastLockFlags() const { return lastLockFlags_; }
+    std::uint8_t* bytes() { return data_.data(); }
+
+protected:
+    IDirect3DBuffer9(std::shared_ptr<DeviceState> device, UINT length, DWORD usage, D3DPOOL pool);
+
+private:
+    std::vector<std::uint8_t> data_;
+    bool locked_ = false;
+    DWORD lastLockFlags_ = 0;
+};
+
+class IDirect3DVertexBuffer9 : public IDirect3DBuffer9 {
+public:
+    IDirect3DVertexBuffer9(std::shared_ptr<DeviceState> device, UINT length, DWORD usage, DWORD fvf,
+                           D3DPOOL pool);
+    DWORD fvf() const { return fvf_; }
+
+private:
+    DWORD fvf_;
+};
+
+class IDirect3DIndexBuffer9 : public IDirect3DBuffer9 {
+public:
+    IDirect3DIndexBuffer9(std::shared_ptr<DeviceState> device, UINT length, DWORD usage,
+                          D3DFORMAT format, D3DPOOL pool);
+    D3DFORMAT format() const { return format_; }
+
+private:
+    D3DFORMAT format_;
+};
+
+class IDirect3DVertexDeclaration9 : public IUnknown {
+public:
+    explicit IDirect3DVertexDeclaration9(std::vector<D3DVERTEXELEMENT9> elements);
+    // With elements null, answers in *count the number of elements with the end marker;
+    // otherwise copies them all, end marker included.
+    HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) const;
+
+private:
+    std::vector<D3DVERTEXELEMENT9> elements_;
+};
+
+// Shader code: a version token (0xFFFE.... vertex, 0xFFFF.... pixel) up to the end token
+// 0x0000FFFF.
+class IDirect3DVertexShader9 : public IUnknown {
+public:
+    explicit IDirect3DVertexShader9(std::vector<DWORD> code) : code_(std::move(code)) {}
+    const std::vector<DWORD>& code() const { return code_; }
+
+private:
+    std::vector<DWORD> code_;
+};
+class IDirect3DPixelShader9 : public IUnknown {
+public:
+    explicit IDirect3DPixelShader9(std::vector<DWORD> code) : code_(std::move(code)) {}
+    const std::vector<DWORD>& code() const { return code_; }
+
+private:
+    std::vector<DWORD> code_;
+};
+
+}  // namespace d3d9

@@ -1,0 +1,347 @@
+// The device of the Direct3D 9 stand-in: lifetime, loss and reset, scenes, states, bindings, draws.
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/d3d9/device_state.h"
+
+namespace d3d9 {
+
+namespace {
+// Replaces a held binding, keeping one reference on the new object.
+template <typename T>
+void rebind(T*& slot, T* object) {
+    if (object) object->AddRef();
+    if (slot) slot->Release();
+    slot = object;
+}
+}  // namespace
+
+IDirect3DDevice9::IDirect3DDevice9(IDirect3D9* owner, std::shared_ptr<Script> script, UINT adapter,
+                                   DWORD behaviorFlags, bool ex)
+    : owner_(owner),
+      state_(std::make_shared<DeviceState>()),
+      adapter_(adapter),
+      behaviorFlags_(behaviorFlags),
+      ex_(ex) {
+    owner_->AddRef();
+    state_->script = std::move(script);
+}
+
+IDirect3DDevice9::~IDirect3DDevice9() {
+    resetBindings();
+    for (IDirect3DSurface9* s : backBuffers_) s->Release();
+    if (autoDepth_) autoDepth_->Release();
+    owner_->Release();
+}
+
+HRESULT IDirect3DDevice9::QueryInterface(IID iid, void** object) {
+    if (!object) return D3DERR_INVALIDCALL;
+    *object = nullptr;
+    if (iid == IID::Unknown || iid == IID::Device9 || (iid == IID::Device9Ex && ex_)) {
+        *object = this;
+        AddRef();
+        return D3D_OK;
+    }
+    return E_NOINTERFACE;
+}
+
+void IDirect3DDevice9::log(const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    state_->log.emplace_back(text);
+}
+
+const std::vector<std::string>& IDirect3DDevice9::callLog() const { return state_->log; }
+void IDirect3DDevice9::clearCallLog() { state_->log.clear(); }
+Script& IDirect3DDevice9::script() { return *state_->script; }
+
+void IDirect3DDevice9::scriptLoss(unsigned lostAnswers) {
+    state_->lost = true;
+    state_->lostAnswers = lostAnswers;
+}
+
+void IDirect3DDevice9::resetBindings() {
+    for (auto& t : targets_) rebind(t, static_cast<IDirect3DSurface9*>(nullptr));
+    rebind(depth_, static_cast<IDirect3DSurface9*>(nullptr));
+    for (auto& t : textures_) rebind(t, static_cast<IDirect3DBaseTexture9*>(nullptr));
+    for (auto& s : streams_) rebind(s, static_cast<IDirect3DVertexBuffer9*>(nullptr));
+    rebind(indices_, static_cast<IDirect3DIndexBuffer9*>(nullptr));
+    rebind(declaration_, static_cast<IDirect3DVertexDeclaration9*>(nullptr));
+    rebind(vertexShader_, static_cast<IDirect3DVertexShader9*>(nullptr));
+    rebind(pixelShader_, static_cast<IDirect3DPixelShader9*>(nullptr));
+}
+
+HRESULT IDirect3DDevice9::createBackBuffers(const D3DPRESENT_PARAMETERS& in) {
+    D3DPRESENT_PARAMETERS p = in;
+    if (p.BackBufferWidth == 0) p.BackBufferWidth = state_->script->displayMode.Width;
+    if (p.BackBufferHeight == 0) p.BackBufferHeight = state_->script->displayMode.Height;
+    if (p.BackBufferFormat == D3DFMT_UNKNOWN) p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    if (p.BackBufferCount == 0) p.BackBufferCount = 1;
+    if (p.BackBufferCount > 3 || formatBits(p.BackBufferFormat) == 0 ||
+        isDepthFormat(p.BackBufferFormat) || isBlockCompressed(p.BackBufferFormat) ||
+        (p.SwapEffect == D3DSWAPEFFECT_COPY && p.BackBufferCount != 1) ||
+        (p.MultiSampleType != D3DMULTISAMPLE_NONE && p.SwapEffect != D3DSWAPEFFECT_DISCARD) ||
+        (p.EnableAutoDepthStencil && !isDepthFormat(p.AutoDepthStencilFormat)))
+        return D3DERR_INVALIDCALL;
+    for (UINT i = 0; i < p.BackBufferCount; ++i)
+        backBuffers_.push_back(
+            new IDirect3DSurface9(state_, p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat,
+                                  D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, p.MultiSampleType,
+                                  (p.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0, nullptr));
+    targets_[0] = backBuffers_[0];
+    targets_[0]->AddRef();
+    if (p.EnableAutoDepthStencil) {
+        autoDepth_ = new IDirect3DSurface9(
+            state_, p.BackBufferWidth, p.BackBufferHeight, p.AutoDepthStencilFormat,
+            D3DPOOL_DEFAULT, D3DUSAGE_DEPTHSTENCIL, p.MultiSampleType, false, nullptr);
+        rebind(depth_, autoDepth_);
+    }
+    viewport_ = {0, 0, p.BackBufferWidth, p.BackBufferHeight, 0.0f, 1.0f};
+    scissor_ = {0, 0, static_cast<std::int32_t>(p.BackBufferWidth),
+                static_cast<std::int32_t>(p.BackBufferHeight)};
+    params_ = p;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::TestCooperativeLevel() {
+    if (!state_->lost) return D3D_OK;
+    if (state_->lostAnswers > 0) {
+        --state_->lostAnswers;
+        return D3DERR_DEVICELOST;
+    }
+    return D3DERR_DEVICENOTRESET;
+}
+
+HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* params) {
+    log("Reset");
+    if (!params) return D3DERR_INVALIDCALL;
+    if (state_->lost && state_->lostAnswers > 0) return D3DERR_DEVICELOST;
+    inScene_ = false;
+    resetBindings();
+    bool held = !ex_ && state_->defaultPoolResources != 0;
+    for (IDirect3DSurface9* s : backBuffers_) held = held || (!ex_ && s->count_ != 1);
+    held = held || (!ex_ && autoDepth_ && autoDepth_->count_ != 1);
+    HRESULT hr = held ? D3DERR_INVALIDCALL : state_->script->take(Op::Reset);
+    if (SUCCEEDED(hr)) {
+        std::vector<IDirect3DSurface9*> old;
+        old.swap(backBuffers_);
+        IDirect3DSurface9* oldDepth = autoDepth_;
+        autoDepth_ = nullptr;
+        hr = createBackBuffers(*params);
+        if (SUCCEEDED(hr)) {
+            for (IDirect3DSurface9* s : old) s->Release();
+            if (oldDepth) oldDepth->Release();
+            *params = params_;
+        } else {
+            backBuffers_.swap(old);
+            autoDepth_ = oldDepth;
+        }
+    }
+    if (FAILED(hr)) {
+        // A failed reset leaves the device waiting for another.
+        state_->lost = true;
+        state_->lostAnswers = 0;
+        return hr;
+    }
+    state_->lost = false;
+    for (DWORD& v : renderStates_) v = 0;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9Ex::ResetEx(D3DPRESENT_PARAMETERS* params, D3DDISPLAYMODE*) {
+    return Reset(params);
+}
+
+HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
+    log("Present");
+    if (inScene_) return D3DERR_INVALIDCALL;
+    if (state_->lost) return D3DERR_DEVICELOST;
+    return state_->script->take(Op::Present);
+}
+
+HRESULT IDirect3DDevice9::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE,
+                                        IDirect3DSurface9** surface) {
+    if (!surface) return D3DERR_INVALIDCALL;
+    *surface = nullptr;
+    if (swapChain != 0 || index >= backBuffers_.size()) return D3DERR_INVALIDCALL;
+    *surface = backBuffers_[index];
+    (*surface)->AddRef();
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::GetDeviceCaps(D3DCAPS9* caps) const {
+    return owner_->GetDeviceCaps(adapter_, D3DDEVTYPE_HAL, caps);
+}
+
+HRESULT IDirect3DDevice9::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) const {
+    if (swapChain != 0) return D3DERR_INVALIDCALL;
+    return owner_->GetAdapterDisplayMode(adapter_, mode);
+}
+
+HRESULT IDirect3DDevice9::GetDirect3D(IDirect3D9** direct3D) {
+    if (!direct3D) return D3DERR_INVALIDCALL;
+    *direct3D = owner_;
+    owner_->AddRef();
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::BeginScene() {
+    log("BeginScene");
+    if (inScene_) return D3DERR_INVALIDCALL;
+    if (HRESULT hr = state_->script->take(Op::BeginScene); FAILED(hr)) return hr;
+    inScene_ = true;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::EndScene() {
+    log("EndScene");
+    if (!inScene_) return D3DERR_INVALIDCALL;
+    inScene_ = false;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+    log("SetRenderState(%u,%u)", state, value);
+    if (state >= D3DRS_COUNT) return D3DERR_INVALIDCALL;
+    renderStates_[state] = value;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) const {
+    if (state >= D3DRS_COUNT || !value) return D3DERR_INVALIDCALL;
+    *value = renderStates_[state];
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
+    log("SetSamplerState(%u,%u,%u)", sampler, type, value);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
+                                               DWORD value) {
+    log("SetTextureStageState(%u,%u,%u)", stage, type, value);
+    return stage < kMaxStages ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT IDirect3DDevice9::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
+    if (!matrix) {
+        log("SetTransform(%u,null)", state);
+        return D3DERR_INVALIDCALL;
+    }
+    const auto& m = matrix->m;
+    log("SetTransform(%u,[%g %g %g %g|%g %g %g %g|%g %g %g %g|%g %g %g %g])", state,
+        double(m[0][0]), double(m[0][1]), double(m[0][2]), double(m[0][3]), double(m[1][0]),
+        double(m[1][1]), double(m[1][2]), double(m[1][3]), double(m[2][0]), double(m[2][1]),
+        double(m[2][2]), double(m[2][3]), double(m[3][0]), double(m[3][1]), double(m[3][2]),
+        double(m[3][3]));
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetViewport(const D3DVIEWPORT9* v) {
+    if (!v) return D3DERR_INVALIDCALL;
+    log("SetViewport(%u,%u,%u,%u)", v->X, v->Y, v->Width, v->Height);
+    viewport_ = *v;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::GetViewport(D3DVIEWPORT9* viewport) const {
+    if (!viewport) return D3DERR_INVALIDCALL;
+    *viewport = viewport_;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetScissorRect(const RECT* r) {
+    if (!r) return D3DERR_INVALIDCALL;
+    log("SetScissorRect(%d,%d,%d,%d)", r->left, r->top, r->right, r->bottom);
+    scissor_ = *r;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetClipPlane(DWORD index, const float* p) {
+    if (!p) return D3DERR_INVALIDCALL;
+    log("SetClipPlane(%u,%g,%g,%g,%g)", index, double(p[0]), double(p[1]), double(p[2]),
+        double(p[3]));
+    return index < 6 ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT IDirect3DDevice9::SetSoftwareVertexProcessing(BOOL software) {
+    log("SetSoftwareVertexProcessing(%d)", software);
+    // Only a device made with mixed vertex processing can switch.
+    if (!(behaviorFlags_ & D3DCREATE_MIXED_VERTEXPROCESSING)) return D3DERR_INVALIDCALL;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
+    log("SetTexture(%u,%s)", stage, objectName(texture).c_str());
+    if (stage >= kMaxStages) return D3DERR_INVALIDCALL;
+    rebind(textures_[stage], texture);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetVertexShader(IDirect3DVertexShader9* shader) {
+    log("SetVertexShader(%s)", objectName(shader).c_str());
+    rebind(vertexShader_, shader);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetPixelShader(IDirect3DPixelShader9* shader) {
+    log("SetPixelShader(%s)", objectName(shader).c_str());
+    rebind(pixelShader_, shader);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
+    log("SetVertexShaderConstantF(%u,%u)", start, count);
+    return data || count == 0 ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT IDirect3DDevice9::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
+    log("SetPixelShaderConstantF(%u,%u)", start, count);
+    return data || count == 0 ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT IDirect3DDevice9::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {
+    log("SetVertexDeclaration(%s)", objectName(declaration).c_str());
+    rebind(declaration_, declaration);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset,
+                                          UINT stride) {
+    log("SetStreamSource(%u,%s,%u,%u)", stream, objectName(buffer).c_str(), offset, stride);
+    if (stream >= kMaxStages) return D3DERR_INVALIDCALL;
+    rebind(streams_[stream], buffer);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::SetStreamSourceFreq(UINT stream, UINT setting) {
+    log("SetStreamSourceFreq(%u,0x%x)", stream, setting);
+    return stream < kMaxStages ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT IDirect3DDevice9::SetIndices(IDirect3DIndexBuffer9* indices) {
+    log("SetIndices(%s)", objectName(indices).c_str());
+    rebind(indices_, indices);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT count) {
+    log("DrawPrimitive(%u,%u,%u)", type, startVertex, count);
+    if (!inScene_) return D3DERR_INVALIDCALL;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t baseVertex,
+                                               UINT minIndex, UINT vertexCount, UINT startIndex,
+                                               UINT count) {
+    log("DrawIndexedPrimitive(%u,%d,%u,%u,%u,%u)", type, baseVertex, minIndex, vertexCount,
+        startIndex, count);
+    if (!inScene_ || !indices_) return D3DERR_INVALIDCALL;
+    return D3D_OK;
+}
+
+}  // namespace d3d9

@@ -1,0 +1,287 @@
+// Reference counting, surfaces, textures, buffers and declarations of the Direct3D 9 stand-in.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "platform/d3d9/device_state.h"
+
+namespace d3d9 {
+
+namespace {
+std::atomic<unsigned> nextId{1};
+
+UINT levelCount(UINT levels, UINT width, UINT height, UINT depth) {
+    UINT full = 1;
+    UINT size = std::max({width, height, depth});
+    while (size > 1) {
+        size >>= 1;
+        ++full;
+    }
+    return (levels == 0 || levels > full) ? full : levels;
+}
+
+UINT levelSize(UINT size, UINT level) { return std::max(1u, size >> level); }
+
+bool lockableTexture(D3DPOOL pool, DWORD usage) {
+    if (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) return false;
+    return pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC) != 0;
+}
+}  // namespace
+
+IUnknown::IUnknown() : id_(nextId.fetch_add(1)) {}
+IUnknown::~IUnknown() = default;
+
+ULONG IUnknown::AddRef() { return ++count_; }
+
+ULONG IUnknown::Release() {
+    ULONG left = --count_;
+    if (left == 0) delete this;
+    return left;
+}
+
+IDirect3DResource9::IDirect3DResource9(std::shared_ptr<DeviceState> device, D3DPOOL pool,
+                                       DWORD usage)
+    : device_(std::move(device)), pool_(pool), usage_(usage) {}
+
+IDirect3DResource9::~IDirect3DResource9() {
+    if (counted_) --device_->defaultPoolResources;
+}
+
+void IDirect3DResource9::markCounted() {
+    if (!counted_ && pool_ == D3DPOOL_DEFAULT) {
+        counted_ = true;
+        ++device_->defaultPoolResources;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+IDirect3DSurface9::IDirect3DSurface9(std::shared_ptr<DeviceState> device, UINT width, UINT height,
+                                     D3DFORMAT format, D3DPOOL pool, DWORD usage,
+                                     D3DMULTISAMPLE_TYPE ms, bool lockable, IUnknown* container)
+    : IDirect3DResource9(std::move(device), pool, usage),
+      width_(width),
+      height_(height),
+      format_(format),
+      multiSample_(ms),
+      lockable_(lockable),
+      container_(container),
+      pitch_(rowPitch(format, width)),
+      data_(static_cast<std::size_t>(pitch_) * rowCount(format, height)) {}
+
+ULONG IDirect3DSurface9::AddRef() { return container_ ? container_->AddRef() : IUnknown::AddRef(); }
+
+ULONG IDirect3DSurface9::Release() {
+    return container_ ? container_->Release() : IUnknown::Release();
+}
+
+HRESULT IDirect3DSurface9::GetDesc(D3DSURFACE_DESC* desc) const {
+    if (!desc) return D3DERR_INVALIDCALL;
+    *desc = {format_, D3DRTYPE_SURFACE, usage_, pool_, multiSample_, 0, width_, height_};
+    return D3D_OK;
+}
+
+HRESULT IDirect3DSurface9::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
+    if (!locked || !lockable_ || locked_) return D3DERR_INVALIDCALL;
+    std::size_t offset = 0;
+    if (rect) {
+        if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right ||
+            rect->top >= rect->bottom || static_cast<UINT>(rect->right) > width_ ||
+            static_cast<UINT>(rect->bottom) > height_)
+            return D3DERR_INVALIDCALL;
+        auto left = static_cast<UINT>(rect->left);
+        auto top = static_cast<UINT>(rect->top);
+        if (isBlockCompressed(format_)) {
+            if (left % 4 || top % 4) return D3DERR_INVALIDCALL;
+            offset = static_cast<std::size_t>(top / 4) * pitch_ +
+                     (left / 4) * (format_ == D3DFMT_DXT1 ? 8u : 16u);
+        } else {
+            offset = static_cast<std::size_t>(top) * pitch_ + left * formatBits(format_) / 8;
+        }
+    }
+    if (HRESULT hr = device_->script->take(Op::Lock); FAILED(hr)) return hr;
+    locked->Pitch = static_cast<std::int32_t>(pitch_);
+    locked->pBits = data_.data() + offset;
+    locked_ = true;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DSurface9::UnlockRect() {
+    if (!locked_) return D3DERR_INVALIDCALL;
+    locked_ = false;
+    return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+IDirect3DBaseTexture9::IDirect3DBaseTexture9(std::shared_ptr<DeviceState> device, UINT levels,
+                                             D3DPOOL pool, DWORD usage)
+    : IDirect3DResource9(std::move(device), pool, usage), levels_(levels) {}
+
+IDirect3DTexture9::IDirect3DTexture9(std::shared_ptr<DeviceState> device, UINT width, UINT height,
+                                     UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+    : IDirect3DBaseTexture9(device, levelCount(levels, width, height, 1), pool, usage) {
+    for (UINT i = 0; i < levels_; ++i)
+        surfaces_.push_back(new IDirect3DSurface9(device, levelSize(width, i), levelSize(height, i),
+                                                  format, pool, usage, D3DMULTISAMPLE_NONE,
+                                                  lockableTexture(pool, usage), this));
+}
+
+IDirect3DTexture9::~IDirect3DTexture9() {
+    for (IDirect3DSurface9* s : surfaces_) delete s;
+}
+
+HRESULT IDirect3DTexture9::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) const {
+    return level < levels_ ? surfaces_[level]->GetDesc(desc) : D3DERR_INVALIDCALL;
+}
+
+HRESULT IDirect3DTexture9::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) {
+    if (!surface || level >= levels_) return D3DERR_INVALIDCALL;
+    *surface = surfaces_[level];
+    AddRef();
+    return D3D_OK;
+}
+
+HRESULT IDirect3DTexture9::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
+                                    DWORD flags) {
+    return level < levels_ ? surfaces_[level]->LockRect(locked, rect, flags) : D3DERR_INVALIDCALL;
+}
+
+HRESULT IDirect3DTexture9::UnlockRect(UINT level) {
+    return level < levels_ ? surfaces_[level]->UnlockRect() : D3DERR_INVALIDCALL;
+}
+
+IDirect3DCubeTexture9::IDirect3DCubeTexture9(std::shared_ptr<DeviceState> device, UINT edge,
+                                             UINT levels, DWORD usage, D3DFORMAT format,
+                                             D3DPOOL pool)
+    : IDirect3DBaseTexture9(device, levelCount(levels, edge, edge, 1), pool, usage) {
+    for (UINT i = 0; i < levels_; ++i)
+        for (int f = 0; f < 6; ++f)
+            surfaces_.push_back(new IDirect3DSurface9(
+                device, levelSize(edge, i), levelSize(edge, i), format, pool, usage,
+                D3DMULTISAMPLE_NONE, lockableTexture(pool, usage), this));
+}
+
+IDirect3DCubeTexture9::~IDirect3DCubeTexture9() {
+    for (IDirect3DSurface9* s : surfaces_) delete s;
+}
+
+IDirect3DSurface9* IDirect3DCubeTexture9::face(D3DCUBEMAP_FACES face, UINT level) const {
+    if (level >= levels_ || face > D3DCUBEMAP_FACE_NEGATIVE_Z) return nullptr;
+    return surfaces_[level * 6 + face];
+}
+
+HRESULT IDirect3DCubeTexture9::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) const {
+    IDirect3DSurface9* s = face(D3DCUBEMAP_FACE_POSITIVE_X, level);
+    return s ? s->GetDesc(desc) : D3DERR_INVALIDCALL;
+}
+
+HRESULT IDirect3DCubeTexture9::GetCubeMapSurface(D3DCUBEMAP_FACES f, UINT level,
+                                                 IDirect3DSurface9** surface) {
+    IDirect3DSurface9* s = face(f, level);
+    if (!s || !surface) return D3DERR_INVALIDCALL;
+    *surface = s;
+    AddRef();
+    return D3D_OK;
+}
+
+HRESULT IDirect3DCubeTexture9::LockRect(D3DCUBEMAP_FACES f, UINT level, D3DLOCKED_RECT* locked,
+                                        const RECT* rect, DWORD flags) {
+    IDirect3DSurface9* s = face(f, level);
+    return s ? s->LockRect(locked, rect, flags) : D3DERR_INVALIDCALL;
+}
+
+HRESULT IDirect3DCubeTexture9::UnlockRect(D3DCUBEMAP_FACES f, UINT level) {
+    IDirect3DSurface9* s = face(f, level);
+    return s ? s->UnlockRect() : D3DERR_INVALIDCALL;
+}
+
+IDirect3DVolumeTexture9::IDirect3DVolumeTexture9(std::shared_ptr<DeviceState> device, UINT width,
+                                                 UINT height, UINT depth, UINT levels, DWORD usage,
+                                                 D3DFORMAT format, D3DPOOL pool)
+    : IDirect3DBaseTexture9(std::move(device), levelCount(levels, width, height, depth), pool,
+                            usage),
+      format_(format) {
+    for (UINT i = 0; i < levels_; ++i) {
+        Level l{levelSize(width, i), levelSize(height, i), levelSize(depth, i), 0, 0, false, {}};
+        l.rowPitch = rowPitch(format, l.width);
+        l.slicePitch = l.rowPitch * rowCount(format, l.height);
+        l.data.resize(static_cast<std::size_t>(l.slicePitch) * l.depth);
+        volumeLevels_.push_back(std::move(l));
+    }
+}
+
+HRESULT IDirect3DVolumeTexture9::LockBox(UINT level, D3DLOCKED_BOX* locked, const D3DBOX* box,
+                                         DWORD) {
+    if (level >= levels_ || !locked || !lockableTexture(pool_, usage_)) return D3DERR_INVALIDCALL;
+    Level& l = volumeLevels_[level];
+    if (l.locked || isBlockCompressed(format_)) return D3DERR_INVALIDCALL;
+    std::size_t offset = 0;
+    if (box) {
+        if (box->Left >= box->Right || box->Top >= box->Bottom || box->Front >= box->Back ||
+            box->Right > l.width || box->Bottom > l.height || box->Back > l.depth)
+            return D3DERR_INVALIDCALL;
+        offset = static_cast<std::size_t>(box->Front) * l.slicePitch +
+                 static_cast<std::size_t>(box->Top) * l.rowPitch +
+                 box->Left * formatBits(format_) / 8;
+    }
+    if (HRESULT hr = device_->script->take(Op::Lock); FAILED(hr)) return hr;
+    locked->RowPitch = static_cast<std::int32_t>(l.rowPitch);
+    locked->SlicePitch = static_cast<std::int32_t>(l.slicePitch);
+    locked->pBits = l.data.data() + offset;
+    l.locked = true;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DVolumeTexture9::UnlockBox(UINT level) {
+    if (level >= levels_ || !volumeLevels_[level].locked) return D3DERR_INVALIDCALL;
+    volumeLevels_[level].locked = false;
+    return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+IDirect3DBuffer9::IDirect3DBuffer9(std::shared_ptr<DeviceState> device, UINT length, DWORD usage,
+                                   D3DPOOL pool)
+    : IDirect3DResource9(std::move(device), pool, usage), data_(length) {}
+
+HRESULT IDirect3DBuffer9::Lock(UINT offset, UINT size, void** data, DWORD flags) {
+    if (!data || locked_ || offset > data_.size()) return D3DERR_INVALIDCALL;
+    if (size == 0) size = static_cast<UINT>(data_.size()) - offset;
+    if (size > data_.size() - offset) return D3DERR_INVALIDCALL;
+    if (HRESULT hr = device_->script->take(Op::Lock); FAILED(hr)) {
+        *data = nullptr;
+        return hr;
+    }
+    *data = data_.data() + offset;
+    locked_ = true;
+    lastLockFlags_ = flags;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DBuffer9::Unlock() {
+    if (!locked_) return D3DERR_INVALIDCALL;
+    locked_ = false;
+    return D3D_OK;
+}
+
+IDirect3DVertexBuffer9::IDirect3DVertexBuffer9(std::shared_ptr<DeviceState> device, UINT length,
+                                               DWORD usage, DWORD fvf, D3DPOOL pool)
+    : IDirect3DBuffer9(std::move(device), length, usage, pool), fvf_(fvf) {}
+
+IDirect3DIndexBuffer9::IDirect3DIndexBuffer9(std::shared_ptr<DeviceState> device, UINT length,
+                                             DWORD usage, D3DFORMAT format, D3DPOOL pool)
+    : IDirect3DBuffer9(std::move(device), length, usage, pool), format_(format) {}
+
+IDirect3DVertexDeclaration9::IDirect3DVertexDeclaration9(std::vector<D3DVERTEXELEMENT9> elements)
+    : elements_(std::move(elements)) {}
+
+HRESULT IDirect3DVertexDeclaration9::GetDeclaration(D3DVERTEXELEMENT9* elements,
+                                                    UINT* count) const {
+    if (!count) return D3DERR_INVALIDCALL;
+    if (elements) std::copy(elements_.begin(), elements_.end(), elements);
+    *count = static_cast<UINT>(elements_.size());
+    return D3D_OK;
+}
+
+}  // namespace d3d9
