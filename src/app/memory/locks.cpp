@@ -10,7 +10,6 @@ namespace {
 
 mgfx::CDX9CriticalSection* g_renderLock = nullptr;
 mgfx::CDX9CriticalSection* g_deviceLock = nullptr;
-mgfx::CDX9GraphicsDevice* g_device = nullptr;
 
 bool create(mgfx::CDX9CriticalSection*& lock) {
     if (!lock) {
@@ -35,8 +34,7 @@ void leave(mgfx::CDX9CriticalSection* lock) {
 
 }  // namespace
 
-mgfx::CDX9GraphicsDevice* getGraphicsDevice() { return g_device; }
-void setGraphicsDevice(mgfx::CDX9GraphicsDevice* device) { g_device = device; }
+mgfx::CDX9GraphicsDevice* getGraphicsDevice() { return mgfx::CDX9GraphicsDevice::instance(); }
 
 bool createDeviceLock() { return create(g_deviceLock); }
 bool createRenderLock() { return create(g_renderLock); }

@@ -15,7 +15,6 @@ namespace vantor {
 
 // The graphics device the framework draws with, or null (set when the device is created).
 mgfx::CDX9GraphicsDevice* getGraphicsDevice();
-void setGraphicsDevice(mgfx::CDX9GraphicsDevice* device);
 
 // Create the lock through the graphics system; true when the lock exists afterwards (one
 // already there is kept).

@@ -8,9 +8,48 @@
 
 #include "app/framework/framework.h"
 #include "gfx/device/graphics_device.h"
+#include "platform/d3d9/d3d9.h"
 #include "platform/win32/win32.h"
 
 namespace {
+
+// A device set up on the stand-in with a texture bound at stage 0: each unbind of the bindings
+// shows as "SetTexture(0,null)" in the call log, and the texture is bound again after it.
+class BoundDevice {
+public:
+    BoundDevice() {
+        mgfx::S_DX9_GD_CREATE_PARAM param;
+        factory = d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION);
+        param.direct3D = factory;
+        device = mgfx::createGraphicsDevice(&param, nullptr);
+        mgfx::S_DX9_GD_DISPLAY_SETTING display;
+        display.backBufferCount = 1;
+        if (device && device->setupDevice(display, true)) {
+            device->getD3DDevice()->CreateTexture(4, 4, 1, 0, d3d9::D3DFMT_A8R8G8B8,
+                                                  d3d9::D3DPOOL_MANAGED, &texture, nullptr);
+            record.texture = texture;
+            rebind();
+        }
+    }
+    ~BoundDevice() {
+        if (device) device->release();
+        if (texture) texture->Release();
+        if (factory) factory->Release();
+    }
+    void rebind() { device->setTextureStage(0, &record); }
+    std::uint32_t unbindCount() const {
+        std::uint32_t n = 0;
+        for (const std::string& line : device->getD3DDevice()->callLog()) {
+            n += line == "SetTexture(0,null)" ? 1 : 0;
+        }
+        return n;
+    }
+
+    d3d9::IDirect3D9* factory = nullptr;
+    d3d9::IDirect3DTexture9* texture = nullptr;
+    mgfx::S_DX9_GD_TEXTURE record{};
+    mgfx::CDX9GraphicsDevice* device = nullptr;
+};
 
 class FrameworkLocks : public ::testing::Test {
 protected:
@@ -20,7 +59,6 @@ protected:
     void TearDown() override {
         vantor::releaseRenderLock();
         vantor::releaseDeviceLock();
-        vantor::setGraphicsDevice(nullptr);
         framework.finalizeMemory();
     }
     vantor::VNFramework framework;
@@ -35,14 +73,12 @@ TEST_F(FrameworkLocks, AbsentLocksDoNothing) {
     vantor::releaseRenderLock();
     vantor::releaseDeviceLock();
 
-    mgfx::CDX9GraphicsDevice* device = mgfx::CDX9GraphicsDevice::create();
-    vantor::setGraphicsDevice(device);
+    BoundDevice bound;
+    ASSERT_EQ(vantor::getGraphicsDevice(), bound.device);
     vantor::unbindDeviceStateLocked();  // no locks
     ASSERT_TRUE(vantor::createRenderLock());
     vantor::unbindDeviceStateLocked();  // only one
-    EXPECT_EQ(device->getUnbindCount(), 0u);
-    vantor::setGraphicsDevice(nullptr);
-    device->release();
+    EXPECT_EQ(bound.unbindCount(), 0u);
 }
 
 TEST_F(FrameworkLocks, CreateUseAndRelease) {
@@ -92,14 +128,18 @@ TEST_F(FrameworkLocks, UnbindRunsUnderBothLocksOutsideAScene) {
     ASSERT_TRUE(vantor::createRenderLock());
     vantor::unbindDeviceStateLocked();  // no device: nothing to unbind
 
-    mgfx::CDX9GraphicsDevice* device = mgfx::CDX9GraphicsDevice::create();
-    vantor::setGraphicsDevice(device);
+    BoundDevice bound;
+    mgfx::CDX9GraphicsDevice* device = bound.device;
+    ASSERT_NE(device, nullptr);
     vantor::unbindDeviceStateLocked();
-    EXPECT_EQ(device->getUnbindCount(), 1u);
+    EXPECT_EQ(bound.unbindCount(), 1u);
     ASSERT_TRUE(device->beginScene(0, 0, 1.0f, 0));
+    bound.rebind();
     vantor::unbindDeviceStateLocked();  // the device refuses inside a scene
-    EXPECT_EQ(device->getUnbindCount(), 1u);
-    device->endScene(0);
+    EXPECT_EQ(bound.unbindCount(), 1u);
+    device->endScene();  // unbinds the stages itself
+    bound.rebind();
+    const std::uint32_t beforeLoader = bound.unbindCount();
 
     // A now-loading thread drawing (holding the device lock) is waited out.
     win32::HANDLE held = win32::CreateEventA(win32::FALSE, win32::FALSE, nullptr);
@@ -109,7 +149,7 @@ TEST_F(FrameworkLocks, UnbindRunsUnderBothLocksOutsideAScene) {
         vantor::lockDevice();
         win32::SetEvent(held);
         win32::WaitForSingleObject(letGo, win32::INFINITE);
-        countWhenLeft = device->getUnbindCount();
+        countWhenLeft = bound.unbindCount();
         vantor::unlockDevice();
     });
     win32::WaitForSingleObject(held, win32::INFINITE);
@@ -117,11 +157,9 @@ TEST_F(FrameworkLocks, UnbindRunsUnderBothLocksOutsideAScene) {
     win32::SetEvent(letGo);
     unbinder.join();
     loader.join();
-    EXPECT_EQ(countWhenLeft, 1u);
-    EXPECT_EQ(device->getUnbindCount(), 2u);
+    EXPECT_EQ(countWhenLeft, beforeLoader);
+    EXPECT_EQ(bound.unbindCount(), beforeLoader + 1);
 
-    vantor::setGraphicsDevice(nullptr);
-    device->release();
     win32::CloseHandle(held);
     win32::CloseHandle(letGo);
 }

@@ -1,38 +1,537 @@
-// The graphics device object: so far only its scene bracket and the release of its bindings.
+// The one Direct3D 9 device of the graphics library: creation and reset, frames, state and
+// binding caches, render-target stack, immediate 2D batch and resource factories.
 //
-// Reference counted under the graphics system lock. Used from the thread that draws, with the
-// render lock held around scene work.
+// A process-wide singleton reached through CDX9GraphicsDevice::instance (and
+// vantor::getGraphicsDevice); counted under the graphics system lock. Drawing and state changes
+// take no lock: callers serialise them (the game thread, or the now-loading thread while the
+// game thread is paused). Resource lists and the declaration cache change under the device
+// lock, so factories may run on the loading thread. Every state setter compares with its cached
+// copy, and draws the pending immediate batch before a real change.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "gfx/device/device_resources.h"
 #include "system/mgfx/resource.h"
 
 namespace mgfx {
 
+class IMemoryAllocator;
+class IOutputStream;
+class CDX9CriticalSection;
+class CHeadUpDisplay;
+class CDX9GraphicsDevice;
+
+// {left, top, right, bottom}, as Direct3D takes rectangles.
+struct S_DX9_GD_BOUNDS {
+    std::int32_t left, top, right, bottom;
+};
+
+struct S_DX9_GD_PRESENT_REGION {
+    const S_DX9_GD_BOUNDS* sourceRect;
+    const S_DX9_GD_BOUNDS* destRect;
+    void* overrideWindow;
+};
+
+// Told before (onLost) and after a successful (onReset) device reset.
+class IDX9DeviceLostResolver {
+public:
+    virtual ~IDX9DeviceLostResolver() = default;
+    virtual void onLost(CDX9GraphicsDevice* device) = 0;
+    virtual void onReset(CDX9GraphicsDevice* device) = 0;
+};
+
+// The presentation fields the framework keeps and copies over before each creation attempt.
+struct S_DX9_GD_PRESENT_BLOCK {
+    std::uint32_t refreshRate = 0;  // full-screen only
+    void* deviceWindow = nullptr;
+    std::int32_t windowed = 1;
+    std::int32_t swapEffect = 1;  // 1 discard, 3 copy (one back buffer)
+    std::int32_t quadCount = 256;
+    IDX9DeviceLostResolver* lostResolver = nullptr;
+    std::uint32_t presentFlags = 0;
+};
+
+struct S_DX9_GD_CREATE_PARAM {
+    std::int32_t adapter = 0;  // -1: the last adapter
+    void* focusWindow = nullptr;
+    std::int32_t deviceType = 1;
+    std::uint32_t behaviorFlags = 0x40;  // 0x80 (mixed) enables software processing switching
+    d3d9::IDirect3D9* direct3D = nullptr;  // the factory to use, or null
+    CDX9GraphicsDevice* existingDevice = nullptr;
+    std::uint32_t flags = 0;  // bit 0: recreate through the hooks after a reset
+    S_DX9_GD_PRESENT_BLOCK present;
+    S_DX9_GD_PRESENT_REGION region{nullptr, nullptr, nullptr};
+};
+
+struct S_DX9_GD_DISPLAY_SETTING {
+    std::int32_t width = 640;
+    std::int32_t height = 480;
+    std::int32_t backBufferCount = 2;
+    std::int32_t colorFormat = 0;
+    std::int32_t depthFormat = 5;
+    std::int32_t presentInterval = 1;
+    std::int32_t modeWord = 9;
+    std::int32_t multiSample = 0;
+    std::int32_t depthWidth = 640;
+    std::int32_t depthHeight = 480;
+    std::int32_t reserved = 0;
+    std::int32_t sRGB = 1;
+};
+
+// What a creation hook is asked for; begins with the Direct3D device.
+struct S_DX9_GD_CREATE_ARGS {
+    d3d9::IDirect3DDevice9* device;
+    const CDX9GraphicsDevice* owner;
+    std::uint32_t width;   // bytes for buffers, vertex count for 2D stream sets, edge for cubes
+    std::uint32_t height;
+    std::uint32_t depth;
+    std::uint32_t levels;
+    std::int32_t format;   // library format code (index format code for index buffers)
+    std::int32_t multiSample;
+    std::int32_t srgb;
+    std::uint32_t usage;   // stream usage word, or 2D stream-set usage kind
+    std::uint32_t value;   // the hook value of plain texture objects
+};
+
+// hook(out Direct3D object, request, user data) -> Direct3D result (0 success).
+using CreateHook = std::int32_t (*)(void** out, const S_DX9_GD_CREATE_ARGS* args, void* user);
+
+enum HookIndex : std::uint32_t {
+    HOOK_VERTEX_BUFFER,
+    HOOK_INDEX_BUFFER,
+    HOOK_SURFACE,
+    HOOK_TEXTURE,
+    HOOK_CUBE_TEXTURE,
+    HOOK_VOLUME_TEXTURE,
+    HOOK_RENDER_TEXTURE,
+    HOOK_2D_VERTEX_BUFFER,
+    HOOK_RENDER_CUBE_TEXTURE,
+    HOOK_COUNT
+};
+
+struct S_DX9_GD_HOOKS {
+    CreateHook hook[HOOK_COUNT];
+    void* user[HOOK_COUNT];
+};
+// The stock hooks of the plain path and of the extended path.
+const S_DX9_GD_HOOKS& plainCreateHooks();
+const S_DX9_GD_HOOKS& extendedCreateHooks();
+
+// The device with one more reference (the singleton when one exists), or null.
+CDX9GraphicsDevice* createGraphicsDevice(const S_DX9_GD_CREATE_PARAM* param,
+                                         IMemoryAllocator* allocator);
+
 class CDX9GraphicsDevice : public CSafeResource {
 public:
-    // A device object without a Direct3D device behind it yet (count 1).
-    static CDX9GraphicsDevice* create();
-    void onFinalRelease() override;
+    // The singleton, or null. No reference is added.
+    static CDX9GraphicsDevice* instance();
 
-    // Opens a scene; false when one is already open.
-    bool beginScene(std::uint32_t clearMask, std::uint32_t clearColor, float depth,
-                    std::uint32_t stencil);
-    // Closes the open scene; nothing when none is open.
-    void endScene(std::uint32_t flag);
-    bool isInScene() const { return m_inScene; }
+    // ---- Device, frames and reset -----------------------------------------------------------
+    // Creates the Direct3D device (first call) or resets it, and rebuilds what depends on it.
+    bool setupDevice(const S_DX9_GD_DISPLAY_SETTING& setting, bool full);
+    bool beginScene(std::uint32_t clearFlags, std::uint32_t clearColor, float clearDepth,
+                    std::uint32_t clearStencil);
+    void endScene();
+    // Presents (or, when lost, tries to reset); answers the elapsed timer ticks.
+    std::int64_t present(const S_DX9_GD_PRESENT_REGION* region);
+    void onFinalRelease() override;  // destroyDevice
 
-    // Outside a scene: drops every binding (declaration, shaders, streams, index buffer, the
-    // 16 texture stages) and answers true. Inside a scene: nothing, false.
+    void setHeadUpDisplay(CHeadUpDisplay* hud);
+    void setSecondaryLostResolver(IDX9DeviceLostResolver* resolver) { m_secondaryResolver = resolver; }
+    using EndSceneCallback = void (*)(CDX9GraphicsDevice* device);
+    void setEndSceneCallback(EndSceneCallback callback, std::uint32_t enable) {
+        m_endSceneCallback = callback;
+        m_endSceneEnable = enable;
+    }
+    void setPresentBlock(const S_DX9_GD_PRESENT_BLOCK& block) { m_present = block; }
+
+    d3d9::IDirect3DDevice9* getD3DDevice() const { return m_device; }
+    const S_DX9_GD_DISPLAY_SETTING& getDisplaySetting() const { return m_display; }
+    const S_DX9_GD_CREATE_PARAM& getCreateParam() const { return m_createParam; }
+    const S_DX9_GD_PRESENT_BLOCK& getPresentBlock() const { return m_present; }
+    IMemoryAllocator* getAllocator() const { return m_allocator; }
+    std::uint32_t getDrawCount2D() const { return m_draw2D; }
+    std::uint32_t getDrawCount3D() const { return m_draw3D; }
+    std::uint32_t getLastDrawCount2D() const { return m_lastDraw2D; }
+    std::uint32_t getLastDrawCount3D() const { return m_lastDraw3D; }
+    std::int64_t getLastPresentTicks() const { return m_lastPresentTicks; }
+    float getRefreshRate() const { return m_refreshRate; }
+    bool isEx() const { return m_isEx != 0; }
+    bool isLost() const { return m_lost != 0; }
+    bool isInScene() const { return m_inScene != 0; }
+    std::uint32_t getAdapter() const { return m_adapter; }
+    std::uint32_t getSimultaneousTargets() const { return m_simultaneousTargets; }
+    std::uint32_t getBlendMatrixLimit() const { return m_blendMatrixLimit; }
+    std::uint32_t getQuadCount() const { return m_quadCount; }
+    // The device lock, around resource-list and declaration-cache changes.
+    void enterLock();
+    void leaveLock();
+
+    // ---- Render-state and binding caches ----------------------------------------------------
+    void setCullMode(std::uint32_t value);
+    void setFillMode(std::uint32_t value);
+    void setShadeMode(std::uint32_t value);
+    void setZWriteEnable(bool enable);
+    void setAlphaTestEnable(bool enable);
+    void setAlphaTest(std::uint32_t comparison, std::uint32_t reference);
+    void setStencilEnable(bool enable);
+    void setStencilFunc(std::uint32_t comparison, std::uint32_t reference, std::uint32_t readMask);
+    void setStencilOps(std::uint32_t fail, std::uint32_t depthFail, std::uint32_t pass);
+    void setStencilWriteMask(std::uint32_t mask);
+    void setColorWriteEnable(std::uint32_t target, bool color, bool alpha);
+    void setScissorTestEnable(bool enable);
+    void setDepthBiasMode(std::uint32_t mode);
+    void setClipPlaneMask(std::uint32_t word);
+    void setBlendMode(std::uint32_t word);
+    void setNoSrgbSampling(bool on) { m_noSrgbSampling = on ? 1 : 0; }
+
+    std::int32_t setVertexShader(CDX9HLVertexShader* shader);
+    std::int32_t setPixelShader(CDX9HLPixelShader* shader);
+    void setIndexStream(CDX9IndexStream* stream);
+    void setVertexDeclaration(CDX9VertexDeclaration* declaration);
+    void setVertexStream(std::uint32_t slot, CDX9VertexStream* stream, std::uint32_t stride,
+                         std::uint32_t offset);
+    void setTextureStage(std::uint32_t stage, const S_DX9_GD_TEXTURE* record);
+    void updateSoftwareProcessing();
+    // Outside a scene: drops every binding; false inside a scene.
     bool unbindAll();
-    // How many times unbindAll has dropped the bindings.
-    std::uint32_t getUnbindCount() const { return m_unbindCount; }
+    // The framework's defaults after a successful creation.
+    void applyDefaultStates();
+
+    // The clip-plane word as the Direct3D CLIPPLANEENABLE mask.
+    static std::uint32_t encodeClipPlanes(std::uint32_t word);
+
+    // ---- Render targets and drawing ----------------------------------------------------------
+    bool pushRenderTargets(CDX9Surface* const* colors, CDX9Surface* depth, std::uint32_t count,
+                           bool reset, std::uint32_t clearFlags, std::uint32_t clearColor,
+                           float clearDepth, std::uint32_t clearStencil);
+    bool pushColorTarget(CDX9Surface* const* colors, std::uint32_t count, bool reset,
+                         std::uint32_t clearFlags, std::uint32_t clearColor);
+    bool pushDepthTarget(CDX9Surface* depth, bool reset, std::uint32_t clearFlags,
+                         float clearDepth, std::uint32_t clearStencil);
+    void popRenderTargets();
+    void clear(std::uint32_t flags, std::uint32_t color, float depth, std::uint32_t stencil);
+    void applyRenderTargets();
+    void applyViewport();
+    std::int32_t stretchRect(std::uint32_t colorIndex, const S_DX9_GD_BOUNDS* sourceRect,
+                             CDX9Surface* dest, const S_DX9_GD_BOUNDS* destRect);
+    std::uint32_t readColorTarget(IOutputStream* stream, std::uint32_t colorIndex,
+                                  std::uint32_t rowSize);
+    static bool checkRenderTargetSet(CDX9Surface* const* colors, CDX9Surface* depth,
+                                     std::uint32_t count);
+    CDX9Surface* getColorTarget(std::uint32_t i) const;
+    CDX9Surface* getBackBuffer(std::uint32_t i) const;
+    CDX9Surface* getDefaultDepthSurface() const;
+
+    std::int32_t drawPrimitive(std::uint32_t type, std::uint32_t startVertex,
+                               std::uint32_t vertexCount);
+    std::int32_t drawIndexedPrimitive(std::uint32_t type, std::uint32_t minIndex,
+                                      std::uint32_t vertexCount, std::uint32_t startIndex,
+                                      std::uint32_t indexCount);
+    std::int32_t drawIndexedInstanced(std::uint32_t type, std::uint32_t instanceCount);
+    std::int32_t drawStreamSet(CDX92DStreamset* set, std::uint32_t startVertex,
+                               std::uint32_t vertexCount);
+
+    bool begin2D();
+    void end2D();
+    // Colours are words whose bytes in memory are red, green, blue, alpha. Quad corners run
+    // top-left, top-right, bottom-left, bottom-right; rectangles are {left, top, right, bottom}.
+    bool addLine(float x0, float y0, float x1, float y1, std::uint32_t color, float z);
+    bool addLine(float x0, float y0, float x1, float y1, std::uint32_t color0,
+                 std::uint32_t color1, float z);
+    bool addTriangle(const float positions[6], const float uvs[6], const std::uint32_t colors[3],
+                     float z);
+    bool addTriangle(const float positions[6], const float uvs[6], std::uint32_t color, float z);
+    bool addQuad(const float positions[8], const float uvs[8], const std::uint32_t colors[4],
+                 float z);
+    bool addQuad(const float positions[8], const float uvs[8], std::uint32_t color, float z);
+    bool addQuadRect(const float rect[4], const float uvRect[4], const std::uint32_t colors[4],
+                     float z);
+    bool addQuadRect(const float rect[4], const float uvRect[4], std::uint32_t color, float z);
+    void flushPrimitives();
+    void setImmediatePixelMode(std::uint32_t mode, CDX9HLPixelShader* shader);
+    void setImmediateVertexShader(CDX9HLVertexShader* shader);
+
+    // ---- Resource factories ------------------------------------------------------------------
+    CDX9VertexStream* createVertexStream(const void* data, std::uint32_t size, std::uint32_t usage);
+    CDX9IndexStream* createIndexStream(const void* data, std::uint32_t size,
+                                       std::uint32_t formatCode, std::uint32_t usage);
+    CDX92DStreamset* create2DStreamSet(std::uint32_t primitive, std::uint32_t capacity,
+                                       std::uint32_t usageKind);
+    CDX9Texture* createTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
+                               std::int32_t format, std::int32_t multiSample, std::int32_t srgb);
+    CDX9CubeTexture* createRenderCubeTexture(std::uint32_t edge, std::uint32_t levels,
+                                             std::int32_t format, std::int32_t multiSample,
+                                             std::int32_t srgb);
+    CDX9Surface* createSurface(std::uint32_t width, std::uint32_t height, std::int32_t format,
+                               std::int32_t multiSample, std::int32_t srgb, bool listed);
+    CDX9Texture* createTextureObject(std::uint32_t width, std::uint32_t height,
+                                     std::uint32_t levels, std::int32_t format,
+                                     std::uint32_t value);
+    CDX9CubeTexture* createCubeTextureObject(std::uint32_t edge, std::uint32_t levels,
+                                             std::int32_t format, std::uint32_t value);
+    CDX9VolumeTexture* createVolumeTextureObject(std::uint32_t width, std::uint32_t height,
+                                                 std::uint32_t depth, std::uint32_t levels,
+                                                 std::int32_t format, std::uint32_t value);
+    CDX9HLVertexShader* createVertexShader(const std::uint32_t* code);
+    CDX9HLPixelShader* createPixelShader(const std::uint32_t* code);
+    static void makeTextureRecord(S_DX9_GD_TEXTURE* record, d3d9::IDirect3DBaseTexture9* texture,
+                                  std::uint32_t width, std::uint32_t height, std::int32_t format,
+                                  std::uint32_t levels);
+    CDX9VertexDeclaration* getVertexDeclaration(const S_DX9_GD_VERTEX_ELEMENT* elements,
+                                                std::uint32_t count);
+    CDX9VertexDeclaration* extendVertexDeclaration(CDX9VertexDeclaration* declaration,
+                                                   const S_DX9_GD_VERTEX_ELEMENT* extra,
+                                                   std::uint32_t count);
+    bool checkRenderTextureFormat(std::uint32_t kind, std::int32_t format,
+                                  std::int32_t multiSample, std::int32_t srgb) const;
+    bool checkSurfaceFormat(std::int32_t format, std::int32_t multiSample,
+                            std::int32_t srgb) const;
+    // A texture context of count pointers on a texture-file list (one reference taken on it).
+    CDX9TexContext* createTexContext(std::uint32_t count, S_DX9_GD_TEX_CTX_LIST* list);
+    // Links a texture-file list at the head of the device's list (under the device lock).
+    void linkTexContextList(S_DX9_GD_TEX_CTX_LIST* list);
+
+    // null restores the stock function of the plain path.
+    void setCreateVertexBufferHook(CreateHook hook, void* user);
+    void setCreateIndexBufferHook(CreateHook hook, void* user);
+    void setCreateSurfaceHook(CreateHook hook, void* user);
+    void setCreateTextureHook(CreateHook hook, void* user);
+    void setCreateCubeTextureHook(CreateHook hook, void* user);
+    void setCreateVolumeTextureHook(CreateHook hook, void* user);
+    void setCreateRenderTextureHook(CreateHook hook, void* user);
+    void setCreate2DVertexBufferHook(CreateHook hook, void* user);
+    void setCreateRenderCubeTextureHook(CreateHook hook, void* user);
+    std::int32_t callHook(HookIndex index, void** out, S_DX9_GD_CREATE_ARGS args) const;
+
+    // Release-on-zero of the wrappers: unlink, release the Direct3D objects, free.
+    void releaseResource(CDX9Texture* texture);
+    void releaseResource(CDX9Surface* surface);
+    void releaseResource(CDX9VertexStream* stream);
+    void releaseResource(CDX9IndexStream* stream);
+    void releaseResource(CDX9VertexDeclaration* declaration);
+    void releaseResource(CDX9ShaderConstTable* shader);
+    void releaseResource(CDX92DStreamset* set);
+    void releaseResource(CDX9TexContext* context);
+    void releaseResource(S_DX9_GD_TEX_CTX_LIST* list);
+
+    // Memory of the device's allocator with request {5, 0}.
+    void* allocate(std::size_t size);
+    void* allocateZeroed(std::size_t size);
+    void deallocate(void* p);
 
 private:
-    CDX9GraphicsDevice() = default;
-    bool m_inScene = false;
-    std::uint32_t m_unbindCount = 0;
+    friend CDX9GraphicsDevice* createGraphicsDevice(const S_DX9_GD_CREATE_PARAM*,
+                                                    IMemoryAllocator*);
+    friend void setZEnableCached(CDX9GraphicsDevice* device, bool enable);
+    friend void setAlphaBlendEnableCached(CDX9GraphicsDevice* device, std::uint32_t index,
+                                          bool enable);
+    friend struct GraphicsDeviceTestAccess;
+
+    CDX9GraphicsDevice();
+    ~CDX9GraphicsDevice() override;
+
+    // A render-target set laid out in words: {depth count, colour count, depth, colours...}.
+    struct TargetSet {
+        std::uintptr_t* words;
+        std::uint32_t depthCount() const { return static_cast<std::uint32_t>(words[0]); }
+        std::uint32_t colorCount() const { return static_cast<std::uint32_t>(words[1]); }
+        CDX9Surface* depth() const { return reinterpret_cast<CDX9Surface*>(words[2]); }
+        CDX9Surface* color(std::uint32_t i) const {
+            return reinterpret_cast<CDX9Surface*>(words[3 + i]);
+        }
+        // The first colour surface, or the depth surface when there is none.
+        CDX9Surface* mainSurface() const { return colorCount() > 0 ? color(0) : depth(); }
+        static constexpr std::uint32_t wordsFor(std::uint32_t colors) { return 3 + colors; }
+    };
+    // What Direct3D holds.
+    struct AppliedTargets {
+        CDX9Surface* depth;
+        std::uint32_t colorCount;
+        CDX9Surface* colors[4];
+    };
+
+    // 6.101
+    void releaseDeviceObjects(bool full);
+    void queryDeviceCaps();
+    bool recreateListedResources(bool full);
+    // 6.102
+    void initStateCache();
+    void reapplyStates();
+    void applyDepthAndColorWrite();  // for a newly applied target set
+    void flushIfPending();
+    void sendColorWrite(std::uint32_t target);
+    // 6.103
+    bool pushSet(CDX9Surface* const* colors, std::uint32_t colorCount, CDX9Surface* depth,
+                 bool reset);
+    bool reserveImmediate();
+    void applyImmediatePixelMode(std::uint32_t batchType);
+    void applyImmediateTransform();
+    bool writeQuad(const float positions[8], const float uvs[8], const std::uint32_t colors[4],
+                   float z);
+    void resetImmediateBatch();
+    // Resources
+    void unlinkSurface(CDX9Surface* surface);
+
+    // 1. Ownership and shared objects
+    IMemoryAllocator* m_allocator = nullptr;
+    d3d9::IDirect3DIndexBuffer9* m_quadIndexBuffer = nullptr;
+    d3d9::IDirect3DIndexBuffer9* m_immIndexBuffer = nullptr;
+    d3d9::IDirect3DVertexBuffer9* m_immVertexBuffer = nullptr;
+    d3d9::IDirect3DVertexDeclaration9* m_immDeclUntransformed = nullptr;
+    d3d9::IDirect3DVertexDeclaration9* m_immDeclTransformed = nullptr;
+    d3d9::IDirect3D9* m_direct3D = nullptr;  // an IDirect3D9Ex on the extended path
+
+    // 2. Resource lists
+    S_DX9_GD_TEX_CTX_LIST* m_texContextLists = nullptr;
+    CDX9VertexStream* m_vertexStreams = nullptr;
+    CDX9IndexStream* m_indexStreams = nullptr;
+    CDX9Texture* m_renderTextures = nullptr;
+    CDX9Texture* m_renderCubeTextures = nullptr;
+    CDX9Surface* m_surfaces = nullptr;
+    CDX92DStreamset* m_streamSets = nullptr;
+    CDX9VertexDeclaration* m_declarations = nullptr;  // the declaration cache, newest first
+
+    // 3. The device lock
+    CDX9CriticalSection* m_lock = nullptr;
+
+    // 4. Render-target state
+    std::uintptr_t* m_defaultTargets = nullptr;  // a TargetSet of the back buffers
+    std::uint32_t m_backBufferCount = 0;
+    std::uintptr_t* m_currentTargets = nullptr;  // top of the stack, or null
+    AppliedTargets m_applied{};
+    std::uintptr_t* m_rtStack = nullptr;
+    std::uint32_t m_rtStackUsed = 0;  // words in use
+    std::uint32_t m_rtStackCapacity = 0;
+    std::uint32_t m_rtPushCount = 0;
+    CDX9Surface* m_mainSurface = nullptr;
+
+    // 5. Frame flags
+    std::uint8_t m_targetsDirty = 0;
+    std::uint8_t m_viewportDirty = 0;
+    std::uint8_t m_inScene = 0;
+    std::uint8_t m_lost = 0;
+
+    // 6.
+    float m_refreshRate = 0.0f;
+
+    // 7. Immediate mode
+    std::uint8_t m_2DMode = 0;
+    std::uint8_t m_immRebind = 1;       // immediate buffers must be re-bound
+    std::uint8_t m_immDeclResend = 1;   // immediate declaration must be re-sent
+    std::uint32_t m_quadCount = 0;      // quads in the quad index buffer
+    std::uint8_t* m_immVertexWrite = nullptr;
+    std::uint16_t* m_immIndexWrite = nullptr;
+    std::uint32_t m_immVertexBase = 0;
+    std::uint32_t m_immBatchVertices = 0;
+    std::uint32_t m_immIndexStart = 0;
+    std::uint32_t m_immBatchIndices = 0;
+    std::uint32_t m_immPrimitives = 0;
+    std::uint32_t m_immBatchType = 4;
+    std::uint32_t m_immPixelMode = 0;
+    CDX9HLPixelShader* m_immPixelShader = nullptr;
+    CDX9HLVertexShader* m_immVertexShader = nullptr;
+    CDX9HLPixelShader* m_batchPixelShader = nullptr;  // applied for the batch; not counted
+
+    // 8.
+    S_DX9_GD_DISPLAY_SETTING m_display{};
+
+    // 9.
+    d3d9::IDirect3DDevice9* m_device = nullptr;
+
+    // 10. Per-frame counters
+    std::uint32_t m_draw2D = 0;
+    std::uint32_t m_draw3D = 0;
+    std::uint32_t m_lastDraw2D = 0;
+    std::uint32_t m_lastDraw3D = 0;
+    std::int64_t m_lastPresentTicks = 0;
+
+    // 11.
+    S_DX9_GD_CREATE_PARAM m_createParam{};
+    S_DX9_GD_PRESENT_BLOCK m_present{};
+
+    // 12. Caches
+    CDX9IndexStream* m_indexStream = nullptr;
+    CDX9VertexDeclaration* m_declaration = nullptr;
+    CDX9HLVertexShader* m_vertexShader = nullptr;
+    CDX9HLPixelShader* m_pixelShader = nullptr;
+    std::uint32_t m_cullMode = 1;
+    std::uint32_t m_fillMode = 3;
+    std::uint32_t m_shadeMode = 2;
+    std::uint32_t m_blend = 0x554400;
+    std::uint32_t m_stencilFunc = 7;
+    std::uint32_t m_stencilRef = 0;
+    std::uint32_t m_stencilReadMask = 0xFFFFFFFFu;
+    std::uint32_t m_stencilFail = 0;
+    std::uint32_t m_stencilDepthFail = 0;
+    std::uint32_t m_stencilPass = 0;
+    std::uint32_t m_stencilWriteMask = 0xFFFFFFFFu;
+    std::uint32_t m_alphaFunc = 7;
+    std::uint32_t m_alphaRef = 0;
+    std::uint32_t m_depthFunc = 7;
+    float m_viewportMinZ = 0.0f;
+    float m_viewportMaxZ = 1.0f;
+    std::uint8_t m_multiSampleAntialias = 1;
+    std::uint8_t m_stencilEnable = 0;
+    std::uint8_t m_alphaTestEnable = 0;
+    std::uint8_t m_zEnable = 0;  // 19 while 2D mode holds it off
+    std::uint8_t m_alphaBlendEnable[4] = {};
+    std::uint8_t m_colorWriteRGB[4] = {1, 0, 0, 0};
+    std::uint8_t m_colorWriteAlpha[4] = {1, 0, 0, 0};
+    std::uint8_t m_zWriteEnable = 1;  // 19 while 2D mode holds it off
+    std::uint8_t m_scissorTestEnable = 0;
+    std::uint8_t m_overlayFlag = 0;
+    std::uint8_t m_depthBiasMode = 0;
+    std::uint32_t m_unusedWord = 0xFFFF;
+    std::uint32_t m_slopeScaleDepthBias = 0;  // float bit patterns
+    std::uint32_t m_depthBias = 0;
+    std::uint32_t m_clipPlaneWord = 0;
+    float m_clipPlanes[6][4] = {};
+    std::uint32_t m_pointSpriteEnable = 0;
+    float m_pointSize = 1.0f;
+    CDX9VertexStream* m_streams[16] = {};
+    std::uint32_t m_streamStrides[16] = {};
+    std::uint32_t m_streamOffsets[16] = {};
+    struct Stage {
+        d3d9::IDirect3DBaseTexture9* texture;
+        S_DX9_GD_SAMPLER sampler;
+        const S_DX9_GD_TEXTURE* record;
+    };
+    Stage m_stages[16] = {};
+    std::uint8_t m_appliedZEnable = 0;
+    std::uint8_t m_appliedZWrite = 0;
+    std::uint8_t m_appliedColorRGB[4] = {};
+    std::uint8_t m_appliedColorAlpha[4] = {};
+
+    // 13. Capabilities
+    std::uint32_t m_simultaneousTargets = 1;
+    std::uint32_t m_independentWriteMasks = 0;
+    std::uint8_t m_separateAlphaBlend = 0;
+    std::uint32_t m_adapter = 0;
+    std::uint32_t m_blendMatrixLimit = 4;
+
+    // 14.
+    std::uint8_t m_isEx = 0;
+
+    // 15. Creation hooks
+    S_DX9_GD_HOOKS m_hooks{};
+
+    // 16.
+    std::uint8_t m_srgbWrite = 0;  // as last sent
+    IDX9DeviceLostResolver* m_secondaryResolver = nullptr;
+    EndSceneCallback m_endSceneCallback = nullptr;
+    std::uint32_t m_endSceneEnable = 0;
+    CHeadUpDisplay* m_hud = nullptr;
+    std::uint8_t m_noSrgbSampling = 0;
+    std::uint8_t m_softwareProcessing = 0;  // as last sent
+    std::uint16_t m_softwareStreamMask = 0;
 };
+
+// Depth enable through the cache (the depth rule); ZENABLE is sent as 0 or 1.
+void setZEnableCached(CDX9GraphicsDevice* device, bool enable);
+// Alpha-blend enable through the byte at index 0..3; every index sends the one state.
+void setAlphaBlendEnableCached(CDX9GraphicsDevice* device, std::uint32_t index, bool enable);
 
 }  // namespace mgfx
