@@ -28,9 +28,21 @@ std::uint32_t CDX9GraphicsDevice::readColorTarget(IOutputStream*, std::uint32_t,
 bool CDX9GraphicsDevice::checkRenderTargetSet(CDX9Surface* const*, CDX9Surface*, std::uint32_t) {
     return false;
 }
-CDX9Surface* CDX9GraphicsDevice::getColorTarget(std::uint32_t) const { return nullptr; }
-CDX9Surface* CDX9GraphicsDevice::getBackBuffer(std::uint32_t) const { return nullptr; }
-CDX9Surface* CDX9GraphicsDevice::getDefaultDepthSurface() const { return nullptr; }
+CDX9Surface* CDX9GraphicsDevice::getColorTarget(std::uint32_t i) const {
+    if (!m_currentTargets) return nullptr;
+    TargetSet set{m_currentTargets};
+    return i < set.colorCount() ? set.color(i) : nullptr;
+}
+
+CDX9Surface* CDX9GraphicsDevice::getBackBuffer(std::uint32_t i) const {
+    if (!m_defaultTargets) return nullptr;
+    TargetSet set{m_defaultTargets};
+    return i < set.colorCount() ? set.color(i) : nullptr;
+}
+
+CDX9Surface* CDX9GraphicsDevice::getDefaultDepthSurface() const {
+    return m_defaultTargets ? TargetSet{m_defaultTargets}.depth() : nullptr;
+}
 std::int32_t CDX9GraphicsDevice::drawPrimitive(std::uint32_t, std::uint32_t, std::uint32_t) {
     return 0;
 }

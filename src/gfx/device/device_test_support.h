@@ -58,7 +58,9 @@ protected:
             device = nullptr;
         }
         EXPECT_EQ(CDX9GraphicsDevice::instance(), nullptr);
-        if (factory) EXPECT_EQ(factory->Release(), 0u);
+        if (factory) {
+            EXPECT_EQ(factory->Release(), 0u);
+        }
     }
 
     d3d9::IDirect3DDevice9* d3d() const { return device->getD3DDevice(); }
