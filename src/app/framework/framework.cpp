@@ -17,6 +17,20 @@ HeapSizes HeapSizes::standard() {
 
 VNFramework* getFramework() { return g_framework; }
 
+bool VNFramework::createDevice(mgfx::CDX9GraphicsDevice* device) {
+    static constexpr std::int32_t kModes[] = {6, 8, 7, 3, 2, 0};
+    for (std::int32_t mode : kModes) {
+        m_display.modeWord = mode;
+        if (mode < 6) m_display.multiSample = 0;
+        device->setPresentBlock(m_presentBlock);
+        if (device->setupDevice(m_display, true)) {
+            device->applyDefaultStates();
+            return true;
+        }
+    }
+    return false;
+}
+
 VNFramework::VNFramework() { g_framework = this; }
 
 VNFramework::~VNFramework() {

@@ -10,6 +10,7 @@
 
 #include "app/memory/memory_allocator.h"
 #include "app/memory/screen.h"
+#include "gfx/device/graphics_device.h"
 
 namespace mgfx {
 class CDX9System;
@@ -59,6 +60,14 @@ public:
     mgfx::CDX9System* getSystem() const { return m_system; }
     void* getSystemBlock() const { return m_systemBlock; }
 
+    // The device's display settings and presentation fields the framework keeps.
+    mgfx::S_DX9_GD_DISPLAY_SETTING& displaySetting() { return m_display; }
+    mgfx::S_DX9_GD_PRESENT_BLOCK& presentBlock() { return m_presentBlock; }
+    // Creation trials: the mode values 6, 8, 7, 3, 2, 0 in turn (no multisampling below 6),
+    // each with the presentation block copied over the device's; the first setup that works
+    // is followed by the default states. False when all six fail.
+    bool createDevice(mgfx::CDX9GraphicsDevice* device);
+
     // Back-buffer size (the chosen screen size) and the layout reference size.
     int getScreenWidth() const { return vantor::getScreenWidth(); }
     int getScreenHeight() const { return vantor::getScreenHeight(); }
@@ -70,6 +79,8 @@ private:
     VNMemoryAllocator* createAllocator();
     void destroyAllocator(VNMemoryAllocator*& allocator);
 
+    mgfx::S_DX9_GD_DISPLAY_SETTING m_display{};
+    mgfx::S_DX9_GD_PRESENT_BLOCK m_presentBlock{};
     HeapSizes m_sizes{};
     void* m_systemBlock = nullptr;
     mgfx::CDX9System* m_system = nullptr;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/d3d9/d3d9.h"
 #include "system/mgfx/system.h"
 
 // A heap block the C runtime cannot give must come back as null, not end the test process.
@@ -65,6 +66,51 @@ TEST(Framework, ScreenSizeAndLayoutSize) {
     framework.setScreenSize(1920, 1080);
     EXPECT_EQ(framework.getScreenWidth(), 1920);
     EXPECT_EQ(framework.getScreenHeight(), 1080);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the setups the device is asked for and fails the first n of them.
+class DeviceTrials : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(framework.initializeMemory(smallHeaps()));
+        factory = d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION);
+        mgfx::S_DX9_GD_CREATE_PARAM param;
+        param.direct3D = factory;
+        device = mgfx::createGraphicsDevice(&param, nullptr);
+        ASSERT_NE(device, nullptr);
+    }
+    void TearDown() override {
+        if (device) device->release();
+        factory->Release();
+        framework.finalizeMemory();
+    }
+    vantor::VNFramework framework;
+    d3d9::IDirect3D9* factory = nullptr;
+    mgfx::CDX9GraphicsDevice* device = nullptr;
+};
+
+TEST_F(DeviceTrials, TryWeakerSettingsUntilOneWorks) {
+    framework.displaySetting().multiSample = 2;
+    framework.presentBlock().quadCount = 16;
+    factory->script().failNext(d3d9::Op::CreateDevice, d3d9::D3DERR_NOTAVAILABLE, 3);
+    ASSERT_TRUE(framework.createDevice(device));
+    // Three trials with the configured multisampling failed; the fourth (mode 3) ran without.
+    EXPECT_EQ(framework.displaySetting().modeWord, 3);
+    EXPECT_EQ(device->getDisplaySetting().multiSample, 0);
+    EXPECT_EQ(device->getDisplaySetting().modeWord, 9);
+    EXPECT_EQ(device->getQuadCount(), 16u);  // the presentation block was copied over
+}
+
+TEST_F(DeviceTrials, AllSixFailing) {
+    factory->script().failNext(d3d9::Op::CreateDevice, d3d9::D3DERR_NOTAVAILABLE, 6);
+    EXPECT_FALSE(framework.createDevice(device));
+    EXPECT_EQ(framework.displaySetting().modeWord, 0);
+    factory->script().failNext(d3d9::Op::CreateDevice, d3d9::D3DERR_NOTAVAILABLE, 5);
+    EXPECT_TRUE(framework.createDevice(device));  // the sixth trial works
 }
 
 }  // namespace

@@ -616,7 +616,10 @@ std::int64_t CDX9GraphicsDevice::present(const S_DX9_GD_PRESENT_REGION* region) 
                                     region->overrideWindow, nullptr) == d3d9::D3DERR_DEVICELOST;
     }
     if (lostNow || m_lost) {
-        if (m_device->TestCooperativeLevel() == d3d9::D3DERR_DEVICENOTRESET) {
+        // A setup that failed after Direct3D's own reset worked is retried as well, or the
+        // device would stay lost with Direct3D answering OK.
+        const d3d9::HRESULT level = m_device->TestCooperativeLevel();
+        if (level == d3d9::D3DERR_DEVICENOTRESET || (m_lost && level == d3d9::D3D_OK)) {
             // A device whose earlier reset failed was already reported lost.
             const bool tell = lostNow && !m_lost;
             IDX9DeviceLostResolver* primary = m_present.lostResolver;
