@@ -373,6 +373,7 @@ enum class Op {
     Lock,  // LockRect, LockBox and buffer Lock
     BeginScene,
     Present,
+    SetShader,  // SetVertexShader and SetPixelShader (the binding is left unchanged)
     Count
 };
 

@@ -42,6 +42,11 @@ public:
     HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride);
     HRESULT SetStreamSourceFreq(UINT stream, UINT setting);
     HRESULT SetIndices(IDirect3DIndexBuffer9* indices);
+    // The bound objects gain a reference (null when none).
+    HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset,
+                            UINT* stride);
+    HRESULT GetIndices(IDirect3DIndexBuffer9** indices);
+    HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration);
 
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount);
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t baseVertex, UINT minIndex,
@@ -122,6 +127,8 @@ private:
     IDirect3DSurface9* depth_ = nullptr;
     IDirect3DBaseTexture9* textures_[kMaxStages] = {};
     IDirect3DVertexBuffer9* streams_[kMaxStages] = {};
+    UINT streamOffsets_[kMaxStages] = {};
+    UINT streamStrides_[kMaxStages] = {};
     IDirect3DIndexBuffer9* indices_ = nullptr;
     IDirect3DVertexDeclaration9* declaration_ = nullptr;
     IDirect3DVertexShader9* vertexShader_ = nullptr;

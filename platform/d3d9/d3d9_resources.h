@@ -60,6 +60,8 @@ public:
     D3DFORMAT format() const { return format_; }
     D3DMULTISAMPLE_TYPE multiSample() const { return multiSample_; }
     bool locked() const { return locked_; }
+    // Flags of the last LockRect call (refused ones too), for tests.
+    DWORD lastLockFlags() const { return lastLockFlags_; }
 
     // Internal: made by the device and the textures.
     IDirect3DSurface9(std::shared_ptr<DeviceState> device, UINT width, UINT height,
@@ -73,6 +75,7 @@ private:
     D3DMULTISAMPLE_TYPE multiSample_;
     bool lockable_;
     bool locked_ = false;
+    DWORD lastLockFlags_ = 0;
     IUnknown* container_;
     UINT pitch_;
     std::vector<std::uint8_t> data_;
@@ -124,6 +127,8 @@ class IDirect3DVolumeTexture9 : public IDirect3DBaseTexture9 {
 public:
     HRESULT LockBox(UINT level, D3DLOCKED_BOX* locked, const D3DBOX* box, DWORD flags);
     HRESULT UnlockBox(UINT level);
+    // Flags of the last LockBox call (refused ones too), for tests.
+    DWORD lastLockFlags() const { return lastLockFlags_; }
 
     IDirect3DVolumeTexture9(std::shared_ptr<DeviceState> device, UINT width, UINT height,
                             UINT depth, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
@@ -135,6 +140,7 @@ private:
         std::vector<std::uint8_t> data;
     };
     D3DFORMAT format_;
+    DWORD lastLockFlags_ = 0;
     std::vector<Level> volumeLevels_;
 };
 

@@ -284,12 +284,14 @@ HRESULT IDirect3DDevice9::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture
 
 HRESULT IDirect3DDevice9::SetVertexShader(IDirect3DVertexShader9* shader) {
     log("SetVertexShader(%s)", objectName(shader).c_str());
+    if (HRESULT hr = state_->script->take(Op::SetShader); FAILED(hr)) return hr;
     rebind(vertexShader_, shader);
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::SetPixelShader(IDirect3DPixelShader9* shader) {
     log("SetPixelShader(%s)", objectName(shader).c_str());
+    if (HRESULT hr = state_->script->take(Op::SetShader); FAILED(hr)) return hr;
     rebind(pixelShader_, shader);
     return D3D_OK;
 }
@@ -315,6 +317,18 @@ HRESULT IDirect3DDevice9::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* b
     log("SetStreamSource(%u,%s,%u,%u)", stream, objectName(buffer).c_str(), offset, stride);
     if (stream >= kMaxStages) return D3DERR_INVALIDCALL;
     rebind(streams_[stream], buffer);
+    streamOffsets_[stream] = offset;
+    streamStrides_[stream] = stride;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer,
+                                          UINT* offset, UINT* stride) {
+    if (stream >= kMaxStages || !buffer || !offset || !stride) return D3DERR_INVALIDCALL;
+    *buffer = streams_[stream];
+    if (*buffer) (*buffer)->AddRef();
+    *offset = streamOffsets_[stream];
+    *stride = streamStrides_[stream];
     return D3D_OK;
 }
 
@@ -326,6 +340,20 @@ HRESULT IDirect3DDevice9::SetStreamSourceFreq(UINT stream, UINT setting) {
 HRESULT IDirect3DDevice9::SetIndices(IDirect3DIndexBuffer9* indices) {
     log("SetIndices(%s)", objectName(indices).c_str());
     rebind(indices_, indices);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration) {
+    if (!declaration) return D3DERR_INVALIDCALL;
+    *declaration = declaration_;
+    if (declaration_) declaration_->AddRef();
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::GetIndices(IDirect3DIndexBuffer9** indices) {
+    if (!indices) return D3DERR_INVALIDCALL;
+    *indices = indices_;
+    if (indices_) indices_->AddRef();
     return D3D_OK;
 }
 

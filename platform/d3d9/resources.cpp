@@ -81,7 +81,8 @@ HRESULT IDirect3DSurface9::GetDesc(D3DSURFACE_DESC* desc) const {
     return D3D_OK;
 }
 
-HRESULT IDirect3DSurface9::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
+HRESULT IDirect3DSurface9::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+    lastLockFlags_ = flags;
     if (!locked || !lockable_ || locked_) return D3DERR_INVALIDCALL;
     std::size_t offset = 0;
     if (rect) {
@@ -212,7 +213,8 @@ IDirect3DVolumeTexture9::IDirect3DVolumeTexture9(std::shared_ptr<DeviceState> de
 }
 
 HRESULT IDirect3DVolumeTexture9::LockBox(UINT level, D3DLOCKED_BOX* locked, const D3DBOX* box,
-                                         DWORD) {
+                                         DWORD flags) {
+    lastLockFlags_ = flags;
     if (level >= levels_ || !locked || !lockableTexture(pool_, usage_)) return D3DERR_INVALIDCALL;
     Level& l = volumeLevels_[level];
     if (l.locked || isBlockCompressed(format_)) return D3DERR_INVALIDCALL;

@@ -28,6 +28,7 @@ public:
             device->getD3DDevice()->CreateTexture(4, 4, 1, 0, d3d9::D3DFMT_A8R8G8B8,
                                                   d3d9::D3DPOOL_MANAGED, &texture, nullptr);
             record.texture = texture;
+            device->getD3DDevice()->clearCallLog();
             rebind();
         }
     }

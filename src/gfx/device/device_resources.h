@@ -263,6 +263,7 @@ public:
     CDX92DStreamset* m_next = nullptr;
     d3d9::IDirect3DVertexBuffer9* m_buffer = nullptr;
     std::uint8_t* m_cursor = nullptr;
+    std::uint8_t* m_cursorEnd = nullptr;  // end of the locked range
     float m_offsetX = 0.0f;
     float m_offsetY = 0.0f;
     std::uint32_t m_capacity = 0;

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "gfx/device/device_detail.h"
 #include "gfx/device/formats.h"
 #include "gfx/device/head_up_display.h"
 #include "platform/d3d9/d3d9.h"
@@ -10,6 +11,9 @@
 #include "system/mgfx/system.h"
 
 namespace mgfx {
+
+using detail::releaseD3D;
+
 namespace {
 
 CDX9GraphicsDevice* g_instance = nullptr;
@@ -36,14 +40,6 @@ public:
 private:
     CDX9System* m_system;
 };
-
-template <class T>
-void releaseD3D(T*& object) {
-    if (object) {
-        object->Release();
-        object = nullptr;
-    }
-}
 
 const d3d9::D3DVERTEXELEMENT9 kUntransformedElements[] = {
     {0, 0, 2, 0, 0, 0},   // FLOAT3 POSITION
@@ -181,6 +177,12 @@ void CDX9GraphicsDevice::releaseDeviceObjects(bool full) {
     releaseD3D(m_immIndexBuffer);
     m_immVertexWrite = nullptr;
     m_immIndexWrite = nullptr;
+    // Sets still pushed give back their surfaces' references.
+    while (m_rtStack && m_rtStackUsed > 1) {
+        const std::uint32_t before = m_rtStackUsed;
+        popRenderTargets();
+        if (m_rtStackUsed == before) break;
+    }
     deallocate(m_rtStack);
     m_rtStack = nullptr;
     m_rtStackUsed = 0;

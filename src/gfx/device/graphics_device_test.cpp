@@ -212,6 +212,24 @@ TEST_F(Device, ResetRebuildsTheDefaultTargetsInPlace) {
     EXPECT_NE(backBuffer->m_surface, nullptr);
 }
 
+TEST_F(Device, SetsLeftOnTheStackGiveTheirReferencesBackAtAReset) {
+    CDX9Surface* target = device->createSurface(16, 16, 1, 0, 0, true);
+    ASSERT_NE(target, nullptr);
+    CDX9Surface* backBuffer = device->getBackBuffer(0);
+    ASSERT_TRUE(device->beginScene(0, 0, 1.0f, 0));
+    ASSERT_TRUE(device->pushColorTarget(&target, 1, true, 0, 0));
+    EXPECT_EQ(backBuffer->getRefCount(), 2);
+    EXPECT_EQ(target->getRefCount(), 2);
+    device->endScene();  // pops one set: the default set stays pushed
+    EXPECT_EQ(target->getRefCount(), 1);
+    EXPECT_EQ(backBuffer->getRefCount(), 2);
+    d3d()->scriptLoss(0);
+    device->present(nullptr);
+    ASSERT_FALSE(device->isLost());
+    EXPECT_EQ(backBuffer->getRefCount(), 1);
+    EXPECT_EQ(target->release(), 0);
+}
+
 TEST_F(Device, AFailingDepthRecreationLeavesTheDeviceLost) {
     d3d()->scriptLoss(0);
     factory->script().failNext(d3d9::Op::CreateSurface);
