@@ -376,4 +376,19 @@ BOOL IsDBCSLeadByte(unsigned char byte);
 using FileFaultHook = DWORD (*)(bool write, HANDLE file, DWORD bytes, DWORD* allow);
 void setFileFaultHook(FileFaultHook hook);
 
+// ---------------------------------------------------------------------------------------------
+// Power requests
+
+using EXECUTION_STATE = DWORD;
+constexpr EXECUTION_STATE ES_SYSTEM_REQUIRED = 0x1;
+constexpr EXECUTION_STATE ES_DISPLAY_REQUIRED = 0x2;
+constexpr EXECUTION_STATE ES_CONTINUOUS = 0x80000000u;
+// Records the request and answers the previous state (ES_CONTINUOUS at start). Nothing else
+// happens on this platform.
+EXECUTION_STATE SetThreadExecutionState(EXECUTION_STATE state);
+// Test hooks: the requests made since the last clear, in order.
+std::size_t executionStateCallCount();
+EXECUTION_STATE executionStateCall(std::size_t i);
+void clearExecutionStateCalls();
+
 }  // namespace win32

@@ -1,0 +1,28 @@
+// The engine's player of bank sound effects. So far it has no sound device behind it: it keeps
+// the requests it was given (for the screens that play cursor sounds and for tests).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class SoundEffectPlayer {
+public:
+    struct Request {
+        std::int32_t id;
+        std::int32_t bank;
+        std::int32_t channel;
+    };
+
+    // Plays sound effect id of the bank; answers a voice handle, or -1 when nothing plays.
+    std::int32_t play(std::int32_t id, std::int32_t bank, std::int32_t channel);
+
+    const std::vector<Request>& requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+
+private:
+    std::vector<Request> m_requests;
+    std::int32_t m_nextVoice = 0;
+};
+
+// The engine-global player.
+SoundEffectPlayer& getSoundEffectPlayer();
