@@ -17,6 +17,9 @@
 //   0x80 for a press, 0 for a release, dwOfs the DIK code) up to the DIPROP_BUFFERSIZE the
 //   caller set; further events are dropped and the next GetDeviceData answers
 //   DI_BUFFEROVERFLOW. GetDeviceData hands out at most *count events, oldest first.
+// - Misuse answers as the real interface does: wrong struct sizes or a missing data format
+//   DIERR_INVALIDPARAM, format or property changes while acquired DIERR_ACQUIRED, GetDeviceData
+//   without a buffer size DIERR_NOTBUFFERED, Acquire while unplugged DIERR_UNPLUGGED.
 // - Tests can make the next calls of a kind fail (dinput::Hardware::failNext).
 // Used from one thread at a time.
 #pragma once
@@ -25,6 +28,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace dinput {
 
@@ -47,6 +51,11 @@ constexpr HRESULT DIERR_INVALIDPARAM = static_cast<HRESULT>(0x80070057u);
 constexpr HRESULT DIERR_DEVICENOTREG = static_cast<HRESULT>(0x80040154u);
 constexpr HRESULT DIERR_UNSUPPORTED = static_cast<HRESULT>(0x80004001u);
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+constexpr HRESULT DIERR_ACQUIRED = static_cast<HRESULT>(0x800700AAu);
+constexpr HRESULT DIERR_NOTBUFFERED = static_cast<HRESULT>(0x80040207u);
+constexpr HRESULT DIERR_UNPLUGGED = static_cast<HRESULT>(0x80040209u);
+constexpr HRESULT DIERR_OBJECTNOTFOUND = static_cast<HRESULT>(0x80070002u);
+constexpr HRESULT DIERR_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 constexpr bool FAILED(HRESULT hr) { return hr < 0; }
 constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 
@@ -93,7 +102,8 @@ struct DIDEVICEINSTANCEA {
 };
 using LPDIENUMDEVICESCALLBACKA = BOOL (*)(const DIDEVICEINSTANCEA* instance, void* context);
 
-// 44 bytes, as the library passes it.
+// 44 bytes, as the library passes it. dwFlags has DIDC_ATTACHED while the device is plugged in.
+constexpr DWORD DIDC_ATTACHED = 1;
 struct DIDEVCAPS {
     DWORD dwSize;
     DWORD dwFlags;
@@ -111,7 +121,9 @@ static_assert(sizeof(DIDEVCAPS) == 44);
 
 // Object enumeration.
 constexpr DWORD DIDFT_ALL = 0;
+constexpr DWORD DIDFT_ABSAXIS = 2;
 constexpr DWORD DIDFT_AXIS = 3;
+constexpr DWORD DIDFT_PSHBUTTON = 4;
 constexpr DWORD DIDFT_BUTTON = 0xC;
 constexpr DWORD DIDFT_POV = 0x10;
 struct DIDEVICEOBJECTINSTANCEA {
@@ -236,10 +248,15 @@ public:
     explicit IDirectInputDevice8A(int index);
 
 private:
+    friend struct Registry;
     ~IDirectInputDevice8A() override;
     int index_;
     const DIDATAFORMAT* format_ = nullptr;
     bool acquired_ = false;
+    unsigned epoch_ = 0;         // the hardware's loss count when acquired
+    DWORD bufferSize_ = 0;       // DIPROP_BUFFERSIZE of this object
+    bool overflowed_ = false;    // events were dropped since the last GetDeviceData
+    std::vector<DIDEVICEOBJECTDATA> queue_;
     std::size_t nextEvent_ = 0;  // first event of the keyboard queue not yet handed out
 };
 

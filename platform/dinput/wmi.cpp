@@ -1,34 +1,210 @@
-// COM and WMI stand-in: the plug-and-play device list.
+// COM and WMI stand-in: the plug-and-play device list, with object and string accounting.
 #include "platform/dinput/wmi.h"
 
-namespace wmi {
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <cwctype>
+#include <new>
+#include <unordered_map>
 
-BSTR SysAllocString(const OLECHAR*) { return nullptr; }
-void SysFreeString(BSTR) {}
+namespace wmi {
+namespace {
+
+constexpr auto kStages = static_cast<std::size_t>(Stage::Count);
+
+struct HostState {
+    std::vector<std::wstring> ids;
+    std::array<unsigned, kStages> failures{};
+    // Objects and strings alive, each with the generation (reset count) it was made in; only
+    // those of the current generation are counted, so leftovers of an earlier test do not show.
+    unsigned generation = 0;
+    std::unordered_map<const IUnknown*, unsigned> objects;
+    std::unordered_map<const OLECHAR*, unsigned> strings;
+    int comDepth = 0;
+    std::vector<LONG> timeouts;
+};
+
+HostState& host() {
+    static HostState state;
+    return state;
+}
+
+bool takeFailure(Stage stage) {
+    unsigned& times = host().failures[static_cast<std::size_t>(stage)];
+    if (times == 0) return false;
+    --times;
+    return true;
+}
+
+template <typename Map>
+int countCurrent(const Map& map) {
+    int n = 0;
+    for (const auto& [key, generation] : map) n += generation == host().generation ? 1 : 0;
+    return n;
+}
+
+bool sameText(const OLECHAR* a, const OLECHAR* b) {
+    for (; *a != 0 && *b != 0; ++a, ++b) {
+        if (std::towlower(static_cast<wint_t>(*a)) != std::towlower(static_cast<wint_t>(*b)))
+            return false;
+    }
+    return *a == *b;
+}
+
+}  // namespace
+
+BSTR SysAllocString(const OLECHAR* text) {
+    if (text == nullptr) return nullptr;
+    const std::size_t length = std::wcslen(text);
+    auto* copy = new (std::nothrow) OLECHAR[length + 1];
+    if (copy == nullptr) return nullptr;
+    std::wmemcpy(copy, text, length + 1);
+    host().strings[copy] = host().generation;
+    return copy;
+}
+
+void SysFreeString(BSTR text) {
+    if (text == nullptr) return;
+    if (host().strings.erase(text) == 0) {
+        std::fprintf(stderr, "wmi::SysFreeString: not a live string from SysAllocString\n");
+        std::abort();
+    }
+    delete[] text;
+}
+
 void VariantInit(VARIANT* value) { *value = {VT_EMPTY, nullptr}; }
-HRESULT VariantClear(VARIANT*) { return S_OK; }
-IUnknown::IUnknown() = default;
-IUnknown::~IUnknown() = default;
+
+HRESULT VariantClear(VARIANT* value) {
+    if (value == nullptr) return E_INVALIDARG;
+    if (value->vt == VT_BSTR) SysFreeString(value->bstrVal);
+    *value = {VT_EMPTY, nullptr};
+    return S_OK;
+}
+
+IUnknown::IUnknown() { host().objects[this] = host().generation; }
+IUnknown::~IUnknown() { host().objects.erase(this); }
+
 ULONG IUnknown::AddRef() { return ++count_; }
+
 ULONG IUnknown::Release() {
-    ULONG n = --count_;
+    const ULONG n = --count_;
     if (n == 0) delete this;
     return n;
 }
-HRESULT IWbemClassObject::Get(const OLECHAR*, LONG, VARIANT*, void*, void*) { return E_FAIL; }
-HRESULT IEnumWbemClassObject::Next(LONG, ULONG, IWbemClassObject**, ULONG*) { return E_FAIL; }
-HRESULT IWbemServices::CreateInstanceEnum(const BSTR, LONG, void*, IEnumWbemClassObject**) { return E_FAIL; }
-HRESULT IWbemLocator::ConnectServer(const BSTR, const BSTR, const BSTR, const BSTR, LONG, const BSTR, void*, IWbemServices**) { return E_FAIL; }
-HRESULT CoInitialize(void*) { return E_FAIL; }
-void CoUninitialize() {}
-HRESULT CoCreateInstance(CLSID, IUnknown*, DWORD, IID, void**) { return E_FAIL; }
-HRESULT CoSetProxyBlanket(IUnknown*, DWORD, DWORD, OLECHAR*, DWORD, DWORD, void*, DWORD) { return E_FAIL; }
-void Host::reset() {}
-void Host::setDeviceIds(std::vector<std::string>) {}
-void Host::failNext(Stage) {}
-int Host::liveObjects() { return 0; }
-int Host::liveStrings() { return 0; }
-int Host::comInitDepth() { return 0; }
-std::vector<LONG> Host::nextTimeouts() { return {}; }
+
+HRESULT IWbemClassObject::Get(const OLECHAR* name, LONG flags, VARIANT* value, void* type,
+                              void* flavor) {
+    if (name == nullptr || value == nullptr || flags != 0) return WBEM_E_INVALID_PARAMETER;
+    if (!sameText(name, L"DeviceID")) return WBEM_E_NOT_FOUND;
+    const BSTR text = SysAllocString(deviceId_.c_str());
+    if (text == nullptr) return E_OUTOFMEMORY;
+    *value = {VT_BSTR, text};
+    if (type != nullptr) *static_cast<LONG*>(type) = 8;  // a string
+    if (flavor != nullptr) *static_cast<LONG*>(flavor) = 0;
+    return S_OK;
+}
+
+HRESULT IEnumWbemClassObject::Next(LONG timeout, ULONG count, IWbemClassObject** objects,
+                                   ULONG* returned) {
+    host().timeouts.push_back(timeout);
+    if (returned != nullptr) *returned = 0;
+    if (takeFailure(Stage::Next)) return E_FAIL;
+    if (objects == nullptr || returned == nullptr || timeout < WBEM_INFINITE) {
+        return WBEM_E_INVALID_PARAMETER;
+    }
+    while (*returned < count && next_ < ids_.size()) {
+        auto* object = new (std::nothrow) IWbemClassObject(ids_[next_]);
+        if (object == nullptr) break;
+        ++next_;
+        objects[(*returned)++] = object;
+    }
+    return *returned < count ? WBEM_S_FALSE : S_OK;
+}
+
+HRESULT IWbemServices::CreateInstanceEnum(const BSTR className, LONG, void*,
+                                          IEnumWbemClassObject** enumerator) {
+    if (enumerator != nullptr) *enumerator = nullptr;
+    if (takeFailure(Stage::CreateEnum)) return E_FAIL;
+    if (className == nullptr || enumerator == nullptr) return WBEM_E_INVALID_PARAMETER;
+    if (!sameText(className, L"Win32_PNPEntity")) return WBEM_E_INVALID_CLASS;
+    *enumerator = new (std::nothrow) IEnumWbemClassObject(host().ids);
+    return *enumerator ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT IWbemLocator::ConnectServer(const BSTR networkResource, const BSTR, const BSTR, const BSTR,
+                                    LONG, const BSTR, void*, IWbemServices** services) {
+    if (services != nullptr) *services = nullptr;
+    if (takeFailure(Stage::Connect)) return E_FAIL;
+    if (networkResource == nullptr || services == nullptr) return WBEM_E_INVALID_PARAMETER;
+    if (!sameText(networkResource, L"\\\\.\\root\\cimv2") &&
+        !sameText(networkResource, L"root\\cimv2")) {
+        return WBEM_E_INVALID_NAMESPACE;
+    }
+    *services = new (std::nothrow) IWbemServices();
+    return *services ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CoInitialize(void* reserved) {
+    if (takeFailure(Stage::CoInitialize)) return E_FAIL;
+    if (reserved != nullptr) return E_INVALIDARG;
+    return host().comDepth++ <= 0 ? S_OK : S_FALSE;
+}
+
+// An unbalanced call drives the depth below zero, where tests see it.
+void CoUninitialize() { --host().comDepth; }
+
+HRESULT CoCreateInstance(CLSID clsid, IUnknown* outer, DWORD context, IID iid, void** out) {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    if (takeFailure(Stage::CreateLocator)) return E_FAIL;
+    if (host().comDepth <= 0) return CO_E_NOTINITIALIZED;
+    if (clsid != CLSID::WbemLocator || iid != IID::IWbemLocator || outer != nullptr ||
+        (context & CLSCTX_INPROC_SERVER) == 0) {
+        return E_INVALIDARG;
+    }
+    auto* locator = new (std::nothrow) IWbemLocator();
+    if (locator == nullptr) return E_OUTOFMEMORY;
+    *out = locator;
+    return S_OK;
+}
+
+HRESULT CoSetProxyBlanket(IUnknown* proxy, DWORD, DWORD, OLECHAR*, DWORD, DWORD, void*, DWORD) {
+    if (takeFailure(Stage::ProxyBlanket)) return E_FAIL;
+    if (proxy == nullptr || host().objects.count(proxy) == 0) return E_INVALIDARG;
+    return S_OK;
+}
+
+void Host::reset() {
+    HostState& h = host();
+    h.ids.clear();
+    h.failures = {};
+    ++h.generation;
+    h.comDepth = 0;
+    h.timeouts.clear();
+}
+
+void Host::setDeviceIds(std::vector<std::string> ids) {
+    host().ids.clear();
+    for (const std::string& id : ids) {
+        std::wstring wide;
+        for (const char c : id) wide.push_back(static_cast<OLECHAR>(static_cast<unsigned char>(c)));
+        host().ids.push_back(std::move(wide));
+    }
+}
+
+void Host::failNext(Stage stage) {
+    if (stage >= Stage::Count) {
+        std::fprintf(stderr, "wmi::Host::failNext: no such stage\n");
+        std::abort();
+    }
+    ++host().failures[static_cast<std::size_t>(stage)];
+}
+
+int Host::liveObjects() { return countCurrent(host().objects); }
+int Host::liveStrings() { return countCurrent(host().strings); }
+int Host::comInitDepth() { return host().comDepth; }
+std::vector<LONG> Host::nextTimeouts() { return host().timeouts; }
 
 }  // namespace wmi

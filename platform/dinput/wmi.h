@@ -10,6 +10,9 @@
 //   asked for per Next; Next answers WBEM_S_FALSE with fewer than asked (and 0 at the end).
 //   Every object has the string property "DeviceID".
 // - BSTRs are wide strings from SysAllocString; SysFreeString frees them.
+// - Misuse answers as the real calls do: CoCreateInstance before CoInitialize
+//   CO_E_NOTINITIALIZED, null out-pointers E_POINTER / WBEM_E_INVALID_PARAMETER. Freeing a string
+//   that SysAllocString did not hand out (or freeing it twice) aborts.
 // - Tests can make a stage fail and can read how many objects and strings are still alive.
 // Used from one thread at a time.
 #pragma once
@@ -31,6 +34,12 @@ constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
 constexpr HRESULT WBEM_S_FALSE = 1;
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
+constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
+constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
+constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0u);
+constexpr HRESULT WBEM_E_INVALID_PARAMETER = static_cast<HRESULT>(0x80041008u);
+constexpr LONG WBEM_INFINITE = -1;
 constexpr HRESULT WBEM_E_INVALID_CLASS = static_cast<HRESULT>(0x80041010u);
 constexpr HRESULT WBEM_E_INVALID_NAMESPACE = static_cast<HRESULT>(0x8004100Eu);
 constexpr HRESULT WBEM_E_NOT_FOUND = static_cast<HRESULT>(0x80041002u);
@@ -75,7 +84,8 @@ protected:
 
 class IWbemClassObject : public IUnknown {
 public:
-    // Only "DeviceID" exists; other names answer WBEM_E_NOT_FOUND.
+    // Only "DeviceID" exists; other names answer WBEM_E_NOT_FOUND. The caller owns the BSTR put
+    // in *value (VariantClear frees it). type and flavor, when given, point at LONGs.
     HRESULT Get(const OLECHAR* name, LONG flags, VARIANT* value, void* type, void* flavor);
     explicit IWbemClassObject(std::wstring deviceId) : deviceId_(std::move(deviceId)) {}
 

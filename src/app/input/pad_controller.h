@@ -7,6 +7,7 @@
 // Plain members of their owners; game thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "app/memory/std_allocator.h"
@@ -113,6 +114,8 @@ public:
     const char* m_labels[7] = {};
 
 protected:
+    // Index of the cell at (column, row); size_t(-1) outside the grid or past the cell vector.
+    std::size_t cellIndex(std::int32_t column, std::int32_t row) const;
     bool flag(std::uint32_t bit) const { return (m_flags >> bit) & 1u; }
     void setFlag(std::uint32_t bit, bool on) {
         m_flags = on ? (m_flags | (1u << bit)) : (m_flags & ~(1u << bit));

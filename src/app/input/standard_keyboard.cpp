@@ -1,15 +1,179 @@
-// The buffered DirectInput keyboard: creation, polls with key repeat, key codes and characters.
+// The buffered DirectInput keyboard: creation, polls with key repeat, and the keyboard registry.
+#include <new>
+
+#include "app/input/device_setup.h"
+#include "app/input/key_codes.h"
 #include "app/input/standard_devices.h"
+#include "system/mgfx/system.h"
 
 namespace mgfx {
+namespace {
 
-void CDX9StandardKeyboard::onFinalRelease() {}
-bool CDX9StandardKeyboard::poll() { return false; }
-void CDX9StandardKeyboard::convert(std::uint32_t, bool) {}
-void CDX9StandardKeyboard::queue(std::uint16_t, std::uint16_t) {}
-CDX9StandardKeyboard* createStandardKeyboard(std::uint32_t, const S_DX9_INPUT_CREATE_PARAM*) {
-    return nullptr;
+constexpr S_ALLOCATION_INFO kKeyboardAllocation{ALLOC_TAG_CHUNK_STREAM, 0};  // tag 3
+
+// Keyboard registry; changed only under the system lock.
+CDX9StandardKeyboard* g_head = nullptr;
+std::uint8_t g_count = 0;
+std::uint16_t g_slots = 0;
+
+bool setBufferSize(dinput::IDirectInputDevice8A* device) {
+    dinput::DIPROPDWORD size{};
+    size.diph.dwSize = sizeof size;
+    size.diph.dwHeaderSize = sizeof size.diph;
+    size.diph.dwObj = 0;
+    size.diph.dwHow = dinput::DIPH_DEVICE;
+    size.dwData = kKeyEventCapacity;
+    return dinput::SUCCEEDED(device->SetProperty(dinput::DIPROP::BUFFERSIZE, &size.diph));
 }
-std::uint32_t getOpenKeyboardCount() { return 0; }
+
+}  // namespace
+
+CDX9StandardKeyboard* createStandardKeyboard(std::uint32_t lockToggles,
+                                             const S_DX9_INPUT_CREATE_PARAM* param) {
+    CDX9System* system = getSystem();
+    if (system == nullptr || param == nullptr) return nullptr;
+    system->lockSystem();
+    CDX9StandardKeyboard* keyboard = [&]() -> CDX9StandardKeyboard* {
+        if (g_count >= detail::kRegistrySlots) return nullptr;
+        const detail::IsOpenFn isOpen = [](const dinput::GUID& instance) {
+            for (CDX9StandardKeyboard* k = g_head; k != nullptr; k = k->m_next) {
+                if (detail::sameGuid(k->m_instance, instance)) return true;
+            }
+            return false;
+        };
+        detail::FoundDevice found;
+        if (!detail::openFirstDevice(*param, dinput::DI8DEVCLASS_KEYBOARD,
+                                     dinput::DI8DEVTYPE_KEYBOARD, isOpen, dinput::c_dfDIKeyboard,
+                                     &found)) {
+            return nullptr;
+        }
+        dinput::IDirectInputDevice8A* device = found.device;
+        void* memory = nullptr;
+        if (!setBufferSize(device) ||
+            (memory = system->getAllocator()->allocateZeroed(sizeof(CDX9StandardKeyboard),
+                                                             &kKeyboardAllocation)) == nullptr) {
+            device->Release();
+            return nullptr;
+        }
+        auto* created = new (memory) CDX9StandardKeyboard();
+        created->m_device = device;
+        created->m_instance = found.instance;
+        created->m_product = found.product;
+        created->m_layoutKind = found.subtype;
+        created->m_locks = lockToggles;
+        created->m_next = g_head;
+        if (g_head != nullptr) g_head->m_prev = created;
+        g_head = created;
+        created->m_slot = detail::takeSlot(&g_slots);
+        ++g_count;
+        created->m_repeatDelay = 10;
+        created->m_repeatInterval = 2;
+        created->addRef();
+        device->Acquire();
+        return created;
+    }();
+    system->unlockSystem();
+    return keyboard;
+}
+
+void CDX9StandardKeyboard::onFinalRelease() {
+    CDX9System* system = getSystem();
+    if (system != nullptr) system->lockSystem();
+    if (m_device != nullptr) {
+        m_device->Unacquire();
+        m_device->Release();
+        m_device = nullptr;
+    }
+    if (m_prev != nullptr) m_prev->m_next = m_next;
+    if (m_next != nullptr) m_next->m_prev = m_prev;
+    if (g_head == this) g_head = m_next;
+    detail::freeSlot(&g_slots, m_slot);
+    if (g_count > 0) --g_count;
+    void* memory = this;
+    this->~CDX9StandardKeyboard();
+    if (system != nullptr) {
+        system->getAllocator()->free(memory);
+        system->unlockSystem();
+    }
+}
+
+bool CDX9StandardKeyboard::poll() {
+    m_eventCount = 0;
+    if (m_device == nullptr) return false;
+    dinput::HRESULT hr = m_device->Poll();
+    if (hr != dinput::DI_OK && hr != dinput::DI_NOEFFECT) {
+        m_device->Acquire();
+        return false;
+    }
+    dinput::DIDEVICEOBJECTDATA data[kKeyEventCapacity];
+    dinput::DWORD count = kKeyEventCapacity;
+    hr = m_device->GetDeviceData(sizeof(dinput::DIDEVICEOBJECTDATA), data, &count, 0);
+    if (hr != dinput::DI_OK && hr != dinput::DI_BUFFEROVERFLOW) {
+        m_device->Acquire();
+        return false;
+    }
+    if (count > kKeyEventCapacity) count = kKeyEventCapacity;
+
+    if (count == 0) {
+        // Key repeat of the last key pressed.
+        if (m_lastKey == 0 || m_repeatDelay == 0) return false;
+        std::uint8_t& held = m_counts[m_lastKey & 0xFF];
+        const std::uint32_t c = held;
+        if (c == 0) return false;
+        if (c == m_repeatDelay) {
+            const bool japanese = m_layoutKind == dinput::DI8DEVTYPEKEYBOARD_JAPAN106;
+            queue(m_lastKey, keys::keyCharacter(m_lastKey, japanese, m_modifiers, m_locks));
+            return true;
+        }
+        std::uint32_t next = c;
+        if (c > m_repeatDelay) {
+            // Never back to 0 or 1 (released or just pressed) whatever the interval.
+            next = c > m_repeatInterval + 1u ? c - m_repeatInterval : 1u;
+        }
+        if (c < 255) ++next;
+        held = static_cast<std::uint8_t>(next > 255 ? 255 : next);
+        return false;
+    }
+
+    m_lastKey = 0;
+    for (dinput::DWORD i = 0; i < count; ++i) convert(data[i].dwOfs, (data[i].dwData & 0x80) != 0);
+    return true;
+}
+
+void CDX9StandardKeyboard::convert(std::uint32_t dik, bool press) {
+    const bool japanese = m_layoutKind == dinput::DI8DEVTYPEKEYBOARD_JAPAN106;
+    const keys::KeyMapping key = keys::mapKey(dik, japanese, m_locks);
+    switch (key.kind) {
+        case keys::KeyKind::Ignored:
+            return;
+        case keys::KeyKind::Modifier:
+            if (press) {
+                m_modifiers |= key.modifier;
+            } else {
+                m_modifiers &= ~static_cast<std::uint32_t>(key.modifier);
+            }
+            return;
+        case keys::KeyKind::Key:
+            if (!press) {
+                m_counts[key.code & 0xFF] = 0;
+                return;
+            }
+            m_locks ^= key.lock;
+            queue(key.code, keys::keyCharacter(key.code, japanese, m_modifiers, m_locks));
+            return;
+    }
+}
+
+void CDX9StandardKeyboard::queue(std::uint16_t code, std::uint16_t character) {
+    if (m_eventCount >= kMaxQueuedKeys) return;
+    std::uint8_t& held = m_counts[code & 0xFF];
+    if (held != 255) ++held;
+    m_eventCodes[m_eventCount] = code;
+    m_eventChars[m_eventCount] = character;
+    ++m_eventCount;
+    m_lastKey = code;
+}
+
+std::uint32_t getOpenKeyboardCount() { return g_count; }
 
 }  // namespace mgfx
