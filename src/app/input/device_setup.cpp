@@ -3,13 +3,16 @@
 
 #include <cstring>
 
+#include "system/mgfx/allocator.h"
+#include "system/mgfx/system.h"
+
 namespace mgfx::detail {
 namespace {
 
 struct EnumContext {
     dinput::IDirectInput8A* directInput;
     int typeByte;
-    IsOpenFn isOpen;
+    const DeviceRegistry* registry;
     FoundDevice* found;
 };
 
@@ -19,7 +22,7 @@ dinput::BOOL enumDevice(const dinput::DIDEVICEINSTANCEA* instance, void* context
         (instance->dwDevType & 0xFF) != static_cast<unsigned>(ctx->typeByte)) {
         return dinput::DIENUM_CONTINUE;
     }
-    if (ctx->isOpen(instance->guidInstance)) return dinput::DIENUM_CONTINUE;
+    if (ctx->registry->isOpen(instance->guidInstance)) return dinput::DIENUM_CONTINUE;
 
     dinput::IDirectInputDevice8A* device = nullptr;
     if (dinput::FAILED(ctx->directInput->CreateDevice(instance->guidInstance, &device, nullptr)) ||
@@ -46,10 +49,11 @@ bool sameGuid(const dinput::GUID& a, const dinput::GUID& b) {
 }
 
 bool openFirstDevice(const S_DX9_INPUT_CREATE_PARAM& param, dinput::DWORD deviceClass, int typeByte,
-                     IsOpenFn isOpen, const dinput::DIDATAFORMAT& format, FoundDevice* out) {
+                     const DeviceRegistry& registry, const dinput::DIDATAFORMAT& format,
+                     FoundDevice* out) {
     *out = FoundDevice{};
     if (param.directInput == nullptr) return false;
-    EnumContext ctx{param.directInput, typeByte, isOpen, out};
+    EnumContext ctx{param.directInput, typeByte, &registry, out};
     const dinput::HRESULT hr =
         param.directInput->EnumDevices(deviceClass, enumDevice, &ctx, dinput::DIEDFL_ATTACHEDONLY);
     bool ok = dinput::SUCCEEDED(hr) && out->device != nullptr;
@@ -63,20 +67,53 @@ bool openFirstDevice(const S_DX9_INPUT_CREATE_PARAM& param, dinput::DWORD device
     return ok;
 }
 
-std::int32_t takeSlot(std::uint16_t* mask) {
-    for (std::int32_t slot = 0; slot < static_cast<std::int32_t>(kRegistrySlots); ++slot) {
-        const auto bit = static_cast<std::uint16_t>(1u << slot);
-        if ((*mask & bit) == 0) {
-            *mask = static_cast<std::uint16_t>(*mask | bit);
-            return slot;
-        }
+bool DeviceRegistry::isOpen(const dinput::GUID& instance) const {
+    for (const CDX9InputDevice* d = head; d != nullptr; d = d->m_next) {
+        if (sameGuid(d->m_instance, instance)) return true;
     }
-    return -1;
+    return false;
 }
 
-void freeSlot(std::uint16_t* mask, std::int32_t slot) {
-    if (slot < 0 || slot >= static_cast<std::int32_t>(kRegistrySlots)) return;
-    *mask = static_cast<std::uint16_t>(*mask & ~(1u << slot));
+void registerDevice(DeviceRegistry& registry, CDX9InputDevice* device, const FoundDevice& found) {
+    device->m_device = found.device;
+    device->m_instance = found.instance;
+    device->m_product = found.product;
+    device->m_next = registry.head;
+    if (registry.head != nullptr) registry.head->m_prev = device;
+    registry.head = device;
+    device->m_slot = -1;
+    for (std::int32_t slot = 0; slot < static_cast<std::int32_t>(kRegistrySlots); ++slot) {
+        const auto bit = static_cast<std::uint16_t>(1u << slot);
+        if ((registry.slots & bit) == 0) {
+            registry.slots = static_cast<std::uint16_t>(registry.slots | bit);
+            device->m_slot = slot;
+            break;
+        }
+    }
+    ++registry.count;
+}
+
+void releaseDevice(DeviceRegistry& registry, CDX9InputDevice* device) {
+    CDX9System* system = getSystem();
+    if (system != nullptr) system->lockSystem();
+    if (device->m_device != nullptr) {
+        device->m_device->Unacquire();
+        device->m_device->Release();
+        device->m_device = nullptr;
+    }
+    if (device->m_prev != nullptr) device->m_prev->m_next = device->m_next;
+    if (device->m_next != nullptr) device->m_next->m_prev = device->m_prev;
+    if (registry.head == device) registry.head = device->m_next;
+    if (device->m_slot >= 0 && device->m_slot < static_cast<std::int32_t>(kRegistrySlots)) {
+        registry.slots = static_cast<std::uint16_t>(registry.slots & ~(1u << device->m_slot));
+    }
+    if (registry.count > 0) --registry.count;
+    void* memory = device;
+    device->~CDX9InputDevice();  // virtual: destroys the whole device
+    if (system != nullptr) {
+        system->getAllocator()->free(memory);
+        system->unlockSystem();
+    }
 }
 
 }  // namespace mgfx::detail

@@ -1,8 +1,10 @@
-// The key log: pad input recorded through the layer's pad and replayed gives the same logical
-// input frame by frame.
+// The key log "ROOT:keylog.dat": pad input recorded through the layer's pad and replayed gives
+// the same logical input frame by frame.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "app/input/input.h"
@@ -15,14 +17,7 @@ namespace {
 
 using dinput::Hardware;
 
-class ByteSink : public mgfx::IOutputStream {
-public:
-    std::uint32_t writeByte(std::uint8_t byte) override {
-        bytes.push_back(byte);
-        return 1;
-    }
-    std::vector<std::uint8_t> bytes;
-};
+constexpr const char* kKeyLog = "ROOT:keylog.dat";
 
 // Everything a game mode can ask of one frame.
 struct Answers {
@@ -51,6 +46,8 @@ Answers ask() {
 
 class KeyLogTest : public testing::InputTest {
 protected:
+    bool withRootFolder() const override { return true; }
+
     // A pad with the combined trigger axis and the right stick on the rotation axes, so that
     // the log must carry the rewritten state.
     void addHardware() override {
@@ -79,7 +76,8 @@ TEST_F(KeyLogTest, ReplayGivesTheSameLogicalInputFrameByFrame) {
     mgfx::CDX9StandardPad* layerPad = getInputPad();
     ASSERT_NE(layerPad, nullptr);
 
-    ByteSink sink;
+    mgfx::CSimpleFileOutputStream sink;
+    ASSERT_TRUE(sink.open(kKeyLog, 0, 2, false));
     mgfx::S_LOCKED_STREAM recorder;
     ASSERT_TRUE(recorder.createLock());
     recorder.attach(&sink);
@@ -91,9 +89,14 @@ TEST_F(KeyLogTest, ReplayGivesTheSameLogicalInputFrameByFrame) {
         recorded.push_back(ask());
     }
     layerPad->setRecorder(nullptr);
-    ASSERT_EQ(sink.bytes.size(), 16u * kFrames);
+    recorder.attach(nullptr);
+    EXPECT_EQ(sink.closeHandle(), 0);
+    std::ifstream file(root->folder() / "keylog.dat", std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                          std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 16u * kFrames);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(sink.bytes[i], static_cast<std::uint8_t>(layerPad->getSlot() >> (8 * i)));
+        EXPECT_EQ(bytes[i], static_cast<std::uint8_t>(layerPad->getSlot() >> (8 * i)));
     }
     // The script really exercised the pad.
     std::uint32_t pressedAny = 0;
@@ -107,9 +110,8 @@ TEST_F(KeyLogTest, ReplayGivesTheSameLogicalInputFrameByFrame) {
     for (int raw = 0; raw < 16; ++raw) Hardware::setButton(pad, raw, true);
     Hardware::padState(pad).lX = 127;
 
-    mgfx::CByteArrayInputStream source;
-    ASSERT_TRUE(
-        source.setBuffer(sink.bytes.data(), 0, static_cast<std::uint32_t>(sink.bytes.size())));
+    mgfx::CSimpleFileInputStream source;
+    ASSERT_TRUE(source.open(kKeyLog, 0, 2, false));
     mgfx::S_LOCKED_STREAM player;
     ASSERT_TRUE(player.createLock());
     player.attach(&source);
@@ -126,6 +128,8 @@ TEST_F(KeyLogTest, ReplayGivesTheSameLogicalInputFrameByFrame) {
     frame();
     EXPECT_NE(ask().held, 0u);
 
+    player.attach(nullptr);
+    source.close();
     player.releaseLock();
     recorder.releaseLock();
 }

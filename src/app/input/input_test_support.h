@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/input/input.h"
 #include "platform/dinput/dinput.h"
 #include "platform/dinput/wmi.h"
 #include "platform/win32/win32.h"
 #include "testing/fuzz_support.h"
+#include "testing/mounted_folder.h"
 
 namespace vantor::testing {
 
@@ -19,8 +22,16 @@ class InputTest : public ::testing::Test {
 protected:
     // Override to add hardware before the layer starts; the default adds a keyboard.
     virtual void addHardware() { keyboard = dinput::Hardware::addKeyboard(); }
+    // Override to run on a system with a file system and a host folder mounted as "ROOT:".
+    virtual bool withRootFolder() const { return false; }
 
     void SetUp() override {
+        if (withRootFolder()) {
+            root = std::make_unique<z64test::MountedFolder>("ROOT:", 1);
+            ASSERT_TRUE(root->ok());
+        } else {
+            bare = std::make_unique<z64test::BareSystem>();
+        }
         dinput::Hardware::reset();
         wmi::Host::reset();
         win32::clearExecutionStateCalls();
@@ -33,6 +44,8 @@ protected:
         setPadButtonSwap(false);
         EXPECT_EQ(dinput::Hardware::openDevices(), 0);
         dinput::Hardware::reset();
+        bare.reset();
+        root.reset();
     }
 
     // One frame: the application clears the labels, then the frame polls.
@@ -49,7 +62,8 @@ protected:
         frame();
     }
 
-    z64test::BareSystem system;
+    std::unique_ptr<z64test::BareSystem> bare;
+    std::unique_ptr<z64test::MountedFolder> root;
     int keyboard = -1;
     int pad = -1;
 };

@@ -36,7 +36,23 @@ using PadLayoutCallback = void (*)(S_DX9_PAD_STATE* state, std::int32_t xLow, st
 
 constexpr std::uint32_t kPadRecordBytes = 12;
 
-class CDX9StandardPad : public CSafeResource {
+// What the pad and the keyboard share: the DirectInput device, its identifiers, the links and
+// the slot of its class's registry.
+class CDX9InputDevice : public CSafeResource {
+public:
+    const dinput::GUID& getInstanceId() const { return m_instance; }
+    const dinput::GUID& getProductId() const { return m_product; }
+    std::int32_t getSlot() const { return m_slot; }
+
+    dinput::IDirectInputDevice8A* m_device = nullptr;
+    dinput::GUID m_instance{};
+    dinput::GUID m_product{};
+    CDX9InputDevice* m_next = nullptr;
+    CDX9InputDevice* m_prev = nullptr;
+    std::int32_t m_slot = -1;
+};
+
+class CDX9StandardPad : public CDX9InputDevice {
 public:
     // Unacquires, releases the device, frees the slot and the memory (under the system lock).
     void onFinalRelease() override;
@@ -58,9 +74,6 @@ public:
     void setRecorder(S_LOCKED_STREAM* recorder) { m_recorder = recorder; }
     void setPlayer(S_LOCKED_STREAM* player) { m_player = player; }
 
-    const dinput::GUID& getInstanceId() const { return m_instance; }
-    const dinput::GUID& getProductId() const { return m_product; }
-    std::int32_t getSlot() const { return m_slot; }
     float getDeadZone() const { return m_deadZone; }
     const S_DX9_PAD_STATE& getCurrent() const { return m_current; }
     const S_DX9_PAD_STATE& getPrevious() const { return m_previous; }
@@ -79,11 +92,6 @@ private:
     friend CDX9StandardPad* createStandardPad(const S_DX9_INPUT_CREATE_PARAM* param);
     CDX9StandardPad() = default;
 
-    dinput::IDirectInputDevice8A* m_device = nullptr;
-    dinput::GUID m_instance{};
-    dinput::GUID m_product{};
-    CDX9StandardPad* m_next = nullptr;
-    CDX9StandardPad* m_prev = nullptr;
     S_DX9_PAD_STATE m_previous{};
     S_DX9_PAD_STATE m_current{};
     float m_deadZone = 0.3f;
@@ -91,7 +99,6 @@ private:
     std::int32_t m_xHigh = 0;
     std::int32_t m_yLow = 0;
     std::int32_t m_yHigh = 0;
-    std::int32_t m_slot = -1;
     S_LOCKED_STREAM* m_recorder = nullptr;
     S_LOCKED_STREAM* m_player = nullptr;
     PadLayoutCallback m_layout = nullptr;
@@ -112,7 +119,7 @@ constexpr std::uint16_t KEY_NO_CHARACTER = 0x8000;
 constexpr std::uint32_t kKeyEventCapacity = 62;
 constexpr std::uint32_t kMaxQueuedKeys = 61;
 
-class CDX9StandardKeyboard : public CSafeResource {
+class CDX9StandardKeyboard : public CDX9InputDevice {
 public:
     void onFinalRelease() override;
 
@@ -132,8 +139,6 @@ public:
     std::uint32_t getLockToggles() const { return m_locks; }
     std::uint32_t getModifiers() const { return m_modifiers; }
     std::uint16_t getLastKey() const { return m_lastKey; }
-    std::int32_t getSlot() const { return m_slot; }
-    const dinput::GUID& getInstanceId() const { return m_instance; }
 
 private:
     friend CDX9StandardKeyboard* createStandardKeyboard(std::uint32_t lockToggles,
@@ -143,18 +148,12 @@ private:
     void convert(std::uint32_t dik, bool press);
     void queue(std::uint16_t code, std::uint16_t character);
 
-    dinput::IDirectInputDevice8A* m_device = nullptr;
-    dinput::GUID m_instance{};
-    dinput::GUID m_product{};
-    CDX9StandardKeyboard* m_next = nullptr;
-    CDX9StandardKeyboard* m_prev = nullptr;
     std::uint8_t m_layoutKind = 0;
     std::uint32_t m_locks = 0;
     std::uint32_t m_modifiers = 0;
     std::uint32_t m_eventCount = 0;
     std::uint16_t m_eventCodes[kKeyEventCapacity] = {};
     std::uint16_t m_eventChars[kKeyEventCapacity] = {};
-    std::int32_t m_slot = -1;
     std::uint8_t m_repeatDelay = 10;
     std::uint8_t m_repeatInterval = 2;
     std::uint16_t m_lastKey = 0;

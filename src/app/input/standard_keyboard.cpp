@@ -12,9 +12,7 @@ namespace {
 constexpr S_ALLOCATION_INFO kKeyboardAllocation{ALLOC_TAG_CHUNK_STREAM, 0};  // tag 3
 
 // Keyboard registry; changed only under the system lock.
-CDX9StandardKeyboard* g_head = nullptr;
-std::uint8_t g_count = 0;
-std::uint16_t g_slots = 0;
+detail::DeviceRegistry g_registry;
 
 bool setBufferSize(dinput::IDirectInputDevice8A* device) {
     dinput::DIPROPDWORD size{};
@@ -34,16 +32,10 @@ CDX9StandardKeyboard* createStandardKeyboard(std::uint32_t lockToggles,
     if (system == nullptr || param == nullptr) return nullptr;
     system->lockSystem();
     CDX9StandardKeyboard* keyboard = [&]() -> CDX9StandardKeyboard* {
-        if (g_count >= detail::kRegistrySlots) return nullptr;
-        const detail::IsOpenFn isOpen = [](const dinput::GUID& instance) {
-            for (CDX9StandardKeyboard* k = g_head; k != nullptr; k = k->m_next) {
-                if (detail::sameGuid(k->m_instance, instance)) return true;
-            }
-            return false;
-        };
+        if (g_registry.isFull()) return nullptr;
         detail::FoundDevice found;
         if (!detail::openFirstDevice(*param, dinput::DI8DEVCLASS_KEYBOARD,
-                                     dinput::DI8DEVTYPE_KEYBOARD, isOpen, dinput::c_dfDIKeyboard,
+                                     dinput::DI8DEVTYPE_KEYBOARD, g_registry, dinput::c_dfDIKeyboard,
                                      &found)) {
             return nullptr;
         }
@@ -56,16 +48,9 @@ CDX9StandardKeyboard* createStandardKeyboard(std::uint32_t lockToggles,
             return nullptr;
         }
         auto* created = new (memory) CDX9StandardKeyboard();
-        created->m_device = device;
-        created->m_instance = found.instance;
-        created->m_product = found.product;
+        detail::registerDevice(g_registry, created, found);
         created->m_layoutKind = found.subtype;
         created->m_locks = lockToggles;
-        created->m_next = g_head;
-        if (g_head != nullptr) g_head->m_prev = created;
-        g_head = created;
-        created->m_slot = detail::takeSlot(&g_slots);
-        ++g_count;
         created->m_repeatDelay = 10;
         created->m_repeatInterval = 2;
         created->addRef();
@@ -76,26 +61,7 @@ CDX9StandardKeyboard* createStandardKeyboard(std::uint32_t lockToggles,
     return keyboard;
 }
 
-void CDX9StandardKeyboard::onFinalRelease() {
-    CDX9System* system = getSystem();
-    if (system != nullptr) system->lockSystem();
-    if (m_device != nullptr) {
-        m_device->Unacquire();
-        m_device->Release();
-        m_device = nullptr;
-    }
-    if (m_prev != nullptr) m_prev->m_next = m_next;
-    if (m_next != nullptr) m_next->m_prev = m_prev;
-    if (g_head == this) g_head = m_next;
-    detail::freeSlot(&g_slots, m_slot);
-    if (g_count > 0) --g_count;
-    void* memory = this;
-    this->~CDX9StandardKeyboard();
-    if (system != nullptr) {
-        system->getAllocator()->free(memory);
-        system->unlockSystem();
-    }
-}
+void CDX9StandardKeyboard::onFinalRelease() { detail::releaseDevice(g_registry, this); }
 
 bool CDX9StandardKeyboard::poll() {
     m_eventCount = 0;
@@ -174,6 +140,6 @@ void CDX9StandardKeyboard::queue(std::uint16_t code, std::uint16_t character) {
     m_lastKey = code;
 }
 
-std::uint32_t getOpenKeyboardCount() { return g_count; }
+std::uint32_t getOpenKeyboardCount() { return g_registry.count; }
 
 }  // namespace mgfx

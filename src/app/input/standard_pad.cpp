@@ -16,9 +16,7 @@ constexpr float kStickScale = 1.0f / 128.0f;
 constexpr S_ALLOCATION_INFO kPadAllocation{ALLOC_TAG_CHUNK_STREAM, 0};  // tag 3
 
 // Pad registry; changed only under the system lock.
-CDX9StandardPad* g_head = nullptr;
-std::uint8_t g_count = 0;
-std::uint16_t g_slots = 0;
+detail::DeviceRegistry g_registry;
 
 // X axes read 0 inside the band; Y axes are inverted so that up is positive.
 std::int32_t stickX(std::int32_t raw, std::int32_t low, std::int32_t high) {
@@ -100,15 +98,9 @@ CDX9StandardPad* createStandardPad(const S_DX9_INPUT_CREATE_PARAM* param) {
     if (system == nullptr || param == nullptr) return nullptr;
     system->lockSystem();
     CDX9StandardPad* pad = [&]() -> CDX9StandardPad* {
-        if (g_count >= detail::kRegistrySlots) return nullptr;
-        const detail::IsOpenFn isOpen = [](const dinput::GUID& instance) {
-            for (CDX9StandardPad* p = g_head; p != nullptr; p = p->m_next) {
-                if (detail::sameGuid(p->m_instance, instance)) return true;
-            }
-            return false;
-        };
+        if (g_registry.isFull()) return nullptr;
         detail::FoundDevice found;
-        if (!detail::openFirstDevice(*param, dinput::DI8DEVCLASS_GAMECTRL, -1, isOpen,
+        if (!detail::openFirstDevice(*param, dinput::DI8DEVCLASS_GAMECTRL, -1, g_registry,
                                      dinput::c_dfDIJoystick2, &found)) {
             return nullptr;
         }
@@ -122,14 +114,7 @@ CDX9StandardPad* createStandardPad(const S_DX9_INPUT_CREATE_PARAM* param) {
             return nullptr;
         }
         auto* created = new (memory) CDX9StandardPad();
-        created->m_device = device;
-        created->m_instance = found.instance;
-        created->m_product = found.product;
-        created->m_next = g_head;
-        if (g_head != nullptr) g_head->m_prev = created;
-        g_head = created;
-        created->m_slot = detail::takeSlot(&g_slots);
-        ++g_count;
+        detail::registerDevice(g_registry, created, found);
         created->setDeadZone(0.3f);
         created->m_layout = neutralLayout;
         created->addRef();
@@ -140,26 +125,7 @@ CDX9StandardPad* createStandardPad(const S_DX9_INPUT_CREATE_PARAM* param) {
     return pad;
 }
 
-void CDX9StandardPad::onFinalRelease() {
-    CDX9System* system = getSystem();
-    if (system != nullptr) system->lockSystem();
-    if (m_device != nullptr) {
-        m_device->Unacquire();
-        m_device->Release();
-        m_device = nullptr;
-    }
-    if (m_prev != nullptr) m_prev->m_next = m_next;
-    if (m_next != nullptr) m_next->m_prev = m_prev;
-    if (g_head == this) g_head = m_next;
-    detail::freeSlot(&g_slots, m_slot);
-    if (g_count > 0) --g_count;
-    void* memory = this;
-    this->~CDX9StandardPad();
-    if (system != nullptr) {
-        system->getAllocator()->free(memory);
-        system->unlockSystem();
-    }
-}
+void CDX9StandardPad::onFinalRelease() { detail::releaseDevice(g_registry, this); }
 
 bool CDX9StandardPad::poll() {
     m_previous = m_current;
@@ -263,6 +229,6 @@ void CDX9StandardPad::unpackRecord(const std::uint8_t record[kPadRecordBytes],
     }
 }
 
-std::uint32_t getOpenPadCount() { return g_count; }
+std::uint32_t getOpenPadCount() { return g_registry.count; }
 
 }  // namespace mgfx
