@@ -11,6 +11,8 @@ BENCH_DIR := build/bench
 TSAN_DIR := build/tsan
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
+# make run closes the game window after this many message-pump passes of the game thread.
+CLOSE_AFTER_FRAMES ?= 120
 
 .PHONY: run test bench tsan fuzz deps clean
 
@@ -20,7 +22,7 @@ deps:
 run: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(RELEASE_DIR) --target z64 -j $(JOBS)
-	cd sample-data && ../$(RELEASE_DIR)/src/app/z64
+	cd sample-data && Z64_CLOSE_AFTER_FRAMES=$(CLOSE_AFTER_FRAMES) ../$(RELEASE_DIR)/src/app/z64
 
 test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZ64_SANITIZE=ON

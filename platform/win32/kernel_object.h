@@ -16,7 +16,7 @@
 namespace win32 {
 
 struct KernelObject {
-    enum class Kind { Thread, Event, File, Find };
+    enum class Kind { Thread, Event, File, Find, Mutex };
 
     explicit KernelObject(Kind k, bool manual, bool initial)
         : kind(k), manualReset(manual), signalled(initial) {}

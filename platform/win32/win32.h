@@ -14,6 +14,9 @@
 //   seed 1 by default, results 0..32767.
 // - Code pages: 932 (Shift-JIS), 65001 (UTF-8) and the ANSI code page, which is 932 here.
 //   Conversion runs through iconv; invalid input makes the call fail (answer 0).
+// - Windows, message queues, display modes, profile files, message boxes and named mutexes
+//   (an advisory file lock per name, seen by other processes of the user): win32_window.h,
+//   included at the end.
 // Every function may be called from any thread.
 #pragma once
 
@@ -392,3 +395,5 @@ EXECUTION_STATE executionStateCall(std::size_t i);
 void clearExecutionStateCalls();
 
 }  // namespace win32
+
+#include "platform/win32/win32_window.h"

@@ -1,25 +1,30 @@
-// Process entry: brings the engine's memory up, reports the heaps and shuts down in order.
+// The program: the application object and the process's main routine.
 #include <cstdio>
 
-#include "app/framework/framework.h"
-#include "app/memory/cpu_info.h"
-#include "app/memory/random.h"
+#include "app/entry/entry.h"
+#include "app/framework/tolm_app.h"
+
+namespace {
+
+// Counts the frames the game thread runs, for the closing line.
+class CountingApp : public TolmApp {
+public:
+    int onUpdate(float frameTime) override {
+        ++frames;
+        return TolmApp::onUpdate(frameTime);
+    }
+    unsigned long frames = 0;
+};
+
+// Made before main runs, as the framework expects.
+CountingApp app;
+
+}  // namespace
 
 int main() {
-    vantor::seedRandom();
-    vantor::VNFramework framework;
-    if (!framework.initializeMemory()) {
-        std::fprintf(stderr, "z64: the engine heaps could not be set up\n");
-        return 1;
-    }
-    const vantor::CpuInfo* cpu = vantor::createCpuInfo();
-    std::printf("z64: engine heaps ready (main %zu, default %zu, unaligned %zu, sound %zu bytes)\n",
-                framework.getMainAllocator()->getCapacity(),
-                framework.getDefaultAllocator()->getCapacity(),
-                framework.getUnalignedAllocator()->getCapacity(),
-                framework.getSoundAllocator()->getCapacity());
-    if (cpu) std::printf("z64: processor \"%s\"\n", cpu->vendor.c_str());
-    vantor::destroyCpuInfo();
-    framework.finalizeMemory();
-    return 0;
+    std::printf("z64: starting\n");
+    std::fflush(stdout);
+    const int code = winMain(app);
+    std::printf("z64: ended with code %d after %lu frames\n", code, app.frames);
+    return code;
 }

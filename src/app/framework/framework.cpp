@@ -1,42 +1,112 @@
-// The framework's memory start-up and shut-down: graphics system block, heaps, routing.
+// The framework's start-up and shut-down: memory, graphics system, device, loading thread.
 #include "app/framework/framework.h"
 
 #include <cstdlib>
+#include <new>
 
+#include "app/framework/framework_services.h"
+#include "app/memory/locks.h"
 #include "system/mgfx/system.h"
 
 namespace vantor {
 namespace {
+
 VNFramework* g_framework = nullptr;
 constexpr mgfx::S_ALLOCATION_INFO kFrameworkInfo{mgfx::ALLOC_TAG_FRAMEWORK, 0};
+// Device quality levels of the creation trials; below 6 without multisampling.
+constexpr std::int32_t kTrialLevels[] = {6, 8, 7, 3, 2, 0};
+constexpr std::int32_t kLowestMultiSampleLevel = 6;
+constexpr win32::DWORD kShutdownPauseMs = 100;
+
+// The graphics system's configuration from display-parameter words 30 to 35.
+mgfx::S_SYSTEM_CONFIG systemConfigOf(const std::uint32_t (&words)[6]) {
+    mgfx::S_SYSTEM_CONFIG config{};
+    config.fileSystem.flags = static_cast<std::int32_t>(words[0]);
+    config.fileSystem.handleCount = static_cast<std::int32_t>(words[1]);
+    config.fileSystem.mountCount = static_cast<std::int32_t>(words[2]);
+    config.fileSystem.workerPriority = static_cast<std::int32_t>(words[3]);
+    config.fileSystem.blockCacheBytes = static_cast<std::int32_t>(words[4]);
+    config.fileSystem.discCacheEntries = static_cast<std::int32_t>(words[5]);
+    config.existing = nullptr;
+    return config;
+}
+
+// The graphics system over a block of its own from the C runtime; false (nothing kept) when
+// either cannot be had.
+bool startSystem(std::size_t size, const std::uint32_t (&words)[6], void*& block,
+                 mgfx::CDX9System*& system) {
+    block = std::malloc(size);
+    if (!block) return false;
+    const mgfx::S_SYSTEM_CONFIG config = systemConfigOf(words);
+    system = mgfx::createSystemInBlock(block, size, &config);
+    if (!system) {
+        std::free(block);
+        block = nullptr;
+        return false;
+    }
+    return true;
+}
+
+// The shared block of a default heap that global new answered from: kept for the process's life.
+void* g_keptSharedBlock = nullptr;
+
+// True when global new takes its blocks from the heap (the program replaces it; tests do not).
+// Whatever global new handed out may outlive the heap (platform state, statics), so that heap's
+// block must stay readable.
+bool globalNewUsesHeap(VNMemoryAllocator* heap) {
+    void* volatile probe = ::operator new(1, std::nothrow);
+    const bool inside = probe && heap->owns(probe);
+    ::operator delete(probe);
+    return inside;
+}
+
+void routeHeaps(mgfx::CDX9System* system, VNMemoryAllocator* main, VNMemoryAllocator* unaligned,
+                VNMemoryAllocator* def, VNMemoryAllocator* sound) {
+    setHeapForType(HEAP_SYSTEM, system->getAllocator());
+    setHeapForType(HEAP_MAIN, main);
+    setHeapForType(HEAP_UNALIGNED, unaligned);
+    setHeapForType(HEAP_DEFAULT, def);
+    setHeapForType(HEAP_SOUND, sound);
+    setStdAllocator(unaligned);
+    setGlobalNewHeap(def);
+}
+
 }  // namespace
 
-HeapSizes HeapSizes::standard() {
-    return {0x1200000, 0x17500000, 0x1300000, 0x2000000, 0x8000000};
+HeapSizes HeapSizes::standard() { return {0x1200000, 0x17500000, 0x1300000, 0x2000000, 0x8000000}; }
+
+DisplayParams DisplayParams::defaults() {
+    DisplayParams params{};  // the device's own defaults: 640 x 480, 2 buffers, level 9, ...
+    params.device.adapter = 0;
+    params.device.deviceType = 1;
+    params.device.behaviorFlags = 64;
+    params.device.present.windowed = 1;
+    params.device.present.swapEffect = 1;
+    params.device.present.quadCount = 256;
+    params.system[0] = 0x20007;
+    params.system[1] = 5;
+    params.system[2] = 0;
+    params.system[3] = 1;
+    params.system[4] = 0;
+    params.system[5] = 0;
+    return params;
 }
 
 VNFramework* getFramework() { return g_framework; }
 
-bool VNFramework::createDevice(mgfx::CDX9GraphicsDevice* device) {
-    static constexpr std::int32_t kModes[] = {6, 8, 7, 3, 2, 0};
-    for (std::int32_t mode : kModes) {
-        m_display.modeWord = mode;
-        if (mode < 6) m_display.multiSample = 0;
-        device->setPresentBlock(m_presentBlock);
-        if (device->setupDevice(m_display, true)) {
-            device->applyDefaultStates();
-            return true;
-        }
-    }
-    return false;
-}
-
 VNFramework::VNFramework() { g_framework = this; }
 
 VNFramework::~VNFramework() {
+    // An owner that skipped finalize still gets everything back.
+    if (m_device) finalize();
     finalizeMemory();
+    releaseWindow();
     if (g_framework == this) g_framework = nullptr;
 }
+
+int VNFramework::onUpdate(float) { return 0; }
+
+// ---- memory ----------------------------------------------------------------------------------
 
 VNMemoryAllocator* VNFramework::createAllocator() {
     mgfx::CDX9CriticalSection* lock = mgfx::createCriticalSection(m_system);
@@ -60,18 +130,9 @@ bool VNFramework::initializeMemory(const HeapSizes& sizes) {
     if (m_system) return true;
     m_sizes = sizes;
     mgfx::setAllocatorMode(false, false, false, false);
-
-    m_systemBlock = std::malloc(m_sizes.systemBlock);
-    if (!m_systemBlock) return false;
-    // The framework's own file-system figures: the local device with the current drive
-    // mounted, 12 handles, 7 mounts, worker priority 1.
-    const mgfx::S_SYSTEM_CONFIG config{{0x20002, 12, 7, 1, 0, 0}, nullptr};
-    m_system = mgfx::createSystemInBlock(m_systemBlock, m_sizes.systemBlock, &config);
-    if (!m_system) {
-        std::free(m_systemBlock);
-        m_systemBlock = nullptr;
-        return false;
-    }
+    // The framework's own file-system figures (words 30 to 35 as start-up sets them).
+    static constexpr std::uint32_t kWords[6] = {0x20002, 12, 7, 1, 0, 0};
+    if (!startSystem(m_sizes.systemBlock, kWords, m_systemBlock, m_system)) return false;
 
     m_section = mgfx::createCriticalSection(m_system);
     m_main = createAllocator();
@@ -84,14 +145,7 @@ bool VNFramework::initializeMemory(const HeapSizes& sizes) {
         finalizeMemory();
         return false;
     }
-
-    setHeapForType(HEAP_SYSTEM, m_system->getAllocator());
-    setHeapForType(HEAP_MAIN, m_main);
-    setHeapForType(HEAP_UNALIGNED, m_unaligned);
-    setHeapForType(HEAP_DEFAULT, m_default);
-    setHeapForType(HEAP_SOUND, m_sound);
-    setStdAllocator(m_unaligned);
-    setGlobalNewHeap(m_default);
+    routeHeaps(m_system, m_main, m_unaligned, m_default, m_sound);
     return true;
 }
 
@@ -138,11 +192,20 @@ void VNFramework::releaseHeaps() {
 
 void VNFramework::finalizeMemory() {
     if (!m_system) return;
+    const bool keepShared = m_default && m_sharedBlock && globalNewUsesHeap(m_default);
     setGlobalNewHeap(nullptr);
     if (stdAllocator == m_unaligned) setStdAllocator(nullptr);
     for (std::int32_t type = HEAP_SYSTEM; type <= HEAP_SOUND; ++type) setHeapForType(type, nullptr);
 
+    traceFrameworkStep("releaseHeaps");
+    if (keepShared) {
+        m_default->releaseHeap();
+        m_unaligned->releaseHeap();
+        g_keptSharedBlock = m_sharedBlock;
+        m_sharedBlock = nullptr;
+    }
     releaseHeaps();
+    traceFrameworkStep("destroyAllocators");
     destroyAllocator(m_sound);
     destroyAllocator(m_growable);
     destroyAllocator(m_default);
@@ -150,10 +213,119 @@ void VNFramework::finalizeMemory() {
     destroyAllocator(m_main);
     mgfx::safeRelease(m_section);
 
+    traceFrameworkStep("releaseSystem");
     m_system->release();
     m_system = nullptr;
     std::free(m_systemBlock);
     m_systemBlock = nullptr;
+}
+
+// ---- device ----------------------------------------------------------------------------------
+
+bool VNFramework::createDevice(mgfx::CDX9GraphicsDevice* device) {
+    mgfx::S_DX9_GD_DISPLAY_SETTING& display = m_params.display;
+    for (std::int32_t level : kTrialLevels) {
+        display.modeWord = level;
+        if (level < kLowestMultiSampleLevel) display.multiSample = 0;
+        device->setPresentBlock(m_params.device.present);
+        if (device->setupDevice(display, true)) {
+            device->applyDefaultStates();
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- start-up and shut-down -------------------------------------------------------------------
+
+int VNFramework::initialize(int, int) {
+    traceFrameworkStep("allocatorCallBack");
+    mgfx::setAllocatorMode(false, false, false, false);
+    mgfx::setAllocatorCallBack(&getMemoryAllocatorCallBack(), false);
+
+    traceFrameworkStep("window");
+    if (!initializeWindow()) return 1;
+
+    traceFrameworkStep("createSystem");
+    if (m_system || !startSystem(m_sizes.systemBlock, m_params.system, m_systemBlock, m_system)) {
+        return 1;
+    }
+    traceFrameworkStep("createAllocators");
+    m_section = mgfx::createCriticalSection(m_system);
+    m_main = createAllocator();
+    m_unaligned = createAllocator();
+    m_default = createAllocator();
+    m_growable = createAllocator();
+    m_sound = createAllocator();
+    if (!m_section || !m_main || !m_unaligned || !m_default || !m_growable || !m_sound) return 1;
+
+    traceFrameworkStep("createGraphicsDevice");
+    mgfx::S_DX9_GD_CREATE_PARAM param = m_params.device;
+    if (m_direct3D) param.direct3D = m_direct3D;
+    m_device = mgfx::createGraphicsDevice(&param, m_system->getAllocator());
+    if (!m_device) return 5;
+
+    traceFrameworkStep("setupHeaps");
+    if (!setupHeaps()) {
+        mgfx::safeRelease(m_device);
+        return 1;
+    }
+    routeHeaps(m_system, m_main, m_unaligned, m_default, m_sound);
+
+    traceFrameworkStep("createDevice");
+    if (!createDevice(m_device)) {
+        mgfx::safeRelease(m_device);
+        return 5;
+    }
+
+    traceFrameworkStep("createLocks");
+    createDeviceLock();
+    createRenderLock();
+    traceFrameworkStep("setupGraphicsDefaults");
+    setupGraphicsDefaults(m_device);
+    startEngineSubsystems();
+    return 0;
+}
+
+int VNFramework::finalize() {
+    // Only a framework whose start-up reached its services has a loading thread to wait for.
+    if (m_device) {
+        traceFrameworkStep("waitLoaded");
+        while (loaded.load() == 0) win32::Sleep(1);
+        win32::Sleep(kShutdownPauseMs);
+        if (m_loadingThread) {
+            m_loadingThread->join();
+            mgfx::safeRelease(m_loadingThread);
+        }
+        traceFrameworkStep("releaseGraphicsDefaults");
+        releaseGraphicsDefaults();
+        stopEngineSubsystems();
+        win32::Sleep(kShutdownPauseMs);
+
+        traceFrameworkStep("releaseLocks");
+        unbindDeviceStateLocked();
+        releaseRenderLock();
+        releaseDeviceLock();
+        traceFrameworkStep("releaseDevice");
+        mgfx::safeRelease(m_device);
+    }
+    finalizeMemory();
+    traceFrameworkStep("releaseWindow");
+    releaseWindow();
+    return 0;
+}
+
+std::uint32_t VNFramework::loadingThreadMain(mgfx::CDX9SimpleThread*, void* framework) {
+    auto* self = static_cast<VNFramework*>(framework);
+    self->onLoad();
+    self->loaded.store(1);
+    return 0;
+}
+
+void VNFramework::joinLoadingThread() {
+    if (loaded.load() == 0 || !m_loadingThread) return;
+    m_loadingThread->join();
+    mgfx::safeRelease(m_loadingThread);
 }
 
 }  // namespace vantor

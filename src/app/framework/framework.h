@@ -1,23 +1,31 @@
-// The engine framework: the one object that owns the graphics system block and the engine heaps.
+// The engine framework: the one object that owns the window, the graphics system and device,
+// the engine heaps and every engine service for the whole run.
 //
-// So far it holds the memory side of start-up and shut-down: the graphics system in its own
-// block, the five engine heaps with their locks, and the global routing of standard containers
-// and of global new. Created and driven from one thread; the heaps it hands out are shared.
+// One instance, stored in a global pointer by its constructor (getFramework). initialize runs
+// on the game thread, finalize on the entry thread after the game thread has ended. The flags
+// are single bytes with one writer each (atomic here), polled by the other threads. The
+// application fills the seven hooks (TolmApp).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 #include "app/memory/memory_allocator.h"
 #include "app/memory/screen.h"
 #include "gfx/device/graphics_device.h"
+#include "platform/win32/win32.h"
+#include "ui/spin_lock.h"
 
 namespace mgfx {
 class CDX9System;
 class CDX9CriticalSection;
+class CDX9SimpleThread;
 }  // namespace mgfx
 
 namespace vantor {
+
+class VNNowLoading;
 
 // Block sizes of the graphics system and the heaps.
 struct HeapSizes {
@@ -32,13 +40,32 @@ struct HeapSizes {
     static HeapSizes standard();
 };
 
+// The display parameters handed to the graphics library: the device's display settings
+// (fields 1-12), its creation parameters (fields 13-29) and the graphics system's words
+// (fields 30-35).
+struct DisplayParams {
+    mgfx::S_DX9_GD_DISPLAY_SETTING display;
+    mgfx::S_DX9_GD_CREATE_PARAM device;
+    std::uint32_t system[6];
+
+    // The values static initialisation gives the record.
+    static DisplayParams defaults();
+};
+
 class VNFramework {
 public:
     // Stores this object as the global framework.
     VNFramework();
-    ~VNFramework();
+    virtual ~VNFramework();
     VNFramework(const VNFramework&) = delete;
     VNFramework& operator=(const VNFramework&) = delete;
+
+    // ---- Start-up and shut-down ------------------------------------------------------------
+    // 0 on success; 5 when no graphics device could be created; 1 when the memory system or
+    // the window cannot be set up.
+    virtual int initialize(int a, int b);
+    // The whole shut-down, in reverse order; 0.
+    virtual int finalize();
 
     // The memory part of initialize: the graphics system in its block, the heap locks and
     // objects, the heap blocks, and the global routing. False (with everything undone) when
@@ -46,11 +73,59 @@ public:
     bool initializeMemory(const HeapSizes& sizes = HeapSizes::standard());
     // The memory part of finalize, in reverse order. Nothing when not initialised.
     void finalizeMemory();
-
     // Obtains the heap blocks from the C runtime and sets up the heaps; false when a block
     // cannot be had (the blocks already taken are returned).
     bool setupHeaps();
     void releaseHeaps();
+
+    // Reads the settings file and fills the display parameters; creates the window.
+    bool initializeWindow();
+    void releaseWindow();
+    // Creation trials: the mode values 6, 8, 7, 3, 2, 0 in turn (no multisampling below 6),
+    // each with the presentation block copied over the device's; the first setup that works
+    // is followed by the default states. False when all six fail.
+    bool createDevice(mgfx::CDX9GraphicsDevice* device);
+    void startEngineSubsystems();
+    void stopEngineSubsystems();
+
+    // ---- Application hooks -------------------------------------------------------------------
+    virtual int onInitialize() { return 0; }
+    virtual int onLoad() { return 0; }
+    virtual int onFinalize() { return 0; }
+    virtual int onUpdate(float frameTime);
+    virtual int onLateUpdate(float) { return 0; }
+    virtual void onDraw(mgfx::CDX9GraphicsDevice*) {}
+    virtual void onPreDraw() {}
+
+    // ---- State the frame and the other threads use -----------------------------------------
+    std::atomic<std::uint8_t> exitRequested{0};
+    std::atomic<std::uint8_t> loaded{0};
+    std::atomic<std::uint8_t> resetFrameTimer{1};
+    std::atomic<std::uint8_t> frameDrawn{0};
+    float frameTime = 0.0f;           // clamped
+    float unclampedFrameTime = 0.0f;
+    float maxFrameTime = 0.05005005f;  // bits 0x3D4D0148
+    std::uint32_t clearColor = 0xFFFFFFFFu;
+    SpinLock frameLock{0, 1};  // spin count 0, sleep 1 ms
+    win32::HWND dialogWindow = nullptr;
+
+    void setBackgroundColor(std::uint32_t color) { clearColor = color; }
+    // Replaces the now-loading indicator (stopping and deleting the old one) and starts the
+    // new one's thread; null only removes.
+    void setNowLoadingDrawer(VNNowLoading* indicator);
+    VNNowLoading* getNowLoading() const { return m_nowLoading; }
+    mgfx::CDX9SimpleThread* getNowLoadingThread() const { return m_nowLoadingThread; }
+    mgfx::CDX9SimpleThread* getLoadingThread() const { return m_loadingThread; }
+    // Joins and releases the loading thread once it has set loaded (doFrame's step 3).
+    void joinLoadingThread();
+    // Copies a back buffer as bottom-up RGB triples (width x height x 3 bytes).
+    bool captureBackBuffer(std::uint8_t* buffer);
+
+    DisplayParams& displayParams() { return m_params; }
+    mgfx::S_DX9_GD_DISPLAY_SETTING& displaySetting() { return m_params.display; }
+    mgfx::S_DX9_GD_PRESENT_BLOCK& presentBlock() { return m_params.device.present; }
+    win32::HWND getWindow() const { return m_window; }
+    mgfx::CDX9GraphicsDevice* getDevice() const { return m_device; }
 
     VNMemoryAllocator* getMainAllocator() const { return m_main; }
     VNMemoryAllocator* getDefaultAllocator() const { return m_default; }
@@ -60,14 +135,6 @@ public:
     mgfx::CDX9System* getSystem() const { return m_system; }
     void* getSystemBlock() const { return m_systemBlock; }
 
-    // The device's display settings and presentation fields the framework keeps.
-    mgfx::S_DX9_GD_DISPLAY_SETTING& displaySetting() { return m_display; }
-    mgfx::S_DX9_GD_PRESENT_BLOCK& presentBlock() { return m_presentBlock; }
-    // Creation trials: the mode values 6, 8, 7, 3, 2, 0 in turn (no multisampling below 6),
-    // each with the presentation block copied over the device's; the first setup that works
-    // is followed by the default states. False when all six fail.
-    bool createDevice(mgfx::CDX9GraphicsDevice* device);
-
     // Back-buffer size (the chosen screen size) and the layout reference size.
     int getScreenWidth() const { return vantor::getScreenWidth(); }
     int getScreenHeight() const { return vantor::getScreenHeight(); }
@@ -75,15 +142,24 @@ public:
     static constexpr int getBaseScreenWidth() { return kBaseScreenWidth; }
     static constexpr int getBaseScreenHeight() { return kBaseScreenHeight; }
 
+    // Test hooks: the heap sizes initialize uses (standard by default) and a factory for the
+    // graphics device's Direct3D object (null: the device makes its own).
+    void setHeapSizes(const HeapSizes& sizes) { m_sizes = sizes; }
+    void setDirect3D(d3d9::IDirect3D9* direct3D) { m_direct3D = direct3D; }
+
+protected:
+    static std::uint32_t loadingThreadMain(mgfx::CDX9SimpleThread* thread, void* framework);
+
 private:
     VNMemoryAllocator* createAllocator();
     void destroyAllocator(VNMemoryAllocator*& allocator);
 
-    mgfx::S_DX9_GD_DISPLAY_SETTING m_display{};
-    mgfx::S_DX9_GD_PRESENT_BLOCK m_presentBlock{};
-    HeapSizes m_sizes{};
+    DisplayParams m_params = DisplayParams::defaults();
+    HeapSizes m_sizes = HeapSizes::standard();
     void* m_systemBlock = nullptr;
     mgfx::CDX9System* m_system = nullptr;
+    mgfx::CDX9GraphicsDevice* m_device = nullptr;
+    d3d9::IDirect3D9* m_direct3D = nullptr;
     mgfx::CDX9CriticalSection* m_section = nullptr;
     VNMemoryAllocator* m_main = nullptr;
     VNMemoryAllocator* m_unaligned = nullptr;
@@ -93,10 +169,18 @@ private:
     void* m_mainBlock = nullptr;
     void* m_sharedBlock = nullptr;  // default heap, then unaligned heap
     void* m_soundBlock = nullptr;
+    win32::HWND m_window = nullptr;
+    win32::HDC m_deviceContext = nullptr;
+    VNNowLoading* m_nowLoading = nullptr;
+    mgfx::CDX9SimpleThread* m_nowLoadingThread = nullptr;
+    mgfx::CDX9SimpleThread* m_loadingThread = nullptr;
 };
 
 // The global framework, or null.
 VNFramework* getFramework();
-
+// Stops the now-loading indicator's thread and sets exitRequested.
+void requestExit();
+// The framework's current indicator, or null.
+VNNowLoading* getNowLoading();
 
 }  // namespace vantor

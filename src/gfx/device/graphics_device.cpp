@@ -652,6 +652,10 @@ std::int64_t CDX9GraphicsDevice::present(const S_DX9_GD_PRESENT_REGION* region) 
     return m_lastPresentTicks;
 }
 
+std::int64_t CDX9GraphicsDevice::presentWithSound(void*, std::uint32_t) {
+    return present(nullptr);
+}
+
 void CDX9GraphicsDevice::onFinalRelease() {
     CDX9System* system = getSystem();
     {

@@ -136,6 +136,9 @@ public:
     void endScene();
     // Presents (or, when lost, tries to reset); answers the elapsed timer ticks.
     std::int64_t present(const S_DX9_GD_PRESENT_REGION* region);
+    // Updates the given sound device entry, then presents with the default region. No sound
+    // device entries exist yet: the entry is not touched.
+    std::int64_t presentWithSound(void* soundEntry, std::uint32_t flag);
     void onFinalRelease() override;  // destroyDevice
 
     void setHeadUpDisplay(CHeadUpDisplay* hud);

@@ -1,0 +1,191 @@
+// The process's main routine, the game thread and the root path prefix.
+#include "app/entry/entry.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "app/entry/frame.h"
+#include "app/framework/framework.h"
+#include "app/framework/framework_services.h"
+#include "app/framework/now_loading.h"
+#include "app/memory/random.h"
+#include "platform/win32/win32.h"
+#include "save/store/store_api.h"
+
+namespace {
+
+using vantor::VNFramework;
+
+constexpr char kInstanceName[] = "Z64Steam";
+constexpr unsigned kGameThreadStack = 0x10000;
+constexpr win32::DWORD kStartPollMilliseconds = 1000;
+constexpr win32::DWORD kPumpPollMilliseconds = 10;
+
+constexpr char kRootPrefix[] = "ROOT:";
+constexpr std::size_t kRootBufferSize = 512;
+char g_rootPath[kRootBufferSize];
+std::size_t g_rootPrefixLength = 0;
+
+ProcessFlags g_flags;
+
+// The game thread's message pump between frames. A quit or close message ends the pass and is
+// not dispatched; the indicator steps aside while window messages are handled.
+void pumpGameMessages(VNFramework& framework) {
+    vantor::VNNowLoading* indicator = nullptr;
+    bool indicatorWasActive = false;
+    bool first = true;
+    win32::MSG msg{};
+    while (win32::PeekMessageA(&msg, nullptr, 0, 0, win32::PM_REMOVE)) {
+        if (msg.message == win32::WM_QUIT || msg.message == win32::WM_CLOSE) {
+            g_flags.quitRequested.store(1);
+            break;
+        }
+        if (first) {
+            first = false;
+            indicator = framework.getNowLoading();
+            if (indicator != nullptr) {
+                indicatorWasActive = indicator->isActive();
+                if (indicatorWasActive) indicator->setActive(false, true);
+            }
+        }
+        if (framework.dialogWindow != nullptr &&
+            win32::IsDialogMessageA(framework.dialogWindow, &msg)) {
+            continue;
+        }
+        win32::TranslateMessage(&msg);
+        win32::DispatchMessageA(&msg);
+    }
+    if (indicatorWasActive) indicator->setActive(true, true);
+}
+
+void runGameThread(VNFramework& framework) {
+    vantor::setDeviceLostCallbacks(&vantor::onDeviceLostCallback, &vantor::onDeviceResetCallback);
+    if (framework.initialize(0, 0) != 0) {
+        framework.finalize();
+        g_flags.initFailed.store(1);
+        g_flags.started.store(1);
+        return;
+    }
+    g_flags.started.store(1);
+    if (g_flags.quitRequested.load() == 0) {
+        for (;;) {
+            if (framework.exitRequested.load() != 0) break;
+            vantor::doFrame();
+            pumpGameMessages(framework);
+            if (g_flags.quitRequested.load() != 0) break;
+        }
+    }
+    g_flags.finished.store(1);
+}
+
+unsigned gameThreadEntry(void* framework) {
+    runGameThread(*static_cast<VNFramework*>(framework));
+    return 0;
+}
+
+// The entry thread's own queue, kept alive while the indicator is on screen.
+void pumpEntryMessages(VNFramework& framework) {
+    const vantor::VNNowLoading* indicator = framework.getNowLoading();
+    if (indicator == nullptr || !indicator->isActive()) return;
+    win32::MSG msg{};
+    while (win32::PeekMessageA(&msg, nullptr, 0, 0, win32::PM_REMOVE)) {
+        win32::TranslateMessage(&msg);
+        win32::DispatchMessageA(&msg);
+    }
+}
+
+}  // namespace
+
+ProcessFlags& processFlags() { return g_flags; }
+
+void resetProcessFlags() {
+    g_flags.started.store(0);
+    g_flags.initFailed.store(0);
+    g_flags.quitRequested.store(0);
+    g_flags.finished.store(0);
+}
+
+int winMain(VNFramework& framework) {
+    win32::HANDLE mutex = createInstanceMutex(kInstanceName);
+    if (mutex == nullptr) return 0;
+    if (!initStoreApi()) {
+        win32::CloseHandle(mutex);
+        return 0;
+    }
+    onProcessStart();
+    win32::MSG peeked{};
+    win32::PeekMessageA(&peeked, nullptr, 0, 0, win32::PM_NOREMOVE);
+
+    win32::HANDLE thread =
+        win32::BeginThreadEx(kGameThreadStack, &gameThreadEntry, &framework, 0, nullptr);
+    if (thread == nullptr) {
+        // Without a game thread nothing would ever report start-up: end as a failed start.
+        shutdownStoreApi();
+        win32::CloseHandle(mutex);
+        return 1;
+    }
+    while (g_flags.started.load() == 0) win32::Sleep(kStartPollMilliseconds);
+    if (g_flags.initFailed.load() != 0) {
+        // The game thread has finalised the framework and is ending.
+        win32::WaitForSingleObject(thread, win32::INFINITE);
+        win32::CloseHandle(thread);
+        win32::CloseHandle(mutex);
+        return 1;
+    }
+
+    while (framework.exitRequested.load() == 0 && g_flags.quitRequested.load() == 0 &&
+           g_flags.finished.load() == 0) {
+        pumpEntryMessages(framework);
+        win32::Sleep(kPumpPollMilliseconds);
+    }
+    win32::WaitForSingleObject(thread, win32::INFINITE);
+    win32::CloseHandle(thread);
+    shutdownStoreApi();
+    framework.finalize();
+    onProcessStop();
+    win32::CloseHandle(mutex);
+    return 0;
+}
+
+win32::HANDLE createInstanceMutex(const char* name) {
+    win32::SECURITY_DESCRIPTOR descriptor{};
+    win32::InitializeSecurityDescriptor(&descriptor, win32::SECURITY_DESCRIPTOR_REVISION);
+    // A null access list: any process may open the lock.
+    win32::SetSecurityDescriptorDacl(&descriptor, win32::TRUE, nullptr, win32::FALSE);
+    win32::SECURITY_ATTRIBUTES attributes{sizeof(attributes), &descriptor, win32::TRUE};
+    win32::HANDLE mutex = win32::CreateMutexA(&attributes, win32::FALSE, name);
+    if (mutex != nullptr && win32::GetLastError() == win32::ERROR_ALREADY_EXISTS) {
+        win32::CloseHandle(mutex);
+        return nullptr;
+    }
+    return mutex;
+}
+
+void gameThreadMain() {
+    if (VNFramework* framework = vantor::getFramework()) runGameThread(*framework);
+}
+
+int onProcessStart() {
+    initRootPathPrefix();
+    vantor::seedRandom();
+    return 0;
+}
+
+int onProcessStop() { return 0; }
+
+void initRootPathPrefix() {
+    std::memset(g_rootPath, 0, sizeof(g_rootPath));
+    std::memcpy(g_rootPath, kRootPrefix, sizeof(kRootPrefix) - 1);
+    g_rootPrefixLength = sizeof(kRootPrefix) - 1;
+}
+
+const char* withRootPrefix(const char* path) {
+    if (path == nullptr) return nullptr;
+    if (std::strchr(path, ':') != nullptr) return path;
+    if (g_rootPrefixLength == 0) initRootPathPrefix();
+    const std::size_t room = kRootBufferSize - g_rootPrefixLength;
+    const std::size_t length = std::strlen(path);
+    if (length + 1 > room) return nullptr;
+    std::memcpy(g_rootPath + g_rootPrefixLength, path, length + 1);
+    return g_rootPath;
+}

@@ -1,0 +1,146 @@
+// Frame tests: a manual clock, instant sleeps, a graphics system, a small stand-in device and a
+// framework whose hooks write into one log together with the device's frame calls.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/entry/frame.h"
+#include "app/framework/framework.h"
+#include "app/framework/now_loading.h"
+#include "app/memory/locks.h"
+#include "gfx/device/graphics_device.h"
+#include "platform/d3d9/d3d9.h"
+#include "system/mgfx/system.h"
+#include "testing/fuzz_support.h"
+#include "testing/platform_hooks.h"
+
+namespace z64test {
+
+// The hooks log their names; the device's scene and present calls are merged in call order.
+class RecordingFramework : public vantor::VNFramework {
+public:
+    int initialize(int, int) override { return 0; }
+    int finalize() override { return 0; }
+    int onUpdate(float) override {
+        note("onUpdate");
+        if (exitInUpdate) vantor::requestExit();
+        return 0;
+    }
+    int onLateUpdate(float) override {
+        note("onLateUpdate");
+        if (inField) vantor::markFieldRunning();
+        return 0;
+    }
+    void onPreDraw() override {
+        note("onPreDraw");
+        frameLockHeldInPreDraw = frameLock.isHeld();
+        const vantor::VNNowLoading* indicator = getNowLoading();
+        indicatorPausedInPreDraw = indicator != nullptr && indicator->isPaused();
+    }
+    void onDraw(mgfx::CDX9GraphicsDevice*) override { note("onDraw"); }
+
+    // The merged log since the last take.
+    std::vector<std::string> take() {
+        sync();
+        std::vector<std::string> out;
+        out.swap(events);
+        return out;
+    }
+
+    d3d9::IDirect3DDevice9* d3d = nullptr;
+    bool exitInUpdate = false;
+    bool inField = false;
+    bool frameLockHeldInPreDraw = false;
+    bool indicatorPausedInPreDraw = false;
+
+private:
+    void sync() {
+        if (d3d == nullptr) return;
+        const std::vector<std::string>& log = d3d->callLog();
+        for (; seen < log.size(); ++seen) {
+            const std::string& line = log[seen];
+            if (line == "BeginScene" || line == "EndScene" || line == "Present" ||
+                line == "Reset") {
+                events.push_back(line);
+            }
+        }
+    }
+    void note(const char* hook) {
+        sync();
+        events.push_back(hook);
+    }
+
+    std::vector<std::string> events;
+    std::size_t seen = 0;
+};
+
+// A 64 x 32 windowed device on the stand-in, the two framework locks and the recording
+// framework. The clock runs at kFrequency ticks per second and starts at 1000 ticks.
+class FrameTest : public ::testing::Test {
+protected:
+    static constexpr win32::LONGLONG kFrequency = 3'000'000;
+
+    void SetUp() override {
+        clock.set(1000);
+        vantor::resetDeviceLostWatch();
+        factory = d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION);
+        ASSERT_NE(factory, nullptr);
+        mgfx::S_DX9_GD_CREATE_PARAM param;
+        param.direct3D = factory;
+        device = mgfx::createGraphicsDevice(&param, nullptr);
+        ASSERT_NE(device, nullptr);
+        mgfx::S_DX9_GD_DISPLAY_SETTING display;
+        display.width = display.depthWidth = 64;
+        display.height = display.depthHeight = 32;
+        display.backBufferCount = 1;
+        display.colorFormat = 1;
+        display.sRGB = 0;
+        ASSERT_TRUE(device->setupDevice(display, true));
+        ASSERT_TRUE(vantor::createRenderLock());
+        ASSERT_TRUE(vantor::createDeviceLock());
+        device->getD3DDevice()->clearCallLog();
+        framework.d3d = device->getD3DDevice();
+    }
+
+    void TearDown() override {
+        framework.setNowLoadingDrawer(nullptr);
+        vantor::releaseDeviceLock();
+        vantor::releaseRenderLock();
+        if (device != nullptr) {
+            EXPECT_EQ(device->release(), 0);
+        }
+        if (factory != nullptr) {
+            EXPECT_EQ(factory->Release(), 0u);
+        }
+    }
+
+    // Advances the clock by seconds (exact in ticks for the values the tests use).
+    void advance(double seconds) {
+        clock.advance(std::llround(seconds * static_cast<double>(kFrequency)));
+    }
+
+    ManualClock clock{kFrequency};
+    InstantSleep sleep;
+    BareSystem system{8u << 20};
+    d3d9::IDirect3D9* factory = nullptr;
+    mgfx::CDX9GraphicsDevice* device = nullptr;
+    RecordingFramework framework;
+};
+
+// Spins (yielding) until the condition holds; false when it never did.
+template <typename Condition>
+bool eventually(Condition condition) {
+    for (long i = 0; i < 5'000'000; ++i) {
+        if (condition()) return true;
+        std::this_thread::yield();
+    }
+    return condition();
+}
+
+}  // namespace z64test

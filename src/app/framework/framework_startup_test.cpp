@@ -1,0 +1,348 @@
+// Framework start-up and shut-down: the order of the steps, the services each step leaves
+// running, and the failure paths.
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/framework/framework_test_support.h"
+#include "app/framework/now_loading.h"
+#include "app/input/input.h"
+#include "app/memory/cpu_info.h"
+#include "app/memory/locks.h"
+#include "gfx/services/shader_register_table.h"
+#include "gfx/services/shadow_map.h"
+#include "save/store/store_api.h"
+#include "scene/services/engine_scene.h"
+#include "sound/system/sound_system.h"
+#include "system/files/engine_files.h"
+#include "system/files/resource_service.h"
+#include "system/mgfx/system.h"
+
+namespace vantor::framework_test {
+namespace {
+
+using Steps = std::vector<std::string>;
+
+// What the services looked like when the application's hooks ran.
+struct Seen {
+    bool fileLayerOnMain = false;
+    bool resourceService = false;
+    bool input = false;
+    bool soundOnSoundHeap = false;
+    bool shaderList = false;
+    std::int32_t shadowWidth = -1;
+    bool primitiveBuffer = false;
+    bool prim2D = false;
+    std::int32_t renderTargetHeight = 0;
+    bool effectSystem = false;
+    bool storeBridge = false;
+    bool cpuInfo = false;
+    bool deviceIsGlobal = false;
+    bool stdOnUnaligned = false;
+};
+
+class RecordingFramework : public VNFramework {
+public:
+    int onInitialize() override {
+        StepLog::instance().add("app:onInitialize");
+        atInitialize = look();
+        return 0;
+    }
+    int onLoad() override {
+        loadRan.store(true);
+        return 0;
+    }
+    int onFinalize() override {
+        StepLog::instance().add("app:onFinalize");
+        atFinalize = look();
+        return 0;
+    }
+
+    Seen look() {
+        Seen s;
+        s.fileLayerOnMain = getFileHeap() == getMainAllocator() && getFileHeap() != nullptr;
+        s.resourceService = isResourceServiceRunning();
+        s.input = getInputEnvelope() != nullptr;
+        s.soundOnSoundHeap = isSoundSystemRunning() && getSoundSystemHeap() == getSoundAllocator();
+        s.shaderList = hasShaderList();
+        std::int32_t height = 0;
+        getShadowMapExtent(&s.shadowWidth, &height);
+        s.primitiveBuffer = hasPrimitiveBuffer();
+        s.prim2D = hasPrim2D();
+        s.renderTargetHeight = hasRenderTargets() ? getRenderTargetHeight() : 0;
+        s.effectSystem = isEffectSystemRunning();
+        s.storeBridge = CSteamAchievements::instance() != nullptr;
+        s.cpuInfo = getCpuInfo() != nullptr;
+        s.deviceIsGlobal = getDevice() != nullptr && getGraphicsDevice() == getDevice();
+        s.stdOnUnaligned = stdAllocator != nullptr && stdAllocator == getUnalignedAllocator();
+        return s;
+    }
+
+    Seen atInitialize;
+    Seen atFinalize;
+    std::atomic<bool> loadRan{false};
+};
+
+const Steps kStartSteps = {"allocatorCallBack",     "window",
+                           "loadPcConfig",          "createWindow",
+                           "createSystem",          "createAllocators",
+                           "createGraphicsDevice",  "setupHeaps",
+                           "createDevice",          "createLocks",
+                           "setupGraphicsDefaults", "initFileSystem",
+                           "startResourceService",  "initInput",
+                           "startSoundSystem",      "initShaderList",
+                           "initTaskLists",         "createShadowMap",
+                           "createPrimitiveBuffer", "initPrim2D",
+                           "createRenderTargets",   "startEffectSystem",
+                           "createStoreBridge",     "createCpuInfo",
+                           "onInitialize",          "app:onInitialize",
+                           "startLoadingThread"};
+
+const Steps kStopSteps = {"waitLoaded",
+                          "releaseGraphicsDefaults",
+                          "shutdownTaskLists",
+                          "onFinalize",
+                          "app:onFinalize",
+                          "destroyCpuInfo",
+                          "shutdownStoreApi",
+                          "stopNowLoading",
+                          "releaseRenderTargets",
+                          "stopEffectSystem",
+                          "releasePrim2D",
+                          "releaseShadowMap",
+                          "releaseShaderList",
+                          "stopSoundSystem",
+                          "shutdownInput",
+                          "shutdownResourceService",
+                          "releasePrimitiveBuffer",
+                          "shutdownFileSystem",
+                          "releaseLocks",
+                          "releaseDevice",
+                          "releaseHeaps",
+                          "destroyAllocators",
+                          "releaseSystem",
+                          "releaseWindow"};
+
+Steps without(Steps steps, const std::string& step) {
+    std::erase(steps, step);
+    return steps;
+}
+
+using FrameworkStartUp = FrameworkFixture;
+
+TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
+    RecordingFramework framework;
+    prepare(framework);
+    ASSERT_EQ(framework.initialize(0, 0), 0);
+    EXPECT_EQ(StepLog::instance().take(), kStartSteps);
+
+    const Seen& up = framework.atInitialize;
+    EXPECT_TRUE(up.fileLayerOnMain);
+    EXPECT_TRUE(up.resourceService);
+    EXPECT_TRUE(up.input);
+    EXPECT_TRUE(up.soundOnSoundHeap);
+    EXPECT_TRUE(up.shaderList);
+    EXPECT_EQ(up.shadowWidth, 2048);  // no settings file: shadow type 2
+    EXPECT_TRUE(up.primitiveBuffer);
+    EXPECT_TRUE(up.prim2D);
+    EXPECT_EQ(up.renderTargetHeight, 720);
+    EXPECT_TRUE(up.effectSystem);
+    EXPECT_TRUE(up.storeBridge);
+    EXPECT_TRUE(up.cpuInfo);
+    EXPECT_TRUE(up.deviceIsGlobal);
+    EXPECT_TRUE(up.stdOnUnaligned);
+
+    // The graphics defaults: group A entry 3 white, the others (0, 0, 0, 1).
+    const mgfx::CShaderRegisterTable* table = getShaderConstantTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->getRefCount(), 2);
+    EXPECT_EQ(table->getVector(0, 3)[0], 1.0f);
+    EXPECT_EQ(table->getVector(0, 6)[0], 0.0f);
+    EXPECT_EQ(table->getVector(0, 6)[3], 1.0f);
+    EXPECT_EQ(table->getVector(1, 0)[2], 1.0f);
+    EXPECT_EQ(table->getVector(2, 0)[1], 1.0f);
+
+    EXPECT_EQ(framework.finalize(), 0);
+    EXPECT_TRUE(framework.loadRan.load());
+    EXPECT_EQ(framework.loaded.load(), 1);
+    EXPECT_EQ(StepLog::instance().take(), kStopSteps);
+
+    // The application's finalise still sees the services the task lists do not own.
+    const Seen& down = framework.atFinalize;
+    EXPECT_TRUE(down.cpuInfo);
+    EXPECT_TRUE(down.storeBridge);
+    EXPECT_TRUE(down.fileLayerOnMain);
+    EXPECT_TRUE(down.resourceService);
+    EXPECT_NE(down.renderTargetHeight, 0);
+
+    // Everything is gone afterwards.
+    const Seen after = framework.look();
+    EXPECT_FALSE(after.resourceService || after.input || after.shaderList || after.prim2D ||
+                 after.effectSystem || after.storeBridge || after.cpuInfo ||
+                 after.primitiveBuffer || after.renderTargetHeight != 0 || after.shadowWidth != 0 ||
+                 isSoundSystemRunning());
+    EXPECT_EQ(getShaderConstantTable(), nullptr);
+    EXPECT_EQ(getGraphicsDevice(), nullptr);
+    EXPECT_EQ(mgfx::getSystem(), nullptr);
+    EXPECT_EQ(stdAllocator, nullptr);
+    EXPECT_EQ(framework.getWindow(), nullptr);
+
+    // A second finalize does nothing more.
+    EXPECT_EQ(framework.finalize(), 0);
+    EXPECT_EQ(StepLog::instance().take(), (Steps{"releaseWindow"}));
+}
+
+TEST_F(FrameworkStartUp, ShadowTypeDecidesTheShadowMap) {
+    struct Case {
+        const char* settings;
+        std::int32_t width;  // 0: no map
+    };
+    for (const Case& c : {Case{"[APP]\nShadowType=0\n", 0}, Case{"[APP]\nShadowType=9\n", 512},
+                          Case{"[APP]\nShadowType=3\n", 4096}}) {
+        SCOPED_TRACE(c.settings);
+        writeSettings(c.settings);
+        RecordingFramework framework;
+        prepare(framework);
+        ASSERT_EQ(framework.initialize(0, 0), 0);
+        const Steps steps = StepLog::instance().take();
+        EXPECT_EQ(framework.atInitialize.shadowWidth, c.width);
+        EXPECT_EQ(steps, c.width == 0 ? without(kStartSteps, "createShadowMap") : kStartSteps);
+        framework.finalize();
+        StepLog::instance().take();
+    }
+}
+
+TEST_F(FrameworkStartUp, NoDeviceInAnyTrialAnswersFiveAndFinalizeIsSafe) {
+    RecordingFramework framework;
+    prepare(framework);
+    factory->script().failNext(d3d9::Op::CreateDevice, d3d9::D3DERR_NOTAVAILABLE, 6);
+    EXPECT_EQ(framework.initialize(0, 0), 5);
+    const Steps steps = StepLog::instance().take();
+    EXPECT_EQ(steps.back(), "createDevice");  // nothing after the trials
+    EXPECT_EQ(framework.getDevice(), nullptr);
+    EXPECT_EQ(mgfx::CDX9GraphicsDevice::instance(), nullptr);  // the device object was released
+
+    EXPECT_EQ(framework.finalize(), 0);  // no loading thread to wait for
+    EXPECT_EQ(StepLog::instance().take(),
+              (Steps{"releaseHeaps", "destroyAllocators", "releaseSystem", "releaseWindow"}));
+    EXPECT_FALSE(framework.loadRan.load());
+    EXPECT_EQ(mgfx::getSystem(), nullptr);
+    EXPECT_EQ(stdAllocator, nullptr);
+    EXPECT_EQ(heapForType(HEAP_MAIN), nullptr);
+    EXPECT_EQ(framework.finalize(), 0);
+}
+
+TEST_F(FrameworkStartUp, AFourthTrialRunsWithoutMultisampling) {
+    RecordingFramework framework;
+    prepare(framework);
+    factory->script().failNext(d3d9::Op::CreateDevice, d3d9::D3DERR_NOTAVAILABLE, 3);
+    ASSERT_EQ(framework.initialize(0, 0), 0);
+    EXPECT_EQ(framework.displaySetting().modeWord, 3);
+    EXPECT_EQ(framework.getDevice()->getDisplaySetting().modeWord, 9);
+    framework.finalize();
+}
+
+TEST_F(FrameworkStartUp, AHeapBlockThatCannotBeHadAnswersOne) {
+    RecordingFramework framework;
+    prepare(framework);
+    HeapSizes sizes = smallHeapSizes();
+    sizes.main = std::size_t{1} << 46;
+    framework.setHeapSizes(sizes);
+    EXPECT_EQ(framework.initialize(0, 0), 1);
+    EXPECT_EQ(framework.getDevice(), nullptr);
+    EXPECT_EQ(framework.finalize(), 0);
+    EXPECT_EQ(mgfx::getSystem(), nullptr);
+    EXPECT_EQ(framework.getWindow(), nullptr);
+}
+
+TEST_F(FrameworkStartUp, FinalizeWaitsForALoadStepThatIsStillRunning) {
+    class SlowLoad : public RecordingFramework {
+    public:
+        int onLoad() override {
+            while (!release.load()) win32::Sleep(1);
+            return RecordingFramework::onLoad();
+        }
+        std::atomic<bool> release{false};
+    };
+    SlowLoad framework;
+    prepare(framework);
+    ASSERT_EQ(framework.initialize(0, 0), 0);
+    // The load step is held; finalize on another thread must not get past its wait.
+    std::atomic<bool> done{false};
+    std::thread finalizer([&] {
+        framework.finalize();
+        done.store(true);
+    });
+    bool waiting = false;
+    while (!waiting) {
+        for (const std::string& step : StepLog::instance().take()) waiting |= step == "waitLoaded";
+        std::this_thread::yield();
+    }
+    for (int i = 0; i < 1000 && !done.load(); ++i) std::this_thread::yield();
+    EXPECT_FALSE(done.load());
+    EXPECT_EQ(framework.loaded.load(), 0);
+    framework.release.store(true);
+    finalizer.join();
+    EXPECT_TRUE(done.load());
+    EXPECT_TRUE(framework.loadRan.load());
+}
+
+TEST_F(FrameworkStartUp, JoinLoadingThreadWaitsForLoaded) {
+    RecordingFramework framework;
+    prepare(framework);
+    ASSERT_EQ(framework.initialize(0, 0), 0);
+    while (framework.loaded.load() == 0) std::this_thread::yield();
+    ASSERT_NE(framework.getLoadingThread(), nullptr);
+    framework.joinLoadingThread();
+    EXPECT_EQ(framework.getLoadingThread(), nullptr);
+    framework.finalize();
+}
+
+TEST_F(FrameworkStartUp, CaptureCopiesTheBackBufferBottomRowFirst) {
+    RecordingFramework framework;
+    prepare(framework);
+    ASSERT_EQ(framework.initialize(0, 0), 0);
+    d3d9::IDirect3DDevice9* d3d = framework.getDevice()->getD3DDevice();
+    const std::uint32_t width = 1280;
+    const std::uint32_t height = 720;
+    // Blue everywhere, then the top row 0x112233.
+    ASSERT_EQ(d3d->Clear(0, nullptr, 1, 0xFF0000FFu, 1.0f, 0), d3d9::D3D_OK);
+    d3d9::D3DVIEWPORT9 top{0, 0, width, 1, 0.0f, 1.0f};
+    ASSERT_EQ(d3d->SetViewport(&top), d3d9::D3D_OK);
+    ASSERT_EQ(d3d->Clear(0, nullptr, 1, 0xFF112233u, 1.0f, 0), d3d9::D3D_OK);
+
+    std::vector<std::uint8_t> buffer(width * height * 3, 0xEE);
+    ASSERT_TRUE(framework.captureBackBuffer(buffer.data()));
+    EXPECT_EQ(buffer[0], 0x00);  // bottom row first: blue
+    EXPECT_EQ(buffer[2], 0xFF);
+    const std::size_t last = (height - 1) * width * 3;  // the top row comes last
+    EXPECT_EQ(buffer[last + 0], 0x11);
+    EXPECT_EQ(buffer[last + 1], 0x22);
+    EXPECT_EQ(buffer[last + 2], 0x33);
+    EXPECT_EQ(buffer[buffer.size() - 1], 0x33);
+
+    factory->script().failNext(d3d9::Op::Lock);
+    EXPECT_FALSE(framework.captureBackBuffer(buffer.data()));
+    framework.finalize();
+    EXPECT_FALSE(framework.captureBackBuffer(buffer.data()));
+}
+
+TEST_F(FrameworkStartUp, AllocationFailuresReachTheCallBack) {
+    RecordingFramework framework;
+    prepare(framework);
+    ASSERT_EQ(framework.initialize(0, 0), 0);
+    MemoryAllocatorCallBack& callBack = getMemoryAllocatorCallBack();
+    const std::uint32_t before = callBack.failureCount();
+    const mgfx::S_ALLOCATION_INFO info{45, 3};
+    EXPECT_EQ(framework.getSystem()->getAllocator()->allocate(std::size_t{1} << 40, &info),
+              nullptr);
+    EXPECT_EQ(callBack.failureCount(), before + 1);
+    EXPECT_EQ(callBack.lastFailure().size, std::size_t{1} << 40);
+    EXPECT_EQ(callBack.lastFailure().info.tag, 45);
+    EXPECT_EQ(callBack.lastFailure().info.flags, 3);
+    framework.finalize();
+}
+
+}  // namespace
+}  // namespace vantor::framework_test

@@ -1,0 +1,129 @@
+// The framework's engine services: started in a fixed order at start-up, stopped at shut-down.
+#include "app/framework/framework.h"
+#include "app/framework/framework_services.h"
+#include "app/framework/now_loading.h"
+#include "app/framework/pc_config.h"
+#include "app/framework/sequence.h"
+#include "app/input/input.h"
+#include "app/memory/cpu_info.h"
+#include "gfx/services/shadow_map.h"
+#include "save/store/store_api.h"
+#include "scene/services/engine_scene.h"
+#include "scene/task/task.h"
+#include "sound/system/sound_system.h"
+#include "system/files/engine_files.h"
+#include "system/files/resource_service.h"
+#include "system/mgfx/system.h"
+
+namespace vantor {
+namespace {
+
+constexpr int kResourcePriorityBase = 5;
+constexpr int kResourceCapacity = 64;
+constexpr unsigned kLoadingThreadStack = 0x10000;
+constexpr int kLoadingThreadPriority = 2;
+
+bool frameworkExiting() {
+    const VNFramework* framework = getFramework();
+    return framework && framework->exitRequested.load() != 0;
+}
+
+void markFrameTimerReset() {
+    if (VNFramework* framework = getFramework()) framework->resetFrameTimer.store(1);
+}
+
+}  // namespace
+
+void VNFramework::startEngineSubsystems() {
+    traceFrameworkStep("initFileSystem");
+    initFileSystem(m_main);
+    setPackMemoryHeap(m_growable);
+    traceFrameworkStep("startResourceService");
+    setResourceQuitQuery(&frameworkExiting);
+    startResourceService(m_system->getAllocator(), kResourcePriorityBase, kResourceCapacity);
+    traceFrameworkStep("initInput");
+    initInput();
+    traceFrameworkStep("startSoundSystem");
+    startSoundSystem(m_sound);
+    traceFrameworkStep("initShaderList");
+    initShaderList();
+    traceFrameworkStep("initTaskLists");
+    setTaskListAllocator(m_default);
+    createTaskLists();
+    setFrameTimerResetHook(&markFrameTimerReset);
+
+    const PcConfig& config = getPcConfig();
+    if (config.shadowType != 0) {
+        traceFrameworkStep("createShadowMap");
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        getShadowMapSize(config.shadowType, &width, &height);
+        createShadowMap(width, height);
+    }
+    traceFrameworkStep("createPrimitiveBuffer");
+    createPrimitiveBuffer();
+    traceFrameworkStep("initPrim2D");
+    initPrim2D();
+    traceFrameworkStep("createRenderTargets");
+    createRenderTargets(getScreenWidth(), getScreenHeight(), config.multiSample);
+    traceFrameworkStep("startEffectSystem");
+    startEffectSystem();
+    traceFrameworkStep("createStoreBridge");
+    CSteamAchievements::create();
+    traceFrameworkStep("createCpuInfo");
+    createCpuInfo();
+
+    traceFrameworkStep("onInitialize");
+    onInitialize();
+
+    traceFrameworkStep("startLoadingThread");
+    m_loadingThread =
+        m_system->createThread(&VNFramework::loadingThreadMain, this, kLoadingThreadStack,
+                               kLoadingThreadPriority, "m_pLoadingThread");
+    if (m_loadingThread) {
+        m_loadingThread->start();
+    } else {
+        // Without the thread nothing would ever report the load step as done.
+        loaded.store(1);
+    }
+}
+
+void VNFramework::stopEngineSubsystems() {
+    traceFrameworkStep("shutdownTaskLists");
+    destroyAllTasks();
+    setTaskListAllocator(nullptr);
+    setFrameTimerResetHook(nullptr);
+    traceFrameworkStep("onFinalize");
+    onFinalize();
+    traceFrameworkStep("destroyCpuInfo");
+    destroyCpuInfo();
+    traceFrameworkStep("shutdownStoreApi");
+    shutdownStoreApi();
+    traceFrameworkStep("stopNowLoading");
+    setNowLoadingDrawer(nullptr);
+
+    traceFrameworkStep("releaseRenderTargets");
+    releaseRenderTargets();
+    traceFrameworkStep("stopEffectSystem");
+    stopEffectSystem();
+    traceFrameworkStep("releasePrim2D");
+    releasePrim2D();
+    traceFrameworkStep("releaseShadowMap");
+    releaseShadowMap();
+    traceFrameworkStep("releaseShaderList");
+    releaseShaderList();
+    traceFrameworkStep("stopSoundSystem");
+    stopSoundSystem();
+    traceFrameworkStep("shutdownInput");
+    shutdownInput();
+    traceFrameworkStep("shutdownResourceService");
+    shutdownResourceService();
+    setResourceQuitQuery(nullptr);
+    traceFrameworkStep("releasePrimitiveBuffer");
+    releasePrimitiveBuffer();
+    traceFrameworkStep("shutdownFileSystem");
+    shutdownFileSystem();
+    setPackMemoryHeap(nullptr);
+}
+
+}  // namespace vantor

@@ -1,0 +1,23 @@
+// The engine's shadow map and shared dynamic primitive buffer (provisional).
+//
+// So far they hold no device objects: each keeps only what it was created with, so that the
+// framework's start-up and shut-down can be followed. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+namespace vantor {
+
+// Creates the square shadow-map target of the given size (replacing one that exists); false for
+// a size that is not positive.
+bool createShadowMap(std::int32_t width, std::int32_t height);
+void releaseShadowMap();
+bool hasShadowMap();
+// The size of the current map; 0, 0 when there is none.
+void getShadowMapExtent(std::int32_t* width, std::int32_t* height);
+
+bool createPrimitiveBuffer();
+void releasePrimitiveBuffer();
+bool hasPrimitiveBuffer();
+
+}  // namespace vantor
