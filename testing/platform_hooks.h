@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include "platform/win32/win32.h"
 
@@ -29,5 +30,16 @@ public:
     std::uint64_t calls() const;
     std::uint64_t totalMilliseconds() const;
 };
+
+// Waits for another thread's progress without sleeping: yields until the condition holds or
+// a bound of tries is spent; answers the condition's last value.
+template <typename Condition>
+bool eventually(Condition condition) {
+    for (long i = 0; i < 5'000'000; ++i) {
+        if (condition()) return true;
+        std::this_thread::yield();
+    }
+    return condition();
+}
 
 }  // namespace z64test

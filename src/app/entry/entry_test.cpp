@@ -22,14 +22,7 @@
 
 namespace {
 
-template <typename Condition>
-bool eventually(Condition condition) {
-    for (long i = 0; i < 5'000'000; ++i) {
-        if (condition()) return true;
-        std::this_thread::yield();
-    }
-    return condition();
-}
+using z64test::eventually;
 
 constexpr win32::UINT kBeforeClose = win32::WM_USER + 1;
 constexpr win32::UINT kAfterClose = win32::WM_USER + 2;

@@ -14,6 +14,7 @@
 #include "app/framework/framework.h"
 #include "app/framework/now_loading.h"
 #include "app/memory/locks.h"
+#include "gfx/device/device_test_support.h"
 #include "gfx/device/graphics_device.h"
 #include "platform/d3d9/d3d9.h"
 #include "system/mgfx/system.h"
@@ -95,13 +96,7 @@ protected:
         param.direct3D = factory;
         device = mgfx::createGraphicsDevice(&param, nullptr);
         ASSERT_NE(device, nullptr);
-        mgfx::S_DX9_GD_DISPLAY_SETTING display;
-        display.width = display.depthWidth = 64;
-        display.height = display.depthHeight = 32;
-        display.backBufferCount = 1;
-        display.colorFormat = 1;
-        display.sRGB = 0;
-        ASSERT_TRUE(device->setupDevice(display, true));
+        ASSERT_TRUE(device->setupDevice(mgfx::testing::smallDisplay(), true));
         ASSERT_TRUE(vantor::createRenderLock());
         ASSERT_TRUE(vantor::createDeviceLock());
         device->getD3DDevice()->clearCallLog();
@@ -134,13 +129,6 @@ protected:
 };
 
 // Spins (yielding) until the condition holds; false when it never did.
-template <typename Condition>
-bool eventually(Condition condition) {
-    for (long i = 0; i < 5'000'000; ++i) {
-        if (condition()) return true;
-        std::this_thread::yield();
-    }
-    return condition();
-}
+using z64test::eventually;
 
 }  // namespace z64test

@@ -13,19 +13,13 @@
 #include "app/framework/framework.h"
 #include "app/framework/framework_test_support.h"
 #include "gfx/device/graphics_device.h"
+#include "testing/platform_hooks.h"
 
 namespace {
 
 using vantor::framework_test::FrameworkFixture;
 
-template <typename Condition>
-bool eventually(Condition condition) {
-    for (long i = 0; i < 5'000'000; ++i) {
-        if (condition()) return true;
-        std::this_thread::yield();
-    }
-    return condition();
-}
+using z64test::eventually;
 
 // Its load step waits for the test; its update ends the run after a few frames.
 class GameFramework : public vantor::VNFramework {

@@ -11,6 +11,7 @@
 
 #include "app/framework/framework.h"
 #include "app/memory/locks.h"
+#include "gfx/device/device_test_support.h"
 #include "gfx/device/graphics_device.h"
 #include "platform/d3d9/d3d9.h"
 #include "system/mgfx/system.h"
@@ -42,14 +43,7 @@ public:
     std::atomic<bool> inDraw{false};
 };
 
-template <typename Condition>
-bool eventually(Condition condition) {
-    for (long i = 0; i < 5'000'000; ++i) {
-        if (condition()) return true;
-        std::this_thread::yield();
-    }
-    return condition();
-}
+using z64test::eventually;
 
 // Yields a while and answers whether the condition held throughout.
 template <typename Condition>
@@ -73,13 +67,7 @@ protected:
         param.direct3D = factory;
         device = mgfx::createGraphicsDevice(&param, nullptr);
         ASSERT_NE(device, nullptr);
-        mgfx::S_DX9_GD_DISPLAY_SETTING display;
-        display.width = display.depthWidth = 64;
-        display.height = display.depthHeight = 32;
-        display.backBufferCount = 1;
-        display.colorFormat = 1;
-        display.sRGB = 0;
-        ASSERT_TRUE(device->setupDevice(display, true));
+        ASSERT_TRUE(device->setupDevice(mgfx::testing::smallDisplay(), true));
         ASSERT_TRUE(vantor::createRenderLock());
         ASSERT_TRUE(vantor::createDeviceLock());
         device->getD3DDevice()->clearCallLog();
