@@ -1,0 +1,271 @@
+// The factory: which class each type builds, what it receives, and the types that build nothing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/modes/create_data.h"
+#include "app/modes/game_mode.h"
+#include "app/modes/game_mode_manager.h"
+#include "app/modes/object_heap.h"
+#include "app/modes/placeholder_modes.h"
+#include "testing/engine_heaps.h"
+
+namespace {
+
+struct ModeDeleter {
+    void operator()(IGameMode* mode) const { vantor::deleteObject(mode); }
+};
+using ModePtr = std::unique_ptr<IGameMode, ModeDeleter>;
+
+class GameModeFactoryTest : public ::testing::Test {
+protected:
+    ModePtr create(const GAMEMODE_CREATE_DATA& data) { return ModePtr(manager.createMode(data)); }
+
+    z64test::ScopedEngineHeaps heaps;
+    GameModeManager manager;
+    GameModeBase* const requester = reinterpret_cast<GameModeBase*>(0x5000);
+};
+
+template <class T>
+T* as(IGameMode* mode) {
+    return dynamic_cast<T*>(mode);
+}
+
+TEST_F(GameModeFactoryTest, EachTypeBuildsItsClassWithItsArguments) {
+    using Fill = std::function<void(GAMEMODE_CREATE_DATA&)>;
+    using Check = std::function<bool(IGameMode*)>;
+    const auto none = [](GAMEMODE_CREATE_DATA&) {};
+    const struct Case {
+        std::int32_t type;
+        std::int32_t priority;
+        Fill fill;
+        Check check;  // the class and what it received
+    } cases[] = {
+        {0, 0,
+         [](auto& d) {
+             d.setFieldMapAt(GameModeFieldPlace{3, {1, 2, 3, 4, 5}}, 2);
+         },
+         [](IGameMode* m) {
+             auto* f = as<FMCore>(m);
+             return f && f->fieldEntry.mapIndex == 3 && f->fieldEntry.words[4] == 5 &&
+                    f->fieldEntry.mode == 2;
+         }},
+        {1, 0, [this](auto& d) { d.setBattle(requester, 17, true, false, true); },
+         [this](IGameMode* m) {
+             auto* b = as<GameModeBattle>(m);
+             return b && b->encountData == requester && b->encountId == 17 && b->flags[0] &&
+                    !b->flags[1] && b->flags[2];
+         }},
+        {2, 200, none, [](IGameMode* m) { return as<BalloonBucMode>(m) != nullptr; }},
+        {3, 0, none, [](IGameMode* m) { return as<Title>(m) != nullptr; }},
+        {4, 200, none, [](IGameMode* m) { return as<BalloonSelectMode>(m) != nullptr; }},
+        {5, 200, none, [](IGameMode* m) { return as<MoneyGpGameMode>(m) != nullptr; }},
+        {6, 0, [](auto& d) { d.setOption(4); },
+         [](IGameMode* m) { return as<Option>(m) && as<Option>(m)->optionParam == 4; }},
+        {7, 0,
+         [](auto& d) { d.libraryParam = 3, d.addLibraryPage({{5}}), d.addLibraryPage({{6}}); },
+         [](IGameMode* m) {
+             auto* l = as<GameModeLibrary>(m);
+             return l && l->libraryParam == 3 && l->firstPage && l->firstPage->words[0] == 5;
+         }},
+        {8, 1000, none, [](IGameMode* m) { return as<EventTelopGameMode>(m) != nullptr; }},
+        {9, 200, none, [](IGameMode* m) { return as<SkipIconGpGameMode>(m) != nullptr; }},
+        {10, 1000, none, [](IGameMode* m) { return as<ClearSaveGameMode>(m) != nullptr; }},
+        {11, 100, [](auto& d) { d.setMovie(21, true), d.movieView.kind = 1; },
+         [](IGameMode* m) {
+             auto* v = as<Movie>(m);
+             return v && v->movieId == 21 && v->movieFlag && v->movieView &&
+                    v->movieView->kind == 1;
+         }},
+        {12, 0, [](auto& d) { d.worldPoint.set(7, 2), d.worldValueA = 50, d.worldValueB = 40; },
+         [](IGameMode* m) {
+             auto* w = as<WMGameMode>(m);
+             return w && w->point == IntPair{7, 2} && w->valueFourth == 40 && w->valueFifth == 50;
+         }},
+        {13, 1000, none, [](IGameMode* m) { return as<MessageItemGpGameMode>(m) != nullptr; }},
+        {14, 100, none, [](IGameMode* m) { return as<GameModeGameOver>(m) != nullptr; }},
+        {15, 0, [](auto& d) { d.screenControlFlag = true; },
+         [](IGameMode* m) { return as<ScreenControl>(m) && as<ScreenControl>(m)->flag; }},
+        {16, 0, [this](auto& d) { d.caller = requester, d.variant = 5; },
+         [this](IGameMode* m) {
+             auto* u = as<MainMenu>(m);
+             return u && u->caller == requester && u->param == 5;
+         }},
+        {17, 0, [](auto& d) { d.setCalendarMenu(0, 4, 5, 6); },
+         [](IGameMode* m) {
+             auto* c = as<CalendarMenu>(m);
+             return c && c->mode == 1 && c->values[0] == 0 && c->values[1] == 0 &&
+                    c->values[2] == 0;
+         }},
+        {17, 0, [](auto& d) { d.setCalendarMenu(1, 4, 5, 6); },
+         [](IGameMode* m) {
+             auto* c = as<CalendarMenu>(m);
+             return c && c->mode == 0 && c->values[0] == 0 && c->values[1] == 0 &&
+                    c->values[2] == 0;
+         }},
+        {17, 0, [](auto& d) { d.setCalendarMenu(2, 4, 5, 6); },
+         [](IGameMode* m) {
+             auto* c = as<CalendarMenu>(m);
+             return c && c->mode == 0 && c->values[0] == 4 && c->values[1] == 5 &&
+                    c->values[2] == 6;
+         }},
+        {17, 0, [](auto& d) { d.setCalendarMenu(3, 4, 5, 6); },
+         [](IGameMode* m) { return as<CalendarMenu>(m) && as<CalendarMenu>(m)->mode == 1; }},
+        {18, 0, [](auto& d) { d.setShop(8), d.subject = 77; },
+         [](IGameMode* m) {
+             auto* s = as<GameModeShop>(m);
+             return s && s->shopId == 8 && s->subject == 77;
+         }},
+        {19, 0, none, [](IGameMode* m) { return as<GameModeTownMap>(m) != nullptr; }},
+        {20, 0, [this](auto& d) { d.setDelivery(66), d.caller = requester; },
+         [this](IGameMode* m) {
+             auto* e = as<GameModeDelivery>(m);
+             return e && e->caller == requester && e->subject == 66;
+         }},
+        {21, 0, [](auto& d) { d.setMix(1, true, 3, 4); },
+         [](IGameMode* m) {
+             auto* x = as<GameModeMix>(m);
+             return x && x->valueA == 1 && x->valueB && x->valueC == 3 && x->valueD == 4;
+         }},
+        {22, 0, [this](auto& d) { d.setSaveLoad(requester), d.variant = 9; },
+         [this](IGameMode* m) {
+             auto* s = as<GameModeSaveLoad>(m);
+             return s && s->caller == requester && s->param == 0;
+         }},
+        {23, 200, none, [](IGameMode* m) { return as<EventItemSelectGameMode>(m) != nullptr; }},
+        {24, 0, none,
+         [](IGameMode* m) {
+             auto* x = as<ExtraCore>(m);
+             return x && static_cast<IGameMode*>(x) == m && static_cast<void*>(x) != m &&
+                    ExtraCoreRegistration::instance() == x;
+         }},
+        {29, 0,
+         [this](auto& d) { d.caller = requester, d.throwFlagA = false, d.throwFlagB = true; },
+         [this](IGameMode* m) {
+             auto* t = as<ThrowContainer>(m);
+             return t && t->caller == requester && !t->flagA && t->flagB;
+         }},
+        {30, 0, [](auto& d) { d.param = 12; },
+         [](IGameMode* m) { return as<DLCBgmMenu>(m) && as<DLCBgmMenu>(m)->param == 12; }},
+        {31, 0, none, [](IGameMode* m) { return as<GameModeMasterSelect>(m) != nullptr; }},
+        {33, 0, [](auto& d) { d.subject = 123; },
+         [](IGameMode* m) { return as<GameModeQuest>(m) && as<GameModeQuest>(m)->subject == 123; }},
+        {34, 0, [](auto& d) { d.saveFlag = true, d.saveValueA = 2, d.saveValueB = 3; },
+         [](IGameMode* m) {
+             auto* s = as<StdSaveLoad>(m);
+             return s && s->flag && s->valueA == 2 && s->valueB == 3;
+         }},
+        {36, 0, none, [](IGameMode* m) { return as<GameModeRecipeIdeaResult>(m) != nullptr; }},
+        {37, 0, [](auto& d) { d.variant = 0; },
+         [](IGameMode* m) { return as<GameModeCostume>(m) && as<GameModeCostume>(m)->param == 1; }},
+        {37, 0, [](auto& d) { d.variant = 2; },
+         [](IGameMode* m) { return as<GameModeCostume>(m) && as<GameModeCostume>(m)->param == 0; }},
+        {38, 0, none, [](IGameMode* m) { return as<GameModeDollMake>(m) != nullptr; }},
+        {40, 0, none, [](IGameMode* m) { return as<EndGame>(m) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        GAMEMODE_CREATE_DATA data(c.type);
+        c.fill(data);
+        data.type = c.type;
+        ModePtr mode = create(data);
+        ASSERT_NE(mode, nullptr) << "type " << c.type;
+        EXPECT_TRUE(c.check(mode.get())) << "type " << c.type;
+        EXPECT_EQ(mode->getType(), c.type);
+        EXPECT_EQ(mode->drawPriority(), c.priority) << "type " << c.type;
+        EXPECT_EQ(mode->getLayer(), -1);
+        auto* base = dynamic_cast<GameModeBase*>(mode.get());
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(base->getManager(), &manager);
+        EXPECT_TRUE(heaps.defaultHeap().owns(dynamic_cast<void*>(mode.get())));
+    }
+    EXPECT_EQ(ExtraCoreRegistration::instance(), nullptr);
+}
+
+TEST_F(GameModeFactoryTest, TypesWithoutACaseBuildNothing) {
+    for (std::int32_t type : {25, 26, 27, 28, 32, 35, 39, 41, 53, 54, 55, -1, -100}) {
+        EXPECT_EQ(create(GAMEMODE_CREATE_DATA(type)), nullptr) << type;
+    }
+}
+
+TEST_F(GameModeFactoryTest, OneEndGameConfirmationAtATime) {
+    EXPECT_FALSE(isEndGameOpen());
+    ModePtr first = create(GAMEMODE_CREATE_DATA(40));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(isEndGameOpen());
+    EXPECT_EQ(create(GAMEMODE_CREATE_DATA(40)), nullptr);
+    first.reset();
+    EXPECT_FALSE(isEndGameOpen());
+    EXPECT_NE(create(GAMEMODE_CREATE_DATA(40)), nullptr);
+    EXPECT_FALSE(isEndGameOpen());
+}
+
+TEST_F(GameModeFactoryTest, EmptyLibraryPagesPassNull) {
+    GAMEMODE_CREATE_DATA data(7);
+    data.libraryParam = 2;
+    ModePtr mode = create(data);
+    auto* library = as<GameModeLibrary>(mode.get());
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->firstPage, nullptr);
+    EXPECT_EQ(library->libraryParam, 2);
+}
+
+TEST_F(GameModeFactoryTest, BalloonGetsTheLinesOnlyWhenThereAreAny) {
+    std::vector<std::string> log;
+    setBalloonCallLog(&log);
+    GAMEMODE_CREATE_DATA data(2);
+    data.voiceBase = 300;
+    ModePtr empty = create(data);
+    ASSERT_NE(as<BalloonBucMode>(empty.get()), nullptr);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(as<BalloonBucMode>(empty.get())->getBalloon().voiceBase(), -1);
+
+    BalloonMessage page;
+    page.text = "first";
+    data.balloonLines.push_back(page);
+    page.text = "second";
+    data.balloonLines.push_back(page);
+    ModePtr filled = create(data);
+    setBalloonCallLog(nullptr);
+    Balloon& balloon = as<BalloonBucMode>(filled.get())->getBalloon();
+    EXPECT_EQ(log, (std::vector<std::string>{"Balloon::reset", "Balloon::setMessageList",
+                                             "Balloon::setVoiceBase"}));
+    ASSERT_EQ(balloon.pages().size(), 2u);
+    EXPECT_EQ(balloon.pages()[1].text, "second");
+    EXPECT_EQ(balloon.voiceBase(), 300);
+}
+
+TEST_F(GameModeFactoryTest, MovieLetsGoOfTheRequestWhenPushed) {
+    GAMEMODE_CREATE_DATA data;
+    data.setMovie(4, false);
+    data.movieView.kind = 1;
+    data.movieView.values[2] = 640;
+    ModePtr mode = create(data);
+    auto* movie = as<Movie>(mode.get());
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie->movieView, &data.movieView);
+    movie->onPushed();
+    EXPECT_EQ(movie->movieView, nullptr);
+    EXPECT_EQ(movie->viewCopy.values[2], 640);
+}
+
+TEST_F(GameModeFactoryTest, FailedAllocationBuildsNothing) {
+    std::vector<void*> taken;
+    const mgfx::S_ALLOCATION_INFO info{45, 0};
+    for (std::size_t size = 1u << 20; size >= 16; size /= 2)
+        while (void* p = heaps.defaultHeap().allocate(size, &info)) taken.push_back(p);
+    std::vector<std::string> log;
+    setBalloonCallLog(&log);
+    GAMEMODE_CREATE_DATA data(2);
+    data.balloonLines.push_back(BalloonMessage{});
+    EXPECT_EQ(create(data), nullptr);
+    EXPECT_EQ(create(GAMEMODE_CREATE_DATA(40)), nullptr);
+    EXPECT_FALSE(isEndGameOpen());
+    setBalloonCallLog(nullptr);
+    EXPECT_TRUE(log.empty());
+    for (void* p : taken) heaps.defaultHeap().free(p);
+}
+
+}  // namespace

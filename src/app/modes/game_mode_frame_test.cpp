@@ -1,0 +1,424 @@
+// Tests of the game-mode manager's frame: passes, time step, drawing, Escape and event routing.
+#include <cmath>
+
+#include "app/framework/framework.h"
+#include "app/input/input_test_support.h"
+#include "app/modes/game_mode_test_support.h"
+
+namespace modes_test {
+namespace {
+
+using Frame = ManagerTest;
+
+TEST_F(Frame, PassRunsTopGroupsThenEventsThenSteps) {
+    ButtonHelp::create();
+    add(0, 5, 1);
+    add(0, 6, 2);  // m1 is below and never runs
+    add(1, 7, 3);
+    log.take();
+    EXPECT_TRUE(manager->update(0.02f));
+    EXPECT_EQ(log.take(),
+              (Calls{"m2.update", "m3.update", "m2.queue", "m2.post", "m3.queue", "m3.post"}));
+    EXPECT_EQ(manager->getEventRunner()->stepCalls, 1);
+    EXPECT_EQ(manager->getEventRunner()->runQueueCalls, 1);
+    EXPECT_EQ(manager->getPostEffectManager()->log.back(), "update");
+    EXPECT_EQ(ButtonHelp::get()->updates, 1);
+    EXPECT_FLOAT_EQ(ButtonHelp::get()->lastDt, 0.02f);
+}
+
+TEST_F(Frame, RepeatAndInactiveModes) {
+    log.setup["m1"] = [](TestMode& m) { m.repeatsLeft = 1; };
+    log.setup["m2"] = [](TestMode& m) {
+        m.active = false;
+        m.setRepeat(true);  // read and cleared although the mode is not stepped
+    };
+    add(0, 5, 1);
+    add(0, 6, 2, false);
+    log.take();
+    manager->update(0.03f);
+    EXPECT_EQ(log.take(),
+              (Calls{"m1.update", "m2.update", "m1.queue", "m1.post", "m1.queue", "m1.post"}));
+    EXPECT_FALSE(mode(2)->wantsRepeat());
+    EXPECT_EQ(mode(1)->postDts, (std::vector<float>{0.03f, 0.03f}));
+}
+
+TEST_F(Frame, ModeRequestedFromPostUpdateRunsInTheSameFrame) {
+    log.setup["m1"] = [](TestMode& m) {
+        m.onPost = [](TestMode& self) {
+            if (self.postDts.size() == 1) self.requestAdd(0, request(8, 2));
+        };
+    };
+    add(0, 5, 1);
+    log.take();
+    manager->update(0.01f);
+    EXPECT_EQ(log.take(), (Calls{"m1.update", "m1.queue", "m1.post", "m1.addedAbove(8)",
+                                 "m2.pushed", "m2.update", "m2.queue", "m2.post"}));
+}
+
+TEST_F(Frame, FixedStepThenMeasuredStep) {
+    add(0, 5, 1);
+    manager->setFixedStep(true, 1);
+    manager->preUpdate(0.5f);
+    manager->update(0.5f);
+    EXPECT_FALSE(manager->isFixedStep());
+    manager->preUpdate(0.5f);
+    manager->update(0.5f);
+    const float fixed = GameModeManager::kFixedStep;
+    EXPECT_EQ(mode(1)->preDts, (std::vector<float>{fixed, 0.5f}));
+    EXPECT_EQ(mode(1)->updateDts, (std::vector<float>{fixed, 0.5f}));
+    EXPECT_EQ(fixed, 0.016666668f);
+}
+
+TEST_F(Frame, TimeScaleOfChannel0ScalesTheFrame) {
+    TimeEffect* time = TimeEffect::create();
+    time->setScale(0, 0.5f);
+    add(0, 5, 1);
+    manager->update(0.1f);
+    EXPECT_EQ(mode(1)->updateDts, (std::vector<float>{0.05f}));
+    EXPECT_EQ(mode(1)->postDts, (std::vector<float>{0.05f}));
+    using Step = std::pair<int, float>;
+    EXPECT_EQ(time->advanced, (std::vector<Step>{{0, 0.1f}, {1, 0.05f}}));
+}
+
+TEST_F(Frame, ExitRequestStopsTheFrame) {
+    ButtonHelp::create();
+    vantor::VNFramework framework;
+    struct Case {
+        const char* where;
+        Calls calls;
+    };
+    const Case cases[] = {
+        {"before", {}},
+        {"update", {"m1.update", "m2.update"}},
+        {"post", {"m1.update", "m2.update", "m1.queue", "m1.post"}},
+    };
+    add(0, 5, 1);
+    add(0, 6, 2, false);
+    for (const Case& c : cases) {
+        const std::string where = c.where;
+        framework.exitRequested = where == "before";
+        mode(1)->onUpdate = [&framework, where](TestMode&) {
+            framework.exitRequested = where == "update";
+        };
+        mode(1)->onPost = [&framework, where](TestMode&) {
+            framework.exitRequested = where == "post";
+        };
+        manager->requestPushGroup(0, request(9, -1));  // nothing to build
+        log.take();
+        EXPECT_FALSE(manager->update(0.01f)) << where;
+        EXPECT_EQ(log.take(), c.calls) << where;
+        EXPECT_EQ(manager->pendingRequests(0), where == "before" ? 1u : 0u) << where;
+    }
+    EXPECT_EQ(ButtonHelp::get()->updates, 0);
+    mode(1)->onUpdate = nullptr;
+    mode(1)->onPost = nullptr;
+    framework.exitRequested = 0;
+    EXPECT_TRUE(manager->update(0.01f));
+    EXPECT_EQ(ButtonHelp::get()->updates, 1);
+}
+
+TEST_F(Frame, DrawByPriorityLayer1OverLayer0WithPostEffects) {
+    const int priorities[] = {100, 0, 32766, 0, 100};
+    for (int i = 0; i < 5; ++i) {
+        log.setup[tagOf(i + 1)] = [p = priorities[i]](TestMode& m) { m.priority = p; };
+    }
+    log.setup["m6"] = [](TestMode& m) { m.drawn = false; };
+    log.setup["m7"] = [](TestMode& m) { m.priority = -5; };
+    add(0, 5, 1);
+    for (int id = 2; id <= 6; ++id) add(0, 5, id, false);
+    add(1, 5, 7);
+    ButtonHelp::create();
+    PostEffectManager* effects = manager->getPostEffectManager();
+
+    struct Case {
+        bool enabled, secondOpen;
+        std::vector<std::string> effectCalls;
+    };
+    const Case cases[] = {
+        {false, false, {}},
+        {true, false, {"begin", "resolve", "apply 2", "drawResult"}},
+        {true, true, {"begin", "end", "apply 2", "drawResult"}},
+    };
+    for (const Case& c : cases) {
+        effects->log.clear();
+        effects->enabled = c.enabled;
+        effects->secondTargetOpen = c.secondOpen;
+        log.take();
+        EXPECT_TRUE(manager->draw());
+        EXPECT_EQ(log.take(),
+                  (Calls{"m2.draw", "m4.draw", "m1.draw", "m5.draw", "m3.draw", "m7.draw"}));
+        EXPECT_EQ(effects->log, c.effectCalls);
+        EXPECT_FALSE(effects->secondTargetOpen);
+    }
+    EXPECT_EQ(ButtonHelp::get()->draws, 1);  // once per frame: no update came between
+}
+
+TEST_F(Frame, PreUpdateDuringEvents) {
+    log.setup["m2"] = [](TestMode& m) { m.kind = 11; };
+    add(0, 5, 1);
+    add(0, 6, 2, false);  // a movie by kind, not by type
+    add(1, 7, 3);
+    EventRunner* runner = manager->getEventRunner();
+    struct Case {
+        bool duringEvents, running, eventId;
+        Calls calls;
+    };
+    const Case cases[] = {
+        {false, false, false, {"m1.pre", "m2.pre", "m3.pre"}},
+        {false, true, false, {"m3.pre"}},
+        {false, true, true, {"m2.pre", "m3.pre"}},
+        {true, true, true, {"m1.pre", "m2.pre", "m3.pre"}},
+    };
+    for (const Case& c : cases) {
+        manager->setUpdateDuringEvents(c.duringEvents);
+        runner->running = c.running;
+        runner->hasEventId = c.eventId;
+        log.take();
+        EXPECT_TRUE(manager->preUpdate(0.01f));
+        EXPECT_EQ(log.take(), c.calls) << c.duringEvents << c.running << c.eventId;
+        EXPECT_EQ(manager->pendingRequests(0), 0u);
+    }
+}
+
+// A mode that deletes modes from inside the walk over its group: none is touched again (ASan).
+TEST_F(Frame, ModesDeletedDuringAWalkAreNeverTouchedAgain) {
+    add(0, 5, 1);
+    add(0, 6, 2, false);
+    add(0, 7, 3, false);
+    add(1, 8, 4);
+    // m1 removes its sibling m2 in update; m3 pops its own group (itself and m1) in postUpdate.
+    mode(1)->onUpdate = [](TestMode& self) {
+        self.requestRemoveType(0, request(6, -1));
+        self.processRequestsNow();
+    };
+    mode(3)->onPost = [](TestMode& self) {
+        self.requestPopGroup(0);
+        self.processRequestsNow();
+    };
+    log.take();
+    EXPECT_TRUE(manager->update(0.01f));
+    // The requests set restart: a second pass finds only m4 on top.
+    EXPECT_EQ(log.take(), (Calls{"m1.update", "m2.dtor", "m3.update", "m4.update", "m1.queue",
+                                 "m1.post", "m3.queue", "m3.post", "m3.dtor", "m1.dtor", "m4.queue",
+                                 "m4.post", "m4.update", "m4.queue", "m4.post"}));
+    EXPECT_EQ(layout(0), "[]");
+}
+
+TEST_F(Frame, ModeDeletingItselfFromEveryCallbackIsSafe) {
+    using Setter = void (*)(TestMode&, TestMode::Hook);
+    const Setter setters[] = {
+        [](TestMode& m, TestMode::Hook h) { m.onPre = std::move(h); },
+        [](TestMode& m, TestMode::Hook h) { m.onUpdate = std::move(h); },
+        [](TestMode& m, TestMode::Hook h) { m.onQueue = std::move(h); },
+        [](TestMode& m, TestMode::Hook h) { m.onPost = std::move(h); },
+        [](TestMode& m, TestMode::Hook h) { m.onDraw = std::move(h); },
+        [](TestMode& m, TestMode::Hook h) { m.onBegin = std::move(h); },
+        [](TestMode& m, TestMode::Hook h) { m.onDispatch = std::move(h); },
+    };
+    for (Setter set : setters) {
+        manager->requestClearLayer(0);
+        manager->processRequests();
+        add(0, 5, 1);
+        add(0, 6, 2, false);
+        set(*mode(1), [](TestMode& self) {
+            self.requestPopGroup(0);
+            self.processRequestsNow();
+        });
+        set(*mode(2), [](TestMode&) { ADD_FAILURE() << "deleted mode was called"; });
+        manager->preUpdate(0.01f);
+        manager->update(0.01f);
+        manager->draw();
+        manager->notifyEventsBegin();
+        manager->dispatchToModes(command(0x10));
+        EXPECT_EQ(mode(1), nullptr);
+        EXPECT_EQ(mode(2), nullptr);
+    }
+}
+
+TEST_F(Frame, EventWorkRunsUntilTheRunnerSettles) {
+    EventRunner* runner = manager->getEventRunner();
+    runner->stepAnswers = {false, false};
+    manager->update(0.01f);
+    EXPECT_EQ(runner->stepCalls, 3);
+    EXPECT_EQ(runner->runQueueCalls, 3);
+    EXPECT_EQ(runner->fetchCalls, 3);
+    manager->runEventRound(0.01f);
+    EXPECT_EQ(runner->runQueueCalls, 4);
+    EXPECT_EQ(runner->stepCalls, 3);
+}
+
+TEST_F(Frame, PendingCommandsGoToRunnerEffectsThenModesPerLayer) {
+    TimeEffect::create();
+    add(0, 5, 1);
+    add(0, 6, 2, false);
+    add(1, 7, 3);
+    mode(1)->codes = {0x20};
+    mode(2)->codes = {0x20, 0x30};
+    mode(3)->codes = {0x20};
+    EventRunner* runner = manager->getEventRunner();
+    runner->running = true;
+    runner->handledCodes = {0x10};
+    manager->getPostEffectManager()->handledCodes = {0x11};
+    struct Case {
+        std::int32_t code;
+        Calls calls;
+        bool taken;
+    };
+    const Case cases[] = {
+        {0x10, {}, false},  // the runner takes it; directly, nobody does
+        {0x11, {}, true},
+        {TimeEffect::kCmdStart, {}, true},
+        {0x20, {"m1.continue", "m3.continue"}, true},
+        {0x30, {"m1.continue", "m2.continue", "m3.continue"}, true},
+        {0x40, {"m1.continue", "m2.continue", "m3.continue"}, false},
+    };
+    for (const Case& c : cases) {
+        runner->pending.push_back(command(c.code));
+        log.take();
+        manager->runEventCommands(0.01f);
+        EXPECT_EQ(log.take(), c.calls) << c.code;
+        EXPECT_TRUE(runner->pending.empty());
+        EXPECT_EQ(manager->continueCommand(0.01f, command(c.code)), c.taken) << c.code;
+    }
+    EXPECT_EQ(TimeEffect::get()->commands.size(), 2u);
+}
+
+TEST_F(Frame, SingleCommandsDispatchOrContinue) {
+    add(0, 5, 1);
+    add(0, 6, 2, false);
+    add(1, 7, 3);
+    mode(1)->codes = {0x20};
+    mode(3)->codes = {0x20};
+    log.take();
+    manager->runEventCommand(command(0x20), 0.01f, false);
+    EXPECT_EQ(log.take(), (Calls{"m1.dispatch", "m3.dispatch"}));
+    manager->runEventCommand(command(0x20), 0.01f, true);
+    EXPECT_EQ(log.take(), (Calls{"m1.continue", "m3.continue"}));
+
+    // The answer is that of the last call made.
+    EXPECT_TRUE(manager->dispatchToModes(command(0x20)));
+    mode(3)->codes.clear();
+    EXPECT_FALSE(manager->dispatchToModes(command(0x20)));
+    log.take();
+
+    mode(2)->codes = {0x21};
+    mode(3)->codes = {0x21};
+    EXPECT_EQ(manager->findCommandAcceptor(command(0x21)), mode(3));
+    EXPECT_EQ(manager->findCommandAcceptor(command(0x20)), mode(1));
+    EXPECT_EQ(manager->findCommandAcceptor(command(0x22)), nullptr);
+}
+
+TEST_F(Frame, WaitConditions) {
+    TimeEffect* time = TimeEffect::create();
+    PostEffectManager* effects = manager->getPostEffectManager();
+    add(0, 5, 1);
+    add(1, 7, 2);
+    mode(1)->codes = {0x75000030, 0x50};
+    mode(1)->waitDone = false;
+    mode(2)->codes = {0x50};
+    mode(2)->waitDone = true;
+
+    EXPECT_TRUE(manager->queryWait(command(0x7500000E)));
+    effects->effectsEmpty = false;
+    EXPECT_FALSE(manager->queryWait(command(0x7500000E)));
+    log.take();
+    // No movie: over at once, the modes are not asked.
+    EXPECT_TRUE(manager->queryWait(command(0x75000030)));
+    EXPECT_TRUE(log.take().empty());
+    add(0, 11, 3, false);
+    log.take();
+    EXPECT_FALSE(manager->queryWait(command(0x75000030)));
+    EXPECT_EQ(log.take(), (Calls{"m1.wait", "m2.wait"}));
+    // Each layer gets its chance; the last mode that takes it sets the answer.
+    EXPECT_TRUE(manager->queryWait(command(0x50)));
+    EXPECT_FALSE(manager->queryWait(command(0x51)));
+    EXPECT_TRUE(manager->queryWait(command(0x75000073)));
+    add(1, 1, 4, false);
+    EXPECT_FALSE(manager->queryWait(command(0x75000073)));
+    EXPECT_TRUE(manager->queryWait(command(0x7500000C, 1)));
+    time->setActive(1, true);
+    EXPECT_FALSE(manager->queryWait(command(0x7500000C, 1)));
+    EXPECT_FALSE(manager->queryWait(command(0x7500000C, 7)));  // unknown channels stay active
+}
+
+TEST_F(Frame, ValueQueries) {
+    add(0, 5, 1);
+    add(1, 7, 2);
+    mode(2)->codes = {0x60};
+    mode(2)->value = 42;
+    EventRunner* runner = manager->getEventRunner();
+    runner->running = true;
+    runner->answeredCodes = {0x61};
+    runner->answerValue = 7;
+
+    EventQueryResult r = manager->queryEvent(command(0x60));
+    EXPECT_TRUE(r.answered);
+    EXPECT_EQ(r.value, 42);
+    log.take();
+    r = manager->queryEvent(command(0x61));
+    EXPECT_TRUE(r.answered);
+    EXPECT_EQ(r.value, 7);
+    EXPECT_TRUE(log.take().empty());
+    r = manager->queryEvent(command(0x62));
+    EXPECT_FALSE(r.answered);
+    EXPECT_EQ(log.take(), (Calls{"m1.value", "m2.value"}));
+}
+
+TEST_F(Frame, NotificationsReachEveryTopMode) {
+    add(0, 5, 1);
+    add(0, 6, 2);
+    add(1, 7, 3);
+    log.take();
+    manager->notifyEventsBegin();
+    manager->notifyEventStarted(1);
+    manager->notifyEventFinished(0);
+    manager->notifyEventsEnd();
+    EXPECT_TRUE(manager->updateTopModes(0.01f));
+    EXPECT_EQ(log.take(), (Calls{"m2.eventsBegin", "m3.eventsBegin", "m2.started(1)",
+                                 "m3.started(1)", "m2.finished(0)", "m3.finished(0)",
+                                 "m2.eventsEnd", "m3.eventsEnd", "m2.update", "m3.update"}));
+}
+
+// Escape opens the end-game confirmation through the real factory, once.
+class EscapeTest : public vantor::testing::InputTest {
+protected:
+    void TearDown() override {
+        manager.reset();
+        InputTest::TearDown();
+    }
+    std::unique_ptr<GameModeManager> manager = std::make_unique<GameModeManager>();
+};
+
+TEST_F(EscapeTest, OpensTheConfirmationOnlyWhenNothingElseRuns) {
+    manager->processRequests();
+    press(dinput::DIK_ESCAPE);
+    manager->getEventRunner()->running = true;
+    manager->preUpdate(0.01f);
+    EXPECT_EQ(manager->pendingRequests(0), 0u);
+
+    manager->getEventRunner()->running = false;
+    manager->requestPushGroup(0, GAMEMODE_CREATE_DATA(GAME_MODE_TYPE_INFO_MOVIE));
+    manager->processRequests();
+    ASSERT_NE(manager->findMode(GAME_MODE_TYPE_INFO_MOVIE, 0), nullptr);
+    manager->preUpdate(0.01f);
+    EXPECT_EQ(manager->pendingRequests(0), 0u);
+
+    manager->requestClearLayer(0);
+    manager->processRequests();
+    manager->preUpdate(0.01f);
+    frame();
+    manager->preUpdate(0.01f);  // held, not pressed
+    EXPECT_EQ(manager->pendingRequests(0), 1u);
+    manager->processRequests();
+    EXPECT_NE(manager->findMode(GAME_MODE_TYPE_INFO_EVENT_INFOMATION, 0), nullptr);
+
+    release(dinput::DIK_ESCAPE);
+    press(dinput::DIK_ESCAPE);
+    manager->preUpdate(0.01f);
+    EXPECT_EQ(manager->pendingRequests(0), 1u);
+    manager->processRequests();
+    EXPECT_EQ(manager->groups(0).size(), 2u);  // no second confirmation
+}
+
+}  // namespace
+}  // namespace modes_test

@@ -1,0 +1,299 @@
+// Local modes on a stack: successors, pushed modes, clearing and the common balloon and choice
+// lists.
+#include "app/modes/local_game_mode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/modes/object_heap.h"
+#include "widgets/balloon.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// A local mode that records its calls; finishes on its finishAfter-th update (0: never) and
+// pushes `next` once.
+class Probe : public LocalGameModeBase {
+public:
+    Probe(Log& log, std::string name, LocalGameModeBase* parent, int finishAfter = 0)
+        : LocalGameModeBase(parent),
+          m_log(log),
+          m_name(std::move(name)),
+          m_finishAfter(finishAfter) {}
+    ~Probe() override { m_log.push_back(m_name + ":dtor"); }
+
+    bool update(float) override {
+        m_log.push_back(m_name + ":update");
+        if (++m_updates == m_finishAfter) finish();
+        return true;
+    }
+    bool draw() override {
+        m_log.push_back(m_name + ":draw");
+        return true;
+    }
+    LocalGameModeBase* takeNext() override {
+        LocalGameModeBase* n = next;
+        next = nullptr;
+        return n;
+    }
+    void onChildClosed() override { m_log.push_back(m_name + ":childClosed"); }
+
+    LocalGameModeBase* next = nullptr;
+
+private:
+    Log& m_log;
+    std::string m_name;
+    int m_finishAfter;
+    int m_updates = 0;
+};
+
+class YesNo : public LocalGameModeCommonYesNoSelectMessage {
+public:
+    YesNo(Log& log, LocalGameModeBase* parent)
+        : LocalGameModeCommonYesNoSelectMessage(parent), m_log(log) {}
+    void onDecided(std::int32_t value) override {
+        m_log.push_back("decided " + std::to_string(value));
+    }
+    void onCancelled() override { m_log.push_back("cancelled"); }
+
+private:
+    Log& m_log;
+};
+
+class Choice : public LocalGameModeCommonBalloonSelect {
+public:
+    Choice(Log& log, LocalGameModeBase* parent)
+        : LocalGameModeCommonBalloonSelect(parent), m_log(log) {}
+    void onDecided(std::int32_t value) override {
+        m_log.push_back("decided " + std::to_string(value));
+    }
+    void onCancelled() override { m_log.push_back("cancelled"); }
+    void onOtherResult(std::int32_t value) override {
+        m_log.push_back("other " + std::to_string(value));
+    }
+
+private:
+    Log& m_log;
+};
+
+class LocalGameModeTest : public ::testing::Test {
+protected:
+    Probe* probe(const std::string& name, LocalGameModeBase* parent, int finishAfter = 0) {
+        return vantor::newObject<Probe>(log, name, parent, finishAfter);
+    }
+    // Mode calls only (the balloon log is off unless a test turns it on).
+    Log take() { return std::exchange(log, {}); }
+
+    Log log;
+    Probe owner{log, "owner", nullptr};
+    LocalGameModeManager manager{nullptr};
+};
+
+TEST_F(LocalGameModeTest, EmptyStackFinishesTheManager) {
+    EXPECT_FALSE(manager.forwardTop(0.016f));
+    EXPECT_FALSE(manager.update(0.016f));
+    EXPECT_TRUE(manager.isFinished());
+}
+
+TEST_F(LocalGameModeTest, BalloonKeptWhileBusyThenReplacedBySuccessorInTheSameFrame) {
+    auto* balloon = vantor::newObject<LocalGameModeCommonBalloon>(&owner);
+    balloon->open();
+    balloon->showText("Hello");
+    ASSERT_EQ(balloon->getBalloon()->getState(), Balloon::STATE_OPEN);
+    const BalloonMessage& page = balloon->getBalloon()->pages().at(0);
+    EXPECT_EQ((std::vector<int>{page.kind, page.windowKind, page.actorId, page.voice, page.nameId}),
+              (std::vector<int>{3, 3, -1, -1, 0}));
+    Probe* next = probe("next", nullptr);
+    balloon->setSuccessor(next);
+    EXPECT_EQ(next->getParent(), &owner);
+    manager.push(balloon);
+
+    EXPECT_TRUE(manager.update(0.016f));
+    EXPECT_EQ(manager.top(), balloon);
+
+    balloon->getBalloon()->setState(Balloon::STATE_IDLE);
+    EXPECT_TRUE(manager.update(0.016f));
+    // The replaced balloon tells nobody; its successor runs at once.
+    EXPECT_EQ(take(), (Log{"next:update"}));
+    EXPECT_EQ(manager.top(), next);
+    EXPECT_EQ(manager.size(), 1u);
+}
+
+TEST_F(LocalGameModeTest, IdleBalloonWithoutSuccessorGoesInTheFollowingFrame) {
+    auto* balloon = vantor::newObject<LocalGameModeCommonBalloon>(&owner);
+    balloon->open();
+    manager.push(balloon);
+    EXPECT_TRUE(manager.update(0.016f));
+    EXPECT_EQ(manager.size(), 1u);
+    EXPECT_TRUE(balloon->isFinished());
+    EXPECT_FALSE(manager.update(0.016f));
+    EXPECT_EQ(take(), (Log{"owner:childClosed"}));
+    EXPECT_TRUE(manager.isFinished());
+}
+
+TEST_F(LocalGameModeTest, PushedModeRunsOverTheOldOneWhichContinuesWhenItFinishes) {
+    Probe* below = probe("below", &owner);
+    below->next = probe("over", below, 2);
+    manager.push(below);
+
+    EXPECT_TRUE(manager.update(0.016f));
+    EXPECT_EQ(take(), (Log{"below:update", "over:update"}));
+    EXPECT_EQ(manager.size(), 2u);
+    manager.drawAll();
+    EXPECT_EQ(take(), (Log{"below:draw", "over:draw"}));
+
+    EXPECT_TRUE(manager.update(0.016f));
+    EXPECT_EQ(take(), (Log{"over:update", "over:dtor", "below:childClosed", "below:update"}));
+    EXPECT_EQ(manager.top(), below);
+}
+
+TEST_F(LocalGameModeTest, ChainThatFinishesAtOnceIsWalkedInOneFrame) {
+    Probe* base = probe("base", &owner);
+    Probe* handing = probe("handing", base);
+    Probe* successor = probe("successor", nullptr, 2);
+    successor->next = probe("pushed", successor, 1);
+    handing->setSuccessor(successor);
+    manager.push(base);
+    manager.push(handing);
+
+    EXPECT_TRUE(manager.update(0.016f));
+    EXPECT_EQ(take(), (Log{"handing:update", "handing:dtor", "successor:update", "pushed:update",
+                           "pushed:dtor", "successor:childClosed", "successor:update",
+                           "successor:dtor", "base:childClosed", "base:update"}));
+    EXPECT_EQ(manager.size(), 1u);
+}
+
+TEST_F(LocalGameModeTest, ClearDeletesNewestFirstAndUnclaimedSuccessorsQuietly) {
+    manager.push(probe("a", &owner));
+    manager.push(probe("b", &owner));
+    Probe* c = probe("c", &owner);
+    c->setSuccessor(probe("d", nullptr));
+    manager.push(c);
+
+    manager.close();
+    EXPECT_EQ(take(), (Log{"c:dtor", "owner:childClosed", "d:dtor", "b:dtor", "owner:childClosed",
+                           "a:dtor", "owner:childClosed"}));
+    EXPECT_EQ(manager.size(), 0u);
+}
+
+TEST_F(LocalGameModeTest, YesNoQuestionSetsUpItsChoiceList) {
+    YesNo question(log, nullptr);
+    question.open();
+    const BalloonSelect* list = question.getSelect();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->placement(), 2);
+    EXPECT_EQ(list->options(), (std::vector<std::string>{"Yes", "No"}));
+    EXPECT_EQ(list->title(), "Select");
+    EXPECT_TRUE(list->cancelEnabled());
+    EXPECT_EQ(list->cancelLabel(), "Return");
+    EXPECT_FALSE(question.getBalloon()->inputEnabled());
+    question.close();
+    EXPECT_EQ(question.getSelect(), nullptr);
+    EXPECT_NE(question.getBalloon(), nullptr);
+}
+
+TEST_F(LocalGameModeTest, YesNoDecidedWithNoHidesBalloonAtOnceAndFadesTheList) {
+    Log calls;
+    setBalloonCallLog(&calls);
+    auto* question = vantor::newObject<YesNo>(log, &owner);
+    question->open();
+    question->showText("Continue?");
+    question->selectSecondOption();
+    question->getSelect()->queueResult(BalloonSelect::RESULT_DECIDED);
+    manager.push(question);
+    calls.clear();
+
+    EXPECT_TRUE(manager.update(0.016f));
+    EXPECT_EQ(take(), (Log{"decided 1"}));
+    EXPECT_EQ(calls, (Log{"Balloon::update", "BalloonSelect::update", "Balloon::setState",
+                          "BalloonSelect::fadeOut"}));
+    EXPECT_EQ(question->getBalloon()->getState(), Balloon::STATE_IDLE);
+    EXPECT_TRUE(question->getSelect()->isFading());
+
+    // The result is reported once; the finished question goes in the next frame.
+    EXPECT_FALSE(manager.update(0.016f));
+    EXPECT_EQ(take(), (Log{"owner:childClosed"}));
+    setBalloonCallLog(nullptr);
+}
+
+TEST_F(LocalGameModeTest, ChoiceListResultsReachTheirHooks) {
+    struct Case {
+        std::int32_t result;
+        const char* yesNo;
+        const char* list;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {BalloonSelect::RESULT_DECIDED, "decided 1", "decided 1", true},
+        {BalloonSelect::RESULT_CANCELLED, "cancelled", "cancelled", true},
+        {BalloonSelect::RESULT_OTHER, nullptr, "other 1", false},
+        {BalloonSelect::RESULT_NONE, nullptr, nullptr, false},
+    };
+    const char* const options[] = {"Left", "Right", nullptr};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        YesNo question(log, nullptr);
+        question.openSystemMessageQuestion(1);
+        question.selectSecondOption();
+        question.getSelect()->queueResult(c.result);
+        question.update(0.016f);
+        EXPECT_EQ(take(), c.yesNo ? Log{c.yesNo} : Log{});
+        EXPECT_EQ(question.getBalloon()->getState() == Balloon::STATE_IDLE, c.hidden);
+        EXPECT_EQ(question.getSelect()->isFading(), c.hidden);
+
+        Choice choice(log, nullptr);
+        choice.open();
+        choice.setOptions(options, "Pick");
+        EXPECT_EQ(choice.getSelect()->placement(), 0);
+        choice.getSelect()->setCursor(1);
+        choice.getSelect()->queueResult(c.result);
+        choice.update(0.016f);
+        EXPECT_EQ(take(), c.list ? Log{c.list} : Log{});
+    }
+}
+
+TEST_F(LocalGameModeTest, SystemMessagesShowTheirSpeaker) {
+    struct Case {
+        std::int32_t index;
+        bool shown;
+        std::int32_t kind, windowKind, actorId, voice;
+    };
+    const Case cases[] = {
+        {0, true, 3, 3, -1, -1},
+        {2, true, 8, 4, 3, 12},
+        {-1, false, 0, 0, 0, 0},
+        {SystemMessageTables::instance().count(), false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        LocalGameModeCommonBalloon balloon(nullptr);
+        balloon.openSystemMessage(c.index);
+        const Balloon& b = *balloon.getBalloon();
+        ASSERT_EQ(b.pages().size(), c.shown ? 1u : 0u);
+        EXPECT_EQ(b.getState(), c.shown ? Balloon::STATE_OPEN : Balloon::STATE_IDLE);
+        if (!c.shown) continue;
+        const BalloonMessage& page = b.pages()[0];
+        EXPECT_EQ((std::vector<int>{page.kind, page.windowKind, page.actorId, page.voice}),
+                  (std::vector<int>{c.kind, c.windowKind, c.actorId, c.voice}));
+        EXPECT_FALSE(page.text.empty());
+    }
+}
+
+TEST_F(LocalGameModeTest, ReopeningReplacesBalloonAndList) {
+    YesNo question(log, nullptr);
+    question.open();
+    question.showText("One");
+    question.openSystemMessageQuestion(1);
+    EXPECT_EQ(question.getBalloon()->pages().size(), 1u);
+    EXPECT_EQ(question.getSelect()->options().size(), 2u);
+    Choice choice(log, nullptr);
+    choice.open();
+    choice.open();
+    EXPECT_NE(choice.getSelect(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+// The application's list of live game-mode managers; the newest is the current one.
+//
+// Stands in for the manager slot of the active-object registry until that service exists.
+// Game thread only.
+#pragma once
+
+class GameModeManager;
+
+// Appends a manager (its constructor calls this).
+void registerGameModeManager(GameModeManager* manager);
+// Removes the first entry equal to manager (its destructor calls this).
+void unregisterGameModeManager(GameModeManager* manager);
+// The newest live manager, or null.
+GameModeManager* currentGameModeManager();

@@ -1,0 +1,341 @@
+// Minimal stand-ins for the mode classes of other areas that the factory builds.
+//
+// Each keeps the arguments the factory passes (public fields, so tests can read them back),
+// reports its type, draws at its area's priority and does nothing per frame. requestFinish()
+// marks it finished and queues a pop of its own group (when it is in a layer). Pointers into
+// the request record (library page, movie view) are kept only until onPushed, as the record
+// lives no longer. The real classes replace these as their areas land. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "app/modes/create_data.h"
+#include "app/modes/game_mode.h"
+#include "widgets/balloon.h"
+
+// The shared per-frame behaviour of the stand-ins.
+template <class Base>
+class PlaceholderMode : public Base {
+public:
+    PlaceholderMode(GameModeManager* manager, std::int32_t type, std::int32_t priority)
+        : Base(manager, type), m_priority(priority) {}
+
+    bool preUpdate(float) override { return true; }
+    bool postUpdate(float) override { return true; }
+    bool draw() override { return true; }
+    std::int32_t drawPriority() override { return m_priority; }
+
+    void requestFinish() {
+        m_finished = true;
+        if (this->layer >= 0) this->requestPopGroup(this->layer);
+    }
+    bool finished() const { return m_finished; }
+
+private:
+    std::int32_t m_priority;
+    bool m_finished = false;
+};
+
+using PlainPlaceholder = PlaceholderMode<GameModeBase>;
+using EventPlaceholder = PlaceholderMode<EventExecGameModeBase>;
+
+class FMCore : public PlainPlaceholder {
+public:
+    FMCore(GameModeManager* manager, GameModeFieldEntry entry)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_FIELDMAP, 0), fieldEntry(entry) {}
+    GameModeFieldEntry fieldEntry;
+};
+
+class GameModeBattle : public PlainPlaceholder {
+public:
+    GameModeBattle(GameModeManager* manager, void* data, std::int32_t id)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_BATTLE, 0),
+          encountData(data),
+          encountId(id) {}
+    void* encountData;
+    std::int32_t encountId;
+    bool flags[3] = {false, false, false};  // set by the factory after construction
+};
+
+class BalloonBucMode : public EventPlaceholder {
+public:
+    explicit BalloonBucMode(GameModeManager* manager)
+        : EventPlaceholder(manager, GAME_MODE_TYPE_INFO_BALLOON_BUC, 200) {}
+    Balloon& getBalloon() { return m_balloon; }
+
+private:
+    Balloon m_balloon;
+};
+
+class Title : public PlainPlaceholder {
+public:
+    explicit Title(GameModeManager* manager)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_TITLE, 0) {}
+};
+
+class BalloonSelectMode : public EventPlaceholder {
+public:
+    explicit BalloonSelectMode(GameModeManager* manager)
+        : EventPlaceholder(manager, GAME_MODE_TYPE_INFO_BALLOON_SELECT, 200) {}
+};
+
+class MoneyGpGameMode : public EventPlaceholder {
+public:
+    explicit MoneyGpGameMode(GameModeManager* manager)
+        : EventPlaceholder(manager, GAME_MODE_TYPE_INFO_MONEY_GP, 200) {}
+};
+
+class Option : public PlainPlaceholder {
+public:
+    Option(GameModeManager* manager, std::int32_t param)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_OPTION, 0), optionParam(param) {}
+    std::int32_t optionParam;
+};
+
+class GameModeLibrary : public PlainPlaceholder {
+public:
+    GameModeLibrary(GameModeManager* manager, std::int32_t param, const LibraryPageRequest* page)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_LIBRARY, 0),
+          libraryParam(param),
+          firstPage(page) {
+        if (page) pageCopy = *page;
+    }
+    void onPushed() override { firstPage = nullptr; }
+    std::int32_t libraryParam;
+    const LibraryPageRequest* firstPage;  // into the request; null after onPushed
+    LibraryPageRequest pageCopy;
+};
+
+class EventTelopGameMode : public PlainPlaceholder {
+public:
+    explicit EventTelopGameMode(GameModeManager* manager)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_EVENT_TELOP, 1000) {}
+};
+
+class SkipIconGpGameMode : public EventPlaceholder {
+public:
+    explicit SkipIconGpGameMode(GameModeManager* manager)
+        : EventPlaceholder(manager, GAME_MODE_TYPE_INFO_SKIP_ICON, 200) {}
+};
+
+class ClearSaveGameMode : public EventPlaceholder {
+public:
+    explicit ClearSaveGameMode(GameModeManager* manager)
+        : EventPlaceholder(manager, GAME_MODE_TYPE_INFO_CLEAR_SAVE, 1000) {}
+};
+
+class Movie : public EventPlaceholder {
+public:
+    Movie(GameModeManager* manager, std::int32_t id, bool flag, const GameModeMovieView* view)
+        : EventPlaceholder(manager, GAME_MODE_TYPE_INFO_MOVIE, 100),
+          movieId(id),
+          movieFlag(flag),
+          movieView(view) {}
+    std::int32_t getKind() override { return GAME_MODE_TYPE_INFO_MOVIE; }
+    // Reads the view block and lets go of the request.
+    void onPushed() override {
+        if (movieView) viewCopy = *movieView;
+        movieView = nullptr;
+    }
+    std::int32_t movieId;
+    bool movieFlag;
+    const GameModeMovieView* movieView;  // into the request; null after onPushed
+    GameModeMovieView viewCopy;
+};
+
+class WMGameMode : public PlainPlaceholder {
+public:
+    WMGameMode(GameModeManager* manager, std::int32_t pointFirst, std::int32_t pointSecond,
+               std::int32_t fourth, std::int32_t fifth)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_WORLDMAP, 0),
+          point{pointFirst, pointSecond},
+          valueFourth(fourth),
+          valueFifth(fifth) {}
+    IntPair point;
+    std::int32_t valueFourth;
+    std::int32_t valueFifth;
+};
+
+class MessageItemGpGameMode : public PlainPlaceholder {
+public:
+    explicit MessageItemGpGameMode(GameModeManager* manager)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_MESSAGE_ITEM_GP, 1000) {}
+};
+
+class GameModeGameOver : public PlainPlaceholder {
+public:
+    explicit GameModeGameOver(GameModeManager* manager)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_GAMEOVER, 100) {}
+};
+
+class ScreenControl : public PlainPlaceholder {
+public:
+    ScreenControl(GameModeManager* manager, bool value)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_SCREEN_CONTROLLER, 0), flag(value) {}
+    bool flag;
+};
+
+class MainMenu : public PlainPlaceholder {
+public:
+    MainMenu(GameModeManager* manager, GameModeBase* requester, std::int32_t value)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_MENU, 0), caller(requester), param(value) {}
+    GameModeBase* caller;
+    std::int32_t param;
+};
+
+class CalendarMenu : public PlainPlaceholder {
+public:
+    CalendarMenu(GameModeManager* manager, std::int32_t calendarMode, std::int32_t a,
+                 std::int32_t b, std::int32_t c)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_CALENDAR_MENU, 0),
+          mode(calendarMode),
+          values{a, b, c} {}
+    std::int32_t mode;
+    std::int32_t values[3];
+};
+
+class GameModeShop : public PlainPlaceholder {
+public:
+    GameModeShop(GameModeManager* manager, std::int32_t id, std::intptr_t value)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_SHOP, 0), shopId(id), subject(value) {}
+    std::int32_t shopId;
+    std::intptr_t subject;
+};
+
+class GameModeTownMap : public PlainPlaceholder {
+public:
+    explicit GameModeTownMap(GameModeManager* manager)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_TOWNMAP, 0) {}
+};
+
+class GameModeDelivery : public PlainPlaceholder {
+public:
+    GameModeDelivery(GameModeManager* manager, GameModeBase* requester, std::intptr_t value)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_DELIVERY, 0),
+          caller(requester),
+          subject(value) {}
+    GameModeBase* caller;
+    std::intptr_t subject;
+};
+
+class GameModeMix : public PlainPlaceholder {
+public:
+    GameModeMix(GameModeManager* manager, std::int32_t a, std::int32_t c, bool b, std::int32_t d)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_MIX, 0),
+          valueA(a),
+          valueC(c),
+          valueB(b),
+          valueD(d) {}
+    std::int32_t valueA;
+    std::int32_t valueC;
+    bool valueB;
+    std::int32_t valueD;
+};
+
+class GameModeSaveLoad : public PlainPlaceholder {
+public:
+    GameModeSaveLoad(GameModeManager* manager, GameModeBase* requester, std::int32_t value)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_SAVELOAD, 0),
+          caller(requester),
+          param(value) {}
+    GameModeBase* caller;
+    std::int32_t param;
+};
+
+class EventItemSelectGameMode : public EventPlaceholder {
+public:
+    explicit EventItemSelectGameMode(GameModeManager* manager)
+        : EventPlaceholder(manager, GAME_MODE_TYPE_INFO_EVENT_ITEM_SELECT, 200) {}
+};
+
+class ExtraCore;
+
+// The extras mode's singleton registration, its first base.
+class ExtraCoreRegistration {
+public:
+    explicit ExtraCoreRegistration(ExtraCore* self);
+    virtual ~ExtraCoreRegistration();
+    static ExtraCore* instance();
+
+private:
+    ExtraCore* m_self;
+};
+
+class ExtraCore : public ExtraCoreRegistration, public PlainPlaceholder {
+public:
+    explicit ExtraCore(GameModeManager* manager)
+        : ExtraCoreRegistration(this), PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_EXTRA, 0) {}
+};
+
+class ThrowContainer : public PlainPlaceholder {
+public:
+    ThrowContainer(GameModeManager* manager, GameModeBase* requester, bool a, bool b)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_THROW_CONTAINER, 0),
+          caller(requester),
+          flagA(a),
+          flagB(b) {}
+    GameModeBase* caller;
+    bool flagA;
+    bool flagB;
+};
+
+class DLCBgmMenu : public PlainPlaceholder {
+public:
+    DLCBgmMenu(GameModeManager* manager, std::int32_t value)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_DLCBGM, 0), param(value) {}
+    std::int32_t param;
+};
+
+class GameModeMasterSelect : public PlainPlaceholder {
+public:
+    explicit GameModeMasterSelect(GameModeManager* manager)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_MASTER_SELECT, 0) {}
+};
+
+class GameModeQuest : public PlainPlaceholder {
+public:
+    GameModeQuest(GameModeManager* manager, std::intptr_t value)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_QUEST, 0), subject(value) {}
+    std::intptr_t subject;
+};
+
+class StdSaveLoad : public PlainPlaceholder {
+public:
+    StdSaveLoad(GameModeManager* manager, bool value, std::int32_t a, std::int32_t b)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_STDSAVELOAD, 0),
+          flag(value),
+          valueA(a),
+          valueB(b) {}
+    bool flag;
+    std::int32_t valueA;
+    std::int32_t valueB;
+};
+
+class GameModeRecipeIdeaResult : public PlainPlaceholder {
+public:
+    explicit GameModeRecipeIdeaResult(GameModeManager* manager)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_RECIPE_IDEA_RESULT, 0) {}
+};
+
+class GameModeCostume : public PlainPlaceholder {
+public:
+    GameModeCostume(GameModeManager* manager, std::int32_t value)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_COSTUME, 0), param(value) {}
+    std::int32_t param;
+};
+
+class GameModeDollMake : public PlainPlaceholder {
+public:
+    explicit GameModeDollMake(GameModeManager* manager)
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_DOLLMAKE, 0) {}
+};
+
+// The end-game confirmation; at most one should exist (the factory refuses a second).
+class EndGame : public PlainPlaceholder {
+public:
+    explicit EndGame(GameModeManager* manager);
+    ~EndGame() override;
+};
+
+// True while an end-game confirmation exists.
+bool isEndGameOpen();

@@ -1,0 +1,97 @@
+// The event runner, the running event and the character registry lists, in their small form.
+#include "event/event_runner.h"
+
+#include <algorithm>
+
+Event::Event(const EventStartParam& param) : m_param(param) {}
+
+Event::~Event() = default;
+
+void Event::prepare() {
+    m_sequences.clear();
+    m_current = -1;
+    m_next = 0;
+}
+
+void Event::addSequence(std::int32_t id, const EventCommand& cmd) {
+    for (Sequence& seq : m_sequences) {
+        if (seq.id == id) {
+            seq.commands.push_back(cmd);
+            return;
+        }
+    }
+    m_sequences.push_back(Sequence{id, {cmd}});
+}
+
+bool Event::findSequence(std::int32_t id) {
+    for (std::size_t i = 0; i < m_sequences.size(); ++i) {
+        if (m_sequences[i].id == id) {
+            m_current = static_cast<int>(i);
+            m_next = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Event::nextCommand(EventCommand& out) {
+    if (m_current < 0) return false;
+    const Sequence& seq = m_sequences[static_cast<std::size_t>(m_current)];
+    if (m_next >= seq.commands.size()) return false;
+    out = seq.commands[m_next++];
+    return true;
+}
+
+EventRunner::EventRunner(GameModeManager* manager) : m_manager(manager) {}
+
+EventRunner::~EventRunner() = default;
+
+bool EventRunner::fetchCommand(EventCommand& out) {
+    ++fetchCalls;
+    if (pending.empty()) return false;
+    out = pending.front();
+    pending.pop_front();
+    return true;
+}
+
+static bool hasCode(const std::vector<std::int32_t>& codes, const EventCommand& cmd) {
+    return !cmd.empty() && std::find(codes.begin(), codes.end(), cmd[0]) != codes.end();
+}
+
+bool EventRunner::handleCommand(float, const EventCommand& cmd) {
+    handled.push_back(cmd);
+    return running && hasCode(handledCodes, cmd);
+}
+
+void EventRunner::runTopEventQueue(float) { ++runQueueCalls; }
+
+bool EventRunner::step(float) {
+    ++stepCalls;
+    if (stepAnswers.empty()) return true;
+    const bool answer = stepAnswers.front();
+    stepAnswers.pop_front();
+    return answer;
+}
+
+bool EventRunner::queryValue(const EventCommand& cmd, EventQueryResult* result) {
+    ++queryCalls;
+    if (!running || !hasCode(answeredCodes, cmd)) return false;
+    if (result) {
+        result->answered = true;
+        result->value = answerValue;
+    }
+    return true;
+}
+
+std::vector<std::string>& charaRegistryLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+void clearCharaRegistryLog() { charaRegistryLog().clear(); }
+
+void emptyCharaRegistry(int list) { charaRegistryLog().push_back("empty " + std::to_string(list)); }
+
+void prepareCharaRegistry(int list, int defer) {
+    charaRegistryLog().push_back("prepare " + std::to_string(list) + " " + std::to_string(defer));
+}

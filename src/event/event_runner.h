@@ -1,0 +1,102 @@
+// The event runner, the running event and the value-query result, in the small form the game-mode
+// manager calls: state a test sets, and a record of what the runner was asked.
+//
+// The runner is owned by its game-mode manager. Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/modes/event_exec.h"
+
+class GameModeManager;
+
+// Result of a value query; answered is set by whoever answers it.
+class EventQueryResult {
+public:
+    bool answered = false;
+    std::int32_t value = 0;
+};
+
+// Parameters of an event start; the defaults are those of a temporary event.
+struct EventStartParam {
+    std::int32_t eventId = -1;
+    std::int32_t flags = 0;
+};
+
+// A running event script: numbered sequences of commands walked from the current sequence.
+// (Its receiver part is not needed by the manager and is left out here.)
+class Event {
+public:
+    explicit Event(const EventStartParam& param = EventStartParam());
+    ~Event();
+
+    void prepare();
+    void addSequence(std::int32_t id, const EventCommand& cmd);
+    // Makes the sequence current; false when none has that id.
+    bool findSequence(std::int32_t id);
+    // Copies the next command of the current sequence; false when none is left.
+    bool nextCommand(EventCommand& out);
+
+    const EventStartParam& param() const { return m_param; }
+
+private:
+    struct Sequence {
+        std::int32_t id;
+        std::vector<EventCommand> commands;
+    };
+    EventStartParam m_param;
+    std::vector<Sequence> m_sequences;
+    int m_current = -1;
+    std::size_t m_next = 0;
+};
+
+class EventRunner {
+public:
+    explicit EventRunner(GameModeManager* manager);
+    ~EventRunner();
+    EventRunner(const EventRunner&) = delete;
+    EventRunner& operator=(const EventRunner&) = delete;
+
+    GameModeManager* manager() const { return m_manager; }
+
+    bool isRunning() const { return running; }
+    bool hasCurrentEventId() const { return running && hasEventId; }
+    // Takes the next pending command; false when none.
+    bool fetchCommand(EventCommand& out);
+    // Offers a command to the top event; false when no event runs or it was not taken.
+    bool handleCommand(float dt, const EventCommand& cmd);
+    void runTopEventQueue(float dt);
+    // True when settled; the next scripted answer (then true) otherwise.
+    bool step(float dt);
+    bool queryValue(const EventCommand& cmd, EventQueryResult* result);
+
+    // ---- State a test sets ------------------------------------------------------------------
+    bool running = false;
+    bool hasEventId = false;
+    std::deque<EventCommand> pending;         // handed out by fetchCommand
+    std::vector<std::int32_t> handledCodes;   // codes handleCommand takes (while running)
+    std::deque<bool> stepAnswers;             // answers of step before it settles (true)
+    std::vector<std::int32_t> answeredCodes;  // codes queryValue answers (while running)
+    std::int32_t answerValue = 0;
+
+    // ---- What it was asked ------------------------------------------------------------------
+    std::vector<EventCommand> handled;  // every command offered to handleCommand
+    int fetchCalls = 0;
+    int runQueueCalls = 0;
+    int stepCalls = 0;
+    int queryCalls = 0;
+
+private:
+    GameModeManager* m_manager;
+};
+
+// Character registry lists 0 and 1: empty one, or build it (at once when defer is 0).
+void emptyCharaRegistry(int list);
+void prepareCharaRegistry(int list, int defer);
+
+// What the registry functions were asked, in order ("empty 1", "prepare 1 0"); for tests.
+std::vector<std::string>& charaRegistryLog();
+void clearCharaRegistryLog();

@@ -1,0 +1,178 @@
+// Provisional message balloon, choice list and system message table: state only, no drawing.
+#include "widgets/balloon.h"
+
+#include <algorithm>
+
+namespace {
+
+std::vector<std::string>* g_callLog = nullptr;
+
+void record(const char* call) {
+    if (g_callLog) g_callLog->emplace_back(call);
+}
+
+constexpr float kFadeSeconds = 0.2f;
+
+}  // namespace
+
+void setBalloonCallLog(std::vector<std::string>* log) { g_callLog = log; }
+
+// --- Balloon ---
+
+void Balloon::reset() {
+    record("Balloon::reset");
+    m_pages.clear();
+    m_state = STATE_IDLE;
+    m_first = 0;
+    m_last = -1;
+    m_current = -1;
+}
+
+void Balloon::update(float) { record("Balloon::update"); }
+
+void Balloon::updateInput() { record("Balloon::updateInput"); }
+
+void Balloon::draw() { record("Balloon::draw"); }
+
+void Balloon::setState(std::int32_t state) {
+    record("Balloon::setState");
+    m_state = state;
+}
+
+void Balloon::setMessageList(const std::vector<BalloonMessage>& pages) {
+    record("Balloon::setMessageList");
+    m_pages = pages;
+}
+
+void Balloon::setMessages(const BalloonMessage& page, bool clearFirst) {
+    record("Balloon::setMessages");
+    if (clearFirst) m_pages.clear();
+    m_pages.push_back(page);
+}
+
+void Balloon::setPageRange(std::int32_t first, std::int32_t last) {
+    record("Balloon::setPageRange");
+    m_first = first;
+    m_last = last;
+}
+
+void Balloon::showPage(std::int32_t index, bool) {
+    record("Balloon::showPage");
+    if (index < 0 || static_cast<std::size_t>(index) >= m_pages.size()) return;
+    m_current = index;
+    m_state = STATE_OPEN;
+}
+
+void Balloon::setVoiceBase(std::int32_t base) {
+    record("Balloon::setVoiceBase");
+    m_voiceBase = base;
+}
+
+void Balloon::setInputEnabled(bool enabled) {
+    record("Balloon::setInputEnabled");
+    m_inputEnabled = enabled;
+}
+
+// --- BalloonSelect ---
+
+BalloonSelect::BalloonSelect(std::int32_t placement) : m_placement(placement) {}
+
+BalloonSelect::~BalloonSelect() { record("BalloonSelect::~BalloonSelect"); }
+
+void BalloonSelect::resetState() {
+    record("BalloonSelect::resetState");
+    result = RESULT_NONE;
+    m_pendingResult = RESULT_NONE;
+    m_cursor = 0;
+    m_fadeLeft = 0.0f;
+    m_open = false;
+}
+
+void BalloonSelect::update(float dt) {
+    record("BalloonSelect::update");
+    result = m_pendingResult;
+    m_pendingResult = RESULT_NONE;
+    if (m_fadeLeft > 0.0f) {
+        m_fadeLeft -= dt;
+        if (m_fadeLeft <= 0.0f) {
+            m_fadeLeft = 0.0f;
+            m_open = false;
+        }
+    }
+}
+
+void BalloonSelect::updateInput(float) { record("BalloonSelect::updateInput"); }
+
+void BalloonSelect::draw() { record("BalloonSelect::draw"); }
+
+void BalloonSelect::setOptions(const std::vector<std::string>& texts, const std::string& title,
+                               bool clearFirst) {
+    record("BalloonSelect::setOptions");
+    if (clearFirst) m_options.clear();
+    m_options.insert(m_options.end(), texts.begin(), texts.end());
+    m_title = title;
+    m_cursor = 0;
+    m_open = true;
+}
+
+void BalloonSelect::setOptionList(const char* const* list, const char* title, bool clearFirst,
+                                  std::int32_t initialCursor) {
+    record("BalloonSelect::setOptionList");
+    if (clearFirst) m_options.clear();
+    for (; list && *list; ++list) m_options.emplace_back(*list);
+    m_title = title ? title : "";
+    m_cursor = 0;
+    if (initialCursor >= 0) setCursor(initialCursor);
+    m_open = true;
+}
+
+void BalloonSelect::setValueList(const std::vector<std::int32_t>& values) { m_values = values; }
+
+void BalloonSelect::setCancelButton(bool enabled, const char* label) {
+    record("BalloonSelect::setCancelButton");
+    m_cancelEnabled = enabled;
+    m_cancelLabel = label ? label : "";
+}
+
+void BalloonSelect::setCursor(std::int32_t index) {
+    record("BalloonSelect::setCursor");
+    const auto last = static_cast<std::int32_t>(m_options.size()) - 1;
+    m_cursor = std::clamp(index, 0, std::max(last, 0));
+}
+
+std::int32_t BalloonSelect::getSelectedValue() const {
+    if (m_cursor >= 0 && static_cast<std::size_t>(m_cursor) < m_values.size()) {
+        return m_values[static_cast<std::size_t>(m_cursor)];
+    }
+    return m_cursor;
+}
+
+void BalloonSelect::fadeOut() {
+    record("BalloonSelect::fadeOut");
+    if (m_open) m_fadeLeft = kFadeSeconds;
+}
+
+// --- SystemMessageTables ---
+
+SystemMessageTables::SystemMessageTables()
+    : m_entries{
+          {-1, -1, "Saving. Do not turn off the power."},
+          {-1, -1, "Save your progress?"},
+          {3, 12, "Shall we set out now?"},
+          {-1, -1, "Return to the title screen?"},
+      } {}
+
+SystemMessageTables& SystemMessageTables::instance() {
+    static SystemMessageTables tables;
+    return tables;
+}
+
+bool SystemMessageTables::lookup(std::int32_t index, Entry& out) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= m_entries.size()) return false;
+    out = m_entries[static_cast<std::size_t>(index)];
+    return true;
+}
+
+std::int32_t SystemMessageTables::count() const {
+    return static_cast<std::int32_t>(m_entries.size());
+}

@@ -1,0 +1,154 @@
+// Message balloon, choice list and system message table used by the game and local modes.
+//
+// Provisional: these keep their state and record what they are asked to do, but draw nothing.
+// Balloon: state 0 is idle; showPage opens it (state 1) at a page that exists; nothing closes
+// it on its own yet, so its owner or a test writes the state. BalloonSelect: `result` is -1
+// until update delivers the result queued with queueResult (once, then -1 again). Every call
+// that changes state is appended to the call log set with setBalloonCallLog (tests only).
+// Threading: main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One balloon page.
+struct BalloonMessage {
+    std::int32_t kind = 0;
+    std::int32_t actorId = -1;
+    std::int32_t nameId = 0;
+    std::int32_t voice = -1;
+    std::int32_t words[3] = {0, 0, 0};
+    std::int32_t windowKind = 0;
+    std::string text;
+};
+
+class Balloon {
+public:
+    static constexpr std::int32_t STATE_IDLE = 0;
+    static constexpr std::int32_t STATE_OPEN = 1;
+
+    Balloon() = default;
+
+    // Back to idle with no page.
+    void reset();
+    void update(float dt);
+    void updateInput();
+    void draw();
+
+    std::int32_t getState() const { return m_state; }
+    void setState(std::int32_t state);
+
+    // Replaces the pages with a copy.
+    void setMessageList(const std::vector<BalloonMessage>& pages);
+    // Appends one page, dropping the others first when clearFirst.
+    void setMessages(const BalloonMessage& page, bool clearFirst);
+    void setPageRange(std::int32_t first, std::int32_t last);
+    // Opens at page index; an index outside the pages leaves the balloon as it is.
+    void showPage(std::int32_t index, bool opening);
+    // Voice base number; -1 none.
+    void setVoiceBase(std::int32_t base);
+    // Whether the decide button advances the balloon.
+    void setInputEnabled(bool enabled);
+
+    const std::vector<BalloonMessage>& pages() const { return m_pages; }
+    std::int32_t firstPage() const { return m_first; }
+    std::int32_t lastPage() const { return m_last; }
+    std::int32_t currentPage() const { return m_current; }
+    std::int32_t voiceBase() const { return m_voiceBase; }
+    bool inputEnabled() const { return m_inputEnabled; }
+
+private:
+    std::vector<BalloonMessage> m_pages;
+    std::int32_t m_state = STATE_IDLE;
+    std::int32_t m_first = 0;
+    std::int32_t m_last = -1;
+    std::int32_t m_current = -1;
+    std::int32_t m_voiceBase = -1;
+    bool m_inputEnabled = true;
+};
+
+// The common choice list.
+class BalloonSelect {
+public:
+    static constexpr std::int32_t RESULT_NONE = -1;
+    static constexpr std::int32_t RESULT_DECIDED = 0;
+    static constexpr std::int32_t RESULT_CANCELLED = 1;
+    static constexpr std::int32_t RESULT_OTHER = 2;
+
+    // placement: where the list sits (0 or 2 here).
+    explicit BalloonSelect(std::int32_t placement);
+    ~BalloonSelect();
+    BalloonSelect(const BalloonSelect&) = delete;
+    BalloonSelect& operator=(const BalloonSelect&) = delete;
+
+    void resetState();
+    void update(float dt);
+    void updateInput(float dt);
+    void draw();
+
+    // Fill and open the list; initialCursor -1 keeps the cursor at the first option.
+    void setOptions(const std::vector<std::string>& texts, const std::string& title,
+                    bool clearFirst);
+    // list: null-terminated; a null list adds no option.
+    void setOptionList(const char* const* list, const char* title, bool clearFirst,
+                       std::int32_t initialCursor);
+    // Values reported for the options in order; empty: the option's index.
+    void setValueList(const std::vector<std::int32_t>& values);
+    void setCancelButton(bool enabled, const char* label);
+    // Index clamped to the options.
+    void setCursor(std::int32_t index);
+    std::int32_t getCursor() const { return m_cursor; }
+    std::int32_t getSelectedValue() const;
+    void fadeOut();
+    bool isFading() const { return m_fadeLeft > 0.0f; }
+
+    // The next update sets `result` to this.
+    void queueResult(std::int32_t result) { m_pendingResult = result; }
+
+    std::int32_t placement() const { return m_placement; }
+    const std::vector<std::string>& options() const { return m_options; }
+    const std::string& title() const { return m_title; }
+    bool cancelEnabled() const { return m_cancelEnabled; }
+    const std::string& cancelLabel() const { return m_cancelLabel; }
+    bool isOpen() const { return m_open; }
+
+    // -1 none, 0 decided, 1 cancelled, 2 the extra button.
+    std::int32_t result = RESULT_NONE;
+
+private:
+    std::int32_t m_placement;
+    std::vector<std::string> m_options;
+    std::vector<std::int32_t> m_values;
+    std::string m_title;
+    std::string m_cancelLabel;
+    std::int32_t m_cursor = 0;
+    std::int32_t m_pendingResult = RESULT_NONE;
+    float m_fadeLeft = 0.0f;
+    bool m_cancelEnabled = false;
+    bool m_open = false;
+};
+
+// The system messages shown by index; created on first use.
+class SystemMessageTables {
+public:
+    struct Entry {
+        std::int32_t actorId;  // -1: no speaker
+        std::int32_t voice;    // -1: none
+        std::string text;
+    };
+
+    static SystemMessageTables& instance();
+
+    // Message number index; false (out untouched) when there is none.
+    bool lookup(std::int32_t index, Entry& out) const;
+    std::int32_t count() const;
+
+private:
+    SystemMessageTables();
+    std::vector<Entry> m_entries;
+};
+
+// Tests: every Balloon and BalloonSelect call that changes state appends "Class::call" here;
+// null (the default) records nothing.
+void setBalloonCallLog(std::vector<std::string>* log);
