@@ -1,12 +1,10 @@
 // Achievements: the user-stats calls and the achievements file in the stats folder.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/steam/steam_state.h"
+#include "platform/win32/host_file.h"
 #include "platform/win32/win32.h"
 
 namespace steam {
@@ -17,32 +15,6 @@ constexpr const char* kFileName = "store_achievements.txt";
 // Larger files, and names longer than the result's name field, are not ours.
 constexpr std::size_t kMaxFileSize = 64 * 1024;
 constexpr std::size_t kMaxName = sizeof(UserAchievementStored_t::achievementName) - 1;
-
-bool readAll(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0 || bytes.size() + static_cast<std::size_t>(got) > kMaxFileSize) {
-            ::close(fd);
-            return got == 0;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -63,8 +35,10 @@ std::string achievementsFile(const State& s) {
 void loadAchievements(State& s) {
     std::fill(s.achieved.begin(), s.achieved.end(), false);
     const std::string path = achievementsFile(s);
-    std::string bytes;
-    if (path.empty() || !readAll(path, bytes)) return;
+    if (path.empty()) return;
+    const std::optional<std::string> read = win32::detail::readHostFile(path, kMaxFileSize);
+    if (!read) return;
+    const std::string& bytes = *read;
     std::vector<bool> found(s.names.size(), false);
     std::size_t start = 0;
     while (start < bytes.size()) {
@@ -92,14 +66,7 @@ bool saveAchievements(const State& s) {
     for (std::size_t i = 0; i < s.names.size(); ++i) {
         if (s.achieved[i]) bytes += s.names[i] + "\n";
     }
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    return win32::detail::replaceHostFile(path, bytes, 0600) == win32::ERROR_SUCCESS;
 }
 
 }  // namespace detail

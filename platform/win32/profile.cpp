@@ -1,9 +1,6 @@
 // Private profile (initialisation) files: reading an integer key and writing a string key.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -11,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win32/host_file.h"
 #include "platform/win32/native_path.h"
 
 namespace win32 {
@@ -37,24 +35,6 @@ std::string_view trim(std::string_view text) {
 
 bool sameName(std::string_view a, const char* b) {
     return detail::sameNameIgnoringCase(std::string(a), std::string(b));
-}
-
-// Reads a whole host file; nullopt when it cannot be read or is too large.
-std::optional<std::string> readHostFile(const std::string& host) {
-    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string bytes;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0 || bytes.size() + static_cast<std::size_t>(got) > kMaxFileSize) {
-            ::close(fd);
-            if (got == 0) return bytes;
-            return std::nullopt;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
 }
 
 // Lines with their line ends kept, so untouched lines are written back byte for byte.
@@ -138,33 +118,6 @@ bool hasLineBreak(const char* text) {
     return false;
 }
 
-// Writes the bytes to a temporary file beside 'host' and renames it over 'host'.
-DWORD replaceHostFile(const std::string& host, const std::string& bytes, mode_t mode) {
-    std::string temp = host + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return detail::errorFromErrno(errno);
-    std::size_t done = 0;
-    DWORD error = ERROR_SUCCESS;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            error = detail::errorFromErrno(put < 0 ? errno : ENOSPC, ERROR_WRITE_FAULT);
-            break;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    if (error == ERROR_SUCCESS && (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)) {
-        error = detail::errorFromErrno(errno, ERROR_WRITE_FAULT);
-    }
-    if (::close(fd) != 0 && error == ERROR_SUCCESS) error = ERROR_WRITE_FAULT;
-    if (error == ERROR_SUCCESS && ::rename(temp.c_str(), host.c_str()) != 0) {
-        error = detail::errorFromErrno(errno);
-    }
-    if (error != ERROR_SUCCESS) ::unlink(temp.c_str());
-    return error;
-}
-
 }  // namespace
 
 UINT GetPrivateProfileIntA(const char* section, const char* key, int defaultValue,
@@ -173,7 +126,7 @@ UINT GetPrivateProfileIntA(const char* section, const char* key, int defaultValu
     if (section == nullptr || key == nullptr || fileName == nullptr) return fallback;
     const detail::HostPath path = detail::resolveNative(fileName);
     if (path.status != Status::Found || path.stat.directory) return fallback;
-    const std::optional<std::string> bytes = readHostFile(path.host);
+    const std::optional<std::string> bytes = detail::readHostFile(path.host, kMaxFileSize);
     if (!bytes) return fallback;
     const std::vector<std::string> lines = splitLines(*bytes);
     const std::optional<Located> found = locate(lines, section, key);
@@ -208,7 +161,7 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
     std::string bytes;
     mode_t mode = 0644;
     if (path.status == Status::Found) {
-        std::optional<std::string> old = readHostFile(path.host);
+        std::optional<std::string> old = detail::readHostFile(path.host, kMaxFileSize);
         if (!old) return detail::fail(ERROR_ACCESS_DENIED);
         bytes = std::move(*old);
         struct stat info {};
@@ -253,7 +206,7 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
 
     std::string out;
     for (const std::string& line : lines) out += line;
-    const DWORD error = replaceHostFile(path.host, out, mode);
+    const DWORD error = detail::replaceHostFile(path.host, out, mode);
     return error == ERROR_SUCCESS ? TRUE : detail::fail(error);
 }
 

@@ -42,6 +42,7 @@ void VNFramework::startEngineSubsystems() {
     setResourceQuitQuery(&frameworkExiting);
     startResourceService(m_system->getAllocator(), kResourcePriorityBase, kResourceCapacity);
     traceFrameworkStep("initInput");
+    setInputWindow(m_window);
     initInput();
     traceFrameworkStep("startSoundSystem");
     startSoundSystem(m_sound);

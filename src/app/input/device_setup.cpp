@@ -1,8 +1,6 @@
 // Finding, creating and setting up the first free DirectInput device of a class.
 #include "app/input/device_setup.h"
 
-#include <cstring>
-
 #include "system/mgfx/allocator.h"
 #include "system/mgfx/system.h"
 
@@ -44,10 +42,6 @@ dinput::BOOL enumDevice(const dinput::DIDEVICEINSTANCEA* instance, void* context
 
 }  // namespace
 
-bool sameGuid(const dinput::GUID& a, const dinput::GUID& b) {
-    return std::memcmp(&a, &b, sizeof(dinput::GUID)) == 0;
-}
-
 bool openFirstDevice(const S_DX9_INPUT_CREATE_PARAM& param, dinput::DWORD deviceClass, int typeByte,
                      const DeviceRegistry& registry, const dinput::DIDATAFORMAT& format,
                      FoundDevice* out) {
@@ -69,7 +63,7 @@ bool openFirstDevice(const S_DX9_INPUT_CREATE_PARAM& param, dinput::DWORD device
 
 bool DeviceRegistry::isOpen(const dinput::GUID& instance) const {
     for (const CDX9InputDevice* d = head; d != nullptr; d = d->m_next) {
-        if (sameGuid(d->m_instance, instance)) return true;
+        if (d->m_instance == instance) return true;
     }
     return false;
 }

@@ -11,8 +11,6 @@ namespace mgfx::detail {
 
 constexpr std::uint32_t kRegistrySlots = 16;
 
-bool sameGuid(const dinput::GUID& a, const dinput::GUID& b);
-
 // The open devices of one class: a list, an open count and a 16-slot mask. Changed only under
 // the system lock.
 struct DeviceRegistry {

@@ -63,6 +63,8 @@ struct InputState {
 };
 
 InputState g;
+// The window pads and keyboards are created for; kept across initInput and shutdownInput.
+void* g_window = nullptr;
 
 void clearPressed() {
     for (bool& p : g.pressed) p = false;
@@ -91,7 +93,7 @@ void takeLabel(std::uint32_t button, const char* label) {
 
 void scanDevices() {
     if (!g.directInput) return;
-    const mgfx::S_DX9_INPUT_CREATE_PARAM param{nullptr, g.directInput, kCooperativeFlags};
+    const mgfx::S_DX9_INPUT_CREATE_PARAM param{g_window, g.directInput, kCooperativeFlags};
     if (!g.pad) {
         if (mgfx::CDX9StandardPad* pad = mgfx::createStandardPad(&param)) {
             pad->setDeadZone(0.0f);
@@ -135,6 +137,8 @@ void readStick(std::uint32_t stick, float* x, float* y, const char* label, float
 }
 
 }  // namespace
+
+void setInputWindow(void* window) { g_window = window; }
 
 void initInput() {
     shutdownInput();

@@ -21,6 +21,8 @@ class VNEnvelope;
 enum : std::uint32_t { PAD_QUERY_HELD = 0, PAD_QUERY_PRESSED = 1 };
 constexpr std::uint32_t kPadButtonCount = 16;
 
+// The window devices are created for (the framework's game window); null until set.
+void setInputWindow(void* window);
 void initInput();
 void shutdownInput();
 void pollInput();

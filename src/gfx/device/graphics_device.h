@@ -331,7 +331,6 @@ private:
     friend void setZEnableCached(CDX9GraphicsDevice* device, bool enable);
     friend void setAlphaBlendEnableCached(CDX9GraphicsDevice* device, std::uint32_t index,
                                           bool enable);
-    friend struct GraphicsDeviceTestAccess;
 
     CDX9GraphicsDevice();
     ~CDX9GraphicsDevice() override;
