@@ -279,6 +279,29 @@ bool fillBuffer(Buffer* buffer, const void* data, std::uint32_t size, bool dynam
     return true;
 }
 
+// The common end of the stream factories: the buffer the hook made, filled with the initial
+// data; a dynamic stream is linked at the head of its list under the device lock. Null, with
+// the wrapper freed, when the buffer cannot be had or filled.
+template <class Buffer, class Stream>
+Stream* completeStream(CDX9GraphicsDevice* device, Stream* stream, d3d9::HRESULT hr, void* out,
+                       const void* data, std::uint32_t size, Stream*& listHead) {
+    Buffer* buffer = madeObject<Buffer>(hr, out);
+    if (buffer && data && !fillBuffer(buffer, data, size, stream->isDynamic())) releaseD3D(buffer);
+    if (!buffer) {
+        freeWrapper(device, stream);
+        return nullptr;
+    }
+    stream->m_buffer = buffer;
+    stream->addRef();
+    if (stream->isDynamic()) {
+        device->enterLock();
+        stream->m_next = listHead;
+        listHead = stream;
+        device->leaveLock();
+    }
+    return stream;
+}
+
 }  // namespace
 
 const S_DX9_GD_HOOKS& plainCreateHooks() { return kPlainHooks; }
@@ -357,21 +380,8 @@ CDX9VertexStream* CDX9GraphicsDevice::createVertexStream(const void* data, std::
     args.usage = usage;
     void* out = nullptr;
     const d3d9::HRESULT hr = callHook(HOOK_VERTEX_BUFFER, &out, args);
-    d3d9::IDirect3DVertexBuffer9* buffer = madeObject<d3d9::IDirect3DVertexBuffer9>(hr, out);
-    if (buffer && data && !fillBuffer(buffer, data, size, stream->isDynamic())) releaseD3D(buffer);
-    if (!buffer) {
-        freeWrapper(this, stream);
-        return nullptr;
-    }
-    stream->m_buffer = buffer;
-    stream->addRef();
-    if (stream->isDynamic()) {
-        enterLock();
-        stream->m_next = m_vertexStreams;
-        m_vertexStreams = stream;
-        leaveLock();
-    }
-    return stream;
+    return completeStream<d3d9::IDirect3DVertexBuffer9>(this, stream, hr, out, data, size,
+                                                        m_vertexStreams);
 }
 
 CDX9IndexStream* CDX9GraphicsDevice::createIndexStream(const void* data, std::uint32_t size,
@@ -393,21 +403,8 @@ CDX9IndexStream* CDX9GraphicsDevice::createIndexStream(const void* data, std::ui
     args.usage = usage;
     void* out = nullptr;
     const d3d9::HRESULT hr = callHook(HOOK_INDEX_BUFFER, &out, args);
-    d3d9::IDirect3DIndexBuffer9* buffer = madeObject<d3d9::IDirect3DIndexBuffer9>(hr, out);
-    if (buffer && data && !fillBuffer(buffer, data, size, stream->isDynamic())) releaseD3D(buffer);
-    if (!buffer) {
-        freeWrapper(this, stream);
-        return nullptr;
-    }
-    stream->m_buffer = buffer;
-    stream->addRef();
-    if (stream->isDynamic()) {
-        enterLock();
-        stream->m_next = m_indexStreams;
-        m_indexStreams = stream;
-        leaveLock();
-    }
-    return stream;
+    return completeStream<d3d9::IDirect3DIndexBuffer9>(this, stream, hr, out, data, size,
+                                                       m_indexStreams);
 }
 
 CDX92DStreamset* CDX9GraphicsDevice::create2DStreamSet(std::uint32_t primitive,
