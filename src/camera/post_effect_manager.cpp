@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "event/event_runner.h"
 
 void PostEffectManager::initialize() { log.push_back("initialize"); }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/modes/event_exec.h"
+#include "app/modes/core/event_exec.h"
 
 class EventQueryResult;
 

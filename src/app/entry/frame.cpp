@@ -8,7 +8,7 @@
 #include "app/framework/framework.h"
 #include "app/framework/now_loading.h"
 #include "app/input/input.h"
-#include "app/memory/locks.h"
+#include "app/framework/locks.h"
 #include "gfx/device/graphics_device.h"
 #include "platform/d3d9/d3d9.h"
 #include "save/store/store_api.h"

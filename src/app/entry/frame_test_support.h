@@ -13,7 +13,7 @@
 #include "app/entry/frame.h"
 #include "app/framework/framework.h"
 #include "app/framework/now_loading.h"
-#include "app/memory/locks.h"
+#include "app/framework/locks.h"
 #include "gfx/device/device_test_support.h"
 #include "gfx/device/graphics_device.h"
 #include "platform/d3d9/d3d9.h"

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "app/framework/framework_services.h"
-#include "app/memory/locks.h"
+#include "app/framework/locks.h"
 #include "system/mgfx/system.h"
 
 namespace vantor {

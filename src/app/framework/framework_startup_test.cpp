@@ -9,7 +9,7 @@
 #include "app/framework/now_loading.h"
 #include "app/input/input.h"
 #include "app/memory/cpu_info.h"
-#include "app/memory/locks.h"
+#include "app/framework/locks.h"
 #include "gfx/services/shader_register_table.h"
 #include "gfx/services/shadow_map.h"
 #include "save/store/store_api.h"

@@ -2,7 +2,7 @@
 #include "app/framework/now_loading.h"
 
 #include "app/framework/framework.h"
-#include "app/memory/locks.h"
+#include "app/framework/locks.h"
 #include "gfx/device/graphics_device.h"
 #include "platform/win32/win32.h"
 #include "system/mgfx/system.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/framework/framework.h"
-#include "app/memory/locks.h"
+#include "app/framework/locks.h"
 #include "gfx/device/device_test_support.h"
 #include "gfx/device/graphics_device.h"
 #include "platform/d3d9/d3d9.h"

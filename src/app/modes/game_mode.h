@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "app/modes/event_exec.h"
+#include "app/modes/core/event_exec.h"
 
 class Camera;
 class EventQueryResult;

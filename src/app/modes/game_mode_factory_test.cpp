@@ -9,7 +9,7 @@
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
-#include "app/modes/object_heap.h"
+#include "app/modes/core/object_heap.h"
 #include "app/modes/placeholder_modes.h"
 #include "testing/engine_heaps.h"
 

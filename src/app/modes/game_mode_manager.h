@@ -14,7 +14,7 @@
 
 #include "app/memory/std_allocator.h"
 #include "app/modes/create_data.h"
-#include "app/modes/event_exec.h"
+#include "app/modes/core/event_exec.h"
 
 class IGameMode;
 class EventRunner;

@@ -5,7 +5,7 @@
 #include "app/framework/framework.h"
 #include "app/framework/now_loading.h"
 #include "app/input/input.h"
-#include "app/memory/locks.h"
+#include "app/framework/locks.h"
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
 #include "camera/post_effect_manager.h"

@@ -12,7 +12,7 @@
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
-#include "app/modes/object_heap.h"
+#include "app/modes/core/object_heap.h"
 #include "camera/post_effect_manager.h"
 #include "camera/time_effect.h"
 #include "event/event_runner.h"

@@ -1,7 +1,7 @@
 // Local game modes: the base, the stack manager and the common balloon and choice-list steps.
 #include "app/modes/local_game_mode.h"
 
-#include "app/modes/object_heap.h"
+#include "app/modes/core/object_heap.h"
 
 namespace {
 

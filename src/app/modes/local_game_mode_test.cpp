@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/modes/object_heap.h"
+#include "app/modes/core/object_heap.h"
 #include "widgets/balloon.h"
 
 namespace {

@@ -402,7 +402,7 @@ bool CDX9GraphicsDevice::setupDevice(const S_DX9_GD_DISPLAY_SETTING& setting, bo
     // 13. Rebuild the listed resources.
     if (!recreateListedResources(full)) return false;
 
-    // 14.
+    // 14. Send the cached states again.
     reapplyStates();
     return true;
 }

@@ -355,17 +355,17 @@ private:
         CDX9Surface* colors[4];
     };
 
-    // 6.101
+    // Device set-up and reset
     void releaseDeviceObjects(bool full);
     void queryDeviceCaps();
     bool recreateListedResources(bool full);
-    // 6.102
+    // State cache
     void initStateCache();
     void reapplyStates();
     void applyDepthAndColorWrite();  // for a newly applied target set
     void flushIfPending();
     void sendColorWrite(std::uint32_t target);
-    // 6.103
+    // Render targets and immediate drawing
     bool pushSet(CDX9Surface* const* colors, std::uint32_t colorCount, CDX9Surface* depth,
                  bool reset);
     bool reserveImmediate();
@@ -377,7 +377,7 @@ private:
     // Resources
     void unlinkSurface(CDX9Surface* surface);
 
-    // 1. Ownership and shared objects
+    // Ownership and shared objects
     IMemoryAllocator* m_allocator = nullptr;
     d3d9::IDirect3DIndexBuffer9* m_quadIndexBuffer = nullptr;
     d3d9::IDirect3DIndexBuffer9* m_immIndexBuffer = nullptr;
@@ -386,7 +386,7 @@ private:
     d3d9::IDirect3DVertexDeclaration9* m_immDeclTransformed = nullptr;
     d3d9::IDirect3D9* m_direct3D = nullptr;  // an IDirect3D9Ex on the extended path
 
-    // 2. Resource lists
+    // Resource lists
     S_DX9_GD_TEX_CTX_LIST* m_texContextLists = nullptr;
     CDX9VertexStream* m_vertexStreams = nullptr;
     CDX9IndexStream* m_indexStreams = nullptr;
@@ -396,10 +396,10 @@ private:
     CDX92DStreamset* m_streamSets = nullptr;
     CDX9VertexDeclaration* m_declarations = nullptr;  // the declaration cache, newest first
 
-    // 3. The device lock
+    // The device lock
     CDX9CriticalSection* m_lock = nullptr;
 
-    // 4. Render-target state
+    // Render-target state
     std::uintptr_t* m_defaultTargets = nullptr;  // a TargetSet of the back buffers
     std::uint32_t m_backBufferCount = 0;
     std::uintptr_t* m_currentTargets = nullptr;  // top of the stack, or null
@@ -410,16 +410,16 @@ private:
     std::uint32_t m_rtPushCount = 0;
     CDX9Surface* m_mainSurface = nullptr;
 
-    // 5. Frame flags
+    // Frame flags
     std::uint8_t m_targetsDirty = 0;
     std::uint8_t m_viewportDirty = 0;
     std::uint8_t m_inScene = 0;
     std::uint8_t m_lost = 0;
 
-    // 6.
+    // Display refresh
     float m_refreshRate = 0.0f;
 
-    // 7. Immediate mode
+    // Immediate mode
     std::uint8_t m_2DMode = 0;
     std::uint8_t m_immRebind = 1;       // immediate buffers must be re-bound
     std::uint8_t m_immDeclResend = 1;   // immediate declaration must be re-sent
@@ -437,24 +437,24 @@ private:
     CDX9HLVertexShader* m_immVertexShader = nullptr;
     CDX9HLPixelShader* m_batchPixelShader = nullptr;  // applied for the batch; not counted
 
-    // 8.
+    // Display settings
     S_DX9_GD_DISPLAY_SETTING m_display{};
 
-    // 9.
+    // The Direct3D device
     d3d9::IDirect3DDevice9* m_device = nullptr;
 
-    // 10. Per-frame counters
+    // Per-frame counters
     std::uint32_t m_draw2D = 0;
     std::uint32_t m_draw3D = 0;
     std::uint32_t m_lastDraw2D = 0;
     std::uint32_t m_lastDraw3D = 0;
     std::int64_t m_lastPresentTicks = 0;
 
-    // 11.
+    // Creation and presentation parameters
     S_DX9_GD_CREATE_PARAM m_createParam{};
     S_DX9_GD_PRESENT_BLOCK m_present{};
 
-    // 12. Caches
+    // Caches
     CDX9IndexStream* m_indexStream = nullptr;
     CDX9VertexDeclaration* m_declaration = nullptr;
     CDX9HLVertexShader* m_vertexShader = nullptr;
@@ -507,20 +507,20 @@ private:
     std::uint8_t m_appliedColorRGB[4] = {};
     std::uint8_t m_appliedColorAlpha[4] = {};
 
-    // 13. Capabilities
+    // Capabilities
     std::uint32_t m_simultaneousTargets = 1;
     std::uint32_t m_independentWriteMasks = 0;
     std::uint8_t m_separateAlphaBlend = 0;
     std::uint32_t m_adapter = 0;
     std::uint32_t m_blendMatrixLimit = 4;
 
-    // 14.
+    // Extended device
     std::uint8_t m_isEx = 0;
 
-    // 15. Creation hooks
+    // Creation hooks
     S_DX9_GD_HOOKS m_hooks{};
 
-    // 16.
+    // Callbacks, overlay and last-sent flags
     std::uint8_t m_srgbWrite = 0;  // as last sent
     IDX9DeviceLostResolver* m_secondaryResolver = nullptr;
     EndSceneCallback m_endSceneCallback = nullptr;

@@ -1,5 +1,5 @@
 // The framework's render and device locks.
-#include "app/memory/locks.h"
+#include "app/framework/locks.h"
 
 #include "gfx/device/graphics_device.h"
 #include "system/mgfx/system.h"

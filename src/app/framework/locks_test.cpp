@@ -1,5 +1,5 @@
 // The framework locks: life cycle, waiting out a holder, and the guarded unbind.
-#include "app/memory/locks.h"
+#include "app/framework/locks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Command receivers: queueing, running along the parent chain, waits, queries and argument reads.
-#include "app/modes/event_exec.h"
+#include "app/modes/core/event_exec.h"
 
 #include <gtest/gtest.h>
 

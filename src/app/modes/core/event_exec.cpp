@@ -1,8 +1,8 @@
 // Event-command queues and the driver operations shared by every command receiver.
-#include "app/modes/event_exec.h"
+#include "app/modes/core/event_exec.h"
 
 #include "app/framework/framework.h"
-#include "app/modes/object_heap.h"
+#include "app/modes/core/object_heap.h"
 
 // ---- EventCommandQueue ----------------------------------------------------------------------
 

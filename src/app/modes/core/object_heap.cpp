@@ -1,5 +1,5 @@
 // Block handling behind newObject and deleteObject.
-#include "app/modes/object_heap.h"
+#include "app/modes/core/object_heap.h"
 
 namespace vantor::object_heap_detail {
 

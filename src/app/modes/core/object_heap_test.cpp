@@ -1,5 +1,5 @@
 // newObject/deleteObject: where blocks come from and that they go back there.
-#include "app/modes/object_heap.h"
+#include "app/modes/core/object_heap.h"
 
 #include <gtest/gtest.h>
 
