@@ -15,7 +15,11 @@
 //   copies a single-sampled target into a system-memory surface of the same size and format.
 // - Nothing is rasterised. Every state change, binding, draw, scene and present call is appended
 //   to the device's call log as text, e.g. "SetRenderState(7,1)" or "DrawPrimitive(4,0,2)";
-//   objects appear as "#n" (their creation number) or "null".
+//   objects appear as "#n" (their creation number) or "null". The log is off unless a test turns
+//   it on (setCallLogDefault, or enableCallLog on one device); when on it keeps the last N lines.
+// - Objects, resource bytes, the log and every container kept here live in C-runtime memory
+//   (platform/crt_alloc.h), never in the program's heaps behind global new. A resource the C
+//   runtime cannot hold answers E_OUTOFMEMORY.
 // - Tests script the factory and its devices through Script: failures of the next calls of a
 //   kind, the caps and the adapter answers; and a device loss (TestCooperativeLevel answers
 //   D3DERR_DEVICELOST a given number of times, then D3DERR_DEVICENOTRESET until a Reset works).
@@ -30,6 +34,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/crt_alloc.h"
 
 namespace d3d9 {
 
@@ -391,7 +397,7 @@ public:
     D3DDISPLAYMODE displayMode{1280, 720, 60, D3DFMT_X8R8G8B8};
     bool displayModeFails = false;
     // CheckDeviceFormat refuses these formats (any usage) and sRGB writes when asked to.
-    std::vector<D3DFORMAT> unsupportedFormats;
+    platform::CrtVector<D3DFORMAT> unsupportedFormats;
     bool srgbWriteSupported = true;
     // CheckDeviceMultiSampleType accepts types up to this one.
     D3DMULTISAMPLE_TYPE maxMultiSample = D3DMULTISAMPLE_4_SAMPLES;
@@ -403,6 +409,13 @@ private:
     };
     Pending pending_[static_cast<int>(Op::Count)];
 };
+
+// Lines of call log a device keeps when a test turns the log on without a size.
+constexpr std::size_t kCallLogLines = 4096;
+// Devices made from now on keep a call log of their last 'lines' calls; 0 (the initial
+// setting) keeps none.
+void setCallLogDefault(std::size_t lines);
+std::size_t callLogDefault();
 
 // Direct3DCreate9 answers null for the next 'times' calls.
 void failNextDirect3DCreate(unsigned times = 1);

@@ -87,8 +87,10 @@ public:
     HRESULT CreateVertexShader(const DWORD* code, IDirect3DVertexShader9** shader);
     HRESULT CreatePixelShader(const DWORD* code, IDirect3DPixelShader9** shader);
 
-    // Test access.
-    const std::vector<std::string>& callLog() const;
+    // Test access. The call log keeps the last 'lines' calls from now on (0 turns it off and
+    // empties it); callLog answers a copy, oldest first.
+    void enableCallLog(std::size_t lines = kCallLogLines);
+    std::vector<std::string> callLog() const;
     void clearCallLog();
     Script& script();
     // TestCooperativeLevel answers D3DERR_DEVICELOST lostAnswers times, then
@@ -119,7 +121,7 @@ private:
     bool ex_;
     bool inScene_ = false;
     D3DPRESENT_PARAMETERS params_{};
-    std::vector<IDirect3DSurface9*> backBuffers_;
+    platform::CrtVector<IDirect3DSurface9*> backBuffers_;
     IDirect3DSurface9* autoDepth_ = nullptr;  // the automatic depth surface, when asked for
     static constexpr UINT kMaxTargets = 4;
     static constexpr UINT kMaxStages = 16;

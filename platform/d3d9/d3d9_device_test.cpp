@@ -271,6 +271,44 @@ TEST_F(DeviceTest, CallLogRecordsStatesBindingsAndDraws) {
     for (IUnknown* o : std::initializer_list<IUnknown*>{vb, ib, decl}) EXPECT_EQ(o->Release(), 0u);
 }
 
+TEST(D3d9CallLog, OffByDefaultAndARingOfTheLastLinesWhenOn) {
+    ASSERT_EQ(callLogDefault(), 0u);
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS p = testing::windowedParams();
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &p, &device), D3D_OK);
+    for (int i = 0; i < 100; ++i) device->SetRenderState(D3DRS_ZENABLE, 1);
+    EXPECT_TRUE(device->callLog().empty()) << "the program never turns the log on";
+
+    device->enableCallLog(3);
+    for (DWORD i = 0; i < 10; ++i) device->SetRenderState(D3DRS_ZENABLE, i);
+    EXPECT_EQ(device->callLog(),
+              (std::vector<std::string>{"SetRenderState(7,7)", "SetRenderState(7,8)",
+                                        "SetRenderState(7,9)"}));
+    device->enableCallLog(1);
+    EXPECT_EQ(device->callLog(), (std::vector<std::string>{"SetRenderState(7,9)"}));
+    device->enableCallLog(0);
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(device->callLog().empty());
+    EXPECT_EQ(device->Release(), 0u);
+
+    // The process-wide setting reaches devices made afterwards; enabling without a size keeps
+    // the standard number of lines.
+    setCallLogDefault(2);
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &p, &device), D3D_OK);
+    setCallLogDefault(0);
+    device->BeginScene();
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(device->callLog(), (std::vector<std::string>{"EndScene", "Present"}));
+    device->enableCallLog();
+    for (std::size_t i = 0; i < kCallLogLines + 10; ++i) device->EndScene();
+    EXPECT_EQ(device->callLog().size(), kCallLogLines);
+    EXPECT_EQ(device->Release(), 0u);
+    EXPECT_EQ(d3d->Release(), 0u);
+}
+
 TEST_F(DeviceTest, LossSequenceEndsWithAReset) {
     EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
     device->scriptLoss(2);

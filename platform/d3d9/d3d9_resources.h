@@ -11,7 +11,7 @@ namespace d3d9 {
 
 struct DeviceState;
 
-class IUnknown {
+class IUnknown : public platform::CrtObject {
 public:
     IUnknown(const IUnknown&) = delete;
     IUnknown& operator=(const IUnknown&) = delete;
@@ -78,7 +78,7 @@ private:
     DWORD lastLockFlags_ = 0;
     IUnknown* container_;
     UINT pitch_;
-    std::vector<std::uint8_t> data_;
+    platform::CrtVector<std::uint8_t> data_;
 };
 
 class IDirect3DBaseTexture9 : public IDirect3DResource9 {
@@ -103,7 +103,7 @@ public:
     ~IDirect3DTexture9() override;
 
 private:
-    std::vector<IDirect3DSurface9*> surfaces_;
+    platform::CrtVector<IDirect3DSurface9*> surfaces_;
 };
 
 class IDirect3DCubeTexture9 : public IDirect3DBaseTexture9 {
@@ -120,7 +120,7 @@ public:
 
 private:
     IDirect3DSurface9* face(D3DCUBEMAP_FACES face, UINT level) const;
-    std::vector<IDirect3DSurface9*> surfaces_;  // level-major, six faces per level
+    platform::CrtVector<IDirect3DSurface9*> surfaces_;  // level-major, six faces per level
 };
 
 class IDirect3DVolumeTexture9 : public IDirect3DBaseTexture9 {
@@ -137,11 +137,11 @@ private:
     struct Level {
         UINT width, height, depth, rowPitch, slicePitch;
         bool locked;
-        std::vector<std::uint8_t> data;
+        platform::CrtVector<std::uint8_t> data;
     };
     D3DFORMAT format_;
     DWORD lastLockFlags_ = 0;
-    std::vector<Level> volumeLevels_;
+    platform::CrtVector<Level> volumeLevels_;
 };
 
 // Vertex and index buffers: Lock(offset, size, ...) with size 0 meaning to the end.
@@ -159,7 +159,7 @@ protected:
     IDirect3DBuffer9(std::shared_ptr<DeviceState> device, UINT length, DWORD usage, D3DPOOL pool);
 
 private:
-    std::vector<std::uint8_t> data_;
+    platform::CrtVector<std::uint8_t> data_;
     bool locked_ = false;
     DWORD lastLockFlags_ = 0;
 };
@@ -186,32 +186,32 @@ private:
 
 class IDirect3DVertexDeclaration9 : public IUnknown {
 public:
-    explicit IDirect3DVertexDeclaration9(std::vector<D3DVERTEXELEMENT9> elements);
+    explicit IDirect3DVertexDeclaration9(platform::CrtVector<D3DVERTEXELEMENT9> elements);
     // With elements null, answers in *count the number of elements with the end marker;
     // otherwise copies them all, end marker included.
     HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) const;
 
 private:
-    std::vector<D3DVERTEXELEMENT9> elements_;
+    platform::CrtVector<D3DVERTEXELEMENT9> elements_;
 };
 
 // Shader code: a version token (0xFFFE.... vertex, 0xFFFF.... pixel) up to the end token
 // 0x0000FFFF.
 class IDirect3DVertexShader9 : public IUnknown {
 public:
-    explicit IDirect3DVertexShader9(std::vector<DWORD> code) : code_(std::move(code)) {}
-    const std::vector<DWORD>& code() const { return code_; }
+    explicit IDirect3DVertexShader9(platform::CrtVector<DWORD> code) : code_(std::move(code)) {}
+    const platform::CrtVector<DWORD>& code() const { return code_; }
 
 private:
-    std::vector<DWORD> code_;
+    platform::CrtVector<DWORD> code_;
 };
 class IDirect3DPixelShader9 : public IUnknown {
 public:
-    explicit IDirect3DPixelShader9(std::vector<DWORD> code) : code_(std::move(code)) {}
-    const std::vector<DWORD>& code() const { return code_; }
+    explicit IDirect3DPixelShader9(platform::CrtVector<DWORD> code) : code_(std::move(code)) {}
+    const platform::CrtVector<DWORD>& code() const { return code_; }
 
 private:
-    std::vector<DWORD> code_;
+    platform::CrtVector<DWORD> code_;
 };
 
 }  // namespace d3d9

@@ -1,4 +1,4 @@
-// A factory and device for the Direct3D 9 stand-in tests.
+// A factory and device (call log on) for the Direct3D 9 stand-in tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,6 +30,7 @@ protected:
         ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                     &p, &device),
                   D3D_OK);
+        device->enableCallLog();
     }
     void TearDown() override {
         if (device) {

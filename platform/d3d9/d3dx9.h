@@ -37,11 +37,11 @@ D3DXQUATERNION* D3DXQuaternionRotationMatrix(D3DXQUATERNION* out, const D3DXMATR
 // answer null handles, and values set through it are kept for tests.
 class ID3DXConstantTable : public IUnknown {
 public:
-    explicit ID3DXConstantTable(std::vector<DWORD> code) : code_(std::move(code)) {}
+    explicit ID3DXConstantTable(platform::CrtVector<DWORD> code) : code_(std::move(code)) {}
     std::size_t codeSize() const { return code_.size() * sizeof(DWORD); }
 
 private:
-    std::vector<DWORD> code_;
+    platform::CrtVector<DWORD> code_;
 };
 
 // Fails with D3DERR_INVALIDCALL for null or malformed code (no shader version token or no end

@@ -1,4 +1,5 @@
 // The device of the Direct3D 9 stand-in: lifetime, loss and reset, scenes, states, bindings, draws.
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
@@ -7,6 +8,8 @@
 namespace d3d9 {
 
 namespace {
+std::atomic<std::size_t> g_callLogDefault{0};
+
 // Replaces a held binding, keeping one reference on the new object.
 template <typename T>
 void rebind(T*& slot, T* object) {
@@ -19,12 +22,13 @@ void rebind(T*& slot, T* object) {
 IDirect3DDevice9::IDirect3DDevice9(IDirect3D9* owner, std::shared_ptr<Script> script, UINT adapter,
                                    DWORD behaviorFlags, bool ex)
     : owner_(owner),
-      state_(std::make_shared<DeviceState>()),
+      state_(platform::makeCrtShared<DeviceState>()),
       adapter_(adapter),
       behaviorFlags_(behaviorFlags),
       ex_(ex) {
     owner_->AddRef();
     state_->script = std::move(script);
+    state_->logLines = g_callLogDefault.load();
 }
 
 IDirect3DDevice9::~IDirect3DDevice9() {
@@ -45,16 +49,37 @@ HRESULT IDirect3DDevice9::QueryInterface(IID iid, void** object) {
     return E_NOINTERFACE;
 }
 
+void setCallLogDefault(std::size_t lines) { g_callLogDefault.store(lines); }
+std::size_t callLogDefault() { return g_callLogDefault.load(); }
+
 void IDirect3DDevice9::log(const char* format, ...) {
+    if (state_->logLines == 0) return;
     char text[512];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    state_->log.emplace_back(text);
+    // A line the C runtime cannot hold is dropped; the call itself goes on.
+    try {
+        if (state_->log.size() >= state_->logLines) state_->log.pop_front();
+        state_->log.emplace_back(text);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
-const std::vector<std::string>& IDirect3DDevice9::callLog() const { return state_->log; }
+void IDirect3DDevice9::enableCallLog(std::size_t lines) {
+    state_->logLines = lines;
+    while (state_->log.size() > lines) state_->log.pop_front();
+}
+
+std::vector<std::string> IDirect3DDevice9::callLog() const {
+    std::vector<std::string> lines;
+    lines.reserve(state_->log.size());
+    for (const platform::CrtString& line : state_->log)
+        lines.emplace_back(line.data(), line.size());
+    return lines;
+}
+
 void IDirect3DDevice9::clearCallLog() { state_->log.clear(); }
 Script& IDirect3DDevice9::script() { return *state_->script; }
 
@@ -86,17 +111,29 @@ HRESULT IDirect3DDevice9::createBackBuffers(const D3DPRESENT_PARAMETERS& in) {
         (p.MultiSampleType != D3DMULTISAMPLE_NONE && p.SwapEffect != D3DSWAPEFFECT_DISCARD) ||
         (p.EnableAutoDepthStencil && !isDepthFormat(p.AutoDepthStencilFormat)))
         return D3DERR_INVALIDCALL;
-    for (UINT i = 0; i < p.BackBufferCount; ++i)
-        backBuffers_.push_back(
-            new IDirect3DSurface9(state_, p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat,
-                                  D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, p.MultiSampleType,
-                                  (p.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0, nullptr));
+    platform::CrtVector<IDirect3DSurface9*> made;
+    IDirect3DSurface9* depth = nullptr;
+    HRESULT hr = created([&] {
+        made.reserve(p.BackBufferCount);
+        for (UINT i = 0; i < p.BackBufferCount; ++i)
+            made.push_back(new IDirect3DSurface9(
+                state_, p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat, D3DPOOL_DEFAULT,
+                D3DUSAGE_RENDERTARGET, p.MultiSampleType,
+                (p.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0, nullptr));
+        if (p.EnableAutoDepthStencil)
+            depth = new IDirect3DSurface9(state_, p.BackBufferWidth, p.BackBufferHeight,
+                                          p.AutoDepthStencilFormat, D3DPOOL_DEFAULT,
+                                          D3DUSAGE_DEPTHSTENCIL, p.MultiSampleType, false, nullptr);
+    });
+    if (FAILED(hr)) {
+        for (IDirect3DSurface9* s : made) s->Release();
+        return hr;
+    }
+    backBuffers_.swap(made);
     targets_[0] = backBuffers_[0];
     targets_[0]->AddRef();
-    if (p.EnableAutoDepthStencil) {
-        autoDepth_ = new IDirect3DSurface9(
-            state_, p.BackBufferWidth, p.BackBufferHeight, p.AutoDepthStencilFormat,
-            D3DPOOL_DEFAULT, D3DUSAGE_DEPTHSTENCIL, p.MultiSampleType, false, nullptr);
+    if (depth) {
+        autoDepth_ = depth;
         rebind(depth_, autoDepth_);
     }
     viewport_ = {0, 0, p.BackBufferWidth, p.BackBufferHeight, 0.0f, 1.0f};
@@ -126,7 +163,7 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* params) {
     held = held || (!ex_ && autoDepth_ && autoDepth_->count_ != 1);
     HRESULT hr = held ? D3DERR_INVALIDCALL : state_->script->take(Op::Reset);
     if (SUCCEEDED(hr)) {
-        std::vector<IDirect3DSurface9*> old;
+        platform::CrtVector<IDirect3DSurface9*> old;
         old.swap(backBuffers_);
         IDirect3DSurface9* oldDepth = autoDepth_;
         autoDepth_ = nullptr;

@@ -52,9 +52,10 @@ HRESULT IDirect3DDevice9::CreateTexture(UINT width, UINT height, UINT levels, DW
         FAILED(hr))
         return hr;
     if (HRESULT hr = state_->script->take(Op::CreateTexture); FAILED(hr)) return hr;
-    *texture = new IDirect3DTexture9(state_, width, height, levels, usage, format, pool);
-    (*texture)->markCounted();
-    return D3D_OK;
+    return created([&] {
+        *texture = new IDirect3DTexture9(state_, width, height, levels, usage, format, pool);
+        (*texture)->markCounted();
+    });
 }
 
 HRESULT IDirect3DDevice9::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format,
@@ -66,9 +67,10 @@ HRESULT IDirect3DDevice9::CreateCubeTexture(UINT edge, UINT levels, DWORD usage,
         FAILED(hr))
         return hr;
     if (HRESULT hr = state_->script->take(Op::CreateTexture); FAILED(hr)) return hr;
-    *texture = new IDirect3DCubeTexture9(state_, edge, levels, usage, format, pool);
-    (*texture)->markCounted();
-    return D3D_OK;
+    return created([&] {
+        *texture = new IDirect3DCubeTexture9(state_, edge, levels, usage, format, pool);
+        (*texture)->markCounted();
+    });
 }
 
 HRESULT IDirect3DDevice9::CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels,
@@ -85,10 +87,11 @@ HRESULT IDirect3DDevice9::CreateVolumeTexture(UINT width, UINT height, UINT dept
         FAILED(hr))
         return hr;
     if (HRESULT hr = state_->script->take(Op::CreateTexture); FAILED(hr)) return hr;
-    *texture =
-        new IDirect3DVolumeTexture9(state_, width, height, depth, levels, usage, format, pool);
-    (*texture)->markCounted();
-    return D3D_OK;
+    return created([&] {
+        *texture =
+            new IDirect3DVolumeTexture9(state_, width, height, depth, levels, usage, format, pool);
+        (*texture)->markCounted();
+    });
 }
 
 HRESULT IDirect3DDevice9::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
@@ -100,9 +103,10 @@ HRESULT IDirect3DDevice9::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf
         ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED))
         return D3DERR_INVALIDCALL;
     if (HRESULT hr = state_->script->take(Op::CreateBuffer); FAILED(hr)) return hr;
-    *buffer = new IDirect3DVertexBuffer9(state_, length, usage, fvf, pool);
-    (*buffer)->markCounted();
-    return D3D_OK;
+    return created([&] {
+        *buffer = new IDirect3DVertexBuffer9(state_, length, usage, fvf, pool);
+        (*buffer)->markCounted();
+    });
 }
 
 HRESULT IDirect3DDevice9::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format,
@@ -115,9 +119,10 @@ HRESULT IDirect3DDevice9::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT 
         ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED))
         return D3DERR_INVALIDCALL;
     if (HRESULT hr = state_->script->take(Op::CreateBuffer); FAILED(hr)) return hr;
-    *buffer = new IDirect3DIndexBuffer9(state_, length, usage, format, pool);
-    (*buffer)->markCounted();
-    return D3D_OK;
+    return created([&] {
+        *buffer = new IDirect3DIndexBuffer9(state_, length, usage, format, pool);
+        (*buffer)->markCounted();
+    });
 }
 
 HRESULT IDirect3DDevice9::checkedSurfaceCreate(UINT width, UINT height, D3DFORMAT format,
@@ -130,10 +135,11 @@ HRESULT IDirect3DDevice9::checkedSurfaceCreate(UINT width, UINT height, D3DFORMA
         return D3DERR_INVALIDCALL;
     if (ms > state_->script->maxMultiSample) return D3DERR_NOTAVAILABLE;
     if (HRESULT hr = state_->script->take(Op::CreateSurface); FAILED(hr)) return hr;
-    *surface =
-        new IDirect3DSurface9(state_, width, height, format, pool, usage, ms, lockable, nullptr);
-    (*surface)->markCounted();
-    return D3D_OK;
+    return created([&] {
+        *surface = new IDirect3DSurface9(state_, width, height, format, pool, usage, ms, lockable,
+                                         nullptr);
+        (*surface)->markCounted();
+    });
 }
 
 HRESULT IDirect3DDevice9::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format,

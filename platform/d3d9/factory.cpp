@@ -45,18 +45,19 @@ void failNextDirect3DCreate(unsigned times) { createFailures = times; }
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
     if (sdkVersion != D3D_SDK_VERSION || takeCreateFailure()) return nullptr;
-    return new IDirect3D9(false);
+    IDirect3D9* made = nullptr;
+    created([&] { made = new IDirect3D9(false); });
+    return made;
 }
 
 HRESULT Direct3DCreate9Ex(UINT sdkVersion, IDirect3D9Ex** object) {
     if (!object) return D3DERR_INVALIDCALL;
     *object = nullptr;
     if (sdkVersion != D3D_SDK_VERSION || takeCreateFailure()) return D3DERR_NOTAVAILABLE;
-    *object = new IDirect3D9Ex();
-    return D3D_OK;
+    return created([&] { *object = new IDirect3D9Ex(); });
 }
 
-IDirect3D9::IDirect3D9(bool ex) : script_(std::make_shared<Script>()), ex_(ex) {}
+IDirect3D9::IDirect3D9(bool ex) : script_(platform::makeCrtShared<Script>()), ex_(ex) {}
 IDirect3D9::~IDirect3D9() = default;
 
 HRESULT IDirect3D9::QueryInterface(IID iid, void** object) {
@@ -133,9 +134,13 @@ HRESULT IDirect3D9::createDevice(UINT adapter, D3DDEVTYPE, DWORD behaviorFlags,
     *device = nullptr;
     if (!params || adapter >= script_->adapterCount) return D3DERR_INVALIDCALL;
     if (HRESULT hr = script_->take(Op::CreateDevice); FAILED(hr)) return hr;
-    IDirect3DDevice9* made =
-        ex ? new IDirect3DDevice9Ex(this, script_, adapter, behaviorFlags, true)
-           : new IDirect3DDevice9(this, script_, adapter, behaviorFlags, false);
+    IDirect3DDevice9* made = nullptr;
+    if (HRESULT hr = created([&] {
+            made = ex ? new IDirect3DDevice9Ex(this, script_, adapter, behaviorFlags, true)
+                      : new IDirect3DDevice9(this, script_, adapter, behaviorFlags, false);
+        });
+        FAILED(hr))
+        return hr;
     if (HRESULT hr = made->createBackBuffers(*params); FAILED(hr)) {
         made->Release();
         return hr;

@@ -1,5 +1,5 @@
 // Format sizes and pitches of the Direct3D 9 stand-in.
-#include <string>
+#include <cstdio>
 
 #include "platform/d3d9/device_state.h"
 
@@ -69,8 +69,13 @@ UINT rowCount(D3DFORMAT format, UINT height) {
     return height;
 }
 
-std::string objectName(const IUnknown* object) {
-    return object ? "#" + std::to_string(object->id()) : std::string("null");
+ObjectName objectName(const IUnknown* object) {
+    ObjectName name;
+    if (object)
+        std::snprintf(name.text, sizeof name.text, "#%u", object->id());
+    else
+        std::snprintf(name.text, sizeof name.text, "null");
+    return name;
 }
 
 }  // namespace d3d9

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 
 #include "platform/d3d9/device_state.h"
 
@@ -122,10 +123,16 @@ IDirect3DBaseTexture9::IDirect3DBaseTexture9(std::shared_ptr<DeviceState> device
 IDirect3DTexture9::IDirect3DTexture9(std::shared_ptr<DeviceState> device, UINT width, UINT height,
                                      UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
     : IDirect3DBaseTexture9(device, levelCount(levels, width, height, 1), pool, usage) {
-    for (UINT i = 0; i < levels_; ++i)
-        surfaces_.push_back(new IDirect3DSurface9(device, levelSize(width, i), levelSize(height, i),
-                                                  format, pool, usage, D3DMULTISAMPLE_NONE,
-                                                  lockableTexture(pool, usage), this));
+    try {
+        surfaces_.reserve(levels_);
+        for (UINT i = 0; i < levels_; ++i)
+            surfaces_.push_back(new IDirect3DSurface9(
+                device, levelSize(width, i), levelSize(height, i), format, pool, usage,
+                D3DMULTISAMPLE_NONE, lockableTexture(pool, usage), this));
+    } catch (const std::bad_alloc&) {
+        for (IDirect3DSurface9* s : surfaces_) delete s;
+        throw;
+    }
 }
 
 IDirect3DTexture9::~IDirect3DTexture9() {
@@ -156,11 +163,17 @@ IDirect3DCubeTexture9::IDirect3DCubeTexture9(std::shared_ptr<DeviceState> device
                                              UINT levels, DWORD usage, D3DFORMAT format,
                                              D3DPOOL pool)
     : IDirect3DBaseTexture9(device, levelCount(levels, edge, edge, 1), pool, usage) {
-    for (UINT i = 0; i < levels_; ++i)
-        for (int f = 0; f < 6; ++f)
-            surfaces_.push_back(new IDirect3DSurface9(
-                device, levelSize(edge, i), levelSize(edge, i), format, pool, usage,
-                D3DMULTISAMPLE_NONE, lockableTexture(pool, usage), this));
+    try {
+        surfaces_.reserve(static_cast<std::size_t>(levels_) * 6);
+        for (UINT i = 0; i < levels_; ++i)
+            for (int f = 0; f < 6; ++f)
+                surfaces_.push_back(new IDirect3DSurface9(
+                    device, levelSize(edge, i), levelSize(edge, i), format, pool, usage,
+                    D3DMULTISAMPLE_NONE, lockableTexture(pool, usage), this));
+    } catch (const std::bad_alloc&) {
+        for (IDirect3DSurface9* s : surfaces_) delete s;
+        throw;
+    }
 }
 
 IDirect3DCubeTexture9::~IDirect3DCubeTexture9() {
@@ -275,7 +288,8 @@ IDirect3DIndexBuffer9::IDirect3DIndexBuffer9(std::shared_ptr<DeviceState> device
                                              DWORD usage, D3DFORMAT format, D3DPOOL pool)
     : IDirect3DBuffer9(std::move(device), length, usage, pool), format_(format) {}
 
-IDirect3DVertexDeclaration9::IDirect3DVertexDeclaration9(std::vector<D3DVERTEXELEMENT9> elements)
+IDirect3DVertexDeclaration9::IDirect3DVertexDeclaration9(
+    platform::CrtVector<D3DVERTEXELEMENT9> elements)
     : elements_(std::move(elements)) {}
 
 HRESULT IDirect3DVertexDeclaration9::GetDeclaration(D3DVERTEXELEMENT9* elements,

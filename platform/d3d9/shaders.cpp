@@ -14,8 +14,8 @@ std::atomic<unsigned> constantTableFailures{0};
 
 // Copies shader code from its version token to its end token; empty when malformed or when the
 // version token is not of the wanted kind (0xFFFE vertex, 0xFFFF pixel; 0 takes either).
-std::vector<DWORD> readShader(const DWORD* code, DWORD kind) {
-    std::vector<DWORD> tokens;
+platform::CrtVector<DWORD> readShader(const DWORD* code, DWORD kind) {
+    platform::CrtVector<DWORD> tokens;
     if (!code) return tokens;
     DWORD version = code[0] >> 16;
     if (version != 0xFFFEu && version != 0xFFFFu) return tokens;
@@ -36,7 +36,7 @@ HRESULT IDirect3DDevice9::CreateVertexDeclaration(const D3DVERTEXELEMENT9* eleme
     if (!declaration) return D3DERR_INVALIDCALL;
     *declaration = nullptr;
     if (!elements) return D3DERR_INVALIDCALL;
-    std::vector<D3DVERTEXELEMENT9> list;
+    platform::CrtVector<D3DVERTEXELEMENT9> list;
     for (std::size_t i = 0;; ++i) {
         if (i > kMaxDeclElements) return D3DERR_INVALIDCALL;
         list.push_back(elements[i]);
@@ -46,43 +46,39 @@ HRESULT IDirect3DDevice9::CreateVertexDeclaration(const D3DVERTEXELEMENT9* eleme
     }
     log("CreateVertexDeclaration(%zu)", list.size() - 1);
     if (HRESULT hr = state_->script->take(Op::CreateDeclaration); FAILED(hr)) return hr;
-    *declaration = new IDirect3DVertexDeclaration9(std::move(list));
-    return D3D_OK;
+    return created([&] { *declaration = new IDirect3DVertexDeclaration9(std::move(list)); });
 }
 
 HRESULT IDirect3DDevice9::CreateVertexShader(const DWORD* code, IDirect3DVertexShader9** shader) {
     if (!shader) return D3DERR_INVALIDCALL;
     *shader = nullptr;
-    std::vector<DWORD> tokens = readShader(code, 0xFFFEu);
+    platform::CrtVector<DWORD> tokens = readShader(code, 0xFFFEu);
     log("CreateVertexShader(%zu)", tokens.size());
     if (tokens.empty()) return D3DERR_INVALIDCALL;
     if (HRESULT hr = state_->script->take(Op::CreateShader); FAILED(hr)) return hr;
-    *shader = new IDirect3DVertexShader9(std::move(tokens));
-    return D3D_OK;
+    return created([&] { *shader = new IDirect3DVertexShader9(std::move(tokens)); });
 }
 
 HRESULT IDirect3DDevice9::CreatePixelShader(const DWORD* code, IDirect3DPixelShader9** shader) {
     if (!shader) return D3DERR_INVALIDCALL;
     *shader = nullptr;
-    std::vector<DWORD> tokens = readShader(code, 0xFFFFu);
+    platform::CrtVector<DWORD> tokens = readShader(code, 0xFFFFu);
     log("CreatePixelShader(%zu)", tokens.size());
     if (tokens.empty()) return D3DERR_INVALIDCALL;
     if (HRESULT hr = state_->script->take(Op::CreateShader); FAILED(hr)) return hr;
-    *shader = new IDirect3DPixelShader9(std::move(tokens));
-    return D3D_OK;
+    return created([&] { *shader = new IDirect3DPixelShader9(std::move(tokens)); });
 }
 
 HRESULT D3DXGetShaderConstantTable(const DWORD* code, ID3DXConstantTable** table) {
     if (!table) return D3DERR_INVALIDCALL;
     *table = nullptr;
-    std::vector<DWORD> tokens = readShader(code, 0);
+    platform::CrtVector<DWORD> tokens = readShader(code, 0);
     if (tokens.empty()) return D3DERR_INVALIDCALL;
     unsigned n = constantTableFailures.load();
     while (n > 0 && !constantTableFailures.compare_exchange_weak(n, n - 1)) {
     }
     if (n > 0) return D3DERR_INVALIDCALL;
-    *table = new ID3DXConstantTable(std::move(tokens));
-    return D3D_OK;
+    return created([&] { *table = new ID3DXConstantTable(std::move(tokens)); });
 }
 
 }  // namespace d3d9

@@ -27,9 +27,9 @@ DIDEVICEOBJECTINSTANCEA object(DWORD kindBit, int instance, DWORD offset, const 
 }
 
 // The objects of a device in enumeration order, filtered by DIDFT_* kind bits (0 for all).
-std::vector<DIDEVICEOBJECTINSTANCEA> objectsOf(const Entry& e, DWORD flags) {
+platform::CrtVector<DIDEVICEOBJECTINSTANCEA> objectsOf(const Entry& e, DWORD flags) {
     const auto wanted = [&](DWORD kindBit) { return flags == DIDFT_ALL || (flags & kindBit) != 0; };
-    std::vector<DIDEVICEOBJECTINSTANCEA> list;
+    platform::CrtVector<DIDEVICEOBJECTINSTANCEA> list;
     char name[32];
     if (e.kind == Kind::Keyboard) {
         if (!wanted(DIDFT_PSHBUTTON)) return list;
@@ -110,7 +110,7 @@ HRESULT IDirectInputDevice8A::GetCapabilities(DIDEVCAPS* caps) {
 
 HRESULT IDirectInputDevice8A::EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA callback, void* context,
                                           DWORD flags) {
-    std::vector<DIDEVICEOBJECTINSTANCEA> list;
+    platform::CrtVector<DIDEVICEOBJECTINSTANCEA> list;
     {
         Registry& r = Registry::get();
         Lock lock(r.mutex);

@@ -21,6 +21,7 @@
 //   DIERR_INVALIDPARAM, format or property changes while acquired DIERR_ACQUIRED, GetDeviceData
 //   without a buffer size DIERR_NOTBUFFERED, Acquire while unplugged DIERR_UNPLUGGED.
 // - Tests can make the next calls of a kind fail (dinput::Hardware::failNext).
+// - Objects, the hardware list and event queues live in C-runtime memory (platform/crt_alloc.h).
 // Used from one thread at a time.
 #pragma once
 
@@ -29,6 +30,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/crt_alloc.h"
 
 namespace dinput {
 
@@ -217,7 +220,7 @@ enum : DWORD {
     DIK_RWIN = 0xDC, DIK_APPS = 0xDD,
 };
 
-class IUnknown {
+class IUnknown : public platform::CrtObject {
 public:
     IUnknown(const IUnknown&) = delete;
     IUnknown& operator=(const IUnknown&) = delete;
@@ -256,7 +259,7 @@ private:
     unsigned epoch_ = 0;         // the hardware's loss count when acquired
     DWORD bufferSize_ = 0;       // DIPROP_BUFFERSIZE of this object
     bool overflowed_ = false;    // events were dropped since the last GetDeviceData
-    std::vector<DIDEVICEOBJECTDATA> queue_;
+    platform::CrtVector<DIDEVICEOBJECTDATA> queue_;
     std::size_t nextEvent_ = 0;  // first event of the keyboard queue not yet handed out
 };
 

@@ -23,11 +23,11 @@ constexpr int kPadAxes = 6;  // lX .. lRz
 constexpr DWORD kPovOffset = 32;
 constexpr DWORD kButtonOffset = 48;
 
-struct Entry {
+struct Entry : platform::CrtObject {
     Kind kind = Kind::Pad;
     BYTE subtype = 0;
     int buttons = 0;
-    std::string name;
+    platform::CrtString name;
     GUID instance{};
     GUID product{};
     bool plugged = true;
@@ -46,9 +46,9 @@ struct Entry {
 
 struct Registry {
     std::mutex mutex;
-    std::vector<std::unique_ptr<Entry>> pool;
+    platform::CrtVector<std::unique_ptr<Entry>> pool;
     std::size_t base = 0;  // pool index of device number 0
-    std::vector<IDirectInputDevice8A*> objects;
+    platform::CrtVector<IDirectInputDevice8A*> objects;
     std::array<std::pair<HRESULT, unsigned>, static_cast<std::size_t>(Op::Count)> failures{};
     DWORD sequence = 0;
 

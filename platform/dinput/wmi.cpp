@@ -7,7 +7,6 @@
 #include <cwchar>
 #include <cwctype>
 #include <new>
-#include <unordered_map>
 
 namespace wmi {
 namespace {
@@ -15,15 +14,15 @@ namespace {
 constexpr auto kStages = static_cast<std::size_t>(Stage::Count);
 
 struct HostState {
-    std::vector<std::wstring> ids;
+    platform::CrtVector<platform::CrtWString> ids;
     std::array<unsigned, kStages> failures{};
     // Objects and strings alive, each with the generation (reset count) it was made in; only
     // those of the current generation are counted, so leftovers of an earlier test do not show.
     unsigned generation = 0;
-    std::unordered_map<const IUnknown*, unsigned> objects;
-    std::unordered_map<const OLECHAR*, unsigned> strings;
+    platform::CrtUnorderedMap<const IUnknown*, unsigned> objects;
+    platform::CrtUnorderedMap<const OLECHAR*, unsigned> strings;
     int comDepth = 0;
-    std::vector<LONG> timeouts;
+    platform::CrtVector<LONG> timeouts;
 };
 
 HostState& host() {
@@ -58,7 +57,7 @@ bool sameText(const OLECHAR* a, const OLECHAR* b) {
 BSTR SysAllocString(const OLECHAR* text) {
     if (text == nullptr) return nullptr;
     const std::size_t length = std::wcslen(text);
-    auto* copy = new (std::nothrow) OLECHAR[length + 1];
+    auto* copy = static_cast<OLECHAR*>(std::malloc((length + 1) * sizeof(OLECHAR)));
     if (copy == nullptr) return nullptr;
     std::wmemcpy(copy, text, length + 1);
     host().strings[copy] = host().generation;
@@ -71,7 +70,7 @@ void SysFreeString(BSTR text) {
         std::fprintf(stderr, "wmi::SysFreeString: not a live string from SysAllocString\n");
         std::abort();
     }
-    delete[] text;
+    std::free(text);
 }
 
 void VariantInit(VARIANT* value) { *value = {VT_EMPTY, nullptr}; }
@@ -188,7 +187,7 @@ void Host::reset() {
 void Host::setDeviceIds(std::vector<std::string> ids) {
     host().ids.clear();
     for (const std::string& id : ids) {
-        std::wstring wide;
+        platform::CrtWString wide;
         for (const char c : id) wide.push_back(static_cast<OLECHAR>(static_cast<unsigned char>(c)));
         host().ids.push_back(std::move(wide));
     }
@@ -205,6 +204,6 @@ void Host::failNext(Stage stage) {
 int Host::liveObjects() { return countCurrent(host().objects); }
 int Host::liveStrings() { return countCurrent(host().strings); }
 int Host::comInitDepth() { return host().comDepth; }
-std::vector<LONG> Host::nextTimeouts() { return host().timeouts; }
+std::vector<LONG> Host::nextTimeouts() { return {host().timeouts.begin(), host().timeouts.end()}; }
 
 }  // namespace wmi

@@ -14,12 +14,15 @@
 //   CO_E_NOTINITIALIZED, null out-pointers E_POINTER / WBEM_E_INVALID_PARAMETER. Freeing a string
 //   that SysAllocString did not hand out (or freeing it twice) aborts.
 // - Tests can make a stage fail and can read how many objects and strings are still alive.
+// - Objects, strings and the host's lists live in C-runtime memory (platform/crt_alloc.h).
 // Used from one thread at a time.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/crt_alloc.h"
 
 namespace wmi {
 
@@ -69,7 +72,7 @@ struct VARIANT {
 void VariantInit(VARIANT* value);
 HRESULT VariantClear(VARIANT* value);
 
-class IUnknown {
+class IUnknown : public platform::CrtObject {
 public:
     IUnknown(const IUnknown&) = delete;
     IUnknown& operator=(const IUnknown&) = delete;
@@ -87,20 +90,21 @@ public:
     // Only "DeviceID" exists; other names answer WBEM_E_NOT_FOUND. The caller owns the BSTR put
     // in *value (VariantClear frees it). type and flavor, when given, point at LONGs.
     HRESULT Get(const OLECHAR* name, LONG flags, VARIANT* value, void* type, void* flavor);
-    explicit IWbemClassObject(std::wstring deviceId) : deviceId_(std::move(deviceId)) {}
+    explicit IWbemClassObject(platform::CrtWString deviceId) : deviceId_(std::move(deviceId)) {}
 
 private:
-    std::wstring deviceId_;
+    platform::CrtWString deviceId_;
 };
 
 class IEnumWbemClassObject : public IUnknown {
 public:
     // timeout in milliseconds (recorded, never waited for).
     HRESULT Next(LONG timeout, ULONG count, IWbemClassObject** objects, ULONG* returned);
-    explicit IEnumWbemClassObject(std::vector<std::wstring> ids) : ids_(std::move(ids)) {}
+    explicit IEnumWbemClassObject(platform::CrtVector<platform::CrtWString> ids)
+        : ids_(std::move(ids)) {}
 
 private:
-    std::vector<std::wstring> ids_;
+    platform::CrtVector<platform::CrtWString> ids_;
     std::size_t next_ = 0;
 };
 

@@ -19,8 +19,8 @@ State& state() {
     return *s;
 }
 
-std::vector<std::string> defaultNames() {
-    std::vector<std::string> names;
+platform::CrtVector<platform::CrtString> defaultNames() {
+    platform::CrtVector<platform::CrtString> names;
     for (int i = 0; i < 45; ++i) {
         char name[8];
         std::snprintf(name, sizeof name, "ACH_%02d", i);
@@ -100,7 +100,12 @@ void SteamAPI_Shutdown() {
 
 void SteamAPI_RunCallbacks() {
     State& s = detail::state();
-    std::deque<detail::Result> due;
+    {
+        // Most frames deliver nothing: they allocate nothing either.
+        std::lock_guard lock(s.mutex);
+        if (!s.initialised || s.pending.empty()) return;
+    }
+    platform::CrtDeque<detail::Result> due;
     {
         std::lock_guard lock(s.mutex);
         if (!s.initialised) return;
@@ -110,7 +115,7 @@ void SteamAPI_RunCallbacks() {
         std::visit(
             [&s](auto& data) {
                 using Data = std::decay_t<decltype(data)>;
-                std::vector<CallbackBase*> targets;
+                platform::CrtVector<CallbackBase*> targets;
                 {
                     std::lock_guard lock(s.mutex);
                     for (CallbackBase* c : s.callbacks) {

@@ -1,34 +1,33 @@
 // The stand-in's shared state (private to the steam platform library).
 #pragma once
 
-#include <deque>
 #include <mutex>
 #include <string>
 #include <variant>
-#include <vector>
 
+#include "platform/crt_alloc.h"
 #include "platform/steam/steam.h"
 
 namespace steam::detail {
 
 using Result = std::variant<UserStatsReceived_t, UserStatsStored_t, UserAchievementStored_t>;
 
-struct State {
+struct State : platform::CrtObject {
     std::mutex mutex;
     bool initialised = false;
     bool absentOverridden = false;
     bool absent = false;
-    std::string folder;                  // as given: host or native
-    std::vector<std::string> names;      // the configured achievements
-    std::vector<bool> achieved;          // per name
-    std::vector<bool> achievedUnstored;  // achieved since the last store
+    platform::CrtString folder;                      // as given: host or native
+    platform::CrtVector<platform::CrtString> names;  // the configured achievements
+    platform::CrtVector<bool> achieved;              // per name
+    platform::CrtVector<bool> achievedUnstored;      // achieved since the last store
     std::uint32_t appId = 1;
-    std::vector<CallbackBase*> callbacks;  // in registration order
-    std::deque<Result> pending;
+    platform::CrtVector<CallbackBase*> callbacks;  // in registration order
+    platform::CrtDeque<Result> pending;
 };
 
 State& state();
-std::vector<std::string> defaultNames();
+platform::CrtVector<platform::CrtString> defaultNames();
 std::uint64_t gameIdOf(const State& s);
 
 // The achievements file (host path); empty when no folder is set or it cannot be mapped.

@@ -22,7 +22,7 @@ std::string achievementsFile(const State& s) {
     if (s.folder.empty()) return {};
     std::string folder;
     if (s.folder[0] == '/') {
-        folder = s.folder;
+        folder = s.folder.c_str();
     } else {
         char host[4096];
         if (!win32::toHostPath(s.folder.c_str(), host, sizeof host)) return {};
@@ -39,7 +39,7 @@ void loadAchievements(State& s) {
     const std::optional<std::string> read = win32::detail::readHostFile(path, kMaxFileSize);
     if (!read) return;
     const std::string& bytes = *read;
-    std::vector<bool> found(s.names.size(), false);
+    platform::CrtVector<bool> found(s.names.size(), false);
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find('\n', start);
@@ -53,7 +53,7 @@ void loadAchievements(State& s) {
             if (c < 0x21 || c > 0x7E) return;
         }
         for (std::size_t i = 0; i < s.names.size(); ++i) {
-            if (s.names[i] == line) found[i] = true;
+            if (s.names[i].compare(line.c_str()) == 0) found[i] = true;
         }
     }
     s.achieved = found;
@@ -64,7 +64,7 @@ bool saveAchievements(const State& s) {
     if (path.empty()) return s.folder.empty();
     std::string bytes;
     for (std::size_t i = 0; i < s.names.size(); ++i) {
-        if (s.achieved[i]) bytes += s.names[i] + "\n";
+        if (s.achieved[i]) bytes.append(s.names[i].c_str()).append("\n");
     }
     return win32::detail::replaceHostFile(path, bytes, 0600) == win32::ERROR_SUCCESS;
 }

@@ -1,4 +1,5 @@
-// The replaceable clock behind the high-resolution counter and GetTickCount, and Sleep.
+// The replaceable clock behind the high-resolution counter and GetTickCount, the stepped clock
+// of headless runs, and Sleep.
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -40,6 +41,15 @@ Clock currentClock() {
 }
 
 std::atomic<SleepHook> g_sleepHook{nullptr};
+
+// The stepped clock: its ticks, and whether it is the installed clock.
+std::atomic<LONGLONG> g_steppedTicks{0};
+std::atomic<bool> g_stepped{false};
+LONGLONG steppedNow() { return g_steppedTicks.load(); }
+
+// Under the stepped clock a sleep only lets other threads run: polls keep working, but nothing
+// waits for the time it names.
+constexpr DWORD kSteppedSleepLimit = 1;
 
 }  // namespace
 
@@ -89,12 +99,31 @@ DWORD GetTickCount() {
     return static_cast<DWORD>(static_cast<Wide>(ticks) * 1000 / clock.frequency);
 }
 
+void setSteppedClock(bool on) {
+    if (on) {
+        if (g_stepped.exchange(true)) return;
+        g_steppedTicks.store(0);
+        setClock({&steppedNow, STEPPED_CLOCK_FREQUENCY});
+    } else if (g_stepped.exchange(false)) {
+        setClock({nullptr, 0});
+    }
+}
+
+bool isSteppedClockOn() { return g_stepped.load(); }
+
+void stepClock() {
+    if (g_stepped.load()) g_steppedTicks.fetch_add(STEPPED_CLOCK_STEP);
+}
+
 void setSleepHook(SleepHook hook) { g_sleepHook.store(hook); }
 
 void Sleep(DWORD milliseconds) {
     if (SleepHook hook = g_sleepHook.load()) {
         hook(milliseconds);
-    } else if (milliseconds == 0) {
+        return;
+    }
+    if (g_stepped.load() && milliseconds > kSteppedSleepLimit) milliseconds = kSteppedSleepLimit;
+    if (milliseconds == 0) {
         std::this_thread::yield();
     } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

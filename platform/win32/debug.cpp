@@ -1,10 +1,12 @@
-// Debugger output, detection through the tracer field of the process status, and breaks.
+// Debugger output (standard error unless quiet), detection through the tracer field of the
+// process status, and breaks.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/win32/win32.h"
@@ -36,6 +38,12 @@ bool tracerAttached() {
     return *at >= '1' && *at <= '9';  // a pid without leading zero; "0" means none
 }
 
+// Z64_QUIET=1 keeps debugger output off standard error.
+bool quiet() {
+    const char* text = std::getenv("Z64_QUIET");
+    return text != nullptr && text[0] == '1' && text[1] == '\0';
+}
+
 }  // namespace
 
 void OutputDebugStringA(const char* text) {
@@ -44,6 +52,7 @@ void OutputDebugStringA(const char* text) {
         hook(text);
         return;
     }
+    if (quiet()) return;
     std::fputs(text, stderr);
     std::fflush(stderr);
 }

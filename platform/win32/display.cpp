@@ -3,12 +3,13 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/crt_alloc.h"
 #include "platform/win32/win32.h"
 
 namespace win32 {
 namespace {
 
-std::vector<DisplayMode> defaultModes() {
+platform::CrtVector<DisplayMode> defaultModes() {
     return {
         {800, 600, 32, 60, DMDFO_DEFAULT},   {1024, 768, 32, 60, DMDFO_DEFAULT},
         {1280, 720, 32, 60, DMDFO_DEFAULT},  {1280, 1024, 32, 60, DMDFO_DEFAULT},
@@ -17,9 +18,9 @@ std::vector<DisplayMode> defaultModes() {
     };
 }
 
-struct Modes {
+struct Modes : platform::CrtObject {
     std::mutex mutex;
-    std::vector<DisplayMode> list = defaultModes();
+    platform::CrtVector<DisplayMode> list = defaultModes();
 };
 
 Modes& modes() {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <map>
+#include <new>
 
 #include "platform/win32/kernel_object.h"
 #include "platform/win32/native_path.h"
@@ -22,9 +23,11 @@ std::atomic<FileFaultHook> g_faultHook{nullptr};
 struct File;
 
 // Every open file of the process by host device and inode, for the sharing checks.
-struct OpenFiles {
+struct OpenFiles : platform::CrtObject {
+    using Key = std::pair<dev_t, ino_t>;
     std::mutex mutex;
-    std::multimap<std::pair<dev_t, ino_t>, File*> files;
+    std::multimap<Key, File*, std::less<Key>, platform::CrtAllocator<std::pair<const Key, File*>>>
+        files;
 };
 
 OpenFiles& openFiles() {
@@ -263,7 +266,7 @@ HANDLE CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode, v
         const int result = writes ? ::ftruncate(fd, 0) : ::truncate(path.host.c_str(), 0);
         if (result != 0) return failOpen(detail::errorFromErrno(errno));
     }
-    auto* file = new File(fd, stat, desiredAccess, shareMode);
+    auto* file = new (std::nothrow) File(fd, stat, desiredAccess, shareMode);
     if (file == nullptr) return failOpen(ERROR_NOT_ENOUGH_MEMORY);
     table.files.emplace(std::pair{stat.device, stat.inode}, file);
     HANDLE handle = detail::registerObject(file, 0);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/win32/kernel_object.h"
@@ -14,14 +15,17 @@ namespace {
 
 struct Find final : KernelObject {
     Find() : KernelObject(Kind::Find, true, true) {}
-    std::string folder;  // host folder
-    std::vector<std::string> names;
+    platform::CrtString folder;  // host folder
+    platform::CrtVector<platform::CrtString> names;
     std::size_t next = 0;  // object lock
 };
 
 // Fills 'data' for the entry; false when it has gone since the folder was read.
-bool describe(const std::string& folder, const std::string& name, WIN32_FIND_DATAA& data) {
-    std::string host = folder == "/" ? "/" + name : folder + "/" + name;
+bool describe(const platform::CrtString& folder, const platform::CrtString& name,
+              WIN32_FIND_DATAA& data) {
+    std::string host(folder.c_str());
+    if (host != "/") host += '/';
+    host.append(name.c_str());
     detail::HostStat stat;
     if (!detail::hostStat(-1, host.c_str(), stat) || name.size() >= sizeof data.cFileName) {
         return false;
@@ -48,7 +52,7 @@ bool deliverNext(Find& find, WIN32_FIND_DATAA& data) {
 
 // The names of 'folder' that the last pattern component selects, sorted, "." and ".." first.
 DWORD listMatches(const std::string& folder, const std::string& pattern, bool atRoot,
-                  std::vector<std::string>& names) {
+                  platform::CrtVector<platform::CrtString>& names) {
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) return detail::errorFromErrno(errno);
     std::vector<std::string> found;
@@ -70,7 +74,8 @@ DWORD listMatches(const std::string& folder, const std::string& pattern, bool at
             if (detail::matchesPattern(pattern, dots)) found.insert(found.begin(), dots);
         }
     }
-    names = std::move(found);
+    names.clear();
+    for (const std::string& name : found) names.emplace_back(name.c_str());
     return ERROR_SUCCESS;
 }
 
@@ -110,9 +115,9 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
     }
     if (!folder.stat.directory) return failFind(ERROR_PATH_NOT_FOUND);
 
-    auto* find = new Find;
+    auto* find = new (std::nothrow) Find;
     if (find == nullptr) return failFind(ERROR_NOT_ENOUGH_MEMORY);
-    find->folder = folder.host;
+    find->folder = folder.host.c_str();
     const DWORD error = listMatches(folder.host, last, folder.atRoot, find->names);
     if (error != ERROR_SUCCESS || !deliverNext(*find, *data)) {
         delete find;

@@ -1,7 +1,5 @@
 // The handle registry, CloseHandle and WaitForSingleObject.
 #include <chrono>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "platform/win32/kernel_object.h"
 
@@ -9,10 +7,10 @@ namespace win32 {
 namespace detail {
 namespace {
 
-struct Registry {
+struct Registry : platform::CrtObject {
     std::mutex mutex;
-    std::unordered_set<KernelObject*> live;
-    std::unordered_map<std::string, KernelObject*> named;
+    platform::CrtUnorderedSet<KernelObject*> live;
+    platform::CrtMap<platform::CrtString, KernelObject*> named;
 };
 
 Registry& registry() {
@@ -73,18 +71,19 @@ void release(KernelObject* object) {
 
 HANDLE openOrRegisterNamed(KernelObject* fresh, const std::string& name) {
     Registry& r = registry();
+    const platform::CrtString key(name.data(), name.size());
     KernelObject* existing = nullptr;
     {
         std::lock_guard lock(r.mutex);
-        auto it = r.named.find(name);
+        auto it = r.named.find(key);
         if (it != r.named.end()) {
             existing = it->second;
             ++existing->handles;
         } else {
             fresh->handles = 1;
-            fresh->name = name;
+            fresh->name = key;
             r.live.insert(fresh);
-            r.named.emplace(name, fresh);
+            r.named.emplace(key, fresh);
             return fresh;
         }
     }

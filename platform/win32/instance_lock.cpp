@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 
 #include "platform/win32/kernel_object.h"
@@ -55,25 +57,67 @@ Mutex::~Mutex() {
     if (!lockName.empty()) releaseLockFile(lockName);
 }
 
-// Our own folder, closed to everyone else; false when it is not safe to put locks in.
-bool ownPrivateFolder(const std::string& folder) {
+// Why $XDG_RUNTIME_DIR cannot hold lock files; null when it can.
+const char* runtimeFolderFault(const char* folder) {
+    if (folder[0] != '/') return "not an absolute path";
     struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::geteuid()) {
-        return false;
+    if (::stat(folder, &info) != 0) return "missing";
+    if (!S_ISDIR(info.st_mode)) return "not a folder";
+    if (info.st_uid != ::geteuid()) return "not owned by this user";
+    if (::faccessat(AT_FDCWD, folder, W_OK | X_OK, AT_EACCESS) != 0) return "not writable";
+    return nullptr;
+}
+
+// <temporary folder>/z64-<uid>, made with mode 0700 when missing. Empty, with the reason, unless
+// it is a real folder of ours that nobody else may enter: anyone who could would be able to
+// remove a lock and let a second copy run.
+std::string privateTempFolder(std::string& fault) {
+    std::error_code error;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+    if (error || temp.empty()) {
+        fault = "there is no temporary folder";
+        return {};
     }
-    if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return false;
-    return true;
+    const std::string folder = (temp / ("z64-" + std::to_string(::geteuid()))).string();
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        fault = folder + " cannot be made";
+        return {};
+    }
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        fault = folder + " is not a folder";
+    } else if (info.st_uid != ::geteuid()) {
+        fault = folder + " is not owned by this user";
+    } else if ((info.st_mode & 077) != 0) {
+        fault = folder + " is open to other users";
+    } else {
+        return folder;
+    }
+    return {};
+}
+
+void tellDebugger(const std::string& line) {
+    OutputDebugStringA(("Instance lock: " + line + "\n").c_str());
 }
 
 // The folder for lock files, or empty when there is no safe one. Caller holds the lock.
 std::string runtimeFolder(const LockFiles& files) {
     if (files.folderOverridden) return files.folder;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/') return runtime;
-    const std::string folder = "/tmp/z64-" + std::to_string(::geteuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    return ownPrivateFolder(folder) ? folder : std::string();
+    std::string unusable;
+    if (runtime != nullptr && runtime[0] != '\0') {
+        const char* fault = runtimeFolderFault(runtime);
+        if (fault == nullptr) return runtime;
+        unusable = std::string("XDG_RUNTIME_DIR (") + runtime + ") is " + fault + "; ";
+    }
+    std::string fault;
+    const std::string folder = privateTempFolder(fault);
+    if (folder.empty()) {
+        tellDebugger(unusable + fault + "; no lock file can be used, the mutex is refused");
+    } else if (!unusable.empty()) {
+        tellDebugger(unusable + "lock files go to " + folder);
+    }
+    return folder;
 }
 
 // The lock file's name: the mutex name with unusual bytes written as %XX.
@@ -111,10 +155,15 @@ LockResult takeLockFile(const std::string& name) {
     if (folder.empty()) return LockResult::Unavailable;
     const std::string path = folder + "/" + fileName;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return LockResult::Unavailable;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+    if (fd >= 0 &&
+        (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())) {
         ::close(fd);
+        tellDebugger(path + " is not a file of this user; the mutex is refused");
+        return LockResult::Unavailable;
+    }
+    if (fd < 0) {
+        tellDebugger(path + " cannot be opened; the mutex is refused");
         return LockResult::Unavailable;
     }
     int result;
@@ -184,8 +233,10 @@ HANDLE CreateMutexA(SECURITY_ATTRIBUTES* /*attributes*/, BOOL /*initialOwner*/, 
         case LockResult::Unavailable:
             break;
     }
-    SetLastError(ERROR_SUCCESS);
-    return handle;
+    // Without a lock file nothing would stop a second copy: refuse rather than run unguarded.
+    CloseHandle(handle);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
 }
 
 void setInstanceLockFolder(const char* hostFolder) {

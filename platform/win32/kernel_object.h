@@ -3,7 +3,8 @@
 // An object counts two kinds of reference: handles (dropped by CloseHandle) and internal ones
 // (a running thread, a wait in progress). A handle is usable while its object has handles
 // left; the object is freed when both counts reach zero. All counts are guarded by the
-// registry lock; the object's own state by its mutex.
+// registry lock; the object's own state by its mutex. Objects and the registry live in C-runtime
+// memory (platform/crt_alloc.h).
 #pragma once
 
 #include <condition_variable>
@@ -11,11 +12,12 @@
 #include <mutex>
 #include <string>
 
+#include "platform/crt_alloc.h"
 #include "platform/win32/win32.h"
 
 namespace win32 {
 
-struct KernelObject {
+struct KernelObject : platform::CrtObject {
     enum class Kind { Thread, Event, File, Find, Mutex };
 
     explicit KernelObject(Kind k, bool manual, bool initial)
@@ -30,7 +32,7 @@ struct KernelObject {
     // Registry lock.
     int handles = 0;
     int internal = 0;
-    std::string name;  // empty when unnamed
+    platform::CrtString name;  // empty when unnamed
 
     // Object lock.
     std::mutex mutex;

@@ -1,5 +1,5 @@
-// Per-thread message queues: posting, peeking, getting, dispatching, sending, and the
-// close-after-N-passes setting.
+// Per-thread message queues: posting, peeking, getting, dispatching, sending, the
+// close-after-N-passes setting and the stepped clock of headless runs.
 #include <climits>
 #include <cstdlib>
 
@@ -62,6 +62,12 @@ int closeSettingFromEnvironment() {
         if (value > INT_MAX) return -1;
     }
     return static_cast<int>(value);
+}
+
+// Z64_STEPPED_CLOCK=1: the stepped clock for headless runs; anything else means the real one.
+bool steppedSettingFromEnvironment() {
+    const char* text = std::getenv("Z64_STEPPED_CLOCK");
+    return text != nullptr && text[0] == '1' && text[1] == '\0';
 }
 
 bool inRange(UINT message, UINT filterMin, UINT filterMax) {
@@ -137,6 +143,7 @@ void endPass(const std::shared_ptr<Queue>& queue) {
     WindowSystem& system = detail::windowSystem();
     std::lock_guard lock(system.mutex);
     ++queue->passes;
+    if (system.steppedThread != 0 && system.steppedThread == queue->threadId) stepClock();
     if (system.closeWindow == nullptr) return;
     auto w = detail::findWindow(system, system.closeWindow);
     if (w == nullptr || w->queue != queue || queue->passes < system.closeAtPass) return;
@@ -173,6 +180,10 @@ bool postToQueue(Queue& queue, HWND window, UINT message, WPARAM wParam, LPARAM 
 bool armCloseAfter(WindowSystem& system, HWND window, const Queue& queue) {
     if (system.firstTopLevelSeen) return false;
     system.firstTopLevelSeen = true;
+    if (steppedSettingFromEnvironment()) {
+        system.steppedThread = queue.threadId;
+        setSteppedClock(true);
+    }
     const int passes =
         system.closeOverridden ? system.closeOverride : closeSettingFromEnvironment();
     if (passes < 0) return false;
@@ -347,6 +358,10 @@ void resetWindowSystem() {
         system.firstTopLevelSeen = false;
         system.closeWindow = nullptr;
         system.closeAtPass = 0;
+        if (system.steppedThread != 0) {
+            system.steppedThread = 0;
+            setSteppedClock(false);
+        }
         for (auto& [id, queue] : system.queues) {
             std::lock_guard queueLock(queue->mutex);
             queue->posted.clear();

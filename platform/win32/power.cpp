@@ -1,18 +1,21 @@
-// Power requests: recorded for tests, nothing else on this platform.
+// Power requests: the last ones recorded for tests, nothing else on this platform.
 #include <mutex>
-#include <vector>
 
+#include "platform/crt_alloc.h"
 #include "platform/win32/win32.h"
 
 namespace win32 {
 namespace {
+// The program asks on every frame a button is held: only the most recent requests are kept.
+constexpr std::size_t kKeptCalls = 256;
 std::mutex g_lock;
-std::vector<EXECUTION_STATE> g_calls;
+platform::CrtDeque<EXECUTION_STATE> g_calls;
 EXECUTION_STATE g_state = ES_CONTINUOUS;
 }  // namespace
 
 EXECUTION_STATE SetThreadExecutionState(EXECUTION_STATE state) {
     std::lock_guard guard(g_lock);
+    if (g_calls.size() >= kKeptCalls) g_calls.pop_front();
     g_calls.push_back(state);
     EXECUTION_STATE previous = g_state;
     g_state = state;

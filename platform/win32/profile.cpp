@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/crt_alloc.h"
 #include "platform/win32/host_file.h"
 #include "platform/win32/native_path.h"
 
@@ -20,7 +21,7 @@ using Status = detail::HostPath::Status;
 constexpr std::size_t kMaxFileSize = 16u << 20;
 
 std::mutex& writeMutex() {
-    static std::mutex* m = new std::mutex;
+    static std::mutex* m = new (platform::crtAllocate(sizeof(std::mutex))) std::mutex;
     return *m;
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <new>
 
 #include "platform/win32/kernel_object.h"
 
@@ -89,7 +90,12 @@ HANDLE BeginThreadEx(unsigned stackSize, ThreadProc proc, void* arg, DWORD flags
     bool ok = pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) == 0;
     if (ok && stackSize != 0) ok = pthread_attr_setstacksize(&attr, stackSizeFor(stackSize)) == 0;
 
-    auto* thread = new Thread(proc, arg, newThreadId(), (flags & CREATE_SUSPENDED) != 0);
+    auto* thread =
+        new (std::nothrow) Thread(proc, arg, newThreadId(), (flags & CREATE_SUSPENDED) != 0);
+    if (thread == nullptr) {
+        pthread_attr_destroy(&attr);
+        return nullptr;
+    }
     // One handle for the creator, one internal reference for the running thread.
     HANDLE handle = detail::registerObject(thread, 1);
     pthread_t native;

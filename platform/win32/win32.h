@@ -17,6 +17,8 @@
 // - Windows, message queues, display modes, profile files, message boxes and named mutexes
 //   (an advisory file lock per name, seen by other processes of the user): win32_window.h,
 //   included at the end.
+// - Kernel objects, registries and the lists this stand-in keeps live in C-runtime memory
+//   (platform/crt_alloc.h); temporary strings inside a call may use the standard allocator.
 // Every function may be called from any thread.
 #pragma once
 
@@ -158,6 +160,18 @@ void setManualClock(LONGLONG frequency);
 void setManualClockTicks(LONGLONG ticks);
 void advanceManualClock(LONGLONG ticks);
 
+// The stepped clock, for headless runs that must not depend on wall time: a clock at
+// STEPPED_CLOCK_FREQUENCY that starts at 0 and moves only by stepClock, exactly 1/60 s a step,
+// and a Sleep that never waits more than 1 ms (polls stay polls; no wait lasts for its time).
+// The window stand-in turns it on with Z64_STEPPED_CLOCK=1 and steps it once per pump pass of
+// the game window's thread. Turning it off restores the default clock and Sleep.
+constexpr LONGLONG STEPPED_CLOCK_FREQUENCY = 6'000'000;
+constexpr LONGLONG STEPPED_CLOCK_STEP = STEPPED_CLOCK_FREQUENCY / 60;
+void setSteppedClock(bool on);
+bool isSteppedClockOn();
+// One step of 1/60 s; nothing while the stepped clock is off.
+void stepClock();
+
 // ---------------------------------------------------------------------------------------------
 // System information
 
@@ -169,6 +183,46 @@ struct SYSTEM_INFO {
 void GetSystemInfo(SYSTEM_INFO* info);
 // Test hook: answers *info from now on; null restores the host's figures.
 void setSystemInfoOverride(const SYSTEM_INFO* info);
+
+// The memory status of the system and of this process's address space, in bytes.
+struct MEMORYSTATUSEX {
+    DWORD dwLength;  // sizeof(MEMORYSTATUSEX), set by the caller
+    DWORD dwMemoryLoad;  // percent of physical memory in use
+    std::uint64_t ullTotalPhys;
+    std::uint64_t ullAvailPhys;
+    std::uint64_t ullTotalPageFile;
+    std::uint64_t ullAvailPageFile;
+    std::uint64_t ullTotalVirtual;  // the user address space (or the address-space limit)
+    std::uint64_t ullAvailVirtual;  // of that, what the process has not mapped
+    std::uint64_t ullAvailExtendedVirtual;  // always 0
+};
+// Physical figures from the host's memory information (MemTotal, MemAvailable, swap); the
+// virtual ones from the address-space limit (RLIMIT_AS) when one is set, else the 47-bit user
+// address space, less the process's mapped size (VmSize). FALSE with ERROR_INVALID_PARAMETER
+// for a null record or a wrong dwLength.
+BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status);
+// Test hook: answers *status (dwLength excepted) from now on; null restores the host's figures.
+void setMemoryStatusOverride(const MEMORYSTATUSEX* status);
+
+// This process's memory counters (the psapi call), in bytes.
+struct PROCESS_MEMORY_COUNTERS {
+    DWORD cb;  // sizeof(PROCESS_MEMORY_COUNTERS)
+    DWORD PageFaultCount;
+    std::size_t PeakWorkingSetSize;  // VmHWM
+    std::size_t WorkingSetSize;      // resident memory now (VmRSS)
+    std::size_t QuotaPeakPagedPoolUsage;
+    std::size_t QuotaPagedPoolUsage;
+    std::size_t QuotaPeakNonPagedPoolUsage;
+    std::size_t QuotaNonPagedPoolUsage;
+    std::size_t PagefileUsage;      // VmSize
+    std::size_t PeakPagefileUsage;  // VmPeak
+};
+// The pseudo handle of the calling process.
+HANDLE GetCurrentProcess();
+// Only the calling process (its pseudo handle): the resident and mapped sizes from the host's
+// process status; the pool and fault counts are 0. FALSE with ERROR_INVALID_PARAMETER for
+// another handle, a null record or a cb below the record's size.
+BOOL GetProcessMemoryInfo(HANDLE process, PROCESS_MEMORY_COUNTERS* counters, DWORD cb);
 
 // GetCurrentDirectoryA: the current directory as a native path (Z:\...); copies it with its
 // terminator when it fits in bufferLength bytes and answers its length without terminator;
@@ -191,7 +245,8 @@ int SHGetFolderPathA(void* window, int csidl, void* token, DWORD flags, char* pa
 // ---------------------------------------------------------------------------------------------
 // Debugger
 
-// Writes the text to standard error, or to the hook when one is installed.
+// Writes the text to standard error, or to the hook when one is installed. Z64_QUIET=1 (read
+// at each call) drops what would go to standard error; a hook still gets everything.
 void OutputDebugStringA(const char* text);
 using DebugOutputHook = void (*)(const char* text);
 void setDebugOutputHook(DebugOutputHook hook);
@@ -389,7 +444,7 @@ constexpr EXECUTION_STATE ES_CONTINUOUS = 0x80000000u;
 // Records the request and answers the previous state (ES_CONTINUOUS at start). Nothing else
 // happens on this platform.
 EXECUTION_STATE SetThreadExecutionState(EXECUTION_STATE state);
-// Test hooks: the requests made since the last clear, in order.
+// Test hooks: the requests made since the last clear, in order; only the last 256 are kept.
 std::size_t executionStateCallCount();
 EXECUTION_STATE executionStateCall(std::size_t i);
 void clearExecutionStateCalls();

@@ -1,5 +1,5 @@
 // Named mutexes: the same name twice in one process, a lock held by another process, release
-// on close and on exit, the runtime folder, and the security descriptor calls.
+// on close and on exit, the runtime folder and its fallback, and the security descriptor calls.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -10,12 +10,86 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/win32/win32.h"
 
 namespace win32 {
 namespace {
+
+std::string g_debugText;
+void captureDebug(const char* text) { g_debugText += text; }
+
+// An environment variable set for one test and put back after it.
+class ScopedEnv {
+public:
+    explicit ScopedEnv(const char* name) : m_name(name) {
+        if (const char* value = std::getenv(name)) m_saved = value;
+    }
+    ~ScopedEnv() {
+        if (m_saved) {
+            ::setenv(m_name, m_saved->c_str(), 1);
+        } else {
+            ::unsetenv(m_name);
+        }
+    }
+    void set(const std::string& value) const { ::setenv(m_name, value.c_str(), 1); }
+    void unset() const { ::unsetenv(m_name); }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_saved;
+};
+
+// A child process that holds the lock file until released or destroyed.
+class ChildHolder {
+public:
+    explicit ChildHolder(const std::string& path) {
+        int ready[2], release[2];
+        if (::pipe(ready) != 0) return;
+        if (::pipe(release) != 0) {
+            ::close(ready[0]);
+            ::close(ready[1]);
+            return;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0600);
+            const char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+            if (::write(ready[1], &ok, 1) != 1) ::_exit(2);
+            char byte;
+            while (::read(release[0], &byte, 1) > 0) {
+            }
+            ::_exit(0);  // the lock goes with the process
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        m_release = release[1];
+        char ok = 0;
+        m_holding = m_pid > 0 && ::read(ready[0], &ok, 1) == 1 && ok == 'y';
+        ::close(ready[0]);
+    }
+    ~ChildHolder() { release(); }
+    bool holding() const { return m_holding; }
+    void release() {
+        if (m_release >= 0) ::close(m_release);
+        m_release = -1;
+        int status = 0;
+        if (m_pid > 0) ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_release = -1;
+    bool m_holding = false;
+};
 
 class InstanceLockTest : public ::testing::Test {
 protected:
@@ -27,10 +101,25 @@ protected:
         std::filesystem::remove_all(folder_);
         ASSERT_TRUE(std::filesystem::create_directories(folder_));
         setInstanceLockFolder(folder_.c_str());
+        g_debugText.clear();
+        setDebugOutputHook(&captureDebug);
     }
     void TearDown() override {
+        setDebugOutputHook(nullptr);
         setInstanceLockFolder(nullptr);
+        std::error_code ignored;
+        std::filesystem::permissions(folder_ / "readonly", std::filesystem::perms::owner_all,
+                                     ignored);
         std::filesystem::remove_all(folder_);
+    }
+
+    // A fresh folder under ours as the system temporary folder; answers the fallback folder
+    // that the lock uses in it.
+    std::string useTempFolder(const std::string& name) {
+        const std::filesystem::path temp = folder_ / name;
+        std::filesystem::create_directories(temp);
+        tmpdir_.set(temp.string());
+        return (temp / ("z64-" + std::to_string(::geteuid()))).string();
     }
     std::string lockFile(const std::string& fileName) const {
         return (folder_ / fileName).string();
@@ -52,6 +141,8 @@ protected:
     }
 
     std::filesystem::path folder_;
+    ScopedEnv tmpdir_{"TMPDIR"};
+    ScopedEnv runtime_{"XDG_RUNTIME_DIR"};
 };
 
 TEST_F(InstanceLockTest, SecondMutexOfANameInOneProcessExists) {
@@ -88,38 +179,15 @@ TEST_F(InstanceLockTest, SecondMutexOfANameInOneProcessExists) {
 
 TEST_F(InstanceLockTest, LockHeldByAnotherProcessUntilItExits) {
     const std::string path = lockFile("Z64Steam.lock");
-    int ready[2], release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(ready[0]);
-        ::close(release[1]);
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0600);
-        const char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
-        if (::write(ready[1], &ok, 1) != 1) ::_exit(2);
-        char byte;
-        while (::read(release[0], &byte, 1) > 0) {
-        }
-        ::_exit(0);  // the lock goes with the process
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    char ok = 0;
-    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
-    ASSERT_EQ(ok, 'y');
+    ChildHolder other(path);
+    ASSERT_TRUE(other.holding());
 
     HANDLE refused = CreateMutexA(nullptr, FALSE, "Z64Steam");
     ASSERT_NE(refused, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
     EXPECT_TRUE(CloseHandle(refused));
 
-    ::close(release[1]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ::close(ready[0]);
-
+    other.release();
     HANDLE mine = CreateMutexA(nullptr, FALSE, "Z64Steam");
     ASSERT_NE(mine, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
@@ -153,15 +221,15 @@ TEST_F(InstanceLockTest, NamesKindsAndUnusableFolders) {
     EXPECT_EQ(CreateMutexA(nullptr, FALSE, std::string(MAX_PATH + 1, 'x').c_str()), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
 
-    // Without a usable folder the name still works inside the process.
+    // Without a usable folder nothing would stop a second copy: the mutex is refused, every
+    // time, and the debug output says why.
     setInstanceLockFolder((folder_ / "missing").c_str());
-    HANDLE local = CreateMutexA(nullptr, FALSE, "Z64Steam");
-    ASSERT_NE(local, nullptr);
-    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
-    HANDLE again = CreateMutexA(nullptr, FALSE, "Z64Steam");
-    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-    CloseHandle(again);
-    CloseHandle(local);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(CreateMutexA(nullptr, FALSE, "Z64Steam"), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    }
+    EXPECT_NE(g_debugText.find("missing/Z64Steam.lock cannot be opened"), std::string::npos)
+        << g_debugText;
 
     EXPECT_FALSE(InitializeSecurityDescriptor(nullptr, SECURITY_DESCRIPTOR_REVISION));
     SECURITY_DESCRIPTOR descriptor;
@@ -170,32 +238,169 @@ TEST_F(InstanceLockTest, NamesKindsAndUnusableFolders) {
 }
 
 TEST_F(InstanceLockTest, RuntimeFolderComesFromTheEnvironment) {
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    const std::string savedValue = saved != nullptr ? saved : "";
     setInstanceLockFolder(nullptr);
+    const std::string fallback = useTempFolder("tmp");
 
-    ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+    runtime_.set(folder_.string());
     HANDLE runtime = CreateMutexA(nullptr, FALSE, "Z64LockTestRuntime");
     ASSERT_NE(runtime, nullptr);
     EXPECT_TRUE(std::filesystem::exists(lockFile("Z64LockTestRuntime.lock")));
+    EXPECT_FALSE(std::filesystem::exists(fallback));
     CloseHandle(runtime);
 
-    // Without it: a private folder of our own under /tmp.
-    ::unsetenv("XDG_RUNTIME_DIR");
-    const std::string name = "Z64LockTest" + std::to_string(::getpid());
-    HANDLE fallback = CreateMutexA(nullptr, FALSE, name.c_str());
-    ASSERT_NE(fallback, nullptr);
-    const std::string tmpFolder = "/tmp/z64-" + std::to_string(::geteuid());
+    // Without it: a private folder of our own under the temporary folder, without a word.
+    runtime_.unset();
+    HANDLE fallbackLock = CreateMutexA(nullptr, FALSE, "Z64LockTest");
+    ASSERT_NE(fallbackLock, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
     struct stat info {};
-    ASSERT_EQ(::lstat(tmpFolder.c_str(), &info), 0);
+    ASSERT_EQ(::lstat(fallback.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(info.st_uid, ::geteuid());
-    EXPECT_TRUE(std::filesystem::exists(tmpFolder + "/" + name + ".lock"));
-    CloseHandle(fallback);
-    std::filesystem::remove(tmpFolder + "/" + name + ".lock");
+    EXPECT_TRUE(std::filesystem::exists(fallback + "/Z64LockTest.lock"));
+    EXPECT_EQ(g_debugText, "");
+    CloseHandle(fallbackLock);
+}
 
-    if (saved != nullptr) ::setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
+TEST_F(InstanceLockTest, UnusableRuntimeFolderFallsBackToAPrivateTempFolder) {
+    setInstanceLockFolder(nullptr);
+    const bool root = ::geteuid() == 0;
+    std::filesystem::create_directories(folder_ / "other");
+    std::filesystem::create_directories(folder_ / "readonly");
+    ASSERT_EQ(::chmod((folder_ / "readonly").c_str(), 0500), 0);
+    { std::ofstream(folder_ / "file") << "x"; }
+    struct Case {
+        std::string runtime;
+        const char* fault;
+        bool runs = true;
+    };
+    std::vector<Case> cases = {
+        {(folder_ / "missing").string(), "missing"},
+        {(folder_ / "file").string(), "not a folder"},
+        {"relative/run", "not an absolute path"},
+        // Root enters any folder: only the owner check can be shown then, by a folder given away.
+        {(folder_ / "readonly").string(), "not writable", !root},
+        {root ? (folder_ / "other").string() : std::string("/"), "not owned by this user"},
+    };
+    if (root) {
+        ASSERT_EQ(::chown((folder_ / "other").c_str(), 65534, 65534), 0);
+    }
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        if (!c.runs) continue;
+        SCOPED_TRACE(c.runtime);
+        const std::string fallback = useTempFolder("tmp" + std::to_string(i));
+        runtime_.set(c.runtime);
+        g_debugText.clear();
+
+        HANDLE first = CreateMutexA(nullptr, FALSE, "Z64Steam");
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+        EXPECT_EQ(g_debugText, "Instance lock: XDG_RUNTIME_DIR (" + c.runtime + ") is " + c.fault +
+                                   "; lock files go to " + fallback + "\n");
+        struct stat info {};
+        ASSERT_EQ(::lstat(fallback.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_EQ(info.st_uid, ::geteuid());
+        // Another process cannot take the lock while we hold it, and can once we let go.
+        EXPECT_EQ(childTries(fallback + "/Z64Steam.lock"), 1);
+        CloseHandle(first);
+        EXPECT_EQ(childTries(fallback + "/Z64Steam.lock"), 0);
+    }
+
+    // A copy that holds the fallback lock keeps a second copy out.
+    const std::string fallback = useTempFolder("held");
+    runtime_.set((folder_ / "missing").string());
+    ASSERT_EQ(::mkdir(fallback.c_str(), 0700), 0);
+    ChildHolder other(fallback + "/Z64Steam.lock");
+    ASSERT_TRUE(other.holding());
+    HANDLE second = CreateMutexA(nullptr, FALSE, "Z64Steam");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    CloseHandle(second);
+    other.release();
+    HANDLE mine = CreateMutexA(nullptr, FALSE, "Z64Steam");
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    CloseHandle(mine);
+}
+
+TEST_F(InstanceLockTest, UnsafeFallbackFolderIsRefused) {
+    setInstanceLockFolder(nullptr);
+    const bool root = ::geteuid() == 0;
+    std::filesystem::create_directories(folder_ / "elsewhere");
+    ASSERT_EQ(::chmod((folder_ / "elsewhere").c_str(), 0700), 0);
+    struct Case {
+        const char* label;
+        std::function<void(const std::string&)> make;  // makes the fallback folder's path
+        const char* fault;
+        bool runs = true;
+    };
+    const auto folderOfMode = [](mode_t mode) {
+        return [mode](const std::string& path) {
+            ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+            ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"readable by all", folderOfMode(0755), "is open to other users"},
+        {"open to the group", folderOfMode(0770), "is open to other users"},
+        {"enterable by others", folderOfMode(0701), "is open to other users"},
+        {"a link to our own folder",
+         [this](const std::string& path) {
+             ASSERT_EQ(::symlink((folder_ / "elsewhere").c_str(), path.c_str()), 0);
+         },
+         "is not a folder"},
+        {"a file", [](const std::string& path) { std::ofstream(path) << "x"; }, "is not a folder"},
+        {"owned by another user",
+         [](const std::string& path) {
+             ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+             ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+         },
+         "is not owned by this user", root},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        if (!c.runs) continue;
+        SCOPED_TRACE(c.label);
+        const std::string fallback = useTempFolder("tmp" + std::to_string(i));
+        c.make(fallback);
+        struct stat before {};
+        ASSERT_EQ(::lstat(fallback.c_str(), &before), 0);
+        for (const bool runtimeSet : {false, true}) {
+            if (runtimeSet) {
+                runtime_.set((folder_ / "missing").string());
+            } else {
+                runtime_.unset();
+            }
+            g_debugText.clear();
+            EXPECT_EQ(CreateMutexA(nullptr, FALSE, "Z64Steam"), nullptr);
+            EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+            const std::string expected =
+                fallback + " " + c.fault + "; no lock file can be used, the mutex is refused\n";
+            EXPECT_NE(g_debugText.find(expected), std::string::npos) << g_debugText;
+            EXPECT_EQ(g_debugText.find("XDG_RUNTIME_DIR") != std::string::npos, runtimeSet);
+        }
+        // The folder is left as it was: not repaired, nothing put in it.
+        struct stat after {};
+        ASSERT_EQ(::lstat(fallback.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_FALSE(std::filesystem::exists(folder_ / "elsewhere" / "Z64Steam.lock"));
+        if (S_ISDIR(after.st_mode)) {
+            EXPECT_FALSE(std::filesystem::exists(fallback + "/Z64Steam.lock"));
+        }
+    }
+
+    // No temporary folder at all.
+    tmpdir_.set((folder_ / "no-such-folder").string());
+    runtime_.unset();
+    g_debugText.clear();
+    EXPECT_EQ(CreateMutexA(nullptr, FALSE, "Z64Steam"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_NE(g_debugText.find("there is no temporary folder"), std::string::npos) << g_debugText;
 }
 
 }  // namespace

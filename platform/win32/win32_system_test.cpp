@@ -16,6 +16,18 @@
 namespace win32 {
 namespace {
 
+TEST(Win32Power, KeepsOnlyTheLastRequests) {
+    clearExecutionStateCalls();
+    EXPECT_EQ(SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED), ES_CONTINUOUS);
+    for (DWORD i = 1; i < 1000; ++i) SetThreadExecutionState(ES_CONTINUOUS | i);
+    ASSERT_EQ(executionStateCallCount(), 256u);
+    EXPECT_EQ(executionStateCall(0), ES_CONTINUOUS | (1000 - 256));
+    EXPECT_EQ(executionStateCall(255), ES_CONTINUOUS | 999);
+    EXPECT_EQ(executionStateCall(256), 0u);
+    clearExecutionStateCalls();
+    EXPECT_EQ(executionStateCallCount(), 0u);
+}
+
 TEST(Win32SystemInfo, AnswersHostFiguresOrTheOverride) {
     SYSTEM_INFO info{};
     GetSystemInfo(&info);

@@ -13,6 +13,9 @@
 // - Z64_CLOSE_AFTER_FRAMES=N (or setCloseAfterPasses) posts WM_CLOSE to the first top-level
 //   window once its thread has ended N pump passes; a pass ends each time PeekMessageA with
 //   PM_REMOVE, or GetMessageA, finds no message.
+// - Z64_STEPPED_CLOCK=1 turns the stepped clock on (win32.h) when the first top-level window is
+//   made, and steps it by 1/60 s at the end of each pump pass of that window's thread, so a
+//   headless run measures exactly one 60 Hz frame per pass; resetWindowSystem turns it off.
 // - Display modes and screen metrics come from scripted lists (hooks below).
 // - Named mutexes hold an advisory file lock in the user's runtime folder, so a second process
 //   of the same user sees ERROR_ALREADY_EXISTS.
@@ -344,8 +347,8 @@ void setScreenSize(int width, int height);
 void setCloseAfterPasses(int passes);
 int cursorDisplayCount();
 // Forgets every window (no messages), class, queued message and quit flag, the cursor count,
-// the screen size and the close setting (back to the environment). Call it only while no other
-// thread uses windows or queues.
+// the screen size, the close setting (back to the environment) and a stepped clock it turned
+// on. Call it only while no other thread uses windows or queues.
 void resetWindowSystem();
 
 // ---------------------------------------------------------------------------------------------

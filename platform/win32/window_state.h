@@ -82,6 +82,8 @@ struct WindowSystem {
     bool firstTopLevelSeen = false;
     HWND closeWindow = nullptr;
     std::uint64_t closeAtPass = 0;
+    // The stepped clock, armed with the close setting: the thread whose passes step it (0: none).
+    DWORD steppedThread = 0;
 };
 
 WindowSystem& windowSystem();
@@ -96,8 +98,9 @@ std::shared_ptr<Queue> currentQueue();
 // Appends a posted message and wakes the queue's thread; false when the thread has ended.
 bool postToQueue(Queue& queue, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Arms the close setting when 'window' is the first top-level window. Caller holds the lock.
-// Answers true when WM_CLOSE must be posted at once (a setting of 0 passes).
+// Arms the close setting and the stepped clock when 'window' is the first top-level window.
+// Caller holds the lock. Answers true when WM_CLOSE must be posted at once (a setting of 0
+// passes).
 bool armCloseAfter(WindowSystem& system, HWND window, const Queue& queue);
 
 // Completes a sent call with its result and wakes the sender.

@@ -3,14 +3,23 @@
 
 #include <algorithm>
 
+namespace {
+// The frame loop reports every frame: the record keeps the most recent calls only.
+constexpr std::size_t kKeptCalls = 256;
+}  // namespace
 
-void PostEffectManager::initialize() { log.push_back("initialize"); }
+void PostEffectManager::note(std::string call) {
+    if (log.size() >= kKeptCalls) log.erase(log.begin());
+    log.push_back(std::move(call));
+}
+
+void PostEffectManager::initialize() { note("initialize"); }
 
 bool PostEffectManager::handleCommand(float, const EventCommand& cmd) {
     if (cmd.empty()) return false;
     if (std::find(handledCodes.begin(), handledCodes.end(), cmd[0]) == handledCodes.end())
         return false;
-    log.push_back("handle " + std::to_string(cmd[0]));
+    note("handle " + std::to_string(cmd[0]));
     return true;
 }
 
@@ -22,18 +31,18 @@ bool PostEffectManager::queryWait(const EventCommand& cmd, bool& done) {
 
 bool PostEffectManager::queryValue(const EventCommand&, EventQueryResult*) { return false; }
 
-void PostEffectManager::update(float) { log.push_back("update"); }
+void PostEffectManager::update(float) { note("update"); }
 
 void PostEffectManager::beginSceneTarget(mgfx::CDX9GraphicsDevice*, std::uint32_t) {
-    log.push_back("begin");
+    note("begin");
 }
 
-void PostEffectManager::endSceneTarget() { log.push_back("end"); }
+void PostEffectManager::endSceneTarget() { note("end"); }
 
-void PostEffectManager::resolveSceneTarget() { log.push_back("resolve"); }
+void PostEffectManager::resolveSceneTarget() { note("resolve"); }
 
 void PostEffectManager::applyList(mgfx::CDX9GraphicsDevice*, int list) {
-    log.push_back("apply " + std::to_string(list));
+    note("apply " + std::to_string(list));
 }
 
-void PostEffectManager::drawResult() { log.push_back("drawResult"); }
+void PostEffectManager::drawResult() { note("drawResult"); }

@@ -43,6 +43,9 @@ public:
     std::vector<std::int32_t> handledCodes;  // codes handleCommand takes
     bool effectsEmpty = true;                // answer of the 0x7500000E wait
 
-    // ---- What it was asked ------------------------------------------------------------------
+    // ---- What it was asked (the last 256 calls) ----------------------------------------------
     std::vector<std::string> log;  // "initialize", "handle <code>", "update", "begin", ...
+
+private:
+    void note(std::string call);
 };

@@ -19,7 +19,11 @@ void TimeEffect::release() {
 
 TimeEffect* TimeEffect::get() { return g_timeEffect; }
 
-void TimeEffect::advance(int channel, float dt) { advanced.emplace_back(channel, dt); }
+void TimeEffect::advance(int channel, float dt) {
+    // Advanced every frame: the record keeps the most recent steps only.
+    if (advanced.size() >= kKeptSteps) advanced.erase(advanced.begin());
+    advanced.emplace_back(channel, dt);
+}
 
 float TimeEffect::getScale(int channel) const {
     if (!validChannel(channel) || !m_active[channel]) return 1.0f;

@@ -4,6 +4,7 @@
 // One instance between create and release; get answers null otherwise. Game thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -33,7 +34,8 @@ public:
     void setActive(int channel, bool active);
 
     // ---- What it was asked ------------------------------------------------------------------
-    std::vector<std::pair<int, float>> advanced;  // (channel, dt)
+    static constexpr std::size_t kKeptSteps = 256;
+    std::vector<std::pair<int, float>> advanced;  // (channel, dt), the last kKeptSteps
     std::vector<EventCommand> commands;           // commands it took
 
 private:

@@ -3,10 +3,11 @@
 
 #include "app/memory/memory_allocator.h"
 
-// A full heap answers null: the program is built with -fcheck-new, so a new-expression then
-// constructs nothing and yields null, which callers test.
-void* operator new(std::size_t size) { return vantor::globalAllocate(size); }
-void* operator new[](std::size_t size) { return vantor::globalAllocate(size); }
+// The throwing forms never answer null: a request the full heap cannot serve is taken from the
+// C runtime and counted (std::bad_alloc when that fails too). The no-throw forms answer null
+// when the heap is full; code whose answer to a full heap is null uses them.
+void* operator new(std::size_t size) { return vantor::globalAllocateOrFallback(size); }
+void* operator new[](std::size_t size) { return vantor::globalAllocateOrFallback(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     return vantor::globalAllocate(size);
 }

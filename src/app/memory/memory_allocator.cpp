@@ -2,6 +2,7 @@
 #include "app/memory/memory_allocator.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -188,12 +189,20 @@ mgfx::IMemoryAllocator* stdAllocator = nullptr;
 namespace {
 // stdAllocator when it is an engine heap, which can tell its own blocks.
 VNMemoryAllocator* g_stdHeap = nullptr;
+// The block of the last engine heap behind the containers, kept after its release.
+std::atomic<const std::uint8_t*> g_stdHeapLow{nullptr};
+std::atomic<const std::uint8_t*> g_stdHeapHigh{nullptr};
 constexpr mgfx::S_ALLOCATION_INFO kStdInfo{mgfx::ALLOC_TAG_STD_CONTAINER, 0};
 }  // namespace
 
 void setStdAllocator(mgfx::IMemoryAllocator* allocator) {
     stdAllocator = allocator;
     g_stdHeap = dynamic_cast<VNMemoryAllocator*>(allocator);
+    if (g_stdHeap && g_stdHeap->getHeapBase()) {
+        const auto* base = static_cast<const std::uint8_t*>(g_stdHeap->getHeapBase());
+        g_stdHeapLow = base;
+        g_stdHeapHigh = base + g_stdHeap->getHeapSize();
+    }
 }
 
 void* stdAllocate(std::size_t bytes) noexcept {
@@ -207,6 +216,8 @@ void stdFree(void* p) noexcept {
         stdAllocator->free(p);
         return;
     }
+    const auto* q = static_cast<const std::uint8_t*>(p);
+    if (q >= g_stdHeapLow.load() && q < g_stdHeapHigh.load()) return;  // left in a released heap
     globalFree(p);
 }
 
@@ -216,6 +227,26 @@ std::atomic<VNMemoryAllocator*> g_newHeap{nullptr};
 std::atomic<const std::uint8_t*> g_newHeapLow{nullptr};
 std::atomic<const std::uint8_t*> g_newHeapHigh{nullptr};
 constexpr mgfx::S_ALLOCATION_INFO kNewInfo{mgfx::ALLOC_TAG_NEW, 0};
+
+std::atomic<std::uint64_t> g_fallbackCount{0};
+std::atomic<std::uint64_t> g_fallbackBytes{0};
+// Set once the current heap's first fallback has been written to the debug output.
+std::atomic<bool> g_fallbackReported{false};
+
+const char* heapName(const mgfx::IMemoryAllocator* heap);
+
+// The debug output line is formatted in place: the heap is full, so nothing is allocated here.
+void noteFallback(const VNMemoryAllocator* heap, std::size_t size) {
+    g_fallbackCount.fetch_add(1);
+    g_fallbackBytes.fetch_add(size);
+    if (g_fallbackReported.exchange(true)) return;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "z64: global new: the %s heap is full; %zu bytes (tag %d) taken from the C "
+                  "runtime, later ones are counted in the heap report\n",
+                  heapName(heap), size, static_cast<int>(kNewInfo.tag));
+    win32::OutputDebugStringA(line);
+}
 }  // namespace
 
 void setGlobalNewHeap(VNMemoryAllocator* heap) {
@@ -223,6 +254,7 @@ void setGlobalNewHeap(VNMemoryAllocator* heap) {
         const auto* base = static_cast<const std::uint8_t*>(heap->getHeapBase());
         g_newHeapLow = base;
         g_newHeapHigh = base + heap->getHeapSize();
+        g_fallbackReported = false;
     }
     g_newHeap = heap;
 }
@@ -231,6 +263,19 @@ void* globalAllocate(std::size_t size) noexcept {
     if (VNMemoryAllocator* heap = g_newHeap.load()) return heap->allocate(size, &kNewInfo);
     return std::malloc(size ? size : 1);
 }
+
+void* globalAllocateOrFallback(std::size_t size) {
+    VNMemoryAllocator* heap = g_newHeap.load();
+    if (heap) {
+        if (void* p = heap->allocate(size, &kNewInfo)) return p;
+    }
+    void* p = std::malloc(size ? size : 1);
+    if (!p) throw std::bad_alloc();
+    if (heap) noteFallback(heap, size);
+    return p;
+}
+
+GlobalNewFallbacks globalNewFallbacks() { return {g_fallbackCount.load(), g_fallbackBytes.load()}; }
 
 void globalFree(void* p) noexcept {
     if (!p) return;
@@ -308,6 +353,17 @@ std::int32_t getHeapLargestFree(std::int32_t type) {
     mgfx::IMemoryAllocator* heap = heapForType(type);
     return heap ? static_cast<std::int32_t>(heap->getLargestFreeSize()) : -1;
 }
+
+// The name of a registered heap, for the debug output.
+namespace {
+constexpr const char* kHeapNames[kHeapTypes] = {"system", "main", "unaligned", "default", "sound"};
+
+const char* heapName(const mgfx::IMemoryAllocator* heap) {
+    for (std::int32_t type = 0; type < kHeapTypes; ++type)
+        if (heap && g_heapsByType[type] == heap) return kHeapNames[type];
+    return "global-new";
+}
+}  // namespace
 
 }  // namespace vantor
 

@@ -95,9 +95,24 @@ void setStdAllocator(mgfx::IMemoryAllocator* allocator);
 // Until then, and after it is released, global new takes memory from the C runtime; a delete
 // of a block left in a released heap is ignored (the block was abandoned with its heap).
 void setGlobalNewHeap(VNMemoryAllocator* heap);
-// What global new and delete do: the heap's allocate with tag 44, else the C runtime.
+// The no-throw forms of global new: the heap's allocate with tag 44 (null when it is full),
+// else the C runtime.
 void* globalAllocate(std::size_t size) noexcept;
+// The throwing forms: as globalAllocate, but a request the heap cannot serve is taken from the
+// C runtime and counted, the first one of each heap also in the debug output. Never null:
+// throws std::bad_alloc when the C runtime fails too.
+void* globalAllocateOrFallback(std::size_t size);
+// Every delete: a block inside the heap's block goes back to the heap, any other to the C
+// runtime.
 void globalFree(void* p) noexcept;
+
+// Requests of the throwing global new that the C runtime served because the heap was full,
+// since the process started.
+struct GlobalNewFallbacks {
+    std::uint64_t count = 0;
+    std::uint64_t bytes = 0;
+};
+GlobalNewFallbacks globalNewFallbacks();
 
 // Engine and game objects name their heap: new (allocator, info) T(...).
 void* allocatorNew(std::size_t size, mgfx::IMemoryAllocator* allocator,

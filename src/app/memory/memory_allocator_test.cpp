@@ -282,7 +282,13 @@ TEST(StdContainers, LiveInTheUnalignedHeapAndReturnWhereTheyCameFrom) {
         vantor::Vector<int>().swap(early);
         EXPECT_THROW(vantor::Vector<char>(8u << 20), std::bad_alloc);
     }
+    // A container that outlives the heaps leaves its block behind with them.
+    vantor::Vector<int> late(100, 3);
+    EXPECT_TRUE(framework.getUnalignedAllocator()->owns(late.data()));
     framework.finalizeMemory();
+    vantor::Vector<int>().swap(late);
+    late.assign(10, 4);  // global new again
+    EXPECT_EQ(late[9], 4);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The allocator of the program's standard containers: the heap behind vantor::stdAllocator.
 //
 // Containers made before the heaps exist take their memory from global new; every block goes
-// back to where it came from. A heap that cannot hold a request makes the container throw
-// std::bad_alloc, as any standard allocator must.
+// back to where it came from, except that a block left in a released heap is abandoned with it.
+// A heap that cannot hold a request makes the container throw std::bad_alloc, as any standard
+// allocator must.
 #pragma once
 
 #include <cstddef>

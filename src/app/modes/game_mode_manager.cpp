@@ -229,6 +229,17 @@ bool GameModeManager::isAlive(const Walked& walked) const {
     });
 }
 
+std::uint64_t GameModeManager::serialOf(const IGameMode* mode) const {
+    if (mode == nullptr) return 0;
+    auto it = std::find_if(m_live.begin(), m_live.end(),
+                           [mode](const Walked& w) { return w.mode == mode; });
+    return it != m_live.end() ? it->serial : 0;
+}
+
+bool GameModeManager::isLive(const IGameMode* mode, std::uint64_t serial) const {
+    return serial != 0 && serialOf(mode) == serial;
+}
+
 GameModeManager::Snapshot GameModeManager::snapshot(int layer) const {
     Snapshot out;
     const Group* top = topGroup(layer);

@@ -93,6 +93,11 @@ public:
     bool isRestartSet() const { return m_restart; }
     // The live groups of a layer (bottom first); empty for a bad layer.
     const GroupStack& groups(int layer) const;
+    // The serial a mode was added with while it is in a group, else 0. Serials are never
+    // reused; the pointer is compared, never followed, so it may name a deleted mode.
+    std::uint64_t serialOf(const IGameMode* mode) const;
+    // Whether the mode added with that serial is still in a group.
+    bool isLive(const IGameMode* mode, std::uint64_t serial) const;
     std::size_t pendingRequests(int layer) const;
 
     // ---- Fixed step ------------------------------------------------------------------------

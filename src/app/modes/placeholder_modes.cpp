@@ -1,10 +1,23 @@
-// The stand-ins' out-of-line parts: the extras registration and the end-game flag.
+// The stand-ins' out-of-line parts: the requester link, the extras registration and the
+// end-game flag.
 #include "app/modes/placeholder_modes.h"
+
+#include "app/modes/game_mode_manager.h"
 
 namespace {
 ExtraCore* g_extraCore = nullptr;
 bool g_endGameOpen = false;
 }  // namespace
+
+// The serial is taken while the request runs: a requester already popped by then has none.
+RequesterLink::RequesterLink(const GameModeManager* manager, GameModeBase* requester)
+    : m_manager(manager),
+      m_requester(requester),
+      m_serial(manager != nullptr ? manager->serialOf(requester) : 0) {}
+
+GameModeBase* RequesterLink::get() const {
+    return m_manager != nullptr && m_manager->isLive(m_requester, m_serial) ? m_requester : nullptr;
+}
 
 ExtraCoreRegistration::ExtraCoreRegistration(ExtraCore* self) : m_self(self) { g_extraCore = self; }
 

@@ -4,7 +4,9 @@
 // reports its type, draws at its area's priority and does nothing per frame. requestFinish()
 // marks it finished and queues a pop of its own group (when it is in a layer). Pointers into
 // the request record (library page, movie view) are kept only until onPushed, as the record
-// lives no longer. The real classes replace these as their areas land. Game thread only.
+// lives no longer. The requesting mode may be popped before the request runs or while the
+// stand-in lives: it is held as a RequesterLink and reached only through its get(). The real
+// classes replace these as their areas land. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,25 @@
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
 #include "widgets/balloon.h"
+
+// The mode that asked for another, for the modes that report back to it. get() answers it only
+// while it is still in a group of the manager under the serial it had when the link was made.
+class RequesterLink {
+public:
+    RequesterLink(const GameModeManager* manager, GameModeBase* requester);
+
+    // The requester while it lives, else null.
+    GameModeBase* get() const;
+    // Whether the link names that mode; compares the pointer only, never follows it.
+    friend bool operator==(const RequesterLink& link, const GameModeBase* mode) {
+        return link.m_requester == mode;
+    }
+
+private:
+    const GameModeManager* m_manager;
+    GameModeBase* m_requester;
+    std::uint64_t m_serial;
+};
 
 // The shared per-frame behaviour of the stand-ins.
 template <class Base>
@@ -178,8 +199,10 @@ public:
 class MainMenu : public PlainPlaceholder {
 public:
     MainMenu(GameModeManager* manager, GameModeBase* requester, std::int32_t value)
-        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_MENU, 0), caller(requester), param(value) {}
-    GameModeBase* caller;
+        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_MENU, 0),
+          caller(manager, requester),
+          param(value) {}
+    RequesterLink caller;
     std::int32_t param;
 };
 
@@ -212,9 +235,9 @@ class GameModeDelivery : public PlainPlaceholder {
 public:
     GameModeDelivery(GameModeManager* manager, GameModeBase* requester, std::intptr_t value)
         : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_DELIVERY, 0),
-          caller(requester),
+          caller(manager, requester),
           subject(value) {}
-    GameModeBase* caller;
+    RequesterLink caller;
     std::intptr_t subject;
 };
 
@@ -236,9 +259,9 @@ class GameModeSaveLoad : public PlainPlaceholder {
 public:
     GameModeSaveLoad(GameModeManager* manager, GameModeBase* requester, std::int32_t value)
         : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_SAVELOAD, 0),
-          caller(requester),
+          caller(manager, requester),
           param(value) {}
-    GameModeBase* caller;
+    RequesterLink caller;
     std::int32_t param;
 };
 
@@ -271,10 +294,10 @@ class ThrowContainer : public PlainPlaceholder {
 public:
     ThrowContainer(GameModeManager* manager, GameModeBase* requester, bool a, bool b)
         : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_THROW_CONTAINER, 0),
-          caller(requester),
+          caller(manager, requester),
           flagA(a),
           flagB(b) {}
-    GameModeBase* caller;
+    RequesterLink caller;
     bool flagA;
     bool flagB;
 };

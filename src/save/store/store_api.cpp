@@ -1,6 +1,8 @@
 // The store platform's start, end and callback pump, and the store bridge.
 #include "save/store/store_api.h"
 
+#include <new>
+
 #include "platform/steam/steam.h"
 
 // The bridge's three registrations with the platform.
@@ -45,9 +47,9 @@ void runStoreCallbacks() {
 void setStoreBridgeHook(StoreBridgeHook hook) { g_hook = hook; }
 
 CSteamAchievements* CSteamAchievements::create() {
-    auto* bridge = new CSteamAchievements();
+    auto* bridge = new (std::nothrow) CSteamAchievements();
     if (!bridge) return nullptr;
-    bridge->m_callbacks = new StoreBridgeCallbacks(bridge);
+    bridge->m_callbacks = new (std::nothrow) StoreBridgeCallbacks(bridge);
     if (!bridge->m_callbacks) {
         delete bridge;
         return nullptr;

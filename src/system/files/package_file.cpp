@@ -98,12 +98,15 @@ bool CPackageFile::loadPackageFile(const char* path, std::vector<S_PACKAGE_ITEM>
     }
     std::printf("Open reading the file [%s].\n", path);
     S_FILE_INFO info{};
-    if (file.getHandleInfo(&info) != 0 || info.size > 0xFFFFFFFFu) return false;
-    const auto size = static_cast<std::uint32_t>(info.size);
-    std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[size + 1]);
+    if (file.getHandleInfo(&info) != 0) return false;
+    const std::uint64_t blockBytes = packageReadBlockBytes(info.size);
+    if (blockBytes == 0) return false;
+    std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow)
+                                              std::uint8_t[static_cast<std::size_t>(blockBytes)]);
     if (!bytes) return false;
     std::uint64_t count = 0;
-    if (size != 0 && file.read(bytes.get(), size, &count, false) < 0) count = 0;
+    if (info.size != 0 && file.read(bytes.get(), info.size, &count, false) < 0) count = 0;
+    if (count > info.size) count = 0;
     file.close(false);
     // Each load decides from its own path: a flag left by an earlier load must not make a plain
     // package inflate.
@@ -112,6 +115,11 @@ bool CPackageFile::loadPackageFile(const char* path, std::vector<S_PACKAGE_ITEM>
         parsePackage(bytes.get(), static_cast<std::uint32_t>(count), m_compressed != 0, items);
     file.abortClose();
     return result;
+}
+
+std::uint64_t packageReadBlockBytes(std::uint64_t fileSize) {
+    // The parse takes a 32-bit length; the spare byte may take the block past 4 GiB.
+    return fileSize > 0xFFFFFFFFu ? 0 : fileSize + 1;
 }
 
 void releasePackageItems(std::vector<S_PACKAGE_ITEM>& items) {

@@ -44,6 +44,10 @@ private:
     std::uint8_t m_compressed = 0;
 };
 
+// The block loadPackageFile reads a file of fileSize bytes into: the size and one spare byte,
+// counted without wrapping; 0 for a file larger than an image can be (over 4 GiB - 1 bytes).
+std::uint64_t packageReadBlockBytes(std::uint64_t fileSize);
+
 // Frees every item's copy and empties the list.
 void releasePackageItems(std::vector<S_PACKAGE_ITEM>& items);
 

@@ -118,6 +118,23 @@ TEST_F(PackageTest, DamagedCompressedPackagesFail) {
     releasePackageItems(items);
 }
 
+TEST(PackageReadBlockTest, SizesCountWithoutWrapping) {
+    const struct {
+        std::uint64_t fileSize;
+        std::uint64_t block;
+    } cases[] = {
+        {0, 1},
+        {28, 29},
+        {0xFFFFFFFEu, 0xFFFFFFFFu},
+        {0xFFFFFFFFu, 0x100000000u},  // the largest image; its spare byte must not wrap to 0
+        {0x100000000u, 0},            // too large for an image
+        {~std::uint64_t{0}, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(packageReadBlockBytes(c.fileSize), c.block) << c.fileSize;
+    }
+}
+
 class PackageFileTest : public z64test::DataFolderTest {};
 
 TEST_F(PackageFileTest, LoadsByPathCompressedWhenTheNameSaysGz) {
@@ -141,6 +158,8 @@ TEST_F(PackageFileTest, LoadsByPathCompressedWhenTheNameSaysGz) {
               "\nCould not open the file.[data:missing.bin]\n");
     writeHost("cut.bin", Bytes(30, 0));  // header says 0 entries: fine
     EXPECT_TRUE(reader.loadPackageFile("data:cut.bin", items));
+    writeHost("empty.bin", Bytes{});  // shorter than a header
+    EXPECT_FALSE(reader.loadPackageFile("data:empty.bin", items));
     writeHost("cut.gz", Bytes(30, 0));  // a chunk stream of nothing: too short an image
     EXPECT_FALSE(reader.loadPackageFile("data:cut.gz", items));
     EXPECT_TRUE(items.empty());

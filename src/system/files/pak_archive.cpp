@@ -2,6 +2,7 @@
 #include "system/files/pak_archive.h"
 
 #include <cstring>
+#include <new>
 
 #include "app/memory/memory_allocator.h"
 #include "system/files/engine_files.h"
@@ -87,7 +88,7 @@ bool VNPakArchive::open(int mode, const char* path, mgfx::IMemoryAllocator* bloc
                 blockHeap->free(block);
                 return false;
             }
-            const std::string kept = m_path;
+            const String kept = m_path;
             if (!openBlock(block, static_cast<std::uint32_t>(fileSize), blockHeap)) return false;
             m_path = kept;
             return true;
@@ -99,15 +100,23 @@ bool VNPakArchive::open(int mode, const char* path, mgfx::IMemoryAllocator* bloc
     const std::uint64_t count = word(m_header + 4);
     const std::uint64_t directoryEnd = kHeaderBytes + count * kEntryBytes;
     if (directoryEnd > fileSize) return false;
-    m_ownedDirectory.assign(count * kEntryBytes, 0);
+    try {
+        m_ownedDirectory.assign(count * kEntryBytes, 0);
+    } catch (const std::bad_alloc&) {
+        close();
+        return false;
+    }
     if (!readExact(file, kHeaderBytes, m_ownedDirectory.data(), count * kEntryBytes)) {
-        m_ownedDirectory.clear();
+        close();
         return false;
     }
     m_count = static_cast<std::uint32_t>(count);
     m_directory = m_ownedDirectory.data();
     m_dataOffset = directoryEnd;
-    buildIndex(fileSize - directoryEnd);
+    if (!buildIndex(fileSize - directoryEnd)) {
+        close();
+        return false;
+    }
     m_mode = 1;
     return true;
 }
@@ -132,13 +141,28 @@ bool VNPakArchive::openBlock(std::uint8_t* block, std::uint32_t size,
     m_directory = block + kHeaderBytes;
     m_dataArea = block + directoryEnd;
     m_dataOffset = directoryEnd;
-    buildIndex(size - directoryEnd);
+    if (!buildIndex(size - directoryEnd)) {
+        close();
+        return false;
+    }
     m_mode = 0;
     return true;
 }
 
-void VNPakArchive::buildIndex(std::uint64_t dataBytes) {
+bool VNPakArchive::buildIndex(std::uint64_t dataBytes) {
     for (auto& bucket : m_index) bucket.clear();
+    try {
+        indexEntries(dataBytes);
+    } catch (const std::bad_alloc&) {
+        for (auto& bucket : m_index) Vector<Node>().swap(bucket);
+        Vector<std::uint8_t>().swap(m_accepted);
+        return false;
+    }
+    m_indexed = true;
+    return true;
+}
+
+void VNPakArchive::indexEntries(std::uint64_t dataBytes) {
     m_accepted.assign(m_count, 0);
     for (std::uint32_t i = 0; i < m_count; ++i) {
         std::uint8_t* entry = entryAt(i);
@@ -151,26 +175,25 @@ void VNPakArchive::buildIndex(std::uint64_t dataBytes) {
         if (terminator == nullptr || end > dataBytes)
             continue;  // refused: neither indexed nor listed
         m_accepted[i] = 1;
-        std::string key(name, static_cast<const char*>(terminator) - name);
+        const std::string_view key(name, static_cast<const char*>(terminator) - name);
         auto& bucket = m_index[bucketOf(key)];
         bool replaced = false;
         for (Node& node : bucket) {
-            if (node.name == key) {
+            if (std::string_view(node.name) == key) {
                 node.entry = i;
                 replaced = true;
                 break;
             }
         }
-        if (!replaced) bucket.push_back(Node{std::move(key), i});
+        if (!replaced) bucket.push_back(Node{String(key), i});
     }
-    m_indexed = true;
 }
 
 const std::uint8_t* VNPakArchive::find(const char* name) const {
     if (!m_indexed) return nullptr;
     const std::string key = keyOf(name);
     for (const Node& node : m_index[bucketOf(key)]) {
-        if (node.name == key) return entryAt(node.entry);
+        if (std::string_view(node.name) == key) return entryAt(node.entry);
     }
     return nullptr;
 }

@@ -7,7 +7,8 @@
 // Memory mode holds the whole file (from the block heap given to open); streamed mode holds the
 // directory and reads each entry from the file when asked. The count, every entry's data range
 // and name terminator are checked against the file's size before use: a directory that passes
-// the end fails open, an entry that does not fit is left out of the index.
+// the end fails open, an entry that does not fit is left out of the index. The index and the
+// streamed directory live in the standard-container heap; when it cannot hold them, open fails.
 // After open the archive may be read from several threads; open and close take one thread.
 #pragma once
 
@@ -19,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/memory/std_allocator.h"
 #include "system/mgfx/allocator.h"
 
 namespace vantor {
@@ -63,27 +65,29 @@ public:
 
 private:
     struct Node {
-        std::string name;
+        String name;
         std::uint32_t entry;
     };
     std::uint8_t* entryAt(std::uint32_t index) const { return m_directory + index * kEntryBytes; }
-    // Validates the directory against the data area and indexes the entries that fit.
-    void buildIndex(std::uint64_t dataBytes);
+    // Validates the directory against the data area and indexes the entries that fit; false
+    // (nothing indexed) when the index cannot be held.
+    bool buildIndex(std::uint64_t dataBytes);
+    void indexEntries(std::uint64_t dataBytes);  // throws std::bad_alloc
     const std::uint8_t* find(const char* name) const;
     bool flagged() const;
 
-    std::array<std::vector<Node>, kBuckets> m_index{};
+    std::array<Vector<Node>, kBuckets> m_index{};
     bool m_indexed = false;
     std::uint8_t* m_fileBlock = nullptr;
     mgfx::IMemoryAllocator* m_blockHeap = nullptr;
     std::uint8_t m_header[kHeaderBytes] = {};
     std::uint8_t* m_directory = nullptr;  // in the block, or owned (streamed)
-    std::vector<std::uint8_t> m_ownedDirectory;
-    std::vector<std::uint8_t> m_accepted;  // per entry: 1 when it fits and is indexed
+    Vector<std::uint8_t> m_ownedDirectory;
+    Vector<std::uint8_t> m_accepted;       // per entry: 1 when it fits and is indexed
     std::uint8_t* m_dataArea = nullptr;    // memory mode
     std::uint64_t m_dataOffset = 0;        // of the data area in the file
     std::uint32_t m_count = 0;
-    std::string m_path;
+    String m_path;
     int m_mode = 1;
     std::mutex m_restoreLock;  // memory mode: restoring data in place
 };

@@ -1,6 +1,7 @@
 // The pak archive: both modes, key combining, the name index and malformed directories.
 #include "system/files/pak_archive.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -216,6 +217,38 @@ TEST_F(PakArchive, MemoryModeFallsBackToStreamedWithoutRoom) {
     EXPECT_EQ(archive.mode(), 1);
     EXPECT_FALSE(archive.open(0, "ROOT:absent.pak", &heaps->defaultHeap()));
     EXPECT_FALSE(archive.isOpen());
+}
+
+TEST_F(PakArchive, AnIndexTheContainerHeapCannotHoldFailsOpen) {
+    std::vector<PakEntry> many;
+    for (std::uint32_t i = 0; i < 2000; ++i)
+        many.push_back({"\\many\\" + std::to_string(i) + ".bin", counting(1, 1), pakKey(i)});
+    writeHost("many.pak", pakFile(many, false));
+
+    // A 64 KiB heap behind the standard containers: neither the 320 KB streamed directory nor
+    // the index of 2000 names fits.
+    void* block = std::malloc(64u << 10);
+    ASSERT_NE(block, nullptr);
+    mgfx::IMemoryAllocator* const previous = stdAllocator;
+    {
+        VNMemoryAllocator small(nullptr);
+        small.setupHeap(block, 64u << 10, 1);
+        setStdAllocator(&small);
+        VNPakArchive archive;
+        EXPECT_FALSE(archive.open(1, "ROOT:many.pak"));
+        EXPECT_FALSE(archive.isOpen());
+        const std::size_t freeBefore = heaps->defaultHeap().getLargestFreeSize();
+        EXPECT_FALSE(archive.open(0, "ROOT:many.pak", &heaps->defaultHeap()));
+        EXPECT_FALSE(archive.isOpen());
+        EXPECT_EQ(heaps->defaultHeap().getLargestFreeSize(), freeBefore) << "block given back";
+        setStdAllocator(previous);
+        small.releaseHeap();
+    }
+    std::free(block);
+
+    VNPakArchive archive;
+    ASSERT_TRUE(archive.open(1, "ROOT:many.pak"));
+    EXPECT_EQ(archive.getSize("ROOT:many\\1999.bin"), 1u);
 }
 
 TEST_F(PakArchive, AStreamedEntryThatCannotBeReadIsAbsent) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "system/files/buffered_stream.h"
 #include "system/files/zlib_chunk_stream.h"
@@ -55,7 +56,7 @@ bool readResourceArchive(mgfx::IInputStream& source, std::uint64_t availableByte
     state.header = {};
     state.entries.clear();
     auto fail = [&state] {
-        state.entries.clear();
+        std::vector<VNResourceArchiveEntry>().swap(state.entries);  // gives the memory back
         return false;
     };
 
@@ -82,19 +83,26 @@ bool readResourceArchive(mgfx::IInputStream& source, std::uint64_t availableByte
     // The data follow the table directly, and the window must fit the stream's 32-bit position.
     if (dataBegin != tableEnd || dataEnd > 0xFFFFFFFFu) return fail();
     if (availableBytes != kUnknownSize && dataEnd > availableBytes) return fail();
+    // An inflating source can back a table far larger than its file: the count is capped before
+    // anything is stored.
+    if (header.entryCount > kResourceArchiveMaxEntries) return fail();
 
-    state.entries.reserve(std::min(header.entryCount, kReserveLimit));
-    std::uint64_t dataBytes = 0;
-    for (std::uint32_t i = 0; i < header.entryCount; ++i) {
-        std::memset(raw, 0, sizeof raw);
-        if (readFully(source, raw, entryBytes) != entryBytes) return fail();
-        VNResourceArchiveEntry entry;
-        entry.word = wordAt(raw);
-        entry.size = wordAt(raw + 4);
-        std::memcpy(entry.name, raw + 8, sizeof entry.name);
-        dataBytes += entry.size;
-        if (dataBytes > header.payloadSize) return fail();
-        state.entries.push_back(entry);
+    try {
+        state.entries.reserve(std::min(header.entryCount, kReserveLimit));
+        std::uint64_t dataBytes = 0;
+        for (std::uint32_t i = 0; i < header.entryCount; ++i) {
+            std::memset(raw, 0, sizeof raw);
+            if (readFully(source, raw, entryBytes) != entryBytes) return fail();
+            VNResourceArchiveEntry entry;
+            entry.word = wordAt(raw);
+            entry.size = wordAt(raw + 4);
+            std::memcpy(entry.name, raw + 8, sizeof entry.name);
+            dataBytes += entry.size;
+            if (dataBytes > header.payloadSize) return fail();
+            state.entries.push_back(entry);
+        }
+    } catch (const std::bad_alloc&) {
+        return fail();  // a table the memory cannot hold fails the load
     }
     return true;
 }

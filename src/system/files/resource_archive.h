@@ -7,8 +7,10 @@
 // file itself starts with the tag and version 0 or 1. Other names are handed on as they are.
 // Every count, offset and size is checked against the bytes there (for an inflated archive,
 // against what the inflating stream delivers): a header or table cut short, a wrong tag, an
-// overflowing or inconsistent window, or entry sizes beyond the payload fail the open, which
-// then leaves the state with no entries and the stream closed. Nothing is read outside a buffer.
+// overflowing or inconsistent window, entry sizes beyond the payload, or more entries than
+// kResourceArchiveMaxEntries (refused before any entry is stored, so an inflating source cannot
+// grow the table without limit) fail the open, which then leaves the state with no entries and
+// the stream closed; so does a table the memory cannot hold. Nothing is read outside a buffer.
 // One VNResourceInputStream per loading channel; it and the state it fills belong to that
 // channel's thread while a file is open.
 #pragma once
@@ -36,6 +38,8 @@ inline constexpr std::uint32_t kResourceArchiveEntryBytes = 56;
 inline constexpr std::uint32_t kResourceArchiveEntryBytesV0 = 40;
 inline constexpr std::uint32_t kResourceArchiveNameBytes = 48;
 inline constexpr std::uint32_t kResourceArchiveNameBytesV0 = 32;
+// The most entries an archive may list (their records take 3.5 MiB).
+inline constexpr std::uint32_t kResourceArchiveMaxEntries = 0x10000;
 // Chunk size of compressed resource files, and the inflating stream's chunk limit.
 inline constexpr std::uint32_t kResourceChunkBytes = 0x5000;
 inline constexpr std::uint32_t kResourceMaxChunkBytes = 0x8000;

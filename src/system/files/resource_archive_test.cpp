@@ -88,6 +88,8 @@ TEST_F(ResourceArchiveTest, OpensFilesByTheArchiveRules) {
     const Bytes entry0 = z64test::resourceArchive({{"x", Bytes(8, 9)}}, 1);
     Bytes corruptChunk = z64test::resourceChunkStream(v1);
     corruptChunk[20] ^= 0x5A;
+    const Bytes tooMany =
+        z64test::resourceArchive(std::vector<ResourceItem>(kResourceArchiveMaxEntries + 1), 1);
 
     const std::vector<Case> cases = {
         {"stored archive under .gz", "a.vantor.gz", v1, true, false, 1, two, {}},
@@ -156,6 +158,9 @@ TEST_F(ResourceArchiveTest, OpensFilesByTheArchiveRules) {
         {"data not after the table", "s.vantor", withWord(v1, 16, 3 * 56 - 4), false},
         {"offsets wrap", "t.vantor", withWord(withWord(v1, 12, 0xFFFFFF00), 16, 0x100 + 196),
          false},
+        {"more entries than the maximum", "tm.vantor", tooMany, false},
+        {"more entries than the maximum compressed", "tm.vantor.gz",
+         z64test::resourceChunkStream(tooMany), false},
         {"window passes 4 GiB", "t.vantor.gz",
          z64test::resourceChunkStream(withWord(v1, 8, 0xFFFFFF80)), false},
         {"payload beyond the file", "u.vantor", withWord(v1, 8, 0x7FFFFFFF), false},
@@ -231,6 +236,61 @@ TEST_F(ResourceArchiveTest, OpensFilesByTheArchiveRules) {
         stream.close();
         EXPECT_EQ(stream.source(), nullptr);
         EXPECT_EQ(file.getData(), nullptr);  // closing the source closed the file
+    }
+}
+
+// A consistent header for count empty entries, then zero bytes without end; counts the bytes
+// it gives, as an inflating source that could deliver any amount would.
+class EndlessSource : public mgfx::IInputStream {
+public:
+    EndlessSource(std::uint32_t version, std::uint32_t count) {
+        const std::uint32_t entryBytes = version == 0 ? 40 : 56;
+        const std::uint32_t words[7] = {kResourceArchiveTag, version, 0, 28,
+                                        count * entryBytes,  count,   0};
+        for (std::uint32_t i = 0; i < 7; ++i) z64test::putWord(m_header, i * 4, words[i]);
+    }
+    std::uint32_t readByte(std::uint8_t& out) override { return read(&out, 0, 1); }
+    std::uint32_t read(void* buffer, std::uint32_t offset, std::uint32_t size) override {
+        auto* out = static_cast<std::uint8_t*>(buffer) + offset;
+        for (std::uint32_t i = 0; i < size; ++i, ++given) {
+            out[i] = given < m_header.size() ? m_header[given] : 0;
+        }
+        return size;
+    }
+    std::uint64_t given = 0;
+
+private:
+    Bytes m_header;
+};
+
+TEST(ResourceArchiveCountTest, CountsAboveTheMaximumFailBeforeAnyEntryIsRead) {
+    const std::uint32_t max = kResourceArchiveMaxEntries;
+    const struct {
+        std::uint32_t version;
+        std::uint32_t count;
+        bool reads;
+    } cases[] = {
+        {1, max, true},
+        {0, max, true},
+        {1, max + 1, false},
+        {0, max + 1, false},
+        {1, (0xFFFFFFFFu - 28) / 56, false},  // the largest table the 32-bit window allows
+        {0, (0xFFFFFFFFu - 28) / 40, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "version " << c.version << " count " << c.count);
+        EndlessSource source(c.version, c.count);
+        VNResourceArchiveState state{true, true, {}, {}};
+        state.entries.resize(3);  // replaced either way
+        EXPECT_EQ(readResourceArchive(source, kUnknownSize, state), c.reads);
+        if (c.reads) {
+            EXPECT_EQ(state.entries.size(), c.count);
+            EXPECT_EQ(source.given, 28 + std::uint64_t{c.count} * (c.version == 0 ? 40 : 56));
+        } else {
+            EXPECT_EQ(source.given, 28u);  // only the header was read
+            EXPECT_TRUE(state.entries.empty());
+            EXPECT_EQ(state.entries.capacity(), 0u);
+        }
     }
 }
 

@@ -50,22 +50,30 @@ VNResourceOid* VNResourceOid::create(mgfx::IInputStream* stream,
     if (stream == nullptr) return table;
     std::int32_t next = 0;
     char name[255];
-    for (;;) {
-        std::uint8_t length = 0;
-        if (stream->readByte(length) != 1 || length == kOidEndMark) break;
-        if (length == 0) continue;
-        if (stream->read(name, 0, length) != length) break;
-        table->m_names[std::string(name, length)] = next++;
+    try {
+        for (;;) {
+            std::uint8_t length = 0;
+            if (stream->readByte(length) != 1 || length == kOidEndMark) break;
+            if (length == 0) continue;
+            if (stream->read(name, 0, length) != length) break;
+            table->m_names[String(name, length)] = next++;
+        }
+    } catch (const std::bad_alloc&) {
+        table->release();
+        return nullptr;
     }
     return table;
 }
 
-std::int32_t& VNResourceOid::indexOf(const std::string& name) { return m_names[name]; }
+std::int32_t& VNResourceOid::indexOf(const std::string& name) {
+    return m_names[String(name.data(), name.size())];
+}
 
 void VNResourceOid::collectNames(std::vector<std::pair<std::string, std::int32_t>>& list,
                                  const std::string& pattern) const {
     for (const auto& [name, index] : m_names) {
-        if (name.find(pattern) != std::string::npos) list.emplace_back(name, index);
+        if (std::string_view(name).find(pattern) != std::string_view::npos)
+            list.emplace_back(std::string(name.data(), name.size()), index);
     }
 }
 

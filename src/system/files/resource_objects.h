@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/memory/std_allocator.h"
 #include "system/files/resource_service.h"
 #include "system/mgfx/allocator.h"
 #include "system/mgfx/resource.h"
@@ -128,7 +129,8 @@ struct VNModelDataParams {
 class VNResourceOid : public mgfx::CResource {
 public:
     // From allocator (the main heap when null), tag 44, count 1; names read until the end mark
-    // or the end of the stream. Null when the object cannot be had.
+    // or the end of the stream. Null when the object or its names cannot be had (the names
+    // live in the standard-container heap).
     static VNResourceOid* create(mgfx::IInputStream* stream, mgfx::IMemoryAllocator* allocator);
 
     // The name's index; a name not in the table is added with index 0.
@@ -142,7 +144,9 @@ public:
 
 private:
     explicit VNResourceOid(mgfx::IMemoryAllocator* allocator) : m_allocator(allocator) {}
-    std::map<std::string, std::int32_t> m_names;
+    using NameTable = std::map<String, std::int32_t, std::less<>,
+                               StdAllocator<std::pair<const String, std::int32_t>>>;
+    NameTable m_names;
     mgfx::IMemoryAllocator* m_allocator;
 };
 

@@ -1,0 +1,128 @@
+// The stand-in modes that keep their requester: the link answers it only while it lives.
+#include "app/modes/placeholder_modes.h"
+
+#include <functional>
+
+#include "app/modes/game_mode_test_support.h"
+
+namespace modes_test {
+namespace {
+
+// Requests with a spare id build test modes; the others go to the real factory. No engine heap
+// is set up: the modes come from global new, so the address sanitiser sees a deleted one.
+class RequesterTest : public ManagerTest {
+protected:
+    void SetUp() override {
+        ManagerTest::SetUp();
+        manager->setCreateHook([this](GameModeManager& m, const GAMEMODE_CREATE_DATA& data) {
+            return data.spare >= 0 ? build(m, data) : m.createMode(data);
+        });
+    }
+
+    // Runs a frame, then reports back to the requester as a real mode would.
+    static void stepAndReport(GameModeManager& manager, const RequesterLink& link) {
+        manager.update(GameModeManager::kFixedStep);
+        if (GameModeBase* requester = link.get()) requester->getType();
+    }
+};
+
+struct Kind {
+    const char* name;
+    std::function<void(GAMEMODE_CREATE_DATA&, GameModeBase*)> fill;
+};
+
+const Kind kKinds[] = {
+    {"main menu",
+     [](auto& d, GameModeBase* r) { d.type = GAME_MODE_TYPE_INFO_MENU, d.caller = r; }},
+    {"delivery", [](auto& d, GameModeBase* r) { d.setDelivery(3), d.caller = r; }},
+    {"save and load", [](auto& d, GameModeBase* r) { d.setSaveLoad(r); }},
+    {"throw container",
+     [](auto& d, GameModeBase* r) { d.type = GAME_MODE_TYPE_INFO_THROW_CONTAINER, d.caller = r; }},
+};
+
+const RequesterLink* linkOf(IGameMode* mode) {
+    if (auto* m = dynamic_cast<MainMenu*>(mode)) return &m->caller;
+    if (auto* m = dynamic_cast<GameModeDelivery*>(mode)) return &m->caller;
+    if (auto* m = dynamic_cast<GameModeSaveLoad*>(mode)) return &m->caller;
+    if (auto* m = dynamic_cast<ThrowContainer*>(mode)) return &m->caller;
+    return nullptr;
+}
+
+TEST_F(RequesterTest, RequesterPoppedBeforeTheRequestRunsIsNeverFollowed) {
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        TestMode* requester = add(0, 5, 1);
+        ASSERT_NE(requester, nullptr);
+        // The requester asks for the mode, then leaves: layer 0 is processed first, so it is
+        // deleted before the mode it asked for is built.
+        GAMEMODE_CREATE_DATA data;
+        kind.fill(data, requester);
+        data.spare = -1;
+        requester->requestPopGroup(0);
+        requester->requestAdd(1, data);
+        manager->processRequests();
+        ASSERT_EQ(mode(1), nullptr);
+
+        IGameMode* built = manager->topMode(1);
+        const RequesterLink* link = linkOf(built);
+        ASSERT_NE(link, nullptr);
+        EXPECT_TRUE(*link == requester);  // named, but not reachable
+        EXPECT_EQ(link->get(), nullptr);
+        stepAndReport(*manager, *link);
+
+        manager->requestClearLayer(1);
+        manager->processRequests();
+    }
+}
+
+TEST_F(RequesterTest, RequesterPoppedWhileTheModeLivesIsLetGo) {
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        TestMode* requester = add(0, 5, 1);
+        ASSERT_NE(requester, nullptr);
+        GAMEMODE_CREATE_DATA data;
+        kind.fill(data, requester);
+        data.spare = -1;
+        requester->requestAdd(1, data);
+        manager->processRequests();
+        const RequesterLink* link = linkOf(manager->topMode(1));
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->get(), requester);
+        stepAndReport(*manager, *link);
+
+        manager->requestClearLayer(0);
+        manager->processRequests();
+        ASSERT_EQ(mode(1), nullptr);
+        EXPECT_EQ(link->get(), nullptr);
+        stepAndReport(*manager, *link);
+
+        manager->requestClearLayer(1);
+        manager->processRequests();
+    }
+}
+
+TEST_F(RequesterTest, ModesOutsideTheManagerAndNoRequesterAreNeverLive) {
+    TestMode outside(manager.get(), 5, "outside", &log);
+    const RequesterLink links[] = {
+        RequesterLink(manager.get(), &outside),
+        RequesterLink(manager.get(), nullptr),
+        RequesterLink(nullptr, &outside),
+    };
+    for (const RequesterLink& link : links) EXPECT_EQ(link.get(), nullptr);
+    EXPECT_EQ(manager->serialOf(&outside), 0u);
+    EXPECT_FALSE(manager->isLive(&outside, 0));
+
+    // Serials are not reused: a mode popped and added again is a new one.
+    TestMode* first = add(0, 5, 1);
+    const std::uint64_t serial = manager->serialOf(first);
+    EXPECT_NE(serial, 0u);
+    EXPECT_TRUE(manager->isLive(first, serial));
+    manager->requestClearLayer(0);
+    manager->processRequests();
+    TestMode* second = add(0, 5, 2);
+    EXPECT_GT(manager->serialOf(second), serial);
+    EXPECT_FALSE(manager->isLive(second, serial));
+}
+
+}  // namespace
+}  // namespace modes_test
