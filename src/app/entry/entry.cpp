@@ -20,6 +20,8 @@ constexpr char kInstanceName[] = "Z64Steam";
 constexpr unsigned kGameThreadStack = 0x10000;
 constexpr win32::DWORD kStartPollMilliseconds = 1000;
 constexpr win32::DWORD kPumpPollMilliseconds = 10;
+// The frame after which the debug output notes the resident memory, for comparison with the end.
+constexpr unsigned long kResidentMemoryFrame = 100;
 
 constexpr char kRootPrefix[] = "ROOT:";
 constexpr std::size_t kRootBufferSize = 512;
@@ -58,6 +60,12 @@ void pumpGameMessages(VNFramework& framework) {
     if (indicatorWasActive) indicator->setActive(true, true);
 }
 
+void noteResidentMemory(const char* when, unsigned long frames) {
+    if (!vantor::isDebugOutputOn()) return;
+    vantor::debugPrint("z64: resident memory %s %lu frames: %zu KiB\n", when, frames,
+                       vantor::getResidentMemory() / 1024);
+}
+
 void runGameThread(VNFramework& framework) {
     vantor::setDeviceLostCallbacks(&vantor::onDeviceLostCallback, &vantor::onDeviceResetCallback);
     if (framework.initialize(0, 0) != 0) {
@@ -67,14 +75,17 @@ void runGameThread(VNFramework& framework) {
         return;
     }
     g_flags.started.store(1);
+    unsigned long frames = 0;
     if (g_flags.quitRequested.load() == 0) {
         for (;;) {
             if (framework.exitRequested.load() != 0) break;
             vantor::doFrame();
+            if (++frames == kResidentMemoryFrame) noteResidentMemory("after", frames);
             pumpGameMessages(framework);
             if (g_flags.quitRequested.load() != 0) break;
         }
     }
+    noteResidentMemory("at the end, after", frames);
     g_flags.finished.store(1);
 }
 

@@ -10,9 +10,9 @@
 #include "app/input/input.h"
 #include "app/framework/locks.h"
 #include "gfx/device/graphics_device.h"
-#include "platform/d3d9/d3d9.h"
 #include "save/store/store_api.h"
 #include "scene/task/task.h"
+#include "sound/system/sound_device.h"
 #include "sound/system/sound_system.h"
 #include "system/files/engine_files.h"
 #include "system/mgfx/system.h"
@@ -20,8 +20,6 @@
 namespace vantor {
 namespace {
 
-// Colour, depth and stencil with the framework's clear colour.
-constexpr std::uint32_t kFrameClearMask = 15;
 constexpr float kRecoverySeconds = 2.0f;
 
 std::int64_t g_lastFrameTick = 0;
@@ -72,13 +70,11 @@ void drawFrame(VNFramework& framework, mgfx::CDX9GraphicsDevice* device) {
     lockRender();
     framework.onPreDraw();
     if (device != nullptr) {
-        if (device->beginScene(kFrameClearMask, framework.clearColor, 1.0f, 0)) {
-            framework.frameDrawn.store(1);
-            if (framework.exitRequested.load() == 0) framework.onDraw(device);
-            device->endScene();
-            device->unbindAll();
-        }
-        device->presentWithSound(nullptr, 0);
+        framework.drawFrameContents();
+        // The device has no sound of its own yet: the frame updates entry 0 for it.
+        msnd::SoundDeviceEntry* sound = getSoundDeviceEntry(0);
+        if (sound != nullptr) sound->update(0);
+        device->presentWithSound(sound, 0);
     }
     unlockRender();
     framework.frameDrawn.store(1);
@@ -96,16 +92,15 @@ int doFrame() {
         framework->joinLoadingThread();
     }
     if (framework->exitRequested.load() == 0) updateServices(*framework);
-    mgfx::CDX9GraphicsDevice* device =
-        framework->getDevice() != nullptr ? framework->getDevice() : getGraphicsDevice();
+    mgfx::CDX9GraphicsDevice* device = framework->frameDevice();
     drawFrame(*framework, device);
     watchDeviceLost(device, framework->frameTime);
     return 0;
 }
 
 void watchDeviceLost(mgfx::CDX9GraphicsDevice* device, float frameTime) {
-    if (device != nullptr && device->getD3DDevice() != nullptr &&
-        device->getD3DDevice()->TestCooperativeLevel() == d3d9::D3DERR_DEVICELOST) {
+    if (device != nullptr &&
+        device->testCooperativeLevel() == mgfx::CDX9GraphicsDevice::LEVEL_LOST) {
         g_deviceLost = 1;
         g_fieldSeconds = 0.0f;
         g_fieldRunning = 0;

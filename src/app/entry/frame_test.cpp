@@ -10,6 +10,8 @@
 
 #include "app/entry/frame_test_support.h"
 #include "gfx/services/device_lost_resolver.h"
+#include "sound/system/sound_device.h"
+#include "sound/system/sound_system.h"
 
 namespace {
 
@@ -81,6 +83,7 @@ TEST_F(FrameTest, OneFrameRunsItsCallsInOrder) {
 }
 
 TEST_F(FrameTest, AFrameClearsWithTheBackgroundColour) {
+    framework.d3d = nullptr;  // the hooks leave the device's log for this test to read
     framework.setBackgroundColor(0xFF102030u);
     vantor::doFrame();
     bool cleared = false;
@@ -89,6 +92,21 @@ TEST_F(FrameTest, AFrameClearsWithTheBackgroundColour) {
     }
     EXPECT_TRUE(cleared);
     EXPECT_EQ(framework.clearColor, 0xFF102030u);
+}
+
+TEST_F(FrameTest, EachFrameUpdatesSoundDeviceEntryZero) {
+    ASSERT_EQ(vantor::getSoundDeviceEntry(0), nullptr);
+    framework.take();
+    vantor::doFrame();  // no sound system: nothing to update, the frame still presents
+    EXPECT_EQ(framework.take().back(), "Present");
+    ASSERT_TRUE(vantor::startSoundSystem(mgfx::getSystem()->getAllocator()));
+    msnd::SoundDeviceEntry* entry = vantor::getSoundDeviceEntry(0);
+    ASSERT_NE(entry, nullptr);
+    for (int i = 0; i < 3; ++i) vantor::doFrame();
+    EXPECT_EQ(entry->updateCount(), 3u);
+    EXPECT_EQ(entry->lastFlag(), 0u);
+    vantor::stopSoundSystem();
+    EXPECT_EQ(vantor::getSoundDeviceEntry(0), nullptr);
 }
 
 TEST_F(FrameTest, ALostDeviceIsWatchedUntilTheFieldHasRunTwoSeconds) {

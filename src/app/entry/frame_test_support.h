@@ -63,14 +63,13 @@ public:
 private:
     void sync() {
         if (d3d == nullptr) return;
-        const std::vector<std::string>& log = d3d->callLog();
-        for (; seen < log.size(); ++seen) {
-            const std::string& line = log[seen];
+        for (const std::string& line : d3d->callLog()) {
             if (line == "BeginScene" || line == "EndScene" || line == "Present" ||
                 line == "Reset") {
                 events.push_back(line);
             }
         }
+        d3d->clearCallLog();
     }
     void note(const char* hook) {
         sync();
@@ -78,7 +77,6 @@ private:
     }
 
     std::vector<std::string> events;
-    std::size_t seen = 0;
 };
 
 // A 64 x 32 windowed device on the stand-in, the two framework locks and the recording
@@ -99,7 +97,7 @@ protected:
         ASSERT_TRUE(device->setupDevice(mgfx::testing::smallDisplay(), true));
         ASSERT_TRUE(vantor::createRenderLock());
         ASSERT_TRUE(vantor::createDeviceLock());
-        device->getD3DDevice()->clearCallLog();
+        device->getD3DDevice()->enableCallLog();
         framework.d3d = device->getD3DDevice();
     }
 

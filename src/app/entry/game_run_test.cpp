@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -84,6 +85,21 @@ TEST_F(GameRunTest, AWholeRunEndsWithCodeZero) {
     EXPECT_EQ(processFlags().finished.load(), 1);
     EXPECT_EQ(framework.getDevice(), nullptr);  // finalised on the entry thread
     EXPECT_EQ(mgfx::CDX9GraphicsDevice::instance(), nullptr);
+}
+
+TEST_F(GameRunTest, TheDebugOutputNotesResidentMemoryAtFrameHundredAndAtTheEnd) {
+    vantor::framework_test::DebugCapture capture;
+    GameFramework framework;
+    prepare(framework);
+    framework.exitAfterFrames = 101;
+    EXPECT_EQ(winMain(framework), 0);
+    const std::string text = capture.take();
+    const std::regex hundred("z64: resident memory after 100 frames: [1-9][0-9]* KiB\n");
+    const std::regex end("z64: resident memory at the end, after 101 frames: [1-9][0-9]* KiB\n");
+    EXPECT_TRUE(std::regex_search(text, hundred)) << text;
+    EXPECT_TRUE(std::regex_search(text, end)) << text;
+    // The end comes before shut-down.
+    EXPECT_LT(text.find("resident memory at the end"), text.find("z64: waitLoaded"));
 }
 
 TEST_F(GameRunTest, NoDeviceEndsWithCodeOne) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/entry/entry.h"
+#include "app/framework/framework_services.h"
 #include "app/framework/tolm_app.h"
 
 namespace {
@@ -22,6 +23,9 @@ CountingApp app;
 }  // namespace
 
 int main() {
+    // The start-up steps, the heaps, the device and the heap report go to standard error
+    // (Z64_QUIET=1 keeps them off).
+    vantor::setDebugOutput(true);
     std::printf("z64: starting\n");
     std::fflush(stdout);
     const int code = winMain(app);

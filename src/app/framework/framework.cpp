@@ -75,6 +75,12 @@ void routeHeaps(mgfx::CDX9System* system, VNMemoryAllocator* main, VNMemoryAlloc
 
 HeapSizes HeapSizes::standard() { return {0x1200000, 0x17500000, 0x1300000, 0x2000000, 0x8000000}; }
 
+const char* HeapUsage::name(int heap) {
+    static constexpr const char* kNames[COUNT] = {"main", "unaligned", "default", "growable",
+                                                  "sound"};
+    return heap >= 0 && heap < COUNT ? kNames[heap] : "?";
+}
+
 DisplayParams DisplayParams::defaults() {
     DisplayParams params{};  // the device's own defaults: 640 x 480, 2 buffers, level 9, ...
     params.device.adapter = 0;
@@ -146,6 +152,7 @@ bool VNFramework::initializeMemory(const HeapSizes& sizes) {
         return false;
     }
     routeHeaps(m_system, m_main, m_unaligned, m_default, m_sound);
+    reportHeapsAtStartUp();
     return true;
 }
 
@@ -192,6 +199,7 @@ void VNFramework::releaseHeaps() {
 
 void VNFramework::finalizeMemory() {
     if (!m_system) return;
+    reportHeapsAtShutDown();
     const bool keepShared = m_default && m_sharedBlock && globalNewUsesHeap(m_default);
     setGlobalNewHeap(nullptr);
     if (stdAllocator == m_unaligned) setStdAllocator(nullptr);
@@ -220,7 +228,73 @@ void VNFramework::finalizeMemory() {
     m_systemBlock = nullptr;
 }
 
+// ---- heap report -------------------------------------------------------------------------------
+
+HeapUsage VNFramework::measureHeapUsage() const {
+    HeapUsage usage;
+    VNMemoryAllocator* const heaps[HeapUsage::COUNT] = {m_main, m_unaligned, m_default, m_growable,
+                                                        m_sound};
+    for (int i = 0; i < HeapUsage::COUNT; ++i) {
+        usage.used[i] = heaps[i] && heaps[i]->getHeapBase() ? heaps[i]->getUsedSize() : 0;
+    }
+    return usage;
+}
+
+void VNFramework::reportHeapsAtStartUp() {
+    m_startUpUsage = measureHeapUsage();
+    VNMemoryAllocator* const heaps[HeapUsage::COUNT] = {m_main, m_unaligned, m_default, m_growable,
+                                                        m_sound};
+    for (int i = 0; i < HeapUsage::COUNT; ++i) {
+        debugPrint("z64: heap %s: %zu bytes, %zu in use\n", HeapUsage::name(i),
+                   heaps[i] ? heaps[i]->getCapacity() : std::size_t{0}, m_startUpUsage.used[i]);
+    }
+}
+
+void VNFramework::reportHeapsAtShutDown() {
+    m_shutDownUsage = measureHeapUsage();
+    int changed = 0;
+    for (int i = 0; i < HeapUsage::COUNT; ++i) {
+        const std::size_t now = m_shutDownUsage.used[i];
+        const std::size_t then = m_startUpUsage.used[i];
+        if (now != then) ++changed;
+        debugPrint("z64: heap report: %s %zu bytes in use, %zu at start-up\n", HeapUsage::name(i),
+                   now, then);
+    }
+    if (changed == 0) {
+        debugPrint("z64: heap report: every engine heap is back to its start-up usage\n");
+    } else {
+        debugPrint("z64: heap report: %d engine heap(s) not back to their start-up usage\n",
+                   changed);
+    }
+    const GlobalNewFallbacks fallbacks = globalNewFallbacks();
+    debugPrint("z64: heap report: global new took %llu request(s), %llu bytes, from the C runtime "
+               "when its heap was full\n",
+               static_cast<unsigned long long>(fallbacks.count),
+               static_cast<unsigned long long>(fallbacks.bytes));
+}
+
 // ---- device ----------------------------------------------------------------------------------
+
+void VNFramework::reportDevice() const {
+    if (!m_device) return;
+    const mgfx::S_DX9_GD_DISPLAY_SETTING& display = m_device->getDisplaySetting();
+    const mgfx::S_DX9_GD_PRESENT_BLOCK& present = m_device->getPresentBlock();
+    debugPrint("z64: device %d x %d, %s, %d back buffer(s), multisample %d, trial level %d\n",
+               display.width, display.height, present.windowed ? "windowed" : "full screen",
+               display.backBufferCount, display.multiSample, m_params.display.modeWord);
+}
+
+bool VNFramework::resetDevice(const DisplayParams* params) {
+    if (!m_device ||
+        m_device->testCooperativeLevel() == mgfx::CDX9GraphicsDevice::LEVEL_UNAVAILABLE) {
+        return false;
+    }
+    const DisplayParams& record = params ? *params : m_params;
+    // A copy: the device keeps its own settings, which the record may alias.
+    const mgfx::S_DX9_GD_DISPLAY_SETTING display = record.display;
+    m_device->setPresentBlock(record.device.present);
+    return m_device->setupDevice(display, false);
+}
 
 bool VNFramework::createDevice(mgfx::CDX9GraphicsDevice* device) {
     mgfx::S_DX9_GD_DISPLAY_SETTING& display = m_params.display;
@@ -261,7 +335,6 @@ int VNFramework::initialize(int, int) {
 
     traceFrameworkStep("createGraphicsDevice");
     mgfx::S_DX9_GD_CREATE_PARAM param = m_params.device;
-    if (m_direct3D) param.direct3D = m_direct3D;
     m_device = mgfx::createGraphicsDevice(&param, m_system->getAllocator());
     if (!m_device) return 5;
 
@@ -271,12 +344,15 @@ int VNFramework::initialize(int, int) {
         return 1;
     }
     routeHeaps(m_system, m_main, m_unaligned, m_default, m_sound);
+    reportHeapsAtStartUp();
 
     traceFrameworkStep("createDevice");
     if (!createDevice(m_device)) {
+        debugPrint("z64: no graphics device in any of the six trials\n");
         mgfx::safeRelease(m_device);
         return 5;
     }
+    reportDevice();
 
     traceFrameworkStep("createLocks");
     createDeviceLock();

@@ -23,6 +23,10 @@ class CDX9CriticalSection;
 class CDX9SimpleThread;
 }  // namespace mgfx
 
+namespace msnd {
+class SoundDeviceEntry;
+}
+
 namespace vantor {
 
 class VNNowLoading;
@@ -50,6 +54,15 @@ struct DisplayParams {
 
     // The values static initialisation gives the record.
     static DisplayParams defaults();
+};
+
+// Bytes in use of the five engine heaps, as their getUsedSize measures them.
+struct HeapUsage {
+    enum Heap { MAIN, UNALIGNED, DEFAULT, GROWABLE, SOUND, COUNT };
+    std::size_t used[COUNT] = {};
+
+    static const char* name(int heap);
+    bool operator==(const HeapUsage&) const = default;
 };
 
 class VNFramework {
@@ -85,6 +98,10 @@ public:
     // each with the presentation block copied over the device's; the first setup that works
     // is followed by the default states. False when all six fail.
     bool createDevice(mgfx::CDX9GraphicsDevice* device);
+    // Resets the device with the display settings and presentation block of 'params', or of the
+    // framework's own record when null (the record is not replaced). Game thread, between
+    // frames. False without a device or when the reset fails.
+    bool resetDevice(const DisplayParams* params = nullptr);
     void startEngineSubsystems();
     void stopEngineSubsystems();
 
@@ -120,6 +137,13 @@ public:
     void joinLoadingThread();
     // Copies a back buffer as bottom-up RGB triples (width x height x 3 bytes).
     bool captureBackBuffer(std::uint8_t* buffer);
+    // The frame's drawing alone: begins the scene with the frame's clear (mask 15, the clear
+    // colour, depth 1.0, stencil 0), sets frameDrawn, runs onDraw unless an exit was
+    // requested, ends the scene and drops every binding. False when there is no device or the
+    // scene does not begin (nothing is drawn then). The caller holds the frame's locks.
+    bool drawFrameContents();
+    // The device the frame draws with: the framework's own, else the global device.
+    mgfx::CDX9GraphicsDevice* frameDevice() const;
 
     DisplayParams& displayParams() { return m_params; }
     mgfx::S_DX9_GD_DISPLAY_SETTING& displaySetting() { return m_params.display; }
@@ -142,10 +166,16 @@ public:
     static constexpr int getBaseScreenWidth() { return kBaseScreenWidth; }
     static constexpr int getBaseScreenHeight() { return kBaseScreenHeight; }
 
-    // Test hooks: the heap sizes initialize uses (standard by default) and a factory for the
-    // graphics device's Direct3D object (null: the device makes its own).
+    // The heap report: every heap's usage once the heaps have their blocks, and again just
+    // before they are released at shut-down; both go to the debug output, the second with a
+    // line that says whether every heap is back to its start-up usage.
+    HeapUsage measureHeapUsage() const;
+    const HeapUsage& startUpHeapUsage() const { return m_startUpUsage; }
+    const HeapUsage& shutDownHeapUsage() const { return m_shutDownUsage; }
+
+    // Test hook: the heap sizes initialize uses (standard by default). The device's Direct3D
+    // factory is the one in displayParams().device (null: the device makes its own).
     void setHeapSizes(const HeapSizes& sizes) { m_sizes = sizes; }
-    void setDirect3D(d3d9::IDirect3D9* direct3D) { m_direct3D = direct3D; }
 
 protected:
     static std::uint32_t loadingThreadMain(mgfx::CDX9SimpleThread* thread, void* framework);
@@ -153,13 +183,15 @@ protected:
 private:
     VNMemoryAllocator* createAllocator();
     void destroyAllocator(VNMemoryAllocator*& allocator);
+    void reportHeapsAtStartUp();
+    void reportHeapsAtShutDown();
+    void reportDevice() const;
 
     DisplayParams m_params = DisplayParams::defaults();
     HeapSizes m_sizes = HeapSizes::standard();
     void* m_systemBlock = nullptr;
     mgfx::CDX9System* m_system = nullptr;
     mgfx::CDX9GraphicsDevice* m_device = nullptr;
-    d3d9::IDirect3D9* m_direct3D = nullptr;
     mgfx::CDX9CriticalSection* m_section = nullptr;
     VNMemoryAllocator* m_main = nullptr;
     VNMemoryAllocator* m_unaligned = nullptr;
@@ -174,6 +206,8 @@ private:
     VNNowLoading* m_nowLoading = nullptr;
     mgfx::CDX9SimpleThread* m_nowLoadingThread = nullptr;
     mgfx::CDX9SimpleThread* m_loadingThread = nullptr;
+    HeapUsage m_startUpUsage;
+    HeapUsage m_shutDownUsage;
 };
 
 // The global framework, or null.
@@ -182,5 +216,14 @@ VNFramework* getFramework();
 void requestExit();
 // The framework's current indicator, or null.
 VNNowLoading* getNowLoading();
+
+// The process's available virtual address space in bytes, from the system's memory status;
+// 0 when the status cannot be read.
+std::uint64_t getAvailableVirtualMemory();
+// The process's resident memory in bytes; 0 when it cannot be read.
+std::size_t getResidentMemory();
+// An entry of the sound device table (entry 0 is the one the frame updates), or null when the
+// index is outside the table or the entry is not open.
+msnd::SoundDeviceEntry* getSoundDeviceEntry(int index);
 
 }  // namespace vantor

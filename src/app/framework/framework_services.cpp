@@ -1,11 +1,17 @@
-// The allocation-failure callback and the trace of the framework's steps.
+// The allocation-failure callback, the trace of the framework's steps, the debug output and
+// the process's memory figures.
 #include "app/framework/framework_services.h"
 
+#include <cstdarg>
+#include <cstdio>
+
+#include "app/framework/framework.h"
 #include "app/memory/memory_allocator.h"
 
 namespace {
 constinit MemoryAllocatorCallBack g_callBack;
 vantor::FrameworkTrace g_trace = nullptr;
+std::atomic<bool> g_debugOutput{false};
 }  // namespace
 
 void MemoryAllocatorCallBack::record(std::size_t size, std::uintptr_t word,
@@ -54,6 +60,36 @@ void setFrameworkTrace(FrameworkTrace trace) { g_trace = trace; }
 
 void traceFrameworkStep(const char* step) {
     if (g_trace) g_trace(step);
+    debugPrint("z64: %s\n", step);
+}
+
+void setDebugOutput(bool on) { g_debugOutput.store(on); }
+bool isDebugOutputOn() { return g_debugOutput.load(); }
+
+void debugPrint(const char* format, ...) {
+    if (!g_debugOutput.load()) return;
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (length < 0) return;
+    win32::OutputDebugStringA(line);
+}
+
+std::uint64_t getAvailableVirtualMemory() {
+    win32::MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    if (!win32::GlobalMemoryStatusEx(&status)) return 0;
+    return status.ullAvailVirtual;
+}
+
+std::size_t getResidentMemory() {
+    win32::PROCESS_MEMORY_COUNTERS counters{};
+    if (!win32::GetProcessMemoryInfo(win32::GetCurrentProcess(), &counters, sizeof counters)) {
+        return 0;
+    }
+    return counters.WorkingSetSize;
 }
 
 }  // namespace vantor

@@ -1,6 +1,7 @@
 // The framework's process-wide helpers: the allocation-failure callback, the graphics defaults
 // with the shader-constant register table, the game window's procedure and handle, the
-// device-lost callbacks it registers, and a trace of its start-up and shut-down steps.
+// device-lost callbacks it registers, a trace of its start-up and shut-down steps, and the
+// program's debug output.
 //
 // The callback record may be written by any thread that fails an allocation; everything else is
 // set up and torn down by the framework's initialize and finalize.
@@ -79,8 +80,16 @@ using DeviceLostCallback = void (*)();
 void setDeviceLostCallbacks(DeviceLostCallback lost, DeviceLostCallback reset);
 
 // Told the name of every start-up and shut-down step just before it runs (tests); null: none.
+// With the debug output on, each step is also a line of it.
 using FrameworkTrace = void (*)(const char* step);
 void setFrameworkTrace(FrameworkTrace trace);
 void traceFrameworkStep(const char* step);
+
+// The program's debug output: lines for the platform's debugger output (standard error here,
+// unless Z64_QUIET=1). Off until turned on, so that test binaries stay quiet; the program turns
+// it on before anything else. Lines longer than 511 bytes are cut.
+void setDebugOutput(bool on);
+bool isDebugOutputOn();
+void debugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace vantor

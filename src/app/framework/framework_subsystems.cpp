@@ -10,6 +10,7 @@
 #include "save/store/store_api.h"
 #include "scene/services/engine_scene.h"
 #include "scene/task/task.h"
+#include "sound/system/sound_device.h"
 #include "sound/system/sound_system.h"
 #include "system/files/engine_files.h"
 #include "system/files/resource_service.h"
@@ -126,5 +127,7 @@ void VNFramework::stopEngineSubsystems() {
     shutdownFileSystem();
     setPackMemoryHeap(nullptr);
 }
+
+msnd::SoundDeviceEntry* getSoundDeviceEntry(int index) { return msnd::soundDeviceEntry(index); }
 
 }  // namespace vantor

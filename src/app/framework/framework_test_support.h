@@ -1,5 +1,6 @@
 // Test fixture of the framework: a temporary documents folder with an optional settings file,
-// small heaps, a scripted Direct3D factory, instant sleeps and the step trace in one log.
+// small heaps, a scripted Direct3D factory, instant sleeps and the step trace in one log; and a
+// capture of the debug output.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/framework/framework.h"
@@ -45,6 +47,41 @@ public:
 private:
     std::mutex m_lock;
     std::vector<std::string> m_entries;
+};
+
+// Everything written to the debug output while it lives; the output is on meanwhile.
+class DebugCapture {
+public:
+    DebugCapture() {
+        text().clear();
+        win32::setDebugOutputHook(&add);
+        setDebugOutput(true);
+    }
+    ~DebugCapture() {
+        setDebugOutput(false);
+        win32::setDebugOutputHook(nullptr);
+    }
+    DebugCapture(const DebugCapture&) = delete;
+    DebugCapture& operator=(const DebugCapture&) = delete;
+
+    std::string take() {
+        std::lock_guard hold(lock());
+        return std::exchange(text(), std::string());
+    }
+
+private:
+    static std::mutex& lock() {
+        static std::mutex m;
+        return m;
+    }
+    static std::string& text() {
+        static std::string t;
+        return t;
+    }
+    static void add(const char* line) {
+        std::lock_guard hold(lock());
+        text() += line;
+    }
 };
 
 inline HeapSizes smallHeapSizes() { return {4 << 20, 4 << 20, 2 << 20, 2 << 20, 1 << 20}; }
@@ -89,7 +126,7 @@ protected:
     // Makes the framework ready for initialize: small heaps and the scripted factory.
     void prepare(VNFramework& framework) {
         framework.setHeapSizes(smallHeapSizes());
-        framework.setDirect3D(factory);
+        framework.displayParams().device.direct3D = factory;
     }
 
     z64test::InstantSleep sleep;

@@ -148,7 +148,8 @@ bool VNFramework::initializeWindow() {
     device.focusWindow = m_window;
     device.deviceType = 1;
     device.behaviorFlags = 0x44;
-    device.direct3D = nullptr;
+    // The Direct3D factory stays as the record has it: null (the device makes its own) unless
+    // a test put a scripted one there.
     device.existingDevice = nullptr;
     device.flags = 0;
     device.present.refreshRate = 0;

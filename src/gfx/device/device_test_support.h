@@ -13,6 +13,13 @@
 
 namespace mgfx::testing {
 
+// Tests that include this header read the stand-in device's call log, which is off unless
+// turned on: every device their binary makes keeps the last d3d9::kCallLogLines calls.
+inline const bool kDeviceCallLogOn = [] {
+    d3d9::setCallLogDefault(d3d9::kCallLogLines);
+    return true;
+}();
+
 // A 64 x 32 windowed device: one back buffer, discard, 256 quads.
 inline S_DX9_GD_DISPLAY_SETTING smallDisplay() {
     S_DX9_GD_DISPLAY_SETTING s;
@@ -64,7 +71,7 @@ protected:
     }
 
     d3d9::IDirect3DDevice9* d3d() const { return device->getD3DDevice(); }
-    const std::vector<std::string>& log() const { return d3d()->callLog(); }
+    std::vector<std::string> log() const { return d3d()->callLog(); }
     void clearLog() { d3d()->clearCallLog(); }
     // The calls logged since the last clear that begin with prefix.
     std::vector<std::string> calls(const std::string& prefix = "") const {

@@ -677,4 +677,67 @@ void CDX9GraphicsDevice::onFinalRelease() {
     if (system) system->release();
 }
 
+// ---- Cooperative level and back-buffer capture ------------------------------------------------
+
+CDX9GraphicsDevice::CooperativeLevel CDX9GraphicsDevice::testCooperativeLevel() const {
+    if (!m_device) return LEVEL_UNAVAILABLE;
+    switch (m_device->TestCooperativeLevel()) {
+        case d3d9::D3D_OK:
+            return LEVEL_OK;
+        case d3d9::D3DERR_DEVICELOST:
+            return LEVEL_LOST;
+        case d3d9::D3DERR_DEVICENOTRESET:
+            return LEVEL_NOT_RESET;
+        default:
+            return LEVEL_UNAVAILABLE;
+    }
+}
+
+bool CDX9GraphicsDevice::captureBackBuffer(std::uint8_t* rgb) {
+    if (!rgb || !m_device) return false;
+    d3d9::IDirect3DSurface9* back = nullptr;
+    if (d3d9::FAILED(m_device->GetBackBuffer(0, 0, d3d9::D3DBACKBUFFER_TYPE_MONO, &back))) {
+        return false;
+    }
+    d3d9::D3DSURFACE_DESC desc{};
+    d3d9::IDirect3DSurface9* plain = nullptr;
+    d3d9::IDirect3DSurface9* memory = nullptr;
+    d3d9::IDirect3DSurface9* source = back;
+    bool ok = d3d9::SUCCEEDED(back->GetDesc(&desc)) &&
+              (desc.Format == d3d9::D3DFMT_A8R8G8B8 || desc.Format == d3d9::D3DFMT_X8R8G8B8);
+    if (ok && desc.MultiSampleType != d3d9::D3DMULTISAMPLE_NONE) {
+        ok = d3d9::SUCCEEDED(m_device->CreateRenderTarget(desc.Width, desc.Height, desc.Format,
+                                                          d3d9::D3DMULTISAMPLE_NONE, 0, 0, &plain,
+                                                          nullptr)) &&
+             d3d9::SUCCEEDED(
+                 m_device->StretchRect(back, nullptr, plain, nullptr, d3d9::D3DTEXF_NONE));
+        source = plain;
+    }
+    ok = ok && d3d9::SUCCEEDED(m_device->CreateOffscreenPlainSurface(
+                   desc.Width, desc.Height, desc.Format, d3d9::D3DPOOL_SYSTEMMEM, &memory,
+                   nullptr));
+    ok = ok && d3d9::SUCCEEDED(m_device->GetRenderTargetData(source, memory));
+    d3d9::D3DLOCKED_RECT locked{};
+    ok = ok && d3d9::SUCCEEDED(memory->LockRect(&locked, nullptr, d3d9::D3DLOCK_READONLY));
+    if (ok) {
+        // Rows bottom first, each pixel as red, green, blue (the words are 0xAARRGGBB).
+        const auto* bits = static_cast<const std::uint8_t*>(locked.pBits);
+        std::uint8_t* out = rgb;
+        for (std::uint32_t y = desc.Height; y-- > 0;) {
+            const std::uint8_t* row = bits + static_cast<std::ptrdiff_t>(y) * locked.Pitch;
+            for (std::uint32_t x = 0; x < desc.Width; ++x) {
+                out[0] = row[x * 4 + 2];
+                out[1] = row[x * 4 + 1];
+                out[2] = row[x * 4 + 0];
+                out += 3;
+            }
+        }
+        memory->UnlockRect();
+    }
+    releaseD3D(memory);
+    releaseD3D(plain);
+    releaseD3D(back);
+    return ok;
+}
+
 }  // namespace mgfx

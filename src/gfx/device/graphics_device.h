@@ -172,6 +172,21 @@ public:
     void enterLock();
     void leaveLock();
 
+    // ---- Cooperative level and back-buffer capture -------------------------------------------
+    // What the cooperative-level test answers.
+    enum CooperativeLevel : std::int32_t {
+        LEVEL_OK,           // the device can draw
+        LEVEL_LOST,         // lost, and not yet ready to be reset
+        LEVEL_NOT_RESET,    // lost, and ready to be reset
+        LEVEL_UNAVAILABLE,  // no Direct3D device, or another failure
+    };
+    CooperativeLevel testCooperativeLevel() const;
+    // Copies back buffer 0 (the one this device presents from) into 'rgb' as rows of red,
+    // green, blue bytes, bottom row first: width x height x 3 bytes of the back buffer. A
+    // multisampled back buffer is resolved into a plain render target first. 32-bit back
+    // buffers only; false when any Direct3D call fails (the buffer may then be partly written).
+    bool captureBackBuffer(std::uint8_t* rgb);
+
     // ---- Render-state and binding caches ----------------------------------------------------
     void setCullMode(std::uint32_t value);
     void setFillMode(std::uint32_t value);

@@ -1,5 +1,7 @@
-// The engine's sound system (provisional: state only).
+// The engine's sound system (provisional: state and the sound device's entry only).
 #include "sound/system/sound_system.h"
+
+#include "sound/system/sound_device.h"
 
 namespace vantor {
 namespace {
@@ -10,6 +12,7 @@ double g_time = 0.0;
 
 bool startSoundSystem(mgfx::IMemoryAllocator* soundHeap) {
     if (!soundHeap || g_running) return false;
+    if (!msnd::openSoundDeviceEntry(0)) return false;
     g_heap = soundHeap;
     g_running = true;
     g_time = 0.0;
@@ -21,6 +24,7 @@ void updateSoundSystem(float frameTime) {
 }
 
 void stopSoundSystem() {
+    if (g_running) msnd::closeSoundDeviceEntry(0);
     g_running = false;
     g_heap = nullptr;
 }

@@ -1,0 +1,31 @@
+# Soak runs of the real program, headless on the sample data with the stepped clock: each screen
+# type for 120 frames, and the default settings for 40,000 frames (about 11 minutes of play).
+# Each checks the exit code, the frame count, the heap report after shut-down and the growth of
+# resident memory (at most 16 MiB between frame 100 and the end). Included from
+# src/app/CMakeLists.txt.
+set(Z64_SOAK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/soak_run.cmake)
+set(Z64_SOAK_DATA ${CMAKE_SOURCE_DIR}/sample-data)
+set(Z64_SOAK_RESIDENT_BOUND_KIB 16384)
+
+# z64_add_soak(name FRAMES n [SCREEN_TYPE t WIDTH w HEIGHT h] [TIMEOUT s])
+function(z64_add_soak name)
+  cmake_parse_arguments(ARG "" "FRAMES;SCREEN_TYPE;WIDTH;HEIGHT;TIMEOUT" "" ${ARGN})
+  set(defines -DZ64=$<TARGET_FILE:z64> -DDATA=${Z64_SOAK_DATA} -DFRAMES=${ARG_FRAMES}
+      -DRESIDENT_BOUND_KIB=${Z64_SOAK_RESIDENT_BOUND_KIB})
+  if(DEFINED ARG_SCREEN_TYPE)
+    list(APPEND defines -DSCREEN_TYPE=${ARG_SCREEN_TYPE} -DWIDTH=${ARG_WIDTH}
+         -DHEIGHT=${ARG_HEIGHT})
+  endif()
+  add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} ${defines} -P ${Z64_SOAK_SCRIPT})
+  if(NOT DEFINED ARG_TIMEOUT)
+    set(ARG_TIMEOUT 60)
+  endif()
+  # One at a time: each holds the program's heaps (about 700 MB resident under the sanitisers).
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS soak
+                       RESOURCE_LOCK z64_soak)
+endfunction()
+
+z64_add_soak(z64_soak_screen_type_0 FRAMES 120 SCREEN_TYPE 0 WIDTH 1280 HEIGHT 720)
+z64_add_soak(z64_soak_screen_type_1 FRAMES 120 SCREEN_TYPE 1 WIDTH 1600 HEIGHT 900)
+z64_add_soak(z64_soak_screen_type_2 FRAMES 120 SCREEN_TYPE 2 WIDTH 1920 HEIGHT 1080)
+z64_add_soak(z64_soak_40000_frames FRAMES 40000 TIMEOUT 900)
