@@ -23,12 +23,13 @@ constexpr std::uint64_t kUnit = CFileDiscCache::kUnitBytes;
 constexpr int kCdRom = 0;
 constexpr int kLocal = 1;
 
-// A host folder under /tmp, removed with its contents; native() is its "Z:\..." form.
+// A host folder under the system's temporary folder, removed with its contents; native() is
+// its "Z:\..." form.
 class TempFolder {
 public:
     TempFolder() {
-        char name[] = "/tmp/z64-disc-XXXXXX";
-        if (mkdtemp(name) != nullptr) m_host = name;
+        std::string pattern = (std::filesystem::temp_directory_path() / "z64-disc-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) m_host = pattern;
     }
     ~TempFolder() {
         std::error_code ignored;
