@@ -92,33 +92,29 @@ function(z64_export_folders target)
   target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
+# Test sources compile in batches of this many files (one file each below 2). Names at file
+# scope must then be unique within a test program: a clash fails the build, it is renamed.
+set(Z64_UNITY_TESTS 8 CACHE STRING "Test sources per compiled batch")
+
 # Test programs share one precompiled header of GoogleTest, gMock and the standard headers
 # they pull in.
 set(Z64_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cstdint> <cstring>
     <functional> <map> <memory> <string> <vector>)
 
-# z64_add_test(name SOURCES ... [DEPS ...] [SHARDS n]): one GoogleTest program, run by ctest
-# as one entry per shard; only failing cases print, in full.
+# z64_add_test(name SOURCES ... [DEPS ...]): one GoogleTest program, one ctest entry; only
+# failing cases print, in full, and the closing summary names them.
 function(z64_add_test name)
-  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${Z64_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_precompile_headers(${name} PRIVATE ${Z64_TEST_PCH_HEADERS})
-  if(NOT ARG_SHARDS)
-    set(ARG_SHARDS 1)
+  if(Z64_UNITY_TESTS GREATER 1)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${Z64_UNITY_TESTS})
   endif()
-  if(ARG_SHARDS EQUAL 1)
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
-  else()
-    math(EXPR last "${ARG_SHARDS} - 1")
-    foreach(i RANGE ${last})
-      add_test(NAME ${name}_${i} COMMAND ${name} --gtest_brief=1)
-      set_tests_properties(${name}_${i} PROPERTIES TIMEOUT 300
-        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
-    endforeach()
-  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()
 
 # z64_glob_sources(out dir...): the .cpp files of the folders, tests apart.
