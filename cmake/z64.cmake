@@ -46,6 +46,14 @@ if(Z64_CCACHE AND NOT Z64_NO_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
+# The sanitiser build compiles the sources of each library and test program in batches of
+# eight files; every other build compiles file by file, so each file still stands on its own.
+# Names at file scope must be unique within a target: a clash fails the build and is renamed.
+if(Z64_SANITIZE)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+
 # Every library sees only the include folders of what it links: each exports a folder of its
 # own under the build tree that holds links to its source folders only.
 set(Z64_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/include)
@@ -92,14 +100,21 @@ function(z64_export_folders target)
   target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
-# Test sources compile in batches of this many files (one file each below 2). Names at file
-# scope must then be unique within a test program: a clash fails the build, it is renamed.
-set(Z64_UNITY_TESTS 8 CACHE STRING "Test sources per compiled batch")
 
 # Test programs share one precompiled header of GoogleTest, gMock and the standard headers
 # they pull in.
 set(Z64_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cstdint> <cstring>
     <functional> <map> <memory> <string> <vector>)
+
+# The one target that builds the test programs' precompiled header.
+function(z64_test_pch)
+  set(source ${CMAKE_BINARY_DIR}/z64_test_pch.cpp)
+  file(WRITE ${source} "// The test programs' precompiled header is built with this file.\n")
+  add_library(z64_test_pch OBJECT ${source})
+  target_compile_options(z64_test_pch PRIVATE ${Z64_WARNINGS})
+  target_link_libraries(z64_test_pch PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(z64_test_pch PRIVATE ${Z64_TEST_PCH_HEADERS})
+endfunction()
 
 # z64_add_test(name SOURCES ... [DEPS ...]): one GoogleTest program, one ctest entry; only
 # failing cases print, in full, and the closing summary names them.
@@ -108,11 +123,7 @@ function(z64_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${Z64_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_precompile_headers(${name} PRIVATE ${Z64_TEST_PCH_HEADERS})
-  if(Z64_UNITY_TESTS GREATER 1)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON
-                          UNITY_BUILD_BATCH_SIZE ${Z64_UNITY_TESTS})
-  endif()
+  target_precompile_headers(${name} REUSE_FROM z64_test_pch)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()

@@ -6,16 +6,6 @@
 
 namespace d3d9 {
 
-namespace {
-// Replaces a held binding, keeping one reference on the new object.
-template <typename T>
-void rebind(T*& slot, T* object) {
-    if (object) object->AddRef();
-    if (slot) slot->Release();
-    slot = object;
-}
-}  // namespace
-
 IDirect3DDevice9::IDirect3DDevice9(IDirect3D9* owner, std::shared_ptr<Script> script, UINT adapter,
                                    DWORD behaviorFlags, bool ex)
     : owner_(owner),
