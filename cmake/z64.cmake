@@ -34,11 +34,12 @@ if(Z64_TSAN)
   add_compile_definitions(Z64_TSAN=1)
 endif()
 
+# File names in macros and debug information are relative to the source folder.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
+
 # The compiler cache, when installed, for every build type. Paths below the source folder are
 # hashed relative to it, so a clone in another folder hits the same entries; the cache folder
 # is the user's default, shared by CI and local builds.
-# File names in macros and debug information are relative to the source folder.
-add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
 find_program(Z64_CCACHE ccache)
 if(Z64_CCACHE AND NOT Z64_NO_CCACHE)
   set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
