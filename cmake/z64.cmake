@@ -18,6 +18,8 @@ if(Z64_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(Z64_ASAN=1)
+  # Line tables are enough for the sanitisers' stack traces and much cheaper to build.
+  add_compile_options(-g1)
 endif()
 
 if(Z64_FUZZ)
@@ -32,24 +34,101 @@ if(Z64_TSAN)
   add_compile_definitions(Z64_TSAN=1)
 endif()
 
-# z64_add_library(name SOURCES ... [DEPS ...])
-function(z64_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${Z64_WARNINGS})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+# File names in macros and debug information are relative to the source folder.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
+
+# The compiler cache, when installed, for every build type. Paths below the source folder are
+# hashed relative to it, so a clone in another folder hits the same entries; the cache folder
+# is the user's default, shared by CI and local builds.
+find_program(Z64_CCACHE ccache)
+if(Z64_CCACHE AND NOT Z64_NO_CCACHE)
+  set(launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+      CCACHE_SLOPPINESS=pch_defines,time_macros
+      ${Z64_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+endif()
+
+# The sanitiser build compiles the sources of each library and test program in batches of
+# eight files; every other build compiles file by file, so each file still stands on its own.
+# Names at file scope must be unique within a target: a clash fails the build and is renamed.
+if(Z64_SANITIZE)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+
+# Every library sees only the include folders of what it links: each exports a folder of its
+# own under the build tree that holds links to its source folders only.
+set(Z64_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/include)
+
+# The folders, relative to the source root, that hold the given sources.
+function(z64_source_folders out)
+  set(folders)
+  foreach(f ${ARGN})
+    get_filename_component(dir ${f} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(dir ${dir} DIRECTORY)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+    list(APPEND folders ${rel})
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  set(${out} ${folders} PARENT_SCOPE)
 endfunction()
 
-# z64_add_test(name SOURCES ... [DEPS ...]): one GoogleTest binary, its cases registered with ctest.
+# z64_add_library(name SOURCES ... [DEPS ...] [HEADERS folder...]): a static library that
+# exports the folders of its sources (and any header-only HEADERS folders, relative to the
+# source root) and links DEPS.
+function(z64_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;HEADERS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${Z64_WARNINGS})
+  z64_source_folders(folders ${ARG_SOURCES})
+  z64_export_folders(${name} ${folders} ${ARG_HEADERS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY Z64_LIBRARIES ${name})
+endfunction()
+
+# z64_export_folders(target folder...): links the given folders (src/<x> as <x>, others as
+# they are) into the target's own include root.
+function(z64_export_folders target)
+  set(root ${Z64_INCLUDE_ROOT}/${target})
+  foreach(folder ${ARGN})
+    string(REGEX REPLACE "^src/" "" visible ${folder})
+    set(link ${root}/${visible})
+    get_filename_component(parent ${link} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT IS_SYMLINK ${link})
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${link} SYMBOLIC)
+    endif()
+  endforeach()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
+
+# Test programs share one precompiled header of GoogleTest, gMock and the standard headers
+# they pull in.
+set(Z64_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cstdint> <cstring>
+    <functional> <map> <memory> <string> <vector>)
+
+# The one target that builds the test programs' precompiled header.
+function(z64_test_pch)
+  set(source ${CMAKE_BINARY_DIR}/z64_test_pch.cpp)
+  file(WRITE ${source} "// The test programs' precompiled header is built with this file.\n")
+  add_library(z64_test_pch OBJECT ${source})
+  target_compile_options(z64_test_pch PRIVATE ${Z64_WARNINGS})
+  target_link_libraries(z64_test_pch PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(z64_test_pch PRIVATE ${Z64_TEST_PCH_HEADERS})
+endfunction()
+
+# z64_add_test(name SOURCES ... [DEPS ...]): one GoogleTest program, one ctest entry; only
+# failing cases print, in full, and the closing summary names them.
 function(z64_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${Z64_WARNINGS})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 60)
+  target_precompile_headers(${name} REUSE_FROM z64_test_pch)
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()
 
 # z64_glob_sources(out dir...): the .cpp files of the folders, tests apart.

@@ -9,14 +9,6 @@ namespace d3d9 {
 
 namespace {
 std::atomic<std::size_t> g_callLogDefault{0};
-
-// Replaces a held binding, keeping one reference on the new object.
-template <typename T>
-void rebind(T*& slot, T* object) {
-    if (object) object->AddRef();
-    if (slot) slot->Release();
-    slot = object;
-}
 }  // namespace
 
 IDirect3DDevice9::IDirect3DDevice9(IDirect3D9* owner, std::shared_ptr<Script> script, UINT adapter,

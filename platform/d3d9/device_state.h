@@ -9,6 +9,14 @@
 
 namespace d3d9 {
 
+// Replaces a held binding, keeping one reference on the new object.
+template <typename T>
+void rebind(T*& slot, T* object) {
+    if (object) object->AddRef();
+    if (slot) slot->Release();
+    slot = object;
+}
+
 struct DeviceState {
     std::shared_ptr<Script> script;
     // The last logLines calls, oldest first; no log when logLines is 0.

@@ -8,13 +8,6 @@
 namespace d3d9 {
 
 namespace {
-template <typename T>
-void rebind(T*& slot, T* object) {
-    if (object) object->AddRef();
-    if (slot) slot->Release();
-    slot = object;
-}
-
 bool validRect(const RECT& r, UINT width, UINT height) {
     return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
            static_cast<UINT>(r.right) <= width && static_cast<UINT>(r.bottom) <= height;

@@ -32,7 +32,7 @@ std::uint32_t logicalMask(std::uint32_t mode) {
     return mask;
 }
 
-constexpr std::uint32_t bit(std::uint32_t b) { return 1u << b; }
+constexpr std::uint32_t buttonBit(std::uint32_t b) { return 1u << b; }
 
 class PadInputTest : public InputTest {
 protected:
@@ -188,7 +188,7 @@ TEST_F(PadInputTest, EveryLayoutRowGivesTheSameLogicalButtons) {
         const auto sourceMask = [&](int source) {
             std::uint32_t mask = 0;
             for (std::uint32_t b = 0; b < 12; ++b) {
-                if (row.canonical[kLogicalCanonical[b]] == source) mask |= bit(b);
+                if (row.canonical[kLogicalCanonical[b]] == source) mask |= buttonBit(b);
             }
             return mask;
         };
@@ -211,10 +211,10 @@ TEST_F(PadInputTest, EveryLayoutRowGivesTheSameLogicalButtons) {
         idlePad();
         Hardware::setHat(pad, 9000);
         frame();
-        EXPECT_EQ(logicalMask(PAD_QUERY_HELD), bit(kRight));
+        EXPECT_EQ(logicalMask(PAD_QUERY_HELD), buttonBit(kRight));
         Hardware::setHat(pad, 31500);
         frame();
-        EXPECT_EQ(logicalMask(PAD_QUERY_HELD), bit(kLeft) | bit(kUp));
+        EXPECT_EQ(logicalMask(PAD_QUERY_HELD), buttonBit(kLeft) | buttonBit(kUp));
         Hardware::setHat(pad, 1000);
         frame();
         EXPECT_EQ(logicalMask(PAD_QUERY_HELD), 0u);
@@ -223,7 +223,7 @@ TEST_F(PadInputTest, EveryLayoutRowGivesTheSameLogicalButtons) {
         Hardware::padState(pad).lX = 100;
         Hardware::padState(pad).lY = 100;
         frame();
-        EXPECT_EQ(logicalMask(PAD_QUERY_HELD), row.padFromAxes ? bit(kRight) | bit(kDown) : 0u);
+        EXPECT_EQ(logicalMask(PAD_QUERY_HELD), row.padFromAxes ? buttonBit(kRight) | buttonBit(kDown) : 0u);
 
         idlePad();
         dinput::DIJOYSTATE2& s = Hardware::padState(pad);
@@ -244,11 +244,11 @@ TEST_F(PadInputTest, EveryLayoutRowGivesTheSameLogicalButtons) {
 TEST_F(PadInputTest, PressedOnlyInTheFrameOfThePress) {
     setButton(2, true);  // logical 1
     frame();
-    EXPECT_EQ(logicalMask(PAD_QUERY_PRESSED), bit(1));
-    EXPECT_EQ(logicalMask(PAD_QUERY_HELD), bit(1));
+    EXPECT_EQ(logicalMask(PAD_QUERY_PRESSED), buttonBit(1));
+    EXPECT_EQ(logicalMask(PAD_QUERY_HELD), buttonBit(1));
     frame();
     EXPECT_EQ(logicalMask(PAD_QUERY_PRESSED), 0u);
-    EXPECT_EQ(logicalMask(PAD_QUERY_HELD), bit(1));
+    EXPECT_EQ(logicalMask(PAD_QUERY_HELD), buttonBit(1));
 
     // A refresh in the frame of a press hides it from the next owner.
     setButton(0, true);
@@ -340,7 +340,7 @@ TEST_F(PadInputTest, KeysOfTheLogicalButtons) {
     };
     for (const Case& c : keys) {
         press(c.dik);
-        EXPECT_EQ(logicalMask(PAD_QUERY_PRESSED), c.button < 16 ? bit(c.button) : 0u) << c.dik;
+        EXPECT_EQ(logicalMask(PAD_QUERY_PRESSED), c.button < 16 ? buttonBit(c.button) : 0u) << c.dik;
         EXPECT_EQ(isPadButtonRaw(c.button, PAD_QUERY_HELD), c.button < 16) << c.dik;
         release(c.dik);
     }

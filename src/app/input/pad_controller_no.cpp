@@ -9,8 +9,8 @@
 namespace vantor {
 namespace {
 
-constexpr float kRepeatDelay = 0.5f;
-constexpr float kRepeatInterval = 0.12f;
+constexpr float kStepRepeatDelay = 0.5f;
+constexpr float kStepRepeatInterval = 0.12f;
 
 // trunc(v) as a 32-bit index; saturates out of range, NaN (a zero step) gives 0.
 std::int32_t toIndex(float v) {
@@ -108,7 +108,7 @@ std::int32_t VNPadControllerNo::update(float frameTime) {
             if (readInput(PAD_INPUT_UP, true) || readInput(PAD_INPUT_DOWN, true)) {
                 wrap = flag(PAD_WRAP_VERTICAL);
                 m_repeatCount = 0;
-                m_repeatTimer = kRepeatDelay;
+                m_repeatTimer = kStepRepeatDelay;
             } else {
                 wrap = !flag(PAD_WRAP_ON_PRESS_ONLY) && flag(PAD_WRAP_VERTICAL);
                 m_repeatTimer -= frameTime;
@@ -116,7 +116,7 @@ std::int32_t VNPadControllerNo::update(float frameTime) {
                     d = 0;
                 } else {
                     countRepeat(m_repeatCount);
-                    m_repeatTimer = kRepeatInterval;
+                    m_repeatTimer = kStepRepeatInterval;
                 }
             }
             if (flag(PAD_VERTICAL_PAGE_MODIFIER) && readInput(PAD_INPUT_PAGE_MODIFIER, false))
@@ -157,13 +157,13 @@ std::int32_t VNPadControllerNo::update(float frameTime) {
     if (readInput(negative, true) || readInput(positive, true)) {
         wrap = flag(PAD_WRAP_HORIZONTAL);
         m_repeatCount = 0;
-        m_repeatTimer = kRepeatDelay;
+        m_repeatTimer = kStepRepeatDelay;
     } else {
         m_repeatTimer -= frameTime;
         if (m_repeatTimer > 0.0f) return PAD_RESULT_NONE;
         wrap = !flag(PAD_WRAP_ON_PRESS_ONLY) && flag(PAD_WRAP_HORIZONTAL);
         countRepeat(m_repeatCount);
-        m_repeatTimer = kRepeatInterval;
+        m_repeatTimer = kStepRepeatInterval;
     }
     if (flag(PAD_HORIZONTAL_PAGE_MODIFIER) && readInput(PAD_INPUT_PAGE_MODIFIER, false)) d *= 10;
     if (!stepBy(d, wrap)) return PAD_RESULT_NONE;

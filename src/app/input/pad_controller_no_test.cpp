@@ -128,7 +128,7 @@ TEST(PadControllerNo, StepBy) {
 // shoulders).
 
 using dinput::DWORD;
-constexpr float kFrame = 1.0f / 64.0f;
+constexpr float kStepFrame = 1.0f / 64.0f;
 
 class PadControllerNoInput : public testing::InputTest {
 protected:
@@ -150,7 +150,7 @@ protected:
     }
     std::int32_t tap(VNPadControllerNo& no, DWORD dik) {
         press(dik);
-        const std::int32_t r = no.update(kFrame);
+        const std::int32_t r = no.update(kStepFrame);
         release(dik);
         return r;
     }
@@ -159,7 +159,7 @@ protected:
 TEST_F(PadControllerNoInput, HoldingAcceleratesToAlignedTens) {
     VNPadControllerNo no(50.0f, 0.0f, 1000.0f, 1.0f, nullptr);
     press(dinput::DIK_RIGHT);
-    EXPECT_EQ(no.update(kFrame), PAD_RESULT_MOVED);
+    EXPECT_EQ(no.update(kStepFrame), PAD_RESULT_MOVED);
     std::vector<int> seen{no.m_index};
     EXPECT_EQ(hold(no, 0.25f), PAD_RESULT_NONE);  // the repeat delay
     EXPECT_EQ(hold(no, 0.25f), PAD_RESULT_MOVED);
@@ -189,7 +189,7 @@ TEST_F(PadControllerNoInput, HoldingAcceleratesToAlignedTens) {
     no.m_accelerate = false;
     no.m_repeatCount = 20;
     press(dinput::DIK_LEFT);
-    no.update(kFrame);
+    no.update(kStepFrame);
     hold(no, 0.5f);
     for (int i = 0; i < 12; ++i) hold(no, 0.12f);
     EXPECT_EQ(no.m_index, 89 - 14);  // press, delay and 12 repeats
@@ -198,7 +198,7 @@ TEST_F(PadControllerNoInput, HoldingAcceleratesToAlignedTens) {
 TEST_F(PadControllerNoInput, WrapOnAFreshPressOnly) {
     VNPadControllerNo no(4.0f, 0.0f, 5.0f, 1.0f, nullptr);
     press(dinput::DIK_RIGHT);
-    EXPECT_EQ(no.update(kFrame), PAD_RESULT_MOVED);
+    EXPECT_EQ(no.update(kStepFrame), PAD_RESULT_MOVED);
     EXPECT_EQ(hold(no, 0.5f), PAD_RESULT_NONE);  // auto-repeat does not wrap
     EXPECT_EQ(no.m_index, 5);
     release(dinput::DIK_RIGHT);
@@ -210,7 +210,7 @@ TEST_F(PadControllerNoInput, WrapOnAFreshPressOnly) {
     no.setButtonEnabled(PAD_WRAP_ON_PRESS_ONLY, false, nullptr);
     no.setValue(4.0f);
     press(dinput::DIK_RIGHT);
-    no.update(kFrame);
+    no.update(kStepFrame);
     EXPECT_EQ(hold(no, 0.5f), PAD_RESULT_MOVED);
     EXPECT_EQ(no.m_index, 0);
 
@@ -291,7 +291,7 @@ TEST_F(PadControllerNoInput, InputsAndResults) {
     press(dinput::DIK_UP);
     frame();
     press(dinput::DIK_DOWN);
-    EXPECT_EQ(no.update(kFrame), PAD_RESULT_MOVED);
+    EXPECT_EQ(no.update(kStepFrame), PAD_RESULT_MOVED);
     EXPECT_EQ(no.m_index, 5);
     release(dinput::DIK_DOWN);
     release(dinput::DIK_UP);

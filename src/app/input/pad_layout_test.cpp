@@ -12,13 +12,13 @@ namespace vantor {
 namespace {
 
 constexpr int kUp = 21, kRight = 22, kDown = 23, kLeft = 24;
-constexpr std::uint32_t kCentred = 0xFFFFFFFFu;
+constexpr std::uint32_t kHatCentred = 0xFFFFFFFFu;
 constexpr std::uint32_t kUnlisted = 0x12345678;
 
 mgfx::S_DX9_PAD_STATE idleState() {
     mgfx::S_DX9_PAD_STATE s{};
     s.valid = 1;
-    for (auto& pov : s.state.rgdwPOV) pov = kCentred;
+    for (auto& pov : s.state.rgdwPOV) pov = kHatCentred;
     return s;
 }
 
@@ -80,7 +80,7 @@ TEST(PadLayout, HatSetsDirectionsAndNeverClears) {
     const Case cases[] = {
         {0, "1000"},     {4500, "1100"},     {9000, "0100"},  {13500, "0110"},
         {18000, "0010"}, {22500, "0011"},    {27000, "0001"}, {31500, "1001"},
-        {1000, "0000"},  {kCentred, "0000"}, {36000, "0000"},
+        {1000, "0000"},  {kHatCentred, "0000"}, {36000, "0000"},
     };
     for (const Case& c : cases) {
         auto s = idleState();
@@ -104,20 +104,20 @@ TEST(PadLayout, DirectionalPadFromTheAxes) {
         const char* bits;  // raw byte 22 (right) is down before the layout
     };
     const Case cases[] = {
-        {0x30130D9D, 2, 1, 0, 0, kCentred, "0100"},
-        {0x30130D9D, 1, 1, 0, 0, kCentred, "0000"},  // overwritten: 1 is not beyond the centre
-        {0x30130D9D, -2, -2, 1, 1, kCentred, "1001"},
-        {0x30130D9D, 0, 2, -1, -1, kCentred, "0010"},
-        {0x30130D9D, -2, 1, 2, 2, kCentred, "0100"},  // Z outside -1..1: raw bytes kept
-        {0x30130D9D, -2, 1, -2, -2, kCentred, "0100"},
-        {0x30130D9D, -2, 1, 0, 1, kCentred, "0100"},  // Z and Rz differ
+        {0x30130D9D, 2, 1, 0, 0, kHatCentred, "0100"},
+        {0x30130D9D, 1, 1, 0, 0, kHatCentred, "0000"},  // overwritten: 1 is not beyond the centre
+        {0x30130D9D, -2, -2, 1, 1, kHatCentred, "1001"},
+        {0x30130D9D, 0, 2, -1, -1, kHatCentred, "0010"},
+        {0x30130D9D, -2, 1, 2, 2, kHatCentred, "0100"},  // Z outside -1..1: raw bytes kept
+        {0x30130D9D, -2, 1, -2, -2, kHatCentred, "0100"},
+        {0x30130D9D, -2, 1, 0, 1, kHatCentred, "0100"},  // Z and Rz differ
         {0x30130D9D, -2, 1, 0, 0, 18000, "0110"},     // the hat wins
-        {0xB0470583, 0, -5, 0, 0, kCentred, "1000"},
-        {0x88880925, 5, 0, 0, 0, kCentred, "0100"},
-        {0x06676666, 0, 5, 0, 0, kCentred, "0010"},
-        {0x00030E8F, -5, 0, 0, 0, kCentred, "0001"},
-        {kUnlisted, -5, 0, 0, 0, kCentred, "0100"},  // not marked: raw bytes kept
-        {0x0268054C, 5, 5, 0, 0, kCentred, "0100"},
+        {0xB0470583, 0, -5, 0, 0, kHatCentred, "1000"},
+        {0x88880925, 5, 0, 0, 0, kHatCentred, "0100"},
+        {0x06676666, 0, 5, 0, 0, kHatCentred, "0010"},
+        {0x00030E8F, -5, 0, 0, 0, kHatCentred, "0001"},
+        {kUnlisted, -5, 0, 0, 0, kHatCentred, "0100"},  // not marked: raw bytes kept
+        {0x0268054C, 5, 5, 0, 0, kHatCentred, "0100"},
     };
     for (const Case& c : cases) {
         auto s = idleState();

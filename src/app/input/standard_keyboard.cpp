@@ -12,7 +12,7 @@ namespace {
 constexpr S_ALLOCATION_INFO kKeyboardAllocation{ALLOC_TAG_CHUNK_STREAM, 0};  // tag 3
 
 // Keyboard registry; changed only under the system lock.
-detail::DeviceRegistry g_registry;
+detail::DeviceRegistry g_keyboards;
 
 bool setBufferSize(dinput::IDirectInputDevice8A* device) {
     dinput::DIPROPDWORD size{};
@@ -32,10 +32,10 @@ CDX9StandardKeyboard* createStandardKeyboard(std::uint32_t lockToggles,
     if (system == nullptr || param == nullptr) return nullptr;
     system->lockSystem();
     CDX9StandardKeyboard* keyboard = [&]() -> CDX9StandardKeyboard* {
-        if (g_registry.isFull()) return nullptr;
+        if (g_keyboards.isFull()) return nullptr;
         detail::FoundDevice found;
         if (!detail::openFirstDevice(*param, dinput::DI8DEVCLASS_KEYBOARD,
-                                     dinput::DI8DEVTYPE_KEYBOARD, g_registry, dinput::c_dfDIKeyboard,
+                                     dinput::DI8DEVTYPE_KEYBOARD, g_keyboards, dinput::c_dfDIKeyboard,
                                      &found)) {
             return nullptr;
         }
@@ -48,7 +48,7 @@ CDX9StandardKeyboard* createStandardKeyboard(std::uint32_t lockToggles,
             return nullptr;
         }
         auto* created = new (memory) CDX9StandardKeyboard();
-        detail::registerDevice(g_registry, created, found);
+        detail::registerDevice(g_keyboards, created, found);
         created->m_layoutKind = found.subtype;
         created->m_locks = lockToggles;
         created->m_repeatDelay = 10;
@@ -61,7 +61,7 @@ CDX9StandardKeyboard* createStandardKeyboard(std::uint32_t lockToggles,
     return keyboard;
 }
 
-void CDX9StandardKeyboard::onFinalRelease() { detail::releaseDevice(g_registry, this); }
+void CDX9StandardKeyboard::onFinalRelease() { detail::releaseDevice(g_keyboards, this); }
 
 bool CDX9StandardKeyboard::poll() {
     m_eventCount = 0;
@@ -140,6 +140,6 @@ void CDX9StandardKeyboard::queue(std::uint16_t code, std::uint16_t character) {
     m_lastKey = code;
 }
 
-std::uint32_t getOpenKeyboardCount() { return g_registry.count; }
+std::uint32_t getOpenKeyboardCount() { return g_keyboards.count; }
 
 }  // namespace mgfx

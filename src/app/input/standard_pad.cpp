@@ -16,7 +16,7 @@ constexpr float kStickScale = 1.0f / 128.0f;
 constexpr S_ALLOCATION_INFO kPadAllocation{ALLOC_TAG_CHUNK_STREAM, 0};  // tag 3
 
 // Pad registry; changed only under the system lock.
-detail::DeviceRegistry g_registry;
+detail::DeviceRegistry g_pads;
 
 // X axes read 0 inside the band; Y axes are inverted so that up is positive.
 std::int32_t stickX(std::int32_t raw, std::int32_t low, std::int32_t high) {
@@ -98,9 +98,9 @@ CDX9StandardPad* createStandardPad(const S_DX9_INPUT_CREATE_PARAM* param) {
     if (system == nullptr || param == nullptr) return nullptr;
     system->lockSystem();
     CDX9StandardPad* pad = [&]() -> CDX9StandardPad* {
-        if (g_registry.isFull()) return nullptr;
+        if (g_pads.isFull()) return nullptr;
         detail::FoundDevice found;
-        if (!detail::openFirstDevice(*param, dinput::DI8DEVCLASS_GAMECTRL, -1, g_registry,
+        if (!detail::openFirstDevice(*param, dinput::DI8DEVCLASS_GAMECTRL, -1, g_pads,
                                      dinput::c_dfDIJoystick2, &found)) {
             return nullptr;
         }
@@ -114,7 +114,7 @@ CDX9StandardPad* createStandardPad(const S_DX9_INPUT_CREATE_PARAM* param) {
             return nullptr;
         }
         auto* created = new (memory) CDX9StandardPad();
-        detail::registerDevice(g_registry, created, found);
+        detail::registerDevice(g_pads, created, found);
         created->setDeadZone(0.3f);
         created->m_layout = neutralLayout;
         created->addRef();
@@ -125,7 +125,7 @@ CDX9StandardPad* createStandardPad(const S_DX9_INPUT_CREATE_PARAM* param) {
     return pad;
 }
 
-void CDX9StandardPad::onFinalRelease() { detail::releaseDevice(g_registry, this); }
+void CDX9StandardPad::onFinalRelease() { detail::releaseDevice(g_pads, this); }
 
 bool CDX9StandardPad::poll() {
     m_previous = m_current;
@@ -229,6 +229,6 @@ void CDX9StandardPad::unpackRecord(const std::uint8_t record[kPadRecordBytes],
     }
 }
 
-std::uint32_t getOpenPadCount() { return g_registry.count; }
+std::uint32_t getOpenPadCount() { return g_pads.count; }
 
 }  // namespace mgfx

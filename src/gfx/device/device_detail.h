@@ -7,6 +7,9 @@
 
 namespace mgfx::detail {
 
+// Bytes of one 2D stream-set vertex.
+constexpr std::uint32_t k2DVertexBytes = 28;
+
 // Releases a Direct3D object and clears the pointer.
 template <class T>
 void releaseD3D(T*& object) {

@@ -9,13 +9,13 @@
 
 namespace mgfx {
 
+using detail::k2DVertexBytes;
 using detail::releaseD3D;
 
 namespace {
 
 constexpr d3d9::DWORD kDynamicWriteOnly = d3d9::D3DUSAGE_DYNAMIC | d3d9::D3DUSAGE_WRITEONLY;
 constexpr d3d9::DWORD kIndexUsage = 0x40;
-constexpr std::uint32_t k2DVertexBytes = 28;
 constexpr std::uint32_t kMaxTextureSize = 0xFFFF;  // sizes are kept in 16 bits
 
 // The object a creation call made, or null (releasing what a failing call still handed out).

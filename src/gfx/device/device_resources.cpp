@@ -11,6 +11,7 @@
 
 namespace mgfx {
 
+using detail::k2DVertexBytes;
 using detail::releaseD3D;
 
 namespace {
@@ -21,7 +22,6 @@ constexpr d3d9::DWORD kTextureLockFlags[2][3] = {
     {d3d9::D3DLOCK_READONLY, d3d9::D3DLOCK_NOOVERWRITE, 0},
 };
 constexpr std::uint32_t kLockModes = 3;
-constexpr std::uint32_t k2DVertexBytes = 28;
 
 // Removes item from a singly linked list threaded through m_next.
 template <class T, class Head>

@@ -20,15 +20,15 @@ std::string ss(unsigned stage, unsigned type, unsigned value) {
     return "SetSamplerState(" + std::to_string(stage) + "," + std::to_string(type) + "," +
            std::to_string(value) + ")";
 }
-std::string name(const d3d9::IUnknown* object) {
+std::string objectName(const d3d9::IUnknown* object) {
     return object ? "#" + std::to_string(object->id()) : "null";
 }
 
 constexpr unsigned kMinusHalf = 0xBF000000u;  // -0.5f
 constexpr unsigned kOne = 0x3F800000u;        // 1.0f
 
-const d3d9::DWORD kVertexCode[] = {0xFFFE0300u, 0, 0, 0x0000FFFFu};
-const d3d9::DWORD kPixelCode[] = {0xFFFF0300u, 0, 0, 0x0000FFFFu};
+const d3d9::DWORD kStateVertexCode[] = {0xFFFE0300u, 0, 0, 0x0000FFFFu};
+const d3d9::DWORD kStatePixelCode[] = {0xFFFF0300u, 0, 0, 0x0000FFFFu};
 
 // Address U clamp, V mirror; mag anisotropic, min linear, mip linear; anisotropy 6; two mip
 // levels; sRGB; bias -0.5.
@@ -54,8 +54,8 @@ class States : public DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        ASSERT_EQ(d3d()->CreateVertexShader(kVertexCode, &m_vs.m_shader), d3d9::D3D_OK);
-        ASSERT_EQ(d3d()->CreatePixelShader(kPixelCode, &m_ps.m_shader), d3d9::D3D_OK);
+        ASSERT_EQ(d3d()->CreateVertexShader(kStateVertexCode, &m_vs.m_shader), d3d9::D3D_OK);
+        ASSERT_EQ(d3d()->CreatePixelShader(kStatePixelCode, &m_ps.m_shader), d3d9::D3D_OK);
         ASSERT_EQ(d3d()->CreateIndexBuffer(64, 0, d3d9::D3DFMT_INDEX16, d3d9::D3DPOOL_MANAGED,
                                            &m_ib.m_buffer, nullptr),
                   d3d9::D3D_OK);
@@ -233,7 +233,7 @@ TEST_F(States, TextureStagesSendOnlyWhatDiffers) {
     S_DX9_GD_TEXTURE bSpare = bUnbiased;
     bSpare.sampler.spare = 7;
 
-    Calls want = {"SetTexture(2," + name(a.texture) + ")"};
+    Calls want = {"SetTexture(2," + objectName(a.texture) + ")"};
     for (const std::string& c : richSamplerCalls(2)) want.push_back(c);
     const struct {
         const char* name;
@@ -242,16 +242,16 @@ TEST_F(States, TextureStagesSendOnlyWhatDiffers) {
     } cases[] = {
         {"first binding", &a, want},
         {"same texture and description", &a, {}},
-        {"other texture, same description", &b, {"SetTexture(2," + name(b.texture) + ")"}},
+        {"other texture, same description", &b, {"SetTexture(2," + objectName(b.texture) + ")"}},
         {"same texture, new bias",
          &bUnbiased,
-         {"SetTexture(2," + name(b.texture) + ")", ss(2, 8, 0)}},
-        {"a difference no state carries", &bSpare, {"SetTexture(2," + name(b.texture) + ")"}},
+         {"SetTexture(2," + objectName(b.texture) + ")", ss(2, 8, 0)}},
+        {"a difference no state carries", &bSpare, {"SetTexture(2," + objectName(b.texture) + ")"}},
         {"unbound", nullptr, {"SetTexture(2,null)"}},
         {"unbound again", nullptr, {}},
         {"bound again: the description copy stayed",
          &bSpare,
-         {"SetTexture(2," + name(b.texture) + ")"}},
+         {"SetTexture(2," + objectName(b.texture) + ")"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,8 +286,8 @@ TEST_F(States, WithoutSrgbSamplingTheStateIsAlwaysZero) {
 }
 
 TEST_F(States, ShaderBindingsHoldAReferenceAndARefusalLeavesNone) {
-    const std::string vs = name(m_vs.m_shader);
-    const std::string ps = name(m_ps.m_shader);
+    const std::string vs = objectName(m_vs.m_shader);
+    const std::string ps = objectName(m_ps.m_shader);
     EXPECT_EQ(device->setVertexShader(&m_vs), d3d9::D3D_OK);
     EXPECT_EQ(device->setVertexShader(&m_vs), d3d9::D3D_OK);
     EXPECT_EQ(m_vs.getRefCount(), 2);
@@ -310,9 +310,9 @@ TEST_F(States, ShaderBindingsHoldAReferenceAndARefusalLeavesNone) {
 }
 
 TEST_F(States, StreamBindingsSendOnChangeAndHoldOneReference) {
-    const std::string ib = name(m_ib.m_buffer);
-    const std::string decl = name(m_decl.m_declaration);
-    const std::string vb = name(m_streams[0].m_buffer);
+    const std::string ib = objectName(m_ib.m_buffer);
+    const std::string decl = objectName(m_decl.m_declaration);
+    const std::string vb = objectName(m_streams[0].m_buffer);
     device->setIndexStream(&m_ib);
     device->setIndexStream(&m_ib);
     EXPECT_EQ(m_ib.getRefCount(), 2);
@@ -481,15 +481,15 @@ TEST_F(States, ResetSendsEveryCachedStateAndBindingAgain) {
 
     Calls want = {rs(161, 1),
                   rs(194, 0),
-                  "SetVertexDeclaration(" + name(m_decl.m_declaration) + ")",
-                  "SetIndices(" + name(m_ib.m_buffer) + ")",
-                  "SetStreamSource(0," + name(m_streams[0].m_buffer) + ",0,28)",
-                  "SetStreamSource(5," + name(m_streams[1].m_buffer) + ",48,12)"};
+                  "SetVertexDeclaration(" + objectName(m_decl.m_declaration) + ")",
+                  "SetIndices(" + objectName(m_ib.m_buffer) + ")",
+                  "SetStreamSource(0," + objectName(m_streams[0].m_buffer) + ",0,28)",
+                  "SetStreamSource(5," + objectName(m_streams[1].m_buffer) + ",48,12)"};
     for (unsigned stage = 0; stage < 16; ++stage) {
         Calls c =
             stage == 1
                 ? stageResend(
-                      1, name(t.texture),
+                      1, objectName(t.texture),
                       {ss(1, 1, 3), ss(1, 2, 2), ss(1, 3, 1), ss(1, 5, 3), ss(1, 6, 2), ss(1, 7, 2),
                        ss(1, 9, 2), ss(1, 10, 6), ss(1, 8, kMinusHalf), ss(1, 11, 1), ss(1, 4, 0)})
                 : stageResend(stage, "null",
@@ -499,8 +499,8 @@ TEST_F(States, ResetSendsEveryCachedStateAndBindingAgain) {
         want.insert(want.end(), c.begin(), c.end());
     }
     const Calls rest = {
-        "SetVertexShader(" + name(m_vs.m_shader) + ")",
-        "SetPixelShader(" + name(m_ps.m_shader) + ")",
+        "SetVertexShader(" + objectName(m_vs.m_shader) + ")",
+        "SetPixelShader(" + objectName(m_ps.m_shader) + ")",
         rs(22, 3),
         rs(8, 2),
         rs(9, 1),
@@ -561,7 +561,7 @@ TEST_F(States, AfterResetAStageTakesTheNewTextureOfItsRecord) {
     rendered.texture = record(TEXTURE_KIND_2D, S_DX9_GD_SAMPLER{}).texture;
     clearLog();
     resetDevice();
-    EXPECT_EQ(calls("SetTexture(6,"), Calls{"SetTexture(6," + name(rendered.texture) + ")"});
+    EXPECT_EQ(calls("SetTexture(6,"), Calls{"SetTexture(6," + objectName(rendered.texture) + ")"});
     clearLog();
     device->setTextureStage(6, &rendered);
     EXPECT_EQ(log(), Calls{});

@@ -14,7 +14,7 @@
 namespace vantor {
 namespace {
 
-constexpr mgfx::S_ALLOCATION_INFO kBlockInfo{mgfx::ALLOC_TAG_NEW, 0};
+constexpr mgfx::S_ALLOCATION_INFO kArchiveBlockInfo{mgfx::ALLOC_TAG_NEW, 0};
 constexpr std::size_t kNativeNameBytes = 256;
 constexpr std::uint32_t kSizeField = 128;
 constexpr std::uint32_t kKeyField = 132;
@@ -82,7 +82,7 @@ bool VNPakArchive::open(int mode, const char* path, mgfx::IMemoryAllocator* bloc
     if (mode == 0 && blockHeap != nullptr && fileSize <= UINT32_MAX &&
         fileSize <= blockHeap->getLargestFreeSize()) {
         if (fileSize == 0) return false;
-        auto* block = static_cast<std::uint8_t*>(blockHeap->allocate(fileSize, &kBlockInfo));
+        auto* block = static_cast<std::uint8_t*>(blockHeap->allocate(fileSize, &kArchiveBlockInfo));
         if (block != nullptr) {
             if (!readExact(file, 0, block, fileSize)) {
                 blockHeap->free(block);
@@ -222,7 +222,7 @@ void* VNPakArchive::read(const char* name, std::uint32_t* size) {
         mgfx::IMemoryAllocator* heap = heapForType(HEAP_MAIN);
         if (heap == nullptr) return nullptr;
         auto* block =
-            static_cast<std::uint8_t*>(heap->allocate(length > 0 ? length : 1, &kBlockInfo));
+            static_cast<std::uint8_t*>(heap->allocate(length > 0 ? length : 1, &kArchiveBlockInfo));
         if (block == nullptr) return nullptr;
         mgfx::CSimpleFileInputStream file;
         if (!file.open(m_path.c_str(), mgfx::FS_OPEN_READ, 2, false) ||

@@ -14,7 +14,7 @@
 namespace mgfx {
 namespace {
 
-constexpr S_ALLOCATION_INFO kBlockInfo{ALLOC_TAG_CHUNK_STREAM, 0};
+constexpr S_ALLOCATION_INFO kChunkBlockInfo{ALLOC_TAG_CHUNK_STREAM, 0};
 constexpr std::size_t kBlockSlack = 128;
 
 std::size_t roundUp16(std::size_t n) { return (n + 15) & ~static_cast<std::size_t>(15); }
@@ -173,7 +173,7 @@ bool CZlibDecompressInputStream::open(std::uint32_t maxChunkSize, std::uint32_t 
     const std::size_t outputSize = outputSizeFor(maxChunkSize);
     const std::size_t inputSize = inputSizeFor(maxChunkSize);
     auto* block = static_cast<std::uint8_t*>(
-        allocator->allocateZeroed(getRequiredStreamMemory(maxChunkSize, workerCount), &kBlockInfo));
+        allocator->allocateZeroed(getRequiredStreamMemory(maxChunkSize, workerCount), &kChunkBlockInfo));
     if (block == nullptr) return false;
     m_allocator = allocator;
     m_block = block;

@@ -10,9 +10,9 @@ namespace mgfx {
 namespace {
 
 enum : int { kFreeRecord = 0, kFreeExtent = 1, kCached = 2, kJobPending = 4 };
-constexpr int kQueueCount = 8;
+constexpr int kDiscQueueCount = 8;
 constexpr int kNewJobQueue = 7;
-constexpr std::size_t kKeyBytes = 1024;
+constexpr std::size_t kDiscKeyBytes = 1024;
 constexpr std::uint64_t kMaxCacheBytes = std::uint64_t{1} << 46;
 constexpr std::uint32_t kCacheFileFlags = FS_OPEN_READ | FS_OPEN_WRITE | FS_OPEN_CREATE;
 constexpr int kCacheFilePriority = 2;
@@ -31,7 +31,7 @@ struct CFileDiscCache::Entry {
     int state;
     std::uint64_t firstUnit;
     std::uint64_t unitCount;
-    char key[kKeyBytes];
+    char key[kDiscKeyBytes];
     std::uint32_t hash;
     std::uint64_t regionStart;
     std::uint64_t fileSize;
@@ -125,8 +125,8 @@ private:
     win32::CRITICAL_SECTION* m_lock;
 };
 
-bool keyFits(const char* key) {
-    return key != nullptr && key[0] != '\0' && std::memchr(key, '\0', kKeyBytes) != nullptr;
+bool discKeyFits(const char* key) {
+    return key != nullptr && key[0] != '\0' && std::memchr(key, '\0', kDiscKeyBytes) != nullptr;
 }
 
 }  // namespace
@@ -180,7 +180,7 @@ CFileDiscCache::Entry* CFileDiscCache::find(const char* key, std::uint32_t hash,
 // The entry of a source that may take part: a plain file off the cache file's device.
 CFileDiscCache::Entry* CFileDiscCache::findSource(const S_DISC_CACHE_SOURCE& source) {
     if (!usable() || !source.isPlainFile || source.deviceIndex == m_cacheDevice ||
-        !keyFits(source.key)) {
+        !discKeyFits(source.key)) {
         return nullptr;
     }
     return find(source.key, CFileBlockCache::hashKey(source.key), source.regionStart,
@@ -351,7 +351,7 @@ void CFileDiscCache::drain() {
 std::uint64_t CFileDiscCache::query(const S_DISC_CACHE_SOURCE& source, bool touch) {
     if (!m_enabled) return 0;
     HeldLock locked(&m_lock);
-    if (!usable() || source.deviceIndex == m_cacheDevice || !keyFits(source.key)) return 0;
+    if (!usable() || source.deviceIndex == m_cacheDevice || !discKeyFits(source.key)) return 0;
     // A size of 0 (a query by path) matches the file under any size.
     Entry* entry = find(source.key, CFileBlockCache::hashKey(source.key), source.regionStart,
                         source.fileSize, source.isRegion, source.fileSize != 0);
@@ -397,7 +397,7 @@ void CFileDiscCache::record(const S_DISC_CACHE_SOURCE& source, std::uint64_t tra
         HeldLock locked(&m_lock);
         for (;;) {
             if (!usable() || !source.isPlainFile || source.deviceIndex == m_cacheDevice ||
-                !keyFits(source.key)) {
+                !discKeyFits(source.key)) {
                 break;
             }
             Entry* entry = findSource(source);
@@ -463,7 +463,7 @@ void CFileDiscCache::waitForJobs(FileHandle source) {
 }
 
 void CFileDiscCache::dropFile(const char* key) {
-    if (!m_enabled || !keyFits(key)) return;
+    if (!m_enabled || !discKeyFits(key)) return;
     const std::uint32_t hash = CFileBlockCache::hashKey(key);
     HeldLock locked(&m_lock);
     dropMatching([&](const Entry* entry) {
@@ -572,7 +572,7 @@ void CFileDiscCache::deviceTurn(int deviceIndex) {
             if (pending) {
                 int lowest = -1;
                 win32::EnterCriticalSection(&m_lock);
-                for (int q = 0; q < kQueueCount && lowest < 0; ++q) {
+                for (int q = 0; q < kDiscQueueCount && lowest < 0; ++q) {
                     if (m_jobQueues[q] != nullptr) lowest = q;
                 }
                 win32::LeaveCriticalSection(&m_lock);
@@ -590,7 +590,7 @@ void CFileDiscCache::deviceTurn(int deviceIndex) {
         if (m_totalUnits == 0) break;
         Entry* job = nullptr;
         int queueIndex = 0;
-        for (; queueIndex < kQueueCount && job == nullptr; ++queueIndex) {
+        for (; queueIndex < kDiscQueueCount && job == nullptr; ++queueIndex) {
             job = m_jobQueues[queueIndex];
             if (job != nullptr) Entry::unlink(m_jobQueues[queueIndex], job);
         }

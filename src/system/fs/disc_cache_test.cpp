@@ -23,12 +23,13 @@ constexpr std::uint64_t kUnit = CFileDiscCache::kUnitBytes;
 constexpr int kCdRom = 0;
 constexpr int kLocal = 1;
 
-// A host folder under /tmp, removed with its contents; native() is its "Z:\..." form.
+// A host folder under the system's temporary folder, removed with its contents; native() is
+// its "Z:\..." form.
 class TempFolder {
 public:
     TempFolder() {
-        char name[] = "/tmp/z64-disc-XXXXXX";
-        if (mkdtemp(name) != nullptr) m_host = name;
+        std::string pattern = (std::filesystem::temp_directory_path() / "z64-disc-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) m_host = pattern;
     }
     ~TempFolder() {
         std::error_code ignored;
@@ -48,7 +49,7 @@ private:
     std::string m_host;
 };
 
-std::vector<unsigned char> pattern(std::size_t length, unsigned seed) {
+std::vector<unsigned char> discPattern(std::size_t length, unsigned seed) {
     std::vector<unsigned char> bytes(length);
     for (std::size_t i = 0; i < length; ++i) {
         bytes[i] = static_cast<unsigned char>((i * 131 + i / 251 + seed * 17) & 0xFF);
@@ -82,7 +83,7 @@ std::vector<unsigned char> readHostFile(const std::string& path, std::uint64_t o
 // A file as a device worker describes it to the cache, with its bytes.
 struct FakeFile {
     FakeFile(std::string name, std::size_t size, FileHandle id, int device = kCdRom)
-        : key(std::move(name)), bytes(pattern(size, static_cast<unsigned>(id))) {
+        : key(std::move(name)), bytes(discPattern(size, static_cast<unsigned>(id))) {
         source.key = key.c_str();
         source.regionStart = 0;
         source.fileSize = size;
@@ -506,7 +507,7 @@ TEST_F(DiscCacheTest, EntryRecordsLimitTheEntries) {
 class MirroredReadTest : public DiscCacheTest {
 protected:
     std::vector<unsigned char> put(const std::string& name, std::size_t size, unsigned seed) {
-        std::vector<unsigned char> bytes = pattern(size, seed);
+        std::vector<unsigned char> bytes = discPattern(size, seed);
         writeHostFile(cd.file(name), bytes);
         return bytes;
     }
@@ -546,7 +547,7 @@ TEST_F(MirroredReadTest, ReadsFromTheStartAreMirroredAndServedFromTheCacheFile) 
     EXPECT_EQ(byHandle, 300000u);
 
     // The disc changes behind the cache: what is held is served as it was copied.
-    const std::vector<unsigned char> changed = pattern(600000, 2);
+    const std::vector<unsigned char> changed = discPattern(600000, 2);
     overwriteHostFile(cd.file("data.bin"), changed);
     EXPECT_EQ(readAt(handle, 0, 50000), slice(original, 0, 50000));
     EXPECT_EQ(readAt(handle, 400000, 50000), slice(changed, 400000, 50000));
@@ -575,7 +576,7 @@ TEST_F(MirroredReadTest, ReadsThatAreNotMirrored) {
     start(8, 32);
     const std::vector<unsigned char> late = put("late.bin", 100000, 3);
     const std::vector<unsigned char> plain = put("plain.bin", 100000, 4);
-    const std::vector<unsigned char> onHd = pattern(100000, 5);
+    const std::vector<unsigned char> onHd = discPattern(100000, 5);
     writeHostFile(local.file("local.bin"), onHd);
 
     FileHandle handle = openMirrored("cd:/late.bin");

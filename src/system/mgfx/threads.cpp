@@ -8,7 +8,7 @@
 namespace mgfx {
 namespace {
 
-constexpr S_ALLOCATION_INFO kSystemInfo{ALLOC_TAG_SYSTEM, 0};
+constexpr S_ALLOCATION_INFO kThreadInfo{ALLOC_TAG_SYSTEM, 0};
 
 constexpr int kPriorities[] = {
     win32::THREAD_PRIORITY_IDLE,          win32::THREAD_PRIORITY_LOWEST,
@@ -30,7 +30,7 @@ CDX9SimpleThread* CDX9System::createThread(ThreadFunction fn, void* userData, un
     }
     const std::size_t nameBytes = name != nullptr ? std::strlen(name) + 1 : 0;
     void* memory = m_allocator->allocateAligned(sizeof(CDX9SimpleThread) + nameBytes,
-                                                alignof(CDX9SimpleThread), &kSystemInfo);
+                                                alignof(CDX9SimpleThread), &kThreadInfo);
     if (memory == nullptr) return nullptr;
     win32::HANDLE event = win32::CreateEventA(win32::FALSE, win32::FALSE, nullptr);
     if (event == nullptr) {
@@ -98,7 +98,7 @@ void CDX9SimpleThread::onFinalRelease() {
 CDX9CriticalSection* createCriticalSection(CDX9System* system) {
     if (system == nullptr) return nullptr;
     void* memory = system->getAllocator()->allocateAligned(
-        sizeof(CDX9CriticalSection), alignof(CDX9CriticalSection), &kSystemInfo);
+        sizeof(CDX9CriticalSection), alignof(CDX9CriticalSection), &kThreadInfo);
     if (memory == nullptr) return nullptr;
     auto* section = new (memory) CDX9CriticalSection();
     win32::InitializeCriticalSection(&section->m_section);
