@@ -11,7 +11,7 @@ endif()
 
 # Exact floating point everywhere: no contraction into fused multiply-add.
 add_compile_options(-ffp-contract=off -fno-fast-math)
-# Global new answers null when its heap is full; new-expressions must check for it.
+# Null checks on new-expressions, for the no-throw forms that answer null on a full heap.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fcheck-new>)
 
 if(Z64_SANITIZE)
@@ -100,7 +100,12 @@ function(z64_export_folders target)
       file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${link} SYMBOLIC)
     endif()
   endforeach()
-  target_include_directories(${target} PUBLIC ${root})
+  get_target_property(kind ${target} TYPE)
+  if(kind STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
 endfunction()
 
 

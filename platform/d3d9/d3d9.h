@@ -18,7 +18,7 @@
 //   objects appear as "#n" (their creation number) or "null". The log is off unless a test turns
 //   it on (setCallLogDefault, or enableCallLog on one device); when on it keeps the last N lines.
 // - Objects, resource bytes, the log and every container kept here live in C-runtime memory
-//   (platform/crt_alloc.h), never in the program's heaps behind global new. A resource the C
+//   (platform/crt/crt_alloc.h), never in the program's heaps behind global new. A resource the C
 //   runtime cannot hold answers E_OUTOFMEMORY.
 // - Tests script the factory and its devices through Script: failures of the next calls of a
 //   kind, the caps and the adapter answers; and a device loss (TestCooperativeLevel answers
@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/crt_alloc.h"
+#include "platform/crt/crt_alloc.h"
 
 namespace d3d9 {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "platform/crt_alloc.h"
+#include "platform/crt/crt_alloc.h"
 #include "platform/d3d9/d3d9.h"
 
 namespace d3d9 {

@@ -21,7 +21,7 @@
 //   DIERR_INVALIDPARAM, format or property changes while acquired DIERR_ACQUIRED, GetDeviceData
 //   without a buffer size DIERR_NOTBUFFERED, Acquire while unplugged DIERR_UNPLUGGED.
 // - Tests can make the next calls of a kind fail (dinput::Hardware::failNext).
-// - Objects, the hardware list and event queues live in C-runtime memory (platform/crt_alloc.h).
+// - Objects, the hardware list and event queues live in C-runtime memory (platform/crt/crt_alloc.h).
 // Used from one thread at a time.
 #pragma once
 
@@ -31,7 +31,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/crt_alloc.h"
+#include "platform/crt/crt_alloc.h"
 
 namespace dinput {
 

@@ -14,7 +14,7 @@
 //   CO_E_NOTINITIALIZED, null out-pointers E_POINTER / WBEM_E_INVALID_PARAMETER. Freeing a string
 //   that SysAllocString did not hand out (or freeing it twice) aborts.
 // - Tests can make a stage fail and can read how many objects and strings are still alive.
-// - Objects, strings and the host's lists live in C-runtime memory (platform/crt_alloc.h).
+// - Objects, strings and the host's lists live in C-runtime memory (platform/crt/crt_alloc.h).
 // Used from one thread at a time.
 #pragma once
 
@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/crt_alloc.h"
+#include "platform/crt/crt_alloc.h"
 
 namespace wmi {
 

@@ -12,7 +12,7 @@
 //   stats folder (temporary file, then rename); Init reads it back. An unreadable or malformed
 //   file reads as no achievements. Without a stats folder they live in memory until Shutdown.
 // - The stand-in's state, names and queued results live in C-runtime memory
-//   (platform/crt_alloc.h).
+//   (platform/crt/crt_alloc.h).
 // Every function may be called from any thread; callbacks run with no lock held.
 #pragma once
 

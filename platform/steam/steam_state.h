@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "platform/crt_alloc.h"
+#include "platform/crt/crt_alloc.h"
 #include "platform/steam/steam.h"
 
 namespace steam::detail {

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/crt_alloc.h"
+#include "platform/crt/crt_alloc.h"
 #include "platform/win32/win32.h"
 
 namespace win32 {

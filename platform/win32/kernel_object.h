@@ -4,7 +4,7 @@
 // (a running thread, a wait in progress). A handle is usable while its object has handles
 // left; the object is freed when both counts reach zero. All counts are guarded by the
 // registry lock; the object's own state by its mutex. Objects and the registry live in C-runtime
-// memory (platform/crt_alloc.h).
+// memory (platform/crt/crt_alloc.h).
 #pragma once
 
 #include <condition_variable>
@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/crt_alloc.h"
+#include "platform/crt/crt_alloc.h"
 #include "platform/win32/win32.h"
 
 namespace win32 {

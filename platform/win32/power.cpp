@@ -1,7 +1,7 @@
 // Power requests: the last ones recorded for tests, nothing else on this platform.
 #include <mutex>
 
-#include "platform/crt_alloc.h"
+#include "platform/crt/crt_alloc.h"
 #include "platform/win32/win32.h"
 
 namespace win32 {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/crt_alloc.h"
+#include "platform/crt/crt_alloc.h"
 #include "platform/win32/host_file.h"
 #include "platform/win32/native_path.h"
 

@@ -18,7 +18,7 @@
 //   (an advisory file lock per name, seen by other processes of the user): win32_window.h,
 //   included at the end.
 // - Kernel objects, registries and the lists this stand-in keeps live in C-runtime memory
-//   (platform/crt_alloc.h); temporary strings inside a call may use the standard allocator.
+//   (platform/crt/crt_alloc.h); temporary strings inside a call may use the standard allocator.
 // Every function may be called from any thread.
 #pragma once
 
