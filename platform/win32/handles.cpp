@@ -69,9 +69,9 @@ void release(KernelObject* object) {
     if (dead) delete object;
 }
 
-HANDLE openOrRegisterNamed(KernelObject* fresh, const std::string& name) {
+HANDLE openOrRegisterNamed(KernelObject* fresh, const char* name) {
     Registry& r = registry();
-    const platform::CrtString key(name.data(), name.size());
+    const platform::CrtString key(name);
     KernelObject* existing = nullptr;
     {
         std::lock_guard lock(r.mutex);

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <system_error>
-#include <unordered_map>
 
 #include "platform/win32/kernel_object.h"
 #include "platform/win32/native_path.h"
@@ -22,15 +22,15 @@ namespace {
 
 // One open, locked file per name for the whole process, shared by every mutex object of that
 // name, so closing one object while another of the name is created never drops the lock.
-struct LockFiles {
+struct LockFiles : platform::CrtObject {
     struct Entry {
         int fd;
         int users;
     };
     std::mutex mutex;
-    std::unordered_map<std::string, Entry> held;
+    platform::CrtMap<platform::CrtString, Entry> held;
     bool folderOverridden = false;
-    std::string folder;
+    platform::CrtString folder;
 };
 
 LockFiles& lockFiles() {
@@ -41,10 +41,10 @@ LockFiles& lockFiles() {
 struct Mutex final : KernelObject {
     Mutex() : KernelObject(Kind::Mutex, true, true) {}
     ~Mutex() override;
-    std::string lockName;  // set while this object holds a share of the file lock
+    platform::CrtString lockName;  // set while this object holds a share of the file lock
 };
 
-void releaseLockFile(const std::string& name) {
+void releaseLockFile(const platform::CrtString& name) {
     LockFiles& files = lockFiles();
     std::lock_guard lock(files.mutex);
     auto it = files.held.find(name);
@@ -102,7 +102,7 @@ void tellDebugger(const std::string& line) {
 
 // The folder for lock files, or empty when there is no safe one. Caller holds the lock.
 std::string runtimeFolder(const LockFiles& files) {
-    if (files.folderOverridden) return files.folder;
+    if (files.folderOverridden) return std::string(files.folder.data(), files.folder.size());
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string unusable;
     if (runtime != nullptr && runtime[0] != '\0') {
@@ -121,7 +121,7 @@ std::string runtimeFolder(const LockFiles& files) {
 }
 
 // The lock file's name: the mutex name with unusual bytes written as %XX.
-std::string fileNameOf(const std::string& name) {
+std::string fileNameOf(std::string_view name) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : name) {
@@ -141,7 +141,7 @@ std::string fileNameOf(const std::string& name) {
 enum class LockResult { Held, HeldElsewhere, Unavailable, TooLong };
 
 // Takes a share of the name's file lock for this process.
-LockResult takeLockFile(const std::string& name) {
+LockResult takeLockFile(const platform::CrtString& name) {
     LockFiles& files = lockFiles();
     std::lock_guard lock(files.mutex);
     auto it = files.held.find(name);
@@ -199,13 +199,13 @@ HANDLE CreateMutexA(SECURITY_ATTRIBUTES* /*attributes*/, BOOL /*initialOwner*/, 
         SetLastError(ERROR_SUCCESS);
         return handle;
     }
-    const std::string key(name);
+    const platform::CrtString key(name);
     if (key.size() > MAX_PATH) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return nullptr;
     }
     auto* fresh = new Mutex;
-    HANDLE handle = detail::openOrRegisterNamed(fresh, key);
+    HANDLE handle = detail::openOrRegisterNamed(fresh, key.c_str());
     if (handle != fresh) {
         // 'fresh' is gone; the name's object is answered with one more handle.
         if (handle->kind != KernelObject::Kind::Mutex) {
@@ -243,7 +243,7 @@ void setInstanceLockFolder(const char* hostFolder) {
     LockFiles& files = lockFiles();
     std::lock_guard lock(files.mutex);
     files.folderOverridden = hostFolder != nullptr;
-    files.folder = hostFolder != nullptr ? hostFolder : "";
+    files.folder.assign(hostFolder != nullptr ? hostFolder : "");
 }
 
 }  // namespace win32

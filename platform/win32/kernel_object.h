@@ -10,7 +10,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
-#include <string>
 
 #include "platform/crt/crt_alloc.h"
 #include "platform/win32/win32.h"
@@ -51,7 +50,7 @@ KernelObject* acquireAny(HANDLE handle);
 void release(KernelObject* object);
 // Opens the named event with one more handle, or registers 'fresh' under the name. Answers the
 // handle; deletes 'fresh' when an event of that name already exists.
-HANDLE openOrRegisterNamed(KernelObject* fresh, const std::string& name);
+HANDLE openOrRegisterNamed(KernelObject* fresh, const char* name);
 // True while the object is not freed, for leak checks in tests.
 bool isLive(const KernelObject* object);
 

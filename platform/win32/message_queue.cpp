@@ -16,7 +16,7 @@ using detail::WindowSystem;
 // Ends the thread's queue and windows when the thread ends; senders waiting on it get 0.
 void endQueue(const std::shared_ptr<Queue>& queue) {
     WindowSystem& system = detail::windowSystem();
-    std::deque<std::shared_ptr<SentCall>> pending;
+    platform::CrtDeque<std::shared_ptr<SentCall>> pending;
     {
         std::lock_guard lock(system.mutex);
         auto it = system.queues.find(queue->threadId);
@@ -158,7 +158,7 @@ namespace detail {
 
 std::shared_ptr<Queue> currentQueue() {
     if (t_queue.queue == nullptr) {
-        auto queue = std::make_shared<Queue>(GetCurrentThreadId());
+        auto queue = platform::makeCrtShared<Queue>(GetCurrentThreadId());
         WindowSystem& system = windowSystem();
         std::lock_guard lock(system.mutex);
         system.queues[queue->threadId] = queue;
@@ -319,7 +319,7 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (proc != nullptr) return proc(window, message, wParam, lParam);
 
-    auto call = std::make_shared<SentCall>();
+    auto call = platform::makeCrtShared<SentCall>();
     *call = SentCall{window, message, wParam, lParam, self};
     {
         std::lock_guard lock(target->mutex);
@@ -345,7 +345,7 @@ BOOL IsDialogMessageA(HWND dialog, MSG* msg) {
 
 void resetWindowSystem() {
     WindowSystem& system = detail::windowSystem();
-    std::vector<std::shared_ptr<SentCall>> pending;
+    platform::CrtVector<std::shared_ptr<SentCall>> pending;
     {
         std::lock_guard lock(system.mutex);
         system.windows.clear();

@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
+
+#include "platform/crt/crt_alloc.h"
 
 namespace win32 {
 namespace detail {
@@ -15,7 +18,7 @@ namespace {
 
 struct Drive {
     bool declared = false;
-    std::string folder;  // host folder without a trailing '/'; empty for the host root
+    platform::CrtString folder;  // host folder without a trailing '/'; empty for the host root
     UINT type = DRIVE_NO_ROOT_DIR;
 };
 
@@ -125,7 +128,7 @@ HostPath resolveNative(const char* nativePath) {
     }
     result.atRoot = names.empty();
 
-    std::string exact = drive.folder;
+    std::string exact(drive.folder.data(), drive.folder.size());
     for (const std::string& name : names) exact += '/' + name;
     if (exact.empty()) exact = "/";
     if (hostStat(-1, exact.c_str(), result.stat)) {
@@ -138,7 +141,7 @@ HostPath resolveNative(const char* nativePath) {
         result.status = HostPath::Status::PathMissing;
         return result;
     }
-    std::string current = drive.folder;
+    std::string current(drive.folder.data(), drive.folder.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         const bool last = i + 1 == names.size();
         std::string candidate = current + '/' + names[i];
@@ -193,9 +196,9 @@ void setDrive(char letter, const char* hostFolder, UINT driveType) {
         drive = detail::Drive{};
         return;
     }
-    std::string folder = hostFolder;
+    platform::CrtString folder(hostFolder);
     while (!folder.empty() && folder.back() == '/') folder.pop_back();
-    drive = detail::Drive{true, folder, driveType};
+    drive = detail::Drive{true, std::move(folder), driveType};
 }
 
 bool toHostPath(const char* nativePath, char* buffer, std::size_t size) {

@@ -59,6 +59,8 @@ std::string hostParent(const std::string& hostPath);
 
 // Name comparison of the platform: ASCII letters of single-byte characters fold, nothing else.
 bool sameNameIgnoringCase(const std::string& a, const std::string& b);
+// The same over texts ending at their first null; allocates nothing.
+bool sameNameIgnoringCase(const char* a, const char* b);
 // '*' any run, '?' one character, case folded as above; at the end of the name a rest made
 // only of '.' and '*' matches, so "*.*" takes names without a dot as the platform does.
 bool matchesPattern(const std::string& pattern, const std::string& name);

@@ -56,19 +56,21 @@ bool currentNative(std::string& out) {
     return true;
 }
 
-// One character as a comparable unit: ASCII letters folded, a double-byte character whole.
+// One character as a comparable unit, and the text after it: ASCII letters folded, a
+// double-byte character whole.
+unsigned nextUnit(const char*& p) {
+    const char* next = CharNextA(p);
+    const auto byte = static_cast<unsigned char>(*p);
+    const unsigned unit = next == p + 2
+                              ? 0x10000u | byte << 8 | static_cast<unsigned char>(p[1])
+                              : static_cast<unsigned char>(upper(static_cast<char>(byte)));
+    p = next;
+    return unit;
+}
+
 std::vector<unsigned> unitsOf(const std::string& text) {
     std::vector<unsigned> units;
-    for (const char* p = text.c_str(); *p != '\0';) {
-        const char* next = CharNextA(p);
-        auto byte = static_cast<unsigned char>(*p);
-        if (next == p + 2) {
-            units.push_back(0x10000u | byte << 8 | static_cast<unsigned char>(p[1]));
-        } else {
-            units.push_back(static_cast<unsigned char>(upper(static_cast<char>(byte))));
-        }
-        p = next;
-    }
+    for (const char* p = text.c_str(); *p != '\0';) units.push_back(nextUnit(p));
     return units;
 }
 
@@ -129,7 +131,14 @@ std::string hostToNative(const std::string& hostPath) {
 }
 
 bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
-    return unitsOf(a) == unitsOf(b);
+    return sameNameIgnoringCase(a.c_str(), b.c_str());
+}
+
+bool sameNameIgnoringCase(const char* a, const char* b) {
+    while (*a != '\0' && *b != '\0') {
+        if (nextUnit(a) != nextUnit(b)) return false;
+    }
+    return *a == '\0' && *b == '\0';
 }
 
 bool matchesPattern(const std::string& pattern, const std::string& name) {

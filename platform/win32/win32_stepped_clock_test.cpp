@@ -28,7 +28,7 @@ LONGLONG frequency() {
 }
 
 // Ends one pump pass of the calling thread.
-void pumpPass() {
+void endPumpPass() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
@@ -82,15 +82,15 @@ TEST_F(SteppedClockTest, TheSettingStepsOnePassOfTheWindowsThreadAtATime) {
     std::thread owner([&] {
         created.set_value(create("Rec"));
         go.get_future().wait();
-        pumpPass();
-        pumpPass();
+        endPumpPass();
+        endPumpPass();
         passed.set_value();
     });
     created.get_future().get();
     EXPECT_TRUE(isSteppedClockOn());
     EXPECT_EQ(frequency(), STEPPED_CLOCK_FREQUENCY);
     EXPECT_EQ(counter(), 0);
-    for (int i = 0; i < 4; ++i) pumpPass();  // passes of another thread do not count
+    for (int i = 0; i < 4; ++i) endPumpPass();  // passes of another thread do not count
     EXPECT_EQ(counter(), 0);
     go.set_value();
     passed.get_future().wait();

@@ -36,6 +36,9 @@ TEST_F(WindowTest, ClassRegistrationAndLookup) {
     EXPECT_STREQ(found.lpszClassName, "testclass");
     EXPECT_FALSE(GetClassInfoExA(nullptr, "Other", &found));
     EXPECT_EQ(GetLastError(), ERROR_CLASS_DOES_NOT_EXIST);
+    for (const char* near : {"TestClas", "TestClass2", "TestClasz", ""}) {
+        EXPECT_FALSE(GetClassInfoExA(nullptr, near, &found)) << near;
+    }
 }
 
 TEST_F(WindowTest, CreationSendsNcCreateThenCreateWithTheParameter) {

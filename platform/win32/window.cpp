@@ -41,8 +41,8 @@ constexpr int kSmallIcon = 16;
 
 HMODULE const kModule = reinterpret_cast<HMODULE>(std::uintptr_t{0x400000});
 
-bool sameClassName(const std::string& a, const char* b) {
-    return detail::sameNameIgnoringCase(a, std::string(b));
+bool sameClassName(const platform::CrtString& a, const char* b) {
+    return detail::sameNameIgnoringCase(a.c_str(), b);
 }
 
 LONG clampToLong(std::int64_t value) {
@@ -86,7 +86,7 @@ const detail::WindowClass* findClass(const WindowSystem& system, const char* nam
 BOOL destroy(HWND window, bool full) {
     WindowSystem& system = detail::windowSystem();
     WNDPROC proc;
-    std::vector<HWND> children;
+    platform::CrtVector<HWND> children;
     {
         std::lock_guard lock(system.mutex);
         auto w = liveWindow(system, window);
@@ -138,7 +138,7 @@ ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
-    detail::WindowClass entry{*windowClass, windowClass->lpszClassName};
+    detail::WindowClass entry{*windowClass, platform::CrtString(windowClass->lpszClassName)};
     entry.info.lpszClassName = nullptr;  // the caller's text need not outlive the call
     entry.info.lpszMenuName = nullptr;
     system.classes.push_back(entry);
@@ -162,7 +162,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
                      HINSTANCE instance, void* param) {
     const std::shared_ptr<detail::Queue> queue = detail::currentQueue();
     WindowSystem& system = detail::windowSystem();
-    auto window = std::make_shared<Window>();
+    auto window = platform::makeCrtShared<Window>();
     HWND handle;
     {
         std::lock_guard lock(system.mutex);
@@ -193,7 +193,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
         window->menu = menu != nullptr && (style & WS_CHILD) == 0;
         window->rect =
             RECT{x, y, clampToLong(std::int64_t{x} + width), clampToLong(std::int64_t{y} + height)};
-        window->title = windowName != nullptr ? windowName : "";
+        window->title.assign(windowName != nullptr ? windowName : "");
         system.windows.emplace(window->id, window);
         handle = detail::handleOf(*window);
     }

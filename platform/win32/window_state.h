@@ -3,18 +3,17 @@
 // One lock (WindowSystem::mutex) guards the window table, the classes, the queue table and the
 // close setting; each queue has its own lock for its messages. Order: system lock, then a queue
 // lock; procedures are always called with no lock held.
+// Everything here lives in C-runtime memory (platform/crt/crt_alloc.h): the system record is a
+// CrtObject, windows, queues and sent calls are made with makeCrtShared, and every kept
+// container and text uses the C-runtime allocator.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <string>
-#include <unordered_map>
-#include <vector>
 
+#include "platform/crt/crt_alloc.h"
 #include "platform/win32/win32.h"
 
 namespace win32::detail {
@@ -38,8 +37,8 @@ struct Queue {
     const DWORD threadId;
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<MSG> posted;
-    std::deque<std::shared_ptr<SentCall>> sent;
+    platform::CrtDeque<MSG> posted;
+    platform::CrtDeque<std::shared_ptr<SentCall>> sent;
     bool quitPending = false;
     int quitCode = 0;
     bool ended = false;        // the thread has ended: nothing more is delivered
@@ -58,21 +57,21 @@ struct Window {
     RECT rect{};
     bool visible = false;
     LONG_PTR userData = 0;
-    std::string title;
+    platform::CrtString title;
     bool destroying = false;
 };
 
 struct WindowClass {
     WNDCLASSEXA info;
-    std::string name;
+    platform::CrtString name;
 };
 
-struct WindowSystem {
+struct WindowSystem : platform::CrtObject {
     std::mutex mutex;
-    std::map<std::uintptr_t, std::shared_ptr<Window>> windows;
+    platform::CrtMap<std::uintptr_t, std::shared_ptr<Window>> windows;
     std::uintptr_t nextId = 1;
-    std::vector<WindowClass> classes;
-    std::unordered_map<DWORD, std::shared_ptr<Queue>> queues;
+    platform::CrtVector<WindowClass> classes;
+    platform::CrtUnorderedMap<DWORD, std::shared_ptr<Queue>> queues;
     int cursorCount = 0;
     int screenWidth = 1920;
     int screenHeight = 1080;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,8 +25,13 @@
 namespace z64test {
 
 // The hooks log their names; the device's scene and present calls are merged in call order.
+// Each merge empties the device's call log, so the log holds only the calls since the last
+// hook; should it ever fill up, lines may have been dropped and the merge fails the test.
 class RecordingFramework : public vantor::VNFramework {
 public:
+    // Lines the device's call log keeps, set by the fixture.
+    static constexpr std::size_t kCallLogLines = 4096;
+
     int initialize(int, int) override { return 0; }
     int finalize() override { return 0; }
     int onUpdate(float) override {
@@ -63,7 +69,11 @@ public:
 private:
     void sync() {
         if (d3d == nullptr) return;
-        for (const std::string& line : d3d->callLog()) {
+        const std::vector<std::string> lines = d3d->callLog();
+        if (lines.size() >= kCallLogLines) {
+            ADD_FAILURE() << "the device's call log filled up between two hooks: calls may be lost";
+        }
+        for (const std::string& line : lines) {
             if (line == "BeginScene" || line == "EndScene" || line == "Present" ||
                 line == "Reset") {
                 events.push_back(line);
@@ -97,7 +107,7 @@ protected:
         ASSERT_TRUE(device->setupDevice(mgfx::testing::smallDisplay(), true));
         ASSERT_TRUE(vantor::createRenderLock());
         ASSERT_TRUE(vantor::createDeviceLock());
-        device->getD3DDevice()->enableCallLog();
+        device->getD3DDevice()->enableCallLog(RecordingFramework::kCallLogLines);
         framework.d3d = device->getD3DDevice();
     }
 

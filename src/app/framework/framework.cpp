@@ -47,19 +47,6 @@ bool startSystem(std::size_t size, const std::uint32_t (&words)[6], void*& block
     return true;
 }
 
-// The shared block of a default heap that global new answered from: kept for the process's life.
-void* g_keptSharedBlock = nullptr;
-
-// True when global new takes its blocks from the heap (the program replaces it; tests do not).
-// Whatever global new handed out may outlive the heap (platform state, statics), so that heap's
-// block must stay readable.
-bool globalNewUsesHeap(VNMemoryAllocator* heap) {
-    void* volatile probe = ::operator new(1, std::nothrow);
-    const bool inside = probe && heap->owns(probe);
-    ::operator delete(probe);
-    return inside;
-}
-
 void routeHeaps(mgfx::CDX9System* system, VNMemoryAllocator* main, VNMemoryAllocator* unaligned,
                 VNMemoryAllocator* def, VNMemoryAllocator* sound) {
     setHeapForType(HEAP_SYSTEM, system->getAllocator());
@@ -200,16 +187,29 @@ void VNFramework::releaseHeaps() {
 void VNFramework::finalizeMemory() {
     if (!m_system) return;
     reportHeapsAtShutDown();
-    const bool keepShared = m_default && m_sharedBlock && globalNewUsesHeap(m_default);
     setGlobalNewHeap(nullptr);
     if (stdAllocator == m_unaligned) setStdAllocator(nullptr);
     for (std::int32_t type = HEAP_SYSTEM; type <= HEAP_SOUND; ++type) setHeapForType(type, nullptr);
 
     traceFrameworkStep("releaseHeaps");
-    if (keepShared) {
+    // Unrouted, the heaps behind global new and the containers only lose blocks from here on.
+    // Blocks still in them (statics, platform state) may be used and deleted later: their
+    // shared block is then kept for the process's life; an empty one goes back.
+    if (m_default && m_unaligned && m_sharedBlock) {
+        const std::size_t sharedSize = m_sizes.defaultHeap + m_sizes.unaligned;
+        const bool keep = m_default->holdsBlocks() || m_unaligned->holdsBlocks();
         m_default->releaseHeap();
         m_unaligned->releaseHeap();
-        g_keptSharedBlock = m_sharedBlock;
+        if (keep) {
+            if (!retireHeapBlock(m_sharedBlock, sharedSize, true)) {
+                debugPrint(
+                    "z64: the block of the default and unaligned heaps still holds "
+                    "blocks and cannot be recorded; it is kept untracked\n");
+            }
+        } else {
+            retireHeapBlock(m_sharedBlock, sharedSize, false);
+            std::free(m_sharedBlock);
+        }
         m_sharedBlock = nullptr;
     }
     releaseHeaps();
@@ -235,7 +235,7 @@ HeapUsage VNFramework::measureHeapUsage() const {
     VNMemoryAllocator* const heaps[HeapUsage::COUNT] = {m_main, m_unaligned, m_default, m_growable,
                                                         m_sound};
     for (int i = 0; i < HeapUsage::COUNT; ++i) {
-        usage.used[i] = heaps[i] && heaps[i]->getHeapBase() ? heaps[i]->getUsedSize() : 0;
+        usage.used[i] = heaps[i] && heaps[i]->getHeapBase() ? heaps[i]->getExactUsedSize() : 0;
     }
     return usage;
 }

@@ -56,7 +56,7 @@ struct DisplayParams {
     static DisplayParams defaults();
 };
 
-// Bytes in use of the five engine heaps, as their getUsedSize measures them.
+// Bytes in use of the five engine heaps, exactly as each heap accounts them.
 struct HeapUsage {
     enum Heap { MAIN, UNALIGNED, DEFAULT, GROWABLE, SOUND, COUNT };
     std::size_t used[COUNT] = {};
@@ -84,7 +84,9 @@ public:
     // objects, the heap blocks, and the global routing. False (with everything undone) when
     // a block cannot be had from the C runtime or the graphics system cannot start.
     bool initializeMemory(const HeapSizes& sizes = HeapSizes::standard());
-    // The memory part of finalize, in reverse order. Nothing when not initialised.
+    // The memory part of finalize, in reverse order. Nothing when not initialised. The block of
+    // the default and unaligned heaps goes back to the C runtime when both are empty; while
+    // either still holds a block it is kept for the process (see retireHeapBlock).
     void finalizeMemory();
     // Obtains the heap blocks from the C runtime and sets up the heaps; false when a block
     // cannot be had (the blocks already taken are returned).
@@ -166,9 +168,10 @@ public:
     static constexpr int getBaseScreenWidth() { return kBaseScreenWidth; }
     static constexpr int getBaseScreenHeight() { return kBaseScreenHeight; }
 
-    // The heap report: every heap's usage once the heaps have their blocks, and again just
-    // before they are released at shut-down; both go to the debug output, the second with a
-    // line that says whether every heap is back to its start-up usage.
+    // The heap report: every heap's exact usage once the heaps have their blocks, and again
+    // just before they are released at shut-down; both go to the debug output, the second with
+    // a line that says whether every heap is back to its start-up usage and one with the count
+    // and bytes of the requests global new took from the C runtime.
     HeapUsage measureHeapUsage() const;
     const HeapUsage& startUpHeapUsage() const { return m_startUpUsage; }
     const HeapUsage& shutDownHeapUsage() const { return m_shutDownUsage; }

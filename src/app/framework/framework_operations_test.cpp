@@ -186,5 +186,28 @@ TEST_F(FrameworkOperations, TheHeapReportShowsAHeapLeftFuller) {
     EXPECT_TRUE(contains(capture.take(), "z64: heap report: 1 engine heap(s) not back"));
 }
 
+TEST_F(FrameworkOperations, TheHeapReportShowsASmallLeakToTheByte) {
+    DebugCapture capture;
+    DrawingFramework framework;
+    prepare(framework);
+    ASSERT_EQ(framework.initialize(0, 0), 0);
+    const mgfx::S_ALLOCATION_INFO info{45, 0};
+    VNMemoryAllocator* main = framework.getMainAllocator();
+    void* leaked = main->allocate(24, &info);
+    ASSERT_NE(leaked, nullptr);
+    const std::size_t cost = main->getBlockSize(leaked) + 8;  // with the header word
+    framework.finalize();
+    const HeapUsage& start = framework.startUpHeapUsage();
+    const HeapUsage& end = framework.shutDownHeapUsage();
+    EXPECT_EQ(end.used[HeapUsage::MAIN], start.used[HeapUsage::MAIN] + cost);
+    const std::string report = capture.take();
+    EXPECT_TRUE(contains(
+        report, "z64: heap report: main " + std::to_string(start.used[HeapUsage::MAIN] + cost) +
+                    " bytes in use, " + std::to_string(start.used[HeapUsage::MAIN]) +
+                    " at start-up\n"))
+        << report;
+    EXPECT_TRUE(contains(report, "z64: heap report: 1 engine heap(s) not back")) << report;
+}
+
 }  // namespace
 }  // namespace vantor::framework_test

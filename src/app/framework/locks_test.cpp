@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/framework/framework.h"
 #include "gfx/device/graphics_device.h"
@@ -14,7 +16,8 @@
 namespace {
 
 // A device set up on the stand-in with a texture bound at stage 0: each unbind of the bindings
-// shows as "SetTexture(0,null)" in the call log, and the texture is bound again after it.
+// shows as "SetTexture(0,null)" in the call log (turned on here: the stand-in keeps none unless
+// asked), and the texture is bound again after it.
 class BoundDevice {
 public:
     BoundDevice() {
@@ -25,6 +28,7 @@ public:
         mgfx::S_DX9_GD_DISPLAY_SETTING display;
         display.backBufferCount = 1;
         if (device && device->setupDevice(display, true)) {
+            device->getD3DDevice()->enableCallLog();
             device->getD3DDevice()->CreateTexture(4, 4, 1, 0, d3d9::D3DFMT_A8R8G8B8,
                                                   d3d9::D3DPOOL_MANAGED, &texture, nullptr);
             record.texture = texture;
@@ -39,10 +43,10 @@ public:
     }
     void rebind() { device->setTextureStage(0, &record); }
     std::uint32_t unbindCount() const {
+        const std::vector<std::string> lines = device->getD3DDevice()->callLog();
+        EXPECT_LT(lines.size(), d3d9::kCallLogLines) << "the call log may have dropped lines";
         std::uint32_t n = 0;
-        for (const std::string& line : device->getD3DDevice()->callLog()) {
-            n += line == "SetTexture(0,null)" ? 1 : 0;
-        }
+        for (const std::string& line : lines) n += line == "SetTexture(0,null)" ? 1 : 0;
         return n;
     }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/framework/framework.h"
+#include "app/framework/framework_services.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/win32/win32.h"
 #include "testing/memory_peek.h"
@@ -70,8 +72,8 @@ private:
     std::size_t m_count = 0;
 };
 
-// One framework per process: the program keeps the block of the heap behind global new for
-// the rest of the process once that heap is released.
+// Blocks left in the heap behind global new when it is released keep its block for the rest of
+// the process; their deletes are ignored.
 TEST(GlobalNew, RoutesToTheDefaultHeapFallsBackWhenFullAndLetsGo) {
     auto* before = new int(1);
     vantor::VNFramework framework;
@@ -205,12 +207,173 @@ TEST(GlobalNew, RoutesToTheDefaultHeapFallsBackWhenFullAndLetsGo) {
     EXPECT_TRUE(heap->owns(abandoned));
     std::string text(300, 'x');  // its characters live in the heap too
     delete before;  // a C runtime block freed while the heap is in charge
+
+    // The heap report at shut-down counts every request global new had to take elsewhere.
+    const vantor::GlobalNewFallbacks reported = vantor::globalNewFallbacks();
+    char expected[160];
+    std::snprintf(expected, sizeof expected,
+                  "z64: heap report: global new took %llu request(s), %llu bytes, from the C "
+                  "runtime when its heap was full\n",
+                  static_cast<unsigned long long>(reported.count),
+                  static_cast<unsigned long long>(reported.bytes));
+    vantor::setDebugOutput(true);
     framework.finalizeMemory();
+    vantor::setDebugOutput(false);
+    EXPECT_EQ(debug.count(expected), 1) << g_debugText;
 
     // Their heap is gone: the blocks are ignored, not handed to the C runtime.
     delete[] abandoned;
     auto* after = new int(2);
     EXPECT_EQ(*after, 2);
+    delete after;
+}
+
+// Window records of the win32 stand-in, gathered without allocating.
+struct WindowRun {
+    int dispatched = 0;
+    int lastWParam = -1;
+    int sent = 0;
+    int posted = 0;
+    bool registered = false;
+    bool created = false;
+    bool titleKept = false;
+    bool destroyed = false;
+};
+WindowRun* g_windowRun = nullptr;
+
+win32::LRESULT countingProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
+                            win32::LPARAM lParam) {
+    if (message == win32::WM_USER + 1) {
+        ++g_windowRun->dispatched;
+        g_windowRun->lastWParam = static_cast<int>(wParam);
+        return 0;
+    }
+    if (message == win32::WM_USER + 2) return ++g_windowRun->sent;
+    return win32::DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A whole window life on a thread of the stand-in, whose message queue is made and ended here.
+unsigned windowLife(void*) {
+    WindowRun& run = *g_windowRun;
+    win32::WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = countingProc;
+    windowClass.lpszClassName = "GlobalNewFullHeapWindowClass";  // longer than any inline text
+    run.registered = win32::RegisterClassExA(&windowClass) != 0;
+    const char* title = "A window made while the default heap is full";
+    win32::HWND window = win32::CreateWindowExA(
+        0, "globalnewfullheapwindowclass", title, win32::WS_OVERLAPPEDWINDOW, win32::CW_USEDEFAULT,
+        0, win32::CW_USEDEFAULT, 0, nullptr, nullptr, nullptr, nullptr);
+    run.created = window != nullptr;
+    if (!window) return 1;
+    char text[64] = {};
+    run.titleKept =
+        win32::GetWindowTextA(window, text, sizeof text) == static_cast<int>(std::strlen(title)) &&
+        std::strcmp(text, title) == 0;
+    // Enough messages to need more than one block of the queue.
+    for (int i = 0; i < 300; ++i) {
+        run.posted += win32::PostMessageA(window, win32::WM_USER + 1, i, 0) ? 1 : 0;
+    }
+    win32::SendMessageA(window, win32::WM_USER + 2, 0, 0);
+    win32::MSG msg;
+    while (win32::PeekMessageA(&msg, nullptr, 0, 0, win32::PM_REMOVE)) {
+        win32::DispatchMessageA(&msg);
+    }
+    run.destroyed = win32::DestroyWindow(window) != 0 && !win32::IsWindow(window);
+    return 0;
+}
+
+// The win32 stand-in keeps its windows, classes, titles and message queues in C-runtime memory:
+// a window's whole life with the heap full takes nothing from global new.
+TEST(GlobalNew, AWindowAndItsMessageQueueLeaveAFullHeapAlone) {
+    win32::resetWindowSystem();
+    vantor::VNFramework framework;
+    ASSERT_TRUE(framework.initializeMemory(smallHeaps()));
+    vantor::VNMemoryAllocator* heap = framework.getDefaultAllocator();
+    WindowRun run;
+    g_windowRun = &run;
+    std::size_t usedFull = 0;
+    std::size_t usedAfter = 0;
+    vantor::GlobalNewFallbacks before;
+    vantor::GlobalNewFallbacks after;
+    win32::DWORD waited = 0;
+    {
+        HeapFiller fill(heap);
+        usedFull = heap->getExactUsedSize();
+        before = vantor::globalNewFallbacks();
+        win32::HANDLE thread = win32::BeginThreadEx(0, windowLife, nullptr, 0, nullptr);
+        if (thread) {
+            waited = win32::WaitForSingleObject(thread, win32::INFINITE);
+            win32::CloseHandle(thread);
+        }
+        after = vantor::globalNewFallbacks();
+        usedAfter = heap->getExactUsedSize();
+        EXPECT_EQ(::operator new(1, std::nothrow), nullptr) << "the heap stayed full";
+    }
+    g_windowRun = nullptr;
+    EXPECT_EQ(waited, win32::WAIT_OBJECT_0);
+    EXPECT_TRUE(run.registered);
+    EXPECT_TRUE(run.created);
+    EXPECT_TRUE(run.titleKept);
+    EXPECT_EQ(run.posted, 300);
+    EXPECT_EQ(run.sent, 1);
+    EXPECT_EQ(run.dispatched, 300);
+    EXPECT_EQ(run.lastWParam, 299);
+    EXPECT_TRUE(run.destroyed);
+    EXPECT_EQ(after.count, before.count);
+    EXPECT_EQ(after.bytes, before.bytes);
+    EXPECT_EQ(usedAfter, usedFull);
+    framework.finalizeMemory();
+    win32::resetWindowSystem();
+}
+
+// A framework leaves its shared heap block behind only while blocks handed out from it live;
+// a second framework in the process keeps the first one's block and ignores its late deletes.
+TEST(GlobalNew, EachFrameworkKeepsItsOwnBlockOnlyWhileBlocksLiveInIt) {
+    const vantor::KeptHeapBlocks atStart = vantor::keptHeapBlocks();
+    const vantor::HeapSizes sizes = smallHeaps();
+    const std::uint64_t sharedBytes = sizes.defaultHeap + sizes.unaligned;
+    {
+        vantor::VNFramework clean;
+        ASSERT_TRUE(clean.initializeMemory(sizes));
+        auto* passing = new int[40];
+        EXPECT_TRUE(clean.getDefaultAllocator()->owns(passing));
+        delete[] passing;
+        clean.finalizeMemory();
+    }
+    EXPECT_EQ(vantor::keptHeapBlocks().count, atStart.count) << "an empty block goes back";
+
+    char* first = nullptr;
+    {
+        vantor::VNFramework one;
+        ASSERT_TRUE(one.initializeMemory(sizes));
+        first = new char[100];
+        EXPECT_TRUE(one.getDefaultAllocator()->owns(first));
+        one.finalizeMemory();
+    }
+    EXPECT_EQ(vantor::keptHeapBlocks().count, atStart.count + 1);
+    EXPECT_EQ(vantor::keptHeapBlocks().bytes, atStart.bytes + sharedBytes);
+
+    char* second = nullptr;
+    {
+        vantor::VNFramework two;
+        ASSERT_TRUE(two.initializeMemory(sizes));
+        vantor::VNMemoryAllocator* heap = two.getDefaultAllocator();
+        second = new char[100];
+        EXPECT_TRUE(heap->owns(second));
+        const std::size_t used = heap->getExactUsedSize();
+        // A block of the first heap, deleted while the second is in charge: ignored, neither
+        // handed to the C runtime nor to the second heap.
+        delete[] first;
+        EXPECT_EQ(heap->getExactUsedSize(), used);
+        two.finalizeMemory();
+    }
+    const vantor::KeptHeapBlocks atEnd = vantor::keptHeapBlocks();
+    EXPECT_EQ(atEnd.count, atStart.count + 2);
+    EXPECT_EQ(atEnd.bytes, atStart.bytes + 2 * sharedBytes);
+    delete[] second;  // ignored too
+    auto* after = new int(3);
+    EXPECT_EQ(*after, 3);
     delete after;
 }
 

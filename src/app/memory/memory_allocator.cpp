@@ -51,6 +51,7 @@ void VNMemoryAllocator::setupHeap(void* block, std::size_t size, std::size_t /*a
     win32::GetSystemInfo(&info);
     const std::size_t limit = (std::size_t{1} << 32) - info.dwPageSize - kMinHeapBlock;
     if (block && size > kMinHeapBlock && size < limit) m_heap = heap::createSpace(block, size);
+    m_emptyUsed = m_heap ? heap::bytesInUse(m_heap) : 0;
 }
 
 void VNMemoryAllocator::releaseHeap() {
@@ -83,6 +84,16 @@ std::size_t VNMemoryAllocator::getUsedSize() {
 }
 
 std::size_t VNMemoryAllocator::getCapacity() { return m_size; }
+
+std::size_t VNMemoryAllocator::getExactUsedSize() {
+    mgfx::CScopedLock lock(m_lock);
+    return m_heap ? heap::bytesInUse(m_heap) : 0;
+}
+
+bool VNMemoryAllocator::holdsBlocks() {
+    mgfx::CScopedLock lock(m_lock);
+    return m_heap && heap::bytesInUse(m_heap) > m_emptyUsed;
+}
 
 void* VNMemoryAllocator::allocate(std::size_t size, const mgfx::S_ALLOCATION_INFO* info) {
     return allocateAligned(size, kMinAlignment, info);
@@ -247,7 +258,62 @@ void noteFallback(const VNMemoryAllocator* heap, std::size_t size) {
                   heapName(heap), size, static_cast<int>(kNewInfo.tag));
     win32::OutputDebugStringA(line);
 }
+
+// Kept blocks: a list that only grows, each record published whole, read without a lock.
+struct KeptBlock {
+    const std::uint8_t* low;
+    const std::uint8_t* high;
+    KeptBlock* next;
+};
+std::atomic<KeptBlock*> g_keptBlocks{nullptr};
+
+bool insideKeptBlock(const std::uint8_t* q) {
+    for (const KeptBlock* k = g_keptBlocks.load(std::memory_order_acquire); k; k = k->next) {
+        if (q >= k->low && q < k->high) return true;
+    }
+    return false;
+}
+
+// Forgets [low, high) when it lies inside the retired block; the end goes first, so that a
+// reader never sees a range that starts at null.
+void forgetRangeInside(std::atomic<const std::uint8_t*>& low,
+                       std::atomic<const std::uint8_t*>& high, const std::uint8_t* blockLow,
+                       const std::uint8_t* blockHigh) {
+    const std::uint8_t* l = low.load();
+    if (l == nullptr || l < blockLow || l >= blockHigh) return;
+    high = nullptr;
+    low = nullptr;
+}
 }  // namespace
+
+bool retireHeapBlock(const void* block, std::size_t size, bool keep) {
+    if (!block) return false;
+    const auto* low = static_cast<const std::uint8_t*>(block);
+    if (!keep) {
+        forgetRangeInside(g_newHeapLow, g_newHeapHigh, low, low + size);
+        forgetRangeInside(g_stdHeapLow, g_stdHeapHigh, low, low + size);
+        return true;
+    }
+    // C-runtime memory: the record outlives every heap.
+    auto* kept = static_cast<KeptBlock*>(std::malloc(sizeof(KeptBlock)));
+    if (!kept) return false;
+    kept->low = low;
+    kept->high = low + size;
+    kept->next = g_keptBlocks.load(std::memory_order_relaxed);
+    while (!g_keptBlocks.compare_exchange_weak(kept->next, kept, std::memory_order_release,
+                                               std::memory_order_relaxed)) {
+    }
+    return true;
+}
+
+KeptHeapBlocks keptHeapBlocks() {
+    KeptHeapBlocks result;
+    for (const KeptBlock* k = g_keptBlocks.load(std::memory_order_acquire); k; k = k->next) {
+        ++result.count;
+        result.bytes += static_cast<std::uint64_t>(k->high - k->low);
+    }
+    return result;
+}
 
 void setGlobalNewHeap(VNMemoryAllocator* heap) {
     if (heap) {
@@ -284,6 +350,7 @@ void globalFree(void* p) noexcept {
         if (VNMemoryAllocator* heap = g_newHeap.load()) heap->free(p);
         return;  // left behind in a released heap
     }
+    if (insideKeptBlock(q)) return;  // left behind in the heap of an earlier framework
     std::free(p);
 }
 

@@ -64,6 +64,13 @@ public:
     std::size_t getHeapSize() override { return m_size; }
     void* getHeapBase() override { return m_base; }
 
+    // Bytes of the heap's block in use, exactly as the heap accounts them (each block with its
+    // header word, plus the heap's own record), under the lock; 0 without a heap. Walks every
+    // chunk: for reports, not for every frame.
+    std::size_t getExactUsedSize();
+    // True while any block handed out is not yet freed.
+    bool holdsBlocks();
+
     // True when p lies inside this heap's block.
     bool owns(const void* p) const;
 
@@ -76,6 +83,7 @@ private:
     void* m_base = nullptr;
     std::uint32_t m_size = 0;
     heap::Space* m_heap = nullptr;
+    std::size_t m_emptyUsed = 0;  // exact usage of the heap with no block handed out
     mgfx::CDX9CriticalSection* m_lock = nullptr;
 };
 
@@ -113,6 +121,20 @@ struct GlobalNewFallbacks {
     std::uint64_t bytes = 0;
 };
 GlobalNewFallbacks globalNewFallbacks();
+
+// The end of a block whose heaps (behind global new or the containers) have been released.
+// keep true: blocks inside it may still be in use, so the block is kept for the process's life
+// and a later delete of a block inside it is ignored (false when the record of the block
+// cannot be made). keep false: nothing is left in it and it goes back to the C runtime; any
+// range of a released heap inside it is forgotten, so that C-runtime blocks later placed at
+// those addresses are freed normally.
+bool retireHeapBlock(const void* block, std::size_t size, bool keep);
+// The blocks kept so far.
+struct KeptHeapBlocks {
+    std::uint64_t count = 0;
+    std::uint64_t bytes = 0;
+};
+KeptHeapBlocks keptHeapBlocks();
 
 // Engine and game objects name their heap: new (allocator, info) T(...).
 void* allocatorNew(std::size_t size, mgfx::IMemoryAllocator* allocator,

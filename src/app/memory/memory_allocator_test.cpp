@@ -140,6 +140,38 @@ TEST_F(EngineHeaps, UsedSizeAndUsageMarks) {
     EXPECT_EQ(heap->getUsedSize(), before);
 }
 
+// The exact count sees every block at its real cost: its usable size and the header word.
+TEST_F(EngineHeaps, ExactUsedSizeMovesByEachBlock) {
+    constexpr std::size_t kHeader = 8;
+    VNMemoryAllocator* heap = framework.getDefaultAllocator();
+    const std::size_t empty = heap->getExactUsedSize();
+    EXPECT_GT(empty, 0u);  // the heap's own record
+    EXPECT_FALSE(heap->holdsBlocks());
+    std::vector<void*> blocks;
+    std::size_t used = empty;
+    for (std::size_t size : {1, 24, 40, 100, 200, 3000}) {
+        SCOPED_TRACE(size);
+        void* p = heap->allocate(size, &kInfo);
+        ASSERT_NE(p, nullptr);
+        used += heap->getBlockSize(p) + kHeader;
+        EXPECT_EQ(heap->getExactUsedSize(), used);
+        blocks.push_back(p);
+    }
+    EXPECT_TRUE(heap->holdsBlocks());
+    // Freed out of order, with neighbours merging: the count still falls by each block.
+    for (std::size_t i : {2u, 0u, 5u, 1u, 4u}) {
+        used -= heap->getBlockSize(blocks[i]) + kHeader;
+        heap->free(blocks[i]);
+        EXPECT_EQ(heap->getExactUsedSize(), used);
+    }
+    EXPECT_TRUE(heap->holdsBlocks());
+    heap->free(blocks[3]);
+    EXPECT_EQ(heap->getExactUsedSize(), empty);
+    EXPECT_FALSE(heap->holdsBlocks());
+    EXPECT_EQ(framework.getGrowableAllocator()->getExactUsedSize(), 0u);  // no heap at all
+    EXPECT_FALSE(framework.getGrowableAllocator()->holdsBlocks());
+}
+
 TEST_F(EngineHeaps, UsageMarkLimitsAndUnknownTypes) {
     EXPECT_EQ(vantor::popHeapUsageMark(), -1);
     EXPECT_EQ(vantor::pushHeapUsageMark(5), -1);
