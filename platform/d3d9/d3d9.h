@@ -10,7 +10,9 @@
 //   those bytes. Render targets made non-lockable, depth surfaces and default-pool textures
 //   without D3DUSAGE_DYNAMIC refuse LockRect, as the real interface does.
 // - Clear fills the bound targets (within the viewport, and the scissor rectangle when the scissor
-//   test is on) and the depth surface with real values;
+//   test is on) and the depth surface with real values. A clear of a whole unlocked surface is
+//   kept on the surface and written only when its bytes are next read or partly written (lock,
+//   copy, a partial clear, test access): every reader sees the bytes an immediate fill gives;
 //   StretchRect copies with point sampling between surfaces of one format; GetRenderTargetData
 //   copies a single-sampled target into a system-memory surface of the same size and format.
 // - Nothing is rasterised. Every state change, binding, draw, scene and present call is appended

@@ -108,7 +108,10 @@ protected:
     ~IDirect3DDevice9() override;
 
 private:
+    // Appends one line to the call log when it is on; callers whose arguments cost something
+    // to make (object names) ask logging() first.
     void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool logging() const;
     void resetBindings();
     HRESULT checkedSurfaceCreate(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
                                  DWORD usage, D3DMULTISAMPLE_TYPE ms, bool lockable,

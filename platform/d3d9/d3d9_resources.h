@@ -11,6 +11,25 @@ namespace d3d9 {
 
 struct DeviceState;
 
+// The zeroed bytes of a resource, from the C runtime's calloc: a large block costs nothing
+// until it is written. Throws std::bad_alloc when the C runtime cannot hold it.
+class ResourceBytes {
+public:
+    explicit ResourceBytes(std::size_t size);
+    ResourceBytes(ResourceBytes&& other) noexcept;
+    ResourceBytes& operator=(ResourceBytes&& other) noexcept;
+    ResourceBytes(const ResourceBytes&) = delete;
+    ResourceBytes& operator=(const ResourceBytes&) = delete;
+    ~ResourceBytes();
+    std::uint8_t* data() { return data_; }
+    const std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    std::uint8_t* data_;
+    std::size_t size_;
+};
+
 class IUnknown : public platform::CrtObject {
 public:
     IUnknown(const IUnknown&) = delete;
@@ -52,8 +71,14 @@ public:
     HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
     HRESULT UnlockRect();
 
-    // Test access to the bytes, whatever the lock rules say.
-    std::uint8_t* bytes() { return data_.data(); }
+    // Test access to the bytes, whatever the lock rules say. A clear still pending is written
+    // first; the pointer stays good until the next device call that writes the surface.
+    std::uint8_t* bytes() {
+        settle();
+        return data_.data();
+    }
+    // Whether a clear of the whole surface is remembered but not yet written, for tests.
+    bool clearPending() const { return pendingFlags_ != 0; }
     UINT pitch() const { return pitch_; }
     UINT width() const { return width_; }
     UINT height() const { return height_; }
@@ -70,6 +95,12 @@ public:
 
 private:
     friend class IDirect3DDevice9;
+    // A clear that covers the whole surface is only remembered (D3DCLEAR_* flags with their
+    // values) and written when the bytes are next read or partly written: a frame that clears
+    // and draws nothing costs no pass over the pixels.
+    void clearWhole(DWORD flags, D3DCOLOR color, float z, DWORD stencil);
+    void settle();
+    void dropPending() { pendingFlags_ = 0; }
     UINT width_, height_;
     D3DFORMAT format_;
     D3DMULTISAMPLE_TYPE multiSample_;
@@ -78,7 +109,11 @@ private:
     DWORD lastLockFlags_ = 0;
     IUnknown* container_;
     UINT pitch_;
-    platform::CrtVector<std::uint8_t> data_;
+    ResourceBytes data_;
+    DWORD pendingFlags_ = 0;
+    D3DCOLOR pendingColor_ = 0;
+    float pendingZ_ = 0.0f;
+    DWORD pendingStencil_ = 0;
 };
 
 class IDirect3DBaseTexture9 : public IDirect3DResource9 {
@@ -137,7 +172,7 @@ private:
     struct Level {
         UINT width, height, depth, rowPitch, slicePitch;
         bool locked;
-        platform::CrtVector<std::uint8_t> data;
+        ResourceBytes data;
     };
     D3DFORMAT format_;
     DWORD lastLockFlags_ = 0;
@@ -159,7 +194,7 @@ protected:
     IDirect3DBuffer9(std::shared_ptr<DeviceState> device, UINT length, DWORD usage, D3DPOOL pool);
 
 private:
-    platform::CrtVector<std::uint8_t> data_;
+    ResourceBytes data_;
     bool locked_ = false;
     DWORD lastLockFlags_ = 0;
 };

@@ -44,6 +44,8 @@ HRESULT IDirect3DDevice9::QueryInterface(IID iid, void** object) {
 void setCallLogDefault(std::size_t lines) { g_callLogDefault.store(lines); }
 std::size_t callLogDefault() { return g_callLogDefault.load(); }
 
+bool IDirect3DDevice9::logging() const { return state_->logLines != 0; }
+
 void IDirect3DDevice9::log(const char* format, ...) {
     if (state_->logLines == 0) return;
     char text[512];
@@ -305,21 +307,21 @@ HRESULT IDirect3DDevice9::SetSoftwareVertexProcessing(BOOL software) {
 }
 
 HRESULT IDirect3DDevice9::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
-    log("SetTexture(%u,%s)", stage, objectName(texture).c_str());
+    if (logging()) log("SetTexture(%u,%s)", stage, objectName(texture).c_str());
     if (stage >= kMaxStages) return D3DERR_INVALIDCALL;
     rebind(textures_[stage], texture);
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::SetVertexShader(IDirect3DVertexShader9* shader) {
-    log("SetVertexShader(%s)", objectName(shader).c_str());
+    if (logging()) log("SetVertexShader(%s)", objectName(shader).c_str());
     if (HRESULT hr = state_->script->take(Op::SetShader); FAILED(hr)) return hr;
     rebind(vertexShader_, shader);
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::SetPixelShader(IDirect3DPixelShader9* shader) {
-    log("SetPixelShader(%s)", objectName(shader).c_str());
+    if (logging()) log("SetPixelShader(%s)", objectName(shader).c_str());
     if (HRESULT hr = state_->script->take(Op::SetShader); FAILED(hr)) return hr;
     rebind(pixelShader_, shader);
     return D3D_OK;
@@ -336,14 +338,15 @@ HRESULT IDirect3DDevice9::SetPixelShaderConstantF(UINT start, const float* data,
 }
 
 HRESULT IDirect3DDevice9::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {
-    log("SetVertexDeclaration(%s)", objectName(declaration).c_str());
+    if (logging()) log("SetVertexDeclaration(%s)", objectName(declaration).c_str());
     rebind(declaration_, declaration);
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset,
                                           UINT stride) {
-    log("SetStreamSource(%u,%s,%u,%u)", stream, objectName(buffer).c_str(), offset, stride);
+    if (logging())
+        log("SetStreamSource(%u,%s,%u,%u)", stream, objectName(buffer).c_str(), offset, stride);
     if (stream >= kMaxStages) return D3DERR_INVALIDCALL;
     rebind(streams_[stream], buffer);
     streamOffsets_[stream] = offset;
@@ -367,7 +370,7 @@ HRESULT IDirect3DDevice9::SetStreamSourceFreq(UINT stream, UINT setting) {
 }
 
 HRESULT IDirect3DDevice9::SetIndices(IDirect3DIndexBuffer9* indices) {
-    log("SetIndices(%s)", objectName(indices).c_str());
+    if (logging()) log("SetIndices(%s)", objectName(indices).c_str());
     rebind(indices_, indices);
     return D3D_OK;
 }

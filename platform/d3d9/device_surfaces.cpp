@@ -174,7 +174,7 @@ HRESULT IDirect3DDevice9::CreateOffscreenPlainSurface(UINT width, UINT height, D
 }
 
 HRESULT IDirect3DDevice9::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
-    log("SetRenderTarget(%u,%s)", index, objectName(surface).c_str());
+    if (logging()) log("SetRenderTarget(%u,%s)", index, objectName(surface).c_str());
     if (index >= std::min<DWORD>(kMaxTargets, state_->script->caps.NumSimultaneousRTs) ||
         (index == 0 && !surface) || (surface && !(surface->usage() & D3DUSAGE_RENDERTARGET)))
         return D3DERR_INVALIDCALL;
@@ -196,7 +196,7 @@ HRESULT IDirect3DDevice9::GetRenderTarget(DWORD index, IDirect3DSurface9** surfa
 }
 
 HRESULT IDirect3DDevice9::SetDepthStencilSurface(IDirect3DSurface9* surface) {
-    log("SetDepthStencilSurface(%s)", objectName(surface).c_str());
+    if (logging()) log("SetDepthStencilSurface(%s)", objectName(surface).c_str());
     if (surface && !(surface->usage() & D3DUSAGE_DEPTHSTENCIL)) return D3DERR_INVALIDCALL;
     rebind(depth_, surface);
     return D3D_OK;
@@ -238,8 +238,18 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const RECT* rects, DWORD flags, D3D
                 r.bottom = std::min(r.bottom, rects[i].bottom);
             }
             if (r.left >= r.right || r.top >= r.bottom) continue;
+            const DWORD kind =
+                depth ? flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL) : D3DCLEAR_TARGET;
+            // The whole of an unlocked surface: remembered, written when the bytes are needed.
+            const bool whole = r.left == 0 && r.top == 0 &&
+                               r.right == static_cast<std::int32_t>(s->width()) &&
+                               r.bottom == static_cast<std::int32_t>(s->height());
+            if (whole && !s->locked()) {
+                s->clearWhole(kind, color, z, stencil);
+                continue;
+            }
             if (depth)
-                fillDepth(s->bytes(), s->pitch(), s->format(), r, flags, z, stencil);
+                fillDepth(s->bytes(), s->pitch(), s->format(), r, kind, z, stencil);
             else
                 fillColor(s->bytes(), s->pitch(), s->format(), r, color);
         }
@@ -254,7 +264,8 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const RECT* rects, DWORD flags, D3D
 HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
                                       IDirect3DSurface9* dest, const RECT* destRect,
                                       D3DTEXTUREFILTERTYPE filter) {
-    log("StretchRect(%s,%s,%u)", objectName(source).c_str(), objectName(dest).c_str(), filter);
+    if (logging())
+        log("StretchRect(%s,%s,%u)", objectName(source).c_str(), objectName(dest).c_str(), filter);
     if (!source || !dest || source == dest || source->pool() != D3DPOOL_DEFAULT ||
         dest->pool() != D3DPOOL_DEFAULT || source->format() != dest->format() || source->locked() ||
         dest->locked() || isDepthFormat(source->format()) || isBlockCompressed(source->format()) ||
@@ -268,6 +279,10 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
     if (!validRect(s, source->width(), source->height()) ||
         !validRect(d, dest->width(), dest->height()))
         return D3DERR_INVALIDCALL;
+    // A copy over the whole destination replaces every pixel a pending clear would write.
+    if (d.left == 0 && d.top == 0 && static_cast<UINT>(d.right) == dest->width() &&
+        static_cast<UINT>(d.bottom) == dest->height())
+        dest->dropPending();
     const std::size_t bytes = formatBits(source->format()) / 8;
     const auto sw = static_cast<std::int64_t>(s.right - s.left);
     const auto sh = static_cast<std::int64_t>(s.bottom - s.top);
@@ -277,6 +292,12 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
         std::int64_t sy = s.top + (2 * y + 1) * sh / (2 * dh);
         std::uint8_t* out = dest->bytes() + static_cast<std::size_t>(d.top + y) * dest->pitch();
         const std::uint8_t* in = source->bytes() + static_cast<std::size_t>(sy) * source->pitch();
+        if (sw == dw) {  // one to one: the row as it is
+            std::memcpy(out + static_cast<std::size_t>(d.left) * bytes,
+                        in + static_cast<std::size_t>(s.left) * bytes,
+                        static_cast<std::size_t>(dw) * bytes);
+            continue;
+        }
         for (std::int64_t x = 0; x < dw; ++x) {
             std::int64_t sx = s.left + (2 * x + 1) * sw / (2 * dw);
             std::memcpy(out + static_cast<std::size_t>(d.left + x) * bytes,
@@ -287,12 +308,14 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
 }
 
 HRESULT IDirect3DDevice9::GetRenderTargetData(IDirect3DSurface9* target, IDirect3DSurface9* dest) {
-    log("GetRenderTargetData(%s,%s)", objectName(target).c_str(), objectName(dest).c_str());
+    if (logging())
+        log("GetRenderTargetData(%s,%s)", objectName(target).c_str(), objectName(dest).c_str());
     if (!target || !dest || !(target->usage() & D3DUSAGE_RENDERTARGET) ||
         target->multiSample() != D3DMULTISAMPLE_NONE || dest->pool() != D3DPOOL_SYSTEMMEM ||
         target->width() != dest->width() || target->height() != dest->height() ||
         target->format() != dest->format() || dest->locked() || target->locked())
         return D3DERR_INVALIDCALL;
+    dest->dropPending();
     std::memcpy(dest->bytes(), target->bytes(), target->data_.size());
     return D3D_OK;
 }

@@ -1,6 +1,7 @@
 // Colour and depth conversion for Clear in the Direct3D 9 stand-in.
 #include "platform/d3d9/pixels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -100,13 +101,20 @@ std::size_t encode(D3DFORMAT format, D3DCOLOR color, std::uint8_t* out) {
 
 void fillColor(std::uint8_t* bits, UINT pitch, D3DFORMAT format, const RECT& rect, D3DCOLOR color) {
     std::uint8_t pixel[16];
-    std::size_t n = encode(format, color, pixel);
-    if (n == 0) return;
-    for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
-        std::uint8_t* row = bits + static_cast<std::size_t>(y) * pitch;
-        for (std::int32_t x = rect.left; x < rect.right; ++x)
-            std::memcpy(row + static_cast<std::size_t>(x) * n, pixel, n);
+    const std::size_t n = encode(format, color, pixel);
+    if (n == 0 || rect.left >= rect.right || rect.top >= rect.bottom) return;
+    // The first row of the rectangle by doubling, then that row into the others.
+    const std::size_t rowBytes = static_cast<std::size_t>(rect.right - rect.left) * n;
+    std::uint8_t* first =
+        bits + static_cast<std::size_t>(rect.top) * pitch + static_cast<std::size_t>(rect.left) * n;
+    std::memcpy(first, pixel, n);
+    for (std::size_t done = n; done < rowBytes;) {
+        const std::size_t chunk = std::min(done, rowBytes - done);
+        std::memcpy(first + done, first, chunk);
+        done += chunk;
     }
+    for (std::int32_t y = rect.top + 1; y < rect.bottom; ++y)
+        std::memcpy(first + static_cast<std::size_t>(y - rect.top) * pitch, first, rowBytes);
 }
 
 void fillDepth(std::uint8_t* bits, UINT pitch, D3DFORMAT format, const RECT& rect, DWORD flags,

@@ -1,10 +1,13 @@
 // Reference counting, surfaces, textures, buffers and declarations of the Direct3D 9 stand-in.
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/d3d9/device_state.h"
+#include "platform/d3d9/pixels.h"
 
 namespace d3d9 {
 
@@ -28,6 +31,25 @@ bool lockableTexture(D3DPOOL pool, DWORD usage) {
     return pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC) != 0;
 }
 }  // namespace
+
+ResourceBytes::ResourceBytes(std::size_t size)
+    : data_(static_cast<std::uint8_t*>(std::calloc(size != 0 ? size : 1, 1))), size_(size) {
+    if (data_ == nullptr) throw std::bad_alloc();
+}
+
+ResourceBytes::ResourceBytes(ResourceBytes&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+ResourceBytes& ResourceBytes::operator=(ResourceBytes&& other) noexcept {
+    if (this != &other) {
+        std::free(data_);
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+ResourceBytes::~ResourceBytes() { std::free(data_); }
 
 IUnknown::IUnknown() : id_(nextId.fetch_add(1)) {}
 IUnknown::~IUnknown() = default;
@@ -102,6 +124,7 @@ HRESULT IDirect3DSurface9::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DW
         }
     }
     if (HRESULT hr = device_->script->take(Op::Lock); FAILED(hr)) return hr;
+    settle();
     locked->Pitch = static_cast<std::int32_t>(pitch_);
     locked->pBits = data_.data() + offset;
     locked_ = true;
@@ -112,6 +135,29 @@ HRESULT IDirect3DSurface9::UnlockRect() {
     if (!locked_) return D3DERR_INVALIDCALL;
     locked_ = false;
     return D3D_OK;
+}
+
+void IDirect3DSurface9::clearWhole(DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+    const DWORD depthFlags = D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
+    // A colour and a depth clear write in their own order: never hold both kinds at once.
+    if (((flags & D3DCLEAR_TARGET) && (pendingFlags_ & depthFlags)) ||
+        ((flags & depthFlags) && (pendingFlags_ & D3DCLEAR_TARGET)))
+        settle();
+    // A later clear of a channel replaces an earlier one; the channels it leaves keep theirs.
+    pendingFlags_ |= flags & (D3DCLEAR_TARGET | depthFlags);
+    if (flags & D3DCLEAR_TARGET) pendingColor_ = color;
+    if (flags & D3DCLEAR_ZBUFFER) pendingZ_ = z;
+    if (flags & D3DCLEAR_STENCIL) pendingStencil_ = stencil;
+}
+
+void IDirect3DSurface9::settle() {
+    if (pendingFlags_ == 0) return;
+    const DWORD flags = pendingFlags_;
+    pendingFlags_ = 0;
+    const RECT whole{0, 0, static_cast<std::int32_t>(width_), static_cast<std::int32_t>(height_)};
+    if (flags & D3DCLEAR_TARGET) fillColor(data_.data(), pitch_, format_, whole, pendingColor_);
+    if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))
+        fillDepth(data_.data(), pitch_, format_, whole, flags, pendingZ_, pendingStencil_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -216,12 +262,13 @@ IDirect3DVolumeTexture9::IDirect3DVolumeTexture9(std::shared_ptr<DeviceState> de
     : IDirect3DBaseTexture9(std::move(device), levelCount(levels, width, height, depth), pool,
                             usage),
       format_(format) {
+    volumeLevels_.reserve(levels_);
     for (UINT i = 0; i < levels_; ++i) {
-        Level l{levelSize(width, i), levelSize(height, i), levelSize(depth, i), 0, 0, false, {}};
-        l.rowPitch = rowPitch(format, l.width);
-        l.slicePitch = l.rowPitch * rowCount(format, l.height);
-        l.data.resize(static_cast<std::size_t>(l.slicePitch) * l.depth);
-        volumeLevels_.push_back(std::move(l));
+        const UINT w = levelSize(width, i), h = levelSize(height, i), d = levelSize(depth, i);
+        const UINT row = rowPitch(format, w);
+        const UINT slice = row * rowCount(format, h);
+        volumeLevels_.push_back(
+            Level{w, h, d, row, slice, false, ResourceBytes(std::size_t{slice} * d)});
     }
 }
 

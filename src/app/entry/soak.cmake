@@ -28,4 +28,5 @@ endfunction()
 z64_add_soak(z64_soak_screen_type_0 FRAMES 120 SCREEN_TYPE 0 WIDTH 1280 HEIGHT 720)
 z64_add_soak(z64_soak_screen_type_1 FRAMES 120 SCREEN_TYPE 1 WIDTH 1600 HEIGHT 900)
 z64_add_soak(z64_soak_screen_type_2 FRAMES 120 SCREEN_TYPE 2 WIDTH 1920 HEIGHT 1080)
-z64_add_soak(z64_soak_40000_frames FRAMES 40000 TIMEOUT 900)
+# About 3 s under the sanitisers on a developer machine; the bound leaves room for a loaded CI.
+z64_add_soak(z64_soak_40000_frames FRAMES 40000 TIMEOUT 120)
