@@ -21,8 +21,9 @@ function(z64_add_soak name)
     set(ARG_TIMEOUT 60)
   endif()
   # One at a time: each holds the program's heaps (about 700 MB resident under the sanitisers).
+  # Started first, so that the test programs run beside them rather than after them.
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS soak
-                       RESOURCE_LOCK z64_soak)
+                       RESOURCE_LOCK z64_soak COST 1000)
 endfunction()
 
 z64_add_soak(z64_soak_screen_type_0 FRAMES 120 SCREEN_TYPE 0 WIDTH 1280 HEIGHT 720)
