@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/win32/win32.h"
+#include "platform/win32/native_path.h"
 
 namespace win32 {
 namespace {
@@ -59,7 +59,34 @@ bool validArguments(const void* source, int sourceLength, const void* dest, int 
            (destLength == 0 || dest != nullptr);
 }
 
+bool isAscii(const std::string& text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+namespace detail {
+
+bool nativeFromHost(const std::string& host, std::string& native) {
+    if (isAscii(host)) {
+        native = host;
+        return true;
+    }
+    return convert("CP932", "UTF-8", host.data(), host.size(), native);
+}
+
+bool hostFromNative(const std::string& native, std::string& host) {
+    if (isAscii(native)) {
+        host = native;
+        return true;
+    }
+    return convert("UTF-8", "CP932", native.data(), native.size(), host);
+}
+
+}  // namespace detail
 
 UINT GetACP() { return CP_SHIFT_JIS; }
 

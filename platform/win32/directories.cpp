@@ -100,7 +100,11 @@ BOOL MoveFileA(const char* existingName, const char* newName) {
     if (to.status == Status::Found) {
         const bool same = to.stat.device == from.stat.device && to.stat.inode == from.stat.inode;
         if (!same) return detail::fail(ERROR_ALREADY_EXISTS);
-        target = detail::hostParent(to.host) + '/' + givenLastName(newName);
+        std::string lastName;
+        if (!detail::hostFromNative(givenLastName(newName), lastName)) {
+            return detail::fail(ERROR_INVALID_NAME);
+        }
+        target = detail::hostParent(to.host) + '/' + lastName;
         if (target.rfind("//", 0) == 0) target.erase(0, 1);
         if (target == from.host) return TRUE;
     } else if (to.status == Status::LastMissing) {

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/kernel_object.h"
@@ -13,19 +15,24 @@
 namespace win32 {
 namespace {
 
+// One listed entry: its name on the host (UTF-8) and as the caller sees it (code page 932).
+struct FoundName {
+    platform::CrtString host, native;
+};
+
 struct Find final : KernelObject {
     Find() : KernelObject(Kind::Find, true, true) {}
     platform::CrtString folder;  // host folder
-    platform::CrtVector<platform::CrtString> names;
+    platform::CrtVector<FoundName> names;
     std::size_t next = 0;  // object lock
 };
 
 // Fills 'data' for the entry; false when it has gone since the folder was read.
-bool describe(const platform::CrtString& folder, const platform::CrtString& name,
-              WIN32_FIND_DATAA& data) {
+bool describe(const platform::CrtString& folder, const FoundName& found, WIN32_FIND_DATAA& data) {
     std::string host(folder.c_str());
     if (host != "/") host += '/';
-    host.append(name.c_str());
+    host.append(found.host.c_str());
+    const platform::CrtString& name = found.native;
     detail::HostStat stat;
     if (!detail::hostStat(-1, host.c_str(), stat) || name.size() >= sizeof data.cFileName) {
         return false;
@@ -50,32 +57,40 @@ bool deliverNext(Find& find, WIN32_FIND_DATAA& data) {
     return false;
 }
 
-// The names of 'folder' that the last pattern component selects, sorted, "." and ".." first.
+// The names of 'folder' that the last pattern component selects, sorted by native name, "."
+// and ".." first. Host names that code page 932 cannot hold are left out: no native call
+// could name them.
 DWORD listMatches(const std::string& folder, const std::string& pattern, bool atRoot,
-                  platform::CrtVector<platform::CrtString>& names) {
+                  platform::CrtVector<FoundName>& names) {
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) return detail::errorFromErrno(errno);
-    std::vector<std::string> found;
+    using Pair = std::pair<std::string, std::string>;  // native, host
+    std::vector<Pair> found;
+    std::string native;
     while (dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
-        if (detail::matchesPattern(pattern, name)) found.push_back(std::move(name));
+        if (!detail::nativeFromHost(name, native)) continue;
+        if (detail::matchesPattern(pattern, native)) found.emplace_back(native, std::move(name));
     }
     closedir(dir);
     std::sort(found.begin(), found.end());
     if (!detail::hasWildcards(pattern)) {
         // One entry: the exact name when it exists, else the first that differs in case only.
-        auto exact = std::find(found.begin(), found.end(), pattern);
-        if (exact != found.end()) found = {pattern};
+        auto exact = std::find_if(found.begin(), found.end(),
+                                  [&](const Pair& entry) { return entry.first == pattern; });
+        if (exact != found.end()) found = {*exact};
         if (found.size() > 1) found.resize(1);
     } else if (!atRoot) {
         // Folders list themselves and their parent, except at a drive's root.
         for (const char* dots : {"..", "."}) {
-            if (detail::matchesPattern(pattern, dots)) found.insert(found.begin(), dots);
+            if (detail::matchesPattern(pattern, dots)) found.insert(found.begin(), {dots, dots});
         }
     }
     names.clear();
-    for (const std::string& name : found) names.emplace_back(name.c_str());
+    for (const Pair& entry : found) {
+        names.push_back(FoundName{entry.second.c_str(), entry.first.c_str()});
+    }
     return ERROR_SUCCESS;
 }
 
@@ -100,8 +115,9 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
     };
     if (pattern == nullptr || data == nullptr) return failFind(ERROR_INVALID_PARAMETER);
     std::string full;
-    if (pattern[0] == '\0' || !detail::fullNativePath(pattern, full)) {
-        return failFind(ERROR_PATH_NOT_FOUND);
+    if (pattern[0] == '\0') return failFind(ERROR_PATH_NOT_FOUND);
+    if (!detail::fullNativePath(pattern, full)) {
+        return failFind(errno == EILSEQ ? ERROR_INVALID_NAME : ERROR_PATH_NOT_FOUND);
     }
     std::string folderPath, last;
     splitLast(full, folderPath, last);

@@ -44,16 +44,18 @@ bool findDrive(char letter, Drive& out) {
     return out.declared;
 }
 
-// The entry of 'folder' whose name equals 'name' without regard to case; the first in byte
-// order when several do. Empty when none does.
-std::string findIgnoringCase(const std::string& folder, const std::string& name) {
+// The entry of 'folder' whose native name equals 'nativeName' without regard to case; the
+// first host name in byte order when several do. Empty when none does.
+std::string findIgnoringCase(const std::string& folder, const std::string& nativeName) {
     DIR* dir = opendir(folder.empty() ? "/" : folder.c_str());
     if (dir == nullptr) return {};
-    std::string best;
+    std::string best, candidateNative;
     while (dirent* entry = readdir(dir)) {
         std::string candidate = entry->d_name;
         if (candidate == "." || candidate == "..") continue;
-        if (sameNameIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
+        if (!nativeFromHost(candidate, candidateNative)) continue;
+        if (sameNameIgnoringCase(candidateNative, nativeName) &&
+            (best.empty() || candidate < best)) {
             best = candidate;
         }
     }
@@ -120,8 +122,9 @@ HostPath resolveNative(const char* nativePath) {
     if (full.size() < 3 || full[1] != ':' || !findDrive(full[0], drive)) return result;  // NoDrive
 
     const std::vector<std::string> names = namesOf(full.c_str() + 3);
-    for (const std::string& name : names) {
-        if (hasWildcards(name)) {
+    std::vector<std::string> hostNames(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (hasWildcards(names[i]) || !hostFromNative(names[i], hostNames[i])) {
             result.status = HostPath::Status::BadName;
             return result;
         }
@@ -129,7 +132,7 @@ HostPath resolveNative(const char* nativePath) {
     result.atRoot = names.empty();
 
     std::string exact(drive.folder.data(), drive.folder.size());
-    for (const std::string& name : names) exact += '/' + name;
+    for (const std::string& name : hostNames) exact += '/' + name;
     if (exact.empty()) exact = "/";
     if (hostStat(-1, exact.c_str(), result.stat)) {
         result.status = HostPath::Status::Found;
@@ -144,7 +147,7 @@ HostPath resolveNative(const char* nativePath) {
     std::string current(drive.folder.data(), drive.folder.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         const bool last = i + 1 == names.size();
-        std::string candidate = current + '/' + names[i];
+        std::string candidate = current + '/' + hostNames[i];
         bool found = hostStat(-1, candidate.c_str(), result.stat);
         const int error = found ? 0 : errno;
         if (error == ENOENT) {
@@ -165,7 +168,7 @@ HostPath resolveNative(const char* nativePath) {
             result.status = last && !found && error == ENOENT ? HostPath::Status::LastMissing
                                                               : HostPath::Status::PathMissing;
             result.host = candidate;
-            for (std::size_t j = i + 1; j < names.size(); ++j) result.host += '/' + names[j];
+            for (std::size_t j = i + 1; j < names.size(); ++j) result.host += '/' + hostNames[j];
             return result;
         }
         current = candidate;

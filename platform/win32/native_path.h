@@ -1,9 +1,10 @@
 // Native (drive-letter) paths onto host paths, and the helpers the file calls share (private).
 //
 // A native path is made absolute by fullNativePath, then mapped onto the host by resolveNative:
-// the drive letter names a host folder and each component is taken exactly when it exists,
-// else matched without regard to ASCII case in its folder. All walking of path text steps by
-// ANSI (code page 932) characters, so a trail byte is never taken for a separator.
+// the drive letter names a host folder and each component, turned from code page 932 into the
+// host's UTF-8, is taken exactly when it exists, else matched without regard to ASCII case in
+// its folder (host names that code page 932 cannot hold never match). All walking of path
+// text steps by ANSI (code page 932) characters, so a trail byte is never taken for a separator.
 #pragma once
 
 #include <sys/types.h>
@@ -16,11 +17,19 @@ namespace win32::detail {
 
 // The absolute native form of 'path': "." and ".." applied, '\' separators, repeated
 // separators collapsed, a trailing separator kept. A null or empty path is the current
-// directory. False when the current directory cannot be read.
+// directory. False with errno set when the current directory cannot be read or named.
 bool fullNativePath(const char* path, std::string& out);
 
-// The native form of a host path: "/a/b" is "Z:\a\b".
-std::string hostToNative(const std::string& hostPath);
+// Host names are UTF-8, native names code page 932; ASCII text passes unchanged. False when
+// the text is not valid in its own code or the other code cannot hold one of its characters.
+bool nativeFromHost(const std::string& host, std::string& native);
+bool hostFromNative(const std::string& native, std::string& host);
+
+// The native form of a host path: "/a/b" is "Z:\a\b". False when code page 932 cannot hold it.
+bool hostToNative(const std::string& hostPath, std::string& native);
+// The current directory in native form; false with errno set (EILSEQ: code page 932 cannot
+// hold its name).
+bool currentNativeDirectory(std::string& native);
 
 // What the host knows of a file or folder.
 struct HostStat {
@@ -40,7 +49,7 @@ struct HostPath {
         Found,        // 'host' exists; 'stat' describes it
         LastMissing,  // the folder exists, the last component does not: 'host' ends in it as given
         PathMissing,  // a folder on the way is missing or is not a folder
-        BadName,      // wildcards in a name
+        BadName,      // wildcards in a name, or a name that is not valid code page 932
         NoDrive,      // undeclared drive letter or a network path
         Error,        // the host refused a lookup: 'error' says why
     };

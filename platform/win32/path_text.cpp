@@ -48,14 +48,6 @@ void appendComponents(const char* text, SplitPath& out) {
     flush();
 }
 
-bool currentNative(std::string& out) {
-    char* cwd = getcwd(nullptr, 0);
-    if (cwd == nullptr) return false;
-    out = hostToNative(cwd);
-    std::free(cwd);
-    return true;
-}
-
 // One character as a comparable unit, and the text after it: ASCII letters folded, a
 // double-byte character whole.
 unsigned nextUnit(const char*& p) {
@@ -108,7 +100,7 @@ bool fullNativePath(const char* path, std::string& out) {
     // directory; another drive's current directory is its root.
     if (!isSeparator(*rest) && (!driveGiven || upper(drive) == kCurrentDrive)) {
         std::string cwd;
-        if (!currentNative(cwd)) return false;
+        if (!currentNativeDirectory(cwd)) return false;
         if (!driveGiven) drive = cwd[0];
         appendComponents(cwd.c_str() + 2, split);
     }
@@ -123,11 +115,26 @@ bool fullNativePath(const char* path, std::string& out) {
     return true;
 }
 
-std::string hostToNative(const std::string& hostPath) {
-    std::string native = std::string(1, kCurrentDrive) + ':';
-    if (hostPath.empty() || hostPath == "/") return native + '\\';
-    for (char c : hostPath) native += c == '/' ? '\\' : c;
-    return native;
+bool hostToNative(const std::string& hostPath, std::string& native) {
+    std::string text;
+    if (!nativeFromHost(hostPath, text)) return false;
+    native.assign({kCurrentDrive, ':'});
+    if (text.empty() || text == "/") {
+        native += '\\';
+        return true;
+    }
+    // '/' is never a trail byte in code page 932, so every one left is a separator.
+    for (char c : text) native += c == '/' ? '\\' : c;
+    return true;
+}
+
+bool currentNativeDirectory(std::string& native) {
+    char* cwd = getcwd(nullptr, 0);  // glibc allocates the exact size
+    if (cwd == nullptr) return false;
+    const bool named = hostToNative(cwd, native);
+    std::free(cwd);
+    if (!named) errno = EILSEQ;
+    return named;
 }
 
 bool sameNameIgnoringCase(const std::string& a, const std::string& b) {

@@ -25,8 +25,8 @@ int SHGetFolderPathA(void* /*window*/, int csidl, void* /*token*/, DWORD /*flags
     }
     if (host[0] != '/') return kFailure;
     while (host.size() > 1 && host.back() == '/') host.pop_back();
-    const std::string native = detail::hostToNative(host);
-    if (native.size() + 1 > MAX_PATH) return kFailure;
+    std::string native;
+    if (!detail::hostToNative(host, native) || native.size() + 1 > MAX_PATH) return kFailure;
     std::memcpy(path, native.c_str(), native.size() + 1);
     return 0;
 }

@@ -1,6 +1,7 @@
 // GetSystemInfo with its test override, and GetCurrentDirectoryA.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -46,10 +47,11 @@ void setSystemInfoOverride(const SYSTEM_INFO* info) {
 }
 
 DWORD GetCurrentDirectoryA(DWORD bufferLength, char* buffer) {
-    char* cwd = getcwd(nullptr, 0);  // glibc allocates the exact size
-    if (cwd == nullptr) return 0;
-    const std::string native = detail::hostToNative(cwd);
-    std::free(cwd);
+    std::string native;
+    if (!detail::currentNativeDirectory(native)) {
+        SetLastError(detail::errorFromErrno(errno, ERROR_PATH_NOT_FOUND));
+        return 0;
+    }
     const std::size_t length = native.size();
     if (length + 1 > 0xFFFFFFFFu) return 0;
     if (buffer != nullptr && bufferLength > length) {

@@ -198,15 +198,15 @@ TEST(Win32Ansi, CharNextWalksWholeCharacters) {
     EXPECT_EQ(CharNextA(nullptr), nullptr);
 }
 
-TEST_F(Paths, ShiftJisNamesAreKeptAsBytes) {
-    const std::string kanji = "\x95\x5C";  // trail byte '\'
+TEST_F(Paths, ShiftJisNamesAreUtf8OnTheHost) {
+    const std::string kanji = "\x95\x5C";  // trail byte '\'; U+8868 on the host
     const std::string folder = native(kanji);
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
     HANDLE file = CreateFileA((folder + "\\" + kanji + ".txt").c_str(), GENERIC_WRITE, 0, nullptr,
                               CREATE_NEW, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(CloseHandle(file));
-    EXPECT_TRUE(hostExists(kanji + "/" + kanji + ".txt"));
+    EXPECT_TRUE(hostExists("\xE8\xA1\xA8/\xE8\xA1\xA8.txt"));
 
     WIN32_FIND_DATAA data{};
     HANDLE find = FindFirstFileA((folder + "\\*.TXT").c_str(), &data);
@@ -215,10 +215,10 @@ TEST_F(Paths, ShiftJisNamesAreKeptAsBytes) {
     EXPECT_TRUE(FindClose(find));
 
     // Only single-byte letters fold: 0x83 0x41 and 0x83 0x61 are different characters.
-    writeHost("\x83\x41", "");
+    writeHost("\xE3\x82\xA2", "");  // U+30A2, 0x83 0x41
     EXPECT_EQ(GetFileAttributesA(native("\x83\x41").c_str()), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(GetFileAttributesA(native("\x83\x61").c_str()), INVALID_FILE_ATTRIBUTES);
-    writeHost("\x83\x41x", "");
+    writeHost("\xE3\x82\xA2x", "");
     EXPECT_EQ(GetFileAttributesA(native("\x83\x41X").c_str()), FILE_ATTRIBUTE_NORMAL);
 }
 
