@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/win32.h"
+
 namespace steam {
 namespace {
 
@@ -205,6 +207,65 @@ TEST_F(SteamTest, AchievementsPersistThroughTheFile) {
     SteamAPI_Shutdown();
     ASSERT_TRUE(SteamAPI_Init());
     EXPECT_FALSE(achieved("ACH_05"));
+}
+
+win32::DWORD failStoreWritesHalfWay(bool write, win32::HANDLE, win32::DWORD bytes,
+                                    win32::DWORD* allow) {
+    if (!write) return win32::ERROR_SUCCESS;
+    *allow = bytes / 2;
+    return win32::ERROR_DISK_FULL;
+}
+
+// A store whose write fails half way, or whose folder cannot be written, reports the failure
+// and keeps the stored file byte for byte; the achievements stay to be stored again.
+TEST_F(SteamTest, FailedStoresKeepTheStoredFile) {
+    setStatsFolder(folder_.c_str());
+    ASSERT_TRUE(SteamAPI_Init());
+    ASSERT_TRUE(SteamUserStats()->SetAchievement("ACH_01"));
+    ASSERT_TRUE(SteamUserStats()->StoreStats());
+    const std::string stored = readFile();
+    ASSERT_EQ(stored, "ACH_01\n");
+    Recorder recorder;
+    MemberCallback<Recorder, UserStatsStored_t> onStored(&recorder, &Recorder::onStored);
+    MemberCallback<Recorder, UserAchievementStored_t> onAchievement(&recorder,
+                                                                    &Recorder::onAchievement);
+    SteamAPI_RunCallbacks();
+    recorder.seen.clear();
+    const auto onlyTheFile = [&] {
+        std::size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder_)) {
+            (void)e;
+            ++n;
+        }
+        return n == 1;
+    };
+
+    ASSERT_TRUE(SteamUserStats()->SetAchievement("ACH_30"));
+    win32::setFileFaultHook(&failStoreWritesHalfWay);
+    SteamUserStats()->StoreStats();
+    win32::setFileFaultHook(nullptr);
+    SteamAPI_RunCallbacks();
+    EXPECT_EQ(recorder.seen, std::vector<std::string>{"1102:2"});
+    EXPECT_EQ(readFile(), stored);
+    EXPECT_TRUE(onlyTheFile());
+
+    std::filesystem::permissions(folder_, std::filesystem::perms(0500));
+    if (::access(folder_.c_str(), W_OK) != 0) {  // root may write anyway
+        recorder.seen.clear();
+        SteamUserStats()->StoreStats();
+        SteamAPI_RunCallbacks();
+        EXPECT_EQ(recorder.seen, std::vector<std::string>{"1102:2"});
+        EXPECT_EQ(readFile(), stored);
+        EXPECT_TRUE(onlyTheFile());
+    }
+    std::filesystem::permissions(folder_, std::filesystem::perms(0700));
+
+    recorder.seen.clear();
+    ASSERT_TRUE(SteamUserStats()->StoreStats());
+    SteamAPI_RunCallbacks();
+    EXPECT_EQ(recorder.seen, (std::vector<std::string>{"1103:1:ACH_30", "1102:1"}));
+    EXPECT_EQ(readFile(), "ACH_01\nACH_30\n");
+    EXPECT_TRUE(onlyTheFile());
 }
 
 TEST_F(SteamTest, FilesThatAreNotOursReadAsNoAchievements) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <new>
 
+#include "platform/win32/host_file.h"
 #include "platform/win32/kernel_object.h"
 #include "platform/win32/native_path.h"
 
@@ -172,6 +173,7 @@ DWORD errorFromErrno(int error, DWORD fallback) {
         case EOVERFLOW:
             return ERROR_INVALID_PARAMETER;
         case ENAMETOOLONG:
+        case EILSEQ:  // a name code page 932 cannot hold
             return ERROR_INVALID_NAME;
         case EXDEV:
             return ERROR_NOT_SAME_DEVICE;
@@ -202,6 +204,8 @@ DWORD GetLastError() { return t_lastError; }
 void SetLastError(DWORD error) { t_lastError = error; }
 
 void setFileFaultHook(FileFaultHook hook) { g_faultHook.store(hook); }
+
+FileFaultHook detail::fileFaultHook() { return g_faultHook.load(); }
 
 HANDLE CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode, void* security,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile) {

@@ -397,6 +397,14 @@ BOOL RemoveDirectoryA(const char* pathName);
 BOOL DeleteFileA(const char* fileName);
 BOOL MoveFileA(const char* existingName, const char* newName);
 
+// MoveFileExA: MOVEFILE_REPLACE_EXISTING replaces an existing file (never a folder, a read-only
+// file or one a handle holds without FILE_SHARE_DELETE) in one step, so a reader sees the old
+// file or the new one, never a mix; MOVEFILE_WRITE_THROUGH also makes the new name durable.
+// Without flags it is MoveFileA. Other flags fail with ERROR_INVALID_PARAMETER.
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
+BOOL MoveFileExA(const char* existingName, const char* newName, DWORD flags);
+
 constexpr UINT DRIVE_UNKNOWN = 0;
 constexpr UINT DRIVE_NO_ROOT_DIR = 1;
 constexpr UINT DRIVE_REMOVABLE = 2;
@@ -417,6 +425,13 @@ bool toHostPath(const char* nativePath, char* buffer, std::size_t size);
 // paths taken against the current directory; null when it does not fit in maxLength bytes.
 // A null absolutePath answers a buffer of its own that the caller releases with free().
 char* FullPath(char* absolutePath, const char* relativePath, std::size_t maxLength);
+
+// Host names: native paths are code page 932, host names UTF-8; every call converts at the
+// boundary (paths in; listings, GetCurrentDirectoryA, FullPath and SHGetFolderPathA out).
+// A native name that is not valid code page 932 fails its call with ERROR_INVALID_NAME. A host
+// name code page 932 cannot hold is left out of listings; as the current directory it makes
+// GetCurrentDirectoryA and every relative path fail with ERROR_INVALID_NAME (FullPath: null,
+// errno EILSEQ); as the documents folder it makes SHGetFolderPathA fail.
 
 // Local times use the host's time zone with the offset in force at the instant converted.
 BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, FILETIME* localFileTime);

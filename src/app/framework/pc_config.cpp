@@ -166,9 +166,10 @@ bool writePcConfigValue(const char* file, const char* section, const char* key,
 }
 
 bool PcConfig::write(const char* file) const {
-    bool ok = writePcConfigValue(file, kSection, "ScreenType", screenType);
-    ok = writePcConfigValue(file, kSection, "WindowMode", windowMode) && ok;
-    ok = writePcConfigValue(file, kSection, "MultiSample", multiSample) && ok;
-    ok = writePcConfigValue(file, kSection, "ShadowType", shadowType) && ok;
-    return ok;
+    // Each value replaces the whole file; stopping at the first failure keeps the file as it was
+    // when the folder or the disk refuses the first write.
+    return writePcConfigValue(file, kSection, "ScreenType", screenType) &&
+           writePcConfigValue(file, kSection, "WindowMode", windowMode) &&
+           writePcConfigValue(file, kSection, "MultiSample", multiSample) &&
+           writePcConfigValue(file, kSection, "ShadowType", shadowType);
 }

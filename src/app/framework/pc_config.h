@@ -11,7 +11,8 @@ struct PcConfig {
     std::int32_t multiSample = 0;
     std::int32_t shadowType = 2;
 
-    // Writes all four keys to the file (the game itself never does).
+    // Writes all four keys to the file (the game itself never does); false at the first key
+    // that cannot be written. Every write replaces the file whole or leaves it as it was.
     bool write(const char* file) const;
 };
 
@@ -37,6 +38,6 @@ bool isScreenTypeSize(std::int32_t width, std::int32_t height);
 std::int32_t findDisplayModeForScreenType(std::int32_t type);
 std::vector<DisplayModeEntry> listScreenTypeDisplayModes();
 void getShadowMapSize(std::int32_t type, std::int32_t* width, std::int32_t* height);
-// Creates the folder when missing and writes the value as a decimal integer.
-bool writePcConfigValue(const char* file, const char* section, const char* key,
-                        std::int32_t value);
+// Creates the folder when missing and writes the value as a decimal integer; false when the
+// file cannot be replaced (it is then unchanged).
+bool writePcConfigValue(const char* file, const char* section, const char* key, std::int32_t value);

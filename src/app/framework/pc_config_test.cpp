@@ -1,11 +1,16 @@
 // The settings file: its keys and defaults, out-of-range values, screen types and display modes.
 #include "app/framework/pc_config.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/framework/framework_test_support.h"
+#include "platform/win32/win32.h"
 
 namespace vantor::framework_test {
 namespace {
@@ -142,6 +147,50 @@ TEST_F(PcConfigFile, WritingCreatesTheFolderAndReadsBack) {
     EXPECT_EQ(getPcConfig().windowMode, 0);
     EXPECT_EQ(getPcConfig().multiSample, -4);
     EXPECT_EQ(getPcConfig().shadowType, 1);
+}
+
+win32::DWORD failSettingsWritesHalfWay(bool write, win32::HANDLE, win32::DWORD bytes,
+                                       win32::DWORD* allow) {
+    if (!write) return win32::ERROR_SUCCESS;
+    *allow = bytes / 2;
+    return win32::ERROR_DISK_FULL;
+}
+
+// A write that fails half way, or a folder that cannot be written, reports the failure and
+// keeps the settings file byte for byte.
+TEST_F(PcConfigFile, FailedWritesKeepTheSettingsFile) {
+    const std::string old = "[APP]\r\nScreenType=2\r\n; mine\r\nWindowMode=0\r\n";
+    writeSettings(old);
+    const std::filesystem::path dir = folder / "docs" / "Harbeck" / "Z64";
+    const std::string file = std::string(getPcConfigFolder()) + "Z64Config.ini";
+    const auto unchanged = [&] {
+        std::ifstream in(dir / "Z64Config.ini", std::ios::binary);
+        const std::string now{std::istreambuf_iterator<char>(in), {}};
+        std::size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            (void)e;
+            ++n;
+        }
+        return now == old && n == 1;
+    };
+    const PcConfig wanted{3, 1, 2, 1};
+
+    win32::setFileFaultHook(&failSettingsWritesHalfWay);
+    EXPECT_FALSE(wanted.write(file.c_str()));
+    win32::setFileFaultHook(nullptr);
+    EXPECT_TRUE(unchanged());
+
+    std::filesystem::permissions(dir, std::filesystem::perms(0500));
+    if (::access(dir.c_str(), W_OK) != 0) {  // root may write anyway
+        EXPECT_FALSE(wanted.write(file.c_str()));
+        EXPECT_TRUE(unchanged());
+    }
+    std::filesystem::permissions(dir, std::filesystem::perms(0700));
+
+    ASSERT_TRUE(wanted.write(file.c_str()));
+    loadPcConfig();
+    EXPECT_EQ(getPcConfig().screenType, 3);
+    EXPECT_EQ(getPcConfig().multiSample, 2);
 }
 
 }  // namespace

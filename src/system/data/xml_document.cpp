@@ -17,6 +17,8 @@ namespace vantor {
 namespace {
 
 constexpr int kFilePriority = 2;
+// Beside the target while a save is written.
+constexpr const char* kSaveTempSuffix = ".saving";
 
 // tinyxml2's white-space rule.
 bool isXmlSpace(unsigned char c) { return c < 128 && std::isspace(c) != 0; }
@@ -135,10 +137,16 @@ int VNXMLDocument::saveFile(const char* path) {
     ClearError();
     setFileError(XML_ID_SUCCESS, nullptr);
     mgfx::CFileSystem* fs = mgfx::systemFileSystem();
+    if (path == nullptr || fs == nullptr) {
+        setFileError(XML_ID_FILE_COULD_NOT_BE_OPENED, nullptr);
+        return XML_ID_FILE_COULD_NOT_BE_OPENED;
+    }
+    // The document goes to a temporary file beside the target, which replaces the target only
+    // once it is whole and flushed: a failed save never costs the previous file.
+    const std::string temp = std::string(path) + kSaveTempSuffix;
     mgfx::FileHandle handle = 0;
-    if (path == nullptr || fs == nullptr ||
-        fs->open(path, mgfx::FS_OPEN_WRITE | mgfx::FS_OPEN_CREATE, kFilePriority, &handle, 0,
-                 false) < 0) {
+    if (fs->open(temp.c_str(), mgfx::FS_OPEN_WRITE | mgfx::FS_OPEN_CREATE, kFilePriority, &handle,
+                 0, false) < 0) {
         setFileError(XML_ID_FILE_COULD_NOT_BE_OPENED, nullptr);
         return XML_ID_FILE_COULD_NOT_BE_OPENED;
     }
@@ -148,8 +156,11 @@ int VNXMLDocument::saveFile(const char* path) {
         Accept(&printer);
         failed = printer.failed();
     }
-    // A lost write is a failed save, not a success.
-    if (fs->close(&handle, false) < 0 || failed) {
+    if (!failed && fs->flush(handle, false) < 0) failed = true;
+    if (fs->close(&handle, false) < 0) failed = true;
+    if (!failed && fs->replaceFile(temp.c_str(), path) < 0) failed = true;
+    if (failed) {
+        fs->deleteFile(temp.c_str());
         setFileError(XML_ID_FILE_COULD_NOT_BE_OPENED, nullptr);
     }
     return errorId();

@@ -3,8 +3,8 @@
 //
 // Error ids are the program's own numbering (XmlError below), whatever tinyxml2 build is linked:
 // loadFile, saveFile, parse and errorId() answer them. Loading reads the whole file through the
-// buffered file stream; saving opens the path for writing (create) through the graphics
-// library's file system and prints to it. A document belongs to one thread at a time.
+// buffered file stream; saving prints to a temporary file through the graphics library's file
+// system and moves it over the path once it is whole. A document belongs to one thread at a time.
 #pragma once
 
 #include <tinyxml2.h>
@@ -53,8 +53,9 @@ public:
     // be opened, 15 when it is empty or holds only white space around a UTF-8 byte order mark
     // (the mark sets the write-BOM flag), else the parser's id.
     int loadFile(const char* path);
-    // Prints the document to the path (the mark first when the flag is set); 4 when it cannot be
-    // opened for writing or a write or the close fails, else the document's error id.
+    // Prints the document (the mark first when the flag is set) to a temporary file beside the
+    // path, flushes it and moves it over the path. 4 when a step fails: the file at the path is
+    // then untouched and the temporary file removed. Else the document's error id.
     int saveFile(const char* path);
     int loadRootFile(const char* name);
     int saveRootFile(const char* name);

@@ -2,8 +2,10 @@
 #include "system/data/xml_document.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -171,6 +173,57 @@ TEST_F(XmlDocumentTest, SaveReplacesALongerFile) {
     ASSERT_EQ(document.parse("<new/>", 6), 0);
     ASSERT_EQ(document.saveRootFile("over.xml"), 0);
     EXPECT_EQ(hostText("over.xml"), "<new/>\n");
+}
+
+// Fails the third write of a transfer after half its bytes; counts the writes seen.
+std::atomic<int> g_xmlSaveWrites{0};
+win32::DWORD failThirdXmlWrite(bool write, win32::HANDLE, win32::DWORD bytes, win32::DWORD* allow) {
+    if (!write || ++g_xmlSaveWrites != 3) return 0;
+    *allow = bytes / 2;
+    return win32::ERROR_DISK_FULL;
+}
+
+// A save that fails half way, or in a folder that cannot be written, keeps the previous file
+// byte for byte and leaves nothing beside it.
+TEST_F(XmlDocumentTest, FailedSaveKeepsThePreviousFile) {
+    const std::string previous = kBom + "<old keep=\"\xE3\x81\x82\"/>\r\n\x01tail";
+    VNXMLDocument document;
+    ASSERT_EQ(
+        document.parse("<new><a x=\"1\"/><b y=\"2\"/><c/></new>", static_cast<std::size_t>(-1)), 0);
+    const auto entries = [&] {
+        std::size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder / "Saves")) {
+            (void)e;
+            ++n;
+        }
+        return n;
+    };
+
+    writeText("Saves/keep.xml", previous);
+    g_xmlSaveWrites = 0;
+    win32::setFileFaultHook(&failThirdXmlWrite);
+    const int id = document.saveRootFile("Saves/keep.xml");
+    win32::setFileFaultHook(nullptr);
+    EXPECT_GE(g_xmlSaveWrites.load(), 3);
+    EXPECT_EQ(id, vantor::XML_ID_FILE_COULD_NOT_BE_OPENED);
+    EXPECT_EQ(document.errorId(), 4);
+    EXPECT_EQ(hostText("Saves/keep.xml"), previous);
+    EXPECT_EQ(entries(), 1u);
+
+    // A folder that cannot be written (meaningless where the user may write anyway).
+    std::filesystem::permissions(folder / "Saves", std::filesystem::perms(0500));
+    if (::access((folder / "Saves").c_str(), W_OK) != 0) {
+        EXPECT_EQ(document.saveRootFile("Saves/keep.xml"), vantor::XML_ID_FILE_COULD_NOT_BE_OPENED);
+        EXPECT_EQ(hostText("Saves/keep.xml"), previous);
+        EXPECT_EQ(entries(), 1u);
+    }
+    std::filesystem::permissions(folder / "Saves", std::filesystem::perms(0700));
+
+    // A good save then replaces it whole.
+    ASSERT_EQ(document.saveRootFile("Saves/keep.xml"), 0);
+    EXPECT_EQ(hostText("Saves/keep.xml"),
+              "<new>\n    <a x=\"1\"/>\n    <b y=\"2\"/>\n    <c/>\n</new>\n");
+    EXPECT_EQ(entries(), 1u);
 }
 
 TEST(XmlErrorIds, MapTinyxml2ToTheProgramsNumbering) {

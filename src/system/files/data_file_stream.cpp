@@ -14,6 +14,8 @@
 namespace {
 
 constexpr mgfx::S_ALLOCATION_INFO kReadBufferInfo{mgfx::ALLOC_TAG_OBJECT, 0};
+// Beside the target while a file is written.
+constexpr const char* kWriteTempSuffix = ".saving";
 
 std::uint32_t loadWord(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -48,6 +50,23 @@ void DataFileStream::loadFile(const char* path) {
         m_loadedSize = size;
     }
     input.close();
+}
+
+void DataFileStream::loadBytes(const void* data, std::uint32_t size) {
+    if (m_readBuffer != nullptr) vantor::allocatorDelete(m_readBuffer, m_readHeap);
+    m_readBuffer = nullptr;
+    m_loadedSize = 0;
+    m_failed = false;
+    if (data == nullptr) size = 0;
+    mgfx::IMemoryAllocator* heap = vantor::heapForType(vantor::HEAP_DEFAULT);
+    auto* buffer = static_cast<std::uint8_t*>(vantor::allocatorNewArray(
+        static_cast<std::size_t>(size) + kSpareBytes, heap, &kReadBufferInfo));
+    if (buffer == nullptr) return;
+    std::memset(buffer + size, 0, kSpareBytes);
+    if (size != 0) std::memcpy(buffer, data, size);
+    m_readBuffer = buffer;
+    m_readHeap = heap;
+    m_loadedSize = size;
 }
 
 const std::uint8_t* DataFileStream::take(std::uint32_t n) {
@@ -99,19 +118,24 @@ std::string DataFileStream::readString() {
 
 // ---- writing
 
-void DataFileStream::openForWrite(const char* name) {
-    if (m_handle != 0) {
-        flush();
-        if (mgfx::CFileSystem* fs = mgfx::systemFileSystem()) fs->close(&m_handle, false);
-        m_handle = 0;
-    }
+bool DataFileStream::openForWrite(const char* name) {
+    finishWrite();
     mgfx::CFileSystem* fs = mgfx::systemFileSystem();
-    if (fs == nullptr || name == nullptr) return;
-    const std::string path = format_string("ROOT:%s", name);
-    if (fs->open(path.c_str(), mgfx::FS_OPEN_WRITE | mgfx::FS_OPEN_CREATE, 2, &m_handle, 0,
+    if (fs == nullptr || name == nullptr) {
+        m_writeFailed = true;
+        return false;
+    }
+    m_writePath = format_string("ROOT:%s", name);
+    const std::string temp = m_writePath + kWriteTempSuffix;
+    if (fs->open(temp.c_str(), mgfx::FS_OPEN_WRITE | mgfx::FS_OPEN_CREATE, 2, &m_handle, 0,
                  false) != 0) {
         m_handle = 0;
+        m_writePath.clear();
+        m_writeFailed = true;
+        return false;
     }
+    m_writeFailed = false;
+    return true;
 }
 
 void DataFileStream::writeBytes(const void* data, std::size_t n) {
@@ -141,24 +165,50 @@ void DataFileStream::writeString(const char* text) {
     writeBytes(utf8.data(), utf8.size());
 }
 
-void DataFileStream::flush() {
-    if (m_writeBuffer.empty()) return;
+bool DataFileStream::flush() {
+    if (m_writeBuffer.empty()) return !m_writeFailed;
     mgfx::CFileSystem* fs = mgfx::systemFileSystem();
-    if (m_handle != 0 && fs != nullptr) {
+    if (m_handle == 0 || fs == nullptr) {
+        m_writeFailed = true;
+    } else if (!m_writeFailed) {
         std::uint64_t written = 0;
-        fs->write(m_handle, m_writeBuffer.data(), m_writeBuffer.size(), &written, false);
+        if (fs->write(m_handle, m_writeBuffer.data(), m_writeBuffer.size(), &written, false) != 0 ||
+            written != m_writeBuffer.size()) {
+            m_writeFailed = true;
+        }
     }
     m_writeBuffer.clear();
+    return !m_writeFailed;
 }
 
-void DataFileStream::finish() {
+bool DataFileStream::finishWrite() {
     flush();
+    mgfx::CFileSystem* fs = mgfx::systemFileSystem();
     if (m_handle != 0) {
-        if (mgfx::CFileSystem* fs = mgfx::systemFileSystem()) fs->close(&m_handle, false);
+        if (fs == nullptr) {
+            m_writeFailed = true;
+        } else {
+            if (!m_writeFailed && fs->flush(m_handle, false) != 0) m_writeFailed = true;
+            if (fs->close(&m_handle, false) != 0) m_writeFailed = true;
+            const std::string temp = m_writePath + kWriteTempSuffix;
+            if (!m_writeFailed && fs->replaceFile(temp.c_str(), m_writePath.c_str()) != 0) {
+                m_writeFailed = true;
+            }
+            if (m_writeFailed) fs->deleteFile(temp.c_str());
+        }
         m_handle = 0;
     }
+    m_writePath.clear();
+    const bool kept = !m_writeFailed;
+    m_writeFailed = false;
+    return kept;
+}
+
+bool DataFileStream::finish() {
+    const bool kept = finishWrite();
     if (m_readBuffer != nullptr) vantor::allocatorDelete(m_readBuffer, m_readHeap);
     m_readBuffer = nullptr;
     m_readHeap = nullptr;
     m_loadedSize = 0;
+    return kept;
 }

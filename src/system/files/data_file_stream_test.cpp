@@ -2,12 +2,15 @@
 #include "system/files/data_file_stream.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/win32/win32.h"
 #include "system/fs/file_system.h"
 #include "testing/data_file_writer.h"
 #include "testing/data_folder.h"
@@ -81,25 +84,96 @@ TEST_F(DataFileStreamTest, WhatIsWrittenReadsBack) {
 }
 
 TEST_F(DataFileStreamTest, BytesGoToTheFileInLargePieces) {
+    // The pieces go to a temporary file beside the name until finish moves it over the name.
+    const char* temp = "big.dat.saving";
     const Bytes piece(0x10000, 0x5A);
     DataFileStream out;
-    out.openForWrite("big.dat");
-    out.flush();  // nothing collected: the file stays empty
-    EXPECT_EQ(hostSize("big.dat"), 0u);
+    ASSERT_TRUE(out.openForWrite("big.dat"));
+    EXPECT_TRUE(out.flush());  // nothing collected: the file stays empty
+    EXPECT_EQ(hostSize(temp), 0u);
     out.writeBytes(piece.data(), piece.size());
     out.writeBytes(piece.data(), piece.size());
-    EXPECT_EQ(hostSize("big.dat"), 0u);  // 0x20000 is not more than the threshold
+    EXPECT_EQ(hostSize(temp), 0u);  // 0x20000 is not more than the threshold
     out.writeBytes(piece.data(), piece.size());
-    EXPECT_EQ(hostSize("big.dat"), 0x30000u);
+    EXPECT_EQ(hostSize(temp), 0x30000u);
     out.writeU8(1);
-    EXPECT_EQ(hostSize("big.dat"), 0x30000u);
-    out.finish();
+    EXPECT_EQ(hostSize(temp), 0x30000u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "big.dat"));
+    EXPECT_TRUE(out.finish());
     EXPECT_EQ(hostSize("big.dat"), 0x30001u);
+    EXPECT_FALSE(std::filesystem::exists(folder / temp));
     // A second open for writing starts the file again.
-    out.openForWrite("big.dat");
+    ASSERT_TRUE(out.openForWrite("big.dat"));
     out.writeU32(3);
-    out.finish();
+    EXPECT_TRUE(out.finish());
     EXPECT_EQ(hostBytes("big.dat"), (Bytes{3, 0, 0, 0}));
+}
+
+// Fails the second write after half its bytes.
+std::atomic<int> g_dataStreamWrites{0};
+win32::DWORD failSecondDataWrite(bool write, win32::HANDLE, win32::DWORD bytes,
+                                 win32::DWORD* allow) {
+    if (!write || ++g_dataStreamWrites != 2) return 0;
+    *allow = bytes / 2;
+    return win32::ERROR_DISK_FULL;
+}
+
+// A failed open, a write that fails half way, or writes with no file are reported, and the
+// file at the name keeps its previous bytes.
+TEST_F(DataFileStreamTest, FailedWritesAreReportedAndKeepThePreviousFile) {
+    const Bytes previous = {1, 0, 0, 0, 0xFF, 0x00, 0x7E, 0x80};
+    writeHost("keep.dat", previous);
+    const Bytes piece(0x20001, 0x33);
+    const auto onlyTheFile = [&] {
+        std::size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            n += e.path().filename().string().rfind("keep.dat", 0) == 0 ? 1 : 0;
+        }
+        return n == 1;
+    };
+
+    {  // half way through the second piece
+        DataFileStream out;
+        ASSERT_TRUE(out.openForWrite("keep.dat"));
+        g_dataStreamWrites = 0;
+        win32::setFileFaultHook(&failSecondDataWrite);
+        out.writeBytes(piece.data(), piece.size());  // over the threshold: written
+        EXPECT_FALSE(out.writeFailed());
+        out.writeBytes(piece.data(), piece.size());  // fails half way
+        win32::setFileFaultHook(nullptr);
+        EXPECT_TRUE(out.writeFailed());
+        out.writeU32(9);
+        EXPECT_FALSE(out.flush());
+        EXPECT_FALSE(out.finish());
+        EXPECT_FALSE(out.writeFailed());  // cleared for the next file
+        EXPECT_EQ(hostBytes("keep.dat"), previous);
+        EXPECT_TRUE(onlyTheFile());
+    }
+    {  // no file open
+        DataFileStream out;
+        EXPECT_FALSE(out.openForWrite(nullptr));
+        out.writeU32(5);
+        EXPECT_FALSE(out.finish());
+        DataFileStream never;
+        never.writeU8(1);
+        EXPECT_FALSE(never.finish());
+    }
+    // A folder that cannot be written (meaningless where the user may write anyway).
+    std::filesystem::permissions(folder, std::filesystem::perms(0500));
+    if (::access(folder.c_str(), W_OK) != 0) {
+        DataFileStream out;
+        EXPECT_FALSE(out.openForWrite("keep.dat"));
+        out.writeU32(5);
+        EXPECT_FALSE(out.finish());
+        EXPECT_EQ(hostBytes("keep.dat"), previous);
+        EXPECT_TRUE(onlyTheFile());
+    }
+    std::filesystem::permissions(folder, std::filesystem::perms(0700));
+    // A reader's finish has nothing to report.
+    DataFileStream in;
+    in.loadFile("ROOT:keep.dat");
+    EXPECT_EQ(in.readU32(), 1u);
+    EXPECT_TRUE(in.finish());
 }
 
 struct OverRead {

@@ -159,6 +159,9 @@ public:
     int removeDirectory(const char* path);
     int deleteFile(const char* path);
     int rename(const char* path, const char* newName);
+    // Moves the file at 'path' over 'targetPath' in one step (MoveFileExA, replacing and
+    // write-through): the last step of a safe save. On failure the target is untouched.
+    int replaceFile(const char* path, const char* targetPath);
     int setFileTimes(const char* path, const S_FILE_TIME* created, const S_FILE_TIME* lastWritten,
                      const S_FILE_TIME* lastAccessed);
 

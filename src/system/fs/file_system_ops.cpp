@@ -335,6 +335,21 @@ int CFileSystem::rename(const char* path, const char* newName) {
     return win32::MoveFileA(target.native, renamed) ? FS_OK : win32Failure();
 }
 
+int CFileSystem::replaceFile(const char* path, const char* targetPath) {
+    PathTarget from;
+    int result = FileSystemAccess::target(*this, path, &from);
+    if (result != FS_OK) return result;
+    PathTarget to;
+    result = FileSystemAccess::target(*this, targetPath, &to);
+    if (result != FS_OK) return result;
+    dropFromCaches(*this, from);
+    dropFromCaches(*this, to);
+    return win32::MoveFileExA(from.native, to.native,
+                              win32::MOVEFILE_REPLACE_EXISTING | win32::MOVEFILE_WRITE_THROUGH)
+               ? FS_OK
+               : win32Failure();
+}
+
 int CFileSystem::setFileTimes(const char* path, const S_FILE_TIME* created,
                               const S_FILE_TIME* lastWritten, const S_FILE_TIME* lastAccessed) {
     PathTarget target;
