@@ -107,7 +107,7 @@ private:
     std::uint32_t m_priority = 2;
     std::uint32_t m_openFlags = 0;
     std::string m_fileName;
-    std::string m_path;  // the key of the cache: the full path with its alias
+    std::string m_path;  // the full path with its alias, as first asked for
     std::uint32_t m_cursor = 0;
     std::uint32_t m_openExtra = 0;
 };

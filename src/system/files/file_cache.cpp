@@ -1,8 +1,13 @@
-// The engine input stream over a file handle and the open-file cache keyed by full path.
+// The engine input stream over a file handle and the open-file cache keyed by file identity.
+#include "system/files/file_cache.h"
+
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
 
+#include "platform/win32/win32.h"
 #include "system/files/engine_files.h"
 #include "system/files/files_internal.h"
 #include "system/fs/handle_call.h"
@@ -65,6 +70,29 @@ int VNFileInputStream::waitForCompletion(int* state) {
     return m_handle != 0 && fs != nullptr ? fs->waitForCompletion(m_handle, state) : 0;
 }
 
+// ---- keys
+
+std::string fileKeyOf(const char* path) {
+    if (path == nullptr) return {};
+    char native[2048];
+    std::string key = toNativePath(path, native, sizeof native) ? native : path;
+    std::string folded;
+    folded.reserve(key.size());
+    for (const char* p = key.c_str(); *p != '\0';) {
+        const char* next = win32::CharNextA(p);
+        if (next == p + 1) {
+            char c = *p;
+            if (c == '/') c = '\\';
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            folded.push_back(c);
+        } else {
+            folded.append(p, next);  // a double-byte character is compared as it is
+        }
+        p = next;
+    }
+    return folded;
+}
+
 // ---- the cache
 
 namespace {
@@ -77,41 +105,68 @@ std::uint32_t idAfter(std::uint32_t counter) {
     return counter < kLastCountedId ? counter + 1 : kWrappedId;
 }
 
+// One slot of the cache. While 'loading', the object belongs to the caller reading it: no
+// other caller sees it, the frame update passes it over and erasing waits for it.
+struct FileCacheEntry {
+    VNFileObject object;
+    std::string key;
+    bool loading = false;
+};
+
 }  // namespace
 
 struct FileCacheAccess {
-    // Every member under g_lock.
+    // Every member under lock(); loaded() is signalled when a loading entry is published or
+    // dropped.
     static std::mutex& lock() {
         static std::mutex m;
         return m;
     }
-    static std::map<std::uint32_t, VNFileObject>& map() {
-        static std::map<std::uint32_t, VNFileObject> objects;
+    static std::condition_variable& loaded() {
+        static std::condition_variable signal;
+        return signal;
+    }
+    static std::map<std::uint32_t, FileCacheEntry>& map() {
+        static std::map<std::uint32_t, FileCacheEntry> objects;
         return objects;
     }
     static std::uint32_t& counter() {
         static std::uint32_t value = 0;
         return value;
     }
+    static int& waiters() {
+        static int value = 0;
+        return value;
+    }
 
-    static VNFileObject* findLocked(const std::string& path) {
-        for (auto& [id, object] : map()) {
-            if (object.m_path == path) return &object;
+    static FileCacheEntry* findLocked(const std::string& key) {
+        for (auto& [id, entry] : map()) {
+            if (entry.key == key) return &entry;
         }
         return nullptr;
     }
 
-    // Frees the data and removes the object; the stream closes with it.
+    // Frees the data and removes the object; the stream closes with it. A loading entry is
+    // left to its reader.
     static void eraseLocked(std::uint32_t id) {
         const auto found = map().find(id);
-        if (found == map().end()) return;
-        VNFileObject& object = found->second;
+        if (found == map().end() || found->second.loading) return;
+        VNFileObject& object = found->second.object;
         object.m_stream.closeHandle();
         if (object.m_data != nullptr) {
             if (mgfx::IMemoryAllocator* heap = getFileHeap()) heap->free(object.m_data);
             object.m_data = nullptr;
         }
         map().erase(found);
+    }
+
+    // Waits until the entry of the id is no longer loading, then removes it.
+    static void eraseWhenLoaded(std::unique_lock<std::mutex>& hold, std::uint32_t id) {
+        for (auto found = map().find(id); found != map().end() && found->second.loading;
+             found = map().find(id)) {
+            loaded().wait(hold);
+        }
+        eraseLocked(id);
     }
 
     // Reads what is still missing when the handle has no request pending.
@@ -123,8 +178,9 @@ struct FileCacheAccess {
         object.m_state = 2;
     }
 
-    // Opens the file and reads it whole; false when it cannot be held.
-    static bool load(VNFileObject& object) {
+    // Opens the file and reads it whole, outside the lock ('hold' is released on entry and on
+    // return); only the heap is used under the lock. False when the file cannot be held.
+    static bool load(VNFileObject& object, std::unique_lock<std::mutex>& hold) {
         object.m_openFlags |= mgfx::FS_OPEN_READ;
         if (!object.m_stream.open(object.m_path.c_str(), object.m_openFlags,
                                   static_cast<int>(object.m_priority), object.m_openExtra)) {
@@ -134,31 +190,47 @@ struct FileCacheAccess {
         if (size > UINT32_MAX) return false;
         object.m_size = static_cast<std::uint32_t>(size);
         if (object.m_size > 0) {
+            hold.lock();
             mgfx::IMemoryAllocator* heap = getFileHeap();
-            if (heap == nullptr) return false;
-            object.m_data = static_cast<std::uint8_t*>(heap->allocate(object.m_size, &kDataInfo));
+            if (heap != nullptr) {
+                object.m_data =
+                    static_cast<std::uint8_t*>(heap->allocate(object.m_size, &kDataInfo));
+            }
+            hold.unlock();
             if (object.m_data == nullptr) return false;
         }
         object.m_state = 1;
         issueRead(object);
-        object.update();
         return true;
     }
 
-    // The cached object of the full path with one more reference, or a new one read whole.
+    // The cached object of the file with one more reference, or a new one read whole. A file
+    // another caller is reading is waited for, not read twice.
     static VNFileObject* open(const char* path, std::uint32_t callerWord, int priority) {
         const std::string full = withRootPrefix(path);
         if (full.empty()) return nullptr;
-        std::lock_guard<std::mutex> hold(lock());
-        if (VNFileObject* cached = findLocked(full)) {
-            ++cached->m_references;
-            return cached;
+        std::string key = fileKeyOf(full.c_str());
+        std::unique_lock<std::mutex> hold(lock());
+        while (FileCacheEntry* cached = findLocked(key)) {
+            if (!cached->loading) {
+                ++cached->object.m_references;
+                return &cached->object;
+            }
+            ++waiters();
+            loaded().wait(hold);
+            --waiters();
         }
-        auto& objects = map();
-        std::uint32_t id = idAfter(counter());
-        while (objects.count(id) != 0) id = idAfter(id);  // after a wrap, held ids are skipped
 
-        VNFileObject& object = objects[id];
+        auto& objects = map();
+        const std::uint32_t previous = counter();
+        std::uint32_t id = idAfter(previous);
+        while (objects.count(id) != 0) id = idAfter(id);  // after a wrap, held ids are skipped
+        counter() = id;
+
+        FileCacheEntry& entry = objects.try_emplace(id).first->second;
+        entry.key = std::move(key);
+        entry.loading = true;
+        VNFileObject& object = entry.object;
         object.m_id = id;
         object.m_callerWord = callerWord;
         object.m_references = 1;
@@ -166,11 +238,18 @@ struct FileCacheAccess {
         object.m_path = full;
         const std::size_t cut = full.find_last_of("\\/");
         object.m_fileName = cut == std::string::npos ? full : full.substr(cut + 1);
-        if (!load(object)) {
+
+        hold.unlock();
+        const bool held = load(object, hold);
+        hold.lock();
+        entry.loading = false;
+        loaded().notify_all();
+        if (!held) {
             eraseLocked(id);  // a file that cannot be held is not cached and takes no id
+            if (counter() == id) counter() = previous;
             return nullptr;
         }
-        counter() = id;
+        object.update();
         return &object;
     }
 };
@@ -228,20 +307,29 @@ VNFileObject* openFile(const char* path, std::uint32_t callerWord, int priority,
 VNFileObject* findFileObject(const char* path) {
     const std::string full = withRootPrefix(path);
     if (full.empty()) return nullptr;
+    const std::string key = fileKeyOf(full.c_str());
     std::lock_guard<std::mutex> hold(FileCacheAccess::lock());
-    return FileCacheAccess::findLocked(full);
+    FileCacheEntry* entry = FileCacheAccess::findLocked(key);
+    return entry != nullptr && !entry->loading ? &entry->object : nullptr;
 }
 
 void eraseFileObject(VNFileObject* object) {
     if (object == nullptr) return;
-    std::lock_guard<std::mutex> hold(FileCacheAccess::lock());
-    FileCacheAccess::eraseLocked(object->id());
+    std::unique_lock<std::mutex> hold(FileCacheAccess::lock());
+    FileCacheAccess::eraseWhenLoaded(hold, object->id());
 }
 
 void clearFileObjects() {
-    std::lock_guard<std::mutex> hold(FileCacheAccess::lock());
-    while (!FileCacheAccess::map().empty()) {
-        FileCacheAccess::eraseLocked(FileCacheAccess::map().begin()->first);
+    std::unique_lock<std::mutex> hold(FileCacheAccess::lock());
+    auto& objects = FileCacheAccess::map();
+    while (!objects.empty()) {
+        const auto idle = std::find_if(objects.begin(), objects.end(),
+                                       [](const auto& slot) { return !slot.second.loading; });
+        if (idle != objects.end()) {
+            FileCacheAccess::eraseLocked(idle->first);
+        } else {
+            FileCacheAccess::loaded().wait(hold);  // only reads in progress remain
+        }
     }
 }
 
@@ -255,9 +343,17 @@ void setNextFileIdForTest(std::uint32_t counter) {
     FileCacheAccess::counter() = counter;
 }
 
+int fileLoadWaitersForTest() {
+    std::lock_guard<std::mutex> hold(FileCacheAccess::lock());
+    return FileCacheAccess::waiters();
+}
+
+// Objects still being read are passed over: their readers publish them.
 void updateFiles() {
     std::lock_guard<std::mutex> hold(FileCacheAccess::lock());
-    for (auto& [id, object] : FileCacheAccess::map()) object.update();
+    for (auto& [id, entry] : FileCacheAccess::map()) {
+        if (!entry.loading) entry.object.update();
+    }
 }
 
 }  // namespace vantor

@@ -1,4 +1,8 @@
 // The open-file cache: keys, failed opens, bounded reads, ids and concurrent callers.
+#include "system/files/file_cache.h"
+
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -43,6 +47,133 @@ TEST_F(FileCache, SameNameInTwoFoldersIsTwoFilesAndAPathWithoutAliasIsUnderRoot)
     EXPECT_EQ(a->release(), 0);
     EXPECT_EQ(findFileObject("ROOT:a/same.bin"), nullptr);
     EXPECT_EQ(b->release(), 0);
+}
+
+// Counts platform reads; when armed, holds the next one until the test releases it.
+struct CacheReadLatch {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int reads = 0;
+    bool armed = false;
+    bool holding = false;
+    bool released = false;
+
+    static inline CacheReadLatch* current = nullptr;
+    static win32::DWORD hook(bool write, win32::HANDLE, win32::DWORD, win32::DWORD*) {
+        if (write || current == nullptr) return 0;
+        CacheReadLatch& latch = *current;
+        std::unique_lock<std::mutex> hold(latch.mutex);
+        ++latch.reads;
+        if (latch.armed) {
+            latch.armed = false;
+            latch.holding = true;
+            latch.changed.notify_all();
+            latch.changed.wait(hold, [&] { return latch.released; });
+        }
+        return 0;
+    }
+    void release() {
+        std::lock_guard<std::mutex> hold(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    int readCount() {
+        std::lock_guard<std::mutex> hold(mutex);
+        return reads;
+    }
+};
+
+// Installs the latch for one test and never leaves a read held or the hook behind.
+class CacheLatchScope {
+public:
+    explicit CacheLatchScope(CacheReadLatch& latch) : m_latch(latch) {
+        CacheReadLatch::current = &latch;
+        win32::setFileFaultHook(&CacheReadLatch::hook);
+    }
+    ~CacheLatchScope() {
+        m_latch.release();
+        for (std::thread& t : threads) {
+            if (t.joinable()) t.join();
+        }
+        win32::setFileFaultHook(nullptr);
+        CacheReadLatch::current = nullptr;
+    }
+    std::vector<std::thread> threads;
+
+private:
+    CacheReadLatch& m_latch;
+};
+
+TEST_F(FileCache, EverySpellingOfOneFileIsOneObjectReadOnce) {
+    writeHost("Data/Win32/Dir/File.bin", bytesOf("one file"));
+    CacheReadLatch latch;
+    CacheLatchScope scope(latch);
+    VNFileObject* first = openFile("ROOT:Data/Win32/Dir/File.bin");
+    ASSERT_NE(first, nullptr);
+    for (const char* spelling : {"root:data\\win32\\dir\\FILE.BIN", "Data/Win32/DIR/file.bin",
+                                 "RES:Dir/File.bin", "res:dir\\sub\\..\\.\\file.bin"}) {
+        SCOPED_TRACE(spelling);
+        EXPECT_EQ(findFileObject(spelling), first);
+        EXPECT_EQ(openFile(spelling), first);
+    }
+    EXPECT_EQ(first->references(), 5);
+    EXPECT_EQ(latch.readCount(), 1);  // one open, one read
+    EXPECT_EQ(contents(*first), "one file");
+    EXPECT_EQ(first->path(), "ROOT:Data/Win32/Dir/File.bin");  // the first spelling is opened
+    EXPECT_EQ(findFileObject("RES:Dir/File.bi"), nullptr);
+    for (int i = 4; i >= 0; --i) EXPECT_EQ(first->release(), i);
+    EXPECT_EQ(findFileObject("res:dir/file.bin"), nullptr);
+}
+
+// While one caller's read of a file is held, the frame update and another file's load go on; a
+// second caller of the held file waits and then shares the object without reading again.
+TEST_F(FileCache, AHeldReadStallsNeitherTheFrameNorOtherFiles) {
+    writeHost("slow/big.bin", Bytes(20000, 's'));
+    writeHost("other.bin", bytesOf("other"));
+    // The slow file is on a drive of its own (a remote device), so that its held read keeps
+    // only that device's worker.
+    win32::setDrive('R', (folder / "slow").c_str(), win32::DRIVE_REMOTE);
+    mountPathAlias("R:\\", "SLOW:");
+    CacheReadLatch latch;
+    VNFileObject* first = nullptr;
+    VNFileObject* second = nullptr;
+    {
+        CacheLatchScope scope(latch);
+        {
+            std::lock_guard<std::mutex> hold(latch.mutex);
+            latch.armed = true;
+        }
+        scope.threads.emplace_back([&] { first = openFile("SLOW:big.bin"); });
+        {
+            std::unique_lock<std::mutex> hold(latch.mutex);
+            latch.changed.wait(hold, [&] { return latch.holding; });
+        }
+
+        updateFiles();  // the frame goes on
+        VNFileObject* other = openFile("ROOT:other.bin");
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(contents(*other), "other");
+        EXPECT_EQ(other->release(), 0);
+        EXPECT_EQ(findFileObject("SLOW:big.bin"), nullptr);  // not published yet
+
+        scope.threads.emplace_back([&] { second = openFile("slow:BIG.BIN"); });
+        while (fileLoadWaitersForTest() != 1) std::this_thread::yield();
+        const int readsBefore = latch.readCount();
+        latch.release();
+        for (std::thread& t : scope.threads) t.join();
+        EXPECT_EQ(latch.readCount(), readsBefore);  // the waiting caller read nothing
+    }
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(first->references(), 2);
+    EXPECT_EQ(first->bytesRead(), 20000u);
+    EXPECT_EQ(first->state(), 1);
+    EXPECT_EQ(first->data()[19999], 's');
+    EXPECT_EQ(fileLoadWaitersForTest(), 0);
+    EXPECT_EQ(first->release(), 1);
+    EXPECT_EQ(first->release(), 0);
+    fs->unmount("SLOW:");
+    win32::setDrive('R', nullptr, win32::DRIVE_UNKNOWN);
 }
 
 TEST_F(FileCache, AFailedOpenAnswersNullAndCachesNothing) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/memory/memory_allocator.h"
+#include "system/files/file_cache.h"
 #include "system/files/resource_service_internal.h"
 
 namespace vantor {
@@ -23,12 +24,15 @@ bool stillLoading(int state) {
     return state == RESOURCE_CREATED || state == RESOURCE_LOADING || state == RESOURCE_QUEUED;
 }
 
-// Both separators name the same file: the key uses '/'.
-std::string keyOf(const char* name) {
-    std::string key = name;
-    std::replace(key.begin(), key.end(), '\\', '/');
-    return key;
+// The name as the handle keeps it: '/' separators.
+std::string nameOf(const char* name) {
+    std::string text = name;
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
 }
+
+// The map key: the identity of the file under "RES:", shared by every spelling of its name.
+std::string keyOf(const char* name) { return fileKeyOf((std::string("RES:") + name).c_str()); }
 
 std::string_view fileNameOf(std::string_view key) {
     const std::size_t slash = key.find_last_of('/');
@@ -49,7 +53,7 @@ void destroyHandle(ResourceService& service, VNResourceHandle* handle) {
     }
     ResourceServiceAccess::dropObject(*handle);
     ResourceMap& map = *service.map;
-    auto it = map.find(handle->name());
+    auto it = map.find(ResourceServiceAccess::key(*handle));
     if (it == map.end() || &it->second != handle) {
         it = std::find_if(map.begin(), map.end(),
                           [handle](const auto& entry) { return &entry.second == handle; });
@@ -140,6 +144,10 @@ void ResourceServiceAccess::finishLoad(VNResourceHandle& handle, mgfx::CResource
     handle.m_state.store(final, std::memory_order_release);
 }
 
+const std::string& ResourceServiceAccess::key(const VNResourceHandle& handle) {
+    return handle.m_key;
+}
+
 void ResourceServiceAccess::setState(VNResourceHandle& handle, int state) {
     handle.m_state.store(state, std::memory_order_release);
 }
@@ -226,9 +234,9 @@ VNResourceHandle* requestResource(const char* name, int channel, ResourceCreateC
     if (service == nullptr || name == nullptr || channel < 0 || channel >= kResourceChannels) {
         return nullptr;
     }
+    std::string key = keyOf(name);
     mgfx::CScopedLock guard(service->lock);
     if (service->shutDown.load()) return nullptr;
-    std::string key = keyOf(name);
     ResourceMap& map = *service->map;
     if (auto it = map.find(key); it != map.end()) {
         ++it->second.m_references;
@@ -259,10 +267,11 @@ VNResourceHandle* requestResource(const char* name, int channel, ResourceCreateC
     auto [it, inserted] = map.try_emplace(key, nextId(*service), channel);
     VNResourceHandle& handle = it->second;
     handle.m_references = 1;
-    const std::string_view file = fileNameOf(key);
+    handle.m_name = nameOf(name);
+    const std::string_view file = fileNameOf(handle.m_name);
     handle.m_archive.archive = isResourceArchiveName(file);
     handle.m_archive.compressed = isCompressedResourceName(file);
-    handle.m_name = std::move(key);
+    handle.m_key = std::move(key);
     handle.m_state.store(RESOURCE_QUEUED, std::memory_order_release);
     request->handle = &handle;
     lane.queue.push_back(request);
@@ -275,9 +284,10 @@ VNResourceHandle* requestResource(const char* name, int channel, ResourceCreateC
 VNResourceHandle* findLoadedResource(const char* name) {
     ResourceService* service = resourceService();
     if (service == nullptr || name == nullptr) return nullptr;
+    const std::string key = keyOf(name);
     mgfx::CScopedLock guard(service->lock);
     if (service->shutDown.load()) return nullptr;
-    auto it = service->map->find(keyOf(name));
+    auto it = service->map->find(key);
     if (it == service->map->end()) return nullptr;
     ++it->second.m_references;
     return &it->second;
@@ -289,12 +299,12 @@ VNResourceHandle* registerResource(const char* name, mgfx::CResource* object, in
         if (object != nullptr) object->release();
         return nullptr;
     }
+    std::string key = keyOf(name);
     mgfx::CScopedLock guard(service->lock);
     if (service->shutDown.load()) {
         if (object != nullptr) object->release();
         return nullptr;
     }
-    std::string key = keyOf(name);
     ResourceMap& map = *service->map;
     if (auto it = map.find(key); it != map.end()) {
         if (object != nullptr) object->release();
@@ -304,8 +314,9 @@ VNResourceHandle* registerResource(const char* name, mgfx::CResource* object, in
     auto [it, inserted] = map.try_emplace(key, nextId(*service), channel);
     VNResourceHandle& handle = it->second;
     handle.m_references = 1;
-    handle.m_archive.compressed = isCompressedResourceName(key);
-    handle.m_name = std::move(key);
+    handle.m_name = nameOf(name);
+    handle.m_archive.compressed = isCompressedResourceName(handle.m_name);
+    handle.m_key = std::move(key);
     handle.m_object.store(object, std::memory_order_release);
     handle.m_state.store(RESOURCE_LOADED, std::memory_order_release);
     return &handle;

@@ -1,9 +1,10 @@
 // The resource loading service: shared, reference-counted handles loaded by three channel threads.
 //
-// A request returns at once a handle shared by everyone who asks for the same name (the full
-// name, folders included); a loading channel later reads the file ("RES:" + name) through the
-// archive reader and runs the creation callback on its own thread. The last release destroys
-// the object, the sub-handles and the map entry.
+// A request returns at once a handle shared by everyone who asks for the same file ("RES:" +
+// name resolved to its native path, letter case and separators aside: fileKeyOf), archive
+// entries registered under their names included; a loading channel later reads the file
+// through the archive reader and runs the creation callback on its own thread. The last
+// release destroys the object, the sub-handles and the map entry.
 // Handle states: 1 created, 6 queued, 3 loading, 4 loaded (also registered sub-resources),
 // 5 failed, 0 withdrawn. 1, 3 and 6 count as still loading.
 // Threading: one recursive resource lock guards the map, every reference count, the queues and
@@ -97,6 +98,7 @@ private:
     int m_channel = 0;
     ResourceCreateCallback m_callback = nullptr;
     std::string m_name;
+    std::string m_key;  // the map key: the file's identity under "RES:"
     VNResourceArchiveState m_archive;
     std::vector<VNResourceHandle*> m_subHandles;
     bool m_loadFailed = false;  // channel thread only
@@ -133,7 +135,8 @@ void setResourceQuitQuery(ResourceQuitQuery query);
 // 127 characters, or when the channel already holds capacity - 1 pending requests.
 VNResourceHandle* requestResource(const char* name, int channel, ResourceCreateCallback callback,
                                   const void* params, std::uint32_t paramLength);
-// The entry of exactly this name with one more reference; null when absent or shut down.
+// The entry of this file (as requestResource keys it) with one more reference; null when
+// absent or shut down.
 VNResourceHandle* findLoadedResource(const char* name);
 // For creation callbacks: a loaded handle (state 4) holding object under the name; a name
 // already present keeps its handle (one more reference) and object is released instead.

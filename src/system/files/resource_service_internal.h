@@ -97,6 +97,8 @@ struct ResourceServiceAccess {
     static void finishLoad(VNResourceHandle& handle, mgfx::CResource* object,
                            ResourceCreateCallback callback, bool opened);
     static void setState(VNResourceHandle& handle, int state);
+    // The handle's map key (the file's identity, see fileKeyOf).
+    static const std::string& key(const VNResourceHandle& handle);
 };
 
 }  // namespace vantor

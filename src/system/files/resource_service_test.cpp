@@ -119,6 +119,44 @@ TEST_F(ResourceService, HandlesAreSharedByTheFullPath) {
     EXPECT_EQ(ResourceServiceAccess::mapSize(), 0u);
 }
 
+// Spellings of one file differ in separators, letter case and dot folders; an archive entry
+// registered under the file's name shares the handle too.
+TEST_F(ResourceService, EverySpellingOfOneFileSharesOneHandleAndOneLoad) {
+    writeResource("Dir/Tex.bin", "tex");
+    VNResourceHandle* held = holdChannel(1);
+    ASSERT_NE(held, nullptr);
+    std::vector<VNResourceHandle*> handles;
+    for (const char* spelling : {"Dir/Tex.bin", "dir\\TEX.bin", "DIR/./sub/../tex.BIN"}) {
+        handles.push_back(requestResource(spelling, 1, &counted, nullptr, 0));
+        ASSERT_NE(handles.back(), nullptr) << spelling;
+        EXPECT_EQ(handles.back(), handles.front()) << spelling;
+    }
+    VNResourceHandle* handle = handles.front();
+    EXPECT_EQ(handle->references(), 4);  // three callers and the channel
+    EXPECT_EQ(handle->name(), "Dir/Tex.bin");
+    VNResourceHandle* found = findLoadedResource("dir/tex.bin");
+    EXPECT_EQ(found, handle);
+    if (found != nullptr) found->release();
+    EXPECT_EQ(findLoadedResource("dir/tex.bi"), nullptr);
+
+    win32::SetEvent(gate.open);
+    EXPECT_EQ(handle->wait(), RESOURCE_LOADED);
+    drainResourceChannel(1);
+    EXPECT_EQ(gCalls.load(), 2);  // the held file and this one, read once
+    ASSERT_NE(handle->get(), nullptr);
+    EXPECT_EQ(static_cast<TestObject*>(handle->get())->text, "tex");
+
+    auto* entry = new TestObject("entry");
+    entry->addRef();
+    VNResourceHandle* registered = registerResource("DIR\\Tex.bin", entry, 1);
+    EXPECT_EQ(registered, handle);
+    EXPECT_EQ(TestObject::live.load(), 2);  // the entry's object went; held's and this remain
+    if (registered != nullptr) registered->release();
+    for (VNResourceHandle* h : handles) h->release();
+    held->release();
+    EXPECT_EQ(ResourceServiceAccess::mapSize(), 0u);
+}
+
 TEST_F(ResourceService, CancelLeavesAnotherCallersRequestQueued) {
     writeResource("shared.bin", "s");
     VNResourceHandle* held = holdChannel(1);

@@ -100,6 +100,16 @@ std::uint32_t CSimpleFileInputStream::skip(std::uint32_t count) {
     return toCount(after - before);
 }
 
+std::uint64_t CSimpleFileInputStream::setPosition(std::uint64_t position) {
+    CFileSystem* fs = systemFileSystem();
+    if (m_handle == 0 || fs == nullptr) return 0;
+    // Beyond the signed range the seek would run backwards: the end is as far as it goes.
+    const auto offset = static_cast<std::int64_t>(std::min<std::uint64_t>(position, INT64_MAX));
+    std::uint64_t reached = 0;
+    if (fs->seek(m_handle, offset, 0, &reached, false) != 0) return fs->getPosition(m_handle);
+    return reached;
+}
+
 std::uint64_t CSimpleFileInputStream::getPosition() const {
     CFileSystem* fs = systemFileSystem();
     return m_handle != 0 && fs != nullptr ? fs->getPosition(m_handle) : 0;

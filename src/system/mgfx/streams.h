@@ -66,6 +66,9 @@ public:
     std::uint32_t readByte(std::uint8_t& out) override;
     std::uint32_t read(void* buffer, std::uint32_t offset, std::uint32_t size) override;
 
+    // Moves to an absolute position, clamped to the size; answers the position reached, which
+    // is the position held before when the seek fails (0 without a handle).
+    std::uint64_t setPosition(std::uint64_t position);
     std::uint64_t getPosition() const;
     std::uint64_t getSize() const;
     FileHandle getHandle() const { return m_handle; }

@@ -247,6 +247,80 @@ TEST_F(StreamFileTest, RegionStreamReadsItsRangeOnly) {
     EXPECT_EQ(file.getSize(), 1000u);
 }
 
+// Absolute seeks answer the position reached and the next read starts there, in a whole file
+// and in a region (positions relative to its start).
+TEST_F(StreamFileTest, AbsoluteSeekAnswersThePositionReached) {
+    const auto bytes = sampleBytes(1000);
+    writeHost("seek.bin", bytes);
+    CSimpleFileInputStream unopened;
+    EXPECT_EQ(unopened.setPosition(10), 0u);
+
+    CNormalFile base;
+    ASSERT_EQ(base.open("data:/seek.bin", FS_OPEN_READ, 2, false, 0), 0);
+    struct Case {
+        std::uint64_t target;
+        std::uint64_t reached;  // within the stream
+    };
+    struct Stream {
+        const char* what;
+        std::uint64_t start;  // of the stream within the file
+        std::uint64_t size;
+        std::vector<Case> cases;
+    };
+    const std::vector<Stream> streams = {
+        {"whole file",
+         0,
+         1000,
+         {{700, 700},
+          {700, 700},
+          {5, 5},
+          {0, 0},
+          {999, 999},
+          {1000, 1000},
+          {5000, 1000},
+          {UINT64_MAX, 1000},
+          {12, 12}}},
+        {"region", 200, 300, {{0, 0}, {299, 299}, {300, 300}, {301, 300}, {150, 150}, {1, 1}}},
+    };
+    for (const Stream& s : streams) {
+        SCOPED_TRACE(s.what);
+        CSimpleFileInputStream in;
+        if (s.start == 0) {
+            ASSERT_TRUE(in.open("data:/seek.bin", 0, 2, false));
+        } else {
+            ASSERT_TRUE(in.openRegion(base.getHandle(), s.start, s.size, 0, 2));
+        }
+        std::uint8_t skipped[3];
+        ASSERT_EQ(in.read(skipped, 0, 3), 3u);  // seeks start away from the beginning
+        for (const Case& c : s.cases) {
+            SCOPED_TRACE(c.target);
+            EXPECT_EQ(in.setPosition(c.target), c.reached);
+            EXPECT_EQ(in.getPosition(), c.reached);
+            std::uint8_t byte = 0;
+            if (c.reached < s.size) {
+                ASSERT_EQ(in.readByte(byte), 1u);
+                EXPECT_EQ(byte, bytes[s.start + c.reached]);
+            } else {
+                EXPECT_EQ(in.readByte(byte), 0u);
+            }
+        }
+    }
+
+    // A handle whose read failed refuses seeks: the answer is where it still stands.
+    CSimpleFileInputStream failed;
+    ASSERT_TRUE(failed.open("data:/seek.bin", 0, 2, false));
+    ASSERT_EQ(failed.setPosition(40), 40u);
+    win32::setFileFaultHook([](bool write, win32::HANDLE, win32::DWORD, win32::DWORD*) {
+        return write ? win32::DWORD{0} : win32::DWORD{win32::ERROR_READ_FAULT};
+    });
+    std::uint8_t byte = 0;
+    const std::uint32_t got = failed.readByte(byte);
+    win32::setFileFaultHook(nullptr);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(failed.setPosition(5), failed.getPosition());
+    EXPECT_NE(failed.getPosition(), 5u);
+}
+
 TEST_F(StreamFileTest, NormalFileRefusesASecondOpenUntilClosed) {
     writeHost("a.bin", sampleBytes(64));
     writeHost("b.bin", sampleBytes(32));
