@@ -44,14 +44,14 @@ const std::string& tableText() {
 
 void describe(vantor::VNXMLTableReader<Row>& reader) {
     auto& f = reader.fields;
-    f.add(vantor::XML_FIELD_BOOL, offsetof(Row, rare), "rare");
-    f.add(vantor::XML_FIELD_INT, offsetof(Row, id), "id");
-    f.add(vantor::XML_FIELD_INT_OR_MINUS_ONE, offsetof(Row, price), "price");
-    f.add(vantor::XML_FIELD_FLOAT, offsetof(Row, weight), "weight");
-    f.add(vantor::XML_FIELD_FLOAT_OR_MAX, offsetof(Row, limit), "limit");
-    f.add(vantor::XML_FIELD_VECTOR3, offsetof(Row, offset), "offset");
-    f.add(vantor::XML_FIELD_STRING, offsetof(Row, name), "name");
-    f.add(vantor::XML_FIELD_STRING, offsetof(Row, kind), "kind");
+    f.add<vantor::XML_FIELD_BOOL>(&Row::rare, "rare");
+    f.add<vantor::XML_FIELD_INT>(&Row::id, "id");
+    f.add<vantor::XML_FIELD_INT_OR_MINUS_ONE>(&Row::price, "price");
+    f.add<vantor::XML_FIELD_FLOAT>(&Row::weight, "weight");
+    f.add<vantor::XML_FIELD_FLOAT_OR_MAX>(&Row::limit, "limit");
+    f.add<vantor::XML_FIELD_VECTOR3>(&Row::offset, "offset");
+    f.add<vantor::XML_FIELD_STRING>(&Row::name, "name");
+    f.add<vantor::XML_FIELD_STRING>(&Row::kind, "kind");
 }
 
 void BM_TableReader(benchmark::State& state) {

@@ -84,33 +84,77 @@ TEST(Random, RangesIncludeBothBoundsInEitherOrder) {
     }
 }
 
+// The float forms in single precision, one rounding per operation: r = float(rand) * unit.
+float randomTestUnitOf(int r) { return static_cast<float>(r) * 0x1.0002p-15f; }
+
 TEST(Random, FloatFormsScaleTheUnitValue) {
     EXPECT_EQ(vantor::kRandomUnit, 3.0518509e-05f);
+    EXPECT_EQ(vantor::kRandomUnit, 0x1.0002p-15f);
     EXPECT_EQ(0 * vantor::kRandomUnit, 0.0f);
-    EXPECT_NEAR(32767 * vantor::kRandomUnit, 1.0f, 1e-7f);
+    EXPECT_EQ(32767 * vantor::kRandomUnit, 1.0f);
 
     overSequences([] { return vantor::randomFloat01(); },
                   [](float v, int r) {
-                      ASSERT_NEAR(v, r / 32767.0, 1e-6);
+                      ASSERT_EQ(v, randomTestUnitOf(r)) << r;
                       ASSERT_GE(v, 0.0f);
                       ASSERT_LE(v, 1.0f);
                   });
     overSequences([] { return vantor::randomFloatScaled(8.0f); },
-                  [](float v, int r) { ASSERT_NEAR(v, 8.0 * r / 32767.0, 1e-5); });
+                  [](float v, int r) { ASSERT_EQ(v, randomTestUnitOf(r) * 8.0f) << r; });
+    overSequences([] { return vantor::randomFloatScaled(0.3f); },
+                  [](float v, int r) { ASSERT_EQ(v, randomTestUnitOf(r) * 0.3f) << r; });
     overSequences([] { return vantor::randomFloatSigned(2.0f); },
                   [](float v, int r) {
-                      ASSERT_NEAR(v, r / 32767.0 * 4.0 - 2.0001, 1e-5);
+                      const float x = 2.0f;
+                      ASSERT_EQ(v, randomTestUnitOf(r) * (x + x) - (x + 0.0001f)) << r;
                       ASSERT_GE(v, -2.0001f - 1e-6f);
                       ASSERT_LE(v, 2.0f - 0.0001f + 1e-6f);
                   });
-    for (auto [a, b] : {std::pair{1.0f, 0.0f}, std::pair{0.0f, 1.0f}, std::pair{-3.0f, 5.0f}}) {
+    for (auto [a, b] : {std::pair{1.0f, 0.0f}, std::pair{0.0f, 1.0f}, std::pair{-3.0f, 5.0f},
+                        std::pair{0.7f, 0.1f}}) {
         const float low = std::min(a, b), high = std::max(a, b);
         overSequences([a, b] { return vantor::randomFloatRange(a, b); },
                       [low, high](float v, int r) {
-                          ASSERT_NEAR(v, low + r / 32767.0 * (high + 0.0001 - low), 1e-5);
+                          ASSERT_EQ(v, low + randomTestUnitOf(r) * (high + 0.0001f - low)) << r;
                           ASSERT_GE(v, low);
                           ASSERT_LE(v, high + 0.0001f + 1e-6f);
                       });
+    }
+}
+
+// Exact results for chosen generator values, worked out by hand in single precision. Each seed
+// is one whose first draw is the value in the row; the row checks that draw before using it.
+TEST(Random, FloatFormsGiveTheSinglePrecisionValues) {
+    struct Case {
+        unsigned seed;
+        int drawn;
+        float unit;       // r = float(drawn) * 0x1.0002p-15f
+        float scaled3;    // r * 3
+        float signed2;    // r * (2 + 2) - (2 + 0.0001f)
+        float rangeM3P5;  // -3 + r * ((5 + 0.0001f) - -3)
+    } cases[] = {
+        {20057u, 0, 0x0p+0f, 0x0p+0f, -0x1.000346p+1f, -0x1.8p+1f},
+        {10023u, 1, 0x1.0002p-15f, 0x1.8003p-14f, -0x1.fffe8cp+0f, -0x1.7ff8p+1f},
+        {1u, 41, 0x1.48029p-10f, 0x1.ec03d8p-9f, -0x1.febe8ap+0f, -0x1.7eb7fcp+1f},
+        {25074u, 16383, 0x1.fffcp-2f, 0x1.7ffdp+0f, -0x1.518p-13f, 0x1.fff69p-1f},
+        {15040u, 16384, 0x1.0002p-1f, 0x1.8003p+0f, -0x1.46p-15f, 0x1.000b48p+0f},
+        {10022u, 32766, 0x1.fffcp-1f, 0x1.7ffdp+1f, 0x1.fff174p+0f, 0x1.3ffda4p+2f},
+        {30091u, 32767, 0x1p+0f, 0x1.8p+1f, 0x1.fff974p+0f, 0x1.4001a4p+2f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drawn);
+        win32::srand(c.seed);
+        ASSERT_EQ(win32::rand(), c.drawn);
+        win32::srand(c.seed);
+        EXPECT_EQ(vantor::randomFloat01(), c.unit);
+        win32::srand(c.seed);
+        EXPECT_EQ(vantor::randomFloatScaled(3.0f), c.scaled3);
+        win32::srand(c.seed);
+        EXPECT_EQ(vantor::randomFloatSigned(2.0f), c.signed2);
+        win32::srand(c.seed);
+        EXPECT_EQ(vantor::randomFloatRange(-3.0f, 5.0f), c.rangeM3P5);
+        win32::srand(c.seed);
+        EXPECT_EQ(vantor::randomFloatRange(5.0f, -3.0f), c.rangeM3P5);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "app/memory/byte_buffer.h"
 #include "system/data/coded_file.h"
@@ -56,17 +57,20 @@ void put(std::uint8_t* at, T value) {
 }  // namespace
 
 void VNXMLFieldDesc::setTarget(void* record, std::size_t recordSize) {
-    target = record;
-    targetSize = record != nullptr ? recordSize : 0;
+    m_target = record;
+    m_targetSize = record != nullptr ? recordSize : 0;
 }
 
 void VNXMLFieldDesc::read(const tinyxml2::XMLElement& element) const {
-    const std::size_t bytes = fieldBytes(kind);
-    if (target == nullptr || bytes == 0 || offset > targetSize || bytes > targetSize - offset)
+    // The list built this column from a member of the record's type; the checks below only
+    // guard that promise.
+    const std::size_t bytes = m_kind == XML_FIELD_TEXT ? m_size : fieldBytes(m_kind);
+    if (m_target == nullptr || bytes == 0 || bytes != m_size || m_offset > m_targetSize ||
+        bytes > m_targetSize - m_offset)
         return;
-    std::uint8_t* at = static_cast<std::uint8_t*>(target) + offset;
-    const char* text = element.Attribute(name.c_str());
-    switch (kind) {
+    std::uint8_t* at = static_cast<std::uint8_t*>(m_target) + m_offset;
+    const char* text = element.Attribute(m_name.c_str());
+    switch (m_kind) {
         case XML_FIELD_BOOL:
             put<std::uint8_t>(at, text != nullptr && strcasecmp(text, "false") != 0);
             break;
@@ -87,7 +91,7 @@ void VNXMLFieldDesc::read(const tinyxml2::XMLElement& element) const {
             if (text == nullptr) break;
             VNXMLVector v;
             std::memcpy(&v, at, sizeof v);
-            if (kind == XML_FIELD_VECTOR3) {
+            if (m_kind == XML_FIELD_VECTOR3) {
                 std::sscanf(text, "%f,%f,%f", &v.x, &v.y, &v.z);
                 v.w = 0.0f;
             } else {
@@ -97,21 +101,19 @@ void VNXMLFieldDesc::read(const tinyxml2::XMLElement& element) const {
             break;
         }
         case XML_FIELD_STRING:
-            // The record holds a std::string here; a misplaced one is not written.
-            if (offset % alignof(std::string) != 0) break;
-            *reinterpret_cast<std::string*>(at) = text != nullptr ? text : "";
+            if (m_offset % alignof(std::string) != 0) break;
+            *std::launder(reinterpret_cast<std::string*>(at)) = text != nullptr ? text : "";
             break;
+        case XML_FIELD_TEXT: {
+            // At most N - 1 bytes, the rest of the array zero: always terminated.
+            const std::size_t length = text != nullptr ? strnlen(text, bytes - 1) : 0;
+            if (length > 0) std::memcpy(at, text, length);
+            std::memset(at + length, 0, bytes - length);
+            break;
+        }
         default:
             break;
     }
-}
-
-void VNXMLFieldDescList::add(std::int32_t kind, std::uint32_t offset, const char* name) {
-    VNXMLFieldDesc field;
-    field.kind = kind;
-    field.offset = offset;
-    field.name = name != nullptr ? name : "";
-    m_fields.push_back(std::move(field));
 }
 
 namespace xml_table_detail {

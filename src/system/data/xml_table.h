@@ -1,23 +1,27 @@
 // The XML table reader: a loader's column descriptors (kind, byte offset, attribute name) and
 // the read of every row element of a coded XML table into fixed-size records.
 //
-// Column kinds and the value a missing attribute gives:
-//   1 bool (8-bit; "false" in any case is false, anything else true)  absent: false
-//   2 int32 (atoi)  absent: 0          3 int32 (atoi)  absent: -1
-//   4 float (atof)  absent: 0.0        5 float (atof)  absent: 3.4028235e38
+// Column kinds, the member type each is declared over, and the value a missing attribute gives:
+//   1 bool ("false" in any case is false, anything else true)  absent: false
+//   2 std::int32_t (atoi)  absent: 0          3 std::int32_t (atoi)  absent: -1
+//   4 float (atof)  absent: 0.0                5 float (atof)  absent: 3.4028235e38
 //   6 VNXMLVector from "%f,%f,%f" (w = 0), 7 from "%f,%f,%f,%f": components that do not scan
 //     keep the record's values; absent: the record's 16 bytes unchanged
 //   8 std::string, the text unchanged  absent: empty
-// Any other kind, and a column whose field would pass the record's end, writes nothing.
-// Invariant: a descriptor writes only inside [target, target + record size). A reader and its
-// list belong to one thread at a time; reads on different threads share only the file layer.
+//   9 char[N], the text's first N - 1 bytes at most, then zeros to the end  absent: all zeros
+// Columns are declared from a pointer to the record's member, and only over the member type of
+// their kind: a string column over a char array (or any other mismatch) does not compile.
+// Invariant: a descriptor writes only inside its member of the record being read. A reader and
+// its list belong to one thread at a time; reads on different threads share only the file layer.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace tinyxml2 {
@@ -35,6 +39,7 @@ enum VNXMLFieldKind : std::int32_t {
     XML_FIELD_VECTOR3 = 6,
     XML_FIELD_VECTOR4 = 7,
     XML_FIELD_STRING = 8,
+    XML_FIELD_TEXT = 9,  // bounded text in a char[N]
 };
 
 // The 16-byte field of kinds 6 and 7.
@@ -43,25 +48,85 @@ struct VNXMLVector {
 };
 static_assert(sizeof(VNXMLVector) == 16);
 
-struct VNXMLFieldDesc {
-    std::int32_t kind = 0;
-    std::uint32_t offset = 0;
-    void* target = nullptr;
-    std::string name;
-    std::size_t targetSize = 0;  // bytes of the record at target
+// True when a member of type Member can hold a column of the kind.
+template <VNXMLFieldKind Kind, class Member>
+constexpr bool xmlColumnFits() {
+    if constexpr (Kind == XML_FIELD_BOOL) {
+        return std::is_same_v<Member, bool>;
+    } else if constexpr (Kind == XML_FIELD_INT || Kind == XML_FIELD_INT_OR_MINUS_ONE) {
+        return std::is_same_v<Member, std::int32_t>;
+    } else if constexpr (Kind == XML_FIELD_FLOAT || Kind == XML_FIELD_FLOAT_OR_MAX) {
+        return std::is_same_v<Member, float>;
+    } else if constexpr (Kind == XML_FIELD_VECTOR3 || Kind == XML_FIELD_VECTOR4) {
+        return std::is_same_v<Member, VNXMLVector>;
+    } else if constexpr (Kind == XML_FIELD_STRING) {
+        return std::is_same_v<Member, std::string>;
+    } else if constexpr (Kind == XML_FIELD_TEXT) {
+        return std::is_bounded_array_v<Member> && std::rank_v<Member> == 1 &&
+               std::is_same_v<std::remove_extent_t<Member>, char>;
+    } else {
+        return false;
+    }
+}
+
+template <VNXMLFieldKind Kind, class Member>
+concept VNXMLColumnOf = xmlColumnFits<Kind, Member>();
+
+template <class Record>
+class VNXMLFieldDescList;
+template <class Record>
+class VNXMLTableReader;
+
+// One column. Built only by VNXMLFieldDescList<Record>::add, which takes kind, offset and size
+// from a member of Record of the kind's type; applied only by the reader of that Record.
+class VNXMLFieldDesc {
+public:
+    std::int32_t kind() const { return m_kind; }
+    std::uint32_t offset() const { return m_offset; }
+    std::size_t size() const { return m_size; }  // bytes of the member
+    const std::string& name() const { return m_name; }
+
+private:
+    template <class>
+    friend class VNXMLFieldDescList;
+    template <class>
+    friend class VNXMLTableReader;
+
+    VNXMLFieldDesc(std::int32_t kind, std::uint32_t offset, std::size_t size, const char* name)
+        : m_kind(kind), m_offset(offset), m_size(size), m_name(name != nullptr ? name : "") {}
 
     void setTarget(void* record, std::size_t recordSize);
-    // Writes the attribute (or the kind's default) into the target at the offset.
+    // Writes the attribute (or the kind's default) into the target's member.
     void read(const tinyxml2::XMLElement& element) const;
+
+    std::int32_t m_kind;
+    std::uint32_t m_offset;
+    std::size_t m_size;
+    void* m_target = nullptr;
+    std::size_t m_targetSize = 0;  // bytes of the record at the target
+    std::string m_name;
 };
 
+// The columns of one record type, in the order they were added.
+template <class Record>
 class VNXMLFieldDescList {
 public:
-    void add(std::int32_t kind, std::uint32_t offset, const char* name);
+    // A column of the kind over the member, e.g. add<XML_FIELD_STRING>(&Row::name, "Name").
+    template <VNXMLFieldKind Kind, class Member>
+    requires VNXMLColumnOf<Kind, Member>
+    void add(Member Record::*member, const char* name) {
+        const Record probe{};
+        const auto* base = reinterpret_cast<const unsigned char*>(std::addressof(probe));
+        const auto* field = reinterpret_cast<const unsigned char*>(std::addressof(probe.*member));
+        m_fields.push_back(
+            VNXMLFieldDesc(Kind, static_cast<std::uint32_t>(field - base), sizeof(Member), name));
+    }
     void clear() { m_fields.clear(); }
     std::size_t size() const { return m_fields.size(); }
     std::vector<VNXMLFieldDesc>::iterator begin() { return m_fields.begin(); }
     std::vector<VNXMLFieldDesc>::iterator end() { return m_fields.end(); }
+    std::vector<VNXMLFieldDesc>::const_iterator begin() const { return m_fields.begin(); }
+    std::vector<VNXMLFieldDesc>::const_iterator end() const { return m_fields.end(); }
 
 private:
     std::vector<VNXMLFieldDesc> m_fields;
@@ -86,7 +151,7 @@ class VNXMLTableReader {
 public:
     static constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 
-    VNXMLFieldDescList fields;
+    VNXMLFieldDescList<Record> fields;
     std::function<void(Record&)> converter;
 
     // The coded table "ROOT:" + name (+ ".e"); true when it loaded and parsed.

@@ -40,15 +40,15 @@ int kindOfTag(const std::string& tag) {
 void describeItems(vantor::VNXMLTableReader<ItemRow>& reader) {
     auto& f = reader.fields;
     f.clear();
-    f.add(vantor::XML_FIELD_BOOL, offsetof(ItemRow, usable), "usable");
-    f.add(vantor::XML_FIELD_INT, offsetof(ItemRow, count), "count");
-    f.add(vantor::XML_FIELD_INT_OR_MINUS_ONE, offsetof(ItemRow, id), "id");
-    f.add(vantor::XML_FIELD_FLOAT, offsetof(ItemRow, rate), "rate");
-    f.add(vantor::XML_FIELD_FLOAT_OR_MAX, offsetof(ItemRow, limit), "limit");
-    f.add(vantor::XML_FIELD_VECTOR3, offsetof(ItemRow, position), "position");
-    f.add(vantor::XML_FIELD_VECTOR4, offsetof(ItemRow, color), "color");
-    f.add(vantor::XML_FIELD_STRING, offsetof(ItemRow, name), "name");
-    f.add(vantor::XML_FIELD_STRING, offsetof(ItemRow, kindTag), "kind");
+    f.add<vantor::XML_FIELD_BOOL>(&ItemRow::usable, "usable");
+    f.add<vantor::XML_FIELD_INT>(&ItemRow::count, "count");
+    f.add<vantor::XML_FIELD_INT_OR_MINUS_ONE>(&ItemRow::id, "id");
+    f.add<vantor::XML_FIELD_FLOAT>(&ItemRow::rate, "rate");
+    f.add<vantor::XML_FIELD_FLOAT_OR_MAX>(&ItemRow::limit, "limit");
+    f.add<vantor::XML_FIELD_VECTOR3>(&ItemRow::position, "position");
+    f.add<vantor::XML_FIELD_VECTOR4>(&ItemRow::color, "color");
+    f.add<vantor::XML_FIELD_STRING>(&ItemRow::name, "name");
+    f.add<vantor::XML_FIELD_STRING>(&ItemRow::kindTag, "kind");
     reader.converter = [](ItemRow& row) { row.kind = kindOfTag(row.kindTag); };
 }
 
@@ -182,42 +182,126 @@ TEST_F(XmlTableTest, UnloadableTablesAppendNothing) {
     EXPECT_EQ(out.size(), 2u);
 }
 
-// A column whose field would pass the record's end, an unknown kind or a misplaced string writes
-// nothing; the row count stops at the capacity given.
-TEST_F(XmlTableTest, WritesStayInsideTheRecordAndTheCapacity) {
+// Columns take their offset and size from the member; the row count stops at the capacity given.
+TEST_F(XmlTableTest, ColumnsComeFromTheMemberAndRowsStopAtTheCapacity) {
     struct Small {
         std::int32_t a = 1;
         std::int32_t b = 2;
+        char text[3] = {'x', 'y', 'z'};
     };
     vantor::VNXMLTableReader<Small> reader;
-    reader.fields.add(vantor::XML_FIELD_VECTOR4, 0, "v");        // 16 bytes into 8
-    reader.fields.add(vantor::XML_FIELD_INT, 8, "a");            // just past the end
-    reader.fields.add(vantor::XML_FIELD_INT, 0xFFFFFFFCu, "a");  // offset wraps
-    reader.fields.add(vantor::XML_FIELD_STRING, 0, "s");         // bigger than the record
-    reader.fields.add(9, 0, "a");                                // unknown kind
-    reader.fields.add(vantor::XML_FIELD_INT, 4, "b");            // the last field
-    const std::string text = z64test::xmlTableText(
-        {{{"v", "1,2,3,4"}, {"a", "7"}, {"b", "8"}, {"s", "text"}}, {{"b", "9"}}, {{"b", "10"}}});
+    reader.fields.add<vantor::XML_FIELD_INT>(&Small::b, "b");  // the last int field
+    reader.fields.add<vantor::XML_FIELD_TEXT>(&Small::text, "s");
+    ASSERT_EQ(reader.fields.size(), 2u);
+    const vantor::VNXMLFieldDesc& b = *reader.fields.begin();
+    const vantor::VNXMLFieldDesc& text = *(reader.fields.begin() + 1);
+    EXPECT_EQ(b.kind(), vantor::XML_FIELD_INT);
+    EXPECT_EQ(b.offset(), offsetof(Small, b));
+    EXPECT_EQ(b.size(), 4u);
+    EXPECT_EQ(b.name(), "b");
+    EXPECT_EQ(text.kind(), vantor::XML_FIELD_TEXT);
+    EXPECT_EQ(text.offset(), offsetof(Small, text));
+    EXPECT_EQ(text.size(), 3u);
+
+    const std::string table = z64test::xmlTableText(
+        {{{"a", "7"}, {"b", "8"}, {"s", "text"}}, {{"b", "9"}}, {{"b", "10"}}});
     std::vector<Small> out;
-    ASSERT_TRUE(reader.parse(text.data(), text.size(), out, 2));
+    ASSERT_TRUE(reader.parse(table.data(), table.size(), out, 2));
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].a, 1);
     EXPECT_EQ(out[0].b, 8);
+    EXPECT_EQ(std::string(out[0].text, 3), std::string("te\0", 3));
     EXPECT_EQ(out[1].b, 9);
-    ASSERT_TRUE(reader.parse(text.data(), text.size(), out, 0));
+    EXPECT_EQ(std::string(out[1].text, 3), std::string(3, '\0'));
+    ASSERT_TRUE(reader.parse(table.data(), table.size(), out, 0));
     EXPECT_EQ(out.size(), 2u);
+}
 
-    struct Strings {
-        char pad[3];
-        std::string s;
+// A column can be declared only over a member of its kind's type.
+template <class R, vantor::VNXMLFieldKind K, class M>
+concept XmlTableDeclarable = requires(vantor::VNXMLFieldDescList<R>& list, M R::*member) {
+    list.template add<K>(member, "c");
+};
+struct XmlTableAnyRow {};
+using vantor::XML_FIELD_BOOL;
+using vantor::XML_FIELD_FLOAT;
+using vantor::XML_FIELD_INT;
+using vantor::XML_FIELD_STRING;
+using vantor::XML_FIELD_TEXT;
+using vantor::XML_FIELD_VECTOR4;
+static_assert(XmlTableDeclarable<XmlTableAnyRow, XML_FIELD_STRING, std::string>);
+static_assert(!XmlTableDeclarable<XmlTableAnyRow, XML_FIELD_STRING, char[24]>);
+static_assert(!XmlTableDeclarable<XmlTableAnyRow, XML_FIELD_STRING, const std::string>);
+static_assert(!XmlTableDeclarable<XmlTableAnyRow, XML_FIELD_STRING, std::int32_t>);
+static_assert(XmlTableDeclarable<XmlTableAnyRow, XML_FIELD_TEXT, char[24]>);
+static_assert(XmlTableDeclarable<XmlTableAnyRow, XML_FIELD_TEXT, char[1]>);
+static_assert(!XmlTableDeclarable<XmlTableAnyRow, XML_FIELD_TEXT, std::string>);
+static_assert(!XmlTableDeclarable<XmlTableAnyRow, XML_FIELD_TEXT, unsigned char[24]>);
+static_assert(!XmlTableDeclarable<XmlTableAnyRow, XML_FIELD_TEXT, char[2][12]>);
+static_assert(!XmlTableDeclarable<XmlTableAnyRow, XML_FIELD_TEXT, char*>);
+static_assert(!XmlTableDeclarable<XmlTableAnyRow, XML_FIELD_INT, float>);
+static_assert(!XmlTableDeclarable<XmlTableAnyRow, XML_FIELD_INT, std::int64_t>);
+static_assert(!XmlTableDeclarable<XmlTableAnyRow, XML_FIELD_FLOAT, double>);
+static_assert(!XmlTableDeclarable<XmlTableAnyRow, XML_FIELD_BOOL, std::int32_t>);
+static_assert(!XmlTableDeclarable<XmlTableAnyRow, XML_FIELD_VECTOR4, float>);
+static_assert(!XmlTableDeclarable<XmlTableAnyRow, static_cast<vantor::VNXMLFieldKind>(0), bool>);
+
+// Over-long texts: a string column keeps the whole text; a char[N] column keeps the first N - 1
+// bytes and a terminator. Guard bytes around each field show nothing else is written.
+struct XmlTextRow {
+    unsigned char guard0[4] = {0xA5, 0xA5, 0xA5, 0xA5};
+    char name[8] = {'Z', 'Z', 'Z', 'Z', 'Z', 'Z', 'Z', 'Z'};
+    unsigned char guard1[4] = {0xA5, 0xA5, 0xA5, 0xA5};
+    char flag[1] = {'Z'};
+    unsigned char guard2[7] = {0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5};
+    std::string note = "unset";
+    unsigned char guard3[4] = {0xA5, 0xA5, 0xA5, 0xA5};
+};
+
+TEST_F(XmlTableTest, OverLongTextsStayInsideTheirFields) {
+    const std::string longText(5000, 'L');
+    struct Case {
+        const char* what;
+        XmlRow cells;
+        std::string name;  // all 8 bytes of the array
+        std::string note;
+    } cases[] = {
+        {"absent", {{"other", "1"}}, std::string(8, '\0'), ""},
+        {"empty", {{"name", ""}, {"flag", ""}, {"note", ""}}, std::string(8, '\0'), ""},
+        {"short",
+         {{"name", "abc"}, {"flag", "x"}, {"note", "n"}},
+         std::string("abc\0\0\0\0\0", 8),
+         "n"},
+        {"N - 1 bytes", {{"name", "1234567"}}, std::string("1234567\0", 8), ""},
+        {"N bytes", {{"name", "12345678"}}, std::string("1234567\0", 8), ""},
+        {"far over",
+         {{"name", longText}, {"flag", longText}, {"note", longText}},
+         std::string("LLLLLLL\0", 8),
+         longText},
     };
-    vantor::VNXMLTableReader<Strings> strings;
-    strings.fields.add(vantor::XML_FIELD_STRING, 1, "s");  // not where a string can be
-    strings.fields.add(vantor::XML_FIELD_STRING, offsetof(Strings, s), "s");
-    std::vector<Strings> rows;
-    ASSERT_TRUE(strings.parse(text.data(), text.size(), rows));
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].s, "text");
+    std::vector<XmlRow> rows;
+    for (const Case& c : cases) rows.push_back(c.cells);
+    z64test::writeCodedFile(folder, "texts.xml", z64test::xmlTableText(rows));
+
+    vantor::VNXMLTableReader<XmlTextRow> reader;
+    reader.fields.add<vantor::XML_FIELD_TEXT>(&XmlTextRow::name, "name");
+    reader.fields.add<vantor::XML_FIELD_TEXT>(&XmlTextRow::flag, "flag");
+    reader.fields.add<vantor::XML_FIELD_STRING>(&XmlTextRow::note, "note");
+    std::vector<XmlTextRow> out;
+    ASSERT_TRUE(reader.load("texts.xml", out, 0x40000));
+    ASSERT_EQ(out.size(), std::size(cases));
+    const XmlTextRow fresh;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const XmlTextRow& row = out[i];
+        EXPECT_EQ(std::string(row.name, sizeof row.name), cases[i].name);
+        EXPECT_EQ(row.flag[0], '\0');
+        EXPECT_EQ(row.note, cases[i].note);
+        EXPECT_EQ(std::memcmp(row.guard0, fresh.guard0, sizeof row.guard0), 0);
+        EXPECT_EQ(std::memcmp(row.guard1, fresh.guard1, sizeof row.guard1), 0);
+        EXPECT_EQ(std::memcmp(row.guard2, fresh.guard2, sizeof row.guard2), 0);
+        EXPECT_EQ(std::memcmp(row.guard3, fresh.guard3, sizeof row.guard3), 0);
+    }
 }
 
 }  // namespace
