@@ -1,15 +1,17 @@
 // Fuzz target of the zlib chunk stream: the bytes after a control byte are read as a chunk
 // stream in pieces and skips the control byte chooses, and small inputs make a round trip
-// through the writer.
+// through stored-block chunks (deflate per input would cost more than the reading).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz_decode.h"
 #include "system/files/zlib_chunk_stream.h"
 #include "system/mgfx/system.h"
 #include "testing/chunk_stream_writer.h"
 #include "testing/fuzz_support.h"
+#include "testing/stored_zlib.h"
 
 namespace {
 
@@ -24,9 +26,7 @@ using z64test::fuzzCheck;
 // A graphics system for the worker threads, and one stream per worker count.
 struct Setup {
     z64test::BareSystem system;  // first in, last out
-    Setup() {
-        fuzzCheck(streams[0].open(4096, 1, nullptr) && streams[1].open(4096, 3, nullptr));
-    }
+    Setup() { fuzzCheck(streams[0].open(4096, 1, nullptr) && streams[1].open(4096, 3, nullptr)); }
     mgfx::CZlibDecompressInputStream streams[2];
 };
 
@@ -38,10 +38,15 @@ Bytes readAll(mgfx::CZlibDecompressInputStream& stream) {
     return out;
 }
 
+Setup& sharedSetup() {
+    static Setup setup;
+    return setup;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Setup setup;
+    Setup& setup = sharedSetup();
     if (size < 1 || size > kMaxInput) return 0;
     const std::uint8_t control = data[0];
     const std::uint32_t chunkSize = kChunkSizes[control & 3];
@@ -76,11 +81,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (size <= kMaxRoundTrip) {
         const Bytes input(data, data + size);
-        const Bytes file = z64test::chunkStream(input, chunkSize);
+        // At most a few chunks: each one is a hand-over to a worker thread.
+        std::uint32_t tripChunk = chunkSize;
+        while (size / tripChunk > 8 && tripChunk < kChunkSizes[3])
+            tripChunk = std::min(tripChunk * 4, kChunkSizes[3]);
+        const Bytes file = z64test::storedChunkStream(input, tripChunk);
         source.setBuffer(file.data(), 0, static_cast<std::uint32_t>(file.size()));
-        fuzzCheck(stream.attach(&source, chunkSize));
+        fuzzCheck(stream.attach(&source, tripChunk));
         fuzzCheck(readAll(stream) == input && !stream.failed());
         stream.close();
     }
     return 0;
+}
+
+// The stream behind the control byte, inflated with the chunk size and workers it chooses.
+bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size, Bytes& out) {
+    Setup& setup = sharedSetup();
+    if (size < 1 || size > kMaxInput) return false;
+    const std::uint32_t chunkSize = kChunkSizes[data[0] & 3];
+    mgfx::CZlibDecompressInputStream& stream = setup.streams[(data[0] >> 2) & 1];
+    mgfx::CByteArrayInputStream source;
+    source.setBuffer(data + 1, 0, static_cast<std::uint32_t>(size - 1));
+    if (!stream.attach(&source, chunkSize)) return false;
+    out = readAll(stream);
+    const bool ok = !stream.failed();
+    stream.close();
+    return ok;
 }

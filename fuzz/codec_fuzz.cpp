@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz_decode.h"
 #include "system/data/codec.h"
 #include "testing/codec_writer.h"
 #include "testing/fuzz_support.h"
@@ -16,7 +17,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kMaxInput = 1 << 16;
-constexpr std::size_t kMaxRoundTrip = 4096;
+constexpr std::size_t kMaxRoundTrip = 1024;  // the writer scans its whole window per byte
 
 using z64test::fuzzCheck;
 
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint8_t base : {0, 1}) {
         buffer = load(data, n, roomy);
         fuzzCheck(vantor::gammaDecode(buffer.data(), n, roomy, base) <=
-              static_cast<std::int32_t>(roomy));
+                  static_cast<std::int32_t>(roomy));
     }
     buffer = load(data, n, n);
     fuzzCheck(vantor::rankDecode(buffer.data(), n) <= static_cast<std::int32_t>(n));
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         buffer = load(file.data(), static_cast<std::uint32_t>(file.size()), n + 64);
         std::uint32_t decoded = 0;
         fuzzCheck(vantor::decodeCodedData(buffer.data(), static_cast<std::uint32_t>(file.size()),
-                                      static_cast<std::uint32_t>(buffer.size()), &decoded));
+                                          static_cast<std::uint32_t>(buffer.size()), &decoded));
         fuzzCheck(decoded == n && std::equal(input.begin(), input.end(), buffer.begin()));
         // A system image with room for the worst case round-trips; a tight one may be refused,
         // untouched.
@@ -102,4 +103,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     return 0;
+}
+
+// A coded data file, else a system data image (headerless, its whole size).
+bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size, Bytes& out) {
+    // The default heap is the one the fuzz entry point registered (it runs first).
+    if (size > kMaxInput) return false;
+    const auto n = static_cast<std::uint32_t>(size);
+    out = load(data, n, 8 * n + 1024);
+    std::uint32_t decoded = 0;
+    if (vantor::decodeCodedData(out.data(), n, static_cast<std::uint32_t>(out.size()), &decoded)) {
+        out.resize(decoded);
+        return true;
+    }
+    out = load(data, n, n);
+    return vantor::codeSystemData(out.data(), n, 0);
 }

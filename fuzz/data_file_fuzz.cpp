@@ -1,14 +1,14 @@
-// Fuzz target of DataFileStream's reader: the bytes are loaded as a data file from a real file
-// and read with operations the data itself chooses (as a cache reader follows its own counts);
-// small inputs make a round trip through the stream's writer.
+// Fuzz target of DataFileStream's reader: the bytes are loaded as a data file from memory and
+// read with operations the data itself chooses (as a cache reader follows its own counts); a
+// share of the small inputs make a round trip through the stream's writer and a real file.
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "fuzz_decode.h"
 #include "system/files/data_file_stream.h"
 #include "system/mgfx/system.h"
 #include "testing/engine_heaps.h"
@@ -36,20 +36,13 @@ struct Setup {
     z64test::ScopedEngineHeaps* heaps = new z64test::ScopedEngineHeaps(4u << 20);
 };
 
-void writeHost(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Setup setup;
     if (size > kMaxInput) return 0;
-    writeHost(setup.root->folder() / "input.dat", data, size);
-
     DataFileStream in;
-    in.loadFile("ROOT:input.dat");
+    in.loadBytes(data, static_cast<std::uint32_t>(size));
     fuzzCheck(in.loadedSize() == size);
     Bytes buffer;
     while (!in.failed()) {
@@ -84,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzCheck(in.readU32() == 0 && in.readString().empty() && in.readPosition() == stopped);
     in.finish();
 
-    if (size <= kMaxRoundTrip) {
+    // The round trip goes through a real file (written and synced): one input size in 64.
+    if (size <= kMaxRoundTrip && size % 64 == 0) {
         std::string ascii;
         for (std::size_t i = 0; i < size && i < 200; ++i) {
             ascii += static_cast<char>(0x20 + data[i] % 0x5F);
@@ -108,4 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzCheck(!back.failed() && back.readPosition() == back.loadedSize());
     }
     return 0;
+}
+
+// Its corpus keeps no valid/ folder: a data file has no payload of its own to compare.
+bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
+    return false;
 }

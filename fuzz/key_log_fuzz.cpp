@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/input/standard_devices.h"
+#include "fuzz_decode.h"
 #include "system/mgfx/streams.h"
 #include "testing/fuzz_support.h"
 
@@ -44,4 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzCheck(records == size / 16);
     setup.player.attach(nullptr);
     return 0;
+}
+
+// Its corpus keeps no valid/ folder: a key log has no payload of its own to compare.
+bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
+    return false;
 }

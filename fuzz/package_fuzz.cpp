@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz_decode.h"
 #include "system/files/package_file.h"
 #include "system/mgfx/system.h"
 #include "testing/codec_writer.h"
 #include "testing/fuzz_support.h"
 #include "testing/package_writer.h"
+#include "testing/stored_zlib.h"
 
 namespace {
 
@@ -31,10 +33,15 @@ std::uint64_t totalSize(const std::vector<mgfx::S_PACKAGE_ITEM>& items) {
     return total;
 }
 
+Setup& sharedSetup() {
+    static Setup setup;
+    return setup;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Setup setup;
+    sharedSetup();  // the inflating thread runs from here on
     static z64test::ScopedDefaultHeap heap(8u << 20);
     if (size > kMaxInput) return 0;
     const auto length = static_cast<std::uint32_t>(size);
@@ -46,7 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
         fuzzCheck(items.empty());
     mgfx::releasePackageItems(items);
-    if (reader.parsePackage(data, length, true, items)) {
+    // A compressed parse starts an inflating thread: only bytes whose first chunk length fits
+    // them get one (the others are refused at that word).
+    const std::uint32_t firstChunk =
+        size >= 4 ? std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 |
+                        std::uint32_t{data[2]} << 16 | std::uint32_t{data[3]} << 24
+                  : 0;
+    const bool plausible = firstChunk != 0 && firstChunk <= length - 4;
+    if (plausible && reader.parsePackage(data, length, true, items)) {
         fuzzCheck(totalSize(items) <= static_cast<std::uint64_t>(length) * 48);
     } else {
         fuzzCheck(items.empty());
@@ -65,9 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!piece.empty()) expected.push_back(piece);
             at += n;
         }
+        // The compressed form (an inflating thread each) for one input size in four.
         for (bool compressed : {false, true}) {
+            if (compressed && size % 4 != 0) continue;
             const Bytes image = z64test::packageImage(entries);
-            const Bytes file = compressed ? z64test::compressedPackage(entries) : image;
+            const Bytes file = compressed ? z64test::storedChunkStream(image, 16384) : image;
             const bool parsed = reader.parsePackage(
                 file.data(), static_cast<std::uint32_t>(file.size()), compressed, items);
             // An image that inflates to more than 48 times its compressed size is cut short.
@@ -84,4 +100,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     return 0;
+}
+
+// The entries' data back to back, of a plain package, else of a compressed one.
+bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size, Bytes& out) {
+    sharedSetup();  // the inflating thread runs from here on
+    // The default heap is the one the fuzz entry point registered (it runs first).
+    if (size > kMaxInput) return false;
+    mgfx::CPackageFile reader;
+    std::vector<mgfx::S_PACKAGE_ITEM> items;
+    for (bool compressed : {false, true}) {
+        if (!reader.parsePackage(data, static_cast<std::uint32_t>(size), compressed, items))
+            continue;
+        out.clear();
+        for (const auto& item : items) out.insert(out.end(), item.data, item.data + item.size);
+        mgfx::releasePackageItems(items);
+        return true;
+    }
+    return false;
 }

@@ -1,6 +1,6 @@
-// Fuzz target of the pak archive: the bytes open as a whole block in memory and as a file read
-// entry by entry; both modes must accept the same directory, keep every entry inside the block
-// and answer the same bytes.
+// Fuzz target of the pak archive: the bytes open as a whole block in memory and (for accepted
+// directories and a sample of refused ones) as a file read entry by entry; both modes must
+// accept the same directory, keep every entry inside the block and answer the same bytes.
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_decode.h"
 #include "system/files/engine_files.h"
 #include "system/files/pak_archive.h"
 #include "system/mgfx/system.h"
@@ -60,10 +61,15 @@ std::string lookupPath(const std::string& name) {
     return "ROOT:" + (name.empty() || name[0] != '\\' ? name : name.substr(1));
 }
 
+Setup& sharedSetup() {
+    static Setup setup;
+    return setup;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Setup setup;
+    Setup& setup = sharedSetup();
     if (size > kMaxInput) return 0;
     mgfx::IMemoryAllocator& blockHeap = setup.heaps->defaultHeap();
     mgfx::IMemoryAllocator& mainHeap = setup.heaps->main();
@@ -75,6 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vantor::VNPakArchive memory;
     const bool memoryOpen = memory.openBlock(block, static_cast<std::uint32_t>(size), &blockHeap);
 
+    fuzzCheck(memory.isOpen() == memoryOpen);
+    // The file-backed reading goes through the file device's thread: it checks every directory
+    // the block accepts, and one in eight of those it refuses (chosen by the bytes).
+    std::uint32_t pick = static_cast<std::uint32_t>(size);
+    for (std::size_t i = 0; i < size && i < 64; ++i) pick = pick * 31 + data[i];
+    if (!memoryOpen && pick % 8 != 0) return 0;
     {
         std::ofstream out(setup.folder / "in.pak", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -82,7 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vantor::VNPakArchive streamed;
     const bool streamedOpen = streamed.open(1, "ROOT:in.pak");
     fuzzCheck(memoryOpen == streamedOpen);
-    fuzzCheck(memory.isOpen() == memoryOpen);
     if (!memoryOpen) return 0;
     fuzzCheck(memory.entryCount() == streamed.entryCount());
 
@@ -112,4 +123,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         mainHeap.free(copy);
     }
     return 0;
+}
+
+// An archive opened in memory: its listed names in order, each with a line feed and its data.
+bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
+                              std::vector<std::uint8_t>& out) {
+    Setup& setup = sharedSetup();
+    if (size == 0 || size > kMaxInput) return false;
+    mgfx::IMemoryAllocator& blockHeap = setup.heaps->defaultHeap();
+    auto* block = static_cast<std::uint8_t*>(blockHeap.allocate(size, nullptr));
+    if (block == nullptr) return false;
+    std::memcpy(block, data, size);
+    vantor::VNPakArchive archive;
+    if (!archive.openBlock(block, static_cast<std::uint32_t>(size), &blockHeap)) return false;
+    std::vector<std::string> names;
+    archive.findMatching("ROOT:", names);
+    std::sort(names.begin(), names.end());
+    out.clear();
+    for (const std::string& name : names) {
+        std::uint32_t entrySize = 0;
+        const auto* bytes =
+            static_cast<const std::uint8_t*>(archive.read(lookupPath(name).c_str(), &entrySize));
+        if (bytes == nullptr) return false;
+        out.insert(out.end(), name.begin(), name.end());
+        out.push_back('\n');
+        out.insert(out.end(), bytes, bytes + entrySize);
+    }
+    return true;
 }

@@ -1,5 +1,7 @@
-// Replays a saved corpus through a fuzz target in the normal build: every file of each folder
-// given on the command line is fed to the target once.
+// Replays a saved corpus through a fuzz target in the normal build. Every file of a folder given
+// on the command line is fed to the target once and must not crash it; the files of its valid/
+// subfolder must also decode, through the target's decode entry point, to the bytes recorded
+// beside them as <input>.expected.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -9,26 +11,79 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_decode.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+bool readFile(const fs::path& path, Bytes& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+std::vector<fs::path> filesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool isExpectation(const fs::path& path) { return path.extension() == ".expected"; }
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    std::vector<std::filesystem::path> inputs;
+    std::vector<fs::path> inputs;
+    std::vector<fs::path> valid;
     for (int i = 1; i < argc; ++i) {
         std::error_code error;
-        if (std::filesystem::is_directory(argv[i], error)) {
-            for (const auto& entry : std::filesystem::directory_iterator(argv[i]))
-                if (entry.is_regular_file()) inputs.push_back(entry.path());
-        } else {
+        if (!fs::is_directory(argv[i], error)) {
             inputs.emplace_back(argv[i]);
+            continue;
         }
+        for (const fs::path& path : filesIn(argv[i])) inputs.push_back(path);
+        for (const fs::path& path : filesIn(fs::path(argv[i]) / "valid"))
+            if (!isExpectation(path)) valid.push_back(path);
     }
-    std::sort(inputs.begin(), inputs.end());
-    for (const auto& path : inputs) {
-        std::ifstream in(path, std::ios::binary);
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
+    int failures = 0;
+    Bytes bytes;
+    for (const fs::path& path : inputs) {
+        if (!readFile(path, bytes)) {
+            std::printf("cannot read %s\n", path.c_str());
+            ++failures;
+            continue;
+        }
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
     }
-    std::printf("replayed %zu inputs\n", inputs.size());
-    return inputs.empty() ? 1 : 0;
+    for (const fs::path& path : valid) {
+        Bytes expected;
+        fs::path expectation = path;
+        expectation += ".expected";
+        if (!readFile(path, bytes) || !readFile(expectation, expected)) {
+            std::printf("%s: input or its .expected cannot be read\n", path.c_str());
+            ++failures;
+            continue;
+        }
+        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+        Bytes decoded;
+        if (!z64fuzz::decodeForReplay(bytes.data(), bytes.size(), decoded)) {
+            std::printf("%s: does not decode\n", path.c_str());
+            ++failures;
+        } else if (decoded != expected) {
+            std::printf("%s: decodes to %zu bytes that differ from the %zu expected\n",
+                        path.c_str(), decoded.size(), expected.size());
+            ++failures;
+        }
+    }
+    std::printf("replayed %zu inputs, %zu of them valid, %d failures\n",
+                inputs.size() + valid.size(), valid.size(), failures);
+    return inputs.empty() && valid.empty() ? 1 : (failures != 0 ? 1 : 0);
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz_decode.h"
 #include "system/files/resource_archive.h"
 #include "system/files/zlib_chunk_stream.h"
 #include "system/mgfx/system.h"
@@ -22,9 +23,7 @@ using z64test::fuzzCheck;
 // A graphics system for the inflating worker, and the stream opened as the loader opens it.
 struct Setup {
     z64test::BareSystem system;  // first in, last out
-    Setup() {
-        fuzzCheck(inflater.open(vantor::kResourceMaxChunkBytes, 1, nullptr));
-    }
+    Setup() { fuzzCheck(inflater.open(vantor::kResourceMaxChunkBytes, 1, nullptr)); }
     mgfx::CZlibDecompressInputStream inflater;
 };
 
@@ -109,4 +108,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         setup.inflater.close();
     }
     return 0;
+}
+
+// A stored archive: each entry's name and a line feed, then the data area.
+bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size, Bytes& out) {
+    if (size == 0 || size > kMaxInput) return false;
+    mgfx::CByteArrayInputStream source;
+    source.setBuffer(data, 0, static_cast<std::uint32_t>(size));
+    vantor::VNResourceArchiveState state;
+    if (!vantor::readResourceArchive(source, size, state)) return false;
+    out.clear();
+    for (const auto& entry : state.entries) {
+        const std::string_view name = vantor::resourceEntryName(entry);
+        out.insert(out.end(), name.begin(), name.end());
+        out.push_back('\n');
+    }
+    const std::uint64_t begin =
+        std::uint64_t{state.header.payloadOffset} + state.header.payloadOffset2;
+    if (begin + state.header.payloadSize > size) return false;
+    out.insert(out.end(), data + begin, data + begin + state.header.payloadSize);
+    return true;
 }

@@ -1,14 +1,15 @@
 // Fuzz target of the settings-file reader: any bytes as "Z64Config.ini" read back the four keys
 // without harm, and a key written into that file then reads back as written.
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
+#include "fuzz_decode.h"
 #include "platform/win32/win32.h"
 #include "testing/fuzz_support.h"
 #include "testing/mounted_folder.h"
@@ -55,4 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                                 setup.file.c_str())) == value);
     }
     return 0;
+}
+
+// Its corpus keeps no valid/ folder: a settings file has no payload of its own to compare.
+bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
+    return false;
 }

@@ -1,6 +1,6 @@
 // Fuzz target of the XML table reader: the bytes are parsed from memory as a table into records
-// of every column kind, and into a record too small for some of its columns. Coded files reach
-// the same reader only after the codec's decode, which the codec target covers.
+// of every column kind, and into small char arrays between guard bytes. Coded files reach the
+// same reader only after the codec's decode, which the codec target covers.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_decode.h"
 #include "system/data/xml_document.h"
 #include "system/data/xml_table.h"
 #include "testing/fuzz_support.h"
@@ -28,22 +29,27 @@ struct Row {
     std::string text;
 };
 
+constexpr unsigned char kGuard = 0xA5;
+
 struct Tight {
     std::int32_t a;
-    std::int32_t b;
+    char one[1];
+    unsigned char guard1[3] = {kGuard, kGuard, kGuard};
+    char four[4];
+    unsigned char guard2[4] = {kGuard, kGuard, kGuard, kGuard};
 };
 
 vantor::VNXMLTableReader<Row>& rowReader() {
     static vantor::VNXMLTableReader<Row> reader = [] {
         vantor::VNXMLTableReader<Row> r;
-        r.fields.add(vantor::XML_FIELD_BOOL, offsetof(Row, flag), "flag");
-        r.fields.add(vantor::XML_FIELD_INT, offsetof(Row, a), "a");
-        r.fields.add(vantor::XML_FIELD_INT_OR_MINUS_ONE, offsetof(Row, b), "b");
-        r.fields.add(vantor::XML_FIELD_FLOAT, offsetof(Row, f), "f");
-        r.fields.add(vantor::XML_FIELD_FLOAT_OR_MAX, offsetof(Row, g), "g");
-        r.fields.add(vantor::XML_FIELD_VECTOR3, offsetof(Row, v3), "v3");
-        r.fields.add(vantor::XML_FIELD_VECTOR4, offsetof(Row, v4), "v4");
-        r.fields.add(vantor::XML_FIELD_STRING, offsetof(Row, text), "s");
+        r.fields.add<vantor::XML_FIELD_BOOL>(&Row::flag, "flag");
+        r.fields.add<vantor::XML_FIELD_INT>(&Row::a, "a");
+        r.fields.add<vantor::XML_FIELD_INT_OR_MINUS_ONE>(&Row::b, "b");
+        r.fields.add<vantor::XML_FIELD_FLOAT>(&Row::f, "f");
+        r.fields.add<vantor::XML_FIELD_FLOAT_OR_MAX>(&Row::g, "g");
+        r.fields.add<vantor::XML_FIELD_VECTOR3>(&Row::v3, "v3");
+        r.fields.add<vantor::XML_FIELD_VECTOR4>(&Row::v4, "v4");
+        r.fields.add<vantor::XML_FIELD_STRING>(&Row::text, "s");
         r.converter = [](Row& row) { fuzzCheck(row.text.size() < kMaxInput); };
         return r;
     }();
@@ -53,10 +59,16 @@ vantor::VNXMLTableReader<Row>& rowReader() {
 vantor::VNXMLTableReader<Tight>& tightReader() {
     static vantor::VNXMLTableReader<Tight> reader = [] {
         vantor::VNXMLTableReader<Tight> r;
-        r.fields.add(vantor::XML_FIELD_VECTOR4, 0, "v4");
-        r.fields.add(vantor::XML_FIELD_STRING, 0, "s");
-        r.fields.add(vantor::XML_FIELD_INT, 4, "a");
-        r.fields.add(vantor::XML_FIELD_INT, 8, "b");
+        r.fields.add<vantor::XML_FIELD_INT>(&Tight::a, "a");
+        r.fields.add<vantor::XML_FIELD_TEXT>(&Tight::one, "s");
+        r.fields.add<vantor::XML_FIELD_TEXT>(&Tight::four, "s");
+        r.fields.add<vantor::XML_FIELD_TEXT>(&Tight::four, "b");
+        r.converter = [](Tight& row) {
+            fuzzCheck(row.one[0] == '\0');
+            fuzzCheck(row.four[3] == '\0');
+            for (unsigned char g : row.guard1) fuzzCheck(g == kGuard);
+            for (unsigned char g : row.guard2) fuzzCheck(g == kGuard);
+        };
         return r;
     }();
     return reader;
@@ -82,4 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vantor::VNXMLDocument document;
     fuzzCheck((document.parse(text, size) == vantor::XML_ID_SUCCESS) == parsed);
     return 0;
+}
+
+// Its corpus keeps no valid/ folder: an XML table has no payload of its own to compare.
+bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
+    return false;
 }

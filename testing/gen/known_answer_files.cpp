@@ -1,0 +1,280 @@
+// Writes the known-answer files that pin the game's binary formats: a coded data file, a system
+// data image, a pak, a resource archive and a chunk stream, each beside its expected payload.
+// The scramble envelope is written here on its own, not with the codec's sealing code, so that a
+// change to the codec's keys or layout shows up as a failing known-answer test.
+// Usage: z64_known_answer_files <data testdata folder> <files testdata folder> [<fuzz corpus>]
+// With a fuzz corpus folder, valid inputs and their payloads go to <corpus>/<target>/valid/.
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testing/chunk_stream_writer.h"
+#include "testing/codec_writer.h"
+#include "testing/package_writer.h"
+#include "testing/pak_writer.h"
+#include "testing/resource_archive_writer.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void putBig(Bytes& out, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+}
+
+std::uint32_t getBig(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// One block: each byte rotated left and XORed by an LCG from the key, then the block reversed.
+void scrambleBlock(std::uint8_t* p, std::size_t n, std::uint32_t key) {
+    std::uint32_t x = key;
+    for (std::size_t i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        const unsigned r = x >> 16 & 7u;
+        const auto rotated = static_cast<std::uint8_t>(p[i] << r | p[i] >> ((8 - r) & 7));
+        p[i] = static_cast<std::uint8_t>(rotated ^ x >> 24);
+    }
+    std::reverse(p, p + n);
+}
+
+void scrambleBlocks(std::uint8_t* p, std::size_t n, bool headered, bool fromEnd,
+                    std::uint32_t key) {
+    if (headered) {
+        const std::size_t size = std::min<std::size_t>(n, 2048);
+        scrambleBlock(fromEnd ? p + n - size : p, size, key);
+        return;
+    }
+    for (std::size_t at = 0; at < n; at += 2048)
+        scrambleBlock(p + at, std::min<std::size_t>(2048, n - at), key);
+}
+
+// Seals the payload at the start of body (body.size() is the body length).
+void seal(Bytes& body, std::size_t payload, std::uint32_t seed, bool headered) {
+    std::uint8_t* p = body.data();
+    scrambleBlocks(p, payload, headered, false, 0x2C6B8D41u);
+    std::uint32_t checkA = 0x3C6EF372u ^ static_cast<std::uint32_t>(payload);
+    std::uint32_t checkB = 0xA54FF53Au;
+    for (std::size_t i = 0; i < payload; i += 4) {
+        std::uint8_t w[4] = {};
+        for (std::size_t k = 0; k < 4 && i + k < payload; ++k) w[k] = p[i + k];
+        checkA += getBig(w);
+        checkB = std::rotl((checkB ^ getBig(w)) * 0x01000193u, 7);
+    }
+    std::uint32_t a = seed ^ 0x9E3779B9u;
+    std::uint32_t b = std::rotl(seed, 16) * 0x2545F491u ^ 0x85EBCA6Bu;
+    for (std::size_t i = 0; i < payload; ++i) {
+        a = a * 1664525u + 1013904223u;
+        b = b * 22695477u + 1u;
+        p[i] ^= static_cast<std::uint8_t>(a >> 24 ^ b >> 16);
+    }
+    p[payload] = 0xFF;
+    std::fill(body.begin() + static_cast<std::ptrdiff_t>(payload) + 1, body.end() - 12, 0);
+    const std::size_t n = body.size();
+    putBig(body, n - 12, checkA);
+    putBig(body, n - 8, checkB);
+    putBig(body, n - 4, seed);
+    std::uint32_t x = 0x7F4A7C15u;
+    for (std::size_t i = 0; i + 1 < n; i += 2) {
+        x = x * 214013u + 2531011u;
+        const auto word = static_cast<std::uint16_t>((p[i] << 8 | p[i + 1]) + (x >> 16));
+        p[i] = static_cast<std::uint8_t>(word >> 8);
+        p[i + 1] = static_cast<std::uint8_t>(word);
+    }
+    scrambleBlocks(p, n, headered, true, 0x5A17C3E9u);
+}
+
+std::size_t round16(std::size_t n) { return (n + 15) & ~std::size_t{15}; }
+
+// Version-2 header, then the LZ container sealed in a body of round16 + 16 bytes.
+Bytes codedFile(const Bytes& data, std::uint32_t seed) {
+    Bytes body = z64test::lzCompress(data);
+    const std::size_t payload = body.size();
+    body.resize(round16(payload) + 16);
+    seal(body, payload, seed, true);
+    Bytes out(16, 0);
+    putBig(out, 0, 2);
+    putBig(out, 4, static_cast<std::uint32_t>(data.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// A headerless image of 'length' bytes: the gamma-coded (base 0) rank block of the data.
+Bytes systemImage(const Bytes& data, std::size_t length, std::uint32_t seed) {
+    std::size_t used = data.size();
+    while (used > 0 && data[used - 1] == 0) --used;
+    const Bytes ranked = z64test::rankBlock(std::span(data).first(used));
+    Bytes image = z64test::gammaBlock(ranked, 0);
+    const std::size_t payload = image.size();
+    if (round16(payload) + 16 > length) return {};
+    image.resize(length, 0);
+    seal(image, payload, seed, false);
+    if (getBig(image.data()) == 1 || getBig(image.data()) == 2)
+        return {};  // would read as a header
+    return image;
+}
+
+bool save(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    std::printf("%s: %zu bytes\n", path.string().c_str(), bytes.size());
+    return static_cast<bool>(out);
+}
+
+Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+bool saveValid(const std::filesystem::path& corpus, const char* target, const std::string& name,
+               const Bytes& input, const Bytes& payload) {
+    const std::filesystem::path folder = corpus / target / "valid";
+    std::filesystem::create_directories(folder);
+    return save(folder / name, input) && save(folder / (name + ".expected"), payload);
+}
+
+Bytes nameLines(std::vector<std::pair<std::string, Bytes>> entries, bool sorted) {
+    if (sorted) std::sort(entries.begin(), entries.end());
+    Bytes out;
+    for (const auto& [name, data] : entries) {
+        out.insert(out.end(), name.begin(), name.end());
+        out.push_back('\n');
+        if (sorted) out.insert(out.end(), data.begin(), data.end());
+    }
+    if (!sorted)
+        for (const auto& entry : entries)
+            out.insert(out.end(), entry.second.begin(), entry.second.end());
+    return out;
+}
+
+// Valid inputs of the fuzz targets, each with the payload its decode entry point must answer.
+bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
+                      const Bytes& system) {
+    bool ok = true;
+    ok &= saveValid(corpus, "codec", "coded_v2_table", codedFile(table, 0x0BADF00Du), table);
+    const Bytes small = textBytes("<Table><Row a=\"1\"/></Table>");
+    ok &= saveValid(corpus, "codec", "coded_v2_small", codedFile(small, 99), small);
+    const Bytes image = systemImage(system, 1024, 0x0DDBA11u);
+    Bytes systemPayload = system;
+    systemPayload.resize(1024, 0);
+    ok &= !image.empty() && saveValid(corpus, "codec", "system_1024", image, systemPayload);
+
+    // Control byte: chunk size index in bits 0-1, three workers with bit 2.
+    const Bytes data3000 = z64test::patternBytes(3000, 9);
+    Bytes input{6};
+    const Bytes stream1024 = z64test::chunkStream(data3000, 1024);
+    input.insert(input.end(), stream1024.begin(), stream1024.end());
+    ok &= saveValid(corpus, "chunk_stream", "chunks_1024_three_workers", input, data3000);
+    const Bytes data100 = z64test::patternBytes(100, 4);
+    input = {0};
+    const Bytes stream16 = z64test::chunkStream(data100, 16);
+    input.insert(input.end(), stream16.begin(), stream16.end());
+    ok &= saveValid(corpus, "chunk_stream", "chunks_16_one_worker", input, data100);
+
+    const std::vector<z64test::PackageEntry> package = {
+        {"first", z64test::patternBytes(120, 21), 1},
+        {"empty", {}, 2},
+        {"third", textBytes("third entry"), 3},
+    };
+    Bytes packagePayload;
+    for (const auto& entry : package)
+        packagePayload.insert(packagePayload.end(), entry.data.begin(), entry.data.end());
+    ok &=
+        saveValid(corpus, "package", "plain_three", z64test::packageImage(package), packagePayload);
+    ok &= saveValid(corpus, "package", "compressed_three", z64test::compressedPackage(package),
+                    packagePayload);
+
+    const std::vector<z64test::PakEntry> pak = {
+        {"\\b.bin", z64test::patternBytes(90, 31), z64test::pakKey(5)},
+        {"\\a\\c.txt", textBytes("pak text"), z64test::pakKey(6)},
+    };
+    std::vector<std::pair<std::string, Bytes>> pakNames;
+    for (const auto& entry : pak) pakNames.emplace_back(entry.name, entry.data);
+    ok &= saveValid(corpus, "pak", "combined_two", z64test::pakFile(pak, true),
+                    nameLines(pakNames, true));
+    ok &= saveValid(corpus, "pak", "plain_two", z64test::pakFile(pak, false),
+                    nameLines(pakNames, true));
+
+    const std::vector<z64test::ResourceItem> items = {
+        {"tex/a.dds", z64test::patternBytes(64, 41), 1},
+        {"none", {}, 2},
+        {"b", textBytes("bee"), 3},
+    };
+    std::vector<std::pair<std::string, Bytes>> itemNames;
+    for (const auto& item : items) itemNames.emplace_back(item.name, item.data);
+    ok &= saveValid(corpus, "resource_archive", "v1_three", z64test::resourceArchive(items, 1, 0),
+                    nameLines(itemNames, false));
+    ok &= saveValid(corpus, "resource_archive", "v0_three", z64test::resourceArchive(items, 0, 0),
+                    nameLines(itemNames, false));
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s <data testdata> <files testdata> [corpus]\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path dataDir = argv[1];
+    const std::filesystem::path filesDir = argv[2];
+    std::filesystem::create_directories(dataDir);
+    std::filesystem::create_directories(filesDir);
+    bool ok = true;
+
+    // Coded data file: a small table with repeats, so matches and literal runs both occur.
+    Bytes table = textBytes(
+        "<Table>\n"
+        "  <Row id=\"1\" name=\"Healing Salve\" price=\"120\" weight=\"3\"/>\n"
+        "  <Row id=\"2\" name=\"Healing Salve+\" price=\"240\" weight=\"3\"/>\n"
+        "  <Row id=\"3\" name=\"Antidote\" price=\"80\" weight=\"1\"/>\n"
+        "  <Row id=\"4\" name=\"Smoke Bomb\" price=\"95\" weight=\"2\"/>\n"
+        "</Table>\n");
+    const Bytes noise = z64test::patternBytes(700, 7);
+    table.insert(table.end(), noise.begin(), noise.end());
+    ok &= save(dataDir / "table.xml.e", codedFile(table, 0x00C0FFEEu));
+    ok &= save(dataDir / "table.xml.expected", table);
+
+    // System data image of 1024 bytes: mostly small values, zeros at the end.
+    Bytes system(600, 0);
+    for (std::size_t i = 0; i < 560; ++i)
+        system[i] = static_cast<std::uint8_t>((i * 7 + i / 13) % 23);
+    const Bytes image = systemImage(system, 1024, 0x12345678u);
+    ok &= !image.empty() && save(dataDir / "system_1024.dat", image);
+    Bytes systemPayload = system;
+    systemPayload.resize(1024, 0);
+    ok &= save(dataDir / "system_1024.expected", systemPayload);
+
+    // Pak with a combined (keyed) data area: two entries.
+    const z64test::PakEntry first{"\\data\\first.bin", z64test::patternBytes(300, 3),
+                                  z64test::pakKey(1)};
+    const z64test::PakEntry second{"\\data\\sub\\second.txt",
+                                   textBytes("second entry of the pak\n"), z64test::pakKey(2)};
+    ok &= save(filesDir / "two_entries.pak", z64test::pakFile({first, second}, true));
+    ok &= save(filesDir / "two_entries.pak.first.expected", first.data);
+    ok &= save(filesDir / "two_entries.pak.second.expected", second.data);
+
+    // Resource archive, version 1: three items, one absent.
+    const std::vector<z64test::ResourceItem> items = {
+        {"model/body.mdl", z64test::patternBytes(200, 11), 0x11},
+        {"absent.tex", {}, 0x22},
+        {"anim/walk.mot", textBytes("walk motion data"), 0x33},
+    };
+    const Bytes archive = z64test::resourceArchive(items, 1, 0);
+    ok &= save(filesDir / "three_items.vantor", archive);
+    Bytes dataArea;
+    for (const auto& item : items)
+        dataArea.insert(dataArea.end(), item.data.begin(), item.data.end());
+    ok &= save(filesDir / "three_items.vantor.expected", dataArea);
+
+    // Chunk stream of 256-byte chunks over 1000 bytes (four chunks).
+    const Bytes streamData = z64test::patternBytes(1000, 5);
+    ok &= save(filesDir / "chunks_256.zcs", z64test::chunkStream(streamData, 256));
+    ok &= save(filesDir / "chunks_256.expected", streamData);
+    if (argc == 4) ok &= writeValidCorpus(argv[3], table, system);
+    return ok ? 0 : 1;
+}
