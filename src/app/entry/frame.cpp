@@ -12,7 +12,6 @@
 #include "gfx/device/graphics_device.h"
 #include "save/store/store_api.h"
 #include "scene/task/task.h"
-#include "sound/system/sound_device.h"
 #include "sound/system/sound_system.h"
 #include "system/files/engine_files.h"
 #include "system/mgfx/system.h"
@@ -71,10 +70,7 @@ void drawFrame(VNFramework& framework, mgfx::CDX9GraphicsDevice* device) {
     framework.onPreDraw();
     if (device != nullptr) {
         framework.drawFrameContents();
-        // The device has no sound of its own yet: the frame updates entry 0 for it.
-        msnd::SoundDeviceEntry* sound = getSoundDeviceEntry(0);
-        if (sound != nullptr) sound->update(0);
-        device->presentWithSound(sound, 0);
+        device->presentWithSound(getSoundDeviceEntry(0), 0);
     }
     unlockRender();
     framework.frameDrawn.store(1);

@@ -15,6 +15,10 @@
 #include "gfx/device/device_resources.h"
 #include "system/mgfx/resource.h"
 
+namespace msnd {
+class SoundDeviceEntry;
+}
+
 namespace mgfx {
 
 class IMemoryAllocator;
@@ -136,9 +140,9 @@ public:
     void endScene();
     // Presents (or, when lost, tries to reset); answers the elapsed timer ticks.
     std::int64_t present(const S_DX9_GD_PRESENT_REGION* region);
-    // Updates the given sound device entry, then presents with the default region. No sound
-    // device entries exist yet: the entry is not touched.
-    std::int64_t presentWithSound(void* soundEntry, std::uint32_t flag);
+    // Updates the given sound device entry (none when null), then presents with the default
+    // region.
+    std::int64_t presentWithSound(msnd::SoundDeviceEntry* sound, std::uint32_t flag);
     void onFinalRelease() override;  // destroyDevice
 
     void setHeadUpDisplay(CHeadUpDisplay* hud);
