@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win32/win32_files_test_support.h"
+#include "testing/scoped_env.h"
 
 namespace win32 {
 namespace {
@@ -26,23 +27,13 @@ constexpr const char* kOutsideNames[] = {"\xF0\x9F\x98\x80", "\xC7\x85"};
 // The current directory and one environment variable, restored at the end of the scope.
 class HostNamesScope {
 public:
-    explicit HostNamesScope(const char* variable) : variable_(variable) {
-        if (const char* old = std::getenv(variable)) oldValue_ = old;
-    }
-    ~HostNamesScope() {
-        std::filesystem::current_path(oldDirectory_);
-        if (oldValue_) {
-            ::setenv(variable_, oldValue_->c_str(), 1);
-        } else {
-            ::unsetenv(variable_);
-        }
-    }
+    explicit HostNamesScope(const char* variable) : variable_(variable) {}
+    ~HostNamesScope() { std::filesystem::current_path(oldDirectory_); }
     HostNamesScope(const HostNamesScope&) = delete;
     HostNamesScope& operator=(const HostNamesScope&) = delete;
 
 private:
-    const char* variable_;
-    std::optional<std::string> oldValue_;
+    z64test::ScopedEnv variable_;
     std::filesystem::path oldDirectory_ = std::filesystem::current_path();
 };
 

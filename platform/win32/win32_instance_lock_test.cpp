@@ -17,33 +17,13 @@
 #include <vector>
 
 #include "platform/win32/win32.h"
+#include "testing/scoped_env.h"
 
 namespace win32 {
 namespace {
 
 std::string g_debugText;
 void captureDebug(const char* text) { g_debugText += text; }
-
-// An environment variable set for one test and put back after it.
-class ScopedEnv {
-public:
-    explicit ScopedEnv(const char* name) : m_name(name) {
-        if (const char* value = std::getenv(name)) m_saved = value;
-    }
-    ~ScopedEnv() {
-        if (m_saved) {
-            ::setenv(m_name, m_saved->c_str(), 1);
-        } else {
-            ::unsetenv(m_name);
-        }
-    }
-    void set(const std::string& value) const { ::setenv(m_name, value.c_str(), 1); }
-    void unset() const { ::unsetenv(m_name); }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_saved;
-};
 
 // A child process that holds the lock file until released or destroyed.
 class ChildHolder {
@@ -141,8 +121,8 @@ protected:
     }
 
     std::filesystem::path folder_;
-    ScopedEnv tmpdir_{"TMPDIR"};
-    ScopedEnv runtime_{"XDG_RUNTIME_DIR"};
+    z64test::ScopedEnv tmpdir_{"TMPDIR"};
+    z64test::ScopedEnv runtime_{"XDG_RUNTIME_DIR"};
 };
 
 TEST_F(InstanceLockTest, SecondMutexOfANameInOneProcessExists) {
