@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_pairs.h"
 #include "system/data/codec.h"
 #include "testing/codec_writer.h"
 
@@ -94,5 +95,4 @@ void zlibInflate(benchmark::State& state) {
 
 BENCHMARK(codecDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(zlibInflate)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+Z64_BENCH_PAIR("codec decode vs zlib inflate", "codecDecode", "zlibInflate");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_pairs.h"
 #include "system/fs/file_system.h"
 
 namespace {
@@ -95,7 +96,6 @@ void PlainPread(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileBytes));
 }
 BENCHMARK(PlainPread)->Unit(benchmark::kMillisecond)->UseRealTime();
+Z64_BENCH_PAIR("file service read vs pread", "FileSystemRead/real_time", "PlainPread/real_time");
 
 }  // namespace
-
-BENCHMARK_MAIN();

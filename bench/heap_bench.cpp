@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_pairs.h"
 #include "app/framework/framework.h"
 
 namespace {
@@ -79,7 +80,7 @@ void BM_Malloc(benchmark::State& state) {
 BENCHMARK(BM_EngineHeap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineHeapWithFills)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Malloc)->Unit(benchmark::kMillisecond);
+Z64_BENCH_PAIR("engine heap vs malloc", "BM_EngineHeap", "BM_Malloc");
+Z64_BENCH_PAIR("engine heap with fills vs malloc", "BM_EngineHeapWithFills", "BM_Malloc");
 
 }  // namespace
-
-BENCHMARK_MAIN();

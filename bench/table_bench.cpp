@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_pairs.h"
 #include "system/data/xml_table.h"
 #include "testing/coded_file_writer.h"
 
@@ -79,7 +80,6 @@ void BM_Tinyxml2ParseOnly(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_Tinyxml2ParseOnly)->Unit(benchmark::kMillisecond);
+Z64_BENCH_PAIR("XML table rows vs tinyxml2 parse", "BM_TableReader", "BM_Tinyxml2ParseOnly");
 
 }  // namespace
-
-BENCHMARK_MAIN();

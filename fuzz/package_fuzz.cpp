@@ -53,13 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
         fuzzCheck(items.empty());
     mgfx::releasePackageItems(items);
-    // A compressed parse starts an inflating thread: only bytes whose first chunk length fits
-    // them get one (the others are refused at that word).
+    // A compressed parse starts an inflating thread, which costs far more than the parse (the
+    // chunk stream target fuzzes the inflating): only one in four of the inputs whose first chunk
+    // length fits them get one (chosen by the bytes; the others are refused at that word).
     const std::uint32_t firstChunk =
         size >= 4 ? std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 |
                         std::uint32_t{data[2]} << 16 | std::uint32_t{data[3]} << 24
                   : 0;
-    const bool plausible = firstChunk != 0 && firstChunk <= length - 4;
+    std::uint32_t pick = length;
+    for (std::size_t i = 0; i < size && i < 64; ++i) pick = pick * 31 + data[i];
+    const bool plausible = firstChunk != 0 && firstChunk <= length - 4 && pick % 4 == 0;
     if (plausible && reader.parsePackage(data, length, true, items)) {
         fuzzCheck(totalSize(items) <= static_cast<std::uint64_t>(length) * 48);
     } else {
@@ -79,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!piece.empty()) expected.push_back(piece);
             at += n;
         }
-        // The compressed form (an inflating thread each) for one input size in four.
+        // The compressed form (an inflating thread each) for one input size in sixteen.
         for (bool compressed : {false, true}) {
-            if (compressed && size % 4 != 0) continue;
+            if (compressed && size % 16 != 0) continue;
             const Bytes image = z64test::packageImage(entries);
             const Bytes file = compressed ? z64test::storedChunkStream(image, 16384) : image;
             const bool parsed = reader.parsePackage(

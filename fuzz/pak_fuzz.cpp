@@ -82,11 +82,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool memoryOpen = memory.openBlock(block, static_cast<std::uint32_t>(size), &blockHeap);
 
     fuzzCheck(memory.isOpen() == memoryOpen);
-    // The file-backed reading goes through the file device's thread: it checks every directory
-    // the block accepts, and one in eight of those it refuses (chosen by the bytes).
+    // The file-backed reading goes through a real file and the file device's thread: one input
+    // in eight takes it (chosen by the bytes).
     std::uint32_t pick = static_cast<std::uint32_t>(size);
     for (std::size_t i = 0; i < size && i < 64; ++i) pick = pick * 31 + data[i];
-    if (!memoryOpen && pick % 8 != 0) return 0;
+    if (pick % 8 != 0) {
+        if (!memoryOpen) return 0;
+        std::vector<std::string> names;
+        memory.findMatching("ROOT:", names);
+        fuzzCheck(names.size() <= memory.entryCount());
+        for (std::size_t i = 0; i < names.size() && i < kMaxReads; ++i) {
+            const std::string path = lookupPath(names[i]);
+            std::uint32_t entrySize = 0;
+            const auto* inBlock =
+                static_cast<const std::uint8_t*>(memory.read(path.c_str(), &entrySize));
+            if (inBlock == nullptr) continue;
+            fuzzCheck(memory.getSize(path.c_str()) == entrySize);
+            fuzzCheck(inBlock >= block && inBlock + entrySize <= block + size);
+        }
+        return 0;
+    }
     {
         std::ofstream out(setup.folder / "in.pak", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

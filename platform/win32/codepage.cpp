@@ -23,12 +23,57 @@ const char* charsetOf(UINT codePage) {
     }
 }
 
+// Open conversion descriptors of this thread, one per pair of charsets, reset before each use
+// (opening one loads the charset's module: far dearer than a conversion).
+class Converters {
+public:
+    Converters() = default;
+    Converters(const Converters&) = delete;
+    Converters& operator=(const Converters&) = delete;
+    ~Converters() {
+        for (std::size_t i = 0; i < m_count; ++i) iconv_close(m_open[i].cd);
+    }
+    // A reset descriptor from 'from' to 'to', or -1 when iconv has none.
+    iconv_t get(const char* to, const char* from) {
+        for (std::size_t i = 0; i < m_count; ++i) {
+            if (std::strcmp(m_open[i].to, to) == 0 && std::strcmp(m_open[i].from, from) == 0) {
+                iconv(m_open[i].cd, nullptr, nullptr, nullptr, nullptr);
+                return m_open[i].cd;
+            }
+        }
+        iconv_t cd = iconv_open(to, from);
+        if (cd == kNone || m_count == kSlots) return cd;
+        m_open[m_count++] = {to, from, cd};
+        return cd;
+    }
+    // Closes a descriptor that get() did not keep.
+    void done(iconv_t cd) {
+        for (std::size_t i = 0; i < m_count; ++i) {
+            if (m_open[i].cd == cd) return;
+        }
+        iconv_close(cd);
+    }
+
+    static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
+
+private:
+    struct Open {
+        const char* to;
+        const char* from;
+        iconv_t cd;
+    };
+    static constexpr std::size_t kSlots = 8;  // every pair this file converts
+    Open m_open[kSlots] = {};
+    std::size_t m_count = 0;
+};
+
 // Converts all of 'in' or fails: invalid or incomplete input, and characters the target
 // cannot hold, answer false.
 bool convert(const char* to, const char* from, const char* in, std::size_t inLength,
              std::string& out) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    thread_local Converters converters;
+    iconv_t cd = converters.get(to, from);
+    if (cd == Converters::kNone) return false;
     out.assign(inLength * 4 + 16, '\0');  // 4 bytes per input byte covers every pair here
     char* src = const_cast<char*>(in);
     std::size_t srcLeft = inLength;
@@ -37,7 +82,7 @@ bool convert(const char* to, const char* from, const char* in, std::size_t inLen
     bool ok = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<std::size_t>(-1) &&
               srcLeft == 0 &&
               iconv(cd, nullptr, nullptr, &dst, &dstLeft) != static_cast<std::size_t>(-1);
-    iconv_close(cd);
+    converters.done(cd);
     if (!ok) return false;
     out.resize(out.size() - dstLeft);
     return true;

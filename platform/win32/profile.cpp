@@ -11,6 +11,7 @@
 #include "platform/crt/crt_alloc.h"
 #include "platform/win32/host_file.h"
 #include "platform/win32/native_path.h"
+#include "platform/win32/profile_text.h"
 
 namespace win32 {
 namespace {
@@ -39,12 +40,12 @@ bool sameName(std::string_view a, const char* b) {
 }
 
 // Lines with their line ends kept, so untouched lines are written back byte for byte.
-std::vector<std::string> splitLines(const std::string& bytes) {
-    std::vector<std::string> lines;
+std::vector<std::string_view> splitLines(std::string_view bytes) {
+    std::vector<std::string_view> lines;
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find('\n', start);
-        end = end == std::string::npos ? bytes.size() : end + 1;
+        end = end == std::string_view::npos ? bytes.size() : end + 1;
         lines.push_back(bytes.substr(start, end - start));
         start = end;
     }
@@ -75,7 +76,7 @@ struct Located {
 };
 
 // The first section of that name and, when a key is given, its first line of that key.
-std::optional<Located> locate(const std::vector<std::string>& lines, const char* section,
+std::optional<Located> locate(const std::vector<std::string_view>& lines, const char* section,
                               const char* key) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto name = sectionOf(lines[i], i == 0);
@@ -121,15 +122,11 @@ bool hasLineBreak(const char* text) {
 
 }  // namespace
 
-UINT GetPrivateProfileIntA(const char* section, const char* key, int defaultValue,
-                           const char* fileName) {
+namespace detail {
+
+UINT profileInt(const std::string& bytes, const char* section, const char* key, int defaultValue) {
     const UINT fallback = static_cast<UINT>(defaultValue);
-    if (section == nullptr || key == nullptr || fileName == nullptr) return fallback;
-    const detail::HostPath path = detail::resolveNative(fileName);
-    if (path.status != Status::Found || path.stat.directory) return fallback;
-    const std::optional<std::string> bytes = detail::readHostFile(path.host, kMaxFileSize);
-    if (!bytes) return fallback;
-    const std::vector<std::string> lines = splitLines(*bytes);
+    const std::vector<std::string_view> lines = splitLines(bytes);
     const std::optional<Located> found = locate(lines, section, key);
     if (!found || !found->keyLine) return fallback;
     std::string_view value = entryOf(lines[*found->keyLine])->second;
@@ -139,6 +136,62 @@ UINT GetPrivateProfileIntA(const char* section, const char* key, int defaultValu
     }
     if (value.empty()) return fallback;
     return parseInteger(value);
+}
+
+std::optional<std::string> profileWithString(const std::string& bytes, const char* section,
+                                             const char* key, const char* value) {
+    const std::vector<std::string_view> views = splitLines(bytes);
+    const std::optional<Located> found = locate(views, section, key);
+    std::vector<std::string> lines(views.begin(), views.end());
+    const std::string eol =
+        bytes.find("\r\n") != std::string::npos || bytes.find('\n') == std::string::npos ? "\r\n"
+                                                                                         : "\n";
+    auto terminate = [&](std::size_t i) {
+        if (lines[i].empty() || lines[i].back() != '\n') lines[i] += eol;
+    };
+    if (key == nullptr) {
+        if (!found) return std::nullopt;
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(found->sectionLine),
+                    lines.begin() + static_cast<std::ptrdiff_t>(found->sectionEnd));
+    } else if (value == nullptr) {
+        if (!found || !found->keyLine) return std::nullopt;
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*found->keyLine));
+    } else {
+        const std::string entry = std::string(key) + "=" + value;
+        if (found && found->keyLine) {
+            std::string& line = lines[*found->keyLine];
+            const bool crlf = line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0;
+            const bool lf = !line.empty() && line.back() == '\n';
+            line = entry + (crlf ? "\r\n" : lf ? "\n" : "");
+        } else if (found) {
+            std::size_t at = found->sectionLine + 1;
+            for (std::size_t i = found->sectionLine + 1; i < found->sectionEnd; ++i) {
+                if (!trim(lines[i]).empty()) at = i + 1;
+            }
+            terminate(at - 1);
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), entry + eol);
+        } else {
+            if (!lines.empty()) terminate(lines.size() - 1);
+            lines.push_back("[" + std::string(section) + "]" + eol);
+            lines.push_back(entry + eol);
+        }
+    }
+    std::string out;
+    for (const std::string& line : lines) out += line;
+    return out;
+}
+
+}  // namespace detail
+
+UINT GetPrivateProfileIntA(const char* section, const char* key, int defaultValue,
+                           const char* fileName) {
+    const UINT fallback = static_cast<UINT>(defaultValue);
+    if (section == nullptr || key == nullptr || fileName == nullptr) return fallback;
+    const detail::HostPath path = detail::resolveNative(fileName);
+    if (path.status != Status::Found || path.stat.directory) return fallback;
+    const std::optional<std::string> bytes = detail::readHostFile(path.host, kMaxFileSize);
+    if (!bytes) return fallback;
+    return detail::profileInt(*bytes, section, key, defaultValue);
 }
 
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
@@ -169,45 +222,9 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
         if (::stat(path.host.c_str(), &info) == 0) mode = info.st_mode & 07777;
     }
 
-    std::vector<std::string> lines = splitLines(bytes);
-    const std::string eol =
-        bytes.find("\r\n") != std::string::npos || bytes.find('\n') == std::string::npos ? "\r\n"
-                                                                                         : "\n";
-    auto terminate = [&](std::size_t i) {
-        if (lines[i].empty() || lines[i].back() != '\n') lines[i] += eol;
-    };
-    const std::optional<Located> found = locate(lines, section, key);
-    if (key == nullptr) {
-        if (!found) return TRUE;
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(found->sectionLine),
-                    lines.begin() + static_cast<std::ptrdiff_t>(found->sectionEnd));
-    } else if (value == nullptr) {
-        if (!found || !found->keyLine) return TRUE;
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*found->keyLine));
-    } else {
-        const std::string entry = std::string(key) + "=" + value;
-        if (found && found->keyLine) {
-            std::string& line = lines[*found->keyLine];
-            const bool crlf = line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0;
-            const bool lf = !line.empty() && line.back() == '\n';
-            line = entry + (crlf ? "\r\n" : lf ? "\n" : "");
-        } else if (found) {
-            std::size_t at = found->sectionLine + 1;
-            for (std::size_t i = found->sectionLine + 1; i < found->sectionEnd; ++i) {
-                if (!trim(lines[i]).empty()) at = i + 1;
-            }
-            terminate(at - 1);
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), entry + eol);
-        } else {
-            if (!lines.empty()) terminate(lines.size() - 1);
-            lines.push_back("[" + std::string(section) + "]" + eol);
-            lines.push_back(entry + eol);
-        }
-    }
-
-    std::string out;
-    for (const std::string& line : lines) out += line;
-    const DWORD error = detail::replaceHostFile(path.host, out, mode);
+    const std::optional<std::string> out = detail::profileWithString(bytes, section, key, value);
+    if (!out) return TRUE;
+    const DWORD error = detail::replaceHostFile(path.host, *out, mode);
     return error == ERROR_SUCCESS ? TRUE : detail::fail(error);
 }
 

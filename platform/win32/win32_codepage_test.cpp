@@ -1,5 +1,9 @@
 // Code page conversions: Japanese round trips between Shift-JIS and UTF-8, length rules, errors.
+#include <atomic>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +143,9 @@ TEST(Win32CodePage, InvalidOrUnmappableInputFails) {
                                       nullptr, 0),
                   0)
             << b.codePage << " " << b.bytes;
+        // A failed conversion leaves nothing behind for the next one of the same pair.
+        EXPECT_EQ(toWide(b.codePage, b.codePage == CP_UTF8 ? kTexts[0].utf8 : kTexts[0].shiftJis),
+                  kTexts[0].utf16);
     }
 
     struct Units {
@@ -160,7 +167,24 @@ TEST(Win32CodePage, InvalidOrUnmappableInputFails) {
         EXPECT_EQ(WideCharToMultiByte(u.codePage, u.units.data(), static_cast<int>(u.units.size()),
                                       out, sizeof out),
                   0);
+        EXPECT_EQ(toBytes(u.codePage, kTexts[0].utf16),
+                  u.codePage == CP_UTF8 ? kTexts[0].utf8 : kTexts[0].shiftJis);
     }
+}
+
+TEST(Win32CodePage, ThreadsConvertAtTheSameTime) {
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&wrong] {
+            for (int i = 0; i < 200; ++i) {
+                const Text& text = kTexts[static_cast<std::size_t>(i) % std::size(kTexts)];
+                if (toBytes(CP_UTF8, toWide(CP_SHIFT_JIS, text.shiftJis)) != text.utf8) ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ std::uint32_t loadWord(const std::uint8_t* p) {
 
 }  // namespace
 
-DataFileStream::DataFileStream() { m_writeBuffer.reserve(kReservedBytes); }
+DataFileStream::DataFileStream() = default;
 
 DataFileStream::~DataFileStream() { finish(); }
 
@@ -135,6 +135,8 @@ bool DataFileStream::openForWrite(const char* name) {
         return false;
     }
     m_writeFailed = false;
+    // Reserved at the first file written, not at construction: most streams only read.
+    if (m_writeBuffer.capacity() < kReservedBytes) m_writeBuffer.reserve(kReservedBytes);
     return true;
 }
 

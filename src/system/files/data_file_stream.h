@@ -6,10 +6,10 @@
 // string, or a zero-filled destination), moves nothing and sets failed(); after a failure every
 // read yields 0. A missing or empty file gives 0 loaded bytes.
 // Writing: openForWrite opens a temporary file beside "ROOT:" + name; the writes collect bytes
-// in a buffer that goes to the file once it holds more than 0x20000 bytes, and at flush/finish;
-// finish flushes the file and moves it over "ROOT:" + name. A failed open, write, close or move
-// is reported (false, and writeFailed() until finish): the file at the name is then untouched
-// and the temporary file removed. Bytes written with no file open are a failed write.
+// in a buffer (0x40000 bytes reserved when the first file opens) that goes to the file once it
+// holds more than 0x20000 bytes, and at flush/finish; finish flushes the file and moves it over
+// "ROOT:" + name. A failed open, write, close or move is reported (false, and writeFailed()
+// until finish): the file at the name is then untouched and the temporary file removed. Bytes written with no file open are a failed write.
 // Strings in the file are a 32-bit byte count and that many UTF-8 bytes, no terminator; in
 // memory they are code page 932.
 // A stream belongs to one thread; its file writes wait for completion.
