@@ -29,7 +29,7 @@ public:
     virtual void* getHeapBase() = 0;
 };
 
-class VNMemoryAllocator : public VNIMemoryAllocator {
+class VNMemoryAllocator final : public VNIMemoryAllocator {
 public:
     // Holds one reference to 'lock' (taken over from the creator).
     explicit VNMemoryAllocator(mgfx::CDX9CriticalSection* lock);

@@ -10,6 +10,7 @@
 
 #include "app/framework/framework.h"
 #include "app/memory/std_allocator.h"
+#include "system/mgfx/system.h"
 #include "testing/memory_peek.h"
 
 namespace {
@@ -233,6 +234,35 @@ TEST_F(EngineHeaps, ConcurrentUseFromFourThreads) {
     }
     for (auto& th : threads) th.join();
     EXPECT_EQ(failures.load(), 0);
+}
+
+// The heap's lock is an ordinary critical section: a thread that already holds it may still
+// use the heap, and others wait for it.
+TEST_F(EngineHeaps, HeapLockIsReentrantAndExclusive) {
+    mgfx::CDX9CriticalSection* lock = mgfx::createCriticalSection(framework.getSystem());
+    ASSERT_NE(lock, nullptr);
+    std::vector<std::uint8_t> block(64 << 10);
+    {
+        VNMemoryAllocator heap(lock);
+        heap.setupHeap(block.data(), block.size(), 16);
+        lock->enter();
+        void* p = heap.allocate(100, &kInfo);
+        ASSERT_NE(p, nullptr);
+        heap.free(p);
+
+        // Held here, the lock keeps another thread's request waiting until it is left.
+        std::atomic<bool> done{false};
+        std::thread other([&] {
+            heap.free(heap.allocate(64, &kInfo));
+            done = true;
+        });
+        for (int i = 0; i < 20; ++i) std::this_thread::yield();
+        EXPECT_FALSE(done.load());
+        lock->leave();
+        other.join();
+        EXPECT_TRUE(done.load());
+        heap.releaseHeap();
+    }
 }
 
 TEST_F(EngineHeaps, ObjectsNameTheirHeap) {
