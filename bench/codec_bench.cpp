@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -52,6 +53,18 @@ const Bytes& deflatedPayload() {
     return packed;
 }
 
+// Coded size over plain size of each format, printed once after the run's report.
+struct CompressionRatios {
+    double ours = 0;
+    double zlib = 0;
+    ~CompressionRatios() {
+        if (ours > 0 && zlib > 0)
+            std::printf("compression ratio (coded / plain, same payload): ours %.3f, zlib %.3f\n",
+                        ours, zlib);
+    }
+};
+CompressionRatios compressionRatios;
+
 void codecDecode(benchmark::State& state) {
     z64test::ScopedDefaultHeap heap(32u << 20);
     const Bytes& file = codedPayload();
@@ -69,8 +82,9 @@ void codecDecode(benchmark::State& state) {
         benchmark::DoNotOptimize(buffer.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * payload().size()));
-    state.counters["ratio"] =
+    compressionRatios.ours =
         static_cast<double>(file.size()) / static_cast<double>(payload().size());
+    state.counters["ratio"] = compressionRatios.ours;
 }
 
 void zlibInflate(benchmark::State& state) {
@@ -87,8 +101,9 @@ void zlibInflate(benchmark::State& state) {
         benchmark::DoNotOptimize(buffer.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * payload().size()));
-    state.counters["ratio"] =
+    compressionRatios.zlib =
         static_cast<double>(packed.size()) / static_cast<double>(payload().size());
+    state.counters["ratio"] = compressionRatios.zlib;
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "app/memory/memory_allocator.h"
 #include "system/mgfx/system.h"
 
@@ -111,24 +115,109 @@ void putSymbol(BitWriter& writer, std::uint8_t x, std::uint8_t base) {
     writer.put(v, n);
 }
 
+std::uint64_t load64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v;
+}
+
+// The codes that fit whole in the next kPeekBits bits of a stream, for each value of those
+// bits: up to six values v (bytes 0-5), their count (byte 6) and the bits they take (byte 7).
+// A count of 0 means the first code is longer.
+constexpr unsigned kPeekBits = 12;
+constexpr unsigned kPeekSymbols = 6;
+
+constexpr std::array<std::uint64_t, 1u << kPeekBits> makePeekTable() {
+    std::array<std::uint64_t, 1u << kPeekBits> table{};
+    for (std::uint32_t index = 0; index < table.size(); ++index) {
+        auto bitAt = [index](unsigned k) { return index >> (kPeekBits - 1 - k) & 1u; };
+        unsigned pos = 0;
+        unsigned n = 0;
+        std::uint64_t entry = 0;
+        while (n < kPeekSymbols) {
+            unsigned zeros = 0;
+            while (zeros < 8 && pos + zeros < kPeekBits && bitAt(pos + zeros) == 0) ++zeros;
+            const unsigned length = zeros == 8 ? 8 : 2 * zeros + 1;
+            if (pos + length > kPeekBits) break;
+            std::uint32_t v = 0;
+            if (zeros < 8)
+                for (unsigned k = 0; k < length; ++k) v = v << 1 | bitAt(pos + k);
+            entry |= std::uint64_t{v} << (8 * n);
+            pos += length;
+            ++n;
+        }
+        table[index] = entry | std::uint64_t{n} << 48 | std::uint64_t{pos} << 56;
+    }
+    return table;
+}
+
+constexpr auto kPeekTable = makePeekTable();
+
+// Adds 'offset' to each byte of a word, without carries between bytes.
+std::uint64_t addToBytes(std::uint64_t word, std::uint8_t offset) {
+    const std::uint64_t add = 0x0101010101010101u * offset;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    return ((word & kLow7) + (add & kLow7)) ^ ((word ^ add) & ~kLow7);
+}
+
 // Decodes count symbols from bytes; false when the bits run out first.
+// While eight bytes can be read at the bit position, one 64-bit load holds at least 57 bits of
+// the stream: three steps of at most 15 bits each come from it. A step takes every code that
+// fits the next kPeekBits bits from the peek table, or else one longer code by its zero run (an
+// escape's value bits read 0 there, so every code is v = its top 'length' bits). The tail goes
+// bit by bit.
 bool decodeSymbols(const std::uint8_t* bytes, std::uint32_t size, std::uint8_t* out,
                    std::uint32_t count, std::uint8_t base) {
-    const std::uint64_t total = std::uint64_t{size} * 8;
+    const auto offset = static_cast<std::uint8_t>(base - 1);
     std::uint64_t pos = 0;
+    std::uint32_t i = 0;
+    if (size >= 8) {
+        const std::uint64_t lastLoad = std::uint64_t{size} - 8;
+        auto step = [&](std::uint64_t& w) -> unsigned {
+            const std::uint64_t entry = kPeekTable[w >> (64 - kPeekBits)];
+            if (entry >> 48 & 0xFF) {
+                const std::uint64_t values =
+                    offset ? addToBytes(entry & 0xFFFFFFFFFFFFu, offset) : entry & 0xFFFFFFFFFFFFu;
+                std::memcpy(out + i, &values, 8);  // little-endian: value 0 first
+                i += static_cast<std::uint32_t>(entry >> 48 & 0xFF);
+                const auto length = static_cast<unsigned>(entry >> 56);
+                w <<= length;
+                return length;
+            }
+            // Bit 0 lies past the bits in use: it only spares the count its zero case.
+            const auto zeros = static_cast<unsigned>(std::countl_zero(w | 1));
+            const unsigned length = zeros >= 8 ? 8 : 2 * zeros + 1;
+            out[i++] = static_cast<std::uint8_t>((w >> (64 - length)) + offset);
+            w <<= length;
+            return length;
+        };
+        // Three steps give at most 18 values; the last 8-byte store ends within count.
+        constexpr std::uint32_t kRoom = 3 * kPeekSymbols + 8;
+        if constexpr (std::endian::native == std::endian::little) {
+            while (count - i >= kRoom && (pos >> 3) <= lastLoad) {
+                std::uint64_t w = load64(bytes + (pos >> 3)) << (pos & 7);
+                unsigned used = step(w);
+                used += step(w);
+                used += step(w);
+                pos += used;
+            }
+        }
+    }
+    const std::uint64_t total = std::uint64_t{size} * 8;
     auto bit = [&]() -> int {
         if (pos >= total) return -1;
         const int b = bytes[pos >> 3] >> (7 - (pos & 7)) & 1;
         ++pos;
         return b;
     };
-    for (std::uint32_t i = 0; i < count; ++i) {
+    for (; i < count; ++i) {
         unsigned zeros = 0;
         int b;
         while ((b = bit()) == 0 && ++zeros < 8) {
         }
         if (zeros == 8) {
-            out[i] = static_cast<std::uint8_t>(base - 1);
+            out[i] = offset;
             continue;
         }
         if (b < 0) return false;
@@ -137,7 +226,7 @@ bool decodeSymbols(const std::uint8_t* bytes, std::uint32_t size, std::uint8_t* 
             if ((b = bit()) < 0) return false;
             v = v << 1 | static_cast<std::uint32_t>(b);
         }
-        out[i] = static_cast<std::uint8_t>(v + base - 1);
+        out[i] = static_cast<std::uint8_t>(v + offset);
     }
     return true;
 }
@@ -191,6 +280,7 @@ public:
         return true;
     }
     bool full() const { return m_pos == m_size; }
+    bool runFast(BlockReader& ops, BlockReader& literals, BlockReader& extras);
 
 private:
     std::uint8_t* m_out;
@@ -198,7 +288,107 @@ private:
     std::uint32_t m_pos = 0;
 };
 
+// The most a token can take or give: 3 op bytes (8 are read for a run of token 1); 270 literal
+// bytes (token 7); 269 output bytes, or 256 from a copy; wide moves run up to 15 bytes past
+// their end.
+constexpr std::uint32_t kFastOps = 8;
+constexpr std::uint32_t kFastLiterals = 270 + 16;
+constexpr std::uint32_t kFastOutput = 270 + 16;
+
+void move16(std::uint8_t* to, const std::uint8_t* from) { std::memcpy(to, from, 16); }
+void move8(std::uint8_t* to, const std::uint8_t* from) { std::memcpy(to, from, 8); }
+
+// Bytes copied from 'distance' back, forward in order: a wide move reads only bytes that are
+// final when it is not wider than the distance. The caller has room for 15 bytes more.
+void copyBack(std::uint8_t* to, std::uint32_t distance, std::uint32_t length) {
+    const std::uint8_t* from = to - distance;
+    if (distance >= 16) {
+        for (std::uint32_t k = 0; k < length; k += 16) move16(to + k, from + k);
+    } else if (distance >= 8) {
+        for (std::uint32_t k = 0; k < length; k += 8) move8(to + k, from + k);
+    } else {
+        for (std::uint32_t k = 0; k < length; ++k) to[k] = from[k];
+    }
+}
+
+void copyLiterals(std::uint8_t* to, const std::uint8_t* from, std::uint32_t n) {
+    for (std::uint32_t k = 0; k < n; k += 16) move16(to + k, from + k);
+}
+
+// Tokens while every block has room for the largest token: one check per token for the copy's
+// distance (and the extra byte of token 7) instead of one per byte. Stops at the first token it
+// cannot prove in bounds, or false at a malformed one.
+bool LzRunner::runFast(BlockReader& ops, BlockReader& literals, BlockReader& extras) {
+    if (ops.size - ops.pos < kFastOps || literals.size - literals.pos < kFastLiterals ||
+        m_size - m_pos < kFastOutput)
+        return true;
+    const std::uint8_t* op = ops.data + ops.pos;
+    const std::uint8_t* lit = literals.data + literals.pos;
+    std::uint8_t* const begin = m_out;
+    std::uint8_t* o = m_out + m_pos;
+    const std::uint8_t* const opStop = ops.data + ops.size - (kFastOps - 1);
+    const std::uint8_t* const litStop = literals.data + literals.size - kFastLiterals;
+    std::uint8_t* const outStop = m_out + m_size - kFastOutput;
+    bool ok = true;
+    while (op < opStop && lit <= litStop && o <= outStop) {
+        const std::uint32_t token = op[0];
+        if (token - 2u < 4u) {
+            // Tokens 2-5 as one, their operands picked by masks rather than a branch per kind:
+            // 3 and 5 (odd) have length - 1 as second operand, 4 as first; 4 and 5 (side) take
+            // the field's low byte from the literals, 5 its high byte from the first operand.
+            const std::uint32_t first = op[1];
+            const std::uint32_t second = op[2];
+            const std::uint32_t odd = token & 1u;
+            const std::uint32_t side = token >> 2;
+            const std::uint32_t isFour = token == 4;
+            const std::uint32_t isFive = token == 5;
+            const std::uint32_t lengthLess = (second & (0u - odd)) | (first & (0u - isFour));
+            const std::uint32_t field =
+                (first & (side - 1u)) | ((lit[0] + ((first << 8) & (0u - isFive))) & (0u - side));
+            op += 2 + odd;
+            lit += side;
+            const std::uint32_t distance = field + lengthLess;
+            if (distance == 0 || distance > static_cast<std::uint64_t>(o - begin)) {
+                ok = false;
+                break;
+            }
+            copyBack(o, distance, lengthLess + 1);
+            o += lengthLess + 1;
+            continue;
+        }
+        std::uint32_t length = 0;
+        if (token == 1) {
+            // A run of token 1 (at most eight here) is one move of literals.
+            std::uint64_t ones;
+            std::memcpy(&ones, op, sizeof ones);
+            if constexpr (std::endian::native == std::endian::big) ones = __builtin_bswap64(ones);
+            ones ^= 0x0101010101010101u;
+            length = ones ? static_cast<unsigned>(std::countr_zero(ones)) / 8 : 8;
+            move8(o, lit);
+            op += length;
+        } else if (token == 6) {
+            length = op[1] + 8u;
+            copyLiterals(o, lit, length);
+            op += 2;
+        } else if (token == 7 && extras.pos < extras.size) {
+            length = extras.data[extras.pos++] + 14u;
+            copyLiterals(o, lit, length);
+            op += 1;
+        } else {
+            ok = false;
+            break;
+        }
+        o += length;
+        lit += length;
+    }
+    ops.pos = static_cast<std::uint32_t>(op - ops.data);
+    literals.pos = static_cast<std::uint32_t>(lit - literals.data);
+    m_pos = static_cast<std::uint32_t>(o - begin);
+    return ok;
+}
+
 bool runTokens(BlockReader ops, BlockReader literals, BlockReader extras, LzRunner& run) {
+    if (!run.runFast(ops, literals, extras)) return false;
     std::uint8_t token = 0;
     while (ops.take(token)) {
         std::uint8_t a = 0, b = 0, c = 0;
@@ -243,20 +433,68 @@ std::uint8_t rotr8(std::uint8_t v, unsigned r) {
     return static_cast<std::uint8_t>(v >> r | v << ((8 - r) & 7));
 }
 
+#if defined(__SSE2__)
+// Products of four 32-bit lanes by a splat multiplier, low 32 bits each.
+__m128i mulLanes(__m128i x, __m128i mul) {
+    const __m128i even = _mm_mul_epu32(x, mul);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(x, 32), _mm_srli_epi64(mul, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+#endif
+
+// The generators below are serial: x' = x * mul + add. Lanes each one step ahead of the last,
+// all advancing by the lane count at a time, give the same sequence without waiting on one
+// multiplication per value.
+struct LcgStep {
+    std::uint32_t mul;
+    std::uint32_t add;
+    std::uint32_t operator()(std::uint32_t x) const { return x * mul + add; }
+};
+
+constexpr LcgStep lcgJump(std::uint32_t mul, std::uint32_t add, unsigned steps) {
+    LcgStep s{1, 0};
+    for (unsigned k = 0; k < steps; ++k) s = {s.mul * mul, s.add * mul + add};
+    return s;
+}
+
+constexpr unsigned kLanes = 8;
+using LaneStates = std::array<std::uint32_t, kLanes>;
+
+// Lane l holds the state l + 1 steps after x.
+LaneStates lanesAfter(std::uint32_t x, std::uint32_t mul, std::uint32_t add) {
+    LaneStates lanes{};
+    for (unsigned l = 0; l < kLanes; ++l) lanes[l] = x = x * mul + add;
+    return lanes;
+}
+
+void advanceLanes(LaneStates& lanes, LcgStep jump) {
+    for (unsigned l = 0; l < kLanes; ++l) lanes[l] = jump(lanes[l]);
+}
+
+constexpr std::uint32_t kBlockMul = 1103515245u;
+constexpr std::uint32_t kBlockAdd = 12345u;
+
 // One block of at most 2048 bytes: reversed, and each byte XORed and rotated by keyed amounts.
+
 void blockDecode(std::uint8_t* p, std::uint32_t n, std::uint32_t key) {
     std::reverse(p, p + n);
-    std::uint32_t x = key;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        x = x * 1103515245u + 12345u;
-        p[i] = rotr8(static_cast<std::uint8_t>(p[i] ^ x >> 24), x >> 16 & 7u);
+    constexpr LcgStep jump = lcgJump(kBlockMul, kBlockAdd, kLanes);
+    LaneStates x = lanesAfter(key, kBlockMul, kBlockAdd);
+    std::uint32_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        for (unsigned l = 0; l < kLanes; ++l)
+            p[i + l] = rotr8(static_cast<std::uint8_t>(p[i + l] ^ x[l] >> 24), x[l] >> 16 & 7u);
+        advanceLanes(x, jump);
     }
+    for (unsigned l = 0; i < n; ++i, ++l)
+        p[i] = rotr8(static_cast<std::uint8_t>(p[i] ^ x[l] >> 24), x[l] >> 16 & 7u);
 }
 
 void blockEncode(std::uint8_t* p, std::uint32_t n, std::uint32_t key) {
     std::uint32_t x = key;
     for (std::uint32_t i = 0; i < n; ++i) {
-        x = x * 1103515245u + 12345u;
+        x = x * kBlockMul + kBlockAdd;
         p[i] = static_cast<std::uint8_t>(rotl8(p[i], x >> 16 & 7u) ^ x >> 24);
     }
     std::reverse(p, p + n);
@@ -278,45 +516,151 @@ void blockTransform(std::uint8_t* p, std::uint32_t n, bool headered, bool fromEn
         apply(p + offset, std::min(kBlockBytes, n - offset));
 }
 
+constexpr std::uint32_t kWordMul = 214013u;
+constexpr std::uint32_t kWordAdd = 2531011u;
+
 // Big-endian 16-bit words offset by a keyed LCG sequence; an odd last byte stays.
+
 void wordTransform(std::uint8_t* p, std::uint32_t n, bool decode) {
-    std::uint32_t x = kWordKey;
-    for (std::uint32_t i = 0; i + 1 < n; i += 2) {
-        x = x * 214013u + 2531011u;
+    auto apply = [decode](std::uint8_t* w, std::uint32_t x) {
         const auto key = static_cast<std::uint16_t>(x >> 16);
-        auto word = static_cast<std::uint16_t>(p[i] << 8 | p[i + 1]);
+        auto word = static_cast<std::uint16_t>(w[0] << 8 | w[1]);
         word = static_cast<std::uint16_t>(decode ? word - key : word + key);
-        p[i] = static_cast<std::uint8_t>(word >> 8);
-        p[i + 1] = static_cast<std::uint8_t>(word);
+        w[0] = static_cast<std::uint8_t>(word >> 8);
+        w[1] = static_cast<std::uint8_t>(word);
+    };
+    constexpr LcgStep jump = lcgJump(kWordMul, kWordAdd, kLanes);
+    LaneStates x = lanesAfter(kWordKey, kWordMul, kWordAdd);
+    const std::uint32_t words = n / 2;
+    std::uint32_t i = 0;
+#if defined(__SSE2__)
+    if (words >= kLanes) {
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x.data()));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x.data() + 4));
+        const __m128i mul = _mm_set1_epi32(static_cast<int>(jump.mul));
+        const __m128i add = _mm_set1_epi32(static_cast<int>(jump.add));
+        auto swapBytes = [](__m128i v) {
+            return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+        };
+        for (; i + kLanes <= words; i += kLanes) {
+            // Arithmetic shifts keep each key's 16 bits through the signed pack.
+            const __m128i keys = _mm_packs_epi32(_mm_srai_epi32(low, 16), _mm_srai_epi32(high, 16));
+            auto* at = reinterpret_cast<__m128i*>(p + 2 * i);
+            const __m128i value = swapBytes(_mm_loadu_si128(at));
+            _mm_storeu_si128(
+                at, swapBytes(decode ? _mm_sub_epi16(value, keys) : _mm_add_epi16(value, keys)));
+            low = _mm_add_epi32(mulLanes(low, mul), add);
+            high = _mm_add_epi32(mulLanes(high, mul), add);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(x.data()), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(x.data() + 4), high);
     }
+#endif
+    for (; i + kLanes <= words; i += kLanes) {
+        for (unsigned l = 0; l < kLanes; ++l) apply(p + 2 * (i + l), x[l]);
+        advanceLanes(x, jump);
+    }
+    for (unsigned l = 0; i < words; ++i, ++l) apply(p + 2 * i, x[l]);
 }
 
-void applyKeystream(std::uint8_t* p, std::uint32_t n, std::uint32_t seed) {
-    std::uint32_t a = seed ^ kStreamKeyA;
-    std::uint32_t b = std::rotl(seed, 16) * 0x2545F491u ^ kStreamKeyB;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        a = a * 1664525u + 1013904223u;
-        b = b * 22695477u + 1u;
-        p[i] ^= static_cast<std::uint8_t>(a >> 24 ^ b >> 16);
-    }
-}
+constexpr std::uint32_t kStreamMulA = 1664525u;
+constexpr std::uint32_t kStreamAddA = 1013904223u;
+constexpr std::uint32_t kStreamMulB = 22695477u;
+constexpr std::uint32_t kStreamAddB = 1u;
 
+// Check words over the payload's big-endian words; a short last word reads as zero-padded.
 struct CheckWords {
     std::uint32_t a;
     std::uint32_t b;
+    void add(std::uint32_t w) {
+        a += w;
+        b = std::rotl((b ^ w) * 0x01000193u, 7);
+    }
+    // Adds the words from byte 'from' (a multiple of 4) to n.
+    void addFrom(const std::uint8_t* p, std::uint32_t from, std::uint32_t n) {
+        std::uint32_t i = from;
+        for (; n - i >= 4; i += 4) add(load32(p + i));
+        if (i < n) {
+            std::uint8_t word[4] = {};
+            std::memcpy(word, p + i, n - i);
+            add(load32(word));
+        }
+    }
 };
 
-// Over the payload's big-endian words; a short last word reads as zero-padded.
+CheckWords startChecks(std::uint32_t n) { return {kCheckKeyA ^ n, kCheckKeyB}; }
+
 CheckWords computeChecks(const std::uint8_t* p, std::uint32_t n) {
-    CheckWords c{kCheckKeyA ^ n, kCheckKeyB};
-    for (std::uint32_t i = 0; i < n; i += 4) {
-        std::uint8_t word[4] = {};
-        std::memcpy(word, p + i, std::min<std::uint32_t>(4, n - i));
-        const std::uint32_t w = load32(word);
-        c.a += w;
-        c.b = std::rotl((c.b ^ w) * 0x01000193u, 7);
-    }
+    CheckWords c = startChecks(n);
+    c.addFrom(p, 0, n);
     return c;
+}
+
+// Sixteen lanes of both generators, each lane l + 1 steps ahead; byte i takes lane i mod 16.
+// With 'checks', the check words of the result are added as it is made (one pass for both).
+void applyKeystream(std::uint8_t* p, std::uint32_t n, std::uint32_t seed,
+                    CheckWords* checks = nullptr) {
+    constexpr unsigned kWide = 16;
+    constexpr LcgStep jumpA = lcgJump(kStreamMulA, kStreamAddA, kWide);
+    constexpr LcgStep jumpB = lcgJump(kStreamMulB, kStreamAddB, kWide);
+    std::array<std::uint32_t, kWide> a{};
+    std::array<std::uint32_t, kWide> b{};
+    std::uint32_t x = seed ^ kStreamKeyA;
+    std::uint32_t y = std::rotl(seed, 16) * 0x2545F491u ^ kStreamKeyB;
+    for (unsigned l = 0; l < kWide; ++l) {
+        a[l] = x = x * kStreamMulA + kStreamAddA;
+        b[l] = y = y * kStreamMulB + kStreamAddB;
+    }
+    auto keyByte = [](std::uint32_t u, std::uint32_t v) {
+        return static_cast<std::uint8_t>(u >> 24 ^ v >> 16);
+    };
+    std::uint32_t i = 0;
+    std::uint32_t checked = 0;
+#if defined(__SSE2__)
+    if (n >= kWide) {
+        __m128i va[4];
+        __m128i vb[4];
+        for (unsigned v = 0; v < 4; ++v) {
+            va[v] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + 4 * v));
+            vb[v] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + 4 * v));
+        }
+        const __m128i mulA = _mm_set1_epi32(static_cast<int>(jumpA.mul));
+        const __m128i addA = _mm_set1_epi32(static_cast<int>(jumpA.add));
+        const __m128i mulB = _mm_set1_epi32(static_cast<int>(jumpB.mul));
+        const __m128i addB = _mm_set1_epi32(static_cast<int>(jumpB.add));
+        const __m128i low8 = _mm_set1_epi32(0xFF);
+        for (; i + kWide <= n; i += kWide) {
+            __m128i key[4];
+            for (unsigned v = 0; v < 4; ++v) {
+                key[v] = _mm_and_si128(
+                    _mm_xor_si128(_mm_srli_epi32(va[v], 24), _mm_srli_epi32(vb[v], 16)), low8);
+                va[v] = _mm_add_epi32(mulLanes(va[v], mulA), addA);
+                vb[v] = _mm_add_epi32(mulLanes(vb[v], mulB), addB);
+            }
+            // Values below 256: the saturating packs keep them, in lane order.
+            const __m128i keys =
+                _mm_packus_epi16(_mm_packs_epi32(key[0], key[1]), _mm_packs_epi32(key[2], key[3]));
+            auto* at = reinterpret_cast<__m128i*>(p + i);
+            _mm_storeu_si128(at, _mm_xor_si128(_mm_loadu_si128(at), keys));
+            if (checks)
+                for (unsigned k = 0; k < kWide; k += 4) checks->add(load32(p + i + k));
+        }
+        checked = i;
+        for (unsigned v = 0; v < 4; ++v) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(a.data() + 4 * v), va[v]);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(b.data() + 4 * v), vb[v]);
+        }
+    }
+#endif
+    for (; i + kWide <= n; i += kWide) {
+        for (unsigned l = 0; l < kWide; ++l) {
+            p[i + l] ^= keyByte(a[l], b[l]);
+            a[l] = jumpA(a[l]);
+            b[l] = jumpB(b[l]);
+        }
+    }
+    for (unsigned l = 0; i < n; ++i, ++l) p[i] ^= keyByte(a[l], b[l]);
+    if (checks) checks->addFrom(p, checked, n);
 }
 
 void sealBody(std::uint8_t* p, std::uint32_t payload, std::uint32_t body, std::uint32_t seed,
@@ -343,9 +687,9 @@ std::int64_t openBody(std::uint8_t* p, std::uint32_t n, std::uint32_t capacity, 
     while (end >= 0 && p[end] == 0) --end;
     if (end < 0 || p[end] != kMarker) return -1;
     const auto payload = static_cast<std::uint32_t>(end);
-    applyKeystream(p, payload, load32(p + n - 4));
+    CheckWords checks = startChecks(payload);
+    applyKeystream(p, payload, load32(p + n - 4), &checks);
     p[payload] = 0;
-    const CheckWords checks = computeChecks(p, payload);
     if (checks.a != load32(p + n - 12) || checks.b != load32(p + n - 8)) return -1;
     const std::uint64_t clearEnd =
         std::max<std::uint64_t>(n, std::min<std::uint64_t>(std::uint64_t{payload} + 16, capacity));
