@@ -2,6 +2,7 @@
 #include "system/files/pak_archive.h"
 
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "app/memory/memory_allocator.h"
@@ -177,23 +178,25 @@ void VNPakArchive::indexEntries(std::uint64_t dataBytes) {
         m_accepted[i] = 1;
         const std::string_view key(name, static_cast<const char*>(terminator) - name);
         auto& bucket = m_index[bucketOf(key)];
+        const std::size_t hash = std::hash<std::string_view>{}(key);
         bool replaced = false;
         for (Node& node : bucket) {
-            if (std::string_view(node.name) == key) {
+            if (node.hash == hash && std::string_view(node.name) == key) {
                 node.entry = i;
                 replaced = true;
                 break;
             }
         }
-        if (!replaced) bucket.push_back(Node{String(key), i});
+        if (!replaced) bucket.push_back(Node{String(key), hash, i});
     }
 }
 
 const std::uint8_t* VNPakArchive::find(const char* name) const {
     if (!m_indexed) return nullptr;
     const std::string key = keyOf(name);
+    const std::size_t hash = std::hash<std::string_view>{}(key);
     for (const Node& node : m_index[bucketOf(key)]) {
-        if (std::string_view(node.name) == key) return entryAt(node.entry);
+        if (node.hash == hash && std::string_view(node.name) == key) return entryAt(node.entry);
     }
     return nullptr;
 }

@@ -66,6 +66,7 @@ public:
 private:
     struct Node {
         String name;
+        std::size_t hash;  // of the name: most nodes of a bucket are passed over on it alone
         std::uint32_t entry;
     };
     std::uint8_t* entryAt(std::uint32_t index) const { return m_directory + index * kEntryBytes; }

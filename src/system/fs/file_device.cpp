@@ -73,7 +73,7 @@ int CFileDevice::stop() {
         if (!m_started) return FS_OK;
         if (hasQueued()) return FS_ERR_BUSY;
         m_started = false;
-        win32::SetEvent(m_wake);
+        wake();
     }
     win32::WaitForSingleObject(m_thread, win32::INFINITE);
     win32::CloseHandle(m_thread);
@@ -91,7 +91,7 @@ bool CFileDevice::enqueue(CFileRequest* request) {
     }
     if (priority < 0 || priority >= kQueueCount) return false;
     append(request, priority);
-    win32::SetEvent(m_wake);
+    wake();
     return true;
 }
 
@@ -102,7 +102,8 @@ unsigned CFileDevice::entry(void* self) {
 
 void CFileDevice::run() {
     for (;;) {
-        win32::WaitForSingleObject(m_wake, win32::INFINITE);
+        // A pass sees every request queued by a wake() counted before it starts.
+        const std::uint32_t seen = m_wakeCount.load(std::memory_order_acquire);
         relock();
         if (!m_started) {
             unlock();
@@ -110,10 +111,29 @@ void CFileDevice::run() {
         }
         requeue();
         if (CFileRequest* request = headRequest()) runStep(request);
-        if (hasQueued()) win32::SetEvent(m_wake);
+        if (hasQueued()) wake();
         unlock();
         if (CFileDiscCache* cache = m_fileSystem->m_discCache) cache->deviceTurn(m_type);
+        waitForWake(seen);
     }
+}
+
+void CFileDevice::waitForWake(std::uint32_t seen) {
+    // A caller usually queues its next request within microseconds of the last answer, so the
+    // worker watches the wake count for a moment before it sleeps. A wake() either sees
+    // m_sleeping and sets the event, or is seen here; an event set needlessly only costs an
+    // empty pass later.
+    const auto unchanged = [&] { return m_wakeCount.load(std::memory_order_acquire) == seen; };
+    m_spin.wait(
+        unchanged,
+        [&] {
+            m_sleeping.store(true, std::memory_order_seq_cst);
+            if (m_wakeCount.load(std::memory_order_seq_cst) == seen) {
+                win32::WaitForSingleObject(m_wake, win32::INFINITE);
+            }
+            m_sleeping.store(false, std::memory_order_relaxed);
+        },
+        [&] { return m_wokenAt.load(std::memory_order_relaxed); });
 }
 
 void CFileDevice::requeue() {
@@ -228,7 +248,7 @@ void CFileDevice::finish(CFileRequest* request, const Outcome& outcome) {
             FsLock recordLock(&request->lock);
             request->state = FS_STATE_IDLE;
             request->error = 0;
-            win32::SetEvent(request->completion);
+            setCompletion(request);
             break;
         }
         case Step::Fail:

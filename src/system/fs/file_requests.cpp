@@ -80,7 +80,7 @@ void attach(CFileRequest* r, int kind, std::uint32_t flags, int priority, CFileM
         r->state = state;
     }
     r->handle = newHandle(r);
-    win32::SetEvent(r->completion);
+    setCompletion(r);
 }
 
 bool userOpsComplete(const S_USER_FILE_OPS& ops) {
@@ -117,7 +117,7 @@ void FileSystemAccess::setFailed(CFileRequest* request, int error) {
     FsLock lock(&request->lock);
     request->state = FS_STATE_FAILED;
     request->error = error;
-    win32::SetEvent(request->completion);
+    setCompletion(request);
 }
 
 int FileSystemAccess::bind(CFileSystem& fs, int kind, std::uint32_t flags, int priority,
@@ -179,7 +179,7 @@ void FileSystemAccess::release(CFileSystem&, CFileRequest* r) {
         r->remaining = 0;
         r->fromDiscCache = false;
     }
-    win32::SetEvent(r->completion);
+    setCompletion(r);
 }
 
 int FileSystemAccess::queue(CFileRequest* r, CFileDevice* device, int state, void* buffer,
@@ -192,7 +192,7 @@ int FileSystemAccess::queue(CFileRequest* r, CFileDevice* device, int state, voi
         r->fromDiscCache = fromDiscCache;
         r->error = 0;
         r->state = state;
-        win32::ResetEvent(r->completion);
+        resetCompletion(r);
     }
     if (device == nullptr || !device->enqueue(r)) {
         setFailed(r, FS_ERR_INTERNAL);
@@ -204,7 +204,10 @@ int FileSystemAccess::queue(CFileRequest* r, CFileDevice* device, int state, voi
 int FileSystemAccess::wait(CFileSystem& fs, CFileRequest* r) {
     ++r->waiters;  // keeps the record from being bound again meanwhile
     win32::LeaveCriticalSection(&fs.m_lock);
-    win32::WaitForSingleObject(r->completion, win32::INFINITE);
+    // A short request is answered within the spin; the event is waited on only after it.
+    r->waitSpin.wait([r] { return !r->completionSet.load(std::memory_order_acquire); },
+                     [r] { win32::WaitForSingleObject(r->completion, win32::INFINITE); },
+                     [r] { return r->completedAt.load(std::memory_order_relaxed); });
     win32::EnterCriticalSection(&fs.m_lock);
     --r->waiters;
     FsLock lock(&r->lock);

@@ -12,6 +12,8 @@ namespace fs_text {
 
 const char* next(const char* text) {
     if (*text == '\0') return text;
+    // No code page has a lead byte below 0x80: ASCII is always one character.
+    if (static_cast<unsigned char>(*text) < 0x80) return text + 1;
     const char* after = win32::CharNextA(text);
     // A lead byte at the end of the text is one character; its terminator is not skipped.
     if (after > text + 1 && text[1] == '\0') return text + 1;
@@ -33,8 +35,8 @@ bool copyConverted(char* out, std::size_t size, const char* text, char separator
             out[n] = '\0';
             return false;
         }
-        if (len == 1 && isSeparator(*p)) {
-            out[n++] = separator;
+        if (len == 1) {
+            out[n++] = isSeparator(*p) ? separator : *p;
         } else {
             std::memcpy(out + n, p, len);
             n += len;
@@ -88,8 +90,8 @@ int normalise(const char* base, const char* relative, char separator, char* out)
         const char* q = fs_text::next(p);
         const auto len = static_cast<std::size_t>(q - p);
         if (n + len >= kFsPathBytes) return FS_ERR_TOO_LONG;
-        if (len == 1 && isSeparator(*p)) {
-            out[n++] = separator;
+        if (len == 1) {
+            out[n++] = isSeparator(*p) ? separator : *p;
         } else {
             std::memcpy(out + n, p, len);
             n += len;

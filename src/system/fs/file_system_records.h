@@ -11,11 +11,13 @@
 // file call or a caller-implemented function.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/win32/win32.h"
 #include "system/fs/file_system.h"
+#include "system/fs/spin_wait.h"
 
 namespace mgfx {
 
@@ -94,7 +96,23 @@ struct CFileRequest {
     win32::CRITICAL_SECTION lock;
     win32::HANDLE completion;     // manual reset, set whenever no request is pending
     win32::HANDLE discCacheWait;  // auto reset
+    // True once the completion event has been set, false from its reset: a waiter that sees it
+    // true needs no wait on the event.
+    std::atomic<bool> completionSet{true};
+    std::atomic<std::uint64_t> completedAt{0};  // fsSpinClock() of the last completion
+    FsSpinBudget waitSpin;                      // callers' spin before they wait on the event
 };
+
+// Sets or resets a record's completion event.
+inline void setCompletion(CFileRequest* request) {
+    request->completedAt.store(fsSpinClock(), std::memory_order_relaxed);
+    win32::SetEvent(request->completion);
+    request->completionSet.store(true, std::memory_order_release);
+}
+inline void resetCompletion(CFileRequest* request) {
+    request->completionSet.store(false, std::memory_order_relaxed);
+    win32::ResetEvent(request->completion);
+}
 
 // A transfer's fields as the worker starts a chunk (read under the record lock).
 struct Transfer {
@@ -133,8 +151,13 @@ public:
     bool enqueue(CFileRequest* request);
     bool acceptsWrites() const { return m_writeFirst != 0; }
     std::uint32_t driveKind() const;
-    // Wakes the worker (after requests were marked cancelled).
-    void wake() { win32::SetEvent(m_wake); }
+    // Wakes the worker (after requests were marked cancelled, or a request was queued). The
+    // event is set only when the worker has gone, or is about to go, to sleep on it.
+    void wake() {
+        m_wokenAt.store(fsSpinClock(), std::memory_order_relaxed);
+        m_wakeCount.fetch_add(1, std::memory_order_seq_cst);
+        if (m_sleeping.load(std::memory_order_seq_cst)) win32::SetEvent(m_wake);
+    }
 
     CFileSystem* m_fileSystem;
     int m_type;
@@ -147,6 +170,10 @@ public:
     std::uint64_t m_lastPosition;
     win32::HANDLE m_thread;
     win32::HANDLE m_wake;
+    std::atomic<std::uint32_t> m_wakeCount{0};  // wake() calls
+    std::atomic<bool> m_sleeping{false};        // the worker waits, or is about to, on m_wake
+    std::atomic<std::uint64_t> m_wokenAt{0};    // fsSpinClock() of the last wake()
+    FsSpinBudget m_spin;                        // the worker's spin before it sleeps
     CFileRequest* m_head[kQueueCount];
     CFileRequest* m_tail[kQueueCount];
     win32::CRITICAL_SECTION m_lock;
@@ -154,6 +181,8 @@ public:
     // ---- worker (file_device.cpp), all with m_lock held
     static unsigned entry(void* self);
     void run();
+    // Returns once wake() was called after the count 'seen' was read.
+    void waitForWake(std::uint32_t seen);
     void requeue();
     CFileRequest* headRequest() const;
     bool hasQueued() const;
