@@ -1,8 +1,11 @@
-// XML table reader: rows per second into records, beside a bare tinyxml2 parse of the same text.
+// XML table reader: rows per second into records, beside a bare tinyxml2 parse of the same text;
+// and the whole load of a coded table file (read, decode, parse, rows) beside a pugixml parse of
+// the decoded text.
 #include <benchmark/benchmark.h>
 #include <tinyxml2.h>
 
 #include <cstddef>
+#include <pugixml.hpp>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,6 +13,8 @@
 #include "bench_pairs.h"
 #include "system/data/xml_table.h"
 #include "testing/coded_file_writer.h"
+#include "testing/engine_heaps.h"
+#include "testing/mounted_folder.h"
 
 namespace {
 
@@ -81,5 +86,51 @@ void BM_Tinyxml2ParseOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_Tinyxml2ParseOnly)->Unit(benchmark::kMillisecond);
 Z64_BENCH_PAIR("XML table rows vs tinyxml2 parse", "BM_TableReader", "BM_Tinyxml2ParseOnly");
+
+// The coded table under "ROOT:", as the program reads its tables.
+struct CodedTableFolder {
+    CodedTableFolder() {
+        if (mounted.ok()) {
+            z64test::writeCodedFile(mounted.folder(), kName, tableText());
+        }
+    }
+    static constexpr const char* kName = "Saves/item/itemData.xml";
+    z64test::ScopedEngineHeaps heaps{32u << 20};
+    z64test::MountedFolder mounted{"ROOT:", 8};
+};
+
+void BM_TableLoad(benchmark::State& state) {
+    static CodedTableFolder folder;
+    if (!folder.mounted.ok()) {
+        state.SkipWithError("no mounted folder");
+        return;
+    }
+    vantor::VNXMLTableReader<Row> reader;
+    describe(reader);
+    for (auto _ : state) {
+        std::vector<Row> rows;
+        const bool ok = reader.load(CodedTableFolder::kName, rows, 0x40000);
+        if (!ok || rows.size() != kRows) {
+            state.SkipWithError("the table did not load");
+            break;
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(tableText().size()));
+}
+BENCHMARK(BM_TableLoad)->Unit(benchmark::kMillisecond);
+
+void BM_PugixmlParseOnly(benchmark::State& state) {
+    const std::string& text = tableText();
+    for (auto _ : state) {
+        pugi::xml_document document;
+        benchmark::DoNotOptimize(document.load_buffer(text.data(), text.size()));
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_PugixmlParseOnly)->Unit(benchmark::kMillisecond);
+Z64_BENCH_PAIR("XML table whole load vs pugixml parse", "BM_TableLoad", "BM_PugixmlParseOnly");
 
 }  // namespace

@@ -85,6 +85,9 @@ public:
     std::uint32_t offset() const { return m_offset; }
     std::size_t size() const { return m_size; }  // bytes of the member
     const std::string& name() const { return m_name; }
+    // Writes the attribute's text (null when absent), or the kind's default, into the member of
+    // a record of recordSize bytes; nothing when the member does not lie inside it.
+    void write(void* record, std::size_t recordSize, const char* text) const;
 
 private:
     template <class>
@@ -123,6 +126,7 @@ public:
     }
     void clear() { m_fields.clear(); }
     std::size_t size() const { return m_fields.size(); }
+    const VNXMLFieldDesc* data() const { return m_fields.data(); }
     std::vector<VNXMLFieldDesc>::iterator begin() { return m_fields.begin(); }
     std::vector<VNXMLFieldDesc>::iterator end() { return m_fields.end(); }
     std::vector<VNXMLFieldDesc>::const_iterator begin() const { return m_fields.begin(); }
@@ -133,13 +137,25 @@ private:
 };
 
 namespace xml_table_detail {
-using RowFn = void (*)(void* context, const tinyxml2::XMLElement& row);
-// Parses the text and calls fn for each element child of the root, in order, at most maxRows
-// times. False when the text does not parse (an empty text does not).
-bool readRows(const char* text, std::size_t length, std::size_t maxRows, RowFn fn, void* context);
+// One table read: the columns and the row vector behind plain callbacks, so that the walk is
+// not a template.
+struct RowSink {
+    const VNXMLFieldDesc* fields;
+    std::size_t fieldCount;
+    std::size_t rowSize;
+    void* context;
+    void (*reserve)(void* context, std::size_t moreRows);
+    // Appends a value-initialised row and answers it.
+    void* (*append)(void* context);
+    // Called once the row's columns are read (the converter).
+    void (*finish)(void* context, void* row);
+};
+// Parses the text and appends a row for each element child of the root, in order, at most
+// maxRows. False when the text does not parse (an empty text does not).
+bool readRows(const char* text, std::size_t length, std::size_t maxRows, const RowSink& sink);
 // "ROOT:" + name + ".e" decoded and read as readRows; false when it cannot be loaded.
-bool loadRows(const char* name, std::uint32_t decodeSlack, std::size_t maxRows, RowFn fn,
-              void* context);
+bool loadRows(const char* name, std::uint32_t decodeSlack, std::size_t maxRows,
+              const RowSink& sink);
 }  // namespace xml_table_detail
 
 // Reads tables of one record type. Each row starts as a value-initialised Record, every column
@@ -158,13 +174,13 @@ public:
     bool load(const char* name, std::vector<Record>& rows, std::uint32_t decodeSlack,
               std::size_t capacity = kNoLimit) {
         Context context{this, &rows};
-        return xml_table_detail::loadRows(name, decodeSlack, capacity, &readRow, &context);
+        return xml_table_detail::loadRows(name, decodeSlack, capacity, sink(context));
     }
     // A table from XML text in memory; true when it parsed.
     bool parse(const char* text, std::size_t length, std::vector<Record>& rows,
                std::size_t capacity = kNoLimit) {
         Context context{this, &rows};
-        return xml_table_detail::readRows(text, length, capacity, &readRow, &context);
+        return xml_table_detail::readRows(text, length, capacity, sink(context));
     }
 
 private:
@@ -172,16 +188,26 @@ private:
         VNXMLTableReader* reader;
         std::vector<Record>* rows;
     };
-    static void readRow(void* context, const tinyxml2::XMLElement& element) {
+    xml_table_detail::RowSink sink(Context& context) {
+        return {fields.data(), fields.size(), sizeof(Record), &context,
+                &reserveRows,  &appendRow,    &finishRow};
+    }
+    // Room for the rows about to come, keeping the vector's growth geometric across calls.
+    static void reserveRows(void* context, std::size_t moreRows) {
+        std::vector<Record>& rows = *static_cast<Context*>(context)->rows;
+        if (moreRows > rows.max_size() - rows.size()) return;
+        const std::size_t need = rows.size() + moreRows;
+        if (need <= rows.capacity()) return;
+        const std::size_t doubled =
+            rows.capacity() <= rows.max_size() / 2 ? 2 * rows.capacity() : rows.max_size();
+        rows.reserve(need > doubled ? need : doubled);
+    }
+    static void* appendRow(void* context) {
+        return std::addressof(static_cast<Context*>(context)->rows->emplace_back());
+    }
+    static void finishRow(void* context, void* row) {
         auto* c = static_cast<Context*>(context);
-        Record record{};
-        for (VNXMLFieldDesc& field : c->reader->fields) {
-            field.setTarget(&record, sizeof(Record));
-            field.read(element);
-        }
-        for (VNXMLFieldDesc& field : c->reader->fields) field.setTarget(nullptr, 0);
-        if (c->reader->converter) c->reader->converter(record);
-        c->rows->push_back(record);
+        if (c->reader->converter) c->reader->converter(*static_cast<Record*>(row));
     }
 };
 

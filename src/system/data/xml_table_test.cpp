@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "system/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
@@ -302,6 +308,141 @@ TEST_F(XmlTableTest, OverLongTextsStayInsideTheirFields) {
         EXPECT_EQ(std::memcmp(row.guard2, fresh.guard2, sizeof row.guard2), 0);
         EXPECT_EQ(std::memcmp(row.guard3, fresh.guard3, sizeof row.guard3), 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Numbers and vectors read exactly as the C library reads them (strtoll saturated to 32 bits,
+// strtof, sscanf "%f,%f,%f[,%f]"), whatever shape the text has.
+struct XmlNumberRow {
+    std::int32_t count = 0;
+    float rate = 0;
+    VNXMLVector position{9, 9, 9, 9};
+    VNXMLVector color{8, 8, 8, 8};
+};
+
+std::int32_t xmlNumberLibraryInt(const std::string& text) {
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return static_cast<std::int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+}
+
+bool xmlNumberSameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(XmlTableNumbers, ConversionsMatchTheCLibrary) {
+    // clang-format off
+    std::vector<std::string> texts = {
+        "0", "-0", "7", "-7", "007", "123456789", "-123456789", "999999999", "1234567890",
+        "2147483647", "2147483648", "-2147483649", "99999999999999999999", "+5", " 5", "5 ",
+        "12x", "-", "", "x", "1.5", "-1.5", "0.1", "1.", ".5", "1.5e1", "1e-50", "0x10", "inf",
+        "nan", "16777216", "16777217", "16777218.5", "0.0000000001", "0.00000000001",
+        "3.4028235e38", "340282356779733661637539395458142568448", "1.17549435e-38",
+        "0.000000000000000000000000000000000000000000001",
+        "0.30000000000000000555111512312578270211815834045410156250001", "1,2,3", "1,2",
+        "1,2,3,4", "1,2,3,4,5", "1, 2,3", "1 ,2,3", " 1,2,3", "1,,3", ",1", "1;2;3", "1,2,3x",
+        "1.5,-0,0.25,-4", "1e2,3,4", "0x1,2,3", "-1.25,-2.5,-3.75,-4", "1,2,", "1.,2",
+        "9999999999,0.1,16777217,1e40", "4294967296,2.5", "99.900000", "0.000", "-0.000",
+        "1.0000001", "16777216.000000", "16777217.0", "0.1000000000", "1.10000000000000000000"};
+    // clang-format on
+    std::mt19937 rng(11);
+    for (int i = 0; i < 400; ++i) {
+        // Plain decimals of every length around the exact float range.
+        std::string text = rng() % 2 ? "-" : "";
+        const int whole = 1 + static_cast<int>(rng() % 10);
+        const int decimals = static_cast<int>(rng() % 13);
+        for (int d = 0; d < whole; ++d) text += static_cast<char>('0' + rng() % 10);
+        if (decimals > 0) text += '.';
+        for (int d = 0; d < decimals; ++d) text += static_cast<char>('0' + rng() % 10);
+        texts.push_back(text);
+        texts.push_back(text + "," + text + ",-" + text);
+    }
+    std::vector<XmlRow> rows;
+    for (const std::string& t : texts)
+        rows.push_back({{"count", t}, {"rate", t}, {"position", t}, {"color", t}});
+    const std::string table = z64test::xmlTableText(rows);
+
+    vantor::VNXMLTableReader<XmlNumberRow> reader;
+    reader.fields.add<vantor::XML_FIELD_INT>(&XmlNumberRow::count, "count");
+    reader.fields.add<vantor::XML_FIELD_FLOAT>(&XmlNumberRow::rate, "rate");
+    reader.fields.add<vantor::XML_FIELD_VECTOR3>(&XmlNumberRow::position, "position");
+    reader.fields.add<vantor::XML_FIELD_VECTOR4>(&XmlNumberRow::color, "color");
+    std::vector<XmlNumberRow> out;
+    ASSERT_TRUE(reader.parse(table.data(), table.size(), out));
+    ASSERT_EQ(out.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string& t = texts[i];
+        SCOPED_TRACE("text \"" + t + "\"");
+        XmlNumberRow want;
+        std::sscanf(t.c_str(), "%f,%f,%f", &want.position.x, &want.position.y, &want.position.z);
+        want.position.w = 0;
+        std::sscanf(t.c_str(), "%f,%f,%f,%f", &want.color.x, &want.color.y, &want.color.z,
+                    &want.color.w);
+        EXPECT_EQ(out[i].count, xmlNumberLibraryInt(t));
+        EXPECT_TRUE(xmlNumberSameBits(out[i].rate, std::strtof(t.c_str(), nullptr))) << out[i].rate;
+        EXPECT_EQ(std::memcmp(&out[i].position, &want.position, 16), 0)
+            << out[i].position.x << "," << out[i].position.y << "," << out[i].position.z;
+        EXPECT_EQ(std::memcmp(&out[i].color, &want.color, 16), 0)
+            << out[i].color.x << "," << out[i].color.y << "," << out[i].color.z << ","
+            << out[i].color.w;
+    }
+}
+
+// Columns find their attribute wherever it stands in the row, rows listing attributes in
+// different orders; two columns may read the same attribute.
+TEST(XmlTableColumns, AttributesMatchInAnyOrder) {
+    struct Pair {
+        std::int32_t a = 5;
+        std::int32_t b = 5;
+        std::int32_t alsoA = 5;
+        std::string s = "unset";
+    };
+    vantor::VNXMLTableReader<Pair> reader;
+    reader.fields.add<vantor::XML_FIELD_INT>(&Pair::a, "a");
+    reader.fields.add<vantor::XML_FIELD_INT_OR_MINUS_ONE>(&Pair::b, "b");
+    reader.fields.add<vantor::XML_FIELD_INT>(&Pair::alsoA, "a");
+    reader.fields.add<vantor::XML_FIELD_STRING>(&Pair::s, "ab");
+    const std::string table = z64test::xmlTableText({
+        {{"a", "1"}, {"b", "2"}, {"ab", "x"}},
+        {{"b", "3"}, {"a", "4"}},
+        {{"ab", "y"}, {"x", "0"}, {"a", "6"}, {"b", "7"}},
+        {{"b", "8"}},
+        {{"a", "9"}, {"b", "10"}, {"ab", "z"}},
+    });
+    std::vector<Pair> out;
+    ASSERT_TRUE(reader.parse(table.data(), table.size(), out));
+    struct Want {
+        std::int32_t a, b;
+        const char* s;
+    } const want[] = {{1, 2, "x"}, {4, 3, ""}, {6, 7, "y"}, {0, 8, ""}, {9, 10, "z"}};
+    ASSERT_EQ(out.size(), std::size(want));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(out[i].a, want[i].a);
+        EXPECT_EQ(out[i].alsoA, want[i].a);
+        EXPECT_EQ(out[i].b, want[i].b);
+        EXPECT_EQ(out[i].s, want[i].s);
+    }
+}
+
+// Rows appended call after call keep the earlier rows and grow the vector geometrically.
+TEST(XmlTableColumns, RepeatedReadsAppend) {
+    struct One {
+        std::int32_t a = 0;
+    };
+    vantor::VNXMLTableReader<One> reader;
+    reader.fields.add<vantor::XML_FIELD_INT>(&One::a, "a");
+    std::vector<One> out;
+    std::size_t reallocations = 0;
+    for (int i = 0; i < 300; ++i) {
+        const std::string table = z64test::xmlTableText({{{"a", std::to_string(i)}}});
+        const One* before = out.data();
+        ASSERT_TRUE(reader.parse(table.data(), table.size(), out));
+        if (out.data() != before) ++reallocations;
+    }
+    ASSERT_EQ(out.size(), 300u);
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(out[static_cast<std::size_t>(i)].a, i);
+    EXPECT_LE(reallocations, 12u);
 }
 
 }  // namespace
