@@ -6,8 +6,9 @@
 //   device (textures, targets, streams, shaders, declarations) hold a reference until replaced,
 //   until Reset, or until the device goes.
 // - Every resource lives in system memory with its real size. Pitch: row bytes rounded up to
-//   4 bytes; block-compressed formats use rows of 4x4 blocks (8 or 16 bytes each). Lock gives
-//   those bytes. Render targets made non-lockable, depth surfaces and default-pool textures
+//   4 bytes; block-compressed formats use rows of 4x4 blocks (8 or 16 bytes each). Textures
+//   made while Script::pitchPadding is set add that many bytes to every row pitch (and volume
+//   slice pitch); the padded bytes are part of the level. Lock gives those bytes. Render targets made non-lockable, depth surfaces and default-pool textures
 //   without D3DUSAGE_DYNAMIC refuse LockRect, as the real interface does.
 // - Clear fills the bound targets (within the viewport, and the scissor rectangle when the scissor
 //   test is on) and the depth surface with real values. A clear of a whole unlocked surface is
@@ -27,6 +28,9 @@
 //   D3DERR_DEVICELOST a given number of times, then D3DERR_DEVICENOTRESET until a Reset works).
 //   Reset fails while a default-pool resource or a reference to a back buffer is still held
 //   (an extended device keeps its default-pool resources and has no such rule).
+// - Shader code is a code blob of our own (stated in d3dx9.h), taken with its size in bytes;
+//   nothing past that size is read. Each device keeps register files per shader kind (1024
+//   float4, 32 int4, 32 bool) that the constant setters write and tests read.
 // One device and its resources are used by one thread at a time (callers serialise drawing).
 // Include this header only; d3d9_resources.h, d3d9_device.h and d3dx9.h are its parts.
 #pragma once
@@ -305,6 +309,12 @@ struct D3DDISPLAYMODE {
 };
 
 // The capabilities the library reads.
+struct D3DVSHADERCAPS2_0 {
+    DWORD Caps;
+};
+struct D3DPSHADERCAPS2_0 {
+    DWORD Caps;
+};
 struct D3DCAPS9 {
     D3DDEVTYPE DeviceType;
     UINT AdapterOrdinal;
@@ -316,6 +326,8 @@ struct D3DCAPS9 {
     DWORD NumSimultaneousRTs;
     DWORD VertexShaderVersion;
     DWORD PixelShaderVersion;
+    D3DVSHADERCAPS2_0 VS20Caps;  // 0: no 2.0 extensions
+    D3DPSHADERCAPS2_0 PS20Caps;
 };
 
 struct D3DVIEWPORT9 {
@@ -403,6 +415,8 @@ public:
     bool srgbWriteSupported = true;
     // CheckDeviceMultiSampleType accepts types up to this one.
     D3DMULTISAMPLE_TYPE maxMultiSample = D3DMULTISAMPLE_4_SAMPLES;
+    // Bytes added to the row and slice pitches of textures made from now on.
+    UINT pitchPadding = 0;
 
 private:
     struct Pending {

@@ -36,8 +36,14 @@ public:
     HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture);
     HRESULT SetVertexShader(IDirect3DVertexShader9* shader);
     HRESULT SetPixelShader(IDirect3DPixelShader9* shader);
+    // Constant setters write the device's register file of their kind; a range that runs past
+    // the file (1024 float4, 32 int4, 32 bool) or null data with a count is refused.
     HRESULT SetVertexShaderConstantF(UINT start, const float* data, UINT vector4fCount);
+    HRESULT SetVertexShaderConstantI(UINT start, const int* data, UINT vector4iCount);
+    HRESULT SetVertexShaderConstantB(UINT start, const BOOL* data, UINT boolCount);
     HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT vector4fCount);
+    HRESULT SetPixelShaderConstantI(UINT start, const int* data, UINT vector4iCount);
+    HRESULT SetPixelShaderConstantB(UINT start, const BOOL* data, UINT boolCount);
     HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration);
     HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride);
     HRESULT SetStreamSourceFreq(UINT stream, UINT setting);
@@ -84,8 +90,9 @@ public:
                                         IDirect3DSurface9** surface, void* shared);
     HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                     IDirect3DVertexDeclaration9** declaration);
-    HRESULT CreateVertexShader(const DWORD* code, IDirect3DVertexShader9** shader);
-    HRESULT CreatePixelShader(const DWORD* code, IDirect3DPixelShader9** shader);
+    // code is a code blob of codeBytes bytes of the matching kind (d3dx9.h).
+    HRESULT CreateVertexShader(const DWORD* code, UINT codeBytes, IDirect3DVertexShader9** shader);
+    HRESULT CreatePixelShader(const DWORD* code, UINT codeBytes, IDirect3DPixelShader9** shader);
 
     // Test access. The call log keeps the last 'lines' calls from now on (0 turns it off and
     // empties it); callLog answers a copy, oldest first.
@@ -97,6 +104,16 @@ public:
     // D3DERR_DEVICENOTRESET until Reset succeeds; Present answers D3DERR_DEVICELOST meanwhile.
     void scriptLoss(unsigned lostAnswers);
     bool inScene() const { return inScene_; }
+    // The register files: float 1024 x 4, int 32 x 4, bool 32.
+    static constexpr UINT kFloatRegisters = 1024;
+    static constexpr UINT kIntRegisters = 32;
+    static constexpr UINT kBoolRegisters = 32;
+    const float* vertexConstantsF() const { return registers_[0].f; }
+    const int* vertexConstantsI() const { return registers_[0].i; }
+    const BOOL* vertexConstantsB() const { return registers_[0].b; }
+    const float* pixelConstantsF() const { return registers_[1].f; }
+    const int* pixelConstantsI() const { return registers_[1].i; }
+    const BOOL* pixelConstantsB() const { return registers_[1].b; }
     const D3DPRESENT_PARAMETERS& presentParameters() const { return params_; }
 
     // Internal: made by IDirect3D9::CreateDevice.
@@ -108,6 +125,7 @@ protected:
     ~IDirect3DDevice9() override;
 
 private:
+    friend class ID3DXConstantTable;
     // Appends one line to the call log when it is on; callers whose arguments cost something
     // to make (object names) ask logging() first.
     void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -141,6 +159,12 @@ private:
     DWORD renderStates_[D3DRS_COUNT] = {};
     D3DVIEWPORT9 viewport_{};
     RECT scissor_{};
+    struct RegisterFile {
+        float f[kFloatRegisters * 4];
+        int i[kIntRegisters * 4];
+        BOOL b[kBoolRegisters];
+    };
+    RegisterFile registers_[2] = {};  // vertex, pixel
 };
 
 class IDirect3DDevice9Ex : public IDirect3DDevice9 {

@@ -88,10 +88,10 @@ public:
     // Flags of the last LockRect call (refused ones too), for tests.
     DWORD lastLockFlags() const { return lastLockFlags_; }
 
-    // Internal: made by the device and the textures.
+    // Internal: made by the device and the textures (a texture's rows padded by pitchPadding).
     IDirect3DSurface9(std::shared_ptr<DeviceState> device, UINT width, UINT height,
                       D3DFORMAT format, D3DPOOL pool, DWORD usage, D3DMULTISAMPLE_TYPE ms,
-                      bool lockable, IUnknown* container);
+                      bool lockable, IUnknown* container, UINT pitchPadding = 0);
 
 private:
     friend class IDirect3DDevice9;
@@ -230,8 +230,7 @@ private:
     platform::CrtVector<D3DVERTEXELEMENT9> elements_;
 };
 
-// Shader code: a version token (0xFFFE.... vertex, 0xFFFF.... pixel) up to the end token
-// 0x0000FFFF.
+// Shader code: the W words of a code blob (d3dx9.h), end token included.
 class IDirect3DVertexShader9 : public IUnknown {
 public:
     explicit IDirect3DVertexShader9(platform::CrtVector<DWORD> code) : code_(std::move(code)) {}

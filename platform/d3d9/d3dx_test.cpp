@@ -1,7 +1,9 @@
 // Tests of the D3DX stand-in: matrix, quaternion and plane helpers, shaders and constant tables.
 #include <cmath>
+#include <vector>
 
 #include "platform/d3d9/d3d9_test_support.h"
+#include "testing/code_blob_writer.h"
 
 namespace d3d9 {
 namespace {
@@ -132,33 +134,34 @@ TEST(D3dxQuaternion, RotationMatrixRoundTripsThroughEveryBranch) {
     EXPECT_NEAR(q.w, h, 1e-6);
 }
 
-const DWORD kVertexCode[] = {0xFFFE0300u, 0x0200001Fu, 0x80000000u, 0x0000FFFFu};
-const DWORD kPixelCode[] = {0xFFFF0300u, 0x0000FFFFu};
-
 TEST_F(DeviceTest, ShadersCheckTheirKindAndConstantTablesCanFail) {
+    const std::vector<std::uint8_t> vertexCode = z64test::codeBlob(false, 3, 0, {}, 3);
+    const std::vector<std::uint8_t> pixelCode = z64test::codeBlob(true, 3, 0, {});
+    const auto* vertexWords = reinterpret_cast<const DWORD*>(vertexCode.data());
+    const auto* pixelWords = reinterpret_cast<const DWORD*>(pixelCode.data());
+    const auto vertexBytes = static_cast<UINT>(vertexCode.size());
+    const auto pixelBytes = static_cast<UINT>(pixelCode.size());
     IDirect3DVertexShader9* vs = nullptr;
     IDirect3DPixelShader9* ps = nullptr;
-    EXPECT_EQ(device->CreateVertexShader(kPixelCode, &vs), D3DERR_INVALIDCALL);
-    EXPECT_EQ(device->CreatePixelShader(kVertexCode, &ps), D3DERR_INVALIDCALL);
-    EXPECT_EQ(device->CreateVertexShader(nullptr, &vs), D3DERR_INVALIDCALL);
-    ASSERT_EQ(device->CreateVertexShader(kVertexCode, &vs), D3D_OK);
-    EXPECT_EQ(vs->code().size(), 4u);
+    EXPECT_EQ(device->CreateVertexShader(pixelWords, pixelBytes, &vs), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->CreatePixelShader(vertexWords, vertexBytes, &ps), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->CreateVertexShader(nullptr, vertexBytes, &vs), D3DERR_INVALIDCALL);
+    ASSERT_EQ(device->CreateVertexShader(vertexWords, vertexBytes, &vs), D3D_OK);
+    EXPECT_EQ(vs->code().size(), 9u);
     device->script().failNext(Op::CreateShader);
-    EXPECT_EQ(device->CreatePixelShader(kPixelCode, &ps), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->CreatePixelShader(pixelWords, pixelBytes, &ps), D3DERR_INVALIDCALL);
     EXPECT_EQ(ps, nullptr);
-    ASSERT_EQ(device->CreatePixelShader(kPixelCode, &ps), D3D_OK);
+    ASSERT_EQ(device->CreatePixelShader(pixelWords, pixelBytes, &ps), D3D_OK);
 
     ID3DXConstantTable* table = nullptr;
-    ASSERT_EQ(D3DXGetShaderConstantTable(kVertexCode, &table), D3D_OK);
-    EXPECT_EQ(table->codeSize(), 16u);
+    ASSERT_EQ(D3DXGetShaderConstantTable(vertexWords, vertexBytes, &table), D3D_OK);
+    EXPECT_EQ(table->blob().words.size(), 9u);
     EXPECT_EQ(table->Release(), 0u);
-    const DWORD notShader[] = {0x12345678u, 0x0000FFFFu};
-    EXPECT_EQ(D3DXGetShaderConstantTable(notShader, &table), D3DERR_INVALIDCALL);
-    EXPECT_EQ(D3DXGetShaderConstantTable(nullptr, &table), D3DERR_INVALIDCALL);
+    EXPECT_EQ(D3DXGetShaderConstantTable(nullptr, vertexBytes, &table), D3DERR_INVALIDCALL);
     failNextConstantTable(1);
-    EXPECT_EQ(D3DXGetShaderConstantTable(kPixelCode, &table), D3DERR_INVALIDCALL);
+    EXPECT_EQ(D3DXGetShaderConstantTable(pixelWords, pixelBytes, &table), D3DERR_INVALIDCALL);
     EXPECT_EQ(table, nullptr);
-    ASSERT_EQ(D3DXGetShaderConstantTable(kPixelCode, &table), D3D_OK);
+    ASSERT_EQ(D3DXGetShaderConstantTable(pixelWords, pixelBytes, &table), D3D_OK);
     table->Release();
 
     device->SetVertexShader(vs);

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/d3d9/device_state.h"
 
@@ -327,14 +328,46 @@ HRESULT IDirect3DDevice9::SetPixelShader(IDirect3DPixelShader9* shader) {
     return D3D_OK;
 }
 
+namespace {
+// Copies count registers of 'width' values each into a file of fileCount registers; a range
+// past the file, or null data with a count, changes nothing.
+template <class T>
+HRESULT writeRegisters(T* file, UINT fileCount, UINT width, UINT start, const T* data, UINT count) {
+    if (count == 0) return D3D_OK;
+    if (!data || std::uint64_t{start} + count > fileCount) return D3DERR_INVALIDCALL;
+    std::memcpy(file + std::size_t{start} * width, data, std::size_t{count} * width * sizeof(T));
+    return D3D_OK;
+}
+}  // namespace
+
 HRESULT IDirect3DDevice9::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
     log("SetVertexShaderConstantF(%u,%u)", start, count);
-    return data || count == 0 ? D3D_OK : D3DERR_INVALIDCALL;
+    return writeRegisters(registers_[0].f, kFloatRegisters, 4, start, data, count);
+}
+
+HRESULT IDirect3DDevice9::SetVertexShaderConstantI(UINT start, const int* data, UINT count) {
+    log("SetVertexShaderConstantI(%u,%u)", start, count);
+    return writeRegisters(registers_[0].i, kIntRegisters, 4, start, data, count);
+}
+
+HRESULT IDirect3DDevice9::SetVertexShaderConstantB(UINT start, const BOOL* data, UINT count) {
+    log("SetVertexShaderConstantB(%u,%u)", start, count);
+    return writeRegisters(registers_[0].b, kBoolRegisters, 1, start, data, count);
 }
 
 HRESULT IDirect3DDevice9::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
     log("SetPixelShaderConstantF(%u,%u)", start, count);
-    return data || count == 0 ? D3D_OK : D3DERR_INVALIDCALL;
+    return writeRegisters(registers_[1].f, kFloatRegisters, 4, start, data, count);
+}
+
+HRESULT IDirect3DDevice9::SetPixelShaderConstantI(UINT start, const int* data, UINT count) {
+    log("SetPixelShaderConstantI(%u,%u)", start, count);
+    return writeRegisters(registers_[1].i, kIntRegisters, 4, start, data, count);
+}
+
+HRESULT IDirect3DDevice9::SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count) {
+    log("SetPixelShaderConstantB(%u,%u)", start, count);
+    return writeRegisters(registers_[1].b, kBoolRegisters, 1, start, data, count);
 }
 
 HRESULT IDirect3DDevice9::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {

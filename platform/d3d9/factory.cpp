@@ -27,7 +27,9 @@ Script::Script() {
             16,
             4,
             0xFFFE0300u,
-            0xFFFF0300u};
+            0xFFFF0300u,
+            {1},
+            {1}};
 }
 
 void Script::failNext(Op op, HRESULT hr, unsigned times) {

@@ -81,7 +81,8 @@ void IDirect3DResource9::markCounted() {
 
 IDirect3DSurface9::IDirect3DSurface9(std::shared_ptr<DeviceState> device, UINT width, UINT height,
                                      D3DFORMAT format, D3DPOOL pool, DWORD usage,
-                                     D3DMULTISAMPLE_TYPE ms, bool lockable, IUnknown* container)
+                                     D3DMULTISAMPLE_TYPE ms, bool lockable, IUnknown* container,
+                                     UINT pitchPadding)
     : IDirect3DResource9(std::move(device), pool, usage),
       width_(width),
       height_(height),
@@ -89,7 +90,7 @@ IDirect3DSurface9::IDirect3DSurface9(std::shared_ptr<DeviceState> device, UINT w
       multiSample_(ms),
       lockable_(lockable),
       container_(container),
-      pitch_(rowPitch(format, width)),
+      pitch_(rowPitch(format, width) + pitchPadding),
       data_(static_cast<std::size_t>(pitch_) * rowCount(format, height)) {}
 
 ULONG IDirect3DSurface9::AddRef() { return container_ ? container_->AddRef() : IUnknown::AddRef(); }
@@ -169,12 +170,13 @@ IDirect3DBaseTexture9::IDirect3DBaseTexture9(std::shared_ptr<DeviceState> device
 IDirect3DTexture9::IDirect3DTexture9(std::shared_ptr<DeviceState> device, UINT width, UINT height,
                                      UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
     : IDirect3DBaseTexture9(device, levelCount(levels, width, height, 1), pool, usage) {
+    const UINT padding = device_->script->pitchPadding;
     try {
         surfaces_.reserve(levels_);
         for (UINT i = 0; i < levels_; ++i)
             surfaces_.push_back(new IDirect3DSurface9(
                 device, levelSize(width, i), levelSize(height, i), format, pool, usage,
-                D3DMULTISAMPLE_NONE, lockableTexture(pool, usage), this));
+                D3DMULTISAMPLE_NONE, lockableTexture(pool, usage), this, padding));
     } catch (const std::bad_alloc&) {
         for (IDirect3DSurface9* s : surfaces_) delete s;
         throw;
@@ -209,13 +211,14 @@ IDirect3DCubeTexture9::IDirect3DCubeTexture9(std::shared_ptr<DeviceState> device
                                              UINT levels, DWORD usage, D3DFORMAT format,
                                              D3DPOOL pool)
     : IDirect3DBaseTexture9(device, levelCount(levels, edge, edge, 1), pool, usage) {
+    const UINT padding = device_->script->pitchPadding;
     try {
         surfaces_.reserve(static_cast<std::size_t>(levels_) * 6);
         for (UINT i = 0; i < levels_; ++i)
             for (int f = 0; f < 6; ++f)
                 surfaces_.push_back(new IDirect3DSurface9(
                     device, levelSize(edge, i), levelSize(edge, i), format, pool, usage,
-                    D3DMULTISAMPLE_NONE, lockableTexture(pool, usage), this));
+                    D3DMULTISAMPLE_NONE, lockableTexture(pool, usage), this, padding));
     } catch (const std::bad_alloc&) {
         for (IDirect3DSurface9* s : surfaces_) delete s;
         throw;
@@ -262,11 +265,12 @@ IDirect3DVolumeTexture9::IDirect3DVolumeTexture9(std::shared_ptr<DeviceState> de
     : IDirect3DBaseTexture9(std::move(device), levelCount(levels, width, height, depth), pool,
                             usage),
       format_(format) {
+    const UINT padding = device_->script->pitchPadding;
     volumeLevels_.reserve(levels_);
     for (UINT i = 0; i < levels_; ++i) {
         const UINT w = levelSize(width, i), h = levelSize(height, i), d = levelSize(depth, i);
-        const UINT row = rowPitch(format, w);
-        const UINT slice = row * rowCount(format, h);
+        const UINT row = rowPitch(format, w) + padding;
+        const UINT slice = row * rowCount(format, h) + padding;
         volumeLevels_.push_back(
             Level{w, h, d, row, slice, false, ResourceBytes(std::size_t{slice} * d)});
     }

@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "testing/chunk_stream_writer.h"
+#include "testing/code_blob_writer.h"
 #include "testing/codec_writer.h"
 #include "testing/package_writer.h"
 #include "testing/pak_writer.h"
 #include "testing/resource_archive_writer.h"
+#include "testing/shader_file_writer.h"
+#include "testing/v9t_writer.h"
 
 namespace {
 
@@ -152,6 +155,144 @@ Bytes nameLines(std::vector<std::pair<std::string, Bytes>> entries, bool sorted)
 }
 
 // Valid inputs of the fuzz targets, each with the payload its decode entry point must answer.
+z64test::V9tTexture v9tTexture(unsigned kind, unsigned format, unsigned log2Width,
+                               unsigned log2Height, unsigned log2Depth, unsigned levels) {
+    z64test::V9tTexture t;
+    t.kind = kind;
+    t.format = format;
+    t.log2Width = log2Width;
+    t.log2Height = log2Height;
+    t.log2Depth = log2Depth;
+    t.levels = levels;
+    return t;
+}
+
+void putHalf(Bytes& out, unsigned v) {
+    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+}
+
+// What the v9t target's replay answers: per texture its width, height, depth and descriptor
+// (zeros for kinds without a texture), then its level data as the file holds it.
+Bytes v9tPayload(const z64test::V9tFile& file) {
+    Bytes out;
+    for (std::size_t i = 0; i < file.textures.size(); ++i) {
+        const z64test::V9tTexture& t = file.textures[i];
+        if (t.kind > 2) {
+            for (int k = 0; k < 4; ++k) putHalf(out, 0);
+            continue;
+        }
+        putHalf(out, 1u << t.log2Width);
+        putHalf(out, 1u << t.log2Height);
+        putHalf(out, t.kind == 1 ? 6 : t.kind == 2 ? 1u << t.log2Depth : 1);
+        putHalf(out, t.format | t.kind << 8 | (t.levels & 15) << 11);
+        const Bytes data = z64test::v9tData(t, i);
+        out.insert(out.end(), data.begin(), data.end());
+    }
+    return out;
+}
+
+// The ".v9t" corpus: valid files with their payloads, and malformed seeds cut from one of them.
+bool writeV9tCorpus(const std::filesystem::path& corpus) {
+    using z64test::V9tFile;
+    using z64test::V9tTagged;
+    using z64test::V9tTexture;
+    struct Named {
+        std::string name;
+        V9tFile file;
+    };
+    std::vector<Named> valid;
+    {
+        V9tFile f;
+        f.textures = {v9tTexture(0, 1, 3, 2, 0, 4)};
+        f.textures[0].sampler = 0x11 | 1 << 12 | 1 << 16 | 2 << 20;
+        valid.push_back({"rgba_2d.v9t", f});
+    }
+    {
+        V9tFile f;
+        f.textures = {v9tTexture(0, 6, 3, 3, 0, 4), v9tTexture(0, 8, 4, 3, 0, 5),
+                      v9tTexture(0, 25, 2, 2, 0, 1)};
+        valid.push_back({"block_compressed.v9t", f});
+    }
+    {
+        V9tFile f;
+        f.textures = {v9tTexture(1, 1, 2, 2, 0, 3), v9tTexture(1, 7, 3, 3, 0, 4)};
+        valid.push_back({"cube.v9t", f});
+    }
+    {
+        V9tFile f;
+        f.textures = {v9tTexture(2, 15, 3, 2, 1, 4)};
+        valid.push_back({"volume.v9t", f});
+    }
+    {
+        V9tFile f;
+        f.version = "0200";
+        f.textures = {v9tTexture(0, 1, 1, 1, 0, 2), v9tTexture(0, 15, 2, 0, 0, 1)};
+        valid.push_back({"version_0200.v9t", f});
+    }
+    {
+        V9tFile f;
+        f.version = "0400";
+        f.headerSize = 32;
+        f.textures = {v9tTexture(0, 1, 2, 1, 0, 2)};
+        valid.push_back({"header_32.v9t", f});
+    }
+    {
+        V9tFile f;
+        f.version = "2600";
+        V9tTexture a = v9tTexture(0, 1, 2, 2, 0, 2);
+        a.extension = true;
+        a.mipBias = -0.5f;
+        a.maxMipLevel = 1;
+        a.srgb = 1;
+        a.tagged = {V9tTagged{1, {5, 6}, 1}, V9tTagged{2, {}, 1}};
+        V9tTexture odd = v9tTexture(7, 1, 2, 2, 0, 2);
+        odd.extension = true;
+        odd.extensionSize = 16;
+        odd.tagged = {V9tTagged{3, {9}, 0}};
+        V9tTexture b = v9tTexture(1, 1, 1, 1, 0, 1);
+        b.tagged = {V9tTagged{4, {1, 2, 3}, 0}};
+        f.textures = {a, odd, b};
+        valid.push_back({"tagged_extension.v9t", f});
+    }
+    {
+        V9tFile f;
+        f.version = "0500";
+        V9tTexture a = v9tTexture(0, 27, 2, 3, 0, 3);
+        a.extension = true;
+        f.textures = {a, v9tTexture(2, 15, 2, 2, 2, 2)};
+        valid.push_back({"version_0500.v9t", f});
+    }
+    bool ok = true;
+    for (const Named& n : valid) {
+        ok &= saveValid(corpus, "v9t", n.name, z64test::v9tFile(n.file), v9tPayload(n.file));
+    }
+
+    const std::filesystem::path folder = corpus / "v9t";
+    const Bytes good = z64test::v9tFile(valid[6].file);
+    auto patched = [&](const char* name, std::size_t at, std::uint32_t word) {
+        Bytes b = good;
+        for (std::size_t i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(word >> (8 * i));
+        return save(folder / name, b);
+    };
+    ok &= patched("bad_magic", 0, 0x56395448);
+    ok &= patched("bad_version", 4, 0x30303730);
+    ok &= patched("bad_header_size", 12, 27);
+    ok &= patched("bad_count", 16, 0x40000001);
+    ok &= patched("bad_extra_size", 24, 3);
+    ok &= patched("bad_offsets", 32, 0);
+    ok &= save(folder / "short_header", Bytes(good.begin(), good.begin() + 22));
+    ok &= save(folder / "short_data", Bytes(good.begin(), good.end() - 3));
+    V9tFile f;
+    f.textures = {v9tTexture(0, 4, 15, 15, 0, 15)};
+    f.textures[0].data = {1, 2, 3};
+    ok &= save(folder / "huge_texture", z64test::v9tFile(f));
+    f.textures[0] = v9tTexture(0, 9, 2, 2, 0, 1);
+    f.textures[0].data = {1};
+    ok &= save(folder / "no_format", z64test::v9tFile(f));
+    return ok;
+}
+
 bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
                       const Bytes& system) {
     bool ok = true;
@@ -210,6 +351,18 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
                     nameLines(itemNames, false));
     ok &= saveValid(corpus, "resource_archive", "v0_three", z64test::resourceArchive(items, 0, 0),
                     nameLines(itemNames, false));
+
+    // Valid samples are named "valid_<name>".
+    for (const z64test::CodeBlobSample& s : z64test::codeBlobSamples()) {
+        ok &= s.summary.empty()
+                  ? save(corpus / "code_blob" / s.name, s.blob)
+                  : saveValid(corpus, "code_blob", s.name.substr(6), s.blob, s.summary);
+    }
+    ok &= writeV9tCorpus(corpus);
+    for (const z64test::ShaderCorpusFile& f : z64test::shaderFileCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "shader_file", f.name, f.bytes, f.payload)
+                      : save(corpus / "shader_file" / f.name, f.bytes);
+    }
     return ok;
 }
 

@@ -337,6 +337,7 @@ int VNFramework::initialize(int, int) {
     mgfx::S_DX9_GD_CREATE_PARAM param = m_params.device;
     m_device = mgfx::createGraphicsDevice(&param, m_system->getAllocator());
     if (!m_device) return 5;
+    mgfx::registerTextureLoader();
 
     traceFrameworkStep("setupHeaps");
     if (!setupHeaps()) {

@@ -661,17 +661,19 @@ void CDX9GraphicsDevice::makeTextureRecord(S_DX9_GD_TEXTURE* record,
 namespace {
 
 // A shader wrapper holding the shader, its constant table and a device reference; null unless
-// both the shader and the table could be made from the code.
+// both the shader and the table could be made from the code (codeBytes bytes, never read past).
 template <class Shader, class D3DShader, class Create>
-Shader* makeShader(CDX9GraphicsDevice* device, const std::uint32_t* code, Create create) {
+Shader* makeShader(CDX9GraphicsDevice* device, const std::uint32_t* code, std::uint32_t codeBytes,
+                   Create create) {
     d3d9::IDirect3DDevice9* d3d = device->getD3DDevice();
     if (!d3d || !code) return nullptr;
     auto* shader = newWrapper<Shader>(device);
     if (!shader) return nullptr;
     D3DShader* d3dShader = nullptr;
     d3d9::ID3DXConstantTable* constants = nullptr;
-    if (d3d9::FAILED(create(d3d, code, &d3dShader))) d3dShader = nullptr;
-    if (d3dShader && d3d9::FAILED(d3d9::D3DXGetShaderConstantTable(code, &constants))) {
+    if (d3d9::FAILED(create(d3d, code, codeBytes, &d3dShader))) d3dShader = nullptr;
+    if (d3dShader &&
+        d3d9::FAILED(d3d9::D3DXGetShaderConstantTable(code, codeBytes, &constants))) {
         constants = nullptr;
     }
     if (!d3dShader || !constants) {
@@ -690,19 +692,20 @@ Shader* makeShader(CDX9GraphicsDevice* device, const std::uint32_t* code, Create
 
 }  // namespace
 
-CDX9HLVertexShader* CDX9GraphicsDevice::createVertexShader(const std::uint32_t* code) {
+CDX9HLVertexShader* CDX9GraphicsDevice::createVertexShader(const std::uint32_t* code,
+                                                           std::uint32_t codeBytes) {
     return makeShader<CDX9HLVertexShader, d3d9::IDirect3DVertexShader9>(
-        this, code,
-        [](d3d9::IDirect3DDevice9* d3d, const std::uint32_t* c,
-           d3d9::IDirect3DVertexShader9** out) { return d3d->CreateVertexShader(c, out); });
+        this, code, codeBytes,
+        [](d3d9::IDirect3DDevice9* d3d, const std::uint32_t* c, std::uint32_t bytes,
+           d3d9::IDirect3DVertexShader9** out) { return d3d->CreateVertexShader(c, bytes, out); });
 }
 
-CDX9HLPixelShader* CDX9GraphicsDevice::createPixelShader(const std::uint32_t* code) {
+CDX9HLPixelShader* CDX9GraphicsDevice::createPixelShader(const std::uint32_t* code,
+                                                         std::uint32_t codeBytes) {
     return makeShader<CDX9HLPixelShader, d3d9::IDirect3DPixelShader9>(
-        this, code,
-        [](d3d9::IDirect3DDevice9* d3d, const std::uint32_t* c, d3d9::IDirect3DPixelShader9** out) {
-            return d3d->CreatePixelShader(c, out);
-        });
+        this, code, codeBytes,
+        [](d3d9::IDirect3DDevice9* d3d, const std::uint32_t* c, std::uint32_t bytes,
+           d3d9::IDirect3DPixelShader9** out) { return d3d->CreatePixelShader(c, bytes, out); });
 }
 
 // ---- Texture contexts -------------------------------------------------------------------------

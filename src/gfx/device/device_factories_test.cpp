@@ -10,14 +10,26 @@
 #include "gfx/device/device_test_support.h"
 #include "gfx/device/formats.h"
 #include "system/mgfx/allocator.h"
+#include "testing/code_blob_writer.h"
+#include "testing/failing_allocator.h"
 
 namespace mgfx {
 namespace {
 
 using testing::DeviceTest;
 
-const std::uint32_t kVertexCode[] = {0xFFFE0300u, 0x12345678u, 0x0000FFFFu};
-const std::uint32_t kPixelCode[] = {0xFFFF0300u, 0x0000FFFFu};
+// Writer-made code: a 3.0 vertex shader with one matrix constant and two program words, and a
+// 3.0 pixel shader with no constant.
+std::vector<std::uint8_t> factoryVertexBlob() {
+    return z64test::codeBlob(false, 3, 0, {{"g_world", 2, 2, 3, 0, 4, 4, 4}}, 2);
+}
+std::vector<std::uint8_t> factoryPixelBlob() { return z64test::codeBlob(true, 3, 0, {}); }
+const std::uint32_t* factoryWords(const std::vector<std::uint8_t>& blob) {
+    return reinterpret_cast<const std::uint32_t*>(blob.data());
+}
+std::uint32_t factoryBytes(const std::vector<std::uint8_t>& blob) {
+    return static_cast<std::uint32_t>(blob.size());
+}
 
 class Factories : public DeviceTest {
 protected:
@@ -180,11 +192,18 @@ TEST_F(Factories, FailedCreationOrFillFreesEverything) {
     EXPECT_EQ(device->createRenderCubeTexture(16, 2, FORMAT_A8R8G8B8, 0, 0), nullptr);
     factory->script().failNext(d3d9::Op::CreateTexture);
     EXPECT_EQ(device->createTextureObject(16, 16, 1, FORMAT_A8R8G8B8, 0), nullptr);
+    const std::vector<std::uint8_t> vertexCode = factoryVertexBlob();
+    const std::vector<std::uint8_t> pixelCode = factoryPixelBlob();
     factory->script().failNext(d3d9::Op::CreateShader);
-    EXPECT_EQ(device->createVertexShader(kVertexCode), nullptr);
+    EXPECT_EQ(device->createVertexShader(factoryWords(vertexCode), factoryBytes(vertexCode)),
+              nullptr);
     d3d9::failNextConstantTable();
-    EXPECT_EQ(device->createPixelShader(kPixelCode), nullptr);
-    EXPECT_EQ(device->createPixelShader(kVertexCode), nullptr);  // wrong kind of code
+    EXPECT_EQ(device->createPixelShader(factoryWords(pixelCode), factoryBytes(pixelCode)), nullptr);
+    // Wrong kind of code, and code cut short of its length word.
+    EXPECT_EQ(device->createPixelShader(factoryWords(vertexCode), factoryBytes(vertexCode)),
+              nullptr);
+    EXPECT_EQ(device->createVertexShader(factoryWords(vertexCode), factoryBytes(vertexCode) - 4),
+              nullptr);
     factory->script().failNext(d3d9::Op::CreateDeclaration);
     const S_DX9_GD_VERTEX_ELEMENT position{0, 0, 2, 0, 0, 0};
     EXPECT_EQ(device->getVertexDeclaration(&position, 1), nullptr);
@@ -365,16 +384,22 @@ TEST_F(Factories, ShadersHoldTableAndDeviceReference) {
     const std::size_t before = used();
     d3d()->AddRef();
     const auto deviceRefs = d3d()->Release();
-    CDX9HLVertexShader* vs = device->createVertexShader(kVertexCode);
-    CDX9HLPixelShader* ps = device->createPixelShader(kPixelCode);
+    const std::vector<std::uint8_t> vertexCode = factoryVertexBlob();
+    // The pixel code sits in a larger buffer: only its own size is taken.
+    std::vector<std::uint8_t> pixelCode = factoryPixelBlob();
+    const std::uint32_t pixelBytes = factoryBytes(pixelCode);
+    pixelCode.resize(pixelCode.size() + 64, 0xCD);
+    CDX9HLVertexShader* vs = device->createVertexShader(factoryWords(vertexCode),
+                                                        factoryBytes(vertexCode));
+    CDX9HLPixelShader* ps = device->createPixelShader(factoryWords(pixelCode), pixelBytes);
     ASSERT_NE(vs, nullptr);
     ASSERT_NE(ps, nullptr);
     EXPECT_EQ(vs->getRefCount(), 1);
     EXPECT_EQ(vs->m_device, d3d());
     ASSERT_NE(vs->m_constants, nullptr);
-    EXPECT_EQ(vs->m_constants->codeSize(), sizeof kVertexCode);
-    EXPECT_EQ(vs->m_shader->code().size(), 3u);
-    EXPECT_EQ(ps->m_shader->code().size(), 2u);
+    EXPECT_NE(vs->m_constants->GetConstantByName(0, "g_world"), 0u);
+    EXPECT_EQ(vs->m_shader->code().size() * 4, vertexCode.size());
+    EXPECT_EQ(ps->m_shader->code().size() * 4, pixelBytes);
     d3d()->AddRef();
     EXPECT_EQ(d3d()->Release(), deviceRefs + 2);
     vs->release();
@@ -382,7 +407,43 @@ TEST_F(Factories, ShadersHoldTableAndDeviceReference) {
     d3d()->AddRef();
     EXPECT_EQ(d3d()->Release(), deviceRefs);
     EXPECT_EQ(used(), before);
-    EXPECT_EQ(device->createVertexShader(nullptr), nullptr);
+    EXPECT_EQ(device->createVertexShader(nullptr, 64), nullptr);
+}
+
+// The shader factories on a device whose allocator fails one request: every failure returns
+// null and leaves no block behind.
+TEST(FactoriesFailingAllocator, ShaderCreationFreesEverythingOnEveryFailure) {
+    z64test::BareSystem bare{8u << 20};
+    z64test::FailingAllocator allocator;
+    d3d9::IDirect3D9* d3d = d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    S_DX9_GD_CREATE_PARAM param;
+    param.direct3D = d3d;
+    CDX9GraphicsDevice* device = createGraphicsDevice(&param, &allocator);
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(device->setupDevice(testing::smallDisplay(), true));
+    const std::vector<std::uint8_t> vertexCode = factoryVertexBlob();
+    const std::vector<std::uint8_t> pixelCode = factoryPixelBlob();
+    const long liveBefore = allocator.live();
+    bool madeBoth = false;
+    for (long n = 0; n < 16 && !madeBoth; ++n) {
+        SCOPED_TRACE(n);
+        allocator.failAt(allocator.requests() + n);
+        CDX9HLVertexShader* vs =
+            device->createVertexShader(factoryWords(vertexCode), factoryBytes(vertexCode));
+        CDX9HLPixelShader* ps =
+            device->createPixelShader(factoryWords(pixelCode), factoryBytes(pixelCode));
+        EXPECT_TRUE(vs == nullptr || ps == nullptr || n >= 2);
+        madeBoth = vs && ps;
+        if (vs) vs->release();
+        if (ps) ps->release();
+        EXPECT_EQ(allocator.live(), liveBefore);
+    }
+    EXPECT_TRUE(madeBoth);
+    allocator.failAt(-1);
+    EXPECT_EQ(device->release(), 0);
+    EXPECT_EQ(allocator.live(), 0);
+    EXPECT_EQ(d3d->Release(), 0u);
 }
 
 // ---- Vertex declarations ----------------------------------------------------------------------
@@ -396,33 +457,49 @@ TEST_F(Factories, ElementHash) {
     EXPECT_EQ(CDX9VertexDeclaration::hashElements(ab, 2), -437626846);
 }
 
-TEST_F(Factories, DeclarationCacheIsKeyedByHashOnly) {
+TEST_F(Factories, DeclarationCacheIsKeyedByElements) {
     const std::size_t before = used();
     const S_DX9_GD_VERTEX_ELEMENT first[2] = {{0, 0, 2, 0, 0, 0}, {0, 31, 14, 0, 10, 0}};
     // Offset bytes (31, 0) and (0, 1) weigh the same in the hash.
     const S_DX9_GD_VERTEX_ELEMENT collide[2] = {{0, 0, 2, 0, 0, 0}, {0, 256, 14, 0, 10, 0}};
     ASSERT_EQ(CDX9VertexDeclaration::hashElements(first, 2),
               CDX9VertexDeclaration::hashElements(collide, 2));
+    const S_DX9_GD_VERTEX_ELEMENT copy[2] = {first[0], first[1]};
     CDX9VertexDeclaration* a = device->getVertexDeclaration(first, 2);
-    CDX9VertexDeclaration* b = device->getVertexDeclaration(first, 2);
+    CDX9VertexDeclaration* b = device->getVertexDeclaration(copy, 2);
     CDX9VertexDeclaration* c = device->getVertexDeclaration(collide, 2);
+    CDX9VertexDeclaration* d = device->getVertexDeclaration(collide, 2);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a, b);
-    EXPECT_EQ(a, c);
-    EXPECT_EQ(a->getRefCount(), 3);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(a, b);  // equal lists share one declaration
+    EXPECT_NE(a, c);  // lists that only share a hash get two
+    EXPECT_EQ(c, d);
+    EXPECT_EQ(a->getRefCount(), 2);
+    EXPECT_EQ(c->getRefCount(), 2);
     EXPECT_EQ(calls("CreateVertexDeclaration"),
-              std::vector<std::string>{"CreateVertexDeclaration(2)"});
+              (std::vector<std::string>{"CreateVertexDeclaration(2)", "CreateVertexDeclaration(2)"}));
+    // Each declaration holds its own elements.
+    S_DX9_GD_VERTEX_ELEMENT back[16];
+    ASSERT_EQ(c->getElements(back), 2);
+    EXPECT_EQ(back[1].offset, 256);
+    ASSERT_EQ(a->getElements(back), 2);
+    EXPECT_EQ(back[1].offset, 31);
     EXPECT_EQ(a->m_hash, CDX9VertexDeclaration::hashElements(first, 2));
     EXPECT_EQ(a->m_softwareMask, 0u);
     EXPECT_EQ(a->m_streams[0], 0);
     EXPECT_EQ(a->m_streams[1], 255);
     a->release();
-    b->release();
-    EXPECT_EQ(c->release(), 0);  // unlinked from the cache and freed
+    EXPECT_EQ(b->release(), 0);  // unlinked from the cache and freed
+    c->release();
+    // The other declaration stays cached after the first goes.
+    CDX9VertexDeclaration* e = device->getVertexDeclaration(collide, 2);
+    EXPECT_EQ(e, c);
+    e->release();
+    EXPECT_EQ(d->release(), 0);
     EXPECT_EQ(used(), before);
     CDX9VertexDeclaration* again = device->getVertexDeclaration(first, 2);
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(calls("CreateVertexDeclaration").size(), 2u);
+    EXPECT_EQ(calls("CreateVertexDeclaration").size(), 3u);
     again->release();
 }
 

@@ -312,6 +312,12 @@ std::int32_t CDX9VertexDeclaration::getElements(S_DX9_GD_VERTEX_ELEMENT* out) co
     return count;
 }
 
+bool CDX9VertexDeclaration::madeFrom(const S_DX9_GD_VERTEX_ELEMENT* elements,
+                                     std::uint32_t count) const {
+    if (count != m_elementCount || count > 16) return false;
+    return count == 0 || std::memcmp(elements, m_elements, count * sizeof *elements) == 0;
+}
+
 std::int32_t CDX9VertexDeclaration::hashElements(const void* data, std::uint32_t count) {
     const auto* bytes = static_cast<const std::int8_t*>(data);
     const std::uint32_t n = count * 8u;
@@ -441,7 +447,7 @@ CDX9VertexDeclaration* CDX9GraphicsDevice::getVertexDeclaration(
     const std::int32_t hash = CDX9VertexDeclaration::hashElements(elements, count);
     enterLock();
     for (CDX9VertexDeclaration* cached = m_declarations; cached; cached = cached->m_next) {
-        if (cached->m_hash == hash) {
+        if (cached->m_hash == hash && cached->madeFrom(elements, count)) {
             cached->addRef();
             leaveLock();
             return cached;
@@ -483,6 +489,8 @@ CDX9VertexDeclaration* CDX9GraphicsDevice::getVertexDeclaration(
         for (; n < 16; ++n) declaration->m_streams[n] = 255;
         if (blendMatrices > m_blendMatrixLimit) declaration->m_softwareMask = streamsUsed;
         declaration->m_hash = hash;
+        declaration->m_elementCount = count;
+        if (count > 0) std::memcpy(declaration->m_elements, elements, count * sizeof *elements);
         declaration->addRef();
         declaration->m_next = m_declarations;
         m_declarations = declaration;

@@ -225,10 +225,15 @@ public:
     // Writes the elements back in the library's form; answers the count without the end marker.
     std::int32_t getElements(S_DX9_GD_VERTEX_ELEMENT* out) const;
     static std::int32_t hashElements(const void* data, std::uint32_t count);
+    // Whether the declaration was made from exactly these elements (the cache's key; the hash
+    // only narrows the search).
+    bool madeFrom(const S_DX9_GD_VERTEX_ELEMENT* elements, std::uint32_t count) const;
 
     d3d9::IDirect3DVertexDeclaration9* m_declaration = nullptr;
     std::uint8_t m_streams[16] = {};  // ascending, 255 after the last
     std::int32_t m_hash = 0;
+    std::uint32_t m_elementCount = 0;
+    S_DX9_GD_VERTEX_ELEMENT m_elements[16] = {};  // as given to getVertexDeclaration
     std::uint32_t m_softwareMask = 0;
     CDX9VertexDeclaration* m_next = nullptr;
 };
@@ -282,6 +287,9 @@ public:
     S_DX9_GD_TEX_CTX_LIST* m_next = nullptr;
     std::uint32_t m_count = 0;
     S_DX9_GD_TEXTURE* m_records = nullptr;
+    // The kept extra block of tagged records (after the records, in the same allocation).
+    std::uint8_t* m_extra = nullptr;
+    std::uint32_t m_extraBytes = 0;
 };
 
 // The textures of one texture file; the pointer array follows the object.

@@ -22,9 +22,11 @@ class SoundDeviceEntry;
 namespace mgfx {
 
 class IMemoryAllocator;
+class IInputStream;
 class IOutputStream;
 class CDX9CriticalSection;
 class CHeadUpDisplay;
+class CDebugTextPrinter;
 class CDX9GraphicsDevice;
 
 // {left, top, right, bottom}, as Direct3D takes rectangles.
@@ -123,6 +125,25 @@ struct S_DX9_GD_HOOKS {
 const S_DX9_GD_HOOKS& plainCreateHooks();
 const S_DX9_GD_HOOKS& extendedCreateHooks();
 
+// The fixed part of a ".v9t" texture file header (versions before "0500" leave the last two
+// words 0).
+struct S_DX9_GD_TEXFILE_HEADER {
+    std::uint32_t magic;       // "GT9V"
+    std::uint32_t version;     // four digits, last digit first
+    std::uint32_t unused;
+    std::uint32_t headerSize;  // bytes before the offset table
+    std::uint32_t count;       // textures
+    std::uint32_t reserved;
+    std::uint32_t extraSize;   // bytes of the tagged-record block
+};
+
+// readTextures flags: create the Direct3D textures; read the level data and the extra block.
+enum : std::uint32_t { TEXFILE_CREATE = 1, TEXFILE_FILL = 2 };
+
+// Lets the resource service build its texture kinds with the device singleton's loadTexture
+// (and request blocks carry the device); call once the device exists.
+void registerTextureLoader();
+
 // The device with one more reference (the singleton when one exists), or null.
 CDX9GraphicsDevice* createGraphicsDevice(const S_DX9_GD_CREATE_PARAM* param,
                                          IMemoryAllocator* allocator);
@@ -147,14 +168,16 @@ public:
 
     void setHeadUpDisplay(CHeadUpDisplay* hud);
     void setSecondaryLostResolver(IDX9DeviceLostResolver* resolver) { m_secondaryResolver = resolver; }
-    using EndSceneCallback = void (*)(CDX9GraphicsDevice* device);
-    void setEndSceneCallback(EndSceneCallback callback, std::uint32_t enable) {
-        m_endSceneCallback = callback;
-        m_endSceneEnable = enable;
-    }
+    // With a printer, the end of every scene prints the banner (level > 0: and the frame
+    // statistics) and draws the attached head-up display; null removes it. The printer stays
+    // the caller's and must outlive its use here.
+    void setDebugOverlay(CDebugTextPrinter* printer, std::uint32_t level);
     void setPresentBlock(const S_DX9_GD_PRESENT_BLOCK& block) { m_present = block; }
 
     d3d9::IDirect3DDevice9* getD3DDevice() const { return m_device; }
+    // The shaders bound through the caches (null when none).
+    CDX9HLVertexShader* getVertexShader() const { return m_vertexShader; }
+    CDX9HLPixelShader* getPixelShader() const { return m_pixelShader; }
     const S_DX9_GD_DISPLAY_SETTING& getDisplaySetting() const { return m_display; }
     const S_DX9_GD_CREATE_PARAM& getCreateParam() const { return m_createParam; }
     const S_DX9_GD_PRESENT_BLOCK& getPresentBlock() const { return m_present; }
@@ -297,8 +320,9 @@ public:
     CDX9VolumeTexture* createVolumeTextureObject(std::uint32_t width, std::uint32_t height,
                                                  std::uint32_t depth, std::uint32_t levels,
                                                  std::int32_t format, std::uint32_t value);
-    CDX9HLVertexShader* createVertexShader(const std::uint32_t* code);
-    CDX9HLPixelShader* createPixelShader(const std::uint32_t* code);
+    // code: codeBytes bytes of compiled shader code; nothing past them is read.
+    CDX9HLVertexShader* createVertexShader(const std::uint32_t* code, std::uint32_t codeBytes);
+    CDX9HLPixelShader* createPixelShader(const std::uint32_t* code, std::uint32_t codeBytes);
     static void makeTextureRecord(S_DX9_GD_TEXTURE* record, d3d9::IDirect3DBaseTexture9* texture,
                                   std::uint32_t width, std::uint32_t height, std::int32_t format,
                                   std::uint32_t levels);
@@ -315,6 +339,34 @@ public:
     CDX9TexContext* createTexContext(std::uint32_t count, S_DX9_GD_TEX_CTX_LIST* list);
     // Links a texture-file list at the head of the device's list (under the device lock).
     void linkTexContextList(S_DX9_GD_TEX_CTX_LIST* list);
+
+    // ---- Texture files (".v9t") ---------------------------------------------------------------
+    // Textures are reduced by dropping top levels: first dropCount levels (one level always
+    // stays), then as many as the larger of log2 width and height exceeds maxLog2.
+    // A new context (count 1) of every texture of the file at the stream's position, or null.
+    CDX9TexContext* loadTexture(IInputStream* stream, std::uint32_t dropCount,
+                                std::uint32_t maxLog2);
+    // Reads the same file again into the context's textures (level data and extra block); on
+    // failure the context loses one reference and null is answered.
+    CDX9TexContext* reloadTexture(CDX9TexContext* context, IInputStream* stream);
+    // Creates every texture from its head and skips the level data and the extra block.
+    CDX9TexContext* loadTextureHeads(IInputStream* stream, std::uint32_t dropCount,
+                                     std::uint32_t maxLog2);
+    // False on a short read, a wrong magic, an unknown version or a header size below the
+    // version's minimum; skips the bytes of a larger header.
+    bool readTextureHeader(IInputStream* stream, S_DX9_GD_TEXFILE_HEADER* header);
+    // Reads the extra block and the textures into the context with the flags TEXFILE_*; the
+    // offset table (count words, or null) bounds each texture's level data. The context, or
+    // null when anything fails (the context is left to the caller).
+    CDX9TexContext* readTextures(const std::uint32_t* offsets, IInputStream* stream,
+                                 std::uint32_t dropCount, std::uint32_t maxLog2,
+                                 const S_DX9_GD_TEXFILE_HEADER& header, std::uint32_t flags,
+                                 CDX9TexContext* context);
+    // A texture-file list of recordCount records and extraBytes of kept extra block in one
+    // allocation, linked into the device's list, and a context of textureCount pointers at its
+    // records; null when memory runs out.
+    CDX9TexContext* createTextureContext(std::uint32_t recordCount, std::uint32_t textureCount,
+                                         std::uint32_t extraBytes);
 
     // null restores the stock function of the plain path.
     void setCreateVertexBufferHook(CreateHook hook, void* user);
@@ -350,6 +402,8 @@ private:
     friend void setZEnableCached(CDX9GraphicsDevice* device, bool enable);
     friend void setAlphaBlendEnableCached(CDX9GraphicsDevice* device, std::uint32_t index,
                                           bool enable);
+    friend struct DebugOverlayAccess;  // the overlay saves and restores cached states
+    using EndSceneCallback = void (*)(CDX9GraphicsDevice* device);
 
     CDX9GraphicsDevice();
     ~CDX9GraphicsDevice() override;
@@ -544,6 +598,9 @@ private:
     IDX9DeviceLostResolver* m_secondaryResolver = nullptr;
     EndSceneCallback m_endSceneCallback = nullptr;
     std::uint32_t m_endSceneEnable = 0;
+    CDebugTextPrinter* m_overlayPrinter = nullptr;
+    std::uint32_t m_overlayLevel = 0;
+    std::int64_t m_overlayLastTicks = 0;  // timer at the overlay's previous run
     CHeadUpDisplay* m_hud = nullptr;
     std::uint8_t m_noSrgbSampling = 0;
     std::uint8_t m_softwareProcessing = 0;  // as last sent

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/device/debug_text_printer.h"
 #include "gfx/device/device_test_support.h"
 #include "gfx/device/head_up_display.h"
 
@@ -108,25 +109,30 @@ TEST_F(Device, SettingsAreNormalisedBeforeEachSetup) {
     }
 }
 
-TEST_F(Device, FramesCountDrawsAndRunTheEndOfSceneCallback) {
-    static int callbacks = 0;
-    callbacks = 0;
-    device->setEndSceneCallback([](CDX9GraphicsDevice*) { ++callbacks; }, 0);
+TEST_F(Device, FramesCountDrawsAndRunTheDebugOverlayOnlyWhileInstalled) {
+    CDebugTextPrinter printer;
+    printer.setup(device, 0, 0, 40, 8, nullptr, 0);
     ASSERT_TRUE(device->beginScene(0, 0, 1.0f, 0));
     EXPECT_TRUE(device->isInScene());
     EXPECT_FALSE(device->beginScene(0, 0, 1.0f, 0));  // already open
     EXPECT_FALSE(device->unbindAll());
     device->endScene();
-    EXPECT_EQ(callbacks, 0);  // not enabled
-    device->setEndSceneCallback([](CDX9GraphicsDevice*) { ++callbacks; }, 1);
+    EXPECT_TRUE(calls("DrawIndexedPrimitive").empty());  // no overlay installed
+    EXPECT_EQ(device->getLastDrawCount2D(), 0u);
+    device->setDebugOverlay(&printer, 0);
     ASSERT_TRUE(device->beginScene(0, 0, 1.0f, 0));
     device->endScene();
     device->endScene();  // outside a scene: nothing
-    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(calls("DrawIndexedPrimitive").size(), 1u);  // the banner, one batch
+    EXPECT_EQ(device->getLastDrawCount2D(), 1u);
     EXPECT_TRUE(device->unbindAll());
     device->present(nullptr);
-    EXPECT_EQ(calls("BeginScene").size(), 2u);
-    EXPECT_EQ(calls("EndScene").size(), 2u);
+    device->setDebugOverlay(nullptr, 0);
+    ASSERT_TRUE(device->beginScene(0, 0, 1.0f, 0));
+    device->endScene();
+    EXPECT_EQ(calls("DrawIndexedPrimitive").size(), 1u);
+    EXPECT_EQ(calls("BeginScene").size(), 3u);
+    EXPECT_EQ(calls("EndScene").size(), 3u);
     EXPECT_EQ(calls("Present").size(), 1u);
 }
 

@@ -29,6 +29,7 @@ void VNModelArchiveParams::setDefaults() { set(0, 0x1234); }
 
 void VNModelArchiveParams::set(std::int32_t selector, std::uint32_t carried) {
     *this = VNModelArchiveParams{};
+    deviceFlag = currentDeviceFlag();
     allocator = heapForType(HEAP_MAIN);
     textureA = getModelTextureByte();
     textureB = 12;

@@ -5,10 +5,11 @@
 // entry) onto the archive handle; the archive handle itself keeps no object. Each entry is read
 // through a window of exactly its size, so a builder that reads too little or fails leaves the
 // next entry where it begins. Kinds whose loaders the engine does not have yet (models,
-// textures, shaders, terrain, effects, collision meshes, motions, post effects, shapes, object
-// placement) build no object: their entries are registered without one, and a single-object
-// request of such a kind fails (state 5). Callbacks run on the channel threads; each touches
-// only its own handle, stream and parameter block.
+// shaders, terrain, effects, collision meshes, motions, post effects, shapes, object placement)
+// build no object: their entries are registered without one, and a single-object request of
+// such a kind fails (state 5). Texture sets are built by the registered texture loader.
+// Callbacks run on the channel threads; each touches only its own handle, stream and parameter
+// block.
 #pragma once
 
 #include <cstdint>
@@ -122,6 +123,33 @@ struct VNModelDataParams {
     std::int32_t heapSelector = 0;
 };
 
+// ---- texture sets: built by the graphics library, which registers how (it lies above this
+// service and cannot be called from here). Without a registered loader, or without a device,
+// texture kinds build nothing.
+
+struct VNTextureLoader {
+    // The graphics device (vantor::getGraphicsDevice), or null.
+    void* (*device)();
+    // The device's flag byte that request blocks carry.
+    std::uint8_t (*deviceFlag)(void* device);
+    // One texture file read from the stream with the two texture bytes of a request: the
+    // texture set (count 1) or null.
+    mgfx::CResource* (*load)(void* device, mgfx::IInputStream* stream, std::uint8_t textureA,
+                             std::uint8_t textureB);
+    // In every texture of the set: the 32-bit state word becomes value.
+    void (*setStateWord)(mgfx::CResource* set, std::uint32_t value);
+    // In every texture of the set: the 16-bit state word keeps the bits of keep and gets the
+    // bits of add; the byte after it becomes next.
+    void (*setStateHalf)(mgfx::CResource* set, std::uint16_t keep, std::uint16_t add,
+                         std::uint8_t next);
+};
+// The loader must outlive its registration; null removes it. Any thread.
+void setTextureLoader(const VNTextureLoader* loader);
+const VNTextureLoader* getTextureLoader();
+// The registered loader's device and flag byte for request blocks (null and 0 without one).
+void* currentGraphicsDevice();
+std::uint8_t currentDeviceFlag();
+
 // ---- objects only archives contain
 
 // Object-id table: name -> index, read as length-prefixed names up to a 255 end mark (length 0
@@ -198,7 +226,8 @@ mgfx::CResource* createPostEffectPack(mgfx::IInputStream* stream, VNResourceHand
 // Pairs (VNModelDataParams): entry 2k a model, 2k + 1 a texture set.
 mgfx::CResource* createModelTexturePairs(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                          std::uint32_t paramLength, const void* params);
-// One texture file (VNTextureParams); no texture loader yet: the load fails.
+// One texture file (VNTextureParams): the texture set is the handle's object (null when the
+// file cannot be read); without a loader or device the load fails.
 mgfx::CResource* createTexture(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                std::uint32_t paramLength, const void* params);
 // One texture set per entry (VNTextureParams).

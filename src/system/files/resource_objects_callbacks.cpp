@@ -1,4 +1,5 @@
 // The creation callbacks of the archive kinds and of single textures.
+#include <atomic>
 #include <string>
 
 #include "system/files/resource_objects.h"
@@ -60,6 +61,24 @@ mgfx::CResource* buildData(EntryStream& entry, std::uint32_t size,
 // Kinds whose loaders the engine does not have yet.
 constexpr EntryBuilder kNoLoader = nullptr;
 
+std::atomic<const VNTextureLoader*> g_textureLoader{nullptr};
+
+// What becomes of the state words of a texture set's textures once it is built.
+enum class TextureStates { Unchanged, ModelArchive, StagePackage };
+
+// A texture set read from the stream with the loader and the device, or null.
+mgfx::CResource* loadTextureSet(mgfx::IInputStream& stream, std::uint8_t textureA,
+                                std::uint8_t textureB, TextureStates states) {
+    const VNTextureLoader* loader = g_textureLoader.load(std::memory_order_acquire);
+    void* device = loader != nullptr ? loader->device() : nullptr;
+    if (device == nullptr) return nullptr;
+    mgfx::CResource* set = loader->load(device, &stream, textureA, textureB);
+    if (set == nullptr) return nullptr;
+    if (states == TextureStates::ModelArchive) loader->setStateWord(set, 0xC0000000u);
+    if (states == TextureStates::StagePackage) loader->setStateHalf(set, 0xF222, 0x0222, 2);
+    return set;
+}
+
 // Walks an archive's entries in table order, registering and pushing one slot per call.
 class ArchiveWalker {
 public:
@@ -69,9 +88,24 @@ public:
 
     int count() const { return static_cast<int>(m_handle.archive().entries.size()); }
 
+    void build(int index, EntryBuilder builder) {
+        buildWith(index, [&](EntryStream& entry, std::uint32_t size) {
+            return builder != nullptr ? builder(entry, size, m_allocator) : nullptr;
+        });
+    }
+
+    // A texture set with the request's texture bytes.
+    void buildTextures(int index, std::uint8_t textureA, std::uint8_t textureB,
+                       TextureStates states = TextureStates::Unchanged) {
+        buildWith(index, [&](EntryStream& entry, std::uint32_t) {
+            return loadTextureSet(entry, textureA, textureB, states);
+        });
+    }
+
     // Entry index: absent (beyond the table or of size 0) pushes null; otherwise builds,
     // registers under the entry's name and pushes the sub-handle.
-    void build(int index, EntryBuilder builder) {
+    template <class Builder>
+    void buildWith(int index, Builder&& builder) {
         const auto& entries = m_handle.archive().entries;
         if (index < 0 || index >= count() || entries[index].size == 0 || index < m_next) {
             m_handle.subHandles().push_back(nullptr);
@@ -83,8 +117,7 @@ public:
             skipped.finish();
         }
         EntryStream entry(m_source, entries[index].size);
-        mgfx::CResource* object =
-            builder != nullptr ? builder(entry, entries[index].size, m_allocator) : nullptr;
+        mgfx::CResource* object = builder(entry, entries[index].size);
         entry.finish();
         m_next = index + 1;
         const std::string name(resourceEntryName(entries[index]));
@@ -121,7 +154,7 @@ mgfx::CResource* createModelArchive(mgfx::IInputStream* stream, VNResourceHandle
     ArchiveWalker walker(*stream, *handle, block->allocator);
     const int n = walker.count();
     walker.build(0, kNoLoader);  // model
-    walker.build(1, kNoLoader);  // texture set
+    walker.buildTextures(1, block->textureA, block->textureB, TextureStates::ModelArchive);
     if (n > 2) walker.build(2, &buildOid);
     if (n >= 5) {
         for (int i = 3; i <= n - 2; ++i) walker.build(i, kNoLoader);  // further models
@@ -138,8 +171,8 @@ mgfx::CResource* createEffectPack(mgfx::IInputStream* stream, VNResourceHandle* 
     ArchiveWalker walker(*stream, *handle, block->allocator);
     const int n = walker.count();
     for (int i = 0; i <= n - 3; ++i) walker.build(i, kNoLoader);  // effects
-    walker.build(n - 2, kNoLoader);                               // texture set
-    walker.build(n - 1, kNoLoader);                               // effect mesh container
+    walker.buildTextures(n - 2, block->textureA, block->textureB);
+    walker.build(n - 1, kNoLoader);  // effect mesh container
     return nullptr;
 }
 
@@ -151,12 +184,12 @@ mgfx::CResource* createStagePackage(mgfx::IInputStream* stream, VNResourceHandle
     const int n = walker.count();
     walker.build(0, kNoLoader);  // terrain or cover terrain
     walker.build(1, kNoLoader);  // terrain shader
-    walker.build(2, kNoLoader);  // texture set
-    walker.build(3, kNoLoader);  // texture set
+    walker.buildTextures(2, block->textureA, block->textureB, TextureStates::StagePackage);
+    walker.buildTextures(3, block->textureA, block->textureB);
     walker.build(4, kNoLoader);  // object placement
     walker.build(5, kNoLoader);  // collision mesh
     walker.build(6, &buildData);
-    if (n > 7) walker.build(7, kNoLoader);  // texture set
+    if (n > 7) walker.buildTextures(7, block->textureA, block->textureB);
     if (n > 8) walker.build(8, &buildData);
     return nullptr;
 }
@@ -168,7 +201,8 @@ mgfx::CResource* createModelGroups(mgfx::IInputStream* stream, VNResourceHandle*
     ArchiveWalker walker(*stream, *handle, block->allocator);
     // Three models, collision mesh, motion, texture set.
     for (int group = 0; group < walker.count(); group += 6) {
-        for (int i = 0; i < 6; ++i) walker.build(group + i, kNoLoader);
+        for (int i = 0; i < 5; ++i) walker.build(group + i, kNoLoader);
+        walker.buildTextures(group + 5, block->textureA, block->textureB);
     }
     return nullptr;
 }
@@ -193,8 +227,8 @@ mgfx::CResource* createModelTexturePairs(mgfx::IInputStream* stream, VNResourceH
     if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
     ArchiveWalker walker(*stream, *handle, block->allocator);
     for (int k = 0; 2 * k < walker.count(); ++k) {
-        walker.build(2 * k, kNoLoader);      // model
-        walker.build(2 * k + 1, kNoLoader);  // texture set
+        walker.build(2 * k, kNoLoader);  // model
+        walker.buildTextures(2 * k + 1, block->textureA, block->textureB);
     }
     return nullptr;
 }
@@ -203,15 +237,42 @@ mgfx::CResource* createTexture(mgfx::IInputStream* stream, VNResourceHandle* han
                                std::uint32_t paramLength, const void* params) {
     const auto* block = blockOf<VNTextureParams>(params, paramLength);
     if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
-    handle->failLoad();
-    return nullptr;
+    const VNTextureLoader* loader = g_textureLoader.load(std::memory_order_acquire);
+    if (loader == nullptr || loader->device() == nullptr) {
+        handle->failLoad();
+        return nullptr;
+    }
+    return loadTextureSet(*stream, block->textureA, block->textureB, TextureStates::Unchanged);
 }
 
 mgfx::CResource* createTexturePack(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                    std::uint32_t paramLength, const void* params) {
     const auto* block = blockOf<VNTextureParams>(params, paramLength);
     if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
-    return eachEntry(stream, handle, nullptr);
+    ArchiveWalker walker(*stream, *handle, nullptr);
+    for (int i = 0; i < walker.count(); ++i) {
+        walker.buildTextures(i, block->textureA, block->textureB);
+    }
+    return nullptr;
+}
+
+void setTextureLoader(const VNTextureLoader* loader) {
+    g_textureLoader.store(loader, std::memory_order_release);
+}
+
+const VNTextureLoader* getTextureLoader() {
+    return g_textureLoader.load(std::memory_order_acquire);
+}
+
+void* currentGraphicsDevice() {
+    const VNTextureLoader* loader = getTextureLoader();
+    return loader != nullptr ? loader->device() : nullptr;
+}
+
+std::uint8_t currentDeviceFlag() {
+    const VNTextureLoader* loader = getTextureLoader();
+    void* device = loader != nullptr ? loader->device() : nullptr;
+    return device != nullptr ? loader->deviceFlag(device) : 0;
 }
 
 mgfx::CResource* createWithoutLoader(mgfx::IInputStream*, VNResourceHandle* handle, std::uint32_t,

@@ -18,6 +18,7 @@ VNResourceHandle* request(const char* name, int channel, ResourceCreateCallback 
 
 VNModelParams modelBlock(std::int32_t heapSelector) {
     VNModelParams block;
+    block.deviceFlag = currentDeviceFlag();
     block.allocator = mainHeap();
     block.heapSelector = selectorOf(heapSelector);
     return block;
@@ -25,12 +26,14 @@ VNModelParams modelBlock(std::int32_t heapSelector) {
 
 VNTextureParams textureBlock(std::int32_t heapSelector) {
     VNTextureParams block;
+    block.deviceFlag = currentDeviceFlag();
     block.heapSelector = selectorOf(heapSelector);
     return block;
 }
 
 VNEffectParams effectBlock(std::int32_t heapSelector) {
     VNEffectParams block;
+    block.device = currentGraphicsDevice();
     block.allocator = mainHeap();
     block.heapSelector = selectorOf(heapSelector);
     return block;
@@ -38,6 +41,7 @@ VNEffectParams effectBlock(std::int32_t heapSelector) {
 
 VNPackageParams packageBlock(std::int32_t heapSelector) {
     VNPackageParams block;
+    block.deviceFlag = currentDeviceFlag();
     block.allocator = mainHeap();
     block.heapSelector = selectorOf(heapSelector);
     return block;
@@ -86,6 +90,7 @@ VNResourceHandle* requestEffectPack(const char* name, int channel, std::int32_t 
 
 VNResourceHandle* requestEffectMesh(const char* name, int channel, std::int32_t heapSelector) {
     VNEffectMeshParams block;
+    block.device = currentGraphicsDevice();
     block.allocator = mainHeap();
     block.heapSelector = selectorOf(heapSelector);
     return request(name, channel, &createWithoutLoader, block);
@@ -130,6 +135,7 @@ VNResourceHandle* requestPostEffectPack(const char* name, int channel, std::int3
 
 VNResourceHandle* requestModelData(const char* name, int channel, std::int32_t heapSelector) {
     VNModelDataParams block;
+    block.deviceFlag = currentDeviceFlag();
     block.allocator = mainHeap();
     block.heapSelector = selectorOf(heapSelector);
     return request(name, channel, &createModelTexturePairs, block);

@@ -1,0 +1,417 @@
+// The compiled shader file writer.
+#include "testing/shader_file_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "testing/code_blob_writer.h"
+
+namespace z64test {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void alignSection(Bytes& out) {
+    while (out.size() % 4 != 0) out.push_back(0);
+}
+
+void appendWord(Bytes& out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void appendHalf(Bytes& out, std::uint16_t value) {
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void appendText(Bytes& out, const std::string& text) {
+    out.insert(out.end(), text.begin(), text.end());
+    out.push_back(0);
+}
+
+void putHalf(Bytes& bytes, std::size_t at, std::uint16_t value) {
+    bytes[at] = static_cast<std::uint8_t>(value);
+    bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+std::uint32_t at32(const Bytes& out) { return static_cast<std::uint32_t>(out.size()); }
+
+std::uint32_t floatBits(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The parameter table at the end of 'out'; answers its offset.
+std::uint32_t appendParameterTable(Bytes& out, const ShaderParameterTable& table) {
+    alignSection(out);
+    const std::size_t start = out.size();
+    appendWord(out, 0);
+    for (std::size_t i = 0; i < 4; ++i)
+        out.push_back(i < table.version.size() ? static_cast<std::uint8_t>(table.version[i]) : 0);
+    appendWord(out, static_cast<std::uint32_t>(table.parameters.size()));
+    appendWord(out, static_cast<std::uint32_t>(table.textures.size()));
+    appendWord(out, 0);
+    const std::size_t parameterList = out.size() - start + 8;
+    const std::size_t textureList = parameterList + 4 * table.parameters.size();
+    appendWord(out, static_cast<std::uint32_t>(parameterList));
+    appendWord(out, static_cast<std::uint32_t>(textureList));
+    out.resize(start + textureList + 4 * table.textures.size(), 0);
+
+    for (std::size_t i = 0; i < table.parameters.size(); ++i) {
+        const ShaderParameterRecord& record = table.parameters[i];
+        alignSection(out);
+        const std::size_t at = out.size();
+        putShaderWord(out, start + parameterList + 4 * i,
+                      static_cast<std::uint32_t>(at - (start + parameterList)));
+        out.resize(at + 36, 0);
+        putShaderWord(out, at + 0, record.flags);
+        putShaderWord(out, at + 4, record.type);
+        putShaderWord(out, at + 8, record.count);
+        putShaderWord(out, at + 16, static_cast<std::uint32_t>(out.size() - at));
+        appendText(out, record.name);
+        if (!record.defaults.empty()) {
+            alignSection(out);
+            putShaderWord(out, at + 32, static_cast<std::uint32_t>(out.size() - at));
+            for (float value : record.defaults) appendWord(out, floatBits(value));
+        }
+    }
+    for (std::size_t i = 0; i < table.textures.size(); ++i) {
+        const ShaderTextureEntry& entry = table.textures[i];
+        alignSection(out);
+        const std::size_t at = out.size();
+        putShaderWord(out, start + textureList + 4 * i,
+                      static_cast<std::uint32_t>(at - (start + textureList)));
+        out.resize(at + 32, 0);
+        putShaderWord(out, at + 0, entry.flags);
+        putShaderWord(out, at + 4, entry.code);
+        putShaderWord(out, at + 8, entry.secondId);
+        out[at + 20] = entry.byte20;
+        putShaderWord(out, at + 24, static_cast<std::uint32_t>(entry.stage));
+        putShaderWord(out, at + 28, static_cast<std::uint32_t>(out.size() - at));
+        appendText(out, entry.name);
+    }
+    return static_cast<std::uint32_t>(start);
+}
+
+// The accessory offset table and descriptors; answers the table's offset.
+std::uint32_t appendAccessories(Bytes& out, const std::vector<ShaderAccessory>& accessories) {
+    alignSection(out);
+    const std::size_t table = out.size();
+    out.resize(table + 4 * accessories.size(), 0);
+    for (std::size_t i = 0; i < accessories.size(); ++i) {
+        const ShaderAccessory& accessory = accessories[i];
+        alignSection(out);
+        putShaderWord(out, table + 4 * i, static_cast<std::uint32_t>(out.size() - table));
+        appendWord(out, shaderNameHash(accessory.name));
+        appendWord(out, accessory.flags);
+        appendWord(out, static_cast<std::uint32_t>(accessory.settings.size()));
+        for (const auto& setting : accessory.settings) {
+            appendWord(out, shaderNameHash(setting.first));
+            appendWord(out, setting.second);
+        }
+        appendText(out, accessory.name);
+    }
+    return static_cast<std::uint32_t>(table);
+}
+
+}  // namespace
+
+void putShaderWord(Bytes& bytes, std::size_t at, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint32_t shaderWord(const Bytes& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value |= std::uint32_t{bytes[at + i]} << (8 * i);
+    return value;
+}
+
+std::uint32_t shaderNameHash(const std::string& text) {
+    std::uint32_t h = 0;
+    for (unsigned char c : text) h = h * 27u + c;
+    return h;
+}
+
+std::size_t shaderTechniqueRecordCount(const ShaderFileSpec& spec) {
+    const std::size_t counts[] = {spec.table0.size(),    spec.table1.size(), spec.table2.size(),
+                                  spec.table3.size(),    spec.table4.size(), spec.table5.size(),
+                                  spec.variations.size()};
+    std::size_t records = spec.techniqueCount;
+    for (std::size_t n : counts) records *= std::max<std::size_t>(n, 1);
+    return records;
+}
+
+Bytes shaderFile(const ShaderFileSpec& spec) {
+    Bytes out(kShaderHeaderBytes, 0);
+    std::memcpy(out.data(), "BRSZ7110", 8);
+    putHalf(out, kShaderKindField, spec.kindWord);
+    std::memcpy(out.data() + 16, spec.name.data(), std::min<std::size_t>(spec.name.size(), 35));
+    putShaderWord(out, 52, spec.vertexProfile);
+    putShaderWord(out, 56, spec.pixelProfile);
+    putShaderWord(out, 60, spec.techniqueCount);
+    putShaderWord(out, 64, static_cast<std::uint32_t>(spec.globalMask));
+    putShaderWord(out, 68, static_cast<std::uint32_t>(spec.globalMask >> 32));
+    const std::size_t counts[] = {spec.table0.size(),    spec.table1.size(), spec.table2.size(),
+                                  spec.table3.size(),    spec.table4.size(), spec.table5.size(),
+                                  spec.variations.size()};
+    for (std::size_t k = 0; k < 7; ++k)
+        putShaderWord(out, kShaderCountsField + 4 * k, static_cast<std::uint32_t>(counts[k]));
+    putShaderWord(out, kShaderVariationBytesField, spec.variationBytes);
+    putShaderWord(out, kShaderVertexCountField, static_cast<std::uint32_t>(spec.vertexCode.size()));
+    putShaderWord(out, kShaderPixelCountField, static_cast<std::uint32_t>(spec.pixelCode.size()));
+    putShaderWord(out, kShaderAccessoryCountField,
+                  static_cast<std::uint32_t>(spec.accessories.size()));
+
+    if (!spec.longName.empty()) {
+        putShaderWord(out, kShaderLongNameField, at32(out));
+        appendText(out, spec.longName);
+    }
+
+    auto beginTable = [&](std::size_t k) {
+        alignSection(out);
+        putShaderWord(out, kShaderTablesField + 4 * k, at32(out));
+    };
+    beginTable(0);
+    for (const ShaderLightEntry& e : spec.table0) {
+        appendWord(out, e.flags);
+        for (std::uint32_t c : e.counts) appendWord(out, c);
+        for (std::uint32_t v : {e.v5, e.v6, e.v7, e.v8, e.v9, e.v10}) appendWord(out, v);
+        appendWord(out, 0);
+    }
+    beginTable(1);
+    for (std::uint32_t e : spec.table1) appendWord(out, e);
+    beginTable(2);
+    for (const ShaderSkinEntry& e : spec.table2)
+        for (std::uint32_t v : {e.flags, e.a, e.b, e.c}) appendWord(out, v);
+    beginTable(3);
+    for (const ShaderDrawEntry& e : spec.table3) {
+        appendWord(out, e.flags);
+        appendWord(out, e.word);
+    }
+    beginTable(4);
+    for (const ShaderStageEntry& e : spec.table4) {
+        appendWord(out, e.flags);
+        appendWord(out, e.count);
+        appendHalf(out, 0);
+        appendHalf(out, e.h);
+        for (std::uint16_t v : e.pairs) appendHalf(out, v);
+    }
+    beginTable(5);
+    for (const auto& e : spec.table5) {
+        for (std::int8_t v : e) out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(0);
+    }
+
+    alignSection(out);
+    putShaderWord(out, kShaderVariationsField, at32(out));
+    for (const Bytes& record : spec.variations) {
+        Bytes sized = record;
+        sized.resize(spec.variationBytes, 0);
+        out.insert(out.end(), sized.begin(), sized.end());
+    }
+
+    alignSection(out);
+    const std::size_t techniques = out.size();
+    putShaderWord(out, kShaderTechniquesField, at32(out));
+    out.resize(techniques + 8 * spec.techniques.size(), 0);
+    for (std::size_t i = 0; i < spec.techniques.size(); ++i) {
+        const ShaderTechniqueRecord& record = spec.techniques[i];
+        const std::size_t at = techniques + 8 * i;
+        putHalf(out, at, static_cast<std::uint16_t>(record.vertex));
+        putHalf(out, at + 2, static_cast<std::uint16_t>(record.pixel));
+        alignSection(out);
+        const std::size_t list = out.size();
+        putShaderWord(out, at + 4, static_cast<std::uint32_t>(list));
+        appendHalf(out, static_cast<std::uint16_t>(record.bindings.size()));
+        appendHalf(out, 0);
+        out.resize(list + 4 + 12 * record.bindings.size(), 0);
+        for (std::size_t b = 0; b < record.bindings.size(); ++b) {
+            const ShaderBinding& binding = record.bindings[b];
+            const std::size_t entry = list + 4 + 12 * b;
+            putHalf(out, entry, binding.codeA);
+            putHalf(out, entry + 2, binding.codeB);
+            putHalf(out, entry + 4, static_cast<std::uint16_t>(binding.value0));
+            putHalf(out, entry + 6, static_cast<std::uint16_t>(binding.value1));
+            putShaderWord(out, entry + 8, at32(out));
+            appendText(out, binding.text);
+        }
+    }
+
+    // Code tables now; their entries are filled once part B's layout is known.
+    alignSection(out);
+    const std::size_t vertexTable = out.size();
+    putShaderWord(out, kShaderVertexTableField, at32(out));
+    out.resize(vertexTable + 8 * spec.vertexCode.size(), 0);
+    const std::size_t pixelTable = out.size();
+    putShaderWord(out, kShaderPixelTableField, at32(out));
+    out.resize(pixelTable + 8 * spec.pixelCode.size(), 0);
+
+    putShaderWord(out, kShaderAccessoryTableField, appendAccessories(out, spec.accessories));
+    if (spec.hasParameterTable)
+        putShaderWord(out, kShaderParameterTableField,
+                      appendParameterTable(out, spec.parameterTable));
+    out.resize(out.size() + spec.partAPadding, 0);
+    const std::size_t sizeA = out.size();
+
+    Bytes partB;
+    auto placeCode = [&](const std::vector<Bytes>& blobs, std::size_t table) {
+        for (std::size_t i = 0; i < blobs.size(); ++i) {
+            alignSection(partB);
+            putShaderWord(out, table + 8 * i, at32(partB));
+            putShaderWord(out, table + 8 * i + 4, static_cast<std::uint32_t>(blobs[i].size()));
+            partB.insert(partB.end(), blobs[i].begin(), blobs[i].end());
+        }
+    };
+    placeCode(spec.vertexCode, vertexTable);
+    placeCode(spec.pixelCode, pixelTable);
+
+    putShaderWord(out, kShaderSizeAField, static_cast<std::uint32_t>(sizeA));
+    putShaderWord(out, kShaderSizeBField, at32(partB));
+    putShaderWord(out, kShaderTotalField, static_cast<std::uint32_t>(sizeA + partB.size()));
+    out.insert(out.end(), partB.begin(), partB.end());
+    return out;
+}
+
+namespace {
+
+void appendLine(Bytes& out, const std::string& line) {
+    out.insert(out.end(), line.begin(), line.end());
+    out.push_back('\n');
+}
+
+// The decode payload of a valid corpus file, from its description alone.
+Bytes corpusPayload(const ShaderFileSpec& spec) {
+    Bytes out;
+    appendLine(out, "name " + (spec.longName.empty() ? spec.name : spec.longName));
+    const std::size_t counts[] = {spec.table0.size(),    spec.table1.size(), spec.table2.size(),
+                                  spec.table3.size(),    spec.table4.size(), spec.table5.size(),
+                                  spec.variations.size()};
+    std::string line = "counts";
+    for (std::size_t n : counts) line += " " + std::to_string(n);
+    appendLine(out, line + " " + std::to_string(spec.techniqueCount));
+    for (std::size_t k = 0; k < 6; ++k)
+        for (std::size_t i = 0; i < counts[k]; ++i)
+            appendLine(out, "scan " + std::to_string(k) + " " + std::to_string(i) + " " +
+                                std::to_string(i));
+    for (std::size_t r = 0; r < spec.techniques.size(); ++r) {
+        const ShaderTechniqueRecord& record = spec.techniques[r];
+        line = "record " + std::to_string(r) + " " + std::to_string(record.vertex) + " " +
+               std::to_string(record.pixel);
+        for (const ShaderBinding& binding : record.bindings) line += " " + binding.text;
+        appendLine(out, line);
+    }
+    for (std::size_t n = 0; n < spec.vertexCode.size(); ++n)
+        appendLine(out,
+                   "code v " + std::to_string(n) + " " + std::to_string(spec.vertexCode[n].size()));
+    for (std::size_t n = 0; n < spec.pixelCode.size(); ++n)
+        appendLine(out,
+                   "code p " + std::to_string(n) + " " + std::to_string(spec.pixelCode[n].size()));
+    for (const ShaderAccessory& accessory : spec.accessories)
+        appendLine(out,
+                   "accessory " + accessory.name + " " + std::to_string(accessory.settings.size()));
+    return out;
+}
+
+// Entries that are each their own best match and no earlier entry's.
+ShaderFileSpec corpusFull() {
+    ShaderFileSpec spec;
+    spec.name = "corpus";
+    spec.longName = "corpus shader with every table";
+    spec.vertexProfile = 32;
+    spec.pixelProfile = 65568;
+    spec.techniqueCount = 2;
+    spec.globalMask = 0x3;
+    spec.table0 = {{0x0, {1, 0, 0, 0}}, {0x0, {2, 0, 0, 0}, 1}, {0x10, {0, 1, 0, 0}, 0, 1, 2}};
+    spec.table1 = {0x10, 0x31, 0xF0001};
+    spec.table2 = {{0, 0, 0, 0}, {0x1, 2, 3, 1}};
+    spec.table3 = {{1, 2}, {0, 0x100}};
+    ShaderStageEntry stage0, stage1, stage2;
+    stage0.count = 1;
+    stage1.count = 2;
+    stage1.h = 3;
+    stage1.pairs = {1, 2, 3, 4};
+    stage2.flags = 0x20;
+    stage2.count = 3;
+    stage2.h = 1;
+    spec.table4 = {stage0, stage1, stage2};
+    spec.table5 = {{1, 2, 3}, {-1, -2, -3}, {0, 0, 0}};
+    spec.variationBytes = 4;
+    spec.variations = {{1, 0, 0, 0}, {2, 0, 0, 0}};
+    const std::size_t records = shaderTechniqueRecordCount(spec);
+    for (std::size_t r = 0; r < records; ++r) {
+        ShaderTechniqueRecord record;
+        record.vertex = static_cast<std::int16_t>(r % 2);
+        record.pixel = r % 3 == 0 ? std::int16_t{-1} : std::int16_t{0};
+        if (r % 4 != 3) record.bindings = {{1, 0, 0, -1, "sBase"}};
+        if (r % 5 == 0) record.bindings.push_back({129, 129, 2, 1, "sRecord" + std::to_string(r)});
+        spec.techniques.push_back(record);
+    }
+    spec.vertexCode = {codeBlob(false, 3, 0, {{"mWVP", 2, 2, 3, 0, 4, 4, 4}}),
+                       codeBlob(false, 3, 0, {}, 5)};
+    spec.pixelCode = {codeBlob(true, 3, 0, {{"sBase", 3, 4, 10, 0, 1, 1, 1}})};
+    spec.accessories = {{"ToneMap", 2, {{"Type", 1}, {"Exposure", 0}}}, {"Extra", 0, {}}};
+    spec.hasParameterTable = true;
+    spec.parameterTable.parameters = {{0, 4, 0, "vTint", {1, 2, 3, 4}},
+                                      {0, 5, 5, "iSteps", {1, 2, 3, 4, 5}}};
+    spec.parameterTable.textures = {{3, 1, 2, 0, -1, "tBase"}};
+    return spec;
+}
+
+}  // namespace
+
+std::vector<ShaderCorpusFile> shaderFileCorpus() {
+    std::vector<ShaderCorpusFile> files;
+    auto add = [&](const std::string& name, const ShaderFileSpec& spec, bool valid) {
+        files.push_back({name, shaderFile(spec), valid, valid ? corpusPayload(spec) : Bytes{}});
+    };
+    const ShaderFileSpec full = corpusFull();
+    add("full", full, true);
+    ShaderFileSpec minimal;
+    minimal.name = "minimal";
+    minimal.partAPadding = 1;
+    add("minimal", minimal, true);
+    ShaderFileSpec one;
+    one.name = "one row";
+    one.techniqueCount = 1;
+    one.table1 = {0x1};
+    one.table5 = {{0, 0, 0}};
+    one.techniques = {{0, 0, {{2, 0, 0, 0, "sOnly"}}}};
+    one.vertexCode = {codeBlob(false, 2, 0, {})};
+    one.pixelCode = {codeBlob(true, 2, 0, {})};
+    add("one_row", one, true);
+
+    // Seeds: each breaks one rule of the reader, or (the last) a code entry only.
+    Bytes bytes = shaderFile(one);
+    auto seed = [&](const std::string& name, Bytes b) { files.push_back({name, b, false, {}}); };
+    Bytes b = bytes;
+    std::memcpy(b.data() + 4, "8110", 4);
+    seed("bad_version", b);
+    b = shaderFile(minimal);
+    b.resize(184);
+    putShaderWord(b, kShaderSizeAField, 184);
+    putShaderWord(b, kShaderTotalField, 184);
+    seed("bad_size_a_184", b);
+    b = bytes;
+    b[kShaderKindField] = 1;
+    putShaderWord(b, 68, 1u << 3);
+    seed("bad_kind_global_35", b);
+    b = bytes;
+    putShaderWord(b, shaderWord(b, kShaderTechniquesField) + 4, shaderWord(b, kShaderSizeAField));
+    seed("bad_binding_list", b);
+    b = bytes;
+    putShaderWord(b, 60, 0x10000u);
+    putShaderWord(b, 96, 0x10000u);
+    putShaderWord(b, kShaderVariationBytesField, 0);
+    seed("bad_technique_product", b);
+    b = bytes;
+    b.pop_back();
+    seed("bad_short_part_b", b);
+    b = bytes;
+    putShaderWord(b, shaderWord(b, kShaderVertexTableField) + 4, 0xFFFFFFF0u);
+    seed("code_outside_part_b", b);
+    return files;
+}
+
+}  // namespace z64test

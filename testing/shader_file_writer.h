@@ -1,0 +1,147 @@
+// Writer of compiled shader files (tag "BRSZ", version "0117") for tests and the fuzz corpus.
+//
+// Part A: the 184-byte header, then (each section 4-byte aligned) the long name, state tables
+// 0 to 5, the variation records, the technique table, every technique's binding list followed
+// by the texts of its entries, the vertex and pixel code tables, the accessory offset table
+// with the descriptors, the parameter table, and the requested padding. Part B: the code blobs
+// back to back, each at a multiple of 4. Counts come from the vector sizes; the writer writes
+// what it is given (technique records included), so tests can build files that must be
+// refused. Reserved words and bytes are zero. Functions keep no state.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace z64test {
+
+// State table 0 (48 bytes): flags, four light counts, V5..V10, a reserved word.
+struct ShaderLightEntry {
+    std::uint32_t flags = 0;
+    std::array<std::uint32_t, 4> counts{};
+    std::uint32_t v5 = 0, v6 = 0, v7 = 0, v8 = 0, v9 = 0, v10 = 0;
+};
+// State table 2 (16 bytes).
+struct ShaderSkinEntry {
+    std::uint32_t flags = 0, a = 0, b = 0, c = 0;
+};
+// State table 3 (8 bytes).
+struct ShaderDrawEntry {
+    std::uint32_t flags = 0, word = 0;
+};
+// State table 4 (40 bytes): flags, count J, a reserved 16-bit field, H, seven 16-bit pairs.
+struct ShaderStageEntry {
+    std::uint32_t flags = 0, count = 0;
+    std::uint16_t h = 0;
+    std::array<std::uint16_t, 14> pairs{};
+};
+
+// One entry of a binding list; the text is written NUL-terminated and the entry points at it.
+struct ShaderBinding {
+    std::uint16_t codeA = 0, codeB = 0;
+    std::int16_t value0 = 0, value1 = 0;
+    std::string text;
+};
+struct ShaderTechniqueRecord {
+    std::int16_t vertex = -1, pixel = -1;
+    std::vector<ShaderBinding> bindings;
+};
+
+struct ShaderAccessory {
+    std::string name;
+    std::uint32_t flags = 0;
+    std::vector<std::pair<std::string, std::uint32_t>> settings;  // name, value
+};
+
+// Parameter table records; their name and default offsets are relative to the record (entry).
+struct ShaderParameterRecord {
+    std::uint32_t flags = 0, type = 4, count = 0;
+    std::string name;
+    std::vector<float> defaults;  // empty: no default
+};
+struct ShaderTextureEntry {
+    std::uint32_t flags = 0, code = 0, secondId = 0;
+    std::uint8_t byte20 = 0;
+    std::int32_t stage = -1;
+    std::string name;
+};
+struct ShaderParameterTable {
+    std::string version = "4000";  // four bytes as they stand in the file
+    std::vector<ShaderParameterRecord> parameters;
+    std::vector<ShaderTextureEntry> textures;
+};
+
+struct ShaderFileSpec {
+    std::string name = "shader";  // inline name, at most 35 bytes
+    std::string longName;         // written in part A when not empty
+    std::uint16_t kindWord = 0;
+    std::uint32_t vertexProfile = 0, pixelProfile = 0;
+    std::uint32_t techniqueCount = 0;
+    std::uint64_t globalMask = 0;
+    std::vector<ShaderLightEntry> table0;
+    std::vector<std::uint32_t> table1;
+    std::vector<ShaderSkinEntry> table2;
+    std::vector<ShaderDrawEntry> table3;
+    std::vector<ShaderStageEntry> table4;
+    std::vector<std::array<std::int8_t, 3>> table5;
+    std::uint32_t variationBytes = 0;
+    std::vector<std::vector<std::uint8_t>> variations;  // each variationBytes long
+    std::vector<ShaderTechniqueRecord> techniques;      // in record order
+    std::vector<std::vector<std::uint8_t>> vertexCode, pixelCode;
+    std::vector<ShaderAccessory> accessories;
+    bool hasParameterTable = false;
+    ShaderParameterTable parameterTable;
+    std::uint32_t partAPadding = 0;  // zero bytes added at the end of part A
+};
+
+// The file's bytes.
+std::vector<std::uint8_t> shaderFile(const ShaderFileSpec& spec);
+
+// T x the product of every state-table count, the variation count (0 counting as 1).
+std::size_t shaderTechniqueRecordCount(const ShaderFileSpec& spec);
+// h = h x 27 + byte over the text, from 0, wrapping at 32 bits.
+std::uint32_t shaderNameHash(const std::string& text);
+
+// Header fields, for tests that break one.
+constexpr std::size_t kShaderHeaderBytes = 184;
+constexpr std::size_t kShaderVersionField = 4;
+constexpr std::size_t kShaderTotalField = 8;
+constexpr std::size_t kShaderKindField = 14;
+constexpr std::size_t kShaderCountsField = 72;  // N0..N5, NV: 4 bytes each
+constexpr std::size_t kShaderVariationBytesField = 100;
+constexpr std::size_t kShaderVertexCountField = 104;
+constexpr std::size_t kShaderPixelCountField = 108;
+constexpr std::size_t kShaderAccessoryCountField = 112;
+constexpr std::size_t kShaderLongNameField = 116;
+constexpr std::size_t kShaderTablesField = 120;  // offsets of tables 0..5: 4 bytes each
+constexpr std::size_t kShaderVariationsField = 144;
+constexpr std::size_t kShaderTechniquesField = 148;
+constexpr std::size_t kShaderVertexTableField = 152;
+constexpr std::size_t kShaderPixelTableField = 156;
+constexpr std::size_t kShaderAccessoryTableField = 160;
+constexpr std::size_t kShaderParameterTableField = 172;
+constexpr std::size_t kShaderSizeAField = 176;
+constexpr std::size_t kShaderSizeBField = 180;
+
+void putShaderWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value);
+
+// Inputs of the shader-file fuzz corpus. A valid one carries the payload the fuzz target's
+// decode must answer, as text lines: "name <name>"; "counts <N0> .. <N5> <NV> <T>"; for every
+// entry i of state table k, "scan <k> <i> <i>" (each entry is the best match of itself as the
+// key); "record <r> <vertex> <pixel>" and the binding texts, each after a space, for every
+// technique record in file order; "code <kind v|p> <n> <bytes>" per code entry; "accessory
+// <name> <setting count>" per descriptor. The others are seeds that the reader refuses or that
+// hold code entries outside part B.
+struct ShaderCorpusFile {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    bool valid = false;
+    std::vector<std::uint8_t> payload;
+};
+std::vector<ShaderCorpusFile> shaderFileCorpus();
+std::uint32_t shaderWord(const std::vector<std::uint8_t>& bytes, std::size_t at);
+
+}  // namespace z64test
