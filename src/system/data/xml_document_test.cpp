@@ -168,7 +168,9 @@ TEST_F(XmlDocumentTest, LongPiecesAreWrittenWhole) {
 }
 
 TEST_F(XmlDocumentTest, SaveReplacesALongerFile) {
-    writeText("over.xml", std::string(4000, ' ') + "<old/>");
+    std::string longer(4000, ' ');
+    longer += "<old/>";
+    writeText("over.xml", longer);
     VNXMLDocument document;
     ASSERT_EQ(document.parse("<new/>", 6), 0);
     ASSERT_EQ(document.saveRootFile("over.xml"), 0);
