@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 #include "system/mgfx/system.h"
 #include "system/mgfx/system_test_support.h"
 #include "testing/chunk_stream_writer.h"
+#include "testing/failing_allocator.h"
 
 namespace mgfx {
 namespace {
@@ -160,73 +160,30 @@ TEST_F(ChunkStreamTest, AttachAndOpenRefuseWhatTheyCannotServe) {
     EXPECT_FALSE(stream.failed());
 }
 
-// Forwards to another allocator, recording requests; refuses all of them when told to.
-class RecordingAllocator : public IMemoryAllocator {
-public:
-    explicit RecordingAllocator(IMemoryAllocator* target) : m_target(target) {}
-    std::size_t getLargestFreeSize() override { return m_target->getLargestFreeSize(); }
-    std::size_t getTagUsedSize(std::int32_t tag) override { return m_target->getTagUsedSize(tag); }
-    std::size_t getUsedSize() override { return m_target->getUsedSize(); }
-    std::size_t getCapacity() override { return m_target->getCapacity(); }
-    void* allocate(std::size_t size, const S_ALLOCATION_INFO* info) override {
-        return record(size, info) ? m_target->allocate(size, info) : nullptr;
-    }
-    void* allocateZeroed(std::size_t size, const S_ALLOCATION_INFO* info) override {
-        return record(size, info) ? m_target->allocateZeroed(size, info) : nullptr;
-    }
-    void* allocateAligned(std::size_t size, std::size_t alignment,
-                          const S_ALLOCATION_INFO* info) override {
-        return record(size, info) ? m_target->allocateAligned(size, alignment, info) : nullptr;
-    }
-    void* reallocate(void*, std::size_t, const S_ALLOCATION_INFO*) override { return nullptr; }
-    void* reallocateAligned(void*, std::size_t, std::size_t, const S_ALLOCATION_INFO*) override {
-        return nullptr;
-    }
-    void free(void* p) override {
-        ++frees;
-        m_target->free(p);
-    }
-    std::int32_t getBlockCount() override { return m_target->getBlockCount(); }
-    std::size_t getPeakUsedSize() override { return m_target->getPeakUsedSize(); }
-    void resetPeakUsedSize() override {}
-    std::size_t getBlockSize(const void* p) override { return m_target->getBlockSize(p); }
-    bool isThreadSafe() override { return true; }
-    void* getBlockHeader(const void* p) override { return m_target->getBlockHeader(p); }
-
-    bool refuse = false;
-    std::vector<std::pair<std::size_t, std::int32_t>> requests;  // size, tag
-    int frees = 0;
-
-private:
-    bool record(std::size_t size, const S_ALLOCATION_INFO* info) {
-        requests.emplace_back(size, info != nullptr ? info->tag : -1);
-        return !refuse;
-    }
-    IMemoryAllocator* m_target;
-};
-
 TEST_F(ChunkStreamTest, TheBlockComesFromTheAllocatorWithItsTagAndGoesBack) {
-    RecordingAllocator allocator(system->getAllocator());
+    z64test::FailingAllocator allocator;
     {
         CZlibDecompressInputStream stream;
         ASSERT_TRUE(stream.open(20000, 2, &allocator));
-        ASSERT_EQ(allocator.requests.size(), 1u);
-        EXPECT_EQ(allocator.requests[0].first,
+        ASSERT_EQ(allocator.requests(), 1);
+        EXPECT_EQ(allocator.getTagUsedSize(ALLOC_TAG_CHUNK_STREAM),
                   CZlibDecompressInputStream::getRequiredStreamMemory(20000, 2));
-        EXPECT_EQ(allocator.requests[0].second, ALLOC_TAG_CHUNK_STREAM);
+        EXPECT_EQ(allocator.getUsedSize(), allocator.getTagUsedSize(ALLOC_TAG_CHUNK_STREAM));
         // Buffers: 20000 rounded to 16 = 20000; x 1.2 = 24000, rounded to 16 = 24000.
         EXPECT_EQ(CZlibDecompressInputStream::getBufferMemory(20000, 2), 2u * (20000 + 24000));
         EXPECT_EQ(CZlibDecompressInputStream::getBufferMemory(20001, 1), 20016u + 24032u);
         EXPECT_GT(CZlibDecompressInputStream::getRequiredStreamMemory(20000, 2),
                   CZlibDecompressInputStream::getBufferMemory(20000, 2) + 128);
         ASSERT_TRUE(stream.open(64, 1, &allocator));  // a second open frees the first block
-        EXPECT_EQ(allocator.frees, 1);
+        EXPECT_EQ(allocator.requests(), 2);
+        EXPECT_EQ(allocator.live(), 1);
     }
-    EXPECT_EQ(allocator.frees, 2);
-    allocator.refuse = true;
+    EXPECT_EQ(allocator.live(), 0);
+    allocator.failAt(allocator.requests());
     CZlibDecompressInputStream stream;
     EXPECT_FALSE(stream.open(20480, 2, &allocator));
     EXPECT_FALSE(stream.isOpen());
+    EXPECT_EQ(allocator.live(), 0);
 }
 
 // ---- damaged and truncated streams

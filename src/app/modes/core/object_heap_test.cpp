@@ -4,58 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "testing/engine_heaps.h"
+#include "testing/failing_allocator.h"
 
 namespace {
 
-// Forwards to a real heap and records the tags and the live blocks.
-class RecordingHeap : public mgfx::IMemoryAllocator {
-public:
-    explicit RecordingHeap(mgfx::IMemoryAllocator& inner) : m_inner(inner) {}
-    std::size_t getLargestFreeSize() override { return m_inner.getLargestFreeSize(); }
-    std::size_t getTagUsedSize(std::int32_t tag) override { return m_inner.getTagUsedSize(tag); }
-    std::size_t getUsedSize() override { return m_inner.getUsedSize(); }
-    std::size_t getCapacity() override { return m_inner.getCapacity(); }
-    void* allocate(std::size_t size, const mgfx::S_ALLOCATION_INFO* info) override {
-        return note(m_inner.allocate(size, info), info);
-    }
-    void* allocateAligned(std::size_t size, std::size_t alignment,
-                          const mgfx::S_ALLOCATION_INFO* info) override {
-        return note(m_inner.allocateAligned(size, alignment, info), info);
-    }
-    void* reallocate(void*, std::size_t, const mgfx::S_ALLOCATION_INFO*) override {
-        return nullptr;
-    }
-    void* reallocateAligned(void*, std::size_t, std::size_t,
-                            const mgfx::S_ALLOCATION_INFO*) override {
-        return nullptr;
-    }
-    void free(void* p) override {
-        EXPECT_EQ(live.erase(p), 1u) << "not a block of this heap";
-        m_inner.free(p);
-    }
-    std::int32_t getBlockCount() override { return static_cast<std::int32_t>(live.size()); }
-    std::size_t getPeakUsedSize() override { return 0; }
-    void resetPeakUsedSize() override {}
-    std::size_t getBlockSize(const void* p) override { return m_inner.getBlockSize(p); }
-    bool isThreadSafe() override { return false; }
-    void* getBlockHeader(const void*) override { return nullptr; }
-
-    std::set<void*> live;
-    std::vector<std::int32_t> tags;
-
-private:
-    void* note(void* p, const mgfx::S_ALLOCATION_INFO* info) {
-        if (p) live.insert(p);
-        tags.push_back(info ? info->tag : -1);
-        return p;
-    }
-    mgfx::IMemoryAllocator& m_inner;
-};
+using RecordingHeap = z64test::FailingAllocator;  // never fails here: counts and checks
 
 int g_destroyed = 0;
 
@@ -76,14 +33,15 @@ struct Derived : Other, Base {
 
 TEST(ObjectHeapTest, DefaultHeapWithObjectTagAndBackThroughABase) {
     z64test::ScopedEngineHeaps heaps;
-    RecordingHeap heap(heaps.defaultHeap());
+    RecordingHeap heap;
     vantor::setHeapForType(vantor::HEAP_DEFAULT, &heap);
     g_destroyed = 0;
 
     Derived* d = vantor::newObject<Derived>(40);
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(heap.tags, std::vector<std::int32_t>{mgfx::ALLOC_TAG_OBJECT});
-    EXPECT_EQ(heap.live.size(), 1u);
+    EXPECT_EQ(heap.requests(), 1);
+    EXPECT_GE(heap.getTagUsedSize(mgfx::ALLOC_TAG_OBJECT), sizeof(Derived));
+    EXPECT_EQ(heap.live(), 1);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(d) % 16, 0u);
     EXPECT_EQ(d->text.size(), 40u);
     Base* asBase = d;
@@ -91,28 +49,28 @@ TEST(ObjectHeapTest, DefaultHeapWithObjectTagAndBackThroughABase) {
 
     vantor::deleteObject(asBase);
     EXPECT_EQ(g_destroyed, 2);
-    EXPECT_TRUE(heap.live.empty());
+    EXPECT_EQ(heap.live(), 0);
     vantor::deleteObject(static_cast<Base*>(nullptr));
     vantor::setHeapForType(vantor::HEAP_DEFAULT, &heaps.defaultHeap());
 }
 
 TEST(ObjectHeapTest, FreesWhereItCameFromWhenTheHeapChanges) {
     z64test::ScopedEngineHeaps heaps;
-    RecordingHeap first(heaps.defaultHeap());
-    RecordingHeap second(heaps.defaultHeap());
+    RecordingHeap first;
+    RecordingHeap second;
 
     vantor::setHeapForType(vantor::HEAP_DEFAULT, nullptr);
     Base* fromGlobal = vantor::newObject<Base>();
     ASSERT_NE(fromGlobal, nullptr);
     vantor::setHeapForType(vantor::HEAP_DEFAULT, &first);
     Base* fromFirst = vantor::newObject<Base>();
-    EXPECT_EQ(first.live.size(), 1u);
+    EXPECT_EQ(first.live(), 1);
 
     vantor::setHeapForType(vantor::HEAP_DEFAULT, &second);
     vantor::deleteObject(fromGlobal);  // back to global delete, not to a heap
     vantor::deleteObject(fromFirst);
-    EXPECT_TRUE(first.live.empty());
-    EXPECT_TRUE(second.tags.empty());
+    EXPECT_EQ(first.live(), 0);
+    EXPECT_EQ(second.requests(), 0);
     vantor::setHeapForType(vantor::HEAP_DEFAULT, &heaps.defaultHeap());
 }
 
