@@ -134,6 +134,59 @@ std::uint32_t shaderNameHash(const std::string& text) {
     return h;
 }
 
+ShaderLightEntry shaderLightEntry(const ShaderLightingConfig& config) {
+    ShaderLightEntry e;
+    e.flags = config.flags;
+    e.counts = {config.directional, config.point, config.spot, config.hemisphere};
+    e.v5 = config.mainLightKind;
+    e.v6 = config.fogMode;
+    e.v7 = config.fogTarget;
+    e.v8 = config.shadowWord;
+    e.v9 = config.shadowMode;
+    e.v10 = config.shadowValue;
+    return e;
+}
+
+ShaderSkinEntry shaderSkinEntry(const ShaderSkinningMode& mode) {
+    return {mode.flags, mode.weights, mode.boneLimit, mode.fourth};
+}
+
+ShaderDrawEntry shaderDrawEntry(const ShaderDrawState& state) {
+    return {state.flags, state.drawStateWord};
+}
+
+ShaderStageEntry shaderStageEntry(const ShaderStageConfig& config) {
+    ShaderStageEntry e;
+    e.flags = config.flags;
+    e.count = config.stageCount;
+    e.h = config.specialStage;
+    const std::size_t pairs = std::min<std::size_t>(config.stagePairs.size(), e.pairs.size() / 2);
+    for (std::size_t i = 0; i < pairs; ++i) {
+        e.pairs[2 * i] = config.stagePairs[i].first;
+        e.pairs[2 * i + 1] = config.stagePairs[i].second;
+    }
+    return e;
+}
+
+ShaderBinding shaderBinding(const ShaderSamplerBinding& binding) {
+    return {binding.firstCode, binding.secondCode, binding.samplerRegister, binding.coordinateSlot,
+            binding.name};
+}
+
+std::vector<ShaderBinding> shaderBindingList(const std::vector<ShaderSamplerBinding>& bindings) {
+    std::vector<ShaderBinding> list;
+    for (const ShaderSamplerBinding& binding : bindings) list.push_back(shaderBinding(binding));
+    return list;
+}
+
+std::uint16_t shaderBindingCode(unsigned entry) {
+    return static_cast<std::uint16_t>(entry < 56 ? entry : 128 + (entry - 56));
+}
+
+void fillShaderTechniques(ShaderFileSpec& spec, const ShaderTechniqueRecord& record) {
+    spec.techniques.assign(shaderTechniqueRecordCount(spec), record);
+}
+
 std::size_t shaderTechniqueRecordCount(const ShaderFileSpec& spec) {
     const std::size_t counts[] = {spec.table0.size(),    spec.table1.size(), spec.table2.size(),
                                   spec.table3.size(),    spec.table4.size(), spec.table5.size(),

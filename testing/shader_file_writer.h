@@ -50,6 +50,67 @@ struct ShaderTechniqueRecord {
     std::vector<ShaderBinding> bindings;
 };
 
+// Typed forms of the state-table entries, with the fields named as the shader reads them;
+// each converts to the raw entry above. Words the shader does not read stay zero.
+// Table 0: lighting, fog and shadow configuration.
+struct ShaderLightingConfig {
+    std::uint32_t flags = 0;
+    std::uint32_t directional = 0, point = 0, spot = 0, hemisphere = 0;  // light counts
+    std::uint32_t mainLightKind = 0;
+    std::uint32_t fogMode = 0, fogTarget = 0;  // the fog pair
+    std::uint32_t shadowWord = 0;              // 0: no shadow samplers; bit 2: jitter sampler
+    std::uint32_t shadowMode = 0;              // picks the shadow sampler count
+    std::uint32_t shadowValue = 0;
+};
+ShaderLightEntry shaderLightEntry(const ShaderLightingConfig& config);
+
+// Table 2: skinning mode.
+struct ShaderSkinningMode {
+    std::uint32_t flags = 0;  // 0x1 weights not compared, 0x4 bone presence not compared,
+                              // 0x20 0x40 0x80 request bits
+    std::uint32_t weights = 0, boneLimit = 0, fourth = 0;
+};
+ShaderSkinEntry shaderSkinEntry(const ShaderSkinningMode& mode);
+
+// Table 3: draw-state word; flag bits 0..3 free bits 1, 5, 9 and 13 of the word from the
+// keep test.
+struct ShaderDrawState {
+    std::uint32_t flags = 0, drawStateWord = 0;
+};
+ShaderDrawEntry shaderDrawEntry(const ShaderDrawState& state);
+
+// Table 4: texture-stage layout. stagePairs[i] is the (operation, argument) pair of stage
+// i + 1; at most seven are written.
+struct ShaderStageConfig {
+    std::uint32_t flags = 0, stageCount = 0;
+    std::uint16_t specialStage = 0;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> stagePairs;
+};
+ShaderStageEntry shaderStageEntry(const ShaderStageConfig& config);
+
+// Table-4 flag bits.
+constexpr std::uint32_t kStageCountIsMaximum = 0x1;
+constexpr std::uint32_t kStagePairsFree = 0x2;
+constexpr std::uint32_t kStageCoordinateSelect = 0x8;
+constexpr std::uint32_t kStageSphereMapUpload = 0x10;
+constexpr std::uint32_t kStageSphereMap = 0x20;
+constexpr std::uint32_t kStageRecord0Special = 0x40;  // record 0 may be the special record
+constexpr std::uint32_t kStageSphereOwnCoordinate = 0x80;
+constexpr std::uint32_t kStageKind4 = 0x100;  // a kind-4 record 0 fits
+constexpr std::uint32_t kStageCoordinateSelect200 = 0x200;
+
+// A binding-list entry as the shader reads it: a code for each half of the sampler binding
+// table (0: none; the second equal to the first: none), the sampler register (negative: none;
+// bit 0x40: entry 64 - register) and the coordinate slot (negative: none).
+struct ShaderSamplerBinding {
+    std::uint16_t firstCode = 0, secondCode = 0;
+    std::int16_t samplerRegister = -1, coordinateSlot = -1;
+    std::string name;
+};
+ShaderBinding shaderBinding(const ShaderSamplerBinding& binding);
+std::vector<ShaderBinding> shaderBindingList(const std::vector<ShaderSamplerBinding>& bindings);
+// The binding code of entry 0..63 of a half: 0..55 stand for themselves, 56..63 are 128..135.
+std::uint16_t shaderBindingCode(unsigned entry);
 struct ShaderAccessory {
     std::string name;
     std::uint32_t flags = 0;
@@ -99,6 +160,9 @@ struct ShaderFileSpec {
 
 // The file's bytes.
 std::vector<std::uint8_t> shaderFile(const ShaderFileSpec& spec);
+
+// Fills spec.techniques with one copy of 'record' per technique record the counts call for.
+void fillShaderTechniques(ShaderFileSpec& spec, const ShaderTechniqueRecord& record);
 
 // T x the product of every state-table count, the variation count (0 counting as 1).
 std::size_t shaderTechniqueRecordCount(const ShaderFileSpec& spec);
