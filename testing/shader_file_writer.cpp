@@ -183,43 +183,43 @@ std::uint16_t shaderBindingCode(unsigned entry) {
     return static_cast<std::uint16_t>(entry < 56 ? entry : 128 + (entry - 56));
 }
 
-void fillShaderTechniques(ShaderFileSpec& spec, const ShaderTechniqueRecord& record) {
-    spec.techniques.assign(shaderTechniqueRecordCount(spec), record);
+void fillShaderTechniques(ShaderFilePlan& plan, const ShaderTechniqueRecord& record) {
+    plan.techniques.assign(shaderTechniqueRecordCount(plan), record);
 }
 
-std::size_t shaderTechniqueRecordCount(const ShaderFileSpec& spec) {
-    const std::size_t counts[] = {spec.table0.size(),    spec.table1.size(), spec.table2.size(),
-                                  spec.table3.size(),    spec.table4.size(), spec.table5.size(),
-                                  spec.variations.size()};
-    std::size_t records = spec.techniqueCount;
+std::size_t shaderTechniqueRecordCount(const ShaderFilePlan& plan) {
+    const std::size_t counts[] = {plan.table0.size(),    plan.table1.size(), plan.table2.size(),
+                                  plan.table3.size(),    plan.table4.size(), plan.table5.size(),
+                                  plan.variations.size()};
+    std::size_t records = plan.techniqueCount;
     for (std::size_t n : counts) records *= std::max<std::size_t>(n, 1);
     return records;
 }
 
-Bytes shaderFile(const ShaderFileSpec& spec) {
+Bytes shaderFile(const ShaderFilePlan& plan) {
     Bytes out(kShaderHeaderBytes, 0);
     std::memcpy(out.data(), "BRSZ7110", 8);
-    putHalf(out, kShaderKindField, spec.kindWord);
-    std::memcpy(out.data() + 16, spec.name.data(), std::min<std::size_t>(spec.name.size(), 35));
-    putShaderWord(out, 52, spec.vertexProfile);
-    putShaderWord(out, 56, spec.pixelProfile);
-    putShaderWord(out, 60, spec.techniqueCount);
-    putShaderWord(out, 64, static_cast<std::uint32_t>(spec.globalMask));
-    putShaderWord(out, 68, static_cast<std::uint32_t>(spec.globalMask >> 32));
-    const std::size_t counts[] = {spec.table0.size(),    spec.table1.size(), spec.table2.size(),
-                                  spec.table3.size(),    spec.table4.size(), spec.table5.size(),
-                                  spec.variations.size()};
+    putHalf(out, kShaderKindField, plan.kindWord);
+    std::memcpy(out.data() + 16, plan.name.data(), std::min<std::size_t>(plan.name.size(), 35));
+    putShaderWord(out, 52, plan.vertexProfile);
+    putShaderWord(out, 56, plan.pixelProfile);
+    putShaderWord(out, 60, plan.techniqueCount);
+    putShaderWord(out, 64, static_cast<std::uint32_t>(plan.globalMask));
+    putShaderWord(out, 68, static_cast<std::uint32_t>(plan.globalMask >> 32));
+    const std::size_t counts[] = {plan.table0.size(),    plan.table1.size(), plan.table2.size(),
+                                  plan.table3.size(),    plan.table4.size(), plan.table5.size(),
+                                  plan.variations.size()};
     for (std::size_t k = 0; k < 7; ++k)
         putShaderWord(out, kShaderCountsField + 4 * k, static_cast<std::uint32_t>(counts[k]));
-    putShaderWord(out, kShaderVariationBytesField, spec.variationBytes);
-    putShaderWord(out, kShaderVertexCountField, static_cast<std::uint32_t>(spec.vertexCode.size()));
-    putShaderWord(out, kShaderPixelCountField, static_cast<std::uint32_t>(spec.pixelCode.size()));
+    putShaderWord(out, kShaderVariationBytesField, plan.variationBytes);
+    putShaderWord(out, kShaderVertexCountField, static_cast<std::uint32_t>(plan.vertexCode.size()));
+    putShaderWord(out, kShaderPixelCountField, static_cast<std::uint32_t>(plan.pixelCode.size()));
     putShaderWord(out, kShaderAccessoryCountField,
-                  static_cast<std::uint32_t>(spec.accessories.size()));
+                  static_cast<std::uint32_t>(plan.accessories.size()));
 
-    if (!spec.longName.empty()) {
+    if (!plan.longName.empty()) {
         putShaderWord(out, kShaderLongNameField, at32(out));
-        appendText(out, spec.longName);
+        appendText(out, plan.longName);
     }
 
     auto beginTable = [&](std::size_t k) {
@@ -227,24 +227,24 @@ Bytes shaderFile(const ShaderFileSpec& spec) {
         putShaderWord(out, kShaderTablesField + 4 * k, at32(out));
     };
     beginTable(0);
-    for (const ShaderLightEntry& e : spec.table0) {
+    for (const ShaderLightEntry& e : plan.table0) {
         appendWord(out, e.flags);
         for (std::uint32_t c : e.counts) appendWord(out, c);
         for (std::uint32_t v : {e.v5, e.v6, e.v7, e.v8, e.v9, e.v10}) appendWord(out, v);
         appendWord(out, 0);
     }
     beginTable(1);
-    for (std::uint32_t e : spec.table1) appendWord(out, e);
+    for (std::uint32_t e : plan.table1) appendWord(out, e);
     beginTable(2);
-    for (const ShaderSkinEntry& e : spec.table2)
+    for (const ShaderSkinEntry& e : plan.table2)
         for (std::uint32_t v : {e.flags, e.a, e.b, e.c}) appendWord(out, v);
     beginTable(3);
-    for (const ShaderDrawEntry& e : spec.table3) {
+    for (const ShaderDrawEntry& e : plan.table3) {
         appendWord(out, e.flags);
         appendWord(out, e.word);
     }
     beginTable(4);
-    for (const ShaderStageEntry& e : spec.table4) {
+    for (const ShaderStageEntry& e : plan.table4) {
         appendWord(out, e.flags);
         appendWord(out, e.count);
         appendHalf(out, 0);
@@ -252,25 +252,25 @@ Bytes shaderFile(const ShaderFileSpec& spec) {
         for (std::uint16_t v : e.pairs) appendHalf(out, v);
     }
     beginTable(5);
-    for (const auto& e : spec.table5) {
+    for (const auto& e : plan.table5) {
         for (std::int8_t v : e) out.push_back(static_cast<std::uint8_t>(v));
         out.push_back(0);
     }
 
     alignSection(out);
     putShaderWord(out, kShaderVariationsField, at32(out));
-    for (const Bytes& record : spec.variations) {
+    for (const Bytes& record : plan.variations) {
         Bytes sized = record;
-        sized.resize(spec.variationBytes, 0);
+        sized.resize(plan.variationBytes, 0);
         out.insert(out.end(), sized.begin(), sized.end());
     }
 
     alignSection(out);
     const std::size_t techniques = out.size();
     putShaderWord(out, kShaderTechniquesField, at32(out));
-    out.resize(techniques + 8 * spec.techniques.size(), 0);
-    for (std::size_t i = 0; i < spec.techniques.size(); ++i) {
-        const ShaderTechniqueRecord& record = spec.techniques[i];
+    out.resize(techniques + 8 * plan.techniques.size(), 0);
+    for (std::size_t i = 0; i < plan.techniques.size(); ++i) {
+        const ShaderTechniqueRecord& record = plan.techniques[i];
         const std::size_t at = techniques + 8 * i;
         putHalf(out, at, static_cast<std::uint16_t>(record.vertex));
         putHalf(out, at + 2, static_cast<std::uint16_t>(record.pixel));
@@ -296,16 +296,16 @@ Bytes shaderFile(const ShaderFileSpec& spec) {
     alignSection(out);
     const std::size_t vertexTable = out.size();
     putShaderWord(out, kShaderVertexTableField, at32(out));
-    out.resize(vertexTable + 8 * spec.vertexCode.size(), 0);
+    out.resize(vertexTable + 8 * plan.vertexCode.size(), 0);
     const std::size_t pixelTable = out.size();
     putShaderWord(out, kShaderPixelTableField, at32(out));
-    out.resize(pixelTable + 8 * spec.pixelCode.size(), 0);
+    out.resize(pixelTable + 8 * plan.pixelCode.size(), 0);
 
-    putShaderWord(out, kShaderAccessoryTableField, appendAccessories(out, spec.accessories));
-    if (spec.hasParameterTable)
+    putShaderWord(out, kShaderAccessoryTableField, appendAccessories(out, plan.accessories));
+    if (plan.hasParameterTable)
         putShaderWord(out, kShaderParameterTableField,
-                      appendParameterTable(out, spec.parameterTable));
-    out.resize(out.size() + spec.partAPadding, 0);
+                      appendParameterTable(out, plan.parameterTable));
+    out.resize(out.size() + plan.partAPadding, 0);
     const std::size_t sizeA = out.size();
 
     Bytes partB;
@@ -317,8 +317,8 @@ Bytes shaderFile(const ShaderFileSpec& spec) {
             partB.insert(partB.end(), blobs[i].begin(), blobs[i].end());
         }
     };
-    placeCode(spec.vertexCode, vertexTable);
-    placeCode(spec.pixelCode, pixelTable);
+    placeCode(plan.vertexCode, vertexTable);
+    placeCode(plan.pixelCode, pixelTable);
 
     putShaderWord(out, kShaderSizeAField, static_cast<std::uint32_t>(sizeA));
     putShaderWord(out, kShaderSizeBField, at32(partB));
@@ -335,51 +335,51 @@ void appendLine(Bytes& out, const std::string& line) {
 }
 
 // The decode payload of a valid corpus file, from its description alone.
-Bytes corpusPayload(const ShaderFileSpec& spec) {
+Bytes corpusPayload(const ShaderFilePlan& plan) {
     Bytes out;
-    appendLine(out, "name " + (spec.longName.empty() ? spec.name : spec.longName));
-    const std::size_t counts[] = {spec.table0.size(),    spec.table1.size(), spec.table2.size(),
-                                  spec.table3.size(),    spec.table4.size(), spec.table5.size(),
-                                  spec.variations.size()};
+    appendLine(out, "name " + (plan.longName.empty() ? plan.name : plan.longName));
+    const std::size_t counts[] = {plan.table0.size(),    plan.table1.size(), plan.table2.size(),
+                                  plan.table3.size(),    plan.table4.size(), plan.table5.size(),
+                                  plan.variations.size()};
     std::string line = "counts";
     for (std::size_t n : counts) line += " " + std::to_string(n);
-    appendLine(out, line + " " + std::to_string(spec.techniqueCount));
+    appendLine(out, line + " " + std::to_string(plan.techniqueCount));
     for (std::size_t k = 0; k < 6; ++k)
         for (std::size_t i = 0; i < counts[k]; ++i)
             appendLine(out, "scan " + std::to_string(k) + " " + std::to_string(i) + " " +
                                 std::to_string(i));
-    for (std::size_t r = 0; r < spec.techniques.size(); ++r) {
-        const ShaderTechniqueRecord& record = spec.techniques[r];
+    for (std::size_t r = 0; r < plan.techniques.size(); ++r) {
+        const ShaderTechniqueRecord& record = plan.techniques[r];
         line = "record " + std::to_string(r) + " " + std::to_string(record.vertex) + " " +
                std::to_string(record.pixel);
         for (const ShaderBinding& binding : record.bindings) line += " " + binding.text;
         appendLine(out, line);
     }
-    for (std::size_t n = 0; n < spec.vertexCode.size(); ++n)
+    for (std::size_t n = 0; n < plan.vertexCode.size(); ++n)
         appendLine(out,
-                   "code v " + std::to_string(n) + " " + std::to_string(spec.vertexCode[n].size()));
-    for (std::size_t n = 0; n < spec.pixelCode.size(); ++n)
+                   "code v " + std::to_string(n) + " " + std::to_string(plan.vertexCode[n].size()));
+    for (std::size_t n = 0; n < plan.pixelCode.size(); ++n)
         appendLine(out,
-                   "code p " + std::to_string(n) + " " + std::to_string(spec.pixelCode[n].size()));
-    for (const ShaderAccessory& accessory : spec.accessories)
+                   "code p " + std::to_string(n) + " " + std::to_string(plan.pixelCode[n].size()));
+    for (const ShaderAccessory& accessory : plan.accessories)
         appendLine(out,
                    "accessory " + accessory.name + " " + std::to_string(accessory.settings.size()));
     return out;
 }
 
 // Entries that are each their own best match and no earlier entry's.
-ShaderFileSpec corpusFull() {
-    ShaderFileSpec spec;
-    spec.name = "corpus";
-    spec.longName = "corpus shader with every table";
-    spec.vertexProfile = 32;
-    spec.pixelProfile = 65568;
-    spec.techniqueCount = 2;
-    spec.globalMask = 0x3;
-    spec.table0 = {{0x0, {1, 0, 0, 0}}, {0x0, {2, 0, 0, 0}, 1}, {0x10, {0, 1, 0, 0}, 0, 1, 2}};
-    spec.table1 = {0x10, 0x31, 0xF0001};
-    spec.table2 = {{0, 0, 0, 0}, {0x1, 2, 3, 1}};
-    spec.table3 = {{1, 2}, {0, 0x100}};
+ShaderFilePlan corpusFull() {
+    ShaderFilePlan plan;
+    plan.name = "corpus";
+    plan.longName = "corpus shader with every table";
+    plan.vertexProfile = 32;
+    plan.pixelProfile = 65568;
+    plan.techniqueCount = 2;
+    plan.globalMask = 0x3;
+    plan.table0 = {{0x0, {1, 0, 0, 0}}, {0x0, {2, 0, 0, 0}, 1}, {0x10, {0, 1, 0, 0}, 0, 1, 2}};
+    plan.table1 = {0x10, 0x31, 0xF0001};
+    plan.table2 = {{0, 0, 0, 0}, {0x1, 2, 3, 1}};
+    plan.table3 = {{1, 2}, {0, 0x100}};
     ShaderStageEntry stage0, stage1, stage2;
     stage0.count = 1;
     stage1.count = 2;
@@ -388,44 +388,44 @@ ShaderFileSpec corpusFull() {
     stage2.flags = 0x20;
     stage2.count = 3;
     stage2.h = 1;
-    spec.table4 = {stage0, stage1, stage2};
-    spec.table5 = {{1, 2, 3}, {-1, -2, -3}, {0, 0, 0}};
-    spec.variationBytes = 4;
-    spec.variations = {{1, 0, 0, 0}, {2, 0, 0, 0}};
-    const std::size_t records = shaderTechniqueRecordCount(spec);
+    plan.table4 = {stage0, stage1, stage2};
+    plan.table5 = {{1, 2, 3}, {-1, -2, -3}, {0, 0, 0}};
+    plan.variationBytes = 4;
+    plan.variations = {{1, 0, 0, 0}, {2, 0, 0, 0}};
+    const std::size_t records = shaderTechniqueRecordCount(plan);
     for (std::size_t r = 0; r < records; ++r) {
         ShaderTechniqueRecord record;
         record.vertex = static_cast<std::int16_t>(r % 2);
         record.pixel = r % 3 == 0 ? std::int16_t{-1} : std::int16_t{0};
         if (r % 4 != 3) record.bindings = {{1, 0, 0, -1, "sBase"}};
         if (r % 5 == 0) record.bindings.push_back({129, 129, 2, 1, "sRecord" + std::to_string(r)});
-        spec.techniques.push_back(record);
+        plan.techniques.push_back(record);
     }
-    spec.vertexCode = {codeBlob(false, 3, 0, {{"mWVP", 2, 2, 3, 0, 4, 4, 4}}),
+    plan.vertexCode = {codeBlob(false, 3, 0, {{"mWVP", 2, 2, 3, 0, 4, 4, 4}}),
                        codeBlob(false, 3, 0, {}, 5)};
-    spec.pixelCode = {codeBlob(true, 3, 0, {{"sBase", 3, 4, 10, 0, 1, 1, 1}})};
-    spec.accessories = {{"ToneMap", 2, {{"Type", 1}, {"Exposure", 0}}}, {"Extra", 0, {}}};
-    spec.hasParameterTable = true;
-    spec.parameterTable.parameters = {{0, 4, 0, "vTint", {1, 2, 3, 4}},
+    plan.pixelCode = {codeBlob(true, 3, 0, {{"sBase", 3, 4, 10, 0, 1, 1, 1}})};
+    plan.accessories = {{"ToneMap", 2, {{"Type", 1}, {"Exposure", 0}}}, {"Extra", 0, {}}};
+    plan.hasParameterTable = true;
+    plan.parameterTable.parameters = {{0, 4, 0, "vTint", {1, 2, 3, 4}},
                                       {0, 5, 5, "iSteps", {1, 2, 3, 4, 5}}};
-    spec.parameterTable.textures = {{3, 1, 2, 0, -1, "tBase"}};
-    return spec;
+    plan.parameterTable.textures = {{3, 1, 2, 0, -1, "tBase"}};
+    return plan;
 }
 
 }  // namespace
 
 std::vector<ShaderCorpusFile> shaderFileCorpus() {
     std::vector<ShaderCorpusFile> files;
-    auto add = [&](const std::string& name, const ShaderFileSpec& spec, bool valid) {
-        files.push_back({name, shaderFile(spec), valid, valid ? corpusPayload(spec) : Bytes{}});
+    auto add = [&](const std::string& name, const ShaderFilePlan& plan, bool valid) {
+        files.push_back({name, shaderFile(plan), valid, valid ? corpusPayload(plan) : Bytes{}});
     };
-    const ShaderFileSpec full = corpusFull();
+    const ShaderFilePlan full = corpusFull();
     add("full", full, true);
-    ShaderFileSpec minimal;
+    ShaderFilePlan minimal;
     minimal.name = "minimal";
     minimal.partAPadding = 1;
     add("minimal", minimal, true);
-    ShaderFileSpec one;
+    ShaderFilePlan one;
     one.name = "one row";
     one.techniqueCount = 1;
     one.table1 = {0x1};

@@ -135,7 +135,7 @@ struct ShaderParameterTable {
     std::vector<ShaderTextureEntry> textures;
 };
 
-struct ShaderFileSpec {
+struct ShaderFilePlan {
     std::string name = "shader";  // inline name, at most 35 bytes
     std::string longName;         // written in part A when not empty
     std::uint16_t kindWord = 0;
@@ -159,13 +159,13 @@ struct ShaderFileSpec {
 };
 
 // The file's bytes.
-std::vector<std::uint8_t> shaderFile(const ShaderFileSpec& spec);
+std::vector<std::uint8_t> shaderFile(const ShaderFilePlan& plan);
 
-// Fills spec.techniques with one copy of 'record' per technique record the counts call for.
-void fillShaderTechniques(ShaderFileSpec& spec, const ShaderTechniqueRecord& record);
+// Fills plan.techniques with one copy of 'record' per technique record the counts call for.
+void fillShaderTechniques(ShaderFilePlan& plan, const ShaderTechniqueRecord& record);
 
 // T x the product of every state-table count, the variation count (0 counting as 1).
-std::size_t shaderTechniqueRecordCount(const ShaderFileSpec& spec);
+std::size_t shaderTechniqueRecordCount(const ShaderFilePlan& plan);
 // h = h x 27 + byte over the text, from 0, wrapping at 32 bits.
 std::uint32_t shaderNameHash(const std::string& text);
 

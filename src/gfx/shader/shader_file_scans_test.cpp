@@ -13,12 +13,12 @@
 namespace shader_file_scans_test {
 
 using mgfx::CShaderFile;
-using z64test::ShaderFileSpec;
+using z64test::ShaderFilePlan;
 
 // Loads a writer-made file for one row and releases it at the end of the row.
 class Loaded {
 public:
-    explicit Loaded(const ShaderFileSpec& spec) : m_bytes(z64test::shaderFile(spec)) {
+    explicit Loaded(const ShaderFilePlan& plan) : m_bytes(z64test::shaderFile(plan)) {
         mgfx::CByteArrayInputStream stream;
         stream.setBuffer(m_bytes.data(), 0, static_cast<std::uint32_t>(m_bytes.size()));
         m_file = mgfx::loadShaderFile(&stream, &m_allocator, &m_allocator);
@@ -38,10 +38,10 @@ private:
     CShaderFile* m_file = nullptr;
 };
 
-ShaderFileSpec withPadding() {
-    ShaderFileSpec spec;
-    spec.partAPadding = 4;
-    return spec;
+ShaderFilePlan withPadding() {
+    ShaderFilePlan plan;
+    plan.partAPadding = 4;
+    return plan;
 }
 
 template <class Entry, class Key>
@@ -130,9 +130,9 @@ TEST(ShaderFileScans, Table0) {
          true},
     };
     for (const auto& row : rows) {
-        ShaderFileSpec spec = withPadding();
-        spec.table0 = row.entries;
-        Loaded file(spec);
+        ShaderFilePlan plan = withPadding();
+        plan.table0 = row.entries;
+        Loaded file(plan);
         ASSERT_TRUE(file) << row.what;
         bool exact = !row.exact;
         EXPECT_EQ(file->findStateEntry0(row.key, exact), row.index) << row.what;
@@ -150,9 +150,9 @@ TEST(ShaderFileScans, Table1) {
         {"first equal entry stops", {0x7, 0x1, 0x1}, 0x1, 1, true},
     };
     for (const auto& row : rows) {
-        ShaderFileSpec spec = withPadding();
-        spec.table1 = row.entries;
-        Loaded file(spec);
+        ShaderFilePlan plan = withPadding();
+        plan.table1 = row.entries;
+        Loaded file(plan);
         ASSERT_TRUE(file) << row.what;
         bool exact = !row.exact;
         EXPECT_EQ(file->findStateEntry1(row.key, exact), row.index) << row.what;
@@ -186,9 +186,9 @@ TEST(ShaderFileScans, Table2) {
         {"larger B is perfect", {{0, 0, 0, 0}, {0, 0, 2, 0}}, {0, 0, 1, 0}, 1, true},
     };
     for (const auto& row : rows) {
-        ShaderFileSpec spec = withPadding();
-        spec.table2 = row.entries;
-        Loaded file(spec);
+        ShaderFilePlan plan = withPadding();
+        plan.table2 = row.entries;
+        Loaded file(plan);
         ASSERT_TRUE(file) << row.what;
         bool exact = !row.exact;
         EXPECT_EQ(file->findStateEntry2(row.key, exact), row.index) << row.what;
@@ -217,9 +217,9 @@ TEST(ShaderFileScans, Table3) {
         {"wildcard entry wins", {{0x0, 0x04}, {0x1, 0x0F}}, {0x0, 0x05}, 1, true},
     };
     for (const auto& row : rows) {
-        ShaderFileSpec spec = withPadding();
-        spec.table3 = row.entries;
-        Loaded file(spec);
+        ShaderFilePlan plan = withPadding();
+        plan.table3 = row.entries;
+        Loaded file(plan);
         ASSERT_TRUE(file) << row.what;
         bool exact = !row.exact;
         EXPECT_EQ(file->findStateEntry3(row.key, exact), row.index) << row.what;
@@ -293,16 +293,16 @@ TEST(ShaderFileScans, Table4) {
         {"no stages in the key", {stage(0, 2, 9, {1, 1, 1, 1})}, stageKey(0, 0, 5), 0, false},
     };
     for (const auto& row : rows) {
-        ShaderFileSpec spec = withPadding();
-        spec.table4 = row.entries;
-        Loaded file(spec);
+        ShaderFilePlan plan = withPadding();
+        plan.table4 = row.entries;
+        Loaded file(plan);
         ASSERT_TRUE(file) << row.what;
         bool exact = !row.exact;
         EXPECT_EQ(file->findStateEntry4(row.key, exact), row.index) << row.what;
         EXPECT_EQ(exact, row.exact) << row.what;
     }
-    ShaderFileSpec spec = withPadding();
-    Loaded file(spec);
+    ShaderFilePlan plan = withPadding();
+    Loaded file(plan);
     ASSERT_TRUE(file);
     bool exact = true;
     std::uint32_t normalised = 0;
@@ -328,9 +328,9 @@ TEST(ShaderFileScans, Table5) {
         {"ties keep the first", {{0, 0, 2}, {0, 0, -2}}, key5(0, 0, 0), 0, false},
     };
     for (const auto& row : rows) {
-        ShaderFileSpec spec = withPadding();
-        spec.table5 = row.entries;
-        Loaded file(spec);
+        ShaderFilePlan plan = withPadding();
+        plan.table5 = row.entries;
+        Loaded file(plan);
         ASSERT_TRUE(file) << row.what;
         bool exact = !row.exact;
         EXPECT_EQ(file->findStateEntry5(row.key, exact), row.index) << row.what;
@@ -339,41 +339,41 @@ TEST(ShaderFileScans, Table5) {
 }
 
 // Records numbered in file order: record n has vertex index n.
-ShaderFileSpec numberedRecords(ShaderFileSpec spec) {
-    const std::size_t records = z64test::shaderTechniqueRecordCount(spec);
+ShaderFilePlan numberedRecords(ShaderFilePlan plan) {
+    const std::size_t records = z64test::shaderTechniqueRecordCount(plan);
     for (std::size_t n = 0; n < records; ++n)
-        spec.techniques.push_back({static_cast<std::int16_t>(n), -1, {}});
-    return spec;
+        plan.techniques.push_back({static_cast<std::int16_t>(n), -1, {}});
+    return plan;
 }
 
 TEST(ShaderFileTechniques, RecordNumbering) {
     {
         // Every count 1 and T 1: one record.
-        ShaderFileSpec spec;
-        spec.techniqueCount = 1;
-        spec.table0.resize(1);
-        spec.table1 = {0};
-        spec.table2.resize(1);
-        spec.table3.resize(1);
-        spec.table4.resize(1);
-        spec.table5.resize(1);
-        spec.variationBytes = 4;
-        spec.variations = {{0, 0, 0, 0}};
-        spec = numberedRecords(spec);
-        ASSERT_EQ(spec.techniques.size(), 1u);
-        Loaded file(spec);
+        ShaderFilePlan plan;
+        plan.techniqueCount = 1;
+        plan.table0.resize(1);
+        plan.table1 = {0};
+        plan.table2.resize(1);
+        plan.table3.resize(1);
+        plan.table4.resize(1);
+        plan.table5.resize(1);
+        plan.variationBytes = 4;
+        plan.variations = {{0, 0, 0, 0}};
+        plan = numberedRecords(plan);
+        ASSERT_EQ(plan.techniques.size(), 1u);
+        Loaded file(plan);
         ASSERT_TRUE(file);
         EXPECT_EQ(file->techniqueRecord(0, 0, 0, 0, 0, 0, 0), file->data() + file->headerWord(148));
         EXPECT_EQ(file->techniqueRecord(0, 1, 0, 0, 0, 0, 0), nullptr);
     }
     {
         // N0 0, N1 3, T 2: six records; technique 1 of table-1 index 2 is record 5.
-        ShaderFileSpec spec;
-        spec.techniqueCount = 2;
-        spec.table1 = {0, 0, 0};
-        spec = numberedRecords(spec);
-        ASSERT_EQ(spec.techniques.size(), 6u);
-        Loaded file(spec);
+        ShaderFilePlan plan;
+        plan.techniqueCount = 2;
+        plan.table1 = {0, 0, 0};
+        plan = numberedRecords(plan);
+        ASSERT_EQ(plan.techniques.size(), 6u);
+        Loaded file(plan);
         ASSERT_TRUE(file);
         const std::uint8_t* row = file->techniqueRecord(0, 2, 0, 0, 0, 0, 0);
         ASSERT_NE(row, nullptr);
@@ -386,18 +386,18 @@ TEST(ShaderFileTechniques, RecordNumbering) {
         // Mixed radix over every dimension: (i0 .. i5, v) = (1, 0, 1, 2, 0, 1, 1) of counts
         // (2, 1, 2, 3, 1, 2, 2) with T 3: ((((((1 x 1 + 0) x 2 + 1) x 3 + 2) x 1 + 0) x 2 + 1)
         // x 2 + 1) x 3 = 3 x 47 = 141.
-        ShaderFileSpec spec;
-        spec.techniqueCount = 3;
-        spec.table0.resize(2);
-        spec.table1 = {0};
-        spec.table2.resize(2);
-        spec.table3.resize(3);
-        spec.table4.resize(1);
-        spec.table5.resize(2);
-        spec.variationBytes = 0;
-        spec.variations.resize(2);
-        spec = numberedRecords(spec);
-        Loaded file(spec);
+        ShaderFilePlan plan;
+        plan.techniqueCount = 3;
+        plan.table0.resize(2);
+        plan.table1 = {0};
+        plan.table2.resize(2);
+        plan.table3.resize(3);
+        plan.table4.resize(1);
+        plan.table5.resize(2);
+        plan.variationBytes = 0;
+        plan.variations.resize(2);
+        plan = numberedRecords(plan);
+        Loaded file(plan);
         ASSERT_TRUE(file);
         const std::uint8_t* row = file->techniqueRecord(1, 0, 1, 2, 0, 1, 1);
         ASSERT_NE(row, nullptr);
@@ -406,9 +406,9 @@ TEST(ShaderFileTechniques, RecordNumbering) {
     }
     {
         // No techniques: no records, and no record address.
-        ShaderFileSpec spec = withPadding();
-        spec.table1 = {1, 2};
-        Loaded file(spec);
+        ShaderFilePlan plan = withPadding();
+        plan.table1 = {1, 2};
+        Loaded file(plan);
         ASSERT_TRUE(file);
         EXPECT_EQ(file->techniqueRecord(0, 0, 0, 0, 0, 0, 0), nullptr);
     }

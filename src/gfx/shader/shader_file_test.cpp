@@ -41,32 +41,32 @@ std::vector<std::uint8_t> pixelBlob(std::uint32_t programWords = 0) {
 
 // A file with something in every section: two state tables, variations, two techniques per
 // row with bindings, code, an accessory and a parameter table.
-z64test::ShaderFileSpec fullSpec() {
-    z64test::ShaderFileSpec spec;
-    spec.name = "inline";
-    spec.longName = "a much longer shader name";
-    spec.vertexProfile = 32;
-    spec.pixelProfile = 65568;
-    spec.techniqueCount = 2;
-    spec.table1 = {0x10, 0x30};
-    spec.table5 = {{1, 2, 3}};
-    spec.variationBytes = 8;
-    spec.variations = {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 9, 9, 9, 9, 9, 9, 9}};
-    for (std::size_t i = 0; i < z64test::shaderTechniqueRecordCount(spec); ++i) {
+z64test::ShaderFilePlan fullPlan() {
+    z64test::ShaderFilePlan plan;
+    plan.name = "inline";
+    plan.longName = "a much longer shader name";
+    plan.vertexProfile = 32;
+    plan.pixelProfile = 65568;
+    plan.techniqueCount = 2;
+    plan.table1 = {0x10, 0x30};
+    plan.table5 = {{1, 2, 3}};
+    plan.variationBytes = 8;
+    plan.variations = {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 9, 9, 9, 9, 9, 9, 9}};
+    for (std::size_t i = 0; i < z64test::shaderTechniqueRecordCount(plan); ++i) {
         z64test::ShaderTechniqueRecord record;
         record.vertex = static_cast<std::int16_t>(i % 2);
         record.pixel = 0;
         record.bindings = {{3, 0, 1, -1, "sBase"}, {130, 130, 2, 0, "sNormal" + std::to_string(i)}};
-        spec.techniques.push_back(record);
+        plan.techniques.push_back(record);
     }
-    spec.vertexCode = {vertexBlob(), vertexBlob(3)};
-    spec.pixelCode = {pixelBlob()};
-    spec.accessories = {{"ToneMap", 2, {{"Type", 1}, {"Exposure", 7}}}};
-    spec.hasParameterTable = true;
-    spec.parameterTable.parameters = {{0, 4, 0, "vTint", {1, 2, 3, 4}}, {2, 7, 0, "mExtra", {}}};
-    spec.parameterTable.textures = {{1, 5, 6, 0, -1, "tDiffuse"}};
-    spec.partAPadding = 4;  // zeros that nothing points at
-    return spec;
+    plan.vertexCode = {vertexBlob(), vertexBlob(3)};
+    plan.pixelCode = {pixelBlob()};
+    plan.accessories = {{"ToneMap", 2, {{"Type", 1}, {"Exposure", 7}}}};
+    plan.hasParameterTable = true;
+    plan.parameterTable.parameters = {{0, 4, 0, "vTint", {1, 2, 3, 4}}, {2, 7, 0, "mExtra", {}}};
+    plan.parameterTable.textures = {{1, 5, 6, 0, -1, "tDiffuse"}};
+    plan.partAPadding = 4;  // zeros that nothing points at
+    return plan;
 }
 
 class ShaderFileLoad : public ::testing::Test {
@@ -81,8 +81,8 @@ protected:
 };
 
 TEST_F(ShaderFileLoad, WellFormedFileAnswersWhatWasWritten) {
-    const z64test::ShaderFileSpec spec = fullSpec();
-    const Bytes bytes = z64test::shaderFile(spec);
+    const z64test::ShaderFilePlan plan = fullPlan();
+    const Bytes bytes = z64test::shaderFile(plan);
     CShaderFile* file = load(bytes);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->getRefCount(), 1);
@@ -128,10 +128,10 @@ TEST(ShaderFileName, HashAndNameChoice) {
     EXPECT_EQ(mgfx::hashShaderName("zzzzzzzz"), z64test::shaderNameHash("zzzzzzzz"));
 
     z64test::FailingAllocator allocator;
-    z64test::ShaderFileSpec spec;
-    spec.name = "inline name";
-    spec.partAPadding = 4;
-    CShaderFile* file = loadBytes(z64test::shaderFile(spec), &allocator, &allocator);
+    z64test::ShaderFilePlan plan;
+    plan.name = "inline name";
+    plan.partAPadding = 4;
+    CShaderFile* file = loadBytes(z64test::shaderFile(plan), &allocator, &allocator);
     ASSERT_NE(file, nullptr);
     EXPECT_STREQ(file->getName(), "inline name");
     file->release();
@@ -146,9 +146,9 @@ struct HeaderCase {
 };
 
 TEST_F(ShaderFileLoad, HeaderRules) {
-    z64test::ShaderFileSpec spec;
-    spec.partAPadding = 1;
-    const Bytes minimal = z64test::shaderFile(spec);
+    z64test::ShaderFilePlan plan;
+    plan.partAPadding = 1;
+    const Bytes minimal = z64test::shaderFile(plan);
     ASSERT_EQ(shaderWord(minimal, z64test::kShaderSizeAField), 185u);
     auto setSizeA = [](Bytes& b, std::uint32_t sizeA) {
         putShaderWord(b, z64test::kShaderSizeAField, sizeA);
@@ -205,7 +205,7 @@ TEST_F(ShaderFileLoad, HeaderRules) {
 }
 
 TEST_F(ShaderFileLoad, ShortPartBIsRefusedAndFreed) {
-    Bytes bytes = z64test::shaderFile(fullSpec());
+    Bytes bytes = z64test::shaderFile(fullPlan());
     bytes.pop_back();
     EXPECT_EQ(load(bytes), nullptr);
 }
@@ -227,7 +227,7 @@ std::uint32_t firstParameterRecord(const Bytes& b) {
 }
 
 TEST_F(ShaderFileLoad, PartAOffsetsAndCountsAreChecked) {
-    const Bytes good = z64test::shaderFile(fullSpec());
+    const Bytes good = z64test::shaderFile(fullPlan());
     const std::uint32_t sizeA = shaderWord(good, z64test::kShaderSizeAField);
     {
         CShaderFile* file = load(good);
@@ -368,7 +368,7 @@ TEST_F(ShaderFileLoad, PartAOffsetsAndCountsAreChecked) {
 }
 
 TEST_F(ShaderFileLoad, TablesOfOtherVersionsAndEmptyCountsAreNotRead) {
-    Bytes bytes = z64test::shaderFile(fullSpec());
+    Bytes bytes = z64test::shaderFile(fullPlan());
     const std::uint32_t table = shaderWord(bytes, z64test::kShaderParameterTableField);
     std::memcpy(bytes.data() + table + 4, "3000", 4);
     putShaderWord(bytes, table + 8, 0xFFFFFFFFu);  // not read with that version
@@ -394,7 +394,7 @@ protected:
 };
 
 TEST_F(ShaderFileCode, ShadersComeFromTheirCodeEntries) {
-    CShaderFile* file = load(z64test::shaderFile(fullSpec()));
+    CShaderFile* file = load(z64test::shaderFile(fullPlan()));
     ASSERT_NE(file, nullptr);
     mgfx::CDX9HLVertexShader* vertex = file->getVertexShader(device, 1);
     ASSERT_NE(vertex, nullptr);
@@ -425,7 +425,7 @@ TEST_F(ShaderFileCode, ShadersComeFromTheirCodeEntries) {
 
 // Each row moves code entry 0 of the vertex table; none of them creates a shader.
 TEST_F(ShaderFileCode, CodeEntriesOutsidePartBCreateNothing) {
-    const Bytes good = z64test::shaderFile(fullSpec());
+    const Bytes good = z64test::shaderFile(fullPlan());
     const std::uint32_t sizeB = shaderWord(good, z64test::kShaderSizeBField);
     const std::uint32_t entry = shaderWord(good, z64test::kShaderVertexTableField);
     const std::uint32_t codeBytes = shaderWord(good, entry + 4);
@@ -497,11 +497,11 @@ TEST_F(ShaderFileCode, ProfilesAgainstCaps) {
     EXPECT_FALSE(mgfx::checkShaderProfiles(nullptr, 0, 0));
 
     // A file tests a profile only when it has shaders of that kind.
-    z64test::ShaderFileSpec spec;
-    spec.vertexProfile = 99;
-    spec.pixelProfile = 65568;
-    spec.pixelCode = {pixelBlob()};
-    CShaderFile* file = load(z64test::shaderFile(spec));
+    z64test::ShaderFilePlan plan;
+    plan.vertexProfile = 99;
+    plan.pixelProfile = 65568;
+    plan.pixelCode = {pixelBlob()};
+    CShaderFile* file = load(z64test::shaderFile(plan));
     ASSERT_NE(file, nullptr);
     EXPECT_FALSE(file->checkProfiles(device));  // 1.4 pixel caps are still set
     factory->script().caps.PixelShaderVersion = 0xFFFF0300u;
@@ -510,7 +510,7 @@ TEST_F(ShaderFileCode, ProfilesAgainstCaps) {
 }
 
 TEST(ShaderFileMemory, EveryFailingRequestGivesNullAndFreesAll) {
-    const Bytes bytes = z64test::shaderFile(fullSpec());
+    const Bytes bytes = z64test::shaderFile(fullPlan());
     bool loaded = false;
     for (long n = 0; n < 16 && !loaded; ++n) {
         z64test::FailingAllocator allocator(n);

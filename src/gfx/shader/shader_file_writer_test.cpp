@@ -16,7 +16,7 @@
 namespace shader_file_writer_test {
 
 using mgfx::CShaderFile;
-using z64test::ShaderFileSpec;
+using z64test::ShaderFilePlan;
 
 std::uint16_t halfAt(const std::uint8_t* bytes, std::size_t at) {
     return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
@@ -36,20 +36,20 @@ T entryAs(const CShaderFile* file, CShaderFile::Count table, std::uint32_t n) {
 }
 
 // Entries that are each the best match of themselves and of no earlier key.
-ShaderFileSpec typedSpec() {
-    ShaderFileSpec spec;
-    spec.name = "typed";
-    spec.techniqueCount = 2;
-    spec.table0 = {
+ShaderFilePlan typedPlan() {
+    ShaderFilePlan plan;
+    plan.name = "typed";
+    plan.techniqueCount = 2;
+    plan.table0 = {
         z64test::shaderLightEntry({}),
         z64test::shaderLightEntry({0x10, 2, 3, 1, 0, 1, 2, 1, 0, 0, 0}),
         z64test::shaderLightEntry({0x0, 1, 0, 0, 1, 4, 1, 2, 0x5, 15, 2}),
     };
-    spec.table2 = {z64test::shaderSkinEntry({0x0, 0, 0, 0}),
+    plan.table2 = {z64test::shaderSkinEntry({0x0, 0, 0, 0}),
                    z64test::shaderSkinEntry({0x20, 2, 4, 1})};
-    spec.table3 = {z64test::shaderDrawEntry({0x0, 0x1111}),
+    plan.table3 = {z64test::shaderDrawEntry({0x0, 0x1111}),
                    z64test::shaderDrawEntry({0x3, z64test::shaderDrawStateWord(1, 0, 1, 0, 7)})};
-    spec.table4 = {
+    plan.table4 = {
         z64test::shaderStageEntry({0x0, 1, 0, {}}),
         z64test::shaderStageEntry(
             {z64test::kStageSphereMap | z64test::kStagePairsFree, 2, 3, {{5, 6}}}),
@@ -67,14 +67,14 @@ ShaderFileSpec typedSpec() {
         {z64test::shaderBindingCode(60), z64test::shaderBindingCode(2), 0x41, 7, "sBoth"},
         {0, 131, 16, 8, "sSecond"},
     });
-    z64test::fillShaderTechniques(spec, record);
-    return spec;
+    z64test::fillShaderTechniques(plan, record);
+    return plan;
 }
 
 class WrittenFile : public ::testing::Test {
 protected:
-    void load(const ShaderFileSpec& spec) {
-        m_bytes = z64test::shaderFile(spec);
+    void load(const ShaderFilePlan& plan) {
+        m_bytes = z64test::shaderFile(plan);
         mgfx::CByteArrayInputStream stream;
         stream.setBuffer(m_bytes.data(), 0, static_cast<std::uint32_t>(m_bytes.size()));
         file = mgfx::loadShaderFile(&stream, &m_allocator, &m_allocator);
@@ -91,7 +91,7 @@ private:
 };
 
 TEST_F(WrittenFile, TypedEntriesKeepTheirFields) {
-    load(typedSpec());
+    load(typedPlan());
     ASSERT_NE(file, nullptr);
 
     const auto light = entryAs<mgfx::S_SHADER_STATE0>(file, CShaderFile::TABLE0, 2);
@@ -137,7 +137,7 @@ TEST_F(WrittenFile, TypedEntriesKeepTheirFields) {
 }
 
 TEST_F(WrittenFile, EveryEntryIsTheExactMatchOfItself) {
-    load(typedSpec());
+    load(typedPlan());
     ASSERT_NE(file, nullptr);
     for (std::uint32_t i = 0; i < 3; ++i) {
         bool exact = false;
@@ -166,10 +166,10 @@ TEST_F(WrittenFile, EveryEntryIsTheExactMatchOfItself) {
 }
 
 TEST_F(WrittenFile, BindingListsCarryBothCodesInEveryRecord) {
-    const ShaderFileSpec spec = typedSpec();
-    load(spec);
+    const ShaderFilePlan plan = typedPlan();
+    load(plan);
     ASSERT_NE(file, nullptr);
-    ASSERT_EQ(spec.techniques.size(), 3u * 2 * 2 * 3 * 2);
+    ASSERT_EQ(plan.techniques.size(), 3u * 2 * 2 * 3 * 2);
     struct Expected {
         std::uint16_t codeA, codeB;
         std::int16_t samplerRegister, coordinateSlot;

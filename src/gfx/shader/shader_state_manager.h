@@ -214,6 +214,16 @@ public:
     std::uint32_t lastLightCounts() const { return m_lastLightCounts; }
 
     void commit();
+    // The current shader's constant maps: the blocks are bound to a new map (unless a register
+    // layout covers that kind) and its compiled shader is set on the device.
+    void setVertexShaderMap(const SShaderConstantMap* map);
+    void setPixelShaderMap(const SShaderConstantMap* map);
+    // A shared register layout for the current shader; false when it does not match. Null
+    // drops the held one.
+    bool setRegisterLayout(const SShaderRegisterLayout* layout);
+    const SShaderRegisterLayout* registerLayout() const { return m_registerLayout; }
+    // Forgets a map that is about to be freed.
+    void dropShaderMap(const SShaderConstantMap* map);
     void commitVertexHandles();
     void commitPixelHandles();
 
@@ -270,6 +280,11 @@ private:
     CDX9GraphicsDevice* m_device;
     IMemoryAllocator* m_allocator;
     CShader* m_shader = nullptr;
+    const SShaderConstantMap* m_vertexMap = nullptr;
+    const SShaderConstantMap* m_pixelMap = nullptr;
+    const SShaderRegisterLayout* m_registerLayout = nullptr;
+    bool m_rebindVertex = false;
+    bool m_rebindPixel = false;
     const SViewRecord* m_view = nullptr;
     CShaderParameterBlock* m_blocks[BLOCK_COUNT] = {};
     std::uint32_t m_mainLightKind = 0;
