@@ -175,6 +175,32 @@ public:
     bool bindTechniqueShaders(std::int32_t t);
     bool bindConstantTables();
 
+    // ---- Draw-time state ---------------------------------------------------------------------
+    // A 200-byte texture-stage layout with its texture set (one reference taken) and an offset
+    // added to every record's texture index; answers matchStageLayout's answer or true.
+    bool applySceneState(const std::uint8_t* layout, CDX9TexContext* textureSet,
+                         std::int32_t textureOffset);
+    bool matchStageLayout(const std::uint8_t* layout, CDX9TexContext* textureSet);
+    // material: diffuse, ambient, specular, emissive (four floats each); may be null.
+    bool applyDrawStateWord(std::uint32_t word, const float* material);
+    bool applyModeState(std::uint32_t weights, std::uint32_t bones, std::uint32_t requestFlags,
+                        std::uint32_t fourth);
+    void setWantsPreviousMatrices(bool on) {
+        if (on)
+            m_status |= PREVIOUS_MATRICES;
+        else
+            m_status &= ~std::uint32_t{PREVIOUS_MATRICES};
+    }
+    // The stage steps of commit.
+    std::uint32_t layoutStages();
+    std::uint32_t layoutDepthStages();
+    void routeLayoutStages();
+    void bindShadowTextures();
+    void uploadStageCoordinates();
+    const std::uint8_t* stageLayout() const { return m_layout; }
+    float stageCoordinate(std::uint32_t i) const { return i < 16 ? m_stageCoordinates[i] : 0.0f; }
+    std::uint32_t stageResult() const { return m_stageResult; }
+
     // ---- Parameters --------------------------------------------------------------------------
     bool setParameterByName(const char* name, std::int32_t type, std::uint32_t count,
                             const void* data);
@@ -213,6 +239,9 @@ public:
     void setTextureSlot(std::uint32_t i, const S_DX9_GD_TEXTURE* t) {
         if (i < kTextureSlots) m_textures[i] = t;
     }
+    // Empties the texture slots that hold a texture of the set (before the shader lets it go,
+    // so that no slot outlives the set).
+    void clearSlotsOf(const CDX9TexContext* set);
     const char* samplerName(std::uint32_t i) const {
         return i < kTextureSlots ? m_samplerNames[i] : nullptr;
     }

@@ -43,9 +43,23 @@ bool CShader::activate() {
 
 bool CShader::commit() {
     if (m_status & VARIATION_PENDING) selectBestVariation();
-    // The stage textures, layout routing, shadow textures and stage coordinates (status 0x40,
-    // 0x100, 0x400, 0x200) are brought in by the draw-time state; their bits stay as they are.
+    if (m_status & STAGE_TEXTURES_STALE) {
+        m_stageResult = (m_status & DEPTH_STAGES) ? layoutDepthStages() : layoutStages();
+        m_status = (m_status & ~std::uint32_t{STAGE_TEXTURES_STALE}) | COORDINATES_DIRTY;
+    }
     resolveTechniqueTable();
+    if (m_status & BINDINGS_CHANGED) {
+        if (m_bindings.routingNeeded) routeLayoutStages();
+        m_status &= ~std::uint32_t{BINDINGS_CHANGED};
+    }
+    if (m_status & SHADOW_TEXTURES) {
+        bindShadowTextures();
+        m_status &= ~std::uint32_t{SHADOW_TEXTURES};
+    }
+    if (m_status & COORDINATES_DIRTY) {
+        uploadStageCoordinates();
+        m_status &= ~std::uint32_t{COORDINATES_DIRTY};
+    }
     if (m_device)
         for (std::uint32_t i = 0; i < kTextureSlots; ++i)
             if (m_textures[i] != unmanaged()) m_device->setTextureStage(i, m_textures[i]);
@@ -62,10 +76,20 @@ bool CShader::commit() {
     return bound;
 }
 
+void CShader::clearSlotsOf(const CDX9TexContext* set) {
+    if (set == nullptr) return;
+    for (const S_DX9_GD_TEXTURE*& slot : m_textures) {
+        for (std::uint32_t k = 0; slot != nullptr && k < set->m_count; ++k) {
+            if (slot == set->m_textures[k]) slot = nullptr;
+        }
+    }
+}
+
 void CShader::detachTextureSet() {
     if (m_textureSet) {
         CDX9TexContext* set = m_textureSet;
         m_textureSet = nullptr;
+        clearSlotsOf(set);
         set->release();
     }
     m_status |= STAGE_TEXTURES_STALE | STAGE_LAYOUT_CHANGED | BINDINGS_CHANGED;

@@ -232,6 +232,13 @@ public:
     std::uint32_t countVertexParameters(std::uint64_t globalMask) const;
     std::uint32_t countPixelParameters(std::uint64_t globalMask) const;
 
+    // The material constants of a draw-state word; material: diffuse, ambient, specular,
+    // emissive (four floats each), may be null.
+    void applyMaterial(std::uint32_t word, const float* material);
+    std::uint32_t materialWord() const { return m_materialWord; }
+    // "nBLoop", "bSkin" and "wmask" for 0 to 4 weights; other counts change nothing.
+    void setSkinWeightCount(std::uint32_t weights);
+
     // Scene colour factor, then the cached diffuse and ambient material colours.
     float* sceneColorFactor() { return m_storage.sceneColor; }
     float* cachedDiffuse() { return m_storage.cachedDiffuse; }
@@ -301,6 +308,7 @@ private:
     SFogRecord m_fog{};
     std::uint32_t m_lastLightCounts = 0;
     std::uint16_t m_blendPairs[16] = {};
+    std::uint32_t m_materialWord = 0;
     DefaultCamera m_camera{};
     SViewRecord m_defaultView{};
     SShaderGlobalSlotList m_globalList{};
