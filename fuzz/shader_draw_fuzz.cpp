@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz_decode.h"
+#include "fuzz_device.h"
 #include "gfx/device/device_resources.h"
 #include "gfx/device/graphics_device.h"
 #include "gfx/model/shadow/shadow_mapper.h"
@@ -63,16 +64,8 @@ std::vector<std::uint8_t> drawFuzzShaderFile(bool depthKind) {
     return z64test::shaderFile(plan);
 }
 
-struct DrawFuzzSetup {
-    DrawFuzzSetup() {
-        d3d9::setCallLogDefault(0);
-        factory = d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION);
-        fuzzCheck(factory != nullptr);
-        param.direct3D = factory;
-        device = mgfx::createGraphicsDevice(&param, nullptr);
-        fuzzCheck(device != nullptr);
-        fuzzCheck(device->setupDevice(mgfx::S_DX9_GD_DISPLAY_SETTING{}, true));
-        device->getD3DDevice()->enableCallLog(0);
+struct DrawFuzzSetup : z64fuzz::FuzzDevice {
+    DrawFuzzSetup() : FuzzDevice(16u << 20) {
         manager = mgfx::CShaderStateManager::getInstance(device, nullptr);
         fuzzCheck(manager != nullptr);
         for (std::uint32_t i = 0; i < 4; ++i) mapper.setShadowTexture(i, &shadows[i]);
@@ -89,14 +82,8 @@ struct DrawFuzzSetup {
     ~DrawFuzzSetup() {
         for (mgfx::CShaderFile* f : files) f->release();
         manager->release();
-        device->release();
-        factory->Release();
     }
-    z64test::BareSystem system{16u << 20};
     z64test::FailingAllocator allocator;
-    d3d9::IDirect3D9* factory = nullptr;
-    mgfx::S_DX9_GD_CREATE_PARAM param;
-    mgfx::CDX9GraphicsDevice* device = nullptr;
     mgfx::CShaderStateManager* manager = nullptr;
     mgfx::CShadowMapper mapper{nullptr, nullptr};
     mgfx::S_DX9_GD_TEXTURE shadows[4]{};

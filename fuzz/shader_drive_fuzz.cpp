@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fuzz_decode.h"
+#include "fuzz_device.h"
 #include "gfx/device/graphics_device.h"
 #include "gfx/shader/shader.h"
 #include "gfx/shader/shader_state_manager.h"
@@ -21,29 +22,13 @@ constexpr std::size_t kMaxDriveInput = 1 << 20;
 constexpr std::uint32_t kMaxDriveEntries = 32;
 constexpr std::uint32_t kMaxDriveTechniques = 32;
 
-struct DriveFuzzSetup {
-    DriveFuzzSetup() {
-        d3d9::setCallLogDefault(0);
-        factory = d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION);
-        fuzzCheck(factory != nullptr);
-        param.direct3D = factory;
-        device = mgfx::createGraphicsDevice(&param, nullptr);
-        fuzzCheck(device != nullptr);
-        fuzzCheck(device->setupDevice(mgfx::S_DX9_GD_DISPLAY_SETTING{}, true));
-        device->getD3DDevice()->enableCallLog(0);
+struct DriveFuzzSetup : z64fuzz::FuzzDevice {
+    DriveFuzzSetup() : FuzzDevice(16u << 20) {
         manager = mgfx::CShaderStateManager::getInstance(device, nullptr);
         fuzzCheck(manager != nullptr);
     }
-    ~DriveFuzzSetup() {
-        manager->release();
-        device->release();
-        factory->Release();
-    }
-    z64test::BareSystem system{16u << 20};
+    ~DriveFuzzSetup() { manager->release(); }
     z64test::FailingAllocator allocator;
-    d3d9::IDirect3D9* factory = nullptr;
-    mgfx::S_DX9_GD_CREATE_PARAM param;
-    mgfx::CDX9GraphicsDevice* device = nullptr;
     mgfx::CShaderStateManager* manager = nullptr;
 };
 

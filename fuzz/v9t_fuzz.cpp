@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fuzz_decode.h"
+#include "fuzz_device.h"
 #include "gfx/device/formats.h"
 #include "gfx/device/graphics_device.h"
 #include "platform/d3d9/d3d9.h"
@@ -31,27 +32,12 @@ std::int32_t boundedHook(void** out, const mgfx::S_DX9_GD_CREATE_ARGS* args, voi
     return plain.hook[kHook](out, args, plain.user[kHook]);
 }
 
-struct Setup {
-    Setup() {
-        factory = d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION);
-        fuzzCheck(factory != nullptr);
-        param.direct3D = factory;
-        device = mgfx::createGraphicsDevice(&param, nullptr);
-        fuzzCheck(device != nullptr);
-        fuzzCheck(device->setupDevice(mgfx::S_DX9_GD_DISPLAY_SETTING{}, true));
-        device->getD3DDevice()->enableCallLog(0);
+struct Setup : z64fuzz::FuzzDevice {
+    Setup() : FuzzDevice(8u << 20) {
         device->setCreateTextureHook(&boundedHook<mgfx::HOOK_TEXTURE>, nullptr);
         device->setCreateCubeTextureHook(&boundedHook<mgfx::HOOK_CUBE_TEXTURE>, nullptr);
         device->setCreateVolumeTextureHook(&boundedHook<mgfx::HOOK_VOLUME_TEXTURE>, nullptr);
     }
-    ~Setup() {
-        device->release();
-        factory->Release();
-    }
-    z64test::BareSystem system{8u << 20};
-    d3d9::IDirect3D9* factory = nullptr;
-    mgfx::S_DX9_GD_CREATE_PARAM param;
-    mgfx::CDX9GraphicsDevice* device = nullptr;
 };
 
 Setup& sharedSetup() {

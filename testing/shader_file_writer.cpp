@@ -187,6 +187,14 @@ void fillShaderTechniques(ShaderFilePlan& plan, const ShaderTechniqueRecord& rec
     plan.techniques.assign(shaderTechniqueRecordCount(plan), record);
 }
 
+void fillShaderTechniques(ShaderFilePlan& plan, const std::vector<ShaderSamplerBinding>& bindings) {
+    ShaderTechniqueRecord record;
+    record.vertex = 0;
+    record.pixel = 0;
+    record.bindings = shaderBindingList(bindings);
+    fillShaderTechniques(plan, record);
+}
+
 std::size_t shaderTechniqueRecordCount(const ShaderFilePlan& plan) {
     const std::size_t counts[] = {plan.table0.size(),    plan.table1.size(), plan.table2.size(),
                                   plan.table3.size(),    plan.table4.size(), plan.table5.size(),

@@ -163,6 +163,8 @@ std::vector<std::uint8_t> shaderFile(const ShaderFilePlan& plan);
 
 // Fills plan.techniques with one copy of 'record' per technique record the counts call for.
 void fillShaderTechniques(ShaderFilePlan& plan, const ShaderTechniqueRecord& record);
+// The same with vertex shader 0, pixel shader 0 and the sampler bindings in every record.
+void fillShaderTechniques(ShaderFilePlan& plan, const std::vector<ShaderSamplerBinding>& bindings);
 
 // T x the product of every state-table count, the variation count (0 counting as 1).
 std::size_t shaderTechniqueRecordCount(const ShaderFilePlan& plan);

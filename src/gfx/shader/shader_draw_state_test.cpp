@@ -38,11 +38,7 @@ z64test::ShaderFilePlan drawStatePlan(std::uint32_t pixelProfile = 65568) {
 
 void drawStateTechniques(z64test::ShaderFilePlan& plan,
                          const std::vector<z64test::ShaderSamplerBinding>& bindings = {}) {
-    z64test::ShaderTechniqueRecord record;
-    record.vertex = 0;
-    record.pixel = 0;
-    record.bindings = z64test::shaderBindingList(bindings);
-    z64test::fillShaderTechniques(plan, record);
+    z64test::fillShaderTechniques(plan, bindings);
 }
 
 z64test::ShaderStageEntry drawStage(

@@ -69,11 +69,7 @@ z64test::ShaderFilePlan basePlan() {
 
 void fillTechniques(z64test::ShaderFilePlan& plan,
                     const std::vector<z64test::ShaderSamplerBinding>& bindings = {}) {
-    z64test::ShaderTechniqueRecord record;
-    record.vertex = 0;
-    record.pixel = 0;
-    record.bindings = z64test::shaderBindingList(bindings);
-    z64test::fillShaderTechniques(plan, record);
+    z64test::fillShaderTechniques(plan, bindings);
 }
 
 // Counts hook calls and can refuse readiness.
