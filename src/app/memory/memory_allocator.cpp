@@ -9,6 +9,7 @@
 #include "app/memory/asan_poison.h"
 #include "app/memory/heap_space.h"
 #include "app/memory/std_allocator.h"
+#include "platform/cpu/cpu.h"
 #include "platform/win32/win32.h"
 #include "system/mgfx/system.h"
 
@@ -27,19 +28,13 @@ constexpr int kProbeMaxBlocks = 1024;
 // throughput. The heap keeps its one lock; only the way it is entered changes.
 constexpr int kLockSpins = 12;
 
-inline void cpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 class HeapLock {
 public:
     explicit HeapLock(mgfx::CDX9CriticalSection* section) : m_section(section) {
         if (!m_section) return;
         for (int attempt = 0; attempt < kLockSpins; ++attempt) {
             if (win32::TryEnterCriticalSection(m_section->get())) return;
-            for (int i = 0; i < (2 << attempt); ++i) cpuRelax();
+            for (int i = 0; i < (2 << attempt); ++i) cpu::pause();
         }
         m_section->enter();
     }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <thread>
 
+#include "platform/cpu/cpu.h"
+
 namespace mgfx {
 
 // Bounds of the spin, in microseconds.
@@ -15,12 +17,6 @@ constexpr std::uint32_t kFsSpinMin = 4;
 constexpr std::uint32_t kFsSpinMax = 64;
 // The first part of a spin only pauses; the rest yields the processor between looks.
 constexpr std::uint32_t kFsSpinPauseOnly = 8;
-
-inline void fsSpinPause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 
 // Microseconds of a monotonic clock.
 inline std::uint64_t fsSpinClock() {
@@ -62,7 +58,7 @@ public:
             // Past the first microseconds, a thread woken onto this processor (often the one
             // that will answer) gets to run.
             if (spun < kFsSpinPauseOnly) {
-                fsSpinPause();
+                cpu::pause();
             } else {
                 std::this_thread::yield();
             }
