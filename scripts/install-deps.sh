@@ -7,7 +7,7 @@ packages=(
   zlib1g-dev libtinyxml2-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev ccache
-  libpugixml-dev
+  libpugixml-dev libglm-dev libeigen3-dev
 )
 
 missing=()

@@ -1,0 +1,59 @@
+// Vectors, matrices and quaternions of the graphics library and the game.
+//
+// Matrices are 16 floats, row-major, in the row-vector convention: a point p becomes p x M,
+// rows 0 to 2 are the axes, row 3 the translation, and A x B applies A first. Quaternions are
+// x, y, z, w. Angles are radians. Every function here is pure: no state, no allocation, no
+// failure; an output may be the same array as an input only where a line says so.
+#pragma once
+
+struct Vector4 {
+    float x, y, z, w;
+
+    float* data() { return &x; }
+    const float* data() const { return &x; }
+};
+
+struct Matrix4 {
+    float m[16];
+
+    float* data() { return m; }
+    const float* data() const { return m; }
+    float& operator()(int row, int column) { return m[4 * row + column]; }
+    float operator()(int row, int column) const { return m[4 * row + column]; }
+
+    // (v.x, v.y, v.z) through the upper 3 x 3; w kept.
+    Vector4 rotateVector(const Vector4& v) const;
+    // The full row-vector product over four components.
+    Vector4 transform(const Vector4& v) const;
+};
+
+static_assert(sizeof(Vector4) == 16 && sizeof(Matrix4) == 64);
+
+namespace mgfx {
+
+// Rotation of quaternion q with translation t in row 3. Returns out.
+float* composeRotationTranslation(float* out, const float* q, const float* t);
+// As above with rows 0, 1, 2 scaled by s.x, s.y, s.z (scale before rotation). Returns out.
+float* composeScaleRotationTranslation(float* out, const float* s, const float* q, const float* t);
+// out's upper 3 x 3 = b's x a's; entries 3, 7, 11, 12, 13, 14 zero, 15 one. out may be b.
+float* multiplyRotationParts(float* out, const float* a, const float* b);
+// Inverse of an affine matrix; out untouched when the upper 3 x 3 is singular. Returns out.
+float* invertAffine(float* out, const float* m);
+// out = a x b; out may be a or b. Returns out.
+float* multiplyMatrix(float* out, const float* a, const float* b);
+// Cosine by range reduction and short polynomials; exactly 1 at 0.
+float fastCos(float angle);
+// The library's constant up vector (0, 1, 0, 0).
+const float* getDefaultUpVector();
+
+}  // namespace mgfx
+
+// Sine and cosine by range reduction and short polynomials; an angle of 0 gives (0, 1).
+void fastSinCos(float angle, float* sine, float* cosine);
+// From a (t = 0) to b (t = 1) along the shorter arc, not normalised. out may be a or b.
+float* quatSlerpFast(float* out, const float* a, const float* b, float t);
+// Rotation from Euler angles: rows (cz cy, sz cy, -sy), (sx sy cz - cx sz, sx sy sz + cx cz,
+// sx cy), (cx sy cz + sx sz, cx sy sz - sx cz, cx cy).
+Matrix4 matrixRotationXYZ(float x, float y, float z);
+// The Euler angles (x, y, z; w 0) of a rotation made by matrixRotationXYZ.
+Vector4 matrixToEulerXYZ(const Matrix4& m);
