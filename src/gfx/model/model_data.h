@@ -333,7 +333,8 @@ public:
     S_MODEL_TABLE<S_MODEL_CLOTH_S>* clothS = nullptr;
     S_MODEL_TABLE<S_MODEL_HAIR>* hair = nullptr;
 
-private:
+protected:
+    // Made inside its block by the loader; tests may derive to build records by hand.
     CModelData() = default;
     ~CModelData() override;
 };

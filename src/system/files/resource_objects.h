@@ -4,10 +4,11 @@
 // entry, registers it under the entry's name and pushes the sub-handle (null for an absent
 // entry) onto the archive handle; the archive handle itself keeps no object. Each entry is read
 // through a window of exactly its size, so a builder that reads too little or fails leaves the
-// next entry where it begins. Kinds whose loaders the engine does not have yet (models,
-// shaders, terrain, effects, collision meshes, motions, post effects, shapes, object placement)
-// build no object: their entries are registered without one, and a single-object request of
-// such a kind fails (state 5). Texture sets are built by the registered texture loader.
+// next entry where it begins. Kinds whose loaders the engine does not have yet (shaders,
+// terrain, effects, collision meshes, post effects, shapes, object placement) build no object:
+// their entries are registered without one, and a single-object request of such a kind fails
+// (state 5). Texture sets, models and motions are built by the loaders the graphics library
+// registers; without them their kinds build nothing either.
 // Callbacks run on the channel threads; each touches only its own handle, stream and parameter
 // block.
 #pragma once
@@ -150,6 +151,21 @@ const VNTextureLoader* getTextureLoader();
 void* currentGraphicsDevice();
 std::uint8_t currentDeviceFlag();
 
+// ---- models and motions: built by the graphics library, which registers how. Without a
+// registered loader their kinds build nothing (and single requests fail).
+
+struct VNModelLoader {
+    // One model file read with the graphics device (null: the device of the texture loader)
+    // and the allocator (null: the graphics library's own): the model data (count 1) or null.
+    mgfx::CResource* (*loadModel)(void* device, mgfx::IInputStream* stream,
+                                  mgfx::IMemoryAllocator* allocator);
+    // One motion file: the motion data (count 1) or null.
+    mgfx::CResource* (*loadMotion)(mgfx::IInputStream* stream, mgfx::IMemoryAllocator* allocator);
+};
+// The loader must outlive its registration; null removes it. Any thread.
+void setModelLoader(const VNModelLoader* loader);
+const VNModelLoader* getModelLoader();
+
 // ---- objects only archives contain
 
 // Object-id table: name -> index, read as length-prefixed names up to a 255 end mark (length 0
@@ -230,6 +246,13 @@ mgfx::CResource* createModelTexturePairs(mgfx::IInputStream* stream, VNResourceH
 // file cannot be read); without a loader or device the load fails.
 mgfx::CResource* createTexture(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                std::uint32_t paramLength, const void* params);
+// One model file (VNModelParams): the model data is the handle's object; a file that cannot be
+// read, or no loader, fails the load.
+mgfx::CResource* createModel(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                             std::uint32_t paramLength, const void* params);
+// One motion file (VNMotionParams), likewise.
+mgfx::CResource* createMotionData(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                  std::uint32_t paramLength, const void* params);
 // One texture set per entry (VNTextureParams).
 mgfx::CResource* createTexturePack(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                    std::uint32_t paramLength, const void* params);

@@ -1,4 +1,4 @@
-// The creation callbacks of the archive kinds and of single textures.
+// The creation callbacks of the archive kinds, of single textures, models and motions.
 #include <atomic>
 #include <string>
 
@@ -62,6 +62,17 @@ mgfx::CResource* buildData(EntryStream& entry, std::uint32_t size,
 constexpr EntryBuilder kNoLoader = nullptr;
 
 std::atomic<const VNTextureLoader*> g_textureLoader{nullptr};
+std::atomic<const VNModelLoader*> g_modelLoader{nullptr};
+
+mgfx::CResource* buildModel(EntryStream& entry, std::uint32_t, mgfx::IMemoryAllocator* allocator) {
+    const VNModelLoader* loader = g_modelLoader.load(std::memory_order_acquire);
+    return loader != nullptr ? loader->loadModel(nullptr, &entry, allocator) : nullptr;
+}
+
+mgfx::CResource* buildMotion(EntryStream& entry, std::uint32_t, mgfx::IMemoryAllocator* allocator) {
+    const VNModelLoader* loader = g_modelLoader.load(std::memory_order_acquire);
+    return loader != nullptr ? loader->loadMotion(&entry, allocator) : nullptr;
+}
 
 // What becomes of the state words of a texture set's textures once it is built.
 enum class TextureStates { Unchanged, ModelArchive, StagePackage };
@@ -137,11 +148,11 @@ const Params* blockOf(const void* params, std::uint32_t length) {
                                                          : nullptr;
 }
 
-// Each entry of the archive as one object of a kind without a loader.
+// Each entry of the archive as one object of the builder's kind.
 mgfx::CResource* eachEntry(mgfx::IInputStream* stream, VNResourceHandle* handle,
-                           mgfx::IMemoryAllocator* allocator) {
+                           mgfx::IMemoryAllocator* allocator, EntryBuilder builder) {
     ArchiveWalker walker(*stream, *handle, allocator);
-    for (int i = 0; i < walker.count(); ++i) walker.build(i, kNoLoader);
+    for (int i = 0; i < walker.count(); ++i) walker.build(i, builder);
     return nullptr;
 }
 
@@ -153,11 +164,11 @@ mgfx::CResource* createModelArchive(mgfx::IInputStream* stream, VNResourceHandle
     if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
     ArchiveWalker walker(*stream, *handle, block->allocator);
     const int n = walker.count();
-    walker.build(0, kNoLoader);  // model
+    walker.build(0, &buildModel);
     walker.buildTextures(1, block->textureA, block->textureB, TextureStates::ModelArchive);
     if (n > 2) walker.build(2, &buildOid);
     if (n >= 5) {
-        for (int i = 3; i <= n - 2; ++i) walker.build(i, kNoLoader);  // further models
+        for (int i = 3; i <= n - 2; ++i) walker.build(i, &buildModel);  // further models
     }
     // The shape belongs to the first further model; without one the slot has no object.
     walker.build(n >= 5 ? n - 1 : 3, kNoLoader);
@@ -201,7 +212,9 @@ mgfx::CResource* createModelGroups(mgfx::IInputStream* stream, VNResourceHandle*
     ArchiveWalker walker(*stream, *handle, block->allocator);
     // Three models, collision mesh, motion, texture set.
     for (int group = 0; group < walker.count(); group += 6) {
-        for (int i = 0; i < 5; ++i) walker.build(group + i, kNoLoader);
+        for (int i = 0; i < 3; ++i) walker.build(group + i, &buildModel);
+        walker.build(group + 3, kNoLoader);  // collision mesh
+        walker.build(group + 4, &buildMotion);
         walker.buildTextures(group + 5, block->textureA, block->textureB);
     }
     return nullptr;
@@ -211,14 +224,14 @@ mgfx::CResource* createMotionPack(mgfx::IInputStream* stream, VNResourceHandle* 
                                   std::uint32_t paramLength, const void* params) {
     const auto* block = blockOf<VNMotionParams>(params, paramLength);
     if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
-    return eachEntry(stream, handle, block->allocator);
+    return eachEntry(stream, handle, block->allocator, &buildMotion);
 }
 
 mgfx::CResource* createPostEffectPack(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                       std::uint32_t paramLength, const void* params) {
     const auto* block = blockOf<VNPostEffectParams>(params, paramLength);
     if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
-    return eachEntry(stream, handle, nullptr);
+    return eachEntry(stream, handle, nullptr, kNoLoader);
 }
 
 mgfx::CResource* createModelTexturePairs(mgfx::IInputStream* stream, VNResourceHandle* handle,
@@ -227,7 +240,7 @@ mgfx::CResource* createModelTexturePairs(mgfx::IInputStream* stream, VNResourceH
     if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
     ArchiveWalker walker(*stream, *handle, block->allocator);
     for (int k = 0; 2 * k < walker.count(); ++k) {
-        walker.build(2 * k, kNoLoader);  // model
+        walker.build(2 * k, &buildModel);
         walker.buildTextures(2 * k + 1, block->textureA, block->textureB);
     }
     return nullptr;
@@ -255,6 +268,34 @@ mgfx::CResource* createTexturePack(mgfx::IInputStream* stream, VNResourceHandle*
     }
     return nullptr;
 }
+
+mgfx::CResource* createModel(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                             std::uint32_t paramLength, const void* params) {
+    const auto* block = blockOf<VNModelParams>(params, paramLength);
+    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
+    const VNModelLoader* loader = g_modelLoader.load(std::memory_order_acquire);
+    mgfx::CResource* model =
+        loader != nullptr ? loader->loadModel(nullptr, stream, block->allocator) : nullptr;
+    if (model == nullptr) handle->failLoad();
+    return model;
+}
+
+mgfx::CResource* createMotionData(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                  std::uint32_t paramLength, const void* params) {
+    const auto* block = blockOf<VNMotionParams>(params, paramLength);
+    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
+    const VNModelLoader* loader = g_modelLoader.load(std::memory_order_acquire);
+    mgfx::CResource* motion =
+        loader != nullptr ? loader->loadMotion(stream, block->allocator) : nullptr;
+    if (motion == nullptr) handle->failLoad();
+    return motion;
+}
+
+void setModelLoader(const VNModelLoader* loader) {
+    g_modelLoader.store(loader, std::memory_order_release);
+}
+
+const VNModelLoader* getModelLoader() { return g_modelLoader.load(std::memory_order_acquire); }
 
 void setTextureLoader(const VNTextureLoader* loader) {
     g_textureLoader.store(loader, std::memory_order_release);

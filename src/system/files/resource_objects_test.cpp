@@ -163,6 +163,128 @@ TEST_F(ResourceObjects, EntryNamesAlreadyLoadedShareTheirHandle) {
     EXPECT_EQ(ResourceServiceAccess::mapSize(), 0u);
 }
 
+// A loader that reads its whole entry into a counted object; an entry starting with 'X' fails.
+class ScriptedObject : public mgfx::CResource {
+public:
+    explicit ScriptedObject(std::string bytes, char kind) : bytes(std::move(bytes)), kind(kind) {}
+    void onFinalRelease() override { delete this; }
+    std::string bytes;
+    char kind;
+};
+
+mgfx::CResource* scriptedRead(mgfx::IInputStream* stream, char kind) {
+    std::string bytes;
+    std::uint8_t b = 0;
+    while (stream->readByte(b) == 1) bytes.push_back(static_cast<char>(b));
+    if (bytes.empty() || bytes[0] == 'X') return nullptr;
+    auto* object = new ScriptedObject(bytes, kind);
+    object->addRef();
+    return object;
+}
+
+mgfx::CResource* scriptedModel(void*, mgfx::IInputStream* stream, mgfx::IMemoryAllocator*) {
+    return scriptedRead(stream, 'm');
+}
+mgfx::CResource* scriptedMotion(mgfx::IInputStream* stream, mgfx::IMemoryAllocator*) {
+    return scriptedRead(stream, 'a');
+}
+constexpr VNModelLoader kScriptedModels{&scriptedModel, &scriptedMotion};
+
+class ResourceModels : public ResourceServiceTest {
+protected:
+    void SetUp() override {
+        ResourceServiceTest::SetUp();
+        setModelLoader(&kScriptedModels);
+    }
+    void TearDown() override {
+        setModelLoader(nullptr);
+        ResourceServiceTest::TearDown();
+    }
+    // The kind of each slot's object ('-' for a null slot or no object).
+    static std::string slotKinds(const VNResourceHandle& archive) {
+        std::string kinds;
+        for (const VNResourceHandle* sub : archive.subHandles()) {
+            const auto* object =
+                sub != nullptr ? dynamic_cast<ScriptedObject*>(sub->get()) : nullptr;
+            kinds.push_back(object != nullptr ? object->kind : '-');
+        }
+        return kinds;
+    }
+};
+
+TEST_F(ResourceModels, SingleModelAndMotionRequestsGetTheirObjects) {
+    writeResource("m/good.v9m", Bytes{'m', 'o', 'd'});
+    writeResource("m/bad.v9m", Bytes{'X'});
+    writeResource("a/good.v9a", Bytes{'m', 'o', 't', '!'});
+    writeResource("a/bad.v9a", Bytes{'X', 'y'});
+    struct Case {
+        VNResourceHandle* (*request)(const char*, int, std::int32_t);
+        const char* name;
+        std::int32_t state;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {&requestModel, "m/good.v9m", RESOURCE_LOADED, "mod"},
+        {&requestModel, "m/bad.v9m", RESOURCE_FAILED, nullptr},
+        {&requestMotionData, "a/good.v9a", RESOURCE_LOADED, "mot!"},
+        {&requestMotionData, "a/bad.v9a", RESOURCE_FAILED, nullptr},
+    };
+    for (const Case& c : cases) {
+        VNResourceHandle* handle = c.request(c.name, 1, 0);
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(handle->wait(), c.state) << c.name;
+        auto* object = dynamic_cast<ScriptedObject*>(handle->get());
+        if (c.bytes != nullptr) {
+            ASSERT_NE(object, nullptr) << c.name;
+            EXPECT_EQ(object->bytes, c.bytes);
+        } else {
+            EXPECT_EQ(object, nullptr) << c.name;
+        }
+        handle->release();
+    }
+    setModelLoader(nullptr);
+    VNResourceHandle* without = requestModel("m/good.v9m", 1, 0);
+    EXPECT_EQ(without->wait(), RESOURCE_FAILED);
+    without->release();
+    EXPECT_EQ(ResourceServiceAccess::mapSize(), 0u);
+}
+
+TEST_F(ResourceModels, ArchiveModelAndMotionEntriesGetObjects) {
+    // Model archive: model, texture set, object ids, two further models, shape slot.
+    auto items = itemsNamed("ma", 6);
+    items[0].data = Bytes{'b', 'o', 'd', 'y'};
+    items[2].data = kOidBytes;
+    items[3].data = Bytes{'h', 'a', 't'};
+    items[4].data = Bytes{'X'};  // a model that does not load: registered without an object
+    writeResource("chr/ma_MODEL.vantor", z64test::resourceArchive(items));
+    VNResourceHandle* archive = requestModelArchive("chr/ma_MODEL.vantor", 1);
+    ASSERT_EQ(archive->wait(), RESOURCE_LOADED);
+    EXPECT_EQ(slotKinds(*archive), "m--m--");
+    archive->release();
+
+    auto motions = itemsNamed("mp", 3);
+    motions[1].data = Bytes{'X'};
+    writeResource("mot/pack.vantor", z64test::resourceArchive(motions));
+    VNResourceHandle* pack = requestMotion("mot/pack.vantor", 1);
+    ASSERT_EQ(pack->wait(), RESOURCE_LOADED);
+    EXPECT_EQ(slotKinds(*pack), "a-a");
+    pack->release();
+
+    // Groups of six: three models, collision mesh, motion, texture set.
+    writeResource("grp/g.vantor", z64test::resourceArchive(itemsNamed("gr", 6)));
+    VNResourceHandle* groups = requestPackageGroups("grp/g.vantor", 1);
+    ASSERT_EQ(groups->wait(), RESOURCE_LOADED);
+    EXPECT_EQ(slotKinds(*groups), "mmm-a-");
+    groups->release();
+
+    writeResource("pair/p.vantor", z64test::resourceArchive(itemsNamed("pr", 4)));
+    VNResourceHandle* pairs = requestModelData("pair/p.vantor", 1);
+    ASSERT_EQ(pairs->wait(), RESOURCE_LOADED);
+    EXPECT_EQ(slotKinds(*pairs), "m-m-");
+    pairs->release();
+    EXPECT_EQ(ResourceServiceAccess::mapSize(), 0u);
+}
+
 TEST_F(ResourceObjects, ObjectIdTableReadsToItsEndMark) {
     struct Case {
         Bytes bytes;

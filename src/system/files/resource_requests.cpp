@@ -114,11 +114,11 @@ VNResourceHandle* requestCollisionMeshFromResource(const char* name, int channel
 }
 
 VNResourceHandle* requestModel(const char* name, int channel, std::int32_t heapSelector) {
-    return request(name, channel, &createWithoutLoader, modelBlock(heapSelector));
+    return request(name, channel, &createModel, modelBlock(heapSelector));
 }
 
 VNResourceHandle* requestMotionData(const char* name, int channel, std::int32_t heapSelector) {
-    return request(name, channel, &createWithoutLoader, motionBlock(heapSelector));
+    return request(name, channel, &createMotionData, motionBlock(heapSelector));
 }
 
 VNResourceHandle* requestMotion(const char* name, int channel, std::int32_t heapSelector) {
