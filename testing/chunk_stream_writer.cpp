@@ -5,15 +5,9 @@
 
 #include <algorithm>
 
+#include "testing/byte_writer.h"
+
 namespace z64test {
-namespace {
-
-void appendWord(std::vector<std::uint8_t>& out, std::uint32_t word) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
-}
-
-}  // namespace
-
 std::vector<std::uint8_t> zlibStream(std::span<const std::uint8_t> bytes, int level) {
     uLongf size = compressBound(static_cast<uLong>(bytes.size()));
     std::vector<std::uint8_t> out(size);

@@ -5,16 +5,10 @@
 
 #include <algorithm>
 
+#include "testing/byte_writer.h"
 #include "testing/chunk_stream_writer.h"
 
 namespace z64test {
-namespace {
-
-void appendWord(std::vector<std::uint8_t>& out, std::uint32_t word) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
-}
-
-}  // namespace
 
 void putWord(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t word) {
     if (bytes.size() < offset + 4) bytes.resize(offset + 4);

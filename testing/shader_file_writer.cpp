@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "testing/byte_writer.h"
 #include "testing/code_blob_writer.h"
 
 namespace z64test {
@@ -14,15 +15,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 void alignSection(Bytes& out) {
     while (out.size() % 4 != 0) out.push_back(0);
-}
-
-void appendWord(Bytes& out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-void appendHalf(Bytes& out, std::uint16_t value) {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
 void appendText(Bytes& out, const std::string& text) {
