@@ -37,23 +37,31 @@ float* composeRotationTranslation(float* out, const float* q, const float* t);
 float* composeScaleRotationTranslation(float* out, const float* s, const float* q, const float* t);
 // out's upper 3 x 3 = b's x a's; entries 3, 7, 11, 12, 13, 14 zero, 15 one. out may be b.
 float* multiplyRotationParts(float* out, const float* a, const float* b);
-// Inverse of an affine matrix; out untouched when the upper 3 x 3 is singular. Returns out.
+// Inverse of an affine matrix; out untouched when the upper 3 x 3 is singular (determinant 0).
+// out may be m. Returns out.
 float* invertAffine(float* out, const float* m);
 // out = a x b; out may be a or b. Returns out.
 float* multiplyMatrix(float* out, const float* a, const float* b);
-// Cosine by range reduction and short polynomials; exactly 1 at 0.
+// Cosine by range reduction and short polynomials; exactly 1 at 0, even in x, within 2e-5 of
+// the true cosine for |angle| <= 20. Angles above 65536 are first reduced by a floating
+// remainder; infinite or NaN angles give NaN.
 float fastCos(float angle);
 // The library's constant up vector (0, 1, 0, 0).
 const float* getDefaultUpVector();
 
 }  // namespace mgfx
 
-// Sine and cosine by range reduction and short polynomials; an angle of 0 gives (0, 1).
+// Sine and cosine by range reduction and short polynomials; an angle of 0 gives (0, 1). Each
+// within 5e-7 of the true value for |angle| <= 1e6.
 void fastSinCos(float angle, float* sine, float* cosine);
 // From a (t = 0) to b (t = 1) along the shorter arc, not normalised. out may be a or b.
+// t = 0 gives a and t = 1 gives b (or -b) exactly. For unit inputs with |a . b| < 0.9 each
+// component is within 1e-6 of the true slerp; above, a linear blend whose direction is within
+// 0.002 rad of the true slerp's.
 float* quatSlerpFast(float* out, const float* a, const float* b, float t);
 // Rotation from Euler angles: rows (cz cy, sz cy, -sy), (sx sy cz - cx sz, sx sy sz + cx cz,
 // sx cy), (cx sy cz + sx sz, cx sy sz - sx cz, cx cy).
 Matrix4 matrixRotationXYZ(float x, float y, float z);
-// The Euler angles (x, y, z; w 0) of a rotation made by matrixRotationXYZ.
+// The Euler angles (x, y, z; w 0) of a rotation made by matrixRotationXYZ, y in [-pi/2, pi/2].
+// At gimbal lock (y = +-pi/2) z is 0 and x carries the whole turn about the remaining axis.
 Vector4 matrixToEulerXYZ(const Matrix4& m);

@@ -387,7 +387,7 @@ void CShaderStateManager::setView(const SViewRecord* view) {
         float range = f - n;
         const float camD[4] = {1.0f / range, -n / range, range, n};
         setCachedShaderVector(v, V_CAMD, camD);
-        setWorldToProjection(camera->worldToProjection);
+        setWorldToProjection(camera->viewProjection);
         transposeMatrix(m_storage.wv, camera->view);
         CShaderParameterBlock* g = m_blocks[BLOCK_GLOBAL];
         markShaderConstantsDirty(g, G_WV, 0, 3);

@@ -645,7 +645,7 @@ TEST_F(StateManagerTest, SetViewGivesTheCameraConstants) {
     EXPECT_GE(blk(SM::BLOCK_GLOBAL)->slot(SM::G_WV)->dirtyCount, 3);
     // The camera's identity equals the stored "mW2P": not marked.
     EXPECT_FALSE(blk(SM::BLOCK_TRANSFORM)->m_dirty & (1u << SM::T_W2P));
-    camera.worldToProjection[3] = 5;
+    camera.viewProjection[3] = 5;
     manager->setView(&view);
     EXPECT_TRUE(blk(SM::BLOCK_TRANSFORM)->m_dirty & (1u << SM::T_W2P));
     EXPECT_EQ(boundData(SM::BLOCK_TRANSFORM, SM::T_W2P)[3], 5.0f);

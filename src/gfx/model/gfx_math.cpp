@@ -1,0 +1,293 @@
+// Matrix, quaternion and trigonometric helpers of the graphics library.
+#include "gfx/model/gfx_math.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr float kMathPi = 3.1415927f;
+constexpr float kMathHalfPi = 1.5707964f;
+constexpr float kMathTwoPi = 6.2831855f;
+
+// Sine and cosine of r in [-pi/4, pi/4] by their Taylor series (terms to r^11 and r^12).
+void mathSinCosKernel(float r, float* sine, float* cosine) {
+    const float r2 = r * r;
+    *sine = r * (1.0f +
+                 r2 * (-1.0f / 6.0f +
+                       r2 * (1.0f / 120.0f +
+                             r2 * (-1.0f / 5040.0f +
+                                   r2 * (1.0f / 362880.0f + r2 * (-1.0f / 39916800.0f))))));
+    *cosine = 1.0f +
+              r2 * (-0.5f +
+                    r2 * (1.0f / 24.0f +
+                          r2 * (-1.0f / 720.0f +
+                                r2 * (1.0f / 40320.0f +
+                                      r2 * (-1.0f / 3628800.0f + r2 * (1.0f / 479001600.0f))))));
+}
+
+// Arc cosine of x in [0, 1] as sqrt(1 - x) times a degree-7 polynomial (error below 2e-8).
+float mathAcosUnit(float x) {
+    const float p =
+        1.5707963050f +
+        x * (-0.2145988016f +
+             x * (0.0889789874f +
+                  x * (-0.0501743046f +
+                       x * (0.0308918810f +
+                            x * (-0.0170881256f + x * (0.0066700901f + x * -0.0012624911f))))));
+    return std::sqrt(1.0f - x) * p;
+}
+
+}  // namespace
+
+Vector4 Matrix4::rotateVector(const Vector4& v) const {
+    return {v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
+            v.x * m[2] + v.y * m[6] + v.z * m[10], v.w};
+}
+
+Vector4 Matrix4::transform(const Vector4& v) const {
+    return {v.x * m[0] + v.y * m[4] + v.z * m[8] + v.w * m[12],
+            v.x * m[1] + v.y * m[5] + v.z * m[9] + v.w * m[13],
+            v.x * m[2] + v.y * m[6] + v.z * m[10] + v.w * m[14],
+            v.x * m[3] + v.y * m[7] + v.z * m[11] + v.w * m[15]};
+}
+
+namespace mgfx {
+
+namespace {
+
+// The rotation of q with rows scaled by sx, sy, sz and translation t, each entry written once.
+void mathComposeRows(float* out, float sx, float sy, float sz, const float* q, const float* t) {
+    const float x = q[0], y = q[1], z = q[2], w = q[3];
+    const float tx = t[0], ty = t[1], tz = t[2];
+    const float xx = x * x, yy = y * y, zz = z * z;
+    const float xy = x * y, xz = x * z, yz = y * z;
+    const float wx = w * x, wy = w * y, wz = w * z;
+    out[0] = (1.0f - 2.0f * (yy + zz)) * sx;
+    out[1] = 2.0f * (xy + wz) * sx;
+    out[2] = 2.0f * (xz - wy) * sx;
+    out[3] = 0.0f;
+    out[4] = 2.0f * (xy - wz) * sy;
+    out[5] = (1.0f - 2.0f * (xx + zz)) * sy;
+    out[6] = 2.0f * (yz + wx) * sy;
+    out[7] = 0.0f;
+    out[8] = 2.0f * (xz + wy) * sz;
+    out[9] = 2.0f * (yz - wx) * sz;
+    out[10] = (1.0f - 2.0f * (xx + yy)) * sz;
+    out[11] = 0.0f;
+    out[12] = tx;
+    out[13] = ty;
+    out[14] = tz;
+    out[15] = 1.0f;
+}
+
+}  // namespace
+
+float* composeRotationTranslation(float* out, const float* q, const float* t) {
+    mathComposeRows(out, 1.0f, 1.0f, 1.0f, q, t);
+    return out;
+}
+
+float* composeScaleRotationTranslation(float* out, const float* s, const float* q,
+                                       const float* t) {
+    mathComposeRows(out, s[0], s[1], s[2], q, t);
+    return out;
+}
+
+float* multiplyRotationParts(float* out, const float* a, const float* b) {
+    float r[9];
+    for (int row = 0; row < 3; ++row) {
+        for (int c = 0; c < 3; ++c) {
+            r[3 * row + c] =
+                b[4 * row] * a[c] + b[4 * row + 1] * a[4 + c] + b[4 * row + 2] * a[8 + c];
+        }
+    }
+    for (int row = 0; row < 3; ++row) {
+        out[4 * row] = r[3 * row];
+        out[4 * row + 1] = r[3 * row + 1];
+        out[4 * row + 2] = r[3 * row + 2];
+        out[4 * row + 3] = 0.0f;
+    }
+    out[12] = 0.0f;
+    out[13] = 0.0f;
+    out[14] = 0.0f;
+    out[15] = 1.0f;
+    return out;
+}
+
+float* invertAffine(float* out, const float* m) {
+    const float m00 = m[0], m01 = m[1], m02 = m[2];
+    const float m10 = m[4], m11 = m[5], m12 = m[6];
+    const float m20 = m[8], m21 = m[9], m22 = m[10];
+    // Cofactors of the first column, then the determinant expanded along it.
+    const float c00 = m11 * m22 - m12 * m21;
+    const float c10 = m02 * m21 - m01 * m22;
+    const float c20 = m01 * m12 - m02 * m11;
+    const float d = m00 * c00 + m10 * c10 + m20 * c20;
+    if (d == 0.0f) return out;
+    const float inv = 1.0f / d;
+    const float i00 = c00 * inv, i01 = c10 * inv, i02 = c20 * inv;
+    const float i10 = (m12 * m20 - m10 * m22) * inv;
+    const float i11 = (m00 * m22 - m02 * m20) * inv;
+    const float i12 = (m02 * m10 - m00 * m12) * inv;
+    const float i20 = (m10 * m21 - m11 * m20) * inv;
+    const float i21 = (m01 * m20 - m00 * m21) * inv;
+    const float i22 = (m00 * m11 - m01 * m10) * inv;
+    const float tx = m[12], ty = m[13], tz = m[14];
+    out[0] = i00;
+    out[1] = i01;
+    out[2] = i02;
+    out[3] = 0.0f;
+    out[4] = i10;
+    out[5] = i11;
+    out[6] = i12;
+    out[7] = 0.0f;
+    out[8] = i20;
+    out[9] = i21;
+    out[10] = i22;
+    out[11] = 0.0f;
+    out[12] = -(tx * i00 + ty * i10 + tz * i20);
+    out[13] = -(tx * i01 + ty * i11 + tz * i21);
+    out[14] = -(tx * i02 + ty * i12 + tz * i22);
+    out[15] = 1.0f;
+    return out;
+}
+
+float* multiplyMatrix(float* out, const float* a, const float* b) {
+    float r[16];
+    for (int row = 0; row < 4; ++row) {
+        const float a0 = a[4 * row], a1 = a[4 * row + 1], a2 = a[4 * row + 2],
+                    a3 = a[4 * row + 3];
+        for (int c = 0; c < 4; ++c) {
+            r[4 * row + c] = a0 * b[c] + a1 * b[4 + c] + a2 * b[8 + c] + a3 * b[12 + c];
+        }
+    }
+    std::memcpy(out, r, sizeof r);
+    return out;
+}
+
+float fastCos(float angle) {
+    if (angle == 0.0f) return 1.0f;
+    float a = std::fabs(angle);
+    if (!(a <= 3.0e38f)) return std::nanf("");  // infinite or NaN: nothing to reduce
+    // Subtracting 2 pi stops changing very large angles; bring them into range first.
+    if (a > 65536.0f) a = std::fmod(a, kMathTwoPi);
+    float b;
+    float c;
+    for (;;) {
+        c = a >= kMathPi ? a - kMathPi : a;
+        b = c >= kMathHalfPi ? kMathPi - c : c;
+        if (a >= kMathTwoPi) {
+            a -= kMathTwoPi;
+            continue;
+        }
+        break;
+    }
+    const bool negative = (a >= kMathPi) != (c >= kMathHalfPi);
+    if (b >= 0.9083185f) {
+        const float y = kMathHalfPi - b;
+        const float d = y * y;
+        return negative ? ((d - 6.0f) * 20.0f - d * d) * y * 0.008333334f
+                        : (d * d + (6.0f - d) * 20.0f) * y * 0.008333334f;
+    }
+    const float e = b * b;
+    return negative ? ((e * e + 360.0f) * (e - 30.0f) + 10080.0f) * 0.0013888889f
+                    : ((e * e + 360.0f) * (30.0f - e) - 10080.0f) * 0.0013888889f;
+}
+
+const float* getDefaultUpVector() {
+    static const float up[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+    return up;
+}
+
+}  // namespace mgfx
+
+void fastSinCos(float angle, float* sine, float* cosine) {
+    if (!(std::fabs(angle) <= 1.0e6f)) {
+        // Beyond the reduction's precision (or not finite): the library functions.
+        *sine = static_cast<float>(std::sin(static_cast<double>(angle)));
+        *cosine = static_cast<float>(std::cos(static_cast<double>(angle)));
+        return;
+    }
+    // angle = k pi/2 + r with |r| <= pi/4, reduced in double precision.
+    const double k = std::nearbyint(static_cast<double>(angle) * 0.63661977236758134);
+    const double r = static_cast<double>(angle) - k * 1.5707963267948966;
+    float s;
+    float c;
+    mathSinCosKernel(static_cast<float>(r), &s, &c);
+    const long quadrant = static_cast<long>(k) & 3;
+    switch (quadrant) {
+        case 0:
+            *sine = s;
+            *cosine = c;
+            break;
+        case 1:
+            *sine = c;
+            *cosine = -s;
+            break;
+        case 2:
+            *sine = -s;
+            *cosine = -c;
+            break;
+        default:
+            *sine = -c;
+            *cosine = s;
+            break;
+    }
+}
+
+float* quatSlerpFast(float* out, const float* a, const float* b, float t) {
+    float dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+    float sign = 1.0f;
+    if (dot < 0.0f) {
+        dot = -dot;
+        sign = -1.0f;
+    }
+    float wa;
+    float wb;
+    if (dot < 0.9f) {
+        const float theta = mathAcosUnit(dot);
+        float sinTheta;
+        float unused;
+        fastSinCos(theta, &sinTheta, &unused);
+        float sinA;
+        float sinB;
+        fastSinCos((1.0f - t) * theta, &sinA, &unused);
+        fastSinCos(t * theta, &sinB, &unused);
+        wa = sinA / sinTheta;
+        wb = sinB / sinTheta;
+    } else {
+        wa = 1.0f - t;
+        wb = t;
+    }
+    wb *= sign;
+    const float r0 = wa * a[0] + wb * b[0];
+    const float r1 = wa * a[1] + wb * b[1];
+    const float r2 = wa * a[2] + wb * b[2];
+    const float r3 = wa * a[3] + wb * b[3];
+    out[0] = r0;
+    out[1] = r1;
+    out[2] = r2;
+    out[3] = r3;
+    return out;
+}
+
+Matrix4 matrixRotationXYZ(float x, float y, float z) {
+    const float sx = std::sin(x), cx = std::cos(x);
+    const float sy = std::sin(y), cy = std::cos(y);
+    const float sz = std::sin(z), cz = std::cos(z);
+    return Matrix4{{cz * cy, sz * cy, -sy, 0.0f,                                      //
+                    sx * sy * cz - cx * sz, sx * sy * sz + cx * cz, sx * cy, 0.0f,    //
+                    cx * sy * cz + sx * sz, cx * sy * sz - sx * cz, cx * cy, 0.0f,    //
+                    0.0f, 0.0f, 0.0f, 1.0f}};
+}
+
+Vector4 matrixToEulerXYZ(const Matrix4& m) {
+    const float cy = std::sqrt(m.m[0] * m.m[0] + m.m[1] * m.m[1]);
+    const float y = std::atan2(-m.m[2], cy);
+    if (cy > 1.0e-6f) {
+        return {std::atan2(m.m[6], m.m[10]), y, std::atan2(m.m[1], m.m[0]), 0.0f};
+    }
+    // Gimbal lock: only x - z (or x + z) is defined; z is taken as 0.
+    return {std::atan2(-m.m[9], m.m[5]), y, 0.0f, 0.0f};
+}
