@@ -31,6 +31,7 @@
 // - Shader code is a code blob of our own (stated in d3dx9.h), taken with its size in bytes;
 //   nothing past that size is read. Each device keeps register files per shader kind (1024
 //   float4, 32 int4, 32 bool) that the constant setters write and tests read.
+// - liveObjectCount() answers how many stand-in objects are alive (a leak check for tests).
 // One device and its resources are used by one thread at a time (callers serialise drawing).
 // Include this header only; d3d9_resources.h, d3d9_device.h and d3dx9.h are its parts.
 #pragma once
@@ -425,6 +426,11 @@ private:
     };
     Pending pending_[static_cast<int>(Op::Count)];
 };
+
+// Stand-in objects (factories, devices, resources, declarations, shaders) alive in the process
+// right now; a counter in C-runtime memory, safe from any thread. Tests compare it before and
+// after a step to find leaked objects.
+std::size_t liveObjectCount();
 
 // Lines of call log a device keeps when a test turns the log on without a size.
 constexpr std::size_t kCallLogLines = 4096;

@@ -13,6 +13,7 @@ namespace d3d9 {
 
 namespace {
 std::atomic<unsigned> nextId{1};
+std::atomic<std::size_t> liveObjects{0};
 
 UINT levelCount(UINT levels, UINT width, UINT height, UINT depth) {
     UINT full = 1;
@@ -51,8 +52,10 @@ ResourceBytes& ResourceBytes::operator=(ResourceBytes&& other) noexcept {
 
 ResourceBytes::~ResourceBytes() { std::free(data_); }
 
-IUnknown::IUnknown() : id_(nextId.fetch_add(1)) {}
-IUnknown::~IUnknown() = default;
+IUnknown::IUnknown() : id_(nextId.fetch_add(1)) { liveObjects.fetch_add(1); }
+IUnknown::~IUnknown() { liveObjects.fetch_sub(1); }
+
+std::size_t liveObjectCount() { return liveObjects.load(); }
 
 ULONG IUnknown::AddRef() { return ++count_; }
 
