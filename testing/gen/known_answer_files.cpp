@@ -17,6 +17,7 @@
 #include "testing/chunk_stream_writer.h"
 #include "testing/code_blob_writer.h"
 #include "testing/codec_writer.h"
+#include "testing/motion_file_writer.h"
 #include "testing/package_writer.h"
 #include "testing/pak_writer.h"
 #include "testing/resource_archive_writer.h"
@@ -362,6 +363,10 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
     for (const z64test::ShaderCorpusFile& f : z64test::shaderFileCorpus()) {
         ok &= f.valid ? saveValid(corpus, "shader_file", f.name, f.bytes, f.payload)
                       : save(corpus / "shader_file" / f.name, f.bytes);
+    }
+    for (const z64test::MotionCorpusFile& f : z64test::motionFileCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "motion", f.name, f.bytes, f.payload)
+                      : save(corpus / "motion" / f.name, f.bytes);
     }
     return ok;
 }
