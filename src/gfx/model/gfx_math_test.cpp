@@ -1,0 +1,346 @@
+// Matrix, quaternion and trigonometric helpers against exact cases and reference maths.
+#include "gfx/model/gfx_math.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "platform/d3d9/d3d9.h"
+
+namespace {
+
+constexpr float kGfxMathPi = 3.14159265f;
+
+Matrix4 gfxMathIdentity() { return Matrix4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
+
+void gfxMathExpectNear(const float* got, const float* want, int n, float tolerance) {
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(got[i], want[i], tolerance) << "entry " << i;
+}
+
+// A random rotation (from a random unit quaternion), scale and translation.
+Matrix4 gfxMathRandomAffine(std::mt19937& rng) {
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> scale(0.25f, 4.0f);
+    float q[4];
+    float n = 0;
+    do {
+        n = 0;
+        for (float& c : q) {
+            c = unit(rng);
+            n += c * c;
+        }
+    } while (n < 0.01f);
+    for (float& c : q) c /= std::sqrt(n);
+    const float s[3] = {scale(rng), scale(rng), scale(rng)};
+    const float t[3] = {10 * unit(rng), 10 * unit(rng), 10 * unit(rng)};
+    Matrix4 m;
+    mgfx::composeScaleRotationTranslation(m.m, s, q, t);
+    return m;
+}
+
+TEST(GfxMathInvertAffine, SingularLeavesTheOutputAlone) {
+    const float singular[][16] = {
+        {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1},  // a zero axis
+        {1, 2, 3, 0, 2, 4, 6, 0, 0, 0, 1, 0, 0, 0, 0, 1},  // two parallel axes
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const auto& m : singular) {
+        float out[16];
+        for (int i = 0; i < 16; ++i) out[i] = 42.0f + static_cast<float>(i);
+        float before[16];
+        std::memcpy(before, out, sizeof out);
+        EXPECT_EQ(mgfx::invertAffine(out, m), out);
+        EXPECT_EQ(std::memcmp(out, before, sizeof out), 0);
+    }
+}
+
+TEST(GfxMathInvertAffine, ExactCases) {
+    struct Case {
+        float in[16];
+        float want[16];
+    };
+    const Case cases[] = {
+        // Pure translation.
+        {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1},
+         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -2, -3, 1}},
+        // Scale (2, 4, 8) with translation; stray projective entries are dropped.
+        {{2, 0, 0, 9, 0, 4, 0, 9, 0, 0, 8, 9, 2, 4, 8, 9},
+         {0.5f, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 0.125f, 0, -1, -1, -1, 1}},
+        // A quarter turn about z: x -> y, then translate (1, 0, 0).
+        {{0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1},
+         {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        float out[16];
+        mgfx::invertAffine(out, c.in);
+        gfxMathExpectNear(out, c.want, 16, 0.0f);
+        // In place gives the same.
+        float inPlace[16];
+        std::memcpy(inPlace, c.in, sizeof inPlace);
+        mgfx::invertAffine(inPlace, inPlace);
+        gfxMathExpectNear(inPlace, c.want, 16, 0.0f);
+    }
+}
+
+TEST(GfxMathInvertAffine, MatchesTheGeneralInverseOnRandomAffineMatrices) {
+    std::mt19937 rng(19);
+    for (int n = 0; n < 500; ++n) {
+        const Matrix4 m = gfxMathRandomAffine(rng);
+        float ours[16];
+        mgfx::invertAffine(ours, m.m);
+        d3d9::D3DXMATRIX in;
+        std::memcpy(&in.m[0][0], m.m, sizeof m.m);
+        d3d9::D3DXMATRIX ref;
+        ASSERT_NE(d3d9::D3DXMatrixInverse(&ref, nullptr, &in), nullptr);
+        gfxMathExpectNear(ours, &ref.m[0][0], 16, 2e-4f);
+        // And m x inverse is the identity.
+        float product[16];
+        mgfx::multiplyMatrix(product, m.m, ours);
+        gfxMathExpectNear(product, gfxMathIdentity().m, 16, 2e-5f);
+    }
+}
+
+TEST(GfxMathCompose, RowsFollowScaleThenRotationThenTranslation) {
+    const float identityQ[4] = {0, 0, 0, 1};
+    const float s[3] = {2, 3, 4};
+    const float t[3] = {5, 6, 7};
+    float m[16];
+    mgfx::composeScaleRotationTranslation(m, s, identityQ, t);
+    const float diagonal[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 5, 6, 7, 1};
+    gfxMathExpectNear(m, diagonal, 16, 0.0f);
+
+    // A quarter turn about z carries x to y; scale (2, 1, 1) stretches the local x first.
+    const float h = std::sqrt(0.5f);
+    const float quarterZ[4] = {0, 0, h, h};
+    mgfx::composeScaleRotationTranslation(m, s, quarterZ, t);
+    const Matrix4 mm = [&] {
+        Matrix4 r;
+        std::memcpy(r.m, m, sizeof m);
+        return r;
+    }();
+    const Vector4 p = mm.transform({1, 0, 0, 1});
+    EXPECT_NEAR(p.x, 5.0f, 1e-6f);
+    EXPECT_NEAR(p.y, 8.0f, 1e-6f);
+    EXPECT_NEAR(p.z, 7.0f, 1e-6f);
+    EXPECT_EQ(p.w, 1.0f);
+    float r[16];
+    mgfx::composeRotationTranslation(r, quarterZ, t);
+    const float want[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+    gfxMathExpectNear(r, want, 16, 1e-6f);
+}
+
+TEST(GfxMathProducts, RotationPartsAndFullProductsAlias) {
+    std::mt19937 rng(7);
+    const Matrix4 a = gfxMathRandomAffine(rng);
+    const Matrix4 b = gfxMathRandomAffine(rng);
+    float want[16];
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k) sum += a(r, k) * b(k, c);
+            want[4 * r + c] = sum;
+        }
+    }
+    float out[16];
+    mgfx::multiplyMatrix(out, a.m, b.m);
+    gfxMathExpectNear(out, want, 16, 1e-4f);
+    Matrix4 inA = a;
+    mgfx::multiplyMatrix(inA.m, inA.m, b.m);
+    gfxMathExpectNear(inA.m, want, 16, 1e-4f);
+    Matrix4 inB = b;
+    mgfx::multiplyMatrix(inB.m, a.m, inB.m);
+    gfxMathExpectNear(inB.m, want, 16, 1e-4f);
+
+    // Rotation parts: b's 3 x 3 times a's, the rest cleared, out may be b.
+    float rot[16];
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            float sum = 0;
+            for (int k = 0; k < 3; ++k) sum += b(r, k) * a(k, c);
+            rot[4 * r + c] = sum;
+        }
+        rot[4 * r + 3] = 0;
+    }
+    rot[12] = rot[13] = rot[14] = 0;
+    rot[15] = 1;
+    Matrix4 parts = b;
+    EXPECT_EQ(mgfx::multiplyRotationParts(parts.m, a.m, parts.m), parts.m);
+    gfxMathExpectNear(parts.m, rot, 16, 1e-4f);
+}
+
+TEST(GfxMathVectors, RotateIgnoresTranslationTransformDoesNot) {
+    const Matrix4 m{{0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1}};
+    const Vector4 r = m.rotateVector({1, 2, 3, 7});
+    EXPECT_EQ(r.x, -2.0f);
+    EXPECT_EQ(r.y, 1.0f);
+    EXPECT_EQ(r.z, 3.0f);
+    EXPECT_EQ(r.w, 7.0f);
+    const Vector4 p = m.transform({1, 2, 3, 1});
+    EXPECT_EQ(p.x, 8.0f);
+    EXPECT_EQ(p.y, 21.0f);
+    EXPECT_EQ(p.z, 33.0f);
+    EXPECT_EQ(p.w, 1.0f);
+    const float* up = mgfx::getDefaultUpVector();
+    EXPECT_EQ(up[0], 0.0f);
+    EXPECT_EQ(up[1], 1.0f);
+    EXPECT_EQ(up[2], 0.0f);
+    EXPECT_EQ(up[3], 0.0f);
+}
+
+TEST(GfxMathFastCos, ExactPointsSymmetryAndReduction) {
+    EXPECT_EQ(mgfx::fastCos(0.0f), 1.0f);
+    EXPECT_EQ(mgfx::fastCos(-0.0f), 1.0f);
+    EXPECT_NEAR(mgfx::fastCos(kGfxMathPi), -1.0f, 2e-5f);
+    EXPECT_NEAR(mgfx::fastCos(kGfxMathPi / 2), 0.0f, 2e-5f);
+    // 7 pi comes back to pi by repeated subtraction of 2 pi.
+    EXPECT_NEAR(mgfx::fastCos(7.0f * kGfxMathPi), -1.0f, 2e-5f);
+    EXPECT_NEAR(mgfx::fastCos(6.0f * kGfxMathPi), 1.0f, 2e-5f);
+    for (float x : {0.1f, 0.9f, 0.9083185f, 1.3f, 2.0f, 3.0f, 4.5f, 7.0f, 13.0f, 19.9f}) {
+        EXPECT_EQ(mgfx::fastCos(-x), mgfx::fastCos(x)) << x;
+    }
+    // Very large and non-finite angles end (no endless reduction).
+    EXPECT_LE(std::fabs(mgfx::fastCos(1.0e9f)), 1.0001f);
+    EXPECT_LE(std::fabs(mgfx::fastCos(-3.0e38f)), 1.0001f);
+    EXPECT_TRUE(std::isnan(mgfx::fastCos(INFINITY)));
+    EXPECT_TRUE(std::isnan(mgfx::fastCos(NAN)));
+}
+
+TEST(GfxMathFastCos, WithinTheStatedErrorOverASweep) {
+    double worst = 0;
+    for (int i = -200000; i <= 200000; ++i) {
+        const float x = static_cast<float>(i) * 1e-4f;
+        worst = std::fmax(worst, std::fabs(mgfx::fastCos(x) - std::cos(static_cast<double>(x))));
+    }
+    EXPECT_LT(worst, 2e-5);
+    EXPECT_GT(worst, 1e-7);  // a polynomial, not the library cosine
+}
+
+TEST(GfxMathFastSinCos, ZeroAndSweep) {
+    float s = 5;
+    float c = 5;
+    fastSinCos(0.0f, &s, &c);
+    EXPECT_EQ(s, 0.0f);
+    EXPECT_EQ(c, 1.0f);
+    double worst = 0;
+    for (int i = -100000; i <= 100000; ++i) {
+        const float x = static_cast<float>(i) * 1e-2f;
+        fastSinCos(x, &s, &c);
+        const double xd = x;
+        worst = std::fmax(worst, std::fabs(s - std::sin(xd)));
+        worst = std::fmax(worst, std::fabs(c - std::cos(xd)));
+    }
+    EXPECT_LT(worst, 5e-7);
+    for (float x : {1.0e6f, -3.0e5f}) {
+        fastSinCos(x, &s, &c);
+        EXPECT_NEAR(s, std::sin(static_cast<double>(x)), 5e-7) << x;
+        EXPECT_NEAR(c, std::cos(static_cast<double>(x)), 5e-7) << x;
+    }
+}
+
+// The true slerp in double precision along the shorter arc.
+void gfxMathReferenceSlerp(double* out, const float* a, const float* b, double t) {
+    double d = 0;
+    for (int k = 0; k < 4; ++k) d += static_cast<double>(a[k]) * b[k];
+    const double sign = d < 0 ? -1.0 : 1.0;
+    const double theta = std::acos(std::fmin(1.0, std::fabs(d)));
+    const double wa = std::sin((1 - t) * theta) / std::sin(theta);
+    const double wb = std::sin(t * theta) / std::sin(theta) * sign;
+    for (int k = 0; k < 4; ++k) out[k] = wa * a[k] + wb * b[k];
+}
+
+TEST(GfxMathQuatSlerpFast, BothSidesOfTheBlendThreshold) {
+    // a = identity, b = a turn of angle phi about a slanted axis: a . b = cos(phi / 2) * sign.
+    struct Case {
+        double dot;     // wanted a . b
+        bool linear;    // the plain blend branch
+    };
+    const Case cases[] = {{0.2, false},  {0.89, false}, {0.8999, false}, {0.9001, true},
+                          {0.91, true},  {0.999, true}, {-0.89, false},  {-0.91, true},
+                          {-0.3, false}, {0.0, false}};
+    const float axis[3] = {0.48f, 0.6f, 0.64f};  // unit
+    for (const Case& c : cases) {
+        const float a[4] = {0, 0, 0, 1};
+        const double half = std::acos(c.dot);
+        const float b[4] = {static_cast<float>(axis[0] * std::sin(half)),
+                            static_cast<float>(axis[1] * std::sin(half)),
+                            static_cast<float>(axis[2] * std::sin(half)),
+                            static_cast<float>(std::cos(half))};
+        for (double t : {0.0, 0.1, 0.25, 0.5, 0.8, 1.0}) {
+            float out[4];
+            quatSlerpFast(out, a, b, static_cast<float>(t));
+            double want[4];
+            gfxMathReferenceSlerp(want, a, b, t);
+            if (!c.linear) {
+                for (int k = 0; k < 4; ++k) EXPECT_NEAR(out[k], want[k], 1e-6) << c.dot << " " << t;
+            } else {
+                // Not normalised: (1 - t) a + t b (b negated for a negative dot).
+                const float sign = c.dot < 0 ? -1.0f : 1.0f;
+                double norm = 0;
+                double along = 0;
+                for (int k = 0; k < 4; ++k) {
+                    EXPECT_FLOAT_EQ(out[k],
+                                    static_cast<float>(1 - t) * a[k] +
+                                        static_cast<float>(t) * sign * b[k]);
+                    norm += static_cast<double>(out[k]) * out[k];
+                    along += out[k] * want[k];
+                }
+                EXPECT_LT(std::acos(std::fmin(1.0, along / std::sqrt(norm))), 0.002);
+            }
+        }
+        // The ends are exact: a at t = 0, b (or -b on the other arc) at t = 1.
+        float out[4];
+        quatSlerpFast(out, a, b, 0.0f);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(out[k], a[k]);
+        quatSlerpFast(out, a, b, 1.0f);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(out[k], c.dot < 0 ? -b[k] : b[k]) << c.dot;
+        // The shorter arc: the midpoint leans to a, never through the far side.
+        quatSlerpFast(out, a, b, 0.5f);
+        EXPECT_GT(out[3], 0.0f);
+    }
+}
+
+TEST(GfxMathQuatSlerpFast, OutputMayAliasAnInput) {
+    const float a[4] = {0, 0, 0, 1};
+    float b[4] = {0, std::sin(0.4f), 0, std::cos(0.4f)};
+    float separate[4];
+    quatSlerpFast(separate, a, b, 0.3f);
+    quatSlerpFast(b, a, b, 0.3f);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(b[k], separate[k]);
+}
+
+TEST(GfxMathEuler, AnglesRecoveredAndGimbalLockRebuildsTheMatrix) {
+    const float angles[][3] = {
+        {0, 0, 0},         {0.3f, -0.2f, 0.1f}, {1.2f, 0.7f, -2.5f}, {-3.0f, 1.5f, 3.0f},
+        {2.0f, -1.4f, 0.4f}, {0.0f, 0.0f, 3.1f},
+    };
+    for (const auto& a : angles) {
+        const Matrix4 m = matrixRotationXYZ(a[0], a[1], a[2]);
+        const float sx = std::sin(a[0]), cx = std::cos(a[0]);
+        const float sy = std::sin(a[1]), cy = std::cos(a[1]);
+        const float sz = std::sin(a[2]), cz = std::cos(a[2]);
+        const float rows[16] = {cz * cy, sz * cy, -sy, 0,
+                                sx * sy * cz - cx * sz, sx * sy * sz + cx * cz, sx * cy, 0,
+                                cx * sy * cz + sx * sz, cx * sy * sz - sx * cz, cx * cy, 0,
+                                0, 0, 0, 1};
+        gfxMathExpectNear(m.m, rows, 16, 0.0f);
+        const Vector4 e = matrixToEulerXYZ(m);
+        EXPECT_NEAR(e.x, a[0], 1e-4f);
+        EXPECT_NEAR(e.y, a[1], 1e-4f);
+        EXPECT_NEAR(e.z, a[2], 1e-4f);
+        EXPECT_EQ(e.w, 0.0f);
+    }
+    // At y = +-pi/2 only x - z (or x + z) survives: z is 0 and the matrix is rebuilt.
+    for (float y : {kGfxMathPi / 2, -kGfxMathPi / 2}) {
+        const Matrix4 m = matrixRotationXYZ(0.7f, y, 0.2f);
+        const Vector4 e = matrixToEulerXYZ(m);
+        EXPECT_EQ(e.z, 0.0f);
+        EXPECT_NEAR(e.y, y, 1e-3f);
+        const Matrix4 again = matrixRotationXYZ(e.x, e.y, e.z);
+        gfxMathExpectNear(again.m, m.m, 16, 1e-3f);
+        EXPECT_NEAR(e.x, y > 0 ? 0.5f : 0.9f, 1e-3f);
+    }
+}
+
+}  // namespace
