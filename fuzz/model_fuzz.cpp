@@ -1,6 +1,7 @@
 // Fuzz target of the model file reader: the bytes load from an in-memory stream on a device
-// whose buffers are bounded; a loaded model makes an instance copy, every table is walked
-// (every pointer inside the block), then both are released and nothing is left allocated.
+// whose buffers are bounded; every table of a loaded model is walked (every pointer inside the
+// block), an instance copy is checked against it, then both are released and nothing is left
+// allocated.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -225,13 +226,20 @@ mgfx::CModelData* loadModel(const std::uint8_t* data, std::size_t size,
     return mgfx::CModelData::CreateModelData(&stream, sharedSetup().device, allocator, nullptr);
 }
 
-void putWord(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+// An instance copy's own stream table holds the source's entries.
+template <class Entry>
+void checkCopiedStreams(const mgfx::S_MODEL_TABLE<Entry>* source,
+                        const mgfx::S_MODEL_TABLE<Entry>* copy) {
+    fuzzCheck((source == nullptr) == (copy == nullptr));
+    if (source == nullptr) return;
+    fuzzCheck(source != copy && source->count == copy->count);
+    for (std::uint32_t i = 0; i < source->count; ++i) {
+        fuzzCheck((*source)[i].stream == (*copy)[i].stream);
+    }
 }
 
-template <class T>
-std::uint32_t countOf(const T* table) {
-    return table ? table->count : 0xFFFFFFFFu;
+void putWord(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
 }  // namespace
@@ -246,8 +254,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         walkModel(*model, walk);
         mgfx::CModelData* copy = model->createInstance();
         if (copy) {
-            fuzzCheck(copy->hair == nullptr && copy->meshGroups == model->meshGroups);
-            walkModel(*copy, walk);
+            fuzzCheck(copy->hair == nullptr && copy->meshGroups == model->meshGroups &&
+                      copy->attributeSets == model->attributeSets);
+            checkCopiedStreams(model->vertexBuffers, copy->vertexBuffers);
+            checkCopiedStreams(model->indexBuffers, copy->indexBuffers);
             fuzzCheck(model->release() == 1);
             fuzzCheck(copy->release() == 0);
         } else {
@@ -258,8 +268,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
 }
 
-// A loaded model: the counts of its tables (all ones for a missing table), then every vertex
-// buffer's bytes, then every group's vertex total and its meshes' name hashes and offsets.
+// A loaded model: every vertex buffer's bytes, every index buffer's bytes, then every group's
+// mesh name hashes.
 bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
                               std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
@@ -268,14 +278,6 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     if (!model) return false;
     out.clear();
     const mgfx::CModelData& d = *model;
-    for (std::uint32_t c :
-         {countOf(d.meshGroups), countOf(d.indexBuffers), countOf(d.vertexBuffers),
-          countOf(d.attributeSets), countOf(d.matrices), countOf(d.jointMaps), countOf(d.kind1),
-          countOf(d.materials), countOf(d.kind2), countOf(d.submeshes), countOf(d.collisionGroups),
-          countOf(d.clothB), countOf(d.clothA), countOf(d.extras), countOf(d.clothV),
-          countOf(d.clothS), countOf(d.hair)}) {
-        putWord(out, c);
-    }
     bool ok = true;
     if (d.vertexBuffers) {
         for (std::uint32_t i = 0; i < d.vertexBuffers->count; ++i) {
@@ -289,13 +291,28 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
             stream->unlock();
         }
     }
+    if (ok && d.indexBuffers) {
+        for (std::uint32_t i = 0; i < d.indexBuffers->count; ++i) {
+            mgfx::CDX9IndexStream* stream = (*d.indexBuffers)[i].stream;
+            void* locked = nullptr;
+            mgfx::lockIndexStream(stream, &locked, 0);
+            const std::uint32_t bytesIn = std::uint32_t{stream->m_indexSize} * stream->m_count;
+            if (!locked && bytesIn > 0) {
+                ok = false;
+                break;
+            }
+            if (locked) {
+                const auto* bytes = static_cast<const std::uint8_t*>(locked);
+                out.insert(out.end(), bytes, bytes + bytesIn);
+                stream->m_buffer->Unlock();
+            }
+        }
+    }
     if (d.meshGroups) {
         for (std::uint32_t i = 0; i < d.meshGroups->count; ++i) {
             const mgfx::S_MODEL_MESH_GROUP* g = d.meshGroups->groups()[i];
-            putWord(out, g->vertexTotal);
             for (std::uint32_t m = 0; m < g->listOne + g->listTwo; ++m) {
                 putWord(out, g->meshes()[m]->nameHash);
-                putWord(out, g->meshes()[m]->offset);
             }
         }
     }

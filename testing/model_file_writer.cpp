@@ -613,10 +613,56 @@ ModelFilePlan simpleModelPlan(const std::vector<float>& positions, std::uint32_t
     return plan;
 }
 
+std::vector<std::uint8_t> modelReplayPayload(const ModelFilePlan& plan) {
+    std::vector<std::uint8_t> vertices;
+    std::vector<std::uint8_t> indices;
+    std::vector<std::uint8_t> names;
+    for (const ModelChunkPlan& c : plan.chunks) {
+        if (c.tag != "V9MG") continue;
+        for (const ModelSubChunkPlan& s : c.geometry.subChunks) {
+            for (const ModelVertexBufferPlan& b : s.vertexBuffers) {
+                if (b.data.empty()) {
+                    mfwPattern(vertices, std::uint64_t{b.stride} * b.count);
+                } else {
+                    vertices.insert(vertices.end(), b.data.begin(), b.data.end());
+                }
+            }
+            for (const ModelIndexBufferPlan& b : s.indexBuffers) {
+                for (std::uint32_t i : b.indices) {
+                    for (std::uint32_t k = 0; k < b.bits / 8; ++k)
+                        indices.push_back(static_cast<std::uint8_t>(i >> (8 * k)));
+                }
+            }
+            for (const ModelGroupPlan& g : s.groups) {
+                for (const auto* list : {&g.listOne, &g.listTwo}) {
+                    for (const ModelMeshPlan& m : *list) {
+                        // h = c0 + sum of c_i x 31^(i+1) over signed bytes, up to the zero.
+                        const std::string name = m.name.substr(0, 15);
+                        std::uint32_t h =
+                            name.empty()
+                                ? 0
+                                : static_cast<std::uint32_t>(static_cast<signed char>(name[0]));
+                        std::uint32_t weight = 31;
+                        for (char ch : name) {
+                            h += static_cast<std::uint32_t>(static_cast<signed char>(ch)) * weight;
+                            weight *= 31;
+                        }
+                        mfwPut32(names, h);
+                    }
+                }
+            }
+        }
+    }
+    vertices.insert(vertices.end(), indices.begin(), indices.end());
+    vertices.insert(vertices.end(), names.begin(), names.end());
+    return vertices;
+}
+
 std::vector<ModelCorpusFile> modelFileCorpus() {
     std::vector<ModelCorpusFile> files;
     const auto add = [&](const char* name, bool valid, const ModelFilePlan& plan) {
-        files.push_back({name, valid, writeModelFile(plan)});
+        files.push_back({name, valid, writeModelFile(plan),
+                         valid ? modelReplayPayload(plan) : std::vector<std::uint8_t>{}});
     };
     const std::vector<float> triangle = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     ModelFilePlan info;

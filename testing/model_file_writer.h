@@ -215,7 +215,13 @@ struct ModelCorpusFile {
     std::string name;  // file name under the corpus folder
     bool valid = false;
     std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> payload;  // valid files: modelReplayPayload of the plan
 };
+
+// What a loaded model shows of a plan with at most one geometry chunk: the bytes of every
+// vertex buffer, then of every index buffer, then per mesh group in file order the name hash
+// of each mesh (list one, then list two) as 32-bit words.
+std::vector<std::uint8_t> modelReplayPayload(const ModelFilePlan& plan);
 
 // Files of every chunk kind and version, valid ones and ones a reader refuses.
 std::vector<ModelCorpusFile> modelFileCorpus();

@@ -1,5 +1,6 @@
 // Writes the known-answer files that pin the game's binary formats: a coded data file, a system
-// data image, a pak, a resource archive and a chunk stream, each beside its expected payload.
+// data image, a pak, a resource archive and a chunk stream, each beside its expected payload,
+// and the fuzz corpora of the other formats.
 // The scramble envelope is written here on its own, not with the codec's sealing code, so that a
 // change to the codec's keys or layout shows up as a failing known-answer test.
 // Usage: z64_known_answer_files <data testdata folder> <files testdata folder> [<fuzz corpus>]
@@ -17,9 +18,11 @@
 #include "testing/chunk_stream_writer.h"
 #include "testing/code_blob_writer.h"
 #include "testing/codec_writer.h"
+#include "testing/model_file_writer.h"
 #include "testing/motion_file_writer.h"
 #include "testing/package_writer.h"
 #include "testing/pak_writer.h"
+#include "testing/shape_file_writer.h"
 #include "testing/resource_archive_writer.h"
 #include "testing/shader_file_writer.h"
 #include "testing/v9t_writer.h"
@@ -363,6 +366,14 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
     for (const z64test::ShaderCorpusFile& f : z64test::shaderFileCorpus()) {
         ok &= f.valid ? saveValid(corpus, "shader_file", f.name, f.bytes, f.payload)
                       : save(corpus / "shader_file" / f.name, f.bytes);
+    }
+    for (const z64test::ModelCorpusFile& f : z64test::modelFileCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "model", f.name, f.bytes, f.payload)
+                      : save(corpus / "model" / f.name, f.bytes);
+    }
+    for (const z64test::ShapeCorpusFile& f : z64test::shapeFileCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "shape", f.name, f.bytes, f.payload)
+                      : save(corpus / "shape" / f.name, f.bytes);
     }
     for (const z64test::MotionCorpusFile& f : z64test::motionFileCorpus()) {
         ok &= f.valid ? saveValid(corpus, "motion", f.name, f.bytes, f.payload)

@@ -15,12 +15,12 @@ void cameraCopy4(float* out, const float* in) { std::memmove(out, in, 4 * sizeof
 
 }  // namespace
 
-CCamera::CCamera(const S_CAMERA& record) : S_CAMERA(record), viewDirty(true),
-                                           projectionDirty(true) {}
+CCamera::CCamera(const S_CAMERA& record)
+    : S_CAMERA(record), viewDirty(true), projectionDirty(true) {}
 
 void CCamera::setup(const float* eyePoint, const float* targetPoint, const float* upVector,
-                    float rollAngle, float fovYAngle, float nearPlane, float farPlane,
-                    float ratio, float extraValue) {
+                    float rollAngle, float fovYAngle, float nearPlane, float farPlane, float ratio,
+                    float extraValue) {
     cameraCopy4(eye, eyePoint);
     cameraCopy4(target, targetPoint);
     cameraCopy4(up, upVector);
@@ -38,9 +38,9 @@ void CCamera::setup(const float* eyePoint, const float* targetPoint, const float
     multiplyMatrix(viewProjection, view, projection);
 }
 
-void CCamera::setParameters(const float* eyePoint, const float* targetPoint,
-                            const float* upVector, float rollAngle, float fovYAngle,
-                            float nearPlane, float farPlane, float ratio) {
+void CCamera::setParameters(const float* eyePoint, const float* targetPoint, const float* upVector,
+                            float rollAngle, float fovYAngle, float nearPlane, float farPlane,
+                            float ratio) {
     cameraCopy4(eye, eyePoint);
     cameraCopy4(target, targetPoint);
     cameraCopy4(up, upVector);
@@ -154,8 +154,8 @@ void CCamera::updateProjection() {
 
 void CCamera::worldMatrix(float* out) const {
     const float* v = view;
-    const float r[16] = {v[0], v[4], v[8], 0, v[1], v[5], v[9], 0, v[2], v[6], v[10], 0,
-                         eye[0], eye[1], eye[2], eye[3]};
+    const float r[16] = {v[0], v[4], v[8],  0, v[1],   v[5],   v[9],   0,
+                         v[2], v[6], v[10], 0, eye[0], eye[1], eye[2], eye[3]};
     std::memcpy(out, r, sizeof r);
 }
 

@@ -22,8 +22,8 @@ void cameraProject(const float* m, const float* p, float* out) {
 class CameraTest : public ::testing::Test {
 protected:
     void setUpLooking(const float* eye, const float* target, float roll = 0.0f) {
-        camera.setup(eye, target, mgfx::getDefaultUpVector(), roll, kCameraTestPi / 2, 1.0f,
-                     100.0f, 2.0f, 1.0f);
+        camera.setup(eye, target, mgfx::getDefaultUpVector(), roll, kCameraTestPi / 2, 1.0f, 100.0f,
+                     2.0f, 1.0f);
     }
 
     mgfx::CCamera camera;

@@ -13,17 +13,16 @@ constexpr float kMathTwoPi = 6.2831855f;
 // Sine and cosine of r in [-pi/4, pi/4] by their Taylor series (terms to r^11 and r^12).
 void mathSinCosKernel(float r, float* sine, float* cosine) {
     const float r2 = r * r;
-    *sine = r * (1.0f +
-                 r2 * (-1.0f / 6.0f +
-                       r2 * (1.0f / 120.0f +
-                             r2 * (-1.0f / 5040.0f +
-                                   r2 * (1.0f / 362880.0f + r2 * (-1.0f / 39916800.0f))))));
-    *cosine = 1.0f +
-              r2 * (-0.5f +
-                    r2 * (1.0f / 24.0f +
-                          r2 * (-1.0f / 720.0f +
-                                r2 * (1.0f / 40320.0f +
-                                      r2 * (-1.0f / 3628800.0f + r2 * (1.0f / 479001600.0f))))));
+    *sine = r * (1.0f + r2 * (-1.0f / 6.0f +
+                              r2 * (1.0f / 120.0f +
+                                    r2 * (-1.0f / 5040.0f +
+                                          r2 * (1.0f / 362880.0f + r2 * (-1.0f / 39916800.0f))))));
+    *cosine =
+        1.0f +
+        r2 * (-0.5f + r2 * (1.0f / 24.0f +
+                            r2 * (-1.0f / 720.0f +
+                                  r2 * (1.0f / 40320.0f +
+                                        r2 * (-1.0f / 3628800.0f + r2 * (1.0f / 479001600.0f))))));
 }
 
 // Arc cosine of x in [0, 1] as sqrt(1 - x) times a degree-7 polynomial (error below 2e-8).
@@ -88,8 +87,7 @@ float* composeRotationTranslation(float* out, const float* q, const float* t) {
     return out;
 }
 
-float* composeScaleRotationTranslation(float* out, const float* s, const float* q,
-                                       const float* t) {
+float* composeScaleRotationTranslation(float* out, const float* s, const float* q, const float* t) {
     mathComposeRows(out, s[0], s[1], s[2], q, t);
     return out;
 }
@@ -156,8 +154,7 @@ float* invertAffine(float* out, const float* m) {
 float* multiplyMatrix(float* out, const float* a, const float* b) {
     float r[16];
     for (int row = 0; row < 4; ++row) {
-        const float a0 = a[4 * row], a1 = a[4 * row + 1], a2 = a[4 * row + 2],
-                    a3 = a[4 * row + 3];
+        const float a0 = a[4 * row], a1 = a[4 * row + 1], a2 = a[4 * row + 2], a3 = a[4 * row + 3];
         for (int c = 0; c < 4; ++c) {
             r[4 * row + c] = a0 * b[c] + a1 * b[4 + c] + a2 * b[8 + c] + a3 * b[12 + c];
         }
@@ -276,9 +273,9 @@ Matrix4 matrixRotationXYZ(float x, float y, float z) {
     const float sx = std::sin(x), cx = std::cos(x);
     const float sy = std::sin(y), cy = std::cos(y);
     const float sz = std::sin(z), cz = std::cos(z);
-    return Matrix4{{cz * cy, sz * cy, -sy, 0.0f,                                      //
-                    sx * sy * cz - cx * sz, sx * sy * sz + cx * cz, sx * cy, 0.0f,    //
-                    cx * sy * cz + sx * sz, cx * sy * sz - sx * cz, cx * cy, 0.0f,    //
+    return Matrix4{{cz * cy, sz * cy, -sy, 0.0f,                                    //
+                    sx * sy * cz - cx * sz, sx * sy * sz + cx * cz, sx * cy, 0.0f,  //
+                    cx * sy * cz + sx * sz, cx * sy * sz - sx * cz, cx * cy, 0.0f,  //
                     0.0f, 0.0f, 0.0f, 1.0f}};
 }
 

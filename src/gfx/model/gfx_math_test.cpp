@@ -253,8 +253,8 @@ void gfxMathReferenceSlerp(double* out, const float* a, const float* b, double t
 TEST(GfxMathQuatSlerpFast, BothSidesOfTheBlendThreshold) {
     // a = identity, b = a turn of angle phi about a slanted axis: a . b = cos(phi / 2) * sign.
     struct Case {
-        double dot;     // wanted a . b
-        bool linear;    // the plain blend branch
+        double dot;   // wanted a . b
+        bool linear;  // the plain blend branch
     };
     const Case cases[] = {{0.2, false},  {0.89, false}, {0.8999, false}, {0.9001, true},
                           {0.91, true},  {0.999, true}, {-0.89, false},  {-0.91, true},
@@ -280,9 +280,8 @@ TEST(GfxMathQuatSlerpFast, BothSidesOfTheBlendThreshold) {
                 double norm = 0;
                 double along = 0;
                 for (int k = 0; k < 4; ++k) {
-                    EXPECT_FLOAT_EQ(out[k],
-                                    static_cast<float>(1 - t) * a[k] +
-                                        static_cast<float>(t) * sign * b[k]);
+                    EXPECT_FLOAT_EQ(out[k], static_cast<float>(1 - t) * a[k] +
+                                                static_cast<float>(t) * sign * b[k]);
                     norm += static_cast<double>(out[k]) * out[k];
                     along += out[k] * want[k];
                 }
@@ -312,18 +311,30 @@ TEST(GfxMathQuatSlerpFast, OutputMayAliasAnInput) {
 
 TEST(GfxMathEuler, AnglesRecoveredAndGimbalLockRebuildsTheMatrix) {
     const float angles[][3] = {
-        {0, 0, 0},         {0.3f, -0.2f, 0.1f}, {1.2f, 0.7f, -2.5f}, {-3.0f, 1.5f, 3.0f},
-        {2.0f, -1.4f, 0.4f}, {0.0f, 0.0f, 3.1f},
+        {0, 0, 0},           {0.3f, -0.2f, 0.1f}, {1.2f, 0.7f, -2.5f},
+        {-3.0f, 1.5f, 3.0f}, {2.0f, -1.4f, 0.4f}, {0.0f, 0.0f, 3.1f},
     };
     for (const auto& a : angles) {
         const Matrix4 m = matrixRotationXYZ(a[0], a[1], a[2]);
         const float sx = std::sin(a[0]), cx = std::cos(a[0]);
         const float sy = std::sin(a[1]), cy = std::cos(a[1]);
         const float sz = std::sin(a[2]), cz = std::cos(a[2]);
-        const float rows[16] = {cz * cy, sz * cy, -sy, 0,
-                                sx * sy * cz - cx * sz, sx * sy * sz + cx * cz, sx * cy, 0,
-                                cx * sy * cz + sx * sz, cx * sy * sz - sx * cz, cx * cy, 0,
-                                0, 0, 0, 1};
+        const float rows[16] = {cz * cy,
+                                sz * cy,
+                                -sy,
+                                0,
+                                sx * sy * cz - cx * sz,
+                                sx * sy * sz + cx * cz,
+                                sx * cy,
+                                0,
+                                cx * sy * cz + sx * sz,
+                                cx * sy * sz - sx * cz,
+                                cx * cy,
+                                0,
+                                0,
+                                0,
+                                0,
+                                1};
         gfxMathExpectNear(m.m, rows, 16, 0.0f);
         const Vector4 e = matrixToEulerXYZ(m);
         EXPECT_NEAR(e.x, a[0], 1e-4f);

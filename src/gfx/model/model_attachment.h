@@ -34,8 +34,8 @@ public:
 struct S_MODEL_OBJECT {
     std::uint32_t groupIndex = 0;  // into the mesh group pointer array, from the first set-0 group
     std::uint32_t word = 0;        // cleared at construction, not used here
-    CModelData* modelData = nullptr;    // one reference held
-    Matrix4* boneMatrices = nullptr;    // the group's node-count matrices, owned by the caller
+    CModelData* modelData = nullptr;  // one reference held
+    Matrix4* boneMatrices = nullptr;  // the group's node-count matrices, owned by the caller
     S_MODEL_OBJECT* secondModel = nullptr;
 
     // The selected mesh group, or null without model data, groups or with the index past them.

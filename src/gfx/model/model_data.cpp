@@ -302,17 +302,18 @@ void lockIndexStream(CDX9IndexStream* stream, void** out, std::uint32_t mode) {
 // ---- the object
 
 CModelData::~CModelData() {
-    // An instance copy shares these tables: an entry is cleared only when its stream goes.
     if (indexBuffers) {
         for (std::uint32_t i = 0; i < indexBuffers->count; ++i) {
             CDX9IndexStream*& stream = (*indexBuffers)[i].stream;
-            if (stream && stream->release() == 0) stream = nullptr;
+            if (stream) stream->release();
+            stream = nullptr;
         }
     }
     if (vertexBuffers) {
         for (std::uint32_t i = 0; i < vertexBuffers->count; ++i) {
             CDX9VertexStream*& stream = (*vertexBuffers)[i].stream;
-            if (stream && stream->release() == 0) stream = nullptr;
+            if (stream) stream->release();
+            stream = nullptr;
         }
     }
     model_detail::releaseAttributeDeclarations(attributeSets);
@@ -331,12 +332,16 @@ void CModelData::onFinalRelease() {
 }
 
 CModelData* CModelData::createEmpty(IMemoryAllocator* allocator) {
+    return createWithRoom(allocator, 0);
+}
+
+CModelData* CModelData::createWithRoom(IMemoryAllocator* allocator, std::size_t room) {
     IMemoryAllocator* owner = model_detail::modelDefaultAllocator(allocator);
     if (!owner) return nullptr;
     const S_ALLOCATION_INFO info{model_detail::kModelAllocTag, 0};
-    void* memory = owner->allocate(sizeof(CModelData), &info);
+    void* memory = owner->allocate(sizeof(CModelData) + room, &info);
     if (!memory) return nullptr;
-    std::memset(memory, 0, sizeof(CModelData));
+    std::memset(memory, 0, sizeof(CModelData) + room);
     auto* data = new (memory) CModelData();
     data->allocator = owner;
     data->addRef();
@@ -359,8 +364,29 @@ void CModelData::setVertexDeclarations(S_MODEL_TABLE<S_MODEL_ATTRIBUTE_SET*>* ta
     attributeSets = table;
 }
 
+namespace {
+
+// A copy of a stream table behind the object's end, each stream with a reference of its own.
+template <class Entry>
+S_MODEL_TABLE<Entry>* copyStreamTable(const S_MODEL_TABLE<Entry>* table, std::uint8_t*& room) {
+    if (!table) return nullptr;
+    auto* copy = reinterpret_cast<S_MODEL_TABLE<Entry>*>(room);
+    copy->count = table->count;
+    for (std::uint32_t i = 0; i < table->count; ++i) {
+        (*copy)[i] = (*table)[i];
+        if ((*copy)[i].stream) (*copy)[i].stream->addRef();
+    }
+    room += modelStreamTableBytes(table);
+    return copy;
+}
+
+}  // namespace
+
 CModelData* CModelData::createInstance() {
-    CModelData* copy = createEmpty(allocator);
+    // The stream tables are the copy's own, so that a stream can be exchanged in one model
+    // data without touching the other; every other table is shared.
+    CModelData* copy = createWithRoom(
+        allocator, modelStreamTableBytes(indexBuffers) + modelStreamTableBytes(vertexBuffers));
     if (!copy) return nullptr;
     copy->setBounds(boundsA, boundsB);
     copy->meshGroups = meshGroups;
@@ -376,18 +402,9 @@ CModelData* CModelData::createInstance() {
     copy->clothV = clothV;
     copy->extras = extras;
     copy->clothS = clothS;
-    copy->indexBuffers = indexBuffers;
-    copy->vertexBuffers = vertexBuffers;
-    if (indexBuffers) {
-        for (std::uint32_t i = 0; i < indexBuffers->count; ++i) {
-            if ((*indexBuffers)[i].stream) (*indexBuffers)[i].stream->addRef();
-        }
-    }
-    if (vertexBuffers) {
-        for (std::uint32_t i = 0; i < vertexBuffers->count; ++i) {
-            if ((*vertexBuffers)[i].stream) (*vertexBuffers)[i].stream->addRef();
-        }
-    }
+    std::uint8_t* room = reinterpret_cast<std::uint8_t*>(copy) + sizeof(CModelData);
+    copy->indexBuffers = copyStreamTable(indexBuffers, room);
+    copy->vertexBuffers = copyStreamTable(vertexBuffers, room);
     copy->setVertexDeclarations(attributeSets);
     copy->source = this;
     addRef();

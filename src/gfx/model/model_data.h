@@ -96,7 +96,9 @@ struct S_MODEL_ATTRIBUTE_SET {
     std::uint32_t reserved;
 
     std::uint32_t* buffers() { return reinterpret_cast<std::uint32_t*>(this + 1); }
-    const std::uint32_t* buffers() const { return reinterpret_cast<const std::uint32_t*>(this + 1); }
+    const std::uint32_t* buffers() const {
+        return reinterpret_cast<const std::uint32_t*>(this + 1);
+    }
 };
 
 // Kind 3: one named shader parameter of a material.
@@ -116,7 +118,9 @@ struct S_MODEL_MATERIAL {
     std::uint32_t parameterCount;
     std::uint32_t reserved;
 
-    S_MODEL_MATERIAL_PARAM* parameters() { return reinterpret_cast<S_MODEL_MATERIAL_PARAM*>(this + 1); }
+    S_MODEL_MATERIAL_PARAM* parameters() {
+        return reinterpret_cast<S_MODEL_MATERIAL_PARAM*>(this + 1);
+    }
     const S_MODEL_MATERIAL_PARAM* parameters() const {
         return reinterpret_cast<const S_MODEL_MATERIAL_PARAM*>(this + 1);
     }
@@ -142,7 +146,9 @@ struct S_MODEL_JOINT_MAP {
     std::uint32_t count;
 
     S_MODEL_JOINT_ITEM* items() { return reinterpret_cast<S_MODEL_JOINT_ITEM*>(this + 1); }
-    const S_MODEL_JOINT_ITEM* items() const { return reinterpret_cast<const S_MODEL_JOINT_ITEM*>(this + 1); }
+    const S_MODEL_JOINT_ITEM* items() const {
+        return reinterpret_cast<const S_MODEL_JOINT_ITEM*>(this + 1);
+    }
 };
 
 // Kind 8: the 36-byte head as read, then itemCount() items of 20 bytes.
@@ -167,7 +173,9 @@ struct S_MODEL_MESH {
     std::uint32_t submeshCount;
 
     std::uint32_t* submeshes() { return reinterpret_cast<std::uint32_t*>(this + 1); }
-    const std::uint32_t* submeshes() const { return reinterpret_cast<const std::uint32_t*>(this + 1); }
+    const std::uint32_t* submeshes() const {
+        return reinterpret_cast<const std::uint32_t*>(this + 1);
+    }
 };
 static_assert(sizeof(S_MODEL_MESH) == 20);
 
@@ -300,8 +308,9 @@ public:
     // reference, or null.
     static CModelData* createEmpty(IMemoryAllocator* allocator);
 
-    // A new model data sharing this one's tables (the hair table excepted) and holding a
-    // reference on this one and on every stream and declaration; null when it cannot be had.
+    // A new model data sharing this one's tables (the hair table excepted) with its own copies
+    // of the vertex and index buffer tables, holding a reference on this one and on every
+    // stream and declaration; null when it cannot be had.
     CModelData* createInstance();
     // A null argument leaves its vector as it is.
     void setBounds(const float* a, const float* b);
@@ -337,7 +346,17 @@ protected:
     // Made inside its block by the loader; tests may derive to build records by hand.
     CModelData() = default;
     ~CModelData() override;
+
+private:
+    // An object followed by room zeroed bytes in the same block; one reference, or null.
+    static CModelData* createWithRoom(IMemoryAllocator* allocator, std::size_t room);
 };
+
+// Bytes of a stream table (head and entries); 0 for none.
+template <class Entry>
+std::size_t modelStreamTableBytes(const S_MODEL_TABLE<Entry>* table) {
+    return table ? 8 + sizeof(Entry) * std::size_t{table->count} : 0;
+}
 
 // Locks a whole index stream (bytes per index x index count) for mode 0..2 when it has a
 // device buffer and its kind is 1; otherwise *out is null.

@@ -668,7 +668,7 @@ TEST_F(ModelDataTest, FailingDeviceStreamsReleaseWhatWasMade) {
 
 // ---- instance copies
 
-TEST_F(ModelDataTest, InstanceSharesTablesAndKeepsSourceAlive) {
+TEST_F(ModelDataTest, InstanceSharesTablesButStreamTablesAndKeepsSourceAlive) {
     ModelFilePlan plan = mdtEveryChunkPlan();
     const std::size_t objectsBefore = d3d9::liveObjectCount();
     for (bool copyFirst : {true, false}) {
@@ -683,7 +683,13 @@ TEST_F(ModelDataTest, InstanceSharesTablesAndKeepsSourceAlive) {
         EXPECT_EQ(copy->materials, source->materials);
         EXPECT_EQ(copy->clothS, source->clothS);
         EXPECT_EQ(copy->extras, source->extras);
-        EXPECT_EQ(copy->vertexBuffers, source->vertexBuffers);
+        // The stream tables are the copy's own, holding the same streams.
+        ASSERT_NE(copy->vertexBuffers, source->vertexBuffers);
+        ASSERT_NE(copy->indexBuffers, source->indexBuffers);
+        ASSERT_EQ(copy->vertexBuffers->count, source->vertexBuffers->count);
+        EXPECT_EQ((*copy->vertexBuffers)[0].stream, (*source->vertexBuffers)[0].stream);
+        EXPECT_EQ((*copy->vertexBuffers)[0].stride, (*source->vertexBuffers)[0].stride);
+        EXPECT_EQ((*copy->indexBuffers)[0].stream, (*source->indexBuffers)[0].stream);
         EXPECT_EQ(copy->hair, nullptr);
         EXPECT_NE(source->hair, nullptr);
         EXPECT_EQ(copy->boundsB[0], 1.0f);

@@ -51,6 +51,10 @@ public:
     // A copy of the model's vertex buffer table with private streams for the animated
     // buffers; null on failure.
     SShapeVertexTable* createShapeVertexTable(CModelData* model);
+    // Gives the model's vertex buffer table private copies of the streams the shape table
+    // animates, so that the two streams an object alternates between are both its own; false
+    // when a copy cannot be had (the entries done so far stay private).
+    bool privatiseAnimatedStreams(CModelData* model, const SShapeVertexTable* table);
     // Drops one reference on every stream of the table and frees it.
     void releaseShapeVertexTable(SShapeVertexTable* table);
 

@@ -1,0 +1,78 @@
+// Model object: one placed, animated copy of a model data. It selects a mesh group (and
+// through it a skeleton), fills a caller-owned array of the group's node-count bone matrices
+// (local matrices from the rest pose or a pose, caller overrides, then world matrices under a
+// root matrix or a node of a second model) and answers node-matrix queries.
+//
+// Nodes that map to no bone (index past the map, map entry -1, bit 31 without a second model)
+// answer the identity, and null for the pointer query. Only the skeleton's bone records are
+// composed; a segment table that asks for more bones than exist stops there. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "gfx/model/model_attachment.h"
+#include "gfx/model/model_data.h"
+#include "gfx/model/shape_data.h"
+
+namespace mgfx {
+
+class CMotionData;
+
+// A caller's change to one bone matrix B with matrix M.
+struct S_BONE_OVERRIDE {
+    std::uint16_t node;      // index map position (no bit 31)
+    std::uint8_t operation;  // 0 B x M, 1 rotation parts only, 2 M x B, 3 M, 4 scale translation
+    std::uint8_t unused;
+    const float* matrix;  // 16 floats
+};
+
+class CModelObject : public S_MODEL_OBJECT, public IModelAttachment {
+public:
+    CModelObject() = default;
+    ~CModelObject() override;
+    CModelObject(const CModelObject&) = delete;
+    CModelObject& operator=(const CModelObject&) = delete;
+
+    void getNodeMatrix(std::uint32_t node, float* out) override;
+    void getNodeInverseMatrix(std::uint32_t node, float* out) override;
+    void multiplyNodeMatrix(std::uint32_t node, float* out, const float* in) override;
+    void getNodeBindMatrix(std::uint32_t node, float* out) override;
+    const float* getNodeMatrixPointer(std::uint32_t node) override;
+    // Drops every reference (model data, auxiliary data, both resources, shape data with its
+    // vertex table) and clears the root pointer and the second model link.
+    virtual void releaseData();
+
+    // Bone matrices from the skeleton's rest pose.
+    void updateBoneMatrices();
+    // Bone matrices from a pose buffer of node-count records.
+    void applyPose(const S_MODEL_BONE* pose);
+    void applyBoneOverrides(const S_BONE_OVERRIDE* records, std::uint32_t count);
+    // Local bone matrices to world matrices in place; a null root means the identity.
+    void updateWorldMatrices(const float* root);
+
+    // Releases the old data, then holds a reference on each non-null argument.
+    void setData(CModelData* model, CModelData* auxiliary, CResource* first, CResource* second);
+    // Swaps the shape data and makes this object's shape vertex table for the model data; an
+    // instance copy's animated streams are replaced by private ones, so copies animate apart.
+    void setShapeData(CShapeData* shape);
+    void setAuxiliaryData(CModelData* model);
+    // Blends the shape part the motion names with the motion's weights at time x and hands the
+    // freshly blended stream to the model data (shape-weight motions only).
+    void applyShapeMotion(const CMotionData* motion, float x);
+
+    CResource* firstResource = nullptr;  // set by the owner
+    CModelData* auxiliaryData = nullptr;
+    CResource* secondResource = nullptr;  // set by the owner
+    std::uint32_t unusedWord = 0;
+    std::uint32_t clearedWords[2] = {};
+    CShapeData* shapeData = nullptr;
+    SShapeVertexTable* shapeVertexTable = nullptr;
+    std::uint8_t ownerFlags = 0;
+    std::uint8_t scaleMode = 0;  // 1: separate scale
+    std::uint8_t moreOwnerFlags[2] = {};
+    std::int32_t attachNode = -1;
+    const float* rootMatrix = nullptr;
+    std::uint32_t clearedWord = 0;
+};
+
+}  // namespace mgfx
