@@ -6,6 +6,7 @@
 
 #include "app/framework/framework_services.h"
 #include "app/framework/locks.h"
+#include "gfx/model/model_resources.h"
 #include "system/mgfx/system.h"
 
 namespace vantor {
@@ -338,6 +339,7 @@ int VNFramework::initialize(int, int) {
     m_device = mgfx::createGraphicsDevice(&param, m_system->getAllocator());
     if (!m_device) return 5;
     mgfx::registerTextureLoader();
+    mgfx::registerModelLoader();
 
     traceFrameworkStep("setupHeaps");
     if (!setupHeaps()) {

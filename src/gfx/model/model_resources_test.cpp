@@ -1,0 +1,157 @@
+// Models and motions built through the resource service: single requests and the model and
+// motion entries of archives, on a real device with the library's loaders registered.
+#include "gfx/model/model_resources.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gfx/device/device_test_support.h"
+#include "gfx/device/graphics_device.h"
+#include "gfx/model/model_data.h"
+#include "gfx/model/motion_data.h"
+#include "system/files/resource_objects.h"
+#include "system/files/resource_requests.h"
+#include "system/files/resource_service_test_support.h"
+#include "testing/model_file_writer.h"
+#include "testing/motion_file_writer.h"
+#include "testing/resource_archive_writer.h"
+
+namespace mgfx::testing {
+namespace {
+
+using vantor::VNResourceHandle;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::int32_t kModelTag = 7;
+
+Bytes mrModelFile() {
+    return z64test::writeModelFile(z64test::simpleModelPlan({0, 0, 0, 1, 0, 0, 0, 1, 0}));
+}
+
+Bytes mrMotionFile(float duration) {
+    z64test::MotionFilePlan plan;
+    plan.duration = duration;
+    plan.groups.resize(1);
+    plan.groups[0].channels.push_back(
+        {0, 2, z64test::constantMotionCurves({0, 0, 0, 1}, duration + 1.0f)});
+    return z64test::motionFile(plan);
+}
+
+class ModelResources : public vantor::resource_test::ResourceServiceTest {
+protected:
+    void SetUp() override {
+        ResourceServiceTest::SetUp();
+        if (HasFatalFailure()) return;
+        factory = d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION);
+        ASSERT_NE(factory, nullptr);
+        param.direct3D = factory;
+        device = createGraphicsDevice(&param, nullptr);
+        ASSERT_NE(device, nullptr);
+        ASSERT_TRUE(device->setupDevice(smallDisplay(), true));
+        registerModelLoader();
+        objectsBefore = d3d9::liveObjectCount();
+    }
+    void TearDown() override {
+        vantor::shutdownResourceService();
+        vantor::setModelLoader(nullptr);
+        if (device) {
+            EXPECT_EQ(device->release(), 0);
+        }
+        if (factory) {
+            EXPECT_EQ(factory->Release(), 0u);
+        }
+        ResourceServiceTest::TearDown();
+    }
+
+    template <class T>
+    static T* objectOf(const VNResourceHandle* handle) {
+        return handle ? dynamic_cast<T*>(handle->get()) : nullptr;
+    }
+
+    d3d9::IDirect3D9* factory = nullptr;
+    S_DX9_GD_CREATE_PARAM param;
+    CDX9GraphicsDevice* device = nullptr;
+    std::size_t objectsBefore = 0;
+};
+
+TEST_F(ModelResources, SingleModelAndMotionReachTheLoadedState) {
+    writeResource("chr/body.m9v", mrModelFile());
+    writeResource("mot/idle.a9v", mrMotionFile(2.0f));
+    VNResourceHandle* model = vantor::requestModel("chr/body.m9v", 1);
+    VNResourceHandle* motion = vantor::requestMotionData("mot/idle.a9v", 1);
+    ASSERT_EQ(model->wait(), vantor::RESOURCE_LOADED);
+    ASSERT_EQ(motion->wait(), vantor::RESOURCE_LOADED);
+    auto* data = objectOf<CModelData>(model);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->vertexBuffers, nullptr);
+    EXPECT_EQ(data->vertexBuffers->count, 1u);
+    EXPECT_EQ((*data->vertexBuffers)[0].stream->m_size, 36u);
+    auto* motionData = objectOf<CMotionData>(motion);
+    ASSERT_NE(motionData, nullptr);
+    EXPECT_NEAR(motionData->duration(), 2.0f, 1e-4f);
+    EXPECT_EQ(model->release(), 0);
+    EXPECT_EQ(motion->release(), 0);
+    EXPECT_EQ(heaps->main().getTagUsedSize(kModelTag), 0u);
+    EXPECT_EQ(d3d9::liveObjectCount(), objectsBefore);
+}
+
+TEST_F(ModelResources, FailingLoadsEndFailedWithNothingLeft) {
+    Bytes cut = mrModelFile();
+    cut.resize(cut.size() - 5);  // the index data ends early: streams were made, then dropped
+    writeResource("chr/cut.m9v", cut);
+    writeResource("mot/zero.a9v", mrMotionFile(0.0f));  // a duration of 0 is refused
+    VNResourceHandle* model = vantor::requestModel("chr/cut.m9v", 1);
+    VNResourceHandle* motion = vantor::requestMotionData("mot/zero.a9v", 1);
+    EXPECT_EQ(model->wait(), vantor::RESOURCE_FAILED);
+    EXPECT_EQ(motion->wait(), vantor::RESOURCE_FAILED);
+    EXPECT_EQ(model->get(), nullptr);
+    EXPECT_EQ(motion->get(), nullptr);
+    model->release();
+    motion->release();
+    EXPECT_EQ(heaps->main().getTagUsedSize(kModelTag), 0u);
+    EXPECT_EQ(d3d9::liveObjectCount(), objectsBefore);
+}
+
+TEST_F(ModelResources, ArchiveEntriesGetModelsAndMotions) {
+    // Model archive: model, texture set (no texture loader here), object ids, a further model,
+    // shape slot.
+    std::vector<z64test::ResourceItem> items = {{"ma_body", mrModelFile(), 0},
+                                                {"ma_tex", Bytes{1, 2, 3}, 0},
+                                                {"ma_ids", Bytes{1, 'a', 255}, 0},
+                                                {"ma_hat", mrModelFile(), 0},
+                                                {"ma_shape", Bytes{9, 9}, 0}};
+    writeResource("chr/ma_MODEL.vantor", z64test::resourceArchive(items));
+    VNResourceHandle* archive = vantor::requestModelArchive("chr/ma_MODEL.vantor", 1);
+    ASSERT_EQ(archive->wait(), vantor::RESOURCE_LOADED);
+    const auto& slots = archive->subHandles();
+    ASSERT_EQ(slots.size(), 5u);
+    EXPECT_NE(objectOf<CModelData>(slots[0]), nullptr);
+    EXPECT_EQ(slots[1]->get(), nullptr);
+    EXPECT_NE(objectOf<CModelData>(slots[3]), nullptr);
+    EXPECT_EQ(slots[4]->get(), nullptr);
+
+    Bytes badMotion = mrMotionFile(1.0f);
+    badMotion[0] ^= 0xFF;
+    std::vector<z64test::ResourceItem> motions = {{"mp_walk", mrMotionFile(1.0f), 0},
+                                                  {"mp_bad", badMotion, 0},
+                                                  {"mp_run", mrMotionFile(3.0f), 0}};
+    writeResource("mot/pack.vantor", z64test::resourceArchive(motions));
+    VNResourceHandle* pack = vantor::requestMotion("mot/pack.vantor", 1);
+    ASSERT_EQ(pack->wait(), vantor::RESOURCE_LOADED);
+    ASSERT_EQ(pack->subHandles().size(), 3u);
+    EXPECT_NE(objectOf<CMotionData>(pack->subHandles()[0]), nullptr);
+    EXPECT_EQ(pack->subHandles()[1]->get(), nullptr);
+    auto* run = objectOf<CMotionData>(pack->subHandles()[2]);
+    ASSERT_NE(run, nullptr);
+    EXPECT_NEAR(run->duration(), 3.0f, 1e-4f);
+
+    EXPECT_EQ(archive->release(), 0);
+    EXPECT_EQ(pack->release(), 0);
+    EXPECT_EQ(heaps->main().getTagUsedSize(kModelTag), 0u);
+    EXPECT_EQ(d3d9::liveObjectCount(), objectsBefore);
+}
+
+}  // namespace
+}  // namespace mgfx::testing
