@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "testing/byte_writer.h"
+
 namespace z64test {
 namespace {
 
@@ -67,18 +69,6 @@ std::uint32_t mfwWord(const std::string& s) {
     return w;
 }
 
-void mfwPut32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void mfwPut16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void mfwPutFloat(std::vector<std::uint8_t>& out, float f) {
-    std::uint32_t v;
-    std::memcpy(&v, &f, 4);
-    mfwPut32(out, v);
-}
 void mfwPattern(std::vector<std::uint8_t>& out, std::uint64_t bytes) {
     for (std::uint64_t i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(i * 7 + 1));
 }
@@ -246,48 +236,48 @@ void mfwWriteMesh(std::vector<std::uint8_t>& out, const ModelMeshPlan& m) {
     char name[16] = {};
     std::memcpy(name, m.name.data(), m.name.size() < 15 ? m.name.size() : 15);
     out.insert(out.end(), name, name + 16);
-    mfwPut16(out, m.kind);
+    appendHalf(out, m.kind);
     out.push_back(m.byteA);
     out.push_back(m.byteB);
-    mfwPut16(out, m.wordC);
-    mfwPut16(out, 0);
-    mfwPut32(out, static_cast<std::uint32_t>(m.submeshes.size()));
-    for (std::uint32_t s : m.submeshes) mfwPut32(out, s);
+    appendHalf(out, m.wordC);
+    appendHalf(out, 0);
+    appendWord(out, static_cast<std::uint32_t>(m.submeshes.size()));
+    for (std::uint32_t s : m.submeshes) appendWord(out, s);
 }
 
 void mfwWriteSubChunk(std::vector<std::uint8_t>& out, const ModelSubChunkPlan& s,
                       const std::string& v) {
-    mfwPut32(out, s.kind);
-    mfwPut32(out, 0);
+    appendWord(out, s.kind);
+    appendWord(out, 0);
     switch (s.kind) {
         case 1:
-            mfwPut32(out, s.kind1Count);
-            mfwPut32(out, 0);
+            appendWord(out, s.kind1Count);
+            appendWord(out, 0);
             mfwPattern(out, std::uint64_t{s.kind1Count} * 64);
             break;
         case 2:
-            mfwPut32(out, static_cast<std::uint32_t>(s.kind2.size()));
+            appendWord(out, static_cast<std::uint32_t>(s.kind2.size()));
             for (const ModelKind2Plan& e : s.kind2) {
-                mfwPut32(out, 0);
-                mfwPut32(out, e.itemCount);
-                mfwPut32(out, e.word8);
-                mfwPut32(out, e.word12);
+                appendWord(out, 0);
+                appendWord(out, e.itemCount);
+                appendWord(out, e.word8);
+                appendWord(out, e.word12);
                 mfwPattern(out, std::uint64_t{e.itemCount} * 12);
             }
             break;
         case 3:
-            mfwPut32(out, static_cast<std::uint32_t>(s.materials.size()));
+            appendWord(out, static_cast<std::uint32_t>(s.materials.size()));
             for (const ModelMaterialPlan& m : s.materials) {
-                mfwPut32(out, static_cast<std::uint32_t>(m.params.size()));
+                appendWord(out, static_cast<std::uint32_t>(m.params.size()));
                 for (const ModelParamPlan& p : m.params) {
                     const std::uint32_t nameBytes =
                         p.name.empty() ? 0 : static_cast<std::uint32_t>(p.name.size() + 1);
-                    mfwPut32(out, 16 + nameBytes + static_cast<std::uint32_t>(p.value.size()));
-                    mfwPut32(out, nameBytes);
-                    mfwPut16(out, p.kind);
-                    mfwPut16(out, p.word1);
-                    mfwPut16(out, p.valueType);
-                    mfwPut16(out, p.word2);
+                    appendWord(out, 16 + nameBytes + static_cast<std::uint32_t>(p.value.size()));
+                    appendWord(out, nameBytes);
+                    appendHalf(out, p.kind);
+                    appendHalf(out, p.word1);
+                    appendHalf(out, p.valueType);
+                    appendHalf(out, p.word2);
                     if (nameBytes > 0) {
                         out.insert(out.end(), p.name.begin(), p.name.end());
                         out.push_back(0);
@@ -297,12 +287,12 @@ void mfwWriteSubChunk(std::vector<std::uint8_t>& out, const ModelSubChunkPlan& s
             }
             break;
         case 4:
-            mfwPut32(out, static_cast<std::uint32_t>(s.vertexBuffers.size()));
+            appendWord(out, static_cast<std::uint32_t>(s.vertexBuffers.size()));
             for (const ModelVertexBufferPlan& b : s.vertexBuffers) {
-                mfwPut32(out, 0);
-                mfwPut32(out, b.stride);
-                mfwPut32(out, b.count);
-                if (v > "0040") mfwPut32(out, b.usage);
+                appendWord(out, 0);
+                appendWord(out, b.stride);
+                appendWord(out, b.count);
+                if (v > "0040") appendWord(out, b.usage);
                 if (b.data.empty()) {
                     mfwPattern(out, std::uint64_t{b.stride} * b.count);
                 } else {
@@ -311,14 +301,14 @@ void mfwWriteSubChunk(std::vector<std::uint8_t>& out, const ModelSubChunkPlan& s
             }
             break;
         case 5:
-            mfwPut32(out, static_cast<std::uint32_t>(s.attributeSets.size()));
+            appendWord(out, static_cast<std::uint32_t>(s.attributeSets.size()));
             for (const ModelAttributeSetPlan& a : s.attributeSets) {
-                mfwPut32(out, static_cast<std::uint32_t>(a.buffers.size()));
-                for (std::uint32_t b : a.buffers) mfwPut32(out, b);
-                mfwPut32(out, static_cast<std::uint32_t>(a.elements.size()));
+                appendWord(out, static_cast<std::uint32_t>(a.buffers.size()));
+                for (std::uint32_t b : a.buffers) appendWord(out, b);
+                appendWord(out, static_cast<std::uint32_t>(a.elements.size()));
                 for (const ModelVertexElement& e : a.elements) {
-                    mfwPut16(out, e.stream);
-                    mfwPut16(out, e.offset);
+                    appendHalf(out, e.stream);
+                    appendHalf(out, e.offset);
                     out.push_back(e.type);
                     out.push_back(e.method);
                     out.push_back(e.usage);
@@ -327,29 +317,29 @@ void mfwWriteSubChunk(std::vector<std::uint8_t>& out, const ModelSubChunkPlan& s
             }
             break;
         case 6:
-            mfwPut32(out, static_cast<std::uint32_t>(s.jointMaps.size()));
+            appendWord(out, static_cast<std::uint32_t>(s.jointMaps.size()));
             for (const auto& m : s.jointMaps) {
-                mfwPut32(out, static_cast<std::uint32_t>(m.size()));
+                appendWord(out, static_cast<std::uint32_t>(m.size()));
                 for (const ModelJointItem& i : m) {
-                    mfwPut32(out, i.node);
-                    mfwPut32(out, i.words[0]);
-                    mfwPut32(out, i.words[1]);
+                    appendWord(out, i.node);
+                    appendWord(out, i.words[0]);
+                    appendWord(out, i.words[1]);
                 }
             }
             break;
         case 7:
-            mfwPut32(out, static_cast<std::uint32_t>(s.indexBuffers.size()));
+            appendWord(out, static_cast<std::uint32_t>(s.indexBuffers.size()));
             for (const ModelIndexBufferPlan& b : s.indexBuffers) {
-                mfwPut32(out, static_cast<std::uint32_t>(b.indices.size()));
-                mfwPut32(out, b.bits);
-                if (v > "0040") mfwPut32(out, b.usage);
+                appendWord(out, static_cast<std::uint32_t>(b.indices.size()));
+                appendWord(out, b.bits);
+                if (v > "0040") appendWord(out, b.usage);
                 std::size_t bytes = 0;
                 for (std::uint32_t i : b.indices) {
                     if (b.bits == 32) {
-                        mfwPut32(out, i);
+                        appendWord(out, i);
                         bytes += 4;
                     } else {
-                        mfwPut16(out, static_cast<std::uint16_t>(i));
+                        appendHalf(out, static_cast<std::uint16_t>(i));
                         bytes += 2;
                     }
                 }
@@ -357,23 +347,23 @@ void mfwWriteSubChunk(std::vector<std::uint8_t>& out, const ModelSubChunkPlan& s
             }
             break;
         case 8:
-            mfwPut32(out, static_cast<std::uint32_t>(s.submeshes.size()));
+            appendWord(out, static_cast<std::uint32_t>(s.submeshes.size()));
             for (const ModelSubmeshPlan& m : s.submeshes) {
-                for (std::uint32_t h : m.head) mfwPut32(out, h);
-                mfwPut32(out, m.itemCount);
+                for (std::uint32_t h : m.head) appendWord(out, h);
+                appendWord(out, m.itemCount);
                 mfwPattern(out, std::uint64_t{m.itemCount} * 20);
             }
             break;
         case 9:
-            mfwPut32(out, static_cast<std::uint32_t>(s.groups.size()));
+            appendWord(out, static_cast<std::uint32_t>(s.groups.size()));
             for (const ModelGroupPlan& g : s.groups) {
-                mfwPut32(out, g.skeleton);
-                mfwPut32(out, (g.set & 0x7FFFFFFFu) | (g.flag ? 0x80000000u : 0));
-                mfwPut32(out, 0);
-                mfwPut32(out, static_cast<std::uint32_t>(g.listOne.size()));
-                mfwPut32(out, static_cast<std::uint32_t>(g.listTwo.size()));
+                appendWord(out, g.skeleton);
+                appendWord(out, (g.set & 0x7FFFFFFFu) | (g.flag ? 0x80000000u : 0));
+                appendWord(out, 0);
+                appendWord(out, static_cast<std::uint32_t>(g.listOne.size()));
+                appendWord(out, static_cast<std::uint32_t>(g.listTwo.size()));
                 if (v > "0041") {
-                    for (std::uint32_t r : g.ranges) mfwPut32(out, r);
+                    for (std::uint32_t r : g.ranges) appendWord(out, r);
                 }
                 for (const ModelMeshPlan& m : g.listOne) mfwWriteMesh(out, m);
                 for (const ModelMeshPlan& m : g.listTwo) mfwWriteMesh(out, m);
@@ -387,75 +377,75 @@ void mfwWriteSubChunk(std::vector<std::uint8_t>& out, const ModelSubChunkPlan& s
 void mfwWriteBody(std::vector<std::uint8_t>& out, const ModelChunkPlan& c) {
     if (c.tag == "V9MG") {
         const ModelGeometryPlan& g = c.geometry;
-        mfwPut32(out, 0);
-        mfwPut32(out, 0);
-        for (float f : g.boundsA) mfwPutFloat(out, f);
-        for (float f : g.boundsB) mfwPutFloat(out, f);
-        mfwPut32(out, g.subChunkCountOverride >= 0
-                          ? static_cast<std::uint32_t>(g.subChunkCountOverride)
-                          : static_cast<std::uint32_t>(g.subChunks.size()));
+        appendWord(out, 0);
+        appendWord(out, 0);
+        for (float f : g.boundsA) appendFloat(out, f);
+        for (float f : g.boundsB) appendFloat(out, f);
+        appendWord(out, g.subChunkCountOverride >= 0
+                            ? static_cast<std::uint32_t>(g.subChunkCountOverride)
+                            : static_cast<std::uint32_t>(g.subChunks.size()));
         for (const ModelSubChunkPlan& s : g.subChunks) mfwWriteSubChunk(out, s, c.version);
     } else if (c.tag == "V9MS") {
         const ModelSkeletonPlan& s = c.skeleton;
         const std::uint32_t tables =
             static_cast<std::uint32_t>(2 * (s.indexMap.size() + s.segments.size()));
-        mfwPut32(out, 12 + 16 + mfwRound4(tables) + s.gapBytes);
-        mfwPut32(out, s.flags);
-        mfwPut16(out, s.boneCountOverride >= 0 ? static_cast<std::uint16_t>(s.boneCountOverride)
-                                               : static_cast<std::uint16_t>(s.bones.size()));
-        mfwPut16(out, static_cast<std::uint16_t>(s.indexMap.size()));
-        mfwPut16(out, static_cast<std::uint16_t>(s.segments.size()));
-        mfwPut16(out, 0);
-        for (std::int16_t i : s.indexMap) mfwPut16(out, static_cast<std::uint16_t>(i));
-        for (std::int16_t i : s.segments) mfwPut16(out, static_cast<std::uint16_t>(i));
+        appendWord(out, 12 + 16 + mfwRound4(tables) + s.gapBytes);
+        appendWord(out, s.flags);
+        appendHalf(out, s.boneCountOverride >= 0 ? static_cast<std::uint16_t>(s.boneCountOverride)
+                                                 : static_cast<std::uint16_t>(s.bones.size()));
+        appendHalf(out, static_cast<std::uint16_t>(s.indexMap.size()));
+        appendHalf(out, static_cast<std::uint16_t>(s.segments.size()));
+        appendHalf(out, 0);
+        for (std::int16_t i : s.indexMap) appendHalf(out, static_cast<std::uint16_t>(i));
+        for (std::int16_t i : s.segments) appendHalf(out, static_cast<std::uint16_t>(i));
         mfwZeros(out, mfwRound4(tables) - tables + s.gapBytes);
         for (const ModelBoneRecord& b : s.bones) {
-            for (float f : b.scale) mfwPutFloat(out, f);
-            mfwPut32(out, static_cast<std::uint32_t>(b.parent));
-            for (float f : b.rotation) mfwPutFloat(out, f);
-            for (float f : b.translation) mfwPutFloat(out, f);
-            mfwPutFloat(out, b.w);
+            for (float f : b.scale) appendFloat(out, f);
+            appendWord(out, static_cast<std::uint32_t>(b.parent));
+            for (float f : b.rotation) appendFloat(out, f);
+            for (float f : b.translation) appendFloat(out, f);
+            appendFloat(out, b.w);
         }
     } else if (c.tag == "V9MM") {
-        mfwPut32(out, static_cast<std::uint32_t>(c.matrices.size()));
+        appendWord(out, static_cast<std::uint32_t>(c.matrices.size()));
         for (const auto& m : c.matrices) {
-            for (float f : m) mfwPutFloat(out, f);
+            for (float f : m) appendFloat(out, f);
         }
     } else if (c.tag == "COLL") {
-        mfwPut32(out, c.collision.flag);
+        appendWord(out, c.collision.flag);
         if (c.collision.flag != 0) {
-            mfwPut32(out, 0);
-            mfwPut32(out, 0);
-            mfwPut32(out, static_cast<std::uint32_t>(c.collision.groups.size()));
+            appendWord(out, 0);
+            appendWord(out, 0);
+            appendWord(out, static_cast<std::uint32_t>(c.collision.groups.size()));
             for (const ModelCollisionGroup& g : c.collision.groups) {
-                mfwPut32(out, g.word);
-                mfwPut32(out, static_cast<std::uint32_t>(g.boxes.size()));
+                appendWord(out, g.word);
+                appendWord(out, static_cast<std::uint32_t>(g.boxes.size()));
                 for (const ModelCollisionBox& b : g.boxes) {
-                    for (float f : b.centre) mfwPutFloat(out, f);
-                    for (float f : b.extents) mfwPutFloat(out, f);
+                    for (float f : b.centre) appendFloat(out, f);
+                    for (float f : b.extents) appendFloat(out, f);
                     for (const auto& row : b.axes) {
-                        for (float f : row) mfwPutFloat(out, f);
+                        for (float f : row) appendFloat(out, f);
                     }
-                    for (float f : b.extra) mfwPutFloat(out, f);
+                    for (float f : b.extra) appendFloat(out, f);
                 }
             }
         }
     } else if (mfwIsFrame(c.tag)) {
         const ModelFramePlan& f = c.frame;
-        mfwPut32(out, f.entryCountOverride >= 0 ? static_cast<std::uint32_t>(f.entryCountOverride)
-                                                : static_cast<std::uint32_t>(f.entries.size()));
+        appendWord(out, f.entryCountOverride >= 0 ? static_cast<std::uint32_t>(f.entryCountOverride)
+                                                  : static_cast<std::uint32_t>(f.entries.size()));
         for (const ModelFrameEntry& e : f.entries) {
-            mfwPut32(out, e.kind);
+            appendWord(out, e.kind);
             if (!mfwHasBlock(c.tag, e.kind)) continue;
             const std::size_t sizeAt = out.size();
-            mfwPut32(out, 0);
-            mfwPut32(out, e.recordCountOverride >= 0
-                              ? static_cast<std::uint32_t>(e.recordCountOverride)
-                              : static_cast<std::uint32_t>(e.records.size()));
+            appendWord(out, 0);
+            appendWord(out, e.recordCountOverride >= 0
+                                ? static_cast<std::uint32_t>(e.recordCountOverride)
+                                : static_cast<std::uint32_t>(e.records.size()));
             const std::uint32_t headBytes = mfwFrameHeadBytes(c.tag, e.kind & 0xFFFF, c.version);
             for (const ModelFrameRecord& r : e.records) {
                 for (std::uint32_t i = 0; i < headBytes / 4; ++i)
-                    mfwPut32(out, i < r.head.size() ? r.head[i] : 0);
+                    appendWord(out, i < r.head.size() ? r.head[i] : 0);
                 mfwPattern(out, mfwFrameDataBytes(c.tag, e.kind & 0xFFFF, r));
             }
             mfwZeros(out, e.blockPadding);
@@ -471,9 +461,9 @@ void mfwWriteBody(std::vector<std::uint8_t>& out, const ModelChunkPlan& c) {
 
 void mfwWriteChunk(std::vector<std::uint8_t>& out, const ModelChunkPlan& c) {
     const std::size_t start = out.size();
-    mfwPut32(out, mfwWord(c.tag));
-    mfwPut32(out, mfwWord(c.version));
-    mfwPut32(out, 0);
+    appendWord(out, mfwWord(c.tag));
+    appendWord(out, mfwWord(c.version));
+    appendWord(out, 0);
     mfwWriteBody(out, c);
     mfwZeros(out, c.trailingBytes);
     const std::uint32_t size = static_cast<std::uint32_t>(out.size() - start);
@@ -512,14 +502,14 @@ std::array<std::uint32_t, 48> modelInfoWords(const ModelFilePlan& plan) {
 
 std::vector<std::uint8_t> writeModelFile(const ModelFilePlan& plan) {
     std::vector<std::uint8_t> out;
-    mfwPut32(out, mfwWord("_M9V"));
-    mfwPut32(out, mfwWord(plan.version));
-    mfwPut32(out, 0);
-    mfwPut32(out, plan.headerSize);
-    mfwPut32(out, 0);
-    mfwPut32(out, plan.chunkCountOverride >= 0
-                      ? static_cast<std::uint32_t>(plan.chunkCountOverride)
-                      : static_cast<std::uint32_t>(plan.chunks.size() + 1));
+    appendWord(out, mfwWord("_M9V"));
+    appendWord(out, mfwWord(plan.version));
+    appendWord(out, 0);
+    appendWord(out, plan.headerSize);
+    appendWord(out, 0);
+    appendWord(out, plan.chunkCountOverride >= 0
+                        ? static_cast<std::uint32_t>(plan.chunkCountOverride)
+                        : static_cast<std::uint32_t>(plan.chunks.size() + 1));
     if (plan.headerSize > 24) mfwZeros(out, plan.headerSize - 24);
 
     std::array<std::uint32_t, 48> info = modelInfoWords(plan);
@@ -530,10 +520,10 @@ std::vector<std::uint8_t> writeModelFile(const ModelFilePlan& plan) {
     if (plan.infoVersion == "0020") words = 32;
     if (plan.infoVersion == "0021") words = 33;
     if (plan.infoVersion == "0022") words = 37;
-    mfwPut32(out, mfwWord("V9MF"));
-    mfwPut32(out, mfwWord(plan.infoVersion));
-    mfwPut32(out, 12 + 4 * words);
-    for (std::uint32_t i = 0; i < words; ++i) mfwPut32(out, info[i]);
+    appendWord(out, mfwWord("V9MF"));
+    appendWord(out, mfwWord(plan.infoVersion));
+    appendWord(out, 12 + 4 * words);
+    for (std::uint32_t i = 0; i < words; ++i) appendWord(out, info[i]);
 
     for (const ModelChunkPlan& c : plan.chunks) mfwWriteChunk(out, c);
     return out;
@@ -647,7 +637,7 @@ std::vector<std::uint8_t> modelReplayPayload(const ModelFilePlan& plan) {
                             h += static_cast<std::uint32_t>(static_cast<signed char>(ch)) * weight;
                             weight *= 31;
                         }
-                        mfwPut32(names, h);
+                        appendWord(names, h);
                     }
                 }
             }

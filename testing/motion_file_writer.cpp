@@ -4,21 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "testing/byte_writer.h"
+
 namespace z64test {
 
 namespace {
 
 using MotionBytes = std::vector<std::uint8_t>;
-
-void motionAppend32(MotionBytes& out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-void motionAppendFloat(MotionBytes& out, float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    motionAppend32(out, bits);
-}
 
 void motionPad16(MotionBytes& out) {
     while (out.size() % 16 != 0) out.push_back(0);
@@ -43,11 +35,11 @@ std::size_t motionKindCurves(std::uint32_t kind) {
 
 void motionWriteChannel(MotionBytes& out, const MotionChannel& channel) {
     const std::size_t start = out.size();
-    motionAppend32(out, channel.kind);
+    appendWord(out, channel.kind);
     const std::size_t pairs = out.size();
     for (std::size_t c = 0; c < channel.curves.size(); ++c) {
-        motionAppend32(out, 0);
-        motionAppend32(out, 0);
+        appendWord(out, 0);
+        appendWord(out, 0);
     }
     motionPad16(out);
     for (std::size_t c = 0; c < channel.curves.size(); ++c) {
@@ -55,8 +47,8 @@ void motionWriteChannel(MotionBytes& out, const MotionChannel& channel) {
         putMotionWord(out, pairs + 8 * c, static_cast<std::uint32_t>(curve.times.size()));
         putMotionWord(out, pairs + 8 * c + 4, motionUnits(start, out.size()));
         for (const auto& block : curve.blocks)
-            for (float v : block) motionAppendFloat(out, v);
-        for (float t : curve.times) motionAppendFloat(out, t);
+            for (float v : block) appendFloat(out, v);
+        for (float t : curve.times) appendFloat(out, t);
         motionPad16(out);
     }
 }
@@ -81,18 +73,18 @@ std::uint32_t motionFileWord(const std::vector<std::uint8_t>& bytes, std::size_t
 std::vector<std::uint8_t> motionFile(const MotionFilePlan& plan, MotionFileLayout* layout) {
     MotionFileLayout where;
     MotionBytes out;
-    motionAppend32(out, plan.tag);
-    motionAppend32(out, plan.version);
-    motionAppend32(out, 0);  // size, below
+    appendWord(out, plan.tag);
+    appendWord(out, plan.version);
+    appendWord(out, 0);  // size, below
     out.push_back(plan.kind);
     out.push_back(plan.flags);
     out.push_back(plan.byte14);
     out.push_back(plan.shapePart);
-    motionAppendFloat(out, plan.duration);
-    motionAppend32(out, plan.word20);
-    motionAppend32(out, 0);  // loaded mark
-    motionAppend32(out, plan.word28);
-    for (int g = 0; g < 4; ++g) motionAppend32(out, 0);
+    appendFloat(out, plan.duration);
+    appendWord(out, plan.word20);
+    appendWord(out, 0);  // loaded mark
+    appendWord(out, plan.word28);
+    for (int g = 0; g < 4; ++g) appendWord(out, 0);
 
     for (std::size_t g = 0; g < 4; ++g) {
         static const MotionGroup empty;
@@ -107,8 +99,8 @@ std::vector<std::uint8_t> motionFile(const MotionFilePlan& plan, MotionFileLayou
         out.push_back(0);
         for (const MotionChannel& channel : group.channels) {
             where.entryAt[g].push_back(out.size());
-            motionAppend32(out, channel.node);
-            motionAppend32(out, 0);  // offset, below
+            appendWord(out, channel.node);
+            appendWord(out, 0);  // offset, below
         }
         motionPad16(out);
         for (std::size_t i = 0; i < group.channels.size(); ++i) {

@@ -5,14 +5,11 @@
 #include <cstring>
 #include <utility>
 
+#include "testing/byte_writer.h"
 #include "testing/model_file_writer.h"
 
 namespace z64test {
 namespace {
-
-void shapePut32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
 
 void shapeSet32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -20,16 +17,16 @@ void shapeSet32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
 
 std::vector<std::uint8_t> shapeWritePart(const ShapePartPlan& part) {
     std::vector<std::uint8_t> out;
-    shapePut32(out, shapeTagWord(part.tag));
-    shapePut32(out, shapeTagWord(part.version));
-    shapePut32(out, 0);  // size, below
-    shapePut32(out, static_cast<std::uint32_t>(part.attributeSet) << 16 | part.lowHalf);
+    appendWord(out, shapeTagWord(part.tag));
+    appendWord(out, shapeTagWord(part.version));
+    appendWord(out, 0);  // size, below
+    appendWord(out, static_cast<std::uint32_t>(part.attributeSet) << 16 | part.lowHalf);
     const std::uint32_t count = part.targetCountOverride >= 0
                                     ? static_cast<std::uint32_t>(part.targetCountOverride)
                                     : static_cast<std::uint32_t>(part.targets.size());
-    shapePut32(out, count);
+    appendWord(out, count);
     for (std::uint32_t i = 0; i < (count & 0xFFFF); ++i) {
-        shapePut32(out, i < part.targetWords.size() ? part.targetWords[i] : i);
+        appendWord(out, i < part.targetWords.size() ? part.targetWords[i] : i);
     }
     for (const std::vector<std::uint8_t>& target : part.targets) {
         out.insert(out.end(), target.begin(), target.end());
@@ -57,9 +54,9 @@ std::vector<std::uint8_t> writeShapeFile(const ShapeFilePlan& plan) {
                                     ? static_cast<std::uint32_t>(plan.partCountOverride)
                                     : static_cast<std::uint32_t>(plan.parts.size());
     std::vector<std::uint8_t> out;
-    shapePut32(out, shapeTagWord(plan.tag));
-    shapePut32(out, shapeTagWord(plan.version));
-    shapePut32(out, 0);  // total size, below
+    appendWord(out, shapeTagWord(plan.tag));
+    appendWord(out, shapeTagWord(plan.version));
+    appendWord(out, 0);  // total size, below
     out.push_back(static_cast<std::uint8_t>(plan.unusedHalf));
     out.push_back(static_cast<std::uint8_t>(plan.unusedHalf >> 8));
     out.push_back(static_cast<std::uint8_t>(count));

@@ -21,14 +21,8 @@ CCamera::CCamera(const S_CAMERA& record)
 void CCamera::setup(const float* eyePoint, const float* targetPoint, const float* upVector,
                     float rollAngle, float fovYAngle, float nearPlane, float farPlane, float ratio,
                     float extraValue) {
-    cameraCopy4(eye, eyePoint);
-    cameraCopy4(target, targetPoint);
-    cameraCopy4(up, upVector);
-    roll = rollAngle;
-    fovY = fovYAngle;
-    nearDistance = nearPlane;
-    farDistance = farPlane;
-    aspect = ratio;
+    setParameters(eyePoint, targetPoint, upVector, rollAngle, fovYAngle, nearPlane, farPlane,
+                  ratio);
     extra = extraValue;
     scale = 1.0f;
     updateView();

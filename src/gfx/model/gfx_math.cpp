@@ -2,7 +2,6 @@
 #include "gfx/model/gfx_math.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -148,18 +147,6 @@ float* invertAffine(float* out, const float* m) {
     out[13] = -(tx * i01 + ty * i11 + tz * i21);
     out[14] = -(tx * i02 + ty * i12 + tz * i22);
     out[15] = 1.0f;
-    return out;
-}
-
-float* multiplyMatrix(float* out, const float* a, const float* b) {
-    float r[16];
-    for (int row = 0; row < 4; ++row) {
-        const float a0 = a[4 * row], a1 = a[4 * row + 1], a2 = a[4 * row + 2], a3 = a[4 * row + 3];
-        for (int c = 0; c < 4; ++c) {
-            r[4 * row + c] = a0 * b[c] + a1 * b[4 + c] + a2 * b[8 + c] + a3 * b[12 + c];
-        }
-    }
-    std::memcpy(out, r, sizeof r);
     return out;
 }
 

@@ -40,8 +40,19 @@ float* multiplyRotationParts(float* out, const float* a, const float* b);
 // Inverse of an affine matrix; out untouched when the upper 3 x 3 is singular (determinant 0).
 // out may be m. Returns out.
 float* invertAffine(float* out, const float* m);
-// out = a x b; out may be a or b. Returns out.
-float* multiplyMatrix(float* out, const float* a, const float* b);
+// out = a x b; out may be a or b. Returns out. Inline, so that loops over bones keep their rows
+// in registers.
+inline float* multiplyMatrix(float* out, const float* a, const float* b) {
+    float r[16];
+    for (int row = 0; row < 4; ++row) {
+        const float a0 = a[4 * row], a1 = a[4 * row + 1], a2 = a[4 * row + 2], a3 = a[4 * row + 3];
+        for (int c = 0; c < 4; ++c) {
+            r[4 * row + c] = a0 * b[c] + a1 * b[4 + c] + a2 * b[8 + c] + a3 * b[12 + c];
+        }
+    }
+    for (int i = 0; i < 16; ++i) out[i] = r[i];
+    return out;
+}
 // Cosine by range reduction and short polynomials; exactly 1 at 0, even in x, within 2e-5 of
 // the true cosine for |angle| <= 20. Angles above 65536 are first reduced by a floating
 // remainder; infinite or NaN angles give NaN.

@@ -38,19 +38,6 @@ struct ModelObjectSkeleton {
     }
 };
 
-// out = a x b (out may be a or b), in the same order of operations as multiplyMatrix; inline
-// so that the world update keeps its rows in registers.
-inline void modelObjectMultiply(float* out, const float* a, const float* b) {
-    float r[16];
-    for (int row = 0; row < 4; ++row) {
-        const float a0 = a[4 * row], a1 = a[4 * row + 1], a2 = a[4 * row + 2], a3 = a[4 * row + 3];
-        for (int c = 0; c < 4; ++c) {
-            r[4 * row + c] = a0 * b[c] + a1 * b[4 + c] + a2 * b[8 + c] + a3 * b[12 + c];
-        }
-    }
-    std::memcpy(out, r, sizeof r);
-}
-
 void modelObjectLocal(float* out, const S_MODEL_BONE& bone, bool withScale) {
     if (withScale) {
         composeScaleRotationTranslation(out, bone.scale, bone.rotation, bone.translation);
@@ -88,7 +75,7 @@ void modelObjectComposeSeparate(float* child, const float* parent) {
     c[12] *= parent[3];
     c[13] *= parent[7];
     c[14] *= parent[11];
-    modelObjectMultiply(child, c, p);
+    multiplyMatrix(child, c, p);
     child[3] = kept[0];
     child[7] = kept[1];
     child[11] = kept[2];
@@ -110,13 +97,13 @@ void modelObjectBind(const S_MODEL_OBJECT* record, std::int32_t bone, float* out
         if (parent < 0 || parent >= current) break;
         float local[16];
         modelObjectLocal(local, view.bones[parent], scale);
-        modelObjectMultiply(out, out, local);
+        multiplyMatrix(out, out, local);
         current = parent;
     }
     if (record->secondModel != nullptr && depth < kModelObjectLinkDepth) {
         float above[16];
         modelObjectBind(record->secondModel, current, above, depth + 1);
-        modelObjectMultiply(out, out, above);
+        multiplyMatrix(out, out, above);
     }
 }
 
@@ -206,7 +193,7 @@ void CModelObject::applyBoneOverrides(const S_BONE_OVERRIDE* records, std::uint3
         const float* m = record.matrix;
         switch (record.operation) {
             case 0:
-                modelObjectMultiply(b, b, m);
+                multiplyMatrix(b, b, m);
                 break;
             case 1: {
                 float r[16];
@@ -223,7 +210,7 @@ void CModelObject::applyBoneOverrides(const S_BONE_OVERRIDE* records, std::uint3
                 break;
             }
             case 2:
-                modelObjectMultiply(b, m, b);
+                multiplyMatrix(b, m, b);
                 break;
             case 3:
                 std::memcpy(b, m, 16 * sizeof(float));
@@ -294,7 +281,7 @@ void CModelObject::updateWorldMatrices(const float* root) {
             modelObjectNormalise(w[r].m);
             modelObjectComposeSeparate(w[r].m, rootCopy);
         } else {
-            modelObjectMultiply(w[r].m, w[r].m, rootSource);
+            multiplyMatrix(w[r].m, w[r].m, rootSource);
         }
         const std::int32_t following = table[s] > 0 ? table[s] : 0;
         for (std::int32_t j = 0; j < following && next < limit; ++j) {
@@ -309,7 +296,7 @@ void CModelObject::updateWorldMatrices(const float* root) {
                 modelObjectNormalise(w[k].m);
                 modelObjectComposeSeparate(w[k].m, w[parent].m);
             } else {
-                modelObjectMultiply(w[k].m, w[k].m, w[parent].m);
+                multiplyMatrix(w[k].m, w[k].m, w[parent].m);
             }
         }
     }
@@ -366,7 +353,7 @@ void CModelObject::multiplyNodeMatrix(std::uint32_t node, float* out, const floa
         if (out != in) std::memmove(out, in, 16 * sizeof(float));
         return;
     }
-    modelObjectMultiply(out, in, m);
+    multiplyMatrix(out, in, m);
 }
 
 const float* CModelObject::getNodeMatrixPointer(std::uint32_t node) {
