@@ -38,8 +38,44 @@ float* composeScaleRotationTranslation(float* out, const float* s, const float* 
 // out's upper 3 x 3 = b's x a's; entries 3, 7, 11, 12, 13, 14 zero, 15 one. out may be b.
 float* multiplyRotationParts(float* out, const float* a, const float* b);
 // Inverse of an affine matrix; out untouched when the upper 3 x 3 is singular (determinant 0).
-// out may be m. Returns out.
-float* invertAffine(float* out, const float* m);
+// out may be m. Returns out. Inline: it is called per bone, per query and per shape.
+inline float* invertAffine(float* out, const float* m) {
+    const float m00 = m[0], m01 = m[1], m02 = m[2];
+    const float m10 = m[4], m11 = m[5], m12 = m[6];
+    const float m20 = m[8], m21 = m[9], m22 = m[10];
+    // Cofactors of the first column, then the determinant expanded along it.
+    const float c00 = m11 * m22 - m12 * m21;
+    const float c10 = m02 * m21 - m01 * m22;
+    const float c20 = m01 * m12 - m02 * m11;
+    const float d = m00 * c00 + m10 * c10 + m20 * c20;
+    if (d == 0.0f) return out;
+    const float inv = 1.0f / d;
+    const float i00 = c00 * inv, i01 = c10 * inv, i02 = c20 * inv;
+    const float i10 = (m12 * m20 - m10 * m22) * inv;
+    const float i11 = (m00 * m22 - m02 * m20) * inv;
+    const float i12 = (m02 * m10 - m00 * m12) * inv;
+    const float i20 = (m10 * m21 - m11 * m20) * inv;
+    const float i21 = (m01 * m20 - m00 * m21) * inv;
+    const float i22 = (m00 * m11 - m01 * m10) * inv;
+    const float tx = m[12], ty = m[13], tz = m[14];
+    out[0] = i00;
+    out[1] = i01;
+    out[2] = i02;
+    out[3] = 0.0f;
+    out[4] = i10;
+    out[5] = i11;
+    out[6] = i12;
+    out[7] = 0.0f;
+    out[8] = i20;
+    out[9] = i21;
+    out[10] = i22;
+    out[11] = 0.0f;
+    out[12] = -(tx * i00 + ty * i10 + tz * i20);
+    out[13] = -(tx * i01 + ty * i11 + tz * i21);
+    out[14] = -(tx * i02 + ty * i12 + tz * i22);
+    out[15] = 1.0f;
+    return out;
+}
 // out = a x b; out may be a or b. Returns out. Inline, so that loops over bones keep their rows
 // in registers.
 inline float* multiplyMatrix(float* out, const float* a, const float* b) {
