@@ -11,5 +11,8 @@ namespace mgfx {
 std::uint32_t hashString31(const char* text, std::uint32_t limit);
 // Up to the terminator.
 std::uint32_t hashString31(const char* text);
+// The post-effect names (functors, parameters, textures, samplers, techniques, passes,
+// semantics): the same rule without a limit.
+inline std::uint32_t hashPostEffectName(const char* text) { return hashString31(text); }
 
 }  // namespace mgfx
