@@ -5,9 +5,9 @@
 // entry) onto the archive handle; the archive handle itself keeps no object. Each entry is read
 // through a window of exactly its size, so a builder that reads too little or fails leaves the
 // next entry where it begins. Kinds whose loaders the engine does not have yet (shaders,
-// terrain, effects, collision meshes, post effects, shapes, object placement) build no object:
-// their entries are registered without one, and a single-object request of such a kind fails
-// (state 5). Texture sets, models and motions are built by the loaders the graphics library
+// terrain, effects, collision meshes, shapes, object placement) build no object: their entries
+// are registered without one, and a single-object request of such a kind fails (state 5).
+// Texture sets, models, motions and post effects are built by the loaders the graphics library
 // registers; without them their kinds build nothing either.
 // Callbacks run on the channel threads; each touches only its own handle, stream and parameter
 // block.
@@ -166,6 +166,20 @@ struct VNModelLoader {
 void setModelLoader(const VNModelLoader* loader);
 const VNModelLoader* getModelLoader();
 
+// ---- post effects: built by the graphics library's post-effect system, which registers how.
+
+struct VNPostEffectLoader {
+    // The post-effect system (carried in request blocks), or null while there is none.
+    void* (*system)();
+    // One post-effect stream read by the system: the effect (count 1) or null.
+    mgfx::CResource* (*load)(void* system, mgfx::IInputStream* stream);
+};
+// The loader must outlive its registration; null removes it. Any thread.
+void setPostEffectLoader(const VNPostEffectLoader* loader);
+const VNPostEffectLoader* getPostEffectLoader();
+// The registered loader's system, or null.
+void* currentPostEffectSystem();
+
 // ---- objects only archives contain
 
 // Object-id table: name -> index, read as length-prefixed names up to a 255 end mark (length 0
@@ -252,6 +266,10 @@ mgfx::CResource* createModel(mgfx::IInputStream* stream, VNResourceHandle* handl
                              std::uint32_t paramLength, const void* params);
 // One motion file (VNMotionParams), likewise.
 mgfx::CResource* createMotionData(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                  std::uint32_t paramLength, const void* params);
+// One post-effect stream (VNPostEffectParams) read by the system in the block: the effect is
+// the handle's object; without a system or loader, or a stream it cannot read, the load fails.
+mgfx::CResource* createPostEffect(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                   std::uint32_t paramLength, const void* params);
 // One texture set per entry (VNTextureParams).
 mgfx::CResource* createTexturePack(mgfx::IInputStream* stream, VNResourceHandle* handle,

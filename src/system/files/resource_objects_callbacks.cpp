@@ -63,6 +63,12 @@ constexpr EntryBuilder kNoLoader = nullptr;
 
 std::atomic<const VNTextureLoader*> g_textureLoader{nullptr};
 std::atomic<const VNModelLoader*> g_modelLoader{nullptr};
+std::atomic<const VNPostEffectLoader*> g_postEffectLoader{nullptr};
+
+mgfx::CResource* loadPostEffect(mgfx::IInputStream& stream, void* system) {
+    const VNPostEffectLoader* loader = g_postEffectLoader.load(std::memory_order_acquire);
+    return loader != nullptr && system != nullptr ? loader->load(system, &stream) : nullptr;
+}
 
 mgfx::CResource* buildModel(EntryStream& entry, std::uint32_t, mgfx::IMemoryAllocator* allocator) {
     const VNModelLoader* loader = g_modelLoader.load(std::memory_order_acquire);
@@ -231,7 +237,13 @@ mgfx::CResource* createPostEffectPack(mgfx::IInputStream* stream, VNResourceHand
                                       std::uint32_t paramLength, const void* params) {
     const auto* block = blockOf<VNPostEffectParams>(params, paramLength);
     if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
-    return eachEntry(stream, handle, nullptr, kNoLoader);
+    ArchiveWalker walker(*stream, *handle, nullptr);
+    for (int i = 0; i < walker.count(); ++i) {
+        walker.buildWith(i, [&](EntryStream& entry, std::uint32_t) {
+            return loadPostEffect(entry, block->postEffectSystem);
+        });
+    }
+    return nullptr;
 }
 
 mgfx::CResource* createModelTexturePairs(mgfx::IInputStream* stream, VNResourceHandle* handle,
@@ -289,6 +301,28 @@ mgfx::CResource* createMotionData(mgfx::IInputStream* stream, VNResourceHandle* 
         loader != nullptr ? loader->loadMotion(stream, block->allocator) : nullptr;
     if (motion == nullptr) handle->failLoad();
     return motion;
+}
+
+mgfx::CResource* createPostEffect(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                  std::uint32_t paramLength, const void* params) {
+    const auto* block = blockOf<VNPostEffectParams>(params, paramLength);
+    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
+    mgfx::CResource* effect = loadPostEffect(*stream, block->postEffectSystem);
+    if (effect == nullptr) handle->failLoad();
+    return effect;
+}
+
+void setPostEffectLoader(const VNPostEffectLoader* loader) {
+    g_postEffectLoader.store(loader, std::memory_order_release);
+}
+
+const VNPostEffectLoader* getPostEffectLoader() {
+    return g_postEffectLoader.load(std::memory_order_acquire);
+}
+
+void* currentPostEffectSystem() {
+    const VNPostEffectLoader* loader = getPostEffectLoader();
+    return loader != nullptr ? loader->system() : nullptr;
 }
 
 void setModelLoader(const VNModelLoader* loader) {

@@ -198,6 +198,7 @@ protected:
     }
     void TearDown() override {
         setModelLoader(nullptr);
+        setPostEffectLoader(nullptr);
         ResourceServiceTest::TearDown();
     }
     // The kind of each slot's object ('-' for a null slot or no object).
@@ -282,6 +283,48 @@ TEST_F(ResourceModels, ArchiveModelAndMotionEntriesGetObjects) {
     ASSERT_EQ(pairs->wait(), RESOURCE_LOADED);
     EXPECT_EQ(slotKinds(*pairs), "m-m-");
     pairs->release();
+    EXPECT_EQ(ResourceServiceAccess::mapSize(), 0u);
+}
+
+int g_scriptedSystem = 0;
+void* scriptedSystemNow() { return &g_scriptedSystem; }
+void* scriptedSystemNone() { return nullptr; }
+mgfx::CResource* scriptedPostEffect(void* system, mgfx::IInputStream* stream) {
+    return system == &g_scriptedSystem ? scriptedRead(stream, 'p') : nullptr;
+}
+constexpr VNPostEffectLoader kScriptedPostEffects{&scriptedSystemNow, &scriptedPostEffect};
+constexpr VNPostEffectLoader kNoPostEffectSystem{&scriptedSystemNone, &scriptedPostEffect};
+
+TEST_F(ResourceModels, PostEffectsNeedTheSystemOfTheRequest) {
+    writeResource("pe/one.zps", Bytes{'z', 'p', 's'});
+    writeResource("pe/bad.zps", Bytes{'X'});
+    auto effects = itemsNamed("pe", 3);
+    effects[1].data = Bytes{'X'};
+    writeResource("pe/pack.vantor", z64test::resourceArchive(effects));
+
+    setPostEffectLoader(&kScriptedPostEffects);
+    EXPECT_EQ(currentPostEffectSystem(), &g_scriptedSystem);
+    VNResourceHandle* one = requestPostEffect("pe/one.zps", 1);
+    VNResourceHandle* bad = requestPostEffect("pe/bad.zps", 1);
+    VNResourceHandle* pack = requestPostEffectPack("pe/pack.vantor", 1);
+    EXPECT_EQ(one->wait(), RESOURCE_LOADED);
+    EXPECT_EQ(bad->wait(), RESOURCE_FAILED);
+    ASSERT_EQ(pack->wait(), RESOURCE_LOADED);
+    auto* object = dynamic_cast<ScriptedObject*>(one->get());
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->bytes, "zps");
+    EXPECT_EQ(slotKinds(*pack), "p-p");
+    one->release();
+    bad->release();
+    pack->release();
+
+    // A request made while there is no system fails, whatever the loader.
+    setPostEffectLoader(&kNoPostEffectSystem);
+    VNResourceHandle* without = requestPostEffect("pe/one.zps", 1);
+    EXPECT_EQ(without->wait(), RESOURCE_FAILED);
+    without->release();
+    setPostEffectLoader(nullptr);
+    EXPECT_EQ(currentPostEffectSystem(), nullptr);
     EXPECT_EQ(ResourceServiceAccess::mapSize(), 0u);
 }
 

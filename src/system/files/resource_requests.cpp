@@ -62,6 +62,7 @@ VNMotionParams motionBlock(std::int32_t heapSelector) {
 
 VNPostEffectParams postEffectBlock(std::int32_t heapSelector) {
     VNPostEffectParams block;
+    block.postEffectSystem = currentPostEffectSystem();
     block.heapSelector = selectorOf(heapSelector);
     return block;
 }
@@ -126,7 +127,7 @@ VNResourceHandle* requestMotion(const char* name, int channel, std::int32_t heap
 }
 
 VNResourceHandle* requestPostEffect(const char* name, int channel, std::int32_t heapSelector) {
-    return request(name, channel, &createWithoutLoader, postEffectBlock(heapSelector));
+    return request(name, channel, &createPostEffect, postEffectBlock(heapSelector));
 }
 
 VNResourceHandle* requestPostEffectPack(const char* name, int channel, std::int32_t heapSelector) {

@@ -5,10 +5,10 @@
 // and answers requestResource's handle (null when refused). A name already requested keeps its
 // first callback and block. Kinds whose loaders the engine does not have yet (or whose loader
 // the graphics library has not registered) end in state 5 (single objects) or register their
-// entries without objects (archives). The graphics device
-// and its flag byte come from the registered texture loader (0 without one); the collision
-// world and the post-effect system do not exist yet: their pointers are 0. Callable from any
-// thread, as requestResource.
+// entries without objects (archives). The graphics device and its flag byte come from the
+// registered texture loader (0 without one), the post-effect system from the registered
+// post-effect loader (0 without one); the collision world does not exist yet: its pointer is 0.
+// Callable from any thread, as requestResource.
 #pragma once
 
 #include <cstdint>
