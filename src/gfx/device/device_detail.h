@@ -33,15 +33,24 @@ struct Primitive {
 // index buffer, 7 a strip of whole quads. Count 0 for other types and too few vertices.
 constexpr Primitive countPrimitives(std::uint32_t type, std::uint32_t n) {
     switch (type) {
-        case 0: return {d3d9::D3DPT_POINTLIST, n};
-        case 1: return {d3d9::D3DPT_LINELIST, n / 2};
-        case 2: return {d3d9::D3DPT_LINESTRIP, n >= 1 ? n - 1 : 0};
-        case 3: return {d3d9::D3DPT_TRIANGLELIST, n / 3};
-        case 4: return {d3d9::D3DPT_TRIANGLESTRIP, n >= 2 ? n - 2 : 0};
-        case 5: return {d3d9::D3DPT_TRIANGLEFAN, n >= 2 ? n - 2 : 0};
-        case 6: return {d3d9::D3DPT_TRIANGLELIST, n / 4 * 2};
-        case 7: return {d3d9::D3DPT_TRIANGLESTRIP, n >= 2 ? (n - 2) & ~1u : 0};
-        default: return {d3d9::D3DPT_TRIANGLELIST, 0};
+        case 0:
+            return {d3d9::D3DPT_POINTLIST, n};
+        case 1:
+            return {d3d9::D3DPT_LINELIST, n / 2};
+        case 2:
+            return {d3d9::D3DPT_LINESTRIP, n >= 1 ? n - 1 : 0};
+        case 3:
+            return {d3d9::D3DPT_TRIANGLELIST, n / 3};
+        case 4:
+            return {d3d9::D3DPT_TRIANGLESTRIP, n >= 2 ? n - 2 : 0};
+        case 5:
+            return {d3d9::D3DPT_TRIANGLEFAN, n >= 2 ? n - 2 : 0};
+        case 6:
+            return {d3d9::D3DPT_TRIANGLELIST, n / 4 * 2};
+        case 7:
+            return {d3d9::D3DPT_TRIANGLESTRIP, n >= 2 ? (n - 2) & ~1u : 0};
+        default:
+            return {d3d9::D3DPT_TRIANGLELIST, 0};
     }
 }
 

@@ -672,8 +672,7 @@ Shader* makeShader(CDX9GraphicsDevice* device, const std::uint32_t* code, std::u
     D3DShader* d3dShader = nullptr;
     d3d9::ID3DXConstantTable* constants = nullptr;
     if (d3d9::FAILED(create(d3d, code, codeBytes, &d3dShader))) d3dShader = nullptr;
-    if (d3dShader &&
-        d3d9::FAILED(d3d9::D3DXGetShaderConstantTable(code, codeBytes, &constants))) {
+    if (d3dShader && d3d9::FAILED(d3d9::D3DXGetShaderConstantTable(code, codeBytes, &constants))) {
         constants = nullptr;
     }
     if (!d3dShader || !constants) {

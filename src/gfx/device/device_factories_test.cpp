@@ -389,8 +389,8 @@ TEST_F(Factories, ShadersHoldTableAndDeviceReference) {
     std::vector<std::uint8_t> pixelCode = factoryPixelBlob();
     const std::uint32_t pixelBytes = factoryBytes(pixelCode);
     pixelCode.resize(pixelCode.size() + 64, 0xCD);
-    CDX9HLVertexShader* vs = device->createVertexShader(factoryWords(vertexCode),
-                                                        factoryBytes(vertexCode));
+    CDX9HLVertexShader* vs =
+        device->createVertexShader(factoryWords(vertexCode), factoryBytes(vertexCode));
     CDX9HLPixelShader* ps = device->createPixelShader(factoryWords(pixelCode), pixelBytes);
     ASSERT_NE(vs, nullptr);
     ASSERT_NE(ps, nullptr);
@@ -476,8 +476,9 @@ TEST_F(Factories, DeclarationCacheIsKeyedByElements) {
     EXPECT_EQ(c, d);
     EXPECT_EQ(a->getRefCount(), 2);
     EXPECT_EQ(c->getRefCount(), 2);
-    EXPECT_EQ(calls("CreateVertexDeclaration"),
-              (std::vector<std::string>{"CreateVertexDeclaration(2)", "CreateVertexDeclaration(2)"}));
+    EXPECT_EQ(
+        calls("CreateVertexDeclaration"),
+        (std::vector<std::string>{"CreateVertexDeclaration(2)", "CreateVertexDeclaration(2)"}));
     // Each declaration holds its own elements.
     S_DX9_GD_VERTEX_ELEMENT back[16];
     ASSERT_EQ(c->getElements(back), 2);

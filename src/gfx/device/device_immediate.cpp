@@ -21,7 +21,6 @@ constexpr std::uint32_t kTriangleLimit = 1021;
 constexpr std::uint32_t kQuadLimit = 1018;
 constexpr std::uint32_t kQuadPrimitive = 6;
 
-
 void writeVertex(std::uint8_t* out, float x, float y, float z, std::uint32_t color, float u,
                  float v) {
     const float w = 1.0f;
@@ -46,7 +45,6 @@ constexpr StageOps kPixelModes[5] = {
     {d3d9::D3DTOP_MODULATE, d3d9::D3DTOP_MODULATE},
     {d3d9::D3DTOP_MODULATE2X, d3d9::D3DTOP_MODULATE2X},
 };
-
 
 }  // namespace
 

@@ -1,11 +1,11 @@
 // The wrapper classes of the device's Direct3D objects, their release through the device and
 // the vertex-declaration cache.
-#include "gfx/device/device_detail.h"
 #include "gfx/device/device_resources.h"
 
 #include <cstring>
 #include <new>
 
+#include "gfx/device/device_detail.h"
 #include "gfx/device/graphics_device.h"
 #include "platform/d3d9/d3d9.h"
 

@@ -141,6 +141,13 @@ void setZEnableCached(CDX9GraphicsDevice* device, bool enable) {
     device->m_device->SetRenderState(d3d9::D3DRS_ZENABLE, value);
 }
 
+void CDX9GraphicsDevice::setDepthFunc(std::uint32_t comparison) {
+    if (m_depthFunc == comparison) return;
+    flushIfPending();
+    m_depthFunc = comparison;
+    m_device->SetRenderState(d3d9::D3DRS_ZFUNC, lookup(kComparison, m_depthFunc));
+}
+
 void CDX9GraphicsDevice::setZWriteEnable(bool enable) {
     const std::uint8_t value = enable ? 1 : 0;
     if (m_currentTargets) {
@@ -569,11 +576,7 @@ void CDX9GraphicsDevice::applyDefaultStates() {
     setAlphaTestEnable(false);
     setAlphaTest(4, 100);
     setZEnableCached(this, true);
-    if (m_depthFunc != 3) {
-        flushIfPending();
-        m_depthFunc = 3;
-        m_device->SetRenderState(d3d9::D3DRS_ZFUNC, lookup(kComparison, m_depthFunc));
-    }
+    setDepthFunc(3);
     setStencilEnable(false);
     setFillMode(3);
     setCullMode(d3d9::D3DCULL_NONE);

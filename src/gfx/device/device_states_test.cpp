@@ -28,7 +28,6 @@ std::string objectName(const d3d9::IUnknown* object) {
 constexpr unsigned kMinusHalf = 0xBF000000u;  // -0.5f
 constexpr unsigned kOne = 0x3F800000u;        // 1.0f
 
-
 // Address U clamp, V mirror; mag anisotropic, min linear, mip linear; anisotropy 6; two mip
 // levels; sRGB; bias -0.5.
 S_DX9_GD_SAMPLER richSampler() {
@@ -55,14 +54,14 @@ protected:
         DeviceTest::SetUp();
         const std::vector<std::uint8_t> vertexCode = z64test::codeBlob(false, 3, 0, {}, 2);
         const std::vector<std::uint8_t> pixelCode = z64test::codeBlob(true, 3, 0, {}, 2);
-        ASSERT_EQ(d3d()->CreateVertexShader(reinterpret_cast<const d3d9::DWORD*>(vertexCode.data()),
-                                            static_cast<d3d9::UINT>(vertexCode.size()),
-                                            &m_vs.m_shader),
-                  d3d9::D3D_OK);
-        ASSERT_EQ(d3d()->CreatePixelShader(reinterpret_cast<const d3d9::DWORD*>(pixelCode.data()),
-                                           static_cast<d3d9::UINT>(pixelCode.size()),
-                                           &m_ps.m_shader),
-                  d3d9::D3D_OK);
+        ASSERT_EQ(
+            d3d()->CreateVertexShader(reinterpret_cast<const d3d9::DWORD*>(vertexCode.data()),
+                                      static_cast<d3d9::UINT>(vertexCode.size()), &m_vs.m_shader),
+            d3d9::D3D_OK);
+        ASSERT_EQ(
+            d3d()->CreatePixelShader(reinterpret_cast<const d3d9::DWORD*>(pixelCode.data()),
+                                     static_cast<d3d9::UINT>(pixelCode.size()), &m_ps.m_shader),
+            d3d9::D3D_OK);
         ASSERT_EQ(d3d()->CreateIndexBuffer(64, 0, d3d9::D3DFMT_INDEX16, d3d9::D3DPOOL_MANAGED,
                                            &m_ib.m_buffer, nullptr),
                   d3d9::D3D_OK);

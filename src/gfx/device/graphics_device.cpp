@@ -43,16 +43,16 @@ private:
 };
 
 const d3d9::D3DVERTEXELEMENT9 kUntransformedElements[] = {
-    {0, 0, 2, 0, 0, 0},   // FLOAT3 POSITION
-    {0, 12, 0, 0, 1, 0},  // FLOAT1 BLENDWEIGHT
-    {0, 16, 4, 0, 10, 0}, // D3DCOLOR COLOR
-    {0, 20, 1, 0, 5, 0},  // FLOAT2 TEXCOORD0
+    {0, 0, 2, 0, 0, 0},    // FLOAT3 POSITION
+    {0, 12, 0, 0, 1, 0},   // FLOAT1 BLENDWEIGHT
+    {0, 16, 4, 0, 10, 0},  // D3DCOLOR COLOR
+    {0, 20, 1, 0, 5, 0},   // FLOAT2 TEXCOORD0
     d3d9::D3DDECL_END(),
 };
 const d3d9::D3DVERTEXELEMENT9 kTransformedElements[] = {
-    {0, 0, 3, 0, 9, 0},   // FLOAT4 POSITIONT
-    {0, 16, 4, 0, 10, 0}, // D3DCOLOR COLOR
-    {0, 20, 1, 0, 5, 0},  // FLOAT2 TEXCOORD0
+    {0, 0, 3, 0, 9, 0},    // FLOAT4 POSITIONT
+    {0, 16, 4, 0, 10, 0},  // D3DCOLOR COLOR
+    {0, 20, 1, 0, 5, 0},   // FLOAT2 TEXCOORD0
     d3d9::D3DDECL_END(),
 };
 
@@ -204,7 +204,8 @@ void CDX9GraphicsDevice::queryDeviceCaps() {
                               &caps);
     m_simultaneousTargets = caps.NumSimultaneousRTs > 4 ? 4 : caps.NumSimultaneousRTs;
     if (m_simultaneousTargets == 0) m_simultaneousTargets = 1;
-    m_independentWriteMasks = (caps.PrimitiveMiscCaps & d3d9::D3DPMISCCAPS_INDEPENDENTWRITEMASKS) ? 1 : 0;
+    m_independentWriteMasks =
+        (caps.PrimitiveMiscCaps & d3d9::D3DPMISCCAPS_INDEPENDENTWRITEMASKS) ? 1 : 0;
     m_separateAlphaBlend = (caps.PrimitiveMiscCaps & d3d9::D3DPMISCCAPS_SEPARATEALPHABLEND) ? 1 : 0;
     m_blendMatrixLimit = (m_createParam.behaviorFlags & d3d9::D3DCREATE_HARDWARE_VERTEXPROCESSING)
                              ? 4
@@ -291,9 +292,8 @@ bool CDX9GraphicsDevice::setupDevice(const S_DX9_GD_DISPLAY_SETTING& setting, bo
 
     // 8. Create or reset the Direct3D device.
     if (!m_device) {
-        m_adapter = m_createParam.adapter == -1
-                        ? m_direct3D->GetAdapterCount() - 1
-                        : static_cast<std::uint32_t>(m_createParam.adapter);
+        m_adapter = m_createParam.adapter == -1 ? m_direct3D->GetAdapterCount() - 1
+                                                : static_cast<std::uint32_t>(m_createParam.adapter);
         auto type = static_cast<d3d9::D3DDEVTYPE>(m_createParam.deviceType);
         d3d9::HRESULT hr;
         if (m_isEx) {
@@ -312,19 +312,23 @@ bool CDX9GraphicsDevice::setupDevice(const S_DX9_GD_DISPLAY_SETTING& setting, bo
         }
         initStateCache();
     } else {
-        d3d9::HRESULT hr = m_isEx ? static_cast<d3d9::IDirect3DDevice9Ex*>(m_device)->ResetEx(&pp, nullptr)
-                                  : m_device->Reset(&pp);
+        d3d9::HRESULT hr =
+            m_isEx ? static_cast<d3d9::IDirect3DDevice9Ex*>(m_device)->ResetEx(&pp, nullptr)
+                   : m_device->Reset(&pp);
         if (d3d9::FAILED(hr)) return false;
     }
 
     // 9. Immediate-mode objects.
     m_device->SetRenderState(d3d9::D3DRS_SEPARATEALPHABLENDENABLE, m_separateAlphaBlend);
-    if (d3d9::FAILED(m_device->CreateVertexDeclaration(kUntransformedElements, &m_immDeclUntransformed)) ||
-        d3d9::FAILED(m_device->CreateVertexDeclaration(kTransformedElements, &m_immDeclTransformed)) ||
-        d3d9::FAILED(m_device->CreateVertexBuffer(kImmediateVertexBytes, 0x208, 0, d3d9::D3DPOOL_DEFAULT,
-                                                  &m_immVertexBuffer, nullptr)) ||
+    if (d3d9::FAILED(
+            m_device->CreateVertexDeclaration(kUntransformedElements, &m_immDeclUntransformed)) ||
+        d3d9::FAILED(
+            m_device->CreateVertexDeclaration(kTransformedElements, &m_immDeclTransformed)) ||
+        d3d9::FAILED(m_device->CreateVertexBuffer(
+            kImmediateVertexBytes, 0x208, 0, d3d9::D3DPOOL_DEFAULT, &m_immVertexBuffer, nullptr)) ||
         d3d9::FAILED(m_device->CreateIndexBuffer(kImmediateIndexBytes, 0x208, d3d9::D3DFMT_INDEX16,
-                                                 d3d9::D3DPOOL_DEFAULT, &m_immIndexBuffer, nullptr))) {
+                                                 d3d9::D3DPOOL_DEFAULT, &m_immIndexBuffer,
+                                                 nullptr))) {
         return false;
     }
 
@@ -338,8 +342,8 @@ bool CDX9GraphicsDevice::setupDevice(const S_DX9_GD_DISPLAY_SETTING& setting, bo
         d3d9::D3DPOOL pool = m_isEx ? d3d9::D3DPOOL_DEFAULT : d3d9::D3DPOOL_MANAGED;
         void* data = nullptr;
         if (d3d9::FAILED(m_device->CreateIndexBuffer(static_cast<d3d9::UINT>(quads) * 12, usage,
-                                                     d3d9::D3DFMT_INDEX16, pool,
-                                                     &m_quadIndexBuffer, nullptr))) {
+                                                     d3d9::D3DFMT_INDEX16, pool, &m_quadIndexBuffer,
+                                                     nullptr))) {
             m_quadIndexBuffer = nullptr;
             return false;
         }
@@ -370,8 +374,8 @@ bool CDX9GraphicsDevice::setupDevice(const S_DX9_GD_DISPLAY_SETTING& setting, bo
         if (!words) return false;
         m_defaultTargets = words;
         CDX9Surface* depth = createSurface(static_cast<std::uint32_t>(s.depthWidth),
-                                           static_cast<std::uint32_t>(s.depthHeight),
-                                           s.depthFormat, s.multiSample, 0, false);
+                                           static_cast<std::uint32_t>(s.depthHeight), s.depthFormat,
+                                           s.multiSample, 0, false);
         if (!depth) return false;
         words[0] = 1;
         words[2] = reinterpret_cast<std::uintptr_t>(depth);
@@ -436,15 +440,15 @@ bool CDX9GraphicsDevice::recreateListedResources(bool full) {
         args.srgb = r.sampler.srgb;
         void* out = nullptr;
         d3d9::HRESULT hr;
-        const d3d9::DWORD usage = isDepthFormat(args.format) ? d3d9::D3DUSAGE_DEPTHSTENCIL
-                                                             : d3d9::D3DUSAGE_RENDERTARGET;
+        const d3d9::DWORD usage =
+            isDepthFormat(args.format) ? d3d9::D3DUSAGE_DEPTHSTENCIL : d3d9::D3DUSAGE_RENDERTARGET;
         const auto format = static_cast<d3d9::D3DFORMAT>(d3dFormatOf(args.format));
         if (viaHooks) {
             hr = callHook(cube ? HOOK_RENDER_CUBE_TEXTURE : HOOK_RENDER_TEXTURE, &out, args);
         } else if (cube) {
             d3d9::IDirect3DCubeTexture9* t = nullptr;
-            hr = m_device->CreateCubeTexture(r.width, levels, usage, format,
-                                             d3d9::D3DPOOL_DEFAULT, &t, nullptr);
+            hr = m_device->CreateCubeTexture(r.width, levels, usage, format, d3d9::D3DPOOL_DEFAULT,
+                                             &t, nullptr);
             out = t;
         } else {
             d3d9::IDirect3DTexture9* t = nullptr;
@@ -494,7 +498,8 @@ bool CDX9GraphicsDevice::recreateListedResources(bool full) {
             } else {
                 d3d9::IDirect3DSurface9* surface = nullptr;
                 hr = m_device->CreateDepthStencilSurface(
-                    static_cast<d3d9::UINT>(depth->m_width), static_cast<d3d9::UINT>(depth->m_height),
+                    static_cast<d3d9::UINT>(depth->m_width),
+                    static_cast<d3d9::UINT>(depth->m_height),
                     static_cast<d3d9::D3DFORMAT>(d3dFormatOf(depth->m_format)),
                     static_cast<d3d9::D3DMULTISAMPLE_TYPE>(d3dMultiSampleOf(depth->m_multiSample)),
                     0, 0, &surface, nullptr);
@@ -564,8 +569,8 @@ bool CDX9GraphicsDevice::recreateListedResources(bool full) {
             hr = callHook(HOOK_2D_VERTEX_BUFFER, &out, args);
         } else {
             d3d9::IDirect3DVertexBuffer9* buffer = nullptr;
-            hr = m_device->CreateVertexBuffer(set->m_capacity * 28, 0x208, 0,
-                                              d3d9::D3DPOOL_DEFAULT, &buffer, nullptr);
+            hr = m_device->CreateVertexBuffer(set->m_capacity * 28, 0x208, 0, d3d9::D3DPOOL_DEFAULT,
+                                              &buffer, nullptr);
             out = buffer;
         }
         ok = d3d9::SUCCEEDED(hr) && out;
@@ -642,7 +647,8 @@ std::int64_t CDX9GraphicsDevice::present(const S_DX9_GD_PRESENT_REGION* region) 
         for (std::uint32_t i = 0; i < set.colorCount(); ++i) {
             CDX9Surface* wrapper = set.color(i);
             d3d9::IDirect3DSurface9* fresh = nullptr;
-            if (d3d9::FAILED(m_device->GetBackBuffer(0, i, d3d9::D3DBACKBUFFER_TYPE_MONO, &fresh))) {
+            if (d3d9::FAILED(
+                    m_device->GetBackBuffer(0, i, d3d9::D3DBACKBUFFER_TYPE_MONO, &fresh))) {
                 fresh = nullptr;
             }
             releaseD3D(wrapper->m_surface);
@@ -716,9 +722,9 @@ bool CDX9GraphicsDevice::captureBackBuffer(std::uint8_t* rgb) {
                  m_device->StretchRect(back, nullptr, plain, nullptr, d3d9::D3DTEXF_NONE));
         source = plain;
     }
-    ok = ok && d3d9::SUCCEEDED(m_device->CreateOffscreenPlainSurface(
-                   desc.Width, desc.Height, desc.Format, d3d9::D3DPOOL_SYSTEMMEM, &memory,
-                   nullptr));
+    ok =
+        ok && d3d9::SUCCEEDED(m_device->CreateOffscreenPlainSurface(
+                  desc.Width, desc.Height, desc.Format, d3d9::D3DPOOL_SYSTEMMEM, &memory, nullptr));
     ok = ok && d3d9::SUCCEEDED(m_device->GetRenderTargetData(source, memory));
     d3d9::D3DLOCKED_RECT locked{};
     ok = ok && d3d9::SUCCEEDED(memory->LockRect(&locked, nullptr, d3d9::D3DLOCK_READONLY));

@@ -63,7 +63,7 @@ struct S_DX9_GD_CREATE_PARAM {
     std::int32_t adapter = 0;  // -1: the last adapter
     void* focusWindow = nullptr;
     std::int32_t deviceType = 1;
-    std::uint32_t behaviorFlags = 0x40;  // 0x80 (mixed) enables software processing switching
+    std::uint32_t behaviorFlags = 0x40;    // 0x80 (mixed) enables software processing switching
     d3d9::IDirect3D9* direct3D = nullptr;  // the factory to use, or null
     CDX9GraphicsDevice* existingDevice = nullptr;
     std::uint32_t flags = 0;  // bit 0: recreate through the hooks after a reset
@@ -90,15 +90,15 @@ struct S_DX9_GD_DISPLAY_SETTING {
 struct S_DX9_GD_CREATE_ARGS {
     d3d9::IDirect3DDevice9* device;
     const CDX9GraphicsDevice* owner;
-    std::uint32_t width;   // bytes for buffers, vertex count for 2D stream sets, edge for cubes
+    std::uint32_t width;  // bytes for buffers, vertex count for 2D stream sets, edge for cubes
     std::uint32_t height;
     std::uint32_t depth;
     std::uint32_t levels;
-    std::int32_t format;   // library format code (index format code for index buffers)
+    std::int32_t format;  // library format code (index format code for index buffers)
     std::int32_t multiSample;
     std::int32_t srgb;
-    std::uint32_t usage;   // stream usage word, or 2D stream-set usage kind
-    std::uint32_t value;   // the hook value of plain texture objects
+    std::uint32_t usage;  // stream usage word, or 2D stream-set usage kind
+    std::uint32_t value;  // the hook value of plain texture objects
 };
 
 // hook(out Direct3D object, request, user data) -> Direct3D result (0 success).
@@ -128,13 +128,13 @@ const S_DX9_GD_HOOKS& extendedCreateHooks();
 // The fixed part of a ".v9t" texture file header (versions before "0500" leave the last two
 // words 0).
 struct S_DX9_GD_TEXFILE_HEADER {
-    std::uint32_t magic;       // "GT9V"
-    std::uint32_t version;     // four digits, last digit first
+    std::uint32_t magic;    // "GT9V"
+    std::uint32_t version;  // four digits, last digit first
     std::uint32_t unused;
     std::uint32_t headerSize;  // bytes before the offset table
     std::uint32_t count;       // textures
     std::uint32_t reserved;
-    std::uint32_t extraSize;   // bytes of the tagged-record block
+    std::uint32_t extraSize;  // bytes of the tagged-record block
 };
 
 // readTextures flags: create the Direct3D textures; read the level data and the extra block.
@@ -167,7 +167,9 @@ public:
     void onFinalRelease() override;  // destroyDevice
 
     void setHeadUpDisplay(CHeadUpDisplay* hud);
-    void setSecondaryLostResolver(IDX9DeviceLostResolver* resolver) { m_secondaryResolver = resolver; }
+    void setSecondaryLostResolver(IDX9DeviceLostResolver* resolver) {
+        m_secondaryResolver = resolver;
+    }
     // With a printer, the end of every scene prints the banner (level > 0: and the frame
     // statistics) and draws the attached head-up display; null removes it. The printer stays
     // the caller's and must outlive its use here.
@@ -221,6 +223,8 @@ public:
     void setZWriteEnable(bool enable);
     void setAlphaTestEnable(bool enable);
     void setAlphaTest(std::uint32_t comparison, std::uint32_t reference);
+    // Comparison-table index of the depth test.
+    void setDepthFunc(std::uint32_t comparison);
     void setStencilEnable(bool enable);
     void setStencilFunc(std::uint32_t comparison, std::uint32_t reference, std::uint32_t readMask);
     void setStencilOps(std::uint32_t fail, std::uint32_t depthFail, std::uint32_t pass);
@@ -254,8 +258,8 @@ public:
                            float clearDepth, std::uint32_t clearStencil);
     bool pushColorTarget(CDX9Surface* const* colors, std::uint32_t count, bool reset,
                          std::uint32_t clearFlags, std::uint32_t clearColor);
-    bool pushDepthTarget(CDX9Surface* depth, bool reset, std::uint32_t clearFlags,
-                         float clearDepth, std::uint32_t clearStencil);
+    bool pushDepthTarget(CDX9Surface* depth, bool reset, std::uint32_t clearFlags, float clearDepth,
+                         std::uint32_t clearStencil);
     void popRenderTargets();
     void clear(std::uint32_t flags, std::uint32_t color, float depth, std::uint32_t stencil);
     void applyRenderTargets();
@@ -284,8 +288,8 @@ public:
     // Colours are words whose bytes in memory are red, green, blue, alpha. Quad corners run
     // top-left, top-right, bottom-left, bottom-right; rectangles are {left, top, right, bottom}.
     bool addLine(float x0, float y0, float x1, float y1, std::uint32_t color, float z);
-    bool addLine(float x0, float y0, float x1, float y1, std::uint32_t color0,
-                 std::uint32_t color1, float z);
+    bool addLine(float x0, float y0, float x1, float y1, std::uint32_t color0, std::uint32_t color1,
+                 float z);
     bool addTriangle(const float positions[6], const float uvs[6], const std::uint32_t colors[3],
                      float z);
     bool addTriangle(const float positions[6], const float uvs[6], std::uint32_t color, float z);
@@ -298,6 +302,28 @@ public:
     void flushPrimitives();
     void setImmediatePixelMode(std::uint32_t mode, CDX9HLPixelShader* shader);
     void setImmediateVertexShader(CDX9HLVertexShader* shader);
+
+    // ---- Cached states, as the caches hold them ------------------------------------------------
+    std::uint8_t getCachedAlphaBlendEnable(std::uint32_t target) const {
+        return target < 4 ? m_alphaBlendEnable[target] : 0;
+    }
+    std::uint32_t getCachedBlend() const { return m_blend; }
+    std::uint8_t getCachedAlphaTestEnable() const { return m_alphaTestEnable; }
+    std::uint32_t getCachedAlphaFunc() const { return m_alphaFunc; }
+    std::uint32_t getCachedAlphaRef() const { return m_alphaRef; }
+    std::uint8_t getCachedZWriteEnable() const { return m_zWriteEnable; }
+    std::uint8_t getCachedZEnable() const { return m_zEnable; }
+    std::uint32_t getCachedDepthFunc() const { return m_depthFunc; }
+    std::uint8_t getCachedScissorTestEnable() const { return m_scissorTestEnable; }
+    // Colour and alpha write flags of colour target 0..3 (0 for others).
+    std::uint8_t getCachedColorWriteRGB(std::uint32_t target) const {
+        return target < 4 ? m_colorWriteRGB[target] : 0;
+    }
+    std::uint8_t getCachedColorWriteAlpha(std::uint32_t target) const {
+        return target < 4 ? m_colorWriteAlpha[target] : 0;
+    }
+    float getCachedViewportMinZ() const { return m_viewportMinZ; }
+    float getCachedViewportMaxZ() const { return m_viewportMaxZ; }
 
     // ---- Resource factories ------------------------------------------------------------------
     CDX9VertexStream* createVertexStream(const void* data, std::uint32_t size, std::uint32_t usage);
@@ -331,10 +357,9 @@ public:
     CDX9VertexDeclaration* extendVertexDeclaration(CDX9VertexDeclaration* declaration,
                                                    const S_DX9_GD_VERTEX_ELEMENT* extra,
                                                    std::uint32_t count);
-    bool checkRenderTextureFormat(std::uint32_t kind, std::int32_t format,
-                                  std::int32_t multiSample, std::int32_t srgb) const;
-    bool checkSurfaceFormat(std::int32_t format, std::int32_t multiSample,
-                            std::int32_t srgb) const;
+    bool checkRenderTextureFormat(std::uint32_t kind, std::int32_t format, std::int32_t multiSample,
+                                  std::int32_t srgb) const;
+    bool checkSurfaceFormat(std::int32_t format, std::int32_t multiSample, std::int32_t srgb) const;
     // A texture context of count pointers on a texture-file list (one reference taken on it).
     CDX9TexContext* createTexContext(std::uint32_t count, S_DX9_GD_TEX_CTX_LIST* list);
     // Links a texture-file list at the head of the device's list (under the device lock).
@@ -494,9 +519,9 @@ private:
 
     // Immediate mode
     std::uint8_t m_2DMode = 0;
-    std::uint8_t m_immRebind = 1;       // immediate buffers must be re-bound
-    std::uint8_t m_immDeclResend = 1;   // immediate declaration must be re-sent
-    std::uint32_t m_quadCount = 0;      // quads in the quad index buffer
+    std::uint8_t m_immRebind = 1;      // immediate buffers must be re-bound
+    std::uint8_t m_immDeclResend = 1;  // immediate declaration must be re-sent
+    std::uint32_t m_quadCount = 0;     // quads in the quad index buffer
     std::uint8_t* m_immVertexWrite = nullptr;
     std::uint16_t* m_immIndexWrite = nullptr;
     std::uint32_t m_immVertexBase = 0;

@@ -58,7 +58,8 @@ TEST_F(Device, ANewQuadCountRebuildsTheQuadBuffer) {
     device->setPresentBlock(param.present);
     ASSERT_TRUE(device->setupDevice(display, true));
     // A new buffer of 3 x 12 bytes, managed on the plain path.
-    EXPECT_EQ(calls("CreateIndexBuffer(36,"), std::vector<std::string>{"CreateIndexBuffer(36,0x0,101,1)"});
+    EXPECT_EQ(calls("CreateIndexBuffer(36,"),
+              std::vector<std::string>{"CreateIndexBuffer(36,0x0,101,1)"});
     EXPECT_EQ(device->getQuadCount(), 3u);
 }
 
@@ -122,7 +123,7 @@ TEST_F(Device, FramesCountDrawsAndRunTheDebugOverlayOnlyWhileInstalled) {
     device->setDebugOverlay(&printer, 0);
     ASSERT_TRUE(device->beginScene(0, 0, 1.0f, 0));
     device->endScene();
-    device->endScene();  // outside a scene: nothing
+    device->endScene();                                   // outside a scene: nothing
     EXPECT_EQ(calls("DrawIndexedPrimitive").size(), 1u);  // the banner, one batch
     EXPECT_EQ(device->getLastDrawCount2D(), 1u);
     EXPECT_TRUE(device->unbindAll());
@@ -138,11 +139,11 @@ TEST_F(Device, FramesCountDrawsAndRunTheDebugOverlayOnlyWhileInstalled) {
 
 struct LossCase {
     const char* name;
-    unsigned lostAnswers;   // TestCooperativeLevel says DEVICELOST this many times first
+    unsigned lostAnswers;  // TestCooperativeLevel says DEVICELOST this many times first
     bool failFirstReset;
     int presents;
     std::vector<std::string> events;
-    int resets;             // Reset calls seen
+    int resets;  // Reset calls seen
     bool lostAfter;
 };
 
@@ -150,11 +151,21 @@ TEST_F(Device, LossIsResetByPresentWithTheResolversTold) {
     const LossCase cases[] = {
         {"resettable at once", 0, false, 1, {"lost:a", "lost:b", "reset:a", "reset:b"}, 1, false},
         {"not yet resettable", 2, false, 1, {}, 0, false},
-        {"resettable on the second present", 1, false, 2,
-         {"lost:a", "lost:b", "reset:a", "reset:b"}, 1, false},
+        {"resettable on the second present",
+         1,
+         false,
+         2,
+         {"lost:a", "lost:b", "reset:a", "reset:b"},
+         1,
+         false},
         {"failed reset retried", 0, true, 1, {"lost:a", "lost:b"}, 1, true},
-        {"failed reset, then success", 0, true, 2,
-         {"lost:a", "lost:b", "reset:a", "reset:b"}, 2, false},
+        {"failed reset, then success",
+         0,
+         true,
+         2,
+         {"lost:a", "lost:b", "reset:a", "reset:b"},
+         2,
+         false},
     };
     for (const LossCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,7 +345,8 @@ TEST_F(ExtendedDevice, UsesTheExtendedPathAndKeepsItsQuadsInTheDefaultPool) {
     param.present.quadCount = 2;
     device->setPresentBlock(param.present);
     ASSERT_TRUE(device->setupDevice(display, true));
-    EXPECT_EQ(calls("CreateIndexBuffer(24,"), std::vector<std::string>{"CreateIndexBuffer(24,0x208,101,0)"});
+    EXPECT_EQ(calls("CreateIndexBuffer(24,"),
+              std::vector<std::string>{"CreateIndexBuffer(24,0x208,101,0)"});
     d3d()->scriptLoss(0);
     device->present(nullptr);
     EXPECT_EQ(calls("ResetEx").size() + calls("Reset").size() > 0, true);

@@ -38,8 +38,8 @@ public:
 
     // One allocation (tag 25) with poolSize pool entries; a null allocator means the graphics
     // system's. One reference, or null.
-    static CPostEffectTextureCreator* create(IMemoryAllocator* allocator, CDX9GraphicsDevice* device,
-                                             std::uint32_t poolSize);
+    static CPostEffectTextureCreator* create(IMemoryAllocator* allocator,
+                                             CDX9GraphicsDevice* device, std::uint32_t poolSize);
 
     // Kinds 0..2: the fixed slot (counted, the previous one released); 3: into the pool.
     void setFixedTexture(CDX9Texture* texture, std::uint32_t kind);
