@@ -22,10 +22,11 @@
 #include "testing/motion_file_writer.h"
 #include "testing/package_writer.h"
 #include "testing/pak_writer.h"
-#include "testing/shape_file_writer.h"
 #include "testing/resource_archive_writer.h"
 #include "testing/shader_file_writer.h"
+#include "testing/shape_file_writer.h"
 #include "testing/v9t_writer.h"
+#include "testing/zps_writer.h"
 
 namespace {
 
@@ -128,6 +129,7 @@ Bytes systemImage(const Bytes& data, std::size_t length, std::uint32_t seed) {
 }
 
 bool save(const std::filesystem::path& path, const Bytes& bytes) {
+    std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
@@ -374,6 +376,10 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
     for (const z64test::ShapeCorpusFile& f : z64test::shapeFileCorpus()) {
         ok &= f.valid ? saveValid(corpus, "shape", f.name, f.bytes, f.payload)
                       : save(corpus / "shape" / f.name, f.bytes);
+    }
+    for (const z64test::ZpsCorpusFile& f : z64test::zpsCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "posteffect", f.name, f.bytes, f.payload)
+                      : save(corpus / "posteffect" / f.name, f.bytes);
     }
     for (const z64test::MotionCorpusFile& f : z64test::motionFileCorpus()) {
         ok &= f.valid ? saveValid(corpus, "motion", f.name, f.bytes, f.payload)

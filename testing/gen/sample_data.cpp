@@ -1,0 +1,88 @@
+// Writes the writer-made files of sample-data/ into a folder, or (with --compare) regenerates
+// them into a temporary folder and checks that the given folder holds the same bytes.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "testing/zps_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using SampleBytes = std::vector<std::uint8_t>;
+
+struct SampleFile {
+    std::string path;  // relative to the data folder
+    SampleBytes bytes;
+};
+
+// Every writer-made file of sample-data/. Resources live under Data/Win32/.
+std::vector<SampleFile> sampleFiles() {
+    std::vector<SampleFile> files;
+    for (const z64test::ZpsSampleFile& f : z64test::zpsSampleEffects())
+        files.push_back({"Data/Win32/" + f.name, f.bytes});
+    return files;
+}
+
+bool writeSampleFile(const fs::path& path, const SampleBytes& bytes) {
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+bool readSampleFile(const fs::path& path, SampleBytes& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool writeAll(const fs::path& folder) {
+    bool ok = true;
+    for (const SampleFile& f : sampleFiles()) {
+        const bool written = writeSampleFile(folder / f.path, f.bytes);
+        std::printf("%s: %zu bytes%s\n", f.path.c_str(), f.bytes.size(),
+                    written ? "" : " (write failed)");
+        ok = ok && written;
+    }
+    return ok;
+}
+
+// Regenerates into a fresh temporary folder and compares each file there with the folder's.
+bool compareAll(const fs::path& folder) {
+    std::error_code error;
+    const fs::path temp = fs::temp_directory_path(error) /
+                          ("z64_sample_data_" + std::to_string(std::random_device{}()));
+    fs::remove_all(temp, error);
+    bool ok = writeAll(temp);
+    for (const SampleFile& f : sampleFiles()) {
+        SampleBytes fresh, checked;
+        if (!readSampleFile(temp / f.path, fresh) || !readSampleFile(folder / f.path, checked) ||
+            fresh != checked) {
+            std::printf("stale or missing: %s (regenerate with z64_sample_data %s)\n",
+                        f.path.c_str(), folder.string().c_str());
+            ok = false;
+        }
+    }
+    fs::remove_all(temp, error);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2) return writeAll(argv[1]) ? 0 : 1;
+    if (argc == 3 && std::string(argv[1]) == "--compare") return compareAll(argv[2]) ? 0 : 1;
+    std::fprintf(stderr, "usage: %s <data folder> | --compare <data folder>\n", argv[0]);
+    return 2;
+}
