@@ -13,7 +13,10 @@ void PostEffectManager::note(std::string call) {
     log.push_back(std::move(call));
 }
 
-void PostEffectManager::initialize() { note("initialize"); }
+void PostEffectManager::initialize() {
+    note("initialize");
+    engine.initialize();
+}
 
 bool PostEffectManager::handleCommand(float, const EventCommand& cmd) {
     if (cmd.empty()) return false;

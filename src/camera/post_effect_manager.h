@@ -1,5 +1,5 @@
 // The game's post-effect manager in the small form the game-mode manager calls: flags and answers
-// a test sets, and one log of the calls it received.
+// a test sets, one log of the calls it received, and the engine's base effects.
 //
 // Owned by a game-mode manager. Game thread only.
 #pragma once
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/modes/core/event_exec.h"
+#include "scene/services/post_effects.h"
 
 class EventQueryResult;
 
@@ -22,6 +23,7 @@ public:
 
     PostEffectManager() = default;
 
+    // Loads the engine's two base effects when a post-effect system exists.
     void initialize();
     bool handleCommand(float dt, const EventCommand& cmd);
     // Takes the wait condition 0x7500000E: done when its effect lists are empty.
@@ -45,6 +47,9 @@ public:
 
     // ---- What it was asked (the last 256 calls) ----------------------------------------------
     std::vector<std::string> log;  // "initialize", "handle <code>", "update", "begin", ...
+
+    // The engine side: the base effects and the list walk.
+    vantor::VNPostEffectManager engine;
 
 private:
     void note(std::string call);

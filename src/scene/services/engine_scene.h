@@ -1,8 +1,9 @@
 // The engine scene layer's services that the framework starts and stops: the shader list, the 2D
 // primitive batcher, the screen render targets and the effect system (provisional).
 //
-// So far none of them holds device objects: each keeps whether it exists and what it was created
-// with. Game thread only.
+// The render targets create the post-effect system and its render-texture creator when a device
+// exists (provisional: the screen textures come later); the other services keep state only.
+// Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +20,11 @@ void releasePrim2D();
 bool hasPrim2D();
 
 // The screen render textures: the scene texture at the screen size with the multisample index,
-// the back-buffer-size ones without multisampling. Replaces those that exist.
+// the back-buffer-size ones without multisampling. Replaces those that exist. With a graphics
+// device it creates the post-effect system and a texture creator with a pool of 16 (stopping at
+// the first that cannot be had) and lets the resource service build post effects with it.
 void createRenderTargets(std::int32_t width, std::int32_t height, std::int32_t multiSample);
+// Releases the creator and the system (after the resource service no longer builds with it).
 void releaseRenderTargets();
 bool hasRenderTargets();
 // The height of the render targets; 720 until they are first created.
