@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "app/framework/framework_test_support.h"
+#include "app/framework/locks.h"
 #include "app/framework/now_loading.h"
 #include "app/input/input.h"
 #include "app/memory/cpu_info.h"
-#include "app/framework/locks.h"
+#include "gfx/device/posteffect/texture_creator.h"
+#include "gfx/posteffect/posteffect_system.h"
 #include "gfx/services/shader_register_table.h"
 #include "gfx/services/shadow_map.h"
 #include "save/store/store_api.h"
@@ -40,6 +42,7 @@ struct Seen {
     bool cpuInfo = false;
     bool deviceIsGlobal = false;
     bool stdOnUnaligned = false;
+    bool postEffects = false;  // the system with its texture creator
 };
 
 class RecordingFramework : public VNFramework {
@@ -76,6 +79,12 @@ public:
         s.cpuInfo = getCpuInfo() != nullptr;
         s.deviceIsGlobal = getDevice() != nullptr && getGraphicsDevice() == getDevice();
         s.stdOnUnaligned = stdAllocator != nullptr && stdAllocator == getUnalignedAllocator();
+        const mgfx::CPostEffectSystem* effects = mgfx::CPostEffectSystem::getInstance();
+        const auto* creator =
+            effects != nullptr
+                ? dynamic_cast<const mgfx::CPostEffectTextureCreator*>(effects->getTextureCreator())
+                : nullptr;
+        s.postEffects = creator != nullptr && creator->poolSize() == 16;
         return s;
     }
 
@@ -152,6 +161,7 @@ TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
     EXPECT_TRUE(up.cpuInfo);
     EXPECT_TRUE(up.deviceIsGlobal);
     EXPECT_TRUE(up.stdOnUnaligned);
+    EXPECT_TRUE(up.postEffects);
 
     // The graphics defaults: group A entry 3 white, the others (0, 0, 0, 1).
     const mgfx::CShaderRegisterTable* table = getShaderConstantTable();
@@ -175,6 +185,7 @@ TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
     EXPECT_TRUE(down.fileLayerOnMain);
     EXPECT_TRUE(down.resourceService);
     EXPECT_NE(down.renderTargetHeight, 0);
+    EXPECT_TRUE(down.postEffects);
 
     // Everything is gone afterwards.
     const Seen after = framework.look();
@@ -183,6 +194,7 @@ TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
                  after.primitiveBuffer || after.renderTargetHeight != 0 || after.shadowWidth != 0 ||
                  isSoundSystemRunning());
     EXPECT_EQ(getShaderConstantTable(), nullptr);
+    EXPECT_EQ(mgfx::CPostEffectSystem::getInstance(), nullptr);
     EXPECT_EQ(getGraphicsDevice(), nullptr);
     EXPECT_EQ(mgfx::getSystem(), nullptr);
     EXPECT_EQ(stdAllocator, nullptr);

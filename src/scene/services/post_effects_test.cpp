@@ -1,0 +1,126 @@
+// Post effects end to end: engine start creates the system and its creator, a writer-made pack
+// loads through the resource service, and the list walk runs its objects over an image.
+#include "scene/services/post_effects.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gfx/device/device_test_support.h"
+#include "gfx/device/formats.h"
+#include "gfx/device/graphics_device.h"
+#include "gfx/posteffect/posteffect.h"
+#include "gfx/posteffect/posteffect_system.h"
+#include "scene/services/engine_scene.h"
+#include "system/files/resource_objects.h"
+#include "system/files/resource_requests.h"
+#include "system/files/resource_service_test_support.h"
+#include "testing/known_answer.h"
+#include "testing/resource_archive_writer.h"
+#include "testing/zps_writer.h"
+
+namespace vantor {
+namespace {
+
+class ScenePostEffects : public resource_test::ResourceServiceTest {
+protected:
+    void SetUp() override {
+        ResourceServiceTest::SetUp();
+        if (HasFatalFailure()) return;
+        factory = d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION);
+        ASSERT_NE(factory, nullptr);
+        param.direct3D = factory;
+        device = mgfx::createGraphicsDevice(&param, nullptr);
+        ASSERT_NE(device, nullptr);
+        ASSERT_TRUE(device->setupDevice(mgfx::testing::smallDisplay(), true));
+        createRenderTargets(64, 32, 0);
+    }
+    void TearDown() override {
+        // Effects held by the service go first, then the system, then the device.
+        shutdownResourceService();
+        releaseRenderTargets();
+        EXPECT_EQ(mgfx::CPostEffectSystem::getInstance(), nullptr);
+        if (device) {
+            EXPECT_EQ(device->release(), 0);
+        }
+        if (factory) {
+            EXPECT_EQ(factory->Release(), 0u);
+        }
+        ResourceServiceTest::TearDown();
+    }
+
+    d3d9::IDirect3D9* factory = nullptr;
+    mgfx::S_DX9_GD_CREATE_PARAM param;
+    mgfx::CDX9GraphicsDevice* device = nullptr;
+};
+
+TEST_F(ScenePostEffects, RenderTargetsBringTheSystemAndItsCreator) {
+    mgfx::CPostEffectSystem* system = mgfx::CPostEffectSystem::getInstance();
+    ASSERT_NE(system, nullptr);
+    ASSERT_NE(system->getTextureCreator(), nullptr);
+    EXPECT_EQ(currentPostEffectSystem(), system);
+    releaseRenderTargets();
+    EXPECT_EQ(mgfx::CPostEffectSystem::getInstance(), nullptr);
+    EXPECT_EQ(currentPostEffectSystem(), nullptr);
+    // A second creation after a release works the same.
+    createRenderTargets(64, 32, 0);
+    EXPECT_NE(mgfx::CPostEffectSystem::getInstance(), nullptr);
+}
+
+TEST_F(ScenePostEffects, PackLoadsAndTheListWalkRunsBothObjects) {
+    z64test::ZpsPlan tinted = z64test::zpsSmallPlan();
+    const std::vector<z64test::ResourceItem> items = {
+        {"pe_copy", z64test::zpsFile(z64test::zpsSmallPlan("3100")), 0},
+        {"pe_tint", z64test::zpsFile(tinted), 0}};
+    writeResource("pe/pack.vantor", z64test::resourceArchive(items));
+    VNResourceHandle* pack = requestPostEffectPack("pe/pack.vantor", 1);
+    ASSERT_EQ(pack->wait(), RESOURCE_LOADED);
+    ASSERT_EQ(pack->subHandles().size(), 2u);
+
+    VNPostEffectObject first;
+    VNPostEffectObject second;
+    ASSERT_TRUE(first.loadPostEffect("pe_copy"));
+    ASSERT_TRUE(second.loadPostEffect("pe_tint"));
+    EXPECT_FALSE(VNPostEffectObject().loadPostEffect("pe_missing"));
+    const float color[4] = {0.5f, 0.25f, 1.0f, 1.0f};
+    ASSERT_TRUE(second.container()->setParameterByName("g_vColor", color, sizeof color));
+
+    mgfx::CDX9Texture* input = device->createTexture(64, 32, 1, mgfx::FORMAT_A8R8G8B8, 0, 0);
+    ASSERT_NE(input, nullptr);
+    ASSERT_TRUE(device->beginScene(0, 0, 1.0f, 0));
+    device->getD3DDevice()->clearCallLog();
+    VNPostEffectObject* const list[2] = {&first, &second};
+    mgfx::CDX9Texture* result = VNPostEffectManager::applyList(list, 2, input);
+    device->endScene();
+    ASSERT_NE(result, nullptr);
+    EXPECT_NE(result, input);
+    std::string log;
+    for (const std::string& line : device->getD3DDevice()->callLog()) log += line + "\n";
+    const std::vector<std::uint8_t> expected =
+        z64test::readKnownAnswer("src/scene/services/testdata/post_effect_list.log");
+    EXPECT_EQ(log, std::string(expected.begin(), expected.end()));
+    if (::testing::Test::HasFailure()) {
+        std::ofstream(::testing::TempDir() + "post_effect_list.log") << log;
+    }
+    result->release();
+    input->release();
+    first.release();
+    second.release();
+    pack->release();
+}
+
+TEST_F(ScenePostEffects, BaseEffectsNeedTheirFiles) {
+    VNPostEffectManager manager;
+    EXPECT_FALSE(manager.initialize());  // not in this data folder
+    for (const z64test::ZpsSampleFile& f : z64test::zpsSampleEffects())
+        writeResource(f.name, f.bytes);
+    ASSERT_TRUE(manager.initialize());
+    EXPECT_NE(manager.baseObject(0).effect(), nullptr);
+    EXPECT_NE(manager.baseObject(1).container(), nullptr);
+    manager.release();
+}
+
+}  // namespace
+}  // namespace vantor
