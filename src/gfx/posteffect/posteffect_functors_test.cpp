@@ -423,6 +423,24 @@ TEST_F(FunctorsEffectTest, MrtDrawsIntoTheOutputAndItsExtraTargets) {
               (std::vector<std::string>{"SetRenderState(190,15)", "SetRenderState(190,0)"}));
 }
 
+TEST_F(FunctorsEffectTest, MrtExtraKeyWithoutATextureLeavesItsSlotEmpty) {
+    z64test::ZpsPlan plan = functorsPlan("PostEffectFunctorMRT", {2.0f, 9.0f, 0.0f, 0.0f});
+    z64test::ZpsTexture out;
+    out.name = "OutA";
+    out.kind = 3;
+    out.format = 0;
+    plan.textures.push_back(out);
+    plan.techniques[0].passes[0].outputKey = 1;
+    ASSERT_NE(make(plan), nullptr);
+    CDX9Texture* a = effect->getTextureList()->getTexture(1);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(renderDraws(), 1u);
+    EXPECT_EQ(calls("SetRenderTarget(0,#" + std::to_string(a->surface(0)->m_surface->id()) + ")")
+                  .size(),
+              1u);
+    EXPECT_TRUE(calls("SetRenderTarget(1,#").empty());
+}
+
 TEST_F(FunctorsEffectTest, SwitchTexSwapsItsPrivateTexturesOrNothing) {
     struct Case {
         std::array<float, 4> arguments;

@@ -62,15 +62,20 @@ bool CPostEffectShader::beginPassToTarget(CPostEffectFunctor* functor, std::uint
     if (targets && count > 0) {
         count = std::min(count, kMaxOutputs);
         CDX9Surface* surfaces[kMaxOutputs] = {};
+        // Target 0 must exist; a later slot may stay empty (a key that names no texture).
         for (std::uint32_t i = 0; i < count; ++i) {
-            if (!targets[i] || !(surfaces[i] = targets[i]->surface(0))) {
+            if (!targets[i]) {
+                if (i == 0) return false;
+                continue;
+            }
+            if (!(surfaces[i] = targets[i]->surface(0))) {
                 releaseOutputs();
                 return false;
             }
             targets[i]->addRef();
             m_outputs[i] = targets[i];
-            m_outputCount = i + 1;
         }
+        m_outputCount = count;
         std::uint8_t* setup = m_passSetups + std::size_t{k} * 48;
         std::uint32_t clearFlags = 0;
         if (setup[28] && clearAllowed) {
