@@ -23,7 +23,8 @@ if(Z64_SANITIZE)
 endif()
 
 if(Z64_FUZZ)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  # Every library carries the fuzzer's coverage, so the fuzzers can steer into the readers.
+  add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(Z64_ASAN=1)
 endif()

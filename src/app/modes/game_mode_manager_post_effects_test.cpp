@@ -5,7 +5,7 @@
 
 #include "app/modes/game_mode_manager.h"
 #include "camera/post_effect_manager.h"
-#include "gfx/device/device_test_support.h"
+#include "gfx/device/device_resource_test_support.h"
 #include "gfx/device/graphics_device.h"
 #include "gfx/posteffect/posteffect.h"
 #include "scene/services/engine_scene.h"
@@ -15,29 +15,9 @@
 namespace vantor {
 namespace {
 
-class ManagerPostEffects : public resource_test::ResourceServiceTest {
+class ManagerPostEffects : public mgfx::testing::DeviceResourceTest {
 protected:
-    void SetUp() override {
-        ResourceServiceTest::SetUp();
-        if (HasFatalFailure()) return;
-        factory = d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION);
-        ASSERT_NE(factory, nullptr);
-        param.direct3D = factory;
-        device = mgfx::createGraphicsDevice(&param, nullptr);
-        ASSERT_NE(device, nullptr);
-        ASSERT_TRUE(device->setupDevice(mgfx::testing::smallDisplay(), true));
-    }
-    void TearDown() override {
-        shutdownResourceService();
-        releaseRenderTargets();
-        if (device) {
-            EXPECT_EQ(device->release(), 0);
-        }
-        if (factory) {
-            EXPECT_EQ(factory->Release(), 0u);
-        }
-        ResourceServiceTest::TearDown();
-    }
+    void releaseServices() override { releaseRenderTargets(); }
 
     // The sample data's copy of a file, placed where the resource service finds it.
     void useSampleFile(const std::string& name) {
@@ -45,10 +25,6 @@ protected:
         ASSERT_FALSE(bytes.empty()) << name;
         writeResource(name, bytes);
     }
-
-    d3d9::IDirect3D9* factory = nullptr;
-    mgfx::S_DX9_GD_CREATE_PARAM param;
-    mgfx::CDX9GraphicsDevice* device = nullptr;
 };
 
 TEST_F(ManagerPostEffects, BaseEffectsLoadWhenTheSystemExists) {

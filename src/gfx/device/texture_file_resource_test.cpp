@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/device/device_test_support.h"
+#include "gfx/device/device_resource_test_support.h"
 #include "gfx/device/formats.h"
 #include "gfx/device/graphics_device.h"
 #include "system/files/resource_objects.h"
@@ -35,39 +35,18 @@ std::vector<std::uint8_t> v9tTwoTextureFile(std::uint32_t log2Size = 2) {
     return z64test::v9tFile(f);
 }
 
-class TextureResources : public vantor::resource_test::ResourceServiceTest {
+class TextureResources : public mgfx::testing::DeviceResourceTest {
 protected:
     void SetUp() override {
-        ResourceServiceTest::SetUp();
+        DeviceResourceTest::SetUp();
         if (HasFatalFailure()) return;
-        factory = d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION);
-        ASSERT_NE(factory, nullptr);
-        param.direct3D = factory;
-        device = createGraphicsDevice(&param, nullptr);
-        ASSERT_NE(device, nullptr);
-        ASSERT_TRUE(device->setupDevice(smallDisplay(), true));
         registerTextureLoader();
     }
-    void TearDown() override {
-        // Objects still held go with the service, before the device.
-        vantor::shutdownResourceService();
-        vantor::setTextureLoader(nullptr);
-        if (device) {
-            EXPECT_EQ(device->release(), 0);
-        }
-        if (factory) {
-            EXPECT_EQ(factory->Release(), 0u);
-        }
-        ResourceServiceTest::TearDown();
-    }
+    void releaseServices() override { vantor::setTextureLoader(nullptr); }
 
     static CDX9TexContext* setOf(const VNResourceHandle* handle) {
         return handle ? dynamic_cast<CDX9TexContext*>(handle->get()) : nullptr;
     }
-
-    d3d9::IDirect3D9* factory = nullptr;
-    S_DX9_GD_CREATE_PARAM param;
-    CDX9GraphicsDevice* device = nullptr;
 };
 
 TEST_F(TextureResources, SingleTextureLoadsWithItsSamplerUnchanged) {

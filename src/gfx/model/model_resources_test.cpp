@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/device/device_test_support.h"
+#include "gfx/device/device_resource_test_support.h"
 #include "gfx/device/graphics_device.h"
 #include "gfx/model/model_data.h"
 #include "gfx/model/motion_data.h"
@@ -39,40 +39,21 @@ Bytes mrMotionFile(float duration) {
     return z64test::motionFile(plan);
 }
 
-class ModelResources : public vantor::resource_test::ResourceServiceTest {
+class ModelResources : public mgfx::testing::DeviceResourceTest {
 protected:
     void SetUp() override {
-        ResourceServiceTest::SetUp();
+        DeviceResourceTest::SetUp();
         if (HasFatalFailure()) return;
-        factory = d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION);
-        ASSERT_NE(factory, nullptr);
-        param.direct3D = factory;
-        device = createGraphicsDevice(&param, nullptr);
-        ASSERT_NE(device, nullptr);
-        ASSERT_TRUE(device->setupDevice(smallDisplay(), true));
         registerModelLoader();
         objectsBefore = d3d9::liveObjectCount();
     }
-    void TearDown() override {
-        vantor::shutdownResourceService();
-        vantor::setModelLoader(nullptr);
-        if (device) {
-            EXPECT_EQ(device->release(), 0);
-        }
-        if (factory) {
-            EXPECT_EQ(factory->Release(), 0u);
-        }
-        ResourceServiceTest::TearDown();
-    }
+    void releaseServices() override { vantor::setModelLoader(nullptr); }
 
     template <class T>
     static T* objectOf(const VNResourceHandle* handle) {
         return handle ? dynamic_cast<T*>(handle->get()) : nullptr;
     }
 
-    d3d9::IDirect3D9* factory = nullptr;
-    S_DX9_GD_CREATE_PARAM param;
-    CDX9GraphicsDevice* device = nullptr;
     std::size_t objectsBefore = 0;
 };
 

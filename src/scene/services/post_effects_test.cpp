@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/device/device_test_support.h"
+#include "gfx/device/device_resource_test_support.h"
 #include "gfx/device/formats.h"
 #include "gfx/device/graphics_device.h"
 #include "gfx/posteffect/posteffect.h"
@@ -24,36 +24,17 @@
 namespace vantor {
 namespace {
 
-class ScenePostEffects : public resource_test::ResourceServiceTest {
+class ScenePostEffects : public mgfx::testing::DeviceResourceTest {
 protected:
     void SetUp() override {
-        ResourceServiceTest::SetUp();
+        DeviceResourceTest::SetUp();
         if (HasFatalFailure()) return;
-        factory = d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION);
-        ASSERT_NE(factory, nullptr);
-        param.direct3D = factory;
-        device = mgfx::createGraphicsDevice(&param, nullptr);
-        ASSERT_NE(device, nullptr);
-        ASSERT_TRUE(device->setupDevice(mgfx::testing::smallDisplay(), true));
         createRenderTargets(64, 32, 0);
     }
-    void TearDown() override {
-        // Effects held by the service go first, then the system, then the device.
-        shutdownResourceService();
+    void releaseServices() override {
         releaseRenderTargets();
         EXPECT_EQ(mgfx::CPostEffectSystem::getInstance(), nullptr);
-        if (device) {
-            EXPECT_EQ(device->release(), 0);
-        }
-        if (factory) {
-            EXPECT_EQ(factory->Release(), 0u);
-        }
-        ResourceServiceTest::TearDown();
     }
-
-    d3d9::IDirect3D9* factory = nullptr;
-    mgfx::S_DX9_GD_CREATE_PARAM param;
-    mgfx::CDX9GraphicsDevice* device = nullptr;
 };
 
 TEST_F(ScenePostEffects, RenderTargetsBringTheSystemAndItsCreator) {
