@@ -358,6 +358,25 @@ TEST_F(PostEffectRenderTest, VertexShaderConstants) {
         EXPECT_EQ(v[2], 0.0f);
         shader()->endPass();
     }
+    // On a 1280 x 720 target the offset is half a pixel of that target.
+    CDX9Texture* big = device->createTexture(1280, 720, 1, 1, 0, 0);
+    ASSERT_NE(big, nullptr);
+    if (effect) effect->release();
+    CPostEffectFunctor* f = make(z64test::zpsSmallPlan());
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(shader()->beginPassToTarget(f, 0, 0, &big, 1, false));
+    shader()->applyConstants();
+    const std::vector<std::uint8_t> bytes =
+        shader()->getRuntimePass(0)->vertexShader->shader->m_constants->currentValue(
+            "g_vPosOffset");
+    ASSERT_EQ(bytes.size(), 16u);
+    float v[4];
+    std::memcpy(v, bytes.data(), 16);
+    EXPECT_EQ(v[0], -0.5f / 1280.0f);
+    EXPECT_EQ(v[1], -0.5f / 720.0f);
+    EXPECT_EQ(v[3], 0.0f);
+    shader()->endPass();
+    big->release();
 }
 
 }  // namespace
