@@ -122,7 +122,9 @@ std::uint32_t shaderWord(const Bytes& bytes, std::size_t at) {
 
 std::uint32_t shaderNameHash(const std::string& text) {
     std::uint32_t h = 0;
-    for (unsigned char c : text) h = h * 27u + c;
+    for (char c : text)
+        h = h * 27u +
+            static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
     return h;
 }
 

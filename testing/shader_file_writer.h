@@ -168,7 +168,7 @@ void fillShaderTechniques(ShaderFilePlan& plan, const std::vector<ShaderSamplerB
 
 // T x the product of every state-table count, the variation count (0 counting as 1).
 std::size_t shaderTechniqueRecordCount(const ShaderFilePlan& plan);
-// h = h x 27 + byte over the text, from 0, wrapping at 32 bits.
+// h = h x 27 + byte over the text, bytes taken as signed values, from 0, wrapping at 32 bits.
 std::uint32_t shaderNameHash(const std::string& text);
 
 // Header fields, for tests that break one.

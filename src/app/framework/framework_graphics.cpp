@@ -4,6 +4,7 @@
 #include "app/framework/framework_services.h"
 #include "app/framework/locks.h"
 #include "gfx/services/shader_register_table.h"
+#include "gfx/shader/tone_map.h"
 
 namespace vantor {
 namespace {
@@ -27,6 +28,7 @@ void setShaderConstantTable(mgfx::CShaderRegisterTable* table) {
 
 void setupGraphicsDefaults(mgfx::CDX9GraphicsDevice* device) {
     using Table = mgfx::CShaderRegisterTable;
+    mgfx::registerToneMapAccessory();
     releaseGraphicsDefaults();
     Table* table = Table::create(device);
     if (!table) return;

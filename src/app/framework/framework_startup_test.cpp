@@ -14,6 +14,7 @@
 #include "gfx/posteffect/posteffect_system.h"
 #include "gfx/services/shader_register_table.h"
 #include "gfx/services/shadow_map.h"
+#include "gfx/shader/shader_accessory.h"
 #include "save/store/store_api.h"
 #include "scene/services/engine_scene.h"
 #include "sound/system/sound_system.h"
@@ -162,6 +163,13 @@ TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
     EXPECT_TRUE(up.deviceIsGlobal);
     EXPECT_TRUE(up.stdOnUnaligned);
     EXPECT_TRUE(up.postEffects);
+
+    // The graphics set-up registered the tone-map accessory.
+    bool toneMap = false;
+    for (mgfx::CShaderAccessoryCreator* c = mgfx::accessoryCreatorHead(); c; c = c->next()) {
+        toneMap = toneMap || std::string(c->name()) == "ToneMap";
+    }
+    EXPECT_TRUE(toneMap);
 
     // The graphics defaults: group A entry 3 white, the others (0, 0, 0, 1).
     const mgfx::CShaderRegisterTable* table = getShaderConstantTable();

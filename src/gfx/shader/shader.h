@@ -135,7 +135,8 @@ public:
     }
     virtual bool wantsPreviousMatrices() const { return (m_status & PREVIOUS_MATRICES) != 0; }
     virtual bool query() const { return false; }
-    virtual void* findAccessory(std::uint32_t /*nameHash*/) { return nullptr; }
+    // The accessory of this name in the shader's chain, or null.
+    virtual void* findAccessory(const char* /*name*/) { return nullptr; }
     virtual std::uint32_t getListItemCount(const std::uint8_t* record) const;
     virtual std::uint32_t getListItem(char* dst, std::size_t dstSize, const std::uint8_t* record,
                                       std::uint32_t n) const;

@@ -337,7 +337,9 @@ bool CShaderFile::checkProfiles(CDX9GraphicsDevice* device) const {
 std::uint32_t hashShaderName(const char* text) {
     std::uint32_t h = 0;
     if (text)
-        for (const char* c = text; *c; ++c) h = h * 27u + static_cast<unsigned char>(*c);
+        for (const char* c = text; *c; ++c)
+            h = h * 27u +
+                static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(*c)));
     return h;
 }
 

@@ -148,7 +148,8 @@ private:
 CShaderFile* loadShaderFile(IInputStream* stream, IMemoryAllocator* allocator,
                             IMemoryAllocator* codeAllocator);
 
-// h = h x 27 + byte over a NUL-terminated text, from 0, wrapping at 32 bits.
+// h = h x 27 + byte over a NUL-terminated text (bytes signed), from 0, wrapping at 32 bits: the
+// one hash of accessory and setting names.
 std::uint32_t hashShaderName(const char* text);
 // In a table of {a word, a word, count, then 8-byte entries whose first word is a hash}, the
 // first entry with the text's hash, or null.
