@@ -469,4 +469,125 @@ std::vector<ShaderCorpusFile> shaderFileCorpus() {
     return files;
 }
 
+// ---- Decorated general shader corpus --------------------------------------------------------
+
+namespace {
+
+// prefix followed by n in decimal.
+std::string generalCorpusName(const char* prefix, unsigned n) {
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + n % 10));
+        n /= 10;
+    } while (n != 0);
+    std::string name = prefix;
+    name.append(digits);
+    return name;
+}
+
+// Two techniques whose bindings route texture codes (and the tone map's 13..15) to registers.
+ShaderFilePlan generalCorpusPlan() {
+    ShaderFilePlan plan;
+    plan.name = "general";
+    plan.vertexProfile = 32;
+    plan.pixelProfile = 65568;
+    plan.techniqueCount = 2;
+    plan.variationBytes = 4;
+    plan.variations = {{1, 0, 0, 0}, {2, 0, 0, 0}};
+    plan.vertexCode = {codeBlob(false, 3, 0, {{"vTint", 2, 1, 3, 10, 1, 1, 4}})};
+    plan.pixelCode = {codeBlob(true, 3, 0, {{"vTint", 2, 1, 3, 5, 1, 1, 4}})};
+    const std::vector<ShaderSamplerBinding> bindings = {
+        {5, 0, 2, -1, "sTech0"},    {6, 0, 3, -1, "sTech1"},   {7, 0, 4, 0, "sFixed"},
+        {13, 0, 5, -1, "sCurveA"},  {14, 0, 6, -1, "sCurveB"}, {15, 0, 7, -1, "sLum"},
+        {129, 129, 8, -1, "sHigh"}, {1, 0, 0x41, -1, "sBase"}};
+    fillShaderTechniques(plan, bindings);
+    plan.accessories = {{"ToneMap", 2, {{"Type", 4}, {"Exposure", 3}}}};
+    plan.hasParameterTable = true;
+    plan.parameterTable.parameters = {
+        {0, 4, 0, "vTint", {9, 9, 9, 9}},     // already present
+        {8, 4, 0, "vSkip", {7, 7, 7, 7}},     // skipped
+        {1, 4, 4, "vArray", {1, 2, 3, 4}},    // float4 x 4
+        {2, 1, 0, "fScale", {3.75f}},         // float
+        {0, 5, 5, "iSteps", {3.75f, -1.5f}},  // int x 5
+        {0, 6, 0, "bOn", {0.5f}},             // bool
+        {0, 7, 0, "mWorld", {1, 0, 0, 0}},    // matrix, one row
+        {0, 2, 0, "vNoDefault", {}},
+    };
+    plan.parameterTable.textures = {
+        {0x001, 5, 40, 0, -1, "tTech0"},  {0x002, 6, 41, 0, -1, "tTech1"},
+        {0x003, 7, 0, 0, 1, "tFixed"},    {0x103, 7, 0, 0, 2, "tForced"},
+        {0x203, 1, 0, 0, -1, "tNever"},   {0x003, 1, 0, 0x10, -1, "tOwn"},
+        {0x003, 0, 50, 0, -1, "tNoCode"}, {0x003, 69, 0, 0, -1, "tBadCode"},
+        {0x003, 129, 42, 0, -1, "tHigh"}, {0x003, 1, 43, 0x20, 0, "tBase"},
+    };
+    return plan;
+}
+
+}  // namespace
+
+std::vector<ShaderGeneralCorpusFile> shaderGeneralCorpus() {
+    std::vector<ShaderGeneralCorpusFile> files;
+    auto add = [&](const std::string& name, std::uint8_t options, const Bytes& file) {
+        Bytes bytes;
+        bytes.reserve(file.size() + 1);
+        bytes.push_back(options);
+        bytes.insert(bytes.end(), file.begin(), file.end());
+        files.push_back({name, bytes});
+    };
+    const ShaderFilePlan base = generalCorpusPlan();
+    add("tone_type4_lum3", 0x05, shaderFile(base));
+    add("tone_type4_all_tables", 0x03, shaderFile(base));
+
+    ShaderFilePlan plan = base;
+    plan.accessories = {{"ToneMap", 2, {{"Type", 0}, {"Exposure", 1}}},
+                        {"Optional", 0, {{"Level", 2}}}};
+    plan.parameterTable.version = "5000";
+    add("tone_type0_optional_5000", 0x04, shaderFile(plan));
+
+    plan = base;
+    plan.accessories = {{"ToneMap", 2, {{"Type", 2}, {"Exposure", 4}}},
+                        {"ToneMap", 0, {{"Type", 3}, {"Exposure", 4}}}};
+    add("tone_disagreeing", 0x01, shaderFile(plan));
+
+    plan = base;
+    plan.accessories = {{"Missing", 2, {}}};
+    add("required_unknown", 0x01, shaderFile(plan));
+
+    plan = base;
+    plan.accessories = {{"Optional", 0, {}}, {"ToneMap", 2, {{"Type", 1}}}};
+    add("tone_without_exposure", 0x00, shaderFile(plan));
+
+    plan = base;
+    plan.accessories.clear();
+    plan.parameterTable.version = "3000";
+    add("plain_other_version", 0x01, shaderFile(plan));
+
+    plan = base;
+    plan.accessories = {{"Optional", 0, {}}};
+    for (unsigned i = 0; i < 70; ++i) {
+        plan.parameterTable.parameters.push_back({0, 4, 0, generalCorpusName("vMany", i), {}});
+    }
+    add("too_many_slots", 0x01, shaderFile(plan));
+
+    // Allocation failures at the first requests of the creation.
+    for (std::uint8_t n = 1; n <= 2; ++n) {
+        add(generalCorpusName("tone_fail_", n), static_cast<std::uint8_t>(0x05 | n << 4),
+            shaderFile(base));
+    }
+
+    // A parameter record whose name leaves part A.
+    Bytes b = shaderFile(base);
+    const std::uint32_t table = shaderWord(b, kShaderParameterTableField);
+    const std::uint32_t list = table + shaderWord(b, table + 20);
+    const std::uint32_t record = list + shaderWord(b, list);
+    putShaderWord(b, record + 16, 0x7FFFFFF0u);
+    add("bad_parameter_name", 0x01, b);
+    // An accessory descriptor with more settings than part A holds.
+    b = shaderFile(base);
+    const std::uint32_t accessories = shaderWord(b, kShaderAccessoryTableField);
+    putShaderWord(b, accessories + shaderWord(b, accessories) + 8, 0x10000000u);
+    add("bad_accessory_settings", 0x05, b);
+    return files;
+}
+
 }  // namespace z64test

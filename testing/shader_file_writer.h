@@ -210,4 +210,16 @@ struct ShaderCorpusFile {
 std::vector<ShaderCorpusFile> shaderFileCorpus();
 std::uint32_t shaderWord(const std::vector<std::uint8_t>& bytes, std::size_t at);
 
+// ---- Decorated general shader corpus --------------------------------------------------------
+
+// Inputs of the decorated general shader's fuzz corpus: one option byte (0x01 an own table,
+// 0x02 every constant table, 0x04 a current tone-map parameter, 0xF0 a failing allocation)
+// followed by a shader file with accessory descriptors and a parameter table. Replayed for
+// crashes and leaks only.
+struct ShaderGeneralCorpusFile {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+};
+std::vector<ShaderGeneralCorpusFile> shaderGeneralCorpus();
+
 }  // namespace z64test

@@ -381,6 +381,8 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
         ok &= f.valid ? saveValid(corpus, "posteffect", f.name, f.bytes, f.payload)
                       : save(corpus / "posteffect" / f.name, f.bytes);
     }
+    for (const z64test::ShaderGeneralCorpusFile& f : z64test::shaderGeneralCorpus())
+        ok &= save(corpus / "shader_general" / f.name, f.bytes);
     for (const z64test::MotionCorpusFile& f : z64test::motionFileCorpus()) {
         ok &= f.valid ? saveValid(corpus, "motion", f.name, f.bytes, f.payload)
                       : save(corpus / "motion" / f.name, f.bytes);
