@@ -104,7 +104,7 @@ void fastSinCos(float angle, float* sine, float* cosine);
 // From a (t = 0) to b (t = 1) along the shorter arc, not normalised. out may be a or b.
 // t = 0 gives a and t = 1 gives b (or -b) exactly. For unit inputs with |a . b| < 0.9 each
 // component is within 1e-6 of the true slerp; above, a linear blend whose direction is within
-// 0.002 rad of the true slerp's.
+// 2 milliradians of the true slerp's.
 float* quatSlerpFast(float* out, const float* a, const float* b, float t);
 // Rotation from Euler angles: rows (cz cy, sz cy, -sy), (sx sy cz - cx sz, sx sy sz + cx cz,
 // sx cy), (cx sy cz + sx sz, cx sy sz - sx cz, cx cy).
