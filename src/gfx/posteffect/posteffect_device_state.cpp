@@ -1,16 +1,12 @@
-// Reads of the device's state caches for the technique's save and restore.
+// The device states a technique saves before its passes and puts back after them.
 #include "gfx/posteffect/posteffect_device_state.h"
 
 namespace mgfx {
 
-std::uint8_t postEffectCachedAlphaBlend(const CDX9GraphicsDevice& device, std::uint32_t i) {
-    return device.getCachedAlphaBlendEnable(i);
-}
-
 SPostEffectDeviceState capturePostEffectDeviceState(const CDX9GraphicsDevice& device) {
     SPostEffectDeviceState s{};
     for (std::uint32_t i = 0; i < 4; ++i)
-        s.alphaBlendEnable[i] = postEffectCachedAlphaBlend(device, i);
+        s.alphaBlendEnable[i] = device.getCachedAlphaBlendEnable(i);
     s.blend = device.getCachedBlend();
     s.alphaTestEnable = device.getCachedAlphaTestEnable();
     s.alphaFunc = device.getCachedAlphaFunc();
@@ -28,7 +24,7 @@ SPostEffectDeviceState capturePostEffectDeviceState(const CDX9GraphicsDevice& de
 
 void restorePostEffectDeviceState(CDX9GraphicsDevice& device, const SPostEffectDeviceState& s) {
     for (std::uint32_t i = 0; i < 4; ++i) {
-        if (postEffectCachedAlphaBlend(device, i) != s.alphaBlendEnable[i])
+        if (device.getCachedAlphaBlendEnable(i) != s.alphaBlendEnable[i])
             setAlphaBlendEnableCached(&device, i, s.alphaBlendEnable[i] != 0);
     }
     if (device.getCachedBlend() != s.blend) device.setBlendMode(s.blend);

@@ -24,7 +24,5 @@ struct SPostEffectDeviceState {
 SPostEffectDeviceState capturePostEffectDeviceState(const CDX9GraphicsDevice& device);
 // Sends only what differs from the cache, then restores the scissor rectangle.
 void restorePostEffectDeviceState(CDX9GraphicsDevice& device, const SPostEffectDeviceState& s);
-// The cached alpha-blend byte i (0..3).
-std::uint8_t postEffectCachedAlphaBlend(const CDX9GraphicsDevice& device, std::uint32_t i);
 
 }  // namespace mgfx

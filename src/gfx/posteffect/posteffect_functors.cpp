@@ -5,7 +5,6 @@
 
 #include "gfx/device/graphics_device.h"
 #include "gfx/posteffect/posteffect.h"
-#include "gfx/posteffect/posteffect_functors_device.h"
 #include "gfx/posteffect/posteffect_shader.h"
 #include "gfx/posteffect/posteffect_system.h"
 
@@ -138,7 +137,8 @@ bool CPostEffectFunctorMRT::preRender(CPostEffectParamContainer*, CDX9GraphicsDe
     if (targetCount > kMaxTargets) return false;
     if (device == nullptr) return true;
     for (std::uint32_t i = 0; i < targetCount; ++i) {
-        functorCachedColorWrite(*device, i, &savedColorWrite[i][0], &savedColorWrite[i][1]);
+        savedColorWrite[i][0] = device->getCachedColorWriteRGB(i) ? 1 : 0;
+        savedColorWrite[i][1] = device->getCachedColorWriteAlpha(i) ? 1 : 0;
     }
     for (std::uint32_t i = 1; i < targetCount; ++i) {
         if (savedColorWrite[i][0] != savedColorWrite[0][0] ||
@@ -171,9 +171,8 @@ bool CPostEffectFunctorMRT::postRender(CPostEffectParamContainer*, CDX9GraphicsD
                                        CPostEffectShader*) {
     if (device == nullptr || targetCount > kMaxTargets) return true;
     for (std::uint32_t i = 0; i < targetCount; ++i) {
-        std::uint8_t color = 0;
-        std::uint8_t alpha = 0;
-        functorCachedColorWrite(*device, i, &color, &alpha);
+        const std::uint8_t color = device->getCachedColorWriteRGB(i) ? 1 : 0;
+        const std::uint8_t alpha = device->getCachedColorWriteAlpha(i) ? 1 : 0;
         if (color != savedColorWrite[i][0] || alpha != savedColorWrite[i][1]) {
             device->setColorWriteEnable(i, savedColorWrite[i][0] != 0, savedColorWrite[i][1] != 0);
         }

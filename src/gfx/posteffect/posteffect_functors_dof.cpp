@@ -6,7 +6,6 @@
 #include "gfx/device/graphics_device.h"
 #include "gfx/posteffect/posteffect.h"
 #include "gfx/posteffect/posteffect_functors.h"
-#include "gfx/posteffect/posteffect_functors_device.h"
 #include "gfx/posteffect/posteffect_shader.h"
 #include "gfx/posteffect/posteffect_system.h"
 #include "system/mgfx/string_hash.h"
@@ -112,7 +111,8 @@ bool CPostEffectFunctorDOFMerge::computeWeights(CPostEffectParamContainer* conta
     in.screenHeight = shader->getBaseSize(&baseWidth, &baseHeight)
                           ? static_cast<float>(baseHeight)
                           : static_cast<float>(device->getDisplaySetting().height);
-    functorViewportDepthRange(*device, &in.minZ, &in.maxZ);
+    in.minZ = device->getCachedViewportMinZ();
+    in.maxZ = device->getCachedViewportMaxZ();
 
     const std::uint32_t n = texture->m_record.width;
     const std::int32_t format = texture->m_record.formatCode();
@@ -130,7 +130,8 @@ bool CPostEffectFunctorDOFMerge::computeWeights(CPostEffectParamContainer* conta
     texture->unlockLevel(0);
     container->setTextureByName("texWeight", &texture->m_record);
 
-    functorCachedColorWrite(*device, 0, &savedColorWrite[0], &savedColorWrite[1]);
+    savedColorWrite[0] = device->getCachedColorWriteRGB(0) ? 1 : 0;
+    savedColorWrite[1] = device->getCachedColorWriteAlpha(0) ? 1 : 0;
     colorWriteSaved = 1;
     if (savedColorWrite[0] != 0 || savedColorWrite[1] != 1)
         device->setColorWriteEnable(0, false, true);
@@ -155,9 +156,8 @@ bool CPostEffectFunctorDOFMerge::execute(CPostEffectParamContainer* container,
     }
     // Target 0's flags go back even when the draw fails.
     if (colorWriteSaved && device) {
-        std::uint8_t color = 0;
-        std::uint8_t alpha = 0;
-        functorCachedColorWrite(*device, 0, &color, &alpha);
+        const std::uint8_t color = device->getCachedColorWriteRGB(0) ? 1 : 0;
+        const std::uint8_t alpha = device->getCachedColorWriteAlpha(0) ? 1 : 0;
         if (color != savedColorWrite[0] || alpha != savedColorWrite[1]) {
             device->setColorWriteEnable(0, savedColorWrite[0] != 0, savedColorWrite[1] != 0);
         }

@@ -435,9 +435,9 @@ TEST_F(FunctorsEffectTest, MrtExtraKeyWithoutATextureLeavesItsSlotEmpty) {
     CDX9Texture* a = effect->getTextureList()->getTexture(1);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(renderDraws(), 1u);
-    EXPECT_EQ(calls("SetRenderTarget(0,#" + std::to_string(a->surface(0)->m_surface->id()) + ")")
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        calls("SetRenderTarget(0,#" + std::to_string(a->surface(0)->m_surface->id()) + ")").size(),
+        1u);
     EXPECT_TRUE(calls("SetRenderTarget(1,#").empty());
 }
 

@@ -98,7 +98,7 @@ bool CPostEffectShader::beginPassToTarget(CPostEffectFunctor* functor, std::uint
         blendWord = m_blendWord;
     }
     for (std::uint32_t i = 0; i < 4; ++i) {
-        if (postEffectCachedAlphaBlend(*m_device, i) != (blendEnable ? 1 : 0))
+        if (m_device->getCachedAlphaBlendEnable(i) != (blendEnable ? 1 : 0))
             setAlphaBlendEnableCached(m_device, i, blendEnable != 0);
     }
     m_device->setBlendMode(blendWord);
