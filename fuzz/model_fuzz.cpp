@@ -12,6 +12,7 @@
 #include "gfx/device/graphics_device.h"
 #include "gfx/model/model_data.h"
 #include "system/mgfx/streams.h"
+#include "testing/byte_writer.h"
 #include "testing/failing_allocator.h"
 #include "testing/fuzz_support.h"
 
@@ -238,10 +239,6 @@ void checkCopiedStreams(const mgfx::S_MODEL_TABLE<Entry>* source,
     }
 }
 
-void putWord(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -312,7 +309,7 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
         for (std::uint32_t i = 0; i < d.meshGroups->count; ++i) {
             const mgfx::S_MODEL_MESH_GROUP* g = d.meshGroups->groups()[i];
             for (std::uint32_t m = 0; m < g->listOne + g->listTwo; ++m) {
-                putWord(out, g->meshes()[m]->nameHash);
+                z64test::appendWord(out, g->meshes()[m]->nameHash);
             }
         }
     }
