@@ -77,8 +77,17 @@ mgfx::CDX9Texture* VNPostEffectManager::applyList(VNPostEffectObject* const* obj
     mgfx::CDX9Texture* current = source;
     for (std::uint32_t i = 0; i < count && current != nullptr; ++i) {
         const mgfx::S_DX9_GD_TEXTURE& record = current->m_record;
-        mgfx::CDX9Texture* target = creator->obtainTexture(
-            record.width, record.height, record.formatCode(), 0, true, false, kWorkTargetKind);
+        const auto obtain = [&] {
+            return creator->obtainTexture(record.width, record.height, record.formatCode(), 0, true,
+                                          false, kWorkTargetKind);
+        };
+        mgfx::CDX9Texture* target = obtain();
+        if (target != nullptr && target == current) {
+            // The source came from the pool (an earlier walk this frame): draw elsewhere. The
+            // source's entry stays handed out.
+            target->release();
+            target = obtain();
+        }
         mgfx::CDX9Surface* surface = target != nullptr ? target->surface(0) : nullptr;
         bool drawn = false;
         if (surface != nullptr &&

@@ -11,6 +11,7 @@
 #include "gfx/device/device_resource_test_support.h"
 #include "gfx/device/formats.h"
 #include "gfx/device/graphics_device.h"
+#include "gfx/device/posteffect/texture_creator.h"
 #include "gfx/posteffect/posteffect.h"
 #include "gfx/posteffect/posteffect_system.h"
 #include "scene/services/engine_scene.h"
@@ -85,6 +86,22 @@ TEST_F(ScenePostEffects, PackLoadsAndTheListWalkRunsBothObjects) {
     if (::testing::Test::HasFailure()) {
         std::ofstream(::testing::TempDir() + "post_effect_list.log") << log;
     }
+    // A walk over an image from the pool (an earlier walk's, say) never draws into its own
+    // source, even when that image is the pool's first.
+    mgfx::IPostEffectTextureCreator* creator =
+        mgfx::CPostEffectSystem::getInstance()->getTextureCreator();
+    creator->beginFrame();
+    mgfx::CDX9Texture* pooled =
+        creator->obtainTexture(64, 32, mgfx::FORMAT_A8R8G8B8, 0, true, false, 3);
+    ASSERT_NE(pooled, nullptr);
+    VNPostEffectObject* const one[1] = {&first};
+    ASSERT_TRUE(device->beginScene(0, 0, 1.0f, 0));
+    mgfx::CDX9Texture* again = VNPostEffectManager::applyList(one, 1, pooled);
+    device->endScene();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, pooled);
+    again->release();
+    pooled->release();
     result->release();
     input->release();
     first.release();
@@ -95,6 +112,20 @@ TEST_F(ScenePostEffects, PackLoadsAndTheListWalkRunsBothObjects) {
 TEST_F(ScenePostEffects, BaseEffectsNeedTheirFiles) {
     VNPostEffectManager manager;
     EXPECT_FALSE(manager.initialize());  // not in this data folder
+    // Damaged files (cut short, or a wrong tag) fail the same way.
+    for (const z64test::ZpsSampleFile& f : z64test::zpsSampleEffects()) {
+        std::vector<std::uint8_t> bytes = f.bytes;
+        bytes.resize(bytes.size() / 2);
+        writeResource(f.name, bytes);
+    }
+    EXPECT_FALSE(manager.initialize());
+    for (const z64test::ZpsSampleFile& f : z64test::zpsSampleEffects()) {
+        std::vector<std::uint8_t> bytes = f.bytes;
+        bytes[0] ^= 0xFF;
+        writeResource(f.name, bytes);
+    }
+    EXPECT_FALSE(manager.initialize());
+    EXPECT_EQ(manager.baseObject(0).effect(), nullptr);
     for (const z64test::ZpsSampleFile& f : z64test::zpsSampleEffects())
         writeResource(f.name, f.bytes);
     ASSERT_TRUE(manager.initialize());
