@@ -17,6 +17,7 @@
 #include "gfx/shader/shader_accessory.h"
 #include "save/store/store_api.h"
 #include "scene/services/engine_scene.h"
+#include "scene/shader_list/shader_list.h"
 #include "sound/system/sound_system.h"
 #include "system/files/engine_files.h"
 #include "system/files/resource_service.h"

@@ -9,6 +9,7 @@
 #include "gfx/services/shadow_map.h"
 #include "save/store/store_api.h"
 #include "scene/services/engine_scene.h"
+#include "scene/shader_list/shader_list.h"
 #include "scene/task/task.h"
 #include "sound/system/sound_device.h"
 #include "sound/system/sound_system.h"

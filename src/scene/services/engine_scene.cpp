@@ -14,7 +14,6 @@ namespace {
 constexpr std::uint32_t kPostEffectPoolSize = 16;
 constexpr std::uint32_t kEffectBudget = 0x200000;
 
-bool g_shaderList = false;
 bool g_prim2D = false;
 bool g_renderTargets = false;
 std::int32_t g_renderTargetHeight = 720;
@@ -51,10 +50,6 @@ void createPostEffects() {
     setPostEffectLoader(&kPostEffectLoader);
 }
 }  // namespace
-
-void initShaderList() { g_shaderList = true; }
-void releaseShaderList() { g_shaderList = false; }
-bool hasShaderList() { return g_shaderList; }
 
 void initPrim2D() { g_prim2D = true; }
 void releasePrim2D() { g_prim2D = false; }

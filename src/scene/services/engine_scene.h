@@ -1,5 +1,5 @@
-// The engine scene layer's services that the framework starts and stops: the shader list, the 2D
-// primitive batcher, the screen render targets and the effect system (provisional).
+// The engine scene layer's services that the framework starts and stops: the 2D primitive
+// batcher, the screen render targets and the effect system (provisional).
 //
 // The render targets create the post-effect system and its render-texture creator when a device
 // exists (provisional: the screen textures come later); the other services keep state only.
@@ -9,11 +9,6 @@
 #include <cstdint>
 
 namespace vantor {
-
-// Clears and creates the (empty) engine shader list.
-void initShaderList();
-void releaseShaderList();
-bool hasShaderList();
 
 void initPrim2D();
 void releasePrim2D();
