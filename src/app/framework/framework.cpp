@@ -7,6 +7,7 @@
 #include "app/framework/framework_services.h"
 #include "app/framework/locks.h"
 #include "gfx/model/model_resources.h"
+#include "gfx/shader/shader_factory.h"
 #include "system/mgfx/system.h"
 
 namespace vantor {
@@ -268,10 +269,11 @@ void VNFramework::reportHeapsAtShutDown() {
                    changed);
     }
     const GlobalNewFallbacks fallbacks = globalNewFallbacks();
-    debugPrint("z64: heap report: global new took %llu request(s), %llu bytes, from the C runtime "
-               "when its heap was full\n",
-               static_cast<unsigned long long>(fallbacks.count),
-               static_cast<unsigned long long>(fallbacks.bytes));
+    debugPrint(
+        "z64: heap report: global new took %llu request(s), %llu bytes, from the C runtime "
+        "when its heap was full\n",
+        static_cast<unsigned long long>(fallbacks.count),
+        static_cast<unsigned long long>(fallbacks.bytes));
 }
 
 // ---- device ----------------------------------------------------------------------------------
@@ -340,6 +342,7 @@ int VNFramework::initialize(int, int) {
     if (!m_device) return 5;
     mgfx::registerTextureLoader();
     mgfx::registerModelLoader();
+    registerShaderCreateCallbacks();
 
     traceFrameworkStep("setupHeaps");
     if (!setupHeaps()) {

@@ -22,6 +22,8 @@ class CGeneralShader : public CShader {
 public:
     CGeneralShader() = default;
     ~CGeneralShader() override;
+    // Its parameters come from the file; the creation functions give it no own table.
+    static const SShaderParamTable* ownParameterTable() { return nullptr; }
 
     bool commit() override;
     // id matches a texture entry's binding code or second id; value is the slot value

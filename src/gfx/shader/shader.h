@@ -215,6 +215,9 @@ public:
     CDX9GraphicsDevice* device() const { return m_device; }
     CShaderStateManager* stateManager() const { return m_stateManager; }
     CShaderParameterBlock* ownBlock() const { return m_ownBlock; }
+    // The handle tables of the file's vertex and pixel shaders (in the shader's allocation).
+    SShaderConstantMap* const* vertexMapTable() const { return m_vertexMaps; }
+    SShaderConstantMap* const* pixelMapTable() const { return m_pixelMaps; }
     CShaderParameterBlock* externalBlock(std::uint32_t i) const {
         return i < kExternalBlocks ? m_external[i] : nullptr;
     }
@@ -321,7 +324,7 @@ T* createShader(const SShaderCreateInfo& info) {
     const std::size_t ownAt = alignUp(sizeof(T));
     const std::size_t vertexAt = ownAt + alignUp(ownBytes);
     const std::size_t pixelAt = vertexAt + sizeof(SShaderConstantMap*) * vertexCount;
-    const std::size_t keyAt = pixelAt + sizeof(SShaderConstantMap*) * pixelCount;
+    const std::size_t keyAt = alignUp(pixelAt + sizeof(SShaderConstantMap*) * pixelCount);
     const std::size_t total = keyAt + 2 * std::size_t{keyBytes};
     IMemoryAllocator* allocator = info.allocator;
     auto* memory = static_cast<unsigned char*>(shader_detail::allocateShader(allocator, total));

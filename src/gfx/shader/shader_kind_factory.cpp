@@ -6,6 +6,7 @@
 #include <new>
 
 #include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/general_shader.h"
 #include "gfx/shader/shader_decorator.h"
 #include "gfx/shader/shader_slot_store.h"
 #include "system/mgfx/allocator.h"
@@ -104,6 +105,7 @@ Z64_SHADER_KIND_CLASS(CStreamWaterShader)
 Z64_SHADER_KIND_CLASS(CMotionBlurShader)
 Z64_SHADER_KIND_CLASS(CPoreFurShader)
 Z64_SHADER_KIND_CLASS(CFurUtilShader)
+Z64_SHADER_KIND_CLASS(CGeneralShader)
 
 #undef Z64_SHADER_KIND_CLASS
 

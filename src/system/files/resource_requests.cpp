@@ -1,7 +1,10 @@
 // The per-kind request functions and their default parameter blocks.
 #include "system/files/resource_requests.h"
 
+#include <atomic>
+
 #include "app/memory/memory_allocator.h"
+#include "system/files/shader_request_arguments.h"
 
 namespace vantor {
 namespace {
@@ -157,15 +160,30 @@ VNResourceHandle* requestModelArchive(const char* name, int channel,
     return request(name, channel, &createModelArchive, params);
 }
 
-VNResourceHandle* requestShader(int kind, const char* name, int channel, const void* pointer,
-                                std::uint32_t count, const void* list) {
+namespace {
+std::atomic<ResourceCreateCallback> g_shaderCreateCallbacks[kShaderKinds];
+}  // namespace
+
+void setShaderCreateCallback(int kind, ResourceCreateCallback callback) {
+    if (kind >= 0 && kind < kShaderKinds)
+        g_shaderCreateCallbacks[kind].store(callback, std::memory_order_release);
+}
+
+ResourceCreateCallback getShaderCreateCallback(int kind) {
     if (kind < 0 || kind >= kShaderKinds) return nullptr;
-    VNShaderParams block;
-    block.kind = static_cast<std::uint8_t>(kind);
-    block.count = count;
-    block.pointer = pointer;
-    block.list = list;
-    return request(name, channel, &createWithoutLoader, block);
+    return g_shaderCreateCallbacks[kind].load(std::memory_order_acquire);
+}
+
+VNResourceHandle* requestShader(int kind, const char* name, int channel, void* pointer,
+                                std::uint32_t count, void* const* list) {
+    if (kind < 0 || kind >= kShaderKinds) return nullptr;
+    ShaderRequestArguments arguments;
+    const void* mapper = isShadowMapShaderKind(kind) ? pointer : nullptr;
+    if (!arguments.pack(currentGraphicsDevice(), mapper, count, list, mainHeap(), true, nullptr))
+        return nullptr;
+    ResourceCreateCallback callback = getShaderCreateCallback(kind);
+    return requestResource(name, channel, callback ? callback : &createWithoutLoader,
+                           arguments.words, static_cast<std::uint32_t>(arguments.recordBytes()));
 }
 
 }  // namespace vantor

@@ -45,19 +45,37 @@ VNResourceHandle* requestModelArchive(const char* name, int channel);
 VNResourceHandle* requestModelArchive(const char* name, int channel,
                                       const VNModelArchiveParams& params);
 
-// The thirteen shader kinds (0..12) of the shader factory, which does not exist yet: the block
-// (first byte its size) carries the pointer, count and list; the load fails. Null for a kind
-// out of range.
-inline constexpr int kShaderKinds = 13;
-struct VNShaderParams {
-    std::uint8_t size = sizeof(VNShaderParams);
-    std::uint8_t kind = 0;
-    std::uint8_t zero[2] = {};
-    std::uint32_t count = 0;
-    const void* pointer = nullptr;
-    const void* list = nullptr;
+// The thirteen shader kinds, one shader class each. The graphics library registers the
+// creation callback of every kind it can build; a kind without one ends in state 5.
+enum ShaderKind : int {
+    SHADER_KIND_TOON_TWO_PASS = 0,
+    SHADER_KIND_CALM_WATER_2 = 1,
+    SHADER_KIND_CALM_WATER = 2,
+    SHADER_KIND_CONSTANT_COLOR = 3,
+    SHADER_KIND_GENERAL = 4,
+    SHADER_KIND_MGFX_EFFECT = 5,
+    SHADER_KIND_STANDARD = 6,
+    SHADER_KIND_STREAM_WATER = 7,
+    SHADER_KIND_WRITE_DEPTH = 8,
+    SHADER_KIND_EFFECT = 9,
+    SHADER_KIND_ENGINE_BASE = 10,
+    SHADER_KIND_TERRAIN_SHADOW_MAP = 11,
+    SHADER_KIND_SHADOW_MAP = 12,
 };
-VNResourceHandle* requestShader(int kind, const char* name, int channel, const void* pointer,
-                                std::uint32_t count, const void* list);
+inline constexpr int kShaderKinds = 13;
+// True for the two kinds that need a shadow mapper.
+constexpr bool isShadowMapShaderKind(int kind) {
+    return kind == SHADER_KIND_TERRAIN_SHADOW_MAP || kind == SHADER_KIND_SHADOW_MAP;
+}
+// Callbacks must outlive their registration; null removes one. Any thread.
+void setShaderCreateCallback(int kind, ResourceCreateCallback callback);
+ResourceCreateCallback getShaderCreateCallback(int kind);
+
+// Requests a shader file of the kind with a ShaderRequestArguments record holding the graphics
+// device, the main heap, preload and, for the shadow-map kinds, the shadow mapper given as
+// pointer (which the other kinds ignore), and the count blocks of the list (at most seven).
+// Null for a kind out of range or too many blocks.
+VNResourceHandle* requestShader(int kind, const char* name, int channel, void* pointer,
+                                std::uint32_t count, void* const* list);
 
 }  // namespace vantor

@@ -13,8 +13,9 @@ using ResourceRequests = ResourceServiceTest;
 using Request = VNResourceHandle* (*)(const char*, int, std::int32_t);
 
 VNResourceHandle* anyShader(const char* name, int channel, std::int32_t) {
-    static const int list[2] = {1, 2};
-    return requestShader(4, name, channel, list, 2, list);
+    static int values[2] = {1, 2};
+    static void* const list[2] = {&values[0], &values[1]};
+    return requestShader(SHADER_KIND_GENERAL, name, channel, nullptr, 2, list);
 }
 
 TEST_F(ResourceRequests, KindsWithoutALoaderFail) {
