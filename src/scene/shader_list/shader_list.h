@@ -23,6 +23,22 @@ struct VNShaderListEntry {
     std::int32_t number = 0;
 };
 
+// The last entry number of each class range; an entry takes the first range (in the order of
+// the fields) whose limit it does not exceed, and no shader past the last.
+struct ShaderClassRanges {
+    std::int32_t plainBase;      // engine base shader
+    std::int32_t toon;           // two-pass toon shader
+    std::int32_t drawOpBase;     // engine base shader with the entry's draw operation
+    std::int32_t shadowMap;      // shadow-map shader with the engine's shadow mapper
+    std::int32_t effect;         // engine effect shader
+    std::int32_t streamWater;
+    std::int32_t calmWater;
+    std::int32_t calmWater2;
+    std::int32_t writeDepth;
+};
+// The ranges the game loads its list with.
+inline constexpr ShaderClassRanges kGameShaderClassRanges{7, 27, 102, 40, 28, 29, 30, 31, 41};
+
 // Releases an existing list and creates a new empty one.
 void initShaderList();
 // Clears the list and frees it.
@@ -31,6 +47,17 @@ bool hasShaderList();
 // Releases every entry's resource and empties the list.
 void clearShaderList();
 std::size_t getShaderListSize();
+
+// Reads the list file (relative to "RES:") and appends its entries, each shader loaded through
+// the resource service as its range's class and waited for. False when the file cannot be read
+// or the application quits during a wait (entries appended so far stay); true after the last
+// entry, once the special shaders are bound.
+bool loadShaderList(const char* path, const ShaderClassRanges& ranges);
+// Binds the 2D primitives' three shaders by name and sets the 2D-shaders-ready flag.
+void bindSpecialShaders();
+bool are2DShadersReady();
+// Appends every entry's shader (null ones included) in list order.
+void collectShaders(std::vector<mgfx::CShader*>& out);
 
 // The shader of entry n; null when n is outside the list or the entry has no shader.
 mgfx::CShader* getShaderByNumber(std::int32_t n);
