@@ -13,6 +13,7 @@
 
 #include "gfx/device/device_test_support.h"
 #include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/counting_stream_test_support.h"
 #include "gfx/shader/shader_slot_store.h"
 #include "gfx/shader/shader_state_manager.h"
 #include "system/mgfx/streams.h"
@@ -36,26 +37,7 @@ std::vector<std::uint8_t> kindFileBytes() {
     return z64test::shaderFile(plan);
 }
 
-// A byte stream that counts what is taken from it.
-class KindCountingStream : public CByteArrayInputStream {
-public:
-    explicit KindCountingStream(const std::vector<std::uint8_t>& bytes) {
-        setBuffer(bytes.data(), 0, static_cast<std::uint32_t>(bytes.size()));
-    }
-    std::uint32_t readByte(std::uint8_t& out) override {
-        ++calls;
-        return CByteArrayInputStream::readByte(out);
-    }
-    std::uint32_t read(void* buffer, std::uint32_t offset, std::uint32_t size) override {
-        ++calls;
-        return CByteArrayInputStream::read(buffer, offset, size);
-    }
-    std::uint32_t skip(std::uint32_t count) override {
-        ++calls;
-        return CByteArrayInputStream::skip(count);
-    }
-    int calls = 0;
-};
+using KindCountingStream = testing::CountingInputStream;
 
 // The collection's slots as the scene layer will keep them: one reference per slot.
 class KindSlotStore : public IShaderSlotStore {
