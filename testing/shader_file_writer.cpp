@@ -590,4 +590,107 @@ std::vector<ShaderGeneralCorpusFile> shaderGeneralCorpus() {
     return files;
 }
 
+// ---- Shader kind factory corpus -------------------------------------------------------------
+
+// In kind-table order; the last one is in no entry.
+const char* const kShaderKindFuzzNames[kShaderKindFuzzNameCount] = {
+    "SsC-body",    "RhL-tail", "PrrC",   "CmR",   "HAhQ",   "GljR",     "NcE",    "NcdM",
+    "ExD",         "ExcS",     "SsbM",   "SsbQ",  "PrrbQ",  "SsblQ",    "SjM",    "SjlM",
+    "BqbE",        "BqbM",     "MajsQ",  "WhdsQ", "FtpsS",  "LEAF-2",   "TqslJ",  "G3aqR",
+    "uxaprB-lake", "irpcley",  "S8arcQ", "SM",    "SljDAF", "lkgpaF-2", "ascj30", "Unknown-kind"};
+
+namespace {
+
+constexpr std::uint8_t kKindCorpusShadowFirst = 27;
+constexpr std::uint8_t kKindCorpusUnknown = 31;
+
+std::uint8_t kindCorpusMapper(std::int32_t type) {
+    for (std::uint8_t v = 0; v < 7; ++v)
+        if (kShaderKindFuzzMapperTypes[v] == type) return static_cast<std::uint8_t>((v + 1) << 5);
+    return 0;
+}
+
+// The kind name of entry n: its text up to the first '-'.
+std::string kindCorpusKindName(std::uint8_t n) {
+    const std::string name = kShaderKindFuzzNames[n];
+    return name.substr(0, name.find('-'));
+}
+
+Bytes kindCorpusPayload(std::uint8_t n, std::uint32_t techniques, bool toneMap) {
+    std::string text = "kind " + kindCorpusKindName(n) + "\ntechniques ";
+    text += generalCorpusName("", techniques);
+    text += "\n";
+    if (n >= kKindCorpusShadowFirst) text += "shadow\n";
+    if (toneMap) text += "accessory ToneMap\n";
+    return Bytes(text.begin(), text.end());
+}
+
+}  // namespace
+
+std::vector<ShaderKindCorpusFile> shaderKindCorpus() {
+    std::vector<ShaderKindCorpusFile> files;
+    auto input = [](std::uint8_t first, std::uint8_t second, const Bytes& file) {
+        Bytes bytes;
+        bytes.reserve(file.size() + 2);
+        bytes.push_back(first);
+        bytes.push_back(second);
+        bytes.insert(bytes.end(), file.begin(), file.end());
+        return bytes;
+    };
+    // A valid input: name n with the mapper and flags given, accepted with the payload.
+    auto valid = [&](const std::string& name, std::uint8_t n, std::uint8_t mapper,
+                     std::uint8_t second, const ShaderFilePlan& plan, bool toneMap) {
+        files.push_back({name,
+                         input(static_cast<std::uint8_t>(n | mapper), second, shaderFile(plan)),
+                         true, kindCorpusPayload(n, plan.techniqueCount, toneMap)});
+    };
+    auto seed = [&](const std::string& name, std::uint8_t first, std::uint8_t second,
+                    const Bytes& file) {
+        files.push_back({name, input(first, second, file), false, {}});
+    };
+
+    ShaderFilePlan tone = generalCorpusPlan();
+    ShaderFilePlan plain = tone;
+    plain.accessories.clear();
+    plain.hasParameterTable = false;
+    const std::uint8_t lsp = kindCorpusMapper(1);
+    const std::uint8_t cube = kindCorpusMapper(2);
+
+    valid("standard_plain", 0, 0, 0, plain, false);
+    valid("hair_tone_map", 4, 0, 0x04, tone, true);
+    ShaderFilePlan table = plain;
+    table.hasParameterTable = true;
+    valid("skin_table_4000", 14, 0, 0x00, table, false);
+    table.parameterTable.version = "5000";
+    valid("glow_table_5000", 5, 0, 0x04, table, false);
+    valid("shadow_with_mapper", kKindCorpusShadowFirst, lsp, 0x00, tone, true);
+    seed("shadow_without_mapper", kKindCorpusShadowFirst, 0x00, shaderFile(plain));
+    valid("waving_shadow_cube", 29, cube, 0x01, plain, false);
+    valid("water_share_wind", 24, 0, 0x01, plain, false);
+    valid("water_share_both_kinds", 26, 0, 0x07, plain, false);
+    seed("general_too_many_blocks", 0, 0x03, shaderFile(plain));
+    seed("unknown_kind", kKindCorpusUnknown, 0x00, shaderFile(plain));
+    // Every entry of the kind table once, shadow kinds with a mapper of each class.
+    const std::uint8_t mappers[] = {kindCorpusMapper(0), lsp, cube, kindCorpusMapper(8)};
+    for (std::uint8_t n = 0; n < kKindCorpusUnknown; ++n) {
+        const std::uint8_t mapper =
+            n >= kKindCorpusShadowFirst ? mappers[n - kKindCorpusShadowFirst] : 0;
+        valid(generalCorpusName("entry_", n), n, mapper, 0x08, plain, false);
+    }
+
+    // An accessory offset outside part A; a required accessory without a creator.
+    Bytes b = shaderFile(tone);
+    putShaderWord(b, shaderWord(b, kShaderAccessoryTableField), 0x7FFFFFF0u);
+    seed("bad_accessory_offset", 4, 0x00, b);
+    ShaderFilePlan plan = tone;
+    plan.accessories = {{"Missing", 2, {}}};
+    seed("required_unknown", 0, 0x00, shaderFile(plan));
+    // Allocation failures at the first requests of the creation.
+    for (std::uint8_t n = 1; n <= 3; ++n)
+        seed(generalCorpusName("tone_fail_", n),
+             static_cast<std::uint8_t>(kKindCorpusShadowFirst | lsp),
+             static_cast<std::uint8_t>(n << 4), shaderFile(tone));
+    return files;
+}
+
 }  // namespace z64test

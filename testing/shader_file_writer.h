@@ -222,4 +222,25 @@ struct ShaderGeneralCorpusFile {
 };
 std::vector<ShaderGeneralCorpusFile> shaderGeneralCorpus();
 
+// ---- Shader kind factory corpus -------------------------------------------------------------
+
+// Inputs of the kind factory's fuzz corpus: two option bytes, then a shader file. Byte 0: bits
+// 0-4 the shader name (kShaderKindFuzzNames: one name per kind-table entry, then an unknown
+// one), bits 5-7 a shadow mapper (0: none; v: createShadowMapper of kShaderKindFuzzMapperTypes[v
+// - 1]). Byte 1: bits 0-1 the sharing flags, bit 2 block kinds given explicitly, bit 3 no
+// external blocks, bits 4-7 (n > 0) the allocator fails its n-th request from the creation on.
+// A valid input is one the factory accepts; its payload is the lines "kind <kind name>",
+// "techniques <count>", then "shadow" for a shadow-map class and "accessory ToneMap" when the
+// shader carries one.
+constexpr std::size_t kShaderKindFuzzNameCount = 32;
+extern const char* const kShaderKindFuzzNames[kShaderKindFuzzNameCount];
+constexpr std::int32_t kShaderKindFuzzMapperTypes[7] = {0, 1, 2, 3, 6, 8, 5};
+struct ShaderKindCorpusFile {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    bool valid = false;
+    std::vector<std::uint8_t> payload;
+};
+std::vector<ShaderKindCorpusFile> shaderKindCorpus();
+
 }  // namespace z64test

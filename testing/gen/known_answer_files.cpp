@@ -383,6 +383,10 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
     }
     for (const z64test::ShaderGeneralCorpusFile& f : z64test::shaderGeneralCorpus())
         ok &= save(corpus / "shader_general" / f.name, f.bytes);
+    for (const z64test::ShaderKindCorpusFile& f : z64test::shaderKindCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "shader_kind", f.name, f.bytes, f.payload)
+                      : save(corpus / "shader_kind" / f.name, f.bytes);
+    }
     for (const z64test::MotionCorpusFile& f : z64test::motionFileCorpus()) {
         ok &= f.valid ? saveValid(corpus, "motion", f.name, f.bytes, f.payload)
                       : save(corpus / "motion" / f.name, f.bytes);

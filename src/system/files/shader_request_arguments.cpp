@@ -2,6 +2,7 @@
 #include "system/files/shader_request_arguments.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace vantor {
 namespace {

@@ -1,0 +1,248 @@
+// Fuzz target of the shader kind factory: two option bytes pick the shader name, a shadow
+// mapper, the sharing flags, the block kinds and a failing allocation; the rest is a shader file
+// (with the tone-map accessory registered). An accepted file must leave exactly one shader in the
+// slot store, under the name's kind; the shader is driven through its techniques and let go by
+// the store, after which every allocation, block and mapper reference taken is returned. A
+// refusal leaves the store untouched.
+//
+// Option bytes as kShaderKindFuzzNames in testing/shader_file_writer.h describes them.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_decode.h"
+#include "fuzz_device.h"
+#include "gfx/device/graphics_device.h"
+#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shader.h"
+#include "gfx/shader/shader_classes.h"
+#include "gfx/shader/shader_kind_factory.h"
+#include "gfx/shader/shader_parameter_block.h"
+#include "gfx/shader/shader_slot_store.h"
+#include "gfx/shader/shader_state_manager.h"
+#include "gfx/shader/tone_map.h"
+#include "system/mgfx/streams.h"
+#include "testing/failing_allocator.h"
+#include "testing/fuzz_support.h"
+#include "testing/shader_file_writer.h"
+
+namespace {
+
+using z64test::fuzzCheck;
+
+constexpr std::size_t kKindFuzzMaxInput = 1 << 20;
+constexpr std::uint32_t kKindFuzzMaxTechniques = 32;
+constexpr std::uint32_t kKindFuzzSlot = 5;
+// Names from this index on select the shadow-map kinds (the last name is in no entry).
+constexpr std::uint32_t kKindFuzzShadowFirst = 27;
+constexpr std::uint32_t kKindFuzzUnknown = 31;
+constexpr std::uint32_t kKindFuzzBlockCount = 6;
+
+// The blocks' own tables, and the kinds given instead with option 0x04 (the fifth block passes
+// for a water block); the last entry is a null block.
+const mgfx::SShaderParamTable* const kKindFuzzTables[kKindFuzzBlockCount - 1] = {
+    &mgfx::kHairShaderTable, &mgfx::kWavingWindTable, &mgfx::kWaterDepthRangeTable,
+    &mgfx::kWavingWindTable, &mgfx::kGlowBladeShaderTable};
+const mgfx::SShaderParamTable* const kKindFuzzKinds[kKindFuzzBlockCount] = {
+    &mgfx::kHairShaderTable, &mgfx::kWavingWindTable,      &mgfx::kWaterDepthRangeTable,
+    &mgfx::kWavingWindTable, &mgfx::kWaterDepthRangeTable, nullptr};
+
+// The collection's slots as the scene layer keeps them (one reference per slot), recording the
+// calls the factory makes.
+class KindFuzzStore : public mgfx::IShaderSlotStore {
+public:
+    void setShaderSlot(std::uint32_t n, mgfx::CShader* shader) override {
+        ++slotCalls;
+        slot = n;
+        if (shader) shader->addRef();
+        mgfx::CShader* old = held;
+        held = shader;
+        if (old) lastRelease = old->release();
+    }
+    void setShaderSlotName(std::uint32_t n, const char* kindName) override {
+        ++nameCalls;
+        nameSlot = n;
+        name = kindName ? kindName : "(null)";
+    }
+    int slotCalls = 0, nameCalls = 0;
+    std::uint32_t slot = 0, nameSlot = 0;
+    std::string name;
+    mgfx::CShader* held = nullptr;
+    std::int32_t lastRelease = -1;
+};
+
+struct KindFuzzSetup : z64fuzz::FuzzDevice {
+    KindFuzzSetup() : FuzzDevice(16u << 20) {
+        manager = mgfx::CShaderStateManager::getInstance(device, nullptr);
+        fuzzCheck(manager != nullptr);
+        manager->setView(&view);
+        mgfx::registerToneMapAccessory();
+        // The shared tone-map block lives for the whole run, outside the checked allocator.
+        toneBlock = mgfx::toneMapConstantBlock(&toneAllocator);
+        fuzzCheck(toneBlock != nullptr);
+        keeper = mgfx::createToneMapParameter(&toneAllocator);
+        fuzzCheck(keeper != nullptr);
+        toneBlockCount = toneBlock->m_refCount;
+        toneLive = toneAllocator.live();
+        for (std::uint32_t i = 0; i + 1 < kKindFuzzBlockCount; ++i) {
+            blocks[i] = mgfx::createParameterBlock(&blockAllocator, kKindFuzzTables[i], 0);
+            fuzzCheck(blocks[i] != nullptr);
+        }
+    }
+    ~KindFuzzSetup() {
+        for (mgfx::CShaderParameterBlock* b : blocks)
+            if (b) b->release();
+        keeper->release();
+        manager->setView(nullptr);
+        manager->release();
+    }
+    KindFuzzSetup(const KindFuzzSetup&) = delete;
+    KindFuzzSetup& operator=(const KindFuzzSetup&) = delete;
+
+    // Every block holds the setup's one reference between inputs.
+    void checkCounts() const {
+        for (const mgfx::CShaderParameterBlock* b : blocks)
+            if (b) fuzzCheck(b->m_refCount == 1);
+        fuzzCheck(mgfx::existingToneMapConstantBlock() == toneBlock);
+        fuzzCheck(toneBlock->m_refCount == toneBlockCount);
+        fuzzCheck(toneAllocator.live() == toneLive);
+        fuzzCheck(blockAllocator.live() == kKindFuzzBlockCount - 1);
+    }
+
+    z64test::FailingAllocator allocator;
+    z64test::FailingAllocator toneAllocator;
+    z64test::FailingAllocator blockAllocator;
+    mgfx::CShaderStateManager* manager = nullptr;
+    mgfx::CToneMapParameter* keeper = nullptr;
+    mgfx::CShaderParameterBlock* toneBlock = nullptr;
+    std::int32_t toneBlockCount = 0;
+    long toneLive = 0;
+    mgfx::SViewRecord view{};
+    mgfx::CShaderParameterBlock* blocks[kKindFuzzBlockCount] = {};
+};
+
+KindFuzzSetup& kindFuzzSetup() {
+    static KindFuzzSetup setup;
+    return setup;
+}
+
+void kindFuzzCommit(mgfx::CShader& shader) {
+    shader.commit();
+    fuzzCheck(shader.stageResult() <= mgfx::CShader::kTextureSlots + 1);
+}
+
+// Activates the shader and commits it with no technique and with each one; answers the
+// technique count.
+std::uint32_t kindFuzzDrive(KindFuzzSetup& s, mgfx::CShader& shader) {
+    (void)shader.activate();
+    (void)shader.isReady();
+    kindFuzzCommit(shader);
+    const std::uint32_t techniques = shader.getTechniqueCount();
+    for (std::uint32_t t = 0; t < techniques && t < kKindFuzzMaxTechniques; ++t) {
+        // Refused when the technique's constant maps cannot be made.
+        (void)shader.setTechnique(static_cast<std::int32_t>(t));
+        kindFuzzCommit(shader);
+    }
+    fuzzCheck(!shader.setTechnique(-1));
+    shader.clearTechnique();
+    kindFuzzCommit(shader);
+    shader.detachTextureSet();
+    s.manager->setShader(nullptr, {});
+    return techniques;
+}
+
+// One input through the factory with every check; the payload of an accepted one goes to
+// 'payload' when given. True when the factory accepted the input.
+bool kindFuzzRun(const std::uint8_t* data, std::size_t size, std::string* payload) {
+    KindFuzzSetup& s = kindFuzzSetup();
+    const std::uint32_t nameIndex = data[0] & 0x1Fu;
+    const std::uint32_t mapperChoice = data[0] >> 5;
+    const std::uint32_t flags = data[1] & 0x03u;
+    const bool givenKinds = (data[1] & 0x04) != 0;
+    const bool noBlocks = (data[1] & 0x08) != 0;
+    const std::uint32_t failing = data[1] >> 4;
+    const char* name = z64test::kShaderKindFuzzNames[nameIndex];
+    const std::string_view kindName =
+        std::string_view(name).substr(0, std::string_view(name).find('-'));
+    const long liveBefore = s.allocator.live();
+    mgfx::tone_map_testing::resetSettings();
+
+    mgfx::CShadowMapper* mapper = nullptr;
+    if (mapperChoice) {
+        mapper = mgfx::createShadowMapper(z64test::kShaderKindFuzzMapperTypes[mapperChoice - 1],
+                                          &s.allocator);
+        if (mapper) fuzzCheck(mapper->getRefCount() == 1);
+    }
+
+    mgfx::CByteArrayInputStream stream;
+    stream.setBuffer(data + 2, 0, static_cast<std::uint32_t>(size - 2));
+    KindFuzzStore store;
+    if (failing) s.allocator.failAt(s.allocator.requests() + failing - 1);
+    const bool ok = mgfx::createShaderOfKind(
+        &store, &stream, s.device, &s.allocator, name, kKindFuzzSlot, mapper,
+        noBlocks ? 0 : kKindFuzzBlockCount, givenKinds ? kKindFuzzKinds : nullptr,
+        noBlocks ? nullptr : s.blocks, flags);
+    s.allocator.failAt(-1);
+
+    const bool shadowKind = nameIndex >= kKindFuzzShadowFirst && nameIndex < kKindFuzzUnknown;
+    if (nameIndex == kKindFuzzUnknown || (shadowKind && !mapper)) {
+        // Refused before the stream is touched.
+        fuzzCheck(!ok);
+        fuzzCheck(stream.getPosition() == 0);
+    }
+    if (!ok) {
+        fuzzCheck(store.slotCalls == 0 && store.nameCalls == 0 && store.held == nullptr);
+    } else {
+        fuzzCheck(store.slotCalls == 1 && store.nameCalls == 1);
+        fuzzCheck(store.slot == kKindFuzzSlot && store.nameSlot == kKindFuzzSlot);
+        fuzzCheck(store.name == kindName);
+        mgfx::CShader* shader = store.held;
+        fuzzCheck(shader != nullptr);
+        fuzzCheck(shader->getRefCount() == 1);  // the store's only
+        auto* shadow = dynamic_cast<mgfx::CShadowMapShader*>(shader);
+        fuzzCheck((shadow != nullptr) == shadowKind);
+        if (shadow) {
+            fuzzCheck(shadow->shadowMapper() == mapper);
+            fuzzCheck(mapper->getRefCount() == 2);
+        }
+        const std::uint32_t techniques = kindFuzzDrive(s, *shader);
+        const bool toneMap = shader->findAccessory("ToneMap") != nullptr;
+        if (payload) {
+            *payload = "kind " + std::string(kindName) + "\ntechniques " +
+                       std::to_string(techniques) + "\n";
+            if (shadow) *payload += "shadow\n";
+            if (toneMap) *payload += "accessory ToneMap\n";
+        }
+        store.setShaderSlot(kKindFuzzSlot, nullptr);
+        fuzzCheck(store.lastRelease == 0);
+    }
+    if (mapper) {
+        fuzzCheck(mapper->getRefCount() == 1);
+        fuzzCheck(mapper->parameterBlock()->m_refCount == 1);
+        fuzzCheck(mapper->release() == 0);
+    }
+    fuzzCheck(s.allocator.live() == liveBefore);
+    fuzzCheck(mgfx::currentToneMapParameter() == nullptr);
+    s.checkCounts();
+    return ok;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2 || size > kKindFuzzMaxInput) return 0;
+    (void)kindFuzzRun(data, size, nullptr);
+    return 0;
+}
+
+// An input the factory accepts decodes to the kind it stored and what the shader carries.
+bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
+                              std::vector<std::uint8_t>& out) {
+    out.clear();
+    if (size < 2 || size > kKindFuzzMaxInput) return false;
+    std::string payload;
+    if (!kindFuzzRun(data, size, &payload)) return false;
+    out.assign(payload.begin(), payload.end());
+    return true;
+}
