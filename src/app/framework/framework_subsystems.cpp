@@ -8,6 +8,7 @@
 #include "app/memory/cpu_info.h"
 #include "gfx/services/shadow_map.h"
 #include "save/store/store_api.h"
+#include "scene/prim2d/prim2d_vertex_pool.h"
 #include "scene/services/engine_scene.h"
 #include "scene/shader_list/shader_list.h"
 #include "scene/task/task.h"
@@ -65,8 +66,8 @@ void VNFramework::startEngineSubsystems() {
     }
     traceFrameworkStep("createPrimitiveBuffer");
     createPrimitiveBuffer();
-    traceFrameworkStep("initPrim2D");
-    initPrim2D();
+    traceFrameworkStep("createPrim2DVertexPool");
+    createPrim2DVertexPool();
     traceFrameworkStep("createRenderTargets");
     createRenderTargets(getScreenWidth(), getScreenHeight(), config.multiSample);
     traceFrameworkStep("startEffectSystem");
@@ -109,8 +110,8 @@ void VNFramework::stopEngineSubsystems() {
     releaseRenderTargets();
     traceFrameworkStep("stopEffectSystem");
     stopEffectSystem();
-    traceFrameworkStep("releasePrim2D");
-    releasePrim2D();
+    traceFrameworkStep("destroyPrim2DVertexPool");
+    destroyPrim2DVertexPool();
     traceFrameworkStep("releaseShadowMap");
     releaseShadowMap();
     traceFrameworkStep("releaseShaderList");

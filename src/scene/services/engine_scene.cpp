@@ -14,7 +14,6 @@ namespace {
 constexpr std::uint32_t kPostEffectPoolSize = 16;
 constexpr std::uint32_t kEffectBudget = 0x200000;
 
-bool g_prim2D = false;
 bool g_renderTargets = false;
 std::int32_t g_renderTargetHeight = 720;
 std::int32_t g_renderTargetMultiSample = 0;
@@ -50,10 +49,6 @@ void createPostEffects() {
     setPostEffectLoader(&kPostEffectLoader);
 }
 }  // namespace
-
-void initPrim2D() { g_prim2D = true; }
-void releasePrim2D() { g_prim2D = false; }
-bool hasPrim2D() { return g_prim2D; }
 
 void createRenderTargets(std::int32_t width, std::int32_t height, std::int32_t multiSample) {
     (void)width;

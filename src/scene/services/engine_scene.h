@@ -1,5 +1,5 @@
-// The engine scene layer's services that the framework starts and stops: the 2D primitive
-// batcher, the screen render targets and the effect system (provisional).
+// The engine scene layer's services that the framework starts and stops: the screen render
+// targets and the effect system (provisional).
 //
 // The render targets create the post-effect system and its render-texture creator when a device
 // exists (provisional: the screen textures come later); the other services keep state only.
@@ -9,10 +9,6 @@
 #include <cstdint>
 
 namespace vantor {
-
-void initPrim2D();
-void releasePrim2D();
-bool hasPrim2D();
 
 // The screen render textures: the scene texture at the screen size with the multisample index,
 // the back-buffer-size ones without multisampling. Replaces those that exist. With a graphics
