@@ -16,10 +16,12 @@
 #include "gfx/services/shadow_map.h"
 #include "gfx/shader/shader_accessory.h"
 #include "save/store/store_api.h"
+#include "scene/prim2d/prim2d_vertex_pool.h"
 #include "scene/services/engine_scene.h"
 #include "scene/shader_list/shader_list.h"
 #include "sound/system/sound_system.h"
 #include "system/files/engine_files.h"
+#include "system/files/resource_requests.h"
 #include "system/files/resource_service.h"
 #include "system/mgfx/system.h"
 
@@ -74,7 +76,7 @@ public:
         std::int32_t height = 0;
         getShadowMapExtent(&s.shadowWidth, &height);
         s.primitiveBuffer = hasPrimitiveBuffer();
-        s.prim2D = hasPrim2D();
+        s.prim2D = getPrim2DVertexPool() != nullptr;
         s.renderTargetHeight = hasRenderTargets() ? getRenderTargetHeight() : 0;
         s.effectSystem = isEffectSystemRunning();
         s.storeBridge = CSteamAchievements::instance() != nullptr;
@@ -104,7 +106,7 @@ const Steps kStartSteps = {"allocatorCallBack",     "window",
                            "startResourceService",  "initInput",
                            "startSoundSystem",      "initShaderList",
                            "initTaskLists",         "createShadowMap",
-                           "createPrimitiveBuffer", "initPrim2D",
+                           "createPrimitiveBuffer", "createPrim2DVertexPool",
                            "createRenderTargets",   "startEffectSystem",
                            "createStoreBridge",     "createCpuInfo",
                            "onInitialize",          "app:onInitialize",
@@ -120,7 +122,7 @@ const Steps kStopSteps = {"waitLoaded",
                           "stopNowLoading",
                           "releaseRenderTargets",
                           "stopEffectSystem",
-                          "releasePrim2D",
+                          "destroyPrim2DVertexPool",
                           "releaseShadowMap",
                           "releaseShaderList",
                           "stopSoundSystem",
@@ -171,6 +173,10 @@ TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
         toneMap = toneMap || std::string(c->name()) == "ToneMap";
     }
     EXPECT_TRUE(toneMap);
+    // The shader kinds of the classes that exist have their creation callbacks.
+    EXPECT_NE(getShaderCreateCallback(SHADER_KIND_STANDARD), nullptr);
+    EXPECT_NE(getShaderCreateCallback(SHADER_KIND_SHADOW_MAP), nullptr);
+    EXPECT_EQ(getShaderCreateCallback(SHADER_KIND_MGFX_EFFECT), nullptr);
 
     // The graphics defaults: group A entry 3 white, the others (0, 0, 0, 1).
     const mgfx::CShaderRegisterTable* table = getShaderConstantTable();

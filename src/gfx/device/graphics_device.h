@@ -308,6 +308,7 @@ public:
         return target < 4 ? m_alphaBlendEnable[target] : 0;
     }
     std::uint32_t getCachedBlend() const { return m_blend; }
+    std::uint32_t getCachedCullMode() const { return m_cullMode; }
     std::uint8_t getCachedAlphaTestEnable() const { return m_alphaTestEnable; }
     std::uint32_t getCachedAlphaFunc() const { return m_alphaFunc; }
     std::uint32_t getCachedAlphaRef() const { return m_alphaRef; }

@@ -3,6 +3,7 @@
 
 #include "gfx/device/graphics_device.h"
 #include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/engine_shaders.h"
 #include "gfx/shader/general_shader.h"
 #include "gfx/shader/shader_kind_factory.h"
 #include "system/files/resource_objects.h"
@@ -90,6 +91,18 @@ template mgfx::CResource* createShaderResource<mgfx::CStreamWaterShader>(mgfx::I
                                                                          VNResourceHandle*,
                                                                          std::uint32_t,
                                                                          const void*);
+template mgfx::CResource* createShaderResource<CCorvellToonShaderFU_2Pass>(mgfx::IInputStream*,
+                                                                           VNResourceHandle*,
+                                                                           std::uint32_t,
+                                                                           const void*);
+template mgfx::CResource* createShaderResource<mgfx::CWriteDepthShader>(mgfx::IInputStream*,
+                                                                        VNResourceHandle*,
+                                                                        std::uint32_t, const void*);
+template mgfx::CResource* createShaderResource<VNEffectShader>(mgfx::IInputStream*,
+                                                               VNResourceHandle*, std::uint32_t,
+                                                               const void*);
+template mgfx::CResource* createShaderResource<VNShaderBase>(mgfx::IInputStream*, VNResourceHandle*,
+                                                             std::uint32_t, const void*);
 
 void registerShaderCreateCallbacks() {
     setShaderCreateCallback(SHADER_KIND_CALM_WATER_2,
@@ -102,6 +115,12 @@ void registerShaderCreateCallbacks() {
     setShaderCreateCallback(SHADER_KIND_STREAM_WATER,
                             &createShaderResource<mgfx::CStreamWaterShader>);
     setShaderCreateCallback(SHADER_KIND_SHADOW_MAP, &createShadowMapShaderResource);
+    setShaderCreateCallback(SHADER_KIND_TOON_TWO_PASS,
+                            &createShaderResource<CCorvellToonShaderFU_2Pass>);
+    setShaderCreateCallback(SHADER_KIND_WRITE_DEPTH,
+                            &createShaderResource<mgfx::CWriteDepthShader>);
+    setShaderCreateCallback(SHADER_KIND_EFFECT, &createShaderResource<VNEffectShader>);
+    setShaderCreateCallback(SHADER_KIND_ENGINE_BASE, &createShaderResource<VNShaderBase>);
 }
 
 }  // namespace vantor

@@ -11,10 +11,12 @@
 #include "gfx/device/device_resource_test_support.h"
 #include "gfx/model/shadow/shadow_mapper.h"
 #include "gfx/shader/counting_stream_test_support.h"
+#include "gfx/shader/engine_shaders.h"
 #include "gfx/shader/general_shader.h"
 #include "gfx/shader/shader_accessory_test_support.h"
 #include "gfx/shader/shader_classes.h"
 #include "gfx/shader/shader_decorator.h"
+#include "gfx/shader/shader_kind_factory.h"
 #include "gfx/shader/shader_state_manager.h"
 #include "system/files/resource_requests.h"
 #include "system/files/shader_request_arguments.h"
@@ -108,7 +110,7 @@ TEST_F(ShaderFactoryTest, KindsLoadThroughTheResourceService) {
         const std::type_info* made;  // null: the kind's class does not exist yet
     };
     const Case cases[] = {
-        {vantor::SHADER_KIND_TOON_TWO_PASS, nullptr},
+        {vantor::SHADER_KIND_TOON_TWO_PASS, &typeid(CCorvellToonShaderFU_2Pass)},
         {vantor::SHADER_KIND_CALM_WATER_2, &typeid(CCalmWaterShader2)},
         {vantor::SHADER_KIND_CALM_WATER, &typeid(CCalmWaterShader)},
         {vantor::SHADER_KIND_CONSTANT_COLOR, &typeid(CConstantColorShader)},
@@ -116,9 +118,9 @@ TEST_F(ShaderFactoryTest, KindsLoadThroughTheResourceService) {
         {vantor::SHADER_KIND_MGFX_EFFECT, nullptr},
         {vantor::SHADER_KIND_STANDARD, &typeid(CStandardShader)},
         {vantor::SHADER_KIND_STREAM_WATER, &typeid(CStreamWaterShader)},
-        {vantor::SHADER_KIND_WRITE_DEPTH, nullptr},
-        {vantor::SHADER_KIND_EFFECT, nullptr},
-        {vantor::SHADER_KIND_ENGINE_BASE, nullptr},
+        {vantor::SHADER_KIND_WRITE_DEPTH, &typeid(CWriteDepthShader)},
+        {vantor::SHADER_KIND_EFFECT, &typeid(vantor::VNEffectShader)},
+        {vantor::SHADER_KIND_ENGINE_BASE, &typeid(vantor::VNShaderBase)},
         {vantor::SHADER_KIND_TERRAIN_SHADOW_MAP, nullptr},
         {vantor::SHADER_KIND_SHADOW_MAP, &typeid(CShadowMapShader)},
     };

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/engine_shaders.h"
 #include "gfx/shader/general_shader.h"
 #include "gfx/shader/shader_decorator.h"
 #include "gfx/shader/shader_slot_store.h"
@@ -106,6 +107,10 @@ Z64_SHADER_KIND_CLASS(CMotionBlurShader)
 Z64_SHADER_KIND_CLASS(CPoreFurShader)
 Z64_SHADER_KIND_CLASS(CFurUtilShader)
 Z64_SHADER_KIND_CLASS(CGeneralShader)
+Z64_SHADER_KIND_CLASS(vantor::VNShaderBase)
+Z64_SHADER_KIND_CLASS(vantor::VNEffectShader)
+Z64_SHADER_KIND_CLASS(::CCorvellToonShaderFU_2Pass)
+Z64_SHADER_KIND_CLASS(CWriteDepthShader)
 
 #undef Z64_SHADER_KIND_CLASS
 

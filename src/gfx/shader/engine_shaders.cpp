@@ -1,0 +1,74 @@
+// The engine's shader classes: activation with a draw operation, the toon shader's culling.
+#include "gfx/shader/engine_shaders.h"
+
+#include "gfx/device/graphics_device.h"
+#include "platform/d3d9/d3d9.h"
+
+namespace {
+
+constexpr std::uint32_t kToonCullNone = d3d9::D3DCULL_NONE;
+constexpr std::uint32_t kToonCullClockwise = 2;
+constexpr std::uint32_t kToonCullCounterClockwise = 3;
+
+// The device's cull mode as its cache holds it (every change of the cache is sent at once).
+std::uint32_t toonCachedCullMode(mgfx::CDX9GraphicsDevice* device) {
+    return device ? device->getCachedCullMode() : kToonCullNone;
+}
+
+constexpr mgfx::SShaderParamDesc kEngineEffectShaderParams[] = {
+    {"HdrRangeInv", mgfx::SHADER_PARAM_PIXEL, mgfx::SHADER_PARAM_FLOAT, 0},
+};
+constexpr mgfx::SShaderParamDesc kWriteDepthShaderParams[] = {
+    {"atest", mgfx::SHADER_PARAM_PIXEL, mgfx::SHADER_PARAM_FLOAT, 0},
+};
+
+}  // namespace
+
+namespace vantor {
+
+const mgfx::SShaderParamTable kEngineEffectShaderTable{nullptr, 0, 1, kEngineEffectShaderParams};
+
+bool VNShaderBase::activate() {
+    if (drawOpEnabled && m_device) {
+        mgfx::setAlphaBlendEnableCached(m_device, 0, alphaBlendEnable != 0);
+        m_device->setBlendMode(blendWord);
+    }
+    return CGeneralShader::activate();
+}
+
+}  // namespace vantor
+
+std::uint32_t CCorvellToonShaderFU_2Pass::getTechniqueCount() const {
+    return m_data ? m_data->techniqueCount() : 0;
+}
+
+bool CCorvellToonShaderFU_2Pass::setTechnique(std::int32_t t) {
+    if (getTechniqueCount() == 1) return CGeneralShader::setTechnique(t);
+    if (savedCullMode == static_cast<std::int32_t>(kToonCullNone)) {
+        // Culling was off when the outline pass was chosen: only the outline is drawn.
+        if (t == 0) return false;
+        return CGeneralShader::setTechnique(t);
+    }
+    if (t == 1 && m_device) {
+        const std::uint32_t current = toonCachedCullMode(m_device);
+        savedCullMode = static_cast<std::int32_t>(current);
+        const std::uint32_t reversed =
+            current == kToonCullClockwise ? kToonCullCounterClockwise : kToonCullClockwise;
+        // An outline pass chosen with culling off keeps it off.
+        if (current != kToonCullNone) m_device->setCullMode(reversed);
+    }
+    return CGeneralShader::setTechnique(t);
+}
+
+void CCorvellToonShaderFU_2Pass::clearTechnique() {
+    if (m_technique == 1 && m_device && savedCullMode != static_cast<std::int32_t>(kToonCullNone) &&
+        static_cast<std::uint32_t>(savedCullMode) != toonCachedCullMode(m_device))
+        m_device->setCullMode(static_cast<std::uint32_t>(savedCullMode));
+    CGeneralShader::clearTechnique();
+}
+
+namespace mgfx {
+
+const SShaderParamTable kWriteDepthShaderTable{nullptr, 0, 1, kWriteDepthShaderParams};
+
+}  // namespace mgfx
