@@ -24,6 +24,7 @@
 #include "testing/pak_writer.h"
 #include "testing/resource_archive_writer.h"
 #include "testing/shader_file_writer.h"
+#include "testing/shader_list_writer.h"
 #include "testing/shape_file_writer.h"
 #include "testing/v9t_writer.h"
 #include "testing/zps_writer.h"
@@ -386,6 +387,10 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
     for (const z64test::ShaderKindCorpusFile& f : z64test::shaderKindCorpus()) {
         ok &= f.valid ? saveValid(corpus, "shader_kind", f.name, f.bytes, f.payload)
                       : save(corpus / "shader_kind" / f.name, f.bytes);
+    }
+    for (const z64test::ShaderListCorpusFile& f : z64test::shaderListCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "shader_list", f.name, f.bytes, f.payload)
+                      : save(corpus / "shader_list" / f.name, f.bytes);
     }
     for (const z64test::MotionCorpusFile& f : z64test::motionFileCorpus()) {
         ok &= f.valid ? saveValid(corpus, "motion", f.name, f.bytes, f.payload)

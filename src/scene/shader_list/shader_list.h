@@ -26,11 +26,11 @@ struct VNShaderListEntry {
 // The last entry number of each class range; an entry takes the first range (in the order of
 // the fields) whose limit it does not exceed, and no shader past the last.
 struct ShaderClassRanges {
-    std::int32_t plainBase;      // engine base shader
-    std::int32_t toon;           // two-pass toon shader
-    std::int32_t drawOpBase;     // engine base shader with the entry's draw operation
-    std::int32_t shadowMap;      // shadow-map shader with the engine's shadow mapper
-    std::int32_t effect;         // engine effect shader
+    std::int32_t plainBase;   // engine base shader
+    std::int32_t toon;        // two-pass toon shader
+    std::int32_t drawOpBase;  // engine base shader with the entry's draw operation
+    std::int32_t shadowMap;   // shadow-map shader with the engine's shadow mapper
+    std::int32_t effect;      // engine effect shader
     std::int32_t streamWater;
     std::int32_t calmWater;
     std::int32_t calmWater2;
@@ -44,16 +44,24 @@ void initShaderList();
 // Clears the list and frees it.
 void releaseShaderList();
 bool hasShaderList();
-// Releases every entry's resource and empties the list.
+// Releases every entry's resource, empties the list and clears the 2D-shaders-ready flag.
 void clearShaderList();
 std::size_t getShaderListSize();
+// Entry n, or null when n is outside the list.
+const VNShaderListEntry* getShaderListEntry(std::int32_t n);
 
-// Reads the list file (relative to "RES:") and appends its entries, each shader loaded through
-// the resource service as its range's class and waited for. False when the file cannot be read
-// or the application quits during a wait (entries appended so far stay); true after the last
-// entry, once the special shaders are bound.
+// Reads the list file (relative to "ROOT:") and appends its entries: the children of the root's
+// first child element, numbered from 0 in document order. Each entry's "Shader/" + "File" is
+// requested from the resource service as its range's class and waited for; the shadow-map class
+// gets the engine shadow map's mapper (none yet: those entries load without a shader). An entry
+// without "File" (or with a path over 259 characters, or a refused request) keeps its number
+// without a resource. False without a list, when the file cannot be read or parsed, or when the
+// application quits during a wait (the resource service's quit query ends the wait; entries
+// appended so far stay); true after the last entry, once the special shaders are bound.
 bool loadShaderList(const char* path, const ShaderClassRanges& ranges);
-// Binds the 2D primitives' three shaders by name and sets the 2D-shaders-ready flag.
+// Looks up "V9E" and hands the three 2D shaders to the 2D primitives by name (textured, colour
+// only, textured without HDR), which look up their parameter indices; sets the 2D-shaders-ready
+// flag. The 2D primitives keep these pointers until the next call, also across a clear.
 void bindSpecialShaders();
 bool are2DShadersReady();
 // Appends every entry's shader (null ones included) in list order.

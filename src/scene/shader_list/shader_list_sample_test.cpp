@@ -1,0 +1,136 @@
+// The shader files of sample-data/: each loads through the resource service as the engine base
+// shader, with the parameters the 2D primitives set bound to the registers its code declares.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gfx/device/device_resource_test_support.h"
+#include "gfx/device/graphics_device.h"
+#include "gfx/shader/general_shader.h"
+#include "gfx/shader/shader_factory.h"
+#include "gfx/shader/shader_parameter_block.h"
+#include "gfx/shader/shader_state_manager.h"
+#include "scene/prim2d/prim2d.h"
+#include "scene/shader_list/shader_list.h"
+#include "system/files/resource_requests.h"
+#include "testing/known_answer.h"
+#include "testing/shader_file_writer.h"
+
+namespace vantor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The resource service on a copy of sample-data/ (the fixture's folder is the current
+// directory, so ROOT: and RES: are the copy's).
+class SampleShaderFiles : public mgfx::testing::DeviceResourceTest {
+protected:
+    void SetUp() override {
+        DeviceResourceTest::SetUp();
+        if (HasFatalFailure()) return;
+        std::error_code error;
+        fs::copy(z64test::sourceRoot() / "sample-data", folder,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+        ASSERT_FALSE(error) << error.message();
+        mgfx::registerTextureLoader();  // the shader requests' device
+        registerShaderCreateCallbacks();
+        manager = mgfx::CShaderStateManager::getInstance(device, nullptr);
+        ASSERT_NE(manager, nullptr);
+        manager->setView(&view);
+    }
+    void releaseServices() override {
+        for (int k = 0; k < kShaderKinds; ++k) setShaderCreateCallback(k, nullptr);
+        setTextureLoader(nullptr);
+        if (manager) {
+            EXPECT_EQ(manager->release(), 0);
+        }
+    }
+
+    void TearDown() override {
+        // The list lets its handles go while the service still runs.
+        releaseShaderList();
+        setPrim2DShaders(nullptr, nullptr, nullptr);
+        lookupPrim2DShaderHandles();
+        DeviceResourceTest::TearDown();
+    }
+
+    mgfx::CShaderStateManager* manager = nullptr;
+    mgfx::SViewRecord view{};
+};
+
+// True when the map binds some parameter to the register (register file x 4096 + index).
+bool sampleMapBinds(const mgfx::SShaderConstantMap* map, std::uint16_t registerWord) {
+    if (!map) return false;
+    for (std::uint32_t i = 0; i < map->count; ++i)
+        if (map->entries()[i].handle != 0 && map->entries()[i].registerWord == registerWord)
+            return true;
+    return false;
+}
+
+TEST_F(SampleShaderFiles, EachLoadsAsTheEngineBaseShaderWithTheTwoDParameters) {
+    const std::vector<z64test::ShaderSampleFile> files = z64test::shaderSampleFiles();
+    ASSERT_EQ(files.size(), 3u);
+    for (const z64test::ShaderSampleFile& file : files) {
+        SCOPED_TRACE(file.name);
+        VNResourceHandle* handle =
+            requestShader(SHADER_KIND_ENGINE_BASE, file.name.c_str(), 1, nullptr, 0, nullptr);
+        ASSERT_NE(handle, nullptr);
+        ASSERT_EQ(handle->wait(), RESOURCE_LOADED);
+        auto* shader = dynamic_cast<mgfx::CGeneralShader*>(handle->get());
+        ASSERT_NE(shader, nullptr);
+        EXPECT_EQ(shader->getTechniqueCount(), 1u);
+
+        mgfx::CShaderParameterBlock* block = shader->ownBlock();
+        ASSERT_NE(block, nullptr);
+        const std::int32_t color = mgfx::findShaderParameterIndex(block->m_table, "materialColor");
+        const std::int32_t mask = mgfx::findShaderParameterIndex(block->m_table, "maskFlag");
+        const std::int32_t ignore =
+            mgfx::findShaderParameterIndex(block->m_table, "ignoreVtxColorFlag");
+        ASSERT_GE(color, 0);
+        ASSERT_GE(mask, 0);
+        ASSERT_GE(ignore, 0);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(block->slot(static_cast<std::uint32_t>(color))->value.f[i], 1.0f) << i;
+        EXPECT_EQ(block->slot(static_cast<std::uint32_t>(mask))->value.i[0], 0);
+        EXPECT_EQ(block->slot(static_cast<std::uint32_t>(ignore))->value.i[0], 0);
+
+        // The code's constants are bound: the palette and the projection in the vertex code,
+        // the colour and the two switches in the pixel code.
+        const std::uint16_t floats = 2 << 12, bools = 0;
+        EXPECT_TRUE(sampleMapBinds(shader->vertexMap(0), floats + 0));  // mW2P
+        EXPECT_TRUE(sampleMapBinds(shader->vertexMap(0), floats + 4));  // mL2W
+        EXPECT_TRUE(sampleMapBinds(shader->pixelMap(0), floats + 0));   // materialColor
+        EXPECT_TRUE(sampleMapBinds(shader->pixelMap(0), bools + 0));    // maskFlag
+        EXPECT_TRUE(sampleMapBinds(shader->pixelMap(0), bools + 1));    // ignoreVtxColorFlag
+        handle->release();
+    }
+}
+
+TEST_F(SampleShaderFiles, TheListLoadsTheThreeTwoDShaders) {
+    initShaderList();
+    ASSERT_TRUE(loadShaderList("Saves/shader/shader.xml", kGameShaderClassRanges));
+    EXPECT_TRUE(are2DShadersReady());
+    ASSERT_EQ(getShaderListSize(), 3u);
+    const char* const names[] = {"VERTEX_COLOR_MOD_TEX_2D", "VERTEX_COLOR_ONLY_2D",
+                                 "VERTEX_COLOR_MOD_TEX_HDR_OFF_2D"};
+    const VNPrim2DShaderRole roles[] = {PRIM2D_SHADER_TEXTURED, PRIM2D_SHADER_COLOR_ONLY,
+                                        PRIM2D_SHADER_HDR_OFF};
+    for (std::int32_t n = 0; n < 3; ++n) {
+        SCOPED_TRACE(names[n]);
+        mgfx::CShader* shader = getShaderByNumber(n);
+        ASSERT_NE(shader, nullptr);
+        EXPECT_EQ(getShaderByName(names[n]), shader);
+        EXPECT_EQ(getPrim2DShader(roles[n]), shader);
+        // Every role finds all three parameters in the file's table.
+        const VNPrim2DShaderHandles handles = getPrim2DShaderHandles(roles[n]);
+        EXPECT_GE(handles.materialColor, 0);
+        EXPECT_GE(handles.maskFlag, 0);
+        EXPECT_GE(handles.ignoreVtxColorFlag, 0);
+    }
+}
+
+}  // namespace
+}  // namespace vantor
