@@ -693,4 +693,50 @@ std::vector<ShaderKindCorpusFile> shaderKindCorpus() {
     return files;
 }
 
+// ---- Sample-data shaders -------------------------------------------------------------------
+
+namespace {
+
+// One 2D shader: a single technique over vertex and pixel code 0; the program words keep the
+// three files' code apart.
+ShaderFilePlan sample2DShaderPlan(const std::string& name, bool textured,
+                                  std::uint32_t programWords) {
+    ShaderFilePlan plan;
+    plan.name = name;
+    plan.vertexProfile = 32;
+    plan.pixelProfile = 65568;
+    plan.techniqueCount = 1;
+    // The world transform is palette entry 0 (three rows), then the view and projection.
+    plan.vertexCode = {
+        codeBlob(false, 3, 0, {{"mW2P", 2, 2, 3, 0, 4, 4, 4, 1}, {"mL2W", 2, 1, 3, 4, 3, 1, 4, 3}},
+                 programWords)};
+    std::vector<BlobConstant> pixel = {{"materialColor", 2, 1, 3, 0, 1, 1, 4, 1},
+                                       {"maskFlag", 0, 0, 1, 0, 1, 1, 1, 1},
+                                       {"ignoreVtxColorFlag", 0, 0, 1, 1, 1, 1, 1, 1}};
+    if (textured) pixel.push_back({"sTex", 3, 4, 12, 0, 1, 1, 1, 1});
+    plan.pixelCode = {codeBlob(true, 3, 0, pixel, programWords + 1)};
+    fillShaderTechniques(plan, std::vector<ShaderSamplerBinding>{});
+    plan.hasParameterTable = true;
+    // Pixel-shader parameters (flag 1: not read by vertex shaders).
+    plan.parameterTable.parameters = {
+        {1, 4, 0, "materialColor", {1, 1, 1, 1}},
+        {1, 6, 0, "maskFlag", {0}},
+        {1, 6, 0, "ignoreVtxColorFlag", {0}},
+    };
+    return plan;
+}
+
+}  // namespace
+
+std::vector<ShaderSampleFile> shaderSampleFiles() {
+    std::vector<ShaderSampleFile> files;
+    files.push_back({"Shader/vertex_color_mod_tex_2d.zsb",
+                     shaderFile(sample2DShaderPlan("VERTEX_COLOR_MOD_TEX_2D", true, 6))});
+    files.push_back({"Shader/vertex_color_only_2d.zsb",
+                     shaderFile(sample2DShaderPlan("VERTEX_COLOR_ONLY_2D", false, 4))});
+    files.push_back({"Shader/vertex_color_mod_tex_hdr_off_2d.zsb",
+                     shaderFile(sample2DShaderPlan("VERTEX_COLOR_MOD_TEX_HDR_OFF_2D", true, 8))});
+    return files;
+}
+
 }  // namespace z64test

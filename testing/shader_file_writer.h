@@ -243,4 +243,17 @@ struct ShaderKindCorpusFile {
 };
 std::vector<ShaderKindCorpusFile> shaderKindCorpus();
 
+// ---- Sample-data shaders -------------------------------------------------------------------
+
+// The shader files of sample-data/: the three 2D shaders the shader list's first entries name,
+// each a general-shader file of one technique (one pass) whose parameter table adds
+// "materialColor" (float4, default opaque white), "maskFlag" and "ignoreVtxColorFlag" (bools,
+// default false); its vertex code reads the transform block's palette ("mL2W") and "mW2P".
+// Names are relative to the resource folder ("Shader/...").
+struct ShaderSampleFile {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+};
+std::vector<ShaderSampleFile> shaderSampleFiles();
+
 }  // namespace z64test

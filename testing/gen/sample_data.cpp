@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "testing/shader_file_writer.h"
 #include "testing/zps_writer.h"
 
 namespace {
@@ -26,6 +27,8 @@ struct SampleFile {
 std::vector<SampleFile> sampleFiles() {
     std::vector<SampleFile> files;
     for (const z64test::ZpsSampleFile& f : z64test::zpsSampleEffects())
+        files.push_back({"Data/Win32/" + f.name, f.bytes});
+    for (const z64test::ShaderSampleFile& f : z64test::shaderSampleFiles())
         files.push_back({"Data/Win32/" + f.name, f.bytes});
     return files;
 }

@@ -1,14 +1,18 @@
 // The game's application object: initialise, finalise and the per-frame hooks.
 #include "app/framework/tolm_app.h"
 
+#include "app/framework/framework_services.h"
 #include "app/framework/sequence.h"
 #include "app/input/input.h"
 #include "app/input/pad_controller.h"
+#include "scene/shader_list/shader_list.h"
 #include "scene/task/task.h"
+#include "system/files/engine_files.h"
 
 namespace {
 // Confirm, cancel, cursor move and the fourth (never played) pad cursor sound.
 constexpr std::int32_t kPadSounds[4] = {256, 257, 261, 258};
+constexpr const char kShaderListFile[] = "Saves/shader/shader.xml";
 }  // namespace
 
 TolmApp::TolmApp() : vantor::VNSingleton<TolmApp>(this) {}
@@ -20,7 +24,18 @@ int TolmApp::onInitialize() {
     return 0;
 }
 
-int TolmApp::onLoad() { return 0; }
+// The framework reads nothing from the answer: a step that fails ends the load early, and the
+// program runs on without what it would have loaded.
+int TolmApp::onLoad() {
+    vantor::setupPathAliases();
+    if (exitRequested.load() != 0) return 0;
+    if (!vantor::hasShaderList()) vantor::initShaderList();
+    if (!vantor::loadShaderList(kShaderListFile, vantor::kGameShaderClassRanges)) {
+        vantor::debugPrint("z64: the shader list %s could not be loaded\n", kShaderListFile);
+        return 0;
+    }
+    return 0;
+}
 
 int TolmApp::onFinalize() {
     finalizeApplication();

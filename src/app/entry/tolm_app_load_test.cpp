@@ -1,0 +1,140 @@
+// The application's loading step in a whole run on a copy of sample-data/: the shader list loads
+// and the 2D shaders become ready; a missing or broken list is reported on the debug output and
+// the run still ends with 0.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/entry/entry.h"
+#include "app/framework/framework_test_support.h"
+#include "app/framework/tolm_app.h"
+#include "scene/shader_list/shader_list.h"
+#include "testing/known_answer.h"
+#include "testing/platform_hooks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vantor::framework_test::DebugCapture;
+using vantor::framework_test::FrameworkFixture;
+
+constexpr char kLoadFailureLine[] =
+    "z64: the shader list Saves/shader/shader.xml could not be loaded\n";
+
+// Holds the first frame until the loading step is done (the stand-in device is used by one
+// thread at a time, and the step creates shaders on it), notes what the step loaded and ends
+// the run.
+class LoadRunApp : public TolmApp {
+public:
+    int onUpdate(float frameTime) override {
+        TolmApp::onUpdate(frameTime);
+        if (!sawLoaded) {
+            sawLoaded = z64test::eventually([this] { return loaded.load() != 0; });
+            listSize = vantor::getShaderListSize();
+            ready = vantor::are2DShadersReady();
+            named = vantor::getShaderByName("VERTEX_COLOR_MOD_TEX_2D") != nullptr &&
+                    vantor::getShaderByName("VERTEX_COLOR_ONLY_2D") != nullptr &&
+                    vantor::getShaderByName("VERTEX_COLOR_MOD_TEX_HDR_OFF_2D") != nullptr;
+            vantor::requestExit();
+        }
+        return 0;
+    }
+
+    bool sawLoaded = false;
+    std::size_t listSize = 0;
+    bool ready = false;
+    bool named = false;
+};
+
+// The program's data folder: a copy of sample-data/ as the current directory.
+class TolmAppLoadRun : public FrameworkFixture {
+protected:
+    void SetUp() override {
+        FrameworkFixture::SetUp();
+        fs::create_directories(folder / "lock");
+        win32::setInstanceLockFolder((folder / "lock").c_str());
+        resetProcessFlags();
+        game = folder / "game";
+        std::error_code error;
+        fs::copy(z64test::sourceRoot() / "sample-data", game, fs::copy_options::recursive, error);
+        ASSERT_FALSE(error) << error.message();
+        char previous[4096];
+        ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+        oldDirectory = previous;
+        ASSERT_EQ(::chdir(game.c_str()), 0);
+    }
+    void TearDown() override {
+        if (!oldDirectory.empty()) {
+            EXPECT_EQ(::chdir(oldDirectory.c_str()), 0);
+        }
+        win32::setInstanceLockFolder(nullptr);
+        FrameworkFixture::TearDown();
+    }
+
+    fs::path listFile() const { return game / "Saves" / "shader" / "shader.xml"; }
+
+    // One whole run; answers the run's code and keeps the debug output.
+    int run(LoadRunApp& app) {
+        DebugCapture capture;
+        prepare(app);
+        const int code = winMain(app);
+        output = capture.take();
+        return code;
+    }
+
+    fs::path game;
+    std::string oldDirectory;
+    std::string output;
+};
+
+TEST_F(TolmAppLoadRun, TheSampleListLoadsAndTheTwoDShadersAreReady) {
+    LoadRunApp app;
+    EXPECT_EQ(run(app), 0);
+    ASSERT_TRUE(app.sawLoaded);
+    EXPECT_EQ(app.listSize, 3u);
+    EXPECT_TRUE(app.ready);
+    EXPECT_TRUE(app.named);
+    EXPECT_EQ(output.find("could not be loaded"), std::string::npos) << output;
+    // Shut-down released the list.
+    EXPECT_FALSE(vantor::hasShaderList());
+    EXPECT_FALSE(vantor::are2DShadersReady());
+}
+
+TEST_F(TolmAppLoadRun, AMissingOrBrokenListIsReportedAndTheRunGoesOn) {
+    std::string text;
+    {
+        std::ifstream in(listFile(), std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::size_t second = text.find("VERTEX_COLOR_ONLY_2D");
+    ASSERT_NE(second, std::string::npos);
+    struct Case {
+        const char* what;
+        bool present;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"removed", false, ""},
+        {"cut inside an element", true, text.substr(0, second + 5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(listFile());
+        if (c.present) std::ofstream(listFile(), std::ios::binary) << c.content;
+        resetProcessFlags();
+        LoadRunApp app;
+        EXPECT_EQ(run(app), 0);
+        ASSERT_TRUE(app.sawLoaded);
+        EXPECT_FALSE(app.ready);
+        EXPECT_EQ(app.listSize, 0u);
+        EXPECT_NE(output.find(kLoadFailureLine), std::string::npos) << output;
+        EXPECT_EQ(processFlags().finished.load(), 1);
+    }
+}
+
+}  // namespace
