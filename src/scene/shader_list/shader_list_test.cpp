@@ -58,7 +58,8 @@ std::string shaderListStreamText(mgfx::IInputStream* stream) {
 }
 
 // The creation step of kind Kind: class T made from the file. A file whose text starts with
-// "params" makes a scripted shader with the names that follow instead; a file named "gated"
+// "params" makes a scripted shader with the names that follow instead (":b" after a name makes
+// it a boolean); a file named "gated"
 // holds the channel (and sets the quitting flag) until the test opens the gate.
 template <class T, int Kind>
 mgfx::CResource* shaderListTestCreate(mgfx::IInputStream* stream, VNResourceHandle* handle,
@@ -81,7 +82,14 @@ mgfx::CResource* shaderListTestCreate(mgfx::IInputStream* stream, VNResourceHand
             const std::size_t start = text.find_first_not_of(" \n", at);
             if (start == std::string::npos) break;
             const std::size_t end = text.find_first_of(" \n", start);
-            names.push_back({text.substr(start, end - start)});
+            std::string name = text.substr(start, end - start);
+            // "name:b" declares a boolean; other names hold four floats.
+            if (name.size() > 2 && name.compare(name.size() - 2, 2, ":b") == 0) {
+                name.resize(name.size() - 2);
+                names.push_back({name, mgfx::SHADER_PARAM_BOOL});
+            } else {
+                names.push_back({name});
+            }
             at = end;
         }
         std::lock_guard<std::mutex> guard(c.lock);
@@ -438,6 +446,42 @@ TEST_F(ShaderListTest, UnreadableFilesAndAMissingList) {
     initShaderList();
     EXPECT_EQ(getShaderListSize(), 0u);
     EXPECT_EQ(getShaderByName("x"), nullptr);
+}
+
+TEST_F(ShaderListTest, APrimitiveWithAShaderNameDrawsWithTheListsShaderOfThatName) {
+    writeList({entry(0, "MY", "my.zsb", "params materialColor maskFlag:b ignoreVtxColorFlag:b"),
+               entry(1, "MY", "second.zsb", "params materialColor")});
+    ASSERT_TRUE(load());
+    auto* named = dynamic_cast<z64test::TestShader*>(getShaderByName("MY"));
+    ASSERT_NE(named, nullptr);
+    auto* second = dynamic_cast<z64test::TestShader*>(getShaderByNumber(1));
+    ASSERT_NE(second, nullptr);
+    std::vector<std::string> log, secondLog;
+    named->log = &log;
+    second->log = &secondLog;
+    createPrim2DVertexPool();
+    ASSERT_NE(getPrim2DVertexPool(), nullptr);
+    {
+        VNPrimSprite2D sprite;
+        sprite.setRect(10.0f, 20.0f, 0.0f, 30.0f, 40.0f);
+        sprite.setMaterialColor(0xFF0000FFu);
+        sprite.setIgnoreVertexColor(true);
+        sprite.setShaderName("MY");
+        sprite.draw(device);
+        const std::vector<std::string> expected = {
+            "begin", "pass 0", "commit materialColor=(1,0,0,1) maskFlag=(0) ignoreVtxColorFlag=(1)",
+            "end pass", "end"};
+        EXPECT_EQ(std::vector<std::string>(log.begin(),
+                                           log.begin() + std::min<std::size_t>(log.size(), 5)),
+                  expected);
+        EXPECT_TRUE(secondLog.empty());
+        // A name the list does not hold draws nothing.
+        log.clear();
+        sprite.setShaderName("NONE");
+        sprite.draw(device);
+        EXPECT_TRUE(log.empty());
+    }
+    destroyPrim2DVertexPool();
 }
 
 }  // namespace
