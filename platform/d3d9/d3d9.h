@@ -8,8 +8,9 @@
 // - Every resource lives in system memory with its real size. Pitch: row bytes rounded up to
 //   4 bytes; block-compressed formats use rows of 4x4 blocks (8 or 16 bytes each). Textures
 //   made while Script::pitchPadding is set add that many bytes to every row pitch (and volume
-//   slice pitch); the padded bytes are part of the level. Lock gives those bytes. Render targets made non-lockable, depth surfaces and default-pool textures
-//   without D3DUSAGE_DYNAMIC refuse LockRect, as the real interface does.
+//   slice pitch); the padded bytes are part of the level. Lock gives those bytes. Render targets
+//   made non-lockable, depth surfaces and default-pool textures without D3DUSAGE_DYNAMIC refuse
+//   LockRect, as the real interface does.
 // - Clear fills the bound targets (within the viewport, and the scissor rectangle when the scissor
 //   test is on) and the depth surface with real values. A clear of a whole unlocked surface is
 //   kept on the surface and written only when its bytes are next read or partly written (lock,
@@ -32,13 +33,16 @@
 //   nothing past that size is read. Each device keeps register files per shader kind (1024
 //   float4, 32 int4, 32 bool) that the constant setters write and tests read.
 // - liveObjectCount() answers how many stand-in objects are alive (a leak check for tests).
-// One device and its resources are used by one thread at a time (callers serialise drawing).
+// Threads: a device made with D3DCREATE_MULTITHREADED runs every call on itself and on the
+//   objects it made under one recursive lock of its own (a device made without it is used by one
+//   thread at a time), while reference counts, the factory and Script are safe from any thread.
 // Include this header only; d3d9_resources.h, d3d9_device.h and d3dx9.h are its parts.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -271,6 +275,7 @@ constexpr DWORD D3DUSAGE_SOFTWAREPROCESSING = 0x10;
 constexpr DWORD D3DUSAGE_DYNAMIC = 0x200;
 constexpr DWORD D3DUSAGE_QUERY_SRGBWRITE = 0x40000;
 
+constexpr DWORD D3DCREATE_MULTITHREADED = 0x4;
 constexpr DWORD D3DCREATE_SOFTWARE_VERTEXPROCESSING = 0x20;
 constexpr DWORD D3DCREATE_HARDWARE_VERTEXPROCESSING = 0x40;
 constexpr DWORD D3DCREATE_MIXED_VERTEXPROCESSING = 0x80;
@@ -398,7 +403,8 @@ enum class Op {
     Count
 };
 
-// Shared by a factory and every device and resource made from it.
+// Shared by a factory and every device and resource made from it. failNext and take may be
+// called from any thread; the answers below are set by a test before the calls they script.
 class Script {
 public:
     Script();
@@ -424,6 +430,7 @@ private:
         HRESULT hr = D3D_OK;
         unsigned times = 0;
     };
+    std::mutex mutex_;  // guards pending_
     Pending pending_[static_cast<int>(Op::Count)];
 };
 

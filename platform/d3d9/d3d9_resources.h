@@ -2,6 +2,8 @@
 // included through d3d9.h, whose contract they follow.
 #pragma once
 
+#include <atomic>
+
 #include "platform/d3d9/d3d9.h"
 
 namespace d3d9 {
@@ -42,7 +44,7 @@ public:
 protected:
     IUnknown();
     virtual ~IUnknown();
-    ULONG count_ = 1;
+    std::atomic<ULONG> count_{1};
     unsigned id_;
 };
 

@@ -22,9 +22,11 @@ IDirect3DDevice9::IDirect3DDevice9(IDirect3D9* owner, std::shared_ptr<Script> sc
     owner_->AddRef();
     state_->script = std::move(script);
     state_->logLines = g_callLogDefault.load();
+    state_->multithreaded = (behaviorFlags & D3DCREATE_MULTITHREADED) != 0;
 }
 
 IDirect3DDevice9::~IDirect3DDevice9() {
+    DeviceCallGuard guard(*state_);
     resetBindings();
     for (IDirect3DSurface9* s : backBuffers_) s->Release();
     if (autoDepth_) autoDepth_->Release();
@@ -32,6 +34,7 @@ IDirect3DDevice9::~IDirect3DDevice9() {
 }
 
 HRESULT IDirect3DDevice9::QueryInterface(IID iid, void** object) {
+    DeviceCallGuard guard(*state_);
     if (!object) return D3DERR_INVALIDCALL;
     *object = nullptr;
     if (iid == IID::Unknown || iid == IID::Device9 || (iid == IID::Device9Ex && ex_)) {
@@ -63,11 +66,13 @@ void IDirect3DDevice9::log(const char* format, ...) {
 }
 
 void IDirect3DDevice9::enableCallLog(std::size_t lines) {
+    DeviceCallGuard guard(*state_);
     state_->logLines = lines;
     while (state_->log.size() > lines) state_->log.pop_front();
 }
 
 std::vector<std::string> IDirect3DDevice9::callLog() const {
+    DeviceCallGuard guard(*state_);
     std::vector<std::string> lines;
     lines.reserve(state_->log.size());
     for (const platform::CrtString& line : state_->log)
@@ -75,15 +80,21 @@ std::vector<std::string> IDirect3DDevice9::callLog() const {
     return lines;
 }
 
-void IDirect3DDevice9::clearCallLog() { state_->log.clear(); }
+void IDirect3DDevice9::clearCallLog() {
+    DeviceCallGuard guard(*state_);
+    state_->log.clear();
+}
+
 Script& IDirect3DDevice9::script() { return *state_->script; }
 
 void IDirect3DDevice9::scriptLoss(unsigned lostAnswers) {
+    DeviceCallGuard guard(*state_);
     state_->lost = true;
     state_->lostAnswers = lostAnswers;
 }
 
 void IDirect3DDevice9::resetBindings() {
+    DeviceCallGuard guard(*state_);
     for (auto& t : targets_) rebind(t, static_cast<IDirect3DSurface9*>(nullptr));
     rebind(depth_, static_cast<IDirect3DSurface9*>(nullptr));
     for (auto& t : textures_) rebind(t, static_cast<IDirect3DBaseTexture9*>(nullptr));
@@ -95,6 +106,7 @@ void IDirect3DDevice9::resetBindings() {
 }
 
 HRESULT IDirect3DDevice9::createBackBuffers(const D3DPRESENT_PARAMETERS& in) {
+    DeviceCallGuard guard(*state_);
     D3DPRESENT_PARAMETERS p = in;
     if (p.BackBufferWidth == 0) p.BackBufferWidth = state_->script->displayMode.Width;
     if (p.BackBufferHeight == 0) p.BackBufferHeight = state_->script->displayMode.Height;
@@ -139,6 +151,7 @@ HRESULT IDirect3DDevice9::createBackBuffers(const D3DPRESENT_PARAMETERS& in) {
 }
 
 HRESULT IDirect3DDevice9::TestCooperativeLevel() {
+    DeviceCallGuard guard(*state_);
     if (!state_->lost) return D3D_OK;
     if (state_->lostAnswers > 0) {
         --state_->lostAnswers;
@@ -148,14 +161,15 @@ HRESULT IDirect3DDevice9::TestCooperativeLevel() {
 }
 
 HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* params) {
+    DeviceCallGuard guard(*state_);
     log("Reset");
     if (!params) return D3DERR_INVALIDCALL;
     if (state_->lost && state_->lostAnswers > 0) return D3DERR_DEVICELOST;
     inScene_ = false;
     resetBindings();
     bool held = !ex_ && state_->defaultPoolResources != 0;
-    for (IDirect3DSurface9* s : backBuffers_) held = held || (!ex_ && s->count_ != 1);
-    held = held || (!ex_ && autoDepth_ && autoDepth_->count_ != 1);
+    for (IDirect3DSurface9* s : backBuffers_) held = held || (!ex_ && s->count_.load() != 1);
+    held = held || (!ex_ && autoDepth_ && autoDepth_->count_.load() != 1);
     HRESULT hr = held ? D3DERR_INVALIDCALL : state_->script->take(Op::Reset);
     if (SUCCEEDED(hr)) {
         platform::CrtVector<IDirect3DSurface9*> old;
@@ -188,6 +202,7 @@ HRESULT IDirect3DDevice9Ex::ResetEx(D3DPRESENT_PARAMETERS* params, D3DDISPLAYMOD
 }
 
 HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
+    DeviceCallGuard guard(*state_);
     log("Present");
     if (inScene_) return D3DERR_INVALIDCALL;
     if (state_->lost) return D3DERR_DEVICELOST;
@@ -196,6 +211,7 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
 
 HRESULT IDirect3DDevice9::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE,
                                         IDirect3DSurface9** surface) {
+    DeviceCallGuard guard(*state_);
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
     if (swapChain != 0 || index >= backBuffers_.size()) return D3DERR_INVALIDCALL;
@@ -205,15 +221,18 @@ HRESULT IDirect3DDevice9::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFE
 }
 
 HRESULT IDirect3DDevice9::GetDeviceCaps(D3DCAPS9* caps) const {
+    DeviceCallGuard guard(*state_);
     return owner_->GetDeviceCaps(adapter_, D3DDEVTYPE_HAL, caps);
 }
 
 HRESULT IDirect3DDevice9::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) const {
+    DeviceCallGuard guard(*state_);
     if (swapChain != 0) return D3DERR_INVALIDCALL;
     return owner_->GetAdapterDisplayMode(adapter_, mode);
 }
 
 HRESULT IDirect3DDevice9::GetDirect3D(IDirect3D9** direct3D) {
+    DeviceCallGuard guard(*state_);
     if (!direct3D) return D3DERR_INVALIDCALL;
     *direct3D = owner_;
     owner_->AddRef();
@@ -221,6 +240,7 @@ HRESULT IDirect3DDevice9::GetDirect3D(IDirect3D9** direct3D) {
 }
 
 HRESULT IDirect3DDevice9::BeginScene() {
+    DeviceCallGuard guard(*state_);
     log("BeginScene");
     if (inScene_) return D3DERR_INVALIDCALL;
     if (HRESULT hr = state_->script->take(Op::BeginScene); FAILED(hr)) return hr;
@@ -229,6 +249,7 @@ HRESULT IDirect3DDevice9::BeginScene() {
 }
 
 HRESULT IDirect3DDevice9::EndScene() {
+    DeviceCallGuard guard(*state_);
     log("EndScene");
     if (!inScene_) return D3DERR_INVALIDCALL;
     inScene_ = false;
@@ -236,6 +257,7 @@ HRESULT IDirect3DDevice9::EndScene() {
 }
 
 HRESULT IDirect3DDevice9::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+    DeviceCallGuard guard(*state_);
     log("SetRenderState(%u,%u)", state, value);
     if (state >= D3DRS_COUNT) return D3DERR_INVALIDCALL;
     renderStates_[state] = value;
@@ -243,23 +265,27 @@ HRESULT IDirect3DDevice9::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) 
 }
 
 HRESULT IDirect3DDevice9::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) const {
+    DeviceCallGuard guard(*state_);
     if (state >= D3DRS_COUNT || !value) return D3DERR_INVALIDCALL;
     *value = renderStates_[state];
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
+    DeviceCallGuard guard(*state_);
     log("SetSamplerState(%u,%u,%u)", sampler, type, value);
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
                                                DWORD value) {
+    DeviceCallGuard guard(*state_);
     log("SetTextureStageState(%u,%u,%u)", stage, type, value);
     return stage < kMaxStages ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
 HRESULT IDirect3DDevice9::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
+    DeviceCallGuard guard(*state_);
     if (!matrix) {
         log("SetTransform(%u,null)", state);
         return D3DERR_INVALIDCALL;
@@ -274,6 +300,7 @@ HRESULT IDirect3DDevice9::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMAT
 }
 
 HRESULT IDirect3DDevice9::SetViewport(const D3DVIEWPORT9* v) {
+    DeviceCallGuard guard(*state_);
     if (!v) return D3DERR_INVALIDCALL;
     log("SetViewport(%u,%u,%u,%u)", v->X, v->Y, v->Width, v->Height);
     viewport_ = *v;
@@ -281,12 +308,14 @@ HRESULT IDirect3DDevice9::SetViewport(const D3DVIEWPORT9* v) {
 }
 
 HRESULT IDirect3DDevice9::GetViewport(D3DVIEWPORT9* viewport) const {
+    DeviceCallGuard guard(*state_);
     if (!viewport) return D3DERR_INVALIDCALL;
     *viewport = viewport_;
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::SetScissorRect(const RECT* r) {
+    DeviceCallGuard guard(*state_);
     if (!r) return D3DERR_INVALIDCALL;
     log("SetScissorRect(%d,%d,%d,%d)", r->left, r->top, r->right, r->bottom);
     scissor_ = *r;
@@ -294,6 +323,7 @@ HRESULT IDirect3DDevice9::SetScissorRect(const RECT* r) {
 }
 
 HRESULT IDirect3DDevice9::SetClipPlane(DWORD index, const float* p) {
+    DeviceCallGuard guard(*state_);
     if (!p) return D3DERR_INVALIDCALL;
     log("SetClipPlane(%u,%g,%g,%g,%g)", index, double(p[0]), double(p[1]), double(p[2]),
         double(p[3]));
@@ -301,6 +331,7 @@ HRESULT IDirect3DDevice9::SetClipPlane(DWORD index, const float* p) {
 }
 
 HRESULT IDirect3DDevice9::SetSoftwareVertexProcessing(BOOL software) {
+    DeviceCallGuard guard(*state_);
     log("SetSoftwareVertexProcessing(%d)", software);
     // Only a device made with mixed vertex processing can switch.
     if (!(behaviorFlags_ & D3DCREATE_MIXED_VERTEXPROCESSING)) return D3DERR_INVALIDCALL;
@@ -308,6 +339,7 @@ HRESULT IDirect3DDevice9::SetSoftwareVertexProcessing(BOOL software) {
 }
 
 HRESULT IDirect3DDevice9::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
+    DeviceCallGuard guard(*state_);
     if (logging()) log("SetTexture(%u,%s)", stage, objectName(texture).c_str());
     if (stage >= kMaxStages) return D3DERR_INVALIDCALL;
     rebind(textures_[stage], texture);
@@ -315,6 +347,7 @@ HRESULT IDirect3DDevice9::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture
 }
 
 HRESULT IDirect3DDevice9::SetVertexShader(IDirect3DVertexShader9* shader) {
+    DeviceCallGuard guard(*state_);
     if (logging()) log("SetVertexShader(%s)", objectName(shader).c_str());
     if (HRESULT hr = state_->script->take(Op::SetShader); FAILED(hr)) return hr;
     rebind(vertexShader_, shader);
@@ -322,6 +355,7 @@ HRESULT IDirect3DDevice9::SetVertexShader(IDirect3DVertexShader9* shader) {
 }
 
 HRESULT IDirect3DDevice9::SetPixelShader(IDirect3DPixelShader9* shader) {
+    DeviceCallGuard guard(*state_);
     if (logging()) log("SetPixelShader(%s)", objectName(shader).c_str());
     if (HRESULT hr = state_->script->take(Op::SetShader); FAILED(hr)) return hr;
     rebind(pixelShader_, shader);
@@ -341,36 +375,43 @@ HRESULT writeRegisters(T* file, UINT fileCount, UINT width, UINT start, const T*
 }  // namespace
 
 HRESULT IDirect3DDevice9::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
+    DeviceCallGuard guard(*state_);
     log("SetVertexShaderConstantF(%u,%u)", start, count);
     return writeRegisters(registers_[0].f, kFloatRegisters, 4, start, data, count);
 }
 
 HRESULT IDirect3DDevice9::SetVertexShaderConstantI(UINT start, const int* data, UINT count) {
+    DeviceCallGuard guard(*state_);
     log("SetVertexShaderConstantI(%u,%u)", start, count);
     return writeRegisters(registers_[0].i, kIntRegisters, 4, start, data, count);
 }
 
 HRESULT IDirect3DDevice9::SetVertexShaderConstantB(UINT start, const BOOL* data, UINT count) {
+    DeviceCallGuard guard(*state_);
     log("SetVertexShaderConstantB(%u,%u)", start, count);
     return writeRegisters(registers_[0].b, kBoolRegisters, 1, start, data, count);
 }
 
 HRESULT IDirect3DDevice9::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
+    DeviceCallGuard guard(*state_);
     log("SetPixelShaderConstantF(%u,%u)", start, count);
     return writeRegisters(registers_[1].f, kFloatRegisters, 4, start, data, count);
 }
 
 HRESULT IDirect3DDevice9::SetPixelShaderConstantI(UINT start, const int* data, UINT count) {
+    DeviceCallGuard guard(*state_);
     log("SetPixelShaderConstantI(%u,%u)", start, count);
     return writeRegisters(registers_[1].i, kIntRegisters, 4, start, data, count);
 }
 
 HRESULT IDirect3DDevice9::SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count) {
+    DeviceCallGuard guard(*state_);
     log("SetPixelShaderConstantB(%u,%u)", start, count);
     return writeRegisters(registers_[1].b, kBoolRegisters, 1, start, data, count);
 }
 
 HRESULT IDirect3DDevice9::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {
+    DeviceCallGuard guard(*state_);
     if (logging()) log("SetVertexDeclaration(%s)", objectName(declaration).c_str());
     rebind(declaration_, declaration);
     return D3D_OK;
@@ -378,6 +419,7 @@ HRESULT IDirect3DDevice9::SetVertexDeclaration(IDirect3DVertexDeclaration9* decl
 
 HRESULT IDirect3DDevice9::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset,
                                           UINT stride) {
+    DeviceCallGuard guard(*state_);
     if (logging())
         log("SetStreamSource(%u,%s,%u,%u)", stream, objectName(buffer).c_str(), offset, stride);
     if (stream >= kMaxStages) return D3DERR_INVALIDCALL;
@@ -389,6 +431,7 @@ HRESULT IDirect3DDevice9::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* b
 
 HRESULT IDirect3DDevice9::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer,
                                           UINT* offset, UINT* stride) {
+    DeviceCallGuard guard(*state_);
     if (stream >= kMaxStages || !buffer || !offset || !stride) return D3DERR_INVALIDCALL;
     *buffer = streams_[stream];
     if (*buffer) (*buffer)->AddRef();
@@ -398,17 +441,20 @@ HRESULT IDirect3DDevice9::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** 
 }
 
 HRESULT IDirect3DDevice9::SetStreamSourceFreq(UINT stream, UINT setting) {
+    DeviceCallGuard guard(*state_);
     log("SetStreamSourceFreq(%u,0x%x)", stream, setting);
     return stream < kMaxStages ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
 HRESULT IDirect3DDevice9::SetIndices(IDirect3DIndexBuffer9* indices) {
+    DeviceCallGuard guard(*state_);
     if (logging()) log("SetIndices(%s)", objectName(indices).c_str());
     rebind(indices_, indices);
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration) {
+    DeviceCallGuard guard(*state_);
     if (!declaration) return D3DERR_INVALIDCALL;
     *declaration = declaration_;
     if (declaration_) declaration_->AddRef();
@@ -416,6 +462,7 @@ HRESULT IDirect3DDevice9::GetVertexDeclaration(IDirect3DVertexDeclaration9** dec
 }
 
 HRESULT IDirect3DDevice9::GetIndices(IDirect3DIndexBuffer9** indices) {
+    DeviceCallGuard guard(*state_);
     if (!indices) return D3DERR_INVALIDCALL;
     *indices = indices_;
     if (indices_) indices_->AddRef();
@@ -423,6 +470,7 @@ HRESULT IDirect3DDevice9::GetIndices(IDirect3DIndexBuffer9** indices) {
 }
 
 HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT count) {
+    DeviceCallGuard guard(*state_);
     log("DrawPrimitive(%u,%u,%u)", type, startVertex, count);
     if (!inScene_) return D3DERR_INVALIDCALL;
     return D3D_OK;
@@ -431,6 +479,7 @@ HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
 HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t baseVertex,
                                                UINT minIndex, UINT vertexCount, UINT startIndex,
                                                UINT count) {
+    DeviceCallGuard guard(*state_);
     log("DrawIndexedPrimitive(%u,%d,%u,%u,%u,%u)", type, baseVertex, minIndex, vertexCount,
         startIndex, count);
     if (!inScene_ || !indices_) return D3DERR_INVALIDCALL;

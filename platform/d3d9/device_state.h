@@ -1,7 +1,8 @@
-// What a device shares with its resources: the call log, the script and resource counts.
+// What a device shares with its resources: the call log, the script, resource counts and lock.
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "platform/crt/crt_alloc.h"
@@ -27,6 +28,29 @@ struct DeviceState {
     // Loss script: remaining DEVICELOST answers, and whether a Reset is awaited.
     bool lost = false;
     unsigned lostAnswers = 0;
+    // Made with D3DCREATE_MULTITHREADED: every call on the device and on what it made runs
+    // under 'mutex'. Set before the device is handed out and never changed.
+    bool multithreaded = false;
+    std::recursive_mutex mutex;
+};
+
+// Held for the whole of one public call on a device or one of its objects; takes the device's
+// lock only when the device is multithreaded. Recursive, so that calls made inside a call
+// (a binding's Release, a texture locking its surface) and destructors run under it too.
+class DeviceCallGuard {
+public:
+    explicit DeviceCallGuard(DeviceState& state)
+        : mutex_(state.multithreaded ? &state.mutex : nullptr) {
+        if (mutex_) mutex_->lock();
+    }
+    ~DeviceCallGuard() {
+        if (mutex_) mutex_->unlock();
+    }
+    DeviceCallGuard(const DeviceCallGuard&) = delete;
+    DeviceCallGuard& operator=(const DeviceCallGuard&) = delete;
+
+private:
+    std::recursive_mutex* mutex_;
 };
 
 // Runs a creation: D3D_OK, or E_OUTOFMEMORY when the C runtime cannot hold what it makes.

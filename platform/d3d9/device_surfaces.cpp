@@ -38,6 +38,7 @@ HRESULT checkTexture(UINT width, UINT height, DWORD usage, D3DFORMAT format, D3D
 HRESULT IDirect3DDevice9::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
                                         D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture,
                                         void*) {
+    DeviceCallGuard guard(*state_);
     log("CreateTexture(%u,%u,%u,0x%x,%u,%u)", width, height, levels, usage, format, pool);
     if (!texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;
@@ -53,6 +54,7 @@ HRESULT IDirect3DDevice9::CreateTexture(UINT width, UINT height, UINT levels, DW
 
 HRESULT IDirect3DDevice9::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format,
                                             D3DPOOL pool, IDirect3DCubeTexture9** texture, void*) {
+    DeviceCallGuard guard(*state_);
     log("CreateCubeTexture(%u,%u,0x%x,%u,%u)", edge, levels, usage, format, pool);
     if (!texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;
@@ -69,6 +71,7 @@ HRESULT IDirect3DDevice9::CreateCubeTexture(UINT edge, UINT levels, DWORD usage,
 HRESULT IDirect3DDevice9::CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels,
                                               DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                               IDirect3DVolumeTexture9** texture, void*) {
+    DeviceCallGuard guard(*state_);
     log("CreateVolumeTexture(%u,%u,%u,%u,0x%x,%u,%u)", width, height, depth, levels, usage, format,
         pool);
     if (!texture) return D3DERR_INVALIDCALL;
@@ -89,6 +92,7 @@ HRESULT IDirect3DDevice9::CreateVolumeTexture(UINT width, UINT height, UINT dept
 
 HRESULT IDirect3DDevice9::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                              IDirect3DVertexBuffer9** buffer, void*) {
+    DeviceCallGuard guard(*state_);
     log("CreateVertexBuffer(%u,0x%x,%u,%u)", length, usage, fvf, pool);
     if (!buffer) return D3DERR_INVALIDCALL;
     *buffer = nullptr;
@@ -104,6 +108,7 @@ HRESULT IDirect3DDevice9::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf
 
 HRESULT IDirect3DDevice9::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format,
                                             D3DPOOL pool, IDirect3DIndexBuffer9** buffer, void*) {
+    DeviceCallGuard guard(*state_);
     log("CreateIndexBuffer(%u,0x%x,%u,%u)", length, usage, format, pool);
     if (!buffer) return D3DERR_INVALIDCALL;
     *buffer = nullptr;
@@ -121,6 +126,7 @@ HRESULT IDirect3DDevice9::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT 
 HRESULT IDirect3DDevice9::checkedSurfaceCreate(UINT width, UINT height, D3DFORMAT format,
                                                D3DPOOL pool, DWORD usage, D3DMULTISAMPLE_TYPE ms,
                                                bool lockable, IDirect3DSurface9** surface) {
+    DeviceCallGuard guard(*state_);
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
     if (width == 0 || height == 0 || formatBits(format) == 0 || format == D3DFMT_INDEX16 ||
@@ -138,6 +144,7 @@ HRESULT IDirect3DDevice9::checkedSurfaceCreate(UINT width, UINT height, D3DFORMA
 HRESULT IDirect3DDevice9::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format,
                                              D3DMULTISAMPLE_TYPE ms, DWORD quality, BOOL lockable,
                                              IDirect3DSurface9** surface, void*) {
+    DeviceCallGuard guard(*state_);
     log("CreateRenderTarget(%u,%u,%u,%u,%u,%d)", width, height, format, ms, quality, lockable);
     if (isDepthFormat(format) || isBlockCompressed(format) ||
         (lockable && ms != D3DMULTISAMPLE_NONE)) {
@@ -152,6 +159,7 @@ HRESULT IDirect3DDevice9::CreateDepthStencilSurface(UINT width, UINT height, D3D
                                                     D3DMULTISAMPLE_TYPE ms, DWORD quality,
                                                     BOOL discard, IDirect3DSurface9** surface,
                                                     void*) {
+    DeviceCallGuard guard(*state_);
     log("CreateDepthStencilSurface(%u,%u,%u,%u,%u,%d)", width, height, format, ms, quality,
         discard);
     if (!isDepthFormat(format)) {
@@ -165,6 +173,7 @@ HRESULT IDirect3DDevice9::CreateDepthStencilSurface(UINT width, UINT height, D3D
 HRESULT IDirect3DDevice9::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format,
                                                       D3DPOOL pool, IDirect3DSurface9** surface,
                                                       void*) {
+    DeviceCallGuard guard(*state_);
     log("CreateOffscreenPlainSurface(%u,%u,%u,%u)", width, height, format, pool);
     if (pool == D3DPOOL_MANAGED || pool > D3DPOOL_SCRATCH || isDepthFormat(format)) {
         if (surface) *surface = nullptr;
@@ -174,6 +183,7 @@ HRESULT IDirect3DDevice9::CreateOffscreenPlainSurface(UINT width, UINT height, D
 }
 
 HRESULT IDirect3DDevice9::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
+    DeviceCallGuard guard(*state_);
     if (logging()) log("SetRenderTarget(%u,%s)", index, objectName(surface).c_str());
     if (index >= std::min<DWORD>(kMaxTargets, state_->script->caps.NumSimultaneousRTs) ||
         (index == 0 && !surface) || (surface && !(surface->usage() & D3DUSAGE_RENDERTARGET)))
@@ -187,6 +197,7 @@ HRESULT IDirect3DDevice9::SetRenderTarget(DWORD index, IDirect3DSurface9* surfac
 }
 
 HRESULT IDirect3DDevice9::GetRenderTarget(DWORD index, IDirect3DSurface9** surface) {
+    DeviceCallGuard guard(*state_);
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
     if (index >= kMaxTargets || !targets_[index]) return D3DERR_NOTAVAILABLE;
@@ -196,6 +207,7 @@ HRESULT IDirect3DDevice9::GetRenderTarget(DWORD index, IDirect3DSurface9** surfa
 }
 
 HRESULT IDirect3DDevice9::SetDepthStencilSurface(IDirect3DSurface9* surface) {
+    DeviceCallGuard guard(*state_);
     if (logging()) log("SetDepthStencilSurface(%s)", objectName(surface).c_str());
     if (surface && !(surface->usage() & D3DUSAGE_DEPTHSTENCIL)) return D3DERR_INVALIDCALL;
     rebind(depth_, surface);
@@ -203,6 +215,7 @@ HRESULT IDirect3DDevice9::SetDepthStencilSurface(IDirect3DSurface9* surface) {
 }
 
 HRESULT IDirect3DDevice9::GetDepthStencilSurface(IDirect3DSurface9** surface) {
+    DeviceCallGuard guard(*state_);
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = depth_;
     if (!depth_) return D3DERR_NOTAVAILABLE;
@@ -212,6 +225,7 @@ HRESULT IDirect3DDevice9::GetDepthStencilSurface(IDirect3DSurface9** surface) {
 
 HRESULT IDirect3DDevice9::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR color,
                                 float z, DWORD stencil) {
+    DeviceCallGuard guard(*state_);
     log("Clear(%u,0x%x,0x%08x,%g,%u)", count, flags, color, double(z), stencil);
     if ((count > 0 && !rects) || flags == 0 || z < 0.0f || z > 1.0f) return D3DERR_INVALIDCALL;
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depth_) return D3DERR_INVALIDCALL;
@@ -264,6 +278,7 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const RECT* rects, DWORD flags, D3D
 HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
                                       IDirect3DSurface9* dest, const RECT* destRect,
                                       D3DTEXTUREFILTERTYPE filter) {
+    DeviceCallGuard guard(*state_);
     if (logging())
         log("StretchRect(%s,%s,%u)", objectName(source).c_str(), objectName(dest).c_str(), filter);
     if (!source || !dest || source == dest || source->pool() != D3DPOOL_DEFAULT ||
@@ -308,6 +323,7 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
 }
 
 HRESULT IDirect3DDevice9::GetRenderTargetData(IDirect3DSurface9* target, IDirect3DSurface9* dest) {
+    DeviceCallGuard guard(*state_);
     if (logging())
         log("GetRenderTargetData(%s,%s)", objectName(target).c_str(), objectName(dest).c_str());
     if (!target || !dest || !(target->usage() & D3DUSAGE_RENDERTARGET) ||

@@ -1,6 +1,7 @@
 // The factory object of the Direct3D 9 stand-in: adapters, caps, format checks, device creation.
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include "platform/d3d9/device_state.h"
 
@@ -33,10 +34,12 @@ Script::Script() {
 }
 
 void Script::failNext(Op op, HRESULT hr, unsigned times) {
+    std::lock_guard<std::mutex> hold(mutex_);
     pending_[static_cast<int>(op)] = {hr, times};
 }
 
 HRESULT Script::take(Op op) {
+    std::lock_guard<std::mutex> hold(mutex_);
     Pending& p = pending_[static_cast<int>(op)];
     if (p.times == 0) return D3D_OK;
     --p.times;

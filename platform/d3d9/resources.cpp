@@ -57,10 +57,11 @@ IUnknown::~IUnknown() { liveObjects.fetch_sub(1); }
 
 std::size_t liveObjectCount() { return liveObjects.load(); }
 
-ULONG IUnknown::AddRef() { return ++count_; }
+ULONG IUnknown::AddRef() { return count_.fetch_add(1, std::memory_order_relaxed) + 1; }
 
+// The thread that drops the last reference sees every write made before the others let go.
 ULONG IUnknown::Release() {
-    ULONG left = --count_;
+    ULONG left = count_.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (left == 0) delete this;
     return left;
 }
@@ -70,10 +71,12 @@ IDirect3DResource9::IDirect3DResource9(std::shared_ptr<DeviceState> device, D3DP
     : device_(std::move(device)), pool_(pool), usage_(usage) {}
 
 IDirect3DResource9::~IDirect3DResource9() {
+    DeviceCallGuard guard(*device_);
     if (counted_) --device_->defaultPoolResources;
 }
 
 void IDirect3DResource9::markCounted() {
+    DeviceCallGuard guard(*device_);
     if (!counted_ && pool_ == D3DPOOL_DEFAULT) {
         counted_ = true;
         ++device_->defaultPoolResources;
@@ -103,12 +106,14 @@ ULONG IDirect3DSurface9::Release() {
 }
 
 HRESULT IDirect3DSurface9::GetDesc(D3DSURFACE_DESC* desc) const {
+    DeviceCallGuard guard(*device_);
     if (!desc) return D3DERR_INVALIDCALL;
     *desc = {format_, D3DRTYPE_SURFACE, usage_, pool_, multiSample_, 0, width_, height_};
     return D3D_OK;
 }
 
 HRESULT IDirect3DSurface9::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+    DeviceCallGuard guard(*device_);
     lastLockFlags_ = flags;
     if (!locked || !lockable_ || locked_) return D3DERR_INVALIDCALL;
     std::size_t offset = 0;
@@ -136,6 +141,7 @@ HRESULT IDirect3DSurface9::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DW
 }
 
 HRESULT IDirect3DSurface9::UnlockRect() {
+    DeviceCallGuard guard(*device_);
     if (!locked_) return D3DERR_INVALIDCALL;
     locked_ = false;
     return D3D_OK;
@@ -187,14 +193,17 @@ IDirect3DTexture9::IDirect3DTexture9(std::shared_ptr<DeviceState> device, UINT w
 }
 
 IDirect3DTexture9::~IDirect3DTexture9() {
+    DeviceCallGuard guard(*device_);
     for (IDirect3DSurface9* s : surfaces_) delete s;
 }
 
 HRESULT IDirect3DTexture9::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) const {
+    DeviceCallGuard guard(*device_);
     return level < levels_ ? surfaces_[level]->GetDesc(desc) : D3DERR_INVALIDCALL;
 }
 
 HRESULT IDirect3DTexture9::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) {
+    DeviceCallGuard guard(*device_);
     if (!surface || level >= levels_) return D3DERR_INVALIDCALL;
     *surface = surfaces_[level];
     AddRef();
@@ -203,10 +212,12 @@ HRESULT IDirect3DTexture9::GetSurfaceLevel(UINT level, IDirect3DSurface9** surfa
 
 HRESULT IDirect3DTexture9::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
                                     DWORD flags) {
+    DeviceCallGuard guard(*device_);
     return level < levels_ ? surfaces_[level]->LockRect(locked, rect, flags) : D3DERR_INVALIDCALL;
 }
 
 HRESULT IDirect3DTexture9::UnlockRect(UINT level) {
+    DeviceCallGuard guard(*device_);
     return level < levels_ ? surfaces_[level]->UnlockRect() : D3DERR_INVALIDCALL;
 }
 
@@ -229,6 +240,7 @@ IDirect3DCubeTexture9::IDirect3DCubeTexture9(std::shared_ptr<DeviceState> device
 }
 
 IDirect3DCubeTexture9::~IDirect3DCubeTexture9() {
+    DeviceCallGuard guard(*device_);
     for (IDirect3DSurface9* s : surfaces_) delete s;
 }
 
@@ -238,12 +250,14 @@ IDirect3DSurface9* IDirect3DCubeTexture9::face(D3DCUBEMAP_FACES face, UINT level
 }
 
 HRESULT IDirect3DCubeTexture9::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) const {
+    DeviceCallGuard guard(*device_);
     IDirect3DSurface9* s = face(D3DCUBEMAP_FACE_POSITIVE_X, level);
     return s ? s->GetDesc(desc) : D3DERR_INVALIDCALL;
 }
 
 HRESULT IDirect3DCubeTexture9::GetCubeMapSurface(D3DCUBEMAP_FACES f, UINT level,
                                                  IDirect3DSurface9** surface) {
+    DeviceCallGuard guard(*device_);
     IDirect3DSurface9* s = face(f, level);
     if (!s || !surface) return D3DERR_INVALIDCALL;
     *surface = s;
@@ -253,11 +267,13 @@ HRESULT IDirect3DCubeTexture9::GetCubeMapSurface(D3DCUBEMAP_FACES f, UINT level,
 
 HRESULT IDirect3DCubeTexture9::LockRect(D3DCUBEMAP_FACES f, UINT level, D3DLOCKED_RECT* locked,
                                         const RECT* rect, DWORD flags) {
+    DeviceCallGuard guard(*device_);
     IDirect3DSurface9* s = face(f, level);
     return s ? s->LockRect(locked, rect, flags) : D3DERR_INVALIDCALL;
 }
 
 HRESULT IDirect3DCubeTexture9::UnlockRect(D3DCUBEMAP_FACES f, UINT level) {
+    DeviceCallGuard guard(*device_);
     IDirect3DSurface9* s = face(f, level);
     return s ? s->UnlockRect() : D3DERR_INVALIDCALL;
 }
@@ -281,6 +297,7 @@ IDirect3DVolumeTexture9::IDirect3DVolumeTexture9(std::shared_ptr<DeviceState> de
 
 HRESULT IDirect3DVolumeTexture9::LockBox(UINT level, D3DLOCKED_BOX* locked, const D3DBOX* box,
                                          DWORD flags) {
+    DeviceCallGuard guard(*device_);
     lastLockFlags_ = flags;
     if (level >= levels_ || !locked || !lockableTexture(pool_, usage_)) return D3DERR_INVALIDCALL;
     Level& l = volumeLevels_[level];
@@ -303,6 +320,7 @@ HRESULT IDirect3DVolumeTexture9::LockBox(UINT level, D3DLOCKED_BOX* locked, cons
 }
 
 HRESULT IDirect3DVolumeTexture9::UnlockBox(UINT level) {
+    DeviceCallGuard guard(*device_);
     if (level >= levels_ || !volumeLevels_[level].locked) return D3DERR_INVALIDCALL;
     volumeLevels_[level].locked = false;
     return D3D_OK;
@@ -315,6 +333,7 @@ IDirect3DBuffer9::IDirect3DBuffer9(std::shared_ptr<DeviceState> device, UINT len
     : IDirect3DResource9(std::move(device), pool, usage), data_(length) {}
 
 HRESULT IDirect3DBuffer9::Lock(UINT offset, UINT size, void** data, DWORD flags) {
+    DeviceCallGuard guard(*device_);
     if (!data || locked_ || offset > data_.size()) return D3DERR_INVALIDCALL;
     if (size == 0) size = static_cast<UINT>(data_.size()) - offset;
     if (size > data_.size() - offset) return D3DERR_INVALIDCALL;
@@ -329,6 +348,7 @@ HRESULT IDirect3DBuffer9::Lock(UINT offset, UINT size, void** data, DWORD flags)
 }
 
 HRESULT IDirect3DBuffer9::Unlock() {
+    DeviceCallGuard guard(*device_);
     if (!locked_) return D3DERR_INVALIDCALL;
     locked_ = false;
     return D3D_OK;

@@ -97,6 +97,7 @@ bool readCodeBlob(const DWORD* code, UINT codeBytes, DWORD kind, CodeBlob* out) 
 
 HRESULT IDirect3DDevice9::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                                   IDirect3DVertexDeclaration9** declaration) {
+    DeviceCallGuard guard(*state_);
     if (!declaration) return D3DERR_INVALIDCALL;
     *declaration = nullptr;
     if (!elements) return D3DERR_INVALIDCALL;
@@ -115,6 +116,7 @@ HRESULT IDirect3DDevice9::CreateVertexDeclaration(const D3DVERTEXELEMENT9* eleme
 
 HRESULT IDirect3DDevice9::CreateVertexShader(const DWORD* code, UINT codeBytes,
                                              IDirect3DVertexShader9** shader) {
+    DeviceCallGuard guard(*state_);
     if (!shader) return D3DERR_INVALIDCALL;
     *shader = nullptr;
     CodeBlob blob;
@@ -130,6 +132,7 @@ HRESULT IDirect3DDevice9::CreateVertexShader(const DWORD* code, UINT codeBytes,
 
 HRESULT IDirect3DDevice9::CreatePixelShader(const DWORD* code, UINT codeBytes,
                                             IDirect3DPixelShader9** shader) {
+    DeviceCallGuard guard(*state_);
     if (!shader) return D3DERR_INVALIDCALL;
     *shader = nullptr;
     CodeBlob blob;
@@ -218,12 +221,12 @@ HRESULT ID3DXConstantTable::GetConstantDesc(D3DXHANDLE constant, D3DXCONSTANT_DE
 
 HRESULT ID3DXConstantTable::set(IDirect3DDevice9* device, D3DXHANDLE constant, const void* data,
                                 std::uint64_t bytes, const char* setter) {
+    if (!device) return D3DERR_INVALIDCALL;
+    DeviceCallGuard guard(*device->state_);
     const CodeBlobConstant* c = find(constant);
-    if (device)
-        device->log("%s(%s,%llu)", setter, c ? c->name.c_str() : "null",
-                    static_cast<unsigned long long>(bytes));
-    if (!device || !c || (!data && bytes != 0) || bytes > constantBytes(*c))
-        return D3DERR_INVALIDCALL;
+    device->log("%s(%s,%llu)", setter, c ? c->name.c_str() : "null",
+                static_cast<unsigned long long>(bytes));
+    if (!c || (!data && bytes != 0) || bytes > constantBytes(*c)) return D3DERR_INVALIDCALL;
     platform::CrtVector<std::uint8_t>& value = values_[constant - 1];
     return created([&] {
         const auto* from = static_cast<const std::uint8_t*>(data);
