@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "app/framework/framework.h"
-#include "app/framework/singleton.h"
+#include "app/memory/singleton.h"
 
 namespace vantor {
 class VNSequenceManager;
