@@ -1,0 +1,181 @@
+// The UI node's layout reader: its own attributes, then commands and child nodes.
+#include <strings.h>
+#include <tinyxml2.h>
+
+#include <cstdio>
+
+#include "ui/database/ui_database.h"
+#include "ui/node/ui_enums.h"
+#include "ui/node/ui_node.h"
+
+namespace vantor {
+
+namespace {
+
+// Element nesting a layout may have, "load"ed layouts included; deeper reading stops.
+constexpr std::int32_t kUINodeMaxReadDepth = 64;
+
+// Set when a read on this thread stopped at the depth limit, so that a "load" that failed for
+// that reason fails the layout around it too (a missing file does not). Cleared by each
+// outermost read.
+thread_local bool t_uiNodeReadLimitHit = false;
+
+constexpr float kUINodeRadToDeg = 57.29578f;
+constexpr float kUINodeDegToRad = 0.017453292f;
+
+// "x,y,z" into v (components not read keep their values); w becomes 0. False when absent.
+bool uiNodeReadTriple(const tinyxml2::XMLElement* element, const char* name, Vector4& v) {
+    const char* text = element->Attribute(name);
+    if (text == nullptr) return false;
+    float x = v.x, y = v.y, z = v.z;
+    std::sscanf(text, "%f,%f,%f", &x, &y, &z);
+    v = Vector4{x, y, z, 0.0f};
+    return true;
+}
+
+// True unless the value is "false" in any case; absent leaves the bit.
+void uiNodeReadFlag(const tinyxml2::XMLElement* element, const char* name, std::uint32_t bit,
+                    UINode* node) {
+    const char* text = element->Attribute(name);
+    if (text == nullptr) return;
+    node->setFlagBits(bit, strcasecmp(text, "false") != 0);
+}
+
+// A colour component 0..255 rounded to the nearest byte; values outside the range are held at
+// its ends.
+std::uint8_t uiNodeColorByte(float value) {
+    const float rounded = value + 0.5f;
+    if (!(rounded > 0.0f)) return 0;
+    if (rounded >= 255.0f) return 255;
+    return static_cast<std::uint8_t>(rounded);
+}
+
+bool uiNodeIsAncestorOf(const UINode* candidate, const UINode* node) {
+    for (const UINode* p = node->getParent(); p != nullptr; p = p->getParent()) {
+        if (p == candidate) return true;
+    }
+    return false;
+}
+
+UINode* uiNodeFindFromRoot(UIDataBase* database, const char* path) {
+    UINode* root = database->getRoot();
+    return root != nullptr ? root->findNode(path, -1) : nullptr;
+}
+
+}  // namespace
+
+bool UINode::readXml(UIDataBase* database, const tinyxml2::XMLElement* element) {
+    if (element == nullptr) return false;
+    if (database == nullptr) database = m_database;
+    if (database == nullptr) return false;
+    std::int32_t& depth = database->m_readDepth;
+    if (depth <= 0) t_uiNodeReadLimitHit = false;
+    if (depth >= kUINodeMaxReadDepth) {
+        t_uiNodeReadLimitHit = true;
+        return false;
+    }
+    ++depth;
+    const bool ok = readNodeAttributes(database, element) && readChildElements(database, element);
+    --depth;
+    return ok;
+}
+
+bool UINode::readNodeAttributes(UIDataBase* database, const tinyxml2::XMLElement* element) {
+    // Copies in order, then the parent's child template, so the template wins.
+    for (const char* attribute : {"copy", "copy2", "copy3"}) {
+        const char* path = element->Attribute(attribute);
+        if (path == nullptr) continue;
+        UINode* source = uiNodeFindFromRoot(database, path);
+        if (source != nullptr && source->getKind() == getKind()) {
+            copyFrom(source);
+            m_flags |= UI_FLAG_COPIED;
+        }
+    }
+    if (m_parent != nullptr && m_parent->m_childTemplate != nullptr &&
+        m_parent->m_childTemplate->getKind() == getKind()) {
+        copyFrom(m_parent->m_childTemplate);
+        m_flags |= UI_FLAG_COPIED;
+    }
+
+    if (const char* name = element->Attribute("name")) setName(name);
+
+    uiNodeReadTriple(element, "pos", position);
+    Vector4 degrees{rotation.x * kUINodeRadToDeg, rotation.y * kUINodeRadToDeg,
+                    rotation.z * kUINodeRadToDeg, 0.0f};
+    if (uiNodeReadTriple(element, "rot", degrees)) {
+        rotation = Vector4{degrees.x * kUINodeDegToRad, degrees.y * kUINodeDegToRad,
+                           degrees.z * kUINodeDegToRad, 0.0f};
+    }
+    uiNodeReadTriple(element, "scale", scale);
+
+    if (const char* text = element->Attribute("color")) {
+        float c[4] = {static_cast<float>(color.r), static_cast<float>(color.g),
+                      static_cast<float>(color.b), static_cast<float>(color.a)};
+        std::sscanf(text, "%f,%f,%f,%f", &c[0], &c[1], &c[2], &c[3]);
+        color.r = uiNodeColorByte(c[0]);
+        color.g = uiNodeColorByte(c[1]);
+        color.b = uiNodeColorByte(c[2]);
+        color.a = uiNodeColorByte(c[3]);
+    }
+
+    uiNodeReadFlag(element, "visible", UI_FLAG_VISIBLE, this);
+    uiNodeReadFlag(element, "viewer_visible", UI_FLAG_VIEWER_VISIBLE, this);
+    uiNodeReadFlag(element, "parent_rot_cancel", UI_FLAG_PARENT_ROT_CANCEL, this);
+    uiNodeReadFlag(element, "pivot_enable", UI_FLAG_PIVOT_ENABLE, this);
+    uiNodeReadFlag(element, "alpha_masked_properly", UI_FLAG_ALPHA_MASKED_PROPERLY, this);
+
+    if (const char* text = element->Attribute("cull")) cullMode = uiCullModeByName(text);
+
+    element->QueryFloatAttribute("pos_ratio_x", &m_posRatio[0]);
+    element->QueryFloatAttribute("pos_ratio_y", &m_posRatio[1]);
+    Vector4 ratio{m_posRatio[0], m_posRatio[1], 0.0f, 0.0f};
+    if (uiNodeReadTriple(element, "pos_ratio", ratio)) {
+        m_posRatio[0] = ratio.x;
+        m_posRatio[1] = ratio.y;
+    }
+
+    uiNodeReadTriple(element, "pivot_pos", pivotPos);
+
+    if (const char* text = element->Attribute("alpha_mask")) alphaMaskMode = uiMaskModeByName(text);
+    if (const char* text = element->Attribute("stencil_mask"))
+        stencilMaskMode = uiMaskModeByName(text);
+
+    if (const char* path = element->Attribute("child_copy"))
+        m_childTemplate = uiNodeFindFromRoot(database, path);
+
+    // A layout that cannot be read into the node leaves it as it is, unless reading stopped at
+    // the depth limit.
+    if (const char* path = element->Attribute("load")) {
+        if (!database->loadInto(path, this) && t_uiNodeReadLimitHit) return false;
+    }
+
+    if (const char* path = element->Attribute("clone_child_tree")) {
+        UINode* source = uiNodeFindFromRoot(database, path);
+        if (source == nullptr || uiNodeIsAncestorOf(source, this))
+            m_flags |= UI_FLAG_CLONE_CHILD_TREE_FAILED;
+        else if (source != this)
+            database->cloneChildren(source, this);
+    }
+    if (const char* path = element->Attribute("clone_tree")) {
+        UINode* source = uiNodeFindFromRoot(database, path);
+        if (source == nullptr || uiNodeIsAncestorOf(source, this))
+            m_flags |= UI_FLAG_CLONE_TREE_FAILED;
+        else if (source != this)
+            database->cloneTree(source, this);
+    }
+    return true;
+}
+
+bool UINode::readChildElements(UIDataBase* database, const tinyxml2::XMLElement* element) {
+    for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child != nullptr;
+         child = child->NextSiblingElement()) {
+        if (database->readCommand(this, child)) continue;
+        UINode* node = createUINodeByKindName(database, child->Name());
+        if (node == nullptr) continue;
+        node->attachTo(this, true);
+        if (!node->readXml(database, child)) return false;
+    }
+    return true;
+}
+
+}  // namespace vantor
