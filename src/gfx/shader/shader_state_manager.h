@@ -170,6 +170,8 @@ public:
     const SShaderGlobalSlotList& globalSlotList() const { return m_globalList; }
 
     void setView(const SViewRecord* view);
+    // The next bind of each stage binds every block again, also to the same map.
+    void requestRebind() { m_rebindVertex = m_rebindPixel = true; }
     const SViewRecord* view() const { return m_view; }
     void setFog(const SFogRecord& fog);
     // The fog pair a shader asks for; takes effect with the next setFog.

@@ -1,0 +1,104 @@
+// Layout command elements: library loads, then changes to a target node, in attribute order.
+#include <strings.h>
+#include <tinyxml2.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "ui/anim/ui_anim_library.h"
+#include "ui/database/ui_database.h"
+#include "ui/style/ui_style_library.h"
+
+namespace vantor {
+namespace {
+
+std::atomic<bool> g_uiCommandWarnings{true};
+
+constexpr float kUICmdToDegrees = 57.29578f;
+constexpr float kUICmdToRadians = 0.017453292f;
+
+// "x,y,z" over the given defaults; false when the attribute is absent.
+bool uiCmdReadTriple(const tinyxml2::XMLElement* element, const char* name, float& x, float& y,
+                     float& z) {
+    const char* text = element->Attribute(name);
+    if (text == nullptr) return false;
+    std::sscanf(text, "%f,%f,%f", &x, &y, &z);
+    return true;
+}
+
+std::uint8_t uiCmdColorByte(float value) {
+    const float rounded = value + 0.5f;
+    if (!(rounded > 0.0f)) return 0;
+    if (rounded >= 255.0f) return 255;
+    return static_cast<std::uint8_t>(rounded);
+}
+
+}  // namespace
+
+bool uiCommandWarningsEnabled() { return g_uiCommandWarnings.load(); }
+
+bool UIDataBase::readCommand(UINode* node, const tinyxml2::XMLElement* element) {
+    if (element == nullptr || std::strcmp(element->Name(), "command") != 0) return false;
+    executeCommand(node, element);
+    return true;
+}
+
+void UIDataBase::executeCommand(UINode* holder, const tinyxml2::XMLElement* element) {
+    if (element == nullptr) return;
+    if (const char* path = element->Attribute("load_style")) {
+        if (m_styleLibrary) m_styleLibrary->loadFile(path);
+    }
+    if (const char* path = element->Attribute("load_anim")) {
+        if (m_animLibrary) m_animLibrary->loadFile(path);
+    }
+    if (const char* value = element->Attribute("enable_warning"))
+        g_uiCommandWarnings = strcasecmp(value, "false") != 0;
+
+    const char* targetPath = element->Attribute("target_node");
+    if (targetPath == nullptr || holder == nullptr) return;
+    UINode* target = holder->findNode(targetPath, -1);
+    if (target == nullptr) return;
+
+    // The text and image changes come with those kinds.
+
+    if (const char* value = element->Attribute("set_visible"))
+        target->setVisible(std::strcmp(value, "true") == 0);
+
+    float ratioX = 0.0f;
+    float ratioY = 0.0f;
+    target->getPosRatio(ratioX, ratioY);
+    element->QueryFloatAttribute("set_pos_ratio_x", &ratioX);
+    element->QueryFloatAttribute("set_pos_ratio_y", &ratioY);
+    float ratioZ = 0.0f;
+    uiCmdReadTriple(element, "set_pos_ratio", ratioX, ratioY, ratioZ);
+    target->setPosRatio(ratioX, ratioY);
+
+    Vector4& pos = target->position;
+    if (uiCmdReadTriple(element, "set_pos", pos.x, pos.y, pos.z)) pos.w = 0.0f;
+
+    Vector4& rot = target->rotation;
+    float degrees[3] = {rot.x * kUICmdToDegrees, rot.y * kUICmdToDegrees, rot.z * kUICmdToDegrees};
+    if (uiCmdReadTriple(element, "set_rot", degrees[0], degrees[1], degrees[2])) {
+        rot.x = degrees[0] * kUICmdToRadians;
+        rot.y = degrees[1] * kUICmdToRadians;
+        rot.z = degrees[2] * kUICmdToRadians;
+    }
+    rot.w = 0.0f;
+
+    Vector4& scale = target->scale;
+    if (uiCmdReadTriple(element, "set_scale", scale.x, scale.y, scale.z)) scale.w = 0.0f;
+
+    if (const char* text = element->Attribute("set_color")) {
+        UIColor& color = target->color;
+        float rgba[4] = {static_cast<float>(color.r), static_cast<float>(color.g),
+                         static_cast<float>(color.b), static_cast<float>(color.a)};
+        std::sscanf(text, "%f,%f,%f,%f", &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+        color.r = uiCmdColorByte(rgba[0]);
+        color.g = uiCmdColorByte(rgba[1]);
+        color.b = uiCmdColorByte(rgba[2]);
+        color.a = uiCmdColorByte(rgba[3]);
+    }
+}
+
+}  // namespace vantor
