@@ -8,6 +8,7 @@
 #include "scene/shader_list/shader_list.h"
 #include "scene/task/task.h"
 #include "system/files/engine_files.h"
+#include "ui/database/ui_database.h"
 
 namespace {
 // Confirm, cancel, cursor move and the fourth (never played) pad cursor sound.
@@ -52,9 +53,16 @@ int TolmApp::onLateUpdate(float frameTime) {
     return 0;
 }
 
+void TolmApp::onPreDraw() {
+    if (vantor::UIDataBaseMgr* registry = vantor::UIDataBaseMgr::instance())
+        registry->updateDirtyPrimitives();
+}
+
 void TolmApp::onDraw(mgfx::CDX9GraphicsDevice* device) { render(device); }
 
 void TolmApp::initializeApplication() {
+    // The layout registry comes before any layout is loaded.
+    if (m_layoutRegistry == nullptr) m_layoutRegistry = new vantor::UIDataBaseMgr();
     vantor::setPadButtonSwap(true);
     for (std::uint32_t kind = 0; kind < 4; ++kind) {
         m_previousSounds[kind] = vantor::getPadControllerCommand(kind);
@@ -68,6 +76,8 @@ void TolmApp::initializeApplication() {
 void TolmApp::finalizeApplication() {
     // The sequence manager went with the task lists, which stop before this runs.
     m_sequenceManager = nullptr;
+    delete m_layoutRegistry;
+    m_layoutRegistry = nullptr;
     if (!m_initialized) return;
     for (std::uint32_t kind = 0; kind < 4; ++kind) {
         vantor::setPadControllerCommand(kind, m_previousSounds[kind]);

@@ -1,7 +1,8 @@
 // The game's application object: the framework with the application hooks filled in.
 //
-// So far it carries the frame's part: the sequence manager, the button swap and the pad
-// cursor's sounds at initialise (undone at finalise), and the per-frame task walks. Its hooks
+// So far it carries the frame's part: the layout registry, the sequence manager, the button
+// swap and the pad cursor's sounds at initialise (undone at finalise), the per-frame task walks,
+// and the layouts' dirty-primitive pass before each frame's drawing. Its hooks
 // run where the framework calls them: initialise and the frame's hooks on the game thread, the
 // load step on the loading thread, finalise on the entry thread.
 // The program makes its one instance with static storage; its constructor only sets fields.
@@ -14,6 +15,7 @@
 #include "app/memory/singleton.h"
 
 namespace vantor {
+class UIDataBaseMgr;
 class VNSequenceManager;
 }
 
@@ -28,6 +30,8 @@ public:
     // Clears the per-frame pad button labels.
     int onUpdate(float frameTime) override;
     int onLateUpdate(float frameTime) override;
+    // Rebuilds the dirty primitives of every live layout when the layout registry exists.
+    void onPreDraw() override;
     void onDraw(mgfx::CDX9GraphicsDevice* device) override;
 
     // The application's own initialise and finalise (the framework's initialize and finalize
@@ -45,6 +49,7 @@ public:
 private:
     float m_lastFrameTime = 0.0f;
     vantor::VNSequenceManager* m_sequenceManager = nullptr;
+    vantor::UIDataBaseMgr* m_layoutRegistry = nullptr;
     bool m_initialized = false;
     std::int32_t m_previousSounds[4] = {};
 };

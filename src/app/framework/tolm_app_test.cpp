@@ -7,6 +7,8 @@
 #include "app/input/input.h"
 #include "app/input/pad_controller.h"
 #include "scene/task/task.h"
+#include "ui/database/ui_database.h"
+#include "ui/node/ui_node.h"
 
 namespace {
 
@@ -42,7 +44,9 @@ TEST(TolmApp, InitialiseRunsTheSequencesAndFinaliseUndoesIt) {
         EXPECT_EQ(TolmApp::instance(), &app);
         EXPECT_EQ(vantor::getFramework(), &app);
 
+        ASSERT_EQ(vantor::UIDataBaseMgr::instance(), nullptr);
         EXPECT_EQ(app.onInitialize(), 0);
+        EXPECT_NE(vantor::UIDataBaseMgr::instance(), nullptr);
         EXPECT_TRUE(vantor::getPadButtonSwap());
         const std::int32_t sounds[4] = {256, 257, 261, 258};
         for (std::uint32_t k = 0; k < 4; ++k) {
@@ -70,6 +74,7 @@ TEST(TolmApp, InitialiseRunsTheSequencesAndFinaliseUndoesIt) {
         vantor::destroyAllTasks();
         EXPECT_EQ(deleted, 1);
         EXPECT_EQ(app.onFinalize(), 0);
+        EXPECT_EQ(vantor::UIDataBaseMgr::instance(), nullptr);
         EXPECT_EQ(app.getSequenceManager(), nullptr);
         EXPECT_FALSE(vantor::getPadButtonSwap());
         for (std::uint32_t k = 0; k < 4; ++k)
@@ -82,6 +87,35 @@ TEST(TolmApp, InitialiseRunsTheSequencesAndFinaliseUndoesIt) {
     }
     EXPECT_EQ(TolmApp::instance(), nullptr);
     EXPECT_EQ(vantor::getFramework(), nullptr);
+}
+
+// Counts its primitive rebuilds.
+class TolmAppDirtyNode : public vantor::UINode {
+public:
+    explicit TolmAppDirtyNode(vantor::UIDataBase* database) : vantor::UINode(database) {}
+    void updatePrimitive() override { ++rebuilds; }
+    int rebuilds = 0;
+};
+
+TEST(TolmApp, PreDrawRunsTheLayoutsDirtyPassOnlyWithTheRegistry) {
+    TolmApp app;
+    {
+        vantor::UIDataBase layout;  // no registry: nothing lists it
+        layout.clear(true);
+        auto* node = vantor::UINode::createNode<TolmAppDirtyNode>(&layout);
+        node->attachTo(layout.getRoot(), true);
+        app.onPreDraw();
+        EXPECT_EQ(node->rebuilds, 0);
+    }
+    vantor::UIDataBaseMgr registry;
+    vantor::UIDataBase layout;
+    layout.clear(true);
+    auto* node = vantor::UINode::createNode<TolmAppDirtyNode>(&layout);
+    node->attachTo(layout.getRoot(), true);
+    app.onPreDraw();
+    EXPECT_EQ(node->rebuilds, 1);
+    app.onPreDraw();
+    EXPECT_EQ(node->rebuilds, 2);
 }
 
 }  // namespace
