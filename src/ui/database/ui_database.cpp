@@ -361,6 +361,12 @@ void UIDataBase::deleteNode(UINode* node) {
     for (UINode* n : removed) {
         while (UINode* child = n->getFirstChild()) child->detach();
     }
+    // A kept node whose child template goes loses it.
+    for (UINode* n : m_nodeList) {
+        UINode* pattern = n->getChildTemplate();
+        if (pattern != nullptr && (pattern->getFlags() & UI_FLAG_DELETE) != 0)
+            n->setChildTemplate(nullptr);
+    }
     for (UINode* n : removed) {
         if (n == m_root) m_root = nullptr;
         UINode::destroy(n);

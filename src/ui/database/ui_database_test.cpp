@@ -480,6 +480,25 @@ TEST_F(UIDbTest, DeletingASubtreeRemovesExactlyItsNodesInOrder) {
     db.deleteNode(nullptr);
 }
 
+TEST_F(UIDbTest, DeletingAChildTemplateLeavesNoPointerToIt) {
+    writeLayout("uil_t.xml",
+                "<root><node name=\"pattern\" color=\"10,20,30,40\"/>"
+                "<node name=\"holder\" child_copy=\"pattern\"/></root>");
+    writeLayout("uil_child.xml", "<root><node name=\"late\"/></root>");
+    UIDataBase db;
+    ASSERT_TRUE(db.load(layoutPath("uil_t.xml").c_str()));
+    UINode* holder = db.getRoot()->findNode("holder");
+    ASSERT_NE(holder, nullptr);
+    ASSERT_EQ(holder->getChildTemplate(), db.getRoot()->findNode("pattern"));
+    db.deleteNode(db.getRoot()->findNode("pattern"));
+    EXPECT_EQ(holder->getChildTemplate(), nullptr);
+    // A later read below the holder copies nothing from the deleted node.
+    EXPECT_TRUE(db.loadInto(layoutPath("uil_child.xml").c_str(), holder));
+    UINode* late = holder->findNode("late");
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->color.a, 255);
+}
+
 TEST_F(UIDbTest, DestroyingADatabaseCutsLinksWithOtherDatabases) {
     auto host = std::make_unique<UIDataBase>();
     host->clear(true);

@@ -219,6 +219,7 @@ public:
     Vector4 getEffectiveScale() const;
     UIDataBase* getDatabase() const { return m_database; }
     UINode* getChildTemplate() const { return m_childTemplate; }
+    void setChildTemplate(UINode* pattern) { m_childTemplate = pattern; }
     std::int32_t getCullMode() const { return cullMode; }
     std::int32_t getEffectiveCullMode() const { return effectiveCullMode; }
     const Matrix4& getLocalMatrix() const { return m_localMatrix; }
