@@ -26,6 +26,7 @@
 #include "testing/shader_file_writer.h"
 #include "testing/shader_list_writer.h"
 #include "testing/shape_file_writer.h"
+#include "testing/ui_layout_writer.h"
 #include "testing/v9t_writer.h"
 #include "testing/zps_writer.h"
 
@@ -391,6 +392,10 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
     for (const z64test::ShaderListCorpusFile& f : z64test::shaderListCorpus()) {
         ok &= f.valid ? saveValid(corpus, "shader_list", f.name, f.bytes, f.payload)
                       : save(corpus / "shader_list" / f.name, f.bytes);
+    }
+    for (const z64test::UILayoutCorpusFile& f : z64test::uiLayoutCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "ui_layout", f.name, f.bytes, f.payload)
+                      : save(corpus / "ui_layout" / f.name, f.bytes);
     }
     for (const z64test::MotionCorpusFile& f : z64test::motionFileCorpus()) {
         ok &= f.valid ? saveValid(corpus, "motion", f.name, f.bytes, f.payload)

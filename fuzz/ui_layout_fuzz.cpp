@@ -1,0 +1,300 @@
+// Fuzz target of the "uil_" layout reader: the text is written under a few layout names (so that
+// load chains, self-loads, copies and clones meet), loaded into a layout database on a headless
+// device without 2D shaders, and run through a frame: animate, input, transforms, the dirty
+// pass, a tree-order and a depth-sorted render. Then a subtree found by its path is deleted,
+// the root's first child is cloned, and the database goes; its nodes must give back every byte
+// of the engine heap they took. A small default heap bounds what a layout can create.
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fuzz_decode.h"
+#include "gfx/device/graphics_device.h"
+#include "gfx/shader/shader_state_manager.h"
+#include "platform/d3d9/d3d9.h"
+#include "scene/prim2d/prim2d.h"
+#include "scene/prim2d/prim2d_vertex_pool.h"
+#include "system/files/engine_files.h"
+#include "system/mgfx/system.h"
+#include "testing/engine_heaps.h"
+#include "testing/fuzz_support.h"
+#include "testing/platform_hooks.h"
+#include "testing/ui_layout_writer.h"
+#include "ui/database/ui_database.h"
+#include "ui/node/ui_enums.h"
+#include "ui/node/ui_node.h"
+#include "ui/render/ui_traversers.h"
+
+namespace {
+
+constexpr std::size_t kMaxInput = 1 << 14;
+// The default heap the nodes come from: a thousand or two nodes at most.
+constexpr std::size_t kUILayoutFuzzHeapBytes = 1u << 20;
+
+using z64test::fuzzCheck;
+
+// Engine files with "ROOT:" at a temporary folder, engine heaps, a device with the shader
+// state manager and the 2D pool (no 2D shaders), and the database manager.
+struct UILayoutFuzzSetup {
+    UILayoutFuzzSetup() {
+        d3d9::setCallLogDefault(0);
+        folder = std::filesystem::temp_directory_path() /
+                 ("z64-ui-layout-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder / "Saves" / "ui");
+        mgfx::S_SYSTEM_CONFIG config = mgfx::defaultSystemConfig();
+        config.fileSystem.mountCount = 4;
+        config.fileSystem.handleCount = 24;
+        system = mgfx::createSystemInBlock(block.data(), block.size(), &config);
+        fuzzCheck(system != nullptr);
+        heaps = std::make_unique<z64test::ScopedEngineHeaps>(kUILayoutFuzzHeapBytes);
+        fuzzCheck(vantor::initFileSystem(&heaps->main()));
+        vantor::mountPathAlias(native(folder).c_str(), "ROOT:");
+
+        factory = d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION);
+        fuzzCheck(factory != nullptr);
+        param.direct3D = factory;
+        device = mgfx::createGraphicsDevice(&param, nullptr);
+        fuzzCheck(device != nullptr);
+        fuzzCheck(device->setupDevice(mgfx::S_DX9_GD_DISPLAY_SETTING{}, true));
+        device->getD3DDevice()->enableCallLog(0);
+        manager = mgfx::CShaderStateManager::getInstance(device, nullptr);
+        fuzzCheck(manager != nullptr);
+        vantor::createPrim2DVertexPool();
+        fuzzCheck(vantor::getPrim2DVertexPool() != nullptr);
+        vantor::setPrim2DShaders(nullptr, nullptr, nullptr);
+        vantor::lookupPrim2DShaderHandles();
+        databases = std::make_unique<vantor::UIDataBaseMgr>();
+    }
+    ~UILayoutFuzzSetup() {
+        databases.reset();
+        vantor::destroyPrim2DVertexPool();
+        manager->release();
+        device->release();
+        factory->Release();
+        vantor::shutdownFileSystem();
+        system->getFileSystem()->unmount("ROOT:");
+        heaps.reset();
+        system->release();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    UILayoutFuzzSetup(const UILayoutFuzzSetup&) = delete;
+    UILayoutFuzzSetup& operator=(const UILayoutFuzzSetup&) = delete;
+
+    static std::string native(const std::filesystem::path& path) {
+        std::string out = "Z:" + path.string();
+        for (char& c : out) c = c == '/' ? '\\' : c;
+        return out;
+    }
+    void write(const std::string& name, const std::uint8_t* data, std::size_t size) const {
+        const std::string path = (folder / name).string();
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        fuzzCheck(fd >= 0);
+        fuzzCheck(size == 0 || ::write(fd, data, size) == static_cast<ssize_t>(size));
+        ::close(fd);
+    }
+    void remove(const std::string& name) const {
+        std::error_code ignored;
+        std::filesystem::remove(folder / name, ignored);
+    }
+
+    z64test::InstantSleep instantSleep;
+    std::vector<unsigned char> block = std::vector<unsigned char>(4 << 20);
+    mgfx::CDX9System* system = nullptr;
+    std::unique_ptr<z64test::ScopedEngineHeaps> heaps;
+    std::filesystem::path folder;
+    d3d9::IDirect3D9* factory = nullptr;
+    mgfx::S_DX9_GD_CREATE_PARAM param;
+    mgfx::CDX9GraphicsDevice* device = nullptr;
+    mgfx::CShaderStateManager* manager = nullptr;
+    std::unique_ptr<vantor::UIDataBaseMgr> databases;
+    // The second name is written only for texts that may name it.
+    bool secondWritten = false;
+};
+
+UILayoutFuzzSetup& uiLayoutFuzzSetup() {
+    static UILayoutFuzzSetup setup;
+    return setup;
+}
+
+// Whether the text may name the second layout: it holds "uil_b" in any case, or an entity
+// reference that could spell it.
+bool uiLayoutFuzzMayNameSecond(const std::uint8_t* data, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == '&') return true;
+        if (i + 5 <= size && strncasecmp(reinterpret_cast<const char*>(data + i), "uil_b", 5) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The value of the text's first load attribute when it is a layout name the target may write:
+// "Saves/ui/uil_" then lowercase letters, digits or '_', then ".xml"; else empty.
+std::string uiLayoutFuzzThirdName(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::size_t at = text.find("load=\"");
+    if (at == std::string::npos) return {};
+    const std::size_t begin = at + 6;
+    const std::size_t end = text.find('"', begin);
+    if (end == std::string::npos || end - begin > z64test::kUILayoutFuzzMaxLoadName) return {};
+    const std::string name = text.substr(begin, end - begin);
+    const std::string head = "Saves/ui/uil_";
+    const std::string tail = ".xml";
+    if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
+        name.compare(name.size() - tail.size(), tail.size(), tail) != 0) {
+        return {};
+    }
+    for (std::size_t i = head.size(); i < name.size() - tail.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return {};
+    }
+    return name;
+}
+
+class UILayoutFuzzCounter : public vantor::UITraverser {
+public:
+    std::int32_t preVisit(vantor::UINode* /*node*/) override {
+        ++count;
+        return 0;
+    }
+    std::size_t count = 0;
+};
+
+std::size_t uiLayoutFuzzSubtreeSize(vantor::UINode* node) {
+    UILayoutFuzzCounter counter;
+    if (node != nullptr) node->traverse(&counter);
+    return counter.count;
+}
+
+// The n-th node of the tree in pre-order (the last one when there are fewer).
+class UILayoutFuzzPicker : public vantor::UITraverser {
+public:
+    explicit UILayoutFuzzPicker(std::size_t n) : left(n) {}
+    std::int32_t preVisit(vantor::UINode* node) override {
+        picked = node;
+        if (left == 0) return 2;
+        --left;
+        return 0;
+    }
+    std::size_t left;
+    vantor::UINode* picked = nullptr;
+};
+
+void uiLayoutFuzzFrame(vantor::UIDataBase& db, float dt) {
+    db.animate(dt);
+    db.handleInputs(dt);
+    db.updateTransforms();
+    vantor::UIDataBaseMgr::instance()->updateDirtyPrimitives();
+    db.updateDirtyPrimitives();
+    db.render(false);
+    db.renderDepthSorted();
+}
+
+void uiLayoutFuzzDescribe(vantor::UINode* node, int depth, std::string& out) {
+    char line[512];
+    std::snprintf(line, sizeof line, "%s %s f=%x p=%g,%g,%g c=%u,%u,%u,%u m=%d,%d\n",
+                  vantor::uiNodeKindName(node->getKind()), node->name().c_str(), node->getFlags(),
+                  static_cast<double>(node->position.x), static_cast<double>(node->position.y),
+                  static_cast<double>(node->position.z), unsigned{node->color.r},
+                  unsigned{node->color.g}, unsigned{node->color.b}, unsigned{node->color.a},
+                  node->alphaMaskMode, node->stencilMaskMode);
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    out += line;
+    for (vantor::UINode* child = node->getFirstChild(); child != nullptr;
+         child = child->getNextSibling()) {
+        uiLayoutFuzzDescribe(child, depth + 1, out);
+    }
+}
+
+// Writes the text under its names and runs it; the loaded tree's description when out is given.
+bool uiLayoutFuzzRun(const std::uint8_t* data, std::size_t size, std::string* out) {
+    UILayoutFuzzSetup& setup = uiLayoutFuzzSetup();
+    setup.write(z64test::kUILayoutFuzzFirst, data, size);
+    if (uiLayoutFuzzMayNameSecond(data, size)) {
+        setup.write(z64test::kUILayoutFuzzSecond, data, size);
+        setup.secondWritten = true;
+    } else if (setup.secondWritten) {
+        setup.remove(z64test::kUILayoutFuzzSecond);
+        setup.secondWritten = false;
+    }
+    const std::string third = uiLayoutFuzzThirdName(data, size);
+    const bool writeThird = !third.empty() && third != z64test::kUILayoutFuzzFirst &&
+                            third != z64test::kUILayoutFuzzSecond;
+    if (writeThird) setup.write(third, data, size);
+
+    vantor::VNMemoryAllocator& heap = setup.heaps->defaultHeap();
+    const std::size_t usedBefore = heap.getExactUsedSize();
+    std::uint32_t pick = static_cast<std::uint32_t>(size);
+    for (std::size_t i = 0; i < size; ++i) pick = pick * 31 + data[i];
+    bool loaded = false;
+    {
+        vantor::UIDataBase db;
+        loaded = db.load(z64test::kUILayoutFuzzFirst);
+        vantor::UINode* root = db.getRoot();
+        fuzzCheck(loaded == (root != nullptr));
+        if (loaded) {
+            // Every listed node hangs in the tree.
+            fuzzCheck(uiLayoutFuzzSubtreeSize(root) == db.nodeCount());
+            if (out) {
+                uiLayoutFuzzDescribe(root, 0, *out);
+                *out += "nodes " + std::to_string(db.nodeCount()) + "\n";
+            }
+            uiLayoutFuzzFrame(db, 1.0f / 60.0f);
+            uiLayoutFuzzFrame(db, 0.2f);
+
+            // A subtree found by its path goes, and exactly its nodes leave the list.
+            UILayoutFuzzPicker picker(pick % db.nodeCount());
+            root->traverse(&picker);
+            const std::string path = picker.picked->getPath();
+            if (vantor::UINode* victim = root->findNode(path.c_str(), -1)) {
+                const std::size_t before = db.nodeCount();
+                const std::size_t removed = uiLayoutFuzzSubtreeSize(victim);
+                db.deleteNode(victim);
+                fuzzCheck(db.nodeCount() == before - removed);
+            }
+            if (vantor::UINode* top = db.getRoot()) {
+                fuzzCheck(uiLayoutFuzzSubtreeSize(top) == db.nodeCount());
+                if (vantor::UINode* first = top->getFirstChild()) {
+                    const std::size_t before = db.nodeCount();
+                    const std::size_t size0 = uiLayoutFuzzSubtreeSize(first);
+                    vantor::UINode* copy = db.cloneTree(first, top);
+                    fuzzCheck(db.nodeCount() <= before + size0);
+                    if (copy != nullptr) fuzzCheck(copy->getParent() == top);
+                    fuzzCheck(db.cloneTree(top, first) == nullptr);
+                }
+                uiLayoutFuzzFrame(db, 1.0f / 60.0f);
+            }
+        } else {
+            fuzzCheck(db.nodeCount() == 0);
+        }
+    }
+    // The database gave back everything it took from the engine heap.
+    fuzzCheck(heap.getExactUsedSize() == usedBefore);
+    if (writeThird) setup.remove(third);
+    return loaded;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > kMaxInput) return 0;
+    uiLayoutFuzzRun(data, size, nullptr);
+    return 0;
+}
+
+// A layout that loads: its tree, one line per node in pre-order (testing/ui_layout_writer.h).
+bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
+                              std::vector<std::uint8_t>& out) {
+    if (size > kMaxInput) return false;
+    std::string text;
+    if (!uiLayoutFuzzRun(data, size, &text)) return false;
+    out.assign(text.begin(), text.end());
+    return true;
+}

@@ -1,0 +1,461 @@
+// Layout texts and the layout fuzz corpus, with the trees the valid inputs must load to.
+#include "testing/ui_layout_writer.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+namespace z64test {
+
+const char* const kUILayoutKindNames[kUILayoutKindCount] = {
+    "node",       "text", "image",    "menu", "menu_item",   "anim_ctrl", "model", "model_node",
+    "scroll_bar", "feed", "selector", "fan",  "text_slider", "sprite",    "quads", "lines",
+};
+const char* const kUILayoutFuzzFirst = "Saves/ui/uil_a.xml";
+const char* const kUILayoutFuzzSecond = "Saves/ui/uil_b.xml";
+
+namespace {
+
+using UILayoutAttrs = std::vector<std::pair<std::string, std::string>>;
+
+std::string uiLayoutEscape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+void uiLayoutPut(const UILayoutElement& e, int depth, bool indent, std::string& out) {
+    if (indent) out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    out += '<';
+    out += e.tag;
+    for (const auto& [name, value] : e.attributes) {
+        out += ' ';
+        out += name;
+        out += "=\"";
+        out += uiLayoutEscape(value);
+        out += '"';
+    }
+    if (e.children.empty()) {
+        out += indent ? "/>\n" : "/>";
+        return;
+    }
+    out += indent ? ">\n" : ">";
+    for (const UILayoutElement& child : e.children) uiLayoutPut(child, depth + 1, indent, out);
+    if (indent) out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    out += "</";
+    out += e.tag;
+    out += indent ? ">\n" : ">";
+}
+
+UILayoutElement uiLayoutEl(const char* tag, UILayoutAttrs attributes = {},
+                           std::vector<UILayoutElement> children = {}) {
+    UILayoutElement e;
+    e.tag = tag;
+    e.attributes = std::move(attributes);
+    e.children = std::move(children);
+    return e;
+}
+
+UILayoutElement uiLayoutRoot(std::vector<UILayoutElement> children, UILayoutAttrs attributes = {}) {
+    return uiLayoutEl("root", std::move(attributes), std::move(children));
+}
+
+// One expected payload line.
+struct UILayoutExpect {
+    int depth;
+    const char* kind;
+    std::string name;
+    unsigned flags = 0x7;
+    float pos[3] = {0, 0, 0};
+    unsigned color[4] = {255, 255, 255, 255};
+    int masks[2] = {0, 0};
+};
+
+std::vector<std::uint8_t> uiLayoutPayload(const std::vector<UILayoutExpect>& lines,
+                                          std::size_t nodeCount) {
+    std::string text;
+    for (const UILayoutExpect& l : lines) {
+        char line[256];
+        std::snprintf(line, sizeof line, "%s %s f=%x p=%g,%g,%g c=%u,%u,%u,%u m=%d,%d\n", l.kind,
+                      l.name.c_str(), l.flags, static_cast<double>(l.pos[0]),
+                      static_cast<double>(l.pos[1]), static_cast<double>(l.pos[2]), l.color[0],
+                      l.color[1], l.color[2], l.color[3], l.masks[0], l.masks[1]);
+        text.append(static_cast<std::size_t>(l.depth) * 2, ' ');
+        text += line;
+    }
+    text += "nodes " + std::to_string(nodeCount) + "\n";
+    return {text.begin(), text.end()};
+}
+
+UILayoutExpect uiLayoutLine(int depth, const char* kind, const std::string& name,
+                            unsigned flags = 0x7) {
+    UILayoutExpect e{depth, kind, name};
+    e.flags = flags;
+    return e;
+}
+
+UILayoutExpect uiLayoutAt(UILayoutExpect e, float x, float y, float z) {
+    e.pos[0] = x;
+    e.pos[1] = y;
+    e.pos[2] = z;
+    return e;
+}
+
+UILayoutExpect uiLayoutTint(UILayoutExpect e, unsigned r, unsigned g, unsigned b, unsigned a) {
+    e.color[0] = r;
+    e.color[1] = g;
+    e.color[2] = b;
+    e.color[3] = a;
+    return e;
+}
+
+void uiLayoutAddValid(std::vector<UILayoutCorpusFile>& out, const char* name,
+                      const UILayoutElement& root, const std::vector<UILayoutExpect>& lines) {
+    const std::string text = uiLayoutXml(root);
+    UILayoutCorpusFile f;
+    f.name = name;
+    f.bytes.assign(text.begin(), text.end());
+    f.valid = true;
+    f.payload = uiLayoutPayload(lines, lines.size());
+    out.push_back(std::move(f));
+}
+
+void uiLayoutAddText(std::vector<UILayoutCorpusFile>& out, const char* name,
+                     const std::string& text) {
+    UILayoutCorpusFile f;
+    f.name = name;
+    f.bytes.assign(text.begin(), text.end());
+    out.push_back(std::move(f));
+}
+
+// Every node attribute on one element of the kind.
+UILayoutElement uiLayoutFullNode(const char* kind, const std::string& name) {
+    return uiLayoutEl(kind, {{"name", name},
+                             {"pos", "12,34,5"},
+                             {"rot", "10,20,30"},
+                             {"scale", "1.5,0.5,1"},
+                             {"color", "200,100,50,180"},
+                             {"visible", "true"},
+                             {"viewer_visible", "false"},
+                             {"parent_rot_cancel", "true"},
+                             {"pivot_enable", "true"},
+                             {"pivot_pos", "8,8,0"},
+                             {"alpha_masked_properly", "true"},
+                             {"cull", "ccw"},
+                             {"pos_ratio_x", "0.5"},
+                             {"pos_ratio_y", "0.25"},
+                             {"pos_ratio", "0.1,0.2"},
+                             {"alpha_mask", "masked"},
+                             {"stencil_mask", "none"}});
+}
+
+void uiLayoutValidSeeds(std::vector<UILayoutCorpusFile>& out) {
+    // One node of every kind.
+    {
+        std::vector<UILayoutElement> nodes;
+        std::vector<UILayoutExpect> lines{uiLayoutLine(0, "node", "root")};
+        for (std::size_t k = 0; k < kUILayoutKindCount; ++k) {
+            const std::string name = "k" + std::to_string(k);
+            nodes.push_back(uiLayoutEl(kUILayoutKindNames[k], {{"name", name}}));
+            lines.push_back(uiLayoutLine(1, kUILayoutKindNames[k], name));
+        }
+        uiLayoutAddValid(out, "every_kind", uiLayoutRoot(nodes), lines);
+    }
+    // Attribute values: flags, colour rounding, masks; an unknown element is skipped.
+    {
+        UILayoutElement root = uiLayoutRoot({
+            uiLayoutEl("node", {{"name", "a"},
+                                {"pos", "10,20,30"},
+                                {"rot", "0,0,90"},
+                                {"scale", "2,2,1"},
+                                {"color", "255,128,0,127.6"},
+                                {"visible", "FALSE"}}),
+            uiLayoutEl("node", {{"name", "b"},
+                                {"visible", "no"},
+                                {"pivot_enable", "true"},
+                                {"parent_rot_cancel", "True"},
+                                {"pos", "1.5,-2"}}),
+            uiLayoutEl("sprite", {{"name", "c"},
+                                  {"alpha_mask", "create"},
+                                  {"stencil_mask", "masked"},
+                                  {"alpha_masked_properly", "yes"},
+                                  {"color", "0.4,0.5,254.5,300"}}),
+            uiLayoutEl("quads", {{"name", "d"},
+                                 {"stencil_mask", "create"},
+                                 {"alpha_mask", "masked"},
+                                 {"cull", "cw"}}),
+            uiLayoutEl("mystery", {{"name", "zz"}}, {uiLayoutEl("node", {{"name", "inner"}})}),
+        });
+        UILayoutExpect c = uiLayoutTint(uiLayoutLine(1, "sprite", "c", 0x47), 0, 1, 255, 255);
+        c.masks[0] = 1;
+        c.masks[1] = 2;
+        UILayoutExpect d = uiLayoutLine(1, "quads", "d");
+        d.masks[0] = 2;
+        d.masks[1] = 1;
+        uiLayoutAddValid(out, "attributes", root,
+                         {uiLayoutLine(0, "node", "root"),
+                          uiLayoutTint(uiLayoutAt(uiLayoutLine(1, "node", "a", 0x6), 10, 20, 30),
+                                       255, 128, 0, 128),
+                          uiLayoutAt(uiLayoutLine(1, "node", "b", 0x37), 1.5f, -2, 0), c, d});
+    }
+    // Copies in order, kind mismatches ignored, the parent's child template last.
+    {
+        UILayoutElement root = uiLayoutRoot({
+            uiLayoutEl("node", {{"name", "base"}, {"pos", "5,6,7"}, {"color", "1,2,3,4"}}),
+            uiLayoutEl("node", {{"name", "c"}, {"copy", "base"}}),
+            uiLayoutEl("sprite", {{"name", "s"}, {"copy", "base"}}),
+            uiLayoutEl("node", {{"name", "c2"},
+                                {"copy", "missing"},
+                                {"copy2", "base"},
+                                {"copy3", "c"},
+                                {"pos", "9,9,9"}}),
+            uiLayoutEl("node", {{"name", "t"}, {"child_copy", "base"}},
+                       {uiLayoutEl("node", {{"name", "k"}}),
+                        uiLayoutEl("node", {{"name", "k2"}, {"pos", "3,3,3"}})}),
+            uiLayoutEl("node", {{"name", "t2"}, {"child_copy", "c"}},
+                       {uiLayoutEl("node", {{"name", "j"}, {"copy", "t"}})}),
+        });
+        auto copied = [](int depth, const char* name, float x, float y, float z) {
+            return uiLayoutTint(uiLayoutAt(uiLayoutLine(depth, "node", name, 0x4007), x, y, z), 1,
+                                2, 3, 4);
+        };
+        uiLayoutAddValid(
+            out, "copies", root,
+            {uiLayoutLine(0, "node", "root"),
+             uiLayoutTint(uiLayoutAt(uiLayoutLine(1, "node", "base"), 5, 6, 7), 1, 2, 3, 4),
+             copied(1, "c", 5, 6, 7), uiLayoutLine(1, "sprite", "s"), copied(1, "c2", 9, 9, 9),
+             uiLayoutLine(1, "node", "t"), copied(2, "k", 5, 6, 7), copied(2, "k2", 3, 3, 3),
+             uiLayoutLine(1, "node", "t2"), copied(2, "j", 5, 6, 7)});
+    }
+    // Clones of a tree and of its children; cloning an ancestor fails with a flag.
+    {
+        UILayoutElement root = uiLayoutRoot({
+            uiLayoutEl("node", {{"name", "src"}},
+                       {uiLayoutEl("sprite", {{"name", "s"}, {"pos", "1,2,3"}})}),
+            uiLayoutEl("node", {{"name", "dst"}, {"clone_tree", "src"}}),
+            uiLayoutEl("node", {{"name", "dst2"}, {"clone_child_tree", "src"}}),
+            uiLayoutEl("node", {{"name", "p"}},
+                       {uiLayoutEl("node", {{"name", "q"}, {"clone_tree", "p"}}),
+                        uiLayoutEl("node", {{"name", "r"}, {"clone_child_tree", "TOP_ROOT"}})}),
+            uiLayoutEl("node", {{"name", "same"}, {"clone_tree", "same"}}),
+        });
+        uiLayoutAddValid(
+            out, "clones", root,
+            {uiLayoutLine(0, "node", "root"), uiLayoutLine(1, "node", "src"),
+             uiLayoutAt(uiLayoutLine(2, "sprite", "s"), 1, 2, 3), uiLayoutLine(1, "node", "dst"),
+             uiLayoutLine(2, "node", "src"), uiLayoutAt(uiLayoutLine(3, "sprite", "s"), 1, 2, 3),
+             uiLayoutLine(1, "node", "dst2"), uiLayoutAt(uiLayoutLine(2, "sprite", "s"), 1, 2, 3),
+             uiLayoutLine(1, "node", "p"), uiLayoutLine(2, "node", "q", 0x8007),
+             uiLayoutLine(2, "node", "r", 0x10007), uiLayoutLine(1, "node", "same")});
+    }
+    // A chain through the second and third names: each stops where it would read a layout
+    // already being read.
+    {
+        UILayoutElement root = uiLayoutRoot(
+            {uiLayoutEl("node", {{"name", "h"}, {"load", "Saves/ui/uil_c.xml"}},
+                        {uiLayoutEl("node", {{"name", "g"}, {"load", "Saves/ui/uil_b.xml"}})})});
+        uiLayoutAddValid(out, "load_chain", root,
+                         {uiLayoutLine(0, "node", "root"), uiLayoutLine(1, "node", "h"),
+                          uiLayoutLine(2, "node", "h"), uiLayoutLine(3, "node", "g"),
+                          uiLayoutLine(4, "node", "h"), uiLayoutLine(5, "node", "g"),
+                          uiLayoutLine(2, "node", "g"), uiLayoutLine(3, "node", "h"),
+                          uiLayoutLine(4, "node", "h"), uiLayoutLine(5, "node", "g"),
+                          uiLayoutLine(4, "node", "g")});
+    }
+    // The layout loads itself: that load stops, the rest reads.
+    {
+        UILayoutElement root = uiLayoutRoot({uiLayoutEl("node", {{"name", "x"}})},
+                                            {{"load", "Saves/ui/uil_a.xml"}, {"name", "top"}});
+        uiLayoutAddValid(out, "self_load", root,
+                         {uiLayoutLine(0, "node", "top"), uiLayoutLine(1, "node", "x")});
+    }
+    // Commands change their targets in attribute order; library loads find nothing.
+    {
+        UILayoutElement root = uiLayoutRoot({
+            uiLayoutEl("node", {{"name", "a"}}),
+            uiLayoutEl("node", {{"name", "b"}, {"visible", "false"}}),
+            uiLayoutEl("command", {{"target_node", "a"},
+                                   {"set_pos", "5,6,7"},
+                                   {"set_color", "10,20,30,40"},
+                                   {"set_visible", "True"}}),
+            uiLayoutEl("command", {{"target_node", "b"}, {"set_visible", "true"}}),
+            uiLayoutEl("command", {{"load_style", "Saves/ui/uis_none.xml"},
+                                   {"load_anim", "Saves/ui/uia_none.xml"}}),
+            uiLayoutEl("command", {{"target_node", "nothing"}, {"set_pos", "1,1,1"}}),
+        });
+        uiLayoutAddValid(
+            out, "commands", root,
+            {uiLayoutLine(0, "node", "root"),
+             uiLayoutTint(uiLayoutAt(uiLayoutLine(1, "node", "a", 0x6), 5, 6, 7), 10, 20, 30, 40),
+             uiLayoutLine(1, "node", "b")});
+    }
+    // Command targets by relative path.
+    {
+        UILayoutElement root = uiLayoutRoot({
+            uiLayoutEl("node", {{"name", "a"}}, {uiLayoutEl("node", {{"name", "b"}})}),
+            uiLayoutEl("command", {{"target_node", "a/b"}, {"set_pos", "1,2,3"}}),
+            uiLayoutEl("node", {{"name", "c"}},
+                       {uiLayoutEl("command", {{"target_node", "../a"}, {"set_pos", "4,5,6"}}),
+                        uiLayoutEl("command", {{"target_node", "."}, {"set_pos", "7,8,9"}})}),
+        });
+        uiLayoutAddValid(
+            out, "paths", root,
+            {uiLayoutLine(0, "node", "root"), uiLayoutAt(uiLayoutLine(1, "node", "a"), 4, 5, 6),
+             uiLayoutAt(uiLayoutLine(2, "node", "b"), 1, 2, 3),
+             uiLayoutAt(uiLayoutLine(1, "node", "c"), 7, 8, 9)});
+    }
+}
+
+// Elements nested depth deep, the innermost with the given attributes.
+UILayoutElement uiLayoutNested(int depth, UILayoutAttrs innermost) {
+    UILayoutElement e = uiLayoutEl("node", std::move(innermost));
+    for (int i = 0; i < depth; ++i) e = uiLayoutEl("node", {{"name", "d"}}, {e});
+    return e;
+}
+
+void uiLayoutOtherSeeds(std::vector<UILayoutCorpusFile>& out) {
+    uiLayoutAddText(out, "empty", "");
+    uiLayoutAddText(out, "not_xml", "this is no layout <<");
+    uiLayoutAddText(out, "wrong_root", "<Root><node name=\"a\"/></Root>");
+    uiLayoutAddText(out, "cut_in_element", "<root><node name=\"a\"><sprite pos=\"1,2");
+    uiLayoutAddText(out, "too_deep", uiLayoutXml(uiLayoutRoot({uiLayoutNested(80, {})}), false));
+    // Each half is within the nesting limit, the two together are not.
+    uiLayoutAddText(
+        out, "deep_by_load",
+        uiLayoutXml(uiLayoutRoot({uiLayoutNested(40, {{"load", "Saves/ui/uil_b.xml"}})}), false));
+
+    // Every kind with every node attribute, under hidden, transparent and masked parents.
+    {
+        std::vector<UILayoutElement> full;
+        std::vector<UILayoutElement> few;
+        for (std::size_t k = 0; k < kUILayoutKindCount; ++k) {
+            full.push_back(uiLayoutFullNode(kUILayoutKindNames[k], "f" + std::to_string(k)));
+            if (k % 5 == 0) few.push_back(full.back());
+        }
+        UILayoutElement root = uiLayoutRoot(
+            {uiLayoutEl("node", {{"name", "plain"}}, full),
+             uiLayoutEl("node", {{"name", "hidden"}, {"visible", "false"}}, few),
+             uiLayoutEl("node", {{"name", "clear"}, {"color", "255,255,255,0"}}, few),
+             uiLayoutEl("sprite",
+                        {{"name", "stencil"}, {"stencil_mask", "create"}, {"cull", "off"}},
+                        {uiLayoutEl("sprite", {{"name", "sm"}, {"stencil_mask", "masked"}}),
+                         uiLayoutEl("quads", {{"name", "qm"}, {"stencil_mask", "masked"}})}),
+             uiLayoutEl("sprite", {{"name", "alpha"}, {"alpha_mask", "create"}},
+                        {uiLayoutEl("lines", {{"name", "lm"}, {"alpha_mask", "masked"}}),
+                         uiLayoutEl("sprite", {{"name", "am"},
+                                               {"alpha_mask", "masked"},
+                                               {"alpha_masked_properly", "true"},
+                                               {"scale", "0.001,0.001,1"}}),
+                         uiLayoutEl("sprite", {{"name", "am2"},
+                                               {"alpha_mask", "masked"},
+                                               {"alpha_masked_properly", "true"},
+                                               {"scale", "0.002,0.002,1"}})})},
+            {{"camera_fov", "45"},
+             {"proj_to_near", "10"},
+             {"proj_to_far", "9000"},
+             {"ortho", "true"}});
+        uiLayoutAddText(out, "every_attribute", uiLayoutXml(root, false));
+    }
+    // Each node clones the one before: the tree doubles until memory runs out.
+    {
+        std::vector<UILayoutElement> nodes{
+            uiLayoutEl("sprite", {{"name", "n0"}}, {uiLayoutEl("quads", {{"name", "leaf"}})})};
+        for (int i = 1; i < 24; ++i)
+            nodes.push_back(uiLayoutEl("node", {{"name", "n" + std::to_string(i)},
+                                                {"clone_child_tree", "n" + std::to_string(i - 1)},
+                                                {"clone_tree", "n" + std::to_string(i - 1)}}));
+        uiLayoutAddText(out, "clone_growth", uiLayoutXml(uiLayoutRoot(nodes)));
+    }
+    // Many loads of the second name, each with a self-load inside.
+    {
+        std::vector<UILayoutElement> nodes;
+        for (int i = 0; i < 8; ++i)
+            nodes.push_back(uiLayoutEl(
+                "sprite", {{"name", "l" + std::to_string(i)}, {"load", "Saves/ui/uil_b.xml"}},
+                {uiLayoutEl("lines", {{"load", "Saves/ui/uil_a.xml"}})}));
+        uiLayoutAddText(out, "load_fanout", uiLayoutXml(uiLayoutRoot(nodes)));
+    }
+    // A load of a name nobody wrote, and names with odd separators and case.
+    uiLayoutAddText(out, "load_missing",
+                    uiLayoutXml(uiLayoutRoot({
+                        uiLayoutEl("node", {{"load", "Saves/ui/uil_missing.xml"}}),
+                        uiLayoutEl("node", {{"load", "SAVES\\UI\\UIL_B.XML"}}),
+                        uiLayoutEl("node", {{"load", ""}}),
+                        uiLayoutEl("node", {{"load", "../../etc/passwd"}}),
+                    })));
+    // Special path names everywhere a path is read.
+    uiLayoutAddText(
+        out, "special_paths",
+        uiLayoutXml(uiLayoutRoot({
+            uiLayoutEl("node",
+                       {{"name", "a"},
+                        {"copy", "TOP_ROOT"},
+                        {"copy2", "ROOT"},
+                        {"copy3", "*"},
+                        {"child_copy", ".."}},
+                       {uiLayoutEl("node", {{"name", "b"}, {"clone_tree", "*"}}),
+                        uiLayoutEl("node", {{"name", "c"}, {"clone_child_tree", "a/.."}}),
+                        uiLayoutEl("command", {{"target_node", "TOP_ROOT/*"},
+                                               {"set_rot", "0,0,45"},
+                                               {"set_pos_ratio", "0.5,0.5"}}),
+                        uiLayoutEl("command", {{"target_node", "ROOT"}, {"set_visible", "false"}}),
+                        uiLayoutEl("command", {{"target_node", ""}, {"set_scale", "0,0,0"}}),
+                        uiLayoutEl("command", {{"target_node", "../../.."}})}),
+            uiLayoutEl("node", {{"name", ".."}}),
+            uiLayoutEl("node", {{"name", "a/b"}}),
+            uiLayoutEl("node", {{"name", "\xc3\xa9t\xc3\xa9"}, {"copy", "\xc3\xa9t\xc3\xa9"}}),
+        })));
+    // Values no layout should hold.
+    uiLayoutAddText(
+        out, "odd_numbers",
+        uiLayoutXml(uiLayoutRoot(
+            {uiLayoutEl("sprite",
+                        {{"pos", "nan,inf,-inf"},
+                         {"rot", "1e30,-1e30,nan"},
+                         {"scale", "1e38,1e38,1e38"},
+                         {"color", "-5,nan,1e9,inf"},
+                         {"pivot_enable", "true"},
+                         {"pivot_pos", "inf,0,0"},
+                         {"pos_ratio_x", "nan"}},
+                        {uiLayoutEl("lines", {{"scale", "0,0,0"}, {"rot", "90,90,90"}})}),
+             uiLayoutEl("command", {{"target_node", "sprite"},
+                                    {"set_pos", "a,b,c"},
+                                    {"set_color", ","},
+                                    {"enable_warning", "false"}}),
+             uiLayoutEl("command", {{"enable_warning", "true"}})},
+            {{"camera_fov", "0"}, {"proj_to_near", "-1"}, {"proj_to_far", "nan"}})));
+}
+
+}  // namespace
+
+std::string uiLayoutXml(const UILayoutElement& root, bool indent) {
+    std::string out;
+    uiLayoutPut(root, 0, indent, out);
+    return out;
+}
+
+std::vector<UILayoutCorpusFile> uiLayoutCorpus() {
+    std::vector<UILayoutCorpusFile> out;
+    uiLayoutValidSeeds(out);
+    uiLayoutOtherSeeds(out);
+    return out;
+}
+
+}  // namespace z64test
