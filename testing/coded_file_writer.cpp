@@ -30,9 +30,7 @@ std::vector<std::uint8_t> writeCodedFile(const std::filesystem::path& folder,
     return writeCodedFile(folder, name, std::span(bytes, text.size()), header, seed);
 }
 
-namespace {
-
-std::string escaped(const std::string& value) {
+std::string xmlEscaped(const std::string& value) {
     std::string out;
     for (char c : value) {
         switch (c) {
@@ -55,15 +53,13 @@ std::string escaped(const std::string& value) {
     return out;
 }
 
-}  // namespace
-
 std::string xmlTableText(const std::vector<XmlRow>& rows, const std::string& root,
                          const std::string& row) {
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<" + root + ">\n";
     for (const XmlRow& cells : rows) {
         text += "  <" + row;
         for (const XmlCell& cell : cells)
-            text += " " + cell.first + "=\"" + escaped(cell.second) + "\"";
+            text += " " + cell.first + "=\"" + xmlEscaped(cell.second) + "\"";
         text += " />\n";
     }
     return text + "</" + root + ">\n";

@@ -29,6 +29,9 @@ void writeHostFile(const std::filesystem::path& folder, const std::string& name,
 
 using XmlCell = std::pair<std::string, std::string>;
 using XmlRow = std::vector<XmlCell>;
+// The text with &, <, > and " written as XML entities, for attribute values.
+std::string xmlEscaped(const std::string& value);
+
 // <root><row a="1" .../>...</root>, values escaped for attributes.
 std::string xmlTableText(const std::vector<XmlRow>& rows, const std::string& root = "Table",
                          const std::string& row = "Row");

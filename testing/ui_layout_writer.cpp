@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "testing/coded_file_writer.h"
+
 namespace z64test {
 
 const char* const kUILayoutKindNames[kUILayoutKindCount] = {
@@ -18,29 +20,6 @@ namespace {
 
 using UILayoutAttrs = std::vector<std::pair<std::string, std::string>>;
 
-std::string uiLayoutEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 void uiLayoutPut(const UILayoutElement& e, int depth, bool indent, std::string& out) {
     if (indent) out.append(static_cast<std::size_t>(depth) * 2, ' ');
     out += '<';
@@ -49,7 +28,7 @@ void uiLayoutPut(const UILayoutElement& e, int depth, bool indent, std::string& 
         out += ' ';
         out += name;
         out += "=\"";
-        out += uiLayoutEscape(value);
+        out += xmlEscaped(value);
         out += '"';
     }
     if (e.children.empty()) {
