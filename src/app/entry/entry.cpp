@@ -20,7 +20,8 @@ constexpr char kInstanceName[] = "Z64Steam";
 constexpr unsigned kGameThreadStack = 0x10000;
 constexpr win32::DWORD kStartPollMilliseconds = 1000;
 constexpr win32::DWORD kPumpPollMilliseconds = 10;
-// The frame after which the debug output notes the resident memory, for comparison with the end.
+// The first frame after which the debug output may note the resident memory, for comparison with
+// the end; it waits for the loading step to be done, so that what it loads is not growth.
 constexpr unsigned long kResidentMemoryFrame = 100;
 
 constexpr char kRootPrefix[] = "ROOT:";
@@ -76,15 +77,21 @@ void runGameThread(VNFramework& framework) {
     }
     g_flags.started.store(1);
     unsigned long frames = 0;
+    bool residentNoted = false;
     if (g_flags.quitRequested.load() == 0) {
         for (;;) {
             if (framework.exitRequested.load() != 0) break;
             vantor::doFrame();
-            if (++frames == kResidentMemoryFrame) noteResidentMemory("after", frames);
+            if (++frames >= kResidentMemoryFrame && !residentNoted &&
+                framework.loaded.load() != 0) {
+                noteResidentMemory("after", frames);
+                residentNoted = true;
+            }
             pumpGameMessages(framework);
             if (g_flags.quitRequested.load() != 0) break;
         }
     }
+    if (!residentNoted) noteResidentMemory("after", frames);
     noteResidentMemory("at the end, after", frames);
     g_flags.finished.store(1);
 }

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "app/framework/framework.h"
+#include "app/framework/locks.h"
 #include "app/framework/now_loading.h"
 #include "app/input/input.h"
-#include "app/framework/locks.h"
 #include "gfx/device/graphics_device.h"
 #include "save/store/store_api.h"
 #include "scene/task/task.h"

@@ -87,14 +87,15 @@ TEST_F(GameRunTest, AWholeRunEndsWithCodeZero) {
     EXPECT_EQ(mgfx::CDX9GraphicsDevice::instance(), nullptr);
 }
 
-TEST_F(GameRunTest, TheDebugOutputNotesResidentMemoryAtFrameHundredAndAtTheEnd) {
+TEST_F(GameRunTest, TheDebugOutputNotesResidentMemoryOnceLoadedFromFrameHundredAndAtTheEnd) {
     vantor::framework_test::DebugCapture capture;
     GameFramework framework;
     prepare(framework);
     framework.exitAfterFrames = 101;
     EXPECT_EQ(winMain(framework), 0);
     const std::string text = capture.take();
-    const std::regex hundred("z64: resident memory after 100 frames: [1-9][0-9]* KiB\n");
+    // At frame 100, or later when the loading step is not done yet.
+    const std::regex hundred("z64: resident memory after 10[01] frames: [1-9][0-9]* KiB\n");
     const std::regex end("z64: resident memory at the end, after 101 frames: [1-9][0-9]* KiB\n");
     EXPECT_TRUE(std::regex_search(text, hundred)) << text;
     EXPECT_TRUE(std::regex_search(text, end)) << text;

@@ -1,7 +1,8 @@
 # Soak runs of the real program, headless on the sample data with the stepped clock: each screen
 # type for 120 frames, and the default settings for 40,000 frames (about 11 minutes of play).
 # Each checks the exit code, the frame count, the heap report after shut-down and the growth of
-# resident memory (at most 16 MiB between frame 100 and the end). Included from
+# resident memory (at most 16 MiB between the first frame from 100 on with the loading step done,
+# and the end). Included from
 # src/app/CMakeLists.txt.
 set(Z64_SOAK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/soak_run.cmake)
 set(Z64_SOAK_DATA ${CMAKE_SOURCE_DIR}/sample-data)

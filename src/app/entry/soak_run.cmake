@@ -7,8 +7,8 @@
 # with 0 after FRAMES + 1 frames, its device has the screen type's size, every engine heap is
 # back to its start-up usage after shut-down, global new never had to leave its full heap for
 # the C runtime, and resident memory at the end is within RESIDENT_BOUND_KIB of resident memory
-# after the first 100 frames (the sanitiser's quarantine of freed memory is capped at 4 MiB for
-# this).
+# once the loading step is done, at frame 100 or later (the sanitiser's quarantine of freed
+# memory is capped at 4 MiB for this).
 cmake_minimum_required(VERSION 3.19)
 
 foreach(required Z64 DATA FRAMES)
@@ -102,13 +102,13 @@ else()
   problem("no heap report line for global new")
 endif()
 
-# Resident memory: after the first 100 frames and at the end of the frames.
-if(err MATCHES "resident memory after 100 frames: ([0-9]+) KiB")
-  set(resident_100 "${CMAKE_MATCH_1}")
+# Resident memory: once loaded (frame 100 or later) and at the end of the frames.
+if(err MATCHES "resident memory after ([0-9]+) frames: ([0-9]+) KiB")
+  set(resident_100 "${CMAKE_MATCH_2}")
   if(err MATCHES "resident memory at the end, after [0-9]+ frames: ([0-9]+) KiB")
     set(resident_end "${CMAKE_MATCH_1}")
     math(EXPR growth "${resident_end} - ${resident_100}")
-    message("resident memory after 100 frames: ${resident_100} KiB; at the end: ${resident_end}"
+    message("resident memory once loaded: ${resident_100} KiB; at the end: ${resident_end}"
             " KiB; growth ${growth} KiB (bound ${RESIDENT_BOUND_KIB} KiB)")
     if(growth GREATER RESIDENT_BOUND_KIB)
       problem("resident memory grew by ${growth} KiB, over the bound of ${RESIDENT_BOUND_KIB} KiB")
@@ -117,7 +117,7 @@ if(err MATCHES "resident memory after 100 frames: ([0-9]+) KiB")
     problem("no resident memory line for the end")
   endif()
 else()
-  problem("no resident memory line for frame 100")
+  problem("no resident memory line once loaded")
 endif()
 
 if(NOT problems STREQUAL "")

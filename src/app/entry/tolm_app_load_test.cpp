@@ -82,6 +82,10 @@ protected:
     int run(LoadRunApp& app) {
         DebugCapture capture;
         prepare(app);
+        // The main heap takes the whole main font texture file while it loads.
+        vantor::HeapSizes sizes = vantor::framework_test::smallHeapSizes();
+        sizes.main = 40u << 20;
+        app.setHeapSizes(sizes);
         const int code = winMain(app);
         output = capture.take();
         return code;

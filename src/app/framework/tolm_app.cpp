@@ -9,11 +9,19 @@
 #include "scene/task/task.h"
 #include "system/files/engine_files.h"
 #include "ui/database/ui_database.h"
+#include "ui/pointer/ui_screen_pointer.h"
+#include "ui/text/font_manager.h"
 
 namespace {
 // Confirm, cancel, cursor move and the fourth (never played) pad cursor sound.
 constexpr std::int32_t kPadSounds[4] = {256, 257, 261, 258};
 constexpr const char kShaderListFile[] = "Saves/shader/shader.xml";
+
+// The font manager stops creating fonts once the application is quitting.
+bool tolmAppQuitting() {
+    const TolmApp* app = TolmApp::instance();
+    return app != nullptr && app->exitRequested.load() != 0;
+}
 }  // namespace
 
 TolmApp::TolmApp() : vantor::VNSingleton<TolmApp>(this) {}
@@ -34,6 +42,26 @@ int TolmApp::onLoad() {
     if (!vantor::loadShaderList(kShaderListFile, vantor::kGameShaderClassRanges)) {
         vantor::debugPrint("z64: the shader list %s could not be loaded\n", kShaderListFile);
         return 0;
+    }
+    if (exitRequested.load() != 0) return 0;
+    if (m_fontManager != nullptr) {
+        m_fontManager->loadFonts();
+        for (std::int32_t n = 0; n < 2; ++n) {
+            const vantor::JFont* font = m_fontManager->getFont(n);
+            const vantor::JFontInfo* info = vantor::JFontManager::getFontInfo(n);
+            if (font != nullptr && font->getTexture() == nullptr && info != nullptr)
+                vantor::debugPrint("z64: the font texture RES:Font/%s could not be loaded\n",
+                                   info->textureFile);
+        }
+    }
+    if (m_screenPointer != nullptr) {
+        if (!m_screenPointer->load(isPointerDisabled()))
+            vantor::debugPrint("z64: the screen pointer layout %s could not be loaded\n",
+                               vantor::UIScreenPointer::kLayoutPath);
+        else if (!isPointerDisabled() && !m_screenPointer->hasPointer())
+            vantor::debugPrint("z64: the screen pointer layout %s has no node %s\n",
+                               vantor::UIScreenPointer::kLayoutPath,
+                               vantor::UIScreenPointer::kNodeName);
     }
     return 0;
 }
@@ -61,6 +89,12 @@ void TolmApp::onPreDraw() {
 void TolmApp::onDraw(mgfx::CDX9GraphicsDevice* device) { render(device); }
 
 void TolmApp::initializeApplication() {
+    // The fonts' glyph tables are compiled in; their textures come with the load step.
+    if (m_fontManager == nullptr) {
+        vantor::JFontManager::setQuitQuery(&tolmAppQuitting);
+        m_fontManager = new vantor::JFontManager();
+        m_fontManager->createFonts();
+    }
     // The layout registry comes before any layout is loaded.
     if (m_layoutRegistry == nullptr) m_layoutRegistry = new vantor::UIDataBaseMgr();
     vantor::setPadButtonSwap(true);
@@ -70,14 +104,22 @@ void TolmApp::initializeApplication() {
     }
     // A task: the task lists own it from here on.
     m_sequenceManager = new vantor::VNSequenceManager();
+    // Empty until the load step reads its layout.
+    if (m_screenPointer == nullptr) m_screenPointer = new vantor::UIScreenPointer();
     m_initialized = true;
 }
 
 void TolmApp::finalizeApplication() {
     // The sequence manager went with the task lists, which stop before this runs.
     m_sequenceManager = nullptr;
+    // The pointer's layout leaves the registry before the registry goes.
+    delete m_screenPointer;
+    m_screenPointer = nullptr;
     delete m_layoutRegistry;
     m_layoutRegistry = nullptr;
+    // After the layouts, whose texts may still hold the font textures.
+    delete m_fontManager;
+    m_fontManager = nullptr;
     if (!m_initialized) return;
     for (std::uint32_t kind = 0; kind < 4; ++kind) {
         vantor::setPadControllerCommand(kind, m_previousSounds[kind]);
@@ -88,7 +130,11 @@ void TolmApp::finalizeApplication() {
 
 void TolmApp::update(float frameTime) {
     m_lastFrameTime = frameTime;
+    if (m_screenPointer != nullptr && !isPointerDisabled()) m_screenPointer->update(frameTime);
     if (exitRequested.load() == 0) vantor::runTaskUpdate(frameTime);
 }
 
-void TolmApp::render(mgfx::CDX9GraphicsDevice*) { vantor::runTaskDraw(); }
+void TolmApp::render(mgfx::CDX9GraphicsDevice*) {
+    if (m_screenPointer != nullptr) m_screenPointer->beginFrame();
+    vantor::runTaskDraw();
+}

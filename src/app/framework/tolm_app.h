@@ -15,7 +15,9 @@
 #include "app/memory/singleton.h"
 
 namespace vantor {
+class JFontManager;
 class UIDataBaseMgr;
+class UIScreenPointer;
 class VNSequenceManager;
 }
 
@@ -45,11 +47,19 @@ public:
 
     vantor::VNSequenceManager* getSequenceManager() const { return m_sequenceManager; }
     float getLastFrameTime() const { return m_lastFrameTime; }
+    vantor::UIScreenPointer* getScreenPointer() const { return m_screenPointer; }
+    vantor::JFontManager* getFontManager() const { return m_fontManager; }
+    // While set, the screen pointer is neither bound at load nor moved by the late update.
+    bool isPointerDisabled() const { return m_pointerDisabled != 0; }
+    void setPointerDisabled(bool on) { m_pointerDisabled = on ? 1 : 0; }
 
 private:
     float m_lastFrameTime = 0.0f;
     vantor::VNSequenceManager* m_sequenceManager = nullptr;
     vantor::UIDataBaseMgr* m_layoutRegistry = nullptr;
+    vantor::JFontManager* m_fontManager = nullptr;
+    vantor::UIScreenPointer* m_screenPointer = nullptr;
+    std::uint8_t m_pointerDisabled = 0;
     bool m_initialized = false;
     std::int32_t m_previousSounds[4] = {};
 };

@@ -1,0 +1,116 @@
+// The application's fonts in a whole run on a copy of sample-data/: the loading step gives both
+// fonts their textures; with the files removed they stay untextured, the debug output says so
+// and the run still ends with 0.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/entry/entry.h"
+#include "app/framework/framework_test_support.h"
+#include "app/framework/tolm_app.h"
+#include "testing/known_answer.h"
+#include "testing/platform_hooks.h"
+#include "ui/text/font_manager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vantor::framework_test::DebugCapture;
+using vantor::framework_test::FrameworkFixture;
+
+// Notes at the first frame after loading whether each font has a texture, then ends the run.
+class FontsLoadApp : public TolmApp {
+public:
+    int onUpdate(float frameTime) override {
+        TolmApp::onUpdate(frameTime);
+        if (!sawLoaded) {
+            sawLoaded = z64test::eventually([this] { return loaded.load() != 0; });
+            if (vantor::JFontManager* manager = vantor::JFontManager::instance()) {
+                for (std::int32_t n = 0; n < 2; ++n) {
+                    vantor::JFont* font = manager->getFont(n);
+                    textured[n] = font != nullptr && font->getTexture() != nullptr;
+                }
+            }
+            vantor::requestExit();
+        }
+        return 0;
+    }
+
+    bool sawLoaded = false;
+    bool textured[2] = {false, false};
+};
+
+class TolmAppFontsLoadRun : public FrameworkFixture {
+protected:
+    void SetUp() override {
+        FrameworkFixture::SetUp();
+        fs::create_directories(folder / "lock");
+        win32::setInstanceLockFolder((folder / "lock").c_str());
+        resetProcessFlags();
+        game = folder / "game";
+        std::error_code error;
+        fs::copy(z64test::sourceRoot() / "sample-data", game, fs::copy_options::recursive, error);
+        ASSERT_FALSE(error) << error.message();
+        char previous[4096];
+        ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+        oldDirectory = previous;
+        ASSERT_EQ(::chdir(game.c_str()), 0);
+    }
+    void TearDown() override {
+        if (!oldDirectory.empty()) {
+            EXPECT_EQ(::chdir(oldDirectory.c_str()), 0);
+        }
+        win32::setInstanceLockFolder(nullptr);
+        FrameworkFixture::TearDown();
+    }
+
+    int run(FontsLoadApp& app) {
+        DebugCapture capture;
+        prepare(app);
+        // The main heap takes the whole main font texture file while it loads.
+        vantor::HeapSizes sizes = vantor::framework_test::smallHeapSizes();
+        sizes.main = 40u << 20;
+        app.setHeapSizes(sizes);
+        const int code = winMain(app);
+        output = capture.take();
+        return code;
+    }
+
+    fs::path fontFolder() const { return game / "Data" / "Win32" / "Font"; }
+
+    fs::path game;
+    std::string oldDirectory;
+    std::string output;
+};
+
+TEST_F(TolmAppFontsLoadRun, BothFontsGetTheirTexturesAndMissingFilesAreReported) {
+    ASSERT_TRUE(fs::exists(fontFolder() / "MainFontHD720_0.v9t"));
+    ASSERT_TRUE(fs::exists(fontFolder() / "SubFont_hd720.v9t"));
+    {
+        FontsLoadApp app;
+        EXPECT_EQ(run(app), 0);
+        ASSERT_TRUE(app.sawLoaded);
+        EXPECT_TRUE(app.textured[0]);
+        EXPECT_TRUE(app.textured[1]);
+        EXPECT_EQ(output.find("font texture"), std::string::npos) << output;
+        EXPECT_EQ(vantor::JFontManager::instance(), nullptr);  // gone with finalise
+    }
+
+    fs::remove_all(fontFolder());
+    resetProcessFlags();
+    FontsLoadApp app;
+    EXPECT_EQ(run(app), 0);
+    ASSERT_TRUE(app.sawLoaded);
+    EXPECT_FALSE(app.textured[0]);
+    EXPECT_FALSE(app.textured[1]);
+    for (const char* name : {"MainFontHD720_0.v9t", "SubFont_hd720.v9t"}) {
+        const std::string line =
+            std::string("z64: the font texture RES:Font/") + name + " could not be loaded\n";
+        EXPECT_NE(output.find(line), std::string::npos) << output;
+    }
+    EXPECT_EQ(processFlags().finished.load(), 1);
+}
+
+}  // namespace
