@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/entry/entry.h"
+#include "app/entry/sample_data_run_test_support.h"
 #include "app/framework/framework_test_support.h"
 #include "app/framework/tolm_app.h"
 #include "testing/known_answer.h"
@@ -18,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using vantor::framework_test::DebugCapture;
-using vantor::framework_test::FrameworkFixture;
+using vantor::framework_test::SampleDataRun;
 
 // Notes at the first frame after loading whether each font has a texture, then ends the run.
 class FontsLoadApp : public TolmApp {
@@ -42,47 +43,9 @@ public:
     bool textured[2] = {false, false};
 };
 
-class TolmAppFontsLoadRun : public FrameworkFixture {
+class TolmAppFontsLoadRun : public SampleDataRun {
 protected:
-    void SetUp() override {
-        FrameworkFixture::SetUp();
-        fs::create_directories(folder / "lock");
-        win32::setInstanceLockFolder((folder / "lock").c_str());
-        resetProcessFlags();
-        game = folder / "game";
-        std::error_code error;
-        fs::copy(z64test::sourceRoot() / "sample-data", game, fs::copy_options::recursive, error);
-        ASSERT_FALSE(error) << error.message();
-        char previous[4096];
-        ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
-        oldDirectory = previous;
-        ASSERT_EQ(::chdir(game.c_str()), 0);
-    }
-    void TearDown() override {
-        if (!oldDirectory.empty()) {
-            EXPECT_EQ(::chdir(oldDirectory.c_str()), 0);
-        }
-        win32::setInstanceLockFolder(nullptr);
-        FrameworkFixture::TearDown();
-    }
-
-    int run(FontsLoadApp& app) {
-        DebugCapture capture;
-        prepare(app);
-        // The main heap takes the whole main font texture file while it loads.
-        vantor::HeapSizes sizes = vantor::framework_test::smallHeapSizes();
-        sizes.main = 40u << 20;
-        app.setHeapSizes(sizes);
-        const int code = winMain(app);
-        output = capture.take();
-        return code;
-    }
-
     fs::path fontFolder() const { return game / "Data" / "Win32" / "Font"; }
-
-    fs::path game;
-    std::string oldDirectory;
-    std::string output;
 };
 
 TEST_F(TolmAppFontsLoadRun, BothFontsGetTheirTexturesAndMissingFilesAreReported) {

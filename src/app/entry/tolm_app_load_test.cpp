@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/entry/entry.h"
+#include "app/entry/sample_data_run_test_support.h"
 #include "app/framework/framework_test_support.h"
 #include "app/framework/tolm_app.h"
 #include "scene/shader_list/shader_list.h"
@@ -21,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using vantor::framework_test::DebugCapture;
-using vantor::framework_test::FrameworkFixture;
+using vantor::framework_test::SampleDataRun;
 
 constexpr char kLoadFailureLine[] =
     "z64: the shader list Saves/shader/shader.xml could not be loaded\n";
@@ -52,48 +53,9 @@ public:
 };
 
 // The program's data folder: a copy of sample-data/ as the current directory.
-class TolmAppLoadRun : public FrameworkFixture {
+class TolmAppLoadRun : public SampleDataRun {
 protected:
-    void SetUp() override {
-        FrameworkFixture::SetUp();
-        fs::create_directories(folder / "lock");
-        win32::setInstanceLockFolder((folder / "lock").c_str());
-        resetProcessFlags();
-        game = folder / "game";
-        std::error_code error;
-        fs::copy(z64test::sourceRoot() / "sample-data", game, fs::copy_options::recursive, error);
-        ASSERT_FALSE(error) << error.message();
-        char previous[4096];
-        ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
-        oldDirectory = previous;
-        ASSERT_EQ(::chdir(game.c_str()), 0);
-    }
-    void TearDown() override {
-        if (!oldDirectory.empty()) {
-            EXPECT_EQ(::chdir(oldDirectory.c_str()), 0);
-        }
-        win32::setInstanceLockFolder(nullptr);
-        FrameworkFixture::TearDown();
-    }
-
     fs::path listFile() const { return game / "Saves" / "shader" / "shader.xml"; }
-
-    // One whole run; answers the run's code and keeps the debug output.
-    int run(LoadRunApp& app) {
-        DebugCapture capture;
-        prepare(app);
-        // The main heap takes the whole main font texture file while it loads.
-        vantor::HeapSizes sizes = vantor::framework_test::smallHeapSizes();
-        sizes.main = 40u << 20;
-        app.setHeapSizes(sizes);
-        const int code = winMain(app);
-        output = capture.take();
-        return code;
-    }
-
-    fs::path game;
-    std::string oldDirectory;
-    std::string output;
 };
 
 TEST_F(TolmAppLoadRun, TheSampleListLoadsAndTheTwoDShadersAreReady) {

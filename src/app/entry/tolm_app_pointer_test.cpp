@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/entry/entry.h"
+#include "app/entry/sample_data_run_test_support.h"
 #include "app/framework/framework_test_support.h"
 #include "app/framework/tolm_app.h"
 #include "testing/known_answer.h"
@@ -19,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using vantor::framework_test::DebugCapture;
-using vantor::framework_test::FrameworkFixture;
+using vantor::framework_test::SampleDataRun;
 
 // Holds the first frame until the loading step is done, notes the pointer and ends the run.
 class PtrRunApp : public TolmApp {
@@ -41,45 +42,11 @@ public:
     bool bound = false;
 };
 
-class TolmAppPointerRun : public FrameworkFixture {
+class TolmAppPointerRun : public SampleDataRun {
 protected:
-    void SetUp() override {
-        FrameworkFixture::SetUp();
-        fs::create_directories(folder / "lock");
-        win32::setInstanceLockFolder((folder / "lock").c_str());
-        resetProcessFlags();
-        game = folder / "game";
-        std::error_code error;
-        fs::copy(z64test::sourceRoot() / "sample-data", game, fs::copy_options::recursive, error);
-        ASSERT_FALSE(error) << error.message();
-        char previous[4096];
-        ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
-        oldDirectory = previous;
-        ASSERT_EQ(::chdir(game.c_str()), 0);
-    }
-    void TearDown() override {
-        if (!oldDirectory.empty()) {
-            EXPECT_EQ(::chdir(oldDirectory.c_str()), 0);
-        }
-        win32::setInstanceLockFolder(nullptr);
-        FrameworkFixture::TearDown();
-    }
-
     fs::path layoutFile() const {
         return game / "Saves" / "ui" / "screen_pointer" / "uil_screen_pointer.xml";
     }
-
-    int run(PtrRunApp& app) {
-        DebugCapture capture;
-        prepare(app);
-        const int code = winMain(app);
-        output = capture.take();
-        return code;
-    }
-
-    fs::path game;
-    std::string oldDirectory;
-    std::string output;
 };
 
 TEST_F(TolmAppPointerRun, TheSampleLayoutBindsThePointer) {
