@@ -19,6 +19,7 @@
 #include "testing/code_blob_writer.h"
 #include "testing/codec_writer.h"
 #include "testing/font_text_writer.h"
+#include "testing/jtext_writer.h"
 #include "testing/model_file_writer.h"
 #include "testing/motion_file_writer.h"
 #include "testing/package_writer.h"
@@ -401,6 +402,10 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
     for (const z64test::FontTextCorpusFile& f : z64test::fontTextCorpus()) {
         ok &= f.valid ? saveValid(corpus, "font_glyphs", f.name, f.bytes, f.payload)
                       : save(corpus / "font_glyphs" / f.name, f.bytes);
+    }
+    for (const z64test::JTextCorpusFile& f : z64test::jtextLayoutCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "jtext_layout", f.name, f.bytes, f.payload)
+                      : save(corpus / "jtext_layout" / f.name, f.bytes);
     }
     for (const z64test::MotionCorpusFile& f : z64test::motionFileCorpus()) {
         ok &= f.valid ? saveValid(corpus, "motion", f.name, f.bytes, f.payload)

@@ -1,0 +1,313 @@
+// Tests of text layout: mark-up, wrapping, alignment, placement, measuring and drawing over the
+// synthetic font tables and the 2D vertex pool.
+#include "ui/text/jtext.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scene/prim2d/prim2d_test_support.h"
+#include "ui/text/jtext_test_support.h"
+
+namespace vantor {
+namespace {
+
+class JTextTest : public prim2d_test::Prim2DTest {
+protected:
+    jtext_test::ScopedAsciiFontTables tables;
+
+    static std::uint32_t quadColor(const JText& text, std::uint32_t quad) {
+        return text.primitive()->getVertexColorAt(6 * quad);
+    }
+    // The pen after the placement: where the next glyph would start.
+    static float penAfter(const JGlyphPlacement& p, float scale = 1.0f) {
+        return p.x - p.left * scale + p.advance * scale;
+    }
+};
+
+struct JTextMarkupCase {
+    const char* text;
+    std::uint32_t base;
+    std::vector<std::uint32_t> codes;
+    std::vector<std::uint32_t> colors;  // quad colours
+    std::vector<std::uint16_t> lines;
+};
+
+TEST_F(JTextTest, MarkupTable) {
+    const std::uint32_t sq = 0xE296A0;
+    const std::vector<JTextMarkupCase> cases = {
+        {"ab<CR>a", 0xFFFFFFFF, {'a', 'b', 'a'}, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, {0, 0, 1}},
+        {"A<CLRE>b<CLNR>a",
+         0x80112233,
+         {'A', 'b', 'a'},
+         {0x80112233, 0x800000C8, 0x80112233},
+         {0, 0, 0}},
+        {"<CLZZ>a<CLBL>b", 0x80112233, {'a', 'b'}, {0x80112233, 0x80F05050}, {0, 0}},
+        {"[ff000080]a", 0xFFFFFFFF, {'a'}, {0x800000FF}, {0}},
+        {"[ff0000]a", 0x10FFFFFF, {'a'}, {0xFF0000FF}, {0}},
+        {"[FF0000]a", 0xFFFFFFFF, {'[', 'F', 'F', '0', '0', '0', '0', ']', 'a'}, {}, {}},
+        {"<#FF0000>a", 0x80FFFFFF, {'a'}, {0x80000000}, {0}},
+        {"<#a0b0c0>a", 0x80FFFFFF, {'a'}, {0x80C0B0A0}, {0}},
+        {"<IM00>", 0x40123456, {0xD092}, {0x40FFFFFF}, {0}},
+        {"<IM02><IM01><IM03><IM29>", 0xFFFFFFFF, {0xD090, 0xD093, 0xD091, 0xD0AD}, {}, {}},
+        {"<RG>", 0xFFFFFFFF, {'R'}, {}, {}},
+        {"\xC3\xA9", 0xFFFFFFFF, {'e'}, {}, {}},
+        {"\x81\x9A", 0xFFFFFFFF, {sq}, {}, {}},
+        {"<CS>a<CX>", 0xFFFFFFFF, {'a', '<', 'C', 'X', '>'}, {}, {}},
+        {"a\\nb\nb", 0xFFFFFFFF, {'a', 'b', 'b'}, {}, {0, 1, 2}},
+        {"a<CR", 0xFFFFFFFF, {'a', '<', 'C', 'R'}, {}, {}},
+        {"<CL]x>a", 0xFFFFFFFF, {'x', '>', 'a'}, {0xFF000000, 0xFF000000, 0xFF000000}, {}},
+        {"<CR><CR>b", 0xFFFFFFFF, {'b'}, {}, {2}},
+    };
+    for (const JTextMarkupCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        JText text(0);
+        text.setColor(c.base);
+        text.setText(c.text);
+        text.update();
+        ASSERT_EQ(text.placements().size(), c.codes.size());
+        for (std::size_t i = 0; i < c.codes.size(); ++i) {
+            EXPECT_EQ(text.placements()[i].code, c.codes[i]) << i;
+            if (!c.colors.empty()) {
+                EXPECT_EQ(quadColor(text, static_cast<std::uint32_t>(i)), c.colors[i]) << i;
+            }
+            if (!c.lines.empty()) {
+                EXPECT_EQ(text.placements()[i].line, c.lines[i]) << i;
+            }
+        }
+    }
+}
+
+TEST_F(JTextTest, MarkupOffDrawsTagsAsText) {
+    JText text(0);
+    text.setMarkupEnabled(false);
+    text.setText("[ff000080]a");
+    text.update();
+    EXPECT_EQ(text.placements().size(), 11u);
+    EXPECT_EQ(text.placements().back().color, 0xFFFFFFFFu);
+}
+
+TEST_F(JTextTest, JapaneseTextConvertsFromCodePage932) {
+    JText text(0);
+    text.setText(
+        "\x82\xA0"
+        "a");
+    text.update();
+    ASSERT_EQ(text.placements().size(), 2u);
+    EXPECT_EQ(text.placements()[0].code, 0xE38182u);
+    EXPECT_FLOAT_EQ(text.placements()[1].x, 24.0f - 1.0f);
+}
+
+TEST_F(JTextTest, SubstitutionsAndIconTags) {
+    std::string s = "<RG>x\xEF\xBE\x83\xEF\xBD\xA9<IM00><IM47><IM99>";
+    JText::applySubstitutions(s);
+    EXPECT_EQ(s, "Rxe\xD0\x92\xD0\xBF\xD0\xF3");
+}
+
+TEST_F(JTextTest, WrappingMovesTheWordThatCrossesTheWidth) {
+    JText text(0);
+    text.setLimitWidth(100.0f);
+    text.setText("bbbb bbbb");  // two 60-unit words
+    text.update();
+    ASSERT_EQ(text.placements().size(), 9u);
+    for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(text.placements()[i].line, i < 5 ? 0 : 1) << i;
+    EXPECT_EQ(text.lastLineIndex(), 1);
+    EXPECT_FLOAT_EQ(text.placements()[5].x, -1.0f);
+    EXPECT_FLOAT_EQ(text.placements()[5].y, 6.0f + 24.0f);
+
+    text.setText("bbbbbbbbbbbbbbbbbbbb");  // 300 units, no space
+    text.update();
+    EXPECT_EQ(text.lastLineIndex(), 0);
+    EXPECT_EQ(text.placements().back().line, 0);
+
+    text.setLimitWidth(200.0f);
+    text.setText("bbbb bbbb");
+    text.update();
+    EXPECT_EQ(text.lastLineIndex(), 0);
+}
+
+TEST_F(JTextTest, CharactersPerLineSetTheWidth) {
+    JText text(0);
+    text.setText("bbbb bbbb");
+    text.setLineCharLength(4);
+    text.update();
+    EXPECT_FLOAT_EQ(text.limitWidth(), 96.0f);
+    EXPECT_EQ(text.lastLineIndex(), 1);
+
+    text.setWordSpace(2.0f);
+    text.setFontSize(12.0f);
+    text.setLineCharLength(10);
+    text.update();
+    EXPECT_FLOAT_EQ(text.limitWidth(), 2.0f * 9.0f * 0.5f + 0.5f * 24.0f * 10.0f);
+    EXPECT_EQ(text.lastLineIndex(), 0);
+}
+
+TEST_F(JTextTest, AlignmentPlacesEveryLine) {
+    JText text(0);
+    text.setText("ab<CR>bbbA");
+    text.setAlign(2);
+    text.update();
+    const auto& p = text.placements();
+    ASSERT_EQ(p.size(), 6u);
+    EXPECT_NEAR(penAfter(p[1]), 0.0f, 1e-4f);
+    EXPECT_NEAR(penAfter(p[5]), 0.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(p[0].x, -1.0f - 29.0f);
+
+    text.setAlign(1);
+    text.update();
+    EXPECT_NEAR(penAfter(p[1]), 14.5f, 1e-4f);
+    EXPECT_NEAR(p[0].x - p[0].left, -14.5f, 1e-4f);
+    EXPECT_NEAR(penAfter(p[5]), 32.0f, 1e-4f);
+    EXPECT_NEAR(p[2].x - p[2].left, -32.0f, 1e-4f);
+
+    text.setAlign(7);  // ignored
+    EXPECT_EQ(text.align(), 1);
+}
+
+TEST_F(JTextTest, GlyphsSitFourUnitsUpAndScale) {
+    JText text(0);
+    text.setText("A");
+    text.setDepth(0.25f);
+    text.update();
+    float v[4];
+    text.primitive()->getVertexPosition(0, v);
+    EXPECT_FLOAT_EQ(v[0], -1.0f);
+    EXPECT_FLOAT_EQ(v[1], 7.0f - 4.0f);
+    EXPECT_FLOAT_EQ(v[2], 0.25f);
+    text.primitive()->getVertexPosition(3, v);
+    EXPECT_FLOAT_EQ(v[0], 21.0f);
+    EXPECT_FLOAT_EQ(v[1], 30.0f - 4.0f);
+    EXPECT_FLOAT_EQ(text.getWidth(), 22.0f);
+    EXPECT_FLOAT_EQ(text.getHeight(), 23.0f);
+
+    text.setFontSize(48.0f);
+    text.setWidthScale(0.5f);
+    text.update();
+    text.primitive()->getVertexPosition(0, v);
+    EXPECT_FLOAT_EQ(v[0], -1.0f);  // -1 x 2 x 0.5
+    EXPECT_FLOAT_EQ(v[1], 14.0f - 4.0f);
+    EXPECT_EQ(text.primitive()->magFilter, 1);
+}
+
+TEST_F(JTextTest, QuadCountAndEmptyTexts) {
+    JText text(0);
+    text.setText("a");
+    text.update();
+    EXPECT_EQ(text.primitive()->getQuadCount(), 20u);
+    text.setText("aaaaaaaaaaaaaaa");
+    text.update();
+    EXPECT_EQ(text.primitive()->getQuadCount(), 25u);
+    EXPECT_EQ(text.placementCount(), 15u);
+
+    for (const char* empty : {"", "<CR><CLRE>[ff00ff]"}) {
+        SCOPED_TRACE(empty);
+        text.setText(empty);
+        text.update();
+        EXPECT_EQ(text.primitive(), nullptr);
+        EXPECT_EQ(text.getWidth(), -3.4028235e38f);
+        EXPECT_EQ(text.getHeight(), -3.4028235e38f);
+        text.draw(device);  // draws nothing, no crash
+    }
+}
+
+TEST_F(JTextTest, SetColorRecoloursAtDrawAndLayoutRestoresTags) {
+    makeRoleShaders();
+    JText text(0);
+    text.setText("a<CLRE>b");
+    text.update();
+    EXPECT_EQ(quadColor(text, 1), 0xFF0000C8u);
+    text.setColor(0xFF00FF00);
+    EXPECT_FALSE(text.isDirty());
+    EXPECT_EQ(quadColor(text, 1), 0xFF0000C8u);
+    text.draw(device);
+    EXPECT_EQ(quadColor(text, 0), 0xFF00FF00u);
+    EXPECT_EQ(quadColor(text, 1), 0xFF00FF00u);
+    EXPECT_EQ(text.appliedColor(), 0xFF00FF00u);
+    text.releasePrimitive();
+    text.update();
+    EXPECT_EQ(quadColor(text, 0), 0xFF00FF00u);
+    EXPECT_EQ(quadColor(text, 1), 0xFF0000C8u);
+}
+
+TEST_F(JTextTest, DrawHandsItsStateToThePrimitive) {
+    makeRoleShaders();
+    JText text(0);
+    text.setText("ab");
+    text.update();
+    const float m[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 5, 6, 0, 1};
+    text.setMatrix(m);
+    text.setBlendWord(0x00112233);
+    text.setCullMode(3);
+    text.setMaterialColor(0xFF0000FF);
+    text.setBoldSize(2.0f);
+    text.setDropShadow(true);
+    clearAll();
+    text.draw(device);
+    const VNPrimQuads2D* prim = text.primitive();
+    EXPECT_EQ(prim->getBlendMode(), 0x00112233u);
+    EXPECT_EQ(prim->getCullMode(), 3);
+    EXPECT_EQ(prim->getMaterialColor(), 0xFF0000FFu);
+    EXPECT_TRUE(prim->dropShadow);
+    EXPECT_FLOAT_EQ(prim->boldSize, 2.0f);
+    EXPECT_FLOAT_EQ(prim->worldMatrix[12], 5.0f);
+    EXPECT_GT(drawCount(), 0u);
+}
+
+TEST_F(JTextTest, EqualTextDoesNotLayOut) {
+    JText text(0);
+    text.setText("ab");
+    text.update();
+    const VNPrimQuads2D* before = text.primitive();
+    text.setText("ab");
+    EXPECT_FALSE(text.isDirty());
+    text.update();
+    EXPECT_EQ(text.primitive(), before);
+    text.setNumber(-42);
+    EXPECT_EQ(text.text(), "-42");
+    EXPECT_TRUE(text.isDirty());
+}
+
+TEST_F(JTextTest, ScreenClipReleasesOffScreenTexts) {
+    makeRoleShaders();
+    JText text(0);
+    text.setScreenClip(true);
+    text.setText("ab");
+    text.update();
+    const float inside[16] = {0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    text.setMatrix(inside);
+    text.draw(device);
+    EXPECT_NE(text.primitive(), nullptr);
+    EXPECT_FALSE(text.isDirty());
+
+    const float outside[16] = {0.01f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
+    text.setMatrix(outside);
+    text.draw(device);
+    EXPECT_EQ(text.primitive(), nullptr);
+    EXPECT_TRUE(text.isDirty());
+    text.update();
+    EXPECT_NE(text.primitive(), nullptr);
+
+    text.setScreenClip(false);
+    text.draw(device);
+    EXPECT_NE(text.primitive(), nullptr);
+}
+
+TEST_F(JTextTest, NumberFontUsesThePageFactor) {
+    JText text(0);
+    text.setNumberFont(1);  // factor 0.933, glyphs "0", "1" and "+"
+    EXPECT_EQ(text.fontNumber(), 1);
+    EXPECT_EQ(text.getPage(), 1);
+    text.setText("10+2");
+    text.update();
+    ASSERT_EQ(text.placements().size(), 3u);
+    EXPECT_NEAR(text.placements()[2].x, 36.0f * 0.933f, 1e-3f);
+    EXPECT_NEAR(text.getHeight(), 28.0f * 0.933f, 1e-3f);
+    float pos[4];
+    text.getPosition(pos);
+    EXPECT_FLOAT_EQ(pos[1], -4.0f);
+}
+
+}  // namespace
+}  // namespace vantor
