@@ -434,6 +434,43 @@ std::vector<UILayoutCorpusFile> uiLayoutCorpus() {
     std::vector<UILayoutCorpusFile> out;
     uiLayoutValidSeeds(out);
     uiLayoutOtherSeeds(out);
+    // Text nodes: every text attribute, copies of texts, set_text commands and odd values.
+    uiLayoutAddText(
+        out, "text_nodes",
+        uiLayoutXml(uiLayoutRoot(
+            {uiLayoutEl("text", {{"name", "t0"},
+                                 {"menu_item_color_cancel", "true"},
+                                 {"font", "no_such_page"},
+                                 {"align", "right"},
+                                 {"font_size", "30"},
+                                 {"font_width_scale", "1.2"},
+                                 {"word_space", "2"},
+                                 {"line_space", "-3.4028235e38"},
+                                 {"event_disp_flag", "true"},
+                                 {"limit_width", "120"},
+                                 {"line_char_length", "6"},
+                                 {"drop_shadow", "true"},
+                                 {"bold_size", "1.5"},
+                                 {"bold_color", "0,0,0,255"},
+                                 {"font_color", "255,128,0,200"},
+                                 {"alpha_blend", "add"},
+                                 {"screen_clip", "true"},
+                                 {"text", "ab<CR>c <CLRE>red<CLNR> \xe6\x97\xa5\xe6\x9c\xac"}}),
+             uiLayoutEl("text", {{"name", "t1"}, {"copy", "t0"}, {"align", "Center"}}),
+             uiLayoutEl("node", {{"name", "p"}, {"child_copy", "t0"}},
+                        {uiLayoutEl("text", {{"name", "k"}, {"alpha_blend", "ADD"}})}),
+             uiLayoutEl("text", {{"name", "t2"},
+                                 {"font_size", "nan"},
+                                 {"font_width_scale", "-1e38"},
+                                 {"word_space", "inf"},
+                                 {"limit_width", "-5"},
+                                 {"line_char_length", "-2147483648"},
+                                 {"bold_color", ","},
+                                 {"font_color", "1e9,-1e9,nan"},
+                                 {"text", "<IM99>[ff00ff]<#12>\\n<CR"}}),
+             uiLayoutEl("command", {{"target_node", "t2"}, {"set_text", "x\xe3\x81\x82"}}),
+             uiLayoutEl("command", {{"target_node", "p"}, {"set_text", "not a text"}}),
+             uiLayoutEl("text", {{"name", "clone"}, {"clone_tree", "t0"}})})));
     return out;
 }
 

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/memory/text.h"
 #include "ui/anim/ui_anim_library.h"
 #include "ui/database/ui_database.h"
 #include "ui/style/ui_style_library.h"
+#include "ui/text/ui_text.h"
 
 namespace vantor {
 namespace {
@@ -60,7 +62,10 @@ void UIDataBase::executeCommand(UINode* holder, const tinyxml2::XMLElement* elem
     UINode* target = holder->findNode(targetPath, -1);
     if (target == nullptr) return;
 
-    // The text and image changes come with those kinds.
+    // The image changes come with that kind.
+    if (const char* value = element->Attribute("set_text")) {
+        if (UIText* text = target->asText()) text->setText(utf8ToShiftJis(value).c_str());
+    }
 
     if (const char* value = element->Attribute("set_visible"))
         target->setVisible(std::strcmp(value, "true") == 0);

@@ -4,6 +4,7 @@
 
 #include "ui/node/ui_enums.h"
 #include "ui/node/ui_node.h"
+#include "ui/text/ui_text.h"
 
 namespace vantor {
 
@@ -89,9 +90,15 @@ std::int32_t UIClearFlagTraverser::preVisit(UINode* node) {
     return 0;
 }
 
-// The text and image actions of the next four walks come with those kinds; until then they
-// visit every node and change nothing.
-std::int32_t UIFreeRenderMemTraverser::preVisit(UINode* /*node*/) { return 0; }
+// The image actions of the next four walks come with that kind; until then they visit every
+// node and change nothing for images.
+std::int32_t UIFreeRenderMemTraverser::preVisit(UINode* node) {
+    if (UIText* text = node->asText()) {
+        JText* jtext = text->getJText();
+        if (jtext != nullptr && jtext->primitive() != nullptr) jtext->releasePrimitive();
+    }
+    return 0;
+}
 
 std::int32_t UIReleaseDirtyImageTraverser::preVisit(UINode* /*node*/) { return 0; }
 
