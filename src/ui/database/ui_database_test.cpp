@@ -19,6 +19,7 @@
 #include "scene/prim2d/prim2d_vertex_pool.h"
 #include "system/files/files_test_support.h"
 #include "testing/engine_heaps.h"
+#include "ui/database/ui_layout_test_support.h"
 #include "ui/node/ui_node.h"
 
 namespace vantor {
@@ -46,28 +47,15 @@ public:
 
 // Engine files with ROOT: at a temporary folder, a recording device, the shader state manager
 // and the 2D pool.
-class UIDbTest : public mgfx::testing::DeviceResourceTest {
+class UIDbTest : public testing::UILayoutTest {
 protected:
     void SetUp() override {
-        DeviceResourceTest::SetUp();
+        UILayoutTest::SetUp();
         if (HasFatalFailure()) return;
-        manager = mgfx::CShaderStateManager::getInstance(device, nullptr);
-        ASSERT_NE(manager, nullptr);
-        createPrim2DVertexPool();
         g_uiDbTestLog.clear();
     }
-    void releaseServices() override {
-        destroyPrim2DVertexPool();
-        if (manager) {
-            EXPECT_EQ(manager->release(), 0);
-        }
-        manager = nullptr;
-    }
+    void releaseServices() override { UILayoutTest::releaseServices(); }
 
-    void writeLayout(const std::string& name, const std::string& text) {
-        writeHost("Saves/ui/" + name, files_test::bytesOf(text));
-    }
-    std::string layoutPath(const std::string& name) const { return "Saves/ui/" + name; }
     std::vector<std::string> deviceLog() const { return device->getD3DDevice()->callLog(); }
     void clearDeviceLog() { device->getD3DDevice()->clearCallLog(); }
     static std::vector<std::string> names(const std::vector<UINode*>& nodes) {
@@ -81,8 +69,6 @@ protected:
         if (parent) node->attachTo(parent, true);
         return node;
     }
-
-    mgfx::CShaderStateManager* manager = nullptr;
 };
 
 // ---- Loading and the camera --------------------------------------------------------------------

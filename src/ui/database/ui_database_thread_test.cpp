@@ -14,27 +14,14 @@
 #include "scene/prim2d/prim2d_vertex_pool.h"
 #include "system/files/files_test_support.h"
 #include "ui/database/ui_database.h"
+#include "ui/database/ui_layout_test_support.h"
 #include "ui/node/ui_node.h"
 
 namespace vantor {
 namespace uidb_thread_test {
 
-class UIDbThreadTest : public mgfx::testing::DeviceResourceTest {
+class UIDbThreadTest : public testing::UILayoutTest {
 protected:
-    void SetUp() override {
-        DeviceResourceTest::SetUp();
-        if (HasFatalFailure()) return;
-        manager = mgfx::CShaderStateManager::getInstance(device, nullptr);
-        ASSERT_NE(manager, nullptr);
-        createPrim2DVertexPool();
-    }
-    void releaseServices() override {
-        destroyPrim2DVertexPool();
-        if (manager) {
-            EXPECT_EQ(manager->release(), 0);
-        }
-        manager = nullptr;
-    }
     static std::string layout(int nodes) {
         std::string text = "<root>";
         for (int i = 0; i < nodes; ++i) {
@@ -44,8 +31,6 @@ protected:
         }
         return text + "</root>";
     }
-
-    mgfx::CShaderStateManager* manager = nullptr;
 };
 
 TEST_F(UIDbThreadTest, LoadingThreadBesideRenderAndDirtyPass) {

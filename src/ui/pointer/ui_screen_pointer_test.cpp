@@ -18,6 +18,7 @@
 #include "scene/prim2d/prim2d_vertex_pool.h"
 #include "system/files/files_test_support.h"
 #include "testing/known_answer.h"
+#include "ui/database/ui_layout_test_support.h"
 #include "ui/node/ui_enums.h"
 #include "ui/text/ui_text_slider.h"
 
@@ -30,30 +31,20 @@ constexpr char kPtrTestLayout[] =
 
 // Engine files with ROOT: at a temporary folder, a recording device, the shader state manager,
 // the 2D pool, and a pointer.
-class ScreenPointerTest : public mgfx::testing::DeviceResourceTest {
+class ScreenPointerTest : public testing::UILayoutTest {
 protected:
     void SetUp() override {
-        DeviceResourceTest::SetUp();
+        UILayoutTest::SetUp();
         if (HasFatalFailure()) return;
-        manager = mgfx::CShaderStateManager::getInstance(device, nullptr);
-        ASSERT_NE(manager, nullptr);
-        createPrim2DVertexPool();
         pointer = std::make_unique<UIScreenPointer>();
         feeds.init();
     }
     void releaseServices() override {
         feeds.reset();
         pointer.reset();
-        destroyPrim2DVertexPool();
-        if (manager) {
-            EXPECT_EQ(manager->release(), 0);
-        }
-        manager = nullptr;
+        UILayoutTest::releaseServices();
     }
 
-    void writeLayout(const std::string& name, const std::string& text) {
-        writeHost("Saves/ui/" + name, files_test::bytesOf(text));
-    }
     // The pointer's own layout with the given text, loaded and bound.
     void loadPointer(const std::string& text = kPtrTestLayout) {
         writeLayout("screen_pointer/uil_screen_pointer.xml", text);
@@ -97,7 +88,6 @@ protected:
     }
     std::size_t deviceLogSize() const { return device->getD3DDevice()->callLog().size(); }
 
-    mgfx::CShaderStateManager* manager = nullptr;
     std::unique_ptr<UIScreenPointer> pointer;
     FeedTree feeds;
 };
