@@ -27,6 +27,7 @@ class UIDataBase;
 class UIRendererBase;
 class UITraverser;
 class UIText;
+class JText;
 class UIImage;
 class UIMenu;
 class UIMenuItem;
@@ -168,6 +169,10 @@ public:
     UINode* findDescendant(const char* name, std::uint32_t hash, std::int32_t kind, bool recursive);
     UINode* findAncestorByName(const char* name);
     UINode* findAncestorByKind(std::int32_t kind);
+    // The text node at path from start (findNode), or null when there is none or it is no text;
+    // findJText gives its laid-out text. Defined with the text node.
+    static UIText* findText(UINode* start, const char* path);
+    static JText* findJText(UINode* start, const char* path);
     UINode* getParent() const { return m_parent; }
     UINode* getFirstChild() const { return m_firstChild; }
     UINode* getNextSibling() const { return m_nextSibling; }

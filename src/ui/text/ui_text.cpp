@@ -205,14 +205,14 @@ void UIText::setTextColor(std::uint32_t color) {
     if (m_text) m_text->setColor(color);
 }
 
-UIText* findUIText(UINode* start, const char* path) {
+UIText* UINode::findText(UINode* start, const char* path) {
     if (start == nullptr) return nullptr;
     UINode* node = start->findNode(path);
     return node != nullptr ? node->asText() : nullptr;
 }
 
-JText* findUIJText(UINode* start, const char* path) {
-    UIText* text = findUIText(start, path);
+JText* UINode::findJText(UINode* start, const char* path) {
+    UIText* text = findText(start, path);
     return text != nullptr ? text->getJText() : nullptr;
 }
 

@@ -50,9 +50,4 @@ private:
     bool m_menuItemColorCancel = false;
 };
 
-// The text node at path from start (UINode::findNode), or null when there is none.
-UIText* findUIText(UINode* start, const char* path);
-// Its JText, or null.
-JText* findUIJText(UINode* start, const char* path);
-
 }  // namespace vantor

@@ -50,7 +50,7 @@ protected:
         return root->readXml(db.get(), doc.RootElement());
     }
     UIText* text(const char* path) {
-        UIText* node = findUIText(root, path);
+        UIText* node = UINode::findText(root, path);
         EXPECT_NE(node, nullptr) << path;
         return node;
     }
@@ -113,9 +113,9 @@ TEST_F(UITextTest, NewNodeDefaultsAndAttributeTable) {
     EXPECT_EQ(junk->blendWord(), kUITextBlendNormal);
     EXPECT_EQ(junk->fontNumber(), 0);
 
-    EXPECT_EQ(findUIText(root, "other"), nullptr);
-    EXPECT_EQ(findUIText(root, "none"), nullptr);
-    EXPECT_EQ(findUIJText(root, "full"), full);
+    EXPECT_EQ(UINode::findText(root, "other"), nullptr);
+    EXPECT_EQ(UINode::findText(root, "none"), nullptr);
+    EXPECT_EQ(UINode::findJText(root, "full"), full);
 }
 
 TEST_F(UITextTest, BlendNamesAndQueries) {
