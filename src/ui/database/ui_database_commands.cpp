@@ -9,6 +9,7 @@
 #include "app/memory/text.h"
 #include "ui/anim/ui_anim_library.h"
 #include "ui/database/ui_database.h"
+#include "ui/node/ui_xml_values.h"
 #include "ui/style/ui_style_library.h"
 #include "ui/text/ui_text.h"
 
@@ -17,23 +18,10 @@ namespace {
 
 std::atomic<bool> g_uiCommandWarnings{true};
 
-constexpr float kUICmdToDegrees = 57.29578f;
-constexpr float kUICmdToRadians = 0.017453292f;
-
 // "x,y,z" over the given defaults; false when the attribute is absent.
 bool uiCmdReadTriple(const tinyxml2::XMLElement* element, const char* name, float& x, float& y,
                      float& z) {
-    const char* text = element->Attribute(name);
-    if (text == nullptr) return false;
-    std::sscanf(text, "%f,%f,%f", &x, &y, &z);
-    return true;
-}
-
-std::uint8_t uiCmdColorByte(float value) {
-    const float rounded = value + 0.5f;
-    if (!(rounded > 0.0f)) return 0;
-    if (rounded >= 255.0f) return 255;
-    return static_cast<std::uint8_t>(rounded);
+    return uiParseTriple(element->Attribute(name), x, y, z);
 }
 
 }  // namespace
@@ -83,27 +71,19 @@ void UIDataBase::executeCommand(UINode* holder, const tinyxml2::XMLElement* elem
     if (uiCmdReadTriple(element, "set_pos", pos.x, pos.y, pos.z)) pos.w = 0.0f;
 
     Vector4& rot = target->rotation;
-    float degrees[3] = {rot.x * kUICmdToDegrees, rot.y * kUICmdToDegrees, rot.z * kUICmdToDegrees};
+    float degrees[3] = {rot.x * kUIRadiansToDegrees, rot.y * kUIRadiansToDegrees,
+                        rot.z * kUIRadiansToDegrees};
     if (uiCmdReadTriple(element, "set_rot", degrees[0], degrees[1], degrees[2])) {
-        rot.x = degrees[0] * kUICmdToRadians;
-        rot.y = degrees[1] * kUICmdToRadians;
-        rot.z = degrees[2] * kUICmdToRadians;
+        rot.x = degrees[0] * kUIDegreesToRadians;
+        rot.y = degrees[1] * kUIDegreesToRadians;
+        rot.z = degrees[2] * kUIDegreesToRadians;
     }
     rot.w = 0.0f;
 
     Vector4& scale = target->scale;
     if (uiCmdReadTriple(element, "set_scale", scale.x, scale.y, scale.z)) scale.w = 0.0f;
 
-    if (const char* text = element->Attribute("set_color")) {
-        UIColor& color = target->color;
-        float rgba[4] = {static_cast<float>(color.r), static_cast<float>(color.g),
-                         static_cast<float>(color.b), static_cast<float>(color.a)};
-        std::sscanf(text, "%f,%f,%f,%f", &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
-        color.r = uiCmdColorByte(rgba[0]);
-        color.g = uiCmdColorByte(rgba[1]);
-        color.b = uiCmdColorByte(rgba[2]);
-        color.a = uiCmdColorByte(rgba[3]);
-    }
+    uiParseColor(element->Attribute("set_color"), target->color);
 }
 
 }  // namespace vantor

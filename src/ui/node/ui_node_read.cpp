@@ -7,6 +7,7 @@
 #include "ui/database/ui_database.h"
 #include "ui/node/ui_enums.h"
 #include "ui/node/ui_node.h"
+#include "ui/node/ui_xml_values.h"
 
 namespace vantor {
 
@@ -20,15 +21,10 @@ constexpr std::int32_t kUINodeMaxReadDepth = 64;
 // outermost read.
 thread_local bool t_uiNodeReadLimitHit = false;
 
-constexpr float kUINodeRadToDeg = 57.29578f;
-constexpr float kUINodeDegToRad = 0.017453292f;
-
 // "x,y,z" into v (components not read keep their values); w becomes 0. False when absent.
 bool uiNodeReadTriple(const tinyxml2::XMLElement* element, const char* name, Vector4& v) {
-    const char* text = element->Attribute(name);
-    if (text == nullptr) return false;
     float x = v.x, y = v.y, z = v.z;
-    std::sscanf(text, "%f,%f,%f", &x, &y, &z);
+    if (!uiParseTriple(element->Attribute(name), x, y, z)) return false;
     v = Vector4{x, y, z, 0.0f};
     return true;
 }
@@ -41,9 +37,7 @@ void uiNodeReadFlag(const tinyxml2::XMLElement* element, const char* name, std::
     node->setFlagBits(bit, strcasecmp(text, "false") != 0);
 }
 
-// A colour component 0..255 rounded to the nearest byte; values outside the range are held at
-// its ends.
-std::uint8_t uiNodeColorByte(float value) {
+std::uint8_t uiColorByte(float value) {
     const float rounded = value + 0.5f;
     if (!(rounded > 0.0f)) return 0;
     if (rounded >= 255.0f) return 255;
@@ -63,6 +57,23 @@ UINode* uiNodeFindFromRoot(UIDataBase* database, const char* path) {
 }
 
 }  // namespace
+
+bool uiParseTriple(const char* text, float& x, float& y, float& z) {
+    if (text == nullptr) return false;
+    std::sscanf(text, "%f,%f,%f", &x, &y, &z);
+    return true;
+}
+
+void uiParseColor(const char* text, UIColor& color) {
+    if (text == nullptr) return;
+    float c[4] = {static_cast<float>(color.r), static_cast<float>(color.g),
+                  static_cast<float>(color.b), static_cast<float>(color.a)};
+    std::sscanf(text, "%f,%f,%f,%f", &c[0], &c[1], &c[2], &c[3]);
+    color.r = uiColorByte(c[0]);
+    color.g = uiColorByte(c[1]);
+    color.b = uiColorByte(c[2]);
+    color.a = uiColorByte(c[3]);
+}
 
 bool UINode::readXml(UIDataBase* database, const tinyxml2::XMLElement* element) {
     if (element == nullptr) return false;
@@ -100,23 +111,15 @@ bool UINode::readNodeAttributes(UIDataBase* database, const tinyxml2::XMLElement
     if (const char* name = element->Attribute("name")) setName(name);
 
     uiNodeReadTriple(element, "pos", position);
-    Vector4 degrees{rotation.x * kUINodeRadToDeg, rotation.y * kUINodeRadToDeg,
-                    rotation.z * kUINodeRadToDeg, 0.0f};
+    Vector4 degrees{rotation.x * kUIRadiansToDegrees, rotation.y * kUIRadiansToDegrees,
+                    rotation.z * kUIRadiansToDegrees, 0.0f};
     if (uiNodeReadTriple(element, "rot", degrees)) {
-        rotation = Vector4{degrees.x * kUINodeDegToRad, degrees.y * kUINodeDegToRad,
-                           degrees.z * kUINodeDegToRad, 0.0f};
+        rotation = Vector4{degrees.x * kUIDegreesToRadians, degrees.y * kUIDegreesToRadians,
+                           degrees.z * kUIDegreesToRadians, 0.0f};
     }
     uiNodeReadTriple(element, "scale", scale);
 
-    if (const char* text = element->Attribute("color")) {
-        float c[4] = {static_cast<float>(color.r), static_cast<float>(color.g),
-                      static_cast<float>(color.b), static_cast<float>(color.a)};
-        std::sscanf(text, "%f,%f,%f,%f", &c[0], &c[1], &c[2], &c[3]);
-        color.r = uiNodeColorByte(c[0]);
-        color.g = uiNodeColorByte(c[1]);
-        color.b = uiNodeColorByte(c[2]);
-        color.a = uiNodeColorByte(c[3]);
-    }
+    uiParseColor(element->Attribute("color"), color);
 
     uiNodeReadFlag(element, "visible", UI_FLAG_VISIBLE, this);
     uiNodeReadFlag(element, "viewer_visible", UI_FLAG_VIEWER_VISIBLE, this);

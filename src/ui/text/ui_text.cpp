@@ -11,6 +11,7 @@
 
 #include "app/memory/text.h"
 #include "ui/node/ui_enums.h"
+#include "ui/node/ui_xml_values.h"
 #include "ui/render/ui_traversers.h"
 #include "ui/text/font_manager.h"
 
@@ -24,24 +25,12 @@ bool uiTextBool(const char* value) { return strcasecmp(value, "false") != 0; }
 
 float uiTextFloat(const char* value) { return static_cast<float>(std::atof(value)); }
 
-std::uint8_t uiTextColorByte(float value) {
-    const float rounded = value + 0.5f;
-    if (!(rounded > 0.0f)) return 0;
-    if (rounded >= 255.0f) return 255;
-    return static_cast<std::uint8_t>(rounded);
-}
-
 // "r,g,b,a" on 0..255 over the given colour word; components not given stay.
 std::uint32_t uiTextColorWord(const char* value, std::uint32_t current) {
-    float rgba[4] = {static_cast<float>(current & 0xFFu), static_cast<float>(current >> 8 & 0xFFu),
-                     static_cast<float>(current >> 16 & 0xFFu),
-                     static_cast<float>(current >> 24 & 0xFFu)};
-    std::sscanf(value, "%f,%f,%f,%f", &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
-    UIColor color;
-    color.r = uiTextColorByte(rgba[0]);
-    color.g = uiTextColorByte(rgba[1]);
-    color.b = uiTextColorByte(rgba[2]);
-    color.a = uiTextColorByte(rgba[3]);
+    UIColor color{static_cast<std::uint8_t>(current), static_cast<std::uint8_t>(current >> 8),
+                  static_cast<std::uint8_t>(current >> 16),
+                  static_cast<std::uint8_t>(current >> 24)};
+    uiParseColor(value, color);
     return color.word();
 }
 
