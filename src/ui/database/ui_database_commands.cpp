@@ -18,12 +18,6 @@ namespace {
 
 std::atomic<bool> g_uiCommandWarnings{true};
 
-// "x,y,z" over the given defaults; false when the attribute is absent.
-bool uiCmdReadTriple(const tinyxml2::XMLElement* element, const char* name, float& x, float& y,
-                     float& z) {
-    return uiParseTriple(element->Attribute(name), x, y, z);
-}
-
 }  // namespace
 
 bool uiCommandWarningsEnabled() { return g_uiCommandWarnings.load(); }
@@ -63,27 +57,25 @@ void UIDataBase::executeCommand(UINode* holder, const tinyxml2::XMLElement* elem
     target->getPosRatio(ratioX, ratioY);
     element->QueryFloatAttribute("set_pos_ratio_x", &ratioX);
     element->QueryFloatAttribute("set_pos_ratio_y", &ratioY);
-    float ratioZ = 0.0f;
-    uiCmdReadTriple(element, "set_pos_ratio", ratioX, ratioY, ratioZ);
-    target->setPosRatio(ratioX, ratioY);
+    Vector4 ratio{ratioX, ratioY, 0.0f, 0.0f};
+    uiReadTriple(element, "set_pos_ratio", ratio);
+    target->setPosRatio(ratio.x, ratio.y);
 
-    Vector4& pos = target->position;
-    if (uiCmdReadTriple(element, "set_pos", pos.x, pos.y, pos.z)) pos.w = 0.0f;
+    uiReadTriple(element, "set_pos", target->position);
 
     Vector4& rot = target->rotation;
-    float degrees[3] = {rot.x * kUIRadiansToDegrees, rot.y * kUIRadiansToDegrees,
-                        rot.z * kUIRadiansToDegrees};
-    if (uiCmdReadTriple(element, "set_rot", degrees[0], degrees[1], degrees[2])) {
-        rot.x = degrees[0] * kUIDegreesToRadians;
-        rot.y = degrees[1] * kUIDegreesToRadians;
-        rot.z = degrees[2] * kUIDegreesToRadians;
+    Vector4 degrees{rot.x * kUIRadiansToDegrees, rot.y * kUIRadiansToDegrees,
+                    rot.z * kUIRadiansToDegrees, 0.0f};
+    if (uiReadTriple(element, "set_rot", degrees)) {
+        rot.x = degrees.x * kUIDegreesToRadians;
+        rot.y = degrees.y * kUIDegreesToRadians;
+        rot.z = degrees.z * kUIDegreesToRadians;
     }
     rot.w = 0.0f;
 
-    Vector4& scale = target->scale;
-    if (uiCmdReadTriple(element, "set_scale", scale.x, scale.y, scale.z)) scale.w = 0.0f;
+    uiReadTriple(element, "set_scale", target->scale);
 
-    uiParseColor(element->Attribute("set_color"), target->color);
+    uiReadColor(element, "set_color", target->color);
 }
 
 }  // namespace vantor

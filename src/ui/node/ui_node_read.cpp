@@ -2,8 +2,7 @@
 #include <strings.h>
 #include <tinyxml2.h>
 
-#include <cstdio>
-
+#include "dollmake/dollmake_xml.h"
 #include "ui/database/ui_database.h"
 #include "ui/node/ui_enums.h"
 #include "ui/node/ui_node.h"
@@ -20,14 +19,6 @@ constexpr std::int32_t kUINodeMaxReadDepth = 64;
 // that reason fails the layout around it too (a missing file does not). Cleared by each
 // outermost read.
 thread_local bool t_uiNodeReadLimitHit = false;
-
-// "x,y,z" into v (components not read keep their values); w becomes 0. False when absent.
-bool uiNodeReadTriple(const tinyxml2::XMLElement* element, const char* name, Vector4& v) {
-    float x = v.x, y = v.y, z = v.z;
-    if (!uiParseTriple(element->Attribute(name), x, y, z)) return false;
-    v = Vector4{x, y, z, 0.0f};
-    return true;
-}
 
 // True unless the value is "false" in any case; absent leaves the bit.
 void uiNodeReadFlag(const tinyxml2::XMLElement* element, const char* name, std::uint32_t bit,
@@ -58,21 +49,22 @@ UINode* uiNodeFindFromRoot(UIDataBase* database, const char* path) {
 
 }  // namespace
 
-bool uiParseTriple(const char* text, float& x, float& y, float& z) {
-    if (text == nullptr) return false;
-    std::sscanf(text, "%f,%f,%f", &x, &y, &z);
+bool uiReadTriple(const tinyxml2::XMLElement* element, const char* name, Vector4& v) {
+    if (element->Attribute(name) == nullptr) return false;
+    v = readXmlVector3(element, name, v);
+    v.w = 0.0f;
     return true;
 }
 
-void uiParseColor(const char* text, UIColor& color) {
-    if (text == nullptr) return;
-    float c[4] = {static_cast<float>(color.r), static_cast<float>(color.g),
-                  static_cast<float>(color.b), static_cast<float>(color.a)};
-    std::sscanf(text, "%f,%f,%f,%f", &c[0], &c[1], &c[2], &c[3]);
-    color.r = uiColorByte(c[0]);
-    color.g = uiColorByte(c[1]);
-    color.b = uiColorByte(c[2]);
-    color.a = uiColorByte(c[3]);
+void uiReadColor(const tinyxml2::XMLElement* element, const char* name, UIColor& color) {
+    if (element->Attribute(name) == nullptr) return;
+    const Vector4 current{static_cast<float>(color.r), static_cast<float>(color.g),
+                          static_cast<float>(color.b), static_cast<float>(color.a)};
+    const Vector4 c = readXmlVector4(element, name, current);
+    color.r = uiColorByte(c.x);
+    color.g = uiColorByte(c.y);
+    color.b = uiColorByte(c.z);
+    color.a = uiColorByte(c.w);
 }
 
 bool UINode::readXml(UIDataBase* database, const tinyxml2::XMLElement* element) {
@@ -110,16 +102,16 @@ bool UINode::readNodeAttributes(UIDataBase* database, const tinyxml2::XMLElement
 
     if (const char* name = element->Attribute("name")) setName(name);
 
-    uiNodeReadTriple(element, "pos", position);
+    uiReadTriple(element, "pos", position);
     Vector4 degrees{rotation.x * kUIRadiansToDegrees, rotation.y * kUIRadiansToDegrees,
                     rotation.z * kUIRadiansToDegrees, 0.0f};
-    if (uiNodeReadTriple(element, "rot", degrees)) {
+    if (uiReadTriple(element, "rot", degrees)) {
         rotation = Vector4{degrees.x * kUIDegreesToRadians, degrees.y * kUIDegreesToRadians,
                            degrees.z * kUIDegreesToRadians, 0.0f};
     }
-    uiNodeReadTriple(element, "scale", scale);
+    uiReadTriple(element, "scale", scale);
 
-    uiParseColor(element->Attribute("color"), color);
+    uiReadColor(element, "color", color);
 
     uiNodeReadFlag(element, "visible", UI_FLAG_VISIBLE, this);
     uiNodeReadFlag(element, "viewer_visible", UI_FLAG_VIEWER_VISIBLE, this);
@@ -132,12 +124,12 @@ bool UINode::readNodeAttributes(UIDataBase* database, const tinyxml2::XMLElement
     element->QueryFloatAttribute("pos_ratio_x", &m_posRatio[0]);
     element->QueryFloatAttribute("pos_ratio_y", &m_posRatio[1]);
     Vector4 ratio{m_posRatio[0], m_posRatio[1], 0.0f, 0.0f};
-    if (uiNodeReadTriple(element, "pos_ratio", ratio)) {
+    if (uiReadTriple(element, "pos_ratio", ratio)) {
         m_posRatio[0] = ratio.x;
         m_posRatio[1] = ratio.y;
     }
 
-    uiNodeReadTriple(element, "pivot_pos", pivotPos);
+    uiReadTriple(element, "pivot_pos", pivotPos);
 
     if (const char* text = element->Attribute("alpha_mask")) alphaMaskMode = uiMaskModeByName(text);
     if (const char* text = element->Attribute("stencil_mask"))

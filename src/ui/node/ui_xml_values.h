@@ -5,16 +5,21 @@
 
 #include "ui/node/ui_node.h"
 
+namespace tinyxml2 {
+class XMLElement;
+}
+
 namespace vantor {
 
 // Rotations are degrees in layout files and radians in nodes.
 inline constexpr float kUIRadiansToDegrees = 57.29578f;
 inline constexpr float kUIDegreesToRadians = 0.017453292f;
 
-// "x,y,z" over x, y and z (components not given keep their values); false for no text.
-bool uiParseTriple(const char* text, float& x, float& y, float& z);
-// "r,g,b,a" on 0..255 over the colour (components not given stay); each is rounded to the
-// nearest byte, values outside the range held at its ends.
-void uiParseColor(const char* text, UIColor& color);
+// The attribute "x,y,z" over v's x, y and z (components not given keep their values); w
+// becomes 0. False, with v untouched, when the attribute is absent.
+bool uiReadTriple(const tinyxml2::XMLElement* element, const char* name, Vector4& v);
+// The attribute "r,g,b,a" on 0..255 over the colour (components not given stay); each is
+// rounded to the nearest byte, values outside the range held at its ends.
+void uiReadColor(const tinyxml2::XMLElement* element, const char* name, UIColor& color);
 
 }  // namespace vantor

@@ -25,12 +25,13 @@ bool uiTextBool(const char* value) { return strcasecmp(value, "false") != 0; }
 
 float uiTextFloat(const char* value) { return static_cast<float>(std::atof(value)); }
 
-// "r,g,b,a" on 0..255 over the given colour word; components not given stay.
-std::uint32_t uiTextColorWord(const char* value, std::uint32_t current) {
+// The attribute "r,g,b,a" on 0..255 over the given colour word; components not given stay.
+std::uint32_t uiTextColorWord(const tinyxml2::XMLElement* element, const char* name,
+                              std::uint32_t current) {
     UIColor color{static_cast<std::uint8_t>(current), static_cast<std::uint8_t>(current >> 8),
                   static_cast<std::uint8_t>(current >> 16),
                   static_cast<std::uint8_t>(current >> 24)};
-    uiParseColor(value, color);
+    uiReadColor(element, name, color);
     return color.word();
 }
 
@@ -165,10 +166,10 @@ void UIText::readTextAttributes(const tinyxml2::XMLElement* element) {
         text.setLineCharLength(static_cast<std::int32_t>(std::atol(v)));
     if (const char* v = element->Attribute("drop_shadow")) text.setDropShadow(uiTextBool(v));
     if (const char* v = element->Attribute("bold_size")) text.setBoldSize(uiTextFloat(v));
-    if (const char* v = element->Attribute("bold_color"))
-        text.setBoldColor(uiTextColorWord(v, text.boldColor()));
-    if (const char* v = element->Attribute("font_color"))
-        text.setColor(uiTextColorWord(v, text.getColor()));
+    if (element->Attribute("bold_color") != nullptr)
+        text.setBoldColor(uiTextColorWord(element, "bold_color", text.boldColor()));
+    if (element->Attribute("font_color") != nullptr)
+        text.setColor(uiTextColorWord(element, "font_color", text.getColor()));
     if (const char* v = element->Attribute("alpha_blend"))
         text.setBlendWord(uiTextBlendWordByName(v));
     else
