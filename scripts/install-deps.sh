@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev ccache
   libpugixml-dev libglm-dev libeigen3-dev
-  libfreetype-dev fonts-vlgothic
+  libfreetype-dev fonts-vlgothic libharfbuzz-dev
 )
 
 missing=()

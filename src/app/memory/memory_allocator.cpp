@@ -57,7 +57,8 @@ void fillBlock(void* p, std::size_t requested, std::uint8_t value) {
     const std::size_t usable = heap::usableSize(p);
     asan::unpoison(p, usable);
     std::memset(p, value, usable);
-    if (usable > requested) asan::poison(static_cast<std::uint8_t*>(p) + requested, usable - requested);
+    if (usable > requested)
+        asan::poison(static_cast<std::uint8_t*>(p) + requested, usable - requested);
 }
 
 }  // namespace
@@ -185,9 +186,7 @@ std::int32_t VNMemoryAllocator::getBlockCount() { return 0; }
 std::size_t VNMemoryAllocator::getPeakUsedSize() { return 0; }
 void VNMemoryAllocator::resetPeakUsedSize() {}
 
-std::size_t VNMemoryAllocator::getBlockSize(const void* p) {
-    return p ? heap::usableSize(p) : 0;
-}
+std::size_t VNMemoryAllocator::getBlockSize(const void* p) { return p ? heap::usableSize(p) : 0; }
 
 void* VNMemoryAllocator::getBlockHeader(const void*) { return nullptr; }
 
@@ -399,6 +398,20 @@ void* allocatorNewAligned(std::size_t size, mgfx::IMemoryAllocator* allocator,
 
 void allocatorDelete(void* p, mgfx::IMemoryAllocator* allocator) {
     if (allocator) allocator->free(p);
+}
+
+void* defaultHeapAllocate(std::size_t bytes, mgfx::IMemoryAllocator*& heap) {
+    heap = heapForType(HEAP_DEFAULT);
+    if (heap != nullptr) return allocatorNew(bytes, heap, &kObjectAllocInfo);
+    return std::malloc(bytes);
+}
+
+void defaultHeapFree(void* memory, mgfx::IMemoryAllocator* heap) {
+    if (memory == nullptr) return;
+    if (heap != nullptr)
+        allocatorDelete(memory, heap);
+    else
+        std::free(memory);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -156,6 +156,26 @@ void allocatorDestroy(T* p, mgfx::IMemoryAllocator* allocator) {
 
 constexpr mgfx::S_ALLOCATION_INFO kObjectAllocInfo{mgfx::ALLOC_TAG_OBJECT, 0};
 
+// Object memory from the default heap, or from the C runtime when no default heap is
+// registered; heap says which, and the memory goes back with defaultHeapFree. Null when out.
+void* defaultHeapAllocate(std::size_t bytes, mgfx::IMemoryAllocator*& heap);
+void defaultHeapFree(void* memory, mgfx::IMemoryAllocator* heap);
+
+// A T built in defaultHeapAllocate's memory; null when out of memory.
+template <class T, class... Args>
+T* defaultHeapNew(mgfx::IMemoryAllocator*& heap, Args&&... args) {
+    void* memory = defaultHeapAllocate(sizeof(T), heap);
+    return memory != nullptr ? new (memory) T(static_cast<Args&&>(args)...) : nullptr;
+}
+
+// Destroys a defaultHeapNew object; null does nothing.
+template <class T>
+void defaultHeapDestroy(T* p, mgfx::IMemoryAllocator* heap) {
+    if (p == nullptr) return;
+    p->~T();
+    defaultHeapFree(p, heap);
+}
+
 // Heap-usage marks. Types: 0 graphics-library system allocator, 1 main, 2 unaligned,
 // 3 default, 4 sound. At most 8 marks; a push beyond that, a pop with none and an unknown type
 // answer -1 and change nothing.

@@ -19,9 +19,7 @@ using vantor::VNMemoryAllocator;
 
 constexpr mgfx::S_ALLOCATION_INFO kInfo{mgfx::ALLOC_TAG_OBJECT, 0};
 
-vantor::HeapSizes smallHeaps() {
-    return {1 << 20, 4 << 20, 1 << 20, 2 << 20, 1 << 20};
-}
+vantor::HeapSizes smallHeaps() { return {1 << 20, 4 << 20, 1 << 20, 2 << 20, 1 << 20}; }
 
 class EngineHeaps : public ::testing::Test {
 protected:
@@ -278,6 +276,33 @@ TEST_F(EngineHeaps, ObjectsNameTheirHeap) {
     auto* aligned = static_cast<std::uint8_t*>(vantor::allocatorNewAligned(10, heap, 128, &kInfo));
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(aligned) % 128, 0u);
     vantor::allocatorDelete(aligned, heap);
+}
+
+TEST_F(EngineHeaps, DefaultHeapObjectsReturnWhereTheyCameFrom) {
+    struct Counted {
+        explicit Counted(int* live) : live(live) { ++*live; }
+        ~Counted() { --*live; }
+        int* live;
+    };
+    int live = 0;
+    mgfx::IMemoryAllocator* heap = nullptr;
+    Counted* inHeap = vantor::defaultHeapNew<Counted>(heap, &live);
+    ASSERT_NE(inHeap, nullptr);
+    EXPECT_EQ(heap, framework.getDefaultAllocator());
+    EXPECT_TRUE(framework.getDefaultAllocator()->owns(inHeap));
+    // A block freed anywhere but its heap stops the process or trips the sanitiser.
+    vantor::defaultHeapDestroy(inHeap, heap);
+    EXPECT_EQ(live, 0);
+
+    framework.finalizeMemory();
+    mgfx::IMemoryAllocator* none = framework.getDefaultAllocator();
+    Counted* inRuntime = vantor::defaultHeapNew<Counted>(none, &live);
+    ASSERT_NE(inRuntime, nullptr);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(live, 1);
+    vantor::defaultHeapDestroy(inRuntime, none);
+    EXPECT_EQ(live, 0);
+    vantor::defaultHeapDestroy<Counted>(nullptr, nullptr);
 }
 
 TEST_F(EngineHeaps, GlobalRoutingUsesTheDefaultHeapWhileItLives) {

@@ -113,9 +113,8 @@ bool VNPrimBase2D::initialize(std::int32_t primitiveType, std::uint32_t vertexCo
     m_capacity = 0;
     if (!pool || vertexCount == 0) return false;
     // Regions are engine objects of the default heap (the C++ heap when none is registered).
-    mgfx::IMemoryAllocator* heap = heapForType(HEAP_DEFAULT);
-    VNPrim2DVertexRegion* region = heap ? new (heap, &kObjectAllocInfo) VNPrim2DVertexRegion()
-                                        : new (std::nothrow) VNPrim2DVertexRegion();
+    mgfx::IMemoryAllocator* heap = nullptr;
+    VNPrim2DVertexRegion* region = defaultHeapNew<VNPrim2DVertexRegion>(heap);
     if (!region) return false;
     m_region = region;
     m_regionHeap = heap;
@@ -134,10 +133,7 @@ void VNPrimBase2D::release() {
             pool->free(m_region);
         else
             m_region->clear();
-        if (m_regionHeap)
-            allocatorDestroy(m_region, m_regionHeap);
-        else
-            delete m_region;
+        defaultHeapDestroy(m_region, m_regionHeap);
         m_region = nullptr;
         m_regionHeap = nullptr;
     }

@@ -211,25 +211,19 @@ std::uint32_t VNPrim2DVertexPool::getLiveVertexCount() {
 
 void createPrim2DVertexPool() {
     destroyPrim2DVertexPool();
-    mgfx::IMemoryAllocator* heap = heapForType(HEAP_DEFAULT);
-    void* memory = heap != nullptr
-                       ? allocatorNew(sizeof(VNPrim2DVertexPool), heap, &kObjectAllocInfo)
-                       : std::malloc(sizeof(VNPrim2DVertexPool));
-    if (memory == nullptr) return;
+    mgfx::IMemoryAllocator* heap = nullptr;
+    VNPrim2DVertexPool* pool =
+        defaultHeapNew<VNPrim2DVertexPool>(heap, mgfx::CDX9GraphicsDevice::instance());
+    if (pool == nullptr) return;
     g_prim2DPoolHeap = heap;
-    g_prim2DPool = new (memory) VNPrim2DVertexPool(mgfx::CDX9GraphicsDevice::instance());
+    g_prim2DPool = pool;
 }
 
 void destroyPrim2DVertexPool() {
     VNPrim2DVertexPool* pool = g_prim2DPool;
     if (pool == nullptr) return;
     g_prim2DPool = nullptr;
-    if (g_prim2DPoolHeap != nullptr) {
-        allocatorDestroy(pool, g_prim2DPoolHeap);
-    } else {
-        pool->~VNPrim2DVertexPool();
-        std::free(pool);
-    }
+    defaultHeapDestroy(pool, g_prim2DPoolHeap);
     g_prim2DPoolHeap = nullptr;
 }
 

@@ -37,24 +37,6 @@ constexpr float kUIDbDefaultFar = 8500.0f;
 constexpr float kUIDbDefaultFovDegrees = 30.0f;
 constexpr const char* kUIDbCommonAnimFile = "Saves/ui/uia_common.xml";
 
-template <class T>
-T* uiDbNewObject(mgfx::IMemoryAllocator* heap) {
-    void* memory =
-        heap != nullptr ? allocatorNew(sizeof(T), heap, &kObjectAllocInfo) : std::malloc(sizeof(T));
-    return memory != nullptr ? new (memory) T() : nullptr;
-}
-
-template <class T>
-void uiDbDeleteObject(T* object, mgfx::IMemoryAllocator* heap) {
-    if (object == nullptr) return;
-    if (heap != nullptr) {
-        allocatorDestroy(object, heap);
-    } else {
-        object->~T();
-        std::free(object);
-    }
-}
-
 // Layout paths compare without regard to case or slash direction, as files resolve.
 std::string uiDbPathKey(const char* path) {
     std::string key = path != nullptr ? path : "";
@@ -107,10 +89,9 @@ void UIDataBase::changeBusy(std::int32_t by) {
 }
 
 UIDataBase::UIDataBase() {
-    m_objectHeap = heapForType(HEAP_DEFAULT);
-    m_animLibrary = uiDbNewObject<UIAnimLibrary>(m_objectHeap);
-    m_styleLibrary = uiDbNewObject<UIStyleLibrary>(m_objectHeap);
-    m_fullScreenSprite = uiDbNewObject<VNPrimSprite2D>(m_objectHeap);
+    m_animLibrary = defaultHeapNew<UIAnimLibrary>(m_objectHeap);
+    m_styleLibrary = defaultHeapNew<UIStyleLibrary>(m_objectHeap);
+    m_fullScreenSprite = defaultHeapNew<VNPrimSprite2D>(m_objectHeap);
     // Every alpha fill writes alpha 0, the first included.
     if (m_fullScreenSprite) m_fullScreenSprite->setBlendMode(0);
     if (UIDataBaseMgr* manager = UIDataBaseMgr::instance()) manager->registerDatabase(this);
@@ -122,9 +103,9 @@ UIDataBase::~UIDataBase() {
     destroyAllNodes();
     if (m_animLibrary) m_animLibrary->clear();
     if (m_styleLibrary) m_styleLibrary->clear();
-    uiDbDeleteObject(m_styleLibrary, m_objectHeap);
-    uiDbDeleteObject(m_animLibrary, m_objectHeap);
-    uiDbDeleteObject(m_fullScreenSprite, m_objectHeap);
+    defaultHeapDestroy(m_styleLibrary, m_objectHeap);
+    defaultHeapDestroy(m_animLibrary, m_objectHeap);
+    defaultHeapDestroy(m_fullScreenSprite, m_objectHeap);
 }
 
 // ---- Loading ------------------------------------------------------------------------------------

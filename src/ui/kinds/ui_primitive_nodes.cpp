@@ -11,22 +11,6 @@
 namespace vantor {
 namespace {
 
-// From the default heap when one is registered, else the C runtime; heap says which.
-template <class P>
-P* uiPrimNodeNewPrimitive(mgfx::IMemoryAllocator*& heap) {
-    heap = heapForType(HEAP_DEFAULT);
-    if (heap != nullptr) return new (heap, &kObjectAllocInfo) P();
-    return new (std::nothrow) P();
-}
-
-template <class P>
-void uiPrimNodeDeletePrimitive(P* primitive, mgfx::IMemoryAllocator* heap) {
-    if (heap != nullptr)
-        allocatorDestroy(primitive, heap);
-    else
-        delete primitive;
-}
-
 // Places the primitive at the node and draws it unless the node's world alpha is 0.
 void uiPrimNodeDraw(VNPrimBase2D* primitive, const UINode& node, UIRendererBase* renderer) {
     std::memcpy(primitive->worldMatrix, node.getWorldMatrix().data(),
@@ -41,10 +25,10 @@ void uiPrimNodeDraw(VNPrimBase2D* primitive, const UINode& node, UIRendererBase*
 UISprite* UISprite::create(UIDataBase* database) { return createNode<UISprite>(database); }
 
 UISprite::UISprite(UIDataBase* database) : UINode(database) {
-    m_primitive = uiPrimNodeNewPrimitive<VNPrimSprite2D>(m_primitiveHeap);
+    m_primitive = defaultHeapNew<VNPrimSprite2D>(m_primitiveHeap);
 }
 
-UISprite::~UISprite() { uiPrimNodeDeletePrimitive(m_primitive, m_primitiveHeap); }
+UISprite::~UISprite() { defaultHeapDestroy(m_primitive, m_primitiveHeap); }
 
 void UISprite::draw(UIRendererBase* renderer) {
     if (m_primitive == nullptr) return;
@@ -57,10 +41,10 @@ void UISprite::draw(UIRendererBase* renderer) {
 UIQuads* UIQuads::create(UIDataBase* database) { return createNode<UIQuads>(database); }
 
 UIQuads::UIQuads(UIDataBase* database) : UINode(database) {
-    m_primitive = uiPrimNodeNewPrimitive<VNPrimQuads2D>(m_primitiveHeap);
+    m_primitive = defaultHeapNew<VNPrimQuads2D>(m_primitiveHeap);
 }
 
-UIQuads::~UIQuads() { uiPrimNodeDeletePrimitive(m_primitive, m_primitiveHeap); }
+UIQuads::~UIQuads() { defaultHeapDestroy(m_primitive, m_primitiveHeap); }
 
 void UIQuads::draw(UIRendererBase* renderer) {
     if (m_primitive == nullptr) return;
@@ -73,10 +57,10 @@ void UIQuads::draw(UIRendererBase* renderer) {
 UILines* UILines::create(UIDataBase* database) { return createNode<UILines>(database); }
 
 UILines::UILines(UIDataBase* database) : UINode(database) {
-    m_primitive = uiPrimNodeNewPrimitive<VNPrimLines2D>(m_primitiveHeap);
+    m_primitive = defaultHeapNew<VNPrimLines2D>(m_primitiveHeap);
 }
 
-UILines::~UILines() { uiPrimNodeDeletePrimitive(m_primitive, m_primitiveHeap); }
+UILines::~UILines() { defaultHeapDestroy(m_primitive, m_primitiveHeap); }
 
 void UILines::draw(UIRendererBase* renderer) {
     if (m_primitive == nullptr) return;

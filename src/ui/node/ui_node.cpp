@@ -36,9 +36,7 @@ bool uiNodeIsSpecial(const char* name, std::uint32_t hash, std::uint32_t special
 // ---- Creation -----------------------------------------------------------------------------------
 
 void* UINode::allocateNodeMemory(std::size_t bytes, mgfx::IMemoryAllocator*& heap) {
-    heap = heapForType(HEAP_DEFAULT);
-    if (heap != nullptr) return allocatorNew(bytes, heap, &kObjectAllocInfo);
-    return std::malloc(bytes);
+    return defaultHeapAllocate(bytes, heap);
 }
 
 void UINode::registerCreated(UINode* node) {
@@ -54,10 +52,7 @@ void UINode::destroy(UINode* node) {
     if (kind == AllocKind::None) return;
     void* memory = dynamic_cast<void*>(node);
     node->~UINode();
-    if (kind == AllocKind::Heap)
-        allocatorDelete(memory, heap);
-    else
-        std::free(memory);
+    defaultHeapFree(memory, kind == AllocKind::Heap ? heap : nullptr);
 }
 
 UINode::UINode(UIDataBase* database) : m_database(database) { updateLocalMatrix(); }

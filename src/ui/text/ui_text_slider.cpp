@@ -142,11 +142,7 @@ UIFeed* UIFeed::create(UIDataBase* database) { return createNode<UIFeed>(databas
 
 UIFeed::UIFeed(UIDataBase* database) : UINode(database) {
     if (database == nullptr || !database->isWarningEnabled(kFeedLoadBit)) return;
-    m_spriteHeap = heapForType(HEAP_DEFAULT);
-    if (m_spriteHeap != nullptr)
-        m_sprite = new (m_spriteHeap, &kObjectAllocInfo) VNPrimSprite2D();
-    else
-        m_sprite = new (std::nothrow) VNPrimSprite2D();
+    m_sprite = defaultHeapNew<VNPrimSprite2D>(m_spriteHeap);
     if (m_sprite == nullptr) return;
     m_texture.load(kTextureName);
     mgfx::S_DX9_GD_TEXTURE* texture = m_texture.getTexture(0);
@@ -158,12 +154,7 @@ UIFeed::UIFeed(UIDataBase* database) : UINode(database) {
 }
 
 UIFeed::~UIFeed() {
-    if (m_sprite != nullptr) {
-        if (m_spriteHeap != nullptr)
-            allocatorDestroy(m_sprite, m_spriteHeap);
-        else
-            delete m_sprite;
-    }
+    defaultHeapDestroy(m_sprite, m_spriteHeap);
     m_sprite = nullptr;
     m_texture.release();
 }
