@@ -3,7 +3,8 @@
 // device without 2D shaders, and run through a frame: animate, input, transforms, the dirty
 // pass, a tree-order and a depth-sorted render. Then a subtree found by its path is deleted,
 // the root's first child is cloned, and the database goes; its nodes must give back every byte
-// of the engine heap they took. A small default heap bounds what a layout can create.
+// of the engine heap they took. Feeds make and draw their sprite for half the inputs. A small
+// default heap bounds what a layout can create.
 #include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
@@ -37,6 +38,8 @@ namespace {
 constexpr std::size_t kMaxInput = 1 << 14;
 // The default heap the nodes come from: a thousand or two nodes at most.
 constexpr std::size_t kUILayoutFuzzHeapBytes = 1u << 20;
+// The database's warning bits that let feeds load and draw their sprite.
+constexpr std::uint32_t kUILayoutFuzzFeedBits = 0x3;
 
 using z64test::fuzzCheck;
 
@@ -236,6 +239,8 @@ bool uiLayoutFuzzRun(const std::uint8_t* data, std::size_t size, std::string* ou
     bool loaded = false;
     {
         vantor::UIDataBase db;
+        // Feeds make and draw their sprite for half the inputs.
+        db.setWarningMask(kUILayoutFuzzFeedBits, (pick & 1) != 0);
         loaded = db.load(z64test::kUILayoutFuzzFirst);
         vantor::UINode* root = db.getRoot();
         fuzzCheck(loaded == (root != nullptr));

@@ -471,6 +471,35 @@ std::vector<UILayoutCorpusFile> uiLayoutCorpus() {
              uiLayoutEl("command", {{"target_node", "t2"}, {"set_text", "x\xe3\x81\x82"}}),
              uiLayoutEl("command", {{"target_node", "p"}, {"set_text", "not a text"}}),
              uiLayoutEl("text", {{"name", "clone"}, {"clone_tree", "t0"}})})));
+    // Text sliders with their cycle settings (odd ones too), copies, and feeds.
+    uiLayoutAddText(
+        out, "sliders_and_feeds",
+        uiLayoutXml(uiLayoutRoot(
+            {uiLayoutEl("text_slider",
+                        {{"name", "s0"},
+                         {"slide_area_width", "100"},
+                         {"step00_wait_time", "0.5"},
+                         {"step01_sliding_speed", "40"},
+                         {"step02_wait_time", "1"},
+                         {"step03_fade_out_time", "1"},
+                         {"step04_fade_in_time", "1"}},
+                        {uiLayoutEl("text",
+                                    {{"name", "t"}, {"text", "a long text that slides through"}})}),
+             uiLayoutEl("text_slider", {{"name", "s1"},
+                                        {"copy", "s0"},
+                                        {"slide_area_width", "0"},
+                                        {"step03_fade_out_time", "0"},
+                                        {"step04_fade_in_time", "nan"}}),
+             uiLayoutEl(
+                 "text_slider",
+                 {{"name", "s2"}, {"slide_area_width", "-1e38"}, {"step01_sliding_speed", "inf"}},
+                 {uiLayoutEl("node", {{"name", "n"}}),
+                  uiLayoutEl("text", {{"name", "t"}, {"text", "x"}})}),
+             uiLayoutEl("feed", {{"name", "f0"}, {"pos", "10,20,0"}}),
+             uiLayoutEl("node", {{"name", "g"}, {"child_copy", "f0"}},
+                        {uiLayoutEl("feed", {{"name", "f1"}})}),
+             uiLayoutEl("command", {{"target_node", "s0/t"}, {"set_text", "short"}}),
+             uiLayoutEl("feed", {{"name", "clone"}, {"clone_tree", "s0"}})})));
     return out;
 }
 
