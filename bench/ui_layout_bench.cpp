@@ -1,16 +1,23 @@
 // A large layout's frame: 2,020 nodes (sprites, quads and lines under two levels of transformed
-// groups, a tenth of them moved or recoloured each frame) through animate, the world
-// transforms, the dirty pass and the tree-order render on the stand-in device with its call
-// log off and 2D shaders that only take their parameters; beside the same world-matrix and
-// world-colour pass over a flat array with GLM; and that pass of the layout alone.
+// groups, a tenth of them moved or recoloured each frame) and 200 text nodes of 20 to 40
+// characters (ASCII and kana in code page 932, laid out with the generated main-font tables
+// and drawn untextured: the font textures are not loaded; a tenth of them change text each
+// frame and lay out again) through animate, the world transforms, the dirty pass and the
+// tree-order render on the stand-in device with its call log off and 2D shaders that only take
+// their parameters; beside the same world-matrix and world-colour pass over a flat array with
+// GLM (the text nodes included as plain nodes: it has no text layout); and that pass of the
+// layout alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "app/memory/text.h"
 #include "bench_pairs.h"
 #include "gfx/device/graphics_device.h"
 #include "gfx/shader/shader_state_manager.h"
@@ -24,13 +31,36 @@
 #include "ui/kinds/ui_primitive_nodes.h"
 #include "ui/node/ui_enums.h"
 #include "ui/node/ui_node.h"
+#include "ui/text/font_manager.h"
+#include "ui/text/ui_text.h"
 
 namespace {
 
 constexpr int kUIBenchGroups = 20;
 constexpr int kUIBenchSubGroups = 4;
 constexpr int kUIBenchLeaves = 24;
+constexpr int kUIBenchTextsPerGroup = 10;
 constexpr float kUIBenchDt = 1.0f / 60.0f;
+
+// Text n (0..199) of the layout: 20 to 40 characters, ASCII words and kana, as UTF-8; the
+// second form differs in its first word, so that a change lays out again.
+std::string uiBenchTextUtf8(int n, bool second) {
+    static const char* const kana[] = {"あ", "い", "う", "え", "お", "カ", "キ", "ク", "ケ", "コ",
+                                       "さ", "し", "す", "せ", "そ", "タ", "チ", "ツ", "テ", "ト"};
+    const int length = 20 + n % 21;
+    std::string out = second ? "Gold " : "Item ";
+    out += static_cast<char>('0' + n / 100);
+    out += static_cast<char>('0' + n / 10 % 10);
+    out += static_cast<char>('0' + n % 10);
+    out += ' ';
+    for (int c = 9; c < length; ++c) {
+        if (c % 7 == 0)
+            out += ' ';
+        else
+            out += kana[(n + c) % 20];
+    }
+    return out;
+}
 
 // A 2D shader that only takes its parameters: one pass, nothing logged.
 class UILayoutBenchShader : public mgfx::CShader {
@@ -68,6 +98,8 @@ struct UILayoutBench {
         shader = mgfx::createShader<UILayoutBenchShader>(info);
         vantor::setPrim2DShaders(shader, shader, shader);
         vantor::lookupPrim2DShaderHandles();
+        fonts = std::make_unique<vantor::JFontManager>();
+        fonts->createFonts();
         databases = std::make_unique<vantor::UIDataBaseMgr>();
         db = std::make_unique<vantor::UIDataBase>();
         ok = manager != nullptr && shader != nullptr && vantor::getPrim2DVertexPool() != nullptr &&
@@ -76,6 +108,7 @@ struct UILayoutBench {
     ~UILayoutBench() {
         db.reset();
         databases.reset();
+        fonts.reset();
         vantor::setPrim2DShaders(nullptr, nullptr, nullptr);
         vantor::lookupPrim2DShaderHandles();
         if (shader) shader->release();
@@ -120,7 +153,26 @@ struct UILayoutBench {
                     if (leaf == nullptr || !fill(leaf)) return false;
                 }
             }
+            for (int t = 0; t < kUIBenchTextsPerGroup; ++t) {
+                if (!addText(group, static_cast<int>(texts.size()), 24.0f * t)) return false;
+            }
         }
+        return true;
+    }
+
+    // A text node under the group with both forms of its text; it starts with the first.
+    bool addText(vantor::UINode* group, int n, float y) {
+        vantor::UINode* node = vantor::createUINodeByKind(db.get(), vantor::UI_KIND_TEXT);
+        vantor::UIText* text = node != nullptr ? node->asText() : nullptr;
+        if (text == nullptr) return false;
+        text->attachTo(group, true);
+        text->position = Vector4{0.0f, y, 0.0f, 0.0f};
+        UIBenchText entry{text,
+                          {vantor::utf8ToShiftJis(uiBenchTextUtf8(n, false).c_str()),
+                           vantor::utf8ToShiftJis(uiBenchTextUtf8(n, true).c_str())}};
+        if (entry.forms[0].empty() || entry.forms[1].empty()) return false;
+        text->setText(entry.forms[0].c_str());
+        texts.push_back(std::move(entry));
         return true;
     }
 
@@ -155,7 +207,15 @@ struct UILayoutBench {
                 node->color.g = static_cast<std::uint8_t>(128 + (frame & 63));
             }
         }
+        // Every tenth text takes its other form.
+        for (std::size_t i = frame % 10; i < texts.size(); i += 10)
+            texts[i].node->setText(texts[i].forms[(frame / 10 + 1) & 1].c_str());
     }
+
+    struct UIBenchText {
+        vantor::UIText* node;
+        std::string forms[2];
+    };
 
     std::unique_ptr<z64test::BareSystem> system = std::make_unique<z64test::BareSystem>(16u << 20);
     std::unique_ptr<z64test::ScopedEngineHeaps> heaps;
@@ -167,9 +227,11 @@ struct UILayoutBench {
     mgfx::CDX9GraphicsDevice* device = nullptr;
     mgfx::CShaderStateManager* manager = nullptr;
     UILayoutBenchShader* shader = nullptr;
+    std::unique_ptr<vantor::JFontManager> fonts;
     std::unique_ptr<vantor::UIDataBaseMgr> databases;
     std::unique_ptr<vantor::UIDataBase> db;
     std::vector<vantor::UINode*> nodes;
+    std::vector<UIBenchText> texts;
     bool ok = false;
 };
 
@@ -187,6 +249,10 @@ void BM_UILayoutFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(bench.db->getRoot()->getWorldColor());
     state.SetItemsProcessed(state.iterations());
     state.counters["nodes"] = static_cast<double>(bench.db->nodeCount());
+    std::uint32_t glyphs = 0;
+    for (const UILayoutBench::UIBenchText& text : bench.texts)
+        glyphs += text.node->getJText()->placementCount();
+    state.counters["glyphs"] = static_cast<double>(glyphs);
 }
 BENCHMARK(BM_UILayoutFrame)->Unit(benchmark::kMicrosecond);
 
@@ -235,6 +301,7 @@ std::vector<UIFlatNode> uiFlatLayout() {
             const int sub = add(group, 10.0f * s, 30.0f * s, 0.05f * s, 0.9f);
             for (int l = 0; l < kUIBenchLeaves; ++l) add(sub, 8.0f * l, 4.0f * (l % 5), 0.0f, 1.0f);
         }
+        for (int t = 0; t < kUIBenchTextsPerGroup; ++t) add(group, 0.0f, 24.0f * t, 0.0f, 1.0f);
     }
     return out;
 }
