@@ -31,6 +31,11 @@ class UIAnimCtrl;
 class UIAnimLibrary;
 class UIRendererBase;
 class UIStyleLibrary;
+class UIStyle;
+class UIStyleImage;
+class UIStyleImageList;
+class UIStyleMenu;
+class UIStyleScrollBar;
 class VNPrimSprite2D;
 
 class UIDataBase {
@@ -98,6 +103,13 @@ public:
     const mgfx::CCamera& camera() const { return m_camera; }
     UIStyleLibrary* styleLibrary() const { return m_styleLibrary; }
     UIAnimLibrary* animLibrary() const { return m_animLibrary; }
+    // The style of the name in this layout's library, else in the common library; null when
+    // neither has it. The collecting form lists this library's styles, then the common ones.
+    UIStyleImage* findImageStyle(const char* name) const;
+    UIStyleImageList* findImageListStyle(const char* name) const;
+    UIStyleMenu* findMenuStyle(const char* name) const;
+    UIStyleScrollBar* findScrollBarStyle(const char* name) const;
+    std::vector<UIStyle*> collectStyles(std::int32_t kind) const;
     VNPrimSprite2D* fullScreenSprite() const { return m_fullScreenSprite; }
     bool depthEnabled() const { return m_depthEnabled; }
     bool transformsValid() const { return m_transformsValid; }

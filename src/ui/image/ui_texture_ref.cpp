@@ -15,8 +15,8 @@ constexpr std::uint32_t kUITextureRefNoLevelLimit = 31;
 
 }  // namespace
 
-bool UITextureRef::load(const char* name) {
-    release();
+bool UITextureRef::load(const char* name, std::int32_t /*index*/) {
+    clear();
     mgfx::CDX9GraphicsDevice* device = mgfx::CDX9GraphicsDevice::instance();
     if (name == nullptr || *name == '\0' || device == nullptr) return false;
     const std::string path = std::string(kUITextureRefRoot) + name;
@@ -33,15 +33,17 @@ bool UITextureRef::load(const char* name) {
     return true;
 }
 
-void UITextureRef::release() {
+void UITextureRef::clear() {
     if (m_context != nullptr) m_context->release();
     m_context = nullptr;
 }
 
-mgfx::S_DX9_GD_TEXTURE* UITextureRef::getTexture(std::uint32_t n) const {
-    if (m_context == nullptr || n >= m_context->m_count || m_context->m_textures == nullptr)
+mgfx::S_DX9_GD_TEXTURE* UITextureRef::getTexture() const {
+    if (m_context == nullptr || m_context->m_count == 0 || m_context->m_textures == nullptr)
         return nullptr;
-    return m_context->m_textures[n];
+    return m_context->m_textures[0];
 }
+
+bool UITextureRef::isReady() const { return getTexture() != nullptr; }
 
 }  // namespace vantor

@@ -145,7 +145,7 @@ UIFeed::UIFeed(UIDataBase* database) : UINode(database) {
     m_sprite = defaultHeapNew<VNPrimSprite2D>(m_spriteHeap);
     if (m_sprite == nullptr) return;
     m_texture.load(kTextureName);
-    mgfx::S_DX9_GD_TEXTURE* texture = m_texture.getTexture(0);
+    mgfx::S_DX9_GD_TEXTURE* texture = m_texture.getTexture();
     const float w = texture != nullptr ? static_cast<float>(texture->width) : 0.0f;
     const float h = texture != nullptr ? static_cast<float>(texture->height) : 0.0f;
     m_sprite->setTexture(texture);
@@ -156,7 +156,7 @@ UIFeed::UIFeed(UIDataBase* database) : UINode(database) {
 UIFeed::~UIFeed() {
     defaultHeapDestroy(m_sprite, m_spriteHeap);
     m_sprite = nullptr;
-    m_texture.release();
+    m_texture.clear();
 }
 
 void UIFeed::draw(UIRendererBase* renderer) {

@@ -276,7 +276,7 @@ TEST_F(UIFeedTest, WithoutTheWarningBitsNothingIsLoadedOrDrawn) {
         EXPECT_EQ(feed->getKind(), 9);
         EXPECT_EQ(feed->asFeed(), feed);
         EXPECT_EQ(feed->getSprite(), nullptr) << mask;
-        EXPECT_FALSE(feed->getTextureRef().isLoaded()) << mask;
+        EXPECT_FALSE(feed->getTextureRef().isReady()) << mask;
         UIRendererBase renderer(device);
         feed->updateWorldColor();
         feed->draw(&renderer);  // nothing to draw with
@@ -289,7 +289,7 @@ TEST_F(UIFeedTest, WithItsBitsTheSpriteIsCentredAtTheTextureSize) {
     database.setWarningMask(0x3, true);
     UIFeed* feed = UIFeed::create(&database);
     ASSERT_NE(feed, nullptr);
-    ASSERT_TRUE(feed->getTextureRef().isLoaded());
+    ASSERT_TRUE(feed->getTextureRef().isReady());
     VNPrimSprite2D* sprite = feed->getSprite();
     ASSERT_NE(sprite, nullptr);
     mgfx::S_DX9_GD_TEXTURE* texture = feed->getTextureRef().getTexture();
@@ -346,7 +346,7 @@ TEST_F(UIFeedTest, AMissingPictureLeavesAnEmptySprite) {
     database.setWarningMask(0x1, true);
     UIFeed* feed = UIFeed::create(&database);
     ASSERT_NE(feed, nullptr);
-    EXPECT_FALSE(feed->getTextureRef().isLoaded());
+    EXPECT_FALSE(feed->getTextureRef().isReady());
     ASSERT_NE(feed->getSprite(), nullptr);
     EXPECT_EQ(feed->getSprite()->getTexture(), nullptr);
 }
