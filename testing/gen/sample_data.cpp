@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "testing/shader_file_writer.h"
+#include "testing/v9t_writer.h"
 #include "testing/zps_writer.h"
 
 namespace {
@@ -23,9 +24,27 @@ struct SampleFile {
     SampleBytes bytes;
 };
 
+// The library's code of the 32-bit format with alpha (A8R8G8B8).
+constexpr std::uint32_t kSampleFormatA8R8G8B8 = 1;
+
+// A 32 x 32 opaque white texture: the default image style's.
+SampleBytes whiteTexture() {
+    z64test::V9tFile file;
+    z64test::V9tTexture t;
+    t.kind = 0;
+    t.levels = 1;
+    t.format = kSampleFormatA8R8G8B8;
+    t.log2Width = 5;
+    t.log2Height = 5;
+    t.data.assign(32 * 32 * 4, 0xFF);
+    file.textures.push_back(std::move(t));
+    return z64test::v9tFile(file);
+}
+
 // Every writer-made file of sample-data/. Resources live under Data/Win32/.
 std::vector<SampleFile> sampleFiles() {
     std::vector<SampleFile> files;
+    files.push_back({"Data/Win32/ui/sys_white.v9t", whiteTexture()});
     for (const z64test::ZpsSampleFile& f : z64test::zpsSampleEffects())
         files.push_back({"Data/Win32/" + f.name, f.bytes});
     for (const z64test::ShaderSampleFile& f : z64test::shaderSampleFiles())
