@@ -154,8 +154,7 @@ void initInput() {
     g.directInput = static_cast<dinput::IDirectInput8A*>(directInput);
 
     if (!g.envelope) {
-        g.envelope = new VNCurve<float>();
-        g.envelope->setCurveKind(-1);
+        g.envelope = new VNCurve<float>();  // keyed mode (easing -1) until started
     }
     g.touch = new VNTouchDummy();
     g.touch->initialise();
@@ -316,14 +315,14 @@ bool isDebugKeyboardKey(std::uint32_t, std::uint32_t) { return false; }
 
 void startInputEnvelope(float start, float end, std::int32_t curveIndex, float rate) {
     if (!g.envelope || g.envelope->isRunning()) return;
-    g.envelope->loadCurve(curveIndex, &start, &end, rate, nullptr);
+    g.envelope->start(curveIndex, start, end, rate);
 }
 
 void updateInputEnvelope(float frameTime) {
     if (g.envelope && getSystemOptionSwitch() == 1) g.envelope->advance(frameTime);
 }
 
-const VNEnvelope* getInputEnvelope() { return g.envelope; }
+const VNCurve<float>* getInputEnvelope() { return g.envelope; }
 
 void setPadButtonSwap(bool swap) { g.swap = swap; }
 bool getPadButtonSwap() { return g.swap; }

@@ -16,7 +16,8 @@ class CDX9StandardKeyboard;
 
 namespace vantor {
 
-class VNEnvelope;
+template <class T>
+class VNCurve;
 
 enum : std::uint32_t { PAD_QUERY_HELD = 0, PAD_QUERY_PRESSED = 1 };
 constexpr std::uint32_t kPadButtonCount = 16;
@@ -43,7 +44,7 @@ bool isDebugKeyboardKey(std::uint32_t usage, std::uint32_t mode);
 void startInputEnvelope(float start, float end, std::int32_t curveIndex, float rate);
 void updateInputEnvelope(float frameTime);
 // The input envelope (null outside initInput/shutdownInput).
-const VNEnvelope* getInputEnvelope();
+const VNCurve<float>* getInputEnvelope();
 
 // Logical buttons 1 and 2 exchange roles while the swap is set.
 void setPadButtonSwap(bool swap);

@@ -223,7 +223,8 @@ TEST_F(PadInputTest, EveryLayoutRowGivesTheSameLogicalButtons) {
         Hardware::padState(pad).lX = 100;
         Hardware::padState(pad).lY = 100;
         frame();
-        EXPECT_EQ(logicalMask(PAD_QUERY_HELD), row.padFromAxes ? buttonBit(kRight) | buttonBit(kDown) : 0u);
+        EXPECT_EQ(logicalMask(PAD_QUERY_HELD),
+                  row.padFromAxes ? buttonBit(kRight) | buttonBit(kDown) : 0u);
 
         idlePad();
         dinput::DIJOYSTATE2& s = Hardware::padState(pad);
@@ -340,7 +341,8 @@ TEST_F(PadInputTest, KeysOfTheLogicalButtons) {
     };
     for (const Case& c : keys) {
         press(c.dik);
-        EXPECT_EQ(logicalMask(PAD_QUERY_PRESSED), c.button < 16 ? buttonBit(c.button) : 0u) << c.dik;
+        EXPECT_EQ(logicalMask(PAD_QUERY_PRESSED), c.button < 16 ? buttonBit(c.button) : 0u)
+            << c.dik;
         EXPECT_EQ(isPadButtonRaw(c.button, PAD_QUERY_HELD), c.button < 16) << c.dik;
         release(c.dik);
     }
@@ -605,25 +607,29 @@ TEST_F(PadInputTest, RemovedPadDoesNotStopThePoll) {
 }
 
 TEST_F(InputTest, EnvelopeFollowsTheOptionSwitch) {
-    const VNEnvelope* envelope = getInputEnvelope();
+    const VNCurve<float>* envelope = getInputEnvelope();
     ASSERT_NE(envelope, nullptr);
-    EXPECT_EQ(envelope->curveKind(), -1);
+    EXPECT_EQ(envelope->easing(), -1);
+    EXPECT_FALSE(envelope->isRunning());
     const std::uint8_t saved = getSystemOptionSwitch();
 
+    // No curve table: curve 0 is a linear tween over the rate.
     startInputEnvelope(0.0f, 1.0f, 0, 1.0f);
     EXPECT_TRUE(envelope->isRunning());
     setSystemOptionSwitch(0);
     updateInputEnvelope(0.5f);
-    EXPECT_EQ(envelope->value(), 0.0f);
+    EXPECT_EQ(envelope->evaluate(), 0.0f);
     setSystemOptionSwitch(1);
     updateInputEnvelope(0.5f);
-    const float half = envelope->value();
+    const float half = envelope->evaluate();
     EXPECT_GT(half, 0.0f);
     startInputEnvelope(5.0f, 6.0f, 0, 1.0f);  // still running: ignored
-    EXPECT_EQ(envelope->value(), half);
+    EXPECT_EQ(envelope->evaluate(), half);
+    updateInputEnvelope(1.0f);  // reaches the end: the end value, still running this frame
+    EXPECT_EQ(envelope->evaluate(), 1.0f);
     updateInputEnvelope(1.0f);
     EXPECT_FALSE(envelope->isRunning());
-    EXPECT_EQ(envelope->value(), 1.0f);
+    EXPECT_EQ(envelope->evaluate(), 1.0f);
 
     setSystemOptionSwitch(saved);
     shutdownInput();

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,30 @@
 
 namespace vantor {
 namespace {
+
+// The call log with object numbers renumbered by first appearance (#1, #2, ...): the device's
+// numbers count every object of the process, so they depend on what ran before.
+std::string postEffectLogIds(const std::string& log) {
+    std::map<std::string, int> ids;
+    std::string out;
+    for (std::size_t i = 0; i < log.size();) {
+        if (log[i] != '#') {
+            out += log[i++];
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < log.size() && std::isdigit(static_cast<unsigned char>(log[end]))) ++end;
+        const std::string number = log.substr(i + 1, end - i - 1);
+        if (number.empty()) {
+            out += log[i++];
+            continue;
+        }
+        const auto found = ids.emplace(number, static_cast<int>(ids.size()) + 1).first;
+        out += "#" + std::to_string(found->second);
+        i = end;
+    }
+    return out;
+}
 
 class ScenePostEffects : public mgfx::testing::DeviceResourceTest {
 protected:
@@ -82,7 +108,8 @@ TEST_F(ScenePostEffects, PackLoadsAndTheListWalkRunsBothObjects) {
     for (const std::string& line : device->getD3DDevice()->callLog()) log += line + "\n";
     const std::vector<std::uint8_t> expected =
         z64test::readKnownAnswer("src/scene/services/testdata/post_effect_list.log");
-    EXPECT_EQ(log, std::string(expected.begin(), expected.end()));
+    EXPECT_EQ(postEffectLogIds(log),
+              postEffectLogIds(std::string(expected.begin(), expected.end())));
     if (::testing::Test::HasFailure()) {
         std::ofstream(::testing::TempDir() + "post_effect_list.log") << log;
     }
