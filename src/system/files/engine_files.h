@@ -134,6 +134,10 @@ std::uint32_t findPackedFileSize(const char* path);
 // mode 1: a fresh copy from the main heap that the caller frees; 0: memory of the pack.
 void* getPackedFileData(const char* path, std::uint32_t* size, int* mode);
 void listPackedFiles(const char* pattern, std::vector<std::string>& list);
+// Appends the names of the packed entries under a folder taken relative to "ROOT:" (a folder
+// that names an alias is taken as it is), from every loaded slot in slot order; the list is
+// left as it was when no slot holds such entries.
+void listRootFolder(const char* folder, std::vector<std::string>& list);
 void unloadPackFiles();
 // The heap whole packs are read into by loadPackFileToMemory (the framework's growable heap);
 // without one, or when it has no room, packs open in directory mode.

@@ -1,5 +1,6 @@
 // The three pack slots, asked in the order 0, 1, 2 before the disk.
 #include <array>
+#include <cstring>
 #include <memory>
 
 #include "system/files/engine_files.h"
@@ -66,6 +67,13 @@ void listPackedFiles(const char* pattern, std::vector<std::string>& list) {
     for (auto& archive : g_slots) {
         if (archive->isOpen()) archive->findMatching(pattern, list);
     }
+}
+
+void listRootFolder(const char* folder, std::vector<std::string>& list) {
+    if (folder == nullptr) return;
+    const std::string path =
+        std::strchr(folder, ':') != nullptr ? std::string(folder) : "ROOT:" + std::string(folder);
+    listPackedFiles(path.c_str(), list);
 }
 
 void unloadPackFiles() {

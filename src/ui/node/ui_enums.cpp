@@ -13,6 +13,7 @@
 #include "ui/menu/ui_menu_item.h"
 #include "ui/model/ui_model.h"
 #include "ui/node/ui_node.h"
+#include "ui/style/ui_style.h"
 #include "ui/text/ui_text.h"
 #include "ui/text/ui_text_slider.h"
 
@@ -127,7 +128,20 @@ const char* uiStyleKindName(std::int32_t kind) {
     return uiEnumNameOf(kUIEnumStyleKindNames, kind, "");
 }
 
-UIStyle* createUIStyleByKind(std::int32_t /*kind*/) { return nullptr; }
+UIStyle* createUIStyleByKind(std::int32_t kind) {
+    switch (kind) {
+        case UI_STYLE_IMAGE:
+            return UIStyle::make<UIStyleImage>();
+        case UI_STYLE_IMAGE_LIST:
+            return UIStyle::make<UIStyleImageList>();
+        case UI_STYLE_MENU:
+            return UIStyle::make<UIStyleMenu>();
+        case UI_STYLE_SCROLL_BAR:
+            return UIStyle::make<UIStyleScrollBar>();
+        default:
+            return nullptr;
+    }
+}
 
 // ---- Alpha blend ---------------------------------------------------------------------------
 

@@ -34,7 +34,8 @@ UINode* createUINodeByKindName(UIDataBase* database, const char* name);
 std::int32_t uiStyleKindByName(const char* name);
 // Empty for a number outside 0..3.
 const char* uiStyleKindName(std::int32_t kind);
-// A new style of the kind; null for now, since no style kind is built yet.
+// A new empty style of kind 0..3 from the engine's default heap (UIStyle::make; free it with
+// UIStyle::destroy); null for any other number or when memory fails.
 UIStyle* createUIStyleByKind(std::int32_t kind);
 
 // ---- Alpha blend (0 "non", 1 "ave", 2 "add", 3 "sub") ------------------------------------------

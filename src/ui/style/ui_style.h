@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/memory/memory_allocator.h"
+
 namespace tinyxml2 {
 class XMLElement;
 }
@@ -62,8 +64,23 @@ public:
 
     const std::string& getName() const { return m_name; }
 
+    // A new empty style of a kind class from the engine's default heap (the C runtime when no
+    // heap is registered); null when memory fails. destroy gives it back where it came from.
+    template <class T>
+    static T* make() {
+        mgfx::IMemoryAllocator* heap = nullptr;
+        T* style = defaultHeapNew<T>(heap);
+        if (style != nullptr) style->m_heap = heap;
+        return style;
+    }
+    // Destroys a style made by make; null does nothing.
+    static void destroy(UIStyle* style);
+
 protected:
     std::string m_name = "none";
+
+private:
+    mgfx::IMemoryAllocator* m_heap = nullptr;  // where make took the memory (null: C runtime)
 };
 
 // The per-image queries of image and image-list styles.
@@ -157,7 +174,7 @@ public:
 private:
     const UIStyleImage& entry(std::int32_t imageNo) const;
 
-    std::vector<UIStyleImage*> m_entries;  // owned
+    std::vector<UIStyleImage*> m_entries;  // owned (UIStyle::make)
 };
 
 class UIStyleMenu : public UIStyle {

@@ -13,7 +13,8 @@
 
 namespace mgfx {
 class CDX9CriticalSection;
-}
+class IMemoryAllocator;
+}  // namespace mgfx
 
 namespace vantor {
 
@@ -62,6 +63,7 @@ public:
 
 private:
     UIStyleLibrary* m_library = nullptr;
+    mgfx::IMemoryAllocator* m_libraryHeap = nullptr;  // where the library came from
 };
 
 // A library's lookup, then the common library's when it answers null (either may be absent).
