@@ -9,6 +9,7 @@
 #include "app/memory/text.h"
 #include "ui/anim/ui_anim_library.h"
 #include "ui/database/ui_database.h"
+#include "ui/image/ui_image.h"
 #include "ui/node/ui_xml_values.h"
 #include "ui/style/ui_style_library.h"
 #include "ui/text/ui_text.h"
@@ -17,6 +18,35 @@ namespace vantor {
 namespace {
 
 std::atomic<bool> g_uiCommandWarnings{true};
+
+// The image entries: numbers, sizes (always set, the current value when absent) and the size
+// copy settings of a copy of the parameters (always handed back).
+void uiCommandApplyImage(UIImage* image, const tinyxml2::XMLElement* element) {
+    std::int32_t imageNo = -1;
+    if (element->QueryIntAttribute("set_image_no", &imageNo) == tinyxml2::XML_SUCCESS &&
+        imageNo >= 0)
+        image->setImageNo(imageNo, false);
+    imageNo = -1;
+    if (element->QueryIntAttribute("set_image_no_resizing", &imageNo) == tinyxml2::XML_SUCCESS &&
+        imageNo >= 0)
+        image->setImageNo(imageNo, true);
+
+    float width = image->getImageParams().width;
+    element->QueryFloatAttribute("set_size_w", &width);
+    image->setWidth(width);
+    float height = image->getImageParams().height;
+    element->QueryFloatAttribute("set_size_h", &height);
+    image->setHeight(height);
+
+    UIImageParams params = image->getImageParams();
+    if (const char* value = element->Attribute("set_parent_size_copy_w"))
+        params.copyParentWidth = strcasecmp(value, "false") != 0;
+    if (const char* value = element->Attribute("set_parent_size_copy_h"))
+        params.copyParentHeight = strcasecmp(value, "false") != 0;
+    element->QueryFloatAttribute("set_size_copy_w_offset", &params.copiedWidthOffset);
+    element->QueryFloatAttribute("set_size_copy_h_offset", &params.copiedHeightOffset);
+    image->setImageParams(params);
+}
 
 }  // namespace
 
@@ -44,10 +74,10 @@ void UIDataBase::executeCommand(UINode* holder, const tinyxml2::XMLElement* elem
     UINode* target = holder->findNode(targetPath, -1);
     if (target == nullptr) return;
 
-    // The image changes come with that kind.
     if (const char* value = element->Attribute("set_text")) {
         if (UIText* text = target->asText()) text->setText(utf8ToShiftJis(value).c_str());
     }
+    if (UIImage* image = target->asImage()) uiCommandApplyImage(image, element);
 
     if (const char* value = element->Attribute("set_visible"))
         target->setVisible(std::strcmp(value, "true") == 0);

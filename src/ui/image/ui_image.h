@@ -19,32 +19,32 @@ class VNPrimBase2D;
 
 // An image's parameters, copied whole; a default record holds the defaults.
 struct UIImageParams {
-    float width = 100.0f;                   // "size_w"
-    float height = 100.0f;                  // "size_h"
-    bool copyParentWidth = false;           // "parent_size_copy_w"
-    bool copyParentHeight = false;          // "parent_size_copy_h"
-    float copiedWidthOffset = 0.0f;         // "size_copy_w_offset"
-    float copiedHeightOffset = 0.0f;        // "size_copy_h_offset"
-    UIStyleRect offsetUvwh{};               // "offset_uvwh"
-    std::int32_t imageNo = 0;               // "image_no"
-    float flickTime = 0.0f;                 // "flick_time"; 0 off
+    float width = 100.0f;             // "size_w"
+    float height = 100.0f;            // "size_h"
+    bool copyParentWidth = false;     // "parent_size_copy_w"
+    bool copyParentHeight = false;    // "parent_size_copy_h"
+    float copiedWidthOffset = 0.0f;   // "size_copy_w_offset"
+    float copiedHeightOffset = 0.0f;  // "size_copy_h_offset"
+    UIStyleRect offsetUvwh{};         // "offset_uvwh"
+    std::int32_t imageNo = 0;         // "image_no"
+    float flickTime = 0.0f;           // "flick_time"; 0 off
     float flickElapsed = 0.0f;
-    bool dropShadow = false;                // "drop_shadow"
-    float boldSize = 0.0f;                  // "bold_size"
-    UIStyleColor boldColor{0, 0, 0, 255};   // "bold_color"
-    bool maskFlag = false;                  // "mask_flag"
-    std::int32_t alphaBlend = 0;            // "alpha_blend"; 0: the style's
-    bool texMinLinear = false;              // "tex_min_linear"
-    bool texMagLinear = false;              // "tex_mag_linear"
-    std::int32_t uClamp = 1;                // "tex_address_wrap_u": 1 clamp, 0 wrap
-    std::int32_t vClamp = 1;                // "tex_address_wrap_v"
-    std::string shader;                     // "shader"
-    float scaleW = 1.0f;                    // "scale_w"
-    float scaleH = 1.0f;                    // "scale_h"
-    float scaleTexW = 1.0f;                 // "scale_tex_w"
-    float scaleTexH = 1.0f;                 // "scale_tex_h"
-    float scaleTexWRev = 1.0f;              // "scale_tex_w_rev"
-    float scaleTexHRev = 1.0f;              // "scale_tex_h_rev"
+    bool dropShadow = false;                       // "drop_shadow"
+    float boldSize = 0.0f;                         // "bold_size"
+    UIStyleColor boldColor{0, 0, 0, 255};          // "bold_color"
+    bool maskFlag = false;                         // "mask_flag"
+    std::int32_t alphaBlend = 0;                   // "alpha_blend"; 0: the style's
+    bool texMinLinear = false;                     // "tex_min_linear"
+    bool texMagLinear = false;                     // "tex_mag_linear"
+    std::int32_t uClamp = 1;                       // "tex_address_wrap_u": 1 clamp, 0 wrap
+    std::int32_t vClamp = 1;                       // "tex_address_wrap_v"
+    std::string shader;                            // "shader"
+    float scaleW = 1.0f;                           // "scale_w"
+    float scaleH = 1.0f;                           // "scale_h"
+    float scaleTexW = 1.0f;                        // "scale_tex_w"
+    float scaleTexH = 1.0f;                        // "scale_tex_h"
+    float scaleTexWRev = 1.0f;                     // "scale_tex_w_rev"
+    float scaleTexHRev = 1.0f;                     // "scale_tex_h_rev"
     const UIStyleImageInterface* style = nullptr;  // "style"; not owned
 };
 
@@ -92,7 +92,8 @@ public:
     void releaseTexture();
     // Deletes the primitives and marks the primitive dirty.
     void freePrimitives();
-    // Copies the size of the width and height sources (also run by updateLocalMatrix).
+    // Copies the size of the width and height sources (also run by updateLocalMatrix); a source
+    // that is no longer an ancestor is dropped first.
     void syncSizeToSources();
     // Rebuilds the primitive when dirty and the texture is ready.
     void rebuildPrimitive();
@@ -112,6 +113,9 @@ public:
     bool isPrimitiveDirty() const { return m_primitiveDirty; }
 
 private:
+    // True when image is a parent, grandparent, ... of this node.
+    bool isAncestorImage(const UIImage* image) const;
+
     bool m_primitiveDirty = false;
     VNPrimSprite2D* m_sprite = nullptr;
     VNPrim9Wrap2D* m_wrap = nullptr;

@@ -23,13 +23,15 @@ public:
     UITextureRef(VNResourceHandle* handle, std::int32_t index);
     // A reference without handle to a texture that the caller keeps alive.
     explicit UITextureRef(mgfx::S_DX9_GD_TEXTURE* texture) : m_direct(texture) {}
-    UITextureRef(const UITextureRef& other) = delete;
-    UITextureRef& operator=(const UITextureRef& other) = delete;
+    // Copies hold a reference of their own.
+    UITextureRef(const UITextureRef& other);
+    UITextureRef& operator=(const UITextureRef& other);
     ~UITextureRef() { clear(); }
 
-    // Requests the texture file "name" (relative to "RES:") as a texture of the resource
-    // service, waits for it and refers to texture index of it; what was held is dropped
-    // first. False (holding nothing) when the request fails or the file has no such texture.
+    // Takes the texture file "name" (relative to "RES:") from the loaded resources, or requests
+    // it from the resource service and waits for it, and refers to texture index of it (an
+    // index past the count becomes 0); what was held is dropped first. False (holding nothing)
+    // when the request fails or the texture is not there.
     bool load(const char* name, std::int32_t index = 0);
     // Drops the reference; holds nothing afterwards.
     void clear();
@@ -47,7 +49,8 @@ public:
     std::int32_t getIndex() const { return m_index; }
 
 private:
-    mgfx::CDX9TexContext* m_context = nullptr;  // until the resource service holds it
+    mgfx::CDX9TexContext* context() const;
+
     VNResourceHandle* m_handle = nullptr;
     std::int32_t m_index = 0;
     mgfx::S_DX9_GD_TEXTURE* m_direct = nullptr;

@@ -16,6 +16,8 @@
 #include "scene/prim2d/prim2d.h"
 #include "scene/prim2d/prim2d_test_support.h"
 #include "scene/prim2d/prim2d_vertex_pool.h"
+#include "system/files/resource_objects.h"
+#include "system/files/resource_service.h"
 #include "testing/v9t_writer.h"
 #include "ui/database/ui_database.h"
 #include "ui/node/ui_enums.h"
@@ -251,10 +253,14 @@ protected:
     void SetUp() override {
         DeviceResourceTest::SetUp();
         if (HasFatalFailure()) return;
+        mgfx::registerTextureLoader();  // the feed loads through the resource service
         createPrim2DVertexPool();
         ASSERT_NE(getPrim2DVertexPool(), nullptr);
     }
-    void releaseServices() override { destroyPrim2DVertexPool(); }
+    void releaseServices() override {
+        destroyPrim2DVertexPool();
+        setTextureLoader(nullptr);
+    }
     void writeFeedTexture(std::uint32_t log2Width, std::uint32_t log2Height) {
         z64test::V9tFile file;
         z64test::V9tTexture texture;
@@ -290,6 +296,11 @@ TEST_F(UIFeedTest, WithItsBitsTheSpriteIsCentredAtTheTextureSize) {
     UIFeed* feed = UIFeed::create(&database);
     ASSERT_NE(feed, nullptr);
     ASSERT_TRUE(feed->getTextureRef().isReady());
+    // The picture is a resource of the service, shared with later look-ups.
+    EXPECT_EQ(feed->getTextureRef().getName(), "ui/sys_feed.v9t");
+    VNResourceHandle* found = findLoadedResource("ui/sys_feed.v9t");
+    EXPECT_EQ(found, feed->getTextureRef().getHandle());
+    if (found != nullptr) found->release();
     VNPrimSprite2D* sprite = feed->getSprite();
     ASSERT_NE(sprite, nullptr);
     mgfx::S_DX9_GD_TEXTURE* texture = feed->getTextureRef().getTexture();
