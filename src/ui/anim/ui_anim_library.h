@@ -15,7 +15,8 @@ class XMLElement;
 }
 namespace mgfx {
 class CDX9CriticalSection;
-}
+class IMemoryAllocator;
+}  // namespace mgfx
 
 namespace vantor {
 
@@ -116,7 +117,12 @@ public:
     void clear();
 
 private:
-    std::map<std::string, UIAnim*> m_anims;  // owned
+    // An owned animation and the heap it came from.
+    struct Entry {
+        UIAnim* anim = nullptr;
+        mgfx::IMemoryAllocator* heap = nullptr;
+    };
+    std::map<std::string, Entry> m_anims;
     std::vector<std::string> m_loaded;
     mgfx::CDX9CriticalSection* m_lock = nullptr;
 };
