@@ -13,6 +13,7 @@
 #include "app/memory/memory_allocator.h"
 #include "scene/prim2d/prim2d.h"
 #include "system/data/xml_document.h"
+#include "ui/anim/ui_anim_ctrl.h"
 #include "ui/anim/ui_anim_library.h"
 #include "ui/render/ui_traversers.h"
 #include "ui/style/ui_style_library.h"
@@ -347,6 +348,10 @@ void UIDataBase::deleteNode(UINode* node) {
         UINode* pattern = n->getChildTemplate();
         if (pattern != nullptr && (pattern->getFlags() & UI_FLAG_DELETE) != 0)
             n->setChildTemplate(nullptr);
+    }
+    // Kept controllers stop driving removed nodes.
+    for (UINode* n : m_nodeList) {
+        if (UIAnimCtrl* controller = n->asAnimCtrl()) controller->forgetNodes(removed);
     }
     for (UINode* n : removed) {
         if (n == m_root) m_root = nullptr;

@@ -2,6 +2,8 @@
 // marks and the flag walks of menus and screens.
 #include "ui/render/ui_traversers.h"
 
+#include "ui/anim/ui_anim_ctrl.h"
+#include "ui/image/ui_image.h"
 #include "ui/node/ui_enums.h"
 #include "ui/node/ui_node.h"
 #include "ui/text/ui_text.h"
@@ -96,14 +98,30 @@ std::int32_t UIFreeRenderMemTraverser::preVisit(UINode* node) {
     if (UIText* text = node->asText()) {
         JText* jtext = text->getJText();
         if (jtext != nullptr && jtext->primitive() != nullptr) jtext->releasePrimitive();
+    } else if (UIImage* image = node->asImage()) {
+        image->freePrimitives();
     }
     return 0;
 }
 
-std::int32_t UIReleaseDirtyImageTraverser::preVisit(UINode* /*node*/) { return 0; }
+std::int32_t UIReleaseDirtyImageTraverser::preVisit(UINode* node) {
+    UIImage* image = node->asImage();
+    if (image != nullptr && (image->getFlags() & UI_FLAG_TEXTURE_LOADED) != 0)
+        image->releaseTexture();
+    return 0;
+}
 
-std::int32_t UIRestoreLostImageTraverser::preVisit(UINode* /*node*/) { return 0; }
+std::int32_t UIRestoreLostImageTraverser::preVisit(UINode* node) {
+    UIImage* image = node->asImage();
+    if (image != nullptr && (image->getFlags() & UI_FLAG_TEXTURE_RELEASED) != 0)
+        image->loadTexture();
+    return 0;
+}
 
-std::int32_t UIPlayTraverser::preVisit(UINode* /*node*/) { return 0; }
+std::int32_t UIPlayTraverser::preVisit(UINode* node) {
+    UIAnimCtrl* ctrl = node->asAnimCtrl();
+    if (ctrl != nullptr && ctrl->name() == name) ctrl->play(true);
+    return 0;
+}
 
 }  // namespace vantor

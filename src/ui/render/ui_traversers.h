@@ -110,7 +110,7 @@ public:
     std::uint32_t mask;
 };
 
-// Text and image render memory (the kinds' parts come with the kinds).
+// Frees the render memory of texts and images; drops and restores the textures of images.
 class UIFreeRenderMemTraverser : public UITraverser {
 public:
     std::int32_t preVisit(UINode* node) override;
@@ -124,7 +124,7 @@ public:
     std::int32_t preVisit(UINode* node) override;
 };
 
-// Plays every animation controller of the name (its play comes with the controller).
+// Plays every animation controller of exactly that name.
 class UIPlayTraverser : public UITraverser {
 public:
     explicit UIPlayTraverser(std::string name) : name(std::move(name)) {}

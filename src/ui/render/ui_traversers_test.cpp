@@ -263,8 +263,8 @@ TEST_F(TrvTest, FlagWalksReachEveryNodeButTheException) {
     EXPECT_EQ(a1->getFlags() & UI_FLAG_VISIBLE, 0u);
 }
 
-TEST_F(TrvTest, KindWalksVisitEveryNodeAndChangeNothingYet) {
-    // Their text, image and controller actions arrive with those kinds.
+TEST_F(TrvTest, KindWalksLeaveOtherKindsAlone) {
+    // Their actions are for texts, images and controllers only.
     TrvLogNode* root = add("root", nullptr);
     add("x1", add("x", root))->getParent()->setVisible(false);
     UIFreeRenderMemTraverser freeMem;
