@@ -18,6 +18,7 @@
 #include "testing/chunk_stream_writer.h"
 #include "testing/code_blob_writer.h"
 #include "testing/codec_writer.h"
+#include "testing/curve_file_writer.h"
 #include "testing/font_text_writer.h"
 #include "testing/jtext_writer.h"
 #include "testing/model_file_writer.h"
@@ -28,7 +29,9 @@
 #include "testing/shader_file_writer.h"
 #include "testing/shader_list_writer.h"
 #include "testing/shape_file_writer.h"
+#include "testing/ui_anim_writer.h"
 #include "testing/ui_layout_writer.h"
+#include "testing/ui_style_writer.h"
 #include "testing/v9t_writer.h"
 #include "testing/zps_writer.h"
 
@@ -398,6 +401,18 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
     for (const z64test::UILayoutCorpusFile& f : z64test::uiLayoutCorpus()) {
         ok &= f.valid ? saveValid(corpus, "ui_layout", f.name, f.bytes, f.payload)
                       : save(corpus / "ui_layout" / f.name, f.bytes);
+    }
+    for (const z64test::CurveFileCorpusFile& f : z64test::curveFileCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "curve_file", f.name, f.bytes, f.payload)
+                      : save(corpus / "curve_file" / f.name, f.bytes);
+    }
+    for (const z64test::UIStyleCorpusFile& f : z64test::uiStyleCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "ui_style", f.name, f.bytes, f.payload)
+                      : save(corpus / "ui_style" / f.name, f.bytes);
+    }
+    for (const z64test::UIAnimCorpusFile& f : z64test::uiAnimCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "ui_anim", f.name, f.bytes, f.payload)
+                      : save(corpus / "ui_anim" / f.name, f.bytes);
     }
     for (const z64test::FontTextCorpusFile& f : z64test::fontTextCorpus()) {
         ok &= f.valid ? saveValid(corpus, "font_glyphs", f.name, f.bytes, f.payload)

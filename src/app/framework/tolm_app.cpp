@@ -5,17 +5,24 @@
 #include "app/framework/sequence.h"
 #include "app/input/input.h"
 #include "app/input/pad_controller.h"
+#include "scene/curve/curve_file.h"
 #include "scene/shader_list/shader_list.h"
 #include "scene/task/task.h"
 #include "system/files/engine_files.h"
 #include "ui/database/ui_database.h"
 #include "ui/pointer/ui_screen_pointer.h"
+#include "ui/style/ui_style_library.h"
 #include "ui/text/font_manager.h"
 
 namespace {
 // Confirm, cancel, cursor move and the fourth (never played) pad cursor sound.
 constexpr std::int32_t kPadSounds[4] = {256, 257, 261, 258};
 constexpr const char kShaderListFile[] = "Saves/shader/shader.xml";
+constexpr const char kCurveFile[] = "Saves/curve/curve_data.xml";
+// Curve ids from this one on start the built-in easing functions.
+constexpr std::int32_t kCurveEasingBase = 72;
+constexpr const char kCommonStyleFile[] = "Saves/ui/uis_common.xml";
+constexpr const char* kCommonStyleFolders[] = {"/Saves/ui/gen_styles", "/Saves/ui/etc"};
 
 // The font manager stops creating fonts once the application is quitting.
 bool tolmAppQuitting() {
@@ -44,6 +51,9 @@ int TolmApp::onLoad() {
         return 0;
     }
     if (exitRequested.load() != 0) return 0;
+    if (!vantor::loadCurveFile(kCurveFile, kCurveEasingBase))
+        vantor::debugPrint("z64: the curve file %s could not be loaded\n", kCurveFile);
+    if (exitRequested.load() != 0) return 0;
     if (m_fontManager != nullptr) {
         m_fontManager->loadFonts();
         for (std::int32_t n = 0; n < 2; ++n) {
@@ -54,6 +64,12 @@ int TolmApp::onLoad() {
                                    info->textureFile);
         }
     }
+    if (vantor::UICommonStyleMgr* styles = vantor::UICommonStyleMgr::instance()) {
+        if (!styles->getLibrary()->loadFile(kCommonStyleFile))
+            vantor::debugPrint("z64: the common styles %s could not be loaded\n", kCommonStyleFile);
+        for (const char* folder : kCommonStyleFolders) styles->loadFolder(folder);
+    }
+    if (exitRequested.load() != 0) return 0;
     if (m_screenPointer != nullptr) {
         if (!m_screenPointer->load(isPointerDisabled()))
             vantor::debugPrint("z64: the screen pointer layout %s could not be loaded\n",
@@ -95,7 +111,8 @@ void TolmApp::initializeApplication() {
         m_fontManager = new vantor::JFontManager();
         m_fontManager->createFonts();
     }
-    // The layout registry comes before any layout is loaded.
+    // The common styles and the layout registry come before any layout is loaded.
+    if (m_commonStyles == nullptr) m_commonStyles = new vantor::UICommonStyleMgr();
     if (m_layoutRegistry == nullptr) m_layoutRegistry = new vantor::UIDataBaseMgr();
     vantor::setPadButtonSwap(true);
     for (std::uint32_t kind = 0; kind < 4; ++kind) {
@@ -117,6 +134,10 @@ void TolmApp::finalizeApplication() {
     m_screenPointer = nullptr;
     delete m_layoutRegistry;
     m_layoutRegistry = nullptr;
+    // After the layouts, whose images hold its styles.
+    delete m_commonStyles;
+    m_commonStyles = nullptr;
+    vantor::releaseCurveFile();
     // After the layouts, whose texts may still hold the font textures.
     delete m_fontManager;
     m_fontManager = nullptr;

@@ -16,10 +16,11 @@
 
 namespace vantor {
 class JFontManager;
+class UICommonStyleMgr;
 class UIDataBaseMgr;
 class UIScreenPointer;
 class VNSequenceManager;
-}
+}  // namespace vantor
 
 class TolmApp : public vantor::VNFramework, public vantor::VNSingleton<TolmApp> {
 public:
@@ -59,6 +60,7 @@ private:
     vantor::UIDataBaseMgr* m_layoutRegistry = nullptr;
     vantor::JFontManager* m_fontManager = nullptr;
     vantor::UIScreenPointer* m_screenPointer = nullptr;
+    vantor::UICommonStyleMgr* m_commonStyles = nullptr;
     std::uint8_t m_pointerDisabled = 0;
     bool m_initialized = false;
     std::int32_t m_previousSounds[4] = {};
