@@ -1,6 +1,6 @@
 // The screen pointer: binding its layout, choosing the frame's feed node, the glide and its
 // snap, the retarget delay, one draw per frame, and what is left without a pointer. Also every
-// "uil_" layout of sample-data/ loads.
+// "uil_" layout, "uis_" and "uia_" file and the curve file of sample-data/ loads.
 #include "ui/pointer/ui_screen_pointer.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +15,14 @@
 #include "gfx/device/device_resource_test_support.h"
 #include "gfx/device/graphics_device.h"
 #include "gfx/shader/shader_state_manager.h"
+#include "scene/curve/curve_file.h"
 #include "scene/prim2d/prim2d_vertex_pool.h"
 #include "system/files/files_test_support.h"
 #include "testing/known_answer.h"
+#include "ui/anim/ui_anim_library.h"
 #include "ui/database/ui_layout_test_support.h"
 #include "ui/node/ui_enums.h"
+#include "ui/style/ui_style_library.h"
 #include "ui/text/ui_text_slider.h"
 
 namespace vantor {
@@ -316,25 +319,43 @@ TEST_F(ScreenPointerTest, DrawOnceDrawsOncePerFrame) {
 
 // ---- The sample data ---------------------------------------------------------------------------
 
-TEST_F(ScreenPointerTest, EverySampleLayoutLoads) {
+TEST_F(ScreenPointerTest, EverySampleLayoutStyleAnimationAndCurveFileLoads) {
     namespace fs = std::filesystem;
     const fs::path source = z64test::sourceRoot() / "sample-data";
-    std::vector<std::string> layouts;
+    std::vector<std::string> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(source / "Saves")) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() && name.rfind("uil_", 0) == 0 &&
-            entry.path().extension() == ".xml")
-            layouts.push_back(fs::relative(entry.path(), source).generic_string());
+        if (!entry.is_regular_file() || entry.path().extension() != ".xml") continue;
+        const std::string relative = fs::relative(entry.path(), source).generic_string();
+        fs::create_directories((folder / relative).parent_path());
+        fs::copy_file(entry.path(), folder / relative, fs::copy_options::overwrite_existing);
+        files.push_back(relative);
     }
-    ASSERT_FALSE(layouts.empty());
-    for (const std::string& layout : layouts) {
-        SCOPED_TRACE(layout);
-        fs::create_directories((folder / layout).parent_path());
-        fs::copy_file(source / layout, folder / layout, fs::copy_options::overwrite_existing);
-        UIDataBase db;
-        EXPECT_TRUE(db.load(layout.c_str()));
-        EXPECT_NE(db.getRoot(), nullptr);
+    std::size_t layouts = 0, styles = 0, anims = 0;
+    UIStyleLibrary styleLibrary;
+    UIAnimLibrary animLibrary;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const std::string name = fs::path(file).filename().string();
+        if (name.rfind("uil_", 0) == 0) {
+            UIDataBase db;
+            EXPECT_TRUE(db.load(file.c_str()));
+            EXPECT_NE(db.getRoot(), nullptr);
+            ++layouts;
+        } else if (name.rfind("uis_", 0) == 0) {
+            EXPECT_TRUE(styleLibrary.loadFile(file.c_str()));
+            ++styles;
+        } else if (name.rfind("uia_", 0) == 0) {
+            EXPECT_TRUE(animLibrary.loadFile(file.c_str()));
+            ++anims;
+        }
     }
+    EXPECT_GE(layouts, 1u);
+    EXPECT_GE(styles, 3u);
+    EXPECT_GE(anims, 1u);
+    EXPECT_NE(styleLibrary.findImage("default_image"), nullptr);
+    ASSERT_TRUE(loadCurveFile("Saves/curve/curve_data.xml", 72));
+    EXPECT_EQ(getCurveFileEntryCount(), 72u);
+    releaseCurveFile();
     // The pointer's own layout binds its node.
     EXPECT_TRUE(pointer->load(false));
     EXPECT_TRUE(pointer->hasPointer());
