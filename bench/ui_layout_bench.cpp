@@ -270,13 +270,7 @@ struct UILayoutBench {
     }
     // The texture, the style file and the animation file.
     bool writeFiles() const {
-        z64test::V9tFile file;
-        z64test::V9tTexture texture;
-        texture.format = mgfx::FORMAT_A8R8G8B8;
-        texture.log2Width = 6;
-        texture.log2Height = 6;
-        file.textures.push_back(texture);
-        const std::vector<std::uint8_t> bytes = z64test::v9tFile(file);
+        const std::vector<std::uint8_t> bytes = z64test::v9tSingleTexture(6, 6);
         return writeFile(folder / "Data" / "Win32" / "ui" / "bn_tex.v9t", bytes.data(),
                          bytes.size()) &&
                writeFile(folder / "Saves" / "ui" / "uis_bench.xml", kUIBenchStyles,

@@ -160,4 +160,18 @@ std::vector<std::uint8_t> v9tFile(const V9tFile& file) {
     return out;
 }
 
+std::vector<std::uint8_t> v9tSingleTexture(std::uint32_t log2Width, std::uint32_t log2Height,
+                                           std::vector<std::uint8_t> data) {
+    V9tFile file;
+    V9tTexture texture;
+    texture.kind = 0;
+    texture.levels = 1;
+    texture.format = 1;
+    texture.log2Width = log2Width;
+    texture.log2Height = log2Height;
+    texture.data = std::move(data);
+    file.textures.push_back(std::move(texture));
+    return v9tFile(file);
+}
+
 }  // namespace z64test

@@ -65,5 +65,9 @@ std::uint64_t v9tDataBytes(const V9tTexture& texture);
 std::vector<std::uint8_t> v9tData(const V9tTexture& texture, std::size_t index);
 
 std::vector<std::uint8_t> v9tFile(const V9tFile& file);
+// A file of one 2D texture of one level in 32-bit colour with alpha (format code 1), of
+// 2^log2Width x 2^log2Height texels; data empty: the pattern.
+std::vector<std::uint8_t> v9tSingleTexture(std::uint32_t log2Width, std::uint32_t log2Height,
+                                           std::vector<std::uint8_t> data = {});
 
 }  // namespace z64test

@@ -24,21 +24,9 @@ struct SampleFile {
     SampleBytes bytes;
 };
 
-// The library's code of the 32-bit format with alpha (A8R8G8B8).
-constexpr std::uint32_t kSampleFormatA8R8G8B8 = 1;
-
 // A 32 x 32 opaque white texture: the default image style's.
 SampleBytes whiteTexture() {
-    z64test::V9tFile file;
-    z64test::V9tTexture t;
-    t.kind = 0;
-    t.levels = 1;
-    t.format = kSampleFormatA8R8G8B8;
-    t.log2Width = 5;
-    t.log2Height = 5;
-    t.data.assign(32 * 32 * 4, 0xFF);
-    file.textures.push_back(std::move(t));
-    return z64test::v9tFile(file);
+    return z64test::v9tSingleTexture(5, 5, SampleBytes(32 * 32 * 4, 0xFF));
 }
 
 // Every writer-made file of sample-data/. Resources live under Data/Win32/.

@@ -38,7 +38,6 @@ constexpr int kFgIconCell = 34;
 constexpr std::uint32_t kFgIconFirst = 0x0410;
 constexpr std::uint32_t kFgBlackSquare = 0x25A0;
 constexpr int kFgOutline = 2;  // number font outline, texels
-constexpr std::uint32_t kFgFormatA8R8G8B8 = 1;
 
 struct FgGlyph {
     std::uint32_t code = 0;
@@ -357,16 +356,9 @@ void fgWriteIfChanged(const fs::path& path, const std::string& data) {
 }
 
 void fgWriteTexture(const fs::path& path, const FgImage& image) {
-    z64test::V9tFile file;
-    z64test::V9tTexture t;
-    t.kind = 0;
-    t.levels = 1;
-    t.format = kFgFormatA8R8G8B8;
-    t.log2Width = static_cast<std::uint32_t>(std::log2(image.width));
-    t.log2Height = static_cast<std::uint32_t>(std::log2(image.height));
-    t.data = image.bytes;
-    file.textures.push_back(std::move(t));
-    const std::vector<std::uint8_t> bytes = z64test::v9tFile(file);
+    const std::vector<std::uint8_t> bytes =
+        z64test::v9tSingleTexture(static_cast<std::uint32_t>(std::log2(image.width)),
+                                  static_cast<std::uint32_t>(std::log2(image.height)), image.bytes);
     fgWriteIfChanged(path, std::string(bytes.begin(), bytes.end()));
 }
 

@@ -56,13 +56,7 @@ protected:
         setTextureLoader(nullptr);
     }
     void writeTexture(const std::string& name, std::uint32_t log2Width, std::uint32_t log2Height) {
-        z64test::V9tFile file;
-        z64test::V9tTexture texture;
-        texture.format = mgfx::FORMAT_A8R8G8B8;
-        texture.log2Width = log2Width;
-        texture.log2Height = log2Height;
-        file.textures.push_back(texture);
-        writeResource(name, z64test::v9tFile(file));
+        writeResource(name, z64test::v9tSingleTexture(log2Width, log2Height));
     }
     // Loads a layout whose root first loads the styles, then holds body.
     void loadBody(UIDataBase& db, const std::string& body) {

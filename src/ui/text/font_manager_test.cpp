@@ -265,13 +265,7 @@ class FontTextureTest : public mgfx::testing::DeviceResourceTest {
 protected:
     static std::vector<std::uint8_t> tinyTexture(std::uint32_t log2Width,
                                                  std::uint32_t log2Height) {
-        z64test::V9tFile file;
-        z64test::V9tTexture texture;
-        texture.format = mgfx::FORMAT_A8R8G8B8;
-        texture.log2Width = log2Width;
-        texture.log2Height = log2Height;
-        file.textures.push_back(texture);
-        return z64test::v9tFile(file);
+        return z64test::v9tSingleTexture(log2Width, log2Height);
     }
     void writeFont(const char* name, const std::vector<std::uint8_t>& bytes) {
         writeHost(std::string("Data/Win32/Font/") + name, bytes);

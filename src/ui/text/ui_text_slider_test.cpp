@@ -262,13 +262,7 @@ protected:
         setTextureLoader(nullptr);
     }
     void writeFeedTexture(std::uint32_t log2Width, std::uint32_t log2Height) {
-        z64test::V9tFile file;
-        z64test::V9tTexture texture;
-        texture.format = mgfx::FORMAT_A8R8G8B8;
-        texture.log2Width = log2Width;
-        texture.log2Height = log2Height;
-        file.textures.push_back(texture);
-        writeResource("ui/sys_feed.v9t", z64test::v9tFile(file));
+        writeResource("ui/sys_feed.v9t", z64test::v9tSingleTexture(log2Width, log2Height));
     }
 };
 
