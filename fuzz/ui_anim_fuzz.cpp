@@ -3,9 +3,7 @@
 // whole and curve by curve, at times before, inside and after its keys and at odd times (NaN,
 // infinities, huge). Then the library is cleared and goes; its animations must give back every
 // byte of the engine heap they took.
-#include <fcntl.h>
 #include <tinyxml2.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -20,10 +18,11 @@
 
 #include "fuzz_decode.h"
 #include "system/data/xml_document.h"
-#include "system/files/engine_files.h"
 #include "system/mgfx/system.h"
+#include "testing/coded_file_writer.h"
 #include "testing/engine_heaps.h"
 #include "testing/fuzz_support.h"
+#include "testing/mounted_folder.h"
 #include "testing/platform_hooks.h"
 #include "testing/ui_anim_writer.h"
 #include "ui/anim/ui_anim_library.h"
@@ -35,50 +34,25 @@ constexpr std::size_t kUIAnimFuzzHeapBytes = 1u << 20;
 
 using z64test::fuzzCheck;
 
-// Engine files with "ROOT:" at a temporary folder and engine heaps.
+// "ROOT:" at a temporary folder, and engine heaps.
 struct UIAnimFuzzSetup {
     UIAnimFuzzSetup() {
-        folder = std::filesystem::temp_directory_path() /
-                 ("z64-ui-anim-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder / "Saves" / "ui");
-        mgfx::S_SYSTEM_CONFIG config = mgfx::defaultSystemConfig();
-        config.fileSystem.mountCount = 4;
-        config.fileSystem.handleCount = 8;
-        system = mgfx::createSystemInBlock(block.data(), block.size(), &config);
-        fuzzCheck(system != nullptr);
+        fuzzCheck(mounted.ok());
+        std::filesystem::create_directories(mounted.folder() / "Saves" / "ui");
         heaps = std::make_unique<z64test::ScopedEngineHeaps>(kUIAnimFuzzHeapBytes);
-        fuzzCheck(vantor::initFileSystem(&heaps->main()));
-        vantor::mountPathAlias(native(folder).c_str(), "ROOT:");
     }
-    ~UIAnimFuzzSetup() {
-        vantor::shutdownFileSystem();
-        system->getFileSystem()->unmount("ROOT:");
-        heaps.reset();
-        system->release();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    ~UIAnimFuzzSetup() { heaps.reset(); }
     UIAnimFuzzSetup(const UIAnimFuzzSetup&) = delete;
     UIAnimFuzzSetup& operator=(const UIAnimFuzzSetup&) = delete;
 
-    static std::string native(const std::filesystem::path& path) {
-        std::string out = "Z:" + path.string();
-        for (char& c : out) c = c == '/' ? '\\' : c;
-        return out;
-    }
     void write(const std::uint8_t* data, std::size_t size) const {
-        const std::string path = (folder / z64test::kUIAnimFuzzFile).string();
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        fuzzCheck(fd >= 0);
-        fuzzCheck(size == 0 || ::write(fd, data, size) == static_cast<ssize_t>(size));
-        ::close(fd);
+        z64test::writeHostFile(mounted.folder(), z64test::kUIAnimFuzzFile, {data, size});
     }
 
+    // File waits yield instead of sleeping.
     z64test::InstantSleep instantSleep;
-    std::vector<unsigned char> block = std::vector<unsigned char>(2 << 20);
-    mgfx::CDX9System* system = nullptr;
+    z64test::MountedFolder mounted{"ROOT:", 4};
     std::unique_ptr<z64test::ScopedEngineHeaps> heaps;
-    std::filesystem::path folder;
 };
 
 UIAnimFuzzSetup& uiAnimFuzzSetup() {

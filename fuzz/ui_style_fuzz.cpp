@@ -2,8 +2,6 @@
 // library; every style found answers every query (image numbers -1, 0, 1, 5 and INT_MAX for
 // image styles and lists), a second load changes nothing, and after clear and the library's
 // end the engine heap holds nothing the styles took.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
@@ -14,10 +12,11 @@
 #include <vector>
 
 #include "fuzz_decode.h"
-#include "system/files/engine_files.h"
 #include "system/mgfx/system.h"
+#include "testing/coded_file_writer.h"
 #include "testing/engine_heaps.h"
 #include "testing/fuzz_support.h"
+#include "testing/mounted_folder.h"
 #include "testing/platform_hooks.h"
 #include "testing/ui_style_writer.h"
 #include "ui/node/ui_enums.h"
@@ -31,48 +30,25 @@ constexpr std::size_t kUIStyleFuzzHeapBytes = 1u << 20;
 
 using z64test::fuzzCheck;
 
-// Engine files with "ROOT:" at a temporary folder and engine heaps.
+// "ROOT:" at a temporary folder, and engine heaps.
 struct UIStyleFuzzSetup {
     UIStyleFuzzSetup() {
-        folder = std::filesystem::temp_directory_path() /
-                 ("z64-ui-style-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder / "Saves" / "ui");
-        mgfx::S_SYSTEM_CONFIG config = mgfx::defaultSystemConfig();
-        config.fileSystem.mountCount = 4;
-        config.fileSystem.handleCount = 24;
-        system = mgfx::createSystemInBlock(block.data(), block.size(), &config);
-        fuzzCheck(system != nullptr);
+        fuzzCheck(mounted.ok());
+        std::filesystem::create_directories(mounted.folder() / "Saves" / "ui");
         heaps = std::make_unique<z64test::ScopedEngineHeaps>(kUIStyleFuzzHeapBytes);
-        fuzzCheck(vantor::initFileSystem(&heaps->main()));
-        std::string root = "Z:" + folder.string();
-        for (char& c : root) c = c == '/' ? '\\' : c;
-        vantor::mountPathAlias(root.c_str(), "ROOT:");
     }
-    ~UIStyleFuzzSetup() {
-        vantor::shutdownFileSystem();
-        system->getFileSystem()->unmount("ROOT:");
-        heaps.reset();
-        system->release();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    ~UIStyleFuzzSetup() { heaps.reset(); }
     UIStyleFuzzSetup(const UIStyleFuzzSetup&) = delete;
     UIStyleFuzzSetup& operator=(const UIStyleFuzzSetup&) = delete;
 
     void write(const std::uint8_t* data, std::size_t size) const {
-        const std::string path = (folder / z64test::kUIStyleFuzzFile).string();
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        fuzzCheck(fd >= 0);
-        fuzzCheck(size == 0 || ::write(fd, data, size) == static_cast<ssize_t>(size));
-        ::close(fd);
+        z64test::writeHostFile(mounted.folder(), z64test::kUIStyleFuzzFile, {data, size});
     }
 
     // File waits yield instead of sleeping.
     z64test::InstantSleep instantSleep;
-    std::vector<unsigned char> block = std::vector<unsigned char>(4 << 20);
-    mgfx::CDX9System* system = nullptr;
+    z64test::MountedFolder mounted{"ROOT:", 4};
     std::unique_ptr<z64test::ScopedEngineHeaps> heaps;
-    std::filesystem::path folder;
 };
 
 UIStyleFuzzSetup& uiStyleFuzzSetup() {
