@@ -264,7 +264,19 @@ VNResourceHandle* requestResource(const char* name, int channel, ResourceCreateC
         request->paramLength = paramLength;
     }
 
-    auto [it, inserted] = map.try_emplace(key, nextId(*service), channel);
+    // The map and the queues take their memory from the default heap: a full heap refuses the
+    // request.
+    ResourceMap::iterator it;
+    bool entered = false;
+    try {
+        it = map.try_emplace(key, nextId(*service), channel).first;
+        entered = true;
+        lane.queue.push_back(request);
+    } catch (const std::bad_alloc&) {
+        if (entered) map.erase(it);
+        destroyLoadRequest(*service, request);
+        return nullptr;
+    }
     VNResourceHandle& handle = it->second;
     handle.m_references = 1;
     handle.m_name = nameOf(name);
@@ -274,7 +286,6 @@ VNResourceHandle* requestResource(const char* name, int channel, ResourceCreateC
     handle.m_key = std::move(key);
     handle.m_state.store(RESOURCE_QUEUED, std::memory_order_release);
     request->handle = &handle;
-    lane.queue.push_back(request);
     ++lane.pending;
     win32::SetEvent(lane.event);
     ++handle.m_references;  // the caller's; the first is the channel's
@@ -311,7 +322,13 @@ VNResourceHandle* registerResource(const char* name, mgfx::CResource* object, in
         ++it->second.m_references;
         return &it->second;
     }
-    auto [it, inserted] = map.try_emplace(key, nextId(*service), channel);
+    ResourceMap::iterator it;
+    try {
+        it = map.try_emplace(key, nextId(*service), channel).first;
+    } catch (const std::bad_alloc&) {
+        if (object != nullptr) object->release();
+        return nullptr;
+    }
     VNResourceHandle& handle = it->second;
     handle.m_references = 1;
     handle.m_name = nameOf(name);

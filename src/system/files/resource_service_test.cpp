@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "app/memory/memory_allocator.h"
 #include "system/files/resource_service_test_support.h"
 
 namespace vantor::resource_test {
@@ -232,6 +234,26 @@ TEST_F(ResourceService, RefusesBadRequests) {
     ASSERT_NE(fits, nullptr);
     EXPECT_EQ(fits->wait(), RESOURCE_FAILED);
     fits->release();
+}
+
+// The map and the queues live in the default heap: when it is full, a request is refused and
+// leaves nothing behind, and once there is room again the same request works.
+TEST_F(ResourceService, AFullDefaultHeapRefusesTheRequest) {
+    writeResource("full.bin", "f");
+    VNMemoryAllocator& heap = heaps->defaultHeap();
+    constexpr mgfx::S_ALLOCATION_INFO kFillInfo{mgfx::ALLOC_TAG_OBJECT, 0};
+    std::vector<void*> filler;
+    for (std::size_t size : {std::size_t{4096}, std::size_t{256}, std::size_t{16}}) {
+        while (void* p = heap.allocate(size, &kFillInfo)) filler.push_back(p);
+    }
+    EXPECT_EQ(requestResource("full.bin", 1, &counted, nullptr, 0), nullptr);
+    EXPECT_EQ(registerResource("full_registered", nullptr, 1), nullptr);
+    EXPECT_EQ(ResourceServiceAccess::mapSize(), 0u);
+    for (void* p : filler) heap.free(p);
+    VNResourceHandle* handle = requestResource("full.bin", 1, &counted, nullptr, 0);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(handle->wait(), RESOURCE_LOADED);
+    handle->release();
 }
 
 TEST_F(ResourceService, NothingIsAnsweredAfterShutDown) {
