@@ -1,10 +1,13 @@
 // Fuzz target of the "uil_" layout reader: the text is written under a few layout names (so that
-// load chains, self-loads, copies and clones meet), loaded into a layout database on a headless
-// device without 2D shaders, and run through a frame: animate, input, transforms, the dirty
-// pass, a tree-order and a depth-sorted render. Then a subtree found by its path is deleted,
-// the root's first child is cloned, and the database goes; its nodes must give back every byte
-// of the engine heap they took. Feeds make and draw their sprite for half the inputs. A small
-// default heap bounds what a layout can create.
+// load chains, self-loads, copies and clones meet; a layout may also name itself as its style
+// and animation file), loaded into a layout database on a headless device without 2D shaders,
+// with a small texture file the resource service loads for image styles, and run through
+// frames: animate, input, transforms, the dirty pass, a tree-order and a depth-sorted render.
+// Every controller's name is played, the controllers skip to their end and rewind, and the
+// images drop and restore their textures. Then a subtree found by its path is deleted, the
+// root's first child is cloned, and the database goes; its nodes and the texture handles they
+// held must give back every byte of the engine heap they took. Feeds make and draw their
+// sprite for half the inputs. A small default heap bounds what a layout can create.
 #include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
@@ -17,18 +20,24 @@
 #include <vector>
 
 #include "fuzz_decode.h"
+#include "gfx/device/formats.h"
 #include "gfx/device/graphics_device.h"
 #include "gfx/shader/shader_state_manager.h"
 #include "platform/d3d9/d3d9.h"
 #include "scene/prim2d/prim2d.h"
 #include "scene/prim2d/prim2d_vertex_pool.h"
 #include "system/files/engine_files.h"
+#include "system/files/resource_objects.h"
+#include "system/files/resource_service.h"
 #include "system/mgfx/system.h"
 #include "testing/engine_heaps.h"
 #include "testing/fuzz_support.h"
 #include "testing/platform_hooks.h"
 #include "testing/ui_layout_writer.h"
+#include "testing/v9t_writer.h"
+#include "ui/anim/ui_anim_ctrl.h"
 #include "ui/database/ui_database.h"
+#include "ui/image/ui_image.h"
 #include "ui/node/ui_enums.h"
 #include "ui/node/ui_node.h"
 #include "ui/render/ui_traversers.h"
@@ -43,14 +52,20 @@ constexpr std::uint32_t kUILayoutFuzzFeedBits = 0x3;
 
 using z64test::fuzzCheck;
 
-// Engine files with "ROOT:" at a temporary folder, engine heaps, a device with the shader
-// state manager and the 2D pool (no 2D shaders), and the database manager.
+// At most this many distinct controller names are played per input.
+constexpr std::size_t kUILayoutFuzzMaxPlayed = 8;
+
+// Engine files with "ROOT:" at a temporary folder and "RES:" at its Data/Win32 (holding the
+// texture file), engine heaps, a device with the shader state manager and the 2D pool (no 2D
+// shaders), the resource service with the texture loader, and the database manager.
 struct UILayoutFuzzSetup {
     UILayoutFuzzSetup() {
         d3d9::setCallLogDefault(0);
         folder = std::filesystem::temp_directory_path() /
                  ("z64-ui-layout-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder / "Saves" / "ui");
+        std::filesystem::create_directories(folder / "Data" / "Win32" / "ui");
+        writeTexture();
         mgfx::S_SYSTEM_CONFIG config = mgfx::defaultSystemConfig();
         config.fileSystem.mountCount = 4;
         config.fileSystem.handleCount = 24;
@@ -59,6 +74,7 @@ struct UILayoutFuzzSetup {
         heaps = std::make_unique<z64test::ScopedEngineHeaps>(kUILayoutFuzzHeapBytes);
         fuzzCheck(vantor::initFileSystem(&heaps->main()));
         vantor::mountPathAlias(native(folder).c_str(), "ROOT:");
+        vantor::mountPathAlias(native(folder / "Data" / "Win32").c_str(), "RES:");
 
         factory = d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION);
         fuzzCheck(factory != nullptr);
@@ -73,16 +89,21 @@ struct UILayoutFuzzSetup {
         fuzzCheck(vantor::getPrim2DVertexPool() != nullptr);
         vantor::setPrim2DShaders(nullptr, nullptr, nullptr);
         vantor::lookupPrim2DShaderHandles();
+        fuzzCheck(vantor::startResourceService(system->getAllocator(), 5, 64));
+        mgfx::registerTextureLoader();
         databases = std::make_unique<vantor::UIDataBaseMgr>();
     }
     ~UILayoutFuzzSetup() {
         databases.reset();
+        vantor::shutdownResourceService();
+        vantor::setTextureLoader(nullptr);
         vantor::destroyPrim2DVertexPool();
         manager->release();
         device->release();
         factory->Release();
         vantor::shutdownFileSystem();
         system->getFileSystem()->unmount("ROOT:");
+        system->getFileSystem()->unmount("RES:");
         heaps.reset();
         system->release();
         std::error_code ignored;
@@ -95,6 +116,21 @@ struct UILayoutFuzzSetup {
         std::string out = "Z:" + path.string();
         for (char& c : out) c = c == '/' ? '\\' : c;
         return out;
+    }
+    // The texture file image styles may name: a 32 x 32 texture, then a 256 x 4 one.
+    void writeTexture() const {
+        z64test::V9tFile file;
+        z64test::V9tTexture small;
+        small.format = mgfx::FORMAT_A8R8G8B8;
+        small.log2Width = 5;
+        small.log2Height = 5;
+        z64test::V9tTexture wide = small;
+        wide.log2Width = 8;
+        wide.log2Height = 2;
+        file.textures = {small, wide};
+        const std::vector<std::uint8_t> bytes = z64test::v9tFile(file);
+        write(std::string("Data/Win32/") + z64test::kUILayoutFuzzTexture, bytes.data(),
+              bytes.size());
     }
     void write(const std::string& name, const std::uint8_t* data, std::size_t size) const {
         const std::string path = (folder / name).string();
@@ -190,6 +226,16 @@ public:
     vantor::UINode* picked = nullptr;
 };
 
+// Every animation controller of the tree, in pre-order.
+class UILayoutFuzzCtrls : public vantor::UITraverser {
+public:
+    std::int32_t preVisit(vantor::UINode* node) override {
+        if (vantor::UIAnimCtrl* ctrl = node->asAnimCtrl()) found.push_back(ctrl);
+        return 0;
+    }
+    std::vector<vantor::UIAnimCtrl*> found;
+};
+
 void uiLayoutFuzzFrame(vantor::UIDataBase& db, float dt) {
     db.animate(dt);
     db.handleInputs(dt);
@@ -198,6 +244,67 @@ void uiLayoutFuzzFrame(vantor::UIDataBase& db, float dt) {
     db.updateDirtyPrimitives();
     db.render(false);
     db.renderDepthSorted();
+}
+
+// Plays every controller's name (the first few distinct ones), then takes every controller to
+// its end and back to its start, with frames in between.
+void uiLayoutFuzzControllers(vantor::UIDataBase& db, vantor::UINode* root) {
+    UILayoutFuzzCtrls ctrls;
+    root->traverse(&ctrls);
+    if (ctrls.found.empty()) return;
+    std::vector<std::string> played;
+    for (vantor::UIAnimCtrl* ctrl : ctrls.found) {
+        if (played.size() == kUILayoutFuzzMaxPlayed) break;
+        bool seen = false;
+        for (const std::string& name : played) seen = seen || name == ctrl->name();
+        if (seen) continue;
+        played.push_back(ctrl->name());
+        vantor::UIPlayTraverser play(ctrl->name());
+        root->traverse(&play);
+    }
+    uiLayoutFuzzFrame(db, 0.5f);
+    for (vantor::UIAnimCtrl* ctrl : ctrls.found) ctrl->skipToEnd();
+    uiLayoutFuzzFrame(db, 1.0f / 60.0f);
+    for (vantor::UIAnimCtrl* ctrl : ctrls.found) ctrl->rewind();
+    uiLayoutFuzzFrame(db, 1.0f / 60.0f);
+}
+
+// Whether any image of the tree has one of the flag bits, or (with handles) holds a texture
+// handle.
+class UILayoutFuzzImageFlags : public vantor::UITraverser {
+public:
+    UILayoutFuzzImageFlags(std::uint32_t bits, bool handles) : bits(bits), handles(handles) {}
+    std::int32_t preVisit(vantor::UINode* node) override {
+        if (vantor::UIImage* image = node->asImage()) {
+            any = any || (image->getFlags() & bits) != 0 ||
+                  (handles && image->getTextureRef().getHandle() != nullptr);
+        }
+        return 0;
+    }
+    std::uint32_t bits;
+    bool handles;
+    bool any = false;
+};
+
+bool uiLayoutFuzzAnyImage(vantor::UINode* root, std::uint32_t bits, bool handles) {
+    UILayoutFuzzImageFlags walk(bits, handles);
+    root->traverse(&walk);
+    return walk.any;
+}
+
+// The images drop their textures and primitives and take them back, as around a lost device:
+// after the drop no image holds a texture, after the restore none is marked released.
+void uiLayoutFuzzTextures(vantor::UIDataBase& db, vantor::UINode* root) {
+    vantor::UIReleaseDirtyImageTraverser release;
+    root->traverse(&release);
+    fuzzCheck(!uiLayoutFuzzAnyImage(root, vantor::UI_FLAG_TEXTURE_LOADED, true));
+    vantor::UIFreeRenderMemTraverser free;
+    root->traverse(&free);
+    uiLayoutFuzzFrame(db, 1.0f / 60.0f);
+    vantor::UIRestoreLostImageTraverser restore;
+    root->traverse(&restore);
+    fuzzCheck(!uiLayoutFuzzAnyImage(root, vantor::UI_FLAG_TEXTURE_RELEASED, false));
+    uiLayoutFuzzFrame(db, 1.0f / 60.0f);
 }
 
 void uiLayoutFuzzDescribe(vantor::UINode* node, int depth, std::string& out) {
@@ -253,6 +360,8 @@ bool uiLayoutFuzzRun(const std::uint8_t* data, std::size_t size, std::string* ou
             }
             uiLayoutFuzzFrame(db, 1.0f / 60.0f);
             uiLayoutFuzzFrame(db, 0.2f);
+            uiLayoutFuzzControllers(db, root);
+            uiLayoutFuzzTextures(db, root);
 
             // A subtree found by its path goes, and exactly its nodes leave the list.
             UILayoutFuzzPicker picker(pick % db.nodeCount());

@@ -15,6 +15,7 @@ const char* const kUILayoutKindNames[kUILayoutKindCount] = {
 };
 const char* const kUILayoutFuzzFirst = "Saves/ui/uil_a.xml";
 const char* const kUILayoutFuzzSecond = "Saves/ui/uil_b.xml";
+const char* const kUILayoutFuzzTexture = "ui/fuzz.v9t";
 
 namespace {
 
@@ -422,6 +423,423 @@ void uiLayoutOtherSeeds(std::vector<UILayoutCorpusFile>& out) {
             {{"camera_fov", "0"}, {"proj_to_near", "-1"}, {"proj_to_far", "nan"}})));
 }
 
+// The command that makes the layout its own style and animation file.
+UILayoutElement uiLayoutSelfLibraries() {
+    return uiLayoutEl("command",
+                      {{"load_style", kUILayoutFuzzFirst}, {"load_anim", kUILayoutFuzzFirst}});
+}
+
+// Image styles over the fuzz texture (each also an image node of the layout): the default
+// image, a whole texture, a nine-slice stretch and wrap frame, the wide texture, a missing
+// texture, a three-image list and an empty one, and a menu style (a menu node too).
+std::vector<UILayoutElement> uiLayoutStyleElements(bool withDefault) {
+    std::vector<UILayoutElement> out;
+    if (withDefault)
+        out.push_back(uiLayoutEl(
+            "image",
+            {{"name", "default_image"}, {"texture", kUILayoutFuzzTexture}, {"uvwh", "0,0,16,8"}}));
+    out.push_back(uiLayoutEl("image", {{"name", "whole"}, {"texture", kUILayoutFuzzTexture}}));
+    out.push_back(uiLayoutEl("image", {{"name", "frame"},
+                                       {"texture", kUILayoutFuzzTexture},
+                                       {"uvwh", "0,0,32,32"},
+                                       {"edge_margin", "8,4,8,4"},
+                                       {"prim_type", "stretch"},
+                                       {"alpha_blend", "add"}}));
+    out.push_back(uiLayoutEl("image", {{"name", "tile"},
+                                       {"texture", kUILayoutFuzzTexture},
+                                       {"uvwh", "0,0,32,32"},
+                                       {"edge_margin", "8,4,8,4"},
+                                       {"prim_type", "wrap"},
+                                       {"u_wrap", "true"}}));
+    out.push_back(uiLayoutEl("image", {{"name", "wide"},
+                                       {"texture", kUILayoutFuzzTexture},
+                                       {"texture_index", "1"},
+                                       {"uvwh", "0,0,100,4"},
+                                       {"color", "255,128,0,255"}}));
+    out.push_back(uiLayoutEl("image", {{"name", "lost"}, {"texture", "ui/missing.v9t"}}));
+    out.push_back(uiLayoutEl(
+        "image_list", {{"name", "list"}},
+        {uiLayoutEl("image", {{"texture", kUILayoutFuzzTexture}, {"uvwh", "0,0,10,5"}}),
+         uiLayoutEl("image", {{"texture", kUILayoutFuzzTexture},
+                              {"uvwh", "0,0,20,6"},
+                              {"prim_type", "wrap"},
+                              {"edge_margin", "2,2,2,2"}}),
+         uiLayoutEl(
+             "image",
+             {{"texture", kUILayoutFuzzTexture}, {"texture_index", "1"}, {"uvwh", "0,0,30,4"}})}));
+    out.push_back(uiLayoutEl("image_list", {{"name", "empty_list"}}));
+    out.push_back(uiLayoutEl("menu", {{"name", "menu_style"},
+                                      {"template_xml", kUILayoutFuzzFirst},
+                                      {"disp_lines", "3"},
+                                      {"size_w", "-1"},
+                                      {"normal_font_color", "255,0,0,255"}}));
+    return out;
+}
+
+// An animation element of one curve with the given keys ("time", "value" pairs).
+UILayoutElement uiLayoutAnim(const std::string& name, const char* attr, const char* interpolate,
+                             const std::vector<std::pair<const char*, const char*>>& keys) {
+    std::vector<UILayoutElement> keyElements;
+    for (const auto& [time, value] : keys)
+        keyElements.push_back(uiLayoutEl("key", {{"time", time}, {"value", value}}));
+    return uiLayoutEl("anim", {{"name", name}},
+                      {uiLayoutEl("curve", {{"attr", attr}, {"interpolate", interpolate}},
+                                  std::move(keyElements))});
+}
+
+// Animations over every attribute, with the interpolation kinds and odd keys.
+std::vector<UILayoutElement> uiLayoutAnimElements() {
+    std::vector<UILayoutElement> out;
+    out.push_back(uiLayoutAnim("move", "pos", "spline",
+                               {{"0", "0,0,0"}, {"0.5", "40,10,0"}, {"1", "100,0,0"}}));
+    out.push_back(uiLayoutAnim("fade", "color", "easing_outbounce",
+                               {{"0", "255,255,255,0"}, {"1", "255,255,255,255"}}));
+    out.push_back(uiLayoutAnim("spin", "rot", "constant", {{"0", "0,0,0"}, {"2", "0,0,360"}}));
+    out.push_back(uiLayoutAnim("grow", "scale", "easing_inoutelastic",
+                               {{"0", "0.5,0.5,1"}, {"0.25", "1.5"}, {"1", "1,1,1"}}));
+    out.push_back(
+        uiLayoutAnim("flip", "image_no", "linear", {{"0", "0"}, {"1", "7"}, {"1.5", "-3"}}));
+    out.push_back(uiLayoutAnim("slide_uv", "offset_uvwh", "easing_inback",
+                               {{"0", "0,0,0,0"}, {"1", "8,8,-16,-16"}}));
+    out.push_back(uiLayoutAnim("widen", "width", "linear", {{"0", "-10"}, {"1", "400"}}));
+    out.push_back(uiLayoutAnim("tall", "height", "spline", {{"0", "0"}, {"1", "1e39"}}));
+    out.push_back(uiLayoutAnim("gauge", "scale_width", "easing_outexpo", {{"0", "0"}, {"1", "1"}}));
+    out.push_back(uiLayoutAnim("gauge_h", "scale_height", "linear", {{"0", "1"}, {"1", "-1"}}));
+    out.push_back(uiLayoutAnim("tex", "scale_tex_width", "linear", {{"0", "0"}, {"1", "2"}}));
+    out.push_back(
+        uiLayoutAnim("tex_h", "scale_tex_height", "easing_incirc", {{"0", "1"}, {"1", "0"}}));
+    out.push_back(
+        uiLayoutAnim("tex_rev", "scale_tex_width_rev", "linear", {{"0", "0.25"}, {"1", "1"}}));
+    out.push_back(uiLayoutAnim("tex_rev_h", "scale_tex_height_rev", "spline",
+                               {{"0", "0"}, {"nan", "inf"}, {"1", "1"}}));
+    // Several curves in one animation, keys out of order, frames and times.
+    out.push_back(uiLayoutEl(
+        "anim", {{"name", "mixed"}},
+        {uiLayoutEl("curve", {{"attr", "pos"}, {"interpolate", "easing_inoutquad"}},
+                    {uiLayoutEl("key", {{"frame", "0"}, {"value", "0,0,0"}}),
+                     uiLayoutEl("key", {{"frame", "30"}, {"value", "10,20,30"}, {"easing", "2"}}),
+                     uiLayoutEl("key", {{"frame", "15"}, {"value", "5,5,5"}, {"edging", "-1"}})}),
+         uiLayoutEl("curve", {{"attr", "color"}, {"interpolate", "spline"}},
+                    {uiLayoutEl("key", {{"time", "0"}, {"value", "300,-5,nan,127.6"}}),
+                     uiLayoutEl("key", {{"time", "0.1"}, {"value", "0,0,0,0"}, {"edging", "1"}}),
+                     uiLayoutEl("key", {{"time", "0.2"}, {"value", "255,255,255,255"}})}),
+         uiLayoutEl("curve", {{"attr", "nothing"}}, {uiLayoutEl("key", {{"time", "1"}})}),
+         uiLayoutEl("curve", {{"attr", "width"}})}));
+    out.push_back(uiLayoutEl("anim", {{"name", "empty"}}));
+    return out;
+}
+
+// A "bind_node" child of a controller.
+UILayoutElement uiLayoutBind(const char* node, const char* anim, UILayoutAttrs more = {}) {
+    UILayoutAttrs attributes{{"node", node}, {"anim", anim}};
+    attributes.insert(attributes.end(), more.begin(), more.end());
+    return uiLayoutEl("bind_node", std::move(attributes));
+}
+
+void uiLayoutImageSeeds(std::vector<UILayoutCorpusFile>& out) {
+    // Images over every style: absent and unknown names, out-of-range and negative numbers,
+    // negative sizes, flicker, gauge and reverse scales, offsets, nested size copies with a
+    // positioned child, and the attribute forms of the node.
+    {
+        std::vector<UILayoutElement> nodes{uiLayoutSelfLibraries()};
+        for (UILayoutElement& e : uiLayoutStyleElements(true)) nodes.push_back(std::move(e));
+        const std::vector<UILayoutElement> images{
+            uiLayoutEl("image", {{"name", "plain"}}),
+            uiLayoutEl("image", {{"name", "unknown"}, {"style", "nosuch"}}),
+            uiLayoutEl("image", {{"name", "l5"}, {"style", "list"}, {"image_no", "5"}}),
+            uiLayoutEl("image", {{"name", "lneg"}, {"style", "list"}, {"image_no", "-1"}}),
+            uiLayoutEl("image", {{"name", "lbig"}, {"style", "list"}, {"image_no", "2147483648"}}),
+            uiLayoutEl("image", {{"name", "lempty"}, {"style", "empty_list"}, {"image_no", "3"}}),
+            uiLayoutEl("image",
+                       {{"name", "neg"}, {"style", "whole"}, {"size_w", "-1"}, {"size_h", "-5"}}),
+            uiLayoutEl("image", {{"name", "negwh"}, {"style", "frame"}, {"size_wh", "-1,-1,0"}}),
+            uiLayoutEl("image", {{"name", "flick"}, {"style", "list"}, {"flick_time", "0.1"}}),
+            uiLayoutEl("image", {{"name", "flick_neg"}, {"style", "list"}, {"flick_time", "-1"}}),
+            uiLayoutEl("image", {{"name", "flick_nan"}, {"style", "list"}, {"flick_time", "nan"}}),
+            uiLayoutEl("image",
+                       {{"name", "flick_tiny"}, {"style", "list"}, {"flick_time", "1e-30"}}),
+            uiLayoutEl("image", {{"name", "gauge"},
+                                 {"style", "wide"},
+                                 {"scale_w", "0.5"},
+                                 {"scale_h", "0"},
+                                 {"scale_tex_w", "0.25"},
+                                 {"scale_tex_h", "-1"}}),
+            uiLayoutEl("image", {{"name", "rev"},
+                                 {"style", "wide"},
+                                 {"scale_tex_w_rev", "0.25"},
+                                 {"scale_tex_h_rev", "1e39"}}),
+            uiLayoutEl("image", {{"name", "rev9"},
+                                 {"style", "tile"},
+                                 {"size_w", "100"},
+                                 {"scale_tex_w_rev", "0.5"},
+                                 {"scale_tex_h", "0.5"}}),
+            uiLayoutEl("image",
+                       {{"name", "off"}, {"style", "whole"}, {"offset_uvwh", "4,4,-8,100"}}),
+            uiLayoutEl("image",
+                       {{"name", "off9"}, {"style", "frame"}, {"offset_uvwh", "0,0,50,-50"}}),
+            uiLayoutEl("image", {{"name", "clear"}, {"style", "wide"}, {"color", "255,255,255,0"}}),
+            uiLayoutEl("image", {{"name", "looks"},
+                                 {"style", "tile"},
+                                 {"drop_shadow", "true"},
+                                 {"bold_size", "2"},
+                                 {"bold_color", "0,0,255,128"},
+                                 {"mask_flag", "true"},
+                                 {"alpha_blend", "sub"},
+                                 {"tex_min_linear", "false"},
+                                 {"tex_mag_linear", "true"},
+                                 {"tex_address_wrap_u", "true"},
+                                 {"tex_address_wrap_v", "false"},
+                                 {"shader", "none"}}),
+            uiLayoutEl("image", {{"name", "lost_tex"}, {"style", "lost"}, {"size_w", "-1"}}),
+            // Size copies through two image levels and a plain node, with a positioned child.
+            uiLayoutEl(
+                "image",
+                {{"name", "outer"},
+                 {"style", "frame"},
+                 {"size_wh", "200,120,0"},
+                 {"scale", "1.5,1.5,1"}},
+                {uiLayoutEl(
+                    "node", {{"name", "between"}},
+                    {uiLayoutEl("image",
+                                {{"name", "inner"},
+                                 {"style", "tile"},
+                                 {"parent_size_copy_w", "true"},
+                                 {"parent_size_copy_h", "TRUE"},
+                                 {"size_copy_w_offset", "-10"},
+                                 {"size_copy_h_offset", "-1e9"},
+                                 {"scale_w", "2"}},
+                                {uiLayoutEl("image",
+                                            {{"name", "innermost"},
+                                             {"style", "whole"},
+                                             {"parent_size_copy_w", "yes"},
+                                             {"size_copy_wh_offset", "5,5,5"}},
+                                            {uiLayoutEl("sprite", {{"name", "ratio"},
+                                                                   {"pos_ratio", "0.5,0.5"}}),
+                                             uiLayoutEl("node", {{"name", "ratio2"},
+                                                                 {"pos_ratio_x", "1"},
+                                                                 {"pos_ratio_y", "-1"}})})}),
+                     uiLayoutEl("image", {{"name", "nocopy"},
+                                          {"parent_size_copy_h", "false"},
+                                          {"pos_ratio", "1,1"}})})}),
+            // A size copy without an image above it, and copies and clones of images.
+            uiLayoutEl("image", {{"name", "orphan_copy"}, {"parent_size_copy_w", "true"}}),
+            uiLayoutEl("image", {{"name", "copied"}, {"copy", "outer"}, {"image_no", "1"}}),
+            uiLayoutEl("node", {{"name", "cloned"}, {"clone_tree", "outer"}}),
+            uiLayoutEl("node", {{"name", "tmpl"}, {"child_copy", "gauge"}},
+                       {uiLayoutEl("image", {{"name", "t0"}}),
+                        uiLayoutEl("image", {{"name", "t1"}, {"style", "list"}})}),
+        };
+        nodes.insert(nodes.end(), images.begin(), images.end());
+        uiLayoutAddText(out, "image_styles",
+                        uiLayoutXml(uiLayoutRoot(nodes, {{"resolution_hd", "1080"}})));
+    }
+    // Without "default_image": images without a style skip their draw; size setters keep 0.
+    {
+        std::vector<UILayoutElement> nodes{uiLayoutSelfLibraries()};
+        for (UILayoutElement& e : uiLayoutStyleElements(false)) nodes.push_back(std::move(e));
+        nodes.push_back(
+            uiLayoutEl("image", {{"name", "bare"}, {"size_w", "-20"}, {"flick_time", "0.1"}}));
+        nodes.push_back(
+            uiLayoutEl("image", {{"name", "bare_list"}, {"style", "list"}, {"image_no", "2"}},
+                       {uiLayoutEl("image", {{"name", "c"}, {"parent_size_copy_w", "true"}})}));
+        nodes.push_back(uiLayoutEl("command", {{"target_node", "bare"},
+                                               {"set_size_w", "-5"},
+                                               {"set_size_h", "nan"},
+                                               {"set_image_no", "3"},
+                                               {"set_image_no_resizing", "1"}}));
+        uiLayoutAddText(out, "image_no_default", uiLayoutXml(uiLayoutRoot(nodes)));
+    }
+    // Every image command, on images, on other kinds and on missing targets; styles loaded
+    // after the images that name them, and a second style file.
+    {
+        std::vector<UILayoutElement> nodes{
+            uiLayoutEl("image", {{"name", "early"}, {"style", "frame"}}),
+            uiLayoutSelfLibraries(),
+            uiLayoutEl("command", {{"load_style", kUILayoutFuzzSecond},
+                                   {"load_anim", "Saves/ui/uia_missing.xml"}}),
+            uiLayoutEl("command", {{"load_style", kUILayoutFuzzFirst}}),
+        };
+        for (UILayoutElement& e : uiLayoutStyleElements(true)) nodes.push_back(std::move(e));
+        nodes.push_back(uiLayoutEl("image",
+                                   {{"name", "p"}, {"style", "frame"}, {"size_wh", "300,200,0"}},
+                                   {uiLayoutEl("image", {{"name", "k"}, {"style", "list"}})}));
+        nodes.push_back(uiLayoutEl("sprite", {{"name", "s"}}));
+        const std::vector<UILayoutAttrs> commands{
+            {{"target_node", "p/k"}, {"set_image_no", "2"}},
+            {{"target_node", "p/k"}, {"set_image_no_resizing", "1"}},
+            {{"target_node", "p/k"}, {"set_image_no", "99"}, {"set_image_no_resizing", "-7"}},
+            {{"target_node", "p/k"}, {"set_image_no_resizing", "2147483647"}},
+            {{"target_node", "p/k"}, {"set_size_w", "-1"}, {"set_size_h", "1e39"}},
+            {{"target_node", "p/k"}, {"set_size_w", "inf"}, {"set_size_h", "-inf"}},
+            {{"target_node", "p/k"},
+             {"set_parent_size_copy_w", "true"},
+             {"set_parent_size_copy_h", "maybe"},
+             {"set_size_copy_w_offset", "-10"},
+             {"set_size_copy_h_offset", "nan"}},
+            {{"target_node", "p"}, {"set_parent_size_copy_w", "true"}, {"set_scale", "1.5,1.5,1"}},
+            {{"target_node", "p/k"},
+             {"set_parent_size_copy_w", "FALSE"},
+             {"set_parent_size_copy_h", "false"}},
+            {{"target_node", "early"}, {"set_image_no_resizing", "0"}, {"set_size_w", "10"}},
+            {{"target_node", "s"},
+             {"set_image_no", "1"},
+             {"set_size_w", "5"},
+             {"set_parent_size_copy_w", "true"}},
+            {{"target_node", "missing"}, {"set_image_no", "1"}},
+            {{"target_node", "."}, {"set_size_copy_w_offset", "3"}},
+        };
+        for (const UILayoutAttrs& c : commands) nodes.push_back(uiLayoutEl("command", c));
+        uiLayoutAddText(out, "image_commands", uiLayoutXml(uiLayoutRoot(nodes)));
+    }
+}
+
+void uiLayoutControllerSeeds(std::vector<UILayoutCorpusFile>& out) {
+    // The layout as its own libraries: styles and animations are skipped as nodes where the
+    // node reader does not know them; an image read before the styles load has none and no
+    // texture flag, images with a style carry it (also when the texture file is missing); a
+    // controller playing from the file hides its target at reading, one that does not play
+    // leaves it.
+    {
+        UILayoutElement root = uiLayoutRoot({
+            uiLayoutEl("image", {{"name", "early"}}),
+            uiLayoutSelfLibraries(),
+            uiLayoutEl("image", {{"name", "default_image"},
+                                 {"texture", kUILayoutFuzzTexture},
+                                 {"uvwh", "0,0,16,8"}}),
+            uiLayoutEl("image", {{"name", "m"}, {"texture", "ui/missing.v9t"}}),
+            uiLayoutEl("image_list", {{"name", "l"}},
+                       {uiLayoutEl("image", {{"texture", kUILayoutFuzzTexture}})}),
+            uiLayoutAnim("fade", "color", "linear", {{"0", "0,0,0,0"}, {"1", "255,255,255,255"}}),
+            uiLayoutEl("image", {{"name", "i"}}),
+            uiLayoutEl("image", {{"name", "x"}, {"style", "m"}}),
+            uiLayoutEl("anim_ctrl", {{"name", "c"}, {"play", "true"}, {"start_visible", "false"}},
+                       {uiLayoutBind("i", "fade")}),
+            uiLayoutEl("anim_ctrl", {{"name", "d"}, {"start_visible", "false"}},
+                       {uiLayoutBind("x", "fade")}),
+        });
+        uiLayoutAddValid(
+            out, "images_and_controllers", root,
+            {uiLayoutLine(0, "node", "root"), uiLayoutLine(1, "image", "early"),
+             uiLayoutLine(1, "image", "default_image", 0x40007),
+             uiLayoutLine(1, "image", "m", 0x40007), uiLayoutLine(1, "image", "i", 0x40006),
+             uiLayoutLine(1, "image", "x", 0x40007), uiLayoutLine(1, "anim_ctrl", "c"),
+             uiLayoutLine(1, "anim_ctrl", "d")});
+    }
+    // Controllers with node and model bindings over images and plain nodes: loops, reverses,
+    // exclusive play, visibility texts, odd speeds and delays, names and paths that resolve to
+    // nothing.
+    {
+        std::vector<UILayoutElement> nodes{uiLayoutSelfLibraries()};
+        for (UILayoutElement& e : uiLayoutStyleElements(true)) nodes.push_back(std::move(e));
+        for (UILayoutElement& e : uiLayoutAnimElements()) nodes.push_back(std::move(e));
+        nodes.push_back(
+            uiLayoutEl("node", {{"name", "n"}}, {uiLayoutEl("sprite", {{"name", "s"}})}));
+        nodes.push_back(uiLayoutEl(
+            "image", {{"name", "img"}, {"style", "list"}},
+            {uiLayoutEl("image",
+                        {{"name", "in"}, {"style", "frame"}, {"parent_size_copy_w", "true"}})}));
+        nodes.push_back(uiLayoutEl("model", {{"name", "m"}}));
+        nodes.push_back(uiLayoutEl(
+            "anim_ctrl", {{"name", "a"}, {"loop", "true"}, {"play", "true"}, {"speed", "2"}},
+            {uiLayoutBind("n", "move"), uiLayoutBind("n/s", "fade", {{"delay", "0.25"}}),
+             uiLayoutBind("img", "flip"), uiLayoutBind("img/in", "widen", {{"reverse", "true"}}),
+             uiLayoutBind("img", "gauge"), uiLayoutBind("img", "tex_rev"),
+             uiLayoutBind("img", "slide_uv"), uiLayoutBind("img/in", "tall"),
+             uiLayoutBind("img", "tex"), uiLayoutBind("img", "tex_h"),
+             uiLayoutBind("img", "gauge_h"), uiLayoutBind("img", "tex_rev_h"),
+             uiLayoutBind("n", "mixed"), uiLayoutBind("n", "spin"), uiLayoutBind("n", "grow"),
+             uiLayoutBind("n", "empty")}));
+        nodes.push_back(uiLayoutEl(
+            "anim_ctrl",
+            {{"name", "b"},
+             {"reverse", "true"},
+             {"play", "true"},
+             {"exclusive_play", "true"},
+             {"start_visible", "false"},
+             {"end_visible", "keep"},
+             {"delay", "0.5"}},
+            {uiLayoutBind(
+                 "n", "move",
+                 {{"start_visible", "true"}, {"end_visible", "false"}, {"reverse", "true"}}),
+             uiLayoutBind("img", "fade", {{"end_visible", "TRUE"}, {"start_visible", ""}})}));
+        const std::vector<std::pair<const char*, const char*>> clocks{
+            {"0", "0"},      {"-1", "-2"},      {"nan", "nan"},
+            {"inf", "1e39"}, {"-inf", "-1e39"}, {"1e-30", "3e38"}};
+        int i = 0;
+        for (const auto& [speed, delay] : clocks) {
+            const std::string name = "odd" + std::to_string(i++);
+            nodes.push_back(uiLayoutEl(
+                "anim_ctrl",
+                {{"name", name},
+                 {"loop", i % 2 ? "true" : "false"},
+                 {"play", "true"},
+                 {"speed", speed},
+                 {"delay", delay},
+                 {"reverse", i % 3 ? "false" : "true"},
+                 {"end_visible", "false"}},
+                {uiLayoutBind("n", "move", {{"speed", speed}, {"delay", delay}}),
+                 uiLayoutBind("img", "flip",
+                              {{"speed", delay}, {"delay", speed}, {"reverse", "true"}})}));
+        }
+        nodes.push_back(uiLayoutEl(
+            "anim_ctrl",
+            {{"name", "lost"},
+             {"play", "yes"},
+             {"exclusive_play", "yes"},
+             {"start_visible", "0"},
+             {"end_visible", "True"}},
+            {uiLayoutBind("nosuch", "move"), uiLayoutBind("n", "nosuch"),
+             uiLayoutBind("../..", "fade"), uiLayoutEl("bind_node", {}),
+             uiLayoutEl("bind_model", {{"model", "m"}, {"motion_no", "3"}, {"speed", "0"}}),
+             uiLayoutEl("bind_model", {{"model", "n"}, {"motion_no", "-1"}}),
+             uiLayoutEl("bind_model", {{"model", "nosuch"}}), uiLayoutBind("n", "move")}));
+        nodes.push_back(uiLayoutEl("anim_ctrl",
+                                   {{"name", "a"}, {"play", "false"}, {"exclusive_play", "true"}},
+                                   {uiLayoutBind("n", "grow")}));
+        nodes.push_back(uiLayoutEl("anim_ctrl", {{"name", "idle"}}));
+        uiLayoutAddText(out, "anim_ctrls", uiLayoutXml(uiLayoutRoot(nodes)));
+    }
+    // Controllers inside cloned and templated subtrees, bound to nodes inside and outside them.
+    {
+        std::vector<UILayoutElement> nodes{uiLayoutSelfLibraries()};
+        for (UILayoutElement& e : uiLayoutStyleElements(true)) nodes.push_back(std::move(e));
+        for (UILayoutElement& e : uiLayoutAnimElements()) nodes.push_back(std::move(e));
+        nodes.push_back(uiLayoutEl("node", {{"name", "outside"}}));
+        nodes.push_back(uiLayoutEl(
+            "node", {{"name", "src"}},
+            {uiLayoutEl("image", {{"name", "i"}, {"style", "list"}}),
+             uiLayoutEl(
+                 "anim_ctrl",
+                 {{"name", "c"}, {"loop", "true"}, {"play", "true"}, {"exclusive_play", "true"}},
+                 {uiLayoutBind("i", "flip"), uiLayoutBind("../outside", "move"),
+                  uiLayoutEl("bind_model", {{"model", "i"}})})}));
+        nodes.push_back(uiLayoutEl("node", {{"name", "dst"}, {"clone_tree", "src"}}));
+        nodes.push_back(uiLayoutEl("node", {{"name", "dst2"}, {"clone_child_tree", "src"}}));
+        nodes.push_back(uiLayoutEl(
+            "node", {{"name", "t"}, {"child_copy", "src/c"}},
+            {uiLayoutEl("image", {{"name", "i"}}), uiLayoutEl("anim_ctrl", {{"name", "c2"}})}));
+        nodes.push_back(
+            uiLayoutEl("anim_ctrl", {{"name", "c3"}, {"copy", "src/c"}, {"play", "true"}}));
+        nodes.push_back(uiLayoutEl("node", {{"name", "again"}, {"clone_tree", "dst"}}));
+        uiLayoutAddText(out, "anim_clones", uiLayoutXml(uiLayoutRoot(nodes)));
+    }
+    // A second file holds the libraries; loaded twice, and under a missing name.
+    {
+        std::vector<UILayoutElement> nodes{
+            uiLayoutEl("command",
+                       {{"load_anim", kUILayoutFuzzSecond}, {"load_style", kUILayoutFuzzSecond}}),
+            uiLayoutEl("command", {{"load_anim", kUILayoutFuzzSecond},
+                                   {"load_style", "Saves/ui/uis_missing.xml"}}),
+            uiLayoutEl("image", {{"name", "i"}, {"style", "frame"}}),
+            uiLayoutEl("anim_ctrl", {{"name", "c"}, {"play", "true"}, {"loop", "true"}},
+                       {uiLayoutBind("i", "widen"), uiLayoutBind("i", "flip")}),
+        };
+        for (UILayoutElement& e : uiLayoutStyleElements(true)) nodes.push_back(std::move(e));
+        for (UILayoutElement& e : uiLayoutAnimElements()) nodes.push_back(std::move(e));
+        uiLayoutAddText(out, "second_libraries", uiLayoutXml(uiLayoutRoot(nodes)));
+    }
+}
+
 }  // namespace
 
 std::string uiLayoutXml(const UILayoutElement& root, bool indent) {
@@ -434,6 +852,8 @@ std::vector<UILayoutCorpusFile> uiLayoutCorpus() {
     std::vector<UILayoutCorpusFile> out;
     uiLayoutValidSeeds(out);
     uiLayoutOtherSeeds(out);
+    uiLayoutImageSeeds(out);
+    uiLayoutControllerSeeds(out);
     // Text nodes: every text attribute, copies of texts, set_text commands and odd values.
     uiLayoutAddText(
         out, "text_nodes",

@@ -29,7 +29,11 @@ extern const char* const kUILayoutKindNames[kUILayoutKindCount];
 // kUILayoutFuzzFirst (which it loads), kUILayoutFuzzSecond (when the text could name it) and the
 // value of the text's first "load" attribute when that is "Saves/ui/uil_" followed by lowercase
 // letters, digits or '_' and ".xml" (at most 40 characters), so load chains, self-loads, copies
-// and clones are all reachable.
+// and clones are all reachable. A layout is also an XML document whose first element is "root",
+// so it may name itself (or the second name) in "load_style" and "load_anim": its "image",
+// "image_list" and "menu" children are then also styles and its "anim" children animations.
+// Image styles may name kUILayoutFuzzTexture (below "RES:"), which the target writes: a 32 x 32
+// texture, then a 256 x 4 one ("texture_index" 1).
 // A valid input is one that loads; its payload has one line per node of the tree in
 // pre-order, indented by two spaces per depth:
 //   "<kind element name> <node name> f=<flags hex> p=<x>,<y>,<z> c=<r>,<g>,<b>,<a> m=<alpha
@@ -37,6 +41,7 @@ extern const char* const kUILayoutKindNames[kUILayoutKindCount];
 // (position printed with %g), then "nodes <count of the database's node list>".
 extern const char* const kUILayoutFuzzFirst;
 extern const char* const kUILayoutFuzzSecond;
+extern const char* const kUILayoutFuzzTexture;
 constexpr std::size_t kUILayoutFuzzMaxLoadName = 40;
 
 struct UILayoutCorpusFile {
