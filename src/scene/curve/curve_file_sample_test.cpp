@@ -17,6 +17,7 @@ namespace vantor {
 namespace {
 
 constexpr const char kCurveSamplePath[] = "Saves/curve/curve_data.xml";
+constexpr const char kCurveSampleSource[] = "sample-data/Saves/curve/curve_data.xml";
 
 // A few authored curves; the rest of the 72 entries stay empty.
 std::vector<z64test::CurveWriterEntry> curveSampleTable() {
@@ -40,13 +41,12 @@ TEST_F(CurveFileSample, IsWhatSaveWritesAndLoadsSeventyTwoEntries) {
     ASSERT_TRUE(saveCurveFile(kCurveSamplePath));
     const std::string written = hostText(kCurveSamplePath);
 
-    const std::vector<std::uint8_t> sample =
-        z64test::readKnownAnswer(std::string("sample-data/") + kCurveSamplePath);
+    const std::vector<std::uint8_t> sample = z64test::readKnownAnswer(kCurveSampleSource);
     EXPECT_EQ(std::string(sample.begin(), sample.end()), written);
     if (HasFailure()) {
         std::ofstream(::testing::TempDir() + "curve_data.xml", std::ios::binary) << written;
-        ADD_FAILURE() << "regenerate sample-data/" << kCurveSamplePath << " from "
-                      << ::testing::TempDir() << "curve_data.xml";
+        ADD_FAILURE() << "regenerate " << kCurveSampleSource << " from " << ::testing::TempDir()
+                      << "curve_data.xml";
     }
 
     releaseCurveFile();
