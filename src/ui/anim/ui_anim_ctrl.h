@@ -143,7 +143,7 @@ public:
 
     // Drops every binding's pointer to a node of removed (sorted by address): the database
     // calls it for the controllers it keeps when it deletes nodes.
-    void forgetNodes(const std::vector<UINode*>& removed);
+    void forgetNodes(const std::vector<UINode*>& removed) override;
 
     const std::vector<UIAnimBind*>& getBindings() const { return m_bindings; }
     // Takes ownership of a binding made with defaultHeapNew (its heap field set); null is

@@ -349,10 +349,8 @@ void UIDataBase::deleteNode(UINode* node) {
         if (pattern != nullptr && (pattern->getFlags() & UI_FLAG_DELETE) != 0)
             n->setChildTemplate(nullptr);
     }
-    // Kept controllers stop driving removed nodes.
-    for (UINode* n : m_nodeList) {
-        if (UIAnimCtrl* controller = n->asAnimCtrl()) controller->forgetNodes(removed);
-    }
+    // Kept nodes drop their pointers to removed ones (controllers, menus, selectors...).
+    for (UINode* n : m_nodeList) n->forgetNodes(removed);
     for (UINode* n : removed) {
         if (n == m_root) m_root = nullptr;
         UINode::destroy(n);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "gfx/model/gfx_math.h"
 
@@ -163,6 +164,9 @@ public:
     virtual std::string describe(const std::string& indent) const;
     // The alpha-blend number (ui_enums.h); 0 "non" for kinds without a blend mode.
     virtual std::int32_t getAlphaBlend() const { return 0; }
+    // The database is deleting these nodes (sorted by address): a kind that keeps pointers to
+    // other nodes drops the ones listed. This node itself is not among them.
+    virtual void forgetNodes(const std::vector<UINode*>& /*removed*/) {}
 
     // ---- Look-up and structure -----------------------------------------------------------------
     UINode* findNode(const char* path, std::int32_t kind = -1);
