@@ -4,8 +4,12 @@
 // with a small texture file the resource service loads for image styles, and run through
 // frames: animate, input, transforms, the dirty pass, a tree-order and a depth-sorted render.
 // Every controller's name is played, the controllers skip to their end and rewind, and the
-// images drop and restore their textures. Then a subtree found by its path is deleted, the
-// root's first child is cloned, and the database goes; its nodes and the texture handles they
+// images drop and restore their textures. Menus move their cursor, gain items and read the pad;
+// selectors read the pad with their input off and on. A text that names the default line format
+// is also written as the shared files of the list menu (common styles and animations, its
+// template, fade controllers and line format), and a list menu in "default_menu" is built from
+// them, filled, faded in and out and driven. Then a subtree found by its path is deleted,
+// the root's first child is cloned, and the database goes; its nodes and the texture handles they
 // held must give back every byte of the engine heap they took. Feeds make and draw their
 // sprite for half the inputs. A small default heap bounds what a layout can create.
 #include <fcntl.h>
@@ -17,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_decode.h"
@@ -38,6 +43,9 @@
 #include "ui/anim/ui_anim_ctrl.h"
 #include "ui/database/ui_database.h"
 #include "ui/image/ui_image.h"
+#include "ui/kinds/ui_selector.h"
+#include "ui/menu/simple_menu.h"
+#include "ui/menu/ui_menu.h"
 #include "ui/node/ui_enums.h"
 #include "ui/node/ui_node.h"
 #include "ui/render/ui_traversers.h"
@@ -63,7 +71,8 @@ struct UILayoutFuzzSetup {
         d3d9::setCallLogDefault(0);
         folder = std::filesystem::temp_directory_path() /
                  ("z64-ui-layout-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder / "Saves" / "ui");
+        std::filesystem::create_directories(folder / "Saves" / "ui" / "simple_menu");
+        std::filesystem::create_directories(folder / "Saves" / "ui" / "_line_format");
         std::filesystem::create_directories(folder / "Data" / "Win32" / "ui");
         writeTexture();
         mgfx::S_SYSTEM_CONFIG config = mgfx::defaultSystemConfig();
@@ -156,6 +165,8 @@ struct UILayoutFuzzSetup {
     std::unique_ptr<vantor::UIDataBaseMgr> databases;
     // The second name is written only for texts that may name it.
     bool secondWritten = false;
+    // The list menu's shared files are written only for texts that name its line format.
+    bool listMenuWritten = false;
 };
 
 UILayoutFuzzSetup& uiLayoutFuzzSetup() {
@@ -195,6 +206,48 @@ std::string uiLayoutFuzzThirdName(const std::uint8_t* data, std::size_t size) {
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return {};
     }
     return name;
+}
+
+// The files a list menu reads, written with the text when it names the default line format.
+constexpr const char* kUILayoutFuzzListMenuFiles[] = {
+    "Saves/ui/uis_common.xml",
+    "Saves/ui/uia_common.xml",
+    "Saves/ui/uil_template.xml",
+    "Saves/ui/simple_menu/uil_simple_menu_anim_ctrl.xml",
+    "Saves/ui/_line_format/uil_lf_default_simple_menu.xml",
+};
+
+bool uiLayoutFuzzNamesLineFormat(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    return text.find("lf_default_simple_menu") != std::string_view::npos;
+}
+
+// A list menu over the shared files: built in "default_menu" (25 lines or 3, the scroll bar
+// always shown or not), three lines added, faded in, driven, faded out, cleared and refilled.
+void uiLayoutFuzzListMenu(std::uint32_t pick) {
+    vantor::SimpleMenu menu;
+    menu.load((pick & 4) != 0 ? 25 : 3, 200.0f, (pick & 2) != 0, "default_menu");
+    for (const char* line : {"A", "B", "C"}) menu.addItem(line);
+    constexpr float kStep = 1.0f / 60.0f;
+    const auto frame = [&menu](float dt) {
+        menu.animate(dt);
+        menu.handleInputs(dt);
+        vantor::UIDataBaseMgr::instance()->updateDirtyPrimitives();
+        menu.render();
+    };
+    menu.playFadeIn();
+    frame(kStep);
+    menu.setCursorIndex(menu.getItemCount());
+    menu.setTopLine(-1);
+    frame(0.5f);
+    menu.setActive(false);
+    menu.playFadeOut();
+    frame(kStep);
+    frame(2.0f);
+    menu.clearItems();
+    menu.addItem("D");
+    menu.setActive(true);
+    frame(kStep);
 }
 
 class UILayoutFuzzCounter : public vantor::UITraverser {
@@ -307,6 +360,80 @@ void uiLayoutFuzzTextures(vantor::UIDataBase& db, vantor::UINode* root) {
     uiLayoutFuzzFrame(db, 1.0f / 60.0f);
 }
 
+// Every menu and selector of the tree, in pre-order.
+class UILayoutFuzzWidgets : public vantor::UITraverser {
+public:
+    std::int32_t preVisit(vantor::UINode* node) override {
+        if (vantor::UIMenu* menu = node->asMenu()) menus.push_back(menu);
+        if (vantor::UISelector* selector = node->asSelector()) selectors.push_back(selector);
+        return 0;
+    }
+    std::vector<vantor::UIMenu*> menus;
+    std::vector<vantor::UISelector*> selectors;
+};
+
+// Inserts an item holding a new node of the kind; the node goes again when the menu takes no
+// item (it has no item list). Whether an item was inserted.
+bool uiLayoutFuzzInsert(vantor::UIDataBase& db, vantor::UIMenu& menu, std::int32_t position,
+                        std::int32_t kind) {
+    vantor::UINode* content = vantor::createUINodeByKind(&db, kind);
+    if (menu.insertItem(position, content) != nullptr) return true;
+    if (content != nullptr) db.deleteNode(content);
+    return false;
+}
+
+// At most this many menus and selectors are driven per input.
+constexpr std::size_t kUILayoutFuzzMaxWidgets = 6;
+
+// Menus: the cursor at the first row, the last, past the end and below 0, with frames between;
+// items added, inserted at the front, in the middle and far past the end (some holding a new
+// text); the pad read for a few frames, active and not. Selectors: the pad read for a few frames
+// with input on, off and on again. The pad reads the stand-in device, which has no input.
+void uiLayoutFuzzWidgets(vantor::UIDataBase& db, vantor::UINode* root) {
+    UILayoutFuzzWidgets widgets;
+    root->traverse(&widgets);
+    if (widgets.menus.size() > kUILayoutFuzzMaxWidgets)
+        widgets.menus.resize(kUILayoutFuzzMaxWidgets);
+    if (widgets.selectors.size() > kUILayoutFuzzMaxWidgets)
+        widgets.selectors.resize(kUILayoutFuzzMaxWidgets);
+    if (widgets.menus.empty() && widgets.selectors.empty()) return;
+    constexpr float kStep = 1.0f / 60.0f;
+    for (vantor::UIMenu* menu : widgets.menus) {
+        const std::int32_t count = menu->getItemCount();
+        for (const std::int32_t row : {0, count - 1, count + 3, -2}) {
+            menu->setCursorIndex(row);
+            menu->setCursorIndex(row);
+            uiLayoutFuzzFrame(db, kStep);
+        }
+        // Every item a call returns is one more in the list.
+        const std::int32_t before = menu->getItemCount();
+        std::int32_t added = menu->addItem(nullptr) != nullptr ? 1 : 0;
+        added += uiLayoutFuzzInsert(db, *menu, 0, vantor::UI_KIND_TEXT) ? 1 : 0;
+        added += menu->insertItem(menu->getItemCount() / 2, nullptr) != nullptr ? 1 : 0;
+        added += uiLayoutFuzzInsert(db, *menu, 99, vantor::UI_KIND_NODE) ? 1 : 0;
+        fuzzCheck(menu->getItemCount() == before + added);
+        menu->setTopLine(menu->getItemCount());
+        menu->setCursorIndex(menu->getItemCount() - 1);
+        uiLayoutFuzzFrame(db, kStep);
+        for (int frame = 0; frame < 3; ++frame) {
+            menu->setActive(frame != 1);
+            menu->handleInput(kStep, kStep);
+            menu->update(kStep);
+        }
+        menu->setActive(true);
+    }
+    for (vantor::UISelector* selector : widgets.selectors) {
+        for (int frame = 0; frame < 4; ++frame) {
+            if (frame == 1) selector->setInputEnabled(false);
+            if (frame == 2) selector->setInputEnabled(true);
+            selector->handleInput(kStep, kStep);
+        }
+    }
+    fuzzCheck(uiLayoutFuzzSubtreeSize(root) == db.nodeCount());
+    uiLayoutFuzzFrame(db, kStep);
+    uiLayoutFuzzFrame(db, 0.5f);
+}
+
 void uiLayoutFuzzDescribe(vantor::UINode* node, int depth, std::string& out) {
     char line[512];
     std::snprintf(line, sizeof line, "%s %s f=%x p=%g,%g,%g c=%u,%u,%u,%u m=%d,%d\n",
@@ -333,6 +460,14 @@ bool uiLayoutFuzzRun(const std::uint8_t* data, std::size_t size, std::string* ou
     } else if (setup.secondWritten) {
         setup.remove(z64test::kUILayoutFuzzSecond);
         setup.secondWritten = false;
+    }
+    const bool listMenu = uiLayoutFuzzNamesLineFormat(data, size);
+    if (listMenu) {
+        for (const char* name : kUILayoutFuzzListMenuFiles) setup.write(name, data, size);
+        setup.listMenuWritten = true;
+    } else if (setup.listMenuWritten) {
+        for (const char* name : kUILayoutFuzzListMenuFiles) setup.remove(name);
+        setup.listMenuWritten = false;
     }
     const std::string third = uiLayoutFuzzThirdName(data, size);
     const bool writeThird = !third.empty() && third != z64test::kUILayoutFuzzFirst &&
@@ -362,6 +497,7 @@ bool uiLayoutFuzzRun(const std::uint8_t* data, std::size_t size, std::string* ou
             uiLayoutFuzzFrame(db, 0.2f);
             uiLayoutFuzzControllers(db, root);
             uiLayoutFuzzTextures(db, root);
+            uiLayoutFuzzWidgets(db, root);
 
             // A subtree found by its path goes, and exactly its nodes leave the list.
             UILayoutFuzzPicker picker(pick % db.nodeCount());
@@ -389,6 +525,7 @@ bool uiLayoutFuzzRun(const std::uint8_t* data, std::size_t size, std::string* ou
             fuzzCheck(db.nodeCount() == 0);
         }
     }
+    if (listMenu) uiLayoutFuzzListMenu(pick);
     // The database gave back everything it took from the engine heap.
     fuzzCheck(heap.getExactUsedSize() == usedBefore);
     if (writeThird) setup.remove(third);

@@ -840,6 +840,329 @@ void uiLayoutControllerSeeds(std::vector<UILayoutCorpusFile>& out) {
     }
 }
 
+// Styles of the widget seeds (each also a node of the layout): the default image, a frame and
+// a three-image list over the fuzz texture.
+std::vector<UILayoutElement> uiLayoutWidgetImageStyles() {
+    return {
+        uiLayoutEl(
+            "image",
+            {{"name", "default_image"}, {"texture", kUILayoutFuzzTexture}, {"uvwh", "0,0,16,8"}}),
+        uiLayoutEl("image", {{"name", "frame"},
+                             {"texture", kUILayoutFuzzTexture},
+                             {"uvwh", "0,0,32,32"},
+                             {"edge_margin", "8,4,8,4"},
+                             {"prim_type", "stretch"}}),
+        uiLayoutEl("image_list", {{"name", "list"}},
+                   {uiLayoutEl("image", {{"texture", kUILayoutFuzzTexture}, {"uvwh", "0,0,10,5"}}),
+                    uiLayoutEl("image", {{"texture", kUILayoutFuzzTexture},
+                                         {"texture_index", "1"},
+                                         {"uvwh", "0,0,30,4"}}),
+                    uiLayoutEl("image", {{"texture", "ui/missing.v9t"}})}),
+    };
+}
+
+// A controller of the given name that loops "blink" on its parent.
+UILayoutElement uiLayoutWidgetCtrl(const char* name, const char* play = "false") {
+    return uiLayoutEl("anim_ctrl", {{"name", name}, {"loop", "true"}, {"play", play}},
+                      {uiLayoutBind("..", "blink")});
+}
+
+UILayoutElement uiLayoutWidgetBlink() {
+    return uiLayoutAnim("blink", "color", "linear",
+                        {{"0", "255,255,255,0"}, {"0.25", "255,255,255,255"}});
+}
+
+// The parts a menu template holds: window, cursor with its active and inactive parts (with
+// controllers), the item list with sample rows at the given y, and a scroll bar with its knob.
+std::vector<UILayoutElement> uiLayoutMenuParts(const std::vector<const char*>& rowsY) {
+    std::vector<UILayoutElement> rows;
+    for (std::size_t i = 0; i < rowsY.size(); ++i)
+        rows.push_back(uiLayoutEl("node", {{"name", "row" + std::to_string(i)},
+                                           {"pos", std::string("0,") + rowsY[i] + ",0"}}));
+    return {
+        uiLayoutEl("image",
+                   {{"name", "__uimenu_window"}, {"style", "frame"}, {"size_wh", "200,90"}}),
+        uiLayoutEl(
+            "node", {{"name", "__uimenu_cursor"}},
+            {uiLayoutEl("image", {{"name", "__uimenu_cursor_active"}, {"size_wh", "190,30"}},
+                        {uiLayoutWidgetCtrl("on_active"), uiLayoutWidgetCtrl("on_move")}),
+             uiLayoutEl("image", {{"name", "__uimenu_cursor_inactive"}, {"visible", "false"}},
+                        {uiLayoutWidgetCtrl("on_inactive", "true")})}),
+        uiLayoutEl("node", {{"name", "__uimenu_item_list"}}, std::move(rows)),
+        uiLayoutEl("scroll_bar",
+                   {{"name", "__uimenu_scroll_bar"}, {"pos", "190,0,0"}, {"size_h", "90"}},
+                   {uiLayoutEl("image", {{"name", "_base"}, {"size_wh", "8,90"}}),
+                    uiLayoutEl("image", {{"name", "_slider"}, {"style", "frame"}})}),
+    };
+}
+
+// Items a menu is read with: texts (one keeps its colour), a menu_item and a row with cursor
+// controllers.
+std::vector<UILayoutElement> uiLayoutMenuContent() {
+    return {
+        uiLayoutEl("text", {{"name", "a"}, {"text", "A"}}),
+        uiLayoutEl(
+            "menu_item", {{"name", "mi"}},
+            {uiLayoutEl("text", {{"name", "b"}, {"text", "B"}, {"menu_item_color_cancel", "true"}}),
+             uiLayoutEl("text", {{"name", "c"}, {"text", "C"}})}),
+        uiLayoutEl("node", {{"name", "r"}},
+                   {uiLayoutEl("node", {{"name", "__uimenu_cursor_active"}},
+                               {uiLayoutWidgetCtrl("on_active")}),
+                    uiLayoutEl("node", {{"name", "__uimenu_cursor_inactive"}},
+                               {uiLayoutWidgetCtrl("on_inactive")})}),
+    };
+}
+
+void uiLayoutWidgetSeeds(std::vector<UILayoutCorpusFile>& out) {
+    // Menus over a template node: "default_menu" with every colour, a menu with its own
+    // settings, a copy with odd ones, a clone, commands on them, and stray menu items.
+    {
+        std::vector<UILayoutElement> nodes{uiLayoutSelfLibraries()};
+        for (UILayoutElement& e : uiLayoutWidgetImageStyles()) nodes.push_back(std::move(e));
+        nodes.push_back(uiLayoutWidgetBlink());
+        nodes.push_back(uiLayoutEl("menu", {{"name", "default_menu"},
+                                            {"disp_lines", "4"},
+                                            {"item_height", "20"},
+                                            {"size_w", "200"},
+                                            {"normal_font_color", "255,0,0,255"},
+                                            {"selected_font_color", "0,255,0,255"},
+                                            {"selected_bold_font_size", "2"},
+                                            {"decided_bold_font_color", "0,0,255,255"},
+                                            {"inactive_font_color", "9,9,9,9"}}));
+        nodes.push_back(uiLayoutEl("node", {{"name", "tpl"}, {"visible", "false"}},
+                                   uiLayoutMenuParts({"0", "60", "120"})));
+        nodes.push_back(
+            uiLayoutEl("menu", {{"name", "m"}, {"template_node", "tpl"}}, uiLayoutMenuContent()));
+        nodes.push_back(uiLayoutEl("menu", {{"name", "m2"},
+                                            {"copy", "m"},
+                                            {"style", "nosuch"},
+                                            {"disp_lines", "-3"},
+                                            {"item_height", "nan"},
+                                            {"size_w", "-1e39"},
+                                            {"disp_scroll_bar", "false"},
+                                            {"normal_font_color", "1e9,-5,nan"}}));
+        nodes.push_back(uiLayoutEl("menu", {{"name", "m3"}, {"clone_tree", "m"}}));
+        nodes.push_back(uiLayoutEl(
+            "menu",
+            {{"name", "m4"}, {"template_node", "m/__uimenu_item_list"}, {"disp_lines", "0"}},
+            {uiLayoutEl("menu_item", {{"name", "x"}})}));
+        nodes.push_back(
+            uiLayoutEl("menu_item", {{"name", "stray"}}, {uiLayoutEl("text", {{"text", "s"}})}));
+        nodes.push_back(uiLayoutEl(
+            "command", {{"target_node", "m"}, {"set_size_h", "-4"}, {"set_size_w", "nan"}}));
+        nodes.push_back(uiLayoutEl(
+            "command", {{"target_node", "m/__uimenu_item_list"}, {"set_visible", "false"}}));
+        nodes.push_back(uiLayoutEl(
+            "command", {{"target_node", "m2"}, {"set_color", "0,0,0,0"}, {"set_image_no", "3"}}));
+        uiLayoutAddText(out, "menu_template_node", uiLayoutXml(uiLayoutRoot(nodes)));
+    }
+    // A menu whose style names the layout itself (under the second name) as its template: the
+    // parts at the root are the template's, and the menu inside loads it again.
+    {
+        std::vector<UILayoutElement> nodes{uiLayoutSelfLibraries()};
+        for (UILayoutElement& e : uiLayoutWidgetImageStyles()) nodes.push_back(std::move(e));
+        nodes.push_back(uiLayoutWidgetBlink());
+        nodes.push_back(uiLayoutEl("menu", {{"name", "ms"},
+                                            {"template_xml", kUILayoutFuzzSecond},
+                                            {"template_disp_lines", "2"},
+                                            {"item_height", "30"},
+                                            {"size_w", "150"}}));
+        for (UILayoutElement& e : uiLayoutMenuParts({"0", "30"})) nodes.push_back(std::move(e));
+        nodes.push_back(
+            uiLayoutEl("menu", {{"name", "m"}, {"style", "ms"}}, uiLayoutMenuContent()));
+        uiLayoutAddText(out, "menu_template_file", uiLayoutXml(uiLayoutRoot(nodes)));
+    }
+    // The template under a third name in the menu template folder, named by an element the
+    // layout reader skips; a menu without parts, and a scroll bar style with the same template.
+    {
+        const char* third = "Saves/ui/uil_mt_fuzz.xml";
+        std::vector<UILayoutElement> nodes{
+            uiLayoutEl("template_file", {{"load", third}}),
+            uiLayoutSelfLibraries(),
+        };
+        for (UILayoutElement& e : uiLayoutWidgetImageStyles()) nodes.push_back(std::move(e));
+        nodes.push_back(uiLayoutEl("menu", {{"name", "default_menu"}, {"template_xml", third}}));
+        nodes.push_back(uiLayoutEl("scroll_bar", {{"name", "default_scroll_bar"},
+                                                  {"template_xml", third},
+                                                  {"is_stretch_knob", "true"}}));
+        nodes.push_back(uiLayoutEl("image", {{"name", "_base"}, {"size_wh", "8,50"}}));
+        nodes.push_back(uiLayoutEl("image", {{"name", "_slider"}}));
+        nodes.push_back(uiLayoutEl("node", {{"name", "__uimenu_item_list"}},
+                                   {uiLayoutEl("text", {{"name", "s0"}}),
+                                    uiLayoutEl("text", {{"name", "s1"}, {"pos", "0,-40,0"}})}));
+        nodes.push_back(
+            uiLayoutEl("menu", {{"name", "m"}}, {uiLayoutEl("text", {{"text", "only"}})}));
+        uiLayoutAddText(out, "menu_template_third", uiLayoutXml(uiLayoutRoot(nodes)));
+    }
+    // Scroll bars with odd settings: none, zero, negative and huge line counts, a selection past
+    // the end, NaN and infinite heights; a fixed knob; without knob parts; commands and copies.
+    {
+        std::vector<UILayoutElement> nodes{uiLayoutSelfLibraries()};
+        for (UILayoutElement& e : uiLayoutWidgetImageStyles()) nodes.push_back(std::move(e));
+        nodes.push_back(uiLayoutEl("scroll_bar",
+                                   {{"name", "default_scroll_bar"}, {"is_stretch_knob", "true"}}));
+        nodes.push_back(
+            uiLayoutEl("scroll_bar", {{"name", "fixed"}, {"is_stretch_knob", "false"}}));
+        const std::vector<UILayoutAttrs> bars{
+            {{"name", "s0"},
+             {"size_h", "300"},
+             {"total_lines", "25"},
+             {"disp_lines", "10"},
+             {"select_lines", "12"},
+             {"select_page_head", "3"}},
+            {{"name", "s1"}, {"size_h", "0"}, {"total_lines", "0"}, {"disp_lines", "0"}},
+            {{"name", "s2"},
+             {"size_h", "-5"},
+             {"total_lines", "-1"},
+             {"disp_lines", "-3"},
+             {"select_lines", "-7"},
+             {"select_page_head", "-2147483648"}},
+            {{"name", "s3"},
+             {"size_h", "nan"},
+             {"total_lines", "2147483647"},
+             {"disp_lines", "1"},
+             {"select_lines", "2147483647"},
+             {"select_page_head", "2147483646"}},
+            {{"name", "s4"},
+             {"style", "fixed"},
+             {"size_h", "1e39"},
+             {"total_lines", "1"},
+             {"select_lines", "5"}},
+            {{"name", "s5"},
+             {"style", "nosuch"},
+             {"size_h", "inf"},
+             {"total_lines", "1000"},
+             {"disp_lines", "5"},
+             {"select_lines", "999"}},
+        };
+        for (const UILayoutAttrs& attrs : bars)
+            nodes.push_back(
+                uiLayoutEl("scroll_bar", attrs,
+                           {uiLayoutEl("image", {{"name", "_base"}, {"size_wh", "8,300"}}),
+                            uiLayoutEl("image", {{"name", "_slider"}, {"style", "frame"}})}));
+        nodes.push_back(uiLayoutEl("scroll_bar", {{"name", "bare"}, {"total_lines", "9"}}));
+        nodes.push_back(uiLayoutEl("scroll_bar", {{"name", "half"}, {"total_lines", "9"}},
+                                   {uiLayoutEl("node", {{"name", "_slider"}})}));
+        nodes.push_back(
+            uiLayoutEl("scroll_bar", {{"name", "c"}, {"copy", "s0"}, {"total_lines", "3"}}));
+        nodes.push_back(uiLayoutEl("scroll_bar", {{"name", "k"}, {"clone_tree", "s3"}}));
+        nodes.push_back(uiLayoutEl("command", {{"target_node", "s0"}, {"set_size_h", "-1"}}));
+        nodes.push_back(
+            uiLayoutEl("command", {{"target_node", "s0/_slider"}, {"set_size_h", "nan"}}));
+        nodes.push_back(uiLayoutEl(
+            "command", {{"target_node", "s5"}, {"set_scale", "0,0,0"}, {"set_visible", "false"}}));
+        uiLayoutAddText(out, "scroll_bars", uiLayoutXml(uiLayoutRoot(nodes)));
+    }
+    // Selectors: option lists of 3 and 1 options (and one with unknown, empty and absent
+    // paths), options with every event controller (one with two "on_select"), a list of many
+    // options, a selector without lists, copies and clones.
+    {
+        std::vector<UILayoutElement> nodes{uiLayoutWidgetBlink()};
+        nodes.push_back(uiLayoutSelfLibraries());
+        std::vector<UILayoutElement> options;
+        for (const char* name : {"a", "b", "c", "d"}) {
+            std::vector<UILayoutElement> ctrls;
+            for (const char* event :
+                 {"on_select", "on_unselect", "on_ok", "on_cancel", "on_disable_input"})
+                ctrls.push_back(uiLayoutWidgetCtrl(event));
+            if (name[0] == 'a') ctrls.push_back(uiLayoutWidgetCtrl("on_select"));
+            options.push_back(uiLayoutEl("node", {{"name", name}}, std::move(ctrls)));
+        }
+        nodes.push_back(uiLayoutEl("node", {{"name", "opts"}}, std::move(options)));
+        nodes.push_back(
+            uiLayoutEl("selector", {{"name", "s"}},
+                       {uiLayoutEl("option_list", {},
+                                   {uiLayoutEl("option", {{"node", "opts/a"}}),
+                                    uiLayoutEl("option", {{"node", "opts/b"}}),
+                                    uiLayoutEl("option", {{"node", "opts/c"}})}),
+                        uiLayoutEl("option_list", {}, {uiLayoutEl("option", {{"node", "opts/d"}})}),
+                        uiLayoutEl("option_list", {},
+                                   {uiLayoutEl("option", {{"node", "opts/nosuch"}}),
+                                    uiLayoutEl("option", {{"node", ""}}), uiLayoutEl("option"),
+                                    uiLayoutEl("option", {{"node", "s"}})}),
+                        uiLayoutEl("option_list")}));
+        std::vector<UILayoutElement> many;
+        for (int i = 0; i < 70; ++i)
+            many.push_back(uiLayoutEl("option", {{"node", i % 2 == 0 ? "opts/a" : "opts/b"}}));
+        nodes.push_back(uiLayoutEl(
+            "selector", {{"name", "many"}},
+            {uiLayoutEl("option_list", {}, std::move(many)),
+             uiLayoutEl("option_list", {}, {uiLayoutEl("option", {{"node", "opts/c"}})})}));
+        nodes.push_back(uiLayoutEl("selector", {{"name", "empty"}}));
+        nodes.push_back(uiLayoutEl("selector", {{"name", "c"}, {"copy", "s"}}));
+        nodes.push_back(uiLayoutEl("selector", {{"name", "k"}, {"clone_tree", "s"}}));
+        nodes.push_back(uiLayoutEl("node", {{"name", "g"}, {"clone_tree", "opts"}}));
+        nodes.push_back(uiLayoutEl("command", {{"target_node", "s"}, {"set_visible", "false"}}));
+        uiLayoutAddText(out, "selectors", uiLayoutXml(uiLayoutRoot(nodes)));
+    }
+    // The list menu's shared files: the text is also the common styles ("default_menu" with the
+    // layout as its template, "default_scroll_bar"), the common animations, the shared template
+    // with its fade controllers and the line format "lf_default_simple_menu".
+    for (const char* templateXml : {kUILayoutFuzzFirst, "Saves/ui/_menu_templates/uil_mt_fz.xml"}) {
+        std::vector<UILayoutElement> nodes{uiLayoutSelfLibraries()};
+        for (UILayoutElement& e : uiLayoutWidgetImageStyles()) nodes.push_back(std::move(e));
+        nodes.push_back(uiLayoutWidgetBlink());
+        nodes.push_back(uiLayoutEl("menu", {{"name", "default_menu"},
+                                            {"template_xml", templateXml},
+                                            {"item_height", "20"},
+                                            {"size_w", "120"},
+                                            {"template_disp_lines", "2"}}));
+        nodes.push_back(uiLayoutEl("scroll_bar", {{"name", "default_scroll_bar"},
+                                                  {"template_xml", kUILayoutFuzzFirst},
+                                                  {"is_stretch_knob", "true"}}));
+        for (UILayoutElement& e : uiLayoutMenuParts({"0", "20"})) nodes.push_back(std::move(e));
+        nodes.push_back(uiLayoutWidgetCtrl("__uimenu_fade_in"));
+        nodes.push_back(uiLayoutWidgetCtrl("__uimenu_fade_out"));
+        nodes.push_back(uiLayoutEl("node", {{"name", "lf_default_simple_menu"}},
+                                   {uiLayoutEl("text", {{"name", "t"}, {"text", "x"}}),
+                                    uiLayoutEl("text", {{"name", "u"}})}));
+        nodes.push_back(uiLayoutEl("node", {{"name", "lf_fz"}}, {uiLayoutEl("node")}));
+        uiLayoutAddText(
+            out, templateXml == kUILayoutFuzzFirst ? "list_menu" : "list_menu_named_template",
+            uiLayoutXml(uiLayoutRoot(nodes)));
+    }
+    // Fans: the default, odd segment counts, angles, ratios and radii, image numbers past the
+    // list and negative, a missing style, texture scales and offsets, copies and commands.
+    {
+        std::vector<UILayoutElement> nodes{uiLayoutSelfLibraries()};
+        for (UILayoutElement& e : uiLayoutWidgetImageStyles()) nodes.push_back(std::move(e));
+        const std::vector<UILayoutAttrs> fans{
+            {{"name", "f0"}},
+            {{"name", "f1"}, {"fan_angle", "90"}, {"fan_angle_ratio", "0.5"}, {"base_angle", "30"}},
+            {{"name", "f2"}, {"div_size", "0"}, {"radius", "-1"}, {"fan_angle", "-720"}},
+            {{"name", "f3"},
+             {"div_size", "-1"},
+             {"fan_angle_ratio", "nan"},
+             {"base_angle", "1e30"}},
+            {{"name", "f4"}, {"div_size", "1"}, {"fan_angle_ratio", "inf"}, {"radius", "1e38"}},
+            {{"name", "f5"}, {"div_size", "4096"}, {"fan_angle", "nan"}, {"radius", "nan"}},
+            {{"name", "f6"}, {"div_size", "2147483647"}, {"fan_angle_ratio", "-2"}},
+            {{"name", "f7"},
+             {"style", "list"},
+             {"image_no", "5"},
+             {"offset_uv", "4,-4"},
+             {"scale_tex_w", "0.5"},
+             {"scale_tex_h_rev", "nan"},
+             {"tex_address_wrap_u", "true"},
+             {"alpha_blend", "add"},
+             {"mask_flag", "true"},
+             {"drop_shadow", "true"}},
+            {{"name", "f8"}, {"style", "list"}, {"image_no", "-1"}, {"scale_tex_w_rev", "-3"}},
+            {{"name", "f9"}, {"style", "nosuch"}, {"shader", "nosuch"}, {"color", "255,255,255,0"}},
+            {{"name", "f10"}, {"copy", "f7"}, {"image_no", "2"}, {"fan_angle", "1"}},
+        };
+        for (const UILayoutAttrs& attrs : fans) nodes.push_back(uiLayoutEl("fan", attrs));
+        nodes.push_back(uiLayoutEl("fan", {{"name", "f11"}, {"clone_tree", "f1"}}));
+        nodes.push_back(uiLayoutEl(
+            "command", {{"target_node", "f1"}, {"set_image_no", "2"}, {"set_color", "0,0,0,0"}}));
+        nodes.push_back(uiLayoutEl(
+            "command",
+            {{"target_node", "f7"}, {"set_image_no_resizing", "9"}, {"set_size_w", "-1"}}));
+        nodes.push_back(uiLayoutEl("command", {{"target_node", "f0"}, {"set_scale", "nan,1,1"}}));
+        uiLayoutAddText(out, "fans", uiLayoutXml(uiLayoutRoot(nodes)));
+    }
+}
+
 }  // namespace
 
 std::string uiLayoutXml(const UILayoutElement& root, bool indent) {
@@ -854,6 +1177,7 @@ std::vector<UILayoutCorpusFile> uiLayoutCorpus() {
     uiLayoutOtherSeeds(out);
     uiLayoutImageSeeds(out);
     uiLayoutControllerSeeds(out);
+    uiLayoutWidgetSeeds(out);
     // Text nodes: every text attribute, copies of texts, set_text commands and odd values.
     uiLayoutAddText(
         out, "text_nodes",

@@ -31,7 +31,9 @@ extern const char* const kUILayoutKindNames[kUILayoutKindCount];
 // letters, digits or '_' and ".xml" (at most 40 characters), so load chains, self-loads, copies
 // and clones are all reachable. A layout is also an XML document whose first element is "root",
 // so it may name itself (or the second name) in "load_style" and "load_anim": its "image",
-// "image_list" and "menu" children are then also styles and its "anim" children animations.
+// "image_list", "menu" and "scroll_bar" children are then also styles and its "anim" children
+// animations. A menu or scroll bar style's "template_xml" may name any of the three names; the
+// third is taken from the first "load" attribute even on an element the layout reader skips.
 // Image styles may name kUILayoutFuzzTexture (below "RES:"), which the target writes: a 32 x 32
 // texture, then a 256 x 4 one ("texture_index" 1).
 // A valid input is one that loads; its payload has one line per node of the tree in
