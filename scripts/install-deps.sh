@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev ccache
   libpugixml-dev libglm-dev libeigen3-dev
   libfreetype-dev fonts-vlgothic libharfbuzz-dev
+  libpng-dev
 )
 
 missing=()

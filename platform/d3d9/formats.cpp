@@ -12,10 +12,12 @@ UINT formatBits(D3DFORMAT format) {
         case D3DFMT_DXT3:
         case D3DFMT_DXT5:
         case D3DFMT_A8:
+        case D3DFMT_L8:
             return 8;
         case D3DFMT_R5G6B5:
         case D3DFMT_A1R5G5B5:
         case D3DFMT_A4R4G4B4:
+        case D3DFMT_A8L8:
         case D3DFMT_D16:
         case D3DFMT_R16F:
         case D3DFMT_INDEX16:
