@@ -13,8 +13,6 @@
 #include "gfx/device/device_resources.h"
 #include "scene/prim2d/prim2d.h"
 #include "scene/prim2d/prim2d_nine_slice.h"
-#include "system/files/resource_requests.h"
-#include "system/files/resource_service.h"
 #include "ui/database/ui_database.h"
 #include "ui/node/ui_enums.h"
 #include "ui/render/ui_traversers.h"
@@ -22,9 +20,6 @@
 namespace vantor {
 namespace {
 
-// Texture requests go to the last loading channel with the default heap.
-constexpr int kImageTextureChannel = 2;
-constexpr std::int32_t kImageTextureHeapSelector = -1;
 constexpr const char kImageDefaultStyle[] = "default_image";
 
 // The resource key of a texture name: folder (through the last '/') and base name (up to the
@@ -36,19 +31,6 @@ std::string imageTextureKey(const std::string& name) {
     const std::size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
     const std::size_t dot = text.find('.', baseStart);
     return dot == std::string::npos ? text : text.substr(0, dot);
-}
-
-// The texture file from the loaded resources, or requested and waited for; the reference
-// holds its own count. Empty when the service refuses.
-UITextureRef imageAcquireTexture(const std::string& name, std::int32_t index) {
-    VNResourceHandle* handle = findLoadedResource(name.c_str());
-    if (handle == nullptr)
-        handle = requestTexture(name.c_str(), kImageTextureChannel, kImageTextureHeapSelector);
-    if (handle == nullptr) return UITextureRef();
-    handle->wait();
-    UITextureRef reference(handle, index);
-    handle->release();
-    return reference;
 }
 
 // ---- attribute forms shared with the style files ----------------------------------------
@@ -216,7 +198,7 @@ void UIImage::setImageParams(const UIImageParams& params) {
                           strcasecmp(imageTextureKey(name).c_str(),
                                      imageTextureKey(m_texture.getName()).c_str()) == 0;
         if (!same) {
-            m_texture = imageAcquireTexture(name, index);
+            m_texture = UITextureRef::acquire(name.c_str(), index);
             if (m_texture.getHandle() != nullptr) setFlagBits(UI_FLAG_TEXTURE_LOADED, true);
         }
     }
@@ -299,7 +281,8 @@ void UIImage::loadTexture() {
     const UIStyleImageInterface* style = m_params.style;
     if (style != nullptr) {
         const std::int32_t no = m_params.imageNo;
-        m_texture = imageAcquireTexture(style->getTextureName(no), style->getTextureIndex(no));
+        m_texture =
+            UITextureRef::acquire(style->getTextureName(no).c_str(), style->getTextureIndex(no));
     }
     setFlagBits(UI_FLAG_TEXTURE_RELEASED, false);
     setFlagBits(UI_FLAG_TEXTURE_LOADED, true);

@@ -42,16 +42,21 @@ UITextureRef& UITextureRef::operator=(const UITextureRef& other) {
     return *this;
 }
 
-bool UITextureRef::load(const char* name, std::int32_t index) {
-    clear();
-    if (name == nullptr || *name == '\0') return false;
-    VNResourceHandle* handle = findLoadedResource(name);
+UITextureRef UITextureRef::acquire(const char* name, std::int32_t index, const char* loadedName) {
+    if (name == nullptr || *name == '\0') return UITextureRef();
+    VNResourceHandle* handle = findLoadedResource(loadedName != nullptr ? loadedName : name);
     if (handle == nullptr)
         handle = requestTexture(name, kTextureRefChannel, kTextureRefHeapSelector);
-    if (handle == nullptr) return false;
+    if (handle == nullptr) return UITextureRef();
     handle->wait();
-    *this = UITextureRef(handle, index);
-    handle->release();  // the look-up's reference; this one holds its own
+    UITextureRef reference(handle, index);
+    handle->release();  // the look-up's reference; the reference holds its own
+    return reference;
+}
+
+bool UITextureRef::load(const char* name, std::int32_t index) {
+    clear();
+    *this = acquire(name, index);
     if (!isReady()) {
         clear();
         return false;

@@ -28,6 +28,11 @@ public:
     UITextureRef& operator=(const UITextureRef& other);
     ~UITextureRef() { clear(); }
 
+    // Texture index of the texture file "name" (relative to "RES:"): the resource loaded under
+    // loadedName (null: name), or else name requested from the resource service and waited
+    // for. The reference may be not ready (a file that failed); empty when the service refuses.
+    static UITextureRef acquire(const char* name, std::int32_t index,
+                                const char* loadedName = nullptr);
     // Takes the texture file "name" (relative to "RES:") from the loaded resources, or requests
     // it from the resource service and waits for it, and refers to texture index of it (an
     // index past the count becomes 0); what was held is dropped first. False (holding nothing)

@@ -12,8 +12,6 @@
 #include "dollmake/dollmake_xml.h"
 #include "scene/prim2d/prim2d.h"
 #include "scene/prim2d/prim2d_vertex_pool.h"
-#include "system/files/resource_requests.h"
-#include "system/files/resource_service.h"
 #include "ui/database/ui_database.h"
 #include "ui/node/ui_enums.h"
 #include "ui/render/ui_traversers.h"
@@ -22,8 +20,6 @@ namespace vantor {
 namespace {
 
 // Texture requests go to the last loading channel with the default heap.
-constexpr int kFanTextureChannel = 2;
-constexpr std::int32_t kFanTextureHeapSelector = -1;
 constexpr const char kFanDefaultStyle[] = "default_image";
 constexpr float kFanDegreesToRadians = 0.017453292f;
 // More segments than the vertex pool holds could never be drawn.
@@ -157,18 +153,7 @@ void UIFan::applySettings(const UIFanSettings& settings) {
         const bool same =
             index == m_texture.getIndex() &&
             strcasecmp(fanBareFileName(m_texture.getName()).c_str(), bare.c_str()) == 0;
-        if (!same) {
-            VNResourceHandle* handle = findLoadedResource(bare.c_str());
-            if (handle == nullptr)
-                handle = requestTexture(path.c_str(), kFanTextureChannel, kFanTextureHeapSelector);
-            if (handle != nullptr) {
-                handle->wait();
-                m_texture = UITextureRef(handle, index);
-                handle->release();  // the reference holds its own count
-            } else {
-                m_texture.clear();
-            }
-        }
+        if (!same) m_texture = UITextureRef::acquire(path.c_str(), index, bare.c_str());
     }
     m_primitiveDirty = true;
 }
