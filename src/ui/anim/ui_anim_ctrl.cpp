@@ -16,6 +16,7 @@
 #include "ui/database/ui_database.h"
 #include "ui/image/ui_image.h"
 #include "ui/model/ui_model.h"
+#include "ui/node/ui_xml_values.h"
 
 namespace vantor {
 
@@ -23,24 +24,6 @@ namespace {
 
 // Below this speed magnitude a binding has no length.
 constexpr float kAnimCtrlMinSpeed = 0.0001f;
-
-// True unless the text is "false" in any case.
-bool animCtrlBool(const char* text) { return strcasecmp(text, "false") != 0; }
-
-void animCtrlReadBool(const tinyxml2::XMLElement* element, const char* name, bool& value) {
-    if (const char* text = element->Attribute(name)) value = animCtrlBool(text);
-}
-
-void animCtrlReadFloat(const tinyxml2::XMLElement* element, const char* name, float& value) {
-    if (const char* text = element->Attribute(name)) value = std::strtof(text, nullptr);
-}
-
-void animCtrlReadInt(const tinyxml2::XMLElement* element, const char* name, std::int32_t& value) {
-    const char* text = element->Attribute(name);
-    if (text == nullptr) return;
-    const long v = std::strtol(text, nullptr, 10);
-    value = static_cast<std::int32_t>(std::clamp<long>(v, INT32_MIN, INT32_MAX));
-}
 
 void animCtrlReadVisibility(const tinyxml2::XMLElement* element, const char* name,
                             UIAnimVisibility& value) {
@@ -78,9 +61,9 @@ UIAnimVisibility uiAnimVisibilityByName(const char* text) {
 // ---- Bindings -------------------------------------------------------------------------------
 
 void UIAnimBind::readCommonXml(const tinyxml2::XMLElement* element) {
-    animCtrlReadFloat(element, "delay", delay);
-    animCtrlReadFloat(element, "speed", speed);
-    animCtrlReadBool(element, "reverse", reverse);
+    uiReadFloat(element, "delay", delay);
+    uiReadFloat(element, "speed", speed);
+    uiReadBool(element, "reverse", reverse);
     animCtrlReadVisibility(element, "start_visible", startVisible);
     animCtrlReadVisibility(element, "end_visible", endVisible);
 }
@@ -194,16 +177,16 @@ bool UIAnimCtrl::readXml(UIDataBase* database, const tinyxml2::XMLElement* eleme
     if (database == nullptr) database = getDatabase();
 
     if (const char* text = element->Attribute("name")) setName(text);
-    animCtrlReadBool(element, "loop", loop);
-    animCtrlReadBool(element, "play", playing);
-    animCtrlReadBool(element, "reverse", reverse);
-    animCtrlReadFloat(element, "delay", delay);
-    animCtrlReadFloat(element, "speed", speed);
-    animCtrlReadBool(element, "allow_input", allowInput);
+    uiReadBool(element, "loop", loop);
+    uiReadBool(element, "play", playing);
+    uiReadBool(element, "reverse", reverse);
+    uiReadFloat(element, "delay", delay);
+    uiReadFloat(element, "speed", speed);
+    uiReadBool(element, "allow_input", allowInput);
     animCtrlReadVisibility(element, "start_visible", startVisible);
     animCtrlReadVisibility(element, "end_visible", endVisible);
-    animCtrlReadInt(element, "viewer_key_assign", viewerKeyAssign);
-    animCtrlReadBool(element, "exclusive_play", exclusivePlay);
+    uiReadInt(element, "viewer_key_assign", viewerKeyAssign);
+    uiReadBool(element, "exclusive_play", exclusivePlay);
 
     UIAnimLibrary* library = database != nullptr ? database->animLibrary() : nullptr;
     for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child != nullptr;
@@ -222,7 +205,7 @@ bool UIAnimCtrl::readXml(UIDataBase* database, const tinyxml2::XMLElement* eleme
             binding->readCommonXml(child);
             UINode* node = animCtrlFindFrom(getParent(), child->Attribute("model"));
             binding->model = node != nullptr ? node->asModel() : nullptr;
-            animCtrlReadInt(child, "motion_no", binding->motionNo);
+            uiReadInt(child, "motion_no", binding->motionNo);
             binding->startMotion();
             m_bindings.push_back(binding);
         }

@@ -12,6 +12,7 @@
 #include "scene/curve/easing.h"
 #include "system/data/xml_document.h"
 #include "system/mgfx/system.h"
+#include "ui/node/ui_xml_values.h"
 
 namespace vantor {
 namespace {
@@ -62,23 +63,6 @@ const UIAnimAttrEntry* uiAnimAttrEntry(const char* name) {
     for (const UIAnimAttrEntry& e : kUIAnimAttrs)
         if (std::strcmp(e.name, name) == 0) return &e;
     return nullptr;
-}
-
-// An attribute read as a number the way the C runtime reads text: leading digits, else 0.
-bool uiAnimReadFloat(const tinyxml2::XMLElement* element, const char* name, float& out) {
-    const char* text = element->Attribute(name);
-    if (text == nullptr) return false;
-    out = static_cast<float>(std::atof(text));
-    return true;
-}
-
-// The low 8 bits of (v + 0.5) truncated to an integer; 0 for what no integer holds.
-std::uint32_t uiAnimColorByte(float v) {
-    const double rounded = std::trunc(static_cast<double>(v + 0.5f));
-    if (!std::isfinite(rounded)) return 0;
-    double low = std::fmod(rounded, 256.0);
-    if (low < 0.0) low += 256.0;
-    return static_cast<std::uint32_t>(low);
 }
 
 // v truncated to a 32-bit integer, held at the type's ends; 0 for NaN.
@@ -189,11 +173,11 @@ void UIAnim::readXml(const tinyxml2::XMLElement* element) {
              k = k->NextSiblingElement("key")) {
             UIAnimKey key;
             float frame = 0.0f;
-            if (uiAnimReadFloat(k, "frame", frame)) key.time = frame / kUIAnimFramesPerSecond;
-            uiAnimReadFloat(k, "time", key.time);
+            if (uiReadFloat(k, "frame", frame)) key.time = frame / kUIAnimFramesPerSecond;
+            uiReadFloat(k, "time", key.time);
             key.value = readXmlVector4(k, "value", curve.defaultValue);
-            uiAnimReadFloat(k, "easing", key.easing);
-            uiAnimReadFloat(k, "edging", key.edging);
+            uiReadFloat(k, "easing", key.easing);
+            uiReadFloat(k, "edging", key.edging);
             // Times never go back (a NaN time counts as going back).
             const float last = curve.keys.empty() ? 0.0f : curve.keys.back().time;
             if (!(key.time >= last)) continue;
@@ -222,8 +206,10 @@ void UIAnim::evaluate(float t, UIAnimValues& out) const {
                 out.scale = {v.x, v.y, v.z, 0.0f};
                 break;
             case UI_ANIM_COLOR:
-                out.color = uiAnimColorByte(v.x) | uiAnimColorByte(v.y) << 8 |
-                            uiAnimColorByte(v.z) << 16 | uiAnimColorByte(v.w) << 24;
+                out.color = std::uint32_t{uiWrappedColorByte(v.x)} |
+                            std::uint32_t{uiWrappedColorByte(v.y)} << 8 |
+                            std::uint32_t{uiWrappedColorByte(v.z)} << 16 |
+                            std::uint32_t{uiWrappedColorByte(v.w)} << 24;
                 break;
             case UI_ANIM_IMAGE_NO:
                 out.imageNo = uiAnimToInt(v.x);

@@ -15,6 +15,7 @@
 #include "scene/prim2d/prim2d_nine_slice.h"
 #include "ui/database/ui_database.h"
 #include "ui/node/ui_enums.h"
+#include "ui/node/ui_xml_values.h"
 #include "ui/render/ui_traversers.h"
 
 namespace vantor {
@@ -34,39 +35,6 @@ std::string imageTextureKey(const std::string& name) {
 }
 
 // ---- attribute forms shared with the style files ----------------------------------------
-
-void imageReadBool(const tinyxml2::XMLElement* element, const char* name, bool& value) {
-    if (const char* text = element->Attribute(name)) value = strcasecmp(text, "false") != 0;
-}
-
-void imageReadFloat(const tinyxml2::XMLElement* element, const char* name, float& value) {
-    if (const char* text = element->Attribute(name)) value = std::strtof(text, nullptr);
-}
-
-void imageReadInt(const tinyxml2::XMLElement* element, const char* name, std::int32_t& value) {
-    const char* text = element->Attribute(name);
-    if (text == nullptr) return;
-    const long long read = std::strtoll(text, nullptr, 10);
-    value = static_cast<std::int32_t>(std::clamp<long long>(read, INT32_MIN, INT32_MAX));
-}
-
-// Each component is the integer part of value + 0.5, kept in one byte.
-std::uint8_t imageColorByte(float value) {
-    const double rounded = static_cast<double>(value) + 0.5;
-    if (!(rounded > -2147483648.0 && rounded < 2147483648.0)) return 0;
-    return static_cast<std::uint8_t>(
-        static_cast<std::uint32_t>(static_cast<std::int32_t>(rounded)));
-}
-
-void imageReadColor(const tinyxml2::XMLElement* element, const char* name, UIStyleColor& color) {
-    if (element->Attribute(name) == nullptr) return;
-    const Vector4 read =
-        readXmlVector4(element, name,
-                       Vector4{static_cast<float>(color.r), static_cast<float>(color.g),
-                               static_cast<float>(color.b), static_cast<float>(color.a)});
-    color = UIStyleColor{imageColorByte(read.x), imageColorByte(read.y), imageColorByte(read.z),
-                         imageColorByte(read.w)};
-}
 
 std::uint32_t imageColorWord(const UIStyleColor& c) {
     return std::uint32_t{c.r} | std::uint32_t{c.g} << 8 | std::uint32_t{c.b} << 16 |
@@ -114,7 +82,7 @@ bool UIImage::readXml(UIDataBase* database, const tinyxml2::XMLElement* element)
         p.style = database->findImageStyle(kImageDefaultStyle);
     const UIStyleImageInterface* style = p.style;
 
-    imageReadInt(element, "image_no", p.imageNo);
+    uiReadInt(element, "image_no", p.imageNo);
     if (style != nullptr && p.imageNo > style->getMaxImageNo()) p.imageNo = 0;
     const std::int32_t no = p.imageNo;
 
@@ -123,13 +91,13 @@ bool UIImage::readXml(UIDataBase* database, const tinyxml2::XMLElement* element)
         p.width = rect.z;
         p.height = rect.w;
     }
-    imageReadFloat(element, "size_w", p.width);
-    imageReadFloat(element, "size_h", p.height);
+    uiReadFloat(element, "size_w", p.width);
+    uiReadFloat(element, "size_h", p.height);
 
-    imageReadBool(element, "parent_size_copy_w", p.copyParentWidth);
-    imageReadBool(element, "parent_size_copy_h", p.copyParentHeight);
-    imageReadFloat(element, "size_copy_w_offset", p.copiedWidthOffset);
-    imageReadFloat(element, "size_copy_h_offset", p.copiedHeightOffset);
+    uiReadBool(element, "parent_size_copy_w", p.copyParentWidth);
+    uiReadBool(element, "parent_size_copy_h", p.copyParentHeight);
+    uiReadFloat(element, "size_copy_w_offset", p.copiedWidthOffset);
+    uiReadFloat(element, "size_copy_h_offset", p.copiedHeightOffset);
     const Vector4 offsets = readXmlVector3(
         element, "size_copy_wh_offset", Vector4{p.copiedWidthOffset, p.copiedHeightOffset, 0, 0});
     p.copiedWidthOffset = offsets.x;
@@ -142,16 +110,16 @@ bool UIImage::readXml(UIDataBase* database, const tinyxml2::XMLElement* element)
         readXmlVector4(element, "offset_uvwh",
                        Vector4{p.offsetUvwh.x, p.offsetUvwh.y, p.offsetUvwh.z, p.offsetUvwh.w});
     p.offsetUvwh = UIStyleRect{uvwh.x, uvwh.y, uvwh.z, uvwh.w};
-    imageReadFloat(element, "flick_time", p.flickTime);
-    imageReadBool(element, "drop_shadow", p.dropShadow);
-    imageReadBool(element, "mask_flag", p.maskFlag);
+    uiReadFloat(element, "flick_time", p.flickTime);
+    uiReadBool(element, "drop_shadow", p.dropShadow);
+    uiReadBool(element, "mask_flag", p.maskFlag);
 
     if (!copied && style != nullptr) {
         p.texMinLinear = style->isTexMinLinear(no) == 1;
         p.texMagLinear = style->isTexMagLinear(no) == 1;
     }
-    imageReadBool(element, "tex_min_linear", p.texMinLinear);
-    imageReadBool(element, "tex_mag_linear", p.texMagLinear);
+    uiReadBool(element, "tex_min_linear", p.texMinLinear);
+    uiReadBool(element, "tex_mag_linear", p.texMagLinear);
 
     if (!copied && style != nullptr) {
         p.uClamp = style->isUClamp(no);
@@ -159,11 +127,11 @@ bool UIImage::readXml(UIDataBase* database, const tinyxml2::XMLElement* element)
     }
     bool wrap = false;
     if (element->Attribute("tex_address_wrap_u") != nullptr) {
-        imageReadBool(element, "tex_address_wrap_u", wrap);
+        uiReadBool(element, "tex_address_wrap_u", wrap);
         p.uClamp = wrap ? 0 : 1;
     }
     if (element->Attribute("tex_address_wrap_v") != nullptr) {
-        imageReadBool(element, "tex_address_wrap_v", wrap);
+        uiReadBool(element, "tex_address_wrap_v", wrap);
         p.vClamp = wrap ? 0 : 1;
     }
 
@@ -171,14 +139,14 @@ bool UIImage::readXml(UIDataBase* database, const tinyxml2::XMLElement* element)
     p.alphaBlend = uiAlphaBlendByName(blend != nullptr ? blend : uiAlphaBlendName(p.alphaBlend));
 
     if (const char* shader = element->Attribute("shader")) p.shader = shader;
-    imageReadFloat(element, "scale_w", p.scaleW);
-    imageReadFloat(element, "scale_h", p.scaleH);
-    imageReadFloat(element, "scale_tex_w", p.scaleTexW);
-    imageReadFloat(element, "scale_tex_h", p.scaleTexH);
-    imageReadFloat(element, "scale_tex_w_rev", p.scaleTexWRev);
-    imageReadFloat(element, "scale_tex_h_rev", p.scaleTexHRev);
-    imageReadFloat(element, "bold_size", p.boldSize);
-    imageReadColor(element, "bold_color", p.boldColor);
+    uiReadFloat(element, "scale_w", p.scaleW);
+    uiReadFloat(element, "scale_h", p.scaleH);
+    uiReadFloat(element, "scale_tex_w", p.scaleTexW);
+    uiReadFloat(element, "scale_tex_h", p.scaleTexH);
+    uiReadFloat(element, "scale_tex_w_rev", p.scaleTexWRev);
+    uiReadFloat(element, "scale_tex_h_rev", p.scaleTexHRev);
+    uiReadFloat(element, "bold_size", p.boldSize);
+    uiReadStyleColor(element, "bold_color", p.boldColor);
 
     setImageParams(p);
     return ok;

@@ -14,6 +14,7 @@
 #include "scene/prim2d/prim2d_vertex_pool.h"
 #include "ui/database/ui_database.h"
 #include "ui/node/ui_enums.h"
+#include "ui/node/ui_xml_values.h"
 #include "ui/render/ui_traversers.h"
 
 namespace vantor {
@@ -30,21 +31,6 @@ constexpr std::int32_t kFanMaxSegments =
 std::string fanBareFileName(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-void fanReadBool(const tinyxml2::XMLElement* element, const char* name, bool& value) {
-    if (const char* text = element->Attribute(name)) value = strcasecmp(text, "false") != 0;
-}
-
-void fanReadFloat(const tinyxml2::XMLElement* element, const char* name, float& value) {
-    if (const char* text = element->Attribute(name)) value = std::strtof(text, nullptr);
-}
-
-void fanReadInt(const tinyxml2::XMLElement* element, const char* name, std::int32_t& value) {
-    const char* text = element->Attribute(name);
-    if (text == nullptr) return;
-    const long long read = std::strtoll(text, nullptr, 10);
-    value = static_cast<std::int32_t>(std::clamp<long long>(read, INT32_MIN, INT32_MAX));
 }
 
 void fanReadDegrees(const tinyxml2::XMLElement* element, const char* name, float& radians) {
@@ -101,7 +87,7 @@ bool UIFan::readXml(UIDataBase* database, const tinyxml2::XMLElement* element) {
         s.style = database->findImageStyle(kFanDefaultStyle);
     const UIStyleImageInterface* style = s.style;
 
-    fanReadInt(element, "image_no", s.imageNo);
+    uiReadInt(element, "image_no", s.imageNo);
     if (style != nullptr && s.imageNo > style->getMaxImageNo()) s.imageNo = 0;
     const std::int32_t no = s.imageNo;
 
@@ -109,8 +95,8 @@ bool UIFan::readXml(UIDataBase* database, const tinyxml2::XMLElement* element) {
         readXmlVector3(element, "offset_uv", Vector4{s.offsetUV[0], s.offsetUV[1], 0.0f, 0.0f});
     s.offsetUV[0] = offset.x;
     s.offsetUV[1] = offset.y;
-    fanReadBool(element, "drop_shadow", s.dropShadow);
-    fanReadBool(element, "mask_flag", s.maskFlag);
+    uiReadBool(element, "drop_shadow", s.dropShadow);
+    uiReadBool(element, "mask_flag", s.maskFlag);
 
     if (!copied && style != nullptr) {
         s.texMinLinear = style->isTexMinLinear(no) == 1;
@@ -118,23 +104,23 @@ bool UIFan::readXml(UIDataBase* database, const tinyxml2::XMLElement* element) {
         s.addressU = style->isUClamp(no);
         s.addressV = style->isVClamp(no);
     }
-    fanReadBool(element, "tex_min_linear", s.texMinLinear);
-    fanReadBool(element, "tex_mag_linear", s.texMagLinear);
+    uiReadBool(element, "tex_min_linear", s.texMinLinear);
+    uiReadBool(element, "tex_mag_linear", s.texMagLinear);
     fanReadAddress(element, "tex_address_wrap_u", s.addressU);
     fanReadAddress(element, "tex_address_wrap_v", s.addressV);
 
     const char* blend = element->Attribute("alpha_blend");
     s.alphaBlend = uiAlphaBlendByName(blend != nullptr ? blend : uiAlphaBlendName(s.alphaBlend));
     if (const char* shader = element->Attribute("shader")) s.shader = shader;
-    fanReadFloat(element, "scale_tex_w", s.scaleTexW);
-    fanReadFloat(element, "scale_tex_h", s.scaleTexH);
-    fanReadFloat(element, "scale_tex_w_rev", s.scaleTexWRev);
-    fanReadFloat(element, "scale_tex_h_rev", s.scaleTexHRev);
-    fanReadFloat(element, "radius", s.radius);
-    fanReadInt(element, "div_size", s.divSize);
+    uiReadFloat(element, "scale_tex_w", s.scaleTexW);
+    uiReadFloat(element, "scale_tex_h", s.scaleTexH);
+    uiReadFloat(element, "scale_tex_w_rev", s.scaleTexWRev);
+    uiReadFloat(element, "scale_tex_h_rev", s.scaleTexHRev);
+    uiReadFloat(element, "radius", s.radius);
+    uiReadInt(element, "div_size", s.divSize);
     fanReadDegrees(element, "base_angle", s.baseAngle);
     fanReadDegrees(element, "fan_angle", s.fanAngle);
-    fanReadFloat(element, "fan_angle_ratio", s.fanAngleRatio);
+    uiReadFloat(element, "fan_angle_ratio", s.fanAngleRatio);
 
     applySettings(s);
     return ok;

@@ -9,6 +9,7 @@
 
 #include "ui/database/ui_database.h"
 #include "ui/image/ui_image.h"
+#include "ui/node/ui_xml_values.h"
 #include "ui/render/ui_traversers.h"
 #include "ui/style/ui_style.h"
 
@@ -17,17 +18,6 @@ namespace vantor {
 namespace {
 
 constexpr const char kScrollBarDefaultStyle[] = "default_scroll_bar";
-
-void scrollBarReadFloat(const tinyxml2::XMLElement* element, const char* name, float& value) {
-    if (const char* text = element->Attribute(name)) value = std::strtof(text, nullptr);
-}
-
-void scrollBarReadInt(const tinyxml2::XMLElement* element, const char* name, std::int32_t& value) {
-    const char* text = element->Attribute(name);
-    if (text == nullptr) return;
-    const long long read = std::strtoll(text, nullptr, 10);
-    value = static_cast<std::int32_t>(std::clamp<long long>(read, INT32_MIN, INT32_MAX));
-}
 
 // The integer part of a float, held in the 32-bit range (NaN gives 0): a size read from a file
 // may be anything.
@@ -77,11 +67,11 @@ bool UIScrollBar::readXml(UIDataBase* database, const tinyxml2::XMLElement* elem
     }
     if (m_settings.style == nullptr)
         m_settings.style = database->findScrollBarStyle(kScrollBarDefaultStyle);
-    scrollBarReadFloat(element, "size_h", m_settings.height);
-    scrollBarReadInt(element, "disp_lines", m_settings.displayedLines);
-    scrollBarReadInt(element, "total_lines", m_settings.totalLines);
-    scrollBarReadInt(element, "select_lines", m_settings.selectedLine);
-    scrollBarReadInt(element, "select_page_head", m_settings.pageHead);
+    uiReadFloat(element, "size_h", m_settings.height);
+    uiReadInt(element, "disp_lines", m_settings.displayedLines);
+    uiReadInt(element, "total_lines", m_settings.totalLines);
+    uiReadInt(element, "select_lines", m_settings.selectedLine);
+    uiReadInt(element, "select_page_head", m_settings.pageHead);
 
     // A read stopped at the nesting limit fails the layout anyway: load nothing more.
     if (ok && m_settings.style != nullptr) loadTemplate(m_settings.style->templateXml.c_str());

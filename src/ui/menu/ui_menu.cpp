@@ -26,19 +26,6 @@ namespace {
 constexpr std::int32_t kMenuInsertAtEnd = 0x7FFFFFFF;
 constexpr const char kMenuDefaultStyle[] = "default_menu";
 
-void menuReadBool(const tinyxml2::XMLElement* element, const char* name, bool& value) {
-    if (const char* text = element->Attribute(name)) value = strcasecmp(text, "false") != 0;
-}
-
-void menuReadFloat(const tinyxml2::XMLElement* element, const char* name, float& value) {
-    element->QueryFloatAttribute(name, &value);
-}
-
-void menuReadInt(const tinyxml2::XMLElement* element, const char* name, std::int32_t& value) {
-    int n = value;
-    if (element->QueryIntAttribute(name, &n) == tinyxml2::XML_SUCCESS) value = n;
-}
-
 UIColor menuColorOf(const UIStyleColor& c) { return UIColor{c.r, c.g, c.b, c.a}; }
 
 // A set read over its current values: font colour, bold colour, bold size.
@@ -46,7 +33,7 @@ void menuReadColorSet(const tinyxml2::XMLElement* element, const char* state, UI
     const std::string prefix(state);
     uiReadColor(element, (prefix + "_font_color").c_str(), set.fontColor);
     uiReadColor(element, (prefix + "_bold_font_color").c_str(), set.boldColor);
-    menuReadFloat(element, (prefix + "_bold_font_size").c_str(), set.boldSize);
+    uiReadFloat(element, (prefix + "_bold_font_size").c_str(), set.boldSize);
 }
 
 }  // namespace
@@ -62,7 +49,7 @@ void UIMenuSettings::readXml(UIDataBase* database, const tinyxml2::XMLElement* e
         }
         if (style == nullptr) style = database->findMenuStyle(kMenuDefaultStyle);
     }
-    menuReadBool(element, "disp_scroll_bar", dispScrollBar);
+    uiReadBool(element, "disp_scroll_bar", dispScrollBar);
 
     if (!copied) {
         const UIStyleMenu& s = style != nullptr ? *style : menuDefaultStyle();
@@ -78,9 +65,9 @@ void UIMenuSettings::readXml(UIDataBase* database, const tinyxml2::XMLElement* e
         inactive = UIMenuColorSet(menuColorOf(s.inactiveFontColor),
                                   menuColorOf(s.inactiveBoldColor), s.inactiveBoldSize);
     }
-    menuReadFloat(element, "item_height", itemHeight);
-    menuReadFloat(element, "size_w", width);
-    menuReadInt(element, "disp_lines", dispLines);
+    uiReadFloat(element, "item_height", itemHeight);
+    uiReadFloat(element, "size_w", width);
+    uiReadInt(element, "disp_lines", dispLines);
     menuReadColorSet(element, "normal", normal);
     menuReadColorSet(element, "selected", selected);
     menuReadColorSet(element, "decided", decided);

@@ -2,6 +2,11 @@
 #include <strings.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
 #include "dollmake/dollmake_xml.h"
 #include "ui/database/ui_database.h"
 #include "ui/node/ui_enums.h"
@@ -54,6 +59,44 @@ bool uiReadTriple(const tinyxml2::XMLElement* element, const char* name, Vector4
     v = readXmlVector3(element, name, v);
     v.w = 0.0f;
     return true;
+}
+
+bool uiReadBool(const tinyxml2::XMLElement* element, const char* name, bool& value) {
+    const char* text = element->Attribute(name);
+    if (text == nullptr) return false;
+    value = strcasecmp(text, "false") != 0;
+    return true;
+}
+
+bool uiReadFloat(const tinyxml2::XMLElement* element, const char* name, float& value) {
+    const char* text = element->Attribute(name);
+    if (text == nullptr) return false;
+    value = std::strtof(text, nullptr);
+    return true;
+}
+
+bool uiReadInt(const tinyxml2::XMLElement* element, const char* name, std::int32_t& value) {
+    const char* text = element->Attribute(name);
+    if (text == nullptr) return false;
+    const long long n = std::strtoll(text, nullptr, 10);
+    value = static_cast<std::int32_t>(std::clamp<long long>(n, INT32_MIN, INT32_MAX));
+    return true;
+}
+
+std::uint8_t uiWrappedColorByte(float value) {
+    const double rounded = std::trunc(static_cast<double>(value) + 0.5);
+    if (!(rounded > -9.2e18 && rounded < 9.2e18)) return 0;
+    return static_cast<std::uint8_t>(
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded)));
+}
+
+void uiReadStyleColor(const tinyxml2::XMLElement* element, const char* name, UIStyleColor& color) {
+    if (element->Attribute(name) == nullptr) return;
+    const Vector4 current{static_cast<float>(color.r), static_cast<float>(color.g),
+                          static_cast<float>(color.b), static_cast<float>(color.a)};
+    const Vector4 c = readXmlVector4(element, name, current);
+    color = UIStyleColor{uiWrappedColorByte(c.x), uiWrappedColorByte(c.y), uiWrappedColorByte(c.z),
+                         uiWrappedColorByte(c.w)};
 }
 
 void uiReadColor(const tinyxml2::XMLElement* element, const char* name, UIColor& color) {

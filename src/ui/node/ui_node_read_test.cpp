@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "system/files/files_test_support.h"
 #include "testing/engine_heaps.h"
 #include "ui/database/ui_database.h"
 #include "ui/node/ui_node.h"
+#include "ui/node/ui_xml_values.h"
 
 namespace vantor {
 namespace {
@@ -43,6 +46,59 @@ protected:
     UIDataBase db;
     UINode* root = nullptr;
 };
+
+// The scalar and colour forms that every kind reads its attributes with.
+TEST(UIXmlValues, ScalarsAndWrappedColours) {
+    struct Case {
+        const char* text;  // nullptr: absent
+        bool flag;
+        float number;
+        std::int32_t integer;
+    };
+    const Case cases[] = {
+        {nullptr, true, 7.0f, 7},
+        {"false", false, 0.0f, 0},
+        {"FaLsE", false, 0.0f, 0},
+        {"no", true, 0.0f, 0},
+        {"2.5x", true, 2.5f, 2},
+        {"-3", true, -3.0f, -3},
+        {"1e20", true, 1e20f, 1},
+        {"-99999999999", true, -99999999999.0f, INT32_MIN},
+        {"99999999999", true, 99999999999.0f, INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        tinyxml2::XMLDocument doc;
+        tinyxml2::XMLElement* e = doc.NewElement("e");
+        if (c.text != nullptr) e->SetAttribute("v", c.text);
+        bool flag = true;
+        float number = 7.0f;
+        std::int32_t integer = 7;
+        EXPECT_EQ(uiReadBool(e, "v", flag), c.text != nullptr);
+        uiReadFloat(e, "v", number);
+        uiReadInt(e, "v", integer);
+        const std::string label = c.text != nullptr ? c.text : "(absent)";
+        EXPECT_EQ(flag, c.flag) << label;
+        EXPECT_EQ(number, c.number) << label;
+        EXPECT_EQ(integer, c.integer) << label;
+    }
+    const std::pair<float, int> bytes[] = {{127.6f, 128}, {127.4f, 127}, {255.5f, 0},
+                                           {256.0f, 0},   {-2.0f, 255},  {-1.0f, 0},
+                                           {513.0f, 1},   {1e30f, 0},    {-1e30f, 0}};
+    for (const auto& [value, byte] : bytes) EXPECT_EQ(uiWrappedColorByte(value), byte) << value;
+    EXPECT_EQ(uiWrappedColorByte(std::numeric_limits<float>::quiet_NaN()), 0);
+
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement* e = doc.NewElement("e");
+    e->SetAttribute("c", "300,-2");
+    UIStyleColor color{1, 2, 3, 4};
+    uiReadStyleColor(e, "c", color);
+    EXPECT_EQ(color.r, 44);
+    EXPECT_EQ(color.g, 255);
+    EXPECT_EQ(color.b, 3);
+    EXPECT_EQ(color.a, 4);
+    uiReadStyleColor(e, "absent", color);
+    EXPECT_EQ(color.r, 44);
+}
 
 TEST_F(UINodeReadTest, CopiesInOrderThenTheChildTemplateWins) {
     ASSERT_TRUE(read(R"(<root>

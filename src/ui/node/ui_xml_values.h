@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "ui/node/ui_node.h"
+#include "ui/style/ui_style.h"
 
 namespace tinyxml2 {
 class XMLElement;
@@ -21,5 +22,19 @@ bool uiReadTriple(const tinyxml2::XMLElement* element, const char* name, Vector4
 // The attribute "r,g,b,a" on 0..255 over the colour (components not given stay); each is
 // rounded to the nearest byte, values outside the range held at its ends.
 void uiReadColor(const tinyxml2::XMLElement* element, const char* name, UIColor& color);
+
+// Scalar attributes; an absent attribute keeps the value and answers false. A boolean is false
+// exactly for "false" in any case. Numbers are read as the C runtime reads decimal text (the
+// leading number, else 0); integers are held to the 32-bit range.
+bool uiReadBool(const tinyxml2::XMLElement* element, const char* name, bool& value);
+bool uiReadFloat(const tinyxml2::XMLElement* element, const char* name, float& value);
+bool uiReadInt(const tinyxml2::XMLElement* element, const char* name, std::int32_t& value);
+
+// The colour rule of style, image and animation values: the integer part of value + 0.5 kept
+// in its low byte (256 gives 0, -2 gives 255); 0 for what no 64-bit integer holds.
+std::uint8_t uiWrappedColorByte(float value);
+// The attribute "r,g,b,a" over the colour (components not given stay), each byte by
+// uiWrappedColorByte; absent keeps the colour.
+void uiReadStyleColor(const tinyxml2::XMLElement* element, const char* name, UIStyleColor& color);
 
 }  // namespace vantor

@@ -11,6 +11,7 @@
 
 #include "dollmake/dollmake_xml.h"
 #include "ui/node/ui_enums.h"
+#include "ui/node/ui_xml_values.h"
 
 namespace vantor {
 namespace {
@@ -19,58 +20,14 @@ void uiStyleReadString(const tinyxml2::XMLElement* element, const char* name, st
     if (const char* text = element->Attribute(name)) value = text;
 }
 
-// Decimal text to an integer; text that is no number gives 0, numbers past the range hold at
-// its ends.
-void uiStyleReadInt(const tinyxml2::XMLElement* element, const char* name, std::int32_t& value) {
-    const char* text = element->Attribute(name);
-    if (text == nullptr) return;
-    const long long n = std::strtoll(text, nullptr, 10);
-    if (n < INT32_MIN) {
-        value = INT32_MIN;
-    } else if (n > INT32_MAX) {
-        value = INT32_MAX;
-    } else {
-        value = static_cast<std::int32_t>(n);
-    }
-}
-
-void uiStyleReadFloat(const tinyxml2::XMLElement* element, const char* name, float& value) {
-    if (const char* text = element->Attribute(name)) value = std::strtof(text, nullptr);
-}
-
-// False exactly for "false" in any case; absent keeps the value.
-bool uiStyleReadBool(const tinyxml2::XMLElement* element, const char* name, bool& value) {
-    const char* text = element->Attribute(name);
-    if (text == nullptr) return false;
-    value = strcasecmp(text, "false") != 0;
-    return true;
-}
-
 void uiStyleReadFlag(const tinyxml2::XMLElement* element, const char* name, std::int32_t& value) {
     bool on = value != 0;
-    if (uiStyleReadBool(element, name, on)) value = on ? 1 : 0;
+    if (uiReadBool(element, name, on)) value = on ? 1 : 0;
 }
 
 void uiStyleReadRect(const tinyxml2::XMLElement* element, const char* name, UIStyleRect& rect) {
     const Vector4 v = readXmlVector4(element, name, Vector4{rect.x, rect.y, rect.z, rect.w});
     rect = UIStyleRect{v.x, v.y, v.z, v.w};
-}
-
-// The integer part of value + 0.5, kept in one byte; what is no number gives 0.
-std::uint8_t uiStyleColorByte(float value) {
-    const float rounded = std::trunc(value + 0.5f);
-    if (!std::isfinite(rounded)) return 0;
-    const long long n = static_cast<long long>(std::fmod(rounded, 256.0f));
-    return static_cast<std::uint8_t>(n & 0xff);
-}
-
-void uiStyleReadColor(const tinyxml2::XMLElement* element, const char* name, UIStyleColor& color) {
-    if (element->Attribute(name) == nullptr) return;
-    const Vector4 current{static_cast<float>(color.r), static_cast<float>(color.g),
-                          static_cast<float>(color.b), static_cast<float>(color.a)};
-    const Vector4 c = readXmlVector4(element, name, current);
-    color = UIStyleColor{uiStyleColorByte(c.x), uiStyleColorByte(c.y), uiStyleColorByte(c.z),
-                         uiStyleColorByte(c.w)};
 }
 
 // What an image list without entries answers with.
@@ -101,17 +58,17 @@ void UIStyleImage::readXml(UIStyleLibrary* library, const tinyxml2::XMLElement* 
     UIStyle::readXml(library, element, resolution);
     if (element == nullptr) return;
     uiStyleReadString(element, "texture", textureName);
-    uiStyleReadInt(element, "texture_index", textureIndex);
+    uiReadInt(element, "texture_index", textureIndex);
     uiStyleReadRect(element, "uvwh", uvwh);
     uiStyleReadRect(element, "edge_margin", edgeMargin);
-    uiStyleReadColor(element, "color", color);
+    uiReadStyleColor(element, "color", color);
     uiStyleReadFlag(element, "tex_min_linear", texMinLinear);
     uiStyleReadFlag(element, "tex_mag_linear", texMagLinear);
     if (const char* text = element->Attribute("alpha_blend")) alphaBlend = uiAlphaBlendByName(text);
     if (const char* text = element->Attribute("prim_type")) primType = uiImageDrawModeByName(text);
     bool wrap = false;
-    if (uiStyleReadBool(element, "u_wrap", wrap)) uClamp = wrap ? 0 : 1;
-    if (uiStyleReadBool(element, "v_wrap", wrap)) vClamp = wrap ? 0 : 1;
+    if (uiReadBool(element, "u_wrap", wrap)) uClamp = wrap ? 0 : 1;
+    if (uiReadBool(element, "v_wrap", wrap)) vClamp = wrap ? 0 : 1;
 
     if (resolution > kUIStyleBaseResolution) {
         const float base = static_cast<float>(kUIStyleBaseResolution);
@@ -202,25 +159,25 @@ void UIStyleMenu::readXml(UIStyleLibrary* library, const tinyxml2::XMLElement* e
     UIStyle::readXml(library, element, resolution);
     if (element == nullptr) return;
     uiStyleReadString(element, "template_xml", templateXml);
-    uiStyleReadColor(element, "normal_font_color", normalFontColor);
-    uiStyleReadColor(element, "selected_font_color", selectedFontColor);
-    uiStyleReadColor(element, "decided_font_color", decidedFontColor);
-    uiStyleReadColor(element, "inactive_font_color", inactiveFontColor);
-    uiStyleReadColor(element, "normal_bold_font_color", normalBoldColor);
-    uiStyleReadColor(element, "selected_bold_font_color", selectedBoldColor);
-    uiStyleReadColor(element, "decided_bold_font_color", decidedBoldColor);
-    uiStyleReadColor(element, "inactive_bold_font_color", inactiveBoldColor);
-    uiStyleReadFloat(element, "normal_bold_font_size", normalBoldSize);
-    uiStyleReadFloat(element, "selected_bold_font_size", selectedBoldSize);
-    uiStyleReadFloat(element, "decided_bold_font_size", decidedBoldSize);
-    uiStyleReadFloat(element, "inactive_bold_font_size", inactiveBoldSize);
-    uiStyleReadFloat(element, "item_height", itemHeight);
-    uiStyleReadFloat(element, "size_w", sizeW);
-    uiStyleReadInt(element, "template_disp_lines", templateDispLines);
-    uiStyleReadFloat(element, "min_size_w", minSizeW);
+    uiReadStyleColor(element, "normal_font_color", normalFontColor);
+    uiReadStyleColor(element, "selected_font_color", selectedFontColor);
+    uiReadStyleColor(element, "decided_font_color", decidedFontColor);
+    uiReadStyleColor(element, "inactive_font_color", inactiveFontColor);
+    uiReadStyleColor(element, "normal_bold_font_color", normalBoldColor);
+    uiReadStyleColor(element, "selected_bold_font_color", selectedBoldColor);
+    uiReadStyleColor(element, "decided_bold_font_color", decidedBoldColor);
+    uiReadStyleColor(element, "inactive_bold_font_color", inactiveBoldColor);
+    uiReadFloat(element, "normal_bold_font_size", normalBoldSize);
+    uiReadFloat(element, "selected_bold_font_size", selectedBoldSize);
+    uiReadFloat(element, "decided_bold_font_size", decidedBoldSize);
+    uiReadFloat(element, "inactive_bold_font_size", inactiveBoldSize);
+    uiReadFloat(element, "item_height", itemHeight);
+    uiReadFloat(element, "size_w", sizeW);
+    uiReadInt(element, "template_disp_lines", templateDispLines);
+    uiReadFloat(element, "min_size_w", minSizeW);
     // Without "disp_lines" the template's count holds, not an earlier value.
     dispLines = templateDispLines;
-    uiStyleReadInt(element, "disp_lines", dispLines);
+    uiReadInt(element, "disp_lines", dispLines);
 }
 
 // ---- UIStyleScrollBar ----------------------------------------------------------------------
@@ -230,7 +187,7 @@ void UIStyleScrollBar::readXml(UIStyleLibrary* library, const tinyxml2::XMLEleme
     UIStyle::readXml(library, element, resolution);
     if (element == nullptr) return;
     uiStyleReadString(element, "template_xml", templateXml);
-    uiStyleReadBool(element, "is_stretch_knob", stretchKnob);
+    uiReadBool(element, "is_stretch_knob", stretchKnob);
 }
 
 }  // namespace vantor
