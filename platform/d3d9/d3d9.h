@@ -17,7 +17,7 @@
 //   copy, a partial clear, test access): every reader sees the bytes an immediate fill gives;
 //   StretchRect copies with point sampling between surfaces of one format; GetRenderTargetData
 //   copies a single-sampled target into a system-memory surface of the same size and format.
-// - Nothing is rasterised. Every state change, binding, draw, scene and present call is appended
+// - Draws rasterise when Script::rasterize is on (raster.h, programs.h). Every state change, binding, draw, scene and present call is appended
 //   to the device's call log as text, e.g. "SetRenderState(7,1)" or "DrawPrimitive(4,0,2)";
 //   objects appear as "#n" (their creation number) or "null". The log is off unless a test turns
 //   it on (setCallLogDefault, or enableCallLog on one device); when on it keeps the last N lines.
@@ -171,6 +171,7 @@ constexpr D3DRENDERSTATETYPE D3DRS_FILLMODE = 8;
 constexpr D3DRENDERSTATETYPE D3DRS_SHADEMODE = 9;
 constexpr D3DRENDERSTATETYPE D3DRS_ZWRITEENABLE = 14;
 constexpr D3DRENDERSTATETYPE D3DRS_ALPHATESTENABLE = 15;
+constexpr D3DRENDERSTATETYPE D3DRS_LASTPIXEL = 16;
 constexpr D3DRENDERSTATETYPE D3DRS_SRCBLEND = 19;
 constexpr D3DRENDERSTATETYPE D3DRS_DESTBLEND = 20;
 constexpr D3DRENDERSTATETYPE D3DRS_CULLMODE = 22;
@@ -186,6 +187,8 @@ constexpr D3DRENDERSTATETYPE D3DRS_STENCILFUNC = 56;
 constexpr D3DRENDERSTATETYPE D3DRS_STENCILREF = 57;
 constexpr D3DRENDERSTATETYPE D3DRS_STENCILMASK = 58;
 constexpr D3DRENDERSTATETYPE D3DRS_STENCILWRITEMASK = 59;
+constexpr D3DRENDERSTATETYPE D3DRS_TEXTUREFACTOR = 60;
+constexpr D3DRENDERSTATETYPE D3DRS_CLIPPING = 136;
 constexpr D3DRENDERSTATETYPE D3DRS_LIGHTING = 137;
 constexpr D3DRENDERSTATETYPE D3DRS_COLORVERTEX = 141;
 constexpr D3DRENDERSTATETYPE D3DRS_VERTEXBLEND = 151;
@@ -226,11 +229,27 @@ constexpr D3DTEXTURESTAGESTATETYPE D3DTSS_COLORARG2 = 3;
 constexpr D3DTEXTURESTAGESTATETYPE D3DTSS_ALPHAOP = 4;
 constexpr D3DTEXTURESTAGESTATETYPE D3DTSS_ALPHAARG1 = 5;
 constexpr D3DTEXTURESTAGESTATETYPE D3DTSS_ALPHAARG2 = 6;
+constexpr D3DTEXTURESTAGESTATETYPE D3DTSS_TEXCOORDINDEX = 11;
 constexpr DWORD D3DTOP_DISABLE = 1;
+constexpr DWORD D3DTOP_SELECTARG1 = 2;
+constexpr DWORD D3DTOP_SELECTARG2 = 3;
 constexpr DWORD D3DTOP_MODULATE = 4;
 constexpr DWORD D3DTOP_MODULATE2X = 5;
+constexpr DWORD D3DTOP_MODULATE4X = 6;
+constexpr DWORD D3DTOP_ADD = 7;
+constexpr DWORD D3DTOP_ADDSIGNED = 8;
+constexpr DWORD D3DTOP_SUBTRACT = 10;
+constexpr DWORD D3DTOP_BLENDDIFFUSEALPHA = 12;
+constexpr DWORD D3DTOP_BLENDTEXTUREALPHA = 13;
+// Texture-stage arguments, optionally or'ed with a modifier.
 constexpr DWORD D3DTA_DIFFUSE = 0;
+constexpr DWORD D3DTA_CURRENT = 1;
 constexpr DWORD D3DTA_TEXTURE = 2;
+constexpr DWORD D3DTA_TFACTOR = 3;
+constexpr DWORD D3DTA_SPECULAR = 4;
+constexpr DWORD D3DTA_SELECTMASK = 0x0F;
+constexpr DWORD D3DTA_COMPLEMENT = 0x10;
+constexpr DWORD D3DTA_ALPHAREPLICATE = 0x20;
 
 constexpr D3DTRANSFORMSTATETYPE D3DTS_VIEW = 2;
 constexpr D3DTRANSFORMSTATETYPE D3DTS_PROJECTION = 3;
@@ -287,6 +306,11 @@ enum : DWORD {
 // Filters: D3DTEXF_NONE 0, POINT 1, LINEAR 2 (above), ANISOTROPIC 3.
 constexpr DWORD D3DTEXF_ANISOTROPIC = 3;
 constexpr DWORD D3DCULL_NONE = 1;
+constexpr DWORD D3DCULL_CW = 2;
+constexpr DWORD D3DCULL_CCW = 3;
+constexpr DWORD D3DFILL_SOLID = 3;
+constexpr DWORD D3DZB_FALSE = 0;
+constexpr DWORD D3DZB_TRUE = 1;
 
 constexpr DWORD D3DCLEAR_TARGET = 1;
 constexpr DWORD D3DCLEAR_ZBUFFER = 2;
@@ -401,7 +425,43 @@ struct D3DVERTEXELEMENT9 {
     BYTE Usage;
     BYTE UsageIndex;
 };
-constexpr BYTE D3DDECLTYPE_UNUSED = 17;
+// Element types and usages of a vertex declaration.
+enum : BYTE {
+    D3DDECLTYPE_FLOAT1 = 0,
+    D3DDECLTYPE_FLOAT2,
+    D3DDECLTYPE_FLOAT3,
+    D3DDECLTYPE_FLOAT4,
+    D3DDECLTYPE_D3DCOLOR,
+    D3DDECLTYPE_UBYTE4,
+    D3DDECLTYPE_SHORT2,
+    D3DDECLTYPE_SHORT4,
+    D3DDECLTYPE_UBYTE4N,
+    D3DDECLTYPE_SHORT2N,
+    D3DDECLTYPE_SHORT4N,
+    D3DDECLTYPE_USHORT2N,
+    D3DDECLTYPE_USHORT4N,
+    D3DDECLTYPE_UDEC3,
+    D3DDECLTYPE_DEC3N,
+    D3DDECLTYPE_FLOAT16_2,
+    D3DDECLTYPE_FLOAT16_4,
+    D3DDECLTYPE_UNUSED,
+};
+enum : BYTE {
+    D3DDECLUSAGE_POSITION = 0,
+    D3DDECLUSAGE_BLENDWEIGHT,
+    D3DDECLUSAGE_BLENDINDICES,
+    D3DDECLUSAGE_NORMAL,
+    D3DDECLUSAGE_PSIZE,
+    D3DDECLUSAGE_TEXCOORD,
+    D3DDECLUSAGE_TANGENT,
+    D3DDECLUSAGE_BINORMAL,
+    D3DDECLUSAGE_TESSFACTOR,
+    D3DDECLUSAGE_POSITIONT,
+    D3DDECLUSAGE_COLOR,
+    D3DDECLUSAGE_FOG,
+    D3DDECLUSAGE_DEPTH,
+    D3DDECLUSAGE_SAMPLE,
+};
 // The end marker of an element list.
 constexpr D3DVERTEXELEMENT9 D3DDECL_END() { return {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}; }
 
@@ -452,6 +512,9 @@ public:
     D3DMULTISAMPLE_TYPE maxMultiSample = D3DMULTISAMPLE_4_SAMPLES;
     // Bytes added to the row and slice pitches of textures made from now on.
     UINT pitchPadding = 0;
+    // Draw calls rasterise into their targets (raster.h), and Present keeps the presented frame.
+    // Off, draws only check their arguments. Either way the call log is the same.
+    bool rasterize;
 
 private:
     struct Pending {
@@ -473,6 +536,11 @@ constexpr std::size_t kCallLogLines = 4096;
 // setting) keeps none.
 void setCallLogDefault(std::size_t lines);
 std::size_t callLogDefault();
+
+// Factories made from now on start with Script::rasterize set to this (initially false; the
+// program turns it on).
+void setRasterizeDefault(bool on);
+bool rasterizeDefault();
 
 // Direct3DCreate9 answers null for the next 'times' calls.
 void failNextDirect3DCreate(unsigned times = 1);

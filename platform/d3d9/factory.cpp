@@ -9,6 +9,7 @@ namespace d3d9 {
 
 namespace {
 std::atomic<unsigned> createFailures{0};
+std::atomic<bool> g_rasterizeDefault{false};
 
 bool takeCreateFailure() {
     unsigned n = createFailures.load();
@@ -18,7 +19,10 @@ bool takeCreateFailure() {
 }
 }  // namespace
 
-Script::Script() {
+void setRasterizeDefault(bool on) { g_rasterizeDefault.store(on); }
+bool rasterizeDefault() { return g_rasterizeDefault.load(); }
+
+Script::Script() : rasterize(g_rasterizeDefault.load()) {
     caps = {D3DDEVTYPE_HAL,
             0,
             D3DPMISCCAPS_INDEPENDENTWRITEMASKS | D3DPMISCCAPS_SEPARATEALPHABLEND,

@@ -1,0 +1,51 @@
+// The shader programs the Direct3D 9 stand-in runs. A code blob's program words are opaque to the
+// device; the rasteriser gives them meaning through this fixed set, named by the first program
+// word, with the words after it as the program's parameters. A shader whose first word names no
+// program here (or whose parameters are out of range: a register past its file, a sampler past
+// 15) draws nothing. Programs read the device's register files as the constant setters and the
+// constant tables left them. Shader files written by the project and by the writers in testing/
+// use these numbers.
+//
+// Vertex programs (inputs and outputs as in raster.h; colours and texture coordinates pass on
+// unchanged unless stated):
+// - kVertexTransform {id, m, w}: p = the input position; when w is not kNoRegister,
+//   p = (dot(p, c[w]), dot(p, c[w + 1]), dot(p, c[w + 2]), 1) (a 3 x 4 world palette entry);
+//   then the clip position is (dot(p, c[m]), dot(p, c[m + 1]), dot(p, c[m + 2]),
+//   dot(p, c[m + 3])) - a row vector times a 4 x 4 matrix whose columns sit in c[m..m+3], as a
+//   column-major matrix constant is stored.
+//
+// Pixel programs (v = interpolated colour 0, t = texture coordinate set 0, sample(s) the texture
+// of sampler s at t, with its sampler states):
+// - kPixelColor {id}: v.
+// - kPixelTextureColor {id, s}: sample(s) * v.
+// - kPixelTextureAlphaColor {id, s}: (v.rgb, sample(s).a * v.a).
+// - kPixel2D {id, c, mask, ignore, s}: the 2D primitives' program. vc = v, or (1, 1, 1, 1) when
+//   bool register b[ignore] is set; tx = sample(s), or (1, 1, 1, 1) when s is kNoRegister; when
+//   b[mask] is set the texture gives only its alpha (tx.rgb = 1), so that a silhouette or an
+//   outline takes the material colour; the colour is tx * vc * c[c].
+//
+// The fixed-function pixel stage (no pixel shader bound) runs the texture stages from 0 until
+// the first whose colour operation is D3DTOP_DISABLE (stage 0 disabled: the diffuse colour).
+// Arguments: DIFFUSE (colour 0), CURRENT (the previous stage's result; diffuse at stage 0),
+// TEXTURE (the stage's sampler at its texture coordinate set), TFACTOR, SPECULAR (colour 1);
+// COMPLEMENT gives 1 - x, ALPHAREPLICATE the alpha in every channel. Operations: SELECTARG1,
+// SELECTARG2, MODULATE, MODULATE2X, MODULATE4X, ADD, ADDSIGNED (a + b - 0.5), SUBTRACT,
+// BLENDDIFFUSEALPHA, BLENDTEXTUREALPHA; each result is clamped to 0..1. An alpha operation of
+// DISABLE (or one not listed) passes the current alpha on; an unlisted colour operation acts as
+// DISABLE.
+#pragma once
+
+#include "platform/d3d9/d3d9.h"
+
+namespace d3d9 {
+
+constexpr DWORD kNoRegister = 0xFFFFFFFFu;
+
+constexpr DWORD kVertexTransform = 0x5A560001u;
+
+constexpr DWORD kPixelColor = 0x5A500001u;
+constexpr DWORD kPixelTextureColor = 0x5A500002u;
+constexpr DWORD kPixelTextureAlphaColor = 0x5A500003u;
+constexpr DWORD kPixel2D = 0x5A500010u;
+
+}  // namespace d3d9

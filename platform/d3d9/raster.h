@@ -1,0 +1,207 @@
+// The reference rasteriser of the Direct3D 9 stand-in: draws one draw call's primitives into the
+// bound colour targets and depth-stencil surface from a snapshot of the device's state.
+//
+// Pipeline and rules (the same input gives the same bytes on every machine):
+// - Vertices: the declaration's elements are read from their streams (vertex i of a stream at
+//   offset + i * stride) and converted to floats: FLOAT1..4 as given (missing components
+//   (0, 0, 0, 1)), D3DCOLOR (bytes B, G, R, A) and UBYTE4N (bytes R, G, B, A) as byte / 255,
+//   SHORT2N/4N as value / 32767 clamped to -1, USHORT2N/4N as value / 65535, UBYTE4 and
+//   SHORT2/4 as integers, FLOAT16_2/4 as half floats; other types read as absent. Usages read:
+//   POSITION 0 or POSITIONT 0, COLOR 0 and 1, TEXCOORD 0 and 1. A primitive with a vertex whose
+//   element would lie outside its stream's bytes, or on an unbound stream, or an index outside
+//   the index buffer, is not drawn; nothing is read outside a buffer.
+// - A declaration with POSITIONT skips the vertex stage: x, y are screen pixels, z the depth and
+//   w the reciprocal of the clip w (rhw); colours and texture coordinates pass on unchanged.
+//   Otherwise shadeVertex (below) gives the clip-space position, which is clipped to
+//   0 <= z <= w (near and far planes) and to a guard band, divided by w and mapped by the
+//   viewport: sx = X + (1 + x / w) * Width / 2, sy = Y + (1 - y / w) * Height / 2,
+//   depth = MinZ + (z / w) * (MaxZ - MinZ).
+// - Pixel (i, j) is sampled at the screen point (i, j): pixel centres sit half a pixel from
+//   their corners, so a quad whose corners are shifted by -0.5 covers exactly its rectangle.
+//   Screen positions snap to 1/256 pixel; coverage uses exact integer edge functions with the
+//   top-left rule (a centre exactly on a top or left edge is inside, on a right or bottom edge
+//   outside), so two triangles sharing an edge cover each pixel on it once.
+// - Triangles: lists, strips (odd triangles reversed to keep their winding) and fans. Clockwise
+//   on screen is front-facing for the cull modes (D3DCULL_CW culls clockwise, CCW
+//   counter-clockwise). Fill mode is always solid.
+// - Lines: lists and strips, one pixel wide, stepped along the major axis from the first end's
+//   pixel to the second end's (pixel of a point (sx, sy) = (floor(sx + 0.5), floor(sy + 0.5)));
+//   the last pixel is drawn when D3DRS_LASTPIXEL is set. Points: one pixel each.
+// - Colours, texture coordinates and depth (1/w for POSITIONT) interpolate perspective-correctly
+//   at the pixel centre; lines and points interpolate along the line or take the vertex.
+// - Per pixel, in order: viewport and (when enabled) scissor rectangle; shadePixel; alpha test
+//   (source alpha byte against D3DRS_ALPHAREF & 0xFF by D3DRS_ALPHAFUNC); stencil test and depth
+//   test with their operations and write masks (depth compares the stored integer: D16 as
+//   round(z * 65535), D24S8 as round(z * 16777215) in the high 24 bits with stencil in the low
+//   8, z clamped to 0..1); blending; colour write mask; write.
+// - Colour arithmetic runs in float on values clamped to 0..1; a colour becomes a byte as
+//   (uint8)(c * 255 + 0.5). With D3DRS_SRGBWRITEENABLE the pixel colour (not alpha) is encoded
+//   to sRGB before blending; blending then works on the stored bytes / 255. Separate alpha
+//   blending applies when D3DRS_SEPARATEALPHABLENDENABLE is set. X8R8G8B8 targets store alpha
+//   255 and read destination alpha as 1.
+// - Colour targets of formats other than A8R8G8B8 and X8R8G8B8, and depth surfaces other than
+//   D24S8 and D16, are not written (a depth surface of another format acts as none).
+// Pure functions over the state they are given; safe from any thread for different targets.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/d3d9/d3d9.h"
+
+namespace d3d9::raster {
+
+// A surface the rasteriser writes; bits null when none is bound.
+struct Image {
+    std::uint8_t* bits = nullptr;
+    UINT pitch = 0, width = 0, height = 0;
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+};
+
+// A 2D texture the samplers read. A texture of a format canDecodeTexels does not read, or
+// without levels, samples as absent: (0, 0, 0, 1).
+constexpr UINT kMaxLevels = 16;
+struct TextureLevel {
+    const std::uint8_t* bits = nullptr;
+    UINT pitch = 0, width = 0, height = 0;
+};
+struct Texture {
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    UINT levelCount = 0;
+    TextureLevel levels[kMaxLevels];
+};
+
+// A sampler's states (Direct3D defaults).
+struct Sampler {
+    DWORD addressU = D3DTADDRESS_WRAP;
+    DWORD addressV = D3DTADDRESS_WRAP;
+    D3DCOLOR border = 0;
+    DWORD magFilter = D3DTEXF_POINT;
+    DWORD minFilter = D3DTEXF_POINT;
+    DWORD mipFilter = D3DTEXF_NONE;
+    DWORD maxMipLevel = 0;  // the largest level used (0: level 0)
+    DWORD srgb = 0;         // D3DSAMP_SRGBTEXTURE: texels decode from sRGB to linear
+};
+
+// A fixed-function texture stage's states. Direct3D's defaults are those below for stage 0;
+// stages above 0 start with both operations D3DTOP_DISABLE.
+struct Stage {
+    DWORD colorOp = D3DTOP_MODULATE;
+    DWORD colorArg1 = D3DTA_TEXTURE;
+    DWORD colorArg2 = D3DTA_CURRENT;
+    DWORD alphaOp = D3DTOP_SELECTARG1;
+    DWORD alphaArg1 = D3DTA_TEXTURE;
+    DWORD alphaArg2 = D3DTA_CURRENT;
+    DWORD texCoordIndex = 0;  // D3DTSS_TEXCOORDINDEX (low bits)
+};
+
+constexpr UINT kStages = 8;
+constexpr UINT kSamplers = 16;
+constexpr UINT kStreams = 16;
+
+// Values interpolated across a primitive, as one flat array.
+constexpr int kColor0 = 0;   // r, g, b, a
+constexpr int kColor1 = 4;   // r, g, b, a
+constexpr int kTex0 = 8;     // u, v, w, q
+constexpr int kTex1 = 12;    // u, v, w, q
+constexpr int kVaryings = 16;
+
+// One vertex as read from the streams. Absent elements: position (0, 0, 0, 1), COLOR 0
+// (1, 1, 1, 1), COLOR 1 (0, 0, 0, 0), texture coordinates (0, 0, 0, 1).
+struct VertexInput {
+    float position[4];
+    float varyings[kVaryings];
+};
+// The vertex stage's answer: a clip-space position and the values to interpolate.
+struct VertexOutput {
+    float position[4];
+    float varyings[kVaryings];
+};
+// What the pixel stage gets at one pixel: the interpolated values, the screen-space rates of
+// change of each texture coordinate set's (u, v) (for the mip level), the pixel, and whether the
+// primitive faces the viewer.
+struct PixelInput {
+    float varyings[kVaryings];
+    float texDx[2][2];  // [set][u or v] per pixel step in x
+    float texDy[2][2];  // per pixel step in y
+    int x = 0, y = 0;
+    bool frontFacing = true;
+};
+
+// The program or fixed-function state of a draw, read by shadeVertex and shadePixel.
+struct Shading {
+    // Program words of the bound shaders (the words after a code blob's constant records, the
+    // end token excluded); null: the fixed-function stage. See programs.h.
+    const DWORD* vertexProgram = nullptr;
+    std::size_t vertexProgramWords = 0;
+    const DWORD* pixelProgram = nullptr;
+    std::size_t pixelProgramWords = 0;
+    // The device's register files (float4 x 1024, int4 x 32, bool x 32) per shader kind.
+    const float* vertexF = nullptr;
+    const int* vertexI = nullptr;
+    const BOOL* vertexB = nullptr;
+    const float* pixelF = nullptr;
+    const int* pixelI = nullptr;
+    const BOOL* pixelB = nullptr;
+    // Fixed-function vertex stage: row vectors, position x world x view x projection. Lighting
+    // is not modelled: vertices keep their colours.
+    D3DMATRIX world{}, view{}, projection{};
+    // Fixed-function pixel stage.
+    Stage stages[kStages];
+    D3DCOLOR textureFactor = 0xFFFFFFFFu;
+    // Samplers and their textures (null: none bound).
+    Sampler samplers[kSamplers];
+    const Texture* textures[kSamplers] = {};
+};
+
+// The fixed-function or program vertex stage.
+void shadeVertex(const Shading& shading, const VertexInput& in, VertexOutput& out);
+// The fixed-function or program pixel stage: the pixel's colour (r, g, b, a; not yet clamped).
+// False when the pixel is discarded.
+bool shadePixel(const Shading& shading, const PixelInput& in, float color[4]);
+// Samples a texture with a sampler's states at (u, v); lod is log2 of the texels per pixel at
+// level 0 (<= 0 magnifies, > 0 minifies; the level used is the nearest one, clamped to
+// maxMipLevel and the last level, when mipFilter is not NONE). Out: r, g, b, a in 0..1.
+void sampleTexture(const Texture* texture, const Sampler& sampler, float u, float v, float lod,
+                   float out[4]);
+// Whether the stand-in knows the program of a vertex or pixel shader (programs.h).
+bool knowsVertexProgram(const DWORD* words, std::size_t count);
+bool knowsPixelProgram(const DWORD* words, std::size_t count);
+
+// A vertex stream: the buffer's bytes, and the offset and stride SetStreamSource gave.
+struct Stream {
+    const std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+    UINT offset = 0, stride = 0;
+};
+
+// Everything one draw reads and writes.
+struct DrawState {
+    const DWORD* renderStates = nullptr;  // D3DRS_COUNT values, as the device holds them
+    D3DVIEWPORT9 viewport{};
+    RECT scissor{};
+    Image colour[4];  // render targets 0..3 (COLORWRITEENABLE, 1, 2, 3 mask each)
+    Image depth;
+    const D3DVERTEXELEMENT9* elements = nullptr;  // without the end marker
+    std::size_t elementCount = 0;
+    Stream streams[kStreams];
+    const std::uint8_t* indices = nullptr;
+    std::size_t indexBytes = 0;
+    bool index32 = false;
+    Shading shading;
+};
+
+struct DrawCall {
+    D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
+    UINT primitiveCount = 0;
+    bool indexed = false;
+    UINT startVertex = 0;         // not indexed: the first vertex
+    std::int32_t baseVertex = 0;  // indexed: added to every index
+    UINT startIndex = 0;          // indexed: the first index
+};
+
+// Draws the call. Nothing is written outside the targets' width x height, and nothing is read
+// outside the streams, the index buffer, the textures' levels or the register files.
+void draw(const DrawState& state, const DrawCall& call);
+
+}  // namespace d3d9::raster
