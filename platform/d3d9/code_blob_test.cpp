@@ -1,6 +1,7 @@
 // Tests of the stand-in's code blobs, constant tables, register files, 2.0 caps and pitch padding.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -289,6 +290,284 @@ TEST_F(ConstantTableTest, SetValuesAreKeptAndOversizedSetsRefused) {
     EXPECT_TRUE(table->currentValue("g_tex").empty());
     EXPECT_TRUE(table->currentValue("absent").empty());
 }
+
+// ---- Constant tables writing register files ----------------------------------------------------
+
+// One register cell a set should leave: file 'f' (float4), 'i' (int4) or 'b' (bool).
+struct TableCell {
+    char file;
+    UINT reg, component;
+    double value;
+};
+using TableSet = std::function<HRESULT(ID3DXConstantTable*, IDirect3DDevice9*, D3DXHANDLE)>;
+struct TableCase {
+    const char* what;
+    bool pixel;
+    z64test::BlobConstant constant;
+    TableSet set;
+    HRESULT result;
+    std::vector<TableCell> cells;  // every other cell keeps the sentinel
+};
+
+constexpr float kTableSentinelF = -7.0f;
+constexpr int kTableSentinelI = -7;
+constexpr BOOL kTableSentinelB = 7;
+
+// m[r][c] = base + 10 r + c.
+D3DXMATRIX tableMatrix(float base) {
+    D3DXMATRIX m{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) m.m[r][c] = base + float(10 * r + c);
+    return m;
+}
+
+// The four cells of one float4 register (nan: the sentinel stays, left out).
+std::vector<TableCell> tableRow(UINT reg, std::initializer_list<double> values) {
+    std::vector<TableCell> cells;
+    UINT component = 0;
+    for (double v : values) {
+        if (v == v) cells.push_back({'f', reg, component, v});
+        ++component;
+    }
+    return cells;
+}
+std::vector<TableCell> tableJoin(std::initializer_list<std::vector<TableCell>> parts) {
+    std::vector<TableCell> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// GCC 12 at -O3 takes the table's strings for uninitialised; they are not.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+TEST_F(DeviceTest, ConstantTableSettersWriteTheRegistersOfTheConstantsShape) {
+    const double keep = std::nan("");
+    const D3DXMATRIX m3[3] = {tableMatrix(0), tableMatrix(100), tableMatrix(200)};
+    const D3DXVECTOR4 v2[3] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
+    // Blob constant: name, set, class, type, index, count, rows, columns, elements.
+    const std::vector<TableCase> cases = {
+        {"column matrix: register c gets column c",
+         false,
+         {"m", 2, 3, 3, 4, 4, 4, 4, 1},
+         [&](auto* t, auto* d, auto h) { return t->SetMatrix(d, h, &m3[0]); },
+         D3D_OK,
+         tableJoin({tableRow(4, {0, 10, 20, 30}), tableRow(5, {1, 11, 21, 31}),
+                    tableRow(6, {2, 12, 22, 32}), tableRow(7, {3, 13, 23, 33})})},
+        {"row matrix 4 x 3: registers get rows, component w untouched",
+         false,
+         {"m", 2, 2, 3, 8, 4, 4, 3, 1},
+         [&](auto* t, auto* d, auto h) { return t->SetMatrix(d, h, &m3[0]); },
+         D3D_OK,
+         tableJoin({tableRow(8, {0, 1, 2, keep}), tableRow(9, {10, 11, 12, keep}),
+                    tableRow(10, {20, 21, 22, keep}), tableRow(11, {30, 31, 32, keep})})},
+        {"column matrix 4 x 3 (a transposed 3 x 4 world matrix)",
+         false,
+         {"m", 2, 3, 3, 0, 3, 4, 3, 1},
+         [&](auto* t, auto* d, auto h) { return t->SetMatrix(d, h, &m3[0]); },
+         D3D_OK,
+         tableJoin({tableRow(0, {0, 10, 20, 30}), tableRow(1, {1, 11, 21, 31}),
+                    tableRow(2, {2, 12, 22, 32})})},
+        {"register count cuts the matrix",
+         false,
+         {"m", 2, 2, 3, 20, 2, 4, 4, 1},
+         [&](auto* t, auto* d, auto h) { return t->SetMatrix(d, h, &m3[1]); },
+         D3D_OK,
+         tableJoin({tableRow(20, {100, 101, 102, 103}), tableRow(21, {110, 111, 112, 113})})},
+        {"matrix array: element e from register index + 3 e",
+         false,
+         {"m", 2, 2, 3, 30, 12, 3, 4, 4},
+         [&](auto* t, auto* d, auto h) { return t->SetMatrixArray(d, h, m3, 3); },
+         D3D_OK,
+         tableJoin({tableRow(30, {0, 1, 2, 3}), tableRow(31, {10, 11, 12, 13}),
+                    tableRow(32, {20, 21, 22, 23}), tableRow(33, {100, 101, 102, 103}),
+                    tableRow(34, {110, 111, 112, 113}), tableRow(35, {120, 121, 122, 123}),
+                    tableRow(36, {200, 201, 202, 203}), tableRow(37, {210, 211, 212, 213}),
+                    tableRow(38, {220, 221, 222, 223})})},
+        {"float3 array packed three by three",
+         false,
+         {"v", 2, 1, 3, 50, 2, 1, 3, 2},
+         [](auto* t, auto* d, auto h) {
+             const float f[6] = {1, 2, 3, 4, 5, 6};
+             return t->SetFloatArray(d, h, f, 6);
+         },
+         D3D_OK,
+         tableJoin({tableRow(50, {1, 2, 3, keep}), tableRow(51, {4, 5, 6, keep})})},
+        {"SetFloat on a scalar writes x alone",
+         true,
+         {"s", 2, 0, 3, 60, 1, 1, 1, 1},
+         [](auto* t, auto* d, auto h) { return t->SetFloat(d, h, 2.5f); },
+         D3D_OK,
+         tableRow(60, {2.5, keep, keep, keep})},
+        {"SetFloat on a vector writes its first component alone",
+         false,
+         {"v", 2, 1, 3, 61, 1, 1, 4, 1},
+         [](auto* t, auto* d, auto h) { return t->SetFloat(d, h, -1.5f); },
+         D3D_OK,
+         tableRow(61, {-1.5, keep, keep, keep})},
+        {"vectors into 2 x 2 column matrices",
+         false,
+         {"m", 2, 3, 3, 70, 4, 2, 2, 2},
+         [&](auto* t, auto* d, auto h) { return t->SetVectorArray(d, h, v2, 2); },
+         D3D_OK,
+         tableJoin({tableRow(70, {1, 3, keep, keep}), tableRow(71, {2, 4, keep, keep}),
+                    tableRow(72, {5, 7, keep, keep}), tableRow(73, {6, 8, keep, keep})})},
+        {"2 x 3 column matrices: element e from register index + 3 e",
+         false,
+         {"m", 2, 3, 3, 110, 6, 2, 3, 2},
+         [](auto* t, auto* d, auto h) {
+             const float f[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+             return t->SetFloatArray(d, h, f, 12);
+         },
+         D3D_OK,
+         tableJoin({tableRow(110, {1, 4, keep, keep}), tableRow(111, {2, 5, keep, keep}),
+                    tableRow(112, {3, 6, keep, keep}), tableRow(113, {7, 10, keep, keep}),
+                    tableRow(114, {8, 11, keep, keep}), tableRow(115, {9, 12, keep, keep})})},
+        {"register count cuts a vector array",
+         false,
+         {"v", 2, 1, 3, 100, 2, 1, 4, 3},
+         [&](auto* t, auto* d, auto h) { return t->SetVectorArray(d, h, v2, 3); },
+         D3D_OK,
+         tableJoin({tableRow(100, {1, 2, 3, 4}), tableRow(101, {5, 6, 7, 8})})},
+        {"ints into a float file",
+         false,
+         {"v", 2, 1, 2, 90, 1, 1, 4, 1},
+         [](auto* t, auto* d, auto h) {
+             const int i[2] = {3, -4};
+             return t->SetIntArray(d, h, i, 2);
+         },
+         D3D_OK,
+         tableRow(90, {3, -4, keep, keep})},
+        {"SetValue of a float type takes floats",
+         true,
+         {"v", 2, 1, 3, 80, 1, 1, 2, 1},
+         [](auto* t, auto* d, auto h) {
+             const float f[2] = {0.5f, 1.5f};
+             return t->SetValue(d, h, f, 8);
+         },
+         D3D_OK,
+         tableRow(80, {0.5, 1.5, keep, keep})},
+        {"floats into an int file round to nearest",
+         false,
+         {"i", 1, 1, 2, 3, 1, 1, 4, 1},
+         [](auto* t, auto* d, auto h) {
+             const float f[4] = {1.4f, 2.5f, -2.5f, -0.6f};
+             return t->SetFloatArray(d, h, f, 4);
+         },
+         D3D_OK,
+         {{'i', 3, 0, 1}, {'i', 3, 1, 3}, {'i', 3, 2, -3}, {'i', 3, 3, -1}}},
+        {"huge and NaN floats into an int file clamp and give 0",
+         false,
+         {"i", 1, 1, 2, 8, 1, 1, 3, 1},
+         [](auto* t, auto* d, auto h) {
+             const float f[3] = {3e9f, -3e9f, std::nanf("")};
+             return t->SetFloatArray(d, h, f, 3);
+         },
+         D3D_OK,
+         {{'i', 8, 0, 2147483647.0}, {'i', 8, 1, -2147483648.0}, {'i', 8, 2, 0}}},
+        {"SetInt on an int vector writes x alone",
+         true,
+         {"i", 1, 1, 2, 4, 1, 1, 4, 1},
+         [](auto* t, auto* d, auto h) { return t->SetInt(d, h, 7); },
+         D3D_OK,
+         {{'i', 4, 0, 7}}},
+        {"SetValue of an int type takes ints",
+         false,
+         {"i", 1, 1, 2, 6, 1, 1, 4, 1},
+         [](auto* t, auto* d, auto h) {
+             const int i[2] = {9, -2};
+             return t->SetValue(d, h, i, 8);
+         },
+         D3D_OK,
+         {{'i', 6, 0, 9}, {'i', 6, 1, -2}}},
+        {"bool array: one register each, nonzero is TRUE",
+         false,
+         {"b", 0, 0, 1, 5, 3, 1, 1, 3},
+         [](auto* t, auto* d, auto h) {
+             const BOOL b[3] = {5, 0, -1};
+             return t->SetBoolArray(d, h, b, 3);
+         },
+         D3D_OK,
+         {{'b', 5, 0, 1}, {'b', 6, 0, 0}, {'b', 7, 0, 1}}},
+        {"floats into a bool file",
+         true,
+         {"b", 0, 0, 1, 10, 2, 1, 1, 2},
+         [](auto* t, auto* d, auto h) {
+             const float f[2] = {0.0f, 0.25f};
+             return t->SetFloatArray(d, h, f, 2);
+         },
+         D3D_OK,
+         {{'b', 10, 0, 0}, {'b', 11, 0, 1}}},
+        {"a sampler writes no register",
+         false,
+         {"t", 3, 4, 10, 2, 1, 1, 1, 1},
+         [](auto* t, auto* d, auto h) { return t->SetInt(d, h, 1); },
+         D3D_OK,
+         {}},
+        {"more matrices than elements: refused, nothing written",
+         false,
+         {"m", 2, 2, 3, 40, 6, 3, 4, 2},
+         [&](auto* t, auto* d, auto h) { return t->SetMatrixArray(d, h, m3, 3); },
+         D3DERR_INVALIDCALL,
+         {}},
+        {"more floats than the constant holds: refused, nothing written",
+         false,
+         {"v", 2, 1, 3, 41, 1, 1, 3, 1},
+         [&](auto* t, auto* d, auto h) { return t->SetVector(d, h, &v2[0]); },
+         D3DERR_INVALIDCALL,
+         {}},
+    };
+    const std::vector<float> sentinelF(std::size_t{IDirect3DDevice9::kFloatRegisters} * 4,
+                                       kTableSentinelF);
+    const std::vector<int> sentinelI(std::size_t{IDirect3DDevice9::kIntRegisters} * 4,
+                                     kTableSentinelI);
+    const std::vector<BOOL> sentinelB(IDirect3DDevice9::kBoolRegisters, kTableSentinelB);
+    for (const TableCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const UINT nf = IDirect3DDevice9::kFloatRegisters, ni = IDirect3DDevice9::kIntRegisters,
+                   nb = IDirect3DDevice9::kBoolRegisters;
+        device->SetVertexShaderConstantF(0, sentinelF.data(), nf);
+        device->SetVertexShaderConstantI(0, sentinelI.data(), ni);
+        device->SetVertexShaderConstantB(0, sentinelB.data(), nb);
+        device->SetPixelShaderConstantF(0, sentinelF.data(), nf);
+        device->SetPixelShaderConstantI(0, sentinelI.data(), ni);
+        device->SetPixelShaderConstantB(0, sentinelB.data(), nb);
+        const BlobBytes blob = z64test::codeBlob(c.pixel, 3, 0, {c.constant});
+        ID3DXConstantTable* table = nullptr;
+        ASSERT_EQ(D3DXGetShaderConstantTable(reinterpret_cast<const DWORD*>(blob.data()),
+                                             static_cast<UINT>(blob.size()), &table),
+                  D3D_OK);
+        EXPECT_EQ(c.set(table, device, table->GetConstant(0, 0)), c.result);
+        table->Release();
+
+        for (bool pixel : {false, true}) {
+            SCOPED_TRACE(pixel ? "pixel file" : "vertex file");
+            std::vector<float> f = sentinelF;
+            std::vector<int> i = sentinelI;
+            std::vector<BOOL> b = sentinelB;
+            if (pixel == c.pixel) {
+                for (const TableCell& cell : c.cells) {
+                    const std::size_t at = std::size_t{cell.reg} * 4 + cell.component;
+                    if (cell.file == 'f') f.at(at) = static_cast<float>(cell.value);
+                    if (cell.file == 'i') i.at(at) = static_cast<int>(cell.value);
+                    if (cell.file == 'b') b.at(cell.reg) = static_cast<BOOL>(cell.value);
+                }
+            }
+            const float* gotF = pixel ? device->pixelConstantsF() : device->vertexConstantsF();
+            const int* gotI = pixel ? device->pixelConstantsI() : device->vertexConstantsI();
+            const BOOL* gotB = pixel ? device->pixelConstantsB() : device->vertexConstantsB();
+            for (std::size_t k = 0; k < f.size(); ++k)
+                EXPECT_EQ(gotF[k], f[k]) << "c" << k / 4 << '.' << "xyzw"[k % 4];
+            for (std::size_t k = 0; k < i.size(); ++k)
+                EXPECT_EQ(gotI[k], i[k]) << "i" << k / 4 << '.' << "xyzw"[k % 4];
+            for (std::size_t k = 0; k < b.size(); ++k) EXPECT_EQ(gotB[k], b[k]) << "b" << k;
+        }
+    }
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // ---- Register files ---------------------------------------------------------------------------
 

@@ -17,7 +17,8 @@
 //   copy, a partial clear, test access): every reader sees the bytes an immediate fill gives;
 //   StretchRect copies with point sampling between surfaces of one format; GetRenderTargetData
 //   copies a single-sampled target into a system-memory surface of the same size and format.
-// - Draws rasterise when Script::rasterize is on (raster.h, programs.h). Every state change, binding, draw, scene and present call is appended
+// - Draws rasterise when Script::rasterize is on (raster.h, programs.h). Every state change,
+// binding, draw, scene and present call is appended
 //   to the device's call log as text, e.g. "SetRenderState(7,1)" or "DrawPrimitive(4,0,2)";
 //   objects appear as "#n" (their creation number) or "null". The log is off unless a test turns
 //   it on (setCallLogDefault, or enableCallLog on one device); when on it keeps the last N lines.

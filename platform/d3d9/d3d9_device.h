@@ -5,6 +5,8 @@
 
 namespace d3d9 {
 
+class FrameKeeper;
+
 class IDirect3DDevice9 : public IUnknown {
 public:
     HRESULT QueryInterface(IID iid, void** object);
@@ -24,9 +26,17 @@ public:
 
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value);
     HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) const;
+    // Render states start at Direct3D's defaults (ZENABLE true when an automatic depth surface
+    // was asked for), as do sampler states, texture-stage states and the world, view and
+    // projection transforms (identity); Reset restores them all. Samplers 0..15 with states up
+    // to 13, stages 0..7 with states up to 32, and those three transforms are kept; a setter
+    // answers as before for the others and keeps nothing.
     HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value);
+    HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) const;
     HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);
+    HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) const;
     HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix);
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) const;
     HRESULT SetViewport(const D3DVIEWPORT9* viewport);
     HRESULT GetViewport(D3DVIEWPORT9* viewport) const;
     HRESULT SetScissorRect(const RECT* rect);
@@ -54,6 +64,12 @@ public:
     HRESULT GetIndices(IDirect3DIndexBuffer9** indices);
     HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration);
 
+    // A draw that passes its checks rasterises into the bound targets when Script::rasterize is
+    // on (raster.h). Whether on or not, it logs after its own line "NoDraw(program 0x<first
+    // program word, 0 when none> of #<shader>)" once per bound shader object whose program the
+    // stand-in does not run (such a draw draws nothing), and "NoDraw(format <n>)" once per device
+    // for each bound colour-target or depth format the rasteriser does not write.
+    // DrawIndexedPrimitive's minIndex and vertexCount are hints and are not used.
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount);
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t baseVertex, UINT minIndex,
                                  UINT vertexCount, UINT startIndex, UINT primitiveCount);
@@ -115,6 +131,10 @@ public:
     const int* pixelConstantsI() const { return registers_[1].i; }
     const BOOL* pixelConstantsB() const { return registers_[1].b; }
     const D3DPRESENT_PARAMETERS& presentParameters() const { return params_; }
+    // The frames this device presented (snapshots.h): with Script::rasterize on, a successful
+    // Present gives it back buffer 0. Made with the process's snapshot policy; finished when the
+    // device goes.
+    FrameKeeper& frames() { return *frames_; }
 
     // Internal: made by IDirect3D9::CreateDevice.
     IDirect3DDevice9(IDirect3D9* owner, std::shared_ptr<Script> script, UINT adapter,
@@ -131,6 +151,14 @@ private:
     void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool logging() const;
     void resetBindings();
+    // Every kept state back to its default (after creation and after a Reset).
+    void resetStates();
+    // The notes and the rasterising of a draw that passed its checks (device_draw.cpp).
+    void drawCall(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed, UINT startVertex,
+                  std::int32_t baseVertex, UINT startIndex);
+    bool noteDrawProblems();
+    void noteFormat(D3DFORMAT format);
+    void keepPresentedFrame();
     HRESULT checkedSurfaceCreate(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
                                  DWORD usage, D3DMULTISAMPLE_TYPE ms, bool lockable,
                                  IDirect3DSurface9** surface);
@@ -157,6 +185,13 @@ private:
     IDirect3DVertexShader9* vertexShader_ = nullptr;
     IDirect3DPixelShader9* pixelShader_ = nullptr;
     DWORD renderStates_[D3DRS_COUNT] = {};
+    static constexpr UINT kSamplers = 16;
+    static constexpr UINT kSamplerStates = 14;
+    static constexpr UINT kTextureStages = 8;
+    static constexpr UINT kStageStates = 33;
+    DWORD samplerStates_[kSamplers][kSamplerStates] = {};
+    DWORD stageStates_[kTextureStages][kStageStates] = {};
+    D3DMATRIX transforms_[3] = {};  // world, view, projection
     D3DVIEWPORT9 viewport_{};
     RECT scissor_{};
     struct RegisterFile {
@@ -164,7 +199,9 @@ private:
         int i[kIntRegisters * 4];
         BOOL b[kBoolRegisters];
     };
-    RegisterFile registers_[2] = {};  // vertex, pixel
+    RegisterFile registers_[2] = {};               // vertex, pixel
+    platform::CrtVector<D3DFORMAT> notedFormats_;  // formats already named by a NoDraw note
+    std::shared_ptr<FrameKeeper> frames_;
 };
 
 class IDirect3DDevice9Ex : public IDirect3DDevice9 {

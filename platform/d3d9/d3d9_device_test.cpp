@@ -1,5 +1,6 @@
 // Tests of the Direct3D 9 stand-in's device: clears and copies on real bytes, the call log,
 // scripted loss and reset, scripted creation failures.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@ namespace d3d9 {
 namespace {
 
 using testing::DeviceTest;
+using testing::logName;
 using testing::pixel32;
 
 class SurfaceDeviceTest : public DeviceTest {
@@ -187,9 +189,9 @@ TEST_F(DeviceTest, CallLogRecordsStatesBindingsAndDraws) {
     ASSERT_EQ(device->CreateVertexDeclaration(elements, &decl), D3D_OK);
     device->clearCallLog();
 
-    const std::string vbName = "#" + std::to_string(vb->id());
-    const std::string ibName = "#" + std::to_string(ib->id());
-    const std::string declName = "#" + std::to_string(decl->id());
+    const std::string vbName = logName(vb);
+    const std::string ibName = logName(ib);
+    const std::string declName = logName(decl);
     EXPECT_EQ(device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1), D3D_OK);
     EXPECT_EQ(device->SetSamplerState(1, 5, 2), D3D_OK);
     EXPECT_EQ(device->SetTextureStageState(0, 1, 4), D3D_OK);
@@ -305,6 +307,155 @@ TEST(D3d9CallLog, OffByDefaultAndARingOfTheLastLinesWhenOn) {
     device->enableCallLog();
     for (std::size_t i = 0; i < kCallLogLines + 10; ++i) device->EndScene();
     EXPECT_EQ(device->callLog().size(), kCallLogLines);
+    EXPECT_EQ(device->Release(), 0u);
+    EXPECT_EQ(d3d->Release(), 0u);
+}
+
+// Render states a real device starts with; every state not listed starts at 0.
+struct DefaultState {
+    D3DRENDERSTATETYPE state;
+    DWORD value;
+};
+const DefaultState kDefaultRenderStates[] = {
+    {D3DRS_FILLMODE, 3},
+    {D3DRS_SHADEMODE, 2},
+    {D3DRS_ZWRITEENABLE, 1},
+    {D3DRS_LASTPIXEL, 1},
+    {D3DRS_SRCBLEND, 2},
+    {D3DRS_DESTBLEND, 1},
+    {D3DRS_CULLMODE, 3},
+    {D3DRS_ZFUNC, 4},
+    {D3DRS_ALPHAFUNC, 8},
+    {D3DRS_STENCILFAIL, 1},
+    {D3DRS_STENCILZFAIL, 1},
+    {D3DRS_STENCILPASS, 1},
+    {D3DRS_STENCILFUNC, 8},
+    {D3DRS_STENCILMASK, 0xFFFFFFFFu},
+    {D3DRS_STENCILWRITEMASK, 0xFFFFFFFFu},
+    {D3DRS_TEXTUREFACTOR, 0xFFFFFFFFu},
+    {D3DRS_CLIPPING, 1},
+    {D3DRS_LIGHTING, 1},
+    {D3DRS_COLORVERTEX, 1},
+    {D3DRS_POINTSIZE, 0x3F800000u},
+    {D3DRS_MULTISAMPLEANTIALIAS, 1},
+    {D3DRS_COLORWRITEENABLE, 0xF},
+    {D3DRS_BLENDOP, 1},
+    {D3DRS_COLORWRITEENABLE1, 0xF},
+    {D3DRS_COLORWRITEENABLE2, 0xF},
+    {D3DRS_COLORWRITEENABLE3, 0xF},
+    {D3DRS_SRCBLENDALPHA, 2},
+    {D3DRS_DESTBLENDALPHA, 1},
+    {D3DRS_BLENDOPALPHA, 1},
+};
+
+// Every render, sampler and stage state and the three transforms hold their defaults; ZENABLE
+// follows the automatic depth surface.
+void expectDefaultStates(IDirect3DDevice9* device, DWORD zenable) {
+    DWORD expected[D3DRS_COUNT] = {};
+    for (const DefaultState& d : kDefaultRenderStates) expected[d.state] = d.value;
+    expected[D3DRS_ZENABLE] = zenable;
+    for (D3DRENDERSTATETYPE s = 0; s < D3DRS_COUNT; ++s) {
+        DWORD value = 0xDEADu;
+        ASSERT_EQ(device->GetRenderState(s, &value), D3D_OK);
+        EXPECT_EQ(value, expected[s]) << "render state " << s;
+    }
+    // Sampler states 1..13: address U, V, W wrap (1), filters point, point, none; the rest 0.
+    const DWORD sampler[14] = {0, 1, 1, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0};
+    for (DWORD i = 0; i < 16; ++i)
+        for (DWORD t = 0; t < 14; ++t) {
+            DWORD value = 0xDEADu;
+            ASSERT_EQ(device->GetSamplerState(i, t, &value), D3D_OK);
+            EXPECT_EQ(value, sampler[t]) << "sampler " << i << " state " << t;
+        }
+    for (DWORD i = 0; i < 8; ++i) {
+        DWORD stage[33] = {};
+        stage[D3DTSS_COLOROP] = i == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+        stage[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+        stage[D3DTSS_COLORARG2] = D3DTA_CURRENT;
+        stage[D3DTSS_ALPHAOP] = i == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+        stage[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+        stage[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+        stage[D3DTSS_TEXCOORDINDEX] = i;
+        for (DWORD t = 0; t < 33; ++t) {
+            DWORD value = 0xDEADu;
+            ASSERT_EQ(device->GetTextureStageState(i, t, &value), D3D_OK);
+            EXPECT_EQ(value, stage[t]) << "stage " << i << " state " << t;
+        }
+    }
+    for (D3DTRANSFORMSTATETYPE t : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION}) {
+        D3DMATRIX m{};
+        ASSERT_EQ(device->GetTransform(t, &m), D3D_OK);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(m.m[r][c], r == c ? 1.0f : 0.0f) << "transform " << t;
+    }
+}
+
+TEST_F(DeviceTest, StatesStartAtTheDefaultsAndResetRestoresThem) {
+    SCOPED_TRACE("made without a depth surface");
+    expectDefaultStates(device, D3DZB_FALSE);
+
+    D3DMATRIX view{};
+    for (int i = 0; i < 16; ++i) view.m[i / 4][i % 4] = float(i + 1);
+    device->clearCallLog();
+    EXPECT_EQ(device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+    EXPECT_EQ(device->SetSamplerState(3, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR), D3D_OK);
+    EXPECT_EQ(device->SetTextureStageState(7, D3DTSS_COLOROP, D3DTOP_ADD), D3D_OK);
+    EXPECT_EQ(device->SetTransform(D3DTS_VIEW, &view), D3D_OK);
+    DWORD value = 0;
+    EXPECT_EQ(device->GetRenderState(D3DRS_CULLMODE, &value), D3D_OK);
+    EXPECT_EQ(value, D3DCULL_NONE);
+    EXPECT_EQ(device->GetSamplerState(3, D3DSAMP_MAGFILTER, &value), D3D_OK);
+    EXPECT_EQ(value, D3DTEXF_LINEAR);
+    EXPECT_EQ(device->GetTextureStageState(7, D3DTSS_COLOROP, &value), D3D_OK);
+    EXPECT_EQ(value, D3DTOP_ADD);
+    D3DMATRIX got{};
+    EXPECT_EQ(device->GetTransform(D3DTS_VIEW, &got), D3D_OK);
+    EXPECT_EQ(std::memcmp(&got, &view, sizeof got), 0);
+    // Past the kept ranges: the setters answer as before and keep nothing.
+    EXPECT_EQ(device->SetSamplerState(16, D3DSAMP_MAGFILTER, 2), D3D_OK);
+    EXPECT_EQ(device->SetSamplerState(0, 14, 2), D3D_OK);
+    EXPECT_EQ(device->SetTextureStageState(8, D3DTSS_COLOROP, D3DTOP_ADD), D3D_OK);
+    EXPECT_EQ(device->SetTextureStageState(16, D3DTSS_COLOROP, D3DTOP_ADD), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->SetTransform(17, &view), D3D_OK);
+    EXPECT_EQ(device->GetSamplerState(16, D3DSAMP_MAGFILTER, &value), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->GetSamplerState(0, 14, &value), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->GetTextureStageState(8, D3DTSS_COLOROP, &value), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->GetTransform(17, &got), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->GetSamplerState(0, 1, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->callLog().size(), 9u) << "the setters log as before";
+
+    // A failed Reset keeps the states; a good one restores the defaults, with the new depth
+    // setting.
+    D3DPRESENT_PARAMETERS p = testing::windowedParams();
+    p.EnableAutoDepthStencil = 1;
+    p.AutoDepthStencilFormat = D3DFMT_D24S8;
+    device->script().failNext(Op::Reset);
+    ASSERT_EQ(device->Reset(&p), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->GetRenderState(D3DRS_CULLMODE, &value), D3D_OK);
+    EXPECT_EQ(value, D3DCULL_NONE);
+    ASSERT_EQ(device->Reset(&p), D3D_OK);
+    {
+        SCOPED_TRACE("reset with a depth surface");
+        expectDefaultStates(device, D3DZB_TRUE);
+    }
+    p.EnableAutoDepthStencil = 0;
+    ASSERT_EQ(device->Reset(&p), D3D_OK);
+    SCOPED_TRACE("reset without");
+    expectDefaultStates(device, D3DZB_FALSE);
+}
+
+TEST(D3d9Device, MadeWithADepthSurfaceStartsWithTheDepthTestOn) {
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS p = testing::windowedParams();
+    p.EnableAutoDepthStencil = 1;
+    p.AutoDepthStencilFormat = D3DFMT_D16;
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
+                                &device),
+              D3D_OK);
+    expectDefaultStates(device, D3DZB_TRUE);
     EXPECT_EQ(device->Release(), 0u);
     EXPECT_EQ(d3d->Release(), 0u);
 }

@@ -138,6 +138,10 @@ public:
     IDirect3DTexture9(std::shared_ptr<DeviceState> device, UINT width, UINT height, UINT levels,
                       DWORD usage, D3DFORMAT format, D3DPOOL pool);
     ~IDirect3DTexture9() override;
+    // Internal: the surface of a level (null past the last), without a reference.
+    IDirect3DSurface9* level(UINT index) const {
+        return index < surfaces_.size() ? surfaces_[index] : nullptr;
+    }
 
 private:
     platform::CrtVector<IDirect3DSurface9*> surfaces_;
@@ -227,6 +231,9 @@ public:
     // With elements null, answers in *count the number of elements with the end marker;
     // otherwise copies them all, end marker included.
     HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) const;
+    // The elements without the end marker.
+    const D3DVERTEXELEMENT9* elements() const { return elements_.data(); }
+    std::size_t elementCount() const { return elements_.empty() ? 0 : elements_.size() - 1; }
 
 private:
     platform::CrtVector<D3DVERTEXELEMENT9> elements_;
@@ -239,7 +246,9 @@ public:
     const platform::CrtVector<DWORD>& code() const { return code_; }
 
 private:
+    friend class IDirect3DDevice9;
     platform::CrtVector<DWORD> code_;
+    bool unknownNoted_ = false;  // the device logged that it cannot run the program
 };
 class IDirect3DPixelShader9 : public IUnknown {
 public:
@@ -247,7 +256,9 @@ public:
     const platform::CrtVector<DWORD>& code() const { return code_; }
 
 private:
+    friend class IDirect3DDevice9;
     platform::CrtVector<DWORD> code_;
+    bool unknownNoted_ = false;
 };
 
 }  // namespace d3d9

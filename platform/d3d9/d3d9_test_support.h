@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/d3d9/d3d9.h"
 
@@ -48,6 +49,14 @@ inline std::uint32_t pixel32(IDirect3DSurface9* s, UINT x, UINT y) {
     std::uint32_t v;
     std::memcpy(&v, s->bytes() + y * s->pitch() + x * 4, 4);
     return v;
+}
+
+// An object's name as the call log writes it ("#n"); built by appending, which GCC 12 at -O2 and
+// above does not mistake for an overflowing copy.
+inline std::string logName(const IUnknown* object) {
+    std::string name = "#";
+    name += std::to_string(object->id());
+    return name;
 }
 
 }  // namespace d3d9::testing

@@ -99,8 +99,8 @@ struct D3DXCONSTANT_DESC {
     UINT Rows;
     UINT Columns;
     UINT Elements;
-    UINT StructMembers;  // always 0
-    UINT Bytes;          // rows x columns x 4 x elements (at most the largest UINT)
+    UINT StructMembers;        // always 0
+    UINT Bytes;                // rows x columns x 4 x elements (at most the largest UINT)
     const void* DefaultValue;  // always null
 };
 
@@ -131,7 +131,25 @@ bool readCodeBlob(const DWORD* code, UINT codeBytes, DWORD kind, CodeBlob* out);
 // parent only. Setters (device, handle, data, count) keep the bytes given as the constant's
 // current value and write one line "<Setter>(<name>,<bytes>)" to the device's call log; a null
 // device, a null or unknown handle, null data with bytes, or more bytes than the constant holds
-// are refused with D3DERR_INVALIDCALL and keep nothing.
+// (for SetMatrix and SetMatrixArray: more matrices than it has elements) are refused with
+// D3DERR_INVALIDCALL and keep nothing.
+// An accepted set also writes the device's register file of the blob's kind (vertex or pixel)
+// and of the constant's register set (bool, int4, float4; a sampler writes nothing):
+// - Values: SetFloat*, SetVector* and SetMatrix* give floats, SetInt* ints, SetBool* BOOLs;
+//   SetValue gives 4-byte values of the constant's type (BOOL and INT as ints, any other type as
+//   floats; a trailing part of a value is ignored). A float file takes ints as they convert; an
+//   int file takes floats rounded to nearest (halves away from zero), clamped to the int range,
+//   NaN as 0; a bool file takes TRUE (1) for a nonzero value, else FALSE (0).
+// - Positions: the k-th value given is element e = k / (rows x columns), row
+//   r = k / columns % rows, column c = k % columns. SetMatrix and SetMatrixArray instead take
+//   4 x 4 row-major matrices, matrix e giving element e's (r, c) = m[r][c] for the rows x columns
+//   top-left part (rows and columns beyond 4 get nothing).
+// - Registers: class MATRIX_COLUMNS puts (e, r, c) in register index + e x columns + c,
+//   component r; the other classes in register index + e x rows + r, component c. A bool file
+//   holds one value per register: the k-th value in shape order goes to register index + k.
+// - Only the positions given are written (SetFloat on any constant writes its first component
+//   alone; the rest keep their values), and only registers inside [index, index + count) and
+//   components 0..3.
 class ID3DXConstantTable : public IUnknown {
 public:
     explicit ID3DXConstantTable(CodeBlob blob);
@@ -166,8 +184,9 @@ public:
 
 private:
     const CodeBlobConstant* find(D3DXHANDLE constant) const;
+    enum class TableSource { Float, Int, Value, Matrix };
     HRESULT set(IDirect3DDevice9* device, D3DXHANDLE constant, const void* data,
-                std::uint64_t bytes, const char* setter);
+                std::uint64_t bytes, const char* setter, TableSource source);
 
     CodeBlob blob_;
     platform::CrtVector<platform::CrtVector<std::uint8_t>> values_;  // by constant number

@@ -1,15 +1,34 @@
-// The device of the Direct3D 9 stand-in: lifetime, loss and reset, scenes, states, bindings, draws.
+// The device of the Direct3D 9 stand-in: lifetime, loss and reset, scenes, states and bindings,
+// draw checks.
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/d3d9/device_state.h"
+#include "platform/d3d9/raster.h"
+#include "platform/d3d9/snapshots.h"
 
 namespace d3d9 {
 
 namespace {
 std::atomic<std::size_t> g_callLogDefault{0};
+
+constexpr D3DMATRIX kDeviceIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+
+// The slot of a kept transform; -1 for the others.
+int deviceTransformSlot(D3DTRANSFORMSTATETYPE state) {
+    switch (state) {
+        case D3DTS_WORLD:
+            return 0;
+        case D3DTS_VIEW:
+            return 1;
+        case D3DTS_PROJECTION:
+            return 2;
+        default:
+            return -1;
+    }
+}
 }  // namespace
 
 IDirect3DDevice9::IDirect3DDevice9(IDirect3D9* owner, std::shared_ptr<Script> script, UINT adapter,
@@ -18,7 +37,8 @@ IDirect3DDevice9::IDirect3DDevice9(IDirect3D9* owner, std::shared_ptr<Script> sc
       state_(platform::makeCrtShared<DeviceState>()),
       adapter_(adapter),
       behaviorFlags_(behaviorFlags),
-      ex_(ex) {
+      ex_(ex),
+      frames_(platform::makeCrtShared<FrameKeeper>(snapshotPolicy())) {
     owner_->AddRef();
     state_->script = std::move(script);
     state_->logLines = g_callLogDefault.load();
@@ -27,6 +47,7 @@ IDirect3DDevice9::IDirect3DDevice9(IDirect3D9* owner, std::shared_ptr<Script> sc
 
 IDirect3DDevice9::~IDirect3DDevice9() {
     DeviceCallGuard guard(*state_);
+    frames_->finish();
     resetBindings();
     for (IDirect3DSurface9* s : backBuffers_) s->Release();
     if (autoDepth_) autoDepth_->Release();
@@ -105,6 +126,68 @@ void IDirect3DDevice9::resetBindings() {
     rebind(pixelShader_, static_cast<IDirect3DPixelShader9*>(nullptr));
 }
 
+void IDirect3DDevice9::resetStates() {
+    DWORD* rs = renderStates_;
+    for (UINT i = 0; i < D3DRS_COUNT; ++i) rs[i] = 0;
+    rs[D3DRS_ZENABLE] = params_.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
+    rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
+    rs[D3DRS_SHADEMODE] = 2;  // Gouraud
+    rs[D3DRS_ZWRITEENABLE] = 1;
+    rs[D3DRS_LASTPIXEL] = 1;
+    rs[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+    rs[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+    rs[D3DRS_CULLMODE] = D3DCULL_CCW;
+    rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+    rs[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
+    rs[D3DRS_STENCILFAIL] = D3DSTENCILOP_KEEP;
+    rs[D3DRS_STENCILZFAIL] = D3DSTENCILOP_KEEP;
+    rs[D3DRS_STENCILPASS] = D3DSTENCILOP_KEEP;
+    rs[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
+    rs[D3DRS_STENCILMASK] = 0xFFFFFFFFu;
+    rs[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFFu;
+    rs[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+    rs[D3DRS_CLIPPING] = 1;
+    rs[D3DRS_LIGHTING] = 1;
+    rs[D3DRS_COLORVERTEX] = 1;
+    rs[D3DRS_POINTSIZE] = 0x3F800000u;  // 1.0f
+    rs[D3DRS_MULTISAMPLEANTIALIAS] = 1;
+    rs[D3DRS_COLORWRITEENABLE] = 0xF;
+    rs[D3DRS_COLORWRITEENABLE1] = 0xF;
+    rs[D3DRS_COLORWRITEENABLE2] = 0xF;
+    rs[D3DRS_COLORWRITEENABLE3] = 0xF;
+    rs[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
+    rs[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
+    rs[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
+    rs[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
+
+    const raster::Sampler sampler;
+    for (DWORD(&s)[kSamplerStates] : samplerStates_) {
+        for (DWORD& v : s) v = 0;
+        s[D3DSAMP_ADDRESSU] = sampler.addressU;
+        s[D3DSAMP_ADDRESSV] = sampler.addressV;
+        s[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
+        s[D3DSAMP_BORDERCOLOR] = sampler.border;
+        s[D3DSAMP_MAGFILTER] = sampler.magFilter;
+        s[D3DSAMP_MINFILTER] = sampler.minFilter;
+        s[D3DSAMP_MIPFILTER] = sampler.mipFilter;
+        s[D3DSAMP_MAXMIPLEVEL] = sampler.maxMipLevel;
+        s[D3DSAMP_SRGBTEXTURE] = sampler.srgb;
+    }
+    const raster::Stage stage;
+    for (UINT i = 0; i < kTextureStages; ++i) {
+        DWORD* s = stageStates_[i];
+        for (UINT t = 0; t < kStageStates; ++t) s[t] = 0;
+        s[D3DTSS_COLOROP] = i == 0 ? stage.colorOp : D3DTOP_DISABLE;
+        s[D3DTSS_COLORARG1] = stage.colorArg1;
+        s[D3DTSS_COLORARG2] = stage.colorArg2;
+        s[D3DTSS_ALPHAOP] = i == 0 ? stage.alphaOp : D3DTOP_DISABLE;
+        s[D3DTSS_ALPHAARG1] = stage.alphaArg1;
+        s[D3DTSS_ALPHAARG2] = stage.alphaArg2;
+        s[D3DTSS_TEXCOORDINDEX] = i;
+    }
+    for (D3DMATRIX& m : transforms_) m = kDeviceIdentity;
+}
+
 HRESULT IDirect3DDevice9::createBackBuffers(const D3DPRESENT_PARAMETERS& in) {
     DeviceCallGuard guard(*state_);
     D3DPRESENT_PARAMETERS p = in;
@@ -147,6 +230,7 @@ HRESULT IDirect3DDevice9::createBackBuffers(const D3DPRESENT_PARAMETERS& in) {
     scissor_ = {0, 0, static_cast<std::int32_t>(p.BackBufferWidth),
                 static_cast<std::int32_t>(p.BackBufferHeight)};
     params_ = p;
+    resetStates();
     return D3D_OK;
 }
 
@@ -193,7 +277,6 @@ HRESULT IDirect3DDevice9::Reset(D3DPRESENT_PARAMETERS* params) {
         return hr;
     }
     state_->lost = false;
-    for (DWORD& v : renderStates_) v = 0;
     return D3D_OK;
 }
 
@@ -206,7 +289,9 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
     log("Present");
     if (inScene_) return D3DERR_INVALIDCALL;
     if (state_->lost) return D3DERR_DEVICELOST;
-    return state_->script->take(Op::Present);
+    const HRESULT hr = state_->script->take(Op::Present);
+    if (SUCCEEDED(hr)) keepPresentedFrame();
+    return hr;
 }
 
 HRESULT IDirect3DDevice9::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE,
@@ -274,6 +359,15 @@ HRESULT IDirect3DDevice9::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
 HRESULT IDirect3DDevice9::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
     DeviceCallGuard guard(*state_);
     log("SetSamplerState(%u,%u,%u)", sampler, type, value);
+    if (sampler < kSamplers && type < kSamplerStates) samplerStates_[sampler][type] = value;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type,
+                                          DWORD* value) const {
+    DeviceCallGuard guard(*state_);
+    if (!value || sampler >= kSamplers || type >= kSamplerStates) return D3DERR_INVALIDCALL;
+    *value = samplerStates_[sampler][type];
     return D3D_OK;
 }
 
@@ -281,7 +375,16 @@ HRESULT IDirect3DDevice9::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATE
                                                DWORD value) {
     DeviceCallGuard guard(*state_);
     log("SetTextureStageState(%u,%u,%u)", stage, type, value);
+    if (stage < kTextureStages && type < kStageStates) stageStates_[stage][type] = value;
     return stage < kMaxStages ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT IDirect3DDevice9::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
+                                               DWORD* value) const {
+    DeviceCallGuard guard(*state_);
+    if (!value || stage >= kTextureStages || type >= kStageStates) return D3DERR_INVALIDCALL;
+    *value = stageStates_[stage][type];
+    return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
@@ -296,6 +399,15 @@ HRESULT IDirect3DDevice9::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMAT
         double(m[1][1]), double(m[1][2]), double(m[1][3]), double(m[2][0]), double(m[2][1]),
         double(m[2][2]), double(m[2][3]), double(m[3][0]), double(m[3][1]), double(m[3][2]),
         double(m[3][3]));
+    if (const int slot = deviceTransformSlot(state); slot >= 0) transforms_[slot] = *matrix;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice9::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) const {
+    DeviceCallGuard guard(*state_);
+    const int slot = deviceTransformSlot(state);
+    if (!matrix || slot < 0) return D3DERR_INVALIDCALL;
+    *matrix = transforms_[slot];
     return D3D_OK;
 }
 
@@ -473,6 +585,7 @@ HRESULT IDirect3DDevice9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
     DeviceCallGuard guard(*state_);
     log("DrawPrimitive(%u,%u,%u)", type, startVertex, count);
     if (!inScene_) return D3DERR_INVALIDCALL;
+    drawCall(type, count, false, startVertex, 0, 0);
     return D3D_OK;
 }
 
@@ -483,6 +596,7 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32
     log("DrawIndexedPrimitive(%u,%d,%u,%u,%u,%u)", type, baseVertex, minIndex, vertexCount,
         startIndex, count);
     if (!inScene_ || !indices_) return D3DERR_INVALIDCALL;
+    drawCall(type, count, true, 0, baseVertex, startIndex);
     return D3D_OK;
 }
 

@@ -4,25 +4,27 @@
 // program here (or whose parameters are out of range: a register past its file, a sampler past
 // 15) draws nothing. Programs read the device's register files as the constant setters and the
 // constant tables left them. Shader files written by the project and by the writers in testing/
-// use these numbers.
+// use these numbers. A program has exactly the words listed; registers are c0..c1023 and
+// b0..b31, and only the parameters marked so may be kNoRegister.
 //
 // Vertex programs (inputs and outputs as in raster.h; colours and texture coordinates pass on
 // unchanged unless stated):
-// - kVertexTransform {id, m, w}: p = the input position; when w is not kNoRegister,
-//   p = (dot(p, c[w]), dot(p, c[w + 1]), dot(p, c[w + 2]), 1) (a 3 x 4 world palette entry);
+// - kVertexTransform {id, m, w (or kNoRegister)}: p = the input position; when w is not
+//   kNoRegister, p = (dot(p, c[w]), dot(p, c[w + 1]), dot(p, c[w + 2]), 1) (a 3 x 4 world
+//   palette entry);
 //   then the clip position is (dot(p, c[m]), dot(p, c[m + 1]), dot(p, c[m + 2]),
 //   dot(p, c[m + 3])) - a row vector times a 4 x 4 matrix whose columns sit in c[m..m+3], as a
 //   column-major matrix constant is stored.
 //
-// Pixel programs (v = interpolated colour 0, t = texture coordinate set 0, sample(s) the texture
-// of sampler s at t, with its sampler states):
+// Pixel programs (v = interpolated colour 0 clamped to 0..1, t = texture coordinate set 0,
+// sample(s) the texture of sampler s at t, with its sampler states and the level of detail of t):
 // - kPixelColor {id}: v.
 // - kPixelTextureColor {id, s}: sample(s) * v.
 // - kPixelTextureAlphaColor {id, s}: (v.rgb, sample(s).a * v.a).
-// - kPixel2D {id, c, mask, ignore, s}: the 2D primitives' program. vc = v, or (1, 1, 1, 1) when
-//   bool register b[ignore] is set; tx = sample(s), or (1, 1, 1, 1) when s is kNoRegister; when
-//   b[mask] is set the texture gives only its alpha (tx.rgb = 1), so that a silhouette or an
-//   outline takes the material colour; the colour is tx * vc * c[c].
+// - kPixel2D {id, c, mask, ignore, s (or kNoRegister)}: the 2D primitives' program. vc = v, or
+//   (1, 1, 1, 1) when bool register b[ignore] is set; tx = sample(s), or (1, 1, 1, 1) when s is
+//   kNoRegister; when b[mask] is set the texture gives only its alpha (tx.rgb = 1), so that a
+//   silhouette or an outline takes the material colour; the colour is tx * vc * c[c].
 //
 // The fixed-function pixel stage (no pixel shader bound) runs the texture stages from 0 until
 // the first whose colour operation is D3DTOP_DISABLE (stage 0 disabled: the diffuse colour).
@@ -32,7 +34,13 @@
 // SELECTARG2, MODULATE, MODULATE2X, MODULATE4X, ADD, ADDSIGNED (a + b - 0.5), SUBTRACT,
 // BLENDDIFFUSEALPHA, BLENDTEXTUREALPHA; each result is clamped to 0..1. An alpha operation of
 // DISABLE (or one not listed) passes the current alpha on; an unlisted colour operation acts as
-// DISABLE.
+// DISABLE. Stage i samples with sampler i at the coordinate set of its TEXCOORDINDEX (sets past 1
+// read (0, 0)); with no texture bound TEXTURE reads (0, 0, 0, 1), as sampling does. Arguments
+// not listed read (0, 0, 0, 0). Diffuse and specular are clamped to 0..1.
+//
+// Level of detail (programs and stages alike), from the pixel's coordinate rates and level 0's
+// w x h: lod = log2(max(|(du/dx * w, dv/dx * h)|, |(du/dy * w, dv/dy * h)|)), Euclidean lengths.
+// Sampling decodes sRGB per texel before filtering; the border colour counts as a texel.
 #pragma once
 
 #include "platform/d3d9/d3d9.h"

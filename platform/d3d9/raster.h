@@ -100,10 +100,10 @@ constexpr UINT kSamplers = 16;
 constexpr UINT kStreams = 16;
 
 // Values interpolated across a primitive, as one flat array.
-constexpr int kColor0 = 0;   // r, g, b, a
-constexpr int kColor1 = 4;   // r, g, b, a
-constexpr int kTex0 = 8;     // u, v, w, q
-constexpr int kTex1 = 12;    // u, v, w, q
+constexpr int kColor0 = 0;  // r, g, b, a
+constexpr int kColor1 = 4;  // r, g, b, a
+constexpr int kTex0 = 8;    // u, v, w, q
+constexpr int kTex1 = 12;   // u, v, w, q
 constexpr int kVaryings = 16;
 
 // One vertex as read from the streams. Absent elements: position (0, 0, 0, 1), COLOR 0

@@ -1,6 +1,7 @@
 // Vertex declarations, shader code blobs, shaders and constant tables of the Direct3D 9 stand-in.
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -219,61 +220,160 @@ HRESULT ID3DXConstantTable::GetConstantDesc(D3DXHANDLE constant, D3DXCONSTANT_DE
     return D3D_OK;
 }
 
+namespace {
+// One value a setter gives: a float, or an int (SetInt* and SetBool* values).
+struct TableNumber {
+    bool isFloat;
+    float f;
+    std::int32_t i;
+};
+
+TableNumber tableNumberAt(const std::uint8_t* from, std::uint64_t k, bool isFloat) {
+    TableNumber n{isFloat, 0.0f, 0};
+    if (isFloat)
+        std::memcpy(&n.f, from + k * 4, 4);
+    else
+        std::memcpy(&n.i, from + k * 4, 4);
+    return n;
+}
+
+float tableAsFloat(const TableNumber& n) { return n.isFloat ? n.f : static_cast<float>(n.i); }
+
+int tableAsInt(const TableNumber& n) {
+    if (!n.isFloat) return n.i;
+    if (!(n.f == n.f)) return 0;  // NaN
+    const double r = std::round(static_cast<double>(n.f));
+    if (r <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (r >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(r);
+}
+
+BOOL tableAsBool(const TableNumber& n) { return (n.isFloat ? n.f != 0.0f : n.i != 0) ? 1 : 0; }
+
+// The device's register file a constant writes: one kind of shader, one register set.
+struct TableFile {
+    float* f;
+    int* i;
+    BOOL* b;
+};
+
+// Writes the value at shape position (element e, row r, column col) (d3dx9.h states the rule).
+void tablePut(const CodeBlobConstant& c, const TableFile& file, std::uint64_t linear, UINT e,
+              UINT r, UINT col, const TableNumber& n) {
+    const std::uint64_t first = c.registerIndex;
+    const std::uint64_t end = first + c.registerCount;
+    if (c.registerSet == D3DXRS_BOOL) {
+        if (first + linear < end) file.b[first + linear] = tableAsBool(n);
+        return;
+    }
+    std::uint64_t reg;
+    UINT component;
+    if (c.cls == D3DXPC_MATRIX_COLUMNS) {
+        reg = first + std::uint64_t{e} * c.columns + col;
+        component = r;
+    } else {
+        reg = first + std::uint64_t{e} * c.rows + r;
+        component = col;
+    }
+    if (reg >= end || component >= 4) return;
+    if (c.registerSet == D3DXRS_INT4)
+        file.i[reg * 4 + component] = tableAsInt(n);
+    else
+        file.f[reg * 4 + component] = tableAsFloat(n);
+}
+}  // namespace
+
 HRESULT ID3DXConstantTable::set(IDirect3DDevice9* device, D3DXHANDLE constant, const void* data,
-                                std::uint64_t bytes, const char* setter) {
+                                std::uint64_t bytes, const char* setter, TableSource source) {
     if (!device) return D3DERR_INVALIDCALL;
     DeviceCallGuard guard(*device->state_);
     const CodeBlobConstant* c = find(constant);
     device->log("%s(%s,%llu)", setter, c ? c->name.c_str() : "null",
                 static_cast<unsigned long long>(bytes));
-    if (!c || (!data && bytes != 0) || bytes > constantBytes(*c)) return D3DERR_INVALIDCALL;
+    if (!c || (!data && bytes != 0)) return D3DERR_INVALIDCALL;
+    // Matrices count by elements (each gives its top-left part); other values by bytes.
+    if (source == TableSource::Matrix ? bytes / sizeof(D3DXMATRIX) > c->elements
+                                      : bytes > constantBytes(*c))
+        return D3DERR_INVALIDCALL;
     platform::CrtVector<std::uint8_t>& value = values_[constant - 1];
-    return created([&] {
-        const auto* from = static_cast<const std::uint8_t*>(data);
-        value.assign(from, from + bytes);
-    });
+    const auto* from = static_cast<const std::uint8_t*>(data);
+    if (HRESULT hr = created([&] { value.assign(from, from + bytes); }); FAILED(hr)) return hr;
+    if (c->registerSet == D3DXRS_SAMPLER || c->rows == 0 || c->columns == 0 || bytes == 0)
+        return D3D_OK;
+
+    auto& registers = device->registers_[(blob_.version >> 16) == 0xFFFFu ? 1 : 0];
+    const TableFile file{registers.f, registers.i, registers.b};
+    if (source == TableSource::Matrix) {
+        const std::uint64_t matrices = bytes / sizeof(D3DXMATRIX);
+        for (std::uint64_t e = 0; e < matrices && e < c->elements; ++e)
+            for (UINT r = 0; r < c->rows && r < 4; ++r)
+                for (UINT col = 0; col < c->columns && col < 4; ++col) {
+                    const std::uint64_t at = (e * 16 + r * 4 + col);
+                    tablePut(*c, file, (e * c->rows + r) * c->columns + col, static_cast<UINT>(e),
+                             r, col, tableNumberAt(from, at, true));
+                }
+        return D3D_OK;
+    }
+    bool isFloat = source == TableSource::Float;
+    if (source == TableSource::Value) isFloat = c->type != D3DXPT_BOOL && c->type != D3DXPT_INT;
+    const std::uint64_t perElement = std::uint64_t{c->rows} * c->columns;
+    const std::uint64_t count = bytes / 4;
+    for (std::uint64_t k = 0; k < count; ++k) {
+        const auto e = static_cast<UINT>(k / perElement);
+        const auto r = static_cast<UINT>(k / c->columns % c->rows);
+        const auto col = static_cast<UINT>(k % c->columns);
+        tablePut(*c, file, k, e, r, col, tableNumberAt(from, k, isFloat));
+    }
+    return D3D_OK;
 }
 
 HRESULT ID3DXConstantTable::SetFloat(IDirect3DDevice9* device, D3DXHANDLE h, float value) {
-    return set(device, h, &value, sizeof value, "SetFloat");
+    return set(device, h, &value, sizeof value, "SetFloat", TableSource::Float);
 }
 HRESULT ID3DXConstantTable::SetFloatArray(IDirect3DDevice9* device, D3DXHANDLE h,
                                           const float* values, UINT count) {
-    return set(device, h, values, std::uint64_t{count} * sizeof(float), "SetFloatArray");
+    return set(device, h, values, std::uint64_t{count} * sizeof(float), "SetFloatArray",
+               TableSource::Float);
 }
 HRESULT ID3DXConstantTable::SetValue(IDirect3DDevice9* device, D3DXHANDLE h, const void* data,
                                      UINT bytes) {
-    return set(device, h, data, bytes, "SetValue");
+    return set(device, h, data, bytes, "SetValue", TableSource::Value);
 }
 HRESULT ID3DXConstantTable::SetVector(IDirect3DDevice9* device, D3DXHANDLE h,
                                       const D3DXVECTOR4* vector) {
-    return set(device, h, vector, sizeof(D3DXVECTOR4), "SetVector");
+    return set(device, h, vector, sizeof(D3DXVECTOR4), "SetVector", TableSource::Float);
 }
 HRESULT ID3DXConstantTable::SetVectorArray(IDirect3DDevice9* device, D3DXHANDLE h,
                                            const D3DXVECTOR4* vectors, UINT count) {
-    return set(device, h, vectors, std::uint64_t{count} * sizeof(D3DXVECTOR4), "SetVectorArray");
+    return set(device, h, vectors, std::uint64_t{count} * sizeof(D3DXVECTOR4), "SetVectorArray",
+               TableSource::Float);
 }
 HRESULT ID3DXConstantTable::SetInt(IDirect3DDevice9* device, D3DXHANDLE h, int value) {
-    return set(device, h, &value, sizeof value, "SetInt");
+    return set(device, h, &value, sizeof value, "SetInt", TableSource::Int);
 }
 HRESULT ID3DXConstantTable::SetIntArray(IDirect3DDevice9* device, D3DXHANDLE h, const int* values,
                                         UINT count) {
-    return set(device, h, values, std::uint64_t{count} * sizeof(int), "SetIntArray");
+    return set(device, h, values, std::uint64_t{count} * sizeof(int), "SetIntArray",
+               TableSource::Int);
 }
 HRESULT ID3DXConstantTable::SetBool(IDirect3DDevice9* device, D3DXHANDLE h, BOOL value) {
-    return set(device, h, &value, sizeof value, "SetBool");
+    return set(device, h, &value, sizeof value, "SetBool", TableSource::Int);
 }
 HRESULT ID3DXConstantTable::SetBoolArray(IDirect3DDevice9* device, D3DXHANDLE h, const BOOL* values,
                                          UINT count) {
-    return set(device, h, values, std::uint64_t{count} * sizeof(BOOL), "SetBoolArray");
+    return set(device, h, values, std::uint64_t{count} * sizeof(BOOL), "SetBoolArray",
+               TableSource::Int);
 }
 HRESULT ID3DXConstantTable::SetMatrix(IDirect3DDevice9* device, D3DXHANDLE h,
                                       const D3DXMATRIX* matrix) {
-    return set(device, h, matrix, sizeof(D3DXMATRIX), "SetMatrix");
+    return set(device, h, matrix, sizeof(D3DXMATRIX), "SetMatrix", TableSource::Matrix);
 }
 HRESULT ID3DXConstantTable::SetMatrixArray(IDirect3DDevice9* device, D3DXHANDLE h,
                                            const D3DXMATRIX* matrices, UINT count) {
-    return set(device, h, matrices, std::uint64_t{count} * sizeof(D3DXMATRIX), "SetMatrixArray");
+    return set(device, h, matrices, std::uint64_t{count} * sizeof(D3DXMATRIX), "SetMatrixArray",
+               TableSource::Matrix);
 }
 
 std::vector<std::uint8_t> ID3DXConstantTable::currentValue(const char* name) const {

@@ -34,10 +34,10 @@ SnapshotPolicy snapshotPolicy();
 class FrameKeeper {
 public:
     explicit FrameKeeper(SnapshotPolicy policy = {});
-    // A present of back buffer 0: its bytes (A8R8G8B8 or X8R8G8B8; other formats keep nothing),
-    // or, when the whole buffer holds one cleared colour, that colour alone.
-    void presented(const std::uint8_t* bits, UINT pitch, UINT width, UINT height,
-                   D3DFORMAT format);
+    // A present of back buffer 0: its bytes (A8R8G8B8 or X8R8G8B8; other formats, null bits, a
+    // short pitch or an empty size keep nothing, and drop the earlier frame), or, when the whole
+    // buffer holds one cleared colour, that colour alone. Every call counts as a present.
+    void presented(const std::uint8_t* bits, UINT pitch, UINT width, UINT height, D3DFORMAT format);
     void presentedClear(UINT width, UINT height, D3DFORMAT format, D3DCOLOR color);
     // The last presented frame as tightly packed A8R8G8B8 bytes (alpha 255 for X8R8G8B8).
     // False, with nothing written, before the first present.
@@ -47,10 +47,16 @@ public:
     // Writes last.png when the policy names a folder (called when the device goes).
     void finish();
     unsigned presents() const { return presents_; }
+    // Snapshots of the policy that could not be written (each also reported on standard error).
+    unsigned failedSnapshots() const { return failures_; }
 
 private:
+    void writeEvery();
+    bool writeSnapshot(const char* name);
+
     SnapshotPolicy policy_;
     unsigned presents_ = 0;
+    unsigned failures_ = 0;
     UINT width_ = 0, height_ = 0;
     bool opaque_ = true;
     bool haveFrame_ = false;

@@ -1,9 +1,12 @@
 // The program: the application object and the process's main routine.
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/entry/entry.h"
 #include "app/framework/framework_services.h"
 #include "app/framework/tolm_app.h"
+#include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/snapshots.h"
 
 namespace {
 
@@ -20,12 +23,31 @@ public:
 // Made before main runs, as the framework expects.
 CountingApp app;
 
+// Z64_SNAPSHOT=<folder> and Z64_SNAPSHOT_EVERY=<n>: PNGs of presented frames (d3d9/snapshots.h).
+void readSnapshotSettings() {
+    const char* folder = std::getenv("Z64_SNAPSHOT");
+    const char* every = std::getenv("Z64_SNAPSHOT_EVERY");
+    d3d9::SnapshotPolicy policy;
+    if (!d3d9::snapshotPolicyFromSettings(folder, every, policy)) return;
+    if (every != nullptr && policy.every == 0) {
+        std::fprintf(stderr,
+                     "z64: Z64_SNAPSHOT_EVERY=%s is not a number from 1 to 1000000000; "
+                     "only the last frame is written\n",
+                     every);
+    }
+    d3d9::setSnapshotPolicy(policy);
+}
+
 }  // namespace
 
 int main() {
     // The start-up steps, the heaps, the device and the heap report go to standard error
     // (Z64_QUIET=1 keeps them off).
     vantor::setDebugOutput(true);
+    // The graphics stand-in draws into its targets in the program (tests leave it off); both
+    // settings must be in place before anything makes a device.
+    d3d9::setRasterizeDefault(true);
+    readSnapshotSettings();
     std::printf("z64: starting\n");
     std::fflush(stdout);
     const int code = winMain(app);

@@ -1,0 +1,196 @@
+// Draws and presents of the device: the notes a draw leaves, the rasteriser's view of the
+// device's bindings and states, and the presented frame handed to the frame keeper.
+#include <algorithm>
+
+#include "platform/d3d9/device_state.h"
+#include "platform/d3d9/raster.h"
+#include "platform/d3d9/snapshots.h"
+
+namespace d3d9 {
+
+namespace {
+// The program words of a code blob: words [W - 1 - P, W - 1) (d3dx9.h).
+struct DrawProgram {
+    const DWORD* words = nullptr;
+    std::size_t count = 0;
+};
+
+DrawProgram drawProgramOf(const platform::CrtVector<DWORD>& code) {
+    DrawProgram p;
+    if (code.size() < 6) return p;
+    const std::size_t w = code[2], count = code[4];
+    if (w != code.size() || count > w - 1) return p;
+    p.words = code.data() + (w - 1 - count);
+    p.count = count;
+    return p;
+}
+
+bool drawWritesColour(D3DFORMAT f) { return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8; }
+bool drawWritesDepth(D3DFORMAT f) { return f == D3DFMT_D24S8 || f == D3DFMT_D16; }
+
+raster::Image drawImageOf(IDirect3DSurface9* s) {
+    raster::Image image;
+    image.bits = s->bytes();  // settles a pending clear
+    image.pitch = s->pitch();
+    image.width = s->width();
+    image.height = s->height();
+    image.format = s->format();
+    return image;
+}
+}  // namespace
+
+void IDirect3DDevice9::noteFormat(D3DFORMAT format) {
+    if (std::find(notedFormats_.begin(), notedFormats_.end(), format) != notedFormats_.end())
+        return;
+    try {
+        notedFormats_.push_back(format);
+    } catch (const std::bad_alloc&) {
+        return;  // noted again next time
+    }
+    log("NoDraw(format %u)", format);
+}
+
+// Writes the draw's notes; false when a bound shader's program is unknown (nothing is drawn).
+bool IDirect3DDevice9::noteDrawProblems() {
+    bool known = true;
+    if (vertexShader_) {
+        const DrawProgram p = drawProgramOf(vertexShader_->code());
+        if (!raster::knowsVertexProgram(p.words, p.count)) {
+            known = false;
+            if (!vertexShader_->unknownNoted_) {
+                vertexShader_->unknownNoted_ = true;
+                log("NoDraw(program 0x%08x of #%u)", p.count ? p.words[0] : 0u,
+                    vertexShader_->id());
+            }
+        }
+    }
+    if (pixelShader_) {
+        const DrawProgram p = drawProgramOf(pixelShader_->code());
+        if (!raster::knowsPixelProgram(p.words, p.count)) {
+            known = false;
+            if (!pixelShader_->unknownNoted_) {
+                pixelShader_->unknownNoted_ = true;
+                log("NoDraw(program 0x%08x of #%u)", p.count ? p.words[0] : 0u, pixelShader_->id());
+            }
+        }
+    }
+    for (IDirect3DSurface9* t : targets_)
+        if (t && !drawWritesColour(t->format())) noteFormat(t->format());
+    if (depth_ && !drawWritesDepth(depth_->format())) noteFormat(depth_->format());
+    return known;
+}
+
+void IDirect3DDevice9::drawCall(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed,
+                                UINT startVertex, std::int32_t baseVertex, UINT startIndex) {
+    if (!noteDrawProblems() || !state_->script->rasterize || primitiveCount == 0) return;
+
+    raster::DrawState ds;
+    ds.renderStates = renderStates_;
+    ds.viewport = viewport_;
+    ds.scissor = scissor_;
+    for (UINT i = 0; i < kMaxTargets; ++i)
+        if (targets_[i] && drawWritesColour(targets_[i]->format()))
+            ds.colour[i] = drawImageOf(targets_[i]);
+    // The depth surface is touched only when a depth or stencil test runs: a frame that leaves
+    // both off never pays for its pending clear.
+    if (depth_ && drawWritesDepth(depth_->format()) &&
+        (renderStates_[D3DRS_ZENABLE] != 0 || renderStates_[D3DRS_STENCILENABLE] != 0))
+        ds.depth = drawImageOf(depth_);
+    if (declaration_) {
+        ds.elements = declaration_->elements();
+        ds.elementCount = declaration_->elementCount();
+    }
+    for (UINT i = 0; i < raster::kStreams && i < kMaxStages; ++i) {
+        if (!streams_[i]) continue;
+        ds.streams[i].bytes = streams_[i]->bytes();
+        ds.streams[i].size = streams_[i]->size();
+        ds.streams[i].offset = streamOffsets_[i];
+        ds.streams[i].stride = streamStrides_[i];
+    }
+    if (indexed && indices_) {
+        ds.indices = indices_->bytes();
+        ds.indexBytes = indices_->size();
+        ds.index32 = indices_->format() == D3DFMT_INDEX32;
+    }
+
+    raster::Shading& sh = ds.shading;
+    if (vertexShader_) {
+        const DrawProgram p = drawProgramOf(vertexShader_->code());
+        sh.vertexProgram = p.words;
+        sh.vertexProgramWords = p.count;
+    }
+    if (pixelShader_) {
+        const DrawProgram p = drawProgramOf(pixelShader_->code());
+        sh.pixelProgram = p.words;
+        sh.pixelProgramWords = p.count;
+    }
+    sh.vertexF = registers_[0].f;
+    sh.vertexI = registers_[0].i;
+    sh.vertexB = registers_[0].b;
+    sh.pixelF = registers_[1].f;
+    sh.pixelI = registers_[1].i;
+    sh.pixelB = registers_[1].b;
+    sh.world = transforms_[0];
+    sh.view = transforms_[1];
+    sh.projection = transforms_[2];
+    for (UINT i = 0; i < raster::kStages; ++i) {
+        const DWORD* s = stageStates_[i];
+        raster::Stage& st = sh.stages[i];
+        st.colorOp = s[D3DTSS_COLOROP];
+        st.colorArg1 = s[D3DTSS_COLORARG1];
+        st.colorArg2 = s[D3DTSS_COLORARG2];
+        st.alphaOp = s[D3DTSS_ALPHAOP];
+        st.alphaArg1 = s[D3DTSS_ALPHAARG1];
+        st.alphaArg2 = s[D3DTSS_ALPHAARG2];
+        st.texCoordIndex = s[D3DTSS_TEXCOORDINDEX] & 0xFFFFu;
+    }
+    sh.textureFactor = renderStates_[D3DRS_TEXTUREFACTOR];
+    raster::Texture textures[raster::kSamplers];
+    for (UINT i = 0; i < raster::kSamplers; ++i) {
+        const DWORD* s = samplerStates_[i];
+        raster::Sampler& sa = sh.samplers[i];
+        sa.addressU = s[D3DSAMP_ADDRESSU];
+        sa.addressV = s[D3DSAMP_ADDRESSV];
+        sa.border = s[D3DSAMP_BORDERCOLOR];
+        sa.magFilter = s[D3DSAMP_MAGFILTER];
+        sa.minFilter = s[D3DSAMP_MINFILTER];
+        sa.mipFilter = s[D3DSAMP_MIPFILTER];
+        sa.maxMipLevel = s[D3DSAMP_MAXMIPLEVEL];
+        sa.srgb = s[D3DSAMP_SRGBTEXTURE];
+        // Cube and volume textures sample as none.
+        auto* texture = i < kMaxStages ? dynamic_cast<IDirect3DTexture9*>(textures_[i]) : nullptr;
+        if (!texture) continue;
+        raster::Texture& t = textures[i];
+        const UINT levels = std::min<UINT>(texture->GetLevelCount(), raster::kMaxLevels);
+        for (UINT l = 0; l < levels; ++l) {
+            IDirect3DSurface9* level = texture->level(l);
+            if (!level) break;
+            if (l == 0) t.format = level->format();
+            t.levels[l] = {level->bytes(), level->pitch(), level->width(), level->height()};
+            t.levelCount = l + 1;
+        }
+        sh.textures[i] = &t;
+    }
+
+    raster::DrawCall call;
+    call.type = type;
+    call.primitiveCount = primitiveCount;
+    call.indexed = indexed;
+    call.startVertex = startVertex;
+    call.baseVertex = baseVertex;
+    call.startIndex = startIndex;
+    raster::draw(ds, call);
+}
+
+void IDirect3DDevice9::keepPresentedFrame() {
+    if (!state_->script->rasterize || backBuffers_.empty()) return;
+    IDirect3DSurface9* back = backBuffers_[0];
+    // A whole clear still pending: the keeper takes the colour without a pass over the pixels.
+    if (back->pendingFlags_ & D3DCLEAR_TARGET) {
+        frames_->presentedClear(back->width(), back->height(), back->format(), back->pendingColor_);
+        return;
+    }
+    frames_->presented(back->bytes(), back->pitch(), back->width(), back->height(), back->format());
+}
+
+}  // namespace d3d9
