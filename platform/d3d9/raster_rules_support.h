@@ -15,6 +15,9 @@
 
 namespace d3d9::testing {
 
+// Transparent black: the colour most cases clear to.
+inline constexpr D3DCOLOR kRulesBlack = 0x00000000u;
+
 // A pre-transformed vertex: screen x, y, depth, rhw, a D3DCOLOR and one texture coordinate set.
 struct RulesVertex {
     float x, y, z, rhw;
