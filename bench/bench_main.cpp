@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         const auto peer = reporter.rates.find(pair.peer);
         if (ours == reporter.rates.end() || peer == reporter.rates.end()) continue;
         const double ratio = peer->second.value > 0 ? ours->second.value / peer->second.value : 0;
-        std::printf("%s: ours %.3g %s, peer %.3g %s, ratio %.2f\n", pair.what.c_str(),
+        std::printf("%s: ours %.3g %s, peer %.3g %s, ratio %.3g\n", pair.what.c_str(),
                     ours->second.value, ours->second.unit, peer->second.value,
                     peer->second.unit, ratio);
     }

@@ -25,6 +25,7 @@
 #include "testing/motion_file_writer.h"
 #include "testing/package_writer.h"
 #include "testing/pak_writer.h"
+#include "testing/raster_corpus.h"
 #include "testing/resource_archive_writer.h"
 #include "testing/shader_file_writer.h"
 #include "testing/shader_list_writer.h"
@@ -425,6 +426,10 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
     for (const z64test::MotionCorpusFile& f : z64test::motionFileCorpus()) {
         ok &= f.valid ? saveValid(corpus, "motion", f.name, f.bytes, f.payload)
                       : save(corpus / "motion" / f.name, f.bytes);
+    }
+    for (const z64test::RasterCorpusFile& f : z64test::rasterCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "raster", f.name, f.bytes, f.payload)
+                      : save(corpus / "raster" / f.name, f.bytes);
     }
     return ok;
 }
