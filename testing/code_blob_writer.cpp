@@ -28,12 +28,20 @@ void putBlobWord(std::vector<std::uint8_t>& blob, std::size_t word, std::uint32_
 std::vector<std::uint8_t> codeBlob(bool pixel, unsigned major, unsigned minor,
                                    const std::vector<BlobConstant>& constants,
                                    std::uint32_t programWords) {
+    std::vector<std::uint32_t> program;
+    for (std::uint32_t i = 1; i <= programWords; ++i) program.push_back(i);
+    return codeBlobWithProgram(pixel, major, minor, constants, program);
+}
+
+std::vector<std::uint8_t> codeBlobWithProgram(bool pixel, unsigned major, unsigned minor,
+                                              const std::vector<BlobConstant>& constants,
+                                              const std::vector<std::uint32_t>& program) {
     std::vector<std::uint8_t> out;
     putWord(out, (pixel ? 0xFFFF0000u : 0xFFFE0000u) | (major & 0xFF) << 8 | (minor & 0xFF));
     for (char c : std::string("ZCB1")) out.push_back(static_cast<std::uint8_t>(c));
     putWord(out, 0);  // length, set below
     putWord(out, static_cast<std::uint32_t>(constants.size()));
-    putWord(out, programWords);
+    putWord(out, static_cast<std::uint32_t>(program.size()));
     for (const BlobConstant& c : constants) {
         out.push_back(c.registerSet);
         out.push_back(c.cls);
@@ -49,7 +57,7 @@ std::vector<std::uint8_t> codeBlob(bool pixel, unsigned major, unsigned minor,
             out.push_back(0);
         } while (out.size() % 4 != 0);
     }
-    for (std::uint32_t i = 1; i <= programWords; ++i) putWord(out, i);
+    for (std::uint32_t word : program) putWord(out, word);
     putWord(out, 0x0000FFFFu);
     putBlobWord(out, kBlobLengthWord, static_cast<std::uint32_t>(out.size() / 4));
     return out;

@@ -29,6 +29,11 @@ struct BlobConstant {
 std::vector<std::uint8_t> codeBlob(bool pixel, unsigned major, unsigned minor,
                                    const std::vector<BlobConstant>& constants,
                                    std::uint32_t programWords = 0);
+// The same with the given program words (a program the stand-in runs, or any words a test
+// wants).
+std::vector<std::uint8_t> codeBlobWithProgram(bool pixel, unsigned major, unsigned minor,
+                                              const std::vector<BlobConstant>& constants,
+                                              const std::vector<std::uint32_t>& program);
 
 // The payload a parsed blob answers in the fuzz target's replay: one line
 // "<version token, 8 hex digits> <constant count> <program words>", then one line per constant

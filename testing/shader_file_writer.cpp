@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/d3d9/programs.h"
 #include "testing/byte_writer.h"
 #include "testing/code_blob_writer.h"
 
@@ -697,24 +698,25 @@ std::vector<ShaderKindCorpusFile> shaderKindCorpus() {
 
 namespace {
 
-// One 2D shader: a single technique over vertex and pixel code 0; the program words keep the
-// three files' code apart.
-ShaderFilePlan sample2DShaderPlan(const std::string& name, bool textured,
-                                  std::uint32_t programWords) {
+// One 2D shader: a single technique over vertex and pixel code 0. The vertex program moves the
+// position by the world palette's entry 0 ("mL2W", c4..c6) and then by "mW2P" (c0..c3, sent as
+// matrix columns); the pixel program is the 2D one: material colour c0, mask flag b0, vertex
+// colour switch b1, and the texture of sampler 0 unless the shader is colour only.
+ShaderFilePlan sample2DShaderPlan(const std::string& name, bool textured) {
     ShaderFilePlan plan;
     plan.name = name;
     plan.vertexProfile = 32;
     plan.pixelProfile = 65568;
     plan.techniqueCount = 1;
-    // The world transform is palette entry 0 (three rows), then the view and projection.
-    plan.vertexCode = {
-        codeBlob(false, 3, 0, {{"mW2P", 2, 2, 3, 0, 4, 4, 4, 1}, {"mL2W", 2, 1, 3, 4, 3, 1, 4, 3}},
-                 programWords)};
+    plan.vertexCode = {codeBlobWithProgram(
+        false, 3, 0, {{"mW2P", 2, 3, 3, 0, 4, 4, 4, 1}, {"mL2W", 2, 1, 3, 4, 3, 1, 4, 3}},
+        {d3d9::kVertexTransform, 0, 4})};
     std::vector<BlobConstant> pixel = {{"materialColor", 2, 1, 3, 0, 1, 1, 4, 1},
                                        {"maskFlag", 0, 0, 1, 0, 1, 1, 1, 1},
                                        {"ignoreVtxColorFlag", 0, 0, 1, 1, 1, 1, 1, 1}};
     if (textured) pixel.push_back({"sTex", 3, 4, 12, 0, 1, 1, 1, 1});
-    plan.pixelCode = {codeBlob(true, 3, 0, pixel, programWords + 1)};
+    plan.pixelCode = {codeBlobWithProgram(
+        true, 3, 0, pixel, {d3d9::kPixel2D, 0, 0, 1, textured ? 0u : d3d9::kNoRegister})};
     fillShaderTechniques(plan, std::vector<ShaderSamplerBinding>{});
     plan.hasParameterTable = true;
     // Pixel-shader parameters (flag 1: not read by vertex shaders).
@@ -731,11 +733,11 @@ ShaderFilePlan sample2DShaderPlan(const std::string& name, bool textured,
 std::vector<ShaderSampleFile> shaderSampleFiles() {
     std::vector<ShaderSampleFile> files;
     files.push_back({"Shader/vertex_color_mod_tex_2d.zsb",
-                     shaderFile(sample2DShaderPlan("VERTEX_COLOR_MOD_TEX_2D", true, 6))});
+                     shaderFile(sample2DShaderPlan("VERTEX_COLOR_MOD_TEX_2D", true))});
     files.push_back({"Shader/vertex_color_only_2d.zsb",
-                     shaderFile(sample2DShaderPlan("VERTEX_COLOR_ONLY_2D", false, 4))});
+                     shaderFile(sample2DShaderPlan("VERTEX_COLOR_ONLY_2D", false))});
     files.push_back({"Shader/vertex_color_mod_tex_hdr_off_2d.zsb",
-                     shaderFile(sample2DShaderPlan("VERTEX_COLOR_MOD_TEX_HDR_OFF_2D", true, 8))});
+                     shaderFile(sample2DShaderPlan("VERTEX_COLOR_MOD_TEX_HDR_OFF_2D", true))});
     return files;
 }
 

@@ -248,7 +248,9 @@ std::vector<ShaderKindCorpusFile> shaderKindCorpus();
 // The shader files of sample-data/: the three 2D shaders the shader list's first entries name,
 // each a general-shader file of one technique (one pass) whose parameter table adds
 // "materialColor" (float4, default opaque white), "maskFlag" and "ignoreVtxColorFlag" (bools,
-// default false); its vertex code reads the transform block's palette ("mL2W") and "mW2P".
+// default false); its vertex code reads the transform block's palette ("mL2W") and "mW2P" (a
+// matrix sent as columns). The code carries the stand-in's programs: the vertex transform by
+// mL2W then mW2P, and the 2D pixel program (textured, or colour only for VERTEX_COLOR_ONLY_2D).
 // Names are relative to the resource folder ("Shader/...").
 struct ShaderSampleFile {
     std::string name;

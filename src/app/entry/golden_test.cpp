@@ -1,0 +1,397 @@
+// Golden images: screens of our own layouts drawn by a whole run on a copy of sample-data/ (the
+// load step's shader list, fonts and common styles, then layouts in the layout registry drawn by
+// the UI renderers) with the Direct3D stand-in rasterising, each presented frame compared pixel
+// by pixel with a PNG beside this test (golden/). On a mismatch the actual image and a difference
+// image go to golden_output/ under the test's working directory. Z64_UPDATE_GOLDEN=1 writes the
+// expected images into the source tree instead (golden/README.md).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/entry/sample_data_run_test_support.h"
+#include "app/framework/tolm_app.h"
+#include "gfx/device/graphics_device.h"
+#include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/d3d9_device.h"
+#include "platform/d3d9/png_image.h"
+#include "platform/d3d9/snapshots.h"
+#include "testing/code_blob_writer.h"
+#include "testing/known_answer.h"
+#include "testing/platform_hooks.h"
+#include "testing/v9t_writer.h"
+#include "ui/database/ui_database.h"
+#include "ui/menu/simple_menu.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vantor::framework_test::SampleDataRun;
+
+constexpr unsigned kGoldenWidth = 1280;
+constexpr unsigned kGoldenHeight = 720;
+constexpr char kGoldenFolder[] = "src/app/entry/golden";
+constexpr char kGoldenOutput[] = "golden_output";
+// The frame's clear colour, an engine colour word (0xAABBGGRR): a dark blue.
+constexpr std::uint32_t kGoldenBackground = 0xFF302018u;
+
+// A 16 x 16 texture of four coloured quarters with a white cross, and its style, beside the
+// sample data's plain white one; the load step reads the style file from the common folders.
+constexpr char kGoldenTexture[] = "Data/Win32/ui/golden_quarters.v9t";
+constexpr char kGoldenStyleFile[] = "Saves/ui/etc/uis_golden.xml";
+constexpr char kGoldenStyles[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<root>
+  <image name="golden_quarters" texture="ui/golden_quarters.v9t" uvwh="0,0,16,16"/>
+  <image name="golden_quarters_point" texture="ui/golden_quarters.v9t" uvwh="0,0,16,16"
+         tex_min_linear="false" tex_mag_linear="false"/>
+</root>
+)";
+
+std::vector<std::uint8_t> goldenQuartersTexels() {
+    std::vector<std::uint8_t> bgra(16 * 16 * 4);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            std::uint8_t* p = &bgra[(y * 16 + x) * 4];
+            const int quarter = (y < 8 ? 0 : 2) + (x < 8 ? 0 : 1);
+            static constexpr std::uint8_t kColours[4][3] = {
+                {40, 40, 220}, {40, 200, 40}, {220, 120, 20}, {200, 40, 200}};  // B, G, R
+            const bool cross = x == 7 || x == 8 || y == 7 || y == 8;
+            p[0] = cross ? 255 : kColours[quarter][0];
+            p[1] = cross ? 255 : kColours[quarter][1];
+            p[2] = cross ? 255 : kColours[quarter][2];
+            p[3] = 255;
+        }
+    }
+    return bgra;
+}
+
+// Screen 1: texts in the two fonts' sizes, colours, alignments, a shadow, an outline and a
+// wrapped paragraph on a framed panel.
+constexpr char kGoldenTextLayout[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<root>
+  <image name="title_bar" style="dialog_frame" pos="100,80,0" size_wh="560,72"/>
+  <text name="title" pos="120,90,0" font_size="48" font_color="255,230,120,255"
+        text="Golden screen: text"/>
+  <text name="body" pos="120,170,0" font_size="24"
+        text="The quick brown fox jumps over the lazy dog. 0123456789"/>
+  <text name="small" pos="120,210,0" font_size="16" font_color="160,200,255,255"
+        text="Small print at sixteen pixels, still legible."/>
+  <text name="shadow" pos="120,260,0" font_size="32" drop_shadow="true"
+        text="A drop shadow under this line"/>
+  <text name="bold" pos="120,320,0" font_size="32" bold_size="2" bold_color="200,40,40,255"
+        text="An outlined line"/>
+  <text name="right" pos="1160,380,0" font_size="24" align="right"
+        text="Aligned to the right edge"/>
+  <text name="centre" pos="640,420,0" font_size="24" align="center" font_color="120,255,160,255"
+        text="Centred"/>
+  <text name="wrapped" pos="120,470,0" font_size="24" limit_width="520"
+        text="A longer paragraph that the limit width wraps onto more than one line of text."/>
+  <text name="kana" pos="700,470,0" font_size="32" text="テキストの表示"/>
+  <text name="number" pos="700,540,0" font="Z64_NUMBER01_48PX" text="1234567890"/>
+</root>
+)";
+
+// Screen 2: images in the common styles (stretched frame, wrapped tile, additive glow, an image
+// list, gauges authored for 1080 lines) and the quarters texture sampled point and linear,
+// scaled and rotated.
+constexpr char kGoldenImageLayout[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<root>
+  <image name="frame" style="white_frame" pos="40,40,0" size_wh="240,160"
+         color="80,120,200,255"/>
+  <image name="tile" style="white_tile" pos="320,40,0" size_wh="240,160" color="60,60,60,255"/>
+  <image name="plain" pos="840,40,0" size_wh="120,120"/>
+  <image name="glow" style="glow" pos="900,100,0" size_wh="120,100"/>
+  <image name="lamp_off" style="switch_lamp" image_no="0" pos="1040,220,0" size_wh="48,48"/>
+  <image name="lamp_on" style="switch_lamp" image_no="1" pos="1100,220,0" size_wh="48,48"/>
+  <image name="lamp_blink" style="switch_lamp" image_no="2" pos="1160,220,0" size_wh="48,48"
+         color="255,0,0,255"/>
+  <image name="gauge_back" style="gauge_back" pos="40,280,0" size_wh="480,48"/>
+  <image name="gauge_fill" style="gauge_fill" pos="48,288,0" size_wh="300,32"/>
+  <image name="point" style="golden_quarters_point" pos="40,400,0" size_wh="128,128"/>
+  <image name="linear" style="golden_quarters" pos="200,400,0" size_wh="128,128"/>
+  <image name="turned" style="golden_quarters" pos="400,420,0" size_wh="96,96"
+         pivot_enable="true" pivot_pos="48,48,0" rot="0,0,30"/>
+  <image name="faded" style="golden_quarters" pos="560,400,0" size_wh="128,128"
+         color="255,255,255,128"/>
+</root>
+)";
+
+// Screen 3: the sample list menu (its window, scroll bar and cursor) beside a heading.
+constexpr char kGoldenMenuLayout[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<root>
+  <text name="heading" pos="440,100,0" font_size="32" text="Golden screen: menu"/>
+</root>
+)";
+
+constexpr char kGoldenTextPath[] = "Saves/ui/golden/uil_golden_text.xml";
+constexpr char kGoldenImagePath[] = "Saves/ui/golden/uil_golden_images.xml";
+constexpr char kGoldenMenuPath[] = "Saves/ui/golden/uil_golden_menu.xml";
+
+struct GoldenFrame {
+    std::string name;
+    unsigned width = 0, height = 0;
+    std::vector<std::uint8_t> bgra;
+};
+
+// Builds one screen a frame after loading, keeps the frame the device presented with it, and
+// ends the run after the last.
+class GoldenApp : public TolmApp {
+public:
+    static constexpr int kScreens = 3;
+    static constexpr const char* kNames[kScreens] = {"text", "images", "menu"};
+
+    int onUpdate(float frameTime) override {
+        TolmApp::onUpdate(frameTime);
+        if (!sawLoaded) {
+            sawLoaded = z64test::eventually([this] { return loaded.load() != 0; });
+            setBackgroundColor(kGoldenBackground);
+            build(0);
+            return 0;
+        }
+        keepFrame();
+        if (static_cast<int>(frames.size()) < kScreens) {
+            build(static_cast<int>(frames.size()));
+        } else {
+            release();
+            vantor::requestExit();
+        }
+        return 0;
+    }
+
+    // Each layout's render sets the world-to-projection matrix from the layout's own camera
+    // (1280 x 720 units over the screen), so the test sets no projection of its own.
+    void onDraw(mgfx::CDX9GraphicsDevice* device) override {
+        TolmApp::onDraw(device);
+        if (layout) layout->render(false);
+        if (menu) menu->render();
+    }
+
+    int onFinalize() override {
+        release();
+        return TolmApp::onFinalize();
+    }
+
+    bool sawLoaded = false;
+    std::vector<GoldenFrame> frames;
+    std::vector<std::string> problems;
+
+private:
+    void build(int screen) {
+        release();
+        current = screen;
+        layout = std::make_unique<vantor::UIDataBase>();
+        const char* const paths[kScreens] = {kGoldenTextPath, kGoldenImagePath, kGoldenMenuPath};
+        if (!layout->load(paths[screen]))
+            problems.push_back(std::string("cannot load ") + paths[screen]);
+        if (screen == 2) {
+            menu = std::make_unique<vantor::SimpleMenu>();
+            menu->load(6, 0.0f, false, "default_menu");
+            const char* const lines[] = {"New game",   "Continue", "Options", "Gallery",
+                                         "Music room", "Credits",  "Quit",    "Extras"};
+            for (const char* line : lines)
+                if (menu->addItem(line) == nullptr) problems.push_back("no menu line");
+            menu->syncItemCount();
+            menu->setActive(true);
+            menu->setPosition(440.0f, 160.0f, 0.0f, 1.0f);
+            menu->setCursorIndex(2);
+            menu->animate(0.0f);
+        }
+        layout->animate(0.0f);
+    }
+
+    void keepFrame() {
+        GoldenFrame frame;
+        frame.name = kNames[current];
+        mgfx::CDX9GraphicsDevice* device = getDevice();
+        if (device == nullptr || device->getD3DDevice() == nullptr ||
+            !device->getD3DDevice()->frames().lastFrame(frame.width, frame.height, frame.bgra))
+            problems.push_back("no presented frame for " + frame.name);
+        frames.push_back(std::move(frame));
+    }
+
+    void release() {
+        menu.reset();
+        layout.reset();
+    }
+
+    int current = 0;
+    std::unique_ptr<vantor::UIDataBase> layout;
+    std::unique_ptr<vantor::SimpleMenu> menu;
+};
+
+bool goldenUpdating() {
+    const char* v = std::getenv("Z64_UPDATE_GOLDEN");
+    return v != nullptr && std::string(v) == "1";
+}
+
+// Differing pixels red on a dimmed copy of the actual image.
+std::vector<std::uint8_t> goldenDifference(const std::vector<std::uint8_t>& expected,
+                                           const std::vector<std::uint8_t>& actual) {
+    std::vector<std::uint8_t> out(actual.size());
+    for (std::size_t i = 0; i + 3 < actual.size(); i += 4) {
+        const bool same = expected[i] == actual[i] && expected[i + 1] == actual[i + 1] &&
+                          expected[i + 2] == actual[i + 2];
+        for (int c = 0; c < 3; ++c)
+            out[i + c] = same ? static_cast<std::uint8_t>(actual[i + c] / 4) : (c == 2 ? 255 : 0);
+        out[i + 3] = 255;
+    }
+    return out;
+}
+
+// Compares a frame's colours (not alpha) with the expected PNG. Empty when they match; else the
+// failure message, with <name>_actual.png and (for an image of the same size) <name>_diff.png
+// written into the output folder.
+std::string goldenCompare(const GoldenFrame& frame, const fs::path& expectedPath,
+                          const fs::path& outputFolder) {
+    d3d9::UINT width = 0, height = 0;
+    std::vector<std::uint8_t> expected;
+    const bool comparable = d3d9::readPng(expectedPath.c_str(), width, height, expected) &&
+                            width == frame.width && height == frame.height &&
+                            frame.bgra.size() == expected.size();
+    std::size_t differing = 0, first = 0;
+    if (comparable) {
+        for (std::size_t i = 0; i < expected.size(); i += 4) {
+            if (expected[i] != frame.bgra[i] || expected[i + 1] != frame.bgra[i + 1] ||
+                expected[i + 2] != frame.bgra[i + 2]) {
+                if (differing++ == 0) first = i / 4;
+            }
+        }
+        if (differing == 0) return {};
+    }
+    std::error_code error;
+    fs::create_directories(outputFolder, error);
+    const fs::path actualPath = fs::absolute(outputFolder / (frame.name + "_actual.png"));
+    const fs::path diffPath = fs::absolute(outputFolder / (frame.name + "_diff.png"));
+    std::string message;
+    if (!d3d9::writePng(actualPath.c_str(), frame.width, frame.height, frame.bgra.data(),
+                        frame.width * 4, false))
+        message = "(could not write " + actualPath.string() + ") ";
+    if (!comparable)
+        return message + "the expected image " + expectedPath.string() +
+               " is missing, unreadable or of another size; actual image " + actualPath.string() +
+               " (regenerate with Z64_UPDATE_GOLDEN=1)";
+    const std::vector<std::uint8_t> diff = goldenDifference(expected, frame.bgra);
+    if (!d3d9::writePng(diffPath.c_str(), frame.width, frame.height, diff.data(), frame.width * 4,
+                        false))
+        message += "(could not write " + diffPath.string() + ") ";
+    return message + std::to_string(differing) + " pixels differ from " + expectedPath.string() +
+           ", the first at (" + std::to_string(first % frame.width) + ", " +
+           std::to_string(first / frame.width) + "); actual image " + actualPath.string() +
+           ", differences in red " + diffPath.string();
+}
+
+class GoldenScreens : public SampleDataRun {
+protected:
+    void SetUp() override {
+        SampleDataRun::SetUp();
+        if (HasFatalFailure()) return;
+        factory->script().rasterize = true;
+        outputFolder = fs::path(oldDirectory) / kGoldenOutput;
+        std::error_code error;
+        fs::create_directories(game / "Saves/ui/golden", error);
+        ASSERT_FALSE(error) << error.message();
+        std::ofstream(game / kGoldenStyleFile, std::ios::binary) << kGoldenStyles;
+        std::ofstream(game / kGoldenTextPath, std::ios::binary) << kGoldenTextLayout;
+        std::ofstream(game / kGoldenImagePath, std::ios::binary) << kGoldenImageLayout;
+        std::ofstream(game / kGoldenMenuPath, std::ios::binary) << kGoldenMenuLayout;
+        const std::vector<std::uint8_t> texture =
+            z64test::v9tSingleTexture(4, 4, goldenQuartersTexels());
+        std::ofstream(game / kGoldenTexture, std::ios::binary)
+            .write(reinterpret_cast<const char*>(texture.data()),
+                   static_cast<std::streamsize>(texture.size()));
+    }
+
+    // Compares a frame with its expected image, or writes the expected image when updating.
+    void check(const GoldenFrame& frame) {
+        SCOPED_TRACE(frame.name);
+        ASSERT_EQ(frame.width, kGoldenWidth);
+        ASSERT_EQ(frame.height, kGoldenHeight);
+        const fs::path expectedPath = z64test::sourceRoot() / kGoldenFolder / (frame.name + ".png");
+        if (goldenUpdating()) {
+            EXPECT_TRUE(d3d9::writePng(expectedPath.c_str(), frame.width, frame.height,
+                                       frame.bgra.data(), frame.width * 4, false))
+                << expectedPath;
+            return;
+        }
+        const std::string failure = goldenCompare(frame, expectedPath, outputFolder);
+        if (!failure.empty()) ADD_FAILURE() << failure;
+    }
+
+    fs::path outputFolder;
+};
+
+TEST_F(GoldenScreens, TextImagesAndMenuMatchTheirExpectedImages) {
+    GoldenApp app;
+    EXPECT_EQ(run(app), 0);
+    ASSERT_TRUE(app.sawLoaded);
+    for (const std::string& problem : app.problems) ADD_FAILURE() << problem;
+    EXPECT_EQ(output.find("could not be loaded"), std::string::npos) << output;
+    ASSERT_EQ(app.frames.size(), static_cast<std::size_t>(GoldenApp::kScreens));
+    for (const GoldenFrame& frame : app.frames) check(frame);
+}
+
+}  // namespace
+
+namespace {
+
+// The comparison's failure path on a small image: one changed pixel is counted and located, and
+// the actual and difference images are written (the difference red there, dimmed elsewhere).
+TEST(GoldenCompare, AMismatchWritesTheActualAndDifferenceImages) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("z64-golden-compare-" + std::to_string(::getpid()));
+    std::error_code error;
+    fs::remove_all(folder, error);
+    fs::create_directories(folder);
+    GoldenFrame frame{"tiny", 4, 2, {}};
+    for (std::uint8_t i = 0; i < 8; ++i) {
+        frame.bgra.push_back(40);
+        frame.bgra.push_back(80);
+        frame.bgra.push_back(i);
+        frame.bgra.push_back(255);
+    }
+    const fs::path expectedPath = folder / "tiny.png";
+    ASSERT_TRUE(d3d9::writePng(expectedPath.c_str(), 4, 2, frame.bgra.data(), 16, false));
+    EXPECT_EQ(goldenCompare(frame, expectedPath, folder / "out"), "");
+    frame.bgra[3] = 7;  // alpha is not compared
+    EXPECT_EQ(goldenCompare(frame, expectedPath, folder / "out"), "");
+    EXPECT_FALSE(fs::exists(folder / "out"));
+
+    frame.bgra[6 * 4 + 1] = 81;  // pixel (2, 1)
+    const std::string failure = goldenCompare(frame, expectedPath, folder / "out");
+    EXPECT_NE(failure.find("1 pixels differ"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("the first at (2, 1)"), std::string::npos) << failure;
+    EXPECT_NE(failure.find((folder / "out" / "tiny_diff.png").string()), std::string::npos)
+        << failure;
+    d3d9::UINT width = 0, height = 0;
+    std::vector<std::uint8_t> actual, diff;
+    ASSERT_TRUE(d3d9::readPng((folder / "out" / "tiny_actual.png").c_str(), width, height, actual));
+    EXPECT_EQ(actual[6 * 4 + 1], 81);
+    ASSERT_TRUE(d3d9::readPng((folder / "out" / "tiny_diff.png").c_str(), width, height, diff));
+    ASSERT_EQ(diff.size(), 32u);
+    for (std::size_t p = 0; p < 8; ++p) {
+        const std::uint8_t red = diff[p * 4 + 2], green = diff[p * 4 + 1], blue = diff[p * 4];
+        if (p == 6) {
+            EXPECT_EQ(red, 255);
+            EXPECT_EQ(green, 0);
+        } else {
+            EXPECT_EQ(red, p / 4);  // a quarter of the actual colour
+            EXPECT_EQ(green, 20);
+            EXPECT_EQ(blue, 10);
+        }
+    }
+
+    // A missing expected image is a failure that still leaves the actual image.
+    fs::remove(folder / "out" / "tiny_actual.png");
+    const std::string missing = goldenCompare(frame, folder / "absent.png", folder / "out");
+    EXPECT_NE(missing.find("missing"), std::string::npos) << missing;
+    EXPECT_TRUE(fs::exists(folder / "out" / "tiny_actual.png"));
+    fs::remove_all(folder, error);
+}
+
+}  // namespace
