@@ -418,6 +418,40 @@ constexpr std::uint64_t kRasterSameVertexLimit = 65536;
 
 }  // namespace
 
+void defaultRenderStates(DWORD* states) {
+    for (UINT i = 0; i < D3DRS_COUNT; ++i) states[i] = 0;
+    states[D3DRS_ZENABLE] = D3DZB_FALSE;
+    states[D3DRS_FILLMODE] = D3DFILL_SOLID;
+    states[D3DRS_SHADEMODE] = 2;  // Gouraud
+    states[D3DRS_ZWRITEENABLE] = 1;
+    states[D3DRS_LASTPIXEL] = 1;
+    states[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+    states[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+    states[D3DRS_CULLMODE] = D3DCULL_CCW;
+    states[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+    states[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
+    states[D3DRS_STENCILFAIL] = D3DSTENCILOP_KEEP;
+    states[D3DRS_STENCILZFAIL] = D3DSTENCILOP_KEEP;
+    states[D3DRS_STENCILPASS] = D3DSTENCILOP_KEEP;
+    states[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
+    states[D3DRS_STENCILMASK] = 0xFFFFFFFFu;
+    states[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFFu;
+    states[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+    states[D3DRS_CLIPPING] = 1;
+    states[D3DRS_LIGHTING] = 1;
+    states[D3DRS_COLORVERTEX] = 1;
+    states[D3DRS_POINTSIZE] = 0x3F800000u;  // 1.0f
+    states[D3DRS_MULTISAMPLEANTIALIAS] = 1;
+    states[D3DRS_COLORWRITEENABLE] = 0xF;
+    states[D3DRS_COLORWRITEENABLE1] = 0xF;
+    states[D3DRS_COLORWRITEENABLE2] = 0xF;
+    states[D3DRS_COLORWRITEENABLE3] = 0xF;
+    states[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
+    states[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
+    states[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
+    states[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
+}
+
 void draw(const DrawState& state, const DrawCall& call) {
     RasterContext ctx;
     if (!detail::rasterDecodeStates(state, ctx)) return;

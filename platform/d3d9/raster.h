@@ -175,9 +175,18 @@ struct Stream {
     UINT offset = 0, stride = 0;
 };
 
+// Writes Direct3D 9's default render states into states[0 .. D3DRS_COUNT): depth test off (a
+// device with an automatic depth surface turns it on), SOLID fill, GOURAUD shading, depth writes,
+// the last pixel of lines, ONE/ZERO blending with ADD (colour and alpha), CCW culling, LESSEQUAL
+// depth, ALWAYS alpha and stencil functions with KEEP operations and full masks, texture factor,
+// clipping, lighting and colour vertex on, point size 1, multisampling on, colour writes of every
+// channel on all four targets; every other state 0.
+void defaultRenderStates(DWORD* states);
+
 // Everything one draw reads and writes.
 struct DrawState {
-    const DWORD* renderStates = nullptr;  // D3DRS_COUNT values, as the device holds them
+    // D3DRS_COUNT values, as the device holds them; null reads the defaults above.
+    const DWORD* renderStates = nullptr;
     D3DVIEWPORT9 viewport{};
     RECT scissor{};
     Image colour[4];  // render targets 0..3 (COLORWRITEENABLE, 1, 2, 3 mask each)

@@ -10,35 +10,6 @@ namespace d3d9::raster::detail {
 
 namespace {
 
-// Direct3D's defaults, read when a draw comes without render states.
-struct RasterDefaultStates {
-    DWORD values[D3DRS_COUNT] = {};
-    RasterDefaultStates() {
-        values[D3DRS_ZENABLE] = D3DZB_FALSE;
-        values[D3DRS_ZWRITEENABLE] = 1;
-        values[D3DRS_LASTPIXEL] = 1;
-        values[D3DRS_SRCBLEND] = D3DBLEND_ONE;
-        values[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
-        values[D3DRS_CULLMODE] = D3DCULL_CCW;
-        values[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
-        values[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
-        values[D3DRS_STENCILFAIL] = D3DSTENCILOP_KEEP;
-        values[D3DRS_STENCILZFAIL] = D3DSTENCILOP_KEEP;
-        values[D3DRS_STENCILPASS] = D3DSTENCILOP_KEEP;
-        values[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
-        values[D3DRS_STENCILMASK] = 0xFFFFFFFFu;
-        values[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFFu;
-        values[D3DRS_COLORWRITEENABLE] = 0xF;
-        values[D3DRS_COLORWRITEENABLE1] = 0xF;
-        values[D3DRS_COLORWRITEENABLE2] = 0xF;
-        values[D3DRS_COLORWRITEENABLE3] = 0xF;
-        values[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
-        values[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
-        values[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
-        values[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
-    }
-};
-
 // An unknown comparison function acts as ALWAYS.
 inline bool rasterCompare(DWORD func, std::uint32_t a, std::uint32_t b) {
     switch (func) {
@@ -371,8 +342,9 @@ void rasterFillPoint(const RasterContext& ctx, const RasterItem& p) {
 }  // namespace
 
 bool rasterDecodeStates(const DrawState& state, RasterContext& ctx) {
-    static const RasterDefaultStates defaults;
-    const DWORD* rs = state.renderStates != nullptr ? state.renderStates : defaults.values;
+    DWORD defaults[D3DRS_COUNT];
+    if (state.renderStates == nullptr) defaultRenderStates(defaults);
+    const DWORD* rs = state.renderStates != nullptr ? state.renderStates : defaults;
     ctx.state = &state;
     std::int64_t right = kMaxTargetSide, bottom = kMaxTargetSide;
     bool any = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/d3d9_test_support.h"
 
 namespace d3d9::testing {
 
@@ -79,14 +80,7 @@ protected:
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(d3d, nullptr);
         d3d->script().rasterize = true;
-        D3DPRESENT_PARAMETERS p{};
-        p.BackBufferWidth = kRulesSize;
-        p.BackBufferHeight = kRulesSize;
-        p.BackBufferFormat = D3DFMT_A8R8G8B8;
-        p.BackBufferCount = 1;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        p.Windowed = 1;
-        p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        D3DPRESENT_PARAMETERS p = windowedParams(kRulesSize, kRulesSize);
         ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                     &p, &device),
                   D3D_OK);

@@ -31,18 +31,8 @@ class RasterCoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         states_.assign(D3DRS_COUNT, 0);
-        states_[D3DRS_ZWRITEENABLE] = 1;
-        states_[D3DRS_LASTPIXEL] = 1;
-        states_[D3DRS_SRCBLEND] = D3DBLEND_ONE;
-        states_[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+        defaultRenderStates(states_.data());
         states_[D3DRS_CULLMODE] = D3DCULL_NONE;
-        states_[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
-        states_[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
-        states_[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
-        states_[D3DRS_STENCILMASK] = 0xFFFFFFFFu;
-        states_[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFFu;
-        states_[D3DRS_COLORWRITEENABLE] = 0xF;
-        states_[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
         state_.renderStates = states_.data();
         state_.shading.stages[0].colorOp = D3DTOP_DISABLE;  // the diffuse colour
         for (int i = 0; i < 4; ++i) {
