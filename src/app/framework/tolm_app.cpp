@@ -1,11 +1,14 @@
 // The game's application object: initialise, finalise and the per-frame hooks.
 #include "app/framework/tolm_app.h"
 
+#include <iterator>
+
 #include "app/framework/framework_services.h"
 #include "app/framework/sequence.h"
 #include "app/input/input.h"
 #include "app/input/pad_controller.h"
 #include "scene/curve/curve_file.h"
+#include "scene/manager/scene_manager.h"
 #include "scene/shader_list/shader_list.h"
 #include "scene/task/task.h"
 #include "system/files/engine_files.h"
@@ -17,6 +20,10 @@
 namespace {
 // Confirm, cancel, cursor move and the fourth (never played) pad cursor sound.
 constexpr std::int32_t kPadSounds[4] = {256, 257, 261, 258};
+// The shader numbers that take the character main and rim lights.
+constexpr std::int32_t kCharaLightShaders[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,
+                                               10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                               20, 21, 22, 23, 24, 25, 26, 27, 97, 98};
 constexpr const char kShaderListFile[] = "Saves/shader/shader.xml";
 constexpr const char kCurveFile[] = "Saves/curve/curve_data.xml";
 // Curve ids from this one on start the built-in easing functions.
@@ -115,6 +122,8 @@ void TolmApp::initializeApplication() {
     if (m_commonStyles == nullptr) m_commonStyles = new vantor::UICommonStyleMgr();
     if (m_layoutRegistry == nullptr) m_layoutRegistry = new vantor::UIDataBaseMgr();
     vantor::setPadButtonSwap(true);
+    vantor::VNSceneManager::setCharaLightShaders(
+        kCharaLightShaders, static_cast<std::uint32_t>(std::size(kCharaLightShaders)));
     for (std::uint32_t kind = 0; kind < 4; ++kind) {
         m_previousSounds[kind] = vantor::getPadControllerCommand(kind);
         vantor::setPadControllerCommand(kind, kPadSounds[kind]);
