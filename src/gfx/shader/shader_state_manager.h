@@ -186,6 +186,13 @@ public:
     bool scatteringDirty() const { return m_scatterDirty; }
 
     void setLocalLights(ShaderLightKind kind, std::uint32_t count, const float* records);
+    // The further lights of a kind set last (0 and null for kinds past hemisphere).
+    std::uint32_t localLightCount(std::uint32_t kind) const {
+        return kind <= LIGHT_HEMISPHERE ? m_localCounts[kind] : 0;
+    }
+    const float* localLights(std::uint32_t kind) const {
+        return kind <= LIGHT_HEMISPHERE ? m_localLights[kind] : nullptr;
+    }
     // 1 directional, 2 point, 3 spot; anything else counts as 0.
     void setMainLightKind(std::uint32_t kind);
     std::uint32_t mainLightKind() const { return m_mainLightKind; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace mgfx {
+class CScene;
 class CShader;
 }  // namespace mgfx
 
@@ -71,5 +72,14 @@ void collectShaders(std::vector<mgfx::CShader*>& out);
 mgfx::CShader* getShaderByNumber(std::int32_t n);
 // The shader of the first entry with exactly this name, or null.
 mgfx::CShader* getShaderByName(const char* name);
+
+// Every entry whose autoload is not 0 and that has a resource, in list order: the scene's slot
+// numbered by the entry's id takes the entry's name key and then its shader (null when none was
+// created), so the later of two entries with one id holds the slot. Ids outside 0..255 fill
+// nothing.
+void registerShaderListWithScene(mgfx::CScene& scene);
+// The same for entry n alone, whatever its autoload; nothing for an entry without a resource
+// or outside the list.
+void registerShaderListEntryWithScene(mgfx::CScene& scene, std::int32_t n);
 
 }  // namespace vantor
