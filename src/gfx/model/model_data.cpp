@@ -395,6 +395,7 @@ CModelData* CModelData::createInstance() {
     copy->kind1 = kind1;
     copy->materials = materials;
     copy->kind2 = kind2;
+    copy->instanced = instanced;
     copy->submeshes = submeshes;
     copy->collisionGroups = collisionGroups;
     copy->clothA = clothA;
@@ -459,6 +460,17 @@ CModelData* CModelData::CreateModelData(IInputStream* stream, CDX9GraphicsDevice
     }
     model_detail::setLastModelRoomLeft(loader.back - loader.front);
     return data;
+}
+
+const S_MODEL_MATERIAL_RECORD* CModelData::materialRecord(std::uint32_t i) const {
+    if (!kind1 || i >= kind1->count) return nullptr;
+    static_assert(sizeof(Matrix4) == sizeof(S_MODEL_MATERIAL_RECORD));
+    return reinterpret_cast<const S_MODEL_MATERIAL_RECORD*>(&(*kind1)[i]);
+}
+
+const S_MODEL_KIND2_ENTRY* CModelData::lightingRecord(std::uint32_t i) const {
+    if (!kind2 || i >= kind2->count) return nullptr;
+    return &(*kind2)[i];
 }
 
 }  // namespace mgfx

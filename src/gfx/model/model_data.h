@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "gfx/model/gfx_math.h"
 #include "system/mgfx/resource.h"
@@ -126,15 +127,45 @@ struct S_MODEL_MATERIAL {
     }
 };
 
-// Kind 2 entry (200 bytes, cleared before it is filled).
+// One 12-byte texture-stage entry of a lighting record.
+struct S_MODEL_LAYOUT_ENTRY {
+    std::uint16_t index;  // texture index into the texture set; 0xFFFF: none
+    std::int16_t kind;    // 17: light map
+    std::uint16_t words[4];
+};
+static_assert(sizeof(S_MODEL_LAYOUT_ENTRY) == 12);
+
+constexpr std::int16_t kModelLightMapEntry = 17;
+
+// Kind 2 lighting record (200 bytes, cleared before it is filled): an 8-byte head, then up to
+// 16 entries; the layout the shader's draw-state reader takes.
 struct S_MODEL_KIND2_ENTRY {
     std::uint16_t itemCount;  // at most 16
-    std::uint16_t word8;      // low half of head +8
-    std::uint16_t word12;     // low half of head +12
-    std::uint8_t items[16 * 12];
+    std::uint16_t word8;      // low half of head +8: the stage count
+    std::uint16_t word12;     // low half of head +12: the special record, negative for none
     std::uint16_t reserved;
+    std::uint8_t items[16 * 12];
+
+    std::uint32_t stageCount() const { return word8; }
+    std::int32_t specialRecord() const { return static_cast<std::int16_t>(word12); }
+    // Entry i; itemCount says how many were read. Past the 16 entries: a cleared entry.
+    S_MODEL_LAYOUT_ENTRY entry(std::uint32_t i) const {
+        S_MODEL_LAYOUT_ENTRY e{};
+        if (i < 16) std::memcpy(&e, items + sizeof e * i, sizeof e);
+        return e;
+    }
 };
 static_assert(sizeof(S_MODEL_KIND2_ENTRY) == 200);
+static_assert(offsetof(S_MODEL_KIND2_ENTRY, items) == 8);
+
+// A kind-1 material record (64 bytes as read).
+struct S_MODEL_MATERIAL_RECORD {
+    float diffuse[4];
+    float ambient[4];
+    float specular[4];
+    float emissive[4];
+};
+static_assert(sizeof(S_MODEL_MATERIAL_RECORD) == 64);
 
 struct S_MODEL_JOINT_ITEM {
     std::uint32_t node;  // bit 31: a node of the attached second model
@@ -151,15 +182,42 @@ struct S_MODEL_JOINT_MAP {
     }
 };
 
-// Kind 8: the 36-byte head as read, then itemCount() items of 20 bytes.
+// One 20-byte submesh item: an indexed draw over part of the index buffer.
+struct S_MODEL_INDEX_RANGE {
+    std::uint32_t type;  // primitive type
+    std::uint32_t baseVertex;
+    std::uint32_t minIndex;
+    std::uint32_t startIndex;
+    std::uint32_t primitiveCount;
+};
+static_assert(sizeof(S_MODEL_INDEX_RANGE) == 20);
+
+// Kind 8: the 36-byte head as read, then itemCount() items of 20 bytes. The indices in the
+// head are as the file gives them; users check them against their tables.
 struct S_MODEL_SUBMESH {
     std::uint32_t head[9];
 
-    std::uint32_t jointMap() const { return head[2]; }
+    // Bit 0: material and lighting records come from the secondary data; bits 8-15 the
+    // skin-weight count; bits 16-23 the alpha reference.
+    std::uint32_t flags() const { return head[0]; }
+    bool usesSecondary() const { return (head[0] & 1) != 0; }
+    std::uint32_t weightCount() const { return (head[0] >> 8) & 0xFF; }
+    std::uint32_t alphaReference() const { return (head[0] >> 16) & 0xFF; }
+    std::uint32_t materialRecord() const { return head[1]; }  // kind 1
+    std::uint32_t jointMap() const { return head[2]; }        // kind 6, the bone list
+    std::uint32_t lightingRecord() const { return head[3]; }  // kind 2
+    std::uint32_t parameterList() const { return head[4]; }   // kind 3
+    std::uint32_t attributeSet() const { return head[5]; }    // kind 5
+    std::uint32_t indexBuffer() const { return head[6]; }     // kind 7
+    std::uint32_t drawStateWord() const { return head[7]; }
     std::uint32_t itemCount() const { return head[8]; }
     std::uint8_t* items() { return reinterpret_cast<std::uint8_t*>(this + 1); }
     const std::uint8_t* items() const { return reinterpret_cast<const std::uint8_t*>(this + 1); }
+    const S_MODEL_INDEX_RANGE* ranges() const {
+        return reinterpret_cast<const S_MODEL_INDEX_RANGE*>(this + 1);
+    }
 };
+static_assert(sizeof(S_MODEL_SUBMESH) == 36);
 
 // Kind 9 mesh record, then submeshCount submesh indices.
 struct S_MODEL_MESH {
@@ -171,6 +229,15 @@ struct S_MODEL_MESH {
     std::uint16_t wordC;
     std::uint32_t offset;  // computed
     std::uint32_t submeshCount;
+
+    // The slot of the scene's shader; -1 until the shaders are bound.
+    std::int16_t shaderOffset() const { return static_cast<std::int16_t>(marker); }
+    void setShaderOffset(std::int16_t slot) { marker = static_cast<std::uint16_t>(slot); }
+    std::int16_t drawKind() const { return static_cast<std::int16_t>(kind); }
+    std::uint8_t cullOverride() const { return byteA; }
+    // Bit 15: from the secondary data; 10000 and above: the extended material table.
+    std::uint16_t materialNumber() const { return wordC; }
+    std::uint32_t firstBone() const { return offset; }  // palette position of the first bone
 
     std::uint32_t* submeshes() { return reinterpret_cast<std::uint32_t*>(this + 1); }
     const std::uint32_t* submeshes() const {
@@ -341,6 +408,14 @@ public:
     S_MODEL_TABLE<S_MODEL_CLOTH_V>* clothV = nullptr;
     S_MODEL_TABLE<S_MODEL_CLOTH_S>* clothS = nullptr;
     S_MODEL_TABLE<S_MODEL_HAIR>* hair = nullptr;
+    std::uint32_t instanced = 0;  // non-zero: drawn with instance data
+    // Materials numbered 10000 and above; set by the owner, never by a file.
+    S_MODEL_TABLE<S_MODEL_MATERIAL*>* extendedMaterials = nullptr;
+
+    // Kind-1 record i as a material, or null past the table.
+    const S_MODEL_MATERIAL_RECORD* materialRecord(std::uint32_t i) const;
+    // Kind-2 lighting record i, or null past the table.
+    const S_MODEL_KIND2_ENTRY* lightingRecord(std::uint32_t i) const;
 
 protected:
     // Made inside its block by the loader; tests may derive to build records by hand.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "gfx/device/device_resources.h"
+
 namespace mgfx {
 namespace {
 
@@ -121,6 +123,7 @@ void CModelObject::releaseData() {
     safeRelease(auxiliaryData);
     safeRelease(firstResource);
     safeRelease(secondResource);
+    safeRelease(textureSet);
     rootMatrix = nullptr;
     secondModel = nullptr;
 }
@@ -136,6 +139,12 @@ void CModelObject::setData(CModelData* model, CModelData* auxiliary, CResource* 
     auxiliaryData = auxiliary;
     firstResource = first;
     secondResource = second;
+}
+
+void CModelObject::setTextureSet(CDX9TexContext* set) {
+    if (set != nullptr) set->addRef();
+    safeRelease(textureSet);
+    textureSet = set;
 }
 
 void CModelObject::setShapeData(CShapeData* shape) {

@@ -12,11 +12,13 @@
 
 #include "gfx/model/model_attachment.h"
 #include "gfx/model/model_data.h"
+#include "gfx/model/model_draw.h"
 #include "gfx/model/shape_data.h"
 
 namespace mgfx {
 
 class CMotionData;
+class CSceneContext;
 
 // A caller's change to one bone matrix B with matrix M.
 struct S_BONE_OVERRIDE {
@@ -38,8 +40,8 @@ public:
     void multiplyNodeMatrix(std::uint32_t node, float* out, const float* in) override;
     void getNodeBindMatrix(std::uint32_t node, float* out) override;
     const float* getNodeMatrixPointer(std::uint32_t node) override;
-    // Drops every reference (model data, auxiliary data, both resources, shape data with its
-    // vertex table) and clears the root pointer and the second model link.
+    // Drops every reference (model data, auxiliary data, both resources, the texture set,
+    // shape data with its vertex table) and clears the root pointer and the second model link.
     virtual void releaseData();
 
     // Bone matrices from the skeleton's rest pose.
@@ -56,6 +58,8 @@ public:
     // instance copy's animated streams are replaced by private ones, so copies animate apart.
     void setShapeData(CShapeData* shape);
     void setAuxiliaryData(CModelData* model);
+    // Holds a reference on the new set (may be null) and drops the old one.
+    void setTextureSet(CDX9TexContext* set);
     // Blends the shape part the motion names with the motion's weights at time x and hands the
     // freshly blended stream to the model data (shape-weight motions only).
     void applyShapeMotion(const CMotionData* motion, float x);
@@ -73,6 +77,22 @@ public:
     std::int32_t attachNode = -1;
     const float* rootMatrix = nullptr;
     std::uint32_t clearedWord = 0;
+
+    // Read by drawing; set by the owner. Only the texture set holds a reference.
+    CSceneContext* lightContext = nullptr;
+    CDX9TexContext* textureSet = nullptr;
+    const void* parameterOverride = nullptr;  // values for kind-2 material parameters
+    // This frame's light-map binding; its coordinator allocates and frees it.
+    S_MODEL_LIGHTMAP_BINDING* lightMapBinding = nullptr;
+    void* instanceTable = nullptr;
+    IModelInstancing* instancing = nullptr;
+    S_MODEL_DRAW_WORDS drawWords{};
+    std::uint32_t materialWords[2] = {};
+    std::uint8_t materialIndex = 0;
+    std::uint8_t skinning[2] = {};
+    std::uint8_t stateBytes[3] = {};
+    const S_MODEL_EXTRA_STREAM* extraStreams = nullptr;
+    std::uint32_t extraStreamCount = 0;
 };
 
 }  // namespace mgfx

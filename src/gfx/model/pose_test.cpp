@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -163,16 +164,20 @@ TEST(Pose, ChannelKindsSetScaleRotationAndTranslation) {
     };
     for (const Case& c : cases) {
         std::vector<float> values;
+        // Appended one by one: GCC 12 at -O3 misreads insert of a list into a fresh vector.
+        const auto add = [&values](std::initializer_list<float> list) {
+            for (float f : list) values.push_back(f);
+        };
         const bool quaternion = c.kind % 2 == 0;
-        if (c.scale) values.insert(values.end(), {2.0f, 3.0f, 4.0f});
+        if (c.scale) add({2.0f, 3.0f, 4.0f});
         if (c.kind >= 1 && c.kind <= 8) {
             if (quaternion) {
-                values.insert(values.end(), {0.0f, 0.0f, 0.0f, 2.0f});
+                add({0.0f, 0.0f, 0.0f, 2.0f});
             } else {
-                values.insert(values.end(), {0.1f, 0.2f, 0.3f});
+                add({0.1f, 0.2f, 0.3f});
             }
         }
-        if (c.translation) values.insert(values.end(), {5.0f, 6.0f, 7.0f});
+        if (c.translation) add({5.0f, 6.0f, 7.0f});
         if (c.kind == 401) values = {9.0f};
         PoseTestMotion m(poseTestPlan({{3, c.kind, z64test::constantMotionCurves(values, 2.0f)}}));
         ASSERT_NE(m.motion, nullptr) << c.kind;

@@ -28,11 +28,12 @@ using z64test::TestShader;
 class SceneLoggingListener : public mgfx::ISceneListener {
 public:
     explicit SceneLoggingListener(std::vector<std::string>* log) : m_log(log) { addRef(); }
+    // Short texts: GCC 12 at -O3 misreads longer literals pushed here as out of bounds.
     void onSceneBegin(CScene& scene) override {
-        m_log->push_back(std::string("scene begin open=") + (scene.isOpen() ? "1" : "0"));
+        m_log->push_back(scene.isOpen() ? "begin open=1" : "begin open=0");
     }
     void onSceneEnd(CScene& scene) override {
-        m_log->push_back(std::string("scene end open=") + (scene.isOpen() ? "1" : "0"));
+        m_log->push_back(scene.isOpen() ? "end open=1" : "end open=0");
     }
     void onFinalRelease() override {}
 
@@ -286,7 +287,7 @@ TEST_F(GfxSceneTest, BeginAndEndHandTheViewRecordOverAndBalanceReferences) {
     EXPECT_NE(manager->view(), &scene->viewRecord());
     EXPECT_EQ(manager->getRefCount(), 1);
     EXPECT_EQ(base->getRefCount(), 1);
-    EXPECT_EQ(log, (std::vector<std::string>{"scene begin open=1", "scene end open=0"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"begin open=1", "end open=0"}));
 
     // Without a fog block the kind is 0.
     ASSERT_TRUE(open());
