@@ -43,7 +43,8 @@ struct TestSubmesh {
     std::uint32_t attributeSet = 0;
     std::uint32_t indexBuffer = 0;
     std::uint32_t drawStateWord = 0;
-    std::vector<TestIndexRange> ranges{TestIndexRange{}};
+    // One range of the defaults (sized, not listed: GCC 12 at -O2 misreads the list form).
+    std::vector<TestIndexRange> ranges = std::vector<TestIndexRange>(1);
 };
 
 struct TestDrawHeader {
