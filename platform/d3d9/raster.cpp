@@ -15,8 +15,10 @@ using detail::kAttrs;
 using detail::kAttrZ;
 using detail::kGuard;
 using detail::kSub;
+using detail::rasterCeilDiv;
 using detail::RasterContext;
 using detail::RasterElement;
+using detail::rasterFloorDiv;
 using detail::RasterItem;
 using detail::RasterItemKind;
 using detail::RasterLayout;
@@ -331,16 +333,6 @@ private:
 
     static std::int64_t rasterSnap(double v) {
         return static_cast<std::int64_t>(std::floor(v * static_cast<double>(kSub) + 0.5));
-    }
-    static std::int64_t rasterCeilDiv(std::int64_t a, std::int64_t b) {
-        std::int64_t q = a / b;
-        if ((a % b != 0) && ((a > 0) == (b > 0))) ++q;
-        return q;
-    }
-    static std::int64_t rasterFloorDiv(std::int64_t a, std::int64_t b) {
-        std::int64_t q = a / b;
-        if ((a % b != 0) && ((a > 0) != (b > 0))) --q;
-        return q;
     }
 
     void setupTriangle(const RasterScreenVertex& p0, const RasterScreenVertex& p1,

@@ -213,15 +213,12 @@ inline float rasterFiniteOrZero(double v) {
     return std::isfinite(f) ? f : 0.0f;
 }
 
-std::int64_t rasterFillFloorDiv(std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b;
-    if ((a % b != 0) && ((a > 0) != (b > 0))) --q;
-    return q;
-}
-std::int64_t rasterFillCeilDiv(std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b;
-    if ((a % b != 0) && ((a > 0) == (b > 0))) ++q;
-    return q;
+// The perspective-correct varyings of a pixel's affine attributes; answers its w.
+inline double rasterPerspective(const double attr[kAttrs], PixelInput& in) {
+    const double invW = attr[kAttrInvW];
+    const double w = invW > 0.0 ? 1.0 / invW : 1.0;
+    for (int k = 0; k < kVaryings; ++k) in.varyings[k] = rasterFiniteOrZero(attr[k] * w);
+    return w;
 }
 
 void rasterFillTriangle(const RasterContext& ctx, const RasterItem& t, int y0, int y1) {
@@ -260,9 +257,9 @@ void rasterFillTriangle(const RasterContext& ctx, const RasterItem& t, int y0, i
             e[k] = dx[k] * (static_cast<std::int64_t>(py) * kSub - t.y[a]) -
                    dy[k] * (static_cast<std::int64_t>(x0) * kSub - t.x[a]);
             if (stepX[k] > 0)
-                lo = std::max(lo, x0 + rasterFillCeilDiv(bias[k] - e[k], stepX[k]));
+                lo = std::max(lo, x0 + rasterCeilDiv(bias[k] - e[k], stepX[k]));
             else if (stepX[k] < 0)
-                hi = std::min(hi, x0 + rasterFillFloorDiv(e[k] - bias[k], -stepX[k]));
+                hi = std::min(hi, x0 + rasterFloorDiv(e[k] - bias[k], -stepX[k]));
             else if (e[k] < bias[k])
                 hi = lo - 1;
         }
@@ -273,9 +270,7 @@ void rasterFillTriangle(const RasterContext& ctx, const RasterItem& t, int y0, i
             const double l2 = static_cast<double>(e[2] + stepX[2] * off) * t.invArea;
             double attr[kAttrs];
             for (int k = 0; k < kAttrs; ++k) attr[k] = t.a0[k] + t.d1[k] * l1 + t.d2[k] * l2;
-            const double invW = attr[kAttrInvW];
-            const double w = invW > 0.0 ? 1.0 / invW : 1.0;
-            for (int k = 0; k < kVaryings; ++k) in.varyings[k] = rasterFiniteOrZero(attr[k] * w);
+            const double w = rasterPerspective(attr, in);
             for (int s = 0; s < 2; ++s)
                 for (int c = 0; c < 2; ++c) {
                     const double u = in.varyings[kTexAttr[s][c]];
@@ -312,15 +307,13 @@ void rasterFillLine(const RasterContext& ctx, const RasterItem& l, int y0, int y
     std::memset(in.texDy, 0, sizeof in.texDy);
     for (std::int64_t k = kLo; k <= kHi; ++k) {
         const std::int64_t major = m0 + sgn * k;
-        const std::int64_t minor = n > 0 ? n0 + rasterFillFloorDiv(2 * k * dMinor + n, 2 * n) : n0;
+        const std::int64_t minor = n > 0 ? n0 + rasterFloorDiv(2 * k * dMinor + n, 2 * n) : n0;
         const std::int64_t px = majorX ? major : minor, py = majorX ? minor : major;
         if (px < ctx.left || px >= ctx.right || py < y0 || py > y1) continue;
         const double t = n > 0 ? static_cast<double>(k) / static_cast<double>(n) : 0.0;
         double attr[kAttrs];
         for (int a = 0; a < kAttrs; ++a) attr[a] = l.a0[a] + l.d1[a] * t;
-        const double invW = attr[kAttrInvW];
-        const double w = invW > 0.0 ? 1.0 / invW : 1.0;
-        for (int a = 0; a < kVaryings; ++a) in.varyings[a] = rasterFiniteOrZero(attr[a] * w);
+        rasterPerspective(attr, in);
         in.x = static_cast<int>(px);
         in.y = static_cast<int>(py);
         rasterPixel(ctx, in, attr[kAttrZ]);
@@ -331,9 +324,7 @@ void rasterFillPoint(const RasterContext& ctx, const RasterItem& p) {
     PixelInput in;
     std::memset(in.texDx, 0, sizeof in.texDx);
     std::memset(in.texDy, 0, sizeof in.texDy);
-    const double invW = p.a0[kAttrInvW];
-    const double w = invW > 0.0 ? 1.0 / invW : 1.0;
-    for (int a = 0; a < kVaryings; ++a) in.varyings[a] = rasterFiniteOrZero(p.a0[a] * w);
+    rasterPerspective(p.a0, in);
     in.x = static_cast<int>(p.x[0]);
     in.y = static_cast<int>(p.y[0]);
     rasterPixel(ctx, in, p.a0[kAttrZ]);

@@ -23,6 +23,18 @@ constexpr double kGuard = 2097152.0;  // 2^21
 // Targets larger than this are drawn only up to it.
 constexpr int kMaxTargetSide = 1 << 20;
 
+// Integer division rounding toward minus and plus infinity (b != 0).
+inline std::int64_t rasterFloorDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a > 0) != (b > 0))) --q;
+    return q;
+}
+inline std::int64_t rasterCeilDiv(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a > 0) == (b > 0))) ++q;
+    return q;
+}
+
 // The elements of a declaration the rasteriser reads (POSITION or POSITIONT 0, COLOR 0 and 1,
 // TEXCOORD 0 and 1); types read as absent are left out.
 enum RasterSlot : int {
