@@ -207,6 +207,8 @@ public:
                             const void* data);
     bool setParameter(std::int32_t handle, std::int32_t type, std::uint32_t count, const void* data,
                       const char* name);
+    // The index of a name in the own parameter block's table; -1 without an own block or name.
+    std::int32_t ownParameterIndex(const char* name) const;
     bool addParameterBlock(CShaderParameterBlock* block);
     CShaderParameterBlock* findParameterBlockOf(const SShaderParamTable* description) const;
 

@@ -12,13 +12,16 @@ bool CShader::writeSlot(CShaderParameterBlock* block, std::int32_t handle, std::
     return block->setValue(n, type, data);
 }
 
+std::int32_t CShader::ownParameterIndex(const char* name) const {
+    if (!name || !m_ownBlock) return -1;
+    return findShaderParameterIndex(m_ownBlock->m_table, name);
+}
+
 bool CShader::setParameterByName(const char* name, std::int32_t type, std::uint32_t count,
                                  const void* data) {
     if (!name) return false;
-    if (m_ownBlock) {
-        const std::int32_t i = findShaderParameterIndex(m_ownBlock->m_table, name);
-        if (i >= 0) return writeSlot(m_ownBlock, i, type, count, data);
-    }
+    if (const std::int32_t i = ownParameterIndex(name); i >= 0)
+        return writeSlot(m_ownBlock, i, type, count, data);
     for (CShaderParameterBlock* block : m_external) {
         if (!block) continue;
         const std::int32_t i = findShaderParameterIndex(block->m_table, name);

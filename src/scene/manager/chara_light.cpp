@@ -28,12 +28,6 @@ CharaLightNumberTable makeEmptyCharaLightTable() {
 
 CharaLightNumberTable g_charaLightNumbers = makeEmptyCharaLightTable();
 
-std::int32_t charaLightHandleOf(const mgfx::CShader* shader, const char* name) {
-    const mgfx::CShaderParameterBlock* block = shader->ownBlock();
-    if (!block) return -1;
-    return mgfx::findShaderParameterIndex(block->m_table, name);
-}
-
 float charaVividScale(float c, float s) {
     const float cc = std::clamp(c, 0.002f, 0.97f);
     const float k = cc / (1.0f - cc) * 0.5f;
@@ -96,12 +90,12 @@ void VNCharaLight::collect() {
         mgfx::CShader* shader = getShaderByNumber(g_charaLightNumbers.numbers[i]);
         if (!shader) continue;
         VNCharaLightHandles h;
-        h.lightDir = charaLightHandleOf(shader, "atCharaLightDir");
-        h.rimLightDir = charaLightHandleOf(shader, "atCharaRimLightDir");
-        h.lightVividScale = charaLightHandleOf(shader, "atCharaLightVividScale");
-        h.lightVividOffset = charaLightHandleOf(shader, "atCharaLightVividOffset");
-        h.rimVividScale = charaLightHandleOf(shader, "atRimLightVividScale");
-        h.rimVividOffset = charaLightHandleOf(shader, "atRimLightVividOffset");
+        h.lightDir = shader->ownParameterIndex("atCharaLightDir");
+        h.rimLightDir = shader->ownParameterIndex("atCharaRimLightDir");
+        h.lightVividScale = shader->ownParameterIndex("atCharaLightVividScale");
+        h.lightVividOffset = shader->ownParameterIndex("atCharaLightVividOffset");
+        h.rimVividScale = shader->ownParameterIndex("atRimLightVividScale");
+        h.rimVividOffset = shader->ownParameterIndex("atRimLightVividOffset");
         charaShaders.push_back(shader);
         charaHandles.push_back(h);
     }

@@ -28,8 +28,7 @@ struct Prim2DShaderRoleState {
 Prim2DShaderRoleState g_prim2DRoles[PRIM2D_SHADER_ROLE_COUNT];
 
 std::int32_t prim2DParameterIndex(mgfx::CShader* shader, const char* name) {
-    if (!shader || !shader->ownBlock()) return -1;
-    return mgfx::findShaderParameterIndex(shader->ownBlock()->m_table, name);
+    return shader ? shader->ownParameterIndex(name) : -1;
 }
 
 std::uint32_t prim2DColorByte(float component) {
