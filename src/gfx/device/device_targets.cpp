@@ -372,28 +372,48 @@ std::int32_t CDX9GraphicsDevice::drawIndexedPrimitive(std::uint32_t type, std::u
     return hr;
 }
 
+void CDX9GraphicsDevice::setInstanceFrequencies(std::uint32_t instanceCount) {
+    const std::uint8_t* slots = m_declaration->m_streams;
+    for (std::uint32_t k = 0; k < 16 && slots[k] < 16; ++k) {
+        CDX9VertexStream* stream = m_streams[slots[k]];
+        if (!stream) continue;
+        std::uint32_t frequency = 1;
+        if (instanceCount != 0) {
+            frequency = stream->m_geometry ? (d3d9::D3DSTREAMSOURCE_INDEXEDDATA | instanceCount)
+                                           : (d3d9::D3DSTREAMSOURCE_INSTANCEDATA | 1u);
+        }
+        m_device->SetStreamSourceFreq(slots[k], frequency);
+    }
+}
+
 std::int32_t CDX9GraphicsDevice::drawIndexedInstanced(std::uint32_t type,
                                                       std::uint32_t instanceCount) {
     if (!m_declaration || !m_indexStream || !m_device) return 0;
     const detail::Primitive p = countPrimitives3D(type, m_indexStream->m_count);
     if (p.count == 0) return 0;
     applyRenderTargets();
-    const std::uint8_t* slots = m_declaration->m_streams;
-    auto eachSlot = [&](auto&& f) {
-        for (std::uint32_t k = 0; k < 16 && slots[k] < 16; ++k) {
-            if (CDX9VertexStream* stream = m_streams[slots[k]]) f(slots[k], stream);
-        }
-    };
-    eachSlot([&](std::uint32_t slot, CDX9VertexStream* stream) {
-        m_device->SetStreamSourceFreq(
-            slot, stream->m_geometry ? (d3d9::D3DSTREAMSOURCE_INDEXEDDATA | instanceCount)
-                                     : (d3d9::D3DSTREAMSOURCE_INSTANCEDATA | 1u));
-    });
+    setInstanceFrequencies(instanceCount);
     updateSoftwareProcessing();
     const std::int32_t hr = m_device->DrawIndexedPrimitive(p.type, 0, m_indexStream->m_minIndex,
                                                            m_indexStream->m_range, 0, p.count);
-    eachSlot(
-        [&](std::uint32_t slot, CDX9VertexStream*) { m_device->SetStreamSourceFreq(slot, 1); });
+    setInstanceFrequencies(0);
+    ++m_draw3D;
+    return hr;
+}
+
+std::int32_t CDX9GraphicsDevice::drawIndexedRange(std::uint32_t type, std::int32_t baseVertex,
+                                                  std::uint32_t minIndex, std::uint32_t startIndex,
+                                                  std::uint32_t primitiveCount,
+                                                  std::uint32_t instanceCount) {
+    if (!m_declaration || !m_indexStream || !m_device) return 0;
+    if (type > 5 || primitiveCount == 0) return 0;
+    const d3d9::D3DPRIMITIVETYPE primitive = detail::countPrimitives(type, 0).type;
+    applyRenderTargets();
+    if (instanceCount != 0) setInstanceFrequencies(instanceCount);
+    updateSoftwareProcessing();
+    const std::int32_t hr = m_device->DrawIndexedPrimitive(
+        primitive, baseVertex, minIndex, m_indexStream->m_range, startIndex, primitiveCount);
+    if (instanceCount != 0) setInstanceFrequencies(0);
     ++m_draw3D;
     return hr;
 }

@@ -707,5 +707,137 @@ TEST_F(Draws, InstancedDrawSetsTheFrequencyOfEveryDeclaredStream) {
     decl->release();
 }
 
+class RangeDraws : public Draws {
+protected:
+    void bindAll() {
+        decl = declaration({{0, 0, 2, 0, 0, 0}, {2, 0, 3, 0, 5, 1}});
+        ASSERT_NE(decl, nullptr);
+        std::vector<std::uint16_t> indices(48);
+        for (std::size_t i = 0; i < indices.size(); ++i)
+            indices[i] = static_cast<std::uint16_t>(3 + i % 9);
+        ib = device->createIndexStream(indices.data(),
+                                       static_cast<std::uint32_t>(indices.size() * 2), 1, 0);
+        std::vector<std::uint8_t> bytes(12 * 64);
+        geometry = device->createVertexStream(bytes.data(), 12 * 64, 0);
+        instances = device->createVertexStream(bytes.data(), 16 * 4, 0);
+        ASSERT_NE(ib, nullptr);
+        ASSERT_NE(geometry, nullptr);
+        ASSERT_NE(instances, nullptr);
+        geometry->m_geometry = 1;
+        instances->m_geometry = 0;
+        device->setVertexDeclaration(decl);
+        device->setIndexStream(ib);
+        device->setVertexStream(0, geometry, 12, 0);
+        device->setVertexStream(2, instances, 16, 0);
+    }
+    void TearDown() override {
+        if (device) {
+            device->setVertexStream(0, nullptr, 0, 0);
+            device->setVertexStream(2, nullptr, 0, 0);
+            device->setIndexStream(nullptr);
+            device->setVertexDeclaration(nullptr);
+        }
+        if (geometry) geometry->release();
+        if (instances) instances->release();
+        if (ib) ib->release();
+        if (decl) decl->release();
+        Draws::TearDown();
+    }
+    std::string range() const { return std::to_string(ib->m_range); }
+
+    CDX9VertexDeclaration* decl = nullptr;
+    CDX9IndexStream* ib = nullptr;
+    CDX9VertexStream* geometry = nullptr;
+    CDX9VertexStream* instances = nullptr;
+};
+
+TEST_F(RangeDraws, EachTypeDrawsItsGivenRangeAndOthersAreRefused) {
+    begin();
+    bindAll();
+    device->drawIndexedRange(3, 0, 0, 0, 1);  // targets applied before the table
+    struct Case {
+        std::uint32_t type, count;
+        int d3dType;  // 0: refused
+    };
+    const Case cases[] = {
+        {0, 7, 1}, {1, 7, 2}, {2, 7, 3}, {3, 7, 4}, {4, 7, 5},
+        {5, 7, 6}, {6, 7, 0}, {7, 7, 0}, {3, 0, 0}, {99, 7, 0},
+    };
+    std::uint32_t draws = device->getDrawCount3D();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "type " << c.type << " count " << c.count);
+        clearLog();
+        device->drawIndexedRange(c.type, -2, 1, 4, c.count);
+        std::vector<std::string> expected;
+        if (c.d3dType) {
+            expected = {"DrawIndexedPrimitive(" + std::to_string(c.d3dType) + ",-2,1," + range() +
+                        ",4," + std::to_string(c.count) + ")"};
+            ++draws;
+        }
+        EXPECT_EQ(callsOf({"Draw", "SetStreamSourceFreq"}), expected);
+        EXPECT_EQ(device->getDrawCount3D(), draws);
+    }
+}
+
+TEST_F(RangeDraws, NothingWithoutDeclarationOrIndexStream) {
+    begin();
+    bindAll();
+    device->setIndexStream(nullptr);
+    clearLog();
+    EXPECT_EQ(device->drawIndexedRange(3, 0, 0, 0, 2), 0);
+    device->setIndexStream(ib);
+    device->setVertexDeclaration(nullptr);
+    EXPECT_EQ(device->drawIndexedRange(3, 0, 0, 0, 2), 0);
+    EXPECT_TRUE(callsOf({"Draw", "SetStreamSourceFreq"}).empty());
+    EXPECT_EQ(device->getDrawCount3D(), 0u);
+}
+
+TEST_F(RangeDraws, InstancedRangeSetsAndResetsTheFrequencies) {
+    begin();
+    bindAll();
+    clearLog();
+    device->drawIndexedRange(4, 5, 2, 6, 3, 7);
+    const std::vector<std::string> expected = {
+        "SetStreamSourceFreq(0,0x40000007)",
+        "SetStreamSourceFreq(2,0x80000001)",
+        "DrawIndexedPrimitive(5,5,2," + range() + ",6,3)",
+        "SetStreamSourceFreq(0,0x1)",
+        "SetStreamSourceFreq(2,0x1)",
+    };
+    EXPECT_EQ(callsOf({"SetStreamSourceFreq", "Draw"}), expected);
+    EXPECT_EQ(device->getDrawCount3D(), 1u);
+
+    // A refused instanced range touches no frequency.
+    clearLog();
+    device->drawIndexedRange(6, 0, 0, 0, 3, 7);
+    device->drawIndexedRange(3, 0, 0, 0, 0, 7);
+    EXPECT_TRUE(callsOf({"SetStreamSourceFreq", "Draw"}).empty());
+}
+
+TEST_F(RangeDraws, BindingGettersFollowTheSetters) {
+    begin();
+    EXPECT_EQ(device->getCachedIndexStream(), nullptr);
+    EXPECT_EQ(device->getCachedVertexDeclaration(), nullptr);
+    bindAll();
+    EXPECT_EQ(device->getCachedIndexStream(), ib);
+    EXPECT_EQ(device->getCachedVertexDeclaration(), decl);
+    device->setVertexStream(3, geometry, 24, 48);
+    EXPECT_EQ(device->getCachedVertexStream(3), geometry);
+    EXPECT_EQ(device->getCachedStreamStride(3), 24u);
+    EXPECT_EQ(device->getCachedStreamOffset(3), 48u);
+    EXPECT_EQ(device->getCachedVertexStream(2), instances);
+    EXPECT_EQ(device->getCachedStreamStride(2), 16u);
+    EXPECT_EQ(device->getCachedVertexStream(1), nullptr);
+    for (std::uint32_t slot : {16u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(device->getCachedVertexStream(slot), nullptr);
+        EXPECT_EQ(device->getCachedStreamStride(slot), 0u);
+        EXPECT_EQ(device->getCachedStreamOffset(slot), 0u);
+    }
+    device->setVertexStream(3, nullptr, 0, 0);
+    EXPECT_EQ(device->getCachedVertexStream(3), nullptr);
+    device->setIndexStream(nullptr);
+    EXPECT_EQ(device->getCachedIndexStream(), nullptr);
+}
+
 }  // namespace
 }  // namespace mgfx

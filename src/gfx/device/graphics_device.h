@@ -280,6 +280,13 @@ public:
                                       std::uint32_t vertexCount, std::uint32_t startIndex,
                                       std::uint32_t indexCount);
     std::int32_t drawIndexedInstanced(std::uint32_t type, std::uint32_t instanceCount);
+    // One range of the bound index stream: primitiveCount primitives of type 0..5 from
+    // startIndex, indices relative to baseVertex. instanceCount > 0 draws that many instances
+    // (as drawIndexedInstanced). 0 without a declaration, index stream or device, for another
+    // type or no primitives.
+    std::int32_t drawIndexedRange(std::uint32_t type, std::int32_t baseVertex,
+                                  std::uint32_t minIndex, std::uint32_t startIndex,
+                                  std::uint32_t primitiveCount, std::uint32_t instanceCount = 0);
     std::int32_t drawStreamSet(CDX92DStreamset* set, std::uint32_t startVertex,
                                std::uint32_t vertexCount);
 
@@ -322,6 +329,18 @@ public:
     }
     std::uint8_t getCachedColorWriteAlpha(std::uint32_t target) const {
         return target < 4 ? m_colorWriteAlpha[target] : 0;
+    }
+    CDX9IndexStream* getCachedIndexStream() const { return m_indexStream; }
+    CDX9VertexDeclaration* getCachedVertexDeclaration() const { return m_declaration; }
+    // Stream slots 0..15 (null and 0 for others).
+    CDX9VertexStream* getCachedVertexStream(std::uint32_t slot) const {
+        return slot < 16 ? m_streams[slot] : nullptr;
+    }
+    std::uint32_t getCachedStreamStride(std::uint32_t slot) const {
+        return slot < 16 ? m_streamStrides[slot] : 0;
+    }
+    std::uint32_t getCachedStreamOffset(std::uint32_t slot) const {
+        return slot < 16 ? m_streamOffsets[slot] : 0;
     }
     float getCachedViewportMinZ() const { return m_viewportMinZ; }
     float getCachedViewportMaxZ() const { return m_viewportMaxZ; }
@@ -463,6 +482,9 @@ private:
     void reapplyStates();
     void applyDepthAndColorWrite();  // for a newly applied target set
     void flushIfPending();
+    // Stream frequencies of the bound declaration's streams for instanceCount instances
+    // (geometry indexed, instance data once each); 0 resets them to 1.
+    void setInstanceFrequencies(std::uint32_t instanceCount);
     void sendColorWrite(std::uint32_t target);
     // Render targets and immediate drawing
     bool pushSet(CDX9Surface* const* colors, std::uint32_t colorCount, CDX9Surface* depth,

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "gfx/model/model_shader_refs.h"
+#include "gfx/scene/primset.h"
 #include "gfx/shader/shader_slot_store.h"
 #include "gfx/shader/shader_state_manager.h"
 #include "system/mgfx/resource.h"
@@ -19,6 +19,7 @@
 namespace mgfx {
 
 class CDX9GraphicsDevice;
+class CModelData;
 class CSceneContext;
 class CShader;
 class CShadowMapper;
@@ -92,17 +93,32 @@ public:
         m_unresolved = callback;
         m_unresolvedUser = user;
     }
-    // Resolves every shader reference of both lists (a key no slot holds goes to the
-    // unresolved-name callback once, then is looked up again); true when every one names a slot
-    // holding a shader. allLists chooses which lists' shaders get prepared for vertex layouts;
-    // references name no layouts, so both lists resolve alike.
-    bool bindModelShaders(S_MODEL_SHADER_LISTS& model, bool allLists);
+    // Resolves the name key of every draw header of both mesh-group sets to a slot, written as
+    // the header's shader offset (-1 for none; a key no slot holds goes to the unresolved-name
+    // callback once, then is looked up again); true when every one names a slot holding a
+    // shader. allLists chooses which lists' shaders get prepared for vertex layouts; the
+    // headers name no layouts, so both lists resolve alike.
+    bool bindModelShaders(CModelData& model, bool allLists);
 
     // Shader-slot store of the kind factory.
     void setShaderSlot(std::uint32_t n, CShader* shader) override { setShader(n, shader); }
     void setShaderSlotName(std::uint32_t n, const char* kindName) override {
         setShaderName(n, kindName);
     }
+
+    // ---- Primitive sets ----------------------------------------------------------------------
+    // Draws the entries, first to last or last to first, grouping neighbours of one shader so
+    // that each group begins its shader once and runs its passes over the group. The cull mode
+    // is restored at the end; the last shader stays current.
+    void drawPrimSets(std::uint32_t count, const SPrimSetEntry* entries, S_SG_DRAW_CONTEXT& context,
+                      bool backward);
+    // The same for light-map entries, whose light map is bound before each draw.
+    void drawLightMapPrimSets(std::uint32_t count, const SLightMapPrimSetEntry* entries,
+                              S_SG_DRAW_CONTEXT& context, bool backward);
+    // The per-entry state: lights, draw-state colour, fog and blend mode, cull mode.
+    void applyPrimSetState(const SPrimSetEntry& entry, S_SG_DRAW_CONTEXT& context);
+    // The scene slot an entry's shader sits in (256 with an override shader).
+    std::uint32_t primSetSlot(const S_MODEL_MESH& header, const S_SG_PRIMSET_DATA& primSet) const;
 
     void onFinalRelease() override;
 
@@ -139,6 +155,9 @@ private:
     ~CScene() override = default;
 
     void endCurrentShader();
+    template <class Entry>
+    void drawEntries(std::uint32_t count, const Entry* entries, S_SG_DRAW_CONTEXT& context,
+                     bool backward);
     void replaceLights(const CSceneContext* context);
     void addLights(const CSceneContext* context);
     void removeLights(const CSceneContext* context);
@@ -173,6 +192,10 @@ private:
 // A closed scene from the allocator (null: the system's) with allocation tag 7, holding a
 // reference on the device; one reference. Null without a device or memory.
 CScene* createScene(CDX9GraphicsDevice* device, IMemoryAllocator* allocator);
+
+// Draws the context's current primitive set with the shader: its submeshes with their bone
+// palettes, material, lighting record, material parameters, streams and index ranges.
+void drawModelPrimSet(S_SG_DRAW_CONTEXT& context, CDX9GraphicsDevice* device, CShader* shader);
 
 // Whether the shader is a motion-blur shader.
 bool isMotionBlurShader(const CShader* shader);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "gfx/model/model_data.h"
 #include "gfx/scene/scene.h"
 #include "gfx/scene/scene_context.h"
 
@@ -121,22 +122,27 @@ bool CScene::setFixedSceneContext(CSceneContext* context, bool suspendFog) {
     return true;
 }
 
-bool CScene::bindModelShaders(S_MODEL_SHADER_LISTS& model, bool /*allLists*/) {
+bool CScene::bindModelShaders(CModelData& model, bool /*allLists*/) {
+    if (!model.meshGroups) return true;
+    S_MODEL_MESH_GROUP_TABLE& table = *model.meshGroups;
     bool allResolved = true;
     for (std::uint32_t list = 0; list < 2; ++list) {
-        S_MODEL_SHADER_LIST& materials = model.lists[list];
-        if (!materials.materials) continue;
-        for (std::uint32_t m = 0; m < materials.count; ++m) {
-            S_MODEL_SHADER_MATERIAL& material = materials.materials[m];
-            if (!material.refs) continue;
-            for (std::uint32_t r = 0; r < material.refCount; ++r) {
-                S_MODEL_SHADER_REF& ref = material.refs[r];
-                ref.slot = findShaderSlot(ref.key);
-                if (ref.slot < 0 && m_unresolved) {
-                    m_unresolved(*this, ref.key, list, m_unresolvedUser);
-                    ref.slot = findShaderSlot(ref.key);
+        S_MODEL_MESH_GROUP* const* groups = list == 0 ? table.setZero : table.setOne;
+        const std::uint32_t count = list == 0 ? table.setZeroCount : table.setOneCount;
+        for (std::uint32_t g = 0; groups && g < count; ++g) {
+            S_MODEL_MESH_GROUP* group = groups[g];
+            if (!group) continue;
+            S_MODEL_MESH* const* meshes = group->meshes();
+            for (std::uint32_t m = 0; m < group->listOne + group->listTwo; ++m) {
+                S_MODEL_MESH* mesh = meshes[m];
+                if (!mesh) continue;
+                std::int32_t slot = findShaderSlot(mesh->nameHash);
+                if (slot < 0 && m_unresolved) {
+                    m_unresolved(*this, mesh->nameHash, list, m_unresolvedUser);
+                    slot = findShaderSlot(mesh->nameHash);
                 }
-                if (ref.slot < 0 || !m_shaders[ref.slot]) allResolved = false;
+                mesh->setShaderOffset(static_cast<std::int16_t>(slot));
+                if (slot < 0 || !m_shaders[slot]) allResolved = false;
             }
         }
     }

@@ -15,6 +15,7 @@
 #include "gfx/shader/shader_classes.h"
 #include "system/mgfx/string_hash.h"
 #include "testing/failing_allocator.h"
+#include "testing/test_model_builder.h"
 #include "testing/test_shader.h"
 
 namespace {
@@ -651,15 +652,13 @@ TEST_F(GfxSceneTest, BindModelShadersResolvesKeysAndReportsMissingShaders) {
     scene->setShaderName(5, "TOON");
     scene->setShader(5, toon);
     scene->setShaderName(6, "EMPTY");  // named, no shader
-    const std::uint32_t kToon = mgfx::hashString31("TOON", 33);
     const std::uint32_t kLate = mgfx::hashString31("LATE", 33);
-    const std::uint32_t kEmpty = mgfx::hashString31("EMPTY", 33);
     const std::uint32_t kNowhere = mgfx::hashString31("NOWHERE", 33);
 
     struct Case {
         const char* what;
-        std::uint32_t list0Key;
-        std::uint32_t list1Key;
+        const char* list0Name;
+        const char* list1Name;
         bool fills;
         bool result;
         std::int32_t slot0, slot1;
@@ -667,10 +666,10 @@ TEST_F(GfxSceneTest, BindModelShadersResolvesKeysAndReportsMissingShaders) {
         std::vector<std::uint32_t> calledLists;
     };
     const Case cases[] = {
-        {"both resolve", kToon, kToon, false, true, 5, 5, {}, {}},
-        {"callback fills the slot", kToon, kLate, true, true, 5, 9, {kLate}, {1}},
-        {"slot without shader", kEmpty, kToon, false, false, 6, 5, {}, {}},
-        {"never found", kNowhere, kToon, false, false, -1, 5, {kNowhere}, {0}},
+        {"both resolve", "TOON", "TOON", false, true, 5, 5, {}, {}},
+        {"callback fills the slot", "TOON", "LATE", true, true, 5, 9, {kLate}, {1}},
+        {"slot without shader", "EMPTY", "TOON", false, false, 6, 5, {}, {}},
+        {"never found", "NOWHERE", "TOON", false, false, -1, 5, {kNowhere}, {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -680,28 +679,36 @@ TEST_F(GfxSceneTest, BindModelShadersResolvesKeysAndReportsMissingShaders) {
         record.fillSlot = 9;
         record.fillShader = c.fills ? late : nullptr;
         scene->setUnresolvedNameCallback(sceneTestFillOnMiss, &record);
-        mgfx::S_MODEL_SHADER_REF refs0[1] = {{c.list0Key, 77}};
-        mgfx::S_MODEL_SHADER_REF refs1[1] = {{c.list1Key, 77}};
-        mgfx::S_MODEL_SHADER_MATERIAL m0{1, refs0};
-        mgfx::S_MODEL_SHADER_MATERIAL m1{1, refs1};
-        mgfx::S_MODEL_SHADER_LISTS model;
-        model.lists[0] = {1, &m0};
-        model.lists[1] = {1, &m1};
-        EXPECT_EQ(scene->bindModelShaders(model, true), c.result);
-        EXPECT_EQ(refs0[0].slot, c.slot0);
-        EXPECT_EQ(refs1[0].slot, c.slot1);
+        // One header in set zero and one in set one, each naming its key.
+        z64test::TestModelSpec spec;
+        spec.casters[0].resize(1);
+        spec.casters[1].resize(1);
+        spec.casters[0][0].main.resize(1);
+        spec.casters[1][0].second.resize(1);
+        spec.casters[0][0].main[0].name = c.list0Name;
+        spec.casters[1][0].second[0].name = c.list1Name;
+        spec.casters[0][0].main[0].shaderOffset = 77;
+        spec.casters[1][0].second[0].shaderOffset = 77;
+        z64test::TestModel model(spec);
+        const mgfx::S_MODEL_MESH_GROUP_TABLE& groups = *model.data()->meshGroups;
+        EXPECT_EQ(scene->bindModelShaders(*model.data(), true), c.result);
+        EXPECT_EQ(groups.setZero[0]->meshes()[0]->shaderOffset(), c.slot0);
+        EXPECT_EQ(groups.setOne[0]->meshes()[0]->shaderOffset(), c.slot1);
         EXPECT_EQ(record.keys, c.calledWith);
         EXPECT_EQ(record.lists, c.calledLists);
     }
     // Without a callback a missing key answers false and leaves -1.
     scene->setUnresolvedNameCallback(nullptr, nullptr);
-    mgfx::S_MODEL_SHADER_REF refs[2] = {{kToon, 0}, {kNowhere, 0}};
-    mgfx::S_MODEL_SHADER_MATERIAL m{2, refs};
-    mgfx::S_MODEL_SHADER_LISTS model;
-    model.lists[0] = {1, &m};
-    EXPECT_FALSE(scene->bindModelShaders(model, false));
-    EXPECT_EQ(refs[0].slot, 5);
-    EXPECT_EQ(refs[1].slot, -1);
+    z64test::TestModelSpec spec;
+    spec.casters[0].resize(1);
+    spec.casters[0][0].main.resize(2);
+    spec.casters[0][0].main[0].name = "TOON";
+    spec.casters[0][0].main[1].name = "NOWHERE";
+    z64test::TestModel model(spec);
+    EXPECT_FALSE(scene->bindModelShaders(*model.data(), false));
+    mgfx::S_MODEL_MESH* const* meshes = model.data()->meshGroups->setZero[0]->meshes();
+    EXPECT_EQ(meshes[0]->shaderOffset(), 5);
+    EXPECT_EQ(meshes[1]->shaderOffset(), -1);
 }
 
 }  // namespace

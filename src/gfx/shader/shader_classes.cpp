@@ -4,6 +4,7 @@
 
 #include "gfx/device/device_resources.h"
 #include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shader_state_manager.h"
 
 namespace mgfx {
 
@@ -38,6 +39,10 @@ void CShadowMapShader::attachShadowMapper(CShadowMapper* mapper) {
     CShadowMapper* old = m_shadowMapper;
     m_shadowMapper = mapper;
     if (old) old->release();
+}
+
+void CMotionBlurShader::setPreviousBones(const float* matrices, std::uint32_t count) {
+    if (CShaderStateManager* manager = stateManager()) manager->setPreviousPalette(matrices, count);
 }
 
 }  // namespace mgfx

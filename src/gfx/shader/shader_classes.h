@@ -337,6 +337,9 @@ public:
 class CMotionBlurShader : public CShader {
 public:
     static const SShaderParamTable* ownParameterTable() { return &kMotionBlurShaderTable; }
+    // The previous frame's bone palette (count matrices of three float4 rows) to the state
+    // manager's previous-palette constants.
+    void setPreviousBones(const float* matrices, std::uint32_t count);
 };
 
 class CPoreFurShader : public CShader {

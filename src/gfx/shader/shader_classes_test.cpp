@@ -289,5 +289,23 @@ TEST_F(ShaderClassesTest, AttachingAgainReleasesTheMapperHeldBefore) {
     EXPECT_EQ(b->release(), 0);
 }
 
+TEST_F(ShaderClassesTest, MotionBlurPreviousBonesReachTheManagersPalette) {
+    ASSERT_NE(load(classesPlan()), nullptr);
+    file->addRef();
+    CMotionBlurShader* s =
+        createFromData<CMotionBlurShader>(device, file, 0, nullptr, &allocator, false, manager);
+    ASSERT_NE(s, nullptr);
+    std::vector<float> rows(24);
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = 0.5f + static_cast<float>(i);
+    CShaderParameterBlock* transform = manager->block(CShaderStateManager::BLOCK_TRANSFORM);
+    transform->m_dirty = 0;
+    s->setPreviousBones(rows.data(), 2);
+    EXPECT_EQ(std::vector<float>(manager->previousPaletteStorage(),
+                                 manager->previousPaletteStorage() + 24),
+              rows);
+    EXPECT_EQ(transform->m_dirty, std::uint64_t{1} << CShaderStateManager::T_L2W_PREV);
+    EXPECT_EQ(s->release(), 0);
+}
+
 }  // namespace
 }  // namespace mgfx

@@ -164,6 +164,7 @@ CShaderStateManager::CShaderStateManager(CDX9GraphicsDevice* device, IMemoryAllo
     bindStorage(t, T_W2P, s.w2p, sizeof s.w2p);
     bindStorage(t, T_W2S, s.w2s, sizeof s.w2s);
     bindStorage(t, T_P2S, s.p2s, sizeof s.p2s);
+    bindStorage(t, T_L2W_PREV, s.prevPalette, sizeof s.prevPalette);
     CShaderParameterBlock* g = m_blocks[BLOCK_GLOBAL];
     bindStorage(g, G_L2P, s.l2p, sizeof s.l2p);
     bindStorage(g, G_L2WT, s.l2wt, sizeof s.l2wt);
@@ -343,6 +344,56 @@ void CShaderStateManager::setWorldToProjection(const float matrix[16]) {
     if (equal) return;
     std::memcpy(m_storage.w2p, matrix, sizeof m_storage.w2p);
     markSlot(m_blocks[BLOCK_TRANSFORM], T_W2P);
+}
+
+// ---- Draw-state colour, blend mode and palettes ------------------------------------------------
+
+void CShaderStateManager::writeLightProducts() {
+    float products[2][4];
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 4; ++i) products[k][i] = m_baseLight[k][i] * m_drawStateColor[i];
+    CShaderParameterBlock* m = m_blocks[BLOCK_MATERIAL];
+    setCachedShaderVector(m, M_DIFF, products[0]);
+    setCachedShaderVector(m, M_AMB, products[1]);
+}
+
+void CShaderStateManager::setDrawStateColor(const float color[4]) {
+    if (color[0] == m_drawStateColor[0] && color[1] == m_drawStateColor[1] &&
+        color[2] == m_drawStateColor[2] && color[3] == m_drawStateColor[3])
+        return;
+    std::memcpy(m_drawStateColor, color, sizeof m_drawStateColor);
+    writeLightProducts();
+}
+
+void CShaderStateManager::setBaseLightColors(const float first[4], const float second[4]) {
+    std::memcpy(m_baseLight[0], first, sizeof m_baseLight[0]);
+    std::memcpy(m_baseLight[1], second, sizeof m_baseLight[1]);
+    writeLightProducts();
+}
+
+void CShaderStateManager::setBlendMode(std::uint32_t mode) {
+    m_blendMode = mode & 15;
+    static constexpr std::uint32_t kBlendWords[4] = {0, 0x554400, 0x114400, 0x114422};
+    if (m_blendMode == 0 || m_blendMode > 3 || !m_device) return;
+    m_device->setBlendMode(kBlendWords[m_blendMode]);
+}
+
+void CShaderStateManager::setPreviousPalette(const float* rows, std::uint32_t count) {
+    // Three registers per matrix.
+    std::uint32_t limit = kPaletteRegisters / 3;
+    std::uint32_t n = count < limit ? count : limit;
+    if (n == 0 || !rows) return;
+    std::memcpy(m_storage.prevPalette, rows, std::size_t{n} * 3 * sizeof m_storage.prevPalette[0]);
+    markShaderConstantsDirty(m_blocks[BLOCK_TRANSFORM], T_L2W_PREV, 0, n * 3);
+}
+
+void CShaderStateManager::setBonePaletteBlock(const float* matrices, std::uint32_t count) {
+    // Four registers per matrix.
+    std::uint32_t limit = kPaletteRegisters / 4;
+    std::uint32_t n = count < limit ? count : limit;
+    if (n == 0 || !matrices) return;
+    std::memcpy(m_storage.palette, matrices, std::size_t{n} * 4 * sizeof m_storage.palette[0]);
+    markShaderConstantsDirty(m_blocks[BLOCK_TRANSFORM], T_L2W, 0, n * 4);
 }
 
 // ---- View

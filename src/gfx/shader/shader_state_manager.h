@@ -182,6 +182,9 @@ public:
     std::uint32_t fogMode() const { return m_fogMode; }
     std::uint32_t fogTarget() const { return m_fogTarget; }
     void setFogEnable(bool on) { m_fogEnable = on; }
+    bool fogEnabled() const { return m_fogEnable; }
+    // setFog again with the held fog record, so that a changed switch takes effect.
+    void updateFog();
     void setScatterAmbientFromHemisphere(bool on) { m_scatterFromHemisphere = on; }
     bool scatteringDirty() const { return m_scatterDirty; }
 
@@ -248,6 +251,26 @@ public:
     // "nBLoop", "bSkin" and "wmask" for 0 to 4 weights; other counts change nothing.
     void setSkinWeightCount(std::uint32_t weights);
 
+    // The draw-state colour (white at creation) scales the two base light colours (white at
+    // creation); their products are the "cDiff" and "cAmb" material constants. An equal colour
+    // changes nothing.
+    void setDrawStateColor(const float color[4]);
+    const float* drawStateColor() const { return m_drawStateColor; }
+    void setBaseLightColors(const float first[4], const float second[4]);
+
+    // Blend mode 0..15 (mode & 15); modes 1..3 set the device's blend word, the others leave the
+    // pass's own blend in place. 0 at creation.
+    std::uint32_t blendMode() const { return m_blendMode; }
+    void setBlendMode(std::uint32_t mode);
+
+    // Previous-frame palette ("mL2WPrev"): count matrices of three float4 rows (12 floats each)
+    // from register 0, clamped to kPaletteRegisters.
+    void setPreviousPalette(const float* rows, std::uint32_t count);
+    float* previousPaletteStorage() { return &m_storage.prevPalette[0][0]; }
+    // Bone palette ("mL2W"): count whole 4x4 matrices (16 floats each) from register 0, clamped
+    // to kPaletteRegisters.
+    void setBonePaletteBlock(const float* matrices, std::uint32_t count);
+
     // Scene colour factor, then the cached diffuse and ambient material colours.
     float* sceneColorFactor() { return m_storage.sceneColor; }
     float* cachedDiffuse() { return m_storage.cachedDiffuse; }
@@ -270,6 +293,7 @@ private:
         float sceneColor[4];
         float cachedDiffuse[4];
         float cachedAmbient[4];
+        float prevPalette[kPaletteRegisters][4];
     };
     struct DefaultCamera {
         float eye[3], target[3], up[3];
@@ -292,6 +316,7 @@ private:
     void computeScattering();
     void deriveLocalMatrices();
     void uploadAll(unsigned mode);
+    void writeLightProducts();
 
     CDX9GraphicsDevice* m_device;
     IMemoryAllocator* m_allocator;
@@ -318,6 +343,9 @@ private:
     std::uint32_t m_lastLightCounts = 0;
     std::uint16_t m_blendPairs[16] = {};
     std::uint32_t m_materialWord = 0;
+    std::uint32_t m_blendMode = 0;
+    float m_drawStateColor[4] = {1, 1, 1, 1};
+    float m_baseLight[2][4] = {{1, 1, 1, 1}, {1, 1, 1, 1}};
     DefaultCamera m_camera{};
     SViewRecord m_defaultView{};
     SShaderGlobalSlotList m_globalList{};

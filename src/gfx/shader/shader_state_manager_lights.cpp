@@ -229,6 +229,8 @@ void CShaderStateManager::buildLights(const std::uint32_t requested[4], const fl
 // ---- Fog and scattering
 // --------------------------------------------------------------------------
 
+void CShaderStateManager::updateFog() { setFog(m_fog); }
+
 void CShaderStateManager::setFog(const SFogRecord& fog) {
     if (&fog != &m_fog) m_fog = fog;
     const SFogRecord& r = m_fog;
