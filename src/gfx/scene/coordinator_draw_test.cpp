@@ -6,18 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "gfx/device/device_test_support.h"
 #include "gfx/scene/coordinator.h"
 #include "gfx/scene/scene.h"
-#include "gfx/scene/scene_context.h"
-#include "gfx/shader/shader_state_manager.h"
-#include "testing/test_model_builder.h"
-#include "testing/test_shader.h"
+#include "gfx/scene/scene_draw_test_support.h"
 
 namespace {
 
 using mgfx::S_SG_MODEL_RECORD;
-using z64test::TestShader;
 
 // One main-pass header (index range at base + 1) and one second-pass header (base + 2, alpha
 // reference 77), both for scene slot 1, on one vertex and index buffer.
@@ -34,39 +29,15 @@ z64test::TestModelSpec coordDrawSpec(std::uint32_t base) {
         sub.ranges[0].startIndex = base + n + 1;
         s.submeshes.push_back(sub);
     }
-    s.materials.resize(1);
-    s.lighting.resize(1);
-    s.streams.vertexStrides = {12};
-    s.streams.indexCounts = {64};
-    s.streams.attributeSets = {{0}};
+    mgfx::testing::withSharedStreams(s);
     return s;
 }
 
-class CoordinatorDrawTest : public mgfx::testing::DeviceTest {
+class CoordinatorDrawTest : public mgfx::testing::OpenSceneTest {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
-        manager = mgfx::CShaderStateManager::getInstance(device, nullptr);
-        ASSERT_NE(manager, nullptr);
-        scene = mgfx::createScene(device, nullptr);
-        ASSERT_NE(scene, nullptr);
-        base = mgfx::createSceneContext(0x8082, nullptr);
-        ASSERT_NE(base, nullptr);
-        base->setMode(mgfx::CSceneContext::MODE_REPLACE);
-        ASSERT_TRUE(scene->beginScene(mgfx::SSceneState{}, nullptr, base));
-        shader = TestShader::create(device, manager, nullptr, nullptr, 1, &shaderLog);
-        ASSERT_NE(shader, nullptr);
-        scene->setShader(1, shader);
-        clearLog();
-    }
-    void TearDown() override {
-        shader->log = nullptr;
-        scene->endScene();
-        EXPECT_EQ(scene->release(), 0);
-        EXPECT_EQ(shader->release(), 0);
-        EXPECT_EQ(base->release(), 0);
-        EXPECT_EQ(manager->release(), 0);
-        DeviceTest::TearDown();
+        OpenSceneTest::SetUp();
+        shaderInSlot(1, &shaderLog);
     }
 
     // A near model in bucket 3 and a far one in bucket 9, both split.
@@ -88,27 +59,12 @@ protected:
         c.finish();
     }
 
-    std::vector<unsigned> drawnStarts() const {
-        std::vector<unsigned> out;
-        for (const std::string& line : calls("DrawIndexedPrimitive(")) {
-            unsigned type = 0, min = 0, vertices = 0, start = 0, count = 0;
-            int baseVertex = 0;
-            if (std::sscanf(line.c_str(), "DrawIndexedPrimitive(%u,%d,%u,%u,%u,%u)", &type,
-                            &baseVertex, &min, &vertices, &start, &count) == 6)
-                out.push_back(start);
-        }
-        return out;
-    }
     std::size_t begins() const {
         std::size_t n = 0;
         for (const std::string& l : shaderLog) n += l == "begin";
         return n;
     }
 
-    mgfx::CShaderStateManager* manager = nullptr;
-    mgfx::CScene* scene = nullptr;
-    mgfx::CSceneContext* base = nullptr;
-    TestShader* shader = nullptr;
     std::vector<std::string> shaderLog;
     S_SG_MODEL_RECORD records[2]{};
 };

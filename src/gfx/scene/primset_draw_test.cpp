@@ -7,13 +7,10 @@
 #include <vector>
 
 #include "gfx/device/device_resources.h"
-#include "gfx/device/device_test_support.h"
 #include "gfx/scene/primset.h"
 #include "gfx/scene/scene.h"
 #include "gfx/scene/scene_context.h"
-#include "gfx/shader/shader_state_manager.h"
-#include "testing/test_model_builder.h"
-#include "testing/test_shader.h"
+#include "gfx/scene/scene_draw_test_support.h"
 
 namespace {
 
@@ -57,40 +54,8 @@ public:
     void onFinalRelease() override {}
 };
 
-class PrimSetDrawTest : public mgfx::testing::DeviceTest {
+class PrimSetDrawTest : public mgfx::testing::OpenSceneTest {
 protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        manager = mgfx::CShaderStateManager::getInstance(device, nullptr);
-        ASSERT_NE(manager, nullptr);
-        scene = mgfx::createScene(device, nullptr);
-        ASSERT_NE(scene, nullptr);
-        base = mgfx::createSceneContext(0x8082, nullptr);
-        ASSERT_NE(base, nullptr);
-        base->setMode(mgfx::CSceneContext::MODE_REPLACE);
-        ASSERT_TRUE(scene->beginScene(mgfx::SSceneState{}, nullptr, base));
-        clearLog();
-    }
-    void TearDown() override {
-        // The tests' logs are gone by now.
-        for (mgfx::CShader* s : shaders) static_cast<TestShader*>(s)->log = nullptr;
-        scene->endScene();
-        EXPECT_EQ(scene->release(), 0);
-        for (mgfx::CShader* s : shaders) EXPECT_EQ(s->release(), 0);
-        EXPECT_EQ(base->release(), 0);
-        EXPECT_EQ(manager->release(), 0);
-        DeviceTest::TearDown();
-    }
-
-    TestShader* shaderInSlot(std::uint32_t slot, std::vector<std::string>* log,
-                             std::uint32_t passes = 1) {
-        TestShader* s = TestShader::create(device, manager, nullptr, nullptr, passes, log);
-        EXPECT_NE(s, nullptr);
-        shaders.push_back(s);
-        scene->setShader(slot, s);
-        return s;
-    }
-
     // A model with one main-pass header per offset, each with its own submesh whose one index
     // range starts at 10 * (i + 1); all share one declaration, vertex buffer and index buffer.
     z64test::TestModelSpec spec(std::initializer_list<std::int16_t> offsets) {
@@ -107,11 +72,7 @@ protected:
             s.submeshes.push_back(sub);
             ++n;
         }
-        s.materials.resize(1);
-        s.lighting.resize(1);
-        s.streams.vertexStrides = {12};
-        s.streams.indexCounts = {64};
-        s.streams.attributeSets = {{0}};
+        mgfx::testing::withSharedStreams(s);
         return s;
     }
     const mgfx::S_MODEL_MESH* header(z64test::TestModel& model, std::uint32_t i) {
@@ -123,28 +84,11 @@ protected:
         ps.boneRows = 3;
         return ps;
     }
-    // The start index of each indexed draw since the log was cleared.
-    std::vector<unsigned> drawnStarts() const {
-        std::vector<unsigned> out;
-        for (const std::string& line : calls("DrawIndexedPrimitive(")) {
-            unsigned type = 0, min = 0, vertices = 0, start = 0, count = 0;
-            int baseVertex = 0;
-            if (std::sscanf(line.c_str(), "DrawIndexedPrimitive(%u,%d,%u,%u,%u,%u)", &type,
-                            &baseVertex, &min, &vertices, &start, &count) == 6)
-                out.push_back(start);
-        }
-        return out;
-    }
     static std::size_t countOf(const std::vector<std::string>& log, const std::string& line) {
         std::size_t n = 0;
         for (const std::string& l : log) n += l == line;
         return n;
     }
-
-    mgfx::CShaderStateManager* manager = nullptr;
-    CScene* scene = nullptr;
-    mgfx::CSceneContext* base = nullptr;
-    std::vector<mgfx::CShader*> shaders;
 };
 
 TEST_F(PrimSetDrawTest, GroupsNeighboursOfOneShaderAndSkipsEmptyEntries) {
@@ -394,10 +338,7 @@ TEST_F(PrimSetDrawTest, SplitPrimitiveSetsDrawOnlyInPassesWithVertices) {
 TEST_F(PrimSetDrawTest, MaterialParametersByKind) {
     std::vector<std::string> log;
     const z64test::TestShaderTable table({{"pZero"}, {"pTwo"}, {"pKept"}});
-    PrimSetItemShader* shader = PrimSetItemShader::make(device, manager, &table, &log);
-    ASSERT_NE(shader, nullptr);
-    shaders.push_back(shader);
-    scene->setShader(1, shader);
+    ASSERT_NE(inSlot(1, PrimSetItemShader::make(device, manager, &table, &log)), nullptr);
     z64test::TestModelSpec s = spec({1});
     s.params.resize(1);
     s.params[0] = {{"pZero", 0, 4, {1, 2, 3, 4}},
@@ -492,10 +433,7 @@ TEST_F(PrimSetDrawTest, DrawKindsAndTheMaterialPalette) {
 
 TEST_F(PrimSetDrawTest, LightMapEntriesBindTheirPageFirst) {
     std::vector<std::string> log;
-    PrimSetItemShader* shader = PrimSetItemShader::make(device, manager, nullptr, &log);
-    ASSERT_NE(shader, nullptr);
-    shaders.push_back(shader);
-    scene->setShader(1, shader);
+    ASSERT_NE(inSlot(1, PrimSetItemShader::make(device, manager, nullptr, &log)), nullptr);
     z64test::TestModel model(spec({1}), device);
 
     // Texture sets made by hand: the model's (two slots) and a two-page light map.

@@ -43,102 +43,59 @@ void coordApplyStates(mgfx::CDX9GraphicsDevice* device, const VNPassStates& s) {
 
 const S_VN_PRIMSET_DRAW_STATE& defaultPrimSetDrawState() { return kCoordDefaultDrawState; }
 
-void VNSceneCoordinator::draw(mgfx::CScene& scene) {
+template <class Base>
+void VNSceneCoordinatorOf<Base>::draw(mgfx::CScene& scene) {
     drawMainPass(scene);
     drawSecondPass(scene);
 }
 
-void VNSceneCoordinator::drawPass(mgfx::CScene& scene, const VNPassStates& states, bool second) {
-    const Range range = second ? secondRange() : mainRange();
+template <class Base>
+void VNSceneCoordinatorOf<Base>::drawMainPass(mgfx::CScene& scene) {
+    if (m_main) drawPass(scene, *m_main, false);
+}
+
+template <class Base>
+void VNSceneCoordinatorOf<Base>::drawSecondPass(mgfx::CScene& scene) {
+    if (m_second) drawPass(scene, *m_second, true);
+}
+
+template <class Base>
+void VNSceneCoordinatorOf<Base>::drawPass(mgfx::CScene& scene, const VNPassStates& states,
+                                          bool second) {
+    const typename Base::Range range = second ? this->secondRange() : this->mainRange();
     mgfx::CDX9GraphicsDevice* device = scene.device();
     if (range.count == 0 || device == nullptr) return;
     coordApplyStates(device, states);
-    drawRange(scene, range.first, range.count, second ? 1 : 0);
+    this->drawRange(scene, range.first, range.count, second ? 1 : 0);
     if (states.resetBlend) device->setBlendMode(static_cast<std::uint32_t>(kCoordBlendAlpha));
 }
 
-void VNSceneCoordinatorLM::draw(mgfx::CScene& scene) {
-    drawMainPass(scene);
-    drawSecondPass(scene);
-}
+template class VNSceneCoordinatorOf<mgfx::CSceneCoordinatorTemplate<mgfx::SPrimSetEntry>>;
+template class VNSceneCoordinatorOf<mgfx::CSceneCoordinatorLightMap<mgfx::SLightMapPrimSetEntry>>;
 
-void VNSceneCoordinatorLM::drawPass(mgfx::CScene& scene, const VNPassStates& states, bool second) {
-    const Range range = second ? secondRange() : mainRange();
-    mgfx::CDX9GraphicsDevice* device = scene.device();
-    if (range.count == 0 || device == nullptr) return;
-    coordApplyStates(device, states);
-    drawRange(scene, range.first, range.count, second ? 1 : 0);
-    if (states.resetBlend) device->setBlendMode(static_cast<std::uint32_t>(kCoordBlendAlpha));
-}
-
-void VNSceneCoordinatorNormal::drawMainPass(mgfx::CScene& s) {
-    drawPass(s, kCoordNormalMain, false);
-}
-void VNSceneCoordinatorNormal::drawSecondPass(mgfx::CScene& s) {
-    drawPass(s, kCoordNormalSecond, true);
-}
-
-void VNSceneCoordinatorOpaque::drawMainPass(mgfx::CScene& s) {
-    drawPass(s, kCoordOpaqueMain, false);
-}
-void VNSceneCoordinatorOpaque::drawSecondPass(mgfx::CScene& s) {
-    drawPass(s, kCoordNormalSecond, true);
-}
-
-void VNSceneCoordinatorAlphaTest::drawMainPass(mgfx::CScene& s) {
-    drawPass(s, kCoordAlphaTestMain, false);
-}
-void VNSceneCoordinatorAlphaTest::drawSecondPass(mgfx::CScene& s) {
-    drawPass(s, kCoordNormalSecond, true);
-}
-
-void VNSceneCoordinatorTransparent::drawMainPass(mgfx::CScene& s) {
-    drawPass(s, kCoordTransparentMain, false);
-}
-void VNSceneCoordinatorTransparent::drawSecondPass(mgfx::CScene& s) {
-    drawPass(s, kCoordNormalSecond, true);
-}
-
-void VNSceneCoordinatorAlphaAdd::drawMainPass(mgfx::CScene& s) {
-    drawPass(s, kCoordAlphaAdd, false);
-}
-void VNSceneCoordinatorAlphaAdd::drawSecondPass(mgfx::CScene& s) {
-    drawPass(s, kCoordAlphaAdd, true);
-}
-
-// The main pass draws the main partition, as every other kind does.
-void VNSceneCoordinatorAlphaSub::drawMainPass(mgfx::CScene& s) {
-    drawPass(s, kCoordAlphaSub, false);
-}
-void VNSceneCoordinatorAlphaSub::drawSecondPass(mgfx::CScene& s) {
-    drawPass(s, kCoordAlphaSub, true);
-}
-
-void VNSceneCoordinatorOpaqueLM::drawMainPass(mgfx::CScene& s) {
-    drawPass(s, kCoordOpaqueMain, false);
-}
-void VNSceneCoordinatorOpaqueLM::drawSecondPass(mgfx::CScene& s) {
-    drawPass(s, kCoordNormalSecond, true);
-}
-
-void VNSceneCoordinatorAlphaTestLM::drawMainPass(mgfx::CScene& s) {
-    drawPass(s, kCoordAlphaTestLMMain, false);
-}
-void VNSceneCoordinatorAlphaTestLM::drawSecondPass(mgfx::CScene&) {}
-
-void VNSceneCoordinatorTransparentLM::drawMainPass(mgfx::CScene&) {}
-void VNSceneCoordinatorTransparentLM::drawSecondPass(mgfx::CScene& s) {
-    drawPass(s, kCoordNormalSecond, true);
-}
-
-void VNSceneCoordinatorAlphaAddLM::drawMainPass(mgfx::CScene&) {}
-void VNSceneCoordinatorAlphaAddLM::drawSecondPass(mgfx::CScene& s) {
-    drawPass(s, kCoordAlphaAdd, true);
-}
-
-void VNSceneCoordinatorAlphaSubLM::drawMainPass(mgfx::CScene&) {}
-void VNSceneCoordinatorAlphaSubLM::drawSecondPass(mgfx::CScene& s) {
-    drawPass(s, kCoordAlphaSub, true);
-}
+// Each kind's states: main pass, second pass (null: unused). The AlphaSub main pass draws the
+// main partition, as every other kind does.
+VNSceneCoordinatorNormal::VNSceneCoordinatorNormal()
+    : VNSceneCoordinator(&kCoordNormalMain, &kCoordNormalSecond) {}
+VNSceneCoordinatorOpaque::VNSceneCoordinatorOpaque()
+    : VNSceneCoordinator(&kCoordOpaqueMain, &kCoordNormalSecond) {}
+VNSceneCoordinatorAlphaTest::VNSceneCoordinatorAlphaTest()
+    : VNSceneCoordinator(&kCoordAlphaTestMain, &kCoordNormalSecond) {}
+VNSceneCoordinatorTransparent::VNSceneCoordinatorTransparent()
+    : VNSceneCoordinator(&kCoordTransparentMain, &kCoordNormalSecond) {}
+VNSceneCoordinatorAlphaAdd::VNSceneCoordinatorAlphaAdd()
+    : VNSceneCoordinator(&kCoordAlphaAdd, &kCoordAlphaAdd) {}
+VNSceneCoordinatorAlphaSub::VNSceneCoordinatorAlphaSub()
+    : VNSceneCoordinator(&kCoordAlphaSub, &kCoordAlphaSub) {}
+VNSceneCoordinatorOpaqueLM::VNSceneCoordinatorOpaqueLM()
+    : VNSceneCoordinatorLM(&kCoordOpaqueMain, &kCoordNormalSecond) {}
+VNSceneCoordinatorAlphaTestLM::VNSceneCoordinatorAlphaTestLM()
+    : VNSceneCoordinatorLM(&kCoordAlphaTestLMMain, nullptr) {}
+VNSceneCoordinatorTransparentLM::VNSceneCoordinatorTransparentLM()
+    : VNSceneCoordinatorLM(nullptr, &kCoordNormalSecond) {}
+VNSceneCoordinatorAlphaAddLM::VNSceneCoordinatorAlphaAddLM()
+    : VNSceneCoordinatorLM(nullptr, &kCoordAlphaAdd) {}
+VNSceneCoordinatorAlphaSubLM::VNSceneCoordinatorAlphaSubLM()
+    : VNSceneCoordinatorLM(nullptr, &kCoordAlphaSub) {}
 
 }  // namespace vantor

@@ -33,92 +33,59 @@ struct VNPassStates {
     bool resetBlend;         // afterwards back to add, source alpha / inverse source alpha
 };
 
-class VNSceneCoordinator : public mgfx::CSceneCoordinatorTemplate<mgfx::SPrimSetEntry> {
+// The engine's two-pass draw over either entry type: draw is the main pass, then the second;
+// each pass sets its kind's states (none: the pass does nothing) and draws its range.
+template <class Base>
+class VNSceneCoordinatorOf : public Base {
 public:
     void draw(mgfx::CScene& scene) override;
-    virtual void drawMainPass(mgfx::CScene& scene) = 0;
-    virtual void drawSecondPass(mgfx::CScene& scene) = 0;
+    virtual void drawMainPass(mgfx::CScene& scene);
+    virtual void drawSecondPass(mgfx::CScene& scene);
 
 protected:
+    VNSceneCoordinatorOf(const VNPassStates* main, const VNPassStates* second)
+        : m_main(main), m_second(second) {}
     // Sets the states and draws the pass's range; nothing when the range is empty.
     void drawPass(mgfx::CScene& scene, const VNPassStates& states, bool second);
+
+private:
+    const VNPassStates* m_main;
+    const VNPassStates* m_second;
 };
 
-class VNSceneCoordinatorLM : public mgfx::CSceneCoordinatorLightMap<mgfx::SLightMapPrimSetEntry> {
-public:
-    void draw(mgfx::CScene& scene) override;
-    virtual void drawMainPass(mgfx::CScene& scene) = 0;
-    virtual void drawSecondPass(mgfx::CScene& scene) = 0;
+extern template class VNSceneCoordinatorOf<mgfx::CSceneCoordinatorTemplate<mgfx::SPrimSetEntry>>;
+extern template class VNSceneCoordinatorOf<
+    mgfx::CSceneCoordinatorLightMap<mgfx::SLightMapPrimSetEntry>>;
 
+class VNSceneCoordinator
+    : public VNSceneCoordinatorOf<mgfx::CSceneCoordinatorTemplate<mgfx::SPrimSetEntry>> {
 protected:
-    void drawPass(mgfx::CScene& scene, const VNPassStates& states, bool second);
+    using VNSceneCoordinatorOf::VNSceneCoordinatorOf;
+};
+
+class VNSceneCoordinatorLM
+    : public VNSceneCoordinatorOf<mgfx::CSceneCoordinatorLightMap<mgfx::SLightMapPrimSetEntry>> {
+protected:
+    using VNSceneCoordinatorOf::VNSceneCoordinatorOf;
 };
 
 class VNSceneCoordinatorNormal : public VNSceneCoordinator {
 public:
-    void drawMainPass(mgfx::CScene& scene) override;
-    void drawSecondPass(mgfx::CScene& scene) override;
+    VNSceneCoordinatorNormal();
     bool flag = true;  // cleared for the shadow coordinator; nothing reads it
 };
 
-class VNSceneCoordinatorOpaque : public VNSceneCoordinator {
-public:
-    void drawMainPass(mgfx::CScene& scene) override;
-    void drawSecondPass(mgfx::CScene& scene) override;
-};
-
-class VNSceneCoordinatorAlphaTest : public VNSceneCoordinator {
-public:
-    void drawMainPass(mgfx::CScene& scene) override;
-    void drawSecondPass(mgfx::CScene& scene) override;
-};
-
-class VNSceneCoordinatorTransparent : public VNSceneCoordinator {
-public:
-    void drawMainPass(mgfx::CScene& scene) override;
-    void drawSecondPass(mgfx::CScene& scene) override;
-};
-
-class VNSceneCoordinatorAlphaAdd : public VNSceneCoordinator {
-public:
-    void drawMainPass(mgfx::CScene& scene) override;
-    void drawSecondPass(mgfx::CScene& scene) override;
-};
-
-class VNSceneCoordinatorAlphaSub : public VNSceneCoordinator {
-public:
-    void drawMainPass(mgfx::CScene& scene) override;
-    void drawSecondPass(mgfx::CScene& scene) override;
-};
-
-class VNSceneCoordinatorOpaqueLM : public VNSceneCoordinatorLM {
-public:
-    void drawMainPass(mgfx::CScene& scene) override;
-    void drawSecondPass(mgfx::CScene& scene) override;
-};
-
-class VNSceneCoordinatorAlphaTestLM : public VNSceneCoordinatorLM {
-public:
-    void drawMainPass(mgfx::CScene& scene) override;
-    void drawSecondPass(mgfx::CScene& scene) override;
-};
-
-class VNSceneCoordinatorTransparentLM : public VNSceneCoordinatorLM {
-public:
-    void drawMainPass(mgfx::CScene& scene) override;
-    void drawSecondPass(mgfx::CScene& scene) override;
-};
-
-class VNSceneCoordinatorAlphaAddLM : public VNSceneCoordinatorLM {
-public:
-    void drawMainPass(mgfx::CScene& scene) override;
-    void drawSecondPass(mgfx::CScene& scene) override;
-};
-
-class VNSceneCoordinatorAlphaSubLM : public VNSceneCoordinatorLM {
-public:
-    void drawMainPass(mgfx::CScene& scene) override;
-    void drawSecondPass(mgfx::CScene& scene) override;
-};
+// clang-format off
+class VNSceneCoordinatorOpaque : public VNSceneCoordinator { public: VNSceneCoordinatorOpaque(); };
+class VNSceneCoordinatorAlphaTest : public VNSceneCoordinator { public: VNSceneCoordinatorAlphaTest(); };
+class VNSceneCoordinatorTransparent : public VNSceneCoordinator { public: VNSceneCoordinatorTransparent(); };
+class VNSceneCoordinatorAlphaAdd : public VNSceneCoordinator { public: VNSceneCoordinatorAlphaAdd(); };
+class VNSceneCoordinatorAlphaSub : public VNSceneCoordinator { public: VNSceneCoordinatorAlphaSub(); };
+class VNSceneCoordinatorOpaqueLM : public VNSceneCoordinatorLM { public: VNSceneCoordinatorOpaqueLM(); };
+class VNSceneCoordinatorAlphaTestLM : public VNSceneCoordinatorLM { public: VNSceneCoordinatorAlphaTestLM(); };
+class VNSceneCoordinatorTransparentLM : public VNSceneCoordinatorLM { public: VNSceneCoordinatorTransparentLM(); };
+class VNSceneCoordinatorAlphaAddLM : public VNSceneCoordinatorLM { public: VNSceneCoordinatorAlphaAddLM(); };
+class VNSceneCoordinatorAlphaSubLM : public VNSceneCoordinatorLM { public: VNSceneCoordinatorAlphaSubLM(); };
+// clang-format on
 
 }  // namespace vantor
