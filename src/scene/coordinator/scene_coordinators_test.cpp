@@ -128,17 +128,7 @@ TEST_F(SceneCoordinatorsTest, PassStatesOfEveryKind) {
         SCOPED_TRACE(row.kind);
         std::unique_ptr<mgfx::ISceneCoordinator> c = row.make();
         std::string main, second, both;
-        if (row.lightMap) {
-            auto& lm = static_cast<vantor::VNSceneCoordinatorLM&>(*c);
-            fill(lm);
-            baseline();
-            lm.drawMainPass(*scene);
-            main = states();
-            baseline();
-            lm.drawSecondPass(*scene);
-            second = states();
-        } else {
-            auto& k = static_cast<vantor::VNSceneCoordinator&>(*c);
+        auto passes = [&](auto& k) {
             fill(k);
             baseline();
             k.drawMainPass(*scene);
@@ -146,7 +136,11 @@ TEST_F(SceneCoordinatorsTest, PassStatesOfEveryKind) {
             baseline();
             k.drawSecondPass(*scene);
             second = states();
-        }
+        };
+        if (row.lightMap)
+            passes(static_cast<vantor::VNSceneCoordinatorLM&>(*c));
+        else
+            passes(static_cast<vantor::VNSceneCoordinator&>(*c));
         EXPECT_EQ(main, row.main);
         EXPECT_EQ(second, row.second);
         // draw is the main pass, then the second.
@@ -276,8 +270,7 @@ TEST_F(SceneCoordinatorsDrawTest, PassesHandTheirPartitionToTheScene) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.kind);
         std::string main, second;
-        if (row.lightMap) {
-            auto& c = static_cast<vantor::VNSceneCoordinatorLM&>(*row.coordinator);
+        auto passes = [&](auto& c) {
             fill(c);
             clearLog();
             c.drawMainPass(*scene);
@@ -285,16 +278,11 @@ TEST_F(SceneCoordinatorsDrawTest, PassesHandTheirPartitionToTheScene) {
             clearLog();
             c.drawSecondPass(*scene);
             second = drawn();
-        } else {
-            auto& c = static_cast<vantor::VNSceneCoordinator&>(*row.coordinator);
-            fill(c);
-            clearLog();
-            c.drawMainPass(*scene);
-            main = drawn();
-            clearLog();
-            c.drawSecondPass(*scene);
-            second = drawn();
-        }
+        };
+        if (row.lightMap)
+            passes(static_cast<vantor::VNSceneCoordinatorLM&>(*row.coordinator));
+        else
+            passes(static_cast<vantor::VNSceneCoordinator&>(*row.coordinator));
         EXPECT_EQ(main, row.main);
         EXPECT_EQ(second, row.second);
         clearLog();
