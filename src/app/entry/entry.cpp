@@ -11,6 +11,7 @@
 #include "app/memory/random.h"
 #include "platform/win32/win32.h"
 #include "save/store/store_api.h"
+#include "scene/services/scene_queries.h"
 
 namespace {
 
@@ -67,8 +68,14 @@ void noteResidentMemory(const char* when, unsigned long frames) {
                        vantor::getResidentMemory() / 1024);
 }
 
+bool entryFrameworkQuitting() {
+    const VNFramework* framework = vantor::getFramework();
+    return framework != nullptr && framework->exitRequested.load() != 0;
+}
+
 void runGameThread(VNFramework& framework) {
     vantor::setDeviceLostCallbacks(&vantor::onDeviceLostCallback, &vantor::onDeviceResetCallback);
+    vantor::setSceneQueries(&entryFrameworkQuitting, &vantor::isDeviceRecovering);
     if (framework.initialize(0, 0) != 0) {
         framework.finalize();
         g_flags.initFailed.store(1);

@@ -36,6 +36,8 @@ float mathAcosUnit(float x) {
     return std::sqrt(1.0f - x) * p;
 }
 
+float mathLength3(float x, float y, float z) { return std::sqrt(x * x + y * y + z * z); }
+
 }  // namespace
 
 Vector4 Matrix4::rotateVector(const Vector4& v) const {
@@ -236,4 +238,48 @@ Vector4 matrixToEulerXYZ(const Matrix4& m) {
     }
     // Gimbal lock: only x - z (or x + z) is defined; z is taken as 0.
     return {std::atan2(-m.m[9], m.m[5]), y, 0.0f, 0.0f};
+}
+
+Matrix4 matrixLookDirection(const Vector4& d, const Vector4& u, const Vector4& p) {
+    const float dl = mathLength3(d.x, d.y, d.z);
+    float zx = 0, zy = 0, zz = 1;
+    if (dl > 0.0f) {
+        zx = d.x / dl;
+        zy = d.y / dl;
+        zz = d.z / dl;
+    }
+    // u x d with the unnormalised direction.
+    float cx = u.y * d.z - u.z * d.y;
+    float cy = u.z * d.x - u.x * d.z;
+    float cz = u.x * d.y - u.y * d.x;
+    float cl = mathLength3(cx, cy, cz);
+    if (!(cl > 0.0f)) {
+        // No usable up: cross with the axis least aligned with the direction.
+        const float ax = std::fabs(zx), ay = std::fabs(zy), az = std::fabs(zz);
+        const float ex = (ax <= ay && ax <= az) ? 1.0f : 0.0f;
+        const float ey = (ex == 0.0f && ay <= az) ? 1.0f : 0.0f;
+        const float ez = (ex == 0.0f && ey == 0.0f) ? 1.0f : 0.0f;
+        cx = ey * zz - ez * zy;
+        cy = ez * zx - ex * zz;
+        cz = ex * zy - ey * zx;
+        cl = mathLength3(cx, cy, cz);
+    }
+    const float xx = cx / cl, xy = cy / cl, xz = cz / cl;
+    return Matrix4{{xx, xy, xz, 0.0f,                                               //
+                    zy * xz - zz * xy, zz * xx - zx * xz, zx * xy - zy * xx, 0.0f,  //
+                    zx, zy, zz, 0.0f,                                               //
+                    p.x, p.y, p.z, 1.0f}};
+}
+
+float* mgfx::composeMatrixSRT(float* out, const float* scale, const float* angles, const float* t) {
+    const Matrix4 r = matrixRotationXYZ(angles[0], angles[1], angles[2]);
+    for (int row = 0; row < 3; ++row) {
+        for (int c = 0; c < 3; ++c) out[4 * row + c] = r.m[4 * row + c] * scale[row];
+        out[4 * row + 3] = 0.0f;
+    }
+    out[12] = t[0];
+    out[13] = t[1];
+    out[14] = t[2];
+    out[15] = 1.0f;
+    return out;
 }

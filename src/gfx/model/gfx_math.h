@@ -112,3 +112,15 @@ Matrix4 matrixRotationXYZ(float x, float y, float z);
 // The Euler angles (x, y, z; w 0) of a rotation made by matrixRotationXYZ, y in [-pi/2, pi/2].
 // At gimbal lock (y = +-pi/2) z is 0 and x carries the whole turn about the remaining axis.
 Vector4 matrixToEulerXYZ(const Matrix4& m);
+// Row 2 the unit direction, row 0 the unit (up x direction), row 1 = row 2 x row 0, row 3 the
+// position with w 1. A zero direction gives +z; an up vector parallel to the direction gives
+// some unit x perpendicular to it.
+Matrix4 matrixLookDirection(const Vector4& direction, const Vector4& up, const Vector4& position);
+
+namespace mgfx {
+
+// matrixRotationXYZ(angles[0], angles[1], angles[2]) with rows 0, 1, 2 scaled by scale[0],
+// scale[1], scale[2] (scale before rotation) and row 3 (t[0], t[1], t[2], 1). Returns out.
+float* composeMatrixSRT(float* out, const float* scale, const float* angles, const float* t);
+
+}  // namespace mgfx

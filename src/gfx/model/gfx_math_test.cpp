@@ -354,4 +354,74 @@ TEST(GfxMathEuler, AnglesRecoveredAndGimbalLockRebuildsTheMatrix) {
     }
 }
 
+TEST(GfxMathLookDirection, FramesAndDegenerateInputs) {
+    const Vector4 p{4, 5, 6, 0};
+    Matrix4 m = matrixLookDirection({0, 0, 1, 0}, {0, 1, 0, 0}, p);
+    const Matrix4 id = gfxMathIdentity();
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(m.m[i], id.m[i]) << i;
+    const float wantRow3[4] = {4, 5, 6, 1};
+    gfxMathExpectNear(m.m + 12, wantRow3, 4, 0.0f);
+
+    // Unnormalised inputs give an orthonormal right-handed frame with row 2 along d.
+    m = matrixLookDirection({3, 0, 4, 0}, {0, 2, 1, 0}, p);
+    const float wantRow2[4] = {0.6f, 0, 0.8f, 0};
+    gfxMathExpectNear(m.m + 8, wantRow2, 4, 1e-6f);
+    for (int r = 0; r < 3; ++r) {
+        for (int s = 0; s < 3; ++s) {
+            const float dot = m.m[4 * r] * m.m[4 * s] + m.m[4 * r + 1] * m.m[4 * s + 1] +
+                              m.m[4 * r + 2] * m.m[4 * s + 2];
+            EXPECT_NEAR(dot, r == s ? 1.0f : 0.0f, 1e-6f) << r << s;
+        }
+    }
+    // Right-handed: row 0 x row 1 = row 2.
+    EXPECT_NEAR(m.m[1] * m.m[6] - m.m[2] * m.m[5], m.m[8], 1e-6f);
+    EXPECT_NEAR(m.m[2] * m.m[4] - m.m[0] * m.m[6], m.m[9], 1e-6f);
+    EXPECT_NEAR(m.m[0] * m.m[5] - m.m[1] * m.m[4], m.m[10], 1e-6f);
+
+    // An up parallel to the direction, and a zero direction, still give unit frames.
+    for (const Vector4& d : {Vector4{0, 1, 0, 0}, Vector4{0, 0, 0, 0}}) {
+        m = matrixLookDirection(d, {0, 1, 0, 0}, p);
+        for (int r = 0; r < 3; ++r) {
+            const float len = std::sqrt(m.m[4 * r] * m.m[4 * r] + m.m[4 * r + 1] * m.m[4 * r + 1] +
+                                        m.m[4 * r + 2] * m.m[4 * r + 2]);
+            EXPECT_NEAR(len, 1.0f, 1e-6f);
+        }
+    }
+}
+
+TEST(GfxMathComposeSRT, ScaledRotationRowsAndTranslation) {
+    struct Case {
+        float scale[3], angles[3], t[3];
+    };
+    const Case cases[] = {
+        {{1, 1, 1}, {0, 0, 0}, {0, 0, 0}},
+        {{2, 3, 4}, {0.3f, -0.7f, 1.1f}, {5, -6, 7}},
+        {{0.5f, 1, -1}, {-2.5f, 1.2f, 3.0f}, {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        float out[16];
+        for (float& v : out) v = 99.0f;
+        EXPECT_EQ(mgfx::composeMatrixSRT(out, c.scale, c.angles, c.t), out);
+        const Matrix4 r = matrixRotationXYZ(c.angles[0], c.angles[1], c.angles[2]);
+        for (int row = 0; row < 3; ++row) {
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(out[4 * row + k], r.m[4 * row + k] * c.scale[row]) << row << k;
+            }
+            EXPECT_EQ(out[4 * row + 3], 0.0f);
+        }
+        const float wantRow3[4] = {c.t[0], c.t[1], c.t[2], 1};
+        gfxMathExpectNear(out + 12, wantRow3, 4, 0.0f);
+    }
+    // A point is scaled first, then rotated, then moved: (1, 0, 0) scaled by 2 and turned a
+    // quarter about z lands on (0, 2, 0) + t.
+    const float s[3] = {2, 1, 1}, a[3] = {0, 0, kGfxMathPi / 2}, t[3] = {1, 2, 3};
+    float m[16];
+    mgfx::composeMatrixSRT(m, s, a, t);
+    Matrix4 mm;
+    std::memcpy(mm.m, m, sizeof m);
+    const Vector4 p = mm.transform({1, 0, 0, 1});
+    const float want[4] = {1, 4, 3, 1};
+    gfxMathExpectNear(&p.x, want, 4, 1e-6f);
+}
+
 }  // namespace

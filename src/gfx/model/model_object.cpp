@@ -369,6 +369,59 @@ const float* CModelObject::getNodeMatrixPointer(std::uint32_t node) {
     return modelObjectNodeMatrix(this, node);
 }
 
+const float* CModelObject::getRootMatrix() {
+    if (rootMatrix != nullptr) return rootMatrix;
+    if (secondModel == nullptr) return nullptr;
+    const std::uint32_t node = attachNode >= 0 ? static_cast<std::uint32_t>(attachNode) : 0u;
+    return modelObjectNodeMatrix(secondModel, node);
+}
+
+namespace {
+
+// Palette entries a mesh uses: the joint-map items of its submeshes, a map repeated by the
+// next submesh counted once. Unreadable submeshes count nothing.
+std::uint64_t modelObjectMeshBones(const CModelData& data, const S_MODEL_MESH& mesh) {
+    std::uint64_t bones = 0;
+    bool havePrevious = false;
+    std::uint32_t previous = 0;
+    for (std::uint32_t s = 0; s < mesh.submeshCount; ++s) {
+        const std::uint32_t submesh = mesh.submeshes()[s];
+        if (data.submeshes == nullptr || submesh >= data.submeshes->count) continue;
+        const S_MODEL_SUBMESH* record = (*data.submeshes)[submesh];
+        if (record == nullptr) continue;
+        const std::uint32_t map = record->jointMap();
+        if (data.jointMaps == nullptr || map >= data.jointMaps->count) continue;
+        if (havePrevious && map == previous) continue;
+        havePrevious = true;
+        previous = map;
+        if ((*data.jointMaps)[map] != nullptr) bones += (*data.jointMaps)[map]->count;
+    }
+    return bones;
+}
+
+}  // namespace
+
+std::uint32_t CModelObject::getInstanceBufferSize(std::uint32_t skeleton) const {
+    if (modelData == nullptr || modelData->meshGroups == nullptr) return 0;
+    const S_MODEL_MESH_GROUP_TABLE* table = modelData->meshGroups;
+    if (table->setZero == nullptr || skeleton >= table->setZeroCount) return 0;
+    const S_MODEL_MESH_GROUP* group = table->setZero[skeleton];
+    if (group == nullptr) return 0;
+    const std::uint64_t nodes = group->skeleton != nullptr ? group->skeleton->nodeCount : 0;
+    // Palette count: the largest first bone + bone-list size over the group's meshes.
+    std::uint64_t palette = 0;
+    for (std::uint32_t m = 0; m < group->listOne + group->listTwo; ++m) {
+        const S_MODEL_MESH* mesh = group->meshes()[m];
+        if (mesh == nullptr) continue;
+        const std::uint64_t end = mesh->firstBone() + modelObjectMeshBones(*modelData, *mesh);
+        if (end > palette) palette = end;
+    }
+    const std::uint64_t copies = doublePalette != 0 ? 2 : 1;
+    const std::uint64_t rows = skinning[0] == 1 && skinning[1] == 1 ? 6 : 3;
+    const std::uint64_t bytes = (nodes * 4 + copies * palette * rows) * 16;
+    return bytes > 0xFFFFFFFFu ? 0u : static_cast<std::uint32_t>(bytes);
+}
+
 void CModelObject::getNodeBindMatrix(std::uint32_t node, float* out) {
     const S_MODEL_OBJECT* record = this;
     if ((node & kSecondModelNode) != 0) {

@@ -51,6 +51,14 @@ public:
     void applyBoneOverrides(const S_BONE_OVERRIDE* records, std::uint32_t count);
     // Local bone matrices to world matrices in place; a null root means the identity.
     void updateWorldMatrices(const float* root);
+    // The root matrix when set; else, with a second model, its matrix of the attach node (node
+    // 0 when the attach node is -1); else null. Null too where that node has no matrix.
+    const float* getRootMatrix();
+    // Bytes of per-instance matrices for set-0 group `skeleton`: 0 past the set-0 groups, else
+    // (node count x 4 + (doublePalette ? 2 : 1) x palette count x (both skinning flags 1 ? 6 :
+    // 3)) x 16. The palette count is the largest first bone + bone-list size over the group's
+    // meshes; 0 also when the size does not fit 32 bits.
+    std::uint32_t getInstanceBufferSize(std::uint32_t skeleton) const;
 
     // Releases the old data, then holds a reference on each non-null argument.
     void setData(CModelData* model, CModelData* auxiliary, CResource* first, CResource* second);
@@ -89,7 +97,8 @@ public:
     S_MODEL_DRAW_WORDS drawWords{};
     std::uint32_t materialWords[2] = {};
     std::uint8_t materialIndex = 0;
-    std::uint8_t skinning[2] = {};
+    std::uint8_t skinning[2] = {};  // wide-palette flags
+    std::uint8_t doublePalette = 0;
     std::uint8_t stateBytes[3] = {};
     const S_MODEL_EXTRA_STREAM* extraStreams = nullptr;
     std::uint32_t extraStreamCount = 0;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "testing/test_model_builder.h"
+
 namespace {
 
 using mgfx::CModelObject;
@@ -397,6 +399,99 @@ TEST(ModelObject, DataReferencesFollowSetAndRelease) {
     EXPECT_EQ(fresh.scaleMode, 0);
     first->release();
     second->release();
+}
+
+TEST(ModelObject, RootMatrixComesFromTheRootThenTheSecondModel) {
+    // The second model maps nodes 0, 1, 2 to bones 1, 0 and none.
+    ObjectRig above(
+        new ObjectTestModel(0, {1, 0, -1}, {1}, {objectBone(-1, 1, 0, 0), objectBone(0, 0, 2, 0)}),
+        2);
+    ObjectRig rig(objectChainModel(), 2);
+    EXPECT_EQ(rig.object.getRootMatrix(), nullptr);  // neither root nor second model
+
+    rig.object.secondModel = &above.object;
+    struct Case {
+        std::int32_t attach;
+        const float* expected;
+    };
+    const Case cases[] = {
+        {1, above.bone(0)}, {0, above.bone(1)}, {-1, above.bone(1)},  // no attach node: node 0
+        {2, nullptr},                                                 // a node without a bone
+        {7, nullptr},                                                 // past the index map
+    };
+    for (const Case& c : cases) {
+        rig.object.attachNode = c.attach;
+        EXPECT_EQ(rig.object.getRootMatrix(), c.expected) << c.attach;
+    }
+
+    const ObjectMatrix root = objectTranslation(1, 2, 3);
+    rig.object.rootMatrix = root.data();  // the root wins over the second model
+    rig.object.attachNode = 1;
+    EXPECT_EQ(rig.object.getRootMatrix(), root.data());
+    rig.object.secondModel = nullptr;
+    EXPECT_EQ(rig.object.getRootMatrix(), root.data());
+
+    // A second model without bone matrices has no node matrix.
+    rig.object.rootMatrix = nullptr;
+    rig.object.secondModel = &above.object;
+    above.object.boneMatrices = nullptr;
+    EXPECT_EQ(rig.object.getRootMatrix(), nullptr);
+}
+
+TEST(ModelObject, InstanceBufferSizeFollowsNodesPaletteAndFlags) {
+    z64test::TestModelSpec spec;
+    spec.boneLists = {std::vector<z64test::TestBone>(3), std::vector<z64test::TestBone>(2),
+                      std::vector<z64test::TestBone>(4)};
+    spec.submeshes.resize(4);
+    spec.submeshes[0].boneList = 0;
+    spec.submeshes[1].boneList = 1;
+    spec.submeshes[2].boneList = 2;
+    spec.submeshes[3].boneList = 1;
+    // Group 0: palette ends 3, 3 + 2 + 4 (list 1 repeated inside the mesh counts once) and
+    // 5 + 4 (a mesh continuing the last list): 9 entries. Group 1: 3 entries.
+    z64test::TestHeaderList zero;
+    zero.main.resize(2);
+    zero.main[0].submeshes = {0};
+    zero.main[1].submeshes = {1, 3, 2};
+    zero.second.resize(1);
+    zero.second[0].submeshes = {2};
+    z64test::TestHeaderList one;
+    one.main.resize(1);
+    one.main[0].submeshes = {0};
+    spec.casters[0] = {zero, one};
+    z64test::TestModelData* data = z64test::TestModelData::create(spec);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->meshGroups->setZero[0]->meshes()[2]->firstBone(), 5u);
+    mgfx::S_MODEL_SKELETON skeleton{};
+    skeleton.nodeCount = 5;
+    data->meshGroups->setZero[0]->skeleton = &skeleton;  // group 1 has none: 0 nodes
+
+    CModelObject object;
+    EXPECT_EQ(object.getInstanceBufferSize(0), 0u);  // no model data
+    object.setData(data, nullptr, nullptr, nullptr);
+    data->release();
+    struct Case {
+        std::uint32_t group;
+        std::uint8_t doublePalette;
+        std::uint8_t wide0;
+        std::uint8_t wide1;
+        std::uint32_t bytes;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, (5 * 4 + 9 * 3) * 16}, {0, 1, 0, 0, (5 * 4 + 2 * 9 * 3) * 16},
+        {0, 0, 1, 1, (5 * 4 + 9 * 6) * 16}, {0, 1, 1, 1, (5 * 4 + 2 * 9 * 6) * 16},
+        {0, 0, 1, 0, (5 * 4 + 9 * 3) * 16}, {0, 0, 0, 1, (5 * 4 + 9 * 3) * 16},
+        {0, 0, 2, 2, (5 * 4 + 9 * 3) * 16}, {1, 0, 0, 0, 3 * 3 * 16},
+        {1, 1, 1, 1, 2 * 3 * 6 * 16},       {2, 0, 0, 0, 0},  // past the set-0 groups
+        {0xFFFFFFFFu, 1, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        object.doublePalette = c.doublePalette;
+        object.skinning[0] = c.wide0;
+        object.skinning[1] = c.wide1;
+        EXPECT_EQ(object.getInstanceBufferSize(c.group), c.bytes)
+            << c.group << " " << int{c.doublePalette} << int{c.wide0} << int{c.wide1};
+    }
 }
 
 }  // namespace

@@ -11,12 +11,14 @@
 #include "gfx/device/graphics_device.h"
 #include "gfx/model/model_data.h"
 #include "gfx/model/motion_data.h"
+#include "gfx/model/shape_data.h"
 #include "system/files/resource_objects.h"
 #include "system/files/resource_requests.h"
 #include "system/files/resource_service_test_support.h"
 #include "testing/model_file_writer.h"
 #include "testing/motion_file_writer.h"
 #include "testing/resource_archive_writer.h"
+#include "testing/shape_file_writer.h"
 
 namespace mgfx::testing {
 namespace {
@@ -130,6 +132,54 @@ TEST_F(ModelResources, ArchiveEntriesGetModelsAndMotions) {
 
     EXPECT_EQ(archive->release(), 0);
     EXPECT_EQ(pack->release(), 0);
+    EXPECT_EQ(heaps->main().getTagUsedSize(kModelTag), 0u);
+    EXPECT_EQ(d3d9::liveObjectCount(), objectsBefore);
+}
+
+TEST_F(ModelResources, ModelArchiveShapeLoadsPreparedOnItsPartModel) {
+    // One part of one target over a base whose positions sit at byte 4 of 20-byte vertices.
+    const Bytes partModel =
+        z64test::writeModelFile(z64test::simpleModelPlan({1, 2, 3, 4, 5, 6, 7, 8, 9}, 20, 4));
+    z64test::ShapeFilePlan plan;
+    plan.parts.push_back({});
+    plan.parts[0].targets.push_back(
+        z64test::writeModelFile(z64test::simpleModelPlan({0, 1, 0, 0, 1, 0, 0, 1, 0})));
+    const Bytes shapeFile = z64test::writeShapeFile(plan);
+
+    // Five items: body, texture set, ids, the part, the shape; four: the shape follows the ids.
+    const std::vector<z64test::ResourceItem> withPart = {{"ms_body", mrModelFile(), 0},
+                                                         {"ms_tex", Bytes{1, 2, 3}, 0},
+                                                         {"ms_ids", Bytes{1, 'a', 255}, 0},
+                                                         {"ms_face", partModel, 0},
+                                                         {"ms_shape", shapeFile, 0}};
+    std::vector<z64test::ResourceItem> withoutPart = withPart;
+    withoutPart.erase(withoutPart.begin() + 3);
+    for (auto& item : withoutPart) item.name[1] = 'n';
+    writeResource("chr/ms_MODEL.vantor", z64test::resourceArchive(withPart));
+    writeResource("chr/mn_MODEL.vantor", z64test::resourceArchive(withoutPart));
+
+    VNResourceHandle* archive = vantor::requestModelArchive("chr/ms_MODEL.vantor", 1);
+    ASSERT_EQ(archive->wait(), vantor::RESOURCE_LOADED);
+    ASSERT_EQ(archive->subHandles().size(), 5u);
+    auto* shape = objectOf<CShapeData>(archive->subHandles()[4]);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(shape->partCount, 1u);
+    EXPECT_EQ(shape->part(0)->targetCount, 1u);
+    EXPECT_EQ(shape->part(0)->bufferIndex, 0);  // prepared on the part model
+    EXPECT_EQ(shape->part(0)->positionOffset, 4);
+    ASSERT_NE(shape->part(0)->base, nullptr);
+    EXPECT_EQ(shape->part(0)->base->count, 3u);
+
+    VNResourceHandle* bare = vantor::requestModelArchive("chr/mn_MODEL.vantor", 1);
+    ASSERT_EQ(bare->wait(), vantor::RESOURCE_LOADED);
+    ASSERT_EQ(bare->subHandles().size(), 4u);
+    auto* unprepared = objectOf<CShapeData>(bare->subHandles()[3]);
+    ASSERT_NE(unprepared, nullptr);
+    ASSERT_EQ(unprepared->partCount, 1u);
+    EXPECT_EQ(unprepared->part(0)->bufferIndex, -1);  // no part model to prepare it on
+
+    EXPECT_EQ(archive->release(), 0);
+    EXPECT_EQ(bare->release(), 0);
     EXPECT_EQ(heaps->main().getTagUsedSize(kModelTag), 0u);
     EXPECT_EQ(d3d9::liveObjectCount(), objectsBefore);
 }

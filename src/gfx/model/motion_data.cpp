@@ -86,6 +86,14 @@ std::uint32_t CMotionData::channelKind(std::uint32_t g, std::uint32_t i) const {
     return motionLoad32(static_cast<const std::uint8_t*>(channel(g, i)));
 }
 
+float CMotionData::sampleChannel(std::uint32_t i, float frame) const {
+    if (image == nullptr || header()->kind != kMotionKindShapeWeight) return 0.0f;
+    if (i >= channelCount(0) || channelKind(0, i) != kMotionChannelWeight) return 0.0f;
+    float time = frame >= 0.0f ? frame : 0.0f;
+    if (time > duration()) time = duration();
+    return evaluateCurveSegment(channel(0, i), 0, time);
+}
+
 void CMotionData::onFinalRelease() {
     IMemoryAllocator* owner = allocator;
     void* block = image;

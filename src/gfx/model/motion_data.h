@@ -56,6 +56,12 @@ public:
         return reinterpret_cast<const S_MOTION_HEADER*>(image);
     }
     float duration() const { return header()->duration; }
+    // The time mode: the low four bits of the header flags.
+    std::uint32_t timeMode() const { return header()->flags & 0xFu; }
+    // A shape-weight motion's weight channel i of group 0 at the frame clamped to [0, duration]
+    // (a frame that is not a number counts as 0); 0 for other motions, channels past the count
+    // and channels of another kind.
+    float sampleChannel(std::uint32_t channel, float frame) const;
 
     // Group g (below kMotionGroupCount): its channel count, entries and the channel of entry i
     // (i below the count). Each channel's first word is its kind; a channel of a kind

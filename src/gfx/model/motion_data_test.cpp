@@ -275,4 +275,60 @@ TEST(MotionData, CorpusFilesLoadOrAreRefused) {
     }
 }
 
+TEST(MotionData, TimeModeIsTheLowNibbleOfTheFlags) {
+    for (const std::uint8_t flags : {std::uint8_t{0x20}, std::uint8_t{0x23}, std::uint8_t{0xFF}}) {
+        MotionFilePlan plan = motionTestPlan();
+        plan.flags = flags;
+        z64test::FailingAllocator allocator;
+        mgfx::CMotionData* motion = motionTestLoad(z64test::motionFile(plan), &allocator);
+        ASSERT_NE(motion, nullptr);
+        EXPECT_EQ(motion->timeMode(), flags & 0xFu) << int{flags};
+        motion->release();
+    }
+}
+
+TEST(MotionData, SampleChannelReadsShapeWeightsAtTheClampedFrame) {
+    // Group 0: a weight through 0, 1, 3 at frames 0, 1, 2; a node channel; a second weight.
+    MotionFilePlan plan;
+    plan.kind = mgfx::kMotionKindShapeWeight;
+    plan.duration = 2.0f;
+    MotionGroup weights;
+    weights.channels.push_back({0, 401, {z64test::linearMotionCurve({0.0f, 1.0f, 3.0f}, 1.0f)}});
+    weights.channels.push_back({1, 2, z64test::constantMotionCurves({0, 0, 0, 1}, 2.0f)});
+    weights.channels.push_back({2, 401, z64test::constantMotionCurves({0.25f}, 2.0f)});
+    plan.groups = {weights};
+    z64test::FailingAllocator allocator;
+    mgfx::CMotionData* face = motionTestLoad(z64test::motionFile(plan), &allocator);
+    ASSERT_NE(face, nullptr);
+    struct Case {
+        std::uint32_t channel;
+        float frame;
+        float value;
+    };
+    const Case cases[] = {
+        {0, 0.0f, 0.0f},
+        {0, 1.0f, 1.0f},
+        {0, 0.5f, 0.5f},
+        {0, 1.5f, 2.0f},
+        {0, -3.0f, 0.0f},
+        {0, 9.0f, 3.0f},  // clamped to the adjusted duration
+        {0, std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {1, 1.0f, 0.0f},  // not a weight channel
+        {2, 1.0f, 0.25f},
+        {3, 1.0f, 0.0f},  // past the channel count
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(face->sampleChannel(c.channel, c.frame), c.value, 1e-4f)
+            << c.channel << " at " << c.frame;
+    }
+
+    plan.kind = 0;  // the same channels in a body motion answer nothing
+    mgfx::CMotionData* body = motionTestLoad(z64test::motionFile(plan), &allocator);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->sampleChannel(0, 1.0f), 0.0f);
+    EXPECT_EQ(body->sampleChannel(2, 1.0f), 0.0f);
+    face->release();
+    body->release();
+}
+
 }  // namespace

@@ -115,6 +115,29 @@ void poseWalk(const S_MODEL_MESH_GROUP* group, S_MODEL_BONE* pose, std::uint32_t
 
 }  // namespace
 
+std::uint32_t poseSize(const S_MODEL_OBJECT& model) {
+    const S_MODEL_MESH_GROUP* group = model.meshGroup();
+    if (group == nullptr || group->skeleton == nullptr || group->bones == nullptr) return 0;
+    return group->skeleton->nodeCount;
+}
+
+std::uint32_t initPose(const S_MODEL_OBJECT& model, S_MODEL_BONE* pose, std::uint32_t capacity) {
+    if (pose == nullptr) return 0;
+    const std::uint32_t size = poseSize(model);
+    const std::uint32_t count = size < capacity ? size : capacity;
+    if (count == 0) return 0;
+    const S_MODEL_MESH_GROUP* group = model.meshGroup();
+    const std::uint32_t bones = group->skeleton->boneCount;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        if (k < bones) {
+            pose[k] = group->bones[k];
+        } else {
+            pose[k] = S_MODEL_BONE{{1.0f, 1.0f, 1.0f}, -1, {0.0f, 0.0f, 0.0f, 1.0f}, {}, 0.0f};
+        }
+    }
+    return count;
+}
+
 float clampMotionTime(const CMotionData& motion, float time) {
     if (!(time >= 0.0f)) return 0.0f;
     const float duration = motion.duration();

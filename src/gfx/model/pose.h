@@ -50,6 +50,14 @@ struct S_MOTION_CHANNEL_SAMPLE {
 MotionRotation sampleMotionChannel(S_MOTION_CHANNEL_SAMPLE& sample, const void* channel,
                                    float time);
 
+// Records a pose buffer of the model's selected skeleton holds: its node count (0 without a
+// skeleton).
+std::uint32_t poseSize(const S_MODEL_OBJECT& model);
+// Fills up to capacity records of the pose with the skeleton's rest bone records (nodes past the
+// bone records get the identity with parent -1); answers the count filled, 0 without a skeleton
+// or pose.
+std::uint32_t initPose(const S_MODEL_OBJECT& model, S_MODEL_BONE* pose, std::uint32_t capacity);
+
 // The time clamped to [0, duration]; a time that is not a number becomes 0.
 float clampMotionTime(const CMotionData& motion, float time);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -353,6 +354,67 @@ TEST(Pose, MaskBytesChooseCopyBlendOrNothing) {
     mgfx::samplePoseMasked(&plain.group, plain.pose, 0, nullptr, m.motion, 1.0f, 0.25f);
     for (int b = 0; b < kPoseTestBones; ++b)
         EXPECT_TRUE(poseTestSame(plain.pose[b], untouched.pose[b]));
+}
+
+// Model data whose one set-0 group is the pose test model's, on the stack.
+class PoseInitModelData : public mgfx::CModelData {
+public:
+    explicit PoseInitModelData(mgfx::S_MODEL_MESH_GROUP* group) {
+        m_table.head.count = 1;
+        m_table.head.setZeroCount = 1;
+        m_table.groups[0] = group;
+        m_table.head.setZero = m_table.head.groups();
+        meshGroups = &m_table.head;
+    }
+    void onFinalRelease() override {}
+
+private:
+    struct {
+        mgfx::S_MODEL_MESH_GROUP_TABLE head{};
+        mgfx::S_MODEL_MESH_GROUP* groups[1] = {};
+    } m_table;
+};
+
+TEST(Pose, InitPoseCopiesTheRestBonesOfEveryNode) {
+    PoseTestModel rig;
+    PoseInitModelData data(&rig.group);
+    mgfx::S_MODEL_OBJECT record;
+    record.modelData = &data;
+    const mgfx::S_MODEL_BONE sentinel = {{7, 7, 7}, 7, {7, 7, 7, 7}, {7, 7, 7}, 7};
+    std::vector<mgfx::S_MODEL_BONE> pose(8, sentinel);
+
+    EXPECT_EQ(mgfx::poseSize(record), static_cast<std::uint32_t>(kPoseTestBones));
+    EXPECT_EQ(mgfx::initPose(record, pose.data(), 8), static_cast<std::uint32_t>(kPoseTestBones));
+    for (int b = 0; b < kPoseTestBones; ++b) EXPECT_TRUE(poseTestSame(pose[b], rig.bones[b])) << b;
+    EXPECT_TRUE(poseTestSame(pose[kPoseTestBones], sentinel));
+
+    // The capacity bounds the copy.
+    std::fill(pose.begin(), pose.end(), sentinel);
+    EXPECT_EQ(mgfx::initPose(record, pose.data(), 2), 2u);
+    EXPECT_TRUE(poseTestSame(pose[1], rig.bones[1]));
+    EXPECT_TRUE(poseTestSame(pose[2], sentinel));
+
+    // Nodes past the bone records start at the identity.
+    rig.skeleton.head.nodeCount = kPoseTestBones + 2;
+    std::fill(pose.begin(), pose.end(), sentinel);
+    EXPECT_EQ(mgfx::poseSize(record), static_cast<std::uint32_t>(kPoseTestBones + 2));
+    EXPECT_EQ(mgfx::initPose(record, pose.data(), 8),
+              static_cast<std::uint32_t>(kPoseTestBones + 2));
+    const mgfx::S_MODEL_BONE identity = {{1, 1, 1}, -1, {0, 0, 0, 1}, {0, 0, 0}, 0};
+    EXPECT_TRUE(poseTestSame(pose[kPoseTestBones + 1], identity));
+    EXPECT_TRUE(poseTestSame(pose[kPoseTestBones + 2], sentinel));
+
+    // Nothing without a pose, a group or a skeleton.
+    EXPECT_EQ(mgfx::initPose(record, nullptr, 8), 0u);
+    record.groupIndex = 1;
+    EXPECT_EQ(mgfx::poseSize(record), 0u);
+    EXPECT_EQ(mgfx::initPose(record, pose.data(), 8), 0u);
+    record.groupIndex = 0;
+    rig.group.skeleton = nullptr;
+    EXPECT_EQ(mgfx::poseSize(record), 0u);
+    mgfx::S_MODEL_OBJECT empty;
+    EXPECT_EQ(mgfx::poseSize(empty), 0u);
+    record.modelData = nullptr;
 }
 
 }  // namespace

@@ -161,6 +161,10 @@ struct VNModelLoader {
                                   mgfx::IMemoryAllocator* allocator);
     // One motion file: the motion data (count 1) or null.
     mgfx::CResource* (*loadMotion)(mgfx::IInputStream* stream, mgfx::IMemoryAllocator* allocator);
+    // One shape file of a model archive, its parts prepared against base (a model this loader
+    // built, or null): the shape data (count 1) or null. Null: shape slots stay empty.
+    mgfx::CResource* (*loadShape)(void* device, mgfx::IInputStream* stream, mgfx::CResource* base,
+                                  mgfx::IMemoryAllocator* allocator) = nullptr;
 };
 // The loader must outlive its registration; null removes it. Any thread.
 void setModelLoader(const VNModelLoader* loader);

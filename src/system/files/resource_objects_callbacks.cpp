@@ -80,6 +80,14 @@ mgfx::CResource* buildMotion(EntryStream& entry, std::uint32_t, mgfx::IMemoryAll
     return loader != nullptr ? loader->loadMotion(&entry, allocator) : nullptr;
 }
 
+// A model archive's shape entry, prepared against the archive's part model when there is one.
+mgfx::CResource* buildShape(EntryStream& entry, mgfx::CResource* base,
+                            mgfx::IMemoryAllocator* allocator) {
+    const VNModelLoader* loader = g_modelLoader.load(std::memory_order_acquire);
+    if (loader == nullptr || loader->loadShape == nullptr) return nullptr;
+    return loader->loadShape(nullptr, &entry, base, allocator);
+}
+
 // What becomes of the state words of a texture set's textures once it is built.
 enum class TextureStates { Unchanged, ModelArchive, StagePackage };
 
@@ -104,6 +112,11 @@ public:
         : m_source(source), m_handle(handle), m_allocator(allocator) {}
 
     int count() const { return static_cast<int>(m_handle.archive().entries.size()); }
+    // The object of a slot pushed so far, or null.
+    mgfx::CResource* built(std::size_t slot) const {
+        const auto& slots = m_handle.subHandles();
+        return slot < slots.size() && slots[slot] != nullptr ? slots[slot]->get() : nullptr;
+    }
 
     void build(int index, EntryBuilder builder) {
         buildWith(index, [&](EntryStream& entry, std::uint32_t size) {
@@ -176,8 +189,12 @@ mgfx::CResource* createModelArchive(mgfx::IInputStream* stream, VNResourceHandle
     if (n >= 5) {
         for (int i = 3; i <= n - 2; ++i) walker.build(i, &buildModel);  // further models
     }
-    // The shape belongs to the first further model; without one the slot has no object.
-    walker.build(n >= 5 ? n - 1 : 3, kNoLoader);
+    // The shape belongs to the first further model (slot 3); without one its parts stay
+    // unprepared.
+    mgfx::CResource* base = n >= 5 ? walker.built(3) : nullptr;
+    walker.buildWith(n >= 5 ? n - 1 : 3, [&](EntryStream& entry, std::uint32_t) {
+        return buildShape(entry, base, block->allocator);
+    });
     return nullptr;
 }
 

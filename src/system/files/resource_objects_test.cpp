@@ -286,6 +286,63 @@ TEST_F(ResourceModels, ArchiveModelAndMotionEntriesGetObjects) {
     EXPECT_EQ(ResourceServiceAccess::mapSize(), 0u);
 }
 
+// The shape loader keeps the base it was handed and the shape's bytes after the base's.
+mgfx::CResource* scriptedShape(void*, mgfx::IInputStream* stream, mgfx::CResource* base,
+                               mgfx::IMemoryAllocator*) {
+    mgfx::CResource* shape = scriptedRead(stream, 's');
+    const auto* model = dynamic_cast<ScriptedObject*>(base);
+    if (shape != nullptr && model != nullptr) {
+        auto* object = static_cast<ScriptedObject*>(shape);
+        object->bytes = model->bytes + "+" + object->bytes;
+    }
+    return shape;
+}
+constexpr VNModelLoader kScriptedShapes{&scriptedModel, &scriptedMotion, &scriptedShape};
+
+TEST_F(ResourceModels, ModelArchiveShapeSlotIsBuiltOnTheFirstPartModel) {
+    setModelLoader(&kScriptedShapes);
+    struct Case {
+        int entries;
+        const char* hatBytes;  // entry 3 when it is a part model
+        const char* kinds;
+        const char* shapeBytes;  // of the last slot; null: none
+    };
+    const Case cases[] = {
+        {6, "hat", "m--mms", "hat+face"},  // parts 3 and 4, the shape on part 3
+        {5, "hat", "m--ms", "hat+face"},   // one part
+        {5, "X", "m---s", "face"},         // the part fails: the shape has no base
+        {4, nullptr, "m--s", "face"},      // no parts: entry 3 is the shape, no base
+        {3, nullptr, "m---", nullptr},     // no shape entry: an empty slot
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        auto items = itemsNamed("sh" + std::to_string(round), c.entries);
+        items[0].data = Bytes{'b', 'o', 'd', 'y'};
+        if (c.entries > 2) items[2].data = kOidBytes;
+        if (c.hatBytes != nullptr) {
+            const std::string hat(c.hatBytes);
+            items[3].data = Bytes(hat.begin(), hat.end());
+        }
+        if (c.entries > 4) items[4].data = Bytes{'m', 'o', 'd'};
+        if (c.entries > 3) items.back().data = Bytes{'f', 'a', 'c', 'e'};
+        const std::string name = "chr/sh" + std::to_string(round++) + ".vantor";
+        writeResource(name, z64test::resourceArchive(items));
+        VNResourceHandle* archive = requestModelArchive(name.c_str(), 1);
+        ASSERT_EQ(archive->wait(), RESOURCE_LOADED) << c.entries;
+        EXPECT_EQ(slotKinds(*archive), c.kinds) << c.entries;
+        const VNResourceHandle* last = archive->subHandles().back();
+        const auto* shape = last != nullptr ? dynamic_cast<ScriptedObject*>(last->get()) : nullptr;
+        if (c.shapeBytes != nullptr) {
+            ASSERT_NE(shape, nullptr) << c.entries;
+            EXPECT_EQ(shape->bytes, c.shapeBytes) << c.entries;
+        } else {
+            EXPECT_EQ(shape, nullptr) << c.entries;
+        }
+        EXPECT_EQ(archive->release(), 0);
+    }
+    EXPECT_EQ(ResourceServiceAccess::mapSize(), 0u);
+}
+
 int g_scriptedSystem = 0;
 void* scriptedSystemNow() { return &g_scriptedSystem; }
 void* scriptedSystemNone() { return nullptr; }

@@ -30,40 +30,6 @@ Matrix4 matrixFromQuaternion(const Vector4& q) {
     return m;
 }
 
-Matrix4 matrixLookDirection(const Vector4& d, const Vector4& u, const Vector4& p) {
-    Matrix4 m = matrixIdentity();
-    const float dl = helpersLength3(d.x, d.y, d.z);
-    float zx = 0, zy = 0, zz = 1;
-    if (dl > 0.0f) {
-        zx = d.x / dl;
-        zy = d.y / dl;
-        zz = d.z / dl;
-    }
-    // u x d with the unnormalised direction.
-    float cx = u.y * d.z - u.z * d.y;
-    float cy = u.z * d.x - u.x * d.z;
-    float cz = u.x * d.y - u.y * d.x;
-    float cl = helpersLength3(cx, cy, cz);
-    if (!(cl > 0.0f)) {
-        // No usable up: cross with the axis least aligned with the direction.
-        const float ax = std::fabs(zx), ay = std::fabs(zy), az = std::fabs(zz);
-        const float ex = (ax <= ay && ax <= az) ? 1.0f : 0.0f;
-        const float ey = (ex == 0.0f && ay <= az) ? 1.0f : 0.0f;
-        const float ez = (ex == 0.0f && ey == 0.0f) ? 1.0f : 0.0f;
-        cx = ey * zz - ez * zy;
-        cy = ez * zx - ex * zz;
-        cz = ex * zy - ey * zx;
-        cl = helpersLength3(cx, cy, cz);
-    }
-    const float xx = cx / cl, xy = cy / cl, xz = cz / cl;
-    const float rows[16] = {xx, xy, xz, 0,
-                            zy * xz - zz * xy, zz * xx - zx * xz, zx * xy - zy * xx, 0,
-                            zx, zy, zz, 0,
-                            p.x, p.y, p.z, 1};
-    std::memcpy(m.m, rows, sizeof rows);
-    return m;
-}
-
 void matrixOrthonormalize(Matrix4& m) { matrixOrthonormalize(m, m); }
 
 void matrixOrthonormalize(Matrix4& out, const Matrix4& source) {

@@ -8,8 +8,8 @@
 #include "gfx/model/gfx_math.h"
 
 // The identity matrix's rows; row 3 doubles as the constant point (0, 0, 0, 1).
-inline constexpr Vector4 kIdentityRows[4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0},
-                                             {0, 0, 0, 1}};
+inline constexpr Vector4 kIdentityRows[4] = {
+    {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 
 inline Matrix4 matrixIdentity() {
     return Matrix4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
@@ -31,11 +31,7 @@ inline Vector4 vector4Scale(const Vector4& v, float s) {
 Matrix4 matrixTranslation(const Vector4& t);
 // The rotation of a unit quaternion (x, y, z, w), no translation.
 Matrix4 matrixFromQuaternion(const Vector4& q);
-// Row 2 the unit direction, row 0 the unit (up x direction), row 1 = row 2 x row 0, row 3 the
-// position with w 1. A zero direction gives +z; an up vector parallel to the direction gives
-// some unit x perpendicular to it.
-Matrix4 matrixLookDirection(const Vector4& direction, const Vector4& up, const Vector4& position);
-// matrixLookDirection of rows 2, 1 and 3.
+// matrixLookDirection (gfx_math.h) of rows 2, 1 and 3.
 void matrixOrthonormalize(Matrix4& m);
 void matrixOrthonormalize(Matrix4& out, const Matrix4& source);
 // The rotation carrying unit direction a to unit direction b (x, y, z read); opposite

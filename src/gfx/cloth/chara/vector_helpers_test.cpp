@@ -72,36 +72,7 @@ TEST(VectorHelpersQuaternionFromTo, OrdinaryAndHalfTurnBranchesAround178Degrees)
     }
 }
 
-TEST(VectorHelpersLookDirection, FramesAndDegenerateInputs) {
-    const Vector4 p{4, 5, 6, 0};
-    Matrix4 m = matrixLookDirection({0, 0, 1, 0}, {0, 1, 0, 0}, p);
-    const Matrix4 id = matrixIdentity();
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(m.m[i], id.m[i]) << i;
-    helpersExpectVector(vector4FromXYZ(p.x, p.y, p.z), m.m[12], m.m[13], m.m[14], m.m[15], 0.0f);
-
-    // Unnormalised inputs give an orthonormal right-handed frame with row 2 along d.
-    m = matrixLookDirection({3, 0, 4, 0}, {0, 2, 1, 0}, p);
-    helpersExpectVector({m.m[8], m.m[9], m.m[10], m.m[11]}, 0.6f, 0, 0.8f, 0, 1e-6f);
-    for (int r = 0; r < 3; ++r) {
-        for (int s = 0; s < 3; ++s) {
-            const float dot =
-                m.m[4 * r] * m.m[4 * s] + m.m[4 * r + 1] * m.m[4 * s + 1] +
-                m.m[4 * r + 2] * m.m[4 * s + 2];
-            EXPECT_NEAR(dot, r == s ? 1.0f : 0.0f, 1e-6f) << r << s;
-        }
-    }
-
-    // An up parallel to the direction, and a zero direction, still give unit frames.
-    for (const Vector4& d : {Vector4{0, 1, 0, 0}, Vector4{0, 0, 0, 0}}) {
-        m = matrixLookDirection(d, {0, 1, 0, 0}, p);
-        for (int r = 0; r < 3; ++r) {
-            const float len = std::sqrt(m.m[4 * r] * m.m[4 * r] + m.m[4 * r + 1] * m.m[4 * r + 1] +
-                                        m.m[4 * r + 2] * m.m[4 * r + 2]);
-            EXPECT_NEAR(len, 1.0f, 1e-6f);
-        }
-    }
-
-    // Orthonormalise: both forms, from rows 2, 1, 3.
+TEST(VectorHelpersOrthonormalize, BothFormsRebuildFromRowsTwoOneThree) {
     Matrix4 skew = matrixRotationXYZ(0.3f, 0.2f, 0.1f);
     skew.m[0] *= 3.0f;
     skew.m[4] += 0.01f;
@@ -154,10 +125,10 @@ TEST(VectorHelpersSphere, SegmentHits) {
         {{0, 0, -2, 1}, {0, 0, 4, 0}, true, true, 0.25f},
         {{0, 0, -2, 1}, {0, 0, 1, 0}, true, true, 1.0f},
         {{0, 2, -2, 1}, {0, 0, 4, 0}, false, false, 0},
-        {{0, 0, -3, 1}, {0, 0, 1, 0}, false, true, 2.0f},   // reaches the sphere past the end
-        {{0, 0, 0, 1}, {0, 0, 4, 0}, true, true, 0.25f},    // from inside: the exit
-        {{0, 0, 2, 1}, {0, 0, 1, 0}, false, true, -3.0f},   // sphere behind the start
-        {{0, 0, -2, 1}, {0, 0, 0, 0}, false, false, 0},     // zero delta
+        {{0, 0, -3, 1}, {0, 0, 1, 0}, false, true, 2.0f},  // reaches the sphere past the end
+        {{0, 0, 0, 1}, {0, 0, 4, 0}, true, true, 0.25f},   // from inside: the exit
+        {{0, 0, 2, 1}, {0, 0, 1, 0}, false, true, -3.0f},  // sphere behind the start
+        {{0, 0, -2, 1}, {0, 0, 0, 0}, false, false, 0},    // zero delta
     };
     for (const Case& c : cases) {
         float t = 99.0f;
