@@ -1,6 +1,7 @@
 // In-memory model data and model objects for drawing tests, built from a plain description:
 // draw headers with shader offsets and kinds, submeshes with index ranges, bone lists, material
-// and lighting records, parameter blocks and (with a device) vertex and index streams.
+// and lighting records, parameter blocks, a skeleton and (with a device) vertex and index
+// streams.
 //
 // Header only: the testing library does not link the model library; the test programs that
 // include this do. Tables use the same heads as the loader; each table is its own zeroed,
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,6 +121,39 @@ struct TestStreams {
     std::vector<std::vector<std::uint32_t>> attributeSets;
 };
 
+// A skeleton: head flags, index map (node -> bone, -1 none), segment table and bone records.
+struct TestSkeleton {
+    std::uint32_t flags = 0;  // bit 0: bones carry a scale; bits 1..15: root segments - 1
+    std::vector<std::int16_t> map;
+    std::vector<std::int16_t> segments;
+    std::vector<mgfx::S_MODEL_BONE> bones;
+    int nodeCount = -1;  // negative: the bone count
+};
+
+// A bone at the identity rotation and unit scale.
+inline mgfx::S_MODEL_BONE restBone(std::int32_t parent, float x, float y, float z) {
+    mgfx::S_MODEL_BONE bone{};
+    bone.scale[0] = bone.scale[1] = bone.scale[2] = 1.0f;
+    bone.parent = parent;
+    bone.rotation[3] = 1.0f;
+    bone.translation[0] = x;
+    bone.translation[1] = y;
+    bone.translation[2] = z;
+    bone.w = 1.0f;
+    return bone;
+}
+
+// A chain: bone k hangs on bone k - 1 at the origin of its parent; node k maps to bone k (-1
+// past the bones); no segments.
+inline TestSkeleton chainSkeleton(std::uint16_t bones, std::uint16_t nodes) {
+    TestSkeleton skeleton;
+    skeleton.nodeCount = nodes;
+    for (std::uint16_t k = 0; k < nodes; ++k)
+        skeleton.map.push_back(static_cast<std::int16_t>(k < bones ? k : -1));
+    for (std::uint16_t k = 0; k < bones; ++k) skeleton.bones.push_back(restBone(k - 1, 0, 0, 0));
+    return skeleton;
+}
+
 struct TestModelSpec {
     std::vector<TestHeaderList> casters[2];  // mesh groups of set zero and set one
     std::vector<TestSubmesh> submeshes;
@@ -130,6 +165,8 @@ struct TestModelSpec {
     std::vector<std::vector<TestParam>> extendedParams;  // numbers from 10000
     TestStreams streams;
     bool instanced = false;
+    // Hung on set-zero group 0 (an empty group is made when set zero has none).
+    std::optional<TestSkeleton> skeleton;
 };
 
 // Model data owning its tables; released with its last reference.
@@ -243,9 +280,11 @@ private:
     }
 
     void buildGroups(const TestModelSpec& spec) {
-        const std::size_t zero = spec.casters[0].size();
+        std::size_t zero = spec.casters[0].size();
+        if (zero == 0 && spec.skeleton) zero = 1;
         const std::size_t one = spec.casters[1].size();
         if (zero + one == 0) return;
+        const TestHeaderList none;
         const std::size_t bytes =
             sizeof(mgfx::S_MODEL_MESH_GROUP_TABLE) + sizeof(void*) * (zero + one);
         auto* t = block<mgfx::S_MODEL_MESH_GROUP_TABLE>(bytes);
@@ -255,8 +294,9 @@ private:
         t->setZero = t->groups();
         t->setOne = t->groups() + zero;
         for (std::size_t set = 0; set < 2; ++set) {
-            for (std::size_t g = 0; g < spec.casters[set].size(); ++g) {
-                const TestHeaderList& list = spec.casters[set][g];
+            for (std::size_t g = 0; g < (set == 0 ? zero : one); ++g) {
+                const TestHeaderList& list =
+                    g < spec.casters[set].size() ? spec.casters[set][g] : none;
                 const std::size_t n = list.main.size() + list.second.size();
                 auto* group = block<mgfx::S_MODEL_MESH_GROUP>(sizeof(mgfx::S_MODEL_MESH_GROUP) +
                                                               sizeof(void*) * n);
@@ -276,6 +316,28 @@ private:
             }
         }
         meshGroups = t;
+    }
+
+    void buildSkeleton(const TestSkeleton& s) {
+        const std::size_t entries = s.map.size() + s.segments.size();
+        auto* head = block<mgfx::S_MODEL_SKELETON>(sizeof(mgfx::S_MODEL_SKELETON) + 2 * entries);
+        head->flags = s.flags;
+        head->boneCount = static_cast<std::uint16_t>(s.bones.size());
+        head->mapLength = static_cast<std::int16_t>(s.map.size());
+        head->segmentCount = static_cast<std::int16_t>(s.segments.size());
+        head->nodeCount =
+            static_cast<std::uint16_t>(s.nodeCount >= 0 ? s.nodeCount : s.bones.size());
+        std::int16_t* table = head->indexMap();
+        for (std::size_t k = 0; k < s.map.size(); ++k) table[k] = s.map[k];
+        for (std::size_t k = 0; k < s.segments.size(); ++k) table[s.map.size() + k] = s.segments[k];
+        mgfx::S_MODEL_BONE* bones = nullptr;
+        if (!s.bones.empty()) {
+            bones = block<mgfx::S_MODEL_BONE>(sizeof(mgfx::S_MODEL_BONE) * s.bones.size());
+            std::memcpy(bones, s.bones.data(), sizeof(mgfx::S_MODEL_BONE) * s.bones.size());
+        }
+        mgfx::S_MODEL_MESH_GROUP* group = meshGroups->setZero[0];
+        group->skeleton = head;
+        group->bones = bones;
     }
 
     bool buildStreams(const TestStreams& s, mgfx::CDX9GraphicsDevice* device) {
@@ -326,6 +388,7 @@ private:
     bool build(const TestModelSpec& spec, mgfx::CDX9GraphicsDevice* device) {
         instanced = spec.instanced ? 1 : 0;
         buildGroups(spec);
+        if (spec.skeleton) buildSkeleton(*spec.skeleton);
         if (!spec.submeshes.empty()) {
             submeshes = table<mgfx::S_MODEL_SUBMESH*>(spec.submeshes.size());
             for (std::uint32_t i = 0; i < submeshes->count; ++i) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "testing/test_model_builder.h"
@@ -74,52 +75,32 @@ void expectObjectMatrix(const float* actual, const ObjectMatrix& expected, const
     }
 }
 
-// A model data holding one set-0 mesh group with a hand-made skeleton.
-class ObjectTestModel : public mgfx::CModelData {
-public:
-    ObjectTestModel(std::uint32_t flags, std::vector<std::int16_t> map,
-                    std::vector<std::int16_t> segments, std::vector<S_MODEL_BONE> bones,
-                    int nodeCount = -1)
-        : m_bones(std::move(bones)) {
-        const std::size_t tableBytes = 2 * (map.size() + segments.size());
-        m_skeleton.assign((12 + tableBytes + 15) / 8 + 2, 0);
-        auto* head = reinterpret_cast<mgfx::S_MODEL_SKELETON*>(m_skeleton.data());
-        head->flags = flags;
-        head->boneCount = static_cast<std::uint16_t>(m_bones.size());
-        head->mapLength = static_cast<std::int16_t>(map.size());
-        head->segmentCount = static_cast<std::int16_t>(segments.size());
-        head->nodeCount = static_cast<std::uint16_t>(nodeCount >= 0 ? nodeCount : m_bones.size());
-        std::memcpy(head->indexMap(), map.data(), 2 * map.size());
-        std::memcpy(head->indexMap() + map.size(), segments.data(), 2 * segments.size());
-        m_group.skeleton = head;
-        m_group.bones = m_bones.data();
-        m_table.head.count = 1;
-        m_table.head.setZeroCount = 1;
-        m_table.groups[0] = &m_group;
-        m_table.head.setZero = m_table.head.groups();
-        meshGroups = &m_table.head;
-        addRef();
-    }
-    void onFinalRelease() override { delete this; }
-    std::vector<S_MODEL_BONE>& bones() { return m_bones; }
+// Model data with one set-0 mesh group carrying the skeleton; one reference.
+z64test::TestModelData* objectModel(z64test::TestSkeleton skeleton) {
+    z64test::TestModelSpec spec;
+    spec.skeleton = std::move(skeleton);
+    return z64test::TestModelData::create(spec);
+}
 
-private:
-    std::vector<std::uint64_t> m_skeleton;
-    std::vector<S_MODEL_BONE> m_bones;
-    mgfx::S_MODEL_MESH_GROUP m_group{};
-    struct {
-        mgfx::S_MODEL_MESH_GROUP_TABLE head{};
-        mgfx::S_MODEL_MESH_GROUP* groups[1] = {};
-    } m_table;
-};
+z64test::TestModelData* objectModel(std::uint32_t flags, std::vector<std::int16_t> map,
+                                    std::vector<std::int16_t> segments,
+                                    std::vector<S_MODEL_BONE> bones, int nodeCount = -1) {
+    z64test::TestSkeleton skeleton;
+    skeleton.flags = flags;
+    skeleton.map = std::move(map);
+    skeleton.segments = std::move(segments);
+    skeleton.bones = std::move(bones);
+    skeleton.nodeCount = nodeCount;
+    return objectModel(std::move(skeleton));
+}
 
 // A model object on a model with its own bone matrices.
 struct ObjectRig {
-    ObjectTestModel* model;
+    mgfx::CModelData* model;
     std::vector<Matrix4> matrices;
     CModelObject object;
 
-    explicit ObjectRig(ObjectTestModel* m, std::size_t nodes) : model(m), matrices(nodes + 1) {
+    explicit ObjectRig(mgfx::CModelData* m, std::size_t nodes) : model(m), matrices(nodes + 1) {
         object.setData(model, nullptr, nullptr, nullptr);
         model->release();
         // One slot ahead of the bone matrices that nothing may read or write.
@@ -130,10 +111,15 @@ struct ObjectRig {
 };
 
 // Two bones in one segment: bone 1 hangs on bone 0.
-ObjectTestModel* objectChainModel(std::uint32_t flags = 0) {
-    return new ObjectTestModel(flags, {0, 1}, {1},
-                               {objectBone(-1, 1, 0, 0), objectBone(0, 0, 2, 0, 1.5707964f)});
+z64test::TestSkeleton objectChainSkeleton() {
+    z64test::TestSkeleton skeleton;
+    skeleton.map = {0, 1};
+    skeleton.segments = {1};
+    skeleton.bones = {objectBone(-1, 1, 0, 0), objectBone(0, 0, 2, 0, 1.5707964f)};
+    return skeleton;
 }
+
+z64test::TestModelData* objectChainModel() { return objectModel(objectChainSkeleton()); }
 
 TEST(ModelObject, RestPoseAndPoseHonourTheScaleFlag) {
     const S_MODEL_BONE bone = objectBone(-1, 1, 2, 3, 1.5707964f, 2, 3, 4);
@@ -145,7 +131,7 @@ TEST(ModelObject, RestPoseAndPoseHonourTheScaleFlag) {
         scaled[8 + c] *= 4;
     }
     for (std::uint32_t flags : {0u, 1u}) {
-        ObjectRig rig(new ObjectTestModel(flags, {0}, {0}, {bone}), 1);
+        ObjectRig rig(objectModel(flags, {0}, {0}, {bone}), 1);
         rig.object.updateBoneMatrices();
         expectObjectMatrix(rig.bone(0), flags ? scaled : unscaled, "rest pose");
         std::memset(rig.matrices[1].m, 0, 64);
@@ -185,7 +171,7 @@ TEST(ModelObject, OverridesByOperation) {
         {2, 3, &m, b},  // past the map
     };
     for (const Case& c : cases) {
-        ObjectRig rig(new ObjectTestModel(0, {0, -1}, {0}, {objectBone(-1, 1, 2, 3)}), 1);
+        ObjectRig rig(objectModel(0, {0, -1}, {0}, {objectBone(-1, 1, 2, 3)}), 1);
         std::memcpy(rig.matrices[1].m, b.data(), 64);
         const S_BONE_OVERRIDE record{c.node, c.op, 0, c.with->data()};
         rig.object.applyBoneOverrides(&record, 1);
@@ -222,10 +208,10 @@ TEST(ModelObject, WorldMatricesUnderNullRootArgumentAndRootPointer) {
 }
 
 // A second model of six bones at distinct places, its index map reversed.
-ObjectTestModel* objectHostModel() {
+z64test::TestModelData* objectHostModel() {
     std::vector<S_MODEL_BONE> bones;
     for (int i = 0; i < 6; ++i) bones.push_back(objectBone(-1, 10.0f * i + 3.0f, 0, 0, 0.1f * i));
-    return new ObjectTestModel(5u << 1, {5, 4, 3, 2, 1, 0}, {0, 0, 0, 0, 0, 0}, bones);
+    return objectModel(5u << 1, {5, 4, 3, 2, 1, 0}, {0, 0, 0, 0, 0, 0}, bones);
 }
 
 TEST(ModelObject, AttachedSegmentsHangOnTheSecondModel) {
@@ -249,9 +235,9 @@ TEST(ModelObject, AttachedSegmentsHangOnTheSecondModel) {
         {7, -1, -1},
     };
     for (const Case& c : cases) {
-        ObjectTestModel* model = objectChainModel();
-        model->bones()[0].parent = c.parentField;
-        ObjectRig rig(model, 2);
+        z64test::TestSkeleton skeleton = objectChainSkeleton();
+        skeleton.bones[0].parent = c.parentField;
+        ObjectRig rig(objectModel(std::move(skeleton)), 2);
         rig.object.secondModel = &host.object;
         rig.object.attachNode = c.attachNode;
         rig.object.updateBoneMatrices();
@@ -266,10 +252,10 @@ TEST(ModelObject, AttachedSegmentsHangOnTheSecondModel) {
 
 TEST(ModelObject, SeparateScaleMovesWithoutShearing) {
     for (std::uint8_t mode : {0, 1}) {
-        ObjectRig rig(new ObjectTestModel(1, {0, 1}, {1},
-                                          {objectBone(-1, 0, 0, 3, 0, 2, 1, 1),
-                                           objectBone(0, 1, 0, 0, 0.7853982f)}),
-                      2);
+        ObjectRig rig(
+            objectModel(1, {0, 1}, {1},
+                        {objectBone(-1, 0, 0, 3, 0, 2, 1, 1), objectBone(0, 1, 0, 0, 0.7853982f)}),
+            2);
         rig.object.scaleMode = mode;
         rig.object.updateBoneMatrices();
         rig.object.updateWorldMatrices(nullptr);
@@ -296,9 +282,9 @@ TEST(ModelObject, NodeQueriesThroughBothModels) {
     ObjectRig host(objectHostModel(), 6);
     host.object.updateBoneMatrices();
     host.object.updateWorldMatrices(nullptr);
-    ObjectRig rig(new ObjectTestModel(0, {1, -1, 0}, {1},
-                                      {objectBone(-1, 1, 0, 0), objectBone(0, 0, 2, 0, 0.5f)}),
-                  2);
+    ObjectRig rig(
+        objectModel(0, {1, -1, 0}, {1}, {objectBone(-1, 1, 0, 0), objectBone(0, 0, 2, 0, 0.5f)}),
+        2);
     rig.object.updateBoneMatrices();
     rig.object.updateWorldMatrices(nullptr);
     rig.object.secondModel = &host.object;
@@ -362,8 +348,8 @@ TEST(ModelObject, BindMatricesWalkParentsIntoTheSecondModel) {
 
 TEST(ModelObject, ComposesOnlyTheBonesThatExist) {
     // Three nodes, two bone records; a segment table asking for four following bones.
-    ObjectRig rig(new ObjectTestModel(0, {0, 1, 2}, {4, ~std::int16_t{0}},
-                                      {objectBone(-1, 1, 0, 0), objectBone(0, 0, 1, 0)}, 3),
+    ObjectRig rig(objectModel(0, {0, 1, 2}, {4, ~std::int16_t{0}},
+                              {objectBone(-1, 1, 0, 0), objectBone(0, 0, 1, 0)}, 3),
                   3);
     for (float& f : rig.matrices[3].m) f = 42.0f;
     rig.object.updateBoneMatrices();
@@ -404,8 +390,7 @@ TEST(ModelObject, DataReferencesFollowSetAndRelease) {
 TEST(ModelObject, RootMatrixComesFromTheRootThenTheSecondModel) {
     // The second model maps nodes 0, 1, 2 to bones 1, 0 and none.
     ObjectRig above(
-        new ObjectTestModel(0, {1, 0, -1}, {1}, {objectBone(-1, 1, 0, 0), objectBone(0, 0, 2, 0)}),
-        2);
+        objectModel(0, {1, 0, -1}, {1}, {objectBone(-1, 1, 0, 0), objectBone(0, 0, 2, 0)}), 2);
     ObjectRig rig(objectChainModel(), 2);
     EXPECT_EQ(rig.object.getRootMatrix(), nullptr);  // neither root nor second model
 

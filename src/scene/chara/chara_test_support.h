@@ -112,7 +112,7 @@ protected:
         EXPECT_EQ(CharaTestTextureSet::live.load(), 0);
     }
 
-    // Model data of the description; one reference. The skeleton lives in the fixture.
+    // Model data of the description; one reference.
     mgfx::CModelData* makeModel(const CharaModelSpec& spec = {}) {
         z64test::TestModelSpec model;
         model.params = spec.params;
@@ -127,39 +127,15 @@ protected:
             model.boneLists.emplace_back(spec.paletteLists[i]);
         }
         model.casters[0].push_back(list);
+        if (spec.skeleton) {
+            model.skeleton = z64test::chainSkeleton(spec.bones, spec.nodes);
+            model.skeleton->segments = {
+                static_cast<std::int16_t>(spec.bones > 0 ? spec.bones - 1 : 0)};
+            for (mgfx::S_MODEL_BONE& bone : model.skeleton->bones) bone.translation[1] = 1.0f;
+        }
         z64test::TestModelData* data = z64test::TestModelData::create(model);
         if (data == nullptr) return nullptr;
         data->setBounds(spec.boundsMin, spec.boundsMax);
-        if (spec.skeleton && data->meshGroups != nullptr && data->meshGroups->setZeroCount > 0) {
-            auto store = std::make_unique<SkeletonStore>();
-            const std::size_t tableBytes = 2 * (std::size_t{spec.nodes} + 1);
-            store->words.assign((12 + tableBytes + 7) / 8 + 2, 0);
-            auto* head = reinterpret_cast<mgfx::S_MODEL_SKELETON*>(store->words.data());
-            head->flags = 0;
-            head->boneCount = spec.bones;
-            head->mapLength = static_cast<std::int16_t>(spec.nodes);
-            head->segmentCount = 1;
-            head->nodeCount = spec.nodes;
-            for (std::uint16_t k = 0; k < spec.nodes; ++k) {
-                head->indexMap()[k] = static_cast<std::int16_t>(k < spec.bones ? k : -1);
-            }
-            head->indexMap()[spec.nodes] =
-                static_cast<std::int16_t>(spec.bones > 0 ? spec.bones - 1 : 0);
-            store->bones.resize(spec.bones);
-            for (std::uint16_t k = 0; k < spec.bones; ++k) {
-                mgfx::S_MODEL_BONE& bone = store->bones[k];
-                bone = mgfx::S_MODEL_BONE{};
-                bone.scale[0] = bone.scale[1] = bone.scale[2] = 1.0f;
-                bone.parent = k - 1;
-                bone.rotation[3] = 1.0f;
-                bone.translation[1] = 1.0f;
-                bone.w = 1.0f;
-            }
-            mgfx::S_MODEL_MESH_GROUP* group = data->meshGroups->setZero[0];
-            group->skeleton = head;
-            group->bones = store->bones.data();
-            m_skeletons.push_back(std::move(store));
-        }
         return data;
     }
 
@@ -247,13 +223,6 @@ protected:
     static void setState(VNResourceHandle* handle, int state) {
         ResourceServiceAccess::setState(*handle, state);
     }
-
-private:
-    struct SkeletonStore {
-        std::vector<std::uint64_t> words;
-        std::vector<mgfx::S_MODEL_BONE> bones;
-    };
-    std::vector<std::unique_ptr<SkeletonStore>> m_skeletons;
 };
 
 }  // namespace vantor::chara_test

@@ -172,12 +172,9 @@ bool VNMotionController::releaseResources() {
 
 // ---- Play --------------------------------------------------------------------------------------
 
-void VNMotionController::play(std::int32_t motion, float blendTime, float start, float end,
-                              bool loop, float speed) {
-    if (motion < 0 || static_cast<std::size_t>(motion) >= m_motions.size()) {
-        stop();
-        return;
-    }
+// With a blend time the current motion becomes the previous one, blended out over that time;
+// without, there is no previous motion.
+void VNMotionController::beginBlend(float blendTime) {
     if (blendTime > 0.0f) {
         m_previous = m_current;
         m_previous.finished = false;
@@ -186,6 +183,15 @@ void VNMotionController::play(std::int32_t motion, float blendTime, float start,
     } else {
         m_previous.motion = -1;
     }
+}
+
+void VNMotionController::play(std::int32_t motion, float blendTime, float start, float end,
+                              bool loop, float speed) {
+    if (motion < 0 || static_cast<std::size_t>(motion) >= m_motions.size()) {
+        stop();
+        return;
+    }
+    beginBlend(blendTime);
     m_current.motion = motion;
     m_current.start = start;
     m_current.frame = start >= 0.0f ? start : 0.0f;
@@ -237,14 +243,7 @@ void VNMotionController::playByName(const char* name, float start, float end, bo
 
 void VNMotionController::playByNameBlended(const char* name, float blendTime, float start,
                                            float end, bool loop, float speed) {
-    if (blendTime > 0.0f) {
-        m_previous = m_current;
-        m_previous.finished = false;
-        m_blendElapsed = 0.0f;
-        m_blendDuration = blendTime;
-    } else {
-        m_previous.motion = -1;
-    }
+    beginBlend(blendTime);
     playByName(name, start, end, loop, speed);
 }
 

@@ -148,6 +148,8 @@ public:
     }
 
 private:
+    void beginBlend(float blendTime);
+
     VNCharacterBase* m_owner;
     std::int32_t m_layerCount = 0;
     float m_blendElapsed = 0.0f;

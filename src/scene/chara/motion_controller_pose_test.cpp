@@ -107,7 +107,7 @@ protected:
         MotionControllerTest::SetUp();
         if (HasFatalFailure()) return;
         attachBody(body);
-        face.attach(body.object, body.data);
+        face.attach(body.object, *body.data);
         mc().setLayerCount(3);
         // Layers: brows still, eyes moving (0..1 over 1 s), mouth still; one body motion.
         const std::vector<std::vector<float>> still{{0.25f, 0.25f}, {0.5f, 0.5f}};

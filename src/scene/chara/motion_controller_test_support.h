@@ -1,6 +1,6 @@
 // Fixtures of the motion controller tests: motions and packages handed out by the resource
-// service, a hand-made skeleton model whose pose can be read back, and a face model that
-// shows which face parts were applied.
+// service, a skeleton model whose pose can be read back, and a face model that shows which
+// face parts were applied.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 #include "system/files/resource_service_test_support.h"
 #include "system/mgfx/streams.h"
 #include "testing/motion_file_writer.h"
+#include "testing/test_model_builder.h"
 
 namespace vantor::motion_test {
 
@@ -63,42 +64,14 @@ inline z64test::MotionFilePlan facePlan(std::uint8_t part, float duration,
 }
 
 // Model data with one mesh group: nodes 0..5 map to bones 0..5 (identity rotation, rest
-// translation (kRestX + b, 0, 0)). Owned by the test, never released to 0.
-class MotionTestModel : public mgfx::CModelData {
-public:
-    MotionTestModel() {
-        std::memset(m_skeleton.data(), 0, sizeof m_skeleton);
-        auto* head = reinterpret_cast<mgfx::S_MODEL_SKELETON*>(m_skeleton.data());
-        head->boneCount = kNodes;
-        head->nodeCount = kNodes;
-        head->mapLength = kNodes;
-        for (int b = 0; b < kNodes; ++b) {
-            head->indexMap()[b] = static_cast<std::int16_t>(b);
-            m_bones[b] = {{1, 1, 1}, b - 1, {0, 0, 0, 1}, {kRestX + b, 0, 0}, 1.0f};
-        }
-        m_group.skeleton = head;
-        m_group.bones = m_bones.data();
-        m_table.head.count = 1;
-        m_table.head.setZeroCount = 1;
-        m_table.groups[0] = &m_group;
-        m_table.head.setZero = m_table.head.groups();
-        meshGroups = &m_table.head;
-    }
-    ~MotionTestModel() override {
-        meshGroups = nullptr;
-        vertexBuffers = nullptr;  // the face fixture's stand-in streams are not counted
-    }
-    void onFinalRelease() override {}
-
-private:
-    alignas(8) std::array<std::uint8_t, 12 + 2 * kNodes> m_skeleton{};
-    std::array<mgfx::S_MODEL_BONE, kNodes> m_bones{};
-    mgfx::S_MODEL_MESH_GROUP m_group{};
-    struct {
-        mgfx::S_MODEL_MESH_GROUP_TABLE head{};
-        mgfx::S_MODEL_MESH_GROUP* groups[1] = {};
-    } m_table;
-};
+// translation (kRestX + b, 0, 0)); one reference.
+inline z64test::TestModelData* motionTestModel() {
+    z64test::TestModelSpec spec;
+    spec.skeleton = z64test::chainSkeleton(kNodes, kNodes);
+    for (int b = 0; b < kNodes; ++b)
+        spec.skeleton->bones[static_cast<std::size_t>(b)].translation[0] = kRestX + b;
+    return z64test::TestModelData::create(spec);
+}
 
 // Three face parts; applying part i swaps vertex-buffer entry i of the model with the shape
 // table's (the parts hold no base, so nothing is blended), which the test reads back.
@@ -154,18 +127,22 @@ struct MotionTestFace {
 // The main model of a test character: the model data, its object and its bone matrices.
 struct MotionTestBody {
     MotionTestBody() {
-        object.modelData = &data;
+        object.modelData = data;
         object.boneMatrices = matrices.data();
     }
     ~MotionTestBody() {
         object.modelData = nullptr;
         object.shapeData = nullptr;
         object.shapeVertexTable = nullptr;
+        data->vertexBuffers = nullptr;  // the face fixture's stand-in streams are not counted
+        data->release();
     }
+    MotionTestBody(const MotionTestBody&) = delete;
+    MotionTestBody& operator=(const MotionTestBody&) = delete;
     // The x translation of the node's local matrix.
     float x(int node) const { return matrices[static_cast<std::size_t>(node)].m[12]; }
 
-    MotionTestModel data;
+    z64test::TestModelData* data = motionTestModel();
     mgfx::CModelObject object;
     std::array<Matrix4, kNodes> matrices{};
 };
