@@ -10,6 +10,7 @@
 
 #include "bench_pairs.h"
 #include "gfx/model/model_object.h"
+#include "testing/test_model_builder.h"
 
 namespace {
 
@@ -37,40 +38,19 @@ std::vector<mgfx::S_MODEL_BONE> benchBones() {
     return bones;
 }
 
-class BenchModel : public mgfx::CModelData {
-public:
-    BenchModel() : m_bones(benchBones()) {
-        auto* head = reinterpret_cast<mgfx::S_MODEL_SKELETON*>(m_skeleton);
-        head->flags = 1;
-        head->boneCount = kBones;
-        head->mapLength = 0;
-        head->segmentCount = 1;
-        head->nodeCount = kBones;
-        std::int16_t following = kBones - 1;
-        std::memcpy(head->indexMap(), &following, sizeof following);
-        m_group.skeleton = head;
-        m_group.bones = m_bones.data();
-        m_table.head.count = 1;
-        m_table.head.setZeroCount = 1;
-        m_table.groups[0] = &m_group;
-        m_table.head.setZero = m_table.head.groups();
-        meshGroups = &m_table.head;
-        addRef();
-    }
-    void onFinalRelease() override { delete this; }
-
-private:
-    std::uint64_t m_skeleton[4] = {};
-    std::vector<mgfx::S_MODEL_BONE> m_bones;
-    mgfx::S_MODEL_MESH_GROUP m_group{};
-    struct {
-        mgfx::S_MODEL_MESH_GROUP_TABLE head{};
-        mgfx::S_MODEL_MESH_GROUP* groups[1] = {};
-    } m_table;
-};
+// One chain skeleton of kBones scaled bones in one segment.
+z64test::TestModelData* benchModel() {
+    z64test::TestSkeleton skeleton;
+    skeleton.flags = 1;
+    skeleton.segments = {static_cast<std::int16_t>(kBones - 1)};
+    skeleton.bones = benchBones();
+    z64test::TestModelSpec spec;
+    spec.skeleton = skeleton;
+    return z64test::TestModelData::create(spec);
+}
 
 void BM_ModelObjectWorld(benchmark::State& state) {
-    auto* model = new BenchModel();
+    z64test::TestModelData* model = benchModel();
     std::vector<Matrix4> matrices(kBones);
     mgfx::CModelObject object;
     object.setData(model, nullptr, nullptr, nullptr);
