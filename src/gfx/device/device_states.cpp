@@ -521,6 +521,14 @@ bool CDX9GraphicsDevice::unbindAll() {
     return true;
 }
 
+void CDX9GraphicsDevice::dropIndexAndStream0Bindings() {
+    replaceCounted(m_indexStream, static_cast<CDX9IndexStream*>(nullptr));
+    replaceCounted(m_streams[0], static_cast<CDX9VertexStream*>(nullptr));
+    m_streamStrides[0] = 0;
+    m_streamOffsets[0] = 0;
+    m_softwareStreamMask = static_cast<std::uint16_t>(m_softwareStreamMask & ~1u);
+}
+
 // ---- Whole-cache operations --------------------------------------------------------------------
 
 void CDX9GraphicsDevice::initStateCache() {

@@ -390,6 +390,45 @@ TEST_F(MixedStates, SoftwareProcessingFollowsTheDeclarationAndTheSoftwareStreams
               (Calls{"SetSoftwareVertexProcessing(1)", "SetSoftwareVertexProcessing(0)"}));
 }
 
+TEST_F(MixedStates, DroppingIndexAndStream0ForgetsThemWithoutADeviceCall) {
+    const std::string ib = objectName(m_ib.m_buffer);
+    const std::string vb0 = objectName(m_streams[2].m_buffer);
+    m_decl.m_softwareMask = 1u << 0;
+    device->setVertexDeclaration(&m_decl);
+    device->setIndexStream(&m_ib);
+    device->setVertexStream(0, &m_streams[2], 28, 8);  // a software stream
+    device->setVertexStream(1, &m_streams[1], 12, 4);
+    device->updateSoftwareProcessing();
+    ASSERT_EQ(calls("SetSoftwareVertexProcessing"), Calls{"SetSoftwareVertexProcessing(1)"});
+    clearLog();
+
+    device->dropIndexAndStream0Bindings();
+    EXPECT_EQ(log(), Calls{});
+    EXPECT_EQ(device->getCachedIndexStream(), nullptr);
+    EXPECT_EQ(device->getCachedVertexStream(0), nullptr);
+    EXPECT_EQ(device->getCachedStreamStride(0), 0u);
+    EXPECT_EQ(device->getCachedStreamOffset(0), 0u);
+    EXPECT_EQ(m_ib.getRefCount(), 1);
+    EXPECT_EQ(m_streams[2].getRefCount(), 1);
+    // Stream 1 and the declaration stay bound.
+    EXPECT_EQ(device->getCachedVertexStream(1), &m_streams[1]);
+    EXPECT_EQ(device->getCachedStreamStride(1), 12u);
+    EXPECT_EQ(device->getCachedVertexDeclaration(), &m_decl);
+    EXPECT_EQ(m_streams[1].getRefCount(), 2);
+
+    // Stream 0's software bit is gone, and the same bindings are sent again.
+    device->updateSoftwareProcessing();
+    device->setIndexStream(&m_ib);
+    device->setVertexStream(0, &m_streams[2], 28, 8);
+    device->setVertexStream(1, &m_streams[1], 12, 4);
+    EXPECT_EQ(log(), (Calls{"SetSoftwareVertexProcessing(0)", "SetIndices(" + ib + ")",
+                            "SetStreamSource(0," + vb0 + ",8,28)"}));
+    device->dropIndexAndStream0Bindings();
+    device->dropIndexAndStream0Bindings();  // nothing bound: nothing to release
+    EXPECT_EQ(m_ib.getRefCount(), 1);
+    EXPECT_EQ(m_streams[2].getRefCount(), 1);
+}
+
 // Mixed processing with fewer hardware blend matrices than 4: a reset resends the last value.
 class MixedFewMatricesStates : public States {
 protected:

@@ -246,6 +246,10 @@ public:
     void updateSoftwareProcessing();
     // Outside a scene: drops every binding; false inside a scene.
     bool unbindAll();
+    // Forgets the cached index stream and stream 0 (buffer, stride, offset, its software
+    // bit) without a Direct3D call, releasing the cache's references; the next set of either
+    // is sent again. A scene's drawing ends with it.
+    void dropIndexAndStream0Bindings();
     // The framework's defaults after a successful creation.
     void applyDefaultStates();
 

@@ -172,6 +172,12 @@ void CToneMapParameter::setTexture(CDX9Texture*& slot, CDX9Texture* texture) {
     slot = texture;
 }
 
+void CToneMapParameter::setValue(float value) {
+    if (curve == value) return;
+    curve = value;
+    changed = true;
+}
+
 CToneMapParameter::~CToneMapParameter() {
     setTexture(textureA, nullptr);
     setTexture(textureB, nullptr);

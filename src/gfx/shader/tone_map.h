@@ -26,6 +26,8 @@ public:
     void onFinalRelease() override;
     // Replaces one of the four textures below (+1 on the new one, the old one released).
     static void setTexture(CDX9Texture*& slot, CDX9Texture* texture);
+    // Sets the curve value w (the first value); only a different value marks it changed.
+    void setValue(float value);
 
     float curve = 1.0f;               // w
     CDX9Texture* textureA = nullptr;  // type 4

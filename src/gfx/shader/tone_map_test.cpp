@@ -90,6 +90,31 @@ TEST_F(ToneMapStateTest, ConstantBlockMadeOnceAndReleasedWithTheLastParameter) {
     EXPECT_EQ(allocator.live(), 0);
 }
 
+TEST_F(ToneMapStateTest, SetValueMarksOnlyARealChangeAndReachesTheConstants) {
+    CToneMapParameter* p = createToneMapParameter(&allocator);
+    ASSERT_NE(p, nullptr);
+    setCurrentToneMapParameter(p);
+    ASSERT_NE(toneMapConstantBlock(&allocator), nullptr);
+    updateToneMapConstants(1, 1);
+    ASSERT_FALSE(p->changed);
+    EXPECT_EQ(value(0)[0], 1.0f);
+
+    p->setValue(1.0f);  // the value it has
+    EXPECT_FALSE(p->changed);
+    p->setValue(10.0f);
+    EXPECT_EQ(p->curve, 10.0f);
+    EXPECT_TRUE(p->changed);
+    updateToneMapConstants(1, 1);
+    EXPECT_FALSE(p->changed);
+    EXPECT_EQ(value(0)[0], 1.0f / 10.0f);
+    p->setValue(10.0f);
+    EXPECT_FALSE(p->changed);
+
+    setCurrentToneMapParameter(nullptr);
+    EXPECT_EQ(p->release(), 0);
+    EXPECT_EQ(allocator.live(), 0);
+}
+
 TEST_F(ToneMapStateTest, UpdateConstantsOverTypesAndExposureModes) {
     CToneMapParameter* p = createToneMapParameter(&allocator);
     ASSERT_NE(p, nullptr);

@@ -45,6 +45,9 @@ public:
 
     VNLightList() = default;
     explicit VNLightList(mgfx::CSceneContext* context) : m_context(context) {}
+    // Points the list at another context (null: none) for the setters that follow; neither
+    // context is written now.
+    void bindContext(mgfx::CSceneContext* context) { m_context = context; }
 
     void resetCounts();
 

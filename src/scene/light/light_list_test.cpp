@@ -178,6 +178,33 @@ TEST_F(LightListTest, IndexedSlotsKeepTheCountAppendsRaiseIt) {
     EXPECT_EQ(context->records(0)[0], 7.0f);
 }
 
+TEST_F(LightListTest, BindingLaterSendsTheFollowingSettersToTheNewContext) {
+    VNLightList late;
+    late.setDirectionalLight(directionalLight(2.0f), -1);
+    late.bindContext(context);
+    EXPECT_EQ(late.sceneContext(), context);
+    EXPECT_EQ(context->count(0), 0u);  // binding writes nothing
+    late.setDirectionalLight(directionalLight(3.0f), -1);
+    ASSERT_EQ(context->count(0), 2u);
+    EXPECT_EQ(context->records(0)[0], 2.0f);
+    EXPECT_EQ(context->records(0)[mgfx::kDirectionalLightFloats], 3.0f);
+
+    mgfx::CSceneContext* other =
+        mgfx::createSceneContext(mgfx::kEngineSceneContextCapacity, &allocator);
+    ASSERT_NE(other, nullptr);
+    late.bindContext(other);
+    late.setPointLight(pointLightAt(4.0f), -1);
+    EXPECT_EQ(other->count(1), 1u);
+    EXPECT_EQ(context->count(1), 0u);
+
+    late.bindContext(nullptr);
+    late.setPointLight(pointLightAt(5.0f), -1);
+    EXPECT_EQ(late.pointCount(), 2);
+    EXPECT_EQ(other->count(1), 1u);
+    EXPECT_EQ(context->count(1), 0u);
+    other->release();
+}
+
 TEST(LightListNoContext, SettersStoreWithoutAContext) {
     VNLightList list;
     EXPECT_EQ(list.sceneContext(), nullptr);
