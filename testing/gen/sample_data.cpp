@@ -10,9 +10,9 @@
 #include <system_error>
 #include <vector>
 
+#include "testing/post_effect_pack_writer.h"
 #include "testing/shader_file_writer.h"
 #include "testing/v9t_writer.h"
-#include "testing/zps_writer.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ SampleBytes whiteTexture() {
 std::vector<SampleFile> sampleFiles() {
     std::vector<SampleFile> files;
     files.push_back({"Data/Win32/ui/sys_white.v9t", whiteTexture()});
-    for (const z64test::ZpsSampleFile& f : z64test::zpsSampleEffects())
-        files.push_back({"Data/Win32/" + f.name, f.bytes});
+    files.push_back({std::string("Data/Win32/") + z64test::kPostEffectSamplePackPath,
+                     z64test::postEffectSamplePack()});
     for (const z64test::ShaderSampleFile& f : z64test::shaderSampleFiles())
         files.push_back({"Data/Win32/" + f.name, f.bytes});
     return files;

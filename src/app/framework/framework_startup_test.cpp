@@ -16,6 +16,7 @@
 #include "gfx/services/shadow_map.h"
 #include "gfx/shader/shader_accessory.h"
 #include "save/store/store_api.h"
+#include "scene/posteffect/render_targets.h"
 #include "scene/prim2d/prim2d_vertex_pool.h"
 #include "scene/services/engine_scene.h"
 #include "scene/shader_list/shader_list.h"
@@ -41,6 +42,7 @@ struct Seen {
     bool primitiveBuffer = false;
     bool prim2D = false;
     std::int32_t renderTargetHeight = 0;
+    std::int32_t renderTargetWidth = 0;
     bool effectSystem = false;
     bool storeBridge = false;
     bool cpuInfo = false;
@@ -77,7 +79,8 @@ public:
         getShadowMapExtent(&s.shadowWidth, &height);
         s.primitiveBuffer = hasPrimitiveBuffer();
         s.prim2D = getPrim2DVertexPool() != nullptr;
-        s.renderTargetHeight = hasRenderTargets() ? getRenderTargetHeight() : 0;
+        s.renderTargetHeight = getRenderTargetTexture(0) != nullptr ? getRenderHeight() : 0;
+        s.renderTargetWidth = getRenderTargetTexture(0) ? getRenderTargetTexture(0)->m_width : 0;
         s.effectSystem = isEffectSystemRunning();
         s.storeBridge = CSteamAchievements::instance() != nullptr;
         s.cpuInfo = getCpuInfo() != nullptr;
@@ -107,7 +110,7 @@ const Steps kStartSteps = {"allocatorCallBack",     "window",
                            "startSoundSystem",      "initShaderList",
                            "initTaskLists",         "createShadowMap",
                            "createPrimitiveBuffer", "createPrim2DVertexPool",
-                           "createRenderTargets",   "startEffectSystem",
+                           "createRenderTargets",   "initializeEffectSystem",
                            "createStoreBridge",     "createCpuInfo",
                            "onInitialize",          "app:onInitialize",
                            "startLoadingThread"};
@@ -121,7 +124,7 @@ const Steps kStopSteps = {"waitLoaded",
                           "shutdownStoreApi",
                           "stopNowLoading",
                           "releaseRenderTargets",
-                          "stopEffectSystem",
+                          "finalizeEffectSystem",
                           "destroyPrim2DVertexPool",
                           "releaseShadowMap",
                           "releaseShaderList",
@@ -143,6 +146,26 @@ Steps without(Steps steps, const std::string& step) {
 }
 
 using FrameworkStartUp = FrameworkFixture;
+
+TEST_F(FrameworkStartUp, RenderTargetsTakeTheScreenTypeOfTheSettingsFile) {
+    struct Case {
+        std::int32_t type, width, height;
+    };
+    const Case cases[] = {{0, 1280, 720},  {1, 1600, 900},  {2, 1920, 1080},
+                          {3, 2560, 1440}, {4, 3840, 2160}, {9, 1280, 720}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        writeSettings("[APP]\nScreenType=" + std::to_string(c.type) + "\nShadowType=0\n");
+        RecordingFramework framework;
+        prepare(framework);
+        ASSERT_EQ(framework.initialize(0, 0), 0);
+        EXPECT_EQ(framework.atInitialize.renderTargetWidth, c.width);
+        EXPECT_EQ(framework.atInitialize.renderTargetHeight, c.height);
+        framework.finalize();
+        EXPECT_EQ(getRenderTargetTexture(0), nullptr);
+        StepLog::instance().take();
+    }
+}
 
 TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
     RecordingFramework framework;

@@ -8,6 +8,7 @@
 #include "app/memory/cpu_info.h"
 #include "gfx/services/shadow_map.h"
 #include "save/store/store_api.h"
+#include "scene/posteffect/render_targets.h"
 #include "scene/prim2d/prim2d_vertex_pool.h"
 #include "scene/services/engine_scene.h"
 #include "scene/shader_list/shader_list.h"
@@ -69,9 +70,10 @@ void VNFramework::startEngineSubsystems() {
     traceFrameworkStep("createPrim2DVertexPool");
     createPrim2DVertexPool();
     traceFrameworkStep("createRenderTargets");
-    createRenderTargets(getScreenWidth(), getScreenHeight(), config.multiSample);
-    traceFrameworkStep("startEffectSystem");
-    startEffectSystem();
+    setRenderTargetSettings(config.screenType, config.multiSample, &getScreenTypeSize);
+    createRenderTargets();
+    traceFrameworkStep("initializeEffectSystem");
+    initializeEffectSystem();
     traceFrameworkStep("createStoreBridge");
     CSteamAchievements::create();
     traceFrameworkStep("createCpuInfo");
@@ -108,8 +110,8 @@ void VNFramework::stopEngineSubsystems() {
 
     traceFrameworkStep("releaseRenderTargets");
     releaseRenderTargets();
-    traceFrameworkStep("stopEffectSystem");
-    stopEffectSystem();
+    traceFrameworkStep("finalizeEffectSystem");
+    finalizeEffectSystem();
     traceFrameworkStep("destroyPrim2DVertexPool");
     destroyPrim2DVertexPool();
     traceFrameworkStep("releaseShadowMap");

@@ -9,6 +9,7 @@
 #include "app/input/pad_controller.h"
 #include "scene/curve/curve_file.h"
 #include "scene/manager/scene_manager.h"
+#include "scene/posteffect/post_effect_pack.h"
 #include "scene/shader_list/shader_list.h"
 #include "scene/task/task.h"
 #include "system/files/engine_files.h"
@@ -30,6 +31,7 @@ constexpr const char kCurveFile[] = "Saves/curve/curve_data.xml";
 constexpr std::int32_t kCurveEasingBase = 72;
 constexpr const char kCommonStyleFile[] = "Saves/ui/uis_common.xml";
 constexpr const char* kCommonStyleFolders[] = {"/Saves/ui/gen_styles", "/Saves/ui/etc"};
+constexpr const char kPostEffectPack[] = "PostEffect/pe_pack.vantor.gz";
 
 // The font manager stops creating fonts once the application is quitting.
 bool tolmAppQuitting() {
@@ -86,6 +88,9 @@ int TolmApp::onLoad() {
                                vantor::UIScreenPointer::kLayoutPath,
                                vantor::UIScreenPointer::kNodeName);
     }
+    if (exitRequested.load() != 0) return 0;
+    if (!vantor::loadPostEffectPack(kPostEffectPack))
+        vantor::debugPrint("z64: the post-effect pack %s could not be loaded\n", kPostEffectPack);
     return 0;
 }
 
@@ -138,6 +143,7 @@ void TolmApp::initializeApplication() {
 void TolmApp::finalizeApplication() {
     // The sequence manager went with the task lists, which stop before this runs.
     m_sequenceManager = nullptr;
+    vantor::releasePostEffectPack();
     // The pointer's layout leaves the registry before the registry goes.
     delete m_screenPointer;
     m_screenPointer = nullptr;

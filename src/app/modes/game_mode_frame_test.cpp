@@ -10,18 +10,31 @@ namespace {
 
 using Frame = ManagerTest;
 
+// A post effect that counts its updates.
+class FrameCountingPostEffect : public vantor::VNPostEffectObject {
+public:
+    explicit FrameCountingPostEffect(int* updates) : VNPostEffectObject(1.0f), m_updates(updates) {}
+    void update(float) override { ++*m_updates; }
+
+private:
+    int* m_updates;
+};
+
 TEST_F(Frame, PassRunsTopGroupsThenEventsThenSteps) {
     ButtonHelp::create();
     add(0, 5, 1);
     add(0, 6, 2);  // m1 is below and never runs
     add(1, 7, 3);
+    int effectUpdates = 0;
+    ASSERT_TRUE(
+        manager->getPostEffectManager()->addObject(new FrameCountingPostEffect(&effectUpdates), 0));
     log.take();
     EXPECT_TRUE(manager->update(0.02f));
     EXPECT_EQ(log.take(),
               (Calls{"m2.update", "m3.update", "m2.queue", "m2.post", "m3.queue", "m3.post"}));
     EXPECT_EQ(manager->getEventRunner()->stepCalls, 1);
     EXPECT_EQ(manager->getEventRunner()->runQueueCalls, 1);
-    EXPECT_EQ(manager->getPostEffectManager()->log.back(), "update");
+    EXPECT_EQ(effectUpdates, 1);
     EXPECT_EQ(ButtonHelp::get()->updates, 1);
     EXPECT_FLOAT_EQ(ButtonHelp::get()->lastDt, 0.02f);
 }
@@ -130,25 +143,25 @@ TEST_F(Frame, DrawByPriorityLayer1OverLayer0WithPostEffects) {
     ButtonHelp::create();
     PostEffectManager* effects = manager->getPostEffectManager();
 
+    // The passes themselves run on a device (game_mode_manager_post_effects_test.cpp); here the
+    // scene-resolved flag is cleared only by an enabled manager.
     struct Case {
-        bool enabled, secondOpen;
-        std::vector<std::string> effectCalls;
+        bool enabled, resolved, resolvedAfter;
     };
     const Case cases[] = {
-        {false, false, {}},
-        {true, false, {"begin", "resolve", "apply 2", "drawResult"}},
-        {true, true, {"begin", "end", "apply 2", "drawResult"}},
+        {false, false, false},
+        {false, true, true},
+        {true, false, false},
+        {true, true, false},
     };
     for (const Case& c : cases) {
-        effects->log.clear();
-        effects->enabled = c.enabled;
-        effects->secondTargetOpen = c.secondOpen;
+        effects->setEnabled(c.enabled);
+        effects->setSceneResolved(c.resolved);
         log.take();
         EXPECT_TRUE(manager->draw());
         EXPECT_EQ(log.take(),
                   (Calls{"m2.draw", "m4.draw", "m1.draw", "m5.draw", "m3.draw", "m7.draw"}));
-        EXPECT_EQ(effects->log, c.effectCalls);
-        EXPECT_FALSE(effects->secondTargetOpen);
+        EXPECT_EQ(effects->isSceneResolved(), c.resolvedAfter);
     }
     EXPECT_EQ(ButtonHelp::get()->draws, 1);  // once per frame: no update came between
 }
@@ -319,7 +332,7 @@ TEST_F(Frame, WaitConditions) {
     mode(2)->waitDone = true;
 
     EXPECT_TRUE(manager->queryWait(command(0x7500000E)));
-    effects->effectsEmpty = false;
+    ASSERT_TRUE(effects->addObject(new vantor::VNPostEffectObject(1.0f), 2));
     EXPECT_FALSE(manager->queryWait(command(0x7500000E)));
     log.take();
     // No movie: over at once, the modes are not asked.

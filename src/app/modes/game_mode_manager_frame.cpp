@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "app/framework/framework.h"
+#include "app/framework/locks.h"
 #include "app/framework/now_loading.h"
 #include "app/input/input.h"
-#include "app/framework/locks.h"
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
 #include "camera/post_effect_manager.h"
@@ -112,7 +112,7 @@ bool GameModeManager::update(float dt) {
 
 bool GameModeManager::draw() {
     mgfx::CDX9GraphicsDevice* device = vantor::getGraphicsDevice();
-    const bool effects = m_postEffects && m_postEffects->enabled;
+    const bool effects = m_postEffects && m_postEffects->isEnabled();
     if (effects) {
         const vantor::VNFramework* framework = vantor::getFramework();
         m_postEffects->beginSceneTarget(device, framework ? framework->clearColor : 0xFFFFFFFFu);
@@ -139,14 +139,14 @@ bool GameModeManager::draw() {
     if (ButtonHelp* help = ButtonHelp::get()) help->drawOnce();
 
     if (effects) {
-        if (m_postEffects->secondTargetOpen) {
-            m_postEffects->endSceneTarget();
-            m_postEffects->secondTargetOpen = false;
+        if (m_postEffects->isSceneResolved()) {
+            m_postEffects->endSceneTarget(device);
+            m_postEffects->setSceneResolved(false);
         } else {
-            m_postEffects->resolveSceneTarget();
+            m_postEffects->resolveSceneTarget(device);
         }
         m_postEffects->applyList(device, 2);
-        m_postEffects->drawResult();
+        m_postEffects->drawBase();
     }
     return true;
 }

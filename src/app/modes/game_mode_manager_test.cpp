@@ -291,7 +291,10 @@ TEST(ManagerLifetime, NewestManagerIsCurrent) {
         EXPECT_NE(second.getEventRunner(), nullptr);
         EXPECT_EQ(second.getEventRunner()->manager(), &second);
         ASSERT_NE(second.getPostEffectManager(), nullptr);
-        EXPECT_EQ(second.getPostEffectManager()->log, (std::vector<std::string>{"initialize"}));
+        // Initialized: both base objects exist (without a pack they have no post effect).
+        EXPECT_TRUE(second.getPostEffectManager()->isEnabled());
+        EXPECT_NE(second.getPostEffectManager()->baseObject(), nullptr);
+        EXPECT_NE(second.getPostEffectManager()->alphaBlendObject(), nullptr);
     }
     EXPECT_EQ(currentGameModeManager(), &first);
 }

@@ -3,12 +3,13 @@
 // technique drawn with the culling reversed), the effect shader and the depth-writing shader.
 //
 // Each class gives the creation functions its own parameter table (shader_kind_factory.h).
-// The effect shader stands on the general shader until the particle-effect shader exists.
+// The effect shader holds the screen textures of the particle-effect shader.
 // Drawing thread only, as CShader; the device's cached states are shared by every shader.
 #pragma once
 
 #include <cstdint>
 
+#include "gfx/shader/effect_shader.h"
 #include "gfx/shader/general_shader.h"
 
 namespace vantor {
@@ -31,7 +32,7 @@ public:
 // One float, "HdrRangeInv" (pixel shader).
 extern const mgfx::SShaderParamTable kEngineEffectShaderTable;
 
-class VNEffectShader : public mgfx::CGeneralShader {
+class VNEffectShader : public mgfx::CMGFXEffectShader {
 public:
     static const mgfx::SShaderParamTable* ownParameterTable() { return &kEngineEffectShaderTable; }
 };

@@ -7,6 +7,7 @@
 
 #include "gfx/shader/engine_shaders.h"
 #include "gfx/shader/shader.h"
+#include "scene/effect/effect_system.h"
 #include "scene/prim2d/prim2d.h"
 #include "system/data/xml_document.h"
 #include "system/files/resource_requests.h"
@@ -141,8 +142,8 @@ bool loadShaderList(const char* path, const ShaderClassRanges& ranges) {
 }
 
 void bindSpecialShaders() {
-    // The effect system takes this one once it exists.
-    [[maybe_unused]] mgfx::CShader* effect = getShaderByName("V9E");
+    // Only a shader made as the effect class can take the screen textures.
+    setEffectShader(dynamic_cast<mgfx::CMGFXEffectShader*>(getShaderByName("V9E")));
     setPrim2DShaders(getShaderByName("VERTEX_COLOR_MOD_TEX_2D"),
                      getShaderByName("VERTEX_COLOR_ONLY_2D"),
                      getShaderByName("VERTEX_COLOR_MOD_TEX_HDR_OFF_2D"));

@@ -18,6 +18,7 @@
 #include "gfx/shader/shader_classes.h"
 #include "gfx/shader/shader_kind_factory.h"
 #include "gfx/shader/shader_state_manager.h"
+#include "scene/effect/effect_system.h"
 #include "scene/prim2d/prim2d.h"
 #include "system/files/resource_requests.h"
 #include "system/mgfx/streams.h"
@@ -157,6 +158,8 @@ protected:
         initShaderList();
     }
     void TearDown() override {
+        // The effect shader's screen texture goes before the device.
+        finalizeEffectSystem();
         // The list lets its handles go while the service still runs.
         releaseShaderList();
         setPrim2DShaders(nullptr, nullptr, nullptr);
@@ -257,6 +260,31 @@ TEST_F(ShaderListTest, EntryNumbersChooseTheClass) {
     EXPECT_EQ(getShaderByNumber(104), nullptr);
     EXPECT_EQ(getShaderByNumber(-1), nullptr);
     EXPECT_EQ(getShaderListEntry(104), nullptr);
+}
+
+TEST_F(ShaderListTest, TheEffectShaderNamedV9EGoesToTheEffectSystem) {
+    // Named "V9E" but made as a base shader: it cannot take the screen textures.
+    writeList({entry(0, "V9E", "a.zsb")});
+    ASSERT_TRUE(load());
+    EXPECT_EQ(getEffectShader(), nullptr);
+    EXPECT_EQ(getEffectScreenTexture(), nullptr);
+
+    initShaderList();
+    std::vector<ShaderListWriterEntry> entries;
+    for (std::int32_t n = 0; n < 28; ++n)
+        entries.push_back(entry(n, shaderListName("s%d", n), shaderListName("e%d.zsb", n)));
+    entries.push_back(entry(28, "V9E", "v9e.zsb"));
+    writeList(entries);
+    ASSERT_TRUE(load());
+    auto* shader = dynamic_cast<VNEffectShader*>(getShaderByName("V9E"));
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(getEffectShader(), shader);
+    mgfx::CDX9Texture* texture = getEffectScreenTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(shader->screenTexture().texture, texture);
+    EXPECT_TRUE(shader->screenTexturesEnabled());
+    bindSpecialShaders();  // the same shader again: the same texture
+    EXPECT_EQ(getEffectScreenTexture(), texture);
 }
 
 TEST_F(ShaderListTest, DrawOperationsOfTheLastRange) {

@@ -1,0 +1,125 @@
+// The in-memory effect system: container playing-out, its bounded message record, display-list
+// buffers and limits, and creation failures.
+#include "gfx/effect/effect_system.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace mgfx {
+namespace {
+
+TEST(EffectContainerTest, FinishesByDurationOrAfterEndingEmission) {
+    S_EFFECT_DATA timed;
+    timed.duration = 1.0f;
+    CEffectContainer a(&timed);
+    a.advance(0.5f);
+    EXPECT_FALSE(a.isFinished());
+    a.advance(0.5f);
+    EXPECT_TRUE(a.isFinished());
+
+    S_EFFECT_DATA endless;
+    endless.fadeTime = 0.5f;
+    CEffectContainer b(&endless);
+    b.advance(10.0f);
+    EXPECT_FALSE(b.isFinished());
+    b.endEmission();
+    b.endEmission();  // the first end counts for the fade
+    b.advance(0.25f);
+    EXPECT_FALSE(b.isFinished());
+    b.advance(0.25f);
+    EXPECT_TRUE(b.isFinished());
+    EXPECT_EQ(b.endEmissionCount(), 2u);
+    EXPECT_TRUE(CEffectContainer(nullptr).isFinished());
+}
+
+TEST(EffectContainerTest, KeepsOnlyTheLatestMessagesAndIgnoresUnknownParameters) {
+    S_EFFECT_DATA data;
+    CEffectContainer c(&data);
+    for (std::uint32_t i = 0; i < 40; ++i) c.sendValue(i);
+    const std::vector<S_EFFECT_MESSAGE> kept = c.messages();
+    ASSERT_EQ(kept.size(), CEffectContainer::kMessageRoom);
+    EXPECT_EQ(kept.front().value, 8u);
+    EXPECT_EQ(kept.back().value, 39u);
+    EXPECT_EQ(c.messageCount(), 40u);
+
+    c.setFloatParameter(12, 1.0f);
+    EXPECT_EQ(c.parameterMask(), 0u);
+    c.setFloatParameter(11, 1.0f);
+    EXPECT_EQ(c.parameterMask(), 1u << 11);
+    EXPECT_EQ(c.parameter(99), 0.0f);
+    c.setVisible(false);
+    EXPECT_EQ(c.flags() & CEffectContainer::kVisible, 0u);
+    c.setVisible(true);
+    EXPECT_EQ(c.flags() & CEffectContainer::kVisible, CEffectContainer::kVisible);
+}
+
+TEST(EffectDisplayListTest, FillsOneBufferWhileTheOtherIsDrawn) {
+    S_EFFECT_DATA data;
+    CEffectContainer first(&data), second(&data), third(&data);
+    CEffectDisplayList list(2, 16, 2, 0);
+    EXPECT_EQ(list.vertexRoom(), 64u);
+    S_CAMERA camera;
+    EXPECT_FALSE(list.add(&first));  // no fill open
+    ASSERT_TRUE(list.begin(camera, nullptr, nullptr));
+    EXPECT_FALSE(list.begin(camera, nullptr, nullptr));
+    EXPECT_TRUE(list.isFilling());
+    EXPECT_TRUE(list.add(&first));
+    EXPECT_TRUE(list.add(&second));
+    EXPECT_FALSE(list.add(&third));          // every entry used
+    EXPECT_TRUE(list.drawBuffer().empty());  // still the previous buffer
+    list.end();
+    EXPECT_FALSE(list.isFilling());
+    ASSERT_EQ(list.drawBuffer().size(), 2u);
+
+    ASSERT_TRUE(list.begin(camera, nullptr, nullptr));
+    list.add(&third);
+    EXPECT_EQ(list.drawBuffer().size(), 2u);
+    list.end();
+    ASSERT_EQ(list.drawBuffer().size(), 1u);
+    EXPECT_EQ(list.drawBuffer()[0], &third);
+}
+
+TEST(EffectDisplayListTest, WaitIdleReturnsOnceTheFillEnds) {
+    CEffectDisplayList list(4, 4, 2, 0);
+    list.waitIdle();  // idle: returns at once
+    ASSERT_TRUE(list.begin(S_CAMERA{}, nullptr, nullptr));
+    std::thread filler([&list] { list.end(); });
+    list.waitIdle();
+    filler.join();
+    EXPECT_FALSE(list.isFilling());
+}
+
+TEST(EffectSystemCreationTest, RefusesWithoutDeviceOrBudgetAndRejectsEmptyLists) {
+    EXPECT_EQ(createEffectSystem(nullptr, {0x200000}, nullptr), nullptr);
+    auto* fakeDevice = reinterpret_cast<CDX9GraphicsDevice*>(&effectScreenKinds);  // never used
+    EXPECT_EQ(createEffectSystem(fakeDevice, {0}, nullptr), nullptr);
+    CEffectSystem* system = createEffectSystem(fakeDevice, {0x200000}, nullptr);
+    ASSERT_NE(system, nullptr);
+    EXPECT_TRUE(effectScreenKinds.test(kEffectKindScreenCopy));
+    EXPECT_FALSE(effectScreenKinds.test(0));
+    EXPECT_EQ(system->createDisplayList(0, 8, 2, nullptr, 0, 0), nullptr);
+    EXPECT_EQ(system->createDisplayList(8, 0, 2, nullptr, 0, 0), nullptr);
+    EXPECT_EQ(system->createDisplayList(8, 8, 0, nullptr, 0, 0), nullptr);
+    CEffectDisplayList* list = system->createDisplayList(8, 8, 2, nullptr, 100, 0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->vertexRoom(), 100u);
+    system->drawDisplayList(nullptr, nullptr, 3);
+    EXPECT_EQ(system->drawCount(), 0u);
+    system->drawDisplayList(list, nullptr, 3);
+    EXPECT_EQ(system->drawCount(), 1u);
+    EXPECT_EQ(system->lastDraw().flags, 3u);
+    EXPECT_EQ(system->createInstance(nullptr, nullptr, nullptr), nullptr);
+    S_EFFECT_DATA none;
+    none.containerCount = 0;
+    CEffectInstance* empty = system->createInstance(&none, nullptr, nullptr);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getContainerCount(), 0u);
+    EXPECT_EQ(empty->getContainer(0), nullptr);
+    EXPECT_EQ(empty->release(), 0);
+    EXPECT_EQ(list->release(), 0);
+    EXPECT_EQ(system->release(), 0);
+}
+
+}  // namespace
+}  // namespace mgfx

@@ -1,0 +1,580 @@
+// The engine effect system, effect objects and manager over the in-memory effect system: layer
+// lists, layer moves, colours, time limits, placement, pausing, attachment and the effect
+// shader's screen texture.
+#include "scene/effect/effect_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <memory>
+#include <vector>
+
+#include "gfx/device/device_resources.h"
+#include "gfx/device/device_test_support.h"
+#include "gfx/effect/effect_system.h"
+#include "gfx/model/model_attachment.h"
+#include "gfx/shader/engine_shaders.h"
+#include "scene/chara/chara_base.h"
+#include "scene/effect/effect_services.h"
+#include "scene/effect/effect_system.h"
+#include "scene/node/engine_node.h"
+
+namespace vantor {
+namespace {
+
+constexpr Matrix4 kEffectMgrIdentity{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+
+Matrix4 effectMgrTranslation(float x, float y, float z) {
+    Matrix4 m = kEffectMgrIdentity;
+    m.m[12] = x;
+    m.m[13] = y;
+    m.m[14] = z;
+    return m;
+}
+
+// A model node interface whose node matrix the test sets; no matrices until it has one.
+class EffectMgrAttachment : public mgfx::IModelAttachment {
+public:
+    void getNodeMatrix(std::uint32_t node, float* out) override {
+        lastNode = node;
+        for (int i = 0; i < 16; ++i) out[i] = matrix.m[i];
+    }
+    void getNodeInverseMatrix(std::uint32_t, float*) override {}
+    void multiplyNodeMatrix(std::uint32_t, float*, const float*) override {}
+    void getNodeBindMatrix(std::uint32_t, float*) override {}
+    const float* getNodeMatrixPointer(std::uint32_t) override {
+        return hasMatrices ? matrix.m : nullptr;
+    }
+
+    Matrix4 matrix = kEffectMgrIdentity;
+    bool hasMatrices = true;
+    std::uint32_t lastNode = 0xFFFFFFFFu;
+};
+
+// The manager as a game derives it: it fills its slots and layers itself.
+class EffectMgrTestManager : public VNEffectManager {
+public:
+    VNEffectObject* place(int slot, std::unique_ptr<VNEffectObject> object) {
+        slots[slot] = object.release();
+        return slots[slot];
+    }
+};
+
+// Effect numbers of the test package 0: 100 plain, 101 screen-sampling, 102 plays 1 s, 103 two
+// containers. Package entries: four effects, the shared data, the binding.
+class EffectSystemTest : public mgfx::testing::DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        if (HasFatalFailure()) return;
+        screen.shaderKinds.set(mgfx::kEffectKindScreenCopy);
+        timed.duration = 1.0f;
+        pair.containerCount = 2;
+        package.entries = {{"100_plain", &plain}, {"101_screen", &screen}, {"102_timed", &timed},
+                           {"103_pair", &pair},   {"shared", &sharedWord}, {"bind", &bindWord}};
+        setLoadedEffectPackage(0, &package);
+        for (int i = 0; i < 4; ++i) setEffectIndexEntry(100 + i, 0, i);
+        initializeEffectSystem();
+        ASSERT_TRUE(isEffectSystemRunning());
+    }
+    void TearDown() override {
+        manager.reset();
+        finalizeEffectSystem();
+        clearEffectTables();
+        DeviceTest::TearDown();
+    }
+
+    VNEffectObject* play(int number, int layer = 0, float limit = -1.0f,
+                         const float* colour = nullptr, VNEffectNode* node = nullptr,
+                         int slot = 0) {
+        VNEffectObject* object = manager->place(slot, std::make_unique<VNEffectObject>());
+        object->play(number, node, limit, 0.0f, colour, layer);
+        return object;
+    }
+    static mgfx::CEffectContainer& first(VNEffectObject* object) {
+        return *object->getInstance()->getContainer(0);
+    }
+
+    mgfx::S_EFFECT_DATA plain, screen, timed, pair;
+    std::uint32_t sharedWord = 7;
+    std::uint32_t bindWord = 9;
+    VNEffectPackage package;
+    std::unique_ptr<EffectMgrTestManager> manager = std::make_unique<EffectMgrTestManager>();
+};
+
+TEST_F(EffectSystemTest, StartUpMakesSevenLayerListsAndShutDownDropsThem) {
+    const std::uint32_t capacities[kEffectLayerCount] = {2048, 2048, 1024, 1024, 1312, 1312, 1312};
+    for (int layer = 0; layer < kEffectLayerCount; ++layer) {
+        SCOPED_TRACE(layer);
+        const mgfx::CEffectDisplayList* list = getEffectDisplayList(layer);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->entryCount(), 4096u);
+        EXPECT_EQ(list->capacity(), capacities[layer]);
+        EXPECT_EQ(list->bufferCount(), 2u);
+        EXPECT_EQ(list->vertexRoom(), 4 * capacities[layer]);
+        EXPECT_EQ(effectLayerInUse[layer], 0);
+    }
+    EXPECT_EQ(getEffectDisplayList(7), nullptr);
+    EXPECT_EQ(getEffectSystem()->memoryBudget(), 0x200000u);
+    EXPECT_FALSE(beginEffectLayerList(7, nullptr, nullptr, nullptr));
+
+    finalizeEffectSystem();
+    EXPECT_FALSE(isEffectSystemRunning());
+    EXPECT_EQ(getEffectDisplayList(0), nullptr);
+    EXPECT_FALSE(beginEffectLayerList(0, nullptr, nullptr, nullptr));
+    // Without a system no instance can be made: the object is left without one.
+    VNEffectObject object;
+    object.play(100, nullptr, -1.0f, 0.0f, nullptr, 0);
+    EXPECT_EQ(object.getInstance(), nullptr);
+    EXPECT_EQ(object.getEffectNumber(), 100);
+}
+
+TEST_F(EffectSystemTest, ScreenSamplingEffectsMoveFromLayersZeroAndOne) {
+    struct Case {
+        int number, layer, expected;
+    };
+    const Case cases[] = {{101, 0, 2}, {101, 1, 3}, {101, 4, 4}, {101, 2, 2}, {100, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.number << " on " << c.layer);
+        VNEffectObject object;
+        object.play(c.number, nullptr, -1.0f, 0.0f, nullptr, c.layer);
+        EXPECT_EQ(object.getLayer(), c.expected);
+    }
+
+    // Listed and drawn on layer 3, nothing on layer 1.
+    VNEffectObject* moved = play(101, 1, -1.0f, nullptr, nullptr, 0);
+    VNEffectObject* stays = play(101, 4, -1.0f, nullptr, nullptr, 1);
+    manager->layerList = {1, 3, 4};
+    manager->update(0.0f, nullptr);
+    manager->buildDrawList(nullptr, nullptr, nullptr);
+    ASSERT_EQ(getEffectDisplayList(3)->drawBuffer().size(), 1u);
+    EXPECT_EQ(getEffectDisplayList(3)->drawBuffer()[0], &first(moved));
+    EXPECT_TRUE(getEffectDisplayList(1)->drawBuffer().empty());
+    ASSERT_EQ(getEffectDisplayList(4)->drawBuffer().size(), 1u);
+    EXPECT_EQ(getEffectDisplayList(4)->drawBuffer()[0], &first(stays));
+    EXPECT_EQ(getFillingEffectList(), nullptr);
+
+    manager->draw(device);
+    EXPECT_EQ(getEffectSystem()->drawCount(), 3u);
+    EXPECT_EQ(getEffectSystem()->lastDraw().list, getEffectDisplayList(4));
+    EXPECT_EQ(getEffectSystem()->lastDraw().flags, 0u);
+    EXPECT_EQ(getEffectSystem()->lastDraw().containers, 1u);
+}
+
+TEST_F(EffectSystemTest, PlayColourSetsOnlyTheComponentsGiven) {
+    struct Case {
+        float colour[4];
+        float parameter0;
+        std::uint32_t mask;
+    };
+    const std::uint32_t rgb = (1u << 8) | (1u << 9) | (1u << 10);
+    const Case cases[] = {
+        {{0, 0, 0, 0.5f}, 0.0f, 1u << 11},
+        {{1, 0, 0, 0}, 0.0f, rgb},
+        {{0, 0, 0.25f, 1}, 2.0f, rgb | (1u << 11) | 1u},
+        {{0, 0, 0, 0}, 0.0f, 0u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.colour[0] << "," << c.colour[3] << " p0 " << c.parameter0);
+        VNEffectObject object;
+        object.play(103, nullptr, -1.0f, c.parameter0, c.colour, 0);
+        ASSERT_NE(object.getInstance(), nullptr);
+        for (std::uint32_t i = 0; i < object.getInstance()->getContainerCount(); ++i) {
+            const mgfx::CEffectContainer& container = *object.getInstance()->getContainer(i);
+            EXPECT_EQ(container.parameterMask(), c.mask);
+            for (int k = 0; k < 3; ++k) {
+                if (c.mask & (1u << (8 + k))) {
+                    EXPECT_EQ(container.parameter(8 + k), c.colour[k]);
+                }
+            }
+            if (c.mask & (1u << 11)) {
+                EXPECT_EQ(container.parameter(11), c.colour[3]);
+            }
+            if (c.mask & 1u) {
+                EXPECT_EQ(container.parameter(0), c.parameter0);
+            }
+        }
+    }
+}
+
+TEST_F(EffectSystemTest, TimeLimitEndsEmissionFromTheFirstAdvancingUpdate) {
+    VNEffectObject* limited = play(100, 0, 0.0f, nullptr, nullptr, 0);
+    VNEffectObject* endless = play(100, 0, -1.0f, nullptr, nullptr, 1);
+
+    limited->update(0.0f);  // does not advance: nothing sent
+    EXPECT_EQ(first(limited).messageCount(), 0u);
+    EXPECT_EQ(first(limited).endEmissionCount(), 0u);
+
+    for (int frame = 1; frame <= 3; ++frame) {
+        limited->update(0.5f);
+        endless->update(0.5f);
+        EXPECT_EQ(first(limited).messageCount(), 2u * frame);
+        EXPECT_EQ(first(limited).endEmissionCount(), static_cast<std::uint32_t>(frame));
+    }
+    const std::vector<mgfx::S_EFFECT_MESSAGE> sent = first(limited).messages();
+    ASSERT_EQ(sent.size(), 6u);
+    EXPECT_EQ(sent[0].id, mgfx::kEffectMessageRestart);
+    EXPECT_EQ(sent[1].id, mgfx::kEffectMessageEnd);
+    EXPECT_EQ(first(endless).messageCount(), 0u);
+    EXPECT_EQ(first(endless).endEmissionCount(), 0u);
+    EXPECT_EQ(first(endless).startCount(), 1u);  // started once
+    EXPECT_FLOAT_EQ(endless->getElapsed(), 1.5f);
+}
+
+TEST_F(EffectSystemTest, ZeroStepPlacesWithoutAdvancing) {
+    VNEffectObject* object = play(103);
+    object->setLocalMatrix(effectMgrTranslation(1, 2, 3));
+    object->update(0.0f);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const mgfx::CEffectContainer& c = *object->getInstance()->getContainer(i);
+        EXPECT_EQ(c.matrix().m[12], 1.0f);
+        EXPECT_EQ(c.matrix().m[13], 2.0f);
+        EXPECT_EQ(c.matrix().m[14], 3.0f);
+        EXPECT_EQ(c.advanceCount(), 0u);
+        EXPECT_EQ(c.startCount(), 0u);
+    }
+    EXPECT_EQ(object->getElapsed(), 0.0f);
+    EXPECT_FALSE(object->isStarted());
+
+    object->update(0.25f);
+    EXPECT_EQ(first(object).advanceCount(), 1u);
+    EXPECT_TRUE(object->isStarted());
+    EXPECT_FLOAT_EQ(object->getElapsed(), 0.25f);
+}
+
+TEST_F(EffectSystemTest, ManagerDeletesFinishedObjectsButNeverPausedOnes) {
+    VNEffectObject* paused = play(102, 0, -1.0f, nullptr, nullptr, 3);
+    play(102, 0, -1.0f, nullptr, nullptr, 4);
+    paused->update(2.0f);  // played out
+    ASSERT_TRUE(first(paused).isFinished());
+    paused->setPaused(true);
+
+    manager->update(0.5f, nullptr);
+    EXPECT_EQ(manager->slots[3], paused);
+    EXPECT_NE(manager->slots[4], nullptr);  // half way through
+    manager->update(0.5f, nullptr);
+    EXPECT_EQ(manager->slots[4], nullptr);  // finished and deleted
+    for (int frame = 0; frame < 3; ++frame) manager->update(1.0f, nullptr);
+    EXPECT_EQ(manager->slots[3], paused);
+    EXPECT_FALSE(manager->isIdle());
+
+    // A paused object is not listed either; an empty layer list lists nothing but updates run.
+    manager->layerList = {0};
+    manager->buildDrawList(nullptr, nullptr, nullptr);
+    EXPECT_TRUE(getEffectDisplayList(0)->drawBuffer().empty());
+}
+
+TEST_F(EffectSystemTest, UnknownEffectLeavesAnObjectTheNextUpdateDeletes) {
+    VNEffectObject* unknown = play(555, 0, -1.0f, nullptr, nullptr, 7);
+    EXPECT_EQ(unknown->getInstance(), nullptr);
+    EXPECT_EQ(unknown->getEffectNumber(), 555);
+    EXPECT_EQ(unknown->getLayer(), -1);
+    EXPECT_FALSE(manager->isIdle());
+    manager->update(0.0f, nullptr);
+    EXPECT_EQ(manager->slots[7], nullptr);
+    EXPECT_TRUE(manager->isIdle());
+}
+
+TEST(EffectAffineTest, Table) {
+    struct Case {
+        const char* what;
+        Matrix4 m;
+        bool affine;
+    };
+    Matrix4 scaled = effectMgrTranslation(5, -3, 2);
+    scaled.m[0] = 2.0f;
+    Matrix4 columnNear = kEffectMgrIdentity;
+    columnNear.m[3] = 1.0e-5f;
+    Matrix4 columnOff = kEffectMgrIdentity;
+    columnOff.m[7] = 2.0e-5f;
+    Matrix4 wNear = kEffectMgrIdentity;
+    wNear.m[15] = 1.00001f;
+    Matrix4 wOff = kEffectMgrIdentity;
+    wOff.m[15] = 1.00002f;
+    Matrix4 flat = kEffectMgrIdentity;
+    flat.m[10] = 0.0f;
+    Matrix4 tiny = kEffectMgrIdentity;
+    tiny.m[0] = tiny.m[5] = tiny.m[10] = 1.0e-20f;  // determinant underflows to 0
+    Matrix4 projective = kEffectMgrIdentity;
+    projective.m[11] = -1.0f;
+    const Case cases[] = {
+        {"identity", kEffectMgrIdentity, true},
+        {"scaled and moved", scaled, true},
+        {"column within", columnNear, true},
+        {"column past", columnOff, false},
+        {"w within", wNear, true},
+        {"w past", wOff, false},
+        {"singular", flat, false},
+        {"determinant 0", tiny, false},
+        {"projective", projective, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isAffineEffectMatrix(c.m), c.affine) << c.what;
+    }
+}
+
+TEST_F(EffectSystemTest, AttachedEffectFollowsValidNodesAndStaysWhereDetached) {
+    VNCharacterBase owner;
+    EffectMgrAttachment model;
+    VNEffectNode node("hand");
+    node.owner = &owner;
+    node.attachment = &model;
+    node.nodeIndex = 4;
+
+    VNEffectObject* object = play(103, 0, -1.0f, nullptr, &node, 0);
+    EXPECT_EQ(owner.forceVisible, 1);
+    EXPECT_EQ(first(object).attachment(), &model);
+    EXPECT_EQ(first(object).nodeIndex(), 4);
+
+    model.hasMatrices = false;  // not posed yet: hidden and kept
+    manager->update(0.5f, nullptr);
+    EXPECT_FALSE(object->isVisible());
+    EXPECT_EQ(first(object).advanceCount(), 0u);
+    model.hasMatrices = true;
+    model.matrix = kEffectMgrIdentity;
+    model.matrix.m[5] = 0.0f;  // degenerate node: hidden
+    manager->update(0.5f, nullptr);
+    EXPECT_FALSE(object->isVisible());
+    model.matrix = effectMgrTranslation(10, 20, 30);
+    manager->update(0.5f, nullptr);
+    EXPECT_TRUE(object->isVisible());
+    EXPECT_EQ(first(object).advanceCount(), 1u);
+
+    object->detach();
+    EXPECT_EQ(owner.forceVisible, 0);
+    EXPECT_EQ(object->getAttachment(), nullptr);
+    EXPECT_EQ(object->getOwner(), nullptr);
+    EXPECT_EQ(model.lastNode, 4u);
+    EXPECT_EQ(object->getParentMatrix().m[12], 10.0f);
+    EXPECT_EQ(object->getParentMatrix().m[14], 30.0f);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(object->getInstance()->getContainer(i)->attachment(), nullptr);
+    }
+    object->update(0.0f);
+    EXPECT_EQ(first(object).matrix().m[13], 20.0f);  // drawn where the node was
+
+    object->detach();  // again: nothing changes
+    EXPECT_EQ(owner.forceVisible, 0);
+    EXPECT_EQ(object->getParentMatrix().m[13], 20.0f);
+
+    // Playing again lets the previous instance and attachment go.
+    VNEffectObject* replayed = play(100, 0, -1.0f, nullptr, &node, 2);
+    mgfx::CEffectInstance* previous = replayed->getInstance();
+    previous->addRef();
+    EXPECT_EQ(owner.forceVisible, 1);
+    replayed->play(101, &node, -1.0f, 0.0f, nullptr, 0);
+    EXPECT_EQ(owner.forceVisible, 1);
+    EXPECT_EQ(previous->getRefCount(), 1);                     // only the test's reference is left
+    EXPECT_EQ(previous->getContainer(0)->messageCount(), 2u);  // the end messages
+    previous->release();
+    replayed->play(555, &node, -1.0f, 0.0f, nullptr, 0);  // unknown: nothing attached
+    EXPECT_EQ(owner.forceVisible, 0);
+    EXPECT_EQ(replayed->getInstance(), nullptr);
+
+    // Stopping an attached effect lowers the count too, once.
+    VNEffectObject* second = play(100, 0, -1.0f, nullptr, &node, 1);
+    EXPECT_EQ(owner.forceVisible, 1);
+    delete second;
+    manager->slots[1] = nullptr;
+    EXPECT_EQ(owner.forceVisible, 0);
+}
+
+TEST_F(EffectSystemTest, DetachWithoutNodeMatricesKeepsTheParentAndDegenerateNodesReset) {
+    VNCharacterBase owner;
+    EffectMgrAttachment model;
+    VNEffectNode node;
+    node.owner = &owner;
+    node.attachment = &model;
+    VNEffectObject* object = play(100, 0, -1.0f, nullptr, &node, 0);
+    model.hasMatrices = false;
+    model.matrix = effectMgrTranslation(1, 1, 1);
+    object->detach();
+    EXPECT_EQ(object->getParentMatrix().m[12], 0.0f);  // an owner's unposed model is not read
+    EXPECT_EQ(owner.forceVisible, 0);
+
+    VNEffectNode loose;  // no owner: the node is read even without matrices
+    loose.attachment = &model;
+    model.matrix = kEffectMgrIdentity;
+    model.matrix.m[0] = 0.0f;
+    model.matrix.m[12] = 8.0f;
+    VNEffectObject* other = play(100, 0, -1.0f, nullptr, &loose, 1);
+    other->detach();
+    EXPECT_EQ(other->getParentMatrix().m[12], 0.0f);  // singular: identity instead
+    EXPECT_EQ(other->getParentMatrix().m[0], 1.0f);
+}
+
+TEST_F(EffectSystemTest, ObjectOperationsReachEveryContainer) {
+    VNEffectObject* object = play(103);
+    object->setAlpha(0.75f);
+    object->advanceInstance(0.5f);
+    const std::uint32_t record[2] = {0x12345678u, 1u};
+    object->sendValue(record);
+    object->sendValue(nullptr);
+    object->endEmission();
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const mgfx::CEffectContainer& c = *object->getInstance()->getContainer(i);
+        EXPECT_EQ(c.parameter(11), 0.75f);
+        EXPECT_EQ(c.advanceCount(), 1u);
+        const std::vector<mgfx::S_EFFECT_MESSAGE> sent = c.messages();
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[0].id, mgfx::kEffectMessageValue);
+        EXPECT_EQ(sent[0].value, 0x12345678u);
+        EXPECT_EQ(sent[1].value, 0u);
+        EXPECT_EQ(c.endEmissionCount(), 1u);
+        EXPECT_EQ(c.binding(), &bindWord);
+    }
+    EXPECT_EQ(object->getInstance()->sharedData(), &sharedWord);
+    EXPECT_TRUE(object->isFirstContainerShown());
+    first(object).setVisible(false);
+    EXPECT_FALSE(object->isFirstContainerShown());
+
+    // Stop sends the end messages, detaches and drops the instance.
+    object->stop();
+    EXPECT_EQ(object->getInstance(), nullptr);
+    EXPECT_FALSE(object->isFirstContainerShown());
+}
+
+TEST_F(EffectSystemTest, InstancesNeedAKnownNumberAPackageAndItsSharedEntry) {
+    VNEffectPackage shortPackage;
+    shortPackage.entries = {{"200_a", &plain}, {"shared", nullptr}, {"bind", nullptr}};
+    VNEffectPackage tiny;
+    tiny.entries = {{"300_a", &plain}};
+    setLoadedEffectPackage(2, &shortPackage);
+    setLoadedEffectPackage(3, &tiny);
+    setEffectIndexEntry(200, 2, 0);  // shared entry missing
+    setEffectIndexEntry(201, 0, 4);  // the shared entry is no effect
+    setEffectIndexEntry(202, 0, -1);
+    setEffectIndexEntry(203, 3, 0);  // too few entries
+    setEffectIndexEntry(204, 9, 0);  // package not loaded
+    for (int number : {200, 201, 202, 203, 204, 999}) {
+        mgfx::CEffectInstance* instance = createEffectInstance(number);
+        EXPECT_EQ(instance, nullptr) << number;
+        mgfx::safeRelease(instance);
+    }
+
+    // A package not yet in the table is acquired and looked up again.
+    static VNEffectPackage* s_acquired = nullptr;
+    static int s_asked = -1;
+    s_acquired = &package;
+    setEffectPackageAcquire([](int number) {
+        s_asked = number;
+        setLoadedEffectPackage(number, s_acquired);
+    });
+    mgfx::CEffectInstance* instance = createEffectInstance(204);
+    EXPECT_EQ(s_asked, 9);
+    ASSERT_NE(instance, nullptr);
+    instance->getContainer(0)->attach(nullptr, 3);
+    releaseEffectInstance(instance);
+    EXPECT_EQ(instance, nullptr);
+    releaseEffectInstance(instance);  // null: nothing
+}
+
+TEST_F(EffectSystemTest, ReleaseSendsEndMessagesAndDetachesBeforeDropping) {
+    EffectMgrAttachment model;
+    mgfx::CEffectInstance* instance = createEffectInstance(103);
+    ASSERT_NE(instance, nullptr);
+    instance->addRef();  // keep it to look at
+    mgfx::CEffectInstance* held = instance;
+    held->getContainer(1)->attach(&model, 5);
+    releaseEffectInstance(instance);
+    EXPECT_EQ(instance, nullptr);
+    EXPECT_EQ(held->getRefCount(), 1);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const std::vector<mgfx::S_EFFECT_MESSAGE> sent = held->getContainer(i)->messages();
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[0].id, 2u);
+        EXPECT_EQ(sent[1].id, 21u);
+        EXPECT_EQ(held->getContainer(i)->attachment(), nullptr);
+        EXPECT_EQ(held->getContainer(i)->nodeIndex(), 0);
+    }
+    held->release();
+}
+
+TEST_F(EffectSystemTest, FindsEffectNumbersByNameInPackageOrder) {
+    VNEffectPackage earlier;
+    earlier.entries = {
+        {"042_fire_big", &plain}, {"777_fire", &plain}, {"s", &plain}, {"b", nullptr}};
+    setLoadedEffectPackage(-1, &earlier);
+    EXPECT_EQ(findEffectNumberByName("fire"), 42);  // earlier package first
+    EXPECT_EQ(findEffectNumberByName("_screen"), 101);
+    EXPECT_EQ(findEffectNumberByName("shared"), -1);  // the last two entries are no effects
+    EXPECT_EQ(findEffectNumberByName("bind"), -1);
+    EXPECT_EQ(findEffectNumberByName("nothing"), -1);
+    EXPECT_EQ(findEffectNumberByName(nullptr), -1);
+}
+
+TEST_F(EffectSystemTest, ManagerPassesTheCameraAndBuildsOnlyLayersThatBegin) {
+    mgfx::CCamera camera;
+    camera.eye[0] = 3.0f;
+    play(100, 5);
+    manager->layerList = {5, 9};
+    manager->update(0.0f, &camera);
+    EXPECT_EQ(getEffectSystem()->camera().eye[0], 3.0f);
+    manager->update(0.0f, nullptr);  // null keeps the camera
+    EXPECT_EQ(getEffectSystem()->camera().eye[0], 3.0f);
+    manager->buildDrawList(&camera, nullptr, nullptr);
+    EXPECT_EQ(getEffectDisplayList(5)->drawBuffer().size(), 1u);
+    EXPECT_EQ(getEffectDisplayList(5)->camera().eye[0], 3.0f);
+    manager->draw(device);
+    EXPECT_EQ(getEffectSystem()->drawCount(), 1u);  // layer 9 draws nothing
+
+    // A list already being filled refuses a second begin.
+    ASSERT_TRUE(beginEffectLayerList(0, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(beginEffectLayerList(1, nullptr, nullptr, nullptr));
+    endEffectLayerList();
+    endEffectLayerList();  // nothing open: nothing happens
+}
+
+TEST_F(EffectSystemTest, NewEffectShaderGetsOneScreenTexture) {
+    VNEffectShader shader;
+    VNEffectShader next;
+    shader.addRef();  // on the stack: the test's reference keeps them from being destroyed
+    next.addRef();
+    setEffectShader(&shader);
+    EXPECT_EQ(shader.getRefCount(), 2);  // held while current
+    mgfx::CDX9Texture* texture = getEffectScreenTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(getEffectShader(), &shader);
+    EXPECT_EQ(shader.screenTexture().texture, texture);
+    EXPECT_EQ(shader.screenTexture().value, 1u);
+    EXPECT_TRUE(shader.screenTexturesEnabled());
+    EXPECT_EQ(texture->m_record.width, 64);
+    EXPECT_EQ(texture->m_record.height, 720);  // the render height before the targets exist
+    EXPECT_EQ(texture->getRefCount(), 2);      // the system's and the shader's
+
+    setEffectShader(&shader);  // the current one: nothing new
+    setEffectShader(nullptr);
+    EXPECT_EQ(getEffectScreenTexture(), texture);
+
+    setEffectShader(&next);
+    EXPECT_EQ(shader.getRefCount(), 1);
+    ASSERT_NE(getEffectScreenTexture(), nullptr);
+    EXPECT_EQ(next.screenTexture().texture, getEffectScreenTexture());
+    EXPECT_EQ(texture->getRefCount(), 1);  // only the old shader holds the old one
+
+    manager->layerList = {2};
+    clearLog();
+    manager->draw(device);
+    EXPECT_EQ(getEffectSystem()->lastDraw().shader, &next);
+    EXPECT_FALSE(calls("SetTexture(0,").empty());  // the screen texture on stage 0
+    finalizeEffectSystem();
+    EXPECT_EQ(next.getRefCount(), 1);
+    EXPECT_EQ(getEffectShader(), nullptr);
+}
+
+TEST(EffectSystemNoDeviceTest, StartUpWithoutADeviceLeavesTheSystemNull) {
+    ASSERT_EQ(mgfx::CDX9GraphicsDevice::instance(), nullptr);
+    initializeEffectSystem();
+    EXPECT_FALSE(isEffectSystemRunning());
+    EXPECT_EQ(getEffectDisplayList(0), nullptr);
+    EXPECT_FALSE(beginEffectLayerList(0, nullptr, nullptr, nullptr));
+    VNEffectManager manager;
+    manager.layerList = {0};
+    manager.buildDrawList(nullptr, nullptr, nullptr);
+    manager.draw(nullptr);
+    finalizeEffectSystem();
+}
+
+}  // namespace
+}  // namespace vantor

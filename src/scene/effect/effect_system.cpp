@@ -1,0 +1,135 @@
+// The engine's effect system: set-up, tear-down, the effect shader's screen texture, drawing a
+// layer and filling the layer lists.
+#include "scene/effect/effect_system.h"
+
+#include "app/memory/memory_allocator.h"
+#include "gfx/device/device_resources.h"
+#include "gfx/device/graphics_device.h"
+#include "gfx/effect/effect_system.h"
+#include "gfx/model/camera.h"
+#include "gfx/shader/effect_shader.h"
+#include "scene/effect/effect_services.h"
+#include "scene/posteffect/render_targets.h"
+
+namespace vantor {
+
+std::uint8_t effectLayerInUse[kEffectLayerCount] = {};
+
+namespace {
+
+struct EffectSystemState {
+    mgfx::CEffectSystem* system = nullptr;
+    mgfx::CEffectDisplayList* lists[kEffectLayerCount] = {};
+    mgfx::CDX9Texture* sharedTexture = nullptr;   // cached, not held
+    mgfx::CMGFXEffectShader* shader = nullptr;    // one reference: outlives a list reload
+    mgfx::CDX9Texture* screenTexture = nullptr;   // one reference
+    mgfx::CEffectDisplayList* filling = nullptr;  // one reference while a fill is open
+};
+EffectSystemState g_effectState;
+
+bool effectLayerValid(int layer) { return layer >= 0 && layer < kEffectLayerCount; }
+
+}  // namespace
+
+void initializeEffectSystem() {
+    EffectSystemState& s = g_effectState;
+    const mgfx::S_EFFECT_SYSTEM_SETTINGS settings{kEffectSystemBudget};
+    mgfx::IMemoryAllocator* allocator = heapForType(HEAP_MAIN);
+    s.system = mgfx::createEffectSystem(mgfx::CDX9GraphicsDevice::instance(), settings, allocator);
+    if (s.system == nullptr) return;
+    s.system->initCollision();
+    s.sharedTexture = getSharedRenderTexture();
+    for (int layer = 0; layer < kEffectLayerCount; ++layer) {
+        s.lists[layer] = s.system->createDisplayList(
+            kEffectListEntries, kEffectLayerCapacity[layer], kEffectListBuffers, allocator, 0, 0);
+    }
+    for (std::uint8_t& used : effectLayerInUse) used = 0;
+}
+
+void finalizeEffectSystem() {
+    EffectSystemState& s = g_effectState;
+    endEffectLayerList();
+    for (mgfx::CEffectDisplayList*& list : s.lists) {
+        if (s.system != nullptr && list != nullptr) list->waitIdle();
+        mgfx::safeRelease(list);
+    }
+    mgfx::safeRelease(s.screenTexture);
+    mgfx::safeRelease(s.system);
+    s.sharedTexture = nullptr;
+    mgfx::safeRelease(s.shader);
+}
+
+bool isEffectSystemRunning() { return g_effectState.system != nullptr; }
+
+void setEffectShader(mgfx::CMGFXEffectShader* shader) {
+    EffectSystemState& s = g_effectState;
+    if (shader == nullptr || shader == s.shader) return;
+    shader->addRef();
+    mgfx::safeRelease(s.shader);
+    s.shader = shader;
+    mgfx::safeRelease(s.screenTexture);
+    mgfx::CDX9GraphicsDevice* device = mgfx::CDX9GraphicsDevice::instance();
+    if (device == nullptr) return;
+    const mgfx::CDX9Surface* target = device->getColorTarget(0);
+    if (target == nullptr) target = device->getBackBuffer(0);
+    if (target == nullptr || target->m_width <= 0 || getRenderHeight() <= 0) return;
+    s.screenTexture = device->createTexture(static_cast<std::uint32_t>(target->m_width),
+                                            static_cast<std::uint32_t>(getRenderHeight()), 1,
+                                            target->m_format, 0, target->m_srgb);
+    if (s.screenTexture == nullptr) return;
+    shader->setScreenTexture(s.screenTexture, 1, nullptr, false);
+    shader->setSceneTexture(s.sharedTexture, 1, nullptr, false, false);
+    shader->enableScreenTextures(true);
+}
+
+void drawEffectLayer(mgfx::CDX9GraphicsDevice* device, int layer, std::uint32_t flags) {
+    EffectSystemState& s = g_effectState;
+    if (!effectLayerValid(layer)) return;
+    if (s.screenTexture != nullptr && device != nullptr) {
+        device->setTextureStage(0, &s.screenTexture->m_record);
+    }
+    if (s.system != nullptr) s.system->drawDisplayList(s.lists[layer], s.shader, flags);
+}
+
+void addEffectToDrawList(mgfx::CEffectInstance* instance) {
+    if (instance == nullptr || g_effectState.filling == nullptr) return;
+    for (std::uint32_t i = 0; i < instance->getContainerCount(); ++i) {
+        g_effectState.filling->add(instance->getContainer(i));
+    }
+}
+
+mgfx::CEffectSystem* getEffectSystem() { return g_effectState.system; }
+mgfx::CEffectDisplayList* getEffectDisplayList(int layer) {
+    return effectLayerValid(layer) ? g_effectState.lists[layer] : nullptr;
+}
+mgfx::CMGFXEffectShader* getEffectShader() { return g_effectState.shader; }
+mgfx::CDX9Texture* getEffectScreenTexture() { return g_effectState.screenTexture; }
+mgfx::CEffectDisplayList* getFillingEffectList() { return g_effectState.filling; }
+
+void setEffectCamera(const mgfx::CCamera* camera) {
+    if (camera == nullptr || g_effectState.system == nullptr) return;
+    g_effectState.system->camera() = static_cast<const mgfx::S_CAMERA&>(*camera);
+}
+
+bool beginEffectLayerList(int layer, const mgfx::CCamera* camera, const mgfx::SFogRecord* fog,
+                          mgfx::CSceneContext* context) {
+    EffectSystemState& s = g_effectState;
+    if (!effectLayerValid(layer) || s.system == nullptr || s.filling != nullptr) return false;
+    mgfx::CEffectDisplayList* list = s.lists[layer];
+    if (list == nullptr) return false;
+    const mgfx::S_CAMERA& record =
+        camera != nullptr ? static_cast<const mgfx::S_CAMERA&>(*camera) : s.system->camera();
+    if (!list->begin(record, fog, context)) return false;
+    list->addRef();
+    s.filling = list;
+    return true;
+}
+
+void endEffectLayerList() {
+    EffectSystemState& s = g_effectState;
+    if (s.filling == nullptr) return;
+    s.filling->end();
+    mgfx::safeRelease(s.filling);
+}
+
+}  // namespace vantor

@@ -1,0 +1,57 @@
+// The engine's effect system: the graphics library's effect system, the seven layer display
+// lists, the effect shader and the screen texture made for it. Made once at engine start after
+// the render targets, torn down at shut-down; every call does nothing while the system is null.
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+
+namespace mgfx {
+class CDX9GraphicsDevice;
+class CDX9Texture;
+class CEffectDisplayList;
+class CEffectInstance;
+class CEffectSystem;
+class CMGFXEffectShader;
+}  // namespace mgfx
+
+namespace vantor {
+
+constexpr int kEffectLayerCount = 7;
+constexpr std::uint32_t kEffectListEntries = 4096;
+constexpr std::uint32_t kEffectListBuffers = 2;
+constexpr std::uint32_t kEffectSystemBudget = 0x200000;
+// Display-list capacity of each draw layer.
+constexpr std::uint32_t kEffectLayerCapacity[kEffectLayerCount] = {2048, 2048, 1024, 1024,
+                                                                   1312, 1312, 1312};
+
+// One byte per layer, all 0 after set-up; the game's effect manager marks the layers it uses.
+extern std::uint8_t effectLayerInUse[kEffectLayerCount];
+
+// Creates the effect system on the graphics device with the main heap, then the layer lists;
+// stops after a failed creation (the system stays null).
+void initializeEffectSystem();
+// Waits for each list's fill to end and drops it, releases the screen texture, drops the system
+// and lets the effect shader go.
+void finalizeEffectSystem();
+bool isEffectSystemRunning();
+
+// Null or the current shader does nothing; otherwise it becomes current (held until replaced
+// or finalizeEffectSystem) and gets a new screen texture (the previous one released) with the
+// cached shared render texture as its scene one.
+void setEffectShader(mgfx::CMGFXEffectShader* shader);
+// A layer above 6 does nothing; else binds the screen texture (if any) to stage 0 and draws the
+// layer's list with the current shader and the flags.
+void drawEffectLayer(mgfx::CDX9GraphicsDevice* device, int layer, std::uint32_t flags);
+// Every container of the instance into the list being filled; null does nothing.
+void addEffectToDrawList(mgfx::CEffectInstance* instance);
+
+mgfx::CEffectSystem* getEffectSystem();
+// The layer's list, or null (no system, or a layer outside 0..6).
+mgfx::CEffectDisplayList* getEffectDisplayList(int layer);
+mgfx::CMGFXEffectShader* getEffectShader();
+mgfx::CDX9Texture* getEffectScreenTexture();
+// The list between beginEffectLayerList and endEffectLayerList, or null.
+mgfx::CEffectDisplayList* getFillingEffectList();
+
+}  // namespace vantor
