@@ -741,4 +741,10 @@ std::vector<ShaderSampleFile> shaderSampleFiles() {
     return files;
 }
 
+ShaderSampleFile shaderEffectSampleFile() {
+    ShaderFilePlan plan = sample2DShaderPlan("V9E", true);
+    plan.parameterTable.parameters.push_back({1, 1, 0, "HdrRangeInv", {1}});
+    return {"Shader/v9e.zsb", shaderFile(plan)};
+}
+
 }  // namespace z64test

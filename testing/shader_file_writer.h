@@ -257,5 +257,9 @@ struct ShaderSampleFile {
     std::vector<std::uint8_t> bytes;
 };
 std::vector<ShaderSampleFile> shaderSampleFiles();
+// The effect shader of sample-data/ ("V9E", the shader list's entry 28): the textured 2D
+// shader's technique and code, whose parameter table also holds the effect class's
+// "HdrRangeInv" (float, default 1).
+ShaderSampleFile shaderEffectSampleFile();
 
 }  // namespace z64test

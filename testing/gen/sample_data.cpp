@@ -29,6 +29,11 @@ SampleBytes whiteTexture() {
     return z64test::v9tSingleTexture(5, 5, SampleBytes(32 * 32 * 4, 0xFF));
 }
 
+// An 8 x 8 opaque white texture: the scene's light map for light-mapped models without one.
+SampleBytes whiteLightMapTexture() {
+    return z64test::v9tSingleTexture(3, 3, SampleBytes(8 * 8 * 4, 0xFF));
+}
+
 // Every writer-made file of sample-data/. Resources live under Data/Win32/.
 std::vector<SampleFile> sampleFiles() {
     std::vector<SampleFile> files;
@@ -37,6 +42,9 @@ std::vector<SampleFile> sampleFiles() {
                      z64test::postEffectSamplePack()});
     for (const z64test::ShaderSampleFile& f : z64test::shaderSampleFiles())
         files.push_back({"Data/Win32/" + f.name, f.bytes});
+    const z64test::ShaderSampleFile effect = z64test::shaderEffectSampleFile();
+    files.push_back({"Data/Win32/" + effect.name, effect.bytes});
+    files.push_back({"Data/Win32/Shader/texture/lm_dummy_white.v9t", whiteLightMapTexture()});
     return files;
 }
 

@@ -9,10 +9,12 @@
 
 #include "gfx/device/device_resource_test_support.h"
 #include "gfx/device/graphics_device.h"
+#include "gfx/shader/engine_shaders.h"
 #include "gfx/shader/general_shader.h"
 #include "gfx/shader/shader_factory.h"
 #include "gfx/shader/shader_parameter_block.h"
 #include "gfx/shader/shader_state_manager.h"
+#include "scene/effect/effect_system.h"
 #include "scene/prim2d/prim2d.h"
 #include "scene/shader_list/shader_list.h"
 #include "system/files/resource_requests.h"
@@ -50,6 +52,8 @@ protected:
     }
 
     void TearDown() override {
+        // The effect system holds the list's "V9E" shader.
+        finalizeEffectSystem();
         // The list lets its handles go while the service still runs.
         releaseShaderList();
         setPrim2DShaders(nullptr, nullptr, nullptr);
@@ -113,7 +117,7 @@ TEST_F(SampleShaderFiles, TheListLoadsTheThreeTwoDShaders) {
     initShaderList();
     ASSERT_TRUE(loadShaderList("Saves/shader/shader.xml", kGameShaderClassRanges));
     EXPECT_TRUE(are2DShadersReady());
-    ASSERT_EQ(getShaderListSize(), 3u);
+    ASSERT_EQ(getShaderListSize(), 29u);
     const char* const names[] = {"VERTEX_COLOR_MOD_TEX_2D", "VERTEX_COLOR_ONLY_2D",
                                  "VERTEX_COLOR_MOD_TEX_HDR_OFF_2D"};
     const VNPrim2DShaderRole roles[] = {PRIM2D_SHADER_TEXTURED, PRIM2D_SHADER_COLOR_ONLY,
@@ -130,6 +134,18 @@ TEST_F(SampleShaderFiles, TheListLoadsTheThreeTwoDShaders) {
         EXPECT_GE(handles.maskFlag, 0);
         EXPECT_GE(handles.ignoreVtxColorFlag, 0);
     }
+}
+
+TEST_F(SampleShaderFiles, EntryTwentyEightIsTheEffectShader) {
+    initShaderList();
+    ASSERT_TRUE(loadShaderList("Saves/shader/shader.xml", kGameShaderClassRanges));
+    for (std::int32_t n = 3; n < 28; ++n) EXPECT_EQ(getShaderByNumber(n), nullptr) << n;
+    auto* shader = dynamic_cast<VNEffectShader*>(getShaderByNumber(28));
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(getShaderByName("V9E"), shader);
+    EXPECT_EQ(getEffectShader(), shader);
+    EXPECT_EQ(shader->getTechniqueCount(), 1u);
+    EXPECT_GE(mgfx::findShaderParameterIndex(shader->ownBlock()->m_table, "HdrRangeInv"), 0);
 }
 
 }  // namespace
