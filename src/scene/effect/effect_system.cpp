@@ -70,8 +70,9 @@ void setEffectShader(mgfx::CMGFXEffectShader* shader) {
     mgfx::safeRelease(s.screenTexture);
     mgfx::CDX9GraphicsDevice* device = mgfx::CDX9GraphicsDevice::instance();
     if (device == nullptr) return;
-    const mgfx::CDX9Surface* target = device->getColorTarget(0);
-    if (target == nullptr) target = device->getBackBuffer(0);
+    // The back buffer: the shader list may load on the loading thread, while the game thread
+    // pushes and pops the current targets.
+    const mgfx::CDX9Surface* target = device->getBackBuffer(0);
     if (target == nullptr || target->m_width <= 0 || getRenderHeight() <= 0) return;
     s.screenTexture = device->createTexture(static_cast<std::uint32_t>(target->m_width),
                                             static_cast<std::uint32_t>(getRenderHeight()), 1,
