@@ -18,6 +18,7 @@
 #include "scene/effect/effect_services.h"
 #include "scene/effect/effect_system.h"
 #include "scene/node/engine_node.h"
+#include "scene/posteffect/render_targets.h"
 
 namespace vantor {
 namespace {
@@ -540,8 +541,8 @@ TEST_F(EffectSystemTest, NewEffectShaderGetsOneScreenTexture) {
     EXPECT_EQ(shader.screenTexture().value, 1u);
     EXPECT_TRUE(shader.screenTexturesEnabled());
     EXPECT_EQ(texture->m_record.width, 64);
-    EXPECT_EQ(texture->m_record.height, 720);  // the render height before the targets exist
-    EXPECT_EQ(texture->getRefCount(), 2);      // the system's and the shader's
+    EXPECT_EQ(texture->m_record.height, getRenderHeight());
+    EXPECT_EQ(texture->getRefCount(), 2);  // the system's and the shader's
 
     setEffectShader(&shader);  // the current one: nothing new
     setEffectShader(nullptr);

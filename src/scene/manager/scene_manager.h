@@ -6,10 +6,12 @@
 // stay empty and 28 is the shadow-caster coordinator, made by the constructor.
 #pragma once
 
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <vector>
 
+#include "gfx/model/frustum.h"
 #include "gfx/model/gfx_math.h"
 #include "scene/light/light_list.h"
 #include "scene/light/light_registry.h"
@@ -21,6 +23,7 @@ class CScene;
 class CSceneContext;
 class IMemoryAllocator;
 class ISceneCoordinator;
+struct S_SG_MODEL_RECORD;
 }  // namespace mgfx
 
 namespace vantor {
@@ -30,6 +33,28 @@ class VNEffectManager;
 class VNFieldStage;
 class VNPostEffectManager;
 class VNResourceHandle;
+
+// One frame's per-drawable job: workers claim list indices through the shared counter, so any
+// number of them may run the same job at once, each drawable touched by one worker.
+struct VNSceneBuildJob {
+    mgfx::CFrustum frustum{};
+    const std::vector<VNCharacterBase*>* list = nullptr;
+    std::atomic<std::uint32_t>* counter = nullptr;
+    std::atomic<bool> finished{false};
+    bool stop = false;
+    bool culling = true;
+    float frameValue = 0.0f;
+    float minDepth = 999999.0f;
+    float maxDepth = -1.0f;
+    float viewDirection[3] = {};
+    float eye[3] = {};
+};
+
+// The depth range one worker saw in the depth job; the caller widens the job's range with it.
+struct VNSceneDepthRange {
+    float minDepth = 999999.0f;
+    float maxDepth = -1.0f;
+};
 
 // Told once per frame, before the scene begins.
 class IVNSceneManagerListener {
@@ -50,6 +75,22 @@ public:
     ~VNSceneManager();
     VNSceneManager(const VNSceneManager&) = delete;
     VNSceneManager& operator=(const VNSceneManager&) = delete;
+
+    // Once, before the first frame: creates the scene on the current graphics device, its light
+    // context, the coordinators of slots 0..18, the work buffer (room for capacity model records
+    // and capacity shadow-caster bounds), sets up the character light and waits for the white
+    // dummy light map. Pieces that cannot be made stay null.
+    void setup(mgfx::CCamera* camera, std::int32_t capacity);
+
+    // Culls, animates and depth-sorts both render lists and fills the coordinators of this
+    // frame: sets passMask / lightMapPassMask and inserts one model record per model and
+    // visible part. Kinds without a coordinator get no record and no bit.
+    void buildRenderLists();
+
+    // The three per-drawable jobs (any number of workers at once, after the counter is reset).
+    static void runVisibilityJob(VNSceneBuildJob& job);
+    static void runWorldMatrixJob(VNSceneBuildJob& job);
+    static void runDepthJob(VNSceneBuildJob& job, VNSceneDepthRange& range);
 
     // Stores the frame value; with a camera, NaN eye and target coordinates become 0, an eye
     // straight above the target moves 1 along z (matrices recomputed at once), and the
@@ -98,8 +139,17 @@ public:
     std::bitset<kKinds> passMask;
     std::bitset<kKinds> lightMapPassMask;
     IVNSceneManagerListener* listener = nullptr;
+    VNSceneBuildJob buildJob;
 
 private:
+    void insertDrawables(std::uint32_t listIndex, float minDepth);
+    mgfx::S_SG_MODEL_RECORD* takeModelRecord();
+
+    std::uint32_t m_buildFrameUsed = 0;  // workBufferUsed when this frame's build opened
+
+    template <class Coordinator>
+    void makeCoordinator(std::uint32_t slot, std::uint32_t capacity);
+
     // Where each coordinator's object came from (null: the C runtime).
     mgfx::IMemoryAllocator* m_coordinatorHeaps[kSlots] = {};
 };
