@@ -12,6 +12,7 @@
 #include "gfx/model/camera.h"
 #include "gfx/model/model_object.h"
 #include "gfx/scene/coordinator.h"
+#include "scene/chara/chara_base.h"
 #include "scene/chara/chara_test_support.h"
 #include "scene/coordinator/scene_coordinators.h"
 #include "scene/manager/scene_manager.h"
