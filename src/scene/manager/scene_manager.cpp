@@ -50,7 +50,7 @@ constexpr std::uint32_t kSceneBuckets = 128;
 constexpr std::uint32_t kSceneContextCapacity = 0x8082;  // 2 directional, 8 point, ambient
 constexpr std::size_t kSceneRenderListReserve = 1024;
 constexpr std::size_t kSceneCasterBoundsBytes = 768;
-constexpr mgfx::S_ALLOCATION_INFO kSceneWorkBufferInfo{44, 0};
+constexpr mgfx::S_ALLOCATION_INFO kSceneWorkBufferInfo{mgfx::ALLOC_TAG_NEW, 0};
 constexpr const char* kSceneDummyLightMap = "Shader/texture/lm_dummy_white.v9t";
 
 }  // namespace
