@@ -9,22 +9,12 @@
 namespace vantor {
 namespace {
 
-mgfx::CShaderRegisterTable* g_table = nullptr;          // the global slot's reference
 mgfx::CShaderRegisterTable* g_defaultsTable = nullptr;  // the reference setupGraphicsDefaults keeps
 
 // The clear mask of the frame's scene.
 constexpr std::uint32_t kFrameClearMask = 15;
 
 }  // namespace
-
-mgfx::CShaderRegisterTable* getShaderConstantTable() { return g_table; }
-
-void setShaderConstantTable(mgfx::CShaderRegisterTable* table) {
-    if (table) table->addRef();
-    mgfx::CShaderRegisterTable* old = g_table;
-    g_table = table;
-    if (old) old->release();
-}
 
 void setupGraphicsDefaults(mgfx::CDX9GraphicsDevice* device) {
     using Table = mgfx::CShaderRegisterTable;

@@ -62,10 +62,6 @@ namespace vantor {
 void setupGraphicsDefaults(mgfx::CDX9GraphicsDevice* device);
 // Drops both references of the table made by setupGraphicsDefaults.
 void releaseGraphicsDefaults();
-// The global shader-constant register table (no reference added), or null.
-mgfx::CShaderRegisterTable* getShaderConstantTable();
-// Takes a reference to the new table and drops the one held on the old.
-void setShaderConstantTable(mgfx::CShaderRegisterTable* table);
 
 // The game window's procedure (class "VantorFramework").
 win32::LRESULT frameworkWindowProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,

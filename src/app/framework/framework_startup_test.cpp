@@ -11,6 +11,7 @@
 #include "app/input/input.h"
 #include "app/memory/cpu_info.h"
 #include "gfx/device/posteffect/texture_creator.h"
+#include "gfx/model/shadow/shadow_mapper.h"
 #include "gfx/posteffect/posteffect_system.h"
 #include "gfx/services/shader_register_table.h"
 #include "gfx/services/shadow_map.h"
@@ -39,6 +40,8 @@ struct Seen {
     bool soundOnSoundHeap = false;
     bool shaderList = false;
     std::int32_t shadowWidth = -1;
+    bool shadowMapperOnMain = false;  // the engine mapper, from the main allocator
+    const mgfx::CShadowMapper* shadowMapper = nullptr;
     bool primitiveBuffer = false;
     bool prim2D = false;
     std::int32_t renderTargetHeight = 0;
@@ -77,6 +80,10 @@ public:
         s.shaderList = hasShaderList();
         std::int32_t height = 0;
         getShadowMapExtent(&s.shadowWidth, &height);
+        s.shadowMapper = getShadowMapper();
+        s.shadowMapperOnMain = s.shadowMapper != nullptr && getMainAllocator() != nullptr &&
+                               s.shadowMapper->allocator() == getMainAllocator() &&
+                               s.shadowMapper->getRefCount() == 1;
         s.primitiveBuffer = hasPrimitiveBuffer();
         s.prim2D = getPrim2DVertexPool() != nullptr;
         s.renderTargetHeight = getRenderTargetTexture(0) != nullptr ? getRenderHeight() : 0;
@@ -180,6 +187,7 @@ TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
     EXPECT_TRUE(up.soundOnSoundHeap);
     EXPECT_TRUE(up.shaderList);
     EXPECT_EQ(up.shadowWidth, 2048);  // no settings file: shadow type 2
+    EXPECT_TRUE(up.shadowMapperOnMain);
     EXPECT_TRUE(up.primitiveBuffer);
     EXPECT_TRUE(up.prim2D);
     EXPECT_EQ(up.renderTargetHeight, 720);
@@ -224,13 +232,15 @@ TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
     EXPECT_TRUE(down.resourceService);
     EXPECT_NE(down.renderTargetHeight, 0);
     EXPECT_TRUE(down.postEffects);
+    EXPECT_TRUE(down.shadowMapperOnMain);
+    EXPECT_EQ(down.shadowMapper, up.shadowMapper);
 
     // Everything is gone afterwards.
     const Seen after = framework.look();
     EXPECT_FALSE(after.resourceService || after.input || after.shaderList || after.prim2D ||
                  after.effectSystem || after.storeBridge || after.cpuInfo ||
                  after.primitiveBuffer || after.renderTargetHeight != 0 || after.shadowWidth != 0 ||
-                 isSoundSystemRunning());
+                 after.shadowMapper != nullptr || isSoundSystemRunning());
     EXPECT_EQ(getShaderConstantTable(), nullptr);
     EXPECT_EQ(mgfx::CPostEffectSystem::getInstance(), nullptr);
     EXPECT_EQ(getGraphicsDevice(), nullptr);
@@ -258,8 +268,13 @@ TEST_F(FrameworkStartUp, ShadowTypeDecidesTheShadowMap) {
         const Steps steps = StepLog::instance().take();
         EXPECT_EQ(framework.atInitialize.shadowWidth, c.width);
         EXPECT_EQ(steps, c.width == 0 ? without(kStartSteps, "createShadowMap") : kStartSteps);
+        // Shadows on: the engine mapper lives from start to stop; off: there is none.
+        EXPECT_EQ(framework.atInitialize.shadowMapperOnMain, c.width != 0);
+        EXPECT_EQ(framework.atInitialize.shadowMapper == nullptr, c.width == 0);
         framework.finalize();
         StepLog::instance().take();
+        EXPECT_EQ(framework.atFinalize.shadowMapper, framework.atInitialize.shadowMapper);
+        EXPECT_EQ(getShadowMapper(), nullptr);
     }
 }
 

@@ -6,7 +6,9 @@
 #include "app/framework/sequence.h"
 #include "app/input/input.h"
 #include "app/memory/cpu_info.h"
+#include "gfx/model/shadow/shadow_mapper.h"
 #include "gfx/services/shadow_map.h"
+#include "gfx/shader/shader_kind_factory.h"
 #include "save/store/store_api.h"
 #include "scene/posteffect/render_targets.h"
 #include "scene/prim2d/prim2d_vertex_pool.h"
@@ -64,6 +66,8 @@ void VNFramework::startEngineSubsystems() {
         std::int32_t height = 0;
         getShadowMapSize(config.shadowType, &width, &height);
         createShadowMap(width, height);
+        // The engine's mapper; its one reference is held through the shadow-map service.
+        setShadowMapper(mgfx::createShadowMapper(0, m_main));
     }
     traceFrameworkStep("createPrimitiveBuffer");
     createPrimitiveBuffer();
@@ -115,6 +119,9 @@ void VNFramework::stopEngineSubsystems() {
     traceFrameworkStep("destroyPrim2DVertexPool");
     destroyPrim2DVertexPool();
     traceFrameworkStep("releaseShadowMap");
+    mgfx::CShadowMapper* shadowMapper = getShadowMapper();
+    setShadowMapper(nullptr);
+    mgfx::safeRelease(shadowMapper);
     releaseShadowMap();
     traceFrameworkStep("releaseShaderList");
     releaseShaderList();

@@ -55,3 +55,19 @@ void CShaderRegisterTable::onFinalRelease() {
 }
 
 }  // namespace mgfx
+
+namespace vantor {
+namespace {
+mgfx::CShaderRegisterTable* g_shaderConstantTable = nullptr;  // the global slot's reference
+}  // namespace
+
+mgfx::CShaderRegisterTable* getShaderConstantTable() { return g_shaderConstantTable; }
+
+void setShaderConstantTable(mgfx::CShaderRegisterTable* table) {
+    if (table) table->addRef();
+    mgfx::CShaderRegisterTable* old = g_shaderConstantTable;
+    g_shaderConstantTable = table;
+    if (old) old->release();
+}
+
+}  // namespace vantor

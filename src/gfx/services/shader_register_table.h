@@ -40,3 +40,12 @@ private:
 };
 
 }  // namespace mgfx
+
+namespace vantor {
+
+// The global shader-constant register table (no reference added), or null.
+mgfx::CShaderRegisterTable* getShaderConstantTable();
+// Takes a reference to the new table and drops the one held on the old.
+void setShaderConstantTable(mgfx::CShaderRegisterTable* table);
+
+}  // namespace vantor

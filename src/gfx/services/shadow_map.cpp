@@ -6,6 +6,7 @@ namespace {
 std::int32_t g_shadowWidth = 0;
 std::int32_t g_shadowHeight = 0;
 bool g_primitiveBuffer = false;
+mgfx::CShadowMapper* g_shadowMapper = nullptr;
 }  // namespace
 
 bool createShadowMap(std::int32_t width, std::int32_t height) {
@@ -27,6 +28,10 @@ void getShadowMapExtent(std::int32_t* width, std::int32_t* height) {
     if (width) *width = g_shadowWidth;
     if (height) *height = g_shadowHeight;
 }
+
+mgfx::CShadowMapper* getShadowMapper() { return g_shadowMapper; }
+
+void setShadowMapper(mgfx::CShadowMapper* mapper) { g_shadowMapper = mapper; }
 
 bool createPrimitiveBuffer() {
     g_primitiveBuffer = true;

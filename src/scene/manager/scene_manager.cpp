@@ -10,6 +10,7 @@
 #include "gfx/scene/primset.h"
 #include "gfx/scene/scene.h"
 #include "gfx/scene/scene_context.h"
+#include "gfx/services/shadow_map.h"
 #include "scene/coordinator/scene_coordinators.h"
 #include "scene/shader_list/shader_list.h"
 #include "system/files/resource_requests.h"
@@ -69,7 +70,14 @@ void VNSceneManager::setup(mgfx::CCamera* sceneCamera, std::int32_t capacity) {
     mgfx::IMemoryAllocator* mainHeap = heapForType(HEAP_MAIN);
 
     scene = mgfx::createScene(mgfx::CDX9GraphicsDevice::instance(), mainHeap);
-    if (scene != nullptr) registerShaderListWithScene(*scene);
+    if (scene != nullptr) {
+        registerShaderListWithScene(*scene);
+        // The engine's shadow mapper hears when the scene begins and ends.
+        if (mgfx::CShadowMapper* mapper = getShadowMapper()) {
+            m_shadowListener.setMapper(mapper);
+            scene->setListener(&m_shadowListener);
+        }
+    }
 
     for (std::vector<VNCharacterBase*>& list : renderLists) {
         if (list.capacity() < kSceneRenderListReserve) list.reserve(kSceneRenderListReserve);

@@ -13,12 +13,18 @@
 
 #include "gfx/model/frustum.h"
 #include "gfx/model/gfx_math.h"
+#include "gfx/scene/shadow_pass.h"
 #include "scene/light/light_list.h"
 #include "scene/light/light_registry.h"
 #include "scene/manager/chara_light.h"
+#include "ui/lock/spin_lock.h"
 
 namespace mgfx {
 class CCamera;
+class CDX9GraphicsDevice;
+class CModelObject;
+class CShader;
+class CShadowMapper;
 class CScene;
 class CSceneContext;
 class IMemoryAllocator;
@@ -56,6 +62,17 @@ struct VNSceneDepthRange {
     float maxDepth = -1.0f;
 };
 
+// Who runs the per-drawable jobs: run calls work(context, worker) for every worker in
+// 0..count-1, at once or in turn, and returns when all have finished. Without run, the calling
+// thread runs one worker.
+using VNSceneWorkerRun = void (*)(void* user, std::uint32_t count,
+                                  void (*work)(void* context, std::uint32_t worker), void* context);
+struct VNSceneWorkers {
+    VNSceneWorkerRun run = nullptr;
+    void* user = nullptr;
+    std::uint32_t count = 1;
+};
+
 // Told once per frame, before the scene begins.
 class IVNSceneManagerListener {
 public:
@@ -86,6 +103,26 @@ public:
     // frame: sets passMask / lightMapPassMask and inserts one model record per model and
     // visible part. Kinds without a coordinator get no record and no bit.
     void buildRenderLists();
+
+    // The jobs buildJob can run on the workers.
+    static constexpr std::uint32_t kSceneJobVisibility = 0;
+    static constexpr std::uint32_t kSceneJobWorldMatrix = 1;
+    static constexpr std::uint32_t kSceneJobDepth = 2;
+    static constexpr std::uint32_t kSceneJobCaster = 3;
+
+    // Collects this frame's shadow casters into slot 28 (after the build; nothing without the
+    // engine's shadow mapper or a directional light).
+    void collectShadowCasters();
+
+    // Draws one frame: build, shadow casters, effects, the shadow pass, the field stage, both
+    // sweeps over the coordinators, then the post-effect steps (also when the scene does not
+    // begin).
+    void draw(mgfx::CDX9GraphicsDevice* device);
+
+    // Re-applies render-state set 0 of each shader whose light counts differ from the light
+    // list's (unknown numbers are skipped).
+    void refreshShaderStates(const std::int32_t* numbers, std::uint32_t count);
+    void refreshShaderState(mgfx::CShader* shader);
 
     // The three per-drawable jobs (any number of workers at once, after the counter is reset).
     static void runVisibilityJob(VNSceneBuildJob& job);
@@ -136,12 +173,33 @@ public:
     Vector4 sceneColor{1.0f, 1.0f, 1.0f, 1.0f};
     Vector4 stageColor{1.0f, 1.0f, 1.0f, 1.0f};
     float shadowBoundsScale = 1.0f;
+    VNSceneBuildJob buildJob;
+    SpinLock recordLock{10, 0};
+    SpinLock boundsLock{10, 0};
     std::bitset<kKinds> passMask;
     std::bitset<kKinds> lightMapPassMask;
     IVNSceneManagerListener* listener = nullptr;
-    VNSceneBuildJob buildJob;
+    // The workers of the per-drawable jobs (the calling thread by default).
+    VNSceneWorkers workers;
+
+    // The shadow caster job over list 0 (any number of workers at once; see collectShadowCasters).
+    void runCasterJob();
 
 private:
+    struct SceneWorkFrame {
+        std::uint32_t* start = nullptr;
+        std::uint32_t used = 0;
+    };
+    // Opens a frame of three header words in the work buffer; false without room.
+    bool openWorkFrame(SceneWorkFrame& frame);
+    // Gives the frame's words back (position and count as before the open).
+    void releaseWorkFrame(const SceneWorkFrame& frame);
+    static void fillModelRecord(mgfx::S_SG_MODEL_RECORD& record, mgfx::CModelObject& model,
+                                std::int16_t mode, float depthKey, std::int16_t shaderNumber);
+
+    // Resets the job's counter and runs the job on the workers; the depth job's per-worker
+    // ranges widen the job's range.
+    void runJobOnWorkers(std::uint32_t which);
     void insertDrawables(std::uint32_t listIndex, float minDepth);
     mgfx::S_SG_MODEL_RECORD* takeModelRecord();
 
@@ -152,6 +210,12 @@ private:
 
     // Where each coordinator's object came from (null: the C runtime).
     mgfx::IMemoryAllocator* m_coordinatorHeaps[kSlots] = {};
+    // The caster job's mapper and shadow coordinator while it runs.
+    mgfx::CShadowMapper* m_casterMapper = nullptr;
+    mgfx::ISceneCoordinator* m_casterCoordinator = nullptr;
+    // The engine shadow mapper as the scene's pass and listener.
+    mgfx::CShadowMapperPass m_shadowPass;
+    mgfx::CShadowMapperListener m_shadowListener;
 };
 
 }  // namespace vantor

@@ -25,6 +25,7 @@ constexpr std::uint32_t kSceneBuildHeaderWords = 3;
 constexpr std::uint32_t kSceneBuildRecordWords = sizeof(mgfx::S_SG_MODEL_RECORD) / 4;
 constexpr std::uint32_t kSceneBuildSecondFlag = 1u << 27;
 constexpr std::uint32_t kSceneBuildLastBucket = 127;
+constexpr std::uint32_t kSceneBuildClaimChunk = 16;
 
 std::int32_t sceneBuildKind(std::int32_t kind) { return std::max<std::int32_t>(kind, 0); }
 
@@ -39,22 +40,29 @@ bool sceneBuildDrawn(const VNCharacterBase* drawable, float minDepth) {
            drawable->color.w != 0.0f && !(drawable->viewDepth < minDepth);
 }
 
-// Runs fn on every claimed drawable until the list is used up.
+// Runs fn on every claimed drawable until the list is used up. Workers claim a few indices at
+// a time, so that they do not contend on the counter for every drawable.
 template <class Fn>
 void sceneBuildClaim(VNSceneBuildJob& job, Fn&& fn) {
     if (job.list == nullptr || job.counter == nullptr) return;
     const std::vector<VNCharacterBase*>& list = *job.list;
     for (;;) {
-        const std::uint32_t index = job.counter->fetch_add(1, std::memory_order_relaxed);
-        if (index >= list.size()) break;
-        VNCharacterBase* drawable = list[index];
-        if (sceneBuildTakesPart(drawable)) fn(*drawable);
+        const std::uint32_t first =
+            job.counter->fetch_add(kSceneBuildClaimChunk, std::memory_order_relaxed);
+        if (first >= list.size()) break;
+        const std::size_t end = std::min<std::size_t>(list.size(), first + kSceneBuildClaimChunk);
+        for (std::size_t index = first; index < end; ++index) {
+            VNCharacterBase* drawable = list[index];
+            if (sceneBuildTakesPart(drawable)) fn(*drawable);
+        }
     }
     job.finished.store(true, std::memory_order_release);
 }
 
-void sceneBuildFillRecord(mgfx::S_SG_MODEL_RECORD& record, mgfx::CModelObject& model,
-                          std::int16_t mode, float depthKey, std::int16_t shaderNumber) {
+}  // namespace
+
+void VNSceneManager::fillModelRecord(mgfx::S_SG_MODEL_RECORD& record, mgfx::CModelObject& model,
+                                     std::int16_t mode, float depthKey, std::int16_t shaderNumber) {
     std::memset(&record, 0, sizeof record);
     const std::uint8_t index = model.materialIndex;
     record.materialWord = index < 2 ? model.materialWords[index] : 0;
@@ -72,8 +80,6 @@ void sceneBuildFillRecord(mgfx::S_SG_MODEL_RECORD& record, mgfx::CModelObject& m
     record.words = model.drawWords;
     record.model = &model;
 }
-
-}  // namespace
 
 void VNSceneManager::runVisibilityJob(VNSceneBuildJob& job) {
     sceneBuildClaim(job, [&job](VNCharacterBase& drawable) {
@@ -101,15 +107,83 @@ void VNSceneManager::runWorldMatrixJob(VNSceneBuildJob& job) {
 }
 
 void VNSceneManager::runDepthJob(VNSceneBuildJob& job, VNSceneDepthRange& range) {
-    sceneBuildClaim(job, [&job, &range](VNCharacterBase& drawable) {
+    // Kept locally and written once: the workers' ranges share a cache line.
+    VNSceneDepthRange seen = range;
+    sceneBuildClaim(job, [&job, &seen](VNCharacterBase& drawable) {
         const float* position = &drawable.transforms[0].translation.x;
         float depth = 0.0f;
         for (int k = 0; k < 3; ++k) depth += job.viewDirection[k] * (position[k] - job.eye[k]);
         drawable.viewDepth = depth;
-        range.minDepth = std::min(range.minDepth, depth);
-        range.maxDepth = std::max(range.maxDepth, depth);
+        seen.minDepth = std::min(seen.minDepth, depth);
+        seen.maxDepth = std::max(seen.maxDepth, depth);
         drawable.afterWorldMatrix(job.frameValue);
     });
+    range = seen;
+}
+
+namespace {
+
+struct SceneBuildWorkContext {
+    VNSceneManager* manager;
+    std::uint32_t which;
+    std::vector<VNSceneDepthRange>* ranges;
+};
+
+void sceneBuildWork(void* context, std::uint32_t worker) {
+    auto& work = *static_cast<SceneBuildWorkContext*>(context);
+    VNSceneBuildJob& job = work.manager->buildJob;
+    switch (work.which) {
+        case VNSceneManager::kSceneJobVisibility:
+            VNSceneManager::runVisibilityJob(job);
+            break;
+        case VNSceneManager::kSceneJobWorldMatrix:
+            VNSceneManager::runWorldMatrixJob(job);
+            break;
+        case VNSceneManager::kSceneJobDepth:
+            if (worker < work.ranges->size()) {
+                VNSceneManager::runDepthJob(job, (*work.ranges)[worker]);
+            }
+            break;
+        default:
+            work.manager->runCasterJob();
+            break;
+    }
+}
+
+}  // namespace
+
+void VNSceneManager::runJobOnWorkers(std::uint32_t which) {
+    buildJob.counter->store(0, std::memory_order_relaxed);
+    buildJob.finished = false;
+    const std::uint32_t count =
+        workers.run != nullptr ? std::max<std::uint32_t>(workers.count, 1) : 1;
+    std::vector<VNSceneDepthRange> ranges(count);
+    SceneBuildWorkContext context{this, which, &ranges};
+    if (count > 1) {
+        workers.run(workers.user, count, &sceneBuildWork, &context);
+    } else {
+        sceneBuildWork(&context, 0);
+    }
+    for (const VNSceneDepthRange& range : ranges) {
+        buildJob.minDepth = std::min(buildJob.minDepth, range.minDepth);
+        buildJob.maxDepth = std::max(buildJob.maxDepth, range.maxDepth);
+    }
+}
+
+bool VNSceneManager::openWorkFrame(SceneWorkFrame& frame) {
+    if (workBuffer == nullptr || workBufferUsed + kSceneBuildHeaderWords > workBufferCapacity)
+        return false;
+    frame.start = workBuffer;
+    frame.used = workBufferUsed;
+    m_buildFrameUsed = workBufferUsed;
+    workBuffer += kSceneBuildHeaderWords;
+    workBufferUsed += kSceneBuildHeaderWords;
+    return true;
+}
+
+void VNSceneManager::releaseWorkFrame(const SceneWorkFrame& frame) {
+    workBuffer = frame.start;
+    workBufferUsed = frame.used;
 }
 
 mgfx::S_SG_MODEL_RECORD* VNSceneManager::takeModelRecord() {
@@ -145,8 +219,7 @@ void VNSceneManager::insertDrawables(std::uint32_t listIndex, float minDepth) {
         if (record == nullptr) return;
         const float scale =
             lightMapped ? lightMapCoordinator->depthScale() : coordinator->depthScale();
-        sceneBuildFillRecord(*record, *model, mode, static_cast<float>(bucket) * scale,
-                             shaderNumber);
+        fillModelRecord(*record, *model, mode, static_cast<float>(bucket) * scale, shaderNumber);
         record->next = buckets[bucket];
         buckets[bucket] = record;
         if (lightMapped) {
@@ -226,29 +299,18 @@ void VNSceneManager::buildRenderLists() {
         }
     }
 
-    job.finished = false;
-    runVisibilityJob(job);
-    counter = 0;
-    job.finished = false;
-    runWorldMatrixJob(job);
+    runJobOnWorkers(kSceneJobVisibility);
+    runJobOnWorkers(kSceneJobWorldMatrix);
 
     // The frame's header words; without room the rest is skipped.
-    if (workBuffer == nullptr || workBufferUsed + kSceneBuildHeaderWords > workBufferCapacity) {
+    SceneWorkFrame frame;
+    if (!openWorkFrame(frame)) {
         job.list = nullptr;
         job.counter = nullptr;
         return;
     }
-    std::uint32_t* const frameStart = workBuffer;
-    m_buildFrameUsed = workBufferUsed;
-    workBuffer += kSceneBuildHeaderWords;
-    workBufferUsed += kSceneBuildHeaderWords;
 
-    counter = 0;
-    job.finished = false;
-    VNSceneDepthRange range;
-    runDepthJob(job, range);
-    job.minDepth = std::min(job.minDepth, range.minDepth);
-    job.maxDepth = std::max(job.maxDepth, range.maxDepth);
+    runJobOnWorkers(kSceneJobDepth);
     const float minD = job.minDepth < 999999.0f ? job.minDepth : 999999.0f;
     const float maxD = job.maxDepth > -1.0f ? job.maxDepth : -1.0f;
 
@@ -304,8 +366,7 @@ void VNSceneManager::buildRenderLists() {
         }
     }
 
-    workBuffer = frameStart;
-    workBufferUsed = m_buildFrameUsed;
+    releaseWorkFrame(frame);
     job.list = nullptr;
     job.counter = nullptr;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "gfx/services/shadow_map.h"
 #include "gfx/shader/engine_shaders.h"
 #include "gfx/shader/shader.h"
 #include "scene/effect/effect_system.h"
@@ -47,9 +48,9 @@ int shaderListKindOf(std::int32_t n, const ShaderClassRanges& r, bool& drawOp) {
     return -1;
 }
 
-// The engine shadow map's mapper for the shadow-map class. The engine's shadow map has no
-// mapper yet, so these entries load without a shader until it has one.
-void* shaderListShadowMapper() { return nullptr; }
+// The engine's shadow mapper for the shadow-map class; without one (shadows off) these entries
+// load without a shader.
+void* shaderListShadowMapper() { return getShadowMapper(); }
 
 void shaderListApplyDrawOp(VNResourceHandle* handle, std::uint32_t bits) {
     // Only the engine base shader carries a draw operation; any other class is left alone.

@@ -54,7 +54,7 @@ const VNShaderListEntry* getShaderListEntry(std::int32_t n);
 // Reads the list file (relative to "ROOT:") and appends its entries: the children of the root's
 // first child element, numbered from 0 in document order. Each entry's "Shader/" + "File" is
 // requested from the resource service as its range's class and waited for; the shadow-map class
-// gets the engine shadow map's mapper (none yet: those entries load without a shader). An entry
+// gets the engine's shadow mapper (without one, those entries load without a shader). An entry
 // without "File" (or with a path over 259 characters, or a refused request) keeps its number
 // without a resource. False without a list, when the file cannot be read or parsed, or when the
 // application quits during a wait (the resource service's quit query ends the wait; entries

@@ -1,0 +1,156 @@
+// The engine shadow mapper as a scene's render pass and listener: the pass opens and closes the
+// mapper's shadow pass through the scene, both hold a reference on their mapper, and the
+// listener shows the mapper in the scene's view while the scene is open.
+#include "gfx/scene/shadow_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gfx/model/camera.h"
+#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/scene/render_pass.h"
+#include "gfx/scene/scene_draw_test_support.h"
+
+namespace {
+
+using mgfx::CDX9GraphicsDevice;
+using mgfx::CShadowMapper;
+using mgfx::CShadowMapperListener;
+using mgfx::CShadowMapperPass;
+
+// A mapper that logs its pass calls and brings its own scene state. It lives in the fixture:
+// the last release frees nothing.
+class ShadowPassLoggingMapper : public CShadowMapper {
+public:
+    explicit ShadowPassLoggingMapper(std::vector<std::string>* log)
+        : CShadowMapper(nullptr, nullptr), m_log(log) {
+        addRef();
+    }
+    void onFinalRelease() override {}
+
+    bool beginShadowPass(CDX9GraphicsDevice* device, std::uint32_t pass) override {
+        m_log->push_back("begin pass=" + std::to_string(pass) + (device ? " device" : " none"));
+        return CShadowMapper::beginShadowPass(device, pass);
+    }
+    void endShadowPass(CDX9GraphicsDevice* device) override {
+        m_log->push_back(device ? "end device" : "end none");
+    }
+    const void* passSceneState() const override { return &ownState; }
+
+    mgfx::SSceneState ownState{};
+
+private:
+    std::vector<std::string>* m_log;
+};
+
+class ShadowPassTest : public mgfx::testing::OpenSceneTest {
+protected:
+    void TearDown() override {
+        scene->setListener(nullptr);
+        OpenSceneTest::TearDown();
+    }
+
+    std::vector<std::string> mapperLog;
+    ShadowPassLoggingMapper mapper{&mapperLog};
+    ShadowPassLoggingMapper other{&mapperLog};
+    CShadowMapperPass pass;
+    CShadowMapperListener listener;
+};
+
+TEST_F(ShadowPassTest, PassOpensTheMappersPassWithThePassNumberOfItsArgument) {
+    pass.setMapper(&mapper);
+    ASSERT_TRUE(scene->beginPass(&pass, nullptr, nullptr, 0));
+    EXPECT_EQ(scene->activePass(), &pass);
+    EXPECT_EQ(mgfx::currentRenderPass(), &pass);
+    scene->endPass();
+    EXPECT_EQ(scene->activePass(), nullptr);
+    EXPECT_EQ(mgfx::currentRenderPass(), nullptr);
+    EXPECT_EQ(mapperLog, (std::vector<std::string>{"begin pass=0 device", "end device"}));
+
+    // The engine mapper has one pass: pass 1 does not begin and leaves the scene without one.
+    mapperLog.clear();
+    EXPECT_FALSE(scene->beginPass(&pass, nullptr, reinterpret_cast<void*>(1), 0));
+    EXPECT_EQ(scene->activePass(), nullptr);
+    EXPECT_EQ(mapperLog, (std::vector<std::string>{"begin pass=1 device"}));
+}
+
+TEST_F(ShadowPassTest, PassWithoutAMapperFailsAndEndsNothing) {
+    EXPECT_FALSE(pass.begin(device, nullptr));
+    EXPECT_FALSE(scene->beginPass(&pass, nullptr, nullptr, 0));
+    EXPECT_EQ(scene->activePass(), nullptr);
+    pass.end(device);
+    EXPECT_EQ(pass.sceneState(), nullptr);
+
+    // Dropping the mapper again takes the pass back to that state.
+    pass.setMapper(&mapper);
+    pass.setMapper(nullptr);
+    EXPECT_FALSE(scene->beginPass(&pass, nullptr, nullptr, 0));
+    EXPECT_TRUE(mapperLog.empty());
+}
+
+TEST_F(ShadowPassTest, PassGivesTheMappersSceneState) {
+    pass.setMapper(&mapper);
+    EXPECT_EQ(pass.sceneState(), &mapper.ownState);
+    pass.setMapper(&other);
+    EXPECT_EQ(pass.sceneState(), &other.ownState);
+}
+
+TEST_F(ShadowPassTest, PassAndListenerHoldOneReferenceOnTheirMapper) {
+    {
+        CShadowMapperPass scopedPass;
+        CShadowMapperListener scopedListener;
+        scopedPass.setMapper(&mapper);
+        scopedListener.setMapper(&mapper);
+        EXPECT_EQ(mapper.getRefCount(), 3);
+        EXPECT_EQ(scopedPass.mapper(), &mapper);
+        EXPECT_EQ(scopedListener.mapper(), &mapper);
+
+        // Setting the same mapper again keeps one reference.
+        scopedPass.setMapper(&mapper);
+        scopedListener.setMapper(&mapper);
+        EXPECT_EQ(mapper.getRefCount(), 3);
+
+        // Replacing drops the old one and holds the new one.
+        scopedPass.setMapper(&other);
+        EXPECT_EQ(mapper.getRefCount(), 2);
+        EXPECT_EQ(other.getRefCount(), 2);
+        scopedListener.setMapper(nullptr);
+        EXPECT_EQ(mapper.getRefCount(), 1);
+        EXPECT_EQ(scopedListener.mapper(), nullptr);
+        scopedListener.setMapper(&other);
+        EXPECT_EQ(other.getRefCount(), 3);
+    }
+    // Destruction drops what each held.
+    EXPECT_EQ(mapper.getRefCount(), 1);
+    EXPECT_EQ(other.getRefCount(), 1);
+}
+
+TEST_F(ShadowPassTest, ListenerShowsTheMapperInTheViewWhileTheSceneIsOpen) {
+    mgfx::CCamera camera;
+    scene->endScene();
+    scene->setView(&camera, nullptr);
+    listener.setMapper(&mapper);
+    scene->setListener(&listener);
+
+    ASSERT_TRUE(scene->beginScene(mgfx::SSceneState{}, nullptr, base));
+    EXPECT_EQ(scene->viewRecord().camera, &camera);
+    EXPECT_EQ(scene->viewRecord().shadowMapper, &mapper);
+    // The state manager reads the scene's view record.
+    EXPECT_EQ(manager->view(), &scene->viewRecord());
+
+    scene->endScene();
+    EXPECT_EQ(scene->viewRecord().camera, &camera);
+    EXPECT_EQ(scene->viewRecord().shadowMapper, nullptr);
+
+    // A listener without a mapper leaves the view without one.
+    listener.setMapper(nullptr);
+    ASSERT_TRUE(scene->beginScene(mgfx::SSceneState{}, nullptr, base));
+    EXPECT_EQ(scene->viewRecord().camera, &camera);
+    EXPECT_EQ(scene->viewRecord().shadowMapper, nullptr);
+    EXPECT_TRUE(mapperLog.empty());
+}
+
+}  // namespace
