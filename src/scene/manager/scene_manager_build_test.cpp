@@ -49,7 +49,7 @@ protected:
     void SetUp() override {
         CharaResourceTest::SetUp();
         if (HasFatalFailure()) return;
-        heaps = std::make_unique<z64test::ScopedEngineHeaps>(64u << 20);
+        heaps = std::make_unique<z64test::ScopedEngineHeaps>(16u << 20);
         lightMap = textureSetHandle("Shader/texture/lm_dummy_white.v9t");
         ASSERT_NE(lightMap, nullptr);
         const float eye[4] = {0.0f, 0.0f, -10.0f, 1.0f};

@@ -66,7 +66,7 @@ void expectSetupSlot(const mgfx::ISceneCoordinator* slot, const SetupSlotRow& ro
 }
 
 TEST_F(SceneManagerSetupTest, BuildsTheSlotTableWorkBufferAndLightMapAndFreesThemAll) {
-    z64test::ScopedEngineHeaps heaps{64u << 20};
+    z64test::ScopedEngineHeaps heaps{16u << 20};
     mgfx::IMemoryAllocator* mainHeap = heapForType(HEAP_MAIN);
     const std::size_t mainUsed = heaps.main().getUsedSize();
     const std::size_t defaultUsed = heaps.defaultHeap().getUsedSize();

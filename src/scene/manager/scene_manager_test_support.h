@@ -51,7 +51,7 @@ protected:
     void SetUp() override {
         CharaResourceTest::SetUp();
         if (HasFatalFailure()) return;
-        heaps = std::make_unique<z64test::ScopedEngineHeaps>(64u << 20);
+        heaps = std::make_unique<z64test::ScopedEngineHeaps>(16u << 20);
         factory = d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION);
         ASSERT_NE(factory, nullptr);
         mgfx::S_DX9_GD_CREATE_PARAM param;
