@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "gfx/device/device_resource_test_support.h"
+#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/services/shadow_map.h"
 #include "gfx/shader/engine_shaders.h"
 #include "gfx/shader/shader_classes.h"
 #include "gfx/shader/shader_kind_factory.h"
@@ -21,6 +23,7 @@
 #include "scene/effect/effect_system.h"
 #include "scene/prim2d/prim2d.h"
 #include "system/files/resource_requests.h"
+#include "system/files/shader_request_arguments.h"
 #include "system/mgfx/streams.h"
 #include "testing/code_blob_writer.h"
 #include "testing/shader_file_writer.h"
@@ -36,6 +39,7 @@ using z64test::ShaderListWriterEntry;
 struct ShaderListRequest {
     std::string name;
     int kind;
+    const void* shadowMapper;  // from the request's arguments
 };
 
 struct ShaderListTestContext {
@@ -64,11 +68,14 @@ std::string shaderListStreamText(mgfx::IInputStream* stream) {
 // holds the channel (and sets the quitting flag) until the test opens the gate.
 template <class T, int Kind>
 mgfx::CResource* shaderListTestCreate(mgfx::IInputStream* stream, VNResourceHandle* handle,
-                                      std::uint32_t, const void*) {
+                                      std::uint32_t paramLength, const void* params) {
     ShaderListTestContext& c = *g_shaderListTest;
     {
+        ShaderRequestArguments arguments;
+        const void* mapper =
+            arguments.read(params, paramLength) ? arguments.shadowMapper() : nullptr;
         std::lock_guard<std::mutex> guard(c.lock);
-        c.requests.push_back({handle ? handle->name() : "", Kind});
+        c.requests.push_back({handle ? handle->name() : "", Kind, mapper});
     }
     const std::string text = shaderListStreamText(stream);
     if (handle && handle->name().find("gated") != std::string::npos) {
@@ -193,6 +200,13 @@ protected:
         }
         return e;
     }
+    const void* shadowMapperOf(const std::string& name) {
+        std::lock_guard<std::mutex> guard(context.lock);
+        for (const ShaderListRequest& r : context.requests) {
+            if (r.name == name) return r.shadowMapper;
+        }
+        return nullptr;
+    }
     int requestsOf(const std::string& name) {
         std::lock_guard<std::mutex> guard(context.lock);
         int n = 0;
@@ -260,6 +274,23 @@ TEST_F(ShaderListTest, EntryNumbersChooseTheClass) {
     EXPECT_EQ(getShaderByNumber(104), nullptr);
     EXPECT_EQ(getShaderByNumber(-1), nullptr);
     EXPECT_EQ(getShaderListEntry(104), nullptr);
+}
+
+TEST_F(ShaderListTest, ShadowMapEntriesGetTheEngineShadowMapper) {
+    mgfx::CShadowMapper mapper(nullptr, nullptr);
+    mapper.addRef();
+    setShadowMapper(&mapper);
+    // Entries are numbered in document order: 0 is a base shader, 32 a shadow-map shader.
+    std::vector<ShaderListWriterEntry> entries = {entry(0, "base", "base.zsb")};
+    for (std::int32_t n = 1; n < 32; ++n) entries.push_back(entry(n));
+    entries.push_back(entry(32, "shadow", "shadow.zsb"));
+    writeList(entries);
+    ASSERT_TRUE(load());
+    setShadowMapper(nullptr);
+    EXPECT_EQ(shadowMapperOf("Shader/shadow.zsb"), &mapper);
+    EXPECT_EQ(shadowMapperOf("Shader/base.zsb"), nullptr);
+    releaseShaderList();
+    EXPECT_EQ(mapper.getRefCount(), 1);
 }
 
 TEST_F(ShaderListTest, TheEffectShaderNamedV9EGoesToTheEffectSystem) {
