@@ -13,91 +13,24 @@
 #include "gfx/model/model_object.h"
 #include "gfx/scene/coordinator.h"
 #include "scene/chara/chara_base.h"
-#include "scene/chara/chara_test_support.h"
 #include "scene/coordinator/scene_coordinators.h"
 #include "scene/manager/scene_manager.h"
+#include "scene/manager/scene_manager_test_support.h"
 #include "testing/engine_heaps.h"
 
 namespace vantor {
 namespace {
 
-// A drawable that counts its animation calls instead of posing a skeleton.
-class BuildTestDrawable : public VNCharacterBase {
-public:
-    explicit BuildTestDrawable(mgfx::CModelObject* object, float z = 0.0f) {
-        model = object;
-        active = true;
-        cullFlags = 0;
-        transforms[0].translation.z = z;
-    }
-    ~BuildTestDrawable() override {
-        for (CharacterPart& part : parts) part.model = nullptr;  // the test owns them
-        parts.clear();
-        model = nullptr;
-    }
-    void updateBones(float) override { ++bones; }
-    void updateWorldMatrix() override { ++worlds; }
-    void afterWorldMatrix(float) override { ++afters; }
+using BuildTestDrawable = scene_test::FrameTestDrawable;
 
-    std::atomic<int> bones{0};
-    std::atomic<int> worlds{0};
-    std::atomic<int> afters{0};
-};
-
-class SceneManagerBuildTest : public chara_test::CharaResourceTest {
+class SceneManagerBuildTest : public scene_test::SceneFrameTest {
 protected:
-    void SetUp() override {
-        CharaResourceTest::SetUp();
-        if (HasFatalFailure()) return;
-        heaps = std::make_unique<z64test::ScopedEngineHeaps>(16u << 20);
-        lightMap = textureSetHandle("Shader/texture/lm_dummy_white.v9t");
-        ASSERT_NE(lightMap, nullptr);
-        const float eye[4] = {0.0f, 0.0f, -10.0f, 1.0f};
-        const float target[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        const float up[4] = {0.0f, 1.0f, 0.0f, 0.0f};
-        camera.setup(eye, target, up, 0.0f, 1.0f, 0.1f, 100.0f, 1.0f, 1.0f);
-    }
-    void TearDown() override {
-        drawables.clear();
-        for (auto& object : objects) object->releaseData();
-        objects.clear();
-        manager.reset();
-        if (lightMap != nullptr) lightMap->release();
-        heaps.reset();
-        CharaResourceTest::TearDown();
-    }
-
-    VNSceneManager& makeManager(std::int32_t capacity = 1024) {
-        manager = std::make_unique<VNSceneManager>();
-        manager->setup(&camera, capacity);
-        return *manager;
-    }
-    mgfx::CModelObject* makeObject() {
-        objects.push_back(std::make_unique<mgfx::CModelObject>());
-        mgfx::CModelData* data = makeModel();
-        objects.back()->setData(data, nullptr, nullptr, nullptr);
-        if (data != nullptr) data->release();
-        return objects.back().get();
-    }
-    BuildTestDrawable& add(std::int32_t list, float z = 0.0f, std::int32_t kind = 0) {
-        drawables.push_back(std::make_unique<BuildTestDrawable>(makeObject(), z));
-        drawables.back()->coordinatorKind = kind;
-        manager->addObject(drawables.back().get(), list);
-        return *drawables.back();
-    }
     template <class C = mgfx::CSceneCoordinatorTemplate<mgfx::SPrimSetEntry>>
     C& slot(std::uint32_t j) {
         auto* c = dynamic_cast<C*>(manager->coordinators[j]);
         EXPECT_NE(c, nullptr) << j;
         return *c;
     }
-
-    std::unique_ptr<z64test::ScopedEngineHeaps> heaps;
-    VNResourceHandle* lightMap = nullptr;
-    mgfx::CCamera camera;
-    std::vector<std::unique_ptr<mgfx::CModelObject>> objects;
-    std::unique_ptr<VNSceneManager> manager;
-    std::vector<std::unique_ptr<BuildTestDrawable>> drawables;
 };
 
 TEST_F(SceneManagerBuildTest, DepthBucketsSpanNearestToFarthest) {

@@ -72,30 +72,17 @@ void VNSceneManager::draw(mgfx::CDX9GraphicsDevice* device) {
         std::memcpy(state.bytes, &block, sizeof state.bytes);
     }
     if (scene != nullptr && scene->beginScene(state, &lightRegistry.fogBlock(), sceneContext)) {
-        auto mainPass = [this](const SceneSweepStep& step) {
+        // One coordinator's main or second pass, when its bit is set and its slot exists.
+        auto sweepPass = [this](const SceneSweepStep& step, bool second) {
             const std::size_t bit = step.bit;
             if (step.lightMap) {
-                if (!lightMapPassMask.test(bit)) return;
-                if (auto* c =
-                        dynamic_cast<VNSceneCoordinatorLM*>(coordinators[kLightMapSlots + bit]))
-                    c->drawMainPass(*scene);
+                auto* c = dynamic_cast<VNSceneCoordinatorLM*>(coordinators[kLightMapSlots + bit]);
+                if (!lightMapPassMask.test(bit) || c == nullptr) return;
+                second ? c->drawSecondPass(*scene) : c->drawMainPass(*scene);
             } else {
-                if (!passMask.test(bit)) return;
-                if (auto* c = dynamic_cast<VNSceneCoordinator*>(coordinators[bit]))
-                    c->drawMainPass(*scene);
-            }
-        };
-        auto secondPass = [this](const SceneSweepStep& step) {
-            const std::size_t bit = step.bit;
-            if (step.lightMap) {
-                if (!lightMapPassMask.test(bit)) return;
-                if (auto* c =
-                        dynamic_cast<VNSceneCoordinatorLM*>(coordinators[kLightMapSlots + bit]))
-                    c->drawSecondPass(*scene);
-            } else {
-                if (!passMask.test(bit)) return;
-                if (auto* c = dynamic_cast<VNSceneCoordinator*>(coordinators[bit]))
-                    c->drawSecondPass(*scene);
+                auto* c = dynamic_cast<VNSceneCoordinator*>(coordinators[bit]);
+                if (!passMask.test(bit) || c == nullptr) return;
+                second ? c->drawSecondPass(*scene) : c->drawMainPass(*scene);
             }
         };
 
@@ -120,7 +107,7 @@ void VNSceneManager::draw(mgfx::CDX9GraphicsDevice* device) {
             sceneSetColorVector(sceneColor);
         }
 
-        for (const SceneSweepStep& step : kSceneFirstSweep) mainPass(step);
+        for (const SceneSweepStep& step : kSceneFirstSweep) sweepPass(step, false);
         scene->bindShader(nullptr);
 
         for (std::uint8_t bit = 10; bit <= 13; ++bit) {
@@ -131,7 +118,7 @@ void VNSceneManager::draw(mgfx::CDX9GraphicsDevice* device) {
             }
         }
 
-        for (const SceneSweepStep& step : kSceneSecondSweep) secondPass(step);
+        for (const SceneSweepStep& step : kSceneSecondSweep) sweepPass(step, true);
         scene->bindShader(nullptr);
         if (effectManager != nullptr) effectManager->draw(device);
         scene->endScene();

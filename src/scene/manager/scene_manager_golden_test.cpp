@@ -333,15 +333,7 @@ protected:
         spec.casters[0].push_back(main);
         spec.casters[1].push_back(casters);
         mgfx::testing::withSharedStreams(spec);
-        z64test::TestModelData* data = z64test::TestModelData::create(spec, device);
-        EXPECT_NE(data, nullptr);
-        const float lo[4] = {-1.0f, -1.0f, -1.0f, 0.0f};
-        const float hi[4] = {1.0f, 1.0f, 1.0f, 0.0f};
-        if (data != nullptr) data->setBounds(lo, hi);
-        objects.push_back(std::make_unique<mgfx::CModelObject>());
-        objects.back()->setData(data, nullptr, nullptr, nullptr);
-        if (data != nullptr) data->release();
-        return objects.back().get();
+        return adoptModel(z64test::TestModelData::create(spec, device));
     }
     scene_test::FrameTestDrawable& addDrawing(std::int32_t list, std::int32_t kind, float z,
                                               std::uint32_t base, std::int16_t slot) {

@@ -28,7 +28,7 @@ namespace vantor::scene_test {
 // the fixture.
 class FrameTestDrawable : public VNCharacterBase {
 public:
-    FrameTestDrawable(mgfx::CModelObject* object, float z) {
+    explicit FrameTestDrawable(mgfx::CModelObject* object, float z = 0.0f) {
         model = object;
         active = true;
         cullFlags = 0;
@@ -40,10 +40,12 @@ public:
         model = nullptr;
     }
     void updateBones(float) override { ++bones; }
-    void updateWorldMatrix() override {}
-    void afterWorldMatrix(float) override {}
+    void updateWorldMatrix() override { ++worlds; }
+    void afterWorldMatrix(float) override { ++afters; }
 
     std::atomic<int> bones{0};
+    std::atomic<int> worlds{0};
+    std::atomic<int> afters{0};
 };
 
 class SceneFrameTest : public chara_test::CharaResourceTest {
@@ -103,7 +105,11 @@ protected:
         spec.boneLists.emplace_back(1);
         spec.casters[0].push_back(list);
         spec.casters[1].push_back(list);
-        z64test::TestModelData* data = z64test::TestModelData::create(spec);
+        return adoptModel(z64test::TestModelData::create(spec));
+    }
+    // A model object of the model data (bounds -1..1), kept by the fixture; takes the reference.
+    mgfx::CModelObject* adoptModel(z64test::TestModelData* data) {
+        EXPECT_NE(data, nullptr);
         const float lo[4] = {-1.0f, -1.0f, -1.0f, 0.0f};
         const float hi[4] = {1.0f, 1.0f, 1.0f, 0.0f};
         if (data != nullptr) data->setBounds(lo, hi);
