@@ -1,6 +1,8 @@
 // The byte buffer's heap choice and length handling.
 #include "app/memory/byte_buffer.h"
 
+#include <cstring>
+
 #include "app/memory/memory_allocator.h"
 #include "system/mgfx/allocator.h"
 
@@ -48,9 +50,7 @@ bool ByteBuffer::setLength(std::uint32_t n, std::uint8_t fill) {
     if (n > m_capacity) {
         return false;
     }
-    for (std::uint32_t i = m_length; i < n; ++i) {
-        m_data[i] = fill;
-    }
+    if (n > m_length) std::memset(m_data + m_length, fill, n - m_length);
     m_length = n;
     return true;
 }
