@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "testing/codec_writer.h"
+#include "testing/gen/item_table_writer.h"
 #include "testing/post_effect_pack_writer.h"
 #include "testing/shader_file_writer.h"
 #include "testing/v9t_writer.h"
@@ -45,6 +47,13 @@ std::vector<SampleFile> sampleFiles() {
     const z64test::ShaderSampleFile effect = z64test::shaderEffectSampleFile();
     files.push_back({"Data/Win32/" + effect.name, effect.bytes});
     files.push_back({"Data/Win32/Shader/texture/lm_dummy_white.v9t", whiteLightMapTexture()});
+    // The item tables, coded, under "ROOT:" (the data folder itself).
+    for (const z64test::ItemTableText& table : z64test::itemSampleTables()) {
+        const auto* text = reinterpret_cast<const std::uint8_t*>(table.text.data());
+        files.push_back(
+            {table.file + ".e", z64test::codedFile(SampleBytes(text, text + table.text.size()),
+                                                   z64test::CodedHeader::Version2, 0x1234)});
+    }
     return files;
 }
 

@@ -4,9 +4,11 @@
 #include <iterator>
 
 #include "app/framework/framework_services.h"
+#include "app/framework/game_data_loaders.h"
 #include "app/framework/sequence.h"
 #include "app/input/input.h"
 #include "app/input/pad_controller.h"
+#include "data/items/item_data.h"
 #include "scene/curve/curve_file.h"
 #include "scene/manager/scene_manager.h"
 #include "scene/posteffect/post_effect_pack.h"
@@ -33,7 +35,8 @@ constexpr const char kCommonStyleFile[] = "Saves/ui/uis_common.xml";
 constexpr const char* kCommonStyleFolders[] = {"/Saves/ui/gen_styles", "/Saves/ui/etc"};
 constexpr const char kPostEffectPack[] = "PostEffect/pe_pack.vantor.gz";
 
-// The font manager stops creating fonts once the application is quitting.
+// The font manager stops creating fonts, and the item store reading tables, once the
+// application is quitting.
 bool tolmAppQuitting() {
     const TolmApp* app = TolmApp::instance();
     return app != nullptr && app->exitRequested.load() != 0;
@@ -53,6 +56,9 @@ int TolmApp::onInitialize() {
 // program runs on without what it would have loaded.
 int TolmApp::onLoad() {
     vantor::setupPathAliases();
+    if (exitRequested.load() != 0) return 0;
+    // The data tables; a table whose step fails stays empty.
+    vantor::loadGameData();
     if (exitRequested.load() != 0) return 0;
     if (!vantor::hasShaderList()) vantor::initShaderList();
     if (!vantor::loadShaderList(kShaderListFile, vantor::kGameShaderClassRanges)) {
@@ -117,6 +123,7 @@ void TolmApp::onPreDraw() {
 void TolmApp::onDraw(mgfx::CDX9GraphicsDevice* device) { render(device); }
 
 void TolmApp::initializeApplication() {
+    vantor::setItemDataQuitQuery(&tolmAppQuitting);
     // The fonts' glyph tables are compiled in; their textures come with the load step.
     if (m_fontManager == nullptr) {
         vantor::JFontManager::setQuitQuery(&tolmAppQuitting);
@@ -143,6 +150,7 @@ void TolmApp::initializeApplication() {
 void TolmApp::finalizeApplication() {
     // The sequence manager went with the task lists, which stop before this runs.
     m_sequenceManager = nullptr;
+    vantor::unloadGameData();
     vantor::releasePostEffectPack();
     // The pointer's layout leaves the registry before the registry goes.
     delete m_screenPointer;

@@ -19,6 +19,21 @@ namespace {
 // The store and the heap it came from (null heap: the C runtime).
 ItemData* g_itemDataStore = nullptr;
 mgfx::IMemoryAllocator* g_itemDataHeap = nullptr;
+ItemDataQuitQuery g_itemDataQuitQuery = nullptr;
+
+// Every table emptied, later tables first.
+void releaseItemTables(ItemData& store) {
+    std::vector<ItemSizeNameType>().swap(store.sizeNameTypeRows);
+    std::vector<ItemQualityNameType>().swap(store.qualityNameTypeRows);
+    std::vector<ItemNameConvention>().swap(store.nameConventionRows);
+    std::vector<ItemMixName>().swap(store.mixNameRows);
+    std::vector<ItemBookRecord>().swap(store.books);
+    std::vector<ItemEspRecord>().swap(store.espRows);
+    std::vector<ItemTraitRecord>().swap(store.traits);
+    std::vector<ItemEffectRecord>().swap(store.effects);
+    std::vector<ItemDefaultTraits>().swap(store.defaultTraitRows);
+    std::vector<ItemRecord>().swap(store.items);
+}
 
 // The store, made when missing; null only when it cannot be allocated.
 ItemData* itemDataStore() {
@@ -26,11 +41,20 @@ ItemData* itemDataStore() {
     return g_itemDataStore;
 }
 
-// Row id of the table, or null outside 0..limit-1 or past the rows read.
+// Row id of the table, or null past the rows read.
 template <class Record>
 const Record* itemDataRow(const std::vector<Record>& rows, std::int32_t id) {
     if (id < 0 || static_cast<std::size_t>(id) >= rows.size()) return nullptr;
     return &rows[static_cast<std::size_t>(id)];
+}
+
+// Row id of the store's table, or null outside 0..limit-1 or past the rows read.
+template <class Record>
+const Record* itemDataGet(std::vector<Record> ItemData::*table, std::int32_t limit,
+                          std::int32_t id) {
+    if (id < 0 || id >= limit) return nullptr;
+    const ItemData* store = itemDataStore();
+    return store != nullptr ? itemDataRow(store->*table, id) : nullptr;
 }
 
 // The first row in 0..limit-1 whose name (the member) equals the text exactly, or -1.
@@ -105,17 +129,14 @@ void ItemData::destroy() {
     ItemData* store = g_itemDataStore;
     if (store == nullptr) return;
     g_itemDataStore = nullptr;
-    // Later tables first, items last.
-    std::vector<ItemEffectRecord>().swap(store->effects);
-    std::vector<ItemRecord>().swap(store->items);
+    releaseItemTables(*store);
     defaultHeapDestroy(store, g_itemDataHeap);
     g_itemDataHeap = nullptr;
 }
 
-void ItemData::clear() {
-    std::vector<ItemEffectRecord>().swap(effects);
-    std::vector<ItemRecord>().swap(items);
-}
+void ItemData::clear() { releaseItemTables(*this); }
+
+void setItemDataQuitQuery(ItemDataQuitQuery query) { g_itemDataQuitQuery = query; }
 
 ItemData& itemData() {
     if (ItemData* store = itemDataStore()) return *store;
@@ -124,29 +145,89 @@ ItemData& itemData() {
     return emptyItemData;
 }
 
+bool ItemData::loadAll() {
+    if (itemDataStore() == nullptr) return false;
+    for (std::int32_t n = 0; n < kTables; ++n) {
+        if (g_itemDataQuitQuery != nullptr && g_itemDataQuitQuery()) return true;
+        if (!loadTable(n)) return false;
+    }
+    return true;
+}
+
 bool ItemData::loadTable(std::int32_t n) {
     ItemData* store = itemDataStore();
     if (store == nullptr) return false;
     switch (n) {
         case 0:
             return store->readItems();
+        case 1:
+            return store->readDefaultTraits();
         case 2:
             return store->readEffects();
+        case 3:
+            return store->readTraits();
+        case 4:
+            return store->readEsp();
+        case 5:
+            return store->readBooks();
+        case 6:
+            return store->readMixNames();
+        case 7:
+            return store->readNameConventions();
+        case 8:
+            return store->readQualityNameTypes();
+        case 9:
+            return store->readSizeNameTypes();
         default:
             return false;
     }
 }
 
 const ItemRecord* ItemData::getItem(std::int32_t id) {
-    if (id < 0 || id >= kItems) return nullptr;
-    const ItemData* store = itemDataStore();
-    return store != nullptr ? itemDataRow(store->items, id) : nullptr;
+    return itemDataGet(&ItemData::items, kItems, id);
+}
+
+const ItemDefaultTraits* ItemData::getDefaultTraits(std::int32_t id) {
+    return itemDataGet(&ItemData::defaultTraitRows, kItems, id);
 }
 
 const ItemEffectRecord* ItemData::getEffect(std::int32_t id) {
-    if (id < 0 || id >= kEffects) return nullptr;
+    return itemDataGet(&ItemData::effects, kEffects, id);
+}
+
+const ItemTraitRecord* ItemData::getTrait(std::int32_t id) {
+    return itemDataGet(&ItemData::traits, kTraits, id);
+}
+
+const ItemEspRecord* ItemData::getEsp(std::int32_t row) {
+    return itemDataGet(&ItemData::espRows, kEsps, row);
+}
+
+const ItemBookRecord* ItemData::getBook(std::int32_t row) {
+    return itemDataGet(&ItemData::books, kBooks, row);
+}
+
+const ItemNameConvention* ItemData::getNameConvention(std::int32_t row) {
+    return itemDataGet(&ItemData::nameConventionRows, kNameConventions, row);
+}
+
+const ItemQualityNameType* ItemData::getQualityNameType(std::int32_t row) {
+    return itemDataGet(&ItemData::qualityNameTypeRows, kQualityNameTypes, row);
+}
+
+const ItemSizeNameType* ItemData::getSizeNameType(std::int32_t row) {
+    return itemDataGet(&ItemData::sizeNameTypeRows, kSizeNameTypes, row);
+}
+
+const ItemMixName* ItemData::findMixName(std::int32_t item) {
+    // Rows with an unknown item tag hold -1 and are never found.
+    if (item < 0 || item >= kItems) return nullptr;
     const ItemData* store = itemDataStore();
-    return store != nullptr ? itemDataRow(store->effects, id) : nullptr;
+    if (store == nullptr) return nullptr;
+    for (const ItemMixName& row : store->mixNameRows) {
+        if (row.itemTag == item) return &row;
+    }
+    return nullptr;
 }
 
 std::int32_t ItemData::findItemByName(const char* name) {

@@ -2,7 +2,8 @@
 // "Saves/item/" and then only read, reached through getters by number that answer null outside
 // their fixed ranges or past the rows read. One store per process, made on first use from the
 // default heap. Its five item enumerations (item ids, categories, uses, ESP types, REV classes)
-// are looked up here for the tag converters.
+// are looked up here for the tag converters. Threading: loaded on one thread (the loading
+// thread) before any other reads it; no lock.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,12 @@ class ItemData {
 public:
     static constexpr std::int32_t kItems = 947;
     static constexpr std::int32_t kEffects = 1481;
+    static constexpr std::int32_t kTraits = 733;
+    static constexpr std::int32_t kEsps = 90;
+    static constexpr std::int32_t kBooks = 99;
+    static constexpr std::int32_t kNameConventions = 456;
+    static constexpr std::int32_t kQualityNameTypes = 18;
+    static constexpr std::int32_t kSizeNameTypes = 2;
     static constexpr std::int32_t kTables = 10;
 
     // Makes the store when there is none (default heap, tag 45, emptied).
@@ -25,15 +32,42 @@ public:
     // Empties every table.
     void clear();
 
-    // Runs reader n (0..9) alone; false outside 0..9, for a table not read yet, or when the
-    // file cannot be loaded, decoded or parsed (the table is then empty).
+    // Reads the ten tables in order, asking the quit query (setItemDataQuitQuery) before each:
+    // a quit answers true at once, reading no later table. A reader that fails answers false at
+    // once (earlier tables kept, later ones unread: empty on a fresh store); so does a store that
+    // cannot be allocated.
+    static bool loadAll();
+    // Runs reader n (0..9) alone; false outside 0..9 or when the file cannot be loaded, decoded
+    // or parsed (the table is then empty).
     static bool loadTable(std::int32_t n);
     bool readItems();
+    bool readDefaultTraits();
     bool readEffects();
+    bool readTraits();
+    bool readEsp();
+    bool readBooks();
+    bool readMixNames();
+    bool readNameConventions();
+    bool readQualityNameTypes();
+    bool readSizeNameTypes();
 
     // Record n, or null outside the range or past the rows read.
     static const ItemRecord* getItem(std::int32_t id);
+    static const ItemDefaultTraits* getDefaultTraits(std::int32_t id);
     static const ItemEffectRecord* getEffect(std::int32_t id);
+    static const ItemTraitRecord* getTrait(std::int32_t id);
+    static const ItemEspRecord* getEsp(std::int32_t row);
+    static const ItemBookRecord* getBook(std::int32_t row);
+    static const ItemNameConvention* getNameConvention(std::int32_t row);
+    static const ItemQualityNameType* getQualityNameType(std::int32_t row);
+    static const ItemSizeNameType* getSizeNameType(std::int32_t row);
+    // The first mix-name row of the item (0..946) in file order, or null.
+    static const ItemMixName* findMixName(std::int32_t item);
+
+    // The first book 0..98 whose own item is the item, or -1 (also for ids outside 0..946).
+    static std::int32_t findBookByItem(std::int32_t item);
+    // The first book 0..98 that lists the item (0..946) in one of its six slots, or -1.
+    static std::int32_t findBookTeachingItem(std::int32_t item);
 
     // The first item / effect whose name equals the text exactly, or -1.
     static std::int32_t findItemByName(const char* name);
@@ -46,14 +80,45 @@ public:
     static std::int32_t findRevClassTag(const char* tag);
     static std::int32_t findUseTag(const char* tag);
 
+    // The whole tables, for callers that walk them.
+    const std::vector<ItemDefaultTraits>& defaultTraitTable() const { return defaultTraitRows; }
+    const std::vector<ItemMixName>& mixNames() const { return mixNameRows; }
+    const std::vector<ItemNameConvention>& nameConventions() const { return nameConventionRows; }
+    const std::vector<ItemQualityNameType>& qualityNameTypes() const { return qualityNameTypeRows; }
+    const std::vector<ItemSizeNameType>& sizeNameTypes() const { return sizeNameTypeRows; }
+
+    // The tables in load order.
     std::vector<ItemRecord> items;
+    std::vector<ItemDefaultTraits> defaultTraitRows;
     std::vector<ItemEffectRecord> effects;
+    std::vector<ItemTraitRecord> traits;
+    std::vector<ItemEspRecord> espRows;
+    std::vector<ItemBookRecord> books;
+    std::vector<ItemMixName> mixNameRows;
+    std::vector<ItemNameConvention> nameConventionRows;
+    std::vector<ItemQualityNameType> qualityNameTypeRows;
+    std::vector<ItemSizeNameType> sizeNameTypeRows;
 };
+
+// The query ItemData::loadAll asks before each table; true ends loading. Null (the default):
+// never quit.
+using ItemDataQuitQuery = bool (*)();
+void setItemDataQuitQuery(ItemDataQuitQuery query);
 
 // The store, made on first use.
 ItemData& itemData();
 
 // "None" for a negative id; the effect's name for a row that was read; empty otherwise.
 const char* effectName(std::int32_t id);
+
+// True when one of the trait's (0..732) set kind flags stands for the item's (0..946) kind.
+bool traitAllowedForItem(std::int32_t trait, std::int32_t item);
+
+// The material property's name; empty outside 0..89 or past the rows read.
+const char* espName(std::int32_t row);
+// Whether the property's (0..89) condition holds for the item (0..946): condition 0 always,
+// condition 1 when one of the item's categories equals prm or prm2 (-1 matches nothing); any
+// other condition never.
+bool espAppliesToItem(std::int32_t row, std::int32_t item);
 
 }  // namespace vantor

@@ -2,9 +2,11 @@
 #include "data/tables/tag_content.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -579,9 +581,19 @@ private:
     std::array<ContentList, kContentListCount> lists_{};
 };
 
+// Built on first use (any thread) and kept until releaseContentTags.
+std::mutex g_contentStoreLock;
+std::atomic<const ContentStore*> g_contentStore{nullptr};
+
 const ContentStore& contentStore() {
-    static const ContentStore store;
-    return store;
+    if (const ContentStore* store = g_contentStore.load(std::memory_order_acquire)) return *store;
+    std::lock_guard<std::mutex> guard(g_contentStoreLock);
+    const ContentStore* store = g_contentStore.load(std::memory_order_relaxed);
+    if (store == nullptr) {
+        store = new ContentStore();
+        g_contentStore.store(store, std::memory_order_release);
+    }
+    return *store;
 }
 
 }  // namespace
@@ -589,6 +601,11 @@ const ContentStore& contentStore() {
 const TagEnumeration* contentTags(TagList list) {
     const ContentList* entry = contentStore().find(list);
     return entry != nullptr ? &entry->enumeration : nullptr;
+}
+
+void releaseContentTags() {
+    std::lock_guard<std::mutex> guard(g_contentStoreLock);
+    delete g_contentStore.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 std::int32_t contentTagCount(TagList list) {

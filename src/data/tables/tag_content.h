@@ -5,7 +5,7 @@
 //
 // contentTags(list) (declared in tag_tables.h) answers the list for every TagList whose
 // kTagListInfo entry is content, and null for the others. The lists are immutable once built
-// and live for the rest of the run; any thread may read them.
+// and live until releaseContentTags; any thread may read them.
 #pragma once
 
 #include <cstdint>
@@ -16,5 +16,9 @@ namespace vantor {
 
 // The total number of rows of a content list over all its tables; 0 for other lists.
 std::int32_t contentTagCount(TagList list);
+
+// Frees the lists (at shut-down, once no loader runs); the next use builds them again. Every
+// pointer into them is invalid afterwards.
+void releaseContentTags();
 
 }  // namespace vantor

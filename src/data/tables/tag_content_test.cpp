@@ -349,5 +349,15 @@ TEST(TagContent, QuestCompositesHaveTheirBasesAndBuilds) {
         EXPECT_STREQ(npcMessageTagName(value), contentRowOfValue(TagList::NpcMessage, value));
 }
 
+TEST(TagContent, ReleasedListsAreBuiltAgainOnTheNextUse) {
+    const std::int32_t before = findTag(*contentTags(TagList::Event), "EVENT_MM01_010");
+    releaseContentTags();
+    releaseContentTags();  // a second release does nothing
+    const TagEnumeration* events = contentTags(TagList::Event);
+    ASSERT_NE(events, nullptr);
+    EXPECT_EQ(findTag(*events, "EVENT_MM01_010"), before);
+    EXPECT_EQ(contentTagCount(TagList::Item), 947);
+}
+
 }  // namespace
 }  // namespace vantor

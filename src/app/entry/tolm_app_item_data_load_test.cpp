@@ -1,0 +1,117 @@
+// The start-up data loaders in whole runs on a copy of sample-data/: the loading step fills the
+// ten item tables while the frames run; with one item file missing and another truncated the
+// item step fails and says so, the load step goes on and the run still ends with 0.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+#include "app/entry/sample_data_run_test_support.h"
+#include "app/framework/tolm_app.h"
+#include "data/items/item_data.h"
+#include "testing/platform_hooks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vantor::ItemData;
+using vantor::framework_test::SampleDataRun;
+
+constexpr char kItemStepFailureLine[] =
+    "z64: start-up data step 3 failed; the rest of its half is skipped\n";
+constexpr int kItemLoadRunFrames = 3;
+
+// Row counts of the ten item tables in load order.
+struct ItemTableRows {
+    std::size_t rows[ItemData::kTables] = {};
+};
+
+ItemTableRows itemLoadRunRows() {
+    const ItemData& store = vantor::itemData();
+    ItemTableRows counts;
+    std::size_t* row = counts.rows;
+    *row++ = store.items.size();
+    *row++ = store.defaultTraitRows.size();
+    *row++ = store.effects.size();
+    *row++ = store.traits.size();
+    *row++ = store.espRows.size();
+    *row++ = store.books.size();
+    *row++ = store.mixNameRows.size();
+    *row++ = store.nameConventionRows.size();
+    *row++ = store.qualityNameTypeRows.size();
+    *row = store.sizeNameTypeRows.size();
+    return counts;
+}
+
+// Waits in the first frame for the loading step, notes the item tables, then runs a few more
+// frames and ends the run.
+class ItemLoadRunApp : public TolmApp {
+public:
+    int onUpdate(float frameTime) override {
+        TolmApp::onUpdate(frameTime);
+        ++frames;
+        if (!sawLoaded) {
+            sawLoaded = z64test::eventually([this] { return loaded.load() != 0; });
+            tables = itemLoadRunRows();
+        }
+        if (frames == kItemLoadRunFrames) vantor::requestExit();
+        return 0;
+    }
+
+    int frames = 0;
+    bool sawLoaded = false;
+    ItemTableRows tables;
+};
+
+using TolmAppItemDataRun = SampleDataRun;
+
+TEST_F(TolmAppItemDataRun, TheLoadStepFillsTheTenItemTablesAndShutDownReleasesThem) {
+    ItemLoadRunApp app;
+    EXPECT_EQ(run(app), 0);
+    ASSERT_TRUE(app.sawLoaded);
+    EXPECT_GE(app.frames, kItemLoadRunFrames);
+    const std::size_t expected[ItemData::kTables] = {ItemData::kItems,
+                                                     ItemData::kItems,
+                                                     ItemData::kEffects,
+                                                     ItemData::kTraits,
+                                                     ItemData::kEsps,
+                                                     ItemData::kBooks,
+                                                     0,
+                                                     ItemData::kNameConventions,
+                                                     ItemData::kQualityNameTypes,
+                                                     ItemData::kSizeNameTypes};
+    for (int n = 0; n < ItemData::kTables; ++n) {
+        if (expected[n] == 0) {
+            EXPECT_GT(app.tables.rows[n], 0u) << "table " << n;  // a few mix names
+        } else {
+            EXPECT_EQ(app.tables.rows[n], expected[n]) << "table " << n;
+        }
+    }
+    EXPECT_EQ(output.find(kItemStepFailureLine), std::string::npos) << output;
+    // Finalise released the store: a user now finds a new, empty one.
+    EXPECT_EQ(ItemData::getItem(0), nullptr);
+    ItemData::destroy();
+}
+
+TEST_F(TolmAppItemDataRun, ATruncatedAndAMissingItemFileFailTheItemStepAndTheRunGoesOn) {
+    const fs::path items = game / "Saves" / "item";
+    const fs::path effects = items / "item_effect.xml.e";
+    fs::resize_file(effects, fs::file_size(effects) / 2);
+    ASSERT_TRUE(fs::remove(items / "item_book.xml.e"));
+
+    ItemLoadRunApp app;
+    EXPECT_EQ(run(app), 0);
+    ASSERT_TRUE(app.sawLoaded);
+    EXPECT_GE(app.frames, kItemLoadRunFrames);
+    // The tables before the truncated one are kept; it and every later one stay empty.
+    EXPECT_EQ(app.tables.rows[0], static_cast<std::size_t>(ItemData::kItems));
+    EXPECT_EQ(app.tables.rows[1], static_cast<std::size_t>(ItemData::kItems));
+    for (int n = 2; n < ItemData::kTables; ++n) EXPECT_EQ(app.tables.rows[n], 0u) << n;
+    EXPECT_NE(output.find(kItemStepFailureLine), std::string::npos) << output;
+    // The rest of the load step still ran.
+    EXPECT_EQ(output.find("could not be loaded"), std::string::npos) << output;
+    ItemData::destroy();
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// The start-up data loaders: the step table, its two halves on worker threads, and the release.
+#include "app/framework/game_data_loaders.h"
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+
+#include "app/framework/framework.h"
+#include "app/framework/framework_services.h"
+#include "app/memory/worker_thread.h"
+#include "data/items/item_data.h"
+#include "data/tables/tag_content.h"
+#include "platform/win32/win32.h"
+
+namespace vantor {
+
+namespace {
+
+constexpr win32::DWORD kGameDataPauseMilliseconds = 10;
+
+std::atomic<void (*)()> g_gameDataPause{nullptr};
+
+void gameDataSleep() { win32::Sleep(kGameDataPauseMilliseconds); }
+
+// Step 3: the item data store.
+bool loadItemDataStep() {
+    ItemData::create();
+    return ItemData::loadAll();
+}
+
+// Only the steps whose tables exist so far; the other entries stay null until their tables
+// are written, each at its fixed index.
+constexpr GameDataStepTable makeGameDataSteps() {
+    GameDataStepTable steps{};
+    steps[3] = &loadItemDataStep;
+    return steps;
+}
+
+constexpr GameDataStepTable kGameDataSteps = makeGameDataSteps();
+
+// One half of the table and the hooks it runs with.
+struct GameDataHalf {
+    const GameDataStepTable* steps;
+    std::int32_t first;
+    std::int32_t end;
+    void (*pause)();
+    bool (*quitting)();
+};
+
+std::uint32_t gameDataRunHalf(mgfx::CDX9SimpleThread*, void* argument) {
+    const GameDataHalf& half = *static_cast<const GameDataHalf*>(argument);
+    for (std::int32_t n = half.first; n < half.end; ++n) {
+        const GameDataStep step = (*half.steps)[static_cast<std::size_t>(n)];
+        if (step == nullptr) continue;
+        if (half.quitting()) return 0;
+        half.pause();
+        if (!step()) {
+            debugPrint("z64: start-up data step %d failed; the rest of its half is skipped\n",
+                       static_cast<int>(n));
+            return 0;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool gameDataExitRequested() {
+    const VNFramework* framework = getFramework();
+    return framework != nullptr && framework->exitRequested.load() != 0;
+}
+
+bool runGameDataSteps(const GameDataStepTable& steps, const GameDataRunHooks& hooks) {
+    void (*pause)() = hooks.pause != nullptr ? hooks.pause : &gameDataSleep;
+    bool (*quitting)() = hooks.quitting != nullptr ? hooks.quitting : &gameDataExitRequested;
+    GameDataHalf halves[2] = {
+        {&steps, 0, kGameDataSecondHalf, pause, quitting},
+        {&steps, kGameDataSecondHalf, kGameDataStepCount, pause, quitting},
+    };
+    void* const arguments[2] = {&halves[0], &halves[1]};
+    runParallel(&gameDataRunHalf, std::span<void* const>(arguments));
+    return true;
+}
+
+const GameDataStepTable& gameDataSteps() { return kGameDataSteps; }
+
+bool loadGameData() {
+    GameDataRunHooks hooks;
+    hooks.pause = g_gameDataPause.load();
+    hooks.quitting = &gameDataExitRequested;
+    return runGameDataSteps(kGameDataSteps, hooks);
+}
+
+// The fixed release order; tables not written yet take their places in it when they come.
+bool unloadGameData() {
+    ItemData::destroy();  // step 3
+    // The content tag lists the loaders built go last.
+    releaseContentTags();
+    return true;
+}
+
+void setGameDataPause(void (*pause)()) { g_gameDataPause.store(pause); }
+
+}  // namespace vantor

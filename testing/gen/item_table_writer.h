@@ -1,0 +1,23 @@
+// Writer of the ten item tables of the sample data: XML texts with full-size made-up content
+// whose tag columns use only rows of the enumeration lists (the content module's item, effect,
+// trait, name-convention and sound lists and the vocabulary lists), so every tag converts.
+// Every tag column of every row holds a tag, except the default traits of important items and
+// recipe books, which carry none. Names are made-up syllable words. Deterministic.
+//
+// Built into the sample-data generator, which links the data library for the lists.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace z64test {
+
+struct ItemTableText {
+    std::string file;  // "Saves/item/itemData.xml" ..., the name the store reads (without ".e")
+    std::string text;  // the XML text
+};
+
+// The ten tables in the store's loading order.
+std::vector<ItemTableText> itemSampleTables();
+
+}  // namespace z64test
