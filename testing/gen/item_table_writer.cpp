@@ -7,6 +7,7 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "data/items/item_data.h"
 #include "data/tables/tag_tables.h"
 #include "testing/coded_file_writer.h"
 
@@ -34,26 +35,6 @@ constexpr int kFirstAccessory = 760;
 constexpr int kFirstKey = 825;
 constexpr int kFirstBook = 887;
 constexpr int kMixItems = kFirstWeapon - kFirstMix;
-
-// The item store's own lists, which the tag lists do not hold.
-constexpr std::array<const char*, 30> kSampleCategoryTags = {
-    "ITEM_CATEGORY_PLANT",        "ITEM_CATEGORY_FOODSTUFF",    "ITEM_CATEGORY_ANIMAL",
-    "ITEM_CATEGORY_LOAM",         "ITEM_CATEGORY_ORE",          "ITEM_CATEGORY_LIQUID",
-    "ITEM_CATEGORY_PAPER",        "ITEM_CATEGORY_FUEL",         "ITEM_CATEGORY_POWDER",
-    "ITEM_CATEGORY_WOOD",         "ITEM_CATEGORY_JEWEL",        "ITEM_CATEGORY_THREAD",
-    "ITEM_CATEGORY_MEDICAL",      "ITEM_CATEGORY_POISON",       "ITEM_CATEGORY_MAGICITEM",
-    "ITEM_CATEGORY_MYSTIC",       "ITEM_CATEGORY_VANTOL",       "ITEM_CATEGORY_NEUTRALIZE",
-    "ITEM_CATEGORY_CLOTH",        "ITEM_CATEGORY_BOMB",         "ITEM_CATEGORY_MEDICINE",
-    "ITEM_CATEGORY_METAL",        "ITEM_CATEGORY_CAKE",         "ITEM_CATEGORY_FOOD",
-    "ITEM_CATEGORY_WEAPON_INGOT", "ITEM_CATEGORY_WEAPON_CLOTH", "ITEM_CATEGORY_WEAPON",
-    "ITEM_CATEGORY_ARMOR",        "ITEM_CATEGORY_ACCESSORY",    "ITEM_CATEGORY_KEY"};
-constexpr std::array<const char*, 11> kSampleUseTags = {
-    "ITEM_USE_BATTLE",  "ITEM_USE_ALWAYS", "ITEM_USE_EQUIP",   "ITEM_USE_FIELD",
-    "ITEM_USE_MENU",    "ITEM_USE_PARTY",  "ITEM_USE_NONE_02", "ITEM_USE_SELF",
-    "ITEM_USE_MACHINE", "ITEM_USE_KETTLE", "ITEM_USE_CATALYST"};
-constexpr std::array<const char*, 6> kSampleEspTypeTags = {
-    "ITEM_ESP_TYPE_ATTLIBUTE", "ITEM_ESP_TYPE_QUALITY", "ITEM_ESP_TYPE_ATTACK",
-    "ITEM_ESP_TYPE_HEAL",      "ITEM_ESP_TYPE_SUPPORT", "ITEM_ESP_TYPE_FOOD"};
 
 // The tag of value n of a list; throws when the list has none (the writer would write -1).
 std::string sampleTag(TagList list, int n) {
@@ -130,7 +111,8 @@ std::string itemsText() {
         addNumber(row, "ImageNo", i);
         addNumber(row, "AbcOrder", abcOrder[static_cast<std::size_t>(i)]);
         row.emplace_back("cost", num(10 + (i % 50) * 10 + level * 5));
-        row.emplace_back("UseType", kSampleUseTags[static_cast<std::size_t>(sampleItemUse(kind))]);
+        row.emplace_back(
+            "UseType", vantor::ItemData::useTags()[static_cast<std::size_t>(sampleItemUse(kind))]);
         row.emplace_back("base", sampleTag(TagList::ItemKind, kind));
         row.emplace_back("level", num(level));
         row.emplace_back("rarity",
@@ -147,7 +129,7 @@ std::string itemsText() {
         for (int c = 0; c < 4; ++c) {
             const std::string slot = "_0" + num(c);
             row.emplace_back("category" + slot,
-                             kSampleCategoryTags[static_cast<std::size_t>(
+                             vantor::ItemData::categoryTags()[static_cast<std::size_t>(
                                  (i + kCategoryStep[static_cast<std::size_t>(c)]) % 30)]);
             row.emplace_back("reasonable" + slot, num(5 + (i * (c + 3)) % 40));
         }
@@ -273,7 +255,8 @@ std::string espText() {
         XmlRow row;
         const int cond = i % 3;
         row.emplace_back("EspName", sampleWord(i, 3));
-        row.emplace_back("TypeTag", kSampleEspTypeTags[static_cast<std::size_t>(i % 6)]);
+        row.emplace_back("TypeTag",
+                         vantor::ItemData::espTypeTags()[static_cast<std::size_t>(i % 6)]);
         row.emplace_back("condTag", sampleTag(TagList::PropCond, cond));
         for (int f = 0; f < 10; ++f)
             addFlag(row, kSampleKindFlags[static_cast<std::size_t>(f)], f == i % 10);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -253,6 +254,11 @@ std::int32_t ItemData::findItemTag(const char* tag) {
     const TagEnumeration* ids = contentTags(TagList::Item);
     return ids != nullptr ? findTag(*ids, tag) : -1;
 }
+
+std::span<const char* const> ItemData::categoryTags() { return kItemCategoryTags; }
+std::span<const char* const> ItemData::useTags() { return kItemUseTags; }
+std::span<const char* const> ItemData::espTypeTags() { return kItemEspTypeTags; }
+std::span<const char* const> ItemData::revClassTags() { return kItemRevClassTags; }
 
 std::int32_t ItemData::findCategoryTag(const char* tag) {
     return itemDataFindTag(kItemCategoryTags, tag);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "data/items/item_records.h"
@@ -78,6 +79,11 @@ public:
     static std::int32_t findCategoryTag(const char* tag);
     static std::int32_t findEspTypeTag(const char* tag);
     static std::int32_t findRevClassTag(const char* tag);
+    // The rows of four of them, in value order (the item ids are a content list).
+    static std::span<const char* const> categoryTags();
+    static std::span<const char* const> useTags();
+    static std::span<const char* const> espTypeTags();
+    static std::span<const char* const> revClassTags();
     static std::int32_t findUseTag(const char* tag);
 
     // The whole tables, for callers that walk them.
