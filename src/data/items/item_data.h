@@ -104,6 +104,47 @@ public:
     std::vector<ItemNameConvention> nameConventionRows;
     std::vector<ItemQualityNameType> qualityNameTypeRows;
     std::vector<ItemSizeNameType> sizeNameTypeRows;
+
+    // Queries over the rows read (item_queries.cpp). An id outside its range or past the rows
+    // read gives the neutral answer: empty text, -1, 0 or false as each says.
+    // The item's name; empty.
+    static const char* getItemName(std::int32_t item);
+    // base (item kind 0..13), level, cost, UseType (2 equipment); -1, 0, 0, -1.
+    static std::int32_t getItemBase(std::int32_t item);
+    static std::int32_t getItemLevel(std::int32_t item);
+    static std::int32_t getItemCost(std::int32_t item);
+    static std::int32_t getItemUseType(std::int32_t item);
+    // The category in slot 0..3; -1.
+    static std::int32_t getItemCategory(std::int32_t item, std::int32_t slot);
+    // Whether one of the four slots holds the category (a negative one matches none); slot is
+    // set to the first that does, 4 when none.
+    static bool findItemCategory(std::int32_t item, std::int32_t category, std::int32_t& slot);
+    // The value at the first slot holding the category; 0 when none.
+    static std::int32_t getCategoryReasonable(std::int32_t item, std::int32_t category);
+    // HP, MP, LP, ATK, DEF, SPD, DamageMin, DamageMax for parameter 0..7; -1 for another
+    // parameter, 0 for an unknown item.
+    static std::int32_t getItemParam(std::int32_t item, std::int32_t param);
+    // Doll tendency 0..3 (wise, cute, brave, fool); 0.
+    static std::int32_t getDollTendency(std::int32_t item, std::int32_t tendency);
+    // Member 0..8's equip flag, for equipment only; false.
+    static bool canCharaEquip(std::int32_t item, std::int32_t member);
+    // The effect's / trait's name; empty.
+    static const char* getEffectName(std::int32_t effect);
+    static const char* getTraitName(std::int32_t trait);
+    // The absolute trait level; 0.
+    static std::int32_t getTraitLevel(std::int32_t trait);
+    // Over the trait's sub-entries of the kind (0 or more), the sum of a random value in each
+    // one's min..max, sub-entry 0 drawn first; 0.
+    static std::int32_t sumTraitParam(std::int32_t trait, std::int32_t kind);
+    // Whether sub-entry 0..1 has the kind (0 or more); false.
+    static bool traitHasParam(std::int32_t trait, std::int32_t kind, std::int32_t entry);
+    // Replaces the list with the traits (in id order) whose level lies in low..high, low clamped
+    // to 0..254 and high to low..255; with the filter set and an item other than -1, only those
+    // allowed on the item. No knowledge limit.
+    static void collectTraitsByLevel(std::vector<std::int32_t>& list, std::int32_t item,
+                                     std::int32_t low, std::int32_t high, bool filter);
+    // The book row's name; null outside 0..98 or past the rows read.
+    static const char* getBookName(std::int32_t book);
 };
 
 // The query ItemData::loadAll asks before each table; true ends loading. Null (the default):

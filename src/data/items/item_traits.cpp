@@ -7,6 +7,7 @@
 
 #include "data/items/item_data.h"
 #include "data/items/item_kind_columns.h"
+#include "data/items/item_queries.h"
 #include "data/items/item_records.h"
 #include "data/tables/tag_converters.h"
 #include "system/data/xml_table.h"
@@ -66,9 +67,6 @@ ItemTraitRecord traitRecordOf(TraitRowText& row) {
     record.exercisePower = row.exercisePower;
     return record;
 }
-
-// The item kind that each flag position stands for.
-constexpr std::int32_t kKindOfFlagPosition[10] = {1, 2, 3, 2, 4, 10, 11, 12, 0, 5};
 
 }  // namespace
 
@@ -142,7 +140,7 @@ bool ItemKindFlags::flag(std::int32_t position) const {
 
 bool ItemKindFlags::allowsKind(std::int32_t kind) const {
     for (std::int32_t position = 0; position < 10; ++position) {
-        if (flag(position) && kKindOfFlagPosition[position] == kind) return true;
+        if (flag(position) && traitFlagItemKind(position) == kind) return true;
     }
     return false;
 }
