@@ -14,7 +14,6 @@ namespace vantor {
 namespace {
 
 constexpr const char* kBookTableFile = "Saves/item/item_book.xml";
-constexpr std::uint32_t kBookTableDecodeSlack = 0x40000;
 
 struct BookRowText {
     std::string BookName, BookTag, ItemTag, ItemTag2, ItemTag3, ItemTag4, ItemTag5, ItemTag6;
@@ -63,7 +62,7 @@ bool ItemData::readBooks() {
     VNXMLTableReader<BookRowText> reader;
     describeBookColumns(reader.fields);
     std::vector<BookRowText> rows;
-    if (!reader.load(kBookTableFile, rows, kBookTableDecodeSlack)) return false;
+    if (!reader.load(kBookTableFile, rows, ItemData::kTableDecodeSlack)) return false;
     books.reserve(rows.size());
     for (BookRowText& row : rows) books.push_back(bookRecordOf(row));
     return true;

@@ -244,10 +244,8 @@ std::int32_t ItemData::findEffectByName(const char* name) {
 }
 
 const char* effectName(std::int32_t id) {
-    if (id < 0) return "None";
     // Ids come from saves unchecked: one past the table answers an empty name.
-    const ItemEffectRecord* effect = ItemData::getEffect(id);
-    return effect != nullptr ? effect->ItemEffectName.c_str() : "";
+    return id < 0 ? "None" : ItemData::getEffectName(id);
 }
 
 std::int32_t ItemData::findItemTag(const char* tag) {

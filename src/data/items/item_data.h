@@ -25,6 +25,8 @@ public:
     static constexpr std::int32_t kQualityNameTypes = 18;
     static constexpr std::int32_t kSizeNameTypes = 2;
     static constexpr std::int32_t kTables = 10;
+    // Extra output room every table read asks of the coded-file decoder.
+    static constexpr std::uint32_t kTableDecodeSlack = 0x40000;
 
     // Makes the store when there is none (default heap, tag 45, emptied).
     static void create();

@@ -14,7 +14,6 @@ namespace vantor {
 namespace {
 
 constexpr const char* kEffectTableFile = "Saves/item/item_effect.xml";
-constexpr std::uint32_t kEffectTableDecodeSlack = 0x40000;
 
 // One row as read: every column but the value is text.
 struct EffectRowText {
@@ -74,7 +73,7 @@ bool ItemData::readEffects() {
     VNXMLTableReader<EffectRowText> reader;
     describeEffectColumns(reader.fields);
     std::vector<EffectRowText> rows;
-    if (!reader.load(kEffectTableFile, rows, kEffectTableDecodeSlack)) return false;
+    if (!reader.load(kEffectTableFile, rows, ItemData::kTableDecodeSlack)) return false;
     effects.reserve(rows.size());
     for (EffectRowText& row : rows) effects.push_back(effectRecordOf(row));
     return true;

@@ -16,7 +16,6 @@ namespace vantor {
 namespace {
 
 constexpr const char* kEspTableFile = "Saves/item/item_mat_pot.xml";
-constexpr std::uint32_t kEspTableDecodeSlack = 0x40000;
 
 // One row as read: the record's numbers and flags, plus the texts of its tag columns. The type
 // tag is read but not kept.
@@ -78,7 +77,7 @@ bool ItemData::readEsp() {
     describeEspColumns(reader.fields);
     reader.converter = &convertEspRow;
     std::vector<EspRowText> rows;
-    if (!reader.load(kEspTableFile, rows, kEspTableDecodeSlack)) return false;
+    if (!reader.load(kEspTableFile, rows, ItemData::kTableDecodeSlack)) return false;
     espRows.reserve(rows.size());
     for (EspRowText& row : rows) espRows.push_back(std::move(static_cast<ItemEspRecord&>(row)));
     return true;

@@ -21,7 +21,6 @@ constexpr const char* kMixNameTableFile = "Saves/item/item_mixname.xml";
 constexpr const char* kNameConventionTableFile = "Saves/item/nameConvention.xml";
 constexpr const char* kQualityNameTableFile = "Saves/item/item_quality_name_type.xml";
 constexpr const char* kSizeNameTableFile = "Saves/item/item_size_name_type.xml";
-constexpr std::uint32_t kNameTableDecodeSlack = 0x40000;
 constexpr std::int32_t kNameLineCharacters = 10;
 
 struct MixNameRowText {
@@ -36,7 +35,7 @@ bool readNameTable(const char* file, const VNXMLFieldDescList<Record>& columns,
     VNXMLTableReader<Record> reader;
     reader.fields = columns;
     std::vector<Record> rows;
-    if (!reader.load(file, rows, kNameTableDecodeSlack)) return false;
+    if (!reader.load(file, rows, ItemData::kTableDecodeSlack)) return false;
     table = std::move(rows);
     return true;
 }
@@ -50,7 +49,7 @@ bool ItemData::readMixNames() {
     reader.fields.add<XML_FIELD_STRING>(&MixNameRowText::name1, "name1");
     reader.fields.add<XML_FIELD_STRING>(&MixNameRowText::name2, "name2");
     std::vector<MixNameRowText> rows;
-    if (!reader.load(kMixNameTableFile, rows, kNameTableDecodeSlack)) return false;
+    if (!reader.load(kMixNameTableFile, rows, ItemData::kTableDecodeSlack)) return false;
     mixNameRows.reserve(rows.size());
     for (MixNameRowText& row : rows) {
         mixNameRows.push_back(

@@ -15,7 +15,6 @@ namespace vantor {
 namespace {
 
 constexpr const char* kItemTableFile = "Saves/item/itemData.xml";
-constexpr std::uint32_t kItemTableDecodeSlack = 0x40000;
 
 // One row as read: the record's plain columns, plus the texts of its tag columns.
 struct ItemRowText : ItemRecord {
@@ -110,7 +109,7 @@ bool ItemData::readItems() {
     describeItemColumns(reader.fields);
     reader.converter = &convertItemRow;
     std::vector<ItemRowText> rows;
-    if (!reader.load(kItemTableFile, rows, kItemTableDecodeSlack)) return false;
+    if (!reader.load(kItemTableFile, rows, ItemData::kTableDecodeSlack)) return false;
     items.reserve(rows.size());
     for (ItemRowText& row : rows) items.push_back(std::move(static_cast<ItemRecord&>(row)));
     return true;

@@ -18,7 +18,6 @@ namespace {
 
 constexpr const char* kDefaultTraitTableFile = "Saves/item/item_status.xml";
 constexpr const char* kTraitTableFile = "Saves/item/item_potential.xml";
-constexpr std::uint32_t kTraitTableDecodeSlack = 0x40000;
 
 struct DefaultTraitRowText {
     std::string POT_00, POT_01, POT_02;
@@ -77,7 +76,7 @@ bool ItemData::readDefaultTraits() {
     reader.fields.add<XML_FIELD_STRING>(&DefaultTraitRowText::POT_01, "POT_01");
     reader.fields.add<XML_FIELD_STRING>(&DefaultTraitRowText::POT_02, "POT_02");
     std::vector<DefaultTraitRowText> rows;
-    if (!reader.load(kDefaultTraitTableFile, rows, kTraitTableDecodeSlack)) return false;
+    if (!reader.load(kDefaultTraitTableFile, rows, ItemData::kTableDecodeSlack)) return false;
     defaultTraitRows.reserve(rows.size());
     for (const DefaultTraitRowText& row : rows) {
         defaultTraitRows.push_back({traitTagToIndex(row.POT_00.c_str()),
@@ -92,7 +91,7 @@ bool ItemData::readTraits() {
     VNXMLTableReader<TraitRowText> reader;
     describeTraitColumns(reader.fields);
     std::vector<TraitRowText> rows;
-    if (!reader.load(kTraitTableFile, rows, kTraitTableDecodeSlack)) return false;
+    if (!reader.load(kTraitTableFile, rows, ItemData::kTableDecodeSlack)) return false;
     traits.reserve(rows.size());
     for (TraitRowText& row : rows) traits.push_back(traitRecordOf(row));
     return true;

@@ -204,6 +204,9 @@ private:
     mgfx::S_SG_MODEL_RECORD* takeModelRecord();
 
     std::uint32_t m_buildFrameUsed = 0;  // workBufferUsed when this frame's build opened
+    // Scratch of the build kept between frames: both render lists, the workers' depth ranges.
+    std::vector<VNCharacterBase*> m_buildList;
+    std::vector<VNSceneDepthRange> m_depthRanges;
 
     template <class Coordinator>
     void makeCoordinator(std::uint32_t slot, std::uint32_t capacity);

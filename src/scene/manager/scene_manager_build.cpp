@@ -157,7 +157,8 @@ void VNSceneManager::runJobOnWorkers(std::uint32_t which) {
     buildJob.finished = false;
     const std::uint32_t count =
         workers.run != nullptr ? std::max<std::uint32_t>(workers.count, 1) : 1;
-    std::vector<VNSceneDepthRange> ranges(count);
+    std::vector<VNSceneDepthRange>& ranges = m_depthRanges;
+    ranges.assign(count, VNSceneDepthRange{});
     SceneBuildWorkContext context{this, which, &ranges};
     if (count > 1) {
         workers.run(workers.user, count, &sceneBuildWork, &context);
@@ -266,8 +267,9 @@ void VNSceneManager::buildRenderLists() {
     passMask.reset();
     lightMapPassMask.reset();
 
-    std::vector<VNCharacterBase*> all;
-    all.reserve(renderLists[0].size() + renderLists[1].size());
+    // Both lists as one, in a buffer kept from frame to frame.
+    std::vector<VNCharacterBase*>& all = m_buildList;
+    all.clear();
     all.insert(all.end(), renderLists[0].begin(), renderLists[0].end());
     all.insert(all.end(), renderLists[1].begin(), renderLists[1].end());
 
