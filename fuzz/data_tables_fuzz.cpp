@@ -336,8 +336,8 @@ void checkStore(const TableResults& results) {
         checkColumn(effect.actTag2, TagList::Act);
         checkColumn(effect.attributeTag, TagList::Attribute);
         checkColumn(effect.attributeTag2, TagList::Attribute);
-        fuzzCheck(effect.line(0).act == effect.actTag && effect.line(1).act == effect.actTag2);
-        fuzzCheck(effect.line(-1).act == -1 && effect.line(2).act == -1);
+        fuzzCheck(effect.line(0).kind == effect.actTag && effect.line(1).kind == effect.actTag2);
+        fuzzCheck(effect.line(-1).kind == -1 && effect.line(2).kind == -1);
         const std::int32_t found = ItemData::findEffectByName(effect.ItemEffectName.c_str());
         fuzzCheck(found >= 0 && found <= id &&
                   store.effects[found].ItemEffectName == effect.ItemEffectName);

@@ -142,9 +142,11 @@ public:
     static bool traitHasParam(std::int32_t trait, std::int32_t kind, std::int32_t entry);
     // Replaces the list with the traits (in id order) whose level lies in low..high, low clamped
     // to 0..254 and high to low..255; with the filter set and an item other than -1, only those
-    // allowed on the item. No knowledge limit.
+    // allowed on the item; with a limit of 0 or more, only those whose knowledge level is
+    // below it.
     static void collectTraitsByLevel(std::vector<std::int32_t>& list, std::int32_t item,
-                                     std::int32_t low, std::int32_t high, bool filter);
+                                     std::int32_t low, std::int32_t high, bool filter,
+                                     std::int32_t limit = -1);
     // The book row's name; null outside 0..98 or past the rows read.
     static const char* getBookName(std::int32_t book);
 };

@@ -79,7 +79,7 @@ bool ItemData::readEffects() {
     return true;
 }
 
-ItemEffectLine ItemEffectRecord::line(std::int32_t n) const {
+ItemEffectEntry ItemEffectRecord::line(std::int32_t n) const {
     switch (n) {
         case 0:
             return {actTag, attributeTag, min_1, max_1, min_2, max_2};

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 
 #include "app/memory/random.h"
 #include "data/items/item_builtin_tables.h"
 #include "data/items/item_data.h"
+#include "data/items/item_services.h"
 #include "data/items/recipe_table.h"
 
 namespace vantor {
@@ -153,7 +155,8 @@ bool ItemData::traitHasParam(std::int32_t trait, std::int32_t kind, std::int32_t
 }
 
 void ItemData::collectTraitsByLevel(std::vector<std::int32_t>& list, std::int32_t item,
-                                    std::int32_t low, std::int32_t high, bool filter) {
+                                    std::int32_t low, std::int32_t high, bool filter,
+                                    std::int32_t limit) {
     list.clear();
     low = std::clamp(low, 0, kItemQueryLevelLow);
     high = std::max(std::min(high, kItemQueryLevelHigh), low);
@@ -162,6 +165,7 @@ void ItemData::collectTraitsByLevel(std::vector<std::int32_t>& list, std::int32_
         if (record == nullptr) break;
         if (record->potLv < low || record->potLv > high) continue;
         if (filter && item != -1 && !traitAllowedForItem(trait, item)) continue;
+        if (limit >= 0 && itemSaveServices().traitKnowledge(trait) >= limit) continue;
         list.push_back(trait);
     }
 }
@@ -176,6 +180,38 @@ std::int32_t traitGrantedEffect(std::int32_t trait, std::int32_t entry) {
     std::int32_t kind = -1, min = 0, max = 0;
     if (record == nullptr || !itemQueryTraitEntry(*record, entry, kind, min, max)) return 0;
     return randomIntRange(min, max);
+}
+
+const char* traitName(std::int32_t trait) {
+    const ItemTraitRecord* record = ItemData::getTrait(trait);
+    if (record == nullptr) return "";
+    if (itemSaveServices().traitKnowledge(trait) < 1) return "????";
+    return record->PotName.c_str();
+}
+
+void collectTraitsForGather(std::vector<std::int32_t>& list, std::int32_t item, std::int32_t low,
+                            std::int32_t high, std::int32_t wanted, bool filter) {
+    list.clear();
+    low = std::clamp(low, 0, kItemQueryLevelLow);
+    high = std::max(std::min(high, kItemQueryLevelHigh), low);
+    ItemWorldServices& world = itemWorldServices();
+    const std::int32_t fifth = world.collectLevelExists() ? world.getCollectLevel() : 1;
+    const std::int32_t start = world.randomInFifth(low, high, fifth);
+    // Appends the traits whose level lies in from..to; how many were appended.
+    const auto pass = [&](std::int32_t from, std::int32_t to) {
+        std::size_t appended = 0;
+        for (std::int32_t trait = 0; trait < ItemData::kTraits; ++trait) {
+            const ItemTraitRecord* record = ItemData::getTrait(trait);
+            if (record == nullptr) break;
+            if (record->potLv < from || record->potLv > to) continue;
+            if (filter && item != -1 && !traitAllowedForItem(trait, item)) continue;
+            list.push_back(trait);
+            ++appended;
+        }
+        return appended;
+    };
+    const std::size_t first = pass(start, high);
+    if (first < static_cast<std::size_t>(wanted & 0xff)) pass(start - 5, high + 5);
 }
 
 std::int32_t recipeUsesOfItem(std::int32_t item) { return recipeUses(recipeIndexOfItem(item)); }

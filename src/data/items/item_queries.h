@@ -4,11 +4,23 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace vantor {
 
 // A random value in sub-entry 0..1's min..max of the trait; 0 for an unknown trait or entry.
 std::int32_t traitGrantedEffect(std::int32_t trait, std::int32_t entry);
+
+// The trait's name; "????" while its knowledge level is below 1; empty outside 0..732 or past
+// the rows read.
+const char* traitName(std::int32_t trait);
+
+// The gathering roll of traits: the list is replaced by the traits (in id order) whose level lies
+// in m..high, m drawn in the gathering level's fifth of low..high (low clamped to 0..254, high to
+// low..255; fifth 1 without a gathering-level keeper), filtered like collectTraitsByLevel; when
+// fewer than `wanted` (its low 8 bits) came, those in m - 5..high + 5 are appended as well.
+void collectTraitsForGather(std::vector<std::int32_t>& list, std::int32_t item, std::int32_t low,
+                            std::int32_t high, std::int32_t wanted, bool filter);
 
 // Over the recipe that makes the item: its uses, target side, target range and battle wait;
 // 0, -1, -1 and 0 when no recipe makes it.

@@ -16,6 +16,7 @@
 #include "app/memory/random.h"
 #include "data/items/item_builtin_tables.h"
 #include "data/items/item_data.h"
+#include "data/items/item_services_test_support.h"
 #include "data/items/recipe_table.h"
 #include "platform/win32/win32.h"
 
@@ -305,6 +306,128 @@ TEST_F(ItemQueriesTest, CollectTraitsByLevelClampsAndFilters) {
     std::vector<std::int32_t> list;
     ItemData::collectTraitsByLevel(list, -1, 0, 255, false);
     EXPECT_EQ(list, (std::vector<std::int32_t>{0, 1}));
+}
+
+TEST_F(ItemQueriesTest, TraitNamesHideUnknownTraits) {
+    vantor::testing_support::RecordingItemServices services;
+    vantor::testing_support::ScopedItemServices installed(services);
+    std::vector<vantor::ItemTraitRecord>& traits = vantor::itemData().traits;
+    traits.resize(3);
+    traits[0].PotName = "Sharp";
+    traits[1].PotName = "Heavy";
+    traits[2].PotName = "Bright";
+    services.traitLevels = {{0, 1}, {1, 0}, {2, 10}, {3, 10}, {733, 10}, {-1, 10}};
+
+    EXPECT_STREQ(vantor::traitName(0), "Sharp");
+    EXPECT_STREQ(vantor::traitName(1), "????");
+    EXPECT_STREQ(vantor::traitName(2), "Bright");
+    // Past the rows read and outside 0..732: empty, whatever the knowledge.
+    for (std::int32_t trait : {3, 732, 733, -1, INT_MIN, INT_MAX}) {
+        EXPECT_STREQ(vantor::traitName(trait), "") << trait;
+    }
+    services.traitLevels[0] = 0;
+    EXPECT_STREQ(vantor::traitName(0), "????");
+}
+
+TEST_F(ItemQueriesTest, CollectTraitsByLevelKnowledgeLimit) {
+    vantor::testing_support::RecordingItemServices services;
+    vantor::testing_support::ScopedItemServices installed(services);
+    std::vector<vantor::ItemTraitRecord>& traits = vantor::itemData().traits;
+    traits.resize(4);
+    for (vantor::ItemTraitRecord& record : traits) record.potLv = 10;
+    services.traitLevels = {{0, 0}, {1, 1}, {2, 5}, {3, 10}};
+
+    struct LimitCase {
+        std::int32_t limit;
+        std::vector<std::int32_t> expected;
+    };
+    const LimitCase cases[] = {
+        {-1, {0, 1, 2, 3}}, {-5, {0, 1, 2, 3}}, {0, {}},         {1, {0}},
+        {5, {0, 1}},        {6, {0, 1, 2}},     {10, {0, 1, 2}}, {11, {0, 1, 2, 3}},
+    };
+    for (const LimitCase& c : cases) {
+        std::vector<std::int32_t> list = {77};
+        ItemData::collectTraitsByLevel(list, -1, 0, 255, false, c.limit);
+        EXPECT_EQ(list, c.expected) << "limit " << c.limit;
+    }
+}
+
+struct GatherCase {
+    const char* what;
+    bool keeper;
+    std::int32_t level, fifthAnswer;
+    std::int32_t item, low, high, wanted;
+    bool filter;
+    std::int32_t callLow, callHigh, callFifth;
+    std::vector<std::int32_t> expected;
+};
+
+TEST_F(ItemQueriesTest, CollectTraitsForGatherTwoPasses) {
+    // Item 0 is a weapon; trait 6 is the only one allowed on it.
+    std::vector<vantor::ItemRecord>& items = vantor::itemData().items;
+    items.resize(1);
+    items[0].base = 10;
+    std::vector<vantor::ItemTraitRecord>& traits = vantor::itemData().traits;
+    const std::int32_t levels[] = {50, 60, 46, 45, 70, 44, 49, 65, 66};
+    traits.resize(std::size(levels));
+    for (std::size_t n = 0; n < std::size(levels); ++n) traits[n].potLv = levels[n];
+    traits[6].wep = true;
+
+    const GatherCase cases[] = {
+        {"enough in the first pass", true, 3, 50, -1, 40, 60, 2, false, 40, 60, 3, {0, 1}},
+        {"second pass at gathering level 3",
+         true,
+         3,
+         50,
+         -1,
+         40,
+         60,
+         3,
+         false,
+         40,
+         60,
+         3,
+         {0, 1, 0, 1, 2, 3, 6, 7}},
+        {"wanted counts its low 8 bits", true, 3, 50, -1, 40, 60, 0x102, false, 40, 60, 3, {0, 1}},
+        {"wanted 0x103",
+         true,
+         3,
+         50,
+         -1,
+         40,
+         60,
+         0x103,
+         false,
+         40,
+         60,
+         3,
+         {0, 1, 0, 1, 2, 3, 6, 7}},
+        {"no keeper: fifth 1", false, 4, 50, -1, 40, 60, 1, false, 40, 60, 1, {0, 1}},
+        {"bounds clamped", true, 0, 60, -1, -20, 999, 1, false, 0, 255, 0, {1, 4, 7, 8}},
+        {"high raised to low", true, 2, -1, -1, 300, 10, 1, false, 254, 254, 2, {}},
+        {"filtered on a weapon", true, 3, 50, 0, 40, 60, 1, true, 40, 60, 3, {6}},
+        {"filter without an item", true, 3, 50, -1, 40, 60, 2, true, 40, 60, 3, {0, 1}},
+        {"filtered, one in the first pass", true, 3, 45, 0, 40, 60, 1, true, 40, 60, 3, {6}},
+        {"filtered, twice", true, 3, 45, 0, 40, 60, 2, true, 40, 60, 3, {6, 6}},
+    };
+    for (const GatherCase& c : cases) {
+        vantor::testing_support::RecordingItemServices services;
+        vantor::testing_support::ScopedItemServices installed(services);
+        services.hasCollectLevel = c.keeper;
+        services.collectLevel = c.level;
+        services.fifthAnswer = c.fifthAnswer;
+        std::vector<std::int32_t> list = {99};
+        vantor::collectTraitsForGather(list, c.item, c.low, c.high, c.wanted, c.filter);
+        EXPECT_EQ(list, c.expected) << c.what;
+        ASSERT_EQ(services.fifthCalls.size(), 1u) << c.what;
+        EXPECT_EQ(services.fifthCalls[0].a, c.callLow) << c.what;
+        EXPECT_EQ(services.fifthCalls[0].b, c.callHigh) << c.what;
+        EXPECT_EQ(services.fifthCalls[0].k, c.callFifth) << c.what;
+    }
+    // Without services the neutral answer is the low bound.
+    std::vector<std::int32_t> list;
+    vantor::collectTraitsForGather(list, -1, 65, 70, 1, false);
+    EXPECT_EQ(list, (std::vector<std::int32_t>{4, 7, 8}));
 }
 
 TEST_F(ItemQueriesTest, BookNames) {

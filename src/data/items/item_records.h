@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "save/shared/effect_kind_table.h"
+
 namespace vantor {
 
 // One item id (0..946).
@@ -43,13 +45,6 @@ struct ItemRecord {
     bool equippableBy(std::int32_t member) const;
 };
 
-// One line of an effect: an action, an attribute and two parameters as minimum and maximum.
-struct ItemEffectLine {
-    std::int32_t act = -1;  // the line is present when 0 or more
-    std::int32_t attribute = -1;
-    std::int32_t min1 = -1, max1 = -1, min2 = -1, max2 = -1;
-};
-
 // One item effect (0..1480).
 struct ItemEffectRecord {
     std::string ItemEffectName;
@@ -62,7 +57,7 @@ struct ItemEffectRecord {
     std::int32_t actTag2 = -1, attributeTag2 = -1, min_3 = -1, max_3 = -1, min_4 = -1, max_4 = -1;
 
     // Line 0 or 1 (an absent line, act -1, outside).
-    ItemEffectLine line(std::int32_t n) const;
+    ItemEffectEntry line(std::int32_t n) const;
 };
 
 // The three traits a fresh instance of item n carries (row n; -1 for none).

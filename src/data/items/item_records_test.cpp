@@ -18,7 +18,7 @@ namespace {
 using item_data_test::kEffectFile;
 using item_data_test::kItemFile;
 using vantor::ItemData;
-using vantor::ItemEffectLine;
+using vantor::ItemEffectEntry;
 using vantor::ItemEffectRecord;
 using vantor::ItemRecord;
 
@@ -47,11 +47,11 @@ const char* nameConventionTagOfRow(std::int32_t row) {
     return list->tables[0].rows[row];
 }
 
-void expectLine(const ItemEffectLine& line, const ItemEffectLine& expected) {
-    EXPECT_EQ(line.act, expected.act);
+void expectLine(const ItemEffectEntry& line, const ItemEffectEntry& expected) {
+    EXPECT_EQ(line.kind, expected.kind);
     EXPECT_EQ(line.attribute, expected.attribute);
-    EXPECT_EQ(line.min1, expected.min1);
-    EXPECT_EQ(line.max1, expected.max1);
+    EXPECT_EQ(line.min, expected.min);
+    EXPECT_EQ(line.max, expected.max);
     EXPECT_EQ(line.min2, expected.min2);
     EXPECT_EQ(line.max2, expected.max2);
 }

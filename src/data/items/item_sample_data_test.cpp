@@ -107,11 +107,11 @@ TEST_F(ItemSampleDataTest, EffectsAndTraitsHoldConvertedTags) {
         EXPECT_GE(e.HitSE, 0);
         EXPECT_GE(e.g_tag, 0);
         for (std::int32_t n = 0; n < 2; ++n) {
-            const vantor::ItemEffectLine line = e.line(n);
-            EXPECT_GE(line.act, 0);
+            const vantor::ItemEffectEntry line = e.line(n);
+            EXPECT_GE(line.kind, 0);
             EXPECT_GE(line.attribute, 0);
-            EXPECT_GE(line.min1, 0);
-            EXPECT_GE(line.max1, line.min1);
+            EXPECT_GE(line.min, 0);
+            EXPECT_GE(line.max, line.min);
             EXPECT_GE(line.min2, 0);
             EXPECT_GE(line.max2, line.min2);
         }

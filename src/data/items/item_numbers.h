@@ -1,0 +1,33 @@
+// Numbers of the effect actions, trait sub-entry kinds, categories and item kinds that the item
+// rules test by value (indices of their tag lists).
+#pragma once
+
+#include <cstdint>
+
+namespace vantor::item_numbers {
+
+// Effect actions (ACT_ tags).
+inline constexpr std::int32_t kActLostPreserve = 319;          // ACT_LOST_PRESERVE
+inline constexpr std::int32_t kActMixAddCategory = 338;        // ACT_MIX_ADD_CATEGORY
+inline constexpr std::int32_t kActMixPlusCategoryValue = 339;  // ACT_MIX_PLUS_CATEGORY_VALUE
+inline constexpr std::int32_t kActMixChangeColor = 340;        // ACT_MIX_CHANGE_COLOR
+
+// Trait sub-entry kinds (ITEM_SUB_ tags).
+inline constexpr std::int32_t kSubItmAddUseCount = 6;     // ITEM_SUB_ITM_ADD_USECOUNT
+inline constexpr std::int32_t kSubBtlAddUseEffect = 7;    // ITEM_SUB_BTL_ADD_USEEFFECT
+inline constexpr std::int32_t kSubItmAddPrice = 8;        // ITEM_SUB_ITM_ADD_PRICE
+inline constexpr std::int32_t kSubItmAddPriceReal = 9;    // ITEM_SUB_ITM_ADD_PRICE_REAL
+inline constexpr std::int32_t kSubBtlForcedLastUse = 30;  // ITEM_SUB_BTL_FORCED_LASTUSE
+inline constexpr std::int32_t kSubItemAddSize = 42;       // ITEM_SUB_ITEM_ADD_SIZE
+
+// The "(Important)" category.
+inline constexpr std::int32_t kCategoryImportant = 29;
+
+// Item kinds (base).
+inline constexpr std::int32_t kKindImportant = 7;
+inline constexpr std::int32_t kKindBook = 8;
+
+// Item 364, the emergency bag of the explore equipment.
+inline constexpr std::int32_t kItemEmergencyBag = 364;
+
+}  // namespace vantor::item_numbers
