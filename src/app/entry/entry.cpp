@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/entry/frame.h"
+#include "app/entry/item_world_services.h"
 #include "app/framework/framework.h"
 #include "app/framework/framework_services.h"
 #include "app/framework/now_loading.h"
@@ -137,6 +138,8 @@ int winMain(VNFramework& framework) {
         win32::CloseHandle(mutex);
         return 0;
     }
+    // The item rules answer from the field and the quest board for the whole run.
+    const ScopedItemWorldServices worldServices;
     onProcessStart();
     win32::MSG peeked{};
     win32::PeekMessageA(&peeked, nullptr, 0, 0, win32::PM_NOREMOVE);

@@ -9,6 +9,8 @@
 #include "app/input/input.h"
 #include "app/input/pad_controller.h"
 #include "data/items/item_data.h"
+#include "save/state/save_item_services.h"
+#include "save/state/user_data_item.h"
 #include "scene/curve/curve_file.h"
 #include "scene/manager/scene_manager.h"
 #include "scene/posteffect/post_effect_pack.h"
@@ -124,6 +126,9 @@ void TolmApp::onDraw(mgfx::CDX9GraphicsDevice* device) { render(device); }
 
 void TolmApp::initializeApplication() {
     vantor::setItemDataQuitQuery(&tolmAppQuitting);
+    // The item rules reach the save data through its services; the boxes work on its arrays.
+    installSaveItemServices();
+    setupItemBoxes();
     // The fonts' glyph tables are compiled in; their textures come with the load step.
     if (m_fontManager == nullptr) {
         vantor::JFontManager::setQuitQuery(&tolmAppQuitting);
@@ -164,6 +169,7 @@ void TolmApp::finalizeApplication() {
     // After the layouts, whose texts may still hold the font textures.
     delete m_fontManager;
     m_fontManager = nullptr;
+    uninstallSaveItemServices();
     if (!m_initialized) return;
     for (std::uint32_t kind = 0; kind < 4; ++kind) {
         vantor::setPadControllerCommand(kind, m_previousSounds[kind]);

@@ -6,6 +6,8 @@
 #include "app/framework/sequence.h"
 #include "app/input/input.h"
 #include "app/input/pad_controller.h"
+#include "data/items/item_box.h"
+#include "save/state/save_item_services.h"
 #include "scene/task/task.h"
 #include "ui/database/ui_database.h"
 #include "ui/node/ui_node.h"
@@ -53,6 +55,10 @@ TEST(TolmApp, InitialiseRunsTheSequencesAndFinaliseUndoesIt) {
             EXPECT_EQ(vantor::getPadControllerCommand(k), sounds[k]) << k;
         }
         ASSERT_NE(app.getSequenceManager(), nullptr);
+        // The item rules reach the save data, and the boxes are bound to its arrays.
+        EXPECT_TRUE(saveItemServicesInstalled());
+        EXPECT_EQ(vantor::itemBasket().capacity(), 120);
+        EXPECT_EQ(vantor::itemContainer().capacity(), 5000);
 
         auto* sequence = new CountingSequence(&deleted);
         app.getSequenceManager()->push(sequence);
@@ -77,6 +83,7 @@ TEST(TolmApp, InitialiseRunsTheSequencesAndFinaliseUndoesIt) {
         EXPECT_EQ(vantor::UIDataBaseMgr::instance(), nullptr);
         EXPECT_EQ(app.getSequenceManager(), nullptr);
         EXPECT_FALSE(vantor::getPadButtonSwap());
+        EXPECT_FALSE(saveItemServicesInstalled());
         for (std::uint32_t k = 0; k < 4; ++k)
             EXPECT_EQ(vantor::getPadControllerCommand(k), before[k]);
         // A second finalise changes nothing.

@@ -1,0 +1,35 @@
+// The field's and quest board's implementation of the item rules' services.
+#include "app/entry/item_world_services.h"
+
+#include "field/chara/collect_level.h"
+#include "field/data/random_in_fifth.h"
+#include "field/world/current_field_map.h"
+#include "quest/quest_board.h"
+
+namespace {
+ItemWorldServicesImpl g_itemWorldServices;
+}  // namespace
+
+std::int32_t ItemWorldServicesImpl::randomInFifth(std::int32_t a, std::int32_t b, std::int32_t k) {
+    return ::randomInFifth(a, b, k);
+}
+
+bool ItemWorldServicesImpl::collectLevelExists() { return ::collectLevelExists(); }
+
+std::int32_t ItemWorldServicesImpl::getCollectLevel() { return ::getCollectLevel(); }
+
+bool ItemWorldServicesImpl::isCurrentFieldMapKind19to21() {
+    return ::isCurrentFieldMapKind19to21();
+}
+
+void ItemWorldServicesImpl::refreshQuestCompletionMarks(std::int32_t itemId) {
+    QuestBoard::refreshCompletionMarks(itemId);
+}
+
+void installItemWorldServices() { vantor::setItemWorldServices(&g_itemWorldServices); }
+
+void uninstallItemWorldServices() {
+    if (itemWorldServicesInstalled()) vantor::setItemWorldServices(nullptr);
+}
+
+bool itemWorldServicesInstalled() { return &vantor::itemWorldServices() == &g_itemWorldServices; }

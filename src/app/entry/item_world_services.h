@@ -1,0 +1,31 @@
+// The item rules' field and quest-board services, answered from the field's gathering level,
+// its current map and the quest board. The program's entry installs them for the run.
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "data/items/item_services.h"
+
+class ItemWorldServicesImpl : public vantor::ItemWorldServices {
+public:
+    std::int32_t randomInFifth(std::int32_t a, std::int32_t b, std::int32_t k) override;
+    bool collectLevelExists() override;
+    std::int32_t getCollectLevel() override;
+    bool isCurrentFieldMapKind19to21() override;
+    void refreshQuestCompletionMarks(std::int32_t itemId) override;
+};
+
+// Installs the process's ItemWorldServicesImpl; uninstall restores the neutral services.
+void installItemWorldServices();
+void uninstallItemWorldServices();
+bool itemWorldServicesInstalled();
+
+// Installs the services for a scope.
+class ScopedItemWorldServices {
+public:
+    ScopedItemWorldServices() { installItemWorldServices(); }
+    ~ScopedItemWorldServices() { uninstallItemWorldServices(); }
+    ScopedItemWorldServices(const ScopedItemWorldServices&) = delete;
+    ScopedItemWorldServices& operator=(const ScopedItemWorldServices&) = delete;
+};

@@ -1,0 +1,98 @@
+// The item rules' field and quest-board services: they answer from the gathering level, the
+// current field map and the quest board, and the process entry installs them for the run.
+#include "app/entry/item_world_services.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+
+#include "app/entry/entry.h"
+#include "app/framework/framework.h"
+#include "data/items/item_services.h"
+#include "field/chara/collect_level.h"
+#include "field/world/current_field_map.h"
+#include "platform/steam/steam.h"
+#include "platform/win32/win32.h"
+#include "quest/quest_board.h"
+#include "testing/platform_hooks.h"
+
+namespace {
+
+TEST(ItemWorldServices, AnswerFromTheFieldAndTheQuestBoard) {
+    FMCollectLevelManager::destroy();
+    clearCurrentFieldMap();
+    QuestBoard::clearRefreshes();
+    {
+        const ScopedItemWorldServices installed;
+        ASSERT_TRUE(itemWorldServicesInstalled());
+        vantor::ItemWorldServices& world = vantor::itemWorldServices();
+
+        EXPECT_FALSE(world.collectLevelExists());
+        EXPECT_EQ(world.getCollectLevel(), 0);
+        FMCollectLevelManager::create()->setLevel(3);
+        EXPECT_TRUE(world.collectLevelExists());
+        EXPECT_EQ(world.getCollectLevel(), 3);
+        FMCollectLevelManager::destroy();
+
+        EXPECT_FALSE(world.isCurrentFieldMapKind19to21());
+        setCurrentFieldMap(3, 19);
+        EXPECT_TRUE(world.isCurrentFieldMapKind19to21());
+        setCurrentFieldMap(20, 18);
+        EXPECT_FALSE(world.isCurrentFieldMapKind19to21());
+        clearCurrentFieldMap();
+
+        // Fifth 4 of 40..70 (the neutral services answer the low bound).
+        win32::srand(5);
+        const std::int32_t x = world.randomInFifth(40, 70, 4);
+        EXPECT_GE(x, 64);
+        EXPECT_LE(x, 70);
+        EXPECT_EQ(world.randomInFifth(40, 70, 5), -1);
+
+        world.refreshQuestCompletionMarks(77);
+        EXPECT_EQ(QuestBoard::refreshCount(), 1);
+        EXPECT_EQ(QuestBoard::lastRefreshedItem(), 77);
+    }
+    EXPECT_FALSE(itemWorldServicesInstalled());
+    EXPECT_EQ(vantor::itemWorldServices().randomInFifth(40, 70, 4), 40);
+    QuestBoard::clearRefreshes();
+}
+
+// A framework that notes whether the services were installed while it ran.
+class ItemWorldRunFramework : public vantor::VNFramework {
+public:
+    int initialize(int, int) override { return 0; }
+    int finalize() override { return 0; }
+    int onUpdate(float) override {
+        installedWhileRunning = itemWorldServicesInstalled();
+        vantor::requestExit();
+        return 0;
+    }
+    std::atomic<bool> installedWhileRunning{false};
+};
+
+TEST(ItemWorldServices, TheEntryInstallsThemForTheRun) {
+    std::string folder =
+        (std::filesystem::temp_directory_path() / "z64-item-world-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    win32::setInstanceLockFolder(folder.c_str());
+    resetProcessFlags();
+    steam::resetSteam();
+    steam::setAbsent(false);
+    {
+        z64test::ManualClock clock;
+        z64test::InstantSleep sleep;
+        ItemWorldRunFramework framework;
+        EXPECT_EQ(winMain(framework), 0);
+        EXPECT_TRUE(framework.installedWhileRunning.load());
+    }
+    EXPECT_FALSE(itemWorldServicesInstalled());
+    steam::resetSteam();
+    win32::resetWindowSystem();
+    win32::setInstanceLockFolder(nullptr);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// The gathering-level keeper.
+#include "field/chara/collect_level.h"
+
+#include <algorithm>
+
+FMCollectLevelManager* FMCollectLevelManager::create() {
+    if (FMCollectLevelManager* keeper = instance()) return keeper;
+    return new FMCollectLevelManager();
+}
+
+void FMCollectLevelManager::destroy() { delete instance(); }
+
+FMCollectLevelManager::FMCollectLevelManager() : vantor::VNSingleton<FMCollectLevelManager>(this) {}
+
+void FMCollectLevelManager::reset() {
+    m_level = -1;
+    m_shownLevel = -1;
+    m_points = 0.0f;
+}
+
+void FMCollectLevelManager::restartForArea() {
+    m_level = 0;
+    m_shownLevel = -1;
+}
+
+void FMCollectLevelManager::setLevel(std::int32_t n) { m_level = std::clamp(n, -1, kMaxLevel); }
+
+std::int32_t getCollectLevel() {
+    const FMCollectLevelManager* keeper = FMCollectLevelManager::instance();
+    return keeper != nullptr ? keeper->level() : 0;
+}
+
+bool collectLevelExists() { return FMCollectLevelManager::instance() != nullptr; }

@@ -1,0 +1,39 @@
+// The gathering-level keeper's life and its level as the item rules read it.
+#include "field/chara/collect_level.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CollectLevel, KeeperLifeAndLevels) {
+    FMCollectLevelManager::destroy();
+    EXPECT_FALSE(collectLevelExists());
+    EXPECT_EQ(getCollectLevel(), 0);
+
+    FMCollectLevelManager* keeper = FMCollectLevelManager::create();
+    ASSERT_NE(keeper, nullptr);
+    EXPECT_EQ(FMCollectLevelManager::create(), keeper);  // one keeper
+    EXPECT_TRUE(collectLevelExists());
+    EXPECT_EQ(getCollectLevel(), -1);  // before the first map
+    EXPECT_EQ(keeper->shownLevel(), -1);
+    EXPECT_EQ(keeper->points(), 0.0f);
+
+    keeper->restartForArea();
+    EXPECT_EQ(getCollectLevel(), 0);
+    keeper->setLevel(3);
+    EXPECT_EQ(getCollectLevel(), 3);
+    keeper->setLevel(9);
+    EXPECT_EQ(getCollectLevel(), 4);
+    keeper->setLevel(-5);
+    EXPECT_EQ(getCollectLevel(), -1);
+    keeper->setLevel(2);
+    keeper->reset();
+    EXPECT_EQ(getCollectLevel(), -1);
+
+    FMCollectLevelManager::destroy();
+    EXPECT_FALSE(collectLevelExists());
+    EXPECT_EQ(getCollectLevel(), 0);
+    FMCollectLevelManager::destroy();  // nothing to delete
+}
+
+}  // namespace

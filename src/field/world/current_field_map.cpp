@@ -1,0 +1,26 @@
+// The current field map record and the tests on it.
+#include "field/world/current_field_map.h"
+
+namespace {
+CurrentFieldMap g_currentFieldMap;
+
+constexpr std::uint32_t kTownAreaKind = 19;
+constexpr std::uint32_t kNonFieldKinds = 3;  // 19, 20 and 21
+}  // namespace
+
+const CurrentFieldMap& currentFieldMap() { return g_currentFieldMap; }
+
+void setCurrentFieldMap(std::int32_t mapIndex, std::int32_t areaKind) {
+    g_currentFieldMap.exists = true;
+    g_currentFieldMap.mapIndex = mapIndex;
+    g_currentFieldMap.areaKind = areaKind;
+}
+
+void clearCurrentFieldMap() { g_currentFieldMap = CurrentFieldMap{}; }
+
+bool isCurrentFieldMapKind19to21() {
+    if (!g_currentFieldMap.exists) return false;
+    return static_cast<std::uint32_t>(g_currentFieldMap.areaKind) - kTownAreaKind < kNonFieldKinds;
+}
+
+bool isCurrentFieldMapZero() { return g_currentFieldMap.exists && g_currentFieldMap.mapIndex == 0; }

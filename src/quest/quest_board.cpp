@@ -1,0 +1,21 @@
+// The quest board's completion-mark requests.
+#include "quest/quest_board.h"
+
+namespace {
+std::int32_t g_refreshCount = 0;
+std::int32_t g_lastRefreshedItem = -1;
+}  // namespace
+
+void QuestBoard::refreshCompletionMarks(std::int32_t itemId) {
+    ++g_refreshCount;
+    g_lastRefreshedItem = itemId;
+}
+
+std::int32_t QuestBoard::refreshCount() { return g_refreshCount; }
+
+std::int32_t QuestBoard::lastRefreshedItem() { return g_lastRefreshedItem; }
+
+void QuestBoard::clearRefreshes() {
+    g_refreshCount = 0;
+    g_lastRefreshedItem = -1;
+}

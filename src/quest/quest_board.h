@@ -1,0 +1,18 @@
+// The quest board, as the item boxes see it: after every change they ask it to re-check the
+// completion marks of the accepted quests for the changed item. For now the board counts the
+// requests and keeps the last item id; the quests come later. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+class QuestBoard {
+public:
+    // The item id whose count changed, or -1 for every item.
+    static void refreshCompletionMarks(std::int32_t itemId);
+
+    static std::int32_t refreshCount();
+    // The last item id asked about; -1 before the first request.
+    static std::int32_t lastRefreshedItem();
+    // Forgets the requests (tests).
+    static void clearRefreshes();
+};

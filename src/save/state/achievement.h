@@ -1,0 +1,33 @@
+// Achievement events and the manager that receives them. For now the manager counts the events
+// it is sent and keeps the last one; the achievement checks come later. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+struct AchievementEvent {
+    static constexpr std::int32_t kItemAdded = 10;
+
+    std::int32_t kind = 0;
+    std::int32_t item = -1;
+    std::int32_t count = 0;
+
+    // Kind 10: the item id and the count added.
+    void setItemAdded(std::int32_t itemId, std::int32_t added);
+};
+
+class AchievementManager {
+public:
+    static AchievementManager& instance();
+
+    void dispatchEvent(const AchievementEvent& event);
+
+    std::int32_t dispatchedCount() const { return m_dispatched; }
+    // The last event sent (a default event before the first).
+    const AchievementEvent& lastEvent() const { return m_last; }
+    // Forgets the events sent (tests).
+    void clearEvents();
+
+private:
+    std::int32_t m_dispatched = 0;
+    AchievementEvent m_last;
+};
