@@ -4,6 +4,8 @@
 // size, shape, uses, values and tests run against a full-size store of made-up rows, its order is
 // converted back (which must give the saved bytes again), and the records go through a small box:
 // adds, finds, lists, count changes, compaction and removal, with the box's invariants checked.
+// Each record also builds its use effects, equipment parameters, use target, keyed sums and
+// attribute lists.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "data/items/item_box.h"
 #include "data/items/item_data.h"
 #include "data/items/item_instance.h"
+#include "data/items/item_use_effects.h"
 #include "data/items/item_values.h"
 #include "fuzz_decode.h"
 #include "platform/win32/win32.h"
@@ -32,7 +35,7 @@ constexpr std::int32_t kBoxSlots = 24;
 
 // Rows by simple rules, so that in-range ids meet every kind of row: categories 0..29 (29 the
 // Important one), shapes, name types, effects with category and colour actions, traits with
-// size, use, price and last-use sub-entries.
+// size, use, price, last-use, granted-effect, attribute, blessing and parameter sub-entries.
 void fillStore() {
     ItemData& store = vantor::itemData();
     store.items.resize(ItemData::kItems);
@@ -67,15 +70,15 @@ void fillStore() {
         effect.max_3 = -e;
     }
     store.traits.resize(ItemData::kTraits);
-    constexpr std::int32_t kSubKinds[] = {6, 7, 8, 9, 30, 42, -1};
+    constexpr std::int32_t kSubKinds[] = {6, 7, 8, 9, 30, 42, -1, 17, 36, 39, 12};
     for (std::int32_t t = 0; t < ItemData::kTraits; ++t) {
         vantor::ItemTraitRecord& trait = store.traits[static_cast<std::size_t>(t)];
         trait.PotName = "Trait" + std::to_string(t);
         trait.potLv = t % 61 - 10;
-        trait.PotBase = kSubKinds[t % 7];
+        trait.PotBase = kSubKinds[t % 11];
         trait.min = t % 5 - 2;
         trait.max = t % 1500;
-        trait.PotBase2 = kSubKinds[(t / 7) % 7];
+        trait.PotBase2 = kSubKinds[(t / 11) % 11];
         trait.min2 = -(t % 4);
         trait.max2 = t % 9;
         trait.changeGraphicsTag = t % 9 - 1;
@@ -149,6 +152,45 @@ void exerciseRecord(ItemInstance& item) {
     fuzzCheck(copy.serial == item.serial && copy.bonusUses == item.bonusUses);
 }
 
+// Use effects, parameters, target and attribute lists of one record; counts stay bounded.
+void exerciseUseEffects(const ItemInstance& item) {
+    std::vector<vantor::UseEffectRecord> records;
+    for (std::int32_t variant = 0; variant <= 2; ++variant) {
+        records.clear();
+        item.buildUseEffects(records, variant);
+        fuzzCheck(!records.empty() && records.size() <= 20);
+    }
+    std::int32_t out1 = 0;
+    std::int32_t out2 = 0;
+    item.readUseParam(164, out1, out2);
+    item.readUseParam(records.front().action, out1, out2);
+    for (std::int32_t parameter = 0; parameter <= 34; ++parameter) {
+        (void)item.equipParam(parameter, 1000);
+    }
+    std::int32_t target[2] = {0, 0};
+    std::int32_t count = 0;
+    item.getTargetSpec(target, count, item.itemId & 3);
+    fuzzCheck(count == 2);
+    vantor::ActionValueMap map;
+    item.applyEffectsTo(map, records.front().action);
+    fuzzCheck(map.size() <= 20);
+    std::vector<std::int32_t> attributes;
+    item.collectAttributes(attributes);
+    fuzzCheck(attributes.size() <= 28);
+    std::vector<std::int32_t> defences;
+    item.collectDefenceAttributes(defences);
+    for (const std::int32_t d : defences) fuzzCheck(d >= 18 && d <= 53);
+    std::vector<std::int32_t> resists;
+    defences.clear();
+    item.collectAttributesAndResists(defences, resists);
+    for (const std::int32_t r : resists) fuzzCheck(vantor::autoResistIndex(r) >= 18);
+    fuzzCheck(resists.size() <= 6);
+    records.clear();
+    item.collectGrantedEffects(records);
+    fuzzCheck(records.size() <= 12);
+    for (const vantor::UseEffectRecord& r : records) fuzzCheck(r.action >= 0 && r.strength == 0);
+}
+
 // Adds, finds, lists, count changes, compaction and removal in a small box.
 void exerciseBox(std::vector<ItemInstance>& records) {
     static ItemInstance slots[kBoxSlots];
@@ -202,6 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         back.fixSavedByteOrder(width);
         fuzzCheck(std::memcmp(&back, data + at, ItemInstance::kSavedSize) == 0);
         exerciseRecord(item);
+        exerciseUseEffects(item);
         records.push_back(item);
     }
     exerciseBox(records);

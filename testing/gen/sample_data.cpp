@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "testing/codec_writer.h"
+#include "testing/gen/grow_data_writer.h"
 #include "testing/gen/item_table_writer.h"
 #include "testing/post_effect_pack_writer.h"
 #include "testing/shader_file_writer.h"
@@ -54,6 +55,12 @@ std::vector<SampleFile> sampleFiles() {
             {table.file + ".e", z64test::codedFile(SampleBytes(text, text + table.text.size()),
                                                    z64test::CodedHeader::Version2, 0x1234)});
     }
+    // The growth table, coded the same way.
+    const std::string grow = z64test::growDataSampleTable();
+    const auto* growText = reinterpret_cast<const std::uint8_t*>(grow.data());
+    files.push_back({std::string(z64test::kGrowDataSampleFile) + ".e",
+                     z64test::codedFile(SampleBytes(growText, growText + grow.size()),
+                                        z64test::CodedHeader::Version2, 0x1234)});
     return files;
 }
 

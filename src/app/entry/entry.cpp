@@ -138,8 +138,10 @@ int winMain(VNFramework& framework) {
         win32::CloseHandle(mutex);
         return 0;
     }
-    // The item rules answer from the field and the quest board for the whole run.
+    // The item rules answer from the field and the quest board, the party rules' follower
+    // rebuild from the event area, for the whole run.
     const ScopedItemWorldServices worldServices;
+    const ScopedPartyWorldServices partyWorldServices;
     onProcessStart();
     win32::MSG peeked{};
     win32::PeekMessageA(&peeked, nullptr, 0, 0, win32::PM_NOREMOVE);

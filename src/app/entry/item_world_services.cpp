@@ -1,6 +1,8 @@
-// The field's and quest board's implementation of the item rules' services.
+// The field's and quest board's implementation of the item rules' services, and the event
+// area's of the party rules'.
 #include "app/entry/item_world_services.h"
 
+#include "event/event_runner.h"
 #include "field/chara/collect_level.h"
 #include "field/data/random_in_fifth.h"
 #include "field/world/current_field_map.h"
@@ -8,6 +10,7 @@
 
 namespace {
 ItemWorldServicesImpl g_itemWorldServices;
+PartyWorldServicesImpl g_partyWorldServices;
 }  // namespace
 
 std::int32_t ItemWorldServicesImpl::randomInFifth(std::int32_t a, std::int32_t b, std::int32_t k) {
@@ -33,3 +36,18 @@ void uninstallItemWorldServices() {
 }
 
 bool itemWorldServicesInstalled() { return &vantor::itemWorldServices() == &g_itemWorldServices; }
+
+void PartyWorldServicesImpl::prepareCharaRegistry(std::int32_t list, std::int32_t defer,
+                                                  std::int32_t) {
+    ::prepareCharaRegistry(list, defer);
+}
+
+void installPartyWorldServices() { vantor::setPartyWorldServices(&g_partyWorldServices); }
+
+void uninstallPartyWorldServices() {
+    if (partyWorldServicesInstalled()) vantor::setPartyWorldServices(nullptr);
+}
+
+bool partyWorldServicesInstalled() {
+    return &vantor::partyWorldServices() == &g_partyWorldServices;
+}

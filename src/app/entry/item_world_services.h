@@ -1,11 +1,12 @@
 // The item rules' field and quest-board services, answered from the field's gathering level,
-// its current map and the quest board. The program's entry installs them for the run.
-// Game thread only.
+// its current map and the quest board, and the party rules' event service (the follower
+// rebuild). The program's entry installs them for the run. Game thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "data/items/item_services.h"
+#include "data/party/party_services.h"
 
 class ItemWorldServicesImpl : public vantor::ItemWorldServices {
 public:
@@ -28,4 +29,23 @@ public:
     ~ScopedItemWorldServices() { uninstallItemWorldServices(); }
     ScopedItemWorldServices(const ScopedItemWorldServices&) = delete;
     ScopedItemWorldServices& operator=(const ScopedItemWorldServices&) = delete;
+};
+
+class PartyWorldServicesImpl : public vantor::PartyWorldServices {
+public:
+    // The event area's registry build of the list (the third value is not used).
+    void prepareCharaRegistry(std::int32_t list, std::int32_t defer, std::int32_t) override;
+};
+
+// Installs the process's PartyWorldServicesImpl; uninstall restores the neutral services.
+void installPartyWorldServices();
+void uninstallPartyWorldServices();
+bool partyWorldServicesInstalled();
+
+class ScopedPartyWorldServices {
+public:
+    ScopedPartyWorldServices() { installPartyWorldServices(); }
+    ~ScopedPartyWorldServices() { uninstallPartyWorldServices(); }
+    ScopedPartyWorldServices(const ScopedPartyWorldServices&) = delete;
+    ScopedPartyWorldServices& operator=(const ScopedPartyWorldServices&) = delete;
 };

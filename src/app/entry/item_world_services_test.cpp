@@ -1,5 +1,6 @@
 // The item rules' field and quest-board services: they answer from the gathering level, the
-// current field map and the quest board, and the process entry installs them for the run.
+// current field map and the quest board; the party rules' follower rebuild reaches the event
+// area; the process entry installs them for the run.
 #include "app/entry/item_world_services.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,14 @@
 #include <atomic>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/entry/entry.h"
 #include "app/framework/framework.h"
 #include "data/items/item_services.h"
+#include "data/party/party_roster.h"
+#include "data/party/party_services_test_support.h"
+#include "event/event_runner.h"
 #include "field/chara/collect_level.h"
 #include "field/world/current_field_map.h"
 #include "platform/steam/steam.h"
@@ -60,13 +65,32 @@ TEST(ItemWorldServices, AnswerFromTheFieldAndTheQuestBoard) {
     QuestBoard::clearRefreshes();
 }
 
+TEST(PartyWorldServices, JoiningRebuildsTheFollowersThroughTheEventArea) {
+    clearCharaRegistryLog();
+    vantor::testing_support::RecordingPartyServices save;
+    save.members[3].items[0].itemId = 591;  // already set up
+    vantor::setPartySaveServices(&save);
+    {
+        const ScopedPartyWorldServices installed;
+        ASSERT_TRUE(partyWorldServicesInstalled());
+        ASSERT_TRUE(vantor::partyRosterAdd(3));
+        EXPECT_EQ(charaRegistryLog(), (std::vector<std::string>{"prepare 1 1"}));
+    }
+    EXPECT_FALSE(partyWorldServicesInstalled());
+    vantor::partyWorldServices().prepareCharaRegistry(1, 1, 0);
+    EXPECT_EQ(charaRegistryLog().size(), 1u);
+    EXPECT_TRUE(save.registryCalls.empty());
+    vantor::setPartySaveServices(nullptr);
+    clearCharaRegistryLog();
+}
+
 // A framework that notes whether the services were installed while it ran.
 class ItemWorldRunFramework : public vantor::VNFramework {
 public:
     int initialize(int, int) override { return 0; }
     int finalize() override { return 0; }
     int onUpdate(float) override {
-        installedWhileRunning = itemWorldServicesInstalled();
+        installedWhileRunning = itemWorldServicesInstalled() && partyWorldServicesInstalled();
         vantor::requestExit();
         return 0;
     }
@@ -89,6 +113,7 @@ TEST(ItemWorldServices, TheEntryInstallsThemForTheRun) {
         EXPECT_TRUE(framework.installedWhileRunning.load());
     }
     EXPECT_FALSE(itemWorldServicesInstalled());
+    EXPECT_FALSE(partyWorldServicesInstalled());
     steam::resetSteam();
     win32::resetWindowSystem();
     win32::setInstanceLockFolder(nullptr);

@@ -4,11 +4,13 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "app/framework/framework.h"
 #include "app/framework/framework_services.h"
 #include "app/memory/worker_thread.h"
 #include "data/items/item_data.h"
+#include "data/party/growth.h"
 #include "data/tables/tag_content.h"
 #include "platform/win32/win32.h"
 
@@ -28,11 +30,26 @@ bool loadItemDataStep() {
     return ItemData::loadAll();
 }
 
+// Step 12: the growth table (its holder is made on first use).
+bool loadGrowthTableStep() {
+    getGrowthTable();
+    return loadGrowthTable();
+}
+
+// The growth table's rows go back; its holder lives for the run.
+void releaseGrowthRows() {
+    GrowthTable& table = getGrowthTable();
+    std::vector<GrowEntry>().swap(table.entries);
+    for (std::vector<std::int32_t>& list : table.memberEntries)
+        std::vector<std::int32_t>().swap(list);
+}
+
 // Only the steps whose tables exist so far; the other entries stay null until their tables
 // are written, each at its fixed index.
 constexpr GameDataStepTable makeGameDataSteps() {
     GameDataStepTable steps{};
     steps[3] = &loadItemDataStep;
+    steps[12] = &loadGrowthTableStep;
     return steps;
 }
 
@@ -94,6 +111,7 @@ bool loadGameData() {
 // The fixed release order; tables not written yet take their places in it when they come.
 bool unloadGameData() {
     ItemData::destroy();  // step 3
+    releaseGrowthRows();  // step 12
     // The content tag lists the loaders built go last.
     releaseContentTags();
     return true;

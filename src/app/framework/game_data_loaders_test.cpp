@@ -1,5 +1,6 @@
 // The start-up data loaders with scripted step tables: the two halves, a failing step ending
-// only its own half, the quit query ending both, and the pause before every step.
+// only its own half, the quit query ending both, and the pause before every step; the game's
+// growth step over the sample table, a missing one and a damaged one.
 #include "app/framework/game_data_loaders.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +8,18 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "app/framework/framework.h"
+#include "data/party/growth.h"
+#include "data/party/party_services.h"
+#include "system/data/coded_file_test_support.h"
+#include "testing/coded_file_writer.h"
+#include "testing/known_answer.h"
 #include "testing/platform_hooks.h"
 
 namespace {
@@ -178,16 +187,72 @@ TEST_F(GameDataLoadersTest, WithoutHooksTheFrameworkQuitFlagAndTenMillisecondPau
     framework.exitRequested = 0;
 }
 
-TEST_F(GameDataLoadersTest, TheGameTableHoldsTheItemStepAndLoadingAnswersTrueWhenItFails) {
+TEST_F(GameDataLoadersTest, TheGameTableHoldsItsStepsAndLoadingAnswersTrueWhenTheyFail) {
     const GameDataStepTable& steps = vantor::gameDataSteps();
     for (int n = 0; n < kGameDataStepCount; ++n) {
-        EXPECT_EQ(steps[static_cast<std::size_t>(n)] != nullptr, n == 3) << n;
+        EXPECT_EQ(steps[static_cast<std::size_t>(n)] != nullptr, n == 3 || n == 12) << n;
     }
-    // The test's folder has no item files: the item step fails, the load still answers true.
+    // The test's folder has no data files: the item and growth steps fail, the load still
+    // answers true.
     vantor::setGameDataPause(&loaderCountPause);
     EXPECT_TRUE(vantor::loadGameData());
-    EXPECT_EQ(g_loaderPauses.load(), 1);
+    EXPECT_EQ(g_loaderPauses.load(), 2);
+    EXPECT_EQ(vantor::growthEntryCount(), 0);
     EXPECT_TRUE(vantor::unloadGameData());
+}
+
+// The growth step over a "ROOT:" folder holding the checked-in sample table, or none.
+class GameDataGrowthStepTest : public z64test::RootFolderTest {
+protected:
+    void TearDown() override {
+        vantor::unloadGameData();
+        z64test::RootFolderTest::TearDown();
+    }
+    static bool runGrowthStep() { return vantor::gameDataSteps()[12](); }
+
+    const std::filesystem::path grow = std::filesystem::path("Saves") / "grow";
+};
+
+TEST_F(GameDataGrowthStepTest, TheStepLoadsTheSampleTableWithRowsForEveryMember) {
+    std::filesystem::create_directories(folder / grow);
+    std::filesystem::copy_file(z64test::sourceRoot() / "sample-data" / grow / "GrowData.xml.e",
+                               folder / grow / "GrowData.xml.e");
+    ASSERT_TRUE(runGrowthStep());
+    const vantor::GrowthTable& table = vantor::getGrowthTable();
+    ASSERT_FALSE(table.entries.empty());
+    std::set<std::int32_t> positions;
+    for (const vantor::GrowEntry& entry : table.entries) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_GE(entry.member, 0);
+        EXPECT_LT(entry.member, vantor::kPartyMembers);
+        EXPECT_GE(entry.position, 0);
+        EXPECT_LT(entry.position, vantor::kGrowthPositions);
+        EXPECT_TRUE(positions.insert(entry.position).second);
+        EXPECT_GT(entry.usePoints, 0);
+        EXPECT_GT(entry.maxLevel, 0);
+    }
+    // Every member has an entry of every kind.
+    for (std::int32_t m = 0; m < vantor::kPartyMembers; ++m) {
+        std::set<std::int32_t> kinds;
+        for (const std::int32_t n : vantor::growthMemberEntries(m)) {
+            EXPECT_EQ(table.entries[static_cast<std::size_t>(n)].member, m);
+            kinds.insert(table.entries[static_cast<std::size_t>(n)].kind);
+        }
+        EXPECT_EQ(kinds, (std::set<std::int32_t>{0, 1, 2, 3, 4, 5})) << m;
+    }
+    // The release empties the table.
+    EXPECT_TRUE(vantor::unloadGameData());
+    EXPECT_EQ(vantor::growthEntryCount(), 0);
+}
+
+TEST_F(GameDataGrowthStepTest, AMissingOrDamagedTableFailsTheStep) {
+    EXPECT_FALSE(runGrowthStep());
+    z64test::writeCodedFile(folder, "Saves/grow/GrowData.xml", std::string("<GrowData><Grow a="));
+    EXPECT_FALSE(runGrowthStep());
+    const std::vector<std::uint8_t> junk(64, 0xA5);
+    z64test::writeHostFile(folder, "Saves/grow/GrowData.xml.e", junk);
+    EXPECT_FALSE(runGrowthStep());
+    EXPECT_EQ(vantor::growthEntryCount(), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "data/items/item_data.h"
 #include "save/state/save_item_services.h"
 #include "save/state/user_data_item.h"
+#include "save/state/user_data_party.h"
 #include "scene/curve/curve_file.h"
 #include "scene/manager/scene_manager.h"
 #include "scene/posteffect/post_effect_pack.h"
@@ -126,8 +127,10 @@ void TolmApp::onDraw(mgfx::CDX9GraphicsDevice* device) { render(device); }
 
 void TolmApp::initializeApplication() {
     vantor::setItemDataQuitQuery(&tolmAppQuitting);
-    // The item rules reach the save data through its services; the boxes work on its arrays.
+    // The item and party rules reach the save data through its services; the boxes work on its
+    // arrays.
     installSaveItemServices();
+    installPartySaveServices();
     setupItemBoxes();
     // The fonts' glyph tables are compiled in; their textures come with the load step.
     if (m_fontManager == nullptr) {
@@ -170,6 +173,7 @@ void TolmApp::finalizeApplication() {
     delete m_fontManager;
     m_fontManager = nullptr;
     uninstallSaveItemServices();
+    uninstallPartySaveServices();
     if (!m_initialized) return;
     for (std::uint32_t kind = 0; kind < 4; ++kind) {
         vantor::setPadControllerCommand(kind, m_previousSounds[kind]);

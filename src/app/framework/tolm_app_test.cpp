@@ -8,6 +8,7 @@
 #include "app/input/pad_controller.h"
 #include "data/items/item_box.h"
 #include "save/state/save_item_services.h"
+#include "save/state/user_data_party.h"
 #include "scene/task/task.h"
 #include "ui/database/ui_database.h"
 #include "ui/node/ui_node.h"
@@ -55,8 +56,9 @@ TEST(TolmApp, InitialiseRunsTheSequencesAndFinaliseUndoesIt) {
             EXPECT_EQ(vantor::getPadControllerCommand(k), sounds[k]) << k;
         }
         ASSERT_NE(app.getSequenceManager(), nullptr);
-        // The item rules reach the save data, and the boxes are bound to its arrays.
+        // The item and party rules reach the save data, and the boxes are bound to its arrays.
         EXPECT_TRUE(saveItemServicesInstalled());
+        EXPECT_TRUE(partySaveServicesInstalled());
         EXPECT_EQ(vantor::itemBasket().capacity(), 120);
         EXPECT_EQ(vantor::itemContainer().capacity(), 5000);
 
@@ -84,6 +86,7 @@ TEST(TolmApp, InitialiseRunsTheSequencesAndFinaliseUndoesIt) {
         EXPECT_EQ(app.getSequenceManager(), nullptr);
         EXPECT_FALSE(vantor::getPadButtonSwap());
         EXPECT_FALSE(saveItemServicesInstalled());
+        EXPECT_FALSE(partySaveServicesInstalled());
         for (std::uint32_t k = 0; k < 4; ++k)
             EXPECT_EQ(vantor::getPadControllerCommand(k), before[k]);
         // A second finalise changes nothing.

@@ -7,10 +7,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace vantor {
+
+struct UseEffectRecord;
+using ActionValueMap = std::map<std::int32_t, std::int32_t>;
 
 struct ItemInstance {
     std::int16_t serial;             // +0 acquisition serial; negative: none given yet
@@ -126,6 +130,32 @@ struct ItemInstance {
     // big-endian units): the quality's two halves exchanged. Other widths change nothing. Its own
     // inverse.
     void fixSavedByteOrder(std::int32_t width);
+
+    // Use effects and equipment parameters (item_use_effects.cpp).
+    // Appends the use-effect records of the item's effects (with the replacement row of the
+    // variant) and of the effects its traits grant, quality-scaled; a default record when fewer
+    // than two.
+    void buildUseEffects(std::vector<UseEffectRecord>& list, std::int32_t variant) const;
+    // From the variant-0 records of the action (later ones win): the two values the action
+    // carries; outputs not written keep the caller's values.
+    void readUseParam(std::int32_t action, std::int32_t& out1, std::int32_t& out2) const;
+    // The item's contribution to party parameter 0..34 (0 outside); percentBase is the member's
+    // base value of the parameter.
+    std::int32_t equipParam(std::int32_t parameter, std::int32_t percentBase) const;
+    // out[0] the recipe's target side, out[1] the target range for the variant; count := 2.
+    void getTargetSpec(std::int32_t out[2], std::int32_t& count, std::int32_t variant) const;
+    // map[mode-0 value] += mode-1 value for the entries of the action (effects and granted ones).
+    void applyEffectsTo(ActionValueMap& map, std::int32_t action) const;
+    // Attack attributes: [3] with a blessing trait; else those of the entries (at most two) and
+    // of the added-attribute entries and trait sub-entries.
+    void collectAttributes(std::vector<std::int32_t>& list) const;
+    // Defence attributes, merged by attribute group.
+    void collectDefenceAttributes(std::vector<std::int32_t>& list) const;
+    // Defence attributes merged into one list, the other actions into the resist list.
+    void collectAttributesAndResists(std::vector<std::int32_t>& attributes,
+                                     std::vector<std::int32_t>& resists) const;
+    // The entries of the effects the traits grant, as records of strength 0.
+    void collectGrantedEffects(std::vector<UseEffectRecord>& list) const;
 
     // Item values (item_values.cpp).
     std::int32_t computePrice() const;

@@ -208,12 +208,17 @@ ContentNames contentGifts() {
     return out;
 }
 
+// Twelve characters (the nine members, then three more); numbers 01..20 of every character
+// come first (20 x character + n - 1), then numbers 21..40 (240 + 20 x character + n - 21).
 ContentNames contentGrowData() {
     ContentNames out;
-    for (int member = 0; member < 9; ++member)
-        contentRun(out, "GROW_DATA_" + contentMember(member) + "_", 1, 40, 2);
-    for (int extra = 0; extra < 3; ++extra)
-        contentRun(out, "GROW_DATA_DLC" + contentNumber(extra, 2) + "_", 1, 40, 2);
+    for (const auto& [first, last] : {std::pair{1, 20}, std::pair{21, 40}}) {
+        for (int character = 0; character < 12; ++character) {
+            const std::string name =
+                character < 9 ? contentMember(character) : "DLC" + contentNumber(character - 9, 2);
+            contentRun(out, "GROW_DATA_" + name + "_", first, last, 2);
+        }
+    }
     return out;
 }
 

@@ -1,0 +1,44 @@
+// The plain records and sums an item's effects and traits become when it is used or equipped:
+// the 68-byte use-effect record, quality scaling, the action lists of the 35 party parameters,
+// resistance and turn-effect tables (the ItemInstance members are declared with the record).
+// Pure except where values are rolled in their ranges.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace vantor {
+
+// One use effect: words 0..5 from an effect entry, the strength, and words 7..16 that the battle
+// fills (defaults -1, 0, 0, 0, 0, 1.0, 0, -1, 0, 0).
+struct UseEffectRecord {
+    std::int32_t action = -1;
+    std::int32_t attribute = -1;
+    std::int32_t min = 0, max = 0;    // first range
+    std::int32_t min2 = 0, max2 = 0;  // second range
+    std::int32_t strength = 0;
+    std::int32_t word7 = -1;
+    std::int32_t word8 = 0, word9 = 0, word10 = 0, word11 = 0;
+    float scale = 1.0f;
+    std::int32_t word13 = 0;
+    std::int32_t word14 = -1;
+    std::int32_t word15 = 0, word16 = 0;
+};
+static_assert(sizeof(UseEffectRecord) == 68);
+
+// Keyed sums (ordered map of int32 to int32) that applyEffectsTo and the skill maps fill.
+using ActionValueMap = std::map<std::int32_t, std::int32_t>;
+
+// Whether the action's first range scales with the item's quality.
+bool isQualityScaledEffectKind(std::int32_t action);
+// The effect actions that feed party parameter 0..34 (empty outside).
+const std::vector<std::int32_t>& equipParamActions(std::int32_t parameter);
+// Appends the action when it is one of the six auto-resist actions and not yet in the list.
+void addResistAction(std::int32_t action, std::vector<std::int32_t>& list);
+// The auto-resist action's resistance index (18..23); -1 for another action.
+std::int32_t autoResistIndex(std::int32_t action);
+// The status index 0..14 of turn-effect actions 20..34; -1 for another action.
+std::int32_t turnEffectIndex(std::int32_t action);
+
+}  // namespace vantor

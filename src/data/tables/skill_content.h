@@ -1,0 +1,21 @@
+// Our content for the built-in skill tables: the 725 skill rows, 36 field effects, the
+// follow-up rows (ended by the end row) and the 388 common script names, built once on first
+// use and immutable afterwards. Private to the skill data module.
+#pragma once
+
+#include "data/tables/skill_data.h"
+
+namespace vantor {
+
+constexpr std::int32_t kSkillFollowUpRows = 54;
+
+struct SkillContentView {
+    const SkillRecord* skills;              // kSkills rows
+    const FieldEffectRecord* fieldEffects;  // kFieldEffects rows
+    const SkillFollowUp* followUps;         // kSkillFollowUpRows rows, then the end row
+    const char* const* scriptNames;         // kSkillScriptNames names
+};
+
+const SkillContentView& skillContent();
+
+}  // namespace vantor

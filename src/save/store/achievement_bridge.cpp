@@ -1,0 +1,25 @@
+// Store achievement unlocks, recorded once per number.
+#include "save/store/achievement_bridge.h"
+
+#include <algorithm>
+
+namespace {
+std::vector<std::int32_t>& unlockedList() {
+    static std::vector<std::int32_t> list;
+    return list;
+}
+}  // namespace
+
+void AchievementBridge::unlock(std::int32_t n) {
+    if (n < 0 || isUnlocked(n)) return;
+    unlockedList().push_back(n);
+}
+
+const std::vector<std::int32_t>& AchievementBridge::unlocked() { return unlockedList(); }
+
+bool AchievementBridge::isUnlocked(std::int32_t n) {
+    const std::vector<std::int32_t>& list = unlockedList();
+    return std::find(list.begin(), list.end(), n) != list.end();
+}
+
+void AchievementBridge::clearUnlocked() { unlockedList().clear(); }

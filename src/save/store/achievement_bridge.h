@@ -1,0 +1,17 @@
+// The achievement side of the store bridge: unlocking a store achievement. For now an unlock is
+// recorded (each number at most once per run) in a list that tests read. Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class AchievementBridge {
+public:
+    // Unlocks achievement n (0 or more); a repeat in the same run does nothing.
+    static void unlock(std::int32_t n);
+    // The numbers unlocked this run, in order.
+    static const std::vector<std::int32_t>& unlocked();
+    static bool isUnlocked(std::int32_t n);
+    // Forgets the unlocks (tests).
+    static void clearUnlocked();
+};
