@@ -7,6 +7,15 @@
 namespace vantor::item_numbers {
 
 // Effect actions (ACT_ tags).
+inline constexpr std::int32_t kActParamProportion = 164;       // ACT_PASSIVE_PARAM_PROPOTION
+inline constexpr std::int32_t kActAddAttribute = 165;          // ACT_PASSIVE_ADD_ATTLIBUTE
+inline constexpr std::int32_t kActChangeHpMp = 186;            // ACT_PASSIVE_CHANGE_HP_MP
+inline constexpr std::int32_t kActParamBalanced = 194;         // ACT_EQUIP_PARAM_BALANCED
+inline constexpr std::int32_t kActParamSpecialised = 195;      // ACT_EQUIP_PARAM_SPECILIZED
+inline constexpr std::int32_t kActLevelProportion = 196;       // ACT_EQUIP_PARAM_LEVEL_PROPOTION
+inline constexpr std::int32_t kActItemChangeRange = 282;       // ACT_ITEM_CHANGERANGE
+inline constexpr std::int32_t kActDamageBonus = 288;           // ACT_PASSIVE_DAMAGE_BONUS
+inline constexpr std::int32_t kActAttackConvert = 327;         // ACT_PASSIVE_ATTACK_CONVERT
 inline constexpr std::int32_t kActLostPreserve = 319;          // ACT_LOST_PRESERVE
 inline constexpr std::int32_t kActMixAddCategory = 338;        // ACT_MIX_ADD_CATEGORY
 inline constexpr std::int32_t kActMixPlusCategoryValue = 339;  // ACT_MIX_PLUS_CATEGORY_VALUE

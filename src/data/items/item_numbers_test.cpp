@@ -21,6 +21,15 @@ struct ItemNumberCase {
 
 TEST(ItemNumbersTest, EachNumberIsItsTagsPosition) {
     const ItemNumberCase cases[] = {
+        {vantor::TagList::Act, "ACT_PASSIVE_PARAM_PROPOTION", numbers::kActParamProportion},
+        {vantor::TagList::Act, "ACT_PASSIVE_ADD_ATTLIBUTE", numbers::kActAddAttribute},
+        {vantor::TagList::Act, "ACT_PASSIVE_CHANGE_HP_MP", numbers::kActChangeHpMp},
+        {vantor::TagList::Act, "ACT_EQUIP_PARAM_BALANCED", numbers::kActParamBalanced},
+        {vantor::TagList::Act, "ACT_EQUIP_PARAM_SPECILIZED", numbers::kActParamSpecialised},
+        {vantor::TagList::Act, "ACT_EQUIP_PARAM_LEVEL_PROPOTION", numbers::kActLevelProportion},
+        {vantor::TagList::Act, "ACT_ITEM_CHANGERANGE", numbers::kActItemChangeRange},
+        {vantor::TagList::Act, "ACT_PASSIVE_DAMAGE_BONUS", numbers::kActDamageBonus},
+        {vantor::TagList::Act, "ACT_PASSIVE_ATTACK_CONVERT", numbers::kActAttackConvert},
         {vantor::TagList::Act, "ACT_LOST_PRESERVE", numbers::kActLostPreserve},
         {vantor::TagList::Act, "ACT_MIX_ADD_CATEGORY", numbers::kActMixAddCategory},
         {vantor::TagList::Act, "ACT_MIX_PLUS_CATEGORY_VALUE", numbers::kActMixPlusCategoryValue},

@@ -13,6 +13,7 @@
 #include "data/items/item_builtin_tables.h"
 #include "data/items/item_data.h"
 #include "data/items/item_instance.h"
+#include "data/items/item_numbers.h"
 #include "data/items/item_queries.h"
 #include "data/items/item_records.h"
 #include "data/items/item_values.h"
@@ -25,14 +26,6 @@ namespace vantor {
 namespace {
 
 // Effect actions (ACT_ tags).
-constexpr std::int32_t kUseActParamProportion = 164;   // ACT_PASSIVE_PARAM_PROPOTION
-constexpr std::int32_t kUseActAddAttribute = 165;      // ACT_PASSIVE_ADD_ATTLIBUTE
-constexpr std::int32_t kUseActChangeHpMp = 186;        // ACT_PASSIVE_CHANGE_HP_MP
-constexpr std::int32_t kUseActParamBalanced = 194;     // ACT_EQUIP_PARAM_BALANCED
-constexpr std::int32_t kUseActParamSpecialized = 195;  // ACT_EQUIP_PARAM_SPECILIZED
-constexpr std::int32_t kUseActLevelProportion = 196;   // ACT_EQUIP_PARAM_LEVEL_PROPOTION
-constexpr std::int32_t kUseActItemChangeRange = 282;   // ACT_ITEM_CHANGERANGE
-constexpr std::int32_t kUseActDamageBonus = 288;       // ACT_PASSIVE_DAMAGE_BONUS
 
 // Trait sub-entry kinds (ITEM_SUB_ tags).
 constexpr std::int32_t kUseSubGrantEffect = 7;        // ITEM_SUB_BTL_ADD_USEEFFECT
@@ -127,18 +120,6 @@ UseSubEntry useSubEntry(const ItemTraitRecord& trait, std::int32_t n) {
     return {trait.PotBase2, trait.min2, trait.max2};
 }
 
-UseEffectRecord useRecordFrom(const ItemEffectEntry& entry, std::int32_t strength) {
-    UseEffectRecord record;
-    record.action = entry.kind;
-    record.attribute = entry.attribute;
-    record.min = entry.min;
-    record.max = entry.max;
-    record.min2 = entry.min2;
-    record.max2 = entry.max2;
-    record.strength = strength;
-    return record;
-}
-
 // Records of the effect's entries with a non-negative action; a forced attribute of -1 keeps
 // the entry's.
 void appendEffectRecords(std::int32_t effect, std::int32_t strength, std::int32_t attribute,
@@ -148,7 +129,7 @@ void appendEffectRecords(std::int32_t effect, std::int32_t strength, std::int32_
     for (std::int32_t n = 0; n < 2; ++n) {
         const ItemEffectEntry entry = record->line(n);
         if (entry.kind < 0) continue;
-        list.push_back(useRecordFrom(entry, strength));
+        list.push_back(useEffectRecordOf(entry, strength));
         if (attribute != -1) list.back().attribute = attribute;
     }
 }
@@ -164,7 +145,8 @@ std::int64_t effectParamSum(std::int32_t effect, std::int32_t parameter) {
         const ItemEffectEntry entry = record->line(n);
         if (entry.kind < 0) continue;
         if (std::find(actions.begin(), actions.end(), entry.kind) == actions.end()) continue;
-        const std::int32_t mode = entry.kind == kUseActDamageBonus && parameter == 7 ? 1 : 0;
+        const std::int32_t mode =
+            entry.kind == item_numbers::kActDamageBonus && parameter == 7 ? 1 : 0;
         sum += entry.rollValue(mode);
     }
     return sum;
@@ -179,7 +161,7 @@ void collectEffectAttributes(std::int32_t effect, std::vector<std::int32_t>& lis
         const ItemEffectEntry entry = record->line(n);
         if (entry.kind < 0) continue;
         if (entry.attribute != -1 && list.size() < 2) list.push_back(entry.attribute);
-        if (entry.kind == kUseActAddAttribute) addAttackAttribute(entry.max, list);
+        if (entry.kind == item_numbers::kActAddAttribute) addAttackAttribute(entry.max, list);
     }
 }
 
@@ -191,7 +173,7 @@ void collectEffectDefences(std::int32_t effect, std::vector<std::int32_t>& attri
     if (record == nullptr) return;
     for (std::int32_t n = 0; n < 2; ++n) {
         const ItemEffectEntry entry = record->line(n);
-        if (entry.kind == kUseActAddAttribute) {
+        if (entry.kind == item_numbers::kActAddAttribute) {
             mergeResistance(entry.max, attributes);
         } else if (resists != nullptr) {
             addResistAction(entry.kind, *resists);
@@ -298,16 +280,16 @@ void ItemInstance::readUseParam(std::int32_t action, std::int32_t& out1, std::in
     for (const UseEffectRecord& record : records) {
         if (record.action != action) continue;
         switch (action) {
-            case kUseActParamProportion:
-            case kUseActParamSpecialized:
+            case item_numbers::kActParamProportion:
+            case item_numbers::kActParamSpecialised:
                 out1 = record.min;
                 out2 = record.min2;
                 break;
-            case kUseActChangeHpMp:
-            case kUseActLevelProportion:
+            case item_numbers::kActChangeHpMp:
+            case item_numbers::kActLevelProportion:
                 out1 = record.min;
                 break;
-            case kUseActParamBalanced:
+            case item_numbers::kActParamBalanced:
                 out1 = 1;
                 break;
             default:
@@ -358,8 +340,8 @@ void ItemInstance::getTargetSpec(std::int32_t out[2], std::int32_t& count,
                                  std::int32_t variant) const {
     out[0] = recipeValue3OfItem(itemId);
     std::int32_t range = itemEffectReplacementRange(itemId, variant);
-    if (hasEffectAction(kUseActItemChangeRange)) {
-        range = sumEffectParam(kUseActItemChangeRange, 0);
+    if (hasEffectAction(item_numbers::kActItemChangeRange)) {
+        range = sumEffectParam(item_numbers::kActItemChangeRange, 0);
     } else if (range < 0) {
         range = recipeValue4OfItem(itemId);
     }
@@ -432,6 +414,18 @@ void ItemInstance::collectGrantedEffects(std::vector<UseEffectRecord>& list) con
             appendEffectRecords(traitGrantedEffect(trait, n), 0, -1, list);
         }
     }
+}
+
+UseEffectRecord useEffectRecordOf(const ItemEffectEntry& entry, std::int32_t strength) {
+    UseEffectRecord record;
+    record.action = entry.kind;
+    record.attribute = entry.attribute;
+    record.min = entry.min;
+    record.max = entry.max;
+    record.min2 = entry.min2;
+    record.max2 = entry.max2;
+    record.strength = strength;
+    return record;
 }
 
 }  // namespace vantor

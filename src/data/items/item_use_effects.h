@@ -27,6 +27,12 @@ struct UseEffectRecord {
 };
 static_assert(sizeof(UseEffectRecord) == 68);
 
+struct ItemEffectEntry;
+
+// A record with words 0..5 from the entry, the strength, and the battle's words at their
+// defaults.
+UseEffectRecord useEffectRecordOf(const ItemEffectEntry& entry, std::int32_t strength);
+
 // Keyed sums (ordered map of int32 to int32) that applyEffectsTo and the skill maps fill.
 using ActionValueMap = std::map<std::int32_t, std::int32_t>;
 

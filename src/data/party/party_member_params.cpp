@@ -12,6 +12,7 @@
 
 #include "data/items/item_data.h"
 #include "data/items/item_instance.h"
+#include "data/items/item_numbers.h"
 #include "data/items/item_records.h"
 #include "data/items/item_use_effects.h"
 #include "data/party/party_data.h"
@@ -25,14 +26,7 @@ namespace vantor {
 namespace {
 
 // Effect actions the recalculation reads.
-constexpr std::int32_t kRecalcActParamProportion = 164;  // ACT_PASSIVE_PARAM_PROPOTION
-constexpr std::int32_t kRecalcActChangeHpMp = 186;       // ACT_PASSIVE_CHANGE_HP_MP
-constexpr std::int32_t kRecalcActBalanced = 194;         // ACT_EQUIP_PARAM_BALANCED
-constexpr std::int32_t kRecalcActSpecialised = 195;      // ACT_EQUIP_PARAM_SPECILIZED
-constexpr std::int32_t kRecalcActLevelProportion = 196;  // ACT_EQUIP_PARAM_LEVEL_PROPOTION
-constexpr std::int32_t kRecalcActDamageBonus = 288;      // ACT_PASSIVE_DAMAGE_BONUS
-constexpr std::int32_t kRecalcActAttackConvert = 327;    // ACT_PASSIVE_ATTACK_CONVERT
-constexpr std::int32_t kRecalcConvertKinds = 3;          // attack, defence, speed converts
+constexpr std::int32_t kRecalcConvertKinds = 3;  // attack, defence, speed converts
 
 constexpr std::int32_t kRecalcHp = 0;
 constexpr std::int32_t kRecalcMp = 1;
@@ -100,7 +94,7 @@ bool recalcBalance(const ItemInstance* items, RecalcWork& work) {
     for (const std::int32_t s : kRecalcAccessories) {
         std::int32_t first = 0;
         std::int32_t second = 0;
-        recalcRead(items[s], kRecalcActBalanced, first, second);
+        recalcRead(items[s], item_numbers::kActParamBalanced, first, second);
         if (first == 0 && second == 0) continue;
         if (first <= 0) return false;
         const std::int64_t mean =
@@ -118,7 +112,7 @@ void recalcSpecialise(const ItemInstance* items, RecalcWork& work) {
     for (const std::int32_t s : kRecalcAccessories) {
         std::int32_t target = 0;
         std::int32_t percent = 0;
-        recalcRead(items[s], kRecalcActSpecialised, target, percent);
+        recalcRead(items[s], item_numbers::kActParamSpecialised, target, percent);
         if (target == 0 && percent == 0) continue;
         if (percent <= 0) return;
         std::int32_t into = -1;
@@ -163,16 +157,16 @@ void recalcPassives(const PartyMember& member, RecalcWork& work) {
             for (std::int32_t p = 0; p < kPartyStats; ++p) {
                 if (!recalcListHas(equipParamActions(p), entry.kind)) continue;
                 switch (entry.kind) {
-                    case kRecalcActParamProportion: {
+                    case item_numbers::kActParamProportion: {
                         const std::int64_t n = entry.rollValue(0);
                         work.add(p, recalcPercent(work.param(n), entry.rollValue(1)));
                         break;
                     }
-                    case kRecalcActLevelProportion:
+                    case item_numbers::kActLevelProportion:
                         work.add(p, recalcPercent(recalcHold(work.base(p) * member.level),
                                                   entry.rollValue(0)));
                         break;
-                    case kRecalcActDamageBonus:
+                    case item_numbers::kActDamageBonus:
                         if (p == kRecalcDmgMin) work.add(p, entry.rollValue(0));
                         if (p == kRecalcDmgMax) work.add(p, entry.rollValue(1));
                         break;
@@ -195,7 +189,7 @@ void recalcConverts(const ItemInstance* items, RecalcWork& work) {
             if (record == nullptr) continue;
             for (std::int32_t line = 0; line < 2; ++line) {
                 const ItemEffectEntry entry = record->line(line);
-                const std::int32_t which = entry.kind - kRecalcActAttackConvert;
+                const std::int32_t which = entry.kind - item_numbers::kActAttackConvert;
                 if (which < 0 || which >= kRecalcConvertKinds) continue;
                 const std::int32_t key = entry.rollValue(0);
                 std::int64_t& value = tables[which][key];
@@ -222,7 +216,7 @@ void recalcProportions(const PartyMember& member, RecalcWork& work) {
     for (const std::int32_t s : kRecalcAccessories) {
         std::int32_t value = 0;
         std::int32_t unused = 0;
-        recalcRead(member.items[s], kRecalcActLevelProportion, value, unused);
+        recalcRead(member.items[s], item_numbers::kActLevelProportion, value, unused);
         sum = recalcHold(sum + value);
     }
     if (sum >= 1) {
@@ -235,7 +229,7 @@ void recalcProportions(const PartyMember& member, RecalcWork& work) {
         if (!recalcFilled(member.items[s])) continue;
         std::int32_t n = -1;
         std::int32_t percent = 0;
-        member.items[s].readUseParam(kRecalcActParamProportion, n, percent);
+        member.items[s].readUseParam(item_numbers::kActParamProportion, n, percent);
         if (n < 0 || n >= kPartyParams) continue;
         const std::int64_t amount = recalcPercent(work.param(n), percent);
         work.add(kRecalcAtk, amount);
@@ -249,7 +243,7 @@ void recalcExchange(const ItemInstance* items, RecalcWork& work) {
     for (const std::int32_t s : kRecalcAccessories) {
         std::int32_t a = 0;
         std::int32_t second = 0;
-        recalcRead(items[s], kRecalcActChangeHpMp, a, second);
+        recalcRead(items[s], item_numbers::kActChangeHpMp, a, second);
         if (a == 0 && second == 0) continue;
         if (a <= 0) return;
         const std::int64_t h = work.at(kRecalcHp);

@@ -26,17 +26,6 @@ const SkillFollowUp* skillDataFollowUpFind(std::uint8_t forSkill, std::int32_t k
     return nullptr;
 }
 
-UseEffectRecord skillDataUseRecord(const ItemEffectEntry& entry) {
-    UseEffectRecord record;
-    record.action = entry.kind;
-    record.attribute = entry.attribute;
-    record.min = entry.min;
-    record.max = entry.max;
-    record.min2 = entry.min2;
-    record.max2 = entry.max2;
-    return record;
-}
-
 }  // namespace
 
 bool isSkillId(std::int32_t s) {
@@ -169,7 +158,7 @@ void collectSkillAttributes(std::int32_t s, std::vector<std::int32_t>& list) {
 void buildSkillEffects(std::int32_t s, std::vector<UseEffectRecord>& list) {
     const SkillRecord* r = skillRecord(s);
     if (r == nullptr) return;
-    for (const ItemEffectEntry& entry : r->effects) list.push_back(skillDataUseRecord(entry));
+    for (const ItemEffectEntry& entry : r->effects) list.push_back(useEffectRecordOf(entry, 0));
 }
 
 const FieldEffectRecord* fieldEffectRecord(std::int32_t f) {
@@ -188,7 +177,7 @@ void buildFieldEffectEffects(std::int32_t f, std::vector<UseEffectRecord>& list)
     const FieldEffectRecord* r = fieldEffectRecord(f);
     if (r == nullptr) return;
     for (std::int32_t i = 0; i < 2; ++i) {
-        UseEffectRecord record = skillDataUseRecord(r->effects[i]);
+        UseEffectRecord record = useEffectRecordOf(r->effects[i], 0);
         record.strength = 50;
         record.word14 = r->sideFlags[i];
         list.push_back(record);
