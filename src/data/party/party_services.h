@@ -1,12 +1,16 @@
-// What the party rules ask of the areas above the data tables: the save data's party records,
-// roster, formation and growth words, bonus values, the player character, doll-making values,
-// event flags and achievements, and the event area's follower rebuild. Installed like the item
-// services (item_services.h): the save data's part by the application's initialise, the event
-// area's by the program's entry; tests install their own. The neutral services have no records
-// and no words (null), know no events and unlock nothing. Game thread only.
+// What the party, monster, friendship and navigator rules ask of the areas above the data
+// tables: the save data's party records, roster, formation and growth words, bonus values, the
+// player character, doll-making values, event flags, achievements, monster knowledge,
+// friendship and the calendar; and the event area's follower rebuild and enemy groups, the
+// field's enemy placements and current map, the options' difficulty and synthesis's recipe
+// ideas. Installed like the item services (item_services.h): the save data's part by the
+// application's initialise, the world part by the program's entry; tests install their own. The
+// neutral services have no records and no words (null), know no events, unlock nothing and
+// answer 0 or false. Game thread only.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace vantor {
 
@@ -55,13 +59,46 @@ public:
     virtual RosterWords* rosterWords() { return nullptr; }
     // Unlocks store achievement n (at most once per run).
     virtual void unlockAchievement(std::int32_t) {}
+    // True when event e has run (or e is -1 and flag is false) and event f has not (or f is -1
+    // or outside 0..1314).
+    virtual bool eventConditionMet(std::int32_t, std::int32_t, bool) { return false; }
+    // The player's knowledge level of monster 0..176; 0 here.
+    virtual std::int32_t monsterKnowledge(std::int32_t) { return 0; }
+    // Friendship of friend 0..13: points, presented mark, calendar day of the last present;
+    // and the calendar day of the last return gift. 0 here.
+    virtual float friendshipPoint(std::int32_t) { return 0.0f; }
+    virtual bool isFriendGiftPresented(std::int32_t) { return false; }
+    virtual std::int32_t friendGiftDay(std::int32_t) { return 0; }
+    virtual std::int32_t returnGiftDay() { return 0; }
+    // The in-game calendar's day number and time-of-day period 0..3; 0 here.
+    virtual std::int32_t calendarDay() { return 0; }
+    virtual std::int32_t timeZone() { return 0; }
 };
+
+// One enemy placement of the field (words as the field keeps them: 5..8 the four enemy groups,
+// 12 the required event, 15 and 16 further conditions, 18 the field map; -1 none).
+struct EnemyPlacement {
+    std::int32_t words[23];
+};
+constexpr std::int32_t kEnemyPlacements = 685;
 
 class PartyWorldServices {
 public:
     virtual ~PartyWorldServices() = default;
     // Rebuilds the field's follower characters.
     virtual void prepareCharaRegistry(std::int32_t, std::int32_t, std::int32_t) {}
+    // The options' difficulty 0..4; 0 here.
+    virtual std::int32_t difficulty() { return 0; }
+    // Whether the enemy group table has a row with group g and monster m; false here.
+    virtual bool enemyGroupHasMonster(std::int32_t, std::int32_t) { return false; }
+    // Enemy placement 0..684; null outside (and here).
+    virtual const EnemyPlacement* enemyPlacement(std::int32_t) { return nullptr; }
+    // Appends the ids of the placements whose map is m.
+    virtual void enemyPlacementsOfMap(std::int32_t, std::vector<std::int32_t>&) {}
+    // The learning state 0..7 of recipe idea 0..555; 0 here.
+    virtual std::int32_t recipeIdeaState(std::int32_t) { return 0; }
+    // True when a field world exists and its current map index is 0; false here.
+    virtual bool isCurrentFieldMapZero() { return false; }
 };
 
 PartySaveServices& partySaveServices();
