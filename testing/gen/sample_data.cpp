@@ -6,13 +6,21 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "data/tables/tag_converters.h"
+#include "data/tables/tag_tables.h"
 #include "testing/codec_writer.h"
+#include "testing/coded_file_writer.h"
+#include "testing/gen/book_navigator_writer.h"
+#include "testing/gen/friendship_writer.h"
 #include "testing/gen/grow_data_writer.h"
 #include "testing/gen/item_table_writer.h"
+#include "testing/gen/system_message_writer.h"
 #include "testing/post_effect_pack_writer.h"
 #include "testing/shader_file_writer.h"
 #include "testing/v9t_writer.h"
@@ -35,6 +43,42 @@ SampleBytes whiteTexture() {
 // An 8 x 8 opaque white texture: the scene's light map for light-mapped models without one.
 SampleBytes whiteLightMapTexture() {
     return z64test::v9tSingleTexture(3, 3, SampleBytes(8 * 8 * 4, 0xFF));
+}
+
+SampleBytes textBytes(const std::string& text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    return SampleBytes(bytes, bytes + text.size());
+}
+
+// A text coded as the game's data files are, for name + ".e".
+SampleBytes codedText(const std::string& text) {
+    return z64test::codedFile(textBytes(text), z64test::CodedHeader::Version2, 0x1234);
+}
+
+// The dynamics validity list of the first character base: a few motions that switch cloth
+// pieces and chains on or off. Answers (file name, plain XML text).
+std::pair<std::string, std::string> dynamicsValiditySample() {
+    const vantor::TagEnumeration& bases = vantor::tagEnumeration(vantor::TagList::CharaBase);
+    const std::string tag = bases.tables[0].rows[0];
+    const std::string prefix = "CHARA_BASE_";
+    if (tag.rfind(prefix, 0) != 0 || vantor::charaBaseTagToIndex(tag.c_str()) < 0)
+        throw std::runtime_error("no character base tag: " + tag);
+    const std::vector<z64test::XmlRow> rows = {
+        {{"motion_tag", "WAIT"}},
+        {{"motion_tag", "RUN"}, {"enable_cno_00", "0"}, {"enable_cno_01", "1"}},
+        {{"motion_tag", "JUMP"}, {"disable_cno_00", "1"}, {"disable_sno_00", "2"}},
+        {{"motion_tag", "S_BURST"},
+         {"enable_sno_00", "0"},
+         {"enable_sno_01", "1"},
+         {"disable_cno_00", "0"}},
+    };
+    for (const z64test::XmlRow& row : rows) {
+        const std::string motion = "MOTION_" + row.front().second;
+        if (vantor::motionTagToIndex(motion.c_str()) < 0)
+            throw std::runtime_error("no motion tag: " + motion);
+    }
+    return {tag.substr(prefix.size()) + ".xml",
+            z64test::xmlTableText(rows, "DynamicsValidity", "Data")};
 }
 
 // Every writer-made file of sample-data/. Resources live under Data/Win32/.
@@ -61,6 +105,17 @@ std::vector<SampleFile> sampleFiles() {
     files.push_back({std::string(z64test::kGrowDataSampleFile) + ".e",
                      z64test::codedFile(SampleBytes(growText, growText + grow.size()),
                                         z64test::CodedHeader::Version2, 0x1234)});
+    // The system message tables, plain.
+    for (const auto& [path, text] : z64test::systemMessageSampleFiles())
+        files.push_back({path, textBytes(text)});
+    // The friendship tables and the navigator hints, coded.
+    for (const auto& [path, text] : z64test::friendshipSampleFiles())
+        files.push_back({path + ".e", codedText(text)});
+    files.push_back({std::string(z64test::kBookNavigatorSampleFile) + ".e",
+                     codedText(z64test::bookNavigatorSampleTable())});
+    // One character base's dynamics validity list, plain.
+    const auto [dynamicsName, dynamicsText] = dynamicsValiditySample();
+    files.push_back({"Saves/chara/dynamics_validity/" + dynamicsName, textBytes(dynamicsText)});
     return files;
 }
 

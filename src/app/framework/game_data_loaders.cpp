@@ -10,7 +10,11 @@
 #include "app/framework/framework_services.h"
 #include "app/memory/worker_thread.h"
 #include "data/items/item_data.h"
+#include "data/party/friendship.h"
 #include "data/party/growth.h"
+#include "data/tables/book_navigator.h"
+#include "data/tables/dynamics_validity.h"
+#include "data/tables/system_messages.h"
 #include "data/tables/tag_content.h"
 #include "platform/win32/win32.h"
 
@@ -24,11 +28,27 @@ std::atomic<void (*)()> g_gameDataPause{nullptr};
 
 void gameDataSleep() { win32::Sleep(kGameDataPauseMilliseconds); }
 
+// Step 24, the last: the dynamics validity lists of the character bases (a failure skips no
+// other table).
+bool loadDynamicsValidityStep() {
+    DynamicsValidityXml* lists = DynamicsValidityXml::create();
+    return lists != nullptr && lists->load();
+}
+
 // Step 3: the item data store.
 bool loadItemDataStep() {
     ItemData::create();
     return ItemData::loadAll();
 }
+
+// Step 4: the system message tables.
+bool loadSystemMessagesStep() {
+    SystemMessageTables::create();
+    return SystemMessageTables::loadAll();
+}
+
+// Step 7: the friendship tables (their holder is made on first use).
+bool loadFriendshipStep() { return loadFriendshipTables(); }
 
 // Step 12: the growth table (its holder is made on first use).
 bool loadGrowthTableStep() {
@@ -49,7 +69,11 @@ void releaseGrowthRows() {
 constexpr GameDataStepTable makeGameDataSteps() {
     GameDataStepTable steps{};
     steps[3] = &loadItemDataStep;
+    steps[4] = &loadSystemMessagesStep;
+    steps[7] = &loadFriendshipStep;
     steps[12] = &loadGrowthTableStep;
+    steps[23] = &BookNavigator::loadAll;
+    steps[24] = &loadDynamicsValidityStep;
     return steps;
 }
 
@@ -110,8 +134,12 @@ bool loadGameData() {
 
 // The fixed release order; tables not written yet take their places in it when they come.
 bool unloadGameData() {
-    ItemData::destroy();  // step 3
-    releaseGrowthRows();  // step 12
+    ItemData::destroy();             // step 3
+    SystemMessageTables::destroy();  // step 4
+    FriendshipData::destroy();       // step 7
+    releaseGrowthRows();             // step 12
+    BookNavigator::destroy();        // step 23
+    DynamicsValidityXml::destroy();  // step 24
     // The content tag lists the loaders built go last.
     releaseContentTags();
     return true;
