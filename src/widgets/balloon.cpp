@@ -1,4 +1,4 @@
-// Provisional message balloon, choice list and system message table: state only, no drawing.
+// Provisional message balloon and choice list: state only, no drawing.
 #include "widgets/balloon.h"
 
 #include <algorithm>
@@ -150,29 +150,4 @@ std::int32_t BalloonSelect::getSelectedValue() const {
 void BalloonSelect::fadeOut() {
     record("BalloonSelect::fadeOut");
     if (m_open) m_fadeLeft = kFadeSeconds;
-}
-
-// --- SystemMessageTables ---
-
-SystemMessageTables::SystemMessageTables()
-    : m_entries{
-          {-1, -1, "Saving. Do not turn off the power."},
-          {-1, -1, "Save your progress?"},
-          {3, 12, "Shall we set out now?"},
-          {-1, -1, "Return to the title screen?"},
-      } {}
-
-SystemMessageTables& SystemMessageTables::instance() {
-    static SystemMessageTables tables;
-    return tables;
-}
-
-bool SystemMessageTables::lookup(std::int32_t index, Entry& out) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= m_entries.size()) return false;
-    out = m_entries[static_cast<std::size_t>(index)];
-    return true;
-}
-
-std::int32_t SystemMessageTables::count() const {
-    return static_cast<std::int32_t>(m_entries.size());
 }

@@ -1,4 +1,4 @@
-// Message balloon, choice list and system message table used by the game and local modes.
+// Message balloon and choice list used by the game and local modes.
 //
 // Provisional: these keep their state and record what they are asked to do, but draw nothing.
 // Balloon: state 0 is idle; showPage opens it (state 1) at a page that exists; nothing closes
@@ -27,6 +27,7 @@ class Balloon {
 public:
     static constexpr std::int32_t STATE_IDLE = 0;
     static constexpr std::int32_t STATE_OPEN = 1;
+    static constexpr std::int32_t STATE_CLOSING = 6;
 
     Balloon() = default;
 
@@ -127,26 +128,6 @@ private:
     float m_fadeLeft = 0.0f;
     bool m_cancelEnabled = false;
     bool m_open = false;
-};
-
-// The system messages shown by index; created on first use.
-class SystemMessageTables {
-public:
-    struct Entry {
-        std::int32_t actorId;  // -1: no speaker
-        std::int32_t voice;    // -1: none
-        std::string text;
-    };
-
-    static SystemMessageTables& instance();
-
-    // Message number index; false (out untouched) when there is none.
-    bool lookup(std::int32_t index, Entry& out) const;
-    std::int32_t count() const;
-
-private:
-    SystemMessageTables();
-    std::vector<Entry> m_entries;
 };
 
 // Tests: every Balloon and BalloonSelect call that changes state appends "Class::call" here;

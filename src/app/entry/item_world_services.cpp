@@ -1,11 +1,15 @@
 // The field's and quest board's implementation of the item rules' services, and the event
-// area's of the party rules'.
+// area's, the field's, the options' and synthesis's of the party rules'.
 #include "app/entry/item_world_services.h"
 
+#include "event/enemy_group.h"
 #include "event/event_runner.h"
 #include "field/chara/collect_level.h"
+#include "field/data/fm_data_enemy.h"
 #include "field/data/random_in_fifth.h"
 #include "field/world/current_field_map.h"
+#include "menu/options/difficulty.h"
+#include "mix/recipeidea/recipe_idea_state.h"
 #include "quest/quest_board.h"
 
 namespace {
@@ -41,6 +45,26 @@ void PartyWorldServicesImpl::prepareCharaRegistry(std::int32_t list, std::int32_
                                                   std::int32_t) {
     ::prepareCharaRegistry(list, defer);
 }
+
+std::int32_t PartyWorldServicesImpl::difficulty() { return getDifficulty(); }
+
+bool PartyWorldServicesImpl::enemyGroupHasMonster(std::int32_t g, std::int32_t m) {
+    return ::enemyGroupHasMonster(g, m);
+}
+
+const vantor::EnemyPlacement* PartyWorldServicesImpl::enemyPlacement(std::int32_t id) {
+    return FMDataEnemy::getPlacement(id);
+}
+
+void PartyWorldServicesImpl::enemyPlacementsOfMap(std::int32_t m, std::vector<std::int32_t>& list) {
+    ::enemyPlacementsOfMap(m, list);
+}
+
+std::int32_t PartyWorldServicesImpl::recipeIdeaState(std::int32_t idea) {
+    return ::recipeIdeaState(idea);
+}
+
+bool PartyWorldServicesImpl::isCurrentFieldMapZero() { return ::isCurrentFieldMapZero(); }
 
 void installPartyWorldServices() { vantor::setPartyWorldServices(&g_partyWorldServices); }
 

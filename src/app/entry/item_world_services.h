@@ -1,9 +1,12 @@
 // The item rules' field and quest-board services, answered from the field's gathering level,
-// its current map and the quest board, and the party rules' event service (the follower
-// rebuild). The program's entry installs them for the run. Game thread only.
+// its current map and the quest board, and the party rules' world services: the event area's
+// follower rebuild and enemy groups, the field's enemy placements and current map, the options'
+// difficulty and synthesis's recipe ideas. The program's entry installs them for the run. Game
+// thread only.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "data/items/item_services.h"
 #include "data/party/party_services.h"
@@ -35,6 +38,12 @@ class PartyWorldServicesImpl : public vantor::PartyWorldServices {
 public:
     // The event area's registry build of the list (the third value is not used).
     void prepareCharaRegistry(std::int32_t list, std::int32_t defer, std::int32_t) override;
+    std::int32_t difficulty() override;
+    bool enemyGroupHasMonster(std::int32_t g, std::int32_t m) override;
+    const vantor::EnemyPlacement* enemyPlacement(std::int32_t id) override;
+    void enemyPlacementsOfMap(std::int32_t m, std::vector<std::int32_t>& list) override;
+    std::int32_t recipeIdeaState(std::int32_t idea) override;
+    bool isCurrentFieldMapZero() override;
 };
 
 // Installs the process's PartyWorldServicesImpl; uninstall restores the neutral services.

@@ -16,9 +16,13 @@
 #include "data/items/item_services.h"
 #include "data/party/party_roster.h"
 #include "data/party/party_services_test_support.h"
+#include "event/enemy_group.h"
 #include "event/event_runner.h"
 #include "field/chara/collect_level.h"
+#include "field/data/fm_data_enemy.h"
 #include "field/world/current_field_map.h"
+#include "menu/options/difficulty.h"
+#include "mix/recipeidea/recipe_idea_state.h"
 #include "platform/steam/steam.h"
 #include "platform/win32/win32.h"
 #include "quest/quest_board.h"
@@ -82,6 +86,43 @@ TEST(PartyWorldServices, JoiningRebuildsTheFollowersThroughTheEventArea) {
     EXPECT_TRUE(save.registryCalls.empty());
     vantor::setPartySaveServices(nullptr);
     clearCharaRegistryLog();
+}
+
+TEST(PartyWorldServices, AnswerFromTheOptionsEventsFieldAndSynthesis) {
+    setDifficulty(3);
+    setEnemyGroupRows({makeEnemyGroupRow(40, 120)});
+    vantor::EnemyPlacement record = emptyEnemyPlacement();
+    record.words[kPlacementWordMap] = 77;
+    record.words[kPlacementWordGroup] = 40;
+    FMDataEnemy::setPlacement(500, record);
+    resetRecipeIdeaStates();
+    setRecipeIdeaState(555, 6);
+    setCurrentFieldMap(0, 3);
+    {
+        const ScopedPartyWorldServices installed;
+        vantor::PartyWorldServices& world = vantor::partyWorldServices();
+        EXPECT_EQ(world.difficulty(), 3);
+        EXPECT_TRUE(world.enemyGroupHasMonster(40, 120));
+        EXPECT_FALSE(world.enemyGroupHasMonster(40, 121));
+        EXPECT_EQ(world.enemyPlacement(500), FMDataEnemy::getPlacement(500));
+        EXPECT_EQ(world.enemyPlacement(685), nullptr);
+        std::vector<std::int32_t> ids;
+        world.enemyPlacementsOfMap(77, ids);
+        EXPECT_EQ(ids, (std::vector<std::int32_t>{500}));
+        EXPECT_EQ(world.recipeIdeaState(555), 6);
+        EXPECT_TRUE(world.isCurrentFieldMapZero());
+        setCurrentFieldMap(1, 3);
+        EXPECT_FALSE(world.isCurrentFieldMapZero());
+    }
+    // The neutral services answer nothing.
+    EXPECT_EQ(vantor::partyWorldServices().difficulty(), 0);
+    EXPECT_FALSE(vantor::partyWorldServices().enemyGroupHasMonster(40, 120));
+    EXPECT_EQ(vantor::partyWorldServices().enemyPlacement(500), nullptr);
+    setDifficulty(0);
+    resetEnemyGroupRows();
+    FMDataEnemy::resetPlacements();
+    resetRecipeIdeaStates();
+    clearCurrentFieldMap();
 }
 
 // A framework that notes whether the services were installed while it ran.

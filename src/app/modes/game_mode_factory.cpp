@@ -1,10 +1,11 @@
 // The factory: which class implements which game-mode type, and what each takes from the request.
 #include <vector>
 
+#include "app/modes/container_transfer.h"
+#include "app/modes/core/object_heap.h"
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
-#include "app/modes/core/object_heap.h"
 #include "app/modes/placeholder_modes.h"
 
 using vantor::newObject;

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/modes/container_transfer.h"
+#include "app/modes/core/object_heap.h"
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
-#include "app/modes/core/object_heap.h"
 #include "app/modes/placeholder_modes.h"
 #include "testing/engine_heaps.h"
 
@@ -146,7 +147,7 @@ TEST_F(GameModeFactoryTest, EachTypeBuildsItsClassWithItsArguments) {
          [this](auto& d) { d.caller = requester, d.throwFlagA = false, d.throwFlagB = true; },
          [this](IGameMode* m) {
              auto* t = as<ThrowContainer>(m);
-             return t && t->caller == requester && !t->flagA && t->flagB;
+             return t && t->caller == requester && !t->browseSends() && t->endByType();
          }},
         {30, 0, [](auto& d) { d.param = 12; },
          [](IGameMode* m) { return as<DLCBgmMenu>(m) && as<DLCBgmMenu>(m)->param == 12; }},

@@ -2,6 +2,7 @@
 #include "app/modes/local_game_mode.h"
 
 #include "app/modes/core/object_heap.h"
+#include "data/tables/system_messages.h"
 
 namespace {
 
@@ -173,16 +174,16 @@ void LocalGameModeCommonBalloon::showMessage(const BalloonMessage& page) {
 
 void LocalGameModeCommonBalloon::openSystemMessage(std::int32_t index) {
     open();
-    SystemMessageTables::Entry entry;
-    if (!SystemMessageTables::instance().lookup(index, entry)) return;
+    const vantor::SystemMessage* message = vantor::getSystemMessage(index);
+    if (message == nullptr) return;
     BalloonMessage page;
-    const bool speaker = entry.actorId != -1;
+    const bool speaker = message->chara != -1;
     page.kind = speaker ? 8 : 3;
     page.windowKind = speaker ? 4 : 3;
-    page.actorId = entry.actorId;
+    page.actorId = message->chara;
     page.nameId = 0;
-    page.voice = entry.voice;
-    page.text = entry.text;
+    page.voice = message->voiceNo;
+    page.text = message->text;
     showMessage(page);
 }
 

@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/modes/core/object_heap.h"
+#include "data/tables/system_messages.h"
+#include "data/tables/tag_converters.h"
+#include "system/data/coded_file_test_support.h"
+#include "testing/coded_file_writer.h"
 #include "widgets/balloon.h"
 
 namespace {
@@ -80,8 +86,23 @@ private:
     Log& m_log;
 };
 
+// Installs three system messages: two without a speaker, then one with speaker 3 and voice 12.
+void localModeInstallMessages() {
+    vantor::SystemMessageTables::destroy();
+    std::vector<vantor::SystemMessage>& messages =
+        vantor::SystemMessageTables::instance()->messages;
+    const char* const texts[] = {"Save your progress?", "Return to the title screen?",
+                                 "Shall we set out now?"};
+    for (const char* text : texts) messages.emplace_back().text = text;
+    messages[2].chara = 3;
+    messages[2].voiceNo = 12;
+}
+
 class LocalGameModeTest : public ::testing::Test {
 protected:
+    void SetUp() override { localModeInstallMessages(); }
+    void TearDown() override { vantor::SystemMessageTables::destroy(); }
+
     Probe* probe(const std::string& name, LocalGameModeBase* parent, int finishAfter = 0) {
         return vantor::newObject<Probe>(log, name, parent, finishAfter);
     }
@@ -263,10 +284,10 @@ TEST_F(LocalGameModeTest, SystemMessagesShowTheirSpeaker) {
         std::int32_t kind, windowKind, actorId, voice;
     };
     const Case cases[] = {
-        {0, true, 3, 3, -1, -1},
+        {0, true, 3, 3, -1, 0},
         {2, true, 8, 4, 3, 12},
         {-1, false, 0, 0, 0, 0},
-        {SystemMessageTables::instance().count(), false, 0, 0, 0, 0},
+        {3, false, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -279,8 +300,64 @@ TEST_F(LocalGameModeTest, SystemMessagesShowTheirSpeaker) {
         const BalloonMessage& page = b.pages()[0];
         EXPECT_EQ((std::vector<int>{page.kind, page.windowKind, page.actorId, page.voice}),
                   (std::vector<int>{c.kind, c.windowKind, c.actorId, c.voice}));
-        EXPECT_FALSE(page.text.empty());
+        EXPECT_EQ(page.text, vantor::getSystemMessage(c.index)->text);
     }
+}
+
+// The tables read from their files under "ROOT:".
+class LocalModeMessageFilesTest : public z64test::RootFolderTest {
+protected:
+    void SetUp() override {
+        z64test::RootFolderTest::SetUp();
+        vantor::SystemMessageTables::destroy();
+    }
+    void TearDown() override {
+        vantor::SystemMessageTables::destroy();
+        z64test::RootFolderTest::TearDown();
+    }
+    void writePlain(const char* name, const std::string& text) {
+        z64test::writeHostFile(
+            folder, name,
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                          text.size()));
+    }
+};
+
+TEST_F(LocalModeMessageFilesTest, ABalloonOpenedOnMessageNShowsRowNOfTheLoadedTable) {
+    LocalGameModeCommonBalloon before(nullptr);
+    before.openSystemMessage(0);
+    EXPECT_TRUE(before.getBalloon()->pages().empty());
+
+    writePlain(
+        vantor::SystemMessageTables::kMessagesFile,
+        z64test::xmlTableText({{{"Text", "row zero"}},
+                               {{"CharaTag", "CHARA_PC02"},
+                                {"BalloonMode", "BALLOON_MODE_CHARA"},
+                                {"VoiceNo", "7"},
+                                {"Text", "row one"}},
+                               {{"BalloonMode", "BALLOON_MODE_SYSTEM"}, {"Text", "row two"}}},
+                              "SysMess", "Message"));
+    writePlain(vantor::SystemMessageTables::kInfoTextsFile, "<Info><Row Text=\"i\"/></Info>");
+    writePlain(vantor::SystemMessageTables::kLineHelpFile, "<Help><Row LineHelp=\"h\"/></Help>");
+    ASSERT_TRUE(vantor::SystemMessageTables::loadAll());
+
+    const char* const texts[] = {"row zero", "row one", "row two"};
+    for (std::int32_t n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        LocalGameModeCommonYesNoSelectMessage question(nullptr);
+        question.openSystemMessageQuestion(n);
+        ASSERT_EQ(question.getBalloon()->pages().size(), 1u);
+        const BalloonMessage& page = question.getBalloon()->pages()[0];
+        EXPECT_EQ(page.text, texts[n]);
+        EXPECT_EQ(page.actorId, n == 1 ? vantor::charaTagToIndex("CHARA_PC02") : -1);
+        EXPECT_EQ(page.voice, n == 1 ? 7 : 0);
+        EXPECT_EQ(page.kind, n == 1 ? 8 : 3);
+        EXPECT_EQ(question.getSelect()->options().size(), 2u);
+    }
+    LocalGameModeCommonBalloon past(nullptr);
+    past.openSystemMessage(3);
+    EXPECT_TRUE(past.getBalloon()->pages().empty());
+    EXPECT_EQ(past.getBalloon()->getState(), Balloon::STATE_IDLE);
 }
 
 TEST_F(LocalGameModeTest, ReopeningReplacesBalloonAndList) {

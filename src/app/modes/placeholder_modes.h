@@ -290,18 +290,6 @@ public:
         : ExtraCoreRegistration(this), PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_EXTRA, 0) {}
 };
 
-class ThrowContainer : public PlainPlaceholder {
-public:
-    ThrowContainer(GameModeManager* manager, GameModeBase* requester, bool a, bool b)
-        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_THROW_CONTAINER, 0),
-          caller(manager, requester),
-          flagA(a),
-          flagB(b) {}
-    RequesterLink caller;
-    bool flagA;
-    bool flagB;
-};
-
 class DLCBgmMenu : public PlainPlaceholder {
 public:
     DLCBgmMenu(GameModeManager* manager, std::int32_t value)

@@ -3,7 +3,10 @@
 
 #include <functional>
 
+#include "app/modes/container_transfer.h"
 #include "app/modes/game_mode_test_support.h"
+#include "data/items/item_box.h"
+#include "save/state/save_item_services.h"
 
 namespace modes_test {
 namespace {
@@ -17,6 +20,10 @@ protected:
         manager->setCreateHook([this](GameModeManager& m, const GAMEMODE_CREATE_DATA& data) {
             return data.spare >= 0 ? build(m, data) : m.createMode(data);
         });
+    }
+    void TearDown() override {
+        ManagerTest::TearDown();
+        resetItemState();
     }
 
     // Runs a frame, then reports back to the requester as a real mode would.
@@ -36,8 +43,16 @@ const Kind kKinds[] = {
      [](auto& d, GameModeBase* r) { d.type = GAME_MODE_TYPE_INFO_MENU, d.caller = r; }},
     {"delivery", [](auto& d, GameModeBase* r) { d.setDelivery(3), d.caller = r; }},
     {"save and load", [](auto& d, GameModeBase* r) { d.setSaveLoad(r); }},
+    // With an item waiting, so that it stays at its first step.
     {"throw container",
-     [](auto& d, GameModeBase* r) { d.type = GAME_MODE_TYPE_INFO_THROW_CONTAINER, d.caller = r; }},
+     [](auto& d, GameModeBase* r) {
+         d.type = GAME_MODE_TYPE_INFO_THROW_CONTAINER, d.caller = r;
+         resetItemState();
+         vantor::ItemInstance waiting;
+         waiting.itemId = 1;
+         waiting.count = 1;
+         vantor::itemBasket().add(waiting, 1, false);
+     }},
 };
 
 const RequesterLink* linkOf(IGameMode* mode) {

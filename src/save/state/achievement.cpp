@@ -7,6 +7,18 @@ void AchievementEvent::setItemAdded(std::int32_t itemId, std::int32_t added) {
     count = added;
 }
 
+void AchievementEvent::setMoneyChanged() {
+    kind = kMoneyChanged;
+    item = -1;
+    count = 0;
+}
+
+void AchievementEvent::setItemObtained(std::int32_t itemId) {
+    kind = kItemObtained;
+    item = itemId;
+    count = 0;
+}
+
 AchievementManager& AchievementManager::instance() {
     static AchievementManager manager;
     return manager;

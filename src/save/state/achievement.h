@@ -6,6 +6,8 @@
 
 struct AchievementEvent {
     static constexpr std::int32_t kItemAdded = 10;
+    static constexpr std::int32_t kItemObtained = 15;
+    static constexpr std::int32_t kMoneyChanged = 34;
 
     std::int32_t kind = 0;
     std::int32_t item = -1;
@@ -13,6 +15,10 @@ struct AchievementEvent {
 
     // Kind 10: the item id and the count added.
     void setItemAdded(std::int32_t itemId, std::int32_t added);
+    // Kind 15: the item brought home (count 0).
+    void setItemObtained(std::int32_t itemId);
+    // Kind 34: the money changed (no parameters).
+    void setMoneyChanged();
 };
 
 class AchievementManager {

@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "save/state/user_data_calendar.h"
+#include "save/state/user_data_friend.h"
+#include "save/state/user_data_knowledge.h"
 #include "save/store/achievement_bridge.h"
 
 namespace {
@@ -77,6 +80,12 @@ void setEventExecuted(std::int32_t e, bool b) {
     userDataPartyValues().eventExecuted[e] = b ? 1 : 0;
 }
 
+bool eventConditionMet(std::int32_t e, std::int32_t f, bool flag) {
+    const bool before = isEventExecuted(e) || (e == -1 && !flag);
+    // Any number outside 0..1314, -1 included, has never run.
+    return before && !isEventExecuted(f);
+}
+
 void resetPartyState() {
     UserDataPartyValues& values = userDataPartyValues();
     std::memset(&values, 0, sizeof values);
@@ -116,6 +125,24 @@ vantor::GrowthWords* SavePartyServices::growthWords() { return &userDataPartyVal
 vantor::RosterWords* SavePartyServices::rosterWords() { return &userDataParty().words; }
 
 void SavePartyServices::unlockAchievement(std::int32_t n) { AchievementBridge::unlock(n); }
+
+bool SavePartyServices::eventConditionMet(std::int32_t e, std::int32_t f, bool flag) {
+    return ::eventConditionMet(e, f, flag);
+}
+
+std::int32_t SavePartyServices::monsterKnowledge(std::int32_t m) { return getMonsterKnowledge(m); }
+
+float SavePartyServices::friendshipPoint(std::int32_t f) { return getFriendshipPoint(f); }
+
+bool SavePartyServices::isFriendGiftPresented(std::int32_t f) { return ::isFriendGiftPresented(f); }
+
+std::int32_t SavePartyServices::friendGiftDay(std::int32_t f) { return getFriendGiftDay(f); }
+
+std::int32_t SavePartyServices::returnGiftDay() { return getReturnGiftDay(); }
+
+std::int32_t SavePartyServices::calendarDay() { return getCalendarDay(); }
+
+std::int32_t SavePartyServices::timeZone() { return getTimeZone(); }
 
 void installPartySaveServices() { vantor::setPartySaveServices(&g_savePartyServices); }
 

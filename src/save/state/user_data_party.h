@@ -1,7 +1,8 @@
 // The user data's party state: the nine member records, the roster and formation words, the
 // shared item slots, the player character's index, the growth words, the bonus values, the
 // doll-making values and the event executed flags; and the party rules' save services that
-// answer from it. One block per process in static storage. Game thread only.
+// answer from it and from the knowledge, friendship and calendar state. One block per process in
+// static storage. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,9 @@ std::int32_t getDollmakeSelection(std::int32_t i);
 // Event e 0..1314; false for any other number.
 bool isEventExecuted(std::int32_t e);
 void setEventExecuted(std::int32_t e, bool b);
+// True when event e has run (or e is -1 and flag is false) and event f has not (or f is -1 or
+// outside 0..1314).
+bool eventConditionMet(std::int32_t e, std::int32_t f, bool flag);
 
 // New game: growth words 0 but every member's (used, earned) pair (0, 10); bonus, doll-making
 // and event values 0; shared slots empty; player index 0; roster empty, formation (0, -1, -1,
@@ -72,6 +76,14 @@ public:
     vantor::GrowthWords* growthWords() override;
     vantor::RosterWords* rosterWords() override;
     void unlockAchievement(std::int32_t n) override;
+    bool eventConditionMet(std::int32_t e, std::int32_t f, bool flag) override;
+    std::int32_t monsterKnowledge(std::int32_t m) override;
+    float friendshipPoint(std::int32_t f) override;
+    bool isFriendGiftPresented(std::int32_t f) override;
+    std::int32_t friendGiftDay(std::int32_t f) override;
+    std::int32_t returnGiftDay() override;
+    std::int32_t calendarDay() override;
+    std::int32_t timeZone() override;
 };
 
 // Installs the process's SavePartyServices as the party rules' save services; uninstall restores

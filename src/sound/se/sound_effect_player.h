@@ -1,7 +1,8 @@
 // The engine's player of bank sound effects. So far it has no sound device behind it: it keeps
-// the requests it was given (for the screens that play cursor sounds and for tests).
+// the latest requests it was given (for the screens that play cursor sounds and for tests).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -16,12 +17,14 @@ public:
     // Plays sound effect id of the bank; answers a voice handle, or -1 when nothing plays.
     std::int32_t play(std::int32_t id, std::int32_t bank, std::int32_t channel);
 
+    // The most recent requests, oldest first (at most kKeptRequests).
+    static constexpr std::size_t kKeptRequests = 256;
     const std::vector<Request>& requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
 
 private:
     std::vector<Request> m_requests;
-    std::int32_t m_nextVoice = 0;
+    std::uint32_t m_nextVoice = 0;
 };
 
 // The engine-global player.

@@ -78,6 +78,10 @@ void UIScreenPointer::setVisible(bool on) {
     if (UINode* pointer = pointerNode()) pointer->setVisible(on);
 }
 
+void UIScreenPointer::hide() {
+    if (isVisible()) setVisible(false);
+}
+
 bool UIScreenPointer::isVisible() const {
     const UINode* pointer = pointerNode();
     return pointer != nullptr && pointer->isVisible();

@@ -49,6 +49,8 @@ public:
 
     void setVisible(bool on);
     bool isVisible() const;
+    // Hides the pointer layout when it is shown.
+    void hide();
     // The pointer node's world position (zero without a pointer).
     Vector4 getPosition() const;
     bool hasPointer() const { return pointerNode() != nullptr; }

@@ -106,9 +106,13 @@ TEST_F(ScreenPointerTest, LoadBindsTheNamedNodeUnlessDisabled) {
     EXPECT_EQ(pointerNode()->name(), "screen_pointer");
     EXPECT_EQ(pointerNode()->getKind(), UI_KIND_SPRITE);
     EXPECT_TRUE(pointer->isVisible());
-    pointer->setVisible(false);
+    pointer->hide();
     EXPECT_FALSE(pointerNode()->isVisible());
     EXPECT_FALSE(pointer->isVisible());
+    pointer->hide();
+    EXPECT_FALSE(pointer->isVisible());
+    pointer->setVisible(true);
+    EXPECT_TRUE(pointer->isVisible());
 }
 
 // A missing layout or node leaves no pointer, and then nothing does anything.

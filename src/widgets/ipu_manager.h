@@ -1,0 +1,34 @@
+// The full-screen picture layer.
+//
+// Provisional: an inert object that keeps the shader kind, the picture shown and the front fade
+// it was asked for, and draws nothing; the real picture layer replaces it. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+class IpuManager {
+public:
+    IpuManager() = default;
+    IpuManager(const IpuManager&) = delete;
+    IpuManager& operator=(const IpuManager&) = delete;
+
+    // Runs the front fade down.
+    void update(float dt);
+    void draw() {}
+    void showPicture(std::int32_t picture, bool forced = false);
+    void setShaderKind(std::int32_t kind) { m_shaderKind = kind; }
+    // Starts the front picture's fade over the given seconds.
+    void front(float fadeSeconds);
+
+    std::int32_t shaderKind() const { return m_shaderKind; }
+    // -1 before any picture is shown.
+    std::int32_t picture() const { return m_picture; }
+    bool isFading() const { return m_fadeLeft > 0.0f; }
+    bool frontStarted() const { return m_frontStarted; }
+
+private:
+    std::int32_t m_shaderKind = 0;
+    std::int32_t m_picture = -1;
+    float m_fadeLeft = 0.0f;
+    bool m_frontStarted = false;
+};
