@@ -19,9 +19,8 @@
 #include "fuzz_decode.h"
 #include "platform/win32/win32.h"
 #include "testing/coded_file_writer.h"
-#include "testing/engine_heaps.h"
+#include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
-#include "testing/mounted_folder.h"
 
 namespace {
 
@@ -34,25 +33,10 @@ using vantor::testing_support::RecordingItemServices;
 using vantor::testing_support::RecordingPartyServices;
 using z64test::fuzzCheck;
 
-struct NaviFuzzSetup {
-    NaviFuzzSetup() { fuzzCheck(root->ok()); }
-    ~NaviFuzzSetup() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root->folder(), ignored);
-    }
-    z64test::MountedFolder* root = new z64test::MountedFolder("ROOT:", 8);
-    z64test::ScopedEngineHeaps* heaps = new z64test::ScopedEngineHeaps(8u << 20);
-};
-
-NaviFuzzSetup& naviFuzzSetup() {
-    static NaviFuzzSetup setup;
-    return setup;
-}
-
 // A fresh navigator loaded from the XML part.
 bool naviFuzzLoad(std::string_view xml) {
     BookNavigator::destroy();
-    z64test::writeCodedFile(naviFuzzSetup().root->folder(), BookNavigator::kFile,
+    z64test::writeCodedFile(z64test::fuzzDataRoot(), BookNavigator::kFile,
                             std::span<const std::uint8_t>(
                                 reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size()));
     return BookNavigator::loadAll();

@@ -81,9 +81,9 @@ std::string checkTable(const d3d9::ID3DXConstantTable& table, const d3d9::CodeBl
         fuzzCheck(c.StructMembers == 0 && c.DefaultValue == nullptr);
         const unsigned long long bytes = 4ull * c.Rows * c.Columns * c.Elements;
         fuzzCheck(c.Bytes == (bytes > 0xFFFFFFFFull ? 0xFFFFFFFFull : bytes));
-        std::snprintf(line, sizeof line, " %u %u %u %u %u %u %u %u %llu\n", c.RegisterSet,
-                      c.Class, c.Type, c.RegisterIndex, c.RegisterCount, c.Rows, c.Columns,
-                      c.Elements, bytes);
+        std::snprintf(line, sizeof line, " %u %u %u %u %u %u %u %u %llu\n", c.RegisterSet, c.Class,
+                      c.Type, c.RegisterIndex, c.RegisterCount, c.Rows, c.Columns, c.Elements,
+                      bytes);
         summary += c.Name;
         summary += line;
     }

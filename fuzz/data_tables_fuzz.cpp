@@ -19,9 +19,8 @@
 #include "data/tables/tag_tables.h"
 #include "fuzz_decode.h"
 #include "testing/coded_file_writer.h"
-#include "testing/engine_heaps.h"
+#include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
-#include "testing/mounted_folder.h"
 
 namespace {
 
@@ -155,23 +154,6 @@ constexpr TagConverterFn kFuzzConverters[] = {
 constexpr std::int32_t kFuzzConverterCount = static_cast<std::int32_t>(TagList::Count);
 static_assert(sizeof(kFuzzConverters) / sizeof(kFuzzConverters[0]) == kFuzzConverterCount);
 
-// A heap-backed "ROOT:" folder for the coded files; it lives as long as the process and only the
-// folder is removed at exit.
-struct DataTablesSetup {
-    DataTablesSetup() { fuzzCheck(root->ok()); }
-    ~DataTablesSetup() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root->folder(), ignored);
-    }
-    z64test::MountedFolder* root = new z64test::MountedFolder("ROOT:", 8);
-    z64test::ScopedEngineHeaps* heaps = new z64test::ScopedEngineHeaps(8u << 20);
-};
-
-DataTablesSetup& dataTablesSetup() {
-    static DataTablesSetup setup;
-    return setup;
-}
-
 // The input's parts between NUL bytes (the last part runs to the end).
 std::vector<std::string_view> splitParts(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string_view> parts;
@@ -188,7 +170,7 @@ std::vector<std::string_view> splitParts(const std::uint8_t* data, std::size_t s
 
 void placeTableFile(const char* name, const std::vector<std::string_view>& parts,
                     std::size_t index) {
-    const std::filesystem::path& folder = dataTablesSetup().root->folder();
+    const std::filesystem::path& folder = z64test::fuzzDataRoot();
     if (index >= parts.size()) {
         std::error_code ignored;
         std::filesystem::remove(folder / (std::string(name) + ".e"), ignored);
@@ -230,7 +212,7 @@ struct TableResults {
 
 // Reads the ten tables from the input's first ten parts.
 TableResults loadTables(const std::vector<std::string_view>& parts) {
-    dataTablesSetup();
+    z64test::fuzzDataRoot();
     TableResults results;
     for (std::size_t i = 0; i < kTableParts; ++i) {
         const FuzzTableFile& t = kFuzzTableFiles[i];

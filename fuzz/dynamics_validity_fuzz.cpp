@@ -13,9 +13,8 @@
 #include "data/tables/tag_converters.h"
 #include "fuzz_decode.h"
 #include "testing/coded_file_writer.h"
-#include "testing/engine_heaps.h"
+#include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
-#include "testing/mounted_folder.h"
 
 namespace {
 
@@ -27,17 +26,11 @@ using vantor::DynamicsValidityXml;
 using z64test::fuzzCheck;
 
 struct DynamicsFuzzSetup {
-    DynamicsFuzzSetup() {
-        fuzzCheck(root->ok());
+    DynamicsFuzzSetup() : folder(z64test::fuzzDataRoot()) {
         fuzzCheck(DynamicsValidityXml::create() != nullptr);
     }
-    ~DynamicsFuzzSetup() {
-        DynamicsValidityXml::destroy();
-        std::error_code ignored;
-        std::filesystem::remove_all(root->folder(), ignored);
-    }
-    z64test::MountedFolder* root = new z64test::MountedFolder("ROOT:", 8);
-    z64test::ScopedEngineHeaps* heaps = new z64test::ScopedEngineHeaps(8u << 20);
+    ~DynamicsFuzzSetup() { DynamicsValidityXml::destroy(); }
+    const std::filesystem::path& folder;
 };
 
 DynamicsFuzzSetup& dynamicsFuzzSetup() {
@@ -95,7 +88,7 @@ void dynamicsFuzzQueries(const DynamicsValidityEntry& entry) {
 }
 
 void dynamicsFuzzWrite(const std::string& name, const std::uint8_t* data, std::size_t size) {
-    z64test::writeHostFile(dynamicsFuzzSetup().root->folder(),
+    z64test::writeHostFile(dynamicsFuzzSetup().folder,
                            std::string(DynamicsValidityXml::kFolder) + "/" + name,
                            std::span<const std::uint8_t>(data, size));
 }

@@ -22,9 +22,8 @@
 #include "fuzz_decode.h"
 #include "platform/win32/win32.h"
 #include "testing/coded_file_writer.h"
-#include "testing/engine_heaps.h"
+#include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
-#include "testing/mounted_folder.h"
 
 namespace {
 
@@ -43,8 +42,7 @@ using z64test::fuzzCheck;
 // A "ROOT:" folder, heaps and an item store of every kind that live as long as the process; only
 // the folder is removed at exit.
 struct FriendFuzzSetup {
-    FriendFuzzSetup() {
-        fuzzCheck(root->ok());
+    FriendFuzzSetup() : folder(z64test::fuzzDataRoot()) {
         vantor::ItemData::destroy();
         vantor::ItemData::create();
         std::vector<vantor::ItemRecord>& items = vantor::itemData().items;
@@ -53,12 +51,7 @@ struct FriendFuzzSetup {
         for (std::size_t i = 0; i < items.size(); ++i)
             items[i].base = static_cast<std::int32_t>(i % 15) - 1;
     }
-    ~FriendFuzzSetup() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root->folder(), ignored);
-    }
-    z64test::MountedFolder* root = new z64test::MountedFolder("ROOT:", 8);
-    z64test::ScopedEngineHeaps* heaps = new z64test::ScopedEngineHeaps(8u << 20);
+    const std::filesystem::path& folder;
 };
 
 FriendFuzzSetup& friendFuzzSetup() {
@@ -82,7 +75,7 @@ std::vector<std::string_view> friendFuzzParts(const std::uint8_t* data, std::siz
 // Writes the parts as the coded files (removing those without a part) and loads the tables from
 // an empty object; true when all six loaded.
 bool friendFuzzLoad(const std::vector<std::string_view>& parts) {
-    const std::filesystem::path& folder = friendFuzzSetup().root->folder();
+    const std::filesystem::path& folder = friendFuzzSetup().folder;
     for (std::size_t i = 0; i < kFriendFuzzFileCount; ++i) {
         if (i < parts.size()) {
             z64test::writeCodedFile(folder, kFriendFuzzFiles[i], std::string(parts[i]));

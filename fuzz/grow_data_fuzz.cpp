@@ -18,9 +18,8 @@
 #include "data/party/party_services_test_support.h"
 #include "fuzz_decode.h"
 #include "testing/coded_file_writer.h"
-#include "testing/engine_heaps.h"
+#include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
-#include "testing/mounted_folder.h"
 
 namespace {
 
@@ -36,27 +35,10 @@ using vantor::testing_support::RecordingPartyServices;
 using vantor::testing_support::ScopedPartyServices;
 using z64test::fuzzCheck;
 
-// A "ROOT:" folder and heaps that live as long as the process; only the folder is removed at
-// exit.
-struct GrowFuzzSetup {
-    GrowFuzzSetup() { fuzzCheck(root->ok()); }
-    ~GrowFuzzSetup() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root->folder(), ignored);
-    }
-    z64test::MountedFolder* root = new z64test::MountedFolder("ROOT:", 8);
-    z64test::ScopedEngineHeaps* heaps = new z64test::ScopedEngineHeaps(8u << 20);
-};
-
-GrowFuzzSetup& growFuzzSetup() {
-    static GrowFuzzSetup setup;
-    return setup;
-}
-
 // Writes the XML part as the coded table and reads it; the table starts empty each time.
 bool growFuzzLoad(std::string_view xml) {
     vantor::getGrowthTable() = GrowthTable();
-    z64test::writeCodedFile(growFuzzSetup().root->folder(), kGrowFuzzFile,
+    z64test::writeCodedFile(z64test::fuzzDataRoot(), kGrowFuzzFile,
                             std::span<const std::uint8_t>(
                                 reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size()));
     return vantor::loadGrowthTable();

@@ -70,8 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(bytes.data(), static_cast<std::streamsize>(size));
     }
     for (std::size_t i = 0; i < std::size(keys); ++i) {
-        fuzzCheck(win32::GetPrivateProfileIntA("APP", keys[i], 7, setup.file.c_str()) ==
-                  values[i]);
+        fuzzCheck(win32::GetPrivateProfileIntA("APP", keys[i], 7, setup.file.c_str()) == values[i]);
     }
     if (win32::WritePrivateProfileStringA("APP", "ScreenType", text.c_str(), setup.file.c_str())) {
         std::ifstream in(setup.folder / "Z64Config.ini", std::ios::binary);

@@ -16,9 +16,8 @@
 #include "data/tables/system_messages.h"
 #include "fuzz_decode.h"
 #include "testing/coded_file_writer.h"
-#include "testing/engine_heaps.h"
+#include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
-#include "testing/mounted_folder.h"
 
 namespace {
 
@@ -33,26 +32,9 @@ const char* const kSysMessFuzzFiles[3] = {SystemMessageTables::kMessagesFile,
                                           SystemMessageTables::kInfoTextsFile,
                                           SystemMessageTables::kLineHelpFile};
 
-// A "ROOT:" folder and heaps that live as long as the process; only the folder is removed at
-// exit.
-struct SysMessFuzzSetup {
-    SysMessFuzzSetup() { fuzzCheck(root->ok()); }
-    ~SysMessFuzzSetup() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root->folder(), ignored);
-    }
-    z64test::MountedFolder* root = new z64test::MountedFolder("ROOT:", 8);
-    z64test::ScopedEngineHeaps* heaps = new z64test::ScopedEngineHeaps(8u << 20);
-};
-
-SysMessFuzzSetup& sysMessFuzzSetup() {
-    static SysMessFuzzSetup setup;
-    return setup;
-}
-
 // Writes the input's texts as the three files (absent past the input's end).
 void sysMessFuzzWrite(const std::uint8_t* data, std::size_t size) {
-    const std::filesystem::path& folder = sysMessFuzzSetup().root->folder();
+    const std::filesystem::path& folder = z64test::fuzzDataRoot();
     std::size_t at = 0;
     bool reached = size > 0;
     for (const char* file : kSysMessFuzzFiles) {
@@ -97,7 +79,7 @@ void appendLine(std::vector<std::uint8_t>& out, const std::string& line) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
-    sysMessFuzzSetup();
+    z64test::fuzzDataRoot();
     sysMessFuzzWrite(data, size);
 
     // Each load alone.
@@ -134,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
                               std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
-    sysMessFuzzSetup();
+    z64test::fuzzDataRoot();
     sysMessFuzzWrite(data, size);
     SystemMessageTables::destroy();
     const bool messagesRead = SystemMessageTables::loadMessages();

@@ -10,41 +10,29 @@
 #include "data/tables/tag_converters.h"
 #include "data/tables/tag_tables.h"
 #include "testing/coded_file_writer.h"
+#include "testing/gen/sample_tags.h"
 
 namespace z64test {
 
 namespace {
 
-// The tag of value n of a list; throws when the list has none.
-std::string naviSampleTag(vantor::TagList list, int n) {
-    const vantor::TagEnumeration& e = vantor::tagEnumeration(list);
-    for (std::int32_t t = 0; t < e.tableCount; ++t) {
-        const vantor::TagTable& table = e.tables[t];
-        if (n >= table.base && n < table.base + table.count && table.rows[n - table.base])
-            return table.rows[n - table.base];
-    }
-    throw std::runtime_error("no tag " + std::to_string(n) + " in list " +
-                             std::to_string(static_cast<int>(list)));
-}
-
 XmlRow naviSampleStory(const std::string& text, int priority, int start, int end) {
     XmlRow row = {{"text", text},
                   {"priority", std::to_string(priority)},
-                  {"start_event", naviSampleTag(vantor::TagList::Event, start)}};
-    if (end >= 0) row.push_back({"end_event", naviSampleTag(vantor::TagList::Event, end)});
+                  {"start_event", sampleTag(vantor::TagList::Event, start)}};
+    if (end >= 0) row.push_back({"end_event", sampleTag(vantor::TagList::Event, end)});
     return row;
 }
 
 XmlRow naviSampleRecipe(const std::string& text, int priority, int idea, int startState,
                         int endState, int levelMin, int levelMax) {
-    return {
-        {"text", text},
-        {"priority", std::to_string(priority)},
-        {"recipeidea_tag", naviSampleTag(vantor::TagList::RecipeIdea, idea)},
-        {"start_recipe_learn_state", naviSampleTag(vantor::TagList::RecipeLearnState, startState)},
-        {"end_recipe_learn_state", naviSampleTag(vantor::TagList::RecipeLearnState, endState)},
-        {"alchemy_lv_min", std::to_string(levelMin)},
-        {"alchemy_lv_max", std::to_string(levelMax)}};
+    return {{"text", text},
+            {"priority", std::to_string(priority)},
+            {"recipeidea_tag", sampleTag(vantor::TagList::RecipeIdea, idea)},
+            {"start_recipe_learn_state", sampleTag(vantor::TagList::RecipeLearnState, startState)},
+            {"end_recipe_learn_state", sampleTag(vantor::TagList::RecipeLearnState, endState)},
+            {"alchemy_lv_min", std::to_string(levelMin)},
+            {"alchemy_lv_max", std::to_string(levelMax)}};
 }
 
 }  // namespace

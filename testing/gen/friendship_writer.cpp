@@ -10,6 +10,7 @@
 
 #include "data/tables/tag_tables.h"
 #include "testing/coded_file_writer.h"
+#include "testing/gen/sample_tags.h"
 
 namespace z64test {
 
@@ -17,19 +18,7 @@ namespace {
 
 constexpr int kSampleFriends = 14;
 
-// The tag of value n of a list; throws when the list has none.
-std::string friendSampleTag(vantor::TagList list, int n) {
-    const vantor::TagEnumeration& e = vantor::tagEnumeration(list);
-    for (std::int32_t t = 0; t < e.tableCount; ++t) {
-        const vantor::TagTable& table = e.tables[t];
-        if (n >= table.base && n < table.base + table.count && table.rows[n - table.base])
-            return table.rows[n - table.base];
-    }
-    throw std::runtime_error("no tag " + std::to_string(n) + " in list " +
-                             std::to_string(static_cast<int>(list)));
-}
-
-std::string friendSampleFriend(int f) { return friendSampleTag(vantor::TagList::Friend, f); }
+std::string friendSampleFriend(int f) { return sampleTag(vantor::TagList::Friend, f); }
 
 // The character whose id maps to friend f (ids 1..12, then 283 and 13).
 int friendSampleChara(int f) {
@@ -48,13 +37,13 @@ std::string friendSamplePoints() {
     std::vector<XmlRow> rows;
     for (int f = 0; f < kSampleFriends; ++f) {
         XmlRow row{{"friend_tag", friendSampleFriend(f)},
-                   {"chara_tag", friendSampleTag(vantor::TagList::Chara, friendSampleChara(f))},
+                   {"chara_tag", sampleTag(vantor::TagList::Chara, friendSampleChara(f))},
                    {"default_pts", std::to_string(f < 9 ? 20 : 0)},
                    {"limit_default", "100"}};
         // Caps rise with five story events spread over the early chapters.
         for (int i = 1; i <= 5; ++i) {
             row.emplace_back("pass_ev" + std::to_string(i),
-                             friendSampleTag(vantor::TagList::Event, 40 * i + f));
+                             sampleTag(vantor::TagList::Event, 40 * i + f));
             row.emplace_back("limit_pts" + std::to_string(i), std::to_string(100 + 80 * i));
         }
         rows.push_back(std::move(row));
@@ -84,11 +73,11 @@ std::string friendSamplePresentExceptions() {
     std::vector<XmlRow> rows;
     for (int f = 0; f < kSampleFriends; ++f) {
         rows.push_back({{"friend_tag", friendSampleFriend(f)},
-                        {"item_tag", friendSampleTag(vantor::TagList::Item, 10 + 7 * f)},
+                        {"item_tag", sampleTag(vantor::TagList::Item, 10 + 7 * f)},
                         {"pts", "8.0"}});
         if (f % 3 == 0)
             rows.push_back({{"friend_tag", friendSampleFriend(f)},
-                            {"item_tag", friendSampleTag(vantor::TagList::Item, 200 + f)},
+                            {"item_tag", sampleTag(vantor::TagList::Item, 200 + f)},
                             {"pts", "-5.0"}});
     }
     return xmlTableText(rows, "FriendPresentEx", "PresentEx");
@@ -98,11 +87,10 @@ std::string friendSampleReturns() {
     std::vector<XmlRow> rows;
     for (int f = 0; f < kSampleFriends; ++f) {
         for (int i = 0; i < 5; ++i) {
-            rows.push_back(
-                {{"friend_tag", friendSampleFriend(f)},
-                 {"collect_tag", friendSampleTag(vantor::TagList::CollectGroup, 5 * f + i)},
-                 {"friend_pts", std::to_string(20 + 60 * i)},
-                 {"percent", std::to_string(60 - 10 * i)}});
+            rows.push_back({{"friend_tag", friendSampleFriend(f)},
+                            {"collect_tag", sampleTag(vantor::TagList::CollectGroup, 5 * f + i)},
+                            {"friend_pts", std::to_string(20 + 60 * i)},
+                            {"percent", std::to_string(60 - 10 * i)}});
         }
     }
     return xmlTableText(rows, "FriendReturn", "Return");
@@ -129,7 +117,7 @@ std::string friendSampleMessages() {
         XmlRow row;
         for (int g = 0; g < 11; ++g)
             row.emplace_back(kColumns[g],
-                             friendSampleTag(vantor::TagList::SystemMessage, 700 + 11 * f + g));
+                             sampleTag(vantor::TagList::SystemMessage, 700 + 11 * f + g));
         rows.push_back(std::move(row));
     }
     return xmlTableText(rows, "FriendMessage", "Message");

@@ -10,24 +10,13 @@
 #include "data/tables/tag_converters.h"
 #include "data/tables/tag_tables.h"
 #include "testing/coded_file_writer.h"
+#include "testing/gen/sample_tags.h"
 
 namespace z64test {
 
 namespace {
 
 constexpr int kGrowMembers = 9;
-
-// The tag of value n of a list; throws when the list has none.
-std::string growTag(vantor::TagList list, int n) {
-    const vantor::TagEnumeration& e = vantor::tagEnumeration(list);
-    for (std::int32_t t = 0; t < e.tableCount; ++t) {
-        const vantor::TagTable& table = e.tables[t];
-        if (n >= table.base && n < table.base + table.count && table.rows[n - table.base])
-            return table.rows[n - table.base];
-    }
-    throw std::runtime_error("no tag " + std::to_string(n) + " in list " +
-                             std::to_string(static_cast<int>(list)));
-}
 
 // A tag the generic argument converter must know; throws otherwise.
 std::string growKnownTag(const std::string& tag) {
@@ -75,7 +64,7 @@ std::vector<GrowSampleRow> growMemberRows(int member) {
 std::string growDataSampleTable() {
     std::vector<XmlRow> rows;
     for (int member = 0; member < kGrowMembers; ++member) {
-        const std::string party = growTag(vantor::TagList::Party, member);
+        const std::string party = sampleTag(vantor::TagList::Party, member);
         const std::string code = party.substr(party.find('_') + 1);
         for (const GrowSampleRow& r : growMemberRows(member)) {
             std::string number = std::to_string(r.number);
@@ -87,7 +76,7 @@ std::string growDataSampleTable() {
             if (vantor::growDataTagToIndex(position.c_str()) < 0)
                 throw std::runtime_error("growth tag does not convert: " + position);
             rows.push_back({{"effect_name", r.name},
-                            {"grow_base_tag", growTag(vantor::TagList::GrowBase, r.kind)},
+                            {"grow_base_tag", sampleTag(vantor::TagList::GrowBase, r.kind)},
                             {"grow_data_tag", position},
                             {"party_tag", party},
                             {"open_lv", std::to_string(r.openLevel)},

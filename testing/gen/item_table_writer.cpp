@@ -10,6 +10,7 @@
 #include "data/items/item_data.h"
 #include "data/tables/tag_tables.h"
 #include "testing/coded_file_writer.h"
+#include "testing/gen/sample_tags.h"
 
 namespace z64test {
 
@@ -35,18 +36,6 @@ constexpr int kFirstAccessory = 760;
 constexpr int kFirstKey = 825;
 constexpr int kFirstBook = 887;
 constexpr int kMixItems = kFirstWeapon - kFirstMix;
-
-// The tag of value n of a list; throws when the list has none (the writer would write -1).
-std::string sampleTag(TagList list, int n) {
-    const vantor::TagEnumeration& e = vantor::tagEnumeration(list);
-    for (std::int32_t t = 0; t < e.tableCount; ++t) {
-        const vantor::TagTable& table = e.tables[t];
-        if (n >= table.base && n < table.base + table.count && table.rows[n - table.base])
-            return table.rows[n - table.base];
-    }
-    throw std::runtime_error("no tag " + std::to_string(n) + " in list " +
-                             std::to_string(static_cast<int>(list)));
-}
 
 // A made-up word of three syllables, different for each n below 4096 under one salt.
 std::string sampleWord(int n, int salt) {

@@ -14,6 +14,7 @@
 #include "data/tables/tag_converters.h"
 #include "data/tables/tag_tables.h"
 #include "testing/coded_file_writer.h"
+#include "testing/gen/sample_tags.h"
 
 namespace z64test {
 
@@ -76,18 +77,6 @@ constexpr const char* kSysMessLineHelp[] = {
     "Return to the game.",
 };
 
-// The tag of value n of a list; throws when the list has none.
-std::string sysMessTag(vantor::TagList list, int n) {
-    const vantor::TagEnumeration& e = vantor::tagEnumeration(list);
-    for (std::int32_t t = 0; t < e.tableCount; ++t) {
-        const vantor::TagTable& table = e.tables[t];
-        if (n >= table.base && n < table.base + table.count && table.rows[n - table.base])
-            return table.rows[n - table.base];
-    }
-    throw std::runtime_error("no tag " + std::to_string(n) + " in list " +
-                             std::to_string(static_cast<int>(list)));
-}
-
 // The tag when the converter knows it; throws otherwise.
 std::string sysMessChecked(const std::string& tag, std::int32_t (*convert)(const char*)) {
     if (convert(tag.c_str()) < 0) throw std::runtime_error("tag does not convert: " + tag);
@@ -110,7 +99,7 @@ std::string sysMessMessages() {
     rows.reserve(kSysMessRows);
     for (int member = 0; member < kSysMessMembers; ++member) {
         // The member's rows follow its character, name plate and system message tags.
-        std::string code = sysMessTag(vantor::TagList::SystemMessage, member * kSysMessPerMember);
+        std::string code = sampleTag(vantor::TagList::SystemMessage, member * kSysMessPerMember);
         code = code.substr(0, code.rfind('_'));
         code = code.substr(code.rfind('_') + 1);
         const std::string chara = sysMessChecked("CHARA_" + code, &vantor::charaTagToIndex);
