@@ -88,8 +88,10 @@ void dynamicsFuzzQueries(const DynamicsValidityEntry& entry) {
 }
 
 void dynamicsFuzzWrite(const std::string& name, const std::uint8_t* data, std::size_t size) {
-    z64test::writeHostFile(dynamicsFuzzSetup().folder,
-                           std::string(DynamicsValidityXml::kFolder) + "/" + name,
+    std::string path = DynamicsValidityXml::kFolder;
+    path += "/";
+    path += name;
+    z64test::writeHostFile(dynamicsFuzzSetup().folder, path,
                            std::span<const std::uint8_t>(data, size));
 }
 

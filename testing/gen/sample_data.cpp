@@ -102,17 +102,19 @@ std::vector<SampleFile> sampleFiles() {
     // The growth table, coded the same way.
     const std::string grow = z64test::growDataSampleTable();
     const auto* growText = reinterpret_cast<const std::uint8_t*>(grow.data());
-    files.push_back({std::string(z64test::kGrowDataSampleFile) + ".e",
-                     z64test::codedFile(SampleBytes(growText, growText + grow.size()),
-                                        z64test::CodedHeader::Version2, 0x1234)});
+    std::string growFile = z64test::kGrowDataSampleFile;
+    growFile += ".e";
+    files.push_back({growFile, z64test::codedFile(SampleBytes(growText, growText + grow.size()),
+                                                  z64test::CodedHeader::Version2, 0x1234)});
     // The system message tables, plain.
     for (const auto& [path, text] : z64test::systemMessageSampleFiles())
         files.push_back({path, textBytes(text)});
     // The friendship tables and the navigator hints, coded.
     for (const auto& [path, text] : z64test::friendshipSampleFiles())
         files.push_back({path + ".e", codedText(text)});
-    files.push_back({std::string(z64test::kBookNavigatorSampleFile) + ".e",
-                     codedText(z64test::bookNavigatorSampleTable())});
+    std::string naviFile = z64test::kBookNavigatorSampleFile;
+    naviFile += ".e";
+    files.push_back({naviFile, codedText(z64test::bookNavigatorSampleTable())});
     // One character base's dynamics validity list, plain.
     const auto [dynamicsName, dynamicsText] = dynamicsValiditySample();
     files.push_back({"Saves/chara/dynamics_validity/" + dynamicsName, textBytes(dynamicsText)});

@@ -62,8 +62,9 @@ protected:
         z64test::RootFolderTest::TearDown();
     }
     void write(const char* name, const std::vector<XmlRow>& rows) {
-        z64test::writeCodedFile(folder, std::string("Saves/Friend/") + name,
-                                z64test::xmlTableText(rows));
+        std::string path = "Saves/Friend/";
+        path += name;
+        z64test::writeCodedFile(folder, path, z64test::xmlTableText(rows));
     }
     // Six files that load: friend 2 and an unknown friend in every map.
     void writeAll() {

@@ -157,7 +157,9 @@ TEST_F(MonsterDataTest, ContentKeepsTheGivenFacts) {
         const std::string script = MDM::monsterSkillScript(m);
         if (!script.empty()) {
             ++scripted;
-            EXPECT_EQ(script, std::string("skill/Skill_") + tag);
+            std::string expected = "skill/Skill_";
+            expected += tag;
+            EXPECT_EQ(script, expected);
         }
         flagged += MDM::monsterFlag(m);
         EXPECT_GE(MDM::monsterRace(m), 0);

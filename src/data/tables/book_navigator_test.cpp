@@ -133,7 +133,9 @@ TEST_F(BookNavigatorTest, AFailedLoadKeepsTheList) {
     ASSERT_EQ(navigator.hints().size(), 2u);
     EXPECT_EQ(navigator.hints()[1].text, "b");
 
-    std::filesystem::remove(folder / (std::string(BookNavigator::kFile) + ".e"));
+    std::string coded = BookNavigator::kFile;
+    coded += ".e";
+    std::filesystem::remove(folder / coded);
     EXPECT_FALSE(BookNavigator::loadAll());
     EXPECT_EQ(navigator.hints().size(), 2u);
     // A good file replaces the list whole.

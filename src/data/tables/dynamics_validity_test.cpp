@@ -123,7 +123,9 @@ protected:
         z64test::RootFolderTest::TearDown();
     }
     void writeList(const std::string& name, const std::string& text) {
-        const std::string path = std::string(DynamicsValidityXml::kFolder) + "/" + name;
+        std::string path = DynamicsValidityXml::kFolder;
+        path += "/";
+        path += name;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
         z64test::writeHostFile(folder, path, std::vector<std::uint8_t>(bytes, bytes + text.size()));
     }
