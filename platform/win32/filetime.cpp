@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <mutex>
 
 #include "platform/win32/native_path.h"
 
@@ -26,7 +27,13 @@ bool signedTicks(const FILETIME* time, LONGLONG& ticks) {
     return true;
 }
 
-// Seconds east of UTC of the host's local time zone at that instant.
+// Guards the C library's time-zone state, which tzset rebuilds.
+std::mutex& zoneMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Seconds east of UTC of the host's local time zone at that instant (caller holds zoneMutex).
 LONGLONG offsetAt(LONGLONG unixSeconds) {
     std::time_t t = static_cast<std::time_t>(unixSeconds);
     std::tm local{};
@@ -125,10 +132,16 @@ BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, FILETIME* localFileTime) 
     if (localFileTime == nullptr || !detail::signedTicks(fileTime, ticks)) {
         return detail::fail(ERROR_INVALID_PARAMETER);
     }
-    tzset();
     const LONGLONG seconds =
         detail::floorDiv(ticks - detail::kUnixEpochTicks, detail::kTicksPerSecond);
-    const LONGLONG local = ticks + detail::offsetAt(seconds) * detail::kTicksPerSecond;
+    LONGLONG offset;
+    {
+        // The C library's time-zone state is rebuilt by tzset; one caller at a time.
+        const std::lock_guard<std::mutex> lock(detail::zoneMutex());
+        tzset();
+        offset = detail::offsetAt(seconds);
+    }
+    const LONGLONG local = ticks + offset * detail::kTicksPerSecond;
     if (local < 0) return detail::fail(ERROR_INVALID_PARAMETER);
     *localFileTime = detail::fileTimeOf(local);
     return TRUE;
@@ -139,13 +152,17 @@ BOOL LocalFileTimeToFileTime(const FILETIME* localFileTime, FILETIME* fileTime) 
     if (fileTime == nullptr || !detail::signedTicks(localFileTime, ticks)) {
         return detail::fail(ERROR_INVALID_PARAMETER);
     }
-    tzset();
     const LONGLONG local =
         detail::floorDiv(ticks - detail::kUnixEpochTicks, detail::kTicksPerSecond);
-    // The offset in force at the UTC instant that shows this local time.
-    const LONGLONG first = detail::offsetAt(local);
-    LONGLONG offset = detail::offsetAt(local - first);
-    if (detail::offsetAt(local - offset) != offset) offset = first;
+    LONGLONG offset;
+    {
+        const std::lock_guard<std::mutex> lock(detail::zoneMutex());
+        tzset();
+        // The offset in force at the UTC instant that shows this local time.
+        const LONGLONG first = detail::offsetAt(local);
+        offset = detail::offsetAt(local - first);
+        if (detail::offsetAt(local - offset) != offset) offset = first;
+    }
     const LONGLONG utc = ticks - offset * detail::kTicksPerSecond;
     if (utc < 0) return detail::fail(ERROR_INVALID_PARAMETER);
     *fileTime = detail::fileTimeOf(utc);

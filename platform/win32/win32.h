@@ -73,8 +73,7 @@ using ThreadProc = unsigned (*)(void* arg);
 
 // The C runtime's thread creation (_beginthreadex): stack size 0 takes the default. With
 // CREATE_SUSPENDED the thread waits until ResumeThread. Answers null on failure.
-HANDLE BeginThreadEx(unsigned stackSize, ThreadProc proc, void* arg, DWORD flags,
-                     DWORD* threadId);
+HANDLE BeginThreadEx(unsigned stackSize, ThreadProc proc, void* arg, DWORD flags, DWORD* threadId);
 // Answers the previous suspend count (0 when it was running), 0xFFFFFFFF for a bad handle.
 DWORD ResumeThread(HANDLE thread);
 BOOL SetThreadPriority(HANDLE thread, int priority);
@@ -186,14 +185,14 @@ void setSystemInfoOverride(const SYSTEM_INFO* info);
 
 // The memory status of the system and of this process's address space, in bytes.
 struct MEMORYSTATUSEX {
-    DWORD dwLength;  // sizeof(MEMORYSTATUSEX), set by the caller
+    DWORD dwLength;      // sizeof(MEMORYSTATUSEX), set by the caller
     DWORD dwMemoryLoad;  // percent of physical memory in use
     std::uint64_t ullTotalPhys;
     std::uint64_t ullAvailPhys;
     std::uint64_t ullTotalPageFile;
     std::uint64_t ullAvailPageFile;
-    std::uint64_t ullTotalVirtual;  // the user address space (or the address-space limit)
-    std::uint64_t ullAvailVirtual;  // of that, what the process has not mapped
+    std::uint64_t ullTotalVirtual;          // the user address space (or the address-space limit)
+    std::uint64_t ullAvailVirtual;          // of that, what the process has not mapped
     std::uint64_t ullAvailExtendedVirtual;  // always 0
 };
 // Physical figures from the host's memory information (MemTotal, MemAvailable, swap); the
@@ -438,6 +437,16 @@ BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, FILETIME* localFileTime);
 BOOL LocalFileTimeToFileTime(const FILETIME* localFileTime, FILETIME* fileTime);
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime);
 BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, FILETIME* fileTime);
+
+// The local date and time. By default the host's wall clock in the host's time zone; while the
+// stepped clock is on, LOCAL_TIME_STEPPED_START advanced by the stepped clock's ticks, so a
+// headless run sees the same dates every time. A time set by setLocalTime is answered as set
+// (with its day of the week) until it is cleared. A null record is ignored.
+void GetLocalTime(SYSTEMTIME* systemTime);
+// Test hook: GetLocalTime answers *time from now on; null restores the default. Refuses
+// (false, nothing changed) a time SystemTimeToFileTime refuses; wDayOfWeek is not read.
+bool setLocalTime(const SYSTEMTIME* time);
+inline constexpr SYSTEMTIME LOCAL_TIME_STEPPED_START{2020, 4, 3, 1, 12, 0, 0, 0};
 
 // Walks one character of the ANSI code page (932): a lead byte and its trail byte are one
 // character. At the terminator answers the same pointer.

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/win32/win32.h"
 
@@ -444,13 +445,28 @@ constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
-// Writes "caption: text" and a line break to standard error (caption "Error" when null) and
+// Writes "caption: text" and a line break to standard error (caption "Error" when null; code
+// page 932 shown as UTF-8, bytes that are not valid 932 as given), keeps the box for tests and
 // answers the configured answer when it is one of the box's buttons, else the box's default
 // button (MB_DEFBUTTONn, the first when it names none).
 int MessageBoxA(HWND window, const char* text, const char* caption, UINT type);
 // Test hooks: the answer (IDOK by default; 0 restores it) and the boxes shown so far.
 void setMessageBoxAnswer(int answer);
 std::size_t messageBoxCount();
+
+// A box as it was given: caption ("Error" when null) and text as code page 932 bytes, and type.
+struct MessageBoxRecord {
+    std::string caption;
+    std::string text;
+    UINT type = 0;
+};
+// Only the last MESSAGE_BOX_RECORDS_KEPT boxes are kept. messageBoxRecordCount answers how many
+// are kept; messageBoxRecord(0) is the newest, and an index past the kept ones answers an empty
+// record. clearMessageBoxRecords empties the list (the count of boxes shown stays).
+constexpr std::size_t MESSAGE_BOX_RECORDS_KEPT = 16;
+std::size_t messageBoxRecordCount();
+MessageBoxRecord messageBoxRecord(std::size_t newestFirst);
+void clearMessageBoxRecords();
 
 // ---------------------------------------------------------------------------------------------
 // Named mutexes and security descriptors

@@ -336,5 +336,69 @@ TEST_F(FileOps, AFailedReadLosesTheNativeFile) {
     EXPECT_EQ(drive.read("w.bin"), bytes.substr(0, 100));
 }
 
+// A save written under a temporary name and moved over the old file: the old file survives
+// every failure before the move, and the move leaves no second file and no stale cache.
+TEST_F(FileOps, ReplaceFileMovesAWrittenFileOverTheOldOne) {
+    const std::string old = pattern(3000, 11);
+    drive.put("save/SYSTEM.DAT", old);
+    const auto onlyTheTarget = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : stdfs::directory_iterator(drive.host() / "save")) {
+            names.push_back(e.path().filename().string());
+        }
+        return names == std::vector<std::string>{"SYSTEM.DAT"};
+    };
+
+    // A write failing part-way: the caller drops the temporary file; the old file is whole.
+    FileHandle temp = 0;
+    ASSERT_EQ(fs->open("T:/save/SYSTEM.tmp", FS_OPEN_WRITE | FS_OPEN_CREATE, 2, &temp, 0, false),
+              FS_OK);
+    const std::string partial = pattern(3000, 12);
+    win32::setFileFaultHook(&countReads);
+    g_failWrites = true;
+    EXPECT_EQ(fs->write(temp, partial.data(), partial.size(), nullptr, false), FS_ERR_SYSTEM);
+    g_failWrites = false;
+    win32::setFileFaultHook(nullptr);
+    EXPECT_EQ(fs->close(&temp, false), FS_OK);
+    EXPECT_EQ(fs->deleteFile("T:/save/SYSTEM.tmp"), FS_OK);
+    EXPECT_EQ(drive.read("save/SYSTEM.DAT"), old);
+    EXPECT_TRUE(onlyTheTarget());
+
+    // Moves that fail change neither file: no source, a held target, a folder as target.
+    EXPECT_EQ(fs->replaceFile("T:/save/none.tmp", "T:/save/SYSTEM.DAT"), FS_ERR_SYSTEM);
+    const std::string fresh = pattern(2000, 13);
+    ASSERT_EQ(write("T:/save/SYSTEM.tmp", fresh, FS_OPEN_WRITE | FS_OPEN_CREATE), FS_OK);
+    FileHandle held = 0;
+    ASSERT_EQ(fs->open("T:/save/SYSTEM.DAT", FS_OPEN_READ, 2, &held, 0, false), FS_OK);
+    EXPECT_EQ(fs->replaceFile("T:/save/SYSTEM.tmp", "T:/save/SYSTEM.DAT"), FS_ERR_SYSTEM);
+    EXPECT_EQ(fs->close(&held, false), FS_OK);
+    stdfs::create_directories(drive.host() / "save" / "dir");
+    EXPECT_EQ(fs->replaceFile("T:/save/SYSTEM.tmp", "T:/save/dir"), FS_ERR_SYSTEM);
+    stdfs::remove(drive.host() / "save" / "dir");
+    EXPECT_EQ(drive.read("save/SYSTEM.DAT"), old);
+    EXPECT_EQ(drive.read("save/SYSTEM.tmp"), fresh);
+
+    // The plain rename never replaces; replaceFile does, and a cached read of the target sees
+    // the new bytes.
+    EXPECT_EQ(read("T:/save/SYSTEM.DAT", FS_OPEN_READ | FS_OPEN_BLOCK_CACHE), old);
+    EXPECT_EQ(fs->rename("T:/save/SYSTEM.tmp", "SYSTEM.DAT"), FS_ERR_ALREADY_EXISTS);
+    ASSERT_EQ(fs->replaceFile("T:/save/SYSTEM.tmp", "T:/save/SYSTEM.DAT"), FS_OK);
+    EXPECT_TRUE(onlyTheTarget());
+    EXPECT_EQ(drive.read("save/SYSTEM.DAT"), fresh);
+    EXPECT_EQ(read("T:/save/SYSTEM.DAT", FS_OPEN_READ | FS_OPEN_BLOCK_CACHE), fresh);
+
+    // A target named in another letter case is the same file, not a second one.
+    ASSERT_EQ(write("T:/save/SYSTEM.tmp", old, FS_OPEN_WRITE | FS_OPEN_CREATE), FS_OK);
+    ASSERT_EQ(fs->replaceFile("T:/save/SYSTEM.tmp", "T:/save/system.dat"), FS_OK);
+    EXPECT_TRUE(onlyTheTarget());
+    EXPECT_EQ(drive.read("save/SYSTEM.DAT"), old);
+
+    // With nothing to replace it is a plain move.
+    ASSERT_EQ(write("T:/save/USER.tmp", "user", FS_OPEN_WRITE | FS_OPEN_CREATE), FS_OK);
+    ASSERT_EQ(fs->replaceFile("T:/save/USER.tmp", "T:/save/USER.DAT"), FS_OK);
+    EXPECT_EQ(drive.read("save/USER.DAT"), "user");
+    EXPECT_FALSE(stdfs::exists(drive.host() / "save" / "USER.tmp"));
+}
+
 }  // namespace
 }  // namespace mgfx
