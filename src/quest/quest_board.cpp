@@ -4,12 +4,17 @@
 namespace {
 std::int32_t g_refreshCount = 0;
 std::int32_t g_lastRefreshedItem = -1;
+std::int32_t g_newDayRefreshCount = 0;
 }  // namespace
 
 void QuestBoard::refreshCompletionMarks(std::int32_t itemId) {
     ++g_refreshCount;
     g_lastRefreshedItem = itemId;
 }
+
+void QuestBoard::refreshForNewDay() { ++g_newDayRefreshCount; }
+
+std::int32_t QuestBoard::newDayRefreshCount() { return g_newDayRefreshCount; }
 
 std::int32_t QuestBoard::refreshCount() { return g_refreshCount; }
 
@@ -18,4 +23,5 @@ std::int32_t QuestBoard::lastRefreshedItem() { return g_lastRefreshedItem; }
 void QuestBoard::clearRefreshes() {
     g_refreshCount = 0;
     g_lastRefreshedItem = -1;
+    g_newDayRefreshCount = 0;
 }

@@ -139,9 +139,11 @@ int winMain(VNFramework& framework) {
         return 0;
     }
     // The item rules answer from the field and the quest board, the party rules' follower
-    // rebuild from the event area, for the whole run.
+    // rebuild from the event area, and the clock reaches the field, world map, quest board and
+    // calendar display, for the whole run.
     const ScopedItemWorldServices worldServices;
     const ScopedPartyWorldServices partyWorldServices;
+    const ScopedClockWorldServices clockWorldServices;
     onProcessStart();
     win32::MSG peeked{};
     win32::PeekMessageA(&peeked, nullptr, 0, 0, win32::PM_NOREMOVE);

@@ -1,20 +1,27 @@
-// The field's and quest board's implementation of the item rules' services, and the event
-// area's, the field's, the options' and synthesis's of the party rules'.
+// The field's and quest board's implementation of the item rules' services; the event area's,
+// the field's, the options' and synthesis's of the party rules'; and the field's, world map's,
+// quest area's, menu's and framework's of the clock's.
 #include "app/entry/item_world_services.h"
 
+#include "app/framework/last_location.h"
 #include "event/enemy_group.h"
 #include "event/event_runner.h"
 #include "field/chara/collect_level.h"
 #include "field/data/fm_data_enemy.h"
 #include "field/data/random_in_fifth.h"
 #include "field/world/current_field_map.h"
+#include "field/world/field_time.h"
+#include "menu/calendar/calendar_hud.h"
 #include "menu/options/difficulty.h"
 #include "mix/recipeidea/recipe_idea_state.h"
 #include "quest/quest_board.h"
+#include "quest/rumor_manager.h"
+#include "worldmap/world_map_time.h"
 
 namespace {
 ItemWorldServicesImpl g_itemWorldServices;
 PartyWorldServicesImpl g_partyWorldServices;
+ClockWorldServicesImpl g_clockWorldServices;
 }  // namespace
 
 std::int32_t ItemWorldServicesImpl::randomInFifth(std::int32_t a, std::int32_t b, std::int32_t k) {
@@ -75,3 +82,87 @@ void uninstallPartyWorldServices() {
 bool partyWorldServicesInstalled() {
     return &vantor::partyWorldServices() == &g_partyWorldServices;
 }
+
+void ClockWorldServicesImpl::showCalendarDateTime(std::int32_t day, std::int32_t hour,
+                                                  std::int32_t minute) {
+    CalendarHud::instance().setDateTime(day, hour, minute);
+}
+
+void ClockWorldServicesImpl::showTimeOfDayIcon(std::int32_t period) {
+    CalendarHud::instance().setTimeOfDayIcon(period);
+}
+
+bool ClockWorldServicesImpl::environmentExists() { return fieldTimeState().environmentExists; }
+
+std::int32_t ClockWorldServicesImpl::environmentWeather() { return ::environmentWeather(); }
+
+void ClockWorldServicesImpl::advanceEnvironmentTime(bool zoneChanged, std::int32_t days,
+                                                    std::int32_t hours, std::int32_t minutes,
+                                                    std::int32_t cause) {
+    ::advanceEnvironmentTime(zoneChanged, days, hours, minutes, cause);
+}
+
+void ClockWorldServicesImpl::setEnvironmentChanged() { ::setEnvironmentChanged(); }
+
+void ClockWorldServicesImpl::setEnvironmentTimeOfDay(std::int32_t period, bool applyNow) {
+    ::setEnvironmentTimeOfDay(period, applyNow);
+}
+
+bool ClockWorldServicesImpl::environmentStateExists() {
+    return fieldTimeState().environmentStateExists;
+}
+
+bool ClockWorldServicesImpl::fieldWorldExists() { return currentFieldMap().exists; }
+
+std::int32_t ClockWorldServicesImpl::currentFieldMapId() {
+    return currentFieldMap().exists ? currentFieldMap().mapIndex : -1;
+}
+
+bool ClockWorldServicesImpl::isCurrentFieldMapKind19to21() {
+    return ::isCurrentFieldMapKind19to21();
+}
+
+bool ClockWorldServicesImpl::isCurrentFieldMapZero() { return ::isCurrentFieldMapZero(); }
+
+bool ClockWorldServicesImpl::isEventRunning() { return fieldTimeState().eventRunning; }
+
+void ClockWorldServicesImpl::refreshEnemySymbols() { ::refreshEnemySymbols(); }
+
+bool ClockWorldServicesImpl::onFieldWeatherChange(std::int32_t map, std::int32_t oldWeather,
+                                                  std::int32_t newWeather) {
+    return ::onFieldWeatherChange(map, oldWeather, newWeather);
+}
+
+void ClockWorldServicesImpl::updateMinimapSymbols() { ::updateMinimapSymbols(); }
+
+void ClockWorldServicesImpl::refreshFieldTimeOfDayObjects() { ::refreshFieldTimeOfDayObjects(); }
+
+void ClockWorldServicesImpl::selectMapBgm() { ::selectMapBgm(); }
+
+void ClockWorldServicesImpl::flushPendingBgm() { ::flushPendingBgm(); }
+
+void ClockWorldServicesImpl::refreshMusicObjects() { ::refreshMusicObjects(); }
+
+bool ClockWorldServicesImpl::remarkLogExists() { return fieldTimeState().remarkLogExists; }
+
+void ClockWorldServicesImpl::pickTimeOfDayTweet(std::int32_t kind, std::int32_t period) {
+    ::pickTimeOfDayTweet(kind, period);
+}
+
+bool ClockWorldServicesImpl::isWorldMapActive() { return ::isWorldMapActive(); }
+
+void ClockWorldServicesImpl::refreshWorldMapTimeOfDay() { ::refreshWorldMapTimeOfDay(); }
+
+void ClockWorldServicesImpl::refreshQuestBoardForNewDay() { QuestBoard::refreshForNewDay(); }
+
+void ClockWorldServicesImpl::updateRumorsForNewDay() { RumorManager::updateForNewDay(); }
+
+void ClockWorldServicesImpl::resetLastLocation() { setLastLocation(0, 0, 0); }
+
+void installClockWorldServices() { setClockWorldServices(&g_clockWorldServices); }
+
+void uninstallClockWorldServices() {
+    if (clockWorldServicesInstalled()) setClockWorldServices(nullptr);
+}
+
+bool clockWorldServicesInstalled() { return &clockWorldServices() == &g_clockWorldServices; }

@@ -1,8 +1,9 @@
 // The item rules' field and quest-board services, answered from the field's gathering level,
-// its current map and the quest board, and the party rules' world services: the event area's
+// its current map and the quest board; the party rules' world services: the event area's
 // follower rebuild and enemy groups, the field's enemy placements and current map, the options'
-// difficulty and synthesis's recipe ideas. The program's entry installs them for the run. Game
-// thread only.
+// difficulty and synthesis's recipe ideas; and the clock's services: the field's environment,
+// music and remarks, the world map, the quest board and rumors, the calendar display and the
+// last location. The program's entry installs them for the run. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "data/items/item_services.h"
 #include "data/party/party_services.h"
+#include "save/state/clock_services.h"
 
 class ItemWorldServicesImpl : public vantor::ItemWorldServices {
 public:
@@ -57,4 +59,50 @@ public:
     ~ScopedPartyWorldServices() { uninstallPartyWorldServices(); }
     ScopedPartyWorldServices(const ScopedPartyWorldServices&) = delete;
     ScopedPartyWorldServices& operator=(const ScopedPartyWorldServices&) = delete;
+};
+
+class ClockWorldServicesImpl : public ClockWorldServices {
+public:
+    void showCalendarDateTime(std::int32_t day, std::int32_t hour, std::int32_t minute) override;
+    void showTimeOfDayIcon(std::int32_t period) override;
+    bool environmentExists() override;
+    std::int32_t environmentWeather() override;
+    void advanceEnvironmentTime(bool zoneChanged, std::int32_t days, std::int32_t hours,
+                                std::int32_t minutes, std::int32_t cause) override;
+    void setEnvironmentChanged() override;
+    void setEnvironmentTimeOfDay(std::int32_t period, bool applyNow) override;
+    bool environmentStateExists() override;
+    bool fieldWorldExists() override;
+    std::int32_t currentFieldMapId() override;
+    bool isCurrentFieldMapKind19to21() override;
+    bool isCurrentFieldMapZero() override;
+    bool isEventRunning() override;
+    void refreshEnemySymbols() override;
+    bool onFieldWeatherChange(std::int32_t map, std::int32_t oldWeather,
+                              std::int32_t newWeather) override;
+    void updateMinimapSymbols() override;
+    void refreshFieldTimeOfDayObjects() override;
+    void selectMapBgm() override;
+    void flushPendingBgm() override;
+    void refreshMusicObjects() override;
+    bool remarkLogExists() override;
+    void pickTimeOfDayTweet(std::int32_t kind, std::int32_t period) override;
+    bool isWorldMapActive() override;
+    void refreshWorldMapTimeOfDay() override;
+    void refreshQuestBoardForNewDay() override;
+    void updateRumorsForNewDay() override;
+    void resetLastLocation() override;
+};
+
+// Installs the process's ClockWorldServicesImpl; uninstall restores the neutral services.
+void installClockWorldServices();
+void uninstallClockWorldServices();
+bool clockWorldServicesInstalled();
+
+class ScopedClockWorldServices {
+public:
+    ScopedClockWorldServices() { installClockWorldServices(); }
+    ~ScopedClockWorldServices() { uninstallClockWorldServices(); }
+    ScopedClockWorldServices(const ScopedClockWorldServices&) = delete;
+    ScopedClockWorldServices& operator=(const ScopedClockWorldServices&) = delete;
 };

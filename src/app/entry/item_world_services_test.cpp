@@ -13,6 +13,7 @@
 
 #include "app/entry/entry.h"
 #include "app/framework/framework.h"
+#include "app/framework/last_location.h"
 #include "data/items/item_services.h"
 #include "data/party/party_roster.h"
 #include "data/party/party_services_test_support.h"
@@ -21,12 +22,17 @@
 #include "field/chara/collect_level.h"
 #include "field/data/fm_data_enemy.h"
 #include "field/world/current_field_map.h"
+#include "field/world/field_time.h"
+#include "menu/calendar/calendar_hud.h"
 #include "menu/options/difficulty.h"
 #include "mix/recipeidea/recipe_idea_state.h"
 #include "platform/steam/steam.h"
 #include "platform/win32/win32.h"
 #include "quest/quest_board.h"
+#include "quest/rumor_manager.h"
+#include "save/state/game_clock.h"
 #include "testing/platform_hooks.h"
+#include "worldmap/world_map_time.h"
 
 namespace {
 
@@ -125,13 +131,85 @@ TEST(PartyWorldServices, AnswerFromTheOptionsEventsFieldAndSynthesis) {
     clearCurrentFieldMap();
 }
 
+void resetClockWorldAreas() {
+    resetFieldTimeState();
+    resetWorldMapTime();
+    QuestBoard::clearRefreshes();
+    RumorManager::clearUpdates();
+    CalendarHud::instance().reset();
+    clearLastLocation();
+    clearCurrentFieldMap();
+    resetCalendar();
+}
+
+TEST(ClockWorldServices, TheClockReachesTheFieldWorldMapQuestsAndCalendarDisplay) {
+    resetClockWorldAreas();
+    {
+        const ScopedClockWorldServices installed;
+        ASSERT_TRUE(clockWorldServicesInstalled());
+        setCurrentFieldMap(0, 3);
+        FieldTimeState& field = fieldTimeState();
+        field.environmentExists = true;
+        field.environmentStateExists = true;
+        field.weather = 1;
+        field.weatherAfterAdvance = 4;
+        field.weatherHandlerChanges = true;
+        field.remarkLogExists = true;
+        setWorldMapActive(true);
+        setLastLocation(2, 9, 1);
+
+        // Day 0 at 19:00 (period 2), one day and two hours on: day 1 at 21:00 (period 3).
+        setClockTime(19, 0);
+        setTimeZone(2);
+        advanceClock(1, 2, 0, 0);
+
+        EXPECT_EQ(CalendarHud::instance().day(), 1);
+        EXPECT_EQ(CalendarHud::instance().hour(), 21);
+        EXPECT_EQ(CalendarHud::instance().minute(), 0);
+        EXPECT_EQ(CalendarHud::instance().timeOfDayIcon(), 3);
+        EXPECT_EQ(RumorManager::newDayUpdateCount(), 1);  // day 1 is odd
+        EXPECT_EQ(QuestBoard::newDayRefreshCount(), 0);
+        EXPECT_EQ(field.period, 3);
+        EXPECT_TRUE(field.periodAppliedAtOnce);
+        EXPECT_EQ(field.timeOfDayObjectRefreshes, 1);
+        EXPECT_TRUE(field.environmentChanged);
+        EXPECT_EQ(field.bgmSelections, 1);
+        EXPECT_EQ(field.bgmFlushes, 1);
+        EXPECT_EQ(field.musicObjectRefreshes, 1);
+        EXPECT_EQ(field.remarkPicks, 1);
+        EXPECT_EQ(field.lastRemarkKind, 7);
+        EXPECT_EQ(field.lastRemarkPeriod, 3);
+        EXPECT_EQ(lastLocation().kind, 0);
+        EXPECT_EQ(lastLocation().id, 0);
+        EXPECT_EQ(lastLocation().flag, 0);
+        EXPECT_EQ(field.environmentAdvances, 1);
+        EXPECT_EQ(field.lastAdvance[1], 1);
+        EXPECT_EQ(field.lastAdvance[2], 2);
+        EXPECT_EQ(worldMapTimeRefreshes(), 1);
+        EXPECT_EQ(field.enemySymbolRefreshes, 1);
+        EXPECT_EQ(field.weatherChanges, 1);
+        EXPECT_EQ(field.lastWeatherChange[0], 0);
+        EXPECT_EQ(field.lastWeatherChange[1], 1);
+        EXPECT_EQ(field.lastWeatherChange[2], 4);
+        EXPECT_EQ(field.minimapRefreshes, 1);
+
+        // Another day: day 2 is even and refreshes the quest board.
+        advanceClock(1, 0, 0, 1);
+        EXPECT_EQ(QuestBoard::newDayRefreshCount(), 1);
+        EXPECT_EQ(RumorManager::newDayUpdateCount(), 1);
+    }
+    EXPECT_FALSE(clockWorldServicesInstalled());
+    resetClockWorldAreas();
+}
+
 // A framework that notes whether the services were installed while it ran.
 class ItemWorldRunFramework : public vantor::VNFramework {
 public:
     int initialize(int, int) override { return 0; }
     int finalize() override { return 0; }
     int onUpdate(float) override {
-        installedWhileRunning = itemWorldServicesInstalled() && partyWorldServicesInstalled();
+        installedWhileRunning = itemWorldServicesInstalled() && partyWorldServicesInstalled() &&
+                                clockWorldServicesInstalled();
         vantor::requestExit();
         return 0;
     }
@@ -155,6 +233,7 @@ TEST(ItemWorldServices, TheEntryInstallsThemForTheRun) {
     }
     EXPECT_FALSE(itemWorldServicesInstalled());
     EXPECT_FALSE(partyWorldServicesInstalled());
+    EXPECT_FALSE(clockWorldServicesInstalled());
     steam::resetSteam();
     win32::resetWindowSystem();
     win32::setInstanceLockFolder(nullptr);

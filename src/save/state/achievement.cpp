@@ -13,6 +13,12 @@ void AchievementEvent::setMoneyChanged() {
     count = 0;
 }
 
+void AchievementEvent::setDaysPassed(std::int32_t days) {
+    kind = kDaysPassed;
+    item = -1;
+    count = days;
+}
+
 void AchievementEvent::setItemObtained(std::int32_t itemId) {
     kind = kItemObtained;
     item = itemId;

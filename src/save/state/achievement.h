@@ -8,6 +8,7 @@ struct AchievementEvent {
     static constexpr std::int32_t kItemAdded = 10;
     static constexpr std::int32_t kItemObtained = 15;
     static constexpr std::int32_t kMoneyChanged = 34;
+    static constexpr std::int32_t kDaysPassed = 35;
 
     std::int32_t kind = 0;
     std::int32_t item = -1;
@@ -19,6 +20,8 @@ struct AchievementEvent {
     void setItemObtained(std::int32_t itemId);
     // Kind 34: the money changed (no parameters).
     void setMoneyChanged();
+    // Kind 35: days passed (the count, at least 1).
+    void setDaysPassed(std::int32_t days);
 };
 
 class AchievementManager {

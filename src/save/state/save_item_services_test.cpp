@@ -91,7 +91,7 @@ TEST_F(SaveItemStateTest, SetupBindsEveryBoxToItsArrayWithItsKindAndCapacity) {
         std::int32_t slots;
         const vantor::ItemInstance* array;
     };
-    const UserDataItem& block = userDataItem();
+    const ItemStateBlock& block = userDataItem();
     const Case cases[] = {
         {"basket", vantor::itemBasket(), 0, 120, block.basket},
         {"basket important", vantor::itemBasket().important, 2, 100, block.basketImportant},

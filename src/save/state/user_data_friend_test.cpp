@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "data/party/party_services.h"
-#include "save/state/user_data_calendar.h"
+#include "save/state/game_clock.h"
 #include "save/state/user_data_knowledge.h"
 #include "save/state/user_data_party.h"
 
@@ -52,18 +52,6 @@ TEST_F(FriendStateTest, FriendValuesKeepFourteenFriendsAndIgnoreOthers) {
     EXPECT_EQ(getFriendshipPoint(13), 0.0f);
     EXPECT_FALSE(isFriendGiftPresented(13));
     EXPECT_EQ(getReturnGiftDay(), 0);
-}
-
-TEST_F(FriendStateTest, TheCalendarKeepsTheDayAndAPeriodOfZeroToThree) {
-    setCalendarDay(120);
-    setTimeZone(3);
-    setTimeZone(4);
-    setTimeZone(-1);
-    EXPECT_EQ(getCalendarDay(), 120);
-    EXPECT_EQ(getTimeZone(), 3);
-    resetCalendar();
-    EXPECT_EQ(getCalendarDay(), 0);
-    EXPECT_EQ(getTimeZone(), 0);
 }
 
 TEST_F(FriendStateTest, TheSaveServicesAnswerFromTheState) {

@@ -3,7 +3,7 @@
 
 namespace {
 
-UserDataItem g_itemBlock;
+ItemStateBlock g_itemBlock;
 vantor::ItemInstance g_exploreUnits[kExploreUnits];
 
 constexpr std::int16_t kSerialLast = 0x7fff;
@@ -11,7 +11,7 @@ constexpr std::int16_t kSerialRestart = 0x3fff;
 
 }  // namespace
 
-UserDataItem& userDataItem() { return g_itemBlock; }
+ItemStateBlock& userDataItem() { return g_itemBlock; }
 
 std::int16_t nextItemSerial() {
     const std::int16_t serial = g_itemBlock.itemSerial;

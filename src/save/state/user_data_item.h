@@ -9,7 +9,7 @@
 #include "data/items/item_box.h"
 #include "data/items/item_instance.h"
 
-struct UserDataItem {
+struct ItemStateBlock {
     vantor::ItemInstance basket[vantor::kBasketSlots];                    // m_unitKago
     vantor::ItemInstance container[vantor::kContainerSlots];              // m_unitContainer
     vantor::ItemInstance basketImportant[vantor::kBasketImportantSlots];  // m_unitKagoImportant
@@ -25,7 +25,7 @@ struct UserDataItem {
 constexpr std::int32_t kExploreUnits = 5;
 
 // The block.
-UserDataItem& userDataItem();
+ItemStateBlock& userDataItem();
 
 // The current serial; the counter advances by one, except that when 0x7fff is returned the
 // counter and the new-item threshold both become 0x3fff.

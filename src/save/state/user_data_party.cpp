@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "save/state/user_data_calendar.h"
+#include "save/state/game_clock.h"
 #include "save/state/user_data_friend.h"
 #include "save/state/user_data_knowledge.h"
 #include "save/store/achievement_bridge.h"
@@ -16,18 +16,18 @@ bool partyStateIndexValid(std::int32_t i, std::int32_t count) { return i >= 0 &&
 
 }  // namespace
 
-UserDataParty::UserDataParty() {
+PartyStateBlock::PartyStateBlock() {
     for (std::int32_t& slot : words.roster) slot = -1;
     for (std::int32_t& slot : words.formation) slot = -1;
 }
 
-UserDataParty& userDataParty() {
-    static UserDataParty block;
+PartyStateBlock& userDataParty() {
+    static PartyStateBlock block;
     return block;
 }
 
-UserDataPartyValues& userDataPartyValues() {
-    static UserDataPartyValues values{};
+PartyValuesBlock& userDataPartyValues() {
+    static PartyValuesBlock values{};
     return values;
 }
 
@@ -87,11 +87,11 @@ bool eventConditionMet(std::int32_t e, std::int32_t f, bool flag) {
 }
 
 void resetPartyState() {
-    UserDataPartyValues& values = userDataPartyValues();
+    PartyValuesBlock& values = userDataPartyValues();
     std::memset(&values, 0, sizeof values);
     for (std::int32_t i = 0; i < vantor::kPartyMembers; ++i) values.grow.earnedPoints[i] = 10;
 
-    UserDataParty& party = userDataParty();
+    PartyStateBlock& party = userDataParty();
     party.playerCharaId = 0;
     for (vantor::ItemInstance& slot : party.shared) slot.clear();
     for (std::int32_t& slot : party.words.roster) slot = -1;

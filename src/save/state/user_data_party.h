@@ -16,9 +16,9 @@ constexpr std::int32_t kBonusValues = 128;
 constexpr std::int32_t kDollmakeValues = 7;
 constexpr std::int32_t kEventFlags = 1315;
 
-struct UserDataParty {
+struct PartyStateBlock {
     // Empty roster and formation, empty shared slots, player index 0.
-    UserDataParty();
+    PartyStateBlock();
 
     vantor::PartyMember members[vantor::kPartyMembers];
     vantor::RosterWords words;  // roster and formation, -1 empty
@@ -26,15 +26,15 @@ struct UserDataParty {
     std::int32_t playerCharaId = 0;
 };
 
-struct UserDataPartyValues {
+struct PartyValuesBlock {
     vantor::GrowthWords grow;
     std::int32_t bonus[kBonusValues];
     std::int32_t dollmake[kDollmakeValues];
     std::uint8_t eventExecuted[kEventFlags];
 };
 
-UserDataParty& userDataParty();
-UserDataPartyValues& userDataPartyValues();
+PartyStateBlock& userDataParty();
+PartyValuesBlock& userDataPartyValues();
 
 // The record of party index 0..8; null outside.
 vantor::PartyMember* getPartyData(std::int32_t i);

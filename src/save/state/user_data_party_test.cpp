@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(UserDataPartyTest, NewGameState) {
-    const UserDataPartyValues& values = userDataPartyValues();
+    const PartyValuesBlock& values = userDataPartyValues();
     for (std::int32_t i = 0; i < vantor::kPartyMembers; ++i) {
         EXPECT_EQ(values.grow.usedPoints[i], 0) << i;
         EXPECT_EQ(values.grow.earnedPoints[i], 10) << i;
@@ -61,7 +61,7 @@ TEST_F(UserDataPartyTest, NewGameState) {
 TEST_F(UserDataPartyTest, TheServicesAnswerFromTheStateWithNeutralAnswersOutside) {
     ASSERT_TRUE(partySaveServicesInstalled());
     vantor::PartySaveServices& save = vantor::partySaveServices();
-    UserDataPartyValues& values = userDataPartyValues();
+    PartyValuesBlock& values = userDataPartyValues();
     values.bonus[2] = 5;
     values.bonus[127] = 9;
     values.dollmake[6] = 3;

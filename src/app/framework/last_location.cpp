@@ -1,0 +1,14 @@
+// The game-wide last location.
+#include "app/framework/last_location.h"
+
+namespace {
+LastLocation g_lastLocation;
+}  // namespace
+
+const LastLocation& lastLocation() { return g_lastLocation; }
+
+void setLastLocation(std::int32_t kind, std::int32_t id, std::int32_t flag) {
+    g_lastLocation = LastLocation{kind, id, flag};
+}
+
+void clearLastLocation() { g_lastLocation = LastLocation{}; }

@@ -1,0 +1,58 @@
+// The field's provisional clock state and counted calls.
+#include "field/world/field_time.h"
+
+namespace {
+FieldTimeState g_fieldTimeState;
+}  // namespace
+
+FieldTimeState& fieldTimeState() { return g_fieldTimeState; }
+
+void resetFieldTimeState() { g_fieldTimeState = FieldTimeState{}; }
+
+void advanceEnvironmentTime(bool zoneChanged, std::int32_t days, std::int32_t hours,
+                            std::int32_t minutes, std::int32_t cause) {
+    FieldTimeState& s = g_fieldTimeState;
+    ++s.environmentAdvances;
+    s.lastAdvance[0] = zoneChanged ? 1 : 0;
+    s.lastAdvance[1] = days;
+    s.lastAdvance[2] = hours;
+    s.lastAdvance[3] = minutes;
+    s.lastAdvance[4] = cause;
+    s.weather = s.weatherAfterAdvance;
+}
+
+std::int32_t environmentWeather() { return g_fieldTimeState.weather; }
+
+void setEnvironmentChanged() { g_fieldTimeState.environmentChanged = true; }
+
+void setEnvironmentTimeOfDay(std::int32_t period, bool applyNow) {
+    g_fieldTimeState.period = period;
+    g_fieldTimeState.periodAppliedAtOnce = applyNow;
+}
+
+void refreshEnemySymbols() { ++g_fieldTimeState.enemySymbolRefreshes; }
+
+bool onFieldWeatherChange(std::int32_t map, std::int32_t oldWeather, std::int32_t newWeather) {
+    FieldTimeState& s = g_fieldTimeState;
+    ++s.weatherChanges;
+    s.lastWeatherChange[0] = map;
+    s.lastWeatherChange[1] = oldWeather;
+    s.lastWeatherChange[2] = newWeather;
+    return s.weatherHandlerChanges;
+}
+
+void updateMinimapSymbols() { ++g_fieldTimeState.minimapRefreshes; }
+
+void refreshFieldTimeOfDayObjects() { ++g_fieldTimeState.timeOfDayObjectRefreshes; }
+
+void selectMapBgm() { ++g_fieldTimeState.bgmSelections; }
+
+void flushPendingBgm() { ++g_fieldTimeState.bgmFlushes; }
+
+void refreshMusicObjects() { ++g_fieldTimeState.musicObjectRefreshes; }
+
+void pickTimeOfDayTweet(std::int32_t kind, std::int32_t period) {
+    ++g_fieldTimeState.remarkPicks;
+    g_fieldTimeState.lastRemarkKind = kind;
+    g_fieldTimeState.lastRemarkPeriod = period;
+}

@@ -1,0 +1,59 @@
+// The field's side of the clock: its environment (weather, period, changed flag), map music and
+// time-of-day objects, enemy symbols, minimap and time-of-day remarks. Provisional: the field
+// world keeps these as plain state that tests set, and counts the calls it is given; the
+// environment, music, symbols and remarks themselves come with the field. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+struct FieldTimeState {
+    // Set by the field world (tests set them).
+    bool environmentExists = false;
+    bool environmentStateExists = false;
+    std::int32_t weather = -1;              // -1 none
+    std::int32_t weatherAfterAdvance = -1;  // the weather an environment advance leaves
+    bool weatherHandlerChanges = false;     // what the weather handler reports
+    bool eventRunning = false;
+    bool remarkLogExists = false;
+
+    // Kept by the calls.
+    bool environmentChanged = false;
+    std::int32_t period = -1;
+    bool periodAppliedAtOnce = false;
+    std::int32_t environmentAdvances = 0;
+    std::int32_t lastAdvance[5] = {0, 0, 0, 0, 0};  // zone changed, days, hours, minutes, cause
+    std::int32_t enemySymbolRefreshes = 0;
+    std::int32_t weatherChanges = 0;
+    std::int32_t lastWeatherChange[3] = {-1, -1, -1};  // map, old weather, new weather
+    std::int32_t minimapRefreshes = 0;
+    std::int32_t timeOfDayObjectRefreshes = 0;
+    std::int32_t bgmSelections = 0;
+    std::int32_t bgmFlushes = 0;
+    std::int32_t musicObjectRefreshes = 0;
+    std::int32_t remarkPicks = 0;
+    std::int32_t lastRemarkKind = -1;
+    std::int32_t lastRemarkPeriod = -1;
+};
+
+FieldTimeState& fieldTimeState();
+// Back to a field without environment and with no calls counted.
+void resetFieldTimeState();
+
+// The environment advances after a clock advance; its weather becomes weatherAfterAdvance.
+void advanceEnvironmentTime(bool zoneChanged, std::int32_t days, std::int32_t hours,
+                            std::int32_t minutes, std::int32_t cause);
+std::int32_t environmentWeather();
+void setEnvironmentChanged();
+// The environment takes the period's lighting (at once when applyNow is set).
+void setEnvironmentTimeOfDay(std::int32_t period, bool applyNow);
+void refreshEnemySymbols();
+// The gathering points follow the new weather; true when something changed.
+bool onFieldWeatherChange(std::int32_t map, std::int32_t oldWeather, std::int32_t newWeather);
+void updateMinimapSymbols();
+void refreshFieldTimeOfDayObjects();
+// The map music for the period is chosen and queued, then played; music-dependent objects.
+void selectMapBgm();
+void flushPendingBgm();
+void refreshMusicObjects();
+// A remark of the kind for the period by a member of the formation.
+void pickTimeOfDayTweet(std::int32_t kind, std::int32_t period);

@@ -1,0 +1,20 @@
+// The calendar display's shown date, time and time-of-day image.
+#include "menu/calendar/calendar_hud.h"
+
+CalendarHud& CalendarHud::instance() {
+    static CalendarHud hud;
+    return hud;
+}
+
+void CalendarHud::setDateTime(std::int32_t day, std::int32_t hour, std::int32_t minute) {
+    m_day = day;
+    m_hour = hour;
+    m_minute = minute;
+    ++m_dateTimeUpdates;
+}
+
+void CalendarHud::setTimeOfDayIcon(std::int32_t period) {
+    if (period >= 0 && period <= 3) m_icon = period;
+}
+
+void CalendarHud::reset() { *this = CalendarHud{}; }

@@ -1,0 +1,32 @@
+// The calendar display: the day, hour and minute it shows and the time-of-day image of the
+// period. Provisional: it keeps what it was last given for tests to read; its drawing comes with
+// the menu. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+class CalendarHud {
+public:
+    // The display, created on first use.
+    static CalendarHud& instance();
+
+    void setDateTime(std::int32_t day, std::int32_t hour, std::int32_t minute);
+    // Period 0..3; any other value is ignored.
+    void setTimeOfDayIcon(std::int32_t period);
+
+    std::int32_t day() const { return m_day; }
+    std::int32_t hour() const { return m_hour; }
+    std::int32_t minute() const { return m_minute; }
+    // -1 before the first image.
+    std::int32_t timeOfDayIcon() const { return m_icon; }
+    std::int32_t dateTimeUpdates() const { return m_dateTimeUpdates; }
+    // Back to the first-use state (tests).
+    void reset();
+
+private:
+    std::int32_t m_day = 0;
+    std::int32_t m_hour = 0;
+    std::int32_t m_minute = 0;
+    std::int32_t m_icon = -1;
+    std::int32_t m_dateTimeUpdates = 0;
+};
