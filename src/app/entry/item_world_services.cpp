@@ -10,6 +10,7 @@
 #include "field/data/fm_data_enemy.h"
 #include "field/data/random_in_fifth.h"
 #include "field/world/current_field_map.h"
+#include "field/world/field_log.h"
 #include "field/world/field_time.h"
 #include "menu/calendar/calendar_hud.h"
 #include "menu/options/difficulty.h"
@@ -158,6 +159,10 @@ void ClockWorldServicesImpl::refreshQuestBoardForNewDay() { QuestBoard::refreshF
 void ClockWorldServicesImpl::updateRumorsForNewDay() { RumorManager::updateForNewDay(); }
 
 void ClockWorldServicesImpl::resetLastLocation() { setLastLocation(0, 0, 0); }
+
+void ClockWorldServicesImpl::onFieldLogEventExecuted(std::int32_t event) {
+    ::onFieldLogEventExecuted(event);
+}
 
 void installClockWorldServices() { setClockWorldServices(&g_clockWorldServices); }
 

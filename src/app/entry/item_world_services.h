@@ -2,8 +2,9 @@
 // its current map and the quest board; the party rules' world services: the event area's
 // follower rebuild and enemy groups, the field's enemy placements and current map, the options'
 // difficulty and synthesis's recipe ideas; and the clock's services: the field's environment,
-// music and remarks, the world map, the quest board and rumors, the calendar display and the
-// last location. The program's entry installs them for the run. Game thread only.
+// music and remarks, the world map, the quest board and rumors, the calendar display, the last
+// location and the field log of executed events. The program's entry installs them for the run.
+// Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -92,6 +93,7 @@ public:
     void refreshQuestBoardForNewDay() override;
     void updateRumorsForNewDay() override;
     void resetLastLocation() override;
+    void onFieldLogEventExecuted(std::int32_t event) override;
 };
 
 // Installs the process's ClockWorldServicesImpl; uninstall restores the neutral services.

@@ -22,6 +22,7 @@
 #include "field/chara/collect_level.h"
 #include "field/data/fm_data_enemy.h"
 #include "field/world/current_field_map.h"
+#include "field/world/field_log.h"
 #include "field/world/field_time.h"
 #include "menu/calendar/calendar_hud.h"
 #include "menu/options/difficulty.h"
@@ -30,6 +31,7 @@
 #include "platform/win32/win32.h"
 #include "quest/quest_board.h"
 #include "quest/rumor_manager.h"
+#include "save/state/event_state.h"
 #include "save/state/game_clock.h"
 #include "testing/platform_hooks.h"
 #include "worldmap/world_map_time.h"
@@ -133,6 +135,7 @@ TEST(PartyWorldServices, AnswerFromTheOptionsEventsFieldAndSynthesis) {
 
 void resetClockWorldAreas() {
     resetFieldTimeState();
+    resetFieldLogCalls();
     resetWorldMapTime();
     QuestBoard::clearRefreshes();
     RumorManager::clearUpdates();
@@ -197,6 +200,13 @@ TEST(ClockWorldServices, TheClockReachesTheFieldWorldMapQuestsAndCalendarDisplay
         advanceClock(1, 0, 0, 1);
         EXPECT_EQ(QuestBoard::newDayRefreshCount(), 1);
         EXPECT_EQ(RumorManager::newDayUpdateCount(), 1);
+
+        // An executed event reaches the field log.
+        resetEventProgress();
+        setEventExecuted(77, true);
+        EXPECT_EQ(fieldLogCalls().eventsExecuted, 1);
+        EXPECT_EQ(fieldLogCalls().lastEvent, 77);
+        resetEventProgress();
     }
     EXPECT_FALSE(clockWorldServicesInstalled());
     resetClockWorldAreas();

@@ -1,5 +1,6 @@
 // Achievement events and the manager that receives them. For now the manager counts the events
-// it is sent and keeps the last one; the achievement checks come later. Game thread only.
+// it is sent and the evaluations asked of it, keeps the last event and notes both calls in the
+// seam call log; the achievement checks come later. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +9,12 @@ struct AchievementEvent {
     static constexpr std::int32_t kItemAdded = 10;
     static constexpr std::int32_t kItemObtained = 15;
     static constexpr std::int32_t kMoneyChanged = 34;
+    static constexpr std::int32_t kEventExecuted = 25;
+    static constexpr std::int32_t kEventFlagChanged = 26;
     static constexpr std::int32_t kDaysPassed = 35;
 
     std::int32_t kind = 0;
-    std::int32_t item = -1;
+    std::int32_t item = -1;  // the first parameter: an item id, an event or a work flag
     std::int32_t count = 0;
 
     // Kind 10: the item id and the count added.
@@ -22,6 +25,10 @@ struct AchievementEvent {
     void setMoneyChanged();
     // Kind 35: days passed (the count, at least 1).
     void setDaysPassed(std::int32_t days);
+    // Kind 25: the event marked executed.
+    void setEventExecuted(std::int32_t event);
+    // Kind 26: the work flag changed.
+    void setEventFlagChanged(std::int32_t flag);
 };
 
 class AchievementManager {
@@ -29,14 +36,18 @@ public:
     static AchievementManager& instance();
 
     void dispatchEvent(const AchievementEvent& event);
+    // Every achievement evaluated again.
+    void evaluateAll();
 
     std::int32_t dispatchedCount() const { return m_dispatched; }
     // The last event sent (a default event before the first).
     const AchievementEvent& lastEvent() const { return m_last; }
-    // Forgets the events sent (tests).
+    std::int32_t evaluationCount() const { return m_evaluations; }
+    // Forgets the events sent and the evaluations (tests).
     void clearEvents();
 
 private:
     std::int32_t m_dispatched = 0;
+    std::int32_t m_evaluations = 0;
     AchievementEvent m_last;
 };

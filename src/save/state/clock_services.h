@@ -1,9 +1,9 @@
 // What the clock asks of the areas above the save data when it moves: the field's environment,
 // weather, music and remarks, the world map's time of day, the quest board's and rumors' new
-// day, the calendar display and the last location. The program's entry installs the areas'
-// implementation for the run; tests install their own. Until then, and after a null install,
-// the neutral services answer: no field world, no environment, no world map, nothing shown.
-// Game thread only.
+// day, the calendar display and the last location; and the field log of executed events. The
+// program's entry installs the areas' implementation for the run; tests install their own.
+// Until then, and after a null install, the neutral services answer: no field world, no
+// environment, no world map, nothing shown. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +59,9 @@ public:
 
     // The last location := (0, 0, 0).
     virtual void resetLastLocation() {}
+
+    // The field log's entries tied to an event that has just been marked executed.
+    virtual void onFieldLogEventExecuted(std::int32_t) {}
 };
 
 // The installed services (the neutral ones when none is installed).

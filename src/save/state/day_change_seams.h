@@ -1,13 +1,11 @@
-// Provisional day-change steps of the save data that later work fills in: the daily event roll,
-// the daily friendship gain of the roster, the shops' day advance, the rumor delays and the
-// music-intro flags. For now each keeps a count and its last argument for tests to read.
-// Game thread only.
+// Provisional day-change steps of the save data that later work fills in: the daily friendship
+// gain of the roster, the shops' day advance, the rumor delays and the music-intro flags. For now
+// each keeps a count and its last argument for tests to read; the shops' advance is also noted
+// in the seam call log. Game thread only.
 #pragma once
 
 #include <cstdint>
 
-// Every event's daily roll drawn again (once per elapsed day).
-void rollEventDailyValues();
 // Every roster member other than the player character gains 0.5 friendship points.
 void gainDailyFriendship();
 // The shops' stock and retail shelf advance by the days (0 when an event ran).
@@ -18,7 +16,6 @@ void advanceRumorDelays(std::int32_t days);
 void clearBgmIntroPlayed();
 
 struct DayChangeSeamLog {
-    std::int64_t dailyRolls = 0;
     std::int64_t friendshipGains = 0;
     std::int64_t shopAdvances = 0;
     std::int32_t lastShopDays = -1;

@@ -10,6 +10,7 @@
 #include "save/state/achievement.h"
 #include "save/state/clock_services.h"
 #include "save/state/day_change_seams.h"
+#include "save/state/event_state.h"
 #include "save/state/user_data_party.h"
 #include "system/mgfx/system.h"
 

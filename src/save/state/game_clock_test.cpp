@@ -13,6 +13,7 @@
 #include "save/state/achievement.h"
 #include "save/state/clock_services.h"
 #include "save/state/day_change_seams.h"
+#include "save/state/event_state.h"
 #include "save/state/user_data_party.h"
 #include "testing/platform_hooks.h"
 
@@ -221,6 +222,7 @@ TEST(GameClockCalendar, NewGameIsDayZeroAtNoonInPeriodOne) {
 
 TEST_F(GameClockTest, MidnightRunsOneDayChangeWithoutAZoneChange) {
     startAt(4, 23, 45);
+    for (EventRecord& record : eventProgress().eventRecords) record.dailyRoll = 500;
     advanceClock(0, 0, 30, kClockGeneral);
     EXPECT_EQ(getClockTime().hour, 0);
     EXPECT_EQ(getClockTime().minute, 15);
@@ -230,7 +232,9 @@ TEST_F(GameClockTest, MidnightRunsOneDayChangeWithoutAZoneChange) {
     EXPECT_EQ(getTimeZone(), 3);
 
     const DayChangeSeamLog& seams = dayChangeSeamLog();
-    EXPECT_EQ(seams.dailyRolls, 1);
+    // The daily roll was drawn again.
+    EXPECT_LE(getEventDailyRoll(0), 100);
+    EXPECT_LE(getEventDailyRoll(1314), 100);
     EXPECT_EQ(seams.friendshipGains, 1);
     EXPECT_EQ(seams.shopAdvances, 1);
     EXPECT_EQ(seams.lastShopDays, 1);
@@ -309,7 +313,6 @@ TEST_F(GameClockTest, TheDailyLoopCountsEveryDayBeyondAnEightBitCounter) {
     startAt(0, 12, 0);
     advanceClock(300, 0, 0, kClockBattle);
     EXPECT_EQ(getCalendarDay(), 300);
-    EXPECT_EQ(dayChangeSeamLog().dailyRolls, 300);
     EXPECT_EQ(dayChangeSeamLog().friendshipGains, 300);
     EXPECT_EQ(dayChangeSeamLog().shopAdvances, 1);
     EXPECT_EQ(dayChangeSeamLog().lastShopDays, 300);

@@ -3,6 +3,7 @@
 
 #include "data/items/item_instance.h"
 #include "save/state/achievement.h"
+#include "save/state/mix_state.h"
 #include "save/state/user_data_item.h"
 #include "save/state/user_data_knowledge.h"
 
@@ -53,4 +54,6 @@ bool saveItemServicesInstalled() { return &vantor::itemSaveServices() == &g_save
 void resetItemState() {
     resetItemBlock();
     resetKnowledge();
+    resetMixLevels();
+    resetMixRecipes();
 }

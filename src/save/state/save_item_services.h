@@ -27,6 +27,6 @@ void uninstallSaveItemServices();
 // Whether the save data's services are the installed ones.
 bool saveItemServicesInstalled();
 
-// New game for the item state: boxes set up and cleared, serial and threshold 0, explore records
-// empty, knowledge, found recipe effects and alchemy levels 0.
+// New game for the item state: boxes set up and reset, explore equipment reset, knowledge, found
+// recipe effects and tutorial marks 0, alchemy levels reset.
 void resetItemState();

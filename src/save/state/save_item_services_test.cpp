@@ -14,6 +14,7 @@
 #include "data/items/item_services.h"
 #include "data/items/recipe_table.h"
 #include "save/state/achievement.h"
+#include "save/state/mix_state.h"
 #include "save/state/user_data_item.h"
 #include "save/state/user_data_knowledge.h"
 
@@ -110,7 +111,6 @@ TEST_F(SaveItemStateTest, SetupBindsEveryBoxToItsArrayWithItsKindAndCapacity) {
         EXPECT_EQ(c.box.usedCount(), 0) << c.name;
     }
     EXPECT_EQ(block.basket[3].itemId, -1);
-    EXPECT_EQ(block.limitSize, 120);
 }
 
 TEST_F(SaveItemStateTest, ExploreUnitsAreFiveEmptyRecords) {

@@ -1,13 +1,13 @@
 // The friendship and calendar state and the party rules' save services that answer from it, from
-// the monster knowledge and from the event flags.
+// the monster knowledge and from the executed events.
 #include "save/state/user_data_friend.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 
 #include "data/party/party_services.h"
+#include "save/state/event_state.h"
 #include "save/state/game_clock.h"
 #include "save/state/user_data_knowledge.h"
 #include "save/state/user_data_party.h"
@@ -25,8 +25,7 @@ protected:
         resetFriendData();
         resetCalendar();
         resetKnowledge();
-        std::memset(userDataPartyValues().eventExecuted, 0,
-                    sizeof userDataPartyValues().eventExecuted);
+        resetEventProgress();
     }
 };
 
@@ -77,30 +76,6 @@ TEST_F(FriendStateTest, TheSaveServicesAnswerFromTheState) {
     EXPECT_EQ(save.monsterKnowledge(177), 0);
     EXPECT_TRUE(save.eventConditionMet(4, 5, true));
     EXPECT_FALSE(save.eventConditionMet(5, -1, false));
-}
-
-TEST_F(FriendStateTest, EventConditionNeedsTheFirstEventRunAndTheSecondNot) {
-    setEventExecuted(10, true);
-    setEventExecuted(1314, true);
-    struct Case {
-        std::int32_t e;
-        std::int32_t f;
-        bool flag;
-        bool met;
-    };
-    const Case cases[] = {
-        {10, 11, false, true},                               // e run, f not
-        {10, 1314, false, false},                            // f run
-        {11, -1, false, false},                              // e not run
-        {-1, -1, false, true},                               // no e without the flag
-        {-1, -1, true, false},                               // no e with the flag
-        {-1, 1314, false, false}, {10, 1315, true, true},    // f outside 0..1314 never ran
-        {10, -7, false, true},    {1315, -1, false, false},  // e outside never ran
-        {-2, -1, false, false},                              // only -1 stands for no event
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(eventConditionMet(c.e, c.f, c.flag), c.met) << c.e << " " << c.f << " " << c.flag;
-    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Knowledge levels, the recipe book and recipe cascades, found recipe effects and alchemy levels.
+// Knowledge levels with the recipe book and recipe cascades.
 #include "save/state/user_data_knowledge.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -11,23 +12,14 @@
 
 namespace {
 
-struct KnowledgeBlock {
-    std::int32_t items[kKnowledgeItems];
-    std::int32_t recipes[kKnowledgeRecipes];
-    std::int32_t books[kKnowledgeBooks];
-    std::int32_t monsters[kKnowledgeMonsters];
-    std::int32_t traits[kKnowledgeTraits];
-    std::int32_t effects[kKnowledgeEffects];
-    std::uint8_t recipeEffectCounts[kKnowledgeRecipes][kRecipeEffectPositions];
-    std::int32_t mixLevels[kMixLevels];
-};
-
 KnowledgeBlock g_knowledge{};
+KnowledgeWorldServices g_neutralKnowledgeWorld;
+KnowledgeWorldServices* g_knowledgeWorld = &g_neutralKnowledgeWorld;
 
 constexpr std::int32_t kBookLearnedLevel = 3;
 constexpr std::int32_t kBookItemLevel = 1;
 constexpr std::int32_t kBookRecipeLevel = 3;
-constexpr std::int32_t kFoundEffectLevel = 10;
+constexpr std::int32_t kKnowledgeSearchStop = 10;
 constexpr std::int32_t kBookListedItems = 6;
 
 template <std::size_t N>
@@ -46,24 +38,36 @@ std::int32_t knowledgeGet(const std::int32_t (&levels)[N], std::int32_t index) {
 
 }  // namespace
 
+KnowledgeBlock& userDataKnowledge() { return g_knowledge; }
+
+KnowledgeWorldServices& knowledgeWorldServices() { return *g_knowledgeWorld; }
+
+void setKnowledgeWorldServices(KnowledgeWorldServices* services) {
+    g_knowledgeWorld = services != nullptr ? services : &g_neutralKnowledgeWorld;
+}
+
 bool setItemKnowledge(std::int32_t item, std::int32_t level, bool force) {
-    return knowledgeRaise(g_knowledge.items, item, level, force);
+    return knowledgeRaise(g_knowledge.item, item, level, force);
 }
 
 bool setRecipeKnowledge(std::int32_t recipe, std::int32_t level, bool force) {
-    return knowledgeRaise(g_knowledge.recipes, recipe, level, force);
+    return knowledgeRaise(g_knowledge.recipe, recipe, level, force);
+}
+
+bool setFieldMapKnowledge(std::int32_t map, std::int32_t level, bool force) {
+    return knowledgeRaise(g_knowledge.fieldMap, map, level, force);
 }
 
 bool setMonsterKnowledge(std::int32_t monster, std::int32_t level, bool force) {
-    return knowledgeRaise(g_knowledge.monsters, monster, level, force);
+    return knowledgeRaise(g_knowledge.monster, monster, level, force);
 }
 
 bool setPotentialKnowledge(std::int32_t trait, std::int32_t level, bool force) {
-    return knowledgeRaise(g_knowledge.traits, trait, level, force);
+    return knowledgeRaise(g_knowledge.potential, trait, level, force);
 }
 
 bool setEffectKnowledge(std::int32_t effect, std::int32_t level, bool force) {
-    return knowledgeRaise(g_knowledge.effects, effect, level, force);
+    return knowledgeRaise(g_knowledge.eff, effect, level, force);
 }
 
 bool setRecipeKnowledgeOfItem(std::int32_t item, std::int32_t level, bool force) {
@@ -72,7 +76,7 @@ bool setRecipeKnowledgeOfItem(std::int32_t item, std::int32_t level, bool force)
 }
 
 bool setBookKnowledge(std::int32_t book, std::int32_t level, bool force) {
-    if (!knowledgeRaise(g_knowledge.books, book, level, force)) return false;
+    if (!knowledgeRaise(g_knowledge.book, book, level, force)) return false;
     if (level < kBookLearnedLevel) return true;
     if (const vantor::ItemBookRecord* record = vantor::ItemData::getBook(book)) {
         for (std::int32_t slot = 0; slot < kBookListedItems; ++slot) {
@@ -85,24 +89,53 @@ bool setBookKnowledge(std::int32_t book, std::int32_t level, bool force) {
     return true;
 }
 
-std::int32_t getItemKnowledge(std::int32_t item) { return knowledgeGet(g_knowledge.items, item); }
+std::int32_t getItemKnowledge(std::int32_t item) { return knowledgeGet(g_knowledge.item, item); }
 
 std::int32_t getRecipeKnowledge(std::int32_t recipe) {
-    return knowledgeGet(g_knowledge.recipes, recipe);
+    return knowledgeGet(g_knowledge.recipe, recipe);
 }
 
-std::int32_t getBookKnowledge(std::int32_t book) { return knowledgeGet(g_knowledge.books, book); }
+std::int32_t getBookKnowledge(std::int32_t book) { return knowledgeGet(g_knowledge.book, book); }
+
+std::int32_t getFieldMapKnowledge(std::int32_t map) {
+    return knowledgeGet(g_knowledge.fieldMap, map);
+}
 
 std::int32_t getMonsterKnowledge(std::int32_t monster) {
-    return knowledgeGet(g_knowledge.monsters, monster);
+    return knowledgeGet(g_knowledge.monster, monster);
 }
 
 std::int32_t getPotentialKnowledge(std::int32_t trait) {
-    return knowledgeGet(g_knowledge.traits, trait);
+    return knowledgeGet(g_knowledge.potential, trait);
 }
 
 std::int32_t getEffectKnowledge(std::int32_t effect) {
-    return knowledgeGet(g_knowledge.effects, effect);
+    return knowledgeGet(g_knowledge.eff, effect);
+}
+
+std::int32_t getRecipeKnowledgeOfItem(std::int32_t item) {
+    if (item < 0 || item >= kKnowledgeItems) return 0;
+    return getRecipeKnowledge(vantor::recipeIndexOfItem(item));
+}
+
+std::int32_t getMaxItemKnowledgeInCategory(std::int32_t category) {
+    std::int32_t best = 0;
+    for (std::int32_t item = 0; item < kKnowledgeItems && best < kKnowledgeSearchStop; ++item) {
+        std::int32_t slot = 0;
+        if (vantor::ItemData::findItemCategory(item, category, slot))
+            best = std::max(best, g_knowledge.item[item]);
+    }
+    return best;
+}
+
+std::int32_t getAreaKnowledgeMax(std::int32_t area) {
+    if (area < 0 || area >= kKnowledgeAreas) return 0;
+    std::int32_t best = 0;
+    for (std::int32_t map = 0; map < kKnowledgeFieldMaps; ++map) {
+        if (g_knowledgeWorld->fieldMapArea(map) == area)
+            best = std::max(best, g_knowledge.fieldMap[map]);
+    }
+    return best;
 }
 
 std::int32_t learnBookOfItem(std::int32_t item) {
@@ -118,34 +151,6 @@ void recordItemKnowledge(const vantor::ItemInstance& item, std::int32_t level) {
     setItemKnowledge(item.itemId, level, false);
     for (const std::int16_t effect : item.effects) setEffectKnowledge(effect, level, false);
     for (const std::int16_t trait : item.traits) setPotentialKnowledge(trait, level, false);
-}
-
-void markMixRecipeEffectFound(std::int32_t recipe, std::int32_t position) {
-    if (recipe < 0 || recipe >= kKnowledgeRecipes) return;
-    if (position < 0 || position >= kRecipeEffectPositions) return;
-    std::uint8_t& count = g_knowledge.recipeEffectCounts[recipe][position];
-    if (count == 0) count = 1;
-    setEffectKnowledge(vantor::recipeEffectAt(recipe, position), kFoundEffectLevel, false);
-}
-
-bool isMixRecipeEffectFound(std::int32_t recipe, std::int32_t effect) {
-    if (recipe < 0 || recipe >= kKnowledgeRecipes) return false;
-    const std::int32_t position = vantor::recipeEffectIndex(recipe, effect);
-    if (position < 0 || position >= kRecipeEffectPositions) return false;
-    return g_knowledge.recipeEffectCounts[recipe][position] != 0;
-}
-
-std::int32_t mixRecipeEffectCount(std::int32_t recipe, std::int32_t position) {
-    if (recipe < 0 || recipe >= kKnowledgeRecipes) return 0;
-    if (position < 0 || position >= kRecipeEffectPositions) return 0;
-    return g_knowledge.recipeEffectCounts[recipe][position];
-}
-
-std::int32_t getMixLevel(std::int32_t i) { return knowledgeGet(g_knowledge.mixLevels, i); }
-
-void setMixLevel(std::int32_t i, std::int32_t level) {
-    if (i < 0 || i >= kMixLevels) return;
-    g_knowledge.mixLevels[i] = level;
 }
 
 void resetKnowledge() { std::memset(&g_knowledge, 0, sizeof(g_knowledge)); }

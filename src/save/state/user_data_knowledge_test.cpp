@@ -1,5 +1,6 @@
 // Knowledge levels: raise-only setters with force, the book and recipe cascades, item records,
-// found recipe effects and alchemy levels, over small item, book and recipe tables made here.
+// and the item, recipe, category and area queries, over small item, book and recipe tables made
+// here.
 #include "save/state/user_data_knowledge.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,12 @@ protected:
 };
 
 TEST_F(KnowledgeTest, SettersRaiseOnlyUnlessForcedAndIgnoreIndicesOutsideTheirRange) {
+    setItemKnowledge(5, 3, false);
+    EXPECT_FALSE(setItemKnowledge(5, 2, false));
+    EXPECT_EQ(getItemKnowledge(5), 3);
+    EXPECT_TRUE(setItemKnowledge(5, 2, true));
+    EXPECT_EQ(getItemKnowledge(5), 2);
+
     struct Setter {
         const char* name;
         std::function<bool(std::int32_t, std::int32_t, bool)> set;
@@ -74,6 +81,7 @@ TEST_F(KnowledgeTest, SettersRaiseOnlyUnlessForcedAndIgnoreIndicesOutsideTheirRa
         {"item", setItemKnowledge, getItemKnowledge, 947},
         {"recipe", setRecipeKnowledge, getRecipeKnowledge, 738},
         {"book", setBookKnowledge, getBookKnowledge, 99},
+        {"field map", setFieldMapKnowledge, getFieldMapKnowledge, 336},
         {"monster", setMonsterKnowledge, getMonsterKnowledge, 177},
         {"trait", setPotentialKnowledge, getPotentialKnowledge, 733},
         {"effect", setEffectKnowledge, getEffectKnowledge, 1481},
@@ -176,42 +184,44 @@ TEST_F(KnowledgeTest, RecordItemKnowledgeRaisesTheItemItsEffectsAndTraitsSkippin
     }
 }
 
-TEST_F(KnowledgeTest, FoundRecipeEffectsMarkTheirPositionAndTeachTheEffect) {
-    EXPECT_FALSE(isMixRecipeEffectFound(1, 301));
-    setEffectKnowledge(302, 12, false);
-    markMixRecipeEffectFound(1, 1);  // effect 301
-    markMixRecipeEffectFound(1, 2);  // effect 302
-    EXPECT_TRUE(isMixRecipeEffectFound(1, 301));
-    EXPECT_TRUE(isMixRecipeEffectFound(1, 302));
-    EXPECT_FALSE(isMixRecipeEffectFound(1, 300));
-    EXPECT_EQ(getEffectKnowledge(301), 10);
-    EXPECT_EQ(getEffectKnowledge(302), 12);
-    EXPECT_EQ(getEffectKnowledge(300), 0);
-    markMixRecipeEffectFound(1, 1);
-    EXPECT_EQ(mixRecipeEffectCount(1, 1), 1);  // stays 1
+TEST_F(KnowledgeTest, ItemRecipeCategoryAndAreaQueries) {
+    setRecipeKnowledge(1, 6, false);
+    EXPECT_EQ(getRecipeKnowledgeOfItem(12), 6);
+    EXPECT_EQ(getRecipeKnowledgeOfItem(11), 0);  // no recipe makes it
+    EXPECT_EQ(getRecipeKnowledgeOfItem(947), 0);
+    EXPECT_TRUE(setRecipeKnowledgeOfItem(10, 4, false));
+    EXPECT_EQ(getRecipeKnowledge(0), 4);
+    EXPECT_FALSE(setRecipeKnowledgeOfItem(11, 4, false));
 
-    // A position without an effect is marked but teaches nothing.
-    markMixRecipeEffectFound(1, 9);
-    EXPECT_EQ(mixRecipeEffectCount(1, 9), 1);
-    // Outside the ranges nothing happens; an effect the recipe lacks is never found.
-    markMixRecipeEffectFound(738, 0);
-    markMixRecipeEffectFound(1, 10);
-    markMixRecipeEffectFound(-1, 0);
-    EXPECT_EQ(mixRecipeEffectCount(738, 0), 0);
-    EXPECT_EQ(mixRecipeEffectCount(1, 10), 0);
-    EXPECT_FALSE(isMixRecipeEffectFound(1, 999));
-    EXPECT_FALSE(isMixRecipeEffectFound(738, 301));
-    EXPECT_FALSE(isMixRecipeEffectFound(0, 301));
-}
+    // Category 5: items 2, 3 and 4 (item 4 in its last category slot).
+    std::vector<vantor::ItemRecord>& items = vantor::itemData().items;
+    items[2].category_00 = 5;
+    items[3].category_01 = 5;
+    items[4].category_03 = 5;
+    setItemKnowledge(2, 3, false);
+    setItemKnowledge(4, 7, false);
+    setItemKnowledge(6, 9, false);  // another category
+    EXPECT_EQ(getMaxItemKnowledgeInCategory(5), 7);
+    EXPECT_EQ(getMaxItemKnowledgeInCategory(6), 0);
+    EXPECT_EQ(getMaxItemKnowledgeInCategory(-1), 0);
 
-TEST_F(KnowledgeTest, MixLevelsKeepTwoValues) {
-    setMixLevel(0, 12);
-    setMixLevel(1, 4);
-    setMixLevel(2, 9);
-    EXPECT_EQ(getMixLevel(0), 12);
-    EXPECT_EQ(getMixLevel(1), 4);
-    EXPECT_EQ(getMixLevel(2), 0);
-    EXPECT_EQ(getMixLevel(-1), 0);
+    // Maps 4 and 300 lie in area 2, map 5 in area 3.
+    struct AreaWorld : KnowledgeWorldServices {
+        std::int32_t fieldMapArea(std::int32_t map) override {
+            return map == 4 || map == 300 ? 2 : map == 5 ? 3 : -1;
+        }
+    } world;
+    setFieldMapKnowledge(4, 3, false);
+    setFieldMapKnowledge(300, 8, false);
+    setFieldMapKnowledge(5, 20, false);
+    EXPECT_EQ(getAreaKnowledgeMax(2), 0);  // the neutral services know no areas
+    setKnowledgeWorldServices(&world);
+    EXPECT_EQ(getAreaKnowledgeMax(2), 8);
+    EXPECT_EQ(getAreaKnowledgeMax(3), 20);
+    EXPECT_EQ(getAreaKnowledgeMax(4), 0);
+    EXPECT_EQ(getAreaKnowledgeMax(25), 0);
+    EXPECT_EQ(getAreaKnowledgeMax(-1), 0);
+    setKnowledgeWorldServices(nullptr);
 }
 
 }  // namespace

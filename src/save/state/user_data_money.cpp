@@ -2,7 +2,7 @@
 #include "save/state/user_data_money.h"
 
 #include "save/state/achievement.h"
-#include "save/state/user_data_party.h"
+#include "save/state/event_state.h"
 #include "save/store/achievement_bridge.h"
 #include "sound/se/sound_effect_player.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "save/state/achievement.h"
-#include "save/state/user_data_party.h"
+#include "save/state/event_state.h"
 #include "save/store/achievement_bridge.h"
 #include "sound/se/sound_effect_player.h"
 
@@ -19,11 +19,11 @@ protected:
     void SetUp() override { clear(); }
     void TearDown() override {
         clear();
-        userDataParty().playerCharaId = 0;
+        setEventFlagSilently(kEventFlagCharaMaster, 0);
     }
     static void clear() {
         resetMoney();
-        userDataParty().playerCharaId = 0;
+        setEventFlagSilently(kEventFlagCharaMaster, 0);
         AchievementBridge::clearUnlocked();
         AchievementManager::instance().clearEvents();
         getSoundEffectPlayer().clearRequests();
@@ -99,12 +99,12 @@ TEST_F(MoneyTest, TheCurrentEntryIsThePlayerCharactersAndANewGameHas200) {
     EXPECT_EQ(getMoney(), 200);
     EXPECT_EQ(getMoneyEntry(1), 0);
     EXPECT_EQ(getMoneyCap(), 999999);
-    userDataParty().playerCharaId = 1;
+    setEventFlagSilently(kEventFlagCharaMaster, 1);
     addMoney(70, false);
     EXPECT_EQ(getMoneyEntry(1), 70);
     EXPECT_EQ(getMoneyEntry(0), 200);
     // Any other index reads and changes entry 0.
-    userDataParty().playerCharaId = 5;
+    setEventFlagSilently(kEventFlagCharaMaster, 5);
     addMoney(-50, false);
     EXPECT_EQ(getMoneyEntry(0), 150);
     EXPECT_EQ(getMoneyEntry(2), 0);

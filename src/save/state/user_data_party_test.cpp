@@ -1,5 +1,6 @@
 // The user data's party state: the new-game reset, the values the party rules read through the
-// installed services, joined marks, shared slots, achievements, and the roster on the saved words.
+// installed services, joined marks, shared slots (the explore units), achievements, and the roster
+// on the saved words.
 #include "save/state/user_data_party.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include "data/items/item_services_test_support.h"
 #include "data/party/party_roster.h"
 #include "data/party/party_services.h"
+#include "save/state/event_state.h"
+#include "save/state/user_data_item.h"
 #include "save/store/achievement_bridge.h"
 
 namespace {
@@ -27,6 +30,7 @@ protected:
         AchievementBridge::clearUnlocked();
         installPartySaveServices();
         resetPartyState();
+        resetEventProgress();
     }
     void TearDown() override {
         uninstallPartySaveServices();
@@ -77,7 +81,7 @@ TEST_F(UserDataPartyTest, TheServicesAnswerFromTheStateWithNeutralAnswersOutside
     EXPECT_EQ(save.dollmakeSelection(7), 0);
     EXPECT_EQ(save.growthWords(), &values.grow);
     EXPECT_EQ(save.rosterWords(), &userDataParty().words);
-    EXPECT_EQ(save.sharedItemSlot(4), &userDataParty().shared[4]);
+    EXPECT_EQ(save.sharedItemSlot(4), getExploreUnit(4));
     EXPECT_EQ(save.sharedItemSlot(5), nullptr);
 
     EXPECT_FALSE(save.isEventExecuted(1314));
@@ -99,41 +103,36 @@ TEST_F(UserDataPartyTest, TheServicesAnswerFromTheStateWithNeutralAnswersOutside
     EXPECT_EQ(vantor::partySaveServices().partyData(0), nullptr);
 }
 
-TEST_F(UserDataPartyTest, JoinedMarksKeepThePlayerAndLeaveAnUnchangedMarkAlone) {
-    userDataParty().playerCharaId = 2;
+TEST_F(UserDataPartyTest, TheServicesJoinedMarkKeepsThePlayerAndLeavesAnUnchangedMarkAlone) {
+    setEventFlagSilently(kEventFlagCharaMaster, 2);
+    vantor::PartySaveServices& save = vantor::partySaveServices();
     vantor::PartyMember& player = *getPartyData(2);
     vantor::PartyMember& other = *getPartyData(5);
 
-    setMemberJoined(2, true);
+    save.setMemberJoined(2, true);
     EXPECT_EQ(player.joined, 1);
-    setMemberJoined(2, false);
+    save.setMemberJoined(2, false);
     EXPECT_EQ(player.joined, 1);
 
-    setMemberJoined(5, true);
+    save.setMemberJoined(5, true);
     EXPECT_EQ(other.joined, 1);
     EXPECT_EQ(other.newMark, 1);
     // Joining again does not bring the new mark back.
     other.setNewMark(false);
-    setMemberJoined(5, true);
+    save.setMemberJoined(5, true);
     EXPECT_EQ(other.newMark, 0);
-    setMemberJoined(5, false);
+    save.setMemberJoined(5, false);
     EXPECT_EQ(other.joined, 0);
-    setMemberJoined(9, true);  // no record: nothing
+    save.setMemberJoined(9, true);  // no record: nothing
 }
 
-TEST_F(UserDataPartyTest, SharedSlotsSwapAndAreMemberZerosLastSlots) {
-    vantor::ItemInstance item;
-    item.itemId = 120;
-    const vantor::ItemInstance old = swapSharedItemSlot(3, &item);
-    EXPECT_EQ(old.itemId, -1);
-    EXPECT_EQ(getSharedItemSlot(3)->itemId, 120);
-    EXPECT_EQ(swapSharedItemSlot(3, nullptr).itemId, 120);
-    EXPECT_EQ(getSharedItemSlot(3)->itemId, -1);
-    EXPECT_EQ(swapSharedItemSlot(5, &item).itemId, -1);
-
-    // Member 0 reaches them as its slots 9..13.
-    EXPECT_EQ(getPartyData(0)->getItemSlot(9), getSharedItemSlot(0));
-    EXPECT_EQ(getPartyData(0)->getItemSlot(13), getSharedItemSlot(4));
+TEST_F(UserDataPartyTest, SharedSlotsAreTheExploreUnitsAndMemberZerosLastSlots) {
+    for (std::int32_t s = 0; s < kExploreUnits; ++s)
+        EXPECT_EQ(getSharedItemSlot(s), getExploreUnit(s));
+    EXPECT_EQ(getSharedItemSlot(5), nullptr);
+    EXPECT_EQ(getSharedItemSlot(-1), nullptr);
+    EXPECT_EQ(getPartyData(0)->getItemSlot(9), getExploreUnit(0));
+    EXPECT_EQ(getPartyData(0)->getItemSlot(13), getExploreUnit(4));
 }
 
 TEST_F(UserDataPartyTest, TheRosterWorksOnTheSavedWords) {
