@@ -12,6 +12,7 @@
 #include "data/items/item_records.h"
 #include "data/items/recipe_table.h"
 #include "data/tables/level_tables.h"
+#include "save/state/recipe_fixture_test_support.h"
 #include "save/state/user_data_knowledge.h"
 #include "save/store/achievement_bridge.h"
 
@@ -29,21 +30,7 @@ protected:
         vantor::ItemData::create();
         vantor::itemData().effects.resize(303);
         vantor::itemData().effects[301].ItemEffectName = "Sharp";
-        for (vantor::RecipeRecord& r : recipes) {
-            r = vantor::RecipeRecord{};
-            for (vantor::RecipeLine& line : r.lines) {
-                line.ingredient = -1;
-                for (vantor::RecipeStep& s : line.steps) s = {-1, -1};
-            }
-        }
-        recipes[0].product = 10;
-        recipes[1].product = 12;
-        recipes[1].lines[0].ingredient = 3;
-        recipes[1].lines[0].steps[0] = {300, 50};
-        recipes[1].lines[0].steps[2] = {301, 999};
-        recipes[1].lines[1].ingredient = 4;
-        recipes[1].lines[1].steps[1] = {302, 999};
-        vantor::setRecipeRecordsForTest(recipes, 2);
+        save_state_test::installTwoRecipes(recipes);
     }
     void TearDown() override {
         vantor::setRecipeRecordsForTest(nullptr, 0);

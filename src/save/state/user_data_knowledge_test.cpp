@@ -13,6 +13,7 @@
 #include "data/items/item_instance.h"
 #include "data/items/item_records.h"
 #include "data/items/recipe_table.h"
+#include "save/state/recipe_fixture_test_support.h"
 
 namespace {
 
@@ -39,21 +40,7 @@ protected:
         books[2].BookTag = 40;     // a later book with the same item is never chosen
         books[2].ItemTag = 20;
 
-        for (vantor::RecipeRecord& r : recipes) {
-            r = vantor::RecipeRecord{};
-            for (vantor::RecipeLine& line : r.lines) {
-                line.ingredient = -1;
-                for (vantor::RecipeStep& s : line.steps) s = {-1, -1};
-            }
-        }
-        recipes[0].product = 10;
-        recipes[1].product = 12;
-        recipes[1].lines[0].ingredient = 3;
-        recipes[1].lines[0].steps[0] = {300, 50};
-        recipes[1].lines[0].steps[2] = {301, 999};
-        recipes[1].lines[1].ingredient = 4;
-        recipes[1].lines[1].steps[1] = {302, 999};
-        vantor::setRecipeRecordsForTest(recipes, 2);
+        save_state_test::installTwoRecipes(recipes);
     }
     void TearDown() override {
         vantor::setRecipeRecordsForTest(nullptr, 0);
