@@ -144,6 +144,7 @@ int winMain(VNFramework& framework) {
     const ScopedItemWorldServices worldServices;
     const ScopedPartyWorldServices partyWorldServices;
     const ScopedClockWorldServices clockWorldServices;
+    const ScopedSaveDataHooks saveHooks;
     onProcessStart();
     win32::MSG peeked{};
     win32::PeekMessageA(&peeked, nullptr, 0, 0, win32::PM_NOREMOVE);

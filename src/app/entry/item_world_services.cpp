@@ -4,6 +4,9 @@
 #include "app/entry/item_world_services.h"
 
 #include "app/framework/last_location.h"
+#include "app/modes/create_data.h"
+#include "app/modes/game_mode.h"
+#include "app/modes/game_mode_manager.h"
 #include "event/enemy_group.h"
 #include "event/event_runner.h"
 #include "field/chara/collect_level.h"
@@ -17,12 +20,23 @@
 #include "mix/recipeidea/recipe_idea_state.h"
 #include "quest/quest_board.h"
 #include "quest/rumor_manager.h"
+#include "ui/save/system_file.h"
 #include "worldmap/world_map_time.h"
 
 namespace {
 ItemWorldServicesImpl g_itemWorldServices;
 PartyWorldServicesImpl g_partyWorldServices;
 ClockWorldServicesImpl g_clockWorldServices;
+SaveDataHooksImpl g_saveDataHooks;
+
+// Queues the save-slot screen on layer 0 of the owner.
+std::int32_t queueSaveSlots(GameModeManager* owner, bool load) {
+    if (owner == nullptr) return -1;
+    GAMEMODE_CREATE_DATA data(GAME_MODE_TYPE_INFO_STDSAVELOAD);
+    data.saveFlag = load;
+    owner->requestAdd(0, data);
+    return 0;
+}
 }  // namespace
 
 std::int32_t ItemWorldServicesImpl::randomInFifth(std::int32_t a, std::int32_t b, std::int32_t k) {
@@ -171,3 +185,31 @@ void uninstallClockWorldServices() {
 }
 
 bool clockWorldServicesInstalled() { return &clockWorldServices() == &g_clockWorldServices; }
+
+std::int32_t SaveDataHooksImpl::readSystemFile(SaveImagePair& pair) {
+    return ::readSystemFile(pair);
+}
+
+std::int32_t SaveDataHooksImpl::writeSystemFile(SaveImagePair& pair) {
+    return ::writeSystemFile(pair);
+}
+
+std::int32_t SaveDataHooksImpl::openSaveSlotsForLoad(SaveImagePair&, GameModeManager* owner) {
+    imageLoadedFlag = 0;
+    loadCancelledFlag = 0;
+    return queueSaveSlots(owner, true);
+}
+
+std::int32_t SaveDataHooksImpl::openSaveSlotsForSave(SaveImagePair&, bool, GameModeManager* owner) {
+    saveWrittenFlag = 0;
+    saveCancelledFlag = 0;
+    return queueSaveSlots(owner, false);
+}
+
+void installSaveDataHooks() { setSaveDataHooks(&g_saveDataHooks); }
+
+void uninstallSaveDataHooks() {
+    if (saveDataHooksInstalled()) setSaveDataHooks(nullptr);
+}
+
+bool saveDataHooksInstalled() { return &saveDataHooks() == &g_saveDataHooks; }

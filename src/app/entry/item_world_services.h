@@ -12,6 +12,7 @@
 
 #include "data/items/item_services.h"
 #include "data/party/party_services.h"
+#include "save/image/save_data_hooks.h"
 #include "save/state/clock_services.h"
 
 class ItemWorldServicesImpl : public vantor::ItemWorldServices {
@@ -107,4 +108,29 @@ public:
     ~ScopedClockWorldServices() { uninstallClockWorldServices(); }
     ScopedClockWorldServices(const ScopedClockWorldServices&) = delete;
     ScopedClockWorldServices& operator=(const ScopedClockWorldServices&) = delete;
+};
+
+// The save-data manager's hooks: the system file from the UI area and the save-slot screen as an
+// add request of type 34 on layer 0 of the owner (direction: 1 load, 0 save). Without an owner
+// the screen cannot be requested.
+class SaveDataHooksImpl : public SaveDataHooks {
+public:
+    std::int32_t readSystemFile(SaveImagePair& pair) override;
+    std::int32_t writeSystemFile(SaveImagePair& pair) override;
+    std::int32_t openSaveSlotsForLoad(SaveImagePair& pair, GameModeManager* owner) override;
+    std::int32_t openSaveSlotsForSave(SaveImagePair& pair, bool withSystem,
+                                      GameModeManager* owner) override;
+};
+
+// Installs the process's SaveDataHooksImpl; uninstall restores the neutral hooks.
+void installSaveDataHooks();
+void uninstallSaveDataHooks();
+bool saveDataHooksInstalled();
+
+class ScopedSaveDataHooks {
+public:
+    ScopedSaveDataHooks() { installSaveDataHooks(); }
+    ~ScopedSaveDataHooks() { uninstallSaveDataHooks(); }
+    ScopedSaveDataHooks(const ScopedSaveDataHooks&) = delete;
+    ScopedSaveDataHooks& operator=(const ScopedSaveDataHooks&) = delete;
 };

@@ -1,0 +1,54 @@
+// What the save-data manager asks of the areas above the save data: the save-slot screen, the
+// system file, the mode manager's loaded-game start and the refreshes after a load, plus the five
+// result flags that connect them to the manager's poll. The owners install their hooks at start-up;
+// until then the neutral hooks answer failure (negative) and do nothing. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+class ByteBuffer;
+class GameModeManager;
+
+// The manager's two images, handed to the save-slot screen and the system-file functions; each
+// pointer is null until an operation points it at the matching buffer.
+struct SaveImagePair {
+    ByteBuffer* user = nullptr;
+    ByteBuffer* system = nullptr;
+};
+
+// Result flags (0 or 1), set by whoever finishes a step and cleared by SaveDataManager::poll.
+extern std::uint8_t saveWrittenFlag;
+extern std::uint8_t saveCancelledFlag;
+extern std::uint8_t imageLoadedFlag;
+extern std::uint8_t loadCancelledFlag;
+extern std::uint8_t systemLoadedFlag;
+// Clears all five flags.
+void clearSaveResultFlags();
+
+class SaveDataHooks {
+public:
+    virtual ~SaveDataHooks() = default;
+    // Reads the system file into pair.system (51,200 bytes, zero when there is no file) and sets
+    // systemLoadedFlag; negative when an open or read fails (a missing file is no error).
+    virtual std::int32_t readSystemFile(SaveImagePair&) { return -1; }
+    // Writes pair.system coded as the system file, replacing the old file whole; negative when
+    // the write fails (the old file then stays as it was).
+    virtual std::int32_t writeSystemFile(SaveImagePair&) { return -1; }
+    // Clear their flags and queue the save-slot screen in load or save direction; negative when
+    // the screen cannot be requested.
+    virtual std::int32_t openSaveSlotsForLoad(SaveImagePair&, GameModeManager*) { return -1; }
+    virtual std::int32_t openSaveSlotsForSave(SaveImagePair&, bool, GameModeManager*) { return -1; }
+    // After a user image was applied: the store bridge's unlock requests are cleared and the
+    // player character list emptied.
+    virtual void clearUnlockRequests() {}
+    virtual void resetPlayerCharaList() {}
+    // Before a save with the system data: this playthrough's unlocks go into the system data.
+    virtual void mergeUnlocksIntoSystemData() {}
+    // After the system data was applied: the volume options take effect again.
+    virtual void applyVolumeOptions() {}
+};
+
+// The installed hooks (the neutral ones when none is installed).
+SaveDataHooks& saveDataHooks();
+// Installs hooks that outlive their use; null restores the neutral ones.
+void setSaveDataHooks(SaveDataHooks* hooks);

@@ -1,0 +1,82 @@
+// Reading and writing the coded system file through the graphics library's file system.
+#include "ui/save/system_file.h"
+
+#include <cstring>
+
+#include "app/memory/byte_buffer.h"
+#include "save/image/save_image.h"
+#include "system/data/codec.h"
+#include "system/fs/file_system.h"
+#include "system/fs/handle_call.h"
+
+const char* const kSystemFilePath = "SAVEDATA:SAVEDATA/SYSTEM.DAT";
+
+namespace {
+
+constexpr const char* kSystemFileTempPath = "SAVEDATA:SAVEDATA/SYSTEM.DAT.tmp";
+constexpr int kSystemFilePriority = 2;
+
+// The system image at its full size; null when there is none or it cannot be sized.
+std::uint8_t* systemFileSizedImage(SaveImagePair& pair) {
+    if (pair.system == nullptr || !pair.system->setLength(kSystemImageSize, 0)) return nullptr;
+    return pair.system->getData();
+}
+
+}  // namespace
+
+std::int32_t readSystemFile(SaveImagePair& pair) {
+    std::uint8_t* image = systemFileSizedImage(pair);
+    mgfx::CFileSystem* fs = mgfx::systemFileSystem();
+    if (image == nullptr || fs == nullptr) {
+        systemLoadedFlag = 1;
+        return -1;
+    }
+    std::memset(image, 0, kSystemImageSize);
+    mgfx::S_FILE_INFO info;
+    if (fs->getFileInfo(kSystemFilePath, &info) != 0) {
+        systemLoadedFlag = 1;
+        return 0;
+    }
+    std::int32_t result = 0;
+    mgfx::FileHandle handle = 0;
+    if (fs->open(kSystemFilePath, mgfx::FS_OPEN_READ, kSystemFilePriority, &handle, 0, false) < 0) {
+        result = -1;
+    } else {
+        std::uint64_t got = 0;
+        if (fs->read(handle, image, kSystemImageSize, &got, false) < 0) result = -1;
+        fs->close(&handle, false);
+    }
+    if (result == 0) {
+        // A file that does not decode leaves the image cleared, which the header test rejects.
+        vantor::codeSystemData(image, kSystemImageSize, 0);
+    } else {
+        std::memset(image, 0, kSystemImageSize);
+    }
+    systemLoadedFlag = 1;
+    return result;
+}
+
+std::int32_t writeSystemFile(SaveImagePair& pair) {
+    std::uint8_t* image = systemFileSizedImage(pair);
+    mgfx::CFileSystem* fs = mgfx::systemFileSystem();
+    if (image == nullptr || fs == nullptr) return -1;
+    if (!vantor::codeSystemData(image, kSystemImageSize, 1)) return -1;
+    fs->createDirectories(kSystemFilePath);  // the folders before the file name
+    mgfx::FileHandle handle = 0;
+    if (fs->open(kSystemFileTempPath, mgfx::FS_OPEN_WRITE | mgfx::FS_OPEN_CREATE,
+                 kSystemFilePriority, &handle, 0, false) < 0)
+        return -1;
+    bool failed = false;
+    std::uint64_t written = 0;
+    if (fs->write(handle, image, kSystemImageSize, &written, false) < 0 ||
+        written != kSystemImageSize)
+        failed = true;
+    if (!failed && fs->flush(handle, false) < 0) failed = true;
+    if (fs->close(&handle, false) < 0) failed = true;
+    if (!failed && fs->replaceFile(kSystemFileTempPath, kSystemFilePath) < 0) failed = true;
+    if (failed) {
+        fs->deleteFile(kSystemFileTempPath);
+        return -1;
+    }
+    return 0;
+}
