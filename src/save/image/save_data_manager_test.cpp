@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -99,7 +100,7 @@ public:
     int loadScreens = 0;
     int saveScreens = 0;
     ByteBuffer* openedUser = nullptr;
-    std::vector<std::string> calls;
+    std::vector<std::string_view> calls;  // the hooks called, in order
 };
 
 class SaveDataManagerTest : public ::testing::Test {
@@ -280,14 +281,14 @@ TEST_F(SaveDataManagerTest, SaveAndLoadRunFromRequestToPollCode) {
         EXPECT_EQ(saveMgrKindAt(loader.userKinds(), 0).value, 101u);
         EXPECT_EQ(saveMgrKindAt(loader.userKinds(), 2).value, 103u);
         EXPECT_EQ(hooks.calls,
-                  (std::vector<std::string>{"clearUnlockRequests", "resetPlayerCharaList"}));
+                  (std::vector<std::string_view>{"clearUnlockRequests", "resetPlayerCharaList"}));
     }
     {
         // A save with the system data merges the unlocks and points both images.
         SaveDataManager saver(nullptr, threeKinds(100), threeKinds(200));
         hooks.calls.clear();
         ASSERT_EQ(saver.save(true), 0);
-        EXPECT_EQ(hooks.calls, std::vector<std::string>{"merge"});
+        EXPECT_EQ(hooks.calls, std::vector<std::string_view>{"merge"});
         EXPECT_EQ(saver.imagePair().system, &saver.systemImage());
         EXPECT_EQ(saver.systemImage().getLength(), kSystemImageSize);
     }
@@ -327,7 +328,7 @@ TEST_F(SaveDataManagerTest, SystemSaveAndLoadRoundTripAndAFailedWriteIsNoSave) {
         EXPECT_EQ(hooks.systemReads, 1);
         EXPECT_EQ(loader.poll(), 3);
         EXPECT_EQ(saveMgrKindAt(loader.systemKinds(), 1).value, 302u);
-        EXPECT_EQ(hooks.calls, std::vector<std::string>{"volume"});
+        EXPECT_EQ(hooks.calls, std::vector<std::string_view>{"volume"});
     }
     {
         // No system file: an all-zero image, rejected; the defaults stay and no box is shown.
