@@ -15,12 +15,8 @@ namespace {
 constexpr std::int32_t kItemBoxImportantIndex = 0x10000;
 
 bool itemBoxIsImportantItem(std::int32_t itemId) {
-    for (std::int32_t slot = 0; slot < 4; ++slot) {
-        if (ItemData::getItemCategory(itemId, slot) == item_numbers::kCategoryImportant) {
-            return true;
-        }
-    }
-    return false;
+    std::int32_t slot = 0;
+    return ItemData::findItemCategory(itemId, item_numbers::kCategoryImportant, slot);
 }
 
 std::int32_t itemBoxSubIndex(std::int32_t index) {
