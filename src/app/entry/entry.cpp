@@ -10,6 +10,7 @@
 #include "app/framework/framework_services.h"
 #include "app/framework/now_loading.h"
 #include "app/memory/random.h"
+#include "app/modes/manager_list.h"
 #include "platform/win32/win32.h"
 #include "save/store/store_api.h"
 #include "scene/services/scene_queries.h"
@@ -99,6 +100,8 @@ void runGameThread(VNFramework& framework) {
             if (g_flags.quitRequested.load() != 0) break;
         }
     }
+    // The mode managers a loaded game created go before the framework releases what they use.
+    releaseAdoptedGameModeManagers();
     if (!residentNoted) noteResidentMemory("after", frames);
     noteResidentMemory("at the end, after", frames);
     g_flags.finished.store(1);

@@ -3,14 +3,18 @@
 // quest area's, menu's and framework's of the clock's.
 #include "app/entry/item_world_services.h"
 
+#include "app/framework/framework.h"
 #include "app/framework/last_location.h"
+#include "app/framework/now_loading.h"
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
+#include "app/modes/manager_list.h"
 #include "event/enemy_group.h"
 #include "event/event_runner.h"
 #include "field/chara/collect_level.h"
 #include "field/data/fm_data_enemy.h"
+#include "field/data/fm_data_infomation.h"
 #include "field/data/random_in_fifth.h"
 #include "field/world/current_field_map.h"
 #include "field/world/field_log.h"
@@ -21,7 +25,9 @@
 #include "quest/quest_board.h"
 #include "quest/rumor_manager.h"
 #include "ui/save/system_file.h"
+#include "widgets/advertise_core.h"
 #include "worldmap/world_map_time.h"
+#include "worldmap/world_place.h"
 
 namespace {
 ItemWorldServicesImpl g_itemWorldServices;
@@ -29,11 +35,14 @@ PartyWorldServicesImpl g_partyWorldServices;
 ClockWorldServicesImpl g_clockWorldServices;
 SaveDataHooksImpl g_saveDataHooks;
 
-// Queues the save-slot screen on layer 0 of the owner.
-std::int32_t queueSaveSlots(GameModeManager* owner, bool load) {
+// Queues the save-slot screen on layer 0 of the owner with the direction, the user image and the
+// image pair as requester.
+std::int32_t queueSaveSlots(SaveImagePair& pair, GameModeManager* owner, bool load) {
     if (owner == nullptr) return -1;
     GAMEMODE_CREATE_DATA data(GAME_MODE_TYPE_INFO_STDSAVELOAD);
     data.saveFlag = load;
+    data.saveValueA = pair.user;
+    data.saveValueB = reinterpret_cast<std::intptr_t>(&pair);
     owner->requestAdd(0, data);
     return 0;
 }
@@ -194,16 +203,55 @@ std::int32_t SaveDataHooksImpl::writeSystemFile(SaveImagePair& pair) {
     return ::writeSystemFile(pair);
 }
 
-std::int32_t SaveDataHooksImpl::openSaveSlotsForLoad(SaveImagePair&, GameModeManager* owner) {
+std::int32_t SaveDataHooksImpl::openSaveSlotsForLoad(SaveImagePair& pair, GameModeManager* owner) {
     imageLoadedFlag = 0;
     loadCancelledFlag = 0;
-    return queueSaveSlots(owner, true);
+    return queueSaveSlots(pair, owner, true);
 }
 
-std::int32_t SaveDataHooksImpl::openSaveSlotsForSave(SaveImagePair&, bool, GameModeManager* owner) {
+std::int32_t SaveDataHooksImpl::openSaveSlotsForSave(SaveImagePair& pair, bool,
+                                                     GameModeManager* owner) {
     saveWrittenFlag = 0;
     saveCancelledFlag = 0;
-    return queueSaveSlots(owner, false);
+    return queueSaveSlots(pair, owner, false);
+}
+
+void SaveDataHooksImpl::resetPlayerCharaList() { ::resetPlayerCharaList(); }
+
+void SaveDataHooksImpl::setNowLoadingActive(bool active, bool restart) {
+    if (vantor::VNNowLoading* indicator = vantor::getNowLoading())
+        indicator->setActive(active, restart);
+}
+
+void SaveDataHooksImpl::setFieldEntryKind(std::int32_t kind) { ::setFieldEntryKind(kind); }
+
+void SaveDataHooksImpl::startLoadedGame(GameModeManager* manager, const LoadedGameStart& start) {
+    if (manager == nullptr) return;
+    GAMEMODE_CREATE_DATA data;
+    if (AdvertiseCore* advertise = AdvertiseCore::get()) advertise->reset();
+    GameModeFieldPlace place;
+    place.mapIndex = start.mapIndex;
+    for (int i = 0; i < 5; ++i) place.words[i] = start.words[i];
+    if (start.kind == 0) {
+        data.setFieldMapAt(place, start.mode);
+    } else if (start.kind == 1) {
+        data.setWorldMapAt(place, start.mode);
+        data.worldPoint.set(start.mapIndex, start.mode);
+    }
+    manager->requestClearLayer(0);
+    manager->requestPushGroup(0, data);
+}
+
+GameModeManager* SaveDataHooksImpl::createModeManager() { return createAdoptedGameModeManager(); }
+
+const char* SaveDataHooksImpl::fieldMapName(std::int32_t mapIndex) {
+    const FMDataInfomationRecord* record = FMDataInfomation::getRecord(mapIndex);
+    return record != nullptr ? record->name.c_str() : nullptr;
+}
+
+const char* SaveDataHooksImpl::worldPlaceText(std::int32_t placeIndex) {
+    const WorldPlaceRecord* record = worldPlaceRecord(placeIndex);
+    return record != nullptr ? pickTextByEventFlag(*record) : nullptr;
 }
 
 void installSaveDataHooks() { setSaveDataHooks(&g_saveDataHooks); }

@@ -3,7 +3,9 @@
 // follower rebuild and enemy groups, the field's enemy placements and current map, the options'
 // difficulty and synthesis's recipe ideas; and the clock's services: the field's environment,
 // music and remarks, the world map, the quest board and rumors, the calendar display, the last
-// location and the field log of executed events. The program's entry installs them for the run.
+// location and the field log of executed events; and the save data's hooks: the system file, the
+// save-slot screen, the loaded game's start on a mode manager and the save summary's place
+// texts. The program's entry installs them for the run.
 // Game thread only.
 #pragma once
 
@@ -120,6 +122,13 @@ public:
     std::int32_t openSaveSlotsForLoad(SaveImagePair& pair, GameModeManager* owner) override;
     std::int32_t openSaveSlotsForSave(SaveImagePair& pair, bool withSystem,
                                       GameModeManager* owner) override;
+    void resetPlayerCharaList() override;
+    void setNowLoadingActive(bool active, bool restart) override;
+    void setFieldEntryKind(std::int32_t kind) override;
+    void startLoadedGame(GameModeManager* manager, const LoadedGameStart& start) override;
+    GameModeManager* createModeManager() override;
+    const char* fieldMapName(std::int32_t mapIndex) override;
+    const char* worldPlaceText(std::int32_t placeIndex) override;
 };
 
 // Installs the process's SaveDataHooksImpl; uninstall restores the neutral hooks.

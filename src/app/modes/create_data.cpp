@@ -60,7 +60,7 @@ void GAMEMODE_CREATE_DATA::reset() {
     throwSpare = false;
     throwFlagB = false;
     saveFlag = false;
-    saveValueA = 0;
+    saveValueA = nullptr;
     saveValueB = 0;
     calendarA = 0;
     calendarB = 1;

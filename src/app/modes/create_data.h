@@ -14,6 +14,7 @@
 #include "app/memory/std_allocator.h"
 #include "widgets/balloon.h"
 
+class ByteBuffer;
 class GameModeBase;
 
 // A pair of ints; (-1, -1) is unset.
@@ -124,9 +125,11 @@ struct GAMEMODE_CREATE_DATA {
     bool throwSpare = false;
     bool throwFlagB = false;
     std::intptr_t subject = 0;
+    // The save/load group: direction (true load), the save-data manager's user image and the
+    // requester (its image pair, which the screen does not read).
     bool saveFlag = false;
-    std::int32_t saveValueA = 0;
-    std::int32_t saveValueB = 0;
+    ByteBuffer* saveValueA = nullptr;
+    std::intptr_t saveValueB = 0;
     vantor::Vector<LibraryPageRequest> libraryPages;
     std::int32_t calendarA = 0;
     std::int32_t calendarB = 0;

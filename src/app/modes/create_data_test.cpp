@@ -51,7 +51,9 @@ TEST(CreateDataTest, ResetWritesItsColumnAndKeepsTheRest) {
     data.worldValueA = data.worldValueB = data.mixValueD = data.optionParam = 4;
     data.screenControlFlag = data.throwSpare = data.throwFlagB = data.saveFlag = true;
     data.throwFlagA = false;
-    data.variant = data.saveValueA = data.saveValueB = 6;
+    data.variant = 6;
+    data.saveValueA = reinterpret_cast<ByteBuffer*>(0x3000);
+    data.saveValueB = 6;
     data.calendarA = data.calendarB = data.calendarC = 8;
     // kept by reset
     data.param = 1;
@@ -83,7 +85,7 @@ TEST(CreateDataTest, ResetWritesItsColumnAndKeepsTheRest) {
     EXPECT_FALSE(data.throwSpare);
     EXPECT_FALSE(data.throwFlagB);
     EXPECT_FALSE(data.saveFlag);
-    EXPECT_EQ(data.saveValueA, 0);
+    EXPECT_EQ(data.saveValueA, nullptr);
     EXPECT_EQ(data.saveValueB, 0);
     EXPECT_EQ(data.calendarA, 0);
     EXPECT_EQ(data.calendarB, 1);

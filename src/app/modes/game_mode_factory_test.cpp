@@ -154,10 +154,15 @@ TEST_F(GameModeFactoryTest, EachTypeBuildsItsClassWithItsArguments) {
         {31, 0, none, [](IGameMode* m) { return as<GameModeMasterSelect>(m) != nullptr; }},
         {33, 0, [](auto& d) { d.subject = 123; },
          [](IGameMode* m) { return as<GameModeQuest>(m) && as<GameModeQuest>(m)->subject == 123; }},
-        {34, 0, [](auto& d) { d.saveFlag = true, d.saveValueA = 2, d.saveValueB = 3; },
+        {34, 0,
+         [](auto& d) {
+             d.saveFlag = true, d.saveValueA = reinterpret_cast<ByteBuffer*>(0x20),
+             d.saveValueB = 3;
+         },
          [](IGameMode* m) {
              auto* s = as<StdSaveLoad>(m);
-             return s && s->flag && s->valueA == 2 && s->valueB == 3;
+             return s && s->flag && s->valueA == reinterpret_cast<ByteBuffer*>(0x20) &&
+                    s->valueB == 3;
          }},
         {36, 0, none, [](IGameMode* m) { return as<GameModeRecipeIdeaResult>(m) != nullptr; }},
         {37, 0, [](auto& d) { d.variant = 0; },

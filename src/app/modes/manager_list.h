@@ -4,6 +4,8 @@
 // Game thread only.
 #pragma once
 
+#include <cstddef>
+
 class GameModeManager;
 
 // Appends a manager (its constructor calls this).
@@ -12,3 +14,10 @@ void registerGameModeManager(GameModeManager* manager);
 void unregisterGameModeManager(GameModeManager* manager);
 // The newest live manager, or null.
 GameModeManager* currentGameModeManager();
+
+// A new manager that the list keeps for release at shutdown (a loaded game's, when its save-data
+// manager had no owner); null when out of memory.
+GameModeManager* createAdoptedGameModeManager();
+// Deletes the adopted managers, newest first.
+void releaseAdoptedGameModeManagers();
+std::size_t adoptedGameModeManagers();

@@ -312,14 +312,14 @@ public:
 
 class StdSaveLoad : public PlainPlaceholder {
 public:
-    StdSaveLoad(GameModeManager* manager, bool value, std::int32_t a, std::int32_t b)
+    StdSaveLoad(GameModeManager* manager, bool value, ByteBuffer* a, std::intptr_t b)
         : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_STDSAVELOAD, 0),
           flag(value),
           valueA(a),
           valueB(b) {}
     bool flag;
-    std::int32_t valueA;
-    std::int32_t valueB;
+    ByteBuffer* valueA;
+    std::intptr_t valueB;
 };
 
 class GameModeRecipeIdeaResult : public PlainPlaceholder {

@@ -9,6 +9,12 @@
 #include "platform/win32/win32_window.h"
 #include "save/image/save_image.h"
 #include "save/image/user_data_kinds.h"
+#include "save/state/event_state.h"
+#include "save/state/game_clock.h"
+#include "save/state/global_state.h"
+#include "save/state/save_summary.h"
+#include "save/state/user_data_item.h"
+#include "save/store/achievement_bridge.h"
 
 namespace {
 
@@ -89,6 +95,7 @@ std::int32_t SaveDataManager::loadKind(bool system, const char* key) {
 }
 
 std::int32_t SaveDataManager::prepareSave(bool withSystem) {
+    buildSaveTitle();
     if (serialize(false) != 0) {
         saveMgrShowBox("save", kSaveMgrUserSaveFailedText, kSaveUserImageFailed);
         return kSaveUserImageFailed;
@@ -124,6 +131,7 @@ std::int32_t SaveDataManager::saveSystem() {
         saveMgrShowBox("save", kSaveMgrSystemSaveFailedText, kSaveSystemImageFailed);
         return kSaveSystemImageFailed;
     }
+    buildSaveTitle();
     m_imagePair.system = &m_systemImage;
     if (saveDataHooks().writeSystemFile(m_imagePair) < 0) return kSaveRequestFailed;
     saveWrittenFlag = 1;
@@ -160,7 +168,7 @@ std::int32_t SaveDataManager::applyUserLoad() {
         saveMgrShowBox("load", kSaveMgrUserLoadFailedText, result);
         return result;
     }
-    saveDataHooks().clearUnlockRequests();
+    AchievementBridge::clearUnlockRequests();
     saveDataHooks().resetPlayerCharaList();
     return 0;
 }
@@ -199,4 +207,51 @@ std::int32_t SaveDataManager::poll() {
         return applySystemLoad() == 0 ? kSavePollSystemLoaded : kSavePollApplyFailed;
     }
     return kSavePollIdle;
+}
+
+std::int32_t SaveDataManager::ensureModeManager() {
+    if (m_owner == nullptr) m_owner = saveDataHooks().createModeManager();
+    enterLoadedGame(m_owner);
+    return 1;
+}
+
+void SaveDataManager::enterLoadedGame(GameModeManager* modeManager) {
+    SaveDataHooks& hooks = saveDataHooks();
+    hooks.setNowLoadingActive(true, true);
+    const SavePoint point = loadSavePoint();
+    if (getEventFlag(kEventFlagClear) == 2) {
+        setEventFlag(kEventFlagClear, 1);
+        hooks.setFieldEntryKind(kFieldEntryAfterClearData);
+    } else {
+        hooks.setFieldEntryKind(kFieldEntryNormal);
+    }
+    LoadedGameStart start;
+    start.kind = point.words[0];
+    start.mapIndex = point.words[1] == -1 ? 0 : point.words[1];
+    for (int i = 0; i < 5; ++i) start.words[i] = point.words[2 + i];
+    start.mode = point.words[7];
+    if (start.kind == 0) {
+        setNewItemThreshold(userDataItem().itemSerial);
+        clearEventCheck();
+    }
+    // Without a manager there is nowhere to start the game.
+    if (modeManager != nullptr) hooks.startLoadedGame(modeManager, start);
+}
+
+void SaveDataManager::buildSaveTitle() {
+    const SavePoint point = loadSavePoint();
+    const char* place = nullptr;
+    if (point.words[0] == 0) place = saveDataHooks().fieldMapName(point.words[1]);
+    if (point.words[0] == 1) place = saveDataHooks().worldPlaceText(point.words[1]);
+    setInfoPlace(place != nullptr ? place : "");
+
+    const std::int32_t seconds = getPlaySeconds();
+    const std::string playTime =
+        format_string("Play Time: %03d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    setInfoPlayTime(playTime.c_str());
+
+    win32::SYSTEMTIME local{};
+    win32::GetLocalTime(&local);
+    setInfoSaveTime(SaveTime{local.wYear, local.wMonth, local.wDayOfWeek, local.wDay, local.wHour,
+                             local.wMinute, local.wSecond, local.wMilliseconds});
 }

@@ -72,6 +72,17 @@ public:
     // The first finished step as a code (see the kSavePoll constants); 999 while nothing is.
     std::int32_t poll();
 
+    // After a load: without an owner a new mode manager becomes the owner (it is not deleted
+    // here); then the loaded game is entered on it. 1.
+    std::int32_t ensureModeManager();
+    // Starts the game at the save point on layer 0 of modeManager: a field or world-map request,
+    // work flag 1 from 2 to 1 with field entry kind 3 (else kind 0), and for a field position the
+    // new-item threshold moved to the serial counter and the event check cleared.
+    void enterLoadedGame(GameModeManager* modeManager);
+    // Fills the save summary: place text of the save point, "Play Time: %03d:%02d:%02d" and the
+    // local time.
+    void buildSaveTitle();
+
     GameModeManager* owner() const { return m_owner; }
     SaveImagePair& imagePair() { return m_imagePair; }
     ByteBuffer& userImage() { return m_userImage; }

@@ -17,6 +17,7 @@
 #include "save/image/save_image.h"
 #include "save/image/user_data_base.h"
 #include "save/image/user_data_kinds.h"
+#include "save/store/achievement_bridge.h"
 #include "testing/engine_heaps.h"
 
 namespace {
@@ -87,7 +88,6 @@ public:
         ++saveScreens;
         return screenFails ? -1 : 0;
     }
-    void clearUnlockRequests() override { calls.push_back("clearUnlockRequests"); }
     void resetPlayerCharaList() override { calls.push_back("resetPlayerCharaList"); }
     void mergeUnlocksIntoSystemData() override { calls.push_back("merge"); }
     void applyVolumeOptions() override { calls.push_back("volume"); }
@@ -277,11 +277,12 @@ TEST_F(SaveDataManagerTest, SaveAndLoadRunFromRequestToPollCode) {
         ASSERT_TRUE(hooks.openedUser->setLength(static_cast<std::uint32_t>(slotFile.size()), 0));
         std::memcpy(hooks.openedUser->getData(), slotFile.data(), slotFile.size());
         imageLoadedFlag = 1;
+        const int clearsBefore = AchievementBridge::clearUnlockRequestsCalls();
         EXPECT_EQ(loader.poll(), 1);
+        EXPECT_EQ(AchievementBridge::clearUnlockRequestsCalls(), clearsBefore + 1);
         EXPECT_EQ(saveMgrKindAt(loader.userKinds(), 0).value, 101u);
         EXPECT_EQ(saveMgrKindAt(loader.userKinds(), 2).value, 103u);
-        EXPECT_EQ(hooks.calls,
-                  (std::vector<std::string_view>{"clearUnlockRequests", "resetPlayerCharaList"}));
+        EXPECT_EQ(hooks.calls, std::vector<std::string_view>{"resetPlayerCharaList"});
     }
     {
         // A save with the system data merges the unlocks and points both images.

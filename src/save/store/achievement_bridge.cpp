@@ -8,6 +8,7 @@ std::vector<std::int32_t>& unlockedList() {
     static std::vector<std::int32_t> list;
     return list;
 }
+int g_clearUnlockRequestsCalls = 0;
 }  // namespace
 
 void AchievementBridge::unlock(std::int32_t n) {
@@ -23,3 +24,7 @@ bool AchievementBridge::isUnlocked(std::int32_t n) {
 }
 
 void AchievementBridge::clearUnlocked() { unlockedList().clear(); }
+
+void AchievementBridge::clearUnlockRequests() { ++g_clearUnlockRequestsCalls; }
+
+int AchievementBridge::clearUnlockRequestsCalls() { return g_clearUnlockRequestsCalls; }

@@ -1,5 +1,6 @@
 // The achievement side of the store bridge: unlocking a store achievement. For now an unlock is
-// recorded (each number at most once per run) in a list that tests read. Game thread only.
+// recorded (each number at most once per run) in a list that tests read, and clearing the
+// unlock-requested flags after a load is a counted call. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -14,4 +15,8 @@ public:
     static bool isUnlocked(std::int32_t n);
     // Forgets the unlocks (tests).
     static void clearUnlocked();
+    // Clears the unlock-requested flags (after a user image was applied).
+    static void clearUnlockRequests();
+    // How often clearUnlockRequests ran (tests).
+    static int clearUnlockRequestsCalls();
 };
