@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "data/items/item_box.h"
-#include "save/state/achievement.h"
+#include "save/achievement/achievement_manager.h"
 #include "save/state/user_data_knowledge.h"
 
 namespace {
@@ -195,7 +195,7 @@ void ItemSelect::registerObtained() {
         if (entry.item == nullptr || entry.item->itemId < 0) continue;
         vantor::ItemInstance& item = *entry.item;
         AchievementEvent event;
-        event.setItemObtained(item.itemId);
+        event.setItemObtained(&item);
         AchievementManager::instance().dispatchEvent(event);
         if (getItemKnowledge(item.itemId) < 5) setItemKnowledge(item.itemId, 5, false);
         recordItemKnowledge(item, 10);

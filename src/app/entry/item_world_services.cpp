@@ -22,6 +22,7 @@
 #include "menu/calendar/calendar_hud.h"
 #include "menu/options/difficulty.h"
 #include "mix/recipeidea/recipe_idea_state.h"
+#include "mix/skill/mix_skill_data.h"
 #include "quest/quest_board.h"
 #include "quest/rumor_manager.h"
 #include "ui/save/system_file.h"
@@ -185,6 +186,17 @@ void ClockWorldServicesImpl::resetLastLocation() { setLastLocation(0, 0, 0); }
 
 void ClockWorldServicesImpl::onFieldLogEventExecuted(std::int32_t event) {
     ::onFieldLogEventExecuted(event);
+}
+
+std::int32_t ClockWorldServicesImpl::currentFieldAreaIndex() {
+    return currentFieldMap().exists ? currentFieldMap().areaIndex : -1;
+}
+
+std::int32_t ClockWorldServicesImpl::learnedRecipeIdeaCount() { return ::learnedRecipeIdeaCount(); }
+
+std::int32_t ClockWorldServicesImpl::mixSkillType(std::int32_t skill) {
+    const MixSkillData* data = getMixSkillData(skill);
+    return data != nullptr ? data->type : -1;
 }
 
 void installClockWorldServices() { setClockWorldServices(&g_clockWorldServices); }

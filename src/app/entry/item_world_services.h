@@ -97,6 +97,9 @@ public:
     void updateRumorsForNewDay() override;
     void resetLastLocation() override;
     void onFieldLogEventExecuted(std::int32_t event) override;
+    std::int32_t currentFieldAreaIndex() override;
+    std::int32_t learnedRecipeIdeaCount() override;
+    std::int32_t mixSkillType(std::int32_t skill) override;
 };
 
 // Installs the process's ClockWorldServicesImpl; uninstall restores the neutral services.

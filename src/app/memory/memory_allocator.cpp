@@ -429,8 +429,29 @@ std::int16_t g_markCount = 0;
 mgfx::IMemoryAllocator* g_heapsByType[kHeapTypes] = {};
 }  // namespace
 
+namespace {
+constexpr int kMaxRetireHooks = 8;
+HeapRetireHook g_retireHooks[kMaxRetireHooks] = {};
+}  // namespace
+
+void addHeapRetireHook(HeapRetireHook hook) {
+    for (HeapRetireHook& slot : g_retireHooks) {
+        if (slot == hook) return;
+        if (slot == nullptr) {
+            slot = hook;
+            return;
+        }
+    }
+}
+
 void setHeapForType(std::int32_t type, mgfx::IMemoryAllocator* allocator) {
-    if (type >= 0 && type < kHeapTypes) g_heapsByType[type] = allocator;
+    if (type < 0 || type >= kHeapTypes) return;
+    mgfx::IMemoryAllocator* old = g_heapsByType[type];
+    if (old != nullptr && old != allocator) {
+        for (HeapRetireHook hook : g_retireHooks)
+            if (hook != nullptr) hook(old);
+    }
+    g_heapsByType[type] = allocator;
 }
 
 mgfx::IMemoryAllocator* heapForType(std::int32_t type) {

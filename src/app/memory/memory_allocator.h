@@ -187,7 +187,14 @@ enum HeapType : std::int32_t {
     HEAP_SOUND = 4,
 };
 // Who answers a heap type (the framework registers its heaps; tests may register their own).
+// Registers the heap of a type; a heap that stops being registered is first told to the retire
+// hooks.
 void setHeapForType(std::int32_t type, mgfx::IMemoryAllocator* allocator);
+// Told of a heap just before it stops being the registered heap of its type (it is still intact),
+// so that objects kept from it for the run can be released first. At most 8 hooks; adding one
+// twice keeps one.
+using HeapRetireHook = void (*)(mgfx::IMemoryAllocator* heap);
+void addHeapRetireHook(HeapRetireHook hook);
 mgfx::IMemoryAllocator* heapForType(std::int32_t type);
 std::int32_t pushHeapUsageMark(std::int32_t type);
 std::int32_t popHeapUsageMark();

@@ -16,6 +16,8 @@ void setCurrentFieldMap(std::int32_t mapIndex, std::int32_t areaKind) {
     g_currentFieldMap.areaKind = areaKind;
 }
 
+void setCurrentFieldArea(std::int32_t areaIndex) { g_currentFieldMap.areaIndex = areaIndex; }
+
 void clearCurrentFieldMap() { g_currentFieldMap = CurrentFieldMap{}; }
 
 bool isCurrentFieldMapKind19to21() {

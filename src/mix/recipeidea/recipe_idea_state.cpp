@@ -21,3 +21,10 @@ void setRecipeIdeaState(std::int32_t idea, std::int32_t state) {
 }
 
 void resetRecipeIdeaStates() { std::memset(g_recipeIdeaStates, 0, sizeof g_recipeIdeaStates); }
+
+std::int32_t learnedRecipeIdeaCount() {
+    std::int32_t count = 0;
+    for (std::int32_t idea = 0; idea < kRecipeIdeas; ++idea)
+        if (recipeIdeaState(idea) >= 3) ++count;
+    return count;
+}

@@ -11,5 +11,7 @@ constexpr std::int32_t kRecipeLearnStates = 8;
 std::int32_t recipeIdeaState(std::int32_t idea);
 // Sets the state of idea 0..555 to 0..7; anything else is ignored.
 void setRecipeIdeaState(std::int32_t idea, std::int32_t state);
+// The number of ideas in a learned state (3..7).
+std::int32_t learnedRecipeIdeaCount();
 // New game: every state 0.
 void resetRecipeIdeaStates();

@@ -1,6 +1,8 @@
-// What the clock asks of the areas above the save data when it moves: the field's environment,
-// weather, music and remarks, the world map's time of day, the quest board's and rumors' new
-// day, the calendar display and the last location; and the field log of executed events. The
+// What the game state asks of the areas above the save data: when the clock moves, the field's
+// environment, weather, music and remarks, the world map's time of day, the quest board's and
+// rumors' new day, the calendar display and the last location; the field log of executed
+// events; and for the achievements the field world's area and synthesis's recipe ideas and
+// skills. The
 // program's entry installs the areas' implementation for the run; tests install their own.
 // Until then, and after a null install, the neutral services answer: no field world, no
 // environment, no world map, nothing shown. Game thread only.
@@ -35,6 +37,8 @@ public:
     virtual bool isCurrentFieldMapKind19to21() { return false; }
     virtual bool isCurrentFieldMapZero() { return false; }
     virtual bool isEventRunning() { return false; }
+    // The field world's current area (-1 without one).
+    virtual std::int32_t currentFieldAreaIndex() { return -1; }
 
     // The field's reactions to a new period or weather.
     virtual void refreshEnemySymbols() {}
@@ -62,6 +66,11 @@ public:
 
     // The field log's entries tied to an event that has just been marked executed.
     virtual void onFieldLogEventExecuted(std::int32_t) {}
+
+    // Synthesis: the recipe ideas in a learned state, and a synthesis skill's type (-1 for a
+    // skill without data).
+    virtual std::int32_t learnedRecipeIdeaCount() { return 0; }
+    virtual std::int32_t mixSkillType(std::int32_t) { return -1; }
 };
 
 // The installed services (the neutral ones when none is installed).

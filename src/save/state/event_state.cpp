@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/memory/random.h"
-#include "save/state/achievement.h"
+#include "save/achievement/achievement_manager.h"
 #include "save/state/clock_services.h"
 #include "save/state/day_change_seams.h"
 #include "save/state/global_state.h"

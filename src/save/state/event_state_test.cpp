@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/win32/win32.h"
-#include "save/state/achievement.h"
+#include "save/achievement/achievement_manager.h"
 #include "save/state/clock_services.h"
 #include "save/state/day_change_seams.h"
 #include "save/state/game_clock.h"
@@ -144,7 +144,7 @@ TEST_F(EventStateTest, MarkingExecutedStoresTheRecordAndReportsInOrder) {
     EXPECT_EQ(callNames(), (std::vector<std::string>{"dispatchEvent 25", "evaluateAll 0",
                                                      "advanceShops 0", "fieldLog 12"}));
     EXPECT_EQ(AchievementManager::instance().lastEvent().kind, AchievementEvent::kEventExecuted);
-    EXPECT_EQ(AchievementManager::instance().lastEvent().item, 12);
+    EXPECT_EQ(AchievementManager::instance().lastEvent().p1, 12);
     EXPECT_EQ(dayChangeSeamLog().lastShopDays, 0);
 
     // Again without an extra value: the count rises, the extra value stays.
@@ -216,7 +216,7 @@ TEST_F(EventStateTest, WorkFlagsReportChangesUnlessSilentAndIgnoreIndexOutside) 
     setEventFlag(150, 6);
     EXPECT_EQ(getEventFlag(150), 6);
     EXPECT_EQ(AchievementManager::instance().lastEvent().kind, AchievementEvent::kEventFlagChanged);
-    EXPECT_EQ(AchievementManager::instance().lastEvent().item, 150);
+    EXPECT_EQ(AchievementManager::instance().lastEvent().p1, 150);
     addEventFlag(150, -10);
     EXPECT_EQ(getEventFlag(150), -4);
     EXPECT_EQ(callNames(), (std::vector<std::string>{"dispatchEvent 26", "evaluateAll 0",

@@ -7,7 +7,7 @@
 
 #include "data/party/party_member.h"
 #include "data/party/party_services.h"
-#include "save/state/achievement.h"
+#include "save/achievement/achievement_manager.h"
 #include "save/state/clock_services.h"
 #include "save/state/day_change_seams.h"
 #include "save/state/event_state.h"

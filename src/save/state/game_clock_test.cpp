@@ -10,7 +10,7 @@
 
 #include "data/party/party_member.h"
 #include "data/party/party_services.h"
-#include "save/state/achievement.h"
+#include "save/achievement/achievement_manager.h"
 #include "save/state/clock_services.h"
 #include "save/state/day_change_seams.h"
 #include "save/state/event_state.h"
@@ -242,7 +242,7 @@ TEST_F(GameClockTest, MidnightRunsOneDayChangeWithoutAZoneChange) {
     EXPECT_EQ(seams.bgmIntroClears, 1);  // weekday 0
     EXPECT_EQ(AchievementManager::instance().dispatchedCount(), 1);
     EXPECT_EQ(AchievementManager::instance().lastEvent().kind, AchievementEvent::kDaysPassed);
-    EXPECT_EQ(AchievementManager::instance().lastEvent().count, 1);
+    EXPECT_EQ(AchievementManager::instance().lastEvent().p1, 1);
     // Day 5 is odd; no zone change, so no field reaction.
     EXPECT_EQ(services.calls, (std::vector<std::string>{"date 5 0:15", "rumors"}));
 }
@@ -316,7 +316,7 @@ TEST_F(GameClockTest, TheDailyLoopCountsEveryDayBeyondAnEightBitCounter) {
     EXPECT_EQ(dayChangeSeamLog().friendshipGains, 300);
     EXPECT_EQ(dayChangeSeamLog().shopAdvances, 1);
     EXPECT_EQ(dayChangeSeamLog().lastShopDays, 300);
-    EXPECT_EQ(AchievementManager::instance().lastEvent().count, 300);
+    EXPECT_EQ(AchievementManager::instance().lastEvent().p1, 300);
 
     // 49 hours: two days and one hour.
     advanceClock(0, 49, 0, kClockBattle);

@@ -2,7 +2,7 @@
 #include "save/state/save_item_services.h"
 
 #include "data/items/item_instance.h"
-#include "save/state/achievement.h"
+#include "save/achievement/achievement_manager.h"
 #include "save/state/mix_state.h"
 #include "save/state/user_data_item.h"
 #include "save/state/user_data_knowledge.h"

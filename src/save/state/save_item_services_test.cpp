@@ -13,7 +13,7 @@
 #include "data/items/item_records.h"
 #include "data/items/item_services.h"
 #include "data/items/recipe_table.h"
-#include "save/state/achievement.h"
+#include "save/achievement/achievement_manager.h"
 #include "save/state/mix_state.h"
 #include "save/state/user_data_item.h"
 #include "save/state/user_data_knowledge.h"
@@ -137,8 +137,8 @@ TEST_F(SaveItemStateTest, BoxAddsReachTheSaveDataThroughTheInstalledServices) {
     EXPECT_EQ(AchievementManager::instance().dispatchedCount(), 1);
     const AchievementEvent& event = AchievementManager::instance().lastEvent();
     EXPECT_EQ(event.kind, AchievementEvent::kItemAdded);
-    EXPECT_EQ(event.item, 12);
-    EXPECT_EQ(event.count, 1);
+    EXPECT_EQ(event.p1, 12);
+    EXPECT_EQ(event.p2, 1);
 
     // In a town the basket records level 3.
     world.town = true;
@@ -165,8 +165,8 @@ TEST_F(SaveItemStateTest, BoxAddsReachTheSaveDataThroughTheInstalledServices) {
     setMixLevel(0, 17);
     EXPECT_EQ(services.alchemyLevel(), 17);
     services.itemAdded(44, 6);
-    EXPECT_EQ(AchievementManager::instance().lastEvent().item, 44);
-    EXPECT_EQ(AchievementManager::instance().lastEvent().count, 6);
+    EXPECT_EQ(AchievementManager::instance().lastEvent().p1, 44);
+    EXPECT_EQ(AchievementManager::instance().lastEvent().p2, 6);
 
     uninstallSaveItemServices();
     EXPECT_FALSE(saveItemServicesInstalled());
