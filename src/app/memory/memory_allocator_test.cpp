@@ -305,6 +305,45 @@ TEST_F(EngineHeaps, DefaultHeapObjectsReturnWhereTheyCameFrom) {
     vantor::defaultHeapDestroy<Counted>(nullptr, nullptr);
 }
 
+// What a retire hook saw: the heap and whether it was still registered and intact then.
+struct RetireSeen {
+    mgfx::IMemoryAllocator* heap = nullptr;
+    bool stillRegistered = false;
+    bool freedItsObject = false;
+};
+RetireSeen g_retireSeen;
+void* g_retireObject = nullptr;
+
+void noteRetiredHeap(mgfx::IMemoryAllocator* heap) {
+    if (heap != vantor::heapForType(vantor::HEAP_DEFAULT)) return;
+    g_retireSeen.heap = heap;
+    g_retireSeen.stillRegistered = true;
+    if (g_retireObject != nullptr) {
+        vantor::allocatorDelete(g_retireObject, heap);
+        g_retireObject = nullptr;
+        g_retireSeen.freedItsObject = true;
+    }
+}
+
+TEST_F(EngineHeaps, RetireHooksReleaseTheirObjectsBeforeTheHeapGoes) {
+    g_retireSeen = RetireSeen{};
+    vantor::addHeapRetireHook(&noteRetiredHeap);
+    vantor::addHeapRetireHook(&noteRetiredHeap);  // kept once
+    mgfx::IMemoryAllocator* heap = framework.getDefaultAllocator();
+    g_retireObject = vantor::allocatorNew(32, heap, &kInfo);
+    ASSERT_NE(g_retireObject, nullptr);
+
+    // Registering the same heap again retires nothing.
+    vantor::setHeapForType(vantor::HEAP_DEFAULT, heap);
+    EXPECT_EQ(g_retireSeen.heap, nullptr);
+
+    framework.finalizeMemory();
+    EXPECT_EQ(g_retireSeen.heap, heap);
+    EXPECT_TRUE(g_retireSeen.stillRegistered);
+    EXPECT_TRUE(g_retireSeen.freedItsObject);
+    EXPECT_EQ(vantor::heapForType(vantor::HEAP_DEFAULT), nullptr);
+}
+
 TEST_F(EngineHeaps, GlobalRoutingUsesTheDefaultHeapWhileItLives) {
     void* p = vantor::globalAllocate(24);
     ASSERT_NE(p, nullptr);
