@@ -16,6 +16,7 @@
 #include "data/tables/tag_tables.h"
 #include "testing/codec_writer.h"
 #include "testing/coded_file_writer.h"
+#include "testing/gen/achievement_writer.h"
 #include "testing/gen/book_navigator_writer.h"
 #include "testing/gen/friendship_writer.h"
 #include "testing/gen/grow_data_writer.h"
@@ -115,6 +116,9 @@ std::vector<SampleFile> sampleFiles() {
     std::string naviFile = z64test::kBookNavigatorSampleFile;
     naviFile += ".e";
     files.push_back({naviFile, codedText(z64test::bookNavigatorSampleTable())});
+    // The achievement tables, coded.
+    for (const auto& [path, text] : z64test::achievementSampleFiles())
+        files.push_back({path + ".e", codedText(text)});
     // One character base's dynamics validity list, plain.
     const auto [dynamicsName, dynamicsText] = dynamicsValiditySample();
     files.push_back({"Saves/chara/dynamics_validity/" + dynamicsName, textBytes(dynamicsText)});

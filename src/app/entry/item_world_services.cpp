@@ -1,6 +1,6 @@
 // The field's and quest board's implementation of the item rules' services; the event area's,
 // the field's, the options' and synthesis's of the party rules'; and the field's, world map's,
-// quest area's, menu's and framework's of the clock's.
+// quest area's, menu's, framework's and shops' of the clock's.
 #include "app/entry/item_world_services.h"
 
 #include "app/framework/framework.h"
@@ -13,11 +13,13 @@
 #include "event/enemy_group.h"
 #include "event/event_runner.h"
 #include "field/chara/collect_level.h"
+#include "field/data/field_animation_table.h"
 #include "field/data/fm_data_enemy.h"
 #include "field/data/fm_data_infomation.h"
 #include "field/data/random_in_fifth.h"
 #include "field/world/current_field_map.h"
 #include "field/world/field_log.h"
+#include "field/world/field_music_cache.h"
 #include "field/world/field_time.h"
 #include "menu/calendar/calendar_hud.h"
 #include "menu/options/difficulty.h"
@@ -25,8 +27,10 @@
 #include "mix/skill/mix_skill_data.h"
 #include "quest/quest_board.h"
 #include "quest/rumor_manager.h"
+#include "shop/shop_data_tables.h"
 #include "ui/save/system_file.h"
 #include "widgets/advertise_core.h"
+#include "worldmap/world_map_links.h"
 #include "worldmap/world_map_time.h"
 #include "worldmap/world_place.h"
 
@@ -197,6 +201,49 @@ std::int32_t ClockWorldServicesImpl::learnedRecipeIdeaCount() { return ::learned
 std::int32_t ClockWorldServicesImpl::mixSkillType(std::int32_t skill) {
     const MixSkillData* data = getMixSkillData(skill);
     return data != nullptr ? data->type : -1;
+}
+
+void ClockWorldServicesImpl::resetFieldMusicCache() { ::resetFieldMusicCache(); }
+
+std::int32_t ClockWorldServicesImpl::animationInitialVisibility(std::int32_t index) {
+    const FieldAnimationEntry* entry = getAnimationTableEntry(index);
+    return entry != nullptr ? entry->initialVisible : -1;
+}
+
+void ClockWorldServicesImpl::collectRouteGimmickCandidates(std::vector<RouteGimmickCandidate>& list,
+                                                           std::int32_t route) {
+    ::collectRouteGimmickCandidates(list, route);
+}
+
+std::int32_t ClockWorldServicesImpl::gimmickKeyToIndex(std::int32_t key) {
+    return ::gimmickKeyToIndex(key);
+}
+
+std::int32_t ClockWorldServicesImpl::mapLinkFieldMap(std::int32_t point, std::int32_t link) {
+    return resolveMapLinkPlace(point, link);
+}
+
+const ShopGoodsDefinition* ClockWorldServicesImpl::shopGoods(std::int32_t shop,
+                                                             std::int32_t goods) {
+    return getShopGoods(shop, goods);
+}
+
+std::int32_t ClockWorldServicesImpl::shopFirstRow(std::int32_t shop) {
+    return shopFirstGoodsRow(shop);
+}
+
+const ShopGoodsDefinition* ClockWorldServicesImpl::shopRow(std::int32_t row) {
+    return shopGoodsRow(row);
+}
+
+const ShopItemTemplate* ClockWorldServicesImpl::findShopItemTemplate(const std::string& list,
+                                                                     std::int32_t item) {
+    return ::findShopItemTemplate(list, item);
+}
+
+void ClockWorldServicesImpl::parseShopItemList(const std::string& list,
+                                               std::vector<std::int32_t>& items) {
+    ::parseShopItemList(list, items);
 }
 
 void installClockWorldServices() { setClockWorldServices(&g_clockWorldServices); }

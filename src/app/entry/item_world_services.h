@@ -3,13 +3,16 @@
 // follower rebuild and enemy groups, the field's enemy placements and current map, the options'
 // difficulty and synthesis's recipe ideas; and the clock's services: the field's environment,
 // music and remarks, the world map, the quest board and rumors, the calendar display, the last
-// location and the field log of executed events; and the save data's hooks: the system file, the
+// location and the field log of executed events, and for the world, field, shop and music state
+// the field's music cache and animation table, the world map's tables and the shops' tables;
+// and the save data's hooks: the system file, the
 // save-slot screen, the loaded game's start on a mode manager and the save summary's place
 // texts. The program's entry installs them for the run.
 // Game thread only.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "data/items/item_services.h"
@@ -100,6 +103,18 @@ public:
     std::int32_t currentFieldAreaIndex() override;
     std::int32_t learnedRecipeIdeaCount() override;
     std::int32_t mixSkillType(std::int32_t skill) override;
+    void resetFieldMusicCache() override;
+    std::int32_t animationInitialVisibility(std::int32_t index) override;
+    void collectRouteGimmickCandidates(std::vector<RouteGimmickCandidate>& list,
+                                       std::int32_t route) override;
+    std::int32_t gimmickKeyToIndex(std::int32_t key) override;
+    std::int32_t mapLinkFieldMap(std::int32_t point, std::int32_t link) override;
+    const ShopGoodsDefinition* shopGoods(std::int32_t shop, std::int32_t goods) override;
+    std::int32_t shopFirstRow(std::int32_t shop) override;
+    const ShopGoodsDefinition* shopRow(std::int32_t row) override;
+    const ShopItemTemplate* findShopItemTemplate(const std::string& list,
+                                                 std::int32_t item) override;
+    void parseShopItemList(const std::string& list, std::vector<std::int32_t>& items) override;
 };
 
 // Installs the process's ClockWorldServicesImpl; uninstall restores the neutral services.

@@ -17,6 +17,8 @@
 #include "data/tables/system_messages.h"
 #include "data/tables/tag_content.h"
 #include "platform/win32/win32.h"
+#include "save/achievement/achievement_manager.h"
+#include "save/achievement/achievement_table.h"
 
 namespace vantor {
 
@@ -71,6 +73,7 @@ constexpr GameDataStepTable makeGameDataSteps() {
     steps[3] = &loadItemDataStep;
     steps[4] = &loadSystemMessagesStep;
     steps[7] = &loadFriendshipStep;
+    steps[11] = &loadAchievementTableStep;
     steps[12] = &loadGrowthTableStep;
     steps[23] = &BookNavigator::loadAll;
     steps[24] = &loadDynamicsValidityStep;
@@ -137,6 +140,9 @@ bool unloadGameData() {
     ItemData::destroy();             // step 3
     SystemMessageTables::destroy();  // step 4
     FriendshipData::destroy();       // step 7
+    // The achievements read their rows from the table: they go first.
+    AchievementManager::destroy();
+    AchievementTable::destroy();     // step 11
     releaseGrowthRows();             // step 12
     BookNavigator::destroy();        // step 23
     DynamicsValidityXml::destroy();  // step 24

@@ -9,6 +9,7 @@
 #include "app/input/input.h"
 #include "app/input/pad_controller.h"
 #include "data/items/item_data.h"
+#include "save/achievement/achievement_manager.h"
 #include "save/state/save_item_services.h"
 #include "save/state/user_data_item.h"
 #include "save/state/user_data_party.h"
@@ -56,22 +57,31 @@ int TolmApp::onInitialize() {
 }
 
 // The framework reads nothing from the answer: a step that fails ends the load early, and the
-// program runs on without what it would have loaded.
+// program runs on without what it would have loaded. The achievement manager comes last, built
+// from whatever the achievement table step read (missing rows act as empty ones).
 int TolmApp::onLoad() {
+    loadResources();
+    if (exitRequested.load() == 0) AchievementManager::instance();
+    return 0;
+}
+
+// The data tables, shaders, curves, fonts, styles, the pointer layout and the post effects, each
+// skipped once the framework asks to exit.
+void TolmApp::loadResources() {
     vantor::setupPathAliases();
-    if (exitRequested.load() != 0) return 0;
+    if (exitRequested.load() != 0) return;
     // The data tables; a table whose step fails stays empty.
     vantor::loadGameData();
-    if (exitRequested.load() != 0) return 0;
+    if (exitRequested.load() != 0) return;
     if (!vantor::hasShaderList()) vantor::initShaderList();
     if (!vantor::loadShaderList(kShaderListFile, vantor::kGameShaderClassRanges)) {
         vantor::debugPrint("z64: the shader list %s could not be loaded\n", kShaderListFile);
-        return 0;
+        return;
     }
-    if (exitRequested.load() != 0) return 0;
+    if (exitRequested.load() != 0) return;
     if (!vantor::loadCurveFile(kCurveFile, kCurveEasingBase))
         vantor::debugPrint("z64: the curve file %s could not be loaded\n", kCurveFile);
-    if (exitRequested.load() != 0) return 0;
+    if (exitRequested.load() != 0) return;
     if (m_fontManager != nullptr) {
         m_fontManager->loadFonts();
         for (std::int32_t n = 0; n < 2; ++n) {
@@ -87,7 +97,7 @@ int TolmApp::onLoad() {
             vantor::debugPrint("z64: the common styles %s could not be loaded\n", kCommonStyleFile);
         for (const char* folder : kCommonStyleFolders) styles->loadFolder(folder);
     }
-    if (exitRequested.load() != 0) return 0;
+    if (exitRequested.load() != 0) return;
     if (m_screenPointer != nullptr) {
         if (!m_screenPointer->load(isPointerDisabled()))
             vantor::debugPrint("z64: the screen pointer layout %s could not be loaded\n",
@@ -97,10 +107,9 @@ int TolmApp::onLoad() {
                                vantor::UIScreenPointer::kLayoutPath,
                                vantor::UIScreenPointer::kNodeName);
     }
-    if (exitRequested.load() != 0) return 0;
+    if (exitRequested.load() != 0) return;
     if (!vantor::loadPostEffectPack(kPostEffectPack))
         vantor::debugPrint("z64: the post-effect pack %s could not be loaded\n", kPostEffectPack);
-    return 0;
 }
 
 int TolmApp::onFinalize() {

@@ -55,6 +55,7 @@ public:
     void setPointerDisabled(bool on) { m_pointerDisabled = on ? 1 : 0; }
 
 private:
+    void loadResources();
     float m_lastFrameTime = 0.0f;
     vantor::VNSequenceManager* m_sequenceManager = nullptr;
     vantor::UIDataBaseMgr* m_layoutRegistry = nullptr;

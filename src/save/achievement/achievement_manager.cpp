@@ -64,8 +64,12 @@ void AchievementManager::rebuild() {
         }
         achievement->bind(id);
         m_achievements.push_back(achievement);
+        // An achievement without an event kind listens to nothing, not even an event whose
+        // kind was never set.
+        const std::int32_t kind = achievement->eventKind();
+        if (kind < 0) continue;
         const bool isMain = table != nullptr && table->row(id).isMain != 0;
-        (isMain ? m_mainListeners : m_freeListeners)[achievement->eventKind()].push_back(achievement);
+        (isMain ? m_mainListeners : m_freeListeners)[kind].push_back(achievement);
     }
 }
 

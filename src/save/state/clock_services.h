@@ -1,14 +1,19 @@
 // What the game state asks of the areas above the save data: when the clock moves, the field's
 // environment, weather, music and remarks, the world map's time of day, the quest board's and
 // rumors' new day, the calendar display and the last location; the field log of executed
-// events; and for the achievements the field world's area and synthesis's recipe ideas and
-// skills. The
+// events; for the achievements the field world's area and synthesis's recipe ideas and skills;
+// and for the world, field, shop and music state the field's music cache and animation table,
+// the world map's route gimmicks, gimmick keys and map links, and the shops' tables. The
 // program's entry installs the areas' implementation for the run; tests install their own.
 // Until then, and after a null install, the neutral services answer: no field world, no
-// environment, no world map, nothing shown. Game thread only.
+// environment, no world map, no table rows, nothing shown. Game thread only.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "save/state/world_state_records.h"
 
 class ClockWorldServices {
 public:
@@ -71,6 +76,34 @@ public:
     // skill without data).
     virtual std::int32_t learnedRecipeIdeaCount() { return 0; }
     virtual std::int32_t mixSkillType(std::int32_t) { return -1; }
+
+    // The field world's two cached music-selection values := 0 (nothing without a field world).
+    virtual void resetFieldMusicCache() {}
+    // The initial visibility byte of field animation entry 0..13; -1 when there is no entry.
+    virtual std::int32_t animationInitialVisibility(std::int32_t) { return -1; }
+
+    // The world map: appends the route's gimmick candidates whose event window is open today.
+    virtual void collectRouteGimmickCandidates(std::vector<RouteGimmickCandidate>&, std::int32_t) {}
+    // The gimmick table index of a world-map gimmick key; -1 when unknown.
+    virtual std::int32_t gimmickKeyToIndex(std::int32_t) { return -1; }
+    // A world point has up to four map links; link 0..3 of the point gives the field map it
+    // leads to, -1 when the link is absent or leads to no field map.
+    virtual std::int32_t mapLinkFieldMap(std::int32_t, std::int32_t) { return -1; }
+
+    // The shops' goods table: the goods definition of (shop 0..6, goods index), counted in rows
+    // from the shop's first row (null without a row); the shop's first row (-1 none); any row by
+    // its number (null past the end).
+    virtual const ShopGoodsDefinition* shopGoods(std::int32_t, std::int32_t) { return nullptr; }
+    virtual std::int32_t shopFirstRow(std::int32_t) { return -1; }
+    virtual const ShopGoodsDefinition* shopRow(std::int32_t) { return nullptr; }
+    // The random-item template of (item-list name, item id); null when none.
+    virtual const ShopItemTemplate* findShopItemTemplate(const std::string&, std::int32_t) {
+        return nullptr;
+    }
+    // Replaces the list with the item ids of the item list's rows, in table order.
+    virtual void parseShopItemList(const std::string&, std::vector<std::int32_t>& list) {
+        list.clear();
+    }
 };
 
 // The installed services (the neutral ones when none is installed).

@@ -1,0 +1,95 @@
+// The achievements in whole runs on a copy of sample-data/: the load step reads both achievement
+// tables and ends by building the manager's 1023 objects, which finalise deletes; with the free
+// table missing the table step fails and says so, and the manager is still built in full.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "app/entry/sample_data_run_test_support.h"
+#include "app/framework/tolm_app.h"
+#include "save/achievement/achievement_manager.h"
+#include "save/achievement/achievement_records.h"
+#include "save/achievement/achievement_table.h"
+#include "testing/platform_hooks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vantor::framework_test::SampleDataRun;
+
+constexpr char kAchievementStepFailureLine[] =
+    "z64: start-up data step 11 failed; the rest of its half is skipped\n";
+
+// What the first frame after the load step sees of the achievements.
+struct AchievementLoadView {
+    bool managerExists = false;
+    std::size_t objects = 0;
+    std::size_t nullObjects = 0;
+    std::size_t rows = 0;
+    std::size_t mainRows = 0;
+};
+
+class AchievementLoadRunApp : public TolmApp {
+public:
+    int onUpdate(float frameTime) override {
+        TolmApp::onUpdate(frameTime);
+        if (!sawLoaded) {
+            sawLoaded = z64test::eventually([this] { return loaded.load() != 0; });
+            const AchievementManager* manager = AchievementManager::existing();
+            view.managerExists = manager != nullptr;
+            if (manager != nullptr) {
+                view.objects = manager->achievements().size();
+                for (const AchievementBase* achievement : manager->achievements())
+                    view.nullObjects += achievement == nullptr ? 1 : 0;
+            }
+            if (const AchievementTable* table = AchievementTable::instance()) {
+                view.rows = table->size();
+                for (std::int32_t id = 0; id < static_cast<std::int32_t>(table->size()); ++id)
+                    view.mainRows += table->row(id).isMain != 0 ? 1 : 0;
+            }
+            vantor::requestExit();
+        }
+        return 0;
+    }
+
+    bool sawLoaded = false;
+    AchievementLoadView view;
+};
+
+using TolmAppAchievementRun = SampleDataRun;
+
+TEST_F(TolmAppAchievementRun, TheLoadStepReadsBothTablesAndBuildsTheManager) {
+    AchievementLoadRunApp app;
+    EXPECT_EQ(run(app), 0);
+    ASSERT_TRUE(app.sawLoaded);
+    EXPECT_TRUE(app.view.managerExists);
+    EXPECT_EQ(app.view.objects, static_cast<std::size_t>(kAchievementCount));
+    EXPECT_EQ(app.view.nullObjects, 0u);
+    EXPECT_EQ(app.view.rows, static_cast<std::size_t>(kAchievementCount));
+    EXPECT_GT(app.view.mainRows, 0u);
+    EXPECT_LT(app.view.mainRows, app.view.rows);
+    EXPECT_EQ(output.find(kAchievementStepFailureLine), std::string::npos) << output;
+    // Finalise deleted the manager and the table.
+    EXPECT_EQ(AchievementManager::existing(), nullptr);
+}
+
+TEST_F(TolmAppAchievementRun, WithoutTheFreeTableTheStepFailsAndTheManagerIsStillFull) {
+    ASSERT_TRUE(fs::remove(game / "Saves" / "achievement" / "FreeAchievement.xml.e"));
+    AchievementLoadRunApp app;
+    EXPECT_EQ(run(app), 0);
+    ASSERT_TRUE(app.sawLoaded);
+    EXPECT_TRUE(app.view.managerExists);
+    EXPECT_EQ(app.view.objects, static_cast<std::size_t>(kAchievementCount));
+    EXPECT_EQ(app.view.nullObjects, 0u);
+    // Only the main rows were read.
+    EXPECT_EQ(app.view.rows, app.view.mainRows);
+    EXPECT_GT(app.view.rows, 0u);
+    EXPECT_LT(app.view.rows, static_cast<std::size_t>(kAchievementCount));
+    EXPECT_NE(output.find(kAchievementStepFailureLine), std::string::npos) << output;
+    EXPECT_EQ(AchievementManager::existing(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// The unlock sets and their new-game reset.
+#include "save/state/unlock_sets.h"
+
+namespace {
+
+UnlockSetsBlock g_unlockSets{};
+
+void unlockClearLowBits(std::uint8_t* set, std::int32_t bits) {
+    for (std::int32_t bit = 0; bit < bits; ++bit)
+        set[bit / 8] = static_cast<std::uint8_t>(set[bit / 8] & ~(1u << (bit % 8)));
+}
+
+}  // namespace
+
+UnlockSetsBlock& unlockSetsBlock() { return g_unlockSets; }
+
+void resetUnlockSets() {
+    unlockClearLowBits(g_unlockSets.ipu, kUnlockPictureBits);
+    unlockClearLowBits(g_unlockSets.bgm, kUnlockMusicBits);
+    unlockClearLowBits(g_unlockSets.movie, kUnlockMovieBits);
+    unlockClearLowBits(g_unlockSets.buc, kUnlockExtraBits);
+}
