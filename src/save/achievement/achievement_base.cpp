@@ -51,8 +51,10 @@ bool AchievementBase::isOpen() const {
     if (getState() == kAchievementUnlocked) return false;
     if (r.startEv != -1 && !isEventExecuted(r.startEv)) return false;
     if (r.endEv != -1 && isEventExecuted(r.endEv)) return false;
-    if (r.condAc != -1 && getAchievementState(r.condAc) != kAchievementUnlocked) return false;
-    if (r.condAcNot != -1 && getAchievementState(r.condAcNot) == kAchievementUnlocked)
+    // An achievement id outside the table names no gate.
+    const auto named = [](std::int32_t id) { return id >= 0 && id < kAchievementCount; };
+    if (named(r.condAc) && getAchievementState(r.condAc) != kAchievementUnlocked) return false;
+    if (named(r.condAcNot) && getAchievementState(r.condAcNot) == kAchievementUnlocked)
         return false;
     return true;
 }

@@ -255,6 +255,23 @@ TEST_F(AchievementManagerTest, StartEndAndAchievementGatesOpenAndClose) {
     }
 }
 
+TEST_F(AchievementManagerTest, AchievementGatesOutsideTheTableNameNoGate) {
+    AchievementTable& table = *AchievementTable::instance();
+    AchievementRow row;
+    row.isMain = 1;
+    row.workCond = kManagerPlainCount;
+    row.prm[0] = 10;
+    row.condAc = kAchievementCount;
+    table.appendRow(row);
+    row.condAc = -1;
+    row.condAcNot = -7;
+    table.appendRow(row);
+    AchievementManager::instance();
+    managerDispatch(33);
+    EXPECT_EQ(managerWork(0), 1);
+    EXPECT_EQ(managerWork(1), 1);
+}
+
 TEST_F(AchievementManagerTest, PendingOrStoredFullProgressUnlocksWithoutItsGates) {
     AchievementFixture fixture;
     for (const std::int32_t id : {10, 11, 12}) {
