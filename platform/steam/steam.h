@@ -90,7 +90,7 @@ void SteamAPI_RunCallbacks();
 
 class UserStats {
 public:
-    // Queues UserStatsReceived_t (result OK).
+    // Queues UserStatsReceived_t (result OK); false while the user is logged off.
     bool RequestCurrentStats();
     // False for an unknown name or a null out value.
     bool GetAchievement(const char* name, bool* achieved);
@@ -108,7 +108,7 @@ public:
 
 class User {
 public:
-    bool BLoggedOn();  // true
+    bool BLoggedOn();  // true unless logged off with setLoggedOn
 };
 
 class Utils {
@@ -131,6 +131,8 @@ void setStatsFolder(const char* folder);
 void setAchievementNames(const char* const* names, std::size_t count);
 // The application id (default 1); results carry its low 24 bits as the game id.
 void setAppId(std::uint32_t appId);
+// Logs the user on (the default) or off; logged off, stats requests fail.
+void setLoggedOn(bool loggedOn);
 // Shuts down and forgets every setting, queued result and registration.
 void resetSteam();
 

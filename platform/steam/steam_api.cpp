@@ -138,7 +138,11 @@ void SteamAPI_RunCallbacks() {
     }
 }
 
-bool User::BLoggedOn() { return true; }
+bool User::BLoggedOn() {
+    State& s = detail::state();
+    std::lock_guard lock(s.mutex);
+    return !s.loggedOff;
+}
 
 std::uint32_t Utils::GetAppID() {
     State& s = detail::state();
@@ -197,6 +201,12 @@ void setAppId(std::uint32_t appId) {
     s.appId = appId;
 }
 
+void setLoggedOn(bool loggedOn) {
+    State& s = detail::state();
+    std::lock_guard lock(s.mutex);
+    s.loggedOff = !loggedOn;
+}
+
 void resetSteam() {
     SteamAPI_Shutdown();
     State& s = detail::state();
@@ -208,6 +218,7 @@ void resetSteam() {
     s.folder.clear();
     s.names = detail::defaultNames();
     s.appId = 1;
+    s.loggedOff = false;
 }
 
 }  // namespace steam

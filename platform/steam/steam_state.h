@@ -22,6 +22,7 @@ struct State : platform::CrtObject {
     platform::CrtVector<bool> achieved;              // per name
     platform::CrtVector<bool> achievedUnstored;      // achieved since the last store
     std::uint32_t appId = 1;
+    bool loggedOff = false;
     platform::CrtVector<CallbackBase*> callbacks;  // in registration order
     platform::CrtDeque<Result> pending;
 };

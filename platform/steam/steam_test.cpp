@@ -82,6 +82,15 @@ TEST_F(SteamTest, AbsentModeFromTheHookOrTheEnvironment) {
     EXPECT_TRUE(SteamAPI_Init());  // a second start is fine
     ASSERT_NE(SteamUserStats(), nullptr);
     EXPECT_TRUE(SteamUser()->BLoggedOn());
+    setLoggedOn(false);
+    EXPECT_FALSE(SteamUser()->BLoggedOn());
+    EXPECT_FALSE(SteamUserStats()->RequestCurrentStats());
+    setLoggedOn(true);
+    EXPECT_TRUE(SteamUserStats()->RequestCurrentStats());
+    setLoggedOn(false);
+    resetSteam();  // logs the user on again
+    ASSERT_TRUE(SteamAPI_Init());
+    EXPECT_TRUE(SteamUser()->BLoggedOn());
     setAppId(0x12345678);
     EXPECT_EQ(SteamUtils()->GetAppID(), 0x12345678u);
     SteamAPI_Shutdown();

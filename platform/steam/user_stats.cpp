@@ -109,7 +109,7 @@ bool store(State& s) {
 bool UserStats::RequestCurrentStats() {
     State& s = detail::state();
     std::lock_guard lock(s.mutex);
-    if (!s.initialised) return false;
+    if (!s.initialised || s.loggedOff) return false;
     s.pending.emplace_back(UserStatsReceived_t{detail::gameIdOf(s), kResultOK});
     return true;
 }

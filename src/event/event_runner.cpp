@@ -2,6 +2,7 @@
 #include "event/event_runner.h"
 
 #include <algorithm>
+#include <string>
 
 Event::Event(const EventStartParam& param) : m_param(param) {}
 
@@ -71,6 +72,27 @@ bool EventRunner::step(float) {
     const bool answer = stepAnswers.front();
     stepAnswers.pop_front();
     return answer;
+}
+
+bool EventRunner::startEvent(const EventStartParam& param, std::int32_t position) {
+    std::string entry = "event ";
+    entry += std::to_string(param.eventId);
+    entry += " at ";
+    entry += std::to_string(position);
+    started.push_back(entry);
+    return startAnswer;
+}
+
+bool EventRunner::startScriptFile(std::int32_t eventIndex, const char* path,
+                                  std::int32_t position) {
+    std::string entry = "script ";
+    entry += path ? path : "";
+    entry += " as ";
+    entry += std::to_string(eventIndex);
+    entry += " at ";
+    entry += std::to_string(position);
+    started.push_back(entry);
+    return startAnswer;
 }
 
 bool EventRunner::queryValue(const EventCommand& cmd, EventQueryResult* result) {

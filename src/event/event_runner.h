@@ -18,6 +18,7 @@ class EventQueryResult {
 public:
     bool answered = false;
     std::int32_t value = 0;
+    float position[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // screen x (0..1280), y (0..720) and two more
 };
 
 // Parameters of an event start; the defaults are those of a temporary event.
@@ -72,6 +73,10 @@ public:
     // True when settled; the next scripted answer (then true) otherwise.
     bool step(float dt);
     bool queryValue(const EventCommand& cmd, EventQueryResult* result);
+    // Start a numbered event or a script file at a position in the event list; recorded in
+    // started ("event 12 at 1", "script parts/p000.ebd as -1 at 1"), answering startAnswer.
+    bool startEvent(const EventStartParam& param, std::int32_t position);
+    bool startScriptFile(std::int32_t eventIndex, const char* path, std::int32_t position);
 
     // ---- State a test sets ------------------------------------------------------------------
     bool running = false;
@@ -81,6 +86,7 @@ public:
     std::deque<bool> stepAnswers;             // answers of step before it settles (true)
     std::vector<std::int32_t> answeredCodes;  // codes queryValue answers (while running)
     std::int32_t answerValue = 0;
+    bool startAnswer = true;  // what the starts answer
 
     // ---- What it was asked ------------------------------------------------------------------
     std::vector<EventCommand> handled;  // every command offered to handleCommand
@@ -88,6 +94,7 @@ public:
     int runQueueCalls = 0;
     int stepCalls = 0;
     int queryCalls = 0;
+    std::vector<std::string> started;
 
 private:
     GameModeManager* m_manager;

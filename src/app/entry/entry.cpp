@@ -4,15 +4,20 @@
 #include <cstddef>
 #include <cstring>
 
+#include "app/entry/event_bridge_services_impl.h"
 #include "app/entry/frame.h"
 #include "app/entry/item_world_services.h"
+#include "app/entry/music_pack_services_impl.h"
+#include "app/entry/reward_services_impl.h"
+#include "app/entry/system_data_services_impl.h"
+#include "app/entry/user_data_services_impl.h"
 #include "app/framework/framework.h"
 #include "app/framework/framework_services.h"
 #include "app/framework/now_loading.h"
 #include "app/memory/random.h"
 #include "app/modes/manager_list.h"
 #include "platform/win32/win32.h"
-#include "save/store/store_api.h"
+#include "save/achievement/store_bridge.h"
 #include "scene/services/scene_queries.h"
 
 namespace {
@@ -148,6 +153,14 @@ int winMain(VNFramework& framework) {
     const ScopedPartyWorldServices partyWorldServices;
     const ScopedClockWorldServices clockWorldServices;
     const ScopedSaveDataHooks saveHooks;
+    // The save data's other neighbours: system data's costume tables, the music packs, the
+    // reward bundles' item templates and gimmicks, the user data's tables above it, and the
+    // event bridges to the newest game-mode manager.
+    const ScopedSystemDataServices systemDataServices;
+    const ScopedMusicPackServices musicPackServices;
+    const ScopedRewardServices rewardServices;
+    const ScopedUserDataWorldServices userDataWorldServices;
+    const ScopedEventBridgeServices eventBridgeServices;
     onProcessStart();
     win32::MSG peeked{};
     win32::PeekMessageA(&peeked, nullptr, 0, 0, win32::PM_NOREMOVE);

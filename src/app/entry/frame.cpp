@@ -10,7 +10,7 @@
 #include "app/framework/now_loading.h"
 #include "app/input/input.h"
 #include "gfx/device/graphics_device.h"
-#include "save/store/store_api.h"
+#include "save/achievement/store_bridge.h"
 #include "scene/task/task.h"
 #include "sound/system/sound_system.h"
 #include "system/files/engine_files.h"

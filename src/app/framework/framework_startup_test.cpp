@@ -16,7 +16,7 @@
 #include "gfx/services/shader_register_table.h"
 #include "gfx/services/shadow_map.h"
 #include "gfx/shader/shader_accessory.h"
-#include "save/store/store_api.h"
+#include "save/achievement/store_bridge.h"
 #include "scene/posteffect/render_targets.h"
 #include "scene/prim2d/prim2d_vertex_pool.h"
 #include "scene/services/engine_scene.h"

@@ -9,7 +9,7 @@
 #include "gfx/model/shadow/shadow_mapper.h"
 #include "gfx/services/shadow_map.h"
 #include "gfx/shader/shader_kind_factory.h"
-#include "save/store/store_api.h"
+#include "save/achievement/store_bridge.h"
 #include "scene/posteffect/render_targets.h"
 #include "scene/prim2d/prim2d_vertex_pool.h"
 #include "scene/services/engine_scene.h"

@@ -10,15 +10,19 @@
 #include "app/framework/framework_services.h"
 #include "app/memory/worker_thread.h"
 #include "data/items/item_data.h"
+#include "data/items/item_use_effects.h"
 #include "data/party/friendship.h"
 #include "data/party/growth.h"
 #include "data/tables/book_navigator.h"
 #include "data/tables/dynamics_validity.h"
+#include "data/tables/skill_data.h"
 #include "data/tables/system_messages.h"
 #include "data/tables/tag_content.h"
 #include "platform/win32/win32.h"
 #include "save/achievement/achievement_manager.h"
 #include "save/achievement/achievement_table.h"
+#include "save/achievement/reward_bundles.h"
+#include "save/options/system_option_holder.h"
 
 namespace vantor {
 
@@ -73,8 +77,10 @@ constexpr GameDataStepTable makeGameDataSteps() {
     steps[3] = &loadItemDataStep;
     steps[4] = &loadSystemMessagesStep;
     steps[7] = &loadFriendshipStep;
+    steps[9] = &loadBonusTable;
     steps[11] = &loadAchievementTableStep;
     steps[12] = &loadGrowthTableStep;
+    steps[13] = &loadSystemDataOptionStep;
     steps[23] = &BookNavigator::loadAll;
     steps[24] = &loadDynamicsValidityStep;
     return steps;
@@ -140,14 +146,18 @@ bool unloadGameData() {
     ItemData::destroy();             // step 3
     SystemMessageTables::destroy();  // step 4
     FriendshipData::destroy();       // step 7
+    releaseBonusTable();             // step 9
     // The achievements read their rows from the table: they go first.
     AchievementManager::destroy();
-    AchievementTable::destroy();     // step 11
-    releaseGrowthRows();             // step 12
-    BookNavigator::destroy();        // step 23
-    DynamicsValidityXml::destroy();  // step 24
+    AchievementTable::destroy();        // step 11
+    releaseGrowthRows();                // step 12
+    SystemDataOptionHolder::destroy();  // step 13
+    BookNavigator::destroy();           // step 23
+    DynamicsValidityXml::destroy();     // step 24
     // The content tag lists the loaders built go last.
     releaseContentTags();
+    releaseSkillContent();
+    releaseItemUseTables();
     return true;
 }
 

@@ -196,8 +196,9 @@ TEST_F(GameDataLoadersTest, WithoutHooksTheFrameworkQuitFlagAndTenMillisecondPau
 TEST_F(GameDataLoadersTest, TheGameTableHoldsItsStepsAndLoadingAnswersTrueWhenTheyFail) {
     const GameDataStepTable& steps = vantor::gameDataSteps();
     for (int n = 0; n < kGameDataStepCount; ++n) {
-        EXPECT_EQ(steps[static_cast<std::size_t>(n)] != nullptr,
-                  n == 3 || n == 4 || n == 7 || n == 11 || n == 12 || n == 23 || n == 24)
+        EXPECT_EQ(steps[static_cast<std::size_t>(n)] != nullptr, n == 3 || n == 4 || n == 7 ||
+                                                                     n == 9 || n == 11 || n == 12 ||
+                                                                     n == 13 || n == 23 || n == 24)
             << n;
     }
     // The test's folder has no data files: the first step of each half (items, growth) fails

@@ -9,8 +9,13 @@
 #include "app/input/input.h"
 #include "app/input/pad_controller.h"
 #include "data/items/item_data.h"
+#include "save/achievement/achievement_bridge.h"
 #include "save/achievement/achievement_manager.h"
+#include "save/options/system_option_holder.h"
+#include "save/state/new_game_reset.h"
+#include "save/state/party_accessors.h"
 #include "save/state/save_item_services.h"
+#include "save/state/shop_state.h"
 #include "save/state/user_data_item.h"
 #include "save/state/user_data_party.h"
 #include "scene/curve/curve_file.h"
@@ -61,7 +66,12 @@ int TolmApp::onInitialize() {
 // from whatever the achievement table step read (missing rows act as empty ones).
 int TolmApp::onLoad() {
     loadResources();
-    if (exitRequested.load() == 0) AchievementManager::instance();
+    if (exitRequested.load() != 0) return 0;
+    // With the game data loaded: the shops' and the party's new-game state, then the
+    // achievements.
+    resetShops();
+    resetParty();
+    AchievementManager::instance();
     return 0;
 }
 
@@ -69,9 +79,14 @@ int TolmApp::onLoad() {
 // skipped once the framework asks to exit.
 void TolmApp::loadResources() {
     vantor::setupPathAliases();
+    AchievementBridge::init();
     if (exitRequested.load() != 0) return;
     // The data tables; a table whose step fails stays empty.
     vantor::loadGameData();
+    if (exitRequested.load() != 0) return;
+    // A new game's state, then the options' defaults (their volumes applied).
+    clearAllUserData(true);
+    loadSystemDataDefaults();
     if (exitRequested.load() != 0) return;
     if (!vantor::hasShaderList()) vantor::initShaderList();
     if (!vantor::loadShaderList(kShaderListFile, vantor::kGameShaderClassRanges)) {
@@ -183,6 +198,7 @@ void TolmApp::finalizeApplication() {
     m_fontManager = nullptr;
     uninstallSaveItemServices();
     uninstallPartySaveServices();
+    AchievementBridge::shutdown();
     if (!m_initialized) return;
     for (std::uint32_t kind = 0; kind < 4; ++kind) {
         vantor::setPadControllerCommand(kind, m_previousSounds[kind]);

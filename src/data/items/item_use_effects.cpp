@@ -3,9 +3,11 @@
 #include "data/items/item_use_effects.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -53,8 +55,10 @@ constexpr std::pair<std::int32_t, std::int32_t> kUseAutoResists[] = {
 constexpr std::int32_t kUseFirstTurnEffect = 20;
 constexpr std::int32_t kUseLastTurnEffect = 34;
 
-const std::vector<std::vector<std::int32_t>>& useEquipParamTable() {
-    static const std::vector<std::vector<std::int32_t>> table = {
+using EquipParamTable = std::vector<std::vector<std::int32_t>>;
+
+EquipParamTable makeEquipParamTable() {
+    return {
         {171},            // 0 HP
         {172},            // 1 MP
         {173},            // 2 LP
@@ -91,7 +95,22 @@ const std::vector<std::vector<std::int32_t>>& useEquipParamTable() {
         {180},       // 33
         {246, 179},  // 34
     };
-    return table;
+}
+
+std::mutex g_equipParamLock;
+std::atomic<const EquipParamTable*> g_equipParamTable{nullptr};
+
+// Built on first use; released with the game data.
+const EquipParamTable& useEquipParamTable() {
+    if (const EquipParamTable* table = g_equipParamTable.load(std::memory_order_acquire))
+        return *table;
+    std::lock_guard<std::mutex> guard(g_equipParamLock);
+    const EquipParamTable* table = g_equipParamTable.load(std::memory_order_relaxed);
+    if (table == nullptr) {
+        table = new EquipParamTable(makeEquipParamTable());
+        g_equipParamTable.store(table, std::memory_order_release);
+    }
+    return *table;
 }
 
 // Truncates toward zero; NaN gives 0 and values past the 32-bit range saturate.
@@ -426,6 +445,11 @@ UseEffectRecord useEffectRecordOf(const ItemEffectEntry& entry, std::int32_t str
     record.max2 = entry.max2;
     record.strength = strength;
     return record;
+}
+
+void releaseItemUseTables() {
+    std::lock_guard<std::mutex> guard(g_equipParamLock);
+    delete g_equipParamTable.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 }  // namespace vantor

@@ -47,4 +47,8 @@ std::int32_t autoResistIndex(std::int32_t action);
 // The status index 0..14 of turn-effect actions 20..34; -1 for another action.
 std::int32_t turnEffectIndex(std::int32_t action);
 
+// Frees the tables built on first use (at the release of the game data); the next use builds
+// them again.
+void releaseItemUseTables();
+
 }  // namespace vantor

@@ -3,6 +3,7 @@
 // rows every content set shares (recipe 0, the first material pairs, the last weapon pair).
 #include "data/items/recipe_content.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -204,8 +205,16 @@ std::array<ItemCombinationRow, kContentCombinations> itemCombinationContentBuild
 }  // namespace
 
 const RecipeRecord* recipeContent(std::int32_t* count) {
-    static const std::vector<RecipeRecord> rows = recipeContentBuild();
-    if (count != nullptr) *count = static_cast<std::int32_t>(rows.size());
+    // Kept in static storage: built during a run, a vector would sit in the engine's default
+    // heap past the release of the game data.
+    static std::array<RecipeRecord, kRecipeCount> rows;
+    static const std::int32_t built = [] {
+        const std::vector<RecipeRecord> made = recipeContentBuild();
+        const std::size_t n = std::min(made.size(), rows.size());
+        std::copy(made.begin(), made.begin() + static_cast<std::ptrdiff_t>(n), rows.begin());
+        return static_cast<std::int32_t>(n);
+    }();
+    if (count != nullptr) *count = built;
     return rows.data();
 }
 

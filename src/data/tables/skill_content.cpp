@@ -5,9 +5,11 @@
 #include "data/tables/skill_content.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -444,9 +446,26 @@ void SkillContentStore::buildFollowUps() {
 
 }  // namespace
 
+namespace {
+std::mutex g_skillContentLock;
+std::atomic<const SkillContentStore*> g_skillContent{nullptr};
+}  // namespace
+
 const SkillContentView& skillContent() {
-    static const SkillContentStore store;
-    return store.view;
+    if (const SkillContentStore* store = g_skillContent.load(std::memory_order_acquire))
+        return store->view;
+    std::lock_guard<std::mutex> guard(g_skillContentLock);
+    const SkillContentStore* store = g_skillContent.load(std::memory_order_relaxed);
+    if (store == nullptr) {
+        store = new SkillContentStore();
+        g_skillContent.store(store, std::memory_order_release);
+    }
+    return store->view;
+}
+
+void releaseSkillContent() {
+    std::lock_guard<std::mutex> guard(g_skillContentLock);
+    delete g_skillContent.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 }  // namespace vantor

@@ -1,6 +1,6 @@
 // Our content for the built-in skill tables: the 725 skill rows, 36 field effects, the
-// follow-up rows (ended by the end row) and the 388 common script names, built once on first
-// use and immutable afterwards. Private to the skill data module.
+// follow-up rows (ended by the end row) and the 388 common script names, built on first use
+// and immutable until released. Private to the skill data module.
 #pragma once
 
 #include "data/tables/skill_data.h"
@@ -16,6 +16,7 @@ struct SkillContentView {
     const char* const* scriptNames;         // kSkillScriptNames names
 };
 
+// Built on first use and kept until releaseSkillContent (skill_data.h); any thread may read.
 const SkillContentView& skillContent();
 
 }  // namespace vantor

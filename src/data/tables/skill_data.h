@@ -97,4 +97,8 @@ const SkillFollowUp* nextSkillFollowUp(std::int32_t skill);
 // Test seam: replaces the follow-up table (rows ended by a negative key); null restores it.
 void setSkillFollowUpsForTest(const SkillFollowUp* rows);
 
+// Frees the built-in skill content (at the release of the game data); the next lookup builds it
+// again.
+void releaseSkillContent();
+
 }  // namespace vantor

@@ -54,10 +54,6 @@ public:
     virtual std::int32_t openSaveSlotsForSave(SaveImagePair&, bool, GameModeManager*) { return -1; }
     // After a user image was applied: the player character list is emptied.
     virtual void resetPlayerCharaList() {}
-    // Before a save with the system data: this playthrough's unlocks go into the system data.
-    virtual void mergeUnlocksIntoSystemData() {}
-    // After the system data was applied: the volume options take effect again.
-    virtual void applyVolumeOptions() {}
 
     // The loaded game's start: the now-loading indicator, the field entry kind (0 normal, 3
     // after clear data), and on layer 0 of the manager a clear, then the start's mode pushed as

@@ -7,14 +7,16 @@
 
 #include "app/memory/text.h"
 #include "platform/win32/win32_window.h"
+#include "save/achievement/achievement_bridge.h"
 #include "save/image/save_image.h"
+#include "save/image/system_data.h"
 #include "save/image/user_data_kinds.h"
+#include "save/options/system_options.h"
 #include "save/state/event_state.h"
 #include "save/state/game_clock.h"
 #include "save/state/global_state.h"
 #include "save/state/save_summary.h"
 #include "save/state/user_data_item.h"
-#include "save/store/achievement_bridge.h"
 
 namespace {
 
@@ -101,7 +103,7 @@ std::int32_t SaveDataManager::prepareSave(bool withSystem) {
         return kSaveUserImageFailed;
     }
     if (withSystem) {
-        saveDataHooks().mergeUnlocksIntoSystemData();
+        mergeUnlocksIntoSystemData();
         if (serialize(true) != 0) {
             saveMgrShowBox("save", kSaveMgrSystemSaveFailedText, kSaveSystemImageFailed);
             return kSaveSystemImageFailed;
@@ -176,7 +178,7 @@ std::int32_t SaveDataManager::applyUserLoad() {
 std::int32_t SaveDataManager::applySystemLoad() {
     const std::int32_t result = deserialize(true);
     if (result != 0) return result < 0 ? result : kSavePollApplyFailed;
-    saveDataHooks().applyVolumeOptions();
+    applyOptionVolumes();
     return 0;
 }
 

@@ -13,11 +13,15 @@
 
 #include "app/memory/byte_buffer.h"
 #include "platform/win32/win32_window.h"
+#include "save/achievement/achievement_bridge.h"
 #include "save/image/save_data_hooks.h"
 #include "save/image/save_image.h"
+#include "save/image/system_data.h"
 #include "save/image/user_data_base.h"
 #include "save/image/user_data_kinds.h"
-#include "save/store/achievement_bridge.h"
+#include "save/options/system_options.h"
+#include "save/state/unlock_sets.h"
+#include "sound/bgm/bgm_channel_set.h"
 #include "testing/engine_heaps.h"
 
 namespace {
@@ -89,8 +93,6 @@ public:
         return screenFails ? -1 : 0;
     }
     void resetPlayerCharaList() override { calls.push_back("resetPlayerCharaList"); }
-    void mergeUnlocksIntoSystemData() override { calls.push_back("merge"); }
-    void applyVolumeOptions() override { calls.push_back("volume"); }
 
     std::vector<std::uint8_t> systemFile;
     bool readFails = false;
@@ -288,10 +290,15 @@ TEST_F(SaveDataManagerTest, SaveAndLoadRunFromRequestToPollCode) {
         // A save with the system data merges the unlocks and points both images.
         SaveDataManager saver(nullptr, threeKinds(100), threeKinds(200));
         hooks.calls.clear();
+        setSystemDataDefaults();
+        unlockSetsBlock().ipu[3] = 0x10;
         ASSERT_EQ(saver.save(true), 0);
-        EXPECT_EQ(hooks.calls, std::vector<std::string_view>{"merge"});
+        EXPECT_TRUE(hooks.calls.empty());
+        EXPECT_EQ(systemDataRecord().ipu[3], 0x10);
         EXPECT_EQ(saver.imagePair().system, &saver.systemImage());
         EXPECT_EQ(saver.systemImage().getLength(), kSystemImageSize);
+        resetUnlockSets();
+        setSystemDataDefaults();
     }
 }
 
@@ -324,23 +331,29 @@ TEST_F(SaveDataManagerTest, SystemSaveAndLoadRoundTripAndAFailedWriteIsNoSave) {
         hooks.writeFails = false;
     }
     {
+        // The applied system data puts the volume options into effect again.
         SaveDataManager loader(nullptr, UserDataKindList{}, threeKinds(0));
+        setOptionValue(kOptionMusicVolume, 37);
+        getBgmChannelSet().setMainVolume(0.0f);
         ASSERT_EQ(loader.loadSystem(), 0);
         EXPECT_EQ(hooks.systemReads, 1);
         EXPECT_EQ(loader.poll(), 3);
         EXPECT_EQ(saveMgrKindAt(loader.systemKinds(), 1).value, 302u);
-        EXPECT_EQ(hooks.calls, std::vector<std::string_view>{"volume"});
+        EXPECT_FLOAT_EQ(getBgmChannelSet().mainVolume(), 0.37f);
+        EXPECT_TRUE(hooks.calls.empty());
     }
     {
         // No system file: an all-zero image, rejected; the defaults stay and no box is shown.
         hooks.systemFile.clear();
         hooks.calls.clear();
+        getBgmChannelSet().setMainVolume(0.0f);
         SaveDataManager loader(nullptr, UserDataKindList{}, threeKinds(0));
         ASSERT_EQ(loader.loadSystem(), 0);
         EXPECT_EQ(loader.poll(), -1);
         EXPECT_EQ(saveMgrKindAt(loader.systemKinds(), 0).reads, 0);
         EXPECT_EQ(saveMgrKindAt(loader.systemKinds(), 1).value, 2u);
-        EXPECT_TRUE(hooks.calls.empty());
+        EXPECT_FLOAT_EQ(getBgmChannelSet().mainVolume(), 0.0f);
+        setSystemOptionDefaults();
         EXPECT_EQ(win32::messageBoxRecordCount(), 0u);
 
         hooks.readFails = true;

@@ -219,6 +219,8 @@ public:
 
 class SystemData : public UserDataBase {
 public:
+    // The first construction in the run puts the system data's defaults in place.
+    SystemData();
     const char* keyName() const override;
     void write() override;
     bool read() override;
@@ -226,6 +228,8 @@ public:
 
 class SystemDataOption : public UserDataBase {
 public:
+    // The first construction in the run sets and applies the options' defaults.
+    SystemDataOption();
     const char* keyName() const override;
     void write() override;
     bool read() override;

@@ -131,7 +131,7 @@ TEST_F(UserDataKindsTest, WrittenImagesHaveTheirSizeAndOneBlockPerKindThenZeros)
         ASSERT_EQ(blocks.size(), c.kinds.size());
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             EXPECT_EQ(blocks[i].key, c.kinds[i]->keyName());
-            EXPECT_EQ(blocks[i].size, 4 + blocks[i].key.size() + 1);  // empty for now
+            EXPECT_GT(blocks[i].size, 4 + blocks[i].key.size() + 1);  // every kind has content
         }
         for (std::uint32_t i = end; i < c.size; ++i) ASSERT_EQ(image.getData()[i], 0) << i;
         EXPECT_EQ(readSaveImage(c.kinds, image), 0);

@@ -1,4 +1,4 @@
-// The provisional day-change steps and the log of every step.
+// The log of the day-change steps.
 #include "save/state/day_change_seams.h"
 
 #include "save/state/seam_call_log.h"
@@ -7,15 +7,15 @@ namespace {
 DayChangeSeamLog g_dayChangeSeamLog;
 }  // namespace
 
-void gainDailyFriendship() { ++g_dayChangeSeamLog.friendshipGains; }
-
-void advanceRumorDelays(std::int32_t days) {
-    ++g_dayChangeSeamLog.rumorDelayAdvances;
-    g_dayChangeSeamLog.lastRumorDelayDays = days;
-}
-
 void noteDayChangeStep(DayChangeStep step, std::int32_t days) {
     switch (step) {
+        case DayChangeStep::friendshipGain:
+            ++g_dayChangeSeamLog.friendshipGains;
+            break;
+        case DayChangeStep::rumorDelayAdvance:
+            ++g_dayChangeSeamLog.rumorDelayAdvances;
+            g_dayChangeSeamLog.lastRumorDelayDays = days;
+            break;
         case DayChangeStep::shopAdvance:
             ++g_dayChangeSeamLog.shopAdvances;
             g_dayChangeSeamLog.lastShopDays = days;

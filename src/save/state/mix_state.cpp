@@ -7,8 +7,8 @@
 #include "data/items/item_data.h"
 #include "data/items/recipe_table.h"
 #include "data/tables/level_tables.h"
+#include "save/achievement/achievement_bridge.h"
 #include "save/state/user_data_knowledge.h"
-#include "save/store/achievement_bridge.h"
 
 namespace {
 

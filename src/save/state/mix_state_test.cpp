@@ -12,9 +12,9 @@
 #include "data/items/item_records.h"
 #include "data/items/recipe_table.h"
 #include "data/tables/level_tables.h"
+#include "save/achievement/achievement_bridge.h"
 #include "save/state/recipe_fixture_test_support.h"
 #include "save/state/user_data_knowledge.h"
-#include "save/store/achievement_bridge.h"
 
 namespace {
 

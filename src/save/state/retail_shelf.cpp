@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "data/party/party_member.h"
+#include "save/achievement/achievement_bridge.h"
 #include "save/state/party_accessors.h"
 #include "save/state/user_data_item.h"
-#include "save/store/achievement_bridge.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "data/items/item_box.h"
 #include "data/items/item_instance.h"
 #include "data/party/party_member.h"
+#include "save/achievement/achievement_bridge.h"
 #include "save/state/user_data_item.h"
 #include "save/state/user_data_party.h"
-#include "save/store/achievement_bridge.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The user data's money and the rules that change it.
 #include "save/state/user_data_money.h"
 
+#include "save/achievement/achievement_bridge.h"
 #include "save/achievement/achievement_manager.h"
 #include "save/state/event_state.h"
-#include "save/store/achievement_bridge.h"
 #include "sound/se/sound_effect_player.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "save/achievement/achievement_bridge.h"
 #include "save/achievement/achievement_manager.h"
 #include "save/state/event_state.h"
-#include "save/store/achievement_bridge.h"
 #include "sound/se/sound_effect_player.h"
 
 namespace {

@@ -3,13 +3,13 @@
 
 #include <cstring>
 
+#include "save/achievement/achievement_bridge.h"
 #include "save/state/event_state.h"
 #include "save/state/game_clock.h"
 #include "save/state/party_accessors.h"
 #include "save/state/user_data_friend.h"
 #include "save/state/user_data_item.h"
 #include "save/state/user_data_knowledge.h"
-#include "save/store/achievement_bridge.h"
 
 namespace {
 

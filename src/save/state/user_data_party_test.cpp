@@ -12,9 +12,9 @@
 #include "data/items/item_services_test_support.h"
 #include "data/party/party_roster.h"
 #include "data/party/party_services.h"
+#include "save/achievement/achievement_bridge.h"
 #include "save/state/event_state.h"
 #include "save/state/user_data_item.h"
-#include "save/store/achievement_bridge.h"
 
 namespace {
 

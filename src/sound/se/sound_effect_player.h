@@ -1,5 +1,6 @@
 // The engine's player of bank sound effects. So far it has no sound device behind it: it keeps
-// the latest requests it was given (for the screens that play cursor sounds and for tests).
+// the latest requests it was given and the volume it was set to (for the screens that play
+// cursor sounds and for tests).
 #pragma once
 
 #include <cstddef>
@@ -22,8 +23,13 @@ public:
     const std::vector<Request>& requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
 
+    // The sound-effect volume (1 until set).
+    void setVolume(float volume) { m_volume = volume; }
+    float volume() const { return m_volume; }
+
 private:
     std::vector<Request> m_requests;
+    float m_volume = 1.0f;
     std::uint32_t m_nextVoice = 0;
 };
 

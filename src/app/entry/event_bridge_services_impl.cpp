@@ -1,0 +1,92 @@
+// The event bridges' services over the application's list of live game-mode managers.
+#include "app/entry/event_bridge_services_impl.h"
+
+#include "app/framework/framework.h"
+#include "app/modes/game_mode_manager.h"
+#include "app/modes/manager_list.h"
+#include "event/event_runner.h"
+
+namespace {
+
+EventBridgeServicesImpl g_eventBridgeServicesImpl;
+bool g_eventBridgeServicesInstalled = false;
+
+EventRunner* currentEventRunner() {
+    GameModeManager* manager = currentGameModeManager();
+    return manager ? manager->getEventRunner() : nullptr;
+}
+
+}  // namespace
+
+bool EventBridgeServicesImpl::hasGameModeManager() { return currentGameModeManager() != nullptr; }
+
+bool EventBridgeServicesImpl::startEvent(const EventStartParam& record) {
+    EventRunner* runner = currentEventRunner();
+    return runner && runner->startEvent(record, 1);
+}
+
+bool EventBridgeServicesImpl::startScriptFile(const char* path) {
+    EventRunner* runner = currentEventRunner();
+    return runner && path && runner->startScriptFile(-1, path, 1);
+}
+
+bool EventBridgeServicesImpl::isEventRunning() {
+    EventRunner* runner = currentEventRunner();
+    return runner && runner->isRunning();
+}
+
+void EventBridgeServicesImpl::dispatchEventCommands(Event& source, float dt, bool direct) {
+    if (GameModeManager* manager = currentGameModeManager()) {
+        manager->runEventCommandsOf(source, dt, direct);
+    }
+}
+
+void EventBridgeServicesImpl::runEventCommand(const GameModeCommand& command, float dt,
+                                              bool direct) {
+    if (GameModeManager* manager = currentGameModeManager()) {
+        manager->runEventCommand(command, dt, direct);
+    }
+}
+
+bool EventBridgeServicesImpl::isCommandWaiting(const GameModeCommand& command) {
+    GameModeManager* manager = currentGameModeManager();
+    return manager && !manager->queryWait(command);
+}
+
+GameModeQueryAnswer EventBridgeServicesImpl::queryValue(const GameModeCommand& words) {
+    GameModeQueryAnswer answer;
+    GameModeManager* manager = currentGameModeManager();
+    if (!manager) return answer;
+    const EventQueryResult result = manager->queryEvent(words);
+    answer.found = result.answered;
+    answer.value = result.value;
+    for (int i = 0; i < 4; ++i) answer.position[i] = result.position[i];
+    return answer;
+}
+
+bool EventBridgeServicesImpl::offerEventCommand(const GameModeCommand& command) {
+    GameModeManager* manager = currentGameModeManager();
+    return manager && manager->dispatchToModes(command);
+}
+
+IGameMode* EventBridgeServicesImpl::findMode(std::int32_t type) {
+    GameModeManager* manager = currentGameModeManager();
+    return manager ? manager->findMode(type, 2) : nullptr;
+}
+
+bool EventBridgeServicesImpl::exitRequested() {
+    const vantor::VNFramework* framework = vantor::getFramework();
+    return framework && framework->exitRequested.load() != 0;
+}
+
+void installEventBridgeServices() {
+    setEventBridgeServices(&g_eventBridgeServicesImpl);
+    g_eventBridgeServicesInstalled = true;
+}
+
+void uninstallEventBridgeServices() {
+    setEventBridgeServices(nullptr);
+    g_eventBridgeServicesInstalled = false;
+}
+
+bool eventBridgeServicesInstalled() { return g_eventBridgeServicesInstalled; }

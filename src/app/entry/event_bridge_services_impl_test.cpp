@@ -1,0 +1,159 @@
+// The event bridges reaching the newest live game-mode manager through the installed services.
+#include "app/entry/event_bridge_services_impl.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/modes/game_mode_manager.h"
+#include "app/modes/game_mode_test_support.h"
+#include "app/modes/manager_list.h"
+#include "event/event_runner.h"
+#include "save/state/event_bridges.h"
+
+namespace {
+
+constexpr std::int32_t kBridgeTestWait = 0x75000099;
+constexpr std::int32_t kBridgeTestCommand = 0x75200002;
+
+// A test mode that also answers the projection query with a position per actor.
+class ProjectingMode : public modes_test::TestMode {
+public:
+    using TestMode::TestMode;
+    bool queryValue(const EventCommand& cmd, EventQueryResult* result) override {
+        if (!TestMode::queryValue(cmd, result)) return false;
+        if (cmd.size() >= 2 && cmd[1] == actor) {
+            for (int i = 0; i < 4; ++i) result->position[i] = position[i];
+        }
+        queries.emplace_back(cmd.begin(), cmd.end());
+        return cmd.size() >= 2 && cmd[1] == actor;
+    }
+    std::int32_t actor = 0;
+    float position[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    std::vector<std::vector<std::int32_t>> queries;
+};
+
+class EventBridgeServicesImplTest : public ::testing::Test {
+protected:
+    void SetUp() override { installEventBridgeServices(); }
+    void TearDown() override {
+        managers.clear();
+        uninstallEventBridgeServices();
+        TimeEffect::release();
+        ButtonHelp::release();
+    }
+
+    GameModeManager& newManager() {
+        managers.push_back(std::make_unique<GameModeManager>());
+        GameModeManager& m = *managers.back();
+        m.setCreateHook([this](GameModeManager& owner, const GAMEMODE_CREATE_DATA& data) {
+            auto* mode = vantor::newObject<ProjectingMode>(&owner, data.type,
+                                                           modes_test::tagOf(data.spare), &log);
+            mode->codes = {kProjectActorQuery, kBridgeTestWait, kBridgeTestCommand};
+            return static_cast<IGameMode*>(mode);
+        });
+        return m;
+    }
+    ProjectingMode* addMode(GameModeManager& m, std::int32_t type, std::int32_t id) {
+        m.requestAdd(0, modes_test::request(type, id));
+        m.processRequests();
+        return static_cast<ProjectingMode*>(log.live.at(modes_test::tagOf(id)));
+    }
+
+    modes_test::ModeLog log;
+    std::vector<std::unique_ptr<GameModeManager>> managers;
+};
+
+TEST_F(EventBridgeServicesImplTest, WithoutALiveManagerEverythingIsEmpty) {
+    ASSERT_TRUE(eventBridgeServicesInstalled());
+    ASSERT_EQ(currentGameModeManager(), nullptr);
+    GameModeCommand words;
+    words.push_back(kProjectActorQuery);
+    EXPECT_FALSE(isEventRunningViaGameMode());
+    EXPECT_FALSE(startEventViaGameMode(EventStartParam()));
+    EXPECT_FALSE(startScriptFileViaGameMode("parts/p000.ebd"));
+    EXPECT_FALSE(isCommandWaitingViaGameMode(words));
+    EXPECT_FALSE(offerEventCommandViaGameMode(words));
+    EXPECT_EQ(findGameModeViaManager(GAME_MODE_TYPE_INFO_FIELDMAP), nullptr);
+    EXPECT_FALSE(queryGameModeValue(words).found);
+    EXPECT_FALSE(isActorOnScreen(1, 4));
+    const ScreenPoint p = projectActorToScreen(1, 4);
+    for (float v : p.v) EXPECT_EQ(v, 0.0f);
+    Event event;
+    dispatchEventCommandsViaGameMode(event, 0.0f, false);
+    runEventCommandViaGameMode(words, 0.0f, true);
+    EXPECT_FALSE(eventBridgeServices().exitRequested());  // no framework
+}
+
+TEST_F(EventBridgeServicesImplTest, TheNewestManagerAnswers) {
+    GameModeManager& older = newManager();
+    ProjectingMode* olderMode = addMode(older, GAME_MODE_TYPE_INFO_FIELDMAP, 1);
+    olderMode->actor = 5;
+    GameModeManager& newer = newManager();
+    ProjectingMode* mode = addMode(newer, GAME_MODE_TYPE_INFO_BATTLE, 2);
+    mode->actor = 5;
+    mode->position[0] = 1280.0f;
+    mode->position[1] = 720.0f;
+    mode->position[2] = 0.5f;
+    mode->position[3] = 1.0f;
+    ASSERT_EQ(currentGameModeManager(), &newer);
+
+    EXPECT_TRUE(isActorOnScreen(5, 4));
+    const float offset[3] = {0.0f, -25.0f, 0.0f};
+    const ScreenPoint p = projectFirstActorToScreen({9, 5}, offset, 4);
+    EXPECT_EQ(p.v[0], 1280.0f);
+    EXPECT_EQ(p.v[1], 720.0f);
+    EXPECT_EQ(p.v[3], 1.0f);
+    ASSERT_EQ(mode->queries.size(), 3u);
+    EXPECT_EQ(mode->queries[2], (std::vector<std::int32_t>{kProjectActorQuery, 5, 4, 0, -2500, 0}));
+    EXPECT_TRUE(olderMode->queries.empty());
+
+    mode->position[0] = 1280.5f;
+    mode->position[1] = 0.0f;
+    EXPECT_FALSE(isActorOnScreen(5, 4));
+
+    EXPECT_EQ(findGameModeViaManager(GAME_MODE_TYPE_INFO_BATTLE), mode);
+    EXPECT_EQ(findGameModeViaManager(GAME_MODE_TYPE_INFO_FIELDMAP), nullptr);
+
+    GameModeCommand wait;
+    wait.push_back(kBridgeTestWait);
+    mode->waitDone = false;
+    EXPECT_TRUE(isCommandWaitingViaGameMode(wait));
+    mode->waitDone = true;
+    EXPECT_FALSE(isCommandWaitingViaGameMode(wait));
+
+    GameModeCommand send;
+    send.push_back(kBridgeTestCommand);
+    send.push_back(1);
+    EXPECT_TRUE(offerEventCommandViaGameMode(send));
+    send[0] = 0x75200003;
+    EXPECT_FALSE(offerEventCommandViaGameMode(send));
+
+    log.calls.clear();
+    send[0] = kBridgeTestCommand;
+    runEventCommandViaGameMode(send, 0.0f, false);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"m2.dispatch"}));
+
+    EXPECT_FALSE(isEventRunningViaGameMode());
+    newer.getEventRunner()->running = true;
+    EXPECT_TRUE(isEventRunningViaGameMode());
+
+    EventStartParam param;
+    param.eventId = 12;
+    EXPECT_TRUE(startEventViaGameMode(param));
+    EXPECT_TRUE(startScriptFileViaGameMode("parts/p000.ebd"));
+    EXPECT_EQ(newer.getEventRunner()->started,
+              (std::vector<std::string>{"event 12 at 1", "script parts/p000.ebd as -1 at 1"}));
+    newer.getEventRunner()->startAnswer = false;  // a script that cannot be loaded
+    EXPECT_FALSE(startScriptFileViaGameMode("parts/missing.ebd"));
+    EXPECT_TRUE(older.getEventRunner()->started.empty());
+
+    // The newer manager leaves: the older one answers.
+    managers.pop_back();
+    EXPECT_FALSE(isEventRunningViaGameMode());
+    EXPECT_EQ(findGameModeViaManager(GAME_MODE_TYPE_INFO_FIELDMAP), olderMode);
+}
+
+}  // namespace

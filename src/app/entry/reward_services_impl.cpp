@@ -1,0 +1,29 @@
+// The reward bundles' services over the item templates and the field's gimmick manager.
+#include "app/entry/reward_services_impl.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "app/framework/item_templates.h"
+#include "field/world/gimmick_core.h"
+
+namespace {
+RewardServicesImpl g_rewardServices;
+}  // namespace
+
+bool RewardServicesImpl::giveTemplateItem(std::int32_t id, std::vector<vantor::ItemInstance>& items,
+                                          std::vector<std::int32_t>&) {
+    return vantor::giveTemplateItem(id, items);
+}
+
+void RewardServicesImpl::refreshAllGimmicks() {
+    if (FMGimmickCore* core = FMGimmickCore::instance()) core->refresh(-1);
+}
+
+void installRewardServices() { setRewardServices(&g_rewardServices); }
+
+void uninstallRewardServices() {
+    if (rewardServicesInstalled()) setRewardServices(nullptr);
+}
+
+bool rewardServicesInstalled() { return &rewardServices() == &g_rewardServices; }

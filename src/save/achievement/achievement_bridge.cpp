@@ -1,0 +1,128 @@
+// Store achievement unlocks, the completion rule and the bridge's start and stop.
+#include "save/achievement/achievement_bridge.h"
+
+#include "save/achievement/store_bridge.h"
+#include "save/state/event_bridge_services.h"
+
+namespace {
+
+struct StoreBridgeState {
+    CSteamAchievements* bound = nullptr;
+    bool requested[AchievementBridge::kCount] = {};
+    std::vector<std::int32_t> order;  // the requested numbers, each once
+    bool completionDone = false;
+    bool suspended = false;
+    int clearCalls = 0;
+};
+
+StoreBridgeState& storeBridgeState() {
+    static StoreBridgeState state;
+    return state;
+}
+
+void forgetStoreRequests(StoreBridgeState& s) {
+    for (bool& flag : s.requested) flag = false;
+    s.order.clear();
+}
+
+}  // namespace
+
+void AchievementBridge::init() {
+    const std::lock_guard lock(storeBridgeLock());
+    if (eventBridgeServices().exitRequested()) return;
+    StoreBridgeState& s = storeBridgeState();
+    s.bound = CSteamAchievements::instance();
+    setStoreBridgeHook(&AchievementBridge::checkAllButOne);
+    s.suspended = false;
+    checkAllButOne();
+}
+
+void AchievementBridge::shutdown() {
+    const std::lock_guard lock(storeBridgeLock());
+    storeBridgeState().bound = nullptr;
+    if (storeBridgeHook() == &AchievementBridge::checkAllButOne) setStoreBridgeHook(nullptr);
+}
+
+void AchievementBridge::unlock(std::int32_t n) {
+    const std::lock_guard lock(storeBridgeLock());
+    if (n < 0 || n >= kCount) return;
+    StoreBridgeState& s = storeBridgeState();
+    if (s.suspended || s.requested[n]) return;
+    s.requested[n] = true;
+    s.order.push_back(n);
+    // The object may have been deleted by the platform's shut-down since init.
+    if (s.bound && s.bound == CSteamAchievements::instance()) {
+        s.bound->setAchievement(s.bound->getAchievementName(n));
+    }
+}
+
+void AchievementBridge::clearUnlockRequests() {
+    const std::lock_guard lock(storeBridgeLock());
+    StoreBridgeState& s = storeBridgeState();
+    forgetStoreRequests(s);
+    ++s.clearCalls;
+}
+
+void AchievementBridge::setUnlocksSuspended(bool suspended) {
+    const std::lock_guard lock(storeBridgeLock());
+    storeBridgeState().suspended = suspended;
+}
+
+bool AchievementBridge::unlocksSuspended() {
+    const std::lock_guard lock(storeBridgeLock());
+    return storeBridgeState().suspended;
+}
+
+void AchievementBridge::checkAllButOne() {
+    const std::lock_guard lock(storeBridgeLock());
+    StoreBridgeState& s = storeBridgeState();
+    if (s.completionDone) return;
+    CSteamAchievements* object = s.bound;
+    if (!object || object != CSteamAchievements::instance()) return;
+    const std::int32_t count = object->getNumAchievements();
+    if (count <= 0) return;
+    std::int32_t held = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (object->isAchieved(object->getAchievementName(i))) ++held;
+    }
+    if (held == kCount) {
+        s.completionDone = true;
+    } else if (held == kCount - 1) {
+        object->setAchievement(object->getAchievementName(0));
+        s.completionDone = true;
+    }
+}
+
+bool AchievementBridge::completionDone() {
+    const std::lock_guard lock(storeBridgeLock());
+    return storeBridgeState().completionDone;
+}
+
+bool AchievementBridge::isUnlocked(std::int32_t n) {
+    const std::lock_guard lock(storeBridgeLock());
+    return n >= 0 && n < kCount && storeBridgeState().requested[n];
+}
+
+const std::vector<std::int32_t>& AchievementBridge::unlocked() {
+    const std::lock_guard lock(storeBridgeLock());
+    return storeBridgeState().order;
+}
+
+void AchievementBridge::clearUnlocked() {
+    const std::lock_guard lock(storeBridgeLock());
+    forgetStoreRequests(storeBridgeState());
+}
+
+int AchievementBridge::clearUnlockRequestsCalls() {
+    const std::lock_guard lock(storeBridgeLock());
+    return storeBridgeState().clearCalls;
+}
+
+void AchievementBridge::resetForTests() {
+    const std::lock_guard lock(storeBridgeLock());
+    StoreBridgeState& s = storeBridgeState();
+    const int clearCalls = s.clearCalls;
+    s = StoreBridgeState();
+    s.clearCalls = clearCalls;
+    if (storeBridgeHook() == &AchievementBridge::checkAllButOne) setStoreBridgeHook(nullptr);
+}
