@@ -2,7 +2,8 @@
 // a system image (up to 51,200 bytes): the header test, then every kind of the matching list
 // looks up and reads its block. A probe cursor then enters each kind's block and runs the cursor
 // operations that bytes 4..31 of the input (the header's zero part in a real image) choose. The
-// cursor must stay inside the image, keep its open blocks balanced and end.
+// cursor must stay inside the image, keep its open blocks balanced and end. The input is also
+// read after an accepted header, so that every kind reads it as its block's content.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -131,6 +132,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SaveFuzzSetup& setup = saveFuzzSetup();
     saveFuzzImage(setup.user, setup.userImage, data, size);
     saveFuzzImage(setup.system, setup.systemImage, data, size);
+    // The same bytes after an accepted header, so every kind reads them as its content.
+    std::vector<std::uint8_t> headed(kSaveImageHeaderSize, 0);
+    const std::uint8_t header[4] = {0x01, 0x33, 0x79, 0xC9};
+    std::memcpy(headed.data(), header, sizeof header);
+    headed.insert(headed.end(), data, data + std::min<std::size_t>(size, kUserImageSize));
+    saveFuzzImage(setup.user, setup.userImage, headed.data(), headed.size());
+    saveFuzzImage(setup.system, setup.systemImage, headed.data(), headed.size());
     return 0;
 }
 
