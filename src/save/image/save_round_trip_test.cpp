@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/memory/byte_buffer.h"
+#include "data/items/item_data.h"
 #include "data/items/item_instance.h"
 #include "save/achievement/achievement_records.h"
 #include "save/image/music_pack_services.h"
@@ -87,7 +88,7 @@ void changeEveryGroup() {
     setCalendarDay(77);
     setGlobalWord(13, 55);
     setMixExp(0, 300);
-    getExploreUnit(1)->setItem(12);
+    getExploreUnit(1)->itemId = 12;
     setRouteKnowledge(3, 2);
     setBattleExpBonus(9);
     unlockSetsBlock().movie[0] = 0x05;
@@ -115,6 +116,8 @@ protected:
         clearAllUserData(true);
         clearInfo();
         setMusicPackServices(nullptr);
+        // Lookups may have made the item tables in this test's heaps, which go next.
+        vantor::ItemData::destroy();
     }
 
     z64test::ScopedEngineHeaps heaps{16u << 20};
