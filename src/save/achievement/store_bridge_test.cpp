@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/steam/steam.h"
 
 namespace {
 
-std::vector<std::string> g_storePumpLog;
+std::vector<std::string_view> g_storePumpLog;
 
 void storePumpHook() {
     CSteamAchievements* object = CSteamAchievements::instance();
@@ -73,7 +73,7 @@ TEST_F(StoreBridgeWrappers, ThePumpPollsFirstThenRunsTheHook) {
     ASSERT_NE(CSteamAchievements::create(), nullptr);
     runStoreCallbacks();
     runStoreCallbacks();
-    EXPECT_EQ(g_storePumpLog, (std::vector<std::string>{"hook after request"}));
+    EXPECT_EQ(g_storePumpLog, (std::vector<std::string_view>{"hook after request"}));
 
     ASSERT_TRUE(steam::SteamUserStats()->StoreStats());
     runStoreCallbacks();  // the store completes within this frame's callbacks
@@ -95,7 +95,7 @@ TEST_F(StoreBridgeWrappers, ALoggedOffUserLeavesStatsUnrequested) {
     steam::setLoggedOn(false);
     for (int frame = 0; frame < 3; ++frame) runStoreCallbacks();
     EXPECT_FALSE(object->statsRequested());
-    EXPECT_EQ(g_storePumpLog, std::vector<std::string>(3, "hook without request"));
+    EXPECT_EQ(g_storePumpLog, std::vector<std::string_view>(3, "hook without request"));
 
     steam::setLoggedOn(true);
     runStoreCallbacks();
