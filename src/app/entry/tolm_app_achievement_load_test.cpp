@@ -1,6 +1,8 @@
 // The achievements in whole runs on a copy of sample-data/: the load step reads both achievement
 // tables and ends by building the manager's 1023 objects, which finalise deletes; with the free
-// table missing the table step fails and says so, and the manager is still built in full.
+// table missing the table step fails and says so, and the manager is still built in full. The
+// same runs show the load step's reward bundles and new game; without Bonus.xml step 9 fails and
+// the program still runs on.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -13,6 +15,9 @@
 #include "save/achievement/achievement_manager.h"
 #include "save/achievement/achievement_records.h"
 #include "save/achievement/achievement_table.h"
+#include "save/achievement/reward_bundles.h"
+#include "save/state/new_game_reset.h"
+#include "save/state/user_data_money.h"
 #include "testing/platform_hooks.h"
 
 namespace {
@@ -30,6 +35,9 @@ struct AchievementLoadView {
     std::size_t nullObjects = 0;
     std::size_t rows = 0;
     std::size_t mainRows = 0;
+    std::size_t bundles = 0;
+    std::size_t newGameSteps = 0;
+    std::int32_t money = -1;
 };
 
 class AchievementLoadRunApp : public TolmApp {
@@ -50,6 +58,9 @@ public:
                 for (std::int32_t id = 0; id < static_cast<std::int32_t>(table->size()); ++id)
                     view.mainRows += table->row(id).isMain != 0 ? 1 : 0;
             }
+            view.bundles = bonusTable().size();
+            view.newGameSteps = newGameResetLog().size();
+            view.money = getMoney();
             vantor::requestExit();
         }
         return 0;
@@ -72,6 +83,11 @@ TEST_F(TolmAppAchievementRun, TheLoadStepReadsBothTablesAndBuildsTheManager) {
     EXPECT_GT(app.view.mainRows, 0u);
     EXPECT_LT(app.view.mainRows, app.view.rows);
     EXPECT_EQ(output.find(kAchievementStepFailureLine), std::string::npos) << output;
+    // The reward bundles, and a new game's state: the 29 resets of the 26 steps but the party's,
+    // which runs once loading is over.
+    EXPECT_EQ(app.view.bundles, 93u);
+    EXPECT_EQ(app.view.newGameSteps, 28u);
+    EXPECT_EQ(app.view.money, 200);
     // Finalise deleted the manager and the table.
     EXPECT_EQ(AchievementManager::existing(), nullptr);
 }
@@ -90,6 +106,18 @@ TEST_F(TolmAppAchievementRun, WithoutTheFreeTableTheStepFailsAndTheManagerIsStil
     EXPECT_LT(app.view.rows, static_cast<std::size_t>(kAchievementCount));
     EXPECT_NE(output.find(kAchievementStepFailureLine), std::string::npos) << output;
     EXPECT_EQ(AchievementManager::existing(), nullptr);
+}
+
+TEST_F(TolmAppAchievementRun, WithoutTheBundleTableItsStepFailsAndTheProgramRunsOn) {
+    ASSERT_TRUE(fs::remove(game / "Saves" / "bonus" / "Bonus.xml"));
+    AchievementLoadRunApp app;
+    EXPECT_EQ(run(app), 0);
+    ASSERT_TRUE(app.sawLoaded);
+    EXPECT_EQ(app.view.bundles, 0u);
+    EXPECT_NE(output.find("z64: start-up data step 9 failed; the rest of its half is skipped\n"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(app.view.objects, static_cast<std::size_t>(kAchievementCount));
 }
 
 }  // namespace
