@@ -10,6 +10,7 @@
 
 #include "app/memory/byte_buffer.h"
 #include "data/party/party_services.h"
+#include "save/image/kinds_test_support.h"
 #include "save/image/save_image.h"
 #include "save/image/user_data_base.h"
 #include "save/image/user_data_kinds.h"
@@ -50,8 +51,7 @@ protected:
     }
 
     void writeBlock(UserDataBase& kind) {
-        ASSERT_TRUE(beginSaveImage(image, kUserImageSize));
-        ASSERT_TRUE(writeKindBlock(kind, image));
+        ASSERT_TRUE(kinds_test::writeKindsImage(image, {&kind}));
         finishSaveImage(image);
     }
     void beginBlock(const char* key) {

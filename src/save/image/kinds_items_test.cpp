@@ -16,6 +16,7 @@
 #include "data/items/item_records.h"
 #include "data/party/party_member.h"
 #include "data/party/party_services.h"
+#include "save/image/kinds_test_support.h"
 #include "save/image/save_image.h"
 #include "save/image/user_data_base.h"
 #include "save/image/user_data_kinds.h"
@@ -88,8 +89,7 @@ protected:
 
     // Writes the kind's block into a fresh image.
     void writeBlock(UserDataBase& kind) {
-        ASSERT_TRUE(beginSaveImage(image, kUserImageSize));
-        ASSERT_TRUE(writeKindBlock(kind, image));
+        ASSERT_TRUE(kinds_test::writeKindsImage(image, {&kind}));
         finishSaveImage(image);
     }
     // Starts a hand-written block 'key'; finishBlock ends it and pads the image.

@@ -9,6 +9,7 @@
 
 #include "app/memory/byte_buffer.h"
 #include "data/party/friendship.h"
+#include "save/image/kinds_test_support.h"
 #include "save/image/save_image.h"
 #include "save/image/user_data_kinds.h"
 #include "save/state/user_data_event_management.h"
@@ -82,8 +83,7 @@ protected:
 
     // An image holding the kind's block.
     void writeImage(UserDataBase& kind) {
-        ASSERT_TRUE(beginSaveImage(image, kUserImageSize));
-        ASSERT_TRUE(writeKindBlock(kind, image));
+        ASSERT_TRUE(kinds_test::writeKindsImage(image, {&kind}));
     }
     // An image of the header and the given top-level blocks.
     void loadImage(const LogicKindBytes& blocks) {

@@ -12,6 +12,7 @@
 
 #include "app/memory/byte_buffer.h"
 #include "save/achievement/achievement_records.h"
+#include "save/image/kinds_test_support.h"
 #include "save/image/music_pack_services.h"
 #include "save/image/save_image.h"
 #include "save/image/system_data.h"
@@ -105,19 +106,13 @@ protected:
 
     // An image holding the kinds' blocks.
     void writeKinds(const UserDataKindList& kinds) {
-        ASSERT_TRUE(beginSaveImage(image, kUserImageSize));
-        for (const UserDataKindPtr& kind : kinds) ASSERT_TRUE(writeKindBlock(*kind, image));
+        ASSERT_TRUE(kinds_test::writeKindsImage(image, kinds));
     }
 
     // An image holding one hand-made block.
     template <class Content>
     void handBlock(const char* key, Content content) {
-        ASSERT_TRUE(beginSaveImage(image, kUserImageSize));
-        SaveImageCursor cursor;
-        cursor.bindForWrite(image);
-        cursor.beginBlock(key);
-        content(cursor);
-        cursor.endBlock();
+        ASSERT_TRUE(kinds_test::writeHandBlock(image, key, content));
     }
 
     z64test::ScopedEngineHeaps heaps{4u << 20};

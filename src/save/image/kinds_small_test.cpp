@@ -12,6 +12,7 @@
 #include "app/memory/byte_buffer.h"
 #include "data/items/item_data.h"
 #include "data/items/item_services_test_support.h"
+#include "save/image/kinds_test_support.h"
 #include "save/image/save_image.h"
 #include "save/image/user_data_kinds.h"
 #include "save/state/event_state.h"
@@ -44,8 +45,7 @@ protected:
     }
 
     void writeImage(UserDataBase& kind) {
-        ASSERT_TRUE(beginSaveImage(image, kUserImageSize));
-        ASSERT_TRUE(writeKindBlock(kind, image));
+        ASSERT_TRUE(kinds_test::writeKindsImage(image, {&kind}));
     }
     // An image whose only block has the key and the items.
     void loadBlock(const char* key, const SmallKindBytes& items) {

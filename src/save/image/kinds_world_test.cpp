@@ -12,6 +12,7 @@
 #include "app/memory/byte_buffer.h"
 #include "data/items/item_instance.h"
 #include "platform/win32/win32.h"
+#include "save/image/kinds_test_support.h"
 #include "save/image/save_image.h"
 #include "save/image/user_data_base.h"
 #include "save/image/user_data_kinds.h"
@@ -84,18 +85,12 @@ protected:
     }
 
     void writeKinds(const UserDataKindList& kinds) {
-        ASSERT_TRUE(beginSaveImage(image, kUserImageSize));
-        for (const UserDataKindPtr& kind : kinds) ASSERT_TRUE(writeKindBlock(*kind, image));
+        ASSERT_TRUE(kinds_test::writeKindsImage(image, kinds));
     }
 
     template <class Content>
     void handBlock(const char* key, Content content) {
-        ASSERT_TRUE(beginSaveImage(image, kUserImageSize));
-        SaveImageCursor cursor;
-        cursor.bindForWrite(image);
-        cursor.beginBlock(key);
-        content(cursor);
-        cursor.endBlock();
+        ASSERT_TRUE(kinds_test::writeHandBlock(image, key, content));
     }
 
     z64test::ScopedEngineHeaps heaps{4u << 20};
