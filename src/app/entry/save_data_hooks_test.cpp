@@ -79,6 +79,17 @@ TEST_F(SaveHooksEntryTest, SaveSlotsAreQueuedOnLayerZeroWithTheirDirection) {
     EXPECT_LT(hooks.openSaveSlotsForLoad(pair, nullptr), 0);
 }
 
+TEST_F(SaveHooksEntryTest, ALoadOpenedAfterACancelledOneDoesNotReportTheOldCancel) {
+    const ScopedSaveDataHooks installed;
+    SaveDataManager saves(&manager);
+    loadCancelledFlag = 1;
+    ASSERT_EQ(saves.loadUser(), 0);
+    EXPECT_EQ(saves.poll(), 999);
+    // The screen's own cancel is reported.
+    loadCancelledFlag = 1;
+    EXPECT_EQ(saves.poll(), 4);
+}
+
 TEST_F(SaveHooksEntryTest, TheInstalledHooksServeTheManager) {
     {
         const ScopedSaveDataHooks installed;

@@ -1,6 +1,8 @@
 // The option record, its defaults and the setters that apply volumes at once.
 #include "save/options/system_options.h"
 
+#include <atomic>
+
 #include "sound/bgm/bgm_channel_set.h"
 #include "sound/se/sound_effect_player.h"
 #include "sound/voice/voice_player.h"
@@ -8,7 +10,8 @@
 namespace {
 
 SystemOptionValues g_optionValues;
-std::uint8_t g_optionSwitch = 1;
+// Read by the input layer every frame on the game thread; the loading step writes its default.
+std::atomic<std::uint8_t> g_optionSwitch{1};
 bool g_optionDefaultsDone = false;
 bool g_optionsRead = false;
 
@@ -105,8 +108,10 @@ void setInputEffectOption(std::uint8_t value) {
     g_optionValues.values[kOptionInputEffect] = value != 0 ? 1 : 0;
 }
 
-std::uint8_t getSystemOptionSwitch() { return g_optionSwitch; }
-void setSystemOptionSwitch(std::uint8_t value) { g_optionSwitch = value; }
+std::uint8_t getSystemOptionSwitch() { return g_optionSwitch.load(std::memory_order_relaxed); }
+void setSystemOptionSwitch(std::uint8_t value) {
+    g_optionSwitch.store(value, std::memory_order_relaxed);
+}
 
 bool wereSystemOptionsRead() { return g_optionsRead; }
 void setSystemOptionsRead(bool read) { g_optionsRead = read; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/memory/byte_buffer.h"
+#include "save/image/save_data_status.h"
 #include "save/image/save_image.h"
 #include "system/data/codec.h"
 #include "system/fs/file_system.h"
@@ -22,19 +23,25 @@ std::uint8_t* systemFileSizedImage(SaveImagePair& pair) {
     return pair.system->getData();
 }
 
+// The read has run, whatever it found.
+void markSystemFileRead() {
+    systemLoadedFlag = 1;
+    systemReady = 1;
+}
+
 }  // namespace
 
 std::int32_t readSystemFile(SaveImagePair& pair) {
     std::uint8_t* image = systemFileSizedImage(pair);
     mgfx::CFileSystem* fs = mgfx::systemFileSystem();
     if (image == nullptr || fs == nullptr) {
-        systemLoadedFlag = 1;
+        markSystemFileRead();
         return -1;
     }
     std::memset(image, 0, kSystemImageSize);
     mgfx::S_FILE_INFO info;
     if (fs->getFileInfo(kSystemFilePath, &info) != 0) {
-        systemLoadedFlag = 1;
+        markSystemFileRead();
         return 0;
     }
     std::int32_t result = 0;
@@ -52,7 +59,7 @@ std::int32_t readSystemFile(SaveImagePair& pair) {
     } else {
         std::memset(image, 0, kSystemImageSize);
     }
-    systemLoadedFlag = 1;
+    markSystemFileRead();
     return result;
 }
 

@@ -10,8 +10,9 @@
 extern const char* const kSystemFilePath;
 
 // Sizes pair.system to 51,200 zero bytes, reads at most that much of the file when it exists and
-// decodes it in place (a corrupt file leaves zeros), and sets systemLoadedFlag. 0, also for a
-// missing file; negative when there is no image or file system, or the open or read fails.
+// decodes it in place (a corrupt file leaves zeros), and sets systemLoadedFlag and systemReady. 0,
+// also for a missing file; negative when there is no image or file system, or the open or read
+// fails.
 std::int32_t readSystemFile(SaveImagePair& pair);
 // Sizes pair.system to 51,200 bytes, encodes it in place and writes it as the system file. 0;
 // negative when there is no image or file system, or the encoding, open, write or replace fails.

@@ -17,6 +17,7 @@
 #include "platform/win32/win32.h"
 #include "save/image/save_data_hooks.h"
 #include "save/image/save_data_manager.h"
+#include "save/image/save_data_status.h"
 #include "save/image/save_image.h"
 #include "testing/engine_heaps.h"
 #include "testing/mounted_folder.h"
@@ -32,6 +33,13 @@ win32::DWORD systemFileFailWritesHalfWay(bool write, win32::HANDLE, win32::DWORD
     return win32::ERROR_DISK_FULL;
 }
 
+// Counts the file writes that reach the platform, failing none.
+int systemFileWrites = 0;
+win32::DWORD systemFileCountWrites(bool, win32::HANDLE, win32::DWORD, win32::DWORD*) {
+    ++systemFileWrites;
+    return win32::ERROR_SUCCESS;
+}
+
 class SystemFileHooks : public SaveDataHooks {
 public:
     std::int32_t readSystemFile(SaveImagePair& pair) override { return ::readSystemFile(pair); }
@@ -42,12 +50,15 @@ class SystemFileTest : public ::testing::Test {
 protected:
     SystemFileTest() {
         clearSaveResultFlags();
+        systemReady = 0;
+        systemFileWrites = 0;
         setSaveDataHooks(&hooks);
     }
     ~SystemFileTest() override {
         win32::setFileFaultHook(nullptr);
         setSaveDataHooks(nullptr);
         clearSaveResultFlags();
+        systemReady = 0;
     }
     void SetUp() override {
         mounted = std::make_unique<z64test::MountedFolder>("SAVEDATA:", 8);
@@ -80,6 +91,19 @@ protected:
             ++n;
         }
         return n;
+    }
+
+    // An image of the full size (or more) holding stale bytes from an earlier use.
+    static void fillStale(ByteBuffer& image, std::uint32_t size) {
+        ASSERT_NE(image.allocate(size), nullptr);
+        ASSERT_TRUE(image.setLength(size, 0));
+        std::memset(image.getData(), 0xEE, size);
+    }
+    static bool allZero(const ByteBuffer& image) {
+        const std::uint8_t* p = image.getData();
+        for (std::uint32_t i = 0; i < image.getLength(); ++i)
+            if (p[i] != 0) return false;
+        return true;
     }
 
     z64test::ScopedEngineHeaps heaps{8u << 20};
@@ -157,6 +181,79 @@ TEST_F(SystemFileTest, MissingShortLongOrCorruptFilesLeaveTheDefaults) {
         EXPECT_EQ(hostFile("SYSTEM.DAT"), bytes);
         EXPECT_EQ(filesInDir(), 1u);
     }
+}
+
+TEST_F(SystemFileTest, WithoutAFileNothingIsWrittenAndOnlyTheReadFlagsAreSet) {
+    saveWrittenFlag = saveCancelledFlag = 1;
+    ByteBuffer image;
+    fillStale(image, kSystemImageSize + 100);
+    SaveImagePair pair{nullptr, &image};
+    win32::setFileFaultHook(&systemFileCountWrites);
+    EXPECT_EQ(readSystemFile(pair), 0);
+    win32::setFileFaultHook(nullptr);
+
+    EXPECT_EQ(systemLoadedFlag, 1);
+    EXPECT_EQ(systemReady, 1);
+    EXPECT_EQ(saveWrittenFlag + saveCancelledFlag, 2);
+    EXPECT_EQ(imageLoadedFlag + loadCancelledFlag, 0);
+    EXPECT_EQ(systemFileWrites, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir));
+    ASSERT_EQ(image.getLength(), kSystemImageSize);
+    EXPECT_TRUE(allZero(image));
+}
+
+TEST_F(SystemFileTest, AShortFileLeavesNoStaleBytes) {
+    ByteBuffer written;
+    fillImage(written);
+    SaveImagePair writePair{nullptr, &written};
+    ASSERT_EQ(writeSystemFile(writePair), 0);
+    const SystemFileBytes whole = hostFile("SYSTEM.DAT");
+    ASSERT_EQ(whole.size(), kSystemImageSize);
+
+    for (const std::size_t length :
+         {std::size_t{0}, std::size_t{10}, whole.size() / 2, whole.size() - 1}) {
+        SCOPED_TRACE(length);
+        writeHostFile(SystemFileBytes(whole.begin(), whole.begin() + length));
+        ByteBuffer image;
+        fillStale(image, kSystemImageSize);
+        SaveImagePair pair{nullptr, &image};
+        systemLoadedFlag = 0;
+        systemReady = 0;
+        EXPECT_EQ(readSystemFile(pair), 0);
+        EXPECT_EQ(systemLoadedFlag, 1);
+        EXPECT_EQ(systemReady, 1);
+        ASSERT_EQ(image.getLength(), kSystemImageSize);
+        EXPECT_TRUE(allZero(image));
+    }
+}
+
+TEST_F(SystemFileTest, WritingCreatesTheFolderAndReplacesAnOldFileWhole) {
+    ASSERT_FALSE(std::filesystem::exists(dir));
+    ByteBuffer first;
+    fillImage(first);
+    SaveImagePair firstPair{nullptr, &first};
+    ASSERT_EQ(writeSystemFile(firstPair), 0);
+    ASSERT_TRUE(std::filesystem::is_directory(dir));
+    const SystemFileBytes firstOnDisk = hostFile("SYSTEM.DAT");
+    ASSERT_EQ(firstOnDisk.size(), kSystemImageSize);
+
+    ByteBuffer second;
+    fillImage(second);
+    for (std::uint32_t i = 0; i < 300; ++i)
+        second.getData()[kSaveImageHeaderSize + i] = static_cast<std::uint8_t>(0xA0 ^ i);
+    const SystemFileBytes plain(second.getData(), second.getData() + kSystemImageSize);
+    SaveImagePair secondPair{nullptr, &second};
+    ASSERT_EQ(writeSystemFile(secondPair), 0);
+    const SystemFileBytes secondOnDisk = hostFile("SYSTEM.DAT");
+    EXPECT_EQ(secondOnDisk.size(), kSystemImageSize);
+    EXPECT_NE(secondOnDisk, firstOnDisk);
+    EXPECT_EQ(filesInDir(), 1u);
+
+    ByteBuffer back;
+    SaveImagePair readPair{nullptr, &back};
+    ASSERT_EQ(readSystemFile(readPair), 0);
+    ASSERT_EQ(back.getLength(), kSystemImageSize);
+    EXPECT_EQ(SystemFileBytes(back.getData(), back.getData() + kSystemImageSize), plain);
 }
 
 }  // namespace
