@@ -126,7 +126,7 @@ TEST(PartyWorldServices, AnswerFromTheOptionsEventsFieldAndSynthesis) {
     EXPECT_EQ(vantor::partyWorldServices().difficulty(), 0);
     EXPECT_FALSE(vantor::partyWorldServices().enemyGroupHasMonster(40, 120));
     EXPECT_EQ(vantor::partyWorldServices().enemyPlacement(500), nullptr);
-    setDifficulty(0);
+    setDifficulty(1);  // the option record's default
     resetEnemyGroupRows();
     FMDataEnemy::resetPlacements();
     resetRecipeIdeaStates();

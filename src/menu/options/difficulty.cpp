@@ -1,12 +1,11 @@
 // The options' difficulty setting.
 #include "menu/options/difficulty.h"
 
-namespace {
-std::int16_t g_difficulty = 0;
-}  // namespace
+#include "save/options/system_options.h"
 
-std::int16_t getDifficulty() { return g_difficulty; }
+std::int16_t getDifficulty() { return getOptionValue(kOptionDifficulty); }
 
 void setDifficulty(std::int16_t difficulty) {
-    if (difficulty >= 0 && difficulty < kDifficultyLevels) g_difficulty = difficulty;
+    if (difficulty >= 0 && difficulty < kDifficultyLevels)
+        setOptionValue(kOptionDifficulty, difficulty);
 }
