@@ -15,7 +15,6 @@
 #include "save/state/new_game_reset.h"
 #include "save/state/party_accessors.h"
 #include "save/state/save_item_services.h"
-#include "save/state/shop_state.h"
 #include "save/state/user_data_item.h"
 #include "save/state/user_data_party.h"
 #include "scene/curve/curve_file.h"
@@ -67,9 +66,8 @@ int TolmApp::onInitialize() {
 int TolmApp::onLoad() {
     loadResources();
     if (exitRequested.load() != 0) return 0;
-    // With the game data loaded: the shops' and the party's new-game state, then the
-    // achievements.
-    resetShops();
+    // The party's new-game state, which the new game of the load step leaves out until loading
+    // is over (the shops were reset there, after the game data), then the achievements.
     resetParty();
     AchievementManager::instance();
     return 0;
