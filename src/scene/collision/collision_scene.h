@@ -1,0 +1,159 @@
+// A scene's collision space: the space itself, the collision data loaded for its map and every
+// collision object the scene made (character capsules, boxes, capsules, cylinders, spheres,
+// triangles, triangle meshes and the terrain height field). Game code creates objects through
+// the scene, moves them, steps the space once a frame and asks it rays, heights and sweeps.
+//
+// Each scene has its own change flag: adding, removing or moving a shape sets it, and the next
+// ray or height query brings this scene's space up to date once and clears it. Game thread only
+// (the space may run its own passes on worker threads).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "gfx/model/gfx_math.h"
+#include "system/mgfx/resource.h"
+
+namespace mgfx {
+class CCollisionCharacter;
+class CCollisionMeshData;
+class CCollisionProxy;
+class CCollisionSpace;
+class CHeightField;
+}  // namespace mgfx
+
+namespace vantor {
+
+class VNCollisionScene;
+
+// The bytes of a collision file ("OC9V" mesh data, or a package of such chunks) and, once
+// loaded, the mesh data built from it. Reference counted; the bytes are a private copy.
+class VNCollisionData : public mgfx::CResource {
+public:
+    // A copy of size bytes (default heap, tag 45), one reference; null when memory fails.
+    static VNCollisionData* create(const void* bytes, std::uint32_t size);
+
+    const std::uint8_t* bytes() const { return m_bytes; }
+    std::uint32_t size() const { return m_size; }
+    // The mesh built from a single "OC9V" file (null for a package or before loading).
+    mgfx::CCollisionMeshData* mesh() const { return m_mesh; }
+    // Takes one reference on mesh and drops the previous one.
+    void setMesh(mgfx::CCollisionMeshData* mesh);
+
+    void onFinalRelease() override;
+
+private:
+    VNCollisionData() = default;
+    ~VNCollisionData() override;
+    std::uint8_t* m_bytes = nullptr;
+    std::uint32_t m_size = 0;
+    mgfx::CCollisionMeshData* m_mesh = nullptr;
+};
+
+// One shape of the scene: a character body or a proxy (exactly one is set), with the offset from
+// the position the game gives to the shape's reference point.
+class VNCollisionObject {
+public:
+    VNCollisionObject() = default;
+    VNCollisionObject(const VNCollisionObject&) = delete;
+    VNCollisionObject& operator=(const VNCollisionObject&) = delete;
+
+    // Height := position.y - offset.y; a character is placed at (x, height, z, 1), a proxy at
+    // (x, height, z, w).
+    void setPosition(const Vector4& position);
+    // A character's stored position, else the proxy's centre; w is 0.
+    Vector4 getPosition() const;
+    // Proxies only.
+    void setOrientation(const Vector4& quaternion);
+    // (0, 0, 0, 1) for a character.
+    Vector4 getOrientation() const;
+    void setGroup(std::uint32_t group);
+    void setMask(std::uint32_t mask);
+    std::uint32_t getGroup() const;
+    // 3 (capsule) for a character, else the proxy's shape kind.
+    std::int32_t getShapeKind() const;
+    void setOffset(const Vector4& offset) { offset_ = offset; }
+    const Vector4& offset() const { return offset_; }
+    // Character only: a pending move, resolved by stepCharacter.
+    void moveCharacter(const Vector4& motion);
+    void stepCharacter(float time);
+
+    mgfx::CCollisionCharacter* character() const { return character_; }
+    mgfx::CCollisionProxy* proxy() const { return proxy_; }
+
+private:
+    friend class VNCollisionScene;
+    VNCollisionScene* scene_ = nullptr;  // whose change flag moves set
+    mgfx::CCollisionCharacter* character_ = nullptr;
+    mgfx::CCollisionProxy* proxy_ = nullptr;
+    Vector4 offset_{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+struct VNCollisionHit {
+    Vector4 position{0.0f, 0.0f, 0.0f, 0.0f};
+    Vector4 normal{0.0f, 0.0f, 0.0f, 0.0f};
+    VNCollisionObject* object = nullptr;  // the scene's object hit, or null
+    bool hit = false;
+};
+
+class VNCollisionScene {
+public:
+    // Empty, room for 128 objects reserved; no space until createWorld.
+    VNCollisionScene();
+    ~VNCollisionScene();
+    VNCollisionScene(const VNCollisionScene&) = delete;
+    VNCollisionScene& operator=(const VNCollisionScene&) = delete;
+
+    // ---- set-up and frame
+    void createWorld();
+    void bindCallbacks();
+    void step();
+    void update();
+    // Releases the space, then every object.
+    void release();
+
+    // ---- objects (null when memory fails; rotations are Euler angles in radians)
+    VNCollisionObject* addCharacter(const Vector4& feet, float height, float radius,
+                                    float parameter, std::uint32_t group);
+    VNCollisionObject* addCapsule(const Vector4& centre, const Vector4& rotation, float height,
+                                  float radius, std::uint32_t group);
+    VNCollisionObject* addCylinder(const Vector4& centre, const Vector4& rotation, float height,
+                                   float radius, std::uint32_t group);
+    VNCollisionObject* addBox(const Vector4& position, const Vector4& rotation,
+                              const Vector4& halfExtents, std::uint32_t group);
+    VNCollisionObject* addSphere(const Vector4& centre, float radius, std::uint32_t group);
+    VNCollisionObject* addTriangle(const Vector4& position, const Vector4& rotation, float angle,
+                                   float length, std::uint32_t group);
+    VNCollisionObject* addMeshData(mgfx::CCollisionMeshData* mesh, std::uint32_t group);
+    // The terrain's height field: group 1, mask 135.
+    void addModel(mgfx::CHeightField* field);
+    // "OC9V" data: one mesh object; a package: one per chunk, the last returned (null when
+    // empty); null data: null.
+    VNCollisionObject* loadCollision(VNCollisionData* data, std::uint32_t group);
+
+    // ---- membership in the space
+    void addObject(VNCollisionObject* object);
+    void removeObject(VNCollisionObject* object);
+    void addAllObjects();
+    void clearSpace();
+    void destroyObject(VNCollisionObject* object);
+    void releaseObjects();
+
+    // ---- queries
+    VNCollisionHit castRay(const Vector4& start, const Vector4& end, float radius,
+                           std::uint32_t mask);
+    // 3.4028235e38 on no hit or when top is not above bottom.
+    float heightBelow(float x, float z, std::uint32_t mask, float bottom, float top);
+    void sweepFraction(float& fraction, VNCollisionObject* character, const Vector4& motion);
+
+    mgfx::CCollisionSpace* space() const;
+    const std::vector<VNCollisionObject*>& objects() const;
+    bool changed() const;
+    void markChanged();
+
+private:
+    struct Inner;
+    Inner* m_inner = nullptr;
+};
+
+}  // namespace vantor
