@@ -11,7 +11,10 @@
 // them, filled, faded in and out and driven. Then a subtree found by its path is deleted,
 // the root's first child is cloned, and the database goes; its nodes and the texture handles they
 // held must give back every byte of the engine heap they took. Feeds make and draw their
-// sprite for half the inputs. A small default heap bounds what a layout can create.
+// sprite for half the inputs. A small default heap bounds what a layout can create. Model
+// nodes whose character tag is listed get a character from test services (a small package
+// with a three-bone skeleton, its bone names and two motions), so the bones of "model_node"
+// children resolve, bound motions play, and every character goes back with its node.
 #include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
@@ -46,6 +49,8 @@
 #include "ui/kinds/ui_selector.h"
 #include "ui/menu/simple_menu.h"
 #include "ui/menu/ui_menu.h"
+#include "ui/model/ui_chara_services.h"
+#include "ui/model/ui_chara_test_support.h"
 #include "ui/node/ui_enums.h"
 #include "ui/node/ui_node.h"
 #include "ui/render/ui_traversers.h"
@@ -101,8 +106,10 @@ struct UILayoutFuzzSetup {
         fuzzCheck(vantor::startResourceService(system->getAllocator(), 5, 64));
         mgfx::registerTextureLoader();
         databases = std::make_unique<vantor::UIDataBaseMgr>();
+        vantor::setUICharaServices(&charas);
     }
     ~UILayoutFuzzSetup() {
+        vantor::setUICharaServices(nullptr);
         databases.reset();
         vantor::shutdownResourceService();
         vantor::setTextureLoader(nullptr);
@@ -163,6 +170,7 @@ struct UILayoutFuzzSetup {
     mgfx::CDX9GraphicsDevice* device = nullptr;
     mgfx::CShaderStateManager* manager = nullptr;
     std::unique_ptr<vantor::UIDataBaseMgr> databases;
+    vantor::ui_chara_test::UITestCharaServices charas;
     // The second name is written only for texts that may name it.
     bool secondWritten = false;
     // The list menu's shared files are written only for texts that name its line format.
@@ -525,6 +533,9 @@ bool uiLayoutFuzzRun(const std::uint8_t* data, std::size_t size, std::string* ou
             fuzzCheck(db.nodeCount() == 0);
         }
     }
+    // Every character went back with its node.
+    fuzzCheck(setup.charas.live.empty());
+    fuzzCheck(setup.charas.released == setup.charas.acquired);
     if (listMenu) uiLayoutFuzzListMenu(pick);
     // The database gave back everything it took from the engine heap.
     fuzzCheck(heap.getExactUsedSize() == usedBefore);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "data/tables/system_messages.h"
+
 namespace {
 
 std::vector<std::string>* g_callLog = nullptr;
@@ -17,6 +19,34 @@ constexpr float kFadeSeconds = 0.2f;
 
 void setBalloonCallLog(std::vector<std::string>* log) { g_callLog = log; }
 
+// --- BalloonMessage ---
+
+void BalloonMessage::fromSystemMessage(BalloonMessage& page, std::int32_t index) {
+    const vantor::SystemMessage* message = vantor::getSystemMessage(index);
+    if (message == nullptr) return;
+    switch (message->balloonMode) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            page.kind = message->balloonMode;
+            page.windowKind = message->balloonMode;
+            break;
+        case 6:
+        case 8:
+            page.kind = message->balloonMode;
+            page.windowKind = 2;
+            break;
+        default:
+            break;
+    }
+    page.actorId = message->chara;
+    page.words[0] = 0;
+    page.nameId = message->name;
+    page.voice = message->voiceNo;
+    page.text = message->text;
+}
+
 // --- Balloon ---
 
 void Balloon::reset() {
@@ -26,11 +56,17 @@ void Balloon::reset() {
     m_first = 0;
     m_last = -1;
     m_current = -1;
+    m_queuedInputState = -1;
 }
 
 void Balloon::update(float) { record("Balloon::update"); }
 
-void Balloon::updateInput() { record("Balloon::updateInput"); }
+void Balloon::updateInput() {
+    record("Balloon::updateInput");
+    if (m_queuedInputState < 0) return;
+    m_state = m_queuedInputState;
+    m_queuedInputState = -1;
+}
 
 void Balloon::draw() { record("Balloon::draw"); }
 

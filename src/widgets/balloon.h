@@ -2,17 +2,19 @@
 //
 // Provisional: these keep their state and record what they are asked to do, but draw nothing.
 // Balloon: state 0 is idle; showPage opens it (state 1) at a page that exists; nothing closes
-// it on its own yet, so its owner or a test writes the state. BalloonSelect: `result` is -1
-// until update delivers the result queued with queueResult (once, then -1 again). Every call
-// that changes state is appended to the call log set with setBalloonCallLog (tests only).
-// Threading: main thread only.
+// it on its own yet: its owner writes the state, or a test queues the state the next
+// updateInput moves it to (queueInputState), as the player's button would. BalloonSelect:
+// `result` is -1 until update delivers the result queued with queueResult (once, then -1
+// again). Every call that changes state is appended to the call log set with
+// setBalloonCallLog (tests only). Threading: main thread only.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// One balloon page.
+// One balloon page. words[0] is reserved (0 from a system message); words[1] and words[2] are
+// the talk motion and expression, carried unchanged.
 struct BalloonMessage {
     std::int32_t kind = 0;
     std::int32_t actorId = -1;
@@ -21,6 +23,12 @@ struct BalloonMessage {
     std::int32_t words[3] = {0, 0, 0};
     std::int32_t windowKind = 0;
     std::string text;
+
+    // Fills the page from system message `index`: its speaker, name plate, voice and text, and
+    // for balloon modes 0, 1, 2, 3, 6 and 8 the kind (the mode) with window kind 0, 1, 2, 3, 2
+    // and 2; other modes keep the page's kind and window kind. An index without a message
+    // leaves the page as it is.
+    static void fromSystemMessage(BalloonMessage& page, std::int32_t index);
 };
 
 class Balloon {
@@ -30,8 +38,11 @@ public:
     static constexpr std::int32_t STATE_CLOSING = 6;
 
     Balloon() = default;
+    virtual ~Balloon() = default;
+    Balloon(const Balloon&) = delete;
+    Balloon& operator=(const Balloon&) = delete;
 
-    // Back to idle with no page.
+    // Back to idle with no page (a queued input state is dropped).
     void reset();
     void update(float dt);
     void updateInput();
@@ -51,6 +62,8 @@ public:
     void setVoiceBase(std::int32_t base);
     // Whether the decide button advances the balloon.
     void setInputEnabled(bool enabled);
+    // Tests: the next updateInput moves the balloon to `state` (once); -1 queues nothing.
+    void queueInputState(std::int32_t state) { m_queuedInputState = state; }
 
     const std::vector<BalloonMessage>& pages() const { return m_pages; }
     std::int32_t firstPage() const { return m_first; }
@@ -66,6 +79,7 @@ private:
     std::int32_t m_last = -1;
     std::int32_t m_current = -1;
     std::int32_t m_voiceBase = -1;
+    std::int32_t m_queuedInputState = -1;
     bool m_inputEnabled = true;
 };
 

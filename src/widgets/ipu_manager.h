@@ -1,7 +1,8 @@
 // The full-screen picture layer.
 //
-// Provisional: an inert object that keeps the shader kind, the picture shown and the front fade
-// it was asked for, and draws nothing; the real picture layer replaces it. Game thread only.
+// Provisional: an inert object that keeps the shader kind, the picture shown, how long it has
+// been shown and the front fade it was asked for, and draws nothing; the real picture layer
+// replaces it. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +10,11 @@
 class IpuManager {
 public:
     IpuManager() = default;
+    virtual ~IpuManager() = default;
     IpuManager(const IpuManager&) = delete;
     IpuManager& operator=(const IpuManager&) = delete;
 
-    // Runs the front fade down.
+    // Runs the front fade down and counts the time the picture is shown.
     void update(float dt);
     void draw() {}
     void showPicture(std::int32_t picture, bool forced = false);
@@ -23,6 +25,8 @@ public:
     std::int32_t shaderKind() const { return m_shaderKind; }
     // -1 before any picture is shown.
     std::int32_t picture() const { return m_picture; }
+    // Seconds of update since the picture was shown (0 right after showPicture).
+    float shownSeconds() const { return m_shownSeconds; }
     bool isFading() const { return m_fadeLeft > 0.0f; }
     bool frontStarted() const { return m_frontStarted; }
 
@@ -30,5 +34,6 @@ private:
     std::int32_t m_shaderKind = 0;
     std::int32_t m_picture = -1;
     float m_fadeLeft = 0.0f;
+    float m_shownSeconds = 0.0f;
     bool m_frontStarted = false;
 };

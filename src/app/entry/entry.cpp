@@ -16,6 +16,7 @@
 #include "app/framework/now_loading.h"
 #include "app/memory/random.h"
 #include "app/modes/manager_list.h"
+#include "event/chara_services.h"
 #include "platform/win32/win32.h"
 #include "save/achievement/store_bridge.h"
 #include "scene/services/scene_queries.h"
@@ -161,6 +162,8 @@ int winMain(VNFramework& framework) {
     const ScopedRewardServices rewardServices;
     const ScopedUserDataWorldServices userDataWorldServices;
     const ScopedEventBridgeServices eventBridgeServices;
+    // Layouts' model nodes take their characters from the event area.
+    vantor::installEventCharaServices();
     onProcessStart();
     win32::MSG peeked{};
     win32::PeekMessageA(&peeked, nullptr, 0, 0, win32::PM_NOREMOVE);

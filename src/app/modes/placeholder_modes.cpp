@@ -2,7 +2,13 @@
 // end-game flag.
 #include "app/modes/placeholder_modes.h"
 
+#include "app/framework/game_data_loaders.h"
+#include "app/framework/locks.h"
+#include "app/modes/core/object_heap.h"
 #include "app/modes/game_mode_manager.h"
+#include "app/modes/title_load_step.h"
+#include "save/image/save_data_hooks.h"
+#include "save/image/save_data_status.h"
 
 namespace {
 ExtraCore* g_extraCore = nullptr;
@@ -17,6 +23,41 @@ RequesterLink::RequesterLink(const GameModeManager* manager, GameModeBase* reque
 
 GameModeBase* RequesterLink::get() const {
     return m_manager != nullptr && m_manager->isLive(m_requester, m_serial) ? m_requester : nullptr;
+}
+
+Title::Title(GameModeManager* manager) : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_TITLE, 0) {
+    if (!vantor::gameDataExitRequested()) initSaveDataStatus();
+}
+
+Title::~Title() { vantor::deleteObject(m_loadStep); }
+
+void Title::chooseLoad() {
+    if (m_loading) return;
+    m_loading = true;
+    m_loadTimer = 0.0f;
+}
+
+bool Title::update(float dt) {
+    if (!m_started) {
+        m_started = true;
+        // Any load report still pending is dropped: the next poll answers the cancel.
+        if (!vantor::gameDataExitRequested()) loadCancelledFlag = 1;
+    }
+    if (!m_loading) return true;
+    if (m_loadStep == nullptr && m_loadTimer >= kLoadStepDelay)
+        m_loadStep = vantor::newObject<TitleLoadStep>(getManager(), std::uint8_t{0});
+    if (m_loadStep != nullptr && m_loadStep->update(dt)) {
+        vantor::deleteObject(m_loadStep);
+        m_loadStep = nullptr;
+        m_loading = false;
+    }
+    m_loadTimer += dt;
+    return true;
+}
+
+bool Title::draw() {
+    if (m_loadStep != nullptr) m_loadStep->draw(vantor::getGraphicsDevice());
+    return true;
 }
 
 ExtraCoreRegistration::ExtraCoreRegistration(ExtraCore* self) : m_self(self) { g_extraCore = self; }

@@ -88,10 +88,33 @@ private:
     Balloon m_balloon;
 };
 
+class TitleLoadStep;
+
+// The title: records the save-data status when built and drops a stale load report on its first
+// update (both skipped while the application is exiting); it has no menu yet, so chooseLoad
+// stands for the menu's load entry: 0.3 s later the load step is created (direction 0), then
+// updated every frame and drawn with the title until it reports done, when it is deleted.
 class Title : public PlainPlaceholder {
 public:
-    explicit Title(GameModeManager* manager)
-        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_TITLE, 0) {}
+    static constexpr float kLoadStepDelay = 0.3f;
+
+    explicit Title(GameModeManager* manager);
+    ~Title() override;
+
+    bool update(float dt) override;
+    bool draw() override;
+    void chooseLoad();
+
+    // The running load step, or null.
+    TitleLoadStep* loadStep() const { return m_loadStep; }
+    // Between chooseLoad and the step's end.
+    bool isLoading() const { return m_loading; }
+
+private:
+    TitleLoadStep* m_loadStep = nullptr;
+    float m_loadTimer = 0.0f;
+    bool m_loading = false;
+    bool m_started = false;
 };
 
 class BalloonSelectMode : public EventPlaceholder {

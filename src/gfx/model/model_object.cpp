@@ -111,7 +111,10 @@ void modelObjectBind(const S_MODEL_OBJECT* record, std::int32_t bone, float* out
 
 }  // namespace
 
-CModelObject::~CModelObject() { CModelObject::releaseData(); }
+CModelObject::~CModelObject() {
+    CModelObject::releaseData();
+    safeRelease(extraTexture);
+}
 
 void CModelObject::releaseData() {
     if (shapeData != nullptr) {
@@ -145,6 +148,12 @@ void CModelObject::setTextureSet(CDX9TexContext* set) {
     if (set != nullptr) set->addRef();
     safeRelease(textureSet);
     textureSet = set;
+}
+
+void CModelObject::setExtraTexture(CDX9TexContext* texture) {
+    if (texture != nullptr) texture->addRef();
+    safeRelease(extraTexture);
+    extraTexture = texture;
 }
 
 void CModelObject::setShapeData(CShapeData* shape) {

@@ -68,6 +68,9 @@ public:
     void setAuxiliaryData(CModelData* model);
     // Holds a reference on the new set (may be null) and drops the old one.
     void setTextureSet(CDX9TexContext* set);
+    // The same for the extra texture (a water part's stream texture); kept by releaseData and
+    // setData, dropped with the object.
+    void setExtraTexture(CDX9TexContext* texture);
     // Blends the shape part the motion names with the motion's weights at time x and hands the
     // freshly blended stream to the model data (shape-weight motions only).
     void applyShapeMotion(const CMotionData* motion, float x);
@@ -102,6 +105,7 @@ public:
     std::uint8_t stateBytes[3] = {};
     const S_MODEL_EXTRA_STREAM* extraStreams = nullptr;
     std::uint32_t extraStreamCount = 0;
+    CDX9TexContext* extraTexture = nullptr;  // one reference held
 };
 
 }  // namespace mgfx

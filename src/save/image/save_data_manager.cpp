@@ -183,6 +183,10 @@ std::int32_t SaveDataManager::applySystemLoad() {
 }
 
 std::int32_t SaveDataManager::poll() {
+    if (m_pollScripted) {
+        m_pollScripted = false;
+        return m_scriptedPoll;
+    }
     if (saveCancelledFlag != 0) {
         saveCancelledFlag = 0;
         saveWrittenFlag = 0;

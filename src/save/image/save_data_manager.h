@@ -71,6 +71,11 @@ public:
     std::int32_t applySystemLoad();
     // The first finished step as a code (see the kSavePoll constants); 999 while nothing is.
     std::int32_t poll();
+    // Tests: the next poll answers `code` without looking at or clearing any flag (once).
+    void scriptNextPoll(std::int32_t code) {
+        m_scriptedPoll = code;
+        m_pollScripted = true;
+    }
 
     // After a load: without an owner a new mode manager becomes the owner (it is not deleted
     // here); then the loaded game is entered on it. 1.
@@ -97,4 +102,6 @@ private:
     ByteBuffer m_systemImage;
     UserDataKindList m_userKinds;
     UserDataKindList m_systemKinds;
+    std::int32_t m_scriptedPoll = 0;
+    bool m_pollScripted = false;
 };

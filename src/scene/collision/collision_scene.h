@@ -24,6 +24,9 @@ class CHeightField;
 
 namespace vantor {
 
+// Passed to the space's detection pass for its three parallel options (off by default).
+extern bool collisionThreading;
+
 class VNCollisionScene;
 
 // The bytes of a collision file ("OC9V" mesh data, or a package of such chunks) and, once
@@ -153,6 +156,12 @@ public:
 
 private:
     struct Inner;
+    // Wraps a new body or proxy (its creation reference passes to the object), lists it and adds
+    // it to the space; on failure drops the reference and answers null.
+    VNCollisionObject* adopt(mgfx::CCollisionCharacter* character, mgfx::CCollisionProxy* proxy,
+                             const Vector4& offset);
+    // Brings the space up to date once when this scene has a pending change.
+    void refresh();
     Inner* m_inner = nullptr;
 };
 

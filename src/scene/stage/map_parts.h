@@ -14,12 +14,17 @@
 #include "gfx/model/gfx_math.h"
 #include "scene/chara/chara_base.h"
 
+namespace mgfx {
+class IMemoryAllocator;
+}
+
 namespace vantor {
 
 class VNCollisionData;
 class VNCollisionObject;
 class VNCollisionScene;
 class VNPartList;
+struct VNPartInstance;
 class VNResourceHandle;
 class VNSceneManager;
 
@@ -32,12 +37,13 @@ public:
 
     // Sets visible and adds the collision object to the scene (true) or takes it out (false).
     void setVisible(bool value, VNCollisionScene* collisionScene);
-    // Keeps data as the collision data, makes the collision object from it (group 4) and places
-    // it at the part's position. Nothing without data or scene.
+    // Keeps data as the collision data (one reference of its own), makes the collision object
+    // from it (group 4) and places it at the part's position. Nothing without data or scene.
     void attachCollision(VNResourceHandle* data, VNCollisionScene* collisionScene);
     void buildTouchBox();
     void offsetPosition(const Vector4& offset);
     void setSelectValue(std::int32_t value) { selectValue = value; }
+    // Takes over the caller's reference on handle (released with the part's resources).
     void setLightMap(VNResourceHandle* handle, std::int32_t value);
     void setShaderNumber(std::int16_t value) { shaderNumber = value; }
 
@@ -86,8 +92,7 @@ public:
     // Lookups over the name index (pattern: substring; name: exact; ignoring case: both
     // upper-cased). Matches are appended to the list in set order.
     void selectParts(const char* pattern, std::vector<VNFieldObject*>& list, std::int32_t value);
-    void selectPartsByName(const char* name, std::vector<VNFieldObject*>& list,
-                           std::int32_t value);
+    void selectPartsByName(const char* name, std::vector<VNFieldObject*>& list, std::int32_t value);
     void collectPartsByName(const char* name, std::vector<VNFieldObject*>& list) const;
     VNFieldObject* findPartByName(const char* name) const;
     VNFieldObject* findPartByPattern(const char* pattern) const;
@@ -114,8 +119,14 @@ public:
     const std::vector<VNLocator>& locators() const { return m_locators; }
 
 private:
+    struct PartEntries;
+    // Makes one part of the entries (each holding one reference for the part) at the instance.
+    void addPart(PartEntries& entries, const VNPartInstance& instance, VNSceneManager* sceneManager,
+                 VNCollisionScene* collisionScene);
+
     std::uint32_t m_word = 0;
     std::vector<VNFieldObject*> m_parts;
+    std::vector<mgfx::IMemoryAllocator*> m_heaps;  // where each part's memory came from
     std::vector<void*> m_unused;
     std::vector<std::pair<std::string, VNFieldObject*>> m_nameIndex;
     std::vector<VNLocator> m_locators;

@@ -12,9 +12,11 @@
 #include <cstring>
 
 #include "app/memory/memory_allocator.h"
+#include "scene/chara/chara_base.h"
 #include "ui/anim/ui_anim_library.h"
 #include "ui/database/ui_database.h"
 #include "ui/image/ui_image.h"
+#include "ui/model/ui_chara_services.h"
 #include "ui/model/ui_model.h"
 #include "ui/node/ui_xml_values.h"
 
@@ -131,24 +133,33 @@ std::string UIAnimBindModel::describe() const {
 
 UINode* UIAnimBindModel::getTarget() const { return model; }
 
-VNCharacterBase* UIAnimBindModel::character() const { return nullptr; }
+VNCharacterBase* UIAnimBindModel::character() const {
+    return model != nullptr ? model->getCharacter() : nullptr;
+}
 
 void UIAnimBindModel::startMotion() {
-    if (model == nullptr || character() == nullptr) return;
-    // With a character: motionNo starts at once (blend 0, frames -1 to -1, looping, speed 1).
+    VNCharacterBase* chara = character();
+    if (chara == nullptr) return;
+    uiCharaServices().playCharaMotionRaw(chara, motionNo, 0.0f, -1.0f, -1.0f, true, 1.0f);
 }
 
 float UIAnimBindModel::motionEnd() const {
-    if (motionNo < 0 || model == nullptr || character() == nullptr) return 0.0f;
-    // With a character: the end frame of its motion controller's current play.
-    return 0.0f;
+    if (motionNo < 0) return 0.0f;
+    const VNCharacterBase* chara = character();
+    if (chara == nullptr) return 0.0f;
+    float start = 0.0f;
+    float end = 0.0f;
+    chara->motionController.getFrameRange(start, end);
+    return end;
 }
 
-void UIAnimBindModel::apply(float /*t*/, bool /*loop*/) {
-    if (model == nullptr || character() == nullptr) return;
-    // With a character: position p = (t - delay) * speed, or when reversed
-    // motionEnd() - t * speed - delay * speed; nothing more for a negative motion; motionNo is
-    // started as at reading when another motion plays; then the play position becomes p.
+void UIAnimBindModel::apply(float t, bool /*loop*/) {
+    VNCharacterBase* chara = character();
+    if (chara == nullptr) return;
+    const float position = reverse ? motionEnd() - t * speed - delay * speed : (t - delay) * speed;
+    if (motionNo < 0) return;
+    if (chara->getCurrentMotionIndex() != motionNo) startMotion();
+    chara->motionController.current().frame = position;
 }
 
 float UIAnimBindModel::getLength() const {

@@ -71,6 +71,8 @@ public:
     std::string describe() const override;
     // Evaluates the animation at (t - delay) * speed (from its end when reversed) and writes
     // the target's animation offsets and colour; image targets also take the image attributes.
+    // Plays the motion at (t - delay) * speed (from the play's end when reversed), starting
+    // it first when the character plays another.
     void apply(float t, bool loop) override;
     // 0 without animation or with |speed| <= 0.0001; else |delay| + length / speed.
     float getLength() const override;
@@ -92,16 +94,18 @@ public:
     UINode* getTarget() const override;
     UIAnimBindModel* asBindModel() override { return this; }
 
-    // Starts the motion on the model's character, when it has one.
+    // Starts the motion on the model's character, when it has one (blend 0, frames -1 to -1,
+    // looping, speed 1).
     void startMotion();
-    // The end frame of the character's current play; 0 when nothing plays.
+    // The end frame of the character's current play; 0 with a negative motion or without
+    // model or character.
     float motionEnd() const;
 
     UIModel* model = nullptr;
     std::int32_t motionNo = 0;  // negative disables
 
 private:
-    // The model's character: none until model nodes carry one.
+    // The model's character; null without model or character.
     VNCharacterBase* character() const;
 };
 

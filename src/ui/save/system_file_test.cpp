@@ -152,6 +152,30 @@ TEST_F(SystemFileTest, AWriteFailingPartWayKeepsTheOldFile) {
     EXPECT_EQ(filesInDir(), 1u);
 }
 
+TEST_F(SystemFileTest, AnImageTooNoisyToEncodeKeepsTheOldFile) {
+    ByteBuffer first;
+    fillImage(first);
+    SaveImagePair firstPair{nullptr, &first};
+    ASSERT_EQ(writeSystemFile(firstPair), 0);
+    const SystemFileBytes old = hostFile("SYSTEM.DAT");
+    ASSERT_EQ(old.size(), kSystemImageSize);
+
+    // Bytes without pattern do not shrink, so the coded form cannot fit the image.
+    ByteBuffer noisy;
+    fillStale(noisy, kSystemImageSize);
+    std::uint32_t state = 12345;
+    for (std::uint32_t i = 0; i < kSystemImageSize; ++i) {
+        state = state * 1103515245u + 12345u;
+        noisy.getData()[i] = static_cast<std::uint8_t>(state >> 16);
+    }
+    const SystemFileBytes plain(noisy.getData(), noisy.getData() + kSystemImageSize);
+    SaveImagePair pair{nullptr, &noisy};
+    EXPECT_LT(writeSystemFile(pair), 0);
+    EXPECT_EQ(SystemFileBytes(noisy.getData(), noisy.getData() + kSystemImageSize), plain);
+    EXPECT_EQ(hostFile("SYSTEM.DAT"), old);
+    EXPECT_EQ(filesInDir(), 1u);
+}
+
 TEST_F(SystemFileTest, MissingShortLongOrCorruptFilesLeaveTheDefaults) {
     {
         SaveDataManager manager(nullptr);

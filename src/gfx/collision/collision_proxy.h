@@ -1,0 +1,154 @@
+// Collision proxies of the least collision library: one shape each with a reference count,
+// group bits, an exclusion mask, a pose (position and orientation quaternion) and a spin lock.
+//
+// Shape kinds: 0 box, 1 sphere, 2 cylinder, 3 capsule, 4 triangle, 5 convex polyhedron (not
+// made here), 6 triangle mesh, 7 height field. A proxy keeps its shape in its own frame and the
+// pose puts it in the world: the box's, sphere's, cylinder's and capsule's centre, the
+// triangle's first vertex, the mesh's origin and the height field's offset sit at the position.
+// A height field ignores the orientation (it stays upright).
+// Group bits say what a proxy is; its exclusion mask names the groups it ignores. Group, mask
+// and pose change under the proxy's spin lock from any thread and mark the proxy dirty; the
+// space it is in clears the mark in its next pass. Proxies come from CCollisionWorld with one
+// reference and the C runtime's memory.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "gfx/collision/collision_geometry.h"
+#include "gfx/model/gfx_math.h"
+#include "system/mgfx/resource.h"
+
+namespace mgfx {
+
+class CCollisionMeshData;
+class CCollisionSpace;
+class CHeightField;
+
+enum ECollisionShapeKind : std::int32_t {
+    kCollisionShapeBox = 0,
+    kCollisionShapeSphere = 1,
+    kCollisionShapeCylinder = 2,
+    kCollisionShapeCapsule = 3,
+    kCollisionShapeTriangle = 4,
+    kCollisionShapeConvex = 5,
+    kCollisionShapeMesh = 6,
+    kCollisionShapeHeightField = 7,
+};
+
+// A small lock of its own: test-and-set, yielding between tries.
+class CCollisionSpinLock {
+public:
+    void lock();
+    void unlock() { m_flag.clear(std::memory_order_release); }
+
+private:
+    std::atomic_flag m_flag = ATOMIC_FLAG_INIT;
+};
+
+// Shape descriptions (the box is SCollisionBox of gfx/model/frustum.h). Axes need not be unit
+// length; a zero axis means (0, 1, 0).
+struct SCollisionSphere {
+    Vector4 centre{0, 0, 0, 0};
+    float radius = 0.0f;
+};
+struct SCollisionCylinder {
+    Vector4 centre{0, 0, 0, 0};
+    Vector4 axis{0, 1, 0, 0};
+    float halfHeight = 0.0f;
+    float radius = 0.0f;
+};
+struct SCollisionCapsule {
+    Vector4 centre{0, 0, 0, 0};
+    Vector4 axis{0, 1, 0, 0};
+    float halfSegment = 0.0f;
+    float radius = 0.0f;
+};
+struct SCollisionTriangle {
+    Vector4 vertices[3] = {};
+    Vector4 plane{0, 0, 0, 0};  // unit normal and distance; set fills it
+    void set(const Vector4& a, const Vector4& b, const Vector4& c);
+};
+// The mesh's vertices go through scale, then the transform's upper 3 x 3 rows, then its
+// fourth row (translation).
+struct SCollisionMesh {
+    CCollisionMeshData* mesh = nullptr;
+    float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float scale = 1.0f;
+};
+struct SCollisionHeightFieldShape {
+    CHeightField* field = nullptr;
+};
+
+class CCollisionProxy : public CResource {
+public:
+    std::int32_t shapeKind() const { return m_kind; }
+
+    void setPosition(const Vector4& position);
+    Vector4 getPosition() const;
+    // A zero or non-finite quaternion is taken as the identity.
+    void setOrientation(const Vector4& quaternion);
+    Vector4 getOrientation() const;
+    void setGroup(std::uint32_t group);
+    std::uint32_t getGroup() const;
+    void setMask(std::uint32_t mask);
+    std::uint32_t getMask() const;
+    bool isDirty() const { return m_dirty.load(std::memory_order_acquire); }
+    void clearDirty() { m_dirty.store(false, std::memory_order_release); }
+    // The space holding it, or null (set by the space).
+    CCollisionSpace* space() const { return m_space; }
+
+    // The first point of the segment start..end (world) on the shape. radius widens spheres
+    // and capsules; the other shapes take the segment as a line (radius 0).
+    bool raycast(const cgeo::V3& start, const cgeo::V3& end, float radius, cgeo::Hit& hit) const;
+    // A lower bound of the distance between the segment a..b (world) and the shape, 0 on
+    // contact; cylinders count as their enclosing capsule. Not for height fields (-1).
+    float segmentDistance(const cgeo::V3& a, const cgeo::V3& b) const;
+    // The shape's world end points of a capsule or cylinder axis.
+    void axisEnds(cgeo::V3& a, cgeo::V3& b) const;
+    // Height field only: the height at world x, z and whether x, z lies over the grid.
+    bool heightAt(float x, float z, float& height) const;
+
+    const CHeightField* heightField() const { return m_field; }
+    float radius() const { return m_radius; }
+    float halfLength() const { return m_half; }
+
+    void onFinalRelease() override;
+
+private:
+    friend class CCollisionWorld;
+    friend class CCollisionSpace;
+    explicit CCollisionProxy(std::int32_t kind) : m_kind(kind) {}
+    ~CCollisionProxy() override;
+    void markDirty() { m_dirty.store(true, std::memory_order_release); }
+    struct Pose {
+        cgeo::V3 position;
+        float q[4] = {0, 0, 0, 1};
+    };
+    Pose pose() const;
+    bool raycastMesh(const Pose& pose, cgeo::V3 origin, cgeo::V3 delta, cgeo::Hit& hit) const;
+    bool raycastHeightField(const Pose& pose, cgeo::V3 origin, cgeo::V3 delta,
+                            cgeo::Hit& hit) const;
+    cgeo::V3 meshVertex(const Pose& pose, std::uint32_t index) const;
+
+    const std::int32_t m_kind;
+    mutable CCollisionSpinLock m_lock;
+    std::uint32_t m_group = 0;
+    std::uint32_t m_mask = 0;
+    float m_position[4] = {0, 0, 0, 0};
+    float m_orientation[4] = {0, 0, 0, 1};
+    std::atomic<bool> m_dirty{false};
+    CCollisionSpace* m_space = nullptr;
+
+    // Shape in its own frame.
+    cgeo::Basis m_basis;       // box axes; mesh rows (scaled)
+    cgeo::V3 m_halfExtents;    // box
+    cgeo::V3 m_axis{0, 1, 0};  // unit axis of a cylinder or capsule
+    float m_radius = 0.0f;     // sphere, cylinder, capsule
+    float m_half = 0.0f;       // cylinder half height, capsule half segment
+    cgeo::V3 m_triangle[3];    // relative to the first vertex
+    CCollisionMeshData* m_mesh = nullptr;
+    CHeightField* m_field = nullptr;
+};
+
+}  // namespace mgfx

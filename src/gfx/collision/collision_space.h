@@ -1,0 +1,116 @@
+// A collision space of the least collision library: the proxies and character bodies a scene
+// collides, and the queries over them (segment, height below a point, a character's sweep).
+//
+// The broad phase is a plain list: a proxy takes part in queries once it is added and has its
+// broad-phase entry; character bodies take part while added. The space holds one reference on
+// each member. Queries read the members' current poses, so they are always up to date; a pass
+// (update, or detect with finishPass) clears the members' dirty marks and counts itself, and
+// tests no pairs (the pair callbacks are kept for the collision subsystem). Membership and query
+// operations are virtual so that tests can put a recording space in its place
+// (CCollisionWorld::setSpaceFactory). One thread at a time.
+//
+// Filters: a ray query with filter mode 0 skips proxies whose group bits meet its mask, any
+// other mode keeps only those; a mask of 0 filters nothing. The sweep skips pairs that the
+// exclusion masks exclude (either side's mask meets the other's group bits).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "gfx/model/gfx_math.h"
+#include "system/mgfx/resource.h"
+
+namespace mgfx {
+
+class CCollisionCharacter;
+class CCollisionProxy;
+
+struct SCollisionRayQuery {
+    Vector4 hitPoint{0, 0, 0, 0};   // out (w 0)
+    Vector4 hitNormal{0, 0, 0, 0};  // out: unit normal facing the segment (w 0)
+    Vector4 start{0, 0, 0, 0};
+    Vector4 end{0, 0, 0, 0};
+    // Widens spheres and capsules (and character capsules); other shapes take radius 0.
+    float radius = 0.0f;
+    std::uint32_t mask = 0;
+    std::uint8_t filterMode = 1;
+    CCollisionProxy* hitProxy = nullptr;  // out: null when nothing was hit
+    float hitFraction = 1.0f;             // out: along start..end
+};
+
+// A pair callback: (context, proxy a, proxy b, contact or null) -> nonzero to accept the pair.
+struct SCollisionCallback {
+    void* context = nullptr;
+    int (*call)(void* context, CCollisionProxy* a, CCollisionProxy* b, void* contact) = nullptr;
+};
+
+// True when a's mask meets b's group bits or b's mask meets a's.
+bool isCollisionPairExcluded(const CCollisionProxy& a, const CCollisionProxy& b);
+
+class CCollisionSpace : public CResource {
+public:
+    CCollisionSpace() = default;
+    ~CCollisionSpace() override;
+
+    virtual void setCallback(std::uint32_t group, std::uint32_t kind, bool enabled,
+                             const SCollisionCallback& callback);
+    // The callback stored for group and kind; null call when none or disabled.
+    SCollisionCallback callback(std::uint32_t group, std::uint32_t kind) const;
+
+    virtual void update(std::uint32_t flag, void* extra);
+    virtual void detect(bool parallel0, bool parallel1, bool parallel2, std::uint32_t flag,
+                        void* extra);
+    virtual void finishPass();
+    std::uint32_t passCount() const { return m_passes; }
+
+    // A proxy already in the space is not added again; removing an absent one does nothing.
+    virtual void addProxy(CCollisionProxy* proxy);
+    virtual void insertBroadPhase(CCollisionProxy* proxy);
+    virtual void removeBroadPhase(CCollisionProxy* proxy);
+    virtual void removeProxy(CCollisionProxy* proxy);
+    virtual void addCharacter(CCollisionCharacter* character);
+    virtual void removeCharacter(CCollisionCharacter* character);
+    virtual bool contains(const CCollisionProxy* proxy) const;
+    bool containsCharacter(const CCollisionCharacter* character) const;
+    // Removes every proxy and character.
+    virtual void clear();
+    std::size_t proxyCount() const { return m_proxies.size(); }
+    std::size_t characterCount() const { return m_characters.size(); }
+
+    // The first hit along start..end (fourth components ignored); false with no hit proxy.
+    virtual bool castRay(SCollisionRayQuery& query);
+    // The height of the first surface below (x, top, z) down to bottom, skipping proxies whose
+    // group bits meet mask; 3.4028235e38 on no hit or when top - bottom is not positive.
+    virtual float heightQuery(float x, float z, std::uint32_t mask, float bottom, float top);
+    // fraction := the smallest fraction of motion at which the character's capsule meets a
+    // member, starting from 1. Members it already touches at the start do not count; a height
+    // field counts when the capsule's lowest point goes below its surface.
+    virtual void sweepFraction(float& fraction, CCollisionCharacter* character,
+                               const Vector4& motion);
+
+    void onFinalRelease() override;
+
+private:
+    struct Entry {
+        CCollisionProxy* proxy;
+        bool broadPhase;
+    };
+    struct Callback {
+        std::uint32_t group;
+        std::uint32_t kind;
+        bool enabled;
+        SCollisionCallback callback;
+    };
+    Entry* find(const CCollisionProxy* proxy);
+    void runPass();
+    float sweepAgainst(const CCollisionProxy& body, const CCollisionProxy& other,
+                       const Vector4& motion) const;
+
+    std::vector<Entry> m_proxies;
+    std::vector<CCollisionCharacter*> m_characters;
+    std::vector<Callback> m_callbacks;
+    std::uint32_t m_passes = 0;
+    bool m_passOpen = false;
+};
+
+}  // namespace mgfx

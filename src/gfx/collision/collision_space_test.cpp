@@ -1,0 +1,441 @@
+// Tests of the collision space: membership and references, segment and height queries against
+// every shape kind, group filters, character sweeps and moves.
+#include "gfx/collision/collision_space.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gfx/collision/collision_world.h"
+#include "gfx/collision/height_field.h"
+#include "gfx/model/gfx_math.h"
+#include "system/mgfx/streams.h"
+#include "testing/collision_mesh_writer.h"
+
+namespace mgfx {
+namespace {
+
+constexpr float kSpaceTestNoHeight = 3.4028235e38f;
+
+// Drops the references it was given when it goes.
+struct SpaceTestRefs {
+    std::vector<CResource*> held;
+    template <class T>
+    T* keep(T* r) {
+        if (r != nullptr) held.push_back(r);
+        return r;
+    }
+    ~SpaceTestRefs() {
+        for (auto it = held.rbegin(); it != held.rend(); ++it) (*it)->release();
+    }
+};
+
+class CollisionSpaceTest : public ::testing::Test {
+protected:
+    CCollisionWorld& world = *getCollisionWorld();
+    SpaceTestRefs refs;
+    CCollisionSpace* space = refs.keep(world.createSpace(128, nullptr));
+
+    CCollisionProxy* put(CCollisionProxy* proxy, std::uint32_t group = 1) {
+        EXPECT_NE(proxy, nullptr);
+        refs.keep(proxy);
+        proxy->setGroup(group);
+        space->addProxy(proxy);
+        space->insertBroadPhase(proxy);
+        return proxy;
+    }
+    CCollisionProxy* box(Vector4 centre, Vector4 half, float yTurn = 0.0f) {
+        SCollisionBox b;
+        const Matrix4 r = matrixRotationXYZ(0.0f, yTurn, 0.0f);
+        b.set(centre.data(), r.data(), half.data());
+        return world.createBoxProxy(b);
+    }
+    CCollisionProxy* sphere(Vector4 centre, float radius) {
+        return world.createSphereProxy(SCollisionSphere{centre, radius});
+    }
+    CCollisionMeshData* quadMesh() {
+        const std::vector<std::uint8_t> file = z64test::collisionMeshFile(
+            {{{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 2.5f, 10}}, {{0, 1, 2}, {0, 2, 3}}});
+        CByteArrayInputStream stream;
+        stream.setBuffer(file.data(), 0, static_cast<std::uint32_t>(file.size()));
+        return refs.keep(world.loadMeshData(stream));
+    }
+    // 3 x 3 samples, cell 10 from (0, 0): heights rise along x by 4 a cell and along z by 1.
+    CHeightField* slopeField() {
+        CHeightField* field = refs.keep(CHeightField::create(3, 3, 10.0f, 0.0f, 0.0f));
+        for (std::uint32_t r = 0; r < 3; ++r) {
+            for (std::uint32_t c = 0; c < 3; ++c) {
+                field->setSample(c, r, 4.0f * static_cast<float>(c) + static_cast<float>(r));
+            }
+        }
+        return field;
+    }
+    SCollisionRayQuery ray(Vector4 start, Vector4 end, std::uint32_t mask = 0,
+                           std::uint8_t mode = 1, float radius = 0.0f) {
+        SCollisionRayQuery q;
+        q.start = start;
+        q.end = end;
+        q.mask = mask;
+        q.filterMode = mode;
+        q.radius = radius;
+        return q;
+    }
+};
+
+void expectNear4(const Vector4& got, const Vector4& want, float tolerance = 1e-4f) {
+    EXPECT_NEAR(got.x, want.x, tolerance);
+    EXPECT_NEAR(got.y, want.y, tolerance);
+    EXPECT_NEAR(got.z, want.z, tolerance);
+    EXPECT_EQ(got.w, 0.0f);
+}
+
+TEST_F(CollisionSpaceTest, SegmentsHitEachShapeKindAtItsSurface) {
+    struct Case {
+        std::string what;
+        std::function<CCollisionProxy*()> make;
+        Vector4 start, end;
+        float radius;
+        Vector4 point, normal;
+    };
+    const float quarter = 1.5707964f;
+    SCollisionMesh moved;
+    moved.mesh = quadMesh();
+    moved.scale = 2.0f;
+    moved.transform[12] = 100.0f;
+    SCollisionTriangle triangle;
+    triangle.set({0, 0, 0, 0}, {10, 0, 0, 0}, {0, 0, 10, 0});
+    const std::vector<Case> cases = {
+        {"box",
+         [&] {
+             return box({0, 0, 0, 0}, {1, 2, 3, 0});
+         },
+         {-5, 0, 0, 0},
+         {5, 0, 0, 0},
+         0,
+         {-1, 0, 0, 0},
+         {-1, 0, 0, 0}},
+        {"turned box",
+         [&] {
+             return box({0, 0, 0, 0}, {1, 2, 3, 0}, quarter);
+         },
+         {-5, 0.5f, 0, 0},
+         {5, 0.5f, 0, 0},
+         0,
+         {-3, 0.5f, 0, 0},
+         {-1, 0, 0, 0}},
+        {"sphere",
+         [&] {
+             return sphere({0, 5, 0, 0}, 1);
+         },
+         {0, 10, 0, 0},
+         {0, 0, 0, 0},
+         0,
+         {0, 6, 0, 0},
+         {0, 1, 0, 0}},
+        {"sphere, wide segment",
+         [&] {
+             return sphere({0, 5, 0, 0}, 1);
+         },
+         {0, 10, 0, 0},
+         {0, 0, 0, 0},
+         0.5f,
+         {0, 6.5f, 0, 0},
+         {0, 1, 0, 0}},
+        {"capsule end",
+         [&] {
+             return world.createCapsuleProxy({{0, 0, 0, 0}, {0, 1, 0, 0}, 2, 1});
+         },
+         {0, 10, 0, 0},
+         {0, -10, 0, 0},
+         0,
+         {0, 3, 0, 0},
+         {0, 1, 0, 0}},
+        {"capsule side",
+         [&] {
+             return world.createCapsuleProxy({{0, 0, 0, 0}, {0, 1, 0, 0}, 2, 1});
+         },
+         {-5, 1, 0, 0},
+         {5, 1, 0, 0},
+         0,
+         {-1, 1, 0, 0},
+         {-1, 0, 0, 0}},
+        {"cylinder cap",
+         [&] {
+             return world.createCylinderProxy({{0, 0, 0, 0}, {0, 1, 0, 0}, 2, 1});
+         },
+         {0.5f, 10, 0, 0},
+         {0.5f, -10, 0, 0},
+         0,
+         {0.5f, 2, 0, 0},
+         {0, 1, 0, 0}},
+        {"cylinder side",
+         [&] {
+             return world.createCylinderProxy({{0, 0, 0, 0}, {0, 1, 0, 0}, 2, 1});
+         },
+         {0, 1.9f, 5, 0},
+         {0, 1.9f, -5, 0},
+         0,
+         {0, 1.9f, 1, 0},
+         {0, 0, 1, 0}},
+        {"triangle from above",
+         [&] { return world.createTriangleProxy(triangle); },
+         {1, 5, 1, 0},
+         {1, -5, 1, 0},
+         0,
+         {1, 0, 1, 0},
+         {0, 1, 0, 0}},
+        {"triangle from below",
+         [&] { return world.createTriangleProxy(triangle); },
+         {1, -5, 1, 0},
+         {1, 5, 1, 0},
+         0,
+         {1, 0, 1, 0},
+         {0, -1, 0, 0}},
+        {"scaled, moved mesh",
+         [&] { return world.createMeshProxy(moved); },
+         {104, 50, 16, 0},
+         {104, -50, 16, 0},
+         0,
+         {104, 3, 16, 0},
+         {0.2357023f, 0.9428090f, -0.2357023f, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCollisionProxy* proxy = put(c.make());
+        SCollisionRayQuery q = ray(c.start, c.end, 0, 1, c.radius);
+        ASSERT_TRUE(space->castRay(q));
+        EXPECT_EQ(q.hitProxy, proxy);
+        expectNear4(q.hitPoint, c.point);
+        expectNear4(q.hitNormal, c.normal);
+        // Stopping short of the surface misses.
+        SCollisionRayQuery shortQ = ray(c.start, q.hitPoint, 0, 1, c.radius);
+        shortQ.end.x -= (c.end.x - c.start.x) * 0.01f;
+        shortQ.end.y -= (c.end.y - c.start.y) * 0.01f;
+        shortQ.end.z -= (c.end.z - c.start.z) * 0.01f;
+        EXPECT_FALSE(space->castRay(shortQ));
+        EXPECT_EQ(shortQ.hitProxy, nullptr);
+        space->removeBroadPhase(proxy);
+        space->removeProxy(proxy);
+    }
+}
+
+TEST_F(CollisionSpaceTest, HeightFieldAnswersItsOwnSurface) {
+    CHeightField* field = slopeField();
+    CCollisionProxy* ground = put(world.createHeightFieldProxy({field}), 1);
+    for (float x : {0.0f, 3.0f, 12.5f, 20.0f}) {
+        for (float z : {0.0f, 7.0f, 19.0f}) {
+            SCOPED_TRACE(testing::Message() << x << ", " << z);
+            EXPECT_FLOAT_EQ(space->heightQuery(x, z, 0, -100.0f, 100.0f),
+                            heightFieldHeightAt(field, x, z));
+        }
+    }
+    // Off the grid, below the bottom, a group the query skips, an empty range.
+    EXPECT_EQ(space->heightQuery(25.0f, 5.0f, 0, -100.0f, 100.0f), kSpaceTestNoHeight);
+    EXPECT_EQ(space->heightQuery(5.0f, 5.0f, 0, 30.0f, 100.0f), kSpaceTestNoHeight);
+    EXPECT_EQ(space->heightQuery(5.0f, 5.0f, 1, -100.0f, 100.0f), kSpaceTestNoHeight);
+    EXPECT_EQ(space->heightQuery(5.0f, 5.0f, 0, 100.0f, 100.0f), kSpaceTestNoHeight);
+    EXPECT_EQ(space->heightQuery(5.0f, 5.0f, 0, 100.0f, -100.0f), kSpaceTestNoHeight);
+
+    // A slanted segment meets the surface where its height matches; the normal leans back
+    // against the slope.
+    SCollisionRayQuery q = ray({1, 40, 5, 0}, {19, -20, 5, 0});
+    ASSERT_TRUE(space->castRay(q));
+    EXPECT_EQ(q.hitProxy, ground);
+    EXPECT_NEAR(q.hitPoint.y, heightFieldHeightAt(field, q.hitPoint.x, q.hitPoint.z), 1e-3f);
+    EXPECT_NEAR(q.hitPoint.y, 40.0f - (q.hitPoint.x - 1.0f) * 60.0f / 18.0f, 1e-2f);
+    EXPECT_LT(q.hitNormal.x, 0.0f);
+    EXPECT_LT(q.hitNormal.z, 0.0f);
+    EXPECT_GT(q.hitNormal.y, 0.9f);
+}
+
+TEST_F(CollisionSpaceTest, HeightQueriesFindTheTopSurfaceOfBoxesAndMeshes) {
+    put(box({0, -1, 0, 0}, {5, 1, 5, 0}), 2);
+    SCollisionMesh quad;
+    quad.mesh = quadMesh();
+    quad.transform[12] = 20.0f;
+    put(world.createMeshProxy(quad), 4);
+    EXPECT_FLOAT_EQ(space->heightQuery(1.0f, 1.0f, 0, -50.0f, 50.0f), 0.0f);
+    EXPECT_FLOAT_EQ(space->heightQuery(22.0f, 8.0f, 0, -50.0f, 50.0f), 1.5f);
+    EXPECT_FLOAT_EQ(space->heightQuery(28.0f, 2.0f, 0, -50.0f, 50.0f), 0.0f);
+    EXPECT_EQ(space->heightQuery(22.0f, 8.0f, 4, -50.0f, 50.0f), kSpaceTestNoHeight);
+    EXPECT_EQ(space->heightQuery(40.0f, 8.0f, 0, -50.0f, 50.0f), kSpaceTestNoHeight);
+}
+
+TEST_F(CollisionSpaceTest, GroupFiltersChooseWhichShapesASegmentSees) {
+    CCollisionProxy* nearSphere = put(sphere({3, 0, 0, 0}, 1), 1);
+    CCollisionProxy* farSphere = put(sphere({8, 0, 0, 0}, 1), 2);
+    struct Case {
+        std::uint32_t mask;
+        std::uint8_t mode;
+        CCollisionProxy* hit;
+    };
+    for (const Case& c : {Case{0, 0, nearSphere}, Case{0, 1, nearSphere}, Case{2, 1, farSphere},
+                          Case{1, 0, farSphere}, Case{3, 0, nullptr}, Case{4, 1, nullptr}}) {
+        SCOPED_TRACE(testing::Message() << c.mask << " mode " << int{c.mode});
+        SCollisionRayQuery q = ray({0, 0, 0, 0}, {20, 0, 0, 0}, c.mask, c.mode);
+        EXPECT_EQ(space->castRay(q), c.hit != nullptr);
+        EXPECT_EQ(q.hitProxy, c.hit);
+    }
+}
+
+TEST_F(CollisionSpaceTest, MembershipCountsOnceAndHoldsOneReference) {
+    CCollisionProxy* ball = refs.keep(sphere({0, 0, 0, 0}, 1));
+    CCollisionProxy* absent = refs.keep(sphere({0, 0, 0, 0}, 1));
+    space->addProxy(ball);
+    space->addProxy(ball);
+    space->insertBroadPhase(ball);
+    EXPECT_EQ(space->proxyCount(), 1u);
+    EXPECT_EQ(ball->getRefCount(), 2);
+    EXPECT_EQ(ball->space(), space);
+    EXPECT_TRUE(space->contains(ball));
+
+    space->removeBroadPhase(absent);
+    space->removeProxy(absent);
+    EXPECT_EQ(space->proxyCount(), 1u);
+    EXPECT_EQ(absent->getRefCount(), 1);
+
+    // Out of the broad phase, a proxy is still a member but no query sees it.
+    SCollisionRayQuery q = ray({0, 5, 0, 0}, {0, -5, 0, 0});
+    EXPECT_TRUE(space->castRay(q));
+    space->removeBroadPhase(ball);
+    EXPECT_FALSE(space->castRay(q));
+    EXPECT_TRUE(space->contains(ball));
+
+    CCollisionCharacter* body =
+        refs.keep(world.createCharacter({{0, 5, 0, 0}, {1, 0, 0, 0}, 1, 1}));
+    ASSERT_NE(body, nullptr);
+    space->addCharacter(body);
+    space->addCharacter(body);
+    EXPECT_EQ(space->characterCount(), 1u);
+    EXPECT_EQ(body->getRefCount(), 2);
+    EXPECT_FALSE(space->contains(body->proxy()));
+    // The body is upright and queries see it.
+    q = ray({0, 10, 0, 0}, {0, -10, 0, 0});
+    ASSERT_TRUE(space->castRay(q));
+    EXPECT_EQ(q.hitProxy, body->proxy());
+    EXPECT_FLOAT_EQ(q.hitPoint.y, 7.0f);
+
+    space->clear();
+    EXPECT_EQ(space->proxyCount(), 0u);
+    EXPECT_EQ(space->characterCount(), 0u);
+    EXPECT_EQ(ball->getRefCount(), 1);
+    EXPECT_EQ(body->getRefCount(), 1);
+    EXPECT_EQ(ball->space(), nullptr);
+}
+
+TEST_F(CollisionSpaceTest, PassesClearDirtyMarksAndKeepCallbacks) {
+    CCollisionProxy* ball = put(sphere({0, 0, 0, 0}, 1));
+    EXPECT_TRUE(ball->isDirty());
+    space->update(1, nullptr);
+    EXPECT_FALSE(ball->isDirty());
+    ball->setPosition({1, 2, 3, 0});
+    EXPECT_TRUE(ball->isDirty());
+    space->detect(true, false, true, 1, nullptr);
+    space->finishPass();
+    EXPECT_FALSE(ball->isDirty());
+    EXPECT_EQ(space->passCount(), 2u);
+
+    static int calls = 0;
+    SCollisionCallback accept{&calls, [](void* n, CCollisionProxy*, CCollisionProxy*, void*) {
+                                  ++*static_cast<int*>(n);
+                                  return 1;
+                              }};
+    space->setCallback(0, 1, true, accept);
+    EXPECT_EQ(space->callback(0, 1).context, &calls);
+    EXPECT_EQ(space->callback(0, 0).call, nullptr);
+    space->setCallback(0, 1, false, accept);
+    EXPECT_EQ(space->callback(0, 1).call, nullptr);
+}
+
+TEST_F(CollisionSpaceTest, SweepsStopAtTheFirstContact) {
+    // Capsule radius 1, half segment 1, centre at height 2.
+    CCollisionCharacter* body =
+        refs.keep(world.createCharacter({{0, 2, 0, 0}, {0, 1, 0, 0}, 1, 1}));
+    ASSERT_NE(body, nullptr);
+    body->setGroup(16);
+    space->addCharacter(body);
+    float fraction = -1.0f;
+    space->sweepFraction(fraction, body, {10, 0, 0, 0});
+    EXPECT_EQ(fraction, 1.0f);
+
+    CCollisionProxy* wall = put(box({6, 2, 0, 0}, {1, 5, 5, 0}), 2);
+    space->sweepFraction(fraction, body, {10, 0, 0, 0});
+    EXPECT_NEAR(fraction, 0.4f, 2e-3f);
+    EXPECT_LE(fraction, 0.4f);
+    // Moving away, or already touching at the start, does not count.
+    space->sweepFraction(fraction, body, {-10, 0, 0, 0});
+    EXPECT_EQ(fraction, 1.0f);
+    body->setPosition({4, 2, 0, 0});
+    space->sweepFraction(fraction, body, {10, 0, 0, 0});
+    EXPECT_EQ(fraction, 1.0f);
+    body->setPosition({0, 2, 0, 0});
+    // The body's mask excluding the wall's group leaves the wall out.
+    body->setMask(2);
+    space->sweepFraction(fraction, body, {10, 0, 0, 0});
+    EXPECT_EQ(fraction, 1.0f);
+    body->setMask(0);
+    space->removeBroadPhase(wall);
+
+    put(sphere({0, 2, -10, 0}, 2), 2);
+    space->sweepFraction(fraction, body, {0, 0, -20, 0});
+    EXPECT_NEAR(fraction, 7.0f / 20.0f, 2e-3f);
+
+    CCollisionCharacter* other =
+        refs.keep(world.createCharacter({{0, 2, 10, 0}, {0, 1, 0, 0}, 1, 1}));
+    space->addCharacter(other);
+    space->sweepFraction(fraction, body, {0, 0, 20, 0});
+    EXPECT_NEAR(fraction, 8.0f / 20.0f, 2e-3f);
+    space->sweepFraction(fraction, body, {0, 0, 0, 0});
+    EXPECT_EQ(fraction, 1.0f);
+}
+
+TEST_F(CollisionSpaceTest, SweepsMeetAHeightFieldWithTheCapsuleBottom) {
+    put(world.createHeightFieldProxy({slopeField()}), 1);
+    CCollisionCharacter* body =
+        refs.keep(world.createCharacter({{5, 20, 5, 0}, {0, 1, 0, 0}, 1, 1}));
+    space->addCharacter(body);
+    float fraction = 0.0f;
+    // Bottom at 18 over ground at 4 * 0.5 + 0.5 = 2.5.
+    space->sweepFraction(fraction, body, {0, -31, 0, 0});
+    EXPECT_NEAR(fraction, 15.5f / 31.0f, 1e-4f);
+    EXPECT_LE(fraction, 15.5f / 31.0f);
+    // Walking up the slope along x: the bottom at 18 meets ground 4 x / 10 + 0.5 at x = 43.75,
+    // past the grid's end at 20.
+    space->sweepFraction(fraction, body, {40, 0, 0, 0});
+    EXPECT_EQ(fraction, 1.0f);
+    body->setPosition({5, 5, 5, 0});
+    space->sweepFraction(fraction, body, {10, 0, 0, 0});
+    // Bottom at 3: ground reaches 3 at x = 6.25.
+    EXPECT_NEAR(fraction, 1.25f / 10.0f, 1e-3f);
+}
+
+TEST_F(CollisionSpaceTest, CharacterStepAppliesThePendingMove) {
+    CCollisionCharacter* body =
+        refs.keep(world.createCharacter({{1, 2, 3, 0}, {0, 1, 0, 0}, 1, 0.5f}));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->proxy()->shapeKind(), kCollisionShapeCapsule);
+    body->translate({1, 0, 0, 0});
+    body->translate({0, 0, -2, 0});
+    expectNear4(Vector4{body->getPosition().x, body->getPosition().y, body->getPosition().z, 0},
+                {1, 2, 3, 0});
+    body->step(1.0f / 60.0f);
+    const Vector4 p = body->getPosition();
+    EXPECT_FLOAT_EQ(p.x, 2.0f);
+    EXPECT_FLOAT_EQ(p.y, 2.0f);
+    EXPECT_FLOAT_EQ(p.z, 1.0f);
+    body->step(1.0f);
+    EXPECT_FLOAT_EQ(body->getPosition().x, 2.0f);
+}
+
+TEST_F(CollisionSpaceTest, BadDescriptionsMakeNothing) {
+    EXPECT_EQ(world.createSphereProxy({{0, 0, 0, 0}, -1.0f}), nullptr);
+    EXPECT_EQ(world.createCapsuleProxy({{0, 0, 0, 0}, {0, 1, 0, 0}, NAN, 1}), nullptr);
+    EXPECT_EQ(world.createMeshProxy(SCollisionMesh{}), nullptr);
+    EXPECT_EQ(world.createHeightFieldProxy({nullptr}), nullptr);
+}
+
+}  // namespace
+}  // namespace mgfx

@@ -1,0 +1,48 @@
+// The collision world of the least collision library: it makes spaces, character bodies,
+// proxies of every shape and triangle-mesh data from "OC9V" files.
+//
+// Everything it makes carries one reference for the caller and the C runtime's memory; null on
+// a bad description or when memory fails. Tests may install a space factory so that
+// createSpace hands out their own (recording) space. One world for the program
+// (getCollisionWorld); it keeps no state but the factory, which is set from the game thread.
+#pragma once
+
+#include <cstdint>
+
+#include "gfx/collision/collision_character.h"
+#include "gfx/collision/collision_mesh_data.h"
+#include "gfx/collision/collision_proxy.h"
+#include "gfx/collision/collision_space.h"
+#include "gfx/model/frustum.h"
+
+namespace mgfx {
+
+class IInputStream;
+
+class CCollisionWorld {
+public:
+    using SpaceFactory = CCollisionSpace* (*)(std::uint32_t capacity, const float* bounds);
+
+    // A new space; capacity and bounds (six floats or null) size nothing here.
+    CCollisionSpace* createSpace(std::uint32_t capacity, const float* bounds);
+    // A character body over an upright capsule (the description's axis is not used).
+    CCollisionCharacter* createCharacter(const SCollisionCapsule& capsule);
+    CCollisionProxy* createBoxProxy(const SCollisionBox& box);
+    CCollisionProxy* createSphereProxy(const SCollisionSphere& sphere);
+    CCollisionProxy* createCylinderProxy(const SCollisionCylinder& cylinder);
+    CCollisionProxy* createCapsuleProxy(const SCollisionCapsule& capsule);
+    CCollisionProxy* createTriangleProxy(const SCollisionTriangle& triangle);
+    // Takes a reference on the mesh; null without one.
+    CCollisionProxy* createMeshProxy(const SCollisionMesh& mesh);
+    // Takes a reference on the field; null without one.
+    CCollisionProxy* createHeightFieldProxy(const SCollisionHeightFieldShape& field);
+    // readCollisionMesh over the stream.
+    CCollisionMeshData* loadMeshData(IInputStream& stream);
+
+    // Null restores the library's own spaces.
+    static void setSpaceFactory(SpaceFactory factory);
+};
+
+CCollisionWorld* getCollisionWorld();
+
+}  // namespace mgfx

@@ -1,0 +1,18 @@
+// The terrain's caster boxes, written where the caster bounds live.
+#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/model/terrain.h"
+
+namespace mgfx {
+
+bool CTerrain::addBlockBounds(const CTerrainDisplayList* list, SShadowCasterBounds* bounds) const {
+    if (list == nullptr || bounds == nullptr) return false;
+    for (std::uint32_t i = 0; i < list->visibleCount(); ++i) {
+        const STerrainBlock& block = list->visibleBlock(i);
+        SShadowCasterBox box;
+        makeShadowCasterBox(box, block.minCorner, block.maxCorner, list->baseMatrix());
+        if (!bounds->add(box)) break;
+    }
+    return true;
+}
+
+}  // namespace mgfx

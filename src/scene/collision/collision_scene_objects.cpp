@@ -1,0 +1,338 @@
+// The collision scene's objects: making each shape, loading collision data, membership in the
+// space, and the queries.
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "app/memory/memory_allocator.h"
+#include "gfx/collision/collision_world.h"
+#include "gfx/collision/height_field.h"
+#include "gfx/model/frustum.h"
+#include "scene/chara/chara_matrix.h"
+#include "scene/collision/collision_scene.h"
+#include "scene/collision/collision_scene_inner.h"
+#include "system/files/package_file.h"
+#include "system/mgfx/streams.h"
+
+namespace vantor {
+namespace {
+
+constexpr float kObjectsNoHeight = 3.4028235e38f;
+constexpr std::uint32_t kObjectsCharacterMask = 0x3fffc00;
+constexpr float kObjectsSlopeLimit = 85.0f;
+constexpr std::uint32_t kObjectsMeshMask = 7;
+constexpr std::uint32_t kObjectsTerrainGroup = 1;
+constexpr std::uint32_t kObjectsTerrainMask = 135;
+constexpr std::uint32_t kObjectsFileTag = 0x5639434Fu;  // "OC9V"
+
+float objectsHalfSegment(float height, float radius) {
+    const float half = height / 2.0f;
+    const float segment = half - radius;
+    return segment <= 1.0f ? half : segment;
+}
+
+// Object blocks carry their heap in front, as the scene's other blocks do.
+struct alignas(16) ObjectsBlockHead {
+    mgfx::IMemoryAllocator* heap;
+};
+
+VNCollisionObject* objectsNew() {
+    mgfx::IMemoryAllocator* heap = nullptr;
+    void* memory = defaultHeapAllocate(sizeof(ObjectsBlockHead) + sizeof(VNCollisionObject), heap);
+    if (memory == nullptr) return nullptr;
+    auto* head = static_cast<ObjectsBlockHead*>(memory);
+    head->heap = heap;
+    return new (head + 1) VNCollisionObject();
+}
+
+void objectsDelete(VNCollisionObject* object) {
+    if (object == nullptr) return;
+    object->~VNCollisionObject();
+    ObjectsBlockHead* head = reinterpret_cast<ObjectsBlockHead*>(object) - 1;
+    defaultHeapFree(head, head->heap);
+}
+
+void objectsReleaseShape(VNCollisionObject* object) {
+    if (object->character() != nullptr) object->character()->release();
+    if (object->proxy() != nullptr) object->proxy()->release();
+}
+
+mgfx::CCollisionMeshData* objectsReadMesh(const void* bytes, std::uint32_t size) {
+    mgfx::CByteArrayInputStream stream;
+    if (!stream.setBuffer(bytes, 0, size)) return nullptr;
+    return mgfx::getCollisionWorld()->loadMeshData(stream);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- making objects
+
+VNCollisionObject* VNCollisionScene::adopt(mgfx::CCollisionCharacter* character,
+                                           mgfx::CCollisionProxy* proxy, const Vector4& offset) {
+    VNCollisionObject* object =
+        (m_inner != nullptr && (character != nullptr || proxy != nullptr)) ? objectsNew() : nullptr;
+    if (object != nullptr) {
+        try {
+            m_inner->objects.push_back(object);
+        } catch (const std::bad_alloc&) {
+            objectsDelete(object);
+            object = nullptr;
+        }
+    }
+    if (object == nullptr) {
+        if (character != nullptr) character->release();
+        if (proxy != nullptr) proxy->release();
+        return nullptr;
+    }
+    object->scene_ = this;
+    object->character_ = character;
+    object->proxy_ = proxy;
+    object->offset_ = offset;
+    addObject(object);
+    return object;
+}
+
+VNCollisionObject* VNCollisionScene::addCharacter(const Vector4& feet, float height, float radius,
+                                                  float parameter, std::uint32_t group) {
+    const float half = height / 2.0f;
+    const float segment = objectsHalfSegment(height, radius);
+    mgfx::SCollisionCapsule capsule;
+    capsule.centre = Vector4{feet.x, feet.y + half, feet.z, 0.0f};
+    capsule.axis = Vector4{0.0f, 1.0f, 0.0f, 0.0f};
+    capsule.halfSegment = segment;
+    capsule.radius = radius;
+    mgfx::CCollisionCharacter* character = mgfx::getCollisionWorld()->createCharacter(capsule);
+    if (character != nullptr) {
+        character->setGroup(group);
+        character->setMask(kObjectsCharacterMask);
+        character->parameter = parameter;
+        character->slopeLimit = kObjectsSlopeLimit;
+    }
+    return adopt(character, nullptr, Vector4{0.0f, -(segment + radius), 0.0f, 0.0f});
+}
+
+VNCollisionObject* VNCollisionScene::addCapsule(const Vector4& centre, const Vector4& rotation,
+                                                float height, float radius, std::uint32_t group) {
+    const float segment = objectsHalfSegment(height, radius);
+    mgfx::SCollisionCapsule capsule;
+    capsule.centre = centre;
+    capsule.axis = Vector4{0.0f, 1.0f, 0.0f, 0.0f};
+    capsule.halfSegment = segment;
+    capsule.radius = radius;
+    mgfx::CCollisionProxy* proxy = mgfx::getCollisionWorld()->createCapsuleProxy(capsule);
+    if (proxy != nullptr) {
+        proxy->setOrientation(quaternionFromEuler(rotation));
+        proxy->setGroup(group);
+    }
+    return adopt(nullptr, proxy, Vector4{0.0f, -(segment + radius), 0.0f, 0.0f});
+}
+
+VNCollisionObject* VNCollisionScene::addCylinder(const Vector4& centre, const Vector4& rotation,
+                                                 float height, float radius, std::uint32_t group) {
+    mgfx::SCollisionCylinder cylinder;
+    cylinder.centre = centre;
+    cylinder.axis = Vector4{0.0f, 1.0f, 0.0f, 0.0f};
+    cylinder.halfHeight = height / 2.0f;
+    cylinder.radius = radius;
+    mgfx::CCollisionProxy* proxy = mgfx::getCollisionWorld()->createCylinderProxy(cylinder);
+    if (proxy != nullptr) {
+        proxy->setOrientation(quaternionFromEuler(rotation));
+        proxy->setGroup(group);
+    }
+    return adopt(nullptr, proxy, Vector4{0.0f, 0.0f, 0.0f, 0.0f});
+}
+
+VNCollisionObject* VNCollisionScene::addBox(const Vector4& position, const Vector4& rotation,
+                                            const Vector4& halfExtents, std::uint32_t group) {
+    const Matrix4 turn = matrixRotationXYZ(rotation.x, rotation.y, rotation.z);
+    const float centre[4] = {position.x, position.y, position.z, 1.0f};
+    mgfx::SCollisionBox box;
+    box.set(centre, turn.data(), halfExtents.data());
+    mgfx::CCollisionProxy* proxy = mgfx::getCollisionWorld()->createBoxProxy(box);
+    if (proxy != nullptr) proxy->setGroup(group);
+    return adopt(nullptr, proxy, Vector4{0.0f, 0.0f, 0.0f, 0.0f});
+}
+
+VNCollisionObject* VNCollisionScene::addSphere(const Vector4& centre, float radius,
+                                               std::uint32_t group) {
+    mgfx::CCollisionProxy* proxy =
+        mgfx::getCollisionWorld()->createSphereProxy(mgfx::SCollisionSphere{centre, radius});
+    if (proxy != nullptr) proxy->setGroup(group);
+    return adopt(nullptr, proxy, Vector4{0.0f, 0.0f, 0.0f, 0.0f});
+}
+
+VNCollisionObject* VNCollisionScene::addTriangle(const Vector4& position, const Vector4& rotation,
+                                                 float angle, float length, std::uint32_t group) {
+    const Vector4 second{position.x + length * std::sin(angle), position.y,
+                         position.z + length * std::cos(angle), position.w};
+    const Vector4 third{position.x, position.y, position.z + length, position.w};
+    mgfx::SCollisionTriangle triangle;
+    triangle.set(position, second, third);
+    mgfx::CCollisionProxy* proxy = mgfx::getCollisionWorld()->createTriangleProxy(triangle);
+    if (proxy != nullptr) {
+        proxy->setOrientation(quaternionFromEuler(rotation));
+        proxy->setGroup(group);
+    }
+    return adopt(nullptr, proxy, Vector4{0.0f, 0.0f, 0.0f, 0.0f});
+}
+
+VNCollisionObject* VNCollisionScene::addMeshData(mgfx::CCollisionMeshData* mesh,
+                                                 std::uint32_t group) {
+    if (mesh == nullptr) return nullptr;
+    mgfx::SCollisionMesh shape;
+    shape.mesh = mesh;
+    mgfx::CCollisionProxy* proxy = mgfx::getCollisionWorld()->createMeshProxy(shape);
+    if (proxy != nullptr) {
+        proxy->setGroup(group);
+        proxy->setMask(kObjectsMeshMask);
+    }
+    return adopt(nullptr, proxy, Vector4{0.0f, 0.0f, 0.0f, 0.0f});
+}
+
+void VNCollisionScene::addModel(mgfx::CHeightField* field) {
+    mgfx::CCollisionProxy* proxy =
+        mgfx::getCollisionWorld()->createHeightFieldProxy(mgfx::SCollisionHeightFieldShape{field});
+    if (proxy != nullptr) {
+        proxy->setGroup(kObjectsTerrainGroup);
+        proxy->setMask(kObjectsTerrainMask);
+    }
+    adopt(nullptr, proxy, Vector4{0.0f, 0.0f, 0.0f, 0.0f});
+}
+
+VNCollisionObject* VNCollisionScene::loadCollision(VNCollisionData* data, std::uint32_t group) {
+    if (data == nullptr || data->bytes() == nullptr) return nullptr;
+    std::uint32_t tag = 0;
+    if (data->size() >= 4) {
+        const std::uint8_t* b = data->bytes();
+        tag = std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
+              std::uint32_t{b[3]} << 24;
+    }
+    if (tag == kObjectsFileTag) {
+        mgfx::CCollisionMeshData* mesh = objectsReadMesh(data->bytes(), data->size());
+        if (mesh == nullptr) return nullptr;
+        data->setMesh(mesh);
+        VNCollisionObject* object = addMeshData(mesh, group);
+        mesh->release();
+        return object;
+    }
+    // A compressed package of such files: one mesh object per chunk.
+    mgfx::CPackageFile package;
+    std::vector<mgfx::S_PACKAGE_ITEM> chunks;
+    if (!package.parsePackage(data->bytes(), data->size(), true, chunks)) return nullptr;
+    VNCollisionObject* last = nullptr;
+    for (const mgfx::S_PACKAGE_ITEM& chunk : chunks) {
+        mgfx::CCollisionMeshData* mesh = objectsReadMesh(chunk.data, chunk.size);
+        if (mesh == nullptr) continue;
+        if (VNCollisionObject* object = addMeshData(mesh, group)) last = object;
+        mesh->release();
+    }
+    mgfx::releasePackageItems(chunks);
+    return last;
+}
+
+// ---------------------------------------------------------------- membership
+
+void VNCollisionScene::addObject(VNCollisionObject* object) {
+    mgfx::CCollisionSpace* s = space();
+    if (s == nullptr || object == nullptr) return;
+    if (object->proxy() != nullptr) {
+        if (s->contains(object->proxy())) return;
+        s->addProxy(object->proxy());
+        s->insertBroadPhase(object->proxy());
+    } else if (object->character() != nullptr) {
+        s->addCharacter(object->character());
+    }
+    markChanged();
+}
+
+void VNCollisionScene::removeObject(VNCollisionObject* object) {
+    mgfx::CCollisionSpace* s = space();
+    if (s == nullptr || object == nullptr) return;
+    if (object->proxy() != nullptr) {
+        if (!s->contains(object->proxy())) return;
+        s->removeBroadPhase(object->proxy());
+        s->removeProxy(object->proxy());
+    } else if (object->character() != nullptr) {
+        s->removeCharacter(object->character());
+    }
+    markChanged();
+}
+
+void VNCollisionScene::addAllObjects() {
+    if (m_inner == nullptr) return;
+    for (VNCollisionObject* object : m_inner->objects) addObject(object);
+}
+
+void VNCollisionScene::clearSpace() {
+    if (space() == nullptr) return;
+    space()->clear();
+    markChanged();
+}
+
+void VNCollisionScene::destroyObject(VNCollisionObject* object) {
+    if (m_inner == nullptr || object == nullptr) return;
+    auto& objects = m_inner->objects;
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        if (*it != object) continue;
+        removeObject(object);
+        objectsReleaseShape(object);
+        objectsDelete(object);
+        objects.erase(it);
+        return;
+    }
+}
+
+void VNCollisionScene::releaseObjects() {
+    if (m_inner == nullptr) return;
+    std::vector<VNCollisionObject*> objects;
+    objects.swap(m_inner->objects);
+    for (VNCollisionObject* object : objects) {
+        objectsReleaseShape(object);
+        objectsDelete(object);
+    }
+    // Keep the list's room for the next map.
+    objects.clear();
+    objects.swap(m_inner->objects);
+}
+
+// ---------------------------------------------------------------- queries
+
+void VNCollisionScene::refresh() {
+    if (m_inner == nullptr || m_inner->space == nullptr || !m_inner->changed) return;
+    m_inner->space->update(1, nullptr);
+    m_inner->changed = false;
+}
+
+VNCollisionHit VNCollisionScene::castRay(const Vector4& start, const Vector4& end, float radius,
+                                         std::uint32_t mask) {
+    VNCollisionHit result;
+    if (space() == nullptr) return result;
+    refresh();
+    mgfx::SCollisionRayQuery query;
+    query.start = Vector4{start.x, start.y, start.z, 0.0f};
+    query.end = Vector4{end.x, end.y, end.z, 0.0f};
+    query.radius = radius;
+    query.mask = mask;
+    query.filterMode = 1;
+    if (!space()->castRay(query)) return result;
+    result.hit = true;
+    result.position = query.hitPoint;
+    result.normal = query.hitNormal;
+    result.object = m_inner->owner(query.hitProxy);
+    return result;
+}
+
+float VNCollisionScene::heightBelow(float x, float z, std::uint32_t mask, float bottom, float top) {
+    if (!(top > bottom) || space() == nullptr) return kObjectsNoHeight;
+    refresh();
+    return space()->heightQuery(x, z, mask, bottom, top);
+}
+
+void VNCollisionScene::sweepFraction(float& fraction, VNCollisionObject* character,
+                                     const Vector4& motion) {
+    fraction = 1.0f;
+    if (space() == nullptr || character == nullptr || character->character() == nullptr) return;
+    space()->sweepFraction(fraction, character->character(), motion);
+}
+
+}  // namespace vantor

@@ -1,0 +1,339 @@
+// Test fixture for the field stage: map packages made in code (a recording terrain with a height
+// field, a stage shader, shared data, a pattern texture set, a part list, a collision model and
+// collision data), an engine shader list whose named shaders record their texture-of-a-kind
+// calls, the stream-water texture, and a draw log that interleaves the terrain's draws with the
+// stand-in device's calls. Builds on the scene manager's frame fixture (device, heaps, camera,
+// resource service, quit flag).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/memory/screen.h"
+#include "gfx/collision/height_field.h"
+#include "gfx/device/device_resources.h"
+#include "gfx/device/graphics_device.h"
+#include "gfx/model/terrain.h"
+#include "gfx/shader/shader_parameter_block.h"
+#include "platform/d3d9/d3d9.h"
+#include "scene/collision/collision_scene.h"
+#include "scene/manager/scene_manager_test_support.h"
+#include "scene/shader_list/shader_list.h"
+#include "scene/stage/field_stage.h"
+#include "system/files/part_list.h"
+#include "system/files/resource_requests.h"
+#include "testing/resource_package.h"
+#include "testing/shader_list_writer.h"
+#include "testing/test_shader.h"
+
+namespace vantor::stage_test {
+
+// The terrain's draws and the device's calls in the order they happened.
+class StageDrawLog {
+public:
+    explicit StageDrawLog(mgfx::CDX9GraphicsDevice* device = nullptr) : m_device(device) {}
+    void setDevice(mgfx::CDX9GraphicsDevice* device) { m_device = device; }
+    // Forgets both logs.
+    void clear() {
+        if (m_device != nullptr) m_device->getD3DDevice()->clearCallLog();
+        m_seen = 0;
+        lines.clear();
+    }
+    // Takes in the device calls logged since the last sync, then the mark.
+    void mark(const std::string& line) {
+        sync();
+        lines.push_back(line);
+    }
+    void sync() {
+        if (m_device == nullptr) return;
+        const std::vector<std::string> calls = m_device->getD3DDevice()->callLog();
+        for (std::size_t i = m_seen; i < calls.size(); ++i) lines.push_back(calls[i]);
+        m_seen = calls.size();
+    }
+
+    std::vector<std::string> lines;
+
+private:
+    mgfx::CDX9GraphicsDevice* m_device = nullptr;
+    std::size_t m_seen = 0;
+};
+
+// A terrain whose draws go to a draw log; it owns a height field (released with it).
+class StageTestTerrain : public mgfx::CBlendMapTerrain {
+public:
+    // columns x rows blocks of 10 centred on the origin, y 0..5; one reference.
+    static StageTestTerrain* create(StageDrawLog* log, std::uint32_t columns = 4,
+                                    std::uint32_t rows = 4) {
+        auto* terrain = new StageTestTerrain(log, columns, rows);
+        terrain->addRef();
+        return terrain;
+    }
+    ~StageTestTerrain() override {
+        if (field != nullptr) field->release();
+        --live;
+    }
+
+    void drawMainPass(mgfx::CDX9GraphicsDevice* device, const mgfx::CTerrainDisplayList* list,
+                      mgfx::CDX9Texture* screen, std::uint32_t value) override {
+        std::string line = "terrain main pass";
+        if (screen != nullptr) line += " with screen";
+        line += ' ';
+        line += std::to_string(value);
+        record(line, device, list);
+    }
+    void drawShadowPass(mgfx::CDX9GraphicsDevice* device,
+                        const mgfx::CTerrainDisplayList* list) override {
+        record("terrain shadow pass", device, list);
+    }
+    void drawPrePass(mgfx::CDX9GraphicsDevice* device,
+                     const mgfx::CTerrainDisplayList* list) override {
+        record("terrain pre-pass", device, list);
+    }
+
+    mgfx::CHeightField* field = nullptr;
+    std::vector<const mgfx::CTerrainDisplayList*> lists;  // the list of each draw
+    std::vector<mgfx::CDX9Surface*> targets;              // colour target 0 during each draw
+    int draws = 0;
+    static inline std::atomic<int> live{0};
+
+private:
+    StageTestTerrain(StageDrawLog* log, std::uint32_t columns, std::uint32_t rows)
+        : CBlendMapTerrain(columns, rows, 10.0f, -5.0f * static_cast<float>(columns),
+                           -5.0f * static_cast<float>(rows), 0.0f, 5.0f),
+          m_log(log) {
+        field = mgfx::CHeightField::create(3, 3, 10.0f, -10.0f, -10.0f);
+        setHeightField(field);
+        ++live;
+    }
+    void record(const std::string& line, mgfx::CDX9GraphicsDevice* device,
+                const mgfx::CTerrainDisplayList* list) {
+        ++draws;
+        lists.push_back(list);
+        targets.push_back(device != nullptr ? device->getColorTarget(0) : nullptr);
+        if (m_log != nullptr) m_log->mark(line);
+    }
+    StageDrawLog* m_log;
+};
+
+// A texture set of count textures (records it owns).
+class StageTestTextureSet : public mgfx::CDX9TexContext {
+public:
+    static StageTestTextureSet* create(std::uint32_t count) {
+        auto* set = new StageTestTextureSet(count);
+        set->addRef();
+        return set;
+    }
+    ~StageTestTextureSet() override {
+        m_textures = nullptr;
+        m_count = 0;
+        --live;
+    }
+    void onFinalRelease() override { delete this; }
+
+    std::vector<mgfx::S_DX9_GD_TEXTURE> records;
+    std::vector<mgfx::S_DX9_GD_TEXTURE*> pointers;
+    static inline std::atomic<int> live{0};
+
+private:
+    explicit StageTestTextureSet(std::uint32_t count) : records(count), pointers(count) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            records[i].width = static_cast<std::uint16_t>(16 + i);
+            pointers[i] = &records[i];
+        }
+        m_count = count;
+        m_textures = count != 0 ? pointers.data() : nullptr;
+        ++live;
+    }
+};
+
+// One texture-of-a-kind call.
+struct StageTextureCall {
+    std::uint32_t kind;
+    const void* texture;
+    const void* set;
+};
+
+// A shader that records its texture-of-a-kind calls and holds its "mW2Pt" matrix in storage of
+// its own.
+class StageTestShader : public z64test::TestShader {
+public:
+    // table: the parameter names (null: none). One reference.
+    static StageTestShader* create(const z64test::TestShaderTable* table) {
+        mgfx::SShaderCreateInfo info;
+        info.ownTable = table != nullptr ? table->table() : nullptr;
+        StageTestShader* shader = mgfx::createShader<StageTestShader>(info);
+        if (shader != nullptr) {
+            const std::int32_t matrix = shader->ownParameterIndex("mW2Pt");
+            if (matrix >= 0)
+                shader->ownBlock()->setDataPointer(static_cast<std::uint32_t>(matrix),
+                                                   shader->matrixStorage,
+                                                   sizeof shader->matrixStorage);
+        }
+        return shader;
+    }
+    void onSetParameter(std::uint32_t id, const void* value, void* resource) override {
+        textureCalls.push_back({id, value, resource});
+    }
+    // The four floats of a parameter of the own block (zeros when absent).
+    std::vector<float> value(const char* name) const {
+        const std::int32_t i = ownParameterIndex(name);
+        const mgfx::SShaderParamSlot* slot =
+            i >= 0 ? ownBlock()->slot(static_cast<std::uint32_t>(i)) : nullptr;
+        if (slot == nullptr) return {0.0f, 0.0f, 0.0f, 0.0f};
+        return {slot->value.f[0], slot->value.f[1], slot->value.f[2], slot->value.f[3]};
+    }
+
+    std::vector<StageTextureCall> textureCalls;
+    float matrixStorage[16] = {};
+};
+
+// The engine shader list's named shaders of the tests, in list order.
+inline const std::vector<std::string>& stageTestShaderNames() {
+    static const std::vector<std::string> names = {"MapSTD",           "MapSTD-B0",   "MapSTDS",
+                                                   "MapSTDS-N",        "MGQRW",       "MapSTD-Lm",
+                                                   "MapSTD_Shadow-Lm", "MapSTD-B0Lm", "MapSTD-LmT0",
+                                                   "MapSTD-B0LmT0",    "MapSTD-EmLm", "Other"};
+    return names;
+}
+
+// The shader list's parameter table: the pattern matrix only.
+inline z64test::TestShaderTable& stageListShaderTable() {
+    static z64test::TestShaderTable table({{"mW2Pt", mgfx::SHADER_PARAM_MATRIX}});
+    return table;
+}
+
+// Every shader file of the list makes a recording shader.
+inline mgfx::CResource* stageCreateListShader(mgfx::IInputStream*, VNResourceHandle*, std::uint32_t,
+                                              const void*) {
+    return StageTestShader::create(&stageListShaderTable());
+}
+
+class FieldStageTest : public scene_test::SceneFrameTest {
+protected:
+    static constexpr const char* kMapName = "m01";
+    static constexpr const char* kMapPath = "Field/m01/m01.vantor.gz";
+    static constexpr const char* kObjectPath = "Field/m01/m01_Obj.vantor.gz";
+
+    void SetUp() override {
+        SceneFrameTest::SetUp();
+        if (HasFatalFailure()) return;
+        setScreenSize(64, 32);
+        StageTestTerrain::live = 0;
+        StageTestTextureSet::live = 0;
+        drawLog.setDevice(device);
+        setShaderCreateCallback(SHADER_KIND_ENGINE_BASE, &stageCreateListShader);
+        setShaderCreateCallback(SHADER_KIND_TOON_TWO_PASS, &stageCreateListShader);
+        initShaderList();
+        std::vector<z64test::ShaderListWriterEntry> entries;
+        const std::vector<std::string>& names = stageTestShaderNames();
+        for (std::size_t n = 0; n < names.size(); ++n) {
+            z64test::ShaderListWriterEntry e;
+            e.id = static_cast<std::int32_t>(n);
+            e.name = names[n];
+            e.file = "stage" + std::to_string(n) + ".zsb";
+            writeResource("Shader/" + *e.file, names[n]);
+            entries.push_back(e);
+        }
+        writeHost("Saves/shader/shader.xml", files_test::bytesOf(z64test::shaderListXml(entries)));
+        ASSERT_TRUE(loadShaderList("Saves/shader/shader.xml", kGameShaderClassRanges));
+        streamWater = StageTestTextureSet::create(1);
+        streamWaterHandle = registerResource("Shader/texture/StreamWater.v9t", streamWater, 0);
+        ASSERT_NE(streamWaterHandle, nullptr);
+        objectPackage = z64test::registerTestPackage(kObjectPath, {});
+        ASSERT_NE(objectPackage, nullptr);
+    }
+    void TearDown() override {
+        stage.reset();
+        releaseHandle(mapHandle);
+        releaseHandle(streamWaterHandle);
+        releaseHandle(objectPackage);
+        releaseShaderList();
+        setShaderCreateCallback(SHADER_KIND_ENGINE_BASE, nullptr);
+        setShaderCreateCallback(SHADER_KIND_TOON_TWO_PASS, nullptr);
+        setScreenSize(kBaseScreenWidth, kBaseScreenHeight);
+        SceneFrameTest::TearDown();
+        EXPECT_EQ(StageTestTerrain::live.load(), 0);
+        EXPECT_EQ(StageTestTextureSet::live.load(), 0);
+    }
+
+    static void releaseHandle(VNResourceHandle*& handle) {
+        if (handle != nullptr) handle->release();
+        handle = nullptr;
+    }
+    static StageTestShader* listShader(const char* name) {
+        return dynamic_cast<StageTestShader*>(getShaderByName(name));
+    }
+
+    // The entries of a map package, made in code; makeEntries fills them, the test may change
+    // them before registering.
+    struct MapEntries {
+        StageTestTerrain* terrain = nullptr;
+        StageTestShader* shader = nullptr;
+        StageTestTextureSet* shared = nullptr;
+        StageTestTextureSet* pattern = nullptr;
+        VNPartList* parts = nullptr;
+        mgfx::CHeightField* model = nullptr;
+        VNCollisionData* mapCollision = nullptr;
+        StageTestTextureSet* terrainTexture = nullptr;
+        VNCollisionData* objectCollision = nullptr;
+    };
+    MapEntries makeEntries() {
+        MapEntries e;
+        e.terrain = StageTestTerrain::create(&drawLog);
+        e.shader = StageTestShader::create(&stageShaderTable);
+        e.shared = StageTestTextureSet::create(0);
+        e.pattern = StageTestTextureSet::create(2);
+        e.parts = VNPartList::create();
+        VNPartGroup locators;
+        locators.name = "no such effect";
+        locators.instances.resize(2);
+        e.parts->locators.push_back(locators);
+        e.model = mgfx::CHeightField::create(2, 2, 1.0f, 0.0f, 0.0f);
+        const std::uint8_t bytes[4] = {'O', 'C', '9', 'V'};
+        e.mapCollision = VNCollisionData::create(bytes, 4);
+        e.terrainTexture = StageTestTextureSet::create(1);
+        e.objectCollision = VNCollisionData::create(bytes, 4);
+        return e;
+    }
+    // Registers the first count entries as the map package of kMapName (the rest are
+    // released); the fixture keeps one reference until the test or tear-down drops it.
+    void registerMap(const MapEntries& e, std::size_t count = 9) {
+        std::vector<mgfx::CResource*> all = {e.terrain,      e.shader,         e.shared,
+                                             e.pattern,      e.parts,          e.model,
+                                             e.mapCollision, e.terrainTexture, e.objectCollision};
+        for (std::size_t i = count; i < all.size(); ++i) {
+            if (all[i] != nullptr) all[i]->release();
+        }
+        all.resize(count);
+        mapHandle = z64test::registerTestPackage(kMapPath, all);
+        ASSERT_NE(mapHandle, nullptr);
+    }
+    // A registered map of every entry, loaded as full or not; the manager is set up.
+    MapEntries loadMap(bool full, std::size_t count = 9) {
+        MapEntries e = makeEntries();
+        registerMap(e, count);
+        makeManager();
+        stage = std::make_unique<VNFieldStage>();
+        EXPECT_TRUE(stage->load(kMapName, manager.get(), &camera, device, nullptr, full));
+        return e;
+    }
+
+    z64test::TestShaderTable stageShaderTable{{{"fBeginFadeShadow", mgfx::SHADER_PARAM_FLOAT},
+                                               {"fEndFadeShadow", mgfx::SHADER_PARAM_FLOAT},
+                                               {"atColor", mgfx::SHADER_PARAM_FLOAT4},
+                                               {"mW2Pt", mgfx::SHADER_PARAM_MATRIX}}};
+    StageDrawLog drawLog;
+    StageTestTextureSet* streamWater = nullptr;
+    VNResourceHandle* streamWaterHandle = nullptr;
+    VNResourceHandle* objectPackage = nullptr;
+    VNResourceHandle* mapHandle = nullptr;
+    std::unique_ptr<VNFieldStage> stage;
+};
+
+}  // namespace vantor::stage_test

@@ -1,0 +1,107 @@
+// Map parts with collision data: the collision object made in the scene and its visibility.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scene/chara/chara_test_support.h"
+#include "scene/collision/collision_scene.h"
+#include "scene/manager/scene_manager.h"
+#include "scene/stage/map_parts.h"
+#include "system/files/part_list.h"
+#include "testing/collision_mesh_writer.h"
+#include "testing/collision_space_fake.h"
+
+namespace vantor {
+namespace {
+
+constexpr const char* kPartCollisionObjPath = "Field/m02/m02_Obj.vantor.gz";
+
+class MapPartCollisionTest : public chara_test::CharaResourceTest {
+protected:
+    void TearDown() override {
+        parts.release();
+        list->release();
+        CharaResourceTest::TearDown();
+    }
+
+    // A loaded handle holding one "OC9V" mesh of one triangle.
+    VNResourceHandle* collisionHandle(const std::string& name) {
+        z64test::CollisionMeshSource mesh;
+        mesh.vertices = {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+        mesh.triangles = {{0, 1, 2}};
+        const std::vector<std::uint8_t> bytes = z64test::collisionMeshFile(mesh);
+        VNCollisionData* data =
+            VNCollisionData::create(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        return data != nullptr ? loaded(name, data) : nullptr;
+    }
+
+    VNSceneManager manager;
+    VNMapPartSet parts;
+    VNPartList* list = VNPartList::create();
+};
+
+TEST_F(MapPartCollisionTest, CollisionDataBecomesAGroupFourObjectAtThePart) {
+    z64test::ScopedRecordingSpaces spaces;
+    VNCollisionScene scene;
+    scene.createWorld();
+    z64test::RecordingCollisionSpace* space = spaces.lastSpace();
+    ASSERT_NE(space, nullptr);
+
+    VNResourceHandle* collision = collisionHandle("objs/wall.oc9");
+    ASSERT_NE(collision, nullptr);
+    VNResourceHandle* objectPackage =
+        package(kPartCollisionObjPath, {modelHandle("objs/wall"), collision});
+    VNPartGroup group;
+    group.models[0] = 0;
+    group.collision = 1;
+    VNPartInstance instance;
+    instance.name = "wall";
+    instance.position[0] = 4.0f;
+    instance.position[1] = 5.0f;
+    instance.position[2] = 6.0f;
+    group.instances = {instance, instance};
+    list->parts.push_back(group);
+    const int references = collision->references();
+    parts.build(list, kPartCollisionObjPath, nullptr, nullptr, &manager, &scene);
+
+    ASSERT_EQ(parts.parts().size(), 2u);
+    VNFieldObject* wall = parts.parts()[0];
+    EXPECT_EQ(wall->collisionData, collision);
+    EXPECT_EQ(collision->references(), references + 2);
+    ASSERT_NE(wall->collisionObject, nullptr);
+    EXPECT_NE(parts.parts()[1]->collisionObject, wall->collisionObject);
+    EXPECT_EQ(scene.objects().size(), 2u);
+    EXPECT_EQ(wall->collisionObject->getGroup(), 4u);
+    const Vector4 at = wall->collisionObject->getPosition();
+    EXPECT_FLOAT_EQ(at.x, 4.0f);
+    EXPECT_FLOAT_EQ(at.y, 5.0f);
+    EXPECT_FLOAT_EQ(at.z, 6.0f);
+
+    // Hiding takes the object out of the space, showing puts it back.
+    const int removes = space->count("removeProxy");
+    const int adds = space->count("addProxy");
+    wall->setVisible(false, &scene);
+    EXPECT_FALSE(wall->visible);
+    EXPECT_EQ(space->count("removeProxy"), removes + 1);
+    wall->setVisible(true, &scene);
+    EXPECT_TRUE(wall->visible);
+    EXPECT_EQ(space->count("addProxy"), adds + 1);
+
+    // Without a collision scene the data is left out.
+    VNMapPartSet bare;
+    bare.build(list, kPartCollisionObjPath, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(bare.parts().size(), 2u);
+    EXPECT_EQ(bare.parts()[0]->collisionData, nullptr);
+    EXPECT_EQ(bare.parts()[0]->collisionObject, nullptr);
+    bare.release();
+
+    parts.release();
+    EXPECT_EQ(collision->references(), references);
+    scene.release();
+    objectPackage->release();
+}
+
+}  // namespace
+}  // namespace vantor
