@@ -91,7 +91,13 @@ public:
     static constexpr std::int32_t RESULT_CANCELLED = 1;
     static constexpr std::int32_t RESULT_OTHER = 2;
 
-    // placement: where the list sits (0 or 2 here).
+    static constexpr std::int32_t STATE_HIDDEN = 0;
+    static constexpr std::int32_t STATE_OPENING = 1;
+    static constexpr std::int32_t STATE_ACTIVE = 3;
+    static constexpr std::int32_t STATE_DECIDED = 5;
+    static constexpr std::int32_t kDefaultVisibleRows = 5;
+
+    // placement: where the list sits (0, 1 or 2; 2 places it at the right).
     explicit BalloonSelect(std::int32_t placement);
     ~BalloonSelect();
     BalloonSelect(const BalloonSelect&) = delete;
@@ -111,6 +117,20 @@ public:
     // Values reported for the options in order; empty: the option's index.
     void setValueList(const std::vector<std::int32_t>& values);
     void setCancelButton(bool enabled, const char* label);
+    // Builds the menu with the current options and visible row count (state opening, then
+    // active after the next update).
+    void open();
+    // Enables or disables input; a decided list becomes active again; disabling clears the
+    // result.
+    void setActive(bool active);
+    bool isActive() const { return m_active; }
+    void setMenuPosition(float x, float y);
+    float menuX() const { return m_menuX; }
+    float menuY() const { return m_menuY; }
+    void setVisibleRows(std::int32_t rows);
+    std::int32_t visibleRows() const { return m_visibleRows; }
+    // 0 hidden, 1 opening, 3 active, 5 decided.
+    std::int32_t getState() const { return m_state; }
     // Index clamped to the options.
     void setCursor(std::int32_t index);
     std::int32_t getCursor() const { return m_cursor; }
@@ -140,9 +160,21 @@ private:
     std::int32_t m_cursor = 0;
     std::int32_t m_pendingResult = RESULT_NONE;
     float m_fadeLeft = 0.0f;
+    float m_menuX = 0.0f;
+    float m_menuY = 0.0f;
+    std::int32_t m_visibleRows = kDefaultVisibleRows;
+    std::int32_t m_state = STATE_HIDDEN;
     bool m_cancelEnabled = false;
     bool m_open = false;
+    bool m_active = true;
 };
+
+// The option texts of a group of the balloon-select data (null-terminated): group 0 holds
+// "Yes" and "No"; a group outside 0..14 gives a fixed fallback list.
+const char* const* getBalloonSelectGroup(std::int32_t group);
+
+// While set, the event balloon mode does not draw its contrast layer. Game thread only.
+extern std::uint8_t balloonContrastHidden;
 
 // Tests: every Balloon and BalloonSelect call that changes state appends "Class::call" here;
 // null (the default) records nothing.

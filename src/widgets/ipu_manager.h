@@ -7,6 +7,14 @@
 
 #include <cstdint>
 
+// The front picture of the layer.
+class Ipu {
+public:
+    // Hides the picture: its index becomes -1 and the layer drops it on its next update.
+    void hide() { index = -1; }
+    std::int32_t index = -1;
+};
+
 class IpuManager {
 public:
     IpuManager() = default;
@@ -21,6 +29,13 @@ public:
     void setShaderKind(std::int32_t kind) { m_shaderKind = kind; }
     // Starts the front picture's fade over the given seconds.
     void front(float fadeSeconds);
+    // Keeps only the front picture and fades to a new picture showing the number over the
+    // given seconds; 0 shows it at once.
+    void crossFade(std::int32_t picture, float fadeSeconds);
+    // True while a cross fade or the front fade runs.
+    bool isAnyFading() const;
+    // The front picture (its index is the picture shown, -1 when none or hidden).
+    Ipu* frontPicture() { return &m_front; }
 
     std::int32_t shaderKind() const { return m_shaderKind; }
     // -1 before any picture is shown.
@@ -36,4 +51,6 @@ private:
     float m_fadeLeft = 0.0f;
     float m_shownSeconds = 0.0f;
     bool m_frontStarted = false;
+    Ipu m_front;
+    float m_crossFadeLeft = 0.0f;
 };

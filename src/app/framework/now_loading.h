@@ -40,6 +40,11 @@ public:
     void kick();
     void stop();
 
+    // The switch that makes the indicator draw without its full-screen background picture
+    // (off at start).
+    void setWithoutBackground(bool value) { m_withoutBackground.store(value); }
+    bool isWithoutBackground() const { return m_withoutBackground.load(); }
+
     bool isActive() const { return m_active.load(); }
     bool isDrawing() const { return m_drawing.load(); }
     bool isPaused() const { return m_paused.load(); }
@@ -62,6 +67,7 @@ private:
     float m_idleTime = 0.0f;
     std::int64_t m_lastTick = 0;
     std::atomic<bool> m_shown{false};
+    std::atomic<bool> m_withoutBackground{false};
     mgfx::CDX9CriticalSection* m_drawLock = nullptr;
 };
 

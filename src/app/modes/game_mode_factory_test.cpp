@@ -12,6 +12,9 @@
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
+#include "save/image/clear_save_mode.h"
+#include "save/screens/save_menu_mode.h"
+#include "save/screens/std_save_load.h"
 #include "testing/engine_heaps.h"
 
 namespace {
@@ -161,8 +164,8 @@ TEST_F(GameModeFactoryTest, EachTypeBuildsItsClassWithItsArguments) {
          },
          [](IGameMode* m) {
              auto* s = as<StdSaveLoad>(m);
-             return s && s->flag && s->valueA == reinterpret_cast<ByteBuffer*>(0x20) &&
-                    s->valueB == 3;
+             return s && s->isLoad() && s->image() == reinterpret_cast<ByteBuffer*>(0x20) &&
+                    s->requester() == 3;
          }},
         {36, 0, none, [](IGameMode* m) { return as<GameModeRecipeIdeaResult>(m) != nullptr; }},
         {37, 0, [](auto& d) { d.variant = 0; },

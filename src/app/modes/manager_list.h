@@ -21,3 +21,13 @@ GameModeManager* createAdoptedGameModeManager();
 // Deletes the adopted managers, newest first.
 void releaseAdoptedGameModeManagers();
 std::size_t adoptedGameModeManagers();
+
+// The application's registry of live objects: ten lists of object pointers (list 0 is the
+// game-mode managers above; the clear-data save mode keeps itself in list 5 while it lives).
+constexpr int kAppObjectLists = 10;
+// Appends the object to the list; a list outside 0..9 or a null object is ignored.
+void appObjectRegistryAdd(int list, void* object);
+// Removes the first entry equal to the object.
+void appObjectRegistryRemove(int list, const void* object);
+bool appObjectRegistryContains(int list, const void* object);
+std::size_t appObjectRegistryCount(int list);

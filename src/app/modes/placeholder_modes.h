@@ -162,12 +162,6 @@ public:
         : EventPlaceholder(manager, GAME_MODE_TYPE_INFO_SKIP_ICON, 200) {}
 };
 
-class ClearSaveGameMode : public EventPlaceholder {
-public:
-    explicit ClearSaveGameMode(GameModeManager* manager)
-        : EventPlaceholder(manager, GAME_MODE_TYPE_INFO_CLEAR_SAVE, 1000) {}
-};
-
 class Movie : public EventPlaceholder {
 public:
     Movie(GameModeManager* manager, std::int32_t id, bool flag, const GameModeMovieView* view)
@@ -278,16 +272,6 @@ public:
     std::int32_t valueD;
 };
 
-class GameModeSaveLoad : public PlainPlaceholder {
-public:
-    GameModeSaveLoad(GameModeManager* manager, GameModeBase* requester, std::int32_t value)
-        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_SAVELOAD, 0),
-          caller(manager, requester),
-          param(value) {}
-    RequesterLink caller;
-    std::int32_t param;
-};
-
 class EventItemSelectGameMode : public EventPlaceholder {
 public:
     explicit EventItemSelectGameMode(GameModeManager* manager)
@@ -331,18 +315,6 @@ public:
     GameModeQuest(GameModeManager* manager, std::intptr_t value)
         : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_QUEST, 0), subject(value) {}
     std::intptr_t subject;
-};
-
-class StdSaveLoad : public PlainPlaceholder {
-public:
-    StdSaveLoad(GameModeManager* manager, bool value, ByteBuffer* a, std::intptr_t b)
-        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_STDSAVELOAD, 0),
-          flag(value),
-          valueA(a),
-          valueB(b) {}
-    bool flag;
-    ByteBuffer* valueA;
-    std::intptr_t valueB;
 };
 
 class GameModeRecipeIdeaResult : public PlainPlaceholder {

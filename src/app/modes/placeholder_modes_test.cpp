@@ -6,6 +6,9 @@
 #include "app/modes/container_transfer.h"
 #include "app/modes/game_mode_test_support.h"
 #include "data/items/item_box.h"
+#include "save/image/clear_save_mode.h"
+#include "save/screens/save_menu_mode.h"
+#include "save/screens/std_save_load.h"
 #include "save/state/save_item_services.h"
 
 namespace modes_test {

@@ -13,6 +13,10 @@ public:
     void setDateTime(std::int32_t day, std::int32_t hour, std::int32_t minute);
     // Period 0..3; any other value is ignored.
     void setTimeOfDayIcon(std::int32_t period);
+    // Reads the current date and time from the game clock into the display.
+    void syncClock();
+    // As syncClock, then the time-of-day image and the week, day and request texts.
+    void syncAll();
 
     std::int32_t day() const { return m_day; }
     std::int32_t hour() const { return m_hour; }

@@ -1,0 +1,42 @@
+// A message balloon with bust-up portraits, as the save screens use it: it shows one system
+// message and reports when the player has closed it.
+//
+// Provisional: it keeps the message shown and its state, and draws nothing. State 0 is showing,
+// 3 finished (after the balloon closed). With the balloon's own decide reaction enabled, a
+// decide (a test's queueInputState, as the player's button would) closes it; disabled, only
+// its owner closes it. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "widgets/balloon.h"
+
+class TalkMessage {
+public:
+    static constexpr std::int32_t STATE_SHOWING = 0;
+    static constexpr std::int32_t STATE_FINISHED = 3;
+
+    TalkMessage() = default;
+    virtual ~TalkMessage() = default;
+    TalkMessage(const TalkMessage&) = delete;
+    TalkMessage& operator=(const TalkMessage&) = delete;
+
+    // Shows the system message of the number (getSystemMessage) in the balloon; state 0.
+    void showSystemMessage(std::int32_t number);
+    void update(float dt);
+    void updateInput(float dt);
+    void draw();
+
+    std::int32_t getState() const { return m_state; }
+    void setState(std::int32_t state) { m_state = state; }
+    // The balloon's own reaction to the decide button.
+    void setInputEnabled(bool enabled) { m_balloon.setInputEnabled(enabled); }
+    Balloon& balloon() { return m_balloon; }
+    // The number last shown, -1 before any.
+    std::int32_t messageNumber() const { return m_number; }
+
+private:
+    Balloon m_balloon;
+    std::int32_t m_state = STATE_SHOWING;
+    std::int32_t m_number = -1;
+};
