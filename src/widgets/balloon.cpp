@@ -122,12 +122,45 @@ void BalloonSelect::resetState() {
     m_cursor = 0;
     m_fadeLeft = 0.0f;
     m_open = false;
+    m_state = STATE_OPENING;
+    m_visibleRows = kDefaultVisibleRows;
+    m_cancelled = false;
+}
+
+void BalloonSelect::restartAfterFill() {
+    m_state = STATE_OPENING;
+    result = RESULT_NONE;
+    m_cancelled = false;
+    m_visibleRows = kDefaultVisibleRows;
+    m_cursor = 0;
+    openMenu();
+}
+
+void BalloonSelect::openMenu() {
+    m_visibleRows = std::min(m_visibleRows, static_cast<std::int32_t>(m_options.size()));
+    m_fadeLeft = 0.0f;
+    m_open = true;
+    m_state = STATE_OPENING;
 }
 
 void BalloonSelect::update(float dt) {
     record("BalloonSelect::update");
-    result = m_pendingResult;
-    m_pendingResult = RESULT_NONE;
+    if (m_open && !m_options.empty()) {
+        // The queued result stands for this frame's input step.
+        if (m_active) {
+            result = m_pendingResult;
+            m_pendingResult = RESULT_NONE;
+        }
+        if (m_state == STATE_OPENING) m_state = STATE_ACTIVE;
+        if (m_state == STATE_ACTIVE) {
+            if (result == RESULT_DECIDED) {
+                m_state = STATE_DECIDED;
+            } else if (result == RESULT_CANCELLED) {
+                m_cancelled = true;
+                m_state = STATE_DECIDED;
+            }
+        }
+    }
     if (m_fadeLeft > 0.0f) {
         m_fadeLeft -= dt;
         if (m_fadeLeft <= 0.0f) {
@@ -139,7 +172,9 @@ void BalloonSelect::update(float dt) {
 
 void BalloonSelect::updateInput(float) { record("BalloonSelect::updateInput"); }
 
-void BalloonSelect::draw() { record("BalloonSelect::draw"); }
+void BalloonSelect::draw() {
+    if (m_open && !m_options.empty()) record("BalloonSelect::draw");
+}
 
 void BalloonSelect::setOptions(const std::vector<std::string>& texts, const std::string& title,
                                bool clearFirst) {
@@ -147,8 +182,7 @@ void BalloonSelect::setOptions(const std::vector<std::string>& texts, const std:
     if (clearFirst) m_options.clear();
     m_options.insert(m_options.end(), texts.begin(), texts.end());
     m_title = title;
-    m_cursor = 0;
-    m_open = true;
+    restartAfterFill();
 }
 
 void BalloonSelect::setOptionList(const char* const* list, const char* title, bool clearFirst,
@@ -157,9 +191,8 @@ void BalloonSelect::setOptionList(const char* const* list, const char* title, bo
     if (clearFirst) m_options.clear();
     for (; list && *list; ++list) m_options.emplace_back(*list);
     m_title = title ? title : "";
-    m_cursor = 0;
+    restartAfterFill();
     if (initialCursor >= 0) setCursor(initialCursor);
-    m_open = true;
 }
 
 void BalloonSelect::setValueList(const std::vector<std::int32_t>& values) { m_values = values; }
@@ -169,6 +202,30 @@ void BalloonSelect::setCancelButton(bool enabled, const char* label) {
     m_cancelEnabled = enabled;
     m_cancelLabel = label ? label : "";
 }
+
+void BalloonSelect::open() {
+    record("BalloonSelect::open");
+    openMenu();
+}
+
+void BalloonSelect::setActive(bool active) {
+    record("BalloonSelect::setActive");
+    m_active = active;
+    if (active) {
+        if (m_state == STATE_DECIDED) m_state = STATE_ACTIVE;
+    } else {
+        result = RESULT_NONE;
+    }
+}
+
+void BalloonSelect::setMenuPosition(float x, float y) {
+    record("BalloonSelect::setMenuPosition");
+    m_placement = -1;
+    m_menuX = x;
+    m_menuY = y;
+}
+
+void BalloonSelect::setVisibleRows(std::int32_t rows) { m_visibleRows = rows; }
 
 void BalloonSelect::setCursor(std::int32_t index) {
     record("BalloonSelect::setCursor");
@@ -186,4 +243,25 @@ std::int32_t BalloonSelect::getSelectedValue() const {
 void BalloonSelect::fadeOut() {
     record("BalloonSelect::fadeOut");
     if (m_open) m_fadeLeft = kFadeSeconds;
+}
+
+// --- Option groups ---
+
+std::uint8_t balloonContrastHidden = 0;
+
+namespace {
+
+// Group 0 is the Yes/No question every screen asks; the other groups come with the balloon-select
+// data, which is not read yet, so they list nothing.
+const char* const kBalloonGroupYesNo[] = {"Yes", "No", nullptr};
+const char* const kBalloonGroupEmpty[] = {nullptr};
+const char* const kBalloonGroupFallback[] = {"This option should not appear", nullptr};
+constexpr std::int32_t kBalloonGroupCount = 15;
+
+}  // namespace
+
+const char* const* getBalloonSelectGroup(std::int32_t group) {
+    if (group < 0 || group >= kBalloonGroupCount) return kBalloonGroupFallback;
+    if (group == 0) return kBalloonGroupYesNo;
+    return kBalloonGroupEmpty;
 }

@@ -4,8 +4,9 @@
 // Balloon: state 0 is idle; showPage opens it (state 1) at a page that exists; nothing closes
 // it on its own yet: its owner writes the state, or a test queues the state the next
 // updateInput moves it to (queueInputState), as the player's button would. BalloonSelect:
-// `result` is -1 until update delivers the result queued with queueResult (once, then -1
-// again). Every call that changes state is appended to the call log set with
+// the result queued with queueResult stands for the player's input; update delivers it into
+// `result` (once, then -1 again) while the list is shown, has options and is active, and holds
+// it otherwise. Every call that changes state is appended to the call log set with
 // setBalloonCallLog (tests only). Threading: main thread only.
 #pragma once
 
@@ -103,12 +104,18 @@ public:
     BalloonSelect(const BalloonSelect&) = delete;
     BalloonSelect& operator=(const BalloonSelect&) = delete;
 
+    // State 1, default visible rows, result -1, not cancelled; the list is hidden until the
+    // next option setter or open.
     void resetState();
+    // While shown with options: opening (1) becomes active (3); when active, the queued result
+    // is delivered, and in state 3 a decide or a cancel moves the list to 5.
     void update(float dt);
     void updateInput(float dt);
+    // Draws nothing; records the call when shown with options.
     void draw();
 
-    // Fill and open the list; initialCursor -1 keeps the cursor at the first option.
+    // Fill and open the list (state 1, result -1, default visible rows); initialCursor -1
+    // keeps the cursor at the first option.
     void setOptions(const std::vector<std::string>& texts, const std::string& title,
                     bool clearFirst);
     // list: null-terminated; a null list adds no option.
@@ -124,13 +131,18 @@ public:
     // result.
     void setActive(bool active);
     bool isActive() const { return m_active; }
+    // Places the menu there; the placement kind becomes -1 (open keeps the position).
     void setMenuPosition(float x, float y);
     float menuX() const { return m_menuX; }
     float menuY() const { return m_menuY; }
+    // Rows for the next open, which limits them to the option count.
     void setVisibleRows(std::int32_t rows);
     std::int32_t visibleRows() const { return m_visibleRows; }
-    // 0 hidden, 1 opening, 3 active, 5 decided.
+    // 0 before the first reset, option setter or open; 1 opening, 3 active, 5 decided (by a
+    // decide or a cancel).
     std::int32_t getState() const { return m_state; }
+    // True when the list reached state 5 through a cancel.
+    bool wasCancelled() const { return m_cancelled; }
     // Index clamped to the options.
     void setCursor(std::int32_t index);
     std::int32_t getCursor() const { return m_cursor; }
@@ -152,6 +164,11 @@ public:
     std::int32_t result = RESULT_NONE;
 
 private:
+    // After an option setter: opening, result -1, default rows, cursor on the first option.
+    void restartAfterFill();
+    // Builds the menu: rows limited to the options, shown, opening.
+    void openMenu();
+
     std::int32_t m_placement;
     std::vector<std::string> m_options;
     std::vector<std::int32_t> m_values;
@@ -167,6 +184,7 @@ private:
     bool m_cancelEnabled = false;
     bool m_open = false;
     bool m_active = true;
+    bool m_cancelled = false;
 };
 
 // The option texts of a group of the balloon-select data (null-terminated): group 0 holds

@@ -22,9 +22,12 @@ public:
     IpuManager(const IpuManager&) = delete;
     IpuManager& operator=(const IpuManager&) = delete;
 
-    // Runs the front fade down and counts the time the picture is shown.
+    // Runs the fades down, counts the time the picture is shown and drops a hidden front
+    // picture (picture() becomes -1).
     void update(float dt);
-    void draw() {}
+    // Tells whether anything was drawn: never, here.
+    bool draw() { return false; }
+    // Shows the picture at once (no cross fade) as the front picture.
     void showPicture(std::int32_t picture, bool forced = false);
     void setShaderKind(std::int32_t kind) { m_shaderKind = kind; }
     // Starts the front picture's fade over the given seconds.

@@ -21,10 +21,14 @@ public:
     TalkMessage(const TalkMessage&) = delete;
     TalkMessage& operator=(const TalkMessage&) = delete;
 
-    // Shows the system message of the number (getSystemMessage) in the balloon; state 0.
+    // Shows the system message of the number (getSystemMessage) in the balloon; state 0. A
+    // number without a message shows an empty page.
     void showSystemMessage(std::int32_t number);
+    // State 0 becomes 3 once the balloon is closing (state 6).
     void update(float dt);
+    // The balloon's input, while showing and while its decide reaction is enabled.
     void updateInput(float dt);
+    // The balloon, while showing.
     void draw();
 
     std::int32_t getState() const { return m_state; }

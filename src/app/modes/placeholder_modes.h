@@ -84,8 +84,20 @@ public:
         : EventPlaceholder(manager, GAME_MODE_TYPE_INFO_BALLOON_BUC, 200) {}
     Balloon& getBalloon() { return m_balloon; }
 
+    // Skips the contrast layer while balloonContrastHidden is set (nothing is drawn either way).
+    bool draw() override {
+        m_contrastSkipped = balloonContrastHidden != 0;
+        ++m_draws;
+        return true;
+    }
+    // Whether the last draw skipped the contrast layer, and how many draws ran.
+    bool contrastSkipped() const { return m_contrastSkipped; }
+    std::int32_t draws() const { return m_draws; }
+
 private:
     Balloon m_balloon;
+    bool m_contrastSkipped = false;
+    std::int32_t m_draws = 0;
 };
 
 class TitleLoadStep;

@@ -1,6 +1,8 @@
 // The calendar display's shown date, time and time-of-day image.
 #include "menu/calendar/calendar_hud.h"
 
+#include "save/state/game_clock.h"
+
 CalendarHud& CalendarHud::instance() {
     static CalendarHud hud;
     return hud;
@@ -18,3 +20,15 @@ void CalendarHud::setTimeOfDayIcon(std::int32_t period) {
 }
 
 void CalendarHud::reset() { *this = CalendarHud{}; }
+
+void CalendarHud::syncClock() {
+    const TimeOfDay time = getClockTime();
+    setDateTime(getCalendarDay(), time.hour, time.minute);
+}
+
+void CalendarHud::syncAll() {
+    syncClock();
+    setTimeOfDayIcon(getTimeZone());
+    // The week, day and request texts are drawn with the menu; only their refresh is kept.
+    ++m_textRefreshes;
+}

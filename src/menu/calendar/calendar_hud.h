@@ -24,6 +24,8 @@ public:
     // -1 before the first image.
     std::int32_t timeOfDayIcon() const { return m_icon; }
     std::int32_t dateTimeUpdates() const { return m_dateTimeUpdates; }
+    // How often the week, day and request texts were refreshed (syncAll).
+    std::int32_t textRefreshes() const { return m_textRefreshes; }
     // Back to the first-use state (tests).
     void reset();
 
@@ -33,4 +35,5 @@ private:
     std::int32_t m_minute = 0;
     std::int32_t m_icon = -1;
     std::int32_t m_dateTimeUpdates = 0;
+    std::int32_t m_textRefreshes = 0;
 };

@@ -50,6 +50,10 @@ std::int32_t saveMgrFailedReadResult(const UserDataBase& kind) {
 
 }  // namespace
 
+void showUserSaveFailedBox(std::int32_t err) {
+    saveMgrShowBox("save", kSaveMgrUserSaveFailedText, err);
+}
+
 SaveDataManager::SaveDataManager(GameModeManager* owner)
     : SaveDataManager(owner, createUserKindList(), createSystemKindList()) {}
 

@@ -27,6 +27,9 @@ constexpr std::int32_t kSaveRequestFailed = -10;
 constexpr std::int32_t kSaveSystemImageFailed = -1023;
 constexpr std::int32_t kSaveUserImageFailed = -1024;
 
+// The manager's "save" message box of a failed user save, with its error number.
+void showUserSaveFailedBox(std::int32_t err);
+
 class SaveDataManager {
 public:
     // Creates both kind lists (the user list, then the system list).
