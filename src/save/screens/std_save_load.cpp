@@ -11,6 +11,7 @@
 #include "save/image/save_data_manager.h"
 #include "save/image/save_slots.h"
 #include "save/screens/slot_files.h"
+#include "system/files/engine_files.h"
 #include "widgets/balloon.h"
 #include "widgets/talk_message.h"
 
