@@ -22,6 +22,7 @@
 #include "save/image/save_data_hooks.h"
 #include "save/image/save_data_manager.h"
 #include "save/image/save_image.h"
+#include "save/image/save_slots.h"
 #include "save/screens/slot_files_test_support.h"
 #include "testing/engine_heaps.h"
 #include "widgets/balloon.h"
