@@ -1,0 +1,35 @@
+// The compiler: reads source text through a reader and makes the prototype of its main function
+// (a function of no parameters besides this), or fails with the first error's message and
+// position. Constants and enumerations enter the VM's const table while compiling.
+//
+// Nesting of expressions, blocks and functions is limited (kMaxNesting); the compiler never
+// recurses deeper than that limit allows, so no input exhausts the native stack. A compilation
+// uses the VM from one thread.
+#pragma once
+
+#include "lexer.h"
+
+namespace sq {
+
+class VM;
+class FunctionProto;
+
+// More nested expressions, blocks or functions than this are "nesting too deep".
+constexpr int kMaxNesting = 200;
+
+struct CompileError {
+    // Static text, or text kept in `buffer` ("expected ')'", "invalid constant [E.X]").
+    const char* message = nullptr;
+    const char* sourceName = nullptr;  // the name given to compile (not copied)
+    int line = 0;
+    int column = 0;
+    char buffer[160] = {};
+};
+
+// The main function's prototype, holding one reference for the caller (release it with
+// decRef), or null with *error filled in (when error is not null). When raiseErrors is set a
+// failure is also handed to the VM's compile error handler.
+FunctionProto* compile(VM& vm, Reader reader, void* user, const char* sourceName, bool raiseErrors,
+                       CompileError* error);
+
+}  // namespace sq

@@ -1,0 +1,76 @@
+// The hash table of the interpreter: any value except null as key, any value as value. Keys
+// compare by raw identity (rawEquals): 1 and 1.0 are different keys, strings compare by content
+// since they are interned; -0.0 is taken as 0.0. Chained hashing over a node array kept in
+// insertion order, so iteration visits the slots in the order they were made (stable while the
+// table is not changed; removing the slot just visited is safe). A table may have a delegate
+// table (held as data here; delegation itself is the VM's).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "object.h"
+#include "value.h"
+
+namespace sq {
+
+class Table final : public Object {
+public:
+    // A new empty table with room for capacity slots before it grows; count zero (wrap it in a
+    // Value at once). Null when memory fails.
+    static Table* create(VM& vm, std::size_t capacity = 0);
+
+    std::size_t size() const { return m_count; }
+
+    // The value of key's slot, or null when there is none.
+    const Value* find(const Value& key) const;
+    // false when the slot is missing.
+    bool get(const Value& key, Value& out) const;
+    bool contains(const Value& key) const { return find(key) != nullptr; }
+    // Sets an existing slot; false when it is missing (no slot is made).
+    bool set(const Value& key, const Value& value);
+    // Sets the slot, making it when missing. false when the key is null (the caller raises
+    // "null cannot be used as index") or memory fails (nothing changed: "out of memory").
+    bool newSlot(const Value& key, const Value& value);
+    // Removes the slot (its value in *removed when given); false when it is missing.
+    bool remove(const Value& key, Value* removed = nullptr);
+    // Removes every slot; the delegate stays.
+    void clear();
+
+    // Iteration: start with position 0; each call fills the next slot at or after position and
+    // answers the position to continue from, or -1 when there is none left.
+    std::int32_t next(std::int32_t position, Value& key, Value& value) const;
+
+    Table* delegate() const { return m_delegate; }
+    // Holds one reference to the new delegate (null removes it).
+    void setDelegate(Table* delegate);
+
+    void clearReferences() override;
+
+private:
+    struct Node {
+        Value key;  // null: a free node (removed slot)
+        Value value;
+        std::uint32_t hash;
+        std::int32_t chainNext;  // next node in the bucket, or -1
+    };
+
+    Table(VM& vm) : Object(vm, Type::Table, true) {}
+    ~Table() override;
+    void destroy() override;
+
+    std::int32_t findNode(const Value& key, std::uint32_t hash) const;
+    bool rebuild(std::size_t capacity);
+
+    Node* m_nodes = nullptr;
+    std::int32_t* m_buckets = nullptr;
+    std::size_t m_capacity = 0;  // nodes and buckets; a power of two or 0
+    std::size_t m_used = 0;      // nodes used so far, removed ones included
+    std::size_t m_count = 0;     // live slots
+    Table* m_delegate = nullptr;
+};
+
+// Hash of a key as the table uses it.
+std::uint32_t hashKey(const Value& key);
+
+}  // namespace sq

@@ -1,0 +1,7 @@
+f(1, 2)
+o.m(x)
+o[k](y)
+::g(z)
+(o.m)(1)
+Base.constructor(1)
+x = f()(2)

@@ -1,0 +1,3 @@
+local a = 1
+x = a + (a = 2)
+x = a + b

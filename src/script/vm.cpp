@@ -1,0 +1,124 @@
+// The VM's outline: creation, the object list and release path, the const table hooks, release.
+#include "vm.h"
+
+#include <new>
+#include <utility>
+
+namespace sq {
+
+namespace {
+
+bool vmAllocatorComplete(const Allocator* a) {
+    return a != nullptr && a->allocate != nullptr && a->reallocate != nullptr && a->free != nullptr;
+}
+
+}  // namespace
+
+VM::VM(const Allocator& allocator)
+    : m_allocator(allocator), m_memory(allocator), m_strings(*this), m_stack(m_memory) {}
+
+VM* VM::create(const Allocator* allocator, std::size_t stackSize) {
+    Allocator a = vmAllocatorComplete(allocator) ? *allocator : defaultAllocator();
+    void* block = a.allocate(a.user, sizeof(VM));
+    if (block == nullptr) return nullptr;
+    VM* vm = new (block) VM(a);
+    if (!vm->init(stackSize)) {
+        vm->release();
+        return nullptr;
+    }
+    return vm;
+}
+
+bool VM::init(std::size_t stackSize) {
+    if (!m_stack.resize(stackSize)) return false;
+    m_root = makeTable();
+    if (m_root.isNull()) return false;
+    m_consts = makeTable();
+    return !m_consts.isNull();
+}
+
+void VM::release() {
+    m_root.setNull();
+    m_consts.setNull();
+    m_stack.release();
+    releaseCollectables();
+    m_strings.releaseAll();
+    Allocator a = m_allocator;
+    this->~VM();
+    a.free(a.user, this, sizeof(VM));
+}
+
+void VM::releaseCollectables() {
+    // Pin every object, empty them all (no object then holds another), then drop the pins.
+    for (Object* o = m_collectables; o != nullptr; o = o->m_gcNext) o->incRef();
+    for (Object* o = m_collectables; o != nullptr; o = o->m_gcNext) o->clearReferences();
+    Object* o = m_collectables;
+    while (o != nullptr) {
+        Object* next = o->m_gcNext;
+        o->decRef();
+        o = next;
+    }
+    // What is left is held by values outside the VM, which must not outlive it.
+    while (m_collectables != nullptr) {
+        Object* left = m_collectables;
+        left->m_refCount = 0;
+        releaseObject(left);
+    }
+}
+
+void VM::link(Object* object) {
+    object->m_gcPrev = nullptr;
+    object->m_gcNext = m_collectables;
+    if (m_collectables != nullptr) m_collectables->m_gcPrev = object;
+    m_collectables = object;
+    object->m_linked = true;
+    ++m_collectableCount;
+}
+
+void VM::unlink(Object* object) {
+    if (!object->m_linked) return;
+    if (object->m_gcPrev != nullptr)
+        object->m_gcPrev->m_gcNext = object->m_gcNext;
+    else
+        m_collectables = object->m_gcNext;
+    if (object->m_gcNext != nullptr) object->m_gcNext->m_gcPrev = object->m_gcPrev;
+    object->m_gcPrev = object->m_gcNext = nullptr;
+    object->m_linked = false;
+    --m_collectableCount;
+}
+
+void VM::releaseObject(Object* object) {
+    unlink(object);
+    object->m_gcNext = m_pending;
+    m_pending = object;
+    if (m_releasing) return;
+    m_releasing = true;
+    while (m_pending != nullptr) {
+        Object* o = m_pending;
+        m_pending = o->m_gcNext;
+        o->m_gcNext = nullptr;
+        if (o->m_releaseHook != nullptr) o->m_releaseHook(o);
+        o->destroy();
+    }
+    m_releasing = false;
+}
+
+void VM::setConstTable(Table* table) {
+    if (table != nullptr) m_consts = Value(table);
+}
+
+Value VM::makeString(const char* bytes, std::size_t length) {
+    return Value(m_strings.intern(bytes, length));
+}
+
+Value VM::makeString(const char* text) { return Value(m_strings.intern(text)); }
+
+Value VM::makeTable() { return Value(Table::create(*this)); }
+
+bool VM::setConstant(const Value& name, const Value& value) {
+    return constTable()->newSlot(name, value);
+}
+
+const Value* VM::findConstant(const Value& name) const { return constTable()->find(name); }
+
+}  // namespace sq

@@ -1,0 +1,59 @@
+// Test allocators for the interpreter: counting every byte through the hooks, optionally failing
+// from the n-th allocation or reallocation on.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <limits>
+
+#include "memory.h"
+
+namespace sq_test {
+
+struct CountingAllocator {
+    std::size_t failAt = std::numeric_limits<std::size_t>::max();  // calls allowed before failing
+    std::size_t calls = 0;
+    std::size_t failures = 0;
+    long long bytes = 0;
+    long long blocks = 0;
+
+    static void* allocateHook(void* user, std::size_t size) {
+        auto* self = static_cast<CountingAllocator*>(user);
+        if (self->calls++ >= self->failAt) {
+            ++self->failures;
+            return nullptr;
+        }
+        void* p = std::malloc(size);
+        self->bytes += static_cast<long long>(size);
+        ++self->blocks;
+        return p;
+    }
+    static void* reallocateHook(void* user, void* block, std::size_t oldSize, std::size_t newSize) {
+        auto* self = static_cast<CountingAllocator*>(user);
+        if (self->calls++ >= self->failAt) {
+            ++self->failures;
+            return nullptr;
+        }
+        void* p = std::realloc(block, newSize);
+        self->bytes += static_cast<long long>(newSize) - static_cast<long long>(oldSize);
+        return p;
+    }
+    static void freeHook(void* user, void* block, std::size_t size) {
+        if (block == nullptr) return;
+        auto* self = static_cast<CountingAllocator*>(user);
+        self->bytes -= static_cast<long long>(size);
+        --self->blocks;
+        std::free(block);
+    }
+
+    sq::Allocator hooks() {
+        sq::Allocator a;
+        a.user = this;
+        a.allocate = &allocateHook;
+        a.reallocate = &reallocateHook;
+        a.free = &freeHook;
+        return a;
+    }
+};
+
+}  // namespace sq_test
