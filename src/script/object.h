@@ -44,6 +44,8 @@ void destroyFixedObject(T* object, Memory& memory);
 
 // Called just before an object with a hook is destroyed (its count has reached zero).
 using ReleaseHook = void (*)(Object* object);
+// Told of each object an object holds one reference to (once per reference held).
+using ReferenceVisitor = void (*)(Object* child, void* user);
 
 class Object {
 public:
@@ -67,6 +69,9 @@ public:
     // cycle collector) call it on collectable objects. Rule: an object that can hold a
     // collectable object is collectable itself.
     virtual void clearReferences() {}
+    // Calls visit for every reference the object holds to another object (the cycle collector
+    // counts references held inside the heap with it).
+    virtual void visitReferences(ReferenceVisitor /*visit*/, void* /*user*/) const {}
 
 protected:
     // A collectable object joins the VM's list of collectable objects (types that can hold
