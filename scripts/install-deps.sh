@@ -10,6 +10,7 @@ packages=(
   libpugixml-dev libglm-dev libeigen3-dev
   libfreetype-dev fonts-vlgothic libharfbuzz-dev
   libpng-dev
+  liblua5.4-dev
 )
 
 missing=()

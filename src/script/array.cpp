@@ -79,6 +79,13 @@ Array* Array::create(VM& vm, std::size_t size) {
     return array;
 }
 
+void Array::visitReferences(ReferenceVisitor visit, void* user) const {
+    for (std::size_t i = 0; i < m_values.size(); ++i) {
+        const Value& v = m_values[i];
+        if (v.isReference()) visit(v.asObject(), user);
+    }
+}
+
 void Array::destroy() { destroyFixedObject(this, memory()); }
 
 bool Array::get(std::int64_t index, Value& out) const {

@@ -61,6 +61,8 @@ public:
     const ValueVector& values() const { return m_values; }
 
     void clearReferences() override { m_values.release(); }
+    // Every element that is an object.
+    void visitReferences(ReferenceVisitor visit, void* user) const override;
 
 private:
     explicit Array(VM& vm);

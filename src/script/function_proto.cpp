@@ -30,7 +30,7 @@ void protoDeleteArray(Memory& memory, T*& items, std::uint32_t& count) {
 
 }  // namespace
 
-FunctionProto::FunctionProto(VM& vm) : Object(vm, Type::FunctionProto, false) {}
+FunctionProto::FunctionProto(VM& vm) : Object(vm, Type::FunctionProto, true) {}
 
 FunctionProto::~FunctionProto() { freeArrays(); }
 
@@ -98,6 +98,20 @@ void FunctionProto::clearReferences() {
         m_functions[i] = nullptr;
         if (f != nullptr) f->decRef();
     }
+}
+
+void FunctionProto::visitReferences(ReferenceVisitor visit, void* user) const {
+    auto value = [&](const Value& v) {
+        if (v.isReference()) visit(v.asObject(), user);
+    };
+    value(name);
+    value(sourceName);
+    for (std::uint32_t i = 0; i < m_literalCount; ++i) value(m_literals[i]);
+    for (std::uint32_t i = 0; i < m_functionCount; ++i) {
+        if (m_functions[i] != nullptr) visit(m_functions[i], user);
+    }
+    for (std::uint32_t i = 0; i < m_localCount; ++i) value(m_locals[i].name);
+    for (std::uint32_t i = 0; i < m_freeVarCount; ++i) value(m_freeVars[i].name);
 }
 
 void FunctionProto::freeArrays() {

@@ -89,7 +89,10 @@ public:
     LineInfo* mutableLines() { return m_lines; }
     FreeVarInfo* mutableFreeVars() { return m_freeVars; }
 
+    // Collectable: literals may be tables (enumerations) that scripts can fill with anything.
     void clearReferences() override;
+    // Literals, nested prototypes and the name strings.
+    void visitReferences(ReferenceVisitor visit, void* user) const override;
 
 private:
     friend class Memory;

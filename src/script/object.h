@@ -89,6 +89,7 @@ protected:
 
 private:
     friend class VM;
+    friend class Collector;
     template <class T>
     friend void destroyFixedObject(T* object, Memory& memory);
     void release();
@@ -98,6 +99,7 @@ private:
     Object* m_gcNext = nullptr;
     ReleaseHook m_releaseHook = nullptr;
     std::uint32_t m_refCount = 0;
+    std::uint32_t m_gcCount = 0;  // the cycle collector's scratch count
     Type m_type;
     bool m_collectable;
     bool m_linked = false;

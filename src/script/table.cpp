@@ -64,6 +64,15 @@ void Table::clearReferences() {
     setDelegate(nullptr);
 }
 
+void Table::visitReferences(ReferenceVisitor visit, void* user) const {
+    for (std::size_t i = 0; i < m_used; ++i) {
+        const Node& n = m_nodes[i];
+        if (n.key.isReference()) visit(n.key.asObject(), user);
+        if (n.value.isReference()) visit(n.value.asObject(), user);
+    }
+    if (m_delegate != nullptr) visit(m_delegate, user);
+}
+
 std::int32_t Table::findNode(const Value& key, std::uint32_t hash) const {
     if (m_capacity == 0) return -1;
     std::int32_t i = m_buckets[hash & (m_capacity - 1)];

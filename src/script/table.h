@@ -46,6 +46,8 @@ public:
     void setDelegate(Table* delegate);
 
     void clearReferences() override;
+    // Every key and value that is an object, then the delegate.
+    void visitReferences(ReferenceVisitor visit, void* user) const override;
 
 private:
     struct Node {

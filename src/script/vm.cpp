@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "exec.h"
+
 namespace sq {
 
 namespace {
@@ -30,6 +32,8 @@ VM* VM::create(const Allocator* allocator, std::size_t stackSize) {
 }
 
 bool VM::init(std::size_t stackSize) {
+    m_exec = m_memory.create<ExecState>(m_memory);
+    if (m_exec == nullptr) return false;
     if (!m_stack.resize(stackSize)) return false;
     m_root = makeTable();
     if (m_root.isNull()) return false;
@@ -38,6 +42,8 @@ bool VM::init(std::size_t stackSize) {
 }
 
 void VM::release() {
+    m_memory.destroy(m_exec);
+    m_exec = nullptr;
     m_root.setNull();
     m_consts.setNull();
     m_stack.release();

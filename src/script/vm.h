@@ -19,6 +19,8 @@
 
 namespace sq {
 
+struct ExecState;
+
 class VM {
 public:
     // A new VM whose every byte (the VM itself included) comes from allocator (the C heap when
@@ -52,11 +54,16 @@ public:
     // The constant's value, or null when the const table has no such name.
     const Value* findConstant(const Value& name) const;
 
+    // The interpreter's state (frames, error, print function, budget; exec.h).
+    ExecState& exec() { return *m_exec; }
+    const ExecState& exec() const { return *m_exec; }
+
     // Objects that may form cycles, alive in this VM.
     std::size_t collectableCount() const { return m_collectableCount; }
 
 private:
     friend class Object;
+    friend class Collector;
 
     explicit VM(const Allocator& allocator);
     ~VM() = default;
@@ -79,6 +86,7 @@ private:
     std::size_t m_collectableCount = 0;
     Object* m_pending = nullptr;
     bool m_releasing = false;
+    ExecState* m_exec = nullptr;
 };
 
 }  // namespace sq

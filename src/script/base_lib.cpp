@@ -1,0 +1,75 @@
+// The base functions every VM's root table can hold: print, type, collectgarbage, assert.
+#include <cstddef>
+
+#include "api.h"
+#include "collector.h"
+#include "exec.h"
+#include "native.h"
+#include "ops.h"
+#include "string_table.h"
+#include "table.h"
+#include "vm.h"
+
+namespace sq {
+
+namespace {
+
+bool baseLibPrint(VM& vm, const Value* args, int /*count*/, Value& /*result*/) {
+    Value text;
+    OpError err;
+    if (!toStringValue(vm, args[1], text, err)) {
+        raiseError(vm, err.text);
+        return false;
+    }
+    printText(vm, text.as<String>()->bytes(), text.as<String>()->length());
+    return true;
+}
+
+bool baseLibType(VM& vm, const Value* args, int /*count*/, Value& result) {
+    result = vm.makeString(typeName(args[1].type()));
+    if (result.isNull()) {
+        raiseError(vm, "out of memory");
+        return false;
+    }
+    return true;
+}
+
+bool baseLibCollectGarbage(VM& vm, const Value* /*args*/, int /*count*/, Value& result) {
+    result = Value::integer(static_cast<std::int32_t>(collectGarbage(vm)));
+    return true;
+}
+
+bool baseLibAssert(VM& vm, const Value* args, int /*count*/, Value& /*result*/) {
+    if (isTrue(args[1])) return true;
+    raiseError(vm, "assertion failed");
+    return false;
+}
+
+struct BaseLibEntry {
+    const char* name;
+    NativeFunction function;
+    int paramCheck;
+};
+
+constexpr BaseLibEntry kBaseLibEntries[] = {
+    {"print", &baseLibPrint, 2},
+    {"type", &baseLibType, 2},
+    {"collectgarbage", &baseLibCollectGarbage, 1},
+    {"assert", &baseLibAssert, 2},
+};
+
+}  // namespace
+
+bool registerBaseFunctions(VM& vm) {
+    if (!execPrepare(vm)) return false;
+    for (const BaseLibEntry& entry : kBaseLibEntries) {
+        Value name = vm.makeString(entry.name);
+        if (name.isNull()) return false;
+        Value function(NativeClosure::create(vm, entry.function, entry.paramCheck, entry.name));
+        if (function.isNull()) return false;
+        if (!vm.rootTable()->newSlot(name, function)) return false;
+    }
+    return true;
+}
+
+}  // namespace sq

@@ -1,0 +1,661 @@
+// The interpreter loop: frames on the VM's value stack, calls and tail calls, try regions and
+// error unwinding, the instruction budget.
+#include "exec.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+
+#include "api.h"
+#include "array.h"
+#include "closure.h"
+#include "function_proto.h"
+#include "native.h"
+#include "opcodes.h"
+#include "ops.h"
+#include "string_table.h"
+#include "table.h"
+#include "vm.h"
+
+namespace sq {
+
+namespace {
+
+enum class ExecEnter { Frame, Done, Error };
+
+void execClearRange(ValueVector& stack, std::size_t from, std::size_t to) {
+    if (to > stack.size()) to = stack.size();
+    for (std::size_t i = from; i < to; ++i) stack[i].setNull();
+}
+
+// Drops the innermost frame and its traps, nulling its stack slots.
+void execPopFrame(VM& vm) {
+    ExecState& ex = vm.exec();
+    const std::size_t index = ex.frames.size() - 1;
+    const Frame f = ex.frames[index];
+    while (!ex.traps.empty() && ex.traps.back().frame >= index) ex.traps.pop();
+    ex.frames.pop();
+    execClearRange(vm.stack(), f.funcSlot, f.top);
+}
+
+// Records the call stack for the host when no try region can catch the error in flight.
+void execRecordStack(VM& vm);
+
+// Starts a call of stack[funcSlot] with argCount values (this included) after it.
+ExecEnter execEnter(VM& vm, std::size_t funcSlot, int argCount, std::size_t resultSlot,
+                    bool hostEntry) {
+    ExecState& ex = vm.exec();
+    const Value& callee = vm.stack()[funcSlot];
+    if (callee.is(Type::Closure)) {
+        auto* closure = callee.as<Closure>();
+        FunctionProto* proto = closure->proto();
+        if (proto->generator) {
+            execSetError(vm, "generators are not supported yet");
+            return ExecEnter::Error;
+        }
+        const std::uint32_t n = proto->paramCount;
+        const std::uint32_t d = proto->defaultCount;
+        const auto nargs = static_cast<std::uint32_t>(argCount - 1);
+        if (nargs + d < n || (!proto->varargs && nargs > n)) {
+            execSetError(vm, "wrong number of parameters");
+            return ExecEnter::Error;
+        }
+        if (ex.frames.size() >= kMaxCallDepth) {
+            execSetError(vm, "stack overflow");
+            return ExecEnter::Error;
+        }
+        std::size_t base = funcSlot + 1;
+        std::size_t vargBase = 0;
+        std::uint32_t vargCount = 0;
+        if (proto->varargs && nargs > n) {
+            vargCount = nargs - n;
+            vargBase = funcSlot + 2 + n;
+            base = vargBase + vargCount;
+        }
+        const std::size_t newTop = base + proto->registerCount;
+        if (!execEnsureStack(vm, newTop)) {
+            execSetError(vm, "out of memory");
+            return ExecEnter::Error;
+        }
+        Frame frame{
+            closure,  0,          vargCount, funcSlot, base, newTop > ex.top ? newTop : ex.top,
+            vargBase, resultSlot, hostEntry, false};
+        if (!ex.frames.push(frame)) {
+            execSetError(vm, "out of memory");
+            return ExecEnter::Error;
+        }
+        ValueVector& stack = vm.stack();
+        if (vargCount > 0) {
+            for (std::uint32_t j = 0; j <= n; ++j)
+                stack[base + j] = std::move(stack[funcSlot + 1 + j]);
+        }
+        for (std::uint32_t j = nargs; j < n; ++j) {
+            stack[base + 1 + j] = closure->defaults()[j - (n - d)];
+        }
+        // Registers past the parameters start null (they may hold the caller's temporaries).
+        const std::size_t paramEnd = base + 1 + n;
+        execClearRange(stack, paramEnd, ex.top < newTop ? ex.top : newTop);
+        ex.top = frame.top;
+        return ExecEnter::Frame;
+    }
+    if (callee.is(Type::NativeClosure)) {
+        auto* native = callee.as<NativeClosure>();
+        if (!native->acceptsCount(argCount)) {
+            execSetError(vm, "wrong number of parameters");
+            return ExecEnter::Error;
+        }
+        if (ex.frames.size() >= kMaxCallDepth) {
+            execSetError(vm, "stack overflow");
+            return ExecEnter::Error;
+        }
+        const std::size_t argEnd = funcSlot + 1 + static_cast<std::size_t>(argCount);
+        const std::size_t savedTop = ex.top;
+        Frame frame{native,
+                    0,
+                    0,
+                    funcSlot,
+                    funcSlot + 1,
+                    argEnd > ex.top ? argEnd : ex.top,
+                    0,
+                    resultSlot,
+                    hostEntry,
+                    true};
+        if (!ex.frames.push(frame)) {
+            execSetError(vm, "out of memory");
+            return ExecEnter::Error;
+        }
+        ex.top = frame.top;
+        Value result;
+        const bool ok = native->function()(vm, vm.stack().data() + funcSlot + 1, argCount, result);
+        if (!ok) execRecordStack(vm);
+        ex.frames.pop();
+        ex.top = savedTop;
+        if (!ok) return ExecEnter::Error;
+        vm.stack()[resultSlot] = std::move(result);
+        return ExecEnter::Done;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "attempt to call '%s'", typeName(callee.type()));
+    execSetError(vm, text);
+    return ExecEnter::Error;
+}
+
+void execRecordValue(VM& vm, const Value& v, bool& ok) {
+    if (ok && !vm.exec().recorded.push(v)) ok = false;
+}
+
+void execRecordStack(VM& vm) {
+    ExecState& ex = vm.exec();
+    if (ex.recordedSeq == ex.errorSeq) return;
+    if (!ex.traps.empty() && !ex.fatal) return;
+    ex.recordedSeq = ex.errorSeq;
+    ex.recorded.clear();
+    ex.recordedFrames.clear();
+    bool ok = true;
+    for (std::size_t i = ex.frames.size(); i-- > 0 && ok;) {
+        const Frame& f = ex.frames[i];
+        if (!ex.recordedFrames.push(static_cast<std::uint32_t>(ex.recorded.size()))) break;
+        if (f.native) {
+            auto* native = static_cast<NativeClosure*>(f.function);
+            execRecordValue(vm, vm.makeString(native->name()), ok);
+            execRecordValue(vm, vm.makeString("NATIVE"), ok);
+            execRecordValue(vm, Value::integer(-1), ok);
+            execRecordValue(vm, Value::integer(0), ok);
+            continue;
+        }
+        FunctionProto* proto = static_cast<Closure*>(f.function)->proto();
+        const std::uint32_t pc = f.pc > 0 ? f.pc - 1 : 0;
+        execRecordValue(vm, proto->name, ok);
+        execRecordValue(vm, proto->sourceName, ok);
+        execRecordValue(vm, Value::integer(proto->lineAt(pc)), ok);
+        const std::size_t countAt = ex.recorded.size();
+        execRecordValue(vm, Value::integer(0), ok);
+        std::int32_t count = 0;
+        for (std::uint32_t l = 0; l < proto->localCount() && ok; ++l) {
+            const LocalVarInfo& local = proto->locals()[l];
+            if (pc < local.startPc || pc >= local.endPc) continue;
+            execRecordValue(vm, local.name, ok);
+            execRecordValue(vm, vm.stack()[f.base + local.reg], ok);
+            ++count;
+        }
+        if (ok) ex.recorded[countAt] = Value::integer(count);
+    }
+    if (!ok || ex.recordedFrames.size() != ex.frames.size()) {
+        // Out of memory: no stack rather than a broken one.
+        ex.recorded.clear();
+        ex.recordedFrames.clear();
+    }
+}
+
+void execRaise(VM& vm, const OpError& err) { execSetError(vm, err.text); }
+
+bool execVargIndex(const Value& index, const Frame& f, std::size_t& slot, OpError& err) {
+    std::int64_t i = 0;
+    if (index.is(Type::Integer)) {
+        i = index.asInteger();
+    } else if (index.is(Type::Float)) {
+        i = floatToInteger(index.asFloat());
+    } else {
+        return opFail(err, "indexing 'vargv' with %s", typeName(index.type()));
+    }
+    if (i < 0 || i >= f.vargCount) return opFail(err, "vargv index out of range");
+    slot = f.vargBase + static_cast<std::size_t>(i);
+    return true;
+}
+
+// obj[key] as the reading instructions do it, with the root fallback when obj is this.
+bool execGet(VM& vm, const Value& obj, const Value& key, const Value& self, Value& out,
+             OpError& err) {
+    const Access a = getSlot(obj, key, out, err);
+    if (a == Access::Done) return true;
+    if (a == Access::Missing && rawEquals(obj, self)) {
+        const Value* v = vm.rootTable()->find(key);
+        if (v != nullptr) {
+            out = *v;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool execSet(VM& vm, const Value& obj, const Value& key, const Value& value, const Value& self,
+             OpError& err) {
+    const Access a = setSlot(obj, key, value, err);
+    if (a == Access::Done) return true;
+    if (a == Access::Missing && rawEquals(obj, self) && !key.isNull() &&
+        vm.rootTable()->set(key, value))
+        return true;
+    return false;
+}
+
+// A closure of proto made in a frame with registers regs; its defaults are in defaults[].
+bool execMakeClosure(VM& vm, FunctionProto* proto, const Value* regs, const Value* defaults,
+                     const Closure* outer, Value& out, OpError& err) {
+    Closure* closure = Closure::create(vm, proto);
+    if (closure == nullptr) return opOutOfMemory(err);
+    Value held(closure);
+    for (std::uint32_t i = 0; i < proto->freeVarCount(); ++i) {
+        const FreeVarInfo& info = proto->freeVars()[i];
+        Value& slot = closure->freeVars()[i];
+        switch (info.source) {
+            case FreeVarSource::Local:
+                slot = regs[info.index];
+                break;
+            case FreeVarSource::Free:
+                slot = outer->freeVars()[info.index];
+                break;
+            case FreeVarSource::Named:
+                if (!execGet(vm, regs[0], info.name, regs[0], slot, err)) return false;
+                break;
+        }
+    }
+    for (std::uint32_t i = 0; i < proto->defaultCount; ++i) {
+        closure->defaults()[i] = defaults[i];
+    }
+    out = std::move(held);
+    return true;
+}
+
+// Runs script frames until the frame at index `entry` (a host entry) returns.
+bool execRun(VM& vm, std::size_t entry) {
+    ExecState& ex = vm.exec();
+    ValueVector& stack = vm.stack();
+    OpError err;
+    Value tmp;
+    Frame* f;
+    Closure* closure;
+    const Instruction* code;
+    const Value* K;
+    Value* R;
+
+reload:
+    f = &ex.frames[ex.frames.size() - 1];
+    closure = static_cast<Closure*>(f->function);
+    code = closure->proto()->code();
+    K = closure->proto()->literals();
+    R = stack.data() + f->base;
+
+    for (;;) {
+        if (ex.budgetOn) {
+            if (ex.remaining == 0) {
+                ex.fatal = true;
+                execSetError(vm, "instruction budget exceeded");
+                ++f->pc;
+                goto raise;
+            }
+            --ex.remaining;
+        }
+        {
+            const Instruction i = code[f->pc++];
+            switch (i.op) {
+                case Op::LoadLiteral:
+                    R[i.a] = K[i.bx()];
+                    break;
+                case Op::LoadInt:
+                    R[i.a] = Value::integer(i.sbx());
+                    break;
+                case Op::LoadFloat:
+                    R[i.a] = Value::number(std::bit_cast<float>(i.bx()));
+                    break;
+                case Op::LoadBool:
+                    R[i.a] = Value::boolean(i.k != 0);
+                    break;
+                case Op::LoadNull:
+                    for (std::uint32_t j = 0; j < i.b; ++j) R[i.a + j].setNull();
+                    break;
+                case Op::LoadRoot:
+                    R[i.a] = Value(vm.rootTable());
+                    break;
+                case Op::Move:
+                    R[i.a] = R[i.b];
+                    break;
+                case Op::GetFree:
+                    R[i.a] = closure->freeVars()[i.b];
+                    break;
+                case Op::Get:
+                    if (!execGet(vm, R[i.b], R[i.c], R[0], tmp, err)) goto fail;
+                    R[i.a] = std::move(tmp);
+                    break;
+                case Op::GetK:
+                    if (!execGet(vm, R[i.b], K[i.c], R[0], tmp, err)) goto fail;
+                    R[i.a] = std::move(tmp);
+                    break;
+                case Op::Set:
+                    if (!execSet(vm, R[i.a], R[i.b], R[i.c], R[0], err)) goto fail;
+                    break;
+                case Op::SetK:
+                    if (!execSet(vm, R[i.a], K[i.b], R[i.c], R[0], err)) goto fail;
+                    break;
+                case Op::NewSlot:
+                    if (!newSlot(R[i.a], R[i.b], R[i.c], err)) goto fail;
+                    break;
+                case Op::Delete:
+                    if (!deleteSlot(R[i.b], R[i.c], tmp, err)) goto fail;
+                    R[i.a] = std::move(tmp);
+                    break;
+                case Op::Add:
+                    if (R[i.b].is(Type::Integer) && R[i.c].is(Type::Integer)) {
+                        R[i.a] = Value::integer(static_cast<std::int32_t>(
+                            static_cast<std::uint32_t>(R[i.b].asInteger()) +
+                            static_cast<std::uint32_t>(R[i.c].asInteger())));
+                        break;
+                    }
+                    if (!arith(vm, ArithOp::Add, R[i.b], R[i.c], tmp, err)) goto fail;
+                    R[i.a] = std::move(tmp);
+                    break;
+                case Op::Sub:
+                    if (R[i.b].is(Type::Integer) && R[i.c].is(Type::Integer)) {
+                        R[i.a] = Value::integer(static_cast<std::int32_t>(
+                            static_cast<std::uint32_t>(R[i.b].asInteger()) -
+                            static_cast<std::uint32_t>(R[i.c].asInteger())));
+                        break;
+                    }
+                    if (!arith(vm, ArithOp::Sub, R[i.b], R[i.c], tmp, err)) goto fail;
+                    R[i.a] = std::move(tmp);
+                    break;
+                case Op::Mul:
+                    if (!arith(vm, ArithOp::Mul, R[i.b], R[i.c], tmp, err)) goto fail;
+                    R[i.a] = std::move(tmp);
+                    break;
+                case Op::Div:
+                    if (!arith(vm, ArithOp::Div, R[i.b], R[i.c], tmp, err)) goto fail;
+                    R[i.a] = std::move(tmp);
+                    break;
+                case Op::Mod:
+                    if (!arith(vm, ArithOp::Mod, R[i.b], R[i.c], tmp, err)) goto fail;
+                    R[i.a] = std::move(tmp);
+                    break;
+                case Op::BitAnd:
+                case Op::BitOr:
+                case Op::BitXor:
+                case Op::Shl:
+                case Op::Shr:
+                case Op::UShr: {
+                    static constexpr BitOp kOps[] = {BitOp::And, BitOp::Or,  BitOp::Xor,
+                                                     BitOp::Shl, BitOp::Shr, BitOp::UShr};
+                    const auto which = static_cast<int>(i.op) - static_cast<int>(Op::BitAnd);
+                    if (!bitwise(kOps[which], R[i.b], R[i.c], tmp, err)) goto fail;
+                    R[i.a] = std::move(tmp);
+                    break;
+                }
+                case Op::Eq:
+                    R[i.a] = Value::boolean(valuesEqual(R[i.b], R[i.c]));
+                    break;
+                case Op::Ne:
+                    R[i.a] = Value::boolean(!valuesEqual(R[i.b], R[i.c]));
+                    break;
+                case Op::Lt:
+                case Op::Le:
+                case Op::Gt:
+                case Op::Ge: {
+                    static constexpr CompareOp kCmp[] = {CompareOp::Lt, CompareOp::Le,
+                                                         CompareOp::Gt, CompareOp::Ge};
+                    const auto which = static_cast<int>(i.op) - static_cast<int>(Op::Lt);
+                    bool result = false;
+                    if (R[i.b].is(Type::Integer) && R[i.c].is(Type::Integer)) {
+                        const std::int32_t x = R[i.b].asInteger(), y = R[i.c].asInteger();
+                        result = which == 0   ? x < y
+                                 : which == 1 ? x <= y
+                                 : which == 2 ? x > y
+                                              : x >= y;
+                    } else if (!compare(kCmp[which], R[i.b], R[i.c], result, err)) {
+                        goto fail;
+                    }
+                    R[i.a] = Value::boolean(result);
+                    break;
+                }
+                case Op::In:
+                    R[i.a] = Value::boolean(contains(R[i.c], R[i.b]));
+                    break;
+                case Op::InstanceOf:
+                    // No classes exist yet, so the right side is never one.
+                    opFail(err, "cannot apply instanceof between a %s and a %s",
+                           typeName(R[i.b].type()), typeName(R[i.c].type()));
+                    goto fail;
+                case Op::Neg:
+                    if (!negate(R[i.b], tmp, err)) goto fail;
+                    R[i.a] = std::move(tmp);
+                    break;
+                case Op::BitNot:
+                    if (!bitNot(R[i.b], tmp, err)) goto fail;
+                    R[i.a] = std::move(tmp);
+                    break;
+                case Op::Not:
+                    R[i.a] = Value::boolean(!isTrue(R[i.b]));
+                    break;
+                case Op::TypeOf:
+                    if (!typeOf(vm, R[i.b], tmp, err)) goto fail;
+                    R[i.a] = std::move(tmp);
+                    break;
+                case Op::Clone:
+                    if (!cloneValue(vm, R[i.b], tmp, err)) goto fail;
+                    R[i.a] = std::move(tmp);
+                    break;
+                case Op::Resume:
+                    // No generators exist yet.
+                    opFail(err, "trying to resume a '%s',only generators can be resumed",
+                           typeName(R[i.b].type()));
+                    goto fail;
+                case Op::Incr:
+                    if (R[i.b].is(Type::Integer)) {
+                        R[i.a] = Value::integer(static_cast<std::int32_t>(
+                            static_cast<std::uint32_t>(R[i.b].asInteger()) +
+                            static_cast<std::uint32_t>(static_cast<int>(i.k) - 1)));
+                        break;
+                    }
+                    if (!increment(R[i.b], static_cast<int>(i.k) - 1, tmp, err)) goto fail;
+                    R[i.a] = std::move(tmp);
+                    break;
+                case Op::Delegate:
+                    if (!setDelegate(R[i.b], R[i.c], tmp, err)) goto fail;
+                    R[i.a] = std::move(tmp);
+                    break;
+                case Op::GetParent:
+                    if (!getParent(R[i.b], tmp, err)) goto fail;
+                    R[i.a] = std::move(tmp);
+                    break;
+                case Op::VargC:
+                    R[i.a] = Value::integer(static_cast<std::int32_t>(f->vargCount));
+                    break;
+                case Op::GetVargv: {
+                    std::size_t slot = 0;
+                    if (!execVargIndex(R[i.b], *f, slot, err)) goto fail;
+                    R[i.a] = stack[slot];
+                    break;
+                }
+                case Op::NewTable: {
+                    Table* t = Table::create(vm);
+                    if (t == nullptr) goto oom;
+                    R[i.a] = Value(t);
+                    break;
+                }
+                case Op::NewArray: {
+                    Array* arr = Array::create(vm);
+                    if (arr == nullptr) goto oom;
+                    Value held(arr);
+                    if (!arr->values().reserve(i.bx())) goto oom;
+                    R[i.a] = std::move(held);
+                    break;
+                }
+                case Op::ArrayAppend:
+                    if (!R[i.a].as<Array>()->append(R[i.b])) goto oom;
+                    break;
+                case Op::NewClass:
+                case Op::NewMember:
+                    opFail(err, "classes are not supported yet");
+                    goto fail;
+                case Op::Closure:
+                    if (!execMakeClosure(vm, closure->proto()->functions()[i.bx()], R, R + i.a + 1,
+                                         closure, tmp, err))
+                        goto fail;
+                    R[i.a] = std::move(tmp);
+                    break;
+                case Op::Call: {
+                    const ExecEnter e = execEnter(vm, f->base + i.b, i.c, f->base + i.a, false);
+                    if (e == ExecEnter::Error) goto raise;
+                    goto reload;
+                }
+                case Op::TailCall: {
+                    const std::size_t src = f->base + i.b;
+                    if (!stack[src].is(Type::Closure)) {
+                        // Not a script function: an ordinary call, then return its value.
+                        const ExecEnter e = execEnter(vm, src, i.c, f->base + i.a, false);
+                        if (e == ExecEnter::Error) goto raise;
+                        if (e == ExecEnter::Frame) goto reload;
+                        f = &ex.frames[ex.frames.size() - 1];
+                        R = stack.data() + f->base;
+                        tmp = R[i.a];
+                        goto doReturn;
+                    }
+                    const Frame old = *f;
+                    const std::size_t dst = old.funcSlot;
+                    for (std::size_t j = 0; j <= i.c; ++j)
+                        stack[dst + j] = std::move(stack[src + j]);
+                    while (!ex.traps.empty() && ex.traps.back().frame >= ex.frames.size() - 1)
+                        ex.traps.pop();
+                    ex.frames.pop();
+                    execClearRange(stack, dst + i.c + 1, old.top);
+                    ex.top = dst + i.c + 1;
+                    const ExecEnter e = execEnter(vm, dst, i.c, old.resultSlot, old.hostEntry);
+                    if (e == ExecEnter::Error) goto raise;
+                    goto reload;
+                }
+                case Op::Return:
+                    tmp = i.k != 0 ? R[i.a] : Value();
+                doReturn : {
+                    const bool host = f->hostEntry;
+                    const std::size_t resultSlot = f->resultSlot;
+                    execPopFrame(vm);
+                    ex.top = ex.frames.empty() ? 0 : ex.frames[ex.frames.size() - 1].top;
+                    stack[resultSlot] = std::move(tmp);
+                    if (host) return true;
+                    goto reload;
+                }
+                case Op::Yield:
+                    opFail(err, "generators are not supported yet");
+                    goto fail;
+                case Op::Jump:
+                    f->pc = static_cast<std::uint32_t>(static_cast<std::int64_t>(f->pc) + i.sbx());
+                    break;
+                case Op::JumpIfTrue:
+                    if (isTrue(R[i.a]))
+                        f->pc =
+                            static_cast<std::uint32_t>(static_cast<std::int64_t>(f->pc) + i.sbx());
+                    break;
+                case Op::JumpIfFalse:
+                    if (!isTrue(R[i.a]))
+                        f->pc =
+                            static_cast<std::uint32_t>(static_cast<std::int64_t>(f->pc) + i.sbx());
+                    break;
+                case Op::ForeachInit:
+                    if (!foreachInit(R[i.a], R[i.a + 1], err)) goto fail;
+                    R[i.a + 2] = Value::integer(0);
+                    break;
+                case Op::Foreach: {
+                    bool done = false;
+                    Value key, value;
+                    if (!foreachNext(vm, R[i.a], R[i.a + 1], key, value, done, err)) goto fail;
+                    if (done) {
+                        f->pc =
+                            static_cast<std::uint32_t>(static_cast<std::int64_t>(f->pc) + i.sbx());
+                        break;
+                    }
+                    R[i.a + 2] = Value::integer(R[i.a + 2].asInteger() + 1);
+                    R[i.a + 3] = std::move(key);
+                    R[i.a + 4] = std::move(value);
+                    break;
+                }
+                case Op::PushTrap: {
+                    const Trap trap{
+                        static_cast<std::uint32_t>(ex.frames.size() - 1),
+                        static_cast<std::uint32_t>(static_cast<std::int64_t>(f->pc) + i.sbx()),
+                        i.a};
+                    if (!ex.traps.push(trap)) goto oom;
+                    break;
+                }
+                case Op::PopTrap:
+                    for (std::uint32_t j = 0; j < i.b && !ex.traps.empty(); ++j) ex.traps.pop();
+                    break;
+                case Op::Throw:
+                    ex.error = R[i.a];
+                    ++ex.errorSeq;
+                    goto raise;
+                case Op::Count:
+                    opFail(err, "invalid instruction");
+                    goto fail;
+            }
+            continue;
+        }
+
+    oom:
+        opOutOfMemory(err);
+    fail:
+        execRaise(vm, err);
+    raise:
+        // Unwind to the innermost try region of this run, if any.
+        if (!ex.fatal && !ex.traps.empty() && ex.traps.back().frame >= entry) {
+            const Trap trap = ex.traps.back();
+            ex.traps.pop();
+            while (ex.frames.size() - 1 > trap.frame) execPopFrame(vm);
+            Frame& target = ex.frames[trap.frame];
+            target.pc = trap.target;
+            ex.top = target.top;
+            stack[target.base + trap.reg] = std::move(ex.error);
+            goto reload;
+        }
+        execRecordStack(vm);
+        return false;
+    }
+}
+
+}  // namespace
+
+bool execPrepare(VM& vm) {
+    ExecState& ex = vm.exec();
+    if (ex.outOfMemory.isNull()) {
+        ex.outOfMemory = vm.makeString("out of memory");
+        if (ex.outOfMemory.isNull()) return false;
+    }
+    return ex.frames.reserve(16) && ex.traps.reserve(8);
+}
+
+bool execEnsureStack(VM& vm, std::size_t size) {
+    ValueVector& stack = vm.stack();
+    if (size <= stack.size()) return true;
+    std::size_t grown = stack.size() * 2;
+    if (grown < 64) grown = 64;
+    if (grown < size) grown = size;
+    return stack.resize(grown) || stack.resize(size);
+}
+
+void execSetError(VM& vm, const char* message) {
+    ExecState& ex = vm.exec();
+    ++ex.errorSeq;
+    Value text = vm.makeString(message);
+    ex.error = text.isNull() ? ex.outOfMemory : std::move(text);
+}
+
+bool execCall(VM& vm, std::size_t funcSlot, int argCount, Value& result) {
+    ExecState& ex = vm.exec();
+    const std::size_t savedTop = ex.top;
+    const std::size_t entry = ex.frames.size();
+    const ExecEnter e = execEnter(vm, funcSlot, argCount, funcSlot, true);
+    bool ok = e == ExecEnter::Done;
+    if (e == ExecEnter::Frame) ok = execRun(vm, entry);
+    if (!ok) {
+        if (e == ExecEnter::Error) execRecordStack(vm);
+        while (ex.frames.size() > entry) execPopFrame(vm);
+    } else {
+        result = std::move(vm.stack()[funcSlot]);
+    }
+    const std::size_t end = ex.top > funcSlot + static_cast<std::size_t>(argCount) + 1
+                                ? ex.top
+                                : funcSlot + static_cast<std::size_t>(argCount) + 1;
+    execClearRange(vm.stack(), funcSlot, end);
+    ex.top = savedTop;
+    return ok;
+}
+
+}  // namespace sq

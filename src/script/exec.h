@@ -1,0 +1,86 @@
+// The interpreter's state inside a VM: call frames over the VM's value stack, try regions, the
+// error in flight, the call stack recorded for the host, the print function and the instruction
+// budget. Internal to the library.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "array.h"
+#include "memory.h"
+#include "value.h"
+
+namespace sq {
+
+class VM;
+
+// A call in progress. The callee value sits at stack[funcSlot] (it keeps the function alive);
+// R[0] (this) is stack[base], the registers run to top. Extra arguments of a vararg call lie at
+// [vargBase, vargBase + vargCount), between the callee and the frame's registers.
+struct Frame {
+    Object* function;  // Closure or NativeClosure
+    std::uint32_t pc;  // next instruction (script frames)
+    std::uint32_t vargCount;
+    std::size_t funcSlot;
+    std::size_t base;
+    std::size_t top;
+    std::size_t vargBase;
+    std::size_t resultSlot;  // where Return stores the value (script callers)
+    bool hostEntry;          // returns to the host (or to a native) instead of a script frame
+    bool native;
+};
+
+// An open try region of frame `frame`: an error lands in R[reg] and resumes at pc `target`.
+struct Trap {
+    std::uint32_t frame;
+    std::uint32_t target;
+    std::uint32_t reg;
+};
+
+// More nested script calls than this raise "stack overflow".
+constexpr std::size_t kMaxCallDepth = 10000;
+// More nested host calls (natives calling back into scripts) than this raise
+// "native stack overflow".
+constexpr int kMaxHostDepth = 100;
+
+struct ExecState {
+    explicit ExecState(Memory& memory)
+        : frames(memory), traps(memory), recorded(memory), recordedFrames(memory) {}
+
+    Vector<Frame> frames;
+    Vector<Trap> traps;
+    std::size_t top = 0;  // first unused stack slot; every slot from here on is null
+    int hostDepth = 0;    // host calls in progress
+
+    Value error;                    // the value raised
+    Value outOfMemory;              // the message, interned before running anything
+    std::uint64_t errorSeq = 0;     // counts raised errors
+    std::uint64_t recordedSeq = 0;  // the error the recorded stack belongs to
+    bool fatal = false;             // the error skips every try region (budget exceeded)
+    ValueVector recorded;  // per frame: name, source, line, local count, then (name, value) pairs
+    Vector<std::uint32_t> recordedFrames;  // where each frame starts in recorded
+
+    void (*print)(void* user, const char* text, std::size_t length) = nullptr;
+    void* printUser = nullptr;
+
+    std::uint64_t budget = 0;  // 0: none
+    bool budgetOn = false;
+    std::uint64_t remaining = 0;  // instructions left in the outermost call
+};
+
+// Runs a call of the function at stack[funcSlot] with argCount values (this included) after it,
+// as a call made by the host or a native: true with the value in result; false with the error in
+// the ExecState (frames above the entry already unwound, the stack restored to entry height).
+bool execCall(VM& vm, std::size_t funcSlot, int argCount, Value& result);
+
+// Makes what running needs before anything runs (the "out of memory" message, room for frames
+// and try regions), so later calls do not keep blocks they allocated; false when memory fails.
+bool execPrepare(VM& vm);
+
+// Makes stack slots up to `size` exist; false when memory fails.
+bool execEnsureStack(VM& vm, std::size_t size);
+
+// Sets the error in flight to an interned message ("out of memory" when that fails).
+void execSetError(VM& vm, const char* message);
+
+}  // namespace sq
