@@ -127,42 +127,6 @@ INSTANTIATE_TEST_SUITE_P(Suite, ScriptConformance, ::testing::ValuesIn(conforman
 
 // ---- Host-side checks ----
 
-// A counting allocator that also keeps the highest number of live blocks.
-struct ConformancePeakAllocator {
-    long long blocks = 0;
-    long long peak = 0;
-    long long bytes = 0;
-
-    static void* allocateHook(void* user, std::size_t size) {
-        auto* self = static_cast<ConformancePeakAllocator*>(user);
-        void* p = std::malloc(size);
-        self->bytes += static_cast<long long>(size);
-        self->peak = std::max(self->peak, ++self->blocks);
-        return p;
-    }
-    static void* reallocateHook(void* user, void* block, std::size_t oldSize, std::size_t newSize) {
-        auto* self = static_cast<ConformancePeakAllocator*>(user);
-        void* p = std::realloc(block, newSize);
-        self->bytes += static_cast<long long>(newSize) - static_cast<long long>(oldSize);
-        return p;
-    }
-    static void freeHook(void* user, void* block, std::size_t size) {
-        if (block == nullptr) return;
-        auto* self = static_cast<ConformancePeakAllocator*>(user);
-        self->bytes -= static_cast<long long>(size);
-        --self->blocks;
-        std::free(block);
-    }
-    sq::Allocator hooks() {
-        sq::Allocator a;
-        a.user = this;
-        a.allocate = &allocateHook;
-        a.reallocate = &reallocateHook;
-        a.free = &freeHook;
-        return a;
-    }
-};
-
 TEST(ScriptConformanceHost, ObjectsMadeInALoopAreFreedAtOnce) {
     // Each kind alone, so one leaking kind cannot hide behind another.
     const char* const bodies[] = {
@@ -173,7 +137,7 @@ TEST(ScriptConformanceHost, ObjectsMadeInALoopAreFreedAtOnce) {
     };
     for (const char* body : bodies) {
         SCOPED_TRACE(body);
-        ConformancePeakAllocator counter;
+        sq_test::CountingAllocator counter;
         const sq::Allocator hooks = counter.hooks();
         sq::VM* vm = sq::VM::create(&hooks, 1024);
         ASSERT_NE(vm, nullptr);

@@ -16,6 +16,7 @@ struct CountingAllocator {
     std::size_t failures = 0;
     long long bytes = 0;
     long long blocks = 0;
+    long long peak = 0;  // the most blocks live at once
 
     static void* allocateHook(void* user, std::size_t size) {
         auto* self = static_cast<CountingAllocator*>(user);
@@ -25,7 +26,7 @@ struct CountingAllocator {
         }
         void* p = std::malloc(size);
         self->bytes += static_cast<long long>(size);
-        ++self->blocks;
+        if (++self->blocks > self->peak) self->peak = self->blocks;
         return p;
     }
     static void* reallocateHook(void* user, void* block, std::size_t oldSize, std::size_t newSize) {
