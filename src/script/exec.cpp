@@ -10,6 +10,7 @@
 
 #include "api.h"
 #include "array.h"
+#include "class.h"
 #include "closure.h"
 #include "function_proto.h"
 #include "native.h"
@@ -80,8 +81,8 @@ ExecEnter execEnter(VM& vm, std::size_t funcSlot, int argCount, std::size_t resu
             return ExecEnter::Error;
         }
         Frame frame{
-            closure,  0,          vargCount, funcSlot, base, newTop > ex.top ? newTop : ex.top,
-            vargBase, resultSlot, hostEntry, false};
+            closure,  0,          vargCount, funcSlot, base,  newTop > ex.top ? newTop : ex.top,
+            vargBase, resultSlot, hostEntry, false,    false, false};
         if (!ex.frames.push(frame)) {
             execSetError(vm, "out of memory");
             return ExecEnter::Error;
@@ -121,7 +122,9 @@ ExecEnter execEnter(VM& vm, std::size_t funcSlot, int argCount, std::size_t resu
                     0,
                     resultSlot,
                     hostEntry,
-                    true};
+                    true,
+                    false,
+                    false};
         if (!ex.frames.push(frame)) {
             execSetError(vm, "out of memory");
             return ExecEnter::Error;
@@ -135,6 +138,34 @@ ExecEnter execEnter(VM& vm, std::size_t funcSlot, int argCount, std::size_t resu
         if (!ok) return ExecEnter::Error;
         vm.stack()[resultSlot] = std::move(result);
         return ExecEnter::Done;
+    }
+    if (callee.is(Type::Class)) {
+        // A class call makes an instance and runs the constructor on it, if any.
+        Value instance = Instance::create(vm, callee.as<Class>());
+        if (instance.isNull()) {
+            execSetError(vm, "out of memory");
+            return ExecEnter::Error;
+        }
+        Value ctor = callee.as<Class>()->constructor();
+        if (ctor.isNull()) {
+            if (argCount != 1) {
+                execSetError(vm, "wrong number of parameters");
+                return ExecEnter::Error;
+            }
+            vm.stack()[resultSlot] = std::move(instance);
+            return ExecEnter::Done;
+        }
+        if (ctor.is(Type::Class)) {
+            execSetError(vm, "attempt to call 'class'");
+            return ExecEnter::Error;
+        }
+        ValueVector& stack = vm.stack();
+        stack[funcSlot] = std::move(ctor);
+        stack[funcSlot + 1] = instance;
+        const ExecEnter e = execEnter(vm, funcSlot, argCount, resultSlot, hostEntry);
+        if (e == ExecEnter::Frame) ex.frames[ex.frames.size() - 1].constructing = true;
+        if (e == ExecEnter::Done) vm.stack()[resultSlot] = std::move(instance);
+        return e;
     }
     char text[64];
     std::snprintf(text, sizeof text, "attempt to call '%s'", typeName(callee.type()));
@@ -409,11 +440,18 @@ reload:
                 case Op::In:
                     R[i.a] = Value::boolean(contains(R[i.c], R[i.b]));
                     break;
-                case Op::InstanceOf:
-                    // No classes exist yet, so the right side is never one.
-                    opFail(err, "cannot apply instanceof between a %s and a %s",
-                           typeName(R[i.b].type()), typeName(R[i.c].type()));
-                    goto fail;
+                case Op::InstanceOf: {
+                    const Value& x = R[i.b];
+                    const Value& c = R[i.c];
+                    if (!x.is(Type::Instance) || !c.is(Type::Class)) {
+                        opFail(err, "cannot apply instanceof between a %s and a %s",
+                               typeName(x.type()), typeName(c.type()));
+                        goto fail;
+                    }
+                    const Class* cls = x.as<Instance>()->cls();
+                    R[i.a] = Value::boolean(cls != nullptr && cls->derivesFrom(c.as<Class>()));
+                    break;
+                }
                 case Op::Neg:
                     if (!negate(R[i.b], tmp, err)) goto fail;
                     R[i.a] = std::move(tmp);
@@ -482,10 +520,39 @@ reload:
                 case Op::ArrayAppend:
                     if (!R[i.a].as<Array>()->append(R[i.b])) goto oom;
                     break;
-                case Op::NewClass:
-                case Op::NewMember:
-                    opFail(err, "classes are not supported yet");
-                    goto fail;
+                case Op::NewClass: {
+                    Class* base = nullptr;
+                    if ((i.k & 1) != 0) {
+                        if (!R[i.b].is(Type::Class)) {
+                            opFail(err, "trying to inherit from a %s", typeName(R[i.b].type()));
+                            goto fail;
+                        }
+                        base = R[i.b].as<Class>();
+                    }
+                    tmp = Class::create(vm, base);
+                    if (tmp.isNull()) goto oom;
+                    if ((i.k & 2) != 0) tmp.as<Class>()->setAttributes(R[i.c]);
+                    R[i.a] = std::move(tmp);
+                    break;
+                }
+                case Op::NewMember: {
+                    if (!R[i.a].is(Type::Class)) {
+                        opFail(err, "trying to set '%s'", typeName(R[i.a].type()));
+                        goto fail;
+                    }
+                    if (R[i.b].isNull()) {
+                        opFail(err, "null cannot be used as index");
+                        goto fail;
+                    }
+                    Class* cls = R[i.a].as<Class>();
+                    if (cls->locked() && cls->find(R[i.b]) < 0) {
+                        opFail(err, "trying to modify a class that has already been instantiated");
+                        goto fail;
+                    }
+                    const Value attrs = (i.k & 2) != 0 ? R[i.c + 1] : Value();
+                    if (!cls->setMember(R[i.b], R[i.c], (i.k & 1) != 0, attrs)) goto oom;
+                    break;
+                }
                 case Op::Closure:
                     if (!execMakeClosure(vm, closure->proto()->functions()[i.bx()], R, R + i.a + 1,
                                          closure, tmp, err))
@@ -493,13 +560,28 @@ reload:
                     R[i.a] = std::move(tmp);
                     break;
                 case Op::Call: {
+                    // A method called through a class runs on the caller's this.
+                    if (i.k == 1 && R[i.b + 1].is(Type::Class)) R[i.b + 1] = R[0];
                     const ExecEnter e = execEnter(vm, f->base + i.b, i.c, f->base + i.a, false);
                     if (e == ExecEnter::Error) goto raise;
                     goto reload;
                 }
                 case Op::TailCall: {
                     const std::size_t src = f->base + i.b;
-                    if (!stack[src].is(Type::Closure)) {
+                    if (i.k == 1 && R[i.b + 1].is(Type::Class)) R[i.b + 1] = R[0];
+                    if (f->constructing) {
+                        // The constructor must still return its this after the callee.
+                        const ExecEnter e = execEnter(vm, src, i.c, f->base + i.a, false);
+                        if (e == ExecEnter::Error) goto raise;
+                        if (e == ExecEnter::Frame) {
+                            ex.frames[ex.frames.size() - 1].thenReturn = true;
+                            goto reload;
+                        }
+                        f = &ex.frames[ex.frames.size() - 1];
+                        R = stack.data() + f->base;
+                        goto doReturn;
+                    }
+                    if (!stack[src].is(Type::Closure) && !stack[src].is(Type::Class)) {
                         // Not a script function: an ordinary call, then return its value.
                         const ExecEnter e = execEnter(vm, src, i.c, f->base + i.a, false);
                         if (e == ExecEnter::Error) goto raise;
@@ -520,17 +602,30 @@ reload:
                     ex.top = dst + i.c + 1;
                     const ExecEnter e = execEnter(vm, dst, i.c, old.resultSlot, old.hostEntry);
                     if (e == ExecEnter::Error) goto raise;
+                    if (e == ExecEnter::Done) {
+                        // A class without a script constructor: its instance is the result.
+                        ex.top = ex.frames.empty() ? 0 : ex.frames[ex.frames.size() - 1].top;
+                        if (old.hostEntry) return true;
+                    }
                     goto reload;
                 }
                 case Op::Return:
                     tmp = i.k != 0 ? R[i.a] : Value();
                 doReturn : {
+                    if (f->constructing) tmp = R[0];
                     const bool host = f->hostEntry;
+                    const bool chain = f->thenReturn;
                     const std::size_t resultSlot = f->resultSlot;
                     execPopFrame(vm);
                     ex.top = ex.frames.empty() ? 0 : ex.frames[ex.frames.size() - 1].top;
                     stack[resultSlot] = std::move(tmp);
                     if (host) return true;
+                    if (chain) {
+                        // The tail-calling constructor returns now.
+                        f = &ex.frames[ex.frames.size() - 1];
+                        R = stack.data() + f->base;
+                        goto doReturn;
+                    }
                     goto reload;
                 }
                 case Op::Yield:

@@ -28,6 +28,8 @@ struct Frame {
     std::size_t resultSlot;  // where Return stores the value (script callers)
     bool hostEntry;          // returns to the host (or to a native) instead of a script frame
     bool native;
+    bool constructing;  // a constructor run by a class call: it returns its this
+    bool thenReturn;    // tail-called from a constructor: the caller returns right after it
 };
 
 // An open try region of frame `frame`: an error lands in R[reg] and resumes at pc `target`.

@@ -103,11 +103,12 @@ std::int32_t floatToInteger(float f);
 // ---- Containers and slots ---------------------------------------------------------------------
 
 // key in obj: a get through own slots and the delegate chain would succeed (tables), an index in
-// range (arrays, strings; numbers only, floats truncated). Other right operands: false.
+// range (arrays, strings; numbers only, floats truncated), a member name (classes, instances).
+// Other right operands: false.
 bool contains(const Value& obj, const Value& key);
 
-// clone of a table (same slots, same delegate) or an array (shallow copy); other types:
-// "cloning a <t>".
+// clone of a table (same slots, same delegate), an array (shallow copy) or an instance (same
+// class and field values, no constructor run); other types: "cloning a <t>".
 bool cloneValue(VM& vm, const Value& v, Value& out, OpError& err);
 
 // The outcome of a slot access. Missing: the access did not succeed in a way that the root
@@ -116,22 +117,26 @@ bool cloneValue(VM& vm, const Value& v, Value& out, OpError& err);
 enum class Access : std::uint8_t { Done, Missing, Failed };
 
 // obj[key]: table own slot then its delegate chain; array integer index (floats truncated) in
-// range; string index (signed bytes; -len < i < 0 counts from the end). Every failure is Missing
-// ("the index '<k>' does not exist").
+// range; string index (signed bytes; -len < i < 0 counts from the end); a class member; an
+// instance's field value or its class's method or static. Every failure is Missing ("the index
+// '<k>' does not exist").
 Access getSlot(const Value& obj, const Value& key, Value& out, OpError& err);
 
 // The raw read of a table's own slot (the root fallback's read): false when missing.
 bool getOwnSlot(const Value& table, const Value& key, Value& out);
 
 // obj[key] = value, never making a slot: a table's existing own slot, else the first table of its
-// delegate chain that has the slot; an array index in range. Missing: no such slot ("the index
-// '<k>' does not exist"), array index out of range (same message), array with a non-number key
-// ("indexing array with <t>"), other types ("trying to set '<t>'"). Failed: null key on a table
-// ("null cannot be used as index").
+// delegate chain that has the slot; an array index in range; an existing class member (also
+// after the first instance); an instance's field (not a method or static). Missing: no such slot
+// ("the index '<k>' does not exist"), array index out of range (same message), array with a
+// non-number key ("indexing array with <t>"), other types ("trying to set '<t>'"). Failed: null
+// key on a table ("null cannot be used as index").
 Access setSlot(const Value& obj, const Value& key, const Value& value, OpError& err);
 
-// obj[key] <- value on a table (made or replaced in that table). Errors: "null cannot be used as
-// index", "out of memory", other types "trying to set '<t>'".
+// obj[key] <- value on a table (made or replaced in that table) or a class (a new member only
+// before the first instance: "trying to modify a class that has already been instantiated").
+// Errors: "null cannot be used as index", "out of memory", instances "class instances do not
+// support the new slot operator", other types "trying to set '<t>'".
 bool newSlot(const Value& obj, const Value& key, const Value& value, OpError& err);
 
 // delete obj[key]: removes a table's own slot and gives its value. Errors: a missing slot "the
@@ -143,7 +148,8 @@ bool deleteSlot(const Value& obj, const Value& key, Value& out, OpError& err);
 // delegate" (d neither a table nor null), "delegate cycle detected".
 bool setDelegate(const Value& d, const Value& t, Value& out, OpError& err);
 
-// t.parent: a table's delegate or null; other types "the <t> type doesn't have a parent slot".
+// t.parent: a table's delegate or a class's base (null when none); other types "the <t> type
+// doesn't have a parent slot".
 bool getParent(const Value& v, Value& out, OpError& err);
 
 // ---- foreach ----------------------------------------------------------------------------------

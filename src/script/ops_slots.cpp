@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "array.h"
+#include "class.h"
 #include "ops.h"
 #include "string_table.h"
 #include "table.h"
@@ -65,6 +66,9 @@ bool contains(const Value& obj, const Value& key) {
         case Type::String:
             return opsSlotsIndex(key, index) &&
                    opsSlotsStringByte(obj.as<String>(), index, ignored);
+        case Type::Class:
+        case Type::Instance:
+            return classMemberGet(obj, key, ignored);
         default:
             return false;
     }
@@ -95,6 +99,18 @@ bool cloneValue(VM& vm, const Value& v, Value& out, OpError& err) {
         out = std::move(copy);
         return true;
     }
+    if (v.is(Type::Instance)) {
+        const Instance* source = v.as<Instance>();
+        Class* cls = source->cls();
+        if (cls == nullptr) return opFail(err, "cloning a %s", typeName(v.type()));
+        Value copy = Instance::create(vm, cls);
+        if (copy.isNull()) return opOutOfMemory(err);
+        ValueVector& to = copy.as<Instance>()->values();
+        for (std::size_t i = 0; i < to.size() && i < source->values().size(); ++i)
+            to[i] = source->values()[i];
+        out = std::move(copy);
+        return true;
+    }
     return opFail(err, "cloning a %s", typeName(v.type()));
 }
 
@@ -122,6 +138,10 @@ Access getSlot(const Value& obj, const Value& key, Value& out, OpError& err) {
                 opIndexError(Value::integer(static_cast<std::int32_t>(index)), err);
                 return Access::Missing;
             }
+            break;
+        case Type::Class:
+        case Type::Instance:
+            if (classMemberGet(obj, key, out)) return Access::Done;
             break;
         default:
             break;
@@ -155,6 +175,30 @@ Access setSlot(const Value& obj, const Value& key, const Value& value, OpError& 
             if (obj.as<Array>()->set(index, value)) return Access::Done;
             opIndexError(Value::integer(static_cast<std::int32_t>(index)), err);
             return Access::Missing;
+        case Type::Class: {
+            // An existing member's value may change, also after the first instance.
+            Class* cls = obj.as<Class>();
+            const std::int64_t i = cls->find(key);
+            if (i >= 0) {
+                cls->setValue(static_cast<std::size_t>(i), value);
+                return Access::Done;
+            }
+            opIndexError(key, err);
+            return Access::Missing;
+        }
+        case Type::Instance: {
+            // Only fields take a value; methods and statics belong to the class.
+            Instance* inst = obj.as<Instance>();
+            const Class* cls = inst->cls();
+            const std::int64_t i = cls != nullptr ? cls->find(key) : -1;
+            if (i >= 0 && cls->kind(static_cast<std::size_t>(i)) == MemberKind::Field &&
+                static_cast<std::size_t>(i) < inst->values().size()) {
+                inst->values()[static_cast<std::size_t>(i)] = value;
+                return Access::Done;
+            }
+            opIndexError(key, err);
+            return Access::Missing;
+        }
         default:
             opFail(err, "trying to set '%s'", typeName(obj.type()));
             return Access::Missing;
@@ -162,6 +206,21 @@ Access setSlot(const Value& obj, const Value& key, const Value& value, OpError& 
 }
 
 bool newSlot(const Value& obj, const Value& key, const Value& value, OpError& err) {
+    if (obj.is(Type::Class)) {
+        if (key.isNull()) return opFail(err, "null cannot be used as index");
+        Class* cls = obj.as<Class>();
+        const std::int64_t i = cls->find(key);
+        if (i >= 0) {
+            cls->setValue(static_cast<std::size_t>(i), value);
+            return true;
+        }
+        if (cls->locked())
+            return opFail(err, "trying to modify a class that has already been instantiated");
+        if (!cls->setMember(key, value, false, Value())) return opOutOfMemory(err);
+        return true;
+    }
+    if (obj.is(Type::Instance))
+        return opFail(err, "class instances do not support the new slot operator");
     if (!obj.is(Type::Table)) return opFail(err, "trying to set '%s'", typeName(obj.type()));
     if (key.isNull()) return opFail(err, "null cannot be used as index");
     if (!obj.as<Table>()->newSlot(key, value)) return opOutOfMemory(err);
@@ -193,6 +252,11 @@ bool setDelegate(const Value& d, const Value& t, Value& out, OpError& err) {
 }
 
 bool getParent(const Value& v, Value& out, OpError& err) {
+    if (v.is(Type::Class)) {
+        Class* base = v.as<Class>()->base();
+        out = base != nullptr ? Value(base) : Value();
+        return true;
+    }
     if (!v.is(Type::Table))
         return opFail(err, "the %s type doesn't have a parent slot", typeName(v.type()));
     Table* parent = v.as<Table>()->delegate();

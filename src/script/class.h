@@ -1,0 +1,96 @@
+// Classes and their instances. A class holds its members by name (each a field, a method or a
+// static, with its value and attribute table), its base, its own attribute table and its
+// constructor; it locks when its first instance is made. An instance holds its class and one
+// value per member of the class (only the fields' values are used). Both are collectable.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "array.h"
+#include "memory.h"
+#include "object.h"
+#include "table.h"
+#include "value.h"
+
+namespace sq {
+
+enum class MemberKind : std::uint8_t { Field, Method, Static };
+
+class Class final : public Object {
+public:
+    // A new class: with base, a copy of the base's members, attributes and constructor. The
+    // null value when memory fails.
+    static Value create(VM& vm, Class* base);
+
+    Class* base() const { return m_base.isNull() ? nullptr : m_base.as<Class>(); }
+    bool locked() const { return m_locked; }
+    void lock() { m_locked = true; }
+
+    std::size_t memberCount() const { return m_values.size(); }
+    // The member's index, or -1 when the class has no member key.
+    std::int64_t find(const Value& key) const;
+    MemberKind kind(std::size_t index) const { return m_kinds[index]; }
+    const Value& value(std::size_t index) const { return m_values[index]; }
+    // Replaces a member's value (a static stays static).
+    void setValue(std::size_t index, const Value& v);
+    const Value& memberAttributes(std::size_t index) const { return m_memberAttributes[index]; }
+    // The name of member index (null when none).
+    Value memberName(std::size_t index) const;
+
+    // Adds member key or replaces it (value, kind, attributes); false when memory fails. A
+    // member named "constructor" becomes the constructor. The key must not be null.
+    bool setMember(const Value& key, const Value& value, bool isStatic, const Value& attributes);
+
+    const Value& constructor() const { return m_constructor; }
+    const Value& attributes() const { return m_attributes; }
+    void setAttributes(const Value& attributes) { m_attributes = attributes; }
+
+    // True when this class is c or has c among its bases.
+    bool derivesFrom(const Class* c) const;
+
+    void clearReferences() override;
+    void visitReferences(ReferenceVisitor visit, void* user) const override;
+
+private:
+    explicit Class(VM& vm);
+    ~Class() override = default;
+    void destroy() override;
+
+    Value m_base;
+    Value m_names;  // table: member name -> index
+    ValueVector m_values;
+    ValueVector m_memberAttributes;
+    Vector<MemberKind> m_kinds;
+    Value m_constructor;
+    Value m_attributes;
+    bool m_locked = false;
+};
+
+class Instance final : public Object {
+public:
+    // A new instance of cls with its fields at the class's default values (the same objects);
+    // locks the class. The null value when memory fails.
+    static Value create(VM& vm, Class* cls);
+
+    Class* cls() const { return m_class.isNull() ? nullptr : m_class.as<Class>(); }
+    // Member values by the class's index (fields only are meaningful).
+    ValueVector& values() { return m_values; }
+    const ValueVector& values() const { return m_values; }
+
+    void clearReferences() override;
+    void visitReferences(ReferenceVisitor visit, void* user) const override;
+
+private:
+    explicit Instance(VM& vm);
+    ~Instance() override = default;
+    void destroy() override;
+
+    Value m_class;
+    ValueVector m_values;
+};
+
+// A member read: an instance's field value, otherwise the class's value. false when missing.
+bool classMemberGet(const Value& obj, const Value& key, Value& out);
+
+}  // namespace sq

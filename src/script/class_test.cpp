@@ -1,0 +1,188 @@
+// Classes and instances: member storage and inheritance by copy, the class call from the host,
+// the tail-call forms of construction, the collector over cycles through instances and classes,
+// and allocation failure while classes are declared and instantiated.
+#include "class.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+
+#include "api.h"
+#include "collector.h"
+#include "string_table.h"
+#include "table.h"
+#include "value.h"
+#include "vm.h"
+#include "vm_test_support.h"
+
+namespace {
+
+void classTestSink(void* user, const char* text, std::size_t length) {
+    static_cast<std::string*>(user)->append(text, length);
+}
+
+class ClassTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hooks = alloc.hooks();
+        vm = sq::VM::create(&hooks, 16);
+        ASSERT_NE(vm, nullptr);
+        ASSERT_TRUE(sq::registerBaseFunctions(*vm));
+        sq::setPrintFunction(*vm, &classTestSink, &out);
+    }
+    void TearDown() override {
+        if (vm != nullptr) vm->release();
+        EXPECT_EQ(alloc.bytes, 0);
+        EXPECT_EQ(alloc.blocks, 0);
+    }
+
+    bool run(const std::string& text, sq::Value* result = nullptr) {
+        sq::Value closure;
+        sq::CompileError error;
+        if (!sq::compileString(*vm, text.data(), text.size(), "test.nut", closure, &error)) {
+            ADD_FAILURE() << "compile: " << error.message << " at " << error.line;
+            return false;
+        }
+        return sq::call(*vm, closure, sq::Value(vm->rootTable()), nullptr, 0, result);
+    }
+    std::string output(const std::string& text) {
+        out.clear();
+        EXPECT_TRUE(run(text));
+        return out;
+    }
+    sq::Value key(const char* text) { return vm->makeString(text); }
+
+    sq_test::CountingAllocator alloc;
+    sq::Allocator hooks;
+    sq::VM* vm = nullptr;
+    std::string out;
+};
+
+TEST_F(ClassTest, DerivedClassCopiesTheBaseAndReplacesWithoutTouchingIt) {
+    sq::Value base = sq::Class::create(*vm, nullptr);
+    ASSERT_FALSE(base.isNull());
+    auto* b = base.as<sq::Class>();
+    ASSERT_TRUE(b->setMember(key("f"), sq::Value::integer(1), false, sq::Value()));
+    ASSERT_TRUE(b->setMember(key("s"), sq::Value::integer(2), true, sq::Value()));
+    ASSERT_TRUE(b->setMember(key("constructor"), sq::Value::integer(3), false, sq::Value()));
+
+    sq::Value derived = sq::Class::create(*vm, b);
+    ASSERT_FALSE(derived.isNull());
+    auto* d = derived.as<sq::Class>();
+    EXPECT_EQ(d->base(), b);
+    EXPECT_EQ(d->memberCount(), 3u);
+    EXPECT_EQ(d->constructor().asInteger(), 3);
+    EXPECT_EQ(d->kind(static_cast<std::size_t>(d->find(key("s")))), sq::MemberKind::Static);
+    ASSERT_TRUE(d->setMember(key("f"), sq::Value::integer(10), false, sq::Value()));
+    ASSERT_TRUE(d->setMember(key("g"), sq::Value::integer(11), false, sq::Value()));
+    EXPECT_EQ(d->memberCount(), 4u);
+    EXPECT_EQ(b->memberCount(), 3u);
+    EXPECT_EQ(b->value(static_cast<std::size_t>(b->find(key("f")))).asInteger(), 1);
+    EXPECT_TRUE(d->derivesFrom(b));
+    EXPECT_FALSE(b->derivesFrom(d));
+
+    // An instance takes field defaults only, and locks its class (not the base).
+    sq::Value inst = sq::Instance::create(*vm, d);
+    ASSERT_FALSE(inst.isNull());
+    EXPECT_TRUE(d->locked());
+    EXPECT_FALSE(b->locked());
+    sq::Value v;
+    ASSERT_TRUE(sq::classMemberGet(inst, key("f"), v));
+    EXPECT_EQ(v.asInteger(), 10);
+    ASSERT_TRUE(sq::classMemberGet(inst, key("s"), v));
+    EXPECT_EQ(v.asInteger(), 2);
+    EXPECT_FALSE(sq::classMemberGet(inst, key("missing"), v));
+}
+
+TEST_F(ClassTest, ConstructionWorksFromTheHostAndThroughTailCalls) {
+    ASSERT_TRUE(run(R"(
+        class P { v = 0; constructor(x) { v = x } }
+        class Q { w = 1 }
+        function makeP(x) { return P(x) }
+        function makeQ() { return Q() }
+        class Chain { v = 0; constructor(x) { v = x; return helper(x) } function helper(x) { return x * 2 } }
+        class Nested { p = null; constructor() { p = makeP(4); return makeP(5) } }
+    )"));
+    // The host calls the class like a function.
+    sq::Value pClass;
+    ASSERT_TRUE(vm->rootTable()->get(key("P"), pClass));
+    const sq::Value arg = sq::Value::integer(6);
+    sq::Value made;
+    ASSERT_TRUE(sq::call(*vm, pClass, sq::Value(vm->rootTable()), &arg, 1, &made));
+    ASSERT_TRUE(made.is(sq::Type::Instance));
+    sq::Value v;
+    ASSERT_TRUE(sq::classMemberGet(made, key("v"), v));
+    EXPECT_EQ(v.asInteger(), 6);
+    EXPECT_FALSE(sq::call(*vm, pClass, sq::Value(vm->rootTable()), nullptr, 0, &made));
+
+    // `return Class(x)` is a tail call; a constructor's own tail call still yields its instance.
+    EXPECT_EQ(output(R"(
+        print(makeP(3).v + " " + makeQ().w + " " + Chain(7).v + " " + Nested().p.v)
+    )"),
+              "3 1 7 4");
+}
+
+TEST_F(ClassTest, CollectorFreesCyclesThroughFieldsAndStatics) {
+    ASSERT_TRUE(run(R"(
+        class Node { next = null; static registry = null }
+        local a = Node()
+        local b = Node()
+        a.next = b
+        b.next = a
+        Node.registry = a
+        class Keep { self = null }
+        ::kept <- Keep()
+        ::kept.self = ::kept
+    )"));
+    sq::Value keep;
+    ASSERT_TRUE(vm->rootTable()->get(key("kept"), keep));
+    // Node, its two instances and member tables are garbage once the script's locals are gone;
+    // only the root's Node slot holds the class: drop it.
+    ASSERT_TRUE(vm->rootTable()->remove(key("Node"), nullptr));
+    const std::size_t before = alloc.blocks;
+    EXPECT_GE(sq::collectGarbage(*vm), 4u);
+    EXPECT_LT(alloc.blocks, before);
+    // What the root holds survives with its cycle intact.
+    sq::Value self;
+    ASSERT_TRUE(sq::classMemberGet(keep, key("self"), self));
+    EXPECT_TRUE(sq::rawEquals(self, keep));
+    EXPECT_EQ(sq::collectGarbage(*vm), 0u);
+}
+
+TEST_F(ClassTest, AllocationFailureAtEveryPointIsOutOfMemory) {
+    const std::string script = R"(
+        class A { x = [1]; static s = {}; constructor(v) { x = v } function m() { return x } }
+        class B extends A { y = 2; constructor() { A.constructor(3) } }
+        local b = B()
+        local c = clone b
+        print(b.m() + c.y)
+    )";
+    sq::Value closure;
+    sq::CompileError error;
+    ASSERT_TRUE(sq::compileString(*vm, script.data(), script.size(), "test.nut", closure, &error));
+    bool sawSuccess = false;
+    std::size_t failures = 0;
+    for (std::size_t n = 0; n < 3000 && !sawSuccess; ++n) {
+        SCOPED_TRACE(n);
+        out.clear();
+        alloc.failAt = alloc.calls + n;
+        const bool ok = sq::call(*vm, closure, sq::Value(vm->rootTable()), nullptr, 0, nullptr);
+        alloc.failAt = static_cast<std::size_t>(-1);
+        if (ok) {
+            sawSuccess = true;
+            EXPECT_EQ(out, "5");
+        } else {
+            ++failures;
+            const sq::Value& e = sq::lastError(*vm);
+            ASSERT_TRUE(e.is(sq::Type::String));
+            EXPECT_EQ(std::string(e.as<sq::String>()->bytes()), "out of memory");
+        }
+        sq::collectGarbage(*vm);
+    }
+    EXPECT_TRUE(sawSuccess);
+    // Every allocation of the run was made to fail once.
+    EXPECT_GT(failures, 10u);
+}
+
+}  // namespace
