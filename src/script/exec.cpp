@@ -13,6 +13,7 @@
 #include "class.h"
 #include "closure.h"
 #include "function_proto.h"
+#include "generator.h"
 #include "native.h"
 #include "opcodes.h"
 #include "ops.h"
@@ -36,6 +37,9 @@ void execPopFrame(VM& vm) {
     ExecState& ex = vm.exec();
     const std::size_t index = ex.frames.size() - 1;
     const Frame f = ex.frames[index];
+    // A generator whose body leaves (return or error) is dead; a suspending one is not running.
+    if (f.generator != nullptr && f.generator->state() == GeneratorState::Running)
+        f.generator->finish();
     while (!ex.traps.empty() && ex.traps.back().frame >= index) ex.traps.pop();
     ex.frames.pop();
     execClearRange(vm.stack(), f.funcSlot, f.top);
@@ -52,10 +56,6 @@ ExecEnter execEnter(VM& vm, std::size_t funcSlot, int argCount, std::size_t resu
     if (callee.is(Type::Closure)) {
         auto* closure = callee.as<Closure>();
         FunctionProto* proto = closure->proto();
-        if (proto->generator) {
-            execSetError(vm, "generators are not supported yet");
-            return ExecEnter::Error;
-        }
         const std::uint32_t n = proto->paramCount;
         const std::uint32_t d = proto->defaultCount;
         const auto nargs = static_cast<std::uint32_t>(argCount - 1);
@@ -76,13 +76,15 @@ ExecEnter execEnter(VM& vm, std::size_t funcSlot, int argCount, std::size_t resu
             base = vargBase + vargCount;
         }
         const std::size_t newTop = base + proto->registerCount;
+        const std::size_t savedTop = ex.top;
         if (!execEnsureStack(vm, newTop)) {
             execSetError(vm, "out of memory");
             return ExecEnter::Error;
         }
         Frame frame{
             closure,  0,          vargCount, funcSlot, base,  newTop > ex.top ? newTop : ex.top,
-            vargBase, resultSlot, hostEntry, false,    false, false};
+            vargBase, resultSlot, hostEntry, false,    false, false,
+            nullptr,  false,      0};
         if (!ex.frames.push(frame)) {
             execSetError(vm, "out of memory");
             return ExecEnter::Error;
@@ -99,6 +101,27 @@ ExecEnter execEnter(VM& vm, std::size_t funcSlot, int argCount, std::size_t resu
         const std::size_t paramEnd = base + 1 + n;
         execClearRange(stack, paramEnd, ex.top < newTop ? ex.top : newTop);
         ex.top = frame.top;
+        if (proto->generator) {
+            // The body does not run yet: the bound frame becomes a suspended generator.
+            const std::size_t slots = newTop - funcSlot - 1;
+            Value gen = Generator::create(vm, closure, slots);
+            if (gen.isNull()) {
+                execPopFrame(vm);
+                ex.top = savedTop;
+                execSetError(vm, "out of memory");
+                return ExecEnter::Error;
+            }
+            auto* g = gen.as<Generator>();
+            for (std::size_t j = 0; j < slots; ++j)
+                g->registers()[j] = std::move(stack[funcSlot + 1 + j]);
+            g->baseOffset = static_cast<std::uint32_t>(base - funcSlot);
+            g->vargOffset = vargCount > 0 ? static_cast<std::uint32_t>(vargBase - funcSlot) : 0;
+            g->vargCount = vargCount;
+            execPopFrame(vm);
+            ex.top = savedTop;
+            vm.stack()[resultSlot] = std::move(gen);
+            return ExecEnter::Done;
+        }
         return ExecEnter::Frame;
     }
     if (callee.is(Type::NativeClosure)) {
@@ -124,7 +147,10 @@ ExecEnter execEnter(VM& vm, std::size_t funcSlot, int argCount, std::size_t resu
                     hostEntry,
                     true,
                     false,
-                    false};
+                    false,
+                    nullptr,
+                    false,
+                    0};
         if (!ex.frames.push(frame)) {
             execSetError(vm, "out of memory");
             return ExecEnter::Error;
@@ -286,6 +312,53 @@ bool execMakeClosure(VM& vm, FunctionProto* proto, const Value* regs, const Valu
         closure->defaults()[i] = defaults[i];
     }
     out = std::move(held);
+    return true;
+}
+
+// Continues the generator gen in a new frame at the stack top; what it yields or returns goes
+// to resultSlot. A foreach step (loopStep) leaves its loop at exitPc when the generator ends.
+bool execResume(VM& vm, Value gen, std::size_t resultSlot, bool loopStep, std::uint32_t exitPc,
+                OpError& err) {
+    ExecState& ex = vm.exec();
+    if (!gen.is(Type::Generator))
+        return opFail(err, "trying to resume a '%s',only generators can be resumed",
+                      typeName(gen.type()));
+    auto* g = gen.as<Generator>();
+    if (g->state() == GeneratorState::Dead) return opFail(err, "resuming dead generator");
+    if (g->state() == GeneratorState::Running) return opFail(err, "resuming active generator");
+    if (ex.frames.size() >= kMaxCallDepth) return opFail(err, "stack overflow");
+    ValueVector& saved = g->registers();
+    const std::size_t callerTop = ex.frames.empty() ? 0 : ex.frames[ex.frames.size() - 1].top;
+    const std::size_t funcSlot = ex.top > callerTop ? ex.top : callerTop;
+    const std::size_t top = funcSlot + 1 + saved.size();
+    if (!execEnsureStack(vm, top) || !ex.frames.reserve(ex.frames.size() + 1) ||
+        !ex.traps.reserve(ex.traps.size() + g->traps().size()))
+        return opOutOfMemory(err);
+    const Frame frame{g->closure(),
+                      g->pc,
+                      g->vargCount,
+                      funcSlot,
+                      funcSlot + g->baseOffset,
+                      top,
+                      funcSlot + g->vargOffset,
+                      resultSlot,
+                      false,
+                      false,
+                      false,
+                      false,
+                      g,
+                      loopStep,
+                      exitPc};
+    // Room is reserved: these pushes do not fail.
+    ex.frames.push(frame);
+    const auto index = static_cast<std::uint32_t>(ex.frames.size() - 1);
+    for (const GeneratorTrap& t : g->traps()) ex.traps.push(Trap{index, t.target, t.reg});
+    g->traps().clear();
+    ValueVector& stack = vm.stack();
+    for (std::size_t j = 0; j < saved.size(); ++j) stack[funcSlot + 1 + j] = std::move(saved[j]);
+    stack[funcSlot] = std::move(gen);
+    ex.top = top;
+    g->setState(GeneratorState::Running);
     return true;
 }
 
@@ -472,10 +545,8 @@ reload:
                     R[i.a] = std::move(tmp);
                     break;
                 case Op::Resume:
-                    // No generators exist yet.
-                    opFail(err, "trying to resume a '%s',only generators can be resumed",
-                           typeName(R[i.b].type()));
-                    goto fail;
+                    if (!execResume(vm, R[i.b], f->base + i.a, false, 0, err)) goto fail;
+                    goto reload;
                 case Op::Incr:
                     if (R[i.b].is(Type::Integer)) {
                         R[i.a] = Value::integer(static_cast<std::int32_t>(
@@ -569,8 +640,9 @@ reload:
                 case Op::TailCall: {
                     const std::size_t src = f->base + i.b;
                     if (i.k == 1 && R[i.b + 1].is(Type::Class)) R[i.b + 1] = R[0];
-                    if (f->constructing) {
-                        // The constructor must still return its this after the callee.
+                    if (f->constructing || f->generator != nullptr) {
+                        // A constructor must still return its this after the callee; a
+                        // generator's frame cannot be replaced.
                         const ExecEnter e = execEnter(vm, src, i.c, f->base + i.a, false);
                         if (e == ExecEnter::Error) goto raise;
                         if (e == ExecEnter::Frame) {
@@ -579,6 +651,7 @@ reload:
                         }
                         f = &ex.frames[ex.frames.size() - 1];
                         R = stack.data() + f->base;
+                        tmp = R[i.a];
                         goto doReturn;
                     }
                     if (!stack[src].is(Type::Closure) && !stack[src].is(Type::Class)) {
@@ -616,21 +689,53 @@ reload:
                     const bool host = f->hostEntry;
                     const bool chain = f->thenReturn;
                     const std::size_t resultSlot = f->resultSlot;
+                    const bool loopStep = f->loopStep;
+                    const std::uint32_t exitPc = f->exitPc;
                     execPopFrame(vm);
                     ex.top = ex.frames.empty() ? 0 : ex.frames[ex.frames.size() - 1].top;
+                    if (loopStep) {
+                        // A generator driving a foreach ended: its value is not an element.
+                        tmp.setNull();
+                        ex.frames[ex.frames.size() - 1].pc = exitPc;
+                        goto reload;
+                    }
                     stack[resultSlot] = std::move(tmp);
                     if (host) return true;
                     if (chain) {
-                        // The tail-calling constructor returns now.
+                        // The tail-calling constructor (or generator) returns now.
                         f = &ex.frames[ex.frames.size() - 1];
                         R = stack.data() + f->base;
+                        tmp = stack[resultSlot];
                         goto doReturn;
                     }
                     goto reload;
                 }
-                case Op::Yield:
-                    opFail(err, "generators are not supported yet");
-                    goto fail;
+                case Op::Yield: {
+                    Generator* g = f->generator;
+                    if (g == nullptr) {
+                        opFail(err, "yield outside a generator");
+                        goto fail;
+                    }
+                    // Save the try regions of this body, then its registers.
+                    const auto index = static_cast<std::uint32_t>(ex.frames.size() - 1);
+                    std::size_t first = ex.traps.size();
+                    while (first > 0 && ex.traps[first - 1].frame == index) --first;
+                    if (!g->traps().reserve(ex.traps.size() - first)) goto oom;
+                    for (std::size_t t = first; t < ex.traps.size(); ++t)
+                        g->traps().push(GeneratorTrap{ex.traps[t].target, ex.traps[t].reg});
+                    while (ex.traps.size() > first) ex.traps.pop();
+                    tmp = i.k != 0 ? R[i.a] : Value();
+                    ValueVector& saved = g->registers();
+                    for (std::size_t j = 0; j < saved.size(); ++j)
+                        saved[j] = std::move(stack[f->funcSlot + 1 + j]);
+                    g->pc = f->pc;
+                    g->setState(GeneratorState::Suspended);
+                    const std::size_t resultSlot = f->resultSlot;
+                    execPopFrame(vm);
+                    ex.top = ex.frames[ex.frames.size() - 1].top;
+                    stack[resultSlot] = std::move(tmp);
+                    goto reload;
+                }
                 case Op::Jump:
                     f->pc = static_cast<std::uint32_t>(static_cast<std::int64_t>(f->pc) + i.sbx());
                     break;
@@ -645,10 +750,27 @@ reload:
                             static_cast<std::uint32_t>(static_cast<std::int64_t>(f->pc) + i.sbx());
                     break;
                 case Op::ForeachInit:
-                    if (!foreachInit(R[i.a], R[i.a + 1], err)) goto fail;
+                    if (R[i.a].is(Type::Generator))
+                        R[i.a + 1] = Value::integer(0);
+                    else if (!foreachInit(R[i.a], R[i.a + 1], err))
+                        goto fail;
                     R[i.a + 2] = Value::integer(0);
                     break;
                 case Op::Foreach: {
+                    if (R[i.a].is(Type::Generator)) {
+                        // One resume per step: keys 0, 1, 2 ...; the loop ends with the body.
+                        const auto exitPc =
+                            static_cast<std::uint32_t>(static_cast<std::int64_t>(f->pc) + i.sbx());
+                        if (R[i.a].as<Generator>()->state() == GeneratorState::Dead) {
+                            f->pc = exitPc;
+                            break;
+                        }
+                        R[i.a + 3] = R[i.a + 2];
+                        R[i.a + 2] = Value::integer(R[i.a + 2].asInteger() + 1);
+                        if (!execResume(vm, R[i.a], f->base + i.a + 4, true, exitPc, err))
+                            goto fail;
+                        goto reload;
+                    }
                     bool done = false;
                     Value key, value;
                     if (!foreachNext(vm, R[i.a], R[i.a + 1], key, value, done, err)) goto fail;

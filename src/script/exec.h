@@ -13,6 +13,7 @@
 namespace sq {
 
 class VM;
+class Generator;
 
 // A call in progress. The callee value sits at stack[funcSlot] (it keeps the function alive);
 // R[0] (this) is stack[base], the registers run to top. Extra arguments of a vararg call lie at
@@ -30,6 +31,11 @@ struct Frame {
     bool native;
     bool constructing;  // a constructor run by a class call: it returns its this
     bool thenReturn;    // tail-called from a constructor: the caller returns right after it
+    // A resumed generator (held by stack[funcSlot] while it runs), else null. loopStep: resumed
+    // by a foreach step, whose loop leaves at the caller's exitPc when the generator ends.
+    Generator* generator;
+    bool loopStep;
+    std::uint32_t exitPc;
 };
 
 // An open try region of frame `frame`: an error lands in R[reg] and resumes at pc `target`.
