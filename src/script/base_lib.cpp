@@ -4,6 +4,7 @@
 #include "api.h"
 #include "collector.h"
 #include "exec.h"
+#include "exec_meta.h"
 #include "native.h"
 #include "ops.h"
 #include "string_table.h"
@@ -17,7 +18,9 @@ namespace {
 bool baseLibPrint(VM& vm, const Value* args, int /*count*/, Value& /*result*/) {
     Value text;
     OpError err;
-    if (!toStringValue(vm, args[1], text, err)) {
+    const MetaResult r = metaToString(vm, args[1], text);
+    if (r == MetaResult::Error) return false;
+    if (r == MetaResult::None && !toStringValue(vm, args[1], text, err)) {
         raiseError(vm, err.text);
         return false;
     }

@@ -12,6 +12,7 @@
 #include "array.h"
 #include "class.h"
 #include "closure.h"
+#include "exec_meta.h"
 #include "function_proto.h"
 #include "generator.h"
 #include "native.h"
@@ -193,6 +194,16 @@ ExecEnter execEnter(VM& vm, std::size_t funcSlot, int argCount, std::size_t resu
         if (e == ExecEnter::Done) vm.stack()[resultSlot] = std::move(instance);
         return e;
     }
+    if (callee.is(Type::Table) || callee.is(Type::Instance)) {
+        // _call gets the call's this first, the object as its own this.
+        Value out;
+        const MetaResult r = metaCall(vm, callee, vm.stack().data() + funcSlot + 1, argCount, out);
+        if (r == MetaResult::Error) return ExecEnter::Error;
+        if (r == MetaResult::Done) {
+            vm.stack()[resultSlot] = std::move(out);
+            return ExecEnter::Done;
+        }
+    }
     char text[64];
     std::snprintf(text, sizeof text, "attempt to call '%s'", typeName(callee.type()));
     execSetError(vm, text);
@@ -262,29 +273,60 @@ bool execVargIndex(const Value& index, const Frame& f, std::size_t& slot, OpErro
     return true;
 }
 
-// obj[key] as the reading instructions do it, with the root fallback when obj is this.
-bool execGet(VM& vm, const Value& obj, const Value& key, const Value& self, Value& out,
-             OpError& err) {
-    const Access a = getSlot(obj, key, out, err);
-    if (a == Access::Done) return true;
-    if (a == Access::Missing && rawEquals(obj, self)) {
-        const Value* v = vm.rootTable()->find(key);
-        if (v != nullptr) {
-            out = *v;
-            return true;
-        }
-    }
-    return false;
+// How an instruction's helper ended: done, an OpError to raise, or an error already in flight.
+enum class ExecStep { Ok, Fail, Raise };
+
+ExecStep execMetaStep(MetaResult r) {
+    return r == MetaResult::Error ? ExecStep::Raise : ExecStep::Ok;
 }
 
-bool execSet(VM& vm, const Value& obj, const Value& key, const Value& value, const Value& self,
-             OpError& err) {
+// obj[key] as the reading instructions do it: the plain read, then _get, then the root fallback
+// when obj is this.
+ExecStep execGet(VM& vm, const Value& obj, const Value& key, const Value& self, Value& out,
+                 OpError& err) {
+    const Access a = getSlot(obj, key, out, err);
+    if (a == Access::Done) return ExecStep::Ok;
+    if (a == Access::Failed) return ExecStep::Fail;
+    // The operands may sit on the value stack, which a metamethod call can move.
+    const Value object = obj;
+    const Value k = key;
+    const bool isSelf = rawEquals(obj, self);
+    const MetaResult r = metaGet(vm, object, k, out);
+    if (r != MetaResult::None) return execMetaStep(r);
+    if (isSelf) {
+        const Value* v = vm.rootTable()->find(k);
+        if (v != nullptr) {
+            out = *v;
+            return ExecStep::Ok;
+        }
+    }
+    return ExecStep::Fail;
+}
+
+ExecStep execSet(VM& vm, const Value& obj, const Value& key, const Value& value, const Value& self,
+                 OpError& err) {
     const Access a = setSlot(obj, key, value, err);
-    if (a == Access::Done) return true;
-    if (a == Access::Missing && rawEquals(obj, self) && !key.isNull() &&
-        vm.rootTable()->set(key, value))
-        return true;
-    return false;
+    if (a == Access::Done) return ExecStep::Ok;
+    if (a == Access::Failed) return ExecStep::Fail;
+    const Value object = obj;
+    const Value k = key;
+    const Value v = value;
+    const bool isSelf = rawEquals(obj, self);
+    const MetaResult r = metaSet(vm, object, k, v);
+    if (r != MetaResult::None) return execMetaStep(r);
+    if (isSelf && !k.isNull() && vm.rootTable()->set(k, v)) return ExecStep::Ok;
+    return ExecStep::Fail;
+}
+
+bool execHasMeta(const Value& v) { return v.is(Type::Table) || v.is(Type::Instance); }
+
+// a op b: a metamethod of the left operand (or _tostring in a concatenation) first.
+ExecStep execArith(VM& vm, ArithOp op, const Value& a, const Value& b, Value& out, OpError& err) {
+    if (execHasMeta(a) || execHasMeta(b)) {
+        const MetaResult r = metaArith(vm, op, a, b, out);
+        if (r != MetaResult::None) return execMetaStep(r);
+    }
+    return arith(vm, op, a, b, out, err) ? ExecStep::Ok : ExecStep::Fail;
 }
 
 // A closure of proto made in a frame with registers regs; its defaults are in defaults[].
@@ -304,7 +346,12 @@ bool execMakeClosure(VM& vm, FunctionProto* proto, const Value* regs, const Valu
                 slot = outer->freeVars()[info.index];
                 break;
             case FreeVarSource::Named:
-                if (!execGet(vm, regs[0], info.name, regs[0], slot, err)) return false;
+                // A plain read (no _get): regs must stay where they are during the loop.
+                if (getSlot(regs[0], info.name, slot, err) != Access::Done) {
+                    const Value* v = vm.rootTable()->find(info.name);
+                    if (v == nullptr || info.name.isNull()) return false;
+                    slot = *v;
+                }
                 break;
         }
     }
@@ -368,6 +415,7 @@ bool execRun(VM& vm, std::size_t entry) {
     ValueVector& stack = vm.stack();
     OpError err;
     Value tmp;
+    ExecStep step = ExecStep::Ok;
     Frame* f;
     Closure* closure;
     const Instruction* code;
@@ -419,19 +467,17 @@ reload:
                     R[i.a] = closure->freeVars()[i.b];
                     break;
                 case Op::Get:
-                    if (!execGet(vm, R[i.b], R[i.c], R[0], tmp, err)) goto fail;
-                    R[i.a] = std::move(tmp);
-                    break;
+                    step = execGet(vm, R[i.b], R[i.c], R[0], tmp, err);
+                    goto stepResult;
                 case Op::GetK:
-                    if (!execGet(vm, R[i.b], K[i.c], R[0], tmp, err)) goto fail;
-                    R[i.a] = std::move(tmp);
-                    break;
+                    step = execGet(vm, R[i.b], K[i.c], R[0], tmp, err);
+                    goto stepResult;
                 case Op::Set:
-                    if (!execSet(vm, R[i.a], R[i.b], R[i.c], R[0], err)) goto fail;
-                    break;
+                    step = execSet(vm, R[i.a], R[i.b], R[i.c], R[0], err);
+                    goto stepDone;
                 case Op::SetK:
-                    if (!execSet(vm, R[i.a], K[i.b], R[i.c], R[0], err)) goto fail;
-                    break;
+                    step = execSet(vm, R[i.a], K[i.b], R[i.c], R[0], err);
+                    goto stepDone;
                 case Op::NewSlot:
                     if (!newSlot(R[i.a], R[i.b], R[i.c], err)) goto fail;
                     break;
@@ -446,9 +492,8 @@ reload:
                             static_cast<std::uint32_t>(R[i.c].asInteger())));
                         break;
                     }
-                    if (!arith(vm, ArithOp::Add, R[i.b], R[i.c], tmp, err)) goto fail;
-                    R[i.a] = std::move(tmp);
-                    break;
+                    step = execArith(vm, ArithOp::Add, R[i.b], R[i.c], tmp, err);
+                    goto stepResult;
                 case Op::Sub:
                     if (R[i.b].is(Type::Integer) && R[i.c].is(Type::Integer)) {
                         R[i.a] = Value::integer(static_cast<std::int32_t>(
@@ -456,21 +501,17 @@ reload:
                             static_cast<std::uint32_t>(R[i.c].asInteger())));
                         break;
                     }
-                    if (!arith(vm, ArithOp::Sub, R[i.b], R[i.c], tmp, err)) goto fail;
-                    R[i.a] = std::move(tmp);
-                    break;
+                    step = execArith(vm, ArithOp::Sub, R[i.b], R[i.c], tmp, err);
+                    goto stepResult;
                 case Op::Mul:
-                    if (!arith(vm, ArithOp::Mul, R[i.b], R[i.c], tmp, err)) goto fail;
-                    R[i.a] = std::move(tmp);
-                    break;
+                    step = execArith(vm, ArithOp::Mul, R[i.b], R[i.c], tmp, err);
+                    goto stepResult;
                 case Op::Div:
-                    if (!arith(vm, ArithOp::Div, R[i.b], R[i.c], tmp, err)) goto fail;
-                    R[i.a] = std::move(tmp);
-                    break;
+                    step = execArith(vm, ArithOp::Div, R[i.b], R[i.c], tmp, err);
+                    goto stepResult;
                 case Op::Mod:
-                    if (!arith(vm, ArithOp::Mod, R[i.b], R[i.c], tmp, err)) goto fail;
-                    R[i.a] = std::move(tmp);
-                    break;
+                    step = execArith(vm, ArithOp::Mod, R[i.b], R[i.c], tmp, err);
+                    goto stepResult;
                 case Op::BitAnd:
                 case Op::BitOr:
                 case Op::BitXor:
@@ -504,6 +545,14 @@ reload:
                                  : which == 1 ? x <= y
                                  : which == 2 ? x > y
                                               : x >= y;
+                    } else if (execHasMeta(R[i.b])) {
+                        const MetaResult r = metaCompare(vm, kCmp[which], R[i.b], R[i.c], result);
+                        if (r == MetaResult::Error) goto raise;
+                        if (r == MetaResult::None &&
+                            !compare(kCmp[which], R[i.b], R[i.c], result, err))
+                            goto fail;
+                        f = &ex.frames[ex.frames.size() - 1];
+                        R = stack.data() + f->base;
                     } else if (!compare(kCmp[which], R[i.b], R[i.c], result, err)) {
                         goto fail;
                     }
@@ -526,6 +575,13 @@ reload:
                     break;
                 }
                 case Op::Neg:
+                    if (execHasMeta(R[i.b])) {
+                        const MetaResult r = metaNegate(vm, R[i.b], tmp);
+                        if (r != MetaResult::None) {
+                            step = execMetaStep(r);
+                            goto stepResult;
+                        }
+                    }
                     if (!negate(R[i.b], tmp, err)) goto fail;
                     R[i.a] = std::move(tmp);
                     break;
@@ -537,6 +593,13 @@ reload:
                     R[i.a] = Value::boolean(!isTrue(R[i.b]));
                     break;
                 case Op::TypeOf:
+                    if (execHasMeta(R[i.b])) {
+                        const MetaResult r = metaTypeOf(vm, R[i.b], tmp);
+                        if (r != MetaResult::None) {
+                            step = execMetaStep(r);
+                            goto stepResult;
+                        }
+                    }
                     if (!typeOf(vm, R[i.b], tmp, err)) goto fail;
                     R[i.a] = std::move(tmp);
                     break;
@@ -553,6 +616,14 @@ reload:
                             static_cast<std::uint32_t>(R[i.b].asInteger()) +
                             static_cast<std::uint32_t>(static_cast<int>(i.k) - 1)));
                         break;
+                    }
+                    if (execHasMeta(R[i.b])) {
+                        const MetaResult r =
+                            metaIncrement(vm, R[i.b], static_cast<int>(i.k) - 1, tmp);
+                        if (r != MetaResult::None) {
+                            step = execMetaStep(r);
+                            goto stepResult;
+                        }
                     }
                     if (!increment(R[i.b], static_cast<int>(i.k) - 1, tmp, err)) goto fail;
                     R[i.a] = std::move(tmp);
@@ -803,6 +874,20 @@ reload:
                     opFail(err, "invalid instruction");
                     goto fail;
             }
+            continue;
+        stepResult:
+            // A helper that may have run a metamethod: the stack and the frames may have moved.
+            if (step == ExecStep::Fail) goto fail;
+            if (step == ExecStep::Raise) goto raise;
+            f = &ex.frames[ex.frames.size() - 1];
+            R = stack.data() + f->base;
+            R[i.a] = std::move(tmp);
+            continue;
+        stepDone:
+            if (step == ExecStep::Fail) goto fail;
+            if (step == ExecStep::Raise) goto raise;
+            f = &ex.frames[ex.frames.size() - 1];
+            R = stack.data() + f->base;
             continue;
         }
 

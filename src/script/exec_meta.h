@@ -1,0 +1,51 @@
+// Metamethod dispatch for the interpreter: looking a metamethod up (a table's delegate chain, an
+// instance's class), calling it and using its result. The value operations in ops.h stay free of
+// metamethods; the interpreter asks here first, where the lookup orders say. Internal.
+#pragma once
+
+#include "ops.h"
+#include "value.h"
+
+namespace sq {
+
+class VM;
+
+// None: no metamethod applies (the caller goes on with the plain operation). Done: the result
+// is in `out`. Error: the error is in flight in the VM (raise it).
+enum class MetaResult { None, Done, Error };
+
+// The metamethod `name` of obj: a slot of a table's delegate (through the delegate's own chain,
+// raw reads), a member of an instance's class (inherited included). False when there is none.
+bool metaFind(VM& vm, const Value& obj, const char* name, Value& out);
+
+// a op b with a table or instance on the left (_add _sub _mul _div _modulo); for + a string on
+// either side concatenates first, with _tostring for the other side.
+MetaResult metaArith(VM& vm, ArithOp op, const Value& a, const Value& b, Value& out);
+
+// ++/-- on a table or instance: _add or _sub with integer 1.
+MetaResult metaIncrement(VM& vm, const Value& a, int delta, Value& out);
+
+// -a through _unm.
+MetaResult metaNegate(VM& vm, const Value& a, Value& out);
+
+// a op b through a's _cmp(b), whose integer result is compared with 0.
+MetaResult metaCompare(VM& vm, CompareOp op, const Value& a, const Value& b, bool& out);
+
+// typeof a through _typeof.
+MetaResult metaTypeOf(VM& vm, const Value& a, Value& out);
+
+// tostring of a through _tostring, which must give a string.
+MetaResult metaToString(VM& vm, const Value& a, Value& out);
+
+// obj[key] through _get when the plain read missed. An error inside _get is swallowed (None),
+// unless it is fatal (the instruction budget).
+MetaResult metaGet(VM& vm, const Value& obj, const Value& key, Value& out);
+
+// obj[key] = value through _set when the plain write missed; errors swallowed as for _get.
+MetaResult metaSet(VM& vm, const Value& obj, const Value& key, const Value& value);
+
+// obj(args) through _call: args[0] is the caller's this, the metamethod gets it first and obj
+// as its this. count counts args.
+MetaResult metaCall(VM& vm, const Value& obj, const Value* args, int count, Value& out);
+
+}  // namespace sq
