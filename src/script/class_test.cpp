@@ -18,25 +18,8 @@
 
 namespace {
 
-void classTestSink(void* user, const char* text, std::size_t length) {
-    static_cast<std::string*>(user)->append(text, length);
-}
-
-class ClassTest : public ::testing::Test {
+class ClassTest : public sq_test::VmFixture {
 protected:
-    void SetUp() override {
-        hooks = alloc.hooks();
-        vm = sq::VM::create(&hooks, 16);
-        ASSERT_NE(vm, nullptr);
-        ASSERT_TRUE(sq::registerBaseFunctions(*vm));
-        sq::setPrintFunction(*vm, &classTestSink, &out);
-    }
-    void TearDown() override {
-        if (vm != nullptr) vm->release();
-        EXPECT_EQ(alloc.bytes, 0);
-        EXPECT_EQ(alloc.blocks, 0);
-    }
-
     bool run(const std::string& text, sq::Value* result = nullptr) {
         sq::Value closure;
         sq::CompileError error;
@@ -52,11 +35,6 @@ protected:
         return out;
     }
     sq::Value key(const char* text) { return vm->makeString(text); }
-
-    sq_test::CountingAllocator alloc;
-    sq::Allocator hooks;
-    sq::VM* vm = nullptr;
-    std::string out;
 };
 
 TEST_F(ClassTest, DerivedClassCopiesTheBaseAndReplacesWithoutTouchingIt) {

@@ -24,21 +24,8 @@ std::string execTestText(const sq::Value& v) {
     return std::string(v.as<sq::String>()->bytes(), v.as<sq::String>()->length());
 }
 
-class ExecTest : public ::testing::Test {
+class ExecTest : public sq_test::VmFixture {
 protected:
-    void SetUp() override {
-        hooks = alloc.hooks();
-        vm = sq::VM::create(&hooks, 16);
-        ASSERT_NE(vm, nullptr);
-        ASSERT_TRUE(sq::registerBaseFunctions(*vm));
-        sq::setPrintFunction(*vm, &execTestSink, &out);
-    }
-    void TearDown() override {
-        if (vm != nullptr) vm->release();
-        EXPECT_EQ(alloc.bytes, 0);
-        EXPECT_EQ(alloc.blocks, 0);
-    }
-
     sq::Value root() { return sq::Value(vm->rootTable()); }
 
     // Compiles and runs the text with the root table as this; true when it ran without error.
@@ -63,11 +50,6 @@ protected:
         return errorText();
     }
     std::string errorText() { return execTestText(sq::lastError(*vm)); }
-
-    sq_test::CountingAllocator alloc;
-    sq::Allocator hooks;
-    sq::VM* vm = nullptr;
-    std::string out;
 };
 
 TEST_F(ExecTest, ThisFollowsTheCallForm) {

@@ -20,20 +20,8 @@
 
 namespace {
 
-class GeneratorTest : public ::testing::Test {
+class GeneratorTest : public sq_test::VmFixture {
 protected:
-    void SetUp() override {
-        hooks = alloc.hooks();
-        vm = sq::VM::create(&hooks, 16);
-        ASSERT_NE(vm, nullptr);
-        ASSERT_TRUE(sq::registerBaseFunctions(*vm));
-    }
-    void TearDown() override {
-        if (vm != nullptr) vm->release();
-        EXPECT_EQ(alloc.bytes, 0);
-        EXPECT_EQ(alloc.blocks, 0);
-    }
-
     bool run(const std::string& text) {
         sq::Value closure;
         sq::CompileError error;
@@ -53,10 +41,6 @@ protected:
         const sq::Value fn = *f;
         return sq::call(*vm, fn, sq::Value(vm->rootTable()), nullptr, 0, result);
     }
-
-    sq_test::CountingAllocator alloc;
-    sq::Allocator hooks;
-    sq::VM* vm = nullptr;
 };
 
 const char* const kGeneratorScript =

@@ -2,11 +2,16 @@
 // from the n-th allocation or reallocation on.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
+#include "api.h"
 #include "memory.h"
+#include "vm.h"
 
 namespace sq_test {
 
@@ -55,6 +60,32 @@ struct CountingAllocator {
         a.free = &freeHook;
         return a;
     }
+};
+
+// A VM on a counting allocator with the base functions, its print going to `out`; when the test
+// ends every byte must be back.
+class VmFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hooks = alloc.hooks();
+        vm = sq::VM::create(&hooks, 16);
+        ASSERT_NE(vm, nullptr);
+        ASSERT_TRUE(sq::registerBaseFunctions(*vm));
+        sq::setPrintFunction(*vm, &appendOut, &out);
+    }
+    void TearDown() override {
+        if (vm != nullptr) vm->release();
+        EXPECT_EQ(alloc.bytes, 0);
+        EXPECT_EQ(alloc.blocks, 0);
+    }
+    static void appendOut(void* user, const char* text, std::size_t length) {
+        static_cast<std::string*>(user)->append(text, length);
+    }
+
+    CountingAllocator alloc;
+    sq::Allocator hooks;
+    sq::VM* vm = nullptr;
+    std::string out;
 };
 
 }  // namespace sq_test
