@@ -13,11 +13,11 @@
 #include "system/files/engine_files.h"
 #include "system/fs/file_system.h"
 #include "system/fs/handle_call.h"
+#include "system/fs/replacing_write.h"
 
 namespace {
 
 constexpr int kSlotFilePriority = 2;
-constexpr const char* kSlotTempSuffix = ".tmp";
 // Widths of the row's texts: with the two " : " they add up to the summary's 254 characters.
 constexpr std::size_t kSlotDateWidth = 48;
 constexpr std::size_t kSlotPlayTimeWidth = 48;
@@ -99,29 +99,5 @@ std::int32_t writeSlotImage(const char* path, const ByteBuffer* image) {
     if (path == nullptr || image == nullptr || image->getData() == nullptr ||
         image->getLength() != kUserImageSize)
         return mgfx::FS_ERR_INVALID_ARGUMENT;
-    mgfx::CFileSystem* fs = mgfx::systemFileSystem();
-    if (fs == nullptr) return mgfx::FS_ERR_NOT_INITIALISED;
-    char temp[kSlotPathBytes + 8];
-    if (std::snprintf(temp, sizeof temp, "%s%s", path, kSlotTempSuffix) >=
-        static_cast<int>(sizeof temp))
-        return mgfx::FS_ERR_TOO_LONG;
-
-    fs->createDirectories(path);  // the folders before the file name
-    mgfx::FileHandle handle = 0;
-    int result = fs->open(temp, mgfx::FS_OPEN_WRITE | mgfx::FS_OPEN_CREATE, kSlotFilePriority,
-                          &handle, 0, false);
-    if (result >= 0) {
-        std::uint64_t written = 0;
-        result = fs->write(handle, image->getData(), kUserImageSize, &written, false);
-        if (result >= 0 && written != kUserImageSize) result = mgfx::FS_ERR_SHORT_TRANSFER;
-        if (result >= 0) result = fs->flush(handle, false);
-        const int closed = mgfx::closeHeldHandle(handle);
-        if (result >= 0 && closed < 0) result = closed;
-        if (result >= 0) result = fs->replaceFile(temp, path);
-    }
-    if (result < 0) {
-        fs->deleteFile(temp);
-        return result;
-    }
-    return 0;
+    return mgfx::writeFileReplacing(path, image->getData(), kUserImageSize, kSlotFilePriority);
 }

@@ -9,12 +9,12 @@
 #include "system/data/codec.h"
 #include "system/fs/file_system.h"
 #include "system/fs/handle_call.h"
+#include "system/fs/replacing_write.h"
 
 const char* const kSystemFilePath = "SAVEDATA:SAVEDATA/SYSTEM.DAT";
 
 namespace {
 
-constexpr const char* kSystemFileTempPath = "SAVEDATA:SAVEDATA/SYSTEM.DAT.tmp";
 constexpr int kSystemFilePriority = 2;
 
 // The system image at its full size; null when there is none or it cannot be sized.
@@ -65,25 +65,10 @@ std::int32_t readSystemFile(SaveImagePair& pair) {
 
 std::int32_t writeSystemFile(SaveImagePair& pair) {
     std::uint8_t* image = systemFileSizedImage(pair);
-    mgfx::CFileSystem* fs = mgfx::systemFileSystem();
-    if (image == nullptr || fs == nullptr) return -1;
+    if (image == nullptr || mgfx::systemFileSystem() == nullptr) return -1;
     if (!vantor::codeSystemData(image, kSystemImageSize, 1)) return -1;
-    fs->createDirectories(kSystemFilePath);  // the folders before the file name
-    mgfx::FileHandle handle = 0;
-    if (fs->open(kSystemFileTempPath, mgfx::FS_OPEN_WRITE | mgfx::FS_OPEN_CREATE,
-                 kSystemFilePriority, &handle, 0, false) < 0)
-        return -1;
-    bool failed = false;
-    std::uint64_t written = 0;
-    if (fs->write(handle, image, kSystemImageSize, &written, false) < 0 ||
-        written != kSystemImageSize)
-        failed = true;
-    if (!failed && fs->flush(handle, false) < 0) failed = true;
-    if (fs->close(&handle, false) < 0) failed = true;
-    if (!failed && fs->replaceFile(kSystemFileTempPath, kSystemFilePath) < 0) failed = true;
-    if (failed) {
-        fs->deleteFile(kSystemFileTempPath);
-        return -1;
-    }
-    return 0;
+    return mgfx::writeFileReplacing(kSystemFilePath, image, kSystemImageSize, kSystemFilePriority) <
+                   0
+               ? -1
+               : 0;
 }
