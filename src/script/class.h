@@ -43,6 +43,10 @@ public:
     bool setMember(const Value& key, const Value& value, bool isStatic, const Value& attributes);
 
     const Value& constructor() const { return m_constructor; }
+    // Host-made classes: a refused class raises this message (static text) when called from a
+    // script; null when scripts may construct it.
+    const char* constructionError() const { return m_constructionError; }
+    void refuseConstruction(const char* message) { m_constructionError = message; }
     const Value& attributes() const { return m_attributes; }
     void setAttributes(const Value& attributes) { m_attributes = attributes; }
 
@@ -64,6 +68,7 @@ private:
     Vector<MemberKind> m_kinds;
     Value m_constructor;
     Value m_attributes;
+    const char* m_constructionError = nullptr;
     bool m_locked = false;
 };
 

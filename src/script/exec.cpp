@@ -12,6 +12,7 @@
 #include "array.h"
 #include "class.h"
 #include "closure.h"
+#include "default_delegates.h"
 #include "exec_meta.h"
 #include "function_proto.h"
 #include "generator.h"
@@ -44,6 +45,11 @@ void execPopFrame(VM& vm) {
     while (!ex.traps.empty() && ex.traps.back().frame >= index) ex.traps.pop();
     ex.frames.pop();
     execClearRange(vm.stack(), f.funcSlot, f.top);
+}
+
+// Whether v can have metamethods (tables, instances, userdata).
+bool execHasMeta(const Value& v) {
+    return v.is(Type::Table) || v.is(Type::Instance) || v.is(Type::UserData);
 }
 
 // Records the call stack for the host when no try region can catch the error in flight.
@@ -168,6 +174,10 @@ ExecEnter execEnter(VM& vm, std::size_t funcSlot, int argCount, std::size_t resu
     }
     if (callee.is(Type::Class)) {
         // A class call makes an instance and runs the constructor on it, if any.
+        if (callee.as<Class>()->constructionError() != nullptr) {
+            execSetError(vm, callee.as<Class>()->constructionError());
+            return ExecEnter::Error;
+        }
         Value instance = Instance::create(vm, callee.as<Class>());
         if (instance.isNull()) {
             execSetError(vm, "out of memory");
@@ -194,7 +204,7 @@ ExecEnter execEnter(VM& vm, std::size_t funcSlot, int argCount, std::size_t resu
         if (e == ExecEnter::Done) vm.stack()[resultSlot] = std::move(instance);
         return e;
     }
-    if (callee.is(Type::Table) || callee.is(Type::Instance)) {
+    if (execHasMeta(callee)) {
         // _call gets the call's this first, the object as its own this.
         Value out;
         const MetaResult r = metaCall(vm, callee, vm.stack().data() + funcSlot + 1, argCount, out);
@@ -280,8 +290,8 @@ ExecStep execMetaStep(MetaResult r) {
     return r == MetaResult::Error ? ExecStep::Raise : ExecStep::Ok;
 }
 
-// obj[key] as the reading instructions do it: the plain read, then _get, then the root fallback
-// when obj is this.
+// obj[key] as the reading instructions do it: the plain read, then _get, then the type's default
+// delegate, then the root fallback when obj is this.
 ExecStep execGet(VM& vm, const Value& obj, const Value& key, const Value& self, Value& out,
                  OpError& err) {
     const Access a = getSlot(obj, key, out, err);
@@ -293,6 +303,7 @@ ExecStep execGet(VM& vm, const Value& obj, const Value& key, const Value& self, 
     const bool isSelf = rawEquals(obj, self);
     const MetaResult r = metaGet(vm, object, k, out);
     if (r != MetaResult::None) return execMetaStep(r);
+    if (findDefaultMethod(vm, object, k, out)) return ExecStep::Ok;
     if (isSelf) {
         const Value* v = vm.rootTable()->find(k);
         if (v != nullptr) {
@@ -317,8 +328,6 @@ ExecStep execSet(VM& vm, const Value& obj, const Value& key, const Value& value,
     if (isSelf && !k.isNull() && vm.rootTable()->set(k, v)) return ExecStep::Ok;
     return ExecStep::Fail;
 }
-
-bool execHasMeta(const Value& v) { return v.is(Type::Table) || v.is(Type::Instance); }
 
 // a op b: a metamethod of the left operand (or _tostring in a concatenation) first.
 ExecStep execArith(VM& vm, ArithOp op, const Value& a, const Value& b, Value& out, OpError& err) {
@@ -479,9 +488,23 @@ reload:
                     step = execSet(vm, R[i.a], K[i.b], R[i.c], R[0], err);
                     goto stepDone;
                 case Op::NewSlot:
+                    if (R[i.a].is(Type::Table) || R[i.a].is(Type::Class)) {
+                        const MetaResult r = metaNewSlot(vm, R[i.a], R[i.b], R[i.c]);
+                        if (r != MetaResult::None) {
+                            step = execMetaStep(r);
+                            goto stepDone;
+                        }
+                    }
                     if (!newSlot(R[i.a], R[i.b], R[i.c], err)) goto fail;
                     break;
                 case Op::Delete:
+                    if (R[i.b].is(Type::Table)) {
+                        const MetaResult r = metaDeleteSlot(vm, R[i.b], R[i.c], tmp);
+                        if (r != MetaResult::None) {
+                            step = execMetaStep(r);
+                            goto stepResult;
+                        }
+                    }
                     if (!deleteSlot(R[i.b], R[i.c], tmp, err)) goto fail;
                     R[i.a] = std::move(tmp);
                     break;
@@ -603,10 +626,16 @@ reload:
                     if (!typeOf(vm, R[i.b], tmp, err)) goto fail;
                     R[i.a] = std::move(tmp);
                     break;
-                case Op::Clone:
+                case Op::Clone: {
                     if (!cloneValue(vm, R[i.b], tmp, err)) goto fail;
-                    R[i.a] = std::move(tmp);
-                    break;
+                    if (!execHasMeta(tmp)) {
+                        R[i.a] = std::move(tmp);
+                        break;
+                    }
+                    const Value original = R[i.b];
+                    step = execMetaStep(metaCloned(vm, tmp, original));
+                    goto stepResult;
+                }
                 case Op::Resume:
                     if (!execResume(vm, R[i.b], f->base + i.a, false, 0, err)) goto fail;
                     goto reload;
@@ -674,8 +703,15 @@ reload:
                     tmp = Class::create(vm, base);
                     if (tmp.isNull()) goto oom;
                     if ((i.k & 2) != 0) tmp.as<Class>()->setAttributes(R[i.c]);
-                    R[i.a] = std::move(tmp);
-                    break;
+                    if (base == nullptr) {
+                        R[i.a] = std::move(tmp);
+                        break;
+                    }
+                    const Value made = tmp;
+                    const Value attrs = (i.k & 2) != 0 ? R[i.c] : Value();
+                    step = execMetaStep(metaInherited(vm, made, attrs));
+                    tmp = made;
+                    goto stepResult;
                 }
                 case Op::NewMember: {
                     if (!R[i.a].is(Type::Class)) {
@@ -692,6 +728,11 @@ reload:
                         goto fail;
                     }
                     const Value attrs = (i.k & 2) != 0 ? R[i.c + 1] : Value();
+                    const MetaResult r = metaNewMember(vm, R[i.a], R[i.b], R[i.c], attrs);
+                    if (r != MetaResult::None) {
+                        step = execMetaStep(r);
+                        goto stepDone;
+                    }
                     if (!cls->setMember(R[i.b], R[i.c], (i.k & 1) != 0, attrs)) goto oom;
                     break;
                 }
@@ -823,6 +864,8 @@ reload:
                 case Op::ForeachInit:
                     if (R[i.a].is(Type::Generator))
                         R[i.a + 1] = Value::integer(0);
+                    else if (R[i.a].is(Type::Instance) || R[i.a].is(Type::UserData))
+                        R[i.a + 1].setNull();  // the key before the first: _nexti(null)
                     else if (!foreachInit(R[i.a], R[i.a + 1], err))
                         goto fail;
                     R[i.a + 2] = Value::integer(0);
@@ -844,7 +887,18 @@ reload:
                     }
                     bool done = false;
                     Value key, value;
-                    if (!foreachNext(vm, R[i.a], R[i.a + 1], key, value, done, err)) goto fail;
+                    if (R[i.a].is(Type::Instance) || R[i.a].is(Type::UserData)) {
+                        const Value obj = R[i.a];
+                        const Value previous = R[i.a + 1];
+                        if (metaForeachNext(vm, obj, previous, key, value, done) ==
+                            MetaResult::Error)
+                            goto raise;
+                        f = &ex.frames[ex.frames.size() - 1];
+                        R = stack.data() + f->base;
+                        if (!done) R[i.a + 1] = key;
+                    } else if (!foreachNext(vm, R[i.a], R[i.a + 1], key, value, done, err)) {
+                        goto fail;
+                    }
                     if (done) {
                         f->pc =
                             static_cast<std::uint32_t>(static_cast<std::int64_t>(f->pc) + i.sbx());

@@ -9,6 +9,7 @@
 #include "exec.h"
 #include "string_table.h"
 #include "table.h"
+#include "userdata.h"
 #include "vm.h"
 
 namespace sq {
@@ -41,7 +42,9 @@ MetaResult metaFail(VM& vm, const OpError& err) {
     return MetaResult::Error;
 }
 
-bool metaHasMethods(const Value& v) { return v.is(Type::Table) || v.is(Type::Instance); }
+bool metaHasMethods(const Value& v) {
+    return v.is(Type::Table) || v.is(Type::Instance) || v.is(Type::UserData);
+}
 
 const char* metaArithName(ArithOp op) {
     switch (op) {
@@ -68,6 +71,18 @@ bool metaFind(VM& vm, const Value& obj, const char* name, Value& out) {
     if (obj.is(Type::Table)) {
         std::size_t steps = vm.collectableCount() + 1;
         for (Table* d = obj.as<Table>()->delegate(); d != nullptr && steps > 0;
+             d = d->delegate(), --steps) {
+            const Value* v = d->find(key);
+            if (v != nullptr) {
+                out = *v;
+                return true;
+            }
+        }
+        return false;
+    }
+    if (obj.is(Type::UserData)) {
+        std::size_t steps = vm.collectableCount() + 1;
+        for (Table* d = obj.as<UserData>()->delegate(); d != nullptr && steps > 0;
              d = d->delegate(), --steps) {
             const Value* v = d->find(key);
             if (v != nullptr) {
@@ -187,6 +202,20 @@ MetaResult metaCall(VM& vm, const Value& obj, const Value* args, int count, Valu
     Value mm;
     if (!metaFind(vm, obj, "_call", mm)) return MetaResult::None;
     return metaInvoke(vm, mm, obj, args, count, out);
+}
+
+// PLACEHOLDER bodies below, replaced by their owner this session.
+MetaResult metaNewSlot(VM&, const Value&, const Value&, const Value&) { return MetaResult::None; }
+MetaResult metaNewMember(VM&, const Value&, const Value&, const Value&, const Value&) {
+    return MetaResult::None;
+}
+MetaResult metaDeleteSlot(VM&, const Value&, const Value&, Value&) { return MetaResult::None; }
+MetaResult metaCloned(VM&, const Value&, const Value&) { return MetaResult::None; }
+MetaResult metaInherited(VM&, const Value&, const Value&) { return MetaResult::None; }
+MetaResult metaForeachNext(VM& vm, const Value& obj, const Value&, Value&, Value&, bool&) {
+    OpError err;
+    opFail(err, "cannot iterate %s", typeName(obj.type()));
+    return metaFail(vm, err);
 }
 
 }  // namespace sq

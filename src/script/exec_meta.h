@@ -48,4 +48,28 @@ MetaResult metaSet(VM& vm, const Value& obj, const Value& key, const Value& valu
 // as its this. count counts args.
 MetaResult metaCall(VM& vm, const Value& obj, const Value* args, int count, Value& out);
 
+// obj[key] <- value on a table (its delegate's _newslot, only when key is missing) or a class
+// (_newmember of the class, inherited included). None: the plain new-slot runs.
+MetaResult metaNewSlot(VM& vm, const Value& obj, const Value& key, const Value& value);
+
+// A member of a class body being declared, through _newmember of cls (inherited included). None:
+// the plain member is added.
+MetaResult metaNewMember(VM& vm, const Value& cls, const Value& key, const Value& value,
+                         const Value& attributes);
+
+// delete obj[key] on a table through its delegate's _delslot. None: the plain delete runs.
+MetaResult metaDeleteSlot(VM& vm, const Value& obj, const Value& key, Value& out);
+
+// After clone: _cloned(original) on the new object. None when it has no _cloned.
+MetaResult metaCloned(VM& vm, const Value& copy, const Value& original);
+
+// After class d extends base is made: base's _inherited with d as this and d's attributes.
+MetaResult metaInherited(VM& vm, const Value& derived, const Value& attributes);
+
+// One foreach step over an instance or userdata: key = _nexti(previous), value = a get of key
+// (_get included); done when _nexti gives null. Errors ("cannot iterate <t>" without _nexti,
+// "_nexti returned an invalid idx") are in flight on Error. Never None.
+MetaResult metaForeachNext(VM& vm, const Value& obj, const Value& previous, Value& key,
+                           Value& value, bool& done);
+
 }  // namespace sq

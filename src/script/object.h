@@ -44,6 +44,10 @@ void destroyFixedObject(T* object, Memory& memory);
 
 // Called just before an object with a hook is destroyed (its count has reached zero).
 using ReleaseHook = void (*)(Object* object);
+// A host-chosen tag on userdata and host-made classes (0: none).
+using TypeTag = std::uintptr_t;
+// Run once when host memory tied to an object goes (userdata's block, an instance's pointer).
+using HostReleaseHook = void (*)(void* memory, std::size_t size);
 // Told of each object an object holds one reference to (once per reference held).
 using ReferenceVisitor = void (*)(Object* child, void* user);
 

@@ -65,6 +65,7 @@ TEST(ScriptStringTableTest, LastReferenceRemovesTheString) {
 
 TEST(ScriptStringTableTest, ManyStringsStayDistinctThroughGrowth) {
     StringTableTestVM t;
+    const std::size_t before = t.vm->strings().size();  // the VM's own names
     std::vector<sq::Value> held;
     for (int i = 0; i < 5000; ++i) {
         std::string text = "s";
@@ -72,14 +73,14 @@ TEST(ScriptStringTableTest, ManyStringsStayDistinctThroughGrowth) {
         held.push_back(t.vm->makeString(text.c_str()));
         ASSERT_FALSE(held.back().isNull());
     }
-    EXPECT_EQ(t.vm->strings().size(), 5000u);
+    EXPECT_EQ(t.vm->strings().size(), before + 5000u);
     for (int i = 0; i < 5000; ++i) {
         std::string text = "s";
         text += std::to_string(i);
         EXPECT_EQ(t.vm->strings().find(text.data(), text.size()), held[i].asObject());
     }
     held.clear();
-    EXPECT_EQ(t.vm->strings().size(), 0u);
+    EXPECT_EQ(t.vm->strings().size(), before);
 }
 
 TEST(ScriptStringTableTest, OverlongTextIsRefused) {

@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "default_delegates.h"
 #include "exec.h"
 
 namespace sq {
@@ -38,7 +39,17 @@ bool VM::init(std::size_t stackSize) {
     m_root = makeTable();
     if (m_root.isNull()) return false;
     m_consts = makeTable();
-    return !m_consts.isNull();
+    if (m_consts.isNull()) return false;
+    return installDefaultDelegates(*this);
+}
+
+Table* VM::defaultDelegate(Type type) const {
+    const Value& d = m_defaultDelegates[static_cast<int>(type)];
+    return d.isNull() ? nullptr : d.as<Table>();
+}
+
+void VM::setDefaultDelegate(Type type, const Value& table) {
+    m_defaultDelegates[static_cast<int>(type)] = table;
 }
 
 void VM::release() {
@@ -46,6 +57,7 @@ void VM::release() {
     m_exec = nullptr;
     m_root.setNull();
     m_consts.setNull();
+    for (Value& d : m_defaultDelegates) d.setNull();
     m_stack.release();
     releaseCollectables();
     m_strings.releaseAll();

@@ -43,6 +43,12 @@ public:
 
     ValueVector& stack() { return m_stack; }
 
+    // The default delegate of values of type (the methods every value of that type answers,
+    // found after its own slots); null for types without one (null, userdata, userpointer).
+    Table* defaultDelegate(Type type) const;
+    // Replaces it; setting the null value removes it.
+    void setDefaultDelegate(Type type, const Value& table);
+
     // Compiler hooks. Each answers null or false when memory fails ("out of memory").
     // An interned string as a value; the null value when memory fails.
     Value makeString(const char* bytes, std::size_t length);
@@ -82,6 +88,7 @@ private:
     ValueVector m_stack;
     Value m_root;
     Value m_consts;
+    Value m_defaultDelegates[static_cast<int>(Type::FunctionProto) + 1];
     Object* m_collectables = nullptr;
     std::size_t m_collectableCount = 0;
     Object* m_pending = nullptr;

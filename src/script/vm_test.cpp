@@ -128,12 +128,13 @@ TEST(ScriptVMTest, TwoVMsShareNothing) {
     sq::VM* b = sq::VM::create(&hooks2, 8);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
+    const std::size_t bStrings = b->strings().size();  // the VM's own names
     {
         sq::Value sa = a->makeString("shared?");
         sq::Value sb = b->makeString("shared?");
         EXPECT_NE(sa.asObject(), sb.asObject());
         EXPECT_EQ(&sa.asObject()->vm(), a);
-        EXPECT_EQ(b->strings().size(), 1u);
+        EXPECT_EQ(b->strings().size(), bStrings + 1);
         ASSERT_TRUE(a->setConstant(sa, sq::Value::integer(1)));
         EXPECT_EQ(b->findConstant(sb), nullptr);
     }
