@@ -1,7 +1,9 @@
-// The script interpreter beside Lua 5.4 on five workloads, each the same script in both
+// The script interpreter beside Lua 5.4 on seven workloads, each the same script in both
 // languages: recursive fib(27), a numeric loop of 10,000,000 steps, 100,000 string keys put into
-// a table and read back, an array of 1,000,000 integers filled and summed, and a string built
-// from 100,000 pieces by concatenation. Each program is compiled once; a run is one call.
+// a table and read back, an array of 1,000,000 integers filled and summed, a string built from
+// 100,000 pieces by concatenation, 1,000,000 method calls on a class instance, and 200,000
+// additions of a 2D vector class through its _add metamethod (metatables on the Lua side).
+// Each program is compiled once; a run is one call.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -77,7 +79,40 @@ const ScriptWorkload kWorkloads[] = {
      "for i = 1, 100000 do s = s .. \"x\" end\n"
      "return s\n",
      false, 100000},
+    {"method",
+     "class Counter { n = 0; function step(d) { n += d } }\n"
+     "local c = Counter()\n"
+     "for (local i = 0; i < 1000000; i++) c.step(1)\n"
+     "return c.n\n",
+     "local Counter = {}\n"
+     "Counter.__index = Counter\n"
+     "function Counter:step(d) self.n = self.n + d end\n"
+     "local c = setmetatable({n = 0}, Counter)\n"
+     "for i = 1, 1000000 do c:step(1) end\n"
+     "return c.n\n",
+     false, 1000000},
+    {"vector",
+     "class Vec {\n"
+     "  x = 0; y = 0\n"
+     "  constructor(a, b) { x = a; y = b }\n"
+     "  function _add(o) { return Vec(x + o.x, y + o.y) }\n"
+     "}\n"
+     "local s = Vec(0, 0)\n"
+     "local d = Vec(1, 2)\n"
+     "for (local i = 0; i < 200000; i++) s = s + d\n"
+     "return s.x + s.y\n",
+     "local Vec = {}\n"
+     "Vec.__index = Vec\n"
+     "local function new(x, y) return setmetatable({x = x, y = y}, Vec) end\n"
+     "Vec.__add = function(a, b) return new(a.x + b.x, a.y + b.y) end\n"
+     "local s = new(0, 0)\n"
+     "local d = new(1, 2)\n"
+     "for i = 1, 200000 do s = s + d end\n"
+     "return s.x + s.y\n",
+     false, 600000},
 };
+
+constexpr std::size_t kWorkloadCount = sizeof kWorkloads / sizeof kWorkloads[0];
 
 // A script result as a number: an integer, or a string's length.
 long long scriptBenchResult(const sq::Value& v) {
@@ -173,7 +208,7 @@ void BM_ScriptLua(benchmark::State& state, const ScriptWorkload* w) {
 // Registers both sides of every workload and pairs them by run name.
 struct ScriptBenchRegistrar {
     ScriptBenchRegistrar() {
-        static char names[5][3][64];
+        static char names[kWorkloadCount][3][64];
         int i = 0;
         for (const ScriptWorkload& w : kWorkloads) {
             std::snprintf(names[i][0], sizeof names[i][0], "BM_ScriptOurs/%s", w.name);

@@ -721,8 +721,8 @@ TEST_F(RasterRules, LinesStepAlongTheirMajorAxis) {
 // A strip (1,1) -> (6,1) -> (6,6) -> (1,6), added: without the last pixel each joint is drawn
 // once (by the next segment); with it, the two inner joints twice and the far end once.
 TEST_F(RasterRules, LineStripJointsAndLastPixel) {
-    const D3DCOLOR one = 0x20202020u, two = 0x40404040u;
-    auto v = [one](float x, float y) { return RulesVertex{x, y, 0, 1, one, 0, 0}; };
+    constexpr D3DCOLOR one = 0x20202020u, two = 0x40404040u;
+    auto v = [](float x, float y) { return RulesVertex{x, y, 0, 1, one, 0, 0}; };
     setState(D3DRS_ALPHABLENDENABLE, 1);
     setState(D3DRS_SRCBLEND, D3DBLEND_ONE);
     setState(D3DRS_DESTBLEND, D3DBLEND_ONE);

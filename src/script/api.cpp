@@ -6,11 +6,14 @@
 #include <cstring>
 #include <utility>
 
+#include "class.h"
 #include "closure.h"
 #include "exec.h"
 #include "function_proto.h"
 #include "ops.h"
 #include "string_table.h"
+#include "table.h"
+#include "userdata.h"
 #include "vm.h"
 
 namespace sq {
@@ -213,6 +216,80 @@ void formatErrorReport(VM& vm, PrintFunction sink, void* user) {
             apiWrite(sink, user, "\n");
         }
     }
+}
+
+Value newUserData(VM& vm, std::size_t size, TypeTag tag) { return UserData::create(vm, size, tag); }
+
+void* userDataMemory(const Value& userData) {
+    return userData.is(Type::UserData) ? userData.as<UserData>()->data() : nullptr;
+}
+
+std::size_t userDataSize(const Value& userData) {
+    return userData.is(Type::UserData) ? userData.as<UserData>()->size() : 0;
+}
+
+TypeTag userDataTypeTag(const Value& userData) {
+    return userData.is(Type::UserData) ? userData.as<UserData>()->typeTag() : 0;
+}
+
+bool setUserDataDelegate(const Value& userData, const Value& delegate) {
+    if (!userData.is(Type::UserData) || !(delegate.is(Type::Table) || delegate.isNull()))
+        return false;
+    userData.as<UserData>()->setDelegate(delegate.isNull() ? nullptr : delegate.as<Table>());
+    return true;
+}
+
+bool setUserDataReleaseHook(const Value& userData, HostReleaseHook hook) {
+    if (!userData.is(Type::UserData)) return false;
+    userData.as<UserData>()->setHostReleaseHook(hook);
+    return true;
+}
+
+Value newClass(VM& vm, const Value& base, TypeTag tag) {
+    if (!base.isNull() && !base.is(Type::Class)) return Value();
+    Value cls = Class::create(vm, base.isNull() ? nullptr : base.as<Class>());
+    if (!cls.isNull()) cls.as<Class>()->setTypeTag(tag);
+    return cls;
+}
+
+TypeTag classTypeTag(const Value& cls) {
+    return cls.is(Type::Class) ? cls.as<Class>()->typeTag() : 0;
+}
+
+bool hasTypeTag(const Value& classOrInstance, TypeTag tag) {
+    const Class* cls = nullptr;
+    if (classOrInstance.is(Type::Class))
+        cls = classOrInstance.as<Class>();
+    else if (classOrInstance.is(Type::Instance))
+        cls = classOrInstance.as<Instance>()->cls();
+    return cls != nullptr && cls->hasTypeTag(tag);
+}
+
+bool refuseClassConstruction(const Value& cls, const char* message) {
+    if (!cls.is(Type::Class)) return false;
+    cls.as<Class>()->refuseConstruction(message);
+    return true;
+}
+
+bool setInstanceReleaseHook(const Value& cls, HostReleaseHook hook) {
+    if (!cls.is(Type::Class)) return false;
+    cls.as<Class>()->setInstanceReleaseHook(hook);
+    return true;
+}
+
+Value newInstance(VM& vm, const Value& cls) {
+    if (!cls.is(Type::Class)) return Value();
+    return Instance::create(vm, cls.as<Class>());
+}
+
+bool setInstanceHostPointer(const Value& instance, void* pointer, std::size_t size) {
+    if (!instance.is(Type::Instance)) return false;
+    instance.as<Instance>()->setHostPointer(pointer, size);
+    return true;
+}
+
+void* instanceHostPointer(const Value& instance) {
+    return instance.is(Type::Instance) ? instance.as<Instance>()->hostPointer() : nullptr;
 }
 
 }  // namespace sq

@@ -11,6 +11,7 @@
 #include "compiler.h"
 #include "lexer.h"
 #include "native.h"
+#include "object.h"
 #include "value.h"
 
 namespace sq {
@@ -81,8 +82,47 @@ std::size_t stackHeight(const VM& vm);
 // line per frame, "LOCALS", one line per local of each frame; each line ends with a line feed.
 void formatErrorReport(VM& vm, PrintFunction sink, void* user);
 
-// The base functions (print, type, collectgarbage, assert) in the root table; VM creation does
-// not add them. False when memory fails.
+// The base functions (print, type, collectgarbage, assert, newthread, suspend) in the root table;
+// VM creation does not add them. False when memory fails.
 bool registerBaseFunctions(VM& vm);
+
+// ---- Userdata and host-made classes -------------------------------------------------------------
+// Userpointers are plain values: Value::userPointer(p) and asUserPointer().
+
+// A new userdata: size zeroed bytes (aligned for any scalar) tagged tag, no delegate, no hook.
+// The null value when memory fails.
+Value newUserData(VM& vm, std::size_t size, TypeTag tag);
+// The userdata's bytes, their size and its tag (null, 0 and 0 for any other value).
+void* userDataMemory(const Value& userData);
+std::size_t userDataSize(const Value& userData);
+TypeTag userDataTypeTag(const Value& userData);
+// Sets the delegate that provides the userdata's metamethods: a table, or null to remove it.
+// False (nothing changed) for other values.
+bool setUserDataDelegate(const Value& userData, const Value& delegate);
+// The hook run once with (memory, size) just before the block goes (by counting, by the collector
+// or at VM release); null removes it. False for other values.
+bool setUserDataReleaseHook(const Value& userData, HostReleaseHook hook);
+
+// A new class deriving from base (a class, or null for none) with tag. The null value when
+// memory fails or base is neither.
+Value newClass(VM& vm, const Value& base, TypeTag tag);
+// The class's own tag (0 for other values).
+TypeTag classTypeTag(const Value& cls);
+// Whether a class, or an instance's class, or one of their bases carries tag (never for 0).
+bool hasTypeTag(const Value& classOrInstance, TypeTag tag);
+// Calling the class from a script then raises message (static text, kept as a pointer); null
+// allows it again. Classes derived afterwards start with the same refusal. False for non-classes.
+bool refuseClassConstruction(const Value& cls, const char* message);
+// The hook run once with (host pointer, size) when an instance of the class holding a host
+// pointer goes; instances made later take it, as do classes derived later. False for
+// non-classes.
+bool setInstanceReleaseHook(const Value& cls, HostReleaseHook hook);
+// A new instance of cls with its field defaults, its constructor not run (also for a class that
+// refuses scripts). The null value when memory fails or cls is not a class.
+Value newInstance(VM& vm, const Value& cls);
+// Ties host memory to an instance (the release hook gets it). False for non-instances.
+bool setInstanceHostPointer(const Value& instance, void* pointer, std::size_t size);
+// The instance's host pointer (null when none; a clone has none).
+void* instanceHostPointer(const Value& instance);
 
 }  // namespace sq

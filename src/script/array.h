@@ -34,6 +34,18 @@ public:
     void clear() { resize(0); }
     // Drops every element and returns the storage.
     void release();
+    // Exchanges the contents with other (same Memory).
+    void swap(ValueVector& other) {
+        Value* d = m_data;
+        m_data = other.m_data;
+        other.m_data = d;
+        const std::size_t s = m_size;
+        m_size = other.m_size;
+        other.m_size = s;
+        const std::size_t c = m_capacity;
+        m_capacity = other.m_capacity;
+        other.m_capacity = c;
+    }
 
 private:
     Memory* m_memory;

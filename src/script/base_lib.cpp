@@ -1,5 +1,7 @@
-// The base functions every VM's root table can hold: print, type, collectgarbage, assert.
+// The base functions every VM's root table can hold: print, type, collectgarbage, assert,
+// newthread, suspend.
 #include <cstddef>
+#include <cstdio>
 
 #include "api.h"
 #include "collector.h"
@@ -9,6 +11,7 @@
 #include "ops.h"
 #include "string_table.h"
 #include "table.h"
+#include "thread.h"
 #include "vm.h"
 
 namespace sq {
@@ -48,6 +51,27 @@ bool baseLibAssert(VM& vm, const Value* args, int /*count*/, Value& /*result*/) 
     return false;
 }
 
+bool baseLibNewThread(VM& vm, const Value* args, int /*count*/, Value& result) {
+    if (!args[1].is(Type::Closure) && !args[1].is(Type::NativeClosure)) {
+        char text[96];
+        std::snprintf(text, sizeof text,
+                      "parameter 1 has an invalid type '%s' ; expected: 'function'",
+                      typeName(args[1].type()));
+        raiseError(vm, text);
+        return false;
+    }
+    result = Thread::create(vm, args[1]);
+    if (result.isNull()) {
+        raiseError(vm, "out of memory");
+        return false;
+    }
+    return true;
+}
+
+bool baseLibSuspend(VM& vm, const Value* args, int count, Value& /*result*/) {
+    return Thread::requestSuspend(vm, count >= 2 ? args[1] : Value());
+}
+
 struct BaseLibEntry {
     const char* name;
     NativeFunction function;
@@ -59,6 +83,8 @@ constexpr BaseLibEntry kBaseLibEntries[] = {
     {"type", &baseLibType, 2},
     {"collectgarbage", &baseLibCollectGarbage, 1},
     {"assert", &baseLibAssert, 2},
+    {"newthread", &baseLibNewThread, 2},
+    {"suspend", &baseLibSuspend, -1},
 };
 
 }  // namespace

@@ -57,6 +57,8 @@ Value Class::create(VM& vm, Class* base) {
             cls->m_kinds.push(base->m_kinds[i]);
         }
         cls->m_constructor = base->m_constructor;
+        cls->m_constructionError = base->m_constructionError;
+        cls->m_instanceHook = base->m_instanceHook;
         cls->m_base = Value(base);
     }
     return held;
@@ -119,6 +121,26 @@ Value Class::memberName(std::size_t index) const {
     return Value();
 }
 
+std::int32_t Class::nextMember(std::int32_t position, Value& name, Value& value) const {
+    if (m_names.isNull()) return -1;
+    Value index;
+    const std::int32_t next = m_names.as<Table>()->next(position, name, index);
+    if (next < 0 || !index.is(Type::Integer)) return -1;
+    const auto i = static_cast<std::size_t>(index.asInteger());
+    if (i >= m_values.size()) return -1;
+    value = m_values[i];
+    return next;
+}
+
+bool Class::hasTypeTag(TypeTag tag) const {
+    if (tag == 0) return false;
+    std::size_t steps = vm().collectableCount() + 1;
+    for (const Class* k = this; k != nullptr && steps > 0; k = k->base(), --steps) {
+        if (k->m_typeTag == tag) return true;
+    }
+    return false;
+}
+
 bool Class::derivesFrom(const Class* c) const {
     // Bases are fixed at creation, so the chain cannot loop; the count bounds it anyway.
     std::size_t steps = vm().collectableCount() + 1;
@@ -161,11 +183,19 @@ Value Instance::create(VM& vm, Class* cls) {
         if (cls->kind(i) == MemberKind::Field) inst->m_values[i] = cls->value(i);
     }
     inst->m_class = Value(cls);
+    inst->m_hostHook = cls->instanceReleaseHook();
     cls->lock();
     return held;
 }
 
-void Instance::destroy() { destroyFixedObject(this, memory()); }
+void Instance::destroy() {
+    void* pointer = m_hostPointer;
+    const HostReleaseHook hook = m_hostHook;
+    m_hostPointer = nullptr;
+    m_hostHook = nullptr;
+    if (hook != nullptr && pointer != nullptr) hook(pointer, m_hostSize);
+    destroyFixedObject(this, memory());
+}
 
 void Instance::clearReferences() {
     m_class.setNull();

@@ -42,11 +42,25 @@ public:
     // member named "constructor" becomes the constructor. The key must not be null.
     bool setMember(const Value& key, const Value& value, bool isStatic, const Value& attributes);
 
+    // The member after position (0 starts; members in the order they were first added): its
+    // name and value and the position to pass next, or -1 when none is left.
+    std::int32_t nextMember(std::int32_t position, Value& name, Value& value) const;
+
     const Value& constructor() const { return m_constructor; }
     // Host-made classes: a refused class raises this message (static text) when called from a
-    // script; null when scripts may construct it.
+    // script; null when scripts may construct it. A derived class starts with its base's.
     const char* constructionError() const { return m_constructionError; }
     void refuseConstruction(const char* message) { m_constructionError = message; }
+
+    // The host's tag of this class (0: none); a derived class starts without one.
+    TypeTag typeTag() const { return m_typeTag; }
+    void setTypeTag(TypeTag tag) { m_typeTag = tag; }
+    // Whether this class or one of its bases carries tag (never for 0).
+    bool hasTypeTag(TypeTag tag) const;
+    // Run with (host pointer, size) when an instance holding a host pointer goes; instances
+    // take it when made. A derived class starts with its base's.
+    HostReleaseHook instanceReleaseHook() const { return m_instanceHook; }
+    void setInstanceReleaseHook(HostReleaseHook hook) { m_instanceHook = hook; }
     const Value& attributes() const { return m_attributes; }
     void setAttributes(const Value& attributes) { m_attributes = attributes; }
 
@@ -69,6 +83,8 @@ private:
     Value m_constructor;
     Value m_attributes;
     const char* m_constructionError = nullptr;
+    TypeTag m_typeTag = 0;
+    HostReleaseHook m_instanceHook = nullptr;
     bool m_locked = false;
 };
 
@@ -83,6 +99,18 @@ public:
     ValueVector& values() { return m_values; }
     const ValueVector& values() const { return m_values; }
 
+    // Host memory tied to the instance: the hook (the class's when the instance was made) runs
+    // once with (pointer, size) when the instance goes, unless the pointer is null. Setting a
+    // new pointer does not run the hook for the old one. A clone starts without a pointer.
+    void* hostPointer() const { return m_hostPointer; }
+    std::size_t hostSize() const { return m_hostSize; }
+    void setHostPointer(void* pointer, std::size_t size) {
+        m_hostPointer = pointer;
+        m_hostSize = size;
+    }
+    HostReleaseHook hostReleaseHook() const { return m_hostHook; }
+    void setHostReleaseHook(HostReleaseHook hook) { m_hostHook = hook; }
+
     void clearReferences() override;
     void visitReferences(ReferenceVisitor visit, void* user) const override;
 
@@ -93,6 +121,9 @@ private:
 
     Value m_class;
     ValueVector m_values;
+    void* m_hostPointer = nullptr;
+    std::size_t m_hostSize = 0;
+    HostReleaseHook m_hostHook = nullptr;
 };
 
 // A member read: an instance's field value, otherwise the class's value. false when missing.

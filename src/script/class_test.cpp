@@ -10,6 +10,7 @@
 
 #include "api.h"
 #include "collector.h"
+#include "default_delegates.h"
 #include "string_table.h"
 #include "table.h"
 #include "value.h"
@@ -161,6 +162,107 @@ TEST_F(ClassTest, AllocationFailureAtEveryPointIsOutOfMemory) {
     EXPECT_TRUE(sawSuccess);
     // Every allocation of the run was made to fail once.
     EXPECT_GT(failures, 10u);
+}
+
+// Each script makes one kind of cycle in locals only; counting cannot free it, the collector
+// must, back to the blocks of the previous run.
+TEST_F(ClassTest, CollectorFreesEachKindOfCycleThroughClassesAlone) {
+    struct CycleCase {
+        const char* name;
+        const char* script;
+    };
+    const CycleCase cases[] = {
+        {"instance field", "local K = class { self = null }; local k = K(); k.self = k"},
+        {"class static", "local S = class { static me = null }; S.me = S"},
+        {"static holding an instance() instance",
+         "local C = class { static one = null }; C.one = C.instance()"},
+        {"class attributes", "local A = class {}; A.setattributes(null, { owner = A })"},
+        {"member attributes", "local M = class { m = 1 }; M.setattributes(\"m\", { owner = M })"},
+        {"declared member attributes",
+         "local D = class { </ a = 1 /> m = 1 }\n"
+         "D.getattributes(\"m\").owner <- D"},
+    };
+    for (const CycleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = c.script;
+        sq::Value closure;
+        sq::CompileError error;
+        ASSERT_TRUE(sq::compileString(*vm, text.data(), text.size(), "test.nut", closure, &error));
+        ASSERT_TRUE(sq::call(*vm, closure, sq::Value(vm->rootTable()), nullptr, 0, nullptr));
+        sq::collectGarbage(*vm);
+        const long long blocks = alloc.blocks;
+        const std::size_t objects = vm->collectableCount();
+        ASSERT_TRUE(sq::call(*vm, closure, sq::Value(vm->rootTable()), nullptr, 0, nullptr));
+        EXPECT_GT(vm->collectableCount(), objects);
+        EXPECT_GT(sq::collectGarbage(*vm), 0u);
+        EXPECT_EQ(vm->collectableCount(), objects);
+        EXPECT_EQ(alloc.blocks, blocks);
+    }
+}
+
+TEST_F(ClassTest, InstanceMethodHonoursARefusedClassAndAttributesStillWork) {
+    sq::Value host = sq::Class::create(*vm, nullptr);
+    ASSERT_FALSE(host.isNull());
+    host.as<sq::Class>()->refuseConstruction("made by the host only");
+    ASSERT_TRUE(
+        host.as<sq::Class>()->setMember(key("v"), sq::Value::integer(4), false, sq::Value()));
+    ASSERT_TRUE(vm->rootTable()->newSlot(key("Host"), host));
+    EXPECT_EQ(output(R"(
+        try { Host.instance() } catch (e) { print(e + "|") }
+        try { Host() } catch (e) { print(e + "|") }
+        Host.setattributes("v", { doc = "value" })
+        print(Host.getattributes("v").doc + "|" + Host.getattributes(null))
+    )"),
+              "made by the host only|made by the host only|value|null");
+    EXPECT_FALSE(host.as<sq::Class>()->locked());
+
+    // From the host, instance() is an ordinary native taking the class as this.
+    sq::Value method;
+    sq::Value plain = sq::Class::create(*vm, nullptr);
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_TRUE(sq::findDefaultMethod(*vm, plain, key("instance"), method));
+    sq::Value made;
+    ASSERT_TRUE(sq::call(*vm, method, plain, nullptr, 0, &made));
+    ASSERT_TRUE(made.is(sq::Type::Instance));
+    EXPECT_EQ(made.as<sq::Instance>()->cls(), plain.as<sq::Class>());
+    EXPECT_TRUE(plain.as<sq::Class>()->locked());
+}
+
+TEST_F(ClassTest, ClassMethodsUnderAllocationFailureAreOutOfMemory) {
+    const std::string script = R"(
+        class A </ a = 1 /> { </ m = 2 /> x = 1; constructor() { x = 100 } }
+        local i = A.instance()
+        A.setattributes("x", { n = 3 })
+        A.setattributes(null, { c = 4 })
+        function g() { yield 1 }
+        local gen = g()
+        print(i.x + A.getattributes("x").n + A.getattributes(null).c + " " + (i.getclass() == A) +
+              gen.getstatus())
+    )";
+    sq::Value closure;
+    sq::CompileError error;
+    ASSERT_TRUE(sq::compileString(*vm, script.data(), script.size(), "test.nut", closure, &error));
+    bool sawSuccess = false;
+    std::size_t failures = 0;
+    for (std::size_t n = 0; n < 3000 && !sawSuccess; ++n) {
+        SCOPED_TRACE(n);
+        out.clear();
+        alloc.failAt = alloc.calls + n;
+        const bool ok = sq::call(*vm, closure, sq::Value(vm->rootTable()), nullptr, 0, nullptr);
+        alloc.failAt = static_cast<std::size_t>(-1);
+        if (ok) {
+            sawSuccess = true;
+            EXPECT_EQ(out, "8 truesuspended");
+        } else {
+            ++failures;
+            const sq::Value& e = sq::lastError(*vm);
+            ASSERT_TRUE(e.is(sq::Type::String));
+            EXPECT_EQ(std::string(e.as<sq::String>()->bytes()), "out of memory");
+        }
+        sq::collectGarbage(*vm);
+    }
+    EXPECT_TRUE(sawSuccess);
+    EXPECT_GT(failures, 5u);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 //
 // Roots are every reference held from outside the collectable objects: the root and const
 // tables, the value stack, values the host holds. Objects reachable from them survive untouched.
+// A running thread keeps its caller's stack while the VM runs on the thread's own; it reports
+// only what it owns, so both stacks stay roots. A suspended thread reports its whole stack.
 #pragma once
 
 #include <cstddef>

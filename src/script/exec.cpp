@@ -22,12 +22,28 @@
 #include "string_table.h"
 #include "table.h"
 #include "vm.h"
+#include "weakref.h"
 
 namespace sq {
 
 namespace {
 
 enum class ExecEnter { Frame, Done, Error };
+
+// The class default delegate's methods (instance(), getattributes() ...) act on the class
+// itself, so a call through a class keeps the class as their this.
+bool execIsClassDefaultMethod(VM& vm, const Value& callee) {
+    if (!callee.is(Type::NativeClosure)) return false;
+    const Table* methods = vm.defaultDelegate(Type::Class);
+    if (methods == nullptr) return false;
+    Value key;
+    Value method;
+    for (std::int32_t pos = methods->next(0, key, method); pos >= 0;
+         pos = methods->next(pos, key, method)) {
+        if (rawEquals(method, callee)) return true;
+    }
+    return false;
+}
 
 void execClearRange(ValueVector& stack, std::size_t from, std::size_t to) {
     if (to > stack.size()) to = stack.size();
@@ -308,6 +324,7 @@ ExecStep execGet(VM& vm, const Value& obj, const Value& key, const Value& self, 
         const Value* v = vm.rootTable()->find(k);
         if (v != nullptr) {
             out = *v;
+            resolveWeakRef(out);
             return ExecStep::Ok;
         }
     }
@@ -360,6 +377,7 @@ bool execMakeClosure(VM& vm, FunctionProto* proto, const Value* regs, const Valu
                     const Value* v = vm.rootTable()->find(info.name);
                     if (v == nullptr || info.name.isNull()) return false;
                     slot = *v;
+                    resolveWeakRef(slot);
                 }
                 break;
         }
@@ -418,8 +436,12 @@ bool execResume(VM& vm, Value gen, std::size_t resultSlot, bool loopStep, std::u
     return true;
 }
 
-// Runs script frames until the frame at index `entry` (a host entry) returns.
-bool execRun(VM& vm, std::size_t entry) {
+constexpr std::size_t kExecNoSlot = SIZE_MAX;
+
+// Runs script frames until the frame at index `entry` (a host entry) returns, or until a suspend
+// of the running thread stops it (ex.suspending). With returnSlot set, the innermost frame first
+// returns the value there (a thread woken where its suspend was a tail call).
+bool execRun(VM& vm, std::size_t entry, std::size_t returnSlot) {
     ExecState& ex = vm.exec();
     ValueVector& stack = vm.stack();
     OpError err;
@@ -432,11 +454,18 @@ bool execRun(VM& vm, std::size_t entry) {
     Value* R;
 
 reload:
+    // A suspend leaves the thread's frames as they are.
+    if (ex.suspending) return true;
     f = &ex.frames[ex.frames.size() - 1];
     closure = static_cast<Closure*>(f->function);
     code = closure->proto()->code();
     K = closure->proto()->literals();
     R = stack.data() + f->base;
+    if (returnSlot != kExecNoSlot) {
+        tmp = stack[returnSlot];
+        returnSlot = kExecNoSlot;
+        goto doReturn;
+    }
 
     for (;;) {
         if (ex.budgetOn) {
@@ -727,7 +756,8 @@ reload:
                         opFail(err, "trying to modify a class that has already been instantiated");
                         goto fail;
                     }
-                    const Value attrs = (i.k & 2) != 0 ? R[i.c + 1] : Value();
+                    // The member's attributes sit in the register after its key.
+                    const Value attrs = (i.k & 2) != 0 ? R[i.b + 1] : Value();
                     const MetaResult r = metaNewMember(vm, R[i.a], R[i.b], R[i.c], attrs);
                     if (r != MetaResult::None) {
                         step = execMetaStep(r);
@@ -744,14 +774,18 @@ reload:
                     break;
                 case Op::Call: {
                     // A method called through a class runs on the caller's this.
-                    if (i.k == 1 && R[i.b + 1].is(Type::Class)) R[i.b + 1] = R[0];
+                    if (i.k == 1 && R[i.b + 1].is(Type::Class) &&
+                        !execIsClassDefaultMethod(vm, R[i.b]))
+                        R[i.b + 1] = R[0];
                     const ExecEnter e = execEnter(vm, f->base + i.b, i.c, f->base + i.a, false);
                     if (e == ExecEnter::Error) goto raise;
                     goto reload;
                 }
                 case Op::TailCall: {
                     const std::size_t src = f->base + i.b;
-                    if (i.k == 1 && R[i.b + 1].is(Type::Class)) R[i.b + 1] = R[0];
+                    if (i.k == 1 && R[i.b + 1].is(Type::Class) &&
+                        !execIsClassDefaultMethod(vm, R[i.b]))
+                        R[i.b + 1] = R[0];
                     if (f->constructing || f->generator != nullptr) {
                         // A constructor must still return its this after the callee; a
                         // generator's frame cannot be replaced.
@@ -760,6 +794,10 @@ reload:
                         if (e == ExecEnter::Frame) {
                             ex.frames[ex.frames.size() - 1].thenReturn = true;
                             goto reload;
+                        }
+                        if (ex.suspending) {
+                            ex.suspendReturns = true;
+                            return true;
                         }
                         f = &ex.frames[ex.frames.size() - 1];
                         R = stack.data() + f->base;
@@ -771,6 +809,10 @@ reload:
                         const ExecEnter e = execEnter(vm, src, i.c, f->base + i.a, false);
                         if (e == ExecEnter::Error) goto raise;
                         if (e == ExecEnter::Frame) goto reload;
+                        if (ex.suspending) {
+                            ex.suspendReturns = true;
+                            return true;
+                        }
                         f = &ex.frames[ex.frames.size() - 1];
                         R = stack.data() + f->base;
                         tmp = R[i.a];
@@ -796,32 +838,7 @@ reload:
                 }
                 case Op::Return:
                     tmp = i.k != 0 ? R[i.a] : Value();
-                doReturn : {
-                    if (f->constructing) tmp = R[0];
-                    const bool host = f->hostEntry;
-                    const bool chain = f->thenReturn;
-                    const std::size_t resultSlot = f->resultSlot;
-                    const bool loopStep = f->loopStep;
-                    const std::uint32_t exitPc = f->exitPc;
-                    execPopFrame(vm);
-                    ex.top = ex.frames.empty() ? 0 : ex.frames[ex.frames.size() - 1].top;
-                    if (loopStep) {
-                        // A generator driving a foreach ended: its value is not an element.
-                        tmp.setNull();
-                        ex.frames[ex.frames.size() - 1].pc = exitPc;
-                        goto reload;
-                    }
-                    stack[resultSlot] = std::move(tmp);
-                    if (host) return true;
-                    if (chain) {
-                        // The tail-calling constructor (or generator) returns now.
-                        f = &ex.frames[ex.frames.size() - 1];
-                        R = stack.data() + f->base;
-                        tmp = stack[resultSlot];
-                        goto doReturn;
-                    }
-                    goto reload;
-                }
+                    goto doReturn;
                 case Op::Yield: {
                     Generator* g = f->generator;
                     if (g == nullptr) {
@@ -944,6 +961,32 @@ reload:
             R = stack.data() + f->base;
             continue;
         }
+    doReturn : {
+        if (f->constructing) tmp = R[0];
+        const bool host = f->hostEntry;
+        const bool chain = f->thenReturn;
+        const std::size_t resultSlot = f->resultSlot;
+        const bool loopStep = f->loopStep;
+        const std::uint32_t exitPc = f->exitPc;
+        execPopFrame(vm);
+        ex.top = ex.frames.empty() ? 0 : ex.frames[ex.frames.size() - 1].top;
+        if (loopStep) {
+            // A generator driving a foreach ended: its value is not an element.
+            tmp.setNull();
+            ex.frames[ex.frames.size() - 1].pc = exitPc;
+            goto reload;
+        }
+        stack[resultSlot] = std::move(tmp);
+        if (host) return true;
+        if (chain) {
+            // The tail-calling constructor (or generator) returns now.
+            f = &ex.frames[ex.frames.size() - 1];
+            R = stack.data() + f->base;
+            tmp = stack[resultSlot];
+            goto doReturn;
+        }
+        goto reload;
+    }
 
     oom:
         opOutOfMemory(err);
@@ -999,7 +1042,7 @@ bool execCall(VM& vm, std::size_t funcSlot, int argCount, Value& result) {
     const std::size_t entry = ex.frames.size();
     const ExecEnter e = execEnter(vm, funcSlot, argCount, funcSlot, true);
     bool ok = e == ExecEnter::Done;
-    if (e == ExecEnter::Frame) ok = execRun(vm, entry);
+    if (e == ExecEnter::Frame) ok = execRun(vm, entry, kExecNoSlot);
     if (!ok) {
         if (e == ExecEnter::Error) execRecordStack(vm);
         while (ex.frames.size() > entry) execPopFrame(vm);
@@ -1011,6 +1054,27 @@ bool execCall(VM& vm, std::size_t funcSlot, int argCount, Value& result) {
                                 : funcSlot + static_cast<std::size_t>(argCount) + 1;
     execClearRange(vm.stack(), funcSlot, end);
     ex.top = savedTop;
+    return ok;
+}
+
+bool execThreadRun(VM& vm, bool starting, int argCount, std::size_t returnSlot) {
+    ExecState& ex = vm.exec();
+    bool ok = true;
+    if (starting) {
+        const ExecEnter e = execEnter(vm, 0, argCount, 0, true);
+        if (e == ExecEnter::Error) {
+            execRecordStack(vm);
+            ok = false;
+        } else if (e == ExecEnter::Frame) {
+            ok = execRun(vm, 0, kExecNoSlot);
+        }
+    } else {
+        ok = execRun(vm, 0, returnSlot);
+    }
+    if (!ok) {
+        while (!ex.frames.empty()) execPopFrame(vm);
+        ex.traps.clear();
+    }
     return ok;
 }
 

@@ -14,6 +14,7 @@ namespace sq {
 
 class VM;
 class Generator;
+class Thread;
 
 // A call in progress. The callee value sits at stack[funcSlot] (it keeps the function alive);
 // R[0] (this) is stack[base], the registers run to top. Extra arguments of a vararg call lie at
@@ -71,6 +72,10 @@ struct ExecState {
     void (*print)(void* user, const char* text, std::size_t length) = nullptr;
     void* printUser = nullptr;
 
+    Thread* thread = nullptr;     // the innermost running thread, null in the VM's own flow
+    bool suspending = false;      // suspend stopped the running thread's loop
+    bool suspendReturns = false;  // ... at a tail call: its frame returns on wakeup
+
     std::uint64_t budget = 0;  // 0: none
     bool budgetOn = false;
     std::uint64_t remaining = 0;  // instructions left in the outermost call
@@ -80,6 +85,13 @@ struct ExecState {
 // as a call made by the host or a native: true with the value in result; false with the error in
 // the ExecState (frames above the entry already unwound, the stack restored to entry height).
 bool execCall(VM& vm, std::size_t funcSlot, int argCount, Value& result);
+
+// Runs the frames of the running thread (exchanged into the VM). Starting enters the function at
+// stack[0] with argCount values (this included) after it; otherwise the innermost frame goes on,
+// first returning the value at returnSlot when that is not SIZE_MAX. True when the thread's base
+// frame returned (its value in stack[0]) or a suspend stopped it (ex.suspending); false with the
+// error in flight and every frame of the thread dropped.
+bool execThreadRun(VM& vm, bool starting, int argCount, std::size_t returnSlot);
 
 // Makes what running needs before anything runs (the "out of memory" message, room for frames
 // and try regions), so later calls do not keep blocks they allocated; false when memory fails.

@@ -3,9 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "api.h"
 #include "class.h"
+#include "default_delegates.h"
 #include "exec.h"
 #include "string_table.h"
 #include "table.h"
@@ -28,11 +30,21 @@ MetaResult metaInvoke(VM& vm, const Value& mm, const Value& obj, const Value* ar
     return MetaResult::Done;
 }
 
-// _get/_set: an error raised inside is dropped and the access goes on, unless it is fatal.
+bool metaIsOutOfMemory(const Value& error) {
+    static constexpr char kText[] = "out of memory";
+    if (!error.is(Type::String)) return false;
+    const String* text = error.as<String>();
+    return text->length() == sizeof kText - 1 &&
+           std::memcmp(text->bytes(), kText, sizeof kText - 1) == 0;
+}
+
+// _get/_set: an error raised inside is dropped and the access goes on, unless it is fatal or
+// the VM ran out of memory (which would otherwise surface as a missing index).
 MetaResult metaSwallow(VM& vm, MetaResult r) {
     if (r != MetaResult::Error) return r;
     ExecState& ex = vm.exec();
     if (ex.fatal) return MetaResult::Error;
+    if (metaIsOutOfMemory(ex.error)) return MetaResult::Error;
     ex.error.setNull();
     return MetaResult::None;
 }
@@ -184,6 +196,18 @@ MetaResult metaTypeOf(VM& vm, const Value& a, Value& out) {
 }
 
 MetaResult metaGet(VM& vm, const Value& obj, const Value& key, Value& out) {
+    // The plain read of a userdata is its delegate chain (raw reads), before _get.
+    if (obj.is(Type::UserData) && !key.isNull()) {
+        std::size_t steps = vm.collectableCount() + 1;
+        for (const Table* d = obj.as<UserData>()->delegate(); d != nullptr && steps > 0;
+             d = d->delegate(), --steps) {
+            const Value* v = d->find(key);
+            if (v != nullptr) {
+                out = *v;
+                return MetaResult::Done;
+            }
+        }
+    }
     Value mm;
     if (!metaFind(vm, obj, "_get", mm)) return MetaResult::None;
     const Value arg = key;
@@ -204,18 +228,114 @@ MetaResult metaCall(VM& vm, const Value& obj, const Value* args, int count, Valu
     return metaInvoke(vm, mm, obj, args, count, out);
 }
 
-// PLACEHOLDER bodies below, replaced by their owner this session.
-MetaResult metaNewSlot(VM&, const Value&, const Value&, const Value&) { return MetaResult::None; }
-MetaResult metaNewMember(VM&, const Value&, const Value&, const Value&, const Value&) {
-    return MetaResult::None;
+namespace {
+
+// The metamethod name of a class (inherited members are copies, so they are found).
+bool metaFindInClass(VM& vm, const Class* cls, const char* name, Value& out) {
+    if (cls == nullptr) return false;
+    const Value key = vm.makeString(name);
+    if (key.isNull()) return false;
+    const std::int64_t index = cls->find(key);
+    if (index < 0) return false;
+    out = cls->value(static_cast<std::size_t>(index));
+    return true;
 }
-MetaResult metaDeleteSlot(VM&, const Value&, const Value&, Value&) { return MetaResult::None; }
-MetaResult metaCloned(VM&, const Value&, const Value&) { return MetaResult::None; }
-MetaResult metaInherited(VM&, const Value&, const Value&) { return MetaResult::None; }
-MetaResult metaForeachNext(VM& vm, const Value& obj, const Value&, Value&, Value&, bool&) {
+
+}  // namespace
+
+MetaResult metaNewSlot(VM& vm, const Value& obj, const Value& key, const Value& value) {
+    // A null key, or a member added to a locked class, keeps the plain operation's error.
+    if (key.isNull()) return MetaResult::None;
+    Value mm;
+    const Value self = obj;
+    const Value args[3] = {key, value, Value()};
+    if (self.is(Type::Class)) {
+        const Class* cls = self.as<Class>();
+        if (cls->locked() && cls->find(args[0]) < 0) return MetaResult::None;
+        if (!metaFindInClass(vm, cls, "_newmember", mm)) return MetaResult::None;
+        Value ignored;
+        return metaInvoke(vm, mm, self, args, 3, ignored);
+    }
+    if (!self.is(Type::Table) || self.as<Table>()->delegate() == nullptr ||
+        self.as<Table>()->contains(args[0]))
+        return MetaResult::None;
+    if (!metaFind(vm, self, "_newslot", mm)) return MetaResult::None;
+    Value ignored;
+    return metaInvoke(vm, mm, self, args, 2, ignored);
+}
+
+MetaResult metaNewMember(VM& vm, const Value& cls, const Value& key, const Value& value,
+                         const Value& attributes) {
+    if (!cls.is(Type::Class)) return MetaResult::None;
+    Value mm;
+    if (!metaFindInClass(vm, cls.as<Class>(), "_newmember", mm)) return MetaResult::None;
+    const Value self = cls;
+    const Value args[3] = {key, value, attributes};
+    Value ignored;
+    return metaInvoke(vm, mm, self, args, 3, ignored);
+}
+
+MetaResult metaDeleteSlot(VM& vm, const Value& obj, const Value& key, Value& out) {
+    if (!obj.is(Type::Table) || obj.as<Table>()->delegate() == nullptr || key.isNull())
+        return MetaResult::None;
+    Value mm;
+    if (!metaFind(vm, obj, "_delslot", mm)) return MetaResult::None;
+    const Value arg = key;
+    Value ignored;
+    if (metaInvoke(vm, mm, obj, &arg, 1, ignored) == MetaResult::Error) return MetaResult::Error;
+    // Nothing was removed by the VM: the delete expression yields null.
+    out.setNull();
+    return MetaResult::Done;
+}
+
+MetaResult metaCloned(VM& vm, const Value& copy, const Value& original) {
+    Value mm;
+    if (!metaFind(vm, copy, "_cloned", mm)) return MetaResult::None;
+    const Value arg = original;
+    Value ignored;
+    return metaInvoke(vm, mm, copy, &arg, 1, ignored);
+}
+
+MetaResult metaInherited(VM& vm, const Value& derived, const Value& attributes) {
+    if (!derived.is(Type::Class)) return MetaResult::None;
+    Value mm;
+    if (!metaFindInClass(vm, derived.as<Class>()->base(), "_inherited", mm))
+        return MetaResult::None;
+    const Value arg = attributes;
+    Value ignored;
+    return metaInvoke(vm, mm, derived, &arg, 1, ignored);
+}
+
+MetaResult metaForeachNext(VM& vm, const Value& obj, const Value& previous, Value& key,
+                           Value& value, bool& done) {
     OpError err;
-    opFail(err, "cannot iterate %s", typeName(obj.type()));
-    return metaFail(vm, err);
+    Value mm;
+    if (!metaFind(vm, obj, "_nexti", mm)) {
+        opFail(err, "cannot iterate %s", typeName(obj.type()));
+        return metaFail(vm, err);
+    }
+    const Value self = obj;
+    const Value arg = previous;
+    Value next;
+    if (metaInvoke(vm, mm, self, &arg, 1, next) == MetaResult::Error) return MetaResult::Error;
+    if (next.isNull()) {
+        done = true;
+        return MetaResult::Done;
+    }
+    // The value is a get of the key: members or the delegate chain, _get, the default delegate.
+    Value v;
+    if (getSlot(self, next, v, err) != Access::Done) {
+        const MetaResult r = metaGet(vm, self, next, v);
+        if (r == MetaResult::Error) return r;
+        if (r == MetaResult::None && !findDefaultMethod(vm, self, next, v)) {
+            execSetError(vm, "_nexti returned an invalid idx");
+            return MetaResult::Error;
+        }
+    }
+    done = false;
+    key = std::move(next);
+    value = std::move(v);
+    return MetaResult::Done;
 }
 
 }  // namespace sq

@@ -14,8 +14,9 @@ class VM;
 // is in `out`. Error: the error is in flight in the VM (raise it).
 enum class MetaResult { None, Done, Error };
 
-// The metamethod `name` of obj: a slot of a table's delegate (through the delegate's own chain,
-// raw reads), a member of an instance's class (inherited included). False when there is none.
+// The metamethod `name` of obj: a slot of a table's or userdata's delegate (through the
+// delegate's own chain, raw reads), a member of an instance's class (inherited included). False
+// when there is none.
 bool metaFind(VM& vm, const Value& obj, const char* name, Value& out);
 
 // a op b with a table or instance on the left (_add _sub _mul _div _modulo); for + a string on
@@ -37,8 +38,9 @@ MetaResult metaTypeOf(VM& vm, const Value& a, Value& out);
 // tostring of a through _tostring, which must give a string.
 MetaResult metaToString(VM& vm, const Value& a, Value& out);
 
-// obj[key] through _get when the plain read missed. An error inside _get is swallowed (None),
-// unless it is fatal (the instruction budget).
+// obj[key] through _get when the plain read missed; for userdata the plain read of its delegate
+// chain happens here first. An error inside _get is swallowed (None), unless it is fatal (the
+// instruction budget) or "out of memory".
 MetaResult metaGet(VM& vm, const Value& obj, const Value& key, Value& out);
 
 // obj[key] = value through _set when the plain write missed; errors swallowed as for _get.
@@ -48,8 +50,9 @@ MetaResult metaSet(VM& vm, const Value& obj, const Value& key, const Value& valu
 // as its this. count counts args.
 MetaResult metaCall(VM& vm, const Value& obj, const Value* args, int count, Value& out);
 
-// obj[key] <- value on a table (its delegate's _newslot, only when key is missing) or a class
-// (_newmember of the class, inherited included). None: the plain new-slot runs.
+// obj[key] <- value on a table (its delegate's _newslot, only when the table has no own slot
+// key) or a class (_newmember(key, value, null) of the class, inherited included, for any key
+// the plain operation would accept). None: the plain new-slot runs (also for a null key).
 MetaResult metaNewSlot(VM& vm, const Value& obj, const Value& key, const Value& value);
 
 // A member of a class body being declared, through _newmember of cls (inherited included). None:
@@ -57,17 +60,20 @@ MetaResult metaNewSlot(VM& vm, const Value& obj, const Value& key, const Value& 
 MetaResult metaNewMember(VM& vm, const Value& cls, const Value& key, const Value& value,
                          const Value& attributes);
 
-// delete obj[key] on a table through its delegate's _delslot. None: the plain delete runs.
+// delete obj[key] on a table through its delegate's _delslot; nothing is removed and out is
+// null. None: the plain delete runs (also for a null key).
 MetaResult metaDeleteSlot(VM& vm, const Value& obj, const Value& key, Value& out);
 
 // After clone: _cloned(original) on the new object. None when it has no _cloned.
 MetaResult metaCloned(VM& vm, const Value& copy, const Value& original);
 
-// After class d extends base is made: base's _inherited with d as this and d's attributes.
+// After class d extends base is made (before d's body): base's _inherited with d as this and
+// d's attributes (or null).
 MetaResult metaInherited(VM& vm, const Value& derived, const Value& attributes);
 
 // One foreach step over an instance or userdata: key = _nexti(previous), value = a get of key
-// (_get included); done when _nexti gives null. Errors ("cannot iterate <t>" without _nexti,
+// (members or delegate chain, _get, the default delegate); done when _nexti gives null. Errors
+// ("cannot iterate <t>" without _nexti,
 // "_nexti returned an invalid idx") are in flight on Error. Never None.
 MetaResult metaForeachNext(VM& vm, const Value& obj, const Value& previous, Value& key,
                            Value& value, bool& done);

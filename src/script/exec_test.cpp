@@ -20,7 +20,12 @@ void execTestSink(void* user, const char* text, std::size_t length) {
 }
 
 std::string execTestText(const sq::Value& v) {
-    if (!v.is(sq::Type::String)) return "<" + std::string(sq::typeName(v.type())) + ">";
+    if (!v.is(sq::Type::String)) {
+        std::string text = "<";
+        text += sq::typeName(v.type());
+        text += ">";
+        return text;
+    }
     return std::string(v.as<sq::String>()->bytes(), v.as<sq::String>()->length());
 }
 

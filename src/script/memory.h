@@ -115,6 +115,18 @@ public:
         m_data = nullptr;
         m_size = m_capacity = 0;
     }
+    // Exchanges the contents with other (same Memory).
+    void swap(Vector& other) {
+        T* d = m_data;
+        m_data = other.m_data;
+        other.m_data = d;
+        const std::size_t s = m_size;
+        m_size = other.m_size;
+        other.m_size = s;
+        const std::size_t c = m_capacity;
+        m_capacity = other.m_capacity;
+        other.m_capacity = c;
+    }
 
     T* data() { return m_data; }
     const T* data() const { return m_data; }

@@ -2,6 +2,7 @@
 #include "object.h"
 
 #include "vm.h"
+#include "weakref.h"
 
 namespace sq {
 
@@ -11,11 +12,25 @@ Object::Object(VM& vm, Type type, bool collectable)
 }
 
 Object::~Object() {
+    detachWeakRef();
     if (m_linked) m_vm->unlink(this);
 }
 
 Memory& Object::memory() const { return m_vm->memory(); }
 
-void Object::release() { m_vm->releaseObject(this); }
+void Object::detachWeakRef() {
+    if (m_weakRef != nullptr) {
+        m_weakRef->m_target = nullptr;
+        m_weakRef = nullptr;
+    }
+}
+
+void Object::release() {
+    // Weak references read null from the moment the count reaches zero, before the object waits
+    // in the release queue; a weakref going leaves its object at once.
+    detachWeakRef();
+    if (m_type == Type::WeakRef) static_cast<WeakRef*>(this)->forgetTarget();
+    m_vm->releaseObject(this);
+}
 
 }  // namespace sq

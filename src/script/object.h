@@ -1,6 +1,7 @@
 // The header every interpreter object starts with: reference count, type, the links of the VM's
-// list of collectable objects, and a release hook slot. An object reaching a count of zero is
-// released by its VM: it drops what it holds and returns its bytes to the VM's Memory.
+// list of collectable objects, a release hook slot and the object's weak reference (if any). An
+// object reaching a count of zero is released by its VM: it drops what it holds and returns its
+// bytes to the VM's Memory.
 //
 // Objects belong to one VM and are used by one thread at a time.
 #pragma once
@@ -14,6 +15,7 @@ namespace sq {
 
 class VM;
 class Object;
+class WeakRef;
 
 // The value types; the names scripts see come from typeName (value.h).
 enum class Type : std::uint8_t {
@@ -94,14 +96,18 @@ protected:
 private:
     friend class VM;
     friend class Collector;
+    friend class WeakRef;
     template <class T>
     friend void destroyFixedObject(T* object, Memory& memory);
     void release();
+    // Makes the object's weak reference read null (its object is going).
+    void detachWeakRef();
 
     VM* m_vm;
     Object* m_gcPrev = nullptr;
     Object* m_gcNext = nullptr;
     ReleaseHook m_releaseHook = nullptr;
+    WeakRef* m_weakRef = nullptr;  // not a reference: the weakref clears it when it goes
     std::uint32_t m_refCount = 0;
     std::uint32_t m_gcCount = 0;  // the cycle collector's scratch count
     Type m_type;

@@ -42,7 +42,7 @@ namespace sq {
     X(SetK)                                                                                      \
     /* R[a][R[b]] <- R[c]; creates or assigns the slot (raises) */                               \
     X(NewSlot)                                                                                   \
-    /* class R[a] gets member R[b] = R[c]; k bit 0: static, bit 1: attributes in R[c+1] (raises) \
+    /* class R[a] gets member R[b] = R[c]; k bit 0: static, bit 1: attributes in R[b+1] (raises) \
      */                                                                                          \
     X(NewMember)                                                                                 \
     /* R[a] = delete R[b][R[c]] (raises) */                                                      \

@@ -118,8 +118,9 @@ enum class Access : std::uint8_t { Done, Missing, Failed };
 
 // obj[key]: table own slot then its delegate chain; array integer index (floats truncated) in
 // range; string index (signed bytes; -len < i < 0 counts from the end); a class member; an
-// instance's field value or its class's method or static. Every failure is Missing ("the index
-// '<k>' does not exist").
+// instance's field value or its class's method or static. A weakref found in a slot, element or
+// member reads as its object (null once dead). Every failure is Missing ("the index '<k>' does
+// not exist").
 Access getSlot(const Value& obj, const Value& key, Value& out, OpError& err);
 
 // The raw read of a table's own slot (the root fallback's read): false when missing.
@@ -139,7 +140,8 @@ Access setSlot(const Value& obj, const Value& key, const Value& value, OpError& 
 // support the new slot operator", other types "trying to set '<t>'".
 bool newSlot(const Value& obj, const Value& key, const Value& value, OpError& err);
 
-// delete obj[key]: removes a table's own slot and gives its value. Errors: a missing slot "the
+// delete obj[key]: removes a table's own slot and gives its value (a weakref's object, as getSlot
+// reads it). Errors: a missing slot "the
 // index '<k>' does not exist", a null key "null cannot be used as index", other types "cannot
 // delete a slot from <t>".
 bool deleteSlot(const Value& obj, const Value& key, Value& out, OpError& err);
@@ -154,13 +156,15 @@ bool getParent(const Value& v, Value& out, OpError& err);
 
 // ---- foreach ----------------------------------------------------------------------------------
 
-// Checks that the container can be iterated (table, array, string; else "cannot iterate <t>")
-// and sets the iterator state to its start.
+// Checks that the container can be iterated (table, array, string, class; else "cannot iterate
+// <t>") and sets the iterator state to its start.
 bool foreachInit(const Value& container, Value& iterator, OpError& err);
 
 // The next step: key and value of the next slot, element or byte, the iterator advanced; done
 // when none is left. Tables may change during the loop (never a crash; new slots may or may not
-// be visited); arrays re-check their length at every step; strings give signed bytes.
+// be visited); arrays re-check their length at every step; strings give signed bytes; a class
+// gives its members (name, value) in the order they were first added. Weakref values read as
+// their objects, as getSlot gives them.
 bool foreachNext(VM& vm, const Value& container, Value& iterator, Value& key, Value& value,
                  bool& done, OpError& err);
 

@@ -9,6 +9,7 @@
 #include "table.h"
 #include "value.h"
 #include "vm.h"
+#include "weakref.h"
 
 namespace sq {
 
@@ -114,7 +115,9 @@ bool cloneValue(VM& vm, const Value& v, Value& out, OpError& err) {
     return opFail(err, "cloning a %s", typeName(v.type()));
 }
 
-Access getSlot(const Value& obj, const Value& key, Value& out, OpError& err) {
+namespace {
+
+Access opsSlotsGet(const Value& obj, const Value& key, Value& out, OpError& err) {
     std::int64_t index = 0;
     switch (obj.type()) {
         case Type::Table:
@@ -148,6 +151,15 @@ Access getSlot(const Value& obj, const Value& key, Value& out, OpError& err) {
     }
     opIndexError(key, err);
     return Access::Missing;
+}
+
+}  // namespace
+
+Access getSlot(const Value& obj, const Value& key, Value& out, OpError& err) {
+    const Access a = opsSlotsGet(obj, key, out, err);
+    // A weakref stored in a slot reads as its object.
+    if (a == Access::Done) resolveWeakRef(out);
+    return a;
 }
 
 bool getOwnSlot(const Value& table, const Value& key, Value& out) {
@@ -233,6 +245,7 @@ bool deleteSlot(const Value& obj, const Value& key, Value& out, OpError& err) {
     if (key.isNull()) return opFail(err, "null cannot be used as index");
     Value removed;
     if (!obj.as<Table>()->remove(key, &removed)) return opIndexError(key, err);
+    resolveWeakRef(removed);
     out = std::move(removed);
     return true;
 }
@@ -269,6 +282,7 @@ bool foreachInit(const Value& container, Value& iterator, OpError& err) {
         case Type::Table:
         case Type::Array:
         case Type::String:
+        case Type::Class:
             iterator = Value::integer(0);
             return true;
         default:
@@ -289,6 +303,22 @@ bool foreachNext(VM& /*vm*/, const Value& container, Value& iterator, Value& key
                 done = true;
                 return true;
             }
+            resolveWeakRef(v);
+            key = std::move(k);
+            value = std::move(v);
+            iterator = Value::integer(next);
+            return true;
+        }
+        case Type::Class: {
+            // The members (name, value) in the order they were first added.
+            Value k;
+            Value v;
+            const std::int32_t next = container.as<Class>()->nextMember(position, k, v);
+            if (next < 0) {
+                done = true;
+                return true;
+            }
+            resolveWeakRef(v);
             key = std::move(k);
             value = std::move(v);
             iterator = Value::integer(next);
@@ -300,6 +330,7 @@ bool foreachNext(VM& /*vm*/, const Value& container, Value& iterator, Value& key
                 done = true;
                 return true;
             }
+            resolveWeakRef(v);
             key = Value::integer(position);
             value = std::move(v);
             iterator = Value::integer(position + 1);

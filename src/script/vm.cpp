@@ -11,6 +11,11 @@ namespace sq {
 
 namespace {
 
+constexpr const char* kVmMetaNames[] = {
+    "_get",  "_set",    "_newslot", "_delslot",  "_add",       "_sub",
+    "_mul",  "_div",    "_modulo",  "_unm",      "_typeof",    "_cmp",
+    "_call", "_cloned", "_nexti",   "_tostring", "_inherited", "_newmember"};
+
 bool vmAllocatorComplete(const Allocator* a) {
     return a != nullptr && a->allocate != nullptr && a->reallocate != nullptr && a->free != nullptr;
 }
@@ -40,6 +45,12 @@ bool VM::init(std::size_t stackSize) {
     if (m_root.isNull()) return false;
     m_consts = makeTable();
     if (m_consts.isNull()) return false;
+    static_assert(sizeof kVmMetaNames / sizeof kVmMetaNames[0] ==
+                  sizeof m_metaNames / sizeof m_metaNames[0]);
+    for (std::size_t i = 0; i < sizeof m_metaNames / sizeof m_metaNames[0]; ++i) {
+        m_metaNames[i] = makeString(kVmMetaNames[i]);
+        if (m_metaNames[i].isNull()) return false;
+    }
     return installDefaultDelegates(*this);
 }
 
@@ -58,6 +69,7 @@ void VM::release() {
     m_root.setNull();
     m_consts.setNull();
     for (Value& d : m_defaultDelegates) d.setNull();
+    for (Value& n : m_metaNames) n.setNull();
     m_stack.release();
     releaseCollectables();
     m_strings.releaseAll();

@@ -89,6 +89,8 @@ private:
     Value m_root;
     Value m_consts;
     Value m_defaultDelegates[static_cast<int>(Type::FunctionProto) + 1];
+    // The metamethod names, interned for the VM's life: looking one up never allocates.
+    Value m_metaNames[18];
     Object* m_collectables = nullptr;
     std::size_t m_collectableCount = 0;
     Object* m_pending = nullptr;
