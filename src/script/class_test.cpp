@@ -137,31 +137,7 @@ TEST_F(ClassTest, AllocationFailureAtEveryPointIsOutOfMemory) {
         local c = clone b
         print(b.m() + c.y)
     )";
-    sq::Value closure;
-    sq::CompileError error;
-    ASSERT_TRUE(sq::compileString(*vm, script.data(), script.size(), "test.nut", closure, &error));
-    bool sawSuccess = false;
-    std::size_t failures = 0;
-    for (std::size_t n = 0; n < 3000 && !sawSuccess; ++n) {
-        SCOPED_TRACE(n);
-        out.clear();
-        alloc.failAt = alloc.calls + n;
-        const bool ok = sq::call(*vm, closure, sq::Value(vm->rootTable()), nullptr, 0, nullptr);
-        alloc.failAt = static_cast<std::size_t>(-1);
-        if (ok) {
-            sawSuccess = true;
-            EXPECT_EQ(out, "5");
-        } else {
-            ++failures;
-            const sq::Value& e = sq::lastError(*vm);
-            ASSERT_TRUE(e.is(sq::Type::String));
-            EXPECT_EQ(std::string(e.as<sq::String>()->bytes()), "out of memory");
-        }
-        sq::collectGarbage(*vm);
-    }
-    EXPECT_TRUE(sawSuccess);
-    // Every allocation of the run was made to fail once.
-    EXPECT_GT(failures, 10u);
+    EXPECT_GT(runFailingEachAllocation(script, "5"), 10u);
 }
 
 // Each script makes one kind of cycle in locals only; counting cannot free it, the collector
@@ -239,30 +215,7 @@ TEST_F(ClassTest, ClassMethodsUnderAllocationFailureAreOutOfMemory) {
         print(i.x + A.getattributes("x").n + A.getattributes(null).c + " " + (i.getclass() == A) +
               gen.getstatus())
     )";
-    sq::Value closure;
-    sq::CompileError error;
-    ASSERT_TRUE(sq::compileString(*vm, script.data(), script.size(), "test.nut", closure, &error));
-    bool sawSuccess = false;
-    std::size_t failures = 0;
-    for (std::size_t n = 0; n < 3000 && !sawSuccess; ++n) {
-        SCOPED_TRACE(n);
-        out.clear();
-        alloc.failAt = alloc.calls + n;
-        const bool ok = sq::call(*vm, closure, sq::Value(vm->rootTable()), nullptr, 0, nullptr);
-        alloc.failAt = static_cast<std::size_t>(-1);
-        if (ok) {
-            sawSuccess = true;
-            EXPECT_EQ(out, "8 truesuspended");
-        } else {
-            ++failures;
-            const sq::Value& e = sq::lastError(*vm);
-            ASSERT_TRUE(e.is(sq::Type::String));
-            EXPECT_EQ(std::string(e.as<sq::String>()->bytes()), "out of memory");
-        }
-        sq::collectGarbage(*vm);
-    }
-    EXPECT_TRUE(sawSuccess);
-    EXPECT_GT(failures, 5u);
+    EXPECT_GT(runFailingEachAllocation(script, "8 truesuspended"), 5u);
 }
 
 }  // namespace

@@ -231,33 +231,11 @@ TEST_F(ScriptMetaMemory, AllocationFailureInsideTheNewMetamethodsIsOutOfMemory) 
         log += t.zz[0]
         print(log)
     )";
-    sq::Value closure;
-    ASSERT_TRUE(sq::compileString(*vm, script.data(), script.size(), "mem", closure, nullptr));
     // With the message already interned, a failure swallowed inside _get would surface as the
     // missing index instead of "out of memory".
     ASSERT_TRUE(vm->rootTable()->newSlot(vm->makeString("keep"),
                                          vm->makeString("the index 'zz' does not exist")));
-    bool sawSuccess = false;
-    std::size_t failures = 0;
-    for (std::size_t n = 0; n < 5000 && !sawSuccess; ++n) {
-        SCOPED_TRACE(n);
-        out.clear();
-        alloc.failAt = alloc.calls + n;
-        const bool ok = sq::call(*vm, closure, sq::Value(vm->rootTable()), nullptr, 0, nullptr);
-        alloc.failAt = static_cast<std::size_t>(-1);
-        if (ok) {
-            sawSuccess = true;
-            EXPECT_EQ(out, "i1qcn0sadbzz");
-        } else {
-            ++failures;
-            const sq::Value& e = sq::lastError(*vm);
-            ASSERT_TRUE(e.is(sq::Type::String));
-            EXPECT_EQ(std::string(e.as<sq::String>()->bytes()), "out of memory");
-        }
-        sq::collectGarbage(*vm);
-    }
-    EXPECT_TRUE(sawSuccess);
-    EXPECT_GT(failures, 10u);
+    EXPECT_GT(runFailingEachAllocation(script, "i1qcn0sadbzz"), 10u);
 }
 
 }  // namespace

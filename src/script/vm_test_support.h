@@ -10,7 +10,9 @@
 #include <string>
 
 #include "api.h"
+#include "collector.h"
 #include "memory.h"
+#include "string_table.h"
 #include "vm.h"
 
 namespace sq_test {
@@ -80,6 +82,43 @@ protected:
     }
     static void appendOut(void* user, const char* text, std::size_t length) {
         static_cast<std::string*>(user)->append(text, length);
+    }
+
+    // Runs script (compiled once) with allocation n failing, n = 0, 1 ... until a run succeeds:
+    // each failed run must raise "out of memory" and the successful one print `expected`. A
+    // collection follows every run. Answers how many runs failed.
+    std::size_t runFailingEachAllocation(const std::string& script, const std::string& expected,
+                                         std::size_t limit = 5000) {
+        sq::Value closure;
+        sq::CompileError error;
+        EXPECT_TRUE(
+            sq::compileString(*vm, script.data(), script.size(), "oom.nut", closure, &error));
+        if (closure.isNull()) return 0;
+        bool sawSuccess = false;
+        std::size_t failures = 0;
+        for (std::size_t n = 0; n < limit && !sawSuccess; ++n) {
+            SCOPED_TRACE(n);
+            out.clear();
+            alloc.failAt = alloc.calls + n;
+            const bool ok = sq::call(*vm, closure, sq::Value(vm->rootTable()), nullptr, 0, nullptr);
+            alloc.failAt = std::numeric_limits<std::size_t>::max();
+            if (ok) {
+                sawSuccess = true;
+                EXPECT_EQ(out, expected);
+            } else {
+                ++failures;
+                const sq::Value& e = sq::lastError(*vm);
+                EXPECT_TRUE(e.is(sq::Type::String));
+                if (e.is(sq::Type::String)) {
+                    EXPECT_EQ(
+                        std::string(e.as<sq::String>()->bytes(), e.as<sq::String>()->length()),
+                        "out of memory");
+                }
+            }
+            sq::collectGarbage(*vm);
+        }
+        EXPECT_TRUE(sawSuccess);
+        return failures;
     }
 
     CountingAllocator alloc;
