@@ -21,20 +21,6 @@ namespace {
 
 class ClassTest : public sq_test::VmFixture {
 protected:
-    bool run(const std::string& text, sq::Value* result = nullptr) {
-        sq::Value closure;
-        sq::CompileError error;
-        if (!sq::compileString(*vm, text.data(), text.size(), "test.nut", closure, &error)) {
-            ADD_FAILURE() << "compile: " << error.message << " at " << error.line;
-            return false;
-        }
-        return sq::call(*vm, closure, sq::Value(vm->rootTable()), nullptr, 0, result);
-    }
-    std::string output(const std::string& text) {
-        out.clear();
-        EXPECT_TRUE(run(text));
-        return out;
-    }
     sq::Value key(const char* text) { return vm->makeString(text); }
 };
 

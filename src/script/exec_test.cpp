@@ -32,29 +32,14 @@ std::string execTestText(const sq::Value& v) {
 class ExecTest : public sq_test::VmFixture {
 protected:
     sq::Value root() { return sq::Value(vm->rootTable()); }
+    // The last error as text; other values as "<type>".
+    std::string errorText() { return execTestText(sq::lastError(*vm)); }
 
-    // Compiles and runs the text with the root table as this; true when it ran without error.
-    bool run(const std::string& text, sq::Value* result = nullptr) {
-        sq::Value closure;
-        sq::CompileError error;
-        if (!sq::compileString(*vm, text.data(), text.size(), "test.nut", closure, &error)) {
-            ADD_FAILURE() << "compile: " << error.message << " at " << error.line;
-            return false;
-        }
-        return sq::call(*vm, closure, root(), nullptr, 0, result);
-    }
-    // The printed text of a script that must succeed.
-    std::string output(const std::string& text) {
-        out.clear();
-        EXPECT_TRUE(run(text)) << errorText();
-        return out;
-    }
     // The error message of a script that must fail.
     std::string failure(const std::string& text) {
         EXPECT_FALSE(run(text));
         return errorText();
     }
-    std::string errorText() { return execTestText(sq::lastError(*vm)); }
 };
 
 TEST_F(ExecTest, ThisFollowsTheCallForm) {

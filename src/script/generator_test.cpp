@@ -20,28 +20,7 @@
 
 namespace {
 
-class GeneratorTest : public sq_test::VmFixture {
-protected:
-    bool run(const std::string& text) {
-        sq::Value closure;
-        sq::CompileError error;
-        if (!sq::compileString(*vm, text.data(), text.size(), "gen.nut", closure, &error)) {
-            ADD_FAILURE() << "compile: " << error.message << " at " << error.line;
-            return false;
-        }
-        return sq::call(*vm, closure, sq::Value(vm->rootTable()), nullptr, 0, nullptr);
-    }
-    // Calls the root function `name` with the root as this.
-    bool callRoot(const char* name, sq::Value* result) {
-        const sq::Value* f = vm->rootTable()->find(vm->makeString(name));
-        if (f == nullptr) {
-            ADD_FAILURE() << "no function " << name;
-            return false;
-        }
-        const sq::Value fn = *f;
-        return sq::call(*vm, fn, sq::Value(vm->rootTable()), nullptr, 0, result);
-    }
-};
+using GeneratorTest = sq_test::VmFixture;
 
 const char* const kGeneratorScript =
     "function body() { local arr = [this]; yield 1; yield arr }\n"

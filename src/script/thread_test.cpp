@@ -21,28 +21,6 @@ namespace {
 
 class ThreadTest : public sq_test::VmFixture {
 protected:
-    bool run(const std::string& text) {
-        sq::Value closure;
-        sq::CompileError error;
-        if (!sq::compileString(*vm, text.data(), text.size(), "thread.nut", closure, &error)) {
-            ADD_FAILURE() << "compile: " << error.message << " at " << error.line;
-            return false;
-        }
-        return sq::call(*vm, closure, sq::Value(vm->rootTable()), nullptr, 0, nullptr);
-    }
-    bool callRoot(const char* name, sq::Value* result) {
-        const sq::Value* f = vm->rootTable()->find(vm->makeString(name));
-        if (f == nullptr) {
-            ADD_FAILURE() << "no function " << name;
-            return false;
-        }
-        const sq::Value fn = *f;
-        return sq::call(*vm, fn, sq::Value(vm->rootTable()), nullptr, 0, result);
-    }
-    std::string errorText() {
-        const sq::Value& e = sq::lastError(*vm);
-        return e.is(sq::Type::String) ? e.as<sq::String>()->bytes() : "<not a string>";
-    }
     static int intOf(const sq::Value& v) { return v.is(sq::Type::Integer) ? v.asInteger() : -1; }
 };
 

@@ -32,24 +32,6 @@ void userDataCountInstance(void* pointer, std::size_t /*size*/) { ++*static_cast
 
 class UserDataTest : public sq_test::VmFixture {
 protected:
-    bool run(const std::string& text, sq::Value* result = nullptr) {
-        sq::Value closure;
-        sq::CompileError error;
-        if (!sq::compileString(*vm, text.data(), text.size(), "test.nut", closure, &error)) {
-            ADD_FAILURE() << "compile: " << error.message << " at " << error.line;
-            return false;
-        }
-        return sq::call(*vm, closure, sq::Value(vm->rootTable()), nullptr, 0, result);
-    }
-    std::string output(const std::string& text) {
-        out.clear();
-        EXPECT_TRUE(run(text)) << errorText();
-        return out;
-    }
-    std::string errorText() {
-        const sq::Value& e = sq::lastError(*vm);
-        return e.is(sq::Type::String) ? std::string(e.as<sq::String>()->bytes()) : std::string();
-    }
     void setGlobal(const char* name, const sq::Value& v) {
         ASSERT_TRUE(vm->rootTable()->newSlot(vm->makeString(name), v));
     }

@@ -84,6 +84,40 @@ protected:
         static_cast<std::string*>(user)->append(text, length);
     }
 
+    // Compiles and runs the text ("test.nut") with the root table as this; true when it ran
+    // without error.
+    bool run(const std::string& text, sq::Value* result = nullptr) {
+        sq::Value closure;
+        sq::CompileError error;
+        if (!sq::compileString(*vm, text.data(), text.size(), "test.nut", closure, &error)) {
+            ADD_FAILURE() << "compile: " << error.message << " at " << error.line;
+            return false;
+        }
+        return sq::call(*vm, closure, sq::Value(vm->rootTable()), nullptr, 0, result);
+    }
+    // Calls the root function `name` with the root as this.
+    bool callRoot(const char* name, sq::Value* result = nullptr) {
+        const sq::Value* f = vm->rootTable()->find(vm->makeString(name));
+        if (f == nullptr) {
+            ADD_FAILURE() << "no function " << name;
+            return false;
+        }
+        const sq::Value fn = *f;
+        return sq::call(*vm, fn, sq::Value(vm->rootTable()), nullptr, 0, result);
+    }
+    // The printed text of a script that must succeed.
+    std::string output(const std::string& text) {
+        out.clear();
+        EXPECT_TRUE(run(text)) << errorText();
+        return out;
+    }
+    // The last error as text ("<not a string>" for other values).
+    std::string errorText() {
+        const sq::Value& e = sq::lastError(*vm);
+        if (!e.is(sq::Type::String)) return "<not a string>";
+        return std::string(e.as<sq::String>()->bytes(), e.as<sq::String>()->length());
+    }
+
     // Runs script (compiled once) with allocation n failing, n = 0, 1 ... until a run succeeds:
     // each failed run must raise "out of memory" and the successful one print `expected`. A
     // collection follows every run. Answers how many runs failed.

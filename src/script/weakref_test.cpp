@@ -20,18 +20,7 @@
 
 namespace {
 
-class WeakRefTest : public sq_test::VmFixture {
-protected:
-    bool run(const std::string& text, sq::Value* result = nullptr) {
-        sq::Value closure;
-        sq::CompileError error;
-        if (!sq::compileString(*vm, text.data(), text.size(), "test.nut", closure, &error)) {
-            ADD_FAILURE() << "compile: " << error.message << " at " << error.line;
-            return false;
-        }
-        return sq::call(*vm, closure, sq::Value(vm->rootTable()), nullptr, 0, result);
-    }
-};
+using WeakRefTest = sq_test::VmFixture;
 
 TEST_F(WeakRefTest, OneWeakRefPerObjectReadingNullOnceTheObjectGoes) {
     sq::Value table = vm->makeTable();
