@@ -74,36 +74,28 @@ const char* metaArithName(ArithOp op) {
     return "_add";
 }
 
+// A raw read of key through first and its delegate chain (bounded: chains are acyclic).
+bool metaFindInChain(VM& vm, const Table* first, const Value& key, Value& out) {
+    std::size_t steps = vm.collectableCount() + 1;
+    for (const Table* d = first; d != nullptr && steps > 0; d = d->delegate(), --steps) {
+        const Value* v = d->find(key);
+        if (v != nullptr) {
+            out = *v;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool metaFind(VM& vm, const Value& obj, const char* name, Value& out) {
     if (!metaHasMethods(obj)) return false;
     const Value key = vm.makeString(name);
     if (key.isNull()) return false;
-    if (obj.is(Type::Table)) {
-        std::size_t steps = vm.collectableCount() + 1;
-        for (Table* d = obj.as<Table>()->delegate(); d != nullptr && steps > 0;
-             d = d->delegate(), --steps) {
-            const Value* v = d->find(key);
-            if (v != nullptr) {
-                out = *v;
-                return true;
-            }
-        }
-        return false;
-    }
-    if (obj.is(Type::UserData)) {
-        std::size_t steps = vm.collectableCount() + 1;
-        for (Table* d = obj.as<UserData>()->delegate(); d != nullptr && steps > 0;
-             d = d->delegate(), --steps) {
-            const Value* v = d->find(key);
-            if (v != nullptr) {
-                out = *v;
-                return true;
-            }
-        }
-        return false;
-    }
+    if (obj.is(Type::Table)) return metaFindInChain(vm, obj.as<Table>()->delegate(), key, out);
+    if (obj.is(Type::UserData))
+        return metaFindInChain(vm, obj.as<UserData>()->delegate(), key, out);
     const Class* cls = obj.as<Instance>()->cls();
     if (cls == nullptr) return false;
     const std::int64_t index = cls->find(key);
@@ -197,17 +189,9 @@ MetaResult metaTypeOf(VM& vm, const Value& a, Value& out) {
 
 MetaResult metaGet(VM& vm, const Value& obj, const Value& key, Value& out) {
     // The plain read of a userdata is its delegate chain (raw reads), before _get.
-    if (obj.is(Type::UserData) && !key.isNull()) {
-        std::size_t steps = vm.collectableCount() + 1;
-        for (const Table* d = obj.as<UserData>()->delegate(); d != nullptr && steps > 0;
-             d = d->delegate(), --steps) {
-            const Value* v = d->find(key);
-            if (v != nullptr) {
-                out = *v;
-                return MetaResult::Done;
-            }
-        }
-    }
+    if (obj.is(Type::UserData) && !key.isNull() &&
+        metaFindInChain(vm, obj.as<UserData>()->delegate(), key, out))
+        return MetaResult::Done;
     Value mm;
     if (!metaFind(vm, obj, "_get", mm)) return MetaResult::None;
     const Value arg = key;

@@ -117,15 +117,9 @@ public:
     }
     // Exchanges the contents with other (same Memory).
     void swap(Vector& other) {
-        T* d = m_data;
-        m_data = other.m_data;
-        other.m_data = d;
-        const std::size_t s = m_size;
-        m_size = other.m_size;
-        other.m_size = s;
-        const std::size_t c = m_capacity;
-        m_capacity = other.m_capacity;
-        other.m_capacity = c;
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
     }
 
     T* data() { return m_data; }
