@@ -41,6 +41,7 @@ void Closure::clearReferences() {
     // The values first: the prototype stays valid for frames still running the closure.
     Value* v = values();
     for (std::uint32_t i = 0; i < m_freeVarCount + m_defaultCount; ++i) v[i].setNull();
+    m_env.setNull();
 }
 
 void Closure::visitReferences(ReferenceVisitor visit, void* user) const {
@@ -49,6 +50,7 @@ void Closure::visitReferences(ReferenceVisitor visit, void* user) const {
     for (std::uint32_t i = 0; i < m_freeVarCount + m_defaultCount; ++i) {
         if (v[i].isReference()) visit(v[i].asObject(), user);
     }
+    if (m_env.isReference()) visit(m_env.asObject(), user);
 }
 
 void Closure::destroy() {

@@ -27,6 +27,12 @@ public:
     Value* defaults() { return values() + m_freeVarCount; }
     const Value* defaults() const { return values() + m_freeVarCount; }
 
+    // bindenv: a bound closure's calls receive its environment as this, held weakly (null once
+    // the environment has gone). env is a weakref value, or null for an unbound closure.
+    bool bound() const { return !m_env.isNull(); }
+    const Value& env() const { return m_env; }
+    void setEnv(const Value& weakEnv) { m_env = weakEnv; }
+
     void clearReferences() override;
     void visitReferences(ReferenceVisitor visit, void* user) const override;
 
@@ -41,6 +47,7 @@ private:
     FunctionProto* m_proto;  // one reference; null after clearReferences
     std::uint32_t m_freeVarCount;
     std::uint32_t m_defaultCount;
+    Value m_env;
 };
 
 }  // namespace sq

@@ -4,6 +4,9 @@
 // Internal to the library.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "native.h"
 #include "value.h"
 
@@ -14,11 +17,42 @@ class VM;
 // Makes the default-delegate tables and fills them; false when memory fails.
 bool installDefaultDelegates(VM& vm);
 
+// The bit of a type in DefaultMethod::types (script and native closures: Type::Closure).
+constexpr std::uint32_t delegateTypeBit(Type t) { return 1u << static_cast<unsigned>(t); }
+
+// A row of a default delegate: the method name, the native, its parameter check (counting this,
+// as NativeClosure takes it), its type mask (NativeClosure's form, null for none) and the types
+// whose delegate gets it.
+struct DefaultMethod {
+    const char* name;
+    NativeFunction function;
+    int paramCheck;
+    const char* typeMask;
+    std::uint32_t types;
+};
+
+struct DefaultMethodList {
+    const DefaultMethod* rows;
+    std::size_t count;
+};
+
+// The rows of each module, gathered by installDefaultDelegates.
+// integer, float, bool, string and table methods (delegates_values.cpp).
+DefaultMethodList defaultMethodsOfValues();
+// array methods (delegates_array.cpp).
+DefaultMethodList defaultMethodsOfArrays();
+// function methods (delegates_function.cpp).
+DefaultMethodList defaultMethodsOfFunctions();
+
 // The method key of obj's default delegate (a raw read); false when the type has none or the
 // delegate lacks key.
 bool findDefaultMethod(VM& vm, const Value& obj, const Value& key, Value& out);
 
 // ---- Methods, each implemented beside the type it serves ---------------------------------------
+
+// tostring() of any value (default_delegates.cpp): as `tostring` converts (_tostring of tables
+// and instances included).
+bool defaultMethodToString(VM& vm, const Value* args, int count, Value& result);
 
 // weakref() of any value (weakref.cpp): a weak reference to a reference value; integers, floats
 // and bools give themselves.

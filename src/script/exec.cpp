@@ -120,6 +120,8 @@ ExecEnter execEnter(VM& vm, std::size_t funcSlot, int argCount, std::size_t resu
         for (std::uint32_t j = nargs; j < n; ++j) {
             stack[base + 1 + j] = closure->defaults()[j - (n - d)];
         }
+        // A bound closure runs on its environment (null once that has gone).
+        if (closure->bound()) stack[base] = closure->env().as<WeakRef>()->get();
         // Registers past the parameters start null (they may hold the caller's temporaries).
         const std::size_t paramEnd = base + 1 + n;
         execClearRange(stack, paramEnd, ex.top < newTop ? ex.top : newTop);
@@ -151,6 +153,12 @@ ExecEnter execEnter(VM& vm, std::size_t funcSlot, int argCount, std::size_t resu
         auto* native = callee.as<NativeClosure>();
         if (!native->acceptsCount(argCount)) {
             execSetError(vm, "wrong number of parameters");
+            return ExecEnter::Error;
+        }
+        char message[256];
+        if (!native->acceptsTypes(vm.stack().data() + funcSlot + 1, argCount, message,
+                                  sizeof message)) {
+            execSetError(vm, message);
             return ExecEnter::Error;
         }
         if (ex.frames.size() >= kMaxCallDepth) {

@@ -1,20 +1,123 @@
-// Native closures.
+// Native closures and their parameter type masks.
 #include "native.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "vm.h"
 
 namespace sq {
 
-NativeClosure* NativeClosure::create(VM& vm, NativeFunction function, int paramCheck,
-                                     const char* name) {
-    return vm.memory().create<NativeClosure>(vm, function, paramCheck, name);
+namespace {
+
+constexpr int kNativeMaxMaskWords = 64;
+
+struct NativeMaskName {
+    const char* name;
+    std::uint32_t bits;
+};
+
+constexpr std::uint32_t kNativeAnyMask = 0;
+
+const NativeMaskName kNativeMaskNames[] = {
+    {"null", typeMaskBit(Type::Null)},
+    {"integer", typeMaskBit(Type::Integer)},
+    {"float", typeMaskBit(Type::Float)},
+    {"number", typeMaskBit(Type::Integer) | typeMaskBit(Type::Float)},
+    {"bool", typeMaskBit(Type::Bool)},
+    {"string", typeMaskBit(Type::String)},
+    {"table", typeMaskBit(Type::Table)},
+    {"array", typeMaskBit(Type::Array)},
+    {"function", typeMaskBit(Type::Closure)},
+    {"class", typeMaskBit(Type::Class)},
+    {"instance", typeMaskBit(Type::Instance)},
+    {"generator", typeMaskBit(Type::Generator)},
+    {"thread", typeMaskBit(Type::Thread)},
+    {"weakref", typeMaskBit(Type::WeakRef)},
+    {"userdata", typeMaskBit(Type::UserData)},
+    {"userpointer", typeMaskBit(Type::UserPointer)},
+};
+
+// The bits of one word (a name, or "any" as kNativeAnyMask); false when unknown.
+bool nativeMaskWord(const char* word, std::size_t length, std::uint32_t& bits) {
+    if (length == 3 && std::memcmp(word, "any", 3) == 0) {
+        bits = kNativeAnyMask;
+        return true;
+    }
+    for (const NativeMaskName& n : kNativeMaskNames) {
+        if (std::strlen(n.name) == length && std::memcmp(n.name, word, length) == 0) {
+            bits = n.bits;
+            return true;
+        }
+    }
+    return false;
 }
 
-NativeClosure::NativeClosure(VM& vm, NativeFunction function, int paramCheck, const char* name)
+}  // namespace
+
+int parseTypeMask(const char* text, std::uint32_t* masks, int capacity) {
+    int count = 0;
+    const char* p = text;
+    for (;;) {
+        while (*p == ' ') ++p;
+        if (*p == '\0') return count;
+        if (count >= capacity) return -1;
+        std::uint32_t mask = 0;
+        bool any = false;
+        for (;;) {
+            const char* start = p;
+            while (*p != '\0' && *p != ' ' && *p != '|') ++p;
+            std::uint32_t bits = 0;
+            if (!nativeMaskWord(start, static_cast<std::size_t>(p - start), bits)) return -1;
+            if (bits == kNativeAnyMask) any = true;
+            mask |= bits;
+            if (*p != '|') break;
+            ++p;
+        }
+        masks[count++] = any ? kNativeAnyMask : mask;
+    }
+}
+
+void typeMaskNames(std::uint32_t mask, char* out, std::size_t capacity) {
+    if (capacity == 0) return;
+    out[0] = '\0';
+    std::size_t used = 0;
+    for (int t = 0; t <= static_cast<int>(Type::FunctionProto); ++t) {
+        const auto type = static_cast<Type>(t);
+        if (type == Type::NativeClosure || (mask & typeMaskBit(type)) == 0) continue;
+        const int n = std::snprintf(out + used, capacity - used, "%s%s", used == 0 ? "" : "|",
+                                    typeName(type));
+        if (n < 0 || static_cast<std::size_t>(n) >= capacity - used) return;
+        used += static_cast<std::size_t>(n);
+    }
+}
+
+NativeClosure* NativeClosure::create(VM& vm, NativeFunction function, int paramCheck,
+                                     const char* name, const char* typeMask) {
+    std::uint32_t parsed[kNativeMaxMaskWords];
+    int words = 0;
+    if (typeMask != nullptr) {
+        words = parseTypeMask(typeMask, parsed, kNativeMaxMaskWords);
+        if (words < 0) return nullptr;
+    }
+    const std::size_t size =
+        sizeof(NativeClosure) + static_cast<std::size_t>(words) * sizeof(std::uint32_t);
+    void* block = vm.memory().allocate(size);
+    if (block == nullptr) return nullptr;
+    auto* native = new (block)
+        NativeClosure(vm, function, paramCheck, name, static_cast<std::uint32_t>(words));
+    for (int i = 0; i < words; ++i) native->masks()[i] = parsed[i];
+    return native;
+}
+
+NativeClosure::NativeClosure(VM& vm, NativeFunction function, int paramCheck, const char* name,
+                             std::uint32_t maskCount)
     : Object(vm, Type::NativeClosure, false),
       m_function(function),
       m_paramCheck(paramCheck),
-      m_name(name) {}
+      m_name(name),
+      m_maskCount(maskCount) {}
 
 bool NativeClosure::acceptsCount(int count) const {
     if (m_paramCheck > 0) return count == m_paramCheck;
@@ -22,6 +125,26 @@ bool NativeClosure::acceptsCount(int count) const {
     return true;
 }
 
-void NativeClosure::destroy() { destroyFixedObject(this, memory()); }
+bool NativeClosure::acceptsTypes(const Value* args, int count, char* message,
+                                 std::size_t capacity) const {
+    const int n = count < static_cast<int>(m_maskCount) ? count : static_cast<int>(m_maskCount);
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t mask = masks()[i];
+        if (mask == kNativeAnyMask || (mask & typeMaskBit(args[i].type())) != 0) continue;
+        char names[160];
+        typeMaskNames(mask, names, sizeof names);
+        std::snprintf(message, capacity, "parameter %d has an invalid type '%s' ; expected: '%s'",
+                      i, typeName(args[i].type()), names);
+        return false;
+    }
+    return true;
+}
+
+void NativeClosure::destroy() {
+    Memory& mem = memory();
+    const std::size_t size = sizeof(NativeClosure) + m_maskCount * sizeof(std::uint32_t);
+    this->~NativeClosure();
+    mem.free(this, size);
+}
 
 }  // namespace sq

@@ -1,7 +1,8 @@
-// Native closures: host functions callable from scripts, with a name for call stacks and an
-// optional parameter-count check.
+// Native closures: host functions callable from scripts, with a name for call stacks, an
+// optional parameter-count check and optional per-parameter type masks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "object.h"
@@ -15,28 +16,55 @@ namespace sq {
 // raising an error with raiseError (api.h).
 using NativeFunction = bool (*)(VM& vm, const Value* args, int count, Value& result);
 
+// The bit of a type in a parameter mask; script and native closures share "function".
+constexpr std::uint32_t typeMaskBit(Type t) {
+    return t == Type::NativeClosure ? 1u << static_cast<unsigned>(Type::Closure)
+                                    : 1u << static_cast<unsigned>(t);
+}
+
 class NativeClosure final : public Object {
 public:
     // paramCheck counts `this`: 0 checks nothing, n > 0 wants exactly n values (this and n-1
     // arguments), -m wants at least m (this and m-1 arguments). name is static text (not
-    // copied). Count zero: wrap it in a Value at once. Null when memory fails.
-    static NativeClosure* create(VM& vm, NativeFunction function, int paramCheck, const char* name);
+    // copied). typeMask (copied; null checks nothing): one word per value from `this` on,
+    // separated by spaces, each a type name as `typeof` gives it or "number" (integer or float)
+    // or "any", alternatives joined by '|', e.g. "any string|null number". Values past the last
+    // word are not checked. Count zero: wrap it in a Value at once. Null when memory fails or the
+    // mask has a word it does not know.
+    static NativeClosure* create(VM& vm, NativeFunction function, int paramCheck, const char* name,
+                                 const char* typeMask = nullptr);
 
     NativeFunction function() const { return m_function; }
     int paramCheck() const { return m_paramCheck; }
     const char* name() const { return m_name; }
     // Whether count values (this included) satisfy the check.
     bool acceptsCount(int count) const;
+    // Whether the values satisfy the type masks; otherwise the message "parameter <i> has an
+    // invalid type '<t>' ; expected: '<types>'" (i: 0 for this, 1 for the first argument) in
+    // message.
+    bool acceptsTypes(const Value* args, int count, char* message, std::size_t capacity) const;
 
 private:
     friend class Memory;
-    NativeClosure(VM& vm, NativeFunction function, int paramCheck, const char* name);
+    NativeClosure(VM& vm, NativeFunction function, int paramCheck, const char* name,
+                  std::uint32_t maskCount);
     ~NativeClosure() override = default;
     void destroy() override;
+
+    std::uint32_t* masks() { return reinterpret_cast<std::uint32_t*>(this + 1); }
+    const std::uint32_t* masks() const { return reinterpret_cast<const std::uint32_t*>(this + 1); }
 
     NativeFunction m_function;
     int m_paramCheck;
     const char* m_name;
+    std::uint32_t m_maskCount;
 };
+
+// Parses a type mask as NativeClosure::create takes it into masks (at most capacity words);
+// the number of words, or -1 when a word is unknown or there are too many.
+int parseTypeMask(const char* text, std::uint32_t* masks, int capacity);
+
+// Writes the type names of mask joined by '|' (in a fixed order) into out.
+void typeMaskNames(std::uint32_t mask, char* out, std::size_t capacity);
 
 }  // namespace sq

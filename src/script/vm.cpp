@@ -45,6 +45,8 @@ bool VM::init(std::size_t stackSize) {
     if (m_root.isNull()) return false;
     m_consts = makeTable();
     if (m_consts.isNull()) return false;
+    m_registry = makeTable();
+    if (m_registry.isNull()) return false;
     static_assert(sizeof kVmMetaNames / sizeof kVmMetaNames[0] ==
                   sizeof m_metaNames / sizeof m_metaNames[0]);
     for (std::size_t i = 0; i < sizeof m_metaNames / sizeof m_metaNames[0]; ++i) {
@@ -52,6 +54,10 @@ bool VM::init(std::size_t stackSize) {
         if (m_metaNames[i].isNull()) return false;
     }
     return installDefaultDelegates(*this);
+}
+
+void VM::setRootTable(Table* table) {
+    if (table != nullptr) m_root = Value(table);
 }
 
 Table* VM::defaultDelegate(Type type) const {
@@ -68,6 +74,7 @@ void VM::release() {
     m_exec = nullptr;
     m_root.setNull();
     m_consts.setNull();
+    m_registry.setNull();
     for (Value& d : m_defaultDelegates) d.setNull();
     for (Value& n : m_metaNames) n.setNull();
     m_stack.release();

@@ -38,6 +38,10 @@ public:
 
     Table* rootTable() const { return m_root.as<Table>(); }
     Table* constTable() const { return m_consts.as<Table>(); }
+    // A table only the host sees (scripts have no name for it).
+    Table* registryTable() const { return m_registry.as<Table>(); }
+    // Replaces the root table (a null table is ignored).
+    void setRootTable(Table* table);
     // Replaces the const table (later compilations read the new one); a null table is ignored.
     void setConstTable(Table* table);
 
@@ -88,6 +92,7 @@ private:
     ValueVector m_stack;
     Value m_root;
     Value m_consts;
+    Value m_registry;
     Value m_defaultDelegates[static_cast<int>(Type::FunctionProto) + 1];
     // The metamethod names, interned for the VM's life: looking one up never allocates.
     Value m_metaNames[18];

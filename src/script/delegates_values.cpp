@@ -1,0 +1,8 @@
+// PLACEHOLDER: replaced by its owner this session.
+#include "default_delegates.h"
+
+namespace sq {
+
+DefaultMethodList defaultMethodsOfValues() { return {nullptr, 0}; }
+
+}  // namespace sq
