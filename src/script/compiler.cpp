@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "compiler_internal.h"
+#include "exec.h"
 
 namespace sq {
 
@@ -238,8 +239,6 @@ FunctionProto* Compiler::run() {
 
 FunctionProto* compile(VM& vm, Reader reader, void* user, const char* sourceName, bool raiseErrors,
                        CompileError* error) {
-    // The VM has no compile error handler yet; raiseErrors takes effect once it does.
-    (void)raiseErrors;
     CompileError local;
     CompileError* out = error != nullptr ? error : &local;
     out->message = nullptr;
@@ -256,6 +255,10 @@ FunctionProto* compile(VM& vm, Reader reader, void* user, const char* sourceName
         out->line = 1;
         out->column = 1;
     }
+    const ExecState& ex = vm.exec();
+    if (proto == nullptr && raiseErrors && ex.compileErrorHandler != nullptr)
+        ex.compileErrorHandler(ex.compileErrorUser, out->message, sourceName, out->line,
+                               out->column);
     return proto;
 }
 

@@ -1,5 +1,6 @@
 // Functions, classes, constants and enumerations, and the making of finished prototypes.
 #include "compiler_internal.h"
+#include "exec.h"
 
 namespace sq::detail {
 
@@ -324,6 +325,7 @@ FunctionProto* Compiler::finishFunction(FuncState& fs, bool isMain) {
     proto->registerCount = static_cast<std::uint32_t>(fs.maxReg);
     proto->varargs = fs.varargs;
     proto->generator = fs.generator;
+    proto->debugInfo = m_vm.exec().debugInfo;
     proto->name = fs.name;
     proto->sourceName = m_source;
     proto->incRef();

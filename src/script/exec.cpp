@@ -1044,7 +1044,7 @@ void execSetError(VM& vm, const char* message) {
     ex.error = text.isNull() ? ex.outOfMemory : std::move(text);
 }
 
-bool execCall(VM& vm, std::size_t funcSlot, int argCount, Value& result) {
+bool execCall(VM& vm, std::size_t funcSlot, int argCount, Value& result, bool /*raise*/) {
     ExecState& ex = vm.exec();
     const std::size_t savedTop = ex.top;
     const std::size_t entry = ex.frames.size();

@@ -72,6 +72,18 @@ struct ExecState {
     void (*print)(void* user, const char* text, std::size_t length) = nullptr;
     void* printUser = nullptr;
 
+    // Receives a failed compilation's message, source name, line and column when the compile
+    // was asked to raise its errors.
+    void (*compileErrorHandler)(void* user, const char* message, const char* source, int line,
+                                int column) = nullptr;
+    void* compileErrorUser = nullptr;
+    // The runtime error handler (a script or native function; null: none), called with the error
+    // while the failing frames still exist, for host calls made with raising enabled.
+    Value errorHandler;
+    // The debug hook (null: none) and whether later compilations emit line events for it.
+    Value debugHook;
+    bool debugInfo = false;
+
     Thread* thread = nullptr;     // the innermost running thread, null in the VM's own flow
     bool suspending = false;      // suspend stopped the running thread's loop
     bool suspendReturns = false;  // ... at a tail call: its frame returns on wakeup
@@ -84,7 +96,9 @@ struct ExecState {
 // Runs a call of the function at stack[funcSlot] with argCount values (this included) after it,
 // as a call made by the host or a native: true with the value in result; false with the error in
 // the ExecState (frames above the entry already unwound, the stack restored to entry height).
-bool execCall(VM& vm, std::size_t funcSlot, int argCount, Value& result);
+// With raise set, an error that no try region of the call catches goes to the runtime error
+// handler first, while its frames still exist.
+bool execCall(VM& vm, std::size_t funcSlot, int argCount, Value& result, bool raise = false);
 
 // Runs the frames of the running thread (exchanged into the VM). Starting enters the function at
 // stack[0] with argCount values (this included) after it; otherwise the innermost frame goes on,

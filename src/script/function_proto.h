@@ -78,8 +78,9 @@ public:
     std::uint32_t registerCount = 1;
     bool varargs = false;
     bool generator = false;
-    Value name;        // a string
-    Value sourceName;  // a string
+    bool debugInfo = false;  // compiled while debug info was enabled: line events for the hook
+    Value name;              // a string
+    Value sourceName;        // a string
 
     // Writable arrays, for the compiler.
     Instruction* mutableCode() { return m_code; }
