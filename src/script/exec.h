@@ -83,6 +83,9 @@ struct ExecState {
     // The debug hook (null: none) and whether later compilations emit line events for it.
     Value debugHook;
     bool debugInfo = false;
+    // The runtime error handler sees each raised error (errorSeq) at most once; a native that
+    // keeps an error from it (pcall) sets this to the error's errorSeq.
+    std::uint64_t handledSeq = 0;
 
     Thread* thread = nullptr;     // the innermost running thread, null in the VM's own flow
     bool suspending = false;      // suspend stopped the running thread's loop
