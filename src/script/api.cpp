@@ -96,7 +96,7 @@ bool compileString(VM& vm, const char* text, std::size_t length, const char* sou
 }
 
 bool call(VM& vm, const Value& function, const Value& self, const Value* args, int count,
-          Value* result) {
+          Value* result, bool raise) {
     ExecState& ex = vm.exec();
     if (ex.hostDepth == 0) {
         ex.error.setNull();
@@ -105,6 +105,7 @@ bool call(VM& vm, const Value& function, const Value& self, const Value* args, i
         ex.fatal = false;
         ex.budgetOn = ex.budget != 0;
         ex.remaining = ex.budget;
+        execUpdateStepCheck(ex);
     }
     if (!execPrepare(vm)) {
         // Null when not even the message fits.
@@ -135,7 +136,7 @@ bool call(VM& vm, const Value& function, const Value& self, const Value* args, i
     ex.top = slot + 2 + static_cast<std::size_t>(count);
     ++ex.hostDepth;
     Value value;
-    const bool ok = execCall(vm, slot, count + 1, value);
+    const bool ok = execCall(vm, slot, count + 1, value, raise);
     --ex.hostDepth;
     ex.top = slot;
     if (ok && result != nullptr) *result = std::move(value);
@@ -217,6 +218,14 @@ void formatErrorReport(VM& vm, PrintFunction sink, void* user) {
         }
     }
 }
+
+void setErrorHandler(VM& vm, const Value& handler) { vm.exec().errorHandler = handler; }
+
+const Value& errorHandler(const VM& vm) { return vm.exec().errorHandler; }
+
+void setDebugHook(VM& vm, const Value& hook) { execSetDebugHook(vm, hook); }
+
+void setDebugInfo(VM& vm, bool enabled) { vm.exec().debugInfo = enabled; }
 
 Value newUserData(VM& vm, std::size_t size, TypeTag tag) { return UserData::create(vm, size, tag); }
 

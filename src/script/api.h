@@ -35,9 +35,11 @@ bool compileString(VM& vm, const char* text, std::size_t length, const char* sou
 
 // Calls function with `this` = self and count arguments. True with the return value in *result
 // (when result is not null); false when the call raised an error: lastError and callStack then
-// describe it until the next call.
+// describe it until the next call. With raise set, an error that no try region of the call
+// catches is first handed to the runtime error handler, while the failing frames still exist
+// (once per error; not for an error a native such as pcall marked handled).
 bool call(VM& vm, const Value& function, const Value& self, const Value* args, int count,
-          Value* result);
+          Value* result, bool raise = false);
 
 // The value raised by the last failed call (a string for the VM's own errors).
 const Value& lastError(VM& vm);
@@ -82,9 +84,29 @@ std::size_t stackHeight(const VM& vm);
 // line per frame, "LOCALS", one line per local of each frame; each line ends with a line feed.
 void formatErrorReport(VM& vm, PrintFunction sink, void* user);
 
-// The base functions (print, type, collectgarbage, assert, newthread, suspend) in the root table;
-// VM creation does not add them. False when memory fails.
+// The base functions and values (print, type, array, assert, compilestring, getstackinfos,
+// the root/const table, error handler and debug hook functions, collectgarbage, newthread,
+// suspend, _version_ ...) in the root table; VM creation does not add them. False when memory
+// fails.
 bool registerBaseFunctions(VM& vm);
+
+// ---- Runtime error handler and debug hook ------------------------------------------------------
+
+// The runtime error handler: a function called as handler(error) with the root table as this,
+// while the failing frames still exist, for calls made with raise set. It runs with itself
+// disabled (an error inside it is dropped) and counts against the native nesting limit. The null
+// value removes it.
+void setErrorHandler(VM& vm, const Value& handler);
+const Value& errorHandler(const VM& vm);
+
+// The debug hook: a function called as hook(event, source, line, function name) with the root
+// table as this; event "c" when a script function's frame is entered (a call, a tail call, a
+// generator resumed), "r" when it is left normally (a return, a tail call, a yield; not when an
+// error unwinds it), "l" when the line changes in a function compiled with debug info. Not called
+// for natives nor for its own frames; its errors are dropped. The null value removes it.
+void setDebugHook(VM& vm, const Value& hook);
+// Whether later compilations carry debug info (line events).
+void setDebugInfo(VM& vm, bool enabled);
 
 // ---- Userdata and host-made classes -------------------------------------------------------------
 // Userpointers are plain values: Value::userPointer(p) and asUserPointer().

@@ -25,6 +25,15 @@ Closure* Closure::create(VM& vm, FunctionProto* proto) {
     return new (block) Closure(vm, proto);
 }
 
+Closure* Closure::copyOf(VM& vm, const Closure& source) {
+    Closure* copy = create(vm, source.m_proto);
+    if (copy == nullptr) return nullptr;
+    const std::uint32_t count = source.m_freeVarCount + source.m_defaultCount;
+    for (std::uint32_t i = 0; i < count; ++i) copy->values()[i] = source.values()[i];
+    copy->m_env = source.m_env;
+    return copy;
+}
+
 Closure::Closure(VM& vm, FunctionProto* proto)
     : Object(vm, Type::Closure, true),
       m_proto(proto),

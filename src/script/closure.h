@@ -16,6 +16,9 @@ public:
     // A closure of proto with every free variable and default null (count zero: wrap it in a
     // Value at once). Null when memory fails.
     static Closure* create(VM& vm, FunctionProto* proto);
+    // A new closure of source's prototype with the same free variables, defaults and environment
+    // (count zero). Null when memory fails.
+    static Closure* copyOf(VM& vm, const Closure& source);
 
     FunctionProto* proto() const { return m_proto; }
 

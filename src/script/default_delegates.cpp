@@ -32,6 +32,8 @@ constexpr DefaultMethod kObjectMethods[] = {
     {"call", &threadMethodCall, -1, nullptr, delegateTypeBit(Type::Thread)},
     {"wakeup", &threadMethodWakeup, -1, nullptr, delegateTypeBit(Type::Thread)},
     {"getstatus", &threadMethodGetStatus, 1, nullptr, delegateTypeBit(Type::Thread)},
+    {"rawin", &classMethodRawIn, 2, nullptr, delegateTypeBit(Type::Class)},
+    {"rawin", &instanceMethodRawIn, 2, nullptr, delegateTypeBit(Type::Instance)},
 };
 
 // Script and native closures share the function delegate.

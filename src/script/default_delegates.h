@@ -65,6 +65,9 @@ bool classMethodInstance(VM& vm, const Value* args, int count, Value& result);
 bool classMethodGetAttributes(VM& vm, const Value* args, int count, Value& result);
 bool classMethodSetAttributes(VM& vm, const Value* args, int count, Value& result);
 bool instanceMethodGetClass(VM& vm, const Value* args, int count, Value& result);
+// rawin(k) of a class or an instance: whether the class has member k (inherited copies included).
+bool classMethodRawIn(VM& vm, const Value* args, int count, Value& result);
+bool instanceMethodRawIn(VM& vm, const Value* args, int count, Value& result);
 // g.getstatus() (delegate_methods.cpp): "suspended", "running" or "dead".
 bool generatorMethodGetStatus(VM& vm, const Value* args, int count, Value& result);
 

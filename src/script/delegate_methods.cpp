@@ -1,5 +1,5 @@
 // Default-delegate methods of classes, instances and generators: instance() without the
-// constructor, attribute tables read and replaced, getclass(), a generator's status.
+// constructor, attribute tables read and replaced, rawin(), getclass(), a generator's status.
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -118,6 +118,19 @@ bool instanceMethodGetClass(VM& vm, const Value* args, int, Value& result) {
         result.setNull();
     else
         result = Value(c);
+    return true;
+}
+
+bool classMethodRawIn(VM& vm, const Value* args, int, Value& result) {
+    if (!delegateCheckThis(vm, args[0], Type::Class, "class")) return false;
+    result = Value::boolean(args[0].as<Class>()->find(args[1]) >= 0);
+    return true;
+}
+
+bool instanceMethodRawIn(VM& vm, const Value* args, int, Value& result) {
+    if (!delegateCheckThis(vm, args[0], Type::Instance, "instance")) return false;
+    const Class* c = args[0].as<Instance>()->cls();
+    result = Value::boolean(c != nullptr && c->find(args[1]) >= 0);
     return true;
 }
 

@@ -71,6 +71,62 @@ bool execHasMeta(const Value& v) {
 // Records the call stack for the host when no try region can catch the error in flight.
 void execRecordStack(VM& vm);
 
+// Calls the debug hook as hook(event, source, line, function name) with the root table as this.
+// The hook is off while it runs; its errors are dropped (the error in flight is kept).
+void execCallDebugHook(VM& vm, const char* event, const FunctionProto* proto, std::int32_t line) {
+    ExecState& ex = vm.exec();
+    if (!ex.hookOn) return;
+    Value args[4];
+    args[0] = vm.makeString(event);
+    if (args[0].isNull()) return;  // out of memory: the event is dropped
+    args[1] = proto->sourceName;
+    args[2] = Value::integer(line);
+    args[3] = proto->name;
+    const Value hook = ex.debugHook;
+    const Value savedError = ex.error;
+    ++ex.hookRunning;
+    ++ex.silent;
+    ex.hookOn = false;
+    execUpdateStepCheck(ex);
+    call(vm, hook, Value(vm.rootTable()), args, 4, nullptr);
+    --ex.silent;
+    --ex.hookRunning;
+    ex.hookOn = ex.hookRunning == 0 && !ex.debugHook.isNull();
+    execUpdateStepCheck(ex);
+    ex.error = savedError;
+}
+
+// The "r" event of the innermost (script) frame, about to return.
+void execHookReturn(VM& vm) {
+    const Frame& f = vm.exec().frames[vm.exec().frames.size() - 1];
+    const FunctionProto* proto = static_cast<Closure*>(f.function)->proto();
+    execCallDebugHook(vm, "r", proto, proto->lineAt(f.pc > 0 ? f.pc - 1 : 0));
+}
+
+// Hands the error in flight to the runtime error handler while its frames still exist: once per
+// error, not for an error a native marked handled, not from inside the handler. The handler's own
+// errors are dropped; the original error stays in flight.
+void execCallErrorHandler(VM& vm) {
+    ExecState& ex = vm.exec();
+    if (ex.errorHandler.isNull() || ex.inErrorHandler || ex.handledSeq == ex.errorSeq) return;
+    ex.handledSeq = ex.errorSeq;
+    const Value handler = ex.errorHandler;
+    const Value error = ex.error;
+    const bool fatal = ex.fatal;
+    const bool recorded = ex.recordedSeq == ex.errorSeq;
+    ex.inErrorHandler = true;
+    ex.fatal = false;
+    ++ex.silent;
+    call(vm, handler, Value(vm.rootTable()), &error, 1, nullptr);
+    --ex.silent;
+    ex.inErrorHandler = false;
+    ex.error = error;
+    ex.fatal = fatal;
+    // Errors inside the handler advanced the count: the one in flight takes the current number.
+    ex.handledSeq = ex.errorSeq;
+    if (recorded) ex.recordedSeq = ex.errorSeq;
+}
+
 // Starts a call of stack[funcSlot] with argCount values (this included) after it.
 ExecEnter execEnter(VM& vm, std::size_t funcSlot, int argCount, std::size_t resultSlot,
                     bool hostEntry) {
@@ -107,7 +163,7 @@ ExecEnter execEnter(VM& vm, std::size_t funcSlot, int argCount, std::size_t resu
         Frame frame{
             closure,  0,          vargCount, funcSlot, base,  newTop > ex.top ? newTop : ex.top,
             vargBase, resultSlot, hostEntry, false,    false, false,
-            nullptr,  false,      0};
+            nullptr,  false,      0,         0};
         if (!ex.frames.push(frame)) {
             execSetError(vm, "out of memory");
             return ExecEnter::Error;
@@ -147,6 +203,7 @@ ExecEnter execEnter(VM& vm, std::size_t funcSlot, int argCount, std::size_t resu
             vm.stack()[resultSlot] = std::move(gen);
             return ExecEnter::Done;
         }
+        if (ex.hookOn) execCallDebugHook(vm, "c", proto, proto->lineAt(0));
         return ExecEnter::Frame;
     }
     if (callee.is(Type::NativeClosure)) {
@@ -181,6 +238,7 @@ ExecEnter execEnter(VM& vm, std::size_t funcSlot, int argCount, std::size_t resu
                     false,
                     nullptr,
                     false,
+                    0,
                     0};
         if (!ex.frames.push(frame)) {
             execSetError(vm, "out of memory");
@@ -250,7 +308,7 @@ void execRecordValue(VM& vm, const Value& v, bool& ok) {
 
 void execRecordStack(VM& vm) {
     ExecState& ex = vm.exec();
-    if (ex.recordedSeq == ex.errorSeq) return;
+    if (ex.recordedSeq == ex.errorSeq || ex.silent > 0) return;
     if (!ex.traps.empty() && !ex.fatal) return;
     ex.recordedSeq = ex.errorSeq;
     ex.recorded.clear();
@@ -430,7 +488,8 @@ bool execResume(VM& vm, Value gen, std::size_t resultSlot, bool loopStep, std::u
                       false,
                       g,
                       loopStep,
-                      exitPc};
+                      exitPc,
+                      0};
     // Room is reserved: these pushes do not fail.
     ex.frames.push(frame);
     const auto index = static_cast<std::uint32_t>(ex.frames.size() - 1);
@@ -441,6 +500,8 @@ bool execResume(VM& vm, Value gen, std::size_t resultSlot, bool loopStep, std::u
     stack[funcSlot] = std::move(gen);
     ex.top = top;
     g->setState(GeneratorState::Running);
+    if (ex.hookOn)
+        execCallDebugHook(vm, "c", g->closure()->proto(), g->closure()->proto()->lineAt(g->pc));
     return true;
 }
 
@@ -448,8 +509,9 @@ constexpr std::size_t kExecNoSlot = SIZE_MAX;
 
 // Runs script frames until the frame at index `entry` (a host entry) returns, or until a suspend
 // of the running thread stops it (ex.suspending). With returnSlot set, the innermost frame first
-// returns the value there (a thread woken where its suspend was a tail call).
-bool execRun(VM& vm, std::size_t entry, std::size_t returnSlot) {
+// returns the value there (a thread woken where its suspend was a tail call). With toHandler set,
+// an error no try region of this run catches goes to the runtime error handler before unwinding.
+bool execRun(VM& vm, std::size_t entry, std::size_t returnSlot, bool toHandler) {
     ExecState& ex = vm.exec();
     ValueVector& stack = vm.stack();
     OpError err;
@@ -476,14 +538,25 @@ reload:
     }
 
     for (;;) {
-        if (ex.budgetOn) {
-            if (ex.remaining == 0) {
-                ex.fatal = true;
-                execSetError(vm, "instruction budget exceeded");
-                ++f->pc;
-                goto raise;
+        if (ex.stepCheck) {
+            if (ex.budgetOn) {
+                if (ex.remaining == 0) {
+                    ex.fatal = true;
+                    execSetError(vm, "instruction budget exceeded");
+                    ++f->pc;
+                    goto raise;
+                }
+                --ex.remaining;
             }
-            --ex.remaining;
+            if (ex.hookOn && closure->proto()->debugInfo) {
+                const std::int32_t line = closure->proto()->lineAt(f->pc);
+                if (line != f->hookLine) {
+                    f->hookLine = line;
+                    execCallDebugHook(vm, "l", closure->proto(), line);
+                    f = &ex.frames[ex.frames.size() - 1];
+                    R = stack.data() + f->base;
+                }
+            }
         }
         {
             const Instruction i = code[f->pc++];
@@ -826,6 +899,11 @@ reload:
                         tmp = R[i.a];
                         goto doReturn;
                     }
+                    if (ex.hookOn) {
+                        execHookReturn(vm);
+                        f = &ex.frames[ex.frames.size() - 1];
+                        R = stack.data() + f->base;
+                    }
                     const Frame old = *f;
                     const std::size_t dst = old.funcSlot;
                     for (std::size_t j = 0; j <= i.c; ++j)
@@ -852,6 +930,11 @@ reload:
                     if (g == nullptr) {
                         opFail(err, "yield outside a generator");
                         goto fail;
+                    }
+                    if (ex.hookOn) {
+                        execHookReturn(vm);
+                        f = &ex.frames[ex.frames.size() - 1];
+                        R = stack.data() + f->base;
                     }
                     // Save the try regions of this body, then its registers.
                     const auto index = static_cast<std::uint32_t>(ex.frames.size() - 1);
@@ -970,6 +1053,11 @@ reload:
             continue;
         }
     doReturn : {
+        if (ex.hookOn) {
+            execHookReturn(vm);
+            f = &ex.frames[ex.frames.size() - 1];
+            R = stack.data() + f->base;
+        }
         if (f->constructing) tmp = R[0];
         const bool host = f->hostEntry;
         const bool chain = f->thenReturn;
@@ -1013,6 +1101,7 @@ reload:
             goto reload;
         }
         execRecordStack(vm);
+        if (toHandler) execCallErrorHandler(vm);
         return false;
     }
 }
@@ -1037,6 +1126,13 @@ bool execEnsureStack(VM& vm, std::size_t size) {
     return stack.resize(grown) || stack.resize(size);
 }
 
+void execSetDebugHook(VM& vm, const Value& hook) {
+    ExecState& ex = vm.exec();
+    ex.debugHook = hook;
+    ex.hookOn = ex.hookRunning == 0 && !hook.isNull();
+    execUpdateStepCheck(ex);
+}
+
 void execSetError(VM& vm, const char* message) {
     ExecState& ex = vm.exec();
     ++ex.errorSeq;
@@ -1044,15 +1140,18 @@ void execSetError(VM& vm, const char* message) {
     ex.error = text.isNull() ? ex.outOfMemory : std::move(text);
 }
 
-bool execCall(VM& vm, std::size_t funcSlot, int argCount, Value& result, bool /*raise*/) {
+bool execCall(VM& vm, std::size_t funcSlot, int argCount, Value& result, bool raise) {
     ExecState& ex = vm.exec();
     const std::size_t savedTop = ex.top;
     const std::size_t entry = ex.frames.size();
     const ExecEnter e = execEnter(vm, funcSlot, argCount, funcSlot, true);
     bool ok = e == ExecEnter::Done;
-    if (e == ExecEnter::Frame) ok = execRun(vm, entry, kExecNoSlot);
+    if (e == ExecEnter::Frame) ok = execRun(vm, entry, kExecNoSlot, raise);
     if (!ok) {
-        if (e == ExecEnter::Error) execRecordStack(vm);
+        if (e == ExecEnter::Error) {
+            execRecordStack(vm);
+            if (raise) execCallErrorHandler(vm);
+        }
         while (ex.frames.size() > entry) execPopFrame(vm);
     } else {
         result = std::move(vm.stack()[funcSlot]);
@@ -1074,10 +1173,10 @@ bool execThreadRun(VM& vm, bool starting, int argCount, std::size_t returnSlot) 
             execRecordStack(vm);
             ok = false;
         } else if (e == ExecEnter::Frame) {
-            ok = execRun(vm, 0, kExecNoSlot);
+            ok = execRun(vm, 0, kExecNoSlot, false);
         }
     } else {
-        ok = execRun(vm, 0, returnSlot);
+        ok = execRun(vm, 0, returnSlot, false);
     }
     if (!ok) {
         while (!ex.frames.empty()) execPopFrame(vm);

@@ -37,6 +37,7 @@ struct Frame {
     Generator* generator;
     bool loopStep;
     std::uint32_t exitPc;
+    std::int32_t hookLine;  // the line of the last line event sent to the debug hook (0: none)
 };
 
 // An open try region of frame `frame`: an error lands in R[reg] and resumes at pc `target`.
@@ -66,6 +67,7 @@ struct ExecState {
     std::uint64_t errorSeq = 0;     // counts raised errors
     std::uint64_t recordedSeq = 0;  // the error the recorded stack belongs to
     bool fatal = false;             // the error skips every try region (budget exceeded)
+    int silent = 0;  // inside the error handler or the debug hook: their errors record no stack
     ValueVector recorded;  // per frame: name, source, line, local count, then (name, value) pairs
     Vector<std::uint32_t> recordedFrames;  // where each frame starts in recorded
 
@@ -81,8 +83,12 @@ struct ExecState {
     // while the failing frames still exist, for host calls made with raising enabled.
     Value errorHandler;
     // The debug hook (null: none) and whether later compilations emit line events for it.
+    // hookOn: a hook is set and not running (it is not called for its own frames).
     Value debugHook;
     bool debugInfo = false;
+    bool hookOn = false;
+    int hookRunning = 0;
+    bool inErrorHandler = false;
     // The runtime error handler sees each raised error (errorSeq) at most once; a native that
     // keeps an error from it (pcall) sets this to the error's errorSeq.
     std::uint64_t handledSeq = 0;
@@ -94,6 +100,8 @@ struct ExecState {
     std::uint64_t budget = 0;  // 0: none
     bool budgetOn = false;
     std::uint64_t remaining = 0;  // instructions left in the outermost call
+    // budgetOn || hookOn: the one flag the loop tests per instruction.
+    bool stepCheck = false;
 };
 
 // Runs a call of the function at stack[funcSlot] with argCount values (this included) after it,
@@ -119,5 +127,11 @@ bool execEnsureStack(VM& vm, std::size_t size);
 
 // Sets the error in flight to an interned message ("out of memory" when that fails).
 void execSetError(VM& vm, const char* message);
+
+// Sets the debug hook (null removes it).
+void execSetDebugHook(VM& vm, const Value& hook);
+
+// Recomputes ExecState::stepCheck after budgetOn or hookOn changed.
+inline void execUpdateStepCheck(ExecState& ex) { ex.stepCheck = ex.budgetOn || ex.hookOn; }
 
 }  // namespace sq

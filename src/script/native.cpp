@@ -1,10 +1,11 @@
-// Native closures and their parameter type masks.
+// Native closures, their parameter type masks and free values.
 #include "native.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "exec.h"
 #include "vm.h"
 
 namespace sq {
@@ -93,31 +94,89 @@ void typeMaskNames(std::uint32_t mask, char* out, std::size_t capacity) {
     }
 }
 
-NativeClosure* NativeClosure::create(VM& vm, NativeFunction function, int paramCheck,
-                                     const char* name, const char* typeMask) {
+namespace {
+
+// A host native's entry: runs its target, then drops what it left on the host stack above the
+// frame's top (later calls expect the slots past the top to be null).
+bool nativeHostEntry(VM& vm, const Value* args, int count, Value& result) {
+    ExecState& ex = vm.exec();
+    const NativeClosure* native = runningNative(vm);
+    if (native == nullptr || native->target() == nullptr) {
+        execSetError(vm, "invalid native call");
+        return false;
+    }
+    const std::size_t bottom = ex.top;
+    const bool ok = native->target()(vm, args, count, result);
+    ValueVector& stack = vm.stack();
+    for (std::size_t i = bottom; i < ex.top && i < stack.size(); ++i) stack[i].setNull();
+    ex.top = bottom;
+    return ok;
+}
+
+}  // namespace
+
+std::size_t NativeClosure::valuesOffset(std::uint32_t maskCount) {
+    const std::size_t end = sizeof(NativeClosure) + maskCount * sizeof(std::uint32_t);
+    return (end + alignof(Value) - 1) / alignof(Value) * alignof(Value);
+}
+
+NativeClosure* NativeClosure::make(VM& vm, NativeFunction function, int paramCheck,
+                                   const char* name, const char* typeMask, const Value* freeValues,
+                                   std::uint32_t freeCount) {
     std::uint32_t parsed[kNativeMaxMaskWords];
     int words = 0;
     if (typeMask != nullptr) {
         words = parseTypeMask(typeMask, parsed, kNativeMaxMaskWords);
         if (words < 0) return nullptr;
     }
-    const std::size_t size =
-        sizeof(NativeClosure) + static_cast<std::size_t>(words) * sizeof(std::uint32_t);
+    const auto maskCount = static_cast<std::uint32_t>(words);
+    const std::size_t size = valuesOffset(maskCount) + freeCount * sizeof(Value);
     void* block = vm.memory().allocate(size);
     if (block == nullptr) return nullptr;
-    auto* native = new (block)
-        NativeClosure(vm, function, paramCheck, name, static_cast<std::uint32_t>(words));
-    for (int i = 0; i < words; ++i) native->masks()[i] = parsed[i];
+    auto* native = new (block) NativeClosure(vm, function, paramCheck, name, maskCount, freeCount);
+    for (std::uint32_t i = 0; i < maskCount; ++i) native->masks()[i] = parsed[i];
+    for (std::uint32_t i = 0; i < freeCount; ++i) new (native->values() + i) Value(freeValues[i]);
+    return native;
+}
+
+NativeClosure* NativeClosure::create(VM& vm, NativeFunction function, int paramCheck,
+                                     const char* name, const char* typeMask) {
+    return make(vm, function, paramCheck, name, typeMask, nullptr, 0);
+}
+
+NativeClosure* NativeClosure::createHost(VM& vm, NativeFunction function, int paramCheck,
+                                         const char* name, const char* typeMask,
+                                         const Value* freeValues, std::uint32_t freeCount) {
+    if (function == nullptr) return nullptr;
+    NativeClosure* native =
+        make(vm, &nativeHostEntry, paramCheck, name, typeMask, freeValues, freeCount);
+    if (native != nullptr) native->m_target = function;
     return native;
 }
 
 NativeClosure::NativeClosure(VM& vm, NativeFunction function, int paramCheck, const char* name,
-                             std::uint32_t maskCount)
-    : Object(vm, Type::NativeClosure, false),
+                             std::uint32_t maskCount, std::uint32_t freeCount)
+    : Object(vm, Type::NativeClosure, freeCount > 0),
       m_function(function),
       m_paramCheck(paramCheck),
       m_name(name),
-      m_maskCount(maskCount) {}
+      m_maskCount(maskCount),
+      m_freeCount(freeCount) {}
+
+NativeClosure::~NativeClosure() {
+    Value* v = values();
+    for (std::uint32_t i = 0; i < m_freeCount; ++i) v[i].~Value();
+}
+
+void NativeClosure::clearReferences() {
+    for (std::uint32_t i = 0; i < m_freeCount; ++i) values()[i].setNull();
+}
+
+void NativeClosure::visitReferences(ReferenceVisitor visit, void* user) const {
+    for (std::uint32_t i = 0; i < m_freeCount; ++i) {
+        if (values()[i].isReference()) visit(values()[i].asObject(), user);
+    }
+}
 
 bool NativeClosure::acceptsCount(int count) const {
     if (m_paramCheck > 0) return count == m_paramCheck;
@@ -142,9 +201,16 @@ bool NativeClosure::acceptsTypes(const Value* args, int count, char* message,
 
 void NativeClosure::destroy() {
     Memory& mem = memory();
-    const std::size_t size = sizeof(NativeClosure) + m_maskCount * sizeof(std::uint32_t);
+    const std::size_t size = valuesOffset(m_maskCount) + m_freeCount * sizeof(Value);
     this->~NativeClosure();
     mem.free(this, size);
+}
+
+NativeClosure* runningNative(const VM& vm) {
+    const ExecState& ex = vm.exec();
+    if (ex.frames.empty()) return nullptr;
+    const Frame& f = ex.frames[ex.frames.size() - 1];
+    return f.native ? static_cast<NativeClosure*>(f.function) : nullptr;
 }
 
 }  // namespace sq

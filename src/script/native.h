@@ -1,5 +1,5 @@
 // Native closures: host functions callable from scripts, with a name for call stacks, an
-// optional parameter-count check and optional per-parameter type masks.
+// optional parameter-count check, optional per-parameter type masks and optional free values.
 #pragma once
 
 #include <cstddef>
@@ -33,8 +33,16 @@ public:
     // mask has a word it does not know.
     static NativeClosure* create(VM& vm, NativeFunction function, int paramCheck, const char* name,
                                  const char* typeMask = nullptr);
+    // A native made by the host: as create, with freeCount free values copied from freeValues
+    // (the native then is collectable), and the host stack frame above its arguments emptied when
+    // it returns (host.h).
+    static NativeClosure* createHost(VM& vm, NativeFunction function, int paramCheck,
+                                     const char* name, const char* typeMask,
+                                     const Value* freeValues, std::uint32_t freeCount);
 
+    // The function the interpreter calls (for a host native: the entry that runs target()).
     NativeFunction function() const { return m_function; }
+    NativeFunction target() const { return m_target; }
     int paramCheck() const { return m_paramCheck; }
     const char* name() const { return m_name; }
     // Whether count values (this included) satisfy the check.
@@ -44,21 +52,45 @@ public:
     // message.
     bool acceptsTypes(const Value* args, int count, char* message, std::size_t capacity) const;
 
+    std::uint32_t freeValueCount() const { return m_freeCount; }
+    const Value* freeValues() const { return values(); }
+
+    void clearReferences() override;
+    void visitReferences(ReferenceVisitor visit, void* user) const override;
+
 private:
     friend class Memory;
     NativeClosure(VM& vm, NativeFunction function, int paramCheck, const char* name,
-                  std::uint32_t maskCount);
-    ~NativeClosure() override = default;
+                  std::uint32_t maskCount, std::uint32_t freeCount);
+    ~NativeClosure() override;
     void destroy() override;
+    static NativeClosure* make(VM& vm, NativeFunction function, int paramCheck, const char* name,
+                               const char* typeMask, const Value* freeValues,
+                               std::uint32_t freeCount);
+    // Bytes of the block: the header, the masks, then (aligned) the free values.
+    static std::size_t valuesOffset(std::uint32_t maskCount);
 
     std::uint32_t* masks() { return reinterpret_cast<std::uint32_t*>(this + 1); }
     const std::uint32_t* masks() const { return reinterpret_cast<const std::uint32_t*>(this + 1); }
+    Value* values() {
+        return reinterpret_cast<Value*>(reinterpret_cast<char*>(this) + valuesOffset(m_maskCount));
+    }
+    const Value* values() const {
+        return reinterpret_cast<const Value*>(reinterpret_cast<const char*>(this) +
+                                              valuesOffset(m_maskCount));
+    }
 
     NativeFunction m_function;
+    NativeFunction m_target = nullptr;
     int m_paramCheck;
     const char* m_name;
     std::uint32_t m_maskCount;
+    std::uint32_t m_freeCount;
 };
+
+// The native whose call is the innermost frame of vm (null when that frame is a script's, or
+// when nothing runs).
+NativeClosure* runningNative(const VM& vm);
 
 // Parses a type mask as NativeClosure::create takes it into masks (at most capacity words);
 // the number of words, or -1 when a word is unknown or there are too many.

@@ -218,7 +218,10 @@ TEST_F(OpsTextTest, IndexErrorShowsStringKeysCutTo50Bytes) {
     EXPECT_FALSE(sq::opIndexError(S("name"), err));
     EXPECT_STREQ(err.text, "the index 'name' does not exist");
     sq::opIndexError(S(std::string(60, 'k')), err);
-    EXPECT_EQ(std::string(err.text), "the index '" + std::string(50, 'k') + "' does not exist");
+    std::string expected = "the index '";
+    expected.append(50, 'k');
+    expected += "' does not exist";
+    EXPECT_EQ(std::string(err.text), expected);
     sq::opIndexError(I(-3), err);
     EXPECT_STREQ(err.text, "the index '-3' does not exist");
     sq::opIndexError(F(1.5f), err);
