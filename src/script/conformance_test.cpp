@@ -80,7 +80,8 @@ struct ConformanceVm {
             output += line;
             return false;
         }
-        if (!sq::call(*vm, closure, root(), nullptr, 0, nullptr)) {
+        // Raising: an uncaught error reaches a handler the case set with seterrorhandler.
+        if (!sq::call(*vm, closure, root(), nullptr, 0, nullptr, true)) {
             sq::formatErrorReport(*vm, &conformanceSink, &output);
             return false;
         }
