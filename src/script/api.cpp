@@ -20,18 +20,6 @@ namespace sq {
 
 namespace {
 
-struct ApiTextReader {
-    const char* text;
-    std::size_t length;
-    std::size_t at;
-    static int next(void* user) {
-        auto* self = static_cast<ApiTextReader*>(user);
-        if (self->at >= self->length) return 0;
-        const auto c = static_cast<unsigned char>(self->text[self->at++]);
-        return c == 0 ? 0x100 : c;  // a NUL byte that does not end the text
-    }
-};
-
 // Where a value the host passes lives when it is on the VM's stack (which may move).
 std::size_t apiStackIndex(VM& vm, const Value* v) {
     const ValueVector& stack = vm.stack();
@@ -91,8 +79,8 @@ bool compileReader(VM& vm, Reader reader, void* user, const char* sourceName, Va
 
 bool compileString(VM& vm, const char* text, std::size_t length, const char* sourceName, Value& out,
                    CompileError* error) {
-    ApiTextReader reader{text, length, 0};
-    return compileReader(vm, &ApiTextReader::next, &reader, sourceName, out, error);
+    BufferReader reader{text, length, 0};
+    return compileReader(vm, &BufferReader::next, &reader, sourceName, out, error);
 }
 
 bool call(VM& vm, const Value& function, const Value& self, const Value* args, int count,

@@ -7,6 +7,8 @@
 // uses the VM from one thread.
 #pragma once
 
+#include <cstddef>
+
 #include "lexer.h"
 
 namespace sq {
@@ -16,6 +18,20 @@ class FunctionProto;
 
 // More nested expressions, blocks or functions than this are "nesting too deep".
 constexpr int kMaxNesting = 200;
+
+// A Reader over a buffer of length bytes: compile(vm, &BufferReader::next, &reader, ...). A NUL
+// byte inside the buffer is passed on as a character (0x100) rather than ending the text.
+struct BufferReader {
+    const char* text;
+    std::size_t length;
+    std::size_t at;
+    static int next(void* user) {
+        auto* self = static_cast<BufferReader*>(user);
+        if (self->at >= self->length) return 0;
+        const auto c = static_cast<unsigned char>(self->text[self->at++]);
+        return c == 0 ? 0x100 : c;
+    }
+};
 
 struct CompileError {
     // Static text, or text kept in `buffer` ("expected ')'", "invalid constant [E.X]").

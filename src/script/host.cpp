@@ -26,18 +26,6 @@ namespace {
 
 constexpr int kHostMaxMaskWords = 64;
 
-struct HostBufferReader {
-    const char* text;
-    std::size_t length;
-    std::size_t at;
-    static int next(void* user) {
-        auto* self = static_cast<HostBufferReader*>(user);
-        if (self->at >= self->length) return 0;
-        const auto c = static_cast<unsigned char>(self->text[self->at++]);
-        return c == 0 ? 0x100 : c;  // a NUL byte that does not end the text
-    }
-};
-
 const Value& hostNull() {
     static const Value null;
     return null;
@@ -116,8 +104,8 @@ bool compileToStack(VM& vm, Reader reader, void* user, const char* sourceName, b
 
 bool compileBufferToStack(VM& vm, const char* text, std::size_t length, const char* sourceName,
                           bool raiseErrors) {
-    HostBufferReader reader{text, length, 0};
-    return compileToStack(vm, &HostBufferReader::next, &reader, sourceName, raiseErrors);
+    BufferReader reader{text, length, 0};
+    return compileToStack(vm, &BufferReader::next, &reader, sourceName, raiseErrors);
 }
 
 int stackCount(const VM& vm) { return static_cast<int>(vm.exec().top - hostBottom(vm)); }
