@@ -46,8 +46,9 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZ64_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target z64_fuzzers
 	for f in $(FUZZ_DIR)/fuzz/z64_fuzz_*; do \
-	    name=$${f##*/z64_fuzz_}; mkdir -p fuzz/corpus/$$name; \
-	    $$f -max_total_time=$(FUZZ_SECONDS) fuzz/corpus/$$name || exit 1; done
+	    name=$${f##*/z64_fuzz_}; mkdir -p fuzz/corpus/$$name; seeds=; \
+	    if [ $$name = script_compile ]; then seeds=$$(ls -d src/script/tests/conformance/*/); fi; \
+	    $$f -max_total_time=$(FUZZ_SECONDS) fuzz/corpus/$$name $$seeds || exit 1; done
 
 clean:
 	rm -rf build
