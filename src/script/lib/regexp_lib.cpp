@@ -1,0 +1,8 @@
+// PLACEHOLDER: replaced by its owner this session.
+#include "std_libs.h"
+
+namespace sq {
+
+bool registerRegexpLibrary(VM&, Table*) { return true; }
+
+}  // namespace sq
