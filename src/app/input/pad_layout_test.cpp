@@ -11,7 +11,8 @@
 namespace vantor {
 namespace {
 
-constexpr int kUp = 21, kRight = 22, kDown = 23, kLeft = 24;
+// The pad's direction buttons: up 21, right 22, down 23, left 24.
+constexpr int kUp = 21, kRight = 22, kLeft = 24;
 constexpr std::uint32_t kHatCentred = 0xFFFFFFFFu;
 constexpr std::uint32_t kUnlisted = 0x12345678;
 

@@ -110,8 +110,9 @@ TEST(Random, FloatFormsScaleTheUnitValue) {
                       ASSERT_GE(v, -2.0001f - 1e-6f);
                       ASSERT_LE(v, 2.0f - 0.0001f + 1e-6f);
                   });
-    for (auto [a, b] : {std::pair{1.0f, 0.0f}, std::pair{0.0f, 1.0f}, std::pair{-3.0f, 5.0f},
+    for (auto bounds : {std::pair{1.0f, 0.0f}, std::pair{0.0f, 1.0f}, std::pair{-3.0f, 5.0f},
                         std::pair{0.7f, 0.1f}}) {
+        const float a = bounds.first, b = bounds.second;
         const float low = std::min(a, b), high = std::max(a, b);
         overSequences([a, b] { return vantor::randomFloatRange(a, b); },
                       [low, high](float v, int r) {
