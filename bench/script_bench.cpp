@@ -1,8 +1,10 @@
-// The script interpreter beside Lua 5.4 on seven workloads, each the same script in both
+// The script interpreter beside Lua 5.4 on nine workloads, each the same script in both
 // languages: recursive fib(27), a numeric loop of 10,000,000 steps, 100,000 string keys put into
 // a table and read back, an array of 1,000,000 integers filled and summed, a string built from
 // 100,000 pieces by concatenation, 1,000,000 method calls on a class instance, and 200,000
-// additions of a 2D vector class through its _add metamethod (metatables on the Lua side).
+// additions of a 2D vector class through its _add metamethod (metatables on the Lua side),
+// 100,000 calls of `format` (Lua: string.format) and a regular-expression search counting every
+// "digits-digits" in an 11,500-byte text 20 times (Lua: string.find with "%d+%-%d+").
 // Each program is compiled once; a run is one call.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,7 @@
 #include "bench_pairs.h"
 #include "script/api.h"
 #include "script/array.h"
+#include "script/lib/std_libs.h"
 #include "script/string_table.h"
 #include "script/value.h"
 #include "script/vm.h"
@@ -28,6 +31,7 @@ struct ScriptWorkload {
     const char* lua;
     bool takesArray;  // the script returns a function called with a new array of kArraySize
     long long expected;
+    bool libraries = false;  // needs the standard libraries (Lua: its own, always open)
 };
 
 const ScriptWorkload kWorkloads[] = {
@@ -110,6 +114,38 @@ const ScriptWorkload kWorkloads[] = {
      "for i = 1, 200000 do s = s + d end\n"
      "return s.x + s.y\n",
      false, 600000},
+    {"format",
+     "local s = 0\n"
+     "for (local i = 0; i < 100000; i++) s += format(\"%d:%s:%.2f\", i, \"ab\", i * 0.5).len()\n"
+     "return s\n",
+     "local s = 0\n"
+     "for i = 0, 99999 do s = s + #string.format(\"%d:%s:%.2f\", i, \"ab\", i * 0.5) end\n"
+     "return s\n",
+     false, 1666670, true},
+    {"regexp",
+     "local text = \"\"\n"
+     "for (local i = 0; i < 500; i++) text += \"alpha beta 12-34 gamma \"\n"
+     "local re = regexp(\"\\\\d+-\\\\d+\")\n"
+     "local n = 0\n"
+     "for (local k = 0; k < 20; k++) {\n"
+     "  local at = 0\n"
+     "  while (true) { local m = re.search(text, at); if (m == null) break; n++; at = m.end }\n"
+     "}\n"
+     "return n\n",
+     "local text = \"\"\n"
+     "for i = 1, 500 do text = text .. \"alpha beta 12-34 gamma \" end\n"
+     "local n = 0\n"
+     "for k = 1, 20 do\n"
+     "  local at = 1\n"
+     "  while true do\n"
+     "    local b, e = string.find(text, \"%d+%-%d+\", at)\n"
+     "    if not b then break end\n"
+     "    n = n + 1\n"
+     "    at = e + 1\n"
+     "  end\n"
+     "end\n"
+     "return n\n",
+     false, 10000, true},
 };
 
 constexpr std::size_t kWorkloadCount = sizeof kWorkloads / sizeof kWorkloads[0];
@@ -123,7 +159,9 @@ long long scriptBenchResult(const sq::Value& v) {
 
 void BM_ScriptOurs(benchmark::State& state, const ScriptWorkload* w) {
     sq::VM* vm = sq::VM::create(nullptr, 1024);
-    if (vm == nullptr || !sq::registerBaseFunctions(*vm)) {
+    if (vm == nullptr || !sq::registerBaseFunctions(*vm) ||
+        (w->libraries && !sq::registerStandardLibraries(*vm, vm->rootTable(), nullptr))) {
+        if (vm != nullptr) vm->release();
         state.SkipWithError("no VM");
         return;
     }

@@ -18,6 +18,8 @@
 
 #include "api.h"
 #include "collector.h"
+#include "lib/file_provider.h"
+#include "lib/std_libs.h"
 #include "string_table.h"
 #include "table.h"
 #include "value.h"
@@ -53,16 +55,20 @@ std::vector<std::string> conformanceFeatures() {
     return out;
 }
 
-// A VM on a counting allocator with the base functions and print into `output`.
+// A VM on a counting allocator with the base functions, the standard libraries (files in a
+// writable in-memory provider) and print into `output`.
 struct ConformanceVm {
     sq_test::CountingAllocator counter;
+    sq::MemoryFileProvider files;
     sq::VM* vm = nullptr;
     std::string output;
 
     bool open() {
         const sq::Allocator hooks = counter.hooks();
         vm = sq::VM::create(&hooks, 1024);
-        if (vm == nullptr || !sq::registerBaseFunctions(*vm)) return false;
+        if (vm == nullptr || !sq::registerBaseFunctions(*vm) ||
+            !sq::registerStandardLibraries(*vm, vm->rootTable(), &files))
+            return false;
         sq::setPrintFunction(*vm, &conformanceSink, &output);
         return true;
     }

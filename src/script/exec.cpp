@@ -799,6 +799,11 @@ reload:
                     break;
                 }
                 case Op::ArrayAppend:
+                    // Code read from a file may aim it at anything.
+                    if (!R[i.a].is(Type::Array)) {
+                        opFail(err, "invalid instruction");
+                        goto fail;
+                    }
                     if (!R[i.a].as<Array>()->append(R[i.b])) goto oom;
                     break;
                 case Op::NewClass: {

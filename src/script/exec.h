@@ -92,6 +92,9 @@ struct ExecState {
     // The runtime error handler sees each raised error (errorSeq) at most once; a native that
     // keeps an error from it (pcall) sets this to the error's errorSeq.
     std::uint64_t handledSeq = 0;
+    // A library native's _get/_set that raises an error scripts must see (a blob's "index out
+    // of range") sets this to the error's errorSeq: metaGet/metaSet then let it through.
+    std::uint64_t keptMetaErrorSeq = ~std::uint64_t{0};
 
     Thread* thread = nullptr;     // the innermost running thread, null in the VM's own flow
     bool suspending = false;      // suspend stopped the running thread's loop

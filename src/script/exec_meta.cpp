@@ -43,7 +43,7 @@ bool metaIsOutOfMemory(const Value& error) {
 MetaResult metaSwallow(VM& vm, MetaResult r) {
     if (r != MetaResult::Error) return r;
     ExecState& ex = vm.exec();
-    if (ex.fatal) return MetaResult::Error;
+    if (ex.fatal || ex.keptMetaErrorSeq == ex.errorSeq) return MetaResult::Error;
     if (metaIsOutOfMemory(ex.error)) return MetaResult::Error;
     ex.error.setNull();
     return MetaResult::None;

@@ -127,7 +127,7 @@ void CPostEffectShader::setParameters(CPostEffectParamContainer* container) {
     for (SPostEffectParamNode* n = container->firstNode(); n; n = n->next) {
         if (n->typeCode == kPostEffectTextureType || !n->dirty || n->index >= m_paramCount)
             continue;
-        SPostEffectParamDesc d;
+        SPostEffectParamDesc d{};
         getParameterDesc(n->index, &d);
         if (d.valueSize != n->valueSize) continue;
         std::memcpy(m_defaults + d.valueOffset, n->value(), n->valueSize);
@@ -225,7 +225,7 @@ void CPostEffectShader::setSampleOffsets(float width, float height) {
     CPostEffectVertexShader* vs = m_runtimePasses[m_currentPass].vertexShader;
     SPostEffectPassSetup setup;
     getPassSetup(static_cast<std::uint32_t>(m_currentPass), &setup);
-    SPostEffectParamDesc d;
+    SPostEffectParamDesc d{};
     if (!vs || !getParameterDesc(setup.sampleOffsetParam, &d)) return;
     if (!(width > 0.0f) || !(height > 0.0f)) {
         // The standard size: the output, else the base-size override, else the screen.
@@ -268,7 +268,7 @@ void CPostEffectShader::applyConstants() {
                                            vsh ? vsh->m_constants : nullptr};
     for (std::uint32_t i = 0; i < rp.parameterCount; ++i) {
         const SPostEffectParamBinding& b = rp.parameters[i];
-        SPostEffectParamDesc d;
+        SPostEffectParamDesc d{};
         if (!getParameterDesc(b.parameter, &d)) continue;
         const PeShape shape = peShape(b.typeCode);
         if (shape.rows == 0) continue;
@@ -372,7 +372,7 @@ bool CPostEffectShader::setValueByHash(std::uint32_t hash, bool semantic, const 
                                        std::uint32_t size) {
     if (!data || !m_data) return false;
     bool any = false;
-    SPostEffectParamDesc d;
+    SPostEffectParamDesc d{};
     for (std::uint32_t p = 0; p < m_paramCount; ++p) {
         getParameterDesc(p, &d);
         if (semantic ? (!d.semantic || d.semanticHash != hash) : d.nameHash != hash) continue;

@@ -1,0 +1,76 @@
+// Fuzz target of the compiled-script reader: arbitrary bytes go through the reader and its
+// verifier; whatever is accepted runs under an instruction budget. Every byte is returned when
+// the VM is released.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "fuzz_decode.h"
+#include "script/api.h"
+#include "script/compiled.h"
+#include "script/table.h"
+#include "script/value.h"
+#include "script/vm.h"
+
+namespace {
+
+struct BytecodeFuzzCounter {
+    long long blocks = 0;
+    static void* allocate(void* user, std::size_t size) {
+        void* p = std::malloc(size);
+        if (p != nullptr) ++static_cast<BytecodeFuzzCounter*>(user)->blocks;
+        return p;
+    }
+    static void* reallocate(void*, void* block, std::size_t, std::size_t newSize) {
+        return std::realloc(block, newSize);
+    }
+    static void release(void* user, void* block, std::size_t) {
+        if (block == nullptr) return;
+        --static_cast<BytecodeFuzzCounter*>(user)->blocks;
+        std::free(block);
+    }
+};
+
+void bytecodeFuzzCheck(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "script_bytecode: %s\n", what);
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > (1u << 16)) return 0;
+    BytecodeFuzzCounter counter;
+    sq::Allocator hooks;
+    hooks.user = &counter;
+    hooks.allocate = &BytecodeFuzzCounter::allocate;
+    hooks.reallocate = &BytecodeFuzzCounter::reallocate;
+    hooks.free = &BytecodeFuzzCounter::release;
+    sq::VM* vm = sq::VM::create(&hooks, 64);
+    if (vm == nullptr) return 0;
+    bytecodeFuzzCheck(sq::registerBaseFunctions(*vm), "base functions");
+    sq::setPrintFunction(*vm, nullptr, nullptr);
+    sq::setInstructionBudget(*vm, 20000);
+    {
+        sq::Value closure;
+        const char* message = nullptr;
+        if (sq::readCompiledScript(*vm, data, size, closure, &message)) {
+            sq::call(*vm, closure, sq::Value(vm->rootTable()), nullptr, 0, nullptr);
+        } else {
+            bytecodeFuzzCheck(message != nullptr, "no message");
+            bytecodeFuzzCheck(closure.isNull(), "a closure from refused bytes");
+        }
+    }
+    vm->release();
+    bytecodeFuzzCheck(counter.blocks == 0, "leaked blocks");
+    return 0;
+}
+
+// Its corpus keeps no valid/ folder: the reader's result is a function, not a payload.
+bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
+    return false;
+}
