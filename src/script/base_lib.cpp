@@ -180,14 +180,7 @@ bool baseLibGetStackInfos(VM& vm, const Value* args, int /*count*/, Value& resul
     return true;
 }
 
-struct BaseLibEntry {
-    const char* name;
-    NativeFunction function;
-    int paramCheck;
-    const char* typeMask;
-};
-
-constexpr BaseLibEntry kBaseLibEntries[] = {
+constexpr NativeEntry kBaseLibEntries[] = {
     {"print", &baseLibPrint, 2, nullptr},
     {"type", &baseLibType, 2, nullptr},
     {"collectgarbage", &baseLibCollectGarbage, 1, nullptr},
@@ -211,11 +204,7 @@ constexpr BaseLibEntry kBaseLibEntries[] = {
 bool registerBaseFunctions(VM& vm) {
     if (!execPrepare(vm)) return false;
     Table* root = vm.rootTable();
-    for (const BaseLibEntry& entry : kBaseLibEntries) {
-        Value function(NativeClosure::create(vm, entry.function, entry.paramCheck, entry.name,
-                                             entry.typeMask));
-        if (function.isNull() || !baseLibNewSlot(vm, root, entry.name, function)) return false;
-    }
+    if (!registerNatives(vm, root, kBaseLibEntries)) return false;
     const Value version = vm.makeString("Squirrel 2.2");
     return !version.isNull() && baseLibNewSlot(vm, root, "_version_", version) &&
            baseLibNewSlot(vm, root, "_charsize_", Value::integer(1)) &&

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "api.h"
+#include "conformance_support.h"
 #include "lib/file_provider.h"
 #include "lib/std_libs.h"
 #include "opcodes.h"
@@ -38,42 +39,7 @@ bool compiledTestSink(void* user, const unsigned char* bytes, std::size_t size) 
     return true;
 }
 
-void compiledTestPrint(void* user, const char* text, std::size_t length) {
-    static_cast<std::string*>(user)->append(text, length);
-}
-
-std::string compiledReadText(const compiled_fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// A VM set up as the conformance runner sets its VMs up.
-struct CompiledTestVm {
-    sq_test::CountingAllocator counter;
-    sq::MemoryFileProvider files;
-    sq::VM* vm = nullptr;
-    std::string output;
-
-    bool open() {
-        const sq::Allocator hooks = counter.hooks();
-        vm = sq::VM::create(&hooks, 1024);
-        if (vm == nullptr || !sq::registerBaseFunctions(*vm) ||
-            !sq::registerStandardLibraries(*vm, vm->rootTable(), &files))
-            return false;
-        sq::setPrintFunction(*vm, &compiledTestPrint, &output);
-        return true;
-    }
-    // Runs a closure as the runner does: the root as this, a failure's report appended.
-    void runClosure(const sq::Value& closure) {
-        if (!sq::call(*vm, closure, sq::Value(vm->rootTable()), nullptr, 0, nullptr, true))
-            sq::formatErrorReport(*vm, &compiledTestPrint, &output);
-    }
-    void close() {
-        if (vm != nullptr) vm->release();
-        vm = nullptr;
-    }
-    ~CompiledTestVm() { close(); }
-};
+using CompiledTestVm = sq_test::ConformanceVm;
 
 // Compiles text and writes its closure; empty when the text does not compile.
 CompiledBytes compiledFromSource(sq::VM& vm, const std::string& text, const char* name) {
@@ -84,22 +50,6 @@ CompiledBytes compiledFromSource(sq::VM& vm, const std::string& text, const char
     EXPECT_TRUE(sq::writeCompiledScript(vm, closure, &compiledTestSink, &bytes, &message))
         << (message != nullptr ? message : "");
     return bytes;
-}
-
-// The registered conformance folders ("a,b,c").
-std::vector<std::string> compiledFeatures() {
-    std::vector<std::string> out;
-    std::string item;
-    for (const char* p = Z64_SCRIPT_CONFORMANCE_FEATURES;; ++p) {
-        if (*p == ',' || *p == '\0') {
-            if (!item.empty()) out.push_back(item);
-            item.clear();
-            if (*p == '\0') break;
-        } else {
-            item += *p;
-        }
-    }
-    return out;
 }
 
 class CompiledRoundTrip : public ::testing::TestWithParam<std::string> {};
@@ -116,7 +66,7 @@ TEST_P(CompiledRoundTrip, EveryConformanceScriptRunsTheSameAfterARoundTrip) {
     int roundTrips = 0;
     for (const compiled_fs::path& script : cases) {
         SCOPED_TRACE(script.string());
-        const std::string source = compiledReadText(script);
+        const std::string source = sq_test::conformanceRead(script);
         const std::string name = script.filename().string();
         // From source: compiled, written, then run.
         CompiledBytes bytes;
@@ -153,7 +103,8 @@ TEST_P(CompiledRoundTrip, EveryConformanceScriptRunsTheSameAfterARoundTrip) {
     EXPECT_GT(roundTrips, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Suite, CompiledRoundTrip, ::testing::ValuesIn(compiledFeatures()),
+INSTANTIATE_TEST_SUITE_P(Suite, CompiledRoundTrip,
+                         ::testing::ValuesIn(sq_test::conformanceFeatures()),
                          [](const ::testing::TestParamInfo<std::string>& param) {
                              return param.param;
                          });

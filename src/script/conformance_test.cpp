@@ -18,6 +18,7 @@
 
 #include "api.h"
 #include "collector.h"
+#include "conformance_support.h"
 #include "lib/file_provider.h"
 #include "lib/std_libs.h"
 #include "string_table.h"
@@ -30,75 +31,9 @@ namespace {
 
 namespace conformance_fs = std::filesystem;
 
-std::string conformanceRead(const conformance_fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void conformanceSink(void* user, const char* text, std::size_t length) {
-    static_cast<std::string*>(user)->append(text, length);
-}
-
-// The registered feature folders, from the build ("a,b,c").
-std::vector<std::string> conformanceFeatures() {
-    std::vector<std::string> out;
-    std::string item;
-    for (const char* p = Z64_SCRIPT_CONFORMANCE_FEATURES;; ++p) {
-        if (*p == ',' || *p == '\0') {
-            if (!item.empty()) out.push_back(item);
-            item.clear();
-            if (*p == '\0') break;
-        } else {
-            item += *p;
-        }
-    }
-    return out;
-}
-
-// A VM on a counting allocator with the base functions, the standard libraries (files in a
-// writable in-memory provider) and print into `output`.
-struct ConformanceVm {
-    sq_test::CountingAllocator counter;
-    sq::MemoryFileProvider files;
-    sq::VM* vm = nullptr;
-    std::string output;
-
-    bool open() {
-        const sq::Allocator hooks = counter.hooks();
-        vm = sq::VM::create(&hooks, 1024);
-        if (vm == nullptr || !sq::registerBaseFunctions(*vm) ||
-            !sq::registerStandardLibraries(*vm, vm->rootTable(), &files))
-            return false;
-        sq::setPrintFunction(*vm, &conformanceSink, &output);
-        return true;
-    }
-    sq::Value root() const { return sq::Value(vm->rootTable()); }
-
-    // Compiles and runs text with the root table as `this`; the output gets the report of a
-    // failure. True when the script ran to its end.
-    bool run(const std::string& text, const char* sourceName) {
-        sq::Value closure;
-        sq::CompileError error;
-        if (!sq::compileString(*vm, text.data(), text.size(), sourceName, closure, &error)) {
-            char line[512];
-            std::snprintf(line, sizeof line, "%s line = (%d) column = (%d) : error %s\n",
-                          sourceName, error.line, error.column, error.message);
-            output += line;
-            return false;
-        }
-        // Raising: an uncaught error reaches a handler the case set with seterrorhandler.
-        if (!sq::call(*vm, closure, root(), nullptr, 0, nullptr, true)) {
-            sq::formatErrorReport(*vm, &conformanceSink, &output);
-            return false;
-        }
-        return true;
-    }
-
-    void close() {
-        if (vm != nullptr) vm->release();
-        vm = nullptr;
-    }
-};
+using sq_test::conformanceFeatures;
+using sq_test::conformanceRead;
+using sq_test::ConformanceVm;
 
 class ScriptConformance : public ::testing::TestWithParam<std::string> {};
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "exec.h"
+#include "table.h"
 #include "vm.h"
 
 namespace sq {
@@ -195,6 +196,17 @@ bool NativeClosure::acceptsTypes(const Value* args, int count, char* message,
         std::snprintf(message, capacity, "parameter %d has an invalid type '%s' ; expected: '%s'",
                       i, typeName(args[i].type()), names);
         return false;
+    }
+    return true;
+}
+
+bool registerNatives(VM& vm, Table* table, const NativeEntry* rows, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const NativeEntry& entry = rows[i];
+        const Value function(NativeClosure::create(vm, entry.function, entry.paramCheck, entry.name,
+                                                   entry.typeMask));
+        const Value key = vm.makeString(entry.name);
+        if (function.isNull() || key.isNull() || !table->newSlot(key, function)) return false;
     }
     return true;
 }

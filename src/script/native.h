@@ -10,6 +10,8 @@
 
 namespace sq {
 
+class Table;
+
 // A host function. args[0] is `this`, args[1 .. count-1] the arguments (count >= 1). The args
 // stay valid only until the function calls back into the VM (a call may move the stack): copy
 // what is needed first. Answers true with *result set (null when left alone), or false after
@@ -91,6 +93,22 @@ private:
 // The native whose call is the innermost frame of vm (null when that frame is a script's, or
 // when nothing runs).
 NativeClosure* runningNative(const VM& vm);
+
+// A row of natives a library registers: name (static text), function, parameter check, type mask.
+struct NativeEntry {
+    const char* name;
+    NativeFunction function;
+    int paramCheck;
+    const char* typeMask;
+};
+
+// Makes each row's native and stores it under its name in table (a new slot); false when
+// memory fails.
+bool registerNatives(VM& vm, Table* table, const NativeEntry* rows, std::size_t count);
+template <std::size_t N>
+bool registerNatives(VM& vm, Table* table, const NativeEntry (&rows)[N]) {
+    return registerNatives(vm, table, rows, N);
+}
 
 // Parses a type mask as NativeClosure::create takes it into masks (at most capacity words);
 // the number of words, or -1 when a word is unknown or there are too many.

@@ -77,14 +77,7 @@ bool mathLibSrand(VM& /*vm*/, const Value* args, int /*count*/, Value& /*result*
     return true;
 }
 
-struct MathLibEntry {
-    const char* name;
-    NativeFunction function;
-    int paramCheck;
-    const char* typeMask;
-};
-
-constexpr MathLibEntry kMathLibEntries[] = {
+constexpr NativeEntry kMathLibEntries[] = {
     {"acos", &mathLibUnary<&mathLibAcos>, 2, "any number"},
     {"asin", &mathLibUnary<&mathLibAsin>, 2, "any number"},
     {"atan", &mathLibUnary<&mathLibAtan>, 2, "any number"},
@@ -113,12 +106,8 @@ bool mathLibNewSlot(VM& vm, Table* into, const char* name, const Value& value) {
 }  // namespace
 
 bool registerMathLibrary(VM& vm, Table* into) {
-    for (const MathLibEntry& entry : kMathLibEntries) {
-        const Value function(NativeClosure::create(vm, entry.function, entry.paramCheck, entry.name,
-                                                   entry.typeMask));
-        if (!mathLibNewSlot(vm, into, entry.name, function)) return false;
-    }
-    return mathLibNewSlot(vm, into, "PI", Value::number(3.14159265358979f)) &&
+    return registerNatives(vm, into, kMathLibEntries) &&
+           mathLibNewSlot(vm, into, "PI", Value::number(3.14159265358979f)) &&
            mathLibNewSlot(vm, into, "RAND_MAX", Value::integer(win32::CRT_RAND_MAX));
 }
 

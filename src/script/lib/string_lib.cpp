@@ -237,14 +237,7 @@ bool stringLibSplit(VM& vm, const Value* args, int /*count*/, Value& result) {
     return true;
 }
 
-struct StringLibEntry {
-    const char* name;
-    NativeFunction function;
-    int paramCheck;
-    const char* typeMask;
-};
-
-constexpr StringLibEntry kStringLibEntries[] = {
+constexpr NativeEntry kStringLibEntries[] = {
     {"format", &stringLibFormat, -2, "any string"},
     {"strip", &stringLibStrip<true, true>, 2, "any string"},
     {"lstrip", &stringLibStrip<true, false>, 2, "any string"},
@@ -255,13 +248,7 @@ constexpr StringLibEntry kStringLibEntries[] = {
 }  // namespace
 
 bool registerStringLibrary(VM& vm, Table* into) {
-    for (const StringLibEntry& entry : kStringLibEntries) {
-        const Value function(NativeClosure::create(vm, entry.function, entry.paramCheck, entry.name,
-                                                   entry.typeMask));
-        const Value key = vm.makeString(entry.name);
-        if (function.isNull() || key.isNull() || !into->newSlot(key, function)) return false;
-    }
-    return true;
+    return registerNatives(vm, into, kStringLibEntries);
 }
 
 }  // namespace sq

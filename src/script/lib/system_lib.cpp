@@ -126,14 +126,7 @@ bool systemLibRefused(VM& vm, const Value* /*args*/, int /*count*/, Value& /*res
     return false;
 }
 
-struct SystemLibEntry {
-    const char* name;
-    NativeFunction function;
-    int paramCheck;
-    const char* typeMask;
-};
-
-constexpr SystemLibEntry kSystemLibEntries[] = {
+constexpr NativeEntry kSystemLibEntries[] = {
     {"clock", &systemLibClock, 1, nullptr},
     {"time", &systemLibTime, 1, nullptr},
     {"date", &systemLibDate, -1, "any integer|null integer"},
@@ -146,13 +139,7 @@ constexpr SystemLibEntry kSystemLibEntries[] = {
 }  // namespace
 
 bool registerSystemLibrary(VM& vm, Table* into) {
-    for (const SystemLibEntry& entry : kSystemLibEntries) {
-        const Value function(NativeClosure::create(vm, entry.function, entry.paramCheck, entry.name,
-                                                   entry.typeMask));
-        const Value key = vm.makeString(entry.name);
-        if (function.isNull() || key.isNull() || !into->newSlot(key, function)) return false;
-    }
-    return true;
+    return registerNatives(vm, into, kSystemLibEntries);
 }
 
 }  // namespace sq
