@@ -70,8 +70,7 @@ bool baseLibSuspend(VM& vm, const Value* args, int count, Value& /*result*/) {
 
 // array(size, [fill]): a float size is truncated.
 bool baseLibArray(VM& vm, const Value* args, int count, Value& result) {
-    const std::int32_t size =
-        args[1].is(Type::Float) ? floatToInteger(args[1].asFloat()) : args[1].asInteger();
+    const std::int32_t size = numberAsInteger(args[1]);
     if (size < 0) {
         raiseError(vm, "negative size");
         return false;

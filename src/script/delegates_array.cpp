@@ -18,9 +18,7 @@ namespace sq {
 namespace {
 
 // A number argument as an index (floats truncate).
-std::int64_t arrayIndexArg(const Value& v) {
-    return v.is(Type::Float) ? floatToInteger(v.asFloat()) : v.asInteger();
-}
+std::int64_t arrayIndexArg(const Value& v) { return numberAsInteger(v); }
 
 bool arrayFail(VM& vm, const char* message) {
     raiseError(vm, message);

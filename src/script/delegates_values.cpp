@@ -40,9 +40,7 @@ bool valuesAtMost(VM& vm, int count, int most) {
 }
 
 // A numeric argument as an integer (floats truncated).
-std::int32_t valuesIndex(const Value& v) {
-    return v.is(Type::Float) ? floatToInteger(v.asFloat()) : v.asInteger();
-}
+std::int32_t valuesIndex(const Value& v) { return numberAsInteger(v); }
 
 bool valuesAnswerString(VM& vm, const char* bytes, std::size_t length, Value& result) {
     Value s = vm.makeString(bytes, length);

@@ -154,16 +154,7 @@ const Value& stackValue(const VM& vm, int index) {
 Type stackType(const VM& vm, int index) { return stackValue(vm, index).type(); }
 
 bool readInteger(const VM& vm, int index, std::int32_t& out) {
-    const Value& v = stackValue(vm, index);
-    if (v.is(Type::Integer)) {
-        out = v.asInteger();
-        return true;
-    }
-    if (v.is(Type::Float)) {
-        out = floatToInteger(v.asFloat());
-        return true;
-    }
-    return false;
+    return integerOfNumber(stackValue(vm, index), out);
 }
 
 bool readFloat(const VM& vm, int index, float& out) {

@@ -100,6 +100,18 @@ bool stringToFloat(const Value& s, Value& out, OpError& err);
 // Truncation toward zero; NaN and values outside the 32-bit range give -2147483648.
 std::int32_t floatToInteger(float f);
 
+// A number as an integer: an integer itself, a float truncated as above (v must be a number).
+inline std::int32_t numberAsInteger(const Value& v) {
+    return v.is(Type::Float) ? floatToInteger(v.asFloat()) : v.asInteger();
+}
+
+// numberAsInteger of v into out when v is a number; false for anything else.
+inline bool integerOfNumber(const Value& v, std::int32_t& out) {
+    if (!v.is(Type::Integer) && !v.is(Type::Float)) return false;
+    out = numberAsInteger(v);
+    return true;
+}
+
 // ---- Containers and slots ---------------------------------------------------------------------
 
 // key in obj: a get through own slots and the delegate chain would succeed (tables), an index in

@@ -213,7 +213,7 @@ bool blobSet(VM& vm, const Value* args, int, Value&) {
     const std::int64_t i = blobIndex(vm, args[1], s->size());
     if (i < 0) return false;
     const Value& v = args[2];
-    const std::int32_t n = v.is(Type::Float) ? floatToInteger(v.asFloat()) : v.asInteger();
+    const std::int32_t n = numberAsInteger(v);
     s->data()[i] = static_cast<unsigned char>(n & 0xFF);
     return true;
 }

@@ -55,9 +55,7 @@ bool mathLibPow(VM& /*vm*/, const Value* args, int /*count*/, Value& result) {
 }
 
 // An integer argument: a float is truncated as tointeger does.
-std::int32_t mathLibInteger(const Value& v) {
-    return v.is(Type::Float) ? floatToInteger(v.asFloat()) : v.asInteger();
-}
+std::int32_t mathLibInteger(const Value& v) { return numberAsInteger(v); }
 
 // Negation in unsigned arithmetic, so the most negative integer stays itself.
 bool mathLibAbs(VM& /*vm*/, const Value* args, int /*count*/, Value& result) {

@@ -81,7 +81,7 @@ bool regexpLibRun(VM& vm, const Value* args, int count, bool whole, RegexSpan*& 
     if (re == nullptr) return false;
     std::int64_t start = 0;
     if (count == 3) {
-        start = args[2].is(Type::Integer) ? args[2].asInteger() : floatToInteger(args[2].asFloat());
+        start = numberAsInteger(args[2]);
     }
     n = regexSpanCount(*re);
     spans = static_cast<RegexSpan*>(

@@ -208,7 +208,7 @@ bool streamWriteN(VM& vm, const Value* args, int, Value&) {
         }
         for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<unsigned char>(u >> (8 * i));
     } else {
-        const std::int32_t i32 = n.is(Type::Float) ? floatToInteger(n.asFloat()) : n.asInteger();
+        const std::int32_t i32 = numberAsInteger(n);
         const std::uint32_t u = static_cast<std::uint32_t>(i32);
         for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<unsigned char>(u >> (8 * i));
     }

@@ -64,17 +64,7 @@ StringLibArg stringLibKindOf(char conversion) {
 }
 
 // An integer argument; a float is truncated as tointeger does.
-bool stringLibInteger(const Value& v, std::int32_t& out) {
-    if (v.is(Type::Integer)) {
-        out = v.asInteger();
-        return true;
-    }
-    if (v.is(Type::Float)) {
-        out = floatToInteger(v.asFloat());
-        return true;
-    }
-    return false;
-}
+bool stringLibInteger(const Value& v, std::int32_t& out) { return integerOfNumber(v, out); }
 
 // One conversion with its checked directive (at most "%" + 5 flags + 2 + "." + 2 + letter).
 bool stringLibConvert(VM& vm, Vector<char>& out, const char* spec, StringLibArg kind,
