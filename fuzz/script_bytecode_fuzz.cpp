@@ -13,25 +13,9 @@
 #include "script/table.h"
 #include "script/value.h"
 #include "script/vm.h"
+#include "script_fuzz_heap.h"
 
 namespace {
-
-struct BytecodeFuzzCounter {
-    long long blocks = 0;
-    static void* allocate(void* user, std::size_t size) {
-        void* p = std::malloc(size);
-        if (p != nullptr) ++static_cast<BytecodeFuzzCounter*>(user)->blocks;
-        return p;
-    }
-    static void* reallocate(void*, void* block, std::size_t, std::size_t newSize) {
-        return std::realloc(block, newSize);
-    }
-    static void release(void* user, void* block, std::size_t) {
-        if (block == nullptr) return;
-        --static_cast<BytecodeFuzzCounter*>(user)->blocks;
-        std::free(block);
-    }
-};
 
 void bytecodeFuzzCheck(bool condition, const char* what) {
     if (!condition) {
@@ -44,12 +28,8 @@ void bytecodeFuzzCheck(bool condition, const char* what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > (1u << 16)) return 0;
-    BytecodeFuzzCounter counter;
-    sq::Allocator hooks;
-    hooks.user = &counter;
-    hooks.allocate = &BytecodeFuzzCounter::allocate;
-    hooks.reallocate = &BytecodeFuzzCounter::reallocate;
-    hooks.free = &BytecodeFuzzCounter::release;
+    z64fuzz::ScriptFuzzHeap counter;
+    const sq::Allocator hooks = counter.hooks();
     sq::VM* vm = sq::VM::create(&hooks, 64);
     if (vm == nullptr) return 0;
     bytecodeFuzzCheck(sq::registerBaseFunctions(*vm), "base functions");
@@ -66,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     vm->release();
-    bytecodeFuzzCheck(counter.blocks == 0, "leaked blocks");
+    bytecodeFuzzCheck(counter.bytes == 0 && counter.blocks == 0, "leaked blocks");
     return 0;
 }
 

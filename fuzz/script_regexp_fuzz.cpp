@@ -12,39 +12,9 @@
 #include "fuzz_decode.h"
 #include "script/lib/regexp.h"
 #include "script/memory.h"
+#include "script_fuzz_heap.h"
 
 namespace {
-
-struct RegexFuzzHeap {
-    long long bytes = 0;
-    long long blocks = 0;
-
-    static void* allocate(void* user, std::size_t size) {
-        auto* self = static_cast<RegexFuzzHeap*>(user);
-        void* p = std::malloc(size);
-        if (p != nullptr) {
-            self->bytes += static_cast<long long>(size);
-            ++self->blocks;
-        }
-        return p;
-    }
-    static void* reallocate(void* user, void* block, std::size_t oldSize, std::size_t newSize) {
-        auto* self = static_cast<RegexFuzzHeap*>(user);
-        void* p = std::realloc(block, newSize);
-        if (p != nullptr) {
-            self->bytes += static_cast<long long>(newSize) - static_cast<long long>(oldSize);
-            if (block == nullptr) ++self->blocks;
-        }
-        return p;
-    }
-    static void release(void* user, void* block, std::size_t size) {
-        if (block == nullptr) return;
-        auto* self = static_cast<RegexFuzzHeap*>(user);
-        self->bytes -= static_cast<long long>(size);
-        --self->blocks;
-        std::free(block);
-    }
-};
 
 void regexFuzzCheck(bool condition, const char* what) {
     if (!condition) {
@@ -95,12 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* subject = nul != nullptr ? text + patternLength + 1 : text;
     const std::size_t subjectLength = nul != nullptr ? size - patternLength - 1 : size;
 
-    RegexFuzzHeap heap;
-    sq::Allocator hooks;
-    hooks.user = &heap;
-    hooks.allocate = &RegexFuzzHeap::allocate;
-    hooks.reallocate = &RegexFuzzHeap::reallocate;
-    hooks.free = &RegexFuzzHeap::release;
+    z64fuzz::ScriptFuzzHeap heap;
+    const sq::Allocator hooks = heap.hooks();
 
     const char* error = nullptr;
     sq::Regex* re = sq::regexCompile(hooks, text, patternLength, &error);

@@ -2,7 +2,6 @@
 // memory accounting.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -186,30 +185,38 @@ TEST_F(ScriptCompilerTest, DeepNestingIsRefusedWithoutExhaustingTheStack) {
     proto->decRef();
 }
 
-TEST_F(ScriptCompilerTest, LongFilesCompileInLinearTime) {
+TEST_F(ScriptCompilerTest, LongFilesCompileWithoutPerStatementAllocations) {
     const std::string statement =
         "t.count += f(x, \"k\", 1.5) * 2; if (t.count > 3) { local y = [1, {a = 2}]; g(y) }\n";
-    const auto timeFor = [&](int n, std::uint32_t* codeSize) {
+    // Compiles n statements in a VM of its own; answers the allocator calls the compilation made.
+    const auto callsFor = [&](int n, std::uint32_t* codeSize) {
         std::string text;
         for (int i = 0; i < n; ++i) text += statement;
-        const auto start = std::chrono::steady_clock::now();
-        sq::FunctionProto* proto = sq_test::compileText(*vm, text, nullptr);
-        const auto elapsed = std::chrono::steady_clock::now() - start;
+        sq_test::CountingAllocator counter;
+        const sq::Allocator hooks = counter.hooks();
+        sq::VM* own = sq::VM::create(&hooks, 16);
+        EXPECT_NE(own, nullptr);
+        if (own == nullptr) return std::size_t{0};
+        const std::size_t before = counter.calls;
+        sq::FunctionProto* proto = sq_test::compileText(*own, text, nullptr);
+        const std::size_t calls = counter.calls - before;
         EXPECT_NE(proto, nullptr);
         if (proto != nullptr) {
             *codeSize = proto->codeSize();
             EXPECT_EQ(proto->lineAt(proto->codeSize() - 2), n);
             proto->decRef();
         }
-        return std::chrono::duration<double>(elapsed).count();
+        own->release();
+        return calls;
     };
     std::uint32_t small = 0;
     std::uint32_t large = 0;
-    const double t1 = timeFor(2000, &small);
-    const double t8 = timeFor(16000, &large);
+    const std::size_t c1 = callsFor(2000, &small);
+    const std::size_t c8 = callsFor(16000, &large);
     EXPECT_EQ(large - 1, (small - 1) * 8);
-    // Eight times the text in well under the time a quadratic pass would need (64x).
-    EXPECT_LT(t8, t1 * 24 + 0.05);
+    // Buffers grow by doubling and repeated literals are interned once: eight times the text adds
+    // a few allocations, not a number that grows with the statements.
+    EXPECT_LT(c8, c1 + 32) << c1 << " " << c8;
 }
 
 TEST_F(ScriptCompilerTest, LiteralsBeyondTheShortOperandLoadIntoRegisters) {
