@@ -88,16 +88,4 @@ void Array::visitReferences(ReferenceVisitor visit, void* user) const {
 
 void Array::destroy() { destroyFixedObject(this, memory()); }
 
-bool Array::get(std::int64_t index, Value& out) const {
-    if (index < 0 || static_cast<std::uint64_t>(index) >= m_values.size()) return false;
-    out = m_values[static_cast<std::size_t>(index)];
-    return true;
-}
-
-bool Array::set(std::int64_t index, const Value& value) {
-    if (index < 0 || static_cast<std::uint64_t>(index) >= m_values.size()) return false;
-    m_values[static_cast<std::size_t>(index)] = value;
-    return true;
-}
-
 }  // namespace sq

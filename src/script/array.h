@@ -56,8 +56,16 @@ public:
 
     std::size_t size() const { return m_values.size(); }
     // false when index is out of range.
-    bool get(std::int64_t index, Value& out) const;
-    bool set(std::int64_t index, const Value& value);
+    bool get(std::int64_t index, Value& out) const {
+        if (index < 0 || static_cast<std::uint64_t>(index) >= m_values.size()) return false;
+        out = m_values[static_cast<std::size_t>(index)];
+        return true;
+    }
+    bool set(std::int64_t index, const Value& value) {
+        if (index < 0 || static_cast<std::uint64_t>(index) >= m_values.size()) return false;
+        m_values[static_cast<std::size_t>(index)] = value;
+        return true;
+    }
     // false when memory fails.
     bool append(const Value& value) { return m_values.push(value); }
     bool resize(std::size_t size, const Value& fill = Value()) {

@@ -12,50 +12,81 @@ namespace sq {
 
 namespace {
 
-bool classIsConstructorKey(const Value& key) {
+constexpr const char* kClassMetaNames[] = {
+    "_get",  "_set",    "_newslot", "_delslot",  "_add",       "_sub",
+    "_mul",  "_div",    "_modulo",  "_unm",      "_typeof",    "_cmp",
+    "_call", "_cloned", "_nexti",   "_tostring", "_inherited", "_newmember"};
+static_assert(sizeof kClassMetaNames / sizeof kClassMetaNames[0] ==
+              static_cast<std::size_t>(MetaMethod::Count));
+
+bool classKeyIs(const Value& key, const char* text, std::size_t length) {
     if (!key.is(Type::String)) return false;
     const String* s = key.as<String>();
-    return s->length() == 11 && std::memcmp(s->bytes(), "constructor", 11) == 0;
+    return s->length() == length && std::memcmp(s->bytes(), text, length) == 0;
+}
+
+bool classIsConstructorKey(const Value& key) { return classKeyIs(key, "constructor", 11); }
+
+// The metamethod a member name stands for, or Count.
+MetaMethod classMetaOf(const Value& key) {
+    if (!key.is(Type::String) || key.as<String>()->length() < 2 ||
+        key.as<String>()->bytes()[0] != '_')
+        return MetaMethod::Count;
+    for (std::size_t m = 0; m < static_cast<std::size_t>(MetaMethod::Count); ++m) {
+        if (classKeyIs(key, kClassMetaNames[m], std::strlen(kClassMetaNames[m])))
+            return static_cast<MetaMethod>(m);
+    }
+    return MetaMethod::Count;
 }
 
 void classVisitValue(const Value& v, ReferenceVisitor visit, void* user) {
     if (v.isReference()) visit(v.asObject(), user);
 }
 
+std::size_t instanceBlockSize(std::size_t fieldCount) {
+    return sizeof(Instance) + fieldCount * sizeof(Value);
+}
+
 }  // namespace
+
+static_assert(sizeof(Instance) % alignof(Value) == 0, "field values follow the instance");
+
+const char* metaMethodName(MetaMethod m) {
+    return m < MetaMethod::Count ? kClassMetaNames[static_cast<std::size_t>(m)] : "";
+}
 
 Class::Class(VM& vm)
     : Object(vm, Type::Class, true),
+      m_keys(vm.memory()),
       m_values(vm.memory()),
       m_memberAttributes(vm.memory()),
-      m_kinds(vm.memory()) {}
+      m_kinds(vm.memory()) {
+    for (std::int32_t& m : m_meta) m = -1;
+}
+
+Class::~Class() { releaseLookup(); }
 
 Value Class::create(VM& vm, Class* base) {
     void* block = vm.memory().allocate(sizeof(Class));
     if (block == nullptr) return Value();
     auto* cls = new (block) Class(vm);
     Value held(cls);
-    cls->m_names = Value(Table::create(vm, base != nullptr ? base->memberCount() : 0));
-    if (cls->m_names.isNull()) return Value();
     if (base != nullptr) {
         const std::size_t n = base->memberCount();
-        if (!cls->m_values.reserve(n) || !cls->m_memberAttributes.reserve(n) ||
-            !cls->m_kinds.reserve(n))
+        if (!cls->m_keys.reserve(n) || !cls->m_values.reserve(n) ||
+            !cls->m_memberAttributes.reserve(n) || !cls->m_kinds.reserve(n) ||
+            !cls->reserveLookup(n))
             return Value();
-        Table* names = cls->m_names.as<Table>();
-        const Table* baseNames = base->m_names.as<Table>();
-        Value key;
-        Value index;
-        for (std::int32_t pos = baseNames->next(0, key, index); pos >= 0;
-             pos = baseNames->next(pos, key, index)) {
-            if (!names->newSlot(key, index)) return Value();
-        }
         // Room is reserved: these pushes do not fail.
         for (std::size_t i = 0; i < n; ++i) {
+            cls->m_keys.push(base->m_keys[i]);
             cls->m_values.push(base->m_values[i]);
             cls->m_memberAttributes.push(base->m_memberAttributes[i]);
             cls->m_kinds.push(base->m_kinds[i]);
+            cls->insertLookup(base->m_keys[i], static_cast<std::int32_t>(i));
         }
+        for (std::size_t m = 0; m < static_cast<std::size_t>(MetaMethod::Count); ++m)
+            cls->m_meta[m] = base->m_meta[m];
         cls->m_constructor = base->m_constructor;
         cls->m_constructionError = base->m_constructionError;
         cls->m_instanceHook = base->m_instanceHook;
@@ -66,19 +97,49 @@ Value Class::create(VM& vm, Class* base) {
 
 void Class::destroy() { destroyFixedObject(this, memory()); }
 
-std::int64_t Class::find(const Value& key) const {
-    if (key.isNull() || m_names.isNull()) return -1;
-    const Value* index = m_names.as<Table>()->find(key);
-    if (index == nullptr || !index->is(Type::Integer)) return -1;
-    const auto i = static_cast<std::size_t>(index->asInteger());
-    return i < m_values.size() ? static_cast<std::int64_t>(i) : -1;
+bool Class::reserveLookup(std::size_t count) {
+    std::size_t capacity = m_lookup != nullptr ? m_lookupMask + 1 : 0;
+    if (count * 2 <= capacity) return true;
+    if (capacity == 0) capacity = 8;
+    while (capacity < count * 2) capacity *= 2;
+    auto* slots = static_cast<LookupSlot*>(memory().allocate(capacity * sizeof(LookupSlot)));
+    if (slots == nullptr) return false;
+    for (std::size_t i = 0; i < capacity; ++i)
+        slots[i] = LookupSlot{0, -1, Type::Null, MemberKind::Field};
+    releaseLookup();
+    m_lookup = slots;
+    m_lookupMask = capacity - 1;
+    // Rehash every name (their indices are their positions).
+    for (std::size_t i = 0; i < m_keys.size(); ++i)
+        insertLookup(m_keys[i], static_cast<std::int32_t>(i));
+    return true;
+}
+
+void Class::insertLookup(const Value& key, std::int32_t index) {
+    const std::uint64_t bits = lookupBits(key);
+    std::size_t i = lookupHash(key.type(), bits) & m_lookupMask;
+    while (m_lookup[i].type != Type::Null) i = (i + 1) & m_lookupMask;
+    m_lookup[i] = LookupSlot{bits, index, key.type(), m_kinds[static_cast<std::size_t>(index)]};
+}
+
+void Class::releaseLookup() {
+    if (m_lookup == nullptr) return;
+    memory().free(m_lookup, (m_lookupMask + 1) * sizeof(LookupSlot));
+    m_lookup = nullptr;
+    m_lookupMask = 0;
+}
+
+void Class::setKind(std::size_t index, MemberKind kind) {
+    m_kinds[index] = kind;
+    const LookupSlot* slot = lookup(m_keys[index]);
+    if (slot != nullptr) const_cast<LookupSlot*>(slot)->kind = kind;
 }
 
 void Class::setValue(std::size_t index, const Value& v) {
     m_values[index] = v;
     if (m_kinds[index] != MemberKind::Static)
-        m_kinds[index] = v.is(Type::Closure) || v.is(Type::NativeClosure) ? MemberKind::Method
-                                                                          : MemberKind::Field;
+        setKind(index, v.is(Type::Closure) || v.is(Type::NativeClosure) ? MemberKind::Method
+                                                                        : MemberKind::Field);
     if (classIsConstructorKey(memberName(index))) m_constructor = v;
 }
 
@@ -93,43 +154,33 @@ bool Class::setMember(const Value& key, const Value& value, bool isStatic,
         const auto i = static_cast<std::size_t>(found);
         m_values[i] = value;
         m_memberAttributes[i] = attributes;
-        m_kinds[i] = kind;
+        setKind(i, kind);
     } else {
-        if (m_names.isNull()) return false;
+        if (key.isNull()) return false;
         const std::size_t n = m_values.size();
-        if (!m_values.reserve(n + 1) || !m_memberAttributes.reserve(n + 1) ||
-            !m_kinds.reserve(n + 1))
+        if (n >= 0x7FFFFFFF) return false;
+        if (!m_keys.reserve(n + 1) || !m_values.reserve(n + 1) ||
+            !m_memberAttributes.reserve(n + 1) || !m_kinds.reserve(n + 1) || !reserveLookup(n + 1))
             return false;
-        if (!m_names.as<Table>()->newSlot(key, Value::integer(static_cast<std::int32_t>(n))))
-            return false;
+        m_keys.push(key);
         m_values.push(value);
         m_memberAttributes.push(attributes);
         m_kinds.push(kind);
+        insertLookup(key, static_cast<std::int32_t>(n));
+        const MetaMethod meta = classMetaOf(key);
+        if (meta != MetaMethod::Count)
+            m_meta[static_cast<std::size_t>(meta)] = static_cast<std::int32_t>(n);
     }
     if (classIsConstructorKey(key)) m_constructor = value;
     return true;
 }
 
-Value Class::memberName(std::size_t index) const {
-    if (m_names.isNull()) return Value();
-    const Table* names = m_names.as<Table>();
-    Value key;
-    Value at;
-    for (std::int32_t pos = names->next(0, key, at); pos >= 0; pos = names->next(pos, key, at)) {
-        if (at.is(Type::Integer) && static_cast<std::size_t>(at.asInteger()) == index) return key;
-    }
-    return Value();
-}
-
 std::int32_t Class::nextMember(std::int32_t position, Value& name, Value& value) const {
-    if (m_names.isNull()) return -1;
-    Value index;
-    const std::int32_t next = m_names.as<Table>()->next(position, name, index);
-    if (next < 0 || !index.is(Type::Integer)) return -1;
-    const auto i = static_cast<std::size_t>(index.asInteger());
-    if (i >= m_values.size()) return -1;
+    if (position < 0 || static_cast<std::size_t>(position) >= m_keys.size()) return -1;
+    const auto i = static_cast<std::size_t>(position);
+    name = m_keys[i];
     value = m_values[i];
-    return next;
+    return position + 1;
 }
 
 bool Class::hasTypeTag(TypeTag tag) const {
@@ -152,7 +203,9 @@ bool Class::derivesFrom(const Class* c) const {
 
 void Class::clearReferences() {
     m_base.setNull();
-    m_names.setNull();
+    m_keys.release();
+    releaseLookup();
+    for (std::int32_t& m : m_meta) m = -1;
     m_values.release();
     m_memberAttributes.release();
     m_kinds.release();
@@ -162,7 +215,7 @@ void Class::clearReferences() {
 
 void Class::visitReferences(ReferenceVisitor visit, void* user) const {
     classVisitValue(m_base, visit, user);
-    classVisitValue(m_names, visit, user);
+    for (std::size_t i = 0; i < m_keys.size(); ++i) classVisitValue(m_keys[i], visit, user);
     for (std::size_t i = 0; i < m_values.size(); ++i) classVisitValue(m_values[i], visit, user);
     for (std::size_t i = 0; i < m_memberAttributes.size(); ++i)
         classVisitValue(m_memberAttributes[i], visit, user);
@@ -170,20 +223,30 @@ void Class::visitReferences(ReferenceVisitor visit, void* user) const {
     classVisitValue(m_attributes, visit, user);
 }
 
-Instance::Instance(VM& vm) : Object(vm, Type::Instance, true), m_values(vm.memory()) {}
+Instance::Instance(VM& vm, Class* cls)
+    : Object(vm, Type::Instance, true),
+      m_class(cls),
+      m_fieldCount(cls->memberCount()),
+      m_hostHook(cls->instanceReleaseHook()) {
+    // Fields start at the class's defaults (the same objects), other members null.
+    Value* v = fields();
+    for (std::size_t i = 0; i < m_fieldCount; ++i) {
+        if (cls->kind(i) == MemberKind::Field)
+            new (v + i) Value(cls->value(i));
+        else
+            new (v + i) Value();
+    }
+}
+
+Instance::~Instance() {
+    Value* v = fields();
+    for (std::size_t i = 0; i < m_fieldCount; ++i) v[i].~Value();
+}
 
 Value Instance::create(VM& vm, Class* cls) {
-    void* block = vm.memory().allocate(sizeof(Instance));
+    void* block = vm.memory().allocate(instanceBlockSize(cls->memberCount()));
     if (block == nullptr) return Value();
-    auto* inst = new (block) Instance(vm);
-    Value held(inst);
-    const std::size_t n = cls->memberCount();
-    if (!inst->m_values.resize(n)) return Value();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (cls->kind(i) == MemberKind::Field) inst->m_values[i] = cls->value(i);
-    }
-    inst->m_class = Value(cls);
-    inst->m_hostHook = cls->instanceReleaseHook();
+    Value held(new (block) Instance(vm, cls));
     cls->lock();
     return held;
 }
@@ -194,17 +257,22 @@ void Instance::destroy() {
     m_hostPointer = nullptr;
     m_hostHook = nullptr;
     if (hook != nullptr && pointer != nullptr) hook(pointer, m_hostSize);
-    destroyFixedObject(this, memory());
+    Memory& mem = memory();
+    const std::size_t size = instanceBlockSize(m_fieldCount);
+    this->~Instance();
+    mem.free(this, size);
 }
 
 void Instance::clearReferences() {
     m_class.setNull();
-    m_values.release();
+    Value* v = fields();
+    for (std::size_t i = 0; i < m_fieldCount; ++i) v[i].setNull();
 }
 
 void Instance::visitReferences(ReferenceVisitor visit, void* user) const {
     classVisitValue(m_class, visit, user);
-    for (std::size_t i = 0; i < m_values.size(); ++i) classVisitValue(m_values[i], visit, user);
+    const Value* v = fields();
+    for (std::size_t i = 0; i < m_fieldCount; ++i) classVisitValue(v[i], visit, user);
 }
 
 bool classMemberGet(const Value& obj, const Value& key, Value& out) {
@@ -215,19 +283,7 @@ bool classMemberGet(const Value& obj, const Value& key, Value& out) {
         out = cls->value(static_cast<std::size_t>(i));
         return true;
     }
-    if (obj.is(Type::Instance)) {
-        const Instance* inst = obj.as<Instance>();
-        const Class* cls = inst->cls();
-        if (cls == nullptr) return false;
-        const std::int64_t found = cls->find(key);
-        if (found < 0) return false;
-        const auto i = static_cast<std::size_t>(found);
-        if (cls->kind(i) == MemberKind::Field && i < inst->values().size())
-            out = inst->values()[i];
-        else
-            out = cls->value(i);
-        return true;
-    }
+    if (obj.is(Type::Instance)) return instanceMemberGet(*obj.as<Instance>(), key, out);
     return false;
 }
 

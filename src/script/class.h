@@ -17,6 +17,31 @@ namespace sq {
 
 enum class MemberKind : std::uint8_t { Field, Method, Static };
 
+// The metamethods a class can define, each tracked by member index so a lookup never hashes.
+enum class MetaMethod : std::uint8_t {
+    Get,
+    Set,
+    NewSlot,
+    DelSlot,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    Modulo,
+    Unm,
+    TypeOf,
+    Cmp,
+    Call,
+    Cloned,
+    NextI,
+    ToString,
+    Inherited,
+    NewMember,
+    Count
+};
+// The member name of m ("_get" ...).
+const char* metaMethodName(MetaMethod m);
+
 class Class final : public Object {
 public:
     // A new class: with base, a copy of the base's members, attributes and constructor. The
@@ -29,14 +54,29 @@ public:
 
     std::size_t memberCount() const { return m_values.size(); }
     // The member's index, or -1 when the class has no member key.
-    std::int64_t find(const Value& key) const;
+    std::int64_t find(const Value& key) const {
+        const LookupSlot* slot = lookup(key);
+        return slot != nullptr ? slot->index : -1;
+    }
+    // The member's index and kind in one probe; false when the class has no member key.
+    bool findMember(const Value& key, std::size_t& index, MemberKind& kind) const {
+        const LookupSlot* slot = lookup(key);
+        if (slot == nullptr) return false;
+        index = static_cast<std::size_t>(slot->index);
+        kind = slot->kind;
+        return true;
+    }
+    // The member index of metamethod m, or -1 when the class has none.
+    std::int64_t metaIndex(MetaMethod m) const { return m_meta[static_cast<std::size_t>(m)]; }
     MemberKind kind(std::size_t index) const { return m_kinds[index]; }
     const Value& value(std::size_t index) const { return m_values[index]; }
     // Replaces a member's value (a static stays static).
     void setValue(std::size_t index, const Value& v);
     const Value& memberAttributes(std::size_t index) const { return m_memberAttributes[index]; }
     // The name of member index (null when none).
-    Value memberName(std::size_t index) const;
+    Value memberName(std::size_t index) const {
+        return index < m_keys.size() ? m_keys[index] : Value();
+    }
 
     // Adds member key or replaces it (value, kind, attributes); false when memory fails. A
     // member named "constructor" becomes the constructor. The key must not be null.
@@ -71,12 +111,51 @@ public:
     void visitReferences(ReferenceVisitor visit, void* user) const override;
 
 private:
+    // Open addressing over the member names (interned strings compare by address), at most half
+    // full, so a probe always ends at an empty slot.
+    struct LookupSlot {
+        std::uint64_t bits;
+        std::int32_t index;
+        Type type;  // Null: empty
+        MemberKind kind;
+    };
+
     explicit Class(VM& vm);
-    ~Class() override = default;
+    ~Class() override;
     void destroy() override;
 
+    // Key bits as the lookup compares them: -0.0 is 0.0.
+    static std::uint64_t lookupBits(const Value& key) {
+        return key.is(Type::Float) && key.bits() == 0x80000000u ? 0 : key.bits();
+    }
+    static std::size_t lookupHash(Type type, std::uint64_t bits) {
+        const std::uint64_t x =
+            (bits ^ (static_cast<std::uint64_t>(type) << 56)) * 0x9E3779B97F4A7C15ULL;
+        return static_cast<std::size_t>(x >> 32);
+    }
+    const LookupSlot* lookup(const Value& key) const {
+        if (m_lookup == nullptr || key.isNull()) return nullptr;
+        const std::uint64_t bits = lookupBits(key);
+        std::size_t i = lookupHash(key.type(), bits) & m_lookupMask;
+        for (;;) {
+            const LookupSlot& s = m_lookup[i];
+            if (s.type == key.type() && s.bits == bits) return &s;
+            if (s.type == Type::Null) return nullptr;
+            i = (i + 1) & m_lookupMask;
+        }
+    }
+    // Sets a member's kind (and its lookup slot's copy).
+    void setKind(std::size_t index, MemberKind kind);
+    // Room for count names in the lookup; false when memory fails (nothing changed).
+    bool reserveLookup(std::size_t count);
+    void insertLookup(const Value& key, std::int32_t index);
+    void releaseLookup();
+
     Value m_base;
-    Value m_names;  // table: member name -> index
+    ValueVector m_keys;  // member names by index (the order they were first added)
+    LookupSlot* m_lookup = nullptr;
+    std::size_t m_lookupMask = 0;  // capacity - 1 (a power of two)
+    std::int32_t m_meta[static_cast<std::size_t>(MetaMethod::Count)];
     ValueVector m_values;
     ValueVector m_memberAttributes;
     Vector<MemberKind> m_kinds;
@@ -95,9 +174,11 @@ public:
     static Value create(VM& vm, Class* cls);
 
     Class* cls() const { return m_class.isNull() ? nullptr : m_class.as<Class>(); }
-    // Member values by the class's index (fields only are meaningful).
-    ValueVector& values() { return m_values; }
-    const ValueVector& values() const { return m_values; }
+    // Member values by the class's index (fields only are meaningful), kept in the instance's
+    // own block.
+    std::size_t fieldCount() const { return m_fieldCount; }
+    Value* fields() { return reinterpret_cast<Value*>(this + 1); }
+    const Value* fields() const { return reinterpret_cast<const Value*>(this + 1); }
 
     // Host memory tied to the instance: the hook (the class's when the instance was made) runs
     // once with (pointer, size) when the instance goes, unless the pointer is null. Setting a
@@ -115,12 +196,12 @@ public:
     void visitReferences(ReferenceVisitor visit, void* user) const override;
 
 private:
-    explicit Instance(VM& vm);
-    ~Instance() override = default;
+    Instance(VM& vm, Class* cls);
+    ~Instance() override;
     void destroy() override;
 
     Value m_class;
-    ValueVector m_values;
+    std::size_t m_fieldCount;
     void* m_hostPointer = nullptr;
     std::size_t m_hostSize = 0;
     HostReleaseHook m_hostHook = nullptr;
@@ -128,5 +209,35 @@ private:
 
 // A member read: an instance's field value, otherwise the class's value. false when missing.
 bool classMemberGet(const Value& obj, const Value& key, Value& out);
+
+// Where an instance's member key is read from (its field or its class's value), or null when
+// missing; inline for the interpreter's fast paths (the value may be a weakref).
+inline const Value* instanceMember(const Instance& inst, const Value& key) {
+    const Class* cls = inst.cls();
+    std::size_t i = 0;
+    MemberKind kind = MemberKind::Field;
+    if (cls == nullptr || !cls->findMember(key, i, kind)) return nullptr;
+    return kind == MemberKind::Field && i < inst.fieldCount() ? &inst.fields()[i] : &cls->value(i);
+}
+
+// The same read into out (no weakref resolved); false when missing.
+inline bool instanceMemberGet(const Instance& inst, const Value& key, Value& out) {
+    const Value* v = instanceMember(inst, key);
+    if (v == nullptr) return false;
+    out = *v;
+    return true;
+}
+
+// Writes an instance's field; false when key names no field (a method, a static, nothing).
+inline bool instanceFieldSet(Instance& inst, const Value& key, const Value& value) {
+    const Class* cls = inst.cls();
+    std::size_t i = 0;
+    MemberKind kind = MemberKind::Field;
+    if (cls == nullptr || !cls->findMember(key, i, kind) || kind != MemberKind::Field ||
+        i >= inst.fieldCount())
+        return false;
+    inst.fields()[i] = value;
+    return true;
+}
 
 }  // namespace sq

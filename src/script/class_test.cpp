@@ -102,11 +102,11 @@ TEST_F(ClassTest, CollectorFreesCyclesThroughFieldsAndStatics) {
     )"));
     sq::Value keep;
     ASSERT_TRUE(vm->rootTable()->get(key("kept"), keep));
-    // Node, its two instances and member tables are garbage once the script's locals are gone;
-    // only the root's Node slot holds the class: drop it.
+    // Node and its two instances are garbage once the script's locals are gone; only the
+    // root's Node slot holds the class: drop it.
     ASSERT_TRUE(vm->rootTable()->remove(key("Node"), nullptr));
     const std::size_t before = alloc.blocks;
-    EXPECT_GE(sq::collectGarbage(*vm), 4u);
+    EXPECT_GE(sq::collectGarbage(*vm), 3u);
     EXPECT_LT(alloc.blocks, before);
     // What the root holds survives with its cycle intact.
     sq::Value self;
@@ -202,6 +202,105 @@ TEST_F(ClassTest, ClassMethodsUnderAllocationFailureAreOutOfMemory) {
               gen.getstatus())
     )";
     EXPECT_GT(runFailingEachAllocation(script, "8 truesuspended"), 5u);
+}
+
+// The member lookup grows past many names, keeps keys of different types apart (1, 1.0, "1"),
+// takes -0.0 as 0.0, and a derived class finds inherited and new names alike.
+TEST_F(ClassTest, MemberLookupHoldsManyNamesAndKeysOfEachType) {
+    sq::Value base = sq::Class::create(*vm, nullptr);
+    ASSERT_FALSE(base.isNull());
+    auto* b = base.as<sq::Class>();
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "m" + std::to_string(i);
+        ASSERT_TRUE(b->setMember(key(name.c_str()), sq::Value::integer(i), false, sq::Value()));
+    }
+    ASSERT_TRUE(b->setMember(sq::Value::integer(1), key("int"), false, sq::Value()));
+    ASSERT_TRUE(b->setMember(sq::Value::number(1.0f), key("float"), false, sq::Value()));
+    ASSERT_TRUE(b->setMember(key("1"), key("string"), false, sq::Value()));
+    ASSERT_TRUE(b->setMember(sq::Value::number(-0.0f), key("zero"), false, sq::Value()));
+    EXPECT_EQ(b->memberCount(), 304u);
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "m" + std::to_string(i);
+        const std::int64_t at = b->find(key(name.c_str()));
+        ASSERT_GE(at, 0) << name;
+        EXPECT_EQ(b->value(static_cast<std::size_t>(at)).asInteger(), i);
+        EXPECT_EQ(b->memberName(static_cast<std::size_t>(at)).as<sq::String>(),
+                  key(name.c_str()).as<sq::String>());
+    }
+    const auto text = [&](const sq::Class* c, const sq::Value& k) {
+        const std::int64_t at = c->find(k);
+        return at < 0
+                   ? std::string("missing")
+                   : std::string(c->value(static_cast<std::size_t>(at)).as<sq::String>()->bytes());
+    };
+    EXPECT_EQ(text(b, sq::Value::integer(1)), "int");
+    EXPECT_EQ(text(b, sq::Value::number(1.0f)), "float");
+    EXPECT_EQ(text(b, key("1")), "string");
+    EXPECT_EQ(text(b, sq::Value::number(0.0f)), "zero");
+    EXPECT_EQ(text(b, sq::Value::integer(0)), "missing");
+    EXPECT_EQ(b->find(sq::Value()), -1);
+    EXPECT_EQ(b->find(key("m300")), -1);
+
+    sq::Value derived = sq::Class::create(*vm, b);
+    ASSERT_FALSE(derived.isNull());
+    auto* d = derived.as<sq::Class>();
+    for (int i = 300; i < 340; ++i) {
+        const std::string name = "m" + std::to_string(i);
+        ASSERT_TRUE(d->setMember(key(name.c_str()), sq::Value::integer(i), false, sq::Value()));
+    }
+    for (int i = 0; i < 340; i += 7) {
+        const std::string name = "m" + std::to_string(i);
+        const std::int64_t at = d->find(key(name.c_str()));
+        ASSERT_GE(at, 0) << name;
+        EXPECT_EQ(d->value(static_cast<std::size_t>(at)).asInteger(), i);
+    }
+    EXPECT_EQ(text(d, sq::Value::number(-0.0f)), "zero");
+    EXPECT_EQ(b->find(key("m310")), -1);
+    // Members keep the order they were first added.
+    sq::Value name;
+    sq::Value value;
+    std::int32_t pos = d->nextMember(0, name, value);
+    EXPECT_EQ(value.asInteger(), 0);
+    for (int i = 0; i < 304; ++i) pos = d->nextMember(pos, name, value);
+    EXPECT_EQ(value.asInteger(), 300);
+    EXPECT_EQ(name.as<sq::String>(), key("m300").as<sq::String>());
+}
+
+// A member's kind follows its value (a field replaced by a function becomes a method, read from
+// the class, and back), for reads and writes through instances.
+TEST_F(ClassTest, ReplacingAMemberChangesWhereInstancesReadIt) {
+    EXPECT_EQ(output(R"(
+        class K { f = 1; function m() { return "method" } }
+        local k = K()
+        K.f = function() { return "now a method" }
+        print(k.f() + "|")
+        try { k.f = 3 } catch (e) { print(e + "|") }
+        K.m = 5
+        local j = K()
+        print(j.m + "|")
+        j.m = 6
+        print(j.m + " " + K.m)
+    )"),
+              "now a method|the index 'f' does not exist|5|6 5");
+}
+
+// Metamethods are found by the member index the class records when the name is added, so names
+// added by <-, inherited ones and values replaced after the first instance all count.
+TEST_F(ClassTest, MetamethodsAddedReplacedAndInheritedAreFound) {
+    EXPECT_EQ(output(R"(
+        class V { x = 0; constructor(a) { x = a } }
+        V._add <- function(o) { return V(x + o.x) }
+        class W extends V { function _sub(o) { return W(x - o.x) } }
+        local a = W(5)
+        local b = W(2)
+        print((a + b).x + " " + (a - b).x + " ")
+        V._add = function(o) { return V(x * o.x) }
+        print((V(3) + V(4)).x + " " + (a + b).x + " ")
+        W._add = function(o) { return "replaced" }
+        print(a + b)
+        try { V(1) - V(2) } catch (e) { print(" " + e) }
+    )"),
+              "7 3 12 7 replaced arith op - on between 'instance' and 'instance'");
 }
 
 }  // namespace

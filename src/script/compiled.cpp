@@ -409,6 +409,17 @@ bool compiledVerifyCode(const FunctionProto& proto) {
                 good = reg(in.a) && in.b < proto.freeVarCount();
                 break;
             case Op::GetK:
+            case Op::AddK:
+            case Op::SubK:
+            case Op::MulK:
+            case Op::DivK:
+            case Op::ModK:
+            case Op::EqK:
+            case Op::NeK:
+            case Op::LtK:
+            case Op::LeK:
+            case Op::GtK:
+            case Op::GeK:
                 good = reg(in.a) && reg(in.b) && in.c < proto.literalCount();
                 break;
             case Op::SetK:

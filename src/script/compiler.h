@@ -20,7 +20,7 @@ class FunctionProto;
 constexpr int kMaxNesting = 200;
 
 // A Reader over a buffer of length bytes: compile(vm, &BufferReader::next, &reader, ...). A NUL
-// byte inside the buffer is passed on as a character (0x100) rather than ending the text.
+// byte inside the buffer ends the text, as the end of the buffer does.
 struct BufferReader {
     const char* text;
     std::size_t length;
@@ -28,8 +28,7 @@ struct BufferReader {
     static int next(void* user) {
         auto* self = static_cast<BufferReader*>(user);
         if (self->at >= self->length) return 0;
-        const auto c = static_cast<unsigned char>(self->text[self->at++]);
-        return c == 0 ? 0x100 : c;
+        return static_cast<unsigned char>(self->text[self->at++]);
     }
 };
 

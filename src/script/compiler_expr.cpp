@@ -1,8 +1,11 @@
 // Expressions: precedence levels, assignments, postfix access, calls and constructors.
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "compiler_internal.h"
+#include "opcodes.h"
 
 namespace sq::detail {
 
@@ -91,6 +94,36 @@ Op exprBinaryOp(Token t) {
             return Op::Div;
         default:
             return Op::Mod;
+    }
+}
+
+// The form of op taking its right operand from the literal table, Op::Count when none.
+Op exprLiteralForm(Op op) {
+    switch (op) {
+        case Op::Add:
+            return Op::AddK;
+        case Op::Sub:
+            return Op::SubK;
+        case Op::Mul:
+            return Op::MulK;
+        case Op::Div:
+            return Op::DivK;
+        case Op::Mod:
+            return Op::ModK;
+        case Op::Eq:
+            return Op::EqK;
+        case Op::Ne:
+            return Op::NeK;
+        case Op::Lt:
+            return Op::LtK;
+        case Op::Le:
+            return Op::LeK;
+        case Op::Gt:
+            return Op::GtK;
+        case Op::Ge:
+            return Op::GeK;
+        default:
+            return Op::Count;
     }
 }
 
@@ -219,6 +252,7 @@ void Compiler::toReg(Expr& e, int target) {
 Expr Compiler::commaExpr() {
     Expr e = expression();
     while (accept(Token::Comma)) {
+        dropUnusedCopy(e);
         freeExpr(e);
         e = expression();
     }
@@ -264,8 +298,14 @@ Expr Compiler::assignment(Expr target, Token op, int line, int column) {
         if (op == Token::Assign) {
             toReg(value, local);
         } else {
-            const int r = anyReg(value);
-            emit(exprBinaryOp(op), local, local, r, 0, line);
+            const Op binOp = exprBinaryOp(op);
+            std::uint32_t lit = 0;
+            if (takeNumberLiteral(value, lit)) {
+                emit(exprLiteralForm(binOp), local, local, static_cast<int>(lit), 0, line);
+            } else {
+                const int r = anyReg(value);
+                emit(binOp, local, local, r, 0, line);
+            }
         }
         ++fs.localWrites;
         setFree(target.floor);
@@ -358,9 +398,17 @@ Expr Compiler::binary(int minPrec) {
         Expr right = binary(prec + 1);
         const int r = anyReg(right);
         l = endGuard(guard, l);
+        const Op binOp = exprBinaryOp(op);
+        std::uint32_t lit = 0;
+        const bool useLiteral =
+            exprLiteralForm(binOp) != Op::Count && takeNumberLiteral(right, lit);
         setFree(floor);
         const int target = allocReg();
-        emit(exprBinaryOp(op), target, l, r, 0, line);
+        if (useLiteral) {
+            emit(exprLiteralForm(binOp), target, l, static_cast<int>(lit), 0, line);
+        } else {
+            emit(binOp, target, l, r, 0, line);
+        }
         left = Expr();
         left.reg = target;
         left.floor = floor;
@@ -449,7 +497,7 @@ Expr Compiler::increment(Expr target, bool up, bool postfix, int line, int colum
         }
         setFree(target.floor);
         const int r = allocReg();
-        emit(Op::Move, r, local, 0, 0, line);
+        result.copyPc = static_cast<std::int32_t>(emit(Op::Move, r, local, 0, 0, line));
         emit(Op::Incr, local, local, 0, k, line);
         result.reg = r;
         return result;
@@ -567,16 +615,41 @@ Expr Compiler::call(Expr callee, int line) {
     return result;
 }
 
+// A number constant just loaded into e's register moves into the literal table instead (its load
+// is dropped), for an instruction's literal operand. -0.0 stays: the table would make it 0.0.
+bool Compiler::takeNumberLiteral(const Expr& e, std::uint32_t& index) {
+    FuncState& fs = *m_fs;
+    if (e.kind != Expr::Kind::Reg || e.loadPc < 0) return false;
+    const auto at = static_cast<std::uint32_t>(e.loadPc);
+    if (at + 1 != pc() || fs.code[at].a != e.reg) return false;
+    const Instruction load = fs.code[at];
+    Value v;
+    if (load.op == Op::LoadInt) {
+        v = Value::integer(load.sbx());
+    } else if (load.op == Op::LoadFloat && load.bx() != 0x80000000u) {
+        v = Value::number(std::bit_cast<float>(load.bx()));
+    } else {
+        return false;
+    }
+    if (fs.literals.size() >= kMaxShortLiteral) return false;
+    index = literal(v);
+    fs.code.resize(at);
+    fs.lines.resize(at);
+    return true;
+}
+
 Expr Compiler::constantExpr(const Value& value) {
     Expr e;
     e.floor = m_fs->freeReg;
     e.reg = allocReg();
     switch (value.type()) {
         case Type::Integer:
-            emitBx(Op::LoadInt, e.reg, static_cast<std::uint32_t>(value.asInteger()));
+            e.loadPc = static_cast<std::int32_t>(
+                emitBx(Op::LoadInt, e.reg, static_cast<std::uint32_t>(value.asInteger())));
             break;
         case Type::Float:
-            emitBx(Op::LoadFloat, e.reg, static_cast<std::uint32_t>(value.bits()));
+            e.loadPc = static_cast<std::int32_t>(
+                emitBx(Op::LoadFloat, e.reg, static_cast<std::uint32_t>(value.bits())));
             break;
         case Type::Bool:
             emit(Op::LoadBool, e.reg, 0, 0, value.asBool() ? 1 : 0);

@@ -111,6 +111,9 @@ struct Expr {
     std::uint8_t slotKind = 1;
     int floor = 0;
     std::int32_t callPc = -1;  // pc of the Call that produced the value, for tail calls
+    // pc of the Move keeping a postfix ++/--'s old value, right before its Incr
+    std::int32_t copyPc = -1;
+    std::int32_t loadPc = -1;  // pc of the LoadInt/LoadFloat of a number constant
 };
 
 class Compiler {
@@ -197,6 +200,9 @@ public:
     // --- statements (compiler_stmt.cpp)
     void statement();
     void statementEnd();
+    void dropUnusedCopy(const Expr& e);
+    void loopBack(std::uint32_t condition, std::uint32_t jumpFalse);
+    bool takeNumberLiteral(const Expr& e, std::uint32_t& index);
     void block();
     void ifStatement();
     void whileStatement();

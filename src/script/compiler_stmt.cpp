@@ -70,6 +70,7 @@ void Compiler::statement() {
             break;
         default: {
             Expr e = commaExpr();
+            dropUnusedCopy(e);
             freeExpr(e);
             statementEnd();
             break;
@@ -77,6 +78,18 @@ void Compiler::statement() {
     }
     setFree(m_fs->activeTop);
     leave();
+}
+
+// A postfix ++/-- on a local whose value is unused: the copy of the old value goes.
+void Compiler::dropUnusedCopy(const Expr& e) {
+    if (e.kind != Expr::Kind::Reg || e.copyPc < 0) return;
+    const auto at = static_cast<std::uint32_t>(e.copyPc);
+    FuncState& fs = *m_fs;
+    if (at + 2 != pc() || fs.code[at].op != Op::Move || fs.code[at].a != e.reg) return;
+    fs.code[at] = fs.code[at + 1];
+    fs.lines[at] = fs.lines[at + 1];
+    fs.code.resize(at + 1);
+    fs.lines.resize(at + 1);
 }
 
 void Compiler::statementEnd() {
@@ -148,9 +161,32 @@ void Compiler::whileStatement() {
     expect(Token::RightParen);
     const int target = pushTarget(true);
     subStatement();
-    patchJump(emitJump(Op::Jump, 0), start);
+    const std::uint32_t continuePc = pc();
+    loopBack(start, jumpFalse);
     patchJump(jumpFalse, pc());
-    popTarget(target, pc(), start);
+    popTarget(target, pc(), continuePc);
+}
+
+// The end of a loop whose condition is the code [condition, jumpFalse) followed by the
+// JumpIfFalse at jumpFalse: a copy of the condition and a jump back into the body while it holds
+// (one jump per round instead of two); a long condition is jumped to instead.
+void Compiler::loopBack(std::uint32_t condition, std::uint32_t jumpFalse) {
+    constexpr std::uint32_t kMaxCopiedCondition = 16;
+    FuncState& fs = *m_fs;
+    if (jumpFalse - condition > kMaxCopiedCondition) {
+        patchJump(emitJump(Op::Jump, 0), condition);
+        return;
+    }
+    // Jumps inside the condition are relative and stay inside it: the copy keeps them right.
+    for (std::uint32_t at = condition; at < jumpFalse; ++at) {
+        // Copies: a push may move the vectors.
+        const Instruction in = fs.code[at];
+        const std::int32_t line = fs.lines[at];
+        if (!fs.code.push(in) || !fs.lines.push(line)) failOutOfMemory();
+    }
+    const std::uint32_t back = emitJump(Op::JumpIfTrue, fs.code[jumpFalse].a);
+    fs.lines[back] = fs.lines[jumpFalse];
+    patchJump(back, jumpFalse + 1);
 }
 
 void Compiler::doStatement() {
@@ -178,6 +214,7 @@ void Compiler::forStatement() {
         localDecls();
     } else if (tok() != Token::Semicolon) {
         Expr init = commaExpr();
+        dropUnusedCopy(init);
         freeExpr(init);
     }
     setFree(m_fs->activeTop);
@@ -196,6 +233,7 @@ void Compiler::forStatement() {
     const std::uint32_t incrStart = pc();
     if (tok() != Token::RightParen) {
         Expr incr = commaExpr();
+        dropUnusedCopy(incr);
         freeExpr(incr);
         setFree(m_fs->activeTop);
     }
@@ -215,8 +253,12 @@ void Compiler::forStatement() {
     for (std::size_t i = 0; i < incrCode.size(); ++i) {
         if (!fs.code.push(incrCode[i]) || !fs.lines.push(incrLines[i])) failOutOfMemory();
     }
-    patchJump(emitJump(Op::Jump, 0), condition);
-    if (hasCondition) patchJump(jumpFalse, pc());
+    if (hasCondition) {
+        loopBack(condition, jumpFalse);
+        patchJump(jumpFalse, pc());
+    } else {
+        patchJump(emitJump(Op::Jump, 0), condition);
+    }
     popTarget(target, pc(), continuePc);
     scopeEnd(mark);
 }

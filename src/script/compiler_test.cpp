@@ -60,8 +60,8 @@ TEST_F(ScriptCompilerTest, ConstantsAndEnumsEnterTheConstTableWhileCompiling) {
     // A later compilation in the same VM puts the values into its code.
     const std::string text = sq_test::compileToText(*vm, "x <- LIMIT + E.C + NEG\n");
     EXPECT_NE(text.find("LoadInt     r2 40"), std::string::npos) << text;
-    EXPECT_NE(text.find("LoadInt     r3 1"), std::string::npos) << text;
-    EXPECT_NE(text.find("LoadInt     r3 -7"), std::string::npos) << text;
+    EXPECT_NE(text.find("AddK        r2 r2 K1  ; 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("AddK        r2 r2 K2  ; -7\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("GetK"), std::string::npos) << text;
 
     // A local of the same name hides the constant; another VM knows nothing of it.

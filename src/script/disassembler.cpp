@@ -167,6 +167,17 @@ void disasmInstruction(DisasmOut& out, const FunctionProto& proto, std::uint32_t
             out.printf("r%u F%u", in.a, in.b);
             break;
         case Op::GetK:
+        case Op::AddK:
+        case Op::SubK:
+        case Op::MulK:
+        case Op::DivK:
+        case Op::ModK:
+        case Op::EqK:
+        case Op::NeK:
+        case Op::LtK:
+        case Op::LeK:
+        case Op::GtK:
+        case Op::GeK:
             out.printf("r%u r%u K%u", in.a, in.b, in.c);
             disasmLiteralComment(out, proto, in.c);
             break;

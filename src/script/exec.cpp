@@ -54,13 +54,15 @@ void execClearRange(ValueVector& stack, std::size_t from, std::size_t to) {
 void execPopFrame(VM& vm) {
     ExecState& ex = vm.exec();
     const std::size_t index = ex.frames.size() - 1;
-    const Frame f = ex.frames[index];
+    const Frame& f = ex.frames[index];
     // A generator whose body leaves (return or error) is dead; a suspending one is not running.
     if (f.generator != nullptr && f.generator->state() == GeneratorState::Running)
         f.generator->finish();
     while (!ex.traps.empty() && ex.traps.back().frame >= index) ex.traps.pop();
+    const std::size_t from = f.funcSlot;
+    const std::size_t to = f.top;
     ex.frames.pop();
-    execClearRange(vm.stack(), f.funcSlot, f.top);
+    execClearRange(vm.stack(), from, to);
 }
 
 // Whether v can have metamethods (tables, instances, userdata).
@@ -127,85 +129,97 @@ void execCallErrorHandler(VM& vm) {
     if (recorded) ex.recordedSeq = ex.errorSeq;
 }
 
+// Starts a call of the script function closure at stack[funcSlot] (see execEnter).
+ExecEnter execEnterClosure(VM& vm, Closure* closure, std::size_t funcSlot, int argCount,
+                           std::size_t resultSlot, bool hostEntry) {
+    ExecState& ex = vm.exec();
+    FunctionProto* proto = closure->proto();
+    const std::uint32_t n = proto->paramCount;
+    const std::uint32_t d = proto->defaultCount;
+    const auto nargs = static_cast<std::uint32_t>(argCount - 1);
+    if (nargs + d < n || (!proto->varargs && nargs > n)) {
+        execSetError(vm, "wrong number of parameters");
+        return ExecEnter::Error;
+    }
+    if (ex.frames.size() >= kMaxCallDepth) {
+        execSetError(vm, "stack overflow");
+        return ExecEnter::Error;
+    }
+    std::size_t base = funcSlot + 1;
+    std::size_t vargBase = 0;
+    std::uint32_t vargCount = 0;
+    if (proto->varargs && nargs > n) {
+        vargCount = nargs - n;
+        vargBase = funcSlot + 2 + n;
+        base = vargBase + vargCount;
+    }
+    const std::size_t newTop = base + proto->registerCount;
+    const std::size_t savedTop = ex.top;
+    if (newTop > vm.stack().size() && !execEnsureStack(vm, newTop)) {
+        execSetError(vm, "out of memory");
+        return ExecEnter::Error;
+    }
+    // Filled in place: a frame built aside and copied in costs more than the call.
+    if (!ex.frames.push(Frame{})) {
+        execSetError(vm, "out of memory");
+        return ExecEnter::Error;
+    }
+    Frame& frame = ex.frames.back();
+    frame.function = closure;
+    frame.vargCount = vargCount;
+    frame.funcSlot = funcSlot;
+    frame.base = base;
+    frame.top = newTop > ex.top ? newTop : ex.top;
+    frame.vargBase = vargBase;
+    frame.resultSlot = resultSlot;
+    frame.hostEntry = hostEntry;
+    const std::size_t frameTop = frame.top;
+    ValueVector& stack = vm.stack();
+    if (vargCount > 0) {
+        for (std::uint32_t j = 0; j <= n; ++j) stack[base + j] = std::move(stack[funcSlot + 1 + j]);
+    }
+    for (std::uint32_t j = nargs; j < n; ++j) {
+        stack[base + 1 + j] = closure->defaults()[j - (n - d)];
+    }
+    // A bound closure runs on its environment (null once that has gone).
+    if (closure->bound()) stack[base] = closure->env().as<WeakRef>()->get();
+    // Registers past the parameters start null (they may hold the caller's temporaries).
+    const std::size_t paramEnd = base + 1 + n;
+    execClearRange(stack, paramEnd, ex.top < newTop ? ex.top : newTop);
+    ex.top = frameTop;
+    if (proto->generator) {
+        // The body does not run yet: the bound frame becomes a suspended generator.
+        const std::size_t slots = newTop - funcSlot - 1;
+        Value gen = Generator::create(vm, closure, slots);
+        if (gen.isNull()) {
+            execPopFrame(vm);
+            ex.top = savedTop;
+            execSetError(vm, "out of memory");
+            return ExecEnter::Error;
+        }
+        auto* g = gen.as<Generator>();
+        for (std::size_t j = 0; j < slots; ++j)
+            g->registers()[j] = std::move(stack[funcSlot + 1 + j]);
+        g->baseOffset = static_cast<std::uint32_t>(base - funcSlot);
+        g->vargOffset = vargCount > 0 ? static_cast<std::uint32_t>(vargBase - funcSlot) : 0;
+        g->vargCount = vargCount;
+        execPopFrame(vm);
+        ex.top = savedTop;
+        vm.stack()[resultSlot] = std::move(gen);
+        return ExecEnter::Done;
+    }
+    if (ex.hookOn) execCallDebugHook(vm, "c", proto, proto->lineAt(0));
+    return ExecEnter::Frame;
+}
+
 // Starts a call of stack[funcSlot] with argCount values (this included) after it.
 ExecEnter execEnter(VM& vm, std::size_t funcSlot, int argCount, std::size_t resultSlot,
                     bool hostEntry) {
     ExecState& ex = vm.exec();
     const Value& callee = vm.stack()[funcSlot];
-    if (callee.is(Type::Closure)) {
-        auto* closure = callee.as<Closure>();
-        FunctionProto* proto = closure->proto();
-        const std::uint32_t n = proto->paramCount;
-        const std::uint32_t d = proto->defaultCount;
-        const auto nargs = static_cast<std::uint32_t>(argCount - 1);
-        if (nargs + d < n || (!proto->varargs && nargs > n)) {
-            execSetError(vm, "wrong number of parameters");
-            return ExecEnter::Error;
-        }
-        if (ex.frames.size() >= kMaxCallDepth) {
-            execSetError(vm, "stack overflow");
-            return ExecEnter::Error;
-        }
-        std::size_t base = funcSlot + 1;
-        std::size_t vargBase = 0;
-        std::uint32_t vargCount = 0;
-        if (proto->varargs && nargs > n) {
-            vargCount = nargs - n;
-            vargBase = funcSlot + 2 + n;
-            base = vargBase + vargCount;
-        }
-        const std::size_t newTop = base + proto->registerCount;
-        const std::size_t savedTop = ex.top;
-        if (!execEnsureStack(vm, newTop)) {
-            execSetError(vm, "out of memory");
-            return ExecEnter::Error;
-        }
-        Frame frame{
-            closure,  0,          vargCount, funcSlot, base,  newTop > ex.top ? newTop : ex.top,
-            vargBase, resultSlot, hostEntry, false,    false, false,
-            nullptr,  false,      0,         0};
-        if (!ex.frames.push(frame)) {
-            execSetError(vm, "out of memory");
-            return ExecEnter::Error;
-        }
-        ValueVector& stack = vm.stack();
-        if (vargCount > 0) {
-            for (std::uint32_t j = 0; j <= n; ++j)
-                stack[base + j] = std::move(stack[funcSlot + 1 + j]);
-        }
-        for (std::uint32_t j = nargs; j < n; ++j) {
-            stack[base + 1 + j] = closure->defaults()[j - (n - d)];
-        }
-        // A bound closure runs on its environment (null once that has gone).
-        if (closure->bound()) stack[base] = closure->env().as<WeakRef>()->get();
-        // Registers past the parameters start null (they may hold the caller's temporaries).
-        const std::size_t paramEnd = base + 1 + n;
-        execClearRange(stack, paramEnd, ex.top < newTop ? ex.top : newTop);
-        ex.top = frame.top;
-        if (proto->generator) {
-            // The body does not run yet: the bound frame becomes a suspended generator.
-            const std::size_t slots = newTop - funcSlot - 1;
-            Value gen = Generator::create(vm, closure, slots);
-            if (gen.isNull()) {
-                execPopFrame(vm);
-                ex.top = savedTop;
-                execSetError(vm, "out of memory");
-                return ExecEnter::Error;
-            }
-            auto* g = gen.as<Generator>();
-            for (std::size_t j = 0; j < slots; ++j)
-                g->registers()[j] = std::move(stack[funcSlot + 1 + j]);
-            g->baseOffset = static_cast<std::uint32_t>(base - funcSlot);
-            g->vargOffset = vargCount > 0 ? static_cast<std::uint32_t>(vargBase - funcSlot) : 0;
-            g->vargCount = vargCount;
-            execPopFrame(vm);
-            ex.top = savedTop;
-            vm.stack()[resultSlot] = std::move(gen);
-            return ExecEnter::Done;
-        }
-        if (ex.hookOn) execCallDebugHook(vm, "c", proto, proto->lineAt(0));
-        return ExecEnter::Frame;
-    }
+    if (callee.is(Type::Closure))
+        return execEnterClosure(vm, callee.as<Closure>(), funcSlot, argCount, resultSlot,
+                                hostEntry);
     if (callee.is(Type::NativeClosure)) {
         auto* native = callee.as<NativeClosure>();
         if (!native->acceptsCount(argCount)) {
@@ -224,26 +238,18 @@ ExecEnter execEnter(VM& vm, std::size_t funcSlot, int argCount, std::size_t resu
         }
         const std::size_t argEnd = funcSlot + 1 + static_cast<std::size_t>(argCount);
         const std::size_t savedTop = ex.top;
-        Frame frame{native,
-                    0,
-                    0,
-                    funcSlot,
-                    funcSlot + 1,
-                    argEnd > ex.top ? argEnd : ex.top,
-                    0,
-                    resultSlot,
-                    hostEntry,
-                    true,
-                    false,
-                    false,
-                    nullptr,
-                    false,
-                    0,
-                    0};
-        if (!ex.frames.push(frame)) {
+        if (!ex.frames.push(Frame{})) {
             execSetError(vm, "out of memory");
             return ExecEnter::Error;
         }
+        Frame& frame = ex.frames.back();
+        frame.function = native;
+        frame.funcSlot = funcSlot;
+        frame.base = funcSlot + 1;
+        frame.top = argEnd > ex.top ? argEnd : ex.top;
+        frame.resultSlot = resultSlot;
+        frame.hostEntry = hostEntry;
+        frame.native = true;
         ex.top = frame.top;
         Value result;
         const bool ok = native->function()(vm, vm.stack().data() + funcSlot + 1, argCount, result);
@@ -376,7 +382,13 @@ ExecStep execMetaStep(MetaResult r) {
 // delegate, then the root fallback when obj is this.
 ExecStep execGet(VM& vm, const Value& obj, const Value& key, const Value& self, Value& out,
                  OpError& err) {
-    const Access a = getSlot(obj, key, out, err);
+    Access a = Access::Missing;
+    if (!obj.is(Type::Instance)) {
+        a = findSlot(obj, key, out, err);
+    } else if (instanceMemberGet(*obj.as<Instance>(), key, out)) {
+        resolveWeakRef(out);
+        return ExecStep::Ok;
+    }
     if (a == Access::Done) return ExecStep::Ok;
     if (a == Access::Failed) return ExecStep::Fail;
     // The operands may sit on the value stack, which a metamethod call can move.
@@ -394,12 +406,17 @@ ExecStep execGet(VM& vm, const Value& obj, const Value& key, const Value& self, 
             return ExecStep::Ok;
         }
     }
+    slotReadError(object, k, err);
     return ExecStep::Fail;
 }
 
 ExecStep execSet(VM& vm, const Value& obj, const Value& key, const Value& value, const Value& self,
                  OpError& err) {
-    const Access a = setSlot(obj, key, value, err);
+    Access a = Access::Missing;
+    if (!obj.is(Type::Instance))
+        a = storeSlot(obj, key, value, err);
+    else if (instanceFieldSet(*obj.as<Instance>(), key, value))
+        return ExecStep::Ok;
     if (a == Access::Done) return ExecStep::Ok;
     if (a == Access::Failed) return ExecStep::Fail;
     const Value object = obj;
@@ -409,6 +426,7 @@ ExecStep execSet(VM& vm, const Value& obj, const Value& key, const Value& value,
     const MetaResult r = metaSet(vm, object, k, v);
     if (r != MetaResult::None) return execMetaStep(r);
     if (isSelf && !k.isNull() && vm.rootTable()->set(k, v)) return ExecStep::Ok;
+    slotWriteError(object, k, err);
     return ExecStep::Fail;
 }
 
@@ -507,6 +525,10 @@ bool execResume(VM& vm, Value gen, std::size_t resultSlot, bool loopStep, std::u
 
 constexpr std::size_t kExecNoSlot = SIZE_MAX;
 
+// Labels as values (the threaded dispatch below) are a GNU extension.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+
 // Runs script frames until the frame at index `entry` (a host entry) returns, or until a suspend
 // of the running thread stops it (ex.suspending). With returnSlot set, the innermost frame first
 // returns the value there (a thread woken where its suspend was a tail call). With toHandler set,
@@ -522,6 +544,25 @@ bool execRun(VM& vm, std::size_t entry, std::size_t returnSlot, bool toHandler) 
     const Instruction* code;
     const Value* K;
     Value* R;
+    Instruction i{};
+    // The running frame's pc, kept beside f->pc (written, seldom read back) so that the next
+    // fetch does not wait for the last store. Both move together on the quick paths; the loop's
+    // top reads f->pc again, so any other path changes f->pc alone.
+    std::uint32_t pc = 0;
+    bool cmpResult = false;
+    // Threaded dispatch: each hot instruction jumps straight to the next one's code while no
+    // per-instruction check is on; otherwise it goes round the loop (budget, line events).
+#define SQ_EXEC_LABEL(name) execOp##name:
+#define SQ_EXEC_ADDRESS(name) &&execOp##name,
+    static const void* const kExecLabels[] = {SQ_OPCODES(SQ_EXEC_ADDRESS) && execOpCount};
+#undef SQ_EXEC_ADDRESS
+#define SQ_EXEC_NEXT()                                      \
+    {                                                       \
+        if (ex.stepCheck) continue;                         \
+        i = code[pc];                                       \
+        f->pc = ++pc;                                       \
+        goto* kExecLabels[static_cast<std::uint8_t>(i.op)]; \
+    }
 
 reload:
     // A suspend leaves the thread's frames as they are.
@@ -559,45 +600,97 @@ reload:
             }
         }
         {
-            const Instruction i = code[f->pc++];
+            pc = f->pc;
+            i = code[pc];
+            f->pc = ++pc;
             switch (i.op) {
                 case Op::LoadLiteral:
+                    SQ_EXEC_LABEL(LoadLiteral)
                     R[i.a] = K[i.bx()];
-                    break;
+                    SQ_EXEC_NEXT();
                 case Op::LoadInt:
-                    R[i.a] = Value::integer(i.sbx());
-                    break;
+                    SQ_EXEC_LABEL(LoadInt)
+                    R[i.a].setInteger(i.sbx());
+                    SQ_EXEC_NEXT();
                 case Op::LoadFloat:
-                    R[i.a] = Value::number(std::bit_cast<float>(i.bx()));
-                    break;
+                    SQ_EXEC_LABEL(LoadFloat)
+                    R[i.a].setFloat(std::bit_cast<float>(i.bx()));
+                    SQ_EXEC_NEXT();
                 case Op::LoadBool:
-                    R[i.a] = Value::boolean(i.k != 0);
-                    break;
+                    SQ_EXEC_LABEL(LoadBool)
+                    R[i.a].setBool(i.k != 0);
+                    SQ_EXEC_NEXT();
                 case Op::LoadNull:
+                    SQ_EXEC_LABEL(LoadNull)
                     for (std::uint32_t j = 0; j < i.b; ++j) R[i.a + j].setNull();
                     break;
                 case Op::LoadRoot:
+                    SQ_EXEC_LABEL(LoadRoot)
                     R[i.a] = Value(vm.rootTable());
                     break;
                 case Op::Move:
+                    SQ_EXEC_LABEL(Move)
                     R[i.a] = R[i.b];
-                    break;
+                    SQ_EXEC_NEXT();
                 case Op::GetFree:
+                    SQ_EXEC_LABEL(GetFree)
                     R[i.a] = closure->freeVars()[i.b];
-                    break;
+                    SQ_EXEC_NEXT();
+                // Quick paths: an element of an array, a table's own slot (a weak reference
+                // read goes the long way, which resolves it).
                 case Op::Get:
+                    SQ_EXEC_LABEL(Get)
+                    if (R[i.b].is(Type::Array) && R[i.c].is(Type::Integer)) {
+                        const ValueVector& items = R[i.b].as<Array>()->values();
+                        const auto index = static_cast<std::uint32_t>(R[i.c].asInteger());
+                        if (index < items.size() && !items[index].is(Type::WeakRef)) {
+                            R[i.a] = items[index];
+                            SQ_EXEC_NEXT();
+                        }
+                    }
                     step = execGet(vm, R[i.b], R[i.c], R[0], tmp, err);
                     goto stepResult;
                 case Op::GetK:
+                    SQ_EXEC_LABEL(GetK)
+                    if (R[i.b].is(Type::Table)) {
+                        const Value* v = R[i.b].as<Table>()->find(K[i.c]);
+                        if (v != nullptr && !v->is(Type::WeakRef)) {
+                            R[i.a] = *v;
+                            SQ_EXEC_NEXT();
+                        }
+                    }
+                    if (R[i.b].is(Type::Instance)) {
+                        const Value* v = instanceMember(*R[i.b].as<Instance>(), K[i.c]);
+                        if (v != nullptr && !v->is(Type::WeakRef)) {
+                            R[i.a] = *v;
+                            SQ_EXEC_NEXT();
+                        }
+                    }
                     step = execGet(vm, R[i.b], K[i.c], R[0], tmp, err);
                     goto stepResult;
                 case Op::Set:
+                    SQ_EXEC_LABEL(Set)
+                    if (R[i.a].is(Type::Array) && R[i.b].is(Type::Integer)) {
+                        ValueVector& items = R[i.a].as<Array>()->values();
+                        const auto index = static_cast<std::uint32_t>(R[i.b].asInteger());
+                        if (index < items.size()) {
+                            items[index] = R[i.c];
+                            SQ_EXEC_NEXT();
+                        }
+                    }
                     step = execSet(vm, R[i.a], R[i.b], R[i.c], R[0], err);
                     goto stepDone;
                 case Op::SetK:
+                    SQ_EXEC_LABEL(SetK)
+                    if (R[i.a].is(Type::Table) && R[i.a].as<Table>()->set(K[i.b], R[i.c]))
+                        SQ_EXEC_NEXT();
+                    if (R[i.a].is(Type::Instance) &&
+                        instanceFieldSet(*R[i.a].as<Instance>(), K[i.b], R[i.c]))
+                        SQ_EXEC_NEXT();
                     step = execSet(vm, R[i.a], K[i.b], R[i.c], R[0], err);
                     goto stepDone;
                 case Op::NewSlot:
+                    SQ_EXEC_LABEL(NewSlot)
                     if (R[i.a].is(Type::Table) || R[i.a].is(Type::Class)) {
                         const MetaResult r = metaNewSlot(vm, R[i.a], R[i.b], R[i.c]);
                         if (r != MetaResult::None) {
@@ -608,6 +701,7 @@ reload:
                     if (!newSlot(R[i.a], R[i.b], R[i.c], err)) goto fail;
                     break;
                 case Op::Delete:
+                    SQ_EXEC_LABEL(Delete)
                     if (R[i.b].is(Type::Table)) {
                         const MetaResult r = metaDeleteSlot(vm, R[i.b], R[i.c], tmp);
                         if (r != MetaResult::None) {
@@ -619,95 +713,196 @@ reload:
                     R[i.a] = std::move(tmp);
                     break;
                 case Op::Add:
+                    SQ_EXEC_LABEL(Add)
                     if (R[i.b].is(Type::Integer) && R[i.c].is(Type::Integer)) {
-                        R[i.a] = Value::integer(static_cast<std::int32_t>(
+                        R[i.a].setInteger(static_cast<std::int32_t>(
                             static_cast<std::uint32_t>(R[i.b].asInteger()) +
                             static_cast<std::uint32_t>(R[i.c].asInteger())));
-                        break;
+                        SQ_EXEC_NEXT();
+                    }
+                    if (R[i.b].is(Type::Float) && R[i.c].is(Type::Float)) {
+                        R[i.a].setFloat(R[i.b].asFloat() + R[i.c].asFloat());
+                        SQ_EXEC_NEXT();
                     }
                     step = execArith(vm, ArithOp::Add, R[i.b], R[i.c], tmp, err);
                     goto stepResult;
                 case Op::Sub:
+                    SQ_EXEC_LABEL(Sub)
                     if (R[i.b].is(Type::Integer) && R[i.c].is(Type::Integer)) {
-                        R[i.a] = Value::integer(static_cast<std::int32_t>(
+                        R[i.a].setInteger(static_cast<std::int32_t>(
                             static_cast<std::uint32_t>(R[i.b].asInteger()) -
                             static_cast<std::uint32_t>(R[i.c].asInteger())));
-                        break;
+                        SQ_EXEC_NEXT();
+                    }
+                    if (R[i.b].is(Type::Float) && R[i.c].is(Type::Float)) {
+                        R[i.a].setFloat(R[i.b].asFloat() - R[i.c].asFloat());
+                        SQ_EXEC_NEXT();
                     }
                     step = execArith(vm, ArithOp::Sub, R[i.b], R[i.c], tmp, err);
                     goto stepResult;
                 case Op::Mul:
+                    SQ_EXEC_LABEL(Mul)
+                    if (R[i.b].is(Type::Integer) && R[i.c].is(Type::Integer)) {
+                        R[i.a].setInteger(static_cast<std::int32_t>(
+                            static_cast<std::uint32_t>(R[i.b].asInteger()) *
+                            static_cast<std::uint32_t>(R[i.c].asInteger())));
+                        SQ_EXEC_NEXT();
+                    }
+                    if (R[i.b].is(Type::Float) && R[i.c].is(Type::Float)) {
+                        R[i.a].setFloat(R[i.b].asFloat() * R[i.c].asFloat());
+                        SQ_EXEC_NEXT();
+                    }
                     step = execArith(vm, ArithOp::Mul, R[i.b], R[i.c], tmp, err);
                     goto stepResult;
                 case Op::Div:
+                    SQ_EXEC_LABEL(Div)
+                    // Divisors 0 and -1 take the checked path (error, overflow).
+                    if (R[i.b].is(Type::Integer) && R[i.c].is(Type::Integer) &&
+                        static_cast<std::uint32_t>(R[i.c].asInteger()) + 1u > 1u) {
+                        R[i.a].setInteger(R[i.b].asInteger() / R[i.c].asInteger());
+                        SQ_EXEC_NEXT();
+                    }
+                    if (R[i.b].is(Type::Float) && R[i.c].is(Type::Float)) {
+                        R[i.a].setFloat(R[i.b].asFloat() / R[i.c].asFloat());
+                        SQ_EXEC_NEXT();
+                    }
                     step = execArith(vm, ArithOp::Div, R[i.b], R[i.c], tmp, err);
                     goto stepResult;
                 case Op::Mod:
+                    SQ_EXEC_LABEL(Mod)
+                    if (R[i.b].is(Type::Integer) && R[i.c].is(Type::Integer) &&
+                        static_cast<std::uint32_t>(R[i.c].asInteger()) + 1u > 1u) {
+                        R[i.a].setInteger(R[i.b].asInteger() % R[i.c].asInteger());
+                        SQ_EXEC_NEXT();
+                    }
                     step = execArith(vm, ArithOp::Mod, R[i.b], R[i.c], tmp, err);
                     goto stepResult;
                 case Op::BitAnd:
+                    SQ_EXEC_LABEL(BitAnd)
                 case Op::BitOr:
+                    SQ_EXEC_LABEL(BitOr)
                 case Op::BitXor:
+                    SQ_EXEC_LABEL(BitXor)
                 case Op::Shl:
+                    SQ_EXEC_LABEL(Shl)
                 case Op::Shr:
-                case Op::UShr: {
-                    static constexpr BitOp kOps[] = {BitOp::And, BitOp::Or,  BitOp::Xor,
-                                                     BitOp::Shl, BitOp::Shr, BitOp::UShr};
-                    const auto which = static_cast<int>(i.op) - static_cast<int>(Op::BitAnd);
-                    if (!bitwise(kOps[which], R[i.b], R[i.c], tmp, err)) goto fail;
-                    R[i.a] = std::move(tmp);
-                    break;
-                }
+                    SQ_EXEC_LABEL(Shr)
+                case Op::UShr:
+                    SQ_EXEC_LABEL(UShr) {
+                        static constexpr BitOp kOps[] = {BitOp::And, BitOp::Or,  BitOp::Xor,
+                                                         BitOp::Shl, BitOp::Shr, BitOp::UShr};
+                        const auto which = static_cast<int>(i.op) - static_cast<int>(Op::BitAnd);
+                        if (!bitwise(kOps[which], R[i.b], R[i.c], tmp, err)) goto fail;
+                        R[i.a] = std::move(tmp);
+                        break;
+                    }
                 case Op::Eq:
-                    R[i.a] = Value::boolean(valuesEqual(R[i.b], R[i.c]));
-                    break;
+                    SQ_EXEC_LABEL(Eq)
+                    cmpResult = valuesEqual(R[i.b], R[i.c]);
+                    goto execCompared;
                 case Op::Ne:
-                    R[i.a] = Value::boolean(!valuesEqual(R[i.b], R[i.c]));
-                    break;
+                    SQ_EXEC_LABEL(Ne)
+                    cmpResult = !valuesEqual(R[i.b], R[i.c]);
+                    goto execCompared;
                 case Op::Lt:
+                    SQ_EXEC_LABEL(Lt)
+                    if (R[i.b].is(Type::Integer) && R[i.c].is(Type::Integer)) {
+                        cmpResult = R[i.b].asInteger() < R[i.c].asInteger();
+                        goto execCompared;
+                    }
+                    if (R[i.b].is(Type::Float) && R[i.c].is(Type::Float)) {
+                        cmpResult = R[i.b].asFloat() < R[i.c].asFloat();
+                        goto execCompared;
+                    }
+                    goto execCompareSlow;
                 case Op::Le:
+                    SQ_EXEC_LABEL(Le)
+                    if (R[i.b].is(Type::Integer) && R[i.c].is(Type::Integer)) {
+                        cmpResult = R[i.b].asInteger() <= R[i.c].asInteger();
+                        goto execCompared;
+                    }
+                    if (R[i.b].is(Type::Float) && R[i.c].is(Type::Float)) {
+                        cmpResult = R[i.b].asFloat() <= R[i.c].asFloat();
+                        goto execCompared;
+                    }
+                    goto execCompareSlow;
                 case Op::Gt:
-                case Op::Ge: {
+                    SQ_EXEC_LABEL(Gt)
+                    if (R[i.b].is(Type::Integer) && R[i.c].is(Type::Integer)) {
+                        cmpResult = R[i.b].asInteger() > R[i.c].asInteger();
+                        goto execCompared;
+                    }
+                    if (R[i.b].is(Type::Float) && R[i.c].is(Type::Float)) {
+                        cmpResult = R[i.b].asFloat() > R[i.c].asFloat();
+                        goto execCompared;
+                    }
+                    goto execCompareSlow;
+                case Op::Ge:
+                    SQ_EXEC_LABEL(Ge)
+                    if (R[i.b].is(Type::Integer) && R[i.c].is(Type::Integer)) {
+                        cmpResult = R[i.b].asInteger() >= R[i.c].asInteger();
+                        goto execCompared;
+                    }
+                    if (R[i.b].is(Type::Float) && R[i.c].is(Type::Float)) {
+                        cmpResult = R[i.b].asFloat() >= R[i.c].asFloat();
+                        goto execCompared;
+                    }
+                    goto execCompareSlow;
+                execCompareSlow : {
                     static constexpr CompareOp kCmp[] = {CompareOp::Lt, CompareOp::Le,
                                                          CompareOp::Gt, CompareOp::Ge};
-                    const auto which = static_cast<int>(i.op) - static_cast<int>(Op::Lt);
+                    // The literal forms (LtK ...) take the right operand from the literals.
+                    const bool literal = i.op >= Op::LtK;
+                    const auto which =
+                        static_cast<int>(i.op) - static_cast<int>(literal ? Op::LtK : Op::Lt);
+                    const Value& y = literal ? K[i.c] : R[i.c];
                     bool result = false;
-                    if (R[i.b].is(Type::Integer) && R[i.c].is(Type::Integer)) {
-                        const std::int32_t x = R[i.b].asInteger(), y = R[i.c].asInteger();
-                        result = which == 0   ? x < y
-                                 : which == 1 ? x <= y
-                                 : which == 2 ? x > y
-                                              : x >= y;
-                    } else if (execHasMeta(R[i.b])) {
-                        const MetaResult r = metaCompare(vm, kCmp[which], R[i.b], R[i.c], result);
+                    if (execHasMeta(R[i.b])) {
+                        const MetaResult r = metaCompare(vm, kCmp[which], R[i.b], y, result);
                         if (r == MetaResult::Error) goto raise;
-                        if (r == MetaResult::None &&
-                            !compare(kCmp[which], R[i.b], R[i.c], result, err))
+                        if (r == MetaResult::None && !compare(kCmp[which], R[i.b], y, result, err))
                             goto fail;
                         f = &ex.frames[ex.frames.size() - 1];
                         R = stack.data() + f->base;
-                    } else if (!compare(kCmp[which], R[i.b], R[i.c], result, err)) {
+                    } else if (!compare(kCmp[which], R[i.b], y, result, err)) {
                         goto fail;
                     }
-                    R[i.a] = Value::boolean(result);
-                    break;
+                    cmpResult = result;
                 }
+                execCompared:
+                    R[i.a].setBool(cmpResult);
+                    // A compare-then-jump pair runs as one step (not while instructions are
+                    // counted or lines reported).
+                    if (!ex.stepCheck) {
+                        const Instruction next = code[pc];
+                        if (next.a == i.a &&
+                            (next.op == Op::JumpIfFalse || next.op == Op::JumpIfTrue)) {
+                            pc = static_cast<std::uint32_t>(
+                                static_cast<std::int64_t>(pc) + 1 +
+                                (cmpResult == (next.op == Op::JumpIfTrue) ? next.sbx() : 0));
+                            f->pc = pc;
+                        }
+                    }
+                    SQ_EXEC_NEXT();
                 case Op::In:
+                    SQ_EXEC_LABEL(In)
                     R[i.a] = Value::boolean(contains(R[i.c], R[i.b]));
                     break;
-                case Op::InstanceOf: {
-                    const Value& x = R[i.b];
-                    const Value& c = R[i.c];
-                    if (!x.is(Type::Instance) || !c.is(Type::Class)) {
-                        opFail(err, "cannot apply instanceof between a %s and a %s",
-                               typeName(x.type()), typeName(c.type()));
-                        goto fail;
+                case Op::InstanceOf:
+                    SQ_EXEC_LABEL(InstanceOf) {
+                        const Value& x = R[i.b];
+                        const Value& c = R[i.c];
+                        if (!x.is(Type::Instance) || !c.is(Type::Class)) {
+                            opFail(err, "cannot apply instanceof between a %s and a %s",
+                                   typeName(x.type()), typeName(c.type()));
+                            goto fail;
+                        }
+                        const Class* cls = x.as<Instance>()->cls();
+                        R[i.a] = Value::boolean(cls != nullptr && cls->derivesFrom(c.as<Class>()));
+                        break;
                     }
-                    const Class* cls = x.as<Instance>()->cls();
-                    R[i.a] = Value::boolean(cls != nullptr && cls->derivesFrom(c.as<Class>()));
-                    break;
-                }
                 case Op::Neg:
+                    SQ_EXEC_LABEL(Neg)
                     if (execHasMeta(R[i.b])) {
                         const MetaResult r = metaNegate(vm, R[i.b], tmp);
                         if (r != MetaResult::None) {
@@ -719,13 +914,16 @@ reload:
                     R[i.a] = std::move(tmp);
                     break;
                 case Op::BitNot:
+                    SQ_EXEC_LABEL(BitNot)
                     if (!bitNot(R[i.b], tmp, err)) goto fail;
                     R[i.a] = std::move(tmp);
                     break;
                 case Op::Not:
+                    SQ_EXEC_LABEL(Not)
                     R[i.a] = Value::boolean(!isTrue(R[i.b]));
                     break;
                 case Op::TypeOf:
+                    SQ_EXEC_LABEL(TypeOf)
                     if (execHasMeta(R[i.b])) {
                         const MetaResult r = metaTypeOf(vm, R[i.b], tmp);
                         if (r != MetaResult::None) {
@@ -736,25 +934,28 @@ reload:
                     if (!typeOf(vm, R[i.b], tmp, err)) goto fail;
                     R[i.a] = std::move(tmp);
                     break;
-                case Op::Clone: {
-                    if (!cloneValue(vm, R[i.b], tmp, err)) goto fail;
-                    if (!execHasMeta(tmp)) {
-                        R[i.a] = std::move(tmp);
-                        break;
+                case Op::Clone:
+                    SQ_EXEC_LABEL(Clone) {
+                        if (!cloneValue(vm, R[i.b], tmp, err)) goto fail;
+                        if (!execHasMeta(tmp)) {
+                            R[i.a] = std::move(tmp);
+                            break;
+                        }
+                        const Value original = R[i.b];
+                        step = execMetaStep(metaCloned(vm, tmp, original));
+                        goto stepResult;
                     }
-                    const Value original = R[i.b];
-                    step = execMetaStep(metaCloned(vm, tmp, original));
-                    goto stepResult;
-                }
                 case Op::Resume:
+                    SQ_EXEC_LABEL(Resume)
                     if (!execResume(vm, R[i.b], f->base + i.a, false, 0, err)) goto fail;
                     goto reload;
                 case Op::Incr:
+                    SQ_EXEC_LABEL(Incr)
                     if (R[i.b].is(Type::Integer)) {
-                        R[i.a] = Value::integer(static_cast<std::int32_t>(
+                        R[i.a].setInteger(static_cast<std::int32_t>(
                             static_cast<std::uint32_t>(R[i.b].asInteger()) +
                             static_cast<std::uint32_t>(static_cast<int>(i.k) - 1)));
-                        break;
+                        SQ_EXEC_NEXT();
                     }
                     if (execHasMeta(R[i.b])) {
                         const MetaResult r =
@@ -768,37 +969,44 @@ reload:
                     R[i.a] = std::move(tmp);
                     break;
                 case Op::Delegate:
+                    SQ_EXEC_LABEL(Delegate)
                     if (!setDelegate(R[i.b], R[i.c], tmp, err)) goto fail;
                     R[i.a] = std::move(tmp);
                     break;
                 case Op::GetParent:
+                    SQ_EXEC_LABEL(GetParent)
                     if (!getParent(R[i.b], tmp, err)) goto fail;
                     R[i.a] = std::move(tmp);
                     break;
                 case Op::VargC:
+                    SQ_EXEC_LABEL(VargC)
                     R[i.a] = Value::integer(static_cast<std::int32_t>(f->vargCount));
                     break;
-                case Op::GetVargv: {
-                    std::size_t slot = 0;
-                    if (!execVargIndex(R[i.b], *f, slot, err)) goto fail;
-                    R[i.a] = stack[slot];
-                    break;
-                }
-                case Op::NewTable: {
-                    Table* t = Table::create(vm);
-                    if (t == nullptr) goto oom;
-                    R[i.a] = Value(t);
-                    break;
-                }
-                case Op::NewArray: {
-                    Array* arr = Array::create(vm);
-                    if (arr == nullptr) goto oom;
-                    Value held(arr);
-                    if (!arr->values().reserve(i.bx())) goto oom;
-                    R[i.a] = std::move(held);
-                    break;
-                }
+                case Op::GetVargv:
+                    SQ_EXEC_LABEL(GetVargv) {
+                        std::size_t slot = 0;
+                        if (!execVargIndex(R[i.b], *f, slot, err)) goto fail;
+                        R[i.a] = stack[slot];
+                        break;
+                    }
+                case Op::NewTable:
+                    SQ_EXEC_LABEL(NewTable) {
+                        Table* t = Table::create(vm);
+                        if (t == nullptr) goto oom;
+                        R[i.a] = Value(t);
+                        break;
+                    }
+                case Op::NewArray:
+                    SQ_EXEC_LABEL(NewArray) {
+                        Array* arr = Array::create(vm);
+                        if (arr == nullptr) goto oom;
+                        Value held(arr);
+                        if (!arr->values().reserve(i.bx())) goto oom;
+                        R[i.a] = std::move(held);
+                        break;
+                    }
                 case Op::ArrayAppend:
+                    SQ_EXEC_LABEL(ArrayAppend)
                     // Code read from a file may aim it at anything.
                     if (!R[i.a].is(Type::Array)) {
                         opFail(err, "invalid instruction");
@@ -806,175 +1014,194 @@ reload:
                     }
                     if (!R[i.a].as<Array>()->append(R[i.b])) goto oom;
                     break;
-                case Op::NewClass: {
-                    Class* base = nullptr;
-                    if ((i.k & 1) != 0) {
-                        if (!R[i.b].is(Type::Class)) {
-                            opFail(err, "trying to inherit from a %s", typeName(R[i.b].type()));
+                case Op::NewClass:
+                    SQ_EXEC_LABEL(NewClass) {
+                        Class* base = nullptr;
+                        if ((i.k & 1) != 0) {
+                            if (!R[i.b].is(Type::Class)) {
+                                opFail(err, "trying to inherit from a %s", typeName(R[i.b].type()));
+                                goto fail;
+                            }
+                            base = R[i.b].as<Class>();
+                        }
+                        tmp = Class::create(vm, base);
+                        if (tmp.isNull()) goto oom;
+                        if ((i.k & 2) != 0) tmp.as<Class>()->setAttributes(R[i.c]);
+                        if (base == nullptr) {
+                            R[i.a] = std::move(tmp);
+                            break;
+                        }
+                        const Value made = tmp;
+                        const Value attrs = (i.k & 2) != 0 ? R[i.c] : Value();
+                        step = execMetaStep(metaInherited(vm, made, attrs));
+                        tmp = made;
+                        goto stepResult;
+                    }
+                case Op::NewMember:
+                    SQ_EXEC_LABEL(NewMember) {
+                        if (!R[i.a].is(Type::Class)) {
+                            opFail(err, "trying to set '%s'", typeName(R[i.a].type()));
                             goto fail;
                         }
-                        base = R[i.b].as<Class>();
-                    }
-                    tmp = Class::create(vm, base);
-                    if (tmp.isNull()) goto oom;
-                    if ((i.k & 2) != 0) tmp.as<Class>()->setAttributes(R[i.c]);
-                    if (base == nullptr) {
-                        R[i.a] = std::move(tmp);
+                        if (R[i.b].isNull()) {
+                            opFail(err, "null cannot be used as index");
+                            goto fail;
+                        }
+                        Class* cls = R[i.a].as<Class>();
+                        if (cls->locked() && cls->find(R[i.b]) < 0) {
+                            opFail(err,
+                                   "trying to modify a class that has already been instantiated");
+                            goto fail;
+                        }
+                        // The member's attributes sit in the register after its key.
+                        const Value attrs = (i.k & 2) != 0 ? R[i.b + 1] : Value();
+                        const MetaResult r = metaNewMember(vm, R[i.a], R[i.b], R[i.c], attrs);
+                        if (r != MetaResult::None) {
+                            step = execMetaStep(r);
+                            goto stepDone;
+                        }
+                        if (!cls->setMember(R[i.b], R[i.c], (i.k & 1) != 0, attrs)) goto oom;
                         break;
                     }
-                    const Value made = tmp;
-                    const Value attrs = (i.k & 2) != 0 ? R[i.c] : Value();
-                    step = execMetaStep(metaInherited(vm, made, attrs));
-                    tmp = made;
-                    goto stepResult;
-                }
-                case Op::NewMember: {
-                    if (!R[i.a].is(Type::Class)) {
-                        opFail(err, "trying to set '%s'", typeName(R[i.a].type()));
-                        goto fail;
-                    }
-                    if (R[i.b].isNull()) {
-                        opFail(err, "null cannot be used as index");
-                        goto fail;
-                    }
-                    Class* cls = R[i.a].as<Class>();
-                    if (cls->locked() && cls->find(R[i.b]) < 0) {
-                        opFail(err, "trying to modify a class that has already been instantiated");
-                        goto fail;
-                    }
-                    // The member's attributes sit in the register after its key.
-                    const Value attrs = (i.k & 2) != 0 ? R[i.b + 1] : Value();
-                    const MetaResult r = metaNewMember(vm, R[i.a], R[i.b], R[i.c], attrs);
-                    if (r != MetaResult::None) {
-                        step = execMetaStep(r);
-                        goto stepDone;
-                    }
-                    if (!cls->setMember(R[i.b], R[i.c], (i.k & 1) != 0, attrs)) goto oom;
-                    break;
-                }
                 case Op::Closure:
+                    SQ_EXEC_LABEL(Closure)
                     if (!execMakeClosure(vm, closure->proto()->functions()[i.bx()], R, R + i.a + 1,
                                          closure, tmp, err))
                         goto fail;
                     R[i.a] = std::move(tmp);
                     break;
-                case Op::Call: {
-                    // A method called through a class runs on the caller's this.
-                    if (i.k == 1 && R[i.b + 1].is(Type::Class) &&
-                        !execIsClassDefaultMethod(vm, R[i.b]))
-                        R[i.b + 1] = R[0];
-                    const ExecEnter e = execEnter(vm, f->base + i.b, i.c, f->base + i.a, false);
-                    if (e == ExecEnter::Error) goto raise;
-                    goto reload;
-                }
-                case Op::TailCall: {
-                    const std::size_t src = f->base + i.b;
-                    if (i.k == 1 && R[i.b + 1].is(Type::Class) &&
-                        !execIsClassDefaultMethod(vm, R[i.b]))
-                        R[i.b + 1] = R[0];
-                    if (f->constructing || f->generator != nullptr) {
-                        // A constructor must still return its this after the callee; a
-                        // generator's frame cannot be replaced.
-                        const ExecEnter e = execEnter(vm, src, i.c, f->base + i.a, false);
+                case Op::Call:
+                    SQ_EXEC_LABEL(Call) {
+                        // A method called through a class runs on the caller's this.
+                        if (i.k == 1 && R[i.b + 1].is(Type::Class) &&
+                            !execIsClassDefaultMethod(vm, R[i.b]))
+                            R[i.b + 1] = R[0];
+                        const ExecEnter e =
+                            R[i.b].is(Type::Closure)
+                                ? execEnterClosure(vm, R[i.b].as<Closure>(), f->base + i.b, i.c,
+                                                   f->base + i.a, false)
+                                : execEnter(vm, f->base + i.b, i.c, f->base + i.a, false);
                         if (e == ExecEnter::Error) goto raise;
-                        if (e == ExecEnter::Frame) {
-                            ex.frames[ex.frames.size() - 1].thenReturn = true;
-                            goto reload;
-                        }
-                        if (ex.suspending) {
-                            ex.suspendReturns = true;
-                            return true;
-                        }
-                        f = &ex.frames[ex.frames.size() - 1];
-                        R = stack.data() + f->base;
-                        tmp = R[i.a];
-                        goto doReturn;
+                        goto reload;
                     }
-                    if (!stack[src].is(Type::Closure) && !stack[src].is(Type::Class)) {
-                        // Not a script function: an ordinary call, then return its value.
-                        const ExecEnter e = execEnter(vm, src, i.c, f->base + i.a, false);
+                case Op::TailCall:
+                    SQ_EXEC_LABEL(TailCall) {
+                        const std::size_t src = f->base + i.b;
+                        if (i.k == 1 && R[i.b + 1].is(Type::Class) &&
+                            !execIsClassDefaultMethod(vm, R[i.b]))
+                            R[i.b + 1] = R[0];
+                        if (f->constructing || f->generator != nullptr) {
+                            // A constructor must still return its this after the callee; a
+                            // generator's frame cannot be replaced.
+                            const ExecEnter e = execEnter(vm, src, i.c, f->base + i.a, false);
+                            if (e == ExecEnter::Error) goto raise;
+                            if (e == ExecEnter::Frame) {
+                                ex.frames[ex.frames.size() - 1].thenReturn = true;
+                                goto reload;
+                            }
+                            if (ex.suspending) {
+                                ex.suspendReturns = true;
+                                return true;
+                            }
+                            f = &ex.frames[ex.frames.size() - 1];
+                            R = stack.data() + f->base;
+                            tmp = R[i.a];
+                            goto doReturn;
+                        }
+                        if (!stack[src].is(Type::Closure) && !stack[src].is(Type::Class)) {
+                            // Not a script function: an ordinary call, then return its value.
+                            const ExecEnter e = execEnter(vm, src, i.c, f->base + i.a, false);
+                            if (e == ExecEnter::Error) goto raise;
+                            if (e == ExecEnter::Frame) goto reload;
+                            if (ex.suspending) {
+                                ex.suspendReturns = true;
+                                return true;
+                            }
+                            f = &ex.frames[ex.frames.size() - 1];
+                            R = stack.data() + f->base;
+                            tmp = R[i.a];
+                            goto doReturn;
+                        }
+                        if (ex.hookOn) {
+                            execHookReturn(vm);
+                            f = &ex.frames[ex.frames.size() - 1];
+                            R = stack.data() + f->base;
+                        }
+                        const Frame old = *f;
+                        const std::size_t dst = old.funcSlot;
+                        for (std::size_t j = 0; j <= i.c; ++j)
+                            stack[dst + j] = std::move(stack[src + j]);
+                        while (!ex.traps.empty() && ex.traps.back().frame >= ex.frames.size() - 1)
+                            ex.traps.pop();
+                        ex.frames.pop();
+                        execClearRange(stack, dst + i.c + 1, old.top);
+                        ex.top = dst + i.c + 1;
+                        const ExecEnter e = execEnter(vm, dst, i.c, old.resultSlot, old.hostEntry);
                         if (e == ExecEnter::Error) goto raise;
-                        if (e == ExecEnter::Frame) goto reload;
-                        if (ex.suspending) {
-                            ex.suspendReturns = true;
-                            return true;
+                        if (e == ExecEnter::Done) {
+                            // A class without a script constructor: its instance is the result.
+                            ex.top = ex.frames.empty() ? 0 : ex.frames[ex.frames.size() - 1].top;
+                            if (old.hostEntry) return true;
                         }
-                        f = &ex.frames[ex.frames.size() - 1];
-                        R = stack.data() + f->base;
-                        tmp = R[i.a];
-                        goto doReturn;
+                        goto reload;
                     }
-                    if (ex.hookOn) {
-                        execHookReturn(vm);
-                        f = &ex.frames[ex.frames.size() - 1];
-                        R = stack.data() + f->base;
-                    }
-                    const Frame old = *f;
-                    const std::size_t dst = old.funcSlot;
-                    for (std::size_t j = 0; j <= i.c; ++j)
-                        stack[dst + j] = std::move(stack[src + j]);
-                    while (!ex.traps.empty() && ex.traps.back().frame >= ex.frames.size() - 1)
-                        ex.traps.pop();
-                    ex.frames.pop();
-                    execClearRange(stack, dst + i.c + 1, old.top);
-                    ex.top = dst + i.c + 1;
-                    const ExecEnter e = execEnter(vm, dst, i.c, old.resultSlot, old.hostEntry);
-                    if (e == ExecEnter::Error) goto raise;
-                    if (e == ExecEnter::Done) {
-                        // A class without a script constructor: its instance is the result.
-                        ex.top = ex.frames.empty() ? 0 : ex.frames[ex.frames.size() - 1].top;
-                        if (old.hostEntry) return true;
-                    }
-                    goto reload;
-                }
                 case Op::Return:
+                    SQ_EXEC_LABEL(Return)
                     tmp = i.k != 0 ? R[i.a] : Value();
                     goto doReturn;
-                case Op::Yield: {
-                    Generator* g = f->generator;
-                    if (g == nullptr) {
-                        opFail(err, "yield outside a generator");
-                        goto fail;
+                case Op::Yield:
+                    SQ_EXEC_LABEL(Yield) {
+                        Generator* g = f->generator;
+                        if (g == nullptr) {
+                            opFail(err, "yield outside a generator");
+                            goto fail;
+                        }
+                        if (ex.hookOn) {
+                            execHookReturn(vm);
+                            f = &ex.frames[ex.frames.size() - 1];
+                            R = stack.data() + f->base;
+                        }
+                        // Save the try regions of this body, then its registers.
+                        const auto index = static_cast<std::uint32_t>(ex.frames.size() - 1);
+                        std::size_t first = ex.traps.size();
+                        while (first > 0 && ex.traps[first - 1].frame == index) --first;
+                        if (!g->traps().reserve(ex.traps.size() - first)) goto oom;
+                        for (std::size_t t = first; t < ex.traps.size(); ++t)
+                            g->traps().push(GeneratorTrap{ex.traps[t].target, ex.traps[t].reg});
+                        while (ex.traps.size() > first) ex.traps.pop();
+                        tmp = i.k != 0 ? R[i.a] : Value();
+                        ValueVector& saved = g->registers();
+                        for (std::size_t j = 0; j < saved.size(); ++j)
+                            saved[j] = std::move(stack[f->funcSlot + 1 + j]);
+                        g->pc = f->pc;
+                        g->setState(GeneratorState::Suspended);
+                        const std::size_t resultSlot = f->resultSlot;
+                        execPopFrame(vm);
+                        ex.top = ex.frames[ex.frames.size() - 1].top;
+                        stack[resultSlot] = std::move(tmp);
+                        goto reload;
                     }
-                    if (ex.hookOn) {
-                        execHookReturn(vm);
-                        f = &ex.frames[ex.frames.size() - 1];
-                        R = stack.data() + f->base;
-                    }
-                    // Save the try regions of this body, then its registers.
-                    const auto index = static_cast<std::uint32_t>(ex.frames.size() - 1);
-                    std::size_t first = ex.traps.size();
-                    while (first > 0 && ex.traps[first - 1].frame == index) --first;
-                    if (!g->traps().reserve(ex.traps.size() - first)) goto oom;
-                    for (std::size_t t = first; t < ex.traps.size(); ++t)
-                        g->traps().push(GeneratorTrap{ex.traps[t].target, ex.traps[t].reg});
-                    while (ex.traps.size() > first) ex.traps.pop();
-                    tmp = i.k != 0 ? R[i.a] : Value();
-                    ValueVector& saved = g->registers();
-                    for (std::size_t j = 0; j < saved.size(); ++j)
-                        saved[j] = std::move(stack[f->funcSlot + 1 + j]);
-                    g->pc = f->pc;
-                    g->setState(GeneratorState::Suspended);
-                    const std::size_t resultSlot = f->resultSlot;
-                    execPopFrame(vm);
-                    ex.top = ex.frames[ex.frames.size() - 1].top;
-                    stack[resultSlot] = std::move(tmp);
-                    goto reload;
-                }
                 case Op::Jump:
-                    f->pc = static_cast<std::uint32_t>(static_cast<std::int64_t>(f->pc) + i.sbx());
-                    break;
+                    SQ_EXEC_LABEL(Jump)
+                    pc = static_cast<std::uint32_t>(static_cast<std::int64_t>(pc) + i.sbx());
+                    f->pc = pc;
+                    SQ_EXEC_NEXT();
                 case Op::JumpIfTrue:
-                    if (isTrue(R[i.a]))
-                        f->pc =
-                            static_cast<std::uint32_t>(static_cast<std::int64_t>(f->pc) + i.sbx());
-                    break;
+                    SQ_EXEC_LABEL(JumpIfTrue)
+                    if (R[i.a].is(Type::Bool) ? R[i.a].asBool() : isTrue(R[i.a])) {
+                        pc = static_cast<std::uint32_t>(static_cast<std::int64_t>(pc) + i.sbx());
+                        f->pc = pc;
+                    }
+                    SQ_EXEC_NEXT();
                 case Op::JumpIfFalse:
-                    if (!isTrue(R[i.a]))
-                        f->pc =
-                            static_cast<std::uint32_t>(static_cast<std::int64_t>(f->pc) + i.sbx());
-                    break;
+                    SQ_EXEC_LABEL(JumpIfFalse)
+                    if (!(R[i.a].is(Type::Bool) ? R[i.a].asBool() : isTrue(R[i.a]))) {
+                        pc = static_cast<std::uint32_t>(static_cast<std::int64_t>(pc) + i.sbx());
+                        f->pc = pc;
+                    }
+                    SQ_EXEC_NEXT();
                 case Op::ForeachInit:
+                    SQ_EXEC_LABEL(ForeachInit)
                     if (R[i.a].is(Type::Generator))
                         R[i.a + 1] = Value::integer(0);
                     else if (R[i.a].is(Type::Instance) || R[i.a].is(Type::UserData))
@@ -983,65 +1210,189 @@ reload:
                         goto fail;
                     R[i.a + 2] = Value::integer(0);
                     break;
-                case Op::Foreach: {
-                    if (R[i.a].is(Type::Generator)) {
-                        // One resume per step: keys 0, 1, 2 ...; the loop ends with the body.
-                        const auto exitPc =
-                            static_cast<std::uint32_t>(static_cast<std::int64_t>(f->pc) + i.sbx());
-                        if (R[i.a].as<Generator>()->state() == GeneratorState::Dead) {
-                            f->pc = exitPc;
+                case Op::Foreach:
+                    SQ_EXEC_LABEL(Foreach) {
+                        if (R[i.a].is(Type::Generator)) {
+                            // One resume per step: keys 0, 1, 2 ...; the loop ends with the body.
+                            const auto exitPc = static_cast<std::uint32_t>(
+                                static_cast<std::int64_t>(f->pc) + i.sbx());
+                            if (R[i.a].as<Generator>()->state() == GeneratorState::Dead) {
+                                f->pc = exitPc;
+                                break;
+                            }
+                            R[i.a + 3] = R[i.a + 2];
+                            R[i.a + 2] = Value::integer(R[i.a + 2].asInteger() + 1);
+                            if (!execResume(vm, R[i.a], f->base + i.a + 4, true, exitPc, err))
+                                goto fail;
+                            goto reload;
+                        }
+                        bool done = false;
+                        Value key, value;
+                        if (R[i.a].is(Type::Instance) || R[i.a].is(Type::UserData)) {
+                            const Value obj = R[i.a];
+                            const Value previous = R[i.a + 1];
+                            if (metaForeachNext(vm, obj, previous, key, value, done) ==
+                                MetaResult::Error)
+                                goto raise;
+                            f = &ex.frames[ex.frames.size() - 1];
+                            R = stack.data() + f->base;
+                            if (!done) R[i.a + 1] = key;
+                        } else if (!foreachNext(vm, R[i.a], R[i.a + 1], key, value, done, err)) {
+                            goto fail;
+                        }
+                        if (done) {
+                            f->pc = static_cast<std::uint32_t>(static_cast<std::int64_t>(f->pc) +
+                                                               i.sbx());
                             break;
                         }
-                        R[i.a + 3] = R[i.a + 2];
                         R[i.a + 2] = Value::integer(R[i.a + 2].asInteger() + 1);
-                        if (!execResume(vm, R[i.a], f->base + i.a + 4, true, exitPc, err))
-                            goto fail;
-                        goto reload;
-                    }
-                    bool done = false;
-                    Value key, value;
-                    if (R[i.a].is(Type::Instance) || R[i.a].is(Type::UserData)) {
-                        const Value obj = R[i.a];
-                        const Value previous = R[i.a + 1];
-                        if (metaForeachNext(vm, obj, previous, key, value, done) ==
-                            MetaResult::Error)
-                            goto raise;
-                        f = &ex.frames[ex.frames.size() - 1];
-                        R = stack.data() + f->base;
-                        if (!done) R[i.a + 1] = key;
-                    } else if (!foreachNext(vm, R[i.a], R[i.a + 1], key, value, done, err)) {
-                        goto fail;
-                    }
-                    if (done) {
-                        f->pc =
-                            static_cast<std::uint32_t>(static_cast<std::int64_t>(f->pc) + i.sbx());
+                        R[i.a + 3] = std::move(key);
+                        R[i.a + 4] = std::move(value);
                         break;
                     }
-                    R[i.a + 2] = Value::integer(R[i.a + 2].asInteger() + 1);
-                    R[i.a + 3] = std::move(key);
-                    R[i.a + 4] = std::move(value);
-                    break;
-                }
-                case Op::PushTrap: {
-                    const Trap trap{
-                        static_cast<std::uint32_t>(ex.frames.size() - 1),
-                        static_cast<std::uint32_t>(static_cast<std::int64_t>(f->pc) + i.sbx()),
-                        i.a};
-                    if (!ex.traps.push(trap)) goto oom;
-                    break;
-                }
+                case Op::PushTrap:
+                    SQ_EXEC_LABEL(PushTrap) {
+                        const Trap trap{
+                            static_cast<std::uint32_t>(ex.frames.size() - 1),
+                            static_cast<std::uint32_t>(static_cast<std::int64_t>(f->pc) + i.sbx()),
+                            i.a};
+                        if (!ex.traps.push(trap)) goto oom;
+                        break;
+                    }
                 case Op::PopTrap:
+                    SQ_EXEC_LABEL(PopTrap)
                     for (std::uint32_t j = 0; j < i.b && !ex.traps.empty(); ++j) ex.traps.pop();
                     break;
                 case Op::Throw:
+                    SQ_EXEC_LABEL(Throw)
                     ex.error = R[i.a];
                     ++ex.errorSeq;
                     goto raise;
+                // The literal forms: the right operand is K[c].
+                case Op::AddK:
+                    SQ_EXEC_LABEL(AddK)
+                    if (R[i.b].is(Type::Integer) && K[i.c].is(Type::Integer)) {
+                        R[i.a].setInteger(static_cast<std::int32_t>(
+                            static_cast<std::uint32_t>(R[i.b].asInteger()) +
+                            static_cast<std::uint32_t>(K[i.c].asInteger())));
+                        SQ_EXEC_NEXT();
+                    }
+                    if (R[i.b].is(Type::Float) && K[i.c].is(Type::Float)) {
+                        R[i.a].setFloat(R[i.b].asFloat() + K[i.c].asFloat());
+                        SQ_EXEC_NEXT();
+                    }
+                    step = execArith(vm, ArithOp::Add, R[i.b], K[i.c], tmp, err);
+                    goto stepResult;
+                case Op::SubK:
+                    SQ_EXEC_LABEL(SubK)
+                    if (R[i.b].is(Type::Integer) && K[i.c].is(Type::Integer)) {
+                        R[i.a].setInteger(static_cast<std::int32_t>(
+                            static_cast<std::uint32_t>(R[i.b].asInteger()) -
+                            static_cast<std::uint32_t>(K[i.c].asInteger())));
+                        SQ_EXEC_NEXT();
+                    }
+                    if (R[i.b].is(Type::Float) && K[i.c].is(Type::Float)) {
+                        R[i.a].setFloat(R[i.b].asFloat() - K[i.c].asFloat());
+                        SQ_EXEC_NEXT();
+                    }
+                    step = execArith(vm, ArithOp::Sub, R[i.b], K[i.c], tmp, err);
+                    goto stepResult;
+                case Op::MulK:
+                    SQ_EXEC_LABEL(MulK)
+                    if (R[i.b].is(Type::Integer) && K[i.c].is(Type::Integer)) {
+                        R[i.a].setInteger(static_cast<std::int32_t>(
+                            static_cast<std::uint32_t>(R[i.b].asInteger()) *
+                            static_cast<std::uint32_t>(K[i.c].asInteger())));
+                        SQ_EXEC_NEXT();
+                    }
+                    if (R[i.b].is(Type::Float) && K[i.c].is(Type::Float)) {
+                        R[i.a].setFloat(R[i.b].asFloat() * K[i.c].asFloat());
+                        SQ_EXEC_NEXT();
+                    }
+                    step = execArith(vm, ArithOp::Mul, R[i.b], K[i.c], tmp, err);
+                    goto stepResult;
+                case Op::DivK:
+                    SQ_EXEC_LABEL(DivK)
+                    if (R[i.b].is(Type::Integer) && K[i.c].is(Type::Integer) &&
+                        static_cast<std::uint32_t>(K[i.c].asInteger()) + 1u > 1u) {
+                        R[i.a].setInteger(R[i.b].asInteger() / K[i.c].asInteger());
+                        SQ_EXEC_NEXT();
+                    }
+                    if (R[i.b].is(Type::Float) && K[i.c].is(Type::Float)) {
+                        R[i.a].setFloat(R[i.b].asFloat() / K[i.c].asFloat());
+                        SQ_EXEC_NEXT();
+                    }
+                    step = execArith(vm, ArithOp::Div, R[i.b], K[i.c], tmp, err);
+                    goto stepResult;
+                case Op::ModK:
+                    SQ_EXEC_LABEL(ModK)
+                    if (R[i.b].is(Type::Integer) && K[i.c].is(Type::Integer) &&
+                        static_cast<std::uint32_t>(K[i.c].asInteger()) + 1u > 1u) {
+                        R[i.a].setInteger(R[i.b].asInteger() % K[i.c].asInteger());
+                        SQ_EXEC_NEXT();
+                    }
+                    step = execArith(vm, ArithOp::Mod, R[i.b], K[i.c], tmp, err);
+                    goto stepResult;
+                case Op::EqK:
+                    SQ_EXEC_LABEL(EqK)
+                    cmpResult = valuesEqual(R[i.b], K[i.c]);
+                    goto execCompared;
+                case Op::NeK:
+                    SQ_EXEC_LABEL(NeK)
+                    cmpResult = !valuesEqual(R[i.b], K[i.c]);
+                    goto execCompared;
+                case Op::LtK:
+                    SQ_EXEC_LABEL(LtK)
+                    if (R[i.b].is(Type::Integer) && K[i.c].is(Type::Integer)) {
+                        cmpResult = R[i.b].asInteger() < K[i.c].asInteger();
+                        goto execCompared;
+                    }
+                    if (R[i.b].is(Type::Float) && K[i.c].is(Type::Float)) {
+                        cmpResult = R[i.b].asFloat() < K[i.c].asFloat();
+                        goto execCompared;
+                    }
+                    goto execCompareSlow;
+                case Op::LeK:
+                    SQ_EXEC_LABEL(LeK)
+                    if (R[i.b].is(Type::Integer) && K[i.c].is(Type::Integer)) {
+                        cmpResult = R[i.b].asInteger() <= K[i.c].asInteger();
+                        goto execCompared;
+                    }
+                    if (R[i.b].is(Type::Float) && K[i.c].is(Type::Float)) {
+                        cmpResult = R[i.b].asFloat() <= K[i.c].asFloat();
+                        goto execCompared;
+                    }
+                    goto execCompareSlow;
+                case Op::GtK:
+                    SQ_EXEC_LABEL(GtK)
+                    if (R[i.b].is(Type::Integer) && K[i.c].is(Type::Integer)) {
+                        cmpResult = R[i.b].asInteger() > K[i.c].asInteger();
+                        goto execCompared;
+                    }
+                    if (R[i.b].is(Type::Float) && K[i.c].is(Type::Float)) {
+                        cmpResult = R[i.b].asFloat() > K[i.c].asFloat();
+                        goto execCompared;
+                    }
+                    goto execCompareSlow;
+                case Op::GeK:
+                    SQ_EXEC_LABEL(GeK)
+                    if (R[i.b].is(Type::Integer) && K[i.c].is(Type::Integer)) {
+                        cmpResult = R[i.b].asInteger() >= K[i.c].asInteger();
+                        goto execCompared;
+                    }
+                    if (R[i.b].is(Type::Float) && K[i.c].is(Type::Float)) {
+                        cmpResult = R[i.b].asFloat() >= K[i.c].asFloat();
+                        goto execCompared;
+                    }
+                    goto execCompareSlow;
                 case Op::Count:
+                    SQ_EXEC_LABEL(Count)
                     opFail(err, "invalid instruction");
                     goto fail;
             }
-            continue;
+            // An instruction that ended with break may have moved f->pc (a loop's exit).
+            pc = f->pc;
+            SQ_EXEC_NEXT();
         stepResult:
             // A helper that may have run a metamethod: the stack and the frames may have moved.
             if (step == ExecStep::Fail) goto fail;
@@ -1049,13 +1400,13 @@ reload:
             f = &ex.frames[ex.frames.size() - 1];
             R = stack.data() + f->base;
             R[i.a] = std::move(tmp);
-            continue;
+            SQ_EXEC_NEXT();
         stepDone:
             if (step == ExecStep::Fail) goto fail;
             if (step == ExecStep::Raise) goto raise;
             f = &ex.frames[ex.frames.size() - 1];
             R = stack.data() + f->base;
-            continue;
+            SQ_EXEC_NEXT();
         }
     doReturn : {
         if (ex.hookOn) {
@@ -1109,7 +1460,11 @@ reload:
         if (toHandler) execCallErrorHandler(vm);
         return false;
     }
+#undef SQ_EXEC_NEXT
+#undef SQ_EXEC_LABEL
 }
+
+#pragma GCC diagnostic pop
 
 }  // namespace
 

@@ -58,20 +58,20 @@ bool metaHasMethods(const Value& v) {
     return v.is(Type::Table) || v.is(Type::Instance) || v.is(Type::UserData);
 }
 
-const char* metaArithName(ArithOp op) {
+MetaMethod metaArithName(ArithOp op) {
     switch (op) {
         case ArithOp::Add:
-            return "_add";
+            return MetaMethod::Add;
         case ArithOp::Sub:
-            return "_sub";
+            return MetaMethod::Sub;
         case ArithOp::Mul:
-            return "_mul";
+            return MetaMethod::Mul;
         case ArithOp::Div:
-            return "_div";
+            return MetaMethod::Div;
         case ArithOp::Mod:
-            return "_modulo";
+            return MetaMethod::Modulo;
     }
-    return "_add";
+    return MetaMethod::Add;
 }
 
 // A raw read of key through first and its delegate chain (bounded: chains are acyclic).
@@ -89,24 +89,29 @@ bool metaFindInChain(VM& vm, const Table* first, const Value& key, Value& out) {
 
 }  // namespace
 
-bool metaFind(VM& vm, const Value& obj, const char* name, Value& out) {
-    if (!metaHasMethods(obj)) return false;
-    const Value key = vm.makeString(name);
+bool metaFind(VM& vm, const Value& obj, MetaMethod m, Value& out) {
+    if (obj.is(Type::Instance)) {
+        const Class* cls = obj.as<Instance>()->cls();
+        if (cls == nullptr) return false;
+        const std::int64_t index = cls->metaIndex(m);
+        if (index < 0) return false;
+        out = cls->value(static_cast<std::size_t>(index));
+        return true;
+    }
+    const Table* first = nullptr;
+    if (obj.is(Type::Table))
+        first = obj.as<Table>()->delegate();
+    else if (obj.is(Type::UserData))
+        first = obj.as<UserData>()->delegate();
+    if (first == nullptr) return false;
+    const Value key = vm.makeString(metaMethodName(m));
     if (key.isNull()) return false;
-    if (obj.is(Type::Table)) return metaFindInChain(vm, obj.as<Table>()->delegate(), key, out);
-    if (obj.is(Type::UserData))
-        return metaFindInChain(vm, obj.as<UserData>()->delegate(), key, out);
-    const Class* cls = obj.as<Instance>()->cls();
-    if (cls == nullptr) return false;
-    const std::int64_t index = cls->find(key);
-    if (index < 0) return false;
-    out = cls->value(static_cast<std::size_t>(index));
-    return true;
+    return metaFindInChain(vm, first, key, out);
 }
 
 MetaResult metaToString(VM& vm, const Value& a, Value& out) {
     Value mm;
-    if (!metaFind(vm, a, "_tostring", mm)) return MetaResult::None;
+    if (!metaFind(vm, a, MetaMethod::ToString, mm)) return MetaResult::None;
     Value text;
     if (metaInvoke(vm, mm, a, nullptr, 0, text) == MetaResult::Error) return MetaResult::Error;
     if (!text.is(Type::String)) {
@@ -142,20 +147,21 @@ MetaResult metaArith(VM& vm, ArithOp op, const Value& a, const Value& b, Value& 
 
 MetaResult metaIncrement(VM& vm, const Value& a, int delta, Value& out) {
     Value mm;
-    if (!metaFind(vm, a, delta > 0 ? "_add" : "_sub", mm)) return MetaResult::None;
+    if (!metaFind(vm, a, delta > 0 ? MetaMethod::Add : MetaMethod::Sub, mm))
+        return MetaResult::None;
     const Value one = Value::integer(1);
     return metaInvoke(vm, mm, a, &one, 1, out);
 }
 
 MetaResult metaNegate(VM& vm, const Value& a, Value& out) {
     Value mm;
-    if (!metaFind(vm, a, "_unm", mm)) return MetaResult::None;
+    if (!metaFind(vm, a, MetaMethod::Unm, mm)) return MetaResult::None;
     return metaInvoke(vm, mm, a, nullptr, 0, out);
 }
 
 MetaResult metaCompare(VM& vm, CompareOp op, const Value& a, const Value& b, bool& out) {
     Value mm;
-    if (!metaFind(vm, a, "_cmp", mm)) return MetaResult::None;
+    if (!metaFind(vm, a, MetaMethod::Cmp, mm)) return MetaResult::None;
     const Value arg = b;
     Value result;
     if (metaInvoke(vm, mm, a, &arg, 1, result) == MetaResult::Error) return MetaResult::Error;
@@ -183,7 +189,7 @@ MetaResult metaCompare(VM& vm, CompareOp op, const Value& a, const Value& b, boo
 
 MetaResult metaTypeOf(VM& vm, const Value& a, Value& out) {
     Value mm;
-    if (!metaFind(vm, a, "_typeof", mm)) return MetaResult::None;
+    if (!metaFind(vm, a, MetaMethod::TypeOf, mm)) return MetaResult::None;
     return metaInvoke(vm, mm, a, nullptr, 0, out);
 }
 
@@ -193,14 +199,14 @@ MetaResult metaGet(VM& vm, const Value& obj, const Value& key, Value& out) {
         metaFindInChain(vm, obj.as<UserData>()->delegate(), key, out))
         return MetaResult::Done;
     Value mm;
-    if (!metaFind(vm, obj, "_get", mm)) return MetaResult::None;
+    if (!metaFind(vm, obj, MetaMethod::Get, mm)) return MetaResult::None;
     const Value arg = key;
     return metaSwallow(vm, metaInvoke(vm, mm, obj, &arg, 1, out));
 }
 
 MetaResult metaSet(VM& vm, const Value& obj, const Value& key, const Value& value) {
     Value mm;
-    if (!metaFind(vm, obj, "_set", mm)) return MetaResult::None;
+    if (!metaFind(vm, obj, MetaMethod::Set, mm)) return MetaResult::None;
     const Value args[2] = {key, value};
     Value ignored;
     return metaSwallow(vm, metaInvoke(vm, mm, obj, args, 2, ignored));
@@ -208,18 +214,16 @@ MetaResult metaSet(VM& vm, const Value& obj, const Value& key, const Value& valu
 
 MetaResult metaCall(VM& vm, const Value& obj, const Value* args, int count, Value& out) {
     Value mm;
-    if (!metaFind(vm, obj, "_call", mm)) return MetaResult::None;
+    if (!metaFind(vm, obj, MetaMethod::Call, mm)) return MetaResult::None;
     return metaInvoke(vm, mm, obj, args, count, out);
 }
 
 namespace {
 
-// The metamethod name of a class (inherited members are copies, so they are found).
-bool metaFindInClass(VM& vm, const Class* cls, const char* name, Value& out) {
+// The metamethod of a class (inherited members are copies, so they are found).
+bool metaFindInClass(const Class* cls, MetaMethod m, Value& out) {
     if (cls == nullptr) return false;
-    const Value key = vm.makeString(name);
-    if (key.isNull()) return false;
-    const std::int64_t index = cls->find(key);
+    const std::int64_t index = cls->metaIndex(m);
     if (index < 0) return false;
     out = cls->value(static_cast<std::size_t>(index));
     return true;
@@ -236,14 +240,14 @@ MetaResult metaNewSlot(VM& vm, const Value& obj, const Value& key, const Value& 
     if (self.is(Type::Class)) {
         const Class* cls = self.as<Class>();
         if (cls->locked() && cls->find(args[0]) < 0) return MetaResult::None;
-        if (!metaFindInClass(vm, cls, "_newmember", mm)) return MetaResult::None;
+        if (!metaFindInClass(cls, MetaMethod::NewMember, mm)) return MetaResult::None;
         Value ignored;
         return metaInvoke(vm, mm, self, args, 3, ignored);
     }
     if (!self.is(Type::Table) || self.as<Table>()->delegate() == nullptr ||
         self.as<Table>()->contains(args[0]))
         return MetaResult::None;
-    if (!metaFind(vm, self, "_newslot", mm)) return MetaResult::None;
+    if (!metaFind(vm, self, MetaMethod::NewSlot, mm)) return MetaResult::None;
     Value ignored;
     return metaInvoke(vm, mm, self, args, 2, ignored);
 }
@@ -252,7 +256,7 @@ MetaResult metaNewMember(VM& vm, const Value& cls, const Value& key, const Value
                          const Value& attributes) {
     if (!cls.is(Type::Class)) return MetaResult::None;
     Value mm;
-    if (!metaFindInClass(vm, cls.as<Class>(), "_newmember", mm)) return MetaResult::None;
+    if (!metaFindInClass(cls.as<Class>(), MetaMethod::NewMember, mm)) return MetaResult::None;
     const Value self = cls;
     const Value args[3] = {key, value, attributes};
     Value ignored;
@@ -263,7 +267,7 @@ MetaResult metaDeleteSlot(VM& vm, const Value& obj, const Value& key, Value& out
     if (!obj.is(Type::Table) || obj.as<Table>()->delegate() == nullptr || key.isNull())
         return MetaResult::None;
     Value mm;
-    if (!metaFind(vm, obj, "_delslot", mm)) return MetaResult::None;
+    if (!metaFind(vm, obj, MetaMethod::DelSlot, mm)) return MetaResult::None;
     const Value arg = key;
     Value ignored;
     if (metaInvoke(vm, mm, obj, &arg, 1, ignored) == MetaResult::Error) return MetaResult::Error;
@@ -274,7 +278,7 @@ MetaResult metaDeleteSlot(VM& vm, const Value& obj, const Value& key, Value& out
 
 MetaResult metaCloned(VM& vm, const Value& copy, const Value& original) {
     Value mm;
-    if (!metaFind(vm, copy, "_cloned", mm)) return MetaResult::None;
+    if (!metaFind(vm, copy, MetaMethod::Cloned, mm)) return MetaResult::None;
     const Value arg = original;
     Value ignored;
     return metaInvoke(vm, mm, copy, &arg, 1, ignored);
@@ -283,7 +287,7 @@ MetaResult metaCloned(VM& vm, const Value& copy, const Value& original) {
 MetaResult metaInherited(VM& vm, const Value& derived, const Value& attributes) {
     if (!derived.is(Type::Class)) return MetaResult::None;
     Value mm;
-    if (!metaFindInClass(vm, derived.as<Class>()->base(), "_inherited", mm))
+    if (!metaFindInClass(derived.as<Class>()->base(), MetaMethod::Inherited, mm))
         return MetaResult::None;
     const Value arg = attributes;
     Value ignored;
@@ -294,7 +298,7 @@ MetaResult metaForeachNext(VM& vm, const Value& obj, const Value& previous, Valu
                            Value& value, bool& done) {
     OpError err;
     Value mm;
-    if (!metaFind(vm, obj, "_nexti", mm)) {
+    if (!metaFind(vm, obj, MetaMethod::NextI, mm)) {
         opFail(err, "cannot iterate %s", typeName(obj.type()));
         return metaFail(vm, err);
     }

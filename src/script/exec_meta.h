@@ -3,6 +3,7 @@
 // metamethods; the interpreter asks here first, where the lookup orders say. Internal.
 #pragma once
 
+#include "class.h"
 #include "ops.h"
 #include "value.h"
 
@@ -14,10 +15,10 @@ class VM;
 // is in `out`. Error: the error is in flight in the VM (raise it).
 enum class MetaResult { None, Done, Error };
 
-// The metamethod `name` of obj: a slot of a table's or userdata's delegate (through the
-// delegate's own chain, raw reads), a member of an instance's class (inherited included). False
-// when there is none.
-bool metaFind(VM& vm, const Value& obj, const char* name, Value& out);
+// The metamethod m of obj: a slot of a table's or userdata's delegate (through the delegate's
+// own chain, raw reads), a member of an instance's class (inherited included, found by the
+// class's metamethod index without hashing). False when there is none.
+bool metaFind(VM& vm, const Value& obj, MetaMethod m, Value& out);
 
 // a op b with a table or instance on the left (_add _sub _mul _div _modulo); for + a string on
 // either side concatenates first, with _tostring for the other side.

@@ -20,6 +20,7 @@ struct NativeMaskName {
     std::uint32_t bits;
 };
 
+// Zero: the inline check in native.h reads a zero mask as "any".
 constexpr std::uint32_t kNativeAnyMask = 0;
 
 const NativeMaskName kNativeMaskNames[] = {
@@ -179,25 +180,12 @@ void NativeClosure::visitReferences(ReferenceVisitor visit, void* user) const {
     }
 }
 
-bool NativeClosure::acceptsCount(int count) const {
-    if (m_paramCheck > 0) return count == m_paramCheck;
-    if (m_paramCheck < 0) return count >= -m_paramCheck;
-    return true;
-}
-
-bool NativeClosure::acceptsTypes(const Value* args, int count, char* message,
-                                 std::size_t capacity) const {
-    const int n = count < static_cast<int>(m_maskCount) ? count : static_cast<int>(m_maskCount);
-    for (int i = 0; i < n; ++i) {
-        const std::uint32_t mask = masks()[i];
-        if (mask == kNativeAnyMask || (mask & typeMaskBit(args[i].type())) != 0) continue;
-        char names[160];
-        typeMaskNames(mask, names, sizeof names);
-        std::snprintf(message, capacity, "parameter %d has an invalid type '%s' ; expected: '%s'",
-                      i, typeName(args[i].type()), names);
-        return false;
-    }
-    return true;
+void NativeClosure::typeError(const Value* args, int index, char* message,
+                              std::size_t capacity) const {
+    char names[160];
+    typeMaskNames(masks()[index], names, sizeof names);
+    std::snprintf(message, capacity, "parameter %d has an invalid type '%s' ; expected: '%s'",
+                  index, typeName(args[index].type()), names);
 }
 
 bool registerNatives(VM& vm, Table* table, const NativeEntry* rows, std::size_t count) {

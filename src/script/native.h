@@ -48,11 +48,26 @@ public:
     int paramCheck() const { return m_paramCheck; }
     const char* name() const { return m_name; }
     // Whether count values (this included) satisfy the check.
-    bool acceptsCount(int count) const;
+    bool acceptsCount(int count) const {
+        if (m_paramCheck > 0) return count == m_paramCheck;
+        if (m_paramCheck < 0) return count >= -m_paramCheck;
+        return true;
+    }
     // Whether the values satisfy the type masks; otherwise the message "parameter <i> has an
     // invalid type '<t>' ; expected: '<types>'" (i: 0 for this, 1 for the first argument) in
     // message.
-    bool acceptsTypes(const Value* args, int count, char* message, std::size_t capacity) const;
+    bool acceptsTypes(const Value* args, int count, char* message, std::size_t capacity) const {
+        const int n = count < static_cast<int>(m_maskCount) ? count : static_cast<int>(m_maskCount);
+        const std::uint32_t* mask = masks();
+        for (int i = 0; i < n; ++i) {
+            // A zero mask accepts any type.
+            if (mask[i] != 0 && (mask[i] & typeMaskBit(args[i].type())) == 0) {
+                typeError(args, i, message, capacity);
+                return false;
+            }
+        }
+        return true;
+    }
 
     std::uint32_t freeValueCount() const { return m_freeCount; }
     const Value* freeValues() const { return values(); }
@@ -69,6 +84,8 @@ private:
     static NativeClosure* make(VM& vm, NativeFunction function, int paramCheck, const char* name,
                                const char* typeMask, const Value* freeValues,
                                std::uint32_t freeCount);
+    // The message of acceptsTypes for the value at index.
+    void typeError(const Value* args, int index, char* message, std::size_t capacity) const;
     // Bytes of the block: the header, the masks, then (aligned) the free values.
     static std::size_t valuesOffset(std::uint32_t maskCount);
 

@@ -14,7 +14,8 @@
 namespace sq {
 
 // Every instruction, its operands and what it does (one line each). "raises" marks instructions
-// that can raise an error at run time; each has a line in the line table.
+// that can raise an error at run time; each has a line in the line table. New instructions go at
+// the end: compiled files keep their numbers.
 #define SQ_OPCODES(X)                                                                            \
     /* R[a] = K[bx] */                                                                           \
     X(LoadLiteral)                                                                               \
@@ -142,7 +143,29 @@ namespace sq {
     /* closes the b innermost try regions of the frame */                                        \
     X(PopTrap)                                                                                   \
     /* raises R[a] (raises) */                                                                   \
-    X(Throw)
+    X(Throw)                                                                                     \
+    /* R[a] = R[b] + K[c], K[c] a number (raises) */                                             \
+    X(AddK)                                                                                      \
+    /* R[a] = R[b] - K[c], K[c] a number (raises) */                                             \
+    X(SubK)                                                                                      \
+    /* R[a] = R[b] * K[c], K[c] a number (raises) */                                             \
+    X(MulK)                                                                                      \
+    /* R[a] = R[b] / K[c], K[c] a number (raises) */                                             \
+    X(DivK)                                                                                      \
+    /* R[a] = R[b] % K[c], K[c] a number (raises) */                                             \
+    X(ModK)                                                                                      \
+    /* R[a] = R[b] == K[c], K[c] a number */                                                     \
+    X(EqK)                                                                                       \
+    /* R[a] = R[b] != K[c], K[c] a number */                                                     \
+    X(NeK)                                                                                       \
+    /* R[a] = R[b] < K[c], K[c] a number (raises) */                                             \
+    X(LtK)                                                                                       \
+    /* R[a] = R[b] <= K[c], K[c] a number (raises) */                                            \
+    X(LeK)                                                                                       \
+    /* R[a] = R[b] > K[c], K[c] a number (raises) */                                             \
+    X(GtK)                                                                                       \
+    /* R[a] = R[b] >= K[c], K[c] a number (raises) */                                            \
+    X(GeK)
 
 enum class Op : std::uint8_t {
 #define SQ_OPCODE_ENUM(name) name,

@@ -134,6 +134,9 @@ enum class Access : std::uint8_t { Done, Missing, Failed };
 // member reads as its object (null once dead). Every failure is Missing ("the index '<k>' does
 // not exist").
 Access getSlot(const Value& obj, const Value& key, Value& out, OpError& err);
+// getSlot without the message of Missing (only Failed fills err); slotReadError writes it.
+Access findSlot(const Value& obj, const Value& key, Value& out, OpError& err);
+void slotReadError(const Value& obj, const Value& key, OpError& err);
 
 // The raw read of a table's own slot (the root fallback's read): false when missing.
 bool getOwnSlot(const Value& table, const Value& key, Value& out);
@@ -145,6 +148,9 @@ bool getOwnSlot(const Value& table, const Value& key, Value& out);
 // non-number key ("indexing array with <t>"), other types ("trying to set '<t>'"). Failed: null
 // key on a table ("null cannot be used as index").
 Access setSlot(const Value& obj, const Value& key, const Value& value, OpError& err);
+// setSlot without the message of Missing (only Failed fills err); slotWriteError writes it.
+Access storeSlot(const Value& obj, const Value& key, const Value& value, OpError& err);
+void slotWriteError(const Value& obj, const Value& key, OpError& err);
 
 // obj[key] <- value on a table (made or replaced in that table) or a class (a new member only
 // before the first instance: "trying to modify a class that has already been instantiated").

@@ -106,9 +106,9 @@ bool cloneValue(VM& vm, const Value& v, Value& out, OpError& err) {
         if (cls == nullptr) return opFail(err, "cloning a %s", typeName(v.type()));
         Value copy = Instance::create(vm, cls);
         if (copy.isNull()) return opOutOfMemory(err);
-        ValueVector& to = copy.as<Instance>()->values();
-        for (std::size_t i = 0; i < to.size() && i < source->values().size(); ++i)
-            to[i] = source->values()[i];
+        Instance* target = copy.as<Instance>();
+        for (std::size_t i = 0; i < target->fieldCount() && i < source->fieldCount(); ++i)
+            target->fields()[i] = source->fields()[i];
         out = std::move(copy);
         return true;
     }
@@ -131,34 +131,47 @@ Access opsSlotsGet(const Value& obj, const Value& key, Value& out, OpError& err)
         case Type::Array:
             if (opsSlotsIndex(key, index)) {
                 if (obj.as<Array>()->get(index, out)) return Access::Done;
-                opIndexError(Value::integer(static_cast<std::int32_t>(index)), err);
                 return Access::Missing;
             }
             break;
         case Type::String:
             if (opsSlotsIndex(key, index)) {
                 if (opsSlotsStringByte(obj.as<String>(), index, out)) return Access::Done;
-                opIndexError(Value::integer(static_cast<std::int32_t>(index)), err);
                 return Access::Missing;
             }
             break;
-        case Type::Class:
         case Type::Instance:
+            if (instanceMemberGet(*obj.as<Instance>(), key, out)) return Access::Done;
+            break;
+        case Type::Class:
             if (classMemberGet(obj, key, out)) return Access::Done;
             break;
         default:
             break;
     }
-    opIndexError(key, err);
     return Access::Missing;
 }
 
 }  // namespace
 
-Access getSlot(const Value& obj, const Value& key, Value& out, OpError& err) {
+Access findSlot(const Value& obj, const Value& key, Value& out, OpError& err) {
     const Access a = opsSlotsGet(obj, key, out, err);
     // A weakref stored in a slot reads as its object.
     if (a == Access::Done) resolveWeakRef(out);
+    return a;
+}
+
+void slotReadError(const Value& obj, const Value& key, OpError& err) {
+    std::int64_t index = 0;
+    if ((obj.is(Type::Array) || obj.is(Type::String)) && opsSlotsIndex(key, index))
+        opIndexError(Value::integer(static_cast<std::int32_t>(index)), err);
+    else
+        opIndexError(key, err);
+}
+
+Access getSlot(const Value& obj, const Value& key, Value& out, OpError& err) {
+    const Access a = findSlot(obj, key, out, err);
+    if (a == Access::Missing) slotReadError(obj, key, err);
     return a;
 }
 
@@ -166,7 +179,10 @@ bool getOwnSlot(const Value& table, const Value& key, Value& out) {
     return table.is(Type::Table) && !key.isNull() && table.as<Table>()->get(key, out);
 }
 
-Access setSlot(const Value& obj, const Value& key, const Value& value, OpError& err) {
+namespace {
+
+// obj[key] = value without the message of Missing.
+Access opsSlotsSet(const Value& obj, const Value& key, const Value& value, OpError& err) {
     std::int64_t index = 0;
     switch (obj.type()) {
         case Type::Table:
@@ -177,15 +193,10 @@ Access setSlot(const Value& obj, const Value& key, const Value& value, OpError& 
             // The first table of the chain that has the slot takes the value.
             if (opsSlotsWalkChain(obj.as<Table>(), [&](Table* t) { return t->set(key, value); }))
                 return Access::Done;
-            opIndexError(key, err);
             return Access::Missing;
         case Type::Array:
-            if (!opsSlotsIndex(key, index)) {
-                opFail(err, "indexing array with %s", typeName(key.type()));
-                return Access::Missing;
-            }
-            if (obj.as<Array>()->set(index, value)) return Access::Done;
-            opIndexError(Value::integer(static_cast<std::int32_t>(index)), err);
+            if (opsSlotsIndex(key, index) && obj.as<Array>()->set(index, value))
+                return Access::Done;
             return Access::Missing;
         case Type::Class: {
             // An existing member's value may change, also after the first instance.
@@ -195,26 +206,47 @@ Access setSlot(const Value& obj, const Value& key, const Value& value, OpError& 
                 cls->setValue(static_cast<std::size_t>(i), value);
                 return Access::Done;
             }
-            opIndexError(key, err);
             return Access::Missing;
         }
-        case Type::Instance: {
+        case Type::Instance:
             // Only fields take a value; methods and statics belong to the class.
-            Instance* inst = obj.as<Instance>();
-            const Class* cls = inst->cls();
-            const std::int64_t i = cls != nullptr ? cls->find(key) : -1;
-            if (i >= 0 && cls->kind(static_cast<std::size_t>(i)) == MemberKind::Field &&
-                static_cast<std::size_t>(i) < inst->values().size()) {
-                inst->values()[static_cast<std::size_t>(i)] = value;
-                return Access::Done;
-            }
-            opIndexError(key, err);
-            return Access::Missing;
-        }
+            return instanceFieldSet(*obj.as<Instance>(), key, value) ? Access::Done
+                                                                     : Access::Missing;
         default:
-            opFail(err, "trying to set '%s'", typeName(obj.type()));
             return Access::Missing;
     }
+}
+
+}  // namespace
+
+Access storeSlot(const Value& obj, const Value& key, const Value& value, OpError& err) {
+    return opsSlotsSet(obj, key, value, err);
+}
+
+void slotWriteError(const Value& obj, const Value& key, OpError& err) {
+    std::int64_t index = 0;
+    switch (obj.type()) {
+        case Type::Table:
+        case Type::Class:
+        case Type::Instance:
+            opIndexError(key, err);
+            return;
+        case Type::Array:
+            if (!opsSlotsIndex(key, index))
+                opFail(err, "indexing array with %s", typeName(key.type()));
+            else
+                opIndexError(Value::integer(static_cast<std::int32_t>(index)), err);
+            return;
+        default:
+            opFail(err, "trying to set '%s'", typeName(obj.type()));
+            return;
+    }
+}
+
+Access setSlot(const Value& obj, const Value& key, const Value& value, OpError& err) {
+    const Access a = opsSlotsSet(obj, key, value, err);
+    if (a == Access::Missing) slotWriteError(obj, key, err);
+    return a;
 }
 
 bool newSlot(const Value& obj, const Value& key, const Value& value, OpError& err) {

@@ -19,8 +19,6 @@ namespace sq {
 
 namespace {
 
-// Pieces of text up to this size are built on the stack.
-constexpr std::size_t kOpsTextStackBytes = 256;
 // A formatted number or reference fits in this.
 constexpr std::size_t kOpsTextScalarBytes = 64;
 
@@ -44,6 +42,22 @@ std::size_t opsTextPrintf(char* buffer, std::size_t capacity, const char* format
     va_end(args);
     const std::size_t length = n < 0 ? 0 : static_cast<std::size_t>(n);
     return opsTextCopy(local, length < sizeof local ? length : sizeof local - 1, buffer, capacity);
+}
+
+// The decimal text of v, as %d prints it.
+std::size_t opsTextDecimal(std::int32_t v, char* buffer, std::size_t capacity) {
+    char digits[12];
+    std::size_t n = 0;
+    const bool negative = v < 0;
+    auto magnitude = negative ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) digits[n++] = '-';
+    char text[12];
+    for (std::size_t i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
+    return opsTextCopy(text, n, buffer, capacity);
 }
 
 // The text of v: a string's own bytes, or the formatted text in scratch.
@@ -89,7 +103,7 @@ std::size_t formatValue(const Value& v, char* buffer, std::size_t capacity) {
         case Type::Null:
             return opsTextCopy("null", 4, buffer, capacity);
         case Type::Integer:
-            return opsTextPrintf(buffer, capacity, "%" PRId32, v.asInteger());
+            return opsTextDecimal(v.asInteger(), buffer, capacity);
         case Type::Float:
             return opsTextPrintf(buffer, capacity, "%g", static_cast<double>(v.asFloat()));
         case Type::Bool:
@@ -144,21 +158,15 @@ bool concat(VM& vm, const Value& a, const Value& b, Value& out, OpError& err) {
     char scratchB[kOpsTextScalarBytes];
     const OpsTextPiece left = opsTextPieceOf(a, scratchA);
     const OpsTextPiece right = opsTextPieceOf(b, scratchB);
-    const std::size_t total = left.length + right.length;
-    if (total > StringTable::kMaxLength) return opOutOfMemory(err);
-
-    char local[kOpsTextStackBytes];
-    char* buffer = local;
-    if (total > sizeof local) {
-        buffer = static_cast<char*>(vm.memory().allocate(total));
-        if (buffer == nullptr) return opOutOfMemory(err);
-    }
-    if (left.length > 0) std::memcpy(buffer, left.bytes, left.length);
-    if (right.length > 0) std::memcpy(buffer + left.length, right.bytes, right.length);
-    Value s = vm.makeString(buffer, total);
-    if (buffer != local) vm.memory().free(buffer, total);
-    if (s.isNull()) return opOutOfMemory(err);
-    out = std::move(s);
+    if (left.length + right.length > StringTable::kMaxLength) return opOutOfMemory(err);
+    // Strings bring their hash state; only formatted scalars are hashed here.
+    const StringPiece l = a.is(Type::String) ? StringPiece::of(a.as<String>())
+                                             : StringPiece::of(left.bytes, left.length);
+    const StringPiece r = b.is(Type::String) ? StringPiece::of(b.as<String>())
+                                             : StringPiece::of(right.bytes, right.length);
+    String* s = vm.strings().internJoined(l, r);
+    if (s == nullptr) return opOutOfMemory(err);
+    out = Value(s);
     return true;
 }
 

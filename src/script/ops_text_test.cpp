@@ -58,6 +58,9 @@ TEST_F(OpsTextTest, FloatsPrintWithPercentG) {
 TEST_F(OpsTextTest, OtherValuesFormatByType) {
     EXPECT_EQ(format(I(-2147483647 - 1)), "-2147483648");
     EXPECT_EQ(format(I(42)), "42");
+    EXPECT_EQ(format(I(0)), "0");
+    EXPECT_EQ(format(I(-7)), "-7");
+    EXPECT_EQ(format(I(2147483647)), "2147483647");
     EXPECT_EQ(format(B(true)), "true");
     EXPECT_EQ(format(B(false)), "false");
     EXPECT_EQ(format(sq::Value()), "null");

@@ -1,9 +1,11 @@
-// Interned strings: one object per content, embedded NUL, removal with the last reference.
+// Interned strings: one object per content, embedded NUL, removal with the last reference,
+// joining two parts without hashing them again, and the spread of the hash.
 #include "string_table.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,74 @@ TEST(ScriptStringTableTest, OverlongTextIsRefused) {
     StringTableTestVM t;
     const char byte = 'x';
     EXPECT_EQ(t.vm->strings().intern(&byte, sq::StringTable::kMaxLength + 1), nullptr);
+}
+
+// Joining parts gives the object, hash and bytes that interning the whole text gives, at every
+// split point, for short texts and long ones (the long part's power is built by squaring).
+TEST(ScriptStringTableTest, JoinedPartsGiveTheSameStringAsTheWholeText) {
+    StringTableTestVM t;
+    std::string texts[3] = {"", std::string("ab\0cd", 5), std::string(300, 'q')};
+    for (std::size_t i = 0; i < texts[2].size(); ++i) texts[2][i] = static_cast<char>('a' + i % 23);
+    for (const std::string& text : texts) {
+        const sq::Value whole = t.vm->makeString(text.data(), text.size());
+        ASSERT_FALSE(whole.isNull());
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            const sq::StringPiece left = sq::StringPiece::of(text.data(), cut);
+            const sq::StringPiece right = sq::StringPiece::of(text.data() + cut, text.size() - cut);
+            sq::String* joined = t.vm->strings().internJoined(left, right);
+            ASSERT_EQ(joined, whole.asObject()) << "cut " << cut << " of " << text.size();
+        }
+        EXPECT_EQ(whole.as<sq::String>()->hash(),
+                  sq::StringTable::hashBytes(text.data(), text.size()));
+    }
+    // A new text made by joining is found afterwards by its bytes.
+    const std::string fresh = texts[2] + "!";
+    const sq::Value made(t.vm->strings().internJoined(
+        sq::StringPiece::of(t.vm->makeString(texts[2].data(), texts[2].size()).as<sq::String>()),
+        sq::StringPiece::of("!", 1)));
+    ASSERT_FALSE(made.isNull());
+    EXPECT_EQ(t.vm->strings().find(fresh.data(), fresh.size()), made.asObject());
+    EXPECT_EQ(std::string(made.as<sq::String>()->bytes(), made.as<sq::String>()->length()), fresh);
+    // Leading NUL bytes count: "\0x" is not "x".
+    EXPECT_NE(t.vm->makeString("\0x", 2).asObject(), t.vm->makeString("x").asObject());
+}
+
+TEST(ScriptStringTableTest, JoiningPastTheLengthLimitIsRefused) {
+    StringTableTestVM t;
+    const char byte = 'x';
+    const std::size_t strings = t.vm->strings().size();
+    // The pieces are never read: the total is checked first.
+    EXPECT_EQ(t.vm->strings().internJoined({&byte, sq::StringTable::kMaxLength, 0}, {&byte, 1, 0}),
+              nullptr);
+    EXPECT_EQ(t.vm->strings().size(), strings);
+}
+
+// Texts of one length that differ in a single byte anywhere (the case a hash over a sample of
+// the bytes gets wrong) and texts differing only in their leading NULs all hash apart.
+TEST(ScriptStringTableTest, HashesSpreadOverTextsThatDifferInOneByte) {
+    std::set<std::uint32_t> hashes;
+    std::string text(2000, '.');
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        text[at] = '#';
+        hashes.insert(sq::StringTable::hashBytes(text.data(), text.size()));
+        text[at] = '.';
+    }
+    EXPECT_EQ(hashes.size(), text.size());
+    hashes.clear();
+    std::string zeros;
+    for (int n = 0; n < 64; ++n) {
+        hashes.insert(sq::StringTable::hashBytes(zeros.data(), zeros.size()));
+        zeros.push_back('\0');
+    }
+    EXPECT_EQ(hashes.size(), 64u);
+    // The low bits pick buckets: short keys numbered in sequence use most of 1024 buckets.
+    std::set<std::uint32_t> buckets;
+    for (int i = 0; i < 1024; ++i) {
+        std::string key = "k";
+        key += std::to_string(i);
+        buckets.insert(sq::StringTable::hashBytes(key.data(), key.size()) & 1023u);
+    }
+    EXPECT_GT(buckets.size(), 600u);
 }
 
 }  // namespace

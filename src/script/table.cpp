@@ -16,21 +16,13 @@ constexpr std::uint64_t kTableNegativeZeroBits = 0x80000000u;
 // Node positions are 32-bit.
 constexpr std::size_t kTableMaxCapacity = std::size_t{1} << 30;
 
-// Payload bits as the table compares them: -0.0 is 0.0.
-std::uint64_t tableKeyBits(const Value& key) {
-    if (key.type() == Type::Float && key.bits() == kTableNegativeZeroBits) return 0;
-    return key.bits();
-}
-
-bool tableKeyEquals(const Value& a, const Value& b) {
-    return a.type() == b.type() && tableKeyBits(a) == tableKeyBits(b);
-}
-
 }  // namespace
 
-std::uint32_t hashKey(const Value& key) {
-    if (key.type() == Type::String) return key.as<String>()->hash();
-    std::uint64_t x = tableKeyBits(key) ^ (static_cast<std::uint64_t>(key.type()) << 56);
+std::uint32_t hashKeyBits(const Value& key) {
+    // -0.0 hashes as 0.0.
+    const std::uint64_t bits =
+        key.is(Type::Float) && key.bits() == kTableNegativeZeroBits ? 0 : key.bits();
+    std::uint64_t x = bits ^ (static_cast<std::uint64_t>(key.type()) << 56);
     // A 64-bit finaliser mix.
     x ^= x >> 33;
     x *= 0xff51afd7ed558ccdULL;
@@ -71,30 +63,6 @@ void Table::visitReferences(ReferenceVisitor visit, void* user) const {
         if (n.value.isReference()) visit(n.value.asObject(), user);
     }
     if (m_delegate != nullptr) visit(m_delegate, user);
-}
-
-std::int32_t Table::findNode(const Value& key, std::uint32_t hash) const {
-    if (m_capacity == 0) return -1;
-    std::int32_t i = m_buckets[hash & (m_capacity - 1)];
-    while (i >= 0) {
-        const Node& n = m_nodes[i];
-        if (n.hash == hash && tableKeyEquals(n.key, key)) return i;
-        i = n.chainNext;
-    }
-    return -1;
-}
-
-const Value* Table::find(const Value& key) const {
-    if (key.isNull()) return nullptr;
-    std::int32_t i = findNode(key, hashKey(key));
-    return i >= 0 ? &m_nodes[i].value : nullptr;
-}
-
-bool Table::get(const Value& key, Value& out) const {
-    const Value* v = find(key);
-    if (v == nullptr) return false;
-    out = *v;
-    return true;
 }
 
 bool Table::set(const Value& key, const Value& value) {
@@ -138,7 +106,7 @@ bool Table::remove(const Value& key, Value* removed) {
     std::int32_t* link = &m_buckets[hash & (m_capacity - 1)];
     while (*link >= 0) {
         Node& n = m_nodes[*link];
-        if (n.hash == hash && tableKeyEquals(n.key, key)) {
+        if (n.hash == hash && n.key.type() == key.type() && n.key.bits() == keyBits(key)) {
             *link = n.chainNext;
             n.chainNext = -1;
             // The table is consistent before the old key and value are dropped.

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "object.h"
+#include "string_table.h"
 #include "value.h"
 
 namespace sq {
@@ -23,9 +24,18 @@ public:
     std::size_t size() const { return m_count; }
 
     // The value of key's slot, or null when there is none.
-    const Value* find(const Value& key) const;
+    const Value* find(const Value& key) const {
+        if (m_capacity == 0 || key.isNull()) return nullptr;
+        const std::int32_t i = findNode(key, hashOf(key));
+        return i >= 0 ? &m_nodes[i].value : nullptr;
+    }
     // false when the slot is missing.
-    bool get(const Value& key, Value& out) const;
+    bool get(const Value& key, Value& out) const {
+        const Value* v = find(key);
+        if (v == nullptr) return false;
+        out = *v;
+        return true;
+    }
     bool contains(const Value& key) const { return find(key) != nullptr; }
     // Sets an existing slot; false when it is missing (no slot is made).
     bool set(const Value& key, const Value& value);
@@ -61,7 +71,22 @@ private:
     ~Table() override;
     void destroy() override;
 
-    std::int32_t findNode(const Value& key, std::uint32_t hash) const;
+    // Payload bits as keys compare: -0.0 is 0.0 (stored keys are never -0.0).
+    static std::uint64_t keyBits(const Value& key) {
+        return key.is(Type::Float) && key.bits() == 0x80000000u ? 0 : key.bits();
+    }
+    static std::uint32_t hashOf(const Value& key);
+    std::int32_t findNode(const Value& key, std::uint32_t hash) const {
+        if (m_capacity == 0) return -1;
+        const std::uint64_t bits = keyBits(key);
+        std::int32_t i = m_buckets[hash & (m_capacity - 1)];
+        while (i >= 0) {
+            const Node& n = m_nodes[i];
+            if (n.hash == hash && n.key.type() == key.type() && n.key.bits() == bits) return i;
+            i = n.chainNext;
+        }
+        return -1;
+    }
     bool rebuild(std::size_t capacity);
 
     Node* m_nodes = nullptr;
@@ -73,6 +98,13 @@ private:
 };
 
 // Hash of a key as the table uses it.
-std::uint32_t hashKey(const Value& key);
+// The mixing of non-string keys.
+std::uint32_t hashKeyBits(const Value& key);
+
+inline std::uint32_t hashKey(const Value& key) {
+    return key.is(Type::String) ? key.as<String>()->hash() : hashKeyBits(key);
+}
+
+inline std::uint32_t Table::hashOf(const Value& key) { return hashKey(key); }
 
 }  // namespace sq

@@ -77,6 +77,13 @@ TEST(ScriptTableTest, KeyKindsAreDistinct) {
     EXPECT_EQ(out.asInteger(), 6);
     EXPECT_TRUE(table->newSlot(sq::Value::number(-0.0f), tableTestInt(60)));
     EXPECT_EQ(table->size(), 10u);
+    EXPECT_TRUE(table->set(sq::Value::number(-0.0f), tableTestInt(61)));
+    ASSERT_TRUE(table->get(sq::Value::number(0.0f), out));
+    EXPECT_EQ(out.asInteger(), 61);
+    EXPECT_TRUE(table->remove(sq::Value::number(-0.0f), &out));
+    EXPECT_EQ(out.asInteger(), 61);
+    EXPECT_FALSE(table->contains(sq::Value::number(0.0f)));
+    EXPECT_TRUE(table->contains(tableTestInt(0)));
     EXPECT_FALSE(table->contains(tableTestInt(2)));
     EXPECT_FALSE(table->contains(sq::Value::number(2.0f)));
 }

@@ -92,10 +92,28 @@ public:
     // The payload bits (zero-extended), for hashing.
     std::uint64_t bits() const { return m_bits; }
 
-    void setNull() { *this = Value(); }
+    void setNull() { setPlain(Type::Null, 0); }
+    // Stores without building a temporary value (the interpreter's hot paths).
+    void setInteger(std::int32_t v) { setPlain(Type::Integer, static_cast<std::uint32_t>(v)); }
+    void setFloat(float v) { setPlain(Type::Float, std::bit_cast<std::uint32_t>(v)); }
+    void setBool(bool v) { setPlain(Type::Bool, v ? 1u : 0u); }
 
 private:
     Value(Type type, std::uint64_t bits) : m_type(type), m_bits(bits) {}
+
+    // A non-reference payload; a held object is released after the store (its release may
+    // look at this value).
+    void setPlain(Type type, std::uint64_t bits) {
+        if (isReferenceType(m_type)) {
+            Object* old = asObject();
+            m_type = type;
+            m_bits = bits;
+            old->decRef();
+            return;
+        }
+        m_type = type;
+        m_bits = bits;
+    }
 
     Type m_type = Type::Null;
     std::uint64_t m_bits = 0;

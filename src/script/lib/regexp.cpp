@@ -48,6 +48,9 @@ namespace {
 
 constexpr std::size_t kReMaxInstructions = 20000;
 constexpr int kReMaxDepth = 100;
+// Instructions one run may execute (state resets included): runs between choice points are not
+// steps, so without this a long literal behind a backtracking prefix multiplies the step limit.
+constexpr std::uint64_t kReMaxWork = 4ull * kRegexStepLimit;
 
 const char* const kReTooComplex = "regexp too complex";
 const char* const kReOutOfMemory = "out of memory";
@@ -205,8 +208,14 @@ private:
         return false;
     }
     bool room(std::size_t more) {
-        if (code().size() + more > kReMaxInstructions) return fail(kReTooComplex);
-        if (!code().reserve(code().size() + more)) return fail(kReOutOfMemory);
+        const std::size_t need = code().size() + more;
+        if (need > kReMaxInstructions) return fail(kReTooComplex);
+        // Capacities are powers of two (up to the limit): growing by one instruction at a time
+        // must not copy the program every time.
+        std::size_t capacity = 8;
+        while (capacity < need) capacity *= 2;
+        if (capacity > kReMaxInstructions) capacity = kReMaxInstructions;
+        if (!code().reserve(capacity)) return fail(kReOutOfMemory);
         return true;
     }
     bool emit(ReOp op, std::uint32_t x = 0, std::uint32_t y = 0, std::uint8_t byte = 0) {
@@ -574,6 +583,7 @@ RegexResult regexExec(Regex& regex, const char* text, std::size_t length, std::s
     const std::size_t captureSlots = 2 * regex.m_groups;
     Vector<ReFrame>& stack = regex.m_stack;
     std::uint32_t steps = 0;
+    std::uint64_t work = 0;
     // A program opening with a literal byte or a class can only match where such a byte is.
     const int firstByte = !whole && code[0].op == ReOp::Char ? code[0].byte : -1;
     const ReClass* firstSet = !whole && code[0].op == ReOp::Set ? &classes[code[0].x] : nullptr;
@@ -588,11 +598,13 @@ RegexResult regexExec(Regex& regex, const char* text, std::size_t length, std::s
             while (from < length && !firstSet->has(s[from])) ++from;
             if (from == length) break;
         }
+        work += regex.m_state.size();
         for (std::size_t i = 0; i < regex.m_state.size(); ++i) state[i] = -1;
         stack.clear();
         std::uint32_t pc = 0;
         std::size_t pos = from;
         for (;;) {
+            if (++work > kReMaxWork) return RegexResult::TooComplex;
             const ReInst& in = code[pc];
             bool ok = true;
             switch (in.op) {

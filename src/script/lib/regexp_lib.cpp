@@ -58,20 +58,68 @@ bool regexpLibRaise(VM& vm, RegexResult r) {
     return false;
 }
 
+// The keys "begin" and "end": search and capture hold them as their free values, so a match
+// does not make them again.
+struct RegexpLibKeys {
+    Value begin;
+    Value end;
+};
+
+bool regexpLibKeys(VM& vm, RegexpLibKeys& keys) {
+    const NativeClosure* self = runningNative(vm);
+    if (self != nullptr && self->freeValueCount() == 2) {
+        keys.begin = self->freeValues()[0];
+        keys.end = self->freeValues()[1];
+    } else {
+        keys.begin = vm.makeString("begin");
+        keys.end = vm.makeString("end");
+    }
+    return !keys.begin.isNull() && !keys.end.isNull();
+}
+
 // {begin, end} as a new table.
-bool regexpLibSpan(VM& vm, RegexSpan span, Value& out) {
+bool regexpLibSpan(VM& vm, const RegexpLibKeys& keys, RegexSpan span, Value& out) {
     Table* t = Table::create(vm, 2);
     if (t == nullptr) return false;
     out = Value(t);
-    const Value begin = vm.makeString("begin");
-    const Value end = vm.makeString("end");
-    return !begin.isNull() && !end.isNull() && t->newSlot(begin, Value::integer(span.begin)) &&
-           t->newSlot(end, Value::integer(span.end));
+    return t->newSlot(keys.begin, Value::integer(span.begin)) &&
+           t->newSlot(keys.end, Value::integer(span.end));
 }
 
-// Runs the regexp of args[0] on args[1] from args[2] (default 0). On success *spans holds n
-// spans from the VM's memory (the caller frees them) and r the outcome; false after raising.
-bool regexpLibRun(VM& vm, const Value* args, int count, bool whole, RegexSpan*& spans, int& n,
+// Spans of a regexp with few groups live on the native stack.
+constexpr int kRegexpLibLocalSpans = 8;
+
+// The spans of a run: local room or a block of the VM's memory.
+class RegexpLibSpans {
+public:
+    explicit RegexpLibSpans(VM& vm) : m_vm(vm) {}
+    RegexpLibSpans(const RegexpLibSpans&) = delete;
+    RegexpLibSpans& operator=(const RegexpLibSpans&) = delete;
+    ~RegexpLibSpans() {
+        if (m_spans != m_local) m_vm.memory().free(m_spans, bytes());
+    }
+    bool reserve(int n) {
+        m_count = n;
+        if (n > kRegexpLibLocalSpans) {
+            m_spans = static_cast<RegexSpan*>(m_vm.memory().allocate(bytes()));
+        }
+        return m_spans != nullptr;
+    }
+    RegexSpan* data() { return m_spans; }
+    int count() const { return m_count; }
+
+private:
+    std::size_t bytes() const { return sizeof(RegexSpan) * static_cast<std::size_t>(m_count); }
+
+    VM& m_vm;
+    RegexSpan m_local[kRegexpLibLocalSpans];
+    RegexSpan* m_spans = m_local;
+    int m_count = 0;
+};
+
+// Runs the regexp of args[0] on args[1] from args[2] (default 0) into spans; r is the outcome.
+// False after raising.
+bool regexpLibRun(VM& vm, const Value* args, int count, bool whole, RegexpLibSpans& spans,
                   RegexResult& r) {
     if (count > 3) {
         raiseError(vm, "wrong number of parameters");
@@ -83,60 +131,53 @@ bool regexpLibRun(VM& vm, const Value* args, int count, bool whole, RegexSpan*& 
     if (count == 3) {
         start = numberAsInteger(args[2]);
     }
-    n = regexSpanCount(*re);
-    spans = static_cast<RegexSpan*>(
-        vm.memory().allocate(sizeof(RegexSpan) * static_cast<std::size_t>(n)));
-    if (spans == nullptr) return regexpLibRaise(vm, RegexResult::OutOfMemory);
+    if (!spans.reserve(regexSpanCount(*re))) return regexpLibRaise(vm, RegexResult::OutOfMemory);
     const String* s = args[1].as<String>();
     r = start < 0 ? RegexResult::NoMatch
                   : regexExec(*re, s->bytes(), s->length(), static_cast<std::size_t>(start), whole,
-                              spans);
+                              spans.data());
     if (r == RegexResult::TooComplex || r == RegexResult::OutOfMemory) {
-        vm.memory().free(spans, sizeof(RegexSpan) * static_cast<std::size_t>(n));
         return regexpLibRaise(vm, r);
     }
     return true;
 }
 
 bool regexpLibMatch(VM& vm, const Value* args, int count, Value& result) {
-    RegexSpan* spans = nullptr;
-    int n = 0;
+    RegexpLibSpans spans(vm);
     RegexResult r = RegexResult::NoMatch;
-    if (!regexpLibRun(vm, args, count, true, spans, n, r)) return false;
-    vm.memory().free(spans, sizeof(RegexSpan) * static_cast<std::size_t>(n));
+    if (!regexpLibRun(vm, args, count, true, spans, r)) return false;
     result = Value::boolean(r == RegexResult::Match);
     return true;
 }
 
 // search and capture: the spans of the leftmost match (whole match first), or null.
 bool regexpLibFind(VM& vm, const Value* args, int count, Value& result, bool allGroups) {
-    RegexSpan* spans = nullptr;
-    int n = 0;
+    RegexpLibSpans spans(vm);
     RegexResult r = RegexResult::NoMatch;
-    if (!regexpLibRun(vm, args, count, false, spans, n, r)) return false;
-    bool ok = true;
+    if (!regexpLibRun(vm, args, count, false, spans, r)) return false;
     result.setNull();
-    if (r == RegexResult::Match) {
-        if (!allGroups) {
-            ok = regexpLibSpan(vm, spans[0], result);
-        } else {
-            Array* a = Array::create(vm, 0);
-            ok = a != nullptr;
-            if (ok) {
-                result = Value(a);
-                ok = a->values().reserve(static_cast<std::size_t>(n));
-            }
-            for (int i = 0; ok && i < n; ++i) {
-                Value span;
-                ok = regexpLibSpan(vm, spans[i], span) && a->append(span);
-            }
+    if (r != RegexResult::Match) return true;
+    RegexpLibKeys keys;
+    bool ok = regexpLibKeys(vm, keys);
+    if (ok && !allGroups) {
+        ok = regexpLibSpan(vm, keys, spans.data()[0], result);
+    } else if (ok) {
+        const int n = spans.count();
+        Array* a = Array::create(vm, 0);
+        ok = a != nullptr;
+        if (ok) {
+            result = Value(a);
+            ok = a->values().reserve(static_cast<std::size_t>(n));
         }
-        if (!ok) {
-            result.setNull();
-            raiseError(vm, "out of memory");
+        for (int i = 0; ok && i < n; ++i) {
+            Value span;
+            ok = regexpLibSpan(vm, keys, spans.data()[i], span) && a->append(span);
         }
     }
-    vm.memory().free(spans, sizeof(RegexSpan) * static_cast<std::size_t>(n));
+    if (!ok) {
+        result.setNull();
+        raiseError(vm, "out of memory");
+    }
     return ok;
 }
 
@@ -206,15 +247,16 @@ struct RegexpLibMethod {
     NativeFunction function;
     int paramCheck;
     const char* mask;
+    bool spanKeys;  // holds the span tables' keys
 };
 
 const RegexpLibMethod kRegexpLibMethods[] = {
-    {"match", &regexpLibMatch, 2, "instance string"},
-    {"search", &regexpLibSearch, -2, "instance string number"},
-    {"capture", &regexpLibCapture, -2, "instance string number"},
-    {"subexpcount", &regexpLibSubexpCount, 1, "instance"},
-    {"_typeof", &regexpLibTypeof, 1, nullptr},
-    {"_cloned", &regexpLibCloned, 2, "instance instance"},
+    {"match", &regexpLibMatch, 2, "instance string", false},
+    {"search", &regexpLibSearch, -2, "instance string number", true},
+    {"capture", &regexpLibCapture, -2, "instance string number", true},
+    {"subexpcount", &regexpLibSubexpCount, 1, "instance", false},
+    {"_typeof", &regexpLibTypeof, 1, nullptr, false},
+    {"_cloned", &regexpLibCloned, 2, "instance instance", false},
 };
 
 }  // namespace
@@ -222,8 +264,13 @@ const RegexpLibMethod kRegexpLibMethods[] = {
 bool registerRegexpLibrary(VM& vm, Table* into) {
     const Value cls = newClass(vm, Value(), regexpLibTag());
     if (cls.isNull() || !setInstanceReleaseHook(cls, &regexpLibRelease)) return false;
+    const Value keys[2] = {vm.makeString("begin"), vm.makeString("end")};
+    if (keys[0].isNull() || keys[1].isNull()) return false;
     for (const RegexpLibMethod& m : kRegexpLibMethods) {
-        NativeClosure* f = NativeClosure::create(vm, m.function, m.paramCheck, m.name, m.mask);
+        NativeClosure* f =
+            m.spanKeys
+                ? NativeClosure::createHost(vm, m.function, m.paramCheck, m.name, m.mask, keys, 2)
+                : NativeClosure::create(vm, m.function, m.paramCheck, m.name, m.mask);
         if (f == nullptr) return false;
         const Value fn(f);
         const Value key = vm.makeString(m.name);

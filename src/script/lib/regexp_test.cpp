@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -228,6 +229,46 @@ TEST(RegexEngine, StepLimitEndsRunawayBacktracking) {
     EXPECT_EQ(regexEngineRun("(a|a)*b", "aab"), "0,3 1,2");
 }
 
+TEST(RegexEngine, WorkLimitEndsLongRunsBetweenChoicePoints) {
+    // Each backtrack of the leading .* re-reads a long literal: few steps, much work.
+    std::string starThenLiteral = ".*";
+    starThenLiteral += std::string(5000, 'a');
+    starThenLiteral += 'b';
+    EXPECT_EQ(regexEngineRun(starThenLiteral, std::string(5000, 'a')), "too complex");
+    // No choice point at all: a long literal tried at every start.
+    std::string anyThenLiteral = ".";
+    anyThenLiteral += std::string(4000, 'a');
+    EXPECT_EQ(regexEngineRun(anyThenLiteral, std::string(4000, 'a')), "too complex");
+    // The same literal found at once still answers.
+    EXPECT_EQ(regexEngineRun(anyThenLiteral, std::string(4001, 'a')), "0,4001");
+}
+
+TEST(RegexEngine, LongPatternGrowsItsProgramByDoubling) {
+    // Counts the allocator's calls: a program grown one instruction at a time must not be
+    // reallocated (and copied) once per instruction.
+    sq::Allocator counting;
+    int calls = 0;
+    counting.user = &calls;
+    counting.allocate = [](void* user, std::size_t size) {
+        ++*static_cast<int*>(user);
+        return std::malloc(size);
+    };
+    counting.reallocate = [](void* user, void* block, std::size_t, std::size_t size) {
+        ++*static_cast<int*>(user);
+        return std::realloc(block, size);
+    };
+    counting.free = [](void*, void* block, std::size_t) { std::free(block); };
+    const std::string literal(15000, 'a');
+    const char* error = nullptr;
+    sq::Regex* re = sq::regexCompile(counting, literal.data(), literal.size(), &error);
+    ASSERT_NE(re, nullptr);
+    EXPECT_LT(calls, 40);
+    sq::RegexSpan spans[1];
+    EXPECT_EQ(sq::regexExec(*re, literal.data(), literal.size(), 0, true, spans),
+              sq::RegexResult::Match);
+    sq::regexDestroy(re);
+}
+
 TEST(RegexEngine, CopyRunsAlone) {
     const char* error = nullptr;
     sq::Regex* re = sq::regexCompile(sq::defaultAllocator(), "(b+)c", 5, &error);
@@ -296,6 +337,27 @@ TEST_F(RegexLibraryTest, AllocationFailureAtEveryPoint) {
         "re.match(\"a\"))\n",
         "1 4 1 true");
     EXPECT_GT(failures, 5u);
+}
+
+// More groups than fit in the search's local room, and searches in a loop reusing the keys.
+TEST_F(RegexLibraryTest, ManyGroupsAndRepeatedSearchesKeepTheirSpans) {
+    EXPECT_EQ(output("local re = regexp(\"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)\")\n"
+                     "local c = re.capture(\"xabcdefghij\")\n"
+                     "local s = \"\"\n"
+                     "foreach (t in c) s += t.begin + \"-\" + t.end + \" \"\n"
+                     "local r = regexp(\"\\\\d+\")\n"
+                     "local n = 0\n"
+                     "local at = 0\n"
+                     "while (true) {\n"
+                     "  local m = r.search(\"1 22 333\", at)\n"
+                     "  if (m == null) break\n"
+                     "  n += m.end - m.begin\n"
+                     "  at = m.end\n"
+                     "}\n"
+                     "print(s + n + \" \" + c[0].len() + \" \" + (\"begin\" in c[10]))"),
+              "1-11 1-2 2-3 3-4 4-5 5-6 6-7 7-8 8-9 9-10 10-11 6 2 true");
+    runFailingEachAllocation(
+        "print(regexp(\"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)\").capture(\"xabcdefghij\")[10].end)", "11");
 }
 
 TEST_F(RegexLibraryTest, InstancesWithoutAProgramAreRefused) {

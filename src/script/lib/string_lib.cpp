@@ -25,12 +25,65 @@ bool stringLibFail(VM& vm, const char* message) {
     return false;
 }
 
-bool stringLibAppend(Vector<char>& out, const char* bytes, std::size_t length) {
-    if (!out.reserve(out.size() + length)) return false;
-    const std::size_t at = out.size();
-    out.resize(at + length);
-    if (length > 0) std::memcpy(out.data() + at, bytes, length);
-    return true;
+// format's output: local room first, then a block of the VM's memory that doubles.
+class StringLibOut {
+public:
+    explicit StringLibOut(VM& vm) : m_vm(vm) {}
+    StringLibOut(const StringLibOut&) = delete;
+    StringLibOut& operator=(const StringLibOut&) = delete;
+    ~StringLibOut() {
+        if (m_data != m_local) m_vm.memory().free(m_data, m_capacity);
+    }
+
+    // Room for more bytes past the end.
+    bool reserve(std::size_t more) {
+        if (more <= m_capacity - m_size) return true;
+        if (more > StringTable::kMaxLength - m_size) return false;
+        std::size_t capacity = m_capacity * 2;
+        while (capacity < m_size + more) capacity *= 2;
+        auto* data = static_cast<char*>(m_vm.memory().allocate(capacity));
+        if (data == nullptr) return false;
+        std::memcpy(data, m_data, m_size);
+        if (m_data != m_local) m_vm.memory().free(m_data, m_capacity);
+        m_data = data;
+        m_capacity = capacity;
+        return true;
+    }
+    bool append(const char* bytes, std::size_t length) {
+        if (!reserve(length)) return false;
+        if (length > 0) std::memcpy(m_data + m_size, bytes, length);
+        m_size += length;
+        return true;
+    }
+    // The free room after reserve; written bytes are then counted with grow.
+    char* end() { return m_data + m_size; }
+    void grow(std::size_t length) { m_size += length; }
+
+    const char* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+
+private:
+    VM& m_vm;
+    char m_local[256];
+    char* m_data = m_local;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = sizeof m_local;
+};
+
+// The decimal text of v (plain %d) into out; answers its length.
+std::size_t stringLibDecimal(std::int32_t v, char* out) {
+    char digits[12];
+    std::size_t n = 0;
+    std::uint32_t magnitude =
+        v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    std::size_t length = 0;
+    if (v < 0) out[length++] = '-';
+    while (n > 0) out[length++] = digits[--n];
+    return length;
 }
 
 bool stringLibIsFlag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
@@ -67,9 +120,12 @@ StringLibArg stringLibKindOf(char conversion) {
 bool stringLibInteger(const Value& v, std::int32_t& out) { return integerOfNumber(v, out); }
 
 // One conversion with its checked directive (at most "%" + 5 flags + 2 + "." + 2 + letter).
-bool stringLibConvert(VM& vm, Vector<char>& out, const char* spec, StringLibArg kind,
+bool stringLibConvert(VM& vm, StringLibOut& out, const char* spec, StringLibArg kind,
                       const Value& arg) {
-    char buffer[512];
+    // Width and precision of two digits keep every number well inside this room.
+    constexpr std::size_t kRoom = 512;
+    if (kind != StringLibArg::String && !out.reserve(kRoom))
+        return stringLibFail(vm, "out of memory");
     int n = 0;
     switch (kind) {
         case StringLibArg::Integer:
@@ -77,9 +133,13 @@ bool stringLibConvert(VM& vm, Vector<char>& out, const char* spec, StringLibArg 
             std::int32_t value = 0;
             if (!stringLibInteger(arg, value))
                 return stringLibFail(vm, "integer expected for the specified format");
+            if (spec[1] == 'd' && spec[2] == '\0') {
+                out.grow(stringLibDecimal(value, out.end()));
+                return true;
+            }
             n = kind == StringLibArg::Integer
-                    ? std::snprintf(buffer, sizeof buffer, spec, static_cast<int>(value))
-                    : std::snprintf(buffer, sizeof buffer, spec,
+                    ? std::snprintf(out.end(), kRoom, spec, static_cast<int>(value))
+                    : std::snprintf(out.end(), kRoom, spec,
                                     static_cast<unsigned>(static_cast<std::uint32_t>(value)));
             break;
         }
@@ -91,7 +151,7 @@ bool stringLibConvert(VM& vm, Vector<char>& out, const char* spec, StringLibArg 
                 value = static_cast<float>(arg.asInteger());
             else
                 return stringLibFail(vm, "float expected for the specified format");
-            n = std::snprintf(buffer, sizeof buffer, spec, static_cast<double>(value));
+            n = std::snprintf(out.end(), kRoom, spec, static_cast<double>(value));
             break;
         }
         case StringLibArg::String: {
@@ -99,24 +159,24 @@ bool stringLibConvert(VM& vm, Vector<char>& out, const char* spec, StringLibArg 
                 return stringLibFail(vm, "string expected for the specified format");
             // The string's bytes end with a NUL, so %s stops at the first NUL it holds.
             const char* text = arg.as<String>()->bytes();
+            if (spec[1] == 's' && spec[2] == '\0') {
+                if (!out.append(text, std::strlen(text))) return stringLibFail(vm, "out of memory");
+                return true;
+            }
             n = std::snprintf(nullptr, 0, spec, text);
             if (n < 0) return stringLibFail(vm, "invalid format");
-            const std::size_t at = out.size();
             // Room for the terminating NUL the C library writes, which is then dropped.
-            if (!out.resize(at + static_cast<std::size_t>(n) + 1))
+            if (!out.reserve(static_cast<std::size_t>(n) + 1))
                 return stringLibFail(vm, "out of memory");
-            std::snprintf(out.data() + at, static_cast<std::size_t>(n) + 1, spec, text);
-            out.pop();  // the C library's NUL
+            std::snprintf(out.end(), static_cast<std::size_t>(n) + 1, spec, text);
+            out.grow(static_cast<std::size_t>(n));
             return true;
         }
         case StringLibArg::Invalid:
             return stringLibFail(vm, "invalid format");
     }
-    // Width and precision of two digits keep every number well inside the buffer.
-    if (n < 0 || static_cast<std::size_t>(n) >= sizeof buffer)
-        return stringLibFail(vm, "invalid format");
-    if (!stringLibAppend(out, buffer, static_cast<std::size_t>(n)))
-        return stringLibFail(vm, "out of memory");
+    if (n < 0 || static_cast<std::size_t>(n) >= kRoom) return stringLibFail(vm, "invalid format");
+    out.grow(static_cast<std::size_t>(n));
     return true;
 }
 
@@ -135,18 +195,17 @@ bool stringLibFormat(VM& vm, const Value* args, int count, Value& result) {
     const String* format = args[1].as<String>();
     const char* fmt = format->bytes();
     const std::size_t length = format->length();
-    Vector<char> out(vm.memory());
+    StringLibOut out(vm);
     int next = 2;
     std::size_t i = 0;
     while (i < length) {
         const std::size_t plain = i;
         while (i < length && fmt[i] != '%') ++i;
-        if (!stringLibAppend(out, fmt + plain, i - plain))
-            return stringLibFail(vm, "out of memory");
+        if (!out.append(fmt + plain, i - plain)) return stringLibFail(vm, "out of memory");
         if (i >= length) break;
         ++i;  // the '%'
         if (i < length && fmt[i] == '%') {
-            if (!stringLibAppend(out, "%", 1)) return stringLibFail(vm, "out of memory");
+            if (!out.append("%", 1)) return stringLibFail(vm, "out of memory");
             ++i;
             continue;
         }
@@ -173,7 +232,7 @@ bool stringLibFormat(VM& vm, const Value* args, int count, Value& result) {
             return stringLibFail(vm, "not enough paramters for the given format string");
         if (!stringLibConvert(vm, out, spec, kind, args[next++])) return false;
     }
-    result = vm.makeString(out.size() > 0 ? out.data() : "", out.size());
+    result = vm.makeString(out.data(), out.size());
     return result.isNull() ? stringLibFail(vm, "out of memory") : true;
 }
 

@@ -27,6 +27,7 @@ TEST_F(StringLibTest, FormatEveryConversion) {
         {"format(\"plain\")", "plain"},
         {"format(\"\")", ""},
         {"format(\"%d|%i\", 42, -7)", "42|-7"},
+        {"format(\"%d|%d|%d\", 0, -2147483647 - 1, 2147483647)", "0|-2147483648|2147483647"},
         {"format(\"%5d|%-5d|%05d|%+d|% d\", 42, 42, 42, 42, 42)", "   42|42   |00042|+42| 42"},
         {"format(\"%.3d\", 7)", "007"},
         {"format(\"%d\", 3.99)", "3"},
@@ -66,6 +67,21 @@ TEST_F(StringLibTest, FormatLargestFloatFitsWithEveryModifier) {
     char expected[512];
     std::snprintf(expected, sizeof expected, "%99.99f", 3.4028234663852886e38);
     EXPECT_EQ(output("print(format(\"%99.99f\", 3.4028234663852886e38))"), expected);
+}
+
+// A result longer than the first room grows into the VM's memory, conversions after it included.
+TEST_F(StringLibTest, FormatLongResultsKeepEveryPiece) {
+    const char* script =
+        "local s = \"\"\n"
+        "for (local i = 0; i < 60; i++) s += \"0123456789\"\n"
+        "local f = format(\"<%s>%d|%5.1f|%s\", s, -12, 2.5, s)\n"
+        "print(f.len() + \" \" + f.slice(595, 620) + \" \" + (f.slice(612) == s))";
+    EXPECT_EQ(output(script), "1212 456789>-12|  2.5|01234567 true");
+    runFailingEachAllocation(
+        "local s = \"\"\n"
+        "for (local i = 0; i < 30; i++) s += \"0123456789\"\n"
+        "print(format(\"%s%s%d\", s, s, 7).len())",
+        "601");
 }
 
 TEST_F(StringLibTest, FormatErrors) {
