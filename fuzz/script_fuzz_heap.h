@@ -12,7 +12,7 @@
 namespace z64fuzz {
 
 struct ScriptFuzzHeap {
-    static constexpr long long kLimit = 64ll << 20;
+    static constexpr long long kLimit = 16ll << 20;
 
     long long bytes = 0;
     long long blocks = 0;

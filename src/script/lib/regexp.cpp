@@ -48,9 +48,12 @@ namespace {
 
 constexpr std::size_t kReMaxInstructions = 20000;
 constexpr int kReMaxDepth = 100;
-// Instructions one run may execute (state resets included): runs between choice points are not
-// steps, so without this a long literal behind a backtracking prefix multiplies the step limit.
+// Instructions one run may execute (state resets included) beyond a share per start position:
+// runs between choice points are not steps, so without this a long literal behind a backtracking
+// prefix multiplies the step limit. The share keeps a plain search of a long text linear and
+// never "too complex".
 constexpr std::uint64_t kReMaxWork = 4ull * kRegexStepLimit;
+constexpr std::uint64_t kReWorkPerStart = 16;
 
 const char* const kReTooComplex = "regexp too complex";
 const char* const kReOutOfMemory = "out of memory";
@@ -584,6 +587,8 @@ RegexResult regexExec(Regex& regex, const char* text, std::size_t length, std::s
     Vector<ReFrame>& stack = regex.m_stack;
     std::uint32_t steps = 0;
     std::uint64_t work = 0;
+    const std::uint64_t workLimit =
+        kReMaxWork + (length - start + 1) * (kReWorkPerStart + regex.m_state.size());
     // A program opening with a literal byte or a class can only match where such a byte is.
     const int firstByte = !whole && code[0].op == ReOp::Char ? code[0].byte : -1;
     const ReClass* firstSet = !whole && code[0].op == ReOp::Set ? &classes[code[0].x] : nullptr;
@@ -604,7 +609,7 @@ RegexResult regexExec(Regex& regex, const char* text, std::size_t length, std::s
         std::uint32_t pc = 0;
         std::size_t pos = from;
         for (;;) {
-            if (++work > kReMaxWork) return RegexResult::TooComplex;
+            if (++work > workLimit) return RegexResult::TooComplex;
             const ReInst& in = code[pc];
             bool ok = true;
             switch (in.op) {

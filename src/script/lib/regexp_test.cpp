@@ -241,6 +241,11 @@ TEST(RegexEngine, WorkLimitEndsLongRunsBetweenChoicePoints) {
     EXPECT_EQ(regexEngineRun(anyThenLiteral, std::string(4000, 'a')), "too complex");
     // The same literal found at once still answers.
     EXPECT_EQ(regexEngineRun(anyThenLiteral, std::string(4001, 'a')), "0,4001");
+    // A plain search of a long text (no choice points) stays a search.
+    std::string longText(3000000, 'x');
+    EXPECT_EQ(regexEngineRun("[xz]y", longText), "none");
+    longText.back() = 'y';
+    EXPECT_EQ(regexEngineRun("[xz]y", longText), "2999998,3000000");
 }
 
 TEST(RegexEngine, LongPatternGrowsItsProgramByDoubling) {
