@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "exec.h"
 #include "string_table.h"
 #include "vm.h"
 
@@ -60,7 +61,8 @@ Class::Class(VM& vm)
       m_keys(vm.memory()),
       m_values(vm.memory()),
       m_memberAttributes(vm.memory()),
-      m_kinds(vm.memory()) {
+      m_kinds(vm.memory()),
+      m_shape(++vm.exec().classShapes) {
     for (std::int32_t& m : m_meta) m = -1;
 }
 
@@ -130,6 +132,7 @@ void Class::releaseLookup() {
 }
 
 void Class::setKind(std::size_t index, MemberKind kind) {
+    if (m_kinds[index] != kind) m_shape = ++vm().exec().classShapes;
     m_kinds[index] = kind;
     const LookupSlot* slot = lookup(m_keys[index]);
     if (slot != nullptr) const_cast<LookupSlot*>(slot)->kind = kind;
@@ -211,6 +214,8 @@ void Class::clearReferences() {
     m_kinds.release();
     m_constructor.setNull();
     m_attributes.setNull();
+    // Emptied: no cache entry may match it any more (the counter never reaches this number).
+    m_shape = ~std::uint64_t{0};
 }
 
 void Class::visitReferences(ReferenceVisitor visit, void* user) const {

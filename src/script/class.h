@@ -17,6 +17,14 @@ namespace sq {
 
 enum class MemberKind : std::uint8_t { Field, Method, Static };
 
+// What one member-reading or member-writing instruction last found: the member's index and kind
+// in the class of that shape. Shape 0 matches no class.
+struct MemberCacheEntry {
+    std::uint64_t shape = 0;
+    std::uint32_t index = 0;
+    MemberKind kind = MemberKind::Field;
+};
+
 // The metamethods a class can define, each tracked by member index so a lookup never hashes.
 enum class MetaMethod : std::uint8_t {
     Get,
@@ -53,6 +61,10 @@ public:
     void lock() { m_locked = true; }
 
     std::size_t memberCount() const { return m_values.size(); }
+    // A number no other class of the VM has had, renewed whenever a member's kind changes: while
+    // it is the same, every name the class has keeps its index and kind. An emptied class (the
+    // collector's clearReferences) takes one that no cache entry can hold.
+    std::uint64_t shape() const { return m_shape; }
     // The member's index, or -1 when the class has no member key.
     std::int64_t find(const Value& key) const {
         const LookupSlot* slot = lookup(key);
@@ -165,6 +177,7 @@ private:
     TypeTag m_typeTag = 0;
     HostReleaseHook m_instanceHook = nullptr;
     bool m_locked = false;
+    std::uint64_t m_shape = 0;
 };
 
 class Instance final : public Object {
@@ -218,6 +231,45 @@ inline const Value* instanceMember(const Instance& inst, const Value& key) {
     MemberKind kind = MemberKind::Field;
     if (cls == nullptr || !cls->findMember(key, i, kind)) return nullptr;
     return kind == MemberKind::Field && i < inst.fieldCount() ? &inst.fields()[i] : &cls->value(i);
+}
+
+// The member's index and kind through an instruction's cache entry (filled on a miss); false
+// when the class has no member key. key must be the instruction's own, the same every time.
+inline bool classMemberCached(const Class& cls, const Value& key, MemberCacheEntry& cache,
+                              std::size_t& index, MemberKind& kind) {
+    if (cls.shape() == cache.shape) {
+        index = cache.index;
+        kind = cache.kind;
+        return true;
+    }
+    if (!cls.findMember(key, index, kind)) return false;
+    cache.shape = cls.shape();
+    cache.index = static_cast<std::uint32_t>(index);
+    cache.kind = kind;
+    return true;
+}
+
+// instanceMember through an instruction's cache entry.
+inline const Value* instanceMemberCached(const Instance& inst, const Value& key,
+                                         MemberCacheEntry& cache) {
+    const Class* cls = inst.cls();
+    std::size_t i = 0;
+    MemberKind kind = MemberKind::Field;
+    if (cls == nullptr || !classMemberCached(*cls, key, cache, i, kind)) return nullptr;
+    return kind == MemberKind::Field && i < inst.fieldCount() ? &inst.fields()[i] : &cls->value(i);
+}
+
+// instanceFieldSet through an instruction's cache entry.
+inline bool instanceFieldSetCached(Instance& inst, const Value& key, const Value& value,
+                                   MemberCacheEntry& cache) {
+    const Class* cls = inst.cls();
+    std::size_t i = 0;
+    MemberKind kind = MemberKind::Field;
+    if (cls == nullptr || !classMemberCached(*cls, key, cache, i, kind) ||
+        kind != MemberKind::Field || i >= inst.fieldCount())
+        return false;
+    inst.fields()[i] = value;
+    return true;
 }
 
 // The same read into out (no weakref resolved); false when missing.

@@ -425,6 +425,9 @@ bool compiledVerifyCode(const FunctionProto& proto) {
             case Op::SetK:
                 good = reg(in.a) && in.b < proto.literalCount() && reg(in.c);
                 break;
+            case Op::GetMethod:
+                good = span(in.a, 2) && reg(in.b) && in.c < proto.literalCount();
+                break;
             case Op::NewMember:
                 good = reg(in.a) && reg(in.b) && reg(in.c) && ((in.k & 2) == 0 || reg(in.b + 1u));
                 break;

@@ -489,6 +489,8 @@ TEST_F(CompiledScriptFiles, HandMadeCodeThatBreaksTheRulesIsRefused) {
         {"literal", patched(sq::Op::GetK, 0, 0, 0, 7)},
         {"literal operand", patched(sq::Op::AddK, 0, 0, 0, 7)},
         {"literal comparison", patched(sq::Op::LtK, 0, 0, 0, 7)},
+        {"method's this past the registers", patched(sq::Op::GetMethod, 0, 1, 0, 0)},
+        {"method name literal", patched(sq::Op::GetMethod, 0, 0, 0, 7)},
         {"closure without prototypes", patched(sq::Op::Closure, 0, 0, 0, 0)},
         {"array reservation", patched(sq::Op::NewArray, 0, 0, 0xFFFF, 0xFFFF)},
         {"member attributes", patched(sq::Op::NewMember, 2, 0, 0xFFFF, 0)},

@@ -588,8 +588,13 @@ Expr Compiler::call(Expr callee, int line) {
     if (callee.kind == Expr::Kind::Slot) {
         function = allocReg();
         const int self = allocReg();
-        emitGet(function, callee);
-        emit(Op::Move, self, callee.slotKind == 0 ? 0 : callee.obj, 0);
+        if (callee.slotKind == 1 && callee.keyLiteral) {
+            // The method and its this in one step.
+            emit(Op::GetMethod, function, callee.obj, callee.key);
+        } else {
+            emitGet(function, callee);
+            emit(Op::Move, self, callee.slotKind == 0 ? 0 : callee.obj, 0);
+        }
         kind = callee.slotKind == 1 ? 1 : 0;
     } else {
         function = nextReg(callee);

@@ -178,6 +178,7 @@ void disasmInstruction(DisasmOut& out, const FunctionProto& proto, std::uint32_t
         case Op::LeK:
         case Op::GtK:
         case Op::GeK:
+        case Op::GetMethod:
             out.printf("r%u r%u K%u", in.a, in.b, in.c);
             disasmLiteralComment(out, proto, in.c);
             break;

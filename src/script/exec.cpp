@@ -47,7 +47,9 @@ bool execIsClassDefaultMethod(VM& vm, const Value& callee) {
 
 void execClearRange(ValueVector& stack, std::size_t from, std::size_t to) {
     if (to > stack.size()) to = stack.size();
-    for (std::size_t i = from; i < to; ++i) stack[i].setNull();
+    // Through a plain pointer: the stores then need no reload of the vector's fields.
+    Value* values = stack.data();
+    for (std::size_t i = from; i < to; ++i) values[i].setNull();
 }
 
 // Drops the innermost frame and its traps, nulling its stack slots.
@@ -159,21 +161,14 @@ ExecEnter execEnterClosure(VM& vm, Closure* closure, std::size_t funcSlot, int a
         execSetError(vm, "out of memory");
         return ExecEnter::Error;
     }
-    // Filled in place: a frame built aside and copied in costs more than the call.
-    if (!ex.frames.push(Frame{})) {
+    // Pushed with every field given: each is written once (a blank frame grown in place costs a
+    // memset call before the fields).
+    const std::size_t frameTop = newTop > ex.top ? newTop : ex.top;
+    if (!ex.frames.push(Frame{closure, 0, vargCount, funcSlot, base, frameTop, vargBase, resultSlot,
+                              hostEntry, false, false, false, nullptr, false, 0, 0})) {
         execSetError(vm, "out of memory");
         return ExecEnter::Error;
     }
-    Frame& frame = ex.frames.back();
-    frame.function = closure;
-    frame.vargCount = vargCount;
-    frame.funcSlot = funcSlot;
-    frame.base = base;
-    frame.top = newTop > ex.top ? newTop : ex.top;
-    frame.vargBase = vargBase;
-    frame.resultSlot = resultSlot;
-    frame.hostEntry = hostEntry;
-    const std::size_t frameTop = frame.top;
     ValueVector& stack = vm.stack();
     if (vargCount > 0) {
         for (std::uint32_t j = 0; j <= n; ++j) stack[base + j] = std::move(stack[funcSlot + 1 + j]);
@@ -525,6 +520,26 @@ bool execResume(VM& vm, Value gen, std::size_t resultSlot, bool loopStep, std::u
 
 constexpr std::size_t kExecNoSlot = SIZE_MAX;
 
+// The running instruction as one word, its fields taken out where used: held as five separate
+// fields it kept five registers busy in the loop, which then spilled the pc and the code.
+struct ExecInsn {
+    std::uint64_t w;
+
+    static ExecInsn load(const Instruction& in) {
+        return ExecInsn{std::bit_cast<std::uint64_t>(in)};
+    }
+    Op op() const { return static_cast<Op>(static_cast<std::uint8_t>(w)); }
+    std::uint8_t k() const { return static_cast<std::uint8_t>(w >> 8); }
+    std::uint16_t a() const { return static_cast<std::uint16_t>(w >> 16); }
+    std::uint16_t b() const { return static_cast<std::uint16_t>(w >> 32); }
+    std::uint16_t c() const { return static_cast<std::uint16_t>(w >> 48); }
+    std::uint32_t bx() const { return static_cast<std::uint32_t>(w >> 32); }
+    std::int32_t sbx() const { return static_cast<std::int32_t>(bx()); }
+};
+static_assert(sizeof(Instruction) == 8 && offsetof(Instruction, a) == 2 &&
+                  offsetof(Instruction, b) == 4 && offsetof(Instruction, c) == 6,
+              "ExecInsn reads the fields of a little-endian instruction word");
+
 // Labels as values (the threaded dispatch below) are a GNU extension.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
@@ -543,8 +558,9 @@ bool execRun(VM& vm, std::size_t entry, std::size_t returnSlot, bool toHandler) 
     Closure* closure;
     const Instruction* code;
     const Value* K;
+    MemberCacheEntry* MC;  // the member cache of the running prototype, one entry per instruction
     Value* R;
-    Instruction i{};
+    ExecInsn i{};
     // The running frame's pc, kept beside f->pc (written, seldom read back) so that the next
     // fetch does not wait for the last store. Both move together on the quick paths; the loop's
     // top reads f->pc again, so any other path changes f->pc alone.
@@ -556,12 +572,12 @@ bool execRun(VM& vm, std::size_t entry, std::size_t returnSlot, bool toHandler) 
 #define SQ_EXEC_ADDRESS(name) &&execOp##name,
     static const void* const kExecLabels[] = {SQ_OPCODES(SQ_EXEC_ADDRESS) && execOpCount};
 #undef SQ_EXEC_ADDRESS
-#define SQ_EXEC_NEXT()                                      \
-    {                                                       \
-        if (ex.stepCheck) continue;                         \
-        i = code[pc];                                       \
-        f->pc = ++pc;                                       \
-        goto* kExecLabels[static_cast<std::uint8_t>(i.op)]; \
+#define SQ_EXEC_NEXT()                                        \
+    {                                                         \
+        if (__builtin_expect(ex.stepCheck, 0)) continue;      \
+        i = ExecInsn::load(code[pc]);                         \
+        f->pc = ++pc;                                         \
+        goto* kExecLabels[static_cast<std::uint8_t>(i.op())]; \
     }
 
 reload:
@@ -571,6 +587,7 @@ reload:
     closure = static_cast<Closure*>(f->function);
     code = closure->proto()->code();
     K = closure->proto()->literals();
+    MC = closure->proto()->memberCache();
     R = stack.data() + f->base;
     if (returnSlot != kExecNoSlot) {
         tmp = stack[returnSlot];
@@ -601,181 +618,183 @@ reload:
         }
         {
             pc = f->pc;
-            i = code[pc];
+            i = ExecInsn::load(code[pc]);
             f->pc = ++pc;
-            switch (i.op) {
+            switch (i.op()) {
                 case Op::LoadLiteral:
                     SQ_EXEC_LABEL(LoadLiteral)
-                    R[i.a] = K[i.bx()];
+                    R[i.a()] = K[i.bx()];
                     SQ_EXEC_NEXT();
                 case Op::LoadInt:
                     SQ_EXEC_LABEL(LoadInt)
-                    R[i.a].setInteger(i.sbx());
+                    R[i.a()].setInteger(i.sbx());
                     SQ_EXEC_NEXT();
                 case Op::LoadFloat:
                     SQ_EXEC_LABEL(LoadFloat)
-                    R[i.a].setFloat(std::bit_cast<float>(i.bx()));
+                    R[i.a()].setFloat(std::bit_cast<float>(i.bx()));
                     SQ_EXEC_NEXT();
                 case Op::LoadBool:
                     SQ_EXEC_LABEL(LoadBool)
-                    R[i.a].setBool(i.k != 0);
+                    R[i.a()].setBool(i.k() != 0);
                     SQ_EXEC_NEXT();
                 case Op::LoadNull:
                     SQ_EXEC_LABEL(LoadNull)
-                    for (std::uint32_t j = 0; j < i.b; ++j) R[i.a + j].setNull();
+                    for (std::uint32_t j = 0; j < i.b(); ++j) R[i.a() + j].setNull();
                     break;
                 case Op::LoadRoot:
                     SQ_EXEC_LABEL(LoadRoot)
-                    R[i.a] = Value(vm.rootTable());
+                    R[i.a()] = Value(vm.rootTable());
                     break;
                 case Op::Move:
                     SQ_EXEC_LABEL(Move)
-                    R[i.a] = R[i.b];
+                    R[i.a()] = R[i.b()];
                     SQ_EXEC_NEXT();
                 case Op::GetFree:
                     SQ_EXEC_LABEL(GetFree)
-                    R[i.a] = closure->freeVars()[i.b];
+                    R[i.a()] = closure->freeVars()[i.b()];
                     SQ_EXEC_NEXT();
                 // Quick paths: an element of an array, a table's own slot (a weak reference
                 // read goes the long way, which resolves it).
                 case Op::Get:
                     SQ_EXEC_LABEL(Get)
-                    if (R[i.b].is(Type::Array) && R[i.c].is(Type::Integer)) {
-                        const ValueVector& items = R[i.b].as<Array>()->values();
-                        const auto index = static_cast<std::uint32_t>(R[i.c].asInteger());
+                    if (R[i.b()].is(Type::Array) && R[i.c()].is(Type::Integer)) {
+                        const ValueVector& items = R[i.b()].as<Array>()->values();
+                        const auto index = static_cast<std::uint32_t>(R[i.c()].asInteger());
                         if (index < items.size() && !items[index].is(Type::WeakRef)) {
-                            R[i.a] = items[index];
+                            R[i.a()] = items[index];
                             SQ_EXEC_NEXT();
                         }
                     }
-                    step = execGet(vm, R[i.b], R[i.c], R[0], tmp, err);
+                    step = execGet(vm, R[i.b()], R[i.c()], R[0], tmp, err);
                     goto stepResult;
                 case Op::GetK:
                     SQ_EXEC_LABEL(GetK)
-                    if (R[i.b].is(Type::Table)) {
-                        const Value* v = R[i.b].as<Table>()->find(K[i.c]);
+                    if (R[i.b()].is(Type::Table)) {
+                        const Value* v = R[i.b()].as<Table>()->find(K[i.c()]);
                         if (v != nullptr && !v->is(Type::WeakRef)) {
-                            R[i.a] = *v;
+                            R[i.a()] = *v;
                             SQ_EXEC_NEXT();
                         }
                     }
-                    if (R[i.b].is(Type::Instance)) {
-                        const Value* v = instanceMember(*R[i.b].as<Instance>(), K[i.c]);
+                    if (R[i.b()].is(Type::Instance)) {
+                        const Value* v =
+                            instanceMemberCached(*R[i.b()].as<Instance>(), K[i.c()], MC[pc - 1]);
                         if (v != nullptr && !v->is(Type::WeakRef)) {
-                            R[i.a] = *v;
+                            R[i.a()] = *v;
                             SQ_EXEC_NEXT();
                         }
                     }
-                    step = execGet(vm, R[i.b], K[i.c], R[0], tmp, err);
+                    step = execGet(vm, R[i.b()], K[i.c()], R[0], tmp, err);
                     goto stepResult;
                 case Op::Set:
                     SQ_EXEC_LABEL(Set)
-                    if (R[i.a].is(Type::Array) && R[i.b].is(Type::Integer)) {
-                        ValueVector& items = R[i.a].as<Array>()->values();
-                        const auto index = static_cast<std::uint32_t>(R[i.b].asInteger());
+                    if (R[i.a()].is(Type::Array) && R[i.b()].is(Type::Integer)) {
+                        ValueVector& items = R[i.a()].as<Array>()->values();
+                        const auto index = static_cast<std::uint32_t>(R[i.b()].asInteger());
                         if (index < items.size()) {
-                            items[index] = R[i.c];
+                            items[index] = R[i.c()];
                             SQ_EXEC_NEXT();
                         }
                     }
-                    step = execSet(vm, R[i.a], R[i.b], R[i.c], R[0], err);
+                    step = execSet(vm, R[i.a()], R[i.b()], R[i.c()], R[0], err);
                     goto stepDone;
                 case Op::SetK:
                     SQ_EXEC_LABEL(SetK)
-                    if (R[i.a].is(Type::Table) && R[i.a].as<Table>()->set(K[i.b], R[i.c]))
+                    if (R[i.a()].is(Type::Table) && R[i.a()].as<Table>()->set(K[i.b()], R[i.c()]))
                         SQ_EXEC_NEXT();
-                    if (R[i.a].is(Type::Instance) &&
-                        instanceFieldSet(*R[i.a].as<Instance>(), K[i.b], R[i.c]))
+                    if (R[i.a()].is(Type::Instance) &&
+                        instanceFieldSetCached(*R[i.a()].as<Instance>(), K[i.b()], R[i.c()],
+                                               MC[pc - 1]))
                         SQ_EXEC_NEXT();
-                    step = execSet(vm, R[i.a], K[i.b], R[i.c], R[0], err);
+                    step = execSet(vm, R[i.a()], K[i.b()], R[i.c()], R[0], err);
                     goto stepDone;
                 case Op::NewSlot:
                     SQ_EXEC_LABEL(NewSlot)
-                    if (R[i.a].is(Type::Table) || R[i.a].is(Type::Class)) {
-                        const MetaResult r = metaNewSlot(vm, R[i.a], R[i.b], R[i.c]);
+                    if (R[i.a()].is(Type::Table) || R[i.a()].is(Type::Class)) {
+                        const MetaResult r = metaNewSlot(vm, R[i.a()], R[i.b()], R[i.c()]);
                         if (r != MetaResult::None) {
                             step = execMetaStep(r);
                             goto stepDone;
                         }
                     }
-                    if (!newSlot(R[i.a], R[i.b], R[i.c], err)) goto fail;
+                    if (!newSlot(R[i.a()], R[i.b()], R[i.c()], err)) goto fail;
                     break;
                 case Op::Delete:
                     SQ_EXEC_LABEL(Delete)
-                    if (R[i.b].is(Type::Table)) {
-                        const MetaResult r = metaDeleteSlot(vm, R[i.b], R[i.c], tmp);
+                    if (R[i.b()].is(Type::Table)) {
+                        const MetaResult r = metaDeleteSlot(vm, R[i.b()], R[i.c()], tmp);
                         if (r != MetaResult::None) {
                             step = execMetaStep(r);
                             goto stepResult;
                         }
                     }
-                    if (!deleteSlot(R[i.b], R[i.c], tmp, err)) goto fail;
-                    R[i.a] = std::move(tmp);
+                    if (!deleteSlot(R[i.b()], R[i.c()], tmp, err)) goto fail;
+                    R[i.a()] = std::move(tmp);
                     break;
                 case Op::Add:
                     SQ_EXEC_LABEL(Add)
-                    if (R[i.b].is(Type::Integer) && R[i.c].is(Type::Integer)) {
-                        R[i.a].setInteger(static_cast<std::int32_t>(
-                            static_cast<std::uint32_t>(R[i.b].asInteger()) +
-                            static_cast<std::uint32_t>(R[i.c].asInteger())));
+                    if (R[i.b()].is(Type::Integer) && R[i.c()].is(Type::Integer)) {
+                        R[i.a()].setInteger(static_cast<std::int32_t>(
+                            static_cast<std::uint32_t>(R[i.b()].asInteger()) +
+                            static_cast<std::uint32_t>(R[i.c()].asInteger())));
                         SQ_EXEC_NEXT();
                     }
-                    if (R[i.b].is(Type::Float) && R[i.c].is(Type::Float)) {
-                        R[i.a].setFloat(R[i.b].asFloat() + R[i.c].asFloat());
+                    if (R[i.b()].is(Type::Float) && R[i.c()].is(Type::Float)) {
+                        R[i.a()].setFloat(R[i.b()].asFloat() + R[i.c()].asFloat());
                         SQ_EXEC_NEXT();
                     }
-                    step = execArith(vm, ArithOp::Add, R[i.b], R[i.c], tmp, err);
+                    step = execArith(vm, ArithOp::Add, R[i.b()], R[i.c()], tmp, err);
                     goto stepResult;
                 case Op::Sub:
                     SQ_EXEC_LABEL(Sub)
-                    if (R[i.b].is(Type::Integer) && R[i.c].is(Type::Integer)) {
-                        R[i.a].setInteger(static_cast<std::int32_t>(
-                            static_cast<std::uint32_t>(R[i.b].asInteger()) -
-                            static_cast<std::uint32_t>(R[i.c].asInteger())));
+                    if (R[i.b()].is(Type::Integer) && R[i.c()].is(Type::Integer)) {
+                        R[i.a()].setInteger(static_cast<std::int32_t>(
+                            static_cast<std::uint32_t>(R[i.b()].asInteger()) -
+                            static_cast<std::uint32_t>(R[i.c()].asInteger())));
                         SQ_EXEC_NEXT();
                     }
-                    if (R[i.b].is(Type::Float) && R[i.c].is(Type::Float)) {
-                        R[i.a].setFloat(R[i.b].asFloat() - R[i.c].asFloat());
+                    if (R[i.b()].is(Type::Float) && R[i.c()].is(Type::Float)) {
+                        R[i.a()].setFloat(R[i.b()].asFloat() - R[i.c()].asFloat());
                         SQ_EXEC_NEXT();
                     }
-                    step = execArith(vm, ArithOp::Sub, R[i.b], R[i.c], tmp, err);
+                    step = execArith(vm, ArithOp::Sub, R[i.b()], R[i.c()], tmp, err);
                     goto stepResult;
                 case Op::Mul:
                     SQ_EXEC_LABEL(Mul)
-                    if (R[i.b].is(Type::Integer) && R[i.c].is(Type::Integer)) {
-                        R[i.a].setInteger(static_cast<std::int32_t>(
-                            static_cast<std::uint32_t>(R[i.b].asInteger()) *
-                            static_cast<std::uint32_t>(R[i.c].asInteger())));
+                    if (R[i.b()].is(Type::Integer) && R[i.c()].is(Type::Integer)) {
+                        R[i.a()].setInteger(static_cast<std::int32_t>(
+                            static_cast<std::uint32_t>(R[i.b()].asInteger()) *
+                            static_cast<std::uint32_t>(R[i.c()].asInteger())));
                         SQ_EXEC_NEXT();
                     }
-                    if (R[i.b].is(Type::Float) && R[i.c].is(Type::Float)) {
-                        R[i.a].setFloat(R[i.b].asFloat() * R[i.c].asFloat());
+                    if (R[i.b()].is(Type::Float) && R[i.c()].is(Type::Float)) {
+                        R[i.a()].setFloat(R[i.b()].asFloat() * R[i.c()].asFloat());
                         SQ_EXEC_NEXT();
                     }
-                    step = execArith(vm, ArithOp::Mul, R[i.b], R[i.c], tmp, err);
+                    step = execArith(vm, ArithOp::Mul, R[i.b()], R[i.c()], tmp, err);
                     goto stepResult;
                 case Op::Div:
                     SQ_EXEC_LABEL(Div)
                     // Divisors 0 and -1 take the checked path (error, overflow).
-                    if (R[i.b].is(Type::Integer) && R[i.c].is(Type::Integer) &&
-                        static_cast<std::uint32_t>(R[i.c].asInteger()) + 1u > 1u) {
-                        R[i.a].setInteger(R[i.b].asInteger() / R[i.c].asInteger());
+                    if (R[i.b()].is(Type::Integer) && R[i.c()].is(Type::Integer) &&
+                        static_cast<std::uint32_t>(R[i.c()].asInteger()) + 1u > 1u) {
+                        R[i.a()].setInteger(R[i.b()].asInteger() / R[i.c()].asInteger());
                         SQ_EXEC_NEXT();
                     }
-                    if (R[i.b].is(Type::Float) && R[i.c].is(Type::Float)) {
-                        R[i.a].setFloat(R[i.b].asFloat() / R[i.c].asFloat());
+                    if (R[i.b()].is(Type::Float) && R[i.c()].is(Type::Float)) {
+                        R[i.a()].setFloat(R[i.b()].asFloat() / R[i.c()].asFloat());
                         SQ_EXEC_NEXT();
                     }
-                    step = execArith(vm, ArithOp::Div, R[i.b], R[i.c], tmp, err);
+                    step = execArith(vm, ArithOp::Div, R[i.b()], R[i.c()], tmp, err);
                     goto stepResult;
                 case Op::Mod:
                     SQ_EXEC_LABEL(Mod)
-                    if (R[i.b].is(Type::Integer) && R[i.c].is(Type::Integer) &&
-                        static_cast<std::uint32_t>(R[i.c].asInteger()) + 1u > 1u) {
-                        R[i.a].setInteger(R[i.b].asInteger() % R[i.c].asInteger());
+                    if (R[i.b()].is(Type::Integer) && R[i.c()].is(Type::Integer) &&
+                        static_cast<std::uint32_t>(R[i.c()].asInteger()) + 1u > 1u) {
+                        R[i.a()].setInteger(R[i.b()].asInteger() % R[i.c()].asInteger());
                         SQ_EXEC_NEXT();
                     }
-                    step = execArith(vm, ArithOp::Mod, R[i.b], R[i.c], tmp, err);
+                    step = execArith(vm, ArithOp::Mod, R[i.b()], R[i.c()], tmp, err);
                     goto stepResult;
                 case Op::BitAnd:
                     SQ_EXEC_LABEL(BitAnd)
@@ -791,60 +810,60 @@ reload:
                     SQ_EXEC_LABEL(UShr) {
                         static constexpr BitOp kOps[] = {BitOp::And, BitOp::Or,  BitOp::Xor,
                                                          BitOp::Shl, BitOp::Shr, BitOp::UShr};
-                        const auto which = static_cast<int>(i.op) - static_cast<int>(Op::BitAnd);
-                        if (!bitwise(kOps[which], R[i.b], R[i.c], tmp, err)) goto fail;
-                        R[i.a] = std::move(tmp);
+                        const auto which = static_cast<int>(i.op()) - static_cast<int>(Op::BitAnd);
+                        if (!bitwise(kOps[which], R[i.b()], R[i.c()], tmp, err)) goto fail;
+                        R[i.a()] = std::move(tmp);
                         break;
                     }
                 case Op::Eq:
                     SQ_EXEC_LABEL(Eq)
-                    cmpResult = valuesEqual(R[i.b], R[i.c]);
+                    cmpResult = valuesEqual(R[i.b()], R[i.c()]);
                     goto execCompared;
                 case Op::Ne:
                     SQ_EXEC_LABEL(Ne)
-                    cmpResult = !valuesEqual(R[i.b], R[i.c]);
+                    cmpResult = !valuesEqual(R[i.b()], R[i.c()]);
                     goto execCompared;
                 case Op::Lt:
                     SQ_EXEC_LABEL(Lt)
-                    if (R[i.b].is(Type::Integer) && R[i.c].is(Type::Integer)) {
-                        cmpResult = R[i.b].asInteger() < R[i.c].asInteger();
+                    if (R[i.b()].is(Type::Integer) && R[i.c()].is(Type::Integer)) {
+                        cmpResult = R[i.b()].asInteger() < R[i.c()].asInteger();
                         goto execCompared;
                     }
-                    if (R[i.b].is(Type::Float) && R[i.c].is(Type::Float)) {
-                        cmpResult = R[i.b].asFloat() < R[i.c].asFloat();
+                    if (R[i.b()].is(Type::Float) && R[i.c()].is(Type::Float)) {
+                        cmpResult = R[i.b()].asFloat() < R[i.c()].asFloat();
                         goto execCompared;
                     }
                     goto execCompareSlow;
                 case Op::Le:
                     SQ_EXEC_LABEL(Le)
-                    if (R[i.b].is(Type::Integer) && R[i.c].is(Type::Integer)) {
-                        cmpResult = R[i.b].asInteger() <= R[i.c].asInteger();
+                    if (R[i.b()].is(Type::Integer) && R[i.c()].is(Type::Integer)) {
+                        cmpResult = R[i.b()].asInteger() <= R[i.c()].asInteger();
                         goto execCompared;
                     }
-                    if (R[i.b].is(Type::Float) && R[i.c].is(Type::Float)) {
-                        cmpResult = R[i.b].asFloat() <= R[i.c].asFloat();
+                    if (R[i.b()].is(Type::Float) && R[i.c()].is(Type::Float)) {
+                        cmpResult = R[i.b()].asFloat() <= R[i.c()].asFloat();
                         goto execCompared;
                     }
                     goto execCompareSlow;
                 case Op::Gt:
                     SQ_EXEC_LABEL(Gt)
-                    if (R[i.b].is(Type::Integer) && R[i.c].is(Type::Integer)) {
-                        cmpResult = R[i.b].asInteger() > R[i.c].asInteger();
+                    if (R[i.b()].is(Type::Integer) && R[i.c()].is(Type::Integer)) {
+                        cmpResult = R[i.b()].asInteger() > R[i.c()].asInteger();
                         goto execCompared;
                     }
-                    if (R[i.b].is(Type::Float) && R[i.c].is(Type::Float)) {
-                        cmpResult = R[i.b].asFloat() > R[i.c].asFloat();
+                    if (R[i.b()].is(Type::Float) && R[i.c()].is(Type::Float)) {
+                        cmpResult = R[i.b()].asFloat() > R[i.c()].asFloat();
                         goto execCompared;
                     }
                     goto execCompareSlow;
                 case Op::Ge:
                     SQ_EXEC_LABEL(Ge)
-                    if (R[i.b].is(Type::Integer) && R[i.c].is(Type::Integer)) {
-                        cmpResult = R[i.b].asInteger() >= R[i.c].asInteger();
+                    if (R[i.b()].is(Type::Integer) && R[i.c()].is(Type::Integer)) {
+                        cmpResult = R[i.b()].asInteger() >= R[i.c()].asInteger();
                         goto execCompared;
                     }
-                    if (R[i.b].is(Type::Float) && R[i.c].is(Type::Float)) {
-                        cmpResult = R[i.b].asFloat() >= R[i.c].asFloat();
+                    if (R[i.b()].is(Type::Float) && R[i.c()].is(Type::Float)) {
+                        cmpResult = R[i.b()].asFloat() >= R[i.c()].asFloat();
                         goto execCompared;
                     }
                     goto execCompareSlow;
@@ -852,30 +871,31 @@ reload:
                     static constexpr CompareOp kCmp[] = {CompareOp::Lt, CompareOp::Le,
                                                          CompareOp::Gt, CompareOp::Ge};
                     // The literal forms (LtK ...) take the right operand from the literals.
-                    const bool literal = i.op >= Op::LtK;
+                    const bool literal = i.op() >= Op::LtK;
                     const auto which =
-                        static_cast<int>(i.op) - static_cast<int>(literal ? Op::LtK : Op::Lt);
-                    const Value& y = literal ? K[i.c] : R[i.c];
+                        static_cast<int>(i.op()) - static_cast<int>(literal ? Op::LtK : Op::Lt);
+                    const Value& y = literal ? K[i.c()] : R[i.c()];
                     bool result = false;
-                    if (execHasMeta(R[i.b])) {
-                        const MetaResult r = metaCompare(vm, kCmp[which], R[i.b], y, result);
+                    if (execHasMeta(R[i.b()])) {
+                        const MetaResult r = metaCompare(vm, kCmp[which], R[i.b()], y, result);
                         if (r == MetaResult::Error) goto raise;
-                        if (r == MetaResult::None && !compare(kCmp[which], R[i.b], y, result, err))
+                        if (r == MetaResult::None &&
+                            !compare(kCmp[which], R[i.b()], y, result, err))
                             goto fail;
                         f = &ex.frames[ex.frames.size() - 1];
                         R = stack.data() + f->base;
-                    } else if (!compare(kCmp[which], R[i.b], y, result, err)) {
+                    } else if (!compare(kCmp[which], R[i.b()], y, result, err)) {
                         goto fail;
                     }
                     cmpResult = result;
                 }
                 execCompared:
-                    R[i.a].setBool(cmpResult);
+                    R[i.a()].setBool(cmpResult);
                     // A compare-then-jump pair runs as one step (not while instructions are
                     // counted or lines reported).
                     if (!ex.stepCheck) {
                         const Instruction next = code[pc];
-                        if (next.a == i.a &&
+                        if (next.a == i.a() &&
                             (next.op == Op::JumpIfFalse || next.op == Op::JumpIfTrue)) {
                             pc = static_cast<std::uint32_t>(
                                 static_cast<std::int64_t>(pc) + 1 +
@@ -886,114 +906,127 @@ reload:
                     SQ_EXEC_NEXT();
                 case Op::In:
                     SQ_EXEC_LABEL(In)
-                    R[i.a] = Value::boolean(contains(R[i.c], R[i.b]));
+                    R[i.a()] = Value::boolean(contains(R[i.c()], R[i.b()]));
                     break;
                 case Op::InstanceOf:
                     SQ_EXEC_LABEL(InstanceOf) {
-                        const Value& x = R[i.b];
-                        const Value& c = R[i.c];
+                        const Value& x = R[i.b()];
+                        const Value& c = R[i.c()];
                         if (!x.is(Type::Instance) || !c.is(Type::Class)) {
                             opFail(err, "cannot apply instanceof between a %s and a %s",
                                    typeName(x.type()), typeName(c.type()));
                             goto fail;
                         }
                         const Class* cls = x.as<Instance>()->cls();
-                        R[i.a] = Value::boolean(cls != nullptr && cls->derivesFrom(c.as<Class>()));
+                        R[i.a()] =
+                            Value::boolean(cls != nullptr && cls->derivesFrom(c.as<Class>()));
                         break;
                     }
                 case Op::Neg:
                     SQ_EXEC_LABEL(Neg)
-                    if (execHasMeta(R[i.b])) {
-                        const MetaResult r = metaNegate(vm, R[i.b], tmp);
+                    if (execHasMeta(R[i.b()])) {
+                        const MetaResult r = metaNegate(vm, R[i.b()], tmp);
                         if (r != MetaResult::None) {
                             step = execMetaStep(r);
                             goto stepResult;
                         }
                     }
-                    if (!negate(R[i.b], tmp, err)) goto fail;
-                    R[i.a] = std::move(tmp);
+                    if (!negate(R[i.b()], tmp, err)) goto fail;
+                    R[i.a()] = std::move(tmp);
                     break;
                 case Op::BitNot:
                     SQ_EXEC_LABEL(BitNot)
-                    if (!bitNot(R[i.b], tmp, err)) goto fail;
-                    R[i.a] = std::move(tmp);
+                    if (!bitNot(R[i.b()], tmp, err)) goto fail;
+                    R[i.a()] = std::move(tmp);
                     break;
                 case Op::Not:
                     SQ_EXEC_LABEL(Not)
-                    R[i.a] = Value::boolean(!isTrue(R[i.b]));
+                    R[i.a()] = Value::boolean(!isTrue(R[i.b()]));
                     break;
                 case Op::TypeOf:
                     SQ_EXEC_LABEL(TypeOf)
-                    if (execHasMeta(R[i.b])) {
-                        const MetaResult r = metaTypeOf(vm, R[i.b], tmp);
+                    if (execHasMeta(R[i.b()])) {
+                        const MetaResult r = metaTypeOf(vm, R[i.b()], tmp);
                         if (r != MetaResult::None) {
                             step = execMetaStep(r);
                             goto stepResult;
                         }
                     }
-                    if (!typeOf(vm, R[i.b], tmp, err)) goto fail;
-                    R[i.a] = std::move(tmp);
+                    if (!typeOf(vm, R[i.b()], tmp, err)) goto fail;
+                    R[i.a()] = std::move(tmp);
                     break;
                 case Op::Clone:
                     SQ_EXEC_LABEL(Clone) {
-                        if (!cloneValue(vm, R[i.b], tmp, err)) goto fail;
+                        if (!cloneValue(vm, R[i.b()], tmp, err)) goto fail;
                         if (!execHasMeta(tmp)) {
-                            R[i.a] = std::move(tmp);
+                            R[i.a()] = std::move(tmp);
                             break;
                         }
-                        const Value original = R[i.b];
+                        const Value original = R[i.b()];
                         step = execMetaStep(metaCloned(vm, tmp, original));
                         goto stepResult;
                     }
                 case Op::Resume:
                     SQ_EXEC_LABEL(Resume)
-                    if (!execResume(vm, R[i.b], f->base + i.a, false, 0, err)) goto fail;
+                    if (!execResume(vm, R[i.b()], f->base + i.a(), false, 0, err)) goto fail;
                     goto reload;
                 case Op::Incr:
                     SQ_EXEC_LABEL(Incr)
-                    if (R[i.b].is(Type::Integer)) {
-                        R[i.a].setInteger(static_cast<std::int32_t>(
-                            static_cast<std::uint32_t>(R[i.b].asInteger()) +
-                            static_cast<std::uint32_t>(static_cast<int>(i.k) - 1)));
+                    if (R[i.b()].is(Type::Integer)) {
+                        R[i.a()].setInteger(static_cast<std::int32_t>(
+                            static_cast<std::uint32_t>(R[i.b()].asInteger()) +
+                            static_cast<std::uint32_t>(static_cast<int>(i.k()) - 1)));
+                        if (!ex.stepCheck) {
+                            // A loop's step and its test against an integer literal (i++, then
+                            // i < K) run as one step; the test goes on to its jump below.
+                            const ExecInsn next = ExecInsn::load(code[pc]);
+                            if (next.op() == Op::LtK && next.b() == i.a() &&
+                                K[next.c()].is(Type::Integer)) {
+                                cmpResult = R[i.a()].asInteger() < K[next.c()].asInteger();
+                                i = next;
+                                f->pc = ++pc;
+                                goto execCompared;
+                            }
+                        }
                         SQ_EXEC_NEXT();
                     }
-                    if (execHasMeta(R[i.b])) {
+                    if (execHasMeta(R[i.b()])) {
                         const MetaResult r =
-                            metaIncrement(vm, R[i.b], static_cast<int>(i.k) - 1, tmp);
+                            metaIncrement(vm, R[i.b()], static_cast<int>(i.k()) - 1, tmp);
                         if (r != MetaResult::None) {
                             step = execMetaStep(r);
                             goto stepResult;
                         }
                     }
-                    if (!increment(R[i.b], static_cast<int>(i.k) - 1, tmp, err)) goto fail;
-                    R[i.a] = std::move(tmp);
+                    if (!increment(R[i.b()], static_cast<int>(i.k()) - 1, tmp, err)) goto fail;
+                    R[i.a()] = std::move(tmp);
                     break;
                 case Op::Delegate:
                     SQ_EXEC_LABEL(Delegate)
-                    if (!setDelegate(R[i.b], R[i.c], tmp, err)) goto fail;
-                    R[i.a] = std::move(tmp);
+                    if (!setDelegate(R[i.b()], R[i.c()], tmp, err)) goto fail;
+                    R[i.a()] = std::move(tmp);
                     break;
                 case Op::GetParent:
                     SQ_EXEC_LABEL(GetParent)
-                    if (!getParent(R[i.b], tmp, err)) goto fail;
-                    R[i.a] = std::move(tmp);
+                    if (!getParent(R[i.b()], tmp, err)) goto fail;
+                    R[i.a()] = std::move(tmp);
                     break;
                 case Op::VargC:
                     SQ_EXEC_LABEL(VargC)
-                    R[i.a] = Value::integer(static_cast<std::int32_t>(f->vargCount));
+                    R[i.a()] = Value::integer(static_cast<std::int32_t>(f->vargCount));
                     break;
                 case Op::GetVargv:
                     SQ_EXEC_LABEL(GetVargv) {
                         std::size_t slot = 0;
-                        if (!execVargIndex(R[i.b], *f, slot, err)) goto fail;
-                        R[i.a] = stack[slot];
+                        if (!execVargIndex(R[i.b()], *f, slot, err)) goto fail;
+                        R[i.a()] = stack[slot];
                         break;
                     }
                 case Op::NewTable:
                     SQ_EXEC_LABEL(NewTable) {
                         Table* t = Table::create(vm);
                         if (t == nullptr) goto oom;
-                        R[i.a] = Value(t);
+                        R[i.a()] = Value(t);
                         break;
                     }
                 case Op::NewArray:
@@ -1002,98 +1035,99 @@ reload:
                         if (arr == nullptr) goto oom;
                         Value held(arr);
                         if (!arr->values().reserve(i.bx())) goto oom;
-                        R[i.a] = std::move(held);
+                        R[i.a()] = std::move(held);
                         break;
                     }
                 case Op::ArrayAppend:
                     SQ_EXEC_LABEL(ArrayAppend)
                     // Code read from a file may aim it at anything.
-                    if (!R[i.a].is(Type::Array)) {
+                    if (!R[i.a()].is(Type::Array)) {
                         opFail(err, "invalid instruction");
                         goto fail;
                     }
-                    if (!R[i.a].as<Array>()->append(R[i.b])) goto oom;
+                    if (!R[i.a()].as<Array>()->append(R[i.b()])) goto oom;
                     break;
                 case Op::NewClass:
                     SQ_EXEC_LABEL(NewClass) {
                         Class* base = nullptr;
-                        if ((i.k & 1) != 0) {
-                            if (!R[i.b].is(Type::Class)) {
-                                opFail(err, "trying to inherit from a %s", typeName(R[i.b].type()));
+                        if ((i.k() & 1) != 0) {
+                            if (!R[i.b()].is(Type::Class)) {
+                                opFail(err, "trying to inherit from a %s",
+                                       typeName(R[i.b()].type()));
                                 goto fail;
                             }
-                            base = R[i.b].as<Class>();
+                            base = R[i.b()].as<Class>();
                         }
                         tmp = Class::create(vm, base);
                         if (tmp.isNull()) goto oom;
-                        if ((i.k & 2) != 0) tmp.as<Class>()->setAttributes(R[i.c]);
+                        if ((i.k() & 2) != 0) tmp.as<Class>()->setAttributes(R[i.c()]);
                         if (base == nullptr) {
-                            R[i.a] = std::move(tmp);
+                            R[i.a()] = std::move(tmp);
                             break;
                         }
                         const Value made = tmp;
-                        const Value attrs = (i.k & 2) != 0 ? R[i.c] : Value();
+                        const Value attrs = (i.k() & 2) != 0 ? R[i.c()] : Value();
                         step = execMetaStep(metaInherited(vm, made, attrs));
                         tmp = made;
                         goto stepResult;
                     }
                 case Op::NewMember:
                     SQ_EXEC_LABEL(NewMember) {
-                        if (!R[i.a].is(Type::Class)) {
-                            opFail(err, "trying to set '%s'", typeName(R[i.a].type()));
+                        if (!R[i.a()].is(Type::Class)) {
+                            opFail(err, "trying to set '%s'", typeName(R[i.a()].type()));
                             goto fail;
                         }
-                        if (R[i.b].isNull()) {
+                        if (R[i.b()].isNull()) {
                             opFail(err, "null cannot be used as index");
                             goto fail;
                         }
-                        Class* cls = R[i.a].as<Class>();
-                        if (cls->locked() && cls->find(R[i.b]) < 0) {
+                        Class* cls = R[i.a()].as<Class>();
+                        if (cls->locked() && cls->find(R[i.b()]) < 0) {
                             opFail(err,
                                    "trying to modify a class that has already been instantiated");
                             goto fail;
                         }
                         // The member's attributes sit in the register after its key.
-                        const Value attrs = (i.k & 2) != 0 ? R[i.b + 1] : Value();
-                        const MetaResult r = metaNewMember(vm, R[i.a], R[i.b], R[i.c], attrs);
+                        const Value attrs = (i.k() & 2) != 0 ? R[i.b() + 1] : Value();
+                        const MetaResult r = metaNewMember(vm, R[i.a()], R[i.b()], R[i.c()], attrs);
                         if (r != MetaResult::None) {
                             step = execMetaStep(r);
                             goto stepDone;
                         }
-                        if (!cls->setMember(R[i.b], R[i.c], (i.k & 1) != 0, attrs)) goto oom;
+                        if (!cls->setMember(R[i.b()], R[i.c()], (i.k() & 1) != 0, attrs)) goto oom;
                         break;
                     }
                 case Op::Closure:
                     SQ_EXEC_LABEL(Closure)
-                    if (!execMakeClosure(vm, closure->proto()->functions()[i.bx()], R, R + i.a + 1,
-                                         closure, tmp, err))
+                    if (!execMakeClosure(vm, closure->proto()->functions()[i.bx()], R,
+                                         R + i.a() + 1, closure, tmp, err))
                         goto fail;
-                    R[i.a] = std::move(tmp);
+                    R[i.a()] = std::move(tmp);
                     break;
                 case Op::Call:
                     SQ_EXEC_LABEL(Call) {
                         // A method called through a class runs on the caller's this.
-                        if (i.k == 1 && R[i.b + 1].is(Type::Class) &&
-                            !execIsClassDefaultMethod(vm, R[i.b]))
-                            R[i.b + 1] = R[0];
+                        if (i.k() == 1 && R[i.b() + 1].is(Type::Class) &&
+                            !execIsClassDefaultMethod(vm, R[i.b()]))
+                            R[i.b() + 1] = R[0];
                         const ExecEnter e =
-                            R[i.b].is(Type::Closure)
-                                ? execEnterClosure(vm, R[i.b].as<Closure>(), f->base + i.b, i.c,
-                                                   f->base + i.a, false)
-                                : execEnter(vm, f->base + i.b, i.c, f->base + i.a, false);
+                            R[i.b()].is(Type::Closure)
+                                ? execEnterClosure(vm, R[i.b()].as<Closure>(), f->base + i.b(),
+                                                   i.c(), f->base + i.a(), false)
+                                : execEnter(vm, f->base + i.b(), i.c(), f->base + i.a(), false);
                         if (e == ExecEnter::Error) goto raise;
                         goto reload;
                     }
                 case Op::TailCall:
                     SQ_EXEC_LABEL(TailCall) {
-                        const std::size_t src = f->base + i.b;
-                        if (i.k == 1 && R[i.b + 1].is(Type::Class) &&
-                            !execIsClassDefaultMethod(vm, R[i.b]))
-                            R[i.b + 1] = R[0];
+                        const std::size_t src = f->base + i.b();
+                        if (i.k() == 1 && R[i.b() + 1].is(Type::Class) &&
+                            !execIsClassDefaultMethod(vm, R[i.b()]))
+                            R[i.b() + 1] = R[0];
                         if (f->constructing || f->generator != nullptr) {
                             // A constructor must still return its this after the callee; a
                             // generator's frame cannot be replaced.
-                            const ExecEnter e = execEnter(vm, src, i.c, f->base + i.a, false);
+                            const ExecEnter e = execEnter(vm, src, i.c(), f->base + i.a(), false);
                             if (e == ExecEnter::Error) goto raise;
                             if (e == ExecEnter::Frame) {
                                 ex.frames[ex.frames.size() - 1].thenReturn = true;
@@ -1105,12 +1139,12 @@ reload:
                             }
                             f = &ex.frames[ex.frames.size() - 1];
                             R = stack.data() + f->base;
-                            tmp = R[i.a];
+                            tmp = R[i.a()];
                             goto doReturn;
                         }
                         if (!stack[src].is(Type::Closure) && !stack[src].is(Type::Class)) {
                             // Not a script function: an ordinary call, then return its value.
-                            const ExecEnter e = execEnter(vm, src, i.c, f->base + i.a, false);
+                            const ExecEnter e = execEnter(vm, src, i.c(), f->base + i.a(), false);
                             if (e == ExecEnter::Error) goto raise;
                             if (e == ExecEnter::Frame) goto reload;
                             if (ex.suspending) {
@@ -1119,7 +1153,7 @@ reload:
                             }
                             f = &ex.frames[ex.frames.size() - 1];
                             R = stack.data() + f->base;
-                            tmp = R[i.a];
+                            tmp = R[i.a()];
                             goto doReturn;
                         }
                         if (ex.hookOn) {
@@ -1129,14 +1163,15 @@ reload:
                         }
                         const Frame old = *f;
                         const std::size_t dst = old.funcSlot;
-                        for (std::size_t j = 0; j <= i.c; ++j)
+                        for (std::size_t j = 0; j <= i.c(); ++j)
                             stack[dst + j] = std::move(stack[src + j]);
                         while (!ex.traps.empty() && ex.traps.back().frame >= ex.frames.size() - 1)
                             ex.traps.pop();
                         ex.frames.pop();
-                        execClearRange(stack, dst + i.c + 1, old.top);
-                        ex.top = dst + i.c + 1;
-                        const ExecEnter e = execEnter(vm, dst, i.c, old.resultSlot, old.hostEntry);
+                        execClearRange(stack, dst + i.c() + 1, old.top);
+                        ex.top = dst + i.c() + 1;
+                        const ExecEnter e =
+                            execEnter(vm, dst, i.c(), old.resultSlot, old.hostEntry);
                         if (e == ExecEnter::Error) goto raise;
                         if (e == ExecEnter::Done) {
                             // A class without a script constructor: its instance is the result.
@@ -1146,9 +1181,28 @@ reload:
                         goto reload;
                     }
                 case Op::Return:
-                    SQ_EXEC_LABEL(Return)
-                    tmp = i.k != 0 ? R[i.a] : Value();
-                    goto doReturn;
+                    SQ_EXEC_LABEL(Return) {
+                        // Quick path: a plain script frame returning to a script caller, with no
+                        // hook, generator, constructor or try region of its own. Its value moves
+                        // out (no count traffic) and the frame goes without the general return's
+                        // checks. The first frame of a run is a host entry, so a caller exists.
+                        const std::size_t index = ex.frames.size() - 1;
+                        if (!ex.hookOn && f->generator == nullptr && !f->hostEntry &&
+                            !f->constructing && !f->thenReturn &&
+                            (ex.traps.empty() || ex.traps.back().frame < index)) {
+                            Value result = i.k() != 0 ? std::move(R[i.a()]) : Value();
+                            const std::size_t from = f->funcSlot;
+                            const std::size_t to = f->top;
+                            const std::size_t resultSlot = f->resultSlot;
+                            ex.frames.pop();
+                            ex.top = ex.frames[index - 1].top;
+                            execClearRange(stack, from, to);
+                            stack[resultSlot] = std::move(result);
+                            goto reload;
+                        }
+                        tmp = i.k() != 0 ? R[i.a()] : Value();
+                        goto doReturn;
+                    }
                 case Op::Yield:
                     SQ_EXEC_LABEL(Yield) {
                         Generator* g = f->generator;
@@ -1169,7 +1223,7 @@ reload:
                         for (std::size_t t = first; t < ex.traps.size(); ++t)
                             g->traps().push(GeneratorTrap{ex.traps[t].target, ex.traps[t].reg});
                         while (ex.traps.size() > first) ex.traps.pop();
-                        tmp = i.k != 0 ? R[i.a] : Value();
+                        tmp = i.k() != 0 ? R[i.a()] : Value();
                         ValueVector& saved = g->registers();
                         for (std::size_t j = 0; j < saved.size(); ++j)
                             saved[j] = std::move(stack[f->funcSlot + 1 + j]);
@@ -1188,56 +1242,57 @@ reload:
                     SQ_EXEC_NEXT();
                 case Op::JumpIfTrue:
                     SQ_EXEC_LABEL(JumpIfTrue)
-                    if (R[i.a].is(Type::Bool) ? R[i.a].asBool() : isTrue(R[i.a])) {
+                    if (R[i.a()].is(Type::Bool) ? R[i.a()].asBool() : isTrue(R[i.a()])) {
                         pc = static_cast<std::uint32_t>(static_cast<std::int64_t>(pc) + i.sbx());
                         f->pc = pc;
                     }
                     SQ_EXEC_NEXT();
                 case Op::JumpIfFalse:
                     SQ_EXEC_LABEL(JumpIfFalse)
-                    if (!(R[i.a].is(Type::Bool) ? R[i.a].asBool() : isTrue(R[i.a]))) {
+                    if (!(R[i.a()].is(Type::Bool) ? R[i.a()].asBool() : isTrue(R[i.a()]))) {
                         pc = static_cast<std::uint32_t>(static_cast<std::int64_t>(pc) + i.sbx());
                         f->pc = pc;
                     }
                     SQ_EXEC_NEXT();
                 case Op::ForeachInit:
                     SQ_EXEC_LABEL(ForeachInit)
-                    if (R[i.a].is(Type::Generator))
-                        R[i.a + 1] = Value::integer(0);
-                    else if (R[i.a].is(Type::Instance) || R[i.a].is(Type::UserData))
-                        R[i.a + 1].setNull();  // the key before the first: _nexti(null)
-                    else if (!foreachInit(R[i.a], R[i.a + 1], err))
+                    if (R[i.a()].is(Type::Generator))
+                        R[i.a() + 1] = Value::integer(0);
+                    else if (R[i.a()].is(Type::Instance) || R[i.a()].is(Type::UserData))
+                        R[i.a() + 1].setNull();  // the key before the first: _nexti(null)
+                    else if (!foreachInit(R[i.a()], R[i.a() + 1], err))
                         goto fail;
-                    R[i.a + 2] = Value::integer(0);
+                    R[i.a() + 2] = Value::integer(0);
                     break;
                 case Op::Foreach:
                     SQ_EXEC_LABEL(Foreach) {
-                        if (R[i.a].is(Type::Generator)) {
+                        if (R[i.a()].is(Type::Generator)) {
                             // One resume per step: keys 0, 1, 2 ...; the loop ends with the body.
                             const auto exitPc = static_cast<std::uint32_t>(
                                 static_cast<std::int64_t>(f->pc) + i.sbx());
-                            if (R[i.a].as<Generator>()->state() == GeneratorState::Dead) {
+                            if (R[i.a()].as<Generator>()->state() == GeneratorState::Dead) {
                                 f->pc = exitPc;
                                 break;
                             }
-                            R[i.a + 3] = R[i.a + 2];
-                            R[i.a + 2] = Value::integer(R[i.a + 2].asInteger() + 1);
-                            if (!execResume(vm, R[i.a], f->base + i.a + 4, true, exitPc, err))
+                            R[i.a() + 3] = R[i.a() + 2];
+                            R[i.a() + 2] = Value::integer(R[i.a() + 2].asInteger() + 1);
+                            if (!execResume(vm, R[i.a()], f->base + i.a() + 4, true, exitPc, err))
                                 goto fail;
                             goto reload;
                         }
                         bool done = false;
                         Value key, value;
-                        if (R[i.a].is(Type::Instance) || R[i.a].is(Type::UserData)) {
-                            const Value obj = R[i.a];
-                            const Value previous = R[i.a + 1];
+                        if (R[i.a()].is(Type::Instance) || R[i.a()].is(Type::UserData)) {
+                            const Value obj = R[i.a()];
+                            const Value previous = R[i.a() + 1];
                             if (metaForeachNext(vm, obj, previous, key, value, done) ==
                                 MetaResult::Error)
                                 goto raise;
                             f = &ex.frames[ex.frames.size() - 1];
                             R = stack.data() + f->base;
-                            if (!done) R[i.a + 1] = key;
-                        } else if (!foreachNext(vm, R[i.a], R[i.a + 1], key, value, done, err)) {
+                            if (!done) R[i.a() + 1] = key;
+                        } else if (!foreachNext(vm, R[i.a()], R[i.a() + 1], key, value, done,
+                                                err)) {
                             goto fail;
                         }
                         if (done) {
@@ -1245,9 +1300,9 @@ reload:
                                                                i.sbx());
                             break;
                         }
-                        R[i.a + 2] = Value::integer(R[i.a + 2].asInteger() + 1);
-                        R[i.a + 3] = std::move(key);
-                        R[i.a + 4] = std::move(value);
+                        R[i.a() + 2] = Value::integer(R[i.a() + 2].asInteger() + 1);
+                        R[i.a() + 3] = std::move(key);
+                        R[i.a() + 4] = std::move(value);
                         break;
                     }
                 case Op::PushTrap:
@@ -1255,136 +1310,159 @@ reload:
                         const Trap trap{
                             static_cast<std::uint32_t>(ex.frames.size() - 1),
                             static_cast<std::uint32_t>(static_cast<std::int64_t>(f->pc) + i.sbx()),
-                            i.a};
+                            i.a()};
                         if (!ex.traps.push(trap)) goto oom;
                         break;
                     }
                 case Op::PopTrap:
                     SQ_EXEC_LABEL(PopTrap)
-                    for (std::uint32_t j = 0; j < i.b && !ex.traps.empty(); ++j) ex.traps.pop();
+                    for (std::uint32_t j = 0; j < i.b() && !ex.traps.empty(); ++j) ex.traps.pop();
                     break;
                 case Op::Throw:
                     SQ_EXEC_LABEL(Throw)
-                    ex.error = R[i.a];
+                    ex.error = R[i.a()];
                     ++ex.errorSeq;
                     goto raise;
                 // The literal forms: the right operand is K[c].
                 case Op::AddK:
                     SQ_EXEC_LABEL(AddK)
-                    if (R[i.b].is(Type::Integer) && K[i.c].is(Type::Integer)) {
-                        R[i.a].setInteger(static_cast<std::int32_t>(
-                            static_cast<std::uint32_t>(R[i.b].asInteger()) +
-                            static_cast<std::uint32_t>(K[i.c].asInteger())));
+                    if (R[i.b()].is(Type::Integer) && K[i.c()].is(Type::Integer)) {
+                        R[i.a()].setInteger(static_cast<std::int32_t>(
+                            static_cast<std::uint32_t>(R[i.b()].asInteger()) +
+                            static_cast<std::uint32_t>(K[i.c()].asInteger())));
                         SQ_EXEC_NEXT();
                     }
-                    if (R[i.b].is(Type::Float) && K[i.c].is(Type::Float)) {
-                        R[i.a].setFloat(R[i.b].asFloat() + K[i.c].asFloat());
+                    if (R[i.b()].is(Type::Float) && K[i.c()].is(Type::Float)) {
+                        R[i.a()].setFloat(R[i.b()].asFloat() + K[i.c()].asFloat());
                         SQ_EXEC_NEXT();
                     }
-                    step = execArith(vm, ArithOp::Add, R[i.b], K[i.c], tmp, err);
+                    step = execArith(vm, ArithOp::Add, R[i.b()], K[i.c()], tmp, err);
                     goto stepResult;
                 case Op::SubK:
                     SQ_EXEC_LABEL(SubK)
-                    if (R[i.b].is(Type::Integer) && K[i.c].is(Type::Integer)) {
-                        R[i.a].setInteger(static_cast<std::int32_t>(
-                            static_cast<std::uint32_t>(R[i.b].asInteger()) -
-                            static_cast<std::uint32_t>(K[i.c].asInteger())));
+                    if (R[i.b()].is(Type::Integer) && K[i.c()].is(Type::Integer)) {
+                        R[i.a()].setInteger(static_cast<std::int32_t>(
+                            static_cast<std::uint32_t>(R[i.b()].asInteger()) -
+                            static_cast<std::uint32_t>(K[i.c()].asInteger())));
                         SQ_EXEC_NEXT();
                     }
-                    if (R[i.b].is(Type::Float) && K[i.c].is(Type::Float)) {
-                        R[i.a].setFloat(R[i.b].asFloat() - K[i.c].asFloat());
+                    if (R[i.b()].is(Type::Float) && K[i.c()].is(Type::Float)) {
+                        R[i.a()].setFloat(R[i.b()].asFloat() - K[i.c()].asFloat());
                         SQ_EXEC_NEXT();
                     }
-                    step = execArith(vm, ArithOp::Sub, R[i.b], K[i.c], tmp, err);
+                    step = execArith(vm, ArithOp::Sub, R[i.b()], K[i.c()], tmp, err);
                     goto stepResult;
                 case Op::MulK:
                     SQ_EXEC_LABEL(MulK)
-                    if (R[i.b].is(Type::Integer) && K[i.c].is(Type::Integer)) {
-                        R[i.a].setInteger(static_cast<std::int32_t>(
-                            static_cast<std::uint32_t>(R[i.b].asInteger()) *
-                            static_cast<std::uint32_t>(K[i.c].asInteger())));
+                    if (R[i.b()].is(Type::Integer) && K[i.c()].is(Type::Integer)) {
+                        R[i.a()].setInteger(static_cast<std::int32_t>(
+                            static_cast<std::uint32_t>(R[i.b()].asInteger()) *
+                            static_cast<std::uint32_t>(K[i.c()].asInteger())));
                         SQ_EXEC_NEXT();
                     }
-                    if (R[i.b].is(Type::Float) && K[i.c].is(Type::Float)) {
-                        R[i.a].setFloat(R[i.b].asFloat() * K[i.c].asFloat());
+                    if (R[i.b()].is(Type::Float) && K[i.c()].is(Type::Float)) {
+                        R[i.a()].setFloat(R[i.b()].asFloat() * K[i.c()].asFloat());
                         SQ_EXEC_NEXT();
                     }
-                    step = execArith(vm, ArithOp::Mul, R[i.b], K[i.c], tmp, err);
+                    step = execArith(vm, ArithOp::Mul, R[i.b()], K[i.c()], tmp, err);
                     goto stepResult;
                 case Op::DivK:
                     SQ_EXEC_LABEL(DivK)
-                    if (R[i.b].is(Type::Integer) && K[i.c].is(Type::Integer) &&
-                        static_cast<std::uint32_t>(K[i.c].asInteger()) + 1u > 1u) {
-                        R[i.a].setInteger(R[i.b].asInteger() / K[i.c].asInteger());
+                    if (R[i.b()].is(Type::Integer) && K[i.c()].is(Type::Integer) &&
+                        static_cast<std::uint32_t>(K[i.c()].asInteger()) + 1u > 1u) {
+                        R[i.a()].setInteger(R[i.b()].asInteger() / K[i.c()].asInteger());
                         SQ_EXEC_NEXT();
                     }
-                    if (R[i.b].is(Type::Float) && K[i.c].is(Type::Float)) {
-                        R[i.a].setFloat(R[i.b].asFloat() / K[i.c].asFloat());
+                    if (R[i.b()].is(Type::Float) && K[i.c()].is(Type::Float)) {
+                        R[i.a()].setFloat(R[i.b()].asFloat() / K[i.c()].asFloat());
                         SQ_EXEC_NEXT();
                     }
-                    step = execArith(vm, ArithOp::Div, R[i.b], K[i.c], tmp, err);
+                    step = execArith(vm, ArithOp::Div, R[i.b()], K[i.c()], tmp, err);
                     goto stepResult;
                 case Op::ModK:
                     SQ_EXEC_LABEL(ModK)
-                    if (R[i.b].is(Type::Integer) && K[i.c].is(Type::Integer) &&
-                        static_cast<std::uint32_t>(K[i.c].asInteger()) + 1u > 1u) {
-                        R[i.a].setInteger(R[i.b].asInteger() % K[i.c].asInteger());
+                    if (R[i.b()].is(Type::Integer) && K[i.c()].is(Type::Integer) &&
+                        static_cast<std::uint32_t>(K[i.c()].asInteger()) + 1u > 1u) {
+                        R[i.a()].setInteger(R[i.b()].asInteger() % K[i.c()].asInteger());
                         SQ_EXEC_NEXT();
                     }
-                    step = execArith(vm, ArithOp::Mod, R[i.b], K[i.c], tmp, err);
+                    step = execArith(vm, ArithOp::Mod, R[i.b()], K[i.c()], tmp, err);
                     goto stepResult;
                 case Op::EqK:
                     SQ_EXEC_LABEL(EqK)
-                    cmpResult = valuesEqual(R[i.b], K[i.c]);
+                    cmpResult = valuesEqual(R[i.b()], K[i.c()]);
                     goto execCompared;
                 case Op::NeK:
                     SQ_EXEC_LABEL(NeK)
-                    cmpResult = !valuesEqual(R[i.b], K[i.c]);
+                    cmpResult = !valuesEqual(R[i.b()], K[i.c()]);
                     goto execCompared;
                 case Op::LtK:
                     SQ_EXEC_LABEL(LtK)
-                    if (R[i.b].is(Type::Integer) && K[i.c].is(Type::Integer)) {
-                        cmpResult = R[i.b].asInteger() < K[i.c].asInteger();
+                    if (R[i.b()].is(Type::Integer) && K[i.c()].is(Type::Integer)) {
+                        cmpResult = R[i.b()].asInteger() < K[i.c()].asInteger();
                         goto execCompared;
                     }
-                    if (R[i.b].is(Type::Float) && K[i.c].is(Type::Float)) {
-                        cmpResult = R[i.b].asFloat() < K[i.c].asFloat();
+                    if (R[i.b()].is(Type::Float) && K[i.c()].is(Type::Float)) {
+                        cmpResult = R[i.b()].asFloat() < K[i.c()].asFloat();
                         goto execCompared;
                     }
                     goto execCompareSlow;
                 case Op::LeK:
                     SQ_EXEC_LABEL(LeK)
-                    if (R[i.b].is(Type::Integer) && K[i.c].is(Type::Integer)) {
-                        cmpResult = R[i.b].asInteger() <= K[i.c].asInteger();
+                    if (R[i.b()].is(Type::Integer) && K[i.c()].is(Type::Integer)) {
+                        cmpResult = R[i.b()].asInteger() <= K[i.c()].asInteger();
                         goto execCompared;
                     }
-                    if (R[i.b].is(Type::Float) && K[i.c].is(Type::Float)) {
-                        cmpResult = R[i.b].asFloat() <= K[i.c].asFloat();
+                    if (R[i.b()].is(Type::Float) && K[i.c()].is(Type::Float)) {
+                        cmpResult = R[i.b()].asFloat() <= K[i.c()].asFloat();
                         goto execCompared;
                     }
                     goto execCompareSlow;
                 case Op::GtK:
                     SQ_EXEC_LABEL(GtK)
-                    if (R[i.b].is(Type::Integer) && K[i.c].is(Type::Integer)) {
-                        cmpResult = R[i.b].asInteger() > K[i.c].asInteger();
+                    if (R[i.b()].is(Type::Integer) && K[i.c()].is(Type::Integer)) {
+                        cmpResult = R[i.b()].asInteger() > K[i.c()].asInteger();
                         goto execCompared;
                     }
-                    if (R[i.b].is(Type::Float) && K[i.c].is(Type::Float)) {
-                        cmpResult = R[i.b].asFloat() > K[i.c].asFloat();
+                    if (R[i.b()].is(Type::Float) && K[i.c()].is(Type::Float)) {
+                        cmpResult = R[i.b()].asFloat() > K[i.c()].asFloat();
                         goto execCompared;
                     }
                     goto execCompareSlow;
                 case Op::GeK:
                     SQ_EXEC_LABEL(GeK)
-                    if (R[i.b].is(Type::Integer) && K[i.c].is(Type::Integer)) {
-                        cmpResult = R[i.b].asInteger() >= K[i.c].asInteger();
+                    if (R[i.b()].is(Type::Integer) && K[i.c()].is(Type::Integer)) {
+                        cmpResult = R[i.b()].asInteger() >= K[i.c()].asInteger();
                         goto execCompared;
                     }
-                    if (R[i.b].is(Type::Float) && K[i.c].is(Type::Float)) {
-                        cmpResult = R[i.b].asFloat() >= K[i.c].asFloat();
+                    if (R[i.b()].is(Type::Float) && K[i.c()].is(Type::Float)) {
+                        cmpResult = R[i.b()].asFloat() >= K[i.c()].asFloat();
                         goto execCompared;
                     }
                     goto execCompareSlow;
+                case Op::GetMethod:
+                    SQ_EXEC_LABEL(GetMethod) {
+                        // The this first (R[b] may be R[a]), then the read from it; an instance
+                        // comes first, it most often holds the method in its class.
+                        Value& self = R[i.a() + 1];
+                        self = R[i.b()];
+                        if (self.is(Type::Instance)) {
+                            const Value* v =
+                                instanceMemberCached(*self.as<Instance>(), K[i.c()], MC[pc - 1]);
+                            if (v != nullptr && !v->is(Type::WeakRef)) {
+                                R[i.a()] = *v;
+                                SQ_EXEC_NEXT();
+                            }
+                        } else if (self.is(Type::Table)) {
+                            const Value* v = self.as<Table>()->find(K[i.c()]);
+                            if (v != nullptr && !v->is(Type::WeakRef)) {
+                                R[i.a()] = *v;
+                                SQ_EXEC_NEXT();
+                            }
+                        }
+                        step = execGet(vm, self, K[i.c()], R[0], tmp, err);
+                        goto stepResult;
+                    }
                 case Op::Count:
                     SQ_EXEC_LABEL(Count)
                     opFail(err, "invalid instruction");
@@ -1394,14 +1472,16 @@ reload:
             pc = f->pc;
             SQ_EXEC_NEXT();
         stepResult:
+            __attribute__((cold));
             // A helper that may have run a metamethod: the stack and the frames may have moved.
             if (step == ExecStep::Fail) goto fail;
             if (step == ExecStep::Raise) goto raise;
             f = &ex.frames[ex.frames.size() - 1];
             R = stack.data() + f->base;
-            R[i.a] = std::move(tmp);
+            R[i.a()] = std::move(tmp);
             SQ_EXEC_NEXT();
         stepDone:
+            __attribute__((cold));
             if (step == ExecStep::Fail) goto fail;
             if (step == ExecStep::Raise) goto raise;
             f = &ex.frames[ex.frames.size() - 1];
@@ -1441,10 +1521,13 @@ reload:
     }
 
     oom:
+        __attribute__((cold));
         opOutOfMemory(err);
     fail:
+        __attribute__((cold));
         execRaise(vm, err);
     raise:
+        __attribute__((cold));
         // Unwind to the innermost try region of this run, if any.
         if (!ex.fatal && !ex.traps.empty() && ex.traps.back().frame >= entry) {
             const Trap trap = ex.traps.back();

@@ -95,6 +95,8 @@ struct ExecState {
     // A library native's _get/_set that raises an error scripts must see (a blob's "index out
     // of range") sets this to the error's errorSeq: metaGet/metaSet then let it through.
     std::uint64_t keptMetaErrorSeq = ~std::uint64_t{0};
+    // The last shape number given to a class (Class::shape): never reused within the VM.
+    std::uint64_t classShapes = 0;
 
     Thread* thread = nullptr;     // the innermost running thread, null in the VM's own flow
     bool suspending = false;      // suspend stopped the running thread's loop

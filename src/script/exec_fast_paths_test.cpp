@@ -1,6 +1,6 @@
 // The interpreter's quick paths must answer exactly as the general ones: operations with a
 // literal right operand, integer and float arithmetic and comparisons, compare-then-jump pairs,
-// calls, and the unused value of a postfix ++/--.
+// a loop's step and test, calls, and the unused value of a postfix ++/--.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -124,6 +124,51 @@ TEST_F(ExecFastPathTest, CompareThenJumpCountsBothInstructionsUnderABudget) {
         print(s)
     )"),
               "abcdef");
+}
+
+TEST_F(ExecFastPathTest, LoopStepAndTestRunAsTheSeparateInstructions) {
+    // i++ followed by i < literal runs as one step; each answer is the same as the long way's.
+    const char* script = R"(
+        local out = "", n = 0
+        for (local i = 0; i < 5; i++) n += i
+        out += n; n = 0
+        for (local i = 5; i < 3; i++) n++
+        out += " " + n; n = 0
+        for (local i = 2147483645; i < 2147483647; i++) n++
+        out += " " + n; n = 0
+        for (local i = 0; i < 2.5; i++) n++
+        out += " " + n; n = 0
+        for (local i = 3; i < 10; i--) { n++; if (n == 4) break }
+        out += " " + n; n = 0
+        for (local i = 0; i < 3; i++) for (local j = 0; j < i; j++) n++
+        out += " " + n; n = 0
+        for (local i = 0; i < 10; i++) { i += 2; n++ }
+        out += " " + n
+        print(out)
+    )";
+    EXPECT_EQ(output(script), "10 0 2 3 4 3 4");
+    // Counted instructions go the long way: the same answers.
+    sq::setInstructionBudget(*vm, 1000000);
+    EXPECT_EQ(output(script), "10 0 2 3 4 3 4");
+    sq::setInstructionBudget(*vm, 0);
+}
+
+TEST_F(ExecFastPathTest, QuickReturnLeavesNothingOfTheFrameBehind) {
+    EXPECT_EQ(output(R"(
+        // A return from inside a try region drops the region with the frame.
+        function inner() { try { return 1 } catch (e) { return 2 } }
+        function outer() { local r = inner(); throw "x" + r }
+        local got = ""
+        try { outer() } catch (e) { got += e }
+        // The frame's registers are released: a table only a local held is gone (a slot
+        // holding a weak reference reads as its target, null once that has gone).
+        function make() { local t = {}; ::w <- t.weakref(); return t.len() }
+        local n = make()
+        // The returned value itself survives the clearing of the callee's registers.
+        function give() { local t = { v = 7 }; return t }
+        print(got + " " + n + " " + (::w == null) + " " + give().v)
+    )"),
+              "x1 0 true 7");
 }
 
 TEST_F(ExecFastPathTest, UnusedPostfixValueIsNotCopied) {

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "class.h"
 #include "vm.h"
 
 namespace sq {
@@ -48,7 +49,10 @@ bool FunctionProto::allocate(std::uint32_t codeSize, std::uint32_t literalCount,
     LocalVarInfo* locals = protoNewArray<LocalVarInfo>(mem, localCount);
     LineInfo* lines = protoNewArray<LineInfo>(mem, lineCount);
     FreeVarInfo* freeVars = protoNewArray<FreeVarInfo>(mem, freeVarCount);
-    if ((codeSize != 0 && code == nullptr) || (literalCount != 0 && literals == nullptr) ||
+    std::uint32_t cacheSize = codeSize;
+    MemberCacheEntry* cache = protoNewArray<MemberCacheEntry>(mem, cacheSize);
+    if ((codeSize != 0 && (code == nullptr || cache == nullptr)) ||
+        (literalCount != 0 && literals == nullptr) ||
         (functionCount != 0 && functions == nullptr) || (localCount != 0 && locals == nullptr) ||
         (lineCount != 0 && lines == nullptr) || (freeVarCount != 0 && freeVars == nullptr)) {
         protoDeleteArray(mem, code, codeSize);
@@ -57,6 +61,7 @@ bool FunctionProto::allocate(std::uint32_t codeSize, std::uint32_t literalCount,
         protoDeleteArray(mem, locals, localCount);
         protoDeleteArray(mem, lines, lineCount);
         protoDeleteArray(mem, freeVars, freeVarCount);
+        protoDeleteArray(mem, cache, cacheSize);
         return false;
     }
     freeArrays();
@@ -72,6 +77,8 @@ bool FunctionProto::allocate(std::uint32_t codeSize, std::uint32_t literalCount,
     m_lineCount = lineCount;
     m_freeVars = freeVars;
     m_freeVarCount = freeVarCount;
+    m_memberCache = cache;
+    m_memberCacheSize = cacheSize;
     return true;
 }
 
@@ -123,6 +130,7 @@ void FunctionProto::freeArrays() {
     protoDeleteArray(mem, m_locals, m_localCount);
     protoDeleteArray(mem, m_lines, m_lineCount);
     protoDeleteArray(mem, m_freeVars, m_freeVarCount);
+    protoDeleteArray(mem, m_memberCache, m_memberCacheSize);
 }
 
 }  // namespace sq

@@ -14,6 +14,7 @@
 namespace sq {
 
 class String;
+struct MemberCacheEntry;
 
 // A named local variable (parameters included) living in register `reg` for the instructions
 // startPc <= pc < endPc.
@@ -67,6 +68,10 @@ public:
     const FreeVarInfo* freeVars() const { return m_freeVars; }
     std::uint32_t freeVarCount() const { return m_freeVarCount; }
 
+    // One entry per instruction for the interpreter's member reads and writes (run-time state,
+    // never written to a compiled file); null when the code is empty.
+    MemberCacheEntry* memberCache() const { return m_memberCache; }
+
     // The source line of the instruction at pc (0 when the table is empty).
     std::int32_t lineAt(std::uint32_t pc) const;
 
@@ -117,6 +122,8 @@ private:
     std::uint32_t m_lineCount = 0;
     FreeVarInfo* m_freeVars = nullptr;
     std::uint32_t m_freeVarCount = 0;
+    MemberCacheEntry* m_memberCache = nullptr;
+    std::uint32_t m_memberCacheSize = 0;
 };
 
 }  // namespace sq

@@ -165,7 +165,9 @@ namespace sq {
     /* R[a] = R[b] > K[c], K[c] a number (raises) */                                             \
     X(GtK)                                                                                       \
     /* R[a] = R[b] >= K[c], K[c] a number (raises) */                                            \
-    X(GeK)
+    X(GeK)                                                                                       \
+    /* R[a+1] = R[b], then R[a] = R[a+1][K[c]]: a method and its this for a Call (raises) */     \
+    X(GetMethod)
 
 enum class Op : std::uint8_t {
 #define SQ_OPCODE_ENUM(name) name,
