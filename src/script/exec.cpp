@@ -569,6 +569,12 @@ bool execRun(VM& vm, std::size_t entry, std::size_t returnSlot, bool toHandler) 
     // Threaded dispatch: each hot instruction jumps straight to the next one's code while no
     // per-instruction check is on; otherwise it goes round the loop (budget, line events).
 #define SQ_EXEC_LABEL(name) execOp##name:
+// Paths only errors and metamethods reach (GCC takes the attribute on a label; clang does not).
+#if defined(__clang__)
+#define SQ_EXEC_COLD
+#else
+#define SQ_EXEC_COLD __attribute__((cold))
+#endif
 #define SQ_EXEC_ADDRESS(name) &&execOp##name,
     static const void* const kExecLabels[] = {SQ_OPCODES(SQ_EXEC_ADDRESS) && execOpCount};
 #undef SQ_EXEC_ADDRESS
@@ -670,7 +676,19 @@ reload:
                 case Op::GetK:
                     SQ_EXEC_LABEL(GetK)
                     if (R[i.b()].is(Type::Table)) {
-                        const Value* v = R[i.b()].as<Table>()->find(K[i.c()]);
+                        // The cache entry's index is a node hint here (shape 0 so that no
+                        // instance takes it for a member index).
+                        const Table* t = R[i.b()].as<Table>();
+                        MemberCacheEntry& mc = MC[pc - 1];
+                        const Value* v = t->findAtNode(K[i.c()], mc.index);
+                        if (v == nullptr) {
+                            std::uint32_t node = 0;
+                            v = t->findNodeOf(K[i.c()], node);
+                            if (v != nullptr) {
+                                mc.shape = 0;
+                                mc.index = node;
+                            }
+                        }
                         if (v != nullptr && !v->is(Type::WeakRef)) {
                             R[i.a()] = *v;
                             SQ_EXEC_NEXT();
@@ -1384,6 +1402,17 @@ reload:
                     if (R[i.b()].is(Type::Integer) && K[i.c()].is(Type::Integer) &&
                         static_cast<std::uint32_t>(K[i.c()].asInteger()) + 1u > 1u) {
                         R[i.a()].setInteger(R[i.b()].asInteger() % K[i.c()].asInteger());
+                        if (!ex.stepCheck) {
+                            // A remainder added at once (s += i % K): the Add runs in this step.
+                            const ExecInsn next = ExecInsn::load(code[pc]);
+                            if (next.op() == Op::Add && next.c() == i.a() &&
+                                R[next.b()].is(Type::Integer)) {
+                                R[next.a()].setInteger(static_cast<std::int32_t>(
+                                    static_cast<std::uint32_t>(R[next.b()].asInteger()) +
+                                    static_cast<std::uint32_t>(R[i.a()].asInteger())));
+                                f->pc = ++pc;
+                            }
+                        }
                         SQ_EXEC_NEXT();
                     }
                     step = execArith(vm, ArithOp::Mod, R[i.b()], K[i.c()], tmp, err);
@@ -1472,7 +1501,7 @@ reload:
             pc = f->pc;
             SQ_EXEC_NEXT();
         stepResult:
-            __attribute__((cold));
+            SQ_EXEC_COLD;
             // A helper that may have run a metamethod: the stack and the frames may have moved.
             if (step == ExecStep::Fail) goto fail;
             if (step == ExecStep::Raise) goto raise;
@@ -1481,7 +1510,7 @@ reload:
             R[i.a()] = std::move(tmp);
             SQ_EXEC_NEXT();
         stepDone:
-            __attribute__((cold));
+            SQ_EXEC_COLD;
             if (step == ExecStep::Fail) goto fail;
             if (step == ExecStep::Raise) goto raise;
             f = &ex.frames[ex.frames.size() - 1];
@@ -1521,13 +1550,13 @@ reload:
     }
 
     oom:
-        __attribute__((cold));
+        SQ_EXEC_COLD;
         opOutOfMemory(err);
     fail:
-        __attribute__((cold));
+        SQ_EXEC_COLD;
         execRaise(vm, err);
     raise:
-        __attribute__((cold));
+        SQ_EXEC_COLD;
         // Unwind to the innermost try region of this run, if any.
         if (!ex.fatal && !ex.traps.empty() && ex.traps.back().frame >= entry) {
             const Trap trap = ex.traps.back();
@@ -1545,6 +1574,7 @@ reload:
     }
 #undef SQ_EXEC_NEXT
 #undef SQ_EXEC_LABEL
+#undef SQ_EXEC_COLD
 }
 
 #pragma GCC diagnostic pop

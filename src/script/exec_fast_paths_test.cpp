@@ -153,6 +153,26 @@ TEST_F(ExecFastPathTest, LoopStepAndTestRunAsTheSeparateInstructions) {
     sq::setInstructionBudget(*vm, 0);
 }
 
+TEST_F(ExecFastPathTest, RemainderThenAddAnswerAsTheSeparateInstructions) {
+    // `s += i % K` runs both in one step while nothing is counted; the same answers either way.
+    const char* script = R"(
+        local s = 0
+        for (local i = -3; i < 10; i++) s += i % 4
+        local big = 2147483647
+        big += 9 % 7
+        local f = 0.5, t = "x", n = -7, u = 10
+        f += 7 % 4
+        t += 7 % 4
+        n += n % -3
+        local v = u % 3 + u
+        print(s + " " + big + " " + f + " " + t + " " + n + " " + v)
+    )";
+    EXPECT_EQ(output(script), "7 -2147483647 3.5 x3 -8 11");
+    sq::setInstructionBudget(*vm, 1000000);
+    EXPECT_EQ(output(script), "7 -2147483647 3.5 x3 -8 11");
+    sq::setInstructionBudget(*vm, 0);
+}
+
 TEST_F(ExecFastPathTest, QuickReturnLeavesNothingOfTheFrameBehind) {
     EXPECT_EQ(output(R"(
         // A return from inside a try region drops the region with the frame.
@@ -194,6 +214,49 @@ TEST_F(ExecFastPathTest, RecursiveCallsAndDefaultsThroughTheQuickEntry) {
         print(fib(20) + " " + add(1) + " " + add(1, 2) + " " + t.m(21))
     )"),
               "6765 11 3 42");
+}
+
+TEST_F(ExecFastPathTest, SlotReadThroughOneInstructionFollowsTableChanges) {
+    // Every read of .k below is the one instruction inside rd, which remembers where it found
+    // the key last time; each change must still read the right slot.
+    EXPECT_EQ(output(R"(
+        function rd(t) { return t.k }
+        local out = []
+        local t = { a = 1, b = 2, k = 3 }
+        out.push(rd(t))
+        delete t.a                               // an earlier slot removed
+        out.push(rd(t))
+        delete t.k                               // the slot itself removed, then made again
+        t.k <- 4
+        out.push(rd(t))
+        for (local i = 0; i < 40; i++) t["n" + i] <- i  // grown: every slot moved
+        out.push(rd(t))
+        delete t.b
+        t.clear()                                // gone: an error, not the old node
+        try { rd(t) } catch (e) { out.push("missing") }
+        t.z <- 0; t.y <- 0; t.k <- 5             // another key now where k was found
+        out.push(rd(t))
+        out.push(rd({ k = 6 }))                  // another table, k in its first node
+        local d = { k = 7 }
+        local c = { a = 0, b = 0, c = 0 }
+        delegate d : c                           // read through a delegate
+        out.push(rd(c))
+        class C { k = 8; x = 0 }
+        out.push(rd(C()))                        // an instance, then a table, then it again
+        out.push(rd({ p = 0, q = 0, r = 0, k = 9 }))
+        out.push(rd(C()))
+        local o = {}
+        t.k <- o.weakref()                       // a weak reference reads as its target
+        out.push(rd(t) == o)
+        ::k <- 10
+        function rdThis() { return k }           // own slot of this, then the root fallback
+        out.push(rdThis.call({ k = 11 }))
+        out.push(rdThis.call({ j = 0 }))
+        local s = ""
+        foreach (v in out) s += v + " "
+        print(s)
+    )"),
+              "3 3 4 4 missing 5 6 7 8 9 8 true 11 10 ");
 }
 
 }  // namespace

@@ -29,6 +29,23 @@ public:
         const std::int32_t i = findNode(key, hashOf(key));
         return i >= 0 ? &m_nodes[i].value : nullptr;
     }
+    // The value of key's slot when it lives in node `hint` (any number: a stale hint misses).
+    const Value* findAtNode(const Value& key, std::uint32_t hint) const {
+        if (hint >= m_used) return nullptr;
+        const Node& n = m_nodes[hint];
+        // Raw bits: a -0.0 key misses here and is found the long way.
+        if (n.key.bits() != key.bits() || n.key.type() != key.type() || key.isNull())
+            return nullptr;
+        return &n.value;
+    }
+    // find that also gives the node index of the slot, for findAtNode.
+    const Value* findNodeOf(const Value& key, std::uint32_t& node) const {
+        if (m_capacity == 0 || key.isNull()) return nullptr;
+        const std::int32_t i = findNode(key, hashOf(key));
+        if (i < 0) return nullptr;
+        node = static_cast<std::uint32_t>(i);
+        return &m_nodes[i].value;
+    }
     // false when the slot is missing.
     bool get(const Value& key, Value& out) const {
         const Value* v = find(key);
