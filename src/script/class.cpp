@@ -118,7 +118,7 @@ bool Class::reserveLookup(std::size_t count) {
 }
 
 void Class::insertLookup(const Value& key, std::int32_t index) {
-    const std::uint64_t bits = lookupBits(key);
+    const std::uint64_t bits = keyCompareBits(key);
     std::size_t i = lookupHash(key.type(), bits) & m_lookupMask;
     while (m_lookup[i].type != Type::Null) i = (i + 1) & m_lookupMask;
     m_lookup[i] = LookupSlot{bits, index, key.type(), m_kinds[static_cast<std::size_t>(index)]};

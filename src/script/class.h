@@ -136,10 +136,6 @@ private:
     ~Class() override;
     void destroy() override;
 
-    // Key bits as the lookup compares them: -0.0 is 0.0.
-    static std::uint64_t lookupBits(const Value& key) {
-        return key.is(Type::Float) && key.bits() == 0x80000000u ? 0 : key.bits();
-    }
     static std::size_t lookupHash(Type type, std::uint64_t bits) {
         const std::uint64_t x =
             (bits ^ (static_cast<std::uint64_t>(type) << 56)) * 0x9E3779B97F4A7C15ULL;
@@ -147,7 +143,7 @@ private:
     }
     const LookupSlot* lookup(const Value& key) const {
         if (m_lookup == nullptr || key.isNull()) return nullptr;
-        const std::uint64_t bits = lookupBits(key);
+        const std::uint64_t bits = keyCompareBits(key);
         std::size_t i = lookupHash(key.type(), bits) & m_lookupMask;
         for (;;) {
             const LookupSlot& s = m_lookup[i];
@@ -223,6 +219,19 @@ private:
 // A member read: an instance's field value, otherwise the class's value. false when missing.
 bool classMemberGet(const Value& obj, const Value& key, Value& out);
 
+// Where member i of kind kind of inst (of class cls) is read from: its field or the class's value.
+inline const Value* instanceMemberAt(const Instance& inst, const Class& cls, std::size_t i,
+                                     MemberKind kind) {
+    return kind == MemberKind::Field && i < inst.fieldCount() ? &inst.fields()[i] : &cls.value(i);
+}
+
+// Writes member i of inst when it is a field; false for methods and statics.
+inline bool instanceFieldAt(Instance& inst, std::size_t i, MemberKind kind, const Value& value) {
+    if (kind != MemberKind::Field || i >= inst.fieldCount()) return false;
+    inst.fields()[i] = value;
+    return true;
+}
+
 // Where an instance's member key is read from (its field or its class's value), or null when
 // missing; inline for the interpreter's fast paths (the value may be a weakref).
 inline const Value* instanceMember(const Instance& inst, const Value& key) {
@@ -230,7 +239,7 @@ inline const Value* instanceMember(const Instance& inst, const Value& key) {
     std::size_t i = 0;
     MemberKind kind = MemberKind::Field;
     if (cls == nullptr || !cls->findMember(key, i, kind)) return nullptr;
-    return kind == MemberKind::Field && i < inst.fieldCount() ? &inst.fields()[i] : &cls->value(i);
+    return instanceMemberAt(inst, *cls, i, kind);
 }
 
 // The member's index and kind through an instruction's cache entry (filled on a miss); false
@@ -256,7 +265,7 @@ inline const Value* instanceMemberCached(const Instance& inst, const Value& key,
     std::size_t i = 0;
     MemberKind kind = MemberKind::Field;
     if (cls == nullptr || !classMemberCached(*cls, key, cache, i, kind)) return nullptr;
-    return kind == MemberKind::Field && i < inst.fieldCount() ? &inst.fields()[i] : &cls->value(i);
+    return instanceMemberAt(inst, *cls, i, kind);
 }
 
 // instanceFieldSet through an instruction's cache entry.
@@ -265,11 +274,8 @@ inline bool instanceFieldSetCached(Instance& inst, const Value& key, const Value
     const Class* cls = inst.cls();
     std::size_t i = 0;
     MemberKind kind = MemberKind::Field;
-    if (cls == nullptr || !classMemberCached(*cls, key, cache, i, kind) ||
-        kind != MemberKind::Field || i >= inst.fieldCount())
-        return false;
-    inst.fields()[i] = value;
-    return true;
+    return cls != nullptr && classMemberCached(*cls, key, cache, i, kind) &&
+           instanceFieldAt(inst, i, kind, value);
 }
 
 // The same read into out (no weakref resolved); false when missing.
@@ -285,11 +291,7 @@ inline bool instanceFieldSet(Instance& inst, const Value& key, const Value& valu
     const Class* cls = inst.cls();
     std::size_t i = 0;
     MemberKind kind = MemberKind::Field;
-    if (cls == nullptr || !cls->findMember(key, i, kind) || kind != MemberKind::Field ||
-        i >= inst.fieldCount())
-        return false;
-    inst.fields()[i] = value;
-    return true;
+    return cls != nullptr && cls->findMember(key, i, kind) && instanceFieldAt(inst, i, kind, value);
 }
 
 }  // namespace sq

@@ -179,10 +179,7 @@ bool getOwnSlot(const Value& table, const Value& key, Value& out) {
     return table.is(Type::Table) && !key.isNull() && table.as<Table>()->get(key, out);
 }
 
-namespace {
-
-// obj[key] = value without the message of Missing.
-Access opsSlotsSet(const Value& obj, const Value& key, const Value& value, OpError& err) {
+Access storeSlot(const Value& obj, const Value& key, const Value& value, OpError& err) {
     std::int64_t index = 0;
     switch (obj.type()) {
         case Type::Table:
@@ -217,12 +214,6 @@ Access opsSlotsSet(const Value& obj, const Value& key, const Value& value, OpErr
     }
 }
 
-}  // namespace
-
-Access storeSlot(const Value& obj, const Value& key, const Value& value, OpError& err) {
-    return opsSlotsSet(obj, key, value, err);
-}
-
 void slotWriteError(const Value& obj, const Value& key, OpError& err) {
     std::int64_t index = 0;
     switch (obj.type()) {
@@ -244,7 +235,7 @@ void slotWriteError(const Value& obj, const Value& key, OpError& err) {
 }
 
 Access setSlot(const Value& obj, const Value& key, const Value& value, OpError& err) {
-    const Access a = opsSlotsSet(obj, key, value, err);
+    const Access a = storeSlot(obj, key, value, err);
     if (a == Access::Missing) slotWriteError(obj, key, err);
     return a;
 }

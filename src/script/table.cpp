@@ -19,10 +19,7 @@ constexpr std::size_t kTableMaxCapacity = std::size_t{1} << 30;
 }  // namespace
 
 std::uint32_t hashKeyBits(const Value& key) {
-    // -0.0 hashes as 0.0.
-    const std::uint64_t bits =
-        key.is(Type::Float) && key.bits() == kTableNegativeZeroBits ? 0 : key.bits();
-    std::uint64_t x = bits ^ (static_cast<std::uint64_t>(key.type()) << 56);
+    std::uint64_t x = keyCompareBits(key) ^ (static_cast<std::uint64_t>(key.type()) << 56);
     // A 64-bit finaliser mix.
     x ^= x >> 33;
     x *= 0xff51afd7ed558ccdULL;
@@ -106,7 +103,7 @@ bool Table::remove(const Value& key, Value* removed) {
     std::int32_t* link = &m_buckets[hash & (m_capacity - 1)];
     while (*link >= 0) {
         Node& n = m_nodes[*link];
-        if (n.hash == hash && n.key.type() == key.type() && n.key.bits() == keyBits(key)) {
+        if (n.hash == hash && n.key.type() == key.type() && n.key.bits() == keyCompareBits(key)) {
             *link = n.chainNext;
             n.chainNext = -1;
             // The table is consistent before the old key and value are dropped.

@@ -15,6 +15,11 @@
 
 namespace sq {
 
+// A key's payload bits as tables and class lookups compare them: -0.0 is 0.0.
+inline std::uint64_t keyCompareBits(const Value& key) {
+    return key.is(Type::Float) && key.bits() == 0x80000000u ? 0 : key.bits();
+}
+
 class Table final : public Object {
 public:
     // A new empty table with room for capacity slots before it grows; count zero (wrap it in a
@@ -88,14 +93,10 @@ private:
     ~Table() override;
     void destroy() override;
 
-    // Payload bits as keys compare: -0.0 is 0.0 (stored keys are never -0.0).
-    static std::uint64_t keyBits(const Value& key) {
-        return key.is(Type::Float) && key.bits() == 0x80000000u ? 0 : key.bits();
-    }
     static std::uint32_t hashOf(const Value& key);
     std::int32_t findNode(const Value& key, std::uint32_t hash) const {
         if (m_capacity == 0) return -1;
-        const std::uint64_t bits = keyBits(key);
+        const std::uint64_t bits = keyCompareBits(key);
         std::int32_t i = m_buckets[hash & (m_capacity - 1)];
         while (i >= 0) {
             const Node& n = m_nodes[i];
