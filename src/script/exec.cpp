@@ -45,11 +45,15 @@ bool execIsClassDefaultMethod(VM& vm, const Value& callee) {
     return false;
 }
 
+// Nulls [from, to) (nothing when to <= from).
+inline void execClearSlots(Value* from, Value* to) {
+    for (; from < to; ++from) from->setNull();
+}
+
 void execClearRange(ValueVector& stack, std::size_t from, std::size_t to) {
     if (to > stack.size()) to = stack.size();
     // Through a plain pointer: the stores then need no reload of the vector's fields.
-    Value* values = stack.data();
-    for (std::size_t i = from; i < to; ++i) values[i].setNull();
+    execClearSlots(stack.data() + from, stack.data() + to);
 }
 
 // Drops the innermost frame and its traps, nulling its stack slots.
@@ -548,14 +552,15 @@ static_assert(sizeof(Instruction) == 8 && offsetof(Instruction, a) == 2 &&
 // of the running thread stops it (ex.suspending). With returnSlot set, the innermost frame first
 // returns the value there (a thread woken where its suspend was a tail call). With toHandler set,
 // an error no try region of this run catches goes to the runtime error handler before unwinding.
-bool execRun(VM& vm, std::size_t entry, std::size_t returnSlot, bool toHandler) {
+// noexcept: the loop keeps no unwinding paths (which cost it registers), and a host function
+// that throws ends the program here rather than leaving the frames half unwound.
+bool execRun(VM& vm, std::size_t entry, std::size_t returnSlot, bool toHandler) noexcept {
     ExecState& ex = vm.exec();
     ValueVector& stack = vm.stack();
     OpError err;
     Value tmp;
     ExecStep step = ExecStep::Ok;
     Frame* f;
-    Closure* closure;
     const Instruction* code;
     const Value* K;
     MemberCacheEntry* MC;  // the member cache of the running prototype, one entry per instruction
@@ -575,25 +580,34 @@ bool execRun(VM& vm, std::size_t entry, std::size_t returnSlot, bool toHandler) 
 #else
 #define SQ_EXEC_COLD __attribute__((cold))
 #endif
+    // Two rows: the instructions' code, then (while a per-instruction check is on) the check
+    // for every instruction. Choosing the row by index keeps the jump free of a branch, so that
+    // each instruction's code ends in a jump of its own.
 #define SQ_EXEC_ADDRESS(name) &&execOp##name,
-    static const void* const kExecLabels[] = {SQ_OPCODES(SQ_EXEC_ADDRESS) && execOpCount};
+#define SQ_EXEC_CHECK(name) &&execStepCheck,
+    static const void* const kExecLabels[] = {SQ_OPCODES(SQ_EXEC_ADDRESS) && execOpCount,
+                                              SQ_OPCODES(SQ_EXEC_CHECK) && execStepCheck};
+#undef SQ_EXEC_CHECK
 #undef SQ_EXEC_ADDRESS
-#define SQ_EXEC_NEXT()                                        \
-    {                                                         \
-        if (__builtin_expect(ex.stepCheck, 0)) continue;      \
-        i = ExecInsn::load(code[pc]);                         \
-        f->pc = ++pc;                                         \
-        goto* kExecLabels[static_cast<std::uint8_t>(i.op())]; \
+    constexpr std::size_t kExecRow = static_cast<std::size_t>(Op::Count) + 1;
+#define SQ_EXEC_NEXT()                                                              \
+    {                                                                               \
+        i = ExecInsn::load(code[pc]);                                               \
+        f->pc = ++pc;                                                               \
+        goto* kExecLabels[static_cast<std::size_t>(ex.stepCheck) * kExecRow +       \
+                          static_cast<std::uint8_t>(i.op())];                       \
     }
 
 reload:
     // A suspend leaves the thread's frames as they are.
     if (ex.suspending) return true;
     f = &ex.frames[ex.frames.size() - 1];
-    closure = static_cast<Closure*>(f->function);
-    code = closure->proto()->code();
-    K = closure->proto()->literals();
-    MC = closure->proto()->memberCache();
+    {
+        const FunctionProto* proto = static_cast<Closure*>(f->function)->proto();
+        code = proto->code();
+        K = proto->literals();
+        MC = proto->memberCache();
+    }
     R = stack.data() + f->base;
     if (returnSlot != kExecNoSlot) {
         tmp = stack[returnSlot];
@@ -612,11 +626,12 @@ reload:
                 }
                 --ex.remaining;
             }
-            if (ex.hookOn && closure->proto()->debugInfo) {
-                const std::int32_t line = closure->proto()->lineAt(f->pc);
+            const FunctionProto* running = static_cast<Closure*>(f->function)->proto();
+            if (ex.hookOn && running->debugInfo) {
+                const std::int32_t line = running->lineAt(f->pc);
                 if (line != f->hookLine) {
                     f->hookLine = line;
-                    execCallDebugHook(vm, "l", closure->proto(), line);
+                    execCallDebugHook(vm, "l", running, line);
                     f = &ex.frames[ex.frames.size() - 1];
                     R = stack.data() + f->base;
                 }
@@ -657,7 +672,7 @@ reload:
                     SQ_EXEC_NEXT();
                 case Op::GetFree:
                     SQ_EXEC_LABEL(GetFree)
-                    R[i.a()] = closure->freeVars()[i.b()];
+                    R[i.a()] = static_cast<Closure*>(f->function)->freeVars()[i.b()];
                     SQ_EXEC_NEXT();
                 // Quick paths: an element of an array, a table's own slot (a weak reference
                 // read goes the long way, which resolves it).
@@ -1117,8 +1132,12 @@ reload:
                     }
                 case Op::Closure:
                     SQ_EXEC_LABEL(Closure)
-                    if (!execMakeClosure(vm, closure->proto()->functions()[i.bx()], R,
-                                         R + i.a() + 1, closure, tmp, err))
+                    if (!execMakeClosure(vm,
+                                         static_cast<Closure*>(f->function)
+                                             ->proto()
+                                             ->functions()[i.bx()],
+                                         R, R + i.a() + 1, static_cast<Closure*>(f->function), tmp,
+                                         err))
                         goto fail;
                     R[i.a()] = std::move(tmp);
                     break;
@@ -1128,6 +1147,36 @@ reload:
                         if (i.k() == 1 && R[i.b() + 1].is(Type::Class) &&
                             !execIsClassDefaultMethod(vm, R[i.b()]))
                             R[i.b() + 1] = R[0];
+                        if (R[i.b()].is(Type::Closure)) {
+                            // Quick entry: a plain script function given exactly its
+                            // parameters, with room for its frame and registers. It runs on
+                            // without leaving the loop.
+                            Closure* callee = R[i.b()].as<Closure>();
+                            const FunctionProto* proto = callee->proto();
+                            const std::size_t funcSlot = f->base + i.b();
+                            const std::size_t newTop = funcSlot + 1 + proto->registerCount;
+                            if (proto->paramCount + 1 == i.c() && !proto->varargs &&
+                                !proto->generator && !callee->bound() && !ex.hookOn &&
+                                ex.frames.size() < ex.frames.capacity() &&
+                                ex.frames.size() < kMaxCallDepth && newTop <= stack.size()) {
+                                const std::size_t oldTop = ex.top;
+                                const std::size_t frameTop = newTop > oldTop ? newTop : oldTop;
+                                ex.frames.push(Frame{callee, 0, 0, funcSlot, funcSlot + 1,
+                                                     frameTop, 0, f->base + i.a(), false, false,
+                                                     false, false, nullptr, false, 0, 0});
+                                ex.top = frameTop;
+                                f = &ex.frames.back();
+                                code = proto->code();
+                                K = proto->literals();
+                                MC = proto->memberCache();
+                                R = stack.data() + funcSlot + 1;
+                                // Registers past the parameters start null.
+                                execClearSlots(R + 1 + proto->paramCount,
+                                               stack.data() + (oldTop < newTop ? oldTop : newTop));
+                                pc = 0;
+                                SQ_EXEC_NEXT();
+                            }
+                        }
                         const ExecEnter e =
                             R[i.b()].is(Type::Closure)
                                 ? execEnterClosure(vm, R[i.b()].as<Closure>(), f->base + i.b(),
@@ -1208,15 +1257,26 @@ reload:
                         if (!ex.hookOn && f->generator == nullptr && !f->hostEntry &&
                             !f->constructing && !f->thenReturn &&
                             (ex.traps.empty() || ex.traps.back().frame < index)) {
-                            Value result = i.k() != 0 ? std::move(R[i.a()]) : Value();
-                            const std::size_t from = f->funcSlot;
-                            const std::size_t to = f->top;
-                            const std::size_t resultSlot = f->resultSlot;
-                            ex.frames.pop();
-                            ex.top = ex.frames[index - 1].top;
-                            execClearRange(stack, from, to);
-                            stack[resultSlot] = std::move(result);
-                            goto reload;
+                            {
+                                Value result = i.k() != 0 ? std::move(R[i.a()]) : Value();
+                                const std::size_t from = f->funcSlot;
+                                const std::size_t to = f->top;
+                                const std::size_t resultSlot = f->resultSlot;
+                                ex.frames.pop();
+                                f = &ex.frames[index - 1];
+                                ex.top = f->top;
+                                execClearSlots(stack.data() + from, stack.data() + to);
+                                stack[resultSlot] = std::move(result);
+                            }
+                            // The caller is a script frame of this run: it goes on at once.
+                            const FunctionProto* caller =
+                                static_cast<Closure*>(f->function)->proto();
+                            code = caller->code();
+                            K = caller->literals();
+                            MC = caller->memberCache();
+                            R = stack.data() + f->base;
+                            pc = f->pc;
+                            SQ_EXEC_NEXT();
                         }
                         tmp = i.k() != 0 ? R[i.a()] : Value();
                         goto doReturn;
@@ -1496,6 +1556,12 @@ reload:
                     SQ_EXEC_LABEL(Count)
                     opFail(err, "invalid instruction");
                     goto fail;
+            }
+            if (false) {
+            execStepCheck:
+                // The fetched instruction runs after the check, from the loop's top.
+                f->pc = --pc;
+                continue;
             }
             // An instruction that ended with break may have moved f->pc (a loop's exit).
             pc = f->pc;
