@@ -640,12 +640,15 @@ bool Compiler::takeNumberLiteral(const Expr& e, std::uint32_t& index) {
     index = literal(v);
     fs.code.resize(at);
     fs.lines.resize(at);
+    // The constant's register goes unused: a function does not count it when it was the top.
+    if (e.maxBefore >= 0 && fs.maxReg == e.reg + 1) fs.maxReg = e.maxBefore;
     return true;
 }
 
 Expr Compiler::constantExpr(const Value& value) {
     Expr e;
     e.floor = m_fs->freeReg;
+    e.maxBefore = m_fs->maxReg;
     e.reg = allocReg();
     switch (value.type()) {
         case Type::Integer:

@@ -114,6 +114,7 @@ struct Expr {
     // pc of the Move keeping a postfix ++/--'s old value, right before its Incr
     std::int32_t copyPc = -1;
     std::int32_t loadPc = -1;  // pc of the LoadInt/LoadFloat of a number constant
+    int maxBefore = -1;        // the register count before that constant took its register
 };
 
 class Compiler {

@@ -237,6 +237,28 @@ TEST_F(ScriptCompilerTest, LiteralsBeyondTheShortOperandLoadIntoRegisters) {
     proto->decRef();
 }
 
+TEST_F(ScriptCompilerTest, ANumberTakenAsALiteralOperandCostsNoRegister) {
+    // Registers of the function f: this, the parameters, then the temporaries in use at once.
+    struct Case {
+        const char* text;
+        std::uint32_t registers;
+    };
+    const Case cases[] = {
+        {"function f(n) { local a = n + 1; return a }", 3},
+        {"function f(n) { return n < 2 }", 3},
+        {"function f(n) { local a = n; a += 2; return a * 3 }", 4},
+        {"function f(n) { return g(n - 1) }", 5},  // g, this, n - 1
+        {"function f(n) { local a = n + m; return a }", 4},  // m needs a register
+    };
+    for (const Case& c : cases) {
+        sq::FunctionProto* proto = sq_test::compileText(*vm, c.text, nullptr);
+        ASSERT_NE(proto, nullptr) << c.text;
+        ASSERT_EQ(proto->functionCount(), 1u) << c.text;
+        EXPECT_EQ(proto->functions()[0]->registerCount, c.registers) << c.text;
+        proto->decRef();
+    }
+}
+
 const char* const kMemoryScripts[] = {
     "local a = 1, b = [1, 2, {x = 3}]\nfunction f(p, q = 2, ...) : (a) { return p + q + vargc }\n"
     "class C extends B </ tag = 1 /> { x = 1; static y = 2; function m() { yield x } }\n"
