@@ -1165,14 +1165,14 @@ reload:
                                                      frameTop, 0, f->base + i.a(), false, false,
                                                      false, false, nullptr, false, 0, 0});
                                 ex.top = frameTop;
+                                // Registers past the parameters start null.
+                                execClearSlots(stack.data() + funcSlot + 2 + proto->paramCount,
+                                               stack.data() + (oldTop < newTop ? oldTop : newTop));
                                 f = &ex.frames.back();
                                 code = proto->code();
                                 K = proto->literals();
                                 MC = proto->memberCache();
                                 R = stack.data() + funcSlot + 1;
-                                // Registers past the parameters start null.
-                                execClearSlots(R + 1 + proto->paramCount,
-                                               stack.data() + (oldTop < newTop ? oldTop : newTop));
                                 pc = 0;
                                 SQ_EXEC_NEXT();
                             }
@@ -1263,12 +1263,12 @@ reload:
                                 const std::size_t to = f->top;
                                 const std::size_t resultSlot = f->resultSlot;
                                 ex.frames.pop();
-                                f = &ex.frames[index - 1];
-                                ex.top = f->top;
+                                ex.top = ex.frames[index - 1].top;
                                 execClearSlots(stack.data() + from, stack.data() + to);
                                 stack[resultSlot] = std::move(result);
                             }
                             // The caller is a script frame of this run: it goes on at once.
+                            f = &ex.frames[index - 1];
                             const FunctionProto* caller =
                                 static_cast<Closure*>(f->function)->proto();
                             code = caller->code();
