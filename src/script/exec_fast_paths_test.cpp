@@ -126,6 +126,18 @@ TEST_F(ExecFastPathTest, CompareThenJumpCountsBothInstructionsUnderABudget) {
               "abcdef");
 }
 
+TEST_F(ExecFastPathTest, CallsAndReturnsCountEveryInstructionUnderABudget) {
+    // Twelve instructions of the main function and two of each call of f: 16, each counted
+    // once whether it was reached by a call, a return or the next instruction.
+    const std::string calls = "function f(x) { return x + 1 }\nlocal r = f(1)\nlocal s = f(r)\n";
+    sq::setInstructionBudget(*vm, 16);
+    EXPECT_TRUE(run(calls));
+    sq::setInstructionBudget(*vm, 15);
+    EXPECT_FALSE(run(calls));
+    sq::setInstructionBudget(*vm, 0);
+    EXPECT_TRUE(run(calls));
+}
+
 TEST_F(ExecFastPathTest, LoopStepAndTestRunAsTheSeparateInstructions) {
     // i++ followed by i < literal runs as one step; each answer is the same as the long way's.
     const char* script = R"(
