@@ -1573,7 +1573,8 @@ reload:
             if (step == ExecStep::Raise) goto raise;
             f = &ex.frames[ex.frames.size() - 1];
             R = stack.data() + f->base;
-            R[i.a()] = std::move(tmp);
+            // The instruction is read again rather than kept across the call.
+            R[ExecInsn::load(code[f->pc - 1]).a()] = std::move(tmp);
             SQ_EXEC_NEXT();
         stepDone:
             SQ_EXEC_COLD;
