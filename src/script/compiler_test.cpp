@@ -247,7 +247,7 @@ TEST_F(ScriptCompilerTest, ANumberTakenAsALiteralOperandCostsNoRegister) {
         {"function f(n) { local a = n + 1; return a }", 3},
         {"function f(n) { return n < 2 }", 3},
         {"function f(n) { local a = n; a += 2; return a * 3 }", 4},
-        {"function f(n) { return g(n - 1) }", 5},  // g, this, n - 1
+        {"function f(n) { return g(n - 1) }", 5},            // g, this, n - 1
         {"function f(n) { local a = n + m; return a }", 4},  // m needs a register
     };
     for (const Case& c : cases) {

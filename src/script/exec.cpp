@@ -590,12 +590,12 @@ bool execRun(VM& vm, std::size_t entry, std::size_t returnSlot, bool toHandler) 
 #undef SQ_EXEC_CHECK
 #undef SQ_EXEC_ADDRESS
     constexpr std::size_t kExecRow = static_cast<std::size_t>(Op::Count) + 1;
-#define SQ_EXEC_NEXT()                                                              \
-    {                                                                               \
-        i = ExecInsn::load(code[pc]);                                               \
-        f->pc = ++pc;                                                               \
-        goto* kExecLabels[static_cast<std::size_t>(ex.stepCheck) * kExecRow +       \
-                          static_cast<std::uint8_t>(i.op())];                       \
+#define SQ_EXEC_NEXT()                                                        \
+    {                                                                         \
+        i = ExecInsn::load(code[pc]);                                         \
+        f->pc = ++pc;                                                         \
+        goto* kExecLabels[static_cast<std::size_t>(ex.stepCheck) * kExecRow + \
+                          static_cast<std::uint8_t>(i.op())];                 \
     }
 
 reload:
@@ -1132,12 +1132,9 @@ reload:
                     }
                 case Op::Closure:
                     SQ_EXEC_LABEL(Closure)
-                    if (!execMakeClosure(vm,
-                                         static_cast<Closure*>(f->function)
-                                             ->proto()
-                                             ->functions()[i.bx()],
-                                         R, R + i.a() + 1, static_cast<Closure*>(f->function), tmp,
-                                         err))
+                    if (!execMakeClosure(
+                            vm, static_cast<Closure*>(f->function)->proto()->functions()[i.bx()], R,
+                            R + i.a() + 1, static_cast<Closure*>(f->function), tmp, err))
                         goto fail;
                     R[i.a()] = std::move(tmp);
                     break;
@@ -1161,9 +1158,9 @@ reload:
                                 ex.frames.size() < kMaxCallDepth && newTop <= stack.size()) {
                                 const std::size_t oldTop = ex.top;
                                 const std::size_t frameTop = newTop > oldTop ? newTop : oldTop;
-                                ex.frames.push(Frame{callee, 0, 0, funcSlot, funcSlot + 1,
-                                                     frameTop, 0, f->base + i.a(), false, false,
-                                                     false, false, nullptr, false, 0, 0});
+                                ex.frames.push(Frame{callee, 0, 0, funcSlot, funcSlot + 1, frameTop,
+                                                     0, f->base + i.a(), false, false, false, false,
+                                                     nullptr, false, 0, 0});
                                 ex.top = frameTop;
                                 // Registers past the parameters start null.
                                 execClearSlots(stack.data() + funcSlot + 2 + proto->paramCount,
