@@ -598,16 +598,20 @@ bool execRun(VM& vm, std::size_t entry, std::size_t returnSlot, bool toHandler) 
                           static_cast<std::uint8_t>(i.op())];                 \
     }
 
+    // The running prototype's code, literals and member cache, always set together.
+#define SQ_EXEC_USE(proto)                       \
+    {                                            \
+        const FunctionProto* running_ = (proto); \
+        code = running_->code();                 \
+        K = running_->literals();                \
+        MC = running_->memberCache();            \
+    }
+
 reload:
     // A suspend leaves the thread's frames as they are.
     if (ex.suspending) return true;
     f = &ex.frames[ex.frames.size() - 1];
-    {
-        const FunctionProto* proto = static_cast<Closure*>(f->function)->proto();
-        code = proto->code();
-        K = proto->literals();
-        MC = proto->memberCache();
-    }
+    SQ_EXEC_USE(static_cast<Closure*>(f->function)->proto());
     R = stack.data() + f->base;
     if (returnSlot != kExecNoSlot) {
         tmp = stack[returnSlot];
@@ -1166,9 +1170,7 @@ reload:
                                 execClearSlots(stack.data() + funcSlot + 2 + proto->paramCount,
                                                stack.data() + (oldTop < newTop ? oldTop : newTop));
                                 f = &ex.frames.back();
-                                code = proto->code();
-                                K = proto->literals();
-                                MC = proto->memberCache();
+                                SQ_EXEC_USE(proto);
                                 R = stack.data() + funcSlot + 1;
                                 pc = 0;
                                 SQ_EXEC_NEXT();
@@ -1266,11 +1268,7 @@ reload:
                             }
                             // The caller is a script frame of this run: it goes on at once.
                             f = &ex.frames[index - 1];
-                            const FunctionProto* caller =
-                                static_cast<Closure*>(f->function)->proto();
-                            code = caller->code();
-                            K = caller->literals();
-                            MC = caller->memberCache();
+                            SQ_EXEC_USE(static_cast<Closure*>(f->function)->proto());
                             R = stack.data() + f->base;
                             pc = f->pc;
                             SQ_EXEC_NEXT();
@@ -1636,6 +1634,7 @@ reload:
         if (toHandler) execCallErrorHandler(vm);
         return false;
     }
+#undef SQ_EXEC_USE
 #undef SQ_EXEC_NEXT
 #undef SQ_EXEC_LABEL
 #undef SQ_EXEC_COLD
