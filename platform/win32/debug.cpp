@@ -15,6 +15,8 @@ namespace win32 {
 namespace {
 
 std::atomic<DebugOutputHook> g_debugOutput{nullptr};
+std::atomic<DebuggerPresentHook> g_debuggerPresent{nullptr};
+std::atomic<DebugBreakHook> g_debugBreak{nullptr};
 
 // The status file is read with plain system calls so that this works in any context
 // (no allocation, no stdio lock).
@@ -59,8 +61,20 @@ void OutputDebugStringA(const char* text) {
 
 void setDebugOutputHook(DebugOutputHook hook) { g_debugOutput.store(hook); }
 
-BOOL IsDebuggerPresent() { return tracerAttached() ? TRUE : FALSE; }
+BOOL IsDebuggerPresent() {
+    if (DebuggerPresentHook hook = g_debuggerPresent.load()) return hook() ? TRUE : FALSE;
+    return tracerAttached() ? TRUE : FALSE;
+}
 
-void DebugBreak() { std::raise(SIGTRAP); }
+void DebugBreak() {
+    if (DebugBreakHook hook = g_debugBreak.load()) {
+        hook();
+        return;
+    }
+    std::raise(SIGTRAP);
+}
+
+void setDebuggerPresentHook(DebuggerPresentHook hook) { g_debuggerPresent.store(hook); }
+void setDebugBreakHook(DebugBreakHook hook) { g_debugBreak.store(hook); }
 
 }  // namespace win32

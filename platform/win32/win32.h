@@ -249,10 +249,15 @@ int SHGetFolderPathA(void* window, int csidl, void* token, DWORD flags, char* pa
 void OutputDebugStringA(const char* text);
 using DebugOutputHook = void (*)(const char* text);
 void setDebugOutputHook(DebugOutputHook hook);
-// True when a tracer is attached to the process.
+// True when a tracer is attached to the process, or the hook's answer when one is installed.
 BOOL IsDebuggerPresent();
-// Stops in the attached debugger (SIGTRAP).
+// Stops in the attached debugger (SIGTRAP), or calls the hook instead when one is installed.
 void DebugBreak();
+// Test hooks; null restores the real behaviour.
+using DebuggerPresentHook = bool (*)();
+void setDebuggerPresentHook(DebuggerPresentHook hook);
+using DebugBreakHook = void (*)();
+void setDebugBreakHook(DebugBreakHook hook);
 
 // ---------------------------------------------------------------------------------------------
 // The C runtime's random generator (one state per thread, default seed 1)

@@ -104,5 +104,22 @@ TEST(Win32DebugDeathTest, DebugBreakRaisesTrap) {
     EXPECT_EXIT(DebugBreak(), testing::KilledBySignal(SIGTRAP), "");
 }
 
+int g_breaks = 0;
+void countBreak() { ++g_breaks; }
+bool sayPresent() { return true; }
+
+TEST(Win32Debug, HooksAnswerForTheDebuggerUntilRemoved) {
+    g_breaks = 0;
+    setDebugBreakHook(&countBreak);
+    setDebuggerPresentHook(&sayPresent);
+    DebugBreak();
+    DebugBreak();
+    EXPECT_TRUE(IsDebuggerPresent());
+    setDebugBreakHook(nullptr);
+    setDebuggerPresentHook(nullptr);
+    EXPECT_EQ(g_breaks, 2);
+    EXPECT_FALSE(IsDebuggerPresent());
+}
+
 }  // namespace
 }  // namespace win32
