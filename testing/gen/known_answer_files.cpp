@@ -19,17 +19,20 @@
 #include "testing/code_blob_writer.h"
 #include "testing/codec_writer.h"
 #include "testing/curve_file_writer.h"
+#include "testing/effect_pack_writer.h"
 #include "testing/font_text_writer.h"
 #include "testing/jtext_writer.h"
 #include "testing/model_file_writer.h"
 #include "testing/motion_file_writer.h"
 #include "testing/package_writer.h"
 #include "testing/pak_writer.h"
+#include "testing/placement_writer.h"
 #include "testing/raster_corpus.h"
 #include "testing/resource_archive_writer.h"
 #include "testing/shader_file_writer.h"
 #include "testing/shader_list_writer.h"
 #include "testing/shape_file_writer.h"
+#include "testing/terrain_shader_corpus.h"
 #include "testing/ui_anim_writer.h"
 #include "testing/ui_layout_writer.h"
 #include "testing/ui_style_writer.h"
@@ -430,6 +433,18 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
     for (const z64test::RasterCorpusFile& f : z64test::rasterCorpus()) {
         ok &= f.valid ? saveValid(corpus, "raster", f.name, f.bytes, f.payload)
                       : save(corpus / "raster" / f.name, f.bytes);
+    }
+    for (const z64test::EffectPackIndexCorpusFile& f : z64test::effectPackIndexCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "effect_pack_index", f.name, f.bytes, f.payload)
+                      : save(corpus / "effect_pack_index" / f.name, f.bytes);
+    }
+    for (const z64test::PlacementCorpusFile& f : z64test::placementCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "placement", f.name, f.bytes, f.payload)
+                      : save(corpus / "placement" / f.name, f.bytes);
+    }
+    for (const z64test::TerrainShaderCorpusFile& f : z64test::terrainShaderCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "terrain_shader", f.name, f.bytes, f.payload)
+                      : save(corpus / "terrain_shader" / f.name, f.bytes);
     }
     return ok;
 }

@@ -18,9 +18,11 @@
 #include "testing/coded_file_writer.h"
 #include "testing/gen/achievement_writer.h"
 #include "testing/gen/book_navigator_writer.h"
+#include "testing/gen/effect_pack_sample.h"
 #include "testing/gen/friendship_writer.h"
 #include "testing/gen/grow_data_writer.h"
 #include "testing/gen/item_table_writer.h"
+#include "testing/gen/stage_sample_writer.h"
 #include "testing/gen/system_message_writer.h"
 #include "testing/post_effect_pack_writer.h"
 #include "testing/shader_file_writer.h"
@@ -122,6 +124,8 @@ std::vector<SampleFile> sampleFiles() {
     // One character base's dynamics validity list, plain.
     const auto [dynamicsName, dynamicsText] = dynamicsValiditySample();
     files.push_back({"Saves/chara/dynamics_validity/" + dynamicsName, textBytes(dynamicsText)});
+    for (auto& [path, bytes] : z64test::stageSampleFiles()) files.push_back({path, bytes});
+    for (auto& [path, bytes] : z64test::effectPackSampleFiles()) files.push_back({path, bytes});
     return files;
 }
 

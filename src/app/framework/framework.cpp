@@ -6,8 +6,12 @@
 
 #include "app/framework/framework_services.h"
 #include "app/framework/locks.h"
+#include "app/memory/allocation_tracker.h"
+#include "gfx/effect/effect_data.h"
 #include "gfx/model/model_resources.h"
 #include "gfx/shader/shader_factory.h"
+#include "gfx/shader/terrain_shader.h"
+#include "system/mgfx/debug_log.h"
 #include "system/mgfx/system.h"
 
 namespace vantor {
@@ -188,6 +192,8 @@ void VNFramework::releaseHeaps() {
 
 void VNFramework::finalizeMemory() {
     if (!m_system) return;
+    // Its entries live in the heaps released below.
+    allocationTracker().destroyMap();
     reportHeapsAtShutDown();
     setGlobalNewHeap(nullptr);
     if (stdAllocator == m_unaligned) setStdAllocator(nullptr);
@@ -319,6 +325,7 @@ int VNFramework::initialize(int, int) {
     traceFrameworkStep("allocatorCallBack");
     mgfx::setAllocatorMode(false, false, false, false);
     mgfx::setAllocatorCallBack(&getMemoryAllocatorCallBack(), false);
+    mgfx::setDebugLogMask(0xC3006);  // thread-id and tag prefixes; levels 12, 13, 18, 19
 
     traceFrameworkStep("window");
     if (!initializeWindow()) return 1;
@@ -342,7 +349,9 @@ int VNFramework::initialize(int, int) {
     if (!m_device) return 5;
     mgfx::registerTextureLoader();
     mgfx::registerModelLoader();
+    mgfx::registerEffectLoader();
     registerShaderCreateCallbacks();
+    registerTerrainShaderLoader();
 
     traceFrameworkStep("setupHeaps");
     if (!setupHeaps()) {

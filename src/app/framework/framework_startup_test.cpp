@@ -25,6 +25,7 @@
 #include "system/files/engine_files.h"
 #include "system/files/resource_requests.h"
 #include "system/files/resource_service.h"
+#include "system/mgfx/debug_log.h"
 #include "system/mgfx/system.h"
 
 namespace vantor::framework_test {
@@ -391,6 +392,17 @@ TEST_F(FrameworkStartUp, CaptureCopiesTheBackBufferBottomRowFirst) {
     EXPECT_FALSE(framework.captureBackBuffer(buffer.data()));
     framework.finalize();
     EXPECT_FALSE(framework.captureBackBuffer(buffer.data()));
+}
+
+TEST_F(FrameworkStartUp, SetsTheDebugLogMask) {
+    const std::uint32_t saved = mgfx::getDebugLogMask();
+    mgfx::setDebugLogMask(0);
+    RecordingFramework framework;
+    prepare(framework);
+    EXPECT_EQ(framework.initialize(0, 0), 0);
+    EXPECT_EQ(mgfx::getDebugLogMask(), 0xC3006u);
+    framework.finalize();
+    mgfx::setDebugLogMask(saved);
 }
 
 TEST_F(FrameworkStartUp, AllocationFailuresReachTheCallBack) {

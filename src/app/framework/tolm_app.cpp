@@ -18,11 +18,13 @@
 #include "save/state/user_data_item.h"
 #include "save/state/user_data_party.h"
 #include "scene/curve/curve_file.h"
+#include "scene/effect/numbered_resource_table.h"
 #include "scene/manager/scene_manager.h"
 #include "scene/posteffect/post_effect_pack.h"
 #include "scene/shader_list/shader_list.h"
 #include "scene/task/task.h"
 #include "system/files/engine_files.h"
+#include "system/files/resource_service.h"
 #include "ui/database/ui_database.h"
 #include "ui/pointer/ui_screen_pointer.h"
 #include "ui/style/ui_style_library.h"
@@ -42,6 +44,21 @@ constexpr std::int32_t kCurveEasingBase = 72;
 constexpr const char kCommonStyleFile[] = "Saves/ui/uis_common.xml";
 constexpr const char* kCommonStyleFolders[] = {"/Saves/ui/gen_styles", "/Saves/ui/etc"};
 constexpr const char kPostEffectPack[] = "PostEffect/pe_pack.vantor.gz";
+constexpr const char kEffectPackIndex[] = "Saves/effect/eff_pack_list.xml";
+
+// The effect pack table; an index that cannot be read, and resident packs that did not load,
+// are reported and the run goes on without them.
+void loadEffectPackTable() {
+    if (!vantor::VNNumberedResourceTable::create(kEffectPackIndex)) {
+        vantor::debugPrint("z64: the effect pack index %s could not be read\n", kEffectPackIndex);
+        return;
+    }
+    for (const vantor::VNNumberedResourceTable::PackState& pack :
+         vantor::VNNumberedResourceTable::packs()) {
+        if (pack.handle != nullptr && pack.handle->state() != vantor::RESOURCE_LOADED)
+            vantor::debugPrint("z64: the effect pack %s could not be loaded\n", pack.path);
+    }
+}
 
 // The font manager stops creating fonts, and the item store reading tables, once the
 // application is quitting.
@@ -73,8 +90,8 @@ int TolmApp::onLoad() {
     return 0;
 }
 
-// The data tables, shaders, curves, fonts, styles, the pointer layout and the post effects, each
-// skipped once the framework asks to exit.
+// The data tables, shaders, curves, fonts, styles, the pointer layout, the effect pack table and
+// the post effects, each skipped once the framework asks to exit.
 void TolmApp::loadResources() {
     vantor::setupPathAliases();
     AchievementBridge::init();
@@ -120,6 +137,8 @@ void TolmApp::loadResources() {
                                vantor::UIScreenPointer::kLayoutPath,
                                vantor::UIScreenPointer::kNodeName);
     }
+    if (exitRequested.load() != 0) return;
+    loadEffectPackTable();
     if (exitRequested.load() != 0) return;
     if (!vantor::loadPostEffectPack(kPostEffectPack))
         vantor::debugPrint("z64: the post-effect pack %s could not be loaded\n", kPostEffectPack);
@@ -182,6 +201,7 @@ void TolmApp::finalizeApplication() {
     m_sequenceManager = nullptr;
     vantor::unloadGameData();
     vantor::releasePostEffectPack();
+    vantor::VNNumberedResourceTable::destroy();
     // The pointer's layout leaves the registry before the registry goes.
     delete m_screenPointer;
     m_screenPointer = nullptr;

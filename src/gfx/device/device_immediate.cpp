@@ -158,6 +158,12 @@ bool CDX9GraphicsDevice::addQuad(const float positions[8], const float uvs[8], s
     return writeQuad(positions, uvs, colors, z);
 }
 
+bool CDX9GraphicsDevice::drawQuad2D(const float positions[8], const float uvs[8],
+                                    std::uint32_t argb, float z) {
+    // ARGB and the batch's red-first colours differ by the red and blue bytes.
+    return addQuad(positions, uvs, toD3DColor(argb), z);
+}
+
 bool CDX9GraphicsDevice::addQuadRect(const float rect[4], const float uvRect[4],
                                      const std::uint32_t colors[4], float z) {
     const float l = rect[0], t = rect[1], r = rect[2], b = rect[3];

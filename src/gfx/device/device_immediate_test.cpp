@@ -222,6 +222,26 @@ TEST_F(Immediate, WritesCornersWithPixelCentresSwappedColoursAndIndices) {
     finish();
 }
 
+TEST_F(Immediate, DrawQuad2DTakesItsColourAsARGB) {
+    start();
+    // Corners left-top, right-top, left-bottom, right-bottom; a slanted quad keeps its order.
+    const float corners[8] = {8, 632, 20, 634, 9, 648, 21, 650};
+    const float uv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+    ASSERT_TRUE(device->drawQuad2D(corners, uv, 0x8000FF00u, 0.0f));
+    device->flushPrimitives();
+    d3d9::IDirect3DVertexBuffer9* vb = boundStream();
+    ASSERT_NE(vb, nullptr);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const std::uint8_t* p = vb->bytes() + 28 * i;
+        EXPECT_EQ(floatAt(p), corners[2 * i] - 0.5f);
+        EXPECT_EQ(floatAt(p + 4), corners[2 * i + 1] - 0.5f);
+        EXPECT_EQ(wordAt(p + 16), 0x8000FF00u);  // Direct3D colours are ARGB words too
+        EXPECT_EQ(floatAt(p + 20), uv[2 * i]);
+    }
+    finish();
+}
+
 TEST_F(Immediate, PixelModesSetStageZeroAndLinesDrawWithModeZero) {
     start();
     const std::pair<int, int> ops[5] = {{1, 1}, {4, 1}, {5, 1}, {4, 4}, {5, 5}};

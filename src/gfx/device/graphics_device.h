@@ -310,6 +310,9 @@ public:
     bool addQuadRect(const float rect[4], const float uvRect[4], const std::uint32_t colors[4],
                      float z);
     bool addQuadRect(const float rect[4], const float uvRect[4], std::uint32_t color, float z);
+    // addQuad with the colour given as ARGB (alpha in the top byte): one filled quad, corners
+    // left-top, right-top, left-bottom, right-bottom, shifted by half a pixel.
+    bool drawQuad2D(const float positions[8], const float uvs[8], std::uint32_t argb, float z);
     void flushPrimitives();
     void setImmediatePixelMode(std::uint32_t mode, CDX9HLPixelShader* shader);
     void setImmediateVertexShader(CDX9HLVertexShader* shader);

@@ -1,7 +1,9 @@
-// The in-memory particle-effect system: containers, instances, display lists and the system.
+// The in-memory particle-effect system: containers, effect objects, display lists and the system.
 #include "gfx/effect/effect_system.h"
 
 #include <thread>
+
+#include "gfx/effect/effect_data.h"
 
 namespace mgfx {
 
@@ -68,12 +70,33 @@ void CEffectContainer::endEmission() {
 
 void CEffectContainer::start() { ++m_startCount; }
 
-// ---- Instances ------------------------------------------------------------------------------
+// ---- Effect objects -------------------------------------------------------------------------
 
-CEffectInstance::CEffectInstance(const S_EFFECT_DATA& data, const void* shared)
-    : m_data(data), m_shared(shared) {
+CEffectInstance::CEffectInstance(const S_EFFECT_DATA& data, CResource* textureSet)
+    : m_data(data), m_textureSet(textureSet) {
+    if (m_textureSet != nullptr) m_textureSet->addRef();
     m_containers.reserve(data.containerCount);
     for (std::uint32_t i = 0; i < data.containerCount; ++i) m_containers.emplace_back(&m_data);
+}
+
+CEffectInstance::~CEffectInstance() {
+    safeRelease(m_mesh);
+    safeRelease(m_textureSet);
+}
+
+void CEffectInstance::setMeshContainer(CEffectMeshContainer* mesh) {
+    if (mesh != nullptr) mesh->addRef();
+    safeRelease(m_mesh);
+    m_mesh = mesh;
+    for (CEffectContainer& container : m_containers) container.setMeshContainer(mesh);
+}
+
+void CEffectInstance::restart() {
+    for (CEffectContainer& container : m_containers) container.restart();
+}
+
+void CEffectInstance::clearAttachments() {
+    for (CEffectContainer& container : m_containers) container.attach(nullptr, 0);
 }
 
 // ---- Display lists --------------------------------------------------------------------------
@@ -93,6 +116,7 @@ bool CEffectDisplayList::begin(const S_CAMERA& camera, const SFogRecord* fog,
     m_camera = camera;
     m_fog = fog;
     m_context = context;
+    m_refused = 0;
     m_filling.store(true);
     return true;
 }
@@ -100,14 +124,21 @@ bool CEffectDisplayList::begin(const S_CAMERA& camera, const SFogRecord* fog,
 bool CEffectDisplayList::add(CEffectContainer* container) {
     if (!m_filling.load() || container == nullptr) return false;
     std::vector<CEffectContainer*>& buffer = m_buffers[m_filled];
-    if (buffer.size() >= m_entries) return false;
+    if (buffer.size() >= m_entries) {
+        ++m_refused;
+        return false;
+    }
     buffer.push_back(container);
     return true;
 }
 
-void CEffectDisplayList::end() {
+void CEffectDisplayList::end(S_EFFECT_STATISTICS* statistics) {
     if (!m_filling.load()) return;
     m_drawn = m_filled;
+    if (statistics != nullptr) {
+        statistics->containers = static_cast<std::uint32_t>(m_buffers[m_filled].size());
+        statistics->refused = m_refused;
+    }
     m_filling.store(false);
 }
 
@@ -120,6 +151,27 @@ void CEffectDisplayList::waitIdle() const {
 CEffectSystem::CEffectSystem(CDX9GraphicsDevice* device, std::uint32_t budget,
                              IMemoryAllocator* allocator)
     : m_device(device), m_budget(budget), m_allocator(allocator) {}
+
+CEffectSystem::~CEffectSystem() { safeRelease(m_current); }
+
+void CEffectSystem::setCamera(const CCamera& camera) {
+    m_camera = static_cast<const S_CAMERA&>(camera);
+}
+
+bool CEffectSystem::beginList(CEffectDisplayList* list, const CCamera* camera,
+                              const SFogRecord* fog, CSceneContext* context) {
+    if (list == nullptr || camera == nullptr || m_current != nullptr) return false;
+    if (!list->begin(static_cast<const S_CAMERA&>(*camera), fog, context)) return false;
+    list->addRef();
+    m_current = list;
+    return true;
+}
+
+void CEffectSystem::endList() {
+    if (m_current == nullptr) return;
+    m_current->end(&m_statistics);
+    safeRelease(m_current);
+}
 
 CEffectDisplayList* CEffectSystem::createDisplayList(std::uint32_t entries, std::uint32_t capacity,
                                                      std::uint32_t buffers, IMemoryAllocator*,
@@ -140,12 +192,12 @@ void CEffectSystem::drawDisplayList(const CEffectDisplayList* list, CMGFXEffectS
     m_lastDraw.containers = static_cast<std::uint32_t>(list->drawBuffer().size());
 }
 
-CEffectInstance* CEffectSystem::createInstance(const S_EFFECT_DATA* data, const void* shared,
-                                               IMemoryAllocator*) {
-    if (data == nullptr) return nullptr;
-    auto* instance = new CEffectInstance(*data, shared);
-    instance->addRef();
-    return instance;
+CEffectInstance* CEffectSystem::createEffectObject(const CEffectData* data, CResource* textureSet,
+                                                   IMemoryAllocator*) {
+    if (data == nullptr || textureSet == nullptr) return nullptr;
+    auto* object = new CEffectInstance(data->data(), textureSet);
+    object->addRef();
+    return object;
 }
 
 CEffectSystem* createEffectSystem(CDX9GraphicsDevice* device,

@@ -1,7 +1,7 @@
-// The graphics library's particle-effect system, in its least in-memory form: effect data made
-// in memory (no effect file reader yet), instances with their containers, the layer display
-// lists that are filled each frame and drawn with the effect shader, and the system that makes
-// them.
+// The graphics library's particle-effect system, in its least in-memory form: effect objects
+// (CEffectInstance) with their containers made from effect data read as opaque blocks
+// (effect_data.h), the layer display lists that are filled each frame and drawn with the effect
+// shader, and the system that makes them, holding the effect camera and the list being filled.
 //
 // A container records what it is told (float parameters, messages, attachment, start and end
 // of emission, its placement matrix) so that its users can be checked; it plays out by time.
@@ -21,6 +21,8 @@
 namespace mgfx {
 
 class CDX9GraphicsDevice;
+class CEffectData;
+class CEffectMeshContainer;
 class CMGFXEffectShader;
 class CSceneContext;
 class IMemoryAllocator;
@@ -42,7 +44,7 @@ constexpr std::uint32_t kEffectMessageRestart = 2;
 constexpr std::uint32_t kEffectMessageEnd = 21;
 constexpr std::uint32_t kEffectMessageValue = 0x950A;
 
-// In-memory effect data: how many containers an instance gets, the shader kinds it uses and
+// Effect data in memory: how many containers an object gets, the shader kinds it uses and
 // how it plays out. duration < 0: emits until its emission is ended; then fadeTime more seconds.
 struct S_EFFECT_DATA {
     std::uint32_t containerCount = 1;
@@ -78,7 +80,8 @@ public:
     void endEmission();
     void start();
     void setMatrix(const Matrix4& matrix) { m_matrix = matrix; }
-    void bind(const void* binding) { m_binding = binding; }
+    // The mesh container its mesh effects draw (held by the object).
+    void setMeshContainer(const CEffectMeshContainer* mesh) { m_mesh = mesh; }
 
     // ---- What it was told ------------------------------------------------------------------
     std::uint32_t flags() const { return m_flags; }
@@ -90,7 +93,7 @@ public:
     const Matrix4& matrix() const { return m_matrix; }
     IModelAttachment* attachment() const { return m_attachment; }
     std::int32_t nodeIndex() const { return m_nodeIndex; }
-    const void* binding() const { return m_binding; }
+    const CEffectMeshContainer* meshContainer() const { return m_mesh; }
     float time() const { return m_time; }
     std::uint32_t startCount() const { return m_startCount; }
     std::uint32_t endEmissionCount() const { return m_endEmissionCount; }
@@ -109,7 +112,7 @@ private:
     Matrix4 m_matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
     IModelAttachment* m_attachment = nullptr;
     std::int32_t m_nodeIndex = 0;
-    const void* m_binding = nullptr;
+    const CEffectMeshContainer* m_mesh = nullptr;
     float m_time = 0.0f;
     float m_endTime = -1.0f;  // time at the end of emission, -1 while emitting
     std::uint32_t m_startCount = 0;
@@ -119,12 +122,13 @@ private:
     std::uint32_t m_messageCount = 0;
 };
 
-// A playing effect: its containers in order. Reference counted; deleted at count 0.
+// An effect object: a playing effect, its containers in order. It holds a reference to its
+// texture set and, once given one, to its mesh container. Reference counted; deleted at 0.
 class CEffectInstance : public CResource {
 public:
-    // The data's container count of containers (at least none); shared is the package's shared
-    // data, kept for the effects.
-    CEffectInstance(const S_EFFECT_DATA& data, const void* shared);
+    // The data's container count of containers (at least none).
+    CEffectInstance(const S_EFFECT_DATA& data, CResource* textureSet);
+    ~CEffectInstance() override;
     void onFinalRelease() override { delete this; }
 
     std::uint32_t getContainerCount() const {
@@ -133,14 +137,31 @@ public:
     CEffectContainer* getContainer(std::uint32_t i) {
         return i < m_containers.size() ? &m_containers[i] : nullptr;
     }
+    // The containers follow one another from here (null without any).
+    CEffectContainer* containers() { return m_containers.empty() ? nullptr : m_containers.data(); }
     // Adds the kinds of the instance's effects to out.
     void collectShaderKinds(EffectShaderKinds& out) const { out |= m_data.shaderKinds; }
-    const void* sharedData() const { return m_shared; }
+    CResource* textureSet() const { return m_textureSet; }
+
+    // Gives the mesh container to every container (held; null lets the previous one go).
+    void setMeshContainer(CEffectMeshContainer* mesh);
+    CEffectMeshContainer* meshContainer() const { return m_mesh; }
+    // Restarts every container.
+    void restart();
+    // Clears the attachment and node index of every container.
+    void clearAttachments();
 
 private:
     S_EFFECT_DATA m_data;
-    const void* m_shared;
+    CResource* m_textureSet;
+    CEffectMeshContainer* m_mesh = nullptr;
     std::vector<CEffectContainer> m_containers;
+};
+
+// What a display list filled when it was closed last.
+struct S_EFFECT_STATISTICS {
+    std::uint32_t containers = 0;  // containers added
+    std::uint32_t refused = 0;     // adds refused because every entry was used
 };
 
 // A layer's list of containers to draw: filled between begin and end, drawn from the buffer
@@ -155,8 +176,9 @@ public:
     bool begin(const S_CAMERA& camera, const SFogRecord* fog, CSceneContext* context);
     // False (not added) when the buffer has all its entries or no fill is open.
     bool add(CEffectContainer* container);
-    // Closes the fill; the filled buffer becomes the one drawn.
-    void end();
+    // Closes the fill; the filled buffer becomes the one drawn and, when a record is given, what
+    // was filled is written into it. Nothing while no fill is open.
+    void end(S_EFFECT_STATISTICS* statistics = nullptr);
     // Yields while the current buffer is being filled.
     void waitIdle() const;
 
@@ -179,6 +201,7 @@ private:
     std::uint32_t m_filled = 0;  // buffer being or last filled
     std::uint32_t m_drawn = 0;
     std::atomic<bool> m_filling{false};
+    std::uint32_t m_refused = 0;  // adds refused during the open fill
     S_CAMERA m_camera;
     const SFogRecord* m_fog = nullptr;
     CSceneContext* m_context = nullptr;
@@ -200,6 +223,8 @@ struct S_EFFECT_DRAW {
 class CEffectSystem : public CSafeResource {
 public:
     CEffectSystem(CDX9GraphicsDevice* device, std::uint32_t budget, IMemoryAllocator* allocator);
+    // Drops a list still current.
+    ~CEffectSystem() override;
     void onFinalRelease() override { delete this; }
 
     // No collision library is linked: nothing is made and the answer is false.
@@ -212,11 +237,24 @@ public:
     // Draws the list's drawn buffer with the shader; a null list does nothing.
     void drawDisplayList(const CEffectDisplayList* list, CMGFXEffectShader* shader,
                          std::uint32_t flags);
-    // A new instance of the data with one reference, or null without data.
-    CEffectInstance* createInstance(const S_EFFECT_DATA* data, const void* shared,
-                                    IMemoryAllocator* allocator);
+    // An effect object of one container per effect data, holding the texture set; one
+    // reference. Null without effect data or texture set. The allocator is carried.
+    CEffectInstance* createEffectObject(const CEffectData* data, CResource* textureSet,
+                                        IMemoryAllocator* allocator);
 
-    S_CAMERA& camera() { return m_camera; }
+    // Takes the camera's record as the system's camera.
+    void setCamera(const CCamera& camera);
+    // False without a list or a camera, while another list is current, or when the list cannot
+    // begin (for the camera, fog a and scene context b); else the list becomes the current list
+    // (one reference taken).
+    bool beginList(CEffectDisplayList* list, const CCamera* camera, const SFogRecord* fog,
+                   CSceneContext* context);
+    // Closes the current list into the statistics record and drops it; nothing without one.
+    void endList();
+    CEffectDisplayList* currentList() const { return m_current; }
+    const S_EFFECT_STATISTICS& statistics() const { return m_statistics; }
+
+    const S_CAMERA& camera() const { return m_camera; }
     std::uint32_t memoryBudget() const { return m_budget; }
     CDX9GraphicsDevice* device() const { return m_device; }
     IMemoryAllocator* allocator() const { return m_allocator; }
@@ -228,6 +266,8 @@ private:
     std::uint32_t m_budget;
     IMemoryAllocator* m_allocator;
     S_CAMERA m_camera;
+    CEffectDisplayList* m_current = nullptr;  // one reference while a list is open
+    S_EFFECT_STATISTICS m_statistics;
     std::uint32_t m_drawCount = 0;
     S_EFFECT_DRAW m_lastDraw;
 };

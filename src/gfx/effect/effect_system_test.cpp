@@ -109,14 +109,6 @@ TEST(EffectSystemCreationTest, RefusesWithoutDeviceOrBudgetAndRejectsEmptyLists)
     system->drawDisplayList(list, nullptr, 3);
     EXPECT_EQ(system->drawCount(), 1u);
     EXPECT_EQ(system->lastDraw().flags, 3u);
-    EXPECT_EQ(system->createInstance(nullptr, nullptr, nullptr), nullptr);
-    S_EFFECT_DATA none;
-    none.containerCount = 0;
-    CEffectInstance* empty = system->createInstance(&none, nullptr, nullptr);
-    ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(empty->getContainerCount(), 0u);
-    EXPECT_EQ(empty->getContainer(0), nullptr);
-    EXPECT_EQ(empty->release(), 0);
     EXPECT_EQ(list->release(), 0);
     EXPECT_EQ(system->release(), 0);
 }

@@ -7,8 +7,8 @@
 #include "gfx/effect/effect_system.h"
 #include "gfx/model/model_attachment.h"
 #include "scene/chara/chara_base.h"
-#include "scene/effect/effect_services.h"
 #include "scene/effect/effect_system.h"
+#include "scene/effect/numbered_resource_table.h"
 #include "scene/node/engine_node.h"
 
 namespace vantor {
@@ -54,7 +54,7 @@ void VNEffectObject::play(int effectNumber, VNEffectNode* attachPoint, float tim
     // A replayed object lets its previous effect go first, so no instance or owner count leaks.
     stop();
     effectNumber_ = effectNumber;
-    instance_ = createEffectInstance(effectNumber);
+    instance_ = VNNumberedResourceTable::createEffect(effectNumber);
     if (instance_ == nullptr) return;
     timeLimit_ = timeLimit;
     elapsed_ = 0.0f;
@@ -213,13 +213,14 @@ void VNEffectManager::draw(mgfx::CDX9GraphicsDevice* device) {
 void VNEffectManager::buildDrawList(const mgfx::CCamera* camera, const mgfx::SFogRecord* fog,
                                     mgfx::CSceneContext* context) {
     for (const std::int32_t layer : layerList) {
-        if (!beginEffectLayerList(layer, camera, fog, context)) continue;
+        // Without a camera no layer opens: nothing is listed for a camera that is gone.
+        if (!beginEffectLayer(layer, camera, fog, context)) continue;
         for (VNEffectObject* object : slots) {
             if (object == nullptr || object->isPaused() || !object->isVisible()) continue;
             if (object->getLayer() != layer) continue;
             addEffectToDrawList(object->getInstance());
         }
-        endEffectLayerList();
+        endEffectLayer();
     }
 }
 

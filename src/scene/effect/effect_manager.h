@@ -118,7 +118,8 @@ public:
     virtual void update(float dt, const mgfx::CCamera* camera);
     // drawEffectLayer (device, layer, 0) for each layer of the list in order.
     virtual void draw(mgfx::CDX9GraphicsDevice* device);
-    // For each layer of the list that begins: the visible, unpaused objects of that layer.
+    // For each layer of the list that opens (none without a camera): the visible, unpaused
+    // objects of that layer.
     virtual void buildDrawList(const mgfx::CCamera* camera, const mgfx::SFogRecord* fog,
                                mgfx::CSceneContext* context);
     // True when every slot is empty.

@@ -1,6 +1,6 @@
-// The engine effect system, effect objects and manager over the in-memory effect system: layer
-// lists, layer moves, colours, time limits, placement, pausing, attachment and the effect
-// shader's screen texture.
+// The engine effect system, effect objects and manager over effects made from a loaded effect
+// pack: layer lists, layer moves, colours, time limits, placement, pausing, attachment, the
+// layer calls and the effect shader's screen texture.
 #include "scene/effect/effect_manager.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "gfx/device/device_resources.h"
-#include "gfx/device/device_test_support.h"
+#include "gfx/effect/effect_data.h"
 #include "gfx/effect/effect_system.h"
 #include "gfx/model/model_attachment.h"
 #include "gfx/shader/engine_shaders.h"
 #include "scene/chara/chara_base.h"
-#include "scene/effect/effect_services.h"
 #include "scene/effect/effect_system.h"
+#include "scene/effect/effect_test_support.h"
+#include "scene/effect/numbered_resource_table.h"
 #include "scene/node/engine_node.h"
 #include "scene/posteffect/render_targets.h"
 
@@ -61,28 +62,50 @@ public:
     }
 };
 
-// Effect numbers of the test package 0: 100 plain, 101 screen-sampling, 102 plays 1 s, 103 two
-// containers. Package entries: four effects, the shared data, the binding.
-class EffectSystemTest : public mgfx::testing::DeviceTest {
+// Effect numbers of the test pack 0: 100 plain, 101 screen-sampling, 102 plays 1 s, 103 two
+// containers. Pack entries: four effects, the texture set, the mesh container.
+class EffectSystemTest : public effect_test::EffectPackTest {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
+        EffectPackTest::SetUp();
         if (HasFatalFailure()) return;
-        screen.shaderKinds.set(mgfx::kEffectKindScreenCopy);
-        timed.duration = 1.0f;
-        pair.containerCount = 2;
-        package.entries = {{"100_plain", &plain}, {"101_screen", &screen}, {"102_timed", &timed},
-                           {"103_pair", &pair},   {"shared", &sharedWord}, {"bind", &bindWord}};
-        setLoadedEffectPackage(0, &package);
-        for (int i = 0; i < 4; ++i) setEffectIndexEntry(100 + i, 0, i);
+        z64test::EffectPackPlan plan;
+        plan.effects = {"100_plain", "101_screen", "102_timed", "103_pair"};
+        plan.stem = "manager_pack";
+        writePack("Effect/000_manager.vantor", plan);
+        writeIndex({{"Effect/000_manager.vantor", {100, 101, 102, 103}}});
+        ASSERT_TRUE(VNNumberedResourceTable::create(effect_test::kEffectIndexPath));
+        mgfx::CEffectData* screen = effectData(0, 1);
+        mgfx::CEffectData* timed = effectData(0, 2);
+        mgfx::CEffectData* pair = effectData(0, 3);
+        ASSERT_TRUE(screen != nullptr && timed != nullptr && pair != nullptr);
+        screen->editData().shaderKinds.set(mgfx::kEffectKindScreenCopy);
+        timed->editData().duration = 1.0f;
+        pair->editData().containerCount = 2;
         initializeEffectSystem();
         ASSERT_TRUE(isEffectSystemRunning());
+        const float eye[4] = {0.0f, 0.0f, -10.0f, 1.0f};
+        const float target[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        const float up[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+        camera.setup(eye, target, up, 0.0f, 1.0f, 0.1f, 100.0f, 1.0f, 1.0f);
     }
     void TearDown() override {
         manager.reset();
-        finalizeEffectSystem();
-        clearEffectTables();
-        DeviceTest::TearDown();
+        EffectPackTest::TearDown();
+    }
+    void clearLog() { device->getD3DDevice()->clearCallLog(); }
+    std::vector<std::string> calls(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const std::string& line : device->getD3DDevice()->callLog()) {
+            if (line.compare(0, prefix.size(), prefix) == 0) out.push_back(line);
+        }
+        return out;
+    }
+    // The loaded pack's texture set and mesh container.
+    static mgfx::CResource* packObject(std::size_t slot) {
+        const VNResourceHandle* pack = packState(0).handle;
+        return pack != nullptr && slot < pack->subHandles().size() ? pack->subHandles()[slot]->get()
+                                                                   : nullptr;
     }
 
     VNEffectObject* play(int number, int layer = 0, float limit = -1.0f,
@@ -96,10 +119,7 @@ protected:
         return *object->getInstance()->getContainer(0);
     }
 
-    mgfx::S_EFFECT_DATA plain, screen, timed, pair;
-    std::uint32_t sharedWord = 7;
-    std::uint32_t bindWord = 9;
-    VNEffectPackage package;
+    mgfx::CCamera camera;
     std::unique_ptr<EffectMgrTestManager> manager = std::make_unique<EffectMgrTestManager>();
 };
 
@@ -117,12 +137,14 @@ TEST_F(EffectSystemTest, StartUpMakesSevenLayerListsAndShutDownDropsThem) {
     }
     EXPECT_EQ(getEffectDisplayList(7), nullptr);
     EXPECT_EQ(getEffectSystem()->memoryBudget(), 0x200000u);
-    EXPECT_FALSE(beginEffectLayerList(7, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(beginEffectLayer(7, &camera, nullptr, nullptr));
+    EXPECT_FALSE(beginEffectLayer(-1, &camera, nullptr, nullptr));
+    EXPECT_EQ(getFillingEffectList(), nullptr);
 
     finalizeEffectSystem();
     EXPECT_FALSE(isEffectSystemRunning());
     EXPECT_EQ(getEffectDisplayList(0), nullptr);
-    EXPECT_FALSE(beginEffectLayerList(0, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(beginEffectLayer(0, &camera, nullptr, nullptr));
     // Without a system no instance can be made: the object is left without one.
     VNEffectObject object;
     object.play(100, nullptr, -1.0f, 0.0f, nullptr, 0);
@@ -147,7 +169,7 @@ TEST_F(EffectSystemTest, ScreenSamplingEffectsMoveFromLayersZeroAndOne) {
     VNEffectObject* stays = play(101, 4, -1.0f, nullptr, nullptr, 1);
     manager->layerList = {1, 3, 4};
     manager->update(0.0f, nullptr);
-    manager->buildDrawList(nullptr, nullptr, nullptr);
+    manager->buildDrawList(&camera, nullptr, nullptr);
     ASSERT_EQ(getEffectDisplayList(3)->drawBuffer().size(), 1u);
     EXPECT_EQ(getEffectDisplayList(3)->drawBuffer()[0], &first(moved));
     EXPECT_TRUE(getEffectDisplayList(1)->drawBuffer().empty());
@@ -262,8 +284,9 @@ TEST_F(EffectSystemTest, ManagerDeletesFinishedObjectsButNeverPausedOnes) {
 
     // A paused object is not listed either; an empty layer list lists nothing but updates run.
     manager->layerList = {0};
-    manager->buildDrawList(nullptr, nullptr, nullptr);
+    manager->buildDrawList(&camera, nullptr, nullptr);
     EXPECT_TRUE(getEffectDisplayList(0)->drawBuffer().empty());
+    EXPECT_EQ(getEffectSystem()->statistics().containers, 0u);
 }
 
 TEST_F(EffectSystemTest, UnknownEffectLeavesAnObjectTheNextUpdateDeletes) {
@@ -423,9 +446,10 @@ TEST_F(EffectSystemTest, ObjectOperationsReachEveryContainer) {
         EXPECT_EQ(sent[0].value, 0x12345678u);
         EXPECT_EQ(sent[1].value, 0u);
         EXPECT_EQ(c.endEmissionCount(), 1u);
-        EXPECT_EQ(c.binding(), &bindWord);
+        EXPECT_EQ(c.meshContainer(), packObject(5));
     }
-    EXPECT_EQ(object->getInstance()->sharedData(), &sharedWord);
+    EXPECT_NE(packObject(5), nullptr);
+    EXPECT_EQ(object->getInstance()->textureSet(), packObject(4));
     EXPECT_TRUE(object->isFirstContainerShown());
     first(object).setVisible(false);
     EXPECT_FALSE(object->isFirstContainerShown());
@@ -436,44 +460,9 @@ TEST_F(EffectSystemTest, ObjectOperationsReachEveryContainer) {
     EXPECT_FALSE(object->isFirstContainerShown());
 }
 
-TEST_F(EffectSystemTest, InstancesNeedAKnownNumberAPackageAndItsSharedEntry) {
-    VNEffectPackage shortPackage;
-    shortPackage.entries = {{"200_a", &plain}, {"shared", nullptr}, {"bind", nullptr}};
-    VNEffectPackage tiny;
-    tiny.entries = {{"300_a", &plain}};
-    setLoadedEffectPackage(2, &shortPackage);
-    setLoadedEffectPackage(3, &tiny);
-    setEffectIndexEntry(200, 2, 0);  // shared entry missing
-    setEffectIndexEntry(201, 0, 4);  // the shared entry is no effect
-    setEffectIndexEntry(202, 0, -1);
-    setEffectIndexEntry(203, 3, 0);  // too few entries
-    setEffectIndexEntry(204, 9, 0);  // package not loaded
-    for (int number : {200, 201, 202, 203, 204, 999}) {
-        mgfx::CEffectInstance* instance = createEffectInstance(number);
-        EXPECT_EQ(instance, nullptr) << number;
-        mgfx::safeRelease(instance);
-    }
-
-    // A package not yet in the table is acquired and looked up again.
-    static VNEffectPackage* s_acquired = nullptr;
-    static int s_asked = -1;
-    s_acquired = &package;
-    setEffectPackageAcquire([](int number) {
-        s_asked = number;
-        setLoadedEffectPackage(number, s_acquired);
-    });
-    mgfx::CEffectInstance* instance = createEffectInstance(204);
-    EXPECT_EQ(s_asked, 9);
-    ASSERT_NE(instance, nullptr);
-    instance->getContainer(0)->attach(nullptr, 3);
-    releaseEffectInstance(instance);
-    EXPECT_EQ(instance, nullptr);
-    releaseEffectInstance(instance);  // null: nothing
-}
-
 TEST_F(EffectSystemTest, ReleaseSendsEndMessagesAndDetachesBeforeDropping) {
     EffectMgrAttachment model;
-    mgfx::CEffectInstance* instance = createEffectInstance(103);
+    mgfx::CEffectInstance* instance = VNNumberedResourceTable::createEffect(103);
     ASSERT_NE(instance, nullptr);
     instance->addRef();  // keep it to look at
     mgfx::CEffectInstance* held = instance;
@@ -492,21 +481,7 @@ TEST_F(EffectSystemTest, ReleaseSendsEndMessagesAndDetachesBeforeDropping) {
     held->release();
 }
 
-TEST_F(EffectSystemTest, FindsEffectNumbersByNameInPackageOrder) {
-    VNEffectPackage earlier;
-    earlier.entries = {
-        {"042_fire_big", &plain}, {"777_fire", &plain}, {"s", &plain}, {"b", nullptr}};
-    setLoadedEffectPackage(-1, &earlier);
-    EXPECT_EQ(findEffectNumberByName("fire"), 42);  // earlier package first
-    EXPECT_EQ(findEffectNumberByName("_screen"), 101);
-    EXPECT_EQ(findEffectNumberByName("shared"), -1);  // the last two entries are no effects
-    EXPECT_EQ(findEffectNumberByName("bind"), -1);
-    EXPECT_EQ(findEffectNumberByName("nothing"), -1);
-    EXPECT_EQ(findEffectNumberByName(nullptr), -1);
-}
-
 TEST_F(EffectSystemTest, ManagerPassesTheCameraAndBuildsOnlyLayersThatBegin) {
-    mgfx::CCamera camera;
     camera.eye[0] = 3.0f;
     play(100, 5);
     manager->layerList = {5, 9};
@@ -517,14 +492,64 @@ TEST_F(EffectSystemTest, ManagerPassesTheCameraAndBuildsOnlyLayersThatBegin) {
     manager->buildDrawList(&camera, nullptr, nullptr);
     EXPECT_EQ(getEffectDisplayList(5)->drawBuffer().size(), 1u);
     EXPECT_EQ(getEffectDisplayList(5)->camera().eye[0], 3.0f);
+    EXPECT_EQ(getEffectSystem()->statistics().containers, 1u);
     manager->draw(device);
     EXPECT_EQ(getEffectSystem()->drawCount(), 1u);  // layer 9 draws nothing
 
-    // A list already being filled refuses a second begin.
-    ASSERT_TRUE(beginEffectLayerList(0, nullptr, nullptr, nullptr));
-    EXPECT_FALSE(beginEffectLayerList(1, nullptr, nullptr, nullptr));
-    endEffectLayerList();
-    endEffectLayerList();  // nothing open: nothing happens
+    // Without a camera the manager lists nothing, although the effect camera is set: the layer
+    // keeps what it was last filled with.
+    camera.eye[0] = 8.0f;
+    setEffectCamera(&camera);
+    play(100, 5, -1.0f, nullptr, nullptr, 1);
+    manager->update(0.0f, nullptr);
+    manager->buildDrawList(nullptr, nullptr, nullptr);
+    EXPECT_EQ(getEffectDisplayList(5)->drawBuffer().size(), 1u);
+    EXPECT_EQ(getEffectDisplayList(5)->camera().eye[0], 3.0f);
+    EXPECT_FALSE(getEffectDisplayList(5)->isFilling());
+    EXPECT_EQ(getFillingEffectList(), nullptr);
+}
+
+TEST_F(EffectSystemTest, LayerCallsOpenOneListAtATimeAndCloseItOnce) {
+    mgfx::CEffectDisplayList* list = getEffectDisplayList(0);
+    const int before = list->getRefCount();
+
+    // A null camera holder leaves the effect camera as it was.
+    camera.eye[1] = 2.5f;
+    setEffectCamera(&camera);
+    setEffectCamera(nullptr);
+    EXPECT_EQ(getEffectSystem()->camera().eye[1], 2.5f);
+
+    // A begin without a camera opens nothing; the next end does nothing.
+    EXPECT_FALSE(beginEffectLayer(0, nullptr, nullptr, nullptr));
+    EXPECT_EQ(getFillingEffectList(), nullptr);
+    EXPECT_EQ(list->getRefCount(), before);
+    endEffectLayer();
+    EXPECT_EQ(list->getRefCount(), before);
+    EXPECT_FALSE(list->isFilling());
+
+    // A begin and an end take and give back one reference and fill the statistics record.
+    VNEffectObject* object = play(103, 0);
+    ASSERT_TRUE(beginEffectLayer(0, &camera, nullptr, nullptr));
+    EXPECT_EQ(list->getRefCount(), before + 1);
+    EXPECT_EQ(getFillingEffectList(), list);
+    EXPECT_FALSE(beginEffectLayer(1, &camera, nullptr, nullptr));  // one layer at a time
+    addEffectToDrawList(object->getInstance());
+    endEffectLayer();
+    EXPECT_EQ(list->getRefCount(), before);
+    EXPECT_EQ(getFillingEffectList(), nullptr);
+    EXPECT_EQ(getEffectSystem()->statistics().containers, 2u);
+    EXPECT_EQ(getEffectSystem()->statistics().refused, 0u);
+    ASSERT_EQ(list->drawBuffer().size(), 2u);
+    endEffectLayer();  // a second end does nothing
+    EXPECT_EQ(list->getRefCount(), before);
+    EXPECT_EQ(list->drawBuffer().size(), 2u);
+}
+
+// The process starts with the height the render targets have not set yet.
+TEST(EffectRenderHeightDeathTest, RenderTargetHeightIs720UntilRenderTargetsAreMade) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(getRenderTargetHeight() == 720 ? 0 : 1), ::testing::ExitedWithCode(0),
+                "");
 }
 
 TEST_F(EffectSystemTest, NewEffectShaderGetsOneScreenTexture) {
@@ -541,7 +566,7 @@ TEST_F(EffectSystemTest, NewEffectShaderGetsOneScreenTexture) {
     EXPECT_EQ(shader.screenTexture().value, 1u);
     EXPECT_TRUE(shader.screenTexturesEnabled());
     EXPECT_EQ(texture->m_record.width, 64);
-    EXPECT_EQ(texture->m_record.height, getRenderHeight());
+    EXPECT_EQ(texture->m_record.height, getRenderTargetHeight());
     EXPECT_EQ(texture->getRefCount(), 2);  // the system's and the shader's
 
     setEffectShader(&shader);  // the current one: nothing new
@@ -569,10 +594,13 @@ TEST(EffectSystemNoDeviceTest, StartUpWithoutADeviceLeavesTheSystemNull) {
     initializeEffectSystem();
     EXPECT_FALSE(isEffectSystemRunning());
     EXPECT_EQ(getEffectDisplayList(0), nullptr);
-    EXPECT_FALSE(beginEffectLayerList(0, nullptr, nullptr, nullptr));
+    mgfx::CCamera camera;
+    EXPECT_FALSE(beginEffectLayer(0, &camera, nullptr, nullptr));
+    endEffectLayer();
+    setEffectCamera(&camera);
     VNEffectManager manager;
     manager.layerList = {0};
-    manager.buildDrawList(nullptr, nullptr, nullptr);
+    manager.buildDrawList(&camera, nullptr, nullptr);
     manager.draw(nullptr);
     finalizeEffectSystem();
 }

@@ -1,5 +1,5 @@
 // The engine's effect system: set-up, tear-down, the effect shader's screen texture, drawing a
-// layer and filling the layer lists.
+// layer, the effect camera and opening and closing the layer lists.
 #include "scene/effect/effect_system.h"
 
 #include "app/memory/memory_allocator.h"
@@ -8,7 +8,6 @@
 #include "gfx/effect/effect_system.h"
 #include "gfx/model/camera.h"
 #include "gfx/shader/effect_shader.h"
-#include "scene/effect/effect_services.h"
 #include "scene/posteffect/render_targets.h"
 
 namespace vantor {
@@ -20,10 +19,9 @@ namespace {
 struct EffectSystemState {
     mgfx::CEffectSystem* system = nullptr;
     mgfx::CEffectDisplayList* lists[kEffectLayerCount] = {};
-    mgfx::CDX9Texture* sharedTexture = nullptr;   // cached, not held
-    mgfx::CMGFXEffectShader* shader = nullptr;    // one reference: outlives a list reload
-    mgfx::CDX9Texture* screenTexture = nullptr;   // one reference
-    mgfx::CEffectDisplayList* filling = nullptr;  // one reference while a fill is open
+    mgfx::CDX9Texture* sharedTexture = nullptr;  // cached, not held
+    mgfx::CMGFXEffectShader* shader = nullptr;   // one reference: outlives a list reload
+    mgfx::CDX9Texture* screenTexture = nullptr;  // one reference
 };
 EffectSystemState g_effectState;
 
@@ -48,7 +46,7 @@ void initializeEffectSystem() {
 
 void finalizeEffectSystem() {
     EffectSystemState& s = g_effectState;
-    endEffectLayerList();
+    endEffectLayer();
     for (mgfx::CEffectDisplayList*& list : s.lists) {
         if (s.system != nullptr && list != nullptr) list->waitIdle();
         mgfx::safeRelease(list);
@@ -73,9 +71,9 @@ void setEffectShader(mgfx::CMGFXEffectShader* shader) {
     // The back buffer: the shader list may load on the loading thread, while the game thread
     // pushes and pops the current targets.
     const mgfx::CDX9Surface* target = device->getBackBuffer(0);
-    if (target == nullptr || target->m_width <= 0 || getRenderHeight() <= 0) return;
+    if (target == nullptr || target->m_width <= 0 || getRenderTargetHeight() <= 0) return;
     s.screenTexture = device->createTexture(static_cast<std::uint32_t>(target->m_width),
-                                            static_cast<std::uint32_t>(getRenderHeight()), 1,
+                                            static_cast<std::uint32_t>(getRenderTargetHeight()), 1,
                                             target->m_format, 0, target->m_srgb);
     if (s.screenTexture == nullptr) return;
     shader->setScreenTexture(s.screenTexture, 1, nullptr, false);
@@ -93,9 +91,10 @@ void drawEffectLayer(mgfx::CDX9GraphicsDevice* device, int layer, std::uint32_t 
 }
 
 void addEffectToDrawList(mgfx::CEffectInstance* instance) {
-    if (instance == nullptr || g_effectState.filling == nullptr) return;
+    mgfx::CEffectDisplayList* list = getFillingEffectList();
+    if (instance == nullptr || list == nullptr) return;
     for (std::uint32_t i = 0; i < instance->getContainerCount(); ++i) {
-        g_effectState.filling->add(instance->getContainer(i));
+        list->add(instance->getContainer(i));
     }
 }
 
@@ -105,32 +104,24 @@ mgfx::CEffectDisplayList* getEffectDisplayList(int layer) {
 }
 mgfx::CMGFXEffectShader* getEffectShader() { return g_effectState.shader; }
 mgfx::CDX9Texture* getEffectScreenTexture() { return g_effectState.screenTexture; }
-mgfx::CEffectDisplayList* getFillingEffectList() { return g_effectState.filling; }
+mgfx::CEffectDisplayList* getFillingEffectList() {
+    return g_effectState.system != nullptr ? g_effectState.system->currentList() : nullptr;
+}
 
 void setEffectCamera(const mgfx::CCamera* camera) {
     if (camera == nullptr || g_effectState.system == nullptr) return;
-    g_effectState.system->camera() = static_cast<const mgfx::S_CAMERA&>(*camera);
+    g_effectState.system->setCamera(*camera);
 }
 
-bool beginEffectLayerList(int layer, const mgfx::CCamera* camera, const mgfx::SFogRecord* fog,
-                          mgfx::CSceneContext* context) {
+bool beginEffectLayer(int layer, const mgfx::CCamera* camera, const mgfx::SFogRecord* fog,
+                      mgfx::CSceneContext* context) {
     EffectSystemState& s = g_effectState;
-    if (!effectLayerValid(layer) || s.system == nullptr || s.filling != nullptr) return false;
-    mgfx::CEffectDisplayList* list = s.lists[layer];
-    if (list == nullptr) return false;
-    const mgfx::S_CAMERA& record =
-        camera != nullptr ? static_cast<const mgfx::S_CAMERA&>(*camera) : s.system->camera();
-    if (!list->begin(record, fog, context)) return false;
-    list->addRef();
-    s.filling = list;
-    return true;
+    if (!effectLayerValid(layer) || s.system == nullptr) return false;
+    return s.system->beginList(s.lists[layer], camera, fog, context);
 }
 
-void endEffectLayerList() {
-    EffectSystemState& s = g_effectState;
-    if (s.filling == nullptr) return;
-    s.filling->end();
-    mgfx::safeRelease(s.filling);
+void endEffectLayer() {
+    if (g_effectState.system != nullptr) g_effectState.system->endList();
 }
 
 }  // namespace vantor

@@ -1,18 +1,23 @@
 // The engine's effect system: the graphics library's effect system, the seven layer display
-// lists, the effect shader and the screen texture made for it. Made once at engine start after
-// the render targets, torn down at shut-down; every call does nothing while the system is null.
-// Game thread only.
+// lists, the effect shader and the screen texture made for it, and the calls through which the
+// effect manager hands over its camera and opens and closes one layer at a time (the camera
+// and the open layer's list are held by the graphics library's system). Made once at engine
+// start after the render targets, torn down at shut-down; every call does nothing while the
+// system is null. Game thread only.
 #pragma once
 
 #include <cstdint>
 
 namespace mgfx {
+class CCamera;
 class CDX9GraphicsDevice;
 class CDX9Texture;
 class CEffectDisplayList;
 class CEffectInstance;
 class CEffectSystem;
 class CMGFXEffectShader;
+class CSceneContext;
+struct SFogRecord;
 }  // namespace mgfx
 
 namespace vantor {
@@ -46,12 +51,23 @@ void drawEffectLayer(mgfx::CDX9GraphicsDevice* device, int layer, std::uint32_t 
 // Every container of the instance into the list being filled; null does nothing.
 void addEffectToDrawList(mgfx::CEffectInstance* instance);
 
+// The system takes the camera's record as the effect camera; null changes nothing.
+void setEffectCamera(const mgfx::CCamera* camera);
+// False for a layer outside 0..6, without a system or a camera, while a layer is open, or when
+// the layer's list cannot begin; else the list, filled for the camera with the fog and scene
+// context, becomes the system's current list (one reference) until endEffectLayer.
+bool beginEffectLayer(int layer, const mgfx::CCamera* camera, const mgfx::SFogRecord* fog,
+                      mgfx::CSceneContext* context);
+// Closes the current list (its statistics go to the system's record) and drops it; nothing
+// without one.
+void endEffectLayer();
+
 mgfx::CEffectSystem* getEffectSystem();
 // The layer's list, or null (no system, or a layer outside 0..6).
 mgfx::CEffectDisplayList* getEffectDisplayList(int layer);
 mgfx::CMGFXEffectShader* getEffectShader();
 mgfx::CDX9Texture* getEffectScreenTexture();
-// The list between beginEffectLayerList and endEffectLayerList, or null.
+// The list between beginEffectLayer and endEffectLayer, or null.
 mgfx::CEffectDisplayList* getFillingEffectList();
 
 }  // namespace vantor

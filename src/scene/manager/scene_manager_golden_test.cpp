@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "gfx/device/device_resources.h"
+#include "gfx/device/graphics_device.h"
+#include "gfx/effect/effect_data.h"
 #include "gfx/effect/effect_system.h"
 #include "gfx/model/shadow/shadow_mapper.h"
 #include "gfx/scene/scene.h"
@@ -26,13 +28,15 @@
 #include "gfx/scene/scene_draw_test_support.h"
 #include "gfx/services/shadow_map.h"
 #include "scene/effect/effect_manager.h"
-#include "scene/effect/effect_services.h"
 #include "scene/effect/effect_system.h"
+#include "scene/effect/numbered_resource_table.h"
 #include "scene/manager/scene_manager_test_support.h"
 #include "scene/posteffect/post_effect_manager.h"
 #include "scene/posteffect/post_effect_pack.h"
 #include "scene/posteffect/render_targets.h"
+#include "system/files/resource_objects.h"
 #include "system/files/resource_service.h"
+#include "testing/effect_pack_writer.h"
 #include "testing/known_answer.h"
 #include "testing/resource_archive_writer.h"
 #include "testing/test_shader.h"
@@ -291,11 +295,16 @@ protected:
                       z64test::resourceChunkStream(z64test::resourceArchive(items)));
         ASSERT_TRUE(loadPostEffectPack("PostEffect/pe_pack.vantor.gz"));
 
-        // One effect package: effect 100, endless, one container.
-        package.entries = {
-            {"100_golden", &effectData}, {"shared", &sharedWord}, {"bind", &bindWord}};
-        setLoadedEffectPackage(0, &package);
-        setEffectIndexEntry(100, 0, 0);
+        // One effect pack: effect 100, endless, one container.
+        mgfx::registerTextureLoader();
+        mgfx::registerEffectLoader();
+        z64test::EffectPackPlan effectPack;
+        effectPack.effects = {"100_golden"};
+        effectPack.stem = "golden";
+        writeResource("Effect/000_golden.vantor", z64test::effectPack(effectPack));
+        const std::string index = z64test::effectPackIndex({{"Effect/000_golden.vantor", {100}}});
+        writeHost("Saves/effect/eff_pack_list.xml", files_test::bytesOf(index));
+        ASSERT_TRUE(VNNumberedResourceTable::create("Saves/effect/eff_pack_list.xml"));
         initializeEffectSystem();
         ASSERT_TRUE(isEffectSystemRunning());
     }
@@ -306,7 +315,9 @@ protected:
         drawables.clear();
         manager.reset();
         finalizeEffectSystem();
-        clearEffectTables();
+        VNNumberedResourceTable::destroy();
+        setEffectLoader(nullptr);
+        setTextureLoader(nullptr);
         releasePostEffectPack();
         releaseRenderTargets();
         SceneFrameTest::TearDown();
@@ -423,10 +434,6 @@ protected:
     GoldenListener listener{&marks};
     GoldenPostEffects postEffects{&marks};
     std::unique_ptr<GoldenEffects> effects;
-    mgfx::S_EFFECT_DATA effectData;
-    std::uint32_t sharedWord = 7;
-    std::uint32_t bindWord = 9;
-    VNEffectPackage package;
 };
 
 TEST_F(SceneGoldenTest, ThreeFramesMatchTheCheckedInCallLog) {

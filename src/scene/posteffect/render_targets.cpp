@@ -157,7 +157,7 @@ mgfx::CDX9Surface* getDepthSurface() { return g_renderTargets.depthSurface; }
 mgfx::CDX9Texture* getSharedRenderTexture() { return g_renderTargets.sharedTexture; }
 mgfx::CPostEffectSystem* getPostEffectSystem() { return g_renderTargets.system; }
 mgfx::CPostEffectTextureCreator* getPostEffectTextureCreator() { return g_renderTargets.creator; }
-std::int32_t getRenderHeight() { return g_renderTargets.renderHeight; }
+std::int32_t getRenderTargetHeight() { return g_renderTargets.renderHeight; }
 std::int32_t getRenderMultiSample() { return g_renderTargets.multiSample; }
 
 void swapPingPongTextures() { std::swap(g_renderTargets.textures[1], g_renderTargets.textures[2]); }

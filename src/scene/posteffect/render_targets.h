@@ -39,8 +39,11 @@ mgfx::CDX9Surface* getDepthSurface();
 mgfx::CDX9Texture* getSharedRenderTexture();
 mgfx::CPostEffectSystem* getPostEffectSystem();
 mgfx::CPostEffectTextureCreator* getPostEffectTextureCreator();
-// The height of the configured screen type; 720 until the table is made.
-std::int32_t getRenderHeight();
+// The render-target height: the height of the configured screen type, 720 until render
+// targets are made.
+std::int32_t getRenderTargetHeight();
+// The same, under the name the application's callers still use.
+inline std::int32_t getRenderHeight() { return getRenderTargetHeight(); }
 std::int32_t getRenderMultiSample();
 // Exchanges render textures 1 and 2.
 void swapPingPongTextures();

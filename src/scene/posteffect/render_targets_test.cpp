@@ -31,7 +31,7 @@ TEST_F(SceneRenderTargets, SizesFollowTheScreenTypeAndTheBackBuffer) {
         createRenderTargets();
         const std::int32_t w = 32 + 16 * type;
         const std::int32_t h = 16 + 8 * type;
-        EXPECT_EQ(getRenderHeight(), h);
+        EXPECT_EQ(getRenderTargetHeight(), h);
         ASSERT_NE(getRenderTexture(0), nullptr);
         EXPECT_EQ(getRenderTexture(0)->m_record.width, w);
         EXPECT_EQ(getRenderTexture(0)->m_record.height, h);
@@ -56,7 +56,7 @@ TEST_F(SceneRenderTargets, SizesFollowTheScreenTypeAndTheBackBuffer) {
     // Without the framework's table every type is 1280 x 720.
     setRenderTargetSettings(3, 0, nullptr);
     createRenderTargets();
-    EXPECT_EQ(getRenderHeight(), 720);
+    EXPECT_EQ(getRenderTargetHeight(), 720);
     ASSERT_NE(getRenderTargetTexture(0), nullptr);
     EXPECT_EQ(getRenderTargetTexture(0)->m_width, 1280);
 }

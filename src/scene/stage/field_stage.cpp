@@ -20,7 +20,7 @@
 #include "scene/manager/scene_manager.h"
 #include "scene/services/scene_queries.h"
 #include "scene/shader_list/shader_list.h"
-#include "system/files/part_list.h"
+#include "system/files/resource_opl2.h"
 #include "system/files/resource_requests.h"
 
 namespace vantor {
@@ -154,7 +154,7 @@ bool VNFieldStage::load(const char* mapName, VNSceneManager* sceneManager, mgfx:
         loadPatternOnly();
     }
 
-    m_parts.build(stageEntryObject<VNPartList>(m_mapPackage, 4), objectPath.c_str(),
+    m_parts.build(stageEntryObject<VNResourceOpl2>(m_mapPackage, 4), objectPath.c_str(),
                   stageEntry(m_mapPackage, 2), m_streamWater, sceneManager, collisionScene);
     m_loaded = true;
     return true;

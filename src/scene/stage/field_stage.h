@@ -33,7 +33,6 @@ namespace vantor {
 
 class VNCollisionData;
 class VNCollisionScene;
-class VNPartList;
 class VNResourceHandle;
 class VNSceneManager;
 

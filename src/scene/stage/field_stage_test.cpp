@@ -155,7 +155,7 @@ TEST_F(FieldStageTest, AFullLoadTakesEachEntryOfTheMapPackage) {
         EXPECT_EQ(stage->terrainShadowShader(), getShaderByName("MGQRW"));
         for (int i = 0; i < VNFieldStage::kMapShaderCount; ++i)
             EXPECT_EQ(stage->mapShader(i), getShaderByName(stageTestShaderNames()[i].c_str()));
-        // The part list of entry 4 built the parts (its two locators).
+        // The placement data of entry 4 built the parts (its two locators).
         EXPECT_EQ(stage->parts().locators().size(), 2u);
         // Display lists for the terrain's block count and the screen textures at screen size.
         ASSERT_NE(stage->mainDisplayList(), nullptr);
@@ -198,11 +198,11 @@ TEST_F(FieldStageTest, AFullLoadTakesEachEntryOfTheMapPackage) {
 }
 
 TEST_F(FieldStageTest, EntriesOfTheWrongKindOrMissingLeaveTheirFieldsNull) {
-    // Texture sets where the terrain and the stage shader belong, a part list as the pattern
+    // Texture sets where the terrain and the stage shader belong, placement data as the pattern
     // set, and nothing from entry 4 on.
-    std::vector<mgfx::CResource*> swapped = {StageTestTextureSet::create(1),
-                                             StageTestTextureSet::create(1), nullptr,
-                                             VNPartList::create()};
+    std::vector<mgfx::CResource*> swapped = {
+        StageTestTextureSet::create(1), StageTestTextureSet::create(1), nullptr,
+        placementData(z64test::PlacementFile{}, &placementAllocator)};
     mapHandle = z64test::registerTestPackage(kMapPath, swapped);
     ASSERT_NE(mapHandle, nullptr);
     makeManager();
@@ -210,7 +210,7 @@ TEST_F(FieldStageTest, EntriesOfTheWrongKindOrMissingLeaveTheirFieldsNull) {
     ASSERT_TRUE(stage->load(kMapName, manager.get(), &camera, device, nullptr, true));
     EXPECT_EQ(stage->terrain(), nullptr);
     EXPECT_EQ(stage->stageShader(), nullptr);
-    EXPECT_EQ(stage->patternTextureSet(), nullptr);  // entry 3 is a part list
+    EXPECT_EQ(stage->patternTextureSet(), nullptr);  // entry 3 is placement data
     EXPECT_EQ(stage->getCollisionModel(), nullptr);
     EXPECT_EQ(stage->getMapCollision(), nullptr);
     EXPECT_EQ(stage->mainDisplayList(), nullptr);

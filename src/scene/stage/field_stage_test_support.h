@@ -1,9 +1,9 @@
 // Test fixture for the field stage: map packages made in code (a recording terrain with a height
-// field, a stage shader, shared data, a pattern texture set, a part list, a collision model and
-// collision data), an engine shader list whose named shaders record their texture-of-a-kind
-// calls, the stream-water texture, and a draw log that interleaves the terrain's draws with the
-// stand-in device's calls. Builds on the scene manager's frame fixture (device, heaps, camera,
-// resource service, quit flag).
+// field, a stage shader, shared data, a pattern texture set, placement data read from a written
+// placement file, a collision model and collision data), an engine shader list whose named shaders
+// record their texture-of-a-kind calls, the stream-water texture, and a draw log that interleaves
+// the terrain's draws with the stand-in device's calls. Builds on the scene manager's frame fixture
+// (device, heaps, camera, resource service, quit flag).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,8 +26,9 @@
 #include "scene/manager/scene_manager_test_support.h"
 #include "scene/shader_list/shader_list.h"
 #include "scene/stage/field_stage.h"
-#include "system/files/part_list.h"
+#include "scene/stage/placement_test_support.h"
 #include "system/files/resource_requests.h"
+#include "testing/failing_allocator.h"
 #include "testing/resource_package.h"
 #include "testing/shader_list_writer.h"
 #include "testing/test_shader.h"
@@ -258,6 +259,7 @@ protected:
         setShaderCreateCallback(SHADER_KIND_TOON_TWO_PASS, nullptr);
         setScreenSize(kBaseScreenWidth, kBaseScreenHeight);
         SceneFrameTest::TearDown();
+        EXPECT_EQ(placementAllocator.live(), 0);
         EXPECT_EQ(StageTestTerrain::live.load(), 0);
         EXPECT_EQ(StageTestTextureSet::live.load(), 0);
     }
@@ -277,7 +279,7 @@ protected:
         StageTestShader* shader = nullptr;
         StageTestTextureSet* shared = nullptr;
         StageTestTextureSet* pattern = nullptr;
-        VNPartList* parts = nullptr;
+        VNResourceOpl2* parts = nullptr;
         mgfx::CHeightField* model = nullptr;
         VNCollisionData* mapCollision = nullptr;
         StageTestTextureSet* terrainTexture = nullptr;
@@ -289,11 +291,13 @@ protected:
         e.shader = StageTestShader::create(&stageShaderTable);
         e.shared = StageTestTextureSet::create(0);
         e.pattern = StageTestTextureSet::create(2);
-        e.parts = VNPartList::create();
-        VNPartGroup locators;
+        z64test::PlacementFile placement;
+        z64test::PlacementGroup locators;
         locators.name = "no such effect";
-        locators.instances.resize(2);
-        e.parts->locators.push_back(locators);
+        locators.instances = {z64test::placementInstance("a", {0.0f, 0.0f, 0.0f}),
+                              z64test::placementInstance("b", {1.0f, 0.0f, 0.0f})};
+        placement.effects.push_back(locators);
+        e.parts = placementData(placement, &placementAllocator);
         e.model = mgfx::CHeightField::create(2, 2, 1.0f, 0.0f, 0.0f);
         const std::uint8_t bytes[4] = {'O', 'C', '9', 'V'};
         e.mapCollision = VNCollisionData::create(bytes, 4);
@@ -328,6 +332,7 @@ protected:
                                                {"fEndFadeShadow", mgfx::SHADER_PARAM_FLOAT},
                                                {"atColor", mgfx::SHADER_PARAM_FLOAT4},
                                                {"mW2Pt", mgfx::SHADER_PARAM_MATRIX}}};
+    z64test::FailingAllocator placementAllocator;
     StageDrawLog drawLog;
     StageTestTextureSet* streamWater = nullptr;
     VNResourceHandle* streamWaterHandle = nullptr;

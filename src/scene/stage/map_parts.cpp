@@ -1,5 +1,5 @@
-// The part set: building the parts and locators of a map from its part list and object package,
-// advancing, moving and releasing them.
+// The part set: building the parts and locators of a map from its placement data and object
+// package, advancing, moving and releasing them.
 #include "scene/stage/map_parts.h"
 
 #include <cstddef>
@@ -8,11 +8,11 @@
 #include "app/memory/memory_allocator.h"
 #include "gfx/device/device_resources.h"
 #include "gfx/model/model_object.h"
-#include "scene/effect/effect_services.h"
+#include "scene/effect/numbered_resource_table.h"
 #include "scene/manager/scene_manager.h"
 #include "scene/services/scene_queries.h"
 #include "scene/stage/map_parts_detail.h"
-#include "system/files/part_list.h"
+#include "system/files/resource_opl2.h"
 #include "system/files/resource_requests.h"
 #include "system/files/resource_service.h"
 
@@ -45,7 +45,21 @@ void mapPartDropRef(VNResourceHandle*& handle) {
     handle = nullptr;
 }
 
-Vector4 mapPartVector(const float (&v)[4]) { return {v[0], v[1], v[2], 0.0f}; }
+// Group words: the object package entries of the part's resources.
+constexpr int kMapPartCollisionWord = 3;
+constexpr int kMapPartMotionWord = 4;
+constexpr int kMapPartLightMapWord = 5;
+
+std::int32_t mapPartIndex(const VNResourceOpl2::Group& group, int word) {
+    return static_cast<std::int32_t>(group.words[word]);
+}
+
+// Instance words 4k .. 4k + 2 as a vector (k: 0 position, 1 rotation, 2 scale); the fourth word
+// is not read.
+Vector4 mapPartVector(const VNResourceOpl2::Instance& instance, int k) {
+    const std::uint32_t* w = instance.words + 4 * k;
+    return {opl2Float(w[0]), opl2Float(w[1]), opl2Float(w[2]), 0.0f};
+}
 
 // Where a part is drawn: list 0 uses the second group of coordinators (kinds 5 to 9); the
 // light-map list only has coordinators for kinds 0 to 4, so a light-mapped part keeps its kind
@@ -79,10 +93,10 @@ struct VNMapPartSet::PartEntries {
 
 VNMapPartSet::~VNMapPartSet() { release(); }
 
-void VNMapPartSet::build(const VNPartList* partList, const char* objectPackagePath,
+void VNMapPartSet::build(const VNResourceOpl2* placement, const char* objectPackagePath,
                          VNResourceHandle* sharedData, VNResourceHandle* streamWater,
                          VNSceneManager* sceneManager, VNCollisionScene* collisionScene) {
-    if (partList == nullptr) return;
+    if (placement == nullptr) return;
     VNResourceHandle* package =
         objectPackagePath != nullptr ? requestPackageGroups(objectPackagePath, 0) : nullptr;
     if (package != nullptr) package->wait();
@@ -92,37 +106,42 @@ void VNMapPartSet::build(const VNPartList* partList, const char* objectPackagePa
         return;
     }
 
-    for (const VNPartGroup& group : partList->parts) {
+    for (const VNResourceOpl2::Group& group : placement->objectGroups()) {
         const std::size_t n = group.instances.size();
         for (std::size_t i = 0; i < n; ++i) {
             PartEntries entries;
             for (int k = 0; k < 3; ++k) {
-                entries.models[k] = mapPartTakeRef(mapPartEntry(package, group.models[k]));
+                entries.models[k] = mapPartTakeRef(mapPartEntry(package, mapPartIndex(group, k)));
             }
             entries.shared = mapPartTakeRef(sharedData);
-            entries.motion = mapPartTakeRef(mapPartEntry(package, group.motion));
-            entries.collision = mapPartEntry(package, group.collision);
-            entries.lightMap = mapPartTakeRef(mapPartEntry(package, group.lightMap));
+            entries.motion =
+                mapPartTakeRef(mapPartEntry(package, mapPartIndex(group, kMapPartMotionWord)));
+            entries.collision = mapPartEntry(package, mapPartIndex(group, kMapPartCollisionWord));
+            entries.lightMap =
+                mapPartTakeRef(mapPartEntry(package, mapPartIndex(group, kMapPartLightMapWord)));
             if (entries.lightMap != nullptr) {
                 entries.lightMapValue = static_cast<std::int32_t>(n - 1 - i);
             }
             entries.streamWater = streamWater;
-            addPart(entries, group.instances[i], sceneManager, collisionScene);
+            const VNResourceOpl2::Instance& instance = group.instances[i];
+            const PartPlacement at{mapPartVector(instance, 0), mapPartVector(instance, 1),
+                                   mapPartVector(instance, 2), instance.name.c_str()};
+            addPart(entries, at, sceneManager, collisionScene);
         }
     }
 
-    for (const VNPartGroup& group : partList->locators) {
-        const std::int32_t effect = findEffectNumberByName(group.name.c_str());
-        for (const VNPartInstance& instance : group.instances) {
-            addLocator(effect, mapPartVector(instance.position), mapPartVector(instance.rotation),
-                       mapPartVector(instance.scale), instance.name.c_str());
+    for (const VNResourceOpl2::Group& group : placement->effectGroups()) {
+        const std::int32_t effect = VNNumberedResourceTable::findEffectNumber(group.name.c_str());
+        for (const VNResourceOpl2::Instance& instance : group.instances) {
+            addLocator(effect, mapPartVector(instance, 0), mapPartVector(instance, 1),
+                       mapPartVector(instance, 2), instance.name.c_str());
         }
     }
 
     mapPartDropRef(package);
 }
 
-void VNMapPartSet::addPart(PartEntries& entries, const VNPartInstance& instance,
+void VNMapPartSet::addPart(PartEntries& entries, const PartPlacement& at,
                            VNSceneManager* sceneManager, VNCollisionScene* collisionScene) {
     mgfx::IMemoryAllocator* heap = nullptr;
     VNFieldObject* part = defaultHeapNew<VNFieldObject>(heap);
@@ -154,12 +173,14 @@ void VNMapPartSet::addPart(PartEntries& entries, const VNPartInstance& instance,
     }
 
     VNCharacterMatrix& placement = part->transforms[0];
-    placement.translation = mapPartVector(instance.position);
+    placement.translation = at.position;
     part->moved = true;
     part->updateBounds();
-    placement.rotation = mapPartVector(instance.rotation);
+    placement.rotation = at.rotation;
     part->moved = true;
-    for (int k = 0; k < 3; ++k) placement.scale[k] = instance.scale[k];
+    placement.scale[0] = at.scale.x;
+    placement.scale[1] = at.scale.y;
+    placement.scale[2] = at.scale.z;
     placement.scale[3] = 0.0f;
     part->moved = true;
     part->updateBounds();
@@ -178,7 +199,7 @@ void VNMapPartSet::addPart(PartEntries& entries, const VNPartInstance& instance,
     part->coordinatorKind = mapPartKindForList(part->coordinatorKind, lightMapped);
     if (sceneManager != nullptr) sceneManager->addObject(part, lightMapped ? 1 : 0);
 
-    const std::string name = mapPartCombinedName(instance.name.c_str(), part->renderFlags);
+    const std::string name = mapPartCombinedName(at.name, part->renderFlags);
     part->castsShadow = mapPartHas(name, "xDS_") && (part->renderFlags & kMapPartNoShadowBit) == 0;
     if (mapPartHas(name, "xFR_")) part->cullFlags &= ~1u;
     if (mapPartHas(name, "xS1_")) part->setShaderNumber(0);

@@ -1,8 +1,9 @@
 // The objects placed on a map and the named points among them. The field stage builds a part
-// set from the map's part list: each placed object becomes a field object (a character with a
-// collision object, an optional touch box and the fields the field code drives), indexed by its
-// combined name (instance name plus the map tags of its model's render flags); each locator
-// keeps its effect number. Game thread only.
+// set from the map's placement data: each instance of an object group becomes a field object (a
+// character with a collision object, an optional touch box and the fields the field code
+// drives), indexed by its combined name (instance name plus the map tags of its model's render
+// flags); each instance of an effect group becomes a locator with the group's effect number.
+// Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +24,8 @@ namespace vantor {
 class VNCollisionData;
 class VNCollisionObject;
 class VNCollisionScene;
-class VNPartList;
-struct VNPartInstance;
 class VNResourceHandle;
+class VNResourceOpl2;
 class VNSceneManager;
 
 class VNFieldObject : public VNCharacterBase {
@@ -78,9 +78,12 @@ public:
     VNMapPartSet& operator=(const VNMapPartSet&) = delete;
 
     // Requests the object package (objectPackagePath), waits for it and adds every instance of
-    // every part group, then the locators. sharedData, streamWater, sceneManager and
-    // collisionScene may be null. Nothing without a part list.
-    void build(const VNPartList* partList, const char* objectPackagePath,
+    // every object group (the group's six words: the package entries of three models, the
+    // collision data, the motion and the light map; an index outside the package names none),
+    // then the locators of the effect groups. Instance words 0..2, 4..6 and 8..10 are the
+    // position, rotation and scale. sharedData, streamWater, sceneManager and collisionScene
+    // may be null. Nothing without placement data.
+    void build(const VNResourceOpl2* placement, const char* objectPackagePath,
                VNResourceHandle* sharedData, VNResourceHandle* streamWater,
                VNSceneManager* sceneManager, VNCollisionScene* collisionScene);
     // Deletes every part and empties every list.
@@ -120,8 +123,13 @@ public:
 
 private:
     struct PartEntries;
-    // Makes one part of the entries (each holding one reference for the part) at the instance.
-    void addPart(PartEntries& entries, const VNPartInstance& instance, VNSceneManager* sceneManager,
+    // Where an instance stands and what it is called.
+    struct PartPlacement {
+        Vector4 position, rotation, scale;
+        const char* name;
+    };
+    // Makes one part of the entries (each holding one reference for the part) at the placement.
+    void addPart(PartEntries& entries, const PartPlacement& placement, VNSceneManager* sceneManager,
                  VNCollisionScene* collisionScene);
 
     std::uint32_t m_word = 0;

@@ -9,9 +9,10 @@
 #include "scene/collision/collision_scene.h"
 #include "scene/manager/scene_manager.h"
 #include "scene/stage/map_parts.h"
-#include "system/files/part_list.h"
+#include "scene/stage/placement_test_support.h"
 #include "testing/collision_mesh_writer.h"
 #include "testing/collision_space_fake.h"
+#include "testing/failing_allocator.h"
 
 namespace vantor {
 namespace {
@@ -22,7 +23,8 @@ class MapPartCollisionTest : public chara_test::CharaResourceTest {
 protected:
     void TearDown() override {
         parts.release();
-        list->release();
+        if (placement != nullptr) placement->release();
+        EXPECT_EQ(placementAllocator.live(), 0);
         CharaResourceTest::TearDown();
     }
 
@@ -39,7 +41,8 @@ protected:
 
     VNSceneManager manager;
     VNMapPartSet parts;
-    VNPartList* list = VNPartList::create();
+    z64test::FailingAllocator placementAllocator;
+    VNResourceOpl2* placement = nullptr;
 };
 
 TEST_F(MapPartCollisionTest, CollisionDataBecomesAGroupFourObjectAtThePart) {
@@ -53,18 +56,16 @@ TEST_F(MapPartCollisionTest, CollisionDataBecomesAGroupFourObjectAtThePart) {
     ASSERT_NE(collision, nullptr);
     VNResourceHandle* objectPackage =
         package(kPartCollisionObjPath, {modelHandle("objs/wall"), collision});
-    VNPartGroup group;
-    group.models[0] = 0;
-    group.collision = 1;
-    VNPartInstance instance;
-    instance.name = "wall";
-    instance.position[0] = 4.0f;
-    instance.position[1] = 5.0f;
-    instance.position[2] = 6.0f;
-    group.instances = {instance, instance};
-    list->parts.push_back(group);
+    const z64test::PlacementInstance instance =
+        z64test::placementInstance("wall", {4.0f, 5.0f, 6.0f});
+    z64test::PlacementGroup group = stage_test::placementModelGroup(0, {instance, instance});
+    group.words[z64test::kPlacementCollisionWord] = 1;
+    z64test::PlacementFile plan;
+    plan.objects.push_back(group);
+    placement = stage_test::placementData(plan, &placementAllocator);
+    ASSERT_NE(placement, nullptr);
     const int references = collision->references();
-    parts.build(list, kPartCollisionObjPath, nullptr, nullptr, &manager, &scene);
+    parts.build(placement, kPartCollisionObjPath, nullptr, nullptr, &manager, &scene);
 
     ASSERT_EQ(parts.parts().size(), 2u);
     VNFieldObject* wall = parts.parts()[0];
@@ -91,7 +92,7 @@ TEST_F(MapPartCollisionTest, CollisionDataBecomesAGroupFourObjectAtThePart) {
 
     // Without a collision scene the data is left out.
     VNMapPartSet bare;
-    bare.build(list, kPartCollisionObjPath, nullptr, nullptr, nullptr, nullptr);
+    bare.build(placement, kPartCollisionObjPath, nullptr, nullptr, nullptr, nullptr);
     ASSERT_EQ(bare.parts().size(), 2u);
     EXPECT_EQ(bare.parts()[0]->collisionData, nullptr);
     EXPECT_EQ(bare.parts()[0]->collisionObject, nullptr);

@@ -1,5 +1,6 @@
-// The map's part set: parts built from a part list and an object package made in code, their
-// tags, kinds, light maps, touch boxes and motions, the lookups, locators and per-part lights.
+// The map's part set: parts built from placement data (written by the placement writer) and an
+// object package made in code, their tags, kinds, light maps, touch boxes and motions, the
+// lookups, locators and per-part lights.
 #include "scene/stage/map_parts.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,14 @@
 #include "gfx/model/model_object.h"
 #include "gfx/model/motion_data.h"
 #include "scene/chara/chara_test_support.h"
-#include "scene/effect/effect_services.h"
+#include "scene/effect/numbered_resource_table.h"
 #include "scene/light/light_list.h"
 #include "scene/manager/scene_manager.h"
 #include "scene/stage/map_parts_detail.h"
-#include "system/files/part_list.h"
+#include "scene/stage/placement_test_support.h"
 #include "system/mgfx/streams.h"
+#include "testing/effect_pack_writer.h"
+#include "testing/failing_allocator.h"
 #include "testing/motion_file_writer.h"
 #include "testing/test_model_builder.h"
 
@@ -28,22 +31,18 @@ namespace {
 
 constexpr const char* kMapPartsObjPath = "Field/m01/m01_Obj.vantor.gz";
 
-VNPartInstance mapPartsInstance(const std::string& name, float x = 0.0f, float y = 0.0f,
-                                float z = 0.0f) {
-    VNPartInstance instance;
-    instance.name = name;
-    instance.position[0] = x;
-    instance.position[1] = y;
-    instance.position[2] = z;
-    instance.position[3] = 7.0f;  // not read
+using z64test::PlacementGroup;
+using z64test::PlacementInstance;
+
+PlacementInstance mapPartsInstance(const std::string& name, float x = 0.0f, float y = 0.0f,
+                                   float z = 0.0f) {
+    PlacementInstance instance = z64test::placementInstance(name, {x, y, z});
+    instance.words[3] = z64test::placementFloatWord(7.0f);  // not read
     return instance;
 }
 
-VNPartGroup mapPartsGroup(std::int32_t model, std::vector<VNPartInstance> instances) {
-    VNPartGroup group;
-    group.models[0] = model;
-    group.instances = std::move(instances);
-    return group;
+PlacementGroup mapPartsGroup(std::int32_t model, std::vector<PlacementInstance> instances) {
+    return stage_test::placementModelGroup(static_cast<std::uint32_t>(model), std::move(instances));
 }
 
 void mapPartsExpectVector(const Vector4& v, float x, float y, float z, float w) {
@@ -57,10 +56,11 @@ class MapPartsTest : public chara_test::CharaResourceTest {
 protected:
     void TearDown() override {
         parts.release();
-        list->release();
+        if (placement != nullptr) placement->release();
+        EXPECT_EQ(placementAllocator.live(), 0);
         for (VNResourceHandle* handle : held) handle->release();
         held.clear();
-        clearEffectTables();
+        VNNumberedResourceTable::destroy();
         CharaResourceTest::TearDown();
     }
 
@@ -75,8 +75,14 @@ protected:
         if (handle != nullptr) held.push_back(handle);
         return handle;
     }
+    // The placement data of the plan, read on first use.
+    const VNResourceOpl2* placementData() {
+        if (placement == nullptr) placement = stage_test::placementData(plan, &placementAllocator);
+        EXPECT_NE(placement, nullptr);
+        return placement;
+    }
     void build(VNResourceHandle* shared = nullptr, VNResourceHandle* water = nullptr) {
-        parts.build(list, kMapPartsObjPath, shared, water, &manager, nullptr);
+        parts.build(placementData(), kMapPartsObjPath, shared, water, &manager, nullptr);
     }
     static mgfx::CMotionData* motion(float duration) {
         z64test::MotionFilePlan plan;
@@ -98,13 +104,15 @@ protected:
 
     VNSceneManager manager;
     VNMapPartSet parts;
-    VNPartList* list = VNPartList::create();
+    z64test::PlacementFile plan;
+    z64test::FailingAllocator placementAllocator;
+    VNResourceOpl2* placement = nullptr;
     std::vector<VNResourceHandle*> held;
 };
 
 TEST_F(MapPartsTest, DoorGetsItsTagsATouchBoxAndIsFoundByTagAndName) {
     objects({modelHandle("objs/door_xCT__xGL_.mdl")});
-    list->parts.push_back(mapPartsGroup(0, {mapPartsInstance("door", 1.0f, 2.0f, 3.0f)}));
+    plan.objects.push_back(mapPartsGroup(0, {mapPartsInstance("door", 1.0f, 2.0f, 3.0f)}));
     build();
 
     ASSERT_EQ(parts.parts().size(), 1u);
@@ -188,8 +196,8 @@ TEST_F(MapPartsTest, MapTagsSetTheEngineBehaviour) {
     };
     std::vector<VNResourceHandle*> entries;
     for (const Case& c : cases) {
-        list->parts.push_back(mapPartsGroup(static_cast<std::int32_t>(entries.size()),
-                                            {mapPartsInstance(c.instance)}));
+        plan.objects.push_back(mapPartsGroup(static_cast<std::int32_t>(entries.size()),
+                                             {mapPartsInstance(c.instance)}));
         entries.push_back(modelHandle(c.model));
     }
     objects(entries);
@@ -231,18 +239,18 @@ TEST_F(MapPartsTest, KindsAndLightMapsFollowTheListThePartJoins) {
     const std::int32_t lightMap = 5;
     const std::int32_t plainKinds[5] = {5, 6, 8, 9, 7};
     for (std::int32_t model = 0; model < 5; ++model) {
-        list->parts.push_back(mapPartsGroup(model, {mapPartsInstance("p")}));
+        plan.objects.push_back(mapPartsGroup(model, {mapPartsInstance("p")}));
     }
-    VNPartGroup mapped = mapPartsGroup(2, {mapPartsInstance("a"), mapPartsInstance("b"),
-                                           mapPartsInstance("c"), mapPartsInstance("d")});
-    mapped.lightMap = lightMap;
-    list->parts.push_back(mapped);
+    PlacementGroup mapped = mapPartsGroup(2, {mapPartsInstance("a"), mapPartsInstance("b"),
+                                              mapPartsInstance("c"), mapPartsInstance("d")});
+    mapped.words[z64test::kPlacementLightMapWord] = lightMap;
+    plan.objects.push_back(mapped);
     mapped = mapPartsGroup(0, {mapPartsInstance("e")});
-    mapped.lightMap = lightMap;
-    list->parts.push_back(mapped);
+    mapped.words[z64test::kPlacementLightMapWord] = lightMap;
+    plan.objects.push_back(mapped);
     mapped = mapPartsGroup(4, {mapPartsInstance("f")});
-    mapped.lightMap = lightMap;
-    list->parts.push_back(mapped);
+    mapped.words[z64test::kPlacementLightMapWord] = lightMap;
+    plan.objects.push_back(mapped);
     const int lightMapRefs = lightMapEntry->references();
     build(nullptr, water);
 
@@ -314,10 +322,10 @@ TEST_F(MapPartsTest, TouchBoxShrinksXAndZStandsOnThePartAndTurnsWithIt) {
 TEST_F(MapPartsTest, AnimatedPartsLoopMotionZeroAndTheSetAdvancesAndMovesThem) {
     VNResourceHandle* run = loaded("objs/mill_run.v9a", motion(10.0f));
     objects({modelHandle("objs/mill_xAM_"), run, modelHandle("objs/still")});
-    VNPartGroup mill = mapPartsGroup(0, {mapPartsInstance("mill", 1.0f, 0.0f, 0.0f)});
-    mill.motion = 1;
-    list->parts.push_back(mill);
-    list->parts.push_back(mapPartsGroup(2, {mapPartsInstance("still", 5.0f, 0.0f, 0.0f)}));
+    PlacementGroup mill = mapPartsGroup(0, {mapPartsInstance("mill", 1.0f, 0.0f, 0.0f)});
+    mill.words[z64test::kPlacementMotionWord] = 1;
+    plan.objects.push_back(mill);
+    plan.objects.push_back(mapPartsGroup(2, {mapPartsInstance("still", 5.0f, 0.0f, 0.0f)}));
     build();
 
     ASSERT_EQ(parts.parts().size(), 2u);
@@ -346,25 +354,25 @@ TEST_F(MapPartsTest, AnimatedPartsLoopMotionZeroAndTheSetAdvancesAndMovesThem) {
 }
 
 TEST_F(MapPartsTest, LocatorsTakeTheirGroupsEffectNumber) {
-    VNEffectPackage effects;
-    effects.entries = {{"012_torch_fire", nullptr},
-                       {"040_smoke", nullptr},
-                       {"shared", nullptr},
-                       {"bind", nullptr}};
-    setLoadedEffectPackage(0, &effects);
+    z64test::EffectPackPlan effects;
+    effects.effects = {"012_torch_fire", "040_smoke"};
+    writeResource("Effect/000_map.vantor", z64test::effectPack(effects));
+    const std::string index = z64test::effectPackIndex({{"Effect/000_map.vantor", {12, 40}}});
+    writeHost("Saves/effect/eff_pack_list.xml", files_test::bytesOf(index));
+    ASSERT_TRUE(VNNumberedResourceTable::create("Saves/effect/eff_pack_list.xml"));
     objects({});
 
-    VNPartGroup torches;
+    PlacementGroup torches;
     torches.name = "torch";
-    VNPartInstance a = mapPartsInstance("TorchA", 1.0f, 2.0f, 3.0f);
-    a.rotation[1] = 0.5f;
-    a.rotation[3] = 9.0f;
-    a.scale[3] = 9.0f;
+    PlacementInstance a = mapPartsInstance("TorchA", 1.0f, 2.0f, 3.0f);
+    a.words[5] = z64test::placementFloatWord(0.5f);   // rotation y
+    a.words[7] = z64test::placementFloatWord(9.0f);   // not read
+    a.words[11] = z64test::placementFloatWord(9.0f);  // not read
     torches.instances = {a, mapPartsInstance("torchB")};
-    VNPartGroup unknown;
+    PlacementGroup unknown;
     unknown.name = "waterfall";
     unknown.instances = {mapPartsInstance("fall")};
-    list->locators = {torches, unknown};
+    plan.effects = {torches, unknown};
     build();
 
     EXPECT_TRUE(parts.parts().empty());
@@ -406,8 +414,8 @@ TEST_F(MapPartsTest, NearestTwoPointLightsBecomeEachPartsParameters) {
         spec.params[0].push_back(p);
     }
     objects({modelHandle("objs/lit_a", spec), modelHandle("objs/lit_b", spec)});
-    list->parts.push_back(mapPartsGroup(0, {mapPartsInstance("a", 0.0f, 0.0f, 0.0f)}));
-    list->parts.push_back(mapPartsGroup(1, {mapPartsInstance("b", 100.0f, 0.0f, 0.0f)}));
+    plan.objects.push_back(mapPartsGroup(0, {mapPartsInstance("a", 0.0f, 0.0f, 0.0f)}));
+    plan.objects.push_back(mapPartsGroup(1, {mapPartsInstance("b", 100.0f, 0.0f, 0.0f)}));
     build();
     ASSERT_EQ(parts.parts().size(), 2u);
 
@@ -450,13 +458,13 @@ TEST_F(MapPartsTest, NearestTwoPointLightsBecomeEachPartsParameters) {
 TEST_F(MapPartsTest, MissingEntriesLeaveThePartWithoutThem) {
     VNResourceHandle* shared = keep(textureSetHandle("m01/shared.v9t"));
     objects({modelHandle("objs/only")});
-    VNPartGroup group = mapPartsGroup(1, {mapPartsInstance("ghost")});
-    group.models[1] = -1;
-    group.motion = 1;
-    group.collision = 1;
-    group.lightMap = 1;
-    list->parts.push_back(group);
-    list->parts.push_back(mapPartsGroup(0, {mapPartsInstance("real")}));
+    PlacementGroup group = mapPartsGroup(1, {mapPartsInstance("ghost")});
+    group.words[1] = z64test::kPlacementNoEntry;
+    group.words[z64test::kPlacementMotionWord] = 1;
+    group.words[z64test::kPlacementCollisionWord] = 1;
+    group.words[z64test::kPlacementLightMapWord] = 1;
+    plan.objects.push_back(group);
+    plan.objects.push_back(mapPartsGroup(0, {mapPartsInstance("real")}));
     const int sharedRefs = shared->references();
     build(shared);
 
@@ -477,10 +485,11 @@ TEST_F(MapPartsTest, MissingEntriesLeaveThePartWithoutThem) {
     EXPECT_TRUE(parts.parts().empty());
     EXPECT_TRUE(parts.nameIndex().empty());
 
-    // Nothing without a part list; a package nobody can load gives parts without models.
+    // Nothing without placement data; a package nobody can load gives parts without models.
     parts.build(nullptr, kMapPartsObjPath, nullptr, nullptr, &manager, nullptr);
     EXPECT_TRUE(parts.parts().empty());
-    parts.build(list, "Field/none/none_Obj.vantor.gz", nullptr, nullptr, nullptr, nullptr);
+    parts.build(placementData(), "Field/none/none_Obj.vantor.gz", nullptr, nullptr, nullptr,
+                nullptr);
     ASSERT_EQ(parts.parts().size(), 2u);
     EXPECT_EQ(parts.parts()[1]->resources.models[0], nullptr);
 }
@@ -488,9 +497,10 @@ TEST_F(MapPartsTest, MissingEntriesLeaveThePartWithoutThem) {
 TEST_F(MapPartsTest, ReleaseGivesBackEveryPartAndReference) {
     VNResourceHandle* model = modelHandle("objs/crate_xCT_");
     objects({model});
-    list->parts.push_back(
+    plan.objects.push_back(
         mapPartsGroup(0, {mapPartsInstance("c1"), mapPartsInstance("c2"), mapPartsInstance("c3")}));
-    list->locators.push_back(mapPartsGroup(-1, {mapPartsInstance("spot")}));
+    plan.effects.push_back(mapPartsGroup(-1, {mapPartsInstance("spot")}));
+    placementData();
     const int modelRefs = model->references();
     const std::size_t heapBefore = heaps->defaultHeap().getExactUsedSize();
     build();

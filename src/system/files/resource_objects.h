@@ -5,10 +5,10 @@
 // entry) onto the archive handle; the archive handle itself keeps no object. Each entry is read
 // through a window of exactly its size, so a builder that reads too little or fails leaves the
 // next entry where it begins. Kinds whose loaders the engine does not have yet (shaders,
-// terrain, effects, collision meshes, shapes, object placement) build no object: their entries
-// are registered without one, and a single-object request of such a kind fails (state 5).
-// Texture sets, models, motions and post effects are built by the loaders the graphics library
-// registers; without them their kinds build nothing either.
+// terrain, collision meshes, shapes) build no object: their entries are
+// registered without one, and a single-object request of such a kind fails (state 5).
+// Texture sets, models, motions, post effects, effect data and effect mesh containers are built
+// by the loaders the graphics library registers; without them their kinds build nothing either.
 // Callbacks run on the channel threads; each touches only its own handle, stream and parameter
 // block.
 #pragma once
@@ -184,6 +184,35 @@ const VNPostEffectLoader* getPostEffectLoader();
 // The registered loader's system, or null.
 void* currentPostEffectSystem();
 
+// ---- effect data and effect mesh containers: read by the graphics library's effect system,
+// which registers how. Without a registered loader their entries build nothing.
+
+struct VNEffectLoader {
+    // One effect file: the effect data (count 1) or null.
+    mgfx::CResource* (*loadData)(mgfx::IInputStream* stream, mgfx::IMemoryAllocator* allocator);
+    // One effect mesh file read for the graphics device (null: the current device): the mesh
+    // container (count 1) or null.
+    mgfx::CResource* (*loadMeshContainer)(void* device, mgfx::IInputStream* stream,
+                                          mgfx::IMemoryAllocator* allocator);
+};
+// The loader must outlive its registration; null removes it. Any thread.
+void setEffectLoader(const VNEffectLoader* loader);
+const VNEffectLoader* getEffectLoader();
+
+// ---- terrain shaders: built by the graphics library, which registers how. Without a
+// registered loader a field stage's terrain-shader entry builds nothing.
+
+struct VNTerrainShaderLoader {
+    // One shader file read for the graphics device (null: the graphics library's) with the
+    // allocator (null: the graphics system's) and prepared for the device: the terrain shader
+    // (count 1), or null for a file that is not a compiled shader or cannot be built.
+    mgfx::CResource* (*load)(void* device, mgfx::IInputStream* stream,
+                             mgfx::IMemoryAllocator* allocator);
+};
+// The loader must outlive its registration; null removes it. Any thread.
+void setTerrainShaderLoader(const VNTerrainShaderLoader* loader);
+const VNTerrainShaderLoader* getTerrainShaderLoader();
+
 // ---- objects only archives contain
 
 // Object-id table: name -> index, read as length-prefixed names up to a 255 end mark (length 0
@@ -243,6 +272,13 @@ mgfx::CResource* createModelArchive(mgfx::IInputStream* stream, VNResourceHandle
                                     std::uint32_t paramLength, const void* params);
 // Effect pack (VNEffectParams): effects 0 .. n-3, texture set n-2, effect mesh container n-1.
 mgfx::CResource* createEffectPack(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                  std::uint32_t paramLength, const void* params);
+// One effect file (VNEffectParams): the effect data is the handle's object; a file that cannot
+// be read, or no loader, fails the load.
+mgfx::CResource* createEffectData(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                  std::uint32_t paramLength, const void* params);
+// One effect mesh file (VNEffectMeshParams), likewise.
+mgfx::CResource* createEffectMesh(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                   std::uint32_t paramLength, const void* params);
 // Field-stage package (VNPackageParams): terrain, terrain shader, two texture sets, object
 // placement, collision mesh, raw data, then a texture set and raw data when present.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "system/files/resource_objects.h"
+#include "system/files/resource_opl2.h"
 
 namespace vantor {
 namespace {
@@ -64,6 +65,13 @@ constexpr EntryBuilder kNoLoader = nullptr;
 std::atomic<const VNTextureLoader*> g_textureLoader{nullptr};
 std::atomic<const VNModelLoader*> g_modelLoader{nullptr};
 std::atomic<const VNPostEffectLoader*> g_postEffectLoader{nullptr};
+std::atomic<const VNEffectLoader*> g_effectLoader{nullptr};
+
+mgfx::CResource* buildEffectData(EntryStream& entry, std::uint32_t,
+                                 mgfx::IMemoryAllocator* allocator) {
+    const VNEffectLoader* loader = g_effectLoader.load(std::memory_order_acquire);
+    return loader != nullptr ? loader->loadData(&entry, allocator) : nullptr;
+}
 
 mgfx::CResource* loadPostEffect(mgfx::IInputStream& stream, void* system) {
     const VNPostEffectLoader* loader = g_postEffectLoader.load(std::memory_order_acquire);
@@ -86,6 +94,21 @@ mgfx::CResource* buildShape(EntryStream& entry, mgfx::CResource* base,
     const VNModelLoader* loader = g_modelLoader.load(std::memory_order_acquire);
     if (loader == nullptr || loader->loadShape == nullptr) return nullptr;
     return loader->loadShape(nullptr, &entry, base, allocator);
+}
+
+// ---- the field stage's own kinds
+
+std::atomic<const VNTerrainShaderLoader*> g_terrainShaderLoader{nullptr};
+
+mgfx::CResource* buildTerrainShader(EntryStream& entry, std::uint32_t,
+                                    mgfx::IMemoryAllocator* allocator) {
+    const VNTerrainShaderLoader* loader = g_terrainShaderLoader.load(std::memory_order_acquire);
+    return loader != nullptr ? loader->load(nullptr, &entry, allocator) : nullptr;
+}
+
+mgfx::CResource* buildPlacement(EntryStream& entry, std::uint32_t,
+                                mgfx::IMemoryAllocator* allocator) {
+    return VNResourceOpl2::create(&entry, allocator);
 }
 
 // What becomes of the state words of a texture set's textures once it is built.
@@ -204,11 +227,45 @@ mgfx::CResource* createEffectPack(mgfx::IInputStream* stream, VNResourceHandle* 
     if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
     ArchiveWalker walker(*stream, *handle, block->allocator);
     const int n = walker.count();
-    for (int i = 0; i <= n - 3; ++i) walker.build(i, kNoLoader);  // effects
+    for (int i = 0; i <= n - 3; ++i) walker.build(i, &buildEffectData);
     walker.buildTextures(n - 2, block->textureA, block->textureB);
-    walker.build(n - 1, kNoLoader);  // effect mesh container
+    walker.buildWith(n - 1, [&](EntryStream& entry, std::uint32_t) -> mgfx::CResource* {
+        const VNEffectLoader* loader = g_effectLoader.load(std::memory_order_acquire);
+        return loader != nullptr
+                   ? loader->loadMeshContainer(block->device, &entry, block->allocator)
+                   : nullptr;
+    });
     return nullptr;
 }
+
+mgfx::CResource* createEffectData(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                  std::uint32_t paramLength, const void* params) {
+    const auto* block = blockOf<VNEffectParams>(params, paramLength);
+    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
+    const VNEffectLoader* loader = g_effectLoader.load(std::memory_order_acquire);
+    mgfx::CResource* data =
+        loader != nullptr ? loader->loadData(stream, block->allocator) : nullptr;
+    if (data == nullptr) handle->failLoad();
+    return data;
+}
+
+mgfx::CResource* createEffectMesh(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                  std::uint32_t paramLength, const void* params) {
+    const auto* block = blockOf<VNEffectMeshParams>(params, paramLength);
+    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
+    const VNEffectLoader* loader = g_effectLoader.load(std::memory_order_acquire);
+    mgfx::CResource* mesh =
+        loader != nullptr ? loader->loadMeshContainer(block->device, stream, block->allocator)
+                          : nullptr;
+    if (mesh == nullptr) handle->failLoad();
+    return mesh;
+}
+
+void setEffectLoader(const VNEffectLoader* loader) {
+    g_effectLoader.store(loader, std::memory_order_release);
+}
+
+const VNEffectLoader* getEffectLoader() { return g_effectLoader.load(std::memory_order_acquire); }
 
 mgfx::CResource* createStagePackage(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                     std::uint32_t paramLength, const void* params) {
@@ -217,10 +274,10 @@ mgfx::CResource* createStagePackage(mgfx::IInputStream* stream, VNResourceHandle
     ArchiveWalker walker(*stream, *handle, block->allocator);
     const int n = walker.count();
     walker.build(0, kNoLoader);  // terrain or cover terrain
-    walker.build(1, kNoLoader);  // terrain shader
+    walker.build(1, &buildTerrainShader);
     walker.buildTextures(2, block->textureA, block->textureB, TextureStates::StagePackage);
     walker.buildTextures(3, block->textureA, block->textureB);
-    walker.build(4, kNoLoader);  // object placement
+    walker.build(4, &buildPlacement);
     walker.build(5, kNoLoader);  // collision mesh
     walker.build(6, &buildData);
     if (n > 7) walker.buildTextures(7, block->textureA, block->textureB);
@@ -365,6 +422,14 @@ std::uint8_t currentDeviceFlag() {
     const VNTextureLoader* loader = getTextureLoader();
     void* device = loader != nullptr ? loader->device() : nullptr;
     return device != nullptr ? loader->deviceFlag(device) : 0;
+}
+
+void setTerrainShaderLoader(const VNTerrainShaderLoader* loader) {
+    g_terrainShaderLoader.store(loader, std::memory_order_release);
+}
+
+const VNTerrainShaderLoader* getTerrainShaderLoader() {
+    return g_terrainShaderLoader.load(std::memory_order_acquire);
 }
 
 mgfx::CResource* createWithoutLoader(mgfx::IInputStream*, VNResourceHandle* handle, std::uint32_t,

@@ -85,7 +85,7 @@ VNResourceHandle* requestTexture(const char* name, int channel, std::int32_t hea
 }
 
 VNResourceHandle* requestEffectData(const char* name, int channel, std::int32_t heapSelector) {
-    return request(name, channel, &createWithoutLoader, effectBlock(heapSelector));
+    return request(name, channel, &createEffectData, effectBlock(heapSelector));
 }
 
 VNResourceHandle* requestEffectPack(const char* name, int channel, std::int32_t heapSelector) {
@@ -97,7 +97,7 @@ VNResourceHandle* requestEffectMesh(const char* name, int channel, std::int32_t 
     block.device = currentGraphicsDevice();
     block.allocator = mainHeap();
     block.heapSelector = selectorOf(heapSelector);
-    return request(name, channel, &createWithoutLoader, block);
+    return request(name, channel, &createEffectMesh, block);
 }
 
 VNResourceHandle* requestPackage(const char* name, int channel, std::int32_t heapSelector) {

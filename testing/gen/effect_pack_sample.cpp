@@ -1,0 +1,44 @@
+// The sample data's effect pack index and effect packs.
+#include "testing/gen/effect_pack_sample.h"
+
+#include "testing/effect_pack_writer.h"
+#include "testing/resource_archive_writer.h"
+
+namespace z64test {
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> effectPackSampleFiles() {
+    struct SamplePack {
+        const char* path;  // under "RES:"
+        const char* stem;
+        std::vector<std::string> effects;
+        std::vector<std::optional<std::int32_t>> numbers;
+    };
+    const SamplePack packs[] = {
+        {"Effect/000_common.vantor.gz",
+         "common",
+         {"000_hit_spark", "001_dust_small", "002_heal_glow"},
+         {0, 1, 2}},
+        {"Effect/001_field.vantor.gz",
+         "field",
+         {"100_torch_fire", "101_chimney_smoke", "102_water_splash"},
+         {100, 101, 102}},
+    };
+    std::vector<EffectIndexPack> index;
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> packFiles;
+    for (const SamplePack& pack : packs) {
+        index.push_back({pack.path, pack.numbers});
+        EffectPackPlan plan;
+        plan.effects = pack.effects;
+        plan.stem = pack.stem;
+        packFiles.emplace_back(std::string("Data/Win32/") + pack.path,
+                               resourceChunkStream(effectPack(plan)));
+    }
+    const std::string text = effectPackIndex(index);
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> out;
+    out.emplace_back("Saves/effect/eff_pack_list.xml",
+                     std::vector<std::uint8_t>(text.begin(), text.end()));
+    for (auto& file : packFiles) out.push_back(std::move(file));
+    return out;
+}
+
+}  // namespace z64test

@@ -1,0 +1,17 @@
+// Writer of the effect packs of the sample data: the index "Saves/effect/eff_pack_list.xml" and
+// the two packs it names, "Data/Win32/Effect/000_common.vantor.gz" (effects 0 to 2) and
+// "Data/Win32/Effect/001_field.vantor.gz" (effects 100 to 102, 100 being the torch fire the
+// title's town stage places). Deterministic.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace z64test {
+
+// (path under the data folder, bytes) of the index, then of each pack.
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> effectPackSampleFiles();
+
+}  // namespace z64test

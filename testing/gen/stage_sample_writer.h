@@ -1,0 +1,21 @@
+// Writer of the title's town stage in the sample data: the field-stage package
+// "Data/Win32/Field/T01_TOWN_04/T01_TOWN_04.vantor.gz" (a compressed resource archive of seven
+// entries: no terrain, the terrain shader, the shared and pattern texture sets, the placement
+// data of one object group and one effect group, no collision data) and its object package
+// "..._Obj.vantor.gz" (one group of six entries: a model, two absent models, no collision mesh,
+// no motion, a light-map texture set). Deterministic.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace z64test {
+
+inline constexpr const char* kStageSampleName = "T01_TOWN_04";
+
+// (path under the data folder, bytes) of the stage package, then the object package.
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> stageSampleFiles();
+
+}  // namespace z64test
