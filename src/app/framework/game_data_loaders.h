@@ -1,5 +1,5 @@
-// The start-up data loaders: a fixed table of 25 steps that fill the process-wide data tables on
-// the loading thread, and their release in one fixed order at the end.
+// The runner of the start-up data loaders: a fixed table of 25 steps that fill the
+// process-wide data tables on the loading thread (the game's table is game_data_table.h).
 //
 // The table runs in two halves (steps 0..11 and 12..24), each on a worker thread of its own;
 // within a half the steps run in index order, each after a check of the quit query and a pause,
@@ -35,17 +35,9 @@ struct GameDataRunHooks {
 // Runs the table's two halves at once and waits for both. Always true.
 bool runGameDataSteps(const GameDataStepTable& steps, const GameDataRunHooks& hooks);
 
-// The game's step table.
-const GameDataStepTable& gameDataSteps();
-
-// Runs the game's step table with the framework's exitRequested and the pause set below.
-// Always true: a failed step leaves its table and the rest of its half empty.
-bool loadGameData();
-// Releases every table that exists, in the fixed release order. Always true.
-bool unloadGameData();
-
 // Replaces the pause before each step of loadGameData (null: the 10 ms sleep). For tests.
 void setGameDataPause(void (*pause)());
+void (*gameDataPause())();
 
 // The framework's exitRequested; false without a framework.
 bool gameDataExitRequested();

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "app/framework/framework_services.h"
-#include "app/framework/game_data_loaders.h"
+#include "app/framework/game_data_table.h"
 #include "app/framework/sequence.h"
 #include "app/input/input.h"
 #include "app/input/pad_controller.h"
