@@ -4,16 +4,14 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fuzz_decode.h"
 #include "system/files/data_file_stream.h"
 #include "system/mgfx/system.h"
-#include "testing/engine_heaps.h"
+#include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
-#include "testing/mounted_folder.h"
 
 namespace {
 
@@ -24,22 +22,10 @@ constexpr std::size_t kMaxRoundTrip = 4096;
 
 using z64test::fuzzCheck;
 
-// A graphics system with its file system, a temporary folder mounted as "ROOT:", engine heaps.
-// Both live as long as the process; only the folder is removed at exit.
-struct Setup {
-    Setup() { fuzzCheck(root->ok()); }
-    ~Setup() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root->folder(), ignored);
-    }
-    z64test::MountedFolder* root = new z64test::MountedFolder("ROOT:", 1);
-    z64test::ScopedEngineHeaps* heaps = new z64test::ScopedEngineHeaps(4u << 20);
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Setup setup;
+    z64test::fuzzDataRoot();  // "ROOT:" and the engine heaps
     if (size > kMaxInput) return 0;
     DataFileStream in;
     in.loadBytes(data, static_cast<std::uint32_t>(size));

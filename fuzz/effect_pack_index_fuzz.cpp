@@ -2,30 +2,23 @@
 // table over a data folder that holds two real effect packs, with the resource service, a
 // headless device and the engine's effect system. Every query of the table runs after it is
 // made, and each step's result must agree with the table's state; destroying it leaves nothing.
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "fuzz_decode.h"
-#include "gfx/device/graphics_device.h"
+#include "fuzz_device.h"
 #include "gfx/effect/effect_data.h"
 #include "gfx/effect/effect_system.h"
-#include "platform/d3d9/d3d9.h"
 #include "scene/effect/effect_system.h"
 #include "scene/effect/numbered_resource_table.h"
-#include "system/files/engine_files.h"
 #include "system/files/resource_objects.h"
 #include "system/files/resource_service.h"
 #include "system/mgfx/system.h"
 #include "testing/effect_pack_writer.h"
-#include "testing/engine_heaps.h"
+#include "testing/fuzz_engine_folder.h"
 #include "testing/fuzz_support.h"
-#include "testing/platform_hooks.h"
 
 namespace {
 
@@ -35,41 +28,20 @@ constexpr const char* kIndexName = "Saves/effect/eff_pack_list.xml";
 using z64test::fuzzCheck;
 using Table = vantor::VNNumberedResourceTable;
 
-// A graphics system whose file system sees a temporary folder as "ROOT:" and its Data/Win32 as
-// "RES:", the resource service with the texture and effect loaders, a device and the engine's
-// effect system.
+// The engine files over a temporary folder holding the two packs, a device, the resource
+// service with the texture and effect loaders, and the engine's effect system.
 struct EffectIndexFuzzSetup {
     EffectIndexFuzzSetup() {
-        d3d9::setCallLogDefault(0);
-        folder = std::filesystem::temp_directory_path() /
-                 ("z64-effect-index-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder / "Saves" / "effect");
+        std::filesystem::create_directories(engine.folder() / "Saves" / "effect");
         for (const z64test::EffectPackFuzzPack& pack : z64test::effectPackFuzzPacks()) {
-            const std::filesystem::path path = folder / "Data" / "Win32" / pack.path;
-            std::filesystem::create_directories(path.parent_path());
+            const std::filesystem::path path = std::filesystem::path("Data/Win32") / pack.path;
+            std::filesystem::create_directories(engine.folder() / path.parent_path());
             const std::vector<std::uint8_t> bytes = z64test::effectPack(pack.plan);
-            writeFile(path, bytes.data(), bytes.size());
+            engine.write(path, bytes.data(), bytes.size());
         }
-        mgfx::S_SYSTEM_CONFIG config = mgfx::defaultSystemConfig();
-        config.fileSystem.mountCount = 4;
-        config.fileSystem.handleCount = 24;
-        system = mgfx::createSystemInBlock(block.data(), block.size(), &config);
-        fuzzCheck(system != nullptr);
-        heaps = std::make_unique<z64test::ScopedEngineHeaps>(4u << 20);
-        fuzzCheck(vantor::initFileSystem(&heaps->main()));
-        vantor::mountPathAlias(native(folder).c_str(), "ROOT:");
-        vantor::mountPathAlias(native(folder / "Data" / "Win32").c_str(), "RES:");
-
-        factory = d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION);
-        fuzzCheck(factory != nullptr);
-        param.direct3D = factory;
-        device = mgfx::createGraphicsDevice(&param, nullptr);
-        fuzzCheck(device != nullptr);
-        fuzzCheck(device->setupDevice(mgfx::S_DX9_GD_DISPLAY_SETTING{}, true));
-        device->getD3DDevice()->enableCallLog(0);
         mgfx::registerTextureLoader();
         mgfx::registerEffectLoader();
-        fuzzCheck(vantor::startResourceService(system->getAllocator(), 5, 64));
+        fuzzCheck(vantor::startResourceService(engine.system()->getAllocator(), 5, 64));
         vantor::initializeEffectSystem();
         fuzzCheck(vantor::isEffectSystemRunning());
     }
@@ -79,34 +51,12 @@ struct EffectIndexFuzzSetup {
         vantor::shutdownResourceService();
         vantor::setEffectLoader(nullptr);
         vantor::setTextureLoader(nullptr);
-        device->release();
-        factory->Release();
-        vantor::shutdownFileSystem();
-        system->getFileSystem()->unmount("ROOT:");
-        system->getFileSystem()->unmount("RES:");
-        heaps.reset();
-        system->release();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
-    static std::string native(const std::filesystem::path& path) {
-        std::string out = "Z:" + path.string();
-        for (char& c : out) c = c == '/' ? '\\' : c;
-        return out;
-    }
-    static void writeFile(const std::filesystem::path& path, const void* data, std::size_t size) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    EffectIndexFuzzSetup(const EffectIndexFuzzSetup&) = delete;
+    EffectIndexFuzzSetup& operator=(const EffectIndexFuzzSetup&) = delete;
 
-    z64test::InstantSleep instantSleep;
-    std::vector<unsigned char> block = std::vector<unsigned char>(4 << 20);
-    mgfx::CDX9System* system = nullptr;
-    std::unique_ptr<z64test::ScopedEngineHeaps> heaps;
-    std::filesystem::path folder;
-    d3d9::IDirect3D9* factory = nullptr;
-    mgfx::S_DX9_GD_CREATE_PARAM param;
-    mgfx::CDX9GraphicsDevice* device = nullptr;
+    z64test::FuzzEngineFolder engine{"effect-index", 4u << 20};
+    z64fuzz::HeadlessDevice headless;
 };
 
 EffectIndexFuzzSetup& effectIndexFuzzSetup() {
@@ -175,8 +125,7 @@ void effectIndexFuzzQueries() {
 // Makes the table from the bytes, runs the queries and destroys it; the payload when out is
 // given and the index reads.
 bool effectIndexFuzzRun(const std::uint8_t* data, std::size_t size, std::string* out) {
-    EffectIndexFuzzSetup& setup = effectIndexFuzzSetup();
-    EffectIndexFuzzSetup::writeFile(setup.folder / kIndexName, data, size);
+    effectIndexFuzzSetup().engine.write(kIndexName, data, size);
     const bool read = Table::create(kIndexName);
     fuzzCheck(Table::exists());
     if (!read) fuzzCheck(Table::packs().empty() && Table::effects().empty());

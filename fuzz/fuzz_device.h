@@ -1,5 +1,6 @@
-// The graphics device of the fuzz targets: a graphics system and a device set up on the
-// Direct3D stand-in, with the call log off. Targets derive their shared setup from it.
+// The graphics device of the fuzz targets: a headless device on the Direct3D stand-in with the
+// call log off, alone or on a graphics system of its own. Targets derive their shared setup
+// from FuzzDevice, or hold a HeadlessDevice after the system it draws for.
 #pragma once
 
 #include <cstddef>
@@ -10,8 +11,10 @@
 
 namespace z64fuzz {
 
-struct FuzzDevice {
-    explicit FuzzDevice(std::size_t systemBytes) : system(systemBytes) {
+// Made once the graphics system exists and let go before it; stops the run when it cannot be
+// set up.
+struct HeadlessDevice {
+    HeadlessDevice() {
         d3d9::setCallLogDefault(0);
         factory = d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION);
         z64test::fuzzCheck(factory != nullptr);
@@ -21,17 +24,25 @@ struct FuzzDevice {
         z64test::fuzzCheck(device->setupDevice(mgfx::S_DX9_GD_DISPLAY_SETTING{}, true));
         device->getD3DDevice()->enableCallLog(0);
     }
-    ~FuzzDevice() {
+    ~HeadlessDevice() {
         device->release();
         factory->Release();
     }
-    FuzzDevice(const FuzzDevice&) = delete;
-    FuzzDevice& operator=(const FuzzDevice&) = delete;
+    HeadlessDevice(const HeadlessDevice&) = delete;
+    HeadlessDevice& operator=(const HeadlessDevice&) = delete;
 
-    z64test::BareSystem system;
     d3d9::IDirect3D9* factory = nullptr;
     mgfx::S_DX9_GD_CREATE_PARAM param;
     mgfx::CDX9GraphicsDevice* device = nullptr;
+};
+
+// A headless device on a graphics system without a file system.
+struct FuzzDevice {
+    explicit FuzzDevice(std::size_t systemBytes) : system(systemBytes) {}
+
+    z64test::BareSystem system;
+    HeadlessDevice headless;
+    mgfx::CDX9GraphicsDevice* const device = headless.device;
 };
 
 }  // namespace z64fuzz

@@ -12,8 +12,8 @@
 
 #include "app/input/debug/debug_utilities.h"
 #include "fuzz_decode.h"
+#include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
-#include "testing/mounted_folder.h"
 
 namespace {
 
@@ -21,15 +21,6 @@ constexpr std::size_t kMaxInput = 1 << 16;
 constexpr std::uint32_t kLargeTable = 64;
 
 using z64test::fuzzCheck;
-
-struct Setup {
-    Setup() { fuzzCheck(root->ok()); }
-    ~Setup() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root->folder(), ignored);
-    }
-    z64test::MountedFolder* root = new z64test::MountedFolder("ROOT:", 1);
-};
 
 struct Expected {
     bool ok = true;
@@ -78,7 +69,7 @@ void checkSame(const Expected& want, bool ok, const S_INDEX_NAME* records, std::
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Setup setup;
+    const std::filesystem::path& root = z64test::fuzzDataRoot();
     if (size > kMaxInput) return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);
     const std::uint32_t small = size > 0 ? data[0] % 8u : 0u;
@@ -93,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The same through the file: one input size in 8.
     if (size % 8 != 0) return 0;
     {
-        std::ofstream out(setup.root->folder() / "names.txt", std::ios::binary | std::ios::trunc);
+        std::ofstream out(root / "names.txt", std::ios::binary | std::ios::trunc);
         out.write(text.data(), static_cast<std::streamsize>(size));
     }
     std::uint32_t count = 0;

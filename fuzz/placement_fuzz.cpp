@@ -1,8 +1,9 @@
 // Fuzz target of the stage placement reader: every input is read to its end into an object
 // whose counts equal the records it holds, whose names are shorter than 256 bytes, and whose
 // records are no more than the input's bytes can hold; the last release gives every block back.
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "system/mgfx/streams.h"
 #include "testing/failing_allocator.h"
 #include "testing/fuzz_support.h"
+#include "testing/placement_writer.h"
 
 namespace {
 
@@ -22,48 +24,40 @@ constexpr std::size_t kPlacementFuzzMaxInput = 1 << 20;
 constexpr std::size_t kPlacementFuzzGroupBytes = 32;
 constexpr std::size_t kPlacementFuzzInstanceBytes = 84;
 
-void placementFuzzLine(std::string& out, const std::string& line) {
-    out += line;
-    out += '\n';
-}
-
-std::string placementFuzzHex(std::uint32_t value, int digits) {
-    char text[12];
-    std::snprintf(text, sizeof text, "%0*x", digits, value);
-    return text;
-}
-
-// Checks a list and, when asked, writes it in the corpus payload's form.
-void placementFuzzList(const char* title, const VNResourceOpl2::GroupList& groups,
-                       std::uint32_t count, std::size_t inputBytes, std::string* out) {
+// Checks a list against the input's size.
+void placementFuzzCheck(const VNResourceOpl2::GroupList& groups, std::uint32_t count,
+                        std::size_t inputBytes) {
     fuzzCheck(count == groups.size());
     fuzzCheck(groups.size() <= inputBytes / kPlacementFuzzGroupBytes);
-    if (out) placementFuzzLine(*out, std::string(title) + " " + std::to_string(groups.size()));
     for (const VNResourceOpl2::Group& group : groups) {
         fuzzCheck(group.nameLength == group.name.size());
         fuzzCheck(group.name.size() < VNResourceOpl2::kNameLimit);
         fuzzCheck(group.instanceCount == group.instances.size());
         fuzzCheck(group.instances.size() <= inputBytes / kPlacementFuzzInstanceBytes);
-        if (out) {
-            std::string line = "group " + std::to_string(group.name.size()) + " " +
-                               std::string(group.name.data(), group.name.size());
-            for (std::uint32_t w : group.words) line += " " + placementFuzzHex(w, 8);
-            line += " " + std::to_string(group.instances.size());
-            placementFuzzLine(*out, line);
-        }
         for (const VNResourceOpl2::Instance& instance : group.instances) {
             fuzzCheck(instance.nameLength == instance.name.size());
             fuzzCheck(instance.name.size() < VNResourceOpl2::kNameLimit);
             fuzzCheck(instance.unread == 0);
-            if (!out) continue;
-            std::string line = "instance";
-            for (std::uint32_t w : instance.words) line += " " + placementFuzzHex(w, 8);
-            line += " " + std::to_string(instance.name.size()) + " " +
-                    std::string(instance.name.data(), instance.name.size()) + " ";
-            for (std::uint8_t b : instance.bytes) line += placementFuzzHex(b, 2);
-            placementFuzzLine(*out, line);
         }
     }
+}
+
+// A list as the writer's groups, whose payload form the corpus uses.
+std::vector<z64test::PlacementGroup> placementFuzzAsWritten(
+    const VNResourceOpl2::GroupList& groups) {
+    std::vector<z64test::PlacementGroup> out;
+    for (const VNResourceOpl2::Group& group : groups) {
+        z64test::PlacementGroup& written = out.emplace_back();
+        written.name.assign(group.name.data(), group.name.size());
+        std::copy(std::begin(group.words), std::end(group.words), written.words.begin());
+        for (const VNResourceOpl2::Instance& instance : group.instances) {
+            z64test::PlacementInstance& place = written.instances.emplace_back();
+            std::copy(std::begin(instance.words), std::end(instance.words), place.words.begin());
+            place.name.assign(instance.name.data(), instance.name.size());
+            std::copy(std::begin(instance.bytes), std::end(instance.bytes), place.bytes.begin());
+        }
+    }
+    return out;
 }
 
 void placementFuzzRun(const std::uint8_t* data, std::size_t size, std::string* payload) {
@@ -75,10 +69,15 @@ void placementFuzzRun(const std::uint8_t* data, std::size_t size, std::string* p
     fuzzCheck(stream.getPosition() == size);
     fuzzCheck(placement->getRefCount() == 1);
     fuzzCheck(allocator.live() == 1);
-    placementFuzzList("objects", placement->objectGroups(), placement->objectGroupCount(), size,
-                      payload);
-    placementFuzzList("effects", placement->effectGroups(), placement->effectGroupCount(), size,
-                      payload);
+    placementFuzzCheck(placement->objectGroups(), placement->objectGroupCount(), size);
+    placementFuzzCheck(placement->effectGroups(), placement->effectGroupCount(), size);
+    if (payload) {
+        z64test::PlacementFile file;
+        file.objects = placementFuzzAsWritten(placement->objectGroups());
+        file.effects = placementFuzzAsWritten(placement->effectGroups());
+        const std::vector<std::uint8_t> text = z64test::placementPayload(file);
+        payload->assign(text.begin(), text.end());
+    }
     fuzzCheck(placement->release() == 0);
     fuzzCheck(allocator.live() == 0);
 }

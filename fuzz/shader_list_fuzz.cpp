@@ -3,35 +3,27 @@
 // class so that every range of entry numbers makes its shader. The list must hold an entry per
 // element read, in number order, with a draw operation only on the base shader of the last
 // range; clearing it lets every shader go.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "fuzz_decode.h"
-#include "gfx/device/graphics_device.h"
+#include "fuzz_device.h"
 #include "gfx/shader/engine_shaders.h"
 #include "gfx/shader/shader_classes.h"
 #include "gfx/shader/shader_kind_factory.h"
 #include "gfx/shader/shader_state_manager.h"
-#include "platform/d3d9/d3d9.h"
 #include "scene/prim2d/prim2d.h"
 #include "scene/shader_list/shader_list.h"
-#include "system/files/engine_files.h"
 #include "system/files/resource_requests.h"
 #include "system/files/resource_service.h"
 #include "system/mgfx/streams.h"
 #include "system/mgfx/system.h"
-#include "testing/code_blob_writer.h"
-#include "testing/engine_heaps.h"
+#include "testing/fuzz_engine_folder.h"
 #include "testing/fuzz_support.h"
-#include "testing/platform_hooks.h"
 #include "testing/shader_file_writer.h"
 #include "testing/shader_list_writer.h"
 
@@ -49,50 +41,24 @@ template <class T>
 mgfx::CResource* shaderListFuzzCreate(mgfx::IInputStream* stream, vantor::VNResourceHandle*,
                                       std::uint32_t, const void*);
 
-// A graphics system whose file system sees a temporary folder as "ROOT:" and its Data/Win32 as
-// "RES:", the resource service, a device and the creation steps.
+// The engine files over a temporary folder holding a small compiled shader under every listed
+// file name, a device with the shader state manager, the resource service and the creation
+// steps.
 struct Setup {
     Setup() {
-        d3d9::setCallLogDefault(0);
-        folder = std::filesystem::temp_directory_path() /
-                 ("z64-shader-list-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder / "Data" / "Win32" / "Shader");
-        std::filesystem::create_directories(folder / "Saves" / "shader");
-        mgfx::S_SYSTEM_CONFIG config = mgfx::defaultSystemConfig();
-        config.fileSystem.mountCount = 4;
-        config.fileSystem.handleCount = 24;
-        system = mgfx::createSystemInBlock(block.data(), block.size(), &config);
-        fuzzCheck(system != nullptr);
-        heaps = std::make_unique<z64test::ScopedEngineHeaps>(4u << 20);
-        fuzzCheck(vantor::initFileSystem(&heaps->main()));
-        vantor::mountPathAlias(native(folder).c_str(), "ROOT:");
-        vantor::mountPathAlias(native(folder / "Data" / "Win32").c_str(), "RES:");
-
-        factory = d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION);
-        fuzzCheck(factory != nullptr);
-        param.direct3D = factory;
-        device = mgfx::createGraphicsDevice(&param, nullptr);
-        fuzzCheck(device != nullptr);
-        fuzzCheck(device->setupDevice(mgfx::S_DX9_GD_DISPLAY_SETTING{}, true));
-        device->getD3DDevice()->enableCallLog(0);
-        manager = mgfx::CShaderStateManager::getInstance(device, nullptr);
+        std::filesystem::create_directories(engine.resourceFolder() / "Shader");
+        std::filesystem::create_directories(engine.folder() / "Saves" / "shader");
+        manager = mgfx::CShaderStateManager::getInstance(headless.device, nullptr);
         fuzzCheck(manager != nullptr);
 
-        // One small compiled shader per listed file name.
-        z64test::ShaderFilePlan plan;
-        plan.name = "fuzzed";
-        plan.vertexProfile = 32;
-        plan.pixelProfile = 65568;
-        plan.techniqueCount = 1;
-        plan.vertexCode = {z64test::codeBlob(false, 3, 0, {})};
-        plan.pixelCode = {z64test::codeBlob(true, 3, 0, {})};
-        z64test::fillShaderTechniques(plan, std::vector<z64test::ShaderSamplerBinding>{});
-        const std::vector<std::uint8_t> bytes = z64test::shaderFile(plan);
+        const std::vector<std::uint8_t> bytes =
+            z64test::shaderFile(z64test::plainShaderPlan("fuzzed"));
         for (const char* name : z64test::kShaderListFuzzFiles)
-            writeFile(folder / "Data" / "Win32" / "Shader" / name, bytes.data(), bytes.size());
+            engine.write(std::filesystem::path("Data/Win32/Shader") / name, bytes.data(),
+                         bytes.size());
 
         g_shaderListFuzz = this;
-        fuzzCheck(vantor::startResourceService(system->getAllocator(), 5, 64));
+        fuzzCheck(vantor::startResourceService(engine.system()->getAllocator(), 5, 64));
         using namespace vantor;
         setShaderCreateCallback(SHADER_KIND_ENGINE_BASE, &shaderListFuzzCreate<VNShaderBase>);
         setShaderCreateCallback(SHADER_KIND_TOON_TWO_PASS,
@@ -117,34 +83,12 @@ struct Setup {
         for (int k = 0; k < vantor::kShaderKinds; ++k) vantor::setShaderCreateCallback(k, nullptr);
         g_shaderListFuzz = nullptr;
         manager->release();
-        device->release();
-        factory->Release();
-        vantor::shutdownFileSystem();
-        system->getFileSystem()->unmount("ROOT:");
-        system->getFileSystem()->unmount("RES:");
-        heaps.reset();
-        system->release();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
-    static std::string native(const std::filesystem::path& path) {
-        std::string out = "Z:" + path.string();
-        for (char& c : out) c = c == '/' ? '\\' : c;
-        return out;
-    }
-    static void writeFile(const std::filesystem::path& path, const void* data, std::size_t size) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    Setup(const Setup&) = delete;
+    Setup& operator=(const Setup&) = delete;
 
-    z64test::InstantSleep instantSleep;
-    std::vector<unsigned char> block = std::vector<unsigned char>(4 << 20);
-    mgfx::CDX9System* system = nullptr;
-    std::unique_ptr<z64test::ScopedEngineHeaps> heaps;
-    std::filesystem::path folder;
-    d3d9::IDirect3D9* factory = nullptr;
-    mgfx::S_DX9_GD_CREATE_PARAM param;
-    mgfx::CDX9GraphicsDevice* device = nullptr;
+    z64test::FuzzEngineFolder engine{"shader-list", 4u << 20};
+    z64fuzz::HeadlessDevice headless;
     mgfx::CShaderStateManager* manager = nullptr;
 };
 
@@ -152,7 +96,7 @@ template <class T>
 mgfx::CResource* shaderListFuzzCreate(mgfx::IInputStream* stream, vantor::VNResourceHandle*,
                                       std::uint32_t, const void*) {
     Setup& s = *g_shaderListFuzz;
-    return mgfx::createFromFile<T>(s.device, stream, 0, nullptr, nullptr, false, s.manager,
+    return mgfx::createFromFile<T>(s.headless.device, stream, 0, nullptr, nullptr, false, s.manager,
                                    nullptr);
 }
 
@@ -177,8 +121,7 @@ const char* shaderListFuzzClass(mgfx::CShader* shader) {
 
 // Loads the bytes as the list; the payload lines of a loaded list when out is given.
 bool shaderListFuzzLoad(const std::uint8_t* data, std::size_t size, std::string* out) {
-    Setup& setup = sharedSetup();
-    Setup::writeFile(setup.folder / "Saves" / "shader" / "shader.xml", data, size);
+    sharedSetup().engine.write("Saves/shader/shader.xml", data, size);
     vantor::initShaderList();
     const bool loaded =
         vantor::loadShaderList("Saves/shader/shader.xml", vantor::kGameShaderClassRanges);

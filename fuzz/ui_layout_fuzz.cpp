@@ -15,9 +15,7 @@
 // nodes whose character tag is listed get a character from test services (a small package
 // with a three-bone skeleton, its bone names and two motions), so the bones of "model_node"
 // children resolve, bound motions play, and every character goes back with its node.
-#include <fcntl.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -28,19 +26,17 @@
 #include <vector>
 
 #include "fuzz_decode.h"
+#include "fuzz_device.h"
 #include "gfx/device/formats.h"
 #include "gfx/device/graphics_device.h"
 #include "gfx/shader/shader_state_manager.h"
-#include "platform/d3d9/d3d9.h"
 #include "scene/prim2d/prim2d.h"
 #include "scene/prim2d/prim2d_vertex_pool.h"
-#include "system/files/engine_files.h"
 #include "system/files/resource_objects.h"
 #include "system/files/resource_service.h"
 #include "system/mgfx/system.h"
-#include "testing/engine_heaps.h"
+#include "testing/fuzz_engine_folder.h"
 #include "testing/fuzz_support.h"
-#include "testing/platform_hooks.h"
 #include "testing/ui_layout_writer.h"
 #include "testing/v9t_writer.h"
 #include "ui/anim/ui_anim_ctrl.h"
@@ -69,41 +65,21 @@ using z64test::fuzzCheck;
 constexpr std::size_t kUILayoutFuzzMaxPlayed = 8;
 
 // Engine files with "ROOT:" at a temporary folder and "RES:" at its Data/Win32 (holding the
-// texture file), engine heaps, a device with the shader state manager and the 2D pool (no 2D
-// shaders), the resource service with the texture loader, and the database manager.
+// texture file), a device with the shader state manager and the 2D pool (no 2D shaders), the
+// resource service with the texture loader, and the database manager.
 struct UILayoutFuzzSetup {
     UILayoutFuzzSetup() {
-        d3d9::setCallLogDefault(0);
-        folder = std::filesystem::temp_directory_path() /
-                 ("z64-ui-layout-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder / "Saves" / "ui" / "simple_menu");
-        std::filesystem::create_directories(folder / "Saves" / "ui" / "_line_format");
-        std::filesystem::create_directories(folder / "Data" / "Win32" / "ui");
+        std::filesystem::create_directories(engine.folder() / "Saves" / "ui" / "simple_menu");
+        std::filesystem::create_directories(engine.folder() / "Saves" / "ui" / "_line_format");
+        std::filesystem::create_directories(engine.resourceFolder() / "ui");
         writeTexture();
-        mgfx::S_SYSTEM_CONFIG config = mgfx::defaultSystemConfig();
-        config.fileSystem.mountCount = 4;
-        config.fileSystem.handleCount = 24;
-        system = mgfx::createSystemInBlock(block.data(), block.size(), &config);
-        fuzzCheck(system != nullptr);
-        heaps = std::make_unique<z64test::ScopedEngineHeaps>(kUILayoutFuzzHeapBytes);
-        fuzzCheck(vantor::initFileSystem(&heaps->main()));
-        vantor::mountPathAlias(native(folder).c_str(), "ROOT:");
-        vantor::mountPathAlias(native(folder / "Data" / "Win32").c_str(), "RES:");
-
-        factory = d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION);
-        fuzzCheck(factory != nullptr);
-        param.direct3D = factory;
-        device = mgfx::createGraphicsDevice(&param, nullptr);
-        fuzzCheck(device != nullptr);
-        fuzzCheck(device->setupDevice(mgfx::S_DX9_GD_DISPLAY_SETTING{}, true));
-        device->getD3DDevice()->enableCallLog(0);
-        manager = mgfx::CShaderStateManager::getInstance(device, nullptr);
+        manager = mgfx::CShaderStateManager::getInstance(headless.device, nullptr);
         fuzzCheck(manager != nullptr);
         vantor::createPrim2DVertexPool();
         fuzzCheck(vantor::getPrim2DVertexPool() != nullptr);
         vantor::setPrim2DShaders(nullptr, nullptr, nullptr);
         vantor::lookupPrim2DShaderHandles();
-        fuzzCheck(vantor::startResourceService(system->getAllocator(), 5, 64));
+        fuzzCheck(vantor::startResourceService(engine.system()->getAllocator(), 5, 64));
         mgfx::registerTextureLoader();
         databases = std::make_unique<vantor::UIDataBaseMgr>();
         vantor::setUICharaServices(&charas);
@@ -115,24 +91,10 @@ struct UILayoutFuzzSetup {
         vantor::setTextureLoader(nullptr);
         vantor::destroyPrim2DVertexPool();
         manager->release();
-        device->release();
-        factory->Release();
-        vantor::shutdownFileSystem();
-        system->getFileSystem()->unmount("ROOT:");
-        system->getFileSystem()->unmount("RES:");
-        heaps.reset();
-        system->release();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
     UILayoutFuzzSetup(const UILayoutFuzzSetup&) = delete;
     UILayoutFuzzSetup& operator=(const UILayoutFuzzSetup&) = delete;
 
-    static std::string native(const std::filesystem::path& path) {
-        std::string out = "Z:" + path.string();
-        for (char& c : out) c = c == '/' ? '\\' : c;
-        return out;
-    }
     // The texture file image styles may name: a 32 x 32 texture, then a 256 x 4 one.
     void writeTexture() const {
         z64test::V9tFile file;
@@ -145,29 +107,12 @@ struct UILayoutFuzzSetup {
         wide.log2Height = 2;
         file.textures = {small, wide};
         const std::vector<std::uint8_t> bytes = z64test::v9tFile(file);
-        write(std::string("Data/Win32/") + z64test::kUILayoutFuzzTexture, bytes.data(),
-              bytes.size());
-    }
-    void write(const std::string& name, const std::uint8_t* data, std::size_t size) const {
-        const std::string path = (folder / name).string();
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        fuzzCheck(fd >= 0);
-        fuzzCheck(size == 0 || ::write(fd, data, size) == static_cast<ssize_t>(size));
-        ::close(fd);
-    }
-    void remove(const std::string& name) const {
-        std::error_code ignored;
-        std::filesystem::remove(folder / name, ignored);
+        engine.write(std::filesystem::path("Data/Win32") / z64test::kUILayoutFuzzTexture,
+                     bytes.data(), bytes.size());
     }
 
-    z64test::InstantSleep instantSleep;
-    std::vector<unsigned char> block = std::vector<unsigned char>(4 << 20);
-    mgfx::CDX9System* system = nullptr;
-    std::unique_ptr<z64test::ScopedEngineHeaps> heaps;
-    std::filesystem::path folder;
-    d3d9::IDirect3D9* factory = nullptr;
-    mgfx::S_DX9_GD_CREATE_PARAM param;
-    mgfx::CDX9GraphicsDevice* device = nullptr;
+    z64test::FuzzEngineFolder engine{"ui-layout", kUILayoutFuzzHeapBytes};
+    z64fuzz::HeadlessDevice headless;
     mgfx::CShaderStateManager* manager = nullptr;
     std::unique_ptr<vantor::UIDataBaseMgr> databases;
     vantor::ui_chara_test::UITestCharaServices charas;
@@ -461,28 +406,28 @@ void uiLayoutFuzzDescribe(vantor::UINode* node, int depth, std::string& out) {
 // Writes the text under its names and runs it; the loaded tree's description when out is given.
 bool uiLayoutFuzzRun(const std::uint8_t* data, std::size_t size, std::string* out) {
     UILayoutFuzzSetup& setup = uiLayoutFuzzSetup();
-    setup.write(z64test::kUILayoutFuzzFirst, data, size);
+    setup.engine.write(z64test::kUILayoutFuzzFirst, data, size);
     if (uiLayoutFuzzMayNameSecond(data, size)) {
-        setup.write(z64test::kUILayoutFuzzSecond, data, size);
+        setup.engine.write(z64test::kUILayoutFuzzSecond, data, size);
         setup.secondWritten = true;
     } else if (setup.secondWritten) {
-        setup.remove(z64test::kUILayoutFuzzSecond);
+        setup.engine.remove(z64test::kUILayoutFuzzSecond);
         setup.secondWritten = false;
     }
     const bool listMenu = uiLayoutFuzzNamesLineFormat(data, size);
     if (listMenu) {
-        for (const char* name : kUILayoutFuzzListMenuFiles) setup.write(name, data, size);
+        for (const char* name : kUILayoutFuzzListMenuFiles) setup.engine.write(name, data, size);
         setup.listMenuWritten = true;
     } else if (setup.listMenuWritten) {
-        for (const char* name : kUILayoutFuzzListMenuFiles) setup.remove(name);
+        for (const char* name : kUILayoutFuzzListMenuFiles) setup.engine.remove(name);
         setup.listMenuWritten = false;
     }
     const std::string third = uiLayoutFuzzThirdName(data, size);
     const bool writeThird = !third.empty() && third != z64test::kUILayoutFuzzFirst &&
                             third != z64test::kUILayoutFuzzSecond;
-    if (writeThird) setup.write(third, data, size);
+    if (writeThird) setup.engine.write(third, data, size);
 
-    vantor::VNMemoryAllocator& heap = setup.heaps->defaultHeap();
+    vantor::VNMemoryAllocator& heap = setup.engine.heaps().defaultHeap();
     const std::size_t usedBefore = heap.getExactUsedSize();
     std::uint32_t pick = static_cast<std::uint32_t>(size);
     for (std::size_t i = 0; i < size; ++i) pick = pick * 31 + data[i];
@@ -539,7 +484,7 @@ bool uiLayoutFuzzRun(const std::uint8_t* data, std::size_t size, std::string* ou
     if (listMenu) uiLayoutFuzzListMenu(pick);
     // The database gave back everything it took from the engine heap.
     fuzzCheck(heap.getExactUsedSize() == usedBefore);
-    if (writeThird) setup.remove(third);
+    if (writeThird) setup.engine.remove(third);
     return loaded;
 }
 

@@ -42,9 +42,10 @@ void payloadLine(std::string& out, const std::string& line) {
     out += '\n';
 }
 
-std::string hexWord(std::uint32_t w) {
+// The value in lowercase hex, zero-padded to the digits given.
+std::string hexText(std::uint32_t value, int digits) {
     char text[16];
-    std::snprintf(text, sizeof text, "%08x", w);
+    std::snprintf(text, sizeof text, "%0*x", digits, value);
     return text;
 }
 
@@ -52,18 +53,14 @@ void payloadList(std::string& out, const char* title, const std::vector<Placemen
     payloadLine(out, std::string(title) + " " + std::to_string(groups.size()));
     for (const PlacementGroup& g : groups) {
         std::string line = "group " + std::to_string(g.name.size()) + " " + g.name;
-        for (std::uint32_t w : g.words) line += " " + hexWord(w);
+        for (std::uint32_t w : g.words) line += " " + hexText(w, 8);
         line += " " + std::to_string(g.instances.size());
         payloadLine(out, line);
         for (const PlacementInstance& in : g.instances) {
             line = "instance";
-            for (std::uint32_t w : in.words) line += " " + hexWord(w);
+            for (std::uint32_t w : in.words) line += " " + hexText(w, 8);
             line += " " + std::to_string(in.name.size()) + " " + in.name + " ";
-            for (std::uint8_t b : in.bytes) {
-                char text[4];
-                std::snprintf(text, sizeof text, "%02x", b);
-                line += text;
-            }
+            for (std::uint8_t b : in.bytes) line += hexText(b, 2);
             payloadLine(out, line);
         }
     }
@@ -148,26 +145,21 @@ std::vector<PlacementCorpusFile> placementCorpus() {
     longNames.effects[0].instances.push_back(placementInstance(std::string(255, 'i'), {}));
     valid("names_of_255", longNames);
 
-    PlacementFile bad = sample;
-    bad.cutAt = 61;
-    seed("cut_in_first_instance", bad);
-    bad.cutAt = 3;
-    seed("cut_in_first_count", bad);
-    bad = sample;
-    bad.objectCountOverride = 0xFFFFFFFF;
-    seed("object_count_huge", bad);
-    bad = sample;
-    bad.objects[0].instanceCountOverride = 0x7FFFFFFF;
-    seed("instance_count_huge", bad);
-    bad = sample;
-    bad.effectCountOverride = 2;
-    seed("effect_count_past_end", bad);
-    bad = sample;
-    bad.objects[1].nameLengthOverride = 256;
-    seed("group_name_256", bad);
-    bad = sample;
-    bad.objects[0].instances[1].nameLengthOverride = 0xFFFFFFF0;
-    seed("instance_name_huge", bad);
+    // Seeds: the sample with one thing broken.
+    auto broken = [&](const std::string& name, auto change) {
+        PlacementFile bad = sample;
+        change(bad);
+        seed(name, bad);
+    };
+    broken("cut_in_first_instance", [](PlacementFile& f) { f.cutAt = 61; });
+    broken("cut_in_first_count", [](PlacementFile& f) { f.cutAt = 3; });
+    broken("object_count_huge", [](PlacementFile& f) { f.objectCountOverride = 0xFFFFFFFF; });
+    broken("instance_count_huge",
+           [](PlacementFile& f) { f.objects[0].instanceCountOverride = 0x7FFFFFFF; });
+    broken("effect_count_past_end", [](PlacementFile& f) { f.effectCountOverride = 2; });
+    broken("group_name_256", [](PlacementFile& f) { f.objects[1].nameLengthOverride = 256; });
+    broken("instance_name_huge",
+           [](PlacementFile& f) { f.objects[0].instances[1].nameLengthOverride = 0xFFFFFFF0; });
     return files;
 }
 

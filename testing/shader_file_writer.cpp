@@ -190,6 +190,30 @@ void fillShaderTechniques(ShaderFilePlan& plan, const std::vector<ShaderSamplerB
     fillShaderTechniques(plan, record);
 }
 
+ShaderFilePlan plainShaderPlan(const std::string& name, std::uint32_t techniques) {
+    ShaderFilePlan plan;
+    plan.name = name;
+    plan.vertexProfile = 32;
+    plan.pixelProfile = 65568;
+    plan.techniqueCount = techniques;
+    plan.vertexCode = {codeBlob(false, 3, 0, {})};
+    plan.pixelCode = {codeBlob(true, 3, 0, {})};
+    fillShaderTechniques(plan, std::vector<ShaderSamplerBinding>{});
+    return plan;
+}
+
+ShaderFilePlan variedShaderPlan(const std::string& name, const std::string& vertexConstant) {
+    ShaderFilePlan plan;
+    plan.name = name;
+    plan.vertexProfile = 32;
+    plan.pixelProfile = 65568;
+    plan.techniqueCount = 2;
+    plan.variationBytes = 4;
+    plan.variations = {{1, 0, 0, 0}, {2, 0, 0, 0}};
+    plan.vertexCode = {codeBlob(false, 3, 0, {{vertexConstant, 2, 1, 3, 10, 1, 1, 4}})};
+    return plan;
+}
+
 std::size_t shaderTechniqueRecordCount(const ShaderFilePlan& plan) {
     const std::size_t counts[] = {plan.table0.size(),    plan.table1.size(), plan.table2.size(),
                                   plan.table3.size(),    plan.table4.size(), plan.table5.size(),
@@ -488,14 +512,7 @@ std::string generalCorpusName(const char* prefix, unsigned n) {
 
 // Two techniques whose bindings route texture codes (and the tone map's 13..15) to registers.
 ShaderFilePlan generalCorpusPlan() {
-    ShaderFilePlan plan;
-    plan.name = "general";
-    plan.vertexProfile = 32;
-    plan.pixelProfile = 65568;
-    plan.techniqueCount = 2;
-    plan.variationBytes = 4;
-    plan.variations = {{1, 0, 0, 0}, {2, 0, 0, 0}};
-    plan.vertexCode = {codeBlob(false, 3, 0, {{"vTint", 2, 1, 3, 10, 1, 1, 4}})};
+    ShaderFilePlan plan = variedShaderPlan("general", "vTint");
     plan.pixelCode = {codeBlob(true, 3, 0, {{"vTint", 2, 1, 3, 5, 1, 1, 4}})};
     const std::vector<ShaderSamplerBinding> bindings = {
         {5, 0, 2, -1, "sTech0"},    {6, 0, 3, -1, "sTech1"},   {7, 0, 4, 0, "sFixed"},

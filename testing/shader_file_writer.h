@@ -166,6 +166,14 @@ void fillShaderTechniques(ShaderFilePlan& plan, const ShaderTechniqueRecord& rec
 // The same with vertex shader 0, pixel shader 0 and the sampler bindings in every record.
 void fillShaderTechniques(ShaderFilePlan& plan, const std::vector<ShaderSamplerBinding>& bindings);
 
+// A plan of shader-model-2 profiles (vertex 32, pixel 65568) with 'techniques' techniques over
+// one vertex and one pixel code entry without constants, each record without bindings.
+ShaderFilePlan plainShaderPlan(const std::string& name, std::uint32_t techniques = 1);
+// A plan of the same profiles with two techniques over two variations (variation bytes 1 and
+// 2), whose vertex code declares one float4 constant at c10 under the given name; the pixel
+// code and the technique records are left to the caller.
+ShaderFilePlan variedShaderPlan(const std::string& name, const std::string& vertexConstant);
+
 // T x the product of every state-table count, the variation count (0 counting as 1).
 std::size_t shaderTechniqueRecordCount(const ShaderFilePlan& plan);
 // h = h x 27 + byte over the text, bytes taken as signed values, from 0, wrapping at 32 bits.

@@ -11,14 +11,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Two techniques, two variations, the given number of fuzz accessories.
 ShaderFilePlan terrainCorpusPlan(std::uint32_t accessories) {
-    ShaderFilePlan plan;
-    plan.name = "terrain";
-    plan.vertexProfile = 32;
-    plan.pixelProfile = 65568;
-    plan.techniqueCount = 2;
-    plan.variationBytes = 4;
-    plan.variations = {{1, 0, 0, 0}, {2, 0, 0, 0}};
-    plan.vertexCode = {codeBlob(false, 3, 0, {{"vLayer", 2, 1, 3, 10, 1, 1, 4}})};
+    ShaderFilePlan plan = variedShaderPlan("terrain", "vLayer");
     plan.pixelCode = {codeBlob(true, 3, 0, {})};
     fillShaderTechniques(plan, std::vector<ShaderSamplerBinding>{{1, 0, 0, -1, "sLayer0"}});
     for (std::uint32_t i = 0; i < accessories; ++i)

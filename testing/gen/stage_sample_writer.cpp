@@ -2,7 +2,6 @@
 // and placement writers.
 #include "testing/gen/stage_sample_writer.h"
 
-#include "testing/code_blob_writer.h"
 #include "testing/model_file_writer.h"
 #include "testing/placement_writer.h"
 #include "testing/resource_archive_writer.h"
@@ -24,17 +23,7 @@ StageBytes stageTexture(std::uint32_t log2Size, std::uint8_t b, std::uint8_t g, 
 }
 
 // The terrain shader: one technique, no accessory.
-StageBytes stageTerrainShader() {
-    ShaderFilePlan plan;
-    plan.name = "T01_TOWN_04_terrain";
-    plan.vertexProfile = 32;
-    plan.pixelProfile = 65568;
-    plan.techniqueCount = 1;
-    plan.vertexCode = {codeBlob(false, 3, 0, {})};
-    plan.pixelCode = {codeBlob(true, 3, 0, {})};
-    fillShaderTechniques(plan, std::vector<ShaderSamplerBinding>{});
-    return shaderFile(plan);
-}
+StageBytes stageTerrainShader() { return shaderFile(plainShaderPlan("T01_TOWN_04_terrain")); }
 
 // Two houses of the object package's group, and one torch.
 StageBytes stagePlacement() {

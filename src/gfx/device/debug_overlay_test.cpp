@@ -16,6 +16,7 @@
 #include "gfx/device/head_up_display.h"
 #include "platform/win32/win32.h"
 #include "testing/code_blob_writer.h"
+#include "testing/debug_draw_readback.h"
 #include "testing/failing_allocator.h"
 
 namespace mgfx {
@@ -40,10 +41,6 @@ struct DrawnLine {
     std::uint32_t color;
     float x0, y0, x1, y1;
 };
-
-std::uint32_t swapRedBlue(std::uint32_t c) {
-    return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
-}
 
 // A clock that moves by a fixed step at every read, so that each timed span is known.
 std::int64_t g_overlayNow = 0;
@@ -118,20 +115,13 @@ protected:
         win32::setManualClockTicks(1'000'000);
         DeviceTest::SetUp();
         if (::testing::Test::HasFatalFailure()) return;
-        font = device->createTextureObject(128, 128, 1, 1, 0);
-        ASSERT_NE(font, nullptr);
-        fontContext = device->createTexContext(1, nullptr);
-        ASSERT_NE(fontContext, nullptr);
-        fontContext->m_textures[0] = &font->m_record;
-        printer.setup(device, 0, 0, 64, 8, fontContext, 0);
+        ASSERT_TRUE(font.attach(device, printer, 64, 8));
         g_pageDraws.clear();
         CDebugTextPrinter::setBlinkPhase(0);
     }
 
     void TearDown() override {
-        printer.setup(nullptr, 0, 0, 64, 8, nullptr, 0);  // lets go of the context
-        if (fontContext) fontContext->release();
-        if (font) font->release();
+        font.release(printer);
         if (device) device->setDebugOverlay(nullptr, 0);
         DeviceTest::TearDown();
         win32::setClock({nullptr, 0});
@@ -146,45 +136,22 @@ protected:
 
     // Every quad and line drawn through the immediate buffers since the log was cleared.
     void readBack(std::vector<DrawnGlyph>* glyphs, std::vector<DrawnLine>* lines) const {
-        d3d9::IDirect3DVertexBuffer9* buffer = nullptr;
-        d3d9::UINT offset = 0, stride = 0;
-        ASSERT_EQ(d3d()->GetStreamSource(0, &buffer, &offset, &stride), d3d9::D3D_OK);
-        ASSERT_NE(buffer, nullptr);
-        void* data = nullptr;
-        ASSERT_EQ(buffer->Lock(0, 0, &data, d3d9::D3DLOCK_READONLY), d3d9::D3D_OK);
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        auto vertex = [&](unsigned i, float out[7]) { std::memcpy(out, bytes + i * 28, 28); };
-        for (const std::string& line : calls("DrawIndexedPrimitive(")) {
-            unsigned type = 0, minIndex = 0, count = 0, start = 0, primitives = 0;
-            int base = 0;
-            ASSERT_EQ(std::sscanf(line.c_str(), "DrawIndexedPrimitive(%u,%d,%u,%u,%u,%u)", &type,
-                                  &base, &minIndex, &count, &start, &primitives),
-                      6);
-            if (type == d3d9::D3DPT_TRIANGLELIST && glyphs) {
-                for (unsigned v = minIndex; v + 3 < minIndex + count; v += 4) {
-                    float tl[7], br[7];
-                    vertex(v, tl);
-                    vertex(v + 3, br);
-                    std::uint32_t color;
-                    std::memcpy(&color, &tl[4], 4);
-                    const int column = static_cast<int>(tl[5] * 16.0f + 0.5f);
-                    const int row = static_cast<int>(tl[6] * 8.0f + 0.5f);
-                    glyphs->push_back({row * 16 + column, swapRedBlue(color), tl[0] + 0.5f,
-                                       tl[1] + 0.5f, br[0] - tl[0], br[1] - tl[1]});
-                }
-            } else if (type == d3d9::D3DPT_LINELIST && lines) {
-                for (unsigned v = minIndex; v + 1 < minIndex + count; v += 2) {
-                    float a[7], b[7];
-                    vertex(v, a);
-                    vertex(v + 1, b);
-                    std::uint32_t color;
-                    std::memcpy(&color, &a[4], 4);
-                    lines->push_back({swapRedBlue(color), a[0], a[1], b[0], b[1]});
-                }
+        const z64test::ImmediateDraws draws =
+            z64test::readImmediateDraws(d3d(), calls("DrawIndexedPrimitive("));
+        ASSERT_TRUE(draws.complete);
+        if (glyphs) {
+            for (const z64test::ImmediateQuad& q : draws.quads) {
+                glyphs->push_back({z64test::glyphCode(q), z64test::swapRedBlue(q.topLeft.color),
+                                   q.topLeft.x + 0.5f, q.topLeft.y + 0.5f,
+                                   q.bottomRight.x - q.topLeft.x, q.bottomRight.y - q.topLeft.y});
             }
         }
-        buffer->Unlock();
-        buffer->Release();
+        if (lines) {
+            for (const z64test::ImmediateLine& l : draws.lines) {
+                lines->push_back(
+                    {z64test::swapRedBlue(l.from.color), l.from.x, l.from.y, l.to.x, l.to.y});
+            }
+        }
     }
 
     std::vector<DrawnGlyph> glyphs() const {
@@ -237,8 +204,7 @@ protected:
         return all.size();
     }
 
-    CDX9Texture* font = nullptr;
-    CDX9TexContext* fontContext = nullptr;
+    z64test::DebugPrinterFont font;
     CDebugTextPrinter printer;
 };
 

@@ -8,7 +8,7 @@
 #include "gfx/model/shadow/shadow_mapper.h"
 #include "gfx/shader/engine_shaders.h"
 #include "gfx/shader/general_shader.h"
-#include "gfx/shader/shader_decorator.h"
+#include "gfx/shader/shader_create_internal.h"
 #include "gfx/shader/shader_slot_store.h"
 #include "system/mgfx/allocator.h"
 #include "system/mgfx/string_hash.h"
@@ -23,12 +23,6 @@ constexpr std::uint32_t kKindFileTag = 0x5A535242u;
 constexpr std::uint32_t kKindHashLimit = 33;
 constexpr std::uint32_t kKindShadowCallerBlocks = CShader::kExternalBlocks - 1;
 
-IMemoryAllocator* kindDefaultAllocator(IMemoryAllocator* allocator) {
-    if (allocator) return allocator;
-    CDX9System* system = getSystem();
-    return system ? system->getAllocator() : nullptr;
-}
-
 std::uint32_t kindFileTag(const CShaderFile* file) {
     const std::uint8_t* p = file->data();
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
@@ -37,31 +31,14 @@ std::uint32_t kindFileTag(const CShaderFile* file) {
 
 }  // namespace
 
-template <class T>
-T* createFromData(CDX9GraphicsDevice* device, CShaderFile* data, std::uint32_t externalCount,
-                  CShaderParameterBlock* const* externals, IMemoryAllocator* allocator,
-                  bool createAllMaps, CShaderStateManager* stateManager) {
-    if (!data) return nullptr;
-    SShaderCreateInfo info;
-    info.device = device;
-    info.allocator = allocator;
-    info.data = data;
-    info.ownTable = T::ownParameterTable();
-    info.externalCount = externalCount;
-    info.externals = externals;
-    info.stateManager = stateManager;
-    T* shader = createDecoratedShader<T>(info, createAllMaps);
-    data->release();
-    return shader;
+IMemoryAllocator* shaderCreateAllocator(IMemoryAllocator* allocator) {
+    if (allocator) return allocator;
+    CDX9System* system = getSystem();
+    return system ? system->getAllocator() : nullptr;
 }
 
-template <class T>
-T* createFromFile(CDX9GraphicsDevice* device, IInputStream* stream, std::uint32_t externalCount,
-                  CShaderParameterBlock* const* externals, IMemoryAllocator* allocator,
-                  bool createAllMaps, CShaderStateManager* stateManager,
-                  IMemoryAllocator* codeAllocator) {
-    allocator = kindDefaultAllocator(allocator);
-    if (!allocator || !stream) return nullptr;
+CShaderFile* loadShaderFileToCreate(IInputStream* stream, IMemoryAllocator* allocator,
+                                    bool createAllMaps, IMemoryAllocator* codeAllocator) {
     IMemoryAllocator* code = createAllMaps && codeAllocator ? codeAllocator : allocator;
     CShaderFile* data = loadShaderFile(stream, allocator, code);
     if (!data) return nullptr;
@@ -69,6 +46,18 @@ T* createFromFile(CDX9GraphicsDevice* device, IInputStream* stream, std::uint32_
         data->release();
         return nullptr;
     }
+    return data;
+}
+
+template <class T>
+T* createFromFile(CDX9GraphicsDevice* device, IInputStream* stream, std::uint32_t externalCount,
+                  CShaderParameterBlock* const* externals, IMemoryAllocator* allocator,
+                  bool createAllMaps, CShaderStateManager* stateManager,
+                  IMemoryAllocator* codeAllocator) {
+    allocator = shaderCreateAllocator(allocator);
+    if (!allocator || !stream) return nullptr;
+    CShaderFile* data = loadShaderFileToCreate(stream, allocator, createAllMaps, codeAllocator);
+    if (!data) return nullptr;
     return createFromData<T>(device, data, externalCount, externals, allocator, createAllMaps,
                              stateManager);
 }
@@ -320,7 +309,7 @@ bool createShaderOfKind(IShaderSlotStore* collection, IInputStream* stream,
 
 template <class M>
 M* createShadowMapperOf(IMemoryAllocator* allocator, const SShaderParamTable* table) {
-    allocator = kindDefaultAllocator(allocator);
+    allocator = shaderCreateAllocator(allocator);
     const std::size_t blockBytes = CShaderParameterBlock::bytesFor(table);
     if (!allocator || blockBytes == 0) return nullptr;
     constexpr std::size_t blockAt = (sizeof(M) + 15) & ~std::size_t{15};

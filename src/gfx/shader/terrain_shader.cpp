@@ -3,27 +3,19 @@
 
 #include "gfx/device/graphics_device.h"
 #include "gfx/shader/shader_accessory.h"
+#include "gfx/shader/shader_create_internal.h"
 #include "gfx/shader/shader_decorator.h"
 #include "gfx/shader/shader_file.h"
 #include "system/files/resource_objects.h"
 #include "system/mgfx/allocator.h"
 #include "system/mgfx/streams.h"
-#include "system/mgfx/system.h"
 
 template class mgfx::CShaderDecorator<vantor::VNTerrainShader>;
 
 namespace vantor {
 namespace {
 
-// The tag word of a compiled shader: its first four bytes "BRSZ" read little-endian.
-constexpr std::uint32_t kTerrainShaderTag = 0x5A535242u;
 constexpr std::uint32_t kTerrainShaderAccessoryLimit = mgfx::CShader::kExternalBlocks;
-
-std::uint32_t terrainShaderTag(const mgfx::CShaderFile& data) {
-    const std::uint8_t* p = data.data();
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
-}
 
 // How many accessories the data names that can be built; false when the data cannot be used
 // (a record outside part A, a required accessory without a creator).
@@ -36,12 +28,6 @@ bool terrainShaderAccessoryCount(const mgfx::CShaderFile& data, std::uint32_t& c
         if (mgfx::findAccessoryCreator(data.accessory(n)) != nullptr) ++count;
     }
     return true;
-}
-
-mgfx::IMemoryAllocator* terrainShaderAllocator(mgfx::IMemoryAllocator* allocator) {
-    if (allocator != nullptr) return allocator;
-    mgfx::CDX9System* system = mgfx::getSystem();
-    return system != nullptr ? system->getAllocator() : nullptr;
 }
 
 // The resource service's loader: the device defaults to the graphics device.
@@ -71,32 +57,18 @@ VNTerrainShader* createTerrainShader(mgfx::CDX9GraphicsDevice* device, mgfx::CSh
         data->release();
         return nullptr;
     }
-    mgfx::SShaderCreateInfo info;
-    info.device = device;
-    info.allocator = allocator;
-    info.data = data;
-    info.ownTable = VNTerrainShader::ownParameterTable();
-    info.externalCount = extraCount;
-    info.externals = extraBlocks;
-    info.stateManager = stateManager;
-    VNTerrainShader* shader = mgfx::createDecoratedShader<VNTerrainShader>(info, prepare);
-    data->release();
-    return shader;
+    return mgfx::createFromData<VNTerrainShader>(device, data, extraCount, extraBlocks, allocator,
+                                                 prepare, stateManager);
 }
 
 VNTerrainShader* loadTerrainShaderWithAccessories(
     mgfx::CDX9GraphicsDevice* device, mgfx::IInputStream* stream, std::uint32_t extraCount,
     mgfx::CShaderParameterBlock* const* extraBlocks, mgfx::IMemoryAllocator* allocator,
     bool prepare, mgfx::CShaderStateManager* stateManager, mgfx::IMemoryAllocator* alternative) {
-    allocator = terrainShaderAllocator(allocator);
+    allocator = mgfx::shaderCreateAllocator(allocator);
     if (allocator == nullptr || stream == nullptr) return nullptr;
-    mgfx::IMemoryAllocator* code = prepare && alternative != nullptr ? alternative : allocator;
-    mgfx::CShaderFile* data = mgfx::loadShaderFile(stream, allocator, code);
+    mgfx::CShaderFile* data = mgfx::loadShaderFileToCreate(stream, allocator, prepare, alternative);
     if (data == nullptr) return nullptr;
-    if (terrainShaderTag(*data) != kTerrainShaderTag) {
-        data->release();
-        return nullptr;
-    }
     return createTerrainShader(device, data, extraCount, extraBlocks, allocator, prepare,
                                stateManager);
 }

@@ -41,74 +41,77 @@ private:
     std::uint32_t m_left;
 };
 
-// Builds one entry's object from a window of the entry's bytes; null when it cannot.
-using EntryBuilder = mgfx::CResource* (*)(EntryStream& entry, std::uint32_t size,
-                                          mgfx::IMemoryAllocator* allocator);
+std::atomic<const VNTextureLoader*> g_textureLoader{nullptr};
+std::atomic<const VNModelLoader*> g_modelLoader{nullptr};
+std::atomic<const VNPostEffectLoader*> g_postEffectLoader{nullptr};
+std::atomic<const VNEffectLoader*> g_effectLoader{nullptr};
+std::atomic<const VNTerrainShaderLoader*> g_terrainShaderLoader{nullptr};
 
-mgfx::CResource* buildOid(EntryStream& entry, std::uint32_t, mgfx::IMemoryAllocator* allocator) {
-    return VNResourceOid::create(&entry, allocator);
+// ---- one object from a stream (a whole file or an archive entry); null when it cannot be
+// built or its loader is not registered
+
+using StreamBuilder = mgfx::CResource* (*)(mgfx::IInputStream& stream,
+                                           mgfx::IMemoryAllocator* allocator);
+
+// Kinds whose loaders the engine does not have yet.
+constexpr StreamBuilder kNoLoader = nullptr;
+
+mgfx::CResource* oidFrom(mgfx::IInputStream& stream, mgfx::IMemoryAllocator* allocator) {
+    return VNResourceOid::create(&stream, allocator);
 }
 
-mgfx::CResource* buildData(EntryStream& entry, std::uint32_t size,
-                           mgfx::IMemoryAllocator* allocator) {
-    VNResourceData* data = VNResourceData::create(&entry, allocator);
-    if (data != nullptr && !data->fill(entry, size)) {
+mgfx::CResource* dataFrom(mgfx::IInputStream& stream, std::uint32_t size,
+                          mgfx::IMemoryAllocator* allocator) {
+    VNResourceData* data = VNResourceData::create(&stream, allocator);
+    if (data != nullptr && !data->fill(stream, size)) {
         data->release();
         return nullptr;
     }
     return data;
 }
 
-// Kinds whose loaders the engine does not have yet.
-constexpr EntryBuilder kNoLoader = nullptr;
-
-std::atomic<const VNTextureLoader*> g_textureLoader{nullptr};
-std::atomic<const VNModelLoader*> g_modelLoader{nullptr};
-std::atomic<const VNPostEffectLoader*> g_postEffectLoader{nullptr};
-std::atomic<const VNEffectLoader*> g_effectLoader{nullptr};
-
-mgfx::CResource* buildEffectData(EntryStream& entry, std::uint32_t,
-                                 mgfx::IMemoryAllocator* allocator) {
+mgfx::CResource* effectDataFrom(mgfx::IInputStream& stream, mgfx::IMemoryAllocator* allocator) {
     const VNEffectLoader* loader = g_effectLoader.load(std::memory_order_acquire);
-    return loader != nullptr ? loader->loadData(&entry, allocator) : nullptr;
+    return loader != nullptr ? loader->loadData(&stream, allocator) : nullptr;
 }
 
-mgfx::CResource* loadPostEffect(mgfx::IInputStream& stream, void* system) {
+mgfx::CResource* effectMeshFrom(mgfx::IInputStream& stream, void* device,
+                                mgfx::IMemoryAllocator* allocator) {
+    const VNEffectLoader* loader = g_effectLoader.load(std::memory_order_acquire);
+    return loader != nullptr ? loader->loadMeshContainer(device, &stream, allocator) : nullptr;
+}
+
+mgfx::CResource* postEffectFrom(mgfx::IInputStream& stream, void* system) {
     const VNPostEffectLoader* loader = g_postEffectLoader.load(std::memory_order_acquire);
     return loader != nullptr && system != nullptr ? loader->load(system, &stream) : nullptr;
 }
 
-mgfx::CResource* buildModel(EntryStream& entry, std::uint32_t, mgfx::IMemoryAllocator* allocator) {
+mgfx::CResource* modelFrom(mgfx::IInputStream& stream, mgfx::IMemoryAllocator* allocator) {
     const VNModelLoader* loader = g_modelLoader.load(std::memory_order_acquire);
-    return loader != nullptr ? loader->loadModel(nullptr, &entry, allocator) : nullptr;
+    return loader != nullptr ? loader->loadModel(nullptr, &stream, allocator) : nullptr;
 }
 
-mgfx::CResource* buildMotion(EntryStream& entry, std::uint32_t, mgfx::IMemoryAllocator* allocator) {
+mgfx::CResource* motionFrom(mgfx::IInputStream& stream, mgfx::IMemoryAllocator* allocator) {
     const VNModelLoader* loader = g_modelLoader.load(std::memory_order_acquire);
-    return loader != nullptr ? loader->loadMotion(&entry, allocator) : nullptr;
+    return loader != nullptr ? loader->loadMotion(&stream, allocator) : nullptr;
 }
 
 // A model archive's shape entry, prepared against the archive's part model when there is one.
-mgfx::CResource* buildShape(EntryStream& entry, mgfx::CResource* base,
-                            mgfx::IMemoryAllocator* allocator) {
+mgfx::CResource* shapeFrom(mgfx::IInputStream& stream, mgfx::CResource* base,
+                           mgfx::IMemoryAllocator* allocator) {
     const VNModelLoader* loader = g_modelLoader.load(std::memory_order_acquire);
     if (loader == nullptr || loader->loadShape == nullptr) return nullptr;
-    return loader->loadShape(nullptr, &entry, base, allocator);
+    return loader->loadShape(nullptr, &stream, base, allocator);
 }
 
-// ---- the field stage's own kinds
-
-std::atomic<const VNTerrainShaderLoader*> g_terrainShaderLoader{nullptr};
-
-mgfx::CResource* buildTerrainShader(EntryStream& entry, std::uint32_t,
-                                    mgfx::IMemoryAllocator* allocator) {
+// The field stage's own kinds.
+mgfx::CResource* terrainShaderFrom(mgfx::IInputStream& stream, mgfx::IMemoryAllocator* allocator) {
     const VNTerrainShaderLoader* loader = g_terrainShaderLoader.load(std::memory_order_acquire);
-    return loader != nullptr ? loader->load(nullptr, &entry, allocator) : nullptr;
+    return loader != nullptr ? loader->load(nullptr, &stream, allocator) : nullptr;
 }
 
-mgfx::CResource* buildPlacement(EntryStream& entry, std::uint32_t,
-                                mgfx::IMemoryAllocator* allocator) {
-    return VNResourceOpl2::create(&entry, allocator);
+mgfx::CResource* placementFrom(mgfx::IInputStream& stream, mgfx::IMemoryAllocator* allocator) {
+    return VNResourceOpl2::create(&stream, allocator);
 }
 
 // What becomes of the state words of a texture set's textures once it is built.
@@ -141,9 +144,17 @@ public:
         return slot < slots.size() && slots[slot] != nullptr ? slots[slot]->get() : nullptr;
     }
 
-    void build(int index, EntryBuilder builder) {
+    // With the walker's allocator; a null builder pushes the entry's name without an object.
+    void build(int index, StreamBuilder builder) {
+        buildWith(index, [&](EntryStream& entry, std::uint32_t) {
+            return builder != nullptr ? builder(entry, m_allocator) : nullptr;
+        });
+    }
+
+    // A data block of the whole entry.
+    void buildData(int index) {
         buildWith(index, [&](EntryStream& entry, std::uint32_t size) {
-            return builder != nullptr ? builder(entry, size, m_allocator) : nullptr;
+            return dataFrom(entry, size, m_allocator);
         });
     }
 
@@ -184,81 +195,71 @@ private:
     int m_next = 0;
 };
 
+// The parameter block of a call that has its stream and handle, when it is long enough for
+// the kind's block; null otherwise.
 template <class Params>
-const Params* blockOf(const void* params, std::uint32_t length) {
-    return params != nullptr && length >= sizeof(Params) ? static_cast<const Params*>(params)
-                                                         : nullptr;
+const Params* blockOf(mgfx::IInputStream* stream, VNResourceHandle* handle, const void* params,
+                      std::uint32_t length) {
+    return stream != nullptr && handle != nullptr && params != nullptr && length >= sizeof(Params)
+               ? static_cast<const Params*>(params)
+               : nullptr;
 }
 
-// Each entry of the archive as one object of the builder's kind.
-mgfx::CResource* eachEntry(mgfx::IInputStream* stream, VNResourceHandle* handle,
-                           mgfx::IMemoryAllocator* allocator, EntryBuilder builder) {
-    ArchiveWalker walker(*stream, *handle, allocator);
-    for (int i = 0; i < walker.count(); ++i) walker.build(i, builder);
-    return nullptr;
+// A single object's callback answers what it built; nothing built fails the load.
+mgfx::CResource* builtOrFailed(VNResourceHandle& handle, mgfx::CResource* object) {
+    if (object == nullptr) handle.failLoad();
+    return object;
 }
 
 }  // namespace
 
 mgfx::CResource* createModelArchive(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                     std::uint32_t paramLength, const void* params) {
-    const auto* block = blockOf<VNModelArchiveParams>(params, paramLength);
-    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
+    const auto* block = blockOf<VNModelArchiveParams>(stream, handle, params, paramLength);
+    if (block == nullptr) return nullptr;
     ArchiveWalker walker(*stream, *handle, block->allocator);
     const int n = walker.count();
-    walker.build(0, &buildModel);
+    walker.build(0, &modelFrom);
     walker.buildTextures(1, block->textureA, block->textureB, TextureStates::ModelArchive);
-    if (n > 2) walker.build(2, &buildOid);
+    if (n > 2) walker.build(2, &oidFrom);
     if (n >= 5) {
-        for (int i = 3; i <= n - 2; ++i) walker.build(i, &buildModel);  // further models
+        for (int i = 3; i <= n - 2; ++i) walker.build(i, &modelFrom);  // further models
     }
     // The shape belongs to the first further model (slot 3); without one its parts stay
     // unprepared.
     mgfx::CResource* base = n >= 5 ? walker.built(3) : nullptr;
     walker.buildWith(n >= 5 ? n - 1 : 3, [&](EntryStream& entry, std::uint32_t) {
-        return buildShape(entry, base, block->allocator);
+        return shapeFrom(entry, base, block->allocator);
     });
     return nullptr;
 }
 
 mgfx::CResource* createEffectPack(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                   std::uint32_t paramLength, const void* params) {
-    const auto* block = blockOf<VNEffectParams>(params, paramLength);
-    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
+    const auto* block = blockOf<VNEffectParams>(stream, handle, params, paramLength);
+    if (block == nullptr) return nullptr;
     ArchiveWalker walker(*stream, *handle, block->allocator);
     const int n = walker.count();
-    for (int i = 0; i <= n - 3; ++i) walker.build(i, &buildEffectData);
+    for (int i = 0; i <= n - 3; ++i) walker.build(i, &effectDataFrom);
     walker.buildTextures(n - 2, block->textureA, block->textureB);
-    walker.buildWith(n - 1, [&](EntryStream& entry, std::uint32_t) -> mgfx::CResource* {
-        const VNEffectLoader* loader = g_effectLoader.load(std::memory_order_acquire);
-        return loader != nullptr
-                   ? loader->loadMeshContainer(block->device, &entry, block->allocator)
-                   : nullptr;
+    walker.buildWith(n - 1, [&](EntryStream& entry, std::uint32_t) {
+        return effectMeshFrom(entry, block->device, block->allocator);
     });
     return nullptr;
 }
 
 mgfx::CResource* createEffectData(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                   std::uint32_t paramLength, const void* params) {
-    const auto* block = blockOf<VNEffectParams>(params, paramLength);
-    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
-    const VNEffectLoader* loader = g_effectLoader.load(std::memory_order_acquire);
-    mgfx::CResource* data =
-        loader != nullptr ? loader->loadData(stream, block->allocator) : nullptr;
-    if (data == nullptr) handle->failLoad();
-    return data;
+    const auto* block = blockOf<VNEffectParams>(stream, handle, params, paramLength);
+    if (block == nullptr) return nullptr;
+    return builtOrFailed(*handle, effectDataFrom(*stream, block->allocator));
 }
 
 mgfx::CResource* createEffectMesh(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                   std::uint32_t paramLength, const void* params) {
-    const auto* block = blockOf<VNEffectMeshParams>(params, paramLength);
-    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
-    const VNEffectLoader* loader = g_effectLoader.load(std::memory_order_acquire);
-    mgfx::CResource* mesh =
-        loader != nullptr ? loader->loadMeshContainer(block->device, stream, block->allocator)
-                          : nullptr;
-    if (mesh == nullptr) handle->failLoad();
-    return mesh;
+    const auto* block = blockOf<VNEffectMeshParams>(stream, handle, params, paramLength);
+    if (block == nullptr) return nullptr;
+    return builtOrFailed(*handle, effectMeshFrom(*stream, block->device, block->allocator));
 }
 
 void setEffectLoader(const VNEffectLoader* loader) {
@@ -269,32 +270,32 @@ const VNEffectLoader* getEffectLoader() { return g_effectLoader.load(std::memory
 
 mgfx::CResource* createStagePackage(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                     std::uint32_t paramLength, const void* params) {
-    const auto* block = blockOf<VNPackageParams>(params, paramLength);
-    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
+    const auto* block = blockOf<VNPackageParams>(stream, handle, params, paramLength);
+    if (block == nullptr) return nullptr;
     ArchiveWalker walker(*stream, *handle, block->allocator);
     const int n = walker.count();
     walker.build(0, kNoLoader);  // terrain or cover terrain
-    walker.build(1, &buildTerrainShader);
+    walker.build(1, &terrainShaderFrom);
     walker.buildTextures(2, block->textureA, block->textureB, TextureStates::StagePackage);
     walker.buildTextures(3, block->textureA, block->textureB);
-    walker.build(4, &buildPlacement);
+    walker.build(4, &placementFrom);
     walker.build(5, kNoLoader);  // collision mesh
-    walker.build(6, &buildData);
+    walker.buildData(6);
     if (n > 7) walker.buildTextures(7, block->textureA, block->textureB);
-    if (n > 8) walker.build(8, &buildData);
+    if (n > 8) walker.buildData(8);
     return nullptr;
 }
 
 mgfx::CResource* createModelGroups(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                    std::uint32_t paramLength, const void* params) {
-    const auto* block = blockOf<VNPackageParams>(params, paramLength);
-    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
+    const auto* block = blockOf<VNPackageParams>(stream, handle, params, paramLength);
+    if (block == nullptr) return nullptr;
     ArchiveWalker walker(*stream, *handle, block->allocator);
     // Three models, collision mesh, motion, texture set.
     for (int group = 0; group < walker.count(); group += 6) {
-        for (int i = 0; i < 3; ++i) walker.build(group + i, &buildModel);
+        for (int i = 0; i < 3; ++i) walker.build(group + i, &modelFrom);
         walker.build(group + 3, kNoLoader);  // collision mesh
-        walker.build(group + 4, &buildMotion);
+        walker.build(group + 4, &motionFrom);
         walker.buildTextures(group + 5, block->textureA, block->textureB);
     }
     return nullptr;
@@ -302,19 +303,21 @@ mgfx::CResource* createModelGroups(mgfx::IInputStream* stream, VNResourceHandle*
 
 mgfx::CResource* createMotionPack(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                   std::uint32_t paramLength, const void* params) {
-    const auto* block = blockOf<VNMotionParams>(params, paramLength);
-    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
-    return eachEntry(stream, handle, block->allocator, &buildMotion);
+    const auto* block = blockOf<VNMotionParams>(stream, handle, params, paramLength);
+    if (block == nullptr) return nullptr;
+    ArchiveWalker walker(*stream, *handle, block->allocator);
+    for (int i = 0; i < walker.count(); ++i) walker.build(i, &motionFrom);
+    return nullptr;
 }
 
 mgfx::CResource* createPostEffectPack(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                       std::uint32_t paramLength, const void* params) {
-    const auto* block = blockOf<VNPostEffectParams>(params, paramLength);
-    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
+    const auto* block = blockOf<VNPostEffectParams>(stream, handle, params, paramLength);
+    if (block == nullptr) return nullptr;
     ArchiveWalker walker(*stream, *handle, nullptr);
     for (int i = 0; i < walker.count(); ++i) {
         walker.buildWith(i, [&](EntryStream& entry, std::uint32_t) {
-            return loadPostEffect(entry, block->postEffectSystem);
+            return postEffectFrom(entry, block->postEffectSystem);
         });
     }
     return nullptr;
@@ -322,11 +325,11 @@ mgfx::CResource* createPostEffectPack(mgfx::IInputStream* stream, VNResourceHand
 
 mgfx::CResource* createModelTexturePairs(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                          std::uint32_t paramLength, const void* params) {
-    const auto* block = blockOf<VNModelDataParams>(params, paramLength);
-    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
+    const auto* block = blockOf<VNModelDataParams>(stream, handle, params, paramLength);
+    if (block == nullptr) return nullptr;
     ArchiveWalker walker(*stream, *handle, block->allocator);
     for (int k = 0; 2 * k < walker.count(); ++k) {
-        walker.build(2 * k, &buildModel);
+        walker.build(2 * k, &modelFrom);
         walker.buildTextures(2 * k + 1, block->textureA, block->textureB);
     }
     return nullptr;
@@ -334,8 +337,8 @@ mgfx::CResource* createModelTexturePairs(mgfx::IInputStream* stream, VNResourceH
 
 mgfx::CResource* createTexture(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                std::uint32_t paramLength, const void* params) {
-    const auto* block = blockOf<VNTextureParams>(params, paramLength);
-    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
+    const auto* block = blockOf<VNTextureParams>(stream, handle, params, paramLength);
+    if (block == nullptr) return nullptr;
     const VNTextureLoader* loader = g_textureLoader.load(std::memory_order_acquire);
     if (loader == nullptr || loader->device() == nullptr) {
         handle->failLoad();
@@ -346,8 +349,8 @@ mgfx::CResource* createTexture(mgfx::IInputStream* stream, VNResourceHandle* han
 
 mgfx::CResource* createTexturePack(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                    std::uint32_t paramLength, const void* params) {
-    const auto* block = blockOf<VNTextureParams>(params, paramLength);
-    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
+    const auto* block = blockOf<VNTextureParams>(stream, handle, params, paramLength);
+    if (block == nullptr) return nullptr;
     ArchiveWalker walker(*stream, *handle, nullptr);
     for (int i = 0; i < walker.count(); ++i) {
         walker.buildTextures(i, block->textureA, block->textureB);
@@ -357,33 +360,23 @@ mgfx::CResource* createTexturePack(mgfx::IInputStream* stream, VNResourceHandle*
 
 mgfx::CResource* createModel(mgfx::IInputStream* stream, VNResourceHandle* handle,
                              std::uint32_t paramLength, const void* params) {
-    const auto* block = blockOf<VNModelParams>(params, paramLength);
-    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
-    const VNModelLoader* loader = g_modelLoader.load(std::memory_order_acquire);
-    mgfx::CResource* model =
-        loader != nullptr ? loader->loadModel(nullptr, stream, block->allocator) : nullptr;
-    if (model == nullptr) handle->failLoad();
-    return model;
+    const auto* block = blockOf<VNModelParams>(stream, handle, params, paramLength);
+    if (block == nullptr) return nullptr;
+    return builtOrFailed(*handle, modelFrom(*stream, block->allocator));
 }
 
 mgfx::CResource* createMotionData(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                   std::uint32_t paramLength, const void* params) {
-    const auto* block = blockOf<VNMotionParams>(params, paramLength);
-    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
-    const VNModelLoader* loader = g_modelLoader.load(std::memory_order_acquire);
-    mgfx::CResource* motion =
-        loader != nullptr ? loader->loadMotion(stream, block->allocator) : nullptr;
-    if (motion == nullptr) handle->failLoad();
-    return motion;
+    const auto* block = blockOf<VNMotionParams>(stream, handle, params, paramLength);
+    if (block == nullptr) return nullptr;
+    return builtOrFailed(*handle, motionFrom(*stream, block->allocator));
 }
 
 mgfx::CResource* createPostEffect(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                   std::uint32_t paramLength, const void* params) {
-    const auto* block = blockOf<VNPostEffectParams>(params, paramLength);
-    if (stream == nullptr || handle == nullptr || block == nullptr) return nullptr;
-    mgfx::CResource* effect = loadPostEffect(*stream, block->postEffectSystem);
-    if (effect == nullptr) handle->failLoad();
-    return effect;
+    const auto* block = blockOf<VNPostEffectParams>(stream, handle, params, paramLength);
+    if (block == nullptr) return nullptr;
+    return builtOrFailed(*handle, postEffectFrom(*stream, block->postEffectSystem));
 }
 
 void setPostEffectLoader(const VNPostEffectLoader* loader) {

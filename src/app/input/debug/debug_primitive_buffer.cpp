@@ -86,56 +86,46 @@ void DebugPrimitiveBuffer::addRay(const Vector4& start, const Vector4& direction
     addLine(start, debugRayEnd(start, direction, length), color, matrix);
 }
 
-DebugPrimitiveBuffer::Text* DebugPrimitiveBuffer::nextText() {
-    return m_textCount < textCapacity() ? &m_texts[m_textCount++] : nullptr;
+void DebugPrimitiveBuffer::addTextAt(const Vector4& position, std::uint32_t color,
+                                     const char* format, std::va_list args) {
+    if (m_textCount >= textCapacity()) return;
+    Text& t = m_texts[m_textCount++];
+    t.position = position;
+    t.color = color;
+    formatDebugText(t.text, format, args);
 }
 
 void DebugPrimitiveBuffer::addScreenText(std::uint32_t x, std::uint32_t y, std::uint32_t color,
                                          const char* format, ...) {
-    Text* t = nextText();
-    if (!t) return;
-    t->position = {static_cast<float>(x), static_cast<float>(y), 0.0f, kDebugScreenW};
-    t->color = color;
     std::va_list args;
     va_start(args, format);
-    formatDebugText(t->text, format, args);
+    addTextAt({static_cast<float>(x), static_cast<float>(y), 0.0f, kDebugScreenW}, color, format,
+              args);
     va_end(args);
 }
 
 void DebugPrimitiveBuffer::addText(const Vector4& position, std::uint32_t color, const char* format,
                                    ...) {
-    Text* t = nextText();
-    if (!t) return;
-    t->position = position;
-    t->color = color;
     std::va_list args;
     va_start(args, format);
-    formatDebugText(t->text, format, args);
+    addTextAt(position, color, format, args);
     va_end(args);
 }
 
 void DebugPrimitiveBuffer::addWorldText(const Vector4& point, const Matrix4& matrix,
                                         std::uint32_t color, const char* format, ...) {
-    Text* t = nextText();
-    if (!t) return;
-    t->position = matrix.transform(point);
-    t->color = color;
     std::va_list args;
     va_start(args, format);
-    formatDebugText(t->text, format, args);
+    addTextAt(matrix.transform(point), color, format, args);
     va_end(args);
 }
 
 void DebugPrimitiveBuffer::addRayText(const Matrix4& matrix, const Vector4& start,
                                       const Vector4& direction, float length, std::uint32_t color,
                                       const char* format, ...) {
-    Text* t = nextText();
-    if (!t) return;
-    t->position = matrix.transform(debugRayEnd(start, direction, length));
-    t->color = color;
     std::va_list args;
     va_start(args, format);
-    formatDebugText(t->text, format, args);
+    addTextAt(matrix.transform(debugRayEnd(start, direction, length)), color, format, args);
     va_end(args);
 }
 

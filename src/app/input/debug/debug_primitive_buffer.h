@@ -9,6 +9,7 @@
 // on the heap. Drawing thread only.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "gfx/model/gfx_math.h"
@@ -98,7 +99,9 @@ public:
     mgfx::CDX9VertexStream* vertexStream() const { return m_stream; }
 
 private:
-    Text* nextText();
+    // Takes the next text slot, if any, and formats the text into it.
+    void addTextAt(const Vector4& position, std::uint32_t color, const char* format,
+                   std::va_list args);
 
     Line m_lines[kDebugLineCapacity] = {};
     std::uint32_t m_lineCount = 0;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "gfx/device/device_test_support.h"
 #include "gfx/device/graphics_device.h"
 #include "platform/d3d9/d3d9.h"
+#include "testing/debug_draw_readback.h"
 
 namespace debug_buffer_test {
 namespace {
@@ -160,10 +160,6 @@ struct DrawnText {
     std::uint32_t color;
 };
 
-std::uint32_t debugBufferSwapRedBlue(std::uint32_t c) {
-    return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
-}
-
 class DebugPrimitiveBufferDevice : public mgfx::testing::DeviceTest {
 protected:
     void SetUp() override {
@@ -174,9 +170,7 @@ protected:
 
     void TearDown() override {
         if (buffer) buffer->release();
-        printer.setup(nullptr, 0, 0, 64, 8, nullptr, 0);
-        if (fontContext) fontContext->release();
-        if (font) font->release();
+        font.release(printer);
         if (declaration) declaration->release();
         if (indices) indices->release();
         DeviceTest::TearDown();
@@ -195,50 +189,25 @@ protected:
         clearLog();
     }
 
-    void setUpPrinter() {
-        font = device->createTextureObject(128, 128, 1, 1, 0);
-        ASSERT_NE(font, nullptr);
-        fontContext = device->createTexContext(1, nullptr);
-        ASSERT_NE(fontContext, nullptr);
-        fontContext->m_textures[0] = &font->m_record;
-        printer.setup(device, 0, 0, 64, 8, fontContext, 0);
-    }
+    void setUpPrinter() { ASSERT_TRUE(font.attach(device, printer, 64, 8)); }
 
     // Every glyph quad drawn through the immediate buffers since the log was cleared.
     std::vector<DrawnText> drawnTexts() const {
+        const z64test::ImmediateDraws draws =
+            z64test::readImmediateDraws(d3d(), calls("DrawIndexedPrimitive("));
+        EXPECT_TRUE(draws.complete);
         std::vector<DrawnText> out;
-        d3d9::IDirect3DVertexBuffer9* vb = nullptr;
-        d3d9::UINT offset = 0, stride = 0;
-        EXPECT_EQ(d3d()->GetStreamSource(0, &vb, &offset, &stride), d3d9::D3D_OK);
-        if (!vb) return out;
-        const std::uint8_t* bytes = vb->bytes();
-        for (const std::string& line : calls("DrawIndexedPrimitive(")) {
-            unsigned type = 0, minIndex = 0, count = 0, start = 0, primitives = 0;
-            int base = 0;
-            EXPECT_EQ(std::sscanf(line.c_str(), "DrawIndexedPrimitive(%u,%d,%u,%u,%u,%u)", &type,
-                                  &base, &minIndex, &count, &start, &primitives),
-                      6);
-            if (type != d3d9::D3DPT_TRIANGLELIST) continue;
-            for (unsigned v = minIndex; v + 3 < minIndex + count; v += 4) {
-                float tl[7];
-                std::memcpy(tl, bytes + v * 28, 28);
-                std::uint32_t color;
-                std::memcpy(&color, &tl[4], 4);
-                const int column = static_cast<int>(tl[5] * 16.0f + 0.5f);
-                const int row = static_cast<int>(tl[6] * 8.0f + 0.5f);
-                out.push_back(
-                    {row * 16 + column, tl[0] + 0.5f, tl[1] + 0.5f, debugBufferSwapRedBlue(color)});
-            }
+        for (const z64test::ImmediateQuad& q : draws.quads) {
+            out.push_back({z64test::glyphCode(q), q.topLeft.x + 0.5f, q.topLeft.y + 0.5f,
+                           z64test::swapRedBlue(q.topLeft.color)});
         }
-        vb->Release();
         return out;
     }
 
     std::unique_ptr<DebugPrimitiveBuffer> buffer;
     mgfx::CDX9VertexDeclaration* declaration = nullptr;
     mgfx::CDX9IndexStream* indices = nullptr;
-    mgfx::CDX9Texture* font = nullptr;
-    mgfx::CDX9TexContext* fontContext = nullptr;
+    z64test::DebugPrinterFont font;
     mgfx::CDebugTextPrinter printer;
 };
 

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,6 +20,7 @@
 #include "system/files/resource_service.h"
 #include "system/files/resource_service_internal.h"
 #include "system/mgfx/allocator.h"
+#include "testing/debug_draw_readback.h"
 
 namespace memory_overlay_test {
 namespace {
@@ -112,9 +111,7 @@ protected:
 
     void TearDown() override {
         overlay.reset();
-        printer.setup(nullptr, 0, 0, 64, 8, nullptr, 0);
-        if (fontContext) fontContext->release();
-        if (font) font->release();
+        font.release(printer);
         if (device) {
             EXPECT_EQ(device->release(), 0);
         }
@@ -146,44 +143,20 @@ protected:
     }
 
     void readQuads(std::vector<Quad>& quads) {
-        d3d9::IDirect3DVertexBuffer9* buffer = nullptr;
-        d3d9::UINT offset = 0, stride = 0;
-        d3d()->GetStreamSource(0, &buffer, &offset, &stride);
-        if (!buffer) return;
-        const std::uint8_t* bytes = buffer->bytes();
-        auto vertex = [&](unsigned i, float out[7]) { std::memcpy(out, bytes + i * 28, 28); };
-        for (const std::string& line : calls) {
-            unsigned type = 0, minIndex = 0, count = 0, start = 0, primitives = 0;
-            int base = 0;
-            if (std::sscanf(line.c_str(), "DrawIndexedPrimitive(%u,%d,%u,%u,%u,%u)", &type, &base,
-                            &minIndex, &count, &start, &primitives) != 6 ||
-                type != d3d9::D3DPT_TRIANGLELIST) {
-                continue;
-            }
-            for (unsigned v = minIndex; v + 3 < minIndex + count; v += 4) {
-                float lt[7], rb[7];
-                vertex(v, lt);
-                vertex(v + 3, rb);
-                std::uint32_t argb;
-                std::memcpy(&argb, &lt[4], 4);
-                quads.push_back(
-                    {argb, lt[0] + 0.5f, lt[1] + 0.5f, rb[0] + 0.5f, rb[1] + 0.5f, lt[5], lt[6]});
-            }
+        for (const z64test::ImmediateQuad& q : z64test::readImmediateDraws(d3d(), calls).quads) {
+            quads.push_back({q.topLeft.color, q.topLeft.x + 0.5f, q.topLeft.y + 0.5f,
+                             q.bottomRight.x + 0.5f, q.bottomRight.y + 0.5f, q.topLeft.u,
+                             q.topLeft.v});
         }
-        buffer->Release();
     }
 
     // Quads drawn according to the log (whatever the vertex ring kept).
     int loggedQuads() const {
         int quads = 0;
         for (const std::string& line : calls) {
-            unsigned type = 0, minIndex = 0, count = 0, start = 0, primitives = 0;
-            int base = 0;
-            if (std::sscanf(line.c_str(), "DrawIndexedPrimitive(%u,%d,%u,%u,%u,%u)", &type, &base,
-                            &minIndex, &count, &start, &primitives) == 6 &&
-                type == d3d9::D3DPT_TRIANGLELIST) {
-                quads += static_cast<int>(primitives / 2);
-            }
+            z64test::IndexedDraw draw;
+            if (z64test::parseIndexedDraw(line, draw) && draw.type == d3d9::D3DPT_TRIANGLELIST)
+                quads += static_cast<int>(draw.primitives / 2);
         }
         return quads;
     }
@@ -205,14 +178,7 @@ protected:
                                           static_cast<const std::uint8_t*>(base));
     }
 
-    void setUpPrinter() {
-        font = device->createTextureObject(128, 128, 1, 1, 0);
-        ASSERT_NE(font, nullptr);
-        fontContext = device->createTexContext(1, nullptr);
-        ASSERT_NE(fontContext, nullptr);
-        fontContext->m_textures[0] = &font->m_record;
-        printer.setup(device, 0, 0, 160, 16, fontContext, 0);
-    }
+    void setUpPrinter() { ASSERT_TRUE(font.attach(device, printer, 160, 16)); }
 
     vantor::VNFramework framework;
     d3d9::IDirect3D9* factory = nullptr;
@@ -220,8 +186,7 @@ protected:
     std::unique_ptr<DebugMemoryOverlay> overlay;
     std::vector<std::string> calls;
     mgfx::CDebugTextPrinter printer;
-    mgfx::CDX9Texture* font = nullptr;
-    mgfx::CDX9TexContext* fontContext = nullptr;
+    z64test::DebugPrinterFont font;
 };
 
 TEST_F(MemoryOverlay, OneLargeFreeRangeShowsGreenOverItAndBlueElsewhere) {
