@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <string>
 
-#include "app/framework/active_object_registry.h"
-
 Event::Event(const EventStartParam& param) : m_param(param) {}
 
 Event::~Event() = default;
@@ -45,11 +43,9 @@ bool Event::nextCommand(EventCommand& out) {
     return true;
 }
 
-EventRunner::EventRunner(GameModeManager* manager) : m_manager(manager) {
-    activeObjectRegistry().push(kSlotEventRunner, this);
-}
+EventRunner::EventRunner(GameModeManager* manager) : m_manager(manager) {}
 
-EventRunner::~EventRunner() { activeObjectRegistry().remove(kSlotEventRunner, this); }
+EventRunner::~EventRunner() = default;
 
 bool EventRunner::fetchCommand(EventCommand& out) {
     ++fetchCalls;
@@ -114,7 +110,7 @@ std::vector<std::string>& charaRegistryLog() {
     return log;
 }
 
-void clearCharaRegistryLog() { std::vector<std::string>().swap(charaRegistryLog()); }
+void clearCharaRegistryLog() { charaRegistryLog().clear(); }
 
 void emptyCharaRegistry(int list) { charaRegistryLog().push_back("empty " + std::to_string(list)); }
 
@@ -143,6 +139,6 @@ std::size_t resetPlayerCharaList() {
     std::size_t deleted = 0;
     for (const PlayerCharaEntry& entry : playerCharas())
         if (!entry.attachmentsSetUp) ++deleted;
-    std::vector<PlayerCharaEntry>().swap(playerCharas());
+    playerCharas().clear();
     return deleted;
 }

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/entry/item_world_services.h"
-#include "app/framework/active_object_registry.h"
 #include "app/framework/last_location.h"
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
@@ -138,7 +137,7 @@ TEST_F(SaveHooksEntryTest, ALoadedGameClearsLayerZeroAndPushesItsStart) {
     AdvertiseCore::destroy();
 
     hooks.setFieldEntryKind(3);
-    EXPECT_EQ(getFieldEntryKind(), 3);
+    EXPECT_EQ(fieldEntryKind(), 3);
     hooks.setFieldEntryKind(0);
     // Without a manager nothing is queued anywhere.
     hooks.startLoadedGame(nullptr, cases[0].start);
@@ -149,11 +148,11 @@ TEST_F(SaveHooksEntryTest, AdoptedManagersLiveUntilShutdownReleasesThem) {
     SaveDataHooksImpl hooks;
     GameModeManager* adopted = hooks.createModeManager();
     ASSERT_NE(adopted, nullptr);
-    EXPECT_EQ(currentSequence(), adopted);
+    EXPECT_EQ(currentGameModeManager(), adopted);
     EXPECT_EQ(adoptedGameModeManagers(), 1u);
     releaseAdoptedGameModeManagers();
     EXPECT_EQ(adoptedGameModeManagers(), 0u);
-    EXPECT_EQ(currentSequence(), &manager);
+    EXPECT_EQ(currentGameModeManager(), &manager);
 }
 
 TEST_F(SaveHooksEntryTest, PlaceTextsComeFromTheFieldMapsAndWorldPlaces) {

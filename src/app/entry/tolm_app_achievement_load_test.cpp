@@ -45,8 +45,7 @@ public:
     int onUpdate(float frameTime) override {
         TolmApp::onUpdate(frameTime);
         if (!sawLoaded) {
-            if (!vantor::framework_test::loadStepDone(*this, loadWaits)) return 0;
-            sawLoaded = true;
+            sawLoaded = z64test::eventually([this] { return loaded.load() != 0; });
             const AchievementManager* manager = AchievementManager::existing();
             view.managerExists = manager != nullptr;
             if (manager != nullptr) {
@@ -68,7 +67,6 @@ public:
     }
 
     bool sawLoaded = false;
-    int loadWaits = 0;
     AchievementLoadView view;
 };
 

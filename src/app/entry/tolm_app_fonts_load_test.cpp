@@ -27,8 +27,7 @@ public:
     int onUpdate(float frameTime) override {
         TolmApp::onUpdate(frameTime);
         if (!sawLoaded) {
-            if (!vantor::framework_test::loadStepDone(*this, loadWaits)) return 0;
-            sawLoaded = true;
+            sawLoaded = z64test::eventually([this] { return loaded.load() != 0; });
             if (vantor::JFontManager* manager = vantor::JFontManager::instance()) {
                 for (std::int32_t n = 0; n < 2; ++n) {
                     vantor::JFont* font = manager->getFont(n);
@@ -41,7 +40,6 @@ public:
     }
 
     bool sawLoaded = false;
-    int loadWaits = 0;
     bool textured[2] = {false, false};
 };
 

@@ -52,17 +52,15 @@ public:
         TolmApp::onUpdate(frameTime);
         ++frames;
         if (!sawLoaded) {
-            if (!vantor::framework_test::loadStepDone(*this, loadWaits)) return 0;
-            sawLoaded = true;
+            sawLoaded = z64test::eventually([this] { return loaded.load() != 0; });
             tables = itemLoadRunRows();
         }
-        if (frames >= kItemLoadRunFrames) vantor::requestExit();
+        if (frames == kItemLoadRunFrames) vantor::requestExit();
         return 0;
     }
 
     int frames = 0;
     bool sawLoaded = false;
-    int loadWaits = 0;
     ItemTableRows tables;
 };
 

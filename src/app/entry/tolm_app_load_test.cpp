@@ -35,8 +35,7 @@ public:
     int onUpdate(float frameTime) override {
         TolmApp::onUpdate(frameTime);
         if (!sawLoaded) {
-            if (!vantor::framework_test::loadStepDone(*this, loadWaits)) return 0;
-            sawLoaded = true;
+            sawLoaded = z64test::eventually([this] { return loaded.load() != 0; });
             listSize = vantor::getShaderListSize();
             ready = vantor::are2DShadersReady();
             named = vantor::getShaderByName("VERTEX_COLOR_MOD_TEX_2D") != nullptr &&
@@ -48,7 +47,6 @@ public:
     }
 
     bool sawLoaded = false;
-    int loadWaits = 0;
     std::size_t listSize = 0;
     bool ready = false;
     bool named = false;

@@ -28,8 +28,7 @@ public:
     int onUpdate(float frameTime) override {
         TolmApp::onUpdate(frameTime);
         if (!sawLoaded) {
-            if (!vantor::framework_test::loadStepDone(*this, loadWaits)) return 0;
-            sawLoaded = true;
+            sawLoaded = z64test::eventually([this] { return loaded.load() != 0; });
             vantor::UIScreenPointer* pointer = vantor::UIScreenPointer::instance();
             existed = pointer != nullptr && pointer == getScreenPointer();
             bound = pointer != nullptr && pointer->hasPointer();
@@ -39,7 +38,6 @@ public:
     }
 
     bool sawLoaded = false;
-    int loadWaits = 0;
     bool existed = false;
     bool bound = false;
 };

@@ -29,8 +29,7 @@ public:
     int onUpdate(float frameTime) override {
         TolmApp::onUpdate(frameTime);
         if (!sawLoaded) {
-            if (!vantor::framework_test::loadStepDone(*this, loadWaits)) return 0;
-            sawLoaded = true;
+            sawLoaded = z64test::eventually([this] { return loaded.load() != 0; });
             renderTargets = vantor::getRenderTargetTexture(0) != nullptr &&
                             vantor::getSharedRenderTexture() != nullptr;
             renderHeight = vantor::getRenderHeight();
@@ -50,7 +49,6 @@ public:
     }
 
     bool sawLoaded = false;
-    int loadWaits = 0;
     bool renderTargets = false;
     std::int32_t renderHeight = 0;
     bool baseFound = false;

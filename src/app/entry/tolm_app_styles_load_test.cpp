@@ -30,8 +30,7 @@ public:
     int onUpdate(float frameTime) override {
         TolmApp::onUpdate(frameTime);
         if (!sawLoaded) {
-            if (!vantor::framework_test::loadStepDone(*this, loadWaits)) return 0;
-            sawLoaded = true;
+            sawLoaded = z64test::eventually([this] { return loaded.load() != 0; });
             curveEntries = vantor::getCurveFileEntryCount();
             vantor::VNCurve<float> keyed;
             keyed.start(0, 0.0f, 1.0f, 1.0f);
@@ -59,7 +58,6 @@ public:
     }
 
     bool sawLoaded = false;
-    int loadWaits = 0;
     std::size_t curveEntries = 0;
     bool keyedRuns = false;
     float tweenValue = -1.0f;

@@ -124,7 +124,7 @@ std::int32_t pickTemplateRow(std::int32_t id) {
     return rows[static_cast<std::size_t>(randomIntRange(0, last))];
 }
 
-bool createItemFromTemplate(std::int32_t r, std::vector<FMCollectEntry>& list) {
+bool createItemFromTemplate(std::int32_t r, std::vector<ItemInstance>& list) {
     if (r < 0 || r >= kItemTemplateRows) return false;
     const ItemTemplateRow& row = kItemTemplates[r];
     if (row.item == -1) return true;
@@ -157,17 +157,11 @@ bool createItemFromTemplate(std::int32_t r, std::vector<FMCollectEntry>& list) {
     }
     item.count = static_cast<std::int16_t>(row.stack);
     item.recalcUses();
-    FMCollectEntry entry;
-    entry.item = item;
-    entry.count = 1;
-    entry.word = 0;
-    entry.flags[0] = 1;
-    entry.flags[1] = 1;
-    list.push_back(entry);
+    list.push_back(item);
     return true;
 }
 
-bool giveTemplateItem(std::int32_t id, std::vector<FMCollectEntry>& list) {
+bool giveTemplateItem(std::int32_t id, std::vector<ItemInstance>& list) {
     const std::int32_t row = pickTemplateRow(id);
     return row >= 0 && createItemFromTemplate(row, list);
 }

@@ -1,28 +1,9 @@
-// The rumor table: its life, its read and its rows.
+// The rumor table's rows.
 #include "field/data/rumor_table.h"
 
-#include <iterator>
-
-#include "app/memory/lazy_object.h"
-#include "system/data/table_file_check.h"
-
-namespace {
-vantor::LazyObject<RumorTable> g_rumorTable;
-}  // namespace
-
 RumorTable& RumorTable::instance() {
-    RumorTable* table = g_rumorTable.get();
-    if (table != nullptr) return *table;
-    static RumorTable spare;
-    return spare;
-}
-
-RumorTable* RumorTable::existing() { return g_rumorTable.existing(); }
-void RumorTable::destroy() { g_rumorTable.destroy(); }
-
-bool RumorTable::load() {
-    m_loaded = vantor::areCodedXmlTablesReadable(kFiles, std::size(kFiles));
-    return m_loaded;
+    static RumorTable table;
+    return table;
 }
 
 const RumorRow* RumorTable::row(std::int32_t id) const {
@@ -33,8 +14,3 @@ const RumorRow* RumorTable::row(std::int32_t id) const {
 void RumorTable::setRow(std::int32_t id, const RumorRow& row) { m_rows[id] = row; }
 
 void RumorTable::clear() { m_rows.clear(); }
-
-bool loadRumorTable() {
-    RumorTable* table = g_rumorTable.get();
-    return table != nullptr && table->load();
-}
