@@ -32,7 +32,7 @@ public:
             sawLoaded = z64test::eventually([this] { return loaded.load() != 0; });
             renderTargets = vantor::getRenderTargetTexture(0) != nullptr &&
                             vantor::getSharedRenderTexture() != nullptr;
-            renderHeight = vantor::getRenderHeight();
+            renderHeight = vantor::getRenderTargetHeight();
             vantor::VNPostEffectManager manager;
             manager.initialize();
             baseFound =

@@ -87,7 +87,7 @@ public:
                                s.shadowMapper->getRefCount() == 1;
         s.primitiveBuffer = hasPrimitiveBuffer();
         s.prim2D = getPrim2DVertexPool() != nullptr;
-        s.renderTargetHeight = getRenderTargetTexture(0) != nullptr ? getRenderHeight() : 0;
+        s.renderTargetHeight = getRenderTargetTexture(0) != nullptr ? getRenderTargetHeight() : 0;
         s.renderTargetWidth = getRenderTargetTexture(0) ? getRenderTargetTexture(0)->m_width : 0;
         s.effectSystem = isEffectSystemRunning();
         s.storeBridge = CSteamAchievements::instance() != nullptr;

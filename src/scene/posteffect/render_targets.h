@@ -42,8 +42,6 @@ mgfx::CPostEffectTextureCreator* getPostEffectTextureCreator();
 // The render-target height: the height of the configured screen type, 720 until render
 // targets are made.
 std::int32_t getRenderTargetHeight();
-// The same, under the name the application's callers still use.
-inline std::int32_t getRenderHeight() { return getRenderTargetHeight(); }
 std::int32_t getRenderMultiSample();
 // Exchanges render textures 1 and 2.
 void swapPingPongTextures();
