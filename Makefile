@@ -11,8 +11,9 @@ BENCH_DIR := build/bench
 TSAN_DIR := build/tsan
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
-# make run closes the game window after this many message-pump passes of the game thread.
-CLOSE_AFTER_FRAMES ?= 120
+# make run closes the game window after this many message-pump passes of the game thread (at 60
+# frames a second, 600 are ten seconds: the boot, both logos and the loaders, then the title).
+CLOSE_AFTER_FRAMES ?= 600
 
 .PHONY: run test bench tsan fuzz deps clean
 

@@ -17,6 +17,10 @@
 //   copy, a partial clear, test access): every reader sees the bytes an immediate fill gives;
 //   StretchRect copies with point sampling between surfaces of one format; GetRenderTargetData
 //   copies a single-sampled target into a system-memory surface of the same size and format.
+// - Present with presentation interval D3DPRESENT_INTERVAL_ONE returns at the display's next
+//   1/60 s vertical retrace of the real clock, as a display would (waitForVerticalRetrace); the
+//   other intervals, and every interval under any other clock (manual, stepped, a test's),
+//   return at once.
 // - Draws rasterise when Script::rasterize is on (raster.h, programs.h). Every state change,
 // binding, draw, scene and present call is appended
 //   to the device's call log as text, e.g. "SetRenderState(7,1)" or "DrawPrimitive(4,0,2)";
@@ -335,6 +339,7 @@ constexpr DWORD D3DCREATE_MIXED_VERTEXPROCESSING = 0x80;
 
 constexpr DWORD D3DPRESENTFLAG_LOCKABLE_BACKBUFFER = 0x1;
 constexpr UINT D3DPRESENT_INTERVAL_DEFAULT = 0;
+constexpr UINT D3DPRESENT_INTERVAL_ONE = 1;
 constexpr UINT D3DPRESENT_INTERVAL_IMMEDIATE = 0x80000000u;
 
 constexpr DWORD D3DPMISCCAPS_INDEPENDENTWRITEMASKS = 0x4000;
@@ -542,6 +547,17 @@ std::size_t callLogDefault();
 // program turns it on).
 void setRasterizeDefault(bool on);
 bool rasterizeDefault();
+
+// The display's vertical retrace comes every 1/60 s of the high-resolution counter (ticks at
+// 'frequency', retraces at the multiples of frequency / 60). Milliseconds from 'ticks' to the
+// first retrace after it, rounded up (so that a retrace has passed when they are slept); 0 for
+// a counter without a frequency.
+DWORD millisecondsToNextRetrace(std::int64_t ticks, std::int64_t frequency);
+// What a present with interval D3DPRESENT_INTERVAL_ONE does after its frame is shown: one Sleep
+// until the next retrace of the counter. Only on the real clock (win32::isDefaultClockOn): the
+// manual clock, the stepped clock and a test's clock move only when told, and a present must
+// not wait for them.
+void waitForVerticalRetrace();
 
 // Direct3DCreate9 answers null for the next 'times' calls.
 void failNextDirect3DCreate(unsigned times = 1);

@@ -255,12 +255,19 @@ HRESULT IDirect3DDevice9Ex::ResetEx(D3DPRESENT_PARAMETERS* params, D3DDISPLAYMOD
 }
 
 HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
-    DeviceCallGuard guard(*state_);
-    log("Present");
-    if (inScene_) return D3DERR_INVALIDCALL;
-    if (state_->lost) return D3DERR_DEVICELOST;
-    const HRESULT hr = state_->script->take(Op::Present);
-    if (SUCCEEDED(hr)) keepPresentedFrame();
+    HRESULT hr;
+    UINT interval;
+    {
+        DeviceCallGuard guard(*state_);
+        log("Present");
+        if (inScene_) return D3DERR_INVALIDCALL;
+        if (state_->lost) return D3DERR_DEVICELOST;
+        hr = state_->script->take(Op::Present);
+        if (SUCCEEDED(hr)) keepPresentedFrame();
+        interval = params_.PresentationInterval;
+    }
+    // The device's other users go on while this caller waits for the display.
+    if (SUCCEEDED(hr) && interval == D3DPRESENT_INTERVAL_ONE) waitForVerticalRetrace();
     return hr;
 }
 

@@ -69,6 +69,8 @@ void setManualClock(LONGLONG frequency) {
 void setManualClockTicks(LONGLONG ticks) { g_manualTicks.store(ticks); }
 void advanceManualClock(LONGLONG ticks) { g_manualTicks.fetch_add(ticks); }
 
+bool isDefaultClockOn() { return currentClock().now == &steadyNow; }
+
 BOOL QueryPerformanceCounter(LONGLONG* count) {
     if (count == nullptr) return FALSE;
     Clock clock = currentClock();

@@ -158,6 +158,9 @@ void setClock(Clock clock);
 void setManualClock(LONGLONG frequency);
 void setManualClockTicks(LONGLONG ticks);
 void advanceManualClock(LONGLONG ticks);
+// Whether the default clock (real time) is the installed clock: not the manual clock, the
+// stepped clock or a clock a test set.
+bool isDefaultClockOn();
 
 // The stepped clock, for headless runs that must not depend on wall time: a clock at
 // STEPPED_CLOCK_FREQUENCY that starts at 0 and moves only by stepClock, exactly 1/60 s a step,

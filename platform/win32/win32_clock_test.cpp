@@ -42,6 +42,22 @@ TEST(Win32Clock, ManualClockDrivesCounterAndTickCount) {
     EXPECT_EQ(GetTickCount(), 2501u);
 }
 
+TEST(Win32Clock, OnlyTheDefaultClockIsRealTime) {
+    setClock({nullptr, 0});
+    EXPECT_TRUE(isDefaultClockOn());
+    {
+        z64test::ManualClock clock(1000);
+        EXPECT_FALSE(isDefaultClockOn());
+    }
+    EXPECT_TRUE(isDefaultClockOn());
+    setClock({[] { return LONGLONG{7}; }, 1000});
+    EXPECT_FALSE(isDefaultClockOn());
+    setSteppedClock(true);
+    EXPECT_FALSE(isDefaultClockOn());
+    setSteppedClock(false);
+    EXPECT_TRUE(isDefaultClockOn());
+}
+
 TEST(Win32Clock, TickCountConvertsAtAnyFrequencyAndWrapsAt32Bits) {
     struct Case {
         LONGLONG frequency, ticks;

@@ -20,6 +20,10 @@ public:
     static TimeEffect* create();
     static void release();
     static TimeEffect* get();
+    // The application's set-up (at initialise) and release (at finalise) of the channels: create
+    // and release under the names it calls.
+    static TimeEffect* createChannels() { return create(); }
+    static void destroyChannels() { release(); }
 
     void advance(int channel, float dt);
     // The channel's scale while active, else 1.0.

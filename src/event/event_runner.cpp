@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "app/framework/active_object_registry.h"
+
 Event::Event(const EventStartParam& param) : m_param(param) {}
 
 Event::~Event() = default;
@@ -43,9 +45,11 @@ bool Event::nextCommand(EventCommand& out) {
     return true;
 }
 
-EventRunner::EventRunner(GameModeManager* manager) : m_manager(manager) {}
+EventRunner::EventRunner(GameModeManager* manager) : m_manager(manager) {
+    activeObjectRegistry().push(kSlotEventRunner, this);
+}
 
-EventRunner::~EventRunner() = default;
+EventRunner::~EventRunner() { activeObjectRegistry().remove(kSlotEventRunner, this); }
 
 bool EventRunner::fetchCommand(EventCommand& out) {
     ++fetchCalls;
@@ -110,7 +114,7 @@ std::vector<std::string>& charaRegistryLog() {
     return log;
 }
 
-void clearCharaRegistryLog() { charaRegistryLog().clear(); }
+void clearCharaRegistryLog() { std::vector<std::string>().swap(charaRegistryLog()); }
 
 void emptyCharaRegistry(int list) { charaRegistryLog().push_back("empty " + std::to_string(list)); }
 
@@ -139,6 +143,6 @@ std::size_t resetPlayerCharaList() {
     std::size_t deleted = 0;
     for (const PlayerCharaEntry& entry : playerCharas())
         if (!entry.attachmentsSetUp) ++deleted;
-    playerCharas().clear();
+    std::vector<PlayerCharaEntry>().swap(playerCharas());
     return deleted;
 }

@@ -1,7 +1,8 @@
 // The event runner, the running event and the value-query result, in the small form the game-mode
 // manager calls: state a test sets, and a record of what the runner was asked.
 //
-// The runner is owned by its game-mode manager. Game thread only.
+// The runner is owned by its game-mode manager and keeps itself in the event-runner slot of the
+// live-object registry while it lives. Game thread only.
 #pragma once
 
 #include <cstdint>

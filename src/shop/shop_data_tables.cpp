@@ -1,10 +1,40 @@
 // The shops' goods and item-list tables.
 #include "shop/shop_data_tables.h"
 
+#include <iterator>
+
+#include "app/memory/lazy_object.h"
+#include "system/data/table_file_check.h"
+
+namespace {
+vantor::LazyObject<ShopDataTables> g_shopDataTables;
+}  // namespace
+
 ShopDataTables& ShopDataTables::instance() {
-    static ShopDataTables tables;
-    return tables;
+    if (ShopDataTables* tables = create()) return *tables;
+    // Out of memory: the queries see no rows.
+    static ShopDataTables none;
+    none.clear();
+    return none;
 }
+
+ShopDataTables* ShopDataTables::create() { return g_shopDataTables.get(); }
+
+ShopDataTables* ShopDataTables::existing() { return g_shopDataTables.existing(); }
+
+void ShopDataTables::destroy() { g_shopDataTables.destroy(); }
+
+bool ShopDataTables::load() {
+    m_read = vantor::areCodedXmlTablesReadable(kFiles, std::size(kFiles));
+    return m_read;
+}
+
+bool loadShopTablesStep() {
+    ShopDataTables* tables = ShopDataTables::create();
+    return tables != nullptr && tables->load();
+}
+
+void releaseShopTablesStep() { ShopDataTables::destroy(); }
 
 void ShopDataTables::clear() {
     goods.clear();

@@ -252,7 +252,7 @@ std::uint8_t balloonContrastHidden = 0;
 namespace {
 
 // Group 0 is the Yes/No question every screen asks; the other groups come with the balloon-select
-// data, which is not read yet, so they list nothing.
+// data, whose groups are not read yet, so they list nothing.
 const char* const kBalloonGroupYesNo[] = {"Yes", "No", nullptr};
 const char* const kBalloonGroupEmpty[] = {nullptr};
 const char* const kBalloonGroupFallback[] = {"This option should not appear", nullptr};

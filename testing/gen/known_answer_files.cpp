@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "testing/chara_shader_param_corpus.h"
 #include "testing/chunk_stream_writer.h"
 #include "testing/code_blob_writer.h"
 #include "testing/codec_writer.h"
@@ -445,6 +446,10 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
     for (const z64test::TerrainShaderCorpusFile& f : z64test::terrainShaderCorpus()) {
         ok &= f.valid ? saveValid(corpus, "terrain_shader", f.name, f.bytes, f.payload)
                       : save(corpus / "terrain_shader" / f.name, f.bytes);
+    }
+    for (const z64test::CharaShaderParamCorpusFile& f : z64test::charaShaderParamCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "chara_shader_param", f.name, f.bytes, f.payload)
+                      : save(corpus / "chara_shader_param" / f.name, f.bytes);
     }
     return ok;
 }

@@ -18,10 +18,14 @@
 #include "testing/coded_file_writer.h"
 #include "testing/gen/achievement_writer.h"
 #include "testing/gen/book_navigator_writer.h"
+#include "testing/gen/boot_picture_sample.h"
+#include "testing/gen/boot_table_samples.h"
+#include "testing/gen/data_step_sample_writer.h"
 #include "testing/gen/effect_pack_sample.h"
 #include "testing/gen/friendship_writer.h"
 #include "testing/gen/grow_data_writer.h"
 #include "testing/gen/item_table_writer.h"
+#include "testing/gen/loading_icon_writer.h"
 #include "testing/gen/stage_sample_writer.h"
 #include "testing/gen/system_message_writer.h"
 #include "testing/post_effect_pack_writer.h"
@@ -126,6 +130,10 @@ std::vector<SampleFile> sampleFiles() {
     files.push_back({"Saves/chara/dynamics_validity/" + dynamicsName, textBytes(dynamicsText)});
     for (auto& [path, bytes] : z64test::stageSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::effectPackSampleFiles()) files.push_back({path, bytes});
+    for (auto& [path, bytes] : z64test::dataStepSampleFiles()) files.push_back({path, bytes});
+    for (auto& [path, bytes] : z64test::loadingIconSampleFiles()) files.push_back({path, bytes});
+    for (auto& [path, bytes] : z64test::bootTableSampleFiles()) files.push_back({path, bytes});
+    for (auto& [path, bytes] : z64test::bootPictureSampleFiles()) files.push_back({path, bytes});
     return files;
 }
 

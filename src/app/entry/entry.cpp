@@ -11,10 +11,13 @@
 #include "app/entry/reward_services_impl.h"
 #include "app/entry/system_data_services_impl.h"
 #include "app/entry/user_data_services_impl.h"
+#include "app/framework/active_object_registry.h"
 #include "app/framework/framework.h"
 #include "app/framework/framework_services.h"
 #include "app/framework/now_loading.h"
 #include "app/memory/random.h"
+#include "app/modes/game_mode.h"
+#include "app/modes/game_mode_manager.h"
 #include "app/modes/manager_list.h"
 #include "event/chara_services.h"
 #include "platform/win32/win32.h"
@@ -106,6 +109,9 @@ void runGameThread(VNFramework& framework) {
             if (g_flags.quitRequested.load() != 0) break;
         }
     }
+    // A quit or close ends the game for the loading thread too: its load step, which may be
+    // waiting for the boot sequence that no longer runs, stops before its next step.
+    if (g_flags.quitRequested.load() != 0) vantor::requestExit();
     // The mode managers a loaded game created go before the framework releases what they use.
     releaseAdoptedGameModeManagers();
     if (!residentNoted) noteResidentMemory("after", frames);
@@ -240,4 +246,10 @@ const char* withRootPrefix(const char* path) {
     if (length + 1 > room) return nullptr;
     std::memcpy(g_rootPath + g_rootPrefixLength, path, length + 1);
     return g_rootPath;
+}
+
+const char* currentGameModeTypeName() {
+    const GameModeManager* manager = currentSequence();
+    IGameMode* mode = manager != nullptr ? manager->topMode(0) : nullptr;
+    return mode != nullptr ? gameModeTypeName(mode->getType()) : nullptr;
 }

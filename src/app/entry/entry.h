@@ -33,6 +33,9 @@ void gameThreadMain();
 int onProcessStart();
 int onProcessStop();
 void initRootPathPrefix();
+// The type name of the mode on top of layer 0 of the current game-mode manager (the screen the
+// game shows); null without a manager or a mode. Game thread.
+const char* currentGameModeTypeName();
 // "ROOT:" + path for a path without a ':'; the path itself otherwise. Valid until the next
 // call; null when the path does not fit (507 bytes with its terminator).
 const char* withRootPrefix(const char* path);

@@ -1,9 +1,9 @@
-// The event bridges' services over the application's list of live game-mode managers.
+// The event bridges' services over the innermost live game-mode manager.
 #include "app/entry/event_bridge_services_impl.h"
 
+#include "app/framework/active_object_registry.h"
 #include "app/framework/framework.h"
 #include "app/modes/game_mode_manager.h"
-#include "app/modes/manager_list.h"
 #include "event/event_runner.h"
 
 namespace {
@@ -12,13 +12,13 @@ EventBridgeServicesImpl g_eventBridgeServicesImpl;
 bool g_eventBridgeServicesInstalled = false;
 
 EventRunner* currentEventRunner() {
-    GameModeManager* manager = currentGameModeManager();
+    GameModeManager* manager = currentSequence();
     return manager ? manager->getEventRunner() : nullptr;
 }
 
 }  // namespace
 
-bool EventBridgeServicesImpl::hasGameModeManager() { return currentGameModeManager() != nullptr; }
+bool EventBridgeServicesImpl::hasGameModeManager() { return currentSequence() != nullptr; }
 
 bool EventBridgeServicesImpl::startEvent(const EventStartParam& record) {
     EventRunner* runner = currentEventRunner();
@@ -36,26 +36,26 @@ bool EventBridgeServicesImpl::isEventRunning() {
 }
 
 void EventBridgeServicesImpl::dispatchEventCommands(Event& source, float dt, bool direct) {
-    if (GameModeManager* manager = currentGameModeManager()) {
+    if (GameModeManager* manager = currentSequence()) {
         manager->runEventCommandsOf(source, dt, direct);
     }
 }
 
 void EventBridgeServicesImpl::runEventCommand(const GameModeCommand& command, float dt,
                                               bool direct) {
-    if (GameModeManager* manager = currentGameModeManager()) {
+    if (GameModeManager* manager = currentSequence()) {
         manager->runEventCommand(command, dt, direct);
     }
 }
 
 bool EventBridgeServicesImpl::isCommandWaiting(const GameModeCommand& command) {
-    GameModeManager* manager = currentGameModeManager();
+    GameModeManager* manager = currentSequence();
     return manager && !manager->queryWait(command);
 }
 
 GameModeQueryAnswer EventBridgeServicesImpl::queryValue(const GameModeCommand& words) {
     GameModeQueryAnswer answer;
-    GameModeManager* manager = currentGameModeManager();
+    GameModeManager* manager = currentSequence();
     if (!manager) return answer;
     const EventQueryResult result = manager->queryEvent(words);
     answer.found = result.answered;
@@ -65,12 +65,12 @@ GameModeQueryAnswer EventBridgeServicesImpl::queryValue(const GameModeCommand& w
 }
 
 bool EventBridgeServicesImpl::offerEventCommand(const GameModeCommand& command) {
-    GameModeManager* manager = currentGameModeManager();
+    GameModeManager* manager = currentSequence();
     return manager && manager->dispatchToModes(command);
 }
 
 IGameMode* EventBridgeServicesImpl::findMode(std::int32_t type) {
-    GameModeManager* manager = currentGameModeManager();
+    GameModeManager* manager = currentSequence();
     return manager ? manager->findMode(type, 2) : nullptr;
 }
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/framework/active_object_registry.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/game_mode_test_support.h"
-#include "app/modes/manager_list.h"
 #include "event/event_runner.h"
 #include "save/state/event_bridges.h"
 
@@ -68,7 +68,7 @@ protected:
 
 TEST_F(EventBridgeServicesImplTest, WithoutALiveManagerEverythingIsEmpty) {
     ASSERT_TRUE(eventBridgeServicesInstalled());
-    ASSERT_EQ(currentGameModeManager(), nullptr);
+    ASSERT_EQ(currentSequence(), nullptr);
     GameModeCommand words;
     words.push_back(kProjectActorQuery);
     EXPECT_FALSE(isEventRunningViaGameMode());
@@ -98,7 +98,7 @@ TEST_F(EventBridgeServicesImplTest, TheNewestManagerAnswers) {
     mode->position[1] = 720.0f;
     mode->position[2] = 0.5f;
     mode->position[3] = 1.0f;
-    ASSERT_EQ(currentGameModeManager(), &newer);
+    ASSERT_EQ(currentSequence(), &newer);
 
     EXPECT_TRUE(isActorOnScreen(5, 4));
     const float offset[3] = {0.0f, -25.0f, 0.0f};

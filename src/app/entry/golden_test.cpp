@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/entry/sample_data_run_test_support.h"
+#include "app/framework/sequence.h"
 #include "app/framework/tolm_app.h"
 #include "gfx/device/graphics_device.h"
 #include "platform/d3d9/d3d9.h"
@@ -149,7 +150,10 @@ public:
     int onUpdate(float frameTime) override {
         TolmApp::onUpdate(frameTime);
         if (!sawLoaded) {
-            sawLoaded = z64test::eventually([this] { return loaded.load() != 0; });
+            if (!vantor::framework_test::loadStepDone(*this, loadWaits)) return 0;
+            sawLoaded = true;
+            // The screens are drawn alone: the boot sequence and its logos go.
+            getSequenceManager()->pop();
             setBackgroundColor(kGoldenBackground);
             build(0);
             return 0;
@@ -178,6 +182,7 @@ public:
     }
 
     bool sawLoaded = false;
+    int loadWaits = 0;
     std::vector<GoldenFrame> frames;
     std::vector<std::string> problems;
 

@@ -1,6 +1,7 @@
 // The program: the application object and the process's main routine.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/entry/entry.h"
 #include "app/framework/framework_services.h"
@@ -10,14 +11,21 @@
 
 namespace {
 
-// Counts the frames the game thread runs, for the closing line.
+// Counts the frames the game thread runs and keeps the screen each ended on, for the closing line.
 class CountingApp : public TolmApp {
 public:
     int onUpdate(float frameTime) override {
         ++frames;
         return TolmApp::onUpdate(frameTime);
     }
+    int onLateUpdate(float frameTime) override {
+        const int result = TolmApp::onLateUpdate(frameTime);
+        screen = currentGameModeTypeName();
+        return result;
+    }
     unsigned long frames = 0;
+    // A name from the constant table of mode types; null while no game mode runs.
+    const char* screen = nullptr;
 };
 
 // Made before main runs, as the framework expects.
@@ -44,13 +52,16 @@ int main() {
     // The start-up steps, the heaps, the device and the heap report go to standard error
     // (Z64_QUIET=1 keeps them off).
     vantor::setDebugOutput(true);
-    // The graphics stand-in draws into its targets in the program (tests leave it off); both
-    // settings must be in place before anything makes a device.
-    d3d9::setRasterizeDefault(true);
+    // The graphics stand-in draws into its targets in the program (tests leave it off), unless
+    // Z64_RASTERIZE=0 (the soak runs, which check memory, not pictures); both settings must be in
+    // place before anything makes a device.
+    const char* rasterize = std::getenv("Z64_RASTERIZE");
+    d3d9::setRasterizeDefault(rasterize == nullptr || std::strcmp(rasterize, "0") != 0);
     readSnapshotSettings();
     std::printf("z64: starting\n");
     std::fflush(stdout);
     const int code = winMain(app);
-    std::printf("z64: ended with code %d after %lu frames\n", code, app.frames);
+    std::printf("z64: ended with code %d after %lu frames on screen %s\n", code, app.frames,
+                app.screen != nullptr ? app.screen : "none");
     return code;
 }

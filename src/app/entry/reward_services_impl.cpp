@@ -13,7 +13,10 @@ RewardServicesImpl g_rewardServices;
 
 bool RewardServicesImpl::giveTemplateItem(std::int32_t id, std::vector<vantor::ItemInstance>& items,
                                           std::vector<std::int32_t>&) {
-    return vantor::giveTemplateItem(id, items);
+    std::vector<FMCollectEntry> entries;
+    if (!vantor::giveTemplateItem(id, entries)) return false;
+    for (const FMCollectEntry& entry : entries) items.push_back(entry.item);
+    return true;
 }
 
 void RewardServicesImpl::refreshAllGimmicks() {

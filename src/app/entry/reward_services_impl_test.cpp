@@ -1,5 +1,6 @@
 // The reward services over the item templates and the field's gimmick manager: installed and
-// removed, a gift template's item, and the gimmick refresh only while a manager exists.
+// removed, a gift template's item (also through a gift bundle), and the gimmick refresh only
+// while a manager exists.
 #include "app/entry/reward_services_impl.h"
 
 #include <gtest/gtest.h>
@@ -7,12 +8,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/items/item_box.h"
 #include "data/items/item_data.h"
 #include "data/items/item_instance.h"
 #include "data/items/item_records.h"
 #include "field/world/gimmick_core.h"
 #include "platform/win32/win32.h"
+#include "save/achievement/reward_bundles.h"
 #include "save/achievement/reward_services.h"
+#include "save/state/user_data_item.h"
 
 namespace {
 
@@ -45,6 +49,21 @@ TEST(RewardServicesImpl, InstallsAndAnswersFromTheTemplatesAndTheField) {
         FMGimmickCore::destroy();
     }
     EXPECT_FALSE(rewardServicesInstalled());
+}
+
+TEST(RewardServicesImpl, AGiftBundleGivesTheTemplatesItem) {
+    ScopedRewardServices scope;
+    win32::srand(5);
+    vantor::ItemData::destroy();
+    vantor::ItemData::create();
+    vantor::itemData().items.resize(947);
+    resetItemBlock();
+    giveGiftBundle(0);  // template 0: item 42
+    EXPECT_EQ(vantor::itemContainer().countItemId(42), 1);
+    giveGiftBundle(78);
+    EXPECT_EQ(vantor::itemContainer().usedCount(), 1);
+    resetItemBlock();
+    vantor::ItemData::destroy();
 }
 
 }  // namespace

@@ -11,10 +11,23 @@
 
 #include "app/entry/entry.h"
 #include "app/framework/framework_test_support.h"
+#include "app/framework/tolm_app.h"
 #include "testing/known_answer.h"
 #include "testing/platform_hooks.h"
 
 namespace vantor::framework_test {
+
+// Inside a frame of a whole run: waits until the application's load step is done, or until it
+// waits for the boot sequence, which goes on only with the game thread's frames. True once
+// loaded; after 5000 frames without it the run is ended (and the answer stays false).
+inline bool loadStepDone(TolmApp& app, int& framesWaited) {
+    z64test::eventually([&app] {
+        return app.loaded.load() != 0 || app.currentLoadStep() == TolmApp::kBootWaitStep;
+    });
+    if (app.loaded.load() != 0) return true;
+    if (++framesWaited >= 5000) requestExit();
+    return false;
+}
 
 class SampleDataRun : public FrameworkFixture {
 protected:

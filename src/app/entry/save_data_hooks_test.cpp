@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/entry/item_world_services.h"
+#include "app/framework/active_object_registry.h"
 #include "app/framework/last_location.h"
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
@@ -137,7 +138,7 @@ TEST_F(SaveHooksEntryTest, ALoadedGameClearsLayerZeroAndPushesItsStart) {
     AdvertiseCore::destroy();
 
     hooks.setFieldEntryKind(3);
-    EXPECT_EQ(fieldEntryKind(), 3);
+    EXPECT_EQ(getFieldEntryKind(), 3);
     hooks.setFieldEntryKind(0);
     // Without a manager nothing is queued anywhere.
     hooks.startLoadedGame(nullptr, cases[0].start);
@@ -148,11 +149,11 @@ TEST_F(SaveHooksEntryTest, AdoptedManagersLiveUntilShutdownReleasesThem) {
     SaveDataHooksImpl hooks;
     GameModeManager* adopted = hooks.createModeManager();
     ASSERT_NE(adopted, nullptr);
-    EXPECT_EQ(currentGameModeManager(), adopted);
+    EXPECT_EQ(currentSequence(), adopted);
     EXPECT_EQ(adoptedGameModeManagers(), 1u);
     releaseAdoptedGameModeManagers();
     EXPECT_EQ(adoptedGameModeManagers(), 0u);
-    EXPECT_EQ(currentGameModeManager(), &manager);
+    EXPECT_EQ(currentSequence(), &manager);
 }
 
 TEST_F(SaveHooksEntryTest, PlaceTextsComeFromTheFieldMapsAndWorldPlaces) {

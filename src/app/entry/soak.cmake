@@ -1,5 +1,6 @@
 # Soak runs of the real program, headless on the sample data with the stepped clock: each screen
-# type for 120 frames, and the default settings for 40,000 frames (about 11 minutes of play).
+# type for 120 frames, the boot to the title, and the default settings for 40,000 frames (about
+# 11 minutes of play: the boot and its logos, then the title once the loaders are done).
 # Each checks the exit code, the frame count, the heap report after shut-down and the growth of
 # resident memory (at most 16 MiB between the first frame from 100 on with the loading step done,
 # and the end). Included from
@@ -8,11 +9,15 @@ set(Z64_SOAK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/soak_run.cmake)
 set(Z64_SOAK_DATA ${CMAKE_SOURCE_DIR}/sample-data)
 set(Z64_SOAK_RESIDENT_BOUND_KIB 16384)
 
-# z64_add_soak(name FRAMES n [SCREEN_TYPE t WIDTH w HEIGHT h] [TIMEOUT s])
+# z64_add_soak(name FRAMES n [SCREEN_TYPE t WIDTH w HEIGHT h] [SCREEN mode-type-name]
+#              [TIMEOUT s])
 function(z64_add_soak name)
-  cmake_parse_arguments(ARG "" "FRAMES;SCREEN_TYPE;WIDTH;HEIGHT;TIMEOUT" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "FRAMES;SCREEN_TYPE;WIDTH;HEIGHT;SCREEN;TIMEOUT" "" ${ARGN})
   set(defines -DZ64=$<TARGET_FILE:z64> -DDATA=${Z64_SOAK_DATA} -DFRAMES=${ARG_FRAMES}
       -DRESIDENT_BOUND_KIB=${Z64_SOAK_RESIDENT_BOUND_KIB})
+  if(DEFINED ARG_SCREEN)
+    list(APPEND defines -DSCREEN=${ARG_SCREEN})
+  endif()
   if(DEFINED ARG_SCREEN_TYPE)
     list(APPEND defines -DSCREEN_TYPE=${ARG_SCREEN_TYPE} -DWIDTH=${ARG_WIDTH}
          -DHEIGHT=${ARG_HEIGHT})
@@ -30,5 +35,12 @@ endfunction()
 z64_add_soak(z64_soak_screen_type_0 FRAMES 120 SCREEN_TYPE 0 WIDTH 1280 HEIGHT 720)
 z64_add_soak(z64_soak_screen_type_1 FRAMES 120 SCREEN_TYPE 1 WIDTH 1600 HEIGHT 900)
 z64_add_soak(z64_soak_screen_type_2 FRAMES 120 SCREEN_TYPE 2 WIDTH 1920 HEIGHT 1080)
+# The boot to the title: the install hand-off, the system data, both logos (3 s each at the
+# stepped 1/60 s) and the loaders, ending on the title's game mode.
+# The stepped clock does not wait for the loading thread: the boot rests in its last state until
+# the load step has registered the effects, and the frames that pass meanwhile follow the ratio
+# of the machine's frame rate to its loading speed (about 45,000 under the sanitisers); the count
+# leaves ample room, as frames without pixels are cheap.
+z64_add_soak(z64_run_to_title FRAMES 80000 SCREEN GAME_MODE_TYPE_INFO_TITLE TIMEOUT 300)
 # About 3 s under the sanitisers on a developer machine; the bound leaves room for a loaded CI.
 z64_add_soak(z64_soak_40000_frames FRAMES 40000 TIMEOUT 120)

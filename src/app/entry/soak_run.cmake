@@ -1,14 +1,16 @@
 # One soak run of the program: cmake -DZ64=<program> -DDATA=<data folder> -DFRAMES=<n>
-#   [-DSCREEN_TYPE=<t> -DWIDTH=<w> -DHEIGHT=<h>] [-DRESIDENT_BOUND_KIB=<k>] -P soak_run.cmake
+#   [-DSCREEN_TYPE=<t> -DWIDTH=<w> -DHEIGHT=<h>] [-DRESIDENT_BOUND_KIB=<k>] [-DSCREEN=<name>]
+#   -P soak_run.cmake
 #
-# Runs the program headless in the data folder with the stepped clock, closing its window after
-# FRAMES pump passes, with a fresh documents folder (holding a settings file with ScreenType when
-# SCREEN_TYPE is given) and a fresh runtime folder for its instance lock. Passes when it ends
-# with 0 after FRAMES + 1 frames, its device has the screen type's size, every engine heap is
-# back to its start-up usage after shut-down, global new never had to leave its full heap for
-# the C runtime, and resident memory at the end is within RESIDENT_BOUND_KIB of resident memory
-# once the loading step is done, at frame 100 or later (the sanitiser's quarantine of freed
-# memory is capped at 4 MiB for this).
+# Runs the program headless in the data folder with the stepped clock and no pixels drawn (the
+# stand-in keeps the calls), closing its window after FRAMES pump passes, with a fresh documents
+# folder (holding a settings file with ScreenType when SCREEN_TYPE is given) and a fresh runtime
+# folder for its instance lock. Passes when it ends with 0 after FRAMES + 1 frames, its device
+# has the screen type's size, every engine heap is back to its start-up usage after shut-down,
+# global new never had to leave its full heap for the C runtime, and resident memory at the end
+# is within RESIDENT_BOUND_KIB of resident memory once the loading step is done, at frame 100 or
+# later (the sanitiser's quarantine of freed memory is capped at 4 MiB for this). With SCREEN,
+# the closing line must also name that game-mode type as the screen the run ended on.
 cmake_minimum_required(VERSION 3.19)
 
 foreach(required Z64 DATA FRAMES)
@@ -46,7 +48,8 @@ execute_process(
   COMMAND "${CMAKE_COMMAND}" -E env
           --unset=Z64_QUIET --unset=Z64_STEAM
           "XDG_DOCUMENTS_DIR=${work}/documents" "XDG_RUNTIME_DIR=${work}/runtime"
-          Z64_STEPPED_CLOCK=1 "Z64_CLOSE_AFTER_FRAMES=${FRAMES}" "ASAN_OPTIONS=${asan_options}"
+          Z64_STEPPED_CLOCK=1 Z64_RASTERIZE=0 "Z64_CLOSE_AFTER_FRAMES=${FRAMES}"
+          "ASAN_OPTIONS=${asan_options}"
           "${Z64}"
   WORKING_DIRECTORY "${DATA}"
   RESULT_VARIABLE code
@@ -69,6 +72,16 @@ if(out MATCHES "ended with code 0 after ([0-9]+) frames")
   endif()
 else()
   problem("no closing line with code 0 and the frame count")
+endif()
+
+if(DEFINED SCREEN)
+  if(out MATCHES "ended with code [-0-9]+ after [0-9]+ frames on screen ([A-Za-z0-9_]+)")
+    if(NOT CMAKE_MATCH_1 STREQUAL SCREEN)
+      problem("the run ended on screen ${CMAKE_MATCH_1}, not ${SCREEN}")
+    endif()
+  else()
+    problem("the closing line names no screen")
+  endif()
 endif()
 
 if(DEFINED WIDTH)

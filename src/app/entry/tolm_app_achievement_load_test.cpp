@@ -45,7 +45,8 @@ public:
     int onUpdate(float frameTime) override {
         TolmApp::onUpdate(frameTime);
         if (!sawLoaded) {
-            sawLoaded = z64test::eventually([this] { return loaded.load() != 0; });
+            if (!vantor::framework_test::loadStepDone(*this, loadWaits)) return 0;
+            sawLoaded = true;
             const AchievementManager* manager = AchievementManager::existing();
             view.managerExists = manager != nullptr;
             if (manager != nullptr) {
@@ -67,6 +68,7 @@ public:
     }
 
     bool sawLoaded = false;
+    int loadWaits = 0;
     AchievementLoadView view;
 };
 

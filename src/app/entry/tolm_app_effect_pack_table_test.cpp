@@ -30,7 +30,8 @@ public:
     int onUpdate(float frameTime) override {
         TolmApp::onUpdate(frameTime);
         if (!sawLoaded) {
-            sawLoaded = z64test::eventually([this] { return loaded.load() != 0; });
+            if (!vantor::framework_test::loadStepDone(*this, loadWaits)) return 0;
+            sawLoaded = true;
             for (const EffectPackTable::PackState& pack : EffectPackTable::packs()) {
                 ++packs;
                 if (pack.handle != nullptr && pack.handle->state() == vantor::RESOURCE_LOADED)
@@ -46,6 +47,7 @@ public:
     }
 
     bool sawLoaded = false;
+    int loadWaits = 0;
     int packs = 0;
     int residentPacks = 0;
     int torch = -1;

@@ -27,7 +27,8 @@ public:
     int onUpdate(float frameTime) override {
         TolmApp::onUpdate(frameTime);
         if (!sawLoaded) {
-            sawLoaded = z64test::eventually([this] { return loaded.load() != 0; });
+            if (!vantor::framework_test::loadStepDone(*this, loadWaits)) return 0;
+            sawLoaded = true;
             if (vantor::JFontManager* manager = vantor::JFontManager::instance()) {
                 for (std::int32_t n = 0; n < 2; ++n) {
                     vantor::JFont* font = manager->getFont(n);
@@ -40,6 +41,7 @@ public:
     }
 
     bool sawLoaded = false;
+    int loadWaits = 0;
     bool textured[2] = {false, false};
 };
 

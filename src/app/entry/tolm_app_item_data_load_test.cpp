@@ -52,15 +52,17 @@ public:
         TolmApp::onUpdate(frameTime);
         ++frames;
         if (!sawLoaded) {
-            sawLoaded = z64test::eventually([this] { return loaded.load() != 0; });
+            if (!vantor::framework_test::loadStepDone(*this, loadWaits)) return 0;
+            sawLoaded = true;
             tables = itemLoadRunRows();
         }
-        if (frames == kItemLoadRunFrames) vantor::requestExit();
+        if (frames >= kItemLoadRunFrames) vantor::requestExit();
         return 0;
     }
 
     int frames = 0;
     bool sawLoaded = false;
+    int loadWaits = 0;
     ItemTableRows tables;
 };
 

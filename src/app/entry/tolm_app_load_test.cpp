@@ -35,7 +35,8 @@ public:
     int onUpdate(float frameTime) override {
         TolmApp::onUpdate(frameTime);
         if (!sawLoaded) {
-            sawLoaded = z64test::eventually([this] { return loaded.load() != 0; });
+            if (!vantor::framework_test::loadStepDone(*this, loadWaits)) return 0;
+            sawLoaded = true;
             listSize = vantor::getShaderListSize();
             ready = vantor::are2DShadersReady();
             named = vantor::getShaderByName("VERTEX_COLOR_MOD_TEX_2D") != nullptr &&
@@ -47,6 +48,7 @@ public:
     }
 
     bool sawLoaded = false;
+    int loadWaits = 0;
     std::size_t listSize = 0;
     bool ready = false;
     bool named = false;

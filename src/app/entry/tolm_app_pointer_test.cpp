@@ -28,7 +28,8 @@ public:
     int onUpdate(float frameTime) override {
         TolmApp::onUpdate(frameTime);
         if (!sawLoaded) {
-            sawLoaded = z64test::eventually([this] { return loaded.load() != 0; });
+            if (!vantor::framework_test::loadStepDone(*this, loadWaits)) return 0;
+            sawLoaded = true;
             vantor::UIScreenPointer* pointer = vantor::UIScreenPointer::instance();
             existed = pointer != nullptr && pointer == getScreenPointer();
             bound = pointer != nullptr && pointer->hasPointer();
@@ -38,6 +39,7 @@ public:
     }
 
     bool sawLoaded = false;
+    int loadWaits = 0;
     bool existed = false;
     bool bound = false;
 };

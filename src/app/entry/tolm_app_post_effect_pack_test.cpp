@@ -29,7 +29,8 @@ public:
     int onUpdate(float frameTime) override {
         TolmApp::onUpdate(frameTime);
         if (!sawLoaded) {
-            sawLoaded = z64test::eventually([this] { return loaded.load() != 0; });
+            if (!vantor::framework_test::loadStepDone(*this, loadWaits)) return 0;
+            sawLoaded = true;
             renderTargets = vantor::getRenderTargetTexture(0) != nullptr &&
                             vantor::getSharedRenderTexture() != nullptr;
             renderHeight = vantor::getRenderTargetHeight();
@@ -49,6 +50,7 @@ public:
     }
 
     bool sawLoaded = false;
+    int loadWaits = 0;
     bool renderTargets = false;
     std::int32_t renderHeight = 0;
     bool baseFound = false;

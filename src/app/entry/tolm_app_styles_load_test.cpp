@@ -30,7 +30,8 @@ public:
     int onUpdate(float frameTime) override {
         TolmApp::onUpdate(frameTime);
         if (!sawLoaded) {
-            sawLoaded = z64test::eventually([this] { return loaded.load() != 0; });
+            if (!vantor::framework_test::loadStepDone(*this, loadWaits)) return 0;
+            sawLoaded = true;
             curveEntries = vantor::getCurveFileEntryCount();
             vantor::VNCurve<float> keyed;
             keyed.start(0, 0.0f, 1.0f, 1.0f);
@@ -58,6 +59,7 @@ public:
     }
 
     bool sawLoaded = false;
+    int loadWaits = 0;
     std::size_t curveEntries = 0;
     bool keyedRuns = false;
     float tweenValue = -1.0f;

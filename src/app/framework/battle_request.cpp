@@ -1,9 +1,24 @@
-// The battle request's companion flag.
+// The game-wide battle request kind and its companion flag.
 #include "app/framework/battle_request.h"
 
 namespace {
+// None at start: a kind of 0 would send the first field visit into the party's collapse.
+std::int32_t g_battleRequestKind = -1;
 bool g_battleRequestFlag = false;
 }  // namespace
+
+void setBattleRequestKind(std::int32_t kind) {
+    g_battleRequestKind = kind;
+    if (kind == 0) g_battleRequestFlag = true;
+}
+
+void clearBattleRequestKind() { g_battleRequestKind = -1; }
+
+std::int32_t getBattleRequestKind() { return g_battleRequestKind; }
+
+bool isBattleRequestKindZero() { return g_battleRequestKind == 0; }
+
+bool isBattleRequestKindOne() { return g_battleRequestKind == 1; }
 
 bool getBattleRequestFlag() { return g_battleRequestFlag; }
 

@@ -1,9 +1,20 @@
-// The companion flag of the global battle request: set when the party was wiped out on the
-// field, read and cleared by the container transfer mode. Game thread only.
+// The game-wide battle request: its kind (-1 none; 0 after a lost battle, which makes the field
+// request the party's collapse; 1 tested after it) and the companion flag, set whenever the kind
+// becomes 0 and read and cleared by the container transfer mode. Not saved. Game thread only.
 #pragma once
+
+#include <cstdint>
+
+// Stores the kind; a kind of 0 also sets the flag.
+void setBattleRequestKind(std::int32_t kind);
+// The kind becomes -1 (none); the flag stays.
+void clearBattleRequestKind();
+std::int32_t getBattleRequestKind();
+bool isBattleRequestKindZero();
+bool isBattleRequestKindOne();
 
 // Whether the flag is set.
 bool getBattleRequestFlag();
 void clearBattleRequestFlag();
-// Sets or clears the flag (the field, and tests).
+// Sets or clears the flag alone (the field, and tests).
 void setBattleRequestFlag(bool flag);

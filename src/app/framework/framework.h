@@ -132,7 +132,7 @@ public:
     // Replaces the now-loading indicator (stopping and deleting the old one) and starts the
     // new one's thread; null only removes.
     void setNowLoadingDrawer(VNNowLoading* indicator);
-    VNNowLoading* getNowLoading() const { return m_nowLoading; }
+    VNNowLoading* getNowLoading() const { return m_nowLoading.load(); }
     mgfx::CDX9SimpleThread* getNowLoadingThread() const { return m_nowLoadingThread; }
     mgfx::CDX9SimpleThread* getLoadingThread() const { return m_loadingThread; }
     // Joins and releases the loading thread once it has set loaded (doFrame's step 3).
@@ -206,7 +206,7 @@ private:
     void* m_soundBlock = nullptr;
     win32::HWND m_window = nullptr;
     win32::HDC m_deviceContext = nullptr;
-    VNNowLoading* m_nowLoading = nullptr;
+    std::atomic<VNNowLoading*> m_nowLoading{nullptr};  // the game thread sets, any thread reads
     mgfx::CDX9SimpleThread* m_nowLoadingThread = nullptr;
     mgfx::CDX9SimpleThread* m_loadingThread = nullptr;
     HeapUsage m_startUpUsage;

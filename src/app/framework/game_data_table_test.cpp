@@ -1,6 +1,5 @@
-// The game's start-up data table: its steps, and the growth, system message, friendship,
-// navigator and dynamics validity steps over the sample files, missing ones and damaged ones,
-// and their release.
+// The game's start-up data table: its steps, the steps over the sample files, missing ones and
+// damaged ones, the halves when step 0 fails, the tables' lazy creators and the release order.
 #include "app/framework/game_data_table.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +9,12 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "app/framework/chara_shader_params.h"
+#include "app/framework/chara_shader_params_test_support.h"
 #include "app/framework/framework.h"
 #include "data/party/friendship.h"
 #include "data/party/growth.h"
@@ -20,6 +23,18 @@
 #include "data/tables/dynamics_validity.h"
 #include "data/tables/system_messages.h"
 #include "data/tables/tag_converters.h"
+#include "event/chara_data_table.h"
+#include "event/chara_registry.h"
+#include "field/data/fm_data_npc_manager.h"
+#include "field/data/fm_sound_table.h"
+#include "field/data/footstep_table.h"
+#include "quest/quest_data_store.h"
+#include "save/achievement/achievement_manager.h"
+#include "save/achievement/reward_bundles.h"
+#include "save/options/system_option_holder.h"
+#include "scene/curve/curve_file.h"
+#include "scene/shader_list/shader_list.h"
+#include "shop/shop_data_tables.h"
 #include "system/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
 #include "testing/known_answer.h"
@@ -42,6 +57,7 @@ protected:
     }
     void TearDown() override {
         vantor::setGameDataPause(nullptr);
+        vantor::releaseShaderList();
         framework.finalizeMemory();
     }
 
@@ -51,14 +67,10 @@ protected:
 
 TEST_F(GameDataTableTest, TheGameTableHoldsItsStepsAndLoadingAnswersTrueWhenTheyFail) {
     const GameDataStepTable& steps = vantor::gameDataSteps();
-    for (int n = 0; n < kGameDataStepCount; ++n) {
-        EXPECT_EQ(steps[static_cast<std::size_t>(n)] != nullptr, n == 3 || n == 4 || n == 7 ||
-                                                                     n == 9 || n == 11 || n == 12 ||
-                                                                     n == 13 || n == 23 || n == 24)
-            << n;
-    }
-    // The test's folder has no data files: the first step of each half (items, growth) fails
-    // and ends its half; the load still answers true.
+    for (int n = 0; n < kGameDataStepCount; ++n)
+        EXPECT_NE(steps[static_cast<std::size_t>(n)], nullptr) << n;
+    // The test's folder has no data files: the first step of each half (the character shader
+    // parameters, growth) fails and ends its half; the load still answers true.
     vantor::setGameDataPause(&tableCountPause);
     EXPECT_TRUE(vantor::loadGameData());
     EXPECT_EQ(g_tablePauses.load(), 2);
@@ -186,10 +198,19 @@ TEST_F(GameDataTableStepTest, TheNavigatorStepLoadsTheSampleHintsAndTheReleaseFr
     EXPECT_EQ(vantor::BookNavigator::existing(), nullptr);
 }
 
-TEST_F(GameDataTableStepTest, TheLastStepLoadsTheDynamicsValidityLists) {
+TEST_F(GameDataTableStepTest, TheLastStepLoadsThePeopleThenTheDynamicsValidityLists) {
     EXPECT_FALSE(runStep(24));
+    // Without the people the step fails, and the lists load all the same.
     copySample("Saves/chara/dynamics_validity");
+    EXPECT_FALSE(runStep(24));
+    EXPECT_FALSE(FMDataNpcManager::existing()->isRead());
+    ASSERT_NE(vantor::DynamicsValidityXml::instance(), nullptr);
+    EXPECT_NE(vantor::DynamicsValidityXml::instance()->find(
+                  vantor::charaBaseTagToIndex("CHARA_BASE_PC00A")),
+              nullptr);
+    copySample("Saves/FieldMap/npc");
     ASSERT_TRUE(runStep(24));
+    EXPECT_TRUE(FMDataNpcManager::existing()->isRead());
     const vantor::DynamicsValidityXml* lists = vantor::DynamicsValidityXml::instance();
     ASSERT_NE(lists, nullptr);
     const vantor::DynamicsValidityTable* table =
@@ -199,10 +220,250 @@ TEST_F(GameDataTableStepTest, TheLastStepLoadsTheDynamicsValidityLists) {
     EXPECT_NE(
         vantor::DynamicsValidityXml::findMotion(table, vantor::motionTagToIndex("MOTION_RUN")),
         nullptr);
+    // A damaged list leaves the people's answer.
     damage("Saves/chara/dynamics_validity/PC00A.xml");
-    EXPECT_FALSE(runStep(24));
+    EXPECT_TRUE(runStep(24));
     EXPECT_TRUE(vantor::unloadGameData());
     EXPECT_EQ(vantor::DynamicsValidityXml::instance(), nullptr);
+    EXPECT_EQ(FMDataNpcManager::existing(), nullptr);
+}
+
+// Whether a table's last load read all of its files (false when the table does not exist).
+template <class Table>
+bool tableRead() {
+    const Table* table = Table::existing();
+    return table != nullptr && table->isRead();
+}
+
+bool fieldSoundsRead() {
+    const FMSoundTable* table = FMSoundTable::existing();
+    return table != nullptr && table->arePointSoundsRead() && table->areLineSoundsRead();
+}
+
+// A table's lazy creator and its pointer.
+template <class Table>
+const void* leastTableReach() {
+    return Table::instance();
+}
+template <>
+const void* leastTableReach<ShopDataTables>() {
+    return &ShopDataTables::instance();
+}
+template <class Table>
+const void* leastTableExisting() {
+    return Table::existing();
+}
+
+// A table a user reaches before its step: the step loads into that same table.
+struct LeastTableStep {
+    int step;
+    std::vector<std::string> samples;  // copied to make the step's files present
+    const char* damaged;               // a file the damage makes unreadable
+    bool answerWithoutFiles;
+    const void* (*reach)();
+    const void* (*existing)();
+    bool (*read)();
+};
+
+template <class Table>
+LeastTableStep leastTableStep(int step, std::vector<std::string> samples, const char* damaged,
+                              bool (*read)() = &tableRead<Table>, bool answerWithoutFiles = false) {
+    return {step,
+            std::move(samples),
+            damaged,
+            answerWithoutFiles,
+            &leastTableReach<Table>,
+            &leastTableExisting<Table>,
+            read};
+}
+
+const std::vector<LeastTableStep> kLeastTableSteps = {
+    leastTableStep<CharaDataTable>(1, {"Saves/chara"}, "Saves/chara/CharaWeapon.xml.e"),
+    leastTableStep<ShopDataTables>(5, {"Saves/shop"}, "Saves/shop/ShopCmd.xml.e"),
+    leastTableStep<FootstepTable>(6, {"Saves/FieldMap/footstep"},
+                                  "Saves/FieldMap/footstep/footstep.xml.e"),
+    leastTableStep<QuestDataStore>(8, {"Saves/quest"}, "Saves/quest/QuestFlavorText.xml.e"),
+    // Reports success whatever its files give.
+    leastTableStep<FMSoundTable>(
+        10, {"Saves/FieldMap/FMSound.xml.e", "Saves/FieldMap/FMSoundLine.xml.e"},
+        "Saves/FieldMap/FMSoundLine.xml.e", &fieldSoundsRead, true),
+    leastTableStep<FMDataNpcManager>(24, {"Saves/FieldMap/npc"},
+                                     "Saves/FieldMap/npc/fm_data_npc.dat"),
+};
+
+TEST_F(GameDataTableStepTest, EachLeastTableStepLoadsIntoTheTableAUserReachedFirst) {
+    for (const LeastTableStep& c : kLeastTableSteps) {
+        SCOPED_TRACE(c.step);
+        const void* reached = c.reach();
+        ASSERT_NE(reached, nullptr);
+        EXPECT_EQ(runStep(c.step), c.answerWithoutFiles);
+        EXPECT_FALSE(c.read());
+        for (const std::string& sample : c.samples) copySample(sample);
+        EXPECT_TRUE(runStep(c.step));
+        EXPECT_EQ(c.existing(), reached);
+        EXPECT_TRUE(c.read());
+        damage(c.damaged);
+        EXPECT_EQ(runStep(c.step), c.answerWithoutFiles);
+        EXPECT_FALSE(c.read());
+    }
+    EXPECT_TRUE(vantor::unloadGameData());
+    for (const LeastTableStep& c : kLeastTableSteps) EXPECT_EQ(c.existing(), nullptr) << c.step;
+}
+
+TEST_F(GameDataTableStepTest, TwoThreadsReachingALeastTableFirstShareIt) {
+    for (const LeastTableStep& c : kLeastTableSteps) {
+        SCOPED_TRACE(c.step);
+        for (int round = 0; round < 8; ++round) {
+            vantor::unloadGameData();
+            std::atomic<bool> go{false};
+            const void* seen[2] = {nullptr, nullptr};
+            std::thread other([&] {
+                while (!go.load(std::memory_order_acquire)) std::this_thread::yield();
+                seen[1] = c.reach();
+            });
+            go.store(true, std::memory_order_release);
+            seen[0] = c.reach();
+            other.join();
+            ASSERT_NE(c.existing(), nullptr);
+            EXPECT_EQ(seen[0], c.existing());
+            EXPECT_EQ(seen[1], c.existing());
+        }
+    }
+}
+
+TEST_F(GameDataTableStepTest, TheCurveStepLoadsTheSampleCurvesAndTheReleaseFreesThem) {
+    EXPECT_FALSE(runStep(2));
+    copySample("Saves/curve");
+    ASSERT_TRUE(runStep(2));
+    EXPECT_GT(vantor::getCurveFileEntryCount(), 0u);
+    EXPECT_EQ(vantor::getCurveEasingBase(), 72);
+    EXPECT_TRUE(vantor::unloadGameData());
+    EXPECT_EQ(vantor::getCurveFileEntryCount(), 0u);
+}
+
+std::atomic<int> g_halfPauses{0};
+void halfCountPause() { ++g_halfPauses; }
+
+// The whole table over a copy of the sample data without the character shader parameters.
+class GameDataHalvesTest : public GameDataTableStepTest {
+protected:
+    void TearDown() override {
+        vantor::setGameDataPause(nullptr);
+        vantor::resetCharaShaderParams();
+        vantor::releaseShaderList();
+        GameDataTableStepTest::TearDown();
+    }
+};
+
+TEST_F(GameDataHalvesTest, WithoutTheShaderParametersTheFirstHalfStopsAndTheSecondLoads) {
+    copySample("Saves");
+    std::filesystem::remove(folder / "Saves" / "shader" / "chara_shader_param.xml.e");
+    g_halfPauses = 0;
+    vantor::setGameDataPause(&halfCountPause);
+    EXPECT_TRUE(vantor::loadGameData());
+    EXPECT_TRUE(vantor::charaShaderParamsEnded());
+    // Step 0 and the thirteen steps of the second half ran; steps 1 to 11 did not.
+    EXPECT_EQ(g_halfPauses.load(), 1 + 13);
+    EXPECT_EQ(CharaDataTable::existing(), nullptr);
+    EXPECT_EQ(vantor::getCurveFileEntryCount(), 0u);
+    EXPECT_EQ(vantor::SystemMessageTables::instance()->messages.size(), 0u);
+    EXPECT_EQ(ShopDataTables::existing(), nullptr);
+    EXPECT_EQ(FootstepTable::existing(), nullptr);
+    EXPECT_EQ(QuestDataStore::existing(), nullptr);
+    EXPECT_TRUE(bonusTable().empty());
+    EXPECT_EQ(FMSoundTable::existing(), nullptr);
+    // The second half.
+    EXPECT_GT(vantor::growthEntryCount(), 0);
+    EXPECT_TRUE(SystemDataOptionHolder::exists());
+    ASSERT_NE(vantor::BookNavigator::existing(), nullptr);
+    EXPECT_FALSE(vantor::BookNavigator::existing()->hints().empty());
+    EXPECT_TRUE(tableRead<FMDataNpcManager>());
+    EXPECT_NE(vantor::DynamicsValidityXml::instance(), nullptr);
 }
 
 }  // namespace
+
+namespace vantor::chara_shader_test {
+namespace {
+
+std::vector<std::string> g_gameDataReleases;
+void recordGameDataRelease(const char* name) { g_gameDataReleases.push_back(name); }
+
+// The release over every table, with step 0's textures loaded.
+using GameDataReleaseTest = CharaShaderParamsTest;
+
+TEST_F(GameDataReleaseTest, TablesGoInTheFixedOrderWithTheirPointersAndStepZerosTexturesStay) {
+    const ParamRows rows = rowsWithTextures(2);
+    writeParams(rows);
+    writeShaderList({0}, {rows[0].first, rows[1].first});
+    ASSERT_TRUE(loadCharaShaderParams());
+    // Every table made, as the steps and their users make them.
+    ASSERT_NE(CharaDataTable::instance(), nullptr);
+    ASSERT_NE(ShopDataTables::create(), nullptr);
+    ASSERT_NE(FootstepTable::instance(), nullptr);
+    ASSERT_NE(QuestDataStore::instance(), nullptr);
+    ASSERT_NE(FMSoundTable::instance(), nullptr);
+    ASSERT_NE(FMDataNpcManager::instance(), nullptr);
+    ASSERT_NE(CharaFactoryList::instance(), nullptr);
+    ASSERT_NE(EventActorCurveStore::instance(), nullptr);
+    ASSERT_NE(BookNavigator::instance(), nullptr);
+    ASSERT_NE(DynamicsValidityXml::create(), nullptr);
+    SystemDataOptionHolder::instance();
+    AchievementManager::instance();
+
+    g_gameDataReleases.clear();
+    setGameDataReleaseTrace(&recordGameDataRelease);
+    EXPECT_TRUE(unloadGameData());
+    setGameDataReleaseTrace(nullptr);
+    const std::vector<std::string> order = {"character data",
+                                            "curve data",
+                                            "item data",
+                                            "system messages",
+                                            "shop data",
+                                            "marquee",
+                                            "friendship",
+                                            "field people",
+                                            "footsteps",
+                                            "quests",
+                                            "achievement rewards",
+                                            "achievements",
+                                            "field sounds",
+                                            "growth",
+                                            "system-data options",
+                                            "synthesis",
+                                            "event management",
+                                            "recipe pages",
+                                            "town maps",
+                                            "weather",
+                                            "encyclopedia",
+                                            "rumors",
+                                            "doll making",
+                                            "book navigator",
+                                            "dynamics validity lists",
+                                            "character factory list",
+                                            "event actor curves",
+                                            "content tags"};
+    EXPECT_EQ(g_gameDataReleases, order);
+
+    EXPECT_EQ(CharaDataTable::existing(), nullptr);
+    EXPECT_EQ(ShopDataTables::existing(), nullptr);
+    EXPECT_EQ(FootstepTable::existing(), nullptr);
+    EXPECT_EQ(QuestDataStore::existing(), nullptr);
+    EXPECT_EQ(FMSoundTable::existing(), nullptr);
+    EXPECT_EQ(FMDataNpcManager::existing(), nullptr);
+    EXPECT_EQ(CharaFactoryList::existing(), nullptr);
+    EXPECT_EQ(EventActorCurveStore::existing(), nullptr);
+    EXPECT_EQ(BookNavigator::existing(), nullptr);
+    EXPECT_EQ(DynamicsValidityXml::instance(), nullptr);
+    EXPECT_FALSE(SystemDataOptionHolder::exists());
+    EXPECT_EQ(AchievementManager::existing(), nullptr);
+    // Step 0's textures are held and bound still.
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        ASSERT_NE(charaShaderParamTexture(n), nullptr) << n;
+        EXPECT_EQ(charaShaderParamTexture(n)->state(), RESOURCE_LOADED) << n;
+        EXPECT_EQ(boundTexture(0, static_cast<std::uint32_t>(n)), heldTexture(n)) << n;
+    }
+}
+
+}  // namespace
+}  // namespace vantor::chara_shader_test

@@ -124,7 +124,7 @@ std::int32_t pickTemplateRow(std::int32_t id) {
     return rows[static_cast<std::size_t>(randomIntRange(0, last))];
 }
 
-bool createItemFromTemplate(std::int32_t r, std::vector<ItemInstance>& list) {
+bool createItemFromTemplate(std::int32_t r, std::vector<FMCollectEntry>& list) {
     if (r < 0 || r >= kItemTemplateRows) return false;
     const ItemTemplateRow& row = kItemTemplates[r];
     if (row.item == -1) return true;
@@ -157,11 +157,17 @@ bool createItemFromTemplate(std::int32_t r, std::vector<ItemInstance>& list) {
     }
     item.count = static_cast<std::int16_t>(row.stack);
     item.recalcUses();
-    list.push_back(item);
+    FMCollectEntry entry;
+    entry.item = item;
+    entry.count = 1;
+    entry.word = 0;
+    entry.flags[0] = 1;
+    entry.flags[1] = 1;
+    list.push_back(entry);
     return true;
 }
 
-bool giveTemplateItem(std::int32_t id, std::vector<ItemInstance>& list) {
+bool giveTemplateItem(std::int32_t id, std::vector<FMCollectEntry>& list) {
     const std::int32_t row = pickTemplateRow(id);
     return row >= 0 && createItemFromTemplate(row, list);
 }

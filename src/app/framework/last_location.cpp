@@ -1,4 +1,4 @@
-// The game-wide last location.
+// The game-wide last location and the field entry kind.
 #include "app/framework/last_location.h"
 
 namespace {
@@ -8,6 +8,12 @@ std::int32_t g_fieldEntryKind = 0;
 
 const LastLocation& lastLocation() { return g_lastLocation; }
 
+void getLastLocation(std::int32_t& kind, std::int32_t& id, std::int32_t& flag) {
+    kind = g_lastLocation.kind;
+    id = g_lastLocation.id;
+    flag = g_lastLocation.flag;
+}
+
 void setLastLocation(std::int32_t kind, std::int32_t id, std::int32_t flag) {
     g_lastLocation = LastLocation{kind, id, flag};
 }
@@ -16,4 +22,4 @@ void clearLastLocation() { g_lastLocation = LastLocation{}; }
 
 void setFieldEntryKind(std::int32_t kind) { g_fieldEntryKind = kind; }
 
-std::int32_t fieldEntryKind() { return g_fieldEntryKind; }
+std::int32_t getFieldEntryKind() { return g_fieldEntryKind; }

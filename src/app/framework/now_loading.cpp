@@ -3,6 +3,7 @@
 
 #include "app/framework/framework.h"
 #include "app/framework/locks.h"
+#include "app/framework/screen_overlay_list.h"
 #include "gfx/device/graphics_device.h"
 #include "platform/win32/win32.h"
 #include "system/mgfx/system.h"
@@ -180,7 +181,7 @@ std::uint32_t VNNowLoading::threadMain(mgfx::CDX9SimpleThread*, void* argument) 
                         device->applyRenderTargets();
                         device->flushPrimitives();
                         device->clear(kClearAll, kOpaqueBlack, 1.0f, 0);
-                        // The screen snapshot list is served here once the application has one.
+                        ScreenOverlayList::draw(device);
                         self->draw(device);
                         device->endScene();
                     }
@@ -205,17 +206,18 @@ std::uint32_t VNNowLoading::threadMain(mgfx::CDX9SimpleThread*, void* argument) 
 }
 
 void VNFramework::setNowLoadingDrawer(VNNowLoading* indicator) {
-    if (m_nowLoading != nullptr) {
-        m_nowLoading->setActive(false, true);
-        m_nowLoading->stop();
+    if (VNNowLoading* old = m_nowLoading.load(); old != nullptr) {
+        old->setActive(false, true);
+        old->stop();
         if (m_nowLoadingThread != nullptr) {
             m_nowLoadingThread->join();
             mgfx::safeRelease(m_nowLoadingThread);
         }
-        delete m_nowLoading;
-        m_nowLoading = nullptr;
+        m_nowLoading.store(nullptr);
+        delete old;
     }
-    m_nowLoading = indicator;
+    // The entry thread reads the pointer while it pumps its queue.
+    m_nowLoading.store(indicator);
     if (indicator == nullptr) return;
 
     mgfx::CDX9System* system = m_system != nullptr ? m_system : mgfx::getSystem();

@@ -7,6 +7,7 @@
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
+#include "app/modes/screen_control.h"
 #include "save/image/clear_save_mode.h"
 #include "save/screens/save_menu_mode.h"
 #include "save/screens/std_save_load.h"

@@ -12,6 +12,7 @@
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
+#include "app/modes/screen_control.h"
 #include "save/image/clear_save_mode.h"
 #include "save/screens/save_menu_mode.h"
 #include "save/screens/std_save_load.h"
@@ -92,7 +93,7 @@ TEST_F(GameModeFactoryTest, EachTypeBuildsItsClassWithItsArguments) {
         {13, 1000, none, [](IGameMode* m) { return as<MessageItemGpGameMode>(m) != nullptr; }},
         {14, 100, none, [](IGameMode* m) { return as<GameModeGameOver>(m) != nullptr; }},
         {15, 0, [](auto& d) { d.screenControlFlag = true; },
-         [](IGameMode* m) { return as<ScreenControl>(m) && as<ScreenControl>(m)->flag; }},
+         [](IGameMode* m) { return as<ScreenControl>(m) && as<ScreenControl>(m)->saveOnExit(); }},
         {16, 0, [this](auto& d) { d.caller = requester, d.variant = 5; },
          [this](IGameMode* m) {
              auto* u = as<MainMenu>(m);

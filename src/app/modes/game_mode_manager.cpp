@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
+#include "app/framework/active_object_registry.h"
 #include "app/framework/framework.h"
 #include "app/framework/now_loading.h"
 #include "app/modes/game_mode.h"
-#include "app/modes/manager_list.h"
 #include "app/modes/core/object_heap.h"
 #include "camera/post_effect_manager.h"
 #include "event/event_runner.h"
@@ -29,7 +29,7 @@ GameModeManager::GameModeManager() {
         m_groups[layer].reserve(kReserve);
         m_requests[layer].reserve(kReserve);
     }
-    registerGameModeManager(this);
+    activeObjectRegistry().pushSequence(this);
 }
 
 GameModeManager::~GameModeManager() {
@@ -41,7 +41,7 @@ GameModeManager::~GameModeManager() {
     m_postEffects = nullptr;
     vantor::deleteObject(m_eventRunner);
     m_eventRunner = nullptr;
-    unregisterGameModeManager(this);
+    activeObjectRegistry().removeSequence(this);
 }
 
 // ---- Queueing -------------------------------------------------------------------------------

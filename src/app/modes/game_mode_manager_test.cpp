@@ -1,9 +1,9 @@
 // Tests of the game-mode manager's stacks: requests, processing, queries and destruction.
 #include "app/modes/game_mode_manager.h"
 
+#include "app/framework/active_object_registry.h"
 #include "app/framework/framework.h"
 #include "app/modes/game_mode_test_support.h"
-#include "app/modes/manager_list.h"
 
 namespace modes_test {
 namespace {
@@ -259,10 +259,10 @@ TEST_F(ManagerTest, RequesterPollsFindModeUntilItsModeIsGone) {
 
 TEST(ManagerLifetime, DestructorPopsLayer0ThenLayer1AndDropsQueuedRequests) {
     ModeLog log;
-    GameModeManager* outer = currentGameModeManager();
+    GameModeManager* outer = currentSequence();
     {
         GameModeManager manager;
-        EXPECT_EQ(currentGameModeManager(), &manager);
+        EXPECT_EQ(currentSequence(), &manager);
         manager.setCreateHook([&log](GameModeManager& m, const GAMEMODE_CREATE_DATA& d) {
             ++log.built;
             return vantor::newObject<TestMode>(&m, d.type, tagOf(d.spare), &log);
@@ -280,14 +280,14 @@ TEST(ManagerLifetime, DestructorPopsLayer0ThenLayer1AndDropsQueuedRequests) {
     EXPECT_EQ(log.take(), (Calls{"m3.dtor", "m1.removedAbove(3)", "m2.removedAbove(3)", "m2.dtor",
                                  "m1.dtor", "m5.dtor", "m4.removedAbove(5)", "m4.dtor"}));
     EXPECT_TRUE(log.live.empty());
-    EXPECT_EQ(currentGameModeManager(), outer);
+    EXPECT_EQ(currentSequence(), outer);
 }
 
 TEST(ManagerLifetime, NewestManagerIsCurrent) {
     GameModeManager first;
     {
         GameModeManager second;
-        EXPECT_EQ(currentGameModeManager(), &second);
+        EXPECT_EQ(currentSequence(), &second);
         EXPECT_NE(second.getEventRunner(), nullptr);
         EXPECT_EQ(second.getEventRunner()->manager(), &second);
         ASSERT_NE(second.getPostEffectManager(), nullptr);
@@ -296,7 +296,7 @@ TEST(ManagerLifetime, NewestManagerIsCurrent) {
         EXPECT_NE(second.getPostEffectManager()->baseObject(), nullptr);
         EXPECT_NE(second.getPostEffectManager()->alphaBlendObject(), nullptr);
     }
-    EXPECT_EQ(currentGameModeManager(), &first);
+    EXPECT_EQ(currentSequence(), &first);
 }
 
 }  // namespace

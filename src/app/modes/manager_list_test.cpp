@@ -1,67 +1,123 @@
-// The object registry's lists, with the live game-mode managers in list 0.
-#include "app/modes/manager_list.h"
-
+// The live game-mode managers in slot 0 of the object registry and the class that keeps itself
+// in each of the ten slots.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
+
+#include "app/framework/active_object_registry.h"
+#include "app/modes/core/object_heap.h"
 #include "app/modes/game_mode_manager.h"
+#include "app/modes/placeholder_modes.h"
+#include "camera/time_effect.h"
+#include "event/event_runner.h"
+#include "save/image/clear_save_mode.h"
+#include "widgets/button_help.h"
 
 namespace {
 
-TEST(AppObjectRegistry, ListsKeepTheirObjectsApart) {
-    int a = 0;
-    int b = 0;
-    const std::size_t before = appObjectRegistryCount(kAppObjectClearSaveList);
-    appObjectRegistryAdd(kAppObjectClearSaveList, &a);
-    appObjectRegistryAdd(kAppObjectClearSaveList, &b);
-    appObjectRegistryAdd(kAppObjectClearSaveList, &a);
-    EXPECT_EQ(appObjectRegistryCount(kAppObjectClearSaveList), before + 3);
-    EXPECT_TRUE(appObjectRegistryContains(kAppObjectClearSaveList, &a));
-    EXPECT_FALSE(appObjectRegistryContains(4, &a));
-    EXPECT_FALSE(appObjectRegistryContains(6, &b));
-
-    // Removal by pointer takes one entry at a time.
-    appObjectRegistryRemove(kAppObjectClearSaveList, &a);
-    EXPECT_TRUE(appObjectRegistryContains(kAppObjectClearSaveList, &a));
-    appObjectRegistryRemove(kAppObjectClearSaveList, &a);
-    EXPECT_FALSE(appObjectRegistryContains(kAppObjectClearSaveList, &a));
-    appObjectRegistryRemove(kAppObjectClearSaveList, &a);
-    EXPECT_EQ(appObjectRegistryCount(kAppObjectClearSaveList), before + 1);
-    appObjectRegistryRemove(kAppObjectClearSaveList, &b);
-    EXPECT_EQ(appObjectRegistryCount(kAppObjectClearSaveList), before);
-}
-
-TEST(AppObjectRegistry, BadListsAndNullObjectsAreIgnored) {
-    int a = 0;
-    for (const int list : {-1, kAppObjectLists, 1000}) {
-        SCOPED_TRACE(list);
-        appObjectRegistryAdd(list, &a);
-        EXPECT_FALSE(appObjectRegistryContains(list, &a));
-        EXPECT_EQ(appObjectRegistryCount(list), 0u);
-        appObjectRegistryRemove(list, &a);
-    }
-    const std::size_t before = appObjectRegistryCount(3);
-    appObjectRegistryAdd(3, nullptr);
-    EXPECT_EQ(appObjectRegistryCount(3), before);
-    EXPECT_FALSE(appObjectRegistryContains(3, nullptr));
-}
-
-TEST(AppObjectRegistry, ListZeroHoldsTheLiveManagersOnly) {
-    const std::size_t before = appObjectRegistryCount(kAppObjectManagerList);
+TEST(ActiveObjectSlots, SlotZeroHoldsTheLiveManagersWithTheNewestCurrent) {
+    ActiveObjectRegistry& registry = activeObjectRegistry();
+    GameModeManager* const outer = currentSequence();
+    const std::size_t before = registry.stack(kSlotGameModeManager).size();
     {
-        GameModeManager outer;
-        GameModeManager inner;
-        EXPECT_EQ(appObjectRegistryCount(kAppObjectManagerList), before + 2);
-        EXPECT_TRUE(appObjectRegistryContains(kAppObjectManagerList, &outer));
-        EXPECT_EQ(currentGameModeManager(), &inner);
+        GameModeManager first;
+        EXPECT_EQ(currentSequence(), &first);
+        {
+            GameModeManager second;
+            EXPECT_EQ(registry.stack(kSlotGameModeManager).size(), before + 2);
+            EXPECT_EQ(currentSequence(), &second);
 
-        // Other objects cannot enter or leave the managers' list.
-        int other = 0;
-        appObjectRegistryAdd(kAppObjectManagerList, &other);
-        EXPECT_FALSE(appObjectRegistryContains(kAppObjectManagerList, &other));
-        appObjectRegistryRemove(kAppObjectManagerList, &inner);
-        EXPECT_EQ(currentGameModeManager(), &inner);
+            // Other objects cannot enter or leave the managers' slot.
+            int other = 0;
+            registry.push(kSlotGameModeManager, &other);
+            EXPECT_EQ(currentSequence(), &second);
+            registry.remove(kSlotGameModeManager, &second);
+            EXPECT_EQ(currentSequence(), &second);
+        }
+        EXPECT_EQ(currentSequence(), &first);
     }
-    EXPECT_EQ(appObjectRegistryCount(kAppObjectManagerList), before);
+    EXPECT_EQ(registry.stack(kSlotGameModeManager).size(), before);
+    EXPECT_EQ(currentSequence(), outer);
+}
+
+// Each slot with the class that keeps itself there while it lives; slot 1 has none.
+TEST(ActiveObjectSlots, EachSlotHoldsItsClassWhileItLives) {
+    struct Case {
+        int slot;
+        const char* kind;
+        std::function<void*(GameModeManager&)> make;  // null: nothing registers
+        std::function<void(void*)> destroy;
+    };
+    auto mode = [](auto* p) { return static_cast<void*>(p); };
+    const Case cases[] = {
+        {kSlotGameModeManager, "GameModeManager",
+         [&](GameModeManager&) { return mode(vantor::newObject<GameModeManager>()); },
+         [](void* p) { vantor::deleteObject(static_cast<GameModeManager*>(p)); }},
+        {kSlotUnused, "none", nullptr, nullptr},
+        {kSlotFieldMode, "FMCore",
+         [&](GameModeManager& m) {
+             return mode(vantor::newObject<FMCore>(&m, GameModeFieldEntry{}));
+         },
+         [](void* p) { vantor::deleteObject(static_cast<FMCore*>(p)); }},
+        {kSlotEventRunner, "EventRunner",
+         [&](GameModeManager& m) { return mode(vantor::newObject<EventRunner>(&m)); },
+         [](void* p) { vantor::deleteObject(static_cast<EventRunner*>(p)); }},
+        {kSlotEventItemSelect, "EventItemSelectGameMode",
+         [&](GameModeManager& m) { return mode(vantor::newObject<EventItemSelectGameMode>(&m)); },
+         [](void* p) { vantor::deleteObject(static_cast<EventItemSelectGameMode*>(p)); }},
+        {kSlotClearSave, "ClearSaveGameMode",
+         [&](GameModeManager& m) { return mode(vantor::newObject<ClearSaveGameMode>(&m)); },
+         [](void* p) { vantor::deleteObject(static_cast<ClearSaveGameMode*>(p)); }},
+        {kSlotBattle, "GameModeBattle",
+         [&](GameModeManager& m) {
+             return mode(vantor::newObject<GameModeBattle>(&m, nullptr, 7));
+         },
+         [](void* p) { vantor::deleteObject(static_cast<GameModeBattle*>(p)); }},
+        {kSlotWorldMap, "WMGameMode",
+         [&](GameModeManager& m) { return mode(vantor::newObject<WMGameMode>(&m, 1, 2, 3, 4)); },
+         [](void* p) { vantor::deleteObject(static_cast<WMGameMode*>(p)); }},
+        {kSlotEventTelop, "EventTelopGameMode",
+         [&](GameModeManager& m) { return mode(vantor::newObject<EventTelopGameMode>(&m)); },
+         [](void* p) { vantor::deleteObject(static_cast<EventTelopGameMode*>(p)); }},
+        {kSlotMessageItem, "MessageItemGpGameMode",
+         [&](GameModeManager& m) { return mode(vantor::newObject<MessageItemGpGameMode>(&m)); },
+         [](void* p) { vantor::deleteObject(static_cast<MessageItemGpGameMode*>(p)); }},
+    };
+    static_assert(std::size(cases) == ActiveObjectRegistry::kSlots);
+
+    ActiveObjectRegistry& registry = activeObjectRegistry();
+    {
+        GameModeManager manager;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.kind);
+            std::size_t sizes[ActiveObjectRegistry::kSlots];
+            for (int s = 0; s < ActiveObjectRegistry::kSlots; ++s)
+                sizes[s] = registry.stack(s).size();
+            if (!c.make) {
+                EXPECT_EQ(registry.top(c.slot), nullptr);
+                continue;
+            }
+            void* object = c.make(manager);
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(registry.top(c.slot), object);
+            // Only its own slot grew (a manager also brings its event runner).
+            for (int s = 0; s < ActiveObjectRegistry::kSlots; ++s) {
+                const bool grows =
+                    s == c.slot || (c.slot == kSlotGameModeManager && s == kSlotEventRunner);
+                EXPECT_EQ(registry.stack(s).size(), sizes[s] + (grows ? 1 : 0)) << s;
+            }
+            if (c.slot == kSlotBattle) {
+                EXPECT_EQ(static_cast<GameModeBattle*>(object)->storage, &registry.battleStorage());
+            }
+            c.destroy(object);
+            for (int s = 0; s < ActiveObjectRegistry::kSlots; ++s)
+                EXPECT_EQ(registry.stack(s).size(), sizes[s]) << s;
+            EXPECT_NE(registry.top(c.slot), object);
+        }
+    }
+    TimeEffect::release();
+    ButtonHelp::release();
 }
 
 }  // namespace

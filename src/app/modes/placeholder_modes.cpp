@@ -1,7 +1,8 @@
-// The stand-ins' out-of-line parts: the requester link, the extras registration and the
-// end-game flag.
+// The stand-ins' out-of-line parts: the requester link, the registrations in the live-object
+// registry, the extras registration and the end-game flag.
 #include "app/modes/placeholder_modes.h"
 
+#include "app/framework/active_object_registry.h"
 #include "app/framework/game_data_loaders.h"
 #include "app/framework/locks.h"
 #include "app/modes/core/object_heap.h"
@@ -23,6 +24,59 @@ RequesterLink::RequesterLink(const GameModeManager* manager, GameModeBase* reque
 
 GameModeBase* RequesterLink::get() const {
     return m_manager != nullptr && m_manager->isLive(m_requester, m_serial) ? m_requester : nullptr;
+}
+
+FMCore::FMCore(GameModeManager* manager, GameModeFieldEntry entry)
+    : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_FIELDMAP, 0), fieldEntry(entry) {
+    activeObjectRegistry().push(kSlotFieldMode, this);
+}
+
+FMCore::~FMCore() { activeObjectRegistry().remove(kSlotFieldMode, this); }
+
+GameModeBattle::GameModeBattle(GameModeManager* manager, void* data, std::int32_t id)
+    : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_BATTLE, 0),
+      encountData(data),
+      encountId(id),
+      storage(&activeObjectRegistry().battleStorage()) {
+    activeObjectRegistry().push(kSlotBattle, this);
+}
+
+GameModeBattle::~GameModeBattle() { activeObjectRegistry().remove(kSlotBattle, this); }
+
+EventTelopGameMode::EventTelopGameMode(GameModeManager* manager)
+    : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_EVENT_TELOP, 1000) {
+    activeObjectRegistry().push(kSlotEventTelop, this);
+}
+
+EventTelopGameMode::~EventTelopGameMode() { activeObjectRegistry().remove(kSlotEventTelop, this); }
+
+WMGameMode::WMGameMode(GameModeManager* manager, std::int32_t pointFirst, std::int32_t pointSecond,
+                       std::int32_t fourth, std::int32_t fifth)
+    : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_WORLDMAP, 0),
+      point{pointFirst, pointSecond},
+      valueFourth(fourth),
+      valueFifth(fifth) {
+    activeObjectRegistry().push(kSlotWorldMap, this);
+}
+
+WMGameMode::~WMGameMode() { activeObjectRegistry().remove(kSlotWorldMap, this); }
+
+MessageItemGpGameMode::MessageItemGpGameMode(GameModeManager* manager)
+    : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_MESSAGE_ITEM_GP, 1000) {
+    activeObjectRegistry().push(kSlotMessageItem, this);
+}
+
+MessageItemGpGameMode::~MessageItemGpGameMode() {
+    activeObjectRegistry().remove(kSlotMessageItem, this);
+}
+
+EventItemSelectGameMode::EventItemSelectGameMode(GameModeManager* manager)
+    : EventPlaceholder(manager, GAME_MODE_TYPE_INFO_EVENT_ITEM_SELECT, 200) {
+    activeObjectRegistry().push(kSlotEventItemSelect, this);
+}
+
+EventItemSelectGameMode::~EventItemSelectGameMode() {
+    activeObjectRegistry().remove(kSlotEventItemSelect, this);
 }
 
 Title::Title(GameModeManager* manager) : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_TITLE, 0) {

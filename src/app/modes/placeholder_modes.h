@@ -6,7 +6,9 @@
 // the request record (library page, movie view) are kept only until onPushed, as the record
 // lives no longer. The requesting mode may be popped before the request runs or while the
 // stand-in lives: it is held as a RequesterLink and reached only through its get(). The real
-// classes replace these as their areas land. Game thread only.
+// classes replace these as their areas land. The field, event item selection, battle, world-map,
+// event caption and item-received stand-ins keep themselves in their slots of the live-object
+// registry while they live. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,8 @@
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
 #include "widgets/balloon.h"
+
+struct BattleStorage;
 
 // The mode that asked for another, for the modes that report back to it. get() answers it only
 // while it is still in a group of the manager under the serial it had when the link was made.
@@ -62,20 +66,19 @@ using EventPlaceholder = PlaceholderMode<EventExecGameModeBase>;
 
 class FMCore : public PlainPlaceholder {
 public:
-    FMCore(GameModeManager* manager, GameModeFieldEntry entry)
-        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_FIELDMAP, 0), fieldEntry(entry) {}
+    FMCore(GameModeManager* manager, GameModeFieldEntry entry);
+    ~FMCore() override;
     GameModeFieldEntry fieldEntry;
 };
 
 class GameModeBattle : public PlainPlaceholder {
 public:
-    GameModeBattle(GameModeManager* manager, void* data, std::int32_t id)
-        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_BATTLE, 0),
-          encountData(data),
-          encountId(id) {}
+    GameModeBattle(GameModeManager* manager, void* data, std::int32_t id);
+    ~GameModeBattle() override;
     void* encountData;
     std::int32_t encountId;
     bool flags[3] = {false, false, false};  // set by the factory after construction
+    BattleStorage* storage;                 // the registry's, for the whole run
 };
 
 class BalloonBucMode : public EventPlaceholder {
@@ -164,8 +167,8 @@ public:
 
 class EventTelopGameMode : public PlainPlaceholder {
 public:
-    explicit EventTelopGameMode(GameModeManager* manager)
-        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_EVENT_TELOP, 1000) {}
+    explicit EventTelopGameMode(GameModeManager* manager);
+    ~EventTelopGameMode() override;
 };
 
 class SkipIconGpGameMode : public EventPlaceholder {
@@ -196,11 +199,8 @@ public:
 class WMGameMode : public PlainPlaceholder {
 public:
     WMGameMode(GameModeManager* manager, std::int32_t pointFirst, std::int32_t pointSecond,
-               std::int32_t fourth, std::int32_t fifth)
-        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_WORLDMAP, 0),
-          point{pointFirst, pointSecond},
-          valueFourth(fourth),
-          valueFifth(fifth) {}
+               std::int32_t fourth, std::int32_t fifth);
+    ~WMGameMode() override;
     IntPair point;
     std::int32_t valueFourth;
     std::int32_t valueFifth;
@@ -208,21 +208,14 @@ public:
 
 class MessageItemGpGameMode : public PlainPlaceholder {
 public:
-    explicit MessageItemGpGameMode(GameModeManager* manager)
-        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_MESSAGE_ITEM_GP, 1000) {}
+    explicit MessageItemGpGameMode(GameModeManager* manager);
+    ~MessageItemGpGameMode() override;
 };
 
 class GameModeGameOver : public PlainPlaceholder {
 public:
     explicit GameModeGameOver(GameModeManager* manager)
         : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_GAMEOVER, 100) {}
-};
-
-class ScreenControl : public PlainPlaceholder {
-public:
-    ScreenControl(GameModeManager* manager, bool value)
-        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_SCREEN_CONTROLLER, 0), flag(value) {}
-    bool flag;
 };
 
 class MainMenu : public PlainPlaceholder {
@@ -286,8 +279,8 @@ public:
 
 class EventItemSelectGameMode : public EventPlaceholder {
 public:
-    explicit EventItemSelectGameMode(GameModeManager* manager)
-        : EventPlaceholder(manager, GAME_MODE_TYPE_INFO_EVENT_ITEM_SELECT, 200) {}
+    explicit EventItemSelectGameMode(GameModeManager* manager);
+    ~EventItemSelectGameMode() override;
 };
 
 class ExtraCore;

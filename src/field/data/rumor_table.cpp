@@ -1,9 +1,28 @@
-// The rumor table's rows.
+// The rumor table: its life, its read and its rows.
 #include "field/data/rumor_table.h"
 
+#include <iterator>
+
+#include "app/memory/lazy_object.h"
+#include "system/data/table_file_check.h"
+
+namespace {
+vantor::LazyObject<RumorTable> g_rumorTable;
+}  // namespace
+
 RumorTable& RumorTable::instance() {
-    static RumorTable table;
-    return table;
+    RumorTable* table = g_rumorTable.get();
+    if (table != nullptr) return *table;
+    static RumorTable spare;
+    return spare;
+}
+
+RumorTable* RumorTable::existing() { return g_rumorTable.existing(); }
+void RumorTable::destroy() { g_rumorTable.destroy(); }
+
+bool RumorTable::load() {
+    m_loaded = vantor::areCodedXmlTablesReadable(kFiles, std::size(kFiles));
+    return m_loaded;
 }
 
 const RumorRow* RumorTable::row(std::int32_t id) const {
@@ -14,3 +33,8 @@ const RumorRow* RumorTable::row(std::int32_t id) const {
 void RumorTable::setRow(std::int32_t id, const RumorRow& row) { m_rows[id] = row; }
 
 void RumorTable::clear() { m_rows.clear(); }
+
+bool loadRumorTable() {
+    RumorTable* table = g_rumorTable.get();
+    return table != nullptr && table->load();
+}

@@ -1,6 +1,10 @@
 // The rumor table: per rumor id its offer count, deadline, reappearance interval and the "redo"
-// and "register" flags. Provisional: rows the loader or a test sets; the table file comes with
-// the rumors. Game thread only.
+// and "register" flags, read from "Saves/rumor/rumor.xml".
+//
+// Provisional: the load reads the whole file and keeps no rows yet (the rows come with the
+// rumors); rows are those a test sets. The table is made on first use, whichever thread comes
+// first; the start-up loader step loads it on the loading thread, the game thread reads it
+// afterwards, and it is freed at shut-down.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +20,20 @@ struct RumorRow {
 
 class RumorTable {
 public:
+    static constexpr const char* kFiles[] = {"Saves/rumor/rumor.xml"};
+
+    // The table, made (empty) on first use. Out of memory: a spare empty table that no step
+    // loads.
     static RumorTable& instance();
+    // The table when it exists, else null.
+    static RumorTable* existing();
+    static void destroy();
+
+    // Reads the data file; false when it cannot be read (the rows are kept).
+    bool load();
+    // True once a load has read the file.
+    bool isLoaded() const { return m_loaded; }
+
     // The row of the id; null when the table has none.
     const RumorRow* row(std::int32_t id) const;
     void setRow(std::int32_t id, const RumorRow& row);
@@ -24,4 +41,8 @@ public:
 
 private:
     std::map<std::int32_t, RumorRow> m_rows;
+    bool m_loaded = false;
 };
+
+// The start-up loader step: makes the table when needed and loads it.
+bool loadRumorTable();

@@ -1,11 +1,29 @@
-// The encyclopedia's recipe-idea rows.
+// The encyclopedia's recipe-idea store: its life, its read and its rows.
 #include "library/recipe/library_recipe_data.h"
 
 #include <cstddef>
+#include <iterator>
+
+#include "app/memory/lazy_object.h"
+#include "system/data/table_file_check.h"
+
+namespace {
+vantor::LazyObject<LibraryRecipeData> g_libraryRecipeData;
+}  // namespace
 
 LibraryRecipeData& LibraryRecipeData::instance() {
-    static LibraryRecipeData data;
-    return data;
+    LibraryRecipeData* data = g_libraryRecipeData.get();
+    if (data != nullptr) return *data;
+    static LibraryRecipeData spare;
+    return spare;
+}
+
+LibraryRecipeData* LibraryRecipeData::existing() { return g_libraryRecipeData.existing(); }
+void LibraryRecipeData::destroy() { g_libraryRecipeData.destroy(); }
+
+bool LibraryRecipeData::loadAll() {
+    m_loaded = vantor::areCodedXmlTablesReadable(kFiles, std::size(kFiles));
+    return m_loaded;
 }
 
 std::int32_t LibraryRecipeData::rowCount() const {
@@ -18,3 +36,8 @@ const LibraryRecipeIdeaRow* LibraryRecipeData::row(std::int32_t i) const {
 }
 
 void LibraryRecipeData::setRows(const std::vector<LibraryRecipeIdeaRow>& rows) { m_rows = rows; }
+
+bool loadRecipeIdeaTables() {
+    LibraryRecipeData* data = g_libraryRecipeData.get();
+    return data != nullptr && data->loadAll();
+}

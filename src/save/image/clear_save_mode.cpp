@@ -1,8 +1,8 @@
 // The clear-data save mode: the questions after the ending and the clear-data save.
 #include "save/image/clear_save_mode.h"
 
+#include "app/framework/active_object_registry.h"
 #include "app/modes/core/object_heap.h"
-#include "app/modes/manager_list.h"
 #include "dollmake/costume/yes_no_dialog.h"
 #include "save/image/save_data_manager.h"
 #include "save/image/system_data.h"
@@ -38,7 +38,7 @@ const char* const ClearSaveGameMode::kQuestion3 =
 
 ClearSaveGameMode::ClearSaveGameMode(GameModeManager* manager)
     : EventExecGameModeBase(manager, GAME_MODE_TYPE_INFO_CLEAR_SAVE) {
-    appObjectRegistryAdd(kRegistryList, this);
+    activeObjectRegistry().push(kRegistryList, this);
     m_pictures = vantor::newObject<IpuManager>();
     if (m_pictures != nullptr) m_pictures->crossFade(kPicture, 0.0f);
     g_clearSaveKeptByte = isClearDataSaved();
@@ -51,7 +51,7 @@ ClearSaveGameMode::~ClearSaveGameMode() {
     m_saveManager = nullptr;
     vantor::deleteObject(m_pictures);
     m_pictures = nullptr;
-    appObjectRegistryRemove(kRegistryList, this);
+    activeObjectRegistry().remove(kRegistryList, this);
 }
 
 bool ClearSaveGameMode::preUpdate(float) { return true; }

@@ -6,16 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "app/framework/active_object_registry.h"
 #include "app/memory/byte_buffer.h"
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode_manager.h"
-#include "app/modes/manager_list.h"
 #include "dollmake/costume/yes_no_dialog.h"
 #include "save/image/save_data_hooks.h"
 #include "save/image/save_data_manager.h"
@@ -163,11 +164,13 @@ protected:
 // ---- Construction and event words -------------------------------------------------------------
 
 TEST_F(ClearSaveModeTest, TheModeShowsItsPictureAndStaysInListFiveWhileItLives) {
-    const std::size_t before = appObjectRegistryCount(ClearSaveGameMode::kRegistryList);
+    const ActiveObjectRegistry::Stack& list =
+        activeObjectRegistry().stack(ClearSaveGameMode::kRegistryList);
+    const std::size_t before = list.size();
     ClearSaveGameMode* mode = addMode();
     ASSERT_NE(mode, nullptr);
-    EXPECT_TRUE(appObjectRegistryContains(ClearSaveGameMode::kRegistryList, mode));
-    EXPECT_EQ(appObjectRegistryCount(ClearSaveGameMode::kRegistryList), before + 1);
+    EXPECT_EQ(activeObjectRegistry().top(ClearSaveGameMode::kRegistryList), mode);
+    EXPECT_EQ(list.size(), before + 1);
     EXPECT_EQ(mode->drawPriority(), 1000);
     ASSERT_NE(mode->pictures(), nullptr);
     EXPECT_EQ(mode->pictures()->picture(), ClearSaveGameMode::kPicture);
@@ -182,8 +185,8 @@ TEST_F(ClearSaveModeTest, TheModeShowsItsPictureAndStaysInListFiveWhileItLives) 
     const void* gone = mode;
     manager.requestClearLayer(0);
     manager.processRequests();
-    EXPECT_FALSE(appObjectRegistryContains(ClearSaveGameMode::kRegistryList, gone));
-    EXPECT_EQ(appObjectRegistryCount(ClearSaveGameMode::kRegistryList), before);
+    EXPECT_EQ(std::find(list.begin(), list.end(), gone), list.end());
+    EXPECT_EQ(list.size(), before);
 }
 
 TEST_F(ClearSaveModeTest, TheEventWordsItTakesAndTheEmptySavePoint) {

@@ -2,13 +2,15 @@
 #include "save/options/system_option_holder.h"
 
 #include <cstdint>
-#include <memory>
 
+#include "app/memory/lazy_object.h"
 #include "save/options/system_options.h"
 
 namespace {
 
-std::unique_ptr<SystemDataOptionHolder> g_optionHolder;
+// Made once whichever thread comes first: the boot applies the system data on the game thread
+// while loader step 13 may be making the holder.
+vantor::LazyObject<SystemDataOptionHolder> g_optionHolder;
 bool g_optionsPrepared = false;
 // The one difficulty value outside 0..3 that the preparation turns back into normal.
 constexpr std::int16_t kOptionHolderStrayDifficulty = 4;
@@ -16,13 +18,15 @@ constexpr std::int16_t kOptionHolderStrayDifficulty = 4;
 }  // namespace
 
 SystemDataOptionHolder& SystemDataOptionHolder::instance() {
-    if (!g_optionHolder) g_optionHolder = std::make_unique<SystemDataOptionHolder>();
-    return *g_optionHolder;
+    if (SystemDataOptionHolder* holder = g_optionHolder.get()) return *holder;
+    // Out of memory: the holder has no state, a stand-in serves.
+    static SystemDataOptionHolder none;
+    return none;
 }
 
-bool SystemDataOptionHolder::exists() { return g_optionHolder != nullptr; }
+bool SystemDataOptionHolder::exists() { return g_optionHolder.existing() != nullptr; }
 
-void SystemDataOptionHolder::destroy() { g_optionHolder.reset(); }
+void SystemDataOptionHolder::destroy() { g_optionHolder.destroy(); }
 
 bool loadSystemDataOptionStep() {
     SystemDataOptionHolder& holder = SystemDataOptionHolder::instance();

@@ -5,7 +5,7 @@
 
 class SystemDataOptionHolder {
 public:
-    // Created on first use.
+    // Created on first use (default heap), once whichever thread comes first.
     static SystemDataOptionHolder& instance();
     static bool exists();
     // Deletes the holder (the game data's release).

@@ -1,0 +1,37 @@
+// Whole-table checks: a coded or plain XML file that parses with a root element.
+#include "system/data/table_file_check.h"
+
+#include <string>
+
+#include "app/memory/byte_buffer.h"
+#include "system/data/coded_file.h"
+#include "system/data/xml_document.h"
+
+namespace vantor {
+
+bool isCodedXmlTableReadable(const char* name, std::uint32_t decodeSlack) {
+    if (name == nullptr) return false;
+    const std::string path = std::string("ROOT:") + name;
+    ByteBuffer buffer;
+    if (!loadCodedFile(path.c_str(), buffer, decodeSlack) || buffer.getLength() == 0) return false;
+    VNXMLDocument document;
+    if (document.parse(reinterpret_cast<const char*>(buffer.getData()), buffer.getLength()) !=
+        XML_ID_SUCCESS)
+        return false;
+    return document.RootElement() != nullptr;
+}
+
+bool isRootXmlFileReadable(const char* name) {
+    if (name == nullptr) return false;
+    VNXMLDocument document;
+    return document.loadRootFile(name) == XML_ID_SUCCESS && document.RootElement() != nullptr;
+}
+
+bool areCodedXmlTablesReadable(const char* const* names, std::size_t count,
+                               std::uint32_t decodeSlack) {
+    for (std::size_t n = 0; n < count; ++n)
+        if (!isCodedXmlTableReadable(names[n], decodeSlack)) return false;
+    return true;
+}
+
+}  // namespace vantor

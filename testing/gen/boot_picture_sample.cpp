@@ -1,0 +1,77 @@
+// The boot's pictures and small binary files of the sample data.
+#include "testing/gen/boot_picture_sample.h"
+
+#include <array>
+
+#include "testing/v9t_writer.h"
+
+namespace z64test {
+namespace {
+
+using PictureBytes = std::vector<std::uint8_t>;
+// Texel bytes in memory: blue, green, red, alpha.
+using Texel = std::array<std::uint8_t, 4>;
+
+constexpr std::uint32_t kPictureLog2 = 3;  // 8 x 8 texels, tiled over the screen
+constexpr std::uint32_t kPictureEdge = 1u << kPictureLog2;
+
+// An 8 x 8 texture: the border texels one colour, the inner ones another.
+PictureBytes framedTexture(const Texel& border, const Texel& inner) {
+    PictureBytes texels;
+    for (std::uint32_t y = 0; y < kPictureEdge; ++y) {
+        for (std::uint32_t x = 0; x < kPictureEdge; ++x) {
+            const bool edge = x == 0 || y == 0 || x == kPictureEdge - 1 || y == kPictureEdge - 1;
+            const Texel& t = edge ? border : inner;
+            texels.insert(texels.end(), t.begin(), t.end());
+        }
+    }
+    return v9tSingleTexture(kPictureLog2, kPictureLog2, texels);
+}
+
+void putWord(PictureBytes& out, std::uint32_t value) {
+    for (int b = 0; b < 4; ++b) out.push_back(static_cast<std::uint8_t>(value >> (8 * b)));
+}
+
+// Group count, then per group its entry count and entries (length, text, zero byte).
+PictureBytes choiceGroups() {
+    PictureBytes out;
+    putWord(out, 1);
+    const char* const texts[] = {"Yes", "No"};
+    putWord(out, 2);
+    for (const char* text : texts) {
+        const std::string field = std::string(text) + '\0';
+        putWord(out, static_cast<std::uint32_t>(field.size()));
+        out.insert(out.end(), field.begin(), field.end());
+    }
+    return out;
+}
+
+// Tag "3PBE", rows at 20 of 34 bytes each ending at 20 (no rows), keys of 16 bytes.
+PictureBytes emptyEffectBaseTable() {
+    PictureBytes out;
+    for (std::uint32_t word : {0x45425033u, 20u, 34u, 20u, 16u}) putWord(out, word);
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> bootPictureSampleFiles() {
+    const Texel white{0xFF, 0xFF, 0xFF, 0xFF};
+    const Texel clear{0, 0, 0, 0};
+    const Texel black{0, 0, 0, 0xFF};
+    return {
+        // Picture 4, the second logo: a green field; picture 5, the first: a blue one.
+        {"Data/Win32/Ipu/logo01.v9t",
+         framedTexture({0x40, 0xA0, 0x40, 0xFF}, {0x30, 0x80, 0x30, 0xFF})},
+        {"Data/Win32/Ipu/logo02.v9t",
+         framedTexture({0xC0, 0x60, 0x20, 0xFF}, {0xA0, 0x40, 0x10, 0xFF})},
+        // Picture 8, the screen-area frame: white lines over a see-through inside.
+        {"Data/Win32/Ipu/frame.v9t", framedTexture(white, clear)},
+        // Picture 2, the background behind it.
+        {"Data/Win32/Ipu/bg_black.v9t", framedTexture(black, black)},
+        {"Event/balloonsel/balloonseldata.bsb", choiceGroups()},
+        {"Saves/effectBase/effectBaseData.bin", emptyEffectBaseTable()},
+    };
+}
+
+}  // namespace z64test
