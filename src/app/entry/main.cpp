@@ -8,10 +8,17 @@
 #include "app/framework/tolm_app.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/snapshots.h"
+#include "platform/win32/win32.h"
 
 namespace {
 
+// Frames a run with Z64_CLOSE_ON_SCREEN plays on that screen before its window is closed.
+constexpr unsigned long kFramesOnCloseScreen = 60;
+
 // Counts the frames the game thread runs and keeps the screen each ended on, for the closing line.
+// With Z64_CLOSE_ON_SCREEN=<mode type name> it closes the window (as a user would) after
+// kFramesOnCloseScreen frames on that screen: a headless run whose way there depends on the
+// loading thread's speed then ends the same way on any machine.
 class CountingApp : public TolmApp {
 public:
     int onUpdate(float frameTime) override {
@@ -21,11 +28,16 @@ public:
     int onLateUpdate(float frameTime) override {
         const int result = TolmApp::onLateUpdate(frameTime);
         screen = currentGameModeTypeName();
+        if (closeScreen != nullptr && screen != nullptr && std::strcmp(screen, closeScreen) == 0 &&
+            ++framesOnCloseScreen == kFramesOnCloseScreen)
+            win32::PostMessageA(getWindow(), win32::WM_CLOSE, 0, 0);
         return result;
     }
     unsigned long frames = 0;
     // A name from the constant table of mode types; null while no game mode runs.
     const char* screen = nullptr;
+    const char* closeScreen = nullptr;
+    unsigned long framesOnCloseScreen = 0;
 };
 
 // Made before main runs, as the framework expects.
@@ -58,6 +70,8 @@ int main() {
     const char* rasterize = std::getenv("Z64_RASTERIZE");
     d3d9::setRasterizeDefault(rasterize == nullptr || std::strcmp(rasterize, "0") != 0);
     readSnapshotSettings();
+    app.closeScreen = std::getenv("Z64_CLOSE_ON_SCREEN");
+    if (app.closeScreen != nullptr && *app.closeScreen == '\0') app.closeScreen = nullptr;
     std::printf("z64: starting\n");
     std::fflush(stdout);
     const int code = winMain(app);

@@ -36,11 +36,11 @@ z64_add_soak(z64_soak_screen_type_0 FRAMES 120 SCREEN_TYPE 0 WIDTH 1280 HEIGHT 7
 z64_add_soak(z64_soak_screen_type_1 FRAMES 120 SCREEN_TYPE 1 WIDTH 1600 HEIGHT 900)
 z64_add_soak(z64_soak_screen_type_2 FRAMES 120 SCREEN_TYPE 2 WIDTH 1920 HEIGHT 1080)
 # The boot to the title: the install hand-off, the system data, both logos (3 s each at the
-# stepped 1/60 s) and the loaders, ending on the title's game mode.
+# stepped 1/60 s) and the loaders, then a second on the title's game mode.
 # The stepped clock does not wait for the loading thread: the boot rests in its last state until
 # the load step has registered the effects, and the frames that pass meanwhile follow the ratio
-# of the machine's frame rate to its loading speed (about 45,000 under the sanitisers); the count
-# leaves ample room, as frames without pixels are cheap.
-z64_add_soak(z64_run_to_title FRAMES 80000 SCREEN GAME_MODE_TYPE_INFO_TITLE TIMEOUT 300)
+# of the machine's frame rate to its loading speed (about 45,000 under the sanitisers, 200,000
+# in an optimised build); the bound leaves ample room, as frames without pixels are cheap.
+z64_add_soak(z64_run_to_title FRAMES 2000000 SCREEN GAME_MODE_TYPE_INFO_TITLE TIMEOUT 300)
 # About 3 s under the sanitisers on a developer machine; the bound leaves room for a loaded CI.
 z64_add_soak(z64_soak_40000_frames FRAMES 40000 TIMEOUT 120)

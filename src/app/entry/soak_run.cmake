@@ -10,7 +10,9 @@
 # global new never had to leave its full heap for the C runtime, and resident memory at the end
 # is within RESIDENT_BOUND_KIB of resident memory once the loading step is done, at frame 100 or
 # later (the sanitiser's quarantine of freed memory is capped at 4 MiB for this). With SCREEN,
-# the closing line must also name that game-mode type as the screen the run ended on.
+# the program closes its window a second after it reaches that game-mode type
+# (Z64_CLOSE_ON_SCREEN), FRAMES is only the bound of the way there, and the closing line must
+# name that screen.
 cmake_minimum_required(VERSION 3.19)
 
 foreach(required Z64 DATA FRAMES)
@@ -49,6 +51,7 @@ execute_process(
           --unset=Z64_QUIET --unset=Z64_STEAM
           "XDG_DOCUMENTS_DIR=${work}/documents" "XDG_RUNTIME_DIR=${work}/runtime"
           Z64_STEPPED_CLOCK=1 Z64_RASTERIZE=0 "Z64_CLOSE_AFTER_FRAMES=${FRAMES}"
+          "Z64_CLOSE_ON_SCREEN=${SCREEN}"
           "ASAN_OPTIONS=${asan_options}"
           "${Z64}"
   WORKING_DIRECTORY "${DATA}"
@@ -67,7 +70,11 @@ if(NOT code STREQUAL "0")
 endif()
 math(EXPR expected_frames "${FRAMES} + 1")
 if(out MATCHES "ended with code 0 after ([0-9]+) frames")
-  if(NOT CMAKE_MATCH_1 EQUAL expected_frames)
+  if(DEFINED SCREEN)
+    if(NOT CMAKE_MATCH_1 LESS expected_frames)
+      problem("${CMAKE_MATCH_1} frames ran: the run did not close on ${SCREEN}")
+    endif()
+  elseif(NOT CMAKE_MATCH_1 EQUAL expected_frames)
     problem("${CMAKE_MATCH_1} frames ran, not ${expected_frames}")
   endif()
 else()

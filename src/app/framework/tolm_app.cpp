@@ -474,6 +474,8 @@ void TolmApp::runFinalizeStep(int step) {
             }
             break;
         case 7:
+            // The costume-change data that load step 19 made goes with the rest of that step.
+            CostumeChangeData::destroy();
             releaseEventProcessTable();
             releaseEventCheckTables();
             freeBalloonSelectData();

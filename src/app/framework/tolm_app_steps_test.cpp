@@ -23,6 +23,7 @@
 #include "app/modes/game_mode_manager.h"
 #include "app/screens/now_loading_icon.h"
 #include "camera/time_effect.h"
+#include "dollmake/costume/costume_change_data.h"
 #include "event/chara_registry.h"
 #include "field/data/fm_data_infomation.h"
 #include "field/script/script_core.h"
@@ -282,9 +283,11 @@ TEST_F(TolmAppLoadStepTest, AnExitBeforeAStepEndsTheLoadThere) {
         EXPECT_EQ(app.areEffectsRegistered(), last > 15);
         EXPECT_EQ(install->isInstallWaitOver(), last > 5);
         EXPECT_EQ(install->isLoadingStarted(), last > 3);
+        EXPECT_EQ(CostumeChangeData::existing() != nullptr, last > 19);
         boot.reset();
         app.exitRequested.store(0);
         app.finalizeApplication();
+        EXPECT_EQ(CostumeChangeData::existing(), nullptr);
         InstallUtil::destroy();
     }
 }

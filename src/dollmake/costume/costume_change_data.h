@@ -4,7 +4,7 @@
 //
 // Provisional: the lists of available rows come with the costume change. Made on first use,
 // whichever thread comes first; the application's load step loads it on the loading thread
-// once the system data has been read, and it lives until the engine heaps go.
+// once the system data has been read, and its finalise step releases it.
 #pragma once
 
 #include <cstdint>
