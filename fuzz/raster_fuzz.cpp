@@ -391,11 +391,12 @@ RasterFuzzRun runRasterInput(const std::uint8_t* data, std::size_t size) {
             for (float& value : row) value = in.f32();
     }
 
-    const d3d9::DWORD vertexKnown[] = {d3d9::kVertexTransform};
+    const d3d9::DWORD vertexKnown[] = {d3d9::kVertexTransform, d3d9::kVertexScreenQuad};
     const d3d9::DWORD pixelKnown[] = {d3d9::kPixelColor, d3d9::kPixelTextureColor,
-                                      d3d9::kPixelTextureAlphaColor, d3d9::kPixel2D};
-    const std::vector<d3d9::DWORD> vertexWords = rasterProgramWords(in, vertexKnown, 1);
-    const std::vector<d3d9::DWORD> pixelWords = rasterProgramWords(in, pixelKnown, 4);
+                                      d3d9::kPixelTextureAlphaColor, d3d9::kPixel2D,
+                                      d3d9::kPixelCopy};
+    const std::vector<d3d9::DWORD> vertexWords = rasterProgramWords(in, vertexKnown, 2);
+    const std::vector<d3d9::DWORD> pixelWords = rasterProgramWords(in, pixelKnown, 5);
     // Exact copies, so that a read past a program's words is seen.
     std::unique_ptr<d3d9::DWORD[]> vertexProgram(
         vertexWords.empty() ? nullptr : new d3d9::DWORD[vertexWords.size()]);

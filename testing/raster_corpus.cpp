@@ -128,8 +128,8 @@ struct RcInput {
         out.push_back(hasProjection ? 1 : 0);
         if (hasProjection)
             for (float f : projection) appendFloat(out, f);
-        const std::pair<const RcProgram*, std::uint8_t> programs[] = {{&vertexProgram, 1},
-                                                                      {&pixelProgram, 4}};
+        const std::pair<const RcProgram*, std::uint8_t> programs[] = {{&vertexProgram, 2},
+                                                                      {&pixelProgram, 5}};
         for (const auto& [p, known] : programs) {
             out.push_back(p->select);
             if (p->select == 0) continue;
@@ -422,6 +422,34 @@ RasterCorpusFile rcProgramDraw() {
     return rcValid("program_draw", in, image);
 }
 
+// The post effects' full-target quad (positions and texture coordinates 0..1, a
+// counter-clockwise strip drawn without culling) through the screen-quad program, moved 4
+// pixels right of the half-pixel shift (c0), reading the right half of a 2 x 2 texture (c1:
+// u scaled by 0.5 from 0.5), copied as it is: columns 0..3 keep the fill, then the top half
+// shows texel (1, 0) and the bottom half texel (1, 1), its alpha kept.
+RasterCorpusFile rcScreenQuadCopy() {
+    RcInput in;
+    in.texture = true;
+    in.colourFill = 0xFF000000u;
+    in.elements = {{0, 0, kRcFloat4, kRcPosition, 0}, {0, 16, kRcFloat2, kRcTexcoord, 0}};
+    in.streams[0].stride = 24;
+    const float corners[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+    for (const auto& c : corners)
+        for (float f : {c[0], c[1], 0.5f, 1.0f, c[0], c[1]}) appendFloat(in.streams[0].bytes, f);
+    in.textureShape = 1 | 1 << 3;  // 2 x 2, one level
+    for (std::uint32_t texel : {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x80FFFFFFu})
+        appendWord(in.textureBytes, texel);
+    in.vertexProgram = {2, 0, {0, 1}};
+    in.pixelProgram = {5, 0, {0}};
+    in.vertexFloats = {{0, {3.5f / 16, -0.5f / 16, 0, 0}}, {1, {0.5f, 1, 0.5f, 0}}};
+    in.draws = {{kRcTriangleStrip, 2, false, 0, 0, 0, {{RasterFuzzState::CullMode, kRcCullNone}}}};
+
+    RcImage image(16, 16, in.colourFill, false, 0);
+    image.rect(image.colour, 4, 0, 16, 8, 0xFF00FF00u);
+    image.rect(image.colour, 4, 8, 16, 16, 0x80FFFFFFu);
+    return rcValid("screen_quad_copy", in, image);
+}
+
 std::vector<std::uint8_t> rcNoise(std::size_t count, std::uint32_t seed) {
     std::vector<std::uint8_t> out(count);
     for (std::uint8_t& b : out) {
@@ -560,6 +588,7 @@ std::vector<RasterCorpusFile> rasterCorpus() {
     files.push_back(rcPoints());
     files.push_back(rcDepthStencil());
     files.push_back(rcProgramDraw());
+    files.push_back(rcScreenQuadCopy());
     for (std::uint8_t f = 0; f < static_cast<std::uint8_t>(RasterFuzzFormat::Count); ++f)
         files.push_back(rcFormatSeed(static_cast<RasterFuzzFormat>(f), 11u + f));
     files.push_back(rcExtremeSeed());

@@ -27,11 +27,12 @@
 //                   texCoordIndex (raw); stages 2.. are disabled
 //   projection      u8 flag; when set, 16 floats (row-major) of the fixed-function projection
 //                   (world and view are identity; identity when the flag is clear)
-//   vertex program  u8 select (0 none, 1 the transform program, other: a u32 first word
-//                   follows), then u8 parameter count (% 8) and that many u32 words
+//   vertex program  u8 select (0 none, 1 the transform program, 2 the screen quad, other: a
+//                   u32 first word follows), then u8 parameter count (% 8) and that many u32
+//                   words
 //   pixel program   u8 select (0 none, 1 colour, 2 texture x colour, 3 texture alpha x
-//                   colour, 4 the 2D program, other: a u32 first word follows), then u8
-//                   parameter count (% 8) and that many u32 words
+//                   colour, 4 the 2D program, 5 copy, other: a u32 first word follows), then
+//                   u8 parameter count (% 8) and that many u32 words
 //   registers       for vertex, then pixel: u8 count (% 17) of float4 writes, each u16
 //                   register (% 1024) and 4 floats; then u32 vertex bools, u32 pixel bools
 //                   (bit i: register b[i])

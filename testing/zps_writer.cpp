@@ -382,13 +382,15 @@ std::vector<std::uint8_t> zpsFloat4(float x, float y, float z, float w) {
 }
 
 std::vector<std::uint8_t> zpsPixelCode(const std::vector<std::string>& float4Constants,
-                                       const std::vector<std::string>& samplers) {
+                                       const std::vector<std::string>& samplers,
+                                       const std::vector<std::uint32_t>& program) {
     std::vector<BlobConstant> constants;
     std::uint16_t reg = 0;
     for (const std::string& name : float4Constants)
         constants.push_back({name, 2, 1, 3, reg++, 1, 1, 4});
     reg = 0;
     for (const std::string& name : samplers) constants.push_back({name, 3, 4, 10, reg++, 1, 1, 1});
+    if (!program.empty()) return codeBlobWithProgram(true, 2, 0, constants, program);
     return codeBlob(true, 2, 0, constants, 4);
 }
 

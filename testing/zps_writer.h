@@ -175,9 +175,13 @@ void putZpsHalf(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t 
 // Shader code for a plan: a pixel-shader blob with float4 constants at registers 0, 1, ... and
 // samplers at sampler registers 0, 1, ...; a vertex-shader blob with "g_vPosOffset" (c0),
 // "g_vTexParam" (c1) when asked, "g_vUVOffsetSampling" (c2, offsetRegisters registers) when
-// that is not 0, then the further float4 constants.
+// that is not 0, then the further float4 constants. The pixel shader's program words are given
+// ones the Direct3D stand-in runs (platform/d3d9/programs.h), or, when empty, counted words
+// that it does not know (such a shader loads and draws nothing); the vertex shader's are always
+// counted ones.
 std::vector<std::uint8_t> zpsPixelCode(const std::vector<std::string>& float4Constants,
-                                       const std::vector<std::string>& samplers);
+                                       const std::vector<std::string>& samplers,
+                                       const std::vector<std::uint32_t>& program = {});
 std::vector<std::uint8_t> zpsVertexCode(bool texParam, unsigned offsetRegisters,
                                         const std::vector<std::string>& float4Constants = {});
 
@@ -209,7 +213,15 @@ struct ZpsCorpusFile {
 };
 std::vector<ZpsCorpusFile> zpsCorpus();
 
-// The writer-made post effects of sample-data/: file name and bytes.
+// The writer-made post effects of sample-data/: file name and bytes. Both copy INPUT_SCENE
+// onto the target through the stand-in's screen-quad and copy programs (texture coordinates
+// from "g_vTexParam", the half-pixel shift from "g_vPosOffset"), so that a frame's scene
+// target reaches the back buffer. Those two constants sit in the last two float registers
+// (kZpsCopyPosOffsetRegister, kZpsCopyTexParamRegister), which no other shader of ours uses:
+// the engine uploads its shared shader constants only when they change, so a copy that wrote
+// registers they occupy would leave them wrong for the next frame's drawing.
+constexpr std::uint16_t kZpsCopyPosOffsetRegister = 1022;
+constexpr std::uint16_t kZpsCopyTexParamRegister = 1023;
 struct ZpsSampleFile {
     std::string name;
     std::vector<std::uint8_t> bytes;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d9/programs.h"
 #include "testing/byte_writer.h"
 #include "testing/zps_writer.h"
 
@@ -16,7 +17,9 @@ std::size_t zpsCorpusPassTotal(const ZpsPlan& plan) {
     return n;
 }
 
-// The base effects of sample-data/: INPUT_SCENE copied through one Default pass.
+// The base effects of sample-data/: INPUT_SCENE copied through one Default pass, with programs
+// the stand-in runs (the quad's offset and texture rectangle in registers of their own, the
+// scene on sampler 0).
 ZpsPlan zpsCopyPlan(const std::string& technique, bool alphaBlend) {
     ZpsPlan plan;
     ZpsTexture scene;
@@ -40,8 +43,17 @@ ZpsPlan zpsCopyPlan(const std::string& technique, bool alphaBlend) {
     t.name = technique;
     t.passes.push_back(pass);
     plan.techniques.push_back(t);
-    plan.pixelShaders.push_back({zpsPixelCode({}, {"s_scene"}), std::nullopt});
-    plan.vertexShaders.push_back({0, 0, zpsVertexCode(true, 0), std::nullopt});
+    plan.pixelShaders.push_back({zpsPixelCode({}, {"s_scene"}, {d3d9::kPixelCopy, 0}),
+                                 std::nullopt});
+    const std::vector<BlobConstant> quad = {
+        {"g_vPosOffset", 2, 1, 3, kZpsCopyPosOffsetRegister, 1, 1, 4},
+        {"g_vTexParam", 2, 1, 3, kZpsCopyTexParamRegister, 1, 1, 4}};
+    plan.vertexShaders.push_back(
+        {0, 0,
+         codeBlobWithProgram(false, 3, 0, quad,
+                             {d3d9::kVertexScreenQuad, kZpsCopyPosOffsetRegister,
+                              kZpsCopyTexParamRegister}),
+         std::nullopt});
     return plan;
 }
 

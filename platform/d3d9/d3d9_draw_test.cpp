@@ -238,6 +238,114 @@ TEST_F(DrawTest, ShaderDrawTakesItsMatrixFromTheConstantTable) {
         EXPECT_EQ(line.find("NoDraw"), std::string::npos) << line;
 }
 
+// A distinct colour for every texel of a 64 x 32 texture.
+D3DCOLOR screenQuadTexel(UINT x, UINT y) {
+    return 0xFF000000u | (x * 4) << 16 | (y * 8) << 8 | ((x + y) * 3 & 0xFFu);
+}
+
+// The full-target quad of the post effects (positions and texture coordinates 0..1 in a strip,
+// counter-clockwise, so culling is off) through the screen-quad and copy programs, over a
+// 64 x 32 texture of distinct texels.
+TEST_F(DrawTest, ScreenQuadCopiesItsTextureTexelForPixel) {
+    device->script().rasterize = true;
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(
+        device->CreateTexture(64, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+        D3D_OK);
+    keep(texture);
+    D3DLOCKED_RECT lr{};
+    ASSERT_EQ(texture->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < 32; ++y)
+        for (UINT x = 0; x < 64; ++x) {
+            const D3DCOLOR c = screenQuadTexel(x, y);
+            std::memcpy(static_cast<std::uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, &c, 4);
+        }
+    texture->UnlockRect(0);
+
+    const std::vector<std::uint8_t> vsBlob = z64test::codeBlobWithProgram(
+        false, 3, 0, {{"g_vPosOffset", 2, 1, 3, 0, 1, 1, 4}, {"g_vTexParam", 2, 1, 3, 1, 1, 1, 4}},
+        {kVertexScreenQuad, 0, 1});
+    const std::vector<std::uint8_t> psBlob = z64test::codeBlobWithProgram(
+        true, 2, 0, {{"s_scene", 3, 4, 10, 0, 1, 1, 1}}, {kPixelCopy, 0});
+    IDirect3DVertexShader9* vs = nullptr;
+    IDirect3DPixelShader9* ps = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(reinterpret_cast<const DWORD*>(vsBlob.data()),
+                                         static_cast<UINT>(vsBlob.size()), &vs),
+              D3D_OK);
+    keep(vs);
+    ASSERT_EQ(device->CreatePixelShader(reinterpret_cast<const DWORD*>(psBlob.data()),
+                                        static_cast<UINT>(psBlob.size()), &ps),
+              D3D_OK);
+    keep(ps);
+    const float quad[4][6] = {{0, 0, 0.5f, 1, 0, 0},
+                              {0, 1, 0.5f, 1, 0, 1},
+                              {1, 0, 0.5f, 1, 1, 0},
+                              {1, 1, 0.5f, 1, 1, 1}};
+    device->SetVertexDeclaration(
+        declaration({{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
+                     {0, 16, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0}}));
+    device->SetStreamSource(0, vertexBuffer(quad, sizeof quad), 0, sizeof quad[0]);
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
+    device->SetTexture(0, texture);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+
+    struct QuadCase {
+        const char* name;
+        float offset[4], rect[4];
+        DWORD filter;
+        // The texel pixel (x, y) must show; nullptr: only that some pixel differs from the
+        // texel of the same place.
+        D3DCOLOR (*expected)(UINT x, UINT y);
+    };
+    const QuadCase cases[] = {
+        // Half a pixel back: texel centres on pixel centres, so even linear filtering copies.
+        {"half-pixel offset, linear", {-0.5f / 64, -0.5f / 32, 0, 0}, {1, 1, 0, 0},
+         D3DTEXF_LINEAR, screenQuadTexel},
+        {"half-pixel offset, point", {-0.5f / 64, -0.5f / 32, 0, 0}, {1, 1, 0, 0},
+         D3DTEXF_POINT, screenQuadTexel},
+        // The middle quarter, magnified twice: pixel (x, y) shows texel (16 + x/2, 8 + y/2).
+        {"texture rectangle", {-0.5f / 64, -0.5f / 32, 0, 0}, {0.5f, 0.5f, 0.25f, 0.25f},
+         D3DTEXF_POINT,
+         [](UINT x, UINT y) { return screenQuadTexel(16 + x / 2, 8 + y / 2); }},
+        // Without the shift, linear filtering mixes neighbouring texels.
+        {"no offset, linear", {0, 0, 0, 0}, {1, 1, 0, 0}, D3DTEXF_LINEAR, nullptr},
+    };
+    ID3DXConstantTable* table = nullptr;
+    ASSERT_EQ(D3DXGetShaderConstantTable(reinterpret_cast<const DWORD*>(vsBlob.data()),
+                                         static_cast<UINT>(vsBlob.size()), &table),
+              D3D_OK);
+    keep(table);
+    for (const QuadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const D3DXVECTOR4 offset{c.offset[0], c.offset[1], c.offset[2], c.offset[3]};
+        const D3DXVECTOR4 rect{c.rect[0], c.rect[1], c.rect[2], c.rect[3]};
+        ASSERT_EQ(table->SetVector(device, table->GetConstantByName(0, "g_vPosOffset"), &offset),
+                  D3D_OK);
+        ASSERT_EQ(table->SetVector(device, table->GetConstantByName(0, "g_vTexParam"), &rect),
+                  D3D_OK);
+        device->SetSamplerState(0, D3DSAMP_MAGFILTER, c.filter);
+        device->SetSamplerState(0, D3DSAMP_MINFILTER, c.filter);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, kDrawClear, 1.0f, 0);
+        drawStrip();
+        int differing = 0;
+        for (UINT y = 0; y < back->height(); ++y) {
+            for (UINT x = 0; x < back->width(); ++x) {
+                const D3DCOLOR want = c.expected ? c.expected(x, y) : screenQuadTexel(x, y);
+                if (pixel32(back, x, y) == want) continue;
+                ++differing;
+                ASSERT_FALSE(c.expected) << "pixel " << x << "," << y << ": "
+                                         << pixel32(back, x, y) << " not " << want;
+            }
+        }
+        if (!c.expected) {
+            EXPECT_GT(differing, 0);
+        }
+    }
+}
+
 TEST_F(DrawTest, UnknownProgramsAndFormatsAreNotedOnceAndUnknownProgramsDrawNothing) {
     for (bool on : {false, true}) {
         SCOPED_TRACE(on ? "rasterising" : "not rasterising");

@@ -15,10 +15,17 @@
 //   then the clip position is (dot(p, c[m]), dot(p, c[m + 1]), dot(p, c[m + 2]),
 //   dot(p, c[m + 3])) - a row vector times a 4 x 4 matrix whose columns sit in c[m..m+3], as a
 //   column-major matrix constant is stored.
+// - kVertexScreenQuad {id, o, t (or kNoRegister)}: a quad over the whole target. The input
+//   position's x and y run from 0 to 1 across the target (y downwards) and are moved by
+//   c[o].xy in the same units (a half-pixel shift is (-0.5 / width, -0.5 / height)); the clip
+//   position is (2 * (x + c[o].x) - 1, 1 - 2 * (y + c[o].y), z, w) with the input's z and w.
+//   Texture coordinate set 0 becomes (u * c[t].x + c[t].z, v * c[t].y + c[t].w) (a scale and an
+//   offset); with t kNoRegister it passes on unchanged.
 //
 // Pixel programs (v = interpolated colour 0 clamped to 0..1, t = texture coordinate set 0,
 // sample(s) the texture of sampler s at t, with its sampler states and the level of detail of t):
 // - kPixelColor {id}: v.
+// - kPixelCopy {id, s}: sample(s), colour and alpha as the texture gives them.
 // - kPixelTextureColor {id, s}: sample(s) * v.
 // - kPixelTextureAlphaColor {id, s}: (v.rgb, sample(s).a * v.a).
 // - kPixel2D {id, c, mask, ignore, s (or kNoRegister)}: the 2D primitives' program. vc = v, or
@@ -50,10 +57,12 @@ namespace d3d9 {
 constexpr DWORD kNoRegister = 0xFFFFFFFFu;
 
 constexpr DWORD kVertexTransform = 0x5A560001u;
+constexpr DWORD kVertexScreenQuad = 0x5A560002u;
 
 constexpr DWORD kPixelColor = 0x5A500001u;
 constexpr DWORD kPixelTextureColor = 0x5A500002u;
 constexpr DWORD kPixelTextureAlphaColor = 0x5A500003u;
+constexpr DWORD kPixelCopy = 0x5A500004u;
 constexpr DWORD kPixel2D = 0x5A500010u;
 
 }  // namespace d3d9

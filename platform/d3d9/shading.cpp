@@ -149,6 +149,23 @@ bool shadeFloatRange(DWORD first, DWORD count) {
     return first < kShadeFloatRegisters && count <= kShadeFloatRegisters - first;
 }
 
+// The full-target quad: position in target units (0..1, y down) moved by c[o], texture
+// coordinates of set 0 scaled and offset by c[t].
+void shadeScreenQuad(const ShadeRegisters& regs, DWORD o, DWORD t, const VertexInput& in,
+                     VertexOutput& out) {
+    float offset[4];
+    regs.constant(o, offset);
+    out.position[0] = 2.0f * (in.position[0] + offset[0]) - 1.0f;
+    out.position[1] = 1.0f - 2.0f * (in.position[1] + offset[1]);
+    out.position[2] = in.position[2];
+    out.position[3] = in.position[3];
+    if (t == kNoRegister) return;
+    float rect[4];
+    regs.constant(t, rect);
+    out.varyings[kTex0] = in.varyings[kTex0] * rect[0] + rect[2];
+    out.varyings[kTex0 + 1] = in.varyings[kTex0 + 1] * rect[1] + rect[3];
+}
+
 // ---------------------------------------------------------------------------------------------
 // Pixel helpers
 
@@ -345,6 +362,10 @@ bool knowsVertexProgram(const DWORD* words, std::size_t count) {
         const DWORD m = words[1], w = words[2];
         return shadeFloatRange(m, 4) && (w == kNoRegister || shadeFloatRange(w, 3));
     }
+    if (words[0] == kVertexScreenQuad && count == 3) {
+        const DWORD o = words[1], t = words[2];
+        return shadeFloatRange(o, 1) && (t == kNoRegister || shadeFloatRange(t, 1));
+    }
     return false;
 }
 
@@ -355,6 +376,7 @@ bool knowsPixelProgram(const DWORD* words, std::size_t count) {
             return count == 1;
         case kPixelTextureColor:
         case kPixelTextureAlphaColor:
+        case kPixelCopy:
             return count == 2 && words[1] < kSamplers;
         case kPixel2D:
             return count == 5 && words[1] < kShadeFloatRegisters &&
@@ -385,7 +407,11 @@ void shadeVertex(const Shading& shading, const VertexInput& in, VertexOutput& ou
     const DWORD* words = shading.vertexProgram;
     if (!knowsVertexProgram(words, shading.vertexProgramWords)) return;
     const ShadeRegisters regs{shading.vertexF, shading.vertexB};
-    // kVertexTransform, the only vertex program.
+    if (words[0] == kVertexScreenQuad) {
+        shadeScreenQuad(regs, words[1], words[2], in, out);
+        return;
+    }
+    // kVertexTransform.
     const DWORD m = words[1], w = words[2];
     float p[4] = {in.position[0], in.position[1], in.position[2], in.position[3]};
     if (w != kNoRegister) {
@@ -432,6 +458,9 @@ bool shadePixel(const Shading& shading, const PixelInput& in, float color[4]) {
             color[3] = t[3] * v[3];
             return true;
         }
+        case kPixelCopy:
+            shadeSampleAt(shading, in, words[1], 0, color);
+            return true;
         case kPixel2D: {
             float material[4], t[4] = {1.0f, 1.0f, 1.0f, 1.0f};
             regs.constant(words[1], material);

@@ -570,6 +570,39 @@ TEST(ShadingPrograms, VertexTransformReadsMatrixColumnsAndOptionalPalette) {
     }
 }
 
+// The screen quad: (x, y) in target units moved by c3 and mapped to clip space (y up), z and w
+// kept; texture coordinates of set 0 scaled and offset by c6, set 1 and colours untouched.
+TEST(ShadingPrograms, ScreenQuadMovesThePositionAndMapsTextureCoordinates) {
+    ShadeProgramFixture f;
+    f.setVertexConstant(3, 0.25f, -0.125f, 9.0f, 9.0f);
+    f.setVertexConstant(6, 0.5f, 2.0f, 0.25f, -1.0f);
+    VertexInput in{{0.5f, 0.25f, 0.75f, 2.0f}, {}};
+    in.varyings[kColor0 + 2] = 0.5f;
+    in.varyings[kTex0] = 0.5f;
+    in.varyings[kTex0 + 1] = 0.75f;
+    in.varyings[kTex0 + 2] = 0.3f;
+    in.varyings[kTex1] = 0.6f;
+    struct QuadCase {
+        DWORD rect;
+        float u, v;
+    };
+    const QuadCase cases[] = {{6, 0.5f, 0.5f}, {kNoRegister, 0.5f, 0.75f}};
+    for (const QuadCase& c : cases) {
+        SCOPED_TRACE(c.rect);
+        f.setVertexProgram({kVertexScreenQuad, 3, c.rect});
+        VertexOutput out{};
+        shadeVertex(f.shading, in, out);
+        // x: 2 * (0.5 + 0.25) - 1; y: 1 - 2 * (0.25 - 0.125).
+        const float position[4] = {0.5f, 0.75f, 0.75f, 2.0f};
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(out.position[k], position[k]) << k;
+        EXPECT_FLOAT_EQ(out.varyings[kTex0], c.u);
+        EXPECT_FLOAT_EQ(out.varyings[kTex0 + 1], c.v);
+        EXPECT_EQ(out.varyings[kTex0 + 2], 0.3f);
+        EXPECT_EQ(out.varyings[kTex1], 0.6f);
+        EXPECT_EQ(out.varyings[kColor0 + 2], 0.5f);
+    }
+}
+
 TEST(ShadingPrograms, UnknownProgramsDrawNothing) {
     ShadeProgramFixture f;
     f.shading.world = f.shading.view = f.shading.projection = shadeTestIdentity();
@@ -632,6 +665,7 @@ TEST(ShadingPrograms, PixelPrograms) {
          true,
          {0.8f * 0.5f, 0.4f, 0.2f * 0.25f, ta * 0.5f}},
         {"2d mask and ignore", {kPixel2D, 5, 3, 7, 2}, true, true, {0.5f, 1.0f, 0.25f, ta * 0.5f}},
+        {"copy", {kPixelCopy, 2}, false, false, {0.8f, 0.4f, 0.2f, ta}},
         {"2d untextured", {kPixel2D, 5, 3, 7, none}, false, false, {0.25f, 0.25f, 0.25f, 0.4f}},
         {"2d untextured ignoring colour",
          {kPixel2D, 5, 3, 7, none},
@@ -706,6 +740,13 @@ TEST(ShadingPrograms, KnowsProgramsOnlyWithParametersInRange) {
         {true, {kVertexTransform, 0, 1022}, false},
         {true, {kVertexTransform, 0}, false},        // too few words
         {true, {kVertexTransform, 0, 4, 0}, false},  // too many
+        {true, {kVertexScreenQuad, 0, 1}, true},
+        {true, {kVertexScreenQuad, 1023, none}, true},
+        {true, {kVertexScreenQuad, 1024, 1}, false},  // offset past the file
+        {true, {kVertexScreenQuad, none, 1}, false},  // the offset is required
+        {true, {kVertexScreenQuad, 0, 1024}, false},  // rectangle past the file
+        {true, {kVertexScreenQuad, 0}, false},
+        {true, {kVertexScreenQuad, 0, 1, 2}, false},
         {true, {kPixelColor}, false},                // a pixel program
         {true, {}, false},
         {false, {kPixelColor}, true},
@@ -716,6 +757,11 @@ TEST(ShadingPrograms, KnowsProgramsOnlyWithParametersInRange) {
         {false, {kPixelTextureColor}, false},
         {false, {kPixelTextureAlphaColor, 0}, true},
         {false, {kPixelTextureAlphaColor, 16}, false},
+        {false, {kPixelCopy, 15}, true},
+        {false, {kPixelCopy, 16}, false},
+        {false, {kPixelCopy}, false},
+        {false, {kPixelCopy, 0, 0}, false},
+        {false, {kVertexScreenQuad, 0, 1}, false},  // a vertex program
         {false, {kPixel2D, 0, 0, 1, 0}, true},
         {false, {kPixel2D, 1023, 31, 31, none}, true},
         {false, {kPixel2D, 1024, 0, 1, 0}, false},  // float register past the file

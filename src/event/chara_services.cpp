@@ -5,6 +5,9 @@
 #include <new>
 
 #include "app/memory/memory_allocator.h"
+#include "app/modes/core/object_heap.h"
+#include "event/chara.h"
+#include "event/event_runner.h"
 #include "scene/chara/chara_base.h"
 #include "scene/manager/scene_manager.h"
 
@@ -77,3 +80,82 @@ void installEventCharaServices() {
 }
 
 }  // namespace vantor
+
+// ---- The game's characters ------------------------------------------------------------------
+
+namespace {
+
+struct LiveChara {
+    Chara* chara;
+    std::int32_t holders;
+};
+
+std::vector<LiveChara>& liveCharas() {
+    static std::vector<LiveChara> list;
+    return list;
+}
+
+std::vector<LiveChara>::iterator findLiveChara(const Chara* chara) {
+    std::vector<LiveChara>& list = liveCharas();
+    return std::find_if(list.begin(), list.end(),
+                        [chara](const LiveChara& entry) { return entry.chara == chara; });
+}
+
+// Characters still living when a heap retires are deleted first.
+void retireGameCharas(mgfx::IMemoryAllocator* /*heap*/) { emptyAllCharaRegistries(); }
+
+}  // namespace
+
+Chara* acquireChara(std::int32_t charaId, mgfx::CScene* parent, std::int32_t /*placement*/,
+                    std::int32_t /*placementIndex*/, std::int32_t /*placementFlags*/) {
+    if (charaId < 0) return nullptr;
+    std::vector<LiveChara>& list = liveCharas();
+    for (LiveChara& entry : list) {
+        if (entry.chara->charaId() == charaId) {
+            ++entry.holders;
+            return entry.chara;
+        }
+    }
+    vantor::addHeapRetireHook(&retireGameCharas);
+    Chara* chara = vantor::newObject<Chara>(charaId, parent);
+    if (chara == nullptr) return nullptr;
+    list.push_back({chara, 1});
+    return chara;
+}
+
+void releaseChara(Chara*& handle) {
+    Chara* chara = handle;
+    handle = nullptr;
+    if (chara == nullptr) return;
+    auto it = findLiveChara(chara);
+    if (it == liveCharas().end()) return;
+    if (--it->holders > 0) return;
+    liveCharas().erase(it);
+    // The list's storage lives in the program's heap: none is kept once no character lives.
+    if (liveCharas().empty()) std::vector<LiveChara>().swap(liveCharas());
+    vantor::deleteObject(chara);
+}
+
+void playCharaMotionRaw(Chara* handle, std::int32_t motion, float blendTime, float start, float end,
+                        bool loop, float speed) {
+    if (handle == nullptr) return;
+    handle->rawMotion = {motion, blendTime, start, end, loop, speed};
+    vantor::playCharacterMotion(*handle, motion, blendTime, start, end, loop, speed);
+}
+
+void emptyAllCharaRegistries() {
+    std::vector<LiveChara> list;
+    list.swap(liveCharas());
+    for (LiveChara& entry : list) vantor::deleteObject(entry.chara);
+    std::vector<LiveChara>().swap(liveCharas());
+    charaRegistryLog().push_back("empty all");
+}
+
+std::size_t liveCharaCount() { return liveCharas().size(); }
+
+std::int32_t charaHolders(std::int32_t charaId) {
+    for (const LiveChara& entry : liveCharas()) {
+        if (entry.chara->charaId() == charaId) return entry.holders;
+    }
+    return 0;
+}

@@ -72,6 +72,7 @@ void EventRunner::runTopEventQueue(float) { ++runQueueCalls; }
 
 bool EventRunner::step(float) {
     ++stepCalls;
+    if (m_stepsLeft > 0 && --m_stepsLeft == 0) finishCurrentEvent();
     if (stepAnswers.empty()) return true;
     const bool answer = stepAnswers.front();
     stepAnswers.pop_front();
@@ -97,6 +98,23 @@ bool EventRunner::startScriptFile(std::int32_t eventIndex, const char* path,
     entry += std::to_string(position);
     started.push_back(entry);
     return startAnswer;
+}
+
+bool EventRunner::startEventByIndex(std::int32_t eventIndex, std::int32_t position) {
+    started.push_back("index " + std::to_string(eventIndex) + " at " + std::to_string(position));
+    if (stepsPerStartedEvent > 0) {
+        running = true;
+        hasEventId = true;
+        m_stepsLeft = stepsPerStartedEvent;
+    }
+    return startAnswer;
+}
+
+void EventRunner::finishCurrentEvent() {
+    ++finishCalls;
+    running = false;
+    hasEventId = false;
+    m_stepsLeft = 0;
 }
 
 bool EventRunner::queryValue(const EventCommand& cmd, EventQueryResult* result) {

@@ -71,13 +71,19 @@ public:
     // Offers a command to the top event; false when no event runs or it was not taken.
     bool handleCommand(float dt, const EventCommand& cmd);
     void runTopEventQueue(float dt);
-    // True when settled; the next scripted answer (then true) otherwise.
+    // Counts down the steps of an event started by index (finishing it at 0); then true when
+    // settled, the next scripted answer (then true) otherwise.
     bool step(float dt);
     bool queryValue(const EventCommand& cmd, EventQueryResult* result);
     // Start a numbered event or a script file at a position in the event list; recorded in
     // started ("event 12 at 1", "script parts/p000.ebd as -1 at 1"), answering startAnswer.
     bool startEvent(const EventStartParam& param, std::int32_t position);
     bool startScriptFile(std::int32_t eventIndex, const char* path, std::int32_t position);
+    // Start an event by its index at a position ("index 1 at 1"). There is no event data yet,
+    // so nothing starts unless a test set stepsPerStartedEvent. Answers startAnswer.
+    bool startEventByIndex(std::int32_t eventIndex, std::int32_t position);
+    // Removes the running event: nothing runs afterwards. Counted in finishCalls.
+    void finishCurrentEvent();
 
     // ---- State a test sets ------------------------------------------------------------------
     bool running = false;
@@ -88,6 +94,9 @@ public:
     std::vector<std::int32_t> answeredCodes;  // codes queryValue answers (while running)
     std::int32_t answerValue = 0;
     bool startAnswer = true;  // what the starts answer
+    // When above 0, an event started by index runs (running, with an event id) for this many
+    // steps and then finishes.
+    std::int32_t stepsPerStartedEvent = 0;
 
     // ---- What it was asked ------------------------------------------------------------------
     std::vector<EventCommand> handled;  // every command offered to handleCommand
@@ -95,10 +104,12 @@ public:
     int runQueueCalls = 0;
     int stepCalls = 0;
     int queryCalls = 0;
+    int finishCalls = 0;
     std::vector<std::string> started;
 
 private:
     GameModeManager* m_manager;
+    std::int32_t m_stepsLeft = 0;  // of the event started by index
 };
 
 // Character registry lists 0 and 1: empty one, or build it (at once when defer is 0).

@@ -2,7 +2,9 @@
 #include "widgets/balloon.h"
 
 #include <algorithm>
+#include <set>
 
+#include "app/input/pad_controller.h"
 #include "data/tables/system_messages.h"
 
 namespace {
@@ -111,6 +113,20 @@ void Balloon::setInputEnabled(bool enabled) {
 
 // --- BalloonSelect ---
 
+namespace {
+
+// The help label of the cancel button, whatever label the user gave.
+constexpr const char kSelectCancelLabel[] = "Return";
+
+// The input layer keeps label pointers to the end of the frame, past a list deleted in it: the
+// lists' titles are kept for the run (a handful of distinct texts).
+const char* selectHelpLabel(const std::string& title) {
+    static std::set<std::string> labels;
+    return labels.insert(title).first->c_str();
+}
+
+}  // namespace
+
 BalloonSelect::BalloonSelect(std::int32_t placement) : m_placement(placement) {}
 
 BalloonSelect::~BalloonSelect() { record("BalloonSelect::~BalloonSelect"); }
@@ -119,7 +135,8 @@ void BalloonSelect::resetState() {
     record("BalloonSelect::resetState");
     result = RESULT_NONE;
     m_pendingResult = RESULT_NONE;
-    m_cursor = 0;
+    m_queuedShown = false;
+    if (m_pad) m_pad->m_cursorRow = 0;
     m_fadeLeft = 0.0f;
     m_open = false;
     m_state = STATE_OPENING;
@@ -130,14 +147,20 @@ void BalloonSelect::resetState() {
 void BalloonSelect::restartAfterFill() {
     m_state = STATE_OPENING;
     result = RESULT_NONE;
+    m_queuedShown = false;
     m_cancelled = false;
     m_visibleRows = kDefaultVisibleRows;
-    m_cursor = 0;
     openMenu();
 }
 
 void BalloonSelect::openMenu() {
     m_visibleRows = std::min(m_visibleRows, static_cast<std::int32_t>(m_options.size()));
+    // A new cursor for every open, one row per option, on the first option.
+    const auto rows = static_cast<std::int32_t>(m_options.size());
+    m_pad = std::make_unique<vantor::VNPadController>(1, rows, selectHelpLabel(m_title));
+    m_pad->m_pageSize = m_visibleRows;
+    m_pad->setButtonEnabled(vantor::PAD_CONFIRM, true, nullptr);
+    m_pad->setButtonEnabled(vantor::PAD_CANCEL, m_cancelEnabled, kSelectCancelLabel);
     m_fadeLeft = 0.0f;
     m_open = true;
     m_state = STATE_OPENING;
@@ -146,10 +169,15 @@ void BalloonSelect::openMenu() {
 void BalloonSelect::update(float dt) {
     record("BalloonSelect::update");
     if (m_open && !m_options.empty()) {
-        // The queued result stands for this frame's input step.
-        if (m_active) {
+        // A queued result stands for one frame's input: delivered here, it holds until the next
+        // update, which takes it back.
+        if (m_active && m_pendingResult != RESULT_NONE) {
             result = m_pendingResult;
             m_pendingResult = RESULT_NONE;
+            m_queuedShown = true;
+        } else if (m_active && m_queuedShown) {
+            result = RESULT_NONE;
+            m_queuedShown = false;
         }
         if (m_state == STATE_OPENING) m_state = STATE_ACTIVE;
         if (m_state == STATE_ACTIVE) {
@@ -170,7 +198,18 @@ void BalloonSelect::update(float dt) {
     }
 }
 
-void BalloonSelect::updateInput(float) { record("BalloonSelect::updateInput"); }
+void BalloonSelect::updateInput(float dt) {
+    record("BalloonSelect::updateInput");
+    if (!m_open || m_options.empty() || !m_active || !m_pad) return;
+    // The cursor sounds only while the list is active.
+    m_pad->setButtonEnabled(vantor::PAD_SOUNDS, m_state == STATE_ACTIVE, nullptr);
+    const std::int32_t answer = m_pad->update(dt);
+    // A queued result being shown is not overwritten by a frame without input.
+    if (!m_queuedShown || answer != RESULT_NONE) {
+        result = answer;
+        m_queuedShown = false;
+    }
+}
 
 void BalloonSelect::draw() {
     if (m_open && !m_options.empty()) record("BalloonSelect::draw");
@@ -201,6 +240,7 @@ void BalloonSelect::setCancelButton(bool enabled, const char* label) {
     record("BalloonSelect::setCancelButton");
     m_cancelEnabled = enabled;
     m_cancelLabel = label ? label : "";
+    if (m_pad) m_pad->setButtonEnabled(vantor::PAD_CANCEL, enabled, kSelectCancelLabel);
 }
 
 void BalloonSelect::open() {
@@ -215,6 +255,7 @@ void BalloonSelect::setActive(bool active) {
         if (m_state == STATE_DECIDED) m_state = STATE_ACTIVE;
     } else {
         result = RESULT_NONE;
+        m_queuedShown = false;
     }
 }
 
@@ -229,15 +270,19 @@ void BalloonSelect::setVisibleRows(std::int32_t rows) { m_visibleRows = rows; }
 
 void BalloonSelect::setCursor(std::int32_t index) {
     record("BalloonSelect::setCursor");
-    const auto last = static_cast<std::int32_t>(m_options.size()) - 1;
-    m_cursor = std::clamp(index, 0, std::max(last, 0));
+    if (!m_pad) return;
+    m_pad->m_cursorRow = index;
+    m_pad->clampCursor();
 }
 
+std::int32_t BalloonSelect::getCursor() const { return m_pad ? m_pad->m_cursorRow : 0; }
+
 std::int32_t BalloonSelect::getSelectedValue() const {
-    if (m_cursor >= 0 && static_cast<std::size_t>(m_cursor) < m_values.size()) {
-        return m_values[static_cast<std::size_t>(m_cursor)];
+    const std::int32_t cursor = getCursor();
+    if (cursor >= 0 && static_cast<std::size_t>(cursor) < m_values.size()) {
+        return m_values[static_cast<std::size_t>(cursor)];
     }
-    return m_cursor;
+    return cursor;
 }
 
 void BalloonSelect::fadeOut() {

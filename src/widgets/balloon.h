@@ -4,16 +4,24 @@
 // Balloon: state 0 is idle; showPage opens it (state 1) at a page that exists; nothing closes
 // it on its own yet: its owner writes the state, or a test queues the state the next
 // updateInput moves it to (queueInputState), as the player's button would. BalloonSelect:
-// the result queued with queueResult stands for the player's input; update delivers it into
-// `result` (once, then -1 again) while the list is shown, has options and is active, and holds
-// it otherwise. Every call that changes state is appended to the call log set with
+// every open builds a pad cursor (vantor::VNPadController, one column with a row per option);
+// updateInput runs it while the list is shown, has options and is active and puts its answer in
+// `result` (-1 nothing, 0 decided, 1 cancelled when the cancel button is enabled, 2 moved).
+// A result queued with queueResult (tests) stands for one frame's input: the next update of
+// the active list puts it in `result`, where it stays (an input step without input leaves it)
+// until the update after. Every call that changes state is appended to the call log set with
 // setBalloonCallLog (tests only). Threading: main thread only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace vantor {
+class VNPadController;
+}
 
 // One balloon page. words[0] is reserved (0 from a system message); words[1] and words[2] are
 // the talk motion and expression, carried unchanged.
@@ -108,9 +116,12 @@ public:
     // State 1, default visible rows, result -1, not cancelled; the list is hidden until the
     // next option setter or open.
     void resetState();
-    // While shown with options: opening (1) becomes active (3); when active, the queued result
-    // is delivered, and in state 3 a decide or a cancel moves the list to 5.
+    // While shown with options: opening (1) becomes active (3); in state 3 a decide or a
+    // cancel moves the list to 5. An active list delivers a queued result first, or takes back
+    // the one it delivered last time.
     void update(float dt);
+    // While shown with options and active: the pad cursor's step (its sounds only in state 3)
+    // becomes the result.
     void updateInput(float dt);
     // Draws nothing; records the call when shown with options.
     void draw();
@@ -124,6 +135,8 @@ public:
                        std::int32_t initialCursor);
     // Values reported for the options in order; empty: the option's index.
     void setValueList(const std::vector<std::int32_t>& values);
+    // Whether the cancel button answers 1 (on until set); applies at once to an open list and
+    // to later opens.
     void setCancelButton(bool enabled, const char* label);
     // Builds the menu with the current options and visible row count (state opening, then
     // active after the next update).
@@ -144,14 +157,17 @@ public:
     std::int32_t getState() const { return m_state; }
     // True when the list reached state 5 through a cancel.
     bool wasCancelled() const { return m_cancelled; }
-    // Index clamped to the options.
+    // The pad cursor's row, clamped to the options; 0 before the first open.
     void setCursor(std::int32_t index);
-    std::int32_t getCursor() const { return m_cursor; }
+    std::int32_t getCursor() const;
+    // The pad cursor of the open list; null before the first open.
+    vantor::VNPadController* getPad() const { return m_pad.get(); }
     std::int32_t getSelectedValue() const;
     void fadeOut();
     bool isFading() const { return m_fadeLeft > 0.0f; }
 
-    // The next update sets `result` to this.
+    // Tests: the next update of the active list answers this, as if the player's input had
+    // given it; -1 queues nothing.
     void queueResult(std::int32_t result) { m_pendingResult = result; }
 
     std::int32_t placement() const { return m_placement; }
@@ -175,14 +191,15 @@ private:
     std::vector<std::int32_t> m_values;
     std::string m_title;
     std::string m_cancelLabel;
-    std::int32_t m_cursor = 0;
+    std::unique_ptr<vantor::VNPadController> m_pad;
     std::int32_t m_pendingResult = RESULT_NONE;
+    bool m_queuedShown = false;
     float m_fadeLeft = 0.0f;
     float m_menuX = 0.0f;
     float m_menuY = 0.0f;
     std::int32_t m_visibleRows = kDefaultVisibleRows;
     std::int32_t m_state = STATE_HIDDEN;
-    bool m_cancelEnabled = false;
+    bool m_cancelEnabled = true;
     bool m_open = false;
     bool m_active = true;
     bool m_cancelled = false;

@@ -1,13 +1,18 @@
-// The choice list's states and results as the screens drive them, its option groups, and the
-// event balloon mode's contrast switch.
+// The choice list's states and results as the screens drive them with the pad, its option
+// groups, and the event balloon mode's contrast switch.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/input/input_test_support.h"
+#include "app/input/pad_controller.h"
 #include "app/modes/placeholder_modes.h"
+#include "platform/dinput/dinput.h"
+#include "sound/se/sound_effect_player.h"
 #include "widgets/balloon.h"
 
 namespace {
@@ -26,101 +31,221 @@ void selectFrame(BalloonSelect& list) {
     list.update(kSelectFrame);
 }
 
-TEST(BalloonSelectState, OpensThenActivatesThenDecidesOrCancels) {
+// The list driven by the input layer's keyboard: ";" decides, "L" cancels, the arrows move.
+class BalloonSelectPadTest : public vantor::testing::InputTest {
+protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        vantor::setPadControllerCommand(0, 256);
+        vantor::setPadControllerCommand(1, 257);
+        vantor::setPadControllerCommand(2, 261);
+        getSoundEffectPlayer().clearRequests();
+    }
+    void TearDown() override {
+        for (std::uint32_t kind = 0; kind < 4; ++kind) vantor::setPadControllerCommand(kind, -1);
+        getSoundEffectPlayer().clearRequests();
+        InputTest::TearDown();
+    }
+    // A frame with the key just pressed, then a frame with it let go (the list runs in both);
+    // the result of the first.
+    std::int32_t tap(BalloonSelect& list, dinput::DWORD key) {
+        press(key);
+        selectFrame(list);
+        const std::int32_t got = list.result;
+        release(key);
+        selectFrame(list);
+        return got;
+    }
+    // A frame without keys.
+    void idle(BalloonSelect& list) {
+        frame();
+        selectFrame(list);
+    }
+    static std::vector<std::int32_t> sounds() {
+        std::vector<std::int32_t> ids;
+        for (const auto& request : getSoundEffectPlayer().requests()) ids.push_back(request.id);
+        return ids;
+    }
+};
+
+TEST_F(BalloonSelectPadTest, OpensThenActivatesThenDecidesCancelsOrMoves) {
     struct Case {
-        std::int32_t queued;
+        dinput::DWORD key;
+        std::int32_t result;
         std::int32_t state;
         bool cancelled;
+        std::int32_t sound;
     };
     const Case cases[] = {
-        {BalloonSelect::RESULT_DECIDED, BalloonSelect::STATE_DECIDED, false},
-        {BalloonSelect::RESULT_CANCELLED, BalloonSelect::STATE_DECIDED, true},
-        {BalloonSelect::RESULT_OTHER, BalloonSelect::STATE_ACTIVE, false},
+        {dinput::DIK_SEMICOLON, BalloonSelect::RESULT_DECIDED, BalloonSelect::STATE_DECIDED, false,
+         256},
+        {dinput::DIK_L, BalloonSelect::RESULT_CANCELLED, BalloonSelect::STATE_DECIDED, true, 257},
+        {dinput::DIK_UP, BalloonSelect::RESULT_OTHER, BalloonSelect::STATE_ACTIVE, false, 261},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.queued);
+        SCOPED_TRACE(c.key);
         BalloonSelect list(2);
         EXPECT_EQ(list.getState(), BalloonSelect::STATE_HIDDEN);
+        EXPECT_EQ(list.getPad(), nullptr);
         selectOpenYesNo(list);
+        ASSERT_NE(list.getPad(), nullptr);
         EXPECT_EQ(list.getState(), BalloonSelect::STATE_OPENING);
-        selectFrame(list);
+        idle(list);
         EXPECT_EQ(list.getState(), BalloonSelect::STATE_ACTIVE);
         EXPECT_EQ(list.result, BalloonSelect::RESULT_NONE);
 
-        list.setCursor(1);
-        list.queueResult(c.queued);
+        // Down moves the cursor to "No".
+        getSoundEffectPlayer().clearRequests();
+        EXPECT_EQ(tap(list, dinput::DIK_DOWN), BalloonSelect::RESULT_OTHER);
+        EXPECT_EQ(list.getCursor(), 1);
+        EXPECT_EQ(list.getSelectedValue(), 1);
+        EXPECT_EQ(sounds(), std::vector<std::int32_t>{261});
+
+        getSoundEffectPlayer().clearRequests();
+        press(c.key);
         selectFrame(list);
-        EXPECT_EQ(list.result, c.queued);
+        EXPECT_EQ(list.result, c.result);
         EXPECT_EQ(list.getState(), c.state);
         EXPECT_EQ(list.wasCancelled(), c.cancelled);
-        EXPECT_EQ(list.getCursor(), 1);
+        EXPECT_EQ(sounds(), std::vector<std::int32_t>{c.sound});
+        // Up moves back to "Yes"; the others keep the cursor.
+        EXPECT_EQ(list.getCursor(), c.key == dinput::DIK_UP ? 0 : 1);
 
         // Reported once; the state stays.
+        release(c.key);
         selectFrame(list);
         EXPECT_EQ(list.result, BalloonSelect::RESULT_NONE);
         EXPECT_EQ(list.getState(), c.state);
     }
 }
 
-TEST(BalloonSelectState, ADecisionInTheOpeningFrameCountsOnceActive) {
+TEST_F(BalloonSelectPadTest, CancelAnswersOnlyWhileEnabled) {
+    // On from construction.
     BalloonSelect list(0);
+    EXPECT_TRUE(list.cancelEnabled());
     selectOpenYesNo(list);
-    list.queueResult(BalloonSelect::RESULT_DECIDED);
-    selectFrame(list);
+    EXPECT_STREQ(list.getPad()->m_labels[1], "Return");
+    idle(list);
+    EXPECT_EQ(tap(list, dinput::DIK_L), BalloonSelect::RESULT_CANCELLED);
+    EXPECT_TRUE(list.wasCancelled());
+
+    // Switched off on the open list it stops answering at once, and later opens keep it off.
+    selectOpenYesNo(list);
+    idle(list);
+    list.setCancelButton(false, nullptr);
+    EXPECT_FALSE(list.cancelEnabled());
+    EXPECT_EQ(tap(list, dinput::DIK_L), BalloonSelect::RESULT_NONE);
+    EXPECT_EQ(list.getState(), BalloonSelect::STATE_ACTIVE);
+    selectOpenYesNo(list);
+    idle(list);
+    EXPECT_EQ(tap(list, dinput::DIK_L), BalloonSelect::RESULT_NONE);
+
+    list.setCancelButton(true, "Back");
+    EXPECT_EQ(tap(list, dinput::DIK_L), BalloonSelect::RESULT_CANCELLED);
     EXPECT_EQ(list.getState(), BalloonSelect::STATE_DECIDED);
-    EXPECT_EQ(list.result, BalloonSelect::RESULT_DECIDED);
 }
 
-TEST(BalloonSelectState, ReactivatingADecidedListAndDeactivating) {
+TEST_F(BalloonSelectPadTest, ADecisionInTheOpeningFrameCountsOnceActiveWithoutItsSound) {
+    BalloonSelect list(0);
+    selectOpenYesNo(list);
+    EXPECT_EQ(tap(list, dinput::DIK_SEMICOLON), BalloonSelect::RESULT_DECIDED);
+    EXPECT_EQ(list.getState(), BalloonSelect::STATE_DECIDED);
+    EXPECT_TRUE(sounds().empty());
+}
+
+TEST_F(BalloonSelectPadTest, ReactivatingADecidedListAndDeactivating) {
     BalloonSelect list(2);
     selectOpenYesNo(list);
-    list.queueResult(BalloonSelect::RESULT_DECIDED);
-    selectFrame(list);
+    idle(list);
+    EXPECT_EQ(tap(list, dinput::DIK_SEMICOLON), BalloonSelect::RESULT_DECIDED);
     ASSERT_EQ(list.getState(), BalloonSelect::STATE_DECIDED);
 
-    // Disabling clears the result; an inactive list holds the next input until enabled.
+    // Disabling clears the result; an inactive list takes no input.
+    press(dinput::DIK_SEMICOLON);
     list.setActive(false);
     EXPECT_FALSE(list.isActive());
     EXPECT_EQ(list.result, BalloonSelect::RESULT_NONE);
-    EXPECT_EQ(list.getState(), BalloonSelect::STATE_DECIDED);
-    list.queueResult(BalloonSelect::RESULT_CANCELLED);
     selectFrame(list);
     EXPECT_EQ(list.result, BalloonSelect::RESULT_NONE);
+    EXPECT_EQ(list.getState(), BalloonSelect::STATE_DECIDED);
+    release(dinput::DIK_SEMICOLON);
 
     list.setActive(true);
     EXPECT_EQ(list.getState(), BalloonSelect::STATE_ACTIVE);
-    selectFrame(list);
-    EXPECT_EQ(list.result, BalloonSelect::RESULT_CANCELLED);
+    EXPECT_EQ(tap(list, dinput::DIK_L), BalloonSelect::RESULT_CANCELLED);
     EXPECT_EQ(list.getState(), BalloonSelect::STATE_DECIDED);
     EXPECT_TRUE(list.wasCancelled());
 
-    // A new fill starts over.
+    // A new fill starts over, the cursor on the first option.
+    tap(list, dinput::DIK_DOWN);
     selectOpenYesNo(list);
     EXPECT_EQ(list.getState(), BalloonSelect::STATE_OPENING);
     EXPECT_FALSE(list.wasCancelled());
     EXPECT_EQ(list.result, BalloonSelect::RESULT_NONE);
+    EXPECT_EQ(list.getCursor(), 0);
 }
 
-TEST(BalloonSelectState, AListWithoutOptionsOrHiddenNeverMoves) {
+TEST_F(BalloonSelectPadTest, AListWithoutOptionsOrHiddenNeverMoves) {
     BalloonSelect empty(0);
     empty.resetState();
     empty.setOptionList(getBalloonSelectGroup(3), "Select", true, -1);
-    empty.queueResult(BalloonSelect::RESULT_DECIDED);
-    for (int i = 0; i < 3; ++i) selectFrame(empty);
+    for (int i = 0; i < 3; ++i) tap(empty, dinput::DIK_SEMICOLON);
     EXPECT_EQ(empty.getState(), BalloonSelect::STATE_OPENING);
     EXPECT_EQ(empty.result, BalloonSelect::RESULT_NONE);
+    EXPECT_EQ(empty.getCursor(), 0);
 
     // Faded out: hidden, so a later input is not taken.
     BalloonSelect faded(0);
     selectOpenYesNo(faded);
-    selectFrame(faded);
+    idle(faded);
     faded.fadeOut();
-    for (int i = 0; i < 20 && faded.isFading(); ++i) selectFrame(faded);
+    for (int i = 0; i < 20 && faded.isFading(); ++i) idle(faded);
     ASSERT_FALSE(faded.isOpen());
-    faded.queueResult(BalloonSelect::RESULT_DECIDED);
-    selectFrame(faded);
+    EXPECT_EQ(tap(faded, dinput::DIK_SEMICOLON), BalloonSelect::RESULT_NONE);
     EXPECT_EQ(faded.getState(), BalloonSelect::STATE_ACTIVE);
-    EXPECT_EQ(faded.result, BalloonSelect::RESULT_NONE);
+}
+
+TEST(BalloonSelectState, CursorAndValues) {
+    BalloonSelect list(0);
+    // No cursor before the first open.
+    list.setCursor(2);
+    EXPECT_EQ(list.getCursor(), 0);
+    EXPECT_EQ(list.getSelectedValue(), 0);
+    list.setOptions({"a", "b", "c"}, "Select", true);
+    for (const auto& [asked, row] : {std::pair{2, 2}, std::pair{7, 2}, std::pair{-3, 0}}) {
+        list.setCursor(asked);
+        EXPECT_EQ(list.getCursor(), row) << asked;
+    }
+    // Values stand for the rows they cover; past them, the row itself.
+    list.setValueList({10, 20});
+    list.setCursor(1);
+    EXPECT_EQ(list.getSelectedValue(), 20);
+    list.setCursor(2);
+    EXPECT_EQ(list.getSelectedValue(), 2);
+    // An initial cursor given with the options.
+    list.setOptionList(getBalloonSelectGroup(0), "Select", true, 1);
+    EXPECT_EQ(list.getCursor(), 1);
+}
+
+// The queued result that the modes' tests use in place of the pad.
+TEST(BalloonSelectState, AQueuedResultIsDeliveredOnceWhileActive) {
+    BalloonSelect list(0);
+    selectOpenYesNo(list);
+    list.queueResult(BalloonSelect::RESULT_DECIDED);
+    list.update(kSelectFrame);  // without an input step
+    EXPECT_EQ(list.result, BalloonSelect::RESULT_DECIDED);
+    EXPECT_EQ(list.getState(), BalloonSelect::STATE_DECIDED);
+
+    list.setActive(false);
+    list.queueResult(BalloonSelect::RESULT_CANCELLED);
+    selectFrame(list);
+    EXPECT_EQ(list.result, BalloonSelect::RESULT_NONE);
+    list.setActive(true);
+    selectFrame(list);
+    EXPECT_EQ(list.result, BalloonSelect::RESULT_CANCELLED);
+    EXPECT_TRUE(list.wasCancelled());
+    selectFrame(list);
+    EXPECT_EQ(list.result, BalloonSelect::RESULT_NONE);
 }
 
 TEST(BalloonSelectState, DrawsOnlyWhenShownWithOptions) {

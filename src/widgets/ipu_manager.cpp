@@ -11,15 +11,10 @@
 #include "gfx/device/graphics_device.h"
 #include "scene/posteffect/render_targets.h"
 #include "ui/image/ui_texture_ref.h"
+#include "widgets/screen_quad.h"
 
 namespace {
 
-constexpr std::int32_t kIpuDefaultWidth = 1280;
-constexpr std::int32_t kIpuDefaultHeight = 720;
-// Source alpha over inverse source alpha, for colour and alpha.
-constexpr std::uint32_t kIpuAlphaBlend = 0x554400;
-// The immediate batch's pixel mode that multiplies texture colour and alpha by the vertex's.
-constexpr std::uint32_t kIpuModulateAlpha = 3;
 // The engine's screen texture that the overlay list copies the frame from.
 constexpr int kIpuCopySource = 2;
 
@@ -52,18 +47,6 @@ struct IpuTable {
 const IpuTable& ipuTable() {
     static const IpuTable table;
     return table;
-}
-
-// The back buffer's size, 1280 x 720 without a device.
-void ipuBackBufferSize(const mgfx::CDX9GraphicsDevice* device, float& width, float& height) {
-    width = static_cast<float>(kIpuDefaultWidth);
-    height = static_cast<float>(kIpuDefaultHeight);
-    if (device == nullptr) return;
-    const mgfx::S_DX9_GD_DISPLAY_SETTING& display = device->getDisplaySetting();
-    if (display.width > 0 && display.height > 0) {
-        width = static_cast<float>(display.width);
-        height = static_cast<float>(display.height);
-    }
 }
 
 }  // namespace
@@ -112,7 +95,7 @@ Ipu::Ipu(std::int32_t shaderKind, std::int32_t screenWidth, std::int32_t screenH
     if (m_screenWidth <= 0 || m_screenHeight <= 0) {
         float width = 0.0f;
         float height = 0.0f;
-        ipuBackBufferSize(vantor::getGraphicsDevice(), width, height);
+        screenBackBufferSize(vantor::getGraphicsDevice(), width, height);
         m_screenWidth = static_cast<std::int32_t>(width);
         m_screenHeight = static_cast<std::int32_t>(height);
     }
@@ -212,7 +195,7 @@ bool Ipu::draw(mgfx::CDX9GraphicsDevice* device) {
     // and is mapped onto the colour target; panning, zoom and shake are not taken yet.
     float backWidth = 0.0f;
     float backHeight = 0.0f;
-    ipuBackBufferSize(device, backWidth, backHeight);
+    screenBackBufferSize(device, backWidth, backHeight);
     const IpuPictureRecord* record = getIpuPictureRecord(index);
     float quadWidth = backWidth;
     float quadHeight = backHeight;
@@ -236,34 +219,18 @@ bool Ipu::draw(mgfx::CDX9GraphicsDevice* device) {
         uMax = quadWidth / static_cast<float>(texture->width);
         vMax = quadHeight / static_cast<float>(texture->height);
     }
-    float targetWidth = backWidth;
-    float targetHeight = backHeight;
-    if (const mgfx::CDX9Surface* target = device->getColorTarget(0)) {
-        if (target->m_width > 0 && target->m_height > 0) {
-            targetWidth = static_cast<float>(target->m_width);
-            targetHeight = static_cast<float>(target->m_height);
-        }
-    }
+    float targetWidth = 0.0f;
+    float targetHeight = 0.0f;
+    screenTargetSize(device, targetWidth, targetHeight);
     const float right = quadWidth * targetWidth / viewWidth;
     const float bottom = quadHeight * targetHeight / viewHeight;
 
-    if (!device->begin2D()) return false;
-    const std::uint32_t savedBlend = device->getCachedBlend();
-    const bool savedBlendOn = device->getCachedAlphaBlendEnable(0) != 0;
-    device->setBlendMode(kIpuAlphaBlend);
-    mgfx::setAlphaBlendEnableCached(device, 0, true);
-    device->setImmediatePixelMode(kIpuModulateAlpha, nullptr);
-    device->setTextureStage(0, texture);
     float alpha = m_fade.current;
     alpha = alpha < 0.0f ? 0.0f : (alpha > 1.0f ? 1.0f : alpha);
     const auto alphaByte = static_cast<std::uint32_t>(alpha * 255.0f + 0.5f);
     const float corners[8] = {0.0f, 0.0f, right, 0.0f, 0.0f, bottom, right, bottom};
     const float uvs[8] = {0.0f, 0.0f, uMax, 0.0f, 0.0f, vMax, uMax, vMax};
-    device->drawQuad2D(corners, uvs, (alphaByte << 24) | 0x00FFFFFFu, 0.0f);
-    device->end2D();
-    mgfx::setAlphaBlendEnableCached(device, 0, savedBlendOn);
-    device->setBlendMode(savedBlend);
-    return true;
+    return drawBlendedQuad2D(device, corners, uvs, (alphaByte << 24) | 0x00FFFFFFu, texture);
 }
 
 // ---- The provisional layer ------------------------------------------------------------------

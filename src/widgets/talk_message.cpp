@@ -1,28 +1,38 @@
 // The provisional talk message: one system message in a balloon, finished once it closes.
 #include "widgets/talk_message.h"
 
+TalkMessage::TalkMessage() : m_balloon(std::make_unique<Balloon>()) {}
+
+TalkMessage::~TalkMessage() = default;
+
+void TalkMessage::release() { m_balloon.reset(); }
+
 void TalkMessage::showSystemMessage(std::int32_t number) {
+    if (!m_balloon) return;
     m_number = number;
     // A number without a message shows an empty page, which the player still closes.
     BalloonMessage page;
     BalloonMessage::fromSystemMessage(page, number);
-    m_balloon.reset();
-    m_balloon.setMessages(page, true);
-    m_balloon.showPage(0, true);
+    m_balloon->reset();
+    m_balloon->setMessages(page, true);
+    m_balloon->showPage(0, true);
     m_state = STATE_SHOWING;
 }
 
 void TalkMessage::update(float dt) {
-    m_balloon.update(dt);
-    if (m_state == STATE_SHOWING && m_balloon.getState() == Balloon::STATE_CLOSING) {
+    if (!m_balloon) return;
+    m_balloon->update(dt);
+    if (m_state == STATE_SHOWING && m_balloon->getState() == Balloon::STATE_CLOSING) {
         m_state = STATE_FINISHED;
     }
 }
 
 void TalkMessage::updateInput(float) {
-    if (m_state == STATE_SHOWING && m_balloon.inputEnabled()) m_balloon.updateInput();
+    if (m_balloon && m_state == STATE_SHOWING && m_balloon->inputEnabled()) {
+        m_balloon->updateInput();
+    }
 }
 
 void TalkMessage::draw() {
-    if (m_state == STATE_SHOWING) m_balloon.draw();
+    if (m_balloon && m_state == STATE_SHOWING) m_balloon->draw();
 }

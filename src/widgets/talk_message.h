@@ -4,10 +4,13 @@
 // Provisional: it keeps the message shown and its state, and draws nothing. State 0 is showing,
 // 3 finished (after the balloon closed). With the balloon's own decide reaction enabled, a
 // decide (a test's queueInputState, as the player's button would) closes it; disabled, only
-// its owner closes it. Game thread only.
+// its owner closes it. release deletes the balloon (and with it what it shows): afterwards
+// shows, updates, input and draws do nothing and the balloon is no longer there. Game thread
+// only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "widgets/balloon.h"
 
@@ -16,8 +19,8 @@ public:
     static constexpr std::int32_t STATE_SHOWING = 0;
     static constexpr std::int32_t STATE_FINISHED = 3;
 
-    TalkMessage() = default;
-    virtual ~TalkMessage() = default;
+    TalkMessage();
+    virtual ~TalkMessage();
     TalkMessage(const TalkMessage&) = delete;
     TalkMessage& operator=(const TalkMessage&) = delete;
 
@@ -30,17 +33,25 @@ public:
     void updateInput(float dt);
     // The balloon, while showing.
     void draw();
+    // Deletes the balloon; a second call does nothing.
+    void release();
+    bool isReleased() const { return m_balloon == nullptr; }
 
     std::int32_t getState() const { return m_state; }
     void setState(std::int32_t state) { m_state = state; }
-    // The balloon's own reaction to the decide button.
-    void setInputEnabled(bool enabled) { m_balloon.setInputEnabled(enabled); }
-    Balloon& balloon() { return m_balloon; }
+    // The balloon's own reaction to the decide button (nothing once released).
+    void setInputEnabled(bool enabled) {
+        if (m_balloon) m_balloon->setInputEnabled(enabled);
+    }
+    // The balloon; only until release.
+    Balloon& balloon() { return *m_balloon; }
+    // The balloon, null once released.
+    Balloon* getBalloon() { return m_balloon.get(); }
     // The number last shown, -1 before any.
     std::int32_t messageNumber() const { return m_number; }
 
 private:
-    Balloon m_balloon;
+    std::unique_ptr<Balloon> m_balloon;
     std::int32_t m_state = STATE_SHOWING;
     std::int32_t m_number = -1;
 };

@@ -87,4 +87,24 @@ TEST_F(TalkMessageTest, ANumberWithoutAMessageShowsAnEmptyPageThatStillCloses) {
     }
 }
 
+TEST_F(TalkMessageTest, ReleaseDeletesTheBalloonAndLeavesTheMessageInert) {
+    TalkMessage message;
+    message.showSystemMessage(914);
+    ASSERT_NE(message.getBalloon(), nullptr);
+    EXPECT_EQ(message.getBalloon(), &message.balloon());
+    message.release();
+    EXPECT_TRUE(message.isReleased());
+    EXPECT_EQ(message.getBalloon(), nullptr);
+    // Everything after the release leaves it as it was (the sanitiser sees any use of the
+    // deleted balloon).
+    message.setInputEnabled(false);
+    message.showSystemMessage(1);
+    frame(message);
+    message.draw();
+    EXPECT_EQ(message.messageNumber(), 914);
+    EXPECT_EQ(message.getState(), TalkMessage::STATE_SHOWING);
+    message.release();
+    EXPECT_TRUE(message.isReleased());
+}
+
 }  // namespace

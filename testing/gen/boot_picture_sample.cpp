@@ -69,6 +69,9 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> bootPictureSample
         {"Data/Win32/Ipu/frame.v9t", framedTexture(white, clear)},
         // Picture 2, the background behind it.
         {"Data/Win32/Ipu/bg_black.v9t", framedTexture(black, black)},
+        // Picture 190, the picture show's middle picture: amber lines over a deep blue.
+        {"Data/Win32/Ipu/pic190.v9t",
+         framedTexture({0x20, 0xB0, 0xF0, 0xFF}, {0x60, 0x30, 0x18, 0xFF})},
         {"Event/balloonsel/balloonseldata.bsb", choiceGroups()},
         {"Saves/effectBase/effectBaseData.bin", emptyEffectBaseTable()},
     };

@@ -28,6 +28,7 @@
 #include "testing/gen/loading_icon_writer.h"
 #include "testing/gen/stage_sample_writer.h"
 #include "testing/gen/system_message_writer.h"
+#include "testing/gen/title_sample_writer.h"
 #include "testing/post_effect_pack_writer.h"
 #include "testing/shader_file_writer.h"
 #include "testing/v9t_writer.h"
@@ -134,6 +135,7 @@ std::vector<SampleFile> sampleFiles() {
     for (auto& [path, bytes] : z64test::loadingIconSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::bootTableSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::bootPictureSampleFiles()) files.push_back({path, bytes});
+    for (auto& [path, bytes] : z64test::titleSampleFiles()) files.push_back({path, bytes});
     return files;
 }
 

@@ -41,8 +41,8 @@ TEST_F(GameModeSequenceTest, TheTitleSequenceStartsOnTheTitle) {
 }
 
 TEST_F(GameModeSequenceTest, AnEmptiedLayerZeroAsksForThePop) {
-    SequenceGameMode sequence(GAME_MODE_TYPE_INFO_GAMEOVER);
-    auto* mode = dynamic_cast<GameModeGameOver*>(sequence.getManager()->topMode(0));
+    SequenceGameMode sequence(GAME_MODE_TYPE_INFO_TOWNMAP);
+    auto* mode = dynamic_cast<GameModeTownMap*>(sequence.getManager()->topMode(0));
     ASSERT_NE(mode, nullptr);
     sequence.update(1.0f / 60.0f);
     EXPECT_EQ(sequence.request(), vantor::VNSequenceBase::REQUEST_NONE);

@@ -547,6 +547,7 @@ void TolmApp::enterTitleAfterBoot() {
     icon->setWithoutBackground(true);
     setNowLoadingDrawer(icon);
     if (!waitWhile([this] { return loaded.load() == 0; })) return;
+    onTitleHandOver();
     m_sequenceManager->push(new SequenceTitle());
 }
 

@@ -109,6 +109,11 @@ public:
     bool isPointerDisabled() const { return m_pointerDisabled != 0; }
     void setPointerDisabled(bool on) { m_pointerDisabled = on ? 1 : 0; }
 
+protected:
+    // Called once on the game thread at the hand-over, right before the title sequence is made
+    // and pushed. Nothing here; a headless run seeds its input and random draws from this point.
+    virtual void onTitleHandOver() {}
+
 private:
     void runInitializeStep(int step);
     void runLoadStep(int step);

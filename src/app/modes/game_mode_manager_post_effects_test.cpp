@@ -7,14 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "app/modes/core/object_heap.h"
+#include "app/modes/create_data.h"
+#include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
 #include "camera/post_effect_manager.h"
 #include "gfx/device/device_resource_test_support.h"
 #include "gfx/device/graphics_device.h"
+#include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/programs.h"
+#include "platform/d3d9/snapshots.h"
 #include "scene/posteffect/post_effect_pack.h"
 #include "scene/posteffect/render_targets.h"
 #include "system/files/resource_service_test_support.h"
+#include "testing/code_blob_writer.h"
 #include "testing/post_effect_pack_writer.h"
+#include "widgets/screen_quad.h"
 
 namespace vantor {
 namespace {
@@ -107,6 +115,142 @@ TEST_F(ManagerPostEffects, FramePushesResolvesAppliesListTwoAndDrawsTheBase) {
     EXPECT_EQ(device->getColorTarget(0), backBuffer);
     EXPECT_EQ(effects->sourceTexture(), getRenderTexture(2));
     device->endScene();
+}
+
+// A mode that draws into whatever target is bound when it draws (the manager's scene target)
+// two opaque quads: pixels [16, 48) x [8, 24) through a shader laid out as the sample 2D
+// shaders are ("mW2P" c0..c3, the palette "mL2W" c4..c6, the material colour c0 of the pixel
+// shader), its constants sent on the first frame only, as the engine's shader state manager
+// sends unchanged values once; and pixels [0, 8) x [0, 8) through the immediate 2D batch.
+class SceneQuadMode : public GameModeBase {
+public:
+    static constexpr std::uint32_t kShaderRgb = 0x20C040u;
+    static constexpr std::uint32_t kBatchRgb = 0xE04010u;
+
+    SceneQuadMode(GameModeManager* manager, mgfx::CDX9GraphicsDevice* device)
+        : GameModeBase(manager, GAME_MODE_TYPE_INFO_TITLE), m_device(device) {}
+    ~SceneQuadMode() override {
+        mgfx::safeRelease(m_vs);
+        mgfx::safeRelease(m_ps);
+        mgfx::safeRelease(m_stream);
+        if (m_declaration) m_declaration->release();
+    }
+    bool preUpdate(float) override { return true; }
+    bool postUpdate(float) override { return true; }
+    bool draw() override {
+        targetDrawnInto = m_device->getColorTarget(0);
+        if (!m_vs && !build()) return false;
+        m_device->setVertexShader(m_vs);
+        m_device->setPixelShader(m_ps);
+        m_device->setVertexDeclaration(m_declaration);
+        m_device->setVertexStream(0, m_stream, 16, 0);
+        m_device->drawPrimitive(4, 0, 4);  // a strip
+        m_device->setVertexShader(nullptr);
+        m_device->setPixelShader(nullptr);
+        const float corners[8] = {0, 0, 8, 0, 0, 8, 8, 8};
+        const float uvs[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+        return drawBlendedQuad2D(m_device, corners, uvs, 0xFF000000u | kBatchRgb, nullptr);
+    }
+    mgfx::CDX9Surface* targetDrawnInto = nullptr;
+
+private:
+    bool build() {
+        const std::vector<std::uint8_t> vs = z64test::codeBlobWithProgram(
+            false, 3, 0, {{"mW2P", 2, 3, 3, 0, 4, 4, 4, 1}, {"mL2W", 2, 1, 3, 4, 3, 1, 4, 3}},
+            {d3d9::kVertexTransform, 0, 4});
+        const std::vector<std::uint8_t> ps = z64test::codeBlobWithProgram(
+            true, 3, 0, {{"materialColor", 2, 1, 3, 0, 1, 1, 4, 1}},
+            {d3d9::kPixel2D, 0, 0, 1, d3d9::kNoRegister});
+        m_vs = m_device->createVertexShader(reinterpret_cast<const std::uint32_t*>(vs.data()),
+                                            static_cast<std::uint32_t>(vs.size()));
+        m_ps = m_device->createPixelShader(reinterpret_cast<const std::uint32_t*>(ps.data()),
+                                           static_cast<std::uint32_t>(ps.size()));
+        // Pixels of the 64 x 32 target to clip space, for row vectors.
+        const float corners[4][4] = {
+            {15.5f, 7.5f, 0, 1}, {47.5f, 7.5f, 0, 1}, {15.5f, 23.5f, 0, 1}, {47.5f, 23.5f, 0, 1}};
+        m_stream = m_device->createVertexStream(corners, sizeof corners, 0);
+        const mgfx::S_DX9_GD_VERTEX_ELEMENT position{0, 0, 3, 0, 0, 0};  // FLOAT4 POSITION
+        m_declaration = m_device->getVertexDeclaration(&position, 1);
+        if (!m_vs || !m_ps || !m_stream || !m_declaration) return false;
+        d3d9::D3DXMATRIX toClip{};
+        toClip.m[0][0] = 1.0f / 32;
+        toClip.m[1][1] = -1.0f / 16;
+        toClip.m[2][2] = 1;
+        toClip.m[3][0] = -1;
+        toClip.m[3][1] = 1;
+        toClip.m[3][3] = 1;
+        const d3d9::D3DXVECTOR4 palette[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+        const d3d9::D3DXVECTOR4 material{0x20 / 255.0f, 0xC0 / 255.0f, 0x40 / 255.0f, 1};
+        d3d9::IDirect3DDevice9* d3d = m_device->getD3DDevice();
+        d3d9::ID3DXConstantTable* vt = m_vs->m_constants;
+        d3d9::ID3DXConstantTable* pt = m_ps->m_constants;
+        return vt && pt && vt->SetMatrix(d3d, vt->GetConstantByName(0, "mW2P"), &toClip) == 0 &&
+               vt->SetVectorArray(d3d, vt->GetConstantByName(0, "mL2W"), palette, 3) == 0 &&
+               pt->SetVector(d3d, pt->GetConstantByName(0, "materialColor"), &material) == 0;
+    }
+
+    mgfx::CDX9GraphicsDevice* m_device;
+    mgfx::CDX9HLVertexShader* m_vs = nullptr;
+    mgfx::CDX9HLPixelShader* m_ps = nullptr;
+    mgfx::CDX9VertexStream* m_stream = nullptr;
+    mgfx::CDX9VertexDeclaration* m_declaration = nullptr;
+};
+
+// Whole frames with the sample pack: the mode draws into the scene target and the base effect
+// copies that target onto the back buffer, so every presented frame holds the two quads over
+// the scene target's clear colour (white without a framework), not the back buffer's own
+// clear (black). The second frame shows that the copy leaves the registers the first frame's
+// constants went to alone.
+TEST_F(ManagerPostEffects, PresentedFramesShowWhatTheModeDrewIntoTheSceneTarget) {
+    writeSamplePack();
+    ASSERT_TRUE(loadPostEffectPack(kManagerPackPath));
+    device->getD3DDevice()->script().rasterize = true;
+    device->applyDefaultStates();
+    GameModeManager manager;
+    SceneQuadMode* mode = nullptr;
+    manager.setCreateHook([&](GameModeManager& m, const GAMEMODE_CREATE_DATA&) -> IGameMode* {
+        mode = newObject<SceneQuadMode>(&m, device);
+        return mode;
+    });
+    manager.requestAdd(0, GAMEMODE_CREATE_DATA(GAME_MODE_TYPE_INFO_TITLE));
+    manager.processRequests();
+    ASSERT_NE(mode, nullptr);
+
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        ASSERT_TRUE(device->beginScene(0x18, 0xFF000000u, 1.0f, 0));
+        mgfx::CDX9Surface* backBuffer = device->getColorTarget(0);
+        EXPECT_TRUE(manager.draw());
+        EXPECT_NE(mode->targetDrawnInto, backBuffer) << "the mode draws into the scene target";
+        device->endScene();
+        device->present(nullptr);
+
+        d3d9::UINT width = 0, height = 0;
+        std::vector<std::uint8_t> bgra;
+        ASSERT_TRUE(device->getD3DDevice()->frames().lastFrame(width, height, bgra));
+        ASSERT_EQ(width, 64u);
+        ASSERT_EQ(height, 32u);
+        int shaderQuad = 0, batchQuad = 0, background = 0, other = 0;
+        for (std::size_t at = 0; at < bgra.size(); at += 4) {
+            const auto x = static_cast<int>(at / 4 % width), y = static_cast<int>(at / 4 / width);
+            const std::uint32_t rgb = std::uint32_t{bgra[at + 2]} << 16 |
+                                      std::uint32_t{bgra[at + 1]} << 8 | bgra[at];
+            const bool inShader = x >= 16 && x < 48 && y >= 8 && y < 24;
+            const bool inBatch = x < 8 && y < 8;
+            if (inShader && rgb == SceneQuadMode::kShaderRgb)
+                ++shaderQuad;
+            else if (inBatch && rgb == SceneQuadMode::kBatchRgb)
+                ++batchQuad;
+            else if (!inShader && !inBatch && rgb == 0xFFFFFFu)
+                ++background;
+            else
+                ++other;
+        }
+        EXPECT_EQ(shaderQuad, 32 * 16);
+        EXPECT_EQ(batchQuad, 8 * 8);
+        EXPECT_EQ(background, 64 * 32 - 32 * 16 - 8 * 8);
+        EXPECT_EQ(other, 0);
+    }
 }
 
 TEST_F(ManagerPostEffects, WithoutThePackTheBaseObjectsDrawNothing) {

@@ -1,19 +1,15 @@
 // The stand-ins' out-of-line parts: the requester link, the registrations in the live-object
-// registry, the extras registration and the end-game flag.
+// registry and the extras registration.
 #include "app/modes/placeholder_modes.h"
 
 #include "app/framework/active_object_registry.h"
-#include "app/framework/game_data_loaders.h"
 #include "app/framework/locks.h"
+#include "app/input/input.h"
 #include "app/modes/core/object_heap.h"
 #include "app/modes/game_mode_manager.h"
-#include "app/modes/title_load_step.h"
-#include "save/image/save_data_hooks.h"
-#include "save/image/save_data_status.h"
 
 namespace {
 ExtraCore* g_extraCore = nullptr;
-bool g_endGameOpen = false;
 }  // namespace
 
 // The serial is taken while the request runs: a requester already popped by then has none.
@@ -79,41 +75,6 @@ EventItemSelectGameMode::~EventItemSelectGameMode() {
     activeObjectRegistry().remove(kSlotEventItemSelect, this);
 }
 
-Title::Title(GameModeManager* manager) : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_TITLE, 0) {
-    if (!vantor::gameDataExitRequested()) initSaveDataStatus();
-}
-
-Title::~Title() { vantor::deleteObject(m_loadStep); }
-
-void Title::chooseLoad() {
-    if (m_loading) return;
-    m_loading = true;
-    m_loadTimer = 0.0f;
-}
-
-bool Title::update(float dt) {
-    if (!m_started) {
-        m_started = true;
-        // Any load report still pending is dropped: the next poll answers the cancel.
-        if (!vantor::gameDataExitRequested()) loadCancelledFlag = 1;
-    }
-    if (!m_loading) return true;
-    if (m_loadStep == nullptr && m_loadTimer >= kLoadStepDelay)
-        m_loadStep = vantor::newObject<TitleLoadStep>(getManager(), std::uint8_t{0});
-    if (m_loadStep != nullptr && m_loadStep->update(dt)) {
-        vantor::deleteObject(m_loadStep);
-        m_loadStep = nullptr;
-        m_loading = false;
-    }
-    m_loadTimer += dt;
-    return true;
-}
-
-bool Title::draw() {
-    if (m_loadStep != nullptr) m_loadStep->draw(vantor::getGraphicsDevice());
-    return true;
-}
-
 ExtraCoreRegistration::ExtraCoreRegistration(ExtraCore* self) : m_self(self) { g_extraCore = self; }
 
 ExtraCoreRegistration::~ExtraCoreRegistration() {
@@ -122,11 +83,10 @@ ExtraCoreRegistration::~ExtraCoreRegistration() {
 
 ExtraCore* ExtraCoreRegistration::instance() { return g_extraCore; }
 
-EndGame::EndGame(GameModeManager* manager)
-    : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_EVENT_INFOMATION, 0) {
-    g_endGameOpen = true;
+bool Option::update(float) {
+    // Pad command 5 is cancel.
+    if (!finished() && vantor::isPadCommand(5, vantor::PAD_QUERY_PRESSED, nullptr)) {
+        requestFinish();
+    }
+    return true;
 }
-
-EndGame::~EndGame() { g_endGameOpen = false; }
-
-bool isEndGameOpen() { return g_endGameOpen; }

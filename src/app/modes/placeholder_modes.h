@@ -103,35 +103,6 @@ private:
     std::int32_t m_draws = 0;
 };
 
-class TitleLoadStep;
-
-// The title: records the save-data status when built and drops a stale load report on its first
-// update (both skipped while the application is exiting); it has no menu yet, so chooseLoad
-// stands for the menu's load entry: 0.3 s later the load step is created (direction 0), then
-// updated every frame and drawn with the title until it reports done, when it is deleted.
-class Title : public PlainPlaceholder {
-public:
-    static constexpr float kLoadStepDelay = 0.3f;
-
-    explicit Title(GameModeManager* manager);
-    ~Title() override;
-
-    bool update(float dt) override;
-    bool draw() override;
-    void chooseLoad();
-
-    // The running load step, or null.
-    TitleLoadStep* loadStep() const { return m_loadStep; }
-    // Between chooseLoad and the step's end.
-    bool isLoading() const { return m_loading; }
-
-private:
-    TitleLoadStep* m_loadStep = nullptr;
-    float m_loadTimer = 0.0f;
-    bool m_loading = false;
-    bool m_started = false;
-};
-
 class BalloonSelectMode : public EventPlaceholder {
 public:
     explicit BalloonSelectMode(GameModeManager* manager)
@@ -144,10 +115,12 @@ public:
         : EventPlaceholder(manager, GAME_MODE_TYPE_INFO_MONEY_GP, 200) {}
 };
 
+// Pops its own group when cancel is pressed.
 class Option : public PlainPlaceholder {
 public:
     Option(GameModeManager* manager, std::int32_t param)
         : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_OPTION, 0), optionParam(param) {}
+    bool update(float dt) override;
     std::int32_t optionParam;
 };
 
@@ -177,6 +150,7 @@ public:
         : EventPlaceholder(manager, GAME_MODE_TYPE_INFO_SKIP_ICON, 200) {}
 };
 
+// Plays nothing: its first update pops its own group, as the movie's end does.
 class Movie : public EventPlaceholder {
 public:
     Movie(GameModeManager* manager, std::int32_t id, bool flag, const GameModeMovieView* view)
@@ -189,6 +163,10 @@ public:
     void onPushed() override {
         if (movieView) viewCopy = *movieView;
         movieView = nullptr;
+    }
+    bool update(float) override {
+        if (!finished()) requestFinish();
+        return true;
     }
     std::int32_t movieId;
     bool movieFlag;
@@ -210,12 +188,6 @@ class MessageItemGpGameMode : public PlainPlaceholder {
 public:
     explicit MessageItemGpGameMode(GameModeManager* manager);
     ~MessageItemGpGameMode() override;
-};
-
-class GameModeGameOver : public PlainPlaceholder {
-public:
-    explicit GameModeGameOver(GameModeManager* manager)
-        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_GAMEOVER, 100) {}
 };
 
 class MainMenu : public PlainPlaceholder {
@@ -340,13 +312,3 @@ public:
     explicit GameModeDollMake(GameModeManager* manager)
         : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_DOLLMAKE, 0) {}
 };
-
-// The end-game confirmation; at most one should exist (the factory refuses a second).
-class EndGame : public PlainPlaceholder {
-public:
-    explicit EndGame(GameModeManager* manager);
-    ~EndGame() override;
-};
-
-// True while an end-game confirmation exists.
-bool isEndGameOpen();

@@ -1,11 +1,16 @@
 // The stand-in modes that keep their requester: the link answers it only while it lives.
 #include "app/modes/placeholder_modes.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
+#include "app/input/input_test_support.h"
 #include "app/modes/container_transfer.h"
 #include "app/modes/game_mode_test_support.h"
 #include "data/items/item_box.h"
+#include "platform/dinput/dinput.h"
 #include "save/image/clear_save_mode.h"
 #include "save/screens/save_menu_mode.h"
 #include "save/screens/std_save_load.h"
@@ -140,6 +145,83 @@ TEST_F(RequesterTest, ModesOutsideTheManagerAndNoRequesterAreNeverLive) {
     TestMode* second = add(0, 5, 2);
     EXPECT_GT(manager->serialOf(second), serial);
     EXPECT_FALSE(manager->isLive(second, serial));
+}
+
+// The movie and options stand-ins through the real factory, above a town map, with the
+// keyboard standing in for the pad.
+class PlaceholderExitTest : public vantor::testing::InputTest {
+protected:
+    void TearDown() override {
+        manager.reset();
+        InputTest::TearDown();
+    }
+    // The town map as the bottom group of layer 0, then the mode of the request above it.
+    void openAboveTownMap(const GAMEMODE_CREATE_DATA& data) {
+        manager->requestAdd(0, GAMEMODE_CREATE_DATA(GAME_MODE_TYPE_INFO_TOWNMAP));
+        manager->processRequests();
+        manager->requestAdd(0, data);
+        manager->processRequests();
+    }
+    // The types of layer 0's groups, bottom first.
+    std::vector<std::int32_t> layerTypes() const {
+        std::vector<std::int32_t> types;
+        for (const auto& group : manager->groups(0)) {
+            for (IGameMode* mode : group) types.push_back(mode->getType());
+        }
+        return types;
+    }
+    std::unique_ptr<GameModeManager> manager = std::make_unique<GameModeManager>();
+};
+
+TEST_F(PlaceholderExitTest, TheMoviePopsItsOwnGroupAtItsFirstUpdate) {
+    GAMEMODE_CREATE_DATA data;
+    data.setMovie(0, false);
+    openAboveTownMap(data);
+    EXPECT_EQ(layerTypes(),
+              (std::vector<std::int32_t>{GAME_MODE_TYPE_INFO_TOWNMAP, GAME_MODE_TYPE_INFO_MOVIE}));
+    auto* movie = dynamic_cast<Movie*>(manager->findMode(GAME_MODE_TYPE_INFO_MOVIE, 0));
+    ASSERT_NE(movie, nullptr);
+    EXPECT_FALSE(movie->finished());
+
+    frame();
+    manager->update(0.016f);
+    manager->processRequests();
+    EXPECT_EQ(manager->findMode(GAME_MODE_TYPE_INFO_MOVIE, 0), nullptr);
+    EXPECT_EQ(layerTypes(), std::vector<std::int32_t>{GAME_MODE_TYPE_INFO_TOWNMAP});
+    // The town map's group stays.
+    for (int i = 0; i < 3; ++i) {
+        frame();
+        manager->update(0.016f);
+    }
+    EXPECT_EQ(layerTypes(), std::vector<std::int32_t>{GAME_MODE_TYPE_INFO_TOWNMAP});
+}
+
+TEST_F(PlaceholderExitTest, TheOptionsPopTheirGroupWhenCancelIsPressed) {
+    GAMEMODE_CREATE_DATA data;
+    data.setOption(0);
+    openAboveTownMap(data);
+    const std::vector<std::int32_t> both = {GAME_MODE_TYPE_INFO_TOWNMAP,
+                                            GAME_MODE_TYPE_INFO_OPTION};
+    EXPECT_EQ(layerTypes(), both);
+
+    // Frames without input, and the decide key, leave it open.
+    for (int i = 0; i < 3; ++i) {
+        frame();
+        manager->update(0.016f);
+    }
+    press(dinput::DIK_SEMICOLON);
+    manager->update(0.016f);
+    release(dinput::DIK_SEMICOLON);
+    manager->update(0.016f);
+    manager->processRequests();
+    EXPECT_EQ(layerTypes(), both);
+
+    // Cancel: its group goes.
+    press(dinput::DIK_L);
+    manager->update(0.016f);
+    manager->processRequests();
+    EXPECT_EQ(layerTypes(), std::vector<std::int32_t>{GAME_MODE_TYPE_INFO_TOWNMAP});
+    release(dinput::DIK_L);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The title's load step: the half-second wait, the outcomes of the poll, the error balloon that
-// ends the step only once closed, and the title that runs the step from its load entry.
+// ends the step only once closed. (The title that runs the step is tested with the title.)
 #include "app/modes/title_load_step.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,17 +14,14 @@
 
 #include "app/memory/byte_buffer.h"
 #include "app/modes/game_mode_manager.h"
-#include "app/modes/placeholder_modes.h"
 #include "data/party/party_services_test_support.h"
 #include "data/tables/system_messages.h"
 #include "save/image/save_data_hooks.h"
 #include "save/image/save_data_manager.h"
-#include "save/image/save_data_status.h"
 #include "save/image/save_image.h"
 #include "save/state/game_clock.h"
 #include "save/state/new_game_reset.h"
 #include "testing/engine_heaps.h"
-#include "testing/mounted_folder.h"
 #include "widgets/balloon.h"
 
 namespace {
@@ -287,49 +282,6 @@ TEST_F(TitleLoadStepTest, WithoutASaveManagerTheStepEndsAtOnce) {
     // Nothing is drawn without a device.
     EXPECT_FALSE(step.draw(nullptr));
     EXPECT_TRUE(balloonCalls.empty());
-}
-
-TEST_F(TitleLoadStepTest, TheTitleRunsTheStepFromItsLoadEntry) {
-    auto mounted = std::make_unique<z64test::MountedFolder>("SAVEDATA:", 8);
-    ASSERT_TRUE(mounted->ok());
-    std::filesystem::create_directories(mounted->folder() / "SAVEDATA");
-    std::ofstream(mounted->folder() / "SAVEDATA" / "GAMEDATA57", std::ios::binary) << "x";
-    anySaveExists = 0;
-    systemReady = 0;
-
-    Title title(&manager);
-    EXPECT_EQ(anySaveExists, 1);
-    EXPECT_EQ(systemReady, 1);
-    EXPECT_EQ(loadCancelledFlag, 0);
-    EXPECT_TRUE(title.update(kFrame));
-    EXPECT_EQ(loadCancelledFlag, 1);
-    loadCancelledFlag = 0;
-    EXPECT_TRUE(title.update(kFrame));
-    EXPECT_EQ(loadCancelledFlag, 0);
-
-    title.chooseLoad();
-    EXPECT_TRUE(title.isLoading());
-    // 0 s and 0.25 s: no step yet; at 0.5 s it is made and runs its first frame.
-    for (int i = 0; i < 2; ++i) {
-        title.update(kFrame);
-        EXPECT_EQ(title.loadStep(), nullptr);
-    }
-    title.update(kFrame);
-    ASSERT_NE(title.loadStep(), nullptr);
-    EXPECT_EQ(title.loadStep()->owner(), &manager);
-    EXPECT_EQ(hooks.opens, 0);
-    title.update(kFrame);
-    title.update(kFrame);
-    EXPECT_EQ(hooks.opens, 1);
-    EXPECT_TRUE(title.draw());
-
-    loadCancelledFlag = 1;
-    title.update(kFrame);
-    EXPECT_EQ(title.loadStep(), nullptr);
-    EXPECT_FALSE(title.isLoading());
-    EXPECT_EQ(hooks.opens, 1);
-    anySaveExists = 0;
-    systemReady = 0;
 }
 
 }  // namespace

@@ -88,6 +88,45 @@ TEST_F(PostEffectRenderTest, InputSceneAndTechniqueChoice) {
     noScene->release();
 }
 
+// The sample data's two base effects on a rasterising device: every pixel of the 64 x 32 back
+// buffer gets the input texel under it (the half-pixel offset puts texel centres on pixel
+// centres, so their linear filtering changes nothing; opaque texels blend to themselves).
+TEST_F(PostEffectRenderTest, TheSampleBaseEffectsCopyTheirInputTexelForPixel) {
+    d3d9::IDirect3DDevice9* d3d = device->getD3DDevice();
+    d3d->script().rasterize = true;
+    d3d9::IDirect3DSurface9* source = input->surface(0)->m_surface;
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(source->format(), d3d9::D3DFMT_A8R8G8B8);
+    const auto texel = [](std::uint32_t x, std::uint32_t y) {
+        return 0xFF000000u | (x * 4) << 16 | (y * 8) << 8 | ((x * 7 + y * 5) & 0xFFu);
+    };
+    for (std::uint32_t y = 0; y < 32; ++y)
+        for (std::uint32_t x = 0; x < 64; ++x) {
+            const std::uint32_t c = texel(x, y);
+            std::memcpy(source->bytes() + y * source->pitch() + x * 4, &c, 4);
+        }
+    d3d9::IDirect3DSurface9* back = device->getColorTarget(0)->m_surface;
+    for (const z64test::ZpsSampleFile& file : z64test::zpsSampleEffects()) {
+        SCOPED_TRACE(file.name);
+        if (effect) effect->release();
+        effect = build(file.bytes);
+        ASSERT_NE(effect, nullptr);
+        d3d->Clear(0, nullptr, d3d9::D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        ASSERT_TRUE(effect->render(input, 0, nullptr));
+        int wrong = 0;
+        for (std::uint32_t y = 0; y < 32; ++y)
+            for (std::uint32_t x = 0; x < 64; ++x) {
+                std::uint32_t c;
+                std::memcpy(&c, back->bytes() + y * back->pitch() + x * 4, 4);
+                if ((c & 0xFFFFFFu) != (texel(x, y) & 0xFFFFFFu) && wrong++ < 4)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << c;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    effect->release();
+    effect = nullptr;
+}
+
 TEST_F(PostEffectRenderTest, DepthOffAndOnlyChangedStatesRestored) {
     z64test::ZpsPlan plan = z64test::zpsSmallPlan();
     plan.techniques[0].passes[0].alphaBlend = 1;

@@ -15,6 +15,14 @@ void CalendarHud::setDateTime(std::int32_t day, std::int32_t hour, std::int32_t 
     ++m_dateTimeUpdates;
 }
 
+void CalendarHud::setClock(const GameDate& date, const TimeOfDay& time) {
+    m_hour = time.hour;
+    m_minute = time.minute;
+    m_handDate.day = date.day;
+    m_handDate.weekday = GameDate::weekdayOf(date.day);
+    ++m_clockSets;
+}
+
 void CalendarHud::setTimeOfDayIcon(std::int32_t period) {
     if (period >= 0 && period <= 3) m_icon = period;
 }

@@ -5,12 +5,21 @@
 
 #include <cstdint>
 
+#include "save/state/game_clock.h"
+
 class CalendarHud {
 public:
     // The display, created on first use.
     static CalendarHud& instance();
 
     void setDateTime(std::int32_t day, std::int32_t hour, std::int32_t minute);
+    // Puts the clock on a time at once: the time shown becomes `time` and the clock hand's date
+    // `date` (its weekday taken from the day); the day shown stays.
+    void setClock(const GameDate& date, const TimeOfDay& time);
+    // The same with the pairs given as (day, weekday) and (hour, minute).
+    void setClock(std::int32_t day, std::int32_t weekday, std::int32_t hour, std::int32_t minute) {
+        setClock(GameDate{day, weekday}, TimeOfDay{hour, minute});
+    }
     // Period 0..3; any other value is ignored.
     void setTimeOfDayIcon(std::int32_t period);
     // Reads the current date and time from the game clock into the display.
@@ -21,6 +30,9 @@ public:
     std::int32_t day() const { return m_day; }
     std::int32_t hour() const { return m_hour; }
     std::int32_t minute() const { return m_minute; }
+    // The clock hand's date (0, 0 before any setClock) and how often setClock ran.
+    const GameDate& handDate() const { return m_handDate; }
+    std::int32_t clockSets() const { return m_clockSets; }
     // -1 before the first image.
     std::int32_t timeOfDayIcon() const { return m_icon; }
     std::int32_t dateTimeUpdates() const { return m_dateTimeUpdates; }
@@ -36,4 +48,6 @@ private:
     std::int32_t m_icon = -1;
     std::int32_t m_dateTimeUpdates = 0;
     std::int32_t m_textRefreshes = 0;
+    GameDate m_handDate;
+    std::int32_t m_clockSets = 0;
 };

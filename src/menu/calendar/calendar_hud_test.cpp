@@ -53,4 +53,42 @@ TEST_F(CalendarHudSyncTest, SyncAllAlsoSetsThePeriodImageAndRefreshesTheTexts) {
     EXPECT_EQ(hud.textRefreshes(), 2);
 }
 
+TEST_F(CalendarHudSyncTest, SetClockPutsTheTimeAndTheHandsDateButNotTheDayShown) {
+    CalendarHud& hud = CalendarHud::instance();
+    setCalendarDay(40);
+    setClockTime(18, 45);
+    hud.syncClock();
+    struct Case {
+        GameDate date;
+        TimeOfDay time;
+        std::int32_t weekday;
+    };
+    const Case cases[] = {
+        {{0, 0}, {10, 1}, 0},   // the title's new game
+        {{7, 4}, {23, 59}, 2},  // a stale weekday is taken from the day
+        {{12, 2}, {0, 0}, 2},
+    };
+    for (const Case& c : cases) {
+        hud.setClock(c.date, c.time);
+        EXPECT_EQ(hud.hour(), c.time.hour);
+        EXPECT_EQ(hud.minute(), c.time.minute);
+        EXPECT_EQ(hud.handDate().day, c.date.day);
+        EXPECT_EQ(hud.handDate().weekday, c.weekday);
+        EXPECT_EQ(hud.day(), 40);
+    }
+    EXPECT_EQ(hud.clockSets(), 3);
+    hud.setClock(0, 0, 10, 1);
+    EXPECT_EQ(hud.hour(), 10);
+    EXPECT_EQ(hud.minute(), 1);
+    EXPECT_EQ(hud.handDate().day, 0);
+    EXPECT_EQ(hud.clockSets(), 4);
+    // Neither the game clock nor the period image moves.
+    EXPECT_EQ(getClockTime().hour, 18);
+    EXPECT_EQ(getClockTime().minute, 45);
+    EXPECT_EQ(hud.timeOfDayIcon(), -1);
+    // A sync shows the game clock again.
+    hud.syncClock();
+    EXPECT_EQ(hud.hour(), 18);
+}
+
 }  // namespace

@@ -13,6 +13,7 @@ struct StoreBridgeState {
     bool completionDone = false;
     bool suspended = false;
     int clearCalls = 0;
+    int resetReportedCalls = 0;
 };
 
 StoreBridgeState& storeBridgeState() {
@@ -61,6 +62,13 @@ void AchievementBridge::clearUnlockRequests() {
     StoreBridgeState& s = storeBridgeState();
     forgetStoreRequests(s);
     ++s.clearCalls;
+}
+
+void AchievementBridge::resetReported() {
+    const std::lock_guard lock(storeBridgeLock());
+    StoreBridgeState& s = storeBridgeState();
+    forgetStoreRequests(s);
+    ++s.resetReportedCalls;
 }
 
 void AchievementBridge::setUnlocksSuspended(bool suspended) {
@@ -118,11 +126,18 @@ int AchievementBridge::clearUnlockRequestsCalls() {
     return storeBridgeState().clearCalls;
 }
 
+int AchievementBridge::resetReportedCalls() {
+    const std::lock_guard lock(storeBridgeLock());
+    return storeBridgeState().resetReportedCalls;
+}
+
 void AchievementBridge::resetForTests() {
     const std::lock_guard lock(storeBridgeLock());
     StoreBridgeState& s = storeBridgeState();
     const int clearCalls = s.clearCalls;
+    const int resetReportedCalls = s.resetReportedCalls;
     s = StoreBridgeState();
     s.clearCalls = clearCalls;
+    s.resetReportedCalls = resetReportedCalls;
     if (storeBridgeHook() == &AchievementBridge::checkAllButOne) setStoreBridgeHook(nullptr);
 }

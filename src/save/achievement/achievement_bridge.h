@@ -25,6 +25,9 @@ public:
     static void unlock(std::int32_t n);
     // Forgets the requests (after a load and at the title).
     static void clearUnlockRequests();
+    // Forgets which achievements were reported to the store in this run (the same 45 markers,
+    // for a new game).
+    static void resetReported();
     static void setUnlocksSuspended(bool suspended);
     static bool unlocksSuspended();
     // Grants achievement 0 when exactly all but one of the store's achievements are held; done
@@ -37,8 +40,9 @@ public:
     static const std::vector<std::int32_t>& unlocked();
     // Forgets the requests without counting a clear (tests).
     static void clearUnlocked();
-    // How often clearUnlockRequests ran (tests).
+    // How often clearUnlockRequests and resetReported ran (tests).
     static int clearUnlockRequestsCalls();
+    static int resetReportedCalls();
     // Back to the state of a fresh process: unbound, no hook, nothing requested, not done, not
     // suspended (tests).
     static void resetForTests();

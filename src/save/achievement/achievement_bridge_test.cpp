@@ -165,6 +165,31 @@ TEST_F(StoreAchievementBridge, UnlocksSendOncePerLoadedGame) {
     EXPECT_EQ(AchievementBridge::unlocked(), (std::vector<std::int32_t>{9}));
 }
 
+TEST_F(StoreAchievementBridge, ANewGameForgetsWhatWasReportedAndSendsAgain) {
+    start(20, 21);
+    frames(2);
+    AchievementBridge::unlock(3);
+    AchievementBridge::unlock(7);
+    frames(2);
+    EXPECT_EQ(counter.stores, 2);
+
+    const int resets = AchievementBridge::resetReportedCalls();
+    const int clears = AchievementBridge::clearUnlockRequestsCalls();
+    AchievementBridge::resetReported();
+    EXPECT_EQ(AchievementBridge::resetReportedCalls(), resets + 1);
+    EXPECT_EQ(AchievementBridge::clearUnlockRequestsCalls(), clears);
+    for (int n = 0; n < AchievementBridge::kCount; ++n) {
+        EXPECT_FALSE(AchievementBridge::isUnlocked(n)) << n;
+    }
+    EXPECT_TRUE(AchievementBridge::unlocked().empty());
+    // Reported again in the new game, once.
+    AchievementBridge::unlock(7);
+    AchievementBridge::unlock(7);
+    frames(2);
+    EXPECT_EQ(counter.stores, 3);
+    EXPECT_EQ(AchievementBridge::unlocked(), (std::vector<std::int32_t>{7}));
+}
+
 TEST_F(StoreAchievementBridge, NumbersOutsideTheSetAreIgnored) {
     start(20, 21);
     frames(2);

@@ -1,6 +1,7 @@
 // The engine's sound system (provisional: state and the sound device's entry only).
 #include "sound/system/sound_system.h"
 
+#include "sound/bgm/bgm_front.h"
 #include "sound/system/sound_device.h"
 
 namespace vantor {
@@ -20,7 +21,9 @@ bool startSoundSystem(mgfx::IMemoryAllocator* soundHeap) {
 }
 
 void updateSoundSystem(float frameTime) {
-    if (g_running) g_time += frameTime;
+    if (!g_running) return;
+    g_time += frameTime;
+    updateBgm(frameTime);
 }
 
 void stopSoundSystem() {

@@ -15,7 +15,8 @@ namespace vantor {
 // false without a heap or when entry 0 is taken (nothing is started then), or when already
 // running.
 bool startSoundSystem(mgfx::IMemoryAllocator* soundHeap);
-// Advances the players by the frame time (seconds); nothing while stopped.
+// Advances the players by the frame time (seconds), the music channels' fades among them;
+// nothing while stopped.
 void updateSoundSystem(float frameTime);
 // Safe after a failed start and when called twice.
 void stopSoundSystem();

@@ -1,10 +1,11 @@
-// The kept voice volume and voice-folder language.
+// The kept voice volume, voice-folder language and slot numbers.
 #include "sound/voice/voice_player.h"
 
 namespace {
 float g_voiceVolume = 1.0f;
 std::int32_t g_voiceLanguage = 0;
 std::int32_t g_voiceFolderSwitches = 0;
+std::int32_t g_voiceSlots[kVoiceSlots] = {-1, -1, -1};
 }  // namespace
 
 void setVoicePlayerVolume(float volume) { g_voiceVolume = volume; }
@@ -24,3 +25,15 @@ const char* voiceFolderRoot() {
 }
 
 std::int32_t voiceFolderSwitchCount() { return g_voiceFolderSwitches; }
+
+void startVoiceOnSlot(std::int32_t number, std::int32_t slot) {
+    if (slot >= 0 && slot < kVoiceSlots) g_voiceSlots[slot] = number;
+}
+
+std::int32_t voiceSlotNumber(std::int32_t slot) {
+    return slot >= 0 && slot < kVoiceSlots ? g_voiceSlots[slot] : -1;
+}
+
+void clearVoiceSlots() {
+    for (std::int32_t& number : g_voiceSlots) number = -1;
+}

@@ -1,5 +1,6 @@
-// The voice player's volume and the language of the voice folders. So far there is no audio
-// behind them: the values are kept for the players to come and for tests. Game thread only.
+// The voice player's volume, the language of the voice folders and the voice number each of
+// its three slots was last given. So far there is no audio behind them: the values are kept for
+// the players to come and for tests. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -17,3 +18,11 @@ std::int32_t voiceLanguage();
 const char* voiceFolderRoot();
 // How often the folders were switched (a setting equal to the current one switches nothing).
 std::int32_t voiceFolderSwitchCount();
+
+constexpr std::int32_t kVoiceSlots = 3;
+// Starts voice `number` on slot 0..2 (other slots do nothing).
+void startVoiceOnSlot(std::int32_t number, std::int32_t slot);
+// The number last started on the slot; -1 before any and for a slot outside 0..2.
+std::int32_t voiceSlotNumber(std::int32_t slot);
+// Every slot back to -1 (tests).
+void clearVoiceSlots();

@@ -22,7 +22,11 @@ class SkinClothCoreTest : public z64test::RootFolderTest {
 protected:
     void writeCloth(const std::string& name, const std::string& text) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-        z64test::writeHostFile(folder, std::string(SkinClothExtensionCore::kFolder) + "/" + name,
+        // Appended in steps: an optimised GCC 12 misreads the one-expression concatenation.
+        std::string path = SkinClothExtensionCore::kFolder;
+        path += '/';
+        path += name;
+        z64test::writeHostFile(folder, path,
                                std::vector<std::uint8_t>(bytes, bytes + text.size()));
     }
     static std::set<std::string> setNames(const SkinClothCharacter& character) {

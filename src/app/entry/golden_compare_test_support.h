@@ -1,0 +1,88 @@
+// Comparison of a presented frame with an expected PNG, shared by the golden-image tests: colours
+// only (not alpha), pixel by pixel; a mismatch leaves <name>_actual.png and <name>_diff.png in an
+// output folder and names them. Z64_UPDATE_GOLDEN=1 asks the tests to rewrite their images.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/png_image.h"
+
+namespace vantor::golden_test {
+
+// One presented frame as tightly packed A8R8G8B8 bytes.
+struct GoldenFrame {
+    std::string name;
+    unsigned width = 0, height = 0;
+    std::vector<std::uint8_t> bgra;
+};
+
+inline bool goldenUpdating() {
+    const char* v = std::getenv("Z64_UPDATE_GOLDEN");
+    return v != nullptr && std::string(v) == "1";
+}
+
+// Differing pixels red on a dimmed copy of the actual image.
+inline std::vector<std::uint8_t> goldenDifference(const std::vector<std::uint8_t>& expected,
+                                                  const std::vector<std::uint8_t>& actual) {
+    std::vector<std::uint8_t> out(actual.size());
+    for (std::size_t i = 0; i + 3 < actual.size(); i += 4) {
+        const bool same = expected[i] == actual[i] && expected[i + 1] == actual[i + 1] &&
+                          expected[i + 2] == actual[i + 2];
+        for (int c = 0; c < 3; ++c)
+            out[i + c] = same ? static_cast<std::uint8_t>(actual[i + c] / 4) : (c == 2 ? 255 : 0);
+        out[i + 3] = 255;
+    }
+    return out;
+}
+
+// Compares a frame's colours (not alpha) with the expected PNG. Empty when they match; else the
+// failure message, with <name>_actual.png and (for an image of the same size) <name>_diff.png
+// written into the output folder.
+inline std::string goldenCompare(const GoldenFrame& frame, const std::filesystem::path& expectedPath,
+                                 const std::filesystem::path& outputFolder) {
+    namespace fs = std::filesystem;
+    d3d9::UINT width = 0, height = 0;
+    std::vector<std::uint8_t> expected;
+    const bool comparable = d3d9::readPng(expectedPath.c_str(), width, height, expected) &&
+                            width == frame.width && height == frame.height &&
+                            frame.bgra.size() == expected.size();
+    std::size_t differing = 0, first = 0;
+    if (comparable) {
+        for (std::size_t i = 0; i < expected.size(); i += 4) {
+            if (expected[i] != frame.bgra[i] || expected[i + 1] != frame.bgra[i + 1] ||
+                expected[i + 2] != frame.bgra[i + 2]) {
+                if (differing++ == 0) first = i / 4;
+            }
+        }
+        if (differing == 0) return {};
+    }
+    std::error_code error;
+    fs::create_directories(outputFolder, error);
+    const fs::path actualPath = fs::absolute(outputFolder / (frame.name + "_actual.png"));
+    const fs::path diffPath = fs::absolute(outputFolder / (frame.name + "_diff.png"));
+    std::string message;
+    if (!d3d9::writePng(actualPath.c_str(), frame.width, frame.height, frame.bgra.data(),
+                        frame.width * 4, false))
+        message = "(could not write " + actualPath.string() + ") ";
+    if (!comparable)
+        return message + "the expected image " + expectedPath.string() +
+               " is missing, unreadable or of another size; actual image " + actualPath.string() +
+               " (regenerate with Z64_UPDATE_GOLDEN=1)";
+    const std::vector<std::uint8_t> diff = goldenDifference(expected, frame.bgra);
+    if (!d3d9::writePng(diffPath.c_str(), frame.width, frame.height, diff.data(), frame.width * 4,
+                        false))
+        message += "(could not write " + diffPath.string() + ") ";
+    return message + std::to_string(differing) + " pixels differ from " + expectedPath.string() +
+           ", the first at (" + std::to_string(first % frame.width) + ", " +
+           std::to_string(first / frame.width) + "); actual image " + actualPath.string() +
+           ", differences in red " + diffPath.string();
+}
+
+}  // namespace vantor::golden_test

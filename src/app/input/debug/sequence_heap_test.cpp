@@ -1,0 +1,194 @@
+// The heap test sequence on the application's sequence manager: its ten rows, the rows' actions,
+// the costume-substitution switches around its life, and its end on cross.
+#include "app/input/debug/sequence_heap.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/framework/framework_test_support.h"
+#include "app/input/debug/sequence_test_support.h"
+#include "app/memory/allocation_tracker.h"
+#include "app/memory/memory_allocator.h"
+#include "data/party/party_roster.h"
+#include "data/party/party_services.h"
+#include "event/chara_debug.h"
+#include "event/chara_services.h"
+#include "event/event_runner.h"
+#include "testing/engine_heaps.h"
+#include "testing/fuzz_support.h"
+#include "widgets/balloon.h"
+
+namespace {
+
+using debug_sequence_test::AppSequences;
+
+int g_heapSeqBreaks = 0;
+bool g_heapSeqDebugger = false;
+void heapSeqCountBreak() { ++g_heapSeqBreaks; }
+bool heapSeqDebuggerPresent() { return g_heapSeqDebugger; }
+
+class HeapSequenceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        system = std::make_unique<z64test::BareSystem>();
+        heaps = std::make_unique<z64test::ScopedEngineHeaps>();
+        app.start();
+        g_heapSeqBreaks = 0;
+        g_heapSeqDebugger = false;
+        win32::setDebugBreakHook(&heapSeqCountBreak);
+        win32::setDebuggerPresentHook(&heapSeqDebuggerPresent);
+    }
+    void TearDown() override {
+        win32::setDebugBreakHook(nullptr);
+        win32::setDebuggerPresentHook(nullptr);
+        SequenceHeapTest::setBreakOnId(false);
+        allocationTracker().setBreakId(0);
+        app.stop();
+        heaps.reset();
+        system.reset();
+    }
+
+    SequenceHeapTest* push() {
+        auto* sequence = new SequenceHeapTest();
+        app.manager()->push(sequence);
+        return sequence;
+    }
+    // Decides a row of the list as the player does: the cursor on it, a press of confirm.
+    void decide(SequenceHeapTest* sequence, std::int32_t row) {
+        sequence->getList()->setCursor(row);
+        app.press(1u << kConfirmButton);
+    }
+    static constexpr std::uint32_t kConfirmButton = 2;
+
+    std::unique_ptr<z64test::BareSystem> system;
+    std::unique_ptr<z64test::ScopedEngineHeaps> heaps;
+    AppSequences app;
+};
+
+TEST_F(HeapSequenceTest, TenRowsTitledTestAndTheSwitchesOffWhileItLives) {
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before ? "switches on before" : "switches off before");
+        SequenceHeapTest::setCostumeSubstitution(before);
+        SequenceHeapTest* sequence = push();
+        EXPECT_FALSE(isCostumeSubstitutionOn(0));
+        EXPECT_FALSE(isCostumeSubstitutionOn(1));
+        BalloonSelect* list = sequence->getList();
+        ASSERT_NE(list, nullptr);
+        const std::vector<std::string> rows = {"dump video heap",
+                                               "clear video heap counter",
+                                               "enable video heap counter-break",
+                                               "setup counter-break value (now: -1)",
+                                               "free fix chara",
+                                               "mem-check chara",
+                                               "load master chara",
+                                               "dump mgfx system heap",
+                                               "dump system heap",
+                                               "dump user heap"};
+        EXPECT_EQ(list->options(), rows);
+        EXPECT_EQ(list->title(), "test");
+        EXPECT_EQ(list->visibleRows(), 10);
+        EXPECT_TRUE(list->isOpen());
+        app.frame();
+        EXPECT_EQ(app.top(), sequence);
+
+        // Cross pops it off the manager: both switches are on again.
+        app.press(1u << SequenceHeapTest::kEndButton);
+        EXPECT_NE(app.top(), sequence);
+        EXPECT_TRUE(isCostumeSubstitutionOn(0));
+        EXPECT_TRUE(isCostumeSubstitutionOn(1));
+    }
+}
+
+TEST_F(HeapSequenceTest, RowTwoToggledTwiceGivesBackItsTextAndSwitch) {
+    SequenceHeapTest* sequence = push();
+    app.frame();
+    const std::string first = sequence->getList()->options()[2];
+    const bool was = SequenceHeapTest::getBreakOnId();
+    decide(sequence, 2);
+    EXPECT_NE(SequenceHeapTest::getBreakOnId(), was);
+    EXPECT_EQ(sequence->getList()->options()[2], "disable video heap counter-break");
+    EXPECT_TRUE(sequence->getList()->isActive());
+    decide(sequence, 2);
+    EXPECT_EQ(SequenceHeapTest::getBreakOnId(), was);
+    EXPECT_EQ(sequence->getList()->options()[2], first);
+    EXPECT_EQ(app.top(), sequence);
+}
+
+TEST_F(HeapSequenceTest, RowThreeBreaksOnlyWithADebuggerAndSetsTheBreakId) {
+    SequenceHeapTest* sequence = push();
+    app.frame();
+    allocationTracker().setBreakId(5);
+    decide(sequence, 3);
+    EXPECT_EQ(g_heapSeqBreaks, 0);
+    EXPECT_EQ(allocationTracker().getBreakId(), 0xFFFFFFFFu);
+    EXPECT_EQ(SequenceHeapTest::getCounterBreakValue(), -1);
+
+    g_heapSeqDebugger = true;
+    allocationTracker().setBreakId(5);
+    decide(sequence, 3);
+    EXPECT_EQ(g_heapSeqBreaks, 1);
+    EXPECT_EQ(allocationTracker().getBreakId(), 0xFFFFFFFFu);
+    EXPECT_EQ(sequence->getList()->options()[3], "setup counter-break value (now: -1)");
+}
+
+TEST_F(HeapSequenceTest, TheOtherRowsActAndLeaveTheListActive) {
+    SequenceHeapTest* sequence = push();
+    app.frame();
+    for (const std::int32_t row : {0, 1, 4, 6, 7, 8, 9}) {
+        SCOPED_TRACE(row);
+        Chara* held = acquireChara(3, nullptr);
+        clearCharaRegistryLog();
+        decide(sequence, row);
+        EXPECT_EQ(app.top(), sequence);
+        EXPECT_TRUE(sequence->getList()->isActive());
+        const std::vector<std::string>& log = charaRegistryLog();
+        if (row == 4) {
+            EXPECT_EQ(liveCharaCount(), 0u);  // the handle is gone with the registries
+        } else {
+            EXPECT_EQ(charaHolders(3), 1);
+            releaseChara(held);
+        }
+        EXPECT_EQ(std::find(log.begin(), log.end(), "prepare 0 0") != log.end(), row == 6);
+    }
+}
+
+TEST_F(HeapSequenceTest, RowFiveReportsEachCheckedCharacterOnTheDebugOutput) {
+    const std::int32_t player = vantor::partySaveServices().playerCharaId();
+    std::vector<std::int32_t> others;
+    for (std::int32_t i = 0; i < 9 && others.size() < 2; ++i) {
+        if (i != player) others.push_back(i);
+    }
+    for (const std::int32_t i : others) vantor::partyRosterAdd(i);
+    ASSERT_TRUE(vantor::isInRoster(others[0]));
+
+    SequenceHeapTest* sequence = push();
+    app.frame();
+    vantor::framework_test::DebugCapture capture;
+    decide(sequence, 5);
+    const std::string output = capture.take();
+
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 30u) << output;
+    // The heaps answer their use to 8 KiB, so a small character may show 0 bytes; the unaligned
+    // type has no heap here and takes no mark.
+    const std::regex shape("([A-Z0-9_]+): main ([0-9]+), unaligned -1, default ([0-9]+)");
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(lines[n], match, shape)) << lines[n];
+        EXPECT_EQ(match[1].str(), getCharaEnumName(SequenceHeapTest::kCheckedCharas[n]));
+    }
+    EXPECT_EQ(lines.front().rfind("CHARA_", 0), 0u);
+    // Nothing is left behind: no character, no heap mark, no member but the player.
+    EXPECT_EQ(liveCharaCount(), 0u);
+    EXPECT_EQ(vantor::popHeapUsageMark(), -1);
+    for (const std::int32_t i : others) EXPECT_FALSE(vantor::isInRoster(i)) << i;
+    EXPECT_EQ(app.top(), sequence);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// The field's environment: the light set, sky, weather and time of day over a camera, a light
+// data set, a sky layer set and a scene. A screen builds one, binds it, chooses a map and a sky
+// preset, updates it every frame and stops its weather before deleting it.
+//
+// Provisional: every set-up call is recorded in order (a line each, for tests and traces) and
+// the updates are counted; the light sets, sky presets and weather come with the environment.
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Camera;
+
+namespace vantor {
+class VNModelLayerSet;
+class VNSceneManager;
+}  // namespace vantor
+
+class EnvironmentManager {
+public:
+    static constexpr std::int32_t kSkyDayClear = 6;  // FM_SKY_DAY_CLEAR
+
+    EnvironmentManager() = default;
+    ~EnvironmentManager() = default;
+    EnvironmentManager(const EnvironmentManager&) = delete;
+    EnvironmentManager& operator=(const EnvironmentManager&) = delete;
+
+    // Applies the current light set at once, without a blend.
+    void applyImmediately();
+    // lightData, sky and scene may be null.
+    void bind(Camera* camera, const void* lightData, vantor::VNModelLayerSet* sky,
+              vantor::VNSceneManager* scene);
+    void setMap(std::int32_t mapIndex, std::int32_t flag);
+    // Selects the sky preset at once.
+    void setSkyPresetNow(std::int32_t preset);
+    void update(float dt);
+    void stopWeather();
+
+    Camera* camera() const { return m_camera; }
+    const void* lightData() const { return m_lightData; }
+    vantor::VNModelLayerSet* sky() const { return m_sky; }
+    vantor::VNSceneManager* scene() const { return m_scene; }
+    std::int32_t mapIndex() const { return m_mapIndex; }
+    std::int32_t skyPreset() const { return m_skyPreset; }
+
+    // The set-up calls in order ("applyImmediately", "bind", "setMap 3 1", "setSkyPresetNow 6",
+    // "stopWeather"); updates are only counted, so the record stays small.
+    std::vector<std::string> calls;
+    std::uint32_t updates = 0;
+    float lastDt = 0.0f;
+
+private:
+    Camera* m_camera = nullptr;
+    const void* m_lightData = nullptr;
+    vantor::VNModelLayerSet* m_sky = nullptr;
+    vantor::VNSceneManager* m_scene = nullptr;
+    std::int32_t m_mapIndex = -1;
+    std::int32_t m_skyPreset = -1;
+};

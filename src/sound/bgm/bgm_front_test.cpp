@@ -1,0 +1,215 @@
+// The sound front: the line each call hands to the hook, what reaches the players, and the music
+// channels playing, fading and stopping with and without their stream file.
+#include "sound/bgm/bgm_front.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sound/bgm/bgm_channel_set.h"
+#include "sound/se/sound_effect_player.h"
+#include "sound/system/sound_system.h"
+#include "sound/voice/voice_player.h"
+#include "testing/failing_allocator.h"
+#include "testing/mounted_folder.h"
+
+namespace {
+
+constexpr float kBgmFrame = 1.0f / 60.0f;
+
+std::vector<std::string>* g_bgmLines = nullptr;
+void keepBgmLine(const char* line) {
+    if (g_bgmLines != nullptr) g_bgmLines->emplace_back(line);
+}
+
+class SoundFrontTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        getBgmChannelSet().reset();
+        getSoundEffectPlayer().clearRequests();
+        clearVoiceSlots();
+        g_bgmLines = &lines;
+        setSoundCallHook(&keepBgmLine);
+    }
+    void TearDown() override {
+        setSoundCallHook(nullptr);
+        g_bgmLines = nullptr;
+        getBgmChannelSet().reset();
+        getSoundEffectPlayer().clearRequests();
+        clearVoiceSlots();
+    }
+    std::vector<std::string> lines;
+};
+
+TEST_F(SoundFrontTest, EveryCallIsReportedAsOneLine) {
+    struct Case {
+        std::function<void()> call;
+        const char* line;
+    };
+    const Case cases[] = {
+        {[] { playBgm(150, 0, -1, -1, 0, 0); }, "playBgm 150 0"},
+        {[] { playBgm(213, 1); }, "playBgm 213 1"},
+        {[] { fadeInBgm(1.0f, 0); }, "fadeInBgm 1 0"},
+        {[] { fadeInBgm(0.25f, 2); }, "fadeInBgm 0.25 2"},
+        {[] { stopBgm(1.0f, 1); }, "stopBgm 1 1"},
+        {[] { stopBgm(0.3f, 0); }, "stopBgm 0.3 0"},
+        {[] { stopBgmNow(0); }, "stopBgmNow 0"},
+        {[] { stopBgmNow(7); }, "stopBgmNow 7"},
+        {[] { playVoice(12366, 1); }, "playVoice 12366 1"},
+        {[] { playVoice(16000, 0); }, "playVoice 16000 0"},
+        {[] { EXPECT_EQ(playSe(271), 271); }, "playSe 271"},
+        {[] { EXPECT_EQ(playSe(-1), -1); }, "playSe -1"},
+    };
+    for (const Case& c : cases) {
+        lines.clear();
+        c.call();
+        EXPECT_EQ(lines, std::vector<std::string>{c.line});
+    }
+    // Queries and the per-frame step report nothing.
+    lines.clear();
+    isBgmPlaying(0);
+    updateBgm(kBgmFrame);
+    EXPECT_TRUE(lines.empty());
+    // Without a hook nothing is reported.
+    setSoundCallHook(nullptr);
+    playSe(3);
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(SoundFrontTest, SoundRowsAndVoicesReachTheirPlayers) {
+    // Rows 0..820 are the sound-effect ids, in banks of 128; others play nothing.
+    struct SeCase {
+        std::int32_t row;
+        bool plays;
+    };
+    const SeCase rows[] = {{0, true},   {127, true},  {128, true}, {383, true},    {384, true},
+                           {820, true}, {821, false}, {-1, false}, {100000, false}};
+    for (const SeCase& c : rows) {
+        getSoundEffectPlayer().clearRequests();
+        EXPECT_EQ(playSe(c.row), c.row);
+        const auto& requests = getSoundEffectPlayer().requests();
+        ASSERT_EQ(requests.size(), c.plays ? 1u : 0u) << c.row;
+        if (!c.plays) continue;
+        EXPECT_EQ(requests[0].id, c.row);
+        EXPECT_EQ(requests[0].bank, c.row / 128);
+        EXPECT_EQ(requests[0].channel, -1);
+    }
+
+    playVoice(12366, 1);
+    playVoice(0, 0);
+    playVoice(15999, 2);
+    EXPECT_EQ(voiceSlotNumber(0), 0);
+    EXPECT_EQ(voiceSlotNumber(1), 12366);
+    EXPECT_EQ(voiceSlotNumber(2), 15999);
+    // Numbers past 15999, negative numbers and slots outside 0..2 change nothing.
+    playVoice(16000, 1);
+    playVoice(-5, 1);
+    playVoice(7, 3);
+    playVoice(7, -1);
+    EXPECT_EQ(voiceSlotNumber(0), 0);
+    EXPECT_EQ(voiceSlotNumber(1), 12366);
+    EXPECT_EQ(voiceSlotNumber(2), 15999);
+    EXPECT_EQ(voiceSlotNumber(3), -1);
+}
+
+// Frames of 1/60 s until the channel is no longer fading (at most ten seconds' worth).
+int bgmFramesUntilSettled(int channel) {
+    int frames = 0;
+    while (getBgmChannelSet().isFading(channel) && frames < 600) {
+        updateBgm(kBgmFrame);
+        ++frames;
+    }
+    return frames;
+}
+
+TEST_F(SoundFrontTest, MusicPlaysOnlyWithItsStreamFileAndStopsAtTheEndOfItsFadeOut) {
+    EXPECT_EQ(bgmStreamPath(150), "DISC:Sound/BGM/bgm150.zvs");
+    EXPECT_EQ(bgmStreamPath(7), "DISC:Sound/BGM/bgm007.zvs");
+    EXPECT_EQ(bgmStreamPath(213), "");
+    EXPECT_EQ(bgmStreamPath(-1), "");
+
+    // No file system at all: nothing plays, the number is still recorded.
+    playBgm(150, 0);
+    EXPECT_FALSE(isBgmPlaying(0));
+    EXPECT_EQ(getBgmChannelSet().number(0), 150);
+
+    z64test::MountedFolder disc("DISC:", 1);
+    ASSERT_TRUE(disc.ok());
+    std::filesystem::create_directories(disc.folder() / "Sound" / "BGM");
+    std::ofstream(disc.folder() / "Sound" / "BGM" / "bgm150.zvs") << "stream";
+
+    // The file exists for 150 only.
+    playBgm(151, 1);
+    EXPECT_FALSE(isBgmPlaying(1));
+    EXPECT_EQ(getBgmChannelSet().number(1), 151);
+    playBgm(213, 1);
+    EXPECT_EQ(getBgmChannelSet().number(1), 151);
+    playBgm(150, 0);
+    ASSERT_TRUE(isBgmPlaying(0));
+    EXPECT_FLOAT_EQ(getBgmChannelSet().fadeLevel(0), 1.0f);
+    EXPECT_FALSE(isBgmPlaying(1));
+    EXPECT_FALSE(isBgmPlaying(2));
+    EXPECT_FALSE(isBgmPlaying(3));
+
+    // Fade in from 0 over 0.5 s; asking for the music playing there does not restart it.
+    fadeInBgm(0.5f, 0);
+    EXPECT_FLOAT_EQ(getBgmChannelSet().fadeLevel(0), 0.0f);
+    for (int i = 0; i < 15; ++i) updateBgm(kBgmFrame);
+    EXPECT_NEAR(getBgmChannelSet().fadeLevel(0), 0.5f, 1e-4f);
+    playBgm(150, 0);
+    EXPECT_NEAR(getBgmChannelSet().fadeLevel(0), 0.5f, 1e-4f);
+    EXPECT_TRUE(getBgmChannelSet().isFading(0));
+    EXPECT_EQ(bgmFramesUntilSettled(0) + 15, 30);
+    EXPECT_FLOAT_EQ(getBgmChannelSet().fadeLevel(0), 1.0f);
+    EXPECT_TRUE(isBgmPlaying(0));
+
+    // stopBgm: still playing through its fade-out, stopped at its end; the counters go on.
+    const int stops = getBgmChannelSet().stopCount(0);
+    stopBgm(0.5f, 0);
+    EXPECT_EQ(getBgmChannelSet().stopCount(0), stops + 1);
+    EXPECT_FLOAT_EQ(getBgmChannelSet().lastStopFade(0), 0.5f);
+    for (int i = 0; i < 29; ++i) updateBgm(kBgmFrame);
+    EXPECT_TRUE(isBgmPlaying(0));
+    EXPECT_GT(getBgmChannelSet().fadeLevel(0), 0.0f);
+    updateBgm(kBgmFrame);
+    EXPECT_FALSE(isBgmPlaying(0));
+    EXPECT_FLOAT_EQ(getBgmChannelSet().fadeLevel(0), 0.0f);
+
+    // Stopped, the same number starts again at full level; stopBgmNow and a fade of 0 stop at
+    // once.
+    playBgm(150, 0);
+    EXPECT_TRUE(isBgmPlaying(0));
+    EXPECT_FLOAT_EQ(getBgmChannelSet().fadeLevel(0), 1.0f);
+    stopBgmNow(0);
+    EXPECT_FALSE(isBgmPlaying(0));
+    EXPECT_EQ(getBgmChannelSet().number(0), 150);
+    playBgm(150, 0);
+    stopBgm(0.0f, 0);
+    EXPECT_FALSE(isBgmPlaying(0));
+
+    // A fade-in during a fade-out calls the stop off.
+    playBgm(150, 2);
+    stopBgm(1.0f, 2);
+    updateBgm(0.5f);
+    fadeInBgm(0.5f, 2);
+    updateBgm(1.0f);
+    EXPECT_TRUE(isBgmPlaying(2));
+    EXPECT_FLOAT_EQ(getBgmChannelSet().fadeLevel(2), 1.0f);
+
+    // The sound system's frame runs the fades while it runs.
+    z64test::FailingAllocator heap;
+    stopBgm(0.1f, 2);
+    vantor::updateSoundSystem(0.2f);  // not started: nothing moves
+    EXPECT_TRUE(isBgmPlaying(2));
+    ASSERT_TRUE(vantor::startSoundSystem(&heap));
+    vantor::updateSoundSystem(0.2f);
+    vantor::stopSoundSystem();
+    EXPECT_FALSE(isBgmPlaying(2));
+}
+
+}  // namespace
