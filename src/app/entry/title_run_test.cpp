@@ -524,7 +524,8 @@ TEST(TitleRunScript, LinesAreReadOrRefusedWithTheirLineNumber) {
         {"jump 3\nend 9\n", "line 1: unknown"},
         {"end 9\nend 10\n", "line 2: a second end"},
         {"pad 1 decide 1\n", "no end line"},
-        {"pad 8 decide 2\nend 9\n", "the end comes before"},
+        {"capture a 9\nend 9\n", "the end comes before"},
+        {"escape 12\nend 9\n", "the end comes before"},
     };
     for (const Bad& b : bad) {
         const std::string error = vantor::title_run::parseScript(b.text, script);

@@ -1,9 +1,10 @@
 // The script and the trace of the golden key-log run (title_run_test.cpp): reading the script's
 // lines and comparing a trace with its expectation.
 //
-// Script lines (frames count from the first frame after the hand-over from the boot to the
-// title, the first frame whose pad input comes from the key log); '#' starts a comment:
-//   pad <frame> <buttons> <frames held>  logical buttons: numbers 0..15 or the names below,
+// Script lines ('#' starts a comment). Frames count from the first frame after the hand-over
+// from the boot to the title; pad lines count the pad's reads from the hand-over (records of the
+// key log), as the pad is read again within a frame whenever control passes to another step:
+//   pad <read> <buttons> <reads held>    logical buttons: numbers 0..15 or the names below,
 //                                        joined by '+'
 //   escape <frame>                       the keyboard's Escape pressed in that frame
 //   collapse <frame>                     layer 0 of the current manager cleared and the
@@ -98,7 +99,7 @@ inline std::string parseScript(const std::string& text, Script& out) {
             z64test::KeyLogPadLine pad;
             if (!readFrameNumber(words[1], pad.frame) || !readButtons(words[2], pad.buttons) ||
                 !readFrameNumber(words[3], pad.framesHeld) || pad.framesHeld == 0)
-                return where + "expected pad <frame> <buttons> <frames held>";
+                return where + "expected pad <read> <buttons> <reads held>";
             out.pad.push_back(pad);
         } else if ((kind == "escape" || kind == "collapse" || kind == "end") && words.size() == 2) {
             if (!readFrameNumber(words[1], frame)) return where + "expected " + kind + " <frame>";
@@ -121,11 +122,12 @@ inline std::string parseScript(const std::string& text, Script& out) {
         }
     }
     if (out.end < 0) return "no end line";
-    std::int32_t last = z64test::keyLogLength(out.pad);
+    // Pad lines count reads, which run ahead of frames: only the frame events are checked.
+    std::int32_t last = 0;
     for (const std::int32_t f : out.escapes) last = f + 1 > last ? f + 1 : last;
     for (const std::int32_t f : out.collapses) last = f + 1 > last ? f + 1 : last;
     for (const Capture& c : out.captures) last = c.frame + 1 > last ? c.frame + 1 : last;
-    if (last > out.end) return "the end comes before the last pad line, event or capture";
+    if (last > out.end) return "the end comes before the last event or capture";
     return {};
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/framework/framework.h"
 #include "app/framework/game_data_loaders.h"
+#include "app/framework/locks.h"
 #include "app/framework/now_loading.h"
 #include "app/modes/core/event_exec.h"
 #include "app/modes/core/object_heap.h"
