@@ -12,40 +12,28 @@
 #include <string>
 #include <vector>
 
-#include "app/input/input.h"
-#include "app/input/input_test_support.h"
 #include "app/modes/core/object_heap.h"
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/screens/demo_ipu.h"
+#include "app/screens/screen_frame_test_support.h"
 #include "camera/time_effect.h"
 #include "platform/dinput/dinput.h"
-#include "platform/dinput/wmi.h"
-#include "platform/win32/win32.h"
-#include "sound/bgm/bgm_channel_set.h"
-#include "sound/bgm/bgm_front.h"
 #include "ui/database/ui_layout_test_support.h"
 #include "widgets/button_help.h"
 
 namespace screens_test {
 
-// Device order is the canonical order: logical confirm (2) is device button 3, cancel (1) is 2.
-constexpr std::uint32_t kScreenPad = 0x333111FF;
+constexpr std::uint32_t kScreenPad = screen_frame::kPad;
 constexpr int kScreenConfirmButton = 3;
 constexpr int kScreenCancelButton = 2;
-constexpr int kScreenPadButtons = 32;
-constexpr dinput::DWORD kHatUp = 0;
-constexpr dinput::DWORD kHatDown = 18000;
-constexpr dinput::DWORD kHatCentred = 0xFFFFFFFFu;
-// Exact in binary: timers of whole seconds end on known frames.
-constexpr float kScreenFrame = 1.0f / 64.0f;
+constexpr int kScreenPadButtons = screen_frame::kPadButtons;
+constexpr dinput::DWORD kHatUp = screen_frame::kHatUp;
+constexpr dinput::DWORD kHatDown = screen_frame::kHatDown;
+constexpr dinput::DWORD kHatCentred = screen_frame::kHatCentred;
+constexpr float kScreenFrame = screen_frame::kFrame;
 constexpr int kFramesPerSecond = 64;
-
-inline std::vector<std::string>* g_screenSoundLines = nullptr;
-inline void keepScreenSoundLine(const char* line) {
-    if (g_screenSoundLines != nullptr) g_screenSoundLines->emplace_back(line);
-}
 
 // The title the screens hand over to.
 class StandInTitle : public GameModeBase {
@@ -69,17 +57,12 @@ protected:
     void SetUp() override {
         UILayoutTest::SetUp();
         if (HasFatalFailure()) return;
-        getBgmChannelSet().reset();
-        g_screenSoundLines = &soundLines;
-        setSoundCallHook(&keepScreenSoundLine);
+        screen_frame::captureSounds(&soundLines);
         StandInTitle::built = 0;
-        dinput::Hardware::reset();
-        wmi::Host::reset();
-        win32::clearExecutionStateCalls();
+        screen_frame::resetDevices();
         keyboard = dinput::Hardware::addKeyboard();
         pad = dinput::Hardware::addPad(kScreenPad, kScreenPadButtons);
-        vantor::initInput();
-        for (int i = 0; i < vantor::testing::kPollsUntilScan; ++i) vantor::pollInput();
+        screen_frame::startInput();
         inputStarted = true;
         manager = std::make_unique<GameModeManager>();
         manager->setCreateHook([](GameModeManager& m, const GAMEMODE_CREATE_DATA& data) {
@@ -92,13 +75,8 @@ protected:
     }
     void TearDown() override {
         manager.reset();
-        if (inputStarted) {
-            vantor::shutdownInput();
-            dinput::Hardware::reset();
-        }
-        setSoundCallHook(nullptr);
-        g_screenSoundLines = nullptr;
-        getBgmChannelSet().reset();
+        if (inputStarted) screen_frame::stopInput();
+        screen_frame::captureSounds(nullptr);
         TimeEffect::release();
         ButtonHelp::release();
         UILayoutTest::TearDown();
@@ -107,15 +85,7 @@ protected:
     // One frame as the application runs it: input, the manager's pre-update, update and draw,
     // then the sound.
     void runFrame() {
-        vantor::clearPadLabels();
-        vantor::pollInput();
-        manager->preUpdate(kScreenFrame);
-        manager->update(kScreenFrame);
-        if (device->beginScene(0, 0, 1.0f, 0)) {
-            manager->draw();
-            device->endScene();
-        }
-        updateBgm(kScreenFrame);
+        screen_frame::runFrame(*manager, device, kScreenFrame);
         ++frames;
     }
 
@@ -146,18 +116,7 @@ protected:
     void releaseKey(dinput::DWORD dik) { dinput::Hardware::keyUp(keyboard, dik); }
 
     // The types of a layer's groups, bottom first, as "[a b][c]".
-    std::string layout(int layer) const {
-        std::string out;
-        for (const auto& group : manager->groups(layer)) {
-            out += "[";
-            for (std::size_t i = 0; i < group.size(); ++i) {
-                if (i) out += " ";
-                out += std::to_string(group[i]->getType());
-            }
-            out += "]";
-        }
-        return out;
-    }
+    std::string layout(int layer) const { return screen_frame::groupTypes(*manager, layer); }
 
     std::unique_ptr<GameModeManager> manager;
     std::vector<std::string> soundLines;

@@ -16,10 +16,9 @@
 #include "app/framework/framework.h"
 #include "app/framework/last_location.h"
 #include "app/framework/now_loading.h"
-#include "app/input/input.h"
-#include "app/input/input_test_support.h"
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode_manager.h"
+#include "app/screens/screen_frame_test_support.h"
 #include "app/screens/title.h"
 #include "camera/time_effect.h"
 #include "data/items/item_data.h"
@@ -28,15 +27,12 @@
 #include "event/event_runner.h"
 #include "menu/calendar/calendar_hud.h"
 #include "platform/dinput/dinput.h"
-#include "platform/dinput/wmi.h"
 #include "platform/win32/win32.h"
 #include "save/image/save_data_hooks.h"
 #include "save/image/save_data_status.h"
 #include "save/image/system_data.h"
 #include "save/state/event_bridge_services.h"
 #include "save/state/game_clock.h"
-#include "sound/bgm/bgm_channel_set.h"
-#include "sound/bgm/bgm_front.h"
 #include "system/files/resource_objects.h"
 #include "system/files/resource_service.h"
 #include "testing/engine_heaps.h"
@@ -48,22 +44,17 @@
 namespace title_test {
 
 // Device order is the canonical order: the device button of logical buttons 0..11.
-constexpr std::uint32_t kTitlePad = 0x333111FF;
-constexpr int kTitlePadButtons = 32;
+constexpr std::uint32_t kTitlePad = screen_frame::kPad;
+constexpr int kTitlePadButtons = screen_frame::kPadButtons;
 constexpr int kTitleDeviceButton[12] = {0, 2, 3, 1, 4, 6, 8, 5, 7, 9, 10, 11};
 constexpr int kTitleConfirm = 2;
 constexpr int kTitleCancel = 1;
-constexpr dinput::DWORD kTitleHatUp = 0;
-constexpr dinput::DWORD kTitleHatDown = 18000;
-constexpr dinput::DWORD kTitleHatCentred = 0xFFFFFFFFu;
-// Exact in binary: timers end on known frames.
-constexpr float kTitleFrame = 1.0f / 64.0f;
+constexpr dinput::DWORD kTitleHatUp = screen_frame::kHatUp;
+constexpr dinput::DWORD kTitleHatDown = screen_frame::kHatDown;
+constexpr dinput::DWORD kTitleHatCentred = screen_frame::kHatCentred;
+constexpr float kTitleFrame = screen_frame::kFrame;
 
-inline std::vector<std::string>* g_titleSoundLines = nullptr;
 inline std::vector<std::string>* g_titleTraceLines = nullptr;
-inline void keepTitleSoundLine(const char* line) {
-    if (g_titleSoundLines != nullptr) g_titleSoundLines->emplace_back(line);
-}
 inline void keepTitleTraceLine(const char* line) {
     if (g_titleTraceLines != nullptr) g_titleTraceLines->emplace_back(line);
 }
@@ -127,10 +118,8 @@ protected:
             ASSERT_FALSE(bytes.empty()) << file;
             writeHost(file, bytes);
         }
-        getBgmChannelSet().reset();
-        g_titleSoundLines = &sounds;
+        screen_frame::captureSounds(&sounds);
         g_titleTraceLines = &trace;
-        setSoundCallHook(&keepTitleSoundLine);
         setTitleTraceHook(&keepTitleTraceLine);
         setSaveDataHooks(&hooks);
         setEventBridgeServices(&bridge);
@@ -142,23 +131,16 @@ protected:
         CalendarHud::instance().reset();
         win32::srand(62);
 
-        dinput::Hardware::reset();
-        wmi::Host::reset();
-        win32::clearExecutionStateCalls();
+        screen_frame::resetDevices();
         pad = dinput::Hardware::addPad(kTitlePad, kTitlePadButtons);
-        vantor::initInput();
-        for (int i = 0; i < vantor::testing::kPollsUntilScan; ++i) vantor::pollInput();
+        screen_frame::startInput();
         inputStarted = true;
     }
     void TearDown() override {
         manager.reset();
-        if (inputStarted) {
-            vantor::shutdownInput();
-            dinput::Hardware::reset();
-        }
+        if (inputStarted) screen_frame::stopInput();
         setTitleTraceHook(nullptr);
-        setSoundCallHook(nullptr);
-        g_titleSoundLines = nullptr;
+        screen_frame::captureSounds(nullptr);
         g_titleTraceLines = nullptr;
         setEventBridgeServices(nullptr);
         setSaveDataHooks(nullptr);
@@ -170,7 +152,6 @@ protected:
         CalendarHud::instance().reset();
         resetClockTime();
         setFieldEntryKind(0);
-        getBgmChannelSet().reset();
         framework.exitRequested.store(0);
         TimeEffect::release();
         ButtonHelp::release();
@@ -211,17 +192,7 @@ protected:
 
     // One frame as the application runs it: input, the manager's pre-update, update and draw,
     // then the music fades.
-    void runFrame(float dt = kTitleFrame) {
-        vantor::clearPadLabels();
-        vantor::pollInput();
-        manager->preUpdate(dt);
-        manager->update(dt);
-        if (device->beginScene(0, 0, 1.0f, 0)) {
-            manager->draw();
-            device->endScene();
-        }
-        updateBgm(dt);
-    }
+    void runFrame(float dt = kTitleFrame) { screen_frame::runFrame(*manager, device, dt); }
     // A demo movie that did not close itself is closed.
     void closeMovie() {
         IGameMode* top = manager->topMode(0);
@@ -294,18 +265,7 @@ protected:
         return out;
     }
     // The types of a layer's groups, bottom first, as "[a b][c]".
-    std::string layout(int layer) const {
-        std::string out;
-        for (const auto& group : manager->groups(layer)) {
-            out += "[";
-            for (std::size_t i = 0; i < group.size(); ++i) {
-                if (i) out += " ";
-                out += std::to_string(group[i]->getType());
-            }
-            out += "]";
-        }
-        return out;
-    }
+    std::string layout(int layer) const { return screen_frame::groupTypes(*manager, layer); }
 
     vantor::VNFramework framework;
     TitleTestIndicator* indicator = new TitleTestIndicator;
