@@ -1,11 +1,13 @@
 // A synchronised present waits for the display's next 1/60 s retrace of the real clock, and
-// never for the manual, the stepped or a test's clock.
+// never for the manual, the stepped or a test's clock; a present hook sees each kept frame and
+// may take the wait over.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/d3d9_test_support.h"
+#include "platform/d3d9/snapshots.h"
 #include "platform/win32/win32.h"
 
 namespace d3d9 {
@@ -145,6 +147,77 @@ TEST_F(D3D9RetraceWait, NoOtherClockIsWaitedFor) {
     win32::setClock({nullptr, 0});
     ASSERT_EQ(present(), D3D_OK);
     EXPECT_EQ(g_retraceTestSleeps.size(), 1u);
+}
+
+
+// Records what it is shown and answers the pacing it is told to.
+class RecordingPresentHook : public PresentHook {
+public:
+    void presented(const std::uint8_t* bits, UINT pitch, UINT width, UINT height,
+                   D3DFORMAT format) override {
+        drawn.push_back({width, height, format, bits[0], pitch});
+    }
+    void presentedClear(UINT width, UINT height, D3DFORMAT format, D3DCOLOR color) override {
+        cleared.push_back({width, height, format, color});
+    }
+    bool pacesPresents() override {
+        ++asked;
+        return paces;
+    }
+    struct Drawn {
+        UINT width, height;
+        D3DFORMAT format;
+        std::uint8_t firstByte;
+        UINT pitch;
+    };
+    struct Cleared {
+        UINT width, height;
+        D3DFORMAT format;
+        D3DCOLOR color;
+    };
+    std::vector<Drawn> drawn;
+    std::vector<Cleared> cleared;
+    int asked = 0;
+    bool paces = false;
+};
+
+TEST_F(D3D9RetraceWait, APresentHookSeesEachKeptFrameAndMayPaceInsteadOfTheRetrace) {
+    RecordingPresentHook hook;
+    setPresentHook(&hook);
+    makeDevice(D3DPRESENT_INTERVAL_ONE);
+    // Without rasterising nothing is kept, so the hook sees nothing, but it is asked to pace.
+    ASSERT_EQ(present(), D3D_OK);
+    EXPECT_TRUE(hook.drawn.empty());
+    EXPECT_TRUE(hook.cleared.empty());
+    EXPECT_EQ(hook.asked, 1);
+    EXPECT_EQ(g_retraceTestSleeps.size(), 1u);
+
+    device->script().rasterize = true;
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(present(), D3D_OK);
+    ASSERT_EQ(hook.cleared.size(), 1u);
+    EXPECT_EQ(hook.cleared[0].color, 0xFF204060u);
+    EXPECT_EQ(hook.cleared[0].width, 64u);
+    EXPECT_EQ(hook.cleared[0].height, 32u);
+    EXPECT_EQ(g_retraceTestSleeps.size(), 2u);
+
+    // A partly cleared buffer is handed over as bytes; a hook that paces takes the wait over.
+    hook.paces = true;
+    const RECT half{0, 0, 8, 8};
+    ASSERT_EQ(device->Clear(1, &half, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(present(), D3D_OK);
+    ASSERT_EQ(hook.drawn.size(), 1u);
+    EXPECT_EQ(hook.drawn[0].firstByte, 0xFF);  // blue of the first pixel
+    EXPECT_EQ(hook.drawn[0].width, 64u);
+    EXPECT_GE(hook.drawn[0].pitch, 64u * 4);
+    EXPECT_EQ(g_retraceTestSleeps.size(), 2u);
+    EXPECT_EQ(hook.asked, 3);
+
+    // Without the hook the stand-in waits again.
+    setPresentHook(nullptr);
+    ASSERT_EQ(present(), D3D_OK);
+    EXPECT_EQ(hook.asked, 3);
+    EXPECT_EQ(g_retraceTestSleeps.size(), 3u);
 }
 
 }  // namespace

@@ -266,8 +266,12 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
         if (SUCCEEDED(hr)) keepPresentedFrame();
         interval = params_.PresentationInterval;
     }
-    // The device's other users go on while this caller waits for the display.
-    if (SUCCEEDED(hr) && interval == D3DPRESENT_INTERVAL_ONE) waitForVerticalRetrace();
+    // The device's other users go on while this caller waits for the display (a real one when
+    // a present hook says it paces this thread).
+    if (SUCCEEDED(hr) && interval == D3DPRESENT_INTERVAL_ONE) {
+        PresentHook* hook = presentHook();
+        if (hook == nullptr || !hook->pacesPresents()) waitForVerticalRetrace();
+    }
     return hr;
 }
 

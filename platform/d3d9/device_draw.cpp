@@ -186,11 +186,16 @@ void IDirect3DDevice9::keepPresentedFrame() {
     if (!state_->script->rasterize || backBuffers_.empty()) return;
     IDirect3DSurface9* back = backBuffers_[0];
     // A whole clear still pending: the keeper takes the colour without a pass over the pixels.
+    PresentHook* hook = presentHook();
     if (back->pendingFlags_ & D3DCLEAR_TARGET) {
         frames_->presentedClear(back->width(), back->height(), back->format(), back->pendingColor_);
+        if (hook) hook->presentedClear(back->width(), back->height(), back->format(),
+                                       back->pendingColor_);
         return;
     }
     frames_->presented(back->bytes(), back->pitch(), back->width(), back->height(), back->format());
+    if (hook) hook->presented(back->bytes(), back->pitch(), back->width(), back->height(),
+                              back->format());
 }
 
 }  // namespace d3d9

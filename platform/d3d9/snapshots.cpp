@@ -1,6 +1,7 @@
 // The last presented frame of a device, and the PNG snapshots the process's policy asks for.
 #include "platform/d3d9/snapshots.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -49,6 +50,13 @@ void snapPutColor(std::uint8_t* out, D3DCOLOR color, bool opaque) {
 }
 
 }  // namespace
+
+namespace {
+std::atomic<PresentHook*> g_presentHook{nullptr};
+}  // namespace
+
+void setPresentHook(PresentHook* hook) { g_presentHook.store(hook); }
+PresentHook* presentHook() { return g_presentHook.load(); }
 
 bool snapshotPolicyFromSettings(const char* folder, const char* every, SnapshotPolicy& out) {
     out = SnapshotPolicy{};

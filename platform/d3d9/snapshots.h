@@ -1,5 +1,5 @@
-// Presented frames of the Direct3D 9 stand-in: the last one a device presented, and the PNG
-// snapshots the program asks for through its settings.
+// Presented frames of the Direct3D 9 stand-in: the last one a device presented, the PNG
+// snapshots the program asks for through its settings, and the hook that shows them elsewhere.
 //
 // Settings (read by the program at start-up): Z64_SNAPSHOT=<folder> writes the last presented
 // frame as <folder>/last.png when the device goes; Z64_SNAPSHOT_EVERY=<n> (with Z64_SNAPSHOT)
@@ -64,5 +64,24 @@ private:
     D3DCOLOR solidColor_ = 0;
     platform::CrtVector<std::uint8_t> pixels_;
 };
+
+// What is presented, for a layer that shows it (a desktop window); none by default. presented
+// and presentedClear receive what a FrameKeeper receives, on the presenting thread while the
+// device is held (copy and return; the bytes are the device's). pacesPresents is asked, without
+// the device held, after each present with D3DPRESENT_INTERVAL_ONE: true when the display paces
+// the calling thread's frames, and the stand-in's own retrace wait is skipped.
+class PresentHook {
+public:
+    virtual void presented(const std::uint8_t* bits, UINT pitch, UINT width, UINT height,
+                           D3DFORMAT format) = 0;
+    virtual void presentedClear(UINT width, UINT height, D3DFORMAT format, D3DCOLOR color) = 0;
+    virtual bool pacesPresents() = 0;
+
+protected:
+    ~PresentHook() = default;
+};
+// Null removes the hook; change it only while no device presents.
+void setPresentHook(PresentHook* hook);
+PresentHook* presentHook();
 
 }  // namespace d3d9

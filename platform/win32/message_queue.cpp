@@ -17,14 +17,19 @@ using detail::WindowSystem;
 void endQueue(const std::shared_ptr<Queue>& queue) {
     WindowSystem& system = detail::windowSystem();
     platform::CrtDeque<std::shared_ptr<SentCall>> pending;
+    WindowHost* host = nullptr;
+    HWND hosted = nullptr;
     {
         std::lock_guard lock(system.mutex);
         auto it = system.queues.find(queue->threadId);
         if (it != system.queues.end() && it->second == queue) system.queues.erase(it);
         for (auto w = system.windows.begin(); w != system.windows.end();) {
             if (w->second->queue == queue) {
-                if (system.closeWindow == detail::handleOf(*w->second)) {
-                    system.closeWindow = nullptr;
+                const HWND handle = detail::handleOf(*w->second);
+                if (system.closeWindow == handle) system.closeWindow = nullptr;
+                if (WindowHost* gone = detail::takeHostGone(system, handle)) {
+                    host = gone;
+                    hosted = handle;
                 }
                 w = system.windows.erase(w);
             } else {
@@ -37,6 +42,7 @@ void endQueue(const std::shared_ptr<Queue>& queue) {
         pending.swap(queue->sent);
     }
     for (auto& call : pending) detail::completeSent(*call, 0);
+    if (host != nullptr) host->gone(hosted);
 }
 
 struct ThreadQueue {
@@ -139,17 +145,41 @@ bool take(Queue& queue, MSG* msg, HWND window, UINT filterMin, UINT filterMax, b
 }
 
 // One pump pass of this thread has ended: posts WM_CLOSE when the close setting is due.
+// Then the window host has the pass, when its window is this thread's.
 void endPass(const std::shared_ptr<Queue>& queue) {
     WindowSystem& system = detail::windowSystem();
-    std::lock_guard lock(system.mutex);
-    ++queue->passes;
-    if (system.steppedThread != 0 && system.steppedThread == queue->threadId) stepClock();
-    if (system.closeWindow == nullptr) return;
-    auto w = detail::findWindow(system, system.closeWindow);
-    if (w == nullptr || w->queue != queue || queue->passes < system.closeAtPass) return;
-    const HWND target = system.closeWindow;
-    system.closeWindow = nullptr;
-    detail::postToQueue(*queue, target, WM_CLOSE, 0, 0);
+    WindowHost* host = nullptr;
+    HWND hosted = nullptr;
+    bool announce = false;
+    {
+        std::lock_guard lock(system.mutex);
+        ++queue->passes;
+        if (system.steppedThread != 0 && system.steppedThread == queue->threadId) stepClock();
+        if (system.closeWindow != nullptr) {
+            auto w = detail::findWindow(system, system.closeWindow);
+            if (w != nullptr && w->queue == queue && queue->passes >= system.closeAtPass) {
+                const HWND target = system.closeWindow;
+                system.closeWindow = nullptr;
+                detail::postToQueue(*queue, target, WM_CLOSE, 0, 0);
+            }
+        }
+        if (system.host != nullptr && system.hostWindow != nullptr) {
+            auto w = detail::findWindow(system, system.hostWindow);
+            if (w != nullptr && w->queue == queue) {
+                if (!system.hostShown && w->visible) {
+                    system.hostShown = true;
+                    announce = true;
+                }
+                if (system.hostShown) {
+                    host = system.host;
+                    hosted = system.hostWindow;
+                }
+            }
+        }
+    }
+    if (host == nullptr) return;
+    if (announce) host->shown(hosted);
+    host->passEnded(hosted);
 }
 
 }  // namespace
@@ -180,6 +210,8 @@ bool postToQueue(Queue& queue, HWND window, UINT message, WPARAM wParam, LPARAM 
 bool armCloseAfter(WindowSystem& system, HWND window, const Queue& queue) {
     if (system.firstTopLevelSeen) return false;
     system.firstTopLevelSeen = true;
+    system.hostWindow = window;
+    system.hostShown = false;
     if (steppedSettingFromEnvironment()) {
         system.steppedThread = queue.threadId;
         setSteppedClock(true);
@@ -358,6 +390,8 @@ void resetWindowSystem() {
         system.firstTopLevelSeen = false;
         system.closeWindow = nullptr;
         system.closeAtPass = 0;
+        system.hostWindow = nullptr;
+        system.hostShown = false;
         if (system.steppedThread != 0) {
             system.steppedThread = 0;
             setSteppedClock(false);

@@ -1,5 +1,5 @@
 // Message queues: order, the quit flag, filters, dispatch, messages across threads, sending,
-// dialog messages and the close-after-passes setting.
+// dialog messages, the close-after-passes setting and the window host.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -304,6 +304,91 @@ TEST_F(WindowTest, GetMessageEndsAPassWhenItFindsNothing) {
     EXPECT_EQ(msg.hwnd, w);
     DispatchMessageA(&msg);  // the default procedure destroys the window
     EXPECT_FALSE(IsWindow(w));
+}
+
+
+// A host that records its calls as text ("shown", "pass", "gone") with the window and thread.
+class RecordingHost : public WindowHost {
+public:
+    void shown(HWND window) override { note("shown", window); }
+    void passEnded(HWND window) override { note("pass", window); }
+    void gone(HWND window) override { note("gone", window); }
+    std::vector<std::string> calls;
+    std::vector<HWND> windows;
+    std::vector<DWORD> threads;
+
+private:
+    void note(const char* what, HWND window) {
+        calls.emplace_back(what);
+        windows.push_back(window);
+        threads.push_back(GetCurrentThreadId());
+    }
+};
+
+struct HostInstalled {
+    explicit HostInstalled(WindowHost* host) { setWindowHost(host); }
+    ~HostInstalled() { setWindowHost(nullptr); }
+};
+
+TEST_F(WindowTest, TheHostSeesTheFirstTopLevelWindowShownPumpedAndDestroyed) {
+    registerRecording("Rec");
+    RecordingHost host;
+    const HostInstalled installed(&host);
+    HWND w = create("Rec");
+    HWND later = create("Rec");
+    pumpPass();  // not visible yet: nothing
+    EXPECT_TRUE(host.calls.empty());
+    ShowWindow(later, SW_SHOW);  // not the first window
+    ShowWindow(w, SW_SHOW);
+    ShowWindow(w, SW_SHOW);  // once only
+    pumpPass();
+    pumpPass();
+    DestroyWindow(later);
+    DestroyWindow(w);
+    pumpPass();  // the hosted window is gone: no more passes
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"shown", "pass", "pass", "gone"}));
+    for (HWND seen : host.windows) EXPECT_EQ(seen, w);
+
+    // A window shown from within its creation is announced at its thread's first pass end.
+    resetWindowSystem();
+    registerRecording("Rec");
+    host.calls.clear();
+    host.windows.clear();
+    HWND visible = CreateWindowExA(0, "Rec", "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 10, 10, nullptr,
+                                   nullptr, nullptr, nullptr);
+    ASSERT_NE(visible, nullptr);
+    EXPECT_TRUE(host.calls.empty());
+    pumpPass();
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"shown", "pass"}));
+    DestroyWindow(visible);
+
+    // Without a host nothing is called, and a window never shown is never gone to the host.
+    resetWindowSystem();
+    registerRecording("Rec");
+    host.calls.clear();
+    HWND hidden = create("Rec");
+    pumpPass();
+    DestroyWindow(hidden);
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(WindowTest, TheHostHearsOnTheWindowsThreadAndWhenThatThreadEnds) {
+    registerRecording("Rec");
+    RecordingHost host;
+    const HostInstalled installed(&host);
+    DWORD ownerId = 0;
+    HWND w = nullptr;
+    std::thread owner([&] {
+        ownerId = GetCurrentThreadId();
+        w = create("Rec");
+        ShowWindow(w, SW_SHOWNORMAL);
+        pumpPass();
+    });
+    owner.join();
+    pumpPass();  // another thread's passes are not the host's
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"shown", "pass", "gone"}));
+    for (DWORD thread : host.threads) EXPECT_EQ(thread, ownerId);
 }
 
 }  // namespace

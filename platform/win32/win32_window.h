@@ -341,6 +341,26 @@ HGDIOBJ GetStockObject(int index);
 // The program's module for a null name; other names: null with ERROR_MOD_NOT_FOUND.
 HMODULE GetModuleHandleA(const char* moduleName);
 
+// The window host: what shows the first top-level window somewhere (a desktop window layer).
+// None by default. Every call comes on that window's own thread with no lock held:
+// - shown: once, at the first ShowWindow that shows the window after CreateWindowExA returned
+//   it, or at the end of its thread's first pump pass if it is visible by then;
+// - passEnded: at the end of each pump pass of that thread from then on (after the close
+//   setting and the stepped clock have had the pass);
+// - gone: once, after shown, when the window is destroyed or its thread ends.
+// A later top-level window is not hosted (until resetWindowSystem, which keeps the host).
+class WindowHost {
+public:
+    virtual void shown(HWND window) = 0;
+    virtual void passEnded(HWND window) = 0;
+    virtual void gone(HWND window) = 0;
+
+protected:
+    ~WindowHost() = default;
+};
+// Null removes the host. Change it only while no hosted window lives.
+void setWindowHost(WindowHost* host);
+
 // Test hooks.
 void setScreenSize(int width, int height);
 // WM_CLOSE after 'passes' pump passes (0: as soon as the window exists); negative: never.

@@ -23,6 +23,14 @@ std::shared_ptr<Window> findWindow(WindowSystem& system, HWND window) {
     return it == system.windows.end() ? nullptr : it->second;
 }
 
+WindowHost* takeHostGone(WindowSystem& system, HWND window) {
+    if (window == nullptr || window != system.hostWindow) return nullptr;
+    system.hostWindow = nullptr;
+    const bool shown = system.hostShown;
+    system.hostShown = false;
+    return shown ? system.host : nullptr;
+}
+
 }  // namespace detail
 
 namespace {
@@ -105,10 +113,15 @@ BOOL destroy(HWND window, bool full) {
     for (HWND child : children) destroy(child, true);
     if (full) proc(window, WM_DESTROY, 0, 0);
     proc(window, WM_NCDESTROY, 0, 0);
-    std::lock_guard lock(system.mutex);
-    auto w = detail::findWindow(system, window);
-    if (w != nullptr) system.windows.erase(w->id);
-    if (system.closeWindow == window) system.closeWindow = nullptr;
+    WindowHost* host;
+    {
+        std::lock_guard lock(system.mutex);
+        auto w = detail::findWindow(system, window);
+        if (w != nullptr) system.windows.erase(w->id);
+        if (system.closeWindow == window) system.closeWindow = nullptr;
+        host = detail::takeHostGone(system, window);
+    }
+    if (host != nullptr) host->gone(window);
     return TRUE;
 }
 
@@ -242,11 +255,21 @@ BOOL ShowWindow(HWND window, int command) {
         return detail::fail(ERROR_INVALID_PARAMETER);
     }
     WindowSystem& system = detail::windowSystem();
-    std::lock_guard lock(system.mutex);
-    auto w = liveWindow(system, window);
-    if (w == nullptr) return FALSE;
-    const bool was = w->visible;
-    w->visible = command != SW_HIDE && !w->destroying;
+    WindowHost* announce = nullptr;
+    bool was;
+    {
+        std::lock_guard lock(system.mutex);
+        auto w = liveWindow(system, window);
+        if (w == nullptr) return FALSE;
+        was = w->visible;
+        w->visible = command != SW_HIDE && !w->destroying;
+        if (w->visible && window == system.hostWindow && !system.hostShown &&
+            system.host != nullptr && w->threadId == GetCurrentThreadId()) {
+            system.hostShown = true;
+            announce = system.host;
+        }
+    }
+    if (announce != nullptr) announce->shown(window);
     return was ? TRUE : FALSE;
 }
 
@@ -457,6 +480,12 @@ void setScreenSize(int width, int height) {
     std::lock_guard lock(system.mutex);
     system.screenWidth = std::max(width, 0);
     system.screenHeight = std::max(height, 0);
+}
+
+void setWindowHost(WindowHost* host) {
+    WindowSystem& system = detail::windowSystem();
+    std::lock_guard lock(system.mutex);
+    system.host = host;
 }
 
 void setCloseAfterPasses(int passes) {

@@ -83,6 +83,10 @@ struct WindowSystem : platform::CrtObject {
     std::uint64_t closeAtPass = 0;
     // The stepped clock, armed with the close setting: the thread whose passes step it (0: none).
     DWORD steppedThread = 0;
+    // The window host and the window it shows (the first top-level window), once announced.
+    WindowHost* host = nullptr;
+    HWND hostWindow = nullptr;
+    bool hostShown = false;
 };
 
 WindowSystem& windowSystem();
@@ -101,6 +105,10 @@ bool postToQueue(Queue& queue, HWND window, UINT message, WPARAM wParam, LPARAM 
 // Caller holds the lock. Answers true when WM_CLOSE must be posted at once (a setting of 0
 // passes).
 bool armCloseAfter(WindowSystem& system, HWND window, const Queue& queue);
+
+// The host to tell that 'window' is gone, or null; forgets the hosted window. Caller holds the
+// lock.
+WindowHost* takeHostGone(WindowSystem& system, HWND window);
 
 // Completes a sent call with its result and wakes the sender.
 void completeSent(SentCall& call, LRESULT result);
