@@ -11,7 +11,8 @@ BENCH_DIR := build/bench
 TSAN_DIR := build/tsan
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
-# make run closes the game window after this many message-pump passes of the game thread (at 60
+# With a display, make run shows the program in a window and runs until it is closed. Without
+# one it closes the game window after this many message-pump passes of the game thread (at 60
 # frames a second, 600 are ten seconds: the boot, both logos and the loaders, then the title).
 CLOSE_AFTER_FRAMES ?= 600
 
@@ -23,7 +24,11 @@ deps:
 run: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(RELEASE_DIR) --target z64 -j $(JOBS)
-	cd sample-data && Z64_CLOSE_AFTER_FRAMES=$(CLOSE_AFTER_FRAMES) ../$(RELEASE_DIR)/src/app/z64
+	cd sample-data && if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	    Z64_WINDOW=1 ../$(RELEASE_DIR)/src/app/z64; \
+	else \
+	    Z64_CLOSE_AFTER_FRAMES=$(CLOSE_AFTER_FRAMES) ../$(RELEASE_DIR)/src/app/z64; \
+	fi
 
 test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZ64_SANITIZE=ON

@@ -193,6 +193,16 @@ void Host::setDeviceIds(std::vector<std::string> ids) {
     }
 }
 
+void Host::setDeviceIds(const char* const* ids, std::size_t count) {
+    host().ids.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        platform::CrtWString wide;
+        for (const char* c = ids[i]; c != nullptr && *c != '\0'; ++c)
+            wide.push_back(static_cast<OLECHAR>(static_cast<unsigned char>(*c)));
+        host().ids.push_back(std::move(wide));
+    }
+}
+
 void Host::failNext(Stage stage) {
     if (stage >= Stage::Count) {
         std::fprintf(stderr, "wmi::Host::failNext: no such stage\n");

@@ -139,6 +139,8 @@ public:
     static void reset();
     // The "DeviceID" strings the enumeration hands out, in order.
     static void setDeviceIds(std::vector<std::string> ids);
+    // The same from C strings, without the program's allocator (for layers inside the program).
+    static void setDeviceIds(const char* const* ids, std::size_t count);
     // The next call of the stage fails.
     static void failNext(Stage stage);
     // COM objects and BSTRs still alive; CoInitialize calls not yet balanced.

@@ -9,6 +9,7 @@
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/snapshots.h"
 #include "platform/win32/win32.h"
+#include "platform/window/desktop.h"
 
 namespace {
 
@@ -70,11 +71,15 @@ int main() {
     const char* rasterize = std::getenv("Z64_RASTERIZE");
     d3d9::setRasterizeDefault(rasterize == nullptr || std::strcmp(rasterize, "0") != 0);
     readSnapshotSettings();
+    // Z64_WINDOW=1: a desktop window shows the frames and takes the keyboard and pads.
+    const char* window = std::getenv("Z64_WINDOW");
+    const bool windowed = window != nullptr && std::strcmp(window, "1") == 0 && desktop::start();
     app.closeScreen = std::getenv("Z64_CLOSE_ON_SCREEN");
     if (app.closeScreen != nullptr && *app.closeScreen == '\0') app.closeScreen = nullptr;
     std::printf("z64: starting\n");
     std::fflush(stdout);
     const int code = winMain(app);
+    if (windowed) desktop::stop();
     std::printf("z64: ended with code %d after %lu frames on screen %s\n", code, app.frames,
                 app.screen != nullptr ? app.screen : "none");
     return code;
