@@ -109,6 +109,13 @@ void Layer::shown(win32::HWND window) {
                      SDL_GetError());
         return;
     }
+    // Without a reachable display SDL falls back to windows nobody sees: that is no window.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr ||
+        (SDL_strcmp(driver, "x11") != 0 && SDL_strcmp(driver, "wayland") != 0)) {
+        SDL_SetError("no display can be reached");
+        return fail("the window could not be opened");
+    }
     char title[256] = {};
     win32::GetWindowTextA(window, title, sizeof title);
     win32::RECT client{};

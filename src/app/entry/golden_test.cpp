@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/entry/golden_compare_test_support.h"
+#include "app/entry/golden_screens_test_support.h"
 #include "app/entry/sample_data_run_test_support.h"
 #include "app/framework/sequence.h"
 #include "app/framework/tolm_app.h"
@@ -35,16 +36,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using vantor::framework_test::SampleDataRun;
-using vantor::golden_test::GoldenFrame;
 using vantor::golden_test::goldenCompare;
+using vantor::golden_test::GoldenFrame;
 using vantor::golden_test::goldenUpdating;
-
-constexpr unsigned kGoldenWidth = 1280;
-constexpr unsigned kGoldenHeight = 720;
-constexpr char kGoldenFolder[] = "src/app/entry/golden";
-constexpr char kGoldenOutput[] = "golden_output";
-// The frame's clear colour, an engine colour word (0xAABBGGRR): a dark blue.
-constexpr std::uint32_t kGoldenBackground = 0xFF302018u;
+using vantor::golden_test::kGoldenBackground;
+using vantor::golden_test::kGoldenFolder;
+using vantor::golden_test::kGoldenHeight;
+using vantor::golden_test::kGoldenMenuPath;
+using vantor::golden_test::kGoldenOutput;
+using vantor::golden_test::kGoldenWidth;
 
 // A 16 x 16 texture of four coloured quarters with a white cross, and its style, beside the
 // sample data's plain white one; the load step reads the style file from the common folders.
@@ -127,16 +127,10 @@ constexpr char kGoldenImageLayout[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </root>
 )";
 
-// Screen 3: the sample list menu (its window, scroll bar and cursor) beside a heading.
-constexpr char kGoldenMenuLayout[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<root>
-  <text name="heading" pos="440,100,0" font_size="32" text="Golden screen: menu"/>
-</root>
-)";
+// Screen 3: the menu screen (golden_screens_test_support.h).
 
 constexpr char kGoldenTextPath[] = "Saves/ui/golden/uil_golden_text.xml";
 constexpr char kGoldenImagePath[] = "Saves/ui/golden/uil_golden_images.xml";
-constexpr char kGoldenMenuPath[] = "Saves/ui/golden/uil_golden_menu.xml";
 
 // Builds one screen a frame after loading, keeps the frame the device presented with it, and
 // ends the run after the last.
@@ -192,19 +186,7 @@ private:
         const char* const paths[kScreens] = {kGoldenTextPath, kGoldenImagePath, kGoldenMenuPath};
         if (!layout->load(paths[screen]))
             problems.push_back(std::string("cannot load ") + paths[screen]);
-        if (screen == 2) {
-            menu = std::make_unique<vantor::SimpleMenu>();
-            menu->load(6, 0.0f, false, "default_menu");
-            const char* const lines[] = {"New game",   "Continue", "Options", "Gallery",
-                                         "Music room", "Credits",  "Quit",    "Extras"};
-            for (const char* line : lines)
-                if (menu->addItem(line) == nullptr) problems.push_back("no menu line");
-            menu->syncItemCount();
-            menu->setActive(true);
-            menu->setPosition(440.0f, 160.0f, 0.0f, 1.0f);
-            menu->setCursorIndex(2);
-            menu->animate(0.0f);
-        }
+        if (screen == 2) menu = vantor::golden_test::buildGoldenMenu(problems);
         layout->animate(0.0f);
     }
 
@@ -241,7 +223,7 @@ protected:
         std::ofstream(game / kGoldenStyleFile, std::ios::binary) << kGoldenStyles;
         std::ofstream(game / kGoldenTextPath, std::ios::binary) << kGoldenTextLayout;
         std::ofstream(game / kGoldenImagePath, std::ios::binary) << kGoldenImageLayout;
-        std::ofstream(game / kGoldenMenuPath, std::ios::binary) << kGoldenMenuLayout;
+        ASSERT_TRUE(vantor::golden_test::writeGoldenMenuLayout(game));
         const std::vector<std::uint8_t> texture =
             z64test::v9tSingleTexture(4, 4, goldenQuartersTexels());
         std::ofstream(game / kGoldenTexture, std::ios::binary)
