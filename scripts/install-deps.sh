@@ -12,6 +12,7 @@ packages=(
   libpng-dev
   liblua5.4-dev
   libsdl2-dev xvfb xdotool
+  libpixman-1-dev
 )
 
 missing=()
