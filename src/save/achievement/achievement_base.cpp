@@ -4,6 +4,7 @@
 #include "save/achievement/achievement_conditions.h"
 #include "save/achievement/achievement_manager.h"
 #include "save/achievement/achievement_records.h"
+#include "save/achievement/conditions_common.h"
 #include "save/achievement/reward_bundles.h"
 #include "save/state/clock_services.h"
 #include "save/state/event_state.h"
@@ -100,7 +101,8 @@ void AchievementBase::unlock() {
 }
 
 bool AchievementBase::onEvent(const AchievementEvent&) {
-    setWork(0, getWork(0) + 1);
+    // Counters stop at the largest value, as the global counters do.
+    setWork(0, achievement_conditions::saturatingSum(getWork(0), 1));
     return true;
 }
 
@@ -114,7 +116,7 @@ void AchievementNormalCount::progress(std::int32_t& current, std::int32_t& maxim
 }
 
 void AchievementNormalCount::addWork(std::int32_t amount, std::int32_t i) {
-    setWork(i, getWork(i) + amount);
+    setWork(i, achievement_conditions::saturatingSum(getWork(i), amount));
 }
 
 bool AchievementNormalCount::countIfKey(std::int32_t key, std::int32_t wanted,

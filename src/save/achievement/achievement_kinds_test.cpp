@@ -183,6 +183,31 @@ TEST_F(AchievementKindsTest, NormalCountCapsAtItsGoalAndAnEmptyGoalNeverComplete
     EXPECT_EQ(keyed.getWork(0), 12);
 }
 
+TEST_F(AchievementKindsTest, WorkCountersLoadedAtTheLimitStayThere) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    // A counter read from a save at the largest value: the event step and both adds hold it.
+    AchievementNormalCount counted;
+    counted.bind(addRow(kindsRow(-1)));
+    setAchievementValue(counted.id(), 0, kMax);
+    for (int i = 0; i < 3; ++i) counted.handleEvent(kindsKey(0));
+    EXPECT_EQ(counted.getWork(0), kMax);
+    EXPECT_TRUE(counted.countIfKey(1, -1, 1000));
+    EXPECT_EQ(counted.getWork(0), kMax);
+    counted.addWork(kMax, 0);
+    EXPECT_EQ(counted.getWork(0), kMax);
+    // Below the limit the sum lands on it; a negative amount still subtracts, down to the
+    // smallest value.
+    setAchievementValue(counted.id(), 1, kMax - 2);
+    counted.addWork(5, 1);
+    EXPECT_EQ(counted.getWork(1), kMax);
+    counted.addWork(-7, 1);
+    EXPECT_EQ(counted.getWork(1), kMax - 7);
+    setAchievementValue(counted.id(), 1, kMin + 1);
+    counted.addWork(-3, 1);
+    EXPECT_EQ(counted.getWork(1), kMin);
+}
+
 TEST_F(AchievementKindsTest, ExistCheckCompletesAtOneAndReportsItsCountUncapped) {
     AchievementExistCheck exist;
     exist.bind(addRow(kindsRow(50)));
