@@ -2,6 +2,8 @@
 // sizing and the vertex-shader cache.
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include "gfx/posteffect/posteffect_core_test_support.h"
 #include "gfx/posteffect/posteffect_functor.h"
 #include "gfx/posteffect/posteffect_vertex_shader.h"
@@ -130,6 +132,38 @@ TEST_F(PostEffectSystemTest, VertexShaderCacheByBank) {
     EXPECT_EQ(peSystem->getVertexShader(5, 0, words, bytes), nullptr);
     for (CPostEffectVertexShader* s : {a, b, c, u1, u2}) s->release();
     EXPECT_EQ(a->getRefCount(), 1);  // the cache's
+}
+
+TEST_F(PostEffectSystemTest, EachSamplingIndexBuildsItsOwnFamilyMember) {
+    const std::vector<std::uint8_t> code = z64test::zpsVertexCode(true, 3);
+    const auto* words = reinterpret_cast<const std::uint32_t*>(code.data());
+    const auto bytes = static_cast<std::uint32_t>(code.size());
+    struct Case {
+        std::uint32_t index;
+        const std::type_info& type;
+        std::uint32_t registers;
+    };
+    const Case cases[] = {
+        {0, typeid(CPostEffectVertexShaderSampling_1), 0},
+        {1, typeid(CPostEffectVertexShaderSampling_4), 2},
+        {2, typeid(CPostEffectVertexShaderSampling_8), 4},
+        {3, typeid(CPostEffectVertexShaderSampling_16), 8},
+        {4, typeid(CPostEffectVertexShaderSampling_5), 3},
+        {5, typeid(CPostEffectVertexShaderSampling_7), 4},
+        {6, typeid(CPostEffectVertexShaderSampling_9), 5},
+        {7, typeid(CPostEffectVertexShaderSampling_11), 6},
+        {8, typeid(CPostEffectVertexShaderSampling_13), 7},
+        {CPostEffectVertexShader::kUserSampling, typeid(CPostEffectVertexShaderUser), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        CPostEffectVertexShader* shader = peSystem->getVertexShader(1, c.index, words, bytes);
+        ASSERT_NE(shader, nullptr);
+        EXPECT_TRUE(typeid(*shader) == c.type) << typeid(*shader).name();
+        EXPECT_EQ(shader->getOffsetRegisterCount(), c.registers);
+        EXPECT_EQ(shader->samplingIndex, c.index);
+        shader->release();
+    }
 }
 
 }  // namespace

@@ -480,11 +480,17 @@ TEST_F(ProgressKindsTest, MissingShortAndRefusedDataAreFilledAsStated) {
              pairs[20 * 4 + 1] = 1;
              pairs[20 * 25] = 7;  // slot 25
              pairs[20 * 25 + 1] = 0;
+             pairs[20 * 19] = 7;  // the last free slot
+             pairs[20 * 19 + 1] = 2;
+             pairs[20 * 20] = 7;  // the first slot that needs clear data
+             pairs[20 * 20 + 1] = 3;
              progressKindsArray(c, "m_dlcbgm_data", pairs);
          },
          KindReadResult::read,
          [] {
              EXPECT_TRUE(hasMusicSelection(3, 7, 0));
+             EXPECT_TRUE(hasMusicSelection(19, 7, 2));
+             EXPECT_FALSE(musicSlotHasSelection(20));
              EXPECT_FALSE(musicSlotHasSelection(4));
              EXPECT_EQ(getMusicSlot(4)[0].track, -1);
              EXPECT_EQ(getMusicSlot(4)[0].variant, -1);

@@ -246,6 +246,11 @@ TEST(LightListNearest, PicksTheTwoSmallestKeysStably) {
          1,
          0},
         {"range decides", {pointLightAt(3.0f), pointLightAt(9.0f, 0, 0, 8.0f)}, 1, 0},
+        // 1 is nearest; 5.2 and 5.7 tie at 5 for second place: the earlier one keeps it.
+        {"tie for second",
+         {pointLightAt(1.0f), pointLightAt(5.2f), pointLightAt(5.7f)},
+         0,
+         1},
         {"one light", {pointLightAt(3.0f)}, 0, -1},
         {"no lights", {}, -1, -1},
     };

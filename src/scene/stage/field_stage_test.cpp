@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -136,10 +137,23 @@ TEST_F(FieldStageTest, AFullLoadTakesEachEntryOfTheMapPackage) {
         // The stage keeps raw pointers into the package: read them while the map is held.
         registerMap(e, c.count);
         makeManager();
+        // The stage shader's lighting state set is chosen again with its first count cleared.
+        mgfx::S_SHADER_STATE0 held{};
+        held.flags = 0x15;
+        held.counts[0] = 3;
+        held.counts[1] = 2;
+        held.counts[2] = 1;
+        held.counts[3] = 4;
+        held.v5 = 7;
+        e.shader->holdState0(held);
         stage = std::make_unique<VNFieldStage>();
         ASSERT_TRUE(stage->load(kMapName, manager.get(), &camera, device, nullptr, true));
         EXPECT_TRUE(stage->isLoaded());
         EXPECT_TRUE(stage->isFull());
+        ASSERT_EQ(e.shader->selectedStates0.size(), 1u);
+        mgfx::S_SHADER_STATE0 wanted = held;
+        wanted.counts[0] = 0;
+        EXPECT_EQ(std::memcmp(&e.shader->selectedStates0[0], &wanted, sizeof wanted), 0);
         EXPECT_EQ(stage->terrain(), e.terrain);
         EXPECT_EQ(stage->stageShader(), e.shader);
         EXPECT_EQ(stage->patternTextureSet(), e.pattern);

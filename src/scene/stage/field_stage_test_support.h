@@ -181,6 +181,12 @@ public:
     void onSetParameter(std::uint32_t id, const void* value, void* resource) override {
         textureCalls.push_back({id, value, resource});
     }
+    // The lighting state the shader holds, as a loaded state set would leave it.
+    void holdState0(const mgfx::S_SHADER_STATE0& state) { m_state0 = state; }
+    Selection selectStateSet0(const mgfx::S_SHADER_STATE0& key) override {
+        selectedStates0.push_back(key);
+        return z64test::TestShader::selectStateSet0(key);
+    }
     // The four floats of a parameter of the own block (zeros when absent).
     std::vector<float> value(const char* name) const {
         const std::int32_t i = ownParameterIndex(name);
@@ -191,6 +197,7 @@ public:
     }
 
     std::vector<StageTextureCall> textureCalls;
+    std::vector<mgfx::S_SHADER_STATE0> selectedStates0;
     float matrixStorage[16] = {};
 };
 
