@@ -442,11 +442,16 @@ TEST_F(GeneralShaderTextures, BoundOnlyForTheCurrentTechniqueBit) {
     }
 }
 
-TEST_F(GeneralShaderTextures, NothingIsBoundWithoutATechnique) {
+// One rule with the base commit, which binds technique 0's shaders when none is set.
+TEST_F(GeneralShaderTextures, WithoutATechniqueTechniqueZerosTexturesAreBound) {
+    ASSERT_TRUE(shader->setTechnique(1));
     shader->clearTechnique();
+    ASSERT_LT(shader->technique(), 0);
     shader->commit();
-    EXPECT_EQ(shader->textureSlot(2), CShader::unmanaged());
-    EXPECT_EQ(shader->textureSlot(9), CShader::unmanaged());
+    EXPECT_EQ(shader->textureSlot(2), &records[0]);
+    EXPECT_EQ(shader->textureSlot(3), CShader::unmanaged());
+    EXPECT_EQ(shader->textureSlot(5), &records[3]);
+    EXPECT_EQ(shader->textureSlot(9), &records[10]);
 }
 
 TEST_F(GeneralShaderTextures, CaptureByIdSecondIdAndName) {

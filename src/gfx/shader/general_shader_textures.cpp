@@ -88,9 +88,12 @@ bool CGeneralShader::setTexture(const char* name, CDX9Texture* texture) {
     return true;
 }
 
+// Without a current technique the textures of technique 0 are bound, as the base commit binds
+// technique 0's shaders.
 void CGeneralShader::bindTableTextures() {
-    if (m_technique < 0 || m_technique > 7) return;
-    const std::uint32_t techniqueBit = 1u << m_technique;
+    const std::int32_t technique = m_technique >= 0 ? m_technique : 0;
+    if (technique > 7) return;
+    const std::uint32_t techniqueBit = 1u << technique;
     for (std::uint32_t i = 0; i < m_textureCount; ++i) {
         const std::uint8_t* entry = textureEntry(i);
         if (!entry) continue;
