@@ -382,6 +382,7 @@ bool compiledVerifyCode(const FunctionProto& proto) {
             case Op::LoadFloat:
             case Op::LoadBool:
             case Op::LoadRoot:
+            case Op::LoadSelf:
             case Op::VargC:
             case Op::NewTable:
             case Op::Return:

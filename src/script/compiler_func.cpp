@@ -4,7 +4,7 @@
 
 namespace sq::detail {
 
-Expr Compiler::functionExpr(String* name) {
+Expr Compiler::functionExpr(String* name, bool selfLocal) {
     FuncState& outer = *m_fs;
     Expr result;
     result.floor = outer.freeReg;
@@ -69,6 +69,13 @@ Expr Compiler::functionExpr(String* name) {
     m_fs = &inner;
     declareLocal(intern("this"), 0);
     for (std::size_t i = 0; i < params.size(); ++i) declareLocal(params[i], allocReg());
+    if (selfLocal && findLocal(&inner, name) < 0 && findFree(&inner, name) < 0) {
+        // Nested functions do not see the enclosing locals, so the function reaches itself
+        // through a local of its own, loaded from its frame (no reference cycle).
+        const int self = allocReg();
+        emit(Op::LoadSelf, self, 0, 0);
+        declareLocal(name, self);
+    }
     advance();  // {
     while (tok() != Token::RightBrace) {
         if (tok() == Token::End) failExpected(Token::RightBrace);

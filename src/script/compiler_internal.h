@@ -227,8 +227,10 @@ public:
     void popTarget(int index, std::uint32_t breakPc, std::uint32_t continuePc);
 
     // --- functions, classes, constants (compiler_func.cpp)
-    // Compiles `(params) : (free) { body }` into a closure in a new register.
-    Expr functionExpr(String* name);
+    // Compiles `(params) : (free) { body }` into a closure in a new register. With selfLocal
+    // (a `local function`) the body starts with a local `name` holding the running closure,
+    // unless a parameter or a listed free variable already has that name.
+    Expr functionExpr(String* name, bool selfLocal = false);
     Expr classExpr();
     void classBody(int cls);
     Value scalarConstant();

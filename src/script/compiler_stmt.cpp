@@ -450,6 +450,14 @@ void Compiler::localDecls() {
 
 void Compiler::localStatement() {
     advance();
+    if (accept(Token::Function)) {
+        // `local function name(params) body`: the local is declared once the closure is made;
+        // like a function statement it needs no statement end after its body.
+        String* name = expectIdentifier();
+        Expr f = functionExpr(name, true);
+        declareLocal(name, nextReg(f));
+        return;
+    }
     localDecls();
     statementEnd();
 }

@@ -94,7 +94,8 @@ TEST_F(ScriptCompilerTest, CompileErrorsReportMessageLineAndColumn) {
         {"a.", "expected 'identifier'", 1, 3},
         {"try {} x = 1", "expected 'catch'", 1, 8},
         {"foreach (k, v of t) {}", "expected 'in'", 1, 15},
-        {"local function f() {}", "expected 'identifier'", 1, 7},
+        {"local function () {}", "expected 'identifier'", 1, 16},
+        {"local function f.g() {}", "expected '('", 1, 17},
         // Expressions.
         {"x = )", "expression expected", 1, 5},
         {"x = 1 +", "expression expected", 1, 8},

@@ -164,9 +164,15 @@ bool arraySortLess(ArraySortOrder& order, const Value& a, const Value& b, bool& 
     const Value root(vm.rootTable());
     Value answer;
     if (!call(vm, order.compareFunction, root, pair, 2, &answer)) return false;
-    if (!answer.is(Type::Integer))
+    if (answer.is(Type::Integer)) {
+        less = answer.asInteger() < 0;
+    } else if (answer.is(Type::Float)) {
+        // Truncated toward zero, of which only the sign counts: below zero means at most -1.
+        // So a float outside the integer range keeps its sign, and NaN compares equal.
+        less = answer.asFloat() <= -1.0f;
+    } else {
         return arrayFail(vm, "numeric value expected as return value of the compare function");
-    less = answer.asInteger() < 0;
+    }
     return true;
 }
 

@@ -145,6 +145,7 @@ void disasmInstruction(DisasmOut& out, const FunctionProto& proto, std::uint32_t
             out.printf("r%u %u", in.a, in.b);
             break;
         case Op::LoadRoot:
+        case Op::LoadSelf:
         case Op::VargC:
         case Op::NewTable:
         case Op::ForeachInit:

@@ -255,6 +255,9 @@ ExecEnter execEnter(VM& vm, std::size_t funcSlot, int argCount, std::size_t resu
         if (!ok) execRecordStack(vm);
         ex.frames.pop();
         ex.top = savedTop;
+        // The callee, this and the arguments go now, as a script frame's slots do on return:
+        // an object the caller has dropped dies here, not when the slot is next reused.
+        execClearRange(vm.stack(), funcSlot, argEnd);
         if (!ok) return ExecEnter::Error;
         vm.stack()[resultSlot] = std::move(result);
         return ExecEnter::Done;
@@ -1547,6 +1550,10 @@ reload:
                         step = execGet(vm, self, K[i.c()], R[0], tmp, err);
                         goto stepResult;
                     }
+                case Op::LoadSelf:
+                    SQ_EXEC_LABEL(LoadSelf)
+                    R[i.a()] = Value(f->function);
+                    SQ_EXEC_NEXT();
                 case Op::Count:
                     SQ_EXEC_LABEL(Count)
                     opFail(err, "invalid instruction");

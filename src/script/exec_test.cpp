@@ -348,6 +348,82 @@ TEST_F(ExecTest, ObjectsMadeInLoopsAreFreedAtOnce) {
               "0");
 }
 
+bool execTestIgnore(sq::VM& /*vm*/, const sq::Value* /*args*/, int /*count*/, sq::Value& result) {
+    result.setNull();
+    return true;
+}
+
+bool execTestRefuse(sq::VM& vm, const sq::Value* /*args*/, int /*count*/, sq::Value& /*result*/) {
+    sq::raiseError(vm, "refused");
+    return false;
+}
+
+// The count behind the userpointer argument.
+bool execTestReadCount(sq::VM& /*vm*/, const sq::Value* args, int /*count*/, sq::Value& result) {
+    result = sq::Value::integer(*static_cast<int*>(args[1].asUserPointer()));
+    return true;
+}
+
+// The userdata's bytes hold a pointer to its release counter.
+void execTestCountRelease(void* memory, std::size_t /*size*/) { ++**static_cast<int**>(memory); }
+
+TEST_F(ExecTest, ANativeCallKeepsNoReferenceToItsThisAndArguments) {
+    const struct {
+        const char* name;
+        sq::NativeFunction function;
+    } natives[] = {{"ignore", &execTestIgnore},
+                   {"refuse", &execTestRefuse},
+                   {"readCount", &execTestReadCount}};
+    for (const auto& n : natives) {
+        sq::Value native(sq::NativeClosure::create(*vm, n.function, -1, n.name));
+        ASSERT_TRUE(vm->rootTable()->newSlot(vm->makeString(n.name), native));
+    }
+    // Each call runs in a block above two locals, so its slots lie above every register the
+    // lines after it use: only the call's own cleanup can release what it was given.
+    const char* const calls[] = {
+        "t.len()",                               // this of a default-delegate method
+        "t.rawin(t)",                            // this and an argument
+        "type(t)",                               // an argument of a base function
+        "ignore(1, 2, t)",                       // an argument of a host native
+        "ignore(t, t, t, t)",                    // several slots
+        "try { refuse(1, 2, t) } catch (e) {}",  // a native that fails
+        "local r = ignore(1, 2, t)",             // a result into a local
+    };
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        std::string script = "local t = {}, w = t.weakref()\n";
+        script += "if (true) { local a = 0, b = 0; ";
+        script += call;
+        script += " }\nt = null\nreturn w.ref()";
+        sq::Value result = sq::Value::integer(1);
+        ASSERT_TRUE(run(script, &result)) << errorText();
+        EXPECT_TRUE(result.isNull()) << sq::typeName(result.type());
+    }
+
+    // A host release hook runs when the script drops the last reference, not when the slot is
+    // next reused.
+    int released = 0;
+    {
+        sq::Value ud = sq::newUserData(*vm, sizeof(int*), 7);
+        ASSERT_FALSE(ud.isNull());
+        *static_cast<int**>(sq::userDataMemory(ud)) = &released;
+        ASSERT_TRUE(sq::setUserDataReleaseHook(ud, &execTestCountRelease));
+        ASSERT_TRUE(vm->rootTable()->newSlot(vm->makeString("ud"), ud));
+    }
+    ASSERT_TRUE(
+        vm->rootTable()->newSlot(vm->makeString("counter"), sq::Value::userPointer(&released)));
+    sq::Value seen;
+    ASSERT_TRUE(
+        run("local u = ::ud\n::ud = null\n"
+            "if (true) { local a = 0, b = 0; ignore(1, 2, u) }\n"
+            "u = null\nreturn readCount(::counter)",
+            &seen))
+        << errorText();
+    ASSERT_TRUE(seen.is(sq::Type::Integer));
+    EXPECT_EQ(seen.asInteger(), 1);
+    EXPECT_EQ(released, 1);
+}
+
 TEST_F(ExecTest, OutOfMemoryAnywhereLeavesAUsableVm) {
     const std::string text = R"(
         function f(a, b = [1]) : (x) { local t = { k = a, l = [a, b] }; t.m <- "s" + a; return t }

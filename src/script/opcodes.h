@@ -167,7 +167,9 @@ namespace sq {
     /* R[a] = R[b] >= K[c], K[c] a number (raises) */                                            \
     X(GeK)                                                                                       \
     /* R[a+1] = R[b], then R[a] = R[a+1][K[c]]: a method and its this for a Call (raises) */     \
-    X(GetMethod)
+    X(GetMethod)                                                                                 \
+    /* R[a] = the running closure (the name of a `local function` inside its own body) */        \
+    X(LoadSelf)
 
 enum class Op : std::uint8_t {
 #define SQ_OPCODE_ENUM(name) name,

@@ -1,5 +1,6 @@
-// The system library: the processor clock, the time and the date from the platform layer's
-// replaceable clock and local time, and the refused shell, environment and file functions.
+// The system library: the seconds since the process started, the time and the date from the
+// platform layer's replaceable clock and local time, and the refused shell, environment and file
+// functions.
 #include <cstdint>
 
 #include "platform/win32/win32.h"
@@ -30,14 +31,26 @@ win32::FILETIME systemLibFileTime(std::int64_t ticks) {
     return win32::FILETIME{static_cast<win32::DWORD>(bits), static_cast<win32::DWORD>(bits >> 32)};
 }
 
-// Processor seconds: the high-resolution counter over its frequency (milliseconds of the same
-// clock on a machine without the counter).
+// The counter's reading when the process started (static initialisation), a process-wide
+// constant. Only the real clock needs it: a test clock and the stepped clock start at 0 when
+// installed, so they already count from their own start.
+win32::LONGLONG systemLibCounterNow() {
+    win32::LONGLONG ticks = 0;
+    return win32::QueryPerformanceCounter(&ticks) ? ticks : 0;
+}
+const win32::LONGLONG kSystemLibProcessStart = systemLibCounterNow();
+
+// Seconds since the process started, wall time: the high-resolution counter over its frequency
+// (milliseconds of the same clock on a machine without the counter). Kept in double until it
+// becomes the script's float; counting from the process start keeps that float fine (below a
+// millisecond for the first two hours), where the machine's uptime would make it coarse.
 bool systemLibClock(VM& /*vm*/, const Value* /*args*/, int /*count*/, Value& result) {
     win32::LONGLONG ticks = 0;
     win32::LONGLONG frequency = 0;
     double seconds = 0.0;
     if (win32::QueryPerformanceCounter(&ticks) && win32::QueryPerformanceFrequency(&frequency) &&
         frequency > 0) {
+        if (win32::isDefaultClockOn()) ticks -= kSystemLibProcessStart;
         seconds = static_cast<double>(ticks) / static_cast<double>(frequency);
     } else {
         seconds = static_cast<double>(win32::GetTickCount()) / 1000.0;

@@ -1,7 +1,8 @@
 // The system library against a fixed clock, a fixed local time and a fixed time zone: clock,
-// time, date in UTC and local time, and the refused functions.
+// time, date in UTC and local time, and the refused functions. Clock also on the real counter.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -14,6 +15,14 @@
 #include "script/vm_test_support.h"
 
 namespace {
+
+// When this program started (static initialisation), for the age of the process.
+const std::chrono::steady_clock::time_point systemLibTestStart = std::chrono::steady_clock::now();
+
+double systemLibTestAge() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - systemLibTestStart)
+        .count();
+}
 
 // Sets TZ for the test and restores the previous zone afterwards.
 class SystemLibZone {
@@ -78,6 +87,28 @@ TEST_F(SystemLibTest, ClockReadsTheCounterInSeconds) {
     win32::setManualClock(0);
     win32::setManualClockTicks(1500);
     EXPECT_EQ(output("print(clock())"), "1.5");
+}
+
+TEST_F(SystemLibTest, ClockOnTheRealCounterCountsFromTheProcessStart) {
+    ASSERT_TRUE(win32::isDefaultClockOn());
+    // Early in the process the reading is small: at most the process's own age.
+    sq::Value first;
+    ASSERT_TRUE(run("return clock()", &first)) << errorText();
+    ASSERT_TRUE(first.is(sq::Type::Float));
+    EXPECT_GE(first.asFloat(), 0.0f);
+    EXPECT_LE(first.asFloat(), systemLibTestAge() + 0.5);
+    // A few milliseconds later (a bounded busy wait on the wall clock) it has moved by about as
+    // much: a float counting from the process start still resolves milliseconds.
+    const auto waitFrom = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - waitFrom < std::chrono::milliseconds(4)) {
+    }
+    const double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - waitFrom).count();
+    sq::Value second;
+    ASSERT_TRUE(run("return clock()", &second)) << errorText();
+    const double moved = static_cast<double>(second.asFloat()) - first.asFloat();
+    EXPECT_GE(moved, 0.004 - 0.001);
+    EXPECT_LE(moved, waited + 1.0);
 }
 
 TEST_F(SystemLibTest, TimeIsTheLocalTimeAsSecondsSince1970Utc) {

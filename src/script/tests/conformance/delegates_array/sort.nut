@@ -1,5 +1,5 @@
-// Array sort: ascending by the ordering operators or by a compare function; its errors; an
-// inconsistent compare function still ends.
+// Array sort: ascending by the ordering operators or by a compare function (integer or float
+// results, a float truncated toward zero); its errors; an inconsistent compare function still ends.
 function row(label, v) { print(label + " = " + v + "\n") }
 function tryIt(f) {
   try { return f() } catch (e) { return "error: " + e }
@@ -36,11 +36,39 @@ local byLen = ["ccc", "a", "bb", "dddd"]
 byLen.sort(function(a, b) { return a.len() - b.len() })
 row("compare function by length", show(byLen))
 
+// A compare function may return a float: truncated toward zero, so only a difference of at
+// least 1 orders two elements.
+local points = [{ y = 2.5 }, { y = 0.25 }, { y = -1.0 }, { y = 4.0 }, { y = -2.75 }]
+points.sort(function(a, b) { return a.y - b.y })
+local ys = []
+foreach (p in points) ys.append(p.y)
+row("float differences", show(ys))
+local floats = [5.5, 1.25, 3.75, -2.5, 0.0]
+floats.sort(function(a, b) { return b - a })
+row("float differences descending", show(floats))
+local base = [5, 1, 4, 2, 3, 7, 6]
+function sortedWith(r) : (base) {
+  local a = clone base
+  a.sort(function(x, y) : (r) { return r })
+  return show(a)
+}
+row("0.5 as 0", sortedWith(0.5) == sortedWith(0))
+row("-0.5 as 0", sortedWith(-0.5) == sortedWith(0))
+row("-0.99 as 0", sortedWith(-0.99) == sortedWith(0))
+row("-1.5 as -1", sortedWith(-1.5) == sortedWith(-1))
+row("2.75 as 2", sortedWith(2.75) == sortedWith(2))
+row("large floats keep their sign", (sortedWith(3.0e9) == sortedWith(1)) + " " +
+    (sortedWith(-3.0e9) == sortedWith(-1)))
+row("NaN as 0", sortedWith(sqrt(-1.0)) == sortedWith(0))
+row("0 and -1 differ", sortedWith(0) != sortedWith(-1))
+row("integer results", sortedWith(-7) == sortedWith(-1))
+
 local mixed = [1, "a", 2]
 row("mixed types", tryIt(function() : (mixed) { return mixed.sort() }))
 row("mixed types leave the array", show(mixed))
 row("null and integer", tryIt(function() { return [null, 1].sort() }))
 row("float result", tryIt(function() { return [2, 1].sort(function(a, b) { return 0.5 }) }))
+row("string result", tryIt(function() { return [2, 1].sort(function(a, b) { return "-1" }) }))
 row("null result", tryIt(function() { return [2, 1].sort(function(a, b) {}) }))
 row("bool result", tryIt(function() { return [2, 1].sort(function(a, b) { return true }) }))
 row("error in the compare function",

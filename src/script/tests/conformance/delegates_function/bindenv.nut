@@ -27,7 +27,10 @@ class Env {
   name = "instance"
   static kind = "class"
 }
-row("instance", who.bindenv(Env())())
+local envInstance = Env()
+row("instance", who.bindenv(envInstance)())
+// Held weakly: an environment that only the call's argument held is gone when bindenv returns.
+row("temporary instance", who.bindenv(Env())())
 row("class", (function() { return this.kind }).bindenv(Env)())
 
 // The environment is held weakly: once it dies the calls get null.

@@ -1,5 +1,5 @@
-// The system library without the real clock: the refused functions, date of a given time in
-// UTC, the invalid format and the types of clock and time.
+// The system library: the refused functions, date of a given time in UTC, the invalid format,
+// the types of clock and time, and clock counting from the process start (a loose bound).
 function row(label, v) { print(label + " = " + v + "\n") }
 function tryIt(f) {
   try { return f() } catch (e) { return "error: " + e }
@@ -27,3 +27,4 @@ row("fields", text)
 row("invalid format", tryIt(function() { return date(0, 'x') }))
 row("a string time", tryIt(function() { return date("0") }))
 row("types", typeof clock() + " " + typeof time() + " " + typeof date())
+row("clock counts from the process start", clock() >= 0.0 && clock() < 3600.0)
