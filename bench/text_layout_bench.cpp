@@ -3,9 +3,14 @@
 // UTF-8, glyph lookup, the mark-up walk, the quads of the 2D primitive (untextured, on the
 // stand-in device's vertex pool), the lines and the glyph positions. Each run alternates
 // between two texts that differ in one character, so every run lays out again. Beside it:
-// HarfBuzz shaping the same visible characters (tags stripped, UTF-8) with the fixed-width VL
-// Gothic face at 24 pixels per em through FreeType, followed by the same greedy word wrap at
-// spaces and line feeds and the glyph positions from the advances.
+// HarfBuzz shaping the same visible characters (tags stripped, UTF-8) through FreeType at 24
+// pixels per em, followed by the same greedy word wrap at spaces and line feeds and the glyph
+// positions from the advances.
+//
+// Both sides use the same faces: the peer shapes with the proportional VL PGothic face, the
+// face the main font's Latin glyphs come from, whose kana and kanji advance one em as the main
+// font's (drawn from the fixed-width face) do. After its runs the JText benchmark lays out the
+// first text on both sides and fails unless every glyph falls on the same line.
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -27,7 +32,7 @@
 #include "ui/text/jtext.h"
 
 #ifndef Z64_TEXT_BENCH_FACE
-#error "Z64_TEXT_BENCH_FACE (path of VL-Gothic-Regular.ttf) is set by bench/CMakeLists.txt"
+#error "Z64_TEXT_BENCH_FACE (path of VL-PGothic-Regular.ttf) is set by bench/CMakeLists.txt"
 #endif
 
 namespace {
@@ -110,23 +115,6 @@ struct TextLayoutBench {
     std::string texts[2];
     bool ok = false;
 };
-
-void BM_JTextLayout(benchmark::State& state) {
-    TextLayoutBench bench;
-    if (!bench.ok) return state.SkipWithError("set-up failed");
-    vantor::JText text(0);
-    text.setLimitWidth(kTextBenchLimitWidth);
-    std::uint32_t run = 0;
-    for (auto _ : state) {
-        text.setText(bench.texts[run++ & 1].c_str());
-        text.update();
-        benchmark::DoNotOptimize(text.placements().data());
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.counters["glyphs"] = static_cast<double>(text.placementCount());
-    state.counters["lines"] = static_cast<double>(text.lastLineIndex()) + 1.0;
-}
-BENCHMARK(BM_JTextLayout)->Unit(benchmark::kMicrosecond);
 
 // The peer: a FreeType face, a HarfBuzz font over it and one reused buffer.
 struct TextShapeBench {
@@ -224,6 +212,45 @@ struct TextShapeBench {
     std::vector<float> xs, ys, lineWidths;
     bool ok = false;
 };
+
+// Whether JText and the peer put every visible glyph of the first text on the same line.
+bool textBenchWrapsAlike(vantor::JText& text, const std::string& shiftJis) {
+    TextShapeBench peer;
+    if (!peer.ok) return false;
+    text.setText(shiftJis.c_str());
+    text.update();
+    peer.layout(peer.texts[0]);
+    std::size_t k = 0;
+    for (std::int32_t line : peer.lineOf) {
+        if (line < 0) continue;  // a line feed
+        if (k >= text.placements().size() ||
+            text.placements()[k].line != static_cast<std::uint32_t>(line)) {
+            return false;
+        }
+        ++k;
+    }
+    return k == text.placements().size();
+}
+
+void BM_JTextLayout(benchmark::State& state) {
+    TextLayoutBench bench;
+    if (!bench.ok) return state.SkipWithError("set-up failed");
+    vantor::JText text(0);
+    text.setLimitWidth(kTextBenchLimitWidth);
+    std::uint32_t run = 0;
+    for (auto _ : state) {
+        text.setText(bench.texts[run++ & 1].c_str());
+        text.update();
+        benchmark::DoNotOptimize(text.placements().data());
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["glyphs"] = static_cast<double>(text.placementCount());
+    state.counters["lines"] = static_cast<double>(text.lastLineIndex()) + 1.0;
+    if (!textBenchWrapsAlike(text, bench.texts[0])) {
+        state.SkipWithError("the two sides wrap the text differently");
+    }
+}
+BENCHMARK(BM_JTextLayout)->Unit(benchmark::kMicrosecond);
 
 void BM_HarfBuzzShapeWrap(benchmark::State& state) {
     TextShapeBench bench;

@@ -1,4 +1,5 @@
-// Code page conversions between Shift-JIS / UTF-8 bytes and UTF-16 units, through iconv.
+// Code page conversions between Shift-JIS / UTF-8 bytes and UTF-16 units, through iconv (code
+// page 932 to UTF-16 and UTF-16 to UTF-8 through the table paths where they can answer).
 #include <iconv.h>
 
 #include <cerrno>
@@ -6,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/win32/codepage_table.h"
 #include "platform/win32/native_path.h"
 
 namespace win32 {
@@ -104,6 +106,25 @@ bool validArguments(const void* source, int sourceLength, const void* dest, int 
            (destLength == 0 || dest != nullptr);
 }
 
+// A table path's answer by the Win32 length rules; -1 when the path could not tell.
+template <typename Unit, typename Convert>
+int deliverFromTable(Convert convert, Unit* dest, int destLength) {
+    std::size_t count = 0;
+    switch (convert(static_cast<Unit*>(nullptr), &count)) {
+        case detail::TableAnswer::kInvalid:
+            return 0;
+        case detail::TableAnswer::kUnknown:
+            return -1;
+        case detail::TableAnswer::kDone:
+            break;
+    }
+    if (count > static_cast<std::size_t>(INT_MAX)) return 0;
+    if (destLength == 0) return static_cast<int>(count);
+    if (count > static_cast<std::size_t>(destLength)) return 0;
+    convert(dest, &count);
+    return static_cast<int>(count);
+}
+
 bool isAscii(const std::string& text) {
     for (char c : text) {
         if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -141,6 +162,14 @@ int MultiByteToWideChar(UINT codePage, const char* source, int sourceLength, cha
     if (charset == nullptr || !validArguments(source, sourceLength, dest, destLength)) return 0;
     std::size_t length =
         sourceLength == -1 ? std::strlen(source) + 1 : static_cast<std::size_t>(sourceLength);
+    if (codePage == CP_ACP || codePage == CP_SHIFT_JIS) {
+        const int answer = deliverFromTable<char16_t>(
+            [&](char16_t* out, std::size_t* count) {
+                return detail::decodeCp932(source, length, out, count);
+            },
+            dest, destLength);
+        if (answer >= 0) return answer;
+    }
     std::string bytes;
     if (!convert("UTF-16LE", charset, source, length, bytes)) return 0;
     std::u16string units(bytes.size() / 2, u'\0');
@@ -160,6 +189,14 @@ int WideCharToMultiByte(UINT codePage, const char16_t* source, int sourceLength,
         length = 0;
         while (source[length] != u'\0') ++length;
         ++length;
+    }
+    if (codePage == CP_UTF8) {
+        const int answer = deliverFromTable<char>(
+            [&](char* out, std::size_t* count) {
+                return detail::encodeUtf8(source, length, out, count);
+            },
+            dest, destLength);
+        if (answer >= 0) return answer;
     }
     std::string bytes(length * 2, '\0');
     for (std::size_t i = 0; i < length; ++i) {

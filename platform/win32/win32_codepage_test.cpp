@@ -1,6 +1,13 @@
-// Code page conversions: Japanese round trips between Shift-JIS and UTF-8, length rules, errors.
+// Code page conversions: Japanese round trips between Shift-JIS and UTF-8, length rules, errors,
+// and the table paths against iconv itself over the whole code page 932 table.
+#include <iconv.h>
+
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <iterator>
+#include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,6 +192,179 @@ TEST(Win32CodePage, ThreadsConvertAtTheSameTime) {
     }
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// iconv's own conversion of whole input, as the reference of the table paths: the output
+// bytes, or nothing when iconv refuses the input.
+class CodepageIconvReference {
+public:
+    CodepageIconvReference(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    ~CodepageIconvReference() {
+        if (ok()) iconv_close(m_cd);
+    }
+    CodepageIconvReference(const CodepageIconvReference&) = delete;
+    CodepageIconvReference& operator=(const CodepageIconvReference&) = delete;
+
+    bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    std::optional<std::string> convert(const char* bytes, std::size_t length) {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        std::string out(length * 4 + 16, '\0');
+        char* src = const_cast<char*>(bytes);
+        std::size_t srcLeft = length;
+        char* dst = out.data();
+        std::size_t dstLeft = out.size();
+        if (iconv(m_cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) ||
+            srcLeft != 0 ||
+            iconv(m_cd, nullptr, nullptr, &dst, &dstLeft) == static_cast<std::size_t>(-1)) {
+            return std::nullopt;
+        }
+        out.resize(out.size() - dstLeft);
+        return out;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+// What MultiByteToWideChar answers for bytes of a code page, as UTF-16LE bytes, or nothing on
+// failure. The count and the conversion must agree.
+std::optional<std::string> codepageTableUnits(UINT codePage, const char* bytes, int length) {
+    const int needed = MultiByteToWideChar(codePage, bytes, length, nullptr, 0);
+    if (needed == 0) return std::nullopt;
+    std::u16string units(static_cast<std::size_t>(needed) + 1, u'#');
+    const int written = MultiByteToWideChar(codePage, bytes, length, units.data(), needed);
+    EXPECT_EQ(written, needed);
+    EXPECT_EQ(units.back(), u'#');
+    std::string out;
+    for (int i = 0; i < written; ++i) {
+        out += static_cast<char>(units[static_cast<std::size_t>(i)] & 0xFF);
+        out += static_cast<char>(units[static_cast<std::size_t>(i)] >> 8);
+    }
+    return out;
+}
+
+std::optional<std::string> codepageTableUtf8(const char16_t* units, int length) {
+    const int needed = WideCharToMultiByte(CP_UTF8, units, length, nullptr, 0);
+    if (needed == 0) return std::nullopt;
+    std::string out(static_cast<std::size_t>(needed) + 1, '#');
+    const int written = WideCharToMultiByte(CP_UTF8, units, length, out.data(), needed);
+    EXPECT_EQ(written, needed);
+    EXPECT_EQ(out.back(), '#');
+    out.resize(static_cast<std::size_t>(written));
+    return out;
+}
+
+std::string codepageTableShow(const std::string& bytes) {
+    std::string out;
+    char hex[4];
+    for (char c : bytes) {
+        std::snprintf(hex, sizeof hex, "%02X ", static_cast<unsigned char>(c));
+        out += hex;
+    }
+    return out;
+}
+
+// Every byte alone and every byte pair: the same units as iconv, and a failure exactly where
+// iconv fails (bytes it refuses, a lead byte cut off, a trail byte out of range).
+TEST(Win32CodePage, Cp932TableAnswersAsIconvForEveryByteAndPair) {
+    CodepageIconvReference iconvCp932("UTF-16LE", "CP932");
+    ASSERT_TRUE(iconvCp932.ok());
+    std::size_t refused = 0;
+    for (unsigned first = 0; first < 256; ++first) {
+        char bytes[2] = {static_cast<char>(first), 0};
+        const std::optional<std::string> single = iconvCp932.convert(bytes, 1);
+        ASSERT_EQ(codepageTableUnits(CP_SHIFT_JIS, bytes, 1), single)
+            << codepageTableShow(std::string(bytes, 1));
+        ASSERT_EQ(codepageTableUnits(CP_ACP, bytes, 1), single);
+        for (unsigned second = 0; second < 256; ++second) {
+            bytes[1] = static_cast<char>(second);
+            const std::optional<std::string> expected = iconvCp932.convert(bytes, 2);
+            refused += expected ? 0 : 1;
+            ASSERT_EQ(codepageTableUnits(CP_SHIFT_JIS, bytes, 2), expected)
+                << codepageTableShow(std::string(bytes, 2));
+        }
+    }
+    // Both answers occur in numbers (lead bytes before bytes that are no trail, bytes iconv
+    // refuses, characters followed by a cut-off lead byte).
+    EXPECT_GT(refused, 10000u);
+    EXPECT_LT(refused, 30000u);
+}
+
+// Texts of many characters: valid ones from the table's own answers, with now and then a
+// random byte that may break the text.
+TEST(Win32CodePage, Cp932TableAnswersAsIconvForMixedTexts) {
+    CodepageIconvReference iconvCp932("UTF-16LE", "CP932");
+    ASSERT_TRUE(iconvCp932.ok());
+    std::vector<std::string> characters;
+    for (unsigned first = 0; first < 256; ++first) {
+        const char one[1] = {static_cast<char>(first)};
+        if (first != 0 && iconvCp932.convert(one, 1)) characters.emplace_back(one, 1);
+        for (unsigned second = 0x40; second < 0x100; second += 7) {
+            const char two[2] = {static_cast<char>(first), static_cast<char>(second)};
+            if (!iconvCp932.convert(one, 1) && iconvCp932.convert(two, 2)) {
+                characters.emplace_back(two, 2);
+            }
+        }
+    }
+    ASSERT_GT(characters.size(), 1000u);
+    std::mt19937 random(932);
+    std::uniform_int_distribution<std::size_t> pick(0, characters.size() - 1);
+    std::uniform_int_distribution<int> length(1, 40), byte(1, 255), roll(0, 19);
+    std::size_t failures = 0;
+    for (int text = 0; text < 2000; ++text) {
+        std::string bytes;
+        const int count = length(random);
+        for (int i = 0; i < count; ++i) {
+            if (roll(random) == 0) {
+                bytes += static_cast<char>(byte(random));
+            } else {
+                bytes += characters[pick(random)];
+            }
+        }
+        const std::optional<std::string> expected = iconvCp932.convert(bytes.data(), bytes.size());
+        failures += expected ? 0 : 1;
+        ASSERT_EQ(codepageTableUnits(CP_SHIFT_JIS, bytes.data(), static_cast<int>(bytes.size())),
+                  expected)
+            << codepageTableShow(bytes);
+        // With the terminator, as the text helpers convert.
+        const std::optional<std::string> terminated =
+            iconvCp932.convert(bytes.c_str(), bytes.size() + 1);
+        ASSERT_EQ(codepageTableUnits(CP_SHIFT_JIS, bytes.c_str(), -1), terminated);
+    }
+    EXPECT_GT(failures, 100u);
+    EXPECT_LT(failures, 1900u);
+}
+
+// Every UTF-16 unit alone, surrogate pairs and broken pairs: the same UTF-8 as iconv.
+TEST(Win32CodePage, Utf8EncodingAnswersAsIconvForEveryUnit) {
+    CodepageIconvReference iconvUtf8("UTF-8", "UTF-16LE");
+    ASSERT_TRUE(iconvUtf8.ok());
+    const auto reference = [&](const std::u16string& units) {
+        std::string bytes;
+        for (char16_t u : units) {
+            bytes += static_cast<char>(u & 0xFF);
+            bytes += static_cast<char>(u >> 8);
+        }
+        return iconvUtf8.convert(bytes.data(), bytes.size());
+    };
+    for (std::uint32_t unit = 0; unit < 0x10000; ++unit) {
+        const std::u16string one(1, static_cast<char16_t>(unit));
+        ASSERT_EQ(codepageTableUtf8(one.data(), 1), reference(one)) << std::hex << unit;
+        const std::u16string framed = u"a" + one + u"\u3042";
+        ASSERT_EQ(codepageTableUtf8(framed.data(), 3), reference(framed)) << std::hex << unit;
+    }
+    const char16_t highs[] = {0xD800, 0xD83D, 0xDBFF};
+    const char16_t lows[] = {0xDC00, 0xDE00, 0xDFFF};
+    for (char16_t high : highs) {
+        for (char16_t low : lows) {
+            for (const std::u16string& units :
+                 {std::u16string{high, low}, std::u16string{u'x', high, low, u'y'},
+                  std::u16string{low, high}, std::u16string{high, u'x', low}}) {
+                EXPECT_EQ(codepageTableUtf8(units.data(), static_cast<int>(units.size())),
+                          reference(units));
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -42,11 +42,11 @@ namespace vantor {
 
 namespace {
 
+// Texts up to this many bytes convert in one call per step.
+constexpr std::size_t kDirectConversionLimit = 1u << 20;
+
 // source code page -> UTF-16 -> target code page, each step measured first.
-std::string convert(win32::UINT from, win32::UINT to, const char* text) {
-    if (!text) {
-        return std::string();
-    }
+std::string convertMeasured(win32::UINT from, win32::UINT to, const char* text) {
     const int units = win32::MultiByteToWideChar(from, text, -1, nullptr, 0);
     if (units <= 0) {
         return std::string();
@@ -61,6 +61,32 @@ std::string convert(win32::UINT from, win32::UINT to, const char* text) {
     }
     std::string out(static_cast<std::size_t>(bytes), '\0');
     if (win32::WideCharToMultiByte(to, wide.data(), -1, out.data(), bytes) != bytes) {
+        return std::string();
+    }
+    out.resize(static_cast<std::size_t>(bytes) - 1);  // the converted terminator
+    return out;
+}
+
+// The same in one call per step, into room for the longest result: a UTF-16 unit takes at
+// least one source byte and at most three target bytes.
+std::string convert(win32::UINT from, win32::UINT to, const char* text) {
+    if (!text) {
+        return std::string();
+    }
+    const std::size_t length = std::strlen(text) + 1;  // with the terminator
+    if (length > kDirectConversionLimit) {
+        return convertMeasured(from, to, text);
+    }
+    std::vector<char16_t> wide(length);
+    const int units =
+        win32::MultiByteToWideChar(from, text, -1, wide.data(), static_cast<int>(length));
+    if (units <= 0) {
+        return std::string();
+    }
+    std::string out(static_cast<std::size_t>(units) * 3, '\0');
+    const int bytes =
+        win32::WideCharToMultiByte(to, wide.data(), -1, out.data(), static_cast<int>(out.size()));
+    if (bytes <= 0) {
         return std::string();
     }
     out.resize(static_cast<std::size_t>(bytes) - 1);  // the converted terminator

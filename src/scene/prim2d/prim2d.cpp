@@ -2,6 +2,7 @@
 // draw with its shadow and outline passes.
 #include "scene/prim2d/prim2d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -468,16 +469,53 @@ void VNPrimQuads2D::setQuadCount(std::uint32_t count, mgfx::S_DX9_GD_TEXTURE* te
     fillColor(0xFFFFFFFFu);
 }
 
+void VNPrimQuads2D::renewQuads(std::uint32_t keptQuads, mgfx::S_DX9_GD_TEXTURE* texture) {
+    const std::uint32_t kept = std::min(keptQuads, getQuadCount()) * 6;
+    VNPrim2DVertex fresh{};
+    fresh.color = 0xFFFFFFFFu;
+    for (std::uint32_t i = kept; i < m_capacity; ++i) *vertexAt(i) = fresh;
+    m_usedCount = 0;
+    m_texture = texture;
+    m_dirty = true;
+    // The settings of a new primitive.
+    for (int i = 0; i < 16; ++i) worldMatrix[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    visible = true;
+    dropShadow = false;
+    boldSize = 0.0f;
+    magFilter = 0;
+    minFilter = 1;
+    shaderMode = 0;
+    addressU = addressV = 1;
+    maskFlag = false;
+    m_blendWord = kDefaultBlendWord;
+    m_cullMode = 1;
+    for (int i = 0; i < 4; ++i) {
+        m_materialColor[i] = 1.0f;
+        m_boldColor[i] = i == 3 ? 1.0f : 0.0f;
+    }
+    m_ignoreVertexColor = false;
+    m_shaderName.clear();
+}
+
+// The quad setters write their six vertices (and the join before them) in one go, as the
+// per-vertex setters would.
 void VNPrimQuads2D::setQuadCorners(std::uint32_t n, const float topLeft[3], const float topRight[3],
                                    const float bottomLeft[3], const float bottomRight[3]) {
     if (n >= getQuadCount()) return;
     const std::uint32_t at = n * 6;
-    setVertexPosition(at, topLeft[0], topLeft[1], topLeft[2]);
-    setVertexPosition(at + 1, topRight[0], topRight[1], topRight[2]);
-    setVertexPosition(at + 2, bottomLeft[0], bottomLeft[1], bottomLeft[2]);
-    for (std::uint32_t i = 3; i < 6; ++i)
-        setVertexPosition(at + i, bottomRight[0], bottomRight[1], bottomRight[2]);
-    if (n > 0) setVertexPosition(at - 1, topLeft[0], topLeft[1], topLeft[2]);
+    VNPrim2DVertex* v = vertexAt(at);
+    const auto put = [](VNPrim2DVertex& vertex, const float p[3]) {
+        vertex.x = p[0];
+        vertex.y = p[1];
+        vertex.z = p[2];
+        vertex.w = 1.0f;
+    };
+    put(v[0], topLeft);
+    put(v[1], topRight);
+    put(v[2], bottomLeft);
+    for (std::uint32_t i = 3; i < 6; ++i) put(v[i], bottomRight);
+    if (n > 0) put(v[-1], topLeft);
+    if (m_usedCount < at + 6) m_usedCount = at + 6;
     m_dirty = true;
 }
 
@@ -492,17 +530,23 @@ void VNPrimQuads2D::setQuadPosSize(std::uint32_t n, float x, float y, float z, f
 void VNPrimQuads2D::setQuadUV(std::uint32_t n, float ul, float vt, float ur, float vb) {
     if (n >= getQuadCount()) return;
     const std::uint32_t at = n * 6;
-    setVertexUV(at, ul, vt);
-    setVertexUV(at + 1, ur, vt);
-    setVertexUV(at + 2, ul, vb);
-    for (std::uint32_t i = 3; i < 6; ++i) setVertexUV(at + i, ur, vb);
-    if (n > 0) setVertexUV(at - 1, ul, vt);
+    VNPrim2DVertex* v = vertexAt(at);
+    const auto put = [](VNPrim2DVertex& vertex, float u, float vv) {
+        vertex.u = u;
+        vertex.v = vv;
+    };
+    put(v[0], ul, vt);
+    put(v[1], ur, vt);
+    put(v[2], ul, vb);
+    for (std::uint32_t i = 3; i < 6; ++i) put(v[i], ur, vb);
+    if (n > 0) put(v[-1], ul, vt);
     m_dirty = true;
 }
 
 void VNPrimQuads2D::setQuadColor(std::uint32_t n, std::uint32_t color) {
     if (n >= getQuadCount()) return;
-    for (std::uint32_t i = 0; i < 6; ++i) setVertexColorAt(n * 6 + i, color);
+    VNPrim2DVertex* v = vertexAt(n * 6);
+    for (std::uint32_t i = 0; i < 6; ++i) v[i].color = color;
     m_dirty = true;
 }
 

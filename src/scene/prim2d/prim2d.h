@@ -226,6 +226,11 @@ public:
 
     // A new region of count quads, all white (release the old one first).
     void setQuadCount(std::uint32_t count, mgfx::S_DX9_GD_TEXTURE* texture);
+    // Makes this primitive what a new one of the same quad count would be, keeping the region,
+    // for an owner that rewrites the positions, texture coordinates and colours of its first
+    // keptQuads quads: those vertices stay as they are, the later ones become zero and white;
+    // the used count, texture and draw settings start again.
+    void renewQuads(std::uint32_t keptQuads, mgfx::S_DX9_GD_TEXTURE* texture);
     // Corners are (x, y, z).
     void setQuadCorners(std::uint32_t n, const float topLeft[3], const float topRight[3],
                         const float bottomLeft[3], const float bottomRight[3]);

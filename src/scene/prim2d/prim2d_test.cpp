@@ -1,13 +1,15 @@
 // The 2D primitives without drawing: the vertex, colour words, the colour and alpha setters,
-// quad strips and their joins, fans, lines, regions and bounds.
+// quad strips and their joins, renewed quads, fans, lines, regions and bounds.
 #include "scene/prim2d/prim2d.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "scene/prim2d/prim2d_test_support.h"
@@ -160,6 +162,69 @@ TEST_F(Prim2DTest, QuadStripsWriteTheJoinVertex) {
     quads.setQuadPosSize(3, 1, 1, 1, 1, 1);
     quads.setQuadColor(3, 0);
     EXPECT_EQ(quads.getUsedCount(), 18u);
+}
+
+// A renewed primitive keeps the vertices its owner rewrites and is otherwise a new one of the
+// same count: the tail zero and white, nothing used, the draw settings of a new primitive.
+TEST_F(Prim2DTest, RenewedQuadsAreNewQuadsOfTheSameCount) {
+    mgfx::S_DX9_GD_TEXTURE textureRecord{};
+    mgfx::S_DX9_GD_TEXTURE* texture = &textureRecord;
+    for (std::uint32_t kept : {0u, 2u, 5u, 9u}) {
+        SCOPED_TRACE(kept);
+        VNPrimQuads2D quads(5, nullptr);
+        for (std::uint32_t n = 0; n < 5; ++n) {
+            quads.setQuadPosSize(n, static_cast<float>(n), 2.0f, 0.5f, 3.0f, 4.0f);
+            quads.setQuadUV(n, 0.25f, 0.5f, 0.75f, 1.0f);
+            quads.setQuadColor(n, 0x11223344u);
+        }
+        quads.setVertexColor(0xFF0000FFu);
+        for (int i = 0; i < 16; ++i) quads.worldMatrix[i] = static_cast<float>(i);
+        quads.visible = false;
+        quads.dropShadow = true;
+        quads.boldSize = 2.0f;
+        quads.magFilter = 2;
+        quads.minFilter = 0;
+        quads.shaderMode = 1;
+        quads.addressU = quads.addressV = 3;
+        quads.maskFlag = true;
+        quads.setBlendMode(0x00112233u);
+        quads.setCullMode(3);
+        quads.setMaterialColor(0x80404040u);
+        quads.setBoldColor(0x8000FF00u);
+        quads.setIgnoreVertexColor(true);
+        quads.setShaderName("other");
+        std::vector<VNPrim2DVertex> before(quads.region()->vertices(),
+                                           quads.region()->vertices() + 30);
+
+        quads.renewQuads(kept, texture);
+        VNPrimQuads2D fresh(5, texture);
+        const std::uint32_t keptVertices = std::min(kept, 5u) * 6;
+        for (std::uint32_t v = 0; v < 30; ++v) {
+            const VNPrim2DVertex& a = quads.region()->vertices()[v];
+            const VNPrim2DVertex& b = v < keptVertices ? before[v] : fresh.region()->vertices()[v];
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "vertex " << v;
+        }
+        EXPECT_EQ(quads.getQuadCount(), 5u);
+        EXPECT_EQ(quads.getUsedCount(), 0u);
+        EXPECT_TRUE(quads.isDirty());
+        EXPECT_EQ(quads.getTexture(), texture);
+        EXPECT_EQ(std::memcmp(quads.worldMatrix, fresh.worldMatrix, sizeof fresh.worldMatrix), 0);
+        EXPECT_EQ(quads.visible, fresh.visible);
+        EXPECT_EQ(quads.dropShadow, fresh.dropShadow);
+        EXPECT_EQ(quads.boldSize, fresh.boldSize);
+        EXPECT_EQ(quads.magFilter, fresh.magFilter);
+        EXPECT_EQ(quads.minFilter, fresh.minFilter);
+        EXPECT_EQ(quads.shaderMode, fresh.shaderMode);
+        EXPECT_EQ(quads.addressU, fresh.addressU);
+        EXPECT_EQ(quads.addressV, fresh.addressV);
+        EXPECT_EQ(quads.maskFlag, fresh.maskFlag);
+        EXPECT_EQ(quads.getBlendMode(), fresh.getBlendMode());
+        EXPECT_EQ(quads.getCullMode(), fresh.getCullMode());
+        EXPECT_EQ(std::memcmp(quads.materialColor(), fresh.materialColor(), 4 * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(quads.boldColor(), fresh.boldColor(), 4 * sizeof(float)), 0);
+        EXPECT_EQ(quads.getIgnoreVertexColor(), fresh.getIgnoreVertexColor());
+        EXPECT_EQ(quads.getShaderName(), fresh.getShaderName());
+    }
 }
 
 TEST_F(Prim2DTest, SpritesAndLinesPlaceTheirVertices) {

@@ -9,6 +9,7 @@
 #include "gfx/device/graphics_device.h"
 #include "scene/prim2d/prim2d.h"
 #include "system/files/buffered_stream.h"
+#include "ui/text/glyph_index.h"
 
 namespace vantor {
 namespace {
@@ -35,6 +36,56 @@ const JNumberPage* fontPageOf(std::int32_t page) {
         return nullptr;
     return &tables.pages[page];
 }
+
+// The look-up of codes in one font (and page) of the tables in force, resolved once.
+class FontGlyphFinder {
+public:
+    FontGlyphFinder(std::int32_t font, std::int32_t page) {
+        const JFontTables& tables = fontTables();
+        if (font == 0) {
+            m_main = true;
+            m_glyphs = tables.mainGlyphs;
+            m_count = m_glyphs ? tables.fonts[0].glyphCount : 0;
+            if (&tables == &generatedFontTables()) m_index = generatedMainGlyphIndex();
+        } else if (font == 1) {
+            const JNumberPage* p = fontPageOf(page);
+            if (p && p->glyphs) {
+                m_glyphs = p->glyphs;
+                m_count = p->glyphCount;
+            }
+        }
+    }
+
+    const JGlyph* find(std::uint32_t code) const {
+        if (m_count == 0) return nullptr;
+        if (!m_main) {
+            for (std::uint32_t i = 0; i < m_count; ++i)
+                if (m_glyphs[i].code == code) return &m_glyphs[i];
+            return nullptr;
+        }
+        // Codes below the record count often sit at their own index (ASCII in a full table).
+        if (code < m_count && m_glyphs[code].code == code) return &m_glyphs[code];
+        if (m_index) return m_index->find(code);
+        // The first record not below code, halving without branches.
+        const JGlyph* base = m_glyphs;
+        std::uint32_t length = m_count;
+        while (length > 1) {
+            const std::uint32_t half = length / 2;
+            base = base[half].code < code ? base + half : base;
+            length -= half;
+        }
+        if (base->code < code) ++base;
+        return base < m_glyphs + m_count && base->code == code ? base : nullptr;
+    }
+
+private:
+    bool m_main = false;  // sorted main-font records, else a page scanned linearly
+    const JGlyph* m_glyphs = nullptr;
+    std::uint32_t m_count = 0;
+    const JGlyphIndex* m_index = nullptr;
+};
+
+bool fontIsPowerOfTwo(std::uint32_t n) { return n != 0 && (n & (n - 1)) == 0; }
 
 }  // namespace
 
@@ -134,39 +185,14 @@ const JFontInfo* JFontManager::getFontInfo(std::int32_t font) {
 }
 
 const JGlyph* JFontManager::findGlyph(std::uint32_t code, std::int32_t font, std::int32_t page) {
-    const JFontTables& tables = fontTables();
-    if (font == 0) {
-        const std::uint32_t count = tables.fonts[0].glyphCount;
-        const JGlyph* glyphs = tables.mainGlyphs;
-        if (count == 0 || !glyphs) return nullptr;
-        std::uint32_t low = 0;
-        std::uint32_t high = count - 1;
-        while (high > low) {
-            const std::uint32_t middle = low + (high - low) / 2;
-            const std::uint32_t at = glyphs[middle].code;
-            if (at == code) return &glyphs[middle];
-            if (at < code) {
-                low = middle + 1;
-            } else {
-                if (middle == 0) return nullptr;  // below the first record
-                high = middle - 1;
-            }
-        }
-        return glyphs[low].code == code ? &glyphs[low] : nullptr;
-    }
-    if (font == 1) {
-        const JNumberPage* p = fontPageOf(page);
-        if (!p || !p->glyphs) return nullptr;
-        for (std::uint32_t i = 0; i < p->glyphCount; ++i)
-            if (p->glyphs[i].code == code) return &p->glyphs[i];
-    }
-    return nullptr;
+    return FontGlyphFinder(font, page).find(code);
 }
 
 void JFontManager::textToGlyphs(const char* text, std::vector<const JGlyph*>& out,
                                 std::int32_t font, std::int32_t page) {
     if (!text) return;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text);
+    const FontGlyphFinder finder(font, page);
     bool escaped = false;
     for (;;) {
         const std::uint32_t length = utf8SequenceLength(*bytes);
@@ -193,23 +219,45 @@ void JFontManager::textToGlyphs(const char* text, std::vector<const JGlyph*>& ou
             continue;
         }
 
-        const JGlyph* glyph = findGlyph(code, font, page);
-        if (!glyph && page < 0) glyph = findGlyph(kSubstituteCode, 0, -1);
+        const JGlyph* glyph = finder.find(code);
+        if (!glyph && page < 0) glyph = FontGlyphFinder(0, -1).find(kSubstituteCode);
         if (glyph) out.push_back(glyph);
     }
 }
 
 void JFontManager::setGlyphUV(std::uint32_t n, VNPrimQuads2D* quads, std::int32_t font,
                               const JGlyph* glyph) {
-    const JFontInfo* info = getFontInfo(font);
-    if (!quads || !glyph || !info || info->textureWidth == 0 || info->textureHeight == 0) return;
-    const float w = static_cast<float>(info->textureWidth);
-    const float h = static_cast<float>(info->textureHeight);
-    quads->setQuadUV(n, static_cast<float>(glyph->x) / w, static_cast<float>(glyph->y) / h,
-                     static_cast<float>(glyph->x + glyph->width) / w,
-                     static_cast<float>(glyph->y + glyph->height) / h);
+    JGlyphUVMap(font).set(n, quads, glyph);
 }
 
 const JGlyph* JFontManager::lineBreakGlyph() { return &kFontLineBreak; }
+
+// ---- JGlyphUVMap ------------------------------------------------------------------------------
+
+JGlyphUVMap::JGlyphUVMap(std::int32_t font) {
+    const JFontInfo* info = JFontManager::getFontInfo(font);
+    if (!info || info->textureWidth == 0 || info->textureHeight == 0) return;
+    m_valid = true;
+    m_width = static_cast<float>(info->textureWidth);
+    m_height = static_cast<float>(info->textureHeight);
+    // Over a power of two the product with the reciprocal (itself exact) is the quotient.
+    m_powers = fontIsPowerOfTwo(info->textureWidth) && fontIsPowerOfTwo(info->textureHeight);
+    m_reciprocalWidth = 1.0f / m_width;
+    m_reciprocalHeight = 1.0f / m_height;
+}
+
+void JGlyphUVMap::set(std::uint32_t n, VNPrimQuads2D* quads, const JGlyph* glyph) const {
+    if (!m_valid || !quads || !glyph) return;
+    const float left = static_cast<float>(glyph->x);
+    const float top = static_cast<float>(glyph->y);
+    const float right = static_cast<float>(glyph->x + glyph->width);
+    const float bottom = static_cast<float>(glyph->y + glyph->height);
+    if (m_powers) {
+        quads->setQuadUV(n, left * m_reciprocalWidth, top * m_reciprocalHeight,
+                         right * m_reciprocalWidth, bottom * m_reciprocalHeight);
+    } else {
+        quads->setQuadUV(n, left / m_width, top / m_height, right / m_width, bottom / m_height);
+    }
+}
 
 }  // namespace vantor

@@ -1,12 +1,13 @@
 // The two bitmap fonts: their textures, glyph lookup, UTF-8 text to glyph records, and the
 // texture coordinates of a glyph's quad.
 //
-// Font 0 is the main font (records sorted by code, found by bisection); font 1 is the number
-// font, a set of pages each scanned linearly. The glyph tables come from fontTables(); only the
-// textures are files ("RES:Font/" + the table's file name). A code is a character's UTF-8 bytes
-// packed big-endian. The manager is created, given its fonts and destroyed on the game thread;
-// loadFonts runs on the loading thread before any text is drawn. Lookups and textToGlyphs read
-// only constant tables and may run on any thread.
+// Font 0 is the main font (records sorted by code, found through a hash index in the generated
+// tables and by bisection in others); font 1 is the number font, a set of pages each scanned
+// linearly. The glyph tables come from fontTables(); only the textures are files ("RES:Font/" +
+// the table's file name). A code is a character's UTF-8 bytes packed big-endian. The manager is
+// created, given its fonts and destroyed on the game thread; loadFonts runs on the loading
+// thread before any text is drawn. Lookups and textToGlyphs read only constant tables (and the
+// index, built once) and may run on any thread.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,21 @@ public:
 private:
     std::int32_t m_number;
     mgfx::CDX9TexContext* m_context = nullptr;
+};
+
+// setGlyphUV for many quads of one font: the font's texture size read once.
+class JGlyphUVMap {
+public:
+    explicit JGlyphUVMap(std::int32_t font);
+    // False when the font has no table entry or a zero texture size (quads then keep theirs).
+    bool valid() const { return m_valid; }
+    void set(std::uint32_t n, VNPrimQuads2D* quads, const JGlyph* glyph) const;
+
+private:
+    bool m_valid = false;
+    bool m_powers = false;  // both sizes powers of two
+    float m_width = 0.0f, m_height = 0.0f;
+    float m_reciprocalWidth = 0.0f, m_reciprocalHeight = 0.0f;
 };
 
 class JFontManager : public VNSingleton<JFontManager> {

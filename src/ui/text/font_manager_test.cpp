@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,29 @@ TEST_F(FontUVTest, SetGlyphUVDividesTheCellByTheTableSize) {
     EXPECT_EQ(drawCount(), 1u);
     EXPECT_FALSE(shaderSteps("C:begin").empty());
     EXPECT_TRUE(shaderSteps("T:").empty());
+}
+
+// The coordinates are the quotients of the cell's edges by the texture size, bit for bit, for
+// sizes that are powers of two and sizes that are not.
+TEST_F(FontUVTest, GlyphUVsAreTheExactQuotients) {
+    const JGlyph cell{0x41, 1234, 77, 321, 45, 0, 0, 12, 0};
+    const std::uint32_t sizes[][2] = {{256, 128},    {2048, 2048},        {1000, 2048}, {2048, 3},
+                                      {1u << 31, 1}, {0xFFFFFFFFu, 4096}, {640, 480}};
+    VNPrimQuads2D quads(1, nullptr);
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(::testing::Message() << size[0] << " x " << size[1]);
+        JFontTables tables = kSynthFontTables;
+        tables.fonts[0].textureWidth = size[0];
+        tables.fonts[0].textureHeight = size[1];
+        setFontTables(&tables);
+        JFontManager::setGlyphUV(0, &quads, 0, &cell);
+        setFontTables(nullptr);
+        const float w = static_cast<float>(size[0]), h = static_cast<float>(size[1]);
+        const VNPrim2DVertex* v = quads.region()->vertices();
+        const float expected[4] = {1234.0f / w, 77.0f / h, 1555.0f / w, 122.0f / h};
+        const float got[4] = {v[0].u, v[0].v, v[3].u, v[3].v};
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(std::memcmp(&got[i], &expected[i], 4), 0) << i;
+    }
 }
 
 // Fonts loading their textures from "RES:Font/" onto a stand-in device.

@@ -1,7 +1,8 @@
-// Text layout: conversion, substitutions, glyphs, mark-up, lines, placement, measuring, drawing.
+// Text layout: conversion, glyphs, the primitive, lines, placement, measuring, drawing.
 #include "ui/text/jtext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -18,62 +19,6 @@ constexpr float kJTextFloatMax = 3.4028235e38f;
 constexpr std::uint32_t kJTextFirstIconCode = 0xD090;
 constexpr std::uint32_t kJTextLastIconCode = 0xD0F3;
 constexpr std::uint16_t kJTextMaxLine = 0xFFFF;
-
-void jtextReplaceAll(std::string& s, const std::string& from, const std::string& to) {
-    std::size_t at = 0;
-    while ((at = s.find(from, at)) != std::string::npos) {
-        s.replace(at, from.size(), to);
-        at += to.size();
-    }
-}
-
-bool jtextIsLowerHex(std::uint32_t code) {
-    return (code >= '0' && code <= '9') || (code >= 'a' && code <= 'f');
-}
-
-std::uint32_t jtextHexValue(std::uint32_t code) {
-    return code <= '9' ? code - '0' : code - 'a' + 10;
-}
-
-// The lower-case hexadecimal digits of body from 'first', others skipped, as bytes of pairs.
-std::vector<std::uint32_t> jtextHexPairs(const std::vector<std::uint32_t>& body,
-                                         std::size_t first) {
-    std::vector<std::uint32_t> digits;
-    for (std::size_t i = first; i < body.size(); ++i)
-        if (jtextIsLowerHex(body[i])) digits.push_back(jtextHexValue(body[i]));
-    std::vector<std::uint32_t> bytes;
-    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
-        bytes.push_back(digits[i] * 16 + digits[i + 1]);
-    return bytes;
-}
-
-std::uint32_t jtextCode(const std::vector<const JGlyph*>& glyphs, std::size_t i) {
-    const JGlyph* g = glyphs[i];
-    return g && g->lineBreak == 0 ? g->code : 0;
-}
-
-struct JTextTagName {
-    const char* name;
-    std::size_t length;
-};
-constexpr JTextTagName kJTextTags[] = {
-    {"CR", 2}, {"CL", 4}, {"#", 7}, {"CS", 2}, {"IM", 4}, {"RG", 2},
-};
-
-struct JTextColorName {
-    char a, b;
-    std::uint32_t rgb;  // red in bits 0-7
-};
-constexpr std::uint32_t jtextRgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-    return r | (g << 8) | (b << 16);
-}
-constexpr JTextColorName kJTextColors[] = {
-    {'B', 'K', jtextRgb(0x00, 0x00, 0x00)}, {'R', 'E', jtextRgb(0xC8, 0x00, 0x00)},
-    {'G', 'R', jtextRgb(0x00, 0xAA, 0x00)}, {'B', 'L', jtextRgb(0x50, 0x50, 0xF0)},
-    {'R', '1', jtextRgb(0xFF, 0x50, 0x50)}, {'G', '1', jtextRgb(0x0A, 0xF0, 0x00)},
-    {'P', '1', jtextRgb(0xF0, 0x46, 0x82)}, {'Y', 'L', jtextRgb(0xFF, 0xFF, 0x00)},
-    {'E', 'G', jtextRgb(0x1E, 0xFF, 0x1E)}, {'B', 'R', jtextRgb(0xF7, 0xF4, 0xCB)},
-};
 
 void jtextTransform(const float p[4], const float m[16], float out[4]) {
     for (int c = 0; c < 4; ++c)
@@ -194,7 +139,8 @@ void JText::update() {
     m_dirty = false;
     layout();
     if (m_primitive) {
-        m_primitive->getBounds(m_boundsPos, m_boundsSize);
+        std::copy(m_layoutBoundsPos, m_layoutBoundsPos + 4, m_boundsPos);
+        std::copy(m_layoutBoundsSize, m_layoutBoundsSize + 2, m_boundsSize);
     } else {
         std::fill(m_boundsPos, m_boundsPos + 4, 0.0f);
         std::fill(m_boundsSize, m_boundsSize + 2, 0.0f);
@@ -218,145 +164,6 @@ void JText::releasePrimitive() {
 
 float JText::pageFactor() const { return getNumberFontScale(m_fontNumber == 1 ? m_page : -1); }
 
-void JText::applySubstitutions(std::string& utf8) {
-    jtextReplaceAll(utf8, "<RG>", "R");
-    jtextReplaceAll(utf8, "\xEF\xBE\x83\xEF\xBD\xA9", "e");
-    for (int n = 0; n < 100 && utf8.find("<IM") != std::string::npos; ++n) {
-        char tag[16];
-        std::snprintf(tag, sizeof tag, "<IM%02d>", n);
-        int icon = n;
-        if (n < 4) icon = n ^ 2;  // the first four icons are swapped in pairs
-        const char bytes[3] = {static_cast<char>(0xD0), static_cast<char>(0x90 + icon), 0};
-        jtextReplaceAll(utf8, tag, bytes);
-    }
-}
-
-bool JText::isTag(const std::vector<const JGlyph*>& glyphs, std::size_t at) {
-    if (at >= glyphs.size()) return false;
-    const std::uint32_t open = jtextCode(glyphs, at);
-    const std::size_t rest = glyphs.size() - at;
-    if (open == '<') {
-        for (const JTextTagName& tag : kJTextTags) {
-            if (rest < tag.length + 2) continue;
-            const std::size_t nameLength = std::strlen(tag.name);
-            bool match = true;
-            for (std::size_t k = 0; k < nameLength && match; ++k)
-                match = jtextCode(glyphs, at + 1 + k) == static_cast<std::uint8_t>(tag.name[k]);
-            if (match && jtextCode(glyphs, at + 1 + tag.length) == '>') return true;
-        }
-        return false;
-    }
-    if (open == '[') {
-        for (std::size_t digits : {std::size_t{6}, std::size_t{8}}) {
-            if (rest < digits + 2) continue;
-            bool match = true;
-            for (std::size_t k = 1; k <= digits && match; ++k)
-                match = jtextIsLowerHex(jtextCode(glyphs, at + k));
-            if (match && jtextCode(glyphs, at + digits + 1) == ']') return true;
-        }
-    }
-    return false;
-}
-
-JText::TagKind JText::tagKind(const std::vector<std::uint32_t>& body) {
-    static constexpr const char* kNames[] = {"CR", "CL", "#", "CS", "IM", "RG"};
-    for (std::size_t kind = 0; kind < 6; ++kind) {
-        const char* name = kNames[kind];
-        const std::size_t n = std::strlen(name);
-        if (body.size() < n) continue;
-        bool match = true;
-        for (std::size_t k = 0; k < n && match; ++k)
-            match = body[k] == static_cast<std::uint8_t>(name[k]);
-        if (match) return static_cast<TagKind>(kind);
-    }
-    return TAG_NONE;
-}
-
-std::uint32_t JText::colorByName(const std::vector<std::uint32_t>& body, std::uint32_t base) {
-    const std::uint32_t baseRgb = base & 0x00FFFFFFu;
-    if (body.size() < 4) return baseRgb;
-    if (body[2] == 'N' && body[3] == 'R') return baseRgb;
-    for (const JTextColorName& c : kJTextColors)
-        if (body[2] == static_cast<std::uint8_t>(c.a) && body[3] == static_cast<std::uint8_t>(c.b))
-            return c.rgb;
-    return baseRgb;
-}
-
-std::uint32_t JText::parseHexColor(const std::vector<std::uint32_t>& body) {
-    const std::vector<std::uint32_t> bytes = jtextHexPairs(body, 1);
-    std::uint32_t rgb = 0;
-    for (std::size_t i = 0; i < 3 && i < bytes.size(); ++i) rgb |= bytes[i] << (8 * i);
-    return rgb;
-}
-
-std::uint32_t JText::parseBracketColor(const std::vector<std::uint32_t>& body) {
-    const std::vector<std::uint32_t> bytes = jtextHexPairs(body, 0);
-    std::uint32_t color = 0;
-    for (std::size_t i = 0; i < 3 && i < bytes.size(); ++i) color |= bytes[i] << (8 * i);
-    const std::uint32_t alpha = bytes.size() >= 4 ? bytes[3] : 0xFFu;
-    return color | (alpha << 24);
-}
-
-void JText::markupWalk() {
-    std::uint32_t c = m_baseColor;
-    std::uint32_t line = 0;
-    bool inTag = false;
-    std::vector<std::uint32_t> body;
-    body.reserve(kMaxTagBody);
-    for (std::size_t i = 0; i < m_glyphs.size(); ++i) {
-        const JGlyph* g = m_glyphs[i];
-        const std::uint32_t code = jtextCode(m_glyphs, i);
-        if (m_markup && (code == '<' || code == '[') && isTag(m_glyphs, i)) {
-            inTag = true;
-            body.clear();
-            continue;
-        }
-        if (m_markup && inTag && (code == '>' || code == ']')) {
-            if (code == ']') {
-                c = parseBracketColor(body);
-            } else {
-                switch (tagKind(body)) {
-                    case TAG_CR:
-                        if (line < kJTextMaxLine) ++line;
-                        break;
-                    case TAG_CL:
-                        c = (c & 0xFF000000u) | colorByName(body, m_baseColor);
-                        break;
-                    case TAG_HEX:
-                        c = (c & 0xFF000000u) | parseHexColor(body);
-                        break;
-                    default:
-                        break;
-                }
-            }
-            inTag = false;
-            body.clear();
-            continue;
-        }
-        if (inTag) {
-            if (body.size() < kMaxTagBody) body.push_back(code);
-            continue;
-        }
-        if (g->lineBreak != 0) {
-            if (line < kJTextMaxLine) ++line;
-            continue;
-        }
-        JGlyphPlacement p{};
-        p.code = g->code;
-        p.glyphIndex = static_cast<std::uint32_t>(i);
-        p.color = c;
-        p.left = static_cast<float>(g->offsetX);
-        p.top = static_cast<float>(g->offsetY);
-        p.right = static_cast<float>(g->offsetX + g->width);
-        p.bottom = static_cast<float>(g->offsetY + g->height);
-        p.right2 = p.right;
-        p.advance = static_cast<float>(g->advance);
-        p.line = static_cast<std::uint16_t>(line);
-        p.visible = 1;
-        m_placements.push_back(p);
-    }
-}
-
 void JText::layout() {
     std::string utf8 = shiftJisToUtf8(m_text.c_str());
     m_placements.clear();
@@ -367,19 +174,11 @@ void JText::layout() {
     m_appliedColor = m_baseColor;
     markupWalk();
 
-    deletePrimitive();
     const std::uint32_t count = static_cast<std::uint32_t>(m_placements.size());
     if (count > 0) {
-        JFontManager* fonts = JFontManager::instance();
-        JFont* font = fonts ? fonts->getFont(m_fontNumber) : nullptr;
-        m_primitive = new VNPrimQuads2D(std::max<std::uint32_t>(20, count + 10),
-                                        font ? font->getTexture() : nullptr);
-        for (std::uint32_t j = 0; j < count; ++j) {
-            const JGlyphPlacement& p = m_placements[j];
-            JFontManager::setGlyphUV(j, m_primitive, m_fontNumber, m_glyphs[p.glyphIndex]);
-            const bool icon = p.code >= kJTextFirstIconCode && p.code <= kJTextLastIconCode;
-            m_primitive->setQuadColor(j, icon ? (p.color | 0x00FFFFFFu) : p.color);
-        }
+        fillQuads(count);
+    } else {
+        deletePrimitive();
     }
     m_placementCount = count;
     if (count > 0) {
@@ -389,6 +188,28 @@ void JText::layout() {
     measure();
     if (m_primitive) m_primitive->magFilter = 1;
     m_dirty = false;
+}
+
+void JText::fillQuads(std::uint32_t count) {
+    JFontManager* fonts = JFontManager::instance();
+    JFont* font = fonts ? fonts->getFont(m_fontNumber) : nullptr;
+    mgfx::S_DX9_GD_TEXTURE* texture = font ? font->getTexture() : nullptr;
+    const std::uint32_t quads = std::max<std::uint32_t>(20, count + 10);
+    const JGlyphUVMap uvs(m_fontNumber);
+    if (m_primitive && m_primitive->getQuadCount() >= quads) {
+        // Every quad below count gets its position and colour here; its texture coordinates
+        // only when the font has a texture size.
+        m_primitive->renewQuads(uvs.valid() ? count : 0, texture);
+    } else {
+        deletePrimitive();
+        m_primitive = new VNPrimQuads2D(quads, texture);
+    }
+    for (std::uint32_t j = 0; j < count; ++j) {
+        const JGlyphPlacement& p = m_placements[j];
+        uvs.set(j, m_primitive, m_glyphs[p.glyphIndex]);
+        const bool icon = p.code >= kJTextFirstIconCode && p.code <= kJTextLastIconCode;
+        m_primitive->setQuadColor(j, icon ? (p.color | 0x00FFFFFFu) : p.color);
+    }
 }
 
 void JText::computeLines() {
@@ -447,31 +268,62 @@ void JText::positionGlyphs() {
         pen = m_align == 1 ? -width / 2.0f : (m_align == 2 ? -width : 0.0f);
         return true;
     };
+    // Locals: the primitive's setter is out of line and would make every member load again.
+    VNPrimQuads2D* const primitive = m_primitive;
+    const float widthScale = m_widthScale, wordSpace = m_wordSpace, depth = m_depth;
+    const float lineStep = m_lineSpace + 24.0f;
+    Extent extent;
     float pen = 0.0f;
     startOf(0, pen);
     std::uint32_t previous = 0;
-    for (std::size_t j = 0; j < m_placements.size(); ++j) {
-        JGlyphPlacement& p = m_placements[j];
+    const std::size_t count = m_placements.size();
+    JGlyphPlacement* const placements = m_placements.data();
+    for (std::size_t j = 0; j < count; ++j) {
+        JGlyphPlacement& p = placements[j];
         if (p.line != previous) startOf(p.line, pen);
         previous = p.line;
-        const float lineTop = static_cast<float>(p.line) * (m_lineSpace + 24.0f) * c;
-        const float x0 = p.left * c * m_widthScale + pen;
-        const float x1 = p.right * c * m_widthScale + pen;
+        const float lineTop = static_cast<float>(p.line) * lineStep * c;
+        const float x0 = p.left * c * widthScale + pen;
+        const float x1 = p.right * c * widthScale + pen;
         const float y0 = p.top * c + lineTop;
         const float y1 = p.bottom * c + lineTop;
         p.x = x0;
         p.y = y0;
-        if (m_primitive)
-            m_primitive->setQuadPosSize(static_cast<std::uint32_t>(j), x0, y0 - 4.0f, m_depth,
-                                        x1 - x0, y1 - y0);
-        pen += (m_wordSpace + p.advance) * c * m_widthScale;
+        if (primitive) {
+            const float y = y0 - 4.0f, w = x1 - x0, h = y1 - y0;
+            primitive->setQuadPosSize(static_cast<std::uint32_t>(j), x0, y, depth, w, h);
+            // The quad's corners in vertex order: (x, y) first, (x + w, y + h) last.
+            extent.add(x0, y);
+            extent.add(x0 + w, y + h);
+        }
+        pen += (wordSpace + p.advance) * c * widthScale;
     }
+    m_extent = extent;
 }
 
 void JText::measure() {
+    std::fill(m_layoutBoundsPos, m_layoutBoundsPos + 4, 0.0f);
+    std::fill(m_layoutBoundsSize, m_layoutBoundsSize + 2, 0.0f);
     if (m_primitive == nullptr) {
         m_width = m_height = kEmptySize;
         return;
+    }
+    if (m_extent.any && m_primitive->getQuadCount() >= m_placementCount) {
+        // Every placement's quad was written: the placement walk saw every used vertex.
+        m_layoutBoundsPos[0] = m_extent.min[0];
+        m_layoutBoundsPos[1] = m_extent.min[1];
+        m_layoutBoundsPos[2] = m_depth;
+        m_layoutBoundsSize[0] = m_extent.max[0] - m_extent.min[0];
+        m_layoutBoundsSize[1] = m_extent.max[1] - m_extent.min[1];
+        // The size starts from 0 and the largest float instead of the first corner; the same
+        // unless that corner is not a number (then the bounds stay not a number).
+        if (!std::isnan(m_extent.min[0]) && !std::isnan(m_extent.min[1])) {
+            m_width = std::max(0.0f, m_extent.max[0]) - std::min(kJTextFloatMax, m_extent.min[0]);
+            m_height = std::max(0.0f, m_extent.max[1]) - std::min(kJTextFloatMax, m_extent.min[1]);
+            return;
+        }
+    } else {
+        m_primitive->getBounds(m_layoutBoundsPos, m_layoutBoundsSize);  // a refused primitive
     }
     float maxX = 0.0f, maxY = 0.0f;
     float minX = kJTextFloatMax, minY = kJTextFloatMax;

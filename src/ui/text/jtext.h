@@ -3,10 +3,12 @@
 // placed as the quads of one 2D primitive.
 //
 // Layout is lazy: setters that change the layout mark the text dirty and the next update, draw
-// or size query lays it out again. A text belongs to the game thread.
+// or size query lays it out again, into the same primitive while it has the quads a new one
+// would have. A text belongs to the game thread.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -101,13 +103,13 @@ public:
     // Mark-up helpers over glyph codes.
     // True when a tag starts at glyph 'at' of the list.
     static bool isTag(const std::vector<const JGlyph*>& glyphs, std::size_t at);
-    static TagKind tagKind(const std::vector<std::uint32_t>& body);
+    static TagKind tagKind(std::span<const std::uint32_t> body);
     // Red, green and blue of the <CLxx> code after "CL" (alpha 0); base's for NR and unknown.
-    static std::uint32_t colorByName(const std::vector<std::uint32_t>& body, std::uint32_t base);
+    static std::uint32_t colorByName(std::span<const std::uint32_t> body, std::uint32_t base);
     // Red, green and blue of "#rrggbb" (alpha 0).
-    static std::uint32_t parseHexColor(const std::vector<std::uint32_t>& body);
+    static std::uint32_t parseHexColor(std::span<const std::uint32_t> body);
     // The whole colour of "rrggbb" or "rrggbbaa".
-    static std::uint32_t parseBracketColor(const std::vector<std::uint32_t>& body);
+    static std::uint32_t parseBracketColor(std::span<const std::uint32_t> body);
     // The layout's text edits: "<RG>", the half-width pair and the icon tags.
     static void applySubstitutions(std::string& utf8);
 
@@ -141,10 +143,33 @@ public:
     const float* boundsSize() const { return m_boundsSize; }
 
 private:
+    // The least and greatest corner coordinates of the placed quads, taken in vertex order
+    // from the first corner on, as the primitive's bounds take them.
+    struct Extent {
+        bool any = false;
+        float min[2] = {0, 0}, max[2] = {0, 0};
+        void add(float x, float y) {
+            if (!any) {
+                min[0] = max[0] = x;
+                min[1] = max[1] = y;
+                any = true;
+                return;
+            }
+            if (x < min[0]) min[0] = x;
+            if (x > max[0]) max[0] = x;
+            if (y < min[1]) min[1] = y;
+            if (y > max[1]) max[1] = y;
+        }
+    };
+
     void layout();
     void markupWalk();
+    // The primitive of count quads, the old one renewed when it is large enough, with each
+    // placement's texture coordinates and colour.
+    void fillQuads(std::uint32_t count);
     void computeLines();
     void positionGlyphs();
+    // Width, height and bounds of the placed quads.
     void measure();
     void deletePrimitive();
     bool offScreen() const;
@@ -182,6 +207,10 @@ private:
     std::vector<const JGlyph*> m_glyphs;
     float m_boundsPos[4] = {0, 0, 0, 0};
     float m_boundsSize[2] = {0, 0};
+    // The bounds the last layout measured; update takes them.
+    float m_layoutBoundsPos[4] = {0, 0, 0, 0};
+    float m_layoutBoundsSize[2] = {0, 0};
+    Extent m_extent;
     // Width of each line after the line computation; negative where a line has none.
     std::vector<float> m_lineWidths;
 };

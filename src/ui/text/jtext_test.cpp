@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -307,6 +311,187 @@ TEST_F(JTextTest, NumberFontUsesThePageFactor) {
     float pos[4];
     text.getPosition(pos);
     EXPECT_FLOAT_EQ(pos[1], -4.0f);
+}
+
+// Bit patterns, so that not-a-number and the sign of zero count.
+std::uint32_t jtextBits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+::testing::AssertionResult jtextSameVertex(const VNPrim2DVertex& a, const VNPrim2DVertex& b) {
+    const float fa[] = {a.x, a.y, a.z, a.w, a.u, a.v};
+    const float fb[] = {b.x, b.y, b.z, b.w, b.u, b.v};
+    for (int i = 0; i < 6; ++i) {
+        if (jtextBits(fa[i]) != jtextBits(fb[i])) {
+            return ::testing::AssertionFailure()
+                   << "field " << i << ": " << fa[i] << " vs " << fb[i];
+        }
+    }
+    if (a.color != b.color) return ::testing::AssertionFailure() << "colour";
+    return ::testing::AssertionSuccess();
+}
+
+struct JTextRenewCase {
+    const char* what;
+    const char* before;
+    const char* after;
+    bool reused;  // the first primitive is large enough for the second text
+    std::function<void(JText&)> settings;
+};
+
+// A text laid out again into its old primitive ends exactly as a new text with a new primitive:
+// the same vertices, a zero white tail, the settings of a new primitive, the same size and bounds.
+TEST_F(JTextTest, ARenewedPrimitiveEqualsANewOne) {
+    makeRoleShaders();
+    const auto none = [](JText&) {};
+    const std::vector<JTextRenewCase> cases = {
+        {"shorter", "aaaaaaaaaaaaaaa aaaa", "ab", true, none},
+        {"longer, still inside", "bbbb<CR>bbbb", "bbbbbbbbbb", true, none},
+        {"longer than the room", "ab", "aaaaaaaaaaaaaaa", false, none},
+        {"tags and colours", "a<CLRE>bbbbbbbbbbbbbbbbbbbbbbbbbb[00ff0080]c", "<CLBL>a<CR>b", true,
+         [](JText& t) {
+             t.setColor(0x80112233);
+             t.setAlign(1);
+             t.setDepth(0.5f);
+         }},
+        {"wrapped, right-aligned", "bbbb bbbb bbbb bbbb bbbb bbbb", "bbbb bbbb", true,
+         [](JText& t) {
+             t.setLimitWidth(100.0f);
+             t.setAlign(2);
+             t.setFontSize(36.0f);
+         }},
+        {"number page", "1010101010101010101010", "10+2", true,
+         [](JText& t) { t.setNumberFont(1); }},
+    };
+    for (const JTextRenewCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        JText renewed(0);
+        c.settings(renewed);
+        renewed.setText(c.before);
+        renewed.update();
+        const VNPrimQuads2D* first = renewed.primitive();
+        ASSERT_NE(first, nullptr);
+        // A draw leaves its state on the primitive and recolours every vertex.
+        const float m[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 5, 6, 0, 1};
+        renewed.setMatrix(m);
+        renewed.setDropShadow(true);
+        renewed.setBoldSize(1.0f);
+        renewed.setBoldColor(0xFF0000FFu);
+        renewed.setMaterialColor(0x80FFFFFFu);
+        renewed.setBlendWord(0x00112233u);
+        renewed.setCullMode(3);
+        renewed.setColor(0xFF00FF00u);
+        renewed.draw(device);
+        renewed.setColor(0xFFFFFFFFu);
+        c.settings(renewed);
+        renewed.setText(c.after);
+        renewed.update();
+
+        JText fresh(0);
+        c.settings(fresh);
+        fresh.setText(c.after);
+        fresh.update();
+
+        const VNPrimQuads2D* a = renewed.primitive();
+        const VNPrimQuads2D* b = fresh.primitive();
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        if (c.reused) {
+            EXPECT_EQ(a, first);
+            EXPECT_GE(a->getQuadCount(), b->getQuadCount());
+        } else {
+            EXPECT_EQ(a->getQuadCount(), b->getQuadCount());
+        }
+        ASSERT_EQ(a->getUsedCount(), b->getUsedCount());
+        for (std::uint32_t v = 0; v < a->getCapacity(); ++v) {
+            VNPrim2DVertex expected{};
+            expected.color = 0xFFFFFFFFu;
+            if (v < b->getCapacity()) expected = b->region()->vertices()[v];
+            EXPECT_TRUE(jtextSameVertex(a->region()->vertices()[v], expected)) << "vertex " << v;
+        }
+        EXPECT_EQ(a->getTexture(), b->getTexture());
+        EXPECT_EQ(a->dropShadow, b->dropShadow);
+        EXPECT_EQ(a->boldSize, b->boldSize);
+        EXPECT_EQ(a->getBoldColor(), b->getBoldColor());
+        EXPECT_EQ(a->getMaterialColor(), b->getMaterialColor());
+        EXPECT_EQ(a->getBlendMode(), b->getBlendMode());
+        EXPECT_EQ(a->getCullMode(), b->getCullMode());
+        EXPECT_EQ(a->magFilter, b->magFilter);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(a->worldMatrix[i], b->worldMatrix[i]) << i;
+        EXPECT_EQ(jtextBits(renewed.getWidth()), jtextBits(fresh.getWidth()));
+        EXPECT_EQ(jtextBits(renewed.getHeight()), jtextBits(fresh.getHeight()));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(jtextBits(renewed.boundsPosition()[i]), jtextBits(fresh.boundsPosition()[i]));
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(jtextBits(renewed.boundsSize()[i]), jtextBits(fresh.boundsSize()[i]));
+        EXPECT_EQ(renewed.appliedColor(), fresh.appliedColor());
+    }
+}
+
+struct JTextExtentCase {
+    const char* what;
+    const char* text;
+    std::function<void(JText&)> settings;
+};
+
+// Width, height and bounds come from the placement walk; they equal what walks over the
+// primitive's vertices find (the size from 0 and the largest float with std::max and
+// std::min, the bounds from vertex 0 on), bit for bit, also for corners that are not numbers.
+TEST_F(JTextTest, SizeAndBoundsEqualWalksOverTheVertices) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<JTextExtentCase> cases = {
+        {"plain", "ab<CR>bbbA", [](JText&) {}},
+        {"centred, deep, spaced", "bbbb bbbb<CR>a",
+         [](JText& t) {
+             t.setAlign(1);
+             t.setDepth(0.25f);
+             t.setLineSpace(10.0f);
+         }},
+        {"right: every corner left of 0", "A", [](JText& t) { t.setAlign(2); }},
+        {"scaled and narrowed", "bbbb bbbb bbbb",
+         [](JText& t) {
+             t.setFontSize(48.0f);
+             t.setWidthScale(0.5f);
+             t.setLimitWidth(100.0f);
+         }},
+        {"mirrored", "abA", [](JText& t) { t.setWidthScale(-1.0f); }},
+        {"word space not a number, first corner too", "ab b",
+         [nan](JText& t) {
+             t.setAlign(2);
+             t.setWordSpace(nan);
+         }},
+        {"word space not a number, later corners", "ab b",
+         [nan](JText& t) { t.setWordSpace(nan); }},
+        {"infinite width", "ab", [inf](JText& t) { t.setWidthScale(inf); }},
+        {"negative size", "ab<CR>a", [](JText& t) { t.setFontSize(-24.0f); }},
+        {"number page", "10+2", [](JText& t) { t.setNumberFont(1); }},
+    };
+    for (const JTextExtentCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        JText text(0);
+        c.settings(text);
+        text.setText(c.text);
+        text.update();
+        const VNPrimQuads2D* prim = text.primitive();
+        ASSERT_NE(prim, nullptr);
+        float maxX = 0.0f, maxY = 0.0f;
+        float minX = 3.4028235e38f, minY = 3.4028235e38f;
+        for (std::uint32_t v = 0; v < prim->getUsedCount(); ++v) {
+            float p[4];
+            prim->getVertexPosition(v, p);
+            maxX = std::max(maxX, p[0]);
+            maxY = std::max(maxY, p[1]);
+            minX = std::min(minX, p[0]);
+            minY = std::min(minY, p[1]);
+        }
+        float position[4], size[2];
+        prim->getBounds(position, size);
+        EXPECT_EQ(jtextBits(text.getWidth()), jtextBits(maxX - minX)) << text.getWidth();
+        EXPECT_EQ(jtextBits(text.getHeight()), jtextBits(maxY - minY)) << text.getHeight();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(jtextBits(text.boundsPosition()[i]), jtextBits(position[i])) << i;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(jtextBits(text.boundsSize()[i]), jtextBits(size[i])) << i;
+    }
 }
 
 }  // namespace
