@@ -1,6 +1,7 @@
 // Fuzz target of the XML table reader: the bytes are parsed from memory as a table into records
-// of every column kind, and into small char arrays between guard bytes. Coded files reach the
-// same reader only after the codec's decode, which the codec target covers.
+// of every column kind, and into small char arrays between guard bytes; where the fast path's
+// scan takes the bytes, its rows are the document's. Coded files reach the same reader only
+// after the codec's decode, which the codec target covers.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "fuzz_decode.h"
 #include "system/data/xml_document.h"
+#include "system/data/xml_row_scan.h"
 #include "system/data/xml_table.h"
 #include "testing/fuzz_support.h"
 
@@ -93,6 +95,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The document agrees with the reader on whether the text parses.
     vantor::VNXMLDocument document;
     fuzzCheck((document.parse(text, size) == vantor::XML_ID_SUCCESS) == parsed);
+
+    // Where the reader's fast path takes the text, it reads the rows the document holds.
+    vantor::xml_table_detail::XmlRowScan scan;
+    if (!scan.scan(text, size)) return 0;
+    fuzzCheck(parsed);
+    std::vector<char> copy(text, text + size);
+    scan.terminate(copy.data());
+    const tinyxml2::XMLElement* root = document.FirstChildElement();
+    fuzzCheck(root != nullptr);
+    const tinyxml2::XMLElement* element = root->FirstChildElement();
+    for (const auto& row : scan.rows()) {
+        fuzzCheck(element != nullptr);
+        const tinyxml2::XMLAttribute* a = element->FirstAttribute();
+        for (std::uint32_t i = 0; i < row.attributeCount; ++i, a = a->Next()) {
+            const auto& scanned = scan.attributes()[row.firstAttribute + i];
+            fuzzCheck(a != nullptr);
+            fuzzCheck(std::strcmp(a->Name(), copy.data() + scanned.name) == 0);
+            fuzzCheck(std::strcmp(a->Value(), copy.data() + scanned.value) == 0);
+        }
+        fuzzCheck(a == nullptr);
+        element = element->NextSiblingElement();
+    }
+    fuzzCheck(element == nullptr);
     return 0;
 }
 

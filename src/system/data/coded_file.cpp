@@ -22,17 +22,18 @@ std::string codedPath(const char* name) { return std::string(name) + ".e"; }
 
 }  // namespace
 
-bool loadCodedFile(const char* name, ByteBuffer& out, std::uint32_t decodeSlack) {
+bool readCodedFile(const char* name, ByteBuffer& out, std::uint32_t decodeSlack,
+                   std::uint32_t* codedSize) {
+    if (codedSize != nullptr) *codedSize = 0;
     if (name == nullptr) return false;
     const std::string path = codedPath(name);
-    const std::uint32_t size = getFileSize(path.c_str());
-    if (size == 0) return false;
 
-    // The stream's block is the temporary copy of the coded bytes.
+    // The stream's block is the temporary copy of the coded bytes; it holds no empty file.
     VNBufferedFileInputStreamMemory stream;
     if (!stream.open(path.c_str(), 0, kReadPriority, 0)) return false;
     const std::uint8_t* coded = stream.getData();
-    if (coded == nullptr || stream.getSize() < size) return false;
+    const std::uint32_t size = stream.getSize();
+    if (coded == nullptr || size == 0) return false;
 
     std::uint64_t estimate = readCodedVersion(coded, size);
     if (estimate < kMinHeaderEstimate) estimate = std::uint64_t{decodeSlack} + 8ull * size;
@@ -48,10 +49,15 @@ bool loadCodedFile(const char* name, ByteBuffer& out, std::uint32_t decodeSlack)
     out.setLength(0, 0);
     out.setLength(capacity, 0);
     std::memcpy(out.getData(), coded, size);
-    stream.close();
+    if (codedSize != nullptr) *codedSize = size;
+    return true;
+}
 
+bool loadCodedFile(const char* name, ByteBuffer& out, std::uint32_t decodeSlack) {
+    std::uint32_t size = 0;
+    if (!readCodedFile(name, out, decodeSlack, &size)) return false;
     std::uint32_t decoded = 0;
-    if (!decodeCodedData(out.getData(), size, capacity, &decoded)) {
+    if (!decodeCodedData(out.getData(), size, out.getLength(), &decoded)) {
         out.setLength(0, 0);
         return false;
     }

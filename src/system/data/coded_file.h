@@ -20,6 +20,11 @@ namespace vantor {
 // answers false and leaves out untouched; a file that does not decode answers false with out's
 // length 0. Without a version-2 header of 1024 or more, the room is slack + 8 x the coded size.
 bool loadCodedFile(const char* name, ByteBuffer& out, std::uint32_t decodeSlack);
+// loadCodedFile's first step: name + ".e" read whole to the start of out, which is zero filled
+// to its length, the room the decode may use; the file's size goes to *codedSize (0 on failure).
+// False, as loadCodedFile, when the file is missing, empty or needs more than 32 bits of room.
+bool readCodedFile(const char* name, ByteBuffer& out, std::uint32_t decodeSlack,
+                   std::uint32_t* codedSize);
 // The same into a byte vector (resized to the decoded size; untouched on failure).
 bool loadCodedFileToVector(const char* name, std::vector<std::uint8_t>& out,
                            std::uint32_t decodeSlack);

@@ -1,9 +1,8 @@
-// The XML table reader: column reads by kind and the walk over a table's rows.
+// The XML table reader: column reads by kind.
 #include "system/data/xml_table.h"
 
 #include <tinyxml2.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
@@ -12,10 +11,6 @@
 #include <cstring>
 #include <new>
 #include <system_error>
-
-#include "app/memory/byte_buffer.h"
-#include "system/data/coded_file.h"
-#include "system/data/xml_document.h"
 
 namespace vantor {
 namespace {
@@ -222,123 +217,4 @@ void VNXMLFieldDesc::write(void* record, std::size_t recordSize, const char* tex
     }
 }
 
-namespace xml_table_detail {
-namespace {
-
-bool xmlSameName(const char* a, const char* b) {
-    while (*a != '\0' && *a == *b) {
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
-
-// Each column's attribute text in one pass over the row's attributes (the first attribute of a
-// name counts, as with a lookup by name), then the columns written in list order. Rows of a
-// table mostly list their attributes in the same order, so each position first tries the column
-// that the previous row matched there.
-class XmlRowColumns {
-public:
-    explicit XmlRowColumns(const RowSink& sink)
-        : m_sink(sink), m_texts(sink.fieldCount), m_next(sink.fieldCount, kNone) {
-        for (std::size_t i = 0; i < sink.fieldCount; ++i) {
-            bool lead = true;
-            for (std::size_t j = 0; j < i && lead; ++j) lead = name(j) != name(i);
-            if (!lead) continue;
-            m_leads.push_back(i);
-            std::size_t last = i;
-            for (std::size_t j = i + 1; j < sink.fieldCount; ++j) {
-                if (name(j) != name(i)) continue;
-                m_next[last] = j;
-                last = j;
-            }
-        }
-    }
-
-    void read(const tinyxml2::XMLElement& element, void* row) {
-        std::fill(m_texts.begin(), m_texts.end(), nullptr);
-        std::size_t left = m_leads.size();
-        std::size_t position = 0;
-        for (const tinyxml2::XMLAttribute* a = element.FirstAttribute(); a != nullptr && left > 0;
-             a = a->Next(), ++position) {
-            const std::size_t lead = match(a->Name(), position);
-            if (lead == kNone || m_texts[lead] != nullptr) continue;
-            const char* value = a->Value();
-            for (std::size_t i = lead; i != kNone; i = m_next[i]) m_texts[i] = value;
-            --left;
-        }
-        for (std::size_t i = 0; i < m_sink.fieldCount; ++i)
-            m_sink.fields[i].write(row, m_sink.rowSize, m_texts[i]);
-    }
-
-private:
-    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    static constexpr std::size_t kMaxHints = 256;
-
-    const std::string& name(std::size_t field) const { return m_sink.fields[field].name(); }
-
-    // The first column of the attribute's name, or kNone.
-    std::size_t match(const char* attribute, std::size_t position) {
-        if (position < m_hints.size()) {
-            const std::size_t hint = m_hints[position];
-            if (hint != kNone && xmlSameName(attribute, name(hint).c_str())) return hint;
-        }
-        std::size_t found = kNone;
-        for (const std::size_t lead : m_leads) {
-            const char* column = name(lead).c_str();
-            if (column[0] == attribute[0] && xmlSameName(attribute, column)) {
-                found = lead;
-                break;
-            }
-        }
-        if (position < m_hints.size()) {
-            m_hints[position] = found;
-        } else if (position == m_hints.size() && position < kMaxHints) {
-            m_hints.push_back(found);
-        }
-        return found;
-    }
-
-    const RowSink& m_sink;
-    std::vector<const char*> m_texts;  // per column
-    std::vector<std::size_t> m_next;   // the next column of the same name
-    std::vector<std::size_t> m_leads;  // the first column of each name
-    std::vector<std::size_t> m_hints;  // per attribute position: the column matched last
-};
-
-}  // namespace
-
-bool readRows(const char* text, std::size_t length, std::size_t maxRows, const RowSink& sink) {
-    VNXMLDocument document;
-    if (text == nullptr || length == 0) return false;  // an empty document
-    if (document.parse(text, length) != XML_ID_SUCCESS) return false;
-    const tinyxml2::XMLElement* root = document.FirstChildElement();
-    if (root == nullptr) return true;
-    std::size_t rows = 0;
-    for (const tinyxml2::XMLElement* row = root->FirstChildElement();
-         row != nullptr && rows < maxRows; row = row->NextSiblingElement())
-        ++rows;
-    if (rows == 0) return true;
-    sink.reserve(sink.context, rows);
-    XmlRowColumns columns(sink);
-    std::size_t count = 0;
-    for (const tinyxml2::XMLElement* row = root->FirstChildElement();
-         row != nullptr && count < maxRows; row = row->NextSiblingElement(), ++count) {
-        void* record = sink.append(sink.context);
-        columns.read(*row, record);
-        sink.finish(sink.context, record);
-    }
-    return true;
-}
-
-bool loadRows(const char* name, std::uint32_t decodeSlack, std::size_t maxRows,
-              const RowSink& sink) {
-    const std::string path = "ROOT:" + std::string(name != nullptr ? name : "");
-    ByteBuffer buffer;
-    if (!loadCodedFile(path.c_str(), buffer, decodeSlack)) return false;
-    return readRows(reinterpret_cast<const char*>(buffer.getData()), buffer.getLength(), maxRows,
-                    sink);
-}
-
-}  // namespace xml_table_detail
 }  // namespace vantor

@@ -150,9 +150,12 @@ struct RowSink {
     // Called once the row's columns are read (the converter).
     void (*finish)(void* context, void* row);
 };
+class XmlRowScan;
 // Parses the text and appends a row for each element child of the root, in order, at most
 // maxRows. False when the text does not parse (an empty text does not).
 bool readRows(const char* text, std::size_t length, std::size_t maxRows, const RowSink& sink);
+// Appends the first maxRows rows of a scan whose text has been terminated (XmlRowScan).
+void fillRows(const char* text, const XmlRowScan& scan, std::size_t maxRows, const RowSink& sink);
 // "ROOT:" + name + ".e" decoded and read as readRows; false when it cannot be loaded.
 bool loadRows(const char* name, std::uint32_t decodeSlack, std::size_t maxRows,
               const RowSink& sink);
@@ -162,6 +165,8 @@ bool loadRows(const char* name, std::uint32_t decodeSlack, std::size_t maxRows,
 // of 'fields' is read into it in list order, the converter (when set) then turns the row's raw
 // columns (enumeration tags read as text) into their final values, and the row is appended.
 // Rows are appended to the caller's vector, never cleared, and at most 'capacity' per call.
+// Tables in the plain form (xml_row_scan.h) are read straight from their text, any other through
+// the document, with the same rows either way.
 template <class Record>
 class VNXMLTableReader {
 public:
@@ -181,6 +186,14 @@ public:
                std::size_t capacity = kNoLimit) {
         Context context{this, &rows};
         return xml_table_detail::readRows(text, length, capacity, sink(context));
+    }
+
+    // The rows of a text already scanned and terminated (XmlRowScan): the last step of a load
+    // or parse on its own.
+    void fill(const char* text, const xml_table_detail::XmlRowScan& scan, std::vector<Record>& rows,
+              std::size_t capacity = kNoLimit) {
+        Context context{this, &rows};
+        xml_table_detail::fillRows(text, scan, capacity, sink(context));
     }
 
 private:
