@@ -2,11 +2,12 @@
 #include "system/files/pak_archive.h"
 
 #include <cstring>
-#include <functional>
 #include <new>
 
 #include "app/memory/memory_allocator.h"
 #include "system/files/engine_files.h"
+#include "system/files/pak_lookup_key.h"
+#include "system/files/pak_lookup_text.h"
 #include "system/fs/file_system.h"
 #include "system/fs/handle_call.h"
 #include "system/mgfx/streams.h"
@@ -151,11 +152,11 @@ bool VNPakArchive::openBlock(std::uint8_t* block, std::uint32_t size,
 }
 
 bool VNPakArchive::buildIndex(std::uint64_t dataBytes) {
-    for (auto& bucket : m_index) bucket.clear();
     try {
         indexEntries(dataBytes);
     } catch (const std::bad_alloc&) {
-        for (auto& bucket : m_index) Vector<Node>().swap(bucket);
+        Vector<Slot>().swap(m_slots);
+        Vector<std::uint8_t>().swap(m_names);
         Vector<std::uint8_t>().swap(m_accepted);
         return false;
     }
@@ -164,41 +165,74 @@ bool VNPakArchive::buildIndex(std::uint64_t dataBytes) {
 }
 
 void VNPakArchive::indexEntries(std::uint64_t dataBytes) {
+    // The names restored and checked first, so that the pool is taken at its size once.
     m_accepted.assign(m_count, 0);
+    std::uint64_t poolBytes = 0;
     for (std::uint32_t i = 0; i < m_count; ++i) {
         std::uint8_t* entry = entryAt(i);
         putWord(entry + kStateField, 0);  // the restore mark is ours, whatever the file holds
         combine(entry, kNameBytes, entry + kKeyField);
-        const auto* name = reinterpret_cast<const char*>(entry);
-        const void* terminator = std::memchr(name, 0, kNameBytes);
+        const void* terminator = std::memchr(entry, 0, kNameBytes);
         const std::uint64_t end =
             std::uint64_t{word(entry + kOffsetField)} + word(entry + kSizeField);
         if (terminator == nullptr || end > dataBytes)
             continue;  // refused: neither indexed nor listed
         m_accepted[i] = 1;
-        const std::string_view key(name, static_cast<const char*>(terminator) - name);
-        auto& bucket = m_index[bucketOf(key)];
-        const std::size_t hash = std::hash<std::string_view>{}(key);
-        bool replaced = false;
-        for (Node& node : bucket) {
-            if (node.hash == hash && std::string_view(node.name) == key) {
-                node.entry = i;
-                replaced = true;
+        poolBytes += kRecordHead + static_cast<std::uint64_t>(
+                                       static_cast<const std::uint8_t*>(terminator) - entry);
+    }
+    if (poolBytes >= kNoRecord) throw std::bad_alloc();
+    std::size_t capacity = 2;
+    while (capacity < std::size_t{m_count} * 2) capacity *= 2;
+    m_slots.assign(capacity, Slot{0, kNoRecord});
+    m_names.clear();
+    m_names.reserve(static_cast<std::size_t>(poolBytes));
+
+    const std::size_t mask = capacity - 1;
+    for (std::uint32_t i = 0; i < m_count; ++i) {
+        if (m_accepted[i] == 0) continue;
+        const std::uint8_t* name = entryAt(i);
+        const auto length =
+            static_cast<std::uint8_t>(std::strlen(reinterpret_cast<const char*>(name)));
+        const std::uint64_t hash = pak_text::hashKey(reinterpret_cast<const char*>(name), length);
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot& slot = m_slots[at];
+            if (slot.record == kNoRecord) {
+                slot = Slot{tag, static_cast<std::uint32_t>(m_names.size())};
+                std::uint8_t head[kRecordHead];
+                putWord(head, i);
+                head[4] = length;
+                m_names.insert(m_names.end(), head, head + kRecordHead);
+                m_names.insert(m_names.end(), name, name + length);
+                break;
+            }
+            std::uint8_t* record = m_names.data() + slot.record;
+            if (slot.tag == tag && record[4] == length &&
+                std::memcmp(record + kRecordHead, name, length) == 0) {
+                putWord(record, i);  // the later of equal names wins
                 break;
             }
         }
-        if (!replaced) bucket.push_back(Node{String(key), hash, i});
     }
 }
 
 const std::uint8_t* VNPakArchive::find(const char* name) const {
     if (!m_indexed) return nullptr;
-    const std::string key = keyOf(name);
-    const std::size_t hash = std::hash<std::string_view>{}(key);
-    for (const Node& node : m_index[bucketOf(key)]) {
-        if (node.hash == hash && std::string_view(node.name) == key) return entryAt(node.entry);
+    PakLookupKey lookup;
+    const std::string_view key = lookup.make(name);
+    const std::uint64_t hash = pak_text::hashKey(key.data(), key.size());
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Slot slot = m_slots[at];
+        if (slot.record == kNoRecord) return nullptr;
+        const std::uint8_t* record = m_names.data() + slot.record;
+        if (slot.tag == tag && record[4] == key.size() &&
+            std::memcmp(record + kRecordHead, key.data(), key.size()) == 0) {
+            return entryAt(word(record));
+        }
     }
-    return nullptr;
 }
 
 bool VNPakArchive::flagged() const { return (word(m_header + 12) & 1u) != 0; }
@@ -267,7 +301,8 @@ void VNPakArchive::close() {
     m_count = 0;
     m_accepted.clear();
     std::memset(m_header, 0, sizeof m_header);
-    for (auto& bucket : m_index) bucket.clear();
+    Vector<Slot>().swap(m_slots);
+    Vector<std::uint8_t>().swap(m_names);
     m_indexed = false;
     m_path.clear();
 }

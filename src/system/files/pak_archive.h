@@ -7,12 +7,12 @@
 // Memory mode holds the whole file (from the block heap given to open); streamed mode holds the
 // directory and reads each entry from the file when asked. The count, every entry's data range
 // and name terminator are checked against the file's size before use: a directory that passes
-// the end fails open, an entry that does not fit is left out of the index. The index and the
-// streamed directory live in the standard-container heap; when it cannot hold them, open fails.
+// the end fails open, an entry that does not fit is left out of the index. The index (a table
+// of the whole names' hashes, open-addressed, over a pool of the names) and the streamed
+// directory live in the standard-container heap; when it cannot hold them, open fails.
 // After open the archive may be read from several threads; open and close take one thread.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -58,16 +58,21 @@ public:
     // 0 memory, 1 streamed: the mode actually used.
     int mode() const { return m_mode; }
     std::uint32_t entryCount() const { return m_count; }
-    // The key of the index for a name: made native, the "ROOT:" directory removed.
+    // The key of the index for a name: made native, the "ROOT:" directory removed. Look-ups
+    // make the same key by a faster path for plain names (PakLookupKey).
     static std::string keyOf(const char* name);
     // The bucket of a key: (last + middle + first byte as signed) mod 128, made non-negative.
+    // Names alike crowd a few buckets, so the index hashes the whole key instead.
     static std::size_t bucketOf(std::string_view key);
 
 private:
-    struct Node {
-        String name;
-        std::size_t hash;  // of the name: most nodes of a bucket are passed over on it alone
-        std::uint32_t entry;
+    static constexpr std::uint32_t kNoRecord = UINT32_MAX;
+    static constexpr std::uint32_t kRecordHead = 5;  // entry number (4 bytes), name length
+    // A slot of the name index: the high half of the name's hash and the offset of its record
+    // in the name pool (head, then the name's bytes), kNoRecord when free.
+    struct Slot {
+        std::uint32_t tag;
+        std::uint32_t record;
     };
     std::uint8_t* entryAt(std::uint32_t index) const { return m_directory + index * kEntryBytes; }
     // Validates the directory against the data area and indexes the entries that fit; false
@@ -77,16 +82,17 @@ private:
     const std::uint8_t* find(const char* name) const;
     bool flagged() const;
 
-    std::array<Vector<Node>, kBuckets> m_index{};
+    Vector<Slot> m_slots;          // a power of two long, at most half full
+    Vector<std::uint8_t> m_names;  // the name pool: the index's names side by side
     bool m_indexed = false;
     std::uint8_t* m_fileBlock = nullptr;
     mgfx::IMemoryAllocator* m_blockHeap = nullptr;
     std::uint8_t m_header[kHeaderBytes] = {};
     std::uint8_t* m_directory = nullptr;  // in the block, or owned (streamed)
     Vector<std::uint8_t> m_ownedDirectory;
-    Vector<std::uint8_t> m_accepted;       // per entry: 1 when it fits and is indexed
-    std::uint8_t* m_dataArea = nullptr;    // memory mode
-    std::uint64_t m_dataOffset = 0;        // of the data area in the file
+    Vector<std::uint8_t> m_accepted;     // per entry: 1 when it fits and is indexed
+    std::uint8_t* m_dataArea = nullptr;  // memory mode
+    std::uint64_t m_dataOffset = 0;      // of the data area in the file
     std::uint32_t m_count = 0;
     String m_path;
     int m_mode = 1;

@@ -1,4 +1,6 @@
 // The path-alias table, the root prefix and the existence test.
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -17,6 +19,7 @@ constexpr std::size_t kPathBytes = 512;
 constexpr const char kRootPrefix[] = "ROOT:";
 
 std::mutex g_aliasLock;
+std::atomic<std::uint64_t> g_aliasesVersion{0};
 std::map<std::string, std::string>& aliases() {
     static std::map<std::string, std::string> table;
     return table;
@@ -25,6 +28,7 @@ std::map<std::string, std::string>& aliases() {
 void record(const char* directory, const char* alias) {
     std::lock_guard<std::mutex> hold(g_aliasLock);
     aliases()[alias] = directory;
+    g_aliasesVersion.fetch_add(1);
 }
 
 }  // namespace
@@ -34,7 +38,10 @@ namespace files_detail {
 void clearPathAliases() {
     std::lock_guard<std::mutex> hold(g_aliasLock);
     aliases().clear();
+    g_aliasesVersion.fetch_add(1);
 }
+
+std::uint64_t pathAliasesVersion() { return g_aliasesVersion.load(); }
 
 }  // namespace files_detail
 

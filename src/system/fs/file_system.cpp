@@ -258,6 +258,7 @@ int CFileSystem::create(CFileSystem** out, const S_FILE_SYSTEM_CONFIG* config, v
             fs->m_slashNames = (c.flags & FS_FLAG_SLASH_NAMES) != 0;
             fs->m_nativePaths = (c.flags & FS_FLAG_NATIVE_PATHS) != 0;
             fs->m_state = 1;
+            notePathsChange();
         }
     }
     if (result != FS_OK) {
@@ -279,6 +280,7 @@ void* CFileSystem::destroy(CFileSystem* fileSystem) {
     {
         FsLock lock(&fileSystem->m_lock);
         fileSystem->m_state = 0;
+        notePathsChange();
     }
     FileSystemAccess::shutdown(fileSystem);
     void* block = fileSystem->m_block;

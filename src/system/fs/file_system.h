@@ -150,6 +150,10 @@ public:
     int getMountCount();
     int getMountName(int index, char* buffer, std::size_t size);  // index 0 = newest
     bool isPosixNames() const { return m_slashNames; }
+    // Counts the changes of every file system's state, mounts and current directories (each
+    // counted under the object's lock once made): a resolution made between two equal readings
+    // saw none of them.
+    static std::uint64_t pathsVersion();
     int changeDirectory(const char* path);
     int getCurrentDirectory(char* buffer, std::size_t size);
     int toNativePath(const char* path, char* buffer, std::size_t size);

@@ -1,5 +1,6 @@
 // Mounts, the current directory and the path-level operations (resolve under the locks, then
 // call Win32 with no lock held).
+#include <atomic>
 #include <cstring>
 
 #include "system/fs/block_cache.h"
@@ -10,6 +11,8 @@ namespace mgfx {
 namespace {
 
 constexpr std::size_t kRenameTargetBytes = 260;
+
+std::atomic<std::uint64_t> g_pathsVersion{0};
 
 bool isNameCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -81,6 +84,10 @@ void dropFromCaches(CFileSystem& fs, const PathTarget& target) {
 
 }  // namespace
 
+void notePathsChange() { g_pathsVersion.fetch_add(1); }
+
+std::uint64_t CFileSystem::pathsVersion() { return g_pathsVersion.load(); }
+
 int FileSystemAccess::target(CFileSystem& fs, const char* path, PathTarget* out) {
     if (path == nullptr) return FS_ERR_INVALID_ARGUMENT;
     FsLock lock(&fs.m_lock);
@@ -145,6 +152,7 @@ int CFileSystem::mount(const char* root, const char* name) {
     slot->next = m_mountedList;
     m_mountedList = slot;
     if (!m_slashNames && m_currentMount == nullptr) m_currentMount = slot;
+    notePathsChange();
     return FS_OK;
 }
 
@@ -174,6 +182,7 @@ int CFileSystem::unmount(const char* name) {
         }
         slot->next = m_freeMounts;
         m_freeMounts = slot;
+        notePathsChange();
     }
     // The caches take their own locks (the disc cache may wait for a copy job).
     if (m_blockCache != nullptr && m_blockCache->isActive()) m_blockCache->dropPrefix(root);
@@ -215,6 +224,7 @@ int CFileSystem::changeDirectory(const char* path) {
     if (result != FS_OK) return result;
     if (mount == nullptr) {  // the root of slash names
         m_currentMount = nullptr;
+        notePathsChange();
         return FS_OK;
     }
     const std::size_t length = std::strlen(resolved);
@@ -224,6 +234,7 @@ int CFileSystem::changeDirectory(const char* path) {
         std::strcpy(mount->currentDirectory, resolved);
     }
     m_currentMount = mount;
+    notePathsChange();
     return FS_OK;
 }
 

@@ -243,6 +243,10 @@ struct PathTarget {
     std::uint32_t driveKind;
 };
 
+// Counts one change for pathsVersion, once the change is made (under the object's lock when
+// other threads can reach the object).
+void notePathsChange();
+
 // Device index serving a drive letter (GetDriveTypeA), -1 for kinds no device serves.
 int driveDeviceIndex(char letter);
 
