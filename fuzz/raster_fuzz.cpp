@@ -2,7 +2,8 @@
 // indices, states, programs, registers and a small texture drawn straight into a small target
 // and depth surface. Every buffer is exactly as large as the input says, so the sanitiser sees
 // any read past one; the surfaces sit inside larger buffers whose guard bytes around every row
-// and past the end must come out unchanged. Input layout: testing/raster_corpus.h.
+// and past the end must come out unchanged. Each input draws with the span path and without it,
+// and both must leave the same bytes. Input layout: testing/raster_corpus.h.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -457,11 +458,26 @@ RasterFuzzRun runRasterInput(const std::uint8_t* data, std::size_t size) {
     return run;
 }
 
+// The surfaces' rows after an input's draws.
+std::vector<std::uint8_t> rasterRows(const RasterFuzzRun& run) {
+    std::vector<std::uint8_t> out;
+    run.colour->appendRows(out);
+    if (run.depth) run.depth->appendRows(out);
+    if (run.second) run.second->appendRows(out);
+    return out;
+}
+
 }  // namespace
 
+// Every input draws twice: through the span path and through the per-pixel path alone, which
+// must leave the same bytes.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
-    runRasterInput(data, size);
+    const std::vector<std::uint8_t> spans = rasterRows(runRasterInput(data, size));
+    raster::setSpanPath(false);
+    const std::vector<std::uint8_t> perPixel = rasterRows(runRasterInput(data, size));
+    raster::setSpanPath(true);
+    fuzzCheck(spans == perPixel);
     return 0;
 }
 
@@ -470,10 +486,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
                               std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
-    const RasterFuzzRun run = runRasterInput(data, size);
-    out.clear();
-    run.colour->appendRows(out);
-    if (run.depth) run.depth->appendRows(out);
-    if (run.second) run.second->appendRows(out);
+    out = rasterRows(runRasterInput(data, size));
     return true;
 }

@@ -1,6 +1,7 @@
 // Draws and presents of the device: the notes a draw leaves, the rasteriser's view of the
 // device's bindings and states, and the presented frame handed to the frame keeper.
 #include <algorithm>
+#include <atomic>
 
 #include "platform/d3d9/device_state.h"
 #include "platform/d3d9/raster.h"
@@ -9,6 +10,8 @@
 namespace d3d9 {
 
 namespace {
+std::atomic<raster::DrawObserver*> drawObserver{nullptr};
+
 // The program words of a code blob: words [W - 1 - P, W - 1) (d3dx9.h).
 struct DrawProgram {
     const DWORD* words = nullptr;
@@ -38,6 +41,10 @@ raster::Image drawImageOf(IDirect3DSurface9* s) {
     return image;
 }
 }  // namespace
+
+void raster::setDrawObserver(DrawObserver* observer) {
+    drawObserver.store(observer, std::memory_order_release);
+}
 
 void IDirect3DDevice9::noteFormat(D3DFORMAT format) {
     if (std::find(notedFormats_.begin(), notedFormats_.end(), format) != notedFormats_.end())
@@ -179,6 +186,8 @@ void IDirect3DDevice9::drawCall(D3DPRIMITIVETYPE type, UINT primitiveCount, bool
     call.startVertex = startVertex;
     call.baseVertex = baseVertex;
     call.startIndex = startIndex;
+    if (raster::DrawObserver* observer = drawObserver.load(std::memory_order_acquire))
+        observer->drawing(ds, call);
     raster::draw(ds, call);
 }
 

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "platform/crt/crt_alloc.h"
-#include "platform/d3d9/raster_setup.h"
+#include "platform/d3d9/raster_span.h"
 
 namespace d3d9::raster {
 
@@ -299,6 +301,15 @@ private:
     }
 
     static int clipDepth(RasterClipVertex* a, int n, RasterClipVertex* out) {
+        // A polygon inside all three planes passes each clip unchanged.
+        bool inside = true;
+        for (int i = 0; i < n && inside; ++i)
+            inside =
+                rasterDistNear(a[i]) >= 0 && rasterDistFar(a[i]) >= 0 && rasterDistW(a[i]) >= 0;
+        if (inside) {
+            std::copy(a, a + n, out);
+            return n;
+        }
         RasterClipVertex tmp[kRasterMaxPoly];
         n = rasterClipPolygon(a, n, tmp, rasterDistNear, rasterOnNear);
         if (n < 3) return 0;
@@ -447,6 +458,8 @@ void defaultRenderStates(DWORD* states) {
 void draw(const DrawState& state, const DrawCall& call) {
     RasterContext ctx;
     if (!detail::rasterDecodeStates(state, ctx)) return;
+    std::unique_ptr<detail::RasterSpanPlan> spans(new (std::nothrow) detail::RasterSpanPlan);
+    if (spans && detail::rasterPlanSpans(ctx, *spans)) ctx.spans = spans.get();
     const RasterLayout layout = detail::rasterReadLayout(state);
 
     switch (call.type) {
@@ -509,7 +522,9 @@ void draw(const DrawState& state, const DrawCall& call) {
     };
 
     const auto flush = [&] {
-        if (!items.empty()) detail::rasterFillParallel(ctx, items.data(), items.size());
+        if (items.empty()) return;
+        if (ctx.spans != nullptr) detail::rasterSpanPrepare(*spans, items.data(), items.size());
+        detail::rasterFillParallel(ctx, items.data(), items.size());
         items.clear();
     };
 

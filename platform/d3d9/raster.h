@@ -213,4 +213,24 @@ struct DrawCall {
 // outside the streams, the index buffer, the textures' levels or the register files.
 void draw(const DrawState& state, const DrawCall& call);
 
+// The fill's two speed-ups, both on by default, neither changing a byte: the span path for the
+// common 2D and UI states (triangles with no depth or stencil test, no sRGB write and one target)
+// and worker threads for large draws. Tests and benchmarks turn them off to compare; any thread
+// may switch them, and a draw takes the switches as they are when it starts.
+void setSpanPath(bool on);
+void setWorkerThreads(bool on);
+
+// Sees the draws the devices hand to the rasteriser (a benchmark records a screen's draws this
+// way); none by default. drawing runs on the drawing thread just before the draw, with the state
+// and call as the device made them: pointers into the device's memory, valid during the call.
+class DrawObserver {
+public:
+    virtual void drawing(const DrawState& state, const DrawCall& call) = 0;
+
+protected:
+    ~DrawObserver() = default;
+};
+// Null removes the observer; change it only while no device draws.
+void setDrawObserver(DrawObserver* observer);
+
 }  // namespace d3d9::raster

@@ -19,8 +19,13 @@ namespace {
 
 constexpr int kBandMaxWorkers = 7;
 constexpr int kBandRows = 8;
-// Bounding-box pixels below which a batch fills on the calling thread.
+// Bounding-box pixels below which a batch fills on the calling thread, and per worker woken:
+// waking a worker costs about as much as filling some thousands of pixels through the per-pixel
+// path, or some tens of thousands through the span path.
 constexpr std::int64_t kBandParallelPixels = 4096;
+constexpr std::int64_t kBandPixelsPerWorker = 512;
+constexpr std::int64_t kBandSpanParallelPixels = 65536;
+constexpr std::int64_t kBandSpanPixelsPerWorker = 16384;
 
 struct BandJob {
     const RasterContext* ctx = nullptr;
@@ -38,21 +43,25 @@ public:
         return pool;
     }
 
-    // False when the pool has no workers or serves another draw; the caller then fills alone.
-    bool run(const BandJob& job) {
+    // Fills the job's bands with up to `helpers` workers beside the calling thread. False when
+    // the pool has no workers or serves another draw; the caller then fills alone.
+    bool run(const BandJob& job, int helpers) {
         std::unique_lock<std::mutex> submit(submit_, std::try_to_lock);
         if (!submit.owns_lock() || workers_ == 0) return false;
+        std::uint32_t generation;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             job_ = job;
-            nextBand_.store(0, std::memory_order_relaxed);
-            finished_ = 0;
-            ++generation_;
+            generation = ++generation_;
+            ticket_.store(std::uint64_t{generation} << 32, std::memory_order_relaxed);
+            completed_.store(0, std::memory_order_relaxed);
         }
-        wake_.notify_all();
-        fillBands(job);
+        for (int i = 0; i < helpers; ++i) wake_.notify_one();
+        fillBands(job, generation);
+        // Bands a worker took are finished before the job's memory goes; a worker that wakes
+        // later finds no band of this job left.
         std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return finished_ == workers_; });
+        done_.wait(lock, [&] { return completed_.load(std::memory_order_acquire) == job.bands; });
         return true;
     }
 
@@ -85,46 +94,57 @@ private:
 
     void work() {
         // Workers start before the first job (generation 0), however late they run.
-        std::uint64_t seen = 0;
+        std::uint32_t seen = 0;
         for (;;) {
             BandJob job;
+            std::uint32_t generation;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 wake_.wait(lock, [&] { return generation_ != seen; });
-                seen = generation_;
+                seen = generation = generation_;
                 job = job_;
             }
-            fillBands(job);
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (++finished_ == workers_) done_.notify_one();
+            fillBands(job, generation);
         }
     }
 
-    void fillBands(const BandJob& job) {
+    // Takes bands of job `generation` until none is left, then counts them done.
+    void fillBands(const BandJob& job, std::uint32_t generation) {
+        int filled = 0;
+        std::uint64_t ticket = ticket_.load(std::memory_order_relaxed);
         for (;;) {
-            const int band = nextBand_.fetch_add(1, std::memory_order_relaxed);
-            if (band >= job.bands) return;
+            if ((ticket >> 32) != generation) break;
+            const auto band = static_cast<int>(ticket & 0xFFFFFFFFu);
+            if (band >= job.bands) break;
+            if (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_relaxed))
+                continue;
             const int top = job.top + band * kBandRows;
             const int bottom = top + kBandRows < job.bottom ? top + kBandRows : job.bottom;
             rasterFillItems(*job.ctx, job.items, job.count, top, bottom);
+            ++filled;
+            ticket = ticket_.load(std::memory_order_relaxed);
+        }
+        if (filled == 0) return;
+        if (completed_.fetch_add(filled, std::memory_order_acq_rel) + filled == job.bands) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_.notify_one();
         }
     }
 
     std::mutex submit_;  // one job at a time
     std::mutex mutex_;
     std::condition_variable wake_, done_;
-    std::uint64_t generation_ = 0;
+    std::uint32_t generation_ = 0;  // the job's number
     BandJob job_;
-    std::atomic<int> nextBand_{0};
-    int finished_ = 0;
+    // The job's generation (high half) and its next band (low half).
+    std::atomic<std::uint64_t> ticket_{0};
+    std::atomic<int> completed_{0};  // bands of the job filled
     int workers_ = 0;
 };
 
 std::atomic<bool> bandAllowed{true};
 
 }  // namespace
-
-void rasterAllowBands(bool allow) { bandAllowed.store(allow, std::memory_order_relaxed); }
 
 void rasterFillParallel(const RasterContext& ctx, const RasterItem* items, std::size_t count) {
     std::int64_t pixels = 0;
@@ -138,11 +158,21 @@ void rasterFillParallel(const RasterContext& ctx, const RasterItem* items, std::
     }
     if (top >= bottom) return;
     const int bands = (bottom - top + kBandRows - 1) / kBandRows;
-    if (pixels >= kBandParallelPixels && bands >= 2 &&
+    const bool spans = ctx.spans != nullptr;
+    const std::int64_t perWorker = spans ? kBandSpanPixelsPerWorker : kBandPixelsPerWorker;
+    const int helpers = static_cast<int>(std::min<std::int64_t>(
+        {bands - 1, std::max<std::int64_t>(1, pixels / perWorker), kBandMaxWorkers}));
+    if (pixels >= (spans ? kBandSpanParallelPixels : kBandParallelPixels) && bands >= 2 &&
         bandAllowed.load(std::memory_order_relaxed) &&
-        BandPool::instance()->run(BandJob{&ctx, items, count, top, bottom, bands}))
+        BandPool::instance()->run(BandJob{&ctx, items, count, top, bottom, bands}, helpers))
         return;
     rasterFillItems(ctx, items, count, ctx.top, ctx.bottom);
 }
 
 }  // namespace d3d9::raster::detail
+
+namespace d3d9::raster {
+
+void setWorkerThreads(bool on) { detail::bandAllowed.store(on, std::memory_order_relaxed); }
+
+}  // namespace d3d9::raster

@@ -4,33 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/d3d9/raster_setup.h"
+#include "platform/d3d9/raster_span.h"
 
 namespace d3d9::raster::detail {
 
 namespace {
-
-// An unknown comparison function acts as ALWAYS.
-inline bool rasterCompare(DWORD func, std::uint32_t a, std::uint32_t b) {
-    switch (func) {
-        case D3DCMP_NEVER:
-            return false;
-        case D3DCMP_LESS:
-            return a < b;
-        case D3DCMP_EQUAL:
-            return a == b;
-        case D3DCMP_LESSEQUAL:
-            return a <= b;
-        case D3DCMP_GREATER:
-            return a > b;
-        case D3DCMP_NOTEQUAL:
-            return a != b;
-        case D3DCMP_GREATEREQUAL:
-            return a >= b;
-        default:
-            return true;
-    }
-}
 
 // An unknown stencil operation acts as KEEP.
 inline std::uint32_t rasterStencilOp(DWORD op, std::uint32_t s, std::uint32_t ref) {
@@ -222,18 +200,7 @@ inline double rasterPerspective(const double attr[kAttrs], PixelInput& in) {
 }
 
 void rasterFillTriangle(const RasterContext& ctx, const RasterItem& t, int y0, int y1) {
-    // Edges 1->2, 2->0, 0->1: E(p) = dx (py - Ya) - dy (px - Xa) >= bias, where bias is 0 on a
-    // top or left edge (a centre on it is inside) and 1 elsewhere.
-    static constexpr int kFrom[3] = {1, 2, 0};
-    static constexpr int kTo[3] = {2, 0, 1};
-    std::int64_t dx[3], dy[3], bias[3], stepX[3];
-    for (int k = 0; k < 3; ++k) {
-        dx[k] = t.x[kTo[k]] - t.x[kFrom[k]];
-        dy[k] = t.y[kTo[k]] - t.y[kFrom[k]];
-        const bool topLeft = dy[k] < 0 || (dy[k] == 0 && dx[k] > 0);
-        bias[k] = topLeft ? 0 : 1;
-        stepX[k] = -dy[k] * kSub;
-    }
+    const RasterEdges edges = rasterTriangleEdges(t);
     // Rates of change of the texture coordinates' numerators and of 1/w.
     static constexpr int kTexAttr[2][2] = {{kTex0, kTex0 + 1}, {kTex1, kTex1 + 1}};
     double gdx[2][2], gdy[2][2];
@@ -250,24 +217,13 @@ void rasterFillTriangle(const RasterContext& ctx, const RasterItem& t, int y0, i
     in.frontFacing = t.frontFacing;
     const int x0 = t.minX;
     for (int py = y0; py <= y1; ++py) {
-        std::int64_t e[3];
-        std::int64_t lo = x0, hi = t.maxX;
-        for (int k = 0; k < 3; ++k) {
-            const int a = kFrom[k];
-            e[k] = dx[k] * (static_cast<std::int64_t>(py) * kSub - t.y[a]) -
-                   dy[k] * (static_cast<std::int64_t>(x0) * kSub - t.x[a]);
-            if (stepX[k] > 0)
-                lo = std::max(lo, x0 + rasterCeilDiv(bias[k] - e[k], stepX[k]));
-            else if (stepX[k] < 0)
-                hi = std::min(hi, x0 + rasterFloorDiv(e[k] - bias[k], -stepX[k]));
-            else if (e[k] < bias[k])
-                hi = lo - 1;
-        }
+        std::int64_t e[3], lo, hi;
+        rasterTriangleRow(t, edges, py, e, lo, hi);
         in.y = py;
         for (std::int64_t px = lo; px <= hi; ++px) {
             const std::int64_t off = px - x0;
-            const double l1 = static_cast<double>(e[1] + stepX[1] * off) * t.invArea;
-            const double l2 = static_cast<double>(e[2] + stepX[2] * off) * t.invArea;
+            const double l1 = static_cast<double>(e[1] + edges.stepX[1] * off) * t.invArea;
+            const double l2 = static_cast<double>(e[2] + edges.stepX[2] * off) * t.invArea;
             double attr[kAttrs];
             for (int k = 0; k < kAttrs; ++k) attr[k] = t.a0[k] + t.d1[k] * l1 + t.d2[k] * l2;
             const double w = rasterPerspective(attr, in);
@@ -419,6 +375,7 @@ bool rasterDecodeStates(const DrawState& state, RasterContext& ctx) {
 
 void rasterFillItems(const RasterContext& ctx, const RasterItem* items, std::size_t count,
                      int rowBegin, int rowEnd) {
+    std::uint64_t quick = 0, general = 0;  // span fills, counted once per call
     for (std::size_t i = 0; i < count; ++i) {
         const RasterItem& item = items[i];
         const int y0 = std::max(item.minY, rowBegin);
@@ -426,7 +383,12 @@ void rasterFillItems(const RasterContext& ctx, const RasterItem* items, std::siz
         if (y0 > y1) continue;
         switch (item.kind) {
             case RasterItemKind::kTriangle:
-                rasterFillTriangle(ctx, item, y0, y1);
+                if (ctx.spans == nullptr)
+                    rasterFillTriangle(ctx, item, y0, y1);
+                else if (rasterSpanTriangle(ctx, item, y0, y1))
+                    ++quick;
+                else
+                    ++general;
                 break;
             case RasterItemKind::kLine:
                 rasterFillLine(ctx, item, y0, y1);
@@ -436,6 +398,7 @@ void rasterFillItems(const RasterContext& ctx, const RasterItem* items, std::siz
                 break;
         }
     }
+    if (quick + general != 0) rasterSpanCount(quick, general);
 }
 
 }  // namespace d3d9::raster::detail

@@ -2,6 +2,7 @@
 // fill stage turns into pixels. Only the raster_*.cpp files include this.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/d3d9/raster.h"
@@ -33,6 +34,28 @@ inline std::int64_t rasterCeilDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
     if ((a % b != 0) && ((a > 0) == (b > 0))) ++q;
     return q;
+}
+
+// An unknown comparison function acts as ALWAYS.
+inline bool rasterCompare(DWORD func, std::uint32_t a, std::uint32_t b) {
+    switch (func) {
+        case D3DCMP_NEVER:
+            return false;
+        case D3DCMP_LESS:
+            return a < b;
+        case D3DCMP_EQUAL:
+            return a == b;
+        case D3DCMP_LESSEQUAL:
+            return a <= b;
+        case D3DCMP_GREATER:
+            return a > b;
+        case D3DCMP_NOTEQUAL:
+            return a != b;
+        case D3DCMP_GREATEREQUAL:
+            return a >= b;
+        default:
+            return true;
+    }
 }
 
 // The elements of a declaration the rasteriser reads (POSITION or POSITIONT 0, COLOR 0 and 1,
@@ -68,9 +91,14 @@ bool rasterFetch(const DrawState& state, const RasterLayout& layout, std::uint64
 enum class RasterTargetKind : std::uint8_t { kNone, kArgb, kXrgb };
 enum class RasterDepthKind : std::uint8_t { kNone, kD24S8, kD16 };
 
+struct RasterSpanPlan;
+
 // The draw's render states, decoded once.
 struct RasterContext {
     const DrawState* state = nullptr;
+    // The span path's plan of the draw (raster_span.h); null: every pixel takes the per-pixel
+    // path.
+    const RasterSpanPlan* spans = nullptr;
     // Pixels drawn: [left, right) x [top, bottom).
     int left = 0, top = 0, right = 0, bottom = 0;
     RasterTargetKind targetKind[4] = {};
@@ -109,6 +137,48 @@ struct RasterItem {
     double a0[kAttrs] = {}, d1[kAttrs] = {}, d2[kAttrs] = {};
 };
 
+// A triangle's edges 1->2, 2->0, 0->1: a pixel centre p is inside when every
+// E(p) = dx (py - Ya) - dy (px - Xa) >= bias, where bias is 0 on a top or left edge (a centre on
+// it is inside) and 1 elsewhere. stepX is E's change per pixel step in x.
+struct RasterEdges {
+    std::int64_t dx[3], dy[3], bias[3], stepX[3];
+};
+
+inline RasterEdges rasterTriangleEdges(const RasterItem& t) {
+    static constexpr int kFrom[3] = {1, 2, 0};
+    static constexpr int kTo[3] = {2, 0, 1};
+    RasterEdges r;
+    for (int k = 0; k < 3; ++k) {
+        r.dx[k] = t.x[kTo[k]] - t.x[kFrom[k]];
+        r.dy[k] = t.y[kTo[k]] - t.y[kFrom[k]];
+        const bool topLeft = r.dy[k] < 0 || (r.dy[k] == 0 && r.dx[k] > 0);
+        r.bias[k] = topLeft ? 0 : 1;
+        r.stepX[k] = -r.dy[k] * kSub;
+    }
+    return r;
+}
+
+// Row py of a triangle: the edge values at pixel t.minX into e, and the covered pixels
+// [lo, hi] (empty when lo > hi).
+inline void rasterTriangleRow(const RasterItem& t, const RasterEdges& r, int py, std::int64_t e[3],
+                              std::int64_t& lo, std::int64_t& hi) {
+    static constexpr int kFrom[3] = {1, 2, 0};
+    const std::int64_t x0 = t.minX;
+    lo = x0;
+    hi = t.maxX;
+    for (int k = 0; k < 3; ++k) {
+        const int a = kFrom[k];
+        e[k] = r.dx[k] * (static_cast<std::int64_t>(py) * kSub - t.y[a]) -
+               r.dy[k] * (x0 * kSub - t.x[a]);
+        if (r.stepX[k] > 0)
+            lo = std::max(lo, x0 + rasterCeilDiv(r.bias[k] - e[k], r.stepX[k]));
+        else if (r.stepX[k] < 0)
+            hi = std::min(hi, x0 + rasterFloorDiv(e[k] - r.bias[k], -r.stepX[k]));
+        else if (e[k] < r.bias[k])
+            hi = lo - 1;
+    }
+}
+
 // Decodes the draw's states; false when nothing can be drawn.
 bool rasterDecodeStates(const DrawState& state, RasterContext& ctx);
 // Draws items in order, restricted to rows [rowBegin, rowEnd).
@@ -117,7 +187,7 @@ void rasterFillItems(const RasterContext& ctx, const RasterItem* items, std::siz
 // Draws items, splitting large work into row bands on worker threads; the result is the same as
 // rasterFillItems over all rows.
 void rasterFillParallel(const RasterContext& ctx, const RasterItem* items, std::size_t count);
-// Whether large work may use the worker threads (on by default); tests compare both ways.
-void rasterAllowBands(bool allow);
+// sRGB bytes decoded to linear, as the samplers decode them: 256 values.
+const float* rasterSrgbToLinear();
 
 }  // namespace d3d9::raster::detail

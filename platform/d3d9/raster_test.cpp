@@ -568,9 +568,9 @@ TEST_F(RasterCoreTest, RowBandsGiveTheSameBytesAsOneThread) {
     states_[D3DRS_STENCILZFAIL] = D3DSTENCILOP_DECRSAT;
 
     Scene serial, banded, other;
-    detail::rasterAllowBands(false);
+    setWorkerThreads(false);
     drawScene(state_, states_, serial);
-    detail::rasterAllowBands(true);
+    setWorkerThreads(true);
     std::thread second([&] { drawScene(state_, states_, other); });
     drawScene(state_, states_, banded);
     second.join();

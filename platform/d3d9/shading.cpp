@@ -7,6 +7,7 @@
 
 #include "platform/d3d9/programs.h"
 #include "platform/d3d9/raster.h"
+#include "platform/d3d9/raster_setup.h"
 #include "platform/d3d9/texels.h"
 
 namespace d3d9::raster {
@@ -320,6 +321,8 @@ void shadeFixedPixel(const Shading& shading, const PixelInput& in, float color[4
 }
 
 }  // namespace
+
+const float* detail::rasterSrgbToLinear() { return shadeSrgbTable().value; }
 
 // ---------------------------------------------------------------------------------------------
 

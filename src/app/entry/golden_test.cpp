@@ -44,6 +44,8 @@ using vantor::golden_test::kGoldenFolder;
 using vantor::golden_test::kGoldenHeight;
 using vantor::golden_test::kGoldenMenuPath;
 using vantor::golden_test::kGoldenOutput;
+using vantor::golden_test::kGoldenTextLayout;
+using vantor::golden_test::kGoldenTextPath;
 using vantor::golden_test::kGoldenWidth;
 
 // A 16 x 16 texture of four coloured quarters with a white cross, and its style, beside the
@@ -76,31 +78,7 @@ std::vector<std::uint8_t> goldenQuartersTexels() {
     return bgra;
 }
 
-// Screen 1: texts in the two fonts' sizes, colours, alignments, a shadow, an outline and a
-// wrapped paragraph on a framed panel.
-constexpr char kGoldenTextLayout[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<root>
-  <image name="title_bar" style="dialog_frame" pos="100,80,0" size_wh="560,72"/>
-  <text name="title" pos="120,90,0" font_size="48" font_color="255,230,120,255"
-        text="Golden screen: text"/>
-  <text name="body" pos="120,170,0" font_size="24"
-        text="The quick brown fox jumps over the lazy dog. 0123456789"/>
-  <text name="small" pos="120,210,0" font_size="16" font_color="160,200,255,255"
-        text="Small print at sixteen pixels, still legible."/>
-  <text name="shadow" pos="120,260,0" font_size="32" drop_shadow="true"
-        text="A drop shadow under this line"/>
-  <text name="bold" pos="120,320,0" font_size="32" bold_size="2" bold_color="200,40,40,255"
-        text="An outlined line"/>
-  <text name="right" pos="1160,380,0" font_size="24" align="right"
-        text="Aligned to the right edge"/>
-  <text name="centre" pos="640,420,0" font_size="24" align="center" font_color="120,255,160,255"
-        text="Centred"/>
-  <text name="wrapped" pos="120,470,0" font_size="24" limit_width="520"
-        text="A longer paragraph that the limit width wraps onto more than one line of text."/>
-  <text name="kana" pos="700,470,0" font_size="32" text="テキストの表示"/>
-  <text name="number" pos="700,540,0" font="Z64_NUMBER01_48PX" text="1234567890"/>
-</root>
-)";
+// Screen 1: the text screen (golden_screens_test_support.h).
 
 // Screen 2: images in the common styles (stretched frame, wrapped tile, additive glow, an image
 // list, gauges authored for 1080 lines) and the quarters texture sampled point and linear,
@@ -129,7 +107,6 @@ constexpr char kGoldenImageLayout[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 // Screen 3: the menu screen (golden_screens_test_support.h).
 
-constexpr char kGoldenTextPath[] = "Saves/ui/golden/uil_golden_text.xml";
 constexpr char kGoldenImagePath[] = "Saves/ui/golden/uil_golden_images.xml";
 
 // Builds one screen a frame after loading, keeps the frame the device presented with it, and

@@ -1,0 +1,335 @@
+// The quick fill four pixels at a time: each register holds one channel (or one value) of four
+// neighbouring pixels of a row, so that every operation of the per-pixel path runs once for
+// four pixels, lane by lane with the same rounding. It takes rows whose v is the same along the
+// row, textures read linear and clamped (unpacked or from A8R8G8B8 / X8R8G8B8 bytes, no sRGB)
+// or none, and no blending or SRCALPHA / INVSRCALPHA. Only raster_span_quick.cpp includes this.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/d3d9/raster_span_quick.h"
+
+namespace d3d9::raster::detail {
+
+// A triangle's values for the four-pixel fill.
+struct QuickWide {
+    // u = ((a0 + d1 l1) + d2 l2) w, v, and the colour channels (blue first) the same way.
+    double u[3], v[3];
+    double colour[4][3];
+    bool flat = false;
+    __m128 flatColour[4];  // each channel of the clamped colour, in every lane
+    __m128 material[4];
+    bool colourOne = false, materialOne = false;  // the colour, the material all ones
+    double w = 1, width = 0, height = 0;          // w, and the texture's size
+    bool mask = false, alphaTest = false, opaqueTarget = false;
+    DWORD alphaFunc = 0;
+    std::int32_t alphaRef = 0;
+    std::uint32_t keepBits = 0;
+    double step1 = 0, step2 = 0, invArea = 0;  // edge steps per pixel, 1 / area
+};
+
+// The row's values when v does not change along it: the two texel rows and the lower one's
+// weight.
+struct QuickWideRow {
+    std::int32_t y0 = 0, y1 = 0;
+    float wy = 0;
+};
+
+inline __m128d quickWideAt(const double v[3], __m128d l1, __m128d l2, __m128d w) {
+    return _mm_mul_pd(_mm_add_pd(_mm_add_pd(_mm_set1_pd(v[0]), _mm_mul_pd(_mm_set1_pd(v[1]), l1)),
+                                 _mm_mul_pd(_mm_set1_pd(v[2]), l2)),
+                      w);
+}
+
+// Four values (two pairs of doubles) as floats.
+inline __m128 quickWideFloats(__m128d a, __m128d b) {
+    return _mm_movelh_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(b));
+}
+
+// max(0, min(v, last)) on four whole numbers.
+inline __m128i quickWideClamp(__m128i v, __m128i last) {
+    v = _mm_and_si128(v, _mm_cmpgt_epi32(v, _mm_set1_epi32(-1)));
+    const __m128i over = _mm_cmpgt_epi32(v, last);
+    return _mm_or_si128(_mm_and_si128(over, last), _mm_andnot_si128(over, v));
+}
+
+// Four coordinates in texels (u * size - 0.5) as their clamped texel pairs and upper weights.
+// The pairs are stored shifted left by `shift` (byte offsets of texels of 1 << shift bytes).
+[[gnu::always_inline]] inline void quickWideAxis(__m128 u, __m128d size, __m128i last,
+                                                 std::int32_t i0[4], std::int32_t i1[4], __m128& w,
+                                                 int shift = 0) {
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d a = _mm_sub_pd(_mm_mul_pd(_mm_cvtps_pd(u), size), half);
+    const __m128d b = _mm_sub_pd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(u, u)), size), half);
+    const __m128d fa = quickFloor(a), fb = quickFloor(b);
+    w = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(a, fa)), _mm_cvtpd_ps(_mm_sub_pd(b, fb)));
+    const __m128i i = _mm_unpacklo_epi64(_mm_cvttpd_epi32(fa), _mm_cvttpd_epi32(fb));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i0),
+                    _mm_sll_epi32(quickWideClamp(i, last), _mm_cvtsi32_si128(shift)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i1),
+                    _mm_sll_epi32(quickWideClamp(_mm_add_epi32(i, _mm_set1_epi32(1)), last),
+                                  _mm_cvtsi32_si128(shift)));
+}
+
+// Pixel i's linear sample from unpacked texel rows r0, r1 at byte offsets o0, o1, with the
+// weights of the four pixels' lanes.
+template <int i>
+[[gnu::always_inline]] inline __m128 quickWideSample(const std::uint8_t* r0, const std::uint8_t* r1,
+                                                     const std::int32_t* o0, const std::int32_t* o1,
+                                                     __m128 ux, __m128 wx, __m128 uy, __m128 wy) {
+    constexpr int kLane = _MM_SHUFFLE(i, i, i, i);
+    const __m128 a = _mm_shuffle_ps(ux, ux, kLane), b = _mm_shuffle_ps(wx, wx, kLane);
+    const auto at = [](const std::uint8_t* row, std::int32_t offset) {
+        return _mm_load_ps(reinterpret_cast<const float*>(row + offset));
+    };
+    const __m128 top = _mm_add_ps(_mm_mul_ps(at(r0, o0[i]), a), _mm_mul_ps(at(r0, o1[i]), b));
+    const __m128 bottom = _mm_add_ps(_mm_mul_ps(at(r1, o0[i]), a), _mm_mul_ps(at(r1, o1[i]), b));
+    return _mm_add_ps(_mm_mul_ps(top, _mm_shuffle_ps(uy, uy, kLane)),
+                      _mm_mul_ps(bottom, _mm_shuffle_ps(wy, wy, kLane)));
+}
+
+// Four colour words as channels in 0..1 (blue, green, red, alpha).
+inline void quickWideUnpack(__m128i words, __m128 out[4]) {
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const __m128 scale = _mm_set1_ps(255.0f);
+    out[0] = _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(words, byte)), scale);
+    out[1] = _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(words, 8), byte)), scale);
+    out[2] = _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(words, 16), byte)), scale);
+    out[3] = _mm_div_ps(_mm_cvtepi32_ps(_mm_srli_epi32(words, 24)), scale);
+}
+
+// Four clamped channels as bytes of colour words.
+inline __m128i quickWidePack(const __m128 c[4]) {
+    const __m128 scale = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+    __m128i word = _mm_setzero_si128();
+    for (int k = 0; k < 4; ++k) {
+        const __m128i b = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c[k], scale), half));
+        word = _mm_or_si128(word, _mm_slli_epi32(b, 8 * k));
+    }
+    return word;
+}
+
+// The lanes whose alpha byte passes the alpha test.
+inline __m128i quickWideAlphaPass(__m128 alpha, DWORD func, std::int32_t ref) {
+    const __m128i a =
+        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(alpha, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    const __m128i r = _mm_set1_epi32(ref);
+    const __m128i all = _mm_set1_epi32(-1);
+    switch (func) {
+        case D3DCMP_NEVER:
+            return _mm_setzero_si128();
+        case D3DCMP_LESS:
+            return _mm_cmplt_epi32(a, r);
+        case D3DCMP_EQUAL:
+            return _mm_cmpeq_epi32(a, r);
+        case D3DCMP_LESSEQUAL:
+            return _mm_xor_si128(_mm_cmpgt_epi32(a, r), all);
+        case D3DCMP_GREATER:
+            return _mm_cmpgt_epi32(a, r);
+        case D3DCMP_NOTEQUAL:
+            return _mm_xor_si128(_mm_cmpeq_epi32(a, r), all);
+        case D3DCMP_GREATEREQUAL:
+            return _mm_xor_si128(_mm_cmplt_epi32(a, r), all);
+        default:
+            return all;
+    }
+}
+
+// The texels of one corner for four pixels (A8R8G8B8 or X8R8G8B8 bytes at rows y and byte
+// offsets x), as channels.
+[[gnu::always_inline]] inline void quickWideCorner(const QuickSampler& s, const std::int32_t y[4],
+                                                   const std::int32_t x[4], __m128 out[4]) {
+    std::int32_t w[4];
+    for (int i = 0; i < 4; ++i)
+        std::memcpy(&w[i], s.bits + static_cast<std::size_t>(y[i]) * s.pitch + x[i], 4);
+    __m128i words = _mm_setr_epi32(w[0], w[1], w[2], w[3]);
+    if (s.opaque) words = _mm_or_si128(words, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+    quickWideUnpack(words, out);
+}
+
+// Texel offsets in bytes: unpacked texels are 16 bytes, in-place ones 4.
+template <QuickTexels kTexels>
+constexpr int kQuickWideShift = kTexels == QuickTexels::kClampUnpacked ? 4 : 2;
+
+// A triangle's u worked out once per column, for triangles whose u is the same down each column
+// (axis-aligned quads): the texel pair's byte offsets and the weights, from column minX on.
+constexpr int kQuickColumns = 2048;
+struct QuickColumns {
+    alignas(16) float w[kQuickColumns + 4];
+    alignas(16) float u[kQuickColumns + 4];  // 1 - w
+    alignas(16) std::int32_t o0[kQuickColumns + 4];
+    alignas(16) std::int32_t o1[kQuickColumns + 4];
+};
+
+// Fills the first count columns from the edge values (E1, E2) of the triangle's first column on
+// one of its rows (any row gives the same u there).
+template <QuickTexels kTexels>
+void quickWideColumns(const QuickWide& q, const QuickSampler& s, __m128d edge, std::int64_t count,
+                      QuickColumns& out) {
+    alignas(16) double e[2];
+    _mm_store_pd(e, edge);
+    __m128d e1a = _mm_set_pd(e[0] + q.step1, e[0]);
+    __m128d e1b = _mm_set_pd(e[0] + 3 * q.step1, e[0] + 2 * q.step1);
+    __m128d e2a = _mm_set_pd(e[1] + q.step2, e[1]);
+    __m128d e2b = _mm_set_pd(e[1] + 3 * q.step2, e[1] + 2 * q.step2);
+    const __m128d step1 = _mm_set1_pd(4 * q.step1), step2 = _mm_set1_pd(4 * q.step2);
+    const __m128d invArea = _mm_set1_pd(q.invArea), w = _mm_set1_pd(q.w);
+    const __m128d width = _mm_set1_pd(q.width);
+    const __m128i lastX = _mm_set1_epi32(s.width - 1);
+    for (std::int64_t c = 0; c < count; c += 4) {
+        const __m128d l1a = _mm_mul_pd(e1a, invArea), l1b = _mm_mul_pd(e1b, invArea);
+        const __m128d l2a = _mm_mul_pd(e2a, invArea), l2b = _mm_mul_pd(e2b, invArea);
+        e1a = _mm_add_pd(e1a, step1);
+        e1b = _mm_add_pd(e1b, step1);
+        e2a = _mm_add_pd(e2a, step2);
+        e2b = _mm_add_pd(e2b, step2);
+        __m128 wx;
+        quickWideAxis(quickWideFloats(quickWideAt(q.u, l1a, l2a, w), quickWideAt(q.u, l1b, l2b, w)),
+                      width, lastX, out.o0 + c, out.o1 + c, wx, kQuickWideShift<kTexels>);
+        _mm_store_ps(out.w + c, wx);
+        _mm_store_ps(out.u + c, _mm_sub_ps(_mm_set1_ps(1.0f), wx));
+    }
+}
+
+// Fills the first count / 4 groups of four pixels of a row from p, with edge holding the edge
+// values (E1, E2) of the first; answers the pixels filled and leaves edge and p after them.
+// kRowV: v is the same along the row (row holds its texel rows); otherwise each pixel's v is
+// worked out as its u is. kColumns: u comes from columns, from column `column` on.
+template <QuickTexels kTexels, RasterSpanQuickBlend kBlend, bool kRowV, bool kColumns = false>
+std::int64_t quickWideRun(const QuickWide& q, const QuickSampler& s, const QuickWideRow& row,
+                          __m128d& edge, std::uint8_t*& p, std::int64_t count,
+                          const QuickColumns* columns = nullptr, std::int64_t column = 0) {
+    if (count < 4) return 0;
+    // Locals: writes through p cannot change them, so they are not read again per group.
+    const bool flat = q.flat, colourOne = q.colourOne, materialOne = q.materialOne;
+    const bool mask = q.mask, alphaTest = q.alphaTest, opaqueTarget = q.opaqueTarget;
+    alignas(16) double e[2];
+    _mm_store_pd(e, edge);
+    // Edge values of pixels 0, 1 and 2, 3 of the group: whole numbers, so the sums are exact.
+    __m128d e1a = _mm_set_pd(e[0] + q.step1, e[0]);
+    __m128d e1b = _mm_set_pd(e[0] + 3 * q.step1, e[0] + 2 * q.step1);
+    __m128d e2a = _mm_set_pd(e[1] + q.step2, e[1]);
+    __m128d e2b = _mm_set_pd(e[1] + 3 * q.step2, e[1] + 2 * q.step2);
+    const __m128d step1 = _mm_set1_pd(4 * q.step1), step2 = _mm_set1_pd(4 * q.step2);
+    const __m128d invArea = _mm_set1_pd(q.invArea), w = _mm_set1_pd(q.w);
+    const __m128d width = _mm_set1_pd(q.width), height = _mm_set1_pd(q.height);
+    const __m128i lastX = _mm_set1_epi32(s.width - 1), lastY = _mm_set1_epi32(s.height - 1);
+    const __m128 ones = _mm_set1_ps(1.0f);
+    alignas(16) std::int32_t y0[4] = {row.y0, row.y0, row.y0, row.y0};
+    alignas(16) std::int32_t y1[4] = {row.y1, row.y1, row.y1, row.y1};
+    __m128 wy = _mm_set1_ps(row.wy);
+    const __m128i keep = _mm_set1_epi32(static_cast<int>(q.keepBits));
+    for (std::int64_t g = 0; g < count / 4; ++g, p += 16) {
+        std::uint8_t* const dst = p;
+        const __m128d l1a = _mm_mul_pd(e1a, invArea), l1b = _mm_mul_pd(e1b, invArea);
+        const __m128d l2a = _mm_mul_pd(e2a, invArea), l2b = _mm_mul_pd(e2b, invArea);
+        e1a = _mm_add_pd(e1a, step1);
+        e1b = _mm_add_pd(e1b, step1);
+        e2a = _mm_add_pd(e2a, step2);
+        e2b = _mm_add_pd(e2b, step2);
+
+        __m128 t[4];
+        if constexpr (kTexels == QuickTexels::kNone) {
+            t[0] = t[1] = t[2] = t[3] = ones;
+        } else {
+            alignas(16) std::int32_t xs0[4], xs1[4];
+            const std::int32_t* x0 = xs0;
+            const std::int32_t* x1 = xs1;
+            __m128 wx, ux;
+            if constexpr (kColumns) {
+                const std::int64_t c = column + 4 * g;
+                wx = _mm_loadu_ps(columns->w + c);
+                ux = _mm_loadu_ps(columns->u + c);
+                x0 = columns->o0 + c;
+                x1 = columns->o1 + c;
+            } else {
+                quickWideAxis(
+                    quickWideFloats(quickWideAt(q.u, l1a, l2a, w), quickWideAt(q.u, l1b, l2b, w)),
+                    width, lastX, xs0, xs1, wx, kQuickWideShift<kTexels>);
+                ux = _mm_sub_ps(ones, wx);
+            }
+            if constexpr (!kRowV)
+                quickWideAxis(
+                    quickWideFloats(quickWideAt(q.v, l1a, l2a, w), quickWideAt(q.v, l1b, l2b, w)),
+                    height, lastY, y0, y1, wy);
+            const __m128 uy = _mm_sub_ps(ones, wy);
+            if constexpr (kTexels == QuickTexels::kClampUnpacked) {
+                // Unpacked texels are whole pixels already: each pixel's sample as the per-pixel
+                // path takes it, then the four samples turned into channels.
+                const auto* texels = reinterpret_cast<const std::uint8_t*>(s.texels);
+                const std::size_t rowBytes = static_cast<std::size_t>(s.width) * 16;
+                if constexpr (kRowV) {
+                    const std::uint8_t* r0 = texels + static_cast<std::size_t>(y0[0]) * rowBytes;
+                    const std::uint8_t* r1 = texels + static_cast<std::size_t>(y1[0]) * rowBytes;
+                    t[0] = quickWideSample<0>(r0, r1, x0, x1, ux, wx, uy, wy);
+                    t[1] = quickWideSample<1>(r0, r1, x0, x1, ux, wx, uy, wy);
+                    t[2] = quickWideSample<2>(r0, r1, x0, x1, ux, wx, uy, wy);
+                    t[3] = quickWideSample<3>(r0, r1, x0, x1, ux, wx, uy, wy);
+                } else {
+                    const auto rowOf = [&](const std::int32_t* y, int i) {
+                        return texels + static_cast<std::size_t>(y[i]) * rowBytes;
+                    };
+                    t[0] = quickWideSample<0>(rowOf(y0, 0), rowOf(y1, 0), x0, x1, ux, wx, uy, wy);
+                    t[1] = quickWideSample<1>(rowOf(y0, 1), rowOf(y1, 1), x0, x1, ux, wx, uy, wy);
+                    t[2] = quickWideSample<2>(rowOf(y0, 2), rowOf(y1, 2), x0, x1, ux, wx, uy, wy);
+                    t[3] = quickWideSample<3>(rowOf(y0, 3), rowOf(y1, 3), x0, x1, ux, wx, uy, wy);
+                }
+                _MM_TRANSPOSE4_PS(t[0], t[1], t[2], t[3]);
+            } else {
+                __m128 t00[4], t10[4], t01[4], t11[4];
+                quickWideCorner(s, y0, x0, t00);
+                quickWideCorner(s, y0, x1, t10);
+                quickWideCorner(s, y1, x0, t01);
+                quickWideCorner(s, y1, x1, t11);
+                for (int k = 0; k < 4; ++k) {
+                    const __m128 top = _mm_add_ps(_mm_mul_ps(t00[k], ux), _mm_mul_ps(t10[k], wx));
+                    const __m128 bottom =
+                        _mm_add_ps(_mm_mul_ps(t01[k], ux), _mm_mul_ps(t11[k], wx));
+                    t[k] = _mm_add_ps(_mm_mul_ps(top, uy), _mm_mul_ps(bottom, wy));
+                }
+            }
+            if (mask) t[0] = t[1] = t[2] = ones;
+        }
+
+        __m128 c[4];
+        for (int k = 0; k < 4; ++k) {
+            __m128 v = q.flatColour[k];
+            if (!flat) {
+                v = quickWideFloats(quickWideAt(q.colour[k], l1a, l2a, w),
+                                    quickWideAt(q.colour[k], l1b, l2b, w));
+                v = spanClamp01(spanFiniteOrZero(v));
+            }
+            // A factor of 1 leaves a float as it is: those products are skipped.
+            __m128 x = colourOne ? t[k] : _mm_mul_ps(t[k], v);
+            if (!materialOne) x = _mm_mul_ps(x, q.material[k]);
+            c[k] = spanClamp01(x);
+        }
+
+        __m128i pass = _mm_set1_epi32(-1);
+        if (alphaTest) pass = quickWideAlphaPass(c[3], q.alphaFunc, q.alphaRef);
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+        if constexpr (kBlend == RasterSpanQuickBlend::kAlpha) {
+            __m128 d[4];
+            quickWideUnpack(old, d);
+            if (opaqueTarget) d[3] = ones;
+            const __m128 a = c[3], ua = _mm_sub_ps(ones, a);
+            for (int k = 0; k < 4; ++k)
+                c[k] = spanClamp01(_mm_add_ps(_mm_mul_ps(c[k], a), _mm_mul_ps(d[k], ua)));
+        }
+        __m128i word = quickWidePack(c);
+        if (opaqueTarget) word = _mm_or_si128(word, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
+        // Failing lanes keep every byte; the others the bytes the write mask leaves.
+        const __m128i keepLane = _mm_or_si128(keep, _mm_xor_si128(pass, _mm_set1_epi32(-1)));
+        const __m128i out =
+            _mm_or_si128(_mm_and_si128(old, keepLane), _mm_andnot_si128(keepLane, word));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+    }
+    _mm_store_pd(e, _mm_unpacklo_pd(e1a, e2a));
+    edge = _mm_load_pd(e);
+    return count / 4 * 4;
+}
+
+}  // namespace d3d9::raster::detail
