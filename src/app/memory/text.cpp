@@ -4,6 +4,7 @@
 #include <nmmintrin.h>
 
 #include <cctype>
+#include <climits>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -42,40 +43,16 @@ namespace vantor {
 
 namespace {
 
-// Texts up to this many bytes convert in one call per step.
-constexpr std::size_t kDirectConversionLimit = 1u << 20;
-
-// source code page -> UTF-16 -> target code page, each step measured first.
-std::string convertMeasured(win32::UINT from, win32::UINT to, const char* text) {
-    const int units = win32::MultiByteToWideChar(from, text, -1, nullptr, 0);
-    if (units <= 0) {
-        return std::string();
-    }
-    std::vector<char16_t> wide(static_cast<std::size_t>(units));
-    if (win32::MultiByteToWideChar(from, text, -1, wide.data(), units) != units) {
-        return std::string();
-    }
-    const int bytes = win32::WideCharToMultiByte(to, wide.data(), -1, nullptr, 0);
-    if (bytes <= 0) {
-        return std::string();
-    }
-    std::string out(static_cast<std::size_t>(bytes), '\0');
-    if (win32::WideCharToMultiByte(to, wide.data(), -1, out.data(), bytes) != bytes) {
-        return std::string();
-    }
-    out.resize(static_cast<std::size_t>(bytes) - 1);  // the converted terminator
-    return out;
-}
-
-// The same in one call per step, into room for the longest result: a UTF-16 unit takes at
-// least one source byte and at most three target bytes.
+// source code page -> UTF-16 -> target code page, one call per step into room for the longest
+// result: a UTF-16 unit takes at least one source byte and at most three target bytes.
 std::string convert(win32::UINT from, win32::UINT to, const char* text) {
     if (!text) {
         return std::string();
     }
     const std::size_t length = std::strlen(text) + 1;  // with the terminator
-    if (length > kDirectConversionLimit) {
-        return convertMeasured(from, to, text);
+    // The Win32 calls count in int: a text beyond that fails, as it would there.
+    if (length > static_cast<std::size_t>(INT_MAX) / 3) {
+        return std::string();
     }
     std::vector<char16_t> wide(length);
     const int units =
