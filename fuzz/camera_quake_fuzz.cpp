@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "camera/camera_quake_data.h"
+#include "camera/camera/camera_quake_data.h"
 #include "fuzz_decode.h"
 #include "testing/coded_file_writer.h"
 #include "testing/fuzz_data_root.h"

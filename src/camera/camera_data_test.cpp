@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/framework/active_object_registry.h"
-#include "camera/camera_quake_data.h"
+#include "camera/camera/camera_quake_data.h"
 #include "camera/effect_base_table.h"
-#include "camera/time_effect.h"
+#include "camera/time/time_effect.h"
 #include "system/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
 #include "testing/known_answer.h"

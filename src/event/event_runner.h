@@ -20,6 +20,7 @@ public:
     bool answered = false;
     std::int32_t value = 0;
     float position[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // screen x (0..1280), y (0..720) and two more
+    void* object = nullptr;  // an answer that is an object (query 0x76000001: an effect manager)
 };
 
 // Parameters of an event start; the defaults are those of a temporary event.

@@ -61,6 +61,7 @@ GameModeQueryAnswer EventBridgeServicesImpl::queryValue(const GameModeCommand& w
     answer.found = result.answered;
     answer.value = result.value;
     for (int i = 0; i < 4; ++i) answer.position[i] = result.position[i];
+    answer.object = result.object;
     return answer;
 }
 

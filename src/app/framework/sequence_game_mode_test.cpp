@@ -11,7 +11,7 @@
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
-#include "camera/time_effect.h"
+#include "camera/time/time_effect.h"
 #include "event/event_runner.h"
 #include "widgets/button_help.h"
 

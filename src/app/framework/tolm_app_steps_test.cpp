@@ -22,7 +22,7 @@
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/screens/now_loading_icon.h"
-#include "camera/time_effect.h"
+#include "camera/time/time_effect.h"
 #include "dollmake/costume/costume_change_data.h"
 #include "event/chara_registry.h"
 #include "field/data/fm_data_infomation.h"

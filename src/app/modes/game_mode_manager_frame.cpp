@@ -9,7 +9,7 @@
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
 #include "camera/post_effect_manager.h"
-#include "camera/time_effect.h"
+#include "camera/time/time_effect.h"
 #include "event/event_runner.h"
 #include "widgets/button_help.h"
 

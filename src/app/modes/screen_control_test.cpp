@@ -12,7 +12,7 @@
 #include "app/input/pad_controller.h"
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode_manager.h"
-#include "camera/time_effect.h"
+#include "camera/time/time_effect.h"
 #include "gfx/device/device_test_support.h"
 #include "save/image/save_data_hooks.h"
 #include "sound/se/sound_effect_player.h"

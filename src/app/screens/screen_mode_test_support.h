@@ -18,7 +18,7 @@
 #include "app/modes/game_mode_manager.h"
 #include "app/screens/demo_ipu.h"
 #include "app/screens/screen_frame_test_support.h"
-#include "camera/time_effect.h"
+#include "camera/time/time_effect.h"
 #include "platform/dinput/dinput.h"
 #include "ui/database/ui_layout_test_support.h"
 #include "widgets/button_help.h"

@@ -15,7 +15,7 @@
 #include "app/modes/game_mode.h"
 #include "app/modes/util_mode.h"
 #include "app/screens/title_scene.h"
-#include "camera/util_move.h"
+#include "camera/camera/util_move.h"
 
 class Contrast;
 class EventExec;

@@ -20,7 +20,7 @@
 #include "app/modes/game_mode_manager.h"
 #include "app/screens/screen_frame_test_support.h"
 #include "app/screens/title.h"
-#include "camera/time_effect.h"
+#include "camera/time/time_effect.h"
 #include "data/items/item_data.h"
 #include "data/party/party_services_test_support.h"
 #include "event/chara_services.h"

@@ -18,11 +18,13 @@ class IGameMode;
 using GameModeCommand = vantor::Vector<std::int32_t>;
 
 // The part of a value query's answer the save data reads: whether someone answered, the value,
-// and the four screen-position floats (x 0..1280, y 0..720 on screen).
+// the four screen-position floats (x 0..1280, y 0..720 on screen), and an object when the answer
+// is one (not owned; query 0x76000001 answers an effect manager).
 struct GameModeQueryAnswer {
     bool found = false;
     std::int32_t value = 0;
     float position[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    void* object = nullptr;
 };
 
 class EventBridgeServices {

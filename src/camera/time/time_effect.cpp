@@ -1,5 +1,5 @@
 // The time-scale channels in their small form.
-#include "camera/time_effect.h"
+#include "camera/time/time_effect.h"
 
 namespace {
 TimeEffect* g_timeEffect = nullptr;

@@ -1,5 +1,5 @@
 // The camera-quake table and its reader.
-#include "camera/camera_quake_data.h"
+#include "camera/camera/camera_quake_data.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The timed tween: linear in time, ending exactly on the target, at once for times that are not
 // positive, and the same factor for the four components of a vector.
-#include "camera/util_move.h"
+#include "camera/camera/util_move.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,41 @@
+// The installed event services of the cameras and effects, and the event-position reader.
+#include "camera/camera_event_services.h"
+
+namespace {
+
+CameraEventServices g_neutralServices;
+CameraEventServices* g_services = nullptr;
+
+std::int32_t nextWord(const EventCommand& words, std::size_t& cursor) {
+    if (cursor >= words.size()) return 0;
+    return words[cursor++];
+}
+
+}  // namespace
+
+CameraEventServices& cameraEventServices() {
+    return g_services != nullptr ? *g_services : g_neutralServices;
+}
+
+CameraEventServices* setCameraEventServices(CameraEventServices* services) {
+    CameraEventServices* previous = g_services;
+    g_services = services;
+    return previous;
+}
+
+Vector4 readEventPosition(const EventCommand& words, std::size_t& cursor, float* heading) {
+    const std::int32_t kind = nextWord(words, cursor);
+    const std::int32_t target = nextWord(words, cursor);
+    const std::int32_t point = nextWord(words, cursor);
+    const float dx = static_cast<float>(nextWord(words, cursor));
+    const float dy = static_cast<float>(nextWord(words, cursor));
+    const float dz = static_cast<float>(nextWord(words, cursor));
+    Vector4 position{0.0f, 0.0f, 0.0f, 0.0f};
+    float targetHeading = 0.0f;
+    if (!cameraEventServices().resolveEventTarget(kind, target, point, position, targetHeading)) {
+        position = {0.0f, 0.0f, 0.0f, 0.0f};
+        targetHeading = 0.0f;
+    }
+    if (heading != nullptr) *heading = targetHeading;
+    return {position.x + dx, position.y + dy, position.z + dz, 0.0f};
+}
