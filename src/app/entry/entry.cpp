@@ -19,6 +19,7 @@
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/manager_list.h"
+#include "event/camera_services.h"
 #include "event/chara_services.h"
 #include "platform/win32/win32.h"
 #include "save/achievement/store_bridge.h"
@@ -168,8 +169,10 @@ int winMain(VNFramework& framework) {
     const ScopedRewardServices rewardServices;
     const ScopedUserDataWorldServices userDataWorldServices;
     const ScopedEventBridgeServices eventBridgeServices;
-    // Layouts' model nodes take their characters from the event area.
+    // Layouts' model nodes take their characters from the event area, and the cameras and
+    // effects their event positions.
     vantor::installEventCharaServices();
+    const ScopedCameraEventServices cameraEventServices(&vantor::eventCameraServices());
     onProcessStart();
     win32::MSG peeked{};
     win32::PeekMessageA(&peeked, nullptr, 0, 0, win32::PM_NOREMOVE);

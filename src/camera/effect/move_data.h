@@ -72,6 +72,14 @@ protected:
     MoveData() = default;
     // Heading from a travel direction, by the look mode.
     void computeHeading(const Vector4& direction);
+    // The opening of the common frame: clears moving and notice once no time remains, and
+    // answers whether the curve advances this time (then the remaining time has fallen by dt).
+    bool beginFrame(float dt);
+    // After the kind's law: the heading follows the travel (with a look mode) and the notice
+    // clears once the remaining time is at or below the notice time.
+    void followAndNotice();
+    // The end test's snap: at the end value, nothing remaining.
+    void snapToEnd();
 
     Vector4 m_current{0.0f, 0.0f, 0.0f, 0.0f};
     Vector4 m_end{0.0f, 0.0f, 0.0f, 0.0f};
@@ -105,7 +113,8 @@ private:
     Vector4 m_start{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
-// Straight line whose speed changes evenly from a start speed to an end speed.
+// Straight line whose speed changes evenly from a start speed to an end speed. A mean speed of
+// 0 or below (both speeds 0 included) gives a curve that stays at the start and is finished.
 class MdAccel : public MoveData {
 public:
     static MdAccel* create(const Vector4& start, const Vector4& end, float startSpeed,

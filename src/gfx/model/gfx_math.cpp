@@ -230,6 +230,30 @@ Matrix4 matrixRotationXYZ(float x, float y, float z) {
                     0.0f, 0.0f, 0.0f, 1.0f}};
 }
 
+Matrix4 matrixRotationX(float angle) {
+    const float s = std::sin(angle), c = std::cos(angle);
+    return Matrix4{{1.0f, 0.0f, 0.0f, 0.0f,  //
+                    0.0f, c, s, 0.0f,        //
+                    0.0f, -s, c, 0.0f,       //
+                    0.0f, 0.0f, 0.0f, 1.0f}};
+}
+
+Matrix4 matrixRotationY(float angle) {
+    const float s = std::sin(angle), c = std::cos(angle);
+    return Matrix4{{c, 0.0f, -s, 0.0f,       //
+                    0.0f, 1.0f, 0.0f, 0.0f,  //
+                    s, 0.0f, c, 0.0f,        //
+                    0.0f, 0.0f, 0.0f, 1.0f}};
+}
+
+Matrix4 makeRotationZ(float angle) {
+    const float s = std::sin(angle), c = std::cos(angle);
+    return Matrix4{{c, s, 0.0f, 0.0f,        //
+                    -s, c, 0.0f, 0.0f,       //
+                    0.0f, 0.0f, 1.0f, 0.0f,  //
+                    0.0f, 0.0f, 0.0f, 1.0f}};
+}
+
 Vector4 matrixToEulerXYZ(const Matrix4& m) {
     const float cy = std::sqrt(m.m[0] * m.m[0] + m.m[1] * m.m[1]);
     const float y = std::atan2(-m.m[2], cy);

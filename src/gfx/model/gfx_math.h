@@ -109,6 +109,13 @@ float* quatSlerpFast(float* out, const float* a, const float* b, float t);
 // Rotation from Euler angles: rows (cz cy, sz cy, -sy), (sx sy cz - cx sz, sx sy sz + cx cz,
 // sx cy), (cx sy cz + sx sz, cx sy sz - sx cz, cx cy).
 Matrix4 matrixRotationXYZ(float x, float y, float z);
+// Rotations about one axis, the single-axis forms of matrixRotationXYZ (which equals
+// matrixRotationX(x) x matrixRotationY(y) x makeRotationZ(z)). About x: rows (1, 0, 0),
+// (0, c, s), (0, -s, c); about y: rows (c, 0, -s), (0, 1, 0), (s, 0, c); about z: rows
+// (c, s, 0), (-s, c, 0), (0, 0, 1); last row (0, 0, 0, 1).
+Matrix4 matrixRotationX(float angle);
+Matrix4 matrixRotationY(float angle);
+Matrix4 makeRotationZ(float angle);
 // The Euler angles (x, y, z; w 0) of a rotation made by matrixRotationXYZ, y in [-pi/2, pi/2].
 // At gimbal lock (y = +-pi/2) z is 0 and x carries the whole turn about the remaining axis.
 Vector4 matrixToEulerXYZ(const Matrix4& m);

@@ -424,4 +424,44 @@ TEST(GfxMathComposeSRT, ScaledRotationRowsAndTranslation) {
     gfxMathExpectNear(&p.x, want, 4, 1e-6f);
 }
 
+TEST(GfxMathAxisRotations, SingleAxisFormsMatchTheEulerRotation) {
+    const float angles[] = {0.0f, 0.4f, -1.3f, kGfxMathPi / 2, 2.9f, -kGfxMathPi};
+    for (float a : angles) {
+        const Matrix4 x = matrixRotationX(a);
+        const Matrix4 y = matrixRotationY(a);
+        const Matrix4 z = makeRotationZ(a);
+        gfxMathExpectNear(x.m, matrixRotationXYZ(a, 0, 0).m, 16, 1e-7f);
+        gfxMathExpectNear(y.m, matrixRotationXYZ(0, a, 0).m, 16, 1e-7f);
+        gfxMathExpectNear(z.m, matrixRotationXYZ(0, 0, a).m, 16, 1e-7f);
+        // The rows about y as written out: (c, 0, -s), (0, 1, 0), (s, 0, c).
+        const float c = std::cos(a), sn = std::sin(a);
+        const float wantY[16] = {c, 0, -sn, 0, 0, 1, 0, 0, sn, 0, c, 0, 0, 0, 0, 1};
+        gfxMathExpectNear(y.m, wantY, 16, 0.0f);
+    }
+    // The Euler rotation is x, then y, then z.
+    const float triples[][3] = {{0.3f, -0.7f, 1.1f}, {-2.5f, 1.2f, 3.0f}, {1.0f, 0.0f, -0.5f}};
+    for (const auto& t : triples) {
+        Matrix4 product;
+        const Matrix4 x = matrixRotationX(t[0]), y = matrixRotationY(t[1]);
+        const Matrix4 z = makeRotationZ(t[2]);
+        mgfx::multiplyMatrix(product.m, x.m, y.m);
+        mgfx::multiplyMatrix(product.m, product.m, z.m);
+        gfxMathExpectNear(product.m, matrixRotationXYZ(t[0], t[1], t[2]).m, 16, 1e-6f);
+    }
+    // Quarter turns are right-handed: y to z about x, z to x about y, x to y about z.
+    struct Turn {
+        Matrix4 m;
+        Vector4 from, to;
+    };
+    const Turn turns[] = {
+        {matrixRotationX(kGfxMathPi / 2), {0, 1, 0, 1}, {0, 0, 1, 1}},
+        {matrixRotationY(kGfxMathPi / 2), {0, 0, 1, 1}, {1, 0, 0, 1}},
+        {makeRotationZ(kGfxMathPi / 2), {1, 0, 0, 1}, {0, 1, 0, 1}},
+    };
+    for (const Turn& turn : turns) {
+        const Vector4 got = turn.m.transform(turn.from);
+        gfxMathExpectNear(&got.x, &turn.to.x, 4, 1e-6f);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,62 @@
+// Event positions for the cameras: resolved through the installed lookup; without one, or for a
+// target the lookup does not know, unknown (the reader then takes the origin with heading 0).
+#include "event/camera_services.h"
+
+#include <gtest/gtest.h>
+
+namespace vantor {
+namespace {
+
+TEST(EventCameraServices, TargetsResolveThroughTheLookup) {
+    EventCameraServices services;
+    Vector4 position{1.0f, 2.0f, 3.0f, 4.0f};
+    float heading = 0.25f;
+    // No lookup: unknown, outputs untouched.
+    EXPECT_FALSE(services.resolveEventTarget(2, 5, 3, position, heading));
+    EXPECT_FLOAT_EQ(position.x, 1.0f);
+    EXPECT_FLOAT_EQ(heading, 0.25f);
+
+    int asked = 0;
+    services.setPositionLookup([&asked](std::int32_t kind, std::int32_t target,
+                                        std::int32_t point) -> std::optional<EventTargetPlace> {
+        ++asked;
+        if (kind != 2 || target != 5) return std::nullopt;
+        return EventTargetPlace{{10.0f * static_cast<float>(point), 20.0f, 30.0f, 0.0f}, -1.0f};
+    });
+    EXPECT_TRUE(services.resolveEventTarget(2, 5, 3, position, heading));
+    EXPECT_FLOAT_EQ(position.x, 30.0f);
+    EXPECT_FLOAT_EQ(position.z, 30.0f);
+    EXPECT_FLOAT_EQ(heading, -1.0f);
+    EXPECT_FALSE(services.resolveEventTarget(4, 5, 3, position, heading));
+    EXPECT_EQ(asked, 2);
+
+    // Through the cameras' reader: the offset words are added to the resolved point.
+    const ScopedCameraEventServices installed(&services);
+    const EventCommand words{0x73000029, 2, 5, 1, 5, 0, -30};
+    std::size_t cursor = 1;
+    Vector4 p = readEventPosition(words, cursor, &heading);
+    EXPECT_FLOAT_EQ(p.x, 15.0f);
+    EXPECT_FLOAT_EQ(p.y, 20.0f);
+    EXPECT_FLOAT_EQ(p.z, 0.0f);
+    EXPECT_FLOAT_EQ(heading, -1.0f);
+    const EventCommand unknown{0x73000029, 6, 1, 0, 5, 0, -30};
+    cursor = 1;
+    p = readEventPosition(unknown, cursor, &heading);
+    EXPECT_FLOAT_EQ(p.x, 5.0f);
+    EXPECT_FLOAT_EQ(p.y, 0.0f);
+    EXPECT_FLOAT_EQ(heading, 0.0f);
+
+    // An emptied lookup knows nothing again.
+    services.setPositionLookup(nullptr);
+    EXPECT_FALSE(services.resolveEventTarget(2, 5, 3, position, heading));
+}
+
+TEST(EventCameraServices, TheProcessWideServicesStartWithoutALookup) {
+    Vector4 position{0.0f, 0.0f, 0.0f, 0.0f};
+    float heading = 0.0f;
+    EXPECT_EQ(&eventCameraServices(), &eventCameraServices());
+    EXPECT_FALSE(eventCameraServices().resolveEventTarget(2, 5, 0, position, heading));
+}
+
+}  // namespace
+}  // namespace vantor
