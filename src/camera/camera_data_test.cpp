@@ -1,7 +1,8 @@
-// The camera area's boot-time data: the time-scale channels' set-up and release, the camera-quake
-// table read from its file, and the effect-base table's header check.
+// The camera area's boot-time data: the camera-quake table read from its file, and the
+// effect-base table's header check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,24 +10,12 @@
 #include "app/framework/active_object_registry.h"
 #include "camera/camera/camera_quake_data.h"
 #include "camera/effect_base_table.h"
-#include "camera/time/time_effect.h"
 #include "system/data/coded_file_test_support.h"
+#include "testing/camera_quake_writer.h"
 #include "testing/coded_file_writer.h"
 #include "testing/known_answer.h"
 
 namespace {
-
-TEST(TimeEffectChannelsTest, CreateOnceAndDestroy) {
-    TimeEffect::destroyChannels();
-    TimeEffect* channels = TimeEffect::createChannels();
-    ASSERT_NE(channels, nullptr);
-    EXPECT_EQ(TimeEffect::createChannels(), channels);
-    EXPECT_EQ(TimeEffect::get(), channels);
-    TimeEffect::destroyChannels();
-    EXPECT_EQ(TimeEffect::get(), nullptr);
-    TimeEffect::destroyChannels();
-    EXPECT_EQ(TimeEffect::get(), nullptr);
-}
 
 class CameraDataFileTest : public z64test::RootFolderTest {
 protected:
@@ -41,6 +30,9 @@ protected:
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
         writeRoot("Saves/cameraQuake/camera_quake_data.xml",
                   std::vector<std::uint8_t>(bytes, bytes + text.size()));
+    }
+    void writeQuakeFile(const z64test::QuakeWriterFile& file) {
+        writeQuakes(z64test::cameraQuakeXml(file));
     }
 };
 
@@ -111,8 +103,8 @@ TEST_F(CameraDataFileTest, QuakeRecordsFillByIdAndPosition) {
 }
 
 TEST_F(CameraDataFileTest, QuakeTableWithoutFileOrWithAHugeCountStaysBounded) {
-    // A missing file: a table with no records, and still success.
-    ASSERT_TRUE(loadCameraQuakeData());
+    // A missing file: a table with no records, reported.
+    EXPECT_FALSE(loadCameraQuakeData());
     EXPECT_TRUE(isCameraQuakeDataLoaded());
     EXPECT_EQ(cameraQuakeDataCount(), 0);
     EXPECT_EQ(getCameraQuakeData(0), nullptr);
@@ -122,6 +114,130 @@ TEST_F(CameraDataFileTest, QuakeTableWithoutFileOrWithAHugeCountStaysBounded) {
     EXPECT_EQ(cameraQuakeDataCount(), kCameraQuakeMaxRecords);
     writeQuakes("<doc><body><info typeCount=\"-5\"/></body></doc>");
     ASSERT_TRUE(loadCameraQuakeData());
+    EXPECT_EQ(cameraQuakeDataCount(), 0);
+}
+
+using z64test::QuakeWriterFile;
+using z64test::QuakeWriterKey;
+using z64test::QuakeWriterRecord;
+
+QuakeWriterRecord quakeDataRecord(std::int32_t id, float amplitude) {
+    return z64test::quakeRecord(id, {{1.0f, 0, 1}, {0.0f, 60, 1}}, amplitude, amplitude, amplitude);
+}
+
+TEST_F(CameraDataFileTest, WrittenQuakeFillsItsRecordAndTheRestKeepTheDefaults) {
+    QuakeWriterFile file;
+    file.typeCount = 8;
+    file.records = {quakeDataRecord(5, 0.04f)};
+    writeQuakeFile(file);
+    ASSERT_TRUE(loadCameraQuakeData());
+    ASSERT_EQ(cameraQuakeDataCount(), 8);
+    EXPECT_EQ(getCameraQuakeData(8), nullptr);
+    EXPECT_EQ(getCameraQuakeData(INT32_MAX), nullptr);
+    const CameraQuakeData* five = getCameraQuakeData(5);
+    ASSERT_NE(five, nullptr);
+    for (int k = 0; k < kCameraQuakeEnvelopes; ++k) {
+        const CameraQuakeEnvelope& e = five->envelopes[k];
+        EXPECT_EQ(e.num, 2);
+        EXPECT_FLOAT_EQ(e.keys[0].point, k % 2 == 0 ? -0.04f : 0.04f);
+        EXPECT_EQ(e.keys[1].frame, 60);
+        EXPECT_EQ(e.keys[2].frame, -1);  // past the keys written: the default
+    }
+    for (std::int32_t id : {0, 4, 6, 7})
+        for (const CameraQuakeEnvelope& e : getCameraQuakeData(id)->envelopes)
+            expectDefaultEnvelope(e);
+}
+
+TEST_F(CameraDataFileTest, OnlyTheFirstLibrarySixEnvelopesAndSixteenKeysCount) {
+    QuakeWriterFile file;
+    file.root = "r";
+    file.container = "c";
+    file.countElement = "whatever";
+    file.typeCount = 2;
+    QuakeWriterRecord record = quakeDataRecord(0, 0.01f);
+    // Envelope 0: a non-key element at position 1, then keys up to position 17.
+    record.envelopes[0].keys = {{0.5f, 0, 1}, {9.0f, 9, 0, "note"}};
+    for (std::int32_t j = 2; j < 18; ++j)
+        record.envelopes[0].keys.push_back({static_cast<float>(j), j, 2});
+    record.envelopes.push_back(z64test::quakeConstant(7.0f));  // a seventh: not read
+    file.records = {record};
+    file.secondLibrary = {quakeDataRecord(1, 0.09f)};
+    writeQuakeFile(file);
+    ASSERT_TRUE(loadCameraQuakeData());
+    ASSERT_EQ(cameraQuakeDataCount(), 2);
+    const CameraQuakeEnvelope& first = getCameraQuakeData(0)->envelopes[0];
+    EXPECT_EQ(first.num, 18);  // as written; a quake holds it to 16 when it starts
+    EXPECT_FLOAT_EQ(first.keys[0].point, 0.5f);
+    // The gap keeps the default key.
+    EXPECT_FLOAT_EQ(first.keys[1].point, 0.0f);
+    EXPECT_EQ(first.keys[1].frame, -1);
+    EXPECT_EQ(first.keys[1].liner, 1);
+    EXPECT_FLOAT_EQ(first.keys[15].point, 15.0f);
+    EXPECT_EQ(first.keys[15].frame, 15);
+    EXPECT_EQ(first.keys[15].liner, 2);
+    EXPECT_FLOAT_EQ(getCameraQuakeData(0)->envelopes[5].keys[0].point, 0.01f);
+    // Record 1 sits in the second "LIBRARY" only.
+    for (const CameraQuakeEnvelope& e : getCameraQuakeData(1)->envelopes) expectDefaultEnvelope(e);
+}
+
+TEST_F(CameraDataFileTest, QuakeRecordsTheTableCannotPlaceAreSkipped) {
+    QuakeWriterRecord noId = quakeDataRecord(0, 0.5f);
+    noId.withId = false;
+    QuakeWriterRecord unreadable = quakeDataRecord(0, 0.03f);
+    unreadable.idText = "cq_obj_x";
+    struct Case {
+        const char* what;
+        std::vector<QuakeWriterRecord> records;
+        const char* library;
+        float recordZero;  // the first key of record 0's upper x bound
+    };
+    const Case cases[] = {
+        {"no id", {noId}, "LIBRARY", 0.0f},
+        {"id past typeCount", {quakeDataRecord(3, 0.5f)}, "LIBRARY", 0.0f},
+        {"negative id", {quakeDataRecord(-1, 0.5f)}, "LIBRARY", 0.0f},
+        {"huge id", {quakeDataRecord(INT32_MAX, 0.5f)}, "LIBRARY", 0.0f},
+        {"unreadable number", {unreadable}, "LIBRARY", 0.03f},
+        {"no LIBRARY", {quakeDataRecord(0, 0.5f)}, "Library", 0.0f},
+        {"records in the container", {quakeDataRecord(0, 0.5f)}, "", 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuakeWriterFile file;
+        file.typeCount = 3;
+        file.library = c.library;
+        file.records = c.records;
+        writeQuakeFile(file);
+        ASSERT_TRUE(loadCameraQuakeData());
+        ASSERT_EQ(cameraQuakeDataCount(), 3);
+        EXPECT_FLOAT_EQ(getCameraQuakeData(0)->envelopes[1].keys[0].point, c.recordZero);
+        for (std::int32_t id : {1, 2})
+            for (const CameraQuakeEnvelope& e : getCameraQuakeData(id)->envelopes)
+                expectDefaultEnvelope(e);
+    }
+}
+
+TEST_F(CameraDataFileTest, AQuakeFileThatDoesNotReadLeavesAnEmptyTable) {
+    QuakeWriterFile good;
+    good.typeCount = 2;
+    const std::string written = z64test::cameraQuakeXml(good);
+    for (const std::string& text :
+         {std::string(), std::string("not xml <<"), written.substr(0, written.size() / 2)}) {
+        SCOPED_TRACE(text);
+        writeQuakes(written);
+        ASSERT_TRUE(loadCameraQuakeData());
+        ASSERT_EQ(cameraQuakeDataCount(), 2);
+        writeQuakes(text);
+        EXPECT_FALSE(loadCameraQuakeData());
+        EXPECT_TRUE(isCameraQuakeDataLoaded());
+        EXPECT_EQ(cameraQuakeDataCount(), 0);
+        EXPECT_EQ(getCameraQuakeData(0), nullptr);
+    }
+    // Read but without the count element or its attribute: a table of no records.
+    QuakeWriterFile uncounted;
+    uncounted.withTypeCount = false;
+    uncounted.records = {quakeDataRecord(0, 0.5f)};
+    writeQuakeFile(uncounted);
+    EXPECT_TRUE(loadCameraQuakeData());
     EXPECT_EQ(cameraQuakeDataCount(), 0);
 }
 
@@ -170,16 +286,32 @@ TEST_F(CameraDataFileTest, TheSampleDataLoads) {
     }
     EXPECT_TRUE(loadEffectBaseTable());
     ASSERT_TRUE(loadCameraQuakeData());
-    ASSERT_EQ(cameraQuakeDataCount(), 1);
-    const CameraQuakeData* quake = getCameraQuakeData(0);
-    ASSERT_NE(quake, nullptr);
-    // The y bounds run from -2 and 2 to 0 over the run; x and z stay at 0.
-    EXPECT_EQ(quake->envelopes[2].num, 2);
-    EXPECT_FLOAT_EQ(quake->envelopes[2].keys[0].point, -2.0f);
-    EXPECT_EQ(quake->envelopes[2].keys[1].frame, 60);
-    EXPECT_FLOAT_EQ(quake->envelopes[3].keys[0].point, 2.0f);
-    EXPECT_EQ(quake->envelopes[0].num, 1);
-    EXPECT_FLOAT_EQ(quake->envelopes[5].keys[0].point, 0.0f);
+    ASSERT_EQ(cameraQuakeDataCount(), 36);
+    // The named quakes shake a little: each has a bound pair of opposite signs somewhere within
+    // 0.2 (20 units); the other records are the table's constant 0.
+    const std::vector<std::int32_t>& named = z64test::cameraQuakeNamedIds();
+    for (std::int32_t id = 0; id < 36; ++id) {
+        const CameraQuakeData* quake = getCameraQuakeData(id);
+        ASSERT_NE(quake, nullptr);
+        const bool isNamed = std::find(named.begin(), named.end(), id) != named.end();
+        float low = 0.0f;
+        float high = 0.0f;
+        for (const CameraQuakeEnvelope& envelope : quake->envelopes) {
+            ASSERT_GE(envelope.num, 1) << id;
+            ASSERT_LE(envelope.num, kCameraQuakeKeys) << id;
+            for (int k = 0; k < envelope.num; ++k) {
+                low = std::min(low, envelope.keys[k].point);
+                high = std::max(high, envelope.keys[k].point);
+            }
+            if (!isNamed) expectDefaultEnvelope(envelope);
+        }
+        if (isNamed) {
+            EXPECT_LT(low, 0.0f) << id;
+            EXPECT_GT(high, 0.0f) << id;
+            EXPECT_GE(low, -0.2f) << id;
+            EXPECT_LE(high, 0.2f) << id;
+        }
+    }
 }
 
 }  // namespace

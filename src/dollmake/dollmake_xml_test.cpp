@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <cstdint>
 #include <string>
 
 namespace vantor {
@@ -53,6 +54,60 @@ TEST(DollmakeXml, NoElementGivesTheDefault) {
     const Vector4 v = readXmlVector4(nullptr, "v", d);
     EXPECT_EQ(v.x, 1.0f);
     EXPECT_EQ(v.w, 4.0f);
+}
+
+struct ScalarCase {
+    const char* attribute;  // nullptr: absent
+    float f;
+    std::int32_t i;
+};
+
+TEST(DollmakeXml, ScalarsFallBackToTheDefaultOnlyWhenNothingReads) {
+    const ScalarCase cases[] = {
+        {nullptr, 7.5f, -3},
+        {"", 7.5f, -3},
+        {"abc", 7.5f, -3},
+        {"0", 0.0f, 0},
+        {"12", 12.0f, 12},
+        {" -4.75xyz", -4.75f, -4},
+        {"1e2", 100.0f, 1},
+        {"99999999999", 99999999999.0f, INT32_MAX},
+        {"-99999999999", -99999999999.0f, INT32_MIN},
+    };
+    for (const ScalarCase& c : cases) {
+        tinyxml2::XMLDocument doc;
+        tinyxml2::XMLElement* e = doc.NewElement("node");
+        doc.InsertEndChild(e);
+        if (c.attribute != nullptr) e->SetAttribute("v", c.attribute);
+        const std::string label = c.attribute != nullptr ? c.attribute : "(absent)";
+        EXPECT_EQ(readXmlFloat(e, "v", 7.5f), c.f) << label;
+        EXPECT_EQ(readXmlInt(e, "v", -3), c.i) << label;
+        // Text is handed back as it stands, present even when empty.
+        const char* text = readXmlString(e, "v", "fallback");
+        EXPECT_STREQ(text, c.attribute != nullptr ? c.attribute : "fallback") << label;
+        EXPECT_EQ(readXmlAttribute(e, "v") == nullptr, c.attribute == nullptr) << label;
+    }
+}
+
+TEST(DollmakeXml, ScalarsWithoutElementOrNameGiveTheDefault) {
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement* e = doc.NewElement("node");
+    doc.InsertEndChild(e);
+    e->SetAttribute("v", "5");
+    EXPECT_EQ(readXmlAttribute(nullptr, "v"), nullptr);
+    EXPECT_EQ(readXmlAttribute(e, nullptr), nullptr);
+    EXPECT_EQ(readXmlInt(nullptr, "v", 9), 9);
+    EXPECT_EQ(readXmlFloat(e, nullptr, 2.5f), 2.5f);
+    EXPECT_EQ(readXmlString(nullptr, "v", nullptr), nullptr);
+    EXPECT_EQ(readXmlInt(e, "V", 9), 9);  // names are case-sensitive
+}
+
+TEST(DollmakeXml, ScaleVector100KeepsW) {
+    const Vector4 v = scaleVector100({0.5f, -0.25f, 3.0f, 0.75f});
+    EXPECT_EQ(v.x, 50.0f);
+    EXPECT_EQ(v.y, -25.0f);
+    EXPECT_EQ(v.z, 300.0f);
+    EXPECT_EQ(v.w, 0.75f);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "testing/camera_quake_writer.h"
 #include "testing/chara_shader_param_corpus.h"
 #include "testing/chunk_stream_writer.h"
 #include "testing/code_blob_writer.h"
@@ -410,6 +411,10 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
     for (const z64test::CurveFileCorpusFile& f : z64test::curveFileCorpus()) {
         ok &= f.valid ? saveValid(corpus, "curve_file", f.name, f.bytes, f.payload)
                       : save(corpus / "curve_file" / f.name, f.bytes);
+    }
+    for (const z64test::CameraQuakeCorpusFile& f : z64test::cameraQuakeCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "camera_quake", f.name, f.bytes, f.payload)
+                      : save(corpus / "camera_quake" / f.name, f.bytes);
     }
     for (const z64test::UIStyleCorpusFile& f : z64test::uiStyleCorpus()) {
         ok &= f.valid ? saveValid(corpus, "ui_style", f.name, f.bytes, f.payload)

@@ -14,6 +14,7 @@
 
 #include "data/tables/tag_converters.h"
 #include "data/tables/tag_tables.h"
+#include "testing/camera_quake_writer.h"
 #include "testing/codec_writer.h"
 #include "testing/coded_file_writer.h"
 #include "testing/gen/achievement_writer.h"
@@ -136,6 +137,7 @@ std::vector<SampleFile> sampleFiles() {
     for (auto& [path, bytes] : z64test::bootTableSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::bootPictureSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::titleSampleFiles()) files.push_back({path, bytes});
+    for (auto& [path, bytes] : z64test::cameraQuakeSampleFiles()) files.push_back({path, bytes});
     return files;
 }
 

@@ -392,7 +392,9 @@ void TolmApp::runLoadStep(int step) {
         case 19:
             loadCostumeState();
             loadCommonModels();
-            loadCameraQuakeData();
+            if (!loadCameraQuakeData())
+                vantor::debugPrint("z64: the camera-quake table %s could not be read\n",
+                                   kCameraQuakeFile);
             loadBalloonSelectData();
             loadEffectBaseTable();
             createEventCheckTables();

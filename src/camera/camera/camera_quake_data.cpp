@@ -1,18 +1,21 @@
 // The camera-quake table and its reader.
 #include "camera/camera/camera_quake_data.h"
 
-#include <cstdio>
+#include <tinyxml2.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "dollmake/dollmake_xml.h"
 #include "system/data/xml_document.h"
 
 namespace {
 
-constexpr const char kCameraQuakeFile[] = "Saves/cameraQuake/camera_quake_data.xml";
+using vantor::readXmlFloat;
+using vantor::readXmlInt;
 
 struct CameraQuakeTable {
     std::mutex lock;
@@ -25,43 +28,47 @@ CameraQuakeTable& quakeTable() {
     return table;
 }
 
-std::int32_t quakeInt(const tinyxml2::XMLElement* element, const char* name) {
-    const char* text = element->Attribute(name);
-    return text != nullptr ? std::atoi(text) : 0;
-}
-
-float quakeFloat(const tinyxml2::XMLElement* element, const char* name) {
-    const char* text = element->Attribute(name);
-    return text != nullptr ? static_cast<float>(std::atof(text)) : 0.0f;
-}
-
 bool hasName(const tinyxml2::XMLElement* element, const char* name) {
     return std::strcmp(element->Name(), name) == 0;
 }
 
+// Children count by position whatever their name; only those with the given name fill theirs.
 void readQuakeEnvelope(const tinyxml2::XMLElement* linker, CameraQuakeEnvelope& envelope) {
-    envelope.initData = quakeFloat(linker, "initData");
-    envelope.num = quakeInt(linker, "num");
-    envelope.bLoop = quakeInt(linker, "bLoop");
-    envelope.offset = quakeInt(linker, "offset");
+    envelope.initData = readXmlFloat(linker, "initData", 0.0f);
+    envelope.num = readXmlInt(linker, "num", 0);
+    envelope.bLoop = readXmlInt(linker, "bLoop", 0);
+    envelope.offset = readXmlInt(linker, "offset", 0);
     int j = 0;
     for (const tinyxml2::XMLElement* key = linker->FirstChildElement();
          key != nullptr && j < kCameraQuakeKeys; key = key->NextSiblingElement(), ++j) {
         if (!hasName(key, "CQ_ENVELOPE_DATA")) continue;
-        envelope.keys[j].point = quakeFloat(key, "point");
-        envelope.keys[j].frame = quakeInt(key, "frame");
-        envelope.keys[j].liner = quakeInt(key, "liner");
+        envelope.keys[j].point = readXmlFloat(key, "point", 0.0f);
+        envelope.keys[j].frame = readXmlInt(key, "frame", 0);
+        envelope.keys[j].liner = readXmlInt(key, "liner", 0);
     }
+}
+
+// The record index of "cq_obj_<n>": 0 when the number cannot be read, -1 (skipped) without an
+// id. Numbers past the 32-bit range are held at its ends and fail the table's range check.
+std::int64_t quakeRecordIndex(const tinyxml2::XMLElement* data) {
+    const char* text = vantor::readXmlAttribute(data, "id");
+    if (text == nullptr) return -1;
+    constexpr char kPrefix[] = "cq_obj_";
+    if (std::strncmp(text, kPrefix, sizeof kPrefix - 1) != 0) return 0;
+    const char* number = text + sizeof kPrefix - 1;
+    char* end = nullptr;
+    const long long value = std::strtoll(number, &end, 10);
+    if (end == number) return 0;
+    if (value < INT32_MIN) return INT32_MIN;
+    if (value > INT32_MAX) return INT32_MAX;
+    return value;
 }
 
 void readQuakeRecords(const tinyxml2::XMLElement* library, std::vector<CameraQuakeData>& records) {
     for (const tinyxml2::XMLElement* data = library->FirstChildElement("CameraQuakeData");
          data != nullptr; data = data->NextSiblingElement("CameraQuakeData")) {
-        int id = 0;
-        const char* text = data->Attribute("id");
-        if (text == nullptr || std::sscanf(text, "cq_obj_%d", &id) != 1) id = 0;
-        // A record beyond the table's count has nowhere to go.
-        if (id < 0 || static_cast<std::size_t>(id) >= records.size()) continue;
+        const std::int64_t id = quakeRecordIndex(data);
+        if (id < 0 || static_cast<std::uint64_t>(id) >= records.size()) continue;
         CameraQuakeData& record = records[static_cast<std::size_t>(id)];
         int k = 0;
         for (const tinyxml2::XMLElement* linker = data->FirstChildElement();
@@ -79,13 +86,14 @@ void readQuakeDocument(const vantor::VNXMLDocument& document,
     const tinyxml2::XMLElement* container = root != nullptr ? root->FirstChildElement() : nullptr;
     if (container == nullptr) return;
     if (const tinyxml2::XMLElement* first = container->FirstChildElement()) {
-        std::int32_t count = quakeInt(first, "typeCount");
+        std::int32_t count = readXmlInt(first, "typeCount", 0);
         if (count < 0) count = 0;
         if (count > kCameraQuakeMaxRecords) count = kCameraQuakeMaxRecords;
         CameraQuakeData fresh;
         initCameraQuakeData(fresh);
         records.resize(static_cast<std::size_t>(count), fresh);
     }
+    // Without a "LIBRARY" the table keeps its defaults.
     if (const tinyxml2::XMLElement* library = container->FirstChildElement("LIBRARY"))
         readQuakeRecords(library, records);
 }
@@ -94,21 +102,25 @@ void readQuakeDocument(const vantor::VNXMLDocument& document,
 
 void initCameraQuakeData(CameraQuakeData& record) {
     for (CameraQuakeEnvelope& envelope : record.envelopes) {
-        envelope = CameraQuakeEnvelope{};
+        for (CameraQuakeKey& key : envelope.keys) key = {0.0f, -1, 1};
         envelope.keys[0].frame = 0;
+        envelope.initData = 0.0f;
+        envelope.num = 1;
+        envelope.bLoop = 0;
+        envelope.offset = 0;
     }
 }
 
 bool loadCameraQuakeData() {
     auto document = std::make_unique<vantor::VNXMLDocument>();
     auto records = std::make_unique<std::vector<CameraQuakeData>>();
-    if (document->loadRootFile(kCameraQuakeFile) == vantor::XML_ID_SUCCESS)
-        readQuakeDocument(*document, *records);
+    const bool read = document->loadRootFile(kCameraQuakeFile) == vantor::XML_ID_SUCCESS;
+    if (read) readQuakeDocument(*document, *records);
     CameraQuakeTable& table = quakeTable();
     std::lock_guard hold(table.lock);
     table.document = std::move(document);
     table.records = std::move(records);
-    return true;
+    return read;
 }
 
 void releaseCameraQuakeData() {

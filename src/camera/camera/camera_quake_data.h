@@ -8,35 +8,33 @@
 
 #include <cstdint>
 
+#include "scene/curve/curve_file.h"
+
+inline constexpr char kCameraQuakeFile[] = "Saves/cameraQuake/camera_quake_data.xml";
+
 constexpr int kCameraQuakeEnvelopes = 6;
 constexpr int kCameraQuakeKeys = 16;
 // The most records a file may ask for; a larger "typeCount" is held to it.
 constexpr std::int32_t kCameraQuakeMaxRecords = 1024;
 
-struct CameraQuakeKey {
-    float point = 0.0f;
-    std::int32_t frame = -1;  // of the quake's 60 frames
-    std::int32_t liner = 1;   // 0 smooth, 1 straight, 2 hold
-};
-
-struct CameraQuakeEnvelope {
-    CameraQuakeKey keys[kCameraQuakeKeys];
-    float initData = 0.0f;
-    std::int32_t num = 1;
-    std::int32_t bLoop = 0;
-    std::int32_t offset = 0;
-};
+// An envelope record is the engine envelope's own record ("point", "frame" of the quake's 60,
+// "liner"; "initData", "num", "bLoop", "offset").
+using CameraQuakeKey = vantor::CurveFileKey;
+using CameraQuakeEnvelope = vantor::CurveFileEntry;
+static_assert(kCameraQuakeKeys == vantor::kCurveFileKeys);
 
 struct CameraQuakeData {
     CameraQuakeEnvelope envelopes[kCameraQuakeEnvelopes];
 };
 
 // A record as the table's resize makes it: in every envelope one key (0 at frame 0, straight),
-// the others unused: a constant 0.
+// the others unused (frame -1, straight): a constant 0.
 void initCameraQuakeData(CameraQuakeData& record);
 
-// Creates the table and reads the file into it; a file that cannot be read leaves the table
-// empty. Always true. A second call reads the file again into a new table.
+// Creates the table and reads the file into it. False when the file cannot be read or parsed:
+// the table is then empty (loaded, with no records). Records come from the first "LIBRARY" of
+// the container; one without an "id" or with an id outside the table is skipped. A second call
+// reads the file again into a new table.
 bool loadCameraQuakeData();
 // Deletes the kept document and the table; safe when nothing is loaded.
 void releaseCameraQuakeData();
