@@ -41,7 +41,7 @@ protected:
     void TearDown() override {
         managers.clear();
         uninstallEventBridgeServices();
-        TimeEffect::release();
+        TimeEffect::destroyChannels();
         ButtonHelp::release();
     }
 

@@ -21,7 +21,7 @@ class GameModeSequenceTest : public ::testing::Test {
 protected:
     void SetUp() override { clearCharaRegistryLog(); }
     void TearDown() override {
-        TimeEffect::release();
+        TimeEffect::destroyChannels();
         ButtonHelp::release();
     }
 };

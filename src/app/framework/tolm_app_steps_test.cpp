@@ -50,7 +50,7 @@ struct StepProbe {
 std::vector<StepProbe> initialiseProbes() {
     return {
         {"registry", 1, [](const TolmApp&) { return ActiveObjectRegistry::exists(); }},
-        {"time-scale channels", 2, [](const TolmApp&) { return TimeEffect::get() != nullptr; }},
+        {"time-scale channels", 2, [](const TolmApp&) { return TimeEffect::channelsExist(); }},
         {"field data tables", 3,
          [](const TolmApp&) { return FMDataInfomation::recordCount() > 0; }},
         {"character registry", 4, [](const TolmApp&) { return charaRegistryList(0) != nullptr; }},

@@ -1,14 +1,22 @@
 // Tests of the game-mode manager's frame: passes, time step, drawing, Escape and event routing.
 #include <cmath>
+#include <initializer_list>
 
 #include "app/framework/framework.h"
 #include "app/input/input_test_support.h"
 #include "app/modes/game_mode_test_support.h"
+#include "scene/curve/curve_file.h"
 
 namespace modes_test {
 namespace {
 
 using Frame = ManagerTest;
+
+EventCommand frameTimeCommand(std::initializer_list<std::int32_t> words) {
+    EventCommand cmd;
+    for (std::int32_t word : words) cmd.push_back(word);
+    return cmd;
+}
 
 // A post effect that counts its updates.
 class FrameCountingPostEffect : public vantor::VNPostEffectObject {
@@ -82,15 +90,73 @@ TEST_F(Frame, FixedStepThenMeasuredStep) {
     EXPECT_EQ(fixed, 0.016666668f);
 }
 
-TEST_F(Frame, TimeScaleOfChannel0ScalesTheFrame) {
-    TimeEffect* time = TimeEffect::create();
-    time->setScale(0, 0.5f);
+TEST_F(Frame, ImmediateHalfOnChannel0HalvesEveryModesTimeUntilTheNextSet) {
+    TimeEffect::createChannels();
     add(0, 5, 1);
+    add(0, 6, 2, false);
+    add(1, 7, 3);
+    TimeEffect::set(0, 0.5f, 0.5f, 0.0f, 0, true);
+    manager->preUpdate(0.1f);
     manager->update(0.1f);
-    EXPECT_EQ(mode(1)->updateDts, (std::vector<float>{0.05f}));
-    EXPECT_EQ(mode(1)->postDts, (std::vector<float>{0.05f}));
-    using Step = std::pair<int, float>;
-    EXPECT_EQ(time->advanced, (std::vector<Step>{{0, 0.1f}, {1, 0.05f}}));
+    manager->update(0.1f);
+    // The next set, as a command: an immediate quarter.
+    EXPECT_TRUE(manager->continueCommand(
+        0.1f, frameTimeCommand({TimeEffect::kCmdSet, 0, 25, 25, 0, 0, 1})));
+    manager->update(0.1f);
+    // Then a curve of no time: it ends at the next advance, before the modes run.
+    EXPECT_TRUE(manager->continueCommand(
+        0.1f,
+        frameTimeCommand({TimeEffect::kCmdSet, 0, 300, 300, 0, vantor::getCurveEasingBase()})));
+    manager->update(0.1f);
+    const std::vector<float> expected{0.1f * 0.5f, 0.1f * 0.5f, 0.1f * 0.25f, 0.1f};
+    for (int id : {1, 2, 3}) {
+        EXPECT_EQ(mode(id)->updateDts, expected) << id;
+        EXPECT_EQ(mode(id)->postDts, expected) << id;
+    }
+    // The pre-update pass runs on the frame's own time.
+    EXPECT_EQ(mode(3)->preDts, (std::vector<float>{0.1f}));
+}
+
+// The characters' and the cameras' channels run in the time channel 0 has scaled, so a wait on
+// either ends when its curve has run out.
+TEST_F(Frame, CharacterAndCameraChannelsRunInChannel0Time) {
+    TimeEffect::createChannels();
+    add(0, 5, 1);
+    const std::int32_t linear = vantor::getCurveEasingBase();
+    TimeEffect::set(0, 0.5f, 0.5f, 0.0f, 0, true);
+    TimeEffect::set(1, 0.0f, 1.0f, 1.0f, linear, false);
+    TimeEffect::set(2, 1.0f, 3.0f, 1.0f, linear, false);
+    // Frames of 0.25 s move both one-second curves by 0.125 s: they take two seconds.
+    for (int frame = 1; frame <= 8; ++frame) {
+        manager->update(0.25f);
+        EXPECT_FLOAT_EQ(TimeEffect::getScale(1), 0.125f * static_cast<float>(frame)) << frame;
+        EXPECT_FLOAT_EQ(TimeEffect::getScale(2), 1.0f + 0.25f * static_cast<float>(frame)) << frame;
+        EXPECT_FALSE(manager->queryWait(command(TimeEffect::kCmdWait, 1))) << frame;
+        EXPECT_FALSE(manager->queryWait(command(TimeEffect::kCmdWait, 2))) << frame;
+    }
+    manager->update(0.25f);
+    for (int channel : {1, 2}) {
+        EXPECT_FALSE(TimeEffect::isActive(channel)) << channel;
+        EXPECT_EQ(TimeEffect::getScale(channel), 1.0f) << channel;
+        EXPECT_TRUE(manager->queryWait(command(TimeEffect::kCmdWait, channel))) << channel;
+    }
+    EXPECT_EQ(mode(1)->updateDts, std::vector<float>(9, 0.125f));
+}
+
+// A delay runs down in both channel updates of a frame: 100 hundredths end after 0.5 s.
+TEST_F(Frame, DelayRunsDownTwiceAFrame) {
+    TimeEffect::createChannels();
+    add(0, 5, 1);
+    EXPECT_TRUE(manager->continueCommand(0.0f, frameTimeCommand({TimeEffect::kCmdDelay, 100})));
+    EXPECT_TRUE(manager->continueCommand(
+        0.0f, frameTimeCommand({TimeEffect::kCmdSet, 0, 50, 50, 0, 0, 1})));
+    for (int frame = 1; frame <= 9; ++frame) {
+        EXPECT_EQ(TimeEffect::isActive(0), frame > 8) << frame;
+        manager->update(0.0625f);
+    }
+    std::vector<float> expected(8, 0.0625f);
+    expected.push_back(0.03125f);
+    EXPECT_EQ(mode(1)->updateDts, expected);
 }
 
 TEST_F(Frame, ExitRequestStopsTheFrame) {
@@ -261,7 +327,7 @@ TEST_F(Frame, EventWorkRunsUntilTheRunnerSettles) {
 }
 
 TEST_F(Frame, PendingCommandsGoToRunnerEffectsThenModesPerLayer) {
-    TimeEffect::create();
+    TimeEffect::createChannels();
     add(0, 5, 1);
     add(0, 6, 2, false);
     add(1, 7, 3);
@@ -280,7 +346,7 @@ TEST_F(Frame, PendingCommandsGoToRunnerEffectsThenModesPerLayer) {
     const Case cases[] = {
         {0x10, {}, false},  // the runner takes it; directly, nobody does
         {0x11, {}, true},
-        {TimeEffect::kCmdStart, {}, true},
+        {TimeEffect::kCmdSet, {}, true},
         {0x20, {"m1.continue", "m3.continue"}, true},
         {0x30, {"m1.continue", "m2.continue", "m3.continue"}, true},
         {0x40, {"m1.continue", "m2.continue", "m3.continue"}, false},
@@ -293,7 +359,9 @@ TEST_F(Frame, PendingCommandsGoToRunnerEffectsThenModesPerLayer) {
         EXPECT_TRUE(runner->pending.empty());
         EXPECT_EQ(manager->continueCommand(0.01f, command(c.code)), c.taken) << c.code;
     }
-    EXPECT_EQ(TimeEffect::get()->commands.size(), 2u);
+    // The set without arguments: channel 0 at start 0.
+    EXPECT_TRUE(TimeEffect::isActive(0));
+    EXPECT_EQ(TimeEffect::getScale(0), 0.0f);
 }
 
 TEST_F(Frame, SingleCommandsDispatchOrContinue) {
@@ -322,7 +390,7 @@ TEST_F(Frame, SingleCommandsDispatchOrContinue) {
 }
 
 TEST_F(Frame, WaitConditions) {
-    TimeEffect* time = TimeEffect::create();
+    TimeEffect::createChannels();
     PostEffectManager* effects = manager->getPostEffectManager();
     add(0, 5, 1);
     add(1, 7, 2);
@@ -349,9 +417,45 @@ TEST_F(Frame, WaitConditions) {
     add(1, 1, 4, false);
     EXPECT_FALSE(manager->queryWait(command(0x75000073)));
     EXPECT_TRUE(manager->queryWait(command(0x7500000C, 1)));
-    time->setActive(1, true);
+    TimeEffect::set(1, 0.5f, 1.0f, 1.0f, vantor::getCurveEasingBase(), false);
     EXPECT_FALSE(manager->queryWait(command(0x7500000C, 1)));
-    EXPECT_FALSE(manager->queryWait(command(0x7500000C, 7)));  // unknown channels stay active
+    EXPECT_TRUE(
+        manager->queryWait(command(0x7500000C, 7)));  // no such channel: nothing to wait for
+}
+
+// Waits on the time-scale channels that nothing would ever end are over at once: a number that
+// names no channel, and a channel held by an immediate set.
+TEST_F(Frame, TimeScaleWaitsThatCouldNeverEndAreOverAtOnce) {
+    add(0, 5, 1);
+    mode(1)->codes = {TimeEffect::kCmdWait};
+    mode(1)->waitDone = false;  // a mode that claimed the wait would hold it
+    EXPECT_TRUE(manager->queryWait(command(TimeEffect::kCmdWait, 0)));  // no channels yet
+    TimeEffect::createChannels();
+    const std::int32_t linear = vantor::getCurveEasingBase();
+    TimeEffect::set(0, 0.5f, 1.0f, 1.0f, linear, false);
+    TimeEffect::set(1, 0.5f, 0.5f, 0.0f, 0, true);
+    TimeEffect::set(2, 2.0f, 1.0f, 1.0f, linear, false);
+    struct Case {
+        EventCommand wait;
+        bool done;
+    };
+    const Case cases[] = {
+        {command(TimeEffect::kCmdWait, 0), false},
+        {command(TimeEffect::kCmdWait, 1), true},  // held
+        {command(TimeEffect::kCmdWait, 2), false},
+        {command(TimeEffect::kCmdWait, 3), true},
+        {command(TimeEffect::kCmdWait, 4), true},
+        {frameTimeCommand({TimeEffect::kCmdWait, -1}), true},
+        {command(TimeEffect::kCmdWait), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(manager->queryWait(c.wait), c.done) << (c.wait.size() > 1 ? c.wait[1] : -99);
+    }
+    // A stopped channel ends its wait; a later curve set makes it wait again.
+    TimeEffect::stop(0);
+    EXPECT_TRUE(manager->queryWait(command(TimeEffect::kCmdWait, 0)));
+    TimeEffect::set(1, 0.5f, 1.0f, 1.0f, linear, false);
+    EXPECT_FALSE(manager->queryWait(command(TimeEffect::kCmdWait, 1)));
 }
 
 TEST_F(Frame, ValueQueries) {

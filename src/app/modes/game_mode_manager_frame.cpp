@@ -57,11 +57,11 @@ bool GameModeManager::preUpdate(float dt) {
 
 bool GameModeManager::update(float dt) {
     if (tickFixedStep()) dt = kFixedStep;
-    if (TimeEffect* time = TimeEffect::get()) {
-        time->advance(0, dt);
-        dt *= time->getScale(0);
-        time->advance(1, dt);
-    }
+    // Channel 0 scales every mode's time; the characters' and the cameras' channels run in it.
+    TimeEffect::updateChannel(0, dt);
+    dt *= TimeEffect::getScale(0);
+    TimeEffect::updateChannel(1, dt);
+    TimeEffect::advanceChannel(2, dt);
 
     for (;;) {
         if (exitRequested()) return false;
@@ -186,7 +186,7 @@ void GameModeManager::runEventCommandsOf(Event& event, float dt, bool direct) {
 
 bool GameModeManager::continueCommand(float dt, const EventCommand& cmd) {
     if (m_postEffects && m_postEffects->handleCommand(dt, cmd)) return true;
-    if (TimeEffect* time = TimeEffect::get(); time && time->handleCommand(dt, cmd)) return true;
+    if (TimeEffect::executeCommand(cmd)) return true;
     bool taken = false;
     for (int layer = 0; layer < kLayerCount; ++layer) {
         for (const Walked& w : snapshot(layer)) {
@@ -217,10 +217,12 @@ bool GameModeManager::queryWait(const EventCommand& cmd) {
     if (!cmd.empty()) {
         switch (cmd[0]) {
             case kWaitTimeEffect: {
+                // Nothing ends a wait on a number that names no channel, nor on a channel held
+                // by an immediate set: such waits are over at once.
                 std::int32_t channel = 0;
-                const TimeEffect* time = TimeEffect::get();
-                // No channel argument or no time effects: nothing to wait for.
-                done = !readArgInt(cmd, 1, channel) || !time || !time->isActive(channel);
+                done = !readArgInt(cmd, 1, channel) || channel < 0 ||
+                       channel >= TimeEffect::kChannelCount ||
+                       TimeEffect::isHeldImmediate(channel) || !TimeEffect::isActive(channel);
                 break;
             }
             case kWaitNoMovie:

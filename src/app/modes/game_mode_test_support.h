@@ -170,7 +170,7 @@ protected:
     void TearDown() override {
         manager.reset();
         EXPECT_TRUE(log.live.empty());
-        TimeEffect::release();
+        TimeEffect::destroyChannels();
         ButtonHelp::release();
     }
 

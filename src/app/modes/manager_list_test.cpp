@@ -116,7 +116,7 @@ TEST(ActiveObjectSlots, EachSlotHoldsItsClassWhileItLives) {
             EXPECT_NE(registry.top(c.slot), object);
         }
     }
-    TimeEffect::release();
+    TimeEffect::destroyChannels();
     ButtonHelp::release();
 }
 

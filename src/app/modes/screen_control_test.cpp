@@ -46,7 +46,7 @@ protected:
         manager.reset();
         setSaveDataHooks(nullptr);
         vantor::setScreenArea(savedHorizontal, savedVertical);
-        TimeEffect::release();
+        TimeEffect::destroyChannels();
         ButtonHelp::release();
         InputTest::TearDown();
     }

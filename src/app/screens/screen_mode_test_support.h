@@ -77,7 +77,7 @@ protected:
         manager.reset();
         if (inputStarted) screen_frame::stopInput();
         screen_frame::captureSounds(nullptr);
-        TimeEffect::release();
+        TimeEffect::destroyChannels();
         ButtonHelp::release();
         UILayoutTest::TearDown();
     }

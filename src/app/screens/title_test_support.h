@@ -153,7 +153,7 @@ protected:
         resetClockTime();
         setFieldEntryKind(0);
         framework.exitRequested.store(0);
-        TimeEffect::release();
+        TimeEffect::destroyChannels();
         ButtonHelp::release();
         // Made on first use from the heaps about to go (the new game's reset reads the item
         // data).
