@@ -1,22 +1,15 @@
-// The effect manager and the effect timeline player, in the small form the container transfer
-// mode keeps for its backdrop.
+// The effect timeline player, in the small form the container transfer mode keeps for its
+// backdrop.
 //
-// Provisional: inert objects that remember what they were asked (the attached manager, the
-// timeline path, the time advanced) and draw nothing; the real effect system replaces them.
-// Game thread only.
+// Provisional: an inert object that remembers what it was asked (the attached effect manager,
+// the timeline path, the time advanced) and plays nothing yet. Game thread only.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 class Camera;
-
-class EffectManager {
-public:
-    EffectManager() = default;
-    EffectManager(const EffectManager&) = delete;
-    EffectManager& operator=(const EffectManager&) = delete;
-};
+class EffectManager;
 
 class EzEffectPlayer {
 public:

@@ -7,6 +7,7 @@
 
 #include "app/framework/battle_request.h"
 #include "app/modes/create_data.h"
+#include "camera/effect/effect_manager.h"
 #include "camera/effect_player.h"
 #include "data/items/item_box.h"
 #include "save/state/user_data_item.h"

@@ -75,6 +75,7 @@ public:
     const Matrix4& getParentMatrix() const { return parent_; }
     const Matrix4& getWorldMatrix() const { return world_; }
     mgfx::IModelAttachment* getAttachment() const { return attachment_; }
+    std::int32_t getNodeIndex() const { return nodeIndex_; }
     VNCharacterBase* getOwner() const { return owner_; }
 
     // On every container; the instance must exist.

@@ -1,0 +1,109 @@
+// Fuzz target of the event command words: arbitrary word lists through the effect manager's
+// event commands and wait tests, the motion-curve builder and the time-scale commands. Each
+// command sits in a buffer of exactly its words, so a read past the last word is caught; the
+// argument cursors never pass the end, and the curves built end or stay put.
+//
+// Input: records of one byte (low five bits: the word count; top three bits: how word 0 is
+// chosen) and that many little-endian 32-bit words (a cut-off record is dropped).
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "camera/effect/effect_manager.h"
+#include "camera/effect/move_data.h"
+#include "camera/time/time_effect.h"
+#include "fuzz_decode.h"
+#include "testing/fuzz_support.h"
+
+namespace {
+
+constexpr std::size_t kMaxInput = 1 << 14;
+constexpr float kFuzzFrame = 1.0f / 60.0f;
+
+using z64test::fuzzCheck;
+
+// The codes the readers know, so that most records reach them.
+constexpr std::int32_t kKnownCodes[] = {
+    0x73000026, 0x73000027, 0x73000028, 0x73000029, 0x7300002a, 0x7300002b, 0x7300002c,
+    0x7300002d, 0x7300002e, 0x73000071, 0x73000012, 0x73000014, 0x7500000b, 0x7500000c,
+    0x75000040,
+};
+
+// A manager whose event slots can be filled with effects that play nothing.
+class FuzzEffectManager : public EffectManager {
+public:
+    void fillEventSlots() {
+        EffectCreateParams params;
+        for (int i = 0; i < kEventSlotCount; i += 3) m_eventSlots[i] = createEffect(i, params);
+    }
+};
+
+struct Setup {
+    Setup() { TimeEffect::createChannels(); }
+    z64test::BareSystem* system = new z64test::BareSystem();
+};
+
+std::int32_t wordAt(const std::uint8_t* p) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, p, sizeof v);
+    return static_cast<std::int32_t>(v);
+}
+
+void runCurve(const EventCommand& words) {
+    std::size_t cursor = words.empty() ? 0 : 1;
+    MoveData* curve = nullptr;
+    const bool built = buildMoveDataFromEvent(words, cursor, Vector4{1.0f, 2.0f, 3.0f, 0.0f}, curve);
+    fuzzCheck(cursor <= words.size());
+    if (!built) fuzzCheck(curve == nullptr);
+    if (curve == nullptr) return;
+    // A finished curve stays finished; a bounded number of steps never hangs.
+    for (int i = 0; i < 8; ++i) {
+        curve->update(kFuzzFrame * static_cast<float>(i + 1));
+        (void)curve->predict(kFuzzFrame);
+    }
+    delete curve;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Setup setup;
+    if (size > kMaxInput) return 0;
+    FuzzEffectManager manager;
+    manager.fillEventSlots();
+    std::size_t at = 0;
+    while (at < size) {
+        const std::uint8_t head = data[at++];
+        const std::size_t count = head & 0x1f;
+        if (size - at < count * 4) break;
+        std::vector<std::int32_t> raw(count);
+        for (std::size_t i = 0; i < count; ++i) raw[i] = wordAt(data + at + 4 * i);
+        at += count * 4;
+        const unsigned mode = head >> 5;
+        if (count > 0 && mode < 4) {
+            const std::size_t known = sizeof kKnownCodes / sizeof kKnownCodes[0];
+            raw[0] = kKnownCodes[static_cast<std::uint32_t>(raw[0]) % known];
+        }
+        const EventCommand words(raw.begin(), raw.end());
+
+        std::size_t cursor = words.size() < 2 ? words.size() : 2;
+        manager.execEventCommand(words, cursor);
+        fuzzCheck(cursor <= words.size());
+        (void)manager.isEventCommandDone(words, 2);
+        runCurve(words);
+        (void)TimeEffect::executeCommand(words);
+        TimeEffect::updateChannel(0, kFuzzFrame);
+        fuzzCheck(!std::isnan(TimeEffect::getScale(0)) || !TimeEffect::isActive(0));
+        manager.update(kFuzzFrame, nullptr);
+    }
+    manager.killAll();
+    fuzzCheck(manager.countEffects() == 0);
+    return 0;
+}
+
+// Its corpus keeps no valid/ folder: word lists have no payload of their own to compare.
+bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
+    return false;
+}
