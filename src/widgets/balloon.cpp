@@ -21,34 +21,6 @@ constexpr float kFadeSeconds = 0.2f;
 
 void setBalloonCallLog(std::vector<std::string>* log) { g_callLog = log; }
 
-// --- BalloonMessage ---
-
-void BalloonMessage::fromSystemMessage(BalloonMessage& page, std::int32_t index) {
-    const vantor::SystemMessage* message = vantor::getSystemMessage(index);
-    if (message == nullptr) return;
-    switch (message->balloonMode) {
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-            page.kind = message->balloonMode;
-            page.windowKind = message->balloonMode;
-            break;
-        case 6:
-        case 8:
-            page.kind = message->balloonMode;
-            page.windowKind = 2;
-            break;
-        default:
-            break;
-    }
-    page.actorId = message->chara;
-    page.words[0] = 0;
-    page.nameId = message->name;
-    page.voice = message->voiceNo;
-    page.text = message->text;
-}
-
 // --- Balloon ---
 
 void Balloon::reset() {

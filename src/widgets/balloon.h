@@ -19,27 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "widgets/balloon/balloon_message.h"
+
 namespace vantor {
 class VNPadController;
 }
-
-// One balloon page. words[0] is reserved (0 from a system message); words[1] and words[2] are
-// the talk motion and expression, carried unchanged.
-struct BalloonMessage {
-    std::int32_t kind = 0;
-    std::int32_t actorId = -1;
-    std::int32_t nameId = 0;
-    std::int32_t voice = -1;
-    std::int32_t words[3] = {0, 0, 0};
-    std::int32_t windowKind = 0;
-    std::string text;
-
-    // Fills the page from system message `index`: its speaker, name plate, voice and text, and
-    // for balloon modes 0, 1, 2, 3, 6 and 8 the kind (the mode) with window kind 0, 1, 2, 3, 2
-    // and 2; other modes keep the page's kind and window kind. An index without a message
-    // leaves the page as it is.
-    static void fromSystemMessage(BalloonMessage& page, std::int32_t index);
-};
 
 class Balloon {
 public:

@@ -35,12 +35,12 @@ protected:
     static BalloonMessage stalePage() {
         BalloonMessage page;
         page.kind = 9;
-        page.actorId = 1;
-        page.nameId = 2;
+        page.characterId = 1;
+        page.speakerNameId = 2;
         page.voice = 3;
-        page.words[0] = 4;
-        page.words[1] = 5;
-        page.words[2] = 6;
+        page.reserved = 4;
+        page.talkMotion = 5;
+        page.talkExpression = 6;
         page.windowKind = 4;
         page.text = "old";
         return page;
@@ -62,12 +62,12 @@ TEST_F(BalloonPageTest, SystemMessagesFillThePageByTheirBalloonMode) {
         BalloonMessage::fromSystemMessage(page, c.mode);
         EXPECT_EQ(page.kind, c.kind);
         EXPECT_EQ(page.windowKind, c.windowKind);
-        EXPECT_EQ(page.actorId, 40 + c.mode);
-        EXPECT_EQ(page.nameId, 7);
+        EXPECT_EQ(page.characterId, 40 + c.mode);
+        EXPECT_EQ(page.speakerNameId, 7);
         EXPECT_EQ(page.voice, 300 + c.mode);
-        EXPECT_EQ(page.words[0], 0);
-        EXPECT_EQ(page.words[1], 5);
-        EXPECT_EQ(page.words[2], 6);
+        EXPECT_EQ(page.reserved, 0);
+        EXPECT_EQ(page.talkMotion, 5);
+        EXPECT_EQ(page.talkExpression, 6);
         EXPECT_EQ(page.text, std::string("text") + static_cast<char>('0' + c.mode));
     }
 }
@@ -78,8 +78,8 @@ TEST_F(BalloonPageTest, AnIndexWithoutAMessageLeavesThePage) {
         BalloonMessage page = stalePage();
         BalloonMessage::fromSystemMessage(page, index);
         EXPECT_EQ(page.kind, 9);
-        EXPECT_EQ(page.actorId, 1);
-        EXPECT_EQ(page.words[0], 4);
+        EXPECT_EQ(page.characterId, 1);
+        EXPECT_EQ(page.reserved, 4);
         EXPECT_EQ(page.text, "old");
     }
 }

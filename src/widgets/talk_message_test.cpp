@@ -39,7 +39,7 @@ TEST_F(TalkMessageTest, ShowsTheSystemMessageAndFinishesWhenClosed) {
     EXPECT_EQ(message.getState(), TalkMessage::STATE_SHOWING);
     ASSERT_EQ(message.balloon().pages().size(), 1u);
     EXPECT_EQ(message.balloon().pages()[0].text, "There is no save data.");
-    EXPECT_EQ(message.balloon().pages()[0].actorId, 5);
+    EXPECT_EQ(message.balloon().pages()[0].characterId, 5);
     EXPECT_EQ(message.balloon().getState(), Balloon::STATE_OPEN);
 
     frame(message);

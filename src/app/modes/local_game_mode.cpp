@@ -148,8 +148,8 @@ LocalGameModeBase* LocalGameModeCommonBalloon::takeSuccessor() {
 void LocalGameModeCommonBalloon::showText(const char* text) {
     BalloonMessage page;
     page.kind = 3;
-    page.actorId = -1;
-    page.nameId = 0;
+    page.characterId = -1;
+    page.speakerNameId = 0;
     page.voice = -1;
     page.windowKind = 3;
     page.text = text ? text : "";
@@ -180,8 +180,8 @@ void LocalGameModeCommonBalloon::openSystemMessage(std::int32_t index) {
     const bool speaker = message->chara != -1;
     page.kind = speaker ? 8 : 3;
     page.windowKind = speaker ? 4 : 3;
-    page.actorId = message->chara;
-    page.nameId = 0;
+    page.characterId = message->chara;
+    page.speakerNameId = 0;
     page.voice = message->voiceNo;
     page.text = message->text;
     showMessage(page);

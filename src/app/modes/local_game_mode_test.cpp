@@ -126,7 +126,7 @@ TEST_F(LocalGameModeTest, BalloonKeptWhileBusyThenReplacedBySuccessorInTheSameFr
     balloon->showText("Hello");
     ASSERT_EQ(balloon->getBalloon()->getState(), Balloon::STATE_OPEN);
     const BalloonMessage& page = balloon->getBalloon()->pages().at(0);
-    EXPECT_EQ((std::vector<int>{page.kind, page.windowKind, page.actorId, page.voice, page.nameId}),
+    EXPECT_EQ((std::vector<int>{page.kind, page.windowKind, page.characterId, page.voice, page.speakerNameId}),
               (std::vector<int>{3, 3, -1, -1, 0}));
     Probe* next = probe("next", nullptr);
     balloon->setSuccessor(next);
@@ -298,7 +298,7 @@ TEST_F(LocalGameModeTest, SystemMessagesShowTheirSpeaker) {
         EXPECT_EQ(b.getState(), c.shown ? Balloon::STATE_OPEN : Balloon::STATE_IDLE);
         if (!c.shown) continue;
         const BalloonMessage& page = b.pages()[0];
-        EXPECT_EQ((std::vector<int>{page.kind, page.windowKind, page.actorId, page.voice}),
+        EXPECT_EQ((std::vector<int>{page.kind, page.windowKind, page.characterId, page.voice}),
                   (std::vector<int>{c.kind, c.windowKind, c.actorId, c.voice}));
         EXPECT_EQ(page.text, vantor::getSystemMessage(c.index)->text);
     }
@@ -349,7 +349,7 @@ TEST_F(LocalModeMessageFilesTest, ABalloonOpenedOnMessageNShowsRowNOfTheLoadedTa
         ASSERT_EQ(question.getBalloon()->pages().size(), 1u);
         const BalloonMessage& page = question.getBalloon()->pages()[0];
         EXPECT_EQ(page.text, texts[n]);
-        EXPECT_EQ(page.actorId, n == 1 ? vantor::charaTagToIndex("CHARA_PC02") : -1);
+        EXPECT_EQ(page.characterId, n == 1 ? vantor::charaTagToIndex("CHARA_PC02") : -1);
         EXPECT_EQ(page.voice, n == 1 ? 7 : 0);
         EXPECT_EQ(page.kind, n == 1 ? 8 : 3);
         EXPECT_EQ(question.getSelect()->options().size(), 2u);

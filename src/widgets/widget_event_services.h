@@ -1,0 +1,54 @@
+// What the widgets ask of the event scripts and the game modes, which live above them: message
+// files, voice bases, speaker names and groups, whether an event runs, and the event-balloon
+// mode's selector and co-speakers. The program's entry installs the real services; tests
+// install their own. Until then, and after a null install, the neutral services answer: no
+// file, no voice, no name, the id itself as its group, no event, selector 0.
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct BalloonMessage;
+
+class WidgetEventServices {
+public:
+    virtual ~WidgetEventServices() = default;
+
+    // The event's message file, relative to "ROOT:Event/"; null outside 0..1314.
+    virtual const char* getEventMessagePath(std::int32_t /*eventIndex*/) { return nullptr; }
+    // Empties pages and reads the file's records; false (pages empty) when it cannot.
+    virtual bool loadEventMessages(const char* /*path*/, std::vector<BalloonMessage>& pages);
+    // The voice base of the event's messages; -1 none.
+    virtual std::int32_t getEventVoiceBase(std::int32_t /*eventIndex*/) { return -1; }
+    // The speaker's display name (code page 932); null outside 0..95.
+    virtual const char* speakerNameOf(std::int32_t /*nameId*/) { return nullptr; }
+    // out := the members of the speaker group, or the id itself.
+    virtual void expandSpeakerGroup(std::int32_t speakerId, std::vector<std::int32_t>& out) {
+        out.assign(1, speakerId);
+    }
+    // Whether an event runs (the field mode's runner, else the title's manager's runner).
+    virtual bool isEventRunning() { return false; }
+    // The start parameter of the event running in the event-balloon mode (type 2); 0 when that
+    // mode, its runner or its event is missing.
+    virtual std::int32_t balloonModeSelector() { return 0; }
+    // Appends to the event-balloon mode's co-speakers when that mode is active.
+    virtual void appendBalloonCoSpeaker(std::int32_t /*value*/) {}
+};
+
+WidgetEventServices& widgetEventServices();
+// Installs services that outlive their use; null restores the neutral ones. Answers the
+// services installed before (null for the neutral ones).
+WidgetEventServices* setWidgetEventServices(WidgetEventServices* services);
+
+class ScopedWidgetEventServices {
+public:
+    explicit ScopedWidgetEventServices(WidgetEventServices* services)
+        : m_previous(setWidgetEventServices(services)) {}
+    ~ScopedWidgetEventServices() { setWidgetEventServices(m_previous); }
+    ScopedWidgetEventServices(const ScopedWidgetEventServices&) = delete;
+    ScopedWidgetEventServices& operator=(const ScopedWidgetEventServices&) = delete;
+
+private:
+    WidgetEventServices* m_previous;
+};
