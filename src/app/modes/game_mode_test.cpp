@@ -176,6 +176,31 @@ TEST(GameModeTest, EventExecModeRoutesThroughItsReceiver) {
     EXPECT_EQ(result.value, 42);
 }
 
+// Counts the polls of its running command outside the mode, so they can be seen after it goes.
+class CountedReceiverMode : public ReceiverMode {
+public:
+    explicit CountedReceiverMode(int& polls) : m_polls(polls) { framesLeft = 100; }
+    bool isFinished(float dt, const EventCommand& cmd) override {
+        ++m_polls;
+        return ReceiverMode::isFinished(dt, cmd);
+    }
+
+private:
+    int& m_polls;
+};
+
+TEST(GameModeTest, DestroyingAModeWithACommandRunningDoesNotPollItAgain) {
+    int polls = 0;
+    auto* mode = new CountedReceiverMode(polls);
+    ASSERT_TRUE(mode->dispatchCommand(command(ReceiverMode::kMine)));
+    ASSERT_TRUE(mode->dispatchCommand(command(ReceiverMode::kMine)));
+    mode->runCommandQueue(0.1f);
+    ASSERT_EQ(polls, 1);
+    ASSERT_FALSE(mode->getEventExec().queue.isEmpty());
+    delete mode;  // the running command and the queued one are dropped unfinished
+    EXPECT_EQ(polls, 1);
+}
+
 TEST(GameModeTest, WrapperDefaultsMirrorTheReceiver) {
     GameModeBaseWrapper* wrapper = nullptr;
     BalloonSelectMode mode(nullptr);
