@@ -1,14 +1,18 @@
 // Fuzz target of the event command words: arbitrary word lists through the effect manager's
-// event commands and wait tests, the motion-curve builder and the time-scale commands. Each
+// event commands and wait tests, the motion-curve builder, the time-scale commands, the
+// cinema letterbox and portrait effect layers, and a message balloon with a few pages
+// (acceptance, start and finish poll, then a frame of the balloon). Each
 // command sits in a buffer of exactly its words, so a read past the last word is caught; the
 // argument cursors never pass the end, and the curves built end or stay put.
 //
 // Input: records of one byte (low five bits: the word count; top three bits: how word 0 is
 // chosen) and that many little-endian 32-bit words (a cut-off record is dropped).
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "camera/effect/effect_manager.h"
@@ -16,6 +20,9 @@
 #include "camera/time/time_effect.h"
 #include "fuzz_decode.h"
 #include "testing/fuzz_support.h"
+#include "widgets/balloon/balloon.h"
+#include "widgets/balloon/buc_effect.h"
+#include "widgets/balloon/buc_frame.h"
 
 namespace {
 
@@ -39,6 +46,72 @@ public:
         for (int i = 0; i < kEventSlotCount; i += 3) m_eventSlots[i] = createEffect(i, params);
     }
 };
+
+// The letterbox and portrait-effect codes: each list is also offered with one of them.
+constexpr std::int32_t kPortraitCodes[] = {0x74200011, 0x74200012, 0x74200013,
+                                           0x74200017, 0x7420001a, 0x7500002a};
+
+void offerToPortraits(BucFrameGp& letterbox, BucEffectManager& effects, const EventCommand& words) {
+    EventCommand portrait = words;
+    if (!portrait.empty()) {
+        const std::size_t known = sizeof kPortraitCodes / sizeof kPortraitCodes[0];
+        portrait[0] = kPortraitCodes[static_cast<std::uint32_t>(portrait[0]) % known];
+    }
+    const EventCommand* const lists[] = {&words, &portrait};
+    for (const EventCommand* cmd : lists) {
+        if (letterbox.acceptsCommand(*cmd)) fuzzCheck(!letterbox.execute(*cmd));
+        (void)letterbox.waitsOnCommand(*cmd);
+        (void)letterbox.isFinished(kFuzzFrame, *cmd);
+        if (effects.acceptsCommand(*cmd)) fuzzCheck(effects.execute(*cmd));
+        fuzzCheck(effects.isFinished(kFuzzFrame, *cmd));
+    }
+    letterbox.update(kFuzzFrame);
+    effects.update(kFuzzFrame);
+}
+
+// The balloon codes: each list is also offered to the balloon with one of them.
+constexpr std::int32_t kBalloonCodes[] = {0x75000010, 0x75000011, 0x75000012, 0x75000019,
+                                          0x75000027, 0x75000043, 0x75000044, 0x75000095,
+                                          0x75000096, 0x78000009, 0x75f00006};
+
+void offerToBalloon(Balloon& balloon, const EventCommand& words) {
+    EventCommand own = words;
+    if (!own.empty()) {
+        const std::size_t known = sizeof kBalloonCodes / sizeof kBalloonCodes[0];
+        own[0] = kBalloonCodes[static_cast<std::uint32_t>(own[0]) % known];
+    }
+    const EventCommand* const lists[] = {&words, &own};
+    for (const EventCommand* cmd : lists) {
+        (void)balloon.waitsOnCommand(*cmd);
+        if (balloon.executeNow(*cmd) || !balloon.acceptsCommand(*cmd)) continue;
+        fuzzCheck(balloon.execute(*cmd));
+        (void)balloon.isFinished(kFuzzFrame, *cmd);
+    }
+    balloon.updateInput();
+    balloon.update(kFuzzFrame);
+    balloon.draw();
+    fuzzCheck(balloon.getState() >= Balloon::STATE_IDLE &&
+              balloon.getState() <= Balloon::STATE_CLOSING);
+    fuzzCheck(balloon.getCurrentPageIndex() >= -1 &&
+              balloon.getCurrentPageIndex() < std::max(balloon.pageCount(), 1));
+}
+
+// Pages of the kinds that place, pass and frame differently.
+Balloon* fuzzBalloon() {
+    auto* balloon = new Balloon();
+    const std::int32_t kinds[][2] = {{0, 0}, {7, 2}, {1, 1}, {9, 0}, {3, 3}, {8, 4}};
+    for (const auto& k : kinds) {
+        BalloonMessage page;
+        page.kind = k[0];
+        page.windowKind = k[1];
+        page.voice = k[0] * 3;
+        page.speakerNameId = k[0];
+        page.text = "page";
+        balloon->setMessages(page, false);
+    }
+    balloon->setVoiceBase(10000);
+    return balloon;
+}
 
 struct Setup {
     Setup() { TimeEffect::createChannels(); }
@@ -73,6 +146,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > kMaxInput) return 0;
     FuzzEffectManager manager;
     manager.fillEventSlots();
+    BucFrameGp letterbox;
+    BucEffectManager portraitEffects(nullptr);
+    const std::unique_ptr<Balloon> balloon(fuzzBalloon());
     std::size_t at = 0;
     while (at < size) {
         const std::uint8_t head = data[at++];
@@ -97,6 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TimeEffect::updateChannel(0, kFuzzFrame);
         fuzzCheck(!std::isnan(TimeEffect::getScale(0)) || !TimeEffect::isActive(0));
         manager.update(kFuzzFrame, nullptr);
+        offerToPortraits(letterbox, portraitEffects, words);
+        offerToBalloon(*balloon, words);
     }
     manager.killAll();
     fuzzCheck(manager.countEffects() == 0);

@@ -106,6 +106,7 @@ bool EventRunner::startEventByIndex(std::int32_t eventIndex, std::int32_t positi
         running = true;
         hasEventId = true;
         m_stepsLeft = stepsPerStartedEvent;
+        m_startedIndex = eventIndex;
     }
     return startAnswer;
 }
@@ -115,6 +116,14 @@ void EventRunner::finishCurrentEvent() {
     running = false;
     hasEventId = false;
     m_stepsLeft = 0;
+    m_startedIndex = -1;
+    topEvent = nullptr;
+}
+
+std::int32_t EventRunner::currentEventId() const {
+    if (!running) return -1;
+    if (topEvent != nullptr) return topEvent->eventIndex();
+    return hasEventId ? m_startedIndex : -1;
 }
 
 bool EventRunner::queryValue(const EventCommand& cmd, EventQueryResult* result) {

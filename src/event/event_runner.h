@@ -26,6 +26,9 @@ public:
 // Parameters of an event start; the defaults are those of a temporary event.
 struct EventStartParam {
     std::int32_t eventId = -1;
+    // Kept with the event for its scripts; the balloon's show command 0x75000095 reads it as
+    // its selector.
+    std::int32_t startParameter = 0;
     std::int32_t flags = 0;
 };
 
@@ -44,6 +47,8 @@ public:
     bool nextCommand(EventCommand& out);
 
     const EventStartParam& param() const { return m_param; }
+    std::int32_t eventIndex() const { return m_param.eventId; }
+    std::int32_t startParameter() const { return m_param.startParameter; }
 
 private:
     struct Sequence {
@@ -67,6 +72,11 @@ public:
 
     bool isRunning() const { return running; }
     bool hasCurrentEventId() const { return running && hasEventId; }
+    // The top event while one runs (topEvent), else null.
+    Event* currentEvent() const { return running ? topEvent : nullptr; }
+    // The top event's index; without a top event, the index of the event started by index
+    // while it runs; -1 when no event runs.
+    std::int32_t currentEventId() const;
     // Takes the next pending command; false when none.
     bool fetchCommand(EventCommand& out);
     // Offers a command to the top event; false when no event runs or it was not taken.
@@ -89,6 +99,7 @@ public:
     // ---- State a test sets ------------------------------------------------------------------
     bool running = false;
     bool hasEventId = false;
+    Event* topEvent = nullptr;                // the event on top of the stack (not owned)
     std::deque<EventCommand> pending;         // handed out by fetchCommand
     std::vector<std::int32_t> handledCodes;   // codes handleCommand takes (while running)
     std::deque<bool> stepAnswers;             // answers of step before it settles (true)
@@ -110,7 +121,8 @@ public:
 
 private:
     GameModeManager* m_manager;
-    std::int32_t m_stepsLeft = 0;  // of the event started by index
+    std::int32_t m_stepsLeft = 0;      // of the event started by index
+    std::int32_t m_startedIndex = -1;  // the event started by index while it runs
 };
 
 // Character registry lists 0 and 1: empty one, or build it (at once when defer is 0).

@@ -1,4 +1,5 @@
-// The provisional event runner's start by index and its finish of the running event.
+// The provisional event runner's start by index, its current event and its finish of the running
+// event.
 #include "event/event_runner.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,43 @@ TEST(EventRunnerByIndex, FinishingEndsTheRunningEventAtOnce) {
     runner.finishCurrentEvent();
     EXPECT_FALSE(runner.isRunning());
     EXPECT_EQ(runner.finishCalls, 3);
+}
+
+TEST(EventRunnerCurrent, TheTopEventAndItsIndexOnlyWhileAnEventRuns) {
+    EventRunner runner(nullptr);
+    EXPECT_EQ(runner.currentEvent(), nullptr);
+    EXPECT_EQ(runner.currentEventId(), -1);
+
+    EventStartParam param;
+    param.eventId = 42;
+    param.startParameter = 3;
+    Event event(param);
+    EXPECT_EQ(event.eventIndex(), 42);
+    EXPECT_EQ(event.startParameter(), 3);
+    EXPECT_EQ(Event().startParameter(), 0);
+
+    // A top event counts only while the runner runs.
+    runner.topEvent = &event;
+    EXPECT_EQ(runner.currentEvent(), nullptr);
+    EXPECT_EQ(runner.currentEventId(), -1);
+    runner.running = true;
+    EXPECT_EQ(runner.currentEvent(), &event);
+    EXPECT_EQ(runner.currentEventId(), 42);
+    runner.finishCurrentEvent();
+    EXPECT_EQ(runner.currentEvent(), nullptr);
+    EXPECT_EQ(runner.currentEventId(), -1);
+
+    // An event started by index has its index while it runs, and no event object.
+    runner.stepsPerStartedEvent = 2;
+    runner.startEventByIndex(7, 1);
+    EXPECT_EQ(runner.currentEvent(), nullptr);
+    EXPECT_EQ(runner.currentEventId(), 7);
+    runner.step(0.1f);
+    runner.step(0.1f);
+    EXPECT_EQ(runner.currentEventId(), -1);
+    // Running without an id (a temporary event): -1.
+    runner.running = true;
+    EXPECT_EQ(runner.currentEventId(), -1);
 }
 
 }  // namespace

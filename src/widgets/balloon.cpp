@@ -1,11 +1,10 @@
-// Provisional message balloon and choice list: state only, no drawing.
+// Provisional choice list (state only, no drawing) and the balloon-select data.
 #include "widgets/balloon.h"
 
 #include <algorithm>
 #include <set>
 
 #include "app/input/pad_controller.h"
-#include "data/tables/system_messages.h"
 
 namespace {
 
@@ -20,68 +19,6 @@ constexpr float kFadeSeconds = 0.2f;
 }  // namespace
 
 void setBalloonCallLog(std::vector<std::string>* log) { g_callLog = log; }
-
-// --- Balloon ---
-
-void Balloon::reset() {
-    record("Balloon::reset");
-    m_pages.clear();
-    m_state = STATE_IDLE;
-    m_first = 0;
-    m_last = -1;
-    m_current = -1;
-    m_queuedInputState = -1;
-}
-
-void Balloon::update(float) { record("Balloon::update"); }
-
-void Balloon::updateInput() {
-    record("Balloon::updateInput");
-    if (m_queuedInputState < 0) return;
-    m_state = m_queuedInputState;
-    m_queuedInputState = -1;
-}
-
-void Balloon::draw() { record("Balloon::draw"); }
-
-void Balloon::setState(std::int32_t state) {
-    record("Balloon::setState");
-    m_state = state;
-}
-
-void Balloon::setMessageList(const std::vector<BalloonMessage>& pages) {
-    record("Balloon::setMessageList");
-    m_pages = pages;
-}
-
-void Balloon::setMessages(const BalloonMessage& page, bool clearFirst) {
-    record("Balloon::setMessages");
-    if (clearFirst) m_pages.clear();
-    m_pages.push_back(page);
-}
-
-void Balloon::setPageRange(std::int32_t first, std::int32_t last) {
-    record("Balloon::setPageRange");
-    m_first = first;
-    m_last = last;
-}
-
-void Balloon::showPage(std::int32_t index, bool) {
-    record("Balloon::showPage");
-    if (index < 0 || static_cast<std::size_t>(index) >= m_pages.size()) return;
-    m_current = index;
-    m_state = STATE_OPEN;
-}
-
-void Balloon::setVoiceBase(std::int32_t base) {
-    record("Balloon::setVoiceBase");
-    m_voiceBase = base;
-}
-
-void Balloon::setInputEnabled(bool enabled) {
-    record("Balloon::setInputEnabled");
-    m_inputEnabled = enabled;
-}
 
 // --- BalloonSelect ---
 

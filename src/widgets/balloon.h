@@ -1,16 +1,13 @@
-// Message balloon and choice list used by the game and local modes.
+// The choice list used by the game and local modes, and the balloon-select data.
 //
-// Provisional: these keep their state and record what they are asked to do, but draw nothing.
-// Balloon: state 0 is idle; showPage opens it (state 1) at a page that exists; nothing closes
-// it on its own yet: its owner writes the state, or a test queues the state the next
-// updateInput moves it to (queueInputState), as the player's button would. BalloonSelect:
-// every open builds a pad cursor (vantor::VNPadController, one column with a row per option);
-// updateInput runs it while the list is shown, has options and is active and puts its answer in
-// `result` (-1 nothing, 0 decided, 1 cancelled when the cancel button is enabled, 2 moved).
-// A result queued with queueResult (tests) stands for one frame's input: the next update of
-// the active list puts it in `result`, where it stays (an input step without input leaves it)
-// until the update after. Every call that changes state is appended to the call log set with
-// setBalloonCallLog (tests only). Threading: main thread only.
+// Provisional: BalloonSelect keeps its state and records what it is asked to do, but draws
+// nothing. Every open builds a pad cursor (vantor::VNPadController, one column with a row per
+// option); updateInput runs it while the list is shown, has options and is active and puts its
+// answer in `result` (-1 nothing, 0 decided, 1 cancelled when the cancel button is enabled,
+// 2 moved). A result queued with queueResult (tests) stands for one frame's input: the next
+// update of the active list puts it in `result`, where it stays (an input step without input
+// leaves it) until the update after. Every call that changes state is appended to the call log
+// set with setBalloonCallLog (tests only). Threading: main thread only.
 #pragma once
 
 #include <cstddef>
@@ -19,63 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "widgets/balloon/balloon_message.h"
-
 namespace vantor {
 class VNPadController;
 }
-
-class Balloon {
-public:
-    static constexpr std::int32_t STATE_IDLE = 0;
-    static constexpr std::int32_t STATE_OPEN = 1;
-    static constexpr std::int32_t STATE_CLOSING = 6;
-
-    Balloon() = default;
-    virtual ~Balloon() = default;
-    Balloon(const Balloon&) = delete;
-    Balloon& operator=(const Balloon&) = delete;
-
-    // Back to idle with no page (a queued input state is dropped).
-    void reset();
-    void update(float dt);
-    void updateInput();
-    void draw();
-
-    std::int32_t getState() const { return m_state; }
-    void setState(std::int32_t state);
-
-    // Replaces the pages with a copy.
-    void setMessageList(const std::vector<BalloonMessage>& pages);
-    // Appends one page, dropping the others first when clearFirst.
-    void setMessages(const BalloonMessage& page, bool clearFirst);
-    void setPageRange(std::int32_t first, std::int32_t last);
-    // Opens at page index; an index outside the pages leaves the balloon as it is.
-    void showPage(std::int32_t index, bool opening);
-    // Voice base number; -1 none.
-    void setVoiceBase(std::int32_t base);
-    // Whether the decide button advances the balloon.
-    void setInputEnabled(bool enabled);
-    // Tests: the next updateInput moves the balloon to `state` (once); -1 queues nothing.
-    void queueInputState(std::int32_t state) { m_queuedInputState = state; }
-
-    const std::vector<BalloonMessage>& pages() const { return m_pages; }
-    std::int32_t firstPage() const { return m_first; }
-    std::int32_t lastPage() const { return m_last; }
-    std::int32_t currentPage() const { return m_current; }
-    std::int32_t voiceBase() const { return m_voiceBase; }
-    bool inputEnabled() const { return m_inputEnabled; }
-
-private:
-    std::vector<BalloonMessage> m_pages;
-    std::int32_t m_state = STATE_IDLE;
-    std::int32_t m_first = 0;
-    std::int32_t m_last = -1;
-    std::int32_t m_current = -1;
-    std::int32_t m_voiceBase = -1;
-    std::int32_t m_queuedInputState = -1;
-    bool m_inputEnabled = true;
-};
 
 // The common choice list.
 class BalloonSelect {
@@ -207,6 +150,6 @@ std::size_t balloonSelectDataSize();
 // While set, the event balloon mode does not draw its contrast layer. Game thread only.
 extern std::uint8_t balloonContrastHidden;
 
-// Tests: every Balloon and BalloonSelect call that changes state appends "Class::call" here;
+// Tests: every BalloonSelect call that changes state appends "BalloonSelect::call" here;
 // null (the default) records nothing.
 void setBalloonCallLog(std::vector<std::string>* log);

@@ -1,4 +1,4 @@
-// The provisional talk message: one system message in a balloon, finished once it closes.
+// The talk message: one system message in a balloon, finished once it closes.
 #include "widgets/talk_message.h"
 
 TalkMessage::TalkMessage() : m_balloon(std::make_unique<Balloon>()) {}
@@ -13,7 +13,10 @@ void TalkMessage::showSystemMessage(std::int32_t number) {
     // A number without a message shows an empty page, which the player still closes.
     BalloonMessage page;
     BalloonMessage::fromSystemMessage(page, number);
+    // The decide reaction the owner set holds across shows; the balloon's reset would enable it.
+    const bool inputEnabled = m_balloon->inputEnabled();
     m_balloon->reset();
+    m_balloon->setInputEnabled(inputEnabled);
     m_balloon->setMessages(page, true);
     m_balloon->showPage(0, true);
     m_state = STATE_SHOWING;
@@ -28,9 +31,7 @@ void TalkMessage::update(float dt) {
 }
 
 void TalkMessage::updateInput(float) {
-    if (m_balloon && m_state == STATE_SHOWING && m_balloon->inputEnabled()) {
-        m_balloon->updateInput();
-    }
+    if (m_balloon && m_state == STATE_SHOWING) m_balloon->updateInput();
 }
 
 void TalkMessage::draw() {

@@ -1,18 +1,17 @@
 // A message balloon with bust-up portraits, as the save screens use it: it shows one system
 // message and reports when the player has closed it.
 //
-// Provisional: it keeps the message shown and its state, and draws nothing. State 0 is showing,
-// 3 finished (after the balloon closed). With the balloon's own decide reaction enabled, a
-// decide (a test's queueInputState, as the player's button would) closes it; disabled, only
-// its owner closes it. release deletes the balloon (and with it what it shows): afterwards
-// shows, updates, input and draws do nothing and the balloon is no longer there. Game thread
-// only.
+// Provisional: the portraits are not drawn. State 0 is showing, 3 finished (once the balloon
+// closes). With the balloon's own decide reaction enabled, a press of the confirm or cancel
+// button on the shown page closes it; disabled, only its owner closes it (balloon().startClose).
+// release deletes the balloon (and with it what it shows): afterwards shows, updates, input and
+// draws do nothing and the balloon is no longer there. Game thread only.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "widgets/balloon.h"
+#include "widgets/balloon/balloon.h"
 
 class TalkMessage {
 public:
@@ -27,9 +26,9 @@ public:
     // Shows the system message of the number (getSystemMessage) in the balloon; state 0. A
     // number without a message shows an empty page.
     void showSystemMessage(std::int32_t number);
-    // State 0 becomes 3 once the balloon is closing (state 6).
+    // The balloon's update; state 0 becomes 3 once the balloon is closing (state 6).
     void update(float dt);
-    // The balloon's input, while showing and while its decide reaction is enabled.
+    // The balloon's input, while showing (it ignores presses while its reaction is disabled).
     void updateInput(float dt);
     // The balloon, while showing.
     void draw();
@@ -39,7 +38,8 @@ public:
 
     std::int32_t getState() const { return m_state; }
     void setState(std::int32_t state) { m_state = state; }
-    // The balloon's own reaction to the decide button (nothing once released).
+    // The balloon's own reaction to the decide button, kept for later shows (nothing once
+    // released).
     void setInputEnabled(bool enabled) {
         if (m_balloon) m_balloon->setInputEnabled(enabled);
     }

@@ -7,27 +7,43 @@
 #include <vector>
 
 #include "data/tables/system_messages.h"
+#include "ui/text/jtext.h"
+#include "widgets/balloon/balloon_fixture_test_support.h"
 
 namespace {
 
-constexpr float kTalkFrame = 1.0f / 60.0f;
-
-class TalkMessageTest : public ::testing::Test {
+class TalkMessageTest : public balloon_fixture::BalloonWidgetTest {
 protected:
     // Messages 0..914: only 914 has a text, with speaker 5.
     void SetUp() override {
+        BalloonWidgetTest::SetUp();
+        if (HasFatalFailure()) return;
         vantor::SystemMessageTables::destroy();
         std::vector<vantor::SystemMessage>& messages =
             vantor::SystemMessageTables::instance()->messages;
         messages.resize(915);
         messages[914].text = "There is no save data.";
         messages[914].chara = 5;
+        messages[914].balloonMode = 3;
     }
-    void TearDown() override { vantor::SystemMessageTables::destroy(); }
+    void TearDown() override {
+        vantor::SystemMessageTables::destroy();
+        BalloonWidgetTest::TearDown();
+    }
 
-    static void frame(TalkMessage& message) {
-        message.updateInput(kTalkFrame);
-        message.update(kTalkFrame);
+    void frame(TalkMessage& message, bool press = false) {
+        if (press) {
+            pad->press();
+        } else {
+            pad->poll();
+        }
+        message.updateInput(balloon_fixture::kFrame);
+        message.update(balloon_fixture::kFrame);
+    }
+    // Frames until the balloon waits for the button; whether it does.
+    bool runUntilWaiting(TalkMessage& message) {
+        for (int i = 0; i < 120 && !message.balloon().isWaitingForButton(); ++i) frame(message);
+        return message.balloon().isWaitingForButton();
     }
 };
 
@@ -40,37 +56,39 @@ TEST_F(TalkMessageTest, ShowsTheSystemMessageAndFinishesWhenClosed) {
     ASSERT_EQ(message.balloon().pages().size(), 1u);
     EXPECT_EQ(message.balloon().pages()[0].text, "There is no save data.");
     EXPECT_EQ(message.balloon().pages()[0].characterId, 5);
-    EXPECT_EQ(message.balloon().getState(), Balloon::STATE_OPEN);
+    EXPECT_EQ(message.balloon().getState(), Balloon::STATE_OPENING);
+    ASSERT_NE(message.balloon().frameWindow(), nullptr);
+    EXPECT_EQ(message.balloon().frameWindow()->getText().text(), "There is no save data.");
 
-    frame(message);
+    ASSERT_TRUE(runUntilWaiting(message));
     EXPECT_EQ(message.getState(), TalkMessage::STATE_SHOWING);
-    message.balloon().queueInputState(Balloon::STATE_CLOSING);
-    frame(message);
+    frame(message, true);
     EXPECT_EQ(message.getState(), TalkMessage::STATE_FINISHED);
 
     // Showing again starts over.
     message.showSystemMessage(914);
     EXPECT_EQ(message.getState(), TalkMessage::STATE_SHOWING);
-    EXPECT_EQ(message.balloon().getState(), Balloon::STATE_OPEN);
+    EXPECT_EQ(message.balloon().getState(), Balloon::STATE_OPENING);
 }
 
 TEST_F(TalkMessageTest, WithoutItsDecideReactionOnlyTheOwnerClosesIt) {
     TalkMessage message;
-    message.showSystemMessage(914);
     message.setInputEnabled(false);
-    message.balloon().queueInputState(Balloon::STATE_CLOSING);
-    for (int i = 0; i < 3; ++i) frame(message);
+    message.showSystemMessage(914);
+    EXPECT_FALSE(message.balloon().inputEnabled());
+    ASSERT_TRUE(runUntilWaiting(message));
+    for (int i = 0; i < 3; ++i) frame(message, true);
     EXPECT_EQ(message.getState(), TalkMessage::STATE_SHOWING);
 
-    message.balloon().setState(Balloon::STATE_CLOSING);
+    message.balloon().startClose();
     frame(message);
     EXPECT_EQ(message.getState(), TalkMessage::STATE_FINISHED);
 
-    // Enabled again, a decide closes the next message.
+    // Enabled again, a press closes the next message.
     message.setInputEnabled(true);
     message.showSystemMessage(914);
-    message.balloon().queueInputState(Balloon::STATE_CLOSING);
-    frame(message);
+    ASSERT_TRUE(runUntilWaiting(message));
+    frame(message, true);
     EXPECT_EQ(message.getState(), TalkMessage::STATE_FINISHED);
 }
 
@@ -81,8 +99,8 @@ TEST_F(TalkMessageTest, ANumberWithoutAMessageShowsAnEmptyPageThatStillCloses) {
         message.showSystemMessage(number);
         ASSERT_EQ(message.balloon().pages().size(), 1u);
         EXPECT_TRUE(message.balloon().pages()[0].text.empty());
-        message.balloon().queueInputState(Balloon::STATE_CLOSING);
-        frame(message);
+        ASSERT_TRUE(runUntilWaiting(message));
+        frame(message, true);
         EXPECT_EQ(message.getState(), TalkMessage::STATE_FINISHED);
     }
 }

@@ -22,6 +22,7 @@
 #include "testing/codec_writer.h"
 #include "testing/curve_file_writer.h"
 #include "testing/effect_pack_writer.h"
+#include "testing/event_message_writer.h"
 #include "testing/font_text_writer.h"
 #include "testing/jtext_writer.h"
 #include "testing/model_file_writer.h"
@@ -455,6 +456,10 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
     for (const z64test::CharaShaderParamCorpusFile& f : z64test::charaShaderParamCorpus()) {
         ok &= f.valid ? saveValid(corpus, "chara_shader_param", f.name, f.bytes, f.payload)
                       : save(corpus / "chara_shader_param" / f.name, f.bytes);
+    }
+    for (const z64test::EventMessageCorpusFile& f : z64test::eventMessageCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "event_messages", f.name, f.bytes, f.payload)
+                      : save(corpus / "event_messages" / f.name, f.bytes);
     }
     return ok;
 }

@@ -17,6 +17,7 @@
 #include "testing/camera_quake_writer.h"
 #include "testing/codec_writer.h"
 #include "testing/coded_file_writer.h"
+#include "testing/event_message_writer.h"
 #include "testing/gen/achievement_writer.h"
 #include "testing/gen/book_navigator_writer.h"
 #include "testing/gen/boot_picture_sample.h"
@@ -138,6 +139,7 @@ std::vector<SampleFile> sampleFiles() {
     for (auto& [path, bytes] : z64test::bootPictureSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::titleSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::cameraQuakeSampleFiles()) files.push_back({path, bytes});
+    for (auto& [path, bytes] : z64test::eventMessageSampleFiles()) files.push_back({path, bytes});
     return files;
 }
 

@@ -46,7 +46,7 @@ protected:
         manager.reset();
         uninstallEventBridgeServices();
         TimeEffect::destroyChannels();
-        ButtonHelp::release();
+        delete ButtonHelp::instance();
     }
 
     EffQueryMode* addMode(std::vector<std::int32_t> codes) {

@@ -11,6 +11,7 @@
 #include "app/entry/reward_services_impl.h"
 #include "app/entry/system_data_services_impl.h"
 #include "app/entry/user_data_services_impl.h"
+#include "app/entry/widget_services.h"
 #include "app/framework/active_object_registry.h"
 #include "app/framework/framework.h"
 #include "app/framework/framework_services.h"
@@ -173,6 +174,8 @@ int winMain(VNFramework& framework) {
     // effects their event positions.
     vantor::installEventCharaServices();
     const ScopedCameraEventServices cameraEventServices(&vantor::eventCameraServices());
+    // The widgets' message files, speakers and event state.
+    const ScopedWidgetEventServices widgetEventServices(&gameWidgetServices());
     onProcessStart();
     win32::MSG peeked{};
     win32::PeekMessageA(&peeked, nullptr, 0, 0, win32::PM_NOREMOVE);

@@ -42,7 +42,7 @@ protected:
         managers.clear();
         uninstallEventBridgeServices();
         TimeEffect::destroyChannels();
-        ButtonHelp::release();
+        delete ButtonHelp::instance();
     }
 
     GameModeManager& newManager() {

@@ -6,8 +6,8 @@
 #include "data/items/item_instance.h"
 #include "platform/win32/win32.h"
 #include "ui/pointer/ui_screen_pointer.h"
-#include "widgets/button_help.h"
 #include "widgets/container_select.h"
+#include "widgets/screen/button_help.h"
 
 SequenceItemContainerTest::SequenceItemContainerTest() {
     for (std::int32_t n = 0; n < kItemCount; ++n) {
@@ -32,11 +32,11 @@ void SequenceItemContainerTest::update(float frameTime) {
         return;
     }
     m_select->update(frameTime);
-    if (ButtonHelp* help = ButtonHelp::get()) help->update(frameTime);
+    if (ButtonHelp* help = ButtonHelp::instance()) help->update(frameTime);
 }
 
 void SequenceItemContainerTest::draw() {
     m_select->draw();
     if (vantor::UIScreenPointer* pointer = vantor::UIScreenPointer::instance()) pointer->hide();
-    if (ButtonHelp* help = ButtonHelp::get()) help->drawOnce();
+    if (ButtonHelp* help = ButtonHelp::instance()) help->drawOnce();
 }

@@ -9,8 +9,10 @@
 #include "platform/win32/win32.h"
 #include "save/state/save_item_services.h"
 #include "save/state/user_data_item.h"
-#include "widgets/button_help.h"
+#include "ui/text/jtext.h"
+#include "ui/text/ui_text.h"
 #include "widgets/container_select.h"
+#include "widgets/screen/button_help.h"
 
 namespace {
 
@@ -20,21 +22,29 @@ protected:
         InputTest::SetUp();
         installSaveItemServices();
         setupItemBoxes();
-        ButtonHelp::create();
+        help = new ButtonHelp();
     }
     void TearDown() override {
-        ButtonHelp::release();
+        delete help;
         vantor::itemContainer().clear();
         uninstallSaveItemServices();
         InputTest::TearDown();
     }
-    // One frame as the sequence manager runs it when asked for the pre-update too.
+    // A pad beside the keyboard, so that help labels are kept.
+    void addHardware() override {
+        pad = dinput::Hardware::addPad(0x333111FF, 32);
+        InputTest::addHardware();
+    }
+    // One frame as the sequence manager runs it when asked for the pre-update too; a screen
+    // asks for the decide button with a help label on the way.
     void step(SequenceItemContainerTest& sequence) {
         frame();
         sequence.preUpdate(1.0f / 60.0f);
+        vantor::isPadButton(1, vantor::PAD_QUERY_HELD, "Decide");
         sequence.update(1.0f / 60.0f);
         sequence.draw();
     }
+    ButtonHelp* help = nullptr;
 };
 
 TEST_F(ItemContainerSequenceTest, SixtyItemsGoIntoTheContainerAndTheScreenRuns) {
@@ -51,13 +61,19 @@ TEST_F(ItemContainerSequenceTest, SixtyItemsGoIntoTheContainerAndTheScreenRuns) 
     EXPECT_EQ(screen->x(), 60);
     EXPECT_EQ(screen->y(), 80);
 
-    const int helpUpdates = ButtonHelp::get()->updates;
     step(sequence);
+    // The first update shows the label's text at the screen's edge.
+    vantor::UIText* decide = help->textNode(13);
+    ASSERT_TRUE(decide->isVisible());
+    EXPECT_EQ(decide->getJText()->text(), "<IM00>Decide");
+    EXPECT_EQ(decide->position.x, 1280.0f);
     step(sequence);
     EXPECT_EQ(screen->inputUpdates(), 2);
     EXPECT_EQ(screen->updates(), 2);
     EXPECT_EQ(screen->draws(), 2);
-    EXPECT_EQ(ButtonHelp::get()->updates, helpUpdates + 2);
+    // The second one slides it in; each frame drew the bar once.
+    EXPECT_LT(decide->position.x, 1280.0f);
+    EXPECT_EQ(help->drawnFrames(), 2u);
     EXPECT_EQ(sequence.request(), vantor::VNSequenceBase::REQUEST_NONE);
 }
 

@@ -13,7 +13,7 @@
 #include "app/modes/placeholder_modes.h"
 #include "camera/time/time_effect.h"
 #include "event/event_runner.h"
-#include "widgets/button_help.h"
+#include "widgets/screen/button_help.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ protected:
     void SetUp() override { clearCharaRegistryLog(); }
     void TearDown() override {
         TimeEffect::destroyChannels();
-        ButtonHelp::release();
+        delete ButtonHelp::instance();
     }
 };
 

@@ -55,7 +55,7 @@
 #include "ui/style/ui_style_library.h"
 #include "ui/text/font_manager.h"
 #include "widgets/balloon.h"
-#include "widgets/button_help.h"
+#include "widgets/screen/button_help.h"
 
 namespace {
 // Confirm, cancel, cursor move and the fourth (never played) pad cursor sound.
@@ -247,7 +247,7 @@ void TolmApp::runInitializeStep(int step) {
             vantor::setPadButtonSwap(true);
             break;
         case 11:
-            if (m_buttonHelp == nullptr) m_buttonHelp = ButtonHelp::create();
+            if (m_buttonHelp == nullptr) m_buttonHelp = new ButtonHelp();
             break;
         case 12:
             vantor::VNSceneManager::setCharaLightShaders(
@@ -380,7 +380,9 @@ void TolmApp::runLoadStep(int step) {
                                    kPostEffectPack);
             break;
         case 17:
-            if (m_buttonHelp != nullptr) m_buttonHelp->load();
+            if (m_buttonHelp != nullptr && !m_buttonHelp->loadShade())
+                vantor::debugPrint("z64: the button-help shade %s could not be read\n",
+                                   ButtonHelp::kShadeLayout);
             break;
         case 18:
             // The remaining loads wait until the boot sequence has read the system data.
@@ -465,10 +467,7 @@ void TolmApp::runFinalizeStep(int step) {
             releaseGameGlobals();
             break;
         case 6:
-            if (m_buttonHelp != nullptr) {
-                ButtonHelp::release();
-                m_buttonHelp = nullptr;
-            }
+            deleteAndClear(m_buttonHelp);
             deleteAndClear(m_scriptCore);
             if (m_installUtil != nullptr) {
                 InstallUtil::destroy();

@@ -33,7 +33,7 @@
 #include "ui/pointer/ui_screen_pointer.h"
 #include "ui/style/ui_style_library.h"
 #include "ui/text/font_manager.h"
-#include "widgets/button_help.h"
+#include "widgets/screen/button_help.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ std::vector<StepProbe> initialiseProbes() {
                     nspSQ::ScriptCore::instance()->bindingsRegistered();
          }},
         {"button swap", 10, [](const TolmApp&) { return vantor::getPadButtonSwap(); }},
-        {"button help", 11, [](const TolmApp&) { return ButtonHelp::get() != nullptr; }},
+        {"button help", 11, [](const TolmApp&) { return ButtonHelp::instance() != nullptr; }},
         {"screen copies", 13, [](const TolmApp&) { return ScreenOverlayList::exists(); }},
         {"pad sounds", 14,
          [](const TolmApp&) { return vantor::getPadControllerCommand(0) == 256; }},

@@ -310,6 +310,13 @@ void clearPadLabels() {
     g.stickLabels[0] = g.stickLabels[1] = nullptr;
 }
 
+void clearConfirmCancelLabels() {
+    for (const std::uint32_t b : {1u, 2u}) {
+        g.labels[b] = nullptr;
+        g.displaced[b] = nullptr;
+    }
+}
+
 bool isTouchButton(std::uint32_t, std::uint32_t) { return false; }
 bool isDebugKeyboardKey(std::uint32_t, std::uint32_t) { return false; }
 

@@ -38,6 +38,8 @@ void getPadStickLeft(float* x, float* y, const char* label, float deadZone);
 void getPadStickRight(float* x, float* y, const char* label, float deadZone);
 float getCameraRotationInput(std::uint32_t axis);
 void clearPadLabels();
+// Clears this frame's help labels of the confirm and cancel buttons (1 and 2).
+void clearConfirmCancelLabels();
 bool isTouchButton(std::uint32_t usage, std::uint32_t mode);
 bool isDebugKeyboardKey(std::uint32_t usage, std::uint32_t mode);
 

@@ -15,6 +15,7 @@
 #include "save/state/user_data_party.h"
 #include "ui/pointer/ui_screen_pointer.h"
 #include "widgets/balloon.h"
+#include "widgets/balloon/balloon.h"
 #include "widgets/ipu_manager.h"
 #include "widgets/item_info.h"
 #include "widgets/item_select.h"

@@ -19,6 +19,7 @@
 #include "save/state/user_data_money.h"
 #include "save/state/user_data_party.h"
 #include "widgets/balloon.h"
+#include "widgets/balloon/balloon.h"
 #include "widgets/item_info.h"
 #include "widgets/item_select.h"
 

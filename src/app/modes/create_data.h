@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "app/memory/std_allocator.h"
-#include "widgets/balloon.h"
+#include "widgets/balloon/balloon_message.h"
 
 class ByteBuffer;
 class GameModeBase;

@@ -226,14 +226,13 @@ TEST_F(GameModeFactoryTest, EmptyLibraryPagesPassNull) {
 }
 
 TEST_F(GameModeFactoryTest, BalloonGetsTheLinesOnlyWhenThereAreAny) {
-    std::vector<std::string> log;
-    setBalloonCallLog(&log);
     GAMEMODE_CREATE_DATA data(2);
     data.voiceBase = 300;
     ModePtr empty = create(data);
     ASSERT_NE(as<BalloonBucMode>(empty.get()), nullptr);
-    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(as<BalloonBucMode>(empty.get())->getBalloon().pageCount(), 0);
     EXPECT_EQ(as<BalloonBucMode>(empty.get())->getBalloon().voiceBase(), -1);
+    EXPECT_TRUE(as<BalloonBucMode>(empty.get())->coSpeakers().empty());
 
     BalloonMessage page;
     page.text = "first";
@@ -241,13 +240,19 @@ TEST_F(GameModeFactoryTest, BalloonGetsTheLinesOnlyWhenThereAreAny) {
     page.text = "second";
     data.balloonLines.push_back(page);
     ModePtr filled = create(data);
-    setBalloonCallLog(nullptr);
     Balloon& balloon = as<BalloonBucMode>(filled.get())->getBalloon();
-    EXPECT_EQ(log, (std::vector<std::string>{"Balloon::reset", "Balloon::setMessageList",
-                                             "Balloon::setVoiceBase"}));
+    EXPECT_EQ(balloon.getState(), Balloon::STATE_IDLE);
+    EXPECT_EQ(balloon.getCurrentPageIndex(), -1);
     ASSERT_EQ(balloon.pages().size(), 2u);
     EXPECT_EQ(balloon.pages()[1].text, "second");
     EXPECT_EQ(balloon.voiceBase(), 300);
+
+    // The characters who speak along, in the order they were added.
+    auto* mode = as<BalloonBucMode>(filled.get());
+    mode->addCoSpeaker(4);
+    mode->addCoSpeaker(-1);
+    mode->addCoSpeaker(4);
+    EXPECT_EQ(mode->coSpeakers(), (std::vector<std::int32_t>{4, -1, 4}));
 }
 
 TEST_F(GameModeFactoryTest, MovieLetsGoOfTheRequestWhenPushed) {

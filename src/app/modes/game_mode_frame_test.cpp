@@ -6,11 +6,39 @@
 #include "app/input/input_test_support.h"
 #include "app/modes/game_mode_test_support.h"
 #include "scene/curve/curve_file.h"
+#include "ui/text/jtext.h"
+#include "ui/text/ui_text.h"
 
 namespace modes_test {
 namespace {
 
 using Frame = ManagerTest;
+
+constexpr std::uint32_t kFramePad = 0x333111FF;
+
+// The frame with a pad, so that the labels the modes give reach the button help, and the bar.
+class FrameWithPad : public ManagerTest {
+protected:
+    void SetUp() override {
+        ManagerTest::SetUp();
+        dinput::Hardware::reset();
+        wmi::Host::reset();
+        dinput::Hardware::addPad(kFramePad, 32);
+        vantor::initInput();
+        for (int i = 0; i < vantor::testing::kPollsUntilScan; ++i) vantor::pollInput();
+        help = new ButtonHelp();
+    }
+    void TearDown() override {
+        ManagerTest::TearDown();  // the bar goes with the manager's services
+        vantor::shutdownInput();
+        dinput::Hardware::reset();
+    }
+    // The help text of button 1 (the decide button's slot).
+    vantor::UIText* decideText() const { return help->textNode(13); }
+
+    z64test::BareSystem system;
+    ButtonHelp* help = nullptr;
+};
 
 EventCommand frameTimeCommand(std::initializer_list<std::int32_t> words) {
     EventCommand cmd;
@@ -28,8 +56,11 @@ private:
     int* m_updates;
 };
 
-TEST_F(Frame, PassRunsTopGroupsThenEventsThenSteps) {
-    ButtonHelp::create();
+TEST_F(FrameWithPad, PassRunsTopGroupsThenEventsThenSteps) {
+    // A label asked for during a mode's update shows once the pass is over.
+    log.setup["m2"] = [](TestMode& m) {
+        m.onUpdate = [](TestMode&) { vantor::isPadButton(1, vantor::PAD_QUERY_HELD, "Decide"); };
+    };
     add(0, 5, 1);
     add(0, 6, 2);  // m1 is below and never runs
     add(1, 7, 3);
@@ -43,8 +74,15 @@ TEST_F(Frame, PassRunsTopGroupsThenEventsThenSteps) {
     EXPECT_EQ(manager->getEventRunner()->stepCalls, 1);
     EXPECT_EQ(manager->getEventRunner()->runQueueCalls, 1);
     EXPECT_EQ(effectUpdates, 1);
-    EXPECT_EQ(ButtonHelp::get()->updates, 1);
-    EXPECT_FLOAT_EQ(ButtonHelp::get()->lastDt, 0.02f);
+    ASSERT_TRUE(decideText()->isVisible());
+    EXPECT_EQ(decideText()->getJText()->text(), "<IM00>Decide");
+    EXPECT_EQ(decideText()->position.x, 1280.0f);
+
+    // The next pass slides it in by the frame's time.
+    EXPECT_TRUE(manager->update(0.02f));
+    // No font here: the text lays out nothing and takes no room.
+    const float target = 1240.0f;
+    EXPECT_FLOAT_EQ(decideText()->position.x, 1280.0f - (1280.0f - target) * 10.0f * 0.02f);
 }
 
 TEST_F(Frame, RepeatAndInactiveModes) {
@@ -159,9 +197,9 @@ TEST_F(Frame, DelayRunsDownTwiceAFrame) {
     EXPECT_EQ(mode(1)->updateDts, expected);
 }
 
-TEST_F(Frame, ExitRequestStopsTheFrame) {
-    ButtonHelp::create();
+TEST_F(FrameWithPad, ExitRequestStopsTheFrame) {
     vantor::VNFramework framework;
+    vantor::isPadButton(1, vantor::PAD_QUERY_HELD, "Decide");
     struct Case {
         const char* where;
         Calls calls;
@@ -188,12 +226,12 @@ TEST_F(Frame, ExitRequestStopsTheFrame) {
         EXPECT_EQ(log.take(), c.calls) << where;
         EXPECT_EQ(manager->pendingRequests(0), where == "before" ? 1u : 0u) << where;
     }
-    EXPECT_EQ(ButtonHelp::get()->updates, 0);
+    EXPECT_FALSE(decideText()->isVisible());  // the bar was not updated
     mode(1)->onUpdate = nullptr;
     mode(1)->onPost = nullptr;
     framework.exitRequested = 0;
     EXPECT_TRUE(manager->update(0.01f));
-    EXPECT_EQ(ButtonHelp::get()->updates, 1);
+    EXPECT_TRUE(decideText()->isVisible());
 }
 
 TEST_F(Frame, DrawByPriorityLayer1OverLayer0WithPostEffects) {
@@ -206,7 +244,7 @@ TEST_F(Frame, DrawByPriorityLayer1OverLayer0WithPostEffects) {
     add(0, 5, 1);
     for (int id = 2; id <= 6; ++id) add(0, 5, id, false);
     add(1, 5, 7);
-    ButtonHelp::create();
+    auto* help = new ButtonHelp();  // the fixture deletes it
     PostEffectManager* effects = manager->getPostEffectManager();
 
     // The passes themselves run on a device (game_mode_manager_post_effects_test.cpp); here the
@@ -229,7 +267,7 @@ TEST_F(Frame, DrawByPriorityLayer1OverLayer0WithPostEffects) {
                   (Calls{"m2.draw", "m4.draw", "m1.draw", "m5.draw", "m3.draw", "m7.draw"}));
         EXPECT_EQ(effects->isSceneResolved(), c.resolvedAfter);
     }
-    EXPECT_EQ(ButtonHelp::get()->draws, 1);  // once per frame: no update came between
+    EXPECT_EQ(help->drawnFrames(), 1u);  // once per frame: no update came between
 }
 
 TEST_F(Frame, PreUpdateDuringEvents) {

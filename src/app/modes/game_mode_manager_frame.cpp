@@ -11,7 +11,7 @@
 #include "camera/post_effect_manager.h"
 #include "camera/time/time_effect.h"
 #include "event/event_runner.h"
-#include "widgets/button_help.h"
+#include "widgets/screen/button_help.h"
 
 namespace {
 constexpr std::uint32_t kEscapeKey = 41;
@@ -106,7 +106,7 @@ bool GameModeManager::update(float dt) {
         vantor::refreshPadInput();
     }
 
-    if (ButtonHelp* help = ButtonHelp::get()) help->update(dt);
+    if (ButtonHelp* help = ButtonHelp::instance()) help->update(dt);
     return true;
 }
 
@@ -136,7 +136,7 @@ bool GameModeManager::draw() {
         }
     }
 
-    if (ButtonHelp* help = ButtonHelp::get()) help->drawOnce();
+    if (ButtonHelp* help = ButtonHelp::instance()) help->drawOnce();
 
     if (effects) {
         if (m_postEffects->isSceneResolved()) {

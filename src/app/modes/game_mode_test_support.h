@@ -16,7 +16,7 @@
 #include "camera/post_effect_manager.h"
 #include "camera/time/time_effect.h"
 #include "event/event_runner.h"
-#include "widgets/button_help.h"
+#include "widgets/screen/button_help.h"
 
 namespace modes_test {
 
@@ -171,7 +171,7 @@ protected:
         manager.reset();
         EXPECT_TRUE(log.live.empty());
         TimeEffect::destroyChannels();
-        ButtonHelp::release();
+        delete ButtonHelp::instance();
     }
 
     IGameMode* build(GameModeManager& m, const GAMEMODE_CREATE_DATA& data) {

@@ -16,6 +16,7 @@
 
 #include "app/memory/std_allocator.h"
 #include "widgets/balloon.h"
+#include "widgets/balloon/balloon.h"
 
 class LocalGameModeBase {
 public:

@@ -16,6 +16,7 @@
 #include "system/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
 #include "widgets/balloon.h"
+#include "widgets/balloon/balloon.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ TEST_F(LocalGameModeTest, BalloonKeptWhileBusyThenReplacedBySuccessorInTheSameFr
     auto* balloon = vantor::newObject<LocalGameModeCommonBalloon>(&owner);
     balloon->open();
     balloon->showText("Hello");
-    ASSERT_EQ(balloon->getBalloon()->getState(), Balloon::STATE_OPEN);
+    ASSERT_EQ(balloon->getBalloon()->getState(), Balloon::STATE_OPENING);
     const BalloonMessage& page = balloon->getBalloon()->pages().at(0);
     EXPECT_EQ((std::vector<int>{page.kind, page.windowKind, page.characterId, page.voice, page.speakerNameId}),
               (std::vector<int>{3, 3, -1, -1, 0}));
@@ -230,8 +231,7 @@ TEST_F(LocalGameModeTest, YesNoDecidedWithNoHidesBalloonAtOnceAndFadesTheList) {
 
     EXPECT_TRUE(manager.update(0.016f));
     EXPECT_EQ(take(), (Log{"decided 1"}));
-    EXPECT_EQ(calls, (Log{"Balloon::update", "BalloonSelect::update", "Balloon::setState",
-                          "BalloonSelect::fadeOut"}));
+    EXPECT_EQ(calls, (Log{"BalloonSelect::update", "BalloonSelect::fadeOut"}));
     EXPECT_EQ(question->getBalloon()->getState(), Balloon::STATE_IDLE);
     EXPECT_TRUE(question->getSelect()->isFading());
 
@@ -295,7 +295,7 @@ TEST_F(LocalGameModeTest, SystemMessagesShowTheirSpeaker) {
         balloon.openSystemMessage(c.index);
         const Balloon& b = *balloon.getBalloon();
         ASSERT_EQ(b.pages().size(), c.shown ? 1u : 0u);
-        EXPECT_EQ(b.getState(), c.shown ? Balloon::STATE_OPEN : Balloon::STATE_IDLE);
+        EXPECT_EQ(b.getState(), c.shown ? Balloon::STATE_OPENING : Balloon::STATE_IDLE);
         if (!c.shown) continue;
         const BalloonMessage& page = b.pages()[0];
         EXPECT_EQ((std::vector<int>{page.kind, page.windowKind, page.characterId, page.voice}),

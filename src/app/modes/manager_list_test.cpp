@@ -12,7 +12,7 @@
 #include "camera/time/time_effect.h"
 #include "event/event_runner.h"
 #include "save/image/clear_save_mode.h"
-#include "widgets/button_help.h"
+#include "widgets/screen/button_help.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ TEST(ActiveObjectSlots, EachSlotHoldsItsClassWhileItLives) {
         }
     }
     TimeEffect::destroyChannels();
-    ButtonHelp::release();
+    delete ButtonHelp::instance();
 }
 
 }  // namespace

@@ -12,10 +12,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
 #include "widgets/balloon.h"
+#include "widgets/balloon/balloon.h"
 
 struct BattleStorage;
 
@@ -97,8 +99,14 @@ public:
     bool contrastSkipped() const { return m_contrastSkipped; }
     std::int32_t draws() const { return m_draws; }
 
+    // The characters who speak along with the page's speaker, in the order event scripts added
+    // them.
+    void addCoSpeaker(std::int32_t character) { m_coSpeakers.push_back(character); }
+    const std::vector<std::int32_t>& coSpeakers() const { return m_coSpeakers; }
+
 private:
     Balloon m_balloon;
+    std::vector<std::int32_t> m_coSpeakers;
     bool m_contrastSkipped = false;
     std::int32_t m_draws = 0;
 };

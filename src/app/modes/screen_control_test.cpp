@@ -17,8 +17,8 @@
 #include "save/image/save_data_hooks.h"
 #include "sound/se/sound_effect_player.h"
 #include "testing/engine_heaps.h"
-#include "widgets/button_help.h"
 #include "widgets/ipu_manager.h"
+#include "widgets/screen/button_help.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ protected:
         setSaveDataHooks(nullptr);
         vantor::setScreenArea(savedHorizontal, savedVertical);
         TimeEffect::destroyChannels();
-        ButtonHelp::release();
+        delete ButtonHelp::instance();
         InputTest::TearDown();
     }
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "widgets/balloon.h"
+#include "widgets/balloon/balloon.h"
 #include "widgets/ipu_manager.h"
 
 class GameModeManager;

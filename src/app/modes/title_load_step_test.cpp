@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/input/scripted_pad_test_support.h"
 #include "app/memory/byte_buffer.h"
 #include "app/modes/game_mode_manager.h"
 #include "data/party/party_services_test_support.h"
@@ -22,7 +23,7 @@
 #include "save/state/game_clock.h"
 #include "save/state/new_game_reset.h"
 #include "testing/engine_heaps.h"
-#include "widgets/balloon.h"
+#include "widgets/balloon/balloon.h"
 
 namespace {
 
@@ -57,7 +58,6 @@ protected:
     TitleLoadStepTest() {
         clearSaveResultFlags();
         setSaveDataHooks(&hooks);
-        setBalloonCallLog(&balloonCalls);
         vantor::SystemMessageTables::destroy();
         std::vector<vantor::SystemMessage>& messages =
             vantor::SystemMessageTables::instance()->messages;
@@ -70,7 +70,6 @@ protected:
         }
     }
     ~TitleLoadStepTest() override {
-        setBalloonCallLog(nullptr);
         setSaveDataHooks(nullptr);
         clearSaveResultFlags();
         vantor::SystemMessageTables::destroy();
@@ -81,15 +80,11 @@ protected:
         for (int i = 0; i < 3; ++i) ASSERT_FALSE(step.update(kFrame));
         ASSERT_EQ(step.state(), TitleLoadStep::STATE_LOADING);
     }
-    bool balloonCalled(const char* call) const {
-        return std::find(balloonCalls.begin(), balloonCalls.end(), call) != balloonCalls.end();
-    }
 
     static constexpr float kFrame = 0.25f;
     z64test::ScopedEngineHeaps heaps{16u << 20};
     TitleLoadHooks hooks;
     GameModeManager manager;
-    std::vector<std::string> balloonCalls;
 };
 
 TEST_F(TitleLoadStepTest, WaitsHalfASecondThenAsksForTheSlotScreen) {
@@ -173,14 +168,14 @@ TEST_F(TitleLoadStepTest, OutcomesOfTheLoad) {
             EXPECT_TRUE(hooks.started.empty());
             continue;
         }
-        balloonCalls.clear();
         EXPECT_TRUE(step.update(kFrame));
         EXPECT_EQ(step.state(), TitleLoadStep::STATE_FINISHED);
         EXPECT_EQ(step.saveManager(), nullptr);
         EXPECT_EQ(step.pictures().picture(), TitleLoadStep::kPictureDone);
-        // The finishing frame advances neither the pictures nor the balloon.
+        // The finishing frame does not advance the pictures, and the balloon was never opened.
         EXPECT_EQ(step.pictures().shownSeconds(), 0.0f);
-        EXPECT_FALSE(balloonCalled("Balloon::update"));
+        EXPECT_EQ(step.balloon().getState(), Balloon::STATE_IDLE);
+        EXPECT_EQ(step.balloon().frameWindow(), nullptr);
         if (c.started) {
             ASSERT_EQ(hooks.started.size(), 1u);
             EXPECT_EQ(hooks.started[0], &manager);
@@ -229,18 +224,18 @@ TEST_F(TitleLoadStepTest, AnUnusableImageIsShownUntilTheBalloonCloses) {
         const vantor::testing_support::ScopedPartyServices installed(party);
         setPlaySeconds(1234);
 
+        scripted_pad::ScopedScriptedPad pad;
         TitleLoadStep step(&manager, 0);
         startLoading(step);
         c.report(*this, step);
-        balloonCalls.clear();
         EXPECT_FALSE(step.update(kFrame));
         EXPECT_EQ(step.state(), TitleLoadStep::STATE_MESSAGE);
         EXPECT_EQ(step.saveManager(), nullptr);
         ASSERT_EQ(step.balloon().pages().size(), 1u);
         EXPECT_EQ(step.balloon().pages()[0].text, "message " + std::to_string(c.message));
-        EXPECT_EQ(step.balloon().getState(), Balloon::STATE_OPEN);
-        EXPECT_EQ(step.balloon().currentPage(), 0);
-        EXPECT_TRUE(balloonCalled("Balloon::reset"));
+        EXPECT_NE(step.balloon().frameWindow(), nullptr);
+        EXPECT_EQ(step.balloon().getCurrentPageIndex(), 0);
+        EXPECT_EQ(step.balloon().getPage(0)->kind, 3);
         if (c.resets) {
             EXPECT_EQ(getPlaySeconds(), 0);
             const auto log = newGameResetLog();
@@ -251,20 +246,21 @@ TEST_F(TitleLoadStepTest, AnUnusableImageIsShownUntilTheBalloonCloses) {
             EXPECT_EQ(party.roster.roster[0], -1);
         }
 
-        // Open, then waiting to close: the step goes on showing it.
-        for (const std::int32_t shown : {-1, 5}) {
-            step.balloon().queueInputState(shown);
+        // Open, then waiting to close: the step goes on showing it, whatever time passes.
+        for (int i = 0; i < 6; ++i) {
+            pad.poll();
             EXPECT_FALSE(step.update(kFrame));
             EXPECT_EQ(step.state(), TitleLoadStep::STATE_MESSAGE);
         }
+        EXPECT_EQ(step.balloon().getState(), Balloon::STATE_WAIT_CLOSE);
         EXPECT_EQ(step.pictures().picture(), TitleLoadStep::kPictureLoading);
-        step.balloon().queueInputState(Balloon::STATE_CLOSING);
-        balloonCalls.clear();
+        // The player closes it.
+        pad.press();
         EXPECT_TRUE(step.update(kFrame));
         EXPECT_EQ(step.state(), TitleLoadStep::STATE_FINISHED);
+        EXPECT_EQ(step.balloon().getState(), Balloon::STATE_CLOSING);
         EXPECT_EQ(step.pictures().picture(), TitleLoadStep::kPictureDone);
         EXPECT_EQ(step.pictures().shownSeconds(), 0.0f);
-        EXPECT_EQ(balloonCalls, std::vector<std::string>{"Balloon::updateInput"});
     }
     setPlaySeconds(0);
 }
@@ -276,12 +272,10 @@ TEST_F(TitleLoadStepTest, WithoutASaveManagerTheStepEndsAtOnce) {
     startLoading(step);
     EXPECT_EQ(hooks.opens, 1);
     EXPECT_EQ(step.saveManager(), nullptr);
-    balloonCalls.clear();
     EXPECT_TRUE(step.update(kFrame));
-    EXPECT_TRUE(balloonCalls.empty());
+    EXPECT_EQ(step.balloon().frameWindow(), nullptr);
     // Nothing is drawn without a device.
     EXPECT_FALSE(step.draw(nullptr));
-    EXPECT_TRUE(balloonCalls.empty());
 }
 
 }  // namespace

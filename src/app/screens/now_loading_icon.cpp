@@ -12,8 +12,8 @@
 #include "ui/anim/ui_anim_ctrl.h"
 #include "ui/database/ui_database.h"
 #include "ui/image/ui_image.h"
-#include "widgets/button_help.h"
 #include "widgets/ipu_manager.h"
+#include "widgets/screen/button_help.h"
 
 namespace {
 
@@ -79,8 +79,8 @@ void NowLoadingIcon::update(float dt) {
     animate(dt);
     if (m_picture != nullptr) m_picture->update(dt);
     if (m_layout != nullptr) m_layout->animate(dt);
-    // No button help shows over the indicator.
-    if (ButtonHelp* help = ButtonHelp::get()) help->resetEntryPositions();
+    // The help texts slide in again from the right edge once loading ends.
+    if (ButtonHelp* help = ButtonHelp::instance()) help->parkTexts();
 }
 
 void NowLoadingIcon::draw(mgfx::CDX9GraphicsDevice* device) {

@@ -52,8 +52,9 @@ public:
     NowLoadingIcon();
     ~NowLoadingIcon() override;
 
-    // The animation, the picture's update, the layout's animation, then the button-help entries
-    // parked at the screen's right edge.
+    // The animation, the picture's update, the layout's animation, then a request that the
+    // button help park its texts at the screen's right edge (carried out by its next update on
+    // the game thread).
     void update(float dt) override;
     // The still (unless without background), then the layout.
     void draw(mgfx::CDX9GraphicsDevice* device) override;

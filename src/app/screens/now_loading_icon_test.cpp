@@ -25,8 +25,9 @@
 #include "ui/database/ui_database.h"
 #include "ui/database/ui_layout_test_support.h"
 #include "ui/image/ui_image.h"
-#include "widgets/button_help.h"
+#include "ui/text/ui_text.h"
 #include "widgets/ipu_manager.h"
+#include "widgets/screen/button_help.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ protected:
         win32::srand(61);
     }
     void TearDown() override {
-        ButtonHelp::release();
+        delete ButtonHelp::instance();
         clearInPartyAll();
         for (std::int32_t i = 0; i < static_cast<std::int32_t>(savedInParty.size()); ++i) {
             setMemberInParty(i, savedInParty[static_cast<std::size_t>(i)]);
@@ -374,17 +375,32 @@ TEST_F(NowLoadingIconTest, TheFirstShowingHasNoBackdropAndLaterOnesShowTheStill)
     EXPECT_TRUE(drawsStill());
 }
 
-TEST_F(NowLoadingIconTest, EveryUpdateParksTheButtonHelpEntries) {
+TEST_F(NowLoadingIconTest, EveryUpdateHasTheButtonHelpParkItsTexts) {
     makeIcon();
-    icon->update(kIconDt);  // without the bar nothing happens
-    ButtonHelp* help = ButtonHelp::create();
-    for (int round = 0; round < 3; ++round) {
-        for (int e = 0; e < ButtonHelp::kEntryCount; ++e)
-            help->setEntryPosition(e, 10.0f * e, 20.0f + round);
-        icon->update(kIconDt);
-        for (int e = 0; e < ButtonHelp::kEntryCount; ++e) {
-            EXPECT_EQ(help->entryPosition(e).x, 1280.0f) << e;
-            EXPECT_EQ(help->entryPosition(e).y, 666.0f) << e;
+    icon->update(kIconDt);                // without the bar nothing happens
+    ButtonHelp* help = new ButtonHelp();  // the fixture deletes it
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const bool iconRan = round != 2;
+        for (int slot = 0; slot < ButtonHelp::kTextCount; ++slot) {
+            help->textNode(slot)->position.x = 100.0f + 10.0f * static_cast<float>(slot);
+            help->textNode(slot)->position.y = 20.0f + static_cast<float>(round);
+        }
+        if (iconRan) icon->update(kIconDt);
+        // The icon runs on the now-loading thread: the texts move at the bar's next update.
+        EXPECT_EQ(help->textNode(0)->position.x, 100.0f);
+        help->update(kIconDt);
+        for (int slot = 0; slot < ButtonHelp::kTextCount; ++slot) {
+            const float start = 100.0f + 10.0f * static_cast<float>(slot);
+            const auto& at = help->textNode(slot)->position;
+            if (iconRan) {
+                EXPECT_EQ(at.x, 1280.0f) << slot;
+                EXPECT_EQ(at.y, 666.0f) << slot;
+            } else {
+                // Without a request the empty texts only slide on toward the edge.
+                EXPECT_FLOAT_EQ(at.x, start + 4000.0f * kIconDt) << slot;
+                EXPECT_EQ(at.y, 20.0f + static_cast<float>(round)) << slot;
+            }
         }
     }
 }

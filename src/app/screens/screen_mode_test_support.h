@@ -21,7 +21,7 @@
 #include "camera/time/time_effect.h"
 #include "platform/dinput/dinput.h"
 #include "ui/database/ui_layout_test_support.h"
-#include "widgets/button_help.h"
+#include "widgets/screen/button_help.h"
 
 namespace screens_test {
 
@@ -78,7 +78,7 @@ protected:
         if (inputStarted) screen_frame::stopInput();
         screen_frame::captureSounds(nullptr);
         TimeEffect::destroyChannels();
-        ButtonHelp::release();
+        delete ButtonHelp::instance();
         UILayoutTest::TearDown();
     }
 

@@ -38,8 +38,8 @@
 #include "testing/engine_heaps.h"
 #include "testing/known_answer.h"
 #include "ui/database/ui_layout_test_support.h"
-#include "widgets/button_help.h"
 #include "widgets/contrast.h"
+#include "widgets/screen/button_help.h"
 
 namespace title_test {
 
@@ -154,7 +154,7 @@ protected:
         setFieldEntryKind(0);
         framework.exitRequested.store(0);
         TimeEffect::destroyChannels();
-        ButtonHelp::release();
+        delete ButtonHelp::instance();
         // Made on first use from the heaps about to go (the new game's reset reads the item
         // data).
         vantor::ItemData::destroy();

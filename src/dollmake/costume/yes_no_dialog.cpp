@@ -6,6 +6,7 @@
 #include <string>
 
 #include "widgets/balloon.h"
+#include "widgets/balloon/balloon.h"
 
 namespace {
 
@@ -19,8 +20,10 @@ struct YesNoDialog {
 };
 
 std::unique_ptr<YesNoDialog>& yesNoInstance() {
-    static std::unique_ptr<YesNoDialog> dialog;
-    return dialog;
+    // Not destroyed at exit: the balloon's layout lives on the engine's heaps, which are gone by
+    // then. destroyYesNoDialog frees the dialog.
+    static auto* dialog = new std::unique_ptr<YesNoDialog>();
+    return *dialog;
 }
 
 void yesNoClose(YesNoDialog& dialog) {

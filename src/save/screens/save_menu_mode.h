@@ -14,6 +14,7 @@
 #include "app/modes/game_mode.h"
 #include "app/modes/placeholder_modes.h"
 #include "widgets/balloon.h"
+#include "widgets/balloon/balloon.h"
 #include "widgets/ipu_manager.h"
 #include "widgets/talk_message.h"
 

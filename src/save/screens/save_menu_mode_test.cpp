@@ -16,6 +16,7 @@
 
 #include "app/framework/framework.h"
 #include "app/framework/last_location.h"
+#include "app/input/scripted_pad_test_support.h"
 #include "app/memory/byte_buffer.h"
 #include "app/modes/core/object_heap.h"
 #include "app/modes/create_data.h"
@@ -40,6 +41,7 @@
 #include "ui/save/system_file.h"
 #include "widgets/advertise_core.h"
 #include "widgets/balloon.h"
+#include "widgets/balloon/balloon.h"
 
 namespace {
 
@@ -154,6 +156,7 @@ protected:
     void SetUp() override {
         mounted = std::make_unique<z64test::MountedFolder>("SAVEDATA:", 8);
         ASSERT_TRUE(mounted->ok());
+        pad = std::make_unique<scripted_pad::ScopedScriptedPad>();
     }
 
     // Callers are test modes; the slot screen is recorded, not built; the rest as the factory.
@@ -247,9 +250,20 @@ protected:
         ASSERT_NE(hooks.lastPair, nullptr);
     }
     ByteBuffer& loadedImage() { return *hooks.lastPair->user; }
+    // The player closes the message once it waits for the button: a press of confirm.
+    void closeMessage() {
+        GameModeSaveLoad* m = menu();
+        ASSERT_NE(m, nullptr);
+        for (int i = 0; i < 8 && !m->message().balloon().isWaitingForButton(); ++i) frame();
+        ASSERT_TRUE(m->message().balloon().isWaitingForButton());
+        pad->press();
+        frame();
+        pad->poll();
+    }
 
     z64test::ScopedEngineHeaps heaps{16u << 20};
     std::unique_ptr<z64test::MountedFolder> mounted;
+    std::unique_ptr<scripted_pad::ScopedScriptedPad> pad;
     SaveMenuHooks hooks;
     GameModeManager manager;
     SaveMenuCaller* caller = nullptr;
@@ -560,8 +574,7 @@ TEST_F(SaveMenuTest, AnUnusableImageIsShownThenTitleOrMenu) {
         // The text stays until its balloon closes.
         frames(4);
         EXPECT_TRUE(m->isErrorShown());
-        m->message().balloon().queueInputState(Balloon::STATE_CLOSING);
-        frame();
+        closeMessage();
         if (c.resets) {
             EXPECT_EQ(menu(), nullptr);
             EXPECT_TRUE(wasBuilt(GAME_MODE_TYPE_INFO_TITLE));
@@ -596,8 +609,7 @@ TEST_F(SaveMenuTest, AfterALoadErrorTheQuestionsStillReadTheirAnswers) {
     startLoad();
     m->saveManager()->scriptNextPoll(kSaveResultPlayGo);
     frame();
-    m->message().balloon().queueInputState(Balloon::STATE_CLOSING);
-    frame();
+    closeMessage();
     expectMenuBack();
     ASSERT_NE(m->saveManager(), nullptr);
 

@@ -14,6 +14,7 @@
 
 #include "app/framework/framework.h"
 #include "app/framework/now_loading.h"
+#include "app/input/scripted_pad_test_support.h"
 #include "app/memory/byte_buffer.h"
 #include "app/modes/game_mode_test_support.h"
 #include "data/tables/system_messages.h"
@@ -26,6 +27,7 @@
 #include "save/screens/slot_files_test_support.h"
 #include "testing/engine_heaps.h"
 #include "widgets/balloon.h"
+#include "widgets/balloon/balloon.h"
 #include "widgets/talk_message.h"
 
 namespace modes_test {
@@ -375,6 +377,7 @@ TEST_F(StdSaveLoadTest, CancellingASaveLeavesTheImageAndTheSlotsUntouched) {
 }
 
 TEST_F(StdSaveLoadTest, ALoadWithoutAnyUsedSlotShowsTheNoticeUntilItIsClosed) {
+    scripted_pad::ScopedScriptedPad pad;
     StdSaveLoad* s = openLoad();
     ASSERT_NE(s, nullptr);
     frames(1);
@@ -387,7 +390,10 @@ TEST_F(StdSaveLoadTest, ALoadWithoutAnyUsedSlotShowsTheNoticeUntilItIsClosed) {
     EXPECT_EQ(loadCancelledFlag, 0);
 
     // The player closes the balloon.
-    s->message()->balloon().queueInputState(Balloon::STATE_CLOSING);
+    ASSERT_TRUE(s->message()->balloon().isWaitingForButton());
+    pad.press();
+    frames(1);
+    pad.poll();
     EXPECT_EQ(runToEnd(), kSavePollLoadCancelled);
     EXPECT_EQ(word(), static_cast<std::uint32_t>(kScreenOldWord));
     EXPECT_FALSE(indicator->isWithoutBackground());

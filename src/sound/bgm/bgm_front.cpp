@@ -68,11 +68,31 @@ bool isBgmPlaying(std::int32_t channel) { return getBgmChannelSet().isPlaying(ch
 
 void updateBgm(float dt) { getBgmChannelSet().update(dt); }
 
-void playVoice(std::int32_t number, std::int32_t slot) {
+std::int32_t playVoice(std::int32_t number, std::int32_t slot) {
     reportSoundCall("playVoice %d %d", static_cast<int>(number), static_cast<int>(slot));
-    if (number < 0 || number > kVoiceLast) return;
-    startVoiceOnSlot(number, slot);
+    if (number >= 0 && number <= kVoiceLast) startVoiceOnSlot(number, slot);
+    return number;
 }
+
+void stopVoice(std::int32_t slot) {
+    reportSoundCall("stopVoice %d", static_cast<int>(slot));
+    stopVoiceOnSlot(slot);
+}
+
+bool isVoicePlaying(std::int32_t number) {
+    for (std::int32_t slot = 0; slot < kVoiceSlots; ++slot) {
+        if (voiceSlotNumber(slot) == number && voiceSlotPlaying(slot)) return true;
+    }
+    return false;
+}
+
+std::int32_t voiceNumberOnSlot(std::int32_t slot) { return voiceSlotNumber(slot); }
+
+float voiceLevelOnSlot(std::int32_t slot) { return voiceSlotLevel(slot); }
+
+void setVoiceSlotPlaying(std::int32_t slot, bool playing) { markVoiceSlotPlaying(slot, playing); }
+
+void setVoiceSlotLevel(std::int32_t slot, float level) { markVoiceSlotLevel(slot, level); }
 
 std::int32_t playSe(std::int32_t row) {
     reportSoundCall("playSe %d", static_cast<int>(row));

@@ -2,9 +2,9 @@
 // the sound table. A music channel plays only when its music's stream file exists; it stops at
 // the end of a fade-out (advanced by updateBgm) or at once. Every call is handed to the call hook
 // as one line ("playBgm 150 0", "fadeInBgm 1 0", "stopBgm 1 0", "stopBgmNow 0",
-// "playVoice 12366 1", "playSe 271"), so tests and headless runs can follow the sound without
-// audio; queries are not reported. Calls that do nothing (a number or channel out of range)
-// are reported as they were made. Game thread only.
+// "playVoice 12366 1", "stopVoice 0", "playSe 271"), so tests and headless runs can follow the
+// sound without audio; queries and the test setters are not reported. Calls that do nothing (a
+// number or channel out of range) are reported as they were made. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +27,24 @@ void stopBgmNow(std::int32_t channel);
 bool isBgmPlaying(std::int32_t channel);
 // Advances the fades of every channel; a channel whose fade-out ends stops.
 void updateBgm(float dt);
-// Plays a voice on a voice slot (the title uses slot 1).
-void playVoice(std::int32_t number, std::int32_t slot);
+// Voices play on three slots 0..2 (the title uses slot 1). There is no audio device yet: a
+// started voice is held by its slot but reports playing, with an output level, only once a
+// test scripts it (setVoiceSlotPlaying, setVoiceSlotLevel).
+// Starts voice 0..15999 on slot 0..2 in place of the slot's voice; other numbers and slots
+// change nothing (the call is still reported). Answers the number.
+std::int32_t playVoice(std::int32_t number, std::int32_t slot);
+// Stops the slot's voice at once; the slot then holds none.
+void stopVoice(std::int32_t slot);
+// True while one of the three slots plays that voice number.
+bool isVoicePlaying(std::int32_t number);
+// The voice number slot 0..2 holds; -1 when it holds none and for any other slot.
+std::int32_t voiceNumberOnSlot(std::int32_t slot);
+// The output level of the slot's voice; 0 when the slot holds no voice or it does not play.
+float voiceLevelOnSlot(std::int32_t slot);
+// For tests: whether the slot's voice plays (a slot holding no voice never plays), and the
+// level it reports while it does.
+void setVoiceSlotPlaying(std::int32_t slot, bool playing);
+void setVoiceSlotLevel(std::int32_t slot, float level);
 // Plays one row 0..820 of the sound table; others do nothing. Answers the row given.
 std::int32_t playSe(std::int32_t row);
 

@@ -60,8 +60,10 @@ TEST_F(SoundFrontTest, EveryCallIsReportedAsOneLine) {
         {[] { stopBgm(0.3f, 0); }, "stopBgm 0.3 0"},
         {[] { stopBgmNow(0); }, "stopBgmNow 0"},
         {[] { stopBgmNow(7); }, "stopBgmNow 7"},
-        {[] { playVoice(12366, 1); }, "playVoice 12366 1"},
-        {[] { playVoice(16000, 0); }, "playVoice 16000 0"},
+        {[] { EXPECT_EQ(playVoice(12366, 1), 12366); }, "playVoice 12366 1"},
+        {[] { EXPECT_EQ(playVoice(16000, 0), 16000); }, "playVoice 16000 0"},
+        {[] { stopVoice(0); }, "stopVoice 0"},
+        {[] { stopVoice(4); }, "stopVoice 4"},
         {[] { EXPECT_EQ(playSe(271), 271); }, "playSe 271"},
         {[] { EXPECT_EQ(playSe(-1), -1); }, "playSe -1"},
     };
@@ -74,6 +76,11 @@ TEST_F(SoundFrontTest, EveryCallIsReportedAsOneLine) {
     lines.clear();
     isBgmPlaying(0);
     updateBgm(kBgmFrame);
+    isVoicePlaying(12366);
+    voiceNumberOnSlot(1);
+    voiceLevelOnSlot(1);
+    setVoiceSlotPlaying(1, true);
+    setVoiceSlotLevel(1, 0.5f);
     EXPECT_TRUE(lines.empty());
     // Without a hook nothing is reported.
     setSoundCallHook(nullptr);
@@ -115,6 +122,62 @@ TEST_F(SoundFrontTest, SoundRowsAndVoicesReachTheirPlayers) {
     EXPECT_EQ(voiceSlotNumber(1), 12366);
     EXPECT_EQ(voiceSlotNumber(2), 15999);
     EXPECT_EQ(voiceSlotNumber(3), -1);
+}
+
+TEST_F(SoundFrontTest, VoiceSlotsHoldTheirVoiceAndPlayOnlyAsScripted) {
+    EXPECT_EQ(playVoice(100, 0), 100);
+    EXPECT_EQ(playVoice(200, 1), 200);
+    EXPECT_EQ(voiceNumberOnSlot(0), 100);
+    EXPECT_EQ(voiceNumberOnSlot(1), 200);
+    EXPECT_EQ(voiceNumberOnSlot(2), -1);
+    // Started is not playing: without a device only a test makes a voice play.
+    EXPECT_FALSE(isVoicePlaying(100));
+    setVoiceSlotLevel(0, 0.5f);
+    EXPECT_EQ(voiceLevelOnSlot(0), 0.0f);
+    setVoiceSlotPlaying(0, true);
+    EXPECT_TRUE(isVoicePlaying(100));
+    EXPECT_FALSE(isVoicePlaying(200));
+    EXPECT_EQ(voiceLevelOnSlot(0), 0.5f);
+    EXPECT_EQ(voiceLevelOnSlot(1), 0.0f);
+
+    // A refused number leaves the slot's voice as it was.
+    EXPECT_EQ(playVoice(16000, 0), 16000);
+    EXPECT_EQ(playVoice(-1, 0), -1);
+    EXPECT_TRUE(isVoicePlaying(100));
+
+    // The same voice on two slots plays while either slot plays it.
+    playVoice(100, 2);
+    setVoiceSlotPlaying(2, true);
+    stopVoice(0);
+    EXPECT_TRUE(isVoicePlaying(100));
+    EXPECT_EQ(voiceNumberOnSlot(0), -1);
+    EXPECT_EQ(voiceLevelOnSlot(0), 0.0f);
+    // A voice that ends by itself stays on its slot but no longer plays.
+    setVoiceSlotPlaying(2, false);
+    EXPECT_FALSE(isVoicePlaying(100));
+    EXPECT_EQ(voiceNumberOnSlot(2), 100);
+
+    // A new voice replaces the slot's: not playing, level 0.
+    setVoiceSlotPlaying(1, true);
+    setVoiceSlotLevel(1, 0.8f);
+    playVoice(300, 1);
+    EXPECT_FALSE(isVoicePlaying(200));
+    EXPECT_FALSE(isVoicePlaying(300));
+    setVoiceSlotPlaying(1, true);
+    EXPECT_EQ(voiceLevelOnSlot(1), 0.0f);
+
+    // An empty slot cannot play, and slots outside 0..2 hold nothing.
+    setVoiceSlotPlaying(0, true);
+    EXPECT_FALSE(isVoicePlaying(-1));
+    for (const std::int32_t slot : {-1, 3}) {
+        playVoice(5, slot);
+        setVoiceSlotPlaying(slot, true);
+        setVoiceSlotLevel(slot, 1.0f);
+        stopVoice(slot);
+        EXPECT_EQ(voiceNumberOnSlot(slot), -1);
+        EXPECT_EQ(voiceLevelOnSlot(slot), 0.0f);
+    }
+    EXPECT_FALSE(isVoicePlaying(5));
 }
 
 // Frames of 1/60 s until the channel is no longer fading (at most ten seconds' worth).

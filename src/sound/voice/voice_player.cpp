@@ -5,7 +5,17 @@ namespace {
 float g_voiceVolume = 1.0f;
 std::int32_t g_voiceLanguage = 0;
 std::int32_t g_voiceFolderSwitches = 0;
-std::int32_t g_voiceSlots[kVoiceSlots] = {-1, -1, -1};
+
+struct VoiceSlot {
+    std::int32_t number = -1;
+    bool playing = false;
+    float level = 0.0f;
+};
+VoiceSlot g_voiceSlots[kVoiceSlots];
+
+VoiceSlot* voiceSlot(std::int32_t slot) {
+    return slot >= 0 && slot < kVoiceSlots ? &g_voiceSlots[slot] : nullptr;
+}
 }  // namespace
 
 void setVoicePlayerVolume(float volume) { g_voiceVolume = volume; }
@@ -27,13 +37,38 @@ const char* voiceFolderRoot() {
 std::int32_t voiceFolderSwitchCount() { return g_voiceFolderSwitches; }
 
 void startVoiceOnSlot(std::int32_t number, std::int32_t slot) {
-    if (slot >= 0 && slot < kVoiceSlots) g_voiceSlots[slot] = number;
+    if (VoiceSlot* s = voiceSlot(slot)) *s = VoiceSlot{number, false, 0.0f};
+}
+
+void stopVoiceOnSlot(std::int32_t slot) {
+    if (VoiceSlot* s = voiceSlot(slot)) *s = VoiceSlot{};
 }
 
 std::int32_t voiceSlotNumber(std::int32_t slot) {
-    return slot >= 0 && slot < kVoiceSlots ? g_voiceSlots[slot] : -1;
+    const VoiceSlot* s = voiceSlot(slot);
+    return s != nullptr ? s->number : -1;
+}
+
+bool voiceSlotPlaying(std::int32_t slot) {
+    const VoiceSlot* s = voiceSlot(slot);
+    return s != nullptr && s->playing;
+}
+
+float voiceSlotLevel(std::int32_t slot) {
+    const VoiceSlot* s = voiceSlot(slot);
+    return s != nullptr && s->playing ? s->level : 0.0f;
+}
+
+void markVoiceSlotPlaying(std::int32_t slot, bool playing) {
+    VoiceSlot* s = voiceSlot(slot);
+    if (s != nullptr && s->number >= 0) s->playing = playing;
+}
+
+void markVoiceSlotLevel(std::int32_t slot, float level) {
+    VoiceSlot* s = voiceSlot(slot);
+    if (s != nullptr && s->number >= 0) s->level = level;
 }
 
 void clearVoiceSlots() {
-    for (std::int32_t& number : g_voiceSlots) number = -1;
+    for (VoiceSlot& s : g_voiceSlots) s = VoiceSlot{};
 }

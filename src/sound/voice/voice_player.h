@@ -1,6 +1,7 @@
-// The voice player's volume, the language of the voice folders and the voice number each of
-// its three slots was last given. So far there is no audio behind them: the values are kept for
-// the players to come and for tests. Game thread only.
+// The voice player's volume, the language of the voice folders and the voice each of its three
+// slots holds. So far there is no audio behind them: the values are kept for the players to come
+// and for tests, and a slot's voice plays, with an output level, only as a test marks it.
+// Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +21,21 @@ const char* voiceFolderRoot();
 std::int32_t voiceFolderSwitchCount();
 
 constexpr std::int32_t kVoiceSlots = 3;
-// Starts voice `number` on slot 0..2 (other slots do nothing).
+// Starts voice `number` on slot 0..2 (other slots do nothing), in place of the voice it held;
+// the new voice is not playing yet and its level is 0.
 void startVoiceOnSlot(std::int32_t number, std::int32_t slot);
-// The number last started on the slot; -1 before any and for a slot outside 0..2.
+// Empties the slot at once: number -1, not playing, level 0. Other slots do nothing.
+void stopVoiceOnSlot(std::int32_t slot);
+// The number the slot holds; -1 when empty and for a slot outside 0..2.
 std::int32_t voiceSlotNumber(std::int32_t slot);
-// Every slot back to -1 (tests).
+// Whether the slot's voice plays; false for an empty slot and a slot outside 0..2.
+bool voiceSlotPlaying(std::int32_t slot);
+// The output level of the slot's voice while it plays; 0 otherwise.
+float voiceSlotLevel(std::int32_t slot);
+// Marks the voice of slot 0..2 as playing or stopped by itself (the number stays); an empty slot
+// cannot play. Stands in for the audio device.
+void markVoiceSlotPlaying(std::int32_t slot, bool playing);
+// Sets the output level the slot's voice reports while it plays; nothing for an empty slot.
+void markVoiceSlotLevel(std::int32_t slot, float level);
+// Every slot empty (tests).
 void clearVoiceSlots();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "gfx/model/gfx_math.h"
@@ -13,6 +14,7 @@
 
 namespace vantor {
 class JText;
+class UIAnimCtrl;
 class UINode;
 class UIText;
 }  // namespace vantor
@@ -89,6 +91,12 @@ private:
     Vector4 m_panelSize{0.0f, 0.0f, 0.0f, 0.0f};
     float m_minPanelSize[2] = {0.0f, 0.0f};
     std::uint8_t m_skipIconShown = 0;
+    // What getText answers for a layout without "msg_text".
+    std::unique_ptr<vantor::JText> m_emptyText;
+
+    vantor::UINode* findNode(const char* name) const;
+    void showNode(const char* name, bool shown) const;
+    vantor::UIAnimCtrl* enterAnim() const;
 };
 
 // The alignment code of a point of the 1280 x 720 layout space (nine screen regions).

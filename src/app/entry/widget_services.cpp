@@ -1,0 +1,49 @@
+// The widgets' event services over the live game modes and their event runners.
+#include "app/entry/widget_services.h"
+
+#include "app/framework/active_object_registry.h"
+#include "app/modes/game_mode_manager.h"
+#include "app/modes/placeholder_modes.h"
+#include "app/screens/title.h"
+#include "event/event_runner.h"
+#include "save/state/event_bridges.h"
+
+namespace {
+
+EventRunner* managerRunner(const GameModeManager* manager) {
+    return manager != nullptr ? manager->getEventRunner() : nullptr;
+}
+
+// The event-balloon mode of the current game-mode manager, either layer.
+BalloonBucMode* eventBalloonMode() {
+    return dynamic_cast<BalloonBucMode*>(findGameModeViaManager(GAME_MODE_TYPE_INFO_BALLOON_BUC));
+}
+
+}  // namespace
+
+bool GameWidgetServices::isEventRunning() {
+    EventRunner* runner = nullptr;
+    if (const auto* field = static_cast<const FMCore*>(activeObjectRegistry().top(kSlotFieldMode)))
+        runner = field->getEventRunner();
+    if (runner == nullptr) {
+        if (const Title* title = currentTitle()) runner = title->getEventRunner();
+    }
+    if (runner == nullptr) runner = managerRunner(currentSequence());
+    return runner != nullptr && runner->isRunning();
+}
+
+std::int32_t GameWidgetServices::balloonModeSelector() {
+    const BalloonBucMode* mode = eventBalloonMode();
+    const EventRunner* runner = mode != nullptr ? mode->getEventRunner() : nullptr;
+    const Event* event = runner != nullptr ? runner->currentEvent() : nullptr;
+    return event != nullptr ? event->startParameter() : 0;
+}
+
+void GameWidgetServices::appendBalloonCoSpeaker(std::int32_t value) {
+    if (BalloonBucMode* mode = eventBalloonMode()) mode->addCoSpeaker(value);
+}
+
+GameWidgetServices& gameWidgetServices() {
+    static GameWidgetServices services;
+    return services;
+}

@@ -1,0 +1,23 @@
+// The widgets' event services for the run: the event area's answers, and those that need the
+// live game modes (whether an event runs, the event-balloon mode's selector and co-speakers).
+// The program's entry installs them for the run. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "event/widget_services.h"
+
+class GameWidgetServices : public vantor::EventWidgetServices {
+public:
+    // The field mode's runner (the live-object registry's field slot) when a field mode with a
+    // runner exists, otherwise the title's manager's runner, otherwise the current sequence's.
+    bool isEventRunning() override;
+    // The start parameter of the event running in the event-balloon mode's (type 2) manager; 0
+    // when that mode, its runner or its event is missing.
+    std::int32_t balloonModeSelector() override;
+    // Appends to the co-speakers of the active event-balloon mode; nothing without one.
+    void appendBalloonCoSpeaker(std::int32_t value) override;
+};
+
+// The process's services (installed by the entry with ScopedWidgetEventServices).
+GameWidgetServices& gameWidgetServices();

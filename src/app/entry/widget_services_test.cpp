@@ -1,0 +1,154 @@
+// The widgets' event services of the run: which runner tells whether an event runs, the
+// event-balloon mode's selector and co-speakers, and their install for the whole run.
+#include "app/entry/widget_services.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "app/entry/entry.h"
+#include "app/entry/event_bridge_services_impl.h"
+#include "app/framework/active_object_registry.h"
+#include "app/framework/framework.h"
+#include "app/framework/framework_test_support.h"
+#include "app/modes/game_mode_manager.h"
+#include "app/modes/placeholder_modes.h"
+#include "app/screens/title.h"
+#include "event/event_runner.h"
+#include "testing/engine_heaps.h"
+#include "testing/platform_hooks.h"
+
+namespace {
+
+class GameWidgetServicesTest : public ::testing::Test {
+protected:
+    void TearDown() override { managers.clear(); }
+
+    // A manager whose modes come from the program's factory.
+    GameModeManager& newManager() {
+        managers.push_back(std::make_unique<GameModeManager>());
+        return *managers.back();
+    }
+    template <class Mode>
+    Mode* add(GameModeManager& m, int layer, std::int32_t type) {
+        m.requestAdd(layer, GAMEMODE_CREATE_DATA(type));
+        m.processRequests();
+        return dynamic_cast<Mode*>(m.findMode(type, layer));
+    }
+
+    z64test::ScopedEngineHeaps heaps;
+    const ScopedEventBridgeServices bridges;
+    GameWidgetServices services;
+    std::vector<std::unique_ptr<GameModeManager>> managers;
+};
+
+TEST_F(GameWidgetServicesTest, TheFieldsRunnerFirstThenTheTitlesThenTheCurrentSequences) {
+    EXPECT_FALSE(services.isEventRunning());  // no manager at all
+
+    GameModeManager& titleManager = newManager();
+    ASSERT_NE(add<Title>(titleManager, 0, GAME_MODE_TYPE_INFO_TITLE), nullptr);
+    ASSERT_NE(currentTitle(), nullptr);
+    GameModeManager& newest = newManager();
+    ASSERT_EQ(currentSequence(), &newest);
+
+    // The title's manager answers, not the newer current sequence.
+    newest.getEventRunner()->running = true;
+    EXPECT_FALSE(services.isEventRunning());
+    titleManager.getEventRunner()->running = true;
+    newest.getEventRunner()->running = false;
+    EXPECT_TRUE(services.isEventRunning());
+
+    // A field mode's runner comes before the title's.
+    FMCore* field = add<FMCore>(newest, 0, GAME_MODE_TYPE_INFO_FIELDMAP);
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(activeObjectRegistry().top(kSlotFieldMode), field);
+    EXPECT_FALSE(services.isEventRunning());
+    newest.getEventRunner()->running = true;
+    titleManager.getEventRunner()->running = false;
+    EXPECT_TRUE(services.isEventRunning());
+
+    // Without the title (its manager gone) and the field, the current sequence answers.
+    managers.erase(managers.begin());
+    ASSERT_EQ(currentTitle(), nullptr);
+    EXPECT_TRUE(services.isEventRunning());
+    newest.removeMode(0, field);
+    ASSERT_EQ(activeObjectRegistry().top(kSlotFieldMode), nullptr);
+    EXPECT_TRUE(services.isEventRunning());
+    newest.getEventRunner()->running = false;
+    EXPECT_FALSE(services.isEventRunning());
+}
+
+TEST_F(GameWidgetServicesTest, TheEventBalloonModesSelectorAndCoSpeakers) {
+    // Nobody to ask: 0, and an append goes nowhere.
+    EXPECT_EQ(services.balloonModeSelector(), 0);
+    services.appendBalloonCoSpeaker(4);
+
+    GameModeManager& manager = newManager();
+    EventRunner& runner = *manager.getEventRunner();
+    EventStartParam param;
+    param.eventId = 120;
+    param.startParameter = 3;
+    Event event(param);
+    runner.topEvent = &event;
+    runner.running = true;
+    EXPECT_EQ(services.balloonModeSelector(), 0);  // no event-balloon mode
+
+    auto* balloon = add<BalloonBucMode>(manager, 1, GAME_MODE_TYPE_INFO_BALLOON_BUC);
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_EQ(services.balloonModeSelector(), 3);
+    runner.running = false;
+    EXPECT_EQ(services.balloonModeSelector(), 0);  // no running event
+    runner.running = true;
+    runner.topEvent = nullptr;
+    EXPECT_EQ(services.balloonModeSelector(), 0);  // running without an event object
+
+    services.appendBalloonCoSpeaker(5);
+    services.appendBalloonCoSpeaker(-1);
+    services.appendBalloonCoSpeaker(5);
+    EXPECT_EQ(balloon->coSpeakers(), (std::vector<std::int32_t>{5, -1, 5}));
+}
+
+// Checks the installed services on the game thread while a run lasts.
+class WidgetServicesRunFramework : public vantor::VNFramework {
+public:
+    int onUpdate(float) override {
+        if (&widgetEventServices() == &gameWidgetServices()) ++framesWithServices;
+        if (++frames == 2) vantor::requestExit();
+        return 0;
+    }
+    std::atomic<int> frames{0};
+    std::atomic<int> framesWithServices{0};
+};
+
+class GameWidgetServicesRunTest : public vantor::framework_test::FrameworkFixture {
+protected:
+    void SetUp() override {
+        FrameworkFixture::SetUp();
+        std::filesystem::create_directories(folder / "lock");
+        win32::setInstanceLockFolder((folder / "lock").c_str());
+        resetProcessFlags();
+    }
+    void TearDown() override {
+        win32::setInstanceLockFolder(nullptr);
+        FrameworkFixture::TearDown();
+    }
+};
+
+TEST_F(GameWidgetServicesRunTest, InstalledForTheWholeRunOnly) {
+    WidgetEventServices* const before = &widgetEventServices();
+    ASSERT_NE(before, &gameWidgetServices());
+    WidgetServicesRunFramework framework;
+    prepare(framework);
+    EXPECT_EQ(winMain(framework), 0);
+    EXPECT_EQ(framework.frames.load(), 2);
+    EXPECT_EQ(framework.framesWithServices.load(), 2);
+    EXPECT_EQ(&widgetEventServices(), before);
+    // The event area's answers come with them.
+    EXPECT_NE(gameWidgetServices().getEventMessagePath(0), nullptr);
+    EXPECT_NE(gameWidgetServices().speakerNameOf(0), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// The event area's widget services: message files, voice bases, speaker names and groups.
+#include "event/widget_services.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/memory/text.h"
+#include "system/files/buffered_stream.h"
+#include "widgets/balloon/balloon_message.h"
+
+namespace vantor {
+namespace {
+
+constexpr const char* kEventFolder = "ROOT:Event/";
+constexpr int kMessageFilePriority = 2;
+// The eight words and the length of a record with an empty text.
+constexpr std::size_t kMinRecordBytes = 9 * 4;
+
+using PathText = std::array<char, 20>;
+
+const std::array<PathText, kEventIndexCount>& eventMessagePaths() {
+    static const std::array<PathText, kEventIndexCount> paths = [] {
+        std::array<PathText, kEventIndexCount> out{};
+        for (std::int32_t i = 0; i < kEventIndexCount; ++i)
+            std::snprintf(out[static_cast<std::size_t>(i)].data(), sizeof(PathText),
+                          "msg/ev%04d.ebm", static_cast<int>(i));
+        return out;
+    }();
+    return paths;
+}
+
+const std::array<PathText, kSpeakerNameCount>& speakerNames() {
+    static const std::array<PathText, kSpeakerNameCount> names = [] {
+        std::array<PathText, kSpeakerNameCount> out{};
+        for (std::int32_t i = 0; i < kSpeakerNameCount; ++i)
+            std::snprintf(out[static_cast<std::size_t>(i)].data(), sizeof(PathText), "Speaker %d",
+                          static_cast<int>(i));
+        return out;
+    }();
+    return names;
+}
+
+// The speaker groups: a group id and its members.
+struct SpeakerGroup {
+    std::int32_t id;
+    std::int32_t members[1];
+};
+constexpr SpeakerGroup kSpeakerGroups[] = {{0, {0}}};
+
+// Little-endian words out of a block, never past its end.
+class MessageBytes {
+public:
+    MessageBytes(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+
+    std::size_t left() const { return m_size - m_at; }
+    bool word(std::int32_t& out) {
+        if (left() < 4) return false;
+        const std::uint8_t* p = m_data + m_at;
+        out = static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                                        std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+        m_at += 4;
+        return true;
+    }
+    // The next length bytes (the caller checked left()).
+    const char* take(std::size_t length) {
+        const char* p = reinterpret_cast<const char*>(m_data + m_at);
+        m_at += length;
+        return p;
+    }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_at = 0;
+};
+
+bool readMessageRecords(MessageBytes& in, std::vector<BalloonMessage>& pages) {
+    std::int32_t count = 0;
+    if (!in.word(count) || count < 0) return false;
+    // A count the bytes cannot back fails before any page is made.
+    if (static_cast<std::size_t>(count) > in.left() / kMinRecordBytes) return false;
+    pages.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int32_t words[8];
+        for (std::int32_t& w : words) {
+            if (!in.word(w)) return false;
+        }
+        std::int32_t length = 0;
+        if (!in.word(length) || length < 0 || static_cast<std::size_t>(length) > in.left())
+            return false;
+        const char* bytes = in.take(static_cast<std::size_t>(length));
+        const void* nul = std::memchr(bytes, '\0', static_cast<std::size_t>(length));
+        const std::string utf8(bytes,
+                               nul != nullptr ? static_cast<const char*>(nul) : bytes + length);
+        BalloonMessage page;
+        page.kind = words[0];
+        page.characterId = words[1];
+        page.reserved = words[2];
+        page.speakerNameId = words[3];
+        page.talkMotion = words[4];
+        page.talkExpression = words[5];
+        page.voice = words[6];
+        page.windowKind = words[7];
+        page.text = utf8ToShiftJis(utf8.c_str());
+        if (page.text.empty() && !utf8.empty()) return false;  // did not convert
+        pages.push_back(std::move(page));
+    }
+    return true;
+}
+
+}  // namespace
+
+EventWidgetServices::EventWidgetServices()
+    : m_voiceBases(static_cast<std::size_t>(kEventIndexCount), -1) {}
+
+const char* EventWidgetServices::getEventMessagePath(std::int32_t eventIndex) {
+    if (eventIndex < 0 || eventIndex >= kEventIndexCount) return nullptr;
+    return eventMessagePaths()[static_cast<std::size_t>(eventIndex)].data();
+}
+
+bool EventWidgetServices::loadEventMessages(const char* path, std::vector<BalloonMessage>& pages) {
+    pages.clear();
+    if (path == nullptr) return false;
+    const std::string file = std::string(kEventFolder) + path;
+    VNBufferedFileInputStreamMemory stream;
+    if (!stream.open(file.c_str(), 0, kMessageFilePriority, 0) || stream.getData() == nullptr)
+        return false;
+    MessageBytes in(stream.getData(), stream.getSize());
+    if (readMessageRecords(in, pages)) return true;
+    pages.clear();
+    return false;
+}
+
+std::int32_t EventWidgetServices::getEventVoiceBase(std::int32_t eventIndex) {
+    if (eventIndex < 0 || eventIndex >= kEventIndexCount) return -1;
+    return m_voiceBases[static_cast<std::size_t>(eventIndex)];
+}
+
+const char* EventWidgetServices::speakerNameOf(std::int32_t nameId) {
+    if (nameId < 0 || nameId >= kSpeakerNameCount) return nullptr;
+    return speakerNames()[static_cast<std::size_t>(nameId)].data();
+}
+
+void EventWidgetServices::expandSpeakerGroup(std::int32_t speakerId,
+                                             std::vector<std::int32_t>& out) {
+    for (const SpeakerGroup& group : kSpeakerGroups) {
+        if (group.id == speakerId) {
+            out.assign(std::begin(group.members), std::end(group.members));
+            return;
+        }
+    }
+    out.assign(1, speakerId);
+}
+
+void EventWidgetServices::setEventVoiceBase(std::int32_t eventIndex, std::int32_t base) {
+    if (eventIndex >= 0 && eventIndex < kEventIndexCount)
+        m_voiceBases[static_cast<std::size_t>(eventIndex)] = base;
+}
+
+void EventWidgetServices::clearEventVoiceBases() {
+    m_voiceBases.assign(static_cast<std::size_t>(kEventIndexCount), -1);
+}
+
+}  // namespace vantor

@@ -1,0 +1,46 @@
+// The event area's answers to the widgets' questions: the message file of an event and its
+// reading into balloon pages, the events' voice bases, the speaker names and the speaker groups.
+// The names and the file naming are placeholders of our own until the event data lands. The
+// program's entry installs a derived form that also knows the running game modes.
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "widgets/widget_event_services.h"
+
+namespace vantor {
+
+constexpr std::int32_t kEventIndexCount = 1315;  // events 0..1314
+constexpr std::int32_t kSpeakerNameCount = 96;   // speaker names 0..95
+
+class EventWidgetServices : public WidgetEventServices {
+public:
+    EventWidgetServices();
+
+    // "msg/ev0000.ebm" .. "msg/ev1314.ebm", relative to "ROOT:Event/"; null outside 0..1314.
+    const char* getEventMessagePath(std::int32_t eventIndex) override;
+    // Empties pages and reads "ROOT:Event/" + path: an int32 record count, then per record the
+    // page's first eight fields (int32 each), an int32 byte length and that many bytes of UTF-8
+    // text, which the page holds in code page 932 (a NUL byte ends the text early). False, with
+    // pages empty, for a null path, a missing or empty file, a count or length that is negative
+    // or runs past the bytes read, and a text that does not convert. Bytes after the last record
+    // are not read.
+    bool loadEventMessages(const char* path, std::vector<BalloonMessage>& pages) override;
+    // The table's voice base; -1 unless a test set one, and outside 0..1314.
+    std::int32_t getEventVoiceBase(std::int32_t eventIndex) override;
+    // "Speaker 0" .. "Speaker 95"; null outside 0..95.
+    const char* speakerNameOf(std::int32_t nameId) override;
+    // The one group maps id 0 to its member 0; any other id stands for itself.
+    void expandSpeakerGroup(std::int32_t speakerId, std::vector<std::int32_t>& out) override;
+
+    // The voice-base table, for tests: an index outside 0..1314 is ignored.
+    void setEventVoiceBase(std::int32_t eventIndex, std::int32_t base);
+    void clearEventVoiceBases();
+
+private:
+    std::vector<std::int32_t> m_voiceBases;
+};
+
+}  // namespace vantor

@@ -1,0 +1,173 @@
+// The event area's widget services: message paths, speaker names and groups, voice bases, and
+// message files read into pages, whole or not at all.
+#include "event/widget_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "system/data/coded_file_test_support.h"
+#include "testing/coded_file_writer.h"
+#include "testing/event_message_writer.h"
+#include "widgets/balloon/balloon_message.h"
+
+namespace {
+
+using vantor::EventWidgetServices;
+using z64test::EventMessageFault;
+using z64test::EventMessageFileOptions;
+using z64test::EventMessageRecord;
+
+std::string widgetServicesText(const char* text) { return text != nullptr ? text : "(null)"; }
+
+TEST(EventWidgetServicesTables, PathsNamesGroupsAndVoiceBasesByIndex) {
+    EventWidgetServices services;
+    const struct {
+        std::int32_t index;
+        const char* path;
+    } paths[] = {{0, "msg/ev0000.ebm"}, {17, "msg/ev0017.ebm"}, {1314, "msg/ev1314.ebm"},
+                 {-1, nullptr},         {1315, nullptr},        {-2147483647 - 1, nullptr}};
+    for (const auto& c : paths)
+        EXPECT_EQ(widgetServicesText(services.getEventMessagePath(c.index)),
+                  widgetServicesText(c.path))
+            << c.index;
+    // The sample data's file is the one event 0 names.
+    EXPECT_EQ(widgetServicesText(services.getEventMessagePath(0)),
+              z64test::kEventMessageSamplePath);
+
+    const struct {
+        std::int32_t id;
+        const char* name;
+    } names[] = {{0, "Speaker 0"}, {95, "Speaker 95"}, {96, nullptr}, {-1, nullptr}};
+    for (const auto& c : names)
+        EXPECT_EQ(widgetServicesText(services.speakerNameOf(c.id)), widgetServicesText(c.name))
+            << c.id;
+
+    // The one group maps 0 to member 0; every other id is its own group. The list is replaced.
+    for (const std::int32_t id : {0, 1, 95, -1, 400}) {
+        std::vector<std::int32_t> out = {9, 9, 9};
+        services.expandSpeakerGroup(id, out);
+        EXPECT_EQ(out, std::vector<std::int32_t>{id}) << id;
+    }
+
+    for (const std::int32_t index : {0, 700, 1314, -1, 1315})
+        EXPECT_EQ(services.getEventVoiceBase(index), -1) << index;
+    services.setEventVoiceBase(700, 12000);
+    services.setEventVoiceBase(1315, 5);
+    services.setEventVoiceBase(-1, 5);
+    EXPECT_EQ(services.getEventVoiceBase(700), 12000);
+    EXPECT_EQ(services.getEventVoiceBase(1315), -1);
+    EXPECT_EQ(services.getEventVoiceBase(-1), -1);
+    services.clearEventVoiceBases();
+    EXPECT_EQ(services.getEventVoiceBase(700), -1);
+}
+
+class EventMessageFileTest : public z64test::RootFolderTest {
+protected:
+    void write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+        z64test::writeHostFile(folder, "Event/" + path, bytes);
+    }
+    // Loads over a page list that already holds a page.
+    bool load(const char* path) {
+        pages.assign(1, BalloonMessage());
+        pages[0].text = "left over";
+        return services.loadEventMessages(path, pages);
+    }
+
+    EventWidgetServices services;
+    std::vector<BalloonMessage> pages;
+};
+
+TEST_F(EventMessageFileTest, RecordsFillTheFirstEightFieldsAndTheTextInCodePage932) {
+    EventMessageRecord kana = z64test::eventMessageRecord(
+        0, 12, 5, 3, 1, "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF");
+    kana.words[2] = 77;
+    kana.words[4] = 14;
+    kana.words[5] = 2;
+    EventMessageRecord cut = z64test::eventMessageRecord(3, -1, 96, -1, 3, "");
+    cut.text = std::string("ends\0here", 9);  // a NUL byte ends the text
+    const EventMessageRecord empty = z64test::eventMessageRecord(7, 4, -1, 9999, 4, "");
+    write("a.ebm", z64test::eventMessageFile({kana, cut, empty}));
+
+    ASSERT_TRUE(load("a.ebm"));
+    ASSERT_EQ(pages.size(), 3u);
+    const BalloonMessage& p = pages[0];
+    EXPECT_EQ(std::vector<std::int32_t>({p.kind, p.characterId, p.reserved, p.speakerNameId,
+                                         p.talkMotion, p.talkExpression, p.voice, p.windowKind}),
+              std::vector<std::int32_t>({0, 12, 77, 5, 14, 2, 3, 1}));
+    EXPECT_EQ(p.text, "\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD");
+    EXPECT_EQ(p.pageIndex, 0);
+    EXPECT_EQ(pages[1].kind, 3);
+    EXPECT_EQ(pages[1].speakerNameId, 96);
+    EXPECT_EQ(pages[1].text, "ends");
+    EXPECT_EQ(pages[2].kind, 7);
+    EXPECT_EQ(pages[2].voice, 9999);
+    EXPECT_EQ(pages[2].windowKind, 4);
+    EXPECT_EQ(pages[2].text, "");
+
+    // No records, with bytes after them: read, no pages.
+    std::vector<std::uint8_t> none = z64test::eventMessageFile({});
+    none.push_back(0x55);
+    write("none.ebm", none);
+    EXPECT_TRUE(load("none.ebm"));
+    EXPECT_TRUE(pages.empty());
+
+    // The sample file of event 0 reads whole.
+    for (const auto& [path, bytes] : z64test::eventMessageSampleFiles())
+        z64test::writeHostFile(folder, path, bytes);
+    ASSERT_TRUE(load(services.getEventMessagePath(0)));
+    const std::vector<EventMessageRecord> sample = z64test::eventMessageSampleRecords();
+    ASSERT_EQ(pages.size(), sample.size());
+    for (std::size_t i = 0; i < sample.size(); ++i) {
+        EXPECT_EQ(pages[i].text, sample[i].text) << i;
+        EXPECT_EQ(pages[i].kind, sample[i].words[0]) << i;
+    }
+}
+
+TEST_F(EventMessageFileTest, AFileThatDoesNotHoldWhatItCountsReadsNoPage) {
+    const std::vector<EventMessageRecord> two = {
+        z64test::eventMessageRecord(0, 1, 2, 3, 0, "first page"),
+        z64test::eventMessageRecord(2, 4, 5, 6, 2, "second page")};
+    const std::vector<std::uint8_t> good = z64test::eventMessageFile(two);
+    std::vector<std::uint8_t> negativeLength = good;
+    negativeLength[4 + 32] = 0xFE;  // the first length's low byte: -2 with the others
+    for (int i = 1; i < 4; ++i) negativeLength[static_cast<std::size_t>(4 + 32 + i)] = 0xFF;
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"count_past", z64test::eventMessageFile(two, {EventMessageFault::CountPastBytes})},
+        {"length_past_first",
+         z64test::eventMessageFile(two, {EventMessageFault::LengthPastBytes, 0, std::nullopt})},
+        {"length_past_last",
+         z64test::eventMessageFile(two, {EventMessageFault::LengthPastBytes, 1, std::nullopt})},
+        {"bad_utf8_last", z64test::eventMessageFile(two, {EventMessageFault::BadUtf8, 1})},
+        {"negative_count", {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"huge_count", {0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0}},
+        {"negative_length", negativeLength},
+    };
+    for (const auto& c : cases) {
+        write(std::string(c.name) + ".ebm", c.bytes);
+        EXPECT_FALSE(load((std::string(c.name) + ".ebm").c_str())) << c.name;
+        EXPECT_TRUE(pages.empty()) << c.name;
+    }
+    // Every file cut short of its end, down to nothing.
+    for (std::size_t keep = 0; keep < good.size(); ++keep) {
+        write("short.ebm", z64test::eventMessageFile(two, {EventMessageFault::None, 0, keep}));
+        EXPECT_FALSE(load("short.ebm")) << keep;
+        EXPECT_TRUE(pages.empty()) << keep;
+    }
+    // Missing file and no path.
+    EXPECT_FALSE(load("absent.ebm"));
+    EXPECT_TRUE(pages.empty());
+    EXPECT_FALSE(load(nullptr));
+    EXPECT_TRUE(pages.empty());
+    // The whole file still reads.
+    write("good.ebm", good);
+    EXPECT_TRUE(load("good.ebm"));
+    EXPECT_EQ(pages.size(), 2u);
+}
+
+}  // namespace
