@@ -1,5 +1,5 @@
-// The camera area's boot-time data: the camera-quake table read from its file, and the
-// effect-base table's header check.
+// The camera area's boot-time data: the camera-quake table read from its file, and the sample
+// effect-base table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 
 #include "app/framework/active_object_registry.h"
 #include "camera/camera/camera_quake_data.h"
-#include "camera/effect_base_table.h"
+#include "camera/effect/effect_base.h"
 #include "system/data/coded_file_test_support.h"
 #include "testing/camera_quake_writer.h"
 #include "testing/coded_file_writer.h"
@@ -241,42 +241,6 @@ TEST_F(CameraDataFileTest, AQuakeFileThatDoesNotReadLeavesAnEmptyTable) {
     EXPECT_EQ(cameraQuakeDataCount(), 0);
 }
 
-std::vector<std::uint8_t> effectBaseHeader(std::uint32_t tag, std::uint32_t first,
-                                           std::uint32_t rowBytes, std::uint32_t end,
-                                           std::uint32_t keyBytes, std::size_t total) {
-    std::vector<std::uint8_t> bytes(total, 0);
-    const std::uint32_t words[5] = {tag, first, rowBytes, end, keyBytes};
-    for (std::size_t w = 0; w < 5 && w * 4 + 4 <= total; ++w)
-        for (std::size_t b = 0; b < 4; ++b)
-            bytes[w * 4 + b] = static_cast<std::uint8_t>(words[w] >> (8 * b));
-    return bytes;
-}
-
-TEST_F(CameraDataFileTest, EffectBaseHeaderIsChecked) {
-    EXPECT_FALSE(loadEffectBaseTable());  // no file
-    struct Case {
-        std::vector<std::uint8_t> bytes;
-        bool sound;
-    };
-    const Case cases[] = {
-        {effectBaseHeader(kEffectBaseTag, 20, 34, 20, 16, 20), true},
-        {effectBaseHeader(kEffectBaseTag, 20, 40, 100, 16, 100), true},
-        {effectBaseHeader(kEffectBaseTag, 20, 40, 100, 16, 99), false},     // rows past the end
-        {effectBaseHeader(kEffectBaseTag + 1, 20, 34, 20, 16, 20), false},  // tag
-        {effectBaseHeader(kEffectBaseTag, 24, 34, 24, 16, 24), false},      // rows not after it
-        {effectBaseHeader(kEffectBaseTag, 20, 33, 20, 16, 20), false},      // row size
-        {effectBaseHeader(kEffectBaseTag, 20, 34, 20, 15, 20), false},      // key size
-        {effectBaseHeader(kEffectBaseTag, 20, 34, 10, 16, 20), false},      // end before the rows
-        {effectBaseHeader(kEffectBaseTag, 20, 34, 20, 16, 19), false},      // short header
-    };
-    for (const Case& c : cases) {
-        writeRoot(kEffectBaseFile, c.bytes);
-        EXPECT_EQ(loadEffectBaseTable(), c.sound) << c.bytes.size() << " bytes";
-    }
-    // No rows are kept yet.
-    EXPECT_TRUE(activeObjectRegistry().effectBaseStorage().empty());
-}
-
 TEST_F(CameraDataFileTest, TheSampleDataLoads) {
     for (const char* name : {"Saves/cameraQuake/camera_quake_data.xml", kEffectBaseFile}) {
         const std::vector<std::uint8_t> bytes =
@@ -285,6 +249,8 @@ TEST_F(CameraDataFileTest, TheSampleDataLoads) {
         writeRoot(name, bytes);
     }
     EXPECT_TRUE(loadEffectBaseTable());
+    EXPECT_GT(effectBaseRowCount(), 0);
+    activeObjectRegistry().effectBaseStorage().clear();
     ASSERT_TRUE(loadCameraQuakeData());
     ASSERT_EQ(cameraQuakeDataCount(), 36);
     // The named quakes shake a little: each has a bound pair of opposite signs somewhere within

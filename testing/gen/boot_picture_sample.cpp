@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "testing/effect_base_writer.h"
 #include "testing/v9t_writer.h"
 
 namespace z64test {
@@ -46,13 +47,6 @@ PictureBytes choiceGroups() {
     return out;
 }
 
-// Tag "3PBE", rows at 20 of 34 bytes each ending at 20 (no rows), keys of 16 bytes.
-PictureBytes emptyEffectBaseTable() {
-    PictureBytes out;
-    for (std::uint32_t word : {0x45425033u, 20u, 34u, 20u, 16u}) putWord(out, word);
-    return out;
-}
-
 }  // namespace
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> bootPictureSampleFiles() {
@@ -73,7 +67,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> bootPictureSample
         {"Data/Win32/Ipu/pic190.v9t",
          framedTexture({0x20, 0xB0, 0xF0, 0xFF}, {0x60, 0x30, 0x18, 0xFF})},
         {"Event/balloonsel/balloonseldata.bsb", choiceGroups()},
-        {"Saves/effectBase/effectBaseData.bin", emptyEffectBaseTable()},
+        {"Saves/effectBase/effectBaseData.bin", effectBaseSampleTable()},
     };
 }
 

@@ -21,8 +21,11 @@
 #include "testing/code_blob_writer.h"
 #include "testing/codec_writer.h"
 #include "testing/curve_file_writer.h"
+#include "testing/effect_base_writer.h"
+#include "testing/effect_pack_table_corpus.h"
 #include "testing/effect_pack_writer.h"
 #include "testing/event_message_writer.h"
+#include "testing/ez_effect_timeline_writer.h"
 #include "testing/font_text_writer.h"
 #include "testing/jtext_writer.h"
 #include "testing/model_file_writer.h"
@@ -417,6 +420,10 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
         ok &= f.valid ? saveValid(corpus, "camera_quake", f.name, f.bytes, f.payload)
                       : save(corpus / "camera_quake" / f.name, f.bytes);
     }
+    for (const z64test::EffectBaseCorpusFile& f : z64test::effectBaseCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "effect_base", f.name, f.bytes, f.payload)
+                      : save(corpus / "effect_base" / f.name, f.bytes);
+    }
     for (const z64test::UIStyleCorpusFile& f : z64test::uiStyleCorpus()) {
         ok &= f.valid ? saveValid(corpus, "ui_style", f.name, f.bytes, f.payload)
                       : save(corpus / "ui_style" / f.name, f.bytes);
@@ -453,6 +460,10 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
         ok &= f.valid ? saveValid(corpus, "terrain_shader", f.name, f.bytes, f.payload)
                       : save(corpus / "terrain_shader" / f.name, f.bytes);
     }
+    for (const z64test::EffectPackTableCorpusFile& f : z64test::effectPackTableCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "effect_pack_table", f.name, f.bytes, f.payload)
+                      : save(corpus / "effect_pack_table" / f.name, f.bytes);
+    }
     for (const z64test::CharaShaderParamCorpusFile& f : z64test::charaShaderParamCorpus()) {
         ok &= f.valid ? saveValid(corpus, "chara_shader_param", f.name, f.bytes, f.payload)
                       : save(corpus / "chara_shader_param" / f.name, f.bytes);
@@ -461,6 +472,8 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
         ok &= f.valid ? saveValid(corpus, "event_messages", f.name, f.bytes, f.payload)
                       : save(corpus / "event_messages" / f.name, f.bytes);
     }
+    for (const z64test::EzTimelineCorpusFile& f : z64test::ezEffectTimelineCorpus())
+        ok &= save(corpus / "ez_effect_timeline" / f.name, f.bytes);
     return ok;
 }
 

@@ -15,6 +15,7 @@
 #include "data/tables/tag_converters.h"
 #include "data/tables/tag_tables.h"
 #include "testing/camera_quake_writer.h"
+#include "testing/ez_effect_timeline_writer.h"
 #include "testing/codec_writer.h"
 #include "testing/coded_file_writer.h"
 #include "testing/event_message_writer.h"
@@ -91,6 +92,20 @@ std::pair<std::string, std::string> dynamicsValiditySample() {
             z64test::xmlTableText(rows, "DynamicsValidity", "Data")};
 }
 
+// The effect pack table: the first two characters to packs 0 and 1, the first event to pack 0.
+SampleBytes effectPackTableSample() {
+    const vantor::TagTable& charas = vantor::tagEnumeration(vantor::TagList::Chara).tables[0];
+    const vantor::TagTable& events = vantor::tagEnumeration(vantor::TagList::Event).tables[0];
+    const std::vector<z64test::XmlRow> rows = {
+        {{"pack_no", "0"}, {"tag_type", "0"}, {"tag", charas.rows[0]}},
+        {{"pack_no", "1"}, {"tag_type", "0"}, {"tag", charas.rows[1]}},
+        {{"pack_no", "0"}, {"tag_type", "1"}, {"tag", events.rows[0]}},
+    };
+    if (vantor::charaTagToIndex(charas.rows[1]) < 0 || vantor::eventTagToIndex(events.rows[0]) < 0)
+        throw std::runtime_error("no character or event tag for the effect pack table");
+    return codedText(z64test::xmlTableText(rows, "EffPackData", "Data"));
+}
+
 // Every writer-made file of sample-data/. Resources live under Data/Win32/.
 std::vector<SampleFile> sampleFiles() {
     std::vector<SampleFile> files;
@@ -139,7 +154,10 @@ std::vector<SampleFile> sampleFiles() {
     for (auto& [path, bytes] : z64test::bootPictureSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::titleSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::cameraQuakeSampleFiles()) files.push_back({path, bytes});
+    for (auto& [path, bytes] : z64test::ezEffectTimelineSampleFiles())
+        files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::eventMessageSampleFiles()) files.push_back({path, bytes});
+    files.push_back({"Saves/effect/eff_pack_data.xml.e", effectPackTableSample()});
     return files;
 }
 

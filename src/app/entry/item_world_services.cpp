@@ -29,7 +29,7 @@
 #include "quest/rumor_manager.h"
 #include "shop/shop_data_tables.h"
 #include "ui/save/system_file.h"
-#include "widgets/advertise_core.h"
+#include "widgets/screen/advertise_core.h"
 #include "worldmap/world_map_links.h"
 #include "worldmap/world_map_time.h"
 #include "worldmap/world_place.h"
@@ -287,7 +287,7 @@ void SaveDataHooksImpl::setFieldEntryKind(std::int32_t kind) { ::setFieldEntryKi
 void SaveDataHooksImpl::startLoadedGame(GameModeManager* manager, const LoadedGameStart& start) {
     if (manager == nullptr) return;
     GAMEMODE_CREATE_DATA data;
-    if (AdvertiseCore* advertise = AdvertiseCore::get()) advertise->reset();
+    if (AdvertiseCore* advertise = AdvertiseCore::instance()) advertise->reset();
     GameModeFieldPlace place;
     place.mapIndex = start.mapIndex;
     for (int i = 0; i < 5; ++i) place.words[i] = start.words[i];

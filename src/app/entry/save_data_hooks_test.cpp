@@ -21,7 +21,7 @@
 #include "save/image/save_data_manager.h"
 #include "save/state/event_state.h"
 #include "testing/engine_heaps.h"
-#include "widgets/advertise_core.h"
+#include "widgets/screen/advertise_core.h"
 #include "worldmap/world_place.h"
 
 namespace {
@@ -106,7 +106,7 @@ TEST_F(SaveHooksEntryTest, TheInstalledHooksServeTheManager) {
 
 TEST_F(SaveHooksEntryTest, ALoadedGameClearsLayerZeroAndPushesItsStart) {
     SaveDataHooksImpl hooks;
-    AdvertiseCore::create()->add(4);
+    (new AdvertiseCore())->start(0, true, AdvertiseCore::kDefaultInterval);
     struct Case {
         const char* name;
         LoadedGameStart start;
@@ -133,9 +133,9 @@ TEST_F(SaveHooksEntryTest, ALoadedGameClearsLayerZeroAndPushesItsStart) {
             EXPECT_EQ(data.worldPoint, (IntPair{3, 2})) << c.name;
         }
     }
-    EXPECT_FALSE(AdvertiseCore::get()->isPlaying());
-    EXPECT_EQ(AdvertiseCore::get()->entries(), 0u);
-    AdvertiseCore::destroy();
+    EXPECT_FALSE(AdvertiseCore::instance()->repeat());
+    EXPECT_EQ(AdvertiseCore::instance()->group(), -1);
+    delete AdvertiseCore::instance();
 
     hooks.setFieldEntryKind(3);
     EXPECT_EQ(getFieldEntryKind(), 3);

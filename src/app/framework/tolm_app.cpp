@@ -19,7 +19,7 @@
 #include "app/modes/create_data.h"
 #include "app/screens/now_loading_icon.h"
 #include "camera/camera/camera_quake_data.h"
-#include "camera/effect_base_table.h"
+#include "camera/effect/effect_base.h"
 #include "camera/time/time_effect.h"
 #include "data/items/item_data.h"
 #include "data/party/friendship.h"

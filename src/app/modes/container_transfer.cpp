@@ -6,9 +6,10 @@
 #include <cstdio>
 
 #include "app/framework/battle_request.h"
+#include "app/framework/locks.h"
 #include "app/modes/create_data.h"
 #include "camera/effect/effect_manager.h"
-#include "camera/effect_player.h"
+#include "camera/effect/ez_effect_player.h"
 #include "data/items/item_box.h"
 #include "save/state/user_data_item.h"
 #include "save/state/user_data_money.h"
@@ -135,7 +136,7 @@ bool ThrowContainer::draw() {
     if (m_select) m_select->drawOverlays();
     if (m_balloon) m_balloon->draw();
     if (m_choice) m_choice->draw();
-    if (m_effects) m_effects->draw(nullptr);
+    if (m_effects) m_effects->draw(vantor::getGraphicsDevice());
     if (vantor::UIScreenPointer* pointer = vantor::UIScreenPointer::instance()) pointer->hide();
     return true;
 }

@@ -7,17 +7,24 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/framework/battle_request.h"
 #include "app/modes/game_mode_test_support.h"
+#include "camera/effect/effect_manager.h"
+#include "camera/effect/ez_effect_player.h"
 #include "data/items/item_box.h"
 #include "data/items/item_data.h"
 #include "save/state/save_item_services.h"
 #include "save/state/user_data_knowledge.h"
 #include "save/state/user_data_money.h"
 #include "save/state/user_data_party.h"
+#include "sound/se/sound_effect_player.h"
+#include "testing/fuzz_engine_folder.h"
+#include "testing/known_answer.h"
 #include "widgets/balloon.h"
 #include "widgets/balloon/balloon.h"
 #include "widgets/item_info.h"
@@ -369,6 +376,46 @@ TEST_F(ThrowContainerTest, TheRequestDefaultsBrowseAndPopTheGroup) {
     EXPECT_EQ(mode->itemInfo()->layoutPath(), ThrowContainer::kItemInfoLayout);
     EXPECT_EQ(mode->itemSelect()->x(), 45.0f);
     EXPECT_EQ(mode->itemSelect()->y(), 180.0f);
+}
+
+// The data folder outlives the mode, whose effect manager holds a lock of its graphics system.
+class ThrowContainerSampleTest : public ThrowContainerTest {
+protected:
+    std::unique_ptr<z64test::FuzzEngineFolder> root;
+};
+
+TEST_F(ThrowContainerSampleTest, PlaysItsTimelineFromACopyOfSampleData) {
+    root = std::make_unique<z64test::FuzzEngineFolder>("throw-container", 4u << 20);
+    std::error_code error;
+    std::filesystem::create_directories(root->folder() / "Saves", error);
+    std::filesystem::copy(z64test::sourceRoot() / "sample-data" / "Saves" / "ez_eff_player",
+                          root->folder() / "Saves" / "ez_eff_player",
+                          std::filesystem::copy_options::recursive, error);
+    ASSERT_FALSE(error) << error.message();
+    put(vantor::itemBasket(), kThrowOre, 1);
+    ThrowContainer* mode = start();
+    ASSERT_NE(mode, nullptr);
+    EzEffectPlayer* player = mode->effectPlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->fileName(), "Saves/ez_eff_player/throwcontaier_effect.xml");
+    ASSERT_EQ(player->groups().size(), 2u);
+    ASSERT_NE(player->effectManager(), nullptr);
+    EXPECT_EQ(player->effectManager()->drawMode(), EffectManager::kDrawSpare);
+    EXPECT_TRUE(player->instances().empty());
+
+    // The mode's frames run the player: the burst's sound plays and the play finishes.
+    getSoundEffectPlayer().clearRequests();
+    const std::int32_t id = player->play(0, {640, 360, 0, 0});
+    ASSERT_EQ(id, 0);
+    frames(1);
+    bool played = false;
+    for (const SoundEffectPlayer::Request& r : getSoundEffectPlayer().requests())
+        played = played || r.id == 260;
+    EXPECT_TRUE(played);
+    EXPECT_FALSE(player->isFinished(id));
+    frames(2);
+    EXPECT_TRUE(player->isFinished(id));
+    getSoundEffectPlayer().clearRequests();
 }
 
 }  // namespace

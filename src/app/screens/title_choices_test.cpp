@@ -26,7 +26,7 @@
 #include "sound/bgm/bgm_front.h"
 #include "ui/anim/ui_anim_ctrl.h"
 #include "ui/database/ui_database.h"
-#include "widgets/advertise_core.h"
+#include "widgets/screen/advertise_core.h"
 #include "widgets/contrast.h"
 
 namespace {
@@ -194,7 +194,7 @@ TEST_F(TitleChoiceTest, LoadRunsTheLoadStepAfterTheFadeAndComesBackWhenItEnds) {
 TEST_F(TitleChoiceTest, NewGameFadesTheMenuOutAndSetsUpOnceTheEventIsOver) {
     vantor::testing_support::RecordingPartyServices party;
     const vantor::testing_support::ScopedPartyServices installed(party);
-    AdvertiseCore::create()->add(5);
+    (new AdvertiseCore())->start(0, true, AdvertiseCore::kDefaultInterval);
     RumorManager::clearUpdates();
     QuestBoard::clearRefreshes();
     AchievementBridge::resetForTests();
@@ -251,8 +251,8 @@ TEST_F(TitleChoiceTest, NewGameFadesTheMenuOutAndSetsUpOnceTheEventIsOver) {
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_EQ(fields[0].fieldEntry.mapIndex, -1);
     EXPECT_EQ(party.roster.roster[0], 0);
-    EXPECT_EQ(AdvertiseCore::get()->entries(), 0u);
-    EXPECT_FALSE(AdvertiseCore::get()->isPlaying());
+    EXPECT_EQ(AdvertiseCore::instance()->group(), -1);
+    EXPECT_FALSE(AdvertiseCore::instance()->repeat());
     EXPECT_EQ(getFieldEntryKind(), 2);
     EXPECT_EQ(getClockTime().hour, 10);
     EXPECT_EQ(getClockTime().minute, 1);
@@ -267,7 +267,7 @@ TEST_F(TitleChoiceTest, NewGameFadesTheMenuOutAndSetsUpOnceTheEventIsOver) {
     EXPECT_EQ(calendar.timeOfDayIcon(), timeZoneOf(10, 1));
     EXPECT_EQ(RumorManager::newDayUpdateCount(), 1);
     EXPECT_EQ(QuestBoard::newDayRefreshCount(), 1);
-    AdvertiseCore::destroy();
+    delete AdvertiseCore::instance();
     RumorManager::clearUpdates();
     QuestBoard::clearRefreshes();
     AchievementBridge::resetForTests();

@@ -28,7 +28,7 @@
 #include "sound/bgm/bgm_front.h"
 #include "ui/anim/ui_anim_ctrl.h"
 #include "ui/database/ui_database.h"
-#include "widgets/advertise_core.h"
+#include "widgets/screen/advertise_core.h"
 #include "widgets/contrast.h"
 
 namespace {
@@ -344,7 +344,7 @@ void Title::setUpNewGame() {
     trace("requestReplaceGroup 0 FIELDMAP -1");
     vantor::partyRosterAdd(0);
     trace("partyRosterAdd 0");
-    if (AdvertiseCore* overlay = AdvertiseCore::get()) {
+    if (AdvertiseCore* overlay = AdvertiseCore::instance()) {
         overlay->reset();
         trace("AdvertiseCore::reset");
     }

@@ -16,7 +16,7 @@
 #include "save/state/new_game_reset.h"
 #include "sound/bgm/bgm_channel_set.h"
 #include "ui/pointer/ui_screen_pointer.h"
-#include "widgets/advertise_core.h"
+#include "widgets/screen/advertise_core.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ const char* saveMenuEntryText(std::int32_t action) {
 }
 
 void saveMenuResetAdvertisement() {
-    if (AdvertiseCore* advertise = AdvertiseCore::get()) advertise->reset();
+    if (AdvertiseCore* advertise = AdvertiseCore::instance()) advertise->reset();
 }
 
 }  // namespace

@@ -39,7 +39,7 @@
 #include "ui/database/ui_layout_test_support.h"
 #include "ui/pointer/ui_screen_pointer.h"
 #include "ui/save/system_file.h"
-#include "widgets/advertise_core.h"
+#include "widgets/screen/advertise_core.h"
 #include "widgets/balloon.h"
 #include "widgets/balloon/balloon.h"
 
@@ -135,7 +135,7 @@ protected:
         setEventFlagSilently(kEventFlagClear, 0);
         eventProgress().execFlag[GameModeSaveLoad::kRestEvent] = 0;
         DLCBgm::destroy();
-        AdvertiseCore::destroy();
+        delete AdvertiseCore::instance();
         CalendarHud::instance().reset();
         manager.setCreateHook([this](GameModeManager& m, const GAMEMODE_CREATE_DATA& data) {
             return build(m, data);
@@ -151,7 +151,7 @@ protected:
         setEventFlagSilently(kEventFlagClear, 0);
         eventProgress().execFlag[GameModeSaveLoad::kRestEvent] = 0;
         DLCBgm::destroy();
-        AdvertiseCore::destroy();
+        delete AdvertiseCore::instance();
     }
     void SetUp() override {
         mounted = std::make_unique<z64test::MountedFolder>("SAVEDATA:", 8);
@@ -484,10 +484,10 @@ TEST_F(SaveMenuTest, SystemSaveWritesTheSystemFileAndCloses) {
 
 TEST_F(SaveMenuTest, ALoadedGameStartsAndTheCalendarIsRefreshed) {
     GameModeSaveLoad* m = open();
-    AdvertiseCore::create()->add(4);
+    (new AdvertiseCore())->start(0, true, AdvertiseCore::kDefaultInterval);
     setLastLocation(1, 2, 3);
     startLoad();
-    EXPECT_FALSE(AdvertiseCore::get()->isPlaying());
+    EXPECT_FALSE(AdvertiseCore::instance()->repeat());
     ASSERT_EQ(slotRequests.size(), 1u);
     EXPECT_TRUE(slotRequests[0].saveFlag);
     EXPECT_EQ(slotRequests[0].saveValueA, &loadedImage());
@@ -504,7 +504,7 @@ TEST_F(SaveMenuTest, ALoadedGameStartsAndTheCalendarIsRefreshed) {
     EXPECT_EQ(CalendarHud::instance().dateTimeUpdates(), 2);
     expectMenuBack();
     EXPECT_EQ(m->pictures().picture(), GameModeSaveLoad::kPictureClear);
-    AdvertiseCore::destroy();
+    delete AdvertiseCore::instance();
 }
 
 TEST_F(SaveMenuTest, ACancelledLoadClosesTheMenu) {
@@ -644,7 +644,7 @@ TEST_F(SaveMenuTest, QuitAndReturnToTitleLeaveAfterTheFade) {
     for (const bool quit : {true, false}) {
         SCOPED_TRACE(quit ? "Quit" : "Return to Title");
         vantor::VNFramework framework;
-        AdvertiseCore::create()->add(7);
+        (new AdvertiseCore())->start(0, true, AdvertiseCore::kDefaultInterval);
         built.clear();
         GameModeSaveLoad* m = open();
         choose(quit ? "Quit" : "Return to Title");
@@ -666,9 +666,9 @@ TEST_F(SaveMenuTest, QuitAndReturnToTitleLeaveAfterTheFade) {
         EXPECT_FALSE(m->pictures().isAnyFading());
         EXPECT_EQ(framework.exitRequested.load(), 0);
         EXPECT_FALSE(wasBuilt(GAME_MODE_TYPE_INFO_TITLE));
-        EXPECT_TRUE(AdvertiseCore::get()->isPlaying());
+        EXPECT_TRUE(AdvertiseCore::instance()->repeat());
         const bool running = frame();
-        EXPECT_FALSE(AdvertiseCore::get()->isPlaying());
+        EXPECT_FALSE(AdvertiseCore::instance()->repeat());
         if (quit) {
             EXPECT_FALSE(running);
             EXPECT_EQ(framework.exitRequested.load(), 1);
@@ -684,7 +684,7 @@ TEST_F(SaveMenuTest, QuitAndReturnToTitleLeaveAfterTheFade) {
         EXPECT_EQ(hooks.opens, 0);
         manager.requestClearLayer(0);
         manager.processRequests();
-        AdvertiseCore::destroy();
+        delete AdvertiseCore::instance();
     }
 }
 

@@ -17,6 +17,8 @@ constexpr std::int32_t kSeRowLast = 820;
 constexpr std::int32_t kSeBankRows = 128;
 
 SoundCallHook g_soundHook = nullptr;
+float g_nextSeVolume = 1.0f;
+float g_sePitch = 0.0f;
 
 __attribute__((format(printf, 1, 2))) void reportSoundCall(const char* format, ...) {
     if (g_soundHook == nullptr) return;
@@ -97,6 +99,23 @@ void setVoiceSlotLevel(std::int32_t slot, float level) { markVoiceSlotLevel(slot
 std::int32_t playSe(std::int32_t row) {
     reportSoundCall("playSe %d", static_cast<int>(row));
     // A row is the sound-effect id; its bank is the id's block of 128.
-    if (row >= 0 && row <= kSeRowLast) getSoundEffectPlayer().play(row, row / kSeBankRows, -1);
+    if (row >= 0 && row <= kSeRowLast) {
+        getSoundEffectPlayer().play(row, row / kSeBankRows, -1, g_nextSeVolume, g_sePitch);
+    }
+    g_nextSeVolume = 1.0f;
     return row;
 }
+
+void setNextSeVolume(float factor) {
+    reportSoundCall("setNextSeVolume %g", static_cast<double>(factor));
+    g_nextSeVolume = factor;
+}
+
+void setSePitch(float offset) {
+    reportSoundCall("setSePitch %g", static_cast<double>(offset));
+    g_sePitch = offset < -1.0f ? -1.0f : (offset > 1.0f ? 1.0f : offset);
+}
+
+float nextSeVolume() { return g_nextSeVolume; }
+
+float sePitch() { return g_sePitch; }

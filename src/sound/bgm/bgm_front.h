@@ -2,7 +2,7 @@
 // the sound table. A music channel plays only when its music's stream file exists; it stops at
 // the end of a fade-out (advanced by updateBgm) or at once. Every call is handed to the call hook
 // as one line ("playBgm 150 0", "fadeInBgm 1 0", "stopBgm 1 0", "stopBgmNow 0",
-// "playVoice 12366 1", "stopVoice 0", "playSe 271"), so tests and headless runs can follow the
+// "playVoice 12366 1", "stopVoice 0", "playSe 271", "setSePitch 0.5"), so tests and headless runs can follow the
 // sound without audio; queries and the test setters are not reported. Calls that do nothing (a
 // number or channel out of range) are reported as they were made. Game thread only.
 #pragma once
@@ -45,8 +45,16 @@ float voiceLevelOnSlot(std::int32_t slot);
 // level it reports while it does.
 void setVoiceSlotPlaying(std::int32_t slot, bool playing);
 void setVoiceSlotLevel(std::int32_t slot, float level);
-// Plays one row 0..820 of the sound table; others do nothing. Answers the row given.
+// Plays one row 0..820 of the sound table; others do nothing. Answers the row given. The
+// request carries the pending volume factor and the pitch offset; the factor then returns to 1.
 std::int32_t playSe(std::int32_t row);
+// Volume factor for the next sound effect played ("setNextSeVolume 0.5").
+void setNextSeVolume(float factor);
+// Pitch offset of the sound effects, clamped to -1..1 ("setSePitch 0.25", the value asked).
+void setSePitch(float offset);
+// The pending volume factor and the pitch offset.
+float nextSeVolume();
+float sePitch();
 
 // Receives every call of the front as one line; null (the default) reports nothing.
 using SoundCallHook = void (*)(const char* line);

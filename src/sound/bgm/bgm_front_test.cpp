@@ -38,6 +38,8 @@ protected:
     }
     void TearDown() override {
         setSoundCallHook(nullptr);
+        setSePitch(0.0f);
+        setNextSeVolume(1.0f);
         g_bgmLines = nullptr;
         getBgmChannelSet().reset();
         getSoundEffectPlayer().clearRequests();
@@ -66,6 +68,8 @@ TEST_F(SoundFrontTest, EveryCallIsReportedAsOneLine) {
         {[] { stopVoice(4); }, "stopVoice 4"},
         {[] { EXPECT_EQ(playSe(271), 271); }, "playSe 271"},
         {[] { EXPECT_EQ(playSe(-1), -1); }, "playSe -1"},
+        {[] { setNextSeVolume(0.5f); }, "setNextSeVolume 0.5"},
+        {[] { setSePitch(2.0f); }, "setSePitch 2"},
     };
     for (const Case& c : cases) {
         lines.clear();
@@ -86,6 +90,36 @@ TEST_F(SoundFrontTest, EveryCallIsReportedAsOneLine) {
     setSoundCallHook(nullptr);
     playSe(3);
     EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(SoundFrontTest, VolumeAndPitchGoWithTheNextSoundEffect) {
+    // The factor holds for one play only, the pitch until changed; both are clamped or kept as
+    // the calls give them.
+    struct PitchCase {
+        float asked;
+        float kept;
+    };
+    const PitchCase pitches[] = {
+        {0.25f, 0.25f}, {-0.5f, -0.5f}, {1.5f, 1.0f}, {-3.0f, -1.0f}, {1.0f, 1.0f}};
+    for (const PitchCase& c : pitches) {
+        setSePitch(c.asked);
+        EXPECT_FLOAT_EQ(sePitch(), c.kept) << c.asked;
+    }
+    setSePitch(0.3f);
+    setNextSeVolume(0.4f);
+    playSe(10);
+    playSe(11);
+    // A row that plays nothing still uses up the factor.
+    setNextSeVolume(2.0f);
+    playSe(-1);
+    EXPECT_FLOAT_EQ(nextSeVolume(), 1.0f);
+    playSe(12);
+    const auto& requests = getSoundEffectPlayer().requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_FLOAT_EQ(requests[0].volume, 0.4f);
+    EXPECT_FLOAT_EQ(requests[1].volume, 1.0f);
+    EXPECT_FLOAT_EQ(requests[2].volume, 1.0f);
+    for (const auto& r : requests) EXPECT_FLOAT_EQ(r.pitch, 0.3f);
 }
 
 TEST_F(SoundFrontTest, SoundRowsAndVoicesReachTheirPlayers) {

@@ -13,10 +13,14 @@ public:
         std::int32_t id;
         std::int32_t bank;
         std::int32_t channel;
+        float volume = 1.0f;  // factor of this one play
+        float pitch = 0.0f;   // offset, -1..1
     };
 
-    // Plays sound effect id of the bank; answers a voice handle, or -1 when nothing plays.
-    std::int32_t play(std::int32_t id, std::int32_t bank, std::int32_t channel);
+    // Plays sound effect id of the bank with a volume factor and pitch offset; answers a voice
+    // handle, or -1 when nothing plays.
+    std::int32_t play(std::int32_t id, std::int32_t bank, std::int32_t channel,
+                      float volume = 1.0f, float pitch = 0.0f);
 
     // The most recent requests, oldest first (at most kKeptRequests).
     static constexpr std::size_t kKeptRequests = 256;

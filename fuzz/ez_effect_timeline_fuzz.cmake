@@ -1,0 +1,1 @@
+z64_add_fuzz_target(ez_effect_timeline SOURCES ${CMAKE_CURRENT_LIST_DIR}/ez_effect_timeline_fuzz.cpp DEPS z64_camera z64_testing)
