@@ -1,5 +1,6 @@
 // Fuzz target of the event command words: arbitrary word lists through the effect manager's
-// event commands and wait tests, the motion-curve builder, the time-scale commands, the
+// event commands and wait tests, the post-effect manager's commands (every kind), the
+// motion-curve builder, the time-scale commands, the
 // cinema letterbox and portrait effect layers, and a message balloon with a few pages
 // (acceptance, start and finish poll, then a frame of the balloon). Each
 // command sits in a buffer of exactly its words, so a read past the last word is caught; the
@@ -17,6 +18,7 @@
 
 #include "camera/effect/effect_manager.h"
 #include "camera/effect/move_data.h"
+#include "camera/posteffect/post_effect_manager.h"
 #include "camera/time/time_effect.h"
 #include "fuzz_decode.h"
 #include "testing/fuzz_support.h"
@@ -33,9 +35,8 @@ using z64test::fuzzCheck;
 
 // The codes the readers know, so that most records reach them.
 constexpr std::int32_t kKnownCodes[] = {
-    0x73000026, 0x73000027, 0x73000028, 0x73000029, 0x7300002a, 0x7300002b, 0x7300002c,
-    0x7300002d, 0x7300002e, 0x73000071, 0x73000012, 0x73000014, 0x7500000b, 0x7500000c,
-    0x75000040,
+    0x73000026, 0x73000027, 0x73000028, 0x73000029, 0x7300002a, 0x7300002b, 0x7300002c, 0x7300002d,
+    0x7300002e, 0x73000071, 0x73000012, 0x73000014, 0x7500000b, 0x7500000c, 0x75000040,
 };
 
 // A manager whose event slots can be filled with effects that play nothing.
@@ -113,6 +114,33 @@ Balloon* fuzzBalloon() {
     return balloon;
 }
 
+// The post-effect codes: each list is also offered with one of them, a set command's kind
+// (word 4) brought into -1..18 so that every kind and a few unknown ones are made.
+constexpr std::int32_t kPostEffectCodes[] = {0x7500000d, 0x7500000e, 0x75000067, 0x75000068,
+                                             0x7500008b};
+
+void offerToPostEffects(PostEffectManager& postEffects, const EventCommand& words) {
+    EventCommand own = words;
+    if (!own.empty()) {
+        const std::size_t known = sizeof kPostEffectCodes / sizeof kPostEffectCodes[0];
+        own[0] = kPostEffectCodes[static_cast<std::uint32_t>(own[0]) % known];
+        if (own[0] == 0x7500000d && own.size() > 4)
+            own[4] = static_cast<std::int32_t>(static_cast<std::uint32_t>(own[4]) % 20u) - 1;
+    }
+    const EventCommand* const lists[] = {&words, &own};
+    for (const EventCommand* cmd : lists) {
+        (void)postEffects.executeCommand(kFuzzFrame, *cmd);
+        bool finished = false;
+        if (postEffects.isCommandFinished(*cmd, finished))
+            fuzzCheck(finished == postEffects.isEmpty());
+    }
+    postEffects.update(kFuzzFrame);
+    std::size_t listed = 0;
+    for (int list = 0; list < PostEffectManager::kListCount; ++list)
+        listed += postEffects.list(list).size();
+    if (listed > 32) postEffects.clearAll();
+}
+
 struct Setup {
     Setup() { TimeEffect::createChannels(); }
     z64test::BareSystem* system = new z64test::BareSystem();
@@ -127,7 +155,8 @@ std::int32_t wordAt(const std::uint8_t* p) {
 void runCurve(const EventCommand& words) {
     std::size_t cursor = words.empty() ? 0 : 1;
     MoveData* curve = nullptr;
-    const bool built = buildMoveDataFromEvent(words, cursor, Vector4{1.0f, 2.0f, 3.0f, 0.0f}, curve);
+    const bool built =
+        buildMoveDataFromEvent(words, cursor, Vector4{1.0f, 2.0f, 3.0f, 0.0f}, curve);
     fuzzCheck(cursor <= words.size());
     if (!built) fuzzCheck(curve == nullptr);
     if (curve == nullptr) return;
@@ -149,6 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BucFrameGp letterbox;
     BucEffectManager portraitEffects(nullptr);
     const std::unique_ptr<Balloon> balloon(fuzzBalloon());
+    PostEffectManager postEffects;
+    postEffects.initialize();
     std::size_t at = 0;
     while (at < size) {
         const std::uint8_t head = data[at++];
@@ -175,6 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         manager.update(kFuzzFrame, nullptr);
         offerToPortraits(letterbox, portraitEffects, words);
         offerToBalloon(*balloon, words);
+        offerToPostEffects(postEffects, words);
     }
     manager.killAll();
     fuzzCheck(manager.countEffects() == 0);

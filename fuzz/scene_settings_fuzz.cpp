@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "app/screens/title_scene_settings.h"
-#include "camera/post_effect_manager.h"
+#include "camera/posteffect/post_effect_glow.h"
+#include "camera/posteffect/post_effect_manager.h"
 #include "fuzz_decode.h"
 #include "scene/light/light_list.h"
 #include "scene/manager/model_layer_set.h"
@@ -33,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vantor::VNModelLayerSet sky;
     vantor::VNFieldStage stage;
     PostEffectManager postEffects;
+    postEffects.initialize();  // makes the glow
     const TitleSceneSettingsTargets targets{&scene, &sky, &stage, &postEffects};
     const std::vector<SceneLightParam> lights =
         applyTitleSceneSettings(document.RootElement(), targets);

@@ -227,5 +227,8 @@ struct ZpsSampleFile {
     std::vector<std::uint8_t> bytes;
 };
 std::vector<ZpsSampleFile> zpsSampleEffects();
+// The plan of such a copying effect: one technique of the name with one pass "Copy" (alpha
+// blended when asked) from texture 0 "SceneTex" (INPUT_SCENE) through sampler 0 "s_scene".
+ZpsPlan zpsCopyPlan(const std::string& technique, bool alphaBlend);
 
 }  // namespace z64test

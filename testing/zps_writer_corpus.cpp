@@ -17,45 +17,6 @@ std::size_t zpsCorpusPassTotal(const ZpsPlan& plan) {
     return n;
 }
 
-// The base effects of sample-data/: INPUT_SCENE copied through one Default pass, with programs
-// the stand-in runs (the quad's offset and texture rectangle in registers of their own, the
-// scene on sampler 0).
-ZpsPlan zpsCopyPlan(const std::string& technique, bool alphaBlend) {
-    ZpsPlan plan;
-    ZpsTexture scene;
-    scene.name = "SceneTex";
-    scene.semantic = "INPUT_SCENE";
-    scene.kind = 3;
-    scene.format = 0;
-    plan.textures.push_back(scene);
-    plan.formats.push_back(ZpsTextureFormat{});
-    ZpsSampler sampler;
-    sampler.name = "s_scene";
-    plan.samplers.push_back(sampler);
-    ZpsPass pass;
-    pass.name = "Copy";
-    pass.inputKey = 0;
-    pass.samplers = {0};
-    pass.alphaBlend = alphaBlend ? 1 : 0;
-    pass.blendWord = 0x554400;
-    pass.alphaFunc = 7;
-    ZpsTechnique t;
-    t.name = technique;
-    t.passes.push_back(pass);
-    plan.techniques.push_back(t);
-    plan.pixelShaders.push_back({zpsPixelCode({}, {"s_scene"}, {d3d9::kPixelCopy, 0}),
-                                 std::nullopt});
-    const std::vector<BlobConstant> quad = {
-        {"g_vPosOffset", 2, 1, 3, kZpsCopyPosOffsetRegister, 1, 1, 4},
-        {"g_vTexParam", 2, 1, 3, kZpsCopyTexParamRegister, 1, 1, 4}};
-    plan.vertexShaders.push_back(
-        {0, 0,
-         codeBlobWithProgram(false, 3, 0, quad,
-                             {d3d9::kVertexScreenQuad, kZpsCopyPosOffsetRegister,
-                              kZpsCopyTexParamRegister}),
-         std::nullopt});
-    return plan;
-}
 
 // Two techniques over every table: a blur into a pooled half-size texture through a sampling
 // vertex shader with sample offsets, a run-once pass back onto the caller's target, and an
@@ -211,6 +172,46 @@ std::vector<std::uint8_t> zpsPayload(const ZpsPlan& plan) {
 }
 
 }  // namespace
+
+// The base effects of sample-data/: INPUT_SCENE copied through one Default pass, with programs
+// the stand-in runs (the quad's offset and texture rectangle in registers of their own, the
+// scene on sampler 0).
+ZpsPlan zpsCopyPlan(const std::string& technique, bool alphaBlend) {
+    ZpsPlan plan;
+    ZpsTexture scene;
+    scene.name = "SceneTex";
+    scene.semantic = "INPUT_SCENE";
+    scene.kind = 3;
+    scene.format = 0;
+    plan.textures.push_back(scene);
+    plan.formats.push_back(ZpsTextureFormat{});
+    ZpsSampler sampler;
+    sampler.name = "s_scene";
+    plan.samplers.push_back(sampler);
+    ZpsPass pass;
+    pass.name = "Copy";
+    pass.inputKey = 0;
+    pass.samplers = {0};
+    pass.alphaBlend = alphaBlend ? 1 : 0;
+    pass.blendWord = 0x554400;
+    pass.alphaFunc = 7;
+    ZpsTechnique t;
+    t.name = technique;
+    t.passes.push_back(pass);
+    plan.techniques.push_back(t);
+    plan.pixelShaders.push_back({zpsPixelCode({}, {"s_scene"}, {d3d9::kPixelCopy, 0}),
+                                 std::nullopt});
+    const std::vector<BlobConstant> quad = {
+        {"g_vPosOffset", 2, 1, 3, kZpsCopyPosOffsetRegister, 1, 1, 4},
+        {"g_vTexParam", 2, 1, 3, kZpsCopyTexParamRegister, 1, 1, 4}};
+    plan.vertexShaders.push_back(
+        {0, 0,
+         codeBlobWithProgram(false, 3, 0, quad,
+                             {d3d9::kVertexScreenQuad, kZpsCopyPosOffsetRegister,
+                              kZpsCopyTexParamRegister}),
+         std::nullopt});
+    return plan;
+}
 
 std::vector<ZpsSampleFile> zpsSampleEffects() {
     return {

@@ -25,6 +25,14 @@ public:
                                     float& /*heading*/) {
         return false;
     }
+    // The world position a following blur looks at: reference point `point` of the target plus
+    // the offset, the offset turned by the target's facing for kinds 1..5 and points outside
+    // 14..27; false, with position left alone, when the target is unknown.
+    virtual bool blurTargetPosition(std::int32_t /*kind*/, std::int32_t /*target*/,
+                                    std::int32_t /*point*/, const Vector4& /*offset*/,
+                                    Vector4& /*position*/) {
+        return false;
+    }
 };
 
 // The installed services (the neutral ones when none is installed).

@@ -9,7 +9,8 @@
 
 #include "app/memory/screen.h"
 #include "camera/camera_controller.h"
-#include "camera/post_effect_manager.h"
+#include "camera/posteffect/post_effect_glow.h"
+#include "camera/posteffect/post_effect_manager.h"
 
 namespace {
 
@@ -131,6 +132,7 @@ TEST_F(GameCameraTest, PlanesMarkTheProjectionAndTheReceiverTakesNothing) {
 
 TEST(GamePostEffectManager, KeepsItsHdrModeAndGlowValues) {
     PostEffectManager manager;
+    manager.initialize();
     EXPECT_EQ(manager.hdrMode(), 0);
     manager.setHdrMode(-1);
     EXPECT_EQ(manager.hdrMode(), -1);

@@ -27,6 +27,8 @@ class EventCameraServices : public CameraEventServices {
 public:
     bool resolveEventTarget(std::int32_t kind, std::int32_t target, std::int32_t point,
                             Vector4& position, float& heading) override;
+    bool blurTargetPosition(std::int32_t kind, std::int32_t target, std::int32_t point,
+                            const Vector4& offset, Vector4& position) override;
     // Replaces the lookup; an empty one knows no target.
     void setPositionLookup(EventPositionLookup lookup) { m_lookup = std::move(lookup); }
 

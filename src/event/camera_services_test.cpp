@@ -60,3 +60,46 @@ TEST(EventCameraServices, TheProcessWideServicesStartWithoutALookup) {
 
 }  // namespace
 }  // namespace vantor
+
+namespace vantor {
+namespace {
+
+// The blur's target: the point plus the offset, turned by the heading for actor kinds 1..5 and
+// points outside 14..27.
+TEST(EventCameraServices, BlurTargetsTurnTheirOffsetWithTheTarget) {
+    EventCameraServices services;
+    Vector4 position{7.0f, 7.0f, 7.0f, 7.0f};
+    const Vector4 offset{10.0f, 2.0f, 0.0f, 0.0f};
+    EXPECT_FALSE(services.blurTargetPosition(1, 5, 0, offset, position));
+    EXPECT_FLOAT_EQ(position.x, 7.0f);
+    services.setPositionLookup(
+        [](std::int32_t, std::int32_t target, std::int32_t) -> std::optional<EventTargetPlace> {
+            if (target != 5) return std::nullopt;
+            return EventTargetPlace{{100.0f, 50.0f, 200.0f, 0.0f}, 1.5707964f};  // a quarter turn
+        });
+    EXPECT_FALSE(services.blurTargetPosition(1, 6, 0, offset, position));
+    struct Row {
+        std::int32_t kind, point;
+        bool turned;
+    };
+    for (const Row& row : {Row{1, 0, true}, Row{5, 13, true}, Row{3, 28, true}, Row{2, 14, false},
+                           Row{2, 27, false}, Row{0, 3, false}, Row{6, 3, false}}) {
+        SCOPED_TRACE(row.kind * 100 + row.point);
+        ASSERT_TRUE(services.blurTargetPosition(row.kind, 5, row.point, offset, position));
+        EXPECT_NEAR(position.y, 52.0f, 1e-4f);
+        if (row.turned) {
+            // x turns into -z under a quarter turn about y.
+            EXPECT_NEAR(position.x, 100.0f, 1e-4f);
+            EXPECT_NEAR(position.z, 190.0f, 1e-4f);
+        } else {
+            EXPECT_NEAR(position.x, 110.0f, 1e-4f);
+            EXPECT_NEAR(position.z, 200.0f, 1e-4f);
+        }
+    }
+    // The cameras' neutral services know no target.
+    CameraEventServices neutral;
+    EXPECT_FALSE(neutral.blurTargetPosition(1, 5, 0, offset, position));
+}
+
+}  // namespace
+}  // namespace vantor

@@ -32,6 +32,7 @@
 #include "testing/gen/stage_sample_writer.h"
 #include "testing/gen/system_message_writer.h"
 #include "testing/gen/title_sample_writer.h"
+#include "testing/game_post_effect_writer.h"
 #include "testing/post_effect_pack_writer.h"
 #include "testing/shader_file_writer.h"
 #include "testing/v9t_writer.h"
@@ -110,8 +111,11 @@ SampleBytes effectPackTableSample() {
 std::vector<SampleFile> sampleFiles() {
     std::vector<SampleFile> files;
     files.push_back({"Data/Win32/ui/sys_white.v9t", whiteTexture()});
+    // The base effects and the game's post effects, and the texture filter's overlay.
     files.push_back({std::string("Data/Win32/") + z64test::kPostEffectSamplePackPath,
-                     z64test::postEffectSamplePack()});
+                     z64test::gamePostEffectSamplePack()});
+    files.push_back({std::string("Data/Win32/") + z64test::kGamePostEffectOverlayPath,
+                     z64test::gamePostEffectOverlayTexture()});
     for (const z64test::ShaderSampleFile& f : z64test::shaderSampleFiles())
         files.push_back({"Data/Win32/" + f.name, f.bytes});
     const z64test::ShaderSampleFile effect = z64test::shaderEffectSampleFile();

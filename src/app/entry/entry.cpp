@@ -22,6 +22,7 @@
 #include "app/modes/manager_list.h"
 #include "event/camera_services.h"
 #include "event/chara_services.h"
+#include "field/world/field_camera_services.h"
 #include "platform/win32/win32.h"
 #include "save/achievement/store_bridge.h"
 #include "scene/services/scene_queries.h"
@@ -174,6 +175,8 @@ int winMain(VNFramework& framework) {
     // effects their event positions.
     vantor::installEventCharaServices();
     const ScopedCameraEventServices cameraEventServices(&vantor::eventCameraServices());
+    // The post effects follow the field's camera holder.
+    const ScopedCameraFieldServices cameraFieldServices(&fieldCameraServices());
     // The widgets' message files, speakers and event state.
     const ScopedWidgetEventServices widgetEventServices(&gameWidgetServices());
     onProcessStart();

@@ -375,7 +375,7 @@ TEST_F(Frame, PendingCommandsGoToRunnerEffectsThenModesPerLayer) {
     EventRunner* runner = manager->getEventRunner();
     runner->running = true;
     runner->handledCodes = {0x10};
-    manager->getPostEffectManager()->handledCodes = {0x11};
+
     struct Case {
         std::int32_t code;
         Calls calls;
@@ -383,7 +383,7 @@ TEST_F(Frame, PendingCommandsGoToRunnerEffectsThenModesPerLayer) {
     };
     const Case cases[] = {
         {0x10, {}, false},  // the runner takes it; directly, nobody does
-        {0x11, {}, true},
+        {PostEffectManager::kCmdDeleteAll, {}, true},
         {TimeEffect::kCmdSet, {}, true},
         {0x20, {"m1.continue", "m3.continue"}, true},
         {0x30, {"m1.continue", "m2.continue", "m3.continue"}, true},

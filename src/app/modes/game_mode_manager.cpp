@@ -8,7 +8,7 @@
 #include "app/framework/now_loading.h"
 #include "app/modes/game_mode.h"
 #include "app/modes/core/object_heap.h"
-#include "camera/post_effect_manager.h"
+#include "camera/posteffect/post_effect_manager.h"
 #include "event/event_runner.h"
 
 namespace {

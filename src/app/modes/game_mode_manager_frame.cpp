@@ -8,7 +8,7 @@
 #include "app/input/input.h"
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
-#include "camera/post_effect_manager.h"
+#include "camera/posteffect/post_effect_manager.h"
 #include "camera/time/time_effect.h"
 #include "event/event_runner.h"
 #include "widgets/screen/button_help.h"
@@ -145,6 +145,8 @@ bool GameModeManager::draw() {
         } else {
             m_postEffects->resolveSceneTarget(device);
         }
+        // A scene manager that drew this frame has run list 1 already, after its own resolve.
+        if (!m_postEffects->listOneApplied()) m_postEffects->applyList(device, 1);
         m_postEffects->applyList(device, 2);
         m_postEffects->drawBase();
     }
@@ -185,7 +187,7 @@ void GameModeManager::runEventCommandsOf(Event& event, float dt, bool direct) {
 }
 
 bool GameModeManager::continueCommand(float dt, const EventCommand& cmd) {
-    if (m_postEffects && m_postEffects->handleCommand(dt, cmd)) return true;
+    if (m_postEffects && m_postEffects->executeCommand(dt, cmd)) return true;
     if (TimeEffect::executeCommand(cmd)) return true;
     bool taken = false;
     for (int layer = 0; layer < kLayerCount; ++layer) {
@@ -213,7 +215,7 @@ bool GameModeManager::dispatchToModes(const EventCommand& cmd) {
 
 bool GameModeManager::queryWait(const EventCommand& cmd) {
     bool done = false;
-    if (m_postEffects && m_postEffects->queryWait(cmd, done)) return done;
+    if (m_postEffects && m_postEffects->isCommandFinished(cmd, done)) return done;
     if (!cmd.empty()) {
         switch (cmd[0]) {
             case kWaitTimeEffect: {
@@ -251,7 +253,7 @@ bool GameModeManager::queryWait(const EventCommand& cmd) {
 EventQueryResult GameModeManager::queryEvent(const EventCommand& cmd) {
     EventQueryResult result;
     if (m_eventRunner && m_eventRunner->queryValue(cmd, &result)) return result;
-    if (m_postEffects && m_postEffects->queryValue(cmd, &result)) return result;
+    if (m_postEffects && m_postEffects->answerQuery(cmd, &result)) return result;
     for (int layer = 0; layer < kLayerCount; ++layer) {
         for (const Walked& w : snapshot(layer)) {
             if (isAlive(w) && w.mode->queryValue(cmd, &result)) {

@@ -5,13 +5,14 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/modes/core/object_heap.h"
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
-#include "camera/post_effect_manager.h"
+#include "camera/posteffect/post_effect_manager.h"
 #include "gfx/device/device_resource_test_support.h"
 #include "gfx/device/graphics_device.h"
 #include "platform/d3d9/d3d9.h"
@@ -50,11 +51,17 @@ protected:
     void writeSamplePack() { writeResource(kManagerPackPath, z64test::postEffectSamplePack()); }
 
     // The frame's target, clear, copy and draw calls, object numbers replaced by their order
-    // of appearance.
-    std::vector<std::string> passCalls() const {
+    // of appearance; each mark (position in the call log, text) comes before the call at its
+    // position.
+    std::vector<std::string> passCalls(
+        const std::vector<std::pair<std::size_t, std::string>>& marks = {}) const {
         std::vector<std::string> out;
         std::vector<std::string> ids;
-        for (std::string line : device->getD3DDevice()->callLog()) {
+        const std::vector<std::string> log = device->getD3DDevice()->callLog();
+        for (std::size_t index = 0; index < log.size(); ++index) {
+            for (const auto& mark : marks)
+                if (mark.first == index) out.push_back(mark.second);
+            std::string line = log[index];
             const bool wanted = line.rfind("SetRenderTarget", 0) == 0 ||
                                 line.rfind("Clear", 0) == 0 || line.rfind("StretchRect", 0) == 0 ||
                                 line.rfind("DrawPrimitive", 0) == 0;
@@ -158,9 +165,9 @@ private:
         const std::vector<std::uint8_t> vs = z64test::codeBlobWithProgram(
             false, 3, 0, {{"mW2P", 2, 3, 3, 0, 4, 4, 4, 1}, {"mL2W", 2, 1, 3, 4, 3, 1, 4, 3}},
             {d3d9::kVertexTransform, 0, 4});
-        const std::vector<std::uint8_t> ps = z64test::codeBlobWithProgram(
-            true, 3, 0, {{"materialColor", 2, 1, 3, 0, 1, 1, 4, 1}},
-            {d3d9::kPixel2D, 0, 0, 1, d3d9::kNoRegister});
+        const std::vector<std::uint8_t> ps =
+            z64test::codeBlobWithProgram(true, 3, 0, {{"materialColor", 2, 1, 3, 0, 1, 1, 4, 1}},
+                                         {d3d9::kPixel2D, 0, 0, 1, d3d9::kNoRegister});
         m_vs = m_device->createVertexShader(reinterpret_cast<const std::uint32_t*>(vs.data()),
                                             static_cast<std::uint32_t>(vs.size()));
         m_ps = m_device->createPixelShader(reinterpret_cast<const std::uint32_t*>(ps.data()),
@@ -233,8 +240,8 @@ TEST_F(ManagerPostEffects, PresentedFramesShowWhatTheModeDrewIntoTheSceneTarget)
         int shaderQuad = 0, batchQuad = 0, background = 0, other = 0;
         for (std::size_t at = 0; at < bgra.size(); at += 4) {
             const auto x = static_cast<int>(at / 4 % width), y = static_cast<int>(at / 4 / width);
-            const std::uint32_t rgb = std::uint32_t{bgra[at + 2]} << 16 |
-                                      std::uint32_t{bgra[at + 1]} << 8 | bgra[at];
+            const std::uint32_t rgb =
+                std::uint32_t{bgra[at + 2]} << 16 | std::uint32_t{bgra[at + 1]} << 8 | bgra[at];
             const bool inShader = x >= 16 && x < 48 && y >= 8 && y < 24;
             const bool inBatch = x < 8 && y < 8;
             if (inShader && rgb == SceneQuadMode::kShaderRgb)
@@ -251,6 +258,87 @@ TEST_F(ManagerPostEffects, PresentedFramesShowWhatTheModeDrewIntoTheSceneTarget)
         EXPECT_EQ(background, 64 * 32 - 32 * 16 - 8 * 8);
         EXPECT_EQ(other, 0);
     }
+}
+
+// A listed object that marks where in the device's call log it draws.
+class ListMarkObject : public VNPostEffectObject {
+public:
+    ListMarkObject(std::string mark, mgfx::CDX9GraphicsDevice* device,
+                   std::vector<std::pair<std::size_t, std::string>>* marks)
+        : VNPostEffectObject(-1.0f), m_mark(std::move(mark)), m_device(device), m_marks(marks) {}
+    bool draw(mgfx::CDX9Texture* source) override {
+        m_marks->emplace_back(m_device->getD3DDevice()->callLog().size(), m_mark);
+        return VNPostEffectObject::draw(source);
+    }
+
+private:
+    std::string m_mark;
+    mgfx::CDX9GraphicsDevice* m_device;
+    std::vector<std::pair<std::size_t, std::string>>* m_marks;
+};
+
+// A mode that draws a scene as the scene manager does with post effects: resolve, list 1, then
+// the second target for what follows.
+class ScenePassMode : public GameModeBase {
+public:
+    ScenePassMode(GameModeManager* manager, mgfx::CDX9GraphicsDevice* device)
+        : GameModeBase(manager, GAME_MODE_TYPE_INFO_TITLE), m_device(device) {}
+    bool preUpdate(float) override { return true; }
+    bool postUpdate(float) override { return true; }
+    bool draw() override {
+        PostEffectManager* effects = getPostEffectManager();
+        effects->resolveSceneTarget(m_device);
+        effects->applyList(m_device, 1);
+        effects->beginSecondTarget(m_device, false);
+        effects->setSceneResolved(true);
+        return true;
+    }
+
+private:
+    mgfx::CDX9GraphicsDevice* m_device;
+};
+
+TEST_F(ManagerPostEffects, FrameAppliesListOneThenListTwoAfterTheResolve) {
+    writeSamplePack();
+    ASSERT_TRUE(loadPostEffectPack(kManagerPackPath));
+    GameModeManager manager;
+    PostEffectManager* effects = manager.getPostEffectManager();
+    std::vector<std::pair<std::size_t, std::string>> marks;
+    for (int list = 2; list >= 1; --list) {
+        auto* object = new ListMarkObject("list " + std::to_string(list), device, &marks);
+        ASSERT_TRUE(object->loadPostEffect("PostEffectBase.zps"));
+        ASSERT_TRUE(effects->addObject(object, list));
+    }
+    ASSERT_TRUE(device->beginScene(0, 0, 1.0f, 0));
+    device->getD3DDevice()->clearCallLog();
+    EXPECT_TRUE(manager.draw());
+    // Resolve into render texture 2 (B); list 1 into render texture 1 (C), which becomes the
+    // source; list 2 into the other (B); the base into the back buffer.
+    const std::vector<std::string> expected = {
+        "SetRenderTarget(0,#A)",       "Clear(0,0x7,0xffffffff,1,0)",
+        "StretchRect(#A,#B,1)",        "SetRenderTarget(0,#C)",
+        "Clear(0,0x1,0x00000000,0,0)", "list 1",
+        "DrawPrimitive(5,0,2)",        "SetRenderTarget(0,#B)",
+        "Clear(0,0x1,0x00000000,0,0)", "list 2",
+        "DrawPrimitive(5,0,2)",        "SetRenderTarget(0,#D)",
+        "DrawPrimitive(5,0,2)"};
+    EXPECT_EQ(passCalls(marks), expected);
+
+    // A scene drawn by a mode has run list 1 after its own resolve: the frame's end runs only
+    // list 2 after ending the second target.
+    manager.setCreateHook([&](GameModeManager& m, const GAMEMODE_CREATE_DATA&) -> IGameMode* {
+        return newObject<ScenePassMode>(&m, device);
+    });
+    manager.requestAdd(0, GAMEMODE_CREATE_DATA(GAME_MODE_TYPE_INFO_TITLE));
+    manager.processRequests();
+    marks.clear();
+    device->getD3DDevice()->clearCallLog();
+    EXPECT_TRUE(manager.draw());
+    std::vector<std::string> order;
+    for (const auto& mark : marks) order.push_back(mark.second);
+    EXPECT_EQ(order, (std::vector<std::string>{"list 1", "list 2"}));
+    EXPECT_FALSE(effects->isSceneResolved());
+    device->endScene();
 }
 
 TEST_F(ManagerPostEffects, WithoutThePackTheBaseObjectsDrawNothing) {

@@ -13,7 +13,7 @@
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/core/object_heap.h"
-#include "camera/post_effect_manager.h"
+#include "camera/posteffect/post_effect_manager.h"
 #include "camera/time/time_effect.h"
 #include "event/event_runner.h"
 #include "widgets/screen/button_help.h"

@@ -12,7 +12,7 @@
 #include "app/screens/title_scene_settings.h"
 #include "camera/camera.h"
 #include "camera/camera_controller.h"
-#include "camera/post_effect_manager.h"
+#include "camera/posteffect/post_effect_manager.h"
 #include "event/chara.h"
 #include "event/chara_services.h"
 #include "field/data/fm_data_infomation.h"

@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "camera/post_effect_manager.h"
+#include "camera/posteffect/post_effect_glow.h"
+#include "camera/posteffect/post_effect_manager.h"
 #include "dollmake/dollmake_xml.h"
 #include "scene/light/light_list.h"
 #include "scene/manager/model_layer_set.h"

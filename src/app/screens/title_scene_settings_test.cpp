@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "camera/post_effect_manager.h"
+#include "camera/posteffect/post_effect_glow.h"
+#include "camera/posteffect/post_effect_manager.h"
 #include "gfx/device/device_resource_test_support.h"
 #include "gfx/shader/shader_parameter_block.h"
 #include "scene/chara/chara_base.h"
@@ -32,6 +33,7 @@ struct SettingsRun {
             scene.charaLight.charaHandles.emplace_back();
         }
         sky.layerCharacters[0].push_back(&skyModel);
+        postEffects.initialize();  // makes the glow
     }
     ~SettingsRun() { sky.layerCharacters[0].clear(); }
     TitleSceneSettingsTargets targets() { return {&scene, &sky, &stage, &postEffects}; }

@@ -14,7 +14,7 @@
 #include "app/memory/random.h"
 #include "camera/camera.h"
 #include "camera/camera_controller.h"
-#include "camera/post_effect_manager.h"
+#include "camera/posteffect/post_effect_manager.h"
 #include "event/chara.h"
 #include "event/chara_services.h"
 #include "event/event_runner.h"
