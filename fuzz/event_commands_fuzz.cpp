@@ -93,8 +93,12 @@ void offerToBalloon(Balloon& balloon, const EventCommand& words) {
     balloon.draw();
     fuzzCheck(balloon.getState() >= Balloon::STATE_IDLE &&
               balloon.getState() <= Balloon::STATE_CLOSING);
-    fuzzCheck(balloon.getCurrentPageIndex() >= -1 &&
-              balloon.getCurrentPageIndex() < std::max(balloon.pageCount(), 1));
+    // Replacing the pages (0x78000009) keeps the index, which may then name no page: it is only
+    // ever looked up, never indexed.
+    const std::int32_t current = balloon.getCurrentPageIndex();
+    fuzzCheck(current >= -1);
+    const bool named = current >= 0 && current < balloon.pageCount();
+    fuzzCheck(named == (balloon.getCurrentPage() != nullptr));
 }
 
 // Pages of the kinds that place, pass and frame differently.

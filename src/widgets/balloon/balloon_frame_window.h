@@ -81,6 +81,7 @@ public:
     const std::string& layoutPath() const { return m_layoutPath; }
     const BalloonWindowSettings& settings() const { return m_settings; }
     const Vector4& position() const { return m_position; }
+    vantor::UINode* parentNode() const { return m_parentNode; }
 
 private:
     vantor::UIDataBase m_layout;
