@@ -238,6 +238,13 @@ Matrix4 matrixRotationX(float angle) {
                     0.0f, 0.0f, 0.0f, 1.0f}};
 }
 
+float angleYFromTo(const Vector4& from, const Vector4& to, float fallback) {
+    const float dx = to.x - from.x;
+    const float dz = to.z - from.z;
+    if (dx == 0.0f && dz == 0.0f) return fallback;
+    return std::atan2(-dz, dx);
+}
+
 Matrix4 matrixRotationY(float angle) {
     const float s = std::sin(angle), c = std::cos(angle);
     return Matrix4{{c, 0.0f, -s, 0.0f,       //

@@ -115,6 +115,9 @@ Matrix4 matrixRotationXYZ(float x, float y, float z);
 // (c, s, 0), (-s, c, 0), (0, 0, 1); last row (0, 0, 0, 1).
 Matrix4 matrixRotationX(float angle);
 Matrix4 matrixRotationY(float angle);
+// The heading in the xz plane from one point to another, atan2(-dz, dx); the fallback when both
+// differences are 0.
+float angleYFromTo(const Vector4& from, const Vector4& to, float fallback);
 Matrix4 makeRotationZ(float angle);
 // The Euler angles (x, y, z; w 0) of a rotation made by matrixRotationXYZ, y in [-pi/2, pi/2].
 // At gimbal lock (y = +-pi/2) z is 0 and x carries the whole turn about the remaining axis.

@@ -464,4 +464,21 @@ TEST(GfxMathAxisRotations, SingleAxisFormsMatchTheEulerRotation) {
     }
 }
 
+TEST(GfxMathAngleYFromTo, HeadingInTheGroundPlaneWithAFallback) {
+    const Vector4 origin{1.0f, 5.0f, 2.0f, 0.0f};
+    struct Case {
+        Vector4 to;
+        float expected;
+    };
+    const float pi = 3.14159265f;
+    const Case cases[] = {
+        {{2.0f, 5.0f, 2.0f, 0.0f}, 0.0f},        // +x
+        {{1.0f, 9.0f, 1.0f, 0.0f}, pi / 2.0f},   // -z, height ignored
+        {{0.0f, 5.0f, 2.0f, 0.0f}, -pi},         // -x: -dz is -0, so the lower side
+        {{1.0f, 5.0f, 3.0f, 0.0f}, -pi / 2.0f},  // +z
+    };
+    for (const Case& c : cases) EXPECT_NEAR(angleYFromTo(origin, c.to, 7.0f), c.expected, 1e-6f);
+    EXPECT_EQ(angleYFromTo(origin, Vector4{1.0f, -3.0f, 2.0f, 0.0f}, 7.0f), 7.0f);
+}
+
 }  // namespace

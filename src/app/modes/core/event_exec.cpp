@@ -50,6 +50,19 @@ void EventCommandQueue::clear() {
     waitTime = -1.0f;
 }
 
+bool EventCommandQueue::startTimer(float seconds) {
+    if (waitTime != -1.0f) return false;
+    waitTime = seconds;
+    return true;
+}
+
+bool EventCommandQueue::advanceTimer(float dt) {
+    waitTime -= dt;
+    if (!(waitTime <= 0.0f)) return false;
+    waitTime = -1.0f;
+    return true;
+}
+
 // ---- EventExec: defaults ------------------------------------------------------------------------
 
 EventExec::EventExec() = default;

@@ -42,6 +42,11 @@ public:
     std::size_t size() const;
     // Empties the queue and resets waitTime.
     void clear();
+    // The wait timer: arms it with the seconds only while it is idle (waitTime -1), answering
+    // whether it was armed; advanceTimer subtracts dt and answers true, idle again, once the
+    // time left is at or below 0.
+    bool startTimer(float seconds);
+    bool advanceTimer(float dt);
 
     std::int32_t state = 0;
     EventCommandList* commands = nullptr;  // owned

@@ -168,6 +168,23 @@ TEST(EventExec, QueueStateFollowsItsRunner) {
     EXPECT_EQ(q.waitTime, -1.0f);
 }
 
+TEST(EventExec, WaitTimerArmsWhileIdleAndEndsAtZero) {
+    EventCommandQueue q;
+    EXPECT_TRUE(q.startTimer(0.5f));
+    EXPECT_FALSE(q.startTimer(9.0f));  // running: the first time stays
+    EXPECT_FALSE(q.advanceTimer(0.25f));
+    EXPECT_FLOAT_EQ(q.waitTime, 0.25f);
+    EXPECT_TRUE(q.advanceTimer(0.25f));  // exactly 0 ends it
+    EXPECT_EQ(q.waitTime, -1.0f);
+    EXPECT_TRUE(q.startTimer(0.0f));  // idle again: a zero wait ends at the next count
+    EXPECT_TRUE(q.advanceTimer(0.0f));
+    EXPECT_TRUE(q.advanceTimer(0.1f));  // an idle timer has nothing to wait for
+    EXPECT_EQ(q.waitTime, -1.0f);
+    EXPECT_TRUE(q.startTimer(1.0f));
+    q.clear();
+    EXPECT_TRUE(q.startTimer(2.0f));  // clear makes it idle
+}
+
 TEST(EventExec, CommandThatClearsTheQueueEndsTheRun) {
     std::string log;
     struct Clearing : Receiver {
