@@ -6,11 +6,6 @@ namespace {
 CameraEventServices g_neutralServices;
 CameraEventServices* g_services = nullptr;
 
-std::int32_t nextWord(const EventCommand& words, std::size_t& cursor) {
-    if (cursor >= words.size()) return 0;
-    return words[cursor++];
-}
-
 }  // namespace
 
 CameraEventServices& cameraEventServices() {
@@ -24,12 +19,12 @@ CameraEventServices* setCameraEventServices(CameraEventServices* services) {
 }
 
 Vector4 readEventPosition(const EventCommand& words, std::size_t& cursor, float* heading) {
-    const std::int32_t kind = nextWord(words, cursor);
-    const std::int32_t target = nextWord(words, cursor);
-    const std::int32_t point = nextWord(words, cursor);
-    const float dx = static_cast<float>(nextWord(words, cursor));
-    const float dy = static_cast<float>(nextWord(words, cursor));
-    const float dz = static_cast<float>(nextWord(words, cursor));
+    const std::int32_t kind = readNextWord(words, cursor);
+    const std::int32_t target = readNextWord(words, cursor);
+    const std::int32_t point = readNextWord(words, cursor);
+    const float dx = static_cast<float>(readNextWord(words, cursor));
+    const float dy = static_cast<float>(readNextWord(words, cursor));
+    const float dz = static_cast<float>(readNextWord(words, cursor));
     Vector4 position{0.0f, 0.0f, 0.0f, 0.0f};
     float targetHeading = 0.0f;
     if (!cameraEventServices().resolveEventTarget(kind, target, point, position, targetHeading)) {

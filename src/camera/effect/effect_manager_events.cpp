@@ -26,12 +26,6 @@ constexpr float kEffectCmdPendingEpsilon = 0.0011920929f;
 // The character executors' first argument word (word 1 is the character).
 constexpr std::size_t kEffectCmdCharacterCursor = 2;
 
-// The next word, or 0 when the command has no more.
-std::int32_t effectCmdWord(const EventCommand& words, std::size_t& cursor) {
-    if (cursor >= words.size()) return 0;
-    return words[cursor++];
-}
-
 float effectCmdHundredths(std::int32_t word) { return static_cast<float>(word) / 100.0f; }
 
 bool effectCmdPendingUsed(const Vector4& r) {
@@ -44,21 +38,21 @@ bool effectCmdPendingUsed(const Vector4& r) {
 }  // namespace
 
 void EffectManager::addEventEffect(const EventCommand& words, std::size_t& cursor) {
-    const std::int32_t index = effectCmdWord(words, cursor);
-    const std::int32_t skip = effectCmdWord(words, cursor);
-    const std::int32_t number = effectCmdWord(words, cursor);
+    const std::int32_t index = readNextWord(words, cursor);
+    const std::int32_t skip = readNextWord(words, cursor);
+    const std::int32_t number = readNextWord(words, cursor);
     const Vector4 position = readEventPosition(words, cursor, nullptr);
-    const std::int32_t limit = effectCmdWord(words, cursor);
-    const std::int32_t life = effectCmdWord(words, cursor);
+    const std::int32_t limit = readNextWord(words, cursor);
+    const std::int32_t life = readNextWord(words, cursor);
     std::int32_t rotation[3];
-    for (std::int32_t& word : rotation) word = effectCmdWord(words, cursor);
+    for (std::int32_t& word : rotation) word = readNextWord(words, cursor);
     std::int32_t scale[3];
-    for (std::int32_t& word : scale) word = effectCmdWord(words, cursor);
+    for (std::int32_t& word : scale) word = readNextWord(words, cursor);
     std::int32_t colour[3];
-    for (std::int32_t& word : colour) word = effectCmdWord(words, cursor);
-    const std::int32_t alpha = std::clamp(effectCmdWord(words, cursor), 0, 255);
-    effectCmdWord(words, cursor);  // two words without effect
-    effectCmdWord(words, cursor);
+    for (std::int32_t& word : colour) word = readNextWord(words, cursor);
+    const std::int32_t alpha = std::clamp(readNextWord(words, cursor), 0, 255);
+    readNextWord(words, cursor);  // two words without effect
+    readNextWord(words, cursor);
 
     EffectCreateParams params;
     if (limit != 0) params.emissionLimit = effectCmdHundredths(limit);
@@ -114,7 +108,7 @@ bool EffectManager::execEventCommand(const EventCommand& words, std::size_t& cur
         default:
             return false;
     }
-    const std::int32_t* slot = eventSlotRef(effectCmdWord(words, cursor));
+    const std::int32_t* slot = eventSlotRef(readNextWord(words, cursor));
     const std::int32_t handle = slot != nullptr ? *slot : -1;
     const bool held = handle >= 0;
     switch (code) {
@@ -128,7 +122,7 @@ bool EffectManager::execEventCommand(const EventCommand& words, std::size_t& cur
             return true;
         }
         case kEffectCmdPreWait: {
-            const std::int32_t time = effectCmdWord(words, cursor);
+            const std::int32_t time = readNextWord(words, cursor);
             if (held) setNoticeTime(handle, effectCmdHundredths(time));
             return false;
         }
@@ -148,7 +142,7 @@ bool EffectManager::execEventCommand(const EventCommand& words, std::size_t& cur
 
 bool EffectManager::isEventCommandDone(const EventCommand& words, std::size_t cursor) {
     if (words.empty()) return true;
-    const std::int32_t* slot = eventSlotRef(effectCmdWord(words, cursor));
+    const std::int32_t* slot = eventSlotRef(readNextWord(words, cursor));
     if (slot == nullptr || *slot < 0) return true;
     const std::int32_t handle = *slot;
     EffectObject* object = getEffect(handle);

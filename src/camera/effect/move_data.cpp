@@ -30,14 +30,8 @@ float mdClampedAcos(float c) {
     return std::acos(c);
 }
 
-// The next word, or the default when the command has no more.
-std::int32_t mdReadWord(const EventCommand& words, std::size_t& cursor, std::int32_t fallback) {
-    if (cursor >= words.size()) return fallback;
-    return words[cursor++];
-}
-
 float mdReadFloat(const EventCommand& words, std::size_t& cursor, std::int32_t fallback) {
-    return static_cast<float>(mdReadWord(words, cursor, fallback));
+    return static_cast<float>(readNextWord(words, cursor, fallback));
 }
 
 }  // namespace
@@ -117,9 +111,9 @@ bool buildMoveDataFromEvent(const EventCommand& words, std::size_t& cursor, cons
     std::int32_t lookMode = MOVE_LOOK_NONE;
     if (!words.empty() && (words[0] == kMdCharaMoveSet || words[0] == kMdCharaMoveSetWait ||
                            words[0] == kMdCharaEffectMoveSet)) {
-        lookMode = mdReadWord(words, cursor, MOVE_LOOK_NONE);
+        lookMode = readNextWord(words, cursor, MOVE_LOOK_NONE);
     }
-    const std::int32_t kind = mdReadWord(words, cursor, MOVE_NORMAL);
+    const std::int32_t kind = readNextWord(words, cursor, MOVE_NORMAL);
     MoveData* curve = nullptr;
     switch (kind) {
         case MOVE_NORMAL: {
@@ -160,7 +154,7 @@ bool buildMoveDataFromEvent(const EventCommand& words, std::size_t& cursor, cons
         }
         case MOVE_FIX_ACCEL: {
             const float time = mdReadFloat(words, cursor, 0) / 100.0f;
-            const std::int32_t rate = mdReadWord(words, cursor, 0);
+            const std::int32_t rate = readNextWord(words, cursor, 0);
             curve = MdFixAccel::create(start, end, time, rate);
             break;
         }

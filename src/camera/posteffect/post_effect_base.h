@@ -1,9 +1,8 @@
 // The game's post effects: the base of every kind (a post-effect object of the engine that loads
 // one shader file of the post-effect pack, feeds it parameters and is drawn by the post-effect
-// manager), the command-argument readers the kinds share, and the factory that builds a kind by
-// number. A kind is constructed with a type (a preset, or negative to read the values from the
-// command) and a time in seconds (negative: no fade clock; exactly 0: done at once).
-// Game thread only.
+// manager) and the factory that builds a kind by number. A kind is constructed with a type (a
+// preset, or negative to read the values from the command) and a time in seconds (negative: no
+// fade clock; exactly 0: done at once). Game thread only.
 #pragma once
 
 #include <cstddef>
@@ -46,11 +45,6 @@ protected:
     Vector4 m_vector[3] = {};
     std::int32_t m_type;
 };
-
-// The word at the cursor into out (or it / 100), advancing the cursor; past the last word (or
-// without a command) out and the cursor stay as they are.
-void readNextArg(const EventCommand* cmd, std::size_t& cursor, std::int32_t& out);
-void readNextArgHundredths(const EventCommand* cmd, std::size_t& cursor, float& out);
 
 // Post-effect kind numbers.
 enum : std::int32_t {

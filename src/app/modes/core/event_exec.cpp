@@ -153,3 +153,18 @@ bool readArgBool(const EventCommand& cmd, int index, bool& out) {
     out = word != 0;
     return true;
 }
+
+std::int32_t readNextWord(const EventCommand& cmd, std::size_t& cursor, std::int32_t fallback) {
+    if (cursor >= cmd.size()) return fallback;
+    return cmd[cursor++];
+}
+
+void readNextArg(const EventCommand* cmd, std::size_t& cursor, std::int32_t& out) {
+    if (cmd == nullptr || cursor >= cmd->size()) return;
+    out = (*cmd)[cursor++];
+}
+
+void readNextArgHundredths(const EventCommand* cmd, std::size_t& cursor, float& out) {
+    if (cmd == nullptr || cursor >= cmd->size()) return;
+    out = static_cast<float>((*cmd)[cursor++]) / 100.0f;
+}

@@ -90,3 +90,9 @@ public:
 // Word index of cmd (word 0 is the code); false and out unchanged when index is out of range.
 bool readArgInt(const EventCommand& cmd, int index, std::int32_t& out);
 bool readArgBool(const EventCommand& cmd, int index, bool& out);
+// The word at the cursor (advancing it), or the fallback past the last word (cursor kept).
+std::int32_t readNextWord(const EventCommand& cmd, std::size_t& cursor, std::int32_t fallback = 0);
+// The word at the cursor into out (or it / 100), advancing the cursor; past the last word (or
+// without a command) out and the cursor stay as they are.
+void readNextArg(const EventCommand* cmd, std::size_t& cursor, std::int32_t& out);
+void readNextArgHundredths(const EventCommand* cmd, std::size_t& cursor, float& out);
