@@ -1,7 +1,8 @@
 // What the cameras and effects ask of the event scripts, which live above them: where an event
-// position's target is. The program's entry installs the event area's implementation; tests
+// position's target is, the event characters, their camera heights and radii, and whether an
+// event runs. The program's entry installs the event area's implementation; tests
 // install their own. Until then, and after a null install, the neutral services know no target:
-// every target is the origin with heading 0.
+// every target is the origin with heading 0, there is no character and no event runs.
 //
 // readEventPosition reads the words of an event position (kind, target id, point, then three
 // offset words taken as world units), never past the command's last word, and answers the
@@ -13,6 +14,8 @@
 
 #include "app/modes/core/event_exec.h"
 #include "gfx/model/gfx_math.h"
+
+class CameraChara;
 
 class CameraEventServices {
 public:
@@ -33,6 +36,17 @@ public:
                                     Vector4& /*position*/) {
         return false;
     }
+    // The event character (kind, id) (query 0x76000002); null when there is none. Good for the
+    // frame.
+    virtual CameraChara* findEventCharacter(std::int32_t /*kind*/, std::int32_t /*id*/) {
+        return nullptr;
+    }
+    // "CamH" and "CamR" of a character-data row; 0 for a row it does not know.
+    virtual float charaCamHeight(std::int32_t /*row*/) { return 0.0f; }
+    virtual float charaCamRadius(std::int32_t /*row*/) { return 0.0f; }
+    // An event runs; an event with an id runs.
+    virtual bool isEventRunning() { return false; }
+    virtual bool hasCurrentEventId() { return false; }
 };
 
 // The installed services (the neutral ones when none is installed).

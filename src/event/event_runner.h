@@ -11,17 +11,9 @@
 #include <vector>
 
 #include "app/modes/core/event_exec.h"
+#include "app/modes/core/event_query_result.h"
 
 class GameModeManager;
-
-// Result of a value query; answered is set by whoever answers it.
-class EventQueryResult {
-public:
-    bool answered = false;
-    std::int32_t value = 0;
-    float position[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // screen x (0..1280), y (0..720) and two more
-    void* object = nullptr;  // an answer that is an object (query 0x76000001: an effect manager)
-};
 
 // Parameters of an event start; the defaults are those of a temporary event.
 struct EventStartParam {

@@ -228,7 +228,7 @@ bool Title::queryValue(const EventCommand& cmd, EventQueryResult* result) {
 
 // The receivers' two hooks are their event-period begin and end.
 void Title::onEventsBegin() {
-    if (EventExec* chara = characterReceiver()) chara->onAttach();
+    if (EventExec* chara = characterReceiver()) chara->onReset();
 }
 
 void Title::onEventsEnd() {

@@ -10,8 +10,9 @@
 #include "app/memory/screen.h"
 #include "app/modes/core/object_heap.h"
 #include "app/screens/title_scene_settings.h"
-#include "camera/camera.h"
-#include "camera/camera_controller.h"
+#include "camera/camera/camera.h"
+#include "camera/camera/camera_controller.h"
+#include "camera/camera/event_exec_camera.h"
 #include "camera/posteffect/post_effect_manager.h"
 #include "event/chara.h"
 #include "event/chara_services.h"
@@ -331,5 +332,5 @@ EventExec* TitleScene::charaReceiver() const {
 }
 
 EventExec* TitleScene::cameraReceiver() const {
-    return m_camera != nullptr ? &m_camera->eventExec() : nullptr;
+    return m_camera != nullptr ? m_camera->eventExec() : nullptr;
 }

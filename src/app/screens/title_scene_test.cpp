@@ -12,8 +12,9 @@
 
 #include "app/framework/framework.h"
 #include "app/memory/random.h"
-#include "camera/camera.h"
-#include "camera/camera_controller.h"
+#include "camera/camera/camera.h"
+#include "camera/camera/camera_controller.h"
+#include "camera/camera/event_exec_camera.h"
 #include "camera/posteffect/post_effect_manager.h"
 #include "event/chara.h"
 #include "event/chara_services.h"
@@ -250,7 +251,7 @@ TEST_F(TitleSceneTest, BuildIsOneCallLogWithTheFixedValues) {
     EXPECT_FLOAT_EQ(chara->yaw(), -2.1642082f);
     EXPECT_EQ(charasInScene(), 1u);
     EXPECT_EQ(scene->charaReceiver(), &chara->eventExec());
-    EXPECT_EQ(scene->cameraReceiver(), &camera->eventExec());
+    EXPECT_EQ(scene->cameraReceiver(), camera->eventExec());
 
     // The stage: both mills play motion 0 looped from the start of their own advance; the well
     // has no motion.

@@ -296,7 +296,7 @@ public:
         result->value = static_cast<std::int32_t>(m_name.size());
         return true;
     }
-    void onAttach() override { m_log->push_back(m_name + " begin"); }
+    void onReset() override { m_log->push_back(m_name + " begin"); }
     void onDetach() override { m_log->push_back(m_name + " end"); }
     std::vector<std::int32_t> codes;
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "camera/camera.h"
+#include "camera/camera/camera.h"
 #include "camera/camera_event_services.h"
 #include "camera/posteffect/post_effect_params.h"
 #include "save/state/event_bridges.h"

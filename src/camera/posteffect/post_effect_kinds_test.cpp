@@ -12,7 +12,7 @@
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
-#include "camera/camera.h"
+#include "camera/camera/camera.h"
 #include "camera/camera_event_services.h"
 #include "camera/posteffect/post_effect_blur.h"
 #include "camera/posteffect/post_effect_fade.h"

@@ -69,7 +69,7 @@ EventExec::EventExec() = default;
 EventExec::~EventExec() = default;
 
 bool EventExec::accepts(const EventCommand& cmd) { return acceptsCommand(cmd); }
-void EventExec::onAttach() {}
+void EventExec::onReset() {}
 void EventExec::onDetach() {}
 bool EventExec::acceptsCommand(const EventCommand&) { return false; }
 bool EventExec::waitsOnCommand(const EventCommand&) { return false; }

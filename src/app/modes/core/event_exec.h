@@ -63,8 +63,9 @@ public:
     EventExec& operator=(const EventExec&) = delete;
 
     virtual bool accepts(const EventCommand& cmd);
-    // Empty hooks kept for receivers; no driver calls them.
-    virtual void onAttach();
+    // Empty hooks kept for receivers (the owner calls them at the start and end of an event
+    // period); onReset puts a receiver back into its starting state.
+    virtual void onReset();
     virtual void onDetach();
     virtual bool acceptsCommand(const EventCommand& cmd);
     virtual bool waitsOnCommand(const EventCommand& cmd);
