@@ -1,19 +1,18 @@
-// Replays a saved corpus through a fuzz target in the normal build. Every file of a folder given
-// on the command line is fed to the target once and must not crash it; the files of its valid/
-// subfolder must also decode, through the target's decode entry point, to the bytes recorded
-// beside them as <input>.expected.
+// Replays a saved corpus through a fuzz target in the normal build: `z64_replay <target> <paths>`.
+// Every file of a folder given on the command line is fed to the target once and must not crash
+// it; the files of its valid/ subfolder must also decode, through the target's decode entry
+// point, to the bytes recorded beside them as <input>.expected.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "fuzz_decode.h"
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+#include "replay_table.h"
 
 namespace {
 
@@ -38,12 +37,23 @@ std::vector<fs::path> filesIn(const fs::path& folder) {
 
 bool isExpectation(const fs::path& path) { return path.extension() == ".expected"; }
 
+const ReplayTarget* findTarget(const char* name) {
+    for (std::size_t i = 0; i < kReplayTargetCount; ++i)
+        if (std::strcmp(kReplayTargets[i].name, name) == 0) return &kReplayTargets[i];
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const ReplayTarget* target = argc > 1 ? findTarget(argv[1]) : nullptr;
+    if (target == nullptr) {
+        std::printf("usage: z64_replay <target> <inputs or folders>...\n");
+        return 1;
+    }
     std::vector<fs::path> inputs;
     std::vector<fs::path> valid;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         std::error_code error;
         if (!fs::is_directory(argv[i], error)) {
             inputs.emplace_back(argv[i]);
@@ -61,7 +71,7 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
-        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+        target->testOneInput(bytes.data(), bytes.size());
     }
     for (const fs::path& path : valid) {
         Bytes expected;
@@ -72,9 +82,9 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
-        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+        target->testOneInput(bytes.data(), bytes.size());
         Bytes decoded;
-        if (!z64fuzz::decodeForReplay(bytes.data(), bytes.size(), decoded)) {
+        if (!target->decodeForReplay(bytes.data(), bytes.size(), decoded)) {
             std::printf("%s: does not decode\n", path.c_str());
             ++failures;
         } else if (decoded != expected) {

@@ -6,6 +6,6 @@ file(GLOB script_compile_conformance_seeds CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_LIST_DIR}/../src/script/tests/conformance/*/*.nut)
 if(NOT Z64_FUZZ AND script_compile_conformance_seeds)
   add_test(NAME fuzz_replay_script_compile_conformance
-           COMMAND z64_replay_script_compile ${script_compile_conformance_seeds})
+           COMMAND z64_replay script_compile ${script_compile_conformance_seeds})
   set_tests_properties(fuzz_replay_script_compile_conformance PROPERTIES TIMEOUT 120)
 endif()
