@@ -2,9 +2,11 @@
 // event commands and wait tests, the post-effect manager's commands (every kind), the
 // motion-curve builder, the time-scale commands, the
 // cinema letterbox and portrait effect layers, and a message balloon with a few pages
-// (acceptance, start and finish poll, then a frame of the balloon). Each
-// command sits in a buffer of exactly its words, so a read past the last word is caught; the
-// argument cursors never pass the end, and the curves built end or stay put.
+// (acceptance, start and finish poll, then a frame of the balloon), and the camera families
+// through the receivers of cameras of every controller kind (no eye, target, up or field of
+// view may become NaN or infinite). Each command sits in a buffer of exactly its words, so a
+// read past the last word is caught; the argument cursors never pass the end, and the curves
+// built end or stay put.
 //
 // Input: records of one byte (low five bits: the word count; top three bits: how word 0 is
 // chosen) and that many little-endian 32-bit words (a cut-off record is dropped).
@@ -16,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+#include "camera/camera/camera.h"
+#include "camera/camera/event_exec_camera.h"
 #include "camera/effect/effect_manager.h"
 #include "camera/effect/move_data.h"
 #include "camera/posteffect/post_effect_manager.h"
@@ -145,6 +149,69 @@ void offerToPostEffects(PostEffectManager& postEffects, const EventCommand& word
     if (listed > 32) postEffects.clearAll();
 }
 
+// The camera families: each list is also offered with a camera code (0x740000xx, 0x741000xx or
+// 0x78000002); a kind word of 0x74000001 and 0x78000002 is brought into -1..9.
+constexpr std::int32_t kCameraKinds[] = {0, 1, 2, 3, 4, 5, 6, 8};
+constexpr std::uint32_t kCameraLowCodes = 0x20;
+constexpr std::uint32_t kCameraFieldCodes = 0x24;
+
+std::int32_t cameraCode(std::int32_t word) {
+    const std::uint32_t n =
+        static_cast<std::uint32_t>(word) % (kCameraLowCodes + kCameraFieldCodes + 1);
+    if (n < kCameraLowCodes) return static_cast<std::int32_t>(0x74000000u + n);
+    if (n < kCameraLowCodes + kCameraFieldCodes)
+        return static_cast<std::int32_t>(0x74100000u + (n - kCameraLowCodes));
+    return 0x78000002;
+}
+
+bool finiteVector(const float* v) {
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]) && std::isfinite(v[3]);
+}
+
+void offerToCamera(Camera& camera, const EventCommand& words) {
+    EventCommand own = words;
+    if (!own.empty()) {
+        own[0] = cameraCode(own[0]);
+        if ((own[0] == 0x74000001 || own[0] == 0x78000002) && own.size() > 1)
+            own[1] = static_cast<std::int32_t>(static_cast<std::uint32_t>(own[1]) % 11u) - 1;
+    }
+    EventExecCamera& receiver = *camera.eventExec();
+    const EventCommand* const lists[] = {&words, &own};
+    for (const EventCommand* cmd : lists) {
+        (void)receiver.waitsOnCommand(*cmd);
+        (void)receiver.dispatchContinue(kFuzzFrame, *cmd);
+    }
+    // A wait that outlasts the input would only pile commands up behind it.
+    if (receiver.rootQueue().size() > 16) {
+        receiver.rootQueue().clear();
+        receiver.rootQueue().setState(0, &receiver);
+    }
+    (void)camera.handleInput(kFuzzFrame);
+    (void)camera.update(kFuzzFrame);
+    fuzzCheck(finiteVector(camera.eye) && finiteVector(camera.target) && finiteVector(camera.up) &&
+              std::isfinite(camera.fovY));
+    const Vector4 screen = projectToScreen(camera, Vector4{0.0f, 0.0f, 0.0f, 1.0f});
+    fuzzCheck(std::isfinite(screen.x) && std::isfinite(screen.y) && std::isfinite(screen.z));
+}
+
+// One camera per controller kind, each in the starting state its screens give it.
+std::vector<std::unique_ptr<Camera>> fuzzCameras() {
+    std::vector<std::unique_ptr<Camera>> cameras;
+    for (const std::int32_t kind : kCameraKinds) {
+        auto camera = std::make_unique<Camera>();
+        if (kind == 8) {
+            setupFieldCamera(*camera);
+        } else if (kind >= 4) {
+            setupBattleCamera(*camera);
+        } else {
+            setupScreenCamera(*camera);
+        }
+        camera->setControllerKind(kind);
+        cameras.push_back(std::move(camera));
+    }
+    return cameras;
+}
+
 struct Setup {
     Setup() { TimeEffect::createChannels(); }
     z64test::BareSystem* system = new z64test::BareSystem();
@@ -184,6 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::unique_ptr<Balloon> balloon(fuzzBalloon());
     PostEffectManager postEffects;
     postEffects.initialize();
+    const std::vector<std::unique_ptr<Camera>> cameras = fuzzCameras();
     std::size_t at = 0;
     while (at < size) {
         const std::uint8_t head = data[at++];
@@ -211,6 +279,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         offerToPortraits(letterbox, portraitEffects, words);
         offerToBalloon(*balloon, words);
         offerToPostEffects(postEffects, words);
+        for (const std::unique_ptr<Camera>& camera : cameras) offerToCamera(*camera, words);
     }
     manager.killAll();
     fuzzCheck(manager.countEffects() == 0);

@@ -4,7 +4,84 @@
 #include <cmath>
 #include <utility>
 
+#include "app/framework/active_object_registry.h"
+#include "event/chara.h"
+#include "event/event_runner.h"
+
 namespace vantor {
+namespace {
+
+const EventRunner* innermostEventRunner() {
+    return static_cast<const EventRunner*>(activeObjectRegistry().top(kSlotEventRunner));
+}
+
+}  // namespace
+
+Vector4 EventCameraChara::getReferencePoint(std::int32_t kind) const {
+    const Vector4& p = m_chara->position();
+    Vector4 point{p.x, p.y, p.z, 1.0f};
+    if (kind > 0 && kind < kPointCount) {
+        const Vector4& off = m_offsets[static_cast<std::size_t>(kind)];
+        point.x += off.x;
+        point.y += off.y;
+        point.z += off.z;
+    }
+    return point;
+}
+
+Vector4 EventCameraChara::getRotation() const {
+    const Vector4& r = m_chara->transforms[0].rotation;
+    return {r.x, r.y, r.z, 0.0f};
+}
+
+float EventCameraChara::getHeading() const { return m_chara->yaw(); }
+
+void EventCameraChara::setPointOffset(std::int32_t kind, const Vector4& offset) {
+    if (kind > 0 && kind < kPointCount) m_offsets[static_cast<std::size_t>(kind)] = offset;
+}
+
+CameraChara* EventCameraServices::findEventCharacter(std::int32_t kind, std::int32_t id) {
+    const auto it = m_characters.find({kind, id});
+    return it == m_characters.end() ? nullptr : it->second.get();
+}
+
+float EventCameraServices::charaCamHeight(std::int32_t row) {
+    const auto it = m_camRows.find(row);
+    return it == m_camRows.end() ? 0.0f : it->second.first;
+}
+
+float EventCameraServices::charaCamRadius(std::int32_t row) {
+    const auto it = m_camRows.find(row);
+    return it == m_camRows.end() ? 0.0f : it->second.second;
+}
+
+bool EventCameraServices::isEventRunning() {
+    const EventRunner* runner = innermostEventRunner();
+    return runner != nullptr && runner->isRunning();
+}
+
+bool EventCameraServices::hasCurrentEventId() {
+    const EventRunner* runner = innermostEventRunner();
+    return runner != nullptr && runner->currentEventId() >= 0;
+}
+
+EventCameraChara* EventCameraServices::registerCharacter(std::int32_t kind, std::int32_t id,
+                                                         Chara* chara, std::int32_t dataRow) {
+    unregisterCharacter(kind, id);
+    if (chara == nullptr) return nullptr;
+    auto view = std::make_unique<EventCameraChara>(chara, dataRow);
+    EventCameraChara* raw = view.get();
+    m_characters[{kind, id}] = std::move(view);
+    return raw;
+}
+
+void EventCameraServices::unregisterCharacter(std::int32_t kind, std::int32_t id) {
+    m_characters.erase({kind, id});
+}
+
+void EventCameraServices::setCharaCamRow(std::int32_t row, float camHeight, float camRadius) {
+    m_camRows[row] = {camHeight, camRadius};
+}
 
 bool EventCameraServices::resolveEventTarget(std::int32_t kind, std::int32_t target,
                                              std::int32_t point, Vector4& position,

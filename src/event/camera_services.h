@@ -1,17 +1,53 @@
+// Provisional: characters are a registry tests fill; "CamH"/"CamR" rows are set by hand.
+//
 // Where event positions lie, for the cameras and effects below the event area: targets are
 // resolved through a position lookup that the world installs (tests install their own). With no
 // lookup, or when the lookup does not know the target, the answer is "unknown" and the reader
-// takes the origin with heading 0. The program's entry installs the process-wide services for
-// the run. Game thread only.
+// takes the origin with heading 0. The event characters the cameras follow and frame are found
+// by (kind, id) among the registered ones; whether an event runs is the innermost live event
+// runner's answer. The program's entry installs the process-wide services for the run. Game
+// thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <utility>
 
+#include "camera/camera/camera_chara.h"
 #include "camera/camera_event_services.h"
 
+class Chara;
+
 namespace vantor {
+
+// A registered character as the cameras see it: reference point 0 is the character's position,
+// points 1..26 that position plus the point's offset (zero until set), w 1; any other point is
+// point 0. Rotation and heading come from the character's own transform. The character is not
+// owned and must outlive its registration.
+class EventCameraChara : public CameraChara {
+public:
+    static constexpr std::int32_t kPointCount = 27;
+
+    EventCameraChara(Chara* chara, std::int32_t dataRow) : m_chara(chara), m_dataRow(dataRow) {}
+
+    Vector4 getReferencePoint(std::int32_t kind) const override;
+    Vector4 getRotation() const override;
+    float getHeading() const override;
+    std::int32_t getDataRow() const override { return m_dataRow; }
+
+    // Point 1..26's offset from the position; other points are ignored.
+    void setPointOffset(std::int32_t kind, const Vector4& offset);
+    Chara* chara() const { return m_chara; }
+
+private:
+    Chara* m_chara;
+    std::int32_t m_dataRow;
+    std::array<Vector4, kPointCount> m_offsets{};
+};
 
 // A resolved target: the world position of the asked point and the target's heading (radians).
 struct EventTargetPlace {
@@ -32,8 +68,29 @@ public:
     // Replaces the lookup; an empty one knows no target.
     void setPositionLookup(EventPositionLookup lookup) { m_lookup = std::move(lookup); }
 
+    // The registered character (kind, id), or null.
+    CameraChara* findEventCharacter(std::int32_t kind, std::int32_t id) override;
+    // The row's "CamH" and "CamR"; 0 for a row not set.
+    float charaCamHeight(std::int32_t row) override;
+    float charaCamRadius(std::int32_t row) override;
+    // The innermost live event runner: an event runs; its top event has an id (0 or more).
+    bool isEventRunning() override;
+    bool hasCurrentEventId() override;
+
+    // Registers the character under (kind, id), replacing an earlier one there; answers the
+    // camera view (null for a null character, which only unregisters).
+    EventCameraChara* registerCharacter(std::int32_t kind, std::int32_t id, Chara* chara,
+                                        std::int32_t dataRow = -1);
+    void unregisterCharacter(std::int32_t kind, std::int32_t id);
+    void clearCharacters() { m_characters.clear(); }
+    // Sets a character-data row's "CamH" and "CamR".
+    void setCharaCamRow(std::int32_t row, float camHeight, float camRadius);
+    void clearCharaCamRows() { m_camRows.clear(); }
+
 private:
     EventPositionLookup m_lookup;
+    std::map<std::pair<std::int32_t, std::int32_t>, std::unique_ptr<EventCameraChara>> m_characters;
+    std::map<std::int32_t, std::pair<float, float>> m_camRows;
 };
 
 // The process-wide services (no lookup until one is set).

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "event/chara.h"
+#include "event/event_runner.h"
+
 namespace vantor {
 namespace {
 
@@ -99,6 +102,100 @@ TEST(EventCameraServices, BlurTargetsTurnTheirOffsetWithTheTarget) {
     // The cameras' neutral services know no target.
     CameraEventServices neutral;
     EXPECT_FALSE(neutral.blurTargetPosition(1, 5, 0, offset, position));
+}
+
+}  // namespace
+}  // namespace vantor
+
+namespace vantor {
+namespace {
+
+TEST(EventCameraServices, RegisteredCharactersAnswerTheirPointsRotationAndRow) {
+    EventCameraServices services;
+    EXPECT_EQ(services.findEventCharacter(1, 7), nullptr);
+    Chara chara(7);
+    chara.setPosition({10.0f, 20.0f, 30.0f, 0.0f});
+    chara.transforms[0].rotation = {0.1f, 0.2f, 0.3f, 0.0f};
+    EventCameraChara* view = services.registerCharacter(1, 7, &chara, 42);
+    ASSERT_NE(view, nullptr);
+    view->setPointOffset(5, {0.0f, 150.0f, 0.0f, 0.0f});
+    view->setPointOffset(27, {9.0f, 9.0f, 9.0f, 0.0f});  // no such point: ignored
+
+    CameraChara* found = services.findEventCharacter(1, 7);
+    ASSERT_EQ(found, view);
+    EXPECT_EQ(services.findEventCharacter(2, 7), nullptr);
+    EXPECT_EQ(services.findEventCharacter(1, 8), nullptr);
+    struct PointCase {
+        std::int32_t kind;
+        float y;
+    };
+    for (const PointCase c : {PointCase{0, 20.0f}, PointCase{5, 170.0f}, PointCase{6, 20.0f},
+                              PointCase{27, 20.0f}, PointCase{-1, 20.0f}}) {
+        const Vector4 p = found->getReferencePoint(c.kind);
+        EXPECT_FLOAT_EQ(p.x, 10.0f) << c.kind;
+        EXPECT_FLOAT_EQ(p.y, c.y) << c.kind;
+        EXPECT_FLOAT_EQ(p.w, 1.0f) << c.kind;
+    }
+    // The character moves and turns: the view follows it.
+    chara.setPosition({-5.0f, 0.0f, 0.0f, 0.0f});
+    chara.setYaw(1.25f);
+    EXPECT_FLOAT_EQ(found->getReferencePoint(5).y, 150.0f);
+    EXPECT_FLOAT_EQ(found->getReferencePoint(0).x, -5.0f);
+    const Vector4 r = found->getRotation();
+    EXPECT_FLOAT_EQ(r.x, 0.1f);
+    EXPECT_FLOAT_EQ(r.y, 1.25f);
+    EXPECT_FLOAT_EQ(r.z, 0.3f);
+    EXPECT_FLOAT_EQ(found->getHeading(), 1.25f);
+    EXPECT_EQ(found->getDataRow(), 42);
+
+    // Through the installed services, then gone once unregistered or replaced by null.
+    {
+        const ScopedCameraEventServices installed(&services);
+        EXPECT_EQ(cameraEventServices().findEventCharacter(1, 7), view);
+    }
+    services.registerCharacter(1, 7, nullptr);
+    EXPECT_EQ(services.findEventCharacter(1, 7), nullptr);
+    services.registerCharacter(3, 1, &chara);
+    EXPECT_EQ(services.findEventCharacter(3, 1)->getDataRow(), -1);
+    services.unregisterCharacter(3, 1);
+    EXPECT_EQ(services.findEventCharacter(3, 1), nullptr);
+}
+
+TEST(EventCameraServices, CamRowsAndTheRunnersEventState) {
+    EventCameraServices services;
+    services.setCharaCamRow(4, 180.0f, 45.0f);
+    EXPECT_FLOAT_EQ(services.charaCamHeight(4), 180.0f);
+    EXPECT_FLOAT_EQ(services.charaCamRadius(4), 45.0f);
+    EXPECT_FLOAT_EQ(services.charaCamHeight(5), 0.0f);
+    EXPECT_FLOAT_EQ(services.charaCamRadius(-1), 0.0f);
+
+    // No runner: nothing runs.
+    EXPECT_FALSE(services.isEventRunning());
+    EXPECT_FALSE(services.hasCurrentEventId());
+    EventRunner outer(nullptr);
+    outer.running = true;
+    outer.hasEventId = true;
+    {
+        // The innermost runner answers: running without an id.
+        EventRunner inner(nullptr);
+        inner.running = true;
+        EXPECT_TRUE(services.isEventRunning());
+        EXPECT_FALSE(services.hasCurrentEventId());
+        Event unnumbered;
+        inner.topEvent = &unnumbered;
+        EXPECT_FALSE(services.hasCurrentEventId());
+        EventStartParam param;
+        param.eventId = 12;
+        Event numbered(param);
+        inner.topEvent = &numbered;
+        EXPECT_TRUE(services.hasCurrentEventId());
+        inner.running = false;
+        EXPECT_FALSE(services.isEventRunning());
+    }
+    // The outer runner answers again once the inner one is gone.
+    EXPECT_TRUE(services.isEventRunning());
+    outer.running = false;
+    EXPECT_FALSE(services.hasCurrentEventId());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "app/entry/camera_mode_services.h"
 #include "app/entry/event_bridge_services_impl.h"
 #include "app/entry/frame.h"
 #include "app/entry/item_world_services.h"
@@ -177,6 +178,8 @@ int winMain(VNFramework& framework) {
     const ScopedCameraEventServices cameraEventServices(&vantor::eventCameraServices());
     // The post effects follow the field's camera holder.
     const ScopedCameraFieldServices cameraFieldServices(&fieldCameraServices());
+    // The cameras' cross-fades go to the newest game-mode manager.
+    const ScopedCameraModeServices cameraModeServices(&gameCameraModeServices());
     // The widgets' message files, speakers and event state.
     const ScopedWidgetEventServices widgetEventServices(&gameWidgetServices());
     onProcessStart();

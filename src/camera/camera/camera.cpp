@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kCameraPi = 3.14159265f;
 
-bool validControllerKind(std::int32_t kind) { return kind >= 0 && kind <= 8 && kind != 7; }
+bool cameraValidControllerKind(std::int32_t kind) { return kind >= 0 && kind <= 8 && kind != 7; }
 
 }  // namespace
 
@@ -31,7 +31,7 @@ Camera::~Camera() {
 
 void Camera::setControllerKind(std::int32_t kind) {
     // A kind that makes no controller keeps the one there is.
-    if (!validControllerKind(kind)) return;
+    if (!cameraValidControllerKind(kind)) return;
     if (m_controller == nullptr) {
         m_controller = createCameraController(kind);
         return;
@@ -82,7 +82,15 @@ void Camera::releaseController() {
     m_controller = nullptr;
 }
 
-bool Camera::isControllerReady() const { return m_controller != nullptr && m_controller->isReady(); }
+void Camera::adoptController(CameraC* controller) {
+    if (controller == m_controller) return;
+    vantor::deleteObject(m_controller);
+    m_controller = controller;
+}
+
+bool Camera::isControllerReady() const {
+    return m_controller != nullptr && m_controller->isReady();
+}
 
 void Camera::resetControllerFov() {
     if (m_controller != nullptr) m_controller->resetFov();
@@ -115,7 +123,7 @@ void Camera::setFarPlane(float distance) {
 namespace {
 
 void setupCentredCamera(Camera& camera, float nearPlane) {
-    constexpr float kQuarterPi = kPi / 4.0f;
+    constexpr float kQuarterPi = kCameraPi / 4.0f;
     const float width = static_cast<float>(vantor::getScreenWidth());
     const float height = static_cast<float>(vantor::getScreenHeight());
     const float halfWidth = width / 2.0f;
@@ -137,7 +145,7 @@ void setupFieldCamera(Camera& camera) {
     const float height = static_cast<float>(vantor::getScreenHeight());
     const float point[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const float up[4] = {0.0f, 1.0f, 0.0f, 0.0f};
-    camera.setup(point, point, up, 0.0f, kPi / 8.0f, 50.0f, 100000.0f, width / height, 1.0f);
+    camera.setup(point, point, up, 0.0f, kCameraPi / 8.0f, 50.0f, 100000.0f, width / height, 1.0f);
 }
 
 Vector4 projectToScreen(Camera& camera, const Vector4& p) {
@@ -157,7 +165,8 @@ Vector4 projectToScreen(Camera& camera, const Vector4& p) {
         const float sy = (std::isfinite(y) && y > 0.0f) ? 1.0f : -1.0f;
         return {width / 2.0f + sx * offscreen, height / 2.0f + sy * offscreen, 0.0f, 0.0f};
     }
-    const Vector4 out{(x / w + 1.0f) * width / 2.0f, height / 2.0f * (1.0f - y / w), -(z / w), 0.0f};
+    const Vector4 out{(x / w + 1.0f) * width / 2.0f, height / 2.0f * (1.0f - y / w), -(z / w),
+                      0.0f};
     if (std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.z)) return out;
     return {-1.0e6f, -1.0e6f, 0.0f, 0.0f};
 }

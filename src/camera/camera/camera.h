@@ -48,6 +48,9 @@ public:
     void startFov(float targetFovRadians, float duration, std::int32_t curveId);
     void startQuake(std::int32_t quakeId, float duration);
     void releaseController();
+    // Puts a controller made elsewhere in place (owned from now on, freed with deleteObject),
+    // deleting the old one; no hand-over. For controllers the factory does not make.
+    void adoptController(CameraC* controller);
 
     bool isControllerReady() const;
     void resetControllerFov();

@@ -1,7 +1,14 @@
 // The field's answers to the cameras and post effects.
 #include "field/world/field_camera_services.h"
 
+#include "camera/camera/camera.h"
+#include "field/world/current_field_map.h"
 #include "field/world/fm_camera.h"
+#include "field/world/fm_camera_npc_talk.h"
+#include "field/world/fm_camera_settings.h"
+#include "field/world/fm_character.h"
+#include "field/world/fm_player.h"
+#include "field/world/fm_state_core.h"
 
 namespace {
 
@@ -10,6 +17,33 @@ public:
     const mgfx::CCamera* fieldCamera() override {
         const FMCamera* holder = FMCamera::instance();
         return holder != nullptr ? holder->camera() : nullptr;
+    }
+    FieldCameraSettings* createCameraSettings(std::int32_t mapId) override {
+        return createFieldCameraSettings(mapId);
+    }
+    std::int32_t currentFieldMapId() override {
+        const CurrentFieldMap& map = currentFieldMap();
+        return map.exists ? map.mapIndex : -1;
+    }
+    CameraFieldChara* findFieldCharacter(std::int32_t eventId) override {
+        return ::findFieldCharacter(eventId);
+    }
+    CameraFieldChara* player() override { return FMPlayer::instance(); }
+    void registerTalkCamera(CameraC* controller) override {
+        FMCameraNpcTalk::instance().registerController(controller);
+    }
+    void unregisterTalkCamera(CameraC* controller) override {
+        FMCameraNpcTalk::instance().unregisterController(controller);
+    }
+    bool currentStateType(std::int32_t& type) override {
+        const FMStateCore* core = FMStateCore::instance();
+        if (core == nullptr) return false;
+        type = core->getCurrentStateType();
+        return true;
+    }
+    vantor::VNCollisionScene* collisionScene() override {
+        const FMCamera* holder = FMCamera::instance();
+        return holder != nullptr ? holder->collisionScene() : nullptr;
     }
 };
 

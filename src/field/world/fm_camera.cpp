@@ -1,11 +1,23 @@
-// The field's camera holder singleton.
+// The field's camera holder singleton and the camera it owns.
 #include "field/world/fm_camera.h"
 
 #include <new>
 
+#include "app/modes/core/object_heap.h"
+#include "camera/camera/camera.h"
+
 namespace {
 FMCamera* g_fieldCameraHolder = nullptr;
+constexpr int kFieldControllerKind = 8;
 }  // namespace
+
+FMCamera::FMCamera() : m_camera(vantor::newObject<Camera>()) {
+    if (m_camera == nullptr) return;
+    setupFieldCamera(*m_camera);
+    m_camera->setControllerKind(kFieldControllerKind);
+}
+
+FMCamera::~FMCamera() { vantor::deleteObject(m_camera); }
 
 FMCamera* FMCamera::instance() { return g_fieldCameraHolder; }
 
@@ -15,6 +27,12 @@ FMCamera* FMCamera::create() {
 }
 
 void FMCamera::destroy() {
-    delete g_fieldCameraHolder;
+    // Cleared first: the controller asks the services about the holder while it dies.
+    FMCamera* holder = g_fieldCameraHolder;
     g_fieldCameraHolder = nullptr;
+    delete holder;
 }
+
+bool FMCamera::handleInput(float dt) { return m_camera != nullptr && m_camera->handleInput(dt); }
+
+bool FMCamera::update(float dt) { return m_camera != nullptr && m_camera->update(dt); }
