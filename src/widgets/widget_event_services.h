@@ -10,6 +10,7 @@
 #include <vector>
 
 struct BalloonMessage;
+class EventRunner;
 
 class WidgetEventServices {
 public:
@@ -34,6 +35,14 @@ public:
     virtual std::int32_t balloonModeSelector() { return 0; }
     // Appends to the event-balloon mode's co-speakers when that mode is active.
     virtual void appendBalloonCoSpeaker(std::int32_t /*value*/) {}
+    // Builds an event in code with the words (ending with 0x7f000000) as its command sequence 0
+    // and pushes it on the runner; false when there is no runner or nothing was pushed.
+    virtual bool pushEvent(EventRunner* /*runner*/, const std::vector<std::int32_t>& /*words*/) {
+        return false;
+    }
+    // The character-data row of a character (the costume row when a costume is chosen);
+    // negative when it has none.
+    virtual std::int32_t charaModelIdOf(std::int32_t /*characterId*/) { return -1; }
 };
 
 WidgetEventServices& widgetEventServices();

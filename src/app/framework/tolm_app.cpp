@@ -54,7 +54,8 @@
 #include "ui/pointer/ui_screen_pointer.h"
 #include "ui/style/ui_style_library.h"
 #include "ui/text/font_manager.h"
-#include "widgets/balloon.h"
+#include "widgets/choice/balloon_select.h"
+#include "widgets/choice/balloon_select_data.h"
 #include "widgets/screen/button_help.h"
 
 namespace {

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "app/memory/std_allocator.h"
-#include "widgets/balloon.h"
+#include "widgets/choice/balloon_select.h"
+#include "widgets/choice/balloon_select_data.h"
 #include "widgets/balloon/balloon.h"
 
 class LocalGameModeBase {

@@ -15,7 +15,8 @@
 #include "data/tables/tag_converters.h"
 #include "system/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
-#include "widgets/balloon.h"
+#include "widgets/choice/balloon_select.h"
+#include "widgets/choice/balloon_select_data.h"
 #include "widgets/balloon/balloon.h"
 
 namespace {

@@ -7,8 +7,9 @@
 #include "app/framework/framework.h"
 #include "app/modes/core/object_heap.h"
 #include "app/modes/util_mode.h"
-#include "widgets/balloon.h"
-#include "widgets/talk_message.h"
+#include "widgets/choice/balloon_select.h"
+#include "widgets/choice/balloon_select_data.h"
+#include "widgets/balloon/talk_message.h"
 
 namespace {
 bool g_endGameOpen = false;

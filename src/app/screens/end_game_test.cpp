@@ -12,8 +12,9 @@
 #include "app/screens/screen_mode_test_support.h"
 #include "data/tables/system_messages.h"
 #include "event/event_runner.h"
-#include "widgets/balloon.h"
-#include "widgets/talk_message.h"
+#include "widgets/choice/balloon_select.h"
+#include "widgets/choice/balloon_select_data.h"
+#include "widgets/balloon/talk_message.h"
 
 namespace screens_test {
 namespace {

@@ -7,7 +7,7 @@
 #include "sound/bgm/bgm_channel_set.h"
 #include "sound/bgm/bgm_front.h"
 #include "ui/database/ui_database.h"
-#include "widgets/contrast.h"
+#include "widgets/screen/contrast.h"
 
 GameModeGameOver::GameModeGameOver(GameModeManager* manager)
     : GameModeBase(manager, GAME_MODE_TYPE_INFO_GAMEOVER) {

@@ -18,7 +18,7 @@
 #include "ui/style/ui_style_library.h"
 #include "ui/text/jtext.h"
 #include "ui/text/ui_text.h"
-#include "widgets/contrast.h"
+#include "widgets/screen/contrast.h"
 
 namespace screens_test {
 namespace {

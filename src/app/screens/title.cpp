@@ -17,7 +17,7 @@
 #include "save/image/save_data_status.h"
 #include "ui/database/ui_database.h"
 #include "ui/image/ui_image.h"
-#include "widgets/contrast.h"
+#include "widgets/screen/contrast.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "ui/anim/ui_anim_ctrl.h"
 #include "ui/database/ui_database.h"
 #include "widgets/screen/advertise_core.h"
-#include "widgets/contrast.h"
+#include "widgets/screen/contrast.h"
 
 namespace {
 

@@ -38,7 +38,7 @@
 #include "testing/engine_heaps.h"
 #include "testing/known_answer.h"
 #include "ui/database/ui_layout_test_support.h"
-#include "widgets/contrast.h"
+#include "widgets/screen/contrast.h"
 #include "widgets/screen/button_help.h"
 
 namespace title_test {

@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "widgets/balloon.h"
+#include "widgets/choice/balloon_select.h"
+#include "widgets/choice/balloon_select_data.h"
 #include "widgets/balloon/balloon.h"
 
 namespace {

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "widgets/balloon.h"
+#include "widgets/choice/balloon_select.h"
+#include "widgets/choice/balloon_select_data.h"
 
 namespace {
 

@@ -8,8 +8,10 @@
 #include "save/image/system_data.h"
 #include "save/state/event_state.h"
 #include "save/state/global_state.h"
-#include "widgets/balloon.h"
+#include "widgets/choice/balloon_select.h"
+#include "widgets/choice/balloon_select_data.h"
 #include "widgets/ipu_manager.h"
+#include "widgets/screen/contrast.h"
 
 std::int32_t clearSaveStep = 0;
 

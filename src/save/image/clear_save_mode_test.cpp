@@ -25,7 +25,9 @@
 #include "save/state/event_state.h"
 #include "save/state/global_state.h"
 #include "testing/engine_heaps.h"
-#include "widgets/balloon.h"
+#include "widgets/choice/balloon_select.h"
+#include "widgets/choice/balloon_select_data.h"
+#include "widgets/screen/contrast.h"
 #include "widgets/ipu_manager.h"
 
 namespace {

@@ -13,10 +13,11 @@
 
 #include "app/modes/game_mode.h"
 #include "app/modes/placeholder_modes.h"
-#include "widgets/balloon.h"
+#include "widgets/choice/balloon_select.h"
+#include "widgets/choice/balloon_select_data.h"
 #include "widgets/balloon/balloon.h"
 #include "widgets/ipu_manager.h"
-#include "widgets/talk_message.h"
+#include "widgets/balloon/talk_message.h"
 
 class SaveDataManager;
 

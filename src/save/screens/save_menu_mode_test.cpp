@@ -40,7 +40,8 @@
 #include "ui/pointer/ui_screen_pointer.h"
 #include "ui/save/system_file.h"
 #include "widgets/screen/advertise_core.h"
-#include "widgets/balloon.h"
+#include "widgets/choice/balloon_select.h"
+#include "widgets/choice/balloon_select_data.h"
 #include "widgets/balloon/balloon.h"
 
 namespace {

@@ -12,8 +12,9 @@
 #include "save/image/save_slots.h"
 #include "save/screens/slot_files.h"
 #include "system/files/engine_files.h"
-#include "widgets/balloon.h"
-#include "widgets/talk_message.h"
+#include "widgets/choice/balloon_select.h"
+#include "widgets/choice/balloon_select_data.h"
+#include "widgets/balloon/talk_message.h"
 
 namespace {
 

@@ -26,9 +26,10 @@
 #include "save/image/save_slots.h"
 #include "save/screens/slot_files_test_support.h"
 #include "testing/engine_heaps.h"
-#include "widgets/balloon.h"
+#include "widgets/choice/balloon_select.h"
+#include "widgets/choice/balloon_select_data.h"
 #include "widgets/balloon/balloon.h"
-#include "widgets/talk_message.h"
+#include "widgets/balloon/talk_message.h"
 
 namespace modes_test {
 namespace {

@@ -12,7 +12,8 @@
 #include "event/chara_debug.h"
 #include "event/chara_services.h"
 #include "event/event_runner.h"
-#include "widgets/balloon.h"
+#include "widgets/choice/balloon_select.h"
+#include "widgets/choice/balloon_select_data.h"
 
 namespace {
 

@@ -20,7 +20,8 @@
 #include "event/event_runner.h"
 #include "testing/engine_heaps.h"
 #include "testing/fuzz_support.h"
-#include "widgets/balloon.h"
+#include "widgets/choice/balloon_select.h"
+#include "widgets/choice/balloon_select_data.h"
 
 namespace {
 

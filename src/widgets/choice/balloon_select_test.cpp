@@ -13,7 +13,8 @@
 #include "app/modes/placeholder_modes.h"
 #include "platform/dinput/dinput.h"
 #include "sound/se/sound_effect_player.h"
-#include "widgets/balloon.h"
+#include "widgets/choice/balloon_select.h"
+#include "widgets/choice/balloon_select_data.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The choice list used by the game and local modes, and the balloon-select data.
+// The common choice list used by the game and local modes.
 //
 // Provisional: BalloonSelect keeps its state and records what it is asked to do, but draws
 // nothing. Every open builds a pad cursor (vantor::VNPadController, one column with a row per
@@ -131,24 +131,6 @@ private:
     bool m_active = true;
     bool m_cancelled = false;
 };
-
-// The option texts of a group of the balloon-select data (null-terminated): group 0 holds
-// "Yes" and "No"; a group outside 0..14 gives a fixed fallback list.
-const char* const* getBalloonSelectGroup(std::int32_t group);
-
-// The choice groups file "ROOT:Event/balloonsel/balloonseldata.bsb", read whole into a buffer
-// that lives until freeBalloonSelectData (its groups are not read yet: group 0 stays the
-// built-in Yes/No). False when the file cannot be read; a second call while the buffer exists
-// does nothing and answers true. The loading thread loads at boot; the entry thread frees at
-// shut-down.
-bool loadBalloonSelectData();
-void freeBalloonSelectData();
-bool isBalloonSelectDataLoaded();
-// Bytes of the kept file (0 when none).
-std::size_t balloonSelectDataSize();
-
-// While set, the event balloon mode does not draw its contrast layer. Game thread only.
-extern std::uint8_t balloonContrastHidden;
 
 // Tests: every BalloonSelect call that changes state appends "BalloonSelect::call" here;
 // null (the default) records nothing.

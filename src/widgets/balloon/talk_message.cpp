@@ -1,5 +1,5 @@
 // The talk message: one system message in a balloon, finished once it closes.
-#include "widgets/talk_message.h"
+#include "widgets/balloon/talk_message.h"
 
 TalkMessage::TalkMessage() : m_balloon(std::make_unique<Balloon>()) {}
 

@@ -1,5 +1,5 @@
 // The talk message: the system message it shows and how it finishes.
-#include "widgets/talk_message.h"
+#include "widgets/balloon/talk_message.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,8 @@
 #include "system/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
 #include "testing/known_answer.h"
-#include "widgets/balloon.h"
+#include "widgets/choice/balloon_select.h"
+#include "widgets/choice/balloon_select_data.h"
 
 namespace {
 

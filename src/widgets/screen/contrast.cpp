@@ -1,5 +1,5 @@
 // The full-screen colour filter: the four blends and its quad.
-#include "widgets/contrast.h"
+#include "widgets/screen/contrast.h"
 
 #include "app/framework/locks.h"
 #include "widgets/screen_quad.h"
@@ -72,3 +72,5 @@ bool Contrast::draw() {
                                contrastByte(m_colour[1]) << 8 | contrastByte(m_colour[2]);
     return drawBlendedQuad2D(device, corners, uvs, argb, nullptr);
 }
+
+std::uint8_t balloonContrastHidden = 0;

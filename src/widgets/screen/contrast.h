@@ -61,3 +61,6 @@ private:
     float m_remaining = 0.0f;
     float m_colour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
+
+// While set, the event balloon mode does not draw its contrast layer. Game thread only.
+extern std::uint8_t balloonContrastHidden;

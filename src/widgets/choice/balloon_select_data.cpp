@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "system/files/buffered_stream.h"
-#include "widgets/balloon.h"
+#include "widgets/choice/balloon_select_data.h"
 
 namespace {
 
@@ -53,4 +53,21 @@ std::size_t balloonSelectDataSize() {
     BalloonSelectData& data = balloonSelectData();
     std::lock_guard hold(data.lock);
     return data.bytes.size();
+}
+
+namespace {
+
+// Group 0 is the Yes/No question every screen asks; the other groups come with the balloon-select
+// data, whose groups are not read yet, so they list nothing.
+const char* const kBalloonGroupYesNo[] = {"Yes", "No", nullptr};
+const char* const kBalloonGroupEmpty[] = {nullptr};
+const char* const kBalloonGroupFallback[] = {"This option should not appear", nullptr};
+constexpr std::int32_t kBalloonGroupCount = 15;
+
+}  // namespace
+
+const char* const* getBalloonSelectGroup(std::int32_t group) {
+    if (group < 0 || group >= kBalloonGroupCount) return kBalloonGroupFallback;
+    if (group == 0) return kBalloonGroupYesNo;
+    return kBalloonGroupEmpty;
 }

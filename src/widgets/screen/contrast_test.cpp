@@ -1,6 +1,6 @@
 // The colour filter: each mode's blend over time, immediate starts, the running answer, and the
 // full-screen quad it draws (the stand-in's vertex bytes and back buffer).
-#include "widgets/contrast.h"
+#include "widgets/screen/contrast.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-// Provisional choice list (state only, no drawing) and the balloon-select data.
-#include "widgets/balloon.h"
+// Provisional choice list (state only, no drawing).
+#include "widgets/choice/balloon_select.h"
 
 #include <algorithm>
 #include <set>
@@ -197,25 +197,4 @@ std::int32_t BalloonSelect::getSelectedValue() const {
 void BalloonSelect::fadeOut() {
     record("BalloonSelect::fadeOut");
     if (m_open) m_fadeLeft = kFadeSeconds;
-}
-
-// --- Option groups ---
-
-std::uint8_t balloonContrastHidden = 0;
-
-namespace {
-
-// Group 0 is the Yes/No question every screen asks; the other groups come with the balloon-select
-// data, whose groups are not read yet, so they list nothing.
-const char* const kBalloonGroupYesNo[] = {"Yes", "No", nullptr};
-const char* const kBalloonGroupEmpty[] = {nullptr};
-const char* const kBalloonGroupFallback[] = {"This option should not appear", nullptr};
-constexpr std::int32_t kBalloonGroupCount = 15;
-
-}  // namespace
-
-const char* const* getBalloonSelectGroup(std::int32_t group) {
-    if (group < 0 || group >= kBalloonGroupCount) return kBalloonGroupFallback;
-    if (group == 0) return kBalloonGroupYesNo;
-    return kBalloonGroupEmpty;
 }
