@@ -2,7 +2,9 @@
 // event commands and wait tests, the post-effect manager's commands (every kind), the
 // motion-curve builder, the time-scale commands, the
 // cinema letterbox and portrait effect layers, and a message balloon with a few pages
-// (acceptance, start and finish poll, then a frame of the balloon), and the camera families
+// (acceptance, start and finish poll, then a frame of the balloon), two colour overlays (ids 0
+// and 1), the portrait manager, the event game modes of types 2, 4, 5, 9 and 13 (built by the
+// factory on a real manager: start, poll, wait, query, then a frame), and the camera families
 // through the receivers of cameras of every controller kind (no eye, target, up or field of
 // view may become NaN or infinite). Each command sits in a buffer of exactly its words, so a
 // read past the last word is caught; the argument cursors never pass the end, and the curves
@@ -18,6 +20,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/modes/core/event_query_result.h"
+#include "app/modes/core/object_heap.h"
+#include "app/modes/create_data.h"
+#include "app/modes/game_mode.h"
+#include "app/modes/game_mode_manager.h"
 #include "camera/camera/camera.h"
 #include "camera/camera/event_exec_camera.h"
 #include "camera/effect/effect_manager.h"
@@ -29,6 +36,8 @@
 #include "widgets/balloon/balloon.h"
 #include "widgets/balloon/buc_effect.h"
 #include "widgets/balloon/buc_frame.h"
+#include "widgets/balloon/buc_manager.h"
+#include "widgets/screen/contrast.h"
 
 namespace {
 
@@ -212,6 +221,114 @@ std::vector<std::unique_ptr<Camera>> fuzzCameras() {
     return cameras;
 }
 
+// The word brought into base .. base + count - 1.
+std::int32_t fuzzWordModulo(std::int32_t word, std::uint32_t count, std::int32_t base) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(word) % count) + base;
+}
+
+// The overlay codes: each list is also offered with one of them and word 1 as id 0 or 1.
+constexpr std::int32_t kContrastCodes[] = {
+    ECT_CONTRAST_SET,           ECT_CONTRAST_UNSET,      ECT_CONTRAST_WAIT,   ECT_CONTRAST_SET_MIX,
+    ECT_EVENT_CONTRAST_SET_MIX, ECT_EVENT_CONTRAST_WAIT, kContrastQueryExists};
+
+// A receiver's queue that a wait keeps from draining is emptied, so that it cannot grow.
+void drainReceiver(EventExec& receiver) {
+    if (receiver.rootQueue().size() > 16) {
+        receiver.rootQueue().clear();
+        receiver.rootQueue().setState(0, &receiver);
+    }
+}
+
+void offerToReceiver(EventExec& receiver, const EventCommand& cmd) {
+    bool done = false;
+    (void)receiver.queryWait(cmd, done);
+    EventQueryResult result;
+    (void)receiver.queryValue(cmd, &result);
+    (void)receiver.dispatchContinue(kFuzzFrame, cmd);
+    receiver.runQueue(kFuzzFrame);
+    drainReceiver(receiver);
+}
+
+void offerToOverlays(Contrast* const (&overlays)[2], const EventCommand& words) {
+    EventCommand own = words;
+    if (!own.empty()) {
+        const std::size_t known = sizeof kContrastCodes / sizeof kContrastCodes[0];
+        own[0] = kContrastCodes[static_cast<std::uint32_t>(own[0]) % known];
+        // Ids 0 and 1, modes mostly within 0..20, times within four seconds so that fades end.
+        if (own.size() > 1) own[1] = fuzzWordModulo(own[1], 2, 0);
+        if (own.size() > 2) own[2] = fuzzWordModulo(own[2], 24, -1);
+        if (own.size() > 3) own[3] = fuzzWordModulo(own[3], 400, 0);
+    }
+    const EventCommand* const lists[] = {&words, &own};
+    for (Contrast* overlay : overlays) {
+        for (const EventCommand* cmd : lists) offerToReceiver(*overlay, *cmd);
+        overlay->update(kFuzzFrame);
+        (void)overlay->draw();
+        fuzzCheck(overlay->mode() >= -1 && overlay->mode() < kContrastModeCount);
+        fuzzCheck(overlay->rate() >= 0.0f && overlay->rate() <= 1.0f);
+    }
+}
+
+// The portrait codes: the letterbox and effect families, 0x742000xx and 0x75f0000x.
+std::int32_t portraitManagerCode(std::int32_t word) {
+    const std::uint32_t n = static_cast<std::uint32_t>(word) % 0x28u;
+    if (n < 0x20) return static_cast<std::int32_t>(0x74200000u + n);
+    if (n < 0x27) return static_cast<std::int32_t>(0x75f00000u + (n - 0x20));
+    return 0x75000014;
+}
+
+void offerToPortraitManager(BucManager& portraits, const EventCommand& words) {
+    EventCommand own = words;
+    if (!own.empty()) {
+        own[0] = portraitManagerCode(own[0]);
+        if (own.size() > 1) own[1] = fuzzWordModulo(own[1], 6, -1);  // slots -1..4
+    }
+    const EventCommand* const lists[] = {&words, &own};
+    for (const EventCommand* cmd : lists) {
+        offerToReceiver(portraits, *cmd);
+        portraits.broadcast(*cmd);
+    }
+    for (int slot = 0; slot < BucManager::kSlotCount; ++slot)
+        if (Buc* buc = portraits.getSlot(slot)) drainReceiver(*buc);
+    portraits.update(kFuzzFrame);
+    portraits.draw();
+}
+
+// The event game modes and the codes their receivers know.
+constexpr std::int32_t kFuzzModeTypes[] = {2, 4, 5, 9, 13};
+constexpr std::int32_t kModeCodes[] = {
+    0x75000010, 0x75000011, 0x75000012, 0x75000013, 0x75000014, 0x75000015, 0x75000016,
+    0x75000019, 0x7500001a, 0x75000027, 0x75000028, 0x7500002a, 0x75000032, 0x75000043,
+    0x75000044, 0x7500008c, 0x75000090, 0x75000091, 0x75000095, 0x75000096, 0x75000097,
+    0x75200001, 0x75200002, 0x75200003, 0x75200004, 0x75400001, 0x75400002, 0x75400003,
+    0x75400004, 0x7600000f, 0x7600001a, 0x78000009, 0x75f00004};
+
+void offerToModes(std::vector<IGameMode*>& modes, const EventCommand& words) {
+    EventCommand own = words;
+    if (!own.empty()) {
+        const std::size_t known = sizeof kModeCodes / sizeof kModeCodes[0];
+        own[0] = kModeCodes[static_cast<std::uint32_t>(own[0]) % known];
+    }
+    const EventCommand* const lists[] = {&words, &own};
+    for (IGameMode* mode : modes) {
+        for (const EventCommand* cmd : lists) {
+            bool done = false;
+            (void)mode->queryWait(*cmd, done);
+            EventQueryResult result;
+            (void)mode->queryValue(*cmd, &result);
+            if (mode->acceptsCommand(*cmd) && mode->dispatchCommand(*cmd))
+                (void)mode->continueCommand(kFuzzFrame, *cmd);
+        }
+        mode->runCommandQueue(kFuzzFrame);
+        if (auto* receiver = dynamic_cast<EventExecGameModeBase*>(mode))
+            drainReceiver(receiver->getEventExec());
+        (void)mode->preUpdate(kFuzzFrame);
+        (void)mode->update(kFuzzFrame);
+        (void)mode->postUpdate(kFuzzFrame);
+        (void)mode->draw();
+    }
+}
+
 struct Setup {
     Setup() { TimeEffect::createChannels(); }
     z64test::BareSystem* system = new z64test::BareSystem();
@@ -252,6 +369,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PostEffectManager postEffects;
     postEffects.initialize();
     const std::vector<std::unique_ptr<Camera>> cameras = fuzzCameras();
+    Contrast fieldOverlay(CONTRAST_TYPE_FIELDMAP);
+    Contrast balloonOverlay(CONTRAST_TYPE_BALLOON_BUC);
+    Contrast* const overlays[2] = {&fieldOverlay, &balloonOverlay};
+    BucManager portraits;
+    GameModeManager modeManager;
+    std::vector<IGameMode*> modes;
+    for (const std::int32_t type : kFuzzModeTypes)
+        if (IGameMode* mode = modeManager.createMode(GAMEMODE_CREATE_DATA(type)))
+            modes.push_back(mode);
     std::size_t at = 0;
     while (at < size) {
         const std::uint8_t head = data[at++];
@@ -280,7 +406,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         offerToBalloon(*balloon, words);
         offerToPostEffects(postEffects, words);
         for (const std::unique_ptr<Camera>& camera : cameras) offerToCamera(*camera, words);
+        offerToOverlays(overlays, words);
+        offerToPortraitManager(portraits, words);
+        offerToModes(modes, words);
     }
+    for (IGameMode* mode : modes) vantor::deleteObject(mode);
     manager.killAll();
     fuzzCheck(manager.countEffects() == 0);
     return 0;

@@ -764,4 +764,24 @@ ShaderSampleFile shaderEffectSampleFile() {
     return {"Shader/v9e.zsb", shaderFile(plan)};
 }
 
+ShaderSampleFile shaderContrastSampleFile() {
+    ShaderFilePlan plan;
+    plan.name = "CONTRAST";
+    plan.vertexProfile = 32;
+    plan.pixelProfile = 65568;
+    plan.techniqueCount = 1;
+    plan.vertexCode = {codeBlobWithProgram(false, 3, 0, {}, {d3d9::kVertexPassThrough})};
+    plan.pixelCode = {codeBlobWithProgram(true, 3, 0,
+                                          {{"rate", 2, 0, 3, 0, 1, 1, 1, 1},
+                                           {"sColor", 2, 1, 3, 1, 1, 1, 4, 1},
+                                           {"eColor", 2, 1, 3, 2, 1, 1, 4, 1}},
+                                          {d3d9::kPixelBlendRate, 1, 2, 0})};
+    fillShaderTechniques(plan, std::vector<ShaderSamplerBinding>{});
+    plan.hasParameterTable = true;
+    plan.parameterTable.parameters = {{1, 1, 0, "rate", {0}},
+                                      {1, 4, 0, "sColor", {0, 0, 0, 0}},
+                                      {1, 4, 0, "eColor", {0, 0, 0, 0}}};
+    return {"Shader/contrast.zsb", shaderFile(plan)};
+}
+
 }  // namespace z64test

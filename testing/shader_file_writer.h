@@ -269,5 +269,10 @@ std::vector<ShaderSampleFile> shaderSampleFiles();
 // shader's technique and code, whose parameter table also holds the effect class's
 // "HdrRangeInv" (float, default 1).
 ShaderSampleFile shaderEffectSampleFile();
+// The colour overlay's shader of sample-data/ ("CONTRAST", the shader list's entry 54): one
+// technique whose parameter table holds "rate" (float), "sColor" and "eColor" (float4s), bound by
+// the pixel code to c0, c1 and c2; the code carries the pass-through vertex program and the
+// pixel program blending sColor to eColor by rate.
+ShaderSampleFile shaderContrastSampleFile();
 
 }  // namespace z64test

@@ -21,6 +21,7 @@
 //   position is (2 * (x + c[o].x) - 1, 1 - 2 * (y + c[o].y), z, w) with the input's z and w.
 //   Texture coordinate set 0 becomes (u * c[t].x + c[t].z, v * c[t].y + c[t].w) (a scale and an
 //   offset); with t kNoRegister it passes on unchanged.
+// - kVertexPassThrough {id}: the clip position is the input position.
 //
 // Pixel programs (v = interpolated colour 0 clamped to 0..1, t = texture coordinate set 0,
 // sample(s) the texture of sampler s at t, with its sampler states and the level of detail of t):
@@ -32,6 +33,8 @@
 //   (1, 1, 1, 1) when bool register b[ignore] is set; tx = sample(s), or (1, 1, 1, 1) when s is
 //   kNoRegister; when b[mask] is set the texture gives only its alpha (tx.rgb = 1), so that a
 //   silhouette or an outline takes the material colour; the colour is tx * vc * c[c].
+// - kPixelBlendRate {id, s, e, r}: c[s] + (c[e] - c[s]) * c[r].x on all four channels, clamped
+//   to 0..1 (a blend from a start colour to an end colour by a rate).
 //
 // The fixed-function pixel stage (no pixel shader bound) runs the texture stages from 0 until
 // the first whose colour operation is D3DTOP_DISABLE (stage 0 disabled: the diffuse colour).
@@ -58,11 +61,13 @@ constexpr DWORD kNoRegister = 0xFFFFFFFFu;
 
 constexpr DWORD kVertexTransform = 0x5A560001u;
 constexpr DWORD kVertexScreenQuad = 0x5A560002u;
+constexpr DWORD kVertexPassThrough = 0x5A560003u;
 
 constexpr DWORD kPixelColor = 0x5A500001u;
 constexpr DWORD kPixelTextureColor = 0x5A500002u;
 constexpr DWORD kPixelTextureAlphaColor = 0x5A500003u;
 constexpr DWORD kPixelCopy = 0x5A500004u;
 constexpr DWORD kPixel2D = 0x5A500010u;
+constexpr DWORD kPixelBlendRate = 0x5A500011u;
 
 }  // namespace d3d9

@@ -107,14 +107,14 @@ void quickRows(const RasterSpanPlan& plan, const RasterItem& t, const QuickSampl
     }
     // u is the same down each column when each weight it depends on is: the weight's edge is
     // vertical, or u does not change toward its vertex (the term is then a zero, whose sign,
-    // whatever it is, gives the same floors and weights). Its columns are then worked out once
-    // for the rows filled here.
+    // whatever it is, gives the same floors and weights). Its columns are worked out once for the
+    // rows filled here; other triangles' rows check their float u against the columns'.
     const bool uPerColumn =
         (t.d1[kTex0] == 0.0 || edges.dx[1] == 0) && (t.d2[kTex0] == 0.0 || edges.dx[2] == 0);
     const std::int64_t columnCount = std::int64_t{t.maxX} - t.minX + 1;
     QuickColumns* columns = nullptr;
-    if (kClamped && kBlend != RasterSpanQuickBlend::kOther && wide && vPerRow && uPerColumn &&
-        y1 > y0 && columnCount <= kQuickColumns)
+    if (kClamped && kBlend != RasterSpanQuickBlend::kOther && wide && vPerRow && y1 > y0 &&
+        columnCount <= kQuickColumns)
         columns = quickColumnsBuffer();
     const bool byColumns = columns != nullptr;
     if constexpr (kClamped && kBlend != RasterSpanQuickBlend::kOther) {
@@ -157,9 +157,14 @@ void quickRows(const RasterSpanPlan& plan, const RasterItem& t, const QuickSampl
             target + static_cast<std::size_t>(py) * pitch + static_cast<std::size_t>(lo) * 4;
         std::int64_t px = lo;
         if constexpr (kWideKinds) {
-            if (byColumns)
+            if (byColumns && flat)
+                px += quickWideRun<kTexels, kBlend, true, true, true>(
+                    qw, sampler, {rowY0, rowY1, rowY.w}, edge, p, hi - lo + 1, columns, off,
+                    !uPerColumn);
+            else if (byColumns)
                 px += quickWideRun<kTexels, kBlend, true, true>(qw, sampler, {rowY0, rowY1, rowY.w},
-                                                                edge, p, hi - lo + 1, columns, off);
+                                                                edge, p, hi - lo + 1, columns, off,
+                                                                !uPerColumn);
             else if (wide && (vPerRow || kTexels == QuickTexels::kNone))
                 px += quickWideRun<kTexels, kBlend, true>(qw, sampler, {rowY0, rowY1, rowY.w}, edge,
                                                           p, hi - lo + 1);
@@ -176,7 +181,7 @@ void quickRows(const RasterSpanPlan& plan, const RasterItem& t, const QuickSampl
                 QuickAxis x, y;
                 std::int32_t ax0, ax1, ay0, ay1;
                 if (vPerRow) {
-                    if (!byColumns) x = quickAxis(_mm_cvtss_f32(c), sizes[0], kLinear);
+                    x = quickAxis(_mm_cvtss_f32(c), sizes[0], kLinear);
                     y = rowY;
                     ay0 = rowY0;
                     ay1 = rowY1;
@@ -193,15 +198,8 @@ void quickRows(const RasterSpanPlan& plan, const RasterItem& t, const QuickSampl
                     }
                 }
                 if constexpr (kClamped) {
-                    if (byColumns) {
-                        const std::int64_t column = px - t.minX;
-                        x.w = columns->w[column];
-                        ax0 = columns->o0[column] >> kQuickWideShift<kTexels>;
-                        ax1 = columns->o1[column] >> kQuickWideShift<kTexels>;
-                    } else {
-                        ax0 = quickClamp(x.i, sampler.width - 1);
-                        ax1 = quickClamp(x.i + 1, sampler.width - 1);
-                    }
+                    ax0 = quickClamp(x.i, sampler.width - 1);
+                    ax1 = quickClamp(x.i + 1, sampler.width - 1);
                 } else {
                     ax0 = quickAddress(x.i, sampler.width, sampler.maskU, sampler.addressU);
                     ax1 = kLinear ? quickAddress(x.i + 1, sampler.width, sampler.maskU,

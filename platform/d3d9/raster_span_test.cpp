@@ -16,6 +16,9 @@
 
 #include "platform/d3d9/programs.h"
 #include "platform/d3d9/raster.h"
+#if defined(__SSE2__)
+#include "platform/d3d9/raster_span_wide.h"
+#endif
 
 namespace d3d9::raster {
 namespace {
@@ -302,6 +305,21 @@ std::vector<std::uint8_t> spanDiffDraw(SpanDiffCase& c, bool spans) {
     return target;
 }
 
+// Draws the case both ways and reports the first byte where they differ; whether the reference
+// drawing changed the target.
+bool spanDiffCompare(SpanDiffCase& c) {
+    const std::vector<std::uint8_t> reference = spanDiffDraw(c, false);
+    const std::vector<std::uint8_t> spans = spanDiffDraw(c, true);
+    if (reference != spans) {
+        std::size_t at = 0;
+        while (reference[at] == spans[at]) ++at;
+        ADD_FAILURE() << c.what << ": byte " << at << " (pixel " << at / 4 % kSpanDiffWidth << ", "
+                      << at / 4 / kSpanDiffWidth << ") is " << int{spans[at]}
+                      << ", the per-pixel path gives " << int{reference[at]};
+    }
+    return reference != c.target;
+}
+
 TEST(RasterSpanPath, RandomBatchesMatchThePerPixelPathByteForByte) {
     const detail::RasterSpanCounts before = detail::rasterSpanCounts();
     SpanDiffRandom random(0x5EED2D64u);
@@ -309,15 +327,7 @@ TEST(RasterSpanPath, RandomBatchesMatchThePerPixelPathByteForByte) {
     for (int i = 0; i < 240; ++i) {
         SpanDiffCase c;
         spanDiffMakeCase(random, i, c);
-        const std::vector<std::uint8_t> reference = spanDiffDraw(c, false);
-        const std::vector<std::uint8_t> spans = spanDiffDraw(c, true);
-        drawn += reference != c.target;
-        if (reference == spans) continue;
-        std::size_t at = 0;
-        while (reference[at] == spans[at]) ++at;
-        ADD_FAILURE() << c.what << ": byte " << at << " (pixel " << at / 4 % kSpanDiffWidth << ", "
-                      << at / 4 / kSpanDiffWidth << ") is " << int{spans[at]}
-                      << ", the per-pixel path gives " << int{reference[at]};
+        drawn += spanDiffCompare(c);
     }
     const detail::RasterSpanCounts after = detail::rasterSpanCounts();
     // The batches drew, and through both span fills.
@@ -404,6 +414,100 @@ TEST(RasterSpanPath, RowWalkMatchesThePerRowDivisions) {
     }
     EXPECT_GT(rowsCompared, 3000);
 }
+
+// The 2D path's quads through the quick fill's four-pixel groups: rows of every length modulo
+// four (a row's last group is short), quads clipped at the target's edges and ending on its last
+// byte, and parallelograms whose texture u changes down each column (their rows check u against
+// the columns worked out once), flat and shaded, with a w of 1 or one w for the batch.
+TEST(RasterSpanPath, QuickGroupsMatchThePerPixelPathOnShortRowsAndShearedQuads) {
+    const detail::RasterSpanCounts before = detail::rasterSpanCounts();
+    SpanDiffRandom random(0x64C0FFEEu);
+    int drawn = 0, triangles = 0;
+    for (int i = 0; i < 48; ++i) {
+        SpanDiffCase c;
+        c.what = "quad case " + std::to_string(i);
+        defaultRenderStates(c.states.data());
+        c.states[D3DRS_CULLMODE] = D3DCULL_NONE;
+        c.states[D3DRS_ALPHABLENDENABLE] = random.chance(80);
+        c.states[D3DRS_SRCBLEND] = D3DBLEND_SRCALPHA;
+        c.states[D3DRS_DESTBLEND] = D3DBLEND_INVSRCALPHA;
+        c.states[D3DRS_ALPHATESTENABLE] = random.chance(20);
+        c.states[D3DRS_ALPHAFUNC] = D3DCMP_GREATER;
+        c.states[D3DRS_ALPHAREF] = random.below(256);
+        c.targetFormat = random.chance(80) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+        Shading& sh = c.state.shading;
+        sh.stages[0] = Stage{D3DTOP_MODULATE,
+                             D3DTA_TEXTURE,
+                             D3DTA_DIFFUSE,
+                             D3DTOP_MODULATE,
+                             D3DTA_TEXTURE,
+                             D3DTA_DIFFUSE,
+                             0};
+        sh.stages[1].colorOp = D3DTOP_DISABLE;
+        sh.samplers[0].magFilter = sh.samplers[0].minFilter = D3DTEXF_LINEAR;
+        sh.samplers[0].addressU = sh.samplers[0].addressV = D3DTADDRESS_CLAMP;
+        static constexpr UINT kSizes[] = {1, 3, 4, 5, 8, 16, 32, 64};
+        spanDiffMakeTexture(random, random.chance(80) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
+                            random.pick(kSizes), random.pick(kSizes), false, c.textures[0]);
+        sh.textures[0] = &c.textures[0].texture;
+        const float rhw = random.chance(60) ? 1.0f : random.range(0.25f, 2.0f);
+        const bool flat = random.chance(70);
+        const int quads = 2 + static_cast<int>(random.below(5));
+        for (int q = 0; q < quads; ++q) {
+            const std::uint32_t colour = random.next();
+            const auto vertexColour = [&] { return flat ? colour : random.next(); };
+            const float w = static_cast<float>(1 + random.below(11));
+            const float h = static_cast<float>(2 + random.below(11));
+            // The first quad ends on the target's last pixel; the others anywhere, some clipped.
+            float x0 = static_cast<float>(kSpanDiffWidth) - w - 0.5f;
+            float y0 = static_cast<float>(kSpanDiffHeight) - h - 0.5f;
+            if (q > 0) {
+                x0 = static_cast<float>(random.below(kSpanDiffWidth + 6)) - 3.5f;
+                y0 = static_cast<float>(random.below(kSpanDiffHeight + 4)) - 2.5f;
+            }
+            const float shear = q > 0 && random.chance(50) ? random.range(-6.0f, 6.0f) : 0.0f;
+            const float corners[4][2] = {
+                {x0, y0}, {x0 + w, y0}, {x0 + shear, y0 + h}, {x0 + w + shear, y0 + h}};
+            const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+            SpanDiffVertex v[4];
+            for (int k = 0; k < 4; ++k)
+                v[k] = SpanDiffVertex{
+                    corners[k][0], corners[k][1], 0.5f,     rhw,     vertexColour(), 0,
+                    uv[k][0],      uv[k][1],      uv[k][0], uv[k][1]};
+            for (int k : {0, 1, 2, 2, 1, 3}) c.vertices.push_back(v[k]);
+            triangles += 2;
+        }
+        c.call.type = D3DPT_TRIANGLELIST;
+        c.call.primitiveCount = static_cast<UINT>(c.vertices.size() / 3);
+        c.target.resize(static_cast<std::size_t>(kSpanDiffWidth) * kSpanDiffHeight * 4);
+        for (std::uint8_t& b : c.target) b = static_cast<std::uint8_t>(random.next());
+        c.state.renderStates = c.states.data();
+        c.state.viewport = D3DVIEWPORT9{0, 0, kSpanDiffWidth, kSpanDiffHeight, 0.0f, 1.0f};
+        c.state.elements = kSpanDiffElements;
+        c.state.elementCount = std::size(kSpanDiffElements);
+
+        drawn += spanDiffCompare(c);
+    }
+    const detail::RasterSpanCounts after = detail::rasterSpanCounts();
+    EXPECT_GT(drawn, 40);
+    // Nearly every triangle went through the quick fill (a sheared one may miss the target).
+    EXPECT_GT(after.quick - before.quick, static_cast<std::uint64_t>(triangles) * 3 / 4);
+}
+
+#if defined(__SSE2__)
+// The four-pixel fill turns target bytes into channels without a division: every byte must give
+// the float quotient byte / 255 the per-pixel path divides out.
+TEST(RasterSpanPath, FourPixelUnpackGivesEveryByteOver255Exactly) {
+    for (int b = 0; b < 256; b += 4) {
+        alignas(16) float got[4];
+        _mm_store_ps(got, detail::quickWideUnit(_mm_setr_epi32(b, b + 1, b + 2, b + 3)));
+        for (int k = 0; k < 4; ++k) {
+            const float expected = static_cast<float>(b + k) / 255.0f;
+            EXPECT_EQ(std::memcmp(&got[k], &expected, 4), 0) << "byte " << b + k;
+        }
+    }
+}
+#endif
 
 // A batch large enough for the worker threads gives the same bytes through the span path on
 // them as on one thread (which the batches above hold to the per-pixel path).

@@ -2,7 +2,8 @@
 // neighbouring pixels of a row, so that every operation of the per-pixel path runs once for
 // four pixels, lane by lane with the same rounding. It takes rows whose v is the same along the
 // row, textures read linear and clamped (unpacked or from A8R8G8B8 / X8R8G8B8 bytes, no sRGB)
-// or none, and no blending or SRCALPHA / INVSRCALPHA. Only raster_span_quick.cpp includes this.
+// or none, and no blending or SRCALPHA / INVSRCALPHA. Only raster_span_quick.cpp and its test
+// include this.
 #pragma once
 
 #include <emmintrin.h>
@@ -91,14 +92,23 @@ template <int i>
                       _mm_mul_ps(bottom, _mm_shuffle_ps(wy, wy, kLane)));
 }
 
+// Four bytes (as whole numbers) / 255 as floats. The product by 1/255 in doubles rounds to the
+// float quotient for every byte (a byte / 255 repeats its eight bits, so it never lies near a
+// float's halfway point), without a division.
+inline __m128 quickWideUnit(__m128i bytes) {
+    const __m128d inverse = _mm_set1_pd(1.0 / 255.0);
+    const __m128d lo = _mm_mul_pd(_mm_cvtepi32_pd(bytes), inverse);
+    const __m128d hi = _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(bytes, 0xEE)), inverse);
+    return _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+}
+
 // Four colour words as channels in 0..1 (blue, green, red, alpha).
 inline void quickWideUnpack(__m128i words, __m128 out[4]) {
     const __m128i byte = _mm_set1_epi32(0xFF);
-    const __m128 scale = _mm_set1_ps(255.0f);
-    out[0] = _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(words, byte)), scale);
-    out[1] = _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(words, 8), byte)), scale);
-    out[2] = _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(words, 16), byte)), scale);
-    out[3] = _mm_div_ps(_mm_cvtepi32_ps(_mm_srli_epi32(words, 24)), scale);
+    out[0] = quickWideUnit(_mm_and_si128(words, byte));
+    out[1] = quickWideUnit(_mm_and_si128(_mm_srli_epi32(words, 8), byte));
+    out[2] = quickWideUnit(_mm_and_si128(_mm_srli_epi32(words, 16), byte));
+    out[3] = quickWideUnit(_mm_srli_epi32(words, 24));
 }
 
 // Four clamped channels as bytes of colour words.
@@ -150,22 +160,37 @@ inline __m128i quickWideAlphaPass(__m128 alpha, DWORD func, std::int32_t ref) {
     quickWideUnpack(words, out);
 }
 
+// Copies the first n (1 to 3) words of a group; fixed sizes, so no call is made.
+inline void quickWideCopyWords(void* to, const void* from, std::int64_t n) {
+    if (n >= 3)
+        std::memcpy(to, from, 12);
+    else if (n == 2)
+        std::memcpy(to, from, 8);
+    else
+        std::memcpy(to, from, 4);
+}
+
 // Texel offsets in bytes: unpacked texels are 16 bytes, in-place ones 4.
 template <QuickTexels kTexels>
 constexpr int kQuickWideShift = kTexels == QuickTexels::kClampUnpacked ? 4 : 2;
 
-// A triangle's u worked out once per column, for triangles whose u is the same down each column
-// (axis-aligned quads): the texel pair's byte offsets and the weights, from column minX on.
+// A triangle's u worked out once per column from one of its rows: the float u, the texel pair's
+// byte offsets and the weights, from column minX on. Where u is the same down each column
+// (axis-aligned quads) every row reads them as they are; otherwise a row reads them where its
+// own float u equals the column's (the pair and weights are a function of that float alone) and
+// works the rest out. Three columns past the last are filled too (clamped offsets), for a row's
+// last group of four, whose lanes past the row are worked out and not written.
 constexpr int kQuickColumns = 2048;
 struct QuickColumns {
-    alignas(16) float w[kQuickColumns + 4];
-    alignas(16) float u[kQuickColumns + 4];  // 1 - w
-    alignas(16) std::int32_t o0[kQuickColumns + 4];
-    alignas(16) std::int32_t o1[kQuickColumns + 4];
+    alignas(16) float uf[kQuickColumns + 8];
+    alignas(16) float w[kQuickColumns + 8];
+    alignas(16) float u[kQuickColumns + 8];  // 1 - w
+    alignas(16) std::int32_t o0[kQuickColumns + 8];
+    alignas(16) std::int32_t o1[kQuickColumns + 8];
 };
 
-// Fills the first count columns from the edge values (E1, E2) of the triangle's first column on
-// one of its rows (any row gives the same u there).
+// Fills the first count + 3 columns from the edge values (E1, E2) of the triangle's first column
+// on one of its rows (any row gives the same u there).
 template <QuickTexels kTexels>
 void quickWideColumns(const QuickWide& q, const QuickSampler& s, __m128d edge, std::int64_t count,
                       QuickColumns& out) {
@@ -179,7 +204,7 @@ void quickWideColumns(const QuickWide& q, const QuickSampler& s, __m128d edge, s
     const __m128d invArea = _mm_set1_pd(q.invArea), w = _mm_set1_pd(q.w);
     const __m128d width = _mm_set1_pd(q.width);
     const __m128i lastX = _mm_set1_epi32(s.width - 1);
-    for (std::int64_t c = 0; c < count; c += 4) {
+    for (std::int64_t c = 0; c < count + 3; c += 4) {
         const __m128d l1a = _mm_mul_pd(e1a, invArea), l1b = _mm_mul_pd(e1b, invArea);
         const __m128d l2a = _mm_mul_pd(e2a, invArea), l2b = _mm_mul_pd(e2b, invArea);
         e1a = _mm_add_pd(e1a, step1);
@@ -187,24 +212,31 @@ void quickWideColumns(const QuickWide& q, const QuickSampler& s, __m128d edge, s
         e2a = _mm_add_pd(e2a, step2);
         e2b = _mm_add_pd(e2b, step2);
         __m128 wx;
-        quickWideAxis(quickWideFloats(quickWideAt(q.u, l1a, l2a, w), quickWideAt(q.u, l1b, l2b, w)),
-                      width, lastX, out.o0 + c, out.o1 + c, wx, kQuickWideShift<kTexels>);
+        const __m128 u =
+            quickWideFloats(quickWideAt(q.u, l1a, l2a, w), quickWideAt(q.u, l1b, l2b, w));
+        _mm_store_ps(out.uf + c, u);
+        quickWideAxis(u, width, lastX, out.o0 + c, out.o1 + c, wx, kQuickWideShift<kTexels>);
         _mm_store_ps(out.w + c, wx);
         _mm_store_ps(out.u + c, _mm_sub_ps(_mm_set1_ps(1.0f), wx));
     }
 }
 
-// Fills the first count / 4 groups of four pixels of a row from p, with edge holding the edge
-// values (E1, E2) of the first; answers the pixels filled and leaves edge and p after them.
+// Fills count pixels of a row from p in groups of four, with edge holding the edge values (E1,
+// E2) of the first; answers count. The last group may be short: its lanes past the row are
+// worked out (their texel indices clamped like any) but neither read from nor written to the
+// target.
 // kRowV: v is the same along the row (row holds its texel rows); otherwise each pixel's v is
-// worked out as its u is. kColumns: u comes from columns, from column `column` on.
-template <QuickTexels kTexels, RasterSpanQuickBlend kBlend, bool kRowV, bool kColumns = false>
+// worked out as its u is. kColumns: u comes from columns, from column `column` on, as they are
+// or (checkColumns) where the row's float u equals theirs. kFlat: the triangle's colour is flat
+// (q.flat), so the fill has no interpolation of it.
+template <QuickTexels kTexels, RasterSpanQuickBlend kBlend, bool kRowV, bool kColumns = false,
+          bool kFlat = false>
 std::int64_t quickWideRun(const QuickWide& q, const QuickSampler& s, const QuickWideRow& row,
-                          __m128d& edge, std::uint8_t*& p, std::int64_t count,
-                          const QuickColumns* columns = nullptr, std::int64_t column = 0) {
-    if (count < 4) return 0;
+                          __m128d edge, std::uint8_t* p, std::int64_t count,
+                          const QuickColumns* columns = nullptr, std::int64_t column = 0,
+                          bool checkColumns = false) {
     // Locals: writes through p cannot change them, so they are not read again per group.
-    const bool flat = q.flat, colourOne = q.colourOne, materialOne = q.materialOne;
+    const bool flat = kFlat || q.flat, colourOne = q.colourOne, materialOne = q.materialOne;
     const bool mask = q.mask, alphaTest = q.alphaTest, opaqueTarget = q.opaqueTarget;
     alignas(16) double e[2];
     _mm_store_pd(e, edge);
@@ -218,12 +250,25 @@ std::int64_t quickWideRun(const QuickWide& q, const QuickSampler& s, const Quick
     const __m128d width = _mm_set1_pd(q.width), height = _mm_set1_pd(q.height);
     const __m128i lastX = _mm_set1_epi32(s.width - 1), lastY = _mm_set1_epi32(s.height - 1);
     const __m128 ones = _mm_set1_ps(1.0f);
+    // u = ((a0 + d1 l1) + d2 l2) w: where l1 is the same along the row (its edge is horizontal),
+    // a0 + d1 l1 is too, and it is worked out once; a w of 1 leaves the product as it is.
+    const bool rowL1 = q.step1 == 0.0, wOne = q.w == 1.0;
+    const __m128d l1Row = _mm_mul_pd(e1a, invArea);
+    const __m128d uRow = _mm_add_pd(_mm_set1_pd(q.u[0]), _mm_mul_pd(_mm_set1_pd(q.u[1]), l1Row));
+    const __m128d uD2 = _mm_set1_pd(q.u[2]);
+    const auto uOf = [&](__m128d l1, __m128d l2) {
+        if (!rowL1) return quickWideAt(q.u, l1, l2, w);
+        const __m128d v = _mm_add_pd(uRow, _mm_mul_pd(uD2, l2));
+        return wOne ? v : _mm_mul_pd(v, w);
+    };
     alignas(16) std::int32_t y0[4] = {row.y0, row.y0, row.y0, row.y0};
     alignas(16) std::int32_t y1[4] = {row.y1, row.y1, row.y1, row.y1};
     __m128 wy = _mm_set1_ps(row.wy);
     const __m128i keep = _mm_set1_epi32(static_cast<int>(q.keepBits));
-    for (std::int64_t g = 0; g < count / 4; ++g, p += 16) {
+    const std::int64_t groups = (count + 3) / 4;
+    for (std::int64_t g = 0; g < groups; ++g, p += 16) {
         std::uint8_t* const dst = p;
+        const std::int64_t left = count - 4 * g;
         const __m128d l1a = _mm_mul_pd(e1a, invArea), l1b = _mm_mul_pd(e1b, invArea);
         const __m128d l2a = _mm_mul_pd(e2a, invArea), l2b = _mm_mul_pd(e2b, invArea);
         e1a = _mm_add_pd(e1a, step1);
@@ -239,16 +284,26 @@ std::int64_t quickWideRun(const QuickWide& q, const QuickSampler& s, const Quick
             const std::int32_t* x0 = xs0;
             const std::int32_t* x1 = xs1;
             __m128 wx, ux;
+            bool cached = false;
+            __m128 u = ones;
             if constexpr (kColumns) {
                 const std::int64_t c = column + 4 * g;
-                wx = _mm_loadu_ps(columns->w + c);
-                ux = _mm_loadu_ps(columns->u + c);
-                x0 = columns->o0 + c;
-                x1 = columns->o1 + c;
+                cached = true;
+                if (checkColumns) {
+                    u = quickWideFloats(uOf(l1a, l2a), uOf(l1b, l2b));
+                    cached = _mm_movemask_ps(_mm_cmpneq_ps(u, _mm_loadu_ps(columns->uf + c))) == 0;
+                }
+                if (cached) {
+                    wx = _mm_loadu_ps(columns->w + c);
+                    ux = _mm_loadu_ps(columns->u + c);
+                    x0 = columns->o0 + c;
+                    x1 = columns->o1 + c;
+                }
             } else {
-                quickWideAxis(
-                    quickWideFloats(quickWideAt(q.u, l1a, l2a, w), quickWideAt(q.u, l1b, l2b, w)),
-                    width, lastX, xs0, xs1, wx, kQuickWideShift<kTexels>);
+                u = quickWideFloats(uOf(l1a, l2a), uOf(l1b, l2b));
+            }
+            if (!cached) {
+                quickWideAxis(u, width, lastX, xs0, xs1, wx, kQuickWideShift<kTexels>);
                 ux = _mm_sub_ps(ones, wx);
             }
             if constexpr (!kRowV)
@@ -310,7 +365,10 @@ std::int64_t quickWideRun(const QuickWide& q, const QuickSampler& s, const Quick
 
         __m128i pass = _mm_set1_epi32(-1);
         if (alphaTest) pass = quickWideAlphaPass(c[3], q.alphaFunc, q.alphaRef);
-        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+        alignas(16) std::uint8_t part[16] = {};
+        if (left < 4) quickWideCopyWords(part, dst, left);
+        const __m128i old = left < 4 ? _mm_load_si128(reinterpret_cast<const __m128i*>(part))
+                                     : _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
         if constexpr (kBlend == RasterSpanQuickBlend::kAlpha) {
             __m128 d[4];
             quickWideUnpack(old, d);
@@ -325,11 +383,14 @@ std::int64_t quickWideRun(const QuickWide& q, const QuickSampler& s, const Quick
         const __m128i keepLane = _mm_or_si128(keep, _mm_xor_si128(pass, _mm_set1_epi32(-1)));
         const __m128i out =
             _mm_or_si128(_mm_and_si128(old, keepLane), _mm_andnot_si128(keepLane, word));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+        if (left >= 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
+        } else {
+            _mm_store_si128(reinterpret_cast<__m128i*>(part), out);
+            quickWideCopyWords(dst, part, left);
+        }
     }
-    _mm_store_pd(e, _mm_unpacklo_pd(e1a, e2a));
-    edge = _mm_load_pd(e);
-    return count / 4 * 4;
+    return count;
 }
 
 }  // namespace d3d9::raster::detail

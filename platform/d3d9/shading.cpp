@@ -369,7 +369,7 @@ bool knowsVertexProgram(const DWORD* words, std::size_t count) {
         const DWORD o = words[1], t = words[2];
         return shadeFloatRange(o, 1) && (t == kNoRegister || shadeFloatRange(t, 1));
     }
-    return false;
+    return words[0] == kVertexPassThrough && count == 1;
 }
 
 bool knowsPixelProgram(const DWORD* words, std::size_t count) {
@@ -385,6 +385,9 @@ bool knowsPixelProgram(const DWORD* words, std::size_t count) {
             return count == 5 && words[1] < kShadeFloatRegisters &&
                    words[2] < kShadeBoolRegisters && words[3] < kShadeBoolRegisters &&
                    (words[4] < kSamplers || words[4] == kNoRegister);
+        case kPixelBlendRate:
+            return count == 4 && words[1] < kShadeFloatRegisters &&
+                   words[2] < kShadeFloatRegisters && words[3] < kShadeFloatRegisters;
         default:
             return false;
     }
@@ -412,6 +415,10 @@ void shadeVertex(const Shading& shading, const VertexInput& in, VertexOutput& ou
     const ShadeRegisters regs{shading.vertexF, shading.vertexB};
     if (words[0] == kVertexScreenQuad) {
         shadeScreenQuad(regs, words[1], words[2], in, out);
+        return;
+    }
+    if (words[0] == kVertexPassThrough) {
+        for (int k = 0; k < 4; ++k) out.position[k] = in.position[k];
         return;
     }
     // kVertexTransform.
@@ -473,6 +480,15 @@ bool shadePixel(const Shading& shading, const PixelInput& in, float color[4]) {
             if (regs.flag(words[2]))
                 for (int k = 0; k < 3; ++k) t[k] = 1.0f;
             for (int k = 0; k < 4; ++k) color[k] = t[k] * v[k] * material[k];
+            return true;
+        }
+        case kPixelBlendRate: {
+            float from[4], to[4], rate[4];
+            regs.constant(words[1], from);
+            regs.constant(words[2], to);
+            regs.constant(words[3], rate);
+            for (int k = 0; k < 4; ++k)
+                color[k] = shadeClamp01(from[k] + (to[k] - from[k]) * rate[0]);
             return true;
         }
         default:

@@ -697,6 +697,113 @@ TEST(ShadingPrograms, PixelPrograms) {
     }
 }
 
+TEST(ShadingPrograms, PassThroughKeepsThePositionAndTheVaryings) {
+    ShadeProgramFixture f;
+    f.setVertexConstant(0, 9.0f, 9.0f, 9.0f, 9.0f);  // read by no pass-through
+    f.setVertexProgram({kVertexPassThrough});
+    VertexInput in{{-0.5f, 0.75f, 0.25f, 2.0f}, {}};
+    for (int k = 0; k < kVaryings; ++k) in.varyings[k] = 0.0625f * static_cast<float>(k);
+    VertexOutput out{};
+    shadeVertex(f.shading, in, out);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(out.position[k], in.position[k]) << k;
+    for (int k = 0; k < kVaryings; ++k) EXPECT_EQ(out.varyings[k], in.varyings[k]) << k;
+}
+
+// The blend by a rate: start c4, end c9, rate c2.x (c2.yzw would give other values if read).
+TEST(ShadingPrograms, BlendRateRunsFromTheStartToTheEndColour) {
+    struct BlendCase {
+        float start[4], end[4], rate;
+        float expected[4];
+    };
+    const BlendCase cases[] = {
+        {{1, 0, 0.2f, 0.4f}, {0, 1, 0.6f, 0.8f}, 0.0f, {1, 0, 0.2f, 0.4f}},
+        {{1, 0, 0.2f, 0.4f}, {0, 1, 0.6f, 0.8f}, 0.5f, {0.5f, 0.5f, 0.4f, 0.6f}},
+        {{1, 0, 0.2f, 0.4f}, {0, 1, 0.6f, 0.8f}, 1.0f, {0, 1, 0.6f, 0.8f}},
+        {{0, 0, 0, 0}, {0, 0, 0, 1}, 0.25f, {0, 0, 0, 0.25f}},  // a black-out a quarter in
+        // Past the ends, and colours outside 0..1: clamped.
+        {{1, 0, 0.2f, 0.4f}, {0, 1, 0.6f, 0.8f}, 2.0f, {0, 1, 1, 1}},
+        {{1, 0, 0.2f, 0.4f}, {0, 1, 0.6f, 0.8f}, -1.0f, {1, 0, 0, 0}},
+        {{2, -1, 0.5f, 0.5f}, {2, -1, 0.5f, 0.5f}, 0.5f, {1, 0, 0.5f, 0.5f}},
+    };
+    for (const BlendCase& c : cases) {
+        ShadeProgramFixture f;
+        for (std::size_t k = 0; k < 4; ++k) {
+            f.pixelF[4 * 4 + k] = c.start[k];
+            f.pixelF[9 * 4 + k] = c.end[k];
+        }
+        f.pixelF[2 * 4] = c.rate;
+        f.pixelF[2 * 4 + 1] = f.pixelF[2 * 4 + 2] = f.pixelF[2 * 4 + 3] = 0.75f;
+        f.setPixelProgram({kPixelBlendRate, 4, 9, 2});
+        PixelInput in{};
+        for (int k = 0; k < 4; ++k) in.varyings[kColor0 + k] = 0.3f;  // ignored
+        float color[4] = {};
+        ASSERT_TRUE(shadePixel(f.shading, in, color));
+        expectShadeColor(color, c.expected, "rate " + std::to_string(c.rate));
+    }
+}
+
+// A quad over a 4 x 3 target from the clip-space corners, drawn with the pass-through and the
+// blend by a rate: every pixel takes the blended colour, whatever the vertex colour.
+TEST(ShadingPrograms, BlendRateQuadFillsTheTarget) {
+    struct ShadeQuadVertex {
+        float position[4];
+        D3DCOLOR colour;
+    };
+    static_assert(sizeof(ShadeQuadVertex) == 20);
+    const ShadeQuadVertex quad[4] = {{{-1, -1, 0, 1}, 0xFF00FF00u},
+                                     {{-1, 1, 0, 1}, 0xFF00FF00u},
+                                     {{1, -1, 0, 1}, 0xFF00FF00u},
+                                     {{1, 1, 0, 1}, 0xFF00FF00u}};
+    const D3DVERTEXELEMENT9 elements[2] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITION, 0},
+                                           {0, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0}};
+    std::vector<DWORD> states(D3DRS_COUNT, 0);
+    defaultRenderStates(states.data());
+    states[D3DRS_CULLMODE] = D3DCULL_NONE;
+    struct QuadCase {
+        float rate;
+        std::uint8_t argb[4];
+    };
+    // Start (1, 0, 0.2, 0.4), end (0, 1, 0.6, 0.8); bytes as (uint8)(c * 255 + 0.5).
+    const QuadCase cases[] = {
+        {0.0f, {102, 255, 0, 51}}, {0.5f, {153, 128, 128, 102}}, {1.0f, {204, 0, 255, 153}}};
+    for (const bool spans : {true, false}) {
+        setSpanPath(spans);
+        for (const QuadCase& c : cases) {
+            ShadeProgramFixture f;
+            const float start[4] = {1, 0, 0.2f, 0.4f}, end[4] = {0, 1, 0.6f, 0.8f};
+            for (std::size_t k = 0; k < 4; ++k) {
+                f.pixelF[1 * 4 + k] = start[k];
+                f.pixelF[2 * 4 + k] = end[k];
+            }
+            f.pixelF[0] = c.rate;
+            f.setVertexProgram({kVertexPassThrough});
+            f.setPixelProgram({kPixelBlendRate, 1, 2, 0});
+            std::vector<std::uint8_t> target(4 * 3 * 4, 0x11);
+            DrawState state;
+            state.renderStates = states.data();
+            state.viewport = D3DVIEWPORT9{0, 0, 4, 3, 0.0f, 1.0f};
+            state.colour[0] = Image{target.data(), 16, 4, 3, D3DFMT_A8R8G8B8};
+            state.elements = elements;
+            state.elementCount = 2;
+            state.streams[0] = Stream{reinterpret_cast<const std::uint8_t*>(quad), sizeof(quad), 0,
+                                      sizeof(ShadeQuadVertex)};
+            state.shading = f.shading;
+            DrawCall call;
+            call.type = D3DPT_TRIANGLESTRIP;
+            call.primitiveCount = 2;
+            draw(state, call);
+            for (std::size_t p = 0; p < 12; ++p) {
+                // Bytes B, G, R, A of the pixel against A, R, G, B.
+                EXPECT_EQ(target[p * 4 + 3], c.argb[0]) << c.rate << " pixel " << p;
+                EXPECT_EQ(target[p * 4 + 2], c.argb[1]) << c.rate << " pixel " << p;
+                EXPECT_EQ(target[p * 4 + 1], c.argb[2]) << c.rate << " pixel " << p;
+                EXPECT_EQ(target[p * 4 + 0], c.argb[3]) << c.rate << " pixel " << p;
+            }
+        }
+    }
+    setSpanPath(true);
+}
+
 TEST(ShadingPrograms, ProgramsSampleWithTheLevelOfDetailOfTheirCoordinates) {
     // An 8 x 8 level 0 (red 10) and a 4 x 4 level 1 (red 60). Coordinates changing by 1/4 per
     // pixel in x cover 2 texels of level 0 per pixel: lod log2(2) = 1 -> level 1. By 1/8: lod 0.
@@ -747,7 +854,9 @@ TEST(ShadingPrograms, KnowsProgramsOnlyWithParametersInRange) {
         {true, {kVertexScreenQuad, 0, 1024}, false},  // rectangle past the file
         {true, {kVertexScreenQuad, 0}, false},
         {true, {kVertexScreenQuad, 0, 1, 2}, false},
-        {true, {kPixelColor}, false},                // a pixel program
+        {true, {kVertexPassThrough}, true},
+        {true, {kVertexPassThrough, 0}, false},
+        {true, {kPixelColor}, false},  // a pixel program
         {true, {}, false},
         {false, {kPixelColor}, true},
         {false, {kPixelColor, 0}, false},
@@ -770,6 +879,14 @@ TEST(ShadingPrograms, KnowsProgramsOnlyWithParametersInRange) {
         {false, {kPixel2D, 0, none, 1, 0}, false},
         {false, {kPixel2D, 0, 0, 1, 16}, false},  // sampler past 15
         {false, {kPixel2D, 0, 0, 1}, false},
+        {false, {kPixelBlendRate, 1, 2, 0}, true},
+        {false, {kPixelBlendRate, 1023, 1023, 1023}, true},
+        {false, {kPixelBlendRate, 1024, 2, 0}, false},  // start past the file
+        {false, {kPixelBlendRate, 1, 1024, 0}, false},  // end past the file
+        {false, {kPixelBlendRate, 1, 2, none}, false},  // the rate is required
+        {false, {kPixelBlendRate, 1, 2}, false},
+        {false, {kPixelBlendRate, 1, 2, 0, 0}, false},
+        {false, {kVertexPassThrough}, false},      // a vertex program
         {false, {kVertexTransform, 0, 4}, false},  // a vertex program
         {false, {}, false},
     };

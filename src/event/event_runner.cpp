@@ -120,6 +120,12 @@ void EventRunner::finishCurrentEvent() {
     topEvent = nullptr;
 }
 
+void EventRunner::pushEvent(std::unique_ptr<Event> event, std::int32_t start) {
+    if (event == nullptr) return;
+    m_pushed.push_back(std::move(event));
+    m_pushedStarts.push_back(start);
+}
+
 std::int32_t EventRunner::currentEventId() const {
     if (!running) return -1;
     if (topEvent != nullptr) return topEvent->eventIndex();

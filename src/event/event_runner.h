@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,12 @@ public:
     bool startEventByIndex(std::int32_t eventIndex, std::int32_t position);
     // Removes the running event: nothing runs afterwards. Counted in finishCalls.
     void finishCurrentEvent();
+    // Provisional: an event built in code is kept, in push order and owned by the runner; it is
+    // not run yet. A null event is ignored. The start flag is kept with it.
+    void pushEvent(std::unique_ptr<Event> event, std::int32_t start = 1);
+    // The events pushed so far, oldest first, with their start flags.
+    const std::vector<std::unique_ptr<Event>>& pushedEvents() const { return m_pushed; }
+    const std::vector<std::int32_t>& pushedStartFlags() const { return m_pushedStarts; }
 
     // ---- State a test sets ------------------------------------------------------------------
     bool running = false;
@@ -113,6 +120,8 @@ public:
 
 private:
     GameModeManager* m_manager;
+    std::vector<std::unique_ptr<Event>> m_pushed;
+    std::vector<std::int32_t> m_pushedStarts;
     std::int32_t m_stepsLeft = 0;      // of the event started by index
     std::int32_t m_startedIndex = -1;  // the event started by index while it runs
 };

@@ -4,9 +4,13 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/memory/text.h"
+#include "event/chara_model_table.h"
+#include "event/event_cast_table.h"
+#include "event/event_runner.h"
 #include "system/files/buffered_stream.h"
 #include "widgets/balloon/balloon_message.h"
 
@@ -152,6 +156,31 @@ void EventWidgetServices::expandSpeakerGroup(std::int32_t speakerId,
         }
     }
     out.assign(1, speakerId);
+}
+
+std::int32_t EventWidgetServices::castMappedId(std::int32_t id) {
+    return eventCastTable().mappedId(id);
+}
+
+std::int32_t EventWidgetServices::castFindId(std::int32_t characterId) {
+    return eventCastTable().findCastId(characterId);
+}
+
+void EventWidgetServices::castValue(std::int32_t castId, float out[4]) {
+    eventCastTable().getValue(castId, out);
+}
+
+bool EventWidgetServices::pushEvent(EventRunner* runner, const std::vector<std::int32_t>& words) {
+    if (runner == nullptr || words.empty()) return false;
+    auto event = std::make_unique<Event>();
+    event->addSequence(0, EventCommand(words.begin(), words.end()));
+    event->findSequence(0);
+    runner->pushEvent(std::move(event), 1);
+    return true;
+}
+
+std::int32_t EventWidgetServices::charaModelIdOf(std::int32_t characterId) {
+    return ::charaModelIdOf(characterId);
 }
 
 void EventWidgetServices::setEventVoiceBase(std::int32_t eventIndex, std::int32_t base) {

@@ -35,6 +35,17 @@ public:
     // The one group maps id 0 to its member 0; any other id stands for itself.
     void expandSpeakerGroup(std::int32_t speakerId, std::vector<std::int32_t>& out) override;
 
+    // The process's event cast table.
+    std::int32_t castMappedId(std::int32_t id) override;
+    std::int32_t castFindId(std::int32_t characterId) override;
+    void castValue(std::int32_t castId, float out[4]) override;
+
+    // Provisional: the event is built with the words as its sequence 0 and kept by the runner
+    // (EventRunner::pushEvent), which does not run it yet. False without a runner or words.
+    bool pushEvent(EventRunner* runner, const std::vector<std::int32_t>& words) override;
+    // The provisional character-data row table (event/chara_model_table.h).
+    std::int32_t charaModelIdOf(std::int32_t characterId) override;
+
     // The voice-base table, for tests: an index outside 0..1314 is ignored.
     void setEventVoiceBase(std::int32_t eventIndex, std::int32_t base);
     void clearEventVoiceBases();

@@ -35,6 +35,10 @@ public:
     virtual std::int32_t balloonModeSelector() { return 0; }
     // Appends to the event-balloon mode's co-speakers when that mode is active.
     virtual void appendBalloonCoSpeaker(std::int32_t /*value*/) {}
+    // The event-balloon mode's co-speakers in the order appended; empty without that mode.
+    virtual std::vector<std::int32_t> balloonCoSpeakers() { return {}; }
+    // Empties the event-balloon mode's co-speakers.
+    virtual void clearBalloonCoSpeakers() {}
     // Builds an event in code with the words (ending with 0x7f000000) as its command sequence 0
     // and pushes it on the runner; false when there is no runner or nothing was pushed.
     virtual bool pushEvent(EventRunner* /*runner*/, const std::vector<std::int32_t>& /*words*/) {
@@ -43,6 +47,14 @@ public:
     // The character-data row of a character (the costume row when a costume is chosen);
     // negative when it has none.
     virtual std::int32_t charaModelIdOf(std::int32_t /*characterId*/) { return -1; }
+    // The event cast table: the character assigned to a cast id (any other id answers itself),
+    // the first cast id assigned to a character (-1 none), and a cast id's 4-float value (zero
+    // when it has none).
+    virtual std::int32_t castMappedId(std::int32_t id) { return id; }
+    virtual std::int32_t castFindId(std::int32_t /*characterId*/) { return -1; }
+    virtual void castValue(std::int32_t /*castId*/, float out[4]) {
+        for (int i = 0; i < 4; ++i) out[i] = 0.0f;
+    }
 };
 
 WidgetEventServices& widgetEventServices();

@@ -29,24 +29,6 @@ PictureBytes framedTexture(const Texel& border, const Texel& inner) {
     return v9tSingleTexture(kPictureLog2, kPictureLog2, texels);
 }
 
-void putWord(PictureBytes& out, std::uint32_t value) {
-    for (int b = 0; b < 4; ++b) out.push_back(static_cast<std::uint8_t>(value >> (8 * b)));
-}
-
-// Group count, then per group its entry count and entries (length, text, zero byte).
-PictureBytes choiceGroups() {
-    PictureBytes out;
-    putWord(out, 1);
-    const char* const texts[] = {"Yes", "No"};
-    putWord(out, 2);
-    for (const char* text : texts) {
-        const std::string field = std::string(text) + '\0';
-        putWord(out, static_cast<std::uint32_t>(field.size()));
-        out.insert(out.end(), field.begin(), field.end());
-    }
-    return out;
-}
-
 }  // namespace
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> bootPictureSampleFiles() {
@@ -66,7 +48,6 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> bootPictureSample
         // Picture 190, the picture show's middle picture: amber lines over a deep blue.
         {"Data/Win32/Ipu/pic190.v9t",
          framedTexture({0x20, 0xB0, 0xF0, 0xFF}, {0x60, 0x30, 0x18, 0xFF})},
-        {"Event/balloonsel/balloonseldata.bsb", choiceGroups()},
         {"Saves/effectBase/effectBaseData.bin", effectBaseSampleTable()},
     };
 }

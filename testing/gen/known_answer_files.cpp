@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "testing/balloon_select_writer.h"
 #include "testing/camera_quake_writer.h"
 #include "testing/chara_shader_param_corpus.h"
 #include "testing/chunk_stream_writer.h"
@@ -474,6 +475,10 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
     }
     for (const z64test::EzTimelineCorpusFile& f : z64test::ezEffectTimelineCorpus())
         ok &= save(corpus / "ez_effect_timeline" / f.name, f.bytes);
+    for (const z64test::BalloonSelectCorpusFile& f : z64test::balloonSelectCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "balloon_select", f.name, f.bytes, f.payload)
+                      : save(corpus / "balloon_select" / f.name, f.bytes);
+    }
     return ok;
 }
 

@@ -14,11 +14,13 @@
 
 #include "data/tables/tag_converters.h"
 #include "data/tables/tag_tables.h"
+#include "testing/balloon_select_writer.h"
 #include "testing/camera_quake_writer.h"
-#include "testing/ez_effect_timeline_writer.h"
 #include "testing/codec_writer.h"
 #include "testing/coded_file_writer.h"
 #include "testing/event_message_writer.h"
+#include "testing/ez_effect_timeline_writer.h"
+#include "testing/game_post_effect_writer.h"
 #include "testing/gen/achievement_writer.h"
 #include "testing/gen/book_navigator_writer.h"
 #include "testing/gen/boot_picture_sample.h"
@@ -32,7 +34,6 @@
 #include "testing/gen/stage_sample_writer.h"
 #include "testing/gen/system_message_writer.h"
 #include "testing/gen/title_sample_writer.h"
-#include "testing/game_post_effect_writer.h"
 #include "testing/post_effect_pack_writer.h"
 #include "testing/shader_file_writer.h"
 #include "testing/v9t_writer.h"
@@ -120,6 +121,9 @@ std::vector<SampleFile> sampleFiles() {
         files.push_back({"Data/Win32/" + f.name, f.bytes});
     const z64test::ShaderSampleFile effect = z64test::shaderEffectSampleFile();
     files.push_back({"Data/Win32/" + effect.name, effect.bytes});
+    // Shader 54, the colour overlay's.
+    const z64test::ShaderSampleFile contrast = z64test::shaderContrastSampleFile();
+    files.push_back({"Data/Win32/" + contrast.name, contrast.bytes});
     files.push_back({"Data/Win32/Shader/texture/lm_dummy_white.v9t", whiteLightMapTexture()});
     // The item tables, coded, under "ROOT:" (the data folder itself).
     for (const z64test::ItemTableText& table : z64test::itemSampleTables()) {
@@ -161,6 +165,7 @@ std::vector<SampleFile> sampleFiles() {
     for (auto& [path, bytes] : z64test::ezEffectTimelineSampleFiles())
         files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::eventMessageSampleFiles()) files.push_back({path, bytes});
+    for (auto& [path, bytes] : z64test::balloonSelectSampleFiles()) files.push_back({path, bytes});
     files.push_back({"Saves/effect/eff_pack_data.xml.e", effectPackTableSample()});
     return files;
 }

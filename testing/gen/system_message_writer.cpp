@@ -88,7 +88,8 @@ XmlRow sysMessSystemRow(const std::string& text) {
             {"NameTag", ""},
             {"BucTag", ""},
             {"BalloonMode", sysMessChecked("BALLOON_MODE_SYSTEM", &vantor::balloonModeTagToIndex)},
-            {"VoiceNo", "0"},
+            // The system's own messages are not spoken.
+            {"VoiceNo", "-1"},
             {"Text", text}};
 }
 

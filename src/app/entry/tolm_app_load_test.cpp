@@ -64,7 +64,7 @@ TEST_F(TolmAppLoadRun, TheSampleListLoadsAndTheTwoDShadersAreReady) {
     LoadRunApp app;
     EXPECT_EQ(run(app), 0);
     ASSERT_TRUE(app.sawLoaded);
-    EXPECT_EQ(app.listSize, 29u);
+    EXPECT_EQ(app.listSize, 55u);
     EXPECT_TRUE(app.ready);
     EXPECT_TRUE(app.named);
     EXPECT_EQ(output.find("could not be loaded"), std::string::npos) << output;

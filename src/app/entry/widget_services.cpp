@@ -7,6 +7,7 @@
 #include "app/screens/title.h"
 #include "event/event_runner.h"
 #include "save/state/event_bridges.h"
+#include "widgets/balloon/balloon_buc_mode.h"
 
 namespace {
 
@@ -41,6 +42,15 @@ std::int32_t GameWidgetServices::balloonModeSelector() {
 
 void GameWidgetServices::appendBalloonCoSpeaker(std::int32_t value) {
     if (BalloonBucMode* mode = eventBalloonMode()) mode->addCoSpeaker(value);
+}
+
+std::vector<std::int32_t> GameWidgetServices::balloonCoSpeakers() {
+    const BalloonBucMode* mode = eventBalloonMode();
+    return mode != nullptr ? mode->coSpeakers() : std::vector<std::int32_t>{};
+}
+
+void GameWidgetServices::clearBalloonCoSpeakers() {
+    if (BalloonBucMode* mode = eventBalloonMode()) mode->clearCoSpeakers();
 }
 
 GameWidgetServices& gameWidgetServices() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "event/widget_services.h"
 
@@ -17,6 +18,9 @@ public:
     std::int32_t balloonModeSelector() override;
     // Appends to the co-speakers of the active event-balloon mode; nothing without one.
     void appendBalloonCoSpeaker(std::int32_t value) override;
+    // The active event-balloon mode's co-speakers; empty without one.
+    std::vector<std::int32_t> balloonCoSpeakers() override;
+    void clearBalloonCoSpeakers() override;
 };
 
 // The process's services (installed by the entry with ScopedWidgetEventServices).

@@ -20,6 +20,7 @@
 #include "event/event_runner.h"
 #include "testing/engine_heaps.h"
 #include "testing/platform_hooks.h"
+#include "widgets/balloon/balloon_buc_mode.h"
 
 namespace {
 
@@ -109,6 +110,10 @@ TEST_F(GameWidgetServicesTest, TheEventBalloonModesSelectorAndCoSpeakers) {
     services.appendBalloonCoSpeaker(-1);
     services.appendBalloonCoSpeaker(5);
     EXPECT_EQ(balloon->coSpeakers(), (std::vector<std::int32_t>{5, -1, 5}));
+    EXPECT_EQ(services.balloonCoSpeakers(), (std::vector<std::int32_t>{5, -1, 5}));
+    services.clearBalloonCoSpeakers();
+    EXPECT_TRUE(balloon->coSpeakers().empty());
+    EXPECT_TRUE(services.balloonCoSpeakers().empty());
 }
 
 // Checks the installed services on the game thread while a run lasts.

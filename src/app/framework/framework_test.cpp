@@ -12,12 +12,12 @@ extern "C" const char* __tsan_default_options() { return "allocator_may_return_n
 
 namespace {
 
-vantor::HeapSizes smallHeaps() { return {1 << 20, 4 << 20, 1 << 20, 2 << 20, 1 << 20}; }
+vantor::HeapSizes frameworkSmallHeaps() { return {1 << 20, 4 << 20, 1 << 20, 2 << 20, 1 << 20}; }
 
 TEST(Framework, MemoryStartUpBuildsTheHeapSet) {
     vantor::VNFramework framework;
     EXPECT_EQ(vantor::getFramework(), &framework);
-    ASSERT_TRUE(framework.initializeMemory(smallHeaps()));
+    ASSERT_TRUE(framework.initializeMemory(frameworkSmallHeaps()));
     ASSERT_NE(framework.getSystem(), nullptr);
     EXPECT_EQ(mgfx::getSystem(), framework.getSystem());
 
@@ -48,7 +48,7 @@ TEST(Framework, MemoryStartUpBuildsTheHeapSet) {
 
 TEST(Framework, AMissingHeapBlockFailsStartUpCleanly) {
     vantor::VNFramework framework;
-    vantor::HeapSizes sizes = smallHeaps();
+    vantor::HeapSizes sizes = frameworkSmallHeaps();
     sizes.main = std::size_t{1} << 46;
     EXPECT_FALSE(framework.initializeMemory(sizes));
     EXPECT_EQ(framework.getSystem(), nullptr);
@@ -56,7 +56,7 @@ TEST(Framework, AMissingHeapBlockFailsStartUpCleanly) {
     EXPECT_EQ(framework.getMainAllocator(), nullptr);
     EXPECT_EQ(vantor::stdAllocator, nullptr);
     // A later start-up with blocks that exist works.
-    EXPECT_TRUE(framework.initializeMemory(smallHeaps()));
+    EXPECT_TRUE(framework.initializeMemory(frameworkSmallHeaps()));
 }
 
 TEST(Framework, ScreenSizeAndLayoutSize) {
@@ -76,7 +76,7 @@ namespace {
 class DeviceTrials : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(framework.initializeMemory(smallHeaps()));
+        ASSERT_TRUE(framework.initializeMemory(frameworkSmallHeaps()));
         factory = d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION);
         mgfx::S_DX9_GD_CREATE_PARAM param;
         param.direct3D = factory;

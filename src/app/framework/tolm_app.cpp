@@ -398,7 +398,8 @@ void TolmApp::runLoadStep(int step) {
             if (!loadCameraQuakeData())
                 vantor::debugPrint("z64: the camera-quake table %s could not be read\n",
                                    kCameraQuakeFile);
-            loadBalloonSelectData();
+            if (!loadBalloonSelectData(&tolmAppQuitting))
+                vantor::debugPrint("z64: the choice groups file could not be read\n");
             loadEffectBaseTable();
             createEventCheckTables();
             loadEventCheckTable();

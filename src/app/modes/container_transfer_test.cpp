@@ -25,9 +25,10 @@
 #include "sound/se/sound_effect_player.h"
 #include "testing/fuzz_engine_folder.h"
 #include "testing/known_answer.h"
+#include "widgets/balloon/balloon.h"
 #include "widgets/choice/balloon_select.h"
 #include "widgets/choice/balloon_select_data.h"
-#include "widgets/balloon/balloon.h"
+#include "widgets/choice/balloon_select_test_support.h"
 #include "widgets/item_info.h"
 #include "widgets/item_select.h"
 
@@ -41,8 +42,13 @@ constexpr float kThrowFrame = 0.25f;
 // A field mode (tag m1) on layer 0; the transfer mode is built by the real factory.
 class ThrowContainerTest : public ManagerTest {
 protected:
+    // The sample-data test brings its own graphics system and data folder.
+    virtual bool withChoiceInput() const { return true; }
+
     void SetUp() override {
         ManagerTest::SetUp();
+        if (withChoiceInput())
+            choiceInput = std::make_unique<balloon_select_test::ScopedChoiceListInput>();
         manager->setCreateHook([this](GameModeManager& m, const GAMEMODE_CREATE_DATA& data) {
             return data.spare >= 0 ? build(m, data) : m.createMode(data);
         });
@@ -69,6 +75,8 @@ protected:
         userDataPartyValues().bonus[40] = 0;
         clearBattleRequestFlag();
         vantor::ItemData::destroy();
+        // Last: the tables above may sit on its heaps.
+        choiceInput.reset();
     }
 
     static vantor::ItemInstance item(std::int32_t id, std::int16_t count = 1) {
@@ -96,13 +104,25 @@ protected:
         manager->processRequests();
         return throwMode();
     }
+    std::unique_ptr<balloon_select_test::ScopedChoiceListInput> choiceInput;
+
     ThrowContainer* throwMode() const {
         return dynamic_cast<ThrowContainer*>(
             manager->findMode(GAME_MODE_TYPE_INFO_THROW_CONTAINER, 2));
     }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) manager->update(kThrowFrame);
+        for (int i = 0; i < n; ++i) {
+            if (choiceInput) choiceInput->poll();
+            manager->update(kThrowFrame);
+        }
     }
+    // A frame in which the player presses the button (the confirm or cancel command).
+    void pressFrame(std::uint32_t button) {
+        choiceInput->press(button);
+        manager->update(kThrowFrame);
+    }
+    void decideFrame() { pressFrame(scripted_pad::kConfirm); }
+    void cancelFrame() { pressFrame(scripted_pad::kCancel); }
     // Through the intro to the question.
     ThrowContainer* toQuestion() {
         ThrowContainer* mode = start();
@@ -159,13 +179,15 @@ TEST_F(ThrowContainerTest, TheAnswerAndTheFreeSlotsChooseTheNextStep) {
         EXPECT_EQ(mode->message(), ThrowContainer::kAskText);
         ASSERT_NE(mode->choice(), nullptr);
         EXPECT_EQ(mode->choice()->options(), (std::vector<std::string>{"Yes", "No"}));
-        EXPECT_EQ(mode->choice()->title(), "Select");
+        EXPECT_EQ(mode->choice()->helpLabel(), "Select");
         EXPECT_EQ(mode->choice()->getCursor(), 1);
         EXPECT_FALSE(mode->balloon()->inputEnabled());
         mode->choice()->setCursor(c.cursor);
-        mode->choice()->queueResult(c.decide ? BalloonSelect::RESULT_DECIDED
-                                             : BalloonSelect::RESULT_CANCELLED);
-        frames(1);
+        if (c.decide) {
+            decideFrame();
+        } else {
+            cancelFrame();
+        }
         EXPECT_EQ(mode->currentStep(), c.step);
         EXPECT_EQ(mode->choice(), nullptr);
         if (c.step == ThrowContainer::kStepMessage) {
@@ -192,8 +214,7 @@ TEST_F(ThrowContainerTest, SendMovesImportantItemsToTheSubBoxAndMarksAllSeen) {
     EXPECT_GT(newItems(), 0);
     ThrowContainer* mode = toQuestion();
     ASSERT_NE(mode, nullptr);
-    mode->choice()->queueResult(BalloonSelect::RESULT_CANCELLED);
-    frames(1);
+    cancelFrame();
     ASSERT_EQ(mode->currentStep(), ThrowContainer::kStepSend);
     EXPECT_TRUE(mode->itemSelect()->isHidden());
     // The field keeps running and is drawn under the balloon.
@@ -228,8 +249,7 @@ TEST_F(ThrowContainerTest, RefusedPiecesStayInTheBasket) {
     containerFree(2);
     ThrowContainer* mode = toQuestion();
     ASSERT_NE(mode, nullptr);
-    mode->choice()->queueResult(BalloonSelect::RESULT_CANCELLED);
-    frames(1);
+    cancelFrame();
     ASSERT_EQ(mode->currentStep(), ThrowContainer::kStepSend);
     EXPECT_EQ(mode->message(), ThrowContainer::kSentText);
     closeBalloon(mode);
@@ -251,8 +271,7 @@ TEST_F(ThrowContainerTest, DiscardPaysWithTheBonusThenSendsTheRest) {
     containerFree(3);
     ThrowContainer* mode = toQuestion();
     ASSERT_NE(mode, nullptr);
-    mode->choice()->queueResult(BalloonSelect::RESULT_CANCELLED);
-    frames(1);
+    cancelFrame();
     ASSERT_EQ(mode->currentStep(), ThrowContainer::kStepMessage);
     ItemSelect* list = mode->itemSelect();
     EXPECT_EQ(list->selectMode(), 1);
@@ -289,8 +308,7 @@ TEST_F(ThrowContainerTest, DiscardingEverythingEndsWithItsMessage) {
     containerFree(0);
     ThrowContainer* mode = toQuestion();
     ASSERT_NE(mode, nullptr);
-    mode->choice()->queueResult(BalloonSelect::RESULT_CANCELLED);
-    frames(1);
+    cancelFrame();
     closeBalloon(mode);
     ASSERT_TRUE(mode->itemSelect()->selectEntry(0, 1));
     mode->itemSelect()->queueResult(ItemSelect::RESULT_DECIDED);
@@ -313,8 +331,7 @@ TEST_F(ThrowContainerTest, LeavingTheBrowsedListChecksTheCapacity) {
         frames(3);
         ASSERT_EQ(mode->currentStep(), ThrowContainer::kStepAsk);
         mode->choice()->setCursor(0);
-        mode->choice()->queueResult(BalloonSelect::RESULT_DECIDED);
-        frames(1);
+        decideFrame();
         ASSERT_EQ(mode->currentStep(), ThrowContainer::kStepLook);
         EXPECT_TRUE(mode->itemSelect()->buttonLock());
         EXPECT_FALSE(mode->itemSelect()->isHidden());
@@ -382,6 +399,7 @@ TEST_F(ThrowContainerTest, TheRequestDefaultsBrowseAndPopTheGroup) {
 // The data folder outlives the mode, whose effect manager holds a lock of its graphics system.
 class ThrowContainerSampleTest : public ThrowContainerTest {
 protected:
+    bool withChoiceInput() const override { return false; }
     std::unique_ptr<z64test::FuzzEngineFolder> root;
 };
 

@@ -14,6 +14,12 @@
 #include "save/image/clear_save_mode.h"
 #include "save/screens/save_menu_mode.h"
 #include "save/screens/std_save_load.h"
+#include "widgets/balloon/b3_balloon.h"
+#include "widgets/balloon/balloon_buc_mode.h"
+#include "widgets/balloon/message_item_gp_mode.h"
+#include "widgets/balloon/money_gp_mode.h"
+#include "widgets/balloon/skip_icon_gp_mode.h"
+#include "widgets/choice/balloon_select_mode.h"
 
 using vantor::newObject;
 
@@ -31,12 +37,12 @@ IGameMode* GameModeManager::createMode(const GAMEMODE_CREATE_DATA& data) {
         }
         case GAME_MODE_TYPE_INFO_BALLOON_BUC: {
             auto* mode = newObject<BalloonBucMode>(m);
-            if (mode && !data.balloonLines.empty()) {
-                Balloon& balloon = mode->getBalloon();
-                balloon.reset();
-                balloon.setMessageList(std::vector<BalloonMessage>(data.balloonLines.begin(),
-                                                                   data.balloonLines.end()));
-                balloon.setVoiceBase(data.voiceBase);
+            B3Balloon* balloon = mode ? mode->getBalloon() : nullptr;
+            if (balloon && !data.balloonLines.empty()) {
+                balloon->reset();
+                balloon->setMessageList(std::vector<BalloonMessage>(data.balloonLines.begin(),
+                                                                    data.balloonLines.end()));
+                balloon->setVoiceBase(data.voiceBase);
             }
             return mode;
         }

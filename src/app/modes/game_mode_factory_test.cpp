@@ -20,6 +20,12 @@
 #include "save/screens/save_menu_mode.h"
 #include "save/screens/std_save_load.h"
 #include "testing/engine_heaps.h"
+#include "widgets/balloon/b3_balloon.h"
+#include "widgets/balloon/balloon_buc_mode.h"
+#include "widgets/balloon/message_item_gp_mode.h"
+#include "widgets/balloon/money_gp_mode.h"
+#include "widgets/balloon/skip_icon_gp_mode.h"
+#include "widgets/choice/balloon_select_mode.h"
 
 namespace {
 
@@ -230,8 +236,8 @@ TEST_F(GameModeFactoryTest, BalloonGetsTheLinesOnlyWhenThereAreAny) {
     data.voiceBase = 300;
     ModePtr empty = create(data);
     ASSERT_NE(as<BalloonBucMode>(empty.get()), nullptr);
-    EXPECT_EQ(as<BalloonBucMode>(empty.get())->getBalloon().pageCount(), 0);
-    EXPECT_EQ(as<BalloonBucMode>(empty.get())->getBalloon().voiceBase(), -1);
+    EXPECT_EQ(as<BalloonBucMode>(empty.get())->getBalloon()->pageCount(), 0);
+    EXPECT_EQ(as<BalloonBucMode>(empty.get())->getBalloon()->voiceBase(), -1);
     EXPECT_TRUE(as<BalloonBucMode>(empty.get())->coSpeakers().empty());
 
     BalloonMessage page;
@@ -240,7 +246,8 @@ TEST_F(GameModeFactoryTest, BalloonGetsTheLinesOnlyWhenThereAreAny) {
     page.text = "second";
     data.balloonLines.push_back(page);
     ModePtr filled = create(data);
-    Balloon& balloon = as<BalloonBucMode>(filled.get())->getBalloon();
+    ASSERT_NE(as<BalloonBucMode>(filled.get())->getBalloon(), nullptr);
+    Balloon& balloon = *as<BalloonBucMode>(filled.get())->getBalloon();
     EXPECT_EQ(balloon.getState(), Balloon::STATE_IDLE);
     EXPECT_EQ(balloon.getCurrentPageIndex(), -1);
     ASSERT_EQ(balloon.pages().size(), 2u);

@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "app/memory/std_allocator.h"
-#include "app/modes/create_data.h"
 #include "app/modes/core/event_exec.h"
+#include "app/modes/create_data.h"
 
 class IGameMode;
 class EventRunner;
@@ -132,6 +132,9 @@ public:
     IGameMode* createMode(const GAMEMODE_CREATE_DATA& data);
     void setCreateHook(CreateHook hook) { m_createHook = std::move(hook); }
 
+    // The modes that receive event commands, in the order they joined (event_receiver_modes.h).
+    vantor::Vector<IGameMode*>& eventReceiverModes() { return m_eventReceivers; }
+
 private:
     // One mode of a walk: the pointer and the serial it was added with.
     struct Walked {
@@ -167,5 +170,6 @@ private:
     vantor::Vector<Walked> m_live;  // every mode in a group, with its serial
     std::uint64_t m_nextSerial = 1;
     bool m_destroying = false;
-    int m_deleting = 0;  // mode destructors running
+    int m_deleting = 0;                           // mode destructors running
+    vantor::Vector<IGameMode*> m_eventReceivers;  // not owned
 };

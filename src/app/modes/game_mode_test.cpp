@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/modes/core/object_heap.h"
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode_manager.h"
-#include "app/modes/core/object_heap.h"
 #include "app/modes/placeholder_modes.h"
 #include "event/event_runner.h"
 
@@ -203,7 +203,7 @@ TEST(GameModeTest, DestroyingAModeWithACommandRunningDoesNotPollItAgain) {
 
 TEST(GameModeTest, WrapperDefaultsMirrorTheReceiver) {
     GameModeBaseWrapper* wrapper = nullptr;
-    BalloonSelectMode mode(nullptr);
+    EventPlaceholder mode(nullptr, GAME_MODE_TYPE_INFO_BALLOON_SELECT, 200);
     wrapper = &mode;
     const EventCommand cmd = command(0x7501);
     EventQueryResult result;

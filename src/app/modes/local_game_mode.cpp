@@ -219,7 +219,7 @@ bool LocalGameModeCommonBalloonSelect::update(float dt) {
         case BalloonSelect::RESULT_CANCELLED:
             onCancelled();
             break;
-        case BalloonSelect::RESULT_OTHER:
+        case BalloonSelect::RESULT_MOVED:
             onOtherResult(m_select->getSelectedValue());
             break;
         default:
@@ -234,7 +234,7 @@ bool LocalGameModeCommonBalloonSelect::draw() {
 }
 
 void LocalGameModeCommonBalloonSelect::setOptions(const char* const* list, const char* title) {
-    if (m_select) m_select->setOptionList(list, title, true, -1);
+    if (m_select) m_select->setOptionList(list, title, true);
 }
 
 // --- LocalGameModeCommonYesNoSelectMessage ---
@@ -267,7 +267,7 @@ void LocalGameModeCommonYesNoSelectMessage::setUpChoiceList() {
     if (!m_select) return;
     m_select->resetState();
     if (m_balloon) m_balloon->setInputEnabled(false);
-    m_select->setOptionList(kYesNo, "Select", true, -1);
+    m_select->setOptionList(kYesNo, "Select", true);
     m_select->setCancelButton(true, "Return");
 }
 

@@ -5,19 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/input/pad_controller.h"
+#include "app/input/scripted_pad_test_support.h"
 #include "app/modes/core/object_heap.h"
 #include "data/tables/system_messages.h"
 #include "data/tables/tag_converters.h"
 #include "system/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
+#include "widgets/balloon/balloon.h"
 #include "widgets/choice/balloon_select.h"
 #include "widgets/choice/balloon_select_data.h"
-#include "widgets/balloon/balloon.h"
+#include "widgets/choice/balloon_select_test_support.h"
 
 namespace {
 
@@ -100,10 +104,31 @@ void localModeInstallMessages() {
     messages[2].voiceNo = 12;
 }
 
+// One frame with the pad's hat pressed down, run by the frame function.
+template <class Frame>
+void localModeMoveDown(balloon_select_test::ScopedChoiceListInput& input, Frame frame) {
+    input.pressDown();
+    frame();
+}
+
+// The choice lists run over the sample data's menu files and take a scripted pad.
 class LocalGameModeTest : public ::testing::Test {
 protected:
     void SetUp() override { localModeInstallMessages(); }
     void TearDown() override { vantor::SystemMessageTables::destroy(); }
+
+    // One frame of a local mode: its input step, then its update. The button (if any) is
+    // pressed in that frame.
+    template <class Mode>
+    void modeFrame(Mode& mode, std::int32_t button = -1) {
+        if (button >= 0) {
+            input.press(static_cast<std::uint32_t>(button));
+        } else {
+            input.poll();
+        }
+        mode.handleInput(0.016f);
+        mode.update(0.016f);
+    }
 
     Probe* probe(const std::string& name, LocalGameModeBase* parent, int finishAfter = 0) {
         return vantor::newObject<Probe>(log, name, parent, finishAfter);
@@ -111,6 +136,8 @@ protected:
     // Mode calls only (the balloon log is off unless a test turns it on).
     Log take() { return std::exchange(log, {}); }
 
+    // First: it outlives the modes.
+    balloon_select_test::ScopedChoiceListInput input;
     Log log;
     Probe owner{log, "owner", nullptr};
     LocalGameModeManager manager{nullptr};
@@ -128,7 +155,8 @@ TEST_F(LocalGameModeTest, BalloonKeptWhileBusyThenReplacedBySuccessorInTheSameFr
     balloon->showText("Hello");
     ASSERT_EQ(balloon->getBalloon()->getState(), Balloon::STATE_OPENING);
     const BalloonMessage& page = balloon->getBalloon()->pages().at(0);
-    EXPECT_EQ((std::vector<int>{page.kind, page.windowKind, page.characterId, page.voice, page.speakerNameId}),
+    EXPECT_EQ((std::vector<int>{page.kind, page.windowKind, page.characterId, page.voice,
+                                page.speakerNameId}),
               (std::vector<int>{3, 3, -1, -1, 0}));
     Probe* next = probe("next", nullptr);
     balloon->setSuccessor(next);
@@ -210,9 +238,10 @@ TEST_F(LocalGameModeTest, YesNoQuestionSetsUpItsChoiceList) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->placement(), 2);
     EXPECT_EQ(list->options(), (std::vector<std::string>{"Yes", "No"}));
-    EXPECT_EQ(list->title(), "Select");
+    EXPECT_EQ(list->helpLabel(), "Select");
     EXPECT_TRUE(list->cancelEnabled());
-    EXPECT_EQ(list->cancelLabel(), "Return");
+    ASSERT_NE(list->getPad(), nullptr);
+    EXPECT_STREQ(list->getPad()->m_labels[1], "Return");
     EXPECT_FALSE(question.getBalloon()->inputEnabled());
     question.close();
     EXPECT_EQ(question.getSelect(), nullptr);
@@ -226,43 +255,65 @@ TEST_F(LocalGameModeTest, YesNoDecidedWithNoHidesBalloonAtOnceAndFadesTheList) {
     question->open();
     question->showText("Continue?");
     question->selectSecondOption();
-    question->getSelect()->queueResult(BalloonSelect::RESULT_DECIDED);
     manager.push(question);
+    // The list's first frame makes it active.
+    input.poll();
+    manager.forwardTop(0.016f);
+    EXPECT_TRUE(manager.update(0.016f));
+    EXPECT_TRUE(take().empty());
     calls.clear();
 
+    input.press(scripted_pad::kConfirm);
+    manager.forwardTop(0.016f);
     EXPECT_TRUE(manager.update(0.016f));
     EXPECT_EQ(take(), (Log{"decided 1"}));
-    EXPECT_EQ(calls, (Log{"BalloonSelect::update", "BalloonSelect::fadeOut"}));
+    EXPECT_EQ(calls, (Log{"BalloonSelect::updateInput", "BalloonSelect::update",
+                          "BalloonSelect::fadeOut"}));
     EXPECT_EQ(question->getBalloon()->getState(), Balloon::STATE_IDLE);
     EXPECT_TRUE(question->getSelect()->isFading());
 
     // The result is reported once; the finished question goes in the next frame.
+    input.poll();
+    manager.forwardTop(0.016f);
     EXPECT_FALSE(manager.update(0.016f));
     EXPECT_EQ(take(), (Log{"owner:childClosed"}));
     setBalloonCallLog(nullptr);
 }
 
 TEST_F(LocalGameModeTest, ChoiceListResultsReachTheirHooks) {
+    // Buttons: confirm decides, cancel cancels, a press of the hat's down moves the cursor
+    // (from the second option of two it wraps to the first).
     struct Case {
-        std::int32_t result;
+        std::int32_t button;
         const char* yesNo;
         const char* list;
         bool hidden;
     };
     const Case cases[] = {
-        {BalloonSelect::RESULT_DECIDED, "decided 1", "decided 1", true},
-        {BalloonSelect::RESULT_CANCELLED, "cancelled", "cancelled", true},
-        {BalloonSelect::RESULT_OTHER, nullptr, "other 1", false},
-        {BalloonSelect::RESULT_NONE, nullptr, nullptr, false},
+        {static_cast<std::int32_t>(scripted_pad::kConfirm), "decided 1", "decided 1", true},
+        {static_cast<std::int32_t>(scripted_pad::kCancel), "cancelled", "cancelled", true},
+        {-2, nullptr, "other 0", false},
+        {-1, nullptr, nullptr, false},
     };
     const char* const options[] = {"Left", "Right", nullptr};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.result);
+        SCOPED_TRACE(c.button);
         YesNo question(log, nullptr);
         question.openSystemMessageQuestion(1);
         question.selectSecondOption();
-        question.getSelect()->queueResult(c.result);
-        question.update(0.016f);
+        // Past the list's fade-in.
+        for (int i = 0; i < 120 && (i == 0 || question.getSelect()->isFading()); ++i)
+            modeFrame(question);
+        ASSERT_EQ(question.getSelect()->getState(), BalloonSelect::STATE_ACTIVE);
+        ASSERT_FALSE(question.getSelect()->isFading());
+        if (c.button == -2) {
+            localModeMoveDown(input, [&] {
+                question.handleInput(0.016f);
+                question.update(0.016f);
+            });
+        } else {
+            modeFrame(question, c.button);
+        }
         EXPECT_EQ(take(), c.yesNo ? Log{c.yesNo} : Log{});
         EXPECT_EQ(question.getBalloon()->getState() == Balloon::STATE_IDLE, c.hidden);
         EXPECT_EQ(question.getSelect()->isFading(), c.hidden);
@@ -272,8 +323,15 @@ TEST_F(LocalGameModeTest, ChoiceListResultsReachTheirHooks) {
         choice.setOptions(options, "Pick");
         EXPECT_EQ(choice.getSelect()->placement(), 0);
         choice.getSelect()->setCursor(1);
-        choice.getSelect()->queueResult(c.result);
-        choice.update(0.016f);
+        modeFrame(choice);
+        if (c.button == -2) {
+            localModeMoveDown(input, [&] {
+                choice.handleInput(0.016f);
+                choice.update(0.016f);
+            });
+        } else {
+            modeFrame(choice, c.button);
+        }
         EXPECT_EQ(take(), c.list ? Log{c.list} : Log{});
     }
 }

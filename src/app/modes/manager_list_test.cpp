@@ -12,6 +12,7 @@
 #include "camera/time/time_effect.h"
 #include "event/event_runner.h"
 #include "save/image/clear_save_mode.h"
+#include "widgets/balloon/message_item_gp_mode.h"
 #include "widgets/screen/button_help.h"
 
 namespace {

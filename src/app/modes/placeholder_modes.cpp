@@ -57,15 +57,6 @@ WMGameMode::WMGameMode(GameModeManager* manager, std::int32_t pointFirst, std::i
 
 WMGameMode::~WMGameMode() { activeObjectRegistry().remove(kSlotWorldMap, this); }
 
-MessageItemGpGameMode::MessageItemGpGameMode(GameModeManager* manager)
-    : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_MESSAGE_ITEM_GP, 1000) {
-    activeObjectRegistry().push(kSlotMessageItem, this);
-}
-
-MessageItemGpGameMode::~MessageItemGpGameMode() {
-    activeObjectRegistry().remove(kSlotMessageItem, this);
-}
-
 EventItemSelectGameMode::EventItemSelectGameMode(GameModeManager* manager)
     : EventPlaceholder(manager, GAME_MODE_TYPE_INFO_EVENT_ITEM_SELECT, 200) {
     activeObjectRegistry().push(kSlotEventItemSelect, this);

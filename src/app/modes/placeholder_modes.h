@@ -6,9 +6,9 @@
 // the request record (library page, movie view) are kept only until onPushed, as the record
 // lives no longer. The requesting mode may be popped before the request runs or while the
 // stand-in lives: it is held as a RequesterLink and reached only through its get(). The real
-// classes replace these as their areas land. The field, event item selection, battle, world-map,
-// event caption and item-received stand-ins keep themselves in their slots of the live-object
-// registry while they live. Game thread only.
+// classes replace these as their areas land. The field, event item selection, battle, world-map
+// and event caption stand-ins keep themselves in their slots of the live-object registry while
+// they live. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -85,46 +85,6 @@ public:
     BattleStorage* storage;                 // the registry's, for the whole run
 };
 
-class BalloonBucMode : public EventPlaceholder {
-public:
-    explicit BalloonBucMode(GameModeManager* manager)
-        : EventPlaceholder(manager, GAME_MODE_TYPE_INFO_BALLOON_BUC, 200) {}
-    Balloon& getBalloon() { return m_balloon; }
-
-    // Skips the contrast layer while balloonContrastHidden is set (nothing is drawn either way).
-    bool draw() override {
-        m_contrastSkipped = balloonContrastHidden != 0;
-        ++m_draws;
-        return true;
-    }
-    // Whether the last draw skipped the contrast layer, and how many draws ran.
-    bool contrastSkipped() const { return m_contrastSkipped; }
-    std::int32_t draws() const { return m_draws; }
-
-    // The characters who speak along with the page's speaker, in the order event scripts added
-    // them.
-    void addCoSpeaker(std::int32_t character) { m_coSpeakers.push_back(character); }
-    const std::vector<std::int32_t>& coSpeakers() const { return m_coSpeakers; }
-
-private:
-    Balloon m_balloon;
-    std::vector<std::int32_t> m_coSpeakers;
-    bool m_contrastSkipped = false;
-    std::int32_t m_draws = 0;
-};
-
-class BalloonSelectMode : public EventPlaceholder {
-public:
-    explicit BalloonSelectMode(GameModeManager* manager)
-        : EventPlaceholder(manager, GAME_MODE_TYPE_INFO_BALLOON_SELECT, 200) {}
-};
-
-class MoneyGpGameMode : public EventPlaceholder {
-public:
-    explicit MoneyGpGameMode(GameModeManager* manager)
-        : EventPlaceholder(manager, GAME_MODE_TYPE_INFO_MONEY_GP, 200) {}
-};
-
 // Pops its own group when cancel is pressed.
 class Option : public PlainPlaceholder {
 public:
@@ -152,12 +112,6 @@ class EventTelopGameMode : public PlainPlaceholder {
 public:
     explicit EventTelopGameMode(GameModeManager* manager);
     ~EventTelopGameMode() override;
-};
-
-class SkipIconGpGameMode : public EventPlaceholder {
-public:
-    explicit SkipIconGpGameMode(GameModeManager* manager)
-        : EventPlaceholder(manager, GAME_MODE_TYPE_INFO_SKIP_ICON, 200) {}
 };
 
 // Plays nothing: its first update pops its own group, as the movie's end does.
@@ -192,12 +146,6 @@ public:
     IntPair point;
     std::int32_t valueFourth;
     std::int32_t valueFifth;
-};
-
-class MessageItemGpGameMode : public PlainPlaceholder {
-public:
-    explicit MessageItemGpGameMode(GameModeManager* manager);
-    ~MessageItemGpGameMode() override;
 };
 
 class MainMenu : public PlainPlaceholder {
@@ -263,6 +211,8 @@ class EventItemSelectGameMode : public EventPlaceholder {
 public:
     explicit EventItemSelectGameMode(GameModeManager* manager);
     ~EventItemSelectGameMode() override;
+    // Set once the selection has ended.
+    bool decided = false;
 };
 
 class ExtraCore;

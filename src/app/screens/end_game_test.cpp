@@ -12,9 +12,10 @@
 #include "app/screens/screen_mode_test_support.h"
 #include "data/tables/system_messages.h"
 #include "event/event_runner.h"
+#include "widgets/balloon/talk_message.h"
 #include "widgets/choice/balloon_select.h"
 #include "widgets/choice/balloon_select_data.h"
-#include "widgets/balloon/talk_message.h"
+#include "widgets/choice/balloon_select_test_support.h"
 
 namespace screens_test {
 namespace {
@@ -24,6 +25,7 @@ protected:
     void SetUp() override {
         ScreenModeTest::SetUp();
         if (HasFatalFailure()) return;
+        balloon_select_test::copyChoiceListUi(folder);
         vantor::SystemMessageTables::destroy();
         std::vector<vantor::SystemMessage>& messages =
             vantor::SystemMessageTables::instance()->messages;
@@ -87,7 +89,7 @@ TEST_F(EndGameTest, EscapeOpensItOnceWithTheMessageAndTheCursorOnNo) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->placement(), 2);
     EXPECT_EQ(list->options(), (std::vector<std::string>{"Yes", "No"}));
-    EXPECT_EQ(list->title(), "select");
+    EXPECT_EQ(list->helpLabel(), "select");
     EXPECT_EQ(list->getCursor(), EndGame::kChoiceNo);
 
     // A second Escape builds nothing while it is open.

@@ -23,12 +23,13 @@
 namespace screens_test {
 namespace {
 
-// With channel 0 silent: the fade in runs over frames 1..64, step 1 comes at 65, step 2 at 66,
-// the black-out over 67..130, and the title is asked for at 131.
+// With channel 0 silent: the fade in runs over frames 1..64, its settle poll takes 65, step 1
+// comes at 66, step 2 at 67, the black-out over 68..131, its settle poll takes 132, and the title
+// is asked for at 133.
 constexpr int kWhiteInEnd = kFramesPerSecond;
-constexpr int kWaitStep = kWhiteInEnd + 1;
+constexpr int kWaitStep = kWhiteInEnd + 2;
 constexpr int kBlackOutStep = kWaitStep + 1;
-constexpr int kTitleFrameSilent = kBlackOutStep + 1 + kFramesPerSecond;
+constexpr int kTitleFrameSilent = kBlackOutStep + 2 + kFramesPerSecond;
 // The wait's timer is read before it runs down: 20 s and one more round.
 constexpr int kWaitRounds = 20 * kFramesPerSecond + 2;
 
@@ -58,7 +59,7 @@ TEST_F(GameOverTest, WhiteAtOnceThenFadesInAndFadesToBlackRightAfterWithChannel0
     // White before the first frame draws.
     ASSERT_NE(mode->contrast(), nullptr);
     EXPECT_EQ(mode->contrast()->mode(), CONTRAST_MODE_WHITE_OUT);
-    EXPECT_FALSE(mode->contrast()->isRunning());
+    EXPECT_EQ(mode->contrast()->rate(), 1.0f);
     EXPECT_EQ(mode->contrast()->colour()[3], 1.0f);
     EXPECT_EQ(mode->contrast()->colour()[0], 1.0f);
     EXPECT_EQ(mode->step(), GameModeGameOver::STEP_FADE_IN);
@@ -76,7 +77,8 @@ TEST_F(GameOverTest, WhiteAtOnceThenFadesInAndFadesToBlackRightAfterWithChannel0
             firstAlpha = mode->contrast()->colour()[3];
         }
         if (frames == kWhiteInEnd) {
-            EXPECT_FALSE(mode->contrast()->isRunning());
+            EXPECT_EQ(mode->contrast()->rate(), 1.0f);
+            EXPECT_EQ(mode->contrast()->settleFrames(), 1);
         }
         if (blackFrom == 0 && mode->contrast()->mode() == CONTRAST_MODE_BLACK_OUT)
             blackFrom = frames;
@@ -148,7 +150,7 @@ TEST_F(GameOverTest, TheWaitEndsWhenChannel0StopsOrAfterTwentySeconds) {
         EXPECT_EQ(stepFrame, c.blackOutStep);
         EXPECT_EQ(getBgmChannelSet().stopCount(0), 0);
         EXPECT_EQ(isBgmPlaying(0), c.music && c.stopAfter == 0);
-        EXPECT_EQ(runUntilTitle(frames + 2 * kFramesPerSecond), stepFrame + 1 + kFramesPerSecond);
+        EXPECT_EQ(runUntilTitle(frames + 2 * kFramesPerSecond), stepFrame + 2 + kFramesPerSecond);
     }
 }
 

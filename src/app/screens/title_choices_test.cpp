@@ -89,8 +89,9 @@ TEST_F(TitleChoiceTest, SubScreensOpenAfterTheFadeAndTheMenuComesBackWhereItWas)
             ++frames;
         }
         EXPECT_EQ(layout(0), "[][3][" + std::to_string(c.type) + "]");
-        EXPECT_NEAR(static_cast<float>(frames) * title_test::kTitleFrame, Title::kFadeSeconds,
-                    1.5f * title_test::kTitleFrame);
+        // The fade, then the overlay's one settle poll.
+        EXPECT_NEAR(static_cast<float>(frames) * title_test::kTitleFrame,
+                    Title::kFadeSeconds + title_test::kTitleFrame, 1.5f * title_test::kTitleFrame);
         ASSERT_EQ(requestsOf(c.type).size(), 1u);
         if (c.type == GAME_MODE_TYPE_INFO_OPTION) {
             EXPECT_EQ(requestsOf(c.type)[0].optionParam, 0);

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "widgets/balloon/balloon.h"
 #include "widgets/choice/balloon_select.h"
 #include "widgets/choice/balloon_select_data.h"
-#include "widgets/balloon/balloon.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void showYesNoDialog(const char* text) {
     dialog->balloon.showPage(0, true);
 
     dialog->select.resetState();
-    dialog->select.setOptionList(getBalloonSelectGroup(0), "Select", true, -1);
+    dialog->select.setOptionList(getBalloonSelectGroup(0), "Select", true);
     dialog->select.setCancelButton(true, "Return");
     dialog->select.setActive(true);
     dialog->open = true;

@@ -1,23 +1,53 @@
-// The shared Yes/No dialog: one instance, its question, and the answers it reports.
+// The shared Yes/No dialog: one instance, its question, and the answers the player gives on the
+// pad.
 #include "dollmake/costume/yes_no_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/input/scripted_pad_test_support.h"
+#include "ui/database/ui_layout_test_support.h"
+#include "ui/text/jtext_test_support.h"
 #include "widgets/choice/balloon_select.h"
 #include "widgets/choice/balloon_select_data.h"
+#include "widgets/choice/balloon_select_test_support.h"
 
 namespace {
 
 constexpr float kYesNoFrame = 1.0f / 60.0f;
 
-class YesNoDialogTest : public ::testing::Test {
+// The dialog's list over the sample data's menu files, answered with a scripted pad.
+class YesNoDialogTest : public vantor::testing::UILayoutTest {
 protected:
-    void SetUp() override { destroyYesNoDialog(); }
-    void TearDown() override { destroyYesNoDialog(); }
+    void SetUp() override {
+        UILayoutTest::SetUp();
+        if (HasFatalFailure()) return;
+        balloon_select_test::copyChoiceListUi(folder);
+        pad = std::make_unique<scripted_pad::ScopedScriptedPad>();
+        destroyYesNoDialog();
+    }
+    void TearDown() override {
+        destroyYesNoDialog();
+        pad.reset();
+        UILayoutTest::TearDown();
+    }
+    // A frame of the dialog with the button pressed.
+    void pressAndUpdate(std::uint32_t button) {
+        pad->press(button);
+        updateYesNoDialog(kYesNoFrame);
+    }
+    // A frame of the dialog without input.
+    void idleUpdate() {
+        pad->poll();
+        updateYesNoDialog(kYesNoFrame);
+    }
+
+    vantor::jtext_test::ScopedAsciiFontTables tables;
+    std::unique_ptr<scripted_pad::ScopedScriptedPad> pad;
 };
 
 TEST_F(YesNoDialogTest, ShowCreatesOneDialogWithTheQuestion) {
@@ -43,25 +73,24 @@ TEST_F(YesNoDialogTest, ShowCreatesOneDialogWithTheQuestion) {
 
 TEST_F(YesNoDialogTest, AnsweredOnceDecidedOrCancelled) {
     struct Case {
-        std::int32_t result;
+        std::uint32_t button;
         std::int32_t cursor;
         bool yes;
     };
     const Case cases[] = {
-        {BalloonSelect::RESULT_DECIDED, 0, true},
-        {BalloonSelect::RESULT_DECIDED, 1, false},
-        {BalloonSelect::RESULT_CANCELLED, 0, false},
+        {scripted_pad::kConfirm, 0, true},
+        {scripted_pad::kConfirm, 1, false},
+        {scripted_pad::kCancel, 0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.result << " at " << c.cursor);
+        SCOPED_TRACE(testing::Message() << c.button << " at " << c.cursor);
         showYesNoDialog("Save the game?");
-        updateYesNoDialog(kYesNoFrame);
+        idleUpdate();
         EXPECT_FALSE(isYesNoDialogAnswered());
         EXPECT_TRUE(isYesNoDialogOpen());
 
         yesNoDialogSelect()->setCursor(c.cursor);
-        yesNoDialogSelect()->queueResult(c.result);
-        updateYesNoDialog(kYesNoFrame);
+        pressAndUpdate(c.button);
         EXPECT_TRUE(isYesNoDialogOpen());
         EXPECT_TRUE(isYesNoDialogAnswered());
         EXPECT_FALSE(isYesNoDialogOpen());
@@ -69,8 +98,7 @@ TEST_F(YesNoDialogTest, AnsweredOnceDecidedOrCancelled) {
 
         // The answer stays until the next question; the closed dialog takes no input.
         yesNoDialogSelect()->setCursor(0);
-        yesNoDialogSelect()->queueResult(BalloonSelect::RESULT_DECIDED);
-        updateYesNoDialog(kYesNoFrame);
+        pressAndUpdate(scripted_pad::kConfirm);
         EXPECT_TRUE(isYesNoDialogAnswered());
         EXPECT_EQ(yesNoAnsweredYes(), c.yes);
     }
@@ -78,8 +106,8 @@ TEST_F(YesNoDialogTest, AnsweredOnceDecidedOrCancelled) {
 
 TEST_F(YesNoDialogTest, ANewQuestionForgetsTheLastAnswer) {
     showYesNoDialog("First?");
-    yesNoDialogSelect()->queueResult(BalloonSelect::RESULT_DECIDED);
-    updateYesNoDialog(kYesNoFrame);
+    idleUpdate();
+    pressAndUpdate(scripted_pad::kConfirm);
     ASSERT_TRUE(isYesNoDialogAnswered());
     ASSERT_TRUE(yesNoAnsweredYes());
 
@@ -87,7 +115,7 @@ TEST_F(YesNoDialogTest, ANewQuestionForgetsTheLastAnswer) {
     EXPECT_FALSE(isYesNoDialogAnswered());
     EXPECT_FALSE(yesNoAnsweredYes());
     EXPECT_EQ(yesNoDialogSelect()->getState(), BalloonSelect::STATE_OPENING);
-    updateYesNoDialog(kYesNoFrame);
+    idleUpdate();
     EXPECT_EQ(yesNoDialogSelect()->getState(), BalloonSelect::STATE_ACTIVE);
     EXPECT_FALSE(isYesNoDialogAnswered());
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,9 @@
 #include "testing/engine_heaps.h"
 #include "widgets/choice/balloon_select.h"
 #include "widgets/choice/balloon_select_data.h"
-#include "widgets/screen/contrast.h"
+#include "widgets/choice/balloon_select_test_support.h"
 #include "widgets/ipu_manager.h"
+#include "widgets/screen/contrast.h"
 
 namespace {
 
@@ -78,6 +80,10 @@ protected:
         ensureSystemDataDefaults();
         resetClearSaveWorld();
         setSaveDataHooks(&hooks);
+        // The question's choice list loads its menu files and takes a scripted pad.
+        system = std::make_unique<z64test::MountedFolder>("TEMP:", 4);
+        choiceFiles = std::make_unique<balloon_select_test::ScopedChoiceListFiles>(heaps);
+        pad = std::make_unique<scripted_pad::ScopedScriptedPad>();
     }
     ~ClearSaveModeTest() override {
         manager.requestClearLayer(0);
@@ -126,10 +132,14 @@ protected:
         BalloonSelect* select = yesNoDialogSelect();
         ASSERT_NE(select, nullptr);
         select->setCursor(yes ? 0 : 1);
-        select->queueResult(cancel ? BalloonSelect::RESULT_CANCELLED
-                                   : BalloonSelect::RESULT_DECIDED);
         const std::int32_t asked = clearSaveStep;
-        for (int i = 0; i < 10 && clearSaveStep == asked; ++i) manager.update(kClearSaveFrame);
+        pad->poll();
+        pad->press(cancel ? scripted_pad::kCancel : scripted_pad::kConfirm);
+        manager.update(kClearSaveFrame);
+        for (int i = 0; i < 9 && clearSaveStep == asked; ++i) {
+            pad->poll();
+            manager.update(kClearSaveFrame);
+        }
         ASSERT_NE(clearSaveStep, asked);
     }
     // Runs frames until the question is shown and checks what the flow shows with it.
@@ -161,6 +171,9 @@ protected:
     z64test::ScopedEngineHeaps heaps{32u << 20};
     ClearSaveHooks hooks;
     GameModeManager manager;
+    std::unique_ptr<z64test::MountedFolder> system;
+    std::unique_ptr<balloon_select_test::ScopedChoiceListFiles> choiceFiles;
+    std::unique_ptr<scripted_pad::ScopedScriptedPad> pad;
 };
 
 // ---- Construction and event words -------------------------------------------------------------

@@ -120,6 +120,17 @@ bool wasEventEverExecuted(std::int32_t event) {
     return g_systemData.eventData[event] != 0;
 }
 
+bool isPortraitKindSeen(std::int32_t kind) {
+    if (kind < 0 || kind >= kSystemBucBits) return false;
+    return (g_systemData.buc[kind / 8] >> (kind % 8) & 1u) != 0;
+}
+
+void setPortraitKindSeen(std::int32_t kind) {
+    if (kind < 0 || kind >= kSystemBucBits) return;
+    std::uint8_t& byte = g_systemData.buc[kind / 8];
+    byte = static_cast<std::uint8_t>(byte | 1u << (kind % 8));
+}
+
 std::uint8_t getCostumeFlag(std::int32_t index) {
     return index >= 0 && index < kSystemCostumeCount ? g_systemData.costumeFlag[index] : 0;
 }

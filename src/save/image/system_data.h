@@ -85,6 +85,11 @@ void setClearDataSaved(bool saved);
 // event range).
 bool wasEventEverExecuted(std::int32_t event);
 
+// The portrait kinds seen (the "buc" bit set): kind 0..kSystemBucBits - 1; false and nothing
+// for any other kind.
+bool isPortraitKindSeen(std::int32_t kind);
+void setPortraitKindSeen(std::int32_t kind);
+
 // Owned flags by index (0..63, 0..63, 0..31).
 std::uint8_t getCostumeFlag(std::int32_t index);
 void setCostumeFlag(std::int32_t index, std::uint8_t value);

@@ -105,7 +105,7 @@ void GameModeSaveLoad::buildMenu() {
 }
 
 void GameModeSaveLoad::ask(std::int32_t number) {
-    m_confirm.setOptionList(getBalloonSelectGroup(0), "", true, -1);
+    m_confirm.setOptionList(getBalloonSelectGroup(0), "", true);
     m_confirm.setActive(true);
     m_confirm.setCursor(1);
     m_confirm.update(kSaveMenuConfirmLead);

@@ -39,10 +39,11 @@
 #include "ui/database/ui_layout_test_support.h"
 #include "ui/pointer/ui_screen_pointer.h"
 #include "ui/save/system_file.h"
-#include "widgets/screen/advertise_core.h"
+#include "widgets/balloon/balloon.h"
 #include "widgets/choice/balloon_select.h"
 #include "widgets/choice/balloon_select_data.h"
-#include "widgets/balloon/balloon.h"
+#include "widgets/choice/balloon_select_test_support.h"
+#include "widgets/screen/advertise_core.h"
 
 namespace {
 
@@ -157,7 +158,16 @@ protected:
     void SetUp() override {
         mounted = std::make_unique<z64test::MountedFolder>("SAVEDATA:", 8);
         ASSERT_TRUE(mounted->ok());
+        choiceFiles = std::make_unique<balloon_select_test::ScopedChoiceListFiles>(heaps);
+        ASSERT_TRUE(choiceFiles->started);
         pad = std::make_unique<scripted_pad::ScopedScriptedPad>();
+    }
+    void TearDown() override {
+        manager.requestClearLayer(0);
+        manager.requestClearLayer(1);
+        manager.processRequests();
+        pad.reset();
+        choiceFiles.reset();
     }
 
     // Callers are test modes; the slot screen is recorded, not built; the rest as the factory.
@@ -195,7 +205,19 @@ protected:
         return dynamic_cast<GameModeSaveLoad*>(
             manager.findModeInAllGroups(GAME_MODE_TYPE_INFO_SAVELOAD, 2));
     }
+    // A frame; the pad's last press is over by then unless pressed() runs it.
     bool frame(float dt = kFrame) {
+        if (pad) pad->poll();
+        return step(dt);
+    }
+    // A frame in which the player presses the button.
+    bool pressed(std::uint32_t button) {
+        // A press of the frame before is let go first.
+        pad->poll();
+        pad->press(button);
+        return step(kFrame);
+    }
+    bool step(float dt) {
         manager.preUpdate(dt);
         const bool running = manager.update(dt);
         manager.draw();
@@ -212,17 +234,14 @@ protected:
         const auto it = std::find(options.begin(), options.end(), text);
         ASSERT_NE(it, options.end()) << text;
         m->menu().setCursor(static_cast<std::int32_t>(it - options.begin()));
-        m->menu().queueResult(BalloonSelect::RESULT_DECIDED);
-        frame();
+        pressed(scripted_pad::kConfirm);
     }
-    // Answers the question: cursor 0 "Yes", 1 "No"; cancelled when cancel. Read a frame later.
+    // Answers the question: cursor 0 "Yes", 1 "No"; cancelled when cancel; then one more frame.
     void answer(std::int32_t cursor, bool cancel = false) {
         GameModeSaveLoad* m = menu();
         ASSERT_NE(m, nullptr);
         m->confirm().setCursor(cursor);
-        m->confirm().queueResult(cancel ? BalloonSelect::RESULT_CANCELLED
-                                        : BalloonSelect::RESULT_DECIDED);
-        frame();
+        pressed(cancel ? scripted_pad::kCancel : scripted_pad::kConfirm);
         frame();
     }
     bool wasBuilt(std::int32_t type) const {
@@ -257,13 +276,13 @@ protected:
         ASSERT_NE(m, nullptr);
         for (int i = 0; i < 8 && !m->message().balloon().isWaitingForButton(); ++i) frame();
         ASSERT_TRUE(m->message().balloon().isWaitingForButton());
-        pad->press();
-        frame();
+        pressed(scripted_pad::kConfirm);
         pad->poll();
     }
 
     z64test::ScopedEngineHeaps heaps{16u << 20};
     std::unique_ptr<z64test::MountedFolder> mounted;
+    std::unique_ptr<balloon_select_test::ScopedChoiceListFiles> choiceFiles;
     std::unique_ptr<scripted_pad::ScopedScriptedPad> pad;
     SaveMenuHooks hooks;
     GameModeManager manager;
@@ -316,11 +335,11 @@ TEST_F(SaveMenuTest, EntriesFollowTheConditions) {
         GameModeSaveLoad* m = open(c.conditions);
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->menu().options(), c.texts);
-        EXPECT_EQ(m->menu().title(), "Select");
+        EXPECT_EQ(m->menu().helpLabel(), "Select");
         EXPECT_EQ(m->menu().visibleRows(), static_cast<std::int32_t>(c.texts.size()));
         EXPECT_TRUE(m->menu().isOpen());
-        EXPECT_FLOAT_EQ(m->menu().menuX(), 70.0f);
-        EXPECT_FLOAT_EQ(m->menu().menuY(), 225.0f);
+        EXPECT_FLOAT_EQ(m->menu().getMenuRect().x, 70.0f);
+        EXPECT_FLOAT_EQ(m->menu().getMenuRect().y, 225.0f);
         const auto bgm = std::find(c.texts.begin(), c.texts.end(), "Change BGM");
         EXPECT_EQ(m->musicEntry(),
                   bgm == c.texts.end() ? -1 : static_cast<std::int32_t>(bgm - c.texts.begin()) + 1);
@@ -341,8 +360,7 @@ TEST_F(SaveMenuTest, TheCallerRunsBelowUntilTheMenuIsCancelled) {
     EXPECT_EQ(caller->updates, 3);
     EXPECT_EQ(caller->draws, 3);
     // The pop is carried out within the same frame.
-    m->menu().queueResult(BalloonSelect::RESULT_CANCELLED);
-    frame();
+    pressed(scripted_pad::kCancel);
     expectClosed();
     EXPECT_TRUE(built.empty());
 }
@@ -354,7 +372,7 @@ TEST_F(SaveMenuTest, DecliningReturnToTitleClosesTheMenu) {
         choose("Return to Title");
         ASSERT_TRUE(m->isTitleQuestion());
         EXPECT_EQ(m->confirm().options(), (std::vector<std::string>{"Yes", "No"}));
-        EXPECT_EQ(m->confirm().title(), "");
+        EXPECT_EQ(m->confirm().helpLabel(), "");
         EXPECT_EQ(m->confirm().getCursor(), 1);
         EXPECT_EQ(m->confirm().getState(), BalloonSelect::STATE_ACTIVE);
         EXPECT_EQ(m->message().messageNumber(), GameModeSaveLoad::kMessageTitle);
@@ -402,8 +420,8 @@ TEST_F(SaveMenuTest, DecliningQuitOrSystemSaveReturnsToTheMenu) {
         EXPECT_EQ(m->saveManager(), nullptr);
     }
     // The menu answers again.
-    m->menu().queueResult(BalloonSelect::RESULT_CANCELLED);
-    frames(2);
+    pressed(scripted_pad::kCancel);
+    frame();
     expectClosed();
 }
 
@@ -650,12 +668,10 @@ TEST_F(SaveMenuTest, QuitAndReturnToTitleLeaveAfterTheFade) {
         GameModeSaveLoad* m = open();
         choose(quit ? "Quit" : "Return to Title");
         m->confirm().setCursor(0);
-        m->confirm().queueResult(BalloonSelect::RESULT_DECIDED);
         const int stops = getBgmChannelSet().stopCount(0);
-        frame();
-        // The answer is read: the music fades out over a second, the picture fades in and the
-        // timer runs twice as fast.
-        frame();
+        // The answer is read in the frame of the press: the music fades out over a second, the
+        // picture fades in and the timer runs twice as fast.
+        pressed(scripted_pad::kConfirm);
         EXPECT_EQ(getBgmChannelSet().stopCount(0), stops + 1);
         EXPECT_FLOAT_EQ(getBgmChannelSet().lastStopFade(0), 1.0f);
         EXPECT_TRUE(m->isBusy());

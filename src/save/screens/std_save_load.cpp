@@ -12,9 +12,9 @@
 #include "save/image/save_slots.h"
 #include "save/screens/slot_files.h"
 #include "system/files/engine_files.h"
+#include "widgets/balloon/talk_message.h"
 #include "widgets/choice/balloon_select.h"
 #include "widgets/choice/balloon_select_data.h"
-#include "widgets/balloon/talk_message.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ void StdSaveLoad::listSlotsForSave() {
 
 void StdSaveLoad::openSlotConfirm(std::int32_t kind) {
     if (kind == kConfirmLoad || kind == kConfirmSave) {
-        m_confirmList->setOptionList(getBalloonSelectGroup(0), nullptr, true, -1);
+        m_confirmList->setOptionList(getBalloonSelectGroup(0), nullptr, true);
         m_confirmList->setCursor(kChoiceNo);
         m_message->setInputEnabled(false);
         m_message->showSystemMessage(kind == kConfirmLoad ? kMessageLoadQuestion

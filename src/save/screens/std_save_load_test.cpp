@@ -26,10 +26,11 @@
 #include "save/image/save_slots.h"
 #include "save/screens/slot_files_test_support.h"
 #include "testing/engine_heaps.h"
-#include "widgets/choice/balloon_select.h"
-#include "widgets/choice/balloon_select_data.h"
 #include "widgets/balloon/balloon.h"
 #include "widgets/balloon/talk_message.h"
+#include "widgets/choice/balloon_select.h"
+#include "widgets/choice/balloon_select_data.h"
+#include "widgets/choice/balloon_select_test_support.h"
 
 namespace modes_test {
 namespace {
@@ -132,6 +133,9 @@ protected:
     void SetUp() override {
         ManagerTest::SetUp();
         ASSERT_TRUE(folder.ok());
+        choiceFiles = std::make_unique<balloon_select_test::ScopedChoiceListFiles>(heaps);
+        ASSERT_TRUE(choiceFiles->started);
+        pad = std::make_unique<scripted_pad::ScopedScriptedPad>();
         manager->setCreateHook([this](GameModeManager& m, const GAMEMODE_CREATE_DATA& data) {
             return data.spare >= 0 ? build(m, data) : m.createMode(data);
         });
@@ -145,6 +149,8 @@ protected:
     void TearDown() override {
         saver.reset();
         ManagerTest::TearDown();
+        pad.reset();
+        choiceFiles.reset();
     }
 
     static UserDataKindList kinds(std::uint32_t word) {
@@ -174,17 +180,39 @@ protected:
     StdSaveLoad* screen() const {
         return dynamic_cast<StdSaveLoad*>(manager->findMode(GAME_MODE_TYPE_INFO_STDSAVELOAD, 0));
     }
+    // Frames; the button of pressNext, if any, is pressed in the first frame in which the
+    // screen's open list takes input.
     void frames(int n) {
-        for (int i = 0; i < n; ++i) manager->update(kScreenFrame);
+        for (int i = 0; i < n; ++i) {
+            StdSaveLoad* s = screen();
+            BalloonSelect* list = s == nullptr         ? nullptr
+                                  : s->isConfirmOpen() ? s->confirmList()
+                                                       : s->slotList();
+            if (nextPress >= 0 && list != nullptr && list->isActive() &&
+                list->getState() != BalloonSelect::STATE_DECIDED) {
+                pad->poll();
+                pad->press(static_cast<std::uint32_t>(nextPress));
+                nextPress = -1;
+            } else {
+                pad->poll();
+            }
+            manager->update(kScreenFrame);
+        }
     }
-    // Chooses a row of the slot list and runs the frame that opens the question.
-    static void chooseRow(StdSaveLoad& s, std::int32_t row) {
+    // The player answers the open list in the next frame: decide (0) or cancel (1).
+    void pressNext(std::int32_t result) {
+        nextPress = static_cast<std::int32_t>(result == BalloonSelect::RESULT_CANCELLED
+                                                  ? scripted_pad::kCancel
+                                                  : scripted_pad::kConfirm);
+    }
+    // Chooses a row of the slot list in the next frame, which opens the question.
+    void chooseRow(StdSaveLoad& s, std::int32_t row) {
         s.slotList()->setCursor(row);
-        s.slotList()->queueResult(BalloonSelect::RESULT_DECIDED);
+        pressNext(BalloonSelect::RESULT_DECIDED);
     }
-    static void answer(StdSaveLoad& s, std::int32_t result, std::int32_t choice) {
+    void answer(StdSaveLoad& s, std::int32_t result, std::int32_t choice) {
         s.confirmList()->setCursor(choice);
-        s.confirmList()->queueResult(result);
+        pressNext(result);
     }
     // Frames until the screen has gone (at most a few); the manager's poll code after.
     std::int32_t runToEnd() {
@@ -209,6 +237,9 @@ protected:
     vantor::VNFramework framework;
     ScreenIndicator* indicator = new ScreenIndicator;
     slot_test::SlotFolder folder;
+    std::unique_ptr<balloon_select_test::ScopedChoiceListFiles> choiceFiles;
+    std::unique_ptr<scripted_pad::ScopedScriptedPad> pad;
+    std::int32_t nextPress = -1;
     ScreenHooks hooks;
     std::unique_ptr<SaveDataManager> saver;
 };
@@ -225,7 +256,7 @@ TEST_F(StdSaveLoadTest, RowsRunFromTheHighestUsedSlotWithTheNewRowFirstWhenSavin
                   (std::vector<std::string>{"[NEW] GAMEDATA", screenRow(0, screenTexts("Slot Ten")),
                                             screenRow(1, screenTexts("Slot Three"))}));
         EXPECT_EQ(s->slotNumbers(), (std::vector<std::int32_t>{0, 10, 3}));
-        s->slotList()->queueResult(BalloonSelect::RESULT_CANCELLED);
+        pressNext(BalloonSelect::RESULT_CANCELLED);
         EXPECT_EQ(runToEnd(), kSavePollSaveCancelled);
     }
     {
@@ -235,7 +266,7 @@ TEST_F(StdSaveLoadTest, RowsRunFromTheHighestUsedSlotWithTheNewRowFirstWhenSavin
                   (std::vector<std::string>{screenRow(0, screenTexts("Slot Ten")),
                                             screenRow(1, screenTexts("Slot Three"))}));
         EXPECT_EQ(s->slotNumbers(), (std::vector<std::int32_t>{10, 3}));
-        s->slotList()->queueResult(BalloonSelect::RESULT_CANCELLED);
+        pressNext(BalloonSelect::RESULT_CANCELLED);
         EXPECT_EQ(runToEnd(), kSavePollLoadCancelled);
     }
 }
@@ -328,7 +359,7 @@ TEST_F(StdSaveLoadTest, TheQuestionOpensOnNoAndNoOrCancelGoBackToTheList) {
         EXPECT_EQ(s->message()->messageNumber(), c.message);
         EXPECT_FALSE(s->message()->balloon().inputEnabled());
 
-        s->confirmList()->queueResult(c.result);
+        pressNext(c.result);
         frames(1);
         EXPECT_FALSE(s->isConfirmOpen());
         EXPECT_EQ(s->slotList()->getCursor(), 1);
@@ -344,9 +375,9 @@ TEST_F(StdSaveLoadTest, TheQuestionOpensOnNoAndNoOrCancelGoBackToTheList) {
         frames(1);
         EXPECT_TRUE(s->isConfirmOpen());
         EXPECT_EQ(s->confirmList()->getCursor(), StdSaveLoad::kChoiceNo);
-        s->confirmList()->queueResult(BalloonSelect::RESULT_CANCELLED);
+        pressNext(BalloonSelect::RESULT_CANCELLED);
         frames(1);
-        s->slotList()->queueResult(BalloonSelect::RESULT_CANCELLED);
+        pressNext(BalloonSelect::RESULT_CANCELLED);
         EXPECT_EQ(runToEnd(), c.load ? kSavePollLoadCancelled : kSavePollSaveCancelled);
         EXPECT_EQ(Bytes(saver->userImage().getData(),
                         saver->userImage().getData() + saver->userImage().getLength()),
@@ -364,7 +395,7 @@ TEST_F(StdSaveLoadTest, CancellingASaveLeavesTheImageAndTheSlotsUntouched) {
                       saver->userImage().getData() + saver->userImage().getLength());
     ASSERT_EQ(image.size(), kUserImageSize);
     const Bytes slot1 = folder.read(1);
-    s->slotList()->queueResult(BalloonSelect::RESULT_CANCELLED);
+    pressNext(BalloonSelect::RESULT_CANCELLED);
     frames(1);
     EXPECT_EQ(saveCancelledFlag, 1);
     EXPECT_EQ(saveWrittenFlag, 0);
@@ -378,7 +409,6 @@ TEST_F(StdSaveLoadTest, CancellingASaveLeavesTheImageAndTheSlotsUntouched) {
 }
 
 TEST_F(StdSaveLoadTest, ALoadWithoutAnyUsedSlotShowsTheNoticeUntilItIsClosed) {
-    scripted_pad::ScopedScriptedPad pad;
     StdSaveLoad* s = openLoad();
     ASSERT_NE(s, nullptr);
     frames(1);
@@ -392,9 +422,9 @@ TEST_F(StdSaveLoadTest, ALoadWithoutAnyUsedSlotShowsTheNoticeUntilItIsClosed) {
 
     // The player closes the balloon.
     ASSERT_TRUE(s->message()->balloon().isWaitingForButton());
-    pad.press();
-    frames(1);
-    pad.poll();
+    pad->poll();
+    pad->press();
+    manager->update(kScreenFrame);
     EXPECT_EQ(runToEnd(), kSavePollLoadCancelled);
     EXPECT_EQ(word(), static_cast<std::uint32_t>(kScreenOldWord));
     EXPECT_FALSE(indicator->isWithoutBackground());

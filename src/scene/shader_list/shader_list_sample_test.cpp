@@ -117,7 +117,7 @@ TEST_F(SampleShaderFiles, TheListLoadsTheThreeTwoDShaders) {
     initShaderList();
     ASSERT_TRUE(loadShaderList("Saves/shader/shader.xml", kGameShaderClassRanges));
     EXPECT_TRUE(are2DShadersReady());
-    ASSERT_EQ(getShaderListSize(), 29u);
+    ASSERT_EQ(getShaderListSize(), 55u);
     const char* const names[] = {"VERTEX_COLOR_MOD_TEX_2D", "VERTEX_COLOR_ONLY_2D",
                                  "VERTEX_COLOR_MOD_TEX_HDR_OFF_2D"};
     const VNPrim2DShaderRole roles[] = {PRIM2D_SHADER_TEXTURED, PRIM2D_SHADER_COLOR_ONLY,
@@ -146,6 +146,18 @@ TEST_F(SampleShaderFiles, EntryTwentyEightIsTheEffectShader) {
     EXPECT_EQ(getEffectShader(), shader);
     EXPECT_EQ(shader->getTechniqueCount(), 1u);
     EXPECT_GE(mgfx::findShaderParameterIndex(shader->ownBlock()->m_table, "HdrRangeInv"), 0);
+}
+
+TEST_F(SampleShaderFiles, EntryFiftyFourIsTheColourOverlayShader) {
+    initShaderList();
+    ASSERT_TRUE(loadShaderList("Saves/shader/shader.xml", kGameShaderClassRanges));
+    for (std::int32_t n = 29; n < 54; ++n) EXPECT_EQ(getShaderByNumber(n), nullptr) << n;
+    mgfx::CShader* shader = getShaderByNumber(54);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(getShaderByName("CONTRAST"), shader);
+    ASSERT_NE(shader->ownBlock(), nullptr);
+    for (const char* name : {"rate", "sColor", "eColor"})
+        EXPECT_GE(mgfx::findShaderParameterIndex(shader->ownBlock()->m_table, name), 0) << name;
 }
 
 }  // namespace

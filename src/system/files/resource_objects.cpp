@@ -11,7 +11,7 @@ namespace vantor {
 namespace {
 
 constexpr mgfx::S_ALLOCATION_INFO kObjectInfo{mgfx::ALLOC_TAG_NEW, 0};
-constexpr mgfx::S_ALLOCATION_INFO kDataInfo{mgfx::ALLOC_TAG_OBJECT, 0};
+constexpr mgfx::S_ALLOCATION_INFO kResourceDataInfo{mgfx::ALLOC_TAG_OBJECT, 0};
 constexpr std::uint8_t kOidEndMark = 255;
 
 std::atomic<std::uint8_t> g_modelTextureByte{0};
@@ -100,7 +100,8 @@ VNResourceData* VNResourceData::create(mgfx::IInputStream*, mgfx::IMemoryAllocat
 bool VNResourceData::fill(mgfx::IInputStream& stream, std::uint32_t size) {
     mgfx::IMemoryAllocator* heap = heapForType(HEAP_DEFAULT);
     if (heap == nullptr || m_data != nullptr) return false;
-    auto* data = static_cast<std::uint8_t*>(heap->allocate(size == 0 ? 1 : size, &kDataInfo));
+    auto* data =
+        static_cast<std::uint8_t*>(heap->allocate(size == 0 ? 1 : size, &kResourceDataInfo));
     if (data == nullptr) return false;
     if (stream.read(data, 0, size) != size) {
         heap->free(data);

@@ -54,6 +54,18 @@ public:
     bool isEventRunning() override { return eventRunning; }
     std::int32_t balloonModeSelector() override { return selector; }
     void appendBalloonCoSpeaker(std::int32_t value) override { coSpeakers.push_back(value); }
+    std::vector<std::int32_t> balloonCoSpeakers() override { return coSpeakers; }
+    void clearBalloonCoSpeakers() override { coSpeakers.clear(); }
+    // Keeps the words of every event pushed on a runner.
+    bool pushEvent(EventRunner* runner, const std::vector<std::int32_t>& words) override {
+        if (runner == nullptr) return false;
+        pushed.push_back(words);
+        return true;
+    }
+    std::int32_t charaModelIdOf(std::int32_t characterId) override {
+        const auto it = modelRows.find(characterId);
+        return it != modelRows.end() ? it->second : -1;
+    }
 
     // An event's message set under a path of its own.
     void addSet(std::int32_t eventIndex, std::vector<BalloonMessage> pages, std::int32_t base) {
@@ -68,6 +80,8 @@ public:
     std::map<std::string, std::vector<BalloonMessage>> sets;
     std::map<std::int32_t, std::int32_t> voiceBases;
     std::vector<std::int32_t> coSpeakers;
+    std::vector<std::vector<std::int32_t>> pushed;
+    std::map<std::int32_t, std::int32_t> modelRows;  // charaModelIdOf; -1 when missing
     std::int32_t selector = 0;
     std::int32_t loads = 0;
     bool eventRunning = false;

@@ -9,6 +9,7 @@
 #include "data/tables/system_messages.h"
 #include "ui/text/jtext.h"
 #include "widgets/balloon/balloon_fixture_test_support.h"
+#include "widgets/balloon/buc_manager.h"
 
 namespace {
 
@@ -123,6 +124,92 @@ TEST_F(TalkMessageTest, ReleaseDeletesTheBalloonAndLeavesTheMessageInert) {
     EXPECT_EQ(message.getState(), TalkMessage::STATE_SHOWING);
     message.release();
     EXPECT_TRUE(message.isReleased());
+}
+
+TEST_F(TalkMessageTest, OnlyAKindTwoPageRunsThePortraitPass) {
+    struct Case {
+        std::int32_t kind;
+        bool portraits;
+    };
+    const Case cases[] = {{0, false}, {1, false}, {2, true}, {3, false}, {7, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TalkMessage message;
+        ASSERT_NE(message.portraits(), nullptr);
+        EXPECT_TRUE(message.drawsPortraits());
+        BalloonMessage page;
+        page.kind = c.kind;
+        page.text = "Hello.";
+        message.show(page);
+        EXPECT_EQ(message.drawsPortraits(), c.portraits);
+        EXPECT_TRUE(message.draw());
+        // The portrait pass orders the slots (2 before 1); without it the order stays as made.
+        EXPECT_EQ(message.portraits()->drawOrder()[1], c.portraits ? 2 : 1);
+    }
+    // Any other kind through show turns the pass off again; showMessage always does, and
+    // appending keeps it.
+    TalkMessage message;
+    BalloonMessage portrait;
+    portrait.kind = 2;
+    BalloonMessage plain;
+    message.show(portrait);
+    message.appendAndShow(plain);
+    EXPECT_TRUE(message.drawsPortraits());
+    EXPECT_EQ(message.balloon().pages().size(), 2u);
+    message.show(plain);
+    EXPECT_FALSE(message.drawsPortraits());
+    message.show(portrait);
+    message.showMessage(portrait);
+    EXPECT_FALSE(message.drawsPortraits());
+}
+
+TEST_F(TalkMessageTest, ASystemMessagePastTheTableShowsAnEmptyKindZeroPage) {
+    for (const std::int32_t number : {915, 100000, -5}) {
+        SCOPED_TRACE(number);
+        TalkMessage message;
+        message.showSystemMessage2(914);
+        message.showSystemMessage(number);
+        ASSERT_EQ(message.balloon().pages().size(), 1u);
+        EXPECT_EQ(message.balloon().pages()[0].kind, 0);
+        EXPECT_TRUE(message.balloon().pages()[0].text.empty());
+        EXPECT_FALSE(message.drawsPortraits());
+    }
+    // The table's message 914 has balloon mode 3: kind 3.
+    TalkMessage message;
+    message.showSystemMessage2(914);
+    ASSERT_EQ(message.balloon().pages().size(), 1u);
+    EXPECT_EQ(message.balloon().pages()[0].kind, 3);
+    EXPECT_EQ(message.balloon().pages()[0].text, "There is no save data.");
+}
+
+TEST_F(TalkMessageTest, UpdateReportsTheEndThreeUpdatesAfterTheBalloonCloses) {
+    TalkMessage message;
+    message.setInputEnabled(false);
+    message.showSystemMessage(914);
+    for (int i = 0; i < 300; ++i) {
+        pad->poll();
+        message.updateInput();
+        ASSERT_FALSE(message.update(balloon_fixture::kFrame)) << i;
+    }
+    ASSERT_TRUE(message.balloon().isWaitingForButton());
+    EXPECT_EQ(message.closeStep(), TalkMessage::CLOSE_WAIT_BALLOON);
+
+    message.balloon().startClose();
+    const bool ends[] = {false, false, false, true, true};
+    const std::int32_t steps[] = {1, 2, 3, 3, 3};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(message.update(balloon_fixture::kFrame), ends[i]) << i;
+        EXPECT_EQ(message.closeStep(), steps[i]) << i;
+    }
+    // A page shown with showMessage keeps the finished steps: it ends at the next update.
+    BalloonMessage page;
+    page.text = "Again.";
+    message.showMessage(page);
+    EXPECT_TRUE(message.update(balloon_fixture::kFrame));
+    // show starts the steps over.
+    message.show(page);
+    EXPECT_EQ(message.closeStep(), TalkMessage::CLOSE_WAIT_BALLOON);
+    EXPECT_FALSE(message.update(balloon_fixture::kFrame));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -20,8 +21,10 @@
 #include "event/event_runner.h"
 #include "testing/engine_heaps.h"
 #include "testing/fuzz_support.h"
+#include "testing/mounted_folder.h"
 #include "widgets/choice/balloon_select.h"
 #include "widgets/choice/balloon_select_data.h"
+#include "widgets/choice/balloon_select_test_support.h"
 
 namespace {
 
@@ -35,8 +38,10 @@ bool heapSeqDebuggerPresent() { return g_heapSeqDebugger; }
 class HeapSequenceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        system = std::make_unique<z64test::BareSystem>();
+        // A system with a file system: the choice list loads its menu files.
+        system = std::make_unique<z64test::MountedFolder>("TEMP:", 4);
         heaps = std::make_unique<z64test::ScopedEngineHeaps>();
+        choiceFiles = std::make_unique<balloon_select_test::ScopedChoiceListFiles>(*heaps);
         app.start();
         g_heapSeqBreaks = 0;
         g_heapSeqDebugger = false;
@@ -49,6 +54,7 @@ protected:
         SequenceHeapTest::setBreakOnId(false);
         allocationTracker().setBreakId(0);
         app.stop();
+        choiceFiles.reset();
         heaps.reset();
         system.reset();
     }
@@ -65,8 +71,9 @@ protected:
     }
     static constexpr std::uint32_t kConfirmButton = 2;
 
-    std::unique_ptr<z64test::BareSystem> system;
+    std::unique_ptr<z64test::MountedFolder> system;
     std::unique_ptr<z64test::ScopedEngineHeaps> heaps;
+    std::unique_ptr<balloon_select_test::ScopedChoiceListFiles> choiceFiles;
     AppSequences app;
 };
 
@@ -90,7 +97,7 @@ TEST_F(HeapSequenceTest, TenRowsTitledTestAndTheSwitchesOffWhileItLives) {
                                                "dump system heap",
                                                "dump user heap"};
         EXPECT_EQ(list->options(), rows);
-        EXPECT_EQ(list->title(), "test");
+        EXPECT_EQ(list->helpLabel(), "test");
         EXPECT_EQ(list->visibleRows(), 10);
         EXPECT_TRUE(list->isOpen());
         app.frame();
