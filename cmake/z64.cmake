@@ -51,11 +51,11 @@ if(Z64_CCACHE AND NOT Z64_NO_CCACHE)
 endif()
 
 # The sanitiser build compiles the sources of each library and test program in batches of
-# eight files; every other build compiles file by file, so each file still stands on its own.
+# sixteen files; every other build compiles file by file, so each file still stands on its own.
 # Names at file scope must be unique within a target: a clash fails the build and is renamed.
 if(Z64_SANITIZE)
   set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 endif()
 
 # Every library sees only the include folders of what it links: each exports a folder of its
