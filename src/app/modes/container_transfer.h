@@ -16,7 +16,7 @@
 
 #include "app/modes/game_mode.h"
 #include "app/modes/placeholder_modes.h"
-#include "app/modes/util_mode.h"
+#include "app/modes/core/util_mode.h"
 #include "data/items/item_instance.h"
 
 class Balloon;

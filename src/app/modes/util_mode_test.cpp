@@ -1,5 +1,5 @@
 // Step sequencer: step order, pending stack, result codes, cycle limit and pad refreshes.
-#include "app/modes/util_mode.h"
+#include "app/modes/core/util_mode.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "app/framework/framework.h"
 #include "app/modes/core/object_heap.h"
-#include "app/modes/util_mode.h"
+#include "app/modes/core/util_mode.h"
 #include "widgets/choice/balloon_select.h"
 #include "widgets/choice/balloon_select_data.h"
 #include "widgets/balloon/talk_message.h"

@@ -3,7 +3,7 @@
 
 #include "app/modes/core/object_heap.h"
 #include "app/modes/create_data.h"
-#include "app/modes/util_mode.h"
+#include "app/modes/core/util_mode.h"
 #include "sound/bgm/bgm_channel_set.h"
 #include "sound/bgm/bgm_front.h"
 #include "ui/database/ui_database.h"

@@ -13,7 +13,7 @@
 
 #include "app/input/pad_controller.h"
 #include "app/modes/game_mode.h"
-#include "app/modes/util_mode.h"
+#include "app/modes/core/util_mode.h"
 #include "app/screens/title_scene.h"
 #include "camera/camera/util_move.h"
 

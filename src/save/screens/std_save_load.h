@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/modes/game_mode.h"
-#include "app/modes/util_mode.h"
+#include "app/modes/core/util_mode.h"
 
 class BalloonSelect;
 class ByteBuffer;

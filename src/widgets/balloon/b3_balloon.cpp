@@ -149,9 +149,16 @@ B3BalloonManager::B3BalloonManager(EventRunner* runner)
       m_acting(std::make_unique<BalloonActing>(runner)) {
     m_frame->setVisible(true);
     m_frame->playLeave(0.0f);
+    m_steps = std::make_unique<UtilMode<B3BalloonManager>>(this);
+    m_steps->drawHook = &B3BalloonManager::drawSteps;
+    m_steps->addStep(nullptr, &B3BalloonManager::stepStart, nullptr);
+    m_steps->addStep(nullptr, &B3BalloonManager::stepShow, nullptr);
+    m_steps->addStep(nullptr, &B3BalloonManager::stepAdvance, nullptr);
+    m_steps->changeStep(STEP_START);
 }
 
 B3BalloonManager::~B3BalloonManager() {
+    m_steps.reset();
     m_frame.reset();
     m_balloon.reset();
     m_acting.reset();
@@ -184,58 +191,52 @@ bool B3BalloonManager::isFinished(float dt, const EventCommand& cmd) {
 }
 
 bool B3BalloonManager::update(float dt) {
-    if (m_balloon->pageCount() >= 1 && m_balloon->getCurrentPageIndex() >= 0) runStep(dt);
+    if (m_balloon->pageCount() >= 1 && m_balloon->getCurrentPageIndex() >= 0) m_steps->run(dt);
     m_balloon->updateMouthTracker();
     m_frame->update(dt);
     return true;
 }
 
 bool B3BalloonManager::draw() {
-    drawSteps();
+    m_steps->draw();
     return true;
 }
 
-void B3BalloonManager::runStep(float dt) {
-    const std::int32_t step = m_step;
-    switch (step) {
-        case STEP_START:
-            stepStart(dt);
-            break;
-        case STEP_SHOW:
-            stepShow(dt);
-            break;
-        default:
-            stepAdvance(dt);
-            break;
-    }
-    m_lastStep = step;
+std::int32_t B3BalloonManager::currentStep() const {
+    return m_steps->pending.empty() ? -1 : m_steps->pending.back().id;
 }
 
-void B3BalloonManager::stepStart(float dt) {
+std::int32_t B3BalloonManager::lastStep() const { return m_steps->currentId; }
+
+std::int32_t B3BalloonManager::stepStart(float dt) {
     m_balloon->update(dt);
-    m_step = STEP_SHOW;
+    m_steps->changeStep(STEP_SHOW);
+    return 0;
 }
 
-void B3BalloonManager::stepShow(float dt) {
+std::int32_t B3BalloonManager::stepShow(float dt) {
     m_balloon->updateInput();
     if (m_balloon->isNextPageRequested()) {
-        m_step = STEP_ADVANCE;
+        m_steps->changeStep(STEP_ADVANCE);
     } else if (m_balloon->takeResultFlag()) {
-        m_step = STEP_START;
+        m_steps->changeStep(STEP_START);
     } else {
         m_balloon->update(dt);
     }
+    return 0;
 }
 
-void B3BalloonManager::stepAdvance(float dt) {
+std::int32_t B3BalloonManager::stepAdvance(float dt) {
     // Turning never waits here: the advance is always ready.
-    if (!m_advanceReady) return;
+    if (!m_advanceReady) return 0;
     m_balloon->update(dt);
-    m_step = STEP_SHOW;
+    m_steps->changeStep(STEP_SHOW);
+    return 0;
 }
 
 void B3BalloonManager::drawSteps() {
-    m_drewBalloon = m_lastStep != STEP_START && m_step != STEP_START && m_balloon->pageCount() >= 1;
+    m_drewBalloon =
+        lastStep() != STEP_START && currentStep() != STEP_START && m_balloon->pageCount() >= 1;
     m_frame->draw();
     if (m_drewBalloon) m_balloon->draw();
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/modes/core/event_exec.h"
+#include "app/modes/core/util_mode.h"
 #include "widgets/balloon/balloon.h"
 
 class B3BalloonManager;
@@ -98,22 +99,20 @@ public:
     B3Balloon* getBalloon() const { return m_balloon.get(); }
     BucFrameGp* frame() const { return m_frame.get(); }
     BalloonActing* acting() const { return m_acting.get(); }
-    // The step that runs next.
-    std::int32_t currentStep() const { return m_step; }
+    // The step that runs next (-1 without one).
+    std::int32_t currentStep() const;
     // The step that ran last, -1 before the first.
-    std::int32_t lastStep() const { return m_lastStep; }
+    std::int32_t lastStep() const;
     // Whether the last draw drew the balloon (the letterbox is always drawn).
     bool drewBalloon() const { return m_drewBalloon; }
 
 private:
-    void runStep(float dt);
-    void stepStart(float dt);
-    void stepShow(float dt);
-    void stepAdvance(float dt);
+    std::int32_t stepStart(float dt);
+    std::int32_t stepShow(float dt);
+    std::int32_t stepAdvance(float dt);
     void drawSteps();
 
-    std::int32_t m_step = STEP_START;  // requested
-    std::int32_t m_lastStep = -1;      // ran last
+    std::unique_ptr<UtilMode<B3BalloonManager>> m_steps;
     std::unique_ptr<B3Balloon> m_balloon;
     std::unique_ptr<BucFrameGp> m_frame;
     bool m_advanceReady = true;
