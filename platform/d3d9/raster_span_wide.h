@@ -283,7 +283,8 @@ std::int64_t quickWideRun(const QuickWide& q, const QuickSampler& s, const Quick
             alignas(16) std::int32_t xs0[4], xs1[4];
             const std::int32_t* x0 = xs0;
             const std::int32_t* x1 = xs1;
-            __m128 wx, ux;
+            __m128 wx = ones;  // both set below; the initial value only quiets a compiler
+            __m128 ux = ones;
             bool cached = false;
             __m128 u = ones;
             if constexpr (kColumns) {
