@@ -139,23 +139,26 @@ void CameraCFollow::readRetarget(const EventCommand& cmd) {
     offset.z = static_cast<float>(readNextWord(cmd, cursor, 0));
 }
 
+void readCameraFollowSetup(const EventCommand& cmd, std::size_t& cursor, std::int32_t& charKind,
+                           std::int32_t& charId, std::int32_t& pointKind, Vector4& offset,
+                           float& speed, float& damping, float& threshold) {
+    charKind = readNextWord(cmd, cursor, charKind);
+    charId = readNextWord(cmd, cursor, charId);
+    pointKind = readNextWord(cmd, cursor, pointKind);
+    offset.x = static_cast<float>(readNextWord(cmd, cursor, static_cast<std::int32_t>(offset.x)));
+    offset.y = static_cast<float>(readNextWord(cmd, cursor, static_cast<std::int32_t>(offset.y)));
+    offset.z = static_cast<float>(readNextWord(cmd, cursor, static_cast<std::int32_t>(offset.z)));
+    speed = followHundredths(cmd, cursor, speed);
+    damping = followHundredths(cmd, cursor, damping);
+    threshold = static_cast<float>(readNextWord(cmd, cursor, static_cast<std::int32_t>(threshold)));
+}
+
 bool CameraCFollow::setupFromCommand(const EventCommand& cmd) {
     if (cmd.empty() || cmd[0] != kCmdFollowSetup) return false;
     if (cmd.size() >= 3) {
         std::size_t cursor = 2;
-        charKind = readNextWord(cmd, cursor, charKind);
-        charId = readNextWord(cmd, cursor, charId);
-        pointKind = readNextWord(cmd, cursor, pointKind);
-        offset.x =
-            static_cast<float>(readNextWord(cmd, cursor, static_cast<std::int32_t>(offset.x)));
-        offset.y =
-            static_cast<float>(readNextWord(cmd, cursor, static_cast<std::int32_t>(offset.y)));
-        offset.z =
-            static_cast<float>(readNextWord(cmd, cursor, static_cast<std::int32_t>(offset.z)));
-        speed = followHundredths(cmd, cursor, speed);
-        damping = followHundredths(cmd, cursor, damping);
-        threshold =
-            static_cast<float>(readNextWord(cmd, cursor, static_cast<std::int32_t>(threshold)));
+        readCameraFollowSetup(cmd, cursor, charKind, charId, pointKind, offset, speed, damping,
+                              threshold);
         keepEye = readNextWord(cmd, cursor, keepEye ? 1 : 0) != 0;
         followRotation = readNextWord(cmd, cursor, followRotation ? 1 : 0) != 0;
         rotateOffset = readNextWord(cmd, cursor, rotateOffset ? 1 : 0) != 0;

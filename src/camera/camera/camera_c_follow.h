@@ -18,6 +18,13 @@ class CameraChara;
 void cameraFollowLagStep(Vector4& follower, const Vector4& goal, Vector4& velocity, float speed,
                          float damping, float threshold);
 
+// The set-up words both follow kinds read from the cursor on: character kind and id, reference
+// point, offset x, y, z (world units), speed and damping (hundredths) and threshold. An absent
+// word keeps the value; the cursor ends past the words read.
+void readCameraFollowSetup(const EventCommand& cmd, std::size_t& cursor, std::int32_t& charKind,
+                           std::int32_t& charId, std::int32_t& pointKind, Vector4& offset,
+                           float& speed, float& damping, float& threshold);
+
 class CameraCFollow : public CameraC {
 public:
     std::int32_t getKind() const override { return 2; }

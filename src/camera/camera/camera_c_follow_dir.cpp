@@ -117,19 +117,8 @@ bool CameraCFollowDir::setupFromCommand(const EventCommand& cmd) {
     if (cmd.empty() || cmd[0] != kCmdDirSetup) return false;
     if (cmd.size() >= 3) {
         std::size_t cursor = 2;
-        charKind = readNextWord(cmd, cursor, charKind);
-        charId = readNextWord(cmd, cursor, charId);
-        pointKind = readNextWord(cmd, cursor, pointKind);
-        offset.x =
-            static_cast<float>(readNextWord(cmd, cursor, static_cast<std::int32_t>(offset.x)));
-        offset.y =
-            static_cast<float>(readNextWord(cmd, cursor, static_cast<std::int32_t>(offset.y)));
-        offset.z =
-            static_cast<float>(readNextWord(cmd, cursor, static_cast<std::int32_t>(offset.z)));
-        speed = dirHundredths(cmd, cursor, speed);
-        damping = dirHundredths(cmd, cursor, damping);
-        threshold =
-            static_cast<float>(readNextWord(cmd, cursor, static_cast<std::int32_t>(threshold)));
+        readCameraFollowSetup(cmd, cursor, charKind, charId, pointKind, offset, speed, damping,
+                              threshold);
         noPlacement = readNextWord(cmd, cursor, noPlacement ? 1 : 0) != 0;
     }
     Vector4 goal{};
