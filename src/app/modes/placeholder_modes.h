@@ -16,10 +16,6 @@
 
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
-#include "widgets/balloon/balloon.h"
-#include "widgets/choice/balloon_select.h"
-#include "widgets/choice/balloon_select_data.h"
-#include "widgets/screen/contrast.h"
 
 struct BattleStorage;
 

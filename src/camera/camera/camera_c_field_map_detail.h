@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "camera/effect/move_data_math.h"
 #include "gfx/model/gfx_math.h"
 
 namespace field_map_detail {
@@ -15,13 +16,9 @@ float wrapAngle(float a);
 // Once: 2 pi off above 2 pi, 2 pi on below -2 pi.
 float wrapOnce(float a);
 
-inline Vector4 add(const Vector4& a, const Vector4& b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
-}
-inline Vector4 sub(const Vector4& a, const Vector4& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
-}
-inline float length3(const Vector4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+using move_data_math::add;
+using move_data_math::length3;
+using move_data_math::sub;
 inline bool finite3(const Vector4& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }

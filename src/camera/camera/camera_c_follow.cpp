@@ -7,6 +7,7 @@
 #include "camera/camera/camera.h"
 #include "camera/camera/camera_chara.h"
 #include "camera/camera_event_services.h"
+#include "camera/effect/move_data_math.h"
 
 namespace {
 
@@ -20,25 +21,13 @@ constexpr std::int32_t kCmdFollowThird = 0x74000012;
 constexpr std::int32_t kCmdFollowAngles = 0x74000013;
 constexpr std::int32_t kCmdFollowLag = 0x74000014;
 
-float followLength(const Vector4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
-Vector4 followAdd(const Vector4& a, const Vector4& b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
-}
-
 bool followSame(const Vector4& a, const Vector4& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
 
-// The hundredths word at the cursor, or the value when the word is absent.
-float followHundredths(const EventCommand& cmd, std::size_t& cursor, float value) {
-    if (cursor >= cmd.size()) return value;
-    return static_cast<float>(cmd[cursor++]) / 100.0f;
-}
-
 // v rescaled to the length; a zero v has no direction and stays zero.
 Vector4 followRescaled(const Vector4& v, float length) {
-    const float current = followLength(v);
+    const float current = move_data_math::length3(v);
     if (!(current > 0.0f)) return v;
     const float k = length / current;
     return {v.x * k, v.y * k, v.z * k, v.w};
@@ -50,7 +39,7 @@ void cameraFollowLagStep(Vector4& follower, const Vector4& goal, Vector4& veloci
                          float damping, float threshold) {
     const Vector4 d{goal.x - follower.x, goal.y - follower.y, goal.z - follower.z,
                     goal.w - follower.w};
-    const float gap = followLength(d);
+    const float gap = move_data_math::length3(d);
     // A zero gap has no direction: it is reached whatever the threshold.
     if (!(gap > threshold / 100.0f) || !(gap > 0.0f)) {
         follower = goal;
@@ -60,14 +49,14 @@ void cameraFollowLagStep(Vector4& follower, const Vector4& goal, Vector4& veloci
     const float k = speed / 100.0f;
     velocity = {(velocity.x + d.x * k) * damping, (velocity.y + d.y * k) * damping,
                 (velocity.z + d.z * k) * damping, (velocity.w + d.w * k) * damping};
-    if (gap > followLength(velocity)) {
-        follower = followAdd(follower, velocity);
+    if (gap > move_data_math::length3(velocity)) {
+        follower = move_data_math::add(follower, velocity);
     } else {
         follower = goal;
     }
     // A velocity run away (negative speed or damping above 1) ends on the goal, never off the
     // number line.
-    const float reach = followLength(follower) + std::fabs(follower.w);
+    const float reach = move_data_math::length3(follower) + std::fabs(follower.w);
     if (!std::isfinite(reach)) {
         follower = goal;
         velocity = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -85,12 +74,12 @@ Vector4 CameraCFollow::computeGoal(CameraChara* chara, const Vector4& point, Mat
         if (chara != nullptr) rotation = chara->getRotation();
         r = matrixRotationXYZ(-rotation.x, rotation.y, 0.0f);
         const Vector4 off = rotateOffset ? r.rotateVector(offset) : offset;
-        target = anchor = followAdd(point, off);
+        target = anchor = move_data_math::add(point, off);
         return anchor;
     }
     target = anchor = point;
     r = matrixRotationXYZ(-rotation.x, rotation.y, 0.0f);
-    return followAdd(anchor, r.rotateVector(offset));
+    return move_data_math::add(anchor, r.rotateVector(offset));
 }
 
 void CameraCFollow::place() {
@@ -112,7 +101,7 @@ bool CameraCFollow::update(float dt, Camera& camera) {
     if (!followSame(goal, eye)) cameraFollowLagStep(eye, goal, velocity, speed, damping, threshold);
 
     Vector4 look = target;
-    if (followRotation) look = followAdd(look, r.rotateVector({0.0f, 0.0f, 1.0f, 0.0f}));
+    if (followRotation) look = move_data_math::add(look, r.rotateVector({0.0f, 0.0f, 1.0f, 0.0f}));
     placeCamera(camera, eye, look, up, shakeOffset);
     return true;
 }
@@ -139,6 +128,11 @@ void CameraCFollow::readRetarget(const EventCommand& cmd) {
     offset.z = static_cast<float>(readNextWord(cmd, cursor, 0));
 }
 
+float readFollowHundredths(const EventCommand& cmd, std::size_t& cursor, float value) {
+    readNextArgHundredths(&cmd, cursor, value);
+    return value;
+}
+
 void readCameraFollowSetup(const EventCommand& cmd, std::size_t& cursor, std::int32_t& charKind,
                            std::int32_t& charId, std::int32_t& pointKind, Vector4& offset,
                            float& speed, float& damping, float& threshold) {
@@ -148,8 +142,8 @@ void readCameraFollowSetup(const EventCommand& cmd, std::size_t& cursor, std::in
     offset.x = static_cast<float>(readNextWord(cmd, cursor, static_cast<std::int32_t>(offset.x)));
     offset.y = static_cast<float>(readNextWord(cmd, cursor, static_cast<std::int32_t>(offset.y)));
     offset.z = static_cast<float>(readNextWord(cmd, cursor, static_cast<std::int32_t>(offset.z)));
-    speed = followHundredths(cmd, cursor, speed);
-    damping = followHundredths(cmd, cursor, damping);
+    speed = readFollowHundredths(cmd, cursor, speed);
+    damping = readFollowHundredths(cmd, cursor, damping);
     threshold = static_cast<float>(readNextWord(cmd, cursor, static_cast<std::int32_t>(threshold)));
 }
 
@@ -181,7 +175,7 @@ bool CameraCFollow::executeCommand(const EventCommand& cmd) {
             const float time = static_cast<float>(readNextWord(cmd, cursor, 100)) / 100.0f;
             const std::int32_t curve = readNextWord(cmd, cursor, 0);
             if (time > 0.0f) {
-                lengthCurve.start(curve, followLength(offset), length, time);
+                lengthCurve.start(curve, move_data_math::length3(offset), length, time);
             } else {
                 lengthCurve.clearKeys();
                 offset = followRescaled(offset, length);
@@ -191,13 +185,13 @@ bool CameraCFollow::executeCommand(const EventCommand& cmd) {
         case kCmdFollowThird:
             return true;
         case kCmdFollowAngles:
-            rotation.x = followHundredths(cmd, cursor, 0.0f) * kFollowDegToRad;
-            rotation.y = followHundredths(cmd, cursor, 0.0f) * kFollowDegToRad;
+            rotation.x = readFollowHundredths(cmd, cursor, 0.0f) * kFollowDegToRad;
+            rotation.y = readFollowHundredths(cmd, cursor, 0.0f) * kFollowDegToRad;
             return true;
         case kCmdFollowLag:
-            speed = followHundredths(cmd, cursor, speed);
-            damping = followHundredths(cmd, cursor, damping);
-            threshold = followHundredths(cmd, cursor, threshold / 100.0f) * 100.0f;
+            speed = readFollowHundredths(cmd, cursor, speed);
+            damping = readFollowHundredths(cmd, cursor, damping);
+            threshold = readFollowHundredths(cmd, cursor, threshold / 100.0f) * 100.0f;
             return true;
         default:
             return false;

@@ -18,6 +18,9 @@ class CameraChara;
 void cameraFollowLagStep(Vector4& follower, const Vector4& goal, Vector4& velocity, float speed,
                          float damping, float threshold);
 
+// The hundredths word at the cursor, or the value when the word is absent.
+float readFollowHundredths(const EventCommand& cmd, std::size_t& cursor, float value);
+
 // The set-up words both follow kinds read from the cursor on: character kind and id, reference
 // point, offset x, y, z (world units), speed and damping (hundredths) and threshold. An absent
 // word keeps the value; the cursor ends past the words read.

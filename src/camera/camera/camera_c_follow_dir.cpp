@@ -7,6 +7,7 @@
 #include "camera/camera/camera_c_follow.h"
 #include "camera/camera/camera_chara.h"
 #include "camera/camera_event_services.h"
+#include "camera/effect/move_data_math.h"
 #include "save/state/event_bridges.h"
 
 namespace {
@@ -20,21 +21,6 @@ constexpr std::int32_t kCmdDirLength = 0x7400000c;
 constexpr std::int32_t kCmdDirRetargetKeep = 0x74000011;
 constexpr std::int32_t kCmdDirLag = 0x74000014;
 constexpr std::int32_t kDirQueryEventCameraValue = 0x76000008;
-
-float dirLength(const Vector4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
-// The unit vector from `from` to `to` (w 0); zero when the points coincide.
-Vector4 dirUnit(const Vector4& from, const Vector4& to) {
-    const Vector4 d{to.x - from.x, to.y - from.y, to.z - from.z, 0.0f};
-    const float length = dirLength(d);
-    if (!(length > 0.0f)) return {0.0f, 0.0f, 0.0f, 0.0f};
-    return {d.x / length, d.y / length, d.z / length, 0.0f};
-}
-
-float dirHundredths(const EventCommand& cmd, std::size_t& cursor, float value) {
-    if (cursor >= cmd.size()) return value;
-    return static_cast<float>(cmd[cursor++]) / 100.0f;
-}
 
 // The current mode's answer to query 0x76000008 (radians, the answer's float); 0 when nobody
 // answers or the answer is not a number.
@@ -81,9 +67,9 @@ bool CameraCFollowDir::update(float dt, Camera& camera) {
     Vector4 eye = eyePosition();
     lengthCurve.advance(dt);
     if (lengthCurve.isRunning()) {
-        const Vector4 dir = dirUnit(target, eye);
+        const Vector4 dir = move_data_math::unitFromTo(target, eye);
         // Coinciding points have no direction to keep: the eye stays.
-        if (dirLength(dir) > 0.0f) {
+        if (move_data_math::length3(dir) > 0.0f) {
             const float length = lengthCurve.evaluate();
             eye = {target.x + dir.x * length, target.y + dir.y * length, target.z + dir.z * length,
                    eye.w};
@@ -101,7 +87,7 @@ Vector4 CameraCFollowDir::getPoint(std::int32_t index) const {
 }
 
 float CameraCFollowDir::getHeading() const {
-    const Vector4 dir = dirUnit(eyePosition(), target);
+    const Vector4 dir = move_data_math::unitFromTo(eyePosition(), target);
     float dot = -dir.z;
     if (dot > 0.999999f) dot = 1.0f;
     if (dot < -0.999999f) dot = -1.0f;
@@ -164,11 +150,11 @@ bool CameraCFollowDir::executeCommand(const EventCommand& cmd) {
             const Vector4 eye = eyePosition();
             if (time > 0.0f) {
                 const Vector4 gap{eye.x - target.x, eye.y - target.y, eye.z - target.z, 0.0f};
-                lengthCurve.start(curve, dirLength(gap), length, time);
+                lengthCurve.start(curve, move_data_math::length3(gap), length, time);
             } else {
                 lengthCurve.clearKeys();
-                const Vector4 dir = dirUnit(target, eye);
-                if (dirLength(dir) > 0.0f) {
+                const Vector4 dir = move_data_math::unitFromTo(target, eye);
+                if (move_data_math::length3(dir) > 0.0f) {
                     placeEye({target.x + dir.x * length, target.y + dir.y * length,
                               target.z + dir.z * length, eye.w});
                 }
@@ -176,9 +162,9 @@ bool CameraCFollowDir::executeCommand(const EventCommand& cmd) {
             return true;
         }
         case kCmdDirLag:
-            speed = dirHundredths(cmd, cursor, speed);
-            damping = dirHundredths(cmd, cursor, damping);
-            threshold = dirHundredths(cmd, cursor, threshold / 100.0f) * 100.0f;
+            speed = readFollowHundredths(cmd, cursor, speed);
+            damping = readFollowHundredths(cmd, cursor, damping);
+            threshold = readFollowHundredths(cmd, cursor, threshold / 100.0f) * 100.0f;
             return true;
         default:
             return false;

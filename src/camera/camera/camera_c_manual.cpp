@@ -6,6 +6,7 @@
 
 #include "camera/camera/camera.h"
 #include "camera/camera_event_services.h"
+#include "camera/effect/move_data_math.h"
 
 namespace {
 
@@ -26,19 +27,9 @@ constexpr std::int32_t kCmdHold = 0x7400001d;
 constexpr std::int32_t kCmdEyeNotice = 0x7400001e;
 constexpr std::int32_t kCmdTargetNotice = 0x7400001f;
 
-float manualLength(const Vector4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
-// The unit vector from `from` to `to` (x, y, z; w 0); zero when the points coincide.
-Vector4 manualDirection(const Vector4& from, const Vector4& to) {
-    const Vector4 d{to.x - from.x, to.y - from.y, to.z - from.z, 0.0f};
-    const float length = manualLength(d);
-    if (!(length > 0.0f)) return {0.0f, 0.0f, 0.0f, 0.0f};
-    return {d.x / length, d.y / length, d.z / length, 0.0f};
-}
-
 // (0, 1, 0) turned by the angle about the unit axis; the plain up vector for a zero axis.
 Vector4 manualRolledUp(const Vector4& axis, float angle) {
-    if (manualLength(axis) == 0.0f || angle == 0.0f) return {0.0f, 1.0f, 0.0f, 0.0f};
+    if (move_data_math::length3(axis) == 0.0f || angle == 0.0f) return {0.0f, 1.0f, 0.0f, 0.0f};
     const float c = std::cos(angle);
     const float s = std::sin(angle);
     // Rotation of v = (0, 1, 0): v c + (axis x v) s + axis (axis . v)(1 - c).
@@ -81,12 +72,12 @@ bool CameraCManual::update(float dt, Camera& camera) {
 
     eye = eyeMove.getMoveData()->getCurrent();
     target = targetMove.getMoveData()->getCurrent();
-    const Vector4 dir = manualDirection(target, eye);
+    const Vector4 dir = move_data_math::unitFromTo(target, eye);
     distanceCurve.advance(dt);
     if (distanceCurve.isRunning()) {
         distance = distanceCurve.evaluate();
         // Coinciding points have no direction to keep: the eye stays.
-        if (manualLength(dir) > 0.0f) {
+        if (move_data_math::length3(dir) > 0.0f) {
             eye = {target.x + dir.x * distance, target.y + dir.y * distance,
                    target.z + dir.z * distance, eye.w};
             placeStill(eyeMove, eye);
@@ -103,7 +94,7 @@ Vector4 CameraCManual::getPoint(std::int32_t index) const {
 }
 
 float CameraCManual::getHeading() const {
-    const Vector4 dir = manualDirection(eye, target);
+    const Vector4 dir = move_data_math::unitFromTo(eye, target);
     float dot = -dir.z;
     if (!(dot < 0.999999f)) dot = 0.999999f;
     if (!(dot > -0.999999f)) dot = -0.999999f;
@@ -167,14 +158,14 @@ bool CameraCManual::executeCommand(const EventCommand& cmd) {
             const Vector4 targetNow = positionOf(targetMove, target);
             const Vector4 gap{eyeNow.x - targetNow.x, eyeNow.y - targetNow.y,
                               eyeNow.z - targetNow.z, 0.0f};
-            distance = manualLength(gap);
+            distance = move_data_math::length3(gap);
             if (time > 0.0f) {
                 distanceCurve.start(curve, distance, length, time);
             } else {
                 distanceCurve.clearKeys();
                 distance = length;
-                const Vector4 dir = manualDirection(targetNow, eyeNow);
-                if (eyeMove.getMoveData() != nullptr && manualLength(dir) > 0.0f) {
+                const Vector4 dir = move_data_math::unitFromTo(targetNow, eyeNow);
+                if (eyeMove.getMoveData() != nullptr && move_data_math::length3(dir) > 0.0f) {
                     placeStill(eyeMove, {targetNow.x + dir.x * length, targetNow.y + dir.y * length,
                                          targetNow.z + dir.z * length, eyeNow.w});
                 }
