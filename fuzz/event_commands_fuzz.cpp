@@ -6,9 +6,10 @@
 // and 1), the portrait manager, the event game modes of types 2, 4, 5, 9 and 13 (built by the
 // factory on a real manager: start, poll, wait, query, then a frame), and the camera families
 // through the receivers of cameras of every controller kind (no eye, target, up or field of
-// view may become NaN or infinite). Each command sits in a buffer of exactly its words, so a
-// read past the last word is caught; the argument cursors never pass the end, and the curves
-// built end or stay put.
+// view may become NaN or infinite), and the full-screen picture layer (show, cross-fade, shader,
+// shake, pan and their waits; never more than two pictures). Each command sits in a buffer of
+// exactly its words, so a read past the last word is caught; the argument cursors never pass the
+// end, and the curves built end or stay put.
 //
 // Input: records of one byte (low five bits: the word count; top three bits: how word 0 is
 // chosen) and that many little-endian 32-bit words (a cut-off record is dropped).
@@ -38,6 +39,8 @@
 #include "widgets/balloon/buc_frame.h"
 #include "widgets/balloon/buc_manager.h"
 #include "widgets/screen/contrast.h"
+#include "widgets/screen/ipu.h"
+#include "widgets/screen/ipu_manager.h"
 
 namespace {
 
@@ -294,6 +297,38 @@ void offerToPortraitManager(BucManager& portraits, const EventCommand& words) {
     portraits.draw();
 }
 
+// The picture codes: each list is also offered with one of them, picture numbers brought into
+// -2..198 and times into -1.5..4 s (endless shakes included), so that fades and pans end.
+void offerToPictures(IpuManager& pictures, const EventCommand& words, bool waitForFades) {
+    EventCommand own = words;
+    if (!own.empty()) {
+        own[0] = fuzzWordModulo(own[0], 9, ECT_IPU_SHOW);
+        if ((own[0] == ECT_IPU_SHOW || own[0] == ECT_IPU_CROSS_FADE) && own.size() > 1)
+            own[1] = fuzzWordModulo(own[1], 201, -2);
+        if ((own[0] == ECT_IPU_CROSS_FADE || own[0] == ECT_IPU_SHAKE) && own.size() > 2)
+            own[2] = fuzzWordModulo(own[2], 551, -150);
+        if (own[0] == ECT_IPU_MOVE && own.size() > 7) own[7] = fuzzWordModulo(own[7], 401, 0);
+    }
+    const EventCommand* const lists[] = {&words, &own};
+    for (const EventCommand* cmd : lists) offerToReceiver(pictures, *cmd);
+    if (waitForFades) {
+        pictures.updateWaitingForFades(kFuzzFrame);
+    } else {
+        pictures.update(kFuzzFrame);
+    }
+    (void)pictures.draw();
+    fuzzCheck(pictures.pictureCount() <= 2);
+    fuzzCheck((pictures.front() == nullptr) == (pictures.back() == nullptr));
+    if (const Ipu* newest = pictures.back()) {
+        fuzzCheck(newest->getPicture() >= -1 && newest->getPicture() <= 196);
+        fuzzCheck(newest->opacity() >= 0.0f && newest->opacity() <= 1.0f);
+        fuzzCheck(std::isfinite(newest->scrollX()) && std::isfinite(newest->scrollY()));
+        fuzzCheck(finiteVector(newest->position().data()));
+    }
+    const PictureShake& shake = pictures.shake();
+    fuzzCheck(!shake.isActive() || shake.isEndless() || shake.seconds() > 0.0f);
+}
+
 // The event game modes and the codes their receivers know.
 constexpr std::int32_t kFuzzModeTypes[] = {2, 4, 5, 9, 13};
 constexpr std::int32_t kModeCodes[] = {
@@ -373,6 +408,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Contrast balloonOverlay(CONTRAST_TYPE_BALLOON_BUC);
     Contrast* const overlays[2] = {&fieldOverlay, &balloonOverlay};
     BucManager portraits;
+    IpuManager pictures;
     GameModeManager modeManager;
     std::vector<IGameMode*> modes;
     for (const std::int32_t type : kFuzzModeTypes)
@@ -408,6 +444,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::unique_ptr<Camera>& camera : cameras) offerToCamera(*camera, words);
         offerToOverlays(overlays, words);
         offerToPortraitManager(portraits, words);
+        offerToPictures(pictures, words, (head & 0x20) != 0);
         offerToModes(modes, words);
     }
     for (IGameMode* mode : modes) vantor::deleteObject(mode);

@@ -784,4 +784,26 @@ ShaderSampleFile shaderContrastSampleFile() {
     return {"Shader/contrast.zsb", shaderFile(plan)};
 }
 
+ShaderSampleFile shaderPictureSampleFile(bool drive) {
+    ShaderFilePlan plan;
+    plan.name = drive ? "IPU_DRIVE" : "IPU";
+    plan.vertexProfile = 32;
+    plan.pixelProfile = 65568;
+    plan.techniqueCount = 1;
+    plan.vertexCode = {codeBlobWithProgram(
+        false, 3, 0, {{"mW2P", 2, 3, 3, 0, 4, 4, 4, 1}, {"mL2W", 2, 1, 3, 4, 3, 1, 4, 3}},
+        {d3d9::kVertexTransform, 0, 4})};
+    plan.pixelCode = {codeBlobWithProgram(
+        true, 3, 0, {{"fAlphaRate", 2, 0, 3, 0, 1, 1, 1, 1}, {"sTex", 3, 4, 12, 0, 1, 1, 1, 1}},
+        {d3d9::kPixelTextureAlphaRate, 0, 0})};
+    fillShaderTechniques(plan, std::vector<ShaderSamplerBinding>{});
+    plan.hasParameterTable = true;
+    plan.parameterTable.parameters = {{1, 1, 0, "fAlphaRate", {1}}};
+    if (drive) {
+        for (const char* name : {"rate", "widthRate", "heightRate"})
+            plan.parameterTable.parameters.push_back({1, 1, 0, name, {1}});
+    }
+    return {drive ? "Shader/ipu_drive.zsb" : "Shader/ipu.zsb", shaderFile(plan)};
+}
+
 }  // namespace z64test

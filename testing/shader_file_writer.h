@@ -274,5 +274,12 @@ ShaderSampleFile shaderEffectSampleFile();
 // the pixel code to c0, c1 and c2; the code carries the pass-through vertex program and the
 // pixel program blending sColor to eColor by rate.
 ShaderSampleFile shaderContrastSampleFile();
+// The full-screen pictures' shaders of sample-data/ (the shader list's entries 52, "IPU", and
+// 53, "IPU_DRIVE"): one technique whose vertex code moves the position by the world palette's
+// entry 0 ("mL2W", c4..c6) and then by "mW2P" (c0..c3, sent as matrix columns), and whose pixel
+// code gives the texture of sampler 0 ("sTex") times the vertex colour, its alpha times
+// "fAlphaRate" (c0, default 1). Entry 53's parameter table also holds "rate", "widthRate" and
+// "heightRate" (floats, default 1), which its program does not read.
+ShaderSampleFile shaderPictureSampleFile(bool drive);
 
 }  // namespace z64test

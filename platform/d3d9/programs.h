@@ -33,6 +33,8 @@
 //   (1, 1, 1, 1) when bool register b[ignore] is set; tx = sample(s), or (1, 1, 1, 1) when s is
 //   kNoRegister; when b[mask] is set the texture gives only its alpha (tx.rgb = 1), so that a
 //   silhouette or an outline takes the material colour; the colour is tx * vc * c[c].
+// - kPixelTextureAlphaRate {id, s, r}: sample(s) * v, its alpha then multiplied by c[r].x and
+//   clamped to 0..1 (a textured quad faded by a rate).
 // - kPixelBlendRate {id, s, e, r}: c[s] + (c[e] - c[s]) * c[r].x on all four channels, clamped
 //   to 0..1 (a blend from a start colour to an end colour by a rate).
 //
@@ -69,5 +71,6 @@ constexpr DWORD kPixelTextureAlphaColor = 0x5A500003u;
 constexpr DWORD kPixelCopy = 0x5A500004u;
 constexpr DWORD kPixel2D = 0x5A500010u;
 constexpr DWORD kPixelBlendRate = 0x5A500011u;
+constexpr DWORD kPixelTextureAlphaRate = 0x5A500012u;
 
 }  // namespace d3d9

@@ -385,6 +385,8 @@ bool knowsPixelProgram(const DWORD* words, std::size_t count) {
             return count == 5 && words[1] < kShadeFloatRegisters &&
                    words[2] < kShadeBoolRegisters && words[3] < kShadeBoolRegisters &&
                    (words[4] < kSamplers || words[4] == kNoRegister);
+        case kPixelTextureAlphaRate:
+            return count == 3 && words[1] < kSamplers && words[2] < kShadeFloatRegisters;
         case kPixelBlendRate:
             return count == 4 && words[1] < kShadeFloatRegisters &&
                    words[2] < kShadeFloatRegisters && words[3] < kShadeFloatRegisters;
@@ -480,6 +482,14 @@ bool shadePixel(const Shading& shading, const PixelInput& in, float color[4]) {
             if (regs.flag(words[2]))
                 for (int k = 0; k < 3; ++k) t[k] = 1.0f;
             for (int k = 0; k < 4; ++k) color[k] = t[k] * v[k] * material[k];
+            return true;
+        }
+        case kPixelTextureAlphaRate: {
+            float t[4], rate[4];
+            shadeSampleAt(shading, in, words[1], 0, t);
+            regs.constant(words[2], rate);
+            for (int k = 0; k < 4; ++k) color[k] = t[k] * v[k];
+            color[3] = shadeClamp01(color[3] * rate[0]);
             return true;
         }
         case kPixelBlendRate: {

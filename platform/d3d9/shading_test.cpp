@@ -666,6 +666,12 @@ TEST(ShadingPrograms, PixelPrograms) {
          {0.8f * 0.5f, 0.4f, 0.2f * 0.25f, ta * 0.5f}},
         {"2d mask and ignore", {kPixel2D, 5, 3, 7, 2}, true, true, {0.5f, 1.0f, 0.25f, ta * 0.5f}},
         {"copy", {kPixelCopy, 2}, false, false, {0.8f, 0.4f, 0.2f, ta}},
+        // Texture times colour, the alpha then times c5.x (c5.y would give the plain product).
+        {"texture times colour, alpha by a rate",
+         {kPixelTextureAlphaRate, 2, 5},
+         false,
+         false,
+         {0.4f, 0.1f, 0.2f, ta * 0.8f * 0.5f}},
         {"2d untextured", {kPixel2D, 5, 3, 7, none}, false, false, {0.25f, 0.25f, 0.25f, 0.4f}},
         {"2d untextured ignoring colour",
          {kPixel2D, 5, 3, 7, none},
@@ -879,6 +885,11 @@ TEST(ShadingPrograms, KnowsProgramsOnlyWithParametersInRange) {
         {false, {kPixel2D, 0, none, 1, 0}, false},
         {false, {kPixel2D, 0, 0, 1, 16}, false},  // sampler past 15
         {false, {kPixel2D, 0, 0, 1}, false},
+        {false, {kPixelTextureAlphaRate, 15, 1023}, true},
+        {false, {kPixelTextureAlphaRate, 16, 0}, false},    // sampler past 15
+        {false, {kPixelTextureAlphaRate, 0, 1024}, false},  // rate past the file
+        {false, {kPixelTextureAlphaRate, 0, none}, false},
+        {false, {kPixelTextureAlphaRate, 0}, false},
         {false, {kPixelBlendRate, 1, 2, 0}, true},
         {false, {kPixelBlendRate, 1023, 1023, 1023}, true},
         {false, {kPixelBlendRate, 1024, 2, 0}, false},  // start past the file

@@ -1,8 +1,10 @@
-// What the widgets ask of the event scripts and the game modes, which live above them: message
-// files, voice bases, speaker names and groups, whether an event runs, and the event-balloon
-// mode's selector and co-speakers. The program's entry installs the real services; tests
-// install their own. Until then, and after a null install, the neutral services answer: no
-// file, no voice, no name, the id itself as its group, no event, selector 0.
+// What the widgets ask of the areas above them: message files, voice bases, speaker names and
+// groups, whether an event runs, the event-balloon mode's selector and co-speakers (event
+// scripts and game modes); the field map's default picture, the calendar HUD's caption flags
+// and whether a character wears its default costume. The program's entry installs the real
+// services; tests install their own. Until then, and after a null install, the neutral services
+// answer: no file, no voice, no name, the id itself as its group, no event, selector 0, picture
+// 5 (no field world), no calendar HUD, the default costume.
 // Game thread only.
 #pragma once
 
@@ -55,6 +57,13 @@ public:
     virtual void castValue(std::int32_t /*castId*/, float out[4]) {
         for (int i = 0; i < 4; ++i) out[i] = 0.0f;
     }
+    // The picture of the field's current map (command 0x75300009): 5 when no field world
+    // exists or its map is number 228, otherwise -1.
+    virtual std::int32_t getDefaultPictureForMap() { return 5; }
+    // Sets (true) or clears the calendar HUD's two caption flags when that HUD exists.
+    virtual void setCalendarCaptionFlags(bool /*set*/) {}
+    // False when the character wears a costume other than its default.
+    virtual bool isWearingDefaultCostume(std::int32_t /*character*/) { return true; }
 };
 
 WidgetEventServices& widgetEventServices();

@@ -29,12 +29,29 @@ PictureBytes framedTexture(const Texel& border, const Texel& inner) {
     return v9tSingleTexture(kPictureLog2, kPictureLog2, texels);
 }
 
+// A 256 x 256 texture of one opaque colour, block-compressed (DXT1, library format 6): every
+// 4 x 4 block has both end colours equal to the 5:6:5 colour and all indices 0.
+PictureBytes solidBackground(std::uint16_t rgb565) {
+    constexpr std::uint32_t kLog2 = 8;
+    constexpr std::uint32_t kBlocks = (1u << kLog2) / 4 * ((1u << kLog2) / 4);
+    V9tTexture texture;
+    texture.format = 6;
+    texture.log2Width = kLog2;
+    texture.log2Height = kLog2;
+    const auto low = static_cast<std::uint8_t>(rgb565 & 0xFF);
+    const auto high = static_cast<std::uint8_t>(rgb565 >> 8);
+    for (std::uint32_t b = 0; b < kBlocks; ++b)
+        texture.data.insert(texture.data.end(), {low, high, low, high, 0, 0, 0, 0});
+    V9tFile file;
+    file.textures.push_back(texture);
+    return v9tFile(file);
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> bootPictureSampleFiles() {
     const Texel white{0xFF, 0xFF, 0xFF, 0xFF};
     const Texel clear{0, 0, 0, 0};
-    const Texel black{0, 0, 0, 0xFF};
     return {
         // Picture 4, the second logo: a green field; picture 5, the first: a blue one.
         {"Data/Win32/Ipu/logo01.v9t",
@@ -43,8 +60,9 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> bootPictureSample
          framedTexture({0xC0, 0x60, 0x20, 0xFF}, {0xA0, 0x40, 0x10, 0xFF})},
         // Picture 8, the screen-area frame: white lines over a see-through inside.
         {"Data/Win32/Ipu/frame.v9t", framedTexture(white, clear)},
-        // Picture 2, the background behind it.
-        {"Data/Win32/Ipu/bg_black.v9t", framedTexture(black, black)},
+        // Pictures 2 (the background behind it) and 3: plain black and white.
+        {"Data/Win32/Ipu/bg_black.v9t", solidBackground(0x0000)},
+        {"Data/Win32/Ipu/bg_white.v9t", solidBackground(0xFFFF)},
         // Picture 190, the picture show's middle picture: amber lines over a deep blue.
         {"Data/Win32/Ipu/pic190.v9t",
          framedTexture({0x20, 0xB0, 0xF0, 0xFF}, {0x60, 0x30, 0x18, 0xFF})},

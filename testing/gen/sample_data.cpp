@@ -124,6 +124,11 @@ std::vector<SampleFile> sampleFiles() {
     // Shader 54, the colour overlay's.
     const z64test::ShaderSampleFile contrast = z64test::shaderContrastSampleFile();
     files.push_back({"Data/Win32/" + contrast.name, contrast.bytes});
+    // Shaders 52 and 53, the full-screen pictures'.
+    for (const bool drive : {false, true}) {
+        const z64test::ShaderSampleFile picture = z64test::shaderPictureSampleFile(drive);
+        files.push_back({"Data/Win32/" + picture.name, picture.bytes});
+    }
     files.push_back({"Data/Win32/Shader/texture/lm_dummy_white.v9t", whiteLightMapTexture()});
     // The item tables, coded, under "ROOT:" (the data folder itself).
     for (const z64test::ItemTableText& table : z64test::itemSampleTables()) {

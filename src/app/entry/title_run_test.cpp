@@ -3,7 +3,8 @@
 // to a new title, and the end-game confirmation that ends it, driven by a script
 // (testdata/title_run.txt) of pad lines played through the key log, keyboard events and the
 // harness's own collapse. Its flow is compared with testdata/title_run.trace and the frames
-// presented at the script's captures with golden/title_<name>.png.
+// presented at the script's captures, and the first frame on which the boot shows its first logo
+// fully opaque, with golden/title_<name>.png.
 //
 // Determinism: the clock steps 1/60 s a frame; at the hand-over from the boot to the title the
 // harness seeds the game thread's random generator and starts the key log, so the boot's length
@@ -33,6 +34,7 @@
 #include "app/entry/title_run_test_support.h"
 #include "app/framework/active_object_registry.h"
 #include "app/framework/game_data_loaders.h"
+#include "app/framework/sequence.h"
 #include "app/framework/sequence_boot.h"
 #include "app/framework/tolm_app.h"
 #include "app/input/input.h"
@@ -52,6 +54,7 @@
 #include "testing/key_log_writer.h"
 #include "testing/known_answer.h"
 #include "testing/scoped_env.h"
+#include "widgets/screen/ipu.h"
 #include "widgets/screen/pad_log.h"
 
 namespace {
@@ -65,6 +68,9 @@ constexpr char kTitleRunScript[] = "src/app/entry/testdata/title_run.txt";
 constexpr char kTitleRunTrace[] = "src/app/entry/testdata/title_run.trace";
 constexpr char kTitleRunGolden[] = "src/app/entry/golden";
 constexpr char kTitleRunOutput[] = "golden_output";
+// The capture the run takes of its own during the boot: the first frame on which the boot shows
+// its first logo fully opaque.
+constexpr char kTitleRunBootLogo[] = "boot_logo";
 // Canonical button order equals the device's (the recorded menu run's pad).
 constexpr std::uint32_t kTitleRunPad = 0x333111FF;
 constexpr unsigned kTitleRunSeed = 62;
@@ -126,9 +132,9 @@ public:
 
     int onUpdate(float frameTime) override {
         g_titleRunFrames.fetch_add(1);
+        keepCapture();
         if (m_handedOver) {
             ++m_frame;
-            keepCapture();
             for (const std::int32_t f : m_script.collapses)
                 if (f == m_frame) collapse();
             for (const vantor::title_run::Capture& c : m_script.captures) {
@@ -150,6 +156,7 @@ public:
         const int result = TolmApp::onLateUpdate(frameTime);
         if (!m_handedOver) {
             noteBootState();
+            watchBootLogo();
             // The boot rests in its last state until the load step is done: give the loading
             // thread the processor meanwhile.
             if (SequenceBoot::publishedState() == SequenceBoot::kStateDone)
@@ -296,6 +303,19 @@ private:
         manager->requestAdd(0, GAMEMODE_CREATE_DATA(GAME_MODE_TYPE_INFO_GAMEOVER));
     }
 
+    // The frame about to be drawn is captured once the boot's first logo is shown fully opaque.
+    void watchBootLogo() {
+        if (m_bootLogoSeen) return;
+        vantor::VNSequenceManager* sequences = getSequenceManager();
+        auto* boot = sequences != nullptr ? dynamic_cast<SequenceBoot*>(sequences->top()) : nullptr;
+        const Ipu* logo = boot != nullptr ? boot->picture(1) : nullptr;
+        if (logo == nullptr || !logo->isShown() || logo->isFading() || logo->opacity() < 1.0f)
+            return;
+        m_bootLogoSeen = true;
+        m_capturing = kTitleRunBootLogo;
+        m_device.rasterize = true;
+    }
+
     // After the captured frame's present: keeps the frame and stops rasterising.
     void keepCapture() {
         if (m_capturing.empty()) return;
@@ -339,6 +359,7 @@ private:
     std::string m_layers[2];
     std::string m_titleStep;
     std::string m_capturing;
+    bool m_bootLogoSeen = false;
 };
 
 std::string readTitleRunFile(const char* relative) {
@@ -356,8 +377,8 @@ protected:
     void SetUp() override {
         SampleDataRun::SetUp();
         if (HasFatalFailure()) return;
-        const std::string error = vantor::title_run::parseScript(readTitleRunFile(kTitleRunScript),
-                                                                 script);
+        const std::string error =
+            vantor::title_run::parseScript(readTitleRunFile(kTitleRunScript), script);
         ASSERT_EQ(error, "") << kTitleRunScript;
         outputFolder = fs::path(oldDirectory) / kTitleRunOutput;
         dinput::Hardware::reset();
@@ -399,7 +420,8 @@ protected:
         ASSERT_TRUE(app.handedOver()) << output;
         app.trace.push_back(std::to_string(app.lastFrame()) + " exit " + std::to_string(code));
         checkTrace(app.trace, mayUpdate);
-        EXPECT_EQ(app.captures.size(), script.captures.size());
+        // The script's captures and the boot's logo.
+        EXPECT_EQ(app.captures.size(), script.captures.size() + 1);
         for (const GoldenFrame& frame : app.captures) checkPicture(frame, mayUpdate);
         bootFrames = app.bootFrames();
         if (!app.polls.empty()) {
@@ -426,8 +448,8 @@ protected:
         fs::create_directories(outputFolder, error);
         const fs::path actual = outputFolder / ("title_run_" + caseName() + ".trace");
         std::ofstream(actual, std::ios::binary) << text;
-        ADD_FAILURE() << difference << " (" << kTitleRunTrace << "; actual trace " << actual.string()
-                      << ", rewrite with Z64_UPDATE_TITLE_RUN=1)";
+        ADD_FAILURE() << difference << " (" << kTitleRunTrace << "; actual trace "
+                      << actual.string() << ", rewrite with Z64_UPDATE_TITLE_RUN=1)";
     }
 
     void checkPicture(const GoldenFrame& frame, bool mayUpdate) {

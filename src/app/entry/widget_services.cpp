@@ -5,7 +5,10 @@
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
 #include "app/screens/title.h"
+#include "dollmake/costume/costume_wear.h"
 #include "event/event_runner.h"
+#include "field/world/current_field_map.h"
+#include "menu/calendar/calendar_hud.h"
 #include "save/state/event_bridges.h"
 #include "widgets/balloon/balloon_buc_mode.h"
 
@@ -51,6 +54,16 @@ std::vector<std::int32_t> GameWidgetServices::balloonCoSpeakers() {
 
 void GameWidgetServices::clearBalloonCoSpeakers() {
     if (BalloonBucMode* mode = eventBalloonMode()) mode->clearCoSpeakers();
+}
+
+std::int32_t GameWidgetServices::getDefaultPictureForMap() { return ::getDefaultPictureForMap(); }
+
+void GameWidgetServices::setCalendarCaptionFlags(bool set) {
+    if (CalendarHud* hud = CalendarHud::existing()) hud->setCaptionFlags(set);
+}
+
+bool GameWidgetServices::isWearingDefaultCostume(std::int32_t character) {
+    return ::isWearingDefaultCostume(character);
 }
 
 GameWidgetServices& gameWidgetServices() {

@@ -21,6 +21,12 @@ public:
     // The active event-balloon mode's co-speakers; empty without one.
     std::vector<std::int32_t> balloonCoSpeakers() override;
     void clearBalloonCoSpeakers() override;
+    // The field world's current map (current_field_map.h).
+    std::int32_t getDefaultPictureForMap() override;
+    // CalendarHud::existing.
+    void setCalendarCaptionFlags(bool set) override;
+    // The doll making's costume table.
+    bool isWearingDefaultCostume(std::int32_t character) override;
 };
 
 // The process's services (installed by the entry with ScopedWidgetEventServices).

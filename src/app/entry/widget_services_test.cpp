@@ -17,7 +17,11 @@
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
 #include "app/screens/title.h"
+#include "dollmake/costume/costume_tables.h"
 #include "event/event_runner.h"
+#include "field/world/current_field_map.h"
+#include "menu/calendar/calendar_hud.h"
+#include "save/image/system_data.h"
 #include "testing/engine_heaps.h"
 #include "testing/platform_hooks.h"
 #include "widgets/balloon/balloon_buc_mode.h"
@@ -114,6 +118,44 @@ TEST_F(GameWidgetServicesTest, TheEventBalloonModesSelectorAndCoSpeakers) {
     services.clearBalloonCoSpeakers();
     EXPECT_TRUE(balloon->coSpeakers().empty());
     EXPECT_TRUE(services.balloonCoSpeakers().empty());
+}
+
+// The calendar HUD's caption flags only reach a HUD that exists, the default picture follows
+// the field's current map and the costume check the doll making's costume table.
+TEST_F(GameWidgetServicesTest, CaptionFlagsDefaultPictureAndCostumeFollowTheirAreas) {
+    // Without a HUD, setting the flags does not make one.
+    CalendarHud::instance().reset();
+    services.setCalendarCaptionFlags(true);
+    EXPECT_EQ(CalendarHud::existing(), nullptr);
+
+    CalendarHud& hud = CalendarHud::instance();
+    EXPECT_EQ(CalendarHud::existing(), &hud);
+    EXPECT_EQ(hud.captionFlag(0), 0);
+    services.setCalendarCaptionFlags(true);
+    EXPECT_EQ(hud.captionFlag(0), 1);
+    EXPECT_EQ(hud.captionFlag(1), 1);
+    services.setCalendarCaptionFlags(false);
+    EXPECT_EQ(hud.captionFlag(0), 0);
+    EXPECT_EQ(hud.captionFlag(1), 0);
+    hud.reset();
+
+    clearCurrentFieldMap();
+    EXPECT_EQ(services.getDefaultPictureForMap(), 5);
+    setCurrentFieldMap(228, 0);
+    EXPECT_EQ(services.getDefaultPictureForMap(), 5);
+    setCurrentFieldMap(12, 0);
+    EXPECT_EQ(services.getDefaultPictureForMap(), -1);
+    clearCurrentFieldMap();
+
+    const CharaCostumeRecord* record = getCharaCostumeRecord(0);
+    ASSERT_NE(record, nullptr);
+    const std::int32_t saved = getSlotCostume(0);
+    setSlotCostume(0, record->defaultCostume);
+    EXPECT_TRUE(services.isWearingDefaultCostume(record->character));
+    setSlotCostume(0, record->defaultCostume + 1);
+    EXPECT_FALSE(services.isWearingDefaultCostume(record->character));
+    EXPECT_TRUE(services.isWearingDefaultCostume(-1));
+    setSlotCostume(0, saved);
 }
 
 // Checks the installed services on the game thread while a run lasts.

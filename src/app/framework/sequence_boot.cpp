@@ -9,7 +9,7 @@
 #include "app/input/input.h"
 #include "platform/win32/win32.h"
 #include "save/image/save_data_manager.h"
-#include "widgets/ipu_manager.h"
+#include "widgets/screen/ipu.h"
 
 namespace {
 

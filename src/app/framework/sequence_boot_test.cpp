@@ -15,7 +15,7 @@
 #include "save/image/save_data_manager.h"
 #include "scene/shader_list/shader_list.h"
 #include "testing/engine_heaps.h"
-#include "widgets/ipu_manager.h"
+#include "widgets/screen/ipu.h"
 
 namespace {
 

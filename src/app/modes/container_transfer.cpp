@@ -15,12 +15,13 @@
 #include "save/state/user_data_money.h"
 #include "save/state/user_data_party.h"
 #include "ui/pointer/ui_screen_pointer.h"
+#include "widgets/balloon/balloon.h"
 #include "widgets/choice/balloon_select.h"
 #include "widgets/choice/balloon_select_data.h"
-#include "widgets/balloon/balloon.h"
-#include "widgets/ipu_manager.h"
-#include "widgets/item_info.h"
 #include "widgets/item_select.h"
+#include "widgets/items/item_info.h"
+#include "widgets/screen/ipu.h"
+#include "widgets/screen/ipu_manager.h"
 
 namespace {
 
@@ -77,7 +78,8 @@ void ThrowContainer::initialize() {
     m_select->setItems(list);
     m_select->setDrawn(true);
     m_select->setShown(false, true);
-    m_info = std::make_unique<ItemInfo>(kItemInfoLayout);
+    m_info = std::make_unique<ItemInfo>(nullptr, 0, false, kItemInfoLayout);
+    m_info->enabled = true;
     m_select->attachItemInfo(m_info.get());
     m_select->setPosition(kListX, kListY);
     m_effectManager = std::make_unique<EffectManager>();
@@ -104,6 +106,7 @@ bool ThrowContainer::update(float dt) {
     if (!m_finished && m_select) {
         m_steps->run(dt);
         m_select->update(dt);
+        showCursorItem(dt);
         if (m_balloon) {
             m_balloon->updateInput();
             m_balloon->update(dt);
@@ -152,6 +155,16 @@ std::int32_t ThrowContainer::lastStep() const { return m_steps ? m_steps->curren
 
 // ---- helpers ----
 
+// The detail window shows the item under the list's cursor.
+void ThrowContainer::showCursorItem(float dt) {
+    if (!m_info) return;
+    const std::vector<vantor::ItemRef>& entries = m_select->entries();
+    const std::size_t cursor = m_select->cursor();
+    if (cursor < entries.size() && entries[cursor].item != nullptr)
+        m_info->setItem(entries[cursor].item);
+    m_info->update(dt);
+}
+
 void ThrowContainer::openBalloon(bool inputEnabled) {
     m_balloon = std::make_unique<Balloon>();
     BalloonMessage page;
@@ -190,7 +203,7 @@ std::int32_t ThrowContainer::updateIntro(float dt) {
     if (m_timer < kIntroSeconds) return 0;
     m_select->setDrawn(true);
     m_select->fadeIn();
-    m_info->setShown(true);
+    m_info->fadeIn();
     m_picture->setShaderKind(kThrowPictureShader);
     m_picture->showPicture(0);
     m_lookStep = kStepLook;
@@ -233,7 +246,7 @@ std::int32_t ThrowContainer::updateAsk(float dt) {
 void ThrowContainer::enterLook() {
     m_select->setShown(true, true);
     m_select->clearSelection();
-    m_info->setShown(true);
+    m_info->fadeIn();
     m_select->setSelectMode(0, ItemSelect::kNoMaximum);
     m_select->setButtonLock(true);
 }
@@ -251,7 +264,7 @@ void ThrowContainer::enterDiscard() {
     m_select->setSelectMode(1, m_count);
     m_select->setItems(list);
     m_select->setShown(true, true);
-    m_info->setShown(true);
+    m_info->fadeIn();
     char text[96];
     std::snprintf(text, sizeof text, kDiscardText, m_count);
     m_message = text;
@@ -312,7 +325,7 @@ std::int32_t ThrowContainer::updateSend(float) {
             m_balloon.reset();
             m_select->fadeOut();
             m_info->fadeOut();
-            m_picture->front(kThrowFrontFade);
+            if (Ipu* front = m_picture->front()) front->fadeOut(kThrowFrontFade);
         }
         return 0;
     }

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "app/modes/core/util_mode.h"
 #include "app/modes/game_mode.h"
 #include "app/modes/placeholder_modes.h"
-#include "app/modes/core/util_mode.h"
 #include "data/items/item_instance.h"
 
 class Balloon;
@@ -107,6 +107,7 @@ private:
     void checkCapacity();
     void openBalloon(bool inputEnabled);
     bool balloonClosing() const;
+    void showCursorItem(float dt);
     // The basket (own slots, then its Important sub-box), then the temporary container.
     static void collectWaiting(std::vector<vantor::ItemRef>& list);
 

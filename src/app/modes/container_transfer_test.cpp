@@ -29,8 +29,8 @@
 #include "widgets/choice/balloon_select.h"
 #include "widgets/choice/balloon_select_data.h"
 #include "widgets/choice/balloon_select_test_support.h"
-#include "widgets/item_info.h"
 #include "widgets/item_select.h"
+#include "widgets/items/item_info.h"
 
 namespace modes_test {
 namespace {
@@ -204,6 +204,25 @@ TEST_F(ThrowContainerTest, TheAnswerAndTheFreeSlotsChooseTheNextStep) {
         manager->requestClearLayer(1);
         manager->processRequests();
     }
+}
+
+TEST_F(ThrowContainerTest, TheDetailWindowFadesInWithTheListAndShowsTheCursorItem) {
+    put(vantor::itemBasket(), kThrowKey, 1);
+    put(vantor::itemBasket(), kThrowOre, 2);
+    ThrowContainer* mode = start();
+    ASSERT_NE(mode, nullptr);
+    ItemInfo* info = mode->itemInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->enabled);
+    EXPECT_FALSE(info->isShown());
+    for (int i = 0; i < 8 && mode->currentStep() != ThrowContainer::kStepAsk; ++i) frames(1);
+    ASSERT_EQ(mode->currentStep(), ThrowContainer::kStepAsk);
+    EXPECT_TRUE(info->isShown());
+    // The list starts on the basket's own first stack.
+    ASSERT_FALSE(mode->itemSelect()->entries().empty());
+    EXPECT_EQ(info->item().itemId, mode->itemSelect()->entries()[0].item->itemId);
+    EXPECT_EQ(info->item().itemId, kThrowOre);
+    EXPECT_FALSE(info->isDirty());
 }
 
 TEST_F(ThrowContainerTest, SendMovesImportantItemsToTheSubBoxAndMarksAllSeen) {

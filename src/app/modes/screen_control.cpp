@@ -9,7 +9,7 @@
 #include "gfx/device/graphics_device.h"
 #include "save/image/save_data_manager.h"
 #include "sound/se/sound_effect_player.h"
-#include "widgets/ipu_manager.h"
+#include "widgets/screen/ipu.h"
 
 namespace {
 std::int16_t g_areaHorizontal = 100;

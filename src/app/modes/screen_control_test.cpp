@@ -17,8 +17,8 @@
 #include "save/image/save_data_hooks.h"
 #include "sound/se/sound_effect_player.h"
 #include "testing/engine_heaps.h"
-#include "widgets/ipu_manager.h"
 #include "widgets/screen/button_help.h"
+#include "widgets/screen/ipu.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "widgets/balloon/balloon.h"
-#include "widgets/ipu_manager.h"
+#include "widgets/screen/ipu_manager.h"
 
 class GameModeManager;
 class SaveDataManager;

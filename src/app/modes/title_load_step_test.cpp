@@ -24,8 +24,15 @@
 #include "save/state/new_game_reset.h"
 #include "testing/engine_heaps.h"
 #include "widgets/balloon/balloon.h"
+#include "widgets/screen/ipu.h"
 
 namespace {
+
+// The newest picture on the step's layer; -1 when the layer is empty.
+std::int32_t titleLoadPicture(TitleLoadStep& step) {
+    const Ipu* newest = step.pictures().back();
+    return newest != nullptr ? newest->getPicture() : -1;
+}
 
 // The save-slot screen as the step sees it: the requests it gets and the loaded game's start.
 class TitleLoadHooks : public SaveDataHooks {
@@ -89,7 +96,9 @@ protected:
 
 TEST_F(TitleLoadStepTest, WaitsHalfASecondThenAsksForTheSlotScreen) {
     TitleLoadStep step(&manager, 0);
-    EXPECT_EQ(step.pictures().picture(), TitleLoadStep::kPictureLoading);
+    EXPECT_EQ(titleLoadPicture(step), TitleLoadStep::kPictureLoading);
+    // A still shake on the layer counts the seconds it is updated.
+    step.pictures().startShake(0.0f, 10.0f);
     // 0.25 s, then exactly 0.5 s: still waiting.
     for (int i = 0; i < 2; ++i) {
         EXPECT_FALSE(step.update(kFrame));
@@ -106,8 +115,8 @@ TEST_F(TitleLoadStepTest, WaitsHalfASecondThenAsksForTheSlotScreen) {
     // Nothing reported: it keeps waiting, and asks only once.
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(step.update(kFrame));
     EXPECT_EQ(hooks.opens, 1);
-    EXPECT_EQ(step.pictures().picture(), TitleLoadStep::kPictureLoading);
-    EXPECT_FLOAT_EQ(step.pictures().shownSeconds(), 6 * kFrame);
+    EXPECT_EQ(titleLoadPicture(step), TitleLoadStep::kPictureLoading);
+    EXPECT_FLOAT_EQ(step.pictures().shake().seconds(), 10.0f - 6 * kFrame);
 }
 
 TEST_F(TitleLoadStepTest, AnotherDirectionPreparesTheBufferAndOpensNothing) {
@@ -164,16 +173,17 @@ TEST_F(TitleLoadStepTest, OutcomesOfTheLoad) {
             EXPECT_FALSE(step.update(kFrame));
             EXPECT_EQ(step.state(), TitleLoadStep::STATE_LOADING);
             EXPECT_NE(step.saveManager(), nullptr);
-            EXPECT_EQ(step.pictures().picture(), TitleLoadStep::kPictureLoading);
+            EXPECT_EQ(titleLoadPicture(step), TitleLoadStep::kPictureLoading);
             EXPECT_TRUE(hooks.started.empty());
             continue;
         }
+        step.pictures().startShake(0.0f, 10.0f);
         EXPECT_TRUE(step.update(kFrame));
         EXPECT_EQ(step.state(), TitleLoadStep::STATE_FINISHED);
         EXPECT_EQ(step.saveManager(), nullptr);
-        EXPECT_EQ(step.pictures().picture(), TitleLoadStep::kPictureDone);
+        EXPECT_EQ(step.pictures().pictureCount(), 0u);  // picture 1 shows nothing
         // The finishing frame does not advance the pictures, and the balloon was never opened.
-        EXPECT_EQ(step.pictures().shownSeconds(), 0.0f);
+        EXPECT_EQ(step.pictures().shake().seconds(), 10.0f);
         EXPECT_EQ(step.balloon().getState(), Balloon::STATE_IDLE);
         EXPECT_EQ(step.balloon().frameWindow(), nullptr);
         if (c.started) {
@@ -253,14 +263,15 @@ TEST_F(TitleLoadStepTest, AnUnusableImageIsShownUntilTheBalloonCloses) {
             EXPECT_EQ(step.state(), TitleLoadStep::STATE_MESSAGE);
         }
         EXPECT_EQ(step.balloon().getState(), Balloon::STATE_WAIT_CLOSE);
-        EXPECT_EQ(step.pictures().picture(), TitleLoadStep::kPictureLoading);
+        EXPECT_EQ(titleLoadPicture(step), TitleLoadStep::kPictureLoading);
         // The player closes it.
+        step.pictures().startShake(0.0f, 10.0f);
         pad.press();
         EXPECT_TRUE(step.update(kFrame));
         EXPECT_EQ(step.state(), TitleLoadStep::STATE_FINISHED);
         EXPECT_EQ(step.balloon().getState(), Balloon::STATE_CLOSING);
-        EXPECT_EQ(step.pictures().picture(), TitleLoadStep::kPictureDone);
-        EXPECT_EQ(step.pictures().shownSeconds(), 0.0f);
+        EXPECT_EQ(step.pictures().pictureCount(), 0u);  // picture 1 shows nothing
+        EXPECT_EQ(step.pictures().shake().seconds(), 10.0f);
     }
     setPlaySeconds(0);
 }

@@ -2,12 +2,12 @@
 #include "app/screens/demo_ipu.h"
 
 #include "app/modes/core/object_heap.h"
-#include "app/modes/create_data.h"
 #include "app/modes/core/util_mode.h"
+#include "app/modes/create_data.h"
 #include "save/options/system_options.h"
 #include "sound/bgm/bgm_channel_set.h"
 #include "sound/bgm/bgm_front.h"
-#include "widgets/ipu_manager.h"
+#include "widgets/screen/ipu_manager.h"
 
 GameModeDemoIpu::GameModeDemoIpu(GameModeManager* manager)
     : GameModeBase(manager, GAME_MODE_TYPE_INFO_DEMO_IPU) {

@@ -14,10 +14,17 @@
 #include "app/modes/game_mode_test_support.h"
 #include "app/screens/screen_mode_test_support.h"
 #include "save/options/system_options.h"
-#include "widgets/ipu_manager.h"
+#include "widgets/screen/ipu.h"
+#include "widgets/screen/ipu_manager.h"
 
 namespace screens_test {
 namespace {
+
+// The newest picture on the show's layer; -1 when the layer is empty.
+std::int32_t demoIpuPicture(const GameModeDemoIpu* mode) {
+    const Ipu* newest = mode->pictures()->back();
+    return newest != nullptr ? newest->getPicture() : -1;
+}
 
 // Frame 1 shows picture 2 and moves on; frame 2 starts the cross-fade to 190; the hold's timer
 // (read before it runs down) is below 0 on its 322nd round, at frame 323; frame 324 fades back
@@ -69,8 +76,8 @@ TEST_F(DemoIpuTest, ShowsTwoThen190ThenTwoAndEndsInANewTitleWithDefaultOptions) 
     while (frames < kTitleFrame - 1) {
         runFrame();
         ASSERT_NE(mode->pictures(), nullptr);
-        if (mode->pictures()->picture() != picture)
-            pictures.emplace_back(frames, picture = mode->pictures()->picture());
+        if (demoIpuPicture(mode) != picture)
+            pictures.emplace_back(frames, picture = demoIpuPicture(mode));
         if (mode->step() != step) steps.emplace_back(frames, step = mode->step());
         if (frames == kFramesPerSecond) {
             EXPECT_FALSE(isBgmPlaying(0) || isBgmPlaying(1));
@@ -126,7 +133,7 @@ TEST_F(DemoIpuTest, Picture190IsHeldWhileChannel0Plays) {
             if (frames == c.stopAfter) stopBgmNow(0);
             if (mode->step() == GameModeDemoIpu::STEP_BACK) backStep = frames;
             if (backStep == 0 && frames >= kShowFrom) {
-                ASSERT_EQ(mode->pictures()->picture(), 190) << frames;
+                ASSERT_EQ(demoIpuPicture(mode), 190) << frames;
             }
         }
         EXPECT_EQ(backStep, c.backStep);
@@ -152,7 +159,7 @@ TEST_F(DemoIpuTest, PadInputChangesNothing) {
             std::string line = layout(0);
             if (showRuns()) {
                 line += " " + std::to_string(mode->step()) + " " +
-                        std::to_string(mode->pictures()->picture()) + " " +
+                        std::to_string(demoIpuPicture(mode)) + " " +
                         std::to_string(mode->pictures()->isAnyFading());
             }
             traces[run].push_back(line);

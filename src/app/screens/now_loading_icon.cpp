@@ -12,8 +12,8 @@
 #include "ui/anim/ui_anim_ctrl.h"
 #include "ui/database/ui_database.h"
 #include "ui/image/ui_image.h"
-#include "widgets/ipu_manager.h"
 #include "widgets/screen/button_help.h"
+#include "widgets/screen/ipu.h"
 
 namespace {
 
@@ -44,8 +44,8 @@ void loadingIconShow(vantor::UINode* node, bool on) {
 NowLoadingIcon::NowLoadingIcon() {
     m_layout = vantor::defaultHeapNew<vantor::UIDataBase>(m_layoutHeap);
     if (m_layout != nullptr) m_layout->load(kLayoutPath);
-    m_picture = vantor::defaultHeapNew<Ipu>(m_pictureHeap, Ipu::kShaderDrive, kStillWidth,
-                                            kStillHeight);
+    // The still takes the back buffer's size.
+    m_picture = vantor::defaultHeapNew<Ipu>(m_pictureHeap, Ipu::kShaderDrive);
     findNodes();
     for (vantor::UINode* node : {m_chara, m_item, m_monster}) loadingIconShow(node, false);
     hideLights();
@@ -83,8 +83,8 @@ void NowLoadingIcon::update(float dt) {
     if (ButtonHelp* help = ButtonHelp::instance()) help->parkTexts();
 }
 
-void NowLoadingIcon::draw(mgfx::CDX9GraphicsDevice* device) {
-    if (!isWithoutBackground() && m_picture != nullptr) m_picture->draw(device);
+void NowLoadingIcon::draw(mgfx::CDX9GraphicsDevice* /*device*/) {
+    if (!isWithoutBackground() && m_picture != nullptr) m_picture->draw();
     if (m_layout != nullptr) m_layout->render(false);
 }
 

@@ -1,5 +1,5 @@
 // The game's loading indicator: a book whose page flips, two lights, and an item, a monster or a
-// party member popping out of the book, drawn over a half-size still of the last game frame.
+// party member popping out of the book, drawn over a still of the last game frame.
 //
 // The application makes one when the boot has ended and installs it as the framework's drawer;
 // the first showing has no backdrop (the application sets the indicator's without-background
@@ -30,9 +30,6 @@ class Ipu;
 class NowLoadingIcon : public vantor::VNNowLoading {
 public:
     static constexpr const char* kLayoutPath = "Saves/ui/z64_loading/uil_z64_loading.xml";
-    // The still is taken at half the reference screen.
-    static constexpr std::int32_t kStillWidth = 640;
-    static constexpr std::int32_t kStillHeight = 360;
     // The image of party index 0 out of its default costume.
     static constexpr std::int32_t kCostumeImage = 9;
 

@@ -14,20 +14,25 @@
 #include "dollmake/costume/costume_tables.h"
 #include "gfx/device/device_resources.h"
 #include "gfx/device/graphics_device.h"
+#include "gfx/shader/shader_factory.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/win32/win32.h"
 #include "save/image/system_data.h"
 #include "save/state/party_accessors.h"
 #include "save/state/user_data_party.h"
+#include "scene/shader_list/shader_list.h"
 #include "system/files/resource_objects.h"
+#include "system/files/resource_requests.h"
 #include "testing/known_answer.h"
+#include "testing/shader_file_writer.h"
+#include "testing/shader_list_writer.h"
 #include "ui/anim/ui_anim_ctrl.h"
 #include "ui/database/ui_database.h"
 #include "ui/database/ui_layout_test_support.h"
 #include "ui/image/ui_image.h"
 #include "ui/text/ui_text.h"
-#include "widgets/ipu_manager.h"
 #include "widgets/screen/button_help.h"
+#include "widgets/screen/ipu.h"
 
 namespace {
 
@@ -79,6 +84,7 @@ protected:
         if (HasFatalFailure()) return;
         mgfx::registerTextureLoader();
         ScreenOverlayList::create();
+        loadStillShader();
         for (std::int32_t i = 0; i < vantor::kPartyMembers; ++i) {
             savedInParty.push_back(isMemberInParty(i));
             savedIndices.push_back(getPartyData(i)->index);
@@ -94,14 +100,33 @@ protected:
             getPartyData(i)->index = savedIndices[static_cast<std::size_t>(i)];
         }
         setSlotCostume(0, savedCostume);
+        vantor::releaseShaderList();
         UILayoutTest::TearDown();
     }
     void releaseServices() override {
         delete icon;
         icon = nullptr;
         ScreenOverlayList::destroy();
+        for (int k = 0; k < vantor::kShaderKinds; ++k) vantor::setShaderCreateCallback(k, nullptr);
         UILayoutTest::releaseServices();
         vantor::setTextureLoader(nullptr);
+    }
+    // The still's shader, 53, from the sample shader file.
+    void loadStillShader() {
+        vantor::registerShaderCreateCallbacks();
+        vantor::initShaderList();
+        std::vector<z64test::ShaderListWriterEntry> entries(54);
+        for (std::size_t n = 0; n < entries.size(); ++n)
+            entries[n].id = static_cast<std::int32_t>(n);
+        const z64test::ShaderSampleFile file = z64test::shaderPictureSampleFile(true);
+        entries[53].file = file.name.substr(file.name.rfind('/') + 1);
+        entries[53].enableDrawOp = 1;
+        writeResource(file.name, file.bytes);
+        writeHost("Saves/shader/shader.xml",
+                  vantor::files_test::bytesOf(z64test::shaderListXml(entries)));
+        ASSERT_TRUE(
+            vantor::loadShaderList("Saves/shader/shader.xml", vantor::kGameShaderClassRanges));
+        ASSERT_NE(vantor::getShaderByNumber(Ipu::kShaderDrive), nullptr);
     }
 
     void makeIcon() {
@@ -118,7 +143,9 @@ protected:
         return found;
     }
     vantor::UIImage* page() const { return node("top/book/page")->asImage(); }
-    vantor::UIImage* charaImage() const { return node("top/lightandchara/chara/picture")->asImage(); }
+    vantor::UIImage* charaImage() const {
+        return node("top/lightandchara/chara/picture")->asImage();
+    }
     bool visible(const char* name) const {
         return node((std::string("top/lightandchara/") + name).c_str())->isVisible();
     }
@@ -228,8 +255,8 @@ TEST_F(NowLoadingIconTest, ThePageFlipsToItsLastImageThenTheStatesRunOnTheirTime
                 EXPECT_EQ(icon->poppedNode(), nullptr);
                 EXPECT_TRUE(page()->isVisible());
                 EXPECT_FLOAT_EQ(page()->getImageParams().flickTime, 0.1f);
-                for (const char* name : {"chara", "item", "monster", "light01", "light02_back",
-                                         "light02_front"}) {
+                for (const char* name :
+                     {"chara", "item", "monster", "light01", "light02_back", "light02_front"}) {
                     EXPECT_FALSE(visible(name)) << name;
                 }
                 break;
@@ -362,8 +389,9 @@ TEST_F(NowLoadingIconTest, TheFirstShowingHasNoBackdropAndLaterOnesShowTheStill)
     icon->onShown();
     EXPECT_EQ(icon->picture()->getPicture(), 0);
     ASSERT_NE(icon->picture()->screenTexture(), nullptr);
-    EXPECT_EQ(icon->picture()->screenTexture()->m_record.width, NowLoadingIcon::kStillWidth);
-    EXPECT_EQ(icon->picture()->screenTexture()->m_record.height, NowLoadingIcon::kStillHeight);
+    // The still takes the back buffer's size.
+    EXPECT_EQ(icon->picture()->screenTexture()->m_record.width, 64);
+    EXPECT_EQ(icon->picture()->screenTexture()->m_record.height, 32);
     EXPECT_FALSE(drawsStill());
     EXPECT_FALSE(drawsStill());
 
@@ -420,10 +448,9 @@ TEST_F(NowLoadingIconTest, WithoutItsLayoutTheIconDoesNothing) {
 
 // The sample data's layout has every node the icon drives and goes round with its texture.
 TEST_F(NowLoadingIconTest, TheSampleLayoutHasEveryPartAndGoesRound) {
-    for (const char* file : {"Saves/ui/z64_loading/uil_z64_loading.xml",
-                             "Saves/ui/z64_loading/uis_z64_loading.xml",
-                             "Saves/ui/z64_loading/uia_z64_loading.xml",
-                             "Data/Win32/ui/z64_loading.v9t"}) {
+    for (const char* file :
+         {"Saves/ui/z64_loading/uil_z64_loading.xml", "Saves/ui/z64_loading/uis_z64_loading.xml",
+          "Saves/ui/z64_loading/uia_z64_loading.xml", "Data/Win32/ui/z64_loading.v9t"}) {
         const vantor::files_test::Bytes bytes =
             z64test::readKnownAnswer(std::filesystem::path("sample-data") / file);
         ASSERT_FALSE(bytes.empty()) << file;
@@ -450,8 +477,8 @@ TEST_F(NowLoadingIconTest, TheSampleLayoutHasEveryPartAndGoesRound) {
     EXPECT_TRUE(sheet->getTextureRef().isReady());
 
     partyOf({0, 1, 2});
-    for (std::int32_t state : {NowLoadingIcon::STATE_LIGHT1, NowLoadingIcon::STATE_POP,
-                               NowLoadingIcon::STATE_PAGE}) {
+    for (std::int32_t state :
+         {NowLoadingIcon::STATE_LIGHT1, NowLoadingIcon::STATE_POP, NowLoadingIcon::STATE_PAGE}) {
         runUntilState(state);
     }
     ASSERT_TRUE(device->beginScene(0, 0, 1.0f, 0));

@@ -75,6 +75,9 @@ public:
     bool atLevelCap() const;
     bool unlocksSkillWith(std::int32_t v) const;
     void collectNewSkills(std::vector<std::int32_t>& list, std::int32_t level) const;
+    // Provisional least form: appends the skill ids of the available rows of the member's list,
+    // in row order.
+    void collectSkills(std::vector<std::int32_t>& list) const;
 
     // Items (slots 0..8; for index 0 also 9..13, the shared slots 0..4).
     ItemInstance* getItemSlot(std::int32_t s);

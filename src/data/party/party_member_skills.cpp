@@ -63,6 +63,13 @@ bool PartyMember::isSkillAvailable(std::int32_t row) const {
     return PartyDataManager::skillRowOpen(index, row, level);
 }
 
+void PartyMember::collectSkills(std::vector<std::int32_t>& list) const {
+    const std::int32_t count = PartyDataManager::skillRowCount(index);
+    for (std::int32_t r = 0; r < count; ++r) {
+        if (isSkillAvailable(r)) list.push_back(skillIdAt(r));
+    }
+}
+
 std::int32_t PartyMember::skillIdAt(std::int32_t row) const {
     return PartyDataManager::skillIdAt(index, row);
 }

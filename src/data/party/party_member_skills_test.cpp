@@ -3,6 +3,7 @@
 // list isolates it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -79,6 +80,36 @@ TEST_F(PartySkillsGrowthTest, AvailabilityFollowsGrowthThenRowRule) {
 
     EXPECT_FALSE(member.isSkillAvailable(-1));
     EXPECT_FALSE(member.isSkillAvailable(46));
+}
+
+TEST_F(PartySkillsGrowthTest, CollectSkillsListsTheAvailableRowsInOrder) {
+    vantor::getGrowthTable() = vantor::GrowthTable{};
+    PartyMember member;
+    member.index = 0;
+    const std::int32_t variant = member.skillIdAt(3);
+    member.level = 1;
+    std::vector<std::int32_t> low;
+    member.collectSkills(low);
+    std::vector<std::int32_t> expected;
+    for (std::int32_t r = 0; member.isSkillRowValid(r); ++r) {
+        if (member.isSkillAvailable(r)) expected.push_back(member.skillIdAt(r));
+    }
+    EXPECT_EQ(low, expected);
+    EXPECT_EQ(std::count(low.begin(), low.end(), variant), 0);
+    // Appends, and a taken growth entry adds its skill.
+    addEntry(4, 7, variant, -1, 1);
+    std::vector<std::int32_t> grown = {-5};
+    member.collectSkills(grown);
+    ASSERT_FALSE(grown.empty());
+    EXPECT_EQ(grown.front(), -5);
+    EXPECT_EQ(std::count(grown.begin(), grown.end(), variant), 1);
+    EXPECT_EQ(grown.size(), low.size() + 2);
+
+    PartyMember stranger;
+    stranger.index = 9;
+    std::vector<std::int32_t> none;
+    stranger.collectSkills(none);
+    EXPECT_TRUE(none.empty());
 }
 
 TEST(PartySkillsRows, RowQueries) {

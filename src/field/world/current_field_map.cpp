@@ -26,3 +26,8 @@ bool isCurrentFieldMapKind19to21() {
 }
 
 bool isCurrentFieldMapZero() { return g_currentFieldMap.exists && g_currentFieldMap.mapIndex == 0; }
+
+std::int32_t getDefaultPictureForMap() {
+    const CurrentFieldMap& map = currentFieldMap();
+    return !map.exists || map.mapIndex == 228 ? 5 : -1;
+}

@@ -24,3 +24,7 @@ void clearCurrentFieldMap();
 bool isCurrentFieldMapKind19to21();
 // True when a field world exists and its current map index is 0.
 bool isCurrentFieldMapZero();
+
+// The picture the layer shows for command 0x75300009: 5 when no field world exists or its
+// current map is number 228, otherwise -1.
+std::int32_t getDefaultPictureForMap();

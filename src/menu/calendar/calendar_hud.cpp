@@ -3,10 +3,17 @@
 
 #include "save/state/game_clock.h"
 
+namespace {
+bool g_calendarHudCreated = false;
+}
+
 CalendarHud& CalendarHud::instance() {
     static CalendarHud hud;
+    g_calendarHudCreated = true;
     return hud;
 }
+
+CalendarHud* CalendarHud::existing() { return g_calendarHudCreated ? &instance() : nullptr; }
 
 void CalendarHud::setDateTime(std::int32_t day, std::int32_t hour, std::int32_t minute) {
     m_day = day;
@@ -27,7 +34,10 @@ void CalendarHud::setTimeOfDayIcon(std::int32_t period) {
     if (period >= 0 && period <= 3) m_icon = period;
 }
 
-void CalendarHud::reset() { *this = CalendarHud{}; }
+void CalendarHud::reset() {
+    *this = CalendarHud{};
+    g_calendarHudCreated = false;
+}
 
 void CalendarHud::syncClock() {
     const TimeOfDay time = getClockTime();

@@ -11,6 +11,8 @@ class CalendarHud {
 public:
     // The display, created on first use.
     static CalendarHud& instance();
+    // The display when it was created, else null.
+    static CalendarHud* existing();
 
     void setDateTime(std::int32_t day, std::int32_t hour, std::int32_t minute);
     // Puts the clock on a time at once: the time shown becomes `time` and the clock hand's date
@@ -38,7 +40,10 @@ public:
     std::int32_t dateTimeUpdates() const { return m_dateTimeUpdates; }
     // How often the week, day and request texts were refreshed (syncAll).
     std::int32_t textRefreshes() const { return m_textRefreshes; }
-    // Back to the first-use state (tests).
+    // The two caption flags: set while a caption bar is faded out, clear while it shows.
+    void setCaptionFlags(bool set) { m_captionFlags[0] = m_captionFlags[1] = set ? 1 : 0; }
+    std::uint8_t captionFlag(int i) const { return i == 0 || i == 1 ? m_captionFlags[i] : 0; }
+    // Back to the first-use state, not yet created (tests).
     void reset();
 
 private:
@@ -50,4 +55,5 @@ private:
     std::int32_t m_textRefreshes = 0;
     GameDate m_handDate;
     std::int32_t m_clockSets = 0;
+    std::uint8_t m_captionFlags[2] = {0, 0};
 };

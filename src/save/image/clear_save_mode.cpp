@@ -10,8 +10,8 @@
 #include "save/state/global_state.h"
 #include "widgets/choice/balloon_select.h"
 #include "widgets/choice/balloon_select_data.h"
-#include "widgets/ipu_manager.h"
 #include "widgets/screen/contrast.h"
+#include "widgets/screen/ipu_manager.h"
 
 std::int32_t clearSaveStep = 0;
 
@@ -171,7 +171,7 @@ void ClearSaveGameMode::answerLeaveQuestion() {
 void ClearSaveGameMode::startSave() {
     addGlobalTotal(kGlobalClearSaveCount, 1);
     const std::int32_t result = m_saveManager->save(true);
-    if (m_pictures != nullptr) m_pictures->frontPicture()->hide();
+    if (m_pictures != nullptr) m_pictures->hideFront();
     if (result < 0) {
         // No slot screen opened (the image could not be built or the screen not requested):
         // nothing will report, so this counts as a cancelled save and the player is asked again.

@@ -29,8 +29,9 @@
 #include "widgets/choice/balloon_select.h"
 #include "widgets/choice/balloon_select_data.h"
 #include "widgets/choice/balloon_select_test_support.h"
-#include "widgets/ipu_manager.h"
 #include "widgets/screen/contrast.h"
+#include "widgets/screen/ipu.h"
+#include "widgets/screen/ipu_manager.h"
 
 namespace {
 
@@ -148,8 +149,9 @@ protected:
         EXPECT_TRUE(isYesNoDialogOpen());
         EXPECT_STREQ(yesNoDialogText(), text);
         EXPECT_EQ(balloonContrastHidden, 1);
-        EXPECT_EQ(mode->pictures()->picture(), ClearSaveGameMode::kPicture);
-        EXPECT_EQ(mode->pictures()->frontPicture()->index, ClearSaveGameMode::kPicture);
+        ASSERT_NE(mode->pictures()->back(), nullptr);
+        EXPECT_EQ(mode->pictures()->back()->getPicture(), ClearSaveGameMode::kPicture);
+        EXPECT_EQ(mode->pictures()->front()->getPicture(), ClearSaveGameMode::kPicture);
         EXPECT_TRUE(mode->isBusy());
         EXPECT_TRUE(finishWaiting(mode));
     }
@@ -163,7 +165,10 @@ protected:
         EXPECT_EQ(hooks.lastPair->user->getLength(), kUserImageSize);
         EXPECT_EQ(balloonContrastHidden, 1);
         // The picture behind the questions is let go while the slot screen shows.
-        EXPECT_EQ(mode->pictures()->frontPicture()->index, -1);
+        // (hidden now; the layer's next update deletes it).
+        ASSERT_EQ(mode->pictures()->pictureCount(), 1u);
+        EXPECT_EQ(mode->pictures()->front()->getPicture(), -1);
+        EXPECT_FALSE(mode->pictures()->front()->isShown());
         EXPECT_TRUE(mode->isBusy());
         EXPECT_TRUE(finishWaiting(mode));
     }
@@ -188,7 +193,8 @@ TEST_F(ClearSaveModeTest, TheModeShowsItsPictureAndStaysInListFiveWhileItLives) 
     EXPECT_EQ(list.size(), before + 1);
     EXPECT_EQ(mode->drawPriority(), 1000);
     ASSERT_NE(mode->pictures(), nullptr);
-    EXPECT_EQ(mode->pictures()->picture(), ClearSaveGameMode::kPicture);
+    ASSERT_EQ(mode->pictures()->pictureCount(), 1u);
+    EXPECT_EQ(mode->pictures()->back()->getPicture(), ClearSaveGameMode::kPicture);
     EXPECT_FALSE(mode->pictures()->isAnyFading());
     // Nothing runs before the start word.
     EXPECT_FALSE(mode->isBusy());

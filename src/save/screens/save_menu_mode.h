@@ -13,11 +13,11 @@
 
 #include "app/modes/game_mode.h"
 #include "app/modes/placeholder_modes.h"
+#include "widgets/balloon/balloon.h"
+#include "widgets/balloon/talk_message.h"
 #include "widgets/choice/balloon_select.h"
 #include "widgets/choice/balloon_select_data.h"
-#include "widgets/balloon/balloon.h"
-#include "widgets/ipu_manager.h"
-#include "widgets/balloon/talk_message.h"
+#include "widgets/screen/ipu_manager.h"
 
 class SaveDataManager;
 

@@ -44,8 +44,15 @@
 #include "widgets/choice/balloon_select_data.h"
 #include "widgets/choice/balloon_select_test_support.h"
 #include "widgets/screen/advertise_core.h"
+#include "widgets/screen/ipu.h"
 
 namespace {
+
+// The newest picture on the menu's layer; -1 when the layer is empty.
+std::int32_t saveMenuPicture(GameModeSaveLoad* m) {
+    const Ipu* newest = m->pictures().back();
+    return newest != nullptr ? newest->getPicture() : -1;
+}
 
 // The mode below the menu: counts the updates and draws it gets.
 class SaveMenuCaller : public GameModeBase {
@@ -435,7 +442,7 @@ TEST_F(SaveMenuTest, SaveFadesThenOpensTheSlotScreenAndClosesAfterIt) {
         choose("Save");
         // Updated once more in the frame of the decision, then no longer.
         ASSERT_EQ(caller->updates, 1);
-        EXPECT_EQ(m->pictures().picture(), GameModeSaveLoad::kPictureFaded);
+        EXPECT_EQ(saveMenuPicture(m), GameModeSaveLoad::kPictureFaded);
         EXPECT_TRUE(m->pictures().isAnyFading());
         EXPECT_TRUE(m->isCallerStopped());
         EXPECT_NE(m->saveManager(), nullptr);
@@ -473,7 +480,7 @@ TEST_F(SaveMenuTest, ASaveThatCannotOpenTheSlotScreenReturnsToTheMenu) {
     frames(6);
     EXPECT_EQ(hooks.opens, 1);
     expectMenuBack();
-    EXPECT_EQ(m->pictures().picture(), GameModeSaveLoad::kPictureClear);
+    EXPECT_EQ(m->pictures().pictureCount(), 0u);  // picture 1 shows nothing
 }
 
 TEST_F(SaveMenuTest, SystemSaveWritesTheSystemFileAndCloses) {
@@ -522,7 +529,7 @@ TEST_F(SaveMenuTest, ALoadedGameStartsAndTheCalendarIsRefreshed) {
     EXPECT_EQ(lastLocation().id, 0);
     EXPECT_EQ(CalendarHud::instance().dateTimeUpdates(), 2);
     expectMenuBack();
-    EXPECT_EQ(m->pictures().picture(), GameModeSaveLoad::kPictureClear);
+    EXPECT_EQ(m->pictures().pictureCount(), 0u);  // picture 1 shows nothing
     delete AdvertiseCore::instance();
 }
 
@@ -580,7 +587,7 @@ TEST_F(SaveMenuTest, AnUnusableImageIsShownThenTitleOrMenu) {
         EXPECT_TRUE(m->message().balloon().inputEnabled());
         EXPECT_FALSE(m->menu().isActive());
         EXPECT_FALSE(m->isBusy());
-        EXPECT_EQ(m->pictures().picture(), GameModeSaveLoad::kPictureClear);
+        EXPECT_EQ(m->pictures().pictureCount(), 0u);  // picture 1 shows nothing
         if (c.resets) {
             EXPECT_EQ(getPlaySeconds(), 0);
             const auto log = newGameResetLog();
@@ -675,7 +682,7 @@ TEST_F(SaveMenuTest, QuitAndReturnToTitleLeaveAfterTheFade) {
         EXPECT_EQ(getBgmChannelSet().stopCount(0), stops + 1);
         EXPECT_FLOAT_EQ(getBgmChannelSet().lastStopFade(0), 1.0f);
         EXPECT_TRUE(m->isBusy());
-        EXPECT_EQ(m->pictures().picture(), GameModeSaveLoad::kPictureFaded);
+        EXPECT_EQ(saveMenuPicture(m), GameModeSaveLoad::kPictureFaded);
         EXPECT_TRUE(m->pictures().isAnyFading());
         EXPECT_FLOAT_EQ(m->timer(), kFrame);
         frames(2);

@@ -14,6 +14,18 @@ void unlockClearLowBits(std::uint8_t* set, std::int32_t bits) {
 
 UnlockSetsBlock& unlockSetsBlock() { return g_unlockSets; }
 
+void setIpuPictureSeen(std::int32_t number, bool flag) {
+    if (number < 0 || number >= kUnlockPictureBits) return;
+    const auto bit = static_cast<std::uint8_t>(1u << (number % 8));
+    std::uint8_t& byte = g_unlockSets.ipu[number / 8];
+    byte = static_cast<std::uint8_t>(flag ? (byte | bit) : (byte & ~bit));
+}
+
+bool isIpuPictureSeen(std::int32_t number) {
+    if (number < 0 || number >= kUnlockPictureBits) return false;
+    return (g_unlockSets.ipu[number / 8] >> (number % 8) & 1u) != 0;
+}
+
 void resetUnlockSets() {
     unlockClearLowBits(g_unlockSets.ipu, kUnlockPictureBits);
     unlockClearLowBits(g_unlockSets.bgm, kUnlockMusicBits);

@@ -20,5 +20,9 @@ struct UnlockSetsBlock {
 
 UnlockSetsBlock& unlockSetsBlock();
 
+// The seen-picture set: sets (flag true) or clears one bit; numbers outside 0..196 are ignored.
+void setIpuPictureSeen(std::int32_t number, bool flag = true);
+bool isIpuPictureSeen(std::int32_t number);
+
 // New game: the used bits of each set cleared (197, 213, 11 and 1); the bits beyond are kept.
 void resetUnlockSets();

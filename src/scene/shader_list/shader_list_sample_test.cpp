@@ -151,7 +151,22 @@ TEST_F(SampleShaderFiles, EntryTwentyEightIsTheEffectShader) {
 TEST_F(SampleShaderFiles, EntryFiftyFourIsTheColourOverlayShader) {
     initShaderList();
     ASSERT_TRUE(loadShaderList("Saves/shader/shader.xml", kGameShaderClassRanges));
-    for (std::int32_t n = 29; n < 54; ++n) EXPECT_EQ(getShaderByNumber(n), nullptr) << n;
+    for (std::int32_t n = 29; n < 52; ++n) EXPECT_EQ(getShaderByNumber(n), nullptr) << n;
+    // 52 and 53 are the full-screen pictures' shaders, both with "fAlphaRate"; 53 also carries
+    // the constants its pictures set once.
+    for (const char* name : {"IPU", "IPU_DRIVE"}) {
+        mgfx::CShader* picture = getShaderByName(name);
+        ASSERT_NE(picture, nullptr) << name;
+        ASSERT_NE(picture->ownBlock(), nullptr) << name;
+        EXPECT_GE(mgfx::findShaderParameterIndex(picture->ownBlock()->m_table, "fAlphaRate"), 0)
+            << name;
+    }
+    EXPECT_EQ(getShaderByName("IPU"), getShaderByNumber(52));
+    EXPECT_EQ(getShaderByName("IPU_DRIVE"), getShaderByNumber(53));
+    for (const char* name : {"rate", "widthRate", "heightRate"})
+        EXPECT_GE(mgfx::findShaderParameterIndex(getShaderByNumber(53)->ownBlock()->m_table, name),
+                  0)
+            << name;
     mgfx::CShader* shader = getShaderByNumber(54);
     ASSERT_NE(shader, nullptr);
     EXPECT_EQ(getShaderByName("CONTRAST"), shader);
