@@ -715,16 +715,22 @@ std::vector<ShaderKindCorpusFile> shaderKindCorpus() {
 
 namespace {
 
-// One 2D shader: a single technique over vertex and pixel code 0. The vertex program moves the
-// position by the world palette's entry 0 ("mL2W", c4..c6) and then by "mW2P" (c0..c3, sent as
-// matrix columns); the pixel program is the 2D one: material colour c0, mask flag b0, vertex
-// colour switch b1, and the texture of sampler 0 unless the shader is colour only.
-ShaderFilePlan sample2DShaderPlan(const std::string& name, bool textured) {
+// A one-technique plan of the sample shaders' profiles.
+ShaderFilePlan sampleShaderPlan(const std::string& name) {
     ShaderFilePlan plan;
     plan.name = name;
     plan.vertexProfile = 32;
     plan.pixelProfile = 65568;
     plan.techniqueCount = 1;
+    return plan;
+}
+
+// One 2D shader: a single technique over vertex and pixel code 0. The vertex program moves the
+// position by the world palette's entry 0 ("mL2W", c4..c6) and then by "mW2P" (c0..c3, sent as
+// matrix columns); the pixel program is the 2D one: material colour c0, mask flag b0, vertex
+// colour switch b1, and the texture of sampler 0 unless the shader is colour only.
+ShaderFilePlan sample2DShaderPlan(const std::string& name, bool textured) {
+    ShaderFilePlan plan = sampleShaderPlan(name);
     plan.vertexCode = {codeBlobWithProgram(
         false, 3, 0, {{"mW2P", 2, 3, 3, 0, 4, 4, 4, 1}, {"mL2W", 2, 1, 3, 4, 3, 1, 4, 3}},
         {d3d9::kVertexTransform, 0, 4})};
@@ -765,11 +771,7 @@ ShaderSampleFile shaderEffectSampleFile() {
 }
 
 ShaderSampleFile shaderContrastSampleFile() {
-    ShaderFilePlan plan;
-    plan.name = "CONTRAST";
-    plan.vertexProfile = 32;
-    plan.pixelProfile = 65568;
-    plan.techniqueCount = 1;
+    ShaderFilePlan plan = sampleShaderPlan("CONTRAST");
     plan.vertexCode = {codeBlobWithProgram(false, 3, 0, {}, {d3d9::kVertexPassThrough})};
     plan.pixelCode = {codeBlobWithProgram(true, 3, 0,
                                           {{"rate", 2, 0, 3, 0, 1, 1, 1, 1},
@@ -785,11 +787,7 @@ ShaderSampleFile shaderContrastSampleFile() {
 }
 
 ShaderSampleFile shaderPictureSampleFile(bool drive) {
-    ShaderFilePlan plan;
-    plan.name = drive ? "IPU_DRIVE" : "IPU";
-    plan.vertexProfile = 32;
-    plan.pixelProfile = 65568;
-    plan.techniqueCount = 1;
+    ShaderFilePlan plan = sampleShaderPlan(drive ? "IPU_DRIVE" : "IPU");
     plan.vertexCode = {codeBlobWithProgram(
         false, 3, 0, {{"mW2P", 2, 3, 3, 0, 4, 4, 4, 1}, {"mL2W", 2, 1, 3, 4, 3, 1, 4, 3}},
         {d3d9::kVertexTransform, 0, 4})};

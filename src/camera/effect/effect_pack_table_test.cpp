@@ -107,7 +107,9 @@ TEST_F(EffectPackTableTest, AFailedReadKeepsTheMapsAndALaterReadReplacesThem) {
     // A file that decodes but is no XML, then no file at all.
     z64test::writeCodedFile(folder, kEffectPackTableFile, std::string("<Data pack_no=\"1\""));
     EXPECT_FALSE(table.load());
-    std::filesystem::remove(folder / (std::string(kEffectPackTableFile) + ".e"));
+    std::string coded = kEffectPackTableFile;
+    coded += ".e";
+    std::filesystem::remove(folder / coded);
     EXPECT_FALSE(table.load());
     EXPECT_EQ(table.packForChara(chara(0)), 4);
     EXPECT_EQ(table.packForEvent(event(0)), 5);
