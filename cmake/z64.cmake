@@ -127,8 +127,9 @@ endfunction()
 
 # Test programs share one precompiled header of GoogleTest, gMock and the standard headers
 # they pull in.
-set(Z64_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cstdint> <cstring>
-    <functional> <map> <memory> <string> <vector>)
+set(Z64_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array> <atomic> <cmath>
+    <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional> <limits> <map>
+    <memory> <set> <string> <thread> <utility> <vector>)
 
 # The one target that builds the test programs' precompiled header.
 function(z64_test_pch)
