@@ -149,12 +149,9 @@ TEST_F(ContainerItemInfoTest, AMissingLayoutLeavesAnInertPanel) {
 // The sample data's panel loads over the detail window's styles and shows a type.
 TEST_F(ContainerItemInfoTest, TheSampleLayoutShowsAType) {
     for (const char* file :
-         {"uil_z64_container_item01.xml", "uis_z64_item_info.xml", "uia_z64_item_info.xml"}) {
-        const std::string path = std::string("Saves/ui/z64_item_info/") + file;
-        const std::vector<std::uint8_t> bytes = z64test::readKnownAnswer("sample-data/" + path);
-        ASSERT_FALSE(bytes.empty()) << path;
-        writeHost(path, bytes);
-    }
+         {"uil_z64_container_item01.xml", "uis_z64_item_info.xml", "uia_z64_item_info.xml"})
+        copySampleLayout(file);
+    if (HasFatalFailure()) return;
     ContainerItemInfo panel;
     for (const char* path : {"top", "top/item_image", "top/item_text"})
         EXPECT_NE(at(panel, path), nullptr) << path;

@@ -295,12 +295,9 @@ TEST_F(ItemInfoWindowTest, AnUnreadableLayoutLeavesAQuietWindow) {
 
 TEST_F(ItemInfoWindowTest, TheSampleLayoutHoldsEveryNodeThePagesWrite) {
     for (const char* file :
-         {"uil_z64_item_info01.xml", "uis_z64_item_info.xml", "uia_z64_item_info.xml"}) {
-        const std::string path = std::string("Saves/ui/z64_item_info/") + file;
-        const std::vector<std::uint8_t> bytes = z64test::readKnownAnswer("sample-data/" + path);
-        ASSERT_FALSE(bytes.empty()) << path;
-        writeHost(path, bytes);
-    }
+         {"uil_z64_item_info01.xml", "uis_z64_item_info.xml", "uia_z64_item_info.xml"})
+        copySampleLayout(file);
+    if (HasFatalFailure()) return;
     defineItem(kWinWeapon, 10, "Sword");
     const vantor::ItemInstance sword = instance(kWinWeapon);
     auto info = window(sword);

@@ -18,6 +18,7 @@
 #include "save/state/user_data_knowledge.h"
 #include "save/state/user_data_party.h"
 #include "sound/bgm/bgm_front.h"
+#include "testing/known_answer.h"
 #include "testing/ui_layout_writer.h"
 #include "ui/anim/ui_anim_ctrl.h"
 #include "ui/database/ui_database.h"
@@ -204,6 +205,13 @@ protected:
 
     void writeText(const std::string& path, const std::string& xml) {
         writeHost(path, vantor::files_test::bytesOf(xml));
+    }
+    // Copies sample-data/Saves/ui/z64_item_info/<file> into the test's folder.
+    void copySampleLayout(const char* file) {
+        const std::string path = std::string("Saves/ui/z64_item_info/") + file;
+        const std::vector<std::uint8_t> bytes = z64test::readKnownAnswer("sample-data/" + path);
+        ASSERT_FALSE(bytes.empty()) << path;
+        writeHost(path, bytes);
     }
 
     // Item id with a static record of the kind (base), named, at picture = id.
