@@ -67,31 +67,43 @@ TEST_F(ItemTabsTest, KindsHoldTheirBaseKinds) {
             if (itemMatchesTab(c.tab, 2, 1, item)) held.push_back(item);
         EXPECT_EQ(held, c.items) << "tab kind " << c.tab;
     }
-    // The box kinds: the basket for 8, the party's battle items for 14, whatever the item.
-    EXPECT_TRUE(itemMatchesTab(8, 2, 0, 9));
-    EXPECT_FALSE(itemMatchesTab(8, 2, 5, 9));
-    EXPECT_TRUE(itemMatchesTab(14, 2, 5, 0));
-    EXPECT_FALSE(itemMatchesTab(14, 2, 0, 0));
-    // An id without a record has no base kind: only tab 0 and the box tabs hold it.
-    EXPECT_TRUE(itemMatchesTab(0, 2, 1, 5000));
-    EXPECT_FALSE(itemMatchesTab(1, 2, 1, 5000));
-    EXPECT_TRUE(itemMatchesTab(8, 2, 0, -1));
+    // The box kinds (the basket for 8, the party's battle items for 14, whatever the item), and
+    // an id without a record, which has no base kind.
+    struct BoxCase {
+        std::int32_t tab, box, item;
+        bool held;
+    };
+    const BoxCase boxes[] = {{8, 0, 9, true},   {8, 5, 9, false},   {14, 5, 0, true},
+                             {14, 0, 0, false}, {0, 1, 5000, true}, {1, 1, 5000, false},
+                             {8, 0, -1, true}};
+    for (const BoxCase& c : boxes)
+        EXPECT_EQ(itemMatchesTab(c.tab, 2, c.box, c.item), c.held)
+            << c.tab << " " << c.box << " " << c.item;
 }
 
 // Support items join the attack tab when their recipe aims at the enemies and the heal tab when
 // it aims at the party, except in context 3; without a recipe they join neither.
 TEST_F(ItemTabsTest, SupportItemsFollowTheirRecipesTargetOutsideContext3) {
-    EXPECT_TRUE(itemMatchesTab(2, 2, 1, 20));
-    EXPECT_FALSE(itemMatchesTab(3, 2, 1, 20));
-    EXPECT_TRUE(itemMatchesTab(3, 2, 1, 21));
-    EXPECT_FALSE(itemMatchesTab(2, 2, 1, 21));
-    EXPECT_FALSE(itemMatchesTab(2, 3, 1, 20));
-    EXPECT_FALSE(itemMatchesTab(3, 3, 1, 21));
-    EXPECT_FALSE(itemMatchesTab(2, 2, 1, 22));
-    EXPECT_FALSE(itemMatchesTab(3, 2, 1, 22));
-    // The attack and heal kinds themselves are not held back by context 3.
-    EXPECT_TRUE(itemMatchesTab(2, 3, 1, 2));
-    EXPECT_TRUE(itemMatchesTab(3, 3, 1, 3));
+    struct Case {
+        std::int32_t tab, context, item;
+        bool held;
+    };
+    const Case cases[] = {
+        {2, 2, 20, true},
+        {3, 2, 20, false},
+        {3, 2, 21, true},
+        {2, 2, 21, false},
+        {2, 3, 20, false},
+        {3, 3, 21, false},
+        {2, 2, 22, false},
+        {3, 2, 22, false},
+        // The attack and heal kinds themselves are not held back by context 3.
+        {2, 3, 2, true},
+        {3, 3, 3, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(itemMatchesTab(c.tab, c.context, 1, c.item), c.held)
+            << c.tab << " " << c.context << " " << c.item;
 }
 
 TEST_F(ItemTabsTest, LabelImagesAndListKindSets) {
