@@ -305,6 +305,21 @@ std::vector<std::uint8_t> spanDiffDraw(SpanDiffCase& c, bool spans) {
     return target;
 }
 
+// The 2D path's stage set-up: texture times the vertex colour on stage 0, bilinear and
+// clamped.
+void spanDiffUseTextureTimesColour(Shading& sh) {
+    sh.stages[0] = Stage{D3DTOP_MODULATE,
+                         D3DTA_TEXTURE,
+                         D3DTA_DIFFUSE,
+                         D3DTOP_MODULATE,
+                         D3DTA_TEXTURE,
+                         D3DTA_DIFFUSE,
+                         0};
+    sh.stages[1].colorOp = D3DTOP_DISABLE;
+    sh.samplers[0].magFilter = sh.samplers[0].minFilter = D3DTEXF_LINEAR;
+    sh.samplers[0].addressU = sh.samplers[0].addressV = D3DTADDRESS_CLAMP;
+}
+
 // Draws the case both ways and reports the first byte where they differ; whether the reference
 // drawing changed the target.
 bool spanDiffCompare(SpanDiffCase& c) {
@@ -436,16 +451,7 @@ TEST(RasterSpanPath, QuickGroupsMatchThePerPixelPathOnShortRowsAndShearedQuads) 
         c.states[D3DRS_ALPHAREF] = random.below(256);
         c.targetFormat = random.chance(80) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
         Shading& sh = c.state.shading;
-        sh.stages[0] = Stage{D3DTOP_MODULATE,
-                             D3DTA_TEXTURE,
-                             D3DTA_DIFFUSE,
-                             D3DTOP_MODULATE,
-                             D3DTA_TEXTURE,
-                             D3DTA_DIFFUSE,
-                             0};
-        sh.stages[1].colorOp = D3DTOP_DISABLE;
-        sh.samplers[0].magFilter = sh.samplers[0].minFilter = D3DTEXF_LINEAR;
-        sh.samplers[0].addressU = sh.samplers[0].addressV = D3DTADDRESS_CLAMP;
+        spanDiffUseTextureTimesColour(sh);
         static constexpr UINT kSizes[] = {1, 3, 4, 5, 8, 16, 32, 64};
         spanDiffMakeTexture(random, random.chance(80) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
                             random.pick(kSizes), random.pick(kSizes), false, c.textures[0]);
@@ -524,16 +530,7 @@ TEST(RasterSpanPath, LargeBatchesOnTheWorkersMatchOneThread) {
     c.states[D3DRS_DESTBLEND] = D3DBLEND_INVSRCALPHA;
     Shading& sh = c.state.shading;
     sh = Shading{};
-    sh.stages[0] = Stage{D3DTOP_MODULATE,
-                         D3DTA_TEXTURE,
-                         D3DTA_DIFFUSE,
-                         D3DTOP_MODULATE,
-                         D3DTA_TEXTURE,
-                         D3DTA_DIFFUSE,
-                         0};
-    sh.stages[1].colorOp = D3DTOP_DISABLE;
-    sh.samplers[0].magFilter = sh.samplers[0].minFilter = D3DTEXF_LINEAR;
-    sh.samplers[0].addressU = sh.samplers[0].addressV = D3DTADDRESS_CLAMP;
+    spanDiffUseTextureTimesColour(sh);
     spanDiffMakeTexture(random, D3DFMT_A8R8G8B8, 32, 32, false, c.textures[0]);
     sh.textures[0] = &c.textures[0].texture;
     c.vertices.clear();

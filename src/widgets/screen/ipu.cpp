@@ -74,18 +74,16 @@ Ipu::Ipu(std::int32_t shaderKind) : m_shaderKind(shaderKind) {
         m_camera->setup(eye, target, up, 0.0f, kIpuFovY, kIpuNear, kIpuFar, width / height, 1.0f);
     }
 
-    if (m_shaderKind == kShaderPlain || m_shaderKind == kShaderDrive)
-        m_shader = vantor::getShaderByNumber(m_shaderKind);
-    if (m_shader != nullptr) {
+    if (mgfx::CShader* shader = pictureShader()) {
         if (m_shaderKind == kShaderDrive) {
             const float rate = 1.0f;
             const float widthRate = 1.0f / width;
             const float heightRate = 1.0f / height;
-            m_shader->setParameterByName("rate", mgfx::SHADER_PARAM_FLOAT, 1, &rate);
-            m_shader->setParameterByName("widthRate", mgfx::SHADER_PARAM_FLOAT, 1, &widthRate);
-            m_shader->setParameterByName("heightRate", mgfx::SHADER_PARAM_FLOAT, 1, &heightRate);
+            shader->setParameterByName("rate", mgfx::SHADER_PARAM_FLOAT, 1, &rate);
+            shader->setParameterByName("widthRate", mgfx::SHADER_PARAM_FLOAT, 1, &widthRate);
+            shader->setParameterByName("heightRate", mgfx::SHADER_PARAM_FLOAT, 1, &heightRate);
         }
-        m_opacityParameter = m_shader->ownParameterIndex("fAlphaRate");
+        m_opacityParameter = shader->ownParameterIndex("fAlphaRate");
     }
 }
 
@@ -271,11 +269,15 @@ void Ipu::updateCamera() {
 
 // ---- Fades, moves, zoom -------------------------------------------------------------------------
 
+mgfx::CShader* Ipu::pictureShader() const {
+    // Looked up each time: the shader list may be loaded again.
+    if (m_shaderKind != kShaderPlain && m_shaderKind != kShaderDrive) return nullptr;
+    return vantor::getShaderByNumber(m_shaderKind);
+}
+
 void Ipu::setAlphaRate(float value) {
-    if (m_shaderKind != kShaderPlain && m_shaderKind != kShaderDrive) return;
-    m_shader = vantor::getShaderByNumber(m_shaderKind);
-    if (m_shader == nullptr) return;
-    m_shader->setParameterByName("fAlphaRate", mgfx::SHADER_PARAM_FLOAT, 1, &value);
+    if (mgfx::CShader* shader = pictureShader())
+        shader->setParameterByName("fAlphaRate", mgfx::SHADER_PARAM_FLOAT, 1, &value);
 }
 
 void Ipu::fadeIn(float seconds) {

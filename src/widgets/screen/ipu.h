@@ -120,13 +120,14 @@ private:
     void createDrawContext();
     void releaseDrawContext();
     void releaseTextureResource();
+    // Shader 52 or 53 of the engine's list; null for another kind or when the list has none.
+    mgfx::CShader* pictureShader() const;
     void setAlphaRate(float value);
     void updateCamera();
 
     // Draw context.
     mgfx::CDX9VertexDeclaration* m_declaration = nullptr;
     mgfx::CDX9VertexStream* m_stream = nullptr;
-    mgfx::CShader* m_shader = nullptr;
     mgfx::CDX9Texture* m_screenTexture = nullptr;  // one reference
     const mgfx::S_DX9_GD_TEXTURE* m_drawTexture = nullptr;
     vantor::VNCamera* m_camera = nullptr;           // owned

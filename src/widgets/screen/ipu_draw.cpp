@@ -6,7 +6,6 @@
 #include "gfx/shader/shader.h"
 #include "gfx/shader/shader_parameter_block.h"
 #include "gfx/shader/shader_state_manager.h"
-#include "scene/shader_list/shader_list.h"
 #include "widgets/screen/ipu.h"
 
 namespace {
@@ -34,14 +33,13 @@ bool Ipu::draw() {
     if (!m_shown) return false;
     mgfx::CDX9GraphicsDevice* device = vantor::getGraphicsDevice();
     if (device == nullptr || !device->isInScene()) return false;
-    if (m_shaderKind != kShaderPlain && m_shaderKind != kShaderDrive) return false;
-    m_shader = vantor::getShaderByNumber(m_shaderKind);
-    if (m_shader == nullptr || m_drawTexture == nullptr || m_stream == nullptr ||
+    mgfx::CShader* shader = pictureShader();
+    if (shader == nullptr || m_drawTexture == nullptr || m_stream == nullptr ||
         m_declaration == nullptr)
         return false;
 
     setAlphaRate(m_opacity.current);
-    mgfx::CShaderStateManager* manager = m_shader->stateManager();
+    mgfx::CShaderStateManager* manager = shader->stateManager();
     if (manager == nullptr) manager = mgfx::CShaderStateManager::instance();
     if (manager != nullptr) manager->setView(m_view);
 
@@ -50,19 +48,19 @@ bool Ipu::draw() {
     mgfx::setZEnableCached(device, false);
     device->setZWriteEnable(false);
 
-    if (m_shader->activate()) {
-        const std::uint32_t passes = m_shader->getTechniqueCount();
+    if (shader->activate()) {
+        const std::uint32_t passes = shader->getTechniqueCount();
         for (std::uint32_t pass = 0; pass < passes; ++pass) {
-            m_shader->setTechnique(static_cast<std::int32_t>(pass));
+            shader->setTechnique(static_cast<std::int32_t>(pass));
             ipuIdentityWorld(manager);
-            m_shader->commit();
+            shader->commit();
             device->setTextureStage(0, m_drawTexture);
             device->setVertexDeclaration(m_declaration);
             device->setVertexStream(0, m_stream, kIpuStride, 0);
             device->drawPrimitive(kIpuTriangleStrip, 0, 4);
-            m_shader->clearTechnique();
+            shader->clearTechnique();
         }
-        m_shader->endItem();
+        shader->endItem();
     }
 
     mgfx::setZEnableCached(device, zEnable);
