@@ -9,10 +9,30 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct BalloonMessage;
 class EventRunner;
+
+namespace vantor {
+struct ItemInstance;
+}
+
+// The encyclopedia's bookmark window as the item windows drive it: it lists the pages of one
+// item; the player picks a page or closes it. Made by the services above.
+class WidgetClipWindow {
+public:
+    virtual ~WidgetClipWindow() = default;
+    // The frame's input; true once the window has closed.
+    virtual bool handleInput(float frameTime) = 0;
+    virtual void update(float frameTime) = 0;
+    virtual void render() = 0;
+    // The chosen page's request words (a library page request); false when none is chosen.
+    virtual bool getSelectedEntry(std::int32_t words[4]) = 0;
+    // Resets the window for further use (the chosen page is forgotten).
+    virtual void close() = 0;
+};
 
 class WidgetEventServices {
 public:
@@ -64,6 +84,12 @@ public:
     virtual void setCalendarCaptionFlags(bool /*set*/) {}
     // False when the character wears a costume other than its default.
     virtual bool isWearingDefaultCostume(std::int32_t /*character*/) { return true; }
+    // A bookmark window over the encyclopedia pages of the item; null when there is no
+    // encyclopedia (the neutral answer).
+    virtual std::unique_ptr<WidgetClipWindow> createItemClipWindow(
+        const vantor::ItemInstance& /*item*/) {
+        return nullptr;
+    }
 };
 
 WidgetEventServices& widgetEventServices();

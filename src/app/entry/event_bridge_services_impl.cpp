@@ -75,6 +75,17 @@ IGameMode* EventBridgeServicesImpl::findMode(std::int32_t type) {
     return manager ? manager->findMode(type, 2) : nullptr;
 }
 
+bool EventBridgeServicesImpl::requestLibraryPage(const std::int32_t (&words)[4]) {
+    GameModeManager* manager = currentSequence();
+    if (!manager) return false;
+    LibraryPageRequest page;
+    for (int i = 0; i < 4; ++i) page.words[i] = words[i];
+    GAMEMODE_CREATE_DATA data;
+    data.addLibraryPage(page);
+    manager->requestAdd(0, data);
+    return true;
+}
+
 bool EventBridgeServicesImpl::exitRequested() {
     const vantor::VNFramework* framework = vantor::getFramework();
     return framework && framework->exitRequested.load() != 0;

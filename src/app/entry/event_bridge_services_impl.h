@@ -21,6 +21,8 @@ public:
     bool offerEventCommand(const GameModeCommand& command) override;
     // A mode of the type in either layer.
     IGameMode* findMode(std::int32_t type) override;
+    // A library-kind request (layer 0) with the page, queued on the current sequence's manager.
+    bool requestLibraryPage(const std::int32_t (&words)[4]) override;
     bool exitRequested() override;
 };
 

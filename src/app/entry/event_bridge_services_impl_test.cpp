@@ -156,4 +156,29 @@ TEST_F(EventBridgeServicesImplTest, TheNewestManagerAnswers) {
     EXPECT_EQ(findGameModeViaManager(GAME_MODE_TYPE_INFO_FIELDMAP), olderMode);
 }
 
+TEST_F(EventBridgeServicesImplTest, ALibraryPageRequestLandsInTheCurrentManagersQueue) {
+    // The item page of item 42.
+    const std::int32_t words[4] = {0x2A00FF06, -1, -1, -1};
+    EXPECT_FALSE(eventBridgeServices().requestLibraryPage(words));  // no manager
+
+    GameModeManager& older = newManager();
+    GameModeManager& newer = newManager();
+    ASSERT_EQ(currentSequence(), &newer);
+    EXPECT_TRUE(eventBridgeServices().requestLibraryPage(words));
+    EXPECT_EQ(older.pendingRequests(0), 0u);
+    EXPECT_EQ(newer.pendingRequests(1), 0u);
+    ASSERT_EQ(newer.pendingRequests(0), 1u);
+
+    std::vector<GAMEMODE_CREATE_DATA> built;
+    newer.setCreateHook([&built](GameModeManager&, const GAMEMODE_CREATE_DATA& data) {
+        built.push_back(data);
+        return static_cast<IGameMode*>(nullptr);
+    });
+    newer.processRequests();
+    ASSERT_EQ(built.size(), 1u);
+    EXPECT_EQ(built[0].type, GAME_MODE_TYPE_INFO_LIBRARY);
+    ASSERT_EQ(built[0].libraryPages.size(), 1u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(built[0].libraryPages[0].words[i], words[i]) << i;
+}
+
 }  // namespace

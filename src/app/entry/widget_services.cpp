@@ -1,6 +1,8 @@
 // The widgets' event services over the live game modes and their event runners.
 #include "app/entry/widget_services.h"
 
+#include <cstring>
+
 #include "app/framework/active_object_registry.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
@@ -65,6 +67,32 @@ void GameWidgetServices::setCalendarCaptionFlags(bool set) {
 bool GameWidgetServices::isWearingDefaultCostume(std::int32_t character) {
     return ::isWearingDefaultCostume(character);
 }
+
+std::unique_ptr<WidgetClipWindow> GameWidgetServices::createItemClipWindow(
+    const vantor::ItemInstance& item) {
+    return std::make_unique<ItemClipWindow>(item);
+}
+
+ItemClipWindow::ItemClipWindow(const vantor::ItemInstance& item) {
+    appendItemClipTargets(m_targets, item);
+    m_window.setEntries(m_targets);
+}
+
+bool ItemClipWindow::handleInput(float frameTime) { return m_window.handleInput(frameTime); }
+
+void ItemClipWindow::update(float frameTime) { m_window.update(frameTime); }
+
+void ItemClipWindow::render() { m_window.render(); }
+
+bool ItemClipWindow::getSelectedEntry(std::int32_t words[4]) {
+    const LibraryBookmark* chosen = m_window.getSelectedEntry();
+    if (chosen == nullptr) return false;
+    static_assert(sizeof(LibraryBookmark) == 4 * sizeof(std::int32_t));
+    std::memcpy(words, chosen, sizeof(LibraryBookmark));
+    return true;
+}
+
+void ItemClipWindow::close() { m_window.close(); }
 
 GameWidgetServices& gameWidgetServices() {
     static GameWidgetServices services;

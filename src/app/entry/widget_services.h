@@ -1,12 +1,15 @@
-// The widgets' event services for the run: the event area's answers, and those that need the
-// live game modes (whether an event runs, the event-balloon mode's selector and co-speakers).
+// The widgets' event services for the run: the event area's answers, those that need the live
+// game modes (whether an event runs, the event-balloon mode's selector and co-speakers), and the
+// item windows' bookmark window.
 // The program's entry installs them for the run. Game thread only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "event/widget_services.h"
+#include "library/clip/clip_window.h"
 
 class GameWidgetServices : public vantor::EventWidgetServices {
 public:
@@ -27,6 +30,29 @@ public:
     void setCalendarCaptionFlags(bool set) override;
     // The doll making's costume table.
     bool isWearingDefaultCostume(std::int32_t character) override;
+    // An ItemClipWindow over the item's bookmark targets.
+    std::unique_ptr<WidgetClipWindow> createItemClipWindow(
+        const vantor::ItemInstance& item) override;
+};
+
+// The encyclopedia's bookmark window for a caller, as the item windows drive it: a
+// ClipWindowCallOther over its own target list; a chosen page comes out as a library page
+// request's four words (the bookmark's 16 bytes).
+class ItemClipWindow : public WidgetClipWindow {
+public:
+    // Lists the item's bookmark targets (appendItemClipTargets).
+    explicit ItemClipWindow(const vantor::ItemInstance& item);
+    bool handleInput(float frameTime) override;
+    void update(float frameTime) override;
+    void render() override;
+    bool getSelectedEntry(std::int32_t words[4]) override;
+    void close() override;
+
+    ClipWindowCallOther& window() { return m_window; }
+
+private:
+    ClipWindowCallOther m_window;
+    std::vector<LibraryBookmark> m_targets;
 };
 
 // The process's services (installed by the entry with ScopedWidgetEventServices).

@@ -1,10 +1,12 @@
 // The widgets' event services of the run: which runner tells whether an event runs, the
-// event-balloon mode's selector and co-speakers, and their install for the whole run.
+// event-balloon mode's selector and co-speakers, the item's bookmark window, and their install
+// for the whole run.
 #include "app/entry/widget_services.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
 #include "app/screens/title.h"
+#include "data/items/item_instance.h"
 #include "dollmake/costume/costume_tables.h"
 #include "event/event_runner.h"
 #include "field/world/current_field_map.h"
@@ -122,6 +125,35 @@ TEST_F(GameWidgetServicesTest, TheEventBalloonModesSelectorAndCoSpeakers) {
 
 // The calendar HUD's caption flags only reach a HUD that exists, the default picture follows
 // the field's current map and the costume check the doll making's costume table.
+TEST_F(GameWidgetServicesTest, TheItemsBookmarkWindowHandsAChosenPageToTheLibraryRequest) {
+    vantor::ItemInstance item;
+    item.itemId = 42;
+    item.effects[1] = 7;
+    item.traits[0] = 3;
+    const std::unique_ptr<WidgetClipWindow> made = services.createItemClipWindow(item);
+    auto* window = dynamic_cast<ItemClipWindow*>(made.get());
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->window().entries().size(), 3u);  // item, effect, trait pages
+
+    std::int32_t words[4] = {0, 0, 0, 0};
+    EXPECT_FALSE(window->handleInput(0.016f));
+    EXPECT_FALSE(window->getSelectedEntry(words));
+    window->window().choose(2);
+    EXPECT_FALSE(window->handleInput(0.016f));  // a choice leaves the window open
+    ASSERT_TRUE(window->getSelectedEntry(words));
+    const LibraryBookmark trait = makeTraitBookmark(3);
+    EXPECT_EQ(std::memcmp(words, &trait, sizeof words), 0);
+
+    GameModeManager& manager = newManager();
+    ASSERT_TRUE(eventBridgeServices().requestLibraryPage(words));
+    EXPECT_EQ(manager.pendingRequests(0), 1u);
+
+    window->close();
+    EXPECT_FALSE(window->getSelectedEntry(words));
+    window->window().cancel();
+    EXPECT_TRUE(window->handleInput(0.016f));
+}
+
 TEST_F(GameWidgetServicesTest, CaptionFlagsDefaultPictureAndCostumeFollowTheirAreas) {
     // Without a HUD, setting the flags does not make one.
     CalendarHud::instance().reset();

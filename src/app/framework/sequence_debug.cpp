@@ -6,7 +6,7 @@
 #include "data/items/item_instance.h"
 #include "platform/win32/win32.h"
 #include "ui/pointer/ui_screen_pointer.h"
-#include "widgets/container_select.h"
+#include "widgets/items/container_select.h"
 #include "widgets/screen/button_help.h"
 
 SequenceItemContainerTest::SequenceItemContainerTest() {
@@ -20,10 +20,11 @@ SequenceItemContainerTest::SequenceItemContainerTest() {
 
 SequenceItemContainerTest::~SequenceItemContainerTest() { delete m_select; }
 
-void SequenceItemContainerTest::preUpdate(float) {
+void SequenceItemContainerTest::preUpdate(float frameTime) {
     if (vantor::isPadButton(kEndButton, vantor::PAD_QUERY_PRESSED, nullptr)) m_done = 1;
+    // The player left the screen's menu.
     if (m_select->isMenuDecided()) m_done = 1;
-    m_select->updateInput();
+    m_select->updateInput(frameTime);
 }
 
 void SequenceItemContainerTest::update(float frameTime) {

@@ -1,6 +1,6 @@
 // Debug: the item-container test sequence. It fills the container (item box kind 1) with 60
-// random items and shows the container screen until pad button 9 or the screen's menu decides,
-// then asks to be popped. Nothing in the game makes it. Game thread only.
+// random items and shows the container screen until pad button 9 or until the player leaves
+// the screen's menu, then asks to be popped. Nothing in the game makes it. Game thread only.
 #pragma once
 
 #include <cstdint>

@@ -18,8 +18,8 @@
 #include "widgets/balloon/balloon.h"
 #include "widgets/choice/balloon_select.h"
 #include "widgets/choice/balloon_select_data.h"
-#include "widgets/item_select.h"
 #include "widgets/items/item_info.h"
+#include "widgets/items/item_select.h"
 #include "widgets/screen/ipu.h"
 #include "widgets/screen/ipu_manager.h"
 
@@ -71,12 +71,12 @@ void ThrowContainer::initialize() {
         return;
     }
 
-    m_select = std::make_unique<ItemSelect>(1);
+    m_select = std::make_unique<ItemSelect>(false);
     m_select->update(0.0f);
     m_select->setListKind(4);
-    m_select->setSelectMode(0, ItemSelect::kNoMaximum);
+    m_select->setSelectMode(0, 0);
     m_select->setItems(list);
-    m_select->setDrawn(true);
+    m_select->drawn = true;
     m_select->setShown(false, true);
     m_info = std::make_unique<ItemInfo>(nullptr, 0, false, kItemInfoLayout);
     m_info->enabled = true;
@@ -95,8 +95,8 @@ void ThrowContainer::initialize() {
 
 // ---- frame ----
 
-bool ThrowContainer::preUpdate(float) {
-    if (m_select) m_select->updateInput();
+bool ThrowContainer::preUpdate(float dt) {
+    if (m_select) m_select->updateInput(dt);
     return true;
 }
 
@@ -106,7 +106,6 @@ bool ThrowContainer::update(float dt) {
     if (!m_finished && m_select) {
         m_steps->run(dt);
         m_select->update(dt);
-        showCursorItem(dt);
         if (m_balloon) {
             m_balloon->updateInput();
             m_balloon->update(dt);
@@ -155,16 +154,6 @@ std::int32_t ThrowContainer::lastStep() const { return m_steps ? m_steps->curren
 
 // ---- helpers ----
 
-// The detail window shows the item under the list's cursor.
-void ThrowContainer::showCursorItem(float dt) {
-    if (!m_info) return;
-    const std::vector<vantor::ItemRef>& entries = m_select->entries();
-    const std::size_t cursor = m_select->cursor();
-    if (cursor < entries.size() && entries[cursor].item != nullptr)
-        m_info->setItem(entries[cursor].item);
-    m_info->update(dt);
-}
-
 void ThrowContainer::openBalloon(bool inputEnabled) {
     m_balloon = std::make_unique<Balloon>();
     BalloonMessage page;
@@ -180,7 +169,7 @@ bool ThrowContainer::balloonClosing() const {
 }
 
 void ThrowContainer::checkCapacity() {
-    m_select->selectCurrent(false);
+    m_select->unselectCursor();
     const std::int32_t free = vantor::itemContainer().freeSlots();
     // The basket's own slots only: Important items go to the container's own sub-box.
     m_count = vantor::itemBasket().ItemBox::usedCount() + vantor::itemTempContainer().usedCount();
@@ -201,7 +190,7 @@ std::int32_t ThrowContainer::updateIntro(float dt) {
     }
     m_timer += dt;
     if (m_timer < kIntroSeconds) return 0;
-    m_select->setDrawn(true);
+    m_select->drawn = true;
     m_select->fadeIn();
     m_info->fadeIn();
     m_picture->setShaderKind(kThrowPictureShader);
@@ -216,7 +205,8 @@ std::int32_t ThrowContainer::updateIntro(float dt) {
 void ThrowContainer::enterAsk() {
     std::vector<vantor::ItemRef> list;
     collectWaiting(list);
-    m_select->resetPadCursor();
+    m_select->grid().m_cursorRow = 0;
+    m_select->grid().m_scrollTop = 0;
     m_select->setItems(list);
     m_select->setShown(false, true);
     openBalloon(false);
@@ -238,7 +228,7 @@ std::int32_t ThrowContainer::updateAsk(float dt) {
     } else {
         checkCapacity();
     }
-    m_select->registerObtained();
+    m_select->registerKnowledge();
     m_choice.reset();
     return 0;
 }
@@ -247,12 +237,12 @@ void ThrowContainer::enterLook() {
     m_select->setShown(true, true);
     m_select->clearSelection();
     m_info->fadeIn();
-    m_select->setSelectMode(0, ItemSelect::kNoMaximum);
-    m_select->setButtonLock(true);
+    m_select->setSelectMode(0, 0);
+    m_select->setConfirmButtonDisabled(true);
 }
 
 std::int32_t ThrowContainer::updateLook(float) {
-    if (m_select->getResult() == ItemSelect::RESULT_BACK && m_browseSends) checkCapacity();
+    if (m_select->getResult() == ItemSelect::RESULT_CANCELLED && m_browseSends) checkCapacity();
     return 0;
 }
 
@@ -290,7 +280,7 @@ std::int32_t ThrowContainer::updateDiscard(float) {
 
     std::vector<vantor::ItemRef> list;
     collectWaiting(list);
-    m_select = std::make_unique<ItemSelect>(0);
+    m_select = std::make_unique<ItemSelect>(false);
     m_select->setListKind(4);
     m_select->setItems(list);
     m_select->attachItemInfo(m_info.get());
@@ -308,9 +298,16 @@ void ThrowContainer::enterSend() {
     m_message = kSentText;
     vantor::ItemContainer& container = vantor::itemContainer();
     container.overflow = 0;
-    m_select->setAllSelected(true);
-    m_select->addSelectedToBox(1, false);
-    m_select->setAllSelected(false);
+    // Every stack goes in whole; what each stored is kept, so only that leaves its box.
+    std::vector<vantor::ItemRef>& entries = m_select->entries();
+    m_stored.assign(entries.size(), 0);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const vantor::ItemRef& entry = entries[i];
+        if (entry.item == nullptr) continue;
+        std::int32_t stored = 0;
+        if (container.add(*entry.item, entry.item->count, false, &stored) < 0) stored = 0;
+        m_stored[i] = stored;
+    }
     if (container.overflow != 0) {
         m_message += kOverflowText;
         container.overflow = 0;
@@ -332,7 +329,12 @@ std::int32_t ThrowContainer::updateSend(float) {
     if (!m_select->isHidden()) return 0;
     // Only what the container took leaves the basket and the temporary container; refused
     // items stay where they were.
-    m_select->selectStored();
+    std::vector<vantor::ItemRef>& entries = m_select->entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::int32_t stored = i < m_stored.size() ? m_stored[i] : 0;
+        entries[i].selected = stored > 0 ? 1 : 0;
+        if (stored > 0) entries[i].selectedCount = stored;
+    }
     m_select->consumeSelected();
     return 1;
 }

@@ -49,8 +49,8 @@ public:
     static constexpr const char* kPartyWipeText =
         "Due to party wipe, some gathered items have been lost.";
     static constexpr float kIntroSeconds = 0.5f;
-    static constexpr float kListX = 45.0f;
-    static constexpr float kListY = 180.0f;
+    static constexpr std::int32_t kListX = 45;
+    static constexpr std::int32_t kListY = 180;
 
     ThrowContainer(GameModeManager* manager, GameModeBase* caller, bool browseSends = true,
                    bool endByType = false);
@@ -107,7 +107,6 @@ private:
     void checkCapacity();
     void openBalloon(bool inputEnabled);
     bool balloonClosing() const;
-    void showCursorItem(float dt);
     // The basket (own slots, then its Important sub-box), then the temporary container.
     static void collectWaiting(std::vector<vantor::ItemRef>& list);
 
@@ -130,4 +129,6 @@ private:
     bool m_skipFrame = false;
     float m_timer = 0.0f;
     std::int32_t m_count = 0;
+    // Pieces of each listed stack the container took in the send step.
+    std::vector<std::int32_t> m_stored;
 };

@@ -29,8 +29,8 @@
 #include "widgets/choice/balloon_select.h"
 #include "widgets/choice/balloon_select_data.h"
 #include "widgets/choice/balloon_select_test_support.h"
-#include "widgets/item_select.h"
 #include "widgets/items/item_info.h"
+#include "widgets/items/item_select.h"
 
 namespace modes_test {
 namespace {
@@ -38,6 +38,8 @@ namespace {
 constexpr std::int32_t kThrowOre = 1;  // price 120 at quality 100
 constexpr std::int32_t kThrowKey = 2;  // Important
 constexpr float kThrowFrame = 0.25f;
+// The logical button of the cursor's right step.
+constexpr std::uint32_t kThrowRight = 13;
 
 // A field mode (tag m1) on layer 0; the transfer mode is built by the real factory.
 class ThrowContainerTest : public ManagerTest {
@@ -235,7 +237,9 @@ TEST_F(ThrowContainerTest, SendMovesImportantItemsToTheSubBoxAndMarksAllSeen) {
     ASSERT_NE(mode, nullptr);
     cancelFrame();
     ASSERT_EQ(mode->currentStep(), ThrowContainer::kStepSend);
-    EXPECT_TRUE(mode->itemSelect()->isHidden());
+    // The list stops taking input; it fades out once the balloon has closed.
+    EXPECT_FALSE(mode->itemSelect()->isActive());
+    EXPECT_TRUE(mode->itemSelect()->isFadedIn());
     // The field keeps running and is drawn under the balloon.
     field->updateDts.clear();
     log.take();
@@ -285,6 +289,7 @@ TEST_F(ThrowContainerTest, RefusedPiecesStayInTheBasket) {
 }
 
 TEST_F(ThrowContainerTest, DiscardPaysWithTheBonusThenSendsTheRest) {
+    put(vantor::itemContainer(), kThrowOre, 2);
     put(vantor::itemBasket(), kThrowOre, 3);
     put(vantor::itemTempContainer(), kThrowOre, 1);
     containerFree(3);
@@ -294,10 +299,11 @@ TEST_F(ThrowContainerTest, DiscardPaysWithTheBonusThenSendsTheRest) {
     ASSERT_EQ(mode->currentStep(), ThrowContainer::kStepMessage);
     ItemSelect* list = mode->itemSelect();
     EXPECT_EQ(list->selectMode(), 1);
-    EXPECT_EQ(list->selectMaximum(), 4);
-    ASSERT_EQ(list->entries().size(), 4u);
-    EXPECT_EQ(list->entries()[3].boxKind, 10);
-    // The message closes and the list comes back; a decision pays 120 x 110 / 100.
+    EXPECT_EQ(list->maximum(), 4);
+    ASSERT_EQ(list->entries().size(), 6u);
+    EXPECT_EQ(list->entries()[0].boxKind, 1);
+    EXPECT_EQ(list->entries()[5].boxKind, 10);
+    // The message closes and the list comes back.
     closeBalloon(mode);
     EXPECT_EQ(mode->currentStep(), ThrowContainer::kStepDiscard);
     frames(1);
@@ -308,16 +314,24 @@ TEST_F(ThrowContainerTest, DiscardPaysWithTheBonusThenSendsTheRest) {
     const Calls drawn = log.take();
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "m1.draw"), 1);
 
+    // The player marks four stacks (the fourth fills the selection and confirms), and the
+    // decision pays 4 x 120 x 110 / 100.
     ASSERT_EQ(vantor::itemBasket().slots()[0].price(), 120);
     const std::int32_t before = getMoney();
-    ASSERT_TRUE(list->selectEntry(0, 1));
-    list->queueResult(ItemSelect::RESULT_DECIDED);
-    frames(2);
-    EXPECT_EQ(getMoney() - before, 132);
+    for (int n = 0; n < 4; ++n) {
+        if (n > 0) pressFrame(kThrowRight);
+        decideFrame();
+    }
+    EXPECT_EQ(list->selectedEntryCount(), 4);
+    ASSERT_TRUE(list->isConfirmMode());
+    decideFrame();
+    frames(1);
+    EXPECT_EQ(getMoney() - before, 528);
     ASSERT_EQ(mode->currentStep(), ThrowContainer::kStepSend);
     closeBalloon(mode);
     ASSERT_TRUE(runToEnd());
-    EXPECT_EQ(vantor::itemContainer().ItemBox::usedCount(), 3);
+    // The last basket stack and the temporary container's went to the container.
+    EXPECT_EQ(vantor::itemContainer().ItemBox::usedCount(), 2);
     EXPECT_EQ(vantor::itemBasket().ItemBox::usedCount(), 0);
     EXPECT_EQ(vantor::itemTempContainer().usedCount(), 0);
 }
@@ -329,9 +343,12 @@ TEST_F(ThrowContainerTest, DiscardingEverythingEndsWithItsMessage) {
     ASSERT_NE(mode, nullptr);
     cancelFrame();
     closeBalloon(mode);
-    ASSERT_TRUE(mode->itemSelect()->selectEntry(0, 1));
-    mode->itemSelect()->queueResult(ItemSelect::RESULT_DECIDED);
-    frames(2);
+    ASSERT_EQ(mode->itemSelect()->entries().size(), 1u);
+    // One mark fills the selection of one; the decision discards it.
+    decideFrame();
+    ASSERT_TRUE(mode->itemSelect()->isConfirmMode());
+    decideFrame();
+    frames(1);
     EXPECT_EQ(mode->currentStep(), ThrowContainer::kStepMessage);
     EXPECT_EQ(mode->message(), ThrowContainer::kAllDiscardedText);
     EXPECT_EQ(vantor::itemBasket().usedCount(), 0);
@@ -352,10 +369,11 @@ TEST_F(ThrowContainerTest, LeavingTheBrowsedListChecksTheCapacity) {
         mode->choice()->setCursor(0);
         decideFrame();
         ASSERT_EQ(mode->currentStep(), ThrowContainer::kStepLook);
-        EXPECT_TRUE(mode->itemSelect()->buttonLock());
+        EXPECT_TRUE(mode->itemSelect()->decideLocked());
         EXPECT_FALSE(mode->itemSelect()->isHidden());
-        mode->itemSelect()->queueResult(ItemSelect::RESULT_BACK);
-        frames(2);
+        frames(1);
+        cancelFrame();
+        frames(1);
         EXPECT_EQ(mode->currentStep(),
                   browseSends ? ThrowContainer::kStepSend : ThrowContainer::kStepLook);
         manager->requestClearLayer(1);

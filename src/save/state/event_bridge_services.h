@@ -1,9 +1,9 @@
 // What the event bridges and the store bridge ask of the application above the save data: the
 // newest live game-mode manager's event runner, command routing, waits, value queries and mode
-// lookup, and whether the application has been asked to end. The program's entry installs the
-// application's implementation; until then, and after a null install, the neutral services
-// answer as when no manager is live: false, nothing, a null mode or an empty answer. Game thread
-// only.
+// lookup, the encyclopedia page request, and whether the application has been asked to end. The
+// program's entry installs the application's implementation; until then, and after a null install,
+// the neutral services answer as when no manager is live: false, nothing, a null mode or an empty
+// answer. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +49,9 @@ public:
     virtual GameModeQueryAnswer queryValue(const GameModeCommand&) { return {}; }
     virtual bool offerEventCommand(const GameModeCommand&) { return false; }
     virtual IGameMode* findMode(std::int32_t) { return nullptr; }
+    // Queues an encyclopedia mode (layer 0) at the page (a library page request's four words)
+    // on the current sequence's manager; false when there is none.
+    virtual bool requestLibraryPage(const std::int32_t (&/*words*/)[4]) { return false; }
 
     // Whether the application has been asked to end.
     virtual bool exitRequested() { return false; }
