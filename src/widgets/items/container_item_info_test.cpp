@@ -20,22 +20,12 @@ using item_info_test::image;
 using item_info_test::node;
 using item_info_test::text;
 
-std::string panelXml() {
-    return z64test::uiLayoutXml(
-        element("root", {},
-                {element("command", {{"load_style", item_info_test::kStyleFile},
-                                     {"load_anim", item_info_test::kAnimFile}}),
-                 node("top", {image("item_image"), text("item_text")}),
-                 element("anim_ctrl", {{"name", "fade_in"}},
-                         {element("bind_node", {{"node", "top"}, {"anim", "ii_fade"}})})}));
-}
-
 class ContainerItemInfoTest : public item_info_test::ItemInfoTest {
 protected:
     void SetUp() override {
         ItemInfoTest::SetUp();
         if (HasFatalFailure()) return;
-        writeText(ContainerItemInfo::kLayoutPath, panelXml());
+        writeText(ContainerItemInfo::kLayoutPath, item_info_test::containerPanelXml());
         defineItem(7, 0, "Stone");
         defineItem(13, 3, "Tonic");
     }

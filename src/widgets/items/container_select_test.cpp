@@ -77,23 +77,13 @@ std::string containerLayoutXml() {
                          {element("bind_node", {{"node", "top"}, {"anim", "ii_fade"}})})}));
 }
 
-std::string panelLayoutXml() {
-    return z64test::uiLayoutXml(
-        element("root", {},
-                {element("command", {{"load_style", item_info_test::kStyleFile},
-                                     {"load_anim", item_info_test::kAnimFile}}),
-                 node("top", {image("item_image"), text("item_text")}),
-                 element("anim_ctrl", {{"name", "fade_in"}},
-                         {element("bind_node", {{"node", "top"}, {"anim", "ii_fade"}})})}));
-}
-
 class ContainerSelectTest : public item_select_test::ItemSelectTest {
 protected:
     void SetUp() override {
         ItemSelectTest::SetUp();
         if (HasFatalFailure()) return;
         writeText(ContainerSelect::kLayoutPath, containerLayoutXml());
-        writeText(ContainerItemInfo::kLayoutPath, panelLayoutXml());
+        writeText(ContainerItemInfo::kLayoutPath, item_info_test::containerPanelXml());
         for (std::int32_t id : kFieldItems)
             defineItem(id, 5, ("Field " + std::to_string(id)).c_str());
         defineItem(kEquipment, 6, "Gauntlet");

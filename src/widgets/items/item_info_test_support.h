@@ -60,6 +60,16 @@ inline Element image(const std::string& name) {
     return element("image", {{"name", name}, {"style", "ii_numbers"}});
 }
 
+// The container screen's detail panel: "top" with its picture and name, and its fade.
+inline std::string containerPanelXml() {
+    return z64test::uiLayoutXml(
+        element("root", {},
+                {element("command", {{"load_style", kStyleFile}, {"load_anim", kAnimFile}}),
+                 node("top", {image("item_image"), text("item_text")}),
+                 element("anim_ctrl", {{"name", "fade_in"}},
+                         {element("bind_node", {{"node", "top"}, {"anim", "ii_fade"}})})}));
+}
+
 // Entry n of "ii_numbers" is (n + 1) * 2 by (n + 1), so a resize shows the number.
 inline std::string styleFileXml() {
     std::vector<Element> entries;

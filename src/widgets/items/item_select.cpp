@@ -523,10 +523,7 @@ vantor::ItemBox* ItemSelect::boxOfKind(std::int32_t boxKind) {
 
 void ItemSelect::enterBrowse() {
     m_dirty = true;
-    m_originStep = STEP_BROWSE;
-    m_holdTime = 0.0f;
-    m_decideLatch = false;
-    updateCountInput();
+    beginGridStep(STEP_BROWSE);
 }
 
 std::int32_t ItemSelect::updateBrowse(float frameTime) {

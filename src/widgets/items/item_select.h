@@ -366,6 +366,8 @@ protected:
     // Empties the confirm list and gives it "Yes" and "No" (item_select_steps.cpp).
     void prepareConfirmList(const char* title, std::int32_t placement, bool placeAt, float listX,
                             float listY);
+    // Origin step, decide hold and latch cleared, count input refreshed (grid steps' enter).
+    void beginGridStep(std::int32_t step);
     // Closes the dialog: balloon reset, confirm list hidden and inactive.
     void closeDialog();
     // The free slots of the move step's destination.

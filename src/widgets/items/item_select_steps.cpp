@@ -155,6 +155,15 @@ std::int32_t answerOf(const BalloonSelect* list) {
 
 // ---- step 3: discard several ----
 
+// What every grid step's enter ends with: the step the sort list returns to, a fresh decide
+// hold, and the count input for the cursor stack.
+void ItemSelect::beginGridStep(std::int32_t step) {
+    m_originStep = step;
+    m_holdTime = 0.0f;
+    m_decideLatch = false;
+    updateCountInput();
+}
+
 void ItemSelect::enterDiscard() {
     // Back from the detail step: the set-up and an open question stay.
     const bool back = m_detailReturn == STEP_DISCARD;
@@ -171,10 +180,7 @@ void ItemSelect::enterDiscard() {
         prepareConfirmList("Select", BalloonSelect::PLACE_BALLOON, false, 0.0f, 0.0f);
     }
     m_dirty = true;
-    m_originStep = STEP_DISCARD;
-    m_holdTime = 0.0f;
-    m_decideLatch = false;
-    updateCountInput();
+    beginGridStep(STEP_DISCARD);
 }
 
 std::int32_t ItemSelect::updateDiscard(float frameTime) {
@@ -298,10 +304,7 @@ void ItemSelect::enterMove() {
                            item_select_steps::kMoveListY);
     }
     m_dirty = true;
-    m_originStep = STEP_MOVE;
-    m_holdTime = 0.0f;
-    m_decideLatch = false;
-    updateCountInput();
+    beginGridStep(STEP_MOVE);
 }
 
 std::int32_t ItemSelect::updateMove(float frameTime) {
@@ -425,10 +428,7 @@ void ItemSelect::enterBasketFull() {
         if (m_balloon != nullptr) m_balloon->setInputEnabled(true);
         m_dialogOpen = true;
     }
-    m_originStep = STEP_BASKET_FULL;
-    m_holdTime = 0.0f;
-    m_decideLatch = false;
-    updateCountInput();
+    beginGridStep(STEP_BASKET_FULL);
 }
 
 std::int32_t ItemSelect::updateBasketFull(float frameTime) {
