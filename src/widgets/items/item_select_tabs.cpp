@@ -7,6 +7,7 @@
 #include "app/memory/memory_allocator.h"
 #include "app/memory/text.h"
 #include "app/modes/core/util_mode.h"
+#include "data/items/item_box.h"
 #include "data/items/item_builtin_tables.h"
 #include "data/items/item_data.h"
 #include "data/party/party_member.h"
