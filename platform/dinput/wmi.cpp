@@ -1,4 +1,5 @@
-// COM and WMI stand-in: the plug-and-play device list, with object and string accounting.
+// WMI stand-in on the COM layer: the plug-and-play device list, with object and string
+// accounting.
 #include "platform/dinput/wmi.h"
 
 #include <array>
@@ -9,6 +10,18 @@
 #include <new>
 
 namespace wmi {
+
+const CLSID CLSID_WbemLocator = {
+    0x5A0C9E11, 0x3B2D, 0x4F61, {0x9A, 0x10, 0x00, 0x7A, 0x64, 0x55, 0x57, 0x01}};
+const IID IID_IWbemLocator = {
+    0x5A0C9E11, 0x3B2D, 0x4F61, {0x9A, 0x10, 0x00, 0x7A, 0x64, 0x55, 0x57, 0x02}};
+const IID IID_IWbemServices = {
+    0x5A0C9E11, 0x3B2D, 0x4F61, {0x9A, 0x10, 0x00, 0x7A, 0x64, 0x55, 0x57, 0x03}};
+const IID IID_IEnumWbemClassObject = {
+    0x5A0C9E11, 0x3B2D, 0x4F61, {0x9A, 0x10, 0x00, 0x7A, 0x64, 0x55, 0x57, 0x04}};
+const IID IID_IWbemClassObject = {
+    0x5A0C9E11, 0x3B2D, 0x4F61, {0x9A, 0x10, 0x00, 0x7A, 0x64, 0x55, 0x57, 0x05}};
+
 namespace {
 
 constexpr auto kStages = static_cast<std::size_t>(Stage::Count);
@@ -21,7 +34,7 @@ struct HostState {
     unsigned generation = 0;
     platform::CrtUnorderedMap<const IUnknown*, unsigned> objects;
     platform::CrtUnorderedMap<const OLECHAR*, unsigned> strings;
-    int comDepth = 0;
+    bool coInitializeFails = false;  // a failure handed to the COM layer's hook
     platform::CrtVector<LONG> timeouts;
 };
 
@@ -82,12 +95,23 @@ HRESULT VariantClear(VARIANT* value) {
     return S_OK;
 }
 
-IUnknown::IUnknown() { host().objects[this] = host().generation; }
-IUnknown::~IUnknown() { host().objects.erase(this); }
+ComObject::ComObject(const IID& own) : own_(own) {
+    host().objects[static_cast<const IUnknown*>(this)] = host().generation;
+}
+ComObject::~ComObject() { host().objects.erase(static_cast<const IUnknown*>(this)); }
 
-ULONG IUnknown::AddRef() { return ++count_; }
+HRESULT ComObject::QueryInterface(const IID& iid, void** out) {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    if (!(iid == IID_IUnknown) && !(iid == own_)) return E_NOINTERFACE;
+    AddRef();
+    *out = static_cast<IUnknown*>(this);
+    return S_OK;
+}
 
-ULONG IUnknown::Release() {
+ULONG ComObject::AddRef() { return ++count_; }
+
+ULONG ComObject::Release() {
     const ULONG n = --count_;
     if (n == 0) delete this;
     return n;
@@ -145,29 +169,23 @@ HRESULT IWbemLocator::ConnectServer(const BSTR networkResource, const BSTR, cons
     return *services ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT CoInitialize(void* reserved) {
-    if (takeFailure(Stage::CoInitialize)) return E_FAIL;
-    if (reserved != nullptr) return E_INVALIDARG;
-    return host().comDepth++ <= 0 ? S_OK : S_FALSE;
-}
+namespace {
 
-// An unbalanced call drives the depth below zero, where tests see it.
-void CoUninitialize() { --host().comDepth; }
-
-HRESULT CoCreateInstance(CLSID clsid, IUnknown* outer, DWORD context, IID iid, void** out) {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
+HRESULT createLocator(const IID& iid, void** out) {
     if (takeFailure(Stage::CreateLocator)) return E_FAIL;
-    if (host().comDepth <= 0) return CO_E_NOTINITIALIZED;
-    if (clsid != CLSID::WbemLocator || iid != IID::IWbemLocator || outer != nullptr ||
-        (context & CLSCTX_INPROC_SERVER) == 0) {
-        return E_INVALIDARG;
-    }
     auto* locator = new (std::nothrow) IWbemLocator();
     if (locator == nullptr) return E_OUTOFMEMORY;
-    *out = locator;
-    return S_OK;
+    const HRESULT hr = locator->QueryInterface(iid, out);
+    locator->Release();
+    return hr;
 }
+
+// Registers the locator class when the program loads this file.
+struct LocatorRegistration {
+    LocatorRegistration() { win32::registerComClass(CLSID_WbemLocator, &createLocator); }
+} g_locatorRegistration;
+
+}  // namespace
 
 HRESULT CoSetProxyBlanket(IUnknown* proxy, DWORD, DWORD, OLECHAR*, DWORD, DWORD, void*, DWORD) {
     if (takeFailure(Stage::ProxyBlanket)) return E_FAIL;
@@ -180,8 +198,10 @@ void Host::reset() {
     h.ids.clear();
     h.failures = {};
     ++h.generation;
-    h.comDepth = 0;
     h.timeouts.clear();
+    if (h.coInitializeFails) win32::com_hooks::failInitialize(S_OK, 0);
+    h.coInitializeFails = false;
+    win32::registerComClass(CLSID_WbemLocator, &createLocator);
 }
 
 void Host::setDeviceIds(std::vector<std::string> ids) {
@@ -208,12 +228,17 @@ void Host::failNext(Stage stage) {
         std::fprintf(stderr, "wmi::Host::failNext: no such stage\n");
         std::abort();
     }
+    if (stage == Stage::CoInitialize) {
+        host().coInitializeFails = true;
+        win32::com_hooks::failInitialize(E_FAIL, 1);
+        return;
+    }
     ++host().failures[static_cast<std::size_t>(stage)];
 }
 
 int Host::liveObjects() { return countCurrent(host().objects); }
 int Host::liveStrings() { return countCurrent(host().strings); }
-int Host::comInitDepth() { return host().comDepth; }
+int Host::comInitDepth() { return win32::com_hooks::apartmentDepth(); }
 std::vector<LONG> Host::nextTimeouts() { return {host().timeouts.begin(), host().timeouts.end()}; }
 
 }  // namespace wmi

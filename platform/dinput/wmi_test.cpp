@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace wmi {
@@ -18,8 +19,8 @@ protected:
     // Locator, services and enumerator, or the first failing result.
     HRESULT open() {
         void* created = nullptr;
-        HRESULT hr = CoCreateInstance(CLSID::WbemLocator, nullptr, CLSCTX_INPROC_SERVER,
-                                      IID::IWbemLocator, &created);
+        HRESULT hr = CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IWbemLocator, &created);
         if (FAILED(hr)) return hr;
         locator = static_cast<IWbemLocator*>(created);
         BSTR ns = SysAllocString(L"\\\\.\\root\\cimv2");
@@ -36,13 +37,15 @@ protected:
         SysFreeString(cls);
         return hr;
     }
+    template <typename T>
+    static void drop(T*& object) {
+        if (object) object->Release();
+        object = nullptr;
+    }
     void close() {
-        for (IUnknown** p :
-             {reinterpret_cast<IUnknown**>(&enumerator), reinterpret_cast<IUnknown**>(&services),
-              reinterpret_cast<IUnknown**>(&locator)}) {
-            if (*p) (*p)->Release();
-            *p = nullptr;
-        }
+        drop(enumerator);
+        drop(services);
+        drop(locator);
     }
     static std::wstring deviceId(IWbemClassObject* object) {
         VARIANT v;
@@ -104,9 +107,9 @@ TEST_F(WmiTest, WalkHandsOutEveryIdInBatchesAndEverythingIsReleased) {
 
 TEST_F(WmiTest, MisuseAnswersTheErrorsOfTheRealCalls) {
     void* out = nullptr;
-    EXPECT_EQ(CoCreateInstance(CLSID::WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID::IWbemLocator,
-                               &out),
-              CO_E_NOTINITIALIZED);
+    EXPECT_EQ(
+        CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator, &out),
+        CO_E_NOTINITIALIZED);
     EXPECT_EQ(CoInitialize(&out), E_INVALIDARG);
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
     ASSERT_EQ(open(), S_OK);
@@ -140,8 +143,13 @@ TEST_F(WmiTest, MisuseAnswersTheErrorsOfTheRealCalls) {
 
     close();
     CoUninitialize();
-    CoUninitialize();  // one too many shows
-    EXPECT_EQ(Host::comInitDepth(), -1);
+    CoUninitialize();  // one too many is ignored: the thread is simply without COM
+    EXPECT_EQ(Host::comInitDepth(), 0);
+    EXPECT_EQ(
+        CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator, &out),
+        CO_E_NOTINITIALIZED);
+    EXPECT_EQ(CoInitialize(nullptr), S_OK);
+    CoUninitialize();
     EXPECT_DEATH(SysFreeString(const_cast<BSTR>(L"literal")), "not a live string");
 }
 
@@ -184,7 +192,8 @@ TEST_F(WmiTest, ResetForgetsLeftoversWithoutMiscountingThem) {
     Host::reset();
     EXPECT_EQ(Host::liveObjects(), 0);
     EXPECT_EQ(Host::liveStrings(), 0);
-    EXPECT_EQ(Host::comInitDepth(), 0);
+    EXPECT_EQ(Host::comInitDepth(), 1);  // the thread's apartment is not the host's to end
+    CoUninitialize();
     BSTR fresh = SysAllocString(L"fresh");
     EXPECT_EQ(Host::liveStrings(), 1);
     close();
@@ -192,6 +201,83 @@ TEST_F(WmiTest, ResetForgetsLeftoversWithoutMiscountingThem) {
     EXPECT_EQ(Host::liveStrings(), 1);
     SysFreeString(fresh);
     EXPECT_EQ(Host::liveStrings(), 0);
+}
+
+TEST_F(WmiTest, ObjectsAnswerQueryInterfaceForTheirOwnInterfaceOnly) {
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    void* out = &out;
+    EXPECT_EQ(
+        CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemServices, &out),
+        E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(Host::liveObjects(), 0);
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &out),
+        S_OK);
+    static_cast<IUnknown*>(out)->Release();
+    EXPECT_EQ(Host::liveObjects(), 0);
+
+    ASSERT_EQ(open(), S_OK);
+    struct Case {
+        IUnknown* object;
+        const IID* own;
+        const IID* other;
+    };
+    for (const Case& c : {Case{locator, &IID_IWbemLocator, &IID_IWbemServices},
+                          Case{services, &IID_IWbemServices, &IID_IEnumWbemClassObject},
+                          Case{enumerator, &IID_IEnumWbemClassObject, &IID_IWbemLocator}}) {
+        for (const IID* iid : {&IID_IUnknown, c.own}) {
+            void* answer = nullptr;
+            ASSERT_EQ(c.object->QueryInterface(*iid, &answer), S_OK);
+            EXPECT_EQ(answer, static_cast<void*>(c.object));
+            EXPECT_EQ(c.object->AddRef(), 3u);  // one from the query, one here
+            EXPECT_EQ(c.object->Release(), 2u);
+            EXPECT_EQ(static_cast<IUnknown*>(answer)->Release(), 1u);
+        }
+        void* answer = &answer;
+        EXPECT_EQ(c.object->QueryInterface(*c.other, &answer), E_NOINTERFACE);
+        EXPECT_EQ(answer, nullptr);
+        EXPECT_EQ(c.object->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+    }
+    close();
+    CoUninitialize();
+    EXPECT_EQ(Host::liveObjects(), 0);
+}
+
+// COM is counted per thread: a second thread starts without it, whatever the first holds, and
+// its first CoInitialize answers S_OK.
+TEST_F(WmiTest, ApartmentsArePerThread) {
+    Host::setDeviceIds({"USB\\VID_045E&PID_028E&IG_00"});
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+
+    HRESULT withoutCom = S_OK;
+    HRESULT firstInit = E_FAIL;
+    HRESULT walk = E_FAIL;
+    int depthInside = -1;
+    int depthAfter = -1;
+    std::thread other([&] {  // the host is used by one thread at a time: this one runs alone
+        void* created = nullptr;
+        withoutCom = CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IWbemLocator, &created);
+        firstInit = CoInitialize(nullptr);
+        walk = open();
+        close();
+        depthInside = Host::comInitDepth();
+        CoUninitialize();
+        depthAfter = Host::comInitDepth();
+    });
+    other.join();
+
+    EXPECT_EQ(withoutCom, CO_E_NOTINITIALIZED);
+    EXPECT_EQ(firstInit, S_OK);
+    EXPECT_EQ(walk, S_OK);
+    EXPECT_EQ(depthInside, 1);
+    EXPECT_EQ(depthAfter, 0);
+    EXPECT_EQ(Host::comInitDepth(), 1);  // this thread's apartment is untouched
+    EXPECT_EQ(CoInitialize(nullptr), S_FALSE);
+    CoUninitialize();
+    CoUninitialize();
+    EXPECT_EQ(Host::liveObjects(), 0);
 }
 
 }  // namespace

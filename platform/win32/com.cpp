@@ -27,6 +27,8 @@ struct ClassEntry {
 struct ComState {
     std::mutex mutex;
     platform::CrtVector<ClassEntry> classes;
+    HRESULT initializeFailure = S_OK;  // guarded by mutex
+    int initializeFailures = 0;
     std::atomic<bool> taskAllocatorFails{false};
     std::atomic<long> liveTaskBlocks{0};
 };
@@ -45,7 +47,18 @@ ClassEntry* findClass(ComState& s, const CLSID& clsid) {
 
 }  // namespace
 
-HRESULT CoInitializeEx(void*, std::uint32_t) { return t_apartmentDepth++ == 0 ? S_OK : S_FALSE; }
+HRESULT CoInitializeEx(void* reserved, std::uint32_t) {
+    if (reserved != nullptr) return E_INVALIDARG;
+    {
+        ComState& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.initializeFailures > 0) {
+            --s.initializeFailures;
+            return s.initializeFailure;
+        }
+    }
+    return t_apartmentDepth++ == 0 ? S_OK : S_FALSE;
+}
 
 HRESULT CoInitialize(void* reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
 
@@ -101,6 +114,13 @@ void CoTaskMemFree(void* block) {
 
 namespace com_hooks {
 
+void failInitialize(HRESULT result, int count) {
+    ComState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.initializeFailure = result;
+    s.initializeFailures = count > 0 ? count : 0;
+}
+
 void failCreateInstance(const CLSID& clsid, HRESULT result, int count) {
     ComState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -123,6 +143,7 @@ void reset() {
     ComState& s = state();
     s.taskAllocatorFails = false;
     std::lock_guard<std::mutex> lock(s.mutex);
+    s.initializeFailures = 0;
     for (ClassEntry& entry : s.classes) entry.failures = 0;
 }
 

@@ -4,14 +4,16 @@
 // Contract, in brief:
 // - A thread's first CoInitialize / CoInitializeEx answers S_OK, every later one on that thread
 //   S_FALSE; each successful call needs one CoUninitialize on the same thread. The count is per
-//   thread: another thread starts at zero.
+//   thread: another thread starts at zero. A non-null reserved pointer answers E_INVALIDARG; a
+//   CoUninitialize without a matching call does nothing.
 // - CoCreateInstance answers CO_E_NOTINITIALIZED on a thread without COM, E_POINTER for a null
 //   out pointer (which it otherwise clears first), CLASS_E_NOAGGREGATION for an outer object and
 //   REGDB_E_CLASSNOTREG for a class nobody registered; otherwise it asks the class's factory.
 //   Stand-ins register their classes (registerComClass) before use; registration is
 //   process-wide and thread-safe.
 // - CoTaskMemAlloc / CoTaskMemFree take C-runtime memory; CoTaskMemFree(null) does nothing.
-// - Hooks: a failure for the next CoCreateInstance calls of a class, a failing task allocator,
+// - Hooks: a failure for the next CoInitialize calls, a failure for the next CoCreateInstance
+//   calls of a class, a failing task allocator,
 //   the calling thread's apartment depth and the task allocator's live blocks.
 // Any thread.
 #pragma once
@@ -89,6 +91,9 @@ void* CoTaskMemAlloc(std::size_t size);
 void CoTaskMemFree(void* block);
 
 namespace com_hooks {
+// The next `count` CoInitialize / CoInitializeEx calls, on any thread, answer `result` and enter
+// no apartment (count 0 clears).
+void failInitialize(HRESULT result, int count = 1);
 // The next `count` CoCreateInstance calls of the class answer `result` (count 0 clears).
 void failCreateInstance(const CLSID& clsid, HRESULT result, int count = 1);
 // While set, CoTaskMemAlloc answers null.
@@ -97,7 +102,7 @@ void setTaskAllocatorFails(bool fails);
 int apartmentDepth();
 // Task-allocator blocks not yet freed.
 long liveTaskBlocks();
-// Clears the failures (registrations stay).
+// Clears every failure (registrations stay).
 void reset();
 }  // namespace com_hooks
 

@@ -119,15 +119,26 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
     bool got;
     {
         std::unique_lock lock(object->mutex);
-        auto isSignalled = [object] { return object->signalled; };
+        const unsigned pulsesBefore = object->pulses;
+        auto released = [object, pulsesBefore] {
+            return object->signalled ||
+                   (object->pulses != pulsesBefore && object->pulseReleases > 0);
+        };
+        ++object->waiters;
         if (milliseconds == INFINITE) {
-            object->changed.wait(lock, isSignalled);
+            object->changed.wait(lock, released);
             got = true;
         } else {
-            auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-            got = object->changed.wait_until(lock, deadline, isSignalled);
+            auto deadline =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+            got = object->changed.wait_until(lock, deadline, released);
         }
-        if (got && !object->manualReset) object->signalled = false;
+        --object->waiters;
+        if (got && object->signalled) {
+            if (!object->manualReset) object->signalled = false;
+        } else if (got) {
+            --object->pulseReleases;
+        }
     }
     detail::release(object);
     return got ? WAIT_OBJECT_0 : WAIT_TIMEOUT;

@@ -37,6 +37,11 @@ struct KernelObject : platform::CrtObject {
     std::mutex mutex;
     std::condition_variable changed;
     bool signalled;
+    // Pulses (PulseEvent): waits in progress, the pulse count when each began, and the waits a
+    // pulse still lets through (a wait that began before the latest pulse takes one).
+    int waiters = 0;
+    unsigned pulses = 0;
+    int pulseReleases = 0;
 };
 
 namespace detail {

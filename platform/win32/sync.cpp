@@ -1,4 +1,5 @@
 // Events (auto- and manual-reset, optionally named) and critical sections.
+#include <algorithm>
 #include <new>
 
 #include "platform/win32/kernel_object.h"
@@ -40,6 +41,26 @@ HANDLE CreateEventA(BOOL manualReset, BOOL initialState, const char* name) {
 
 BOOL SetEvent(HANDLE event) { return setSignal(event, true); }
 BOOL ResetEvent(HANDLE event) { return setSignal(event, false); }
+
+BOOL PulseEvent(HANDLE handle) {
+    KernelObject* event = detail::acquire(handle, KernelObject::Kind::Event);
+    if (event == nullptr) return FALSE;
+    bool wake = false;
+    {
+        std::lock_guard lock(event->mutex);
+        event->signalled = false;
+        if (event->waiters > 0) {
+            ++event->pulses;
+            event->pulseReleases = event->manualReset
+                                       ? event->waiters
+                                       : std::min(event->pulseReleases + 1, event->waiters);
+            wake = true;
+        }
+    }
+    if (wake) event->changed.notify_all();
+    detail::release(event);
+    return TRUE;
+}
 
 void InitializeCriticalSection(CRITICAL_SECTION* section) { new (section->storage) Lock; }
 void DeleteCriticalSection(CRITICAL_SECTION* section) { lockOf(section)->~Lock(); }

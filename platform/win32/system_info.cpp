@@ -1,12 +1,14 @@
-// GetSystemInfo with its test override, and GetCurrentDirectoryA.
+// GetSystemInfo with its test override, the processor-feature query, and GetCurrentDirectoryA.
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
 
+#include "platform/cpu/cpu.h"
 #include "platform/win32/native_path.h"
 
 namespace win32 {
@@ -26,7 +28,48 @@ SYSTEM_INFO hostInfo() {
     return info;
 }
 
+std::atomic<std::uint64_t> g_deniedFeatures{0};
+
+bool bit(std::uint32_t word, int index) { return ((word >> index) & 1u) != 0; }
+
+bool hostHasFeature(DWORD feature) {
+    if (!cpu::hasIdentification()) return false;
+    if (feature == PF_3DNOW_INSTRUCTIONS_AVAILABLE) {
+        if (cpu::identify(0x80000000u, 0).eax < 0x80000001u) return false;
+        return bit(cpu::identify(0x80000001u, 0).edx, 31);
+    }
+    if (cpu::identify(0, 0).eax < 1) return false;
+    const cpu::Registers features = cpu::identify(1, 0);
+    switch (feature) {
+        case PF_MMX_INSTRUCTIONS_AVAILABLE:
+            return bit(features.edx, 23);
+        case PF_XMMI_INSTRUCTIONS_AVAILABLE:
+            return bit(features.edx, 25);
+        case PF_XMMI64_INSTRUCTIONS_AVAILABLE:
+            return bit(features.edx, 26);
+        case PF_SSE3_INSTRUCTIONS_AVAILABLE:
+            return bit(features.ecx, 0);
+        default:
+            return false;
+    }
+}
+
 }  // namespace
+
+BOOL IsProcessorFeaturePresent(DWORD feature) {
+    if (feature < 64 && ((g_deniedFeatures.load() >> feature) & 1u) != 0) return FALSE;
+    return hostHasFeature(feature) ? TRUE : FALSE;
+}
+
+void setProcessorFeatureDenied(DWORD feature, bool denied) {
+    if (feature >= 64) return;
+    const std::uint64_t mask = std::uint64_t{1} << feature;
+    if (denied) {
+        g_deniedFeatures.fetch_or(mask);
+    } else {
+        g_deniedFeatures.fetch_and(~mask);
+    }
+}
 
 void GetSystemInfo(SYSTEM_INFO* info) {
     if (info == nullptr) return;

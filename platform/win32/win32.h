@@ -94,6 +94,9 @@ void SetCurrentThreadName(const char* name);
 HANDLE CreateEventA(BOOL manualReset, BOOL initialState, const char* name);
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);
+// Releases the waits in progress and leaves the event clear: every one of a manual-reset event,
+// one (if any) of an auto-reset event. Nothing is remembered when nobody waits.
+BOOL PulseEvent(HANDLE event);
 
 // ---------------------------------------------------------------------------------------------
 // Critical sections (recursive locks)
@@ -185,6 +188,17 @@ struct SYSTEM_INFO {
 void GetSystemInfo(SYSTEM_INFO* info);
 // Test hook: answers *info from now on; null restores the host's figures.
 void setSystemInfoOverride(const SYSTEM_INFO* info);
+
+// Processor features, from the processor's identification (platform/cpu). Other numbers answer
+// FALSE.
+constexpr DWORD PF_MMX_INSTRUCTIONS_AVAILABLE = 3;
+constexpr DWORD PF_XMMI_INSTRUCTIONS_AVAILABLE = 6;
+constexpr DWORD PF_3DNOW_INSTRUCTIONS_AVAILABLE = 7;
+constexpr DWORD PF_XMMI64_INSTRUCTIONS_AVAILABLE = 10;
+constexpr DWORD PF_SSE3_INSTRUCTIONS_AVAILABLE = 13;
+BOOL IsProcessorFeaturePresent(DWORD feature);
+// Test hook: while denied, the feature answers FALSE.
+void setProcessorFeatureDenied(DWORD feature, bool denied);
 
 // The memory status of the system and of this process's address space, in bytes.
 struct MEMORYSTATUSEX {

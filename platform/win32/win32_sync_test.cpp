@@ -1,10 +1,11 @@
 // Events (auto/manual reset, named, waits with time-outs), handle closing and critical sections.
-#include <atomic>
-
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include "platform/win32/kernel_object.h"
 #include "platform/win32/win32.h"
+#include "testing/platform_hooks.h"
 
 namespace win32 {
 namespace {
@@ -125,6 +126,84 @@ TEST(Win32Events, NamedEventIsSharedAndGoesWithItsLastHandle) {
     EXPECT_EQ(WaitForSingleObject(again, 0), WAIT_TIMEOUT);  // auto-reset this time
     CloseHandle(again);
     CloseHandle(other);
+}
+
+struct PulseWaiters {
+    HANDLE event;
+    HANDLE passed = CreateEventA(FALSE, FALSE, nullptr);
+    std::atomic<int> count{0};
+    explicit PulseWaiters(BOOL manualReset) : event(CreateEventA(manualReset, FALSE, nullptr)) {}
+    ~PulseWaiters() {
+        CloseHandle(event);
+        CloseHandle(passed);
+    }
+    int waiting() const {
+        std::lock_guard lock(event->mutex);
+        return event->waiters;
+    }
+};
+
+unsigned waitForPulse(void* arg) {
+    auto* w = static_cast<PulseWaiters*>(arg);
+    const DWORD result = WaitForSingleObject(w->event, INFINITE);
+    w->count.fetch_add(1);
+    SetEvent(w->passed);
+    return result;
+}
+
+TEST(Win32Events, PulseReleasesEveryWaiterOfAManualEventAndLeavesItClear) {
+    PulseWaiters w(TRUE);
+    HANDLE a = BeginThreadEx(0, &waitForPulse, &w, 0, nullptr);
+    HANDLE b = BeginThreadEx(0, &waitForPulse, &w, 0, nullptr);
+    ASSERT_TRUE(z64test::eventually([&] { return w.waiting() == 2; }));
+
+    EXPECT_TRUE(PulseEvent(w.event));
+    for (HANDLE t : {a, b}) {
+        ASSERT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+        DWORD code = 1;
+        GetExitCodeThread(t, &code);
+        EXPECT_EQ(code, WAIT_OBJECT_0);
+        CloseHandle(t);
+    }
+    EXPECT_EQ(w.count.load(), 2);
+    EXPECT_EQ(WaitForSingleObject(w.event, 0), WAIT_TIMEOUT);
+}
+
+TEST(Win32Events, PulseReleasesOneWaiterOfAnAutoEvent) {
+    PulseWaiters w(FALSE);
+    HANDLE a = BeginThreadEx(0, &waitForPulse, &w, 0, nullptr);
+    HANDLE b = BeginThreadEx(0, &waitForPulse, &w, 0, nullptr);
+    ASSERT_TRUE(z64test::eventually([&] { return w.waiting() == 2; }));
+
+    EXPECT_TRUE(PulseEvent(w.event));
+    ASSERT_EQ(WaitForSingleObject(w.passed, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(w.count.load(), 1);
+    EXPECT_TRUE(z64test::eventually([&] { return w.waiting() == 1; }));
+    {
+        std::lock_guard lock(w.event->mutex);
+        EXPECT_FALSE(w.event->signalled);
+        EXPECT_EQ(w.event->pulseReleases, 0);  // nothing left to let the other one through
+    }
+    EXPECT_TRUE(PulseEvent(w.event));
+    for (HANDLE t : {a, b}) {
+        ASSERT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+        CloseHandle(t);
+    }
+    EXPECT_EQ(w.count.load(), 2);
+    EXPECT_EQ(WaitForSingleObject(w.event, 0), WAIT_TIMEOUT);
+}
+
+TEST(Win32Events, PulseWithoutWaitersLeavesTheEventClear) {
+    for (BOOL manual : {TRUE, FALSE}) {
+        HANDLE event = CreateEventA(manual, FALSE, nullptr);
+        EXPECT_TRUE(PulseEvent(event));
+        EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << manual;  // not remembered
+        SetEvent(event);
+        EXPECT_TRUE(PulseEvent(event));
+        EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << manual;  // and cleared
+        CloseHandle(event);
+    }
+    EXPECT_FALSE(PulseEvent(nullptr));
 }
 
 TEST(Win32Handles, NullClosedAndForeignHandlesFail) {

@@ -1,4 +1,5 @@
 // System information, the current directory, and the debugger functions.
+#include <gtest/gtest.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,8 +9,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/win32/win32.h"
 
@@ -44,6 +43,28 @@ TEST(Win32SystemInfo, AnswersHostFiguresOrTheOverride) {
     setSystemInfoOverride(nullptr);
     GetSystemInfo(&seen);
     EXPECT_EQ(seen.dwNumberOfProcessors, info.dwNumberOfProcessors);
+}
+
+TEST(Win32SystemInfo, ProcessorFeaturesFollowTheIdentificationUntilDenied) {
+#if defined(__x86_64__)
+    // Every 64-bit x86 processor has these.
+    for (DWORD feature : {PF_MMX_INSTRUCTIONS_AVAILABLE, PF_XMMI_INSTRUCTIONS_AVAILABLE,
+                          PF_XMMI64_INSTRUCTIONS_AVAILABLE}) {
+        EXPECT_TRUE(IsProcessorFeaturePresent(feature)) << feature;
+    }
+#endif
+    for (DWORD unknown : {0u, 12u, 63u, 64u, 0xFFFFFFFFu}) {
+        EXPECT_FALSE(IsProcessorFeaturePresent(unknown)) << unknown;
+    }
+
+    const BOOL sse3 = IsProcessorFeaturePresent(PF_SSE3_INSTRUCTIONS_AVAILABLE);
+    const BOOL sse2 = IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE);
+    setProcessorFeatureDenied(PF_XMMI64_INSTRUCTIONS_AVAILABLE, true);
+    EXPECT_FALSE(IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE));
+    EXPECT_FALSE(IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE));   // until cleared
+    EXPECT_EQ(IsProcessorFeaturePresent(PF_SSE3_INSTRUCTIONS_AVAILABLE), sse3);  // only that one
+    setProcessorFeatureDenied(PF_XMMI64_INSTRUCTIONS_AVAILABLE, false);
+    EXPECT_EQ(IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE), sse2);
 }
 
 TEST(Win32CurrentDirectory, FollowsTheWin32LengthConvention) {

@@ -1,8 +1,7 @@
 // The desktop window layer without a display: its key table, its controller mapping, the frame
 // hand-over between presenting threads, and what its events do to the input stand-ins.
-#include <gtest/gtest.h>
-
 #include <SDL_events.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
@@ -31,35 +30,61 @@ TEST(DesktopKeys, UsagesBecomeTheDirectInputCodesOfTheSameKeys) {
         DWORD dik;
     };
     const Case cases[] = {
-        {0x04, false, DIK_A},          {0x0F, false, DIK_L},
-        {0x1D, false, DIK_Z},          {0x1E, false, DIK_1},
-        {0x27, false, DIK_0},          {0x28, false, DIK_RETURN},
-        {0x29, false, DIK_ESCAPE},     {0x2A, false, DIK_BACK},
-        {0x2C, false, DIK_SPACE},      {0x33, false, DIK_SEMICOLON},
-        {0x2E, false, DIK_EQUALS},     {0x2F, false, DIK_LBRACKET},
-        {0x34, false, DIK_APOSTROPHE}, {0x35, false, DIK_GRAVE},
-        {0x3A, false, DIK_F1},         {0x45, false, DIK_F12},
-        {0x4F, false, DIK_RIGHT},      {0x50, false, DIK_LEFT},
-        {0x51, false, DIK_DOWN},       {0x52, false, DIK_UP},
-        {0x4B, false, DIK_PRIOR},      {0x4E, false, DIK_NEXT},
-        {0x58, false, DIK_NUMPADENTER}, {0x59, false, DIK_NUMPAD1},
-        {0x5D, false, DIK_NUMPAD5},    {0x61, false, DIK_NUMPAD9},
-        {0x62, false, DIK_NUMPAD0},    {0x63, false, DIK_DECIMAL},
-        {0x54, false, DIK_DIVIDE},     {0x56, false, DIK_SUBTRACT},
-        {0xE0, false, DIK_LCONTROL},   {0xE2, false, DIK_LMENU},
-        {0xE5, false, DIK_RSHIFT},     {0xE7, false, DIK_RWIN},
+        {0x04, false, DIK_A},
+        {0x0F, false, DIK_L},
+        {0x1D, false, DIK_Z},
+        {0x1E, false, DIK_1},
+        {0x27, false, DIK_0},
+        {0x28, false, DIK_RETURN},
+        {0x29, false, DIK_ESCAPE},
+        {0x2A, false, DIK_BACK},
+        {0x2C, false, DIK_SPACE},
+        {0x33, false, DIK_SEMICOLON},
+        {0x2E, false, DIK_EQUALS},
+        {0x2F, false, DIK_LBRACKET},
+        {0x34, false, DIK_APOSTROPHE},
+        {0x35, false, DIK_GRAVE},
+        {0x3A, false, DIK_F1},
+        {0x45, false, DIK_F12},
+        {0x4F, false, DIK_RIGHT},
+        {0x50, false, DIK_LEFT},
+        {0x51, false, DIK_DOWN},
+        {0x52, false, DIK_UP},
+        {0x4B, false, DIK_PRIOR},
+        {0x4E, false, DIK_NEXT},
+        {0x58, false, DIK_NUMPADENTER},
+        {0x59, false, DIK_NUMPAD1},
+        {0x5D, false, DIK_NUMPAD5},
+        {0x61, false, DIK_NUMPAD9},
+        {0x62, false, DIK_NUMPAD0},
+        {0x63, false, DIK_DECIMAL},
+        {0x54, false, DIK_DIVIDE},
+        {0x56, false, DIK_SUBTRACT},
+        {0xE0, false, DIK_LCONTROL},
+        {0xE2, false, DIK_LMENU},
+        {0xE5, false, DIK_RSHIFT},
+        {0xE7, false, DIK_RWIN},
         // Keys of Japanese keyboards, on any layout.
-        {0x87, false, DIK_ABNT_C1},    {0x88, false, DIK_KANA},
-        {0x89, false, DIK_YEN},        {0x8A, false, DIK_CONVERT},
-        {0x8B, false, DIK_NOCONVERT},  {0x94, false, DIK_KANJI},
+        {0x87, false, DIK_ABNT_C1},
+        {0x88, false, DIK_KANA},
+        {0x89, false, DIK_YEN},
+        {0x8A, false, DIK_CONVERT},
+        {0x8B, false, DIK_NOCONVERT},
+        {0x94, false, DIK_KANJI},
         // Keys a Japanese layout prints otherwise.
-        {0x2E, true, DIK_CIRCUMFLEX},  {0x2F, true, DIK_AT},
-        {0x34, true, DIK_COLON},       {0x35, true, DIK_KANJI},
-        {0x33, true, DIK_SEMICOLON},   {0x04, true, DIK_A},
+        {0x2E, true, DIK_CIRCUMFLEX},
+        {0x2F, true, DIK_AT},
+        {0x34, true, DIK_COLON},
+        {0x35, true, DIK_KANJI},
+        {0x33, true, DIK_SEMICOLON},
+        {0x04, true, DIK_A},
         // No such key.
-        {0x00, false, 0},              {0x66, false, 0},
-        {0xFF, false, 0},              {0x100, false, 0},
-        {-1, false, 0},                {512, true, 0},
+        {0x00, false, 0},
+        {0x66, false, 0},
+        {0xFF, false, 0},
+        {0x100, false, 0},
+        {-1, false, 0},
+        {512, true, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(directInputKeyOf(c.usage, c.japanese), c.dik)
@@ -92,10 +117,18 @@ TEST(DesktopPads, StandardButtonsLandOnTheRawButtonsOfAnXInputPad) {
         int raw;  // -1: not reported
     };
     const Case cases[] = {
-        {PAD_A, 0},          {PAD_B, 1},           {PAD_X, 2},
-        {PAD_Y, 3},          {PAD_LEFT_SHOULDER, 4}, {PAD_RIGHT_SHOULDER, 5},
-        {PAD_BACK, 6},       {PAD_START, 7},       {PAD_LEFT_STICK, 8},
-        {PAD_RIGHT_STICK, 9}, {PAD_GUIDE, -1},      {static_cast<PadButton>(15), -1},
+        {PAD_A, 0},
+        {PAD_B, 1},
+        {PAD_X, 2},
+        {PAD_Y, 3},
+        {PAD_LEFT_SHOULDER, 4},
+        {PAD_RIGHT_SHOULDER, 5},
+        {PAD_BACK, 6},
+        {PAD_START, 7},
+        {PAD_LEFT_STICK, 8},
+        {PAD_RIGHT_STICK, 9},
+        {PAD_GUIDE, -1},
+        {static_cast<PadButton>(15), -1},
         {static_cast<PadButton>(20), -1},
     };
     for (const Case& c : cases) {
@@ -105,7 +138,8 @@ TEST(DesktopPads, StandardButtonsLandOnTheRawButtonsOfAnXInputPad) {
         std::memset(&state, 0x5A, sizeof state);  // everything is written
         writePadState(reading, kSignedRanges, state);
         for (int b = 0; b < 128; ++b) {
-            EXPECT_EQ(state.rgbButtons[b] != 0, b == c.raw) << "button " << c.button << " raw " << b;
+            EXPECT_EQ(state.rgbButtons[b] != 0, b == c.raw)
+                << "button " << c.button << " raw " << b;
         }
         EXPECT_EQ(state.rgdwPOV[0], 0xFFFFFFFFu);
         EXPECT_EQ(state.lZ, 0);
@@ -219,8 +253,8 @@ TEST(DesktopFrames, TakeAnswersTheNewestWholeFrameOnce) {
     ASSERT_TRUE(box.take(frame));
     EXPECT_EQ(frame.width, 2u);
     EXPECT_EQ(frame.height, 1u);
-    EXPECT_EQ(frame.bgra, (platform::CrtVector<std::uint8_t>{0x20, 0x20, 0x20, 0xFF, 0x20, 0x20,
-                                                             0x20, 0xFF}));
+    EXPECT_EQ(frame.bgra,
+              (platform::CrtVector<std::uint8_t>{0x20, 0x20, 0x20, 0xFF, 0x20, 0x20, 0x20, 0xFF}));
     EXPECT_FALSE(box.take(frame));
 
     // A cleared frame is its colour; frames that cannot be shown are not kept.
@@ -245,8 +279,8 @@ TEST(DesktopFrames, FramesFromTwoThreadsArriveWhole) {
     std::atomic<bool> stop{false};
     auto presenter = [&](unsigned width, unsigned height, std::uint8_t value) {
         const auto bits = mailboxTestFrame(width, height, value);
-        while (!stop.load()) box.put(bits.data(), width * 4 + 8, width, height,
-                                     d3d9::D3DFMT_X8R8G8B8);
+        while (!stop.load())
+            box.put(bits.data(), width * 4 + 8, width, height, d3d9::D3DFMT_X8R8G8B8);
     };
     std::thread first(presenter, 64u, 32u, std::uint8_t{0x11});
     std::thread second(presenter, 16u, 48u, std::uint8_t{0x22});
@@ -264,7 +298,8 @@ TEST(DesktopFrames, FramesFromTwoThreadsArriveWhole) {
                               (value == 0x22 && frame.width == 16 && frame.height == 48);
         bool whole = sizeFits && frame.bgra.size() == std::size_t{frame.width} * frame.height * 4;
         for (std::size_t p = 0; whole && p < frame.bgra.size(); p += 4)
-            whole = frame.bgra[p] == value && frame.bgra[p + 2] == value && frame.bgra[p + 3] == 0xFF;
+            whole =
+                frame.bgra[p] == value && frame.bgra[p + 2] == value && frame.bgra[p + 3] == 0xFF;
         if (!whole) ++broken;
     }
     stop.store(true);
@@ -281,9 +316,9 @@ protected:
         Hardware::reset();
         wmi::Host::reset();
         void* out = nullptr;
-        ASSERT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, &out,
-                                     nullptr),
-                  DI_OK);
+        ASSERT_EQ(
+            DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, &out, nullptr),
+            DI_OK);
         di = static_cast<IDirectInput8A*>(out);
     }
     void TearDown() override {
@@ -336,9 +371,8 @@ protected:
         std::vector<std::wstring> ids;
         const bool com = SUCCEEDED(wmi::CoInitialize(nullptr));
         void* created = nullptr;
-        if (FAILED(wmi::CoCreateInstance(wmi::CLSID::WbemLocator, nullptr,
-                                         wmi::CLSCTX_INPROC_SERVER, wmi::IID::IWbemLocator,
-                                         &created))) {
+        if (FAILED(wmi::CoCreateInstance(wmi::CLSID_WbemLocator, nullptr, wmi::CLSCTX_INPROC_SERVER,
+                                         wmi::IID_IWbemLocator, &created))) {
             if (com) wmi::CoUninitialize();
             return ids;
         }

@@ -201,8 +201,8 @@ bool isXInputDevice(std::uint32_t productWord) {
 
     void* created = nullptr;
     if (nameSpace && className && deviceIdName &&
-        wmi::SUCCEEDED(wmi::CoCreateInstance(wmi::CLSID::WbemLocator, nullptr,
-                                             wmi::CLSCTX_INPROC_SERVER, wmi::IID::IWbemLocator,
+        wmi::SUCCEEDED(wmi::CoCreateInstance(wmi::CLSID_WbemLocator, nullptr,
+                                             wmi::CLSCTX_INPROC_SERVER, wmi::IID_IWbemLocator,
                                              &created)) &&
         created) {
         locator = static_cast<wmi::IWbemLocator*>(created);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dinput/wmi.h"
@@ -79,8 +80,8 @@ TEST(PadLayout, HatSetsDirectionsAndNeverClears) {
         const char* bits;
     };
     const Case cases[] = {
-        {0, "1000"},     {4500, "1100"},     {9000, "0100"},  {13500, "0110"},
-        {18000, "0010"}, {22500, "0011"},    {27000, "0001"}, {31500, "1001"},
+        {0, "1000"},     {4500, "1100"},        {9000, "0100"},  {13500, "0110"},
+        {18000, "0010"}, {22500, "0011"},       {27000, "0001"}, {31500, "1001"},
         {1000, "0000"},  {kHatCentred, "0000"}, {36000, "0000"},
     };
     for (const Case& c : cases) {
@@ -112,7 +113,7 @@ TEST(PadLayout, DirectionalPadFromTheAxes) {
         {0x30130D9D, -2, 1, 2, 2, kHatCentred, "0100"},  // Z outside -1..1: raw bytes kept
         {0x30130D9D, -2, 1, -2, -2, kHatCentred, "0100"},
         {0x30130D9D, -2, 1, 0, 1, kHatCentred, "0100"},  // Z and Rz differ
-        {0x30130D9D, -2, 1, 0, 0, 18000, "0110"},     // the hat wins
+        {0x30130D9D, -2, 1, 0, 0, 18000, "0110"},        // the hat wins
         {0xB0470583, 0, -5, 0, 0, kHatCentred, "1000"},
         {0x88880925, 5, 0, 0, 0, kHatCentred, "0100"},
         {0x06676666, 0, 5, 0, 0, kHatCentred, "0010"},
@@ -234,6 +235,35 @@ TEST_F(XInputQuery, UninitialisesOnlyWhatItInitialised) {
     wmi::Host::failNext(wmi::Stage::CoInitialize);
     isXInputDevice(0x028E045E);
     EXPECT_EQ(wmi::Host::comInitDepth(), 0);
+}
+
+// COM is counted per thread: while this thread holds an apartment, a thread that never
+// initialised COM cannot make a locator, and the query there enters and leaves an apartment of
+// its own (after it, that thread's first CoInitialize answers S_OK again).
+TEST_F(XInputQuery, RunsInTheApartmentOfItsOwnThread) {
+    wmi::Host::setDeviceIds({"USB\\VID_045E&PID_028E&IG_00"});
+    ASSERT_EQ(wmi::CoInitialize(nullptr), wmi::S_OK);
+    wmi::HRESULT withoutCom = wmi::S_OK;
+    wmi::HRESULT firstInit = wmi::E_FAIL;
+    bool found = false;
+    int depthAfterQuery = -1;
+    std::thread other([&] {  // runs alone: this thread waits in join
+        void* created = nullptr;
+        withoutCom =
+            wmi::CoCreateInstance(wmi::CLSID_WbemLocator, nullptr, wmi::CLSCTX_INPROC_SERVER,
+                                  wmi::IID_IWbemLocator, &created);
+        found = isXInputDevice(0x028E045E);
+        depthAfterQuery = wmi::Host::comInitDepth();
+        firstInit = wmi::CoInitialize(nullptr);
+        wmi::CoUninitialize();
+    });
+    other.join();
+    EXPECT_EQ(withoutCom, wmi::CO_E_NOTINITIALIZED);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(depthAfterQuery, 0);
+    EXPECT_EQ(firstInit, wmi::S_OK);
+    EXPECT_EQ(wmi::Host::comInitDepth(), 1);
+    wmi::CoUninitialize();
 }
 
 }  // namespace

@@ -1,0 +1,151 @@
+// Tests of the audio engine stand-in's output: the sink seam and the clocked rendering form.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/win32/com.h"
+#include "platform/win32/win32.h"
+#include "platform/xaudio2/xaudio2.h"
+#include "testing/platform_hooks.h"
+
+namespace x1_engine_render_test {
+
+using namespace xaudio2;
+using win32::S_OK;
+
+constexpr std::size_t kPass = PASS_FRAMES;
+
+WAVEFORMATEX pcm16(std::uint16_t channels, std::uint32_t rate) {
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = channels;
+    format.nSamplesPerSec = rate;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = static_cast<std::uint16_t>(channels * 2);
+    format.nAvgBytesPerSec = rate * format.nBlockAlign;
+    return format;
+}
+
+IXAudio2* createEngine() {
+    void* object = nullptr;
+    if (win32::CoCreateInstance(CLSID_XAudio2, nullptr, win32::CLSCTX_INPROC_SERVER, IID_IXAudio2,
+                                &object) != S_OK) {
+        return nullptr;
+    }
+    IXAudio2* engine = static_cast<IXAudio2*>(object);
+    if (engine->Initialize(0, XAUDIO2_DEFAULT_PROCESSOR) != S_OK) {
+        engine->Release();
+        return nullptr;
+    }
+    return engine;
+}
+
+std::vector<std::int16_t> rampSamples(std::size_t count) {
+    std::vector<std::int16_t> samples(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        samples[i] = static_cast<std::int16_t>((static_cast<int>(i * 53) % 1001 - 500) * 32);
+    }
+    return samples;
+}
+
+// A sink factory registered through the seam sees every pass the capture saw.
+std::vector<float>* g_sinkSeen = nullptr;
+int g_sinksDeleted = 0;
+
+class CollectingSink final : public OutputSink {
+public:
+    ~CollectingSink() override { ++g_sinksDeleted; }
+    void onPass(const float* interleaved, UINT32 frames, UINT32 channels) override {
+        g_sinkSeen->insert(g_sinkSeen->end(), interleaved, interleaved + frames * channels);
+    }
+};
+
+OutputSink* makeCollectingSink(UINT32 channels, UINT32 rate) {
+    return channels == 2 && rate == ENGINE_SAMPLE_RATE ? new CollectingSink() : nullptr;
+}
+
+TEST(EngineSinks, SinkFedAfterEveryPassAndDeletedWithTheMasteringVoice) {
+    hooks::reset();
+    std::vector<float> seen;
+    g_sinkSeen = &seen;
+    g_sinksDeleted = 0;
+    registerOutputSinkFactory(&makeCollectingSink);
+    ASSERT_TRUE(win32::SUCCEEDED(win32::CoInitializeEx(nullptr, win32::COINIT_MULTITHREADED)));
+    IXAudio2* engine = createEngine();
+    ASSERT_NE(engine, nullptr);
+    IXAudio2MasteringVoice* master = nullptr;
+    ASSERT_EQ(engine->CreateMasteringVoice(&master), S_OK);
+    const WAVEFORMATEX format = pcm16(1, ENGINE_SAMPLE_RATE);
+    IXAudio2SourceVoice* source = nullptr;
+    ASSERT_EQ(engine->CreateSourceVoice(&source, &format), S_OK);
+    const std::vector<std::int16_t> samples = rampSamples(kPass * 2);
+    XAUDIO2_BUFFER buffer{};
+    buffer.AudioBytes = static_cast<UINT32>(samples.size() * 2);
+    buffer.pAudioData = reinterpret_cast<const std::uint8_t*>(samples.data());
+    ASSERT_EQ(source->SubmitSourceBuffer(&buffer), S_OK);
+    ASSERT_EQ(source->Start(), S_OK);
+    ASSERT_EQ(renderPasses(engine, 2), 2);
+    EXPECT_EQ(seen, hooks::capture(engine));
+    EXPECT_EQ(seen.size(), 2 * kPass * 2);
+    EXPECT_EQ(g_sinksDeleted, 0);
+    engine->Release();
+    EXPECT_EQ(g_sinksDeleted, 1);
+    unregisterOutputSinkFactory(&makeCollectingSink);
+    win32::CoUninitialize();
+    EXPECT_EQ(hooks::liveEngines(), 0);
+    EXPECT_EQ(hooks::liveVoices(), 0);
+    g_sinkSeen = nullptr;
+}
+
+TEST(EngineClocked, RendersOnePassPerTenMillisecondsOfThePlatformClock) {
+    hooks::reset();
+    z64test::ManualClock clock(600'000);
+    z64test::InstantSleep sleep;
+    setRenderMode(RenderMode::Clocked);
+    ASSERT_TRUE(win32::SUCCEEDED(win32::CoInitializeEx(nullptr, win32::COINIT_MULTITHREADED)));
+    IXAudio2* engine = createEngine();
+    ASSERT_NE(engine, nullptr);
+    IXAudio2MasteringVoice* master = nullptr;
+    ASSERT_EQ(engine->CreateMasteringVoice(&master), S_OK);
+    EXPECT_EQ(renderPasses(engine, 1), 0);  // no manual passes in the clocked form
+
+    std::atomic<int> passEnds{0};
+    struct Counter final : IXAudio2EngineCallback {
+        std::atomic<int>* ends;
+        std::uint32_t thread = 0;
+        void OnProcessingPassStart() override { thread = win32::GetCurrentThreadId(); }
+        void OnProcessingPassEnd() override { ++*ends; }
+        void OnCriticalError(HRESULT) override {}
+    } counter;
+    counter.ends = &passEnds;
+    ASSERT_EQ(engine->RegisterForCallbacks(&counter), S_OK);
+
+    // Steps of 1/60 s: floor(5n/3) passes after n steps.
+    for (int step = 1; step <= 6; ++step) {
+        clock.advance(10'000);
+        const std::uint64_t due = static_cast<std::uint64_t>(5 * step / 3);
+        EXPECT_TRUE(z64test::eventually([&] { return hooks::passesRendered(engine) == due; }))
+            << step;
+    }
+    EXPECT_EQ(hooks::passesRendered(engine), 10u);
+    EXPECT_TRUE(z64test::eventually([&] { return passEnds.load() == 10; }));
+    EXPECT_NE(counter.thread, win32::GetCurrentThreadId());
+
+    engine->StopEngine();
+    clock.advance(600'000);
+    for (int i = 0; i < 1000; ++i) std::this_thread::yield();
+    EXPECT_EQ(hooks::passesRendered(engine), 10u);
+    ASSERT_EQ(engine->StartEngine(), S_OK);  // restarts the clock: no burst of old passes
+    clock.advance(6'000);
+    EXPECT_TRUE(z64test::eventually([&] { return hooks::passesRendered(engine) == 11; }));
+
+    engine->Release();
+    win32::CoUninitialize();
+    setRenderMode(RenderMode::Manual);
+    EXPECT_EQ(hooks::liveEngines(), 0);
+    EXPECT_EQ(hooks::liveVoices(), 0);
+}
+
+}  // namespace x1_engine_render_test

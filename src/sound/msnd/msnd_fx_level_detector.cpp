@@ -1,0 +1,67 @@
+// The level detector effect.
+#include "sound/msnd/msnd_fx_level_detector.h"
+
+#include <atomic>
+
+#include "sound/msnd/msnd_fx_kernel.h"
+
+namespace msnd {
+
+namespace {
+constexpr xaudio2::XAPO_REGISTRATION_PROPERTIES kDetectorRegistration =
+    CMsndFXBase::makeRegistration(CLSID_MsndLevelDetectorAPO, u"MsndLevelDetectorAPO");
+constexpr float kDetectorPassSeconds = 0.01f;
+}  // namespace
+
+CMsndFXLevelDetector::CMsndFXLevelDetector(float* level, std::uint32_t processorFeatures)
+    : CMsndFXParametersBase(&kDetectorRegistration, reinterpret_cast<std::uint8_t*>(m_blocks),
+                            sizeof(SLevelDetectorParams), false),
+      m_level(level),
+      m_simd((processorFeatures & kFeatureSse2) != 0) {}
+
+win32::HRESULT CMsndFXLevelDetector::LockForProcess(
+    std::uint32_t inputCount, const xaudio2::XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* inputs,
+    std::uint32_t outputCount, const xaudio2::XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* outputs) {
+    if (!lockArgumentsValid(inputCount, inputs, outputCount, outputs)) return win32::E_INVALIDARG;
+    const win32::HRESULT hr =
+        CMsndFXParametersBase::LockForProcess(inputCount, inputs, outputCount, outputs);
+    m_format = *inputs[0].pFormat;
+    m_maxFrames = inputs[0].MaxFrameCount;
+    return hr;
+}
+
+void CMsndFXLevelDetector::publish(float level) {
+    if (m_level != nullptr)
+        std::atomic_ref<float>(*m_level).store(level, std::memory_order_relaxed);
+}
+
+void CMsndFXLevelDetector::Process(std::uint32_t inputCount,
+                                   const xaudio2::XAPO_PROCESS_BUFFER_PARAMETERS* inputs,
+                                   std::uint32_t, xaudio2::XAPO_PROCESS_BUFFER_PARAMETERS*,
+                                   int isEnabled) {
+    if (!isLocked()) return;
+    if (!isEnabled) {
+        m_holdCounter = 0.0f;
+        publish(-0.0f);
+        return;
+    }
+    const auto& p = *reinterpret_cast<const SLevelDetectorParams*>(beginProcess());
+    std::uint32_t frames = 0;
+    const float* samples = passSamples(inputCount, inputs, m_maxFrames, frames);
+    float peak = samples != nullptr
+                     ? peakAbs(samples, std::size_t{frames} * m_format.nChannels, m_simd)
+                     : 0.0f;
+    if (peak > p.threshold) {
+        m_holdCounter = p.holdTime;
+    } else {
+        m_holdCounter -= kDetectorPassSeconds;
+        if (m_holdCounter <= 0.0f) {
+            m_holdCounter = 0.0f;
+            peak = -peak;
+        }
+    }
+    publish(peak);
+    endProcess();
+}
+
+}  // namespace msnd
