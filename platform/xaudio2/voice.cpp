@@ -50,6 +50,15 @@ Send* VoiceCore::findSend(VoiceCore* destination) {
     return nullptr;
 }
 
+namespace {
+// The send a matrix call names: the only send when destination is null. Under the engine lock.
+Send* sendTo(VoiceCore& voice, IXAudio2Voice* destination) {
+    if (destination == nullptr) return voice.sends.size() == 1 ? &voice.sends[0] : nullptr;
+    VoiceCore* target = voice.engine->findVoice(destination);
+    return target != nullptr ? voice.findSend(target) : nullptr;
+}
+}  // namespace
+
 void VoiceCore::getDetails(XAUDIO2_VOICE_DETAILS* details) const {
     if (details == nullptr) return;
     details->CreationFlags = flags;
@@ -104,13 +113,7 @@ HRESULT VoiceCore::setOutputMatrix(IXAudio2Voice* destination, UINT32 sourceChan
                                    UINT32 operationSet) {
     if (levels == nullptr) return E_INVALIDARG;
     std::lock_guard<std::recursive_mutex> guard(engine->lock);
-    Send* send = nullptr;
-    if (destination == nullptr) {
-        if (sends.size() == 1) send = &sends[0];
-    } else {
-        VoiceCore* target = engine->findVoice(destination);
-        if (target != nullptr) send = findSend(target);
-    }
+    Send* send = sendTo(*this, destination);
     if (send == nullptr) return E_INVALIDARG;
     if (sourceChannels != outputChannels || destinationChannels != send->voice->inputChannels) {
         return E_INVALIDARG;
@@ -139,13 +142,7 @@ void VoiceCore::getOutputMatrix(IXAudio2Voice* destination, UINT32 sourceChannel
                                 UINT32 destinationChannels, float* levels) {
     if (levels == nullptr) return;
     std::lock_guard<std::recursive_mutex> guard(engine->lock);
-    Send* send = nullptr;
-    if (destination == nullptr) {
-        if (sends.size() == 1) send = &sends[0];
-    } else {
-        VoiceCore* target = engine->findVoice(destination);
-        if (target != nullptr) send = findSend(target);
-    }
+    Send* send = sendTo(*this, destination);
     if (send == nullptr ||
         send->matrix.size() != static_cast<std::size_t>(sourceChannels) * destinationChannels) {
         return;

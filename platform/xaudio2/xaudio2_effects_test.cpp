@@ -11,6 +11,7 @@
 #include "platform/win32/com.h"
 #include "platform/xaudio2/builtin_effects.h"
 #include "platform/xaudio2/xaudio2.h"
+#include "platform/xaudio2/xaudio2_test_support.h"
 
 namespace x3_effects_test {
 namespace {
@@ -18,23 +19,7 @@ namespace {
 using namespace xaudio2;
 
 WAVEFORMATEX floatFormat(std::uint16_t channels, std::uint32_t rate = 48000) {
-    WAVEFORMATEX format{};
-    format.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
-    format.nChannels = channels;
-    format.nSamplesPerSec = rate;
-    format.wBitsPerSample = 32;
-    format.nBlockAlign = static_cast<std::uint16_t>(channels * 4);
-    format.nAvgBytesPerSec = format.nBlockAlign * rate;
-    return format;
-}
-
-WAVEFORMATEX pcm16Format(std::uint16_t channels) {
-    WAVEFORMATEX format = floatFormat(channels);
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.wBitsPerSample = 16;
-    format.nBlockAlign = static_cast<std::uint16_t>(channels * 2);
-    format.nAvgBytesPerSec = format.nBlockAlign * 48000u;
-    return format;
+    return xaudio2_test::waveFormat(WAVE_FORMAT_IEEE_FLOAT, channels, rate, 32);
 }
 
 WAVEFORMATEXTENSIBLE extensibleFloat(std::uint16_t channels) {
@@ -161,7 +146,7 @@ TEST_F(BuiltinEffectsTest, FormatNegotiationAcceptsFloatAndSuggestsTheNearest) {
          0},
         {"meter extensible float", meter, true, floatFormat(2), WAVEFORMATEX{}, &extensible.Format,
          win32::S_OK, 0, 0},
-        {"meter 16-bit input", meter, true, floatFormat(2), pcm16Format(2), nullptr,
+        {"meter 16-bit input", meter, true, floatFormat(2), xaudio2_test::pcm16(2, 48000), nullptr,
          XAPO_E_FORMAT_UNSUPPORTED, 2, 48000},
         {"meter channels differ", meter, true, floatFormat(6), floatFormat(2), nullptr,
          XAPO_E_FORMAT_UNSUPPORTED, 6, 48000},
@@ -171,8 +156,8 @@ TEST_F(BuiltinEffectsTest, FormatNegotiationAcceptsFloatAndSuggestsTheNearest) {
          XAPO_E_FORMAT_UNSUPPORTED, 2, 48000},
         {"meter no channels", meter, true, floatFormat(2), noChannels, nullptr, win32::E_INVALIDARG,
          0, 0},
-        {"meter other side 16-bit", meter, false, pcm16Format(2), floatFormat(2), nullptr,
-         win32::E_INVALIDARG, 0, 0},
+        {"meter other side 16-bit", meter, false, xaudio2_test::pcm16(2, 48000), floatFormat(2),
+         nullptr, win32::E_INVALIDARG, 0, 0},
         {"reverb 2 in, 6 out", reverb, true, floatFormat(6), floatFormat(2), nullptr, win32::S_OK,
          0, 0},
         {"reverb 1 in, 2 out", reverb, false, floatFormat(1), floatFormat(2), nullptr, win32::S_OK,
@@ -202,7 +187,7 @@ TEST_F(BuiltinEffectsTest, FormatNegotiationAcceptsFloatAndSuggestsTheNearest) {
         win32::CoTaskMemFree(suggestion);
     }
     WAVEFORMATEX* suggestion = nullptr;
-    const WAVEFORMATEX pcm = pcm16Format(2);
+    const WAVEFORMATEX pcm = xaudio2_test::pcm16(2, 48000);
     const WAVEFORMATEX stereo = floatFormat(2);
     win32::com_hooks::setTaskAllocatorFails(true);
     EXPECT_EQ(meter->IsInputFormatSupported(&stereo, &pcm, &suggestion), win32::E_OUTOFMEMORY);
@@ -550,18 +535,14 @@ TEST(ReverbConvertI3DL2ToNativeTest, CopiesLevelsExactlyAndClampsToTheDocumented
 // channels to a 6-channel mastering voice, fed a burst from a mono source.
 std::vector<float> engineReverbCapture(const ReverbParameters& parameters) {
     hooks::reset();
-    void* object = nullptr;
-    EXPECT_EQ(win32::CoCreateInstance(CLSID_XAudio2, nullptr, win32::CLSCTX_INPROC_SERVER,
-                                      IID_IXAudio2, &object),
-              win32::S_OK);
-    auto* engine = static_cast<IXAudio2*>(object);
+    IXAudio2* engine = xaudio2_test::createEngine();
+    EXPECT_NE(engine, nullptr);
     if (engine == nullptr) return {};
     std::vector<float> captured;
     IXAudio2MasteringVoice* master = nullptr;
     IXAudio2SubmixVoice* submix = nullptr;
     IXAudio2SourceVoice* source = nullptr;
     void* reverb = nullptr;
-    EXPECT_EQ(engine->Initialize(), win32::S_OK);
     EXPECT_EQ(engine->CreateMasteringVoice(&master, 6, 48000), win32::S_OK);
     EXPECT_EQ(win32::CoCreateInstance(CLSID_AudioReverb, nullptr, win32::CLSCTX_INPROC_SERVER,
                                       win32::IID_IUnknown, &reverb),

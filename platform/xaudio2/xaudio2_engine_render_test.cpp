@@ -8,6 +8,7 @@
 #include "platform/win32/com.h"
 #include "platform/win32/win32.h"
 #include "platform/xaudio2/xaudio2.h"
+#include "platform/xaudio2/xaudio2_test_support.h"
 #include "testing/platform_hooks.h"
 
 namespace x1_engine_render_test {
@@ -17,30 +18,8 @@ using win32::S_OK;
 
 constexpr std::size_t kPass = PASS_FRAMES;
 
-WAVEFORMATEX pcm16(std::uint16_t channels, std::uint32_t rate) {
-    WAVEFORMATEX format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = channels;
-    format.nSamplesPerSec = rate;
-    format.wBitsPerSample = 16;
-    format.nBlockAlign = static_cast<std::uint16_t>(channels * 2);
-    format.nAvgBytesPerSec = rate * format.nBlockAlign;
-    return format;
-}
-
-IXAudio2* createEngine() {
-    void* object = nullptr;
-    if (win32::CoCreateInstance(CLSID_XAudio2, nullptr, win32::CLSCTX_INPROC_SERVER, IID_IXAudio2,
-                                &object) != S_OK) {
-        return nullptr;
-    }
-    IXAudio2* engine = static_cast<IXAudio2*>(object);
-    if (engine->Initialize(0, XAUDIO2_DEFAULT_PROCESSOR) != S_OK) {
-        engine->Release();
-        return nullptr;
-    }
-    return engine;
-}
+using xaudio2_test::createEngine;
+using xaudio2_test::pcm16;
 
 std::vector<std::int16_t> rampSamples(std::size_t count) {
     std::vector<std::int16_t> samples(count);

@@ -9,28 +9,19 @@
 
 #include "platform/xaudio2/decode.h"
 #include "platform/xaudio2/source_queue.h"
+#include "platform/xaudio2/xaudio2_test_support.h"
 
 namespace xaudio2 {
 namespace x2_source_test {
 
 constexpr std::uint32_t kPass = 480;
 
-WAVEFORMATEX pcmFormat(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
-                       std::uint16_t bits) {
-    WAVEFORMATEX f{};
-    f.wFormatTag = tag;
-    f.nChannels = channels;
-    f.nSamplesPerSec = rate;
-    f.wBitsPerSample = bits;
-    f.nBlockAlign = static_cast<std::uint16_t>(channels * bits / 8);
-    f.nAvgBytesPerSec = rate * f.nBlockAlign;
-    return f;
-}
+using xaudio2_test::waveFormat;
 
 WAVEFORMATEXTENSIBLE extensibleFormat(const GUID& subFormat, std::uint16_t channels,
                                       std::uint16_t bits) {
     WAVEFORMATEXTENSIBLE f{};
-    f.Format = pcmFormat(WAVE_FORMAT_EXTENSIBLE, channels, 48000, bits);
+    f.Format = waveFormat(WAVE_FORMAT_EXTENSIBLE, channels, 48000, bits);
     f.Format.cbSize = 22;
     f.Samples.wValidBitsPerSample = bits;
     f.dwChannelMask =
@@ -105,7 +96,7 @@ bool sameEvents(const std::vector<SourceEvent>& got, const std::vector<SourceEve
 struct MonoVoice {
     SourceQueue q;
     explicit MonoVoice(std::uint32_t rate = 48000, float maxRatio = 2.0f) {
-        const WAVEFORMATEX f = pcmFormat(WAVE_FORMAT_PCM, 1, rate, 16);
+        const WAVEFORMATEX f = waveFormat(WAVE_FORMAT_PCM, 1, rate, 16);
         EXPECT_EQ(q.init(&f, maxRatio), win32::S_OK);
         q.start();
     }
@@ -171,7 +162,7 @@ TEST(XAudio2SourceFormats, EveryWidthConvertsAsWorkedOut) {
             ASSERT_EQ(q.init(&f.Format, 2.0f), win32::S_OK);
         } else {
             const WAVEFORMATEX f =
-                pcmFormat(c.isFloat ? WAVE_FORMAT_IEEE_FLOAT : WAVE_FORMAT_PCM, 1, 48000, c.bits);
+                waveFormat(c.isFloat ? WAVE_FORMAT_IEEE_FLOAT : WAVE_FORMAT_PCM, 1, 48000, c.bits);
             ASSERT_EQ(q.init(&f, 2.0f), win32::S_OK);
         }
         ASSERT_EQ(q.submit(bufferOver(c.bytes, nullptr), nullptr), win32::S_OK);
@@ -191,13 +182,13 @@ TEST(XAudio2SourceFormats, InconsistentFormatsAreRefused) {
         const auto* p = reinterpret_cast<const std::uint8_t*>(&record);
         return std::vector<std::uint8_t>(p, p + sizeof(record));
     };
-    WAVEFORMATEX zeroAlign = pcmFormat(WAVE_FORMAT_PCM, 2, 48000, 16);
+    WAVEFORMATEX zeroAlign = waveFormat(WAVE_FORMAT_PCM, 2, 48000, 16);
     zeroAlign.nBlockAlign = 0;
-    WAVEFORMATEX oddBits = pcmFormat(WAVE_FORMAT_PCM, 1, 48000, 12);
-    WAVEFORMATEX float16 = pcmFormat(WAVE_FORMAT_IEEE_FLOAT, 1, 48000, 16);
-    WAVEFORMATEX noChannels = pcmFormat(WAVE_FORMAT_PCM, 1, 48000, 16);
+    WAVEFORMATEX oddBits = waveFormat(WAVE_FORMAT_PCM, 1, 48000, 12);
+    WAVEFORMATEX float16 = waveFormat(WAVE_FORMAT_IEEE_FLOAT, 1, 48000, 16);
+    WAVEFORMATEX noChannels = waveFormat(WAVE_FORMAT_PCM, 1, 48000, 16);
     noChannels.nChannels = 0;
-    WAVEFORMATEX slowRate = pcmFormat(WAVE_FORMAT_PCM, 1, 999, 16);
+    WAVEFORMATEX slowRate = waveFormat(WAVE_FORMAT_PCM, 1, 999, 16);
     WAVEFORMATEXTENSIBLE shortExt = extensibleFormat(KSDATAFORMAT_SUBTYPE_PCM, 2, 16);
     shortExt.Format.cbSize = 21;
     WAVEFORMATEXTENSIBLE otherSub = extensibleFormat(subFormatOf(WAVE_FORMAT_ADPCM), 2, 16);
@@ -236,7 +227,7 @@ TEST(XAudio2SourceFormats, InconsistentFormatsAreRefused) {
                   win32::E_INVALIDARG);
     }
     SourceQueue q;
-    const WAVEFORMATEX ok = pcmFormat(WAVE_FORMAT_PCM, 1, 48000, 16);
+    const WAVEFORMATEX ok = waveFormat(WAVE_FORMAT_PCM, 1, 48000, 16);
     EXPECT_EQ(q.init(nullptr, 2.0f), win32::E_INVALIDARG);
     EXPECT_EQ(q.init(&ok, std::numeric_limits<float>::quiet_NaN()), win32::E_INVALIDARG);
     EXPECT_EQ(q.init(&ok, 2000.0f), win32::E_INVALIDARG);

@@ -15,6 +15,7 @@
 #include "platform/win32/com.h"
 #include "platform/win32/win32.h"
 #include "platform/xaudio2/wav_sink.h"
+#include "platform/xaudio2/xaudio2_test_support.h"
 #include "testing/scoped_env.h"
 
 namespace x3_wav_test {
@@ -194,24 +195,14 @@ TEST_F(WavSinkTest, EngineSinkWritesWhatWasCaptured) {
     xaudio2::hooks::reset();
     xaudio2::registerOutputSinkFactory(&xaudio2::createWavSinkFromEnvironment);
     ASSERT_TRUE(win32::SUCCEEDED(win32::CoInitializeEx(nullptr, win32::COINIT_MULTITHREADED)));
-    void* object = nullptr;
-    ASSERT_EQ(win32::CoCreateInstance(xaudio2::CLSID_XAudio2, nullptr, win32::CLSCTX_INPROC_SERVER,
-                                      xaudio2::IID_IXAudio2, &object),
-              win32::S_OK);
-    auto* engine = static_cast<xaudio2::IXAudio2*>(object);
-    ASSERT_EQ(engine->Initialize(), win32::S_OK);
+    xaudio2::IXAudio2* engine = xaudio2_test::createEngine();
+    ASSERT_NE(engine, nullptr);
     xaudio2::IXAudio2MasteringVoice* master = nullptr;
     ASSERT_EQ(engine->CreateMasteringVoice(&master, 2, 48000), win32::S_OK);
     constexpr std::uint32_t kPasses = 137;
     xaudio2::hooks::setCapturePasses(engine, kPasses);
 
-    xaudio2::WAVEFORMATEX format{};
-    format.wFormatTag = xaudio2::WAVE_FORMAT_PCM;
-    format.nChannels = 1;
-    format.nSamplesPerSec = 48000;
-    format.wBitsPerSample = 16;
-    format.nBlockAlign = 2;
-    format.nAvgBytesPerSec = 96000;
+    const xaudio2::WAVEFORMATEX format = xaudio2_test::pcm16(1, 48000);
     std::vector<std::int16_t> samples(kFrames * 120);  // ends before the last passes
     for (std::size_t i = 0; i < samples.size(); ++i) {
         samples[i] = static_cast<std::int16_t>((i * 37) % 20000 - 10000);

@@ -89,8 +89,9 @@ std::uint16_t validBitsOf(const WAVEFORMATEX* f) {
 // ---------------------------------------------------------------------------------------------
 // CMsndFXBase
 
-CMsndFXBase::CMsndFXBase(const XAPO_REGISTRATION_PROPERTIES* registration)
-    : m_registration(registration) {}
+CMsndFXBase::CMsndFXBase(const XAPO_REGISTRATION_PROPERTIES* registration,
+                         std::uint32_t processorFeatures)
+    : m_registration(registration), m_simd((processorFeatures & kFeatureSse2) != 0) {}
 
 CMsndFXBase::~CMsndFXBase() { win32::CoTaskMemFree(m_matrixCoefficients); }
 
@@ -288,30 +289,30 @@ void CMsndFXBase::resetLockState() {
     m_scalarMatrix = true;
 }
 
-bool CMsndFXBase::lockArgumentsValid(std::uint32_t inputCount,
-                                     const XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* inputs,
-                                     std::uint32_t outputCount,
-                                     const XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* outputs) {
-    return inputCount == 1 && outputCount == 1 && inputs != nullptr && outputs != nullptr &&
-           inputs[0].pFormat != nullptr && outputs[0].pFormat != nullptr &&
-           inputs[0].pFormat->nChannels != 0;
-}
-
 float* CMsndFXBase::passSamples(std::uint32_t inputCount,
                                 const XAPO_PROCESS_BUFFER_PARAMETERS* inputs,
-                                std::uint32_t maxFrames, std::uint32_t& frames) {
+                                std::uint32_t& frames) const {
     frames = 0;
     if (inputCount == 0 || inputs == nullptr || inputs[0].pBuffer == nullptr ||
         inputs[0].BufferFlags != XAPO_BUFFER_VALID) {
         return nullptr;
     }
-    frames = inputs[0].ValidFrameCount < maxFrames ? inputs[0].ValidFrameCount : maxFrames;
+    frames = inputs[0].ValidFrameCount < m_maxFrames ? inputs[0].ValidFrameCount : m_maxFrames;
     return frames != 0 ? static_cast<float*>(inputs[0].pBuffer) : nullptr;
 }
 
-HRESULT CMsndFXBase::LockForProcess(std::uint32_t, const XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS*,
-                                    std::uint32_t, const XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS*) {
+HRESULT CMsndFXBase::LockForProcess(std::uint32_t inputCount,
+                                    const XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* inputs,
+                                    std::uint32_t outputCount,
+                                    const XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* outputs) {
+    if (inputCount != 1 || outputCount != 1 || inputs == nullptr || outputs == nullptr ||
+        inputs[0].pFormat == nullptr || outputs[0].pFormat == nullptr ||
+        inputs[0].pFormat->nChannels == 0) {
+        return win32::E_INVALIDARG;
+    }
     resetLockState();
+    m_lockedFormat = *inputs[0].pFormat;
+    m_maxFrames = inputs[0].MaxFrameCount;
     m_locked = true;
     return win32::S_OK;
 }
@@ -346,8 +347,8 @@ void CMsndFXBase::onSetParameters(const void*, std::uint32_t) {}
 
 CMsndFXParametersBase::CMsndFXParametersBase(const XAPO_REGISTRATION_PROPERTIES* registration,
                                              std::uint8_t* blocks, std::uint32_t parameterSize,
-                                             bool producer)
-    : CMsndFXBase(registration),
+                                             bool producer, std::uint32_t processorFeatures)
+    : CMsndFXBase(registration, processorFeatures),
       m_blocks(blocks),
       m_parameterSize(parameterSize),
       m_producer(producer) {

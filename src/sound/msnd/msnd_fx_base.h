@@ -43,6 +43,8 @@ public:
                                            xaudio2::WAVEFORMATEX** supportedOutputFormat) override;
     win32::HRESULT Initialize(const void* data, std::uint32_t byteSize) override;
     void Reset() override;
+    // E_INVALIDARG unless one input and one output buffer with formats are given; otherwise
+    // keeps the input format and maximum frame count. Classes extend it to pick their routine.
     win32::HRESULT LockForProcess(
         std::uint32_t inputCount, const xaudio2::XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* inputs,
         std::uint32_t outputCount,
@@ -78,23 +80,22 @@ public:
     }
 
 protected:
-    // The samples of a pass's in-place buffer, or null for a silent or empty buffer; frames is
-    // bounded by the locked maximum.
-    static float* passSamples(std::uint32_t inputCount,
-                              const xaudio2::XAPO_PROCESS_BUFFER_PARAMETERS* inputs,
-                              std::uint32_t maxFrames, std::uint32_t& frames);
-
-    explicit CMsndFXBase(const xaudio2::XAPO_REGISTRATION_PROPERTIES* registration);
+    // processorFeatures selects the SIMD form of the processing loops (kFeatureSse2).
+    CMsndFXBase(const xaudio2::XAPO_REGISTRATION_PROPERTIES* registration,
+                std::uint32_t processorFeatures);
     virtual ~CMsndFXBase();
     // Called by SetParameters before the bytes are taken; empty in every class.
     virtual void onSetParameters(const void* parameters, std::uint32_t byteSize);
 
-    // Checks the lock arguments (one input and one output buffer with formats); the classes
-    // call this first from their own LockForProcess.
-    static bool lockArgumentsValid(std::uint32_t inputCount,
-                                   const xaudio2::XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* inputs,
-                                   std::uint32_t outputCount,
-                                   const xaudio2::XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* outputs);
+    // The samples of a pass's in-place buffer, or null for a silent or empty buffer; frames is
+    // bounded by the locked maximum.
+    float* passSamples(std::uint32_t inputCount,
+                       const xaudio2::XAPO_PROCESS_BUFFER_PARAMETERS* inputs,
+                       std::uint32_t& frames) const;
+
+    // The input format kept by the last successful LockForProcess.
+    const xaudio2::WAVEFORMATEX& lockedFormat() const { return m_lockedFormat; }
+    bool simd() const { return m_simd; }
 
 private:
     win32::HRESULT formatSupported(const xaudio2::WAVEFORMATEX* otherSide,
@@ -103,6 +104,9 @@ private:
     void resetLockState();
 
     const xaudio2::XAPO_REGISTRATION_PROPERTIES* m_registration;
+    xaudio2::WAVEFORMATEX m_lockedFormat{};
+    std::uint32_t m_maxFrames = 0;
+    bool m_simd;
     void* m_matrixMixFunction = nullptr;   // always null: effects never mix channels
     void* m_matrixCoefficients = nullptr;  // task-allocator block, freed when the lock changes
     std::uint32_t m_srcFormatType = 7;
@@ -127,7 +131,8 @@ protected:
     // by the class.
     // A producer writes its blocks on the audio thread (results); a consumer reads them there.
     CMsndFXParametersBase(const xaudio2::XAPO_REGISTRATION_PROPERTIES* registration,
-                          std::uint8_t* blocks, std::uint32_t parameterSize, bool producer);
+                          std::uint8_t* blocks, std::uint32_t parameterSize, bool producer,
+                          std::uint32_t processorFeatures = 0);
     ~CMsndFXParametersBase() override;
 
     // Audio thread, once per pass before the parameters are used: a consumer gets the newest

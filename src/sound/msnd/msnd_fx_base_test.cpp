@@ -330,6 +330,10 @@ TEST(MsndFxBase, LockAndUnlock) {
     Placed<TestEffect> p(false, &destructions);
     const WAVEFORMATEX f = plain(3, 2, 48000, 32);
     const XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS lock{&f, 480};
+    const XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS noFormat{nullptr, 480};
+    EXPECT_EQ(p.fx->LockForProcess(2, &lock, 1, &lock), win32::E_INVALIDARG);
+    EXPECT_EQ(p.fx->LockForProcess(1, &lock, 1, &noFormat), win32::E_INVALIDARG);
+    EXPECT_FALSE(p.fx->isLocked());
     EXPECT_EQ(p.fx->LockForProcess(1, &lock, 1, &lock), win32::S_OK);
     EXPECT_TRUE(p.fx->isLocked());
     p.fx->UnlockForProcess();

@@ -14,18 +14,15 @@ constexpr xaudio2::XAPO_REGISTRATION_PROPERTIES kEqRegistration =
 
 CMsndFXBiquadFilter::CMsndFXBiquadFilter(std::uint32_t processorFeatures)
     : CMsndFXParametersBase(&kFilterRegistration, reinterpret_cast<std::uint8_t*>(m_blocks),
-                            sizeof(SBiquadParams), false),
-      m_simd((processorFeatures & kFeatureSse2) != 0) {}
+                            sizeof(SBiquadParams), false, processorFeatures) {}
 
 win32::HRESULT CMsndFXBiquadFilter::LockForProcess(
     std::uint32_t inputCount, const xaudio2::XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* inputs,
     std::uint32_t outputCount, const xaudio2::XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* outputs) {
-    if (!lockArgumentsValid(inputCount, inputs, outputCount, outputs)) return win32::E_INVALIDARG;
     const win32::HRESULT hr =
         CMsndFXParametersBase::LockForProcess(inputCount, inputs, outputCount, outputs);
-    m_format = *inputs[0].pFormat;
-    m_maxFrames = inputs[0].MaxFrameCount;
-    m_routine = chooseBiquadRoutine(m_format.nChannels, m_simd);
+    if (hr != win32::S_OK) return hr;
+    m_routine = chooseBiquadRoutine(lockedFormat().nChannels, simd());
     m_state = SBiquadState{};
     return hr;
 }
@@ -41,10 +38,10 @@ void CMsndFXBiquadFilter::Process(std::uint32_t inputCount,
     }
     m_coefficients = *reinterpret_cast<const SBiquadParams*>(beginProcess());
     std::uint32_t frames = 0;
-    float* samples = passSamples(inputCount, inputs, m_maxFrames, frames);
+    float* samples = passSamples(inputCount, inputs, frames);
     if (samples != nullptr && m_coefficients.enabled != 0) {
         if (m_routine != nullptr) {
-            m_routine(samples, frames, m_format.nChannels, m_coefficients, m_state);
+            m_routine(samples, frames, lockedFormat().nChannels, m_coefficients, m_state);
         }
     } else {
         m_state = SBiquadState{};
@@ -56,8 +53,7 @@ void CMsndFXBiquadFilter::Process(std::uint32_t inputCount,
 
 CMsndFXParamEQ::CMsndFXParamEQ(std::uint32_t processorFeatures)
     : CMsndFXParametersBase(&kEqRegistration, reinterpret_cast<std::uint8_t*>(m_blocks),
-                            sizeof(SParamEQParams), false),
-      m_simd((processorFeatures & kFeatureSse2) != 0) {}
+                            sizeof(SParamEQParams), false, processorFeatures) {}
 
 void CMsndFXParamEQ::clearBands() {
     for (SBiquadState& state : m_state) state = SBiquadState{};
@@ -66,12 +62,10 @@ void CMsndFXParamEQ::clearBands() {
 win32::HRESULT CMsndFXParamEQ::LockForProcess(
     std::uint32_t inputCount, const xaudio2::XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* inputs,
     std::uint32_t outputCount, const xaudio2::XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* outputs) {
-    if (!lockArgumentsValid(inputCount, inputs, outputCount, outputs)) return win32::E_INVALIDARG;
     const win32::HRESULT hr =
         CMsndFXParametersBase::LockForProcess(inputCount, inputs, outputCount, outputs);
-    m_format = *inputs[0].pFormat;
-    m_maxFrames = inputs[0].MaxFrameCount;
-    m_routine = chooseBiquadRoutine(m_format.nChannels, m_simd);
+    if (hr != win32::S_OK) return hr;
+    m_routine = chooseBiquadRoutine(lockedFormat().nChannels, simd());
     clearBands();
     return hr;
 }
@@ -86,13 +80,13 @@ void CMsndFXParamEQ::Process(std::uint32_t inputCount,
     }
     m_bands = *reinterpret_cast<const SParamEQParams*>(beginProcess());
     std::uint32_t frames = 0;
-    float* samples = passSamples(inputCount, inputs, m_maxFrames, frames);
+    float* samples = passSamples(inputCount, inputs, frames);
     if (samples == nullptr) {
         clearBands();
     } else if (m_routine != nullptr) {
         for (std::uint32_t b = 0; b < kEqBands; ++b) {
             if (m_bands.band[b].enabled != 0) {
-                m_routine(samples, frames, m_format.nChannels, m_bands.band[b], m_state[b]);
+                m_routine(samples, frames, lockedFormat().nChannels, m_bands.band[b], m_state[b]);
             }
         }
     }

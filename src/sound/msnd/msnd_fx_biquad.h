@@ -41,9 +41,6 @@ private:
     SBiquadParams m_coefficients{};
     SBiquadState m_state{};
     BiquadRoutine m_routine = nullptr;
-    xaudio2::WAVEFORMATEX m_format{};
-    std::uint32_t m_maxFrames = 0;
-    bool m_simd;
 };
 
 class CMsndFXParamEQ : public CMsndFXParametersBase {
@@ -65,9 +62,6 @@ private:
     SParamEQParams m_bands{};
     SBiquadState m_state[kEqBands] = {};
     BiquadRoutine m_routine = nullptr;
-    xaudio2::WAVEFORMATEX m_format{};
-    std::uint32_t m_maxFrames = 0;
-    bool m_simd;
 };
 
 }  // namespace msnd

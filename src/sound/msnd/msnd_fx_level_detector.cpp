@@ -15,20 +15,8 @@ constexpr float kDetectorPassSeconds = 0.01f;
 
 CMsndFXLevelDetector::CMsndFXLevelDetector(float* level, std::uint32_t processorFeatures)
     : CMsndFXParametersBase(&kDetectorRegistration, reinterpret_cast<std::uint8_t*>(m_blocks),
-                            sizeof(SLevelDetectorParams), false),
-      m_level(level),
-      m_simd((processorFeatures & kFeatureSse2) != 0) {}
-
-win32::HRESULT CMsndFXLevelDetector::LockForProcess(
-    std::uint32_t inputCount, const xaudio2::XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* inputs,
-    std::uint32_t outputCount, const xaudio2::XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* outputs) {
-    if (!lockArgumentsValid(inputCount, inputs, outputCount, outputs)) return win32::E_INVALIDARG;
-    const win32::HRESULT hr =
-        CMsndFXParametersBase::LockForProcess(inputCount, inputs, outputCount, outputs);
-    m_format = *inputs[0].pFormat;
-    m_maxFrames = inputs[0].MaxFrameCount;
-    return hr;
-}
+                            sizeof(SLevelDetectorParams), false, processorFeatures),
+      m_level(level) {}
 
 void CMsndFXLevelDetector::publish(float level) {
     if (m_level != nullptr)
@@ -47,9 +35,9 @@ void CMsndFXLevelDetector::Process(std::uint32_t inputCount,
     }
     const auto& p = *reinterpret_cast<const SLevelDetectorParams*>(beginProcess());
     std::uint32_t frames = 0;
-    const float* samples = passSamples(inputCount, inputs, m_maxFrames, frames);
+    const float* samples = passSamples(inputCount, inputs, frames);
     float peak = samples != nullptr
-                     ? peakAbs(samples, std::size_t{frames} * m_format.nChannels, m_simd)
+                     ? peakAbs(samples, std::size_t{frames} * lockedFormat().nChannels, simd())
                      : 0.0f;
     if (peak > p.threshold) {
         m_holdCounter = p.holdTime;

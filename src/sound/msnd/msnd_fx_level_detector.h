@@ -25,10 +25,6 @@ public:
     // negative zero while inactive; one 32-bit store.
     CMsndFXLevelDetector(float* level, std::uint32_t processorFeatures);
 
-    win32::HRESULT LockForProcess(
-        std::uint32_t inputCount, const xaudio2::XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* inputs,
-        std::uint32_t outputCount,
-        const xaudio2::XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* outputs) override;
     void Process(std::uint32_t inputCount, const xaudio2::XAPO_PROCESS_BUFFER_PARAMETERS* inputs,
                  std::uint32_t outputCount, xaudio2::XAPO_PROCESS_BUFFER_PARAMETERS* outputs,
                  int isEnabled) override;
@@ -39,9 +35,6 @@ private:
     SLevelDetectorParams m_blocks[3] = {};
     float* m_level;
     float m_holdCounter = 0.0f;  // seconds
-    xaudio2::WAVEFORMATEX m_format{};
-    std::uint32_t m_maxFrames = 0;
-    bool m_simd;
 };
 
 }  // namespace msnd

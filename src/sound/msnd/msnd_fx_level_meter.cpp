@@ -14,19 +14,7 @@ constexpr xaudio2::XAPO_REGISTRATION_PROPERTIES kMeterRegistration =
 
 CMsndFXLevelMeter::CMsndFXLevelMeter(std::uint32_t processorFeatures)
     : CMsndFXParametersBase(&kMeterRegistration, reinterpret_cast<std::uint8_t*>(m_blocks),
-                            sizeof(SLevelMeterResults), true),
-      m_simd((processorFeatures & kFeatureSse2) != 0) {}
-
-win32::HRESULT CMsndFXLevelMeter::LockForProcess(
-    std::uint32_t inputCount, const xaudio2::XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* inputs,
-    std::uint32_t outputCount, const xaudio2::XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* outputs) {
-    if (!lockArgumentsValid(inputCount, inputs, outputCount, outputs)) return win32::E_INVALIDARG;
-    const win32::HRESULT hr =
-        CMsndFXParametersBase::LockForProcess(inputCount, inputs, outputCount, outputs);
-    m_format = *inputs[0].pFormat;
-    m_maxFrames = inputs[0].MaxFrameCount;
-    return hr;
-}
+                            sizeof(SLevelMeterResults), true, processorFeatures) {}
 
 void CMsndFXLevelMeter::Process(std::uint32_t inputCount,
                                 const xaudio2::XAPO_PROCESS_BUFFER_PARAMETERS* inputs,
@@ -37,19 +25,21 @@ void CMsndFXLevelMeter::Process(std::uint32_t inputCount,
     const bool reset = m_reset.exchange(false, std::memory_order_acq_rel);
 
     // Voices of more than eight channels: the first eight are measured, the rest ignored.
-    const std::uint32_t measured = std::min<std::uint32_t>(m_format.nChannels, kMeterChannels);
+    const std::uint32_t measured =
+        std::min<std::uint32_t>(lockedFormat().nChannels, kMeterChannels);
     float peak[kMeterChannels] = {};
     float meanSquare[kMeterChannels] = {};
     std::uint32_t frames = 0;
-    if (const float* samples = passSamples(inputCount, inputs, m_maxFrames, frames)) {
-        measureChannels(samples, frames, m_format.nChannels, measured, peak, meanSquare, m_simd);
+    if (const float* samples = passSamples(inputCount, inputs, frames)) {
+        measureChannels(samples, frames, lockedFormat().nChannels, measured, peak, meanSquare,
+                        simd());
     }
     for (std::uint32_t c = 0; c < kMeterChannels; ++c) {
         if (reset || peak[c] > m_heldPeak[c]) m_heldPeak[c] = peak[c];
         results->peak[c] = m_heldPeak[c];
         m_ring[m_ringPosition][c] = meanSquare[c];
     }
-    ringRms(m_ring, kMeterRingPasses, results->rms, m_simd);
+    ringRms(m_ring, kMeterRingPasses, results->rms, simd());
     results->channels = measured;
     m_ringPosition = m_ringPosition + 1 < kMeterRingPasses ? m_ringPosition + 1 : 0;
     endProcess();

@@ -28,10 +28,6 @@ class CMsndFXLevelMeter : public CMsndFXParametersBase {
 public:
     explicit CMsndFXLevelMeter(std::uint32_t processorFeatures);
 
-    win32::HRESULT LockForProcess(
-        std::uint32_t inputCount, const xaudio2::XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* inputs,
-        std::uint32_t outputCount,
-        const xaudio2::XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* outputs) override;
     void Process(std::uint32_t inputCount, const xaudio2::XAPO_PROCESS_BUFFER_PARAMETERS* inputs,
                  std::uint32_t outputCount, xaudio2::XAPO_PROCESS_BUFFER_PARAMETERS* outputs,
                  int isEnabled) override;
@@ -43,9 +39,6 @@ private:
     float m_ring[kMeterRingPasses][kMeterChannels] = {};
     std::uint32_t m_ringPosition = 0;
     std::atomic<bool> m_reset{false};
-    xaudio2::WAVEFORMATEX m_format{};
-    std::uint32_t m_maxFrames = 0;
-    bool m_simd;
 };
 
 }  // namespace msnd

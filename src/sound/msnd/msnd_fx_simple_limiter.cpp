@@ -17,20 +17,8 @@ constexpr float kLimiterRampStep = 0.02f;  // the step of the attack and release
 
 CMsndFXSimpleLimiter::CMsndFXSimpleLimiter(float* appliedGain, std::uint32_t processorFeatures)
     : CMsndFXParametersBase(&kLimiterRegistration, reinterpret_cast<std::uint8_t*>(m_blocks),
-                            sizeof(SLimiterParams), false),
-      m_appliedGain(appliedGain),
-      m_simd((processorFeatures & kFeatureSse2) != 0) {}
-
-win32::HRESULT CMsndFXSimpleLimiter::LockForProcess(
-    std::uint32_t inputCount, const xaudio2::XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* inputs,
-    std::uint32_t outputCount, const xaudio2::XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* outputs) {
-    if (!lockArgumentsValid(inputCount, inputs, outputCount, outputs)) return win32::E_INVALIDARG;
-    const win32::HRESULT hr =
-        CMsndFXParametersBase::LockForProcess(inputCount, inputs, outputCount, outputs);
-    m_format = *inputs[0].pFormat;
-    m_maxFrames = inputs[0].MaxFrameCount;
-    return hr;
-}
+                            sizeof(SLimiterParams), false, processorFeatures),
+      m_appliedGain(appliedGain) {}
 
 void CMsndFXSimpleLimiter::publish(float applied) {
     // The device core reads it under its own lock: one whole 32-bit store.
@@ -51,12 +39,12 @@ void CMsndFXSimpleLimiter::Process(std::uint32_t inputCount,
     }
     const auto& p = *reinterpret_cast<const SLimiterParams*>(beginProcess());
     std::uint32_t frames = 0;
-    float* samples = passSamples(inputCount, inputs, m_maxFrames, frames);
-    const std::size_t count = std::size_t{frames} * m_format.nChannels;
+    float* samples = passSamples(inputCount, inputs, frames);
+    const std::size_t count = std::size_t{frames} * lockedFormat().nChannels;
 
     float target = 1.0f;
     if (samples != nullptr && p.slope < 1.0f) {
-        const float peak = peakAbs(samples, count, m_simd);
+        const float peak = peakAbs(samples, count, simd());
         const float level = peak > 0.00001f ? 20.0f * std::log10(peak) : -100.0f;
         if (p.thresholdDb < level) {
             target = std::pow(10.0f, (p.thresholdDb - level) * (1.0f - p.slope) * 0.05f);
@@ -77,7 +65,7 @@ void CMsndFXSimpleLimiter::Process(std::uint32_t inputCount,
         if (applied == 0.0f) {
             std::fill(samples, samples + count, 0.0f);
         } else if (applied != 1.0f) {
-            scaleSamples(samples, count, applied, m_simd);
+            scaleSamples(samples, count, applied, simd());
         }
     }
     publish(applied);

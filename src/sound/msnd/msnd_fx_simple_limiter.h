@@ -26,10 +26,6 @@ public:
     // appliedGain (may be null) receives the gain applied in each pass: one 32-bit store.
     CMsndFXSimpleLimiter(float* appliedGain, std::uint32_t processorFeatures);
 
-    win32::HRESULT LockForProcess(
-        std::uint32_t inputCount, const xaudio2::XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* inputs,
-        std::uint32_t outputCount,
-        const xaudio2::XAPO_LOCKFORPROCESS_BUFFER_PARAMETERS* outputs) override;
     void Process(std::uint32_t inputCount, const xaudio2::XAPO_PROCESS_BUFFER_PARAMETERS* inputs,
                  std::uint32_t outputCount, xaudio2::XAPO_PROCESS_BUFFER_PARAMETERS* outputs,
                  int isEnabled) override;
@@ -40,9 +36,6 @@ private:
     SLimiterParams m_blocks[3] = {};
     float* m_appliedGain;
     float m_gain = 1.0f;
-    xaudio2::WAVEFORMATEX m_format{};
-    std::uint32_t m_maxFrames = 0;
-    bool m_simd;
 };
 
 }  // namespace msnd
