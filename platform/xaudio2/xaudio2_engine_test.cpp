@@ -176,7 +176,7 @@ TEST_F(EngineTest, SubmixesRunInStageOrderWhateverTheCreationOrder) {
     XAUDIO2_SEND_DESCRIPTOR toLower{0, lower};
     XAUDIO2_VOICE_SENDS lowerSends{1, &toLower};
     const std::vector<std::int16_t> a(kPass, 8192);   // 0.25
-    const std::vector<std::int16_t> b(kPass, -4096);  // -0.125
+    const std::vector<std::int16_t> b(kPass, -4096);  // minus an eighth of full scale
     ASSERT_NE(monoSource(a, &lowerSends), nullptr);
     ASSERT_NE(monoSource(b, &lowerSends), nullptr);
     ASSERT_EQ(renderPasses(engine, 1), 1);
@@ -592,7 +592,7 @@ TEST_F(EngineTest, ReadBackAndInjectedFailures) {
 }
 
 TEST_F(EngineTest, VoiceTapAndBoundedCapture) {
-    const std::vector<std::int16_t> samples(kPass * 4, 4096);  // 0.125
+    const std::vector<std::int16_t> samples(kPass * 4, 4096);  // an eighth of full scale
     IXAudio2SourceVoice* source = monoSource(samples);
     ASSERT_NE(source, nullptr);
     ASSERT_EQ(source->SetVolume(2.0f), S_OK);
