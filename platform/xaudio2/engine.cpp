@@ -85,6 +85,10 @@ void copyName(const CrtU16String& from, char16_t (&to)[256]) {
     to[n] = u'\0';
 }
 
+// Set while a thread renders due passes, so that a callback of those passes that stops the
+// engine or destroys a voice does not start a pass inside a pass.
+thread_local bool t_renderingDue = false;
+
 unsigned clockThreadProc(void* arg) {
     static_cast<Engine*>(arg)->clockLoop();
     return 0;
@@ -135,6 +139,7 @@ Engine::Engine() {
 
 Engine::~Engine() {
     stopClockThread();
+    renderDuePasses(false);
     // Voices go senders first: sources, submixes from the lowest stage up, the mastering voice.
     while (!voices.empty()) {
         VoiceCore* lowest = voices.front();
@@ -224,10 +229,13 @@ HRESULT Engine::StartEngine() {
     return S_OK;
 }
 
-void Engine::StopEngine() { started = false; }
+void Engine::StopEngine() {
+    renderDuePasses(false);
+    started = false;
+}
 
 void Engine::raiseCriticalError(HRESULT error) {
-    StopEngine();
+    started = false;  // the device is gone: nothing more is rendered
     platform::CrtVector<IXAudio2EngineCallback*> copy;
     {
         std::lock_guard<std::recursive_mutex> guard(lock);
@@ -260,26 +268,34 @@ void Engine::stopClockThread() {
 void Engine::clockLoop() {
     win32::SetCurrentThreadName("audio engine");
     while (!quit.load()) {
-        for (;;) {
-            // One pass per 10 ms of the platform clock since the engine (re)started.
-            {
-                std::lock_guard<std::mutex> guard(clockMutex);
-                win32::LONGLONG now = 0;
-                win32::QueryPerformanceCounter(&now);
-                const win32::LONGLONG elapsed = now > clockOrigin ? now - clockOrigin : 0;
-                std::uint64_t due = 0;
-                if (clockFrequency > 0) {
-                    due = static_cast<std::uint64_t>(elapsed / clockFrequency) * 100 +
-                          static_cast<std::uint64_t>((elapsed % clockFrequency) * 100 /
-                                                     clockFrequency);
-                }
-                if (quit.load() || !started.load() || clockRendered >= due) break;
-                ++clockRendered;
-            }
-            renderPass();
-        }
+        renderDuePasses(true);
         win32::Sleep(1);
     }
+}
+
+void Engine::renderDuePasses(bool stopOnQuit) {
+    if (mode != RenderMode::Clocked || t_renderingDue) return;
+    t_renderingDue = true;
+    for (;;) {
+        // A pass counted is rendered before anyone else may render or destroy a voice.
+        std::lock_guard<std::recursive_mutex> pass(passLock);
+        {
+            // One pass per 10 ms of the platform clock since the engine (re)started.
+            std::lock_guard<std::mutex> guard(clockMutex);
+            win32::LONGLONG now = 0;
+            win32::QueryPerformanceCounter(&now);
+            const win32::LONGLONG elapsed = now > clockOrigin ? now - clockOrigin : 0;
+            std::uint64_t due = 0;
+            if (clockFrequency > 0) {
+                due = static_cast<std::uint64_t>(elapsed / clockFrequency) * 100 +
+                      static_cast<std::uint64_t>((elapsed % clockFrequency) * 100 / clockFrequency);
+            }
+            if ((stopOnQuit && quit.load()) || !started.load() || clockRendered >= due) break;
+            ++clockRendered;
+        }
+        renderPass();
+    }
+    t_renderingDue = false;
 }
 
 void Engine::createSinks(UINT32 channels) {

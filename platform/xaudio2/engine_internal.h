@@ -214,6 +214,10 @@ public:
     void startClockThread();
     void stopClockThread();
     void clockLoop();
+    // Clocked form: renders the passes the clock has made due and not yet rendered (also when
+    // stopping, releasing and destroying the mastering voice, so that every pass due is heard);
+    // stopOnQuit: the clock thread's form, which ends early when asked to quit.
+    void renderDuePasses(bool stopOnQuit);
     void createSinks(UINT32 channels);
     void deleteSinks();
 };

@@ -276,6 +276,14 @@ VoiceCore* Engine::findVoice(IXAudio2Voice* voice) {
 }
 
 void Engine::destroyVoice(VoiceCore* core, bool force) {
+    if (!force) {
+        bool isMaster = false;
+        {
+            std::lock_guard<std::recursive_mutex> guard(lock);
+            isMaster = core == master;
+        }
+        if (isMaster) renderDuePasses(false);  // the sinks go with it: they get what was due
+    }
     {
         std::lock_guard<std::recursive_mutex> pass(passLock);
         std::lock_guard<std::recursive_mutex> guard(lock);

@@ -127,4 +127,65 @@ TEST(EngineClocked, RendersOnePassPerTenMillisecondsOfThePlatformClock) {
     EXPECT_EQ(hooks::liveVoices(), 0);
 }
 
+// Passes of 480 frames given to the counting sinks, whichever thread rendered them.
+std::atomic<int> g_countedPasses{0};
+
+class PassCountingSink final : public OutputSink {
+public:
+    void onPass(const float*, UINT32 frames, UINT32) override {
+        if (frames == PASS_FRAMES) ++g_countedPasses;
+    }
+};
+
+OutputSink* makePassCountingSink(UINT32, UINT32) { return new PassCountingSink(); }
+
+TEST(EngineClocked, PassesAlreadyDueAreRenderedWhenStoppingOrReleasing) {
+    // The clock moves 35 ms at once and the engine is stopped or torn down straight after, so
+    // the clock thread (polling each millisecond) has had no time for the three passes due:
+    // whoever ends the engine renders them.
+    enum class Ending { StopEngine, DestroyMasteringVoice, ReleaseWithVoicesLeft };
+    for (const Ending ending :
+         {Ending::StopEngine, Ending::DestroyMasteringVoice, Ending::ReleaseWithVoicesLeft}) {
+        SCOPED_TRACE(static_cast<int>(ending));
+        hooks::reset();
+        g_countedPasses = 0;
+        registerOutputSinkFactory(&makePassCountingSink);
+        z64test::ManualClock clock(600'000);
+        setRenderMode(RenderMode::Clocked);
+        ASSERT_TRUE(win32::SUCCEEDED(win32::CoInitializeEx(nullptr, win32::COINIT_MULTITHREADED)));
+        IXAudio2* engine = createEngine();
+        ASSERT_NE(engine, nullptr);
+        IXAudio2MasteringVoice* master = nullptr;
+        ASSERT_EQ(engine->CreateMasteringVoice(&master), S_OK);
+        IXAudio2SubmixVoice* submix = nullptr;
+        ASSERT_EQ(engine->CreateSubmixVoice(&submix, 2, ENGINE_SAMPLE_RATE), S_OK);
+
+        clock.advance(21'000);  // 35 ms
+        switch (ending) {
+            case Ending::StopEngine:
+                engine->StopEngine();
+                EXPECT_EQ(hooks::passesRendered(engine), 3u);
+                clock.advance(60'000);  // stopped: nothing more
+                for (int i = 0; i < 1000; ++i) std::this_thread::yield();
+                EXPECT_EQ(hooks::passesRendered(engine), 3u);
+                break;
+            case Ending::DestroyMasteringVoice:
+                submix->DestroyVoice();
+                master->DestroyVoice();  // its sink is deleted with it
+                EXPECT_EQ(g_countedPasses.load(), 3);
+                break;
+            case Ending::ReleaseWithVoicesLeft:
+                break;
+        }
+        engine->Release();
+        EXPECT_EQ(g_countedPasses.load(), 3);
+        unregisterOutputSinkFactory(&makePassCountingSink);
+        win32::CoUninitialize();
+        setRenderMode(RenderMode::Manual);
+        EXPECT_EQ(hooks::liveEngines(), 0);
+        EXPECT_EQ(hooks::liveVoices(), 0);
+    }
+    hooks::reset();
+}
+
 }  // namespace x1_engine_render_test

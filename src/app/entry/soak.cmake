@@ -44,3 +44,11 @@ z64_add_soak(z64_soak_screen_type_2 FRAMES 120 SCREEN_TYPE 2 WIDTH 1920 HEIGHT 1
 z64_add_soak(z64_run_to_title FRAMES 2000000 SCREEN GAME_MODE_TYPE_INFO_TITLE TIMEOUT 300)
 # About 3 s under the sanitisers on a developer machine; the bound leaves room for a loaded CI.
 z64_add_soak(z64_soak_40000_frames FRAMES 40000 TIMEOUT 120)
+
+# The mix written to a WAV file on the stepped clock: floor(5n / 3) passes of silence for n
+# frames, checked sample by sample (audio_wav_run.cmake). 241 frames give 401 passes, past the
+# header's refresh at every 100th pass.
+add_test(NAME z64_audio_wav_run
+         COMMAND ${CMAKE_COMMAND} -DZ64=$<TARGET_FILE:z64> -DDATA=${Z64_SOAK_DATA} -DFRAMES=241
+                 -P ${CMAKE_CURRENT_LIST_DIR}/audio_wav_run.cmake)
+set_tests_properties(z64_audio_wav_run PROPERTIES TIMEOUT 60 RESOURCE_LOCK z64_soak)

@@ -92,8 +92,8 @@ struct SLimiterRecord {
 
 struct SLevelDetectorState {
     float thresholdDb;
-    float holdTime;  // seconds
-    float levelDb;   // read only
+    float holdTime;       // seconds
+    float levelDb;        // read only
     std::uint8_t active;  // read only
 };
 
@@ -157,8 +157,8 @@ public:
     // -5 for a null out (else out is cleared first), params or memory, a block smaller than
     // getRequiredMemorySize or not aligned to 16 bytes; otherwise constructs and initialises
     // the core at the start of memory, undoing everything on failure.
-    static std::int32_t create(CMsndDeviceCore** out, const SDeviceCoreParams* params,
-                               void* memory, std::size_t memorySize);
+    static std::int32_t create(CMsndDeviceCore** out, const SDeviceCoreParams* params, void* memory,
+                               std::size_t memorySize);
     // Shuts down and destructs (null ignored); the memory stays the caller's. Answers core.
     static CMsndDeviceCore* destroy(CMsndDeviceCore* core);
 
@@ -182,8 +182,7 @@ public:
     bool usesDefaultDevice();
     // Fills the output voices of up to 3 send records for a new source voice of the category
     // and answers the number of sends; no lock.
-    std::uint32_t getOutputRouting(xaudio2::XAUDIO2_SEND_DESCRIPTOR* sends,
-                                   std::uint8_t category);
+    std::uint32_t getOutputRouting(xaudio2::XAUDIO2_SEND_DESCRIPTOR* sends, std::uint8_t category);
 
     // Slot number, or -5 null, -1 not initialised, -2 no free slot.
     std::int32_t registerSeManager(IMsndDeviceClient* client);
@@ -279,8 +278,7 @@ private:
     // The send limiters' parameters for this update (ducking while the detector holds).
     void updateSendLimiters();
     // Peaks of a meter's results in dB, or -100 everywhere when it cannot be read.
-    void readMeterPeaksDb(xaudio2::IXAudio2Voice* voice, std::int32_t effectIndex,
-                          SLevels* peaks);
+    void readMeterPeaksDb(xaudio2::IXAudio2Voice* voice, std::int32_t effectIndex, SLevels* peaks);
 
     // Positions of the master effects in the final submix's chain (-1 absent), and the send
     // chains' meter position and presence (the send limiter's index is the presence flag).
@@ -323,8 +321,8 @@ private:
     SLevelDetectorState m_detectorState{};
     SLimiterRecord m_sendLimiters[kMaxSendSubmixes] = {};
     SLevelDetectorParams m_detectorNative{};
-    float m_detectorOutput = -0.0f;                // written by the detector on the audio thread
-    float m_sendGains[kMaxSendSubmixes] = {};      // written by the send limiters
+    float m_detectorOutput = -0.0f;            // written by the detector on the audio thread
+    float m_sendGains[kMaxSendSubmixes] = {};  // written by the send limiters
     volatile win32::LONG m_operationSet = 0;
 
     IMsndDeviceClient* m_seManager = nullptr;

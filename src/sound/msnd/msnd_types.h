@@ -10,9 +10,9 @@ namespace msnd {
 enum : std::int32_t {
     MSND_OK = 0,
     MSND_E_NOT_INITIALIZED = -1,
-    MSND_E_ALREADY = -2,       // already initialised, or no free registration slot
-    MSND_E_ABSENT = -3,        // the object, voice or effect needed is absent or not set up
-    MSND_E_PLATFORM = -4,      // a platform call failed, or it cannot be done now
+    MSND_E_ALREADY = -2,   // already initialised, or no free registration slot
+    MSND_E_ABSENT = -3,    // the object, voice or effect needed is absent or not set up
+    MSND_E_PLATFORM = -4,  // a platform call failed, or it cannot be done now
     MSND_E_INVALID_ARG = -5,
     MSND_E_STALE_HANDLE = -6,
     MSND_E_NO_HANDLE = -7,

@@ -1,6 +1,8 @@
 // The table of sound devices.
 #include "sound/system/sound_device.h"
 
+#include "sound/msnd/msnd_device_core.h"
+
 namespace msnd {
 namespace {
 
@@ -17,17 +19,23 @@ bool inTable(int index) { return index >= 0 && index < kSoundDeviceEntryCount; }
 void SoundDeviceEntry::update(std::uint32_t flag) {
     ++m_updates;
     m_lastFlag = flag;
+    // Every client, whatever the flag; the result (-1 only for a core that is not initialised,
+    // which the table never holds) has no one to tell.
+    if (m_core != nullptr) m_core->update(0);
 }
 
-bool openSoundDeviceEntry(int index) {
+bool openSoundDeviceEntry(int index, CMsndDeviceCore* core) {
     if (!inTable(index) || g_table[index].open) return false;
     g_table[index].entry = SoundDeviceEntry{};
+    g_table[index].entry.m_core = core;
     g_table[index].open = true;
     return true;
 }
 
 void closeSoundDeviceEntry(int index) {
-    if (inTable(index)) g_table[index].open = false;
+    if (!inTable(index)) return;
+    g_table[index].open = false;
+    g_table[index].entry.m_core = nullptr;
 }
 
 SoundDeviceEntry* soundDeviceEntry(int index) {

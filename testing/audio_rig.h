@@ -1,0 +1,45 @@
+// A device core on the manual audio stand-in for tests: built in a heap block of exactly the
+// size it asks for (so an overrun is caught), rendered pass by pass on the test's thread, its
+// mix read from the capture.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/xaudio2/xaudio2.h"
+#include "sound/msnd/msnd_device_core.h"
+
+namespace z64test {
+
+class AudioRig {
+public:
+    // The game's device: flags 0x380000, device 0, 8 speaker channels, no send submixes.
+    static msnd::SDeviceCoreParams gameParams();
+
+    // Resets the stand-in's hooks, sets the device list (empty: the default stereo device) and
+    // creates the core; result() tells whether it was created.
+    explicit AudioRig(const msnd::SDeviceCoreParams& params = gameParams(),
+                      const std::vector<xaudio2::hooks::Device>& devices = {});
+    // Destroys the core, frees the block and resets the hooks.
+    ~AudioRig();
+    AudioRig(const AudioRig&) = delete;
+    AudioRig& operator=(const AudioRig&) = delete;
+
+    std::int32_t result() const { return m_result; }
+    msnd::CMsndDeviceCore* core() const { return m_core; }
+    // The core's engine (no reference kept), or null.
+    xaudio2::IXAudio2* engine() const { return m_engine; }
+    // Renders passes on the caller's thread; answers the passes rendered.
+    int render(int passes);
+    // The mastering voice's captured output, interleaved.
+    std::vector<float> capture() const;
+    void clearCapture();
+
+private:
+    std::uint8_t* m_block = nullptr;
+    msnd::CMsndDeviceCore* m_core = nullptr;
+    xaudio2::IXAudio2* m_engine = nullptr;
+    std::int32_t m_result = msnd::MSND_E_NOT_INITIALIZED;
+};
+
+}  // namespace z64test
