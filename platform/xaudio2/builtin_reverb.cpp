@@ -194,6 +194,7 @@ private:
     std::uint32_t m_rate = 0;
     std::uint32_t m_maxFrames = 0;
     std::atomic<bool> m_clearTail{false};
+    bool m_stateZero = true;  // every delay line and filter holds zero (until input arrives)
     platform::CrtVector<float> m_input;  // the pass's input, read before outputs are written
     Side m_sides[2];
     SideCoefficients m_coefficients[2] = {};
@@ -231,6 +232,7 @@ HRESULT Reverb::onLock(std::uint32_t inputChannels, std::uint32_t outputChannels
         return win32::E_OUTOFMEMORY;
     }
     m_clearTail.store(false);
+    m_stateZero = true;
     m_changed.store(true);
     return win32::S_OK;
 }
@@ -323,16 +325,26 @@ void Reverb::Process(std::uint32_t inputCount, const XAPO_PROCESS_BUFFER_PARAMET
         updateCoefficients();
     }
 
+    if (!isEnabled) {
+        m_clearTail.store(true);
+    } else if (m_clearTail.exchange(false)) {
+        for (Side& side : m_sides) side.clear();
+        m_stateZero = true;
+    }
+    if (isEnabled && pass.input == nullptr && m_stateZero) {
+        // Silence through a reverb that holds nothing is silence: nothing to run.
+        std::fill(pass.output,
+                  pass.output + static_cast<std::size_t>(pass.frames) * m_outputChannels, 0.0f);
+        outputs[0].BufferFlags = XAPO_BUFFER_SILENT;
+        outputs[0].ValidFrameCount = pass.frames;
+        return;
+    }
+    if (isEnabled) m_stateZero = false;
     const std::size_t inSamples = static_cast<std::size_t>(pass.frames) * m_inputChannels;
     if (pass.input != nullptr) {
         std::memcpy(m_input.data(), pass.input, inSamples * sizeof(float));
     } else {
         std::fill(m_input.begin(), m_input.begin() + inSamples, 0.0f);
-    }
-    if (!isEnabled) {
-        m_clearTail.store(true);
-    } else if (m_clearTail.exchange(false)) {
-        for (Side& side : m_sides) side.clear();
     }
     const bool surround = m_outputChannels == 6;
     for (std::uint32_t f = 0; f < pass.frames; ++f) {

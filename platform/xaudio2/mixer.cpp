@@ -28,6 +28,16 @@ bool processVoice(VoiceCore& voice, const float* frames, bool valid) {
         }
     }
     const UINT32 outCh = voice.outputChannels;
+    const bool outValid = flags == XAPO_BUFFER_VALID;
+    if (!outValid) {
+        // Silence: zeros for the tap and the capture; the sends would only add zeros.
+        std::memset(work, 0, static_cast<std::size_t>(outCh) * PASS_FRAMES * sizeof(float));
+        if (voice.tapping &&
+            voice.tap.passFloats == static_cast<std::size_t>(outCh) * PASS_FRAMES) {
+            voice.tap.push(work);
+        }
+        return false;
+    }
     for (UINT32 f = 0; f < PASS_FRAMES; ++f) {
         float* frame = work + static_cast<std::size_t>(f) * outCh;
         for (UINT32 c = 0; c < outCh; ++c) {
@@ -37,7 +47,6 @@ bool processVoice(VoiceCore& voice, const float* frames, bool valid) {
     if (voice.tapping && voice.tap.passFloats == static_cast<std::size_t>(outCh) * PASS_FRAMES) {
         voice.tap.push(work);
     }
-    const bool outValid = flags == XAPO_BUFFER_VALID;
     for (Send& send : voice.sends) {
         VoiceCore& dest = *send.voice;
         const UINT32 destCh = dest.inputChannels;
@@ -53,7 +62,7 @@ bool processVoice(VoiceCore& voice, const float* frames, bool valid) {
                 into[d] = sum;
             }
         }
-        if (outValid) dest.inputValid = true;
+        dest.inputValid = true;
     }
     return outValid;
 }

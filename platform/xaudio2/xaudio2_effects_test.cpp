@@ -2,6 +2,7 @@
 // and tail, and the I3DL2 conversion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -440,7 +441,10 @@ TEST_F(BuiltinEffectsTest, ResetOrADisabledPassForgetsTheTail) {
     const ReverbParameters hall = presetHall();
     parameters->SetParameters(&hall, sizeof hall);
     ASSERT_EQ(lock(reverb, 2, 6), win32::S_OK);
-    std::vector<float> buffer(480 * 6);
+    std::vector<float> buffer(480 * 6, 3.0f);
+    // Silence into a reverb that holds nothing is a silent buffer of zeros.
+    EXPECT_EQ(process(reverb, buffer, 480, false), XAPO_BUFFER_SILENT);
+    EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0.0f), std::ptrdiff_t(buffer.size()));
     auto tailAfter = [&](auto forget) {
         std::fill(buffer.begin(), buffer.end(), 0.0f);
         buffer[0] = 1.0f;
@@ -455,7 +459,10 @@ TEST_F(BuiltinEffectsTest, ResetOrADisabledPassForgetsTheTail) {
         return energy;
     };
     EXPECT_GT(tailAfter([] {}), 0.0);
+    // The tail of a silent pass is real output.
+    EXPECT_EQ(process(reverb, buffer, 480, false), XAPO_BUFFER_VALID);
     EXPECT_EQ(tailAfter([&] { reverb->Reset(); }), 0.0);
+    EXPECT_EQ(process(reverb, buffer, 480, false), XAPO_BUFFER_SILENT);
     EXPECT_EQ(tailAfter([&] { process(reverb, buffer, 480, false, false); }), 0.0);
     reverb->UnlockForProcess();
     parameters->Release();
