@@ -36,6 +36,16 @@ void SDLCALL deviceSinkCallback(void* sink, Uint8* stream, int bytes) {
 
 }  // namespace
 
+namespace {
+
+// Quits SDL's audio, and SDL itself when nothing else of it runs (which frees the hints set).
+void quitSdlAudio() {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+}  // namespace
+
 DeviceSink::DeviceSink(std::uint32_t channels)
     : m_channels(channels), m_ring(std::size_t{kRingFrames} * channels, 0.0f) {}
 
@@ -57,7 +67,7 @@ DeviceSink* DeviceSink::open(std::uint32_t channels, std::uint32_t sampleRate) {
     try {
         sink = new DeviceSink(channels);
     } catch (const std::bad_alloc&) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        quitSdlAudio();
         deviceSinkReport("cannot start", "out of memory");
         return nullptr;
     }
@@ -74,7 +84,7 @@ DeviceSink* DeviceSink::open(std::uint32_t channels, std::uint32_t sampleRate) {
     if (device == 0) {
         deviceSinkReport("cannot open the default device", SDL_GetError());
         delete sink;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        quitSdlAudio();
         return nullptr;
     }
     sink->m_device = device;
@@ -89,7 +99,7 @@ DeviceSink::~DeviceSink() {
     if (m_device == 0) return;
     // Closing waits for a running callback; none comes after it.
     SDL_CloseAudioDevice(m_device);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    quitSdlAudio();
     if (m_underrunFrames != 0 || m_droppedFrames != 0) {
         char detail[96];
         std::snprintf(detail, sizeof detail, "%llu frames of underrun, %llu frames dropped",

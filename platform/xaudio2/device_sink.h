@@ -4,8 +4,9 @@
 // - createDeviceSinkFromEnvironment (an OutputSinkFactory) answers a sink only when
 //   Z64_AUDIO_DEVICE is exactly "1" (the variable is read nowhere else); otherwise null, and
 //   SDL's audio is never touched. The sink starts SDL's audio subsystem alone
-//   (SDL_InitSubSystem / SDL_QuitSubSystem, never SDL_Init / SDL_Quit), so it lives beside the
-//   window layer's video and controllers; SDL_AUDIODRIVER chooses SDL's driver.
+//   (SDL_InitSubSystem / SDL_QuitSubSystem), so it lives beside the window layer's video and
+//   controllers; only when no other part of SDL runs does it quit SDL, which frees SDL's hints.
+//   SDL_AUDIODRIVER chooses SDL's driver.
 // - It opens the default output device for 32-bit float samples at the engine's rate with the
 //   mastering voice's channels (SDL converts if the device differs) and starts it. A device
 //   that cannot be opened is reported once on the debugger output, SDL's audio is quit again
