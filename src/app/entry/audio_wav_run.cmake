@@ -16,15 +16,8 @@ foreach(required Z64 DATA FRAMES)
   endif()
 endforeach()
 
-if(DEFINED ENV{TMPDIR} AND NOT "$ENV{TMPDIR}" STREQUAL "")
-  set(temp_root "$ENV{TMPDIR}")
-else()
-  set(temp_root "/tmp")
-endif()
-string(RANDOM LENGTH 16 ALPHABET "0123456789abcdefghijklmnopqrstuvwxyz" suffix)
-set(work "${temp_root}/z64-audio-wav-${suffix}")
-file(MAKE_DIRECTORY "${work}/documents" "${work}/runtime")
-file(CHMOD "${work}" "${work}/runtime" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+include(${CMAKE_CURRENT_LIST_DIR}/run_folder.cmake)
+z64_fresh_run_folder(audio-wav work)
 set(wav "${work}/mix.wav")
 
 execute_process(

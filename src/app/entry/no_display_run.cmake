@@ -15,18 +15,11 @@ foreach(required Z64 DATA FRAMES)
   endif()
 endforeach()
 
-if(DEFINED ENV{TMPDIR} AND NOT "$ENV{TMPDIR}" STREQUAL "")
-  set(temp_root "$ENV{TMPDIR}")
-else()
-  set(temp_root "/tmp")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/run_folder.cmake)
 
 # One run in fresh documents and runtime folders; sets <prefix>_code, _out and _err.
 function(run_program prefix)
-  string(RANDOM LENGTH 16 ALPHABET "0123456789abcdefghijklmnopqrstuvwxyz" suffix)
-  set(work "${temp_root}/z64-no-display-${suffix}")
-  file(MAKE_DIRECTORY "${work}/documents" "${work}/runtime")
-  file(CHMOD "${work}" "${work}/runtime" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  z64_fresh_run_folder(no-display work)
   execute_process(
     COMMAND "${CMAKE_COMMAND}" -E env
             --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=Z64_WINDOW --unset=Z64_STEAM

@@ -11,6 +11,7 @@
 
 #include "platform/xaudio2/builtin_effects.h"
 #include "platform/xaudio2/xaudio2.h"
+#include "platform/xaudio2/xaudio2_test_support.h"
 #include "sound/msnd/msnd_device_core.h"
 #include "sound/msnd/msnd_filter.h"
 #include "testing/audio_rig.h"
@@ -407,13 +408,8 @@ public:
         }
         xaudio2::XAUDIO2_SEND_DESCRIPTOR sends[3] = {};
         xaudio2::XAUDIO2_VOICE_SENDS list{rig.core()->getOutputRouting(sends, category), sends};
-        xaudio2::WAVEFORMATEX format{};
-        format.wFormatTag = xaudio2::WAVE_FORMAT_IEEE_FLOAT;
-        format.nChannels = 1;
-        format.nSamplesPerSec = 48000;
-        format.wBitsPerSample = 32;
-        format.nBlockAlign = 4;
-        format.nAvgBytesPerSec = 4 * 48000;
+        const xaudio2::WAVEFORMATEX format =
+            xaudio2_test::waveFormat(xaudio2::WAVE_FORMAT_IEEE_FLOAT, 1, 48000, 32);
         EXPECT_EQ(rig.engine()->CreateSourceVoice(&m_voice, &format, 0, 2.0f, nullptr, &list),
                   win32::S_OK);
         if (m_voice == nullptr) return;

@@ -17,6 +17,7 @@
 #include "platform/win32/com.h"
 #include "platform/xaudio2/builtin_effects.h"
 #include "platform/xaudio2/xaudio2.h"
+#include "platform/xaudio2/xaudio2_test_support.h"
 #include "sound/msnd/msnd_fx_level_detector.h"
 #include "sound/msnd/msnd_fx_level_meter.h"
 #include "testing/audio_rig.h"
@@ -539,13 +540,8 @@ TEST_F(DeviceCoreTest, MasterVolumeIsCheckedStoredAndMuted) {
 class ToneSource {
 public:
     ToneSource(CMsndDeviceCore* core, xaudio2::IXAudio2* engine) : m_engine(engine) {
-        xaudio2::WAVEFORMATEX format{};
-        format.wFormatTag = xaudio2::WAVE_FORMAT_IEEE_FLOAT;
-        format.nChannels = 1;
-        format.nSamplesPerSec = 48000;
-        format.wBitsPerSample = 32;
-        format.nBlockAlign = 4;
-        format.nAvgBytesPerSec = 48000 * 4;
+        const xaudio2::WAVEFORMATEX format =
+            xaudio2_test::waveFormat(xaudio2::WAVE_FORMAT_IEEE_FLOAT, 1, 48000, 32);
         xaudio2::XAUDIO2_SEND_DESCRIPTOR sends[3] = {};
         core->getOutputRouting(sends, 0);
         const xaudio2::XAUDIO2_VOICE_SENDS list{1, sends};
