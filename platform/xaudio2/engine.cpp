@@ -1,6 +1,7 @@
 // The audio engine stand-in's engine object: COM class, devices, callbacks, rendering forms,
 // output sinks and the test hooks.
 #include <algorithm>
+#include <chrono>
 
 #include "platform/xaudio2/engine_internal.h"
 
@@ -22,6 +23,7 @@ namespace {
 struct FailureEntry {
     HRESULT result = S_OK;
     int count = 0;
+    int skip = 0;  // calls that still go through first
 };
 
 constexpr int kCallCount = static_cast<int>(hooks::Call::Start) + 1;
@@ -101,6 +103,10 @@ HRESULT takeFailure(hooks::Call call) {
     std::lock_guard<std::mutex> guard(s.mutex);
     FailureEntry& entry = s.failures[static_cast<int>(call)];
     if (entry.count <= 0) return S_OK;
+    if (entry.skip > 0) {
+        --entry.skip;
+        return S_OK;
+    }
     --entry.count;
     return entry.result;
 }
@@ -259,7 +265,11 @@ void Engine::startClockThread() {
 
 void Engine::stopClockThread() {
     if (thread == nullptr) return;
-    quit = true;
+    {
+        std::lock_guard<std::mutex> guard(clockMutex);
+        quit = true;
+    }
+    clockWake.notify_all();
     win32::WaitForSingleObject(thread, win32::INFINITE);
     win32::CloseHandle(thread);
     thread = nullptr;
@@ -269,8 +279,27 @@ void Engine::clockLoop() {
     win32::SetCurrentThreadName("audio engine");
     while (!quit.load()) {
         renderDuePasses(true);
-        win32::Sleep(1);
+        // A real wait, whatever hook the process's Sleep has: the clock is what the passes follow.
+        const auto wait = std::chrono::milliseconds(millisecondsToNextPass());
+        std::unique_lock<std::mutex> lock(clockMutex);
+        clockWake.wait_for(lock, wait, [this] { return quit.load(); });
     }
+}
+
+win32::DWORD Engine::millisecondsToNextPass() {
+    // Between 1 and 10 ms: the next pass's time by the clock, rounded up.
+    std::lock_guard<std::mutex> guard(clockMutex);
+    if (clockFrequency <= 0) return 1;
+    win32::LONGLONG now = 0;
+    win32::QueryPerformanceCounter(&now);
+    const win32::LONGLONG elapsed = now > clockOrigin ? now - clockOrigin : 0;
+    const std::uint64_t next = clockRendered + 1;
+    const auto nextAt = static_cast<win32::LONGLONG>(
+        (next / 100) * static_cast<std::uint64_t>(clockFrequency) +
+        ((next % 100) * static_cast<std::uint64_t>(clockFrequency) + 99) / 100);
+    if (nextAt <= elapsed) return 1;
+    const win32::LONGLONG ms = ((nextAt - elapsed) * 1000 + clockFrequency - 1) / clockFrequency;
+    return static_cast<win32::DWORD>(std::clamp<win32::LONGLONG>(ms, 1, 10));
 }
 
 void Engine::renderDuePasses(bool stopOnQuit) {
@@ -355,10 +384,11 @@ void resetShared() {
     s.mode = RenderMode::Manual;
 }
 
-void setFailure(hooks::Call call, HRESULT result, int count) {
+void setFailure(hooks::Call call, HRESULT result, int count, int skip) {
     Shared& s = shared();
     std::lock_guard<std::mutex> guard(s.mutex);
-    s.failures[static_cast<int>(call)] = FailureEntry{result, count > 0 ? count : 0};
+    s.failures[static_cast<int>(call)] =
+        FailureEntry{result, count > 0 ? count : 0, skip > 0 ? skip : 0};
 }
 
 }  // namespace detail

@@ -8,7 +8,9 @@ using detail::VoiceCore;
 
 void setDevices(const std::vector<Device>& devices) { detail::setDevices(devices); }
 
-void failCall(Call call, HRESULT result, int count) { detail::setFailure(call, result, count); }
+void failCall(Call call, HRESULT result, int count, int skip) {
+    detail::setFailure(call, result, count, skip);
+}
 
 void raiseCriticalError(IXAudio2* engine, HRESULT error) {
     if (engine != nullptr) detail::asEngine(engine)->raiseCriticalError(error);

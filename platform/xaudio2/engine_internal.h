@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
@@ -207,6 +208,7 @@ public:
     win32::HANDLE thread = nullptr;
     std::atomic<bool> quit{false};
     std::mutex clockMutex;
+    std::condition_variable clockWake;  // the clock thread's wait, cut short by quit
     win32::LONGLONG clockFrequency = 0;
     win32::LONGLONG clockOrigin = 0;
     std::uint64_t clockRendered = 0;
@@ -218,6 +220,8 @@ public:
     // stopping, releasing and destroying the mastering voice, so that every pass due is heard);
     // stopOnQuit: the clock thread's form, which ends early when asked to quit.
     void renderDuePasses(bool stopOnQuit);
+    // The clock thread's wait before the next pass is due.
+    win32::DWORD millisecondsToNextPass();
     void createSinks(UINT32 channels);
     void deleteSinks();
 };
@@ -235,7 +239,7 @@ void registerVoice(VoiceCore* core);
 void unregisterVoice(VoiceCore* core);
 VoiceCore* lookupVoice(IXAudio2Voice* voice);
 void setDevices(const std::vector<hooks::Device>& devices);
-void setFailure(hooks::Call call, HRESULT result, int count);
+void setFailure(hooks::Call call, HRESULT result, int count, int skip);
 void resetShared();
 void defaultMatrix(UINT32 sourceChannels, UINT32 destinationChannels,
                    platform::CrtVector<float>& matrix);

@@ -270,9 +270,10 @@ enum class Call {
     SetOutputMatrix,
     Start,
 };
-// The next `count` calls answer `result` and change nothing (count 0 clears). Failures of
-// CoCreateInstance go through win32::com_hooks::failCreateInstance(CLSID_XAudio2, ...).
-void failCall(Call call, HRESULT result, int count = 1);
+// After `skip` calls that go through, the next `count` calls answer `result` and change nothing
+// (count 0 clears). Failures of CoCreateInstance go through
+// win32::com_hooks::failCreateInstance(CLSID_XAudio2, ...).
+void failCall(Call call, HRESULT result, int count = 1, int skip = 0);
 // Calls OnCriticalError of the engine's callbacks (on the caller's thread) and stops the engine.
 void raiseCriticalError(IXAudio2* engine, HRESULT error);
 

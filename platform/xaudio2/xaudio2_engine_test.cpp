@@ -589,6 +589,17 @@ TEST_F(EngineTest, ReadBackAndInjectedFailures) {
     EXPECT_EQ(failedSource, nullptr);
     EXPECT_EQ(failedSubmix, nullptr);
     EXPECT_EQ(hooks::liveVoices(), live);
+
+    // A failure after calls that go through: the second and third creations fail, no more.
+    hooks::failCall(hooks::Call::CreateSubmixVoice, win32::E_FAIL, 2, 1);
+    const HRESULT expected[] = {S_OK, win32::E_FAIL, win32::E_FAIL, S_OK};
+    for (const HRESULT want : expected) {
+        IXAudio2SubmixVoice* submix = nullptr;
+        EXPECT_EQ(engine->CreateSubmixVoice(&submix, 2, ENGINE_SAMPLE_RATE), want);
+        EXPECT_EQ(submix != nullptr, want == S_OK);
+        if (submix != nullptr) submix->DestroyVoice();
+    }
+    EXPECT_EQ(hooks::liveVoices(), live);
 }
 
 TEST_F(EngineTest, VoiceTapAndBoundedCapture) {

@@ -208,6 +208,22 @@ TEST_F(DeviceCoreTest, AFailureAtAnyStepOfEngineCreationLeavesNothing) {
          [](win32::HRESULT hr) { xaudio2::hooks::failCall(Call::SetEffectParameters, hr); }},
         {"limiter settings", coreParams(DEVICE_FLAG_LIMITER, 1),
          [](win32::HRESULT hr) { xaudio2::hooks::failCall(Call::SetEffectParameters, hr); }},
+        // With two sends the submixes come in order: final, send 0, send 1, detector, reverb A
+        // and B; the output matrices: downmix, reverb A's, reverb B's.
+        {"send submix 0", coreParams(0x380000, 2),
+         [](win32::HRESULT hr) { xaudio2::hooks::failCall(Call::CreateSubmixVoice, hr, 1, 1); }},
+        {"send submix 1", coreParams(0x380000, 2),
+         [](win32::HRESULT hr) { xaudio2::hooks::failCall(Call::CreateSubmixVoice, hr, 1, 2); }},
+        {"detector submix", coreParams(0x380000, 2),
+         [](win32::HRESULT hr) { xaudio2::hooks::failCall(Call::CreateSubmixVoice, hr, 1, 3); }},
+        {"reverb A voice", coreParams(0x380000, 2),
+         [](win32::HRESULT hr) { xaudio2::hooks::failCall(Call::CreateSubmixVoice, hr, 1, 4); }},
+        {"reverb B voice", coreParams(0x380000, 2),
+         [](win32::HRESULT hr) { xaudio2::hooks::failCall(Call::CreateSubmixVoice, hr, 1, 5); }},
+        {"reverb A matrix", coreParams(0x380000, 2),
+         [](win32::HRESULT hr) { xaudio2::hooks::failCall(Call::SetOutputMatrix, hr, 1, 1); }},
+        {"reverb B matrix", coreParams(0x380000, 2),
+         [](win32::HRESULT hr) { xaudio2::hooks::failCall(Call::SetOutputMatrix, hr, 1, 2); }},
         {"reverb A", coreParams(0x380000, 2),
          [](win32::HRESULT hr) {
              win32::com_hooks::failCreateInstance(xaudio2::CLSID_AudioReverb, hr);
