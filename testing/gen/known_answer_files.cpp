@@ -39,6 +39,7 @@
 #include "testing/shader_file_writer.h"
 #include "testing/shader_list_writer.h"
 #include "testing/shape_file_writer.h"
+#include "testing/sound_bank_writer.h"
 #include "testing/terrain_shader_corpus.h"
 #include "testing/ui_anim_writer.h"
 #include "testing/ui_layout_writer.h"
@@ -383,6 +384,7 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
                   : saveValid(corpus, "code_blob", s.name.substr(6), s.blob, s.summary);
     }
     ok &= writeV9tCorpus(corpus);
+    ok &= z64test::saveSoundBankCorpus(corpus);
     for (const z64test::ShaderCorpusFile& f : z64test::shaderFileCorpus()) {
         ok &= f.valid ? saveValid(corpus, "shader_file", f.name, f.bytes, f.payload)
                       : save(corpus / "shader_file" / f.name, f.bytes);
