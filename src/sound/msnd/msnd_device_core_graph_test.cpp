@@ -219,7 +219,7 @@ constexpr std::uint32_t kFoldBits = 0x3F34FDF4;
 
 struct Source {
     std::uint32_t internal;
-    bool folded;  // 0.707 instead of 1.0
+    bool folded;  // at the fold factor rather than at full level
 };
 
 struct DownmixCase {
