@@ -265,18 +265,11 @@ TEST_F(DeviceSinkTest, EngineSinkHandsTheCallbackWhatWasCaptured) {
     constexpr std::uint32_t kPasses = 12;
     xaudio2::hooks::setCapturePasses(engine, kPasses);
 
-    const xaudio2::WAVEFORMATEX format = xaudio2_test::pcm16(1, 48000);
     std::vector<std::int16_t> samples(kPassFrames * kPasses);
     for (std::size_t i = 0; i < samples.size(); ++i) {
         samples[i] = static_cast<std::int16_t>((i * 53) % 24000 - 12000);
     }
-    xaudio2::IXAudio2SourceVoice* source = nullptr;
-    ASSERT_EQ(engine->CreateSourceVoice(&source, &format), win32::S_OK);
-    xaudio2::XAUDIO2_BUFFER buffer{};
-    buffer.AudioBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    buffer.pAudioData = reinterpret_cast<const std::uint8_t*>(samples.data());
-    ASSERT_EQ(source->SubmitSourceBuffer(&buffer), win32::S_OK);
-    ASSERT_EQ(source->Start(), win32::S_OK);
+    ASSERT_NE(xaudio2_test::playMono16(engine, samples), nullptr);
 
     // Three passes at a time, drained in device-sized callbacks: the ring wraps on the way.
     std::vector<float> played;

@@ -56,15 +56,8 @@ TEST(EngineSinks, SinkFedAfterEveryPassAndDeletedWithTheMasteringVoice) {
     ASSERT_NE(engine, nullptr);
     IXAudio2MasteringVoice* master = nullptr;
     ASSERT_EQ(engine->CreateMasteringVoice(&master), S_OK);
-    const WAVEFORMATEX format = pcm16(1, ENGINE_SAMPLE_RATE);
-    IXAudio2SourceVoice* source = nullptr;
-    ASSERT_EQ(engine->CreateSourceVoice(&source, &format), S_OK);
     const std::vector<std::int16_t> samples = rampSamples(kPass * 2);
-    XAUDIO2_BUFFER buffer{};
-    buffer.AudioBytes = static_cast<UINT32>(samples.size() * 2);
-    buffer.pAudioData = reinterpret_cast<const std::uint8_t*>(samples.data());
-    ASSERT_EQ(source->SubmitSourceBuffer(&buffer), S_OK);
-    ASSERT_EQ(source->Start(), S_OK);
+    ASSERT_NE(xaudio2_test::playMono16(engine, samples), nullptr);
     ASSERT_EQ(renderPasses(engine, 2), 2);
     EXPECT_EQ(seen, hooks::capture(engine));
     EXPECT_EQ(seen.size(), 2 * kPass * 2);

@@ -48,15 +48,8 @@ protected:
     // A started mono 16-bit 48 kHz source playing `samples`, sending where asked.
     IXAudio2SourceVoice* monoSource(const std::vector<std::int16_t>& samples,
                                     const XAUDIO2_VOICE_SENDS* sends = nullptr) {
-        const WAVEFORMATEX format = pcm16(1, ENGINE_SAMPLE_RATE);
-        IXAudio2SourceVoice* voice = nullptr;
-        EXPECT_EQ(engine->CreateSourceVoice(&voice, &format, 0, 2.0f, nullptr, sends), S_OK);
-        if (voice == nullptr) return nullptr;
-        XAUDIO2_BUFFER buffer{};
-        buffer.AudioBytes = static_cast<UINT32>(samples.size() * 2);
-        buffer.pAudioData = reinterpret_cast<const std::uint8_t*>(samples.data());
-        EXPECT_EQ(voice->SubmitSourceBuffer(&buffer), S_OK);
-        EXPECT_EQ(voice->Start(), S_OK);
+        IXAudio2SourceVoice* voice = xaudio2_test::playMono16(engine, samples, sends);
+        EXPECT_NE(voice, nullptr);
         return voice;
     }
 

@@ -202,18 +202,11 @@ TEST_F(WavSinkTest, EngineSinkWritesWhatWasCaptured) {
     constexpr std::uint32_t kPasses = 137;
     xaudio2::hooks::setCapturePasses(engine, kPasses);
 
-    const xaudio2::WAVEFORMATEX format = xaudio2_test::pcm16(1, 48000);
     std::vector<std::int16_t> samples(kFrames * 120);  // ends before the last passes
     for (std::size_t i = 0; i < samples.size(); ++i) {
         samples[i] = static_cast<std::int16_t>((i * 37) % 20000 - 10000);
     }
-    xaudio2::IXAudio2SourceVoice* source = nullptr;
-    ASSERT_EQ(engine->CreateSourceVoice(&source, &format), win32::S_OK);
-    xaudio2::XAUDIO2_BUFFER buffer{};
-    buffer.AudioBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    buffer.pAudioData = reinterpret_cast<const std::uint8_t*>(samples.data());
-    ASSERT_EQ(source->SubmitSourceBuffer(&buffer), win32::S_OK);
-    ASSERT_EQ(source->Start(), win32::S_OK);
+    ASSERT_NE(xaudio2_test::playMono16(engine, samples), nullptr);
     ASSERT_EQ(xaudio2::renderPasses(engine, kPasses), static_cast<int>(kPasses));
     const std::vector<float> captured = xaudio2::hooks::capture(engine);
     engine->Release();

@@ -261,7 +261,8 @@ private:
     // Places a processor in the effect memory (creation order).
     void* takeEffectMemory(std::size_t size);
 
-    // Master effects (msnd_device_core_effects.cpp).
+    // Master-effect internals shared by the graph and the update (msnd_device_core_reverb.cpp;
+    // readMeterPeaksDb sits with the public controls in msnd_device_core_effects.cpp).
     // The parametric settings clamped and designed into m_eqCoefficients; false when a band
     // cannot be designed.
     bool convertEqParams(const SEqParams& params);
