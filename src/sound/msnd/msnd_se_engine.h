@@ -92,7 +92,8 @@ public:
     CSeEngine(const CSeEngine&) = delete;
     CSeEngine& operator=(const CSeEngine&) = delete;
 
-    // Bytes of the engine's area for the parameters, a multiple of 16.
+    // Bytes of the engine's area for the parameters, a multiple of 16; 0 for parameters that
+    // setup refuses.
     static std::size_t getWorkSize(const SSeManagerParams& params);
     // MSND_E_INVALID_ARG for groups 0 or over 64, banks per group 0 or over 16, voices 0 or over
     // 128, or a null device or work area. The work area must be getWorkSize bytes, 16-aligned.
@@ -143,12 +144,31 @@ public:
     std::uint32_t groupCount() const { return m_groupCount; }
     std::uint32_t voiceCount() const { return m_voiceCount; }
     std::uint32_t activeInstances() const { return m_active.count; }
+    // Head oldest, tail newest.
+    const SSeList<CSeCueInstance>& activeList() const { return m_active; }
     std::uint32_t freeVoices() const { return m_freeVoices.count; }
     const SSeGroup* group(std::uint32_t index) const {
         return index < m_groupCount ? &m_groups[index] : nullptr;
     }
 
 private:
+    // An instance's voices reset and returned, the instance back on the free list (the caller
+    // adjusts the group's count).
+    void releaseInstance(CSeCueInstance* inst);
+    // Counts recomputed; every active instance updated once more, those without a live voice
+    // released.
+    void reap(std::uint64_t time, std::uint32_t operationSet);
+    // The device's next pass: its event in 20 ms slices, at most 100 ms.
+    void waitForNextPass();
+    std::uint8_t chooseVariation(SSeBankSlot& slot, std::uint32_t cue, std::uint32_t mode,
+                                 std::uint32_t choices);
+    // The instance (or family) limit: the limit-th newest match and every older one are marked
+    // for stopping, or the start is given up for a keep cue.
+    void markForStopping(const SSeRequest& request, const SSeBankCue& cue, bool family,
+                         std::uint32_t limit, bool* givenUp);
+    bool freeVoicesFor(std::uint32_t needed, std::uint32_t priority, bool keep);
+    void updateMasterFactors();
+
     CMsndDeviceCore* m_device = nullptr;
     CSeCueInstance* m_instances = nullptr;
     CSeVoice* m_voices = nullptr;

@@ -148,6 +148,26 @@ public:
     const impl::se::SSeList<impl::se::SSeHandle>& freeHandles3D() const { return m_free3D; }
 
 private:
+    struct SJob;
+    static void initializeJob(void* job);
+    static void finalizeJob(void* job);
+    static void registerBankJob(void* job);
+    static void unregisterBankJob(void* job);
+    static void masterVolumeJob(void* job);
+    static void muteJob(void* job);
+
+    bool ready() const { return m_handles != nullptr; }
+    std::uint32_t handleCount() const { return m_params.handles2D + m_params.handles3D; }
+    // The retained record the id names, or null.
+    impl::se::SSeHandle* findHandle(std::uint32_t id);
+    impl::se::SSeHandle* takeHandle(bool is3D);
+    void freeHandle(impl::se::SSeHandle* record);
+    // Records of a bank slot lose their pending bits.
+    void dropPending(std::uint32_t group, std::uint32_t bank);
+    // Returns every record that is neither starting, playing nor retained to its free list.
+    void recycle();
+    void fillInfo(const impl::se::SSeHandle& record, SSeHandleInfo* out) const;
+
     CMsndDeviceCore* m_device;
     std::int32_t m_slot = -1;
     win32::CRITICAL_SECTION m_lock;

@@ -224,6 +224,12 @@ public:
     float fraction() { return static_cast<float>(next()) * 3.0518509e-05f; }
     // fraction x (b - a) + a.
     float real(float a, float b) { return fraction() * (b - a) + a; }
+    // base + an integer 0..range, saturated; a range of 0 draws nothing.
+    std::uint32_t add(std::uint32_t base, std::uint32_t range) {
+        if (range == 0) return base;
+        const std::int64_t sum = static_cast<std::int64_t>(base) + integer(0, range);
+        return sum > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<std::uint32_t>(sum);
+    }
 };
 
 // Which entries of a cue play: bit i for entry i (entry counts go up to 255).
