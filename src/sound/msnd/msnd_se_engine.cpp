@@ -422,15 +422,6 @@ std::int32_t CSeEngine::start(const SSeRequest& request, bool is3D) {
         releaseInstance(inst);
         return MSND_E_PLATFORM;
     }
-    // The key stays the engine's, whatever the start wrote.
-    inst->group = request.group;
-    inst->bank = request.bank;
-    inst->cue = request.cue;
-    inst->note = request.note;
-    inst->handleIndex = request.index;
-    inst->family = cue.family;
-    inst->priority = priority;
-
     // 12. The group's count.
     group.activeCount = saturatingIncrement(group.activeCount);
 

@@ -41,19 +41,6 @@ namespace {
 
 using impl::se::SSeHandle;
 
-class SeHandleLockGuard {
-public:
-    explicit SeHandleLockGuard(win32::CRITICAL_SECTION* section) : m_section(section) {
-        win32::EnterCriticalSection(m_section);
-    }
-    ~SeHandleLockGuard() { win32::LeaveCriticalSection(m_section); }
-    SeHandleLockGuard(const SeHandleLockGuard&) = delete;
-    SeHandleLockGuard& operator=(const SeHandleLockGuard&) = delete;
-
-private:
-    win32::CRITICAL_SECTION* m_section;
-};
-
 bool seVolumeValid(float value) { return value >= 0.0f && value <= 1.0f; }
 bool sePitchValid(float value) { return value >= -2.0f && value <= 1.0f; }
 bool sePanValid(float value) { return value >= -1.0f && value <= 1.0f; }
@@ -143,7 +130,7 @@ std::int32_t CMsndSeManager::play(std::uint32_t flags, const SSePlayParams* para
     if (params == nullptr) return MSND_E_INVALID_ARG;
     if ((flags & SE_PLAY_SEND_LEVEL) != 0 && !seSendLevelValid(params->sendLevel))
         return MSND_E_INVALID_ARG;
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     if (!ready()) return MSND_E_ABSENT;
     SSeHandle* record = takeHandle(false);
     if (record == nullptr) return MSND_E_NO_HANDLE;
@@ -171,7 +158,7 @@ std::int32_t CMsndSeManager::play3D(std::uint32_t flags, const SSePlayParams3D* 
         return MSND_E_INVALID_ARG;
     if ((flags & SE_PLAY_SEND_LEVEL) != 0 && !seSendLevelValid(params->sendLevel))
         return MSND_E_INVALID_ARG;
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     if (!ready()) return MSND_E_ABSENT;
     SSeHandle* record = takeHandle(true);
     if (record == nullptr) return MSND_E_NO_HANDLE;
@@ -195,7 +182,7 @@ std::int32_t CMsndSeManager::play3D(std::uint32_t flags, const SSePlayParams3D* 
 // Stops, releases, pauses
 
 std::int32_t CMsndSeManager::stop(std::uint32_t handle, std::uint32_t mode, std::uint32_t fade) {
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     SSeHandle* record = findHandle(handle);
     if (record == nullptr) return MSND_E_STALE_HANDLE;
     seMarkStop(*record, mode, fade);
@@ -203,7 +190,7 @@ std::int32_t CMsndSeManager::stop(std::uint32_t handle, std::uint32_t mode, std:
 }
 
 std::int32_t CMsndSeManager::stopAll(std::uint32_t mode, std::uint32_t fade) {
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     for (SSeHandle* record = m_activeList.head; record != nullptr; record = record->next) {
         seMarkStop(*record, mode, fade);
     }
@@ -212,7 +199,7 @@ std::int32_t CMsndSeManager::stopAll(std::uint32_t mode, std::uint32_t fade) {
 
 std::int32_t CMsndSeManager::stopGroup(std::uint32_t group, std::uint32_t mode,
                                        std::uint32_t fade) {
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     for (SSeHandle* record = m_activeList.head; record != nullptr; record = record->next) {
         if (record->request.group == group) seMarkStop(*record, mode, fade);
     }
@@ -220,7 +207,7 @@ std::int32_t CMsndSeManager::stopGroup(std::uint32_t group, std::uint32_t mode,
 }
 
 std::int32_t CMsndSeManager::release(std::uint32_t handle) {
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     SSeHandle* record = findHandle(handle);
     if (record == nullptr) return MSND_E_STALE_HANDLE;
     record->state = static_cast<std::uint16_t>(record->state & ~impl::se::HANDLE_RETAINED);
@@ -228,7 +215,7 @@ std::int32_t CMsndSeManager::release(std::uint32_t handle) {
 }
 
 std::int32_t CMsndSeManager::releaseAll() {
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     for (SSeHandle* record = m_activeList.head; record != nullptr; record = record->next) {
         record->state = static_cast<std::uint16_t>(record->state & ~impl::se::HANDLE_RETAINED);
     }
@@ -236,7 +223,7 @@ std::int32_t CMsndSeManager::releaseAll() {
 }
 
 std::int32_t CMsndSeManager::pause(std::uint32_t handle) {
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     SSeHandle* record = findHandle(handle);
     if (record == nullptr) return MSND_E_STALE_HANDLE;
     seMarkPause(*record);
@@ -244,7 +231,7 @@ std::int32_t CMsndSeManager::pause(std::uint32_t handle) {
 }
 
 std::int32_t CMsndSeManager::resume(std::uint32_t handle) {
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     SSeHandle* record = findHandle(handle);
     if (record == nullptr) return MSND_E_STALE_HANDLE;
     seMarkResume(*record);
@@ -252,7 +239,7 @@ std::int32_t CMsndSeManager::resume(std::uint32_t handle) {
 }
 
 std::int32_t CMsndSeManager::pauseAll() {
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     for (SSeHandle* record = m_activeList.head; record != nullptr; record = record->next) {
         seMarkPause(*record);
     }
@@ -260,7 +247,7 @@ std::int32_t CMsndSeManager::pauseAll() {
 }
 
 std::int32_t CMsndSeManager::resumeAll() {
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     for (SSeHandle* record = m_activeList.head; record != nullptr; record = record->next) {
         seMarkResume(*record);
     }
@@ -268,7 +255,7 @@ std::int32_t CMsndSeManager::resumeAll() {
 }
 
 std::int32_t CMsndSeManager::pauseCategory(std::uint32_t mask) {
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     for (SSeHandle* record = m_activeList.head; record != nullptr; record = record->next) {
         if ((record->request.category & mask) != 0) seMarkPause(*record);
     }
@@ -276,7 +263,7 @@ std::int32_t CMsndSeManager::pauseCategory(std::uint32_t mask) {
 }
 
 std::int32_t CMsndSeManager::resumeCategory(std::uint32_t mask) {
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     for (SSeHandle* record = m_activeList.head; record != nullptr; record = record->next) {
         if ((record->request.category & mask) != 0) seMarkResume(*record);
     }
@@ -288,7 +275,7 @@ std::int32_t CMsndSeManager::resumeCategory(std::uint32_t mask) {
 
 std::int32_t CMsndSeManager::setVolume(std::uint32_t handle, float volume) {
     if (!seVolumeValid(volume)) return MSND_E_INVALID_ARG;
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     SSeHandle* record = findHandle(handle);
     if (record == nullptr) return MSND_E_STALE_HANDLE;
     record->request.volume = volume;
@@ -298,7 +285,7 @@ std::int32_t CMsndSeManager::setVolume(std::uint32_t handle, float volume) {
 
 std::int32_t CMsndSeManager::setPitch(std::uint32_t handle, float pitch) {
     if (!sePitchValid(pitch)) return MSND_E_INVALID_ARG;
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     SSeHandle* record = findHandle(handle);
     if (record == nullptr) return MSND_E_STALE_HANDLE;
     record->request.pitch = pitch;
@@ -308,7 +295,7 @@ std::int32_t CMsndSeManager::setPitch(std::uint32_t handle, float pitch) {
 
 std::int32_t CMsndSeManager::setPan(std::uint32_t handle, float pan) {
     if (!sePanValid(pan)) return MSND_E_INVALID_ARG;
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     SSeHandle* record = findHandle(handle);
     if (record == nullptr || (record->state & impl::se::HANDLE_3D) != 0) return MSND_E_STALE_HANDLE;
     record->request.pan = pan;
@@ -318,7 +305,7 @@ std::int32_t CMsndSeManager::setPan(std::uint32_t handle, float pan) {
 
 std::int32_t CMsndSeManager::setLowPass(std::uint32_t handle, std::uint32_t cutoff) {
     if (!seCutoffValid(cutoff)) return MSND_E_INVALID_ARG;
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     SSeHandle* record = findHandle(handle);
     if (record == nullptr) return MSND_E_STALE_HANDLE;
     record->request.lowPass = cutoff;
@@ -328,7 +315,7 @@ std::int32_t CMsndSeManager::setLowPass(std::uint32_t handle, std::uint32_t cuto
 
 std::int32_t CMsndSeManager::setSendLevel(std::uint32_t handle, float level) {
     if (!seSendLevelValid(level)) return MSND_E_INVALID_ARG;
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     SSeHandle* record = findHandle(handle);
     if (record == nullptr) return MSND_E_STALE_HANDLE;
     record->request.sendLevel = level;
@@ -337,7 +324,7 @@ std::int32_t CMsndSeManager::setSendLevel(std::uint32_t handle, float level) {
 }
 
 std::int32_t CMsndSeManager::setPosition(std::uint32_t handle, float x, float y, float z) {
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     SSeHandle* record = findHandle(handle);
     if (record == nullptr || (record->state & impl::se::HANDLE_3D) == 0) return MSND_E_STALE_HANDLE;
     record->request.position.x = x;
@@ -349,7 +336,7 @@ std::int32_t CMsndSeManager::setPosition(std::uint32_t handle, float x, float y,
 
 std::int32_t CMsndSeManager::setPositionVelocity(std::uint32_t handle, const float* position,
                                                  const float* velocity) {
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     SSeHandle* record = findHandle(handle);
     if (record == nullptr || (record->state & impl::se::HANDLE_3D) == 0) return MSND_E_STALE_HANDLE;
     if (position == nullptr || velocity == nullptr) return MSND_E_INVALID_ARG;
@@ -366,7 +353,7 @@ std::int32_t CMsndSeManager::setPositionVelocity(std::uint32_t handle, const flo
 std::int32_t CMsndSeManager::set3DParams(std::uint32_t handle, const SSe3DParams* params,
                                          std::uint32_t flags) {
     using namespace impl::se;
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     SSeHandle* record = findHandle(handle);
     if (record == nullptr || (record->state & HANDLE_3D) == 0) return MSND_E_STALE_HANDLE;
     if (params == nullptr) return MSND_E_INVALID_ARG;
@@ -399,7 +386,7 @@ std::int32_t CMsndSeManager::set3DParams(std::uint32_t handle, const SSe3DParams
 
 std::int32_t CMsndSeManager::setVolumeCategory(std::uint32_t mask, float volume) {
     if (!seVolumeValid(volume)) return MSND_E_INVALID_ARG;
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     for (SSeHandle* record = m_activeList.head; record != nullptr; record = record->next) {
         if ((record->request.category & mask) == 0) continue;
         record->request.volume = volume;
@@ -410,7 +397,7 @@ std::int32_t CMsndSeManager::setVolumeCategory(std::uint32_t mask, float volume)
 
 std::int32_t CMsndSeManager::setPitchCategory(std::uint32_t mask, float pitch) {
     if (!sePitchValid(pitch)) return MSND_E_INVALID_ARG;
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     for (SSeHandle* record = m_activeList.head; record != nullptr; record = record->next) {
         if ((record->request.category & mask) == 0) continue;
         record->request.pitch = pitch;
@@ -421,7 +408,7 @@ std::int32_t CMsndSeManager::setPitchCategory(std::uint32_t mask, float pitch) {
 
 std::int32_t CMsndSeManager::setLowPassCategory(std::uint32_t mask, std::uint32_t cutoff) {
     if (!seCutoffValid(cutoff)) return MSND_E_INVALID_ARG;
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     for (SSeHandle* record = m_activeList.head; record != nullptr; record = record->next) {
         if ((record->request.category & mask) == 0) continue;
         record->request.lowPass = cutoff;
@@ -432,7 +419,7 @@ std::int32_t CMsndSeManager::setLowPassCategory(std::uint32_t mask, std::uint32_
 
 std::int32_t CMsndSeManager::setSendLevelCategory(std::uint32_t mask, float level) {
     if (!seSendLevelValid(level)) return MSND_E_INVALID_ARG;
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     for (SSeHandle* record = m_activeList.head; record != nullptr; record = record->next) {
         if ((record->request.category & mask) == 0) continue;
         record->request.sendLevel = level;
@@ -448,7 +435,7 @@ std::int32_t CMsndSeManager::getState(std::uint32_t handle, std::uint32_t* out) 
     using namespace impl::se;
     if (out == nullptr) return MSND_E_INVALID_ARG;
     *out = 0;
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     const SSeHandle* record = findHandle(handle);
     if (record == nullptr) return MSND_E_STALE_HANDLE;
     const bool starting = (record->pending & REQ_START) != 0;
@@ -490,7 +477,7 @@ void CMsndSeManager::fillInfo(const SSeHandle& record, SSeHandleInfo* out) const
 
 std::int32_t CMsndSeManager::getHandleInfo(std::uint32_t handle, SSeHandleInfo* out) {
     if (out == nullptr) return MSND_E_INVALID_ARG;
-    SeHandleLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     const SSeHandle* record = findHandle(handle);
     if (record == nullptr) return MSND_E_STALE_HANDLE;
     fillInfo(*record, out);
@@ -511,7 +498,7 @@ bool CMsndSeManager::lockHandles() {
 }
 
 bool CMsndSeManager::nextHandle(SSeHandleInfo* out) {
-    SeHandleLockGuard guard(&m_iterationLock);
+    impl::se::CSeLockGuard guard(&m_iterationLock);
     if (!m_iterating || m_cursor == nullptr) return false;
     if (out != nullptr) fillInfo(*m_cursor, out);
     m_cursor = m_cursor->next;

@@ -16,19 +16,6 @@ constexpr std::size_t seManagerRound16(std::size_t bytes) {
 // The object's own bytes in the block; the work area after it stays 16-aligned.
 constexpr std::size_t kSeManagerObjectBytes = seManagerRound16(sizeof(CMsndSeManager));
 
-class SeManagerLockGuard {
-public:
-    explicit SeManagerLockGuard(win32::CRITICAL_SECTION* section) : m_section(section) {
-        win32::EnterCriticalSection(m_section);
-    }
-    ~SeManagerLockGuard() { win32::LeaveCriticalSection(m_section); }
-    SeManagerLockGuard(const SeManagerLockGuard&) = delete;
-    SeManagerLockGuard& operator=(const SeManagerLockGuard&) = delete;
-
-private:
-    win32::CRITICAL_SECTION* m_section;
-};
-
 // The worker lock, then the manager's: what every worker-thread operation holds.
 class SeManagerWorkerGuard {
 public:
@@ -278,7 +265,7 @@ void CMsndSeManager::dropPending(std::uint32_t group, std::uint32_t bank) {
 
 std::int32_t CMsndSeManager::getBank(std::uint32_t group, std::uint32_t bank, SSeBankPair* out) {
     if (out == nullptr) return MSND_E_INVALID_ARG;
-    SeManagerLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     if (!ready()) return MSND_E_ABSENT;
     return m_engine.getBank(group, bank, out);
 }
@@ -286,7 +273,7 @@ std::int32_t CMsndSeManager::getBank(std::uint32_t group, std::uint32_t bank, SS
 std::int32_t CMsndSeManager::getBankHeader(std::uint32_t group, std::uint32_t bank,
                                            std::uintptr_t* out) {
     if (out == nullptr) return MSND_E_INVALID_ARG;
-    SeManagerLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     if (!ready()) return MSND_E_ABSENT;
     SSeBankPair pair{};
     const std::int32_t result = m_engine.getBank(group, bank, &pair);
@@ -297,14 +284,14 @@ std::int32_t CMsndSeManager::getBankHeader(std::uint32_t group, std::uint32_t ba
 std::int32_t CMsndSeManager::getBankOutputKind(std::uint32_t group, std::uint32_t bank,
                                                std::uint8_t* out) {
     if (out == nullptr) return MSND_E_INVALID_ARG;
-    SeManagerLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     if (!ready()) return MSND_E_ABSENT;
     return m_engine.getBankOutputKind(group, bank, out);
 }
 
 std::int32_t CMsndSeManager::setBankOutputKind(std::uint32_t group, std::uint32_t bank,
                                                std::uint8_t kind) {
-    SeManagerLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     if (!ready()) return MSND_E_ABSENT;
     return m_engine.setBankOutputKind(group, bank, kind);
 }
@@ -316,7 +303,7 @@ std::int32_t CMsndSeManager::getCueLength(std::uint32_t group, std::uint32_t ban
                                           std::uint32_t cue, std::uint32_t /*unused*/,
                                           std::int32_t* out) {
     if (out == nullptr) return MSND_E_INVALID_ARG;
-    SeManagerLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     if (!ready()) return MSND_E_ABSENT;
     return m_engine.getCueLength(group, bank, cue, out);
 }
@@ -324,7 +311,7 @@ std::int32_t CMsndSeManager::getCueLength(std::uint32_t group, std::uint32_t ban
 std::int32_t CMsndSeManager::getCueName(std::uint32_t group, std::uint32_t bank, std::uint32_t cue,
                                         std::uint32_t /*unused*/, SSeCueName* record) {
     if (record == nullptr) return MSND_E_INVALID_ARG;
-    SeManagerLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     if (!ready()) return MSND_E_ABSENT;
     const char* name = nullptr;
     std::uint8_t family = 0;
@@ -343,7 +330,7 @@ std::int32_t CMsndSeManager::getCueName(std::uint32_t group, std::uint32_t bank,
 std::int32_t CMsndSeManager::getCueNameW(std::uint32_t group, std::uint32_t bank, std::uint32_t cue,
                                          std::uint32_t /*unused*/, SSeCueNameW* record) {
     if (record == nullptr) return MSND_E_INVALID_ARG;
-    SeManagerLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     if (!ready()) return MSND_E_ABSENT;
     const char* name = nullptr;
     std::uint8_t family = 0;
@@ -364,7 +351,7 @@ std::int32_t CMsndSeManager::getCueNameW(std::uint32_t group, std::uint32_t bank
 
 std::int32_t CMsndSeManager::getCueLoopFlags(std::uint32_t group, std::uint32_t bank,
                                              SSeCueState* cues, std::uint32_t count) {
-    SeManagerLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     if (!ready()) return MSND_E_ABSENT;
     if (group >= m_params.groupCount || bank >= m_params.banksPerGroup) return MSND_E_INVALID_ARG;
     if (cues == nullptr && count != 0) return MSND_E_INVALID_ARG;
@@ -380,7 +367,7 @@ std::int32_t CMsndSeManager::getCueLoopFlags(std::uint32_t group, std::uint32_t 
 std::int32_t CMsndSeManager::setGroupParams(std::uint32_t group, const SSeGroupParams* params,
                                             std::uint32_t flags) {
     if (params == nullptr) return MSND_E_INVALID_ARG;
-    SeManagerLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     if (!ready()) return MSND_E_ABSENT;
     if (group >= m_params.groupCount) return MSND_E_INVALID_ARG;
     if ((flags & SE_GROUP_PRIORITY) != 0 && params->priority > 100) return MSND_E_INVALID_ARG;
@@ -393,7 +380,7 @@ std::int32_t CMsndSeManager::setGroupParams(std::uint32_t group, const SSeGroupP
 
 std::int32_t CMsndSeManager::getGroupParams(std::uint32_t group, SSeGroupParams* out) {
     if (out == nullptr) return MSND_OK;
-    SeManagerLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     if (!ready()) return MSND_E_ABSENT;
     return m_engine.getGroupParams(group, out);
 }
@@ -417,7 +404,7 @@ void CMsndSeManager::masterVolumeJob(void* argument) {
 
 std::int32_t CMsndSeManager::getMasterVolume(std::uint32_t* out) {
     if (out == nullptr) return MSND_OK;
-    SeManagerLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     const float volume = ready() ? m_engine.getMasterVolume() : 1.0f;
     std::memcpy(out, &volume, sizeof(volume));
     return MSND_OK;
@@ -440,7 +427,7 @@ void CMsndSeManager::muteJob(void* argument) {
 
 std::int32_t CMsndSeManager::getParams(SSeManagerParams* out) {
     if (out == nullptr) return MSND_OK;
-    SeManagerLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     *out = m_params;
     return MSND_OK;
 }
@@ -449,7 +436,7 @@ std::int32_t CMsndSeManager::getParams(SSeManagerParams* out) {
 // The device core's passes
 
 void CMsndSeManager::applyRequests(int /*unused*/) {
-    SeManagerLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     if (!ready()) return;
     using namespace impl::se;
     for (SSeHandle* record = m_activeList.head; record != nullptr; record = record->next) {
@@ -475,7 +462,7 @@ void CMsndSeManager::applyRequests(int /*unused*/) {
 }
 
 void CMsndSeManager::update(int /*unused*/) {
-    SeManagerLockGuard guard(&m_lock);
+    impl::se::CSeLockGuard guard(&m_lock);
     if (!ready()) return;
     m_engine.update();
     recycle();

@@ -48,6 +48,20 @@ enum : std::uint16_t {
     HANDLE_ACTIVE = 0x80,
 };
 
+// Holds a critical section for a scope.
+class CSeLockGuard {
+public:
+    explicit CSeLockGuard(win32::CRITICAL_SECTION* section) : m_section(section) {
+        win32::EnterCriticalSection(m_section);
+    }
+    ~CSeLockGuard() { win32::LeaveCriticalSection(m_section); }
+    CSeLockGuard(const CSeLockGuard&) = delete;
+    CSeLockGuard& operator=(const CSeLockGuard&) = delete;
+
+private:
+    win32::CRITICAL_SECTION* m_section;
+};
+
 // Test hook: the process-wide serial counter's next value (set near its wrap by tests).
 void setHandleSerial(std::uint32_t value);
 std::uint32_t handleSerial();
