@@ -1,7 +1,9 @@
-// Scoped test set-ups of the platform stand-in: a manual clock and a sleep that never waits.
+// Scoped test set-ups of the platform stand-in: a manual clock and a sleep that never waits for
+// its time.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <thread>
 
@@ -20,10 +22,13 @@ public:
     void advance(win32::LONGLONG ticks);
 };
 
-// Replaces Sleep with a yield for the scope and counts the milliseconds asked for.
+// Replaces Sleep for the scope with a wait that never lasts for its time, and counts the
+// milliseconds asked for. By default a call only yields. With a rest, a call asking for n ms
+// rests min(n, 10) times that long in real time instead (keep it well under 100 us): threads
+// that poll then leave the processor to the threads they wait for. Sleep(0) always only yields.
 class InstantSleep {
 public:
-    InstantSleep();
+    explicit InstantSleep(std::chrono::microseconds rest = std::chrono::microseconds(0));
     ~InstantSleep();
     InstantSleep(const InstantSleep&) = delete;
     InstantSleep& operator=(const InstantSleep&) = delete;
@@ -31,13 +36,20 @@ public:
     std::uint64_t totalMilliseconds() const;
 };
 
-// Waits for another thread's progress without sleeping: yields until the condition holds or
-// a bound of tries is spent; answers the condition's last value.
+// Waits for another thread's progress: yields for a while, then rests a few microseconds between
+// tries, so that a long wait leaves the processor to the thread it waits for. Gives up after a
+// bound of tries (some seconds); answers the condition's last value.
 template <typename Condition>
 bool eventually(Condition condition) {
-    for (long i = 0; i < 5'000'000; ++i) {
+    constexpr long kYields = 200;
+    constexpr long kRests = 100'000;
+    for (long i = 0; i < kYields + kRests; ++i) {
         if (condition()) return true;
-        std::this_thread::yield();
+        if (i < kYields) {
+            std::this_thread::yield();
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
     }
     return condition();
 }

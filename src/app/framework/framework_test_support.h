@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -129,7 +130,9 @@ protected:
         framework.displayParams().device.direct3D = factory;
     }
 
-    z64test::InstantSleep sleep;
+    // The framework's threads poll with Sleep; a short rest keeps them from taking the
+    // processor from the threads they wait for.
+    z64test::InstantSleep sleep{std::chrono::microseconds(50)};
     std::filesystem::path folder;
     std::optional<std::string> oldDocuments;
     d3d9::IDirect3D9* factory = nullptr;

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/memory/text.h"
 #include "data/items/item_data.h"
 #include "data/tables/tag_tables.h"
 
@@ -111,8 +110,10 @@ const TagListInfo kTagListInfo[static_cast<std::int32_t>(TagList::Count)] = {
 
 std::int32_t findTagRow(const char* const* rows, std::int32_t count, const char* tag) {
     if (tag == nullptr || tag[0] == '\0' || rows == nullptr) return -1;
+    // Only equality counts here: the first byte rules out most rows before the library compare.
     for (std::int32_t i = 0; i < count; ++i) {
-        if (rows[i] != nullptr && compareStrings(rows[i], tag) == 0) return i;
+        const char* row = rows[i];
+        if (row != nullptr && row[0] == tag[0] && std::strcmp(row, tag) == 0) return i;
     }
     return -1;
 }
