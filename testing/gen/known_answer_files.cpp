@@ -28,6 +28,7 @@
 #include "testing/event_message_writer.h"
 #include "testing/ez_effect_timeline_writer.h"
 #include "testing/font_text_writer.h"
+#include "testing/gen/stream_known_answers.h"
 #include "testing/jtext_writer.h"
 #include "testing/model_file_writer.h"
 #include "testing/motion_file_writer.h"
@@ -546,6 +547,7 @@ int main(int argc, char** argv) {
     const Bytes streamData = z64test::patternBytes(1000, 5);
     ok &= save(filesDir / "chunks_256.zcs", z64test::chunkStream(streamData, 256));
     ok &= save(filesDir / "chunks_256.expected", streamData);
+    ok &= z64test::writeStreamKnownAnswers();
     if (argc == 4) ok &= writeValidCorpus(argv[3], table, system);
     return ok ? 0 : 1;
 }
