@@ -10,10 +10,12 @@
 #include <climits>
 #include <map>
 #include <new>
+#include <string>
 
 #include "platform/win32/host_file.h"
 #include "platform/win32/kernel_object.h"
 #include "platform/win32/native_path.h"
+#include "platform/win32/win32_paths.h"
 
 namespace win32 {
 namespace {
@@ -359,6 +361,21 @@ BOOL FlushFileBuffers(HANDLE handle) {
     }
     detail::release(file);
     return error == ERROR_SUCCESS ? TRUE : detail::fail(error);
+}
+
+HANDLE CreateFileW(const char16_t* fileName, DWORD desiredAccess, DWORD shareMode, void* security,
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile) {
+    std::string narrow;
+    if (fileName != nullptr) {
+        const int length = WideCharToMultiByte(CP_SHIFT_JIS, fileName, -1, nullptr, 0);
+        if (length <= 0) return failHandle(ERROR_INVALID_NAME);
+        narrow.assign(static_cast<std::size_t>(length), '\0');
+        if (WideCharToMultiByte(CP_SHIFT_JIS, fileName, -1, narrow.data(), length) <= 0) {
+            return failHandle(ERROR_INVALID_NAME);
+        }
+    }
+    return CreateFileA(fileName != nullptr ? narrow.c_str() : nullptr, desiredAccess, shareMode,
+                       security, creationDisposition, flagsAndAttributes, templateFile);
 }
 
 }  // namespace win32

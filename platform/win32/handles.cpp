@@ -1,4 +1,5 @@
-// The handle registry, CloseHandle and WaitForSingleObject.
+// The handle registry, CloseHandle, WaitForSingleObject and the wake-up of waits on several
+// objects.
 #include <chrono>
 
 #include "platform/win32/kernel_object.h"
@@ -91,6 +92,20 @@ HANDLE openOrRegisterNamed(KernelObject* fresh, const char* name) {
     return existing;
 }
 
+MultiWaitGate& multiWaitGate() {
+    static MultiWaitGate* gate = new MultiWaitGate;  // never destroyed, as the registry
+    return *gate;
+}
+
+void wakeMultipleWaits() {
+    MultiWaitGate& gate = multiWaitGate();
+    {
+        std::lock_guard lock(gate.mutex);
+        ++gate.generation;
+    }
+    gate.changed.notify_all();
+}
+
 bool isLive(const KernelObject* object) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
@@ -135,7 +150,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
         }
         --object->waiters;
         if (got && object->signalled) {
-            if (!object->manualReset) object->signalled = false;
+            object->takeSignal();
         } else if (got) {
             --object->pulseReleases;
         }

@@ -7,6 +7,7 @@
 // memory (platform/crt/crt_alloc.h).
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -16,8 +17,34 @@
 
 namespace win32 {
 
+namespace detail {
+// Wakes the waits on several objects (WaitForMultipleObjects) to look at their objects again.
+void wakeMultipleWaits();
+}  // namespace detail
+
+// An object's condition: every notification also wakes the waits on several objects.
+class SignalCondition {
+public:
+    void notify_all() {
+        cv_.notify_all();
+        detail::wakeMultipleWaits();
+    }
+    template <class Predicate>
+    void wait(std::unique_lock<std::mutex>& lock, Predicate predicate) {
+        cv_.wait(lock, predicate);
+    }
+    template <class Clock, class Duration, class Predicate>
+    bool wait_until(std::unique_lock<std::mutex>& lock,
+                    const std::chrono::time_point<Clock, Duration>& deadline, Predicate predicate) {
+        return cv_.wait_until(lock, deadline, predicate);
+    }
+
+private:
+    std::condition_variable cv_;
+};
+
 struct KernelObject : platform::CrtObject {
-    enum class Kind { Thread, Event, File, Find, Mutex };
+    enum class Kind { Thread, Event, File, Find, Mutex, Semaphore };
 
     explicit KernelObject(Kind k, bool manual, bool initial)
         : kind(k), manualReset(manual), signalled(initial) {}
@@ -35,13 +62,19 @@ struct KernelObject : platform::CrtObject {
 
     // Object lock.
     std::mutex mutex;
-    std::condition_variable changed;
+    SignalCondition changed;
     bool signalled;
     // Pulses (PulseEvent): waits in progress, the pulse count when each began, and the waits a
     // pulse still lets through (a wait that began before the latest pulse takes one).
     int waiters = 0;
     unsigned pulses = 0;
     int pulseReleases = 0;
+
+    // Called under the object lock by the wait that takes the signal: an auto-reset object
+    // clears it; a semaphore takes one count.
+    virtual void takeSignal() {
+        if (!manualReset) signalled = false;
+    }
 };
 
 namespace detail {
@@ -56,6 +89,14 @@ void release(KernelObject* object);
 // Opens the named event with one more handle, or registers 'fresh' under the name. Answers the
 // handle; deletes 'fresh' when an event of that name already exists.
 HANDLE openOrRegisterNamed(KernelObject* fresh, const char* name);
+// Waits on several objects sleep here: every object notification bumps the generation, so a
+// wait that read the generation before looking at its objects misses no signal.
+struct MultiWaitGate : platform::CrtObject {
+    std::mutex mutex;
+    std::condition_variable changed;
+    unsigned long long generation = 0;
+};
+MultiWaitGate& multiWaitGate();
 // True while the object is not freed, for leak checks in tests.
 bool isLive(const KernelObject* object);
 

@@ -16,9 +16,9 @@ namespace {
 // The user address space of x86-64 with 4-level paging (47 bits).
 constexpr std::uint64_t kUserAddressSpace = std::uint64_t{1} << 47;
 
-std::mutex g_overrideLock;
-bool g_overridden = false;
-MEMORYSTATUSEX g_override{};
+std::mutex g_memoryOverrideLock;
+bool g_memoryOverridden = false;
+MEMORYSTATUSEX g_memoryOverride{};
 
 // A small text file of the host, read with plain system calls; empty when it cannot be read.
 struct StatusText {
@@ -95,9 +95,9 @@ BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status) {
         return FALSE;
     }
     {
-        std::lock_guard lock(g_overrideLock);
-        if (g_overridden) {
-            *status = g_override;
+        std::lock_guard lock(g_memoryOverrideLock);
+        if (g_memoryOverridden) {
+            *status = g_memoryOverride;
             status->dwLength = sizeof(MEMORYSTATUSEX);
             return TRUE;
         }
@@ -108,9 +108,9 @@ BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status) {
 }
 
 void setMemoryStatusOverride(const MEMORYSTATUSEX* status) {
-    std::lock_guard lock(g_overrideLock);
-    g_overridden = status != nullptr;
-    if (status != nullptr) g_override = *status;
+    std::lock_guard lock(g_memoryOverrideLock);
+    g_memoryOverridden = status != nullptr;
+    if (status != nullptr) g_memoryOverride = *status;
 }
 
 HANDLE GetCurrentProcess() { return currentProcessHandle(); }
