@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/d3d9/raster_span_ops.h"
 #include "platform/d3d9/raster_span_quick.h"
@@ -33,6 +34,27 @@ QuickColumns* quickColumnsBuffer() {
         holder.columns = static_cast<QuickColumns*>(std::malloc(sizeof(QuickColumns)));
     return holder.columns;
 }
+
+// How many rows ahead the fill asks for its target's lines.
+constexpr int kQuickPrefetchRows = 2;
+
+// The calling thread's row blends, as its columns; null when they cannot be had.
+QuickRowBlends* quickRowBlendsBuffer() {
+    struct Holder {
+        QuickRowBlends* blends = nullptr;
+        ~Holder() { std::free(blends); }
+    };
+    thread_local Holder holder;
+    if (holder.blends == nullptr) {
+        void* memory = std::malloc(sizeof(QuickRowBlends));
+        if (memory != nullptr) holder.blends = new (memory) QuickRowBlends;
+    }
+    return holder.blends;
+}
+
+// Row blends pay where a texel row serves more than one output row: v moves less than this
+// many texels from row to row.
+constexpr double kQuickBlendStep = 1.75;
 
 template <QuickTexels kTexels, RasterSpanQuickBlend kBlend>
 void quickRows(const RasterSpanPlan& plan, const RasterItem& t, const QuickSampler& samplerRef,
@@ -117,6 +139,15 @@ void quickRows(const RasterSpanPlan& plan, const RasterItem& t, const QuickSampl
         columnCount <= kQuickColumns)
         columns = quickColumnsBuffer();
     const bool byColumns = columns != nullptr;
+    QuickRowBlends* blends = nullptr;
+    if (byColumns && uPerColumn) {
+        // v's change per row, in texels: each weight moves by its edge's dx per row.
+        const double vStep = (t.d1[kTex0 + 1] * static_cast<double>(edges.dx[1]) +
+                              t.d2[kTex0 + 1] * static_cast<double>(edges.dx[2])) *
+                             kSub * t.invArea * quickW(t) * sizes[1];
+        if (std::fabs(vStep) < kQuickBlendStep) blends = quickRowBlendsBuffer();
+        if (blends != nullptr) blends->reset();
+    }
     if constexpr (kClamped && kBlend != RasterSpanQuickBlend::kOther) {
         if (byColumns) {
             // The edge values of column minX on row y0.
@@ -155,16 +186,25 @@ void quickRows(const RasterSpanPlan& plan, const RasterItem& t, const QuickSampl
         }
         std::uint8_t* p =
             target + static_cast<std::size_t>(py) * pitch + static_cast<std::size_t>(lo) * 4;
+        // The next rows of a triangle mostly lie below this one: their target lines are asked
+        // for now, as the row-by-row stride hides them from the hardware's own prefetch.
+        if (py + kQuickPrefetchRows <= y1) {
+            const std::uint8_t* ahead = p + kQuickPrefetchRows * pitch;
+            const std::int64_t bytes = (hi - lo + 1) * 4;
+            for (std::int64_t at = 0; at < bytes; at += 64)
+                _mm_prefetch(reinterpret_cast<const char*>(ahead + at), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + bytes - 1), _MM_HINT_T0);
+        }
         std::int64_t px = lo;
         if constexpr (kWideKinds) {
             if (byColumns && flat)
                 px += quickWideRun<kTexels, kBlend, true, true, true>(
                     qw, sampler, {rowY0, rowY1, rowY.w}, edge, p, hi - lo + 1, columns, off,
-                    !uPerColumn);
+                    !uPerColumn, blends);
             else if (byColumns)
                 px += quickWideRun<kTexels, kBlend, true, true>(qw, sampler, {rowY0, rowY1, rowY.w},
                                                                 edge, p, hi - lo + 1, columns, off,
-                                                                !uPerColumn);
+                                                                !uPerColumn, blends);
             else if (wide && (vPerRow || kTexels == QuickTexels::kNone))
                 px += quickWideRun<kTexels, kBlend, true>(qw, sampler, {rowY0, rowY1, rowY.w}, edge,
                                                           p, hi - lo + 1);

@@ -500,6 +500,76 @@ TEST(RasterSpanPath, QuickGroupsMatchThePerPixelPathOnShortRowsAndShearedQuads) 
     EXPECT_GT(after.quick - before.quick, static_cast<std::uint64_t>(triangles) * 3 / 4);
 }
 
+// Axis-aligned quads scaled near one texel per pixel, up or down, with v running down or up:
+// consecutive rows read the same texel rows, which the quick fill blends across the columns
+// once and reads back. Textures small and large (unpacked or read in place), quads clipped
+// and whole, rows growing to either side, flat and shaded, with and without blending and the
+// alpha test.
+TEST(RasterSpanPath, QuickRowBlendsMatchThePerPixelPathOnScaledQuads) {
+    const detail::RasterSpanCounts before = detail::rasterSpanCounts();
+    SpanDiffRandom random(0x0B1E4D5Eu);
+    int drawn = 0;
+    for (int i = 0; i < 40; ++i) {
+        SpanDiffCase c;
+        c.what = "scaled quad case " + std::to_string(i);
+        defaultRenderStates(c.states.data());
+        c.states[D3DRS_CULLMODE] = D3DCULL_NONE;
+        c.states[D3DRS_ALPHABLENDENABLE] = random.chance(75);
+        c.states[D3DRS_SRCBLEND] = D3DBLEND_SRCALPHA;
+        c.states[D3DRS_DESTBLEND] = D3DBLEND_INVSRCALPHA;
+        c.states[D3DRS_ALPHATESTENABLE] = random.chance(15);
+        c.states[D3DRS_ALPHAFUNC] = D3DCMP_GREATER;
+        c.states[D3DRS_ALPHAREF] = random.below(256);
+        c.targetFormat = random.chance(80) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+        Shading& sh = c.state.shading;
+        spanDiffUseTextureTimesColour(sh);
+        static constexpr UINT kSizes[] = {2, 4, 8, 16, 32, 64};
+        spanDiffMakeTexture(random, random.chance(70) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
+                            random.pick(kSizes), random.pick(kSizes), false, c.textures[0]);
+        sh.textures[0] = &c.textures[0].texture;
+        const float texHeight = static_cast<float>(c.textures[0].texture.levels[0].height);
+        const bool flat = random.chance(60);
+        const int quads = 1 + static_cast<int>(random.below(3));
+        for (int q = 0; q < quads; ++q) {
+            const std::uint32_t colour = random.next();
+            const auto vertexColour = [&] { return flat ? colour : random.next(); };
+            const float w = static_cast<float>(4 + random.below(37));
+            const float h = static_cast<float>(4 + random.below(25));
+            const float x0 = static_cast<float>(random.below(kSpanDiffWidth + 8)) - 8.5f;
+            const float y0 = static_cast<float>(random.below(kSpanDiffHeight + 8)) - 8.5f;
+            // The texel rows the quad spans: between half and one and a half texels a row, some
+            // past the texture's edges (clamped), down or up.
+            const float span = h * random.range(0.5f, 1.5f) / texHeight;
+            float v0 = random.range(-0.2f, 0.6f), v1 = v0 + span;
+            if (random.chance(40)) std::swap(v0, v1);
+            // Some quads read one texel column (u the same at every corner): both triangles then
+            // take u from the columns, the second with rows that grow to the left.
+            const bool column = random.chance(30);
+            const float u0 = column ? random.range(0.0f, 1.0f) : 0.0f, u1 = column ? u0 : 1.0f;
+            const float corners[4][2] = {{x0, y0}, {x0 + w, y0}, {x0, y0 + h}, {x0 + w, y0 + h}};
+            const float uv[4][2] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
+            SpanDiffVertex v[4];
+            for (int k = 0; k < 4; ++k)
+                v[k] = SpanDiffVertex{
+                    corners[k][0], corners[k][1], 0.5f,     1.0f,    vertexColour(), 0,
+                    uv[k][0],      uv[k][1],      uv[k][0], uv[k][1]};
+            for (int k : {0, 1, 2, 2, 1, 3}) c.vertices.push_back(v[k]);
+        }
+        c.call.type = D3DPT_TRIANGLELIST;
+        c.call.primitiveCount = static_cast<UINT>(c.vertices.size() / 3);
+        c.target.resize(static_cast<std::size_t>(kSpanDiffWidth) * kSpanDiffHeight * 4);
+        for (std::uint8_t& b : c.target) b = static_cast<std::uint8_t>(random.next());
+        c.state.renderStates = c.states.data();
+        c.state.viewport = D3DVIEWPORT9{0, 0, kSpanDiffWidth, kSpanDiffHeight, 0.0f, 1.0f};
+        c.state.elements = kSpanDiffElements;
+        c.state.elementCount = std::size(kSpanDiffElements);
+        drawn += spanDiffCompare(c);
+    }
+    const detail::RasterSpanCounts after = detail::rasterSpanCounts();
+    EXPECT_GT(drawn, 34);
+    EXPECT_GT(after.quick - before.quick, 40u);
+}
+
 #if defined(__SSE2__)
 // The four-pixel fill turns target bytes into channels without a division: every byte must give
 // the float quotient byte / 255 the per-pixel path divides out.

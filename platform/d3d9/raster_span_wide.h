@@ -105,10 +105,10 @@ inline __m128 quickWideUnit(__m128i bytes) {
 // Four colour words as channels in 0..1 (blue, green, red, alpha).
 inline void quickWideUnpack(__m128i words, __m128 out[4]) {
     const __m128i byte = _mm_set1_epi32(0xFF);
-    out[0] = quickWideUnit(_mm_and_si128(words, byte));
-    out[1] = quickWideUnit(_mm_and_si128(_mm_srli_epi32(words, 8), byte));
-    out[2] = quickWideUnit(_mm_and_si128(_mm_srli_epi32(words, 16), byte));
-    out[3] = quickWideUnit(_mm_srli_epi32(words, 24));
+    out[0] = spanUnit(_mm_and_si128(words, byte));
+    out[1] = spanUnit(_mm_and_si128(_mm_srli_epi32(words, 8), byte));
+    out[2] = spanUnit(_mm_and_si128(_mm_srli_epi32(words, 16), byte));
+    out[3] = spanUnit(_mm_srli_epi32(words, 24));
 }
 
 // Four clamped channels as bytes of colour words.
@@ -160,14 +160,32 @@ inline __m128i quickWideAlphaPass(__m128 alpha, DWORD func, std::int32_t ref) {
     quickWideUnpack(words, out);
 }
 
-// Copies the first n (1 to 3) words of a group; fixed sizes, so no call is made.
-inline void quickWideCopyWords(void* to, const void* from, std::int64_t n) {
-    if (n >= 3)
-        std::memcpy(to, from, 12);
-    else if (n == 2)
-        std::memcpy(to, from, 8);
-    else
-        std::memcpy(to, from, 4);
+// The first n (1 to 3) words at p, the other lanes zero; read in register-sized pieces, so that
+// no store of smaller parts is read back as one load.
+inline __m128i quickWideLoadWords(const std::uint8_t* p, std::int64_t n) {
+    std::int32_t last;
+    if (n == 2) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    if (n == 1) {
+        std::memcpy(&last, p, 4);
+        return _mm_cvtsi32_si128(last);
+    }
+    std::memcpy(&last, p + 8, 4);
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                              _mm_cvtsi32_si128(last));
+}
+
+// Writes the first n (1 to 3) words of v to p.
+inline void quickWideStoreWords(std::uint8_t* p, __m128i v, std::int64_t n) {
+    if (n == 1) {
+        const std::int32_t first = _mm_cvtsi128_si32(v);
+        std::memcpy(p, &first, 4);
+        return;
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+    if (n == 3) {
+        const std::int32_t last = _mm_cvtsi128_si32(_mm_unpackhi_epi64(v, v));
+        std::memcpy(p + 8, &last, 4);
+    }
 }
 
 // Texel offsets in bytes: unpacked texels are 16 bytes, in-place ones 4.
@@ -178,18 +196,35 @@ constexpr int kQuickWideShift = kTexels == QuickTexels::kClampUnpacked ? 4 : 2;
 // byte offsets and the weights, from column minX on. Where u is the same down each column
 // (axis-aligned quads) every row reads them as they are; otherwise a row reads them where its
 // own float u equals the column's (the pair and weights are a function of that float alone) and
-// works the rest out. Three columns past the last are filled too (clamped offsets), for a row's
-// last group of four, whose lanes past the row are worked out and not written.
+// works the rest out. Six columns past the last are filled too (clamped offsets): for a row's
+// last group of four, whose lanes past the row are worked out and not written, and for the row
+// blends, which fill whole groups from where a row starts.
 constexpr int kQuickColumns = 2048;
+constexpr int kQuickColumnsPast = 12;
 struct QuickColumns {
-    alignas(16) float uf[kQuickColumns + 8];
-    alignas(16) float w[kQuickColumns + 8];
-    alignas(16) float u[kQuickColumns + 8];  // 1 - w
-    alignas(16) std::int32_t o0[kQuickColumns + 8];
-    alignas(16) std::int32_t o1[kQuickColumns + 8];
+    alignas(16) float uf[kQuickColumns + kQuickColumnsPast];
+    alignas(16) float w[kQuickColumns + kQuickColumnsPast];
+    alignas(16) float u[kQuickColumns + kQuickColumnsPast];  // 1 - w
+    alignas(16) std::int32_t o0[kQuickColumns + kQuickColumnsPast];
+    alignas(16) std::int32_t o1[kQuickColumns + kQuickColumnsPast];
 };
 
-// Fills the first count + 3 columns from the edge values (E1, E2) of the triangle's first column
+// Texel rows blended across the columns (t0 (1 - w) + t1 w per column and channel, as a sample
+// blends them before its vertical step), kept for the rows of one fill: an output row that reads
+// a texel row the row before read too, with the same columns, reads its blend back. Two rows are
+// kept, the pair a row reads.
+struct QuickRowBlends {
+    struct Slot {
+        std::int32_t row = -1;
+        std::int64_t lo = 0, hi = 0;  // columns [lo, hi) hold the row's blend
+        alignas(16) float channel[4][kQuickColumns + kQuickColumnsPast];
+    };
+    Slot slots[2];
+    int next = 0;
+    void reset() { slots[0].row = slots[1].row = -1; }
+};
+
+// Fills the first count + 6 columns from the edge values (E1, E2) of the triangle's first column
 // on one of its rows (any row gives the same u there).
 template <QuickTexels kTexels>
 void quickWideColumns(const QuickWide& q, const QuickSampler& s, __m128d edge, std::int64_t count,
@@ -204,7 +239,7 @@ void quickWideColumns(const QuickWide& q, const QuickSampler& s, __m128d edge, s
     const __m128d invArea = _mm_set1_pd(q.invArea), w = _mm_set1_pd(q.w);
     const __m128d width = _mm_set1_pd(q.width);
     const __m128i lastX = _mm_set1_epi32(s.width - 1);
-    for (std::int64_t c = 0; c < count + 3; c += 4) {
+    for (std::int64_t c = 0; c < count + 6; c += 4) {
         const __m128d l1a = _mm_mul_pd(e1a, invArea), l1b = _mm_mul_pd(e1b, invArea);
         const __m128d l2a = _mm_mul_pd(e2a, invArea), l2b = _mm_mul_pd(e2b, invArea);
         e1a = _mm_add_pd(e1a, step1);
@@ -221,6 +256,62 @@ void quickWideColumns(const QuickWide& q, const QuickSampler& s, __m128d edge, s
     }
 }
 
+// Blends texel row `row` across columns [from, from + 4n) covering [from, to).
+template <QuickTexels kTexels>
+void quickWideBlendRow(const QuickSampler& s, const QuickColumns& columns, std::int32_t row,
+                       std::int64_t from, std::int64_t to, QuickRowBlends::Slot& out) {
+    for (std::int64_t c = from; c < to; c += 4) {
+        const __m128 ux = _mm_loadu_ps(columns.u + c), wx = _mm_loadu_ps(columns.w + c);
+        __m128 a[4], b[4];
+        if constexpr (kTexels == QuickTexels::kClampUnpacked) {
+            const auto* texels = reinterpret_cast<const std::uint8_t*>(s.texels) +
+                                 static_cast<std::size_t>(row) * s.width * 16;
+            for (int i = 0; i < 4; ++i) {
+                a[i] = _mm_load_ps(reinterpret_cast<const float*>(texels + columns.o0[c + i]));
+                b[i] = _mm_load_ps(reinterpret_cast<const float*>(texels + columns.o1[c + i]));
+            }
+            _MM_TRANSPOSE4_PS(a[0], a[1], a[2], a[3]);
+            _MM_TRANSPOSE4_PS(b[0], b[1], b[2], b[3]);
+        } else {
+            const std::int32_t rows[4] = {row, row, row, row};
+            quickWideCorner(s, rows, columns.o0 + c, a);
+            quickWideCorner(s, rows, columns.o1 + c, b);
+        }
+        for (int k = 0; k < 4; ++k)
+            _mm_storeu_ps(out.channel[k] + c,
+                          _mm_add_ps(_mm_mul_ps(a[k], ux), _mm_mul_ps(b[k], wx)));
+    }
+}
+
+// The slot holding texel row `row` blended over columns [from, to) at least; never `keep`.
+template <QuickTexels kTexels>
+const QuickRowBlends::Slot& quickWideRowBlend(QuickRowBlends& blends, const QuickSampler& s,
+                                              const QuickColumns& columns, std::int32_t row,
+                                              std::int64_t from, std::int64_t to,
+                                              const QuickRowBlends::Slot* keep) {
+    const auto filled = [](std::int64_t a, std::int64_t b) { return a + (b - a + 3) / 4 * 4; };
+    for (QuickRowBlends::Slot& slot : blends.slots) {
+        if (slot.row != row) continue;
+        if (from < slot.lo) {
+            quickWideBlendRow<kTexels>(s, columns, row, from, slot.lo, slot);
+            slot.lo = from;
+        }
+        if (to > slot.hi) {
+            quickWideBlendRow<kTexels>(s, columns, row, slot.hi, to, slot);
+            slot.hi = filled(slot.hi, to);
+        }
+        return slot;
+    }
+    QuickRowBlends::Slot* slot = &blends.slots[blends.next];
+    if (slot == keep) slot = &blends.slots[blends.next ^ 1];
+    blends.next = static_cast<int>(slot - blends.slots) ^ 1;
+    slot->row = row;
+    quickWideBlendRow<kTexels>(s, columns, row, from, to, *slot);
+    slot->lo = from;
+    slot->hi = filled(from, to);
+    return *slot;
+}
+
 // Fills count pixels of a row from p in groups of four, with edge holding the edge values (E1,
 // E2) of the first; answers count. The last group may be short: its lanes past the row are
 // worked out (their texel indices clamped like any) but neither read from nor written to the
@@ -234,7 +325,7 @@ template <QuickTexels kTexels, RasterSpanQuickBlend kBlend, bool kRowV, bool kCo
 std::int64_t quickWideRun(const QuickWide& q, const QuickSampler& s, const QuickWideRow& row,
                           __m128d edge, std::uint8_t* p, std::int64_t count,
                           const QuickColumns* columns = nullptr, std::int64_t column = 0,
-                          bool checkColumns = false) {
+                          bool checkColumns = false, QuickRowBlends* blends = nullptr) {
     // Locals: writes through p cannot change them, so they are not read again per group.
     const bool flat = kFlat || q.flat, colourOne = q.colourOne, materialOne = q.materialOne;
     const bool mask = q.mask, alphaTest = q.alphaTest, opaqueTarget = q.opaqueTarget;
@@ -266,19 +357,51 @@ std::int64_t quickWideRun(const QuickWide& q, const QuickSampler& s, const Quick
     __m128 wy = _mm_set1_ps(row.wy);
     const __m128i keep = _mm_set1_epi32(static_cast<int>(q.keepBits));
     const std::int64_t groups = (count + 3) / 4;
+    // The pixels' weights are read only for u off the columns, v off the row or the colour.
+    const bool needWeights = !(kColumns && kRowV && flat && !checkColumns);
+    const __m128d zero = _mm_setzero_pd();
+    // Rows blended across the columns once, when u is the columns' on every row.
+    constexpr bool kBlends =
+        kColumns && kRowV &&
+        (kTexels == QuickTexels::kClampUnpacked || kTexels == QuickTexels::kClampBytes);
+    const float* blendTop[4] = {};
+    const float* blendBottom[4] = {};
+    if constexpr (kBlends) {
+        if (blends != nullptr) {
+            const QuickRowBlends::Slot& a = quickWideRowBlend<kTexels>(
+                *blends, s, *columns, row.y0, column, column + 4 * groups, nullptr);
+            const QuickRowBlends::Slot& b = quickWideRowBlend<kTexels>(
+                *blends, s, *columns, row.y1, column, column + 4 * groups, &a);
+            for (int k = 0; k < 4; ++k) {
+                blendTop[k] = a.channel[k] + column;
+                blendBottom[k] = b.channel[k] + column;
+            }
+        }
+    }
     for (std::int64_t g = 0; g < groups; ++g, p += 16) {
         std::uint8_t* const dst = p;
         const std::int64_t left = count - 4 * g;
-        const __m128d l1a = _mm_mul_pd(e1a, invArea), l1b = _mm_mul_pd(e1b, invArea);
-        const __m128d l2a = _mm_mul_pd(e2a, invArea), l2b = _mm_mul_pd(e2b, invArea);
-        e1a = _mm_add_pd(e1a, step1);
-        e1b = _mm_add_pd(e1b, step1);
-        e2a = _mm_add_pd(e2a, step2);
-        e2b = _mm_add_pd(e2b, step2);
+        __m128d l1a = zero, l1b = zero, l2a = zero, l2b = zero;
+        if (needWeights) {
+            l1a = _mm_mul_pd(e1a, invArea);
+            l1b = _mm_mul_pd(e1b, invArea);
+            l2a = _mm_mul_pd(e2a, invArea);
+            l2b = _mm_mul_pd(e2b, invArea);
+            e1a = _mm_add_pd(e1a, step1);
+            e1b = _mm_add_pd(e1b, step1);
+            e2a = _mm_add_pd(e2a, step2);
+            e2b = _mm_add_pd(e2b, step2);
+        }
 
         __m128 t[4];
         if constexpr (kTexels == QuickTexels::kNone) {
             t[0] = t[1] = t[2] = t[3] = ones;
+        } else if (kBlends && blends != nullptr) {
+            const __m128 uy = _mm_sub_ps(ones, wy);
+            for (int k = 0; k < 4; ++k)
+                t[k] = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(blendTop[k] + 4 * g), uy),
+                                  _mm_mul_ps(_mm_loadu_ps(blendBottom[k] + 4 * g), wy));
+            if (mask) t[0] = t[1] = t[2] = ones;
         } else {
             alignas(16) std::int32_t xs0[4], xs1[4];
             const std::int32_t* x0 = xs0;
@@ -366,17 +489,17 @@ std::int64_t quickWideRun(const QuickWide& q, const QuickSampler& s, const Quick
 
         __m128i pass = _mm_set1_epi32(-1);
         if (alphaTest) pass = quickWideAlphaPass(c[3], q.alphaFunc, q.alphaRef);
-        alignas(16) std::uint8_t part[16] = {};
-        if (left < 4) quickWideCopyWords(part, dst, left);
-        const __m128i old = left < 4 ? _mm_load_si128(reinterpret_cast<const __m128i*>(part))
+        const __m128i old = left < 4 ? quickWideLoadWords(dst, left)
                                      : _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
         if constexpr (kBlend == RasterSpanQuickBlend::kAlpha) {
             __m128 d[4];
             quickWideUnpack(old, d);
             if (opaqueTarget) d[3] = ones;
             const __m128 a = c[3], ua = _mm_sub_ps(ones, a);
+            // c, a, d in 0..1 keep the sum at most 1 + 2^-23, which packs to 255 as 1 does:
+            // the clamp would change no byte.
             for (int k = 0; k < 4; ++k)
-                c[k] = spanClamp01(_mm_add_ps(_mm_mul_ps(c[k], a), _mm_mul_ps(d[k], ua)));
+                c[k] = _mm_add_ps(_mm_mul_ps(c[k], a), _mm_mul_ps(d[k], ua));
         }
         __m128i word = quickWidePack(c);
         if (opaqueTarget) word = _mm_or_si128(word, _mm_set1_epi32(static_cast<int>(0xFF000000u)));
@@ -387,8 +510,7 @@ std::int64_t quickWideRun(const QuickWide& q, const QuickSampler& s, const Quick
         if (left >= 4) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), out);
         } else {
-            _mm_store_si128(reinterpret_cast<__m128i*>(part), out);
-            quickWideCopyWords(dst, part, left);
+            quickWideStoreWords(dst, out, left);
         }
     }
     return count;
