@@ -361,10 +361,13 @@ std::vector<SoundBankFault> soundBankFaults() {
 }
 
 BankBytes soundBankFuzzInput(const BankBytes& headerFile, const BankBytes& dataFile) {
-    BankBytes out;
-    appendWord(out, static_cast<std::uint32_t>(headerFile.size()));
-    out.insert(out.end(), headerFile.begin(), headerFile.end());
-    out.insert(out.end(), dataFile.begin(), dataFile.end());
+    // Sized once and copied into: growing by inserts trips a false overread warning at -O3.
+    BankBytes size;
+    appendWord(size, static_cast<std::uint32_t>(headerFile.size()));
+    BankBytes out(size.size() + headerFile.size() + dataFile.size());
+    auto at = std::copy(size.begin(), size.end(), out.begin());
+    at = std::copy(headerFile.begin(), headerFile.end(), at);
+    std::copy(dataFile.begin(), dataFile.end(), at);
     return out;
 }
 

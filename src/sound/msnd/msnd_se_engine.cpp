@@ -2,7 +2,9 @@
 // selection, request changes and stops, the master fader and mute, the update pass and queries.
 #include "sound/msnd/msnd_se_engine.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "platform/win32/win32.h"
@@ -46,7 +48,7 @@ bool hasMagic(const SSeBankPair& pair) {
 
 void emptySlot(SSeBankSlot& slot) {
     slot.pair = SSeBankPair{};
-    std::memset(slot.lastChoice, 255, sizeof(slot.lastChoice));
+    std::fill(std::begin(slot.lastChoice), std::end(slot.lastChoice), std::uint8_t{255});
     slot.outputKind = 1;
 }
 
@@ -165,7 +167,7 @@ std::int32_t CSeEngine::registerBank(std::uint32_t group, std::uint32_t bank,
     SSeBankSlot& slot = m_groups[group].slots[bank];
     slot.pair = *pair;
     slot.outputKind = bankOutputKind(info.type);
-    std::memset(slot.lastChoice, 255, sizeof(slot.lastChoice));
+    std::fill(std::begin(slot.lastChoice), std::end(slot.lastChoice), std::uint8_t{255});
     return MSND_OK;
 }
 
