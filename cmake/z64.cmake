@@ -50,8 +50,8 @@ if(Z64_CCACHE AND NOT Z64_NO_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
-# The sanitiser build compiles the sources of each library and test program in batches of
-# sixteen files; every other build compiles file by file, so each file still stands on its own.
+# The sanitiser build compiles the sources of each library in batches of sixteen files (test
+# programs in batches of 32, set by z64_add_test); every other build compiles file by file, so each file still stands on its own.
 # Names at file scope must be unique within a target: a clash fails the build and is renamed.
 if(Z64_SANITIZE)
   set(CMAKE_UNITY_BUILD ON)
@@ -149,6 +149,9 @@ function(z64_add_test name)
   target_compile_options(${name} PRIVATE ${Z64_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_precompile_headers(${name} REUSE_FROM z64_test_pch)
+  # Test programs compile in batches of 32 files: most of a batch's time is code generation of
+  # the same test-framework templates, which larger batches share.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 32)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()

@@ -1,7 +1,6 @@
 // Tests of the device's draws: the bindings the rasteriser sees, the NoDraw notes, the rasterise
 // switch and the frames Present keeps.
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -100,8 +99,17 @@ protected:
 // The call log with object numbers taken out, so that two devices' logs compare.
 std::vector<std::string> drawLogShape(const std::vector<std::string>& log) {
     std::vector<std::string> out;
-    const std::regex number("#[0-9]+");
-    for (const std::string& line : log) out.push_back(std::regex_replace(line, number, "#"));
+    for (const std::string& line : log) {
+        std::string shape;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            shape += line[i];
+            const bool numbered = line[i] == '#' && i + 1 < line.size() && line[i + 1] >= '0' &&
+                                  line[i + 1] <= '9';
+            if (!numbered) continue;
+            while (i + 1 < line.size() && line[i + 1] >= '0' && line[i + 1] <= '9') ++i;
+        }
+        out.push_back(std::move(shape));
+    }
     return out;
 }
 

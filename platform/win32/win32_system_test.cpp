@@ -85,17 +85,17 @@ TEST(Win32CurrentDirectory, FollowsTheWin32LengthConvention) {
     EXPECT_EQ(std::string(small.begin(), small.end()), std::string(length, 'x'));  // untouched
 }
 
-std::string g_debugText;
-void captureDebug(const char* text) { g_debugText += text; }
+std::string g_systemDebugText;
+void captureSystemDebug(const char* text) { g_systemDebugText += text; }
 
 TEST(Win32Debug, OutputGoesToTheHookOrStandardError) {
-    g_debugText.clear();
-    setDebugOutputHook(&captureDebug);
+    g_systemDebugText.clear();
+    setDebugOutputHook(&captureSystemDebug);
     OutputDebugStringA("device lost\n");
     OutputDebugStringA(nullptr);
     OutputDebugStringA("reset\n");
     setDebugOutputHook(nullptr);
-    EXPECT_EQ(g_debugText, "device lost\nreset\n");
+    EXPECT_EQ(g_systemDebugText, "device lost\nreset\n");
 
     testing::internal::CaptureStderr();
     OutputDebugStringA("to stderr\n");

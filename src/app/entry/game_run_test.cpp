@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -21,6 +20,18 @@ namespace {
 using vantor::framework_test::FrameworkFixture;
 
 using z64test::eventually;
+
+// Whether the text holds prefix, a count without leading zero and " KiB\n".
+bool gameRunNotesKiB(const std::string& text, const std::string& prefix) {
+    for (std::size_t at = text.find(prefix); at != std::string::npos;
+         at = text.find(prefix, at + 1)) {
+        std::size_t end = at + prefix.size();
+        if (end >= text.size() || text[end] < '1' || text[end] > '9') continue;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        if (text.compare(end, 5, " KiB\n") == 0) return true;
+    }
+    return false;
+}
 
 // Its load step waits for the test; its update ends the run after a few frames.
 class GameFramework : public vantor::VNFramework {
@@ -95,10 +106,11 @@ TEST_F(GameRunTest, TheDebugOutputNotesResidentMemoryOnceLoadedFromFrameHundredA
     EXPECT_EQ(winMain(framework), 0);
     const std::string text = capture.take();
     // At frame 100, or later when the loading step is not done yet.
-    const std::regex hundred("z64: resident memory after 10[01] frames: [1-9][0-9]* KiB\n");
-    const std::regex end("z64: resident memory at the end, after 101 frames: [1-9][0-9]* KiB\n");
-    EXPECT_TRUE(std::regex_search(text, hundred)) << text;
-    EXPECT_TRUE(std::regex_search(text, end)) << text;
+    EXPECT_TRUE(gameRunNotesKiB(text, "z64: resident memory after 100 frames: ") ||
+                gameRunNotesKiB(text, "z64: resident memory after 101 frames: "))
+        << text;
+    EXPECT_TRUE(gameRunNotesKiB(text, "z64: resident memory at the end, after 101 frames: "))
+        << text;
     // The end comes before shut-down.
     EXPECT_LT(text.find("resident memory at the end"), text.find("z64: waitLoaded"));
 }

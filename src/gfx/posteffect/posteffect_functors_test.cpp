@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -327,8 +326,15 @@ protected:
         clearLog();
         effect->render(input, 0, container);
         std::vector<std::string> out;
-        for (const std::string& line : log())
-            out.push_back(std::regex_replace(line, std::regex("#[0-9]+"), "#"));
+        for (const std::string& line : log()) {
+            std::string shape;
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                shape += line[i];
+                if (line[i] != '#') continue;
+                while (i + 1 < line.size() && line[i + 1] >= '0' && line[i + 1] <= '9') ++i;
+            }
+            out.push_back(std::move(shape));
+        }
         return out;
     }
     std::vector<float> floats(const char* name, std::uint32_t count) {

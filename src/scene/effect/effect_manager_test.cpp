@@ -158,7 +158,7 @@ TEST_F(EffectSystemTest, ScreenSamplingEffectsMoveFromLayersZeroAndOne) {
     };
     const Case cases[] = {{101, 0, 2}, {101, 1, 3}, {101, 4, 4}, {101, 2, 2}, {100, 1, 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.number << " on " << c.layer);
+        SCOPED_TRACE(::testing::Message() << c.number << " on " << c.layer);
         VNEffectObject object;
         object.play(c.number, nullptr, -1.0f, 0.0f, nullptr, c.layer);
         EXPECT_EQ(object.getLayer(), c.expected);
@@ -198,7 +198,7 @@ TEST_F(EffectSystemTest, PlayColourSetsOnlyTheComponentsGiven) {
         {{0, 0, 0, 0}, 0.0f, 0u},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << c.colour[0] << "," << c.colour[3] << " p0 " << c.parameter0);
         VNEffectObject object;
         object.play(103, nullptr, -1.0f, c.parameter0, c.colour, 0);

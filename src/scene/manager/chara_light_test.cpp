@@ -42,7 +42,7 @@ TEST(CharaLightVivid, BlocksPerChannelAsWorkedByHand) {
         {0.5f, 0.5f, 0.75f, 0.0f},  // 0.5 x 0.5 + 0.5
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.channel << " at " << c.strength);
+        SCOPED_TRACE(::testing::Message() << c.channel << " at " << c.strength);
         const VNVividBlocks b =
             computeCharaVividBlocks({c.channel, c.channel, c.channel, 9.0f}, c.strength);
         for (float v : {b.scale.x, b.scale.y, b.scale.z}) EXPECT_NEAR(v, c.scale, 1e-5f);

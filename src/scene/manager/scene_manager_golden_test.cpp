@@ -13,7 +13,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -250,19 +249,22 @@ public:
 
 private:
     std::string renumber(const std::string& line) {
-        static const std::regex handle("#([0-9]+)");
+        // Each "#<digits>" handle becomes a stable name in order of first sight.
         std::string out;
         std::size_t at = 0;
-        for (auto it = std::sregex_iterator(line.begin(), line.end(), handle);
-             it != std::sregex_iterator(); ++it) {
-            const std::smatch& m = *it;
-            out.append(line, at, static_cast<std::size_t>(m.position(0)) - at);
-            const unsigned long id = std::stoul(m.str(1));
+        for (std::size_t hash = line.find('#'); hash != std::string::npos;
+             hash = line.find('#', hash + 1)) {
+            std::size_t end = hash + 1;
+            while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+            if (end == hash + 1) continue;
+            out.append(line, at, hash - at);
+            const unsigned long id = std::stoul(line.substr(hash + 1, end - hash - 1));
             auto found = m_names.find(id);
             if (found == m_names.end())
                 found = m_names.emplace(id, "h" + std::to_string(m_names.size() + 1)).first;
             out += found->second;
-            at = static_cast<std::size_t>(m.position(0) + m.length(0));
+            at = end;
+            hash = end - 1;
         }
         out.append(line, at, std::string::npos);
         return out;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,6 +33,33 @@ int g_heapSeqBreaks = 0;
 bool g_heapSeqDebugger = false;
 void heapSeqCountBreak() { ++g_heapSeqBreaks; }
 bool heapSeqDebuggerPresent() { return g_heapSeqDebugger; }
+
+// Whether text[at..] starts with one or more digits; moves at past them.
+bool heapSeqSkipDigits(const std::string& text, std::size_t& at) {
+    const std::size_t from = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at > from;
+}
+
+// The name of a heap line "NAME: main N, unaligned -1, default N" (NAME of capitals, digits and
+// underscores), or empty when the line has another shape.
+std::string heapSeqLineName(const std::string& line) {
+    std::size_t at = 0;
+    while (at < line.size() && ((line[at] >= 'A' && line[at] <= 'Z') ||
+                                (line[at] >= '0' && line[at] <= '9') || line[at] == '_'))
+        ++at;
+    const std::string name = line.substr(0, at);
+    const auto literal = [&](const char* text) {
+        const std::string want(text);
+        if (line.compare(at, want.size(), want) != 0) return false;
+        at += want.size();
+        return true;
+    };
+    if (name.empty() || !literal(": main ") || !heapSeqSkipDigits(line, at) ||
+        !literal(", unaligned -1, default ") || !heapSeqSkipDigits(line, at) || at != line.size())
+        return {};
+    return name;
+}
 
 class HeapSequenceTest : public ::testing::Test {
 protected:
@@ -185,11 +211,10 @@ TEST_F(HeapSequenceTest, RowFiveReportsEachCheckedCharacterOnTheDebugOutput) {
     ASSERT_EQ(lines.size(), 30u) << output;
     // The heaps answer their use to 8 KiB, so a small character may show 0 bytes; the unaligned
     // type has no heap here and takes no mark.
-    const std::regex shape("([A-Z0-9_]+): main ([0-9]+), unaligned -1, default ([0-9]+)");
     for (std::size_t n = 0; n < lines.size(); ++n) {
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(lines[n], match, shape)) << lines[n];
-        EXPECT_EQ(match[1].str(), getCharaEnumName(SequenceHeapTest::kCheckedCharas[n]));
+        const std::string name = heapSeqLineName(lines[n]);
+        ASSERT_FALSE(name.empty()) << lines[n];
+        EXPECT_EQ(name, getCharaEnumName(SequenceHeapTest::kCheckedCharas[n]));
     }
     EXPECT_EQ(lines.front().rfind("CHARA_", 0), 0u);
     // Nothing is left behind: no character, no heap mark, no member but the player.
