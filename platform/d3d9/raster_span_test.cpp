@@ -320,6 +320,22 @@ void spanDiffUseTextureTimesColour(Shading& sh) {
     sh.samplers[0].addressU = sh.samplers[0].addressV = D3DTADDRESS_CLAMP;
 }
 
+// A randomised textured quad case of the 2D path: blending and the alpha test on in the given
+// percentages, a random alpha reference and target format, texture times colour.
+void spanDiffQuadStates(SpanDiffCase& c, SpanDiffRandom& random, int blendPercent,
+                        int alphaTestPercent) {
+    defaultRenderStates(c.states.data());
+    c.states[D3DRS_CULLMODE] = D3DCULL_NONE;
+    c.states[D3DRS_ALPHABLENDENABLE] = random.chance(blendPercent);
+    c.states[D3DRS_SRCBLEND] = D3DBLEND_SRCALPHA;
+    c.states[D3DRS_DESTBLEND] = D3DBLEND_INVSRCALPHA;
+    c.states[D3DRS_ALPHATESTENABLE] = random.chance(alphaTestPercent);
+    c.states[D3DRS_ALPHAFUNC] = D3DCMP_GREATER;
+    c.states[D3DRS_ALPHAREF] = random.below(256);
+    c.targetFormat = random.chance(80) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+    spanDiffUseTextureTimesColour(c.state.shading);
+}
+
 // Draws the case both ways and reports the first byte where they differ; whether the reference
 // drawing changed the target.
 bool spanDiffCompare(SpanDiffCase& c) {
@@ -441,17 +457,8 @@ TEST(RasterSpanPath, QuickGroupsMatchThePerPixelPathOnShortRowsAndShearedQuads) 
     for (int i = 0; i < 48; ++i) {
         SpanDiffCase c;
         c.what = "quad case " + std::to_string(i);
-        defaultRenderStates(c.states.data());
-        c.states[D3DRS_CULLMODE] = D3DCULL_NONE;
-        c.states[D3DRS_ALPHABLENDENABLE] = random.chance(80);
-        c.states[D3DRS_SRCBLEND] = D3DBLEND_SRCALPHA;
-        c.states[D3DRS_DESTBLEND] = D3DBLEND_INVSRCALPHA;
-        c.states[D3DRS_ALPHATESTENABLE] = random.chance(20);
-        c.states[D3DRS_ALPHAFUNC] = D3DCMP_GREATER;
-        c.states[D3DRS_ALPHAREF] = random.below(256);
-        c.targetFormat = random.chance(80) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+        spanDiffQuadStates(c, random, 80, 20);
         Shading& sh = c.state.shading;
-        spanDiffUseTextureTimesColour(sh);
         static constexpr UINT kSizes[] = {1, 3, 4, 5, 8, 16, 32, 64};
         spanDiffMakeTexture(random, random.chance(80) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
                             random.pick(kSizes), random.pick(kSizes), false, c.textures[0]);
@@ -512,17 +519,8 @@ TEST(RasterSpanPath, QuickRowBlendsMatchThePerPixelPathOnScaledQuads) {
     for (int i = 0; i < 40; ++i) {
         SpanDiffCase c;
         c.what = "scaled quad case " + std::to_string(i);
-        defaultRenderStates(c.states.data());
-        c.states[D3DRS_CULLMODE] = D3DCULL_NONE;
-        c.states[D3DRS_ALPHABLENDENABLE] = random.chance(75);
-        c.states[D3DRS_SRCBLEND] = D3DBLEND_SRCALPHA;
-        c.states[D3DRS_DESTBLEND] = D3DBLEND_INVSRCALPHA;
-        c.states[D3DRS_ALPHATESTENABLE] = random.chance(15);
-        c.states[D3DRS_ALPHAFUNC] = D3DCMP_GREATER;
-        c.states[D3DRS_ALPHAREF] = random.below(256);
-        c.targetFormat = random.chance(80) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+        spanDiffQuadStates(c, random, 75, 15);
         Shading& sh = c.state.shading;
-        spanDiffUseTextureTimesColour(sh);
         static constexpr UINT kSizes[] = {2, 4, 8, 16, 32, 64};
         spanDiffMakeTexture(random, random.chance(70) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
                             random.pick(kSizes), random.pick(kSizes), false, c.textures[0]);
