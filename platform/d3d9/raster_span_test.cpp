@@ -136,6 +136,18 @@ constexpr DWORD kSpanDiffAddress[] = {D3DTADDRESS_WRAP, D3DTADDRESS_MIRROR, D3DT
                                       D3DTADDRESS_BORDER};
 constexpr DWORD kSpanDiffFilters[] = {D3DTEXF_POINT, D3DTEXF_LINEAR, D3DTEXF_ANISOTROPIC};
 
+// A triangle list over the case's vertices, drawn into a target of random bytes.
+void spanDiffFinishTriangles(SpanDiffCase& c, SpanDiffRandom& random) {
+    c.call.type = D3DPT_TRIANGLELIST;
+    c.call.primitiveCount = static_cast<UINT>(c.vertices.size() / 3);
+    c.target.resize(static_cast<std::size_t>(kSpanDiffWidth) * kSpanDiffHeight * 4);
+    for (std::uint8_t& b : c.target) b = static_cast<std::uint8_t>(random.next());
+    c.state.renderStates = c.states.data();
+    c.state.viewport = D3DVIEWPORT9{0, 0, kSpanDiffWidth, kSpanDiffHeight, 0.0f, 1.0f};
+    c.state.elements = kSpanDiffElements;
+    c.state.elementCount = std::size(kSpanDiffElements);
+}
+
 // The 2D path's states most of the time (A8R8G8B8 textures read linear and clamped, alpha
 // blending, a flat colour); anything the enumerations above allow the rest of the time.
 void spanDiffMakeCase(SpanDiffRandom& random, int index, SpanDiffCase& c) {
@@ -279,15 +291,7 @@ void spanDiffMakeCase(SpanDiffRandom& random, int index, SpanDiffCase& c) {
         }
         for (int i : {0, 1, 2, 2, 1, 3}) c.vertices.push_back(v[i]);
     }
-    c.call.type = D3DPT_TRIANGLELIST;
-    c.call.primitiveCount = static_cast<UINT>(c.vertices.size() / 3);
-
-    c.target.resize(static_cast<std::size_t>(kSpanDiffWidth) * kSpanDiffHeight * 4);
-    for (std::uint8_t& b : c.target) b = static_cast<std::uint8_t>(random.next());
-    c.state.renderStates = c.states.data();
-    c.state.viewport = D3DVIEWPORT9{0, 0, kSpanDiffWidth, kSpanDiffHeight, 0.0f, 1.0f};
-    c.state.elements = kSpanDiffElements;
-    c.state.elementCount = std::size(kSpanDiffElements);
+    spanDiffFinishTriangles(c, random);
 }
 
 // The case's target after drawing it with the span path on or off.
@@ -490,14 +494,7 @@ TEST(RasterSpanPath, QuickGroupsMatchThePerPixelPathOnShortRowsAndShearedQuads) 
             for (int k : {0, 1, 2, 2, 1, 3}) c.vertices.push_back(v[k]);
             triangles += 2;
         }
-        c.call.type = D3DPT_TRIANGLELIST;
-        c.call.primitiveCount = static_cast<UINT>(c.vertices.size() / 3);
-        c.target.resize(static_cast<std::size_t>(kSpanDiffWidth) * kSpanDiffHeight * 4);
-        for (std::uint8_t& b : c.target) b = static_cast<std::uint8_t>(random.next());
-        c.state.renderStates = c.states.data();
-        c.state.viewport = D3DVIEWPORT9{0, 0, kSpanDiffWidth, kSpanDiffHeight, 0.0f, 1.0f};
-        c.state.elements = kSpanDiffElements;
-        c.state.elementCount = std::size(kSpanDiffElements);
+        spanDiffFinishTriangles(c, random);
 
         drawn += spanDiffCompare(c);
     }
@@ -553,14 +550,7 @@ TEST(RasterSpanPath, QuickRowBlendsMatchThePerPixelPathOnScaledQuads) {
                     uv[k][0],      uv[k][1],      uv[k][0], uv[k][1]};
             for (int k : {0, 1, 2, 2, 1, 3}) c.vertices.push_back(v[k]);
         }
-        c.call.type = D3DPT_TRIANGLELIST;
-        c.call.primitiveCount = static_cast<UINT>(c.vertices.size() / 3);
-        c.target.resize(static_cast<std::size_t>(kSpanDiffWidth) * kSpanDiffHeight * 4);
-        for (std::uint8_t& b : c.target) b = static_cast<std::uint8_t>(random.next());
-        c.state.renderStates = c.states.data();
-        c.state.viewport = D3DVIEWPORT9{0, 0, kSpanDiffWidth, kSpanDiffHeight, 0.0f, 1.0f};
-        c.state.elements = kSpanDiffElements;
-        c.state.elementCount = std::size(kSpanDiffElements);
+        spanDiffFinishTriangles(c, random);
         drawn += spanDiffCompare(c);
     }
     const detail::RasterSpanCounts after = detail::rasterSpanCounts();
