@@ -15,10 +15,20 @@ namespace {
 
 // Below this the sanitizers and the C library's own frames don't fit.
 constexpr std::size_t kMinimumStack = 64 * 1024;
+// The sanitizers enlarge every frame (and keep redzones around locals): a stack asked for by
+// its uninstrumented size gets this much instead, at least.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::size_t kSanitizedMinimumStack = 256 * 1024;
+#else
+constexpr std::size_t kSanitizedMinimumStack = 0;
+#endif
 
 struct Thread final : KernelObject {
     Thread(ThreadProc p, void* a, DWORD i, bool suspended)
-        : KernelObject(Kind::Thread, true, false), proc(p), arg(a), id(i),
+        : KernelObject(Kind::Thread, true, false),
+          proc(p),
+          arg(a),
+          id(i),
           suspendCount(suspended ? 1 : 0) {}
 
     const ThreadProc proc;
@@ -58,8 +68,9 @@ void* threadMain(void* raw) {
 }
 
 std::size_t stackSizeFor(unsigned requested) {
-    std::size_t size = std::max({static_cast<std::size_t>(requested),
-                                 static_cast<std::size_t>(PTHREAD_STACK_MIN), kMinimumStack});
+    std::size_t size =
+        std::max({static_cast<std::size_t>(requested), static_cast<std::size_t>(PTHREAD_STACK_MIN),
+                  kMinimumStack, kSanitizedMinimumStack});
     long page = sysconf(_SC_PAGESIZE);
     std::size_t p = page > 0 ? static_cast<std::size_t>(page) : 4096;
     return (size + p - 1) / p * p;
@@ -82,8 +93,7 @@ bool validPriority(int priority) {
 
 }  // namespace
 
-HANDLE BeginThreadEx(unsigned stackSize, ThreadProc proc, void* arg, DWORD flags,
-                     DWORD* threadId) {
+HANDLE BeginThreadEx(unsigned stackSize, ThreadProc proc, void* arg, DWORD flags, DWORD* threadId) {
     if (proc == nullptr) return nullptr;
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0) return nullptr;
