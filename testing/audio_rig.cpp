@@ -1,9 +1,32 @@
 // The audio test rig.
 #include "testing/audio_rig.h"
 
+#include <algorithm>
 #include <new>
 
+#include "sound/msnd/msnd_str_reader.h"
+#include "sound/msnd/msnd_str_reader_slot.h"
+#include "sound/msnd/msnd_xa2_stream.h"
+#include "testing/platform_hooks.h"
+
 namespace z64test {
+namespace {
+
+// The buffers a streaming voice keeps queued between two buffer ends.
+constexpr std::uint32_t kFedBuffers = msnd::CMsndXA2Stream::kBufferCount - 1;
+
+bool isFed(const FedStream& fed) {
+    xaudio2::IXAudio2SourceVoice* voice = fed.stream->feedingVoice();
+    if (voice == nullptr) return true;  // stopped, or only playing out what it has
+    if (xaudio2::hooks::voiceState(voice).buffersQueued < kFedBuffers) return false;
+    msnd::CMsndStrReaderBase* reader = fed.slot != nullptr ? fed.slot->reader() : nullptr;
+    if (reader == nullptr || !reader->hasThread()) return true;
+    if (reader->state() == msnd::STR_READER_FINISHED) return true;
+    const std::uint32_t whole = std::min(msnd::CMsndXA2Stream::kBufferBytes, reader->getRingSize());
+    return reader->getAvailable() >= whole;
+}
+
+}  // namespace
 
 msnd::SDeviceCoreParams AudioRig::gameParams() {
     msnd::SDeviceCoreParams params{};
@@ -37,6 +60,17 @@ AudioRig::~AudioRig() {
 
 int AudioRig::render(int passes) {
     return m_engine != nullptr ? xaudio2::renderPasses(m_engine, passes) : 0;
+}
+
+int AudioRig::renderFed(int passes, const std::vector<FedStream>& streams) {
+    int rendered = 0;
+    for (; rendered < passes; ++rendered) {
+        for (const FedStream& fed : streams) {
+            if (fed.stream != nullptr && !eventually([&] { return isFed(fed); })) return rendered;
+        }
+        if (render(1) != 1) return rendered;
+    }
+    return rendered;
 }
 
 std::vector<float> AudioRig::capture() const {

@@ -9,7 +9,18 @@
 #include "platform/xaudio2/xaudio2.h"
 #include "sound/msnd/msnd_device_core.h"
 
+namespace msnd {
+class CMsndStrReaderSlot;
+class CMsndXA2Stream;
+}  // namespace msnd
+
 namespace z64test {
+
+// A streaming voice to keep fed while rendering, and the slot it plays from (may be null).
+struct FedStream {
+    msnd::CMsndXA2Stream* stream = nullptr;
+    msnd::CMsndStrReaderSlot* slot = nullptr;
+};
 
 class AudioRig {
 public:
@@ -31,6 +42,13 @@ public:
     xaudio2::IXAudio2* engine() const { return m_engine; }
     // Renders passes on the caller's thread; answers the passes rendered.
     int render(int passes);
+    // Renders passes one at a time, each after every given stream whose last buffer is still to
+    // be submitted has three buffers queued and, when its reader runs a thread, a whole voice
+    // buffer (or the rest of the data) decoded: no pass then runs out of queued audio, so what
+    // the streams put into the mix does not depend on the threads' timing. Start a disc stream's
+    // reader and wait until it is ready before starting the stream, so that priming takes whole
+    // buffers too. Each wait is bounded; answers the passes rendered (fewer when a wait ran out).
+    int renderFed(int passes, const std::vector<FedStream>& streams);
     // The mastering voice's captured output, interleaved.
     std::vector<float> capture() const;
     void clearCapture();

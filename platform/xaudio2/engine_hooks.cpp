@@ -25,11 +25,29 @@ std::vector<IXAudio2Voice*> voices(IXAudio2* engine) {
     return out;
 }
 
+namespace {
+
+// The voice's core with its engine's lock held, or null (and no lock) when the voice is not
+// live. The lookup is repeated under the lock: a voice destroyed meanwhile is gone from the
+// list before its core is freed, and that needs the same lock.
+VoiceCore* lockVoice(IXAudio2Voice* voice, std::unique_lock<std::recursive_mutex>& lock) {
+    VoiceCore* core = detail::lookupVoice(voice);
+    if (core == nullptr) return nullptr;
+    lock = std::unique_lock<std::recursive_mutex>(core->engine->lock);
+    if (detail::lookupVoice(voice) != core) {
+        lock.unlock();
+        return nullptr;
+    }
+    return core;
+}
+
+}  // namespace
+
 VoiceState voiceState(IXAudio2Voice* voice) {
     VoiceState state{};
-    VoiceCore* core = detail::lookupVoice(voice);
+    std::unique_lock<std::recursive_mutex> guard;
+    VoiceCore* core = lockVoice(voice, guard);
     if (core == nullptr) return state;
-    std::lock_guard<std::recursive_mutex> guard(core->engine->lock);
     state.kind = core->kind;
     state.inputChannels = core->inputChannels;
     state.outputChannels = core->outputChannels;
@@ -92,18 +110,18 @@ UINT64 passesRendered(IXAudio2* engine) {
 }
 
 void tapVoice(IXAudio2Voice* voice) {
-    VoiceCore* core = detail::lookupVoice(voice);
+    std::unique_lock<std::recursive_mutex> guard;
+    VoiceCore* core = lockVoice(voice, guard);
     if (core == nullptr) return;
-    std::lock_guard<std::recursive_mutex> guard(core->engine->lock);
     core->tapping = true;
     core->tap.configure(static_cast<std::size_t>(core->outputChannels) * PASS_FRAMES,
                         core->engine->capturePasses);
 }
 
 std::vector<float> tap(IXAudio2Voice* voice) {
-    VoiceCore* core = detail::lookupVoice(voice);
+    std::unique_lock<std::recursive_mutex> guard;
+    VoiceCore* core = lockVoice(voice, guard);
     if (core == nullptr) return {};
-    std::lock_guard<std::recursive_mutex> guard(core->engine->lock);
     return core->tap.read();
 }
 

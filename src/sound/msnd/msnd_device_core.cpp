@@ -114,6 +114,7 @@ CMsndDeviceCore* CMsndDeviceCore::destroy(CMsndDeviceCore* core) {
 
 CMsndDeviceCore::CMsndDeviceCore() {
     win32::InitializeCriticalSection(&m_lock);
+    win32::InitializeCriticalSection(&m_engineRefLock);
     static constexpr float kDefaultFrequencies[kEqBands] = {100.0f, 800.0f, 2000.0f, 10000.0f};
     for (std::uint32_t b = 0; b < kEqBands; ++b)
         m_eqParams.band[b] = {kDefaultFrequencies[b], 1.0f, 1.0f};
@@ -129,6 +130,7 @@ CMsndDeviceCore::~CMsndDeviceCore() {
         m_engineCallback.m_event = nullptr;
     }
     m_worker.stop();
+    win32::DeleteCriticalSection(&m_engineRefLock);
     win32::DeleteCriticalSection(&m_lock);
 }
 
@@ -253,11 +255,17 @@ std::uint32_t CMsndDeviceCore::newOperationSet() {
 // Engine and device queries
 
 xaudio2::IXAudio2* CMsndDeviceCore::getEngine() {
-    lock();
+    win32::EnterCriticalSection(&m_engineRefLock);
     xaudio2::IXAudio2* engine = m_engine;
     if (engine != nullptr) engine->AddRef();
-    unlock();
+    win32::LeaveCriticalSection(&m_engineRefLock);
     return engine;
+}
+
+void CMsndDeviceCore::publishEngine(xaudio2::IXAudio2* engine) {
+    win32::EnterCriticalSection(&m_engineRefLock);
+    m_engine = engine;
+    win32::LeaveCriticalSection(&m_engineRefLock);
 }
 
 win32::HRESULT CMsndDeviceCore::getDeviceDetails(xaudio2::XAUDIO2_DEVICE_DETAILS* details) {

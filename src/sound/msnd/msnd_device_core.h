@@ -175,7 +175,8 @@ public:
     // Posts and waits; without a worker thread calls it on the caller's thread.
     void runOnSoundThread(SoundComThread::Function function, void* argument);
 
-    // The engine with one reference added, or null.
+    // The engine with one reference added, or null. Takes only the engine's own small lock, so
+    // voice threads may call it while the worker's update holds the core lock.
     xaudio2::IXAudio2* getEngine();
     win32::HRESULT getDeviceDetails(xaudio2::XAUDIO2_DEVICE_DETAILS* details);
     std::uint32_t getDeviceIndex();
@@ -292,6 +293,10 @@ private:
 
     SListener3D m_listener;
     win32::CRITICAL_SECTION m_lock;
+    // Guards only the engine pointer's publication: getEngine runs on voice threads while the
+    // worker's update holds m_lock and may wait for those threads.
+    win32::CRITICAL_SECTION m_engineRefLock;
+    void publishEngine(xaudio2::IXAudio2* engine);
     SDeviceCoreParams m_params{};
     std::uint32_t m_processorFeatures = 0;
     xaudio2::IXAudio2* m_engine = nullptr;

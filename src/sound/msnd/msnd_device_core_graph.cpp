@@ -129,18 +129,16 @@ win32::HRESULT CMsndDeviceCore::createEngine() {
     m_engineCallback.m_event = win32::CreateEventA(win32::TRUE, win32::FALSE, nullptr);
     if (m_engineCallback.m_event == nullptr) return win32::E_FAIL;
 
+    IXAudio2* engine = nullptr;
     HRESULT hr = win32::CoCreateInstance(CLSID_XAudio2, nullptr, win32::CLSCTX_INPROC_SERVER,
-                                         IID_IXAudio2, reinterpret_cast<void**>(&m_engine));
+                                         IID_IXAudio2, reinterpret_cast<void**>(&engine));
+    if (win32::FAILED(hr) || engine == nullptr) return win32::FAILED(hr) ? hr : win32::E_FAIL;
+    hr = engine->Initialize(0, XAUDIO2_DEFAULT_PROCESSOR);
     if (win32::FAILED(hr)) {
-        m_engine = nullptr;
+        engine->Release();
         return hr;
     }
-    hr = m_engine->Initialize(0, XAUDIO2_DEFAULT_PROCESSOR);
-    if (win32::FAILED(hr)) {
-        m_engine->Release();
-        m_engine = nullptr;
-        return hr;
-    }
+    publishEngine(engine);
     hr = m_engine->RegisterForCallbacks(&m_engineCallback);
     if (win32::FAILED(hr)) return hr;
     hr = m_engine->GetDeviceDetails(m_params.deviceIndex, &m_deviceDetails);
@@ -324,10 +322,10 @@ void CMsndDeviceCore::teardown() {
     m_finalSubmix = nullptr;
     if (m_masteringVoice != nullptr) m_masteringVoice->DestroyVoice();
     m_masteringVoice = nullptr;
-    if (m_engine != nullptr) {
-        m_engine->UnregisterForCallbacks(&m_engineCallback);
-        m_engine->Release();
-        m_engine = nullptr;
+    if (xaudio2::IXAudio2* engine = m_engine; engine != nullptr) {
+        publishEngine(nullptr);
+        engine->UnregisterForCallbacks(&m_engineCallback);
+        engine->Release();
     }
     if (m_engineCallback.m_event != nullptr) win32::CloseHandle(m_engineCallback.m_event);
     m_engineCallback.m_event = nullptr;

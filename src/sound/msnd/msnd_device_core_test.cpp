@@ -2,7 +2,6 @@
 // levels and routing, on the manual audio stand-in.
 #include "sound/msnd/msnd_device_core.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -22,33 +21,14 @@
 #include "sound/msnd/msnd_fx_level_meter.h"
 #include "testing/audio_rig.h"
 #include "testing/platform_hooks.h"
+#include "testing/process_threads.h"
 
 namespace msnd_core_test {
 
 using namespace msnd;
 using xaudio2::hooks::voiceState;
 
-// Threads of this process, from the kernel's own list.
-int processThreads() {
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (const dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] != '.') ++count;
-        }
-        closedir(dir);
-    }
-    return count;
-}
-
-// An exactly sized, 16-byte aligned block.
-struct Block {
-    explicit Block(std::size_t n) : size(n), bytes(new (std::align_val_t{16}) std::uint8_t[n]) {}
-    ~Block() { ::operator delete[](bytes, std::align_val_t{16}); }
-    Block(const Block&) = delete;
-    Block& operator=(const Block&) = delete;
-    std::size_t size;
-    std::uint8_t* bytes;
-};
+using Block = z64test::ExactBlock;
 
 SDeviceCoreParams coreParams(std::uint32_t flags, std::uint8_t sends = 0,
                              std::uint32_t speakers = 8) {
@@ -124,7 +104,7 @@ TEST_F(DeviceCoreTest, RequiredSizeGrowsByTheProcessorsEachFlagAndSendAdds) {
 }
 
 TEST_F(DeviceCoreTest, RefusedParametersAndDeniedSse2LeaveNothing) {
-    const int threads = processThreads();
+    const int threads = z64test::processThreads();
     struct Case {
         SDeviceCoreParams params;
         bool denySse2;
@@ -144,7 +124,7 @@ TEST_F(DeviceCoreTest, RefusedParametersAndDeniedSse2LeaveNothing) {
         EXPECT_EQ(core, nullptr);
         EXPECT_EQ(xaudio2::hooks::liveEngines(), 0);
         EXPECT_EQ(xaudio2::hooks::liveVoices(), 0);
-        EXPECT_TRUE(z64test::eventually([&] { return processThreads() <= threads; }));
+        EXPECT_TRUE(z64test::eventually([&] { return z64test::processThreads() <= threads; }));
     }
     win32::setProcessorFeatureDenied(win32::PF_XMMI64_INSTRUCTIONS_AVAILABLE, false);
     for (std::uint32_t speakers : {2u, 6u, 8u}) {
@@ -233,7 +213,7 @@ TEST_F(DeviceCoreTest, AFailureAtAnyStepOfEngineCreationLeavesNothing) {
              win32::com_hooks::failCreateInstance(xaudio2::CLSID_AudioReverb, hr);
          }},
     };
-    const int threads = processThreads();
+    const int threads = z64test::processThreads();
     for (const Case& c : cases) {
         xaudio2::hooks::reset();
         win32::com_hooks::reset();
@@ -248,7 +228,8 @@ TEST_F(DeviceCoreTest, AFailureAtAnyStepOfEngineCreationLeavesNothing) {
         EXPECT_EQ(xaudio2::hooks::liveVoices(), 0) << c.step;
         EXPECT_EQ(xaudio2::hooks::liveEffects(), 0) << c.step;
         EXPECT_EQ(xaudio2::builtin_effect_hooks::liveEffects(), 0) << c.step;
-        EXPECT_TRUE(z64test::eventually([&] { return processThreads() <= threads; })) << c.step;
+        EXPECT_TRUE(z64test::eventually([&] { return z64test::processThreads() <= threads; }))
+            << c.step;
     }
     xaudio2::hooks::reset();
     win32::com_hooks::reset();
@@ -312,7 +293,7 @@ xaudio2::OutputSink* make(xaudio2::UINT32, xaudio2::UINT32) { return new Recordi
 
 TEST_F(DeviceCoreTest, EngineVoicesAndTeardownLiveOnTheWorkerInItsOwnApartment) {
     xaudio2::registerOutputSinkFactory(&worker_sink::make);
-    const int threads = processThreads();
+    const int threads = z64test::processThreads();
     win32::DWORD worker = 0;
     {
         z64test::AudioRig rig(coreParams(0x380000, 2));
@@ -350,7 +331,7 @@ TEST_F(DeviceCoreTest, EngineVoicesAndTeardownLiveOnTheWorkerInItsOwnApartment) 
     xaudio2::unregisterOutputSinkFactory(&worker_sink::make);
     EXPECT_EQ(worker_sink::releasedOn.load(), worker);
     EXPECT_EQ(xaudio2::hooks::liveVoices(), 0);
-    EXPECT_TRUE(z64test::eventually([&] { return processThreads() <= threads; }));
+    EXPECT_TRUE(z64test::eventually([&] { return z64test::processThreads() <= threads; }));
 }
 
 TEST_F(DeviceCoreTest, WorkerStartFailsWholeAtEachStepAndRunsJobsInOrder) {

@@ -117,6 +117,28 @@ public:
     }
 
 private:
+    struct SJob;
+    static void initializeJob(void* job);
+    static void finalizeJob(void* job);
+
+    bool ready() const { return m_voices != nullptr; }
+    // The voice the whole id names, or null.
+    SStrVoice* findVoice(std::uint32_t handle);
+    // The mask's voices (0: all) among those that exist.
+    std::uint32_t allowedVoices(std::uint32_t mask) const;
+    // The lowest allowed idle voice, else the allowed voice started first; null for none.
+    SStrVoice* chooseVoice(std::uint32_t mask);
+    void unlinkVoice(SStrVoice& voice);
+    void appendVoice(SStrVoice& voice);  // to the tail of the active list
+    // The request on the handle's voice while it is active; -5 for an unknown or stale handle
+    // or a voice of the other kind (is3D: positional only; is2D: plain only).
+    template <typename Request>
+    std::int32_t onHandle(std::uint32_t handle, bool is3D, bool is2D, Request request);
+    template <typename Request>
+    std::int32_t onMask(std::uint32_t mask, bool is3D, bool is2D, Request request);
+    // Refreshes the voice's state from its stream and fills the record; null zeroes it (-5).
+    std::int32_t fillInfo(SStrVoice* voice, SStreamVoiceInfo* info, float* level);
+
     CMsndDeviceCore* m_device;
     std::int32_t m_slot = -1;
     win32::CRITICAL_SECTION m_lock;

@@ -41,21 +41,6 @@ namespace {
 
 using impl::se::SSeHandle;
 
-bool seVolumeValid(float value) { return value >= 0.0f && value <= 1.0f; }
-bool sePitchValid(float value) { return value >= -2.0f && value <= 1.0f; }
-bool sePanValid(float value) { return value >= -1.0f && value <= 1.0f; }
-bool seSendLevelValid(float value) { return value >= 0.0f && value <= 10.0f; }
-bool seCutoffValid(std::uint32_t value) { return value <= 24000; }
-bool seVectorFinite(const SVector4& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-bool seDistancesValid(float minDistance, float maxDistance) {
-    constexpr float kLow = 1.17549e-37f;
-    constexpr float kHigh = 3.4028235e38f;
-    return minDistance >= kLow && minDistance <= kHigh && maxDistance >= kLow &&
-           maxDistance <= kHigh && minDistance <= maxDistance;
-}
-
 void seMarkPending(SSeHandle& record, std::uint16_t bits) {
     record.pending = static_cast<std::uint16_t>(record.pending | bits);
 }
@@ -128,7 +113,7 @@ std::int32_t CMsndSeManager::play(std::uint32_t flags, const SSePlayParams* para
                                   std::uint32_t* handle) {
     if (handle != nullptr) *handle = 0;
     if (params == nullptr) return MSND_E_INVALID_ARG;
-    if ((flags & SE_PLAY_SEND_LEVEL) != 0 && !seSendLevelValid(params->sendLevel))
+    if ((flags & SE_PLAY_SEND_LEVEL) != 0 && !rules::seSendLevelValid(params->sendLevel))
         return MSND_E_INVALID_ARG;
     impl::se::CSeLockGuard guard(&m_lock);
     if (!ready()) return MSND_E_ABSENT;
@@ -151,12 +136,12 @@ std::int32_t CMsndSeManager::play3D(std::uint32_t flags, const SSePlayParams3D* 
                                     std::uint32_t* handle) {
     if (handle != nullptr) *handle = 0;
     if (params == nullptr) return MSND_E_INVALID_ARG;
-    if (!seVectorFinite(params->position) || !seVectorFinite(params->velocity))
+    if (!rules::vectorFinite(params->position) || !rules::vectorFinite(params->velocity))
         return MSND_E_INVALID_ARG;
     if ((flags & SE_PLAY_DISTANCES) != 0 &&
-        !seDistancesValid(params->minDistance, params->maxDistance))
+        !rules::distancesValid(params->minDistance, params->maxDistance))
         return MSND_E_INVALID_ARG;
-    if ((flags & SE_PLAY_SEND_LEVEL) != 0 && !seSendLevelValid(params->sendLevel))
+    if ((flags & SE_PLAY_SEND_LEVEL) != 0 && !rules::seSendLevelValid(params->sendLevel))
         return MSND_E_INVALID_ARG;
     impl::se::CSeLockGuard guard(&m_lock);
     if (!ready()) return MSND_E_ABSENT;
@@ -274,7 +259,7 @@ std::int32_t CMsndSeManager::resumeCategory(std::uint32_t mask) {
 // Setters
 
 std::int32_t CMsndSeManager::setVolume(std::uint32_t handle, float volume) {
-    if (!seVolumeValid(volume)) return MSND_E_INVALID_ARG;
+    if (!rules::volumeValid(volume)) return MSND_E_INVALID_ARG;
     impl::se::CSeLockGuard guard(&m_lock);
     SSeHandle* record = findHandle(handle);
     if (record == nullptr) return MSND_E_STALE_HANDLE;
@@ -284,7 +269,7 @@ std::int32_t CMsndSeManager::setVolume(std::uint32_t handle, float volume) {
 }
 
 std::int32_t CMsndSeManager::setPitch(std::uint32_t handle, float pitch) {
-    if (!sePitchValid(pitch)) return MSND_E_INVALID_ARG;
+    if (!rules::pitchValid(pitch)) return MSND_E_INVALID_ARG;
     impl::se::CSeLockGuard guard(&m_lock);
     SSeHandle* record = findHandle(handle);
     if (record == nullptr) return MSND_E_STALE_HANDLE;
@@ -294,7 +279,7 @@ std::int32_t CMsndSeManager::setPitch(std::uint32_t handle, float pitch) {
 }
 
 std::int32_t CMsndSeManager::setPan(std::uint32_t handle, float pan) {
-    if (!sePanValid(pan)) return MSND_E_INVALID_ARG;
+    if (!rules::panValid(pan)) return MSND_E_INVALID_ARG;
     impl::se::CSeLockGuard guard(&m_lock);
     SSeHandle* record = findHandle(handle);
     if (record == nullptr || (record->state & impl::se::HANDLE_3D) != 0) return MSND_E_STALE_HANDLE;
@@ -304,7 +289,7 @@ std::int32_t CMsndSeManager::setPan(std::uint32_t handle, float pan) {
 }
 
 std::int32_t CMsndSeManager::setLowPass(std::uint32_t handle, std::uint32_t cutoff) {
-    if (!seCutoffValid(cutoff)) return MSND_E_INVALID_ARG;
+    if (!rules::cutoffValid(cutoff)) return MSND_E_INVALID_ARG;
     impl::se::CSeLockGuard guard(&m_lock);
     SSeHandle* record = findHandle(handle);
     if (record == nullptr) return MSND_E_STALE_HANDLE;
@@ -314,7 +299,7 @@ std::int32_t CMsndSeManager::setLowPass(std::uint32_t handle, std::uint32_t cuto
 }
 
 std::int32_t CMsndSeManager::setSendLevel(std::uint32_t handle, float level) {
-    if (!seSendLevelValid(level)) return MSND_E_INVALID_ARG;
+    if (!rules::seSendLevelValid(level)) return MSND_E_INVALID_ARG;
     impl::se::CSeLockGuard guard(&m_lock);
     SSeHandle* record = findHandle(handle);
     if (record == nullptr) return MSND_E_STALE_HANDLE;
@@ -357,14 +342,14 @@ std::int32_t CMsndSeManager::set3DParams(std::uint32_t handle, const SSe3DParams
     SSeHandle* record = findHandle(handle);
     if (record == nullptr || (record->state & HANDLE_3D) == 0) return MSND_E_STALE_HANDLE;
     if (params == nullptr) return MSND_E_INVALID_ARG;
-    if ((flags & SE_3D_POSITION) != 0 && !seVectorFinite(params->position))
+    if ((flags & SE_3D_POSITION) != 0 && !rules::vectorFinite(params->position))
         return MSND_E_INVALID_ARG;
-    if ((flags & SE_3D_VELOCITY) != 0 && !seVectorFinite(params->velocity))
+    if ((flags & SE_3D_VELOCITY) != 0 && !rules::vectorFinite(params->velocity))
         return MSND_E_INVALID_ARG;
     constexpr std::uint32_t kBothDistances = SE_3D_MIN_DISTANCE | SE_3D_MAX_DISTANCE;
     const bool distances = (flags & kBothDistances) == kBothDistances;
     // Distances the emitter could not use are refused like those of play3D.
-    if (distances && !seDistancesValid(params->minDistance, params->maxDistance))
+    if (distances && !rules::distancesValid(params->minDistance, params->maxDistance))
         return MSND_E_INVALID_ARG;
 
     if ((flags & SE_3D_POSITION) != 0) {
@@ -385,7 +370,7 @@ std::int32_t CMsndSeManager::set3DParams(std::uint32_t handle, const SSe3DParams
 }
 
 std::int32_t CMsndSeManager::setVolumeCategory(std::uint32_t mask, float volume) {
-    if (!seVolumeValid(volume)) return MSND_E_INVALID_ARG;
+    if (!rules::volumeValid(volume)) return MSND_E_INVALID_ARG;
     impl::se::CSeLockGuard guard(&m_lock);
     for (SSeHandle* record = m_activeList.head; record != nullptr; record = record->next) {
         if ((record->request.category & mask) == 0) continue;
@@ -396,7 +381,7 @@ std::int32_t CMsndSeManager::setVolumeCategory(std::uint32_t mask, float volume)
 }
 
 std::int32_t CMsndSeManager::setPitchCategory(std::uint32_t mask, float pitch) {
-    if (!sePitchValid(pitch)) return MSND_E_INVALID_ARG;
+    if (!rules::pitchValid(pitch)) return MSND_E_INVALID_ARG;
     impl::se::CSeLockGuard guard(&m_lock);
     for (SSeHandle* record = m_activeList.head; record != nullptr; record = record->next) {
         if ((record->request.category & mask) == 0) continue;
@@ -407,7 +392,7 @@ std::int32_t CMsndSeManager::setPitchCategory(std::uint32_t mask, float pitch) {
 }
 
 std::int32_t CMsndSeManager::setLowPassCategory(std::uint32_t mask, std::uint32_t cutoff) {
-    if (!seCutoffValid(cutoff)) return MSND_E_INVALID_ARG;
+    if (!rules::cutoffValid(cutoff)) return MSND_E_INVALID_ARG;
     impl::se::CSeLockGuard guard(&m_lock);
     for (SSeHandle* record = m_activeList.head; record != nullptr; record = record->next) {
         if ((record->request.category & mask) == 0) continue;
@@ -418,7 +403,7 @@ std::int32_t CMsndSeManager::setLowPassCategory(std::uint32_t mask, std::uint32_
 }
 
 std::int32_t CMsndSeManager::setSendLevelCategory(std::uint32_t mask, float level) {
-    if (!seSendLevelValid(level)) return MSND_E_INVALID_ARG;
+    if (!rules::seSendLevelValid(level)) return MSND_E_INVALID_ARG;
     impl::se::CSeLockGuard guard(&m_lock);
     for (SSeHandle* record = m_activeList.head; record != nullptr; record = record->next) {
         if ((record->request.category & mask) == 0) continue;

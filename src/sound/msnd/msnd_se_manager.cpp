@@ -9,32 +9,10 @@ namespace msnd {
 
 namespace {
 
-constexpr std::size_t seManagerRound16(std::size_t bytes) {
-    return (bytes + 15) & ~std::size_t{15};
-}
-
 // The object's own bytes in the block; the work area after it stays 16-aligned.
-constexpr std::size_t kSeManagerObjectBytes = seManagerRound16(sizeof(CMsndSeManager));
+constexpr std::size_t kSeManagerObjectBytes = rules::round16(sizeof(CMsndSeManager));
 
-// The worker lock, then the manager's: what every worker-thread operation holds.
-class SeManagerWorkerGuard {
-public:
-    SeManagerWorkerGuard(CMsndDeviceCore* device, win32::CRITICAL_SECTION* section)
-        : m_device(device), m_section(section) {
-        m_device->worker().lock();
-        win32::EnterCriticalSection(m_section);
-    }
-    ~SeManagerWorkerGuard() {
-        win32::LeaveCriticalSection(m_section);
-        m_device->worker().unlock();
-    }
-    SeManagerWorkerGuard(const SeManagerWorkerGuard&) = delete;
-    SeManagerWorkerGuard& operator=(const SeManagerWorkerGuard&) = delete;
-
-private:
-    CMsndDeviceCore* m_device;
-    win32::CRITICAL_SECTION* m_section;
-};
+using SeManagerWorkerGuard = rules::CWorkerGuard;
 
 bool seManagerParamsValid(const SSeManagerParams& params) {
     if (params.groupCount == 0 || params.banksPerGroup == 0) return false;
@@ -44,7 +22,7 @@ bool seManagerParamsValid(const SSeManagerParams& params) {
 }
 
 std::size_t seScratchBytes(std::uint32_t handles) {
-    return seManagerRound16((static_cast<std::size_t>(handles) + 3) & ~std::size_t{3});
+    return rules::round16((static_cast<std::size_t>(handles) + 3) & ~std::size_t{3});
 }
 
 }  // namespace

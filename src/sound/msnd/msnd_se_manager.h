@@ -19,6 +19,7 @@
 #include "platform/win32/win32.h"
 #include "sound/msnd/msnd_bank.h"
 #include "sound/msnd/msnd_device_core.h"
+#include "sound/msnd/msnd_public_rules.h"
 #include "sound/msnd/msnd_se_engine.h"
 #include "sound/msnd/msnd_se_types.h"
 
@@ -48,19 +49,7 @@ enum : std::uint16_t {
     HANDLE_ACTIVE = 0x80,
 };
 
-// Holds a critical section for a scope.
-class CSeLockGuard {
-public:
-    explicit CSeLockGuard(win32::CRITICAL_SECTION* section) : m_section(section) {
-        win32::EnterCriticalSection(m_section);
-    }
-    ~CSeLockGuard() { win32::LeaveCriticalSection(m_section); }
-    CSeLockGuard(const CSeLockGuard&) = delete;
-    CSeLockGuard& operator=(const CSeLockGuard&) = delete;
-
-private:
-    win32::CRITICAL_SECTION* m_section;
-};
+using CSeLockGuard = rules::CLockGuard;
 
 // Test hook: the process-wide serial counter's next value (set near its wrap by tests).
 void setHandleSerial(std::uint32_t value);

@@ -64,6 +64,7 @@ public:
     std::int32_t postCommand(const SStrCommand& command, bool wait);
     // With an emitter the stream becomes positional (gain, frequency and pan from the listener).
     std::int32_t postCommand3D(const SStrCommand& command, const SStrEmitter* emitter, bool wait);
+    // Only for a positional stream (else 1): new emitter, then gain, frequency and pan.
     std::int32_t update3D(const SStrEmitter& emitter);
     void setMute(bool on);
     // -5 for a null status; level (optional) receives the voice's output level.
@@ -74,16 +75,51 @@ public:
     std::int32_t onLock() { return 0; }
     std::int32_t onUnlock() { return 0; }
 
-    // Tests: the clock time (ms) of the control thread's last fader update, and whether a
-    // command is pending.
+    // Tests: the clock time (ms) of the control thread's last fader update, whether a command
+    // is pending and the pending command's flags (0 when none).
     std::uint32_t lastUpdateTime() const { return m_lastUpdate.load(); }
     bool commandPending();
+    std::uint32_t pendingFlags();
 
 private:
+    struct SVoiceEvent {
+        std::uint32_t code;
+        std::uint32_t value;
+    };
+
     static unsigned threadMain(void* self);
     static void voiceCallback(std::uint32_t code, std::uint32_t value, void* user);
     void run();
     std::uint32_t now() const;
+    std::int32_t post(const SStrCommand& command, const SStrEmitter* emitter, bool positional,
+                      bool wait);
+    // Holding the lock: waits (releasing it) until no command is pending.
+    void waitUntilTaken();
+    void setEmitter(const SStrEmitter& emitter);
+
+    // The control thread's steps, lock held (msnd_str_player_apply.cpp). True on quit.
+    bool takeCommands();
+    void applyCommand(SStrCommand& command, std::uint32_t t);
+    void play(SStrCommand& command, std::uint32_t t);
+    void playCarriedOut();
+    std::int32_t stop(std::uint32_t t, std::uint32_t fade, std::uint32_t curve);
+    // Voice and reader stopped and released; fades at their targets. Releases the lock inside.
+    void stopNow();
+    void pause(std::uint32_t t, std::uint32_t fade);
+    void pauseProper(std::uint32_t t);
+    void resume(std::uint32_t t, std::uint32_t fade);
+    void setTracks(const SStrCommand& command, std::uint32_t t);
+    // True while a fade runs.
+    bool updateFaders(std::uint32_t t);
+    void handleVoiceEvent();
+    void freezeFaders(std::uint32_t t);
+    void resumeFaders(std::uint32_t t);
+    void finishFades();
+    bool streamRuns() const;
+    float gain() const;
+    void applyGain();
+    void applyPitch();
+    void applyAllTracks();
 
     CMsndDeviceCore* m_device = nullptr;
     CMsndStrReaderSlot m_slot;
@@ -93,6 +129,7 @@ private:
     win32::HANDLE m_thread = nullptr;
     win32::DWORD m_threadId = 0;
     SStrCommand m_pending = {};
+    SStrCommand m_taken = {};  // the command being carried out (control thread)
     SEmitter3D m_emitter = {};
     SLinearFader m_outerVolume;
     SCurveFader m_curve;
@@ -105,10 +142,6 @@ private:
     bool m_muted = false;
     bool m_positional = false;
     win32::HANDLE m_statusSemaphore = nullptr;
-    struct SVoiceEvent {
-        std::uint32_t code;
-        std::uint32_t value;
-    };
     SVoiceEvent m_events[kEventRing] = {};
     std::uint32_t m_eventWrite = 0;
     std::uint32_t m_eventRead = 0;

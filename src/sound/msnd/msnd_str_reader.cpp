@@ -82,7 +82,7 @@ void CMsndStrReaderBase::getInfo(SStrInfo* info) const {
     info->sampleRate = m_format.Format.nSamplesPerSec;
     info->totalFrames = getTotalFrames();
     info->loopStart = getLoopStart();
-    info->lastFrame = getTotalFrames() - 1;
+    info->lastFrame = getTotalFrames() != 0 ? getTotalFrames() - 1 : 0;
 }
 
 bool CMsndStrReaderBase::isMemory() const { return m_file != nullptr && m_file->isMemory(); }
@@ -114,8 +114,8 @@ std::uint32_t CMsndStrReaderBase::getAvailable() {
     CReaderLock guard(&m_lock);
     const std::uint32_t filled = m_filled.load();
     if (m_state == STR_READER_STREAMING || m_ringSize == 0) return filled;
-    const std::uint32_t consumed = (m_readCursor + m_ringSize - m_baseOffset) % m_ringSize;
-    return filled >= consumed ? filled - consumed : 0;
+    // Counted rather than taken from the cursor: a whole ring read round would look unread.
+    return filled >= m_consumed ? filled - m_consumed : 0;
 }
 
 bool CMsndStrReaderBase::isReady() {
@@ -198,6 +198,7 @@ win32::HRESULT CMsndStrReaderBase::startRing(std::uint8_t* ring, std::uint32_t r
         m_readCursor = 0;
         m_baseOffset = 0;
         m_filled.store(0);
+        m_consumed = 0;
         m_state = state;
         m_rewoundEmpty = false;
     }
@@ -250,6 +251,7 @@ void CMsndStrReaderBase::stopThread() {
     m_readCursor = 0;
     m_baseOffset = 0;
     m_filled.store(0);
+    m_consumed = 0;
     m_state = STR_READER_IDLE;
 }
 
@@ -258,6 +260,7 @@ void CMsndStrReaderBase::resetRing() {
     m_readCursor = 0;
     m_baseOffset = 0;
     m_filled.store(0);
+    m_consumed = 0;
 }
 
 bool CMsndStrReaderBase::consume(std::uint8_t* dest, std::uint32_t n) {
@@ -272,6 +275,8 @@ bool CMsndStrReaderBase::consume(std::uint8_t* dest, std::uint32_t n) {
         if (m_state == STR_READER_STREAMING) {
             m_baseOffset = m_readCursor;
             m_filled.fetch_sub(n);
+        } else {
+            m_consumed += n;
         }
         taken = true;
     }

@@ -188,6 +188,7 @@ protected:
     std::uint32_t m_baseOffset = 0;
     std::atomic<std::uint32_t> m_filled{0};
     std::uint32_t m_readCursor = 0;
+    std::uint32_t m_consumed = 0;  // bytes taken since the ring stopped being refilled
     std::int32_t m_state = STR_READER_IDLE;
     bool m_rewoundEmpty = false;  // the last step rewound to the loop start and gave nothing
 

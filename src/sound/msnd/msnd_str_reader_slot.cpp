@@ -234,6 +234,16 @@ bool CMsndStrReaderSlot::isReady() {
     return m_reader == nullptr || m_reader->isReady();
 }
 
+float CMsndStrReaderSlot::getBufferedFraction() {
+    CSlotLock guard(&m_lock);
+    return m_reader != nullptr ? m_reader->getBufferedFraction() : 0.0f;
+}
+
+std::uint32_t CMsndStrReaderSlot::getStartFrame() {
+    CSlotLock guard(&m_lock);
+    return m_reader != nullptr ? m_reader->getStartFrame() : 0;
+}
+
 win32::HRESULT CMsndStrReaderSlot::submit(CMsndSourceVoice* voice, std::uint8_t* buffer,
                                           std::uint32_t byteCount, SStrBufferDesc* desc,
                                           std::uint32_t* loopCount) {

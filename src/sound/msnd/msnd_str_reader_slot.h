@@ -62,6 +62,8 @@ public:
     bool isMemory();
     bool hasVorbisOrder();
     bool isReady();
+    float getBufferedFraction();    // 0 without a reader
+    std::uint32_t getStartFrame();  // the frame actually started from
     win32::HRESULT submit(CMsndSourceVoice* voice, std::uint8_t* buffer, std::uint32_t byteCount,
                           SStrBufferDesc* desc, std::uint32_t* loopCount);
     win32::HRESULT submitWhole(CMsndSourceVoice* voice, SStrBufferDesc* desc);

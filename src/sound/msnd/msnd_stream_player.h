@@ -106,6 +106,14 @@ private:
     std::uint32_t m_setterTrackMask = 0;
     float m_setterTracks[kStrTracks] = {};
     std::uint32_t m_lockCount = 0;
+    // Calls of the stream player's lock and unlock hooks (read by tests).
+    std::uint32_t m_lockHookCalls = 0;
+    std::uint32_t m_unlockHookCalls = 0;
+
+    void releasePendingPlay();
+    std::uint32_t pendingState() const;
+
+    friend struct CMsndStreamPlayerTestAccess;
 };
 
 }  // namespace msnd

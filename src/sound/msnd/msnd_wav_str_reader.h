@@ -1,5 +1,8 @@
 // The wave stream reader: RIFF wave files of integer PCM or 32-bit float samples, with an
 // optional forward loop from a "smpl" chunk; bytes of the "data" chunk are copied as they are.
+// open answers kStrFormatMismatch for a file that is not RIFF "WAVE", E_FAIL for a broken chunk
+// layout (also a "data" chunk that runs past the file's end) and E_UNEXPECTED for a format the
+// engine cannot play or an inconsistent loop; a loop ends the stream after its last frame.
 //
 // Threading and results: as every stream reader (msnd_str_reader.h).
 #pragma once

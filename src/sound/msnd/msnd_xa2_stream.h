@@ -104,6 +104,14 @@ public:
     // Tests: the voice callback and the source voice (null when none).
     xaudio2::IXAudio2VoiceCallback* voiceCallback() { return &m_context; }
     xaudio2::IXAudio2SourceVoice* sourceVoice() const { return m_voice.voice(); }
+    // Tests: the source voice while the stream's last buffer is still to be submitted, else
+    // null; read under the request lock (waits while the voice thread works).
+    xaudio2::IXAudio2SourceVoice* feedingVoice() {
+        win32::EnterCriticalSection(&m_requestLock);
+        xaudio2::IXAudio2SourceVoice* voice = m_endSubmitted ? nullptr : m_voice.voice();
+        win32::LeaveCriticalSection(&m_requestLock);
+        return voice;
+    }
 
 private:
     enum RequestKind : std::uint32_t {
@@ -141,18 +149,36 @@ private:
 
     // Posts the request and waits until the voice thread has carried it out.
     win32::HRESULT post(const SRequest& request);
+    // The same without the device check (shutdown's Quit).
+    win32::HRESULT deliver(const SRequest& request);
     static unsigned threadMain(void* self);
     void run();
     win32::HRESULT runStart();
+    win32::HRESULT prime();
     win32::HRESULT apply();
     win32::HRESULT fill();
     void streamingLoop();
+    // The check after the end of the stream was submitted; true when the stream finished.
+    bool afterEndOfStream(bool* draining, std::uint64_t* lastSamples);
+    // *failed when the engine refused: the stream then fails.
+    win32::HRESULT pauseOrResume(std::uint32_t pause, bool* failed);
+    bool requestWaiting() const;
+    std::uint64_t samplesPlayed() const;
+    void stopAndFlush();
     void finish(std::uint32_t state);
+    // Clears the snapshot, destroys the voice and closes the semaphore; the state stays.
+    void abandonVoice();
+    // Sets the state and calls back when it differs.
+    void changeState(std::uint32_t state);
     void setState(std::uint32_t state);
+    void storeLoopCount(std::uint32_t loopCount, bool report);
+    void notify(std::uint32_t code, std::uint32_t value);
     void clearSnapshot();
     void updateSnapshot();
     void closeSemaphore();
+    void closeEvents();
 
+    win32::CRITICAL_SECTION m_postLock;  // one caller's request at a time
     win32::CRITICAL_SECTION m_requestLock;
     win32::CRITICAL_SECTION m_statusLock;
     win32::HANDLE m_thread = nullptr;
@@ -167,6 +193,7 @@ private:
     std::uint32_t m_completionIndex = 0;
     Callback m_callback = nullptr;
     void* m_callbackUser = nullptr;
+    // Written by the voice thread under the status lock, with the remaining loop count.
     std::uint32_t m_state = STR_STREAM_STOPPED;
     // The status snapshot, under the status lock.
     std::uint32_t m_position = 0;

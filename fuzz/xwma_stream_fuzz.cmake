@@ -1,0 +1,1 @@
+z64_add_fuzz_target(xwma_stream SOURCES ${CMAKE_CURRENT_LIST_DIR}/xwma_stream_fuzz.cpp DEPS z64_sound_msnd z64_testing)
