@@ -386,6 +386,7 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
     }
     ok &= writeV9tCorpus(corpus);
     ok &= z64test::saveSoundBankCorpus(corpus);
+    ok &= z64test::saveStreamCorpus(corpus);
     for (const z64test::ShaderCorpusFile& f : z64test::shaderFileCorpus()) {
         ok &= f.valid ? saveValid(corpus, "shader_file", f.name, f.bytes, f.payload)
                       : save(corpus / "shader_file" / f.name, f.bytes);

@@ -62,6 +62,21 @@ bool writeVorbis(const std::filesystem::path& folder) {
     return ok;
 }
 
+// 16-bit stereo with a forward loop over frames 100..799 of 1200: frames after 799 are cut.
+struct LoopWave {
+    WaveFile wave;
+    StreamBytes file;
+    StreamBytes cut;
+};
+LoopWave loopWave() {
+    LoopWave w;
+    w.wave = pcm16Wave(2, 44100, seededNoise(1200, 16, 20000, 2));
+    w.wave.loop = WaveLoop{1, 0, 0, 100, 799, false};
+    w.file = waveFile(w.wave);
+    w.cut.assign(w.wave.data.begin(), w.wave.data.begin() + 800 * 4);
+    return w;
+}
+
 bool writeWaves(const std::filesystem::path& folder) {
     bool ok = true;
     // 8-bit mono with an odd frame count (a pad byte after "data") behind an odd chunk.
@@ -74,14 +89,11 @@ bool writeWaves(const std::filesystem::path& folder) {
     w8.leadingChunks.push_back({"LIST", {'I', 'N', 'F', 'O', 'x'}, std::nullopt});
     ok &= savePair(folder, "pcm8_mono_22k.wav", waveFile(w8), w8.data);
 
-    // 16-bit stereo with a forward loop over frames 100..799 of 1200: frames after 799 are cut.
-    WaveFile w16 = pcm16Wave(2, 44100, seededNoise(1200, 16, 20000, 2));
-    w16.loop = WaveLoop{1, 0, 0, 100, 799, false};
-    const StreamBytes cut(w16.data.begin(), w16.data.begin() + 800 * 4);
-    ok &= savePair(folder, "pcm16_stereo_44k_loop.wav", waveFile(w16), cut);
+    const LoopWave loop = loopWave();
+    ok &= savePair(folder, "pcm16_stereo_44k_loop.wav", loop.file, loop.cut);
 
     // The same with "smpl" after "data": no loop, nothing cut.
-    WaveFile after = w16;
+    WaveFile after = loop.wave;
     after.loop->afterData = true;
     ok &= savePair(folder, "pcm16_stereo_44k_smpl_after.wav", waveFile(after), after.data);
 
@@ -125,7 +137,48 @@ bool writeXwma(const std::filesystem::path& folder) {
     return ok;
 }
 
+bool saveCorpusPair(const std::filesystem::path& corpus, const char* target,
+                    const std::string& name, const StreamBytes& file, const StreamBytes& expected) {
+    const std::filesystem::path folder = corpus / target / "valid";
+    std::filesystem::create_directories(folder);
+    return savePair(folder, name, file, expected);
+}
+
 }  // namespace stream_known_answers_io
+
+bool saveStreamCorpus(const std::filesystem::path& corpus) {
+    using namespace stream_known_answers_io;
+    bool ok = true;
+    // Small streams at the lowest quality, so that the corpus stays a few kilobytes.
+    VorbisTone mono{1, 48000, sineTone(1200, 48000, 440.0, 12000), {}, 0.0f, 0x7A760001};
+    ZvsFile monoZvs;
+    monoZvs.payload = vorbisStream(mono);
+    monoZvs.loopStart = 600;
+    ok &= saveCorpusPair(corpus, "zvs_stream", "mono_loop.zvs", zvsFile(monoZvs),
+                         decodedPcm(monoZvs.payload));
+    VorbisTone stereo{2,    48000,     sineTone(1000, 48000, 550.0, 9000, 2), {"LOOP=400"},
+                      0.0f, 0x7A760002};
+    const StreamBytes stereoOgg = vorbisStream(stereo);
+    ok &= saveCorpusPair(corpus, "zvs_stream", "stereo_loop_comment.ogg", stereoOgg,
+                         decodedPcm(stereoOgg));
+    // Four channels in two tracks (track byte 0), with a loop start past the end: no loop.
+    VorbisTone four{4, 48000, sineTone(600, 48000, 330.0, 8000, 4), {}, 0.0f, 0x7A760003};
+    ZvsFile fourZvs;
+    fourZvs.payload = vorbisStream(four);
+    fourZvs.flags = msnd::zvs::FLAG_TRACK_COUNT;
+    fourZvs.trackCount = 0;
+    fourZvs.loopStart = 0xFFFFFFF0u;
+    ok &= saveCorpusPair(corpus, "zvs_stream", "four_in_two_tracks.zvs", zvsFile(fourZvs),
+                         decodedPcm(fourZvs.payload));
+
+    const LoopWave loop = loopWave();
+    ok &= saveCorpusPair(corpus, "wave_stream", "pcm16_stereo_44k_loop.wav", loop.file, loop.cut);
+
+    const XwmaFile xwma = xwmaStream(2, 44100, 256, 6, 2048, 1000, 7);
+    ok &= saveCorpusPair(corpus, "xwma_stream", "small_stereo", xwmaFile(xwma),
+                         xwmaTableBytes(xwma.table));
+    return ok;
+}
 
 bool writeStreamKnownAnswers() {
     const std::filesystem::path folder = sourceRoot() / "src/sound/msnd/testdata/streams";
