@@ -32,6 +32,7 @@
 #include "testing/jtext_writer.h"
 #include "testing/model_file_writer.h"
 #include "testing/motion_file_writer.h"
+#include "testing/movie_writer.h"
 #include "testing/package_writer.h"
 #include "testing/pak_writer.h"
 #include "testing/placement_writer.h"
@@ -319,6 +320,47 @@ bool writeV9tCorpus(const std::filesystem::path& corpus) {
     return ok;
 }
 
+// Movie files: two small movies mixing colour and raw frames, their pictures as payload, and a
+// few broken ones.
+bool writeMovieCorpus(const std::filesystem::path& corpus) {
+    z64test::MovieDesc mixed =
+        z64test::solidColourMovie(4, 3, 3, 333667, false, {0xFF2040C0u, 0, 0x80000000u});
+    mixed.frames[1] = z64test::rawMovieFrame(
+        4, 3, [](std::uint32_t x, std::uint32_t y) { return 0x10203040u * (x + 1) + y * 0x0101u; });
+    z64test::MovieDesc audio = z64test::solidColourMovie(2, 2, 2, 400000, true, {0xFF00FF00u});
+    audio.frames.insert(audio.frames.begin(),
+                        z64test::rawMovieFrame(2, 2, [](std::uint32_t x, std::uint32_t y) {
+                            return x == y ? 0xFFFFFFFFu : 0x000000FFu;
+                        }));
+    const auto pictures = [](const z64test::MovieDesc& movie) {
+        Bytes out;
+        for (std::size_t f = 0; f < movie.frames.size(); ++f) {
+            const Bytes picture = z64test::movieFramePicture(movie, f);
+            out.insert(out.end(), picture.begin(), picture.end());
+        }
+        return out;
+    };
+    bool ok =
+        saveValid(corpus, "movie_file", "mixed_4x3", z64test::movieFile(mixed), pictures(mixed));
+    ok &= saveValid(corpus, "movie_file", "audio_2x2", z64test::movieFile(audio), pictures(audio));
+    const std::filesystem::path folder = corpus / "movie_file";
+    z64test::MovieDesc broken = mixed;
+    broken.magic = 0x4D34365Au + 1;
+    ok &= save(folder / "bad_magic", z64test::movieFile(broken));
+    broken = mixed;
+    broken.trailing = {0};
+    ok &= save(folder / "trailing_byte", z64test::movieFile(broken));
+    broken = mixed;
+    broken.frames[1].pixels.resize(40);
+    ok &= save(folder / "short_raw_frame", z64test::movieFile(broken));
+    broken = mixed;
+    broken.width = 4096;
+    broken.height = 4096;
+    broken.frameCount = 100000;
+    ok &= save(folder / "huge_count", z64test::movieFile(broken));
+    return ok;
+}
+
 bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
                       const Bytes& system) {
     bool ok = true;
@@ -483,6 +525,7 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
         ok &= f.valid ? saveValid(corpus, "balloon_select", f.name, f.bytes, f.payload)
                       : save(corpus / "balloon_select" / f.name, f.bytes);
     }
+    ok &= writeMovieCorpus(corpus);
     return ok;
 }
 
