@@ -7,10 +7,9 @@ namespace z64test {
 
 std::vector<std::uint8_t> movieFile(const MovieDesc& movie) {
     std::vector<std::uint8_t> out;
-    if (movie.magic)
-        appendWord(out, *movie.magic);
-    else
-        out.insert(out.end(), {'Z', '6', '4', 'M'});
+    out.reserve(28);
+    // "Z64M" as a little-endian word.
+    appendWord(out, movie.magic.value_or(0x4D34365Au));
     appendWord(out, movie.version.value_or(1));
     appendWord(out, movie.width);
     appendWord(out, movie.height);

@@ -136,8 +136,8 @@ TEST_F(ItemSelectGolden, TheGridScreenMatchesItsExpectedImage) {
     EXPECT_EQ(output.find("could not be loaded"), std::string::npos) << output;
     ASSERT_EQ(app.frame.width, vantor::golden_test::kGoldenWidth);
     ASSERT_EQ(app.frame.height, vantor::golden_test::kGoldenHeight);
-    const fs::path expectedPath = z64test::sourceRoot() / vantor::golden_test::kGoldenFolder /
-                                  (std::string(kFrameName) + ".png");
+    fs::path expectedPath = z64test::sourceRoot() / vantor::golden_test::kGoldenFolder / kFrameName;
+    expectedPath += ".png";
     if (vantor::golden_test::goldenUpdating()) {
         EXPECT_TRUE(d3d9::writePng(expectedPath.c_str(), app.frame.width, app.frame.height,
                                    app.frame.bgra.data(), app.frame.width * 4, false))
