@@ -20,6 +20,9 @@ namespace win32 {
 namespace detail {
 // Wakes the waits on several objects (WaitForMultipleObjects) to look at their objects again.
 void wakeMultipleWaits();
+// Ends the calling thread's message queue (its windows go with it); a thread calls it as it
+// ends, before it counts as ended.
+void endThreadMessageQueue();
 }  // namespace detail
 
 // An object's condition: every notification also wakes the waits on several objects.

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/win32/kernel_object.h"
 #include "platform/win32/native_path.h"
 #include "platform/win32/window_state.h"
 
@@ -56,6 +57,16 @@ struct ThreadQueue {
 };
 
 thread_local ThreadQueue t_queue;
+
+}  // namespace
+
+void detail::endThreadMessageQueue() {
+    if (t_queue.queue == nullptr) return;
+    const std::shared_ptr<Queue> queue = std::move(t_queue.queue);
+    endQueue(queue);
+}
+
+namespace {
 
 // Z64_CLOSE_AFTER_FRAMES: a decimal count; anything else (or nothing) means never.
 int closeSettingFromEnvironment() {

@@ -57,6 +57,8 @@ void* threadMain(void* raw) {
         self->changed.wait(lock, [self] { return self->suspendCount == 0; });
     }
     DWORD code = self->proc(self->arg);
+    // The thread's windows and queue end with it, before a wait on it returns.
+    detail::endThreadMessageQueue();
     {
         std::lock_guard lock(self->mutex);
         self->exitCode = code;
