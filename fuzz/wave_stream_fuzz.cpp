@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "fuzz_decode.h"
-#include "sound/msnd/msnd_source_voice.h"
 #include "sound/msnd/msnd_str_file.h"
 #include "sound/msnd/msnd_str_reader_slot.h"
 #include "testing/audio_rig.h"
@@ -23,35 +22,15 @@ constexpr std::uint32_t kLoopPasses = 2;
 
 using z64test::fuzzCheck;
 
-struct Played {
-    win32::HRESULT open = win32::E_FAIL;
-    win32::HRESULT start = win32::E_FAIL;
-    msnd::SStrInfo info{};
-    z64test::SFeedResult feed;
-};
-
-Played playOnce(z64test::AudioRig& rig, msnd::CMsndStrFile* file,
-                std::vector<std::uint8_t>* decode) {
-    Played p;
-    msnd::CMsndStrReaderSlot slot;
-    if (decode != nullptr) {
-        fuzzCheck(slot.setBuffer(decode->data(), static_cast<std::uint32_t>(decode->size())) == 0);
-    }
-    p.open = slot.openReader(file, 0);
-    if (p.open >= 0) {
-        fuzzCheck(file->isInUse());
-        fuzzCheck(slot.getInfo(&p.info));
-        p.start = slot.startAt(msnd::STR_POSITION_FRAMES, 0);
-        if (p.start >= 0) {
-            z64test::SFeedOptions options;
-            options.loopCount = kLoopPasses;
-            options.maxBuffers = 24;
-            options.maxPasses = 400;
-            p.feed = z64test::feedStream(rig, slot, options);
-        }
-        fuzzCheck(slot.releaseReader() == 0);
-    }
-    fuzzCheck(!file->isInUse());
+z64test::SStreamPlay playOnce(z64test::AudioRig& rig, msnd::CMsndStrFile* file,
+                              std::vector<std::uint8_t>* decode) {
+    z64test::SFeedOptions options;
+    options.loopCount = kLoopPasses;
+    options.maxBuffers = 24;
+    options.maxPasses = 400;
+    const z64test::SStreamPlay p = z64test::playStreamFile(rig, file, decode, options);
+    if (p.open >= 0) fuzzCheck(p.heldWhileOpen);
+    fuzzCheck(p.releasedAfter);
     return p;
 }
 
@@ -67,12 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t empty = 0;
     fuzzCheck(memory.openFromMemory(bytes.empty() ? &empty : bytes.data(),
                                     static_cast<std::uint32_t>(bytes.size()), nullptr) == 0);
-    const Played m = playOnce(rig, &memory, nullptr);
+    const z64test::SStreamPlay m = playOnce(rig, &memory, nullptr);
 
     z64test::MemoryDiscFile disc;
     fuzzCheck(disc.open(bytes) == 0);
     std::vector<std::uint8_t> decode(kDecodeBytes);
-    const Played d = playOnce(rig, &disc, &decode);
+    const z64test::SStreamPlay d = playOnce(rig, &disc, &decode);
 
     // A disc file shorter than the format probe is not recognised; otherwise the two forms of a
     // wave file agree.
@@ -96,34 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
                               std::vector<std::uint8_t>& out) {
     out.clear();
-    if (size == 0 || size > kMaxInput) return false;
-    const std::vector<std::uint8_t> bytes(data, data + size);
-    msnd::CMsndStrFile memory;
-    if (memory.openFromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), nullptr) != 0)
-        return false;
-    msnd::CMsndStrReaderSlot slot;
-    if (slot.openReader(&memory, 0) < 0 || slot.startAt(msnd::STR_POSITION_FRAMES, 0) < 0)
-        return false;
-    z64test::AudioRig rig;
-    if (rig.result() != 0) return false;
-    msnd::CMsndSourceVoice voice;
-    if (voice.create(rig.core(), slot.getFormat(), 0, false, 1, 1.0f, 0, 0, 2.0f, nullptr, 0, false,
-                     0) < 0)
-        return false;
-    // The voice is never started: it only keeps the buffers the reader submits.
-    constexpr std::uint32_t kBuffers = 32;
-    constexpr std::uint32_t kBytes = 32768;
-    std::vector<std::uint8_t> buffers(std::size_t{kBuffers} * kBytes);
-    msnd::SStrBufferDesc descs[kBuffers] = {};
-    const std::uint32_t frameBytes = slot.getFormat()->nBlockAlign;
-    std::uint32_t loops = 0;
-    bool last = false;
-    for (std::uint32_t i = 0; i < kBuffers && !last; ++i) {
-        std::uint8_t* at = buffers.data() + std::size_t{i} * kBytes;
-        if (slot.submit(&voice, at, kBytes, &descs[i], &loops) != 0) break;
-        out.insert(out.end(), at, at + std::size_t{descs[i].frames} * frameBytes);
-        last = (descs[i].flags & msnd::STR_BUFFER_LAST) != 0;
-    }
-    voice.destroy();
-    return last;
+    if (size > kMaxInput) return false;
+    return z64test::submitWithoutPlaying(
+        data, size, 32768, 32,
+        [&](const xaudio2::WAVEFORMATEX& format, const msnd::SStrBufferDesc& desc,
+            const std::uint8_t* buffer) {
+            out.insert(out.end(), buffer, buffer + std::size_t{desc.frames} * format.nBlockAlign);
+        });
 }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "fuzz_decode.h"
-#include "sound/msnd/msnd_source_voice.h"
 #include "sound/msnd/msnd_str_file.h"
 #include "sound/msnd/msnd_str_reader_slot.h"
 #include "testing/audio_rig.h"
@@ -22,43 +21,24 @@ constexpr std::uint32_t kDecodeBytes = 128 * 1024;
 
 using z64test::fuzzCheck;
 
-struct Played {
-    win32::HRESULT open = win32::E_FAIL;
-    win32::HRESULT start = win32::E_FAIL;
-    msnd::SStrInfo info{};
-    z64test::SFeedResult feed;
-};
-
-Played playOnce(z64test::AudioRig& rig, msnd::CMsndStrFile* file,
-                std::vector<std::uint8_t>* decode) {
-    Played p;
-    msnd::CMsndStrReaderSlot slot;
-    if (decode != nullptr) {
-        fuzzCheck(slot.setBuffer(decode->data(), static_cast<std::uint32_t>(decode->size())) == 0);
-    }
-    p.open = slot.openReader(file, 0);
-    if (p.open >= 0) {
-        fuzzCheck(file->isInUse());
-        fuzzCheck(slot.getInfo(&p.info));
-        fuzzCheck(slot.getLoopLength() == 0);
-        p.start = slot.startAt(msnd::STR_POSITION_FRAMES, 0);
-        if (p.start >= 0) {
-            z64test::SFeedOptions options;
-            options.loopCount = 2;  // never used: xWMA does not loop
-            options.maxBuffers = 48;
-            options.maxPasses = 400;
-            p.feed = z64test::feedStream(rig, slot, options);
-            fuzzCheck(p.feed.loopPasses == 0);
-            std::uint32_t previous = 0;
-            for (std::uint32_t end : p.feed.endPositions) {
-                fuzzCheck(end >= previous && end <= p.info.totalFrames);
-                previous = end;
-            }
-            if (p.feed.ended) fuzzCheck(previous == p.info.totalFrames);
+z64test::SStreamPlay playOnce(z64test::AudioRig& rig, msnd::CMsndStrFile* file,
+                              std::vector<std::uint8_t>* decode) {
+    z64test::SFeedOptions options;
+    options.loopCount = 2;  // never used: xWMA does not loop
+    options.maxBuffers = 48;
+    options.maxPasses = 400;
+    const z64test::SStreamPlay p = z64test::playStreamFile(rig, file, decode, options);
+    if (p.open >= 0) fuzzCheck(p.heldWhileOpen);
+    fuzzCheck(p.releasedAfter);
+    if (p.start >= 0) {
+        fuzzCheck(p.feed.loopPasses == 0);
+        std::uint32_t previous = 0;
+        for (std::uint32_t end : p.feed.endPositions) {
+            fuzzCheck(end >= previous && end <= p.info.totalFrames);
+            previous = end;
         }
-        fuzzCheck(slot.releaseReader() == 0);
+        if (p.feed.ended) fuzzCheck(previous == p.info.totalFrames);
     }
-    fuzzCheck(!file->isInUse());
     return p;
 }
 
@@ -74,12 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t empty = 0;
     fuzzCheck(memory.openFromMemory(bytes.empty() ? &empty : bytes.data(),
                                     static_cast<std::uint32_t>(bytes.size()), nullptr) == 0);
-    const Played m = playOnce(rig, &memory, nullptr);
+    const z64test::SStreamPlay m = playOnce(rig, &memory, nullptr);
 
     z64test::MemoryDiscFile disc;
     fuzzCheck(disc.open(bytes) == 0);
     std::vector<std::uint8_t> decode(kDecodeBytes);
-    const Played d = playOnce(rig, &disc, &decode);
+    const z64test::SStreamPlay d = playOnce(rig, &disc, &decode);
 
     msnd::CMsndStrReaderSlot bare;
     msnd::SStrInfo probed{};
@@ -111,35 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
                               std::vector<std::uint8_t>& out) {
     out.clear();
-    if (size == 0 || size > kMaxInput) return false;
-    const std::vector<std::uint8_t> bytes(data, data + size);
-    msnd::CMsndStrFile memory;
-    if (memory.openFromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), nullptr) != 0)
-        return false;
-    msnd::CMsndStrReaderSlot slot;
-    if (slot.openReader(&memory, 0) < 0 || slot.startAt(msnd::STR_POSITION_FRAMES, 0) < 0)
-        return false;
-    z64test::AudioRig rig;
-    if (rig.result() != 0) return false;
-    msnd::CMsndSourceVoice voice;
-    if (voice.create(rig.core(), slot.getFormat(), 0, false, 1, 1.0f, 0, 0, 2.0f, nullptr, 0, false,
-                     0) < 0)
-        return false;
-    // The voice is never started: it only keeps the packets the reader submits.
-    constexpr std::uint32_t kBuffers = 48;
-    const std::uint32_t packetBytes = slot.getFormat()->nBlockAlign;
-    std::vector<std::uint8_t> buffers(std::size_t{kBuffers} * packetBytes);
-    msnd::SStrBufferDesc descs[kBuffers] = {};
+    if (size > kMaxInput) return false;
     std::uint32_t decoded = 0;
-    bool last = false;
-    for (std::uint32_t i = 0; i < kBuffers && !last; ++i) {
-        std::uint8_t* at = buffers.data() + std::size_t{i} * packetBytes;
-        if (slot.submit(&voice, at, packetBytes, &descs[i], nullptr) != 0) break;
-        fuzzCheck(descs[i].packetCount == 1);
-        decoded += descs[i].decodedBytes;
-        for (int b = 0; b < 4; ++b) out.push_back(static_cast<std::uint8_t>(decoded >> (8 * b)));
-        last = (descs[i].flags & msnd::STR_BUFFER_LAST) != 0;
-    }
-    voice.destroy();
-    return last;
+    return z64test::submitWithoutPlaying(
+        data, size, 0, 48,
+        [&](const xaudio2::WAVEFORMATEX&, const msnd::SStrBufferDesc& desc, const std::uint8_t*) {
+            fuzzCheck(desc.packetCount == 1);
+            decoded += desc.decodedBytes;
+            for (int b = 0; b < 4; ++b)
+                out.push_back(static_cast<std::uint8_t>(decoded >> (8 * b)));
+        });
 }

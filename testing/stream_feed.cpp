@@ -3,6 +3,7 @@
 
 #include "platform/xaudio2/xaudio2.h"
 #include "sound/msnd/msnd_source_voice.h"
+#include "sound/msnd/msnd_str_file.h"
 #include "sound/msnd/msnd_str_reader_slot.h"
 #include "testing/platform_hooks.h"
 
@@ -92,6 +93,61 @@ SFeedResult feedStream(AudioRig& rig, msnd::CMsndStrReaderSlot& slot, const SFee
     voice.voice()->Stop(0, 0);
     voice.destroy();
     return result;
+}
+
+SStreamPlay playStreamFile(AudioRig& rig, msnd::CMsndStrFile* file,
+                           std::vector<std::uint8_t>* decode, const SFeedOptions& options) {
+    SStreamPlay p;
+    msnd::CMsndStrReaderSlot slot;
+    if (decode != nullptr &&
+        slot.setBuffer(decode->data(), static_cast<std::uint32_t>(decode->size())) != 0) {
+        return p;
+    }
+    p.open = slot.openReader(file, 0);
+    if (p.open >= 0) {
+        p.heldWhileOpen = file->isInUse();
+        slot.getInfo(&p.info);
+        p.start = slot.startAt(msnd::STR_POSITION_FRAMES, 0);
+        if (p.start >= 0) p.feed = feedStream(rig, slot, options);
+        slot.releaseReader();
+    }
+    p.releasedAfter = !file->isInUse();
+    return p;
+}
+
+bool submitWithoutPlaying(
+    const std::uint8_t* data, std::size_t size, std::uint32_t bufferBytes, std::uint32_t maxBuffers,
+    const std::function<void(const xaudio2::WAVEFORMATEX& format, const msnd::SStrBufferDesc& desc,
+                             const std::uint8_t* buffer)>& take) {
+    if (size == 0 || size > UINT32_MAX) return false;
+    // An exact copy, so that a read past the input's end is caught.
+    const std::vector<std::uint8_t> bytes(data, data + size);
+    msnd::CMsndStrFile memory;
+    if (memory.openFromMemory(bytes.data(), static_cast<std::uint32_t>(size), nullptr) != 0)
+        return false;
+    msnd::CMsndStrReaderSlot slot;
+    if (slot.openReader(&memory, 0) < 0 || slot.startAt(msnd::STR_POSITION_FRAMES, 0) < 0)
+        return false;
+    AudioRig rig;
+    if (rig.result() != 0) return false;
+    const xaudio2::WAVEFORMATEX* format = slot.getFormat();
+    msnd::CMsndSourceVoice voice;
+    if (voice.create(rig.core(), format, 0, false, 1, 1.0f, 0, 0, 2.0f, nullptr, 0, false, 0) < 0)
+        return false;
+    if (bufferBytes == 0) bufferBytes = format->nBlockAlign;
+    // The voice keeps every buffer until it is destroyed: each gets its own room.
+    std::vector<std::uint8_t> buffers(std::size_t{maxBuffers} * bufferBytes);
+    std::vector<msnd::SStrBufferDesc> descs(maxBuffers);
+    std::uint32_t loops = 0;
+    bool last = false;
+    for (std::uint32_t i = 0; i < maxBuffers && !last; ++i) {
+        std::uint8_t* at = buffers.data() + std::size_t{i} * bufferBytes;
+        if (slot.submit(&voice, at, bufferBytes, &descs[i], &loops) != 0) break;
+        take(*format, descs[i], at);
+        last = (descs[i].flags & msnd::STR_BUFFER_LAST) != 0;
+    }
+    voice.destroy();
+    return last;
 }
 
 }  // namespace z64test
