@@ -64,6 +64,7 @@ using WORD = std::uint16_t;
 using BYTE = std::uint8_t;
 using FLOAT = float;
 using HWND = void*;
+using HMONITOR = void*;
 using D3DCOLOR = std::uint32_t;
 
 constexpr HRESULT D3D_OK = 0;
