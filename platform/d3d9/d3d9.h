@@ -587,6 +587,8 @@ public:
                                        DWORD* qualityLevels) const;
     HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
                          D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device);
+    // A distinct non-null monitor for each adapter; null for an adapter out of range.
+    HMONITOR GetAdapterMonitor(UINT adapter) const;
 
     Script& script() { return *script_; }
 

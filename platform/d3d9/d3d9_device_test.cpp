@@ -140,6 +140,35 @@ TEST_F(SurfaceDeviceTest, StretchRectCopiesAndScalesWithPointSampling) {
         EXPECT_EQ(o->Release(), 0u);
 }
 
+// What a movie presenter does: a lockable default-pool plain surface of the video's format
+// filled by the decoder, copied whole into level 0 of a render-target texture.
+TEST_F(SurfaceDeviceTest, StretchRectFromAPlainSurfaceIntoARenderTargetTextureLevel) {
+    IDirect3DSurface9* frame = nullptr;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(3, 2, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &frame,
+                                                  nullptr),
+              D3D_OK);
+    D3DLOCKED_RECT lr{};
+    ASSERT_EQ(frame->LockRect(&lr, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < 2; ++y)
+        for (UINT x = 0; x < 3; ++x) {
+            const std::uint32_t v = 0x00102030u + y * 0x10 + x;
+            std::memcpy(static_cast<std::uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, &v, 4);
+        }
+    ASSERT_EQ(frame->UnlockRect(), D3D_OK);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(3, 2, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8,
+                                    D3DPOOL_DEFAULT, &texture, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* level = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+    ASSERT_EQ(device->StretchRect(frame, nullptr, level, nullptr, D3DTEXF_NONE), D3D_OK);
+    for (UINT y = 0; y < 2; ++y)
+        for (UINT x = 0; x < 3; ++x) EXPECT_EQ(pixel32(level, x, y), 0x00102030u + y * 0x10 + x);
+    level->Release();
+    EXPECT_EQ(texture->Release(), 0u);
+    EXPECT_EQ(frame->Release(), 0u);
+}
+
 TEST_F(SurfaceDeviceTest, RenderTargetTextureReadsBackThroughGetRenderTargetData) {
     IDirect3DTexture9* tex = nullptr;
     ASSERT_EQ(device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8,
@@ -515,6 +544,10 @@ TEST(D3d9Factory, DeviceCreationChecksAndScriptedFailure) {
     ASSERT_NE(d3d, nullptr);
     d3d->script().adapterCount = 2;
     EXPECT_EQ(d3d->GetAdapterCount(), 2u);
+    EXPECT_NE(d3d->GetAdapterMonitor(0), nullptr);
+    EXPECT_NE(d3d->GetAdapterMonitor(1), nullptr);
+    EXPECT_NE(d3d->GetAdapterMonitor(0), d3d->GetAdapterMonitor(1));
+    EXPECT_EQ(d3d->GetAdapterMonitor(2), nullptr);
     IDirect3DDevice9* device = nullptr;
     D3DPRESENT_PARAMETERS p = testing::windowedParams();
     d3d->script().failNext(Op::CreateDevice, D3DERR_NOTAVAILABLE);

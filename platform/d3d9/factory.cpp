@@ -89,6 +89,12 @@ HRESULT IDirect3D9::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) co
     return D3D_OK;
 }
 
+HMONITOR IDirect3D9::GetAdapterMonitor(UINT adapter) const {
+    if (adapter >= script_->adapterCount) return nullptr;
+    // An opaque token: nothing reads through it.
+    return reinterpret_cast<HMONITOR>((static_cast<std::uintptr_t>(adapter) + 1) << 4);
+}
+
 HRESULT IDirect3D9::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) const {
     if (!caps || adapter >= script_->adapterCount) return D3DERR_INVALIDCALL;
     *caps = script_->caps;

@@ -4,29 +4,44 @@
 //
 // Contract, in brief:
 // - Classes are registered with the COM layer of platform/win32 (registerDShowClasses, also done
-//   by the first hooks call); objects are made with CoCreateInstance and counted like COM objects.
-//   Objects, threads and every container live in C-runtime memory.
-// - RenderFile reads the file through platform/win32's files and accepts only our movie format
+//   when the library starts and by the first hooks call); objects are made with CoCreateInstance
+//   and counted like COM objects. Objects, threads and every container live in C-runtime memory.
+// - RenderFile reads the file through platform/win32's files (the UTF-16 name taken to the ANSI
+//   code page, so both slashes and any case resolve) and accepts only our movie format
 //   (movie_file.h), whatever its name: it adds a source filter "Source", a video decoder "Video
-//   Decoder" connected to the graph's VMR9 filter (one must have been added), and, for a movie
-//   with audio, a DMO wrapper filter "Audio Decoder" connected to the audio renderer already in
-//   the graph or else to a default renderer "Default DirectSound Device" that it adds. Anything
-//   else answers VFW_E_UNSUPPORTED_STREAM and leaves the graph as it was; a missing file
-//   answers VFW_E_NOT_FOUND.
+//   Decoder" connected to the graph's VMR9 filter (one with a free input must have been added,
+//   else E_FAIL), and, for a movie with audio, a DMO wrapper filter "Audio Decoder" connected to
+//   the audio renderer already in the graph or else to a default renderer "Default DirectSound
+//   Device" that it adds. Anything else answers VFW_E_UNSUPPORTED_STREAM and leaves the graph as
+//   it was; a missing file answers VFW_E_NOT_FOUND. Seeking without a movie answers E_NOTIMPL.
+// - Pins connect and disconnect only while the graph is stopped (VFW_E_WRONG_STATE); Disconnect
+//   frees one side and answers S_FALSE for a free pin; ConnectDirect needs both sides free
+//   (VFW_E_ALREADY_CONNECTED) and of one media type (VFW_E_TYPE_NOT_ACCEPTED). The graph always
+//   answers IBasicAudio; its calls answer E_NOTIMPL while the graph holds no audio renderer.
 // - Time: the stream time of a running graph follows platform/win32's clock. The current
-//   position (media time, 100 ns) is the position where the graph last started plus the time
+//   position (media time, 100 ns) is the position where the graph last ran from plus the time
 //   run since, capped at the stop position; a paused or stopped graph keeps its position. At the
-//   stop position the graph stays running. A streaming thread presents each frame whose start
-//   time has come: InitializeDevice once per connection (movie size, D3DFMT_X8R8G8B8), then for
-//   each frame the frame's pixels written into a surface got with GetSurface and PresentImage
-//   with its start and end times relative to the position where the graph last started.
-//   GetState and the position queries first wait (bounded, one second) until the presentations
-//   already due have been made, so what a caller reads is deterministic under a manual clock.
+//   stop position the graph stays running. Each frame whose start time has come is presented
+//   once, in order, on the graph's streaming thread: InitializeDevice once per connection of the
+//   VMR9 (movie size, D3DFMT_X8R8G8B8, three surfaces asked), then the frame's pixels written
+//   into a surface got with GetSurface and PresentImage with its start and end times relative to
+//   the segment start (the position of the last seek, or where the graph last left the stopped
+//   state; a pause keeps the segment). The thread does this when GetState, a position query, Pause,
+//   Stop, StopWhenReady, SetPositions or waitForPresentations asks for the presentations due, and
+//   the caller waits (bounded, one second) until they are made: so the device the presenter draws
+//   with is never used by two threads at once, and what a caller reads is deterministic under
+//   a manual clock. Callers must not hold a lock the presenter takes while they query.
+//   A failed InitializeDevice shows nothing until the VMR9 is connected again. Losing the
+//   connection (Disconnect, RemoveFilter, the graph's end) calls TerminateDevice.
+// - The VMR9 lets its allocator-presenter go once only the references its notify handed out are
+//   left, so the presenter holding the notify does not keep both alive.
 // - A state change (Run, Pause, Stop, StopWhenReady) stays intermediate: GetState answers
 //   VFW_S_STATE_INTERMEDIATE with the new state for a settable number of queries (1 by default),
-//   then S_OK. StopWhenReady stops at the current position.
+//   then S_OK; a call that changes nothing starts no intermediate answers. StopWhenReady stops
+//   at the current position.
 // - IMediaSeeking accepts TIME_FORMAT_MEDIA_TIME, and TIME_FORMAT_BYTE only when a hook allows
 //   it (the byte position of the stand-in is the media time, for the arithmetic to be testable).
+//   Positions set are clamped to the movie.
 // - Hooks (namespace dshow_hooks): the audio renderer entries of the device enumerator, failure
 //   of a named call, the intermediate count, and read-back of the last graph: its filters by
 //   name, connections, property-bag writes, positions, run count and audio volume.
@@ -60,6 +75,7 @@ constexpr HRESULT VFW_E_NOT_FOUND = static_cast<HRESULT>(0x80040216u);
 constexpr HRESULT VFW_E_NOT_CONNECTED = static_cast<HRESULT>(0x80040209u);
 constexpr HRESULT VFW_E_ALREADY_CONNECTED = static_cast<HRESULT>(0x80040204u);
 constexpr HRESULT VFW_E_WRONG_STATE = static_cast<HRESULT>(0x80040227u);
+constexpr HRESULT VFW_E_TYPE_NOT_ACCEPTED = static_cast<HRESULT>(0x8004022Au);
 
 // Filter states.
 constexpr OAFilterState State_Stopped = 0;
@@ -271,8 +287,7 @@ protected:
 
 class IVMRSurfaceAllocator9 : public IUnknown {
 public:
-    virtual HRESULT InitializeDevice(DWORD_PTR userId, VMR9AllocationInfo* info,
-                                     DWORD* count) = 0;
+    virtual HRESULT InitializeDevice(DWORD_PTR userId, VMR9AllocationInfo* info, DWORD* count) = 0;
     virtual HRESULT TerminateDevice(DWORD_PTR userId) = 0;
     virtual HRESULT GetSurface(DWORD_PTR userId, DWORD index, DWORD flags,
                                d3d9::IDirect3DSurface9** surface) = 0;
@@ -341,7 +356,9 @@ namespace dshow_hooks {
 void setAudioRenderers(const char16_t* const* names, int count);
 // The next `count` calls of the named method ("RenderFile", "AddFilter", "GetState",
 // "SetPositions", "put_Volume", "InitializeDevice", "AllocateSurfaceHelper", ...) answer
-// `result` (count 0 clears).
+// `result` (count 0 clears). "InitializeDevice" is the VMR9's call of the presenter, which it
+// then does not make. A graph's QueryInterface is named with the interface, as
+// "QueryInterface(IMediaSeeking)"; property bags' calls are "Read" and "Write".
 void failCall(const char* method, HRESULT result, int count = 1);
 // How many GetState queries a state change stays intermediate for (default 1).
 void setIntermediateQueries(int count);
@@ -356,7 +373,8 @@ struct GraphView {
     char filters[512];
     // Connections as "Output>Input" filter names, separated by '|'.
     char connections[512];
-    // Property-bag writes as "Filter:Name=value", separated by '|'.
+    // Property-bag writes of the graph's DMO wrappers as "Filter:Name=value", separated by '|':
+    // the last value of each name (booleans as 1 or 0), in the order first written.
     char propertyWrites[256];
     OAFilterState state;
     LONGLONG currentPosition;
@@ -364,8 +382,9 @@ struct GraphView {
     int runCount;
     bool hasAudioVolume;
     LONG audioVolume;
+    // Frames handed to the presenter with PresentImage.
     int presentedFrames;
-    // The name (UTF-8) of the audio renderer the graph holds, empty when none.
+    // The device entry (UTF-8) of the audio renderer the graph holds, empty when none.
     char audioRenderer[256];
 };
 GraphView lastGraph();

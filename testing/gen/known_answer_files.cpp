@@ -42,6 +42,7 @@
 #include "testing/shader_list_writer.h"
 #include "testing/shape_file_writer.h"
 #include "testing/sound_bank_writer.h"
+#include "testing/stream_set_writer.h"
 #include "testing/terrain_shader_corpus.h"
 #include "testing/ui_anim_writer.h"
 #include "testing/ui_layout_writer.h"
@@ -361,6 +362,16 @@ bool writeMovieCorpus(const std::filesystem::path& corpus) {
     return ok;
 }
 
+// Stream sets: whole sets (streams following the header), valid ones beside their streams.
+bool writeStreamSetCorpus(const std::filesystem::path& corpus) {
+    bool ok = true;
+    for (const z64test::StreamSetCorpusFile& f : z64test::streamSetCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "stream_set", f.name, f.bytes, f.payload)
+                      : save(corpus / "stream_set" / f.name, f.bytes);
+    }
+    return ok;
+}
+
 bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
                       const Bytes& system) {
     bool ok = true;
@@ -526,6 +537,7 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
                       : save(corpus / "balloon_select" / f.name, f.bytes);
     }
     ok &= writeMovieCorpus(corpus);
+    ok &= writeStreamSetCorpus(corpus);
     return ok;
 }
 

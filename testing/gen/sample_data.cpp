@@ -34,6 +34,7 @@
 #include "testing/gen/stage_sample_writer.h"
 #include "testing/gen/system_message_writer.h"
 #include "testing/gen/title_sample_writer.h"
+#include "testing/movie_writer.h"
 #include "testing/post_effect_pack_writer.h"
 #include "testing/shader_file_writer.h"
 #include "testing/v9t_writer.h"
@@ -108,6 +109,19 @@ SampleBytes effectPackTableSample() {
     return codedText(z64test::xmlTableText(rows, "EffPackData", "Data"));
 }
 
+// The title's demo movie (movie 0): two seconds of 1280 x 720 at 30 frames a second, four
+// half-second runs of one colour each, no sound.
+SampleBytes openingMovieSample() {
+    constexpr std::uint32_t kColours[4] = {0xFF102040u, 0xFF204080u, 0xFF3060C0u, 0xFF80B0F0u};
+    z64test::MovieDesc movie;
+    movie.width = 1280;
+    movie.height = 720;
+    movie.duration = 333333;
+    for (const std::uint32_t colour : kColours)
+        for (int i = 0; i < 15; ++i) movie.frames.push_back({0, colour, {}});
+    return z64test::movieFile(movie);
+}
+
 // Every writer-made file of sample-data/. Resources live under Data/Win32/.
 std::vector<SampleFile> sampleFiles() {
     std::vector<SampleFile> files;
@@ -172,6 +186,7 @@ std::vector<SampleFile> sampleFiles() {
     for (auto& [path, bytes] : z64test::eventMessageSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::balloonSelectSampleFiles()) files.push_back({path, bytes});
     files.push_back({"Saves/effect/eff_pack_data.xml.e", effectPackTableSample()});
+    files.push_back({"Data/Win32/Movie/opening.wmv", openingMovieSample()});
     return files;
 }
 

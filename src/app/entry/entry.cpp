@@ -27,6 +27,7 @@
 #include "platform/win32/win32.h"
 #include "save/achievement/store_bridge.h"
 #include "scene/services/scene_queries.h"
+#include "sound/movie/movie_player.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ bool entryFrameworkQuitting() {
 void runGameThread(VNFramework& framework) {
     vantor::setDeviceLostCallbacks(&vantor::onDeviceLostCallback, &vantor::onDeviceResetCallback);
     vantor::setSceneQueries(&entryFrameworkQuitting, &vantor::isDeviceRecovering);
+    vantor::setMovieDeviceLostQuery(&vantor::isDeviceLost);
     if (framework.initialize(0, 0) != 0) {
         framework.finalize();
         g_flags.initFailed.store(1);

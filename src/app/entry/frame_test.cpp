@@ -10,7 +10,8 @@
 
 #include "app/entry/frame_test_support.h"
 #include "gfx/services/device_lost_resolver.h"
-#include "sound/system/sound_device.h"
+#include "sound/mgfx/sound_device.h"
+#include "sound/msnd/msnd_device_core.h"
 #include "sound/system/sound_system.h"
 
 namespace {
@@ -94,17 +95,42 @@ TEST_F(FrameTest, AFrameClearsWithTheBackgroundColour) {
     EXPECT_EQ(framework.clearColor, 0xFF102030u);
 }
 
-TEST_F(FrameTest, EachFrameUpdatesSoundDeviceEntryZero) {
+// A client of the device core that notes, at each update, whether the frame had presented yet.
+class PresentWatch final : public msnd::IMsndDeviceClient {
+public:
+    explicit PresentWatch(d3d9::IDirect3DDevice9* d3d) : m_d3d(d3d) {}
+    void applyRequests(int) override {}
+    void update(int) override {
+        ++updates;
+        const std::vector<std::string> calls = m_d3d->callLog();
+        if (std::find(calls.begin(), calls.end(), "Present") != calls.end()) ++afterPresent;
+    }
+    int updates = 0;
+    int afterPresent = 0;
+
+private:
+    d3d9::IDirect3DDevice9* m_d3d;
+};
+
+TEST_F(FrameTest, EachFrameUpdatesSlotZerosSoundDeviceBeforeItPresents) {
     ASSERT_EQ(vantor::getSoundDeviceEntry(0), nullptr);
     framework.take();
     vantor::doFrame();  // no sound system: nothing to update, the frame still presents
     EXPECT_EQ(framework.take().back(), "Present");
     ASSERT_TRUE(vantor::startSoundSystem(mgfx::getSystem()->getAllocator()));
-    msnd::SoundDeviceEntry* entry = vantor::getSoundDeviceEntry(0);
-    ASSERT_NE(entry, nullptr);
-    for (int i = 0; i < 3; ++i) vantor::doFrame();
-    EXPECT_EQ(entry->updateCount(), 3u);
-    EXPECT_EQ(entry->lastFlag(), 0u);
+    mgfx::CSoundDevice* sound = vantor::getSoundDeviceEntry(0);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound, mgfx::getSoundDevice(0));
+    PresentWatch watch(device->getD3DDevice());
+    ASSERT_EQ(sound->getCore()->registerSeManager(&watch), 0);
+    for (int i = 0; i < 3; ++i) {
+        framework.take();  // empties the device's call log
+        vantor::doFrame();
+        EXPECT_EQ(framework.take().back(), "Present");
+    }
+    EXPECT_EQ(watch.updates, 3);
+    EXPECT_EQ(watch.afterPresent, 0);
+    EXPECT_EQ(sound->getCore()->unregisterSeManager(&watch), 0);
     vantor::stopSoundSystem();
     EXPECT_EQ(vantor::getSoundDeviceEntry(0), nullptr);
 }

@@ -21,11 +21,8 @@ namespace mgfx {
 class CDX9System;
 class CDX9CriticalSection;
 class CDX9SimpleThread;
+class CSoundDevice;
 }  // namespace mgfx
-
-namespace msnd {
-class SoundDeviceEntry;
-}
 
 namespace vantor {
 
@@ -121,7 +118,7 @@ public:
     std::atomic<std::uint8_t> loaded{0};
     std::atomic<std::uint8_t> resetFrameTimer{1};
     std::atomic<std::uint8_t> frameDrawn{0};
-    float frameTime = 0.0f;           // clamped
+    float frameTime = 0.0f;  // clamped
     float unclampedFrameTime = 0.0f;
     float maxFrameTime = 0.05005005f;  // bits 0x3D4D0148
     std::uint32_t clearColor = 0xFFFFFFFFu;
@@ -225,8 +222,8 @@ VNNowLoading* getNowLoading();
 std::uint64_t getAvailableVirtualMemory();
 // The process's resident memory in bytes; 0 when it cannot be read.
 std::size_t getResidentMemory();
-// An entry of the sound device table (entry 0 is the one the frame updates), or null when the
-// index is outside the table or the entry is not open.
-msnd::SoundDeviceEntry* getSoundDeviceEntry(int index);
+// The sound device of a slot of the graphics library's device table (slot 0's is the one the
+// frame updates), or null when the slot is outside the table or empty.
+mgfx::CSoundDevice* getSoundDeviceEntry(int index);
 
 }  // namespace vantor

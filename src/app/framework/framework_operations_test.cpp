@@ -8,7 +8,7 @@
 
 #include "app/framework/framework_test_support.h"
 #include "app/framework/locks.h"
-#include "sound/system/sound_device.h"
+#include "sound/mgfx/sound_device.h"
 
 namespace vantor::framework_test {
 namespace {
@@ -113,15 +113,17 @@ TEST_F(FrameworkOperations, AvailableVirtualMemoryComesFromTheMemoryStatus) {
     EXPECT_GT(getResidentMemory(), 0u);
 }
 
-TEST_F(FrameworkOperations, SoundDeviceEntryZeroLivesWithTheSoundSystem) {
+TEST_F(FrameworkOperations, SlotZerosSoundDeviceLivesWithTheSoundSystem) {
     DrawingFramework framework;
     prepare(framework);
     EXPECT_EQ(getSoundDeviceEntry(0), nullptr);
     ASSERT_EQ(framework.initialize(0, 0), 0);
-    msnd::SoundDeviceEntry* entry = getSoundDeviceEntry(0);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->updateCount(), 0u);
-    for (int index : {-1, 1, msnd::kSoundDeviceEntryCount}) {
+    mgfx::CSoundDevice* device = getSoundDeviceEntry(0);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device, mgfx::getSoundDevice(0));
+    EXPECT_EQ(device->getSlot(), 0);
+    EXPECT_NE(device->getCore(), nullptr);
+    for (int index : {-1, 1, mgfx::kSoundDeviceSlots}) {
         EXPECT_EQ(getSoundDeviceEntry(index), nullptr) << index;
     }
     framework.finalize();
@@ -165,8 +167,7 @@ TEST_F(FrameworkOperations, StartUpAndShutDownTellHeapsDeviceAndHeapReport) {
     }
     EXPECT_TRUE(contains(end, "every engine heap is back to its start-up usage")) << end;
     // Test binaries keep the standard global new: it never falls back.
-    EXPECT_TRUE(contains(end, "z64: heap report: global new took 0 request(s), 0 bytes, "))
-        << end;
+    EXPECT_TRUE(contains(end, "z64: heap report: global new took 0 request(s), 0 bytes, ")) << end;
     EXPECT_EQ(framework.shutDownHeapUsage(), framework.startUpHeapUsage());
 }
 

@@ -15,7 +15,7 @@
 #include "scene/services/engine_scene.h"
 #include "scene/shader_list/shader_list.h"
 #include "scene/task/task.h"
-#include "sound/system/sound_device.h"
+#include "sound/mgfx/sound_device.h"
 #include "sound/system/sound_system.h"
 #include "system/files/engine_files.h"
 #include "system/files/resource_service.h"
@@ -139,6 +139,6 @@ void VNFramework::stopEngineSubsystems() {
     setPackMemoryHeap(nullptr);
 }
 
-msnd::SoundDeviceEntry* getSoundDeviceEntry(int index) { return msnd::soundDeviceEntry(index); }
+mgfx::CSoundDevice* getSoundDeviceEntry(int index) { return mgfx::getSoundDevice(index); }
 
 }  // namespace vantor

@@ -14,6 +14,7 @@
 #include "save/image/clear_save_mode.h"
 #include "save/screens/save_menu_mode.h"
 #include "save/screens/std_save_load.h"
+#include "sound/movie/movie_mode.h"
 #include "widgets/balloon/b3_balloon.h"
 #include "widgets/balloon/balloon_buc_mode.h"
 #include "widgets/balloon/message_item_gp_mode.h"

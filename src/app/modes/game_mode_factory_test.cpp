@@ -19,6 +19,7 @@
 #include "save/image/clear_save_mode.h"
 #include "save/screens/save_menu_mode.h"
 #include "save/screens/std_save_load.h"
+#include "sound/movie/movie_mode.h"
 #include "testing/engine_heaps.h"
 #include "widgets/balloon/b3_balloon.h"
 #include "widgets/balloon/balloon_buc_mode.h"
@@ -91,8 +92,8 @@ TEST_F(GameModeFactoryTest, EachTypeBuildsItsClassWithItsArguments) {
         {11, 100, [](auto& d) { d.setMovie(21, true), d.movieView.kind = 1; },
          [](IGameMode* m) {
              auto* v = as<Movie>(m);
-             return v && v->movieId == 21 && v->movieFlag && v->movieView &&
-                    v->movieView->kind == 1;
+             return v && v->getMovieNumber() == 21 && v->isSkippable() &&
+                    v->getMovieView().kind == 1;
          }},
         {12, 0, [](auto& d) { d.worldPoint.set(7, 2), d.worldValueA = 50, d.worldValueB = 40; },
          [](IGameMode* m) {
@@ -262,7 +263,7 @@ TEST_F(GameModeFactoryTest, BalloonGetsTheLinesOnlyWhenThereAreAny) {
     EXPECT_EQ(mode->coSpeakers(), (std::vector<std::int32_t>{4, -1, 4}));
 }
 
-TEST_F(GameModeFactoryTest, MovieLetsGoOfTheRequestWhenPushed) {
+TEST_F(GameModeFactoryTest, MovieKeepsItsOwnCopyOfTheRequestsView) {
     GAMEMODE_CREATE_DATA data;
     data.setMovie(4, false);
     data.movieView.kind = 1;
@@ -270,10 +271,10 @@ TEST_F(GameModeFactoryTest, MovieLetsGoOfTheRequestWhenPushed) {
     ModePtr mode = create(data);
     auto* movie = as<Movie>(mode.get());
     ASSERT_NE(movie, nullptr);
-    EXPECT_EQ(movie->movieView, &data.movieView);
-    movie->onPushed();
-    EXPECT_EQ(movie->movieView, nullptr);
-    EXPECT_EQ(movie->viewCopy.values[2], 640);
+    // The request record lives no longer than the request.
+    data.movieView.values[2] = 0;
+    EXPECT_EQ(movie->getMovieView().values[2], 640);
+    EXPECT_FALSE(movie->isSkippable());
 }
 
 TEST_F(GameModeFactoryTest, FailedAllocationBuildsNothing) {

@@ -11,6 +11,7 @@
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
 #include "event/event_runner.h"
+#include "sound/movie/movie_mode.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // Each keeps the arguments the factory passes (public fields, so tests can read them back),
 // reports its type, draws at its area's priority and does nothing per frame. requestFinish()
 // marks it finished and queues a pop of its own group (when it is in a layer). Pointers into
-// the request record (library page, movie view) are kept only until onPushed, as the record
+// the request record (the library page) are kept only until onPushed, as the record
 // lives no longer. The requesting mode may be popped before the request runs or while the
 // stand-in lives: it is held as a RequesterLink and reached only through its get(). The real
 // classes replace these as their areas land. The field, event item selection, battle, world-map
@@ -108,30 +108,6 @@ class EventTelopGameMode : public PlainPlaceholder {
 public:
     explicit EventTelopGameMode(GameModeManager* manager);
     ~EventTelopGameMode() override;
-};
-
-// Plays nothing: its first update pops its own group, as the movie's end does.
-class Movie : public EventPlaceholder {
-public:
-    Movie(GameModeManager* manager, std::int32_t id, bool flag, const GameModeMovieView* view)
-        : EventPlaceholder(manager, GAME_MODE_TYPE_INFO_MOVIE, 100),
-          movieId(id),
-          movieFlag(flag),
-          movieView(view) {}
-    std::int32_t getKind() override { return GAME_MODE_TYPE_INFO_MOVIE; }
-    // Reads the view block and lets go of the request.
-    void onPushed() override {
-        if (movieView) viewCopy = *movieView;
-        movieView = nullptr;
-    }
-    bool update(float) override {
-        if (!finished()) requestFinish();
-        return true;
-    }
-    std::int32_t movieId;
-    bool movieFlag;
-    const GameModeMovieView* movieView;  // into the request; null after onPushed
-    GameModeMovieView viewCopy;
 };
 
 class WMGameMode : public PlainPlaceholder {

@@ -147,7 +147,7 @@ TEST_F(RequesterTest, ModesOutsideTheManagerAndNoRequesterAreNeverLive) {
     EXPECT_FALSE(manager->isLive(second, serial));
 }
 
-// The movie and options stand-ins through the real factory, above a town map, with the
+// The options stand-in through the real factory, above a town map, with the
 // keyboard standing in for the pad.
 class PlaceholderExitTest : public vantor::testing::InputTest {
 protected:
@@ -172,29 +172,6 @@ protected:
     }
     std::unique_ptr<GameModeManager> manager = std::make_unique<GameModeManager>();
 };
-
-TEST_F(PlaceholderExitTest, TheMoviePopsItsOwnGroupAtItsFirstUpdate) {
-    GAMEMODE_CREATE_DATA data;
-    data.setMovie(0, false);
-    openAboveTownMap(data);
-    EXPECT_EQ(layerTypes(),
-              (std::vector<std::int32_t>{GAME_MODE_TYPE_INFO_TOWNMAP, GAME_MODE_TYPE_INFO_MOVIE}));
-    auto* movie = dynamic_cast<Movie*>(manager->findMode(GAME_MODE_TYPE_INFO_MOVIE, 0));
-    ASSERT_NE(movie, nullptr);
-    EXPECT_FALSE(movie->finished());
-
-    frame();
-    manager->update(0.016f);
-    manager->processRequests();
-    EXPECT_EQ(manager->findMode(GAME_MODE_TYPE_INFO_MOVIE, 0), nullptr);
-    EXPECT_EQ(layerTypes(), std::vector<std::int32_t>{GAME_MODE_TYPE_INFO_TOWNMAP});
-    // The town map's group stays.
-    for (int i = 0; i < 3; ++i) {
-        frame();
-        manager->update(0.016f);
-    }
-    EXPECT_EQ(layerTypes(), std::vector<std::int32_t>{GAME_MODE_TYPE_INFO_TOWNMAP});
-}
 
 TEST_F(PlaceholderExitTest, TheOptionsPopTheirGroupWhenCancelIsPressed) {
     GAMEMODE_CREATE_DATA data;

@@ -7,7 +7,7 @@
 #include "gfx/device/formats.h"
 #include "gfx/device/head_up_display.h"
 #include "platform/d3d9/d3d9.h"
-#include "sound/system/sound_device.h"
+#include "sound/mgfx/sound_device.h"
 #include "system/mgfx/allocator.h"
 #include "system/mgfx/system.h"
 
@@ -659,9 +659,8 @@ std::int64_t CDX9GraphicsDevice::present(const S_DX9_GD_PRESENT_REGION* region) 
     return m_lastPresentTicks;
 }
 
-std::int64_t CDX9GraphicsDevice::presentWithSound(msnd::SoundDeviceEntry* sound,
-                                                  std::uint32_t flag) {
-    if (sound != nullptr) sound->update(flag);
+std::int64_t CDX9GraphicsDevice::presentWithSound(CSoundDevice* sound, std::uint32_t mask) {
+    if (sound != nullptr) sound->update(mask);
     return present(nullptr);
 }
 

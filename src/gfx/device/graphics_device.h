@@ -15,13 +15,10 @@
 #include "gfx/device/device_resources.h"
 #include "system/mgfx/resource.h"
 
-namespace msnd {
-class SoundDeviceEntry;
-}
-
 namespace mgfx {
 
 class IMemoryAllocator;
+class CSoundDevice;
 class IInputStream;
 class IOutputStream;
 class CDX9CriticalSection;
@@ -161,9 +158,9 @@ public:
     void endScene();
     // Presents (or, when lost, tries to reset); answers the elapsed timer ticks.
     std::int64_t present(const S_DX9_GD_PRESENT_REGION* region);
-    // Updates the given sound device entry (none when null), then presents with the default
-    // region.
-    std::int64_t presentWithSound(msnd::SoundDeviceEntry* sound, std::uint32_t flag);
+    // Runs the sound device's per-frame update with the mask (none when null; the frame passes
+    // slot 0's device and mask 0), then presents with the default region.
+    std::int64_t presentWithSound(CSoundDevice* sound, std::uint32_t mask);
     void onFinalRelease() override;  // destroyDevice
 
     void setHeadUpDisplay(CHeadUpDisplay* hud);

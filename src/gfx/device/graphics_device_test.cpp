@@ -1,14 +1,20 @@
-// The device singleton: creation, setup and its normalised settings, frames, loss and reset.
+// The device singleton: creation, setup and its normalised settings, frames (with the sound
+// device's update before present), loss and reset.
 #include "gfx/device/graphics_device.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "gfx/device/debug_text_printer.h"
 #include "gfx/device/device_test_support.h"
 #include "gfx/device/head_up_display.h"
+#include "platform/xaudio2/xaudio2.h"
+#include "sound/mgfx/sound_device.h"
+#include "sound/msnd/msnd_device_core.h"
+#include "testing/failing_allocator.h"
 
 namespace mgfx {
 namespace {
@@ -192,6 +198,47 @@ TEST_F(Device, LossIsResetByPresentWithTheResolversTold) {
         }
     }
     device->setSecondaryLostResolver(nullptr);
+}
+
+// A client of a sound device's core that notes, at each update, whether Present had been called.
+class PresentWatch final : public msnd::IMsndDeviceClient {
+public:
+    explicit PresentWatch(d3d9::IDirect3DDevice9* d3d) : m_d3d(d3d) {}
+    void applyRequests(int) override {}
+    void update(int) override {
+        ++updates;
+        const std::vector<std::string> calls = m_d3d->callLog();
+        if (std::find(calls.begin(), calls.end(), "Present") != calls.end()) ++afterPresent;
+    }
+    int updates = 0;
+    int afterPresent = 0;
+
+private:
+    d3d9::IDirect3DDevice9* m_d3d;
+};
+
+TEST_F(Device, PresentWithSoundUpdatesTheSoundDeviceFirst) {
+    xaudio2::hooks::reset();
+    z64test::FailingAllocator heap;
+    const msnd::SDeviceCoreParams stereo{0, 0, 2, 0, 0};
+    SSoundDeviceDesc desc;
+    desc.params = &stereo;
+    CSoundDevice* sound = createSoundDevice(0, &desc, &heap);
+    ASSERT_NE(sound, nullptr);
+    PresentWatch watch(d3d());
+    ASSERT_EQ(sound->getCore()->registerSeManager(&watch), 0);
+    clearLog();
+    device->presentWithSound(sound, 0);
+    EXPECT_EQ(watch.updates, 1);
+    EXPECT_EQ(watch.afterPresent, 0);
+    EXPECT_EQ(calls("Present").size(), 1u);
+    device->presentWithSound(nullptr, 0);  // no sound device: presents all the same
+    EXPECT_EQ(watch.updates, 1);
+    EXPECT_EQ(calls("Present").size(), 2u);
+    EXPECT_EQ(sound->getCore()->unregisterSeManager(&watch), 0);
+    EXPECT_EQ(sound->release(), 0);
+    EXPECT_EQ(heap.live(), 0);
+    xaudio2::hooks::reset();
 }
 
 TEST_F(Device, ResetRunsWithoutResolvers) {

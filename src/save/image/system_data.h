@@ -90,6 +90,19 @@ bool wasEventEverExecuted(std::int32_t event);
 bool isPortraitKindSeen(std::int32_t kind);
 void setPortraitKindSeen(std::int32_t kind);
 
+// The movies seen: movie 0..kSystemMovieBits - 1; other numbers answer false and change
+// nothing.
+inline bool isMovieSeen(std::int32_t number) {
+    if (number < 0 || number >= kSystemMovieBits) return false;
+    return (systemDataRecord().movie[number / 8] >> (number % 8) & 1u) != 0;
+}
+inline void setMovieSeen(std::int32_t number, bool on) {
+    if (number < 0 || number >= kSystemMovieBits) return;
+    std::uint8_t& byte = systemDataRecord().movie[number / 8];
+    const auto bit = static_cast<std::uint8_t>(1u << (number % 8));
+    byte = static_cast<std::uint8_t>(on ? byte | bit : byte & ~bit);
+}
+
 // Owned flags by index (0..63, 0..63, 0..31).
 std::uint8_t getCostumeFlag(std::int32_t index);
 void setCostumeFlag(std::int32_t index, std::uint8_t value);

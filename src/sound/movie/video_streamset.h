@@ -29,6 +29,25 @@ public:
     std::uint32_t getEntryCount() const;
     // False for an index at or past the count.
     bool getEntry(std::uint32_t index, std::uint32_t* base, std::uint32_t* second) const;
+    // Bytes of the data area: the UTF-16 name with its terminator, the movie's bytes, or 0 for a
+    // set over caller data.
+    std::uint32_t getDataSize() const { return m_dataSize; }
+
+private:
+    enum class Kind { File, InMemory, Over };
+    static CVideoStreamset* read(IInputStream* header, Kind kind, const char* path,
+                                 const void* data, IMemoryAllocator* allocator);
+
+    IMemoryAllocator* m_allocator = nullptr;
+    const std::uint8_t* m_header = nullptr;
+    const void* m_data = nullptr;
+    std::uint8_t m_inMemory = 0;
+    std::uint32_t m_dataSize = 0;
+
+    friend CVideoStreamset* createVideoStreamsetForFile(IInputStream*, const char*,
+                                                        IMemoryAllocator*);
+    friend CVideoStreamset* createVideoStreamsetInMemory(IInputStream*, IMemoryAllocator*);
+    friend CVideoStreamset* createVideoStreamsetOver(IInputStream*, const void*, IMemoryAllocator*);
 };
 
 CVideoStreamset* createVideoStreamsetForFile(IInputStream* header, const char* path,

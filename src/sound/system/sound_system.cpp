@@ -1,28 +1,23 @@
-// The engine's sound system (provisional: the device core, state and the sound device's entry).
+// The engine's sound system (provisional: slot 0's sound device and the system's state).
 #include "sound/system/sound_system.h"
 
-#include <cstddef>
 #include <mutex>
 
 #include "platform/xaudio2/device_sink.h"
 #include "platform/xaudio2/wav_sink.h"
 #include "platform/xaudio2/xaudio2.h"
 #include "sound/bgm/bgm_front.h"
+#include "sound/mgfx/sound_device.h"
 #include "sound/msnd/msnd_device_core.h"
-#include "sound/system/sound_device.h"
 #include "system/mgfx/allocator.h"
 
 namespace vantor {
 namespace {
 
-constexpr mgfx::S_ALLOCATION_INFO kDeviceCoreInfo{mgfx::ALLOC_TAG_OBJECT, 0};
-constexpr std::size_t kDeviceCoreAlignment = 16;
-
 mgfx::IMemoryAllocator* g_heap = nullptr;
 bool g_running = false;
 double g_time = 0.0;
-void* g_coreBlock = nullptr;
-msnd::CMsndDeviceCore* g_core = nullptr;
+mgfx::CSoundDevice* g_device = nullptr;
 
 // The engine's outputs besides the capture; each answers null unless its variable asks for it.
 void registerOutputSinks() {
@@ -36,45 +31,31 @@ void registerOutputSinks() {
 // The game's device: equaliser, limiter and meters, the default device, 8 speaker channels and
 // no send submixes. The clocked form renders on the engine's own thread by the platform clock;
 // the form is read when the engine is made, so the previous one is put back at once.
-msnd::CMsndDeviceCore* createDeviceCore(mgfx::IMemoryAllocator* heap, void** block) {
+mgfx::CSoundDevice* createGameSoundDevice(mgfx::IMemoryAllocator* heap) {
     msnd::SDeviceCoreParams params{};
     params.flags =
         msnd::DEVICE_FLAG_LIMITER | msnd::DEVICE_FLAG_EQUALIZER | msnd::DEVICE_FLAG_METERS;
     params.deviceIndex = 0;
     params.speakerChannels = 8;
     params.sendCount = 0;
-    const std::size_t size = msnd::CMsndDeviceCore::getRequiredMemorySize(&params);
-    void* memory = heap->allocateAligned(size, kDeviceCoreAlignment, &kDeviceCoreInfo);
-    if (memory == nullptr) return nullptr;
+    mgfx::SSoundDeviceDesc desc;
+    desc.params = &params;
 
     registerOutputSinks();
     const xaudio2::RenderMode previous = xaudio2::renderMode();
     xaudio2::setRenderMode(xaudio2::RenderMode::Clocked);
-    msnd::CMsndDeviceCore* core = nullptr;
-    const std::int32_t result = msnd::CMsndDeviceCore::create(&core, &params, memory, size);
+    mgfx::CSoundDevice* device = mgfx::createSoundDevice(0, &desc, heap);
     xaudio2::setRenderMode(previous);
-    if (result != 0 || core == nullptr) {
-        heap->free(memory);
-        return nullptr;
-    }
-    *block = memory;
-    return core;
+    return device;
 }
 
 }  // namespace
 
 bool startSoundSystem(mgfx::IMemoryAllocator* soundHeap) {
-    if (!soundHeap || g_running || msnd::soundDeviceEntry(0) != nullptr) return false;
-    void* block = nullptr;
-    msnd::CMsndDeviceCore* core = createDeviceCore(soundHeap, &block);
-    if (core == nullptr) return false;
-    if (!msnd::openSoundDeviceEntry(0, core)) {
-        msnd::CMsndDeviceCore::destroy(core);
-        soundHeap->free(block);
-        return false;
-    }
-    g_core = core;
-    g_coreBlock = block;
+    if (!soundHeap || g_running || mgfx::getSoundDevice(0) != nullptr) return false;
+    mgfx::CSoundDevice* device = createGameSoundDevice(soundHeap);
+    if (device == nullptr) return false;
+    g_device = device;
     g_heap = soundHeap;
     g_running = true;
     g_time = 0.0;
@@ -88,14 +69,9 @@ void updateSoundSystem(float frameTime) {
 }
 
 void stopSoundSystem() {
-    if (g_running) {
-        // No frame reaches the core once the entry is closed.
-        msnd::closeSoundDeviceEntry(0);
-        msnd::CMsndDeviceCore::destroy(g_core);
-        g_heap->free(g_coreBlock);
-    }
-    g_core = nullptr;
-    g_coreBlock = nullptr;
+    // The slot empties with the device's last release: no frame reaches the core after it.
+    if (g_running) mgfx::safeRelease(g_device);
+    g_device = nullptr;
     g_running = false;
     g_heap = nullptr;
 }

@@ -1,5 +1,5 @@
-// The sound system over the sound library's device core: what a start builds, what the frame's
-// entry update reaches, and that a failed start or a stop leaves nothing behind.
+// The sound system over slot 0's sound device: what a start builds, what the device's per-frame
+// update reaches, and that a failed start or a stop leaves nothing behind.
 #include "sound/system/sound_system.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include "platform/win32/com.h"
 #include "platform/win32/win32.h"
 #include "platform/xaudio2/xaudio2.h"
+#include "sound/mgfx/sound_device.h"
 #include "sound/msnd/msnd_device_core.h"
-#include "sound/system/sound_device.h"
 #include "testing/failing_allocator.h"
 #include "testing/platform_hooks.h"
 
@@ -47,14 +47,14 @@ protected:
     }
 
     static msnd::CMsndDeviceCore* runningCore() {
-        msnd::SoundDeviceEntry* entry = msnd::soundDeviceEntry(0);
-        return entry != nullptr ? entry->core() : nullptr;
+        mgfx::CSoundDevice* device = mgfx::getSoundDevice(0);
+        return device != nullptr ? device->getCore() : nullptr;
     }
 
     // Nothing of a device core is alive and the heap holds nothing.
     static void expectNothingLeft(z64test::FailingAllocator& heap) {
         EXPECT_FALSE(vantor::isSoundSystemRunning());
-        EXPECT_EQ(msnd::soundDeviceEntry(0), nullptr);
+        EXPECT_EQ(mgfx::getSoundDevice(0), nullptr);
         EXPECT_EQ(hooks::liveEngines(), 0);
         EXPECT_EQ(hooks::liveVoices(), 0);
         EXPECT_EQ(hooks::liveEffects(), 0);
@@ -108,13 +108,19 @@ TEST_F(SoundSystemCore, StartBuildsTheGamesDeviceOnTheClockedEngine) {
     EXPECT_EQ(hooks::passesRendered(engine), 3u);
     engine->Release();
 
-    // Entry 0's per-frame update runs the core's update for every client, on its worker.
+    // Slot 0's device is the sound system's: one block of the heap, the core behind the object,
+    // and its per-frame update runs the core's update for every client, on its worker.
+    mgfx::CSoundDevice* device = mgfx::getSoundDevice(0);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->getRefCount(), 1);
+    EXPECT_TRUE(device->ownsCore());
+    const auto* block = reinterpret_cast<const std::uint8_t*>(device);
+    const auto* coreAt = reinterpret_cast<const std::uint8_t*>(core);
+    EXPECT_TRUE(coreAt > block && coreAt < block + heap.getBlockSize(device));
     RecordingClient client;
     ASSERT_EQ(core->registerSeManager(&client), 0);
-    msnd::SoundDeviceEntry* entry = msnd::soundDeviceEntry(0);
-    entry->update(0);
-    entry->update(7);
-    EXPECT_EQ(entry->updateCount(), 2u);
+    device->update(0);
+    device->update(0);
     EXPECT_EQ(client.applied.load(), 2);
     EXPECT_EQ(client.updated.load(), 2);
     EXPECT_NE(client.thread.load(), 0u);

@@ -1,5 +1,5 @@
 // Handle life on real files: validation of stale and foreign handles, the handle limit, open
-// refusals, reads at the end, seeks, regions and cancel on an idle handle.
+// refusals, reads at the end, seeks, regions, cancel on an idle handle and suspended files.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -268,6 +268,40 @@ TEST_F(FileHandles, ARegionKeepsTheFileOpenAfterItsBaseCloses) {
     ASSERT_EQ(fs->write(writable, "abc", 3, nullptr, false), FS_OK);
     EXPECT_EQ(fs->openRegion(writable, 0, 1, FS_OPEN_READ, 2, &refused), FS_ERR_NOT_READABLE);
     EXPECT_EQ(fs->close(&writable, false), FS_OK);
+}
+
+TEST_F(FileHandles, ASuspendedFileIsReopenedByPath) {
+    FileHandle handle = openData();
+    FileHandle region = 0;
+    ASSERT_EQ(fs->openRegion(handle, 100, 50, FS_OPEN_READ, 2, &region), FS_OK);
+    EXPECT_EQ(fs->getOpenState(handle), 0);
+    ASSERT_EQ(fs->suspend(handle), FS_OK);
+    // The file and its regions wait for a reopen; the native file is closed meanwhile.
+    EXPECT_EQ(fs->getOpenState(handle), FS_OPEN_STATE_SUSPENDED);
+    EXPECT_EQ(fs->getOpenState(region), FS_OPEN_STATE_SUSPENDED);
+    ASSERT_EQ(fs->deleteFile("T:/data.bin"), FS_OK);
+    EXPECT_EQ(fs->reopen(region), FS_ERR_SYSTEM);
+    EXPECT_EQ(fs->getOpenState(handle), FS_OPEN_STATE_SUSPENDED);
+
+    drive.put("data.bin", data);
+    ASSERT_EQ(fs->reopen(region), FS_OK);
+    EXPECT_EQ(fs->getOpenState(handle), 0);
+    EXPECT_EQ(fs->reopen(handle), FS_OK);  // nothing to do
+    char buffer[64];
+    std::uint64_t got = 0;
+    ASSERT_EQ(fs->readAt(region, 10, buffer, 20, &got, false), FS_OK);
+    EXPECT_EQ(std::string(buffer, got), data.substr(110, 20));
+
+    EXPECT_EQ(fs->getOpenState(handle + 1), FS_ERR_INVALID_HANDLE);
+    EXPECT_EQ(fs->suspend(handle + 1), FS_ERR_INVALID_HANDLE);
+    FileHandle writable = 0;
+    ASSERT_EQ(
+        fs->open("T:/w.bin", FS_OPEN_READ | FS_OPEN_WRITE | FS_OPEN_CREATE, 2, &writable, 0, false),
+        FS_OK);
+    EXPECT_EQ(fs->suspend(writable), FS_ERR_NOT_READABLE);
+    EXPECT_EQ(fs->close(&writable, false), FS_OK);
+    EXPECT_EQ(fs->close(&region, false), FS_OK);
+    EXPECT_EQ(fs->close(&handle, false), FS_OK);
 }
 
 }  // namespace

@@ -141,6 +141,7 @@ int FileSystemAccess::bind(CFileSystem& fs, int kind, std::uint32_t flags, int p
         d->ops = S_USER_FILE_OPS{};
         d->userData = d->userHandle = 0;
         d->userOpen = false;
+        d->suspended = false;
         d->mount = mount;
         d->references = 1;
         d->mountCursor = 0;
@@ -161,6 +162,7 @@ void FileSystemAccess::release(CFileSystem&, CFileRequest* r) {
             d->kind = DESC_FREE;
             d->native = win32::INVALID_HANDLE_VALUE;
             d->userOpen = false;
+            d->suspended = false;
             d->mount = nullptr;
             d->path[0] = '\0';
         }

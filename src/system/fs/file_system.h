@@ -74,6 +74,9 @@ enum : int {
     FS_STATE_FAILED = 8,
 };
 
+// getOpenState of a file that must be reopened before its next transfer.
+constexpr int FS_OPEN_STATE_SUSPENDED = 8;
+
 // Drive kinds reported in S_FILE_INFO.
 enum : std::uint32_t {
     FS_DRIVE_REMOTE = 0,
@@ -116,8 +119,8 @@ struct S_USER_FILE_OPS {
                 std::uintptr_t userData);
     int (*write)(std::uintptr_t userHandle, const void* buffer, std::uint64_t size,
                  std::uint64_t* count, std::uintptr_t userData);
-    int (*seek)(std::uintptr_t userHandle, std::int64_t offset, int origin,
-                std::uint64_t* position, std::uintptr_t userData);
+    int (*seek)(std::uintptr_t userHandle, std::int64_t offset, int origin, std::uint64_t* position,
+                std::uintptr_t userData);
     int (*getSize)(std::uintptr_t userHandle, std::uint64_t* size, std::uintptr_t userData);
     int (*getTimes)(std::uintptr_t userHandle, S_FILE_TIME* created, S_FILE_TIME* lastWritten,
                     S_FILE_TIME* lastAccessed, std::uintptr_t userData);
@@ -198,6 +201,13 @@ public:
     int getPriority(FileHandle handle);
     int setPriority(FileHandle handle, int priority);
     int getHandleInfo(FileHandle handle, S_FILE_INFO* info);
+    // Suspended files (file_reopen.cpp): suspend closes the native file of an idle, read-only
+    // plain file and keeps its path; getOpenState then answers 8 (else 0, or -16 for an invalid
+    // handle) until reopen opens it again (0 also for a file that is not suspended). Transfers
+    // of a suspended file fail.
+    int suspend(FileHandle handle);
+    int getOpenState(FileHandle handle);
+    int reopen(FileHandle handle);
     int findFirst(const char* pattern, std::uint32_t flags, int priority, S_FILE_INFO* info,
                   FileHandle* out, bool noWait);
     int findNext(FileHandle handle, S_FILE_INFO* info, bool noWait);

@@ -59,7 +59,8 @@ struct CFileDescriptor {
     S_USER_FILE_OPS ops;
     std::uintptr_t userData;
     std::uintptr_t userHandle;
-    bool userOpen;  // the caller-implemented file is open
+    bool userOpen;   // the caller-implemented file is open
+    bool suspended;  // native file closed by suspend until reopen
     CFileMount* mount;
     int references;
     int mountCursor;  // listing of mounts: index of the next mount to try

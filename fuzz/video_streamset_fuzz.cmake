@@ -1,0 +1,1 @@
+z64_add_fuzz_target(video_streamset SOURCES ${CMAKE_CURRENT_LIST_DIR}/video_streamset_fuzz.cpp DEPS z64_sound_movie z64_testing)
