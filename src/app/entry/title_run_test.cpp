@@ -49,6 +49,7 @@
 #include "platform/d3d9/snapshots.h"
 #include "platform/dinput/dinput.h"
 #include "platform/dinput/wmi.h"
+#include "platform/dshow/movie_file.h"
 #include "platform/win32/win32.h"
 #include "sound/bgm/bgm_front.h"
 #include "testing/key_log_writer.h"
@@ -71,6 +72,9 @@ constexpr char kTitleRunOutput[] = "golden_output";
 // The capture the run takes of its own during the boot: the first frame on which the boot shows
 // its first logo fully opaque.
 constexpr char kTitleRunBootLogo[] = "boot_logo";
+// The capture taken while the title's demo movie plays, and the sample movie it plays.
+constexpr char kTitleRunMovieCapture[] = "demo_movie";
+constexpr char kTitleRunMovie[] = "sample-data/Data/Win32/Movie/opening.wmv";
 // Canonical button order equals the device's (the recorded menu run's pad).
 constexpr std::uint32_t kTitleRunPad = 0x333111FF;
 constexpr unsigned kTitleRunSeed = 62;
@@ -422,7 +426,10 @@ protected:
         checkTrace(app.trace, mayUpdate);
         // The script's captures and the boot's logo.
         EXPECT_EQ(app.captures.size(), script.captures.size() + 1);
-        for (const GoldenFrame& frame : app.captures) checkPicture(frame, mayUpdate);
+        for (const GoldenFrame& frame : app.captures) {
+            checkPicture(frame, mayUpdate);
+            if (frame.name == kTitleRunMovieCapture) checkMovieFrame(frame);
+        }
         bootFrames = app.bootFrames();
         if (!app.polls.empty()) {
             // For the script's author: the pad's read numbers by frame.
@@ -450,6 +457,32 @@ protected:
         std::ofstream(actual, std::ios::binary) << text;
         ADD_FAILURE() << difference << " (" << kTitleRunTrace << "; actual trace "
                       << actual.string() << ", rewrite with Z64_UPDATE_TITLE_RUN=1)";
+    }
+
+    // The whole picture is the colour of the sample movie's frame at the capture's time: the
+    // movie starts on the hand-over's frame and runs one game frame of 1/60 s a frame.
+    void checkMovieFrame(const GoldenFrame& frame) {
+        SCOPED_TRACE(frame.name);
+        std::int32_t captureFrame = -1;
+        for (const vantor::title_run::Capture& c : script.captures)
+            if (c.name == frame.name) captureFrame = c.frame;
+        const std::vector<std::uint8_t> bytes = z64test::readKnownAnswer(kTitleRunMovie);
+        dshow::MovieFile movie;
+        ASSERT_TRUE(dshow::parseMovie(bytes.data(), bytes.size(), &movie)) << kTitleRunMovie;
+        const std::uint64_t elapsed =
+            static_cast<std::uint64_t>(captureFrame + 1) * 10'000'000 / 60;
+        const std::uint32_t index = static_cast<std::uint32_t>(elapsed / movie.frameDuration);
+        ASSERT_LT(index, movie.frames.size());
+        std::vector<std::uint8_t> pixel(static_cast<std::size_t>(movie.width) * movie.height * 4);
+        ASSERT_TRUE(dshow::framePixels(movie, bytes.data(), index, pixel.data(), movie.width * 4));
+        ASSERT_EQ(frame.bgra.size(), static_cast<std::size_t>(frame.width) * frame.height * 4);
+        std::size_t off = 0;
+        for (std::size_t i = 0; i < frame.bgra.size(); i += 4) {
+            if (frame.bgra[i] != pixel[0] || frame.bgra[i + 1] != pixel[1] ||
+                frame.bgra[i + 2] != pixel[2])
+                ++off;
+        }
+        EXPECT_EQ(off, 0u) << "pixels not of movie frame " << index << "'s colour";
     }
 
     void checkPicture(const GoldenFrame& frame, bool mayUpdate) {
