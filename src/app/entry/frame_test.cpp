@@ -13,6 +13,7 @@
 #include "sound/mgfx/sound_device.h"
 #include "sound/msnd/msnd_device_core.h"
 #include "sound/system/sound_system.h"
+#include "testing/present_watch.h"
 
 namespace {
 
@@ -95,22 +96,7 @@ TEST_F(FrameTest, AFrameClearsWithTheBackgroundColour) {
     EXPECT_EQ(framework.clearColor, 0xFF102030u);
 }
 
-// A client of the device core that notes, at each update, whether the frame had presented yet.
-class PresentWatch final : public msnd::IMsndDeviceClient {
-public:
-    explicit PresentWatch(d3d9::IDirect3DDevice9* d3d) : m_d3d(d3d) {}
-    void applyRequests(int) override {}
-    void update(int) override {
-        ++updates;
-        const std::vector<std::string> calls = m_d3d->callLog();
-        if (std::find(calls.begin(), calls.end(), "Present") != calls.end()) ++afterPresent;
-    }
-    int updates = 0;
-    int afterPresent = 0;
-
-private:
-    d3d9::IDirect3DDevice9* m_d3d;
-};
+using z64test::PresentWatch;
 
 TEST_F(FrameTest, EachFrameUpdatesSlotZerosSoundDeviceBeforeItPresents) {
     ASSERT_EQ(vantor::getSoundDeviceEntry(0), nullptr);

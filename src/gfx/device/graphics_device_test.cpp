@@ -15,6 +15,7 @@
 #include "sound/mgfx/sound_device.h"
 #include "sound/msnd/msnd_device_core.h"
 #include "testing/failing_allocator.h"
+#include "testing/present_watch.h"
 
 namespace mgfx {
 namespace {
@@ -200,22 +201,7 @@ TEST_F(Device, LossIsResetByPresentWithTheResolversTold) {
     device->setSecondaryLostResolver(nullptr);
 }
 
-// A client of a sound device's core that notes, at each update, whether Present had been called.
-class PresentWatch final : public msnd::IMsndDeviceClient {
-public:
-    explicit PresentWatch(d3d9::IDirect3DDevice9* d3d) : m_d3d(d3d) {}
-    void applyRequests(int) override {}
-    void update(int) override {
-        ++updates;
-        const std::vector<std::string> calls = m_d3d->callLog();
-        if (std::find(calls.begin(), calls.end(), "Present") != calls.end()) ++afterPresent;
-    }
-    int updates = 0;
-    int afterPresent = 0;
-
-private:
-    d3d9::IDirect3DDevice9* m_d3d;
-};
+using z64test::PresentWatch;
 
 TEST_F(Device, PresentWithSoundUpdatesTheSoundDeviceFirst) {
     xaudio2::hooks::reset();

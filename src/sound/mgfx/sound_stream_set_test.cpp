@@ -17,6 +17,7 @@
 #include "sound/mgfx/sound_streamset.h"
 #include "sound/msnd/msnd_device_core.h"
 #include "system/fs/file_system.h"
+#include "system/fs/file_test_support.h"
 #include "system/mgfx/streams.h"
 #include "system/mgfx/system.h"
 #include "testing/failing_allocator.h"
@@ -71,17 +72,7 @@ struct UserFile {
     static int flush(std::uintptr_t, std::uintptr_t) { return 0; }
 
     S_USER_FILE_OPS ops(std::uint32_t driveKind) const {
-        S_USER_FILE_OPS table{};
-        table.driveKind = driveKind;
-        table.open = &open;
-        table.close = &close;
-        table.read = &read;
-        table.write = &write;
-        table.seek = &seek;
-        table.getSize = &getSize;
-        table.getTimes = &getTimes;
-        table.flush = &flush;
-        return table;
+        return fstest::userFileOps<UserFile>(driveKind);
     }
     int readError = 0;
 };

@@ -22,6 +22,22 @@
 
 namespace mgfx::fstest {
 
+// The operation table of a caller-implemented file whose operations are T's static functions.
+template <class T>
+S_USER_FILE_OPS userFileOps(std::uint32_t driveKind) {
+    S_USER_FILE_OPS table{};
+    table.driveKind = driveKind;
+    table.open = &T::open;
+    table.close = &T::close;
+    table.read = &T::read;
+    table.write = &T::write;
+    table.seek = &T::seek;
+    table.getSize = &T::getSize;
+    table.getTimes = &T::getTimes;
+    table.flush = &T::flush;
+    return table;
+}
+
 // A fresh host folder, declared as a drive letter of the given type for the scope.
 class TempDrive {
 public:
@@ -85,6 +101,7 @@ private:
 // a read or write can be held inside the worker until the test releases it.
 class ScriptedFiles {
 public:
+    friend S_USER_FILE_OPS userFileOps<ScriptedFiles>(std::uint32_t driveKind);
     struct Call {
         int file;
         char op;  // 'o'pen, 'c'lose, 'r'ead, 'w'rite, 's'eek, 'f'lush
@@ -103,17 +120,7 @@ public:
         return std::to_string(m_files.size() - 1);
     }
     S_USER_FILE_OPS ops(std::uint32_t driveKind) const {
-        S_USER_FILE_OPS table{};
-        table.driveKind = driveKind;
-        table.open = &open;
-        table.close = &close;
-        table.read = &read;
-        table.write = &write;
-        table.seek = &seek;
-        table.getSize = &getSize;
-        table.getTimes = &getTimes;
-        table.flush = &flush;
-        return table;
+        return userFileOps<ScriptedFiles>(driveKind);
     }
     std::uintptr_t data() { return reinterpret_cast<std::uintptr_t>(this); }
 
