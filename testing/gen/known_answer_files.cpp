@@ -48,6 +48,7 @@
 #include "testing/ui_layout_writer.h"
 #include "testing/ui_style_writer.h"
 #include "testing/v9t_writer.h"
+#include "testing/video_streamset_writer.h"
 #include "testing/zps_writer.h"
 
 namespace {
@@ -538,6 +539,11 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
     }
     ok &= writeMovieCorpus(corpus);
     ok &= writeStreamSetCorpus(corpus);
+    for (const z64test::VideoStreamsetSeed& seed : z64test::videoStreamsetSeeds()) {
+        ok &= seed.payload
+                  ? saveValid(corpus, "video_streamset", seed.name, seed.file, *seed.payload)
+                  : save(corpus / "video_streamset" / seed.name, seed.file);
+    }
     return ok;
 }
 
