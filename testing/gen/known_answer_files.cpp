@@ -34,6 +34,7 @@
 #include "testing/motion_file_writer.h"
 #include "testing/movie_writer.h"
 #include "testing/package_writer.h"
+#include "testing/packed_list_writer.h"
 #include "testing/pak_writer.h"
 #include "testing/placement_writer.h"
 #include "testing/raster_corpus.h"
@@ -373,6 +374,58 @@ bool writeStreamSetCorpus(const std::filesystem::path& corpus) {
     return ok;
 }
 
+// Packed-list indexes over the fuzz target's fixed data file: valid ones (entries cut from the
+// file, some sharing another's data) beside their entries' bytes, and indexes the reader or the
+// lookup must refuse.
+bool writePackedListCorpus(const std::filesystem::path& corpus) {
+    const Bytes data = z64test::packedListFuzzData();
+    const auto slice = [&](std::size_t at, std::size_t n) {
+        return Bytes(data.begin() + static_cast<std::ptrdiff_t>(at),
+                     data.begin() + static_cast<std::ptrdiff_t>(at + n));
+    };
+    struct List {
+        const char* name;
+        std::vector<z64test::PackedListItem> items;
+    };
+    const List lists[] = {
+        {"two_entries", {{slice(0, 400)}, {slice(400, 624)}}},
+        {"shared_phrases",
+         {{slice(0, 180)},
+          {slice(180, 300)},
+          {{}, 0},
+          {slice(480, 544)},
+          {{}, 1},
+          {{}, 3},
+          {{}, 0},
+          {{}, 1}}},
+    };
+    bool ok = true;
+    for (const List& list : lists) {
+        const z64test::PackedListFiles files = z64test::packedList(list.items);
+        if (files.data != data) {
+            std::fprintf(stderr, "%s does not cover the fixed data file\n", list.name);
+            return false;
+        }
+        Bytes payload;
+        for (const z64test::PackedListItem& item : list.items) {
+            const Bytes& bytes = item.sameAs >= 0
+                                     ? list.items[static_cast<std::size_t>(item.sameAs)].bytes
+                                     : item.bytes;
+            payload.insert(payload.end(), bytes.begin(), bytes.end());
+        }
+        ok &= saveValid(corpus, "packed_list", list.name, files.index, payload);
+    }
+    const std::filesystem::path folder = corpus / "packed_list";
+    const std::vector<z64test::PackedListSpan> spans = {{400, 0}, {624, 400}};
+    ok &= save(folder / "empty", {});
+    ok &= save(folder / "count_cut", {2, 0, 0});
+    ok &= save(folder / "count_past_bytes", z64test::packedListIndex(spans, 3));
+    ok &= save(folder / "huge_count", z64test::packedListIndex(spans, 0xFFFFFFFFu));
+    ok &= save(folder / "entry_past_data", z64test::packedListIndex({{100, 1000}, {1, 1023}}));
+    ok &= save(folder / "offset_wraps", z64test::packedListIndex({{0x20, 0xFFFFFFF0u}}));
+    return ok;
+}
+
 bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
                       const Bytes& system) {
     bool ok = true;
@@ -538,6 +591,7 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
                       : save(corpus / "balloon_select" / f.name, f.bytes);
     }
     ok &= writeMovieCorpus(corpus);
+    ok &= writePackedListCorpus(corpus);
     ok &= writeStreamSetCorpus(corpus);
     for (const z64test::VideoStreamsetSeed& seed : z64test::videoStreamsetSeeds()) {
         ok &= seed.payload

@@ -3,12 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/input/input_test_support.h"
+#include "platform/win32/com.h"
+#include "sound/mgfx/sound_device.h"
+#include "sound/mgfx/sound_stream_players.h"
+#include "sound/msnd/msnd_device_core.h"
 #include "sound/se/sound_effect_player.h"
+#include "testing/audio_rig.h"
+#include "testing/failing_allocator.h"
+#include "testing/mounted_folder.h"
+#include "testing/sound_bank_writer.h"
 
 namespace vantor {
 namespace {
@@ -601,6 +613,78 @@ TEST_F(PadControllerInput, SkipsCellsThatCannotBeSelected) {
     ctl.setButtonEnabled(PAD_ROW_SCAN_RIGHT_TO_LEFT, true, nullptr);
     EXPECT_EQ(tap(ctl, dinput::DIK_DOWN), PAD_RESULT_MOVED);
     EXPECT_EQ(cursor(ctl), std::pair(0, 1));
+}
+
+// The cursor sounds on the engine's player over a device on the audio stand-in: ids 256, 257
+// and 261 play cues 0, 1 and 5 of bank 2 (a voice keeps its sound index as a byte), and the mix
+// holds them.
+TEST(PadController, CursorSoundsReachTheMix) {
+    z64test::MountedFolder res("RES:", 4);
+    ASSERT_TRUE(res.ok());
+    z64test::SoundBank bank;
+    for (int cue = 0; cue < 6; ++cue) {
+        z64test::SoundBankCue loop;
+        loop.flags = 0x0001;
+        z64test::SoundBankEntry tone;
+        tone.sampleRate = 48000;
+        tone.samples.assign(960, static_cast<std::int16_t>(2000 * (cue + 1)));
+        tone.flags = 0x01;
+        loop.entries.push_back(tone);
+        bank.cues.push_back(loop);
+    }
+    const z64test::SoundBankPayloads payloads = z64test::soundBankPayloads(bank);
+    const auto write = [&](const char* name, const z64test::BankBytes& bytes) {
+        std::ofstream out(res.folder() / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    };
+    write("se.wh2", z64test::frameBankFile("_HBW", payloads.header));
+    write("se.wb2", z64test::frameBankFile("_DBW", payloads.data));
+
+    const bool com = win32::SUCCEEDED(win32::CoInitializeEx(nullptr, win32::COINIT_MULTITHREADED));
+    ASSERT_TRUE(com);
+    z64test::FailingAllocator heap;
+    {
+        z64test::AudioRig rig(msnd::SDeviceCoreParams{0, 0, 2, 0, 0});
+        ASSERT_EQ(rig.result(), msnd::MSND_OK);
+        mgfx::SSoundDeviceDesc desc;
+        desc.externalCore = rig.core();
+        mgfx::CSoundDevice* device = mgfx::createSoundDevice(0, &desc, &heap);
+        ASSERT_NE(device, nullptr);
+        mgfx::CSoundInMemoryStreamPlayer* memory = device->createInMemoryStreamPlayer(4, &heap);
+        ASSERT_NE(memory, nullptr);
+        SoundEffectPlayer& player = getSoundEffectPlayer();
+        ASSERT_TRUE(player.initialize(device, memory));
+        for (std::int32_t expected = 0; expected < 3; ++expected) {
+            std::int32_t handle = -1;
+            ASSERT_EQ(player.registerBank("RES:se.wh2", "RES:se.wb2", &handle), 0);
+            ASSERT_EQ(handle, expected);
+        }
+
+        CursorSounds sounds;
+        VNPadController ctl;
+        for (std::uint32_t k = 0; k < 3; ++k) ctl.playSound(k);
+        const int cues[3] = {0, 1, 5};
+        for (int v = 0; v < 3; ++v) {
+            SCOPED_TRACE(v);
+            const VNSoundBuffer* voice = player.getVoice(v);
+            EXPECT_EQ(voice->state(), VNSoundBuffer::STATE_PLAYING);
+            EXPECT_EQ(voice->bank(), 2);
+            EXPECT_EQ(voice->index(), cues[v]);
+        }
+        EXPECT_EQ(player.countFreeVoices(), SoundEffectPlayer::kVoices - 3);
+        rig.core()->update(0);
+        rig.render(2);
+        float peak = 0.0f;
+        for (float sample : rig.capture()) peak = std::max(peak, std::abs(sample));
+        EXPECT_GT(peak, 0.05f);
+
+        player.release();
+        memory->release();
+        EXPECT_EQ(device->release(), 0);
+    }
+    EXPECT_EQ(heap.live(), 0);
+    win32::CoUninitialize();
 }
 
 TEST_F(PadControllerInput, DormantUntilUpOrDown) {

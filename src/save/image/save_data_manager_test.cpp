@@ -334,25 +334,25 @@ TEST_F(SaveDataManagerTest, SystemSaveAndLoadRoundTripAndAFailedWriteIsNoSave) {
         // The applied system data puts the volume options into effect again.
         SaveDataManager loader(nullptr, UserDataKindList{}, threeKinds(0));
         setOptionValue(kOptionMusicVolume, 37);
-        getBgmChannelSet().setMainVolume(0.0f);
+        getBgmChannelSet().setMasterLevel(0.0f);
         ASSERT_EQ(loader.loadSystem(), 0);
         EXPECT_EQ(hooks.systemReads, 1);
         EXPECT_EQ(loader.poll(), 3);
         EXPECT_EQ(saveMgrKindAt(loader.systemKinds(), 1).value, 302u);
-        EXPECT_FLOAT_EQ(getBgmChannelSet().mainVolume(), 0.37f);
+        EXPECT_FLOAT_EQ(getBgmChannelSet().channel(0)->masterLevel, 0.37f);
         EXPECT_TRUE(hooks.calls.empty());
     }
     {
         // No system file: an all-zero image, rejected; the defaults stay and no box is shown.
         hooks.systemFile.clear();
         hooks.calls.clear();
-        getBgmChannelSet().setMainVolume(0.0f);
+        getBgmChannelSet().setMasterLevel(0.0f);
         SaveDataManager loader(nullptr, UserDataKindList{}, threeKinds(0));
         ASSERT_EQ(loader.loadSystem(), 0);
         EXPECT_EQ(loader.poll(), -1);
         EXPECT_EQ(saveMgrKindAt(loader.systemKinds(), 0).reads, 0);
         EXPECT_EQ(saveMgrKindAt(loader.systemKinds(), 1).value, 2u);
-        EXPECT_FLOAT_EQ(getBgmChannelSet().mainVolume(), 0.0f);
+        EXPECT_FLOAT_EQ(getBgmChannelSet().channel(0)->masterLevel, 0.0f);
         setSystemOptionDefaults();
         EXPECT_EQ(win32::messageBoxRecordCount(), 0u);
 

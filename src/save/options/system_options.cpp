@@ -77,7 +77,7 @@ void resetOptionsToDefaults() {
 }
 
 void applyOptionVolumes() {
-    getBgmChannelSet().setMainVolume(optionVolume(kOptionMusicVolume));
+    getBgmChannelSet().setMasterLevel(optionVolume(kOptionMusicVolume));
     getSoundEffectPlayer().setVolume(optionVolume(kOptionSeVolume));
     getBgmChannelSet().setChannel2Volume(optionVolume(kOptionChannel2Volume));
     setVoicePlayerVolume(optionVolume(kOptionVoiceVolume));
@@ -85,7 +85,7 @@ void applyOptionVolumes() {
 
 void setMusicVolumeOption(std::int16_t value) {
     g_optionValues.values[kOptionMusicVolume] = value;
-    getBgmChannelSet().setMainVolume(optionVolume(kOptionMusicVolume));
+    getBgmChannelSet().setMasterLevel(optionVolume(kOptionMusicVolume));
 }
 
 void setSeVolumeOption(std::int16_t value) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -20,9 +21,16 @@
 
 namespace {
 
+// The music channels' master level: the same on channels 0 and 1 (NaN when they differ).
+float optTestMusicLevel() {
+    const float level = getBgmChannelSet().channel(0)->masterLevel;
+    return getBgmChannelSet().channel(1)->masterLevel == level ? level : std::nanf("");
+}
+float optTestChannel2Level() { return getBgmChannelSet().channel(2)->masterLevel; }
+
 // Every sound object at a volume no option gives.
 void optTestSilenceSound() {
-    getBgmChannelSet().setMainVolume(-1.0f);
+    getBgmChannelSet().setMasterLevel(-1.0f);
     getBgmChannelSet().setChannel2Volume(-1.0f);
     getSoundEffectPlayer().setVolume(-1.0f);
     setVoicePlayerVolume(-1.0f);
@@ -131,9 +139,9 @@ TEST_F(SystemOptionsTest, AReadTakesTheStoredValuesAndAppliesThem) {
         readHandBlock(hand);
         const SystemOptionValues& v = systemOptionValues();
         EXPECT_EQ(std::vector<std::int16_t>(v.values, v.values + kOptionValueCount), c.want);
-        EXPECT_FLOAT_EQ(getBgmChannelSet().mainVolume(), c.want[0] * 0.01f);
+        EXPECT_FLOAT_EQ(optTestMusicLevel(), c.want[0] * 0.01f);
         EXPECT_FLOAT_EQ(getSoundEffectPlayer().volume(), c.want[1] * 0.01f);
-        EXPECT_FLOAT_EQ(getBgmChannelSet().channel2Volume(), c.want[2] * 0.01f);
+        EXPECT_FLOAT_EQ(optTestChannel2Level(), c.want[2] * 0.01f);
         EXPECT_FLOAT_EQ(voicePlayerVolume(), c.want[3] * 0.01f);
         EXPECT_EQ(voiceLanguage(), c.want[7] != 0 ? 1 : 0);
         EXPECT_EQ(getSystemOptionSwitch(), c.want[9] != 0 ? 1 : 0);
@@ -145,9 +153,9 @@ TEST_F(SystemOptionsTest, DefaultsAndSettersApplyTheVolumesAtOnce) {
     setSystemOptionSwitch(0);
     setOptionValue(kOptionInputEffect, 0);
     setSystemOptionDefaults();
-    EXPECT_FLOAT_EQ(getBgmChannelSet().mainVolume(), 0.6f);
+    EXPECT_FLOAT_EQ(optTestMusicLevel(), 0.6f);
     EXPECT_FLOAT_EQ(getSoundEffectPlayer().volume(), 0.5f);
-    EXPECT_FLOAT_EQ(getBgmChannelSet().channel2Volume(), 0.5f);
+    EXPECT_FLOAT_EQ(optTestChannel2Level(), 0.5f);
     EXPECT_FLOAT_EQ(voicePlayerVolume(), 0.6f);
     EXPECT_EQ(getSystemOptionSwitch(), 1);
     EXPECT_EQ(getOptionValue(kOptionInputEffect), 1);
@@ -155,13 +163,13 @@ TEST_F(SystemOptionsTest, DefaultsAndSettersApplyTheVolumesAtOnce) {
     // Each setter stores and applies its own volume only.
     optTestSilenceSound();
     setMusicVolumeOption(80);
-    EXPECT_FLOAT_EQ(getBgmChannelSet().mainVolume(), 0.8f);
+    EXPECT_FLOAT_EQ(optTestMusicLevel(), 0.8f);
     EXPECT_FLOAT_EQ(getSoundEffectPlayer().volume(), -1.0f);
     setSeVolumeOption(10);
     EXPECT_FLOAT_EQ(getSoundEffectPlayer().volume(), 0.1f);
-    EXPECT_FLOAT_EQ(getBgmChannelSet().channel2Volume(), -1.0f);
+    EXPECT_FLOAT_EQ(optTestChannel2Level(), -1.0f);
     setChannel2VolumeOption(0);
-    EXPECT_FLOAT_EQ(getBgmChannelSet().channel2Volume(), 0.0f);
+    EXPECT_FLOAT_EQ(optTestChannel2Level(), 0.0f);
     EXPECT_FLOAT_EQ(voicePlayerVolume(), -1.0f);
     setVoiceVolumeOption(100);
     EXPECT_FLOAT_EQ(voicePlayerVolume(), 1.0f);
@@ -180,7 +188,7 @@ TEST_F(SystemOptionsTest, DefaultSettingsKeepTheScreenAdjustment) {
     const SystemOptionValues& v = systemOptionValues();
     EXPECT_EQ(std::vector<std::int16_t>(v.values, v.values + kOptionValueCount),
               (std::vector<std::int16_t>{60, 50, 50, 60, 86, 85, 1, 1, 70, 1, 0, 0, 0, 0}));
-    EXPECT_FLOAT_EQ(getBgmChannelSet().mainVolume(), 0.6f);
+    EXPECT_FLOAT_EQ(optTestMusicLevel(), 0.6f);
     EXPECT_FLOAT_EQ(voicePlayerVolume(), 0.6f);
     EXPECT_EQ(getSystemOptionSwitch(), 1);
     // A newly built record holds the defaults.

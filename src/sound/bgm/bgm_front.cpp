@@ -48,17 +48,23 @@ void playBgm(std::int32_t number, std::int32_t channel, std::int32_t, std::int32
     BgmChannelSet& channels = getBgmChannelSet();
     // The music on the channel goes on when it is the one asked for.
     if (channels.number(channel) == number && channels.isPlaying(channel)) return;
-    channels.play(channel, number, vantor::fileExists(bgmStreamPath(number).c_str()));
+    const std::string path = bgmStreamPath(number);
+    if (channels.hasDevice()) {
+        channels.play(channel, number, false);
+        channels.playPath(path.c_str(), channel);
+    } else {
+        channels.play(channel, number, vantor::fileExists(path.c_str()));
+    }
 }
 
 void fadeInBgm(float seconds, std::int32_t channel) {
     reportSoundCall("fadeInBgm %g %d", static_cast<double>(seconds), static_cast<int>(channel));
-    getBgmChannelSet().fadeIn(channel, seconds);
+    getBgmChannelSet().fadeIn(seconds, channel);
 }
 
 void stopBgm(float fadeSeconds, int channel) {
     reportSoundCall("stopBgm %g %d", static_cast<double>(fadeSeconds), channel);
-    getBgmChannelSet().stop(channel, fadeSeconds);
+    getBgmChannelSet().stop(fadeSeconds, channel);
 }
 
 void stopBgmNow(std::int32_t channel) {

@@ -1,10 +1,12 @@
 // The game's sound front: music on the channels of the global BgmChannelSet, voices and rows of
-// the sound table. A music channel plays only when its music's stream file exists; it stops at
-// the end of a fade-out (advanced by updateBgm) or at once. Every call is handed to the call hook
-// as one line ("playBgm 150 0", "fadeInBgm 1 0", "stopBgm 1 0", "stopBgmNow 0",
-// "playVoice 12366 1", "stopVoice 0", "playSe 271", "setSePitch 0.5"), so tests and headless runs can follow the
-// sound without audio; queries and the test setters are not reported. Calls that do nothing (a
-// number or channel out of range) are reported as they were made. Game thread only.
+// the sound table. With the channels' device the music plays through their stream players (a
+// missing file stays silent); without it a channel only records that it plays when its music's
+// stream file exists, and stops at the end of a fade-out (advanced by updateBgm) or at once. Every
+// call is handed to the call hook as one line ("playBgm 150 0", "fadeInBgm 1 0", "stopBgm 1 0",
+// "stopBgmNow 0", "playVoice 12366 1", "stopVoice 0", "playSe 271", "setSePitch 0.5"), so tests and
+// headless runs can follow the sound without audio; queries and the test setters are not reported.
+// Calls that do nothing (a number or channel out of range) are reported as they were made. Game
+// thread only.
 #pragma once
 
 #include <cstdint>

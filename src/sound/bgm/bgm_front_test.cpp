@@ -11,12 +11,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/com.h"
 #include "sound/bgm/bgm_channel_set.h"
+#include "sound/mgfx/sound_device.h"
+#include "sound/mgfx/sound_stream_players.h"
+#include "sound/msnd/msnd_device_core.h"
+#include "sound/msnd/msnd_str_command.h"
+#include "sound/msnd/msnd_stream_player.h"
 #include "sound/se/sound_effect_player.h"
-#include "sound/system/sound_system.h"
 #include "sound/voice/voice_player.h"
+#include "testing/audio_rig.h"
 #include "testing/failing_allocator.h"
 #include "testing/mounted_folder.h"
+#include "testing/platform_hooks.h"
+#include "testing/tone_synth.h"
+#include "testing/vorbis_writer.h"
+#include "testing/zvs_writer.h"
 
 namespace {
 
@@ -214,17 +224,17 @@ TEST_F(SoundFrontTest, VoiceSlotsHoldTheirVoiceAndPlayOnlyAsScripted) {
     EXPECT_FALSE(isVoicePlaying(5));
 }
 
-// Frames of 1/60 s until the channel is no longer fading (at most ten seconds' worth).
-int bgmFramesUntilSettled(int channel) {
+// Frames of 1/60 s until the channel no longer plays (at most ten seconds' worth).
+int bgmFramesUntilStopped(int channel) {
     int frames = 0;
-    while (getBgmChannelSet().isFading(channel) && frames < 600) {
+    while (isBgmPlaying(channel) && frames < 600) {
         updateBgm(kBgmFrame);
         ++frames;
     }
     return frames;
 }
 
-TEST_F(SoundFrontTest, MusicPlaysOnlyWithItsStreamFileAndStopsAtTheEndOfItsFadeOut) {
+TEST_F(SoundFrontTest, WithoutADeviceMusicIsRecordedAndPlaysOnlyWithItsStreamFile) {
     EXPECT_EQ(bgmStreamPath(150), "DISC:Sound/BGM/bgm150.zvs");
     EXPECT_EQ(bgmStreamPath(7), "DISC:Sound/BGM/bgm007.zvs");
     EXPECT_EQ(bgmStreamPath(213), "");
@@ -248,40 +258,21 @@ TEST_F(SoundFrontTest, MusicPlaysOnlyWithItsStreamFileAndStopsAtTheEndOfItsFadeO
     EXPECT_EQ(getBgmChannelSet().number(1), 151);
     playBgm(150, 0);
     ASSERT_TRUE(isBgmPlaying(0));
-    EXPECT_FLOAT_EQ(getBgmChannelSet().fadeLevel(0), 1.0f);
     EXPECT_FALSE(isBgmPlaying(1));
     EXPECT_FALSE(isBgmPlaying(2));
     EXPECT_FALSE(isBgmPlaying(3));
 
-    // Fade in from 0 over 0.5 s; asking for the music playing there does not restart it.
-    fadeInBgm(0.5f, 0);
-    EXPECT_FLOAT_EQ(getBgmChannelSet().fadeLevel(0), 0.0f);
-    for (int i = 0; i < 15; ++i) updateBgm(kBgmFrame);
-    EXPECT_NEAR(getBgmChannelSet().fadeLevel(0), 0.5f, 1e-4f);
-    playBgm(150, 0);
-    EXPECT_NEAR(getBgmChannelSet().fadeLevel(0), 0.5f, 1e-4f);
-    EXPECT_TRUE(getBgmChannelSet().isFading(0));
-    EXPECT_EQ(bgmFramesUntilSettled(0) + 15, 30);
-    EXPECT_FLOAT_EQ(getBgmChannelSet().fadeLevel(0), 1.0f);
-    EXPECT_TRUE(isBgmPlaying(0));
-
-    // stopBgm: still playing through its fade-out, stopped at its end; the counters go on.
+    // stopBgm (seconds, channel): still playing through its fade-out, stopped at its end.
     const int stops = getBgmChannelSet().stopCount(0);
     stopBgm(0.5f, 0);
     EXPECT_EQ(getBgmChannelSet().stopCount(0), stops + 1);
+    EXPECT_EQ(getBgmChannelSet().stopCount(1), 0);
     EXPECT_FLOAT_EQ(getBgmChannelSet().lastStopFade(0), 0.5f);
-    for (int i = 0; i < 29; ++i) updateBgm(kBgmFrame);
-    EXPECT_TRUE(isBgmPlaying(0));
-    EXPECT_GT(getBgmChannelSet().fadeLevel(0), 0.0f);
-    updateBgm(kBgmFrame);
-    EXPECT_FALSE(isBgmPlaying(0));
-    EXPECT_FLOAT_EQ(getBgmChannelSet().fadeLevel(0), 0.0f);
+    EXPECT_EQ(bgmFramesUntilStopped(0), 30);
 
-    // Stopped, the same number starts again at full level; stopBgmNow and a fade of 0 stop at
-    // once.
+    // Stopped, the same number starts again; stopBgmNow and a fade of 0 stop at once.
     playBgm(150, 0);
     EXPECT_TRUE(isBgmPlaying(0));
-    EXPECT_FLOAT_EQ(getBgmChannelSet().fadeLevel(0), 1.0f);
     stopBgmNow(0);
     EXPECT_FALSE(isBgmPlaying(0));
     EXPECT_EQ(getBgmChannelSet().number(0), 150);
@@ -296,17 +287,67 @@ TEST_F(SoundFrontTest, MusicPlaysOnlyWithItsStreamFileAndStopsAtTheEndOfItsFadeO
     fadeInBgm(0.5f, 2);
     updateBgm(1.0f);
     EXPECT_TRUE(isBgmPlaying(2));
-    EXPECT_FLOAT_EQ(getBgmChannelSet().fadeLevel(2), 1.0f);
+}
 
-    // The sound system's frame runs the fades while it runs.
+TEST_F(SoundFrontTest, WithTheDeviceMusicPlaysThroughTheChannels) {
+    const bool com = win32::SUCCEEDED(win32::CoInitializeEx(nullptr, win32::COINIT_MULTITHREADED));
+    ASSERT_TRUE(com);
+    z64test::MountedFolder disc("DISC:", 1);
+    ASSERT_TRUE(disc.ok());
+    std::filesystem::create_directories(disc.folder() / "Sound" / "BGM");
+    {
+        z64test::VorbisTone tone;
+        tone.samples = z64test::sineTone(48000 / 2 * 2, 48000, 440.0, 8000);
+        z64test::ZvsFile file;
+        file.payload = z64test::vorbisStream(tone);
+        const z64test::StreamBytes bytes = z64test::zvsFile(file);
+        std::ofstream out(disc.folder() / "Sound" / "BGM" / "bgm150.zvs", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    // A file that only exists is not music: its channel stops by itself.
+    std::ofstream(disc.folder() / "Sound" / "BGM" / "bgm151.zvs") << "stream";
+
     z64test::FailingAllocator heap;
-    stopBgm(0.1f, 2);
-    vantor::updateSoundSystem(0.2f);  // not started: nothing moves
-    EXPECT_TRUE(isBgmPlaying(2));
-    ASSERT_TRUE(vantor::startSoundSystem(&heap));
-    vantor::updateSoundSystem(0.2f);
-    vantor::stopSoundSystem();
-    EXPECT_FALSE(isBgmPlaying(2));
+    {
+        z64test::AudioRig rig(msnd::SDeviceCoreParams{0, 0, 2, 0, 0});
+        ASSERT_EQ(rig.result(), msnd::MSND_OK);
+        mgfx::SSoundDeviceDesc desc;
+        desc.externalCore = rig.core();
+        mgfx::CSoundDevice* device = mgfx::createSoundDevice(0, &desc, &heap);
+        ASSERT_NE(device, nullptr);
+        BgmChannelSet& channels = getBgmChannelSet();
+        ASSERT_TRUE(channels.initialize(device));
+        msnd::CMsndStreamPlayer* player = channels.channel(0)->player->getPlayer();
+
+        playBgm(151, 1);
+        playBgm(150, 0);
+        EXPECT_TRUE(isBgmPlaying(0));
+        fadeInBgm(1.0f, 0);
+        device->update(0);
+        ASSERT_TRUE(z64test::eventually(
+            [&] { return (player->getState() & msnd::STR_STATE_PLAY_PENDING) == 0; }));
+        EXPECT_TRUE(z64test::eventually([] { return !isBgmPlaying(1); }));
+        EXPECT_TRUE(player->getState() & msnd::STR_STATE_PLAYING);
+        // The music playing there goes on.
+        playBgm(150, 0);
+        EXPECT_EQ(player->getState() & msnd::STR_STATE_PLAY_PENDING, 0u);
+
+        // The save menu's stop: a 1 s fade-out of the channel's stream.
+        stopBgm(1.0f, 0);
+        EXPECT_FALSE(isBgmPlaying(0));
+        device->update(0);
+        EXPECT_TRUE(z64test::eventually(
+            [&] { return (player->getState() & msnd::STR_STATE_FADING_OUT) != 0; }));
+        stopBgmNow(0);
+        EXPECT_EQ(lines,
+                  (std::vector<std::string>{"playBgm 151 1", "playBgm 150 0", "fadeInBgm 1 0",
+                                            "playBgm 150 0", "stopBgm 1 0", "stopBgmNow 0"}));
+        channels.reset();
+        EXPECT_EQ(device->release(), 0);
+    }
+    EXPECT_EQ(heap.live(), 0);
+    win32::CoUninitialize();
 }
 
 }  // namespace

@@ -1,0 +1,330 @@
+// Generates the sample sounds the program plays on the sample data: the three sound-effect
+// banks, the stream sound-effect list, the title's two music tracks and voice series 12 in both
+// voice folders, all synthesised here from notes and noise. The output is the same every run.
+//
+// usage: z64_soundgen <Sound folder>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "sound/calls/sound_content.h"
+#include "sound/msnd/msnd_zvs.h"
+#include "testing/packed_list_writer.h"
+#include "testing/sound_bank_writer.h"
+#include "testing/tone_synth.h"
+#include "testing/vorbis_writer.h"
+#include "testing/zvs_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kBankRate = 22050;
+constexpr std::uint32_t kMusicRate = 48000;
+constexpr std::uint32_t kShortRate = 24000;  // voices and stream sound effects
+constexpr double kMusicSeconds = 4.0;        // one loop: eight beats at 120 a minute
+constexpr std::uint32_t kSeriesEntries = 1000;
+
+// A mono mix in floats, full scale 1.0.
+class Mix {
+public:
+    Mix(std::uint32_t rate, double seconds)
+        : m_rate(rate), m_samples(static_cast<std::size_t>(std::lround(rate * seconds)), 0.0f) {}
+
+    std::uint32_t rate() const { return m_rate; }
+    std::size_t frames() const { return m_samples.size(); }
+    float& at(std::size_t i) { return m_samples[i]; }
+
+    // A note of harmonics (weights per harmonic) under an envelope of attack, a hold at the
+    // given level and a release, all inside [start, start + length).
+    void note(double start, double length, double frequency, float level,
+              const std::vector<float>& harmonics, double attack = 0.01, double release = 0.08) {
+        const std::size_t first = static_cast<std::size_t>(std::lround(start * m_rate));
+        const std::uint32_t count = static_cast<std::uint32_t>(std::lround(length * m_rate));
+        for (std::size_t h = 0; h < harmonics.size(); ++h) {
+            // The writers' sine as the partial, scaled to the harmonic's weight.
+            const std::vector<std::int16_t> sine =
+                z64test::sineTone(count, m_rate, frequency * static_cast<double>(h + 1), 32767);
+            for (std::uint32_t i = 0; i < count && first + i < m_samples.size(); ++i) {
+                const double t = static_cast<double>(i) / m_rate;
+                const double e = envelope(t, length, attack, release);
+                m_samples[first + i] +=
+                    static_cast<float>(sine[i] / 32767.0 * e) * level * harmonics[h];
+            }
+        }
+    }
+
+    // Seeded noise shaped by a rise and fall, smoothed by a one-pole low-pass.
+    void noise(double start, double length, float level, std::uint32_t seed, float smooth) {
+        const std::size_t first = static_cast<std::size_t>(std::lround(start * m_rate));
+        const std::uint32_t count = static_cast<std::uint32_t>(std::lround(length * m_rate));
+        const std::vector<std::int16_t> raw = z64test::seededNoise(count, seed, 32767);
+        float y = 0.0f;
+        for (std::uint32_t i = 0; i < count && first + i < m_samples.size(); ++i) {
+            y += (raw[i] / 32767.0f - y) * smooth;
+            const double t = static_cast<double>(i) / count;
+            m_samples[first + i] += y * level * static_cast<float>(std::sin(std::numbers::pi * t));
+        }
+    }
+
+    std::vector<std::int16_t> pcm() const {
+        std::vector<std::int16_t> out(m_samples.size());
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = static_cast<std::int16_t>(
+                std::lround(std::clamp(m_samples[i], -1.0f, 1.0f) * 32767.0f));
+        return out;
+    }
+
+private:
+    static double envelope(double t, double length, double attack, double release) {
+        double e = 1.0;
+        if (t < attack) e = t / attack;
+        const double left = length - t;
+        if (left < release) e = std::min(e, std::max(0.0, left / release));
+        return e;
+    }
+
+    std::uint32_t m_rate;
+    std::vector<float> m_samples;
+};
+
+double midi(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+
+// Frequency rounded so that a whole number of periods fits the loop: a tone that lasts the
+// whole loop then joins its own start without a step.
+double loopFrequency(int note) { return std::round(midi(note) * kMusicSeconds) / kMusicSeconds; }
+
+// Written beside the file and renamed over it, so that a build running the generator while
+// another build's tests read the folder never shows them a part-written file.
+bool save(const fs::path& path, const Bytes& bytes) {
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    fs::path temporary = path;
+    temporary += ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "z64_soundgen: cannot write %s\n", temporary.c_str());
+            return false;
+        }
+    }
+    fs::rename(temporary, path, error);
+    if (error) std::fprintf(stderr, "z64_soundgen: cannot write %s\n", path.c_str());
+    return !error;
+}
+
+bool saveList(const z64test::PackedListFiles& files, const fs::path& base) {
+    return save(fs::path(base).concat(".fp"), files.data) &&
+           save(fs::path(base).concat(".fpl"), files.index);
+}
+
+// A ".zvs" of the interleaved samples; looping ones loop from their first frame.
+Bytes zvsOf(std::vector<std::int16_t> samples, std::uint32_t channels, std::uint32_t rate,
+            bool loop, int serial) {
+    z64test::VorbisTone tone;
+    tone.channels = channels;
+    tone.rate = rate;
+    tone.samples = std::move(samples);
+    tone.quality = 0.3f;
+    tone.serial = serial;
+    z64test::ZvsFile file;
+    file.payload = z64test::vorbisStream(tone);
+    if (file.payload.empty()) return {};
+    file.flags = loop ? 0u : std::uint32_t{msnd::zvs::FLAG_NO_LOOP};
+    return z64test::zvsFile(file);
+}
+
+// ---- sound-effect banks ----
+
+z64test::SoundBankCue toneCue(const std::vector<int>& notes, double noteSeconds,
+                              const std::vector<float>& harmonics, double release) {
+    const double length = noteSeconds * static_cast<double>(notes.size()) + release;
+    Mix mix(kBankRate, length);
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        mix.note(noteSeconds * static_cast<double>(i), noteSeconds + release, midi(notes[i]), 0.5f,
+                 harmonics, 0.004, release);
+    z64test::SoundBankEntry entry;
+    entry.sampleRate = kBankRate;
+    entry.samples = mix.pcm();
+    z64test::SoundBankCue cue;
+    cue.entries = {entry};
+    return cue;
+}
+
+// A bank of numbered cues; the cues not given are absent.
+z64test::SoundBank bankOf(const std::vector<std::pair<int, z64test::SoundBankCue>>& cues) {
+    z64test::SoundBank bank;
+    int last = 0;
+    for (const auto& c : cues) last = std::max(last, c.first);
+    bank.cues.resize(static_cast<std::size_t>(last) + 1);
+    for (z64test::SoundBankCue& c : bank.cues) c.present = false;
+    for (const auto& [index, cue] : cues) {
+        bank.cues[static_cast<std::size_t>(index)] = cue;
+        bank.cues[static_cast<std::size_t>(index)].name = "cue" + std::to_string(index);
+    }
+    return bank;
+}
+
+bool saveBank(const fs::path& folder, const char* name, const z64test::SoundBank& bank) {
+    const z64test::SoundBankPayloads payloads = z64test::soundBankPayloads(bank);
+    return save(folder / (std::string(name) + ".wh2"),
+                z64test::frameBankFile("_HBW", payloads.header)) &&
+           save(folder / (std::string(name) + ".wb2"),
+                z64test::frameBankFile("_DBW", payloads.data));
+}
+
+bool writeBanks(const fs::path& se) {
+    const std::vector<float> pure = {1.0f, 0.2f};
+    const std::vector<float> bright = {1.0f, 0.5f, 0.3f, 0.15f};
+    const std::vector<float> hollow = {1.0f, 0.0f, 0.35f, 0.0f, 0.2f};
+    bool ok = saveBank(se, "bank_se", bankOf({{0, toneCue({72, 76}, 0.06, pure, 0.05)}}));
+    ok &= saveBank(se, "bank_se02", bankOf({{0, toneCue({67, 60}, 0.08, hollow, 0.06)}}));
+    // The cues the program reaches: 0, 1, 2 and 5 (sounds 256, 257, 258 and 261 of the pad
+    // cursor and the title), 15 (the title's sound 271) and 81 (the money sound, 337).
+    ok &= saveBank(se, "bank_se03",
+                   bankOf({{0, toneCue({88}, 0.045, pure, 0.02)},
+                           {1, toneCue({81, 88}, 0.06, bright, 0.05)},
+                           {2, toneCue({76, 69}, 0.07, hollow, 0.05)},
+                           {5, toneCue({72, 76, 79, 84}, 0.07, bright, 0.15)},
+                           {15, toneCue({79, 86, 91}, 0.09, pure, 0.3)},
+                           {81, toneCue({83, 88}, 0.07, bright, 0.2)}}));
+    return ok;
+}
+
+// ---- stream sound effects ----
+
+bool writeStreamList(const fs::path& stream) {
+    Mix whoosh(kShortRate, 0.6);
+    whoosh.noise(0.0, 0.6, 0.5f, 0x5EED0001u, 0.08f);
+    Mix bell(kShortRate, 1.0);
+    // Partials of a small bell, a little off the harmonic series.
+    bell.note(0.0, 1.0, 880.0, 0.35f, {1.0f}, 0.002, 0.9);
+    bell.note(0.0, 0.7, 880.0 * 2.76, 0.15f, {1.0f}, 0.002, 0.6);
+    bell.note(0.0, 0.5, 880.0 * 5.40, 0.08f, {1.0f}, 0.002, 0.45);
+    const Bytes a = zvsOf(whoosh.pcm(), 1, kShortRate, false, 0x53450001);
+    const Bytes b = zvsOf(bell.pcm(), 1, kShortRate, false, 0x53450002);
+    if (a.empty() || b.empty()) return false;
+    return saveList(z64test::packedList({{a}, {b}}), stream / "sse");
+}
+
+// ---- music ----
+
+struct Tune {
+    std::vector<int> melody;  // sixteen eighth notes, 0 a rest
+    std::vector<int> bass;    // eight beats
+    std::vector<int> pad;     // held through the loop
+};
+
+std::vector<std::int16_t> tuneSamples(const Tune& tune) {
+    const double beat = kMusicSeconds / 8.0;
+    Mix left(kMusicRate, kMusicSeconds), right(kMusicRate, kMusicSeconds);
+    Mix melody(kMusicRate, kMusicSeconds), bass(kMusicRate, kMusicSeconds);
+    for (std::size_t i = 0; i < tune.melody.size(); ++i)
+        if (tune.melody[i] != 0)
+            melody.note(beat / 2 * static_cast<double>(i), beat / 2, midi(tune.melody[i]), 0.2f,
+                        {1.0f, 0.3f, 0.12f}, 0.01, 0.05);
+    for (std::size_t i = 0; i < tune.bass.size(); ++i)
+        bass.note(beat * static_cast<double>(i), beat, midi(tune.bass[i]), 0.2f,
+                  {1.0f, 0.45f, 0.1f}, 0.02, 0.04);
+    // The pad holds the level steady between notes; it runs whole periods so the loop is seamless.
+    Mix pad(kMusicRate, kMusicSeconds);
+    for (int n : tune.pad) {
+        const std::vector<std::int16_t> s = z64test::sineTone(
+            static_cast<std::uint32_t>(pad.frames()), kMusicRate, loopFrequency(n), 32767);
+        for (std::size_t i = 0; i < pad.frames(); ++i) pad.at(i) += s[i] / 32767.0f * 0.08f;
+    }
+    std::vector<std::int16_t> out;
+    out.reserve(pad.frames() * 2);
+    const std::vector<std::int16_t> m = melody.pcm(), b = bass.pcm(), p = pad.pcm();
+    for (std::size_t i = 0; i < pad.frames(); ++i) {
+        // Melody a little to the left, the pad a little to the right.
+        const int l = m[i] * 6 / 5 + b[i] + p[i] * 4 / 5;
+        const int r = m[i] * 4 / 5 + b[i] + p[i] * 6 / 5;
+        out.push_back(static_cast<std::int16_t>(std::clamp(l, -32767, 32767)));
+        out.push_back(static_cast<std::int16_t>(std::clamp(r, -32767, 32767)));
+    }
+    return out;
+}
+
+bool writeMusic(const fs::path& bgm) {
+    const Tune theme = {{72, 76, 79, 76, 77, 76, 74, 0, 71, 74, 77, 74, 76, 74, 72, 0},
+                        {48, 48, 53, 53, 55, 55, 48, 48},
+                        {60, 64, 67}};
+    const Tune prelude = {{69, 0, 72, 76, 74, 72, 71, 72, 69, 0, 64, 67, 69, 71, 72, 0},
+                          {45, 45, 41, 41, 43, 43, 45, 45},
+                          {57, 60, 64}};
+    bool ok = true;
+    const std::pair<std::int32_t, const Tune*> tracks[] = {{vantor::kTitleMusic, &theme},
+                                                           {vantor::kTitleSecondMusic, &prelude}};
+    int serial = 0x42474D00;
+    for (const auto& [number, tune] : tracks) {
+        const Bytes file = zvsOf(tuneSamples(*tune), 2, kMusicRate, true, ++serial);
+        ok &= !file.empty() &&
+              save(bgm / (std::string(vantor::musicRow(number)->stem) + ".zvs"), file);
+    }
+    return ok;
+}
+
+// ---- voices ----
+
+// A spoken-like phrase: a buzz of harmonics at a gliding pitch, its vowel colour (harmonic
+// weights) and loudness changing per syllable.
+Bytes phrase(double pitch, const std::vector<int>& syllables, int serial) {
+    const double syllable = 0.16;
+    const double length = syllable * static_cast<double>(syllables.size()) + 0.1;
+    Mix mix(kShortRate, length);
+    static const std::vector<float> vowels[] = {
+        {1.0f, 0.8f, 0.3f, 0.1f, 0.05f},   // open
+        {1.0f, 0.2f, 0.1f, 0.5f, 0.3f},    // front
+        {1.0f, 0.5f, 0.05f, 0.02f, 0.0f},  // round
+    };
+    for (std::size_t i = 0; i < syllables.size(); ++i) {
+        const double glide = 1.0 + 0.04 * std::sin(static_cast<double>(i) * 1.7);
+        mix.note(syllable * static_cast<double>(i), syllable * 0.9, pitch * glide, 0.25f,
+                 vowels[static_cast<std::size_t>(syllables[i]) % 3], 0.02, 0.05);
+    }
+    return zvsOf(mix.pcm(), 1, kShortRate, false, serial);
+}
+
+bool writeSeries(const fs::path& folder, double pitch, int serialBase) {
+    const std::vector<std::vector<int>> lines = {
+        {0, 1, 2, 0}, {1, 1, 0, 2, 0}, {2, 0, 1}, {0, 2, 1, 1, 0, 2}};
+    std::vector<z64test::PackedListItem> items;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        Bytes bytes = phrase(pitch * (1.0 + 0.06 * static_cast<double>(i)), lines[i],
+                             serialBase + static_cast<int>(i));
+        if (bytes.empty()) return false;
+        items.push_back({std::move(bytes)});
+    }
+    // Every further entry names one of the phrases.
+    for (std::uint32_t k = static_cast<std::uint32_t>(lines.size()); k < kSeriesEntries; ++k)
+        items.push_back({{}, static_cast<int>(k % lines.size())});
+    return saveList(z64test::packedList(items), folder / "Series12000");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <Sound folder>\n", argv[0]);
+        return 2;
+    }
+    const fs::path sound = argv[1];
+    bool ok = writeBanks(sound / "SE");
+    ok &= writeStreamList(sound / "SE" / "stream");
+    ok &= writeMusic(sound / "BGM");
+    ok &= writeSeries(sound / "Voice", 180.0, 0x564F0000);
+    ok &= writeSeries(sound / "EnglishVoice", 150.0, 0x454E0000);
+    return ok ? 0 : 1;
+}

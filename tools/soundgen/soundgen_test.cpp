@@ -1,0 +1,192 @@
+// Reads back the sample sounds the build generated: the banks pass the bank check and hold the
+// program's cues, the packed lists parse with every entry inside its data file, and the title's
+// music plays through a stream reader with a steady level.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sound/calls/packed_list.h"
+#include "sound/calls/sound_content.h"
+#include "sound/msnd/msnd_bank.h"
+#include "sound/msnd/msnd_str_file.h"
+#include "sound/msnd/msnd_str_reader_slot.h"
+#include "sound/msnd/msnd_zvs.h"
+#include "testing/audio_rig.h"
+#include "testing/stream_feed.h"
+#include "testing/vorbis_writer.h"
+#include "testing/zvs_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+const fs::path kSound = Z64_SOUNDGEN_FOLDER;
+
+Bytes fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct BankFiles {
+    Bytes header, data;
+    msnd::SSeBankPair pair{};
+};
+
+bool loadBank(const std::string& name, BankFiles* out) {
+    out->header = fileBytes(kSound / "SE" / (name + ".wh2"));
+    out->data = fileBytes(kSound / "SE" / (name + ".wb2"));
+    std::uint32_t headerAt = 0, headerSize = 0, dataAt = 0, dataSize = 0;
+    if (!msnd::findBankPayload(out->header.data(), out->header.size(), msnd::BankFileKind::Header,
+                               &headerAt, &headerSize) ||
+        !msnd::findBankPayload(out->data.data(), out->data.size(), msnd::BankFileKind::Data,
+                               &dataAt, &dataSize))
+        return false;
+    out->pair = {out->header.data() + headerAt, out->data.data() + dataAt, headerSize, dataSize};
+    return true;
+}
+
+TEST(SoundGen, BanksPassTheBankCheckAndHoldTheProgramsCues) {
+    for (const char* name : {"bank_se", "bank_se02", "bank_se03"}) {
+        SCOPED_TRACE(name);
+        BankFiles bank;
+        ASSERT_TRUE(loadBank(name, &bank));
+        EXPECT_EQ(msnd::validateBank(bank.pair), 0);
+        msnd::SSeBankCue cue{};
+        EXPECT_TRUE(msnd::getBankCue(bank.pair, 0, &cue));
+    }
+    BankFiles bank;
+    ASSERT_TRUE(loadBank("bank_se03", &bank));
+    // The cursor and title cues (0, 1, 2, 5), the menu's (15) and the money sound's (81), each a
+    // short wave of its own.
+    std::set<Bytes> waves;
+    for (std::uint32_t c : {0u, 1u, 2u, 5u, 15u, 81u}) {
+        SCOPED_TRACE(c);
+        msnd::SSeBankCue cue{};
+        ASSERT_TRUE(msnd::getBankCue(bank.pair, c, &cue));
+        ASSERT_GE(cue.entryCount, 1u);
+        msnd::SSeBankEntry e{};
+        ASSERT_TRUE(msnd::getBankEntry(bank.pair, c, 0, &e));
+        const float seconds = msnd::getWaveLengthSeconds(e);
+        EXPECT_GT(seconds, 0.02f);
+        EXPECT_LT(seconds, 1.0f);
+        const std::uint8_t* wave = msnd::getWaveData(bank.pair, e);
+        ASSERT_NE(wave, nullptr);
+        EXPECT_TRUE(waves.insert(Bytes(wave, wave + e.dataSize)).second);
+    }
+}
+
+struct PackedFiles {
+    Bytes data;
+    std::vector<vantor::PackedListEntry> entries;
+};
+
+PackedFiles loadList(const fs::path& base) {
+    PackedFiles list;
+    list.data = fileBytes(fs::path(base).concat(".fp"));
+    const Bytes index = fileBytes(fs::path(base).concat(".fpl"));
+    EXPECT_TRUE(vantor::parsePackedList(index.data(), index.size(), &list.entries)) << base;
+    return list;
+}
+
+// An entry's bytes as a one-shot ".zvs" stream that vorbisfile decodes; answers its frames.
+std::int64_t oneShotFrames(const PackedFiles& list, std::int32_t index, std::uint32_t limit) {
+    std::uint32_t size = 0, offset = 0;
+    EXPECT_TRUE(vantor::packedListEntry(index, list.entries, list.data.size(), &size, &offset));
+    EXPECT_LT(size, limit);
+    const Bytes entry(list.data.begin() + offset, list.data.begin() + offset + size);
+    EXPECT_EQ(entry.size() > 16 ? entry[16] & msnd::zvs::FLAG_NO_LOOP : 0u,
+              std::uint32_t{msnd::zvs::FLAG_NO_LOOP});
+    const z64test::VorbisDecode decode = z64test::decodeVorbis(z64test::zvsPayload(entry));
+    EXPECT_TRUE(decode.ok);
+    return decode.totalFrames;
+}
+
+TEST(SoundGen, PackedListsParseWithEveryEntryInsideItsDataFile) {
+    const PackedFiles sse = loadList(kSound / "SE" / "stream" / "sse");
+    ASSERT_EQ(sse.entries.size(), 2u);
+    for (std::int32_t i = 0; i < 2; ++i) EXPECT_GT(oneShotFrames(sse, i, 650240), 0);
+
+    std::set<Bytes> phrases;
+    for (const char* folder : {"Voice", "EnglishVoice"}) {
+        SCOPED_TRACE(folder);
+        const PackedFiles series = loadList(kSound / folder / "Series12000");
+        ASSERT_EQ(series.entries.size(), 1000u);
+        std::set<std::uint32_t> offsets;
+        for (std::int32_t k = 0; k < 1000; ++k) {
+            std::uint32_t size = 0, offset = 0;
+            ASSERT_TRUE(
+                vantor::packedListEntry(k, series.entries, series.data.size(), &size, &offset));
+            offsets.insert(offset);
+        }
+        // A few phrases shared by all the entries, each a voice of its own.
+        EXPECT_LE(offsets.size(), 8u);
+        EXPECT_GE(offsets.size(), 2u);
+        for (std::int32_t k = 366; k <= 461; k += 19)
+            EXPECT_GT(oneShotFrames(series, k, 358400), 0);
+        for (const vantor::PackedListEntry& e : series.entries)
+            phrases.insert(
+                Bytes(series.data.begin() + e.offset, series.data.begin() + e.offset + e.size));
+    }
+    // The two languages speak differently.
+    EXPECT_GE(phrases.size(), 4u);
+}
+
+TEST(SoundGen, TitleMusicLoopsWholeAndPlaysAtASteadyLevel) {
+    for (std::int32_t number : {vantor::kTitleMusic, vantor::kTitleSecondMusic}) {
+        SCOPED_TRACE(number);
+        const Bytes bytes =
+            fileBytes(kSound / "BGM" / (std::string(vantor::musicRow(number)->stem) + ".zvs"));
+        const z64test::VorbisDecode decode = z64test::decodeVorbis(z64test::zvsPayload(bytes));
+        ASSERT_TRUE(decode.ok);
+        EXPECT_EQ(decode.channels, 2);
+        EXPECT_GE(decode.totalFrames, 2 * decode.rate);
+        EXPECT_LE(decode.totalFrames, 8 * decode.rate);
+
+        msnd::SDeviceCoreParams params{};
+        params.speakerChannels = 2;
+        z64test::AudioRig rig(params);
+        ASSERT_EQ(rig.result(), 0);
+        msnd::CMsndStrFile file;
+        ASSERT_EQ(
+            file.openFromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), nullptr),
+            0);
+        msnd::CMsndStrReaderSlot slot;
+        ASSERT_EQ(slot.openReader(&file, 0), win32::S_OK);
+        // It loops from its first frame: the loop is the whole track (in 16-bit samples' bytes).
+        EXPECT_EQ(slot.getLoopStart(), 0u);
+        EXPECT_EQ(slot.getLoopLength(), slot.getTotalFrames() * slot.getChannels() * 2);
+        ASSERT_EQ(slot.startAt(msnd::STR_POSITION_FRAMES, 0), win32::S_OK);
+        z64test::SFeedOptions options;
+        options.keepOutput = true;
+        const z64test::SFeedResult r = z64test::feedStream(rig, slot, options);
+        EXPECT_EQ(slot.releaseReader(), win32::S_OK);
+        EXPECT_TRUE(r.ended);
+        ASSERT_EQ(r.output.size(), static_cast<std::size_t>(decode.totalFrames) * 2);
+
+        // Every 100 ms holds at least half the track's level: the music has no quiet gaps.
+        double sum = 0.0;
+        for (float s : r.output) sum += double{s} * s;
+        const double level = std::sqrt(sum / static_cast<double>(r.output.size()));
+        EXPECT_GT(level, 0.1);
+        const std::size_t window = static_cast<std::size_t>(decode.rate / 10) * 2;
+        for (std::size_t at = 0; at + window <= r.output.size(); at += window) {
+            double part = 0.0;
+            for (std::size_t i = at; i < at + window; ++i)
+                part += double{r.output[i]} * r.output[i];
+            EXPECT_GE(std::sqrt(part / static_cast<double>(window)), 0.5 * level)
+                << "at frame " << at / 2;
+        }
+    }
+}
+
+}  // namespace
