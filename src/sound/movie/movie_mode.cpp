@@ -134,7 +134,8 @@ bool Movie::postUpdate(float dt) {
 }
 
 void Movie::pace(float dt) {
-    if (!(dt <= kMoviePacedFrameSeconds)) return;
+    // The stepped clock gives every frame its time already: nothing to wait for.
+    if (win32::isSteppedClockOn() || !(dt <= kMoviePacedFrameSeconds)) return;
     const auto rest = static_cast<std::int32_t>(kMoviePacedFrameMilliseconds - dt * 1000.0f);
     if (rest >= kMovieShortestPacingSleep) win32::Sleep(static_cast<win32::DWORD>(rest));
 }

@@ -319,6 +319,12 @@ TEST_F(MovieModeTest, UpdatesArePacedToThirtyFramesASecond) {
     before = sleep.totalMilliseconds();
     m->postUpdate(0.02f);
     EXPECT_EQ(sleep.totalMilliseconds() - before, 0u);
+    // The stepped clock gives each frame its time: no frame waits.
+    win32::setSteppedClock(true);
+    before = sleep.totalMilliseconds();
+    Movie::pace(1.0f / 60.0f);
+    win32::setSteppedClock(false);
+    EXPECT_EQ(sleep.totalMilliseconds() - before, 0u);
 }
 
 TEST_F(MovieModeTest, TheManagersDrawShowsTheMovieOverTheScreen) {
