@@ -9,7 +9,7 @@ namespace dshow::detail {
 namespace {
 
 // Surfaces asked of the allocator-presenter per connection.
-constexpr DWORD kSurfaces = 3;
+constexpr DWORD kSurfaces = 1;
 
 void releaseIfAny(IUnknown* object) {
     if (object != nullptr) object->Release();
