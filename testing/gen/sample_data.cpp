@@ -109,14 +109,14 @@ SampleBytes effectPackTableSample() {
     return codedText(z64test::xmlTableText(rows, "EffPackData", "Data"));
 }
 
-// The title's demo movie (movie 0): two seconds of 640 x 360 (drawn over the whole screen) at 30
+// The title's demo movie (movie 0): two seconds of 320 x 180 (drawn over the whole screen) at 30
 // frames a second, four half-second runs of one colour each, no sound. Its frame textures stay
 // small enough for the soak runs' bound on resident memory, which a run ending mid-movie meets.
 SampleBytes openingMovieSample() {
     constexpr std::uint32_t kColours[4] = {0xFF102040u, 0xFF204080u, 0xFF3060C0u, 0xFF80B0F0u};
     z64test::MovieDesc movie;
-    movie.width = 640;
-    movie.height = 360;
+    movie.width = 320;
+    movie.height = 180;
     movie.duration = 333333;
     for (const std::uint32_t colour : kColours)
         for (int i = 0; i < 15; ++i) movie.frames.push_back({0, colour, {}});

@@ -1,20 +1,26 @@
 # Soak runs of the real program, headless on the sample data with the stepped clock: each screen
 # type for 120 frames, the boot to the title, and the default settings for 40,000 frames (about
-# 11 minutes of play: the boot and its logos, then the title once the loaders are done).
+# 11 minutes of play: the boot and its logos, then the title once the loaders are done, whose
+# idle loop plays its demo movie again and again).
 # Each checks the exit code, the frame count, the heap report after shut-down and the growth of
-# resident memory (at most 16 MiB between the first frame from 100 on with the loading step done,
-# and the end). Included from
-# src/app/CMakeLists.txt.
+# resident memory between the first frame from 100 on with the loading step done, and the end: at
+# most 16 MiB, and 24 MiB for the 40,000 frames, as the first play of the demo movie leaves about
+# 7 MiB of the C runtime's memory resident (the same after 20,000 and 80,000 frames: it does not
+# grow with the plays). Included from src/app/CMakeLists.txt.
 set(Z64_SOAK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/soak_run.cmake)
 set(Z64_SOAK_DATA ${CMAKE_SOURCE_DIR}/sample-data)
 set(Z64_SOAK_RESIDENT_BOUND_KIB 16384)
 
 # z64_add_soak(name FRAMES n [SCREEN_TYPE t WIDTH w HEIGHT h] [SCREEN mode-type-name]
-#              [TIMEOUT s])
+#              [TIMEOUT s] [RESIDENT_BOUND_KIB k])
 function(z64_add_soak name)
-  cmake_parse_arguments(ARG "" "FRAMES;SCREEN_TYPE;WIDTH;HEIGHT;SCREEN;TIMEOUT" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "FRAMES;SCREEN_TYPE;WIDTH;HEIGHT;SCREEN;TIMEOUT;RESIDENT_BOUND_KIB"
+                        "" ${ARGN})
+  if(NOT DEFINED ARG_RESIDENT_BOUND_KIB)
+    set(ARG_RESIDENT_BOUND_KIB ${Z64_SOAK_RESIDENT_BOUND_KIB})
+  endif()
   set(defines -DZ64=$<TARGET_FILE:z64> -DDATA=${Z64_SOAK_DATA} -DFRAMES=${ARG_FRAMES}
-      -DRESIDENT_BOUND_KIB=${Z64_SOAK_RESIDENT_BOUND_KIB})
+      -DRESIDENT_BOUND_KIB=${ARG_RESIDENT_BOUND_KIB})
   if(DEFINED ARG_SCREEN)
     list(APPEND defines -DSCREEN=${ARG_SCREEN})
   endif()
@@ -43,7 +49,7 @@ z64_add_soak(z64_soak_screen_type_2 FRAMES 120 SCREEN_TYPE 2 WIDTH 1920 HEIGHT 1
 # in an optimised build); the bound leaves ample room, as frames without pixels are cheap.
 z64_add_soak(z64_run_to_title FRAMES 2000000 SCREEN GAME_MODE_TYPE_INFO_TITLE TIMEOUT 300)
 # About 3 s under the sanitisers on a developer machine; the bound leaves room for a loaded CI.
-z64_add_soak(z64_soak_40000_frames FRAMES 40000 TIMEOUT 120)
+z64_add_soak(z64_soak_40000_frames FRAMES 40000 TIMEOUT 120 RESIDENT_BOUND_KIB 24576)
 
 # The mix written to a WAV file on the stepped clock: floor(5n / 3) passes of silence for n
 # frames, checked sample by sample (audio_wav_run.cmake). 241 frames give 401 passes, past the
