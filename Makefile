@@ -13,9 +13,10 @@ FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 # With a display, make run shows the program in a window and runs until it is closed. Without
 # one it closes the game window after this many message-pump passes of the game thread (at 60
-# frames a second, 720 are twelve seconds: the boot, both logos and the loaders, then the
-# title's two-second demo movie and its press-start screen).
-CLOSE_AFTER_FRAMES ?= 720
+# frames a second, 900 are fifteen seconds: the boot, both logos and the loaders in about six,
+# then the title's two-second demo movie and its press-start screen, which opens about eight
+# seconds in and plays the title's music for the last seven).
+CLOSE_AFTER_FRAMES ?= 900
 
 .PHONY: run test bench tsan fuzz deps clean
 

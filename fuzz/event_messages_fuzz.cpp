@@ -19,7 +19,7 @@
 #include "gfx/shader/shader_state_manager.h"
 #include "scene/prim2d/prim2d.h"
 #include "scene/prim2d/prim2d_vertex_pool.h"
-#include "sound/bgm/bgm_front.h"
+#include "sound/calls/sound_calls.h"
 #include "sound/voice/voice_player.h"
 #include "system/files/resource_service.h"
 #include "system/mgfx/system.h"

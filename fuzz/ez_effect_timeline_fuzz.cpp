@@ -17,7 +17,7 @@
 #include "gfx/effect/effect_system.h"
 #include "scene/effect/effect_system.h"
 #include "scene/effect/numbered_resource_table.h"
-#include "sound/bgm/bgm_front.h"
+#include "sound/calls/sound_calls.h"
 #include "system/files/resource_objects.h"
 #include "system/files/resource_service.h"
 #include "system/mgfx/system.h"

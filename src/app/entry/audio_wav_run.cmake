@@ -1,33 +1,66 @@
-# The program's mix written to a WAV file: cmake -DZ64=<program> -DDATA=<data folder> -DFRAMES=<n>
-#   -P audio_wav_run.cmake
+# The program's mix written to a WAV file: cmake -DZ64=<program> -DCHECK=<z64_audio_wav_check>
+#   -DDATA=<data folder> [-DNO_SOUND=1] -P audio_wav_run.cmake
 #
-# Runs the program headless in the data folder on the stepped clock, closing its window after
-# FRAMES pump passes (it then reports FRAMES + 1 frames: the last one takes the close and does
-# not step the clock), with Z64_AUDIO_WAV naming a file in a fresh folder. The audio engine
-# renders one pass of 480 frames per 10 ms of that clock and renders every pass already due when
-# the device is torn down, so the FRAMES steps of 1/60 s give exactly floor(5 FRAMES / 3) passes.
-# Passes when the file has the 46-byte header of 32-bit float stereo at 48000 Hz with sizes that
-# match the file, holds exactly that many passes, and every sample is zero (nothing plays yet).
+# Runs the program headless on a copy of the data folder (without its Data/Win32/Sound folder
+# with NO_SOUND) on the stepped clock until a few seconds after the title's press-start screen
+# opens (Z64_CLOSE_ON_SCREEN: the title's music, its voice and the music's fade-in start there),
+# with Z64_AUDIO_WAV naming a file in a fresh folder. The closing line gives the frames n; the
+# last one takes the close and does not step the clock. The audio engine renders one pass of 480
+# frames per 10 ms of that clock and renders every pass already due when the device is torn
+# down, so the n - 1 steps of 1/60 s give exactly floor(5 (n - 1) / 3) passes.
+# The file must have the 46-byte header of 32-bit float stereo at 48000 Hz with sizes that match
+# the file and hold exactly that many passes. Its samples are read by z64_audio_wav_check: with
+# the sounds, exact zeros up to the first sound, which comes 4 to 5.5 s before the end (the run
+# closes 300 frames into the press-start screen, where the title's music, its fade-in and its
+# voice start), and then, from the end of the music's one-second fade-in on,
+# every 100 ms window at least half of music 150's level: the generated track's own RMS times
+# the music category's 0.25, the track's row volume 0.8 and the music option's default 60 %.
+# Without them, every sample zero, and the heap report after shut-down clean.
 cmake_minimum_required(VERSION 3.19)
 
-foreach(required Z64 DATA FRAMES)
+foreach(required Z64 CHECK DATA)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "audio WAV run: ${required} is not given")
   endif()
 endforeach()
+if(NO_SOUND)
+  set(run_name "audio WAV run without sounds")
+else()
+  set(run_name "audio WAV run")
+endif()
+# Music 150: its file, its fade-in (the title's), the factors of its level in the mix (category,
+# row volume, music option) and the span from the first sound to the end (300 frames, less the
+# two before the demo movie and a few passes of the start).
+set(track "Data/Win32/Sound/BGM/title_theme.zvs")
+set(music_fade_seconds 1)
+set(music_factors 0.25 0.8 0.6)
+set(sounding_seconds 4 5.5)
+# The bound of the way to the title (see z64_run_to_title in soak.cmake).
+set(frame_bound 2000000)
 
 include(${CMAKE_CURRENT_LIST_DIR}/run_folder.cmake)
 z64_fresh_run_folder(audio-wav work)
 set(wav "${work}/mix.wav")
+if(NO_SOUND)
+  file(COPY "${DATA}/" DESTINATION "${work}/data" REGEX "/Data/Win32/Sound$" EXCLUDE)
+  if(EXISTS "${work}/data/Data/Win32/Sound")
+    file(REMOVE_RECURSE "${work}")
+    message(FATAL_ERROR "${run_name}: the copy of the data folder still has its sounds")
+  endif()
+  set(quiet --unset=Z64_QUIET)
+else()
+  file(COPY "${DATA}/" DESTINATION "${work}/data")
+  set(quiet Z64_QUIET=1)
+endif()
 
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -E env
-          --unset=Z64_STEAM --unset=Z64_AUDIO_DEVICE --unset=Z64_CLOSE_ON_SCREEN
+          --unset=Z64_STEAM --unset=Z64_AUDIO_DEVICE --unset=Z64_WINDOW --unset=Z64_SNAPSHOT
           "XDG_DOCUMENTS_DIR=${work}/documents" "XDG_RUNTIME_DIR=${work}/runtime"
-          Z64_STEPPED_CLOCK=1 Z64_RASTERIZE=0 Z64_QUIET=1 "Z64_CLOSE_AFTER_FRAMES=${FRAMES}"
-          "Z64_AUDIO_WAV=${wav}"
+          Z64_STEPPED_CLOCK=1 Z64_RASTERIZE=0 ${quiet} "Z64_CLOSE_AFTER_FRAMES=${frame_bound}"
+          Z64_CLOSE_ON_SCREEN=GAME_MODE_TYPE_INFO_TITLE "Z64_AUDIO_WAV=${wav}"
           "${Z64}"
-  WORKING_DIRECTORY "${DATA}"
+  WORKING_DIRECTORY "${work}/data"
   RESULT_VARIABLE code
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err)
@@ -40,17 +73,31 @@ endmacro()
 if(NOT code STREQUAL "0")
   problem("the program ended with ${code}")
 endif()
-math(EXPR expected_frames "${FRAMES} + 1")
-if(out MATCHES "ended with code 0 after ([0-9]+) frames")
-  if(NOT CMAKE_MATCH_1 EQUAL expected_frames)
-    problem("${CMAKE_MATCH_1} frames ran, not ${expected_frames}")
+set(frames 0)
+if(out MATCHES "ended with code 0 after ([0-9]+) frames on screen ([A-Za-z0-9_]+)")
+  set(frames ${CMAKE_MATCH_1})
+  if(NOT CMAKE_MATCH_2 STREQUAL "GAME_MODE_TYPE_INFO_TITLE")
+    problem("the run ended on screen ${CMAKE_MATCH_2}, not on the title")
+  endif()
+  if(NOT frames LESS frame_bound)
+    problem("${frames} frames ran: the run did not close on the title")
   endif()
 else()
-  problem("no closing line with code 0 and the frame count")
+  problem("no closing line with code 0, the frame count and the screen")
+endif()
+
+if(NO_SOUND)
+  # The heap report after shut-down: every engine heap at its start-up usage.
+  if(NOT err MATCHES "heap report: every engine heap is back to its start-up usage")
+    problem("the heap report does not say every engine heap is back")
+  endif()
+  if(NOT err MATCHES "heap report: global new took 0 request")
+    problem("global new took requests from the C runtime, or no heap report line for it")
+  endif()
 endif()
 
 # 2 channels of 4-byte floats, 480 frames a pass.
-math(EXPR passes "5 * ${FRAMES} / 3")
+math(EXPR passes "5 * (${frames} - 1) / 3")
 math(EXPR data_bytes "${passes} * 480 * 2 * 4")
 math(EXPR file_bytes "46 + ${data_bytes}")
 
@@ -66,6 +113,7 @@ function(read_le hex offset bytes out)
   set(${out} ${value} PARENT_SCOPE)
 endfunction()
 
+set(samples_report "")
 if(NOT EXISTS "${wav}")
   problem("no file was written at Z64_AUDIO_WAV")
 else()
@@ -73,7 +121,7 @@ else()
   if(NOT size EQUAL file_bytes)
     math(EXPR got_passes "(${size} - 46) / 3840")
     problem("the file has ${size} bytes (about ${got_passes} passes), not ${file_bytes}"
-            " (${passes} passes for ${FRAMES} frames)")
+            " (${passes} passes for ${frames} frames)")
   endif()
   file(READ "${wav}" header LIMIT 46 HEX)
   string(SUBSTRING "${header}" 0 8 riff)
@@ -102,14 +150,20 @@ else()
       problem("header ${name}: ${value}, not ${expected}")
     endif()
   endforeach()
-  # Every sample: all four bytes zero.
-  file(READ "${wav}" samples OFFSET 46 HEX)
-  string(REGEX MATCH "[1-9a-f]" nonzero "${samples}")
-  if(NOT nonzero STREQUAL "")
-    string(REGEX MATCH "^(0*)" zeros "${samples}")
-    string(LENGTH "${zeros}" zero_digits)
-    math(EXPR first_byte "46 + ${zero_digits} / 2")
-    problem("the mix is not silence: byte ${first_byte} of the file is not zero")
+
+  if(NO_SOUND)
+    set(check_args silent)
+  else()
+    set(check_args music "${DATA}/${track}" ${music_fade_seconds} ${sounding_seconds}
+                   ${music_factors})
+  endif()
+  execute_process(
+    COMMAND "${CHECK}" "${wav}" ${check_args}
+    RESULT_VARIABLE check_code
+    OUTPUT_VARIABLE samples_report
+    ERROR_VARIABLE check_err)
+  if(NOT check_code STREQUAL "0")
+    problem("the samples: ${check_err}")
   endif()
 endif()
 file(REMOVE_RECURSE "${work}")
@@ -120,7 +174,8 @@ if(NOT problems STREQUAL "")
     math(EXPR tail_start "${err_length} - 6000")
     string(SUBSTRING "${err}" ${tail_start} -1 err)
   endif()
-  message(FATAL_ERROR "audio WAV run of ${FRAMES} frames failed:\n${problems}"
+  message(FATAL_ERROR "${run_name} of ${frames} frames failed:\n${problems}"
+                      "the samples' report:\n${samples_report}"
                       "standard output:\n${out}\nstandard error (end):\n${err}")
 endif()
-message("audio WAV run: ${passes} passes of silence for ${FRAMES} frames")
+message("${run_name}: ${passes} passes for ${frames} frames\n${samples_report}")

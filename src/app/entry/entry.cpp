@@ -10,6 +10,7 @@
 #include "app/entry/item_world_services.h"
 #include "app/entry/music_pack_services_impl.h"
 #include "app/entry/reward_services_impl.h"
+#include "app/entry/sound_services_impl.h"
 #include "app/entry/system_data_services_impl.h"
 #include "app/entry/user_data_services_impl.h"
 #include "app/entry/widget_services.h"
@@ -171,6 +172,8 @@ int winMain(VNFramework& framework) {
     // event bridges to the newest game-mode manager.
     const ScopedSystemDataServices systemDataServices;
     const ScopedMusicPackServices musicPackServices;
+    // The sound calls' registry, music selections, heard music and voice options.
+    const ScopedSoundServices soundCallServices;
     const ScopedRewardServices rewardServices;
     const ScopedUserDataWorldServices userDataWorldServices;
     const ScopedEventBridgeServices eventBridgeServices;

@@ -103,12 +103,14 @@ TEST_F(FrameTest, EachFrameUpdatesSlotZerosSoundDeviceBeforeItPresents) {
     framework.take();
     vantor::doFrame();  // no sound system: nothing to update, the frame still presents
     EXPECT_EQ(framework.take().back(), "Present");
-    ASSERT_TRUE(vantor::startSoundSystem(mgfx::getSystem()->getAllocator()));
+    ASSERT_TRUE(vantor::initSoundSystem(mgfx::getSystem()->getAllocator()));
     mgfx::CSoundDevice* sound = vantor::getSoundDeviceEntry(0);
     ASSERT_NE(sound, nullptr);
     EXPECT_EQ(sound, mgfx::getSoundDevice(0));
     PresentWatch watch(device->getD3DDevice());
-    ASSERT_EQ(sound->getCore()->registerSeManager(&watch), 0);
+    // The sound-effect slot is the system's effect manager's; a stream player's slot is free.
+    const std::int32_t slot = sound->getCore()->registerStreamPlayer(&watch);
+    ASSERT_GE(slot, 0);
     for (int i = 0; i < 3; ++i) {
         framework.take();  // empties the device's call log
         vantor::doFrame();
@@ -116,8 +118,8 @@ TEST_F(FrameTest, EachFrameUpdatesSlotZerosSoundDeviceBeforeItPresents) {
     }
     EXPECT_EQ(watch.updates, 3);
     EXPECT_EQ(watch.afterPresent, 0);
-    EXPECT_EQ(sound->getCore()->unregisterSeManager(&watch), 0);
-    vantor::stopSoundSystem();
+    EXPECT_EQ(sound->getCore()->unregisterStreamPlayer(&watch), slot);
+    vantor::finalizeSoundSystem();
     EXPECT_EQ(vantor::getSoundDeviceEntry(0), nullptr);
 }
 

@@ -13,8 +13,11 @@
 
 namespace {
 
-// Frames a run with Z64_CLOSE_ON_SCREEN plays on that screen before its window is closed.
-constexpr unsigned long kFramesOnCloseScreen = 60;
+// Frames a run with Z64_CLOSE_ON_SCREEN plays with that screen on top before its window is
+// closed. The title's demo movie (about 117 frames) runs as a game mode above it and is not
+// counted: nearly all the title's own frames are its press-start screen's, about five seconds
+// of its music.
+constexpr unsigned long kFramesOnCloseScreen = 300;
 
 // Counts the frames the game thread runs and keeps the screen each ended on, for the closing line.
 // With Z64_CLOSE_ON_SCREEN=<mode type name> it closes the window (as a user would) after

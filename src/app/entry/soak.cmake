@@ -42,7 +42,8 @@ z64_add_soak(z64_soak_screen_type_0 FRAMES 120 SCREEN_TYPE 0 WIDTH 1280 HEIGHT 7
 z64_add_soak(z64_soak_screen_type_1 FRAMES 120 SCREEN_TYPE 1 WIDTH 1600 HEIGHT 900)
 z64_add_soak(z64_soak_screen_type_2 FRAMES 120 SCREEN_TYPE 2 WIDTH 1920 HEIGHT 1080)
 # The boot to the title: the install hand-off, the system data, both logos (3 s each at the
-# stepped 1/60 s) and the loaders, then a second on the title's game mode.
+# stepped 1/60 s) and the loaders, then 300 frames on the title's game mode
+# (its demo movie, a game mode above it, not counted).
 # The stepped clock does not wait for the loading thread: the boot rests in its last state until
 # the load step has registered the effects, and the frames that pass meanwhile follow the ratio
 # of the machine's frame rate to its loading speed (about 45,000 under the sanitisers, 200,000
@@ -51,10 +52,17 @@ z64_add_soak(z64_run_to_title FRAMES 2000000 SCREEN GAME_MODE_TYPE_INFO_TITLE TI
 # About 3 s under the sanitisers on a developer machine; the bound leaves room for a loaded CI.
 z64_add_soak(z64_soak_40000_frames FRAMES 40000 TIMEOUT 120 RESIDENT_BOUND_KIB 24576)
 
-# The mix written to a WAV file on the stepped clock: floor(5n / 3) passes of silence for n
-# frames, checked sample by sample (audio_wav_run.cmake). 241 frames give 401 passes, past the
-# header's refresh at every 100th pass.
+# The mix written to a WAV file on the stepped clock until a few seconds into the title's
+# press-start screen (audio_wav_run.cmake): floor(5 (n - 1) / 3) passes for n frames, silence
+# until the title's music and voice start, then the music at its level; and the same run on a
+# copy of the sample data without its sounds, silent and ending cleanly.
+set(z64_audio_wav_run_defines -DZ64=$<TARGET_FILE:z64>
+    -DCHECK=$<TARGET_FILE:z64_audio_wav_check> -DDATA=${Z64_SOAK_DATA})
 add_test(NAME z64_audio_wav_run
-         COMMAND ${CMAKE_COMMAND} -DZ64=$<TARGET_FILE:z64> -DDATA=${Z64_SOAK_DATA} -DFRAMES=241
+         COMMAND ${CMAKE_COMMAND} ${z64_audio_wav_run_defines}
                  -P ${CMAKE_CURRENT_LIST_DIR}/audio_wav_run.cmake)
-set_tests_properties(z64_audio_wav_run PROPERTIES TIMEOUT 60 RESOURCE_LOCK z64_soak)
+add_test(NAME z64_audio_wav_run_no_sound
+         COMMAND ${CMAKE_COMMAND} ${z64_audio_wav_run_defines} -DNO_SOUND=1
+                 -P ${CMAKE_CURRENT_LIST_DIR}/audio_wav_run.cmake)
+set_tests_properties(z64_audio_wav_run z64_audio_wav_run_no_sound PROPERTIES TIMEOUT 60
+                     LABELS soak RESOURCE_LOCK z64_soak COST 1000)

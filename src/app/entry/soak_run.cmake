@@ -10,7 +10,7 @@
 # global new never had to leave its full heap for the C runtime, and resident memory at the end
 # is within RESIDENT_BOUND_KIB of resident memory once the loading step is done, at frame 100 or
 # later (the sanitiser's quarantine of freed memory is capped at 4 MiB for this). With SCREEN,
-# the program closes its window a second after it reaches that game-mode type
+# the program closes its window after 300 frames with that game-mode type on top
 # (Z64_CLOSE_ON_SCREEN), FRAMES is only the bound of the way there, and the closing line must
 # name that screen.
 cmake_minimum_required(VERSION 3.19)

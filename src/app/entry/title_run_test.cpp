@@ -51,7 +51,7 @@
 #include "platform/dinput/wmi.h"
 #include "platform/dshow/movie_file.h"
 #include "platform/win32/win32.h"
-#include "sound/bgm/bgm_front.h"
+#include "sound/calls/sound_calls.h"
 #include "testing/key_log_writer.h"
 #include "testing/known_answer.h"
 #include "testing/scoped_env.h"

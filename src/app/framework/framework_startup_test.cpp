@@ -21,7 +21,10 @@
 #include "scene/prim2d/prim2d_vertex_pool.h"
 #include "scene/services/engine_scene.h"
 #include "scene/shader_list/shader_list.h"
+#include "sound/bgm/bgm_channel_set.h"
+#include "sound/se/sound_effect_player.h"
 #include "sound/system/sound_system.h"
+#include "sound/voice/voice_player_object.h"
 #include "system/files/engine_files.h"
 #include "system/files/resource_requests.h"
 #include "system/files/resource_service.h"
@@ -39,6 +42,7 @@ struct Seen {
     bool resourceService = false;
     bool input = false;
     bool soundOnSoundHeap = false;
+    bool soundObjects = false;  // the three engine sound objects on the system's device
     bool shaderList = false;
     std::int32_t shadowWidth = -1;
     bool shadowMapperOnMain = false;  // the engine mapper, from the main allocator
@@ -77,7 +81,10 @@ public:
         s.fileLayerOnMain = getFileHeap() == getMainAllocator() && getFileHeap() != nullptr;
         s.resourceService = isResourceServiceRunning();
         s.input = getInputEnvelope() != nullptr;
-        s.soundOnSoundHeap = isSoundSystemRunning() && getSoundSystemHeap() == getSoundAllocator();
+        s.soundOnSoundHeap =
+            isSoundSystemRunning() && vantor::getSoundAllocator() == getSoundAllocator();
+        s.soundObjects = getSoundEffectPlayer().isInitialized() &&
+                         getVoicePlayer().isInitialized() && getBgmChannelSet().hasDevice();
         s.shaderList = hasShaderList();
         std::int32_t height = 0;
         getShadowMapExtent(&s.shadowWidth, &height);
@@ -115,7 +122,7 @@ const Steps kStartSteps = {"allocatorCallBack",     "window",
                            "createDevice",          "createLocks",
                            "setupGraphicsDefaults", "initFileSystem",
                            "startResourceService",  "initInput",
-                           "startSoundSystem",      "initShaderList",
+                           "initSoundSystem",       "initShaderList",
                            "initTaskLists",         "createShadowMap",
                            "createPrimitiveBuffer", "createPrim2DVertexPool",
                            "createRenderTargets",   "initializeEffectSystem",
@@ -136,7 +143,7 @@ const Steps kStopSteps = {"waitLoaded",
                           "destroyPrim2DVertexPool",
                           "releaseShadowMap",
                           "releaseShaderList",
-                          "stopSoundSystem",
+                          "finalizeSoundSystem",
                           "shutdownInput",
                           "shutdownResourceService",
                           "releasePrimitiveBuffer",
@@ -178,6 +185,10 @@ TEST_F(FrameworkStartUp, RenderTargetsTakeTheScreenTypeOfTheSettingsFile) {
 TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
     RecordingFramework framework;
     prepare(framework);
+    // Room for the sound objects' blocks and players.
+    HeapSizes sizes = smallHeapSizes();
+    sizes.sound = 8 << 20;
+    framework.setHeapSizes(sizes);
     ASSERT_EQ(framework.initialize(0, 0), 0);
     EXPECT_EQ(StepLog::instance().take(), kStartSteps);
 
@@ -186,6 +197,7 @@ TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
     EXPECT_TRUE(up.resourceService);
     EXPECT_TRUE(up.input);
     EXPECT_TRUE(up.soundOnSoundHeap);
+    EXPECT_TRUE(up.soundObjects);
     EXPECT_TRUE(up.shaderList);
     EXPECT_EQ(up.shadowWidth, 2048);  // no settings file: shadow type 2
     EXPECT_TRUE(up.shadowMapperOnMain);
@@ -198,6 +210,13 @@ TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
     EXPECT_TRUE(up.deviceIsGlobal);
     EXPECT_TRUE(up.stdOnUnaligned);
     EXPECT_TRUE(up.postEffects);
+
+    // The sound area asks the framework's quit flag.
+    while (framework.loaded.load() == 0) std::this_thread::yield();
+    EXPECT_FALSE(isSoundQuitRequested());
+    framework.exitRequested.store(1);
+    EXPECT_TRUE(isSoundQuitRequested());
+    framework.exitRequested.store(0);
 
     // The graphics set-up registered the tone-map accessory.
     bool toneMap = false;
@@ -233,6 +252,8 @@ TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
     EXPECT_TRUE(down.resourceService);
     EXPECT_NE(down.renderTargetHeight, 0);
     EXPECT_TRUE(down.postEffects);
+    EXPECT_TRUE(down.soundOnSoundHeap) << "the sound system stops after the application";
+    EXPECT_TRUE(down.soundObjects);
     EXPECT_TRUE(down.shadowMapperOnMain);
     EXPECT_EQ(down.shadowMapper, up.shadowMapper);
 
@@ -241,7 +262,7 @@ TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
     EXPECT_FALSE(after.resourceService || after.input || after.shaderList || after.prim2D ||
                  after.effectSystem || after.storeBridge || after.cpuInfo ||
                  after.primitiveBuffer || after.renderTargetHeight != 0 || after.shadowWidth != 0 ||
-                 after.shadowMapper != nullptr || isSoundSystemRunning());
+                 after.shadowMapper != nullptr || isSoundSystemRunning() || after.soundObjects);
     EXPECT_EQ(getShaderConstantTable(), nullptr);
     EXPECT_EQ(mgfx::CPostEffectSystem::getInstance(), nullptr);
     EXPECT_EQ(getGraphicsDevice(), nullptr);

@@ -46,7 +46,7 @@
 #include "scene/manager/scene_manager.h"
 #include "scene/posteffect/post_effect_pack.h"
 #include "scene/task/task.h"
-#include "sound/system/game_sound.h"
+#include "sound/calls/sound_calls.h"
 #include "system/files/engine_files.h"
 #include "system/files/resource_requests.h"
 #include "system/files/resource_service.h"
@@ -335,7 +335,7 @@ void TolmApp::runLoadStep(int step) {
             }
             break;
         case 8:
-            vantor::startGameSound();
+            initSound();
             break;
         case 9:
             // The options' defaults, their volumes applied.

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "app/input/input_test_support.h"
 #include "app/input/pad_controller.h"
 #include "sound/se/sound_effect_player.h"
+#include "testing/sound/sound_session.h"
 
 namespace vantor {
 namespace {
@@ -130,30 +132,58 @@ TEST(PadControllerNo, StepBy) {
 using dinput::DWORD;
 constexpr float kStepFrame = 1.0f / 64.0f;
 
+// The stepper's sounds play on the engine's sound-effect player of a sound session, created
+// before the input layer's system (which then shares the session's) and gone after it. Each
+// update of the stepper runs in a frame of the player of its own, as in the game.
 class PadControllerNoInput : public testing::InputTest {
 protected:
+    using Voices = std::vector<std::pair<int, int>>;  // (bank, cue) of each voice
+
     void SetUp() override {
+        ASSERT_TRUE(session.ok());
         InputTest::SetUp();
         setPadControllerCommand(0, 256);
         setPadControllerCommand(1, 257);
         setPadControllerCommand(2, 261);
-        getSoundEffectPlayer().clearRequests();
+        clearSounds();
     }
     void TearDown() override {
         for (std::uint32_t k = 0; k < 4; ++k) setPadControllerCommand(k, -1);
-        getSoundEffectPlayer().clearRequests();
+        clearSounds();
         InputTest::TearDown();
     }
     std::int32_t hold(VNPadControllerNo& no, float dt) {
         frame();
+        getSoundEffectPlayer().update(0.0f);
         return no.update(dt);
     }
     std::int32_t tap(VNPadControllerNo& no, DWORD dik) {
         press(dik);
+        getSoundEffectPlayer().update(0.0f);
         const std::int32_t r = no.update(kStepFrame);
         release(dik);
         return r;
     }
+    // Every voice free.
+    static void clearSounds() {
+        getSoundEffectPlayer().stopIndex(-1);
+        getSoundEffectPlayer().update(0.0f);
+    }
+    // The busy voices in the order they were taken; sound id n plays cue n mod 256 of bank
+    // n / 128.
+    static Voices played() {
+        Voices voices;
+        for (int v = 0; v < SoundEffectPlayer::kVoices; ++v) {
+            const VNSoundBuffer* voice = getSoundEffectPlayer().getVoice(v);
+            if (voice->state() != VNSoundBuffer::STATE_FREE) {
+                voices.emplace_back(voice->bank(), voice->index());
+            }
+        }
+        return voices;
+    }
+    static std::pair<int, int> voiceOf(std::int32_t id) { return {id / 128, id % 256}; }
+
+    z64test::SoundSession session;
 };
 
 TEST_F(PadControllerNoInput, HoldingAcceleratesToAlignedTens) {
@@ -171,7 +201,7 @@ TEST_F(PadControllerNoInput, HoldingAcceleratesToAlignedTens) {
     }
     EXPECT_EQ(seen, (std::vector<int>{51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 70, 80, 90}));
     EXPECT_EQ(no.m_value, 90.0f);
-    EXPECT_EQ(getSoundEffectPlayer().requests().size(), seen.size());
+    EXPECT_EQ(played(), Voices(seen.size(), voiceOf(261))) << "a move sound for every step";
 
     // A fresh press starts over with single steps.
     release(dinput::DIK_RIGHT);
@@ -273,16 +303,11 @@ TEST_F(PadControllerNoInput, InputsAndResults) {
         SCOPED_TRACE(c.name);
         VNPadControllerNo no(50.0f, 0.0f, 100.0f, 1.0f, nullptr);
         no.m_flags = (no.m_flags | c.set) & ~c.clear;
-        getSoundEffectPlayer().clearRequests();
+        clearSounds();
         EXPECT_EQ(tap(no, c.key), c.result);
         EXPECT_EQ(no.m_index, c.index);
         const std::int32_t sound = c.result == 0 ? 256 : c.result == 1 ? 257 : 261;
-        if (c.result >= 0) {
-            ASSERT_EQ(getSoundEffectPlayer().requests().size(), 1u);
-            EXPECT_EQ(getSoundEffectPlayer().requests()[0].id, sound);
-        } else {
-            EXPECT_TRUE(getSoundEffectPlayer().requests().empty());
-        }
+        EXPECT_EQ(played(), c.result >= 0 ? Voices{voiceOf(sound)} : Voices{});
     }
 
     // Down wins over up; vertical wrapping is off after construction.

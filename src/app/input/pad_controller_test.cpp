@@ -5,49 +5,60 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/input/input_test_support.h"
-#include "platform/win32/com.h"
-#include "sound/mgfx/sound_device.h"
-#include "sound/mgfx/sound_stream_players.h"
 #include "sound/msnd/msnd_device_core.h"
 #include "sound/se/sound_effect_player.h"
 #include "testing/audio_rig.h"
-#include "testing/failing_allocator.h"
-#include "testing/mounted_folder.h"
-#include "testing/sound_bank_writer.h"
+#include "testing/sound/sound_session.h"
 
 namespace vantor {
 namespace {
 
 constexpr std::uint32_t bit(std::uint32_t b) { return 1u << b; }
 
-// The cursor sounds as the application sets them, restored to unset afterwards.
+// The cursor sounds as the application sets them, restored to unset afterwards. They play on the
+// engine's sound-effect player of a sound session: id n on bank n / 128, cue n mod 256 (a voice
+// keeps its sound index as a byte).
 struct CursorSounds {
+    using Voices = std::vector<std::pair<int, int>>;  // (bank, cue) of each voice
+
     CursorSounds() {
         setPadControllerCommand(0, 256);
         setPadControllerCommand(1, 257);
         setPadControllerCommand(2, 261);
         setPadControllerCommand(3, 258);
-        getSoundEffectPlayer().clearRequests();
+        clear();
     }
     ~CursorSounds() {
         for (std::uint32_t k = 0; k < 4; ++k) setPadControllerCommand(k, -1);
-        getSoundEffectPlayer().clearRequests();
+        clear();
     }
-    static std::vector<std::int32_t> played() {
-        std::vector<std::int32_t> ids;
-        for (const auto& r : getSoundEffectPlayer().requests()) {
-            EXPECT_EQ(r.bank, r.id / 128);
-            EXPECT_EQ(r.channel, -1);
-            ids.push_back(r.id);
+    // Every voice free and a new frame, so that any sound may start again.
+    static void clear() {
+        getSoundEffectPlayer().stopIndex(-1);
+        getSoundEffectPlayer().update(0.0f);
+    }
+    // The busy voices in the order they were taken.
+    static Voices played() {
+        Voices voices;
+        for (int v = 0; v < SoundEffectPlayer::kVoices; ++v) {
+            const VNSoundBuffer* voice = getSoundEffectPlayer().getVoice(v);
+            if (voice->state() == VNSoundBuffer::STATE_FREE) continue;
+            EXPECT_EQ(voice->state(), VNSoundBuffer::STATE_PLAYING) << "voice " << v;
+            EXPECT_EQ(voice->extra(), 0) << "voice " << v;
+            voices.emplace_back(voice->bank(), voice->index());
         }
-        return ids;
+        return voices;
+    }
+    // The voices the ids play on.
+    static Voices of(const std::vector<std::int32_t>& ids) {
+        Voices voices;
+        for (std::int32_t id : ids) voices.emplace_back(id / 128, id % 256);
+        return voices;
     }
 };
 
@@ -328,25 +339,26 @@ TEST(PadController, RefreshAndResetToSelectable) {
 }
 
 TEST(PadController, PlaySound) {
+    z64test::SoundSession session;
+    ASSERT_TRUE(session.ok());
     {
-        getSoundEffectPlayer().clearRequests();
         VNPadController ctl;
         ctl.playSound(0);  // no ids set yet: nothing plays
-        EXPECT_TRUE(getSoundEffectPlayer().requests().empty());
+        EXPECT_TRUE(CursorSounds::played().empty());
     }
     CursorSounds sounds;
     VNPadController ctl;
     for (std::uint32_t k = 0; k < 5; ++k) ctl.playSound(k);
-    EXPECT_EQ(CursorSounds::played(), (std::vector<std::int32_t>{256, 257, 261}));
-    getSoundEffectPlayer().clearRequests();
+    EXPECT_EQ(CursorSounds::played(), CursorSounds::of({256, 257, 261}));
+    CursorSounds::clear();
     ctl.setButtonEnabled(PAD_SOUND_FOURTH, true, nullptr);
     ctl.setButtonEnabled(PAD_SOUND_CANCEL, false, nullptr);
     for (std::uint32_t k = 0; k < 4; ++k) ctl.playSound(k);
-    EXPECT_EQ(CursorSounds::played(), (std::vector<std::int32_t>{256, 261, 258}));
-    getSoundEffectPlayer().clearRequests();
+    EXPECT_EQ(CursorSounds::played(), CursorSounds::of({256, 261, 258}));
+    CursorSounds::clear();
     ctl.setButtonEnabled(PAD_SOUNDS, false, nullptr);
     for (std::uint32_t k = 0; k < 4; ++k) ctl.playSound(k);
-    EXPECT_TRUE(getSoundEffectPlayer().requests().empty());
+    EXPECT_TRUE(CursorSounds::played().empty());
     EXPECT_EQ(getPadControllerCommand(2), 261);
     EXPECT_EQ(getPadControllerCommand(9), -1);
 }
@@ -358,8 +370,14 @@ TEST(PadController, PlaySound) {
 using dinput::DWORD;
 constexpr float kFrame = 1.0f / 64.0f;
 
+// The sound session comes first: its system, which has a file system, is the one the input layer
+// then shares, and it goes last.
 class PadControllerInput : public testing::InputTest {
 protected:
+    void SetUp() override {
+        ASSERT_TRUE(session.ok());
+        InputTest::SetUp();
+    }
     // A frame in which the keys stay as they are.
     std::int32_t hold(VNPadController& ctl, float dt) {
         frame();
@@ -375,6 +393,7 @@ protected:
     std::pair<int, int> cursor(const VNPadController& ctl) {
         return {ctl.m_cursorColumn, ctl.m_cursorRow};
     }
+    z64test::SoundSession session;
     CursorSounds sounds;
 };
 
@@ -428,10 +447,10 @@ TEST_F(PadControllerInput, Results) {
         ctl.m_flags = (ctl.m_flags | c.set) & ~c.clear;
         ctl.m_cursorRow = 1;
         ctl.m_cells[1] = c.cell;
-        getSoundEffectPlayer().clearRequests();
+        CursorSounds::clear();
         EXPECT_EQ(tap(ctl, c.key), c.result);
         EXPECT_EQ(ctl.m_cursorRow, c.result == PAD_RESULT_MOVED ? 2 : 1);
-        EXPECT_EQ(CursorSounds::played(), c.sounds);
+        EXPECT_EQ(CursorSounds::played(), CursorSounds::of(c.sounds));
     }
     setPadButtonSwap(false);
 }
@@ -616,75 +635,20 @@ TEST_F(PadControllerInput, SkipsCellsThatCannotBeSelected) {
 }
 
 // The cursor sounds on the engine's player over a device on the audio stand-in: ids 256, 257
-// and 261 play cues 0, 1 and 5 of bank 2 (a voice keeps its sound index as a byte), and the mix
-// holds them.
+// and 261 play cues 0, 1 and 5 of bank 2, and the mix holds them.
 TEST(PadController, CursorSoundsReachTheMix) {
-    z64test::MountedFolder res("RES:", 4);
-    ASSERT_TRUE(res.ok());
-    z64test::SoundBank bank;
-    for (int cue = 0; cue < 6; ++cue) {
-        z64test::SoundBankCue loop;
-        loop.flags = 0x0001;
-        z64test::SoundBankEntry tone;
-        tone.sampleRate = 48000;
-        tone.samples.assign(960, static_cast<std::int16_t>(2000 * (cue + 1)));
-        tone.flags = 0x01;
-        loop.entries.push_back(tone);
-        bank.cues.push_back(loop);
-    }
-    const z64test::SoundBankPayloads payloads = z64test::soundBankPayloads(bank);
-    const auto write = [&](const char* name, const z64test::BankBytes& bytes) {
-        std::ofstream out(res.folder() / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-    };
-    write("se.wh2", z64test::frameBankFile("_HBW", payloads.header));
-    write("se.wb2", z64test::frameBankFile("_DBW", payloads.data));
-
-    const bool com = win32::SUCCEEDED(win32::CoInitializeEx(nullptr, win32::COINIT_MULTITHREADED));
-    ASSERT_TRUE(com);
-    z64test::FailingAllocator heap;
-    {
-        z64test::AudioRig rig(msnd::SDeviceCoreParams{0, 0, 2, 0, 0});
-        ASSERT_EQ(rig.result(), msnd::MSND_OK);
-        mgfx::SSoundDeviceDesc desc;
-        desc.externalCore = rig.core();
-        mgfx::CSoundDevice* device = mgfx::createSoundDevice(0, &desc, &heap);
-        ASSERT_NE(device, nullptr);
-        mgfx::CSoundInMemoryStreamPlayer* memory = device->createInMemoryStreamPlayer(4, &heap);
-        ASSERT_NE(memory, nullptr);
-        SoundEffectPlayer& player = getSoundEffectPlayer();
-        ASSERT_TRUE(player.initialize(device, memory));
-        for (std::int32_t expected = 0; expected < 3; ++expected) {
-            std::int32_t handle = -1;
-            ASSERT_EQ(player.registerBank("RES:se.wh2", "RES:se.wb2", &handle), 0);
-            ASSERT_EQ(handle, expected);
-        }
-
-        CursorSounds sounds;
-        VNPadController ctl;
-        for (std::uint32_t k = 0; k < 3; ++k) ctl.playSound(k);
-        const int cues[3] = {0, 1, 5};
-        for (int v = 0; v < 3; ++v) {
-            SCOPED_TRACE(v);
-            const VNSoundBuffer* voice = player.getVoice(v);
-            EXPECT_EQ(voice->state(), VNSoundBuffer::STATE_PLAYING);
-            EXPECT_EQ(voice->bank(), 2);
-            EXPECT_EQ(voice->index(), cues[v]);
-        }
-        EXPECT_EQ(player.countFreeVoices(), SoundEffectPlayer::kVoices - 3);
-        rig.core()->update(0);
-        rig.render(2);
-        float peak = 0.0f;
-        for (float sample : rig.capture()) peak = std::max(peak, std::abs(sample));
-        EXPECT_GT(peak, 0.05f);
-
-        player.release();
-        memory->release();
-        EXPECT_EQ(device->release(), 0);
-    }
-    EXPECT_EQ(heap.live(), 0);
-    win32::CoUninitialize();
+    z64test::SoundSession session;
+    ASSERT_TRUE(session.ok());
+    CursorSounds sounds;
+    VNPadController ctl;
+    for (std::uint32_t k = 0; k < 3; ++k) ctl.playSound(k);
+    EXPECT_EQ(CursorSounds::played(), CursorSounds::of({256, 257, 261}));
+    EXPECT_EQ(getSoundEffectPlayer().countFreeVoices(), SoundEffectPlayer::kVoices - 3);
+    session.rig().core()->update(0);
+    session.rig().render(2);
+    float peak = 0.0f;
+    for (float sample : session.rig().capture()) peak = std::max(peak, std::abs(sample));
+    EXPECT_GT(peak, 0.05f);
 }
 
 TEST_F(PadControllerInput, DormantUntilUpOrDown) {
@@ -702,7 +666,7 @@ TEST_F(PadControllerInput, DormantUntilUpOrDown) {
     EXPECT_EQ(hold(ctl, 0.25f), PAD_RESULT_MOVED);
     EXPECT_EQ(cursor(ctl), std::pair(0, 1));
     release(dinput::DIK_DOWN);
-    EXPECT_TRUE(getSoundEffectPlayer().requests().size() == 1);
+    EXPECT_EQ(CursorSounds::played(), CursorSounds::of({261}));  // the one move
 }
 
 TEST_F(PadControllerPadInput, InputKindsAndTheirLabels) {

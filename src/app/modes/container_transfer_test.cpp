@@ -22,7 +22,7 @@
 #include "save/state/user_data_knowledge.h"
 #include "save/state/user_data_money.h"
 #include "save/state/user_data_party.h"
-#include "sound/se/sound_effect_player.h"
+#include "sound/calls/sound_calls.h"
 #include "testing/fuzz_engine_folder.h"
 #include "testing/known_answer.h"
 #include "widgets/balloon/balloon.h"
@@ -433,11 +433,28 @@ TEST_F(ThrowContainerTest, TheRequestDefaultsBrowseAndPopTheGroup) {
     EXPECT_EQ(mode->itemSelect()->y(), 180.0f);
 }
 
+// The sound calls the mode makes, as the call hook reports them.
+std::vector<std::string>* g_throwSoundCalls = nullptr;
+void keepThrowSoundCall(const char* line) {
+    if (g_throwSoundCalls != nullptr) g_throwSoundCalls->emplace_back(line);
+}
+
 // The data folder outlives the mode, whose effect manager holds a lock of its graphics system.
 class ThrowContainerSampleTest : public ThrowContainerTest {
 protected:
     bool withChoiceInput() const override { return false; }
+    void SetUp() override {
+        ThrowContainerTest::SetUp();
+        g_throwSoundCalls = &soundCalls;
+        setSoundCallHook(&keepThrowSoundCall);
+    }
+    void TearDown() override {
+        setSoundCallHook(nullptr);
+        g_throwSoundCalls = nullptr;
+        ThrowContainerTest::TearDown();
+    }
     std::unique_ptr<z64test::FuzzEngineFolder> root;
+    std::vector<std::string> soundCalls;
 };
 
 TEST_F(ThrowContainerSampleTest, PlaysItsTimelineFromACopyOfSampleData) {
@@ -460,18 +477,14 @@ TEST_F(ThrowContainerSampleTest, PlaysItsTimelineFromACopyOfSampleData) {
     EXPECT_TRUE(player->instances().empty());
 
     // The mode's frames run the player: the burst's sound plays and the play finishes.
-    getSoundEffectPlayer().clearRequests();
+    soundCalls.clear();
     const std::int32_t id = player->play(0, {640, 360, 0, 0});
     ASSERT_EQ(id, 0);
     frames(1);
-    bool played = false;
-    for (const SoundEffectPlayer::Request& r : getSoundEffectPlayer().requests())
-        played = played || r.id == 260;
-    EXPECT_TRUE(played);
+    EXPECT_NE(std::find(soundCalls.begin(), soundCalls.end(), "playSe 260"), soundCalls.end());
     EXPECT_FALSE(player->isFinished(id));
     frames(2);
     EXPECT_TRUE(player->isFinished(id));
-    getSoundEffectPlayer().clearRequests();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "save/image/save_data_hooks.h"
 #include "sound/se/sound_effect_player.h"
 #include "testing/engine_heaps.h"
+#include "testing/sound/sound_session.h"
 #include "widgets/screen/button_help.h"
 #include "widgets/screen/ipu.h"
 
@@ -143,7 +144,30 @@ TEST_F(ScreenControlTest, CursorMovesClampToEightyAndAHundred) {
     }
 }
 
-TEST_F(ScreenControlTest, ConfirmingKeepsTheAreaSavesWhenAskedAndPopsTheGroup) {
+// The confirm sound plays on the engine's sound-effect player of a sound session, which exists
+// before the input layer's system (that then shares the session's) and goes after it.
+class ScreenControlSoundTest : public ScreenControlTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(session.ok());
+        ScreenControlTest::SetUp();
+    }
+    // The voice that was taken last plays the sound: cue id mod 256 of bank id / 128.
+    static bool lastVoicePlays(std::int32_t id) {
+        SoundEffectPlayer& player = getSoundEffectPlayer();
+        for (int v = SoundEffectPlayer::kVoices - 1; v >= 0; --v) {
+            const vantor::VNSoundBuffer* voice = player.getVoice(v);
+            if (voice->state() == vantor::VNSoundBuffer::STATE_FREE) continue;
+            return voice->state() == vantor::VNSoundBuffer::STATE_PLAYING &&
+                   voice->bank() == id / 128 && voice->index() == id % 256;
+        }
+        return false;
+    }
+
+    z64test::SoundSession session;
+};
+
+TEST_F(ScreenControlSoundTest, ConfirmingKeepsTheAreaSavesWhenAskedAndPopsTheGroup) {
     struct Case {
         const char* what;
         dinput::DWORD key;
@@ -168,13 +192,13 @@ TEST_F(ScreenControlTest, ConfirmingKeepsTheAreaSavesWhenAskedAndPopsTheGroup) {
         step();
         dinput::Hardware::keyUp(keyboard, dinput::DIK_LEFT);
         step();
-        getSoundEffectPlayer().clearRequests();
+        getSoundEffectPlayer().stopIndex(-1);
+        getSoundEffectPlayer().update(0.0f);
         dinput::Hardware::keyDown(keyboard, c.key);
         step();
         dinput::Hardware::keyUp(keyboard, c.key);
         EXPECT_EQ(mode->state(), 2);
-        ASSERT_FALSE(getSoundEffectPlayer().requests().empty());
-        EXPECT_EQ(getSoundEffectPlayer().requests().back().id, ScreenControl::kConfirmSound);
+        EXPECT_TRUE(lastVoicePlays(ScreenControl::kConfirmSound));
         EXPECT_TRUE(mode->framePicture()->isFading());
         // The frame fades out in 0.3 s; then the area is kept, the file written when asked, and
         // the mode's group popped.

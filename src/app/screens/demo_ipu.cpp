@@ -6,7 +6,7 @@
 #include "app/modes/create_data.h"
 #include "save/options/system_options.h"
 #include "sound/bgm/bgm_channel_set.h"
-#include "sound/bgm/bgm_front.h"
+#include "sound/calls/sound_calls.h"
 #include "widgets/screen/ipu_manager.h"
 
 GameModeDemoIpu::GameModeDemoIpu(GameModeManager* manager)

@@ -5,7 +5,7 @@
 #include "app/modes/create_data.h"
 #include "app/modes/core/util_mode.h"
 #include "sound/bgm/bgm_channel_set.h"
-#include "sound/bgm/bgm_front.h"
+#include "sound/calls/sound_calls.h"
 #include "ui/database/ui_database.h"
 #include "widgets/screen/contrast.h"
 

@@ -13,7 +13,7 @@
 #include "platform/dinput/wmi.h"
 #include "platform/win32/win32.h"
 #include "sound/bgm/bgm_channel_set.h"
-#include "sound/bgm/bgm_front.h"
+#include "sound/calls/sound_calls.h"
 
 namespace screen_frame {
 
@@ -64,7 +64,7 @@ void runFrame(GameModeManager& manager, Device* device, float dt) {
         manager.draw();
         device->endScene();
     }
-    updateBgm(dt);
+    getBgmChannelSet().update(dt);
 }
 
 // The types of a layer's groups, bottom first, as "[a b][c]".

@@ -23,7 +23,7 @@
 #include "save/image/save_data_hooks.h"
 #include "save/state/game_clock.h"
 #include "save/state/new_game_reset.h"
-#include "sound/bgm/bgm_front.h"
+#include "sound/calls/sound_calls.h"
 #include "ui/anim/ui_anim_ctrl.h"
 #include "ui/database/ui_database.h"
 #include "widgets/screen/advertise_core.h"
@@ -60,8 +60,8 @@ TEST_F(TitleChoiceTest, SubScreensOpenAfterTheFadeAndTheMenuComesBackWhereItWas)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(folder / "Data/Win32/Sound/BGM/bgm150.zvs");
-        if (c.musicPlaying) writeHost("Data/Win32/Sound/BGM/bgm150.zvs", {'z'});
+        std::filesystem::remove(folder / "Data/Win32/Sound/BGM/title_theme.zvs");
+        if (c.musicPlaying) writeHost("Data/Win32/Sound/BGM/title_theme.zvs", {'z'});
         getBgmChannelSet().reset();
         setClearDataSaved(false);
         setCostumeOpen(c.entry == Title::CHOICE_COSTUME ? 1 : 0);

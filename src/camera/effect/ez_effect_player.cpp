@@ -6,7 +6,7 @@
 
 #include "camera/effect/effect_manager.h"
 #include "camera/effect/move_data.h"
-#include "sound/bgm/bgm_front.h"
+#include "sound/calls/sound_calls.h"
 #include "system/data/xml_document.h"
 
 namespace {

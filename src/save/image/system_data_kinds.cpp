@@ -7,7 +7,7 @@
 #include "save/image/system_data.h"
 #include "save/image/user_data_kinds.h"
 #include "save/options/system_options.h"
-#include "sound/voice/voice_player.h"
+#include "sound/calls/sound_calls.h"
 
 namespace {
 

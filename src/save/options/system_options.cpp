@@ -5,7 +5,7 @@
 
 #include "sound/bgm/bgm_channel_set.h"
 #include "sound/se/sound_effect_player.h"
-#include "sound/voice/voice_player.h"
+#include "sound/voice/voice_player_object.h"
 
 namespace {
 
@@ -78,9 +78,9 @@ void resetOptionsToDefaults() {
 
 void applyOptionVolumes() {
     getBgmChannelSet().setMasterLevel(optionVolume(kOptionMusicVolume));
-    getSoundEffectPlayer().setVolume(optionVolume(kOptionSeVolume));
-    getBgmChannelSet().setChannel2Volume(optionVolume(kOptionChannel2Volume));
-    setVoicePlayerVolume(optionVolume(kOptionVoiceVolume));
+    getSoundEffectPlayer().setMasterVolume(optionVolume(kOptionSeVolume));
+    getSoundEffectPlayer().setEnvironmentMasterLevel(optionVolume(kOptionChannel2Volume));
+    getVoicePlayer().setMasterVolume(optionVolume(kOptionVoiceVolume));
 }
 
 void setMusicVolumeOption(std::int16_t value) {
@@ -90,17 +90,17 @@ void setMusicVolumeOption(std::int16_t value) {
 
 void setSeVolumeOption(std::int16_t value) {
     g_optionValues.values[kOptionSeVolume] = value;
-    getSoundEffectPlayer().setVolume(optionVolume(kOptionSeVolume));
+    getSoundEffectPlayer().setMasterVolume(optionVolume(kOptionSeVolume));
 }
 
 void setChannel2VolumeOption(std::int16_t value) {
     g_optionValues.values[kOptionChannel2Volume] = value;
-    getBgmChannelSet().setChannel2Volume(optionVolume(kOptionChannel2Volume));
+    getSoundEffectPlayer().setEnvironmentMasterLevel(optionVolume(kOptionChannel2Volume));
 }
 
 void setVoiceVolumeOption(std::int16_t value) {
     g_optionValues.values[kOptionVoiceVolume] = value;
-    setVoicePlayerVolume(optionVolume(kOptionVoiceVolume));
+    getVoicePlayer().setMasterVolume(optionVolume(kOptionVoiceVolume));
 }
 
 void setInputEffectOption(std::uint8_t value) {

@@ -16,7 +16,8 @@
 #include "save/options/system_option_holder.h"
 #include "sound/bgm/bgm_channel_set.h"
 #include "sound/se/sound_effect_player.h"
-#include "sound/voice/voice_player.h"
+#include "sound/calls/sound_calls.h"
+#include "sound/voice/voice_player_object.h"
 #include "testing/engine_heaps.h"
 
 namespace {
@@ -31,9 +32,9 @@ float optTestChannel2Level() { return getBgmChannelSet().channel(2)->masterLevel
 // Every sound object at a volume no option gives.
 void optTestSilenceSound() {
     getBgmChannelSet().setMasterLevel(-1.0f);
-    getBgmChannelSet().setChannel2Volume(-1.0f);
-    getSoundEffectPlayer().setVolume(-1.0f);
-    setVoicePlayerVolume(-1.0f);
+    getSoundEffectPlayer().setEnvironmentMasterLevel(-1.0f);
+    getSoundEffectPlayer().setMasterVolume(-1.0f);
+    getVoicePlayer().setMasterVolume(-1.0f);
 }
 
 // An "option" block written by hand around the given "saveData" bytes (none: no sub-block).
@@ -56,7 +57,7 @@ public:
 class SystemOptionsTest : public ::testing::Test {
 protected:
     SystemOptionsTest() {
-        savedLanguage = voiceLanguage();
+        savedLanguage = currentVoiceLanguage();
         ensureSystemOptionDefaults();  // so that no kind built here resets the record
         setSystemOptionDefaults();
     }
@@ -93,7 +94,7 @@ TEST_F(SystemOptionsTest, AFreshRecordWritesTheExact56ByteBlock) {
         0,    0x01, 0,    0x46, 0,   0x01, 0,   0,    0,   0,    0,   0,    0, 0};
     EXPECT_EQ(writeOptionBlock(), expected);
     // Writing applies the voice language.
-    EXPECT_EQ(voiceLanguage(), 1);
+    EXPECT_EQ(currentVoiceLanguage(), 1);
 }
 
 TEST_F(SystemOptionsTest, CameraDirectionsAreTwoHalvesLowFirst) {
@@ -140,10 +141,10 @@ TEST_F(SystemOptionsTest, AReadTakesTheStoredValuesAndAppliesThem) {
         const SystemOptionValues& v = systemOptionValues();
         EXPECT_EQ(std::vector<std::int16_t>(v.values, v.values + kOptionValueCount), c.want);
         EXPECT_FLOAT_EQ(optTestMusicLevel(), c.want[0] * 0.01f);
-        EXPECT_FLOAT_EQ(getSoundEffectPlayer().volume(), c.want[1] * 0.01f);
+        EXPECT_FLOAT_EQ(getSoundEffectPlayer().masterVolume(), c.want[1] * 0.01f);
         EXPECT_FLOAT_EQ(optTestChannel2Level(), c.want[2] * 0.01f);
-        EXPECT_FLOAT_EQ(voicePlayerVolume(), c.want[3] * 0.01f);
-        EXPECT_EQ(voiceLanguage(), c.want[7] != 0 ? 1 : 0);
+        EXPECT_FLOAT_EQ(getVoicePlayer().getMasterVolume(), c.want[3] * 0.01f);
+        EXPECT_EQ(currentVoiceLanguage(), c.want[7]);
         EXPECT_EQ(getSystemOptionSwitch(), c.want[9] != 0 ? 1 : 0);
     }
 }
@@ -154,9 +155,9 @@ TEST_F(SystemOptionsTest, DefaultsAndSettersApplyTheVolumesAtOnce) {
     setOptionValue(kOptionInputEffect, 0);
     setSystemOptionDefaults();
     EXPECT_FLOAT_EQ(optTestMusicLevel(), 0.6f);
-    EXPECT_FLOAT_EQ(getSoundEffectPlayer().volume(), 0.5f);
+    EXPECT_FLOAT_EQ(getSoundEffectPlayer().masterVolume(), 0.5f);
     EXPECT_FLOAT_EQ(optTestChannel2Level(), 0.5f);
-    EXPECT_FLOAT_EQ(voicePlayerVolume(), 0.6f);
+    EXPECT_FLOAT_EQ(getVoicePlayer().getMasterVolume(), 0.6f);
     EXPECT_EQ(getSystemOptionSwitch(), 1);
     EXPECT_EQ(getOptionValue(kOptionInputEffect), 1);
 
@@ -164,15 +165,15 @@ TEST_F(SystemOptionsTest, DefaultsAndSettersApplyTheVolumesAtOnce) {
     optTestSilenceSound();
     setMusicVolumeOption(80);
     EXPECT_FLOAT_EQ(optTestMusicLevel(), 0.8f);
-    EXPECT_FLOAT_EQ(getSoundEffectPlayer().volume(), -1.0f);
+    EXPECT_FLOAT_EQ(getSoundEffectPlayer().masterVolume(), -1.0f);
     setSeVolumeOption(10);
-    EXPECT_FLOAT_EQ(getSoundEffectPlayer().volume(), 0.1f);
+    EXPECT_FLOAT_EQ(getSoundEffectPlayer().masterVolume(), 0.1f);
     EXPECT_FLOAT_EQ(optTestChannel2Level(), -1.0f);
     setChannel2VolumeOption(0);
     EXPECT_FLOAT_EQ(optTestChannel2Level(), 0.0f);
-    EXPECT_FLOAT_EQ(voicePlayerVolume(), -1.0f);
+    EXPECT_FLOAT_EQ(getVoicePlayer().getMasterVolume(), -1.0f);
     setVoiceVolumeOption(100);
-    EXPECT_FLOAT_EQ(voicePlayerVolume(), 1.0f);
+    EXPECT_FLOAT_EQ(getVoicePlayer().getMasterVolume(), 1.0f);
     EXPECT_EQ(getOptionValue(kOptionMusicVolume), 80);
     EXPECT_EQ(getOptionValue(kOptionVoiceVolume), 100);
     EXPECT_EQ(getOptionValue(14), 0);
@@ -189,7 +190,7 @@ TEST_F(SystemOptionsTest, DefaultSettingsKeepTheScreenAdjustment) {
     EXPECT_EQ(std::vector<std::int16_t>(v.values, v.values + kOptionValueCount),
               (std::vector<std::int16_t>{60, 50, 50, 60, 86, 85, 1, 1, 70, 1, 0, 0, 0, 0}));
     EXPECT_FLOAT_EQ(optTestMusicLevel(), 0.6f);
-    EXPECT_FLOAT_EQ(voicePlayerVolume(), 0.6f);
+    EXPECT_FLOAT_EQ(getVoicePlayer().getMasterVolume(), 0.6f);
     EXPECT_EQ(getSystemOptionSwitch(), 1);
     // A newly built record holds the defaults.
     const SystemOptionValues fresh;

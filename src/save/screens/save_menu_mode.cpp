@@ -14,7 +14,7 @@
 #include "save/image/system_data.h"
 #include "save/state/event_state.h"
 #include "save/state/new_game_reset.h"
-#include "sound/bgm/bgm_channel_set.h"
+#include "sound/calls/sound_calls.h"
 #include "ui/pointer/ui_screen_pointer.h"
 #include "widgets/screen/advertise_core.h"
 

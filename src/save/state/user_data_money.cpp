@@ -4,7 +4,7 @@
 #include "save/achievement/achievement_bridge.h"
 #include "save/achievement/achievement_manager.h"
 #include "save/state/event_state.h"
-#include "sound/se/sound_effect_player.h"
+#include "sound/calls/sound_calls.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void addMoney(std::int32_t delta, bool playSound) {
         sum = kMoneyCap;
         AchievementBridge::unlock(kMoneyAchievement);
     }
-    if (playSound) getSoundEffectPlayer().play(kMoneySound, kMoneySound / 128, -1);
+    if (playSound) playSe(kMoneySound);
     if (sum < 0) sum = 0;
     if (sum > kMoneyCap) sum = kMoneyCap;
     entry = static_cast<std::int32_t>(sum);

@@ -10,13 +10,19 @@
 #include "save/achievement/achievement_bridge.h"
 #include "save/achievement/achievement_manager.h"
 #include "save/state/event_state.h"
+#include "sound/calls/sound_calls.h"
 #include "sound/se/sound_effect_player.h"
+#include "testing/sound/sound_session.h"
 
 namespace {
 
+// The money sound plays on the engine's sound-effect player over the audio stand-in.
 class MoneyTest : public ::testing::Test {
 protected:
-    void SetUp() override { clear(); }
+    void SetUp() override {
+        ASSERT_TRUE(sound.ok());
+        clear();
+    }
     void TearDown() override {
         clear();
         setEventFlagSilently(kEventFlagCharaMaster, 0);
@@ -26,14 +32,23 @@ protected:
         setEventFlagSilently(kEventFlagCharaMaster, 0);
         AchievementBridge::clearUnlocked();
         AchievementManager::instance().clearEvents();
-        getSoundEffectPlayer().clearRequests();
+        // Every voice free and a new frame, so that the next play is not refused.
+        getSoundEffectPlayer().stopIndex(-1);
+        getSoundEffectPlayer().update(0.0f);
     }
+    // A voice plays the money sound's cue (index 81 of the third bank).
     static bool soundPlayed() {
-        for (const SoundEffectPlayer::Request& r : getSoundEffectPlayer().requests()) {
-            if (r.id == kMoneySound) return true;
+        SoundEffectPlayer& player = getSoundEffectPlayer();
+        for (int v = 0; v < SoundEffectPlayer::kVoices; ++v) {
+            const vantor::VNSoundBuffer* voice = player.getVoice(v);
+            if (voice->state() == vantor::VNSoundBuffer::STATE_PLAYING && voice->bank() == 2 &&
+                voice->index() == kMoneySound - 256) {
+                return true;
+            }
         }
         return false;
     }
+    z64test::SoundSession sound{96};
 };
 
 TEST_F(MoneyTest, AddMoneyClampsAndUnlocksAboveTheThreshold) {

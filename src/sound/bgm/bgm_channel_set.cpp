@@ -9,13 +9,13 @@
 #include "sound/mgfx/sound_forwarding.h"
 #include "sound/mgfx/sound_stream_players.h"
 #include "sound/mgfx/sound_streamset.h"
+#include "sound/system/sound_system.h"
 #include "system/mgfx/streams.h"
 
 namespace {
 
-BgmQuitQuery g_quitQuery = nullptr;
 
-bool quitting() { return g_quitQuery != nullptr && g_quitQuery(); }
+bool quitting() { return vantor::isSoundQuitRequested(); }
 
 constexpr float kMusicCategory = 0.25f;
 constexpr float kEnvironmentCategory = 0.125f;
@@ -50,7 +50,6 @@ void putWord(std::uint8_t* at, std::uint32_t value) {
 
 }  // namespace
 
-void setBgmQuitQuery(BgmQuitQuery query) { g_quitQuery = query; }
 
 BgmChannelSet& getBgmChannelSet() {
     static BgmChannelSet channels;

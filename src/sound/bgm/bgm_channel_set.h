@@ -40,10 +40,6 @@ struct BgmChannel {
     float pitch = 0.0f;  // -2..1, for the next start
 };
 
-// Answers whether the application has been asked to quit; loads and starts are refused then.
-using BgmQuitQuery = bool (*)();
-// Installed by the framework; null (the default) never quits.
-void setBgmQuitQuery(BgmQuitQuery query);
 
 class BgmChannelSet {
 public:
@@ -65,7 +61,8 @@ public:
     // Stops the channel at once and releases its set when loaded, loads the path and starts it
     // looping. Answers c.
     int playPath(const char* path, int c);
-    // Loads without starting: refused when already loaded, while quitting or without a player.
+    // Loads without starting: refused when already loaded, while the application quits
+    // (vantor::isSoundQuitRequested) or without a player.
     // A missing or unreadable file still counts as loaded (the channel then stays silent).
     bool load(const char* path, int c);
     void releaseStreamSet(int c);
@@ -100,7 +97,7 @@ public:
     // The player's status; false without a player or when the library refuses.
     bool getStatus(int c, msnd::SStrPlayerStatus* status);
 
-    // --- The provisional music front's record (bgm_front.h) --------------------------------
+    // --- The record of the game's music calls without a device -------------------------------
     // Kept per physical channel for the callers that still script music without a device: the
     // music number last asked for, a scripted playing flag with its fade (advanced by update,
     // ended by stop's fade-out), and the stops asked for with the fade of the last.
@@ -136,7 +133,3 @@ private:
 
 // The engine-global channel set.
 BgmChannelSet& getBgmChannelSet();
-
-// Stops the music of a channel of the global set with a fade-out (reported to the sound front's
-// call hook, bgm_front.h).
-void stopBgm(float fadeSeconds, int channel);

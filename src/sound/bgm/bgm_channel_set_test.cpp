@@ -23,6 +23,7 @@
 #include "sound/msnd/msnd_str_command.h"
 #include "sound/msnd/msnd_str_player.h"
 #include "sound/msnd/msnd_stream_player.h"
+#include "sound/system/sound_system.h"
 #include "testing/audio_rig.h"
 #include "testing/failing_allocator.h"
 #include "testing/mounted_folder.h"
@@ -79,7 +80,7 @@ protected:
         ASSERT_TRUE(settle());
     }
     void TearDown() override {
-        setBgmQuitQuery(nullptr);
+        vantor::setSoundQuitQuery(nullptr);
         channels.finalize();
         for (int c = 0; c < BgmChannelSet::kChannels; ++c) {
             EXPECT_EQ(channels.channel(c)->player, nullptr);
@@ -367,7 +368,7 @@ bool quitting() { return g_quitting; }
 
 TEST_F(BgmChannels, NothingLoadsOrStartsWhileQuitting) {
     const std::string a = shortTrack("a");
-    setBgmQuitQuery(&quitting);
+    vantor::setSoundQuitQuery(&quitting);
     g_quitting = true;
     EXPECT_FALSE(channels.load(a.c_str(), 0));
     channels.playPath(a.c_str(), 0);

@@ -21,22 +21,30 @@ constexpr msnd::SDeviceCoreParams kDefaultCoreParams{0, 0, 2, 0, 0};
 
 }  // namespace
 
+// The slot's device with a reference added, or null when the slot is empty (under the lock).
+static CSoundDevice* takeSlotDevice(int slot) {
+    if (g_devices[slot] == nullptr) return nullptr;
+    g_devices[slot]->addRef();
+    return g_devices[slot];
+}
+
 CSoundDevice* createSoundDevice(int slot, const SSoundDeviceDesc* desc,
                                 IMemoryAllocator* allocator) {
     if (!inTable(slot)) return nullptr;
-    SystemLock lock;
-    if (desc != nullptr && desc->existingDevice != nullptr) {
-        g_devices[slot] = desc->existingDevice;
-        desc->existingDevice->addRef();
-        return desc->existingDevice;
-    }
-    if (g_devices[slot] != nullptr) {
-        g_devices[slot]->addRef();
-        return g_devices[slot];
+    {
+        SystemLock lock;
+        if (desc != nullptr && desc->existingDevice != nullptr) {
+            g_devices[slot] = desc->existingDevice;
+            desc->existingDevice->addRef();
+            return desc->existingDevice;
+        }
+        if (CSoundDevice* present = takeSlotDevice(slot)) return present;
     }
     allocator = sound_detail::readyAllocator(allocator);
     if (allocator == nullptr) return nullptr;
 
+    // The core is made outside the graphics system's lock: it takes locks of its own that the
+    // players later hold while they take the system's.
     const msnd::SDeviceCoreParams* params =
         desc != nullptr && desc->params != nullptr ? desc->params : &kDefaultCoreParams;
     msnd::CMsndDeviceCore* external = desc != nullptr ? desc->externalCore : nullptr;
@@ -67,9 +75,21 @@ CSoundDevice* createSoundDevice(int slot, const SSoundDeviceDesc* desc,
     }
     device->m_streamPlayerDesc = SSoundStreamPlayerDesc{0, kSoundStreamBufferBytes, nullptr, 1};
     device->m_inMemoryPlayerDesc = SSoundInMemoryPlayerDesc{0, kDefaultInMemoryVoices, 0, 0, 1};
-    g_devices[slot] = device;
-    device->addRef();
-    return device;
+    CSoundDevice* present = nullptr;
+    {
+        SystemLock lock;
+        present = takeSlotDevice(slot);
+        if (present == nullptr) {
+            g_devices[slot] = device;
+            device->addRef();
+        }
+    }
+    if (present == nullptr) return device;
+    // Another thread filled the slot meanwhile: its device is the slot's.
+    if (device->m_ownsCore != 0) msnd::CMsndDeviceCore::destroy(device->m_core);
+    device->~CSoundDevice();
+    allocator->free(block);
+    return present;
 }
 
 CSoundDevice* getSoundDevice(int slot) {

@@ -176,9 +176,6 @@ public:
     // The sound-effect volume option.
     void setMasterVolume(float volume) { m_masterVolume = volume; }
     float masterVolume() const { return m_masterVolume; }
-    // Older names of the two above.
-    void setVolume(float volume) { setMasterVolume(volume); }
-    float volume() const { return m_masterVolume; }
     void setStreamVolume(float factor) { m_streamVolumeFactor = factor; }
     // Also the next-play pan, and voice 3's pan at once.
     void setStreamPan(float pan);

@@ -77,7 +77,7 @@ const msnd::impl::se::SSeHandle* newestRecord(mgfx::CSoundEffectManager* manager
     return nullptr;
 }
 
-TEST(SoundEffectPlayerAlone, WithoutADevicePlaysNothingAndKeepsTheLatestRequests) {
+TEST(SoundEffectPlayerAlone, WithoutADevicePlaysNothing) {
     SoundEffectPlayer player;
     EXPECT_EQ(player.play(3, 0, -1), -1);
     EXPECT_EQ(player.play3d(3, 0, -1, {0, 0, 0, 1}, 1.0f, 10.0f), -1);
@@ -87,20 +87,8 @@ TEST(SoundEffectPlayerAlone, WithoutADevicePlaysNothingAndKeepsTheLatestRequests
     std::int32_t handle = -7;
     EXPECT_EQ(player.registerBank("RES:none.wh2", "RES:none.wb2", &handle), 0);
     EXPECT_EQ(handle, -7);
-
-    player.clearRequests();
-    const auto total = static_cast<std::int32_t>(SoundEffectPlayer::kKeptRequests) + 44;
-    for (std::int32_t id = 0; id < total; ++id) player.play(id, 1, 2, 0.5f, -3.0f);
-    const auto requests = player.requests();
-    ASSERT_EQ(requests.size(), SoundEffectPlayer::kKeptRequests);
-    EXPECT_EQ(requests.front().id, 44);
-    EXPECT_EQ(requests.back().id, total - 1);
-    EXPECT_EQ(requests.back().bank, 1);
-    EXPECT_EQ(requests.back().channel, 2);
-    EXPECT_EQ(requests.back().volume, 0.5f);
-    EXPECT_EQ(requests.back().pitch, -1.0f) << "pitch clamped";
-    player.clearRequests();
-    EXPECT_TRUE(player.requests().empty());
+    EXPECT_EQ(player.getVoice(0)->handle(), 0u);
+    EXPECT_EQ(player.startedThisFrame()[0], -1) << "a refused play is not listed";
 }
 
 TEST(SoundEffectPlayerAlone, EnvironmentCallsReachMusicChannelTwo) {
@@ -121,11 +109,6 @@ TEST(SoundEffectPlayerAlone, EnvironmentCallsReachMusicChannelTwo) {
     EXPECT_EQ(two->startVolume, 0.6f);
     player.setNextPitch(-1.5f);
     EXPECT_EQ(two->pitch, -1.5f) << "channel 2 takes -2..1";
-    player.clearRequests();
-    player.play(1, 0, -1);
-    ASSERT_EQ(player.requests().size(), 1u);
-    EXPECT_EQ(player.requests()[0].pitch, -1.0f) << "the sound effects take -1..1";
-    EXPECT_EQ(player.requests()[0].volume, 0.7f) << "setAllVolumes' next-play factor";
     EXPECT_EQ(set.channel(0)->masterLevel, 1.0f) << "the music channels keep theirs";
     set.reset();
 }
@@ -344,6 +327,27 @@ TEST_F(SoundEffectPlayerTest, PlayRecordsCarryTheScaledVolumeClampedPitchAndOutp
     EXPECT_EQ(r3->request.maxDistance, 500.0f);
     EXPECT_EQ(player.get3dVoice(placed)->extra(), 9);
     EXPECT_EQ(player.getVoice(plain)->extra(), 0) << "-1 is kept as 0";
+}
+
+TEST_F(SoundEffectPlayerTest, SetAllVolumesAndTheSharedNextPitchReachTheNextPlayOnly) {
+    BgmChannelSet& set = getBgmChannelSet();
+    set.reset();
+    player.setAllVolumes(0.7f);
+    player.setNextPitch(-1.5f);
+    const std::int32_t first = player.play(1, 0, -1);
+    const std::int32_t second = player.play(2, 0, -1);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    const auto* r1 = newestRecord(manager(), player.getVoice(first)->handle());
+    const auto* r2 = newestRecord(manager(), player.getVoice(second)->handle());
+    ASSERT_NE(r1, nullptr);
+    ASSERT_NE(r2, nullptr);
+    EXPECT_FLOAT_EQ(r1->request.volume, 0.7f * 0.3f) << "setAllVolumes' next-play factor";
+    EXPECT_EQ(r1->request.pitch, -1.0f) << "the sound effects take -1..1";
+    EXPECT_FLOAT_EQ(r2->request.volume, 0.3f) << "one play only";
+    EXPECT_EQ(r2->request.pitch, 0.0f);
+    EXPECT_EQ(set.channel(2)->pitch, -1.5f);
+    set.reset();
 }
 
 TEST_F(SoundEffectPlayerTest, ADirty3dVoiceSendsPositionAndDistancesAtTheNextUpdate) {

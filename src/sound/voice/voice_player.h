@@ -1,24 +1,9 @@
-// The voice player's volume, the language of the voice folders and the voice each of its three
-// slots holds. So far there is no audio behind them: the values are kept for the players to come
-// and for tests, and a slot's voice plays, with an output level, only as a test marks it.
-// Game thread only.
+// The voice slots' record for runs without a device: the voice each of the three slots holds,
+// and whether it plays with which output level as a test marks it (nothing plays without a
+// device). The game's voice calls use it while the voice player has no device. Game thread only.
 #pragma once
 
 #include <cstdint>
-
-// The volume of the voice player's three voice slots.
-void setVoicePlayerVolume(float volume);
-float voicePlayerVolume();
-
-// The language option: 0 takes the voices from "Sound/Voice", any other value from
-// "Sound/EnglishVoice". The folders switch only when the language differs from the current one.
-void setVoiceLanguage(std::int32_t language);
-// 0 or 1: the language of the voice folders now in use (0 until set).
-std::int32_t voiceLanguage();
-// The root folder of the voices in use.
-const char* voiceFolderRoot();
-// How often the folders were switched (a setting equal to the current one switches nothing).
-std::int32_t voiceFolderSwitchCount();
 
 constexpr std::int32_t kVoiceSlots = 3;
 // Starts voice `number` on slot 0..2 (other slots do nothing), in place of the voice it held;
@@ -33,7 +18,7 @@ bool voiceSlotPlaying(std::int32_t slot);
 // The output level of the slot's voice while it plays; 0 otherwise.
 float voiceSlotLevel(std::int32_t slot);
 // Marks the voice of slot 0..2 as playing or stopped by itself (the number stays); an empty slot
-// cannot play. Stands in for the audio device.
+// cannot play.
 void markVoiceSlotPlaying(std::int32_t slot, bool playing);
 // Sets the output level the slot's voice reports while it plays; nothing for an empty slot.
 void markVoiceSlotLevel(std::int32_t slot, float level);

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "sound/bgm/bgm_front.h"
+#include "sound/calls/sound_calls.h"
 #include "widgets/balloon/balloon_acting.h"
 #include "widgets/balloon/balloon_fixture_test_support.h"
 #include "widgets/balloon/balloon_mouth_tracker.h"

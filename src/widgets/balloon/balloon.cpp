@@ -7,7 +7,7 @@
 
 #include "app/modes/core/object_heap.h"
 #include "save/state/event_bridges.h"
-#include "sound/bgm/bgm_front.h"
+#include "sound/calls/sound_calls.h"
 #include "ui/database/ui_database.h"
 #include "ui/node/ui_node.h"
 #include "ui/text/jtext.h"

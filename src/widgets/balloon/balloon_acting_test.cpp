@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "sound/bgm/bgm_front.h"
+#include "sound/calls/sound_calls.h"
 #include "sound/voice/voice_player.h"
 #include "widgets/balloon/balloon_mouth_tracker.h"
 #include "widgets/balloon/talk_motion_table.h"

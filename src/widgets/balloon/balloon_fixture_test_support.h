@@ -15,7 +15,7 @@
 #include "app/input/scripted_pad_test_support.h"
 #include "save/state/event_bridge_services.h"
 #include "save/state/event_bridges.h"
-#include "sound/bgm/bgm_front.h"
+#include "sound/calls/sound_calls.h"
 #include "sound/voice/voice_player.h"
 #include "ui/text/jtext_test_support.h"
 #include "widgets/balloon/balloon.h"

@@ -1,7 +1,7 @@
 // The mouth tracker: voice-level sampling per slot and the talk-expression switching.
 #include "widgets/balloon/balloon_mouth_tracker.h"
 
-#include "sound/bgm/bgm_front.h"
+#include "sound/calls/sound_calls.h"
 #include "widgets/balloon/balloon_acting.h"
 
 BalloonMouthTracker::~BalloonMouthTracker() {

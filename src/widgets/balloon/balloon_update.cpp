@@ -6,7 +6,7 @@
 
 #include "app/input/input.h"
 #include "save/state/event_bridges.h"
-#include "sound/bgm/bgm_front.h"
+#include "sound/calls/sound_calls.h"
 #include "ui/anim/ui_anim_ctrl.h"
 #include "ui/database/ui_database.h"
 #include "widgets/balloon/balloon.h"

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,7 +17,13 @@
 #include "app/input/pad_controller.h"
 #include "app/input/scripted_pad_test_support.h"
 #include "platform/dinput/dinput.h"
+#include "platform/win32/com.h"
+#include "sound/mgfx/sound_device.h"
+#include "sound/mgfx/sound_stream_players.h"
 #include "sound/se/sound_effect_player.h"
+#include "testing/audio_rig.h"
+#include "testing/failing_allocator.h"
+#include "testing/sound_bank_writer.h"
 #include "ui/database/ui_layout_test_support.h"
 #include "ui/menu/simple_menu.h"
 #include "ui/menu/ui_menu.h"
@@ -61,10 +70,77 @@ std::string selectTextOfWidth(int target) {
     return {};
 }
 
+// The engine's sound-effect player on a device over the audio stand-in, with one bank of
+// looping tones registered three times from a folder of the fixture ("RES:" names it), so that
+// sound id n takes a voice playing cue n mod 256 of bank n / 128.
+class ChoiceSoundRig {
+public:
+    explicit ChoiceSoundRig(const std::filesystem::path& resources) {
+        z64test::SoundBank bank;
+        for (int cue = 0; cue < 8; ++cue) {
+            z64test::SoundBankCue loop;
+            loop.flags = 0x0001;
+            z64test::SoundBankEntry tone;
+            tone.sampleRate = 48000;
+            tone.samples.assign(960, static_cast<std::int16_t>(1000 * (cue + 1)));
+            tone.flags = 0x01;
+            loop.entries.push_back(tone);
+            bank.cues.push_back(loop);
+        }
+        const z64test::SoundBankPayloads payloads = z64test::soundBankPayloads(bank);
+        write(resources / "choice_se.wh2", z64test::frameBankFile("_HBW", payloads.header));
+        write(resources / "choice_se.wb2", z64test::frameBankFile("_DBW", payloads.data));
+        m_com = win32::SUCCEEDED(win32::CoInitializeEx(nullptr, win32::COINIT_MULTITHREADED));
+        m_rig = std::make_unique<z64test::AudioRig>();
+        if (m_rig->result() != 0) return;
+        mgfx::SSoundDeviceDesc desc;
+        desc.externalCore = m_rig->core();
+        m_device = mgfx::createSoundDevice(0, &desc, &m_heap);
+        if (m_device == nullptr) return;
+        m_memory = m_device->createInMemoryStreamPlayer(4, &m_heap);
+        if (m_memory == nullptr || !getSoundEffectPlayer().initialize(m_device, m_memory)) return;
+        m_ok = true;
+        for (std::int32_t expected = 0; expected < 3; ++expected) {
+            std::int32_t handle = -1;
+            m_ok = m_ok &&
+                   getSoundEffectPlayer().registerBank("RES:choice_se.wh2", "RES:choice_se.wb2",
+                                                       &handle) == 0 &&
+                   handle == expected;
+        }
+    }
+    ~ChoiceSoundRig() {
+        getSoundEffectPlayer().release();
+        if (m_memory != nullptr) m_memory->release();
+        if (m_device != nullptr) m_device->release();
+        m_rig.reset();
+        if (m_com) win32::CoUninitialize();
+    }
+    ChoiceSoundRig(const ChoiceSoundRig&) = delete;
+    ChoiceSoundRig& operator=(const ChoiceSoundRig&) = delete;
+
+    bool ok() const { return m_ok; }
+
+private:
+    static void write(const std::filesystem::path& path, const z64test::BankBytes& bytes) {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+
+    z64test::FailingAllocator m_heap;
+    std::unique_ptr<z64test::AudioRig> m_rig;
+    mgfx::CSoundDevice* m_device = nullptr;
+    mgfx::CSoundInMemoryStreamPlayer* m_memory = nullptr;
+    bool m_com = false;
+    bool m_ok = false;
+};
+
 // The list over the sample data's menu files, driven by the input layer's keyboard: ";"
 // decides, "L" cancels, the arrows move.
 class BalloonSelectTest : public vantor::testing::UILayoutTest {
 protected:
+    using Voices = std::vector<std::pair<int, int>>;  // (bank, cue) of each voice
+
     void SetUp() override {
         UILayoutTest::SetUp();
         if (HasFatalFailure()) return;
@@ -73,13 +149,23 @@ protected:
         vantor::setPadControllerCommand(0, 256);
         vantor::setPadControllerCommand(1, 257);
         vantor::setPadControllerCommand(2, 261);
-        getSoundEffectPlayer().clearRequests();
     }
     void TearDown() override {
         for (std::uint32_t kind = 0; kind < 4; ++kind) vantor::setPadControllerCommand(kind, -1);
-        getSoundEffectPlayer().clearRequests();
+        soundRig.reset();
         input.reset();
         UILayoutTest::TearDown();
+    }
+
+    // The list's sounds take voices from here on.
+    void hearSounds() {
+        soundRig = std::make_unique<ChoiceSoundRig>(folder / "Data" / "Win32");
+        ASSERT_TRUE(soundRig->ok());
+    }
+    // Every voice free and a new frame of the player, so that any sound may start again.
+    static void clearSounds() {
+        getSoundEffectPlayer().stopIndex(-1);
+        getSoundEffectPlayer().update(0.0f);
     }
 
     void press(dinput::DWORD key) {
@@ -105,14 +191,26 @@ protected:
         input->poll();
         selectFrame(list);
     }
-    static std::vector<std::int32_t> sounds() {
-        std::vector<std::int32_t> ids;
-        for (const auto& request : getSoundEffectPlayer().requests()) ids.push_back(request.id);
-        return ids;
+    // The busy voices in the order they were taken.
+    static Voices sounds() {
+        Voices voices;
+        for (int v = 0; v < SoundEffectPlayer::kVoices; ++v) {
+            const vantor::VNSoundBuffer* voice = getSoundEffectPlayer().getVoice(v);
+            if (voice->state() != vantor::VNSoundBuffer::STATE_FREE) {
+                voices.emplace_back(voice->bank(), voice->index());
+            }
+        }
+        return voices;
+    }
+    static Voices voicesOf(std::initializer_list<std::int32_t> ids) {
+        Voices voices;
+        for (std::int32_t id : ids) voices.emplace_back(id / 128, id % 256);
+        return voices;
     }
 
     vantor::jtext_test::ScopedAsciiFontTables tables;
     std::unique_ptr<scripted_pad::ScopedScriptedPad> input;
+    std::unique_ptr<ChoiceSoundRig> soundRig;
 };
 
 TEST_F(BalloonSelectTest, RowsWidthAndPlacement) {
@@ -204,6 +302,7 @@ TEST_F(BalloonSelectTest, MoreRowsOnReopenAndAKeptPosition) {
 }
 
 TEST_F(BalloonSelectTest, OpensThenActivatesThenDecidesCancelsOrMoves) {
+    ASSERT_NO_FATAL_FAILURE(hearSounds());
     struct Case {
         dinput::DWORD key;
         std::int32_t result;
@@ -230,20 +329,20 @@ TEST_F(BalloonSelectTest, OpensThenActivatesThenDecidesCancelsOrMoves) {
         EXPECT_EQ(list.result, BalloonSelect::RESULT_NONE);
 
         // Down moves the cursor to "No".
-        getSoundEffectPlayer().clearRequests();
+        clearSounds();
         EXPECT_EQ(tap(list, dinput::DIK_DOWN), BalloonSelect::RESULT_MOVED);
         EXPECT_EQ(list.getCursor(), 1);
         EXPECT_EQ(list.getSelectedValue(), 1);
-        EXPECT_EQ(sounds(), std::vector<std::int32_t>{261});
+        EXPECT_EQ(sounds(), voicesOf({261}));
 
         // The decision or cancel reaches the state in the same frame.
-        getSoundEffectPlayer().clearRequests();
+        clearSounds();
         press(c.key);
         selectFrame(list);
         EXPECT_EQ(list.result, c.result);
         EXPECT_EQ(list.getState(), c.state);
         EXPECT_EQ(list.wasCancelled(), c.cancelled);
-        EXPECT_EQ(sounds(), std::vector<std::int32_t>{c.sound});
+        EXPECT_EQ(sounds(), voicesOf({c.sound}));
         EXPECT_EQ(list.getCursor(), c.key == dinput::DIK_UP ? 0 : 1);
 
         // Reported once; the state stays.
@@ -284,6 +383,7 @@ TEST_F(BalloonSelectTest, CancelAnswersOnlyWhileEnabled) {
 }
 
 TEST_F(BalloonSelectTest, SoundsOnlyWhileActive) {
+    ASSERT_NO_FATAL_FAILURE(hearSounds());
     BalloonSelect list(0);
     selectOpenYesNo(list);
     // Button 19 follows the state: off while opening, on while active, off once decided.
@@ -300,7 +400,7 @@ TEST_F(BalloonSelectTest, SoundsOnlyWhileActive) {
     // A decision in the opening frame counts once active, without its sound.
     BalloonSelect early(0);
     selectOpenYesNo(early);
-    getSoundEffectPlayer().clearRequests();
+    clearSounds();
     EXPECT_EQ(tap(early, dinput::DIK_SEMICOLON), BalloonSelect::RESULT_DECIDED);
     EXPECT_EQ(early.getState(), BalloonSelect::STATE_DECIDED);
     EXPECT_TRUE(sounds().empty());

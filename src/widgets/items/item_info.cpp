@@ -7,7 +7,7 @@
 #include "app/memory/memory_allocator.h"
 #include "app/modes/core/util_mode.h"
 #include "data/items/item_data.h"
-#include "sound/bgm/bgm_front.h"
+#include "sound/calls/sound_calls.h"
 #include "ui/anim/ui_anim_ctrl.h"
 #include "ui/database/ui_database.h"
 #include "ui/node/ui_node.h"

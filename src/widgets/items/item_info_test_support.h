@@ -17,7 +17,7 @@
 #include "save/state/save_item_services.h"
 #include "save/state/user_data_knowledge.h"
 #include "save/state/user_data_party.h"
-#include "sound/bgm/bgm_front.h"
+#include "sound/calls/sound_calls.h"
 #include "testing/known_answer.h"
 #include "testing/ui_layout_writer.h"
 #include "ui/anim/ui_anim_ctrl.h"

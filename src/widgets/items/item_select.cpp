@@ -9,7 +9,7 @@
 #include "data/items/item_box.h"
 #include "data/items/item_data.h"
 #include "save/state/event_state.h"
-#include "sound/bgm/bgm_front.h"
+#include "sound/calls/sound_calls.h"
 #include "ui/anim/ui_anim_ctrl.h"
 #include "ui/database/ui_database.h"
 #include "ui/node/ui_node.h"

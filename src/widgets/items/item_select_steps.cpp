@@ -8,7 +8,7 @@
 #include "data/items/item_box.h"
 #include "data/items/item_numbers.h"
 #include "save/state/event_bridge_services.h"
-#include "sound/bgm/bgm_front.h"
+#include "sound/calls/sound_calls.h"
 #include "widgets/balloon/balloon.h"
 #include "widgets/choice/balloon_select.h"
 #include "widgets/items/item_select.h"

@@ -1,0 +1,58 @@
+// The engine's sound objects set up for a test: a device core on the manual audio stand-in in
+// slot 0, the four-voice in-memory player, and the music channels, sound-effect player and voice
+// player initialised on them, over a temporary folder mounted as "DISC:" and "RES:" that holds
+// the three sound banks (cue c of every bank a short looping tone of level 1000 x (c + 1)), with
+// the background runner started for the stream sound effect's reads. The game's sound calls are
+// reset and their tables loaded. The destructor releases everything in shut-down order, stops the
+// runner and resets the calls. One session at a time; game thread.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "sound/msnd/msnd_device_core.h"
+
+namespace mgfx {
+class CSoundDevice;
+class CSoundInMemoryStreamPlayer;
+}  // namespace mgfx
+
+namespace z64test {
+
+class AudioRig;
+class MountedFolder;
+class FailingAllocator;
+
+class SoundSession {
+public:
+    // The game's core parameters by default; a stereo core without master effects gives a
+    // capture that is the plain sum of the voices.
+    explicit SoundSession(int cues = 16, const msnd::SDeviceCoreParams& params = gameCore());
+    static msnd::SDeviceCoreParams gameCore();
+    static msnd::SDeviceCoreParams plainStereoCore();
+    ~SoundSession();
+    SoundSession(const SoundSession&) = delete;
+    SoundSession& operator=(const SoundSession&) = delete;
+
+    // Every step succeeded.
+    bool ok() const { return m_ok; }
+    // The host folder behind "DISC:" and "RES:".
+    const std::filesystem::path& folder() const;
+    AudioRig& rig() { return *m_rig; }
+    mgfx::CSoundDevice* device() const { return m_device; }
+    mgfx::CSoundInMemoryStreamPlayer* inMemoryPlayer() const { return m_memory; }
+    // Runs the loading of the sound-effect tables again (after writing more files).
+    void reloadTables();
+
+private:
+    std::unique_ptr<MountedFolder> m_folder;
+    std::unique_ptr<FailingAllocator> m_heap;
+    std::unique_ptr<AudioRig> m_rig;
+    mgfx::CSoundDevice* m_device = nullptr;
+    mgfx::CSoundInMemoryStreamPlayer* m_memory = nullptr;
+    bool m_com = false;
+    bool m_runner = false;
+    bool m_ok = false;
+};
+
+}  // namespace z64test
