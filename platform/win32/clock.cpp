@@ -2,6 +2,7 @@
 // of headless runs, and Sleep.
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <mutex>
 #include <thread>
 
@@ -113,8 +114,41 @@ void setSteppedClock(bool on) {
 
 bool isSteppedClockOn() { return g_stepped.load(); }
 
+namespace {
+struct StepHook {
+    ClockStepHook hook;
+    void* context;
+};
+constexpr std::size_t kStepHooks = 8;
+std::recursive_mutex g_stepHookLock;
+StepHook g_stepHooks[kStepHooks] = {};
+}  // namespace
+
 void stepClock() {
-    if (g_stepped.load()) g_steppedTicks.fetch_add(STEPPED_CLOCK_STEP);
+    if (!g_stepped.load()) return;
+    g_steppedTicks.fetch_add(STEPPED_CLOCK_STEP);
+    std::lock_guard<std::recursive_mutex> guard(g_stepHookLock);
+    for (const StepHook& entry : g_stepHooks) {
+        if (entry.hook != nullptr) entry.hook(entry.context);
+    }
+}
+
+void addClockStepHook(ClockStepHook hook, void* context) {
+    if (hook == nullptr) return;
+    std::lock_guard<std::recursive_mutex> guard(g_stepHookLock);
+    for (StepHook& entry : g_stepHooks) {
+        if (entry.hook == nullptr) {
+            entry = {hook, context};
+            return;
+        }
+    }
+}
+
+void removeClockStepHook(ClockStepHook hook, void* context) {
+    std::lock_guard<std::recursive_mutex> guard(g_stepHookLock);
+    for (StepHook& entry : g_stepHooks) {
+        if (entry.hook == hook && entry.context == context) entry = {};
+    }
 }
 
 void setSleepHook(SleepHook hook) { g_sleepHook.store(hook); }

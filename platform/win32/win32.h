@@ -174,8 +174,14 @@ constexpr LONGLONG STEPPED_CLOCK_FREQUENCY = 6'000'000;
 constexpr LONGLONG STEPPED_CLOCK_STEP = STEPPED_CLOCK_FREQUENCY / 60;
 void setSteppedClock(bool on);
 bool isSteppedClockOn();
-// One step of 1/60 s; nothing while the stepped clock is off.
+// One step of 1/60 s; nothing while the stepped clock is off. After the step it calls the step
+// hooks in the order added, on the stepping thread.
 void stepClock();
+// A function stepClock calls after each step (the clocked audio engine renders the passes the
+// step made due). Removing waits for a call in progress on another thread.
+using ClockStepHook = void (*)(void* context);
+void addClockStepHook(ClockStepHook hook, void* context);
+void removeClockStepHook(ClockStepHook hook, void* context);
 
 // ---------------------------------------------------------------------------------------------
 // System information

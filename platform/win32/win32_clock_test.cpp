@@ -1,6 +1,7 @@
 // The replaceable clock (counter, frequency, tick count) and the sleep hook.
 #include <atomic>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,40 @@ TEST(Win32Clock, OnlyTheDefaultClockIsRealTime) {
     EXPECT_FALSE(isDefaultClockOn());
     setSteppedClock(false);
     EXPECT_TRUE(isDefaultClockOn());
+}
+
+// Each step calls the step hooks after moving the clock, in the order added; a removed hook
+// is not called, and the hooks run only while the stepped clock is on.
+TEST(Win32Clock, StepHooksRunAfterEachStepInTheOrderAdded) {
+    struct Seen {
+        std::vector<std::pair<int, LONGLONG>> calls;
+    } seen;
+    struct Hook {
+        Seen* seen;
+        int id;
+        static void call(void* context) {
+            auto* self = static_cast<Hook*>(context);
+            LONGLONG now = 0;
+            QueryPerformanceCounter(&now);
+            self->seen->calls.emplace_back(self->id, now);
+        }
+    };
+    Hook a{&seen, 1};
+    Hook b{&seen, 2};
+    addClockStepHook(&Hook::call, &a);
+    addClockStepHook(&Hook::call, &b);
+    stepClock();  // off: no step, no hook
+    EXPECT_TRUE(seen.calls.empty());
+    setSteppedClock(true);
+    stepClock();
+    removeClockStepHook(&Hook::call, &a);
+    stepClock();
+    removeClockStepHook(&Hook::call, &b);
+    stepClock();
+    setSteppedClock(false);
+    const std::vector<std::pair<int, LONGLONG>> want = {
+        {1, STEPPED_CLOCK_STEP}, {2, STEPPED_CLOCK_STEP}, {2, 2 * STEPPED_CLOCK_STEP}};
+    EXPECT_EQ(seen.calls, want);
 }
 
 TEST(Win32Clock, TickCountConvertsAtAnyFrequencyAndWrapsAt32Bits) {

@@ -2,6 +2,7 @@
 // output sinks and the test hooks.
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "platform/xaudio2/engine_internal.h"
 
@@ -261,10 +262,15 @@ void Engine::startClockThread() {
     quit = false;
     restartClockNow();
     thread = win32::BeginThreadEx(0, &clockThreadProc, this, 0, nullptr);
+    // Each step of the stepped clock renders what it made due before it returns.
+    win32::addClockStepHook(&Engine::renderOnStep, this);
 }
+
+void Engine::renderOnStep(void* engine) { static_cast<Engine*>(engine)->renderDuePasses(false); }
 
 void Engine::stopClockThread() {
     if (thread == nullptr) return;
+    win32::removeClockStepHook(&Engine::renderOnStep, this);
     {
         std::lock_guard<std::mutex> guard(clockMutex);
         quit = true;
@@ -322,9 +328,36 @@ void Engine::renderDuePasses(bool stopOnQuit) {
             if ((stopOnQuit && quit.load()) || !started.load() || clockRendered >= due) break;
             ++clockRendered;
         }
+        if (win32::isSteppedClockOn()) waitForFedSources();
         renderPass();
     }
     t_renderingDue = false;
+}
+
+void Engine::waitForFedSources() {
+    constexpr auto kFeedWaitMs = std::chrono::milliseconds(250);
+    const auto deadline = std::chrono::steady_clock::now() + kFeedWaitMs;
+    for (;;) {
+        bool waiting = false;
+        {
+            std::lock_guard<std::recursive_mutex> guard(lock);
+            for (VoiceCore* voice : voices) {
+                if (voice->queue != nullptr && voice->queue->awaitsData(PASS_FRAMES)) {
+                    waiting = true;
+                    break;
+                }
+            }
+        }
+        if (!waiting) return;
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    for (VoiceCore* voice : voices) {
+        if (voice->queue != nullptr && voice->queue->awaitsData(PASS_FRAMES)) {
+            voice->queue->waiveWait();
+        }
+    }
 }
 
 void Engine::createSinks(UINT32 channels) {

@@ -220,6 +220,11 @@ public:
     // stopping, releasing and destroying the mastering voice, so that every pass due is heard);
     // stopOnQuit: the clock thread's form, which ends early when asked to quit.
     void renderDuePasses(bool stopOnQuit);
+    // On the stepped clock: waits (at most kFeedWaitMs of real time) until no started source
+    // voice awaits data its producer announced, so that a pass does not outrun the threads that
+    // feed the voices; a voice still waiting then is waived until its next buffer.
+    void waitForFedSources();
+    static void renderOnStep(void* engine);
     // The clock thread's wait before the next pass is due.
     win32::DWORD millisecondsToNextPass();
     void createSinks(UINT32 channels);

@@ -36,6 +36,7 @@ struct SourceQueue::Impl : platform::CrtObject {
     std::uint64_t nextSerial = 1;
 
     bool started = false;
+    bool moreToCome = false;  // the last buffer submitted did not end the stream
     float ratio = 1.0f;
     std::uint64_t samplesPlayed = 0;
 
@@ -242,6 +243,7 @@ HRESULT SourceQueue::submit(const XAUDIO2_BUFFER& buffer, const XAUDIO2_BUFFER_W
     slot.loopEnd = static_cast<std::uint32_t>(loopEnd);
     slot.serial = impl_->nextSerial++;
     ++impl_->count;
+    impl_->moreToCome = (buffer.Flags & XAUDIO2_END_OF_STREAM) == 0;
     return win32::S_OK;
 }
 
@@ -255,6 +257,7 @@ HRESULT SourceQueue::flush() {
             q.ring[(q.head + i) % XAUDIO2_MAX_QUEUED_BUFFERS].buffer.pContext);
     }
     q.count = keep;
+    q.moreToCome = false;
     if (q.count == 0) {
         q.headActive = false;
         q.phase = 0;
@@ -287,6 +290,28 @@ HRESULT SourceQueue::setFrequencyRatio(float ratio) {
 float SourceQueue::frequencyRatio() const {
     std::lock_guard guard(impl_->lock);
     return impl_->ratio;
+}
+
+bool SourceQueue::awaitsData(std::uint32_t engineFrames) const {
+    std::lock_guard guard(impl_->lock);
+    const Impl& q = *impl_;
+    if (!q.started || !q.moreToCome || sampleRate_ == 0) return false;
+    std::uint64_t queued = 0;
+    for (std::uint32_t i = 0; i < q.count; ++i) {
+        const Impl::QueuedBuffer& b = q.ring[(q.head + i) % XAUDIO2_MAX_QUEUED_BUFFERS];
+        if (b.buffer.LoopCount != 0) return false;
+        const std::uint32_t from = (i == 0 && q.headActive) ? std::max(q.pos, b.playBegin)
+                                                            : b.playBegin;
+        if (b.playEnd > from) queued += b.playEnd - from;
+    }
+    const double needed = static_cast<double>(engineFrames) * sampleRate_ /
+                          kSourceQueueEngineRate * static_cast<double>(q.ratio);
+    return static_cast<double>(queued) < std::ceil(needed);
+}
+
+void SourceQueue::waiveWait() {
+    std::lock_guard guard(impl_->lock);
+    impl_->moreToCome = false;
 }
 
 void SourceQueue::getState(XAUDIO2_VOICE_STATE* state) const {

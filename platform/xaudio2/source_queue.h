@@ -109,6 +109,12 @@ public:
 
     void getState(XAUDIO2_VOICE_STATE* state) const;
 
+    // Started, more buffers announced (the last submitted one had no end-of-stream flag) and
+    // fewer queued frames than the engine frames of a pass need at the current ratio; a queue
+    // whose buffers loop never awaits. waiveWait forgets the announcement until the next submit.
+    bool awaitsData(std::uint32_t engineFrames) const;
+    void waiveWait();
+
     // Writes frames x channels() floats to out and appends the pass's events.
     void pull(float* out, std::uint32_t frames, SourceEventList& events);
 

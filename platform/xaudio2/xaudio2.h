@@ -30,7 +30,9 @@
 // - Rendering forms: manual (the default; no audio thread, renderPasses runs passes on the
 //   caller's thread) and clocked (setRenderMode(Clocked) before the engine is created: the
 //   engine's own thread renders one pass per 10 ms of the platform clock of platform/win32 while
-//   the engine is started).
+//   the engine is started). On the stepped clock each step also renders the passes it made due
+//   before it returns, and a pass first waits (at most 250 ms of real time) for every started
+//   source voice whose last buffer announced more data to have a pass's worth queued.
 // - Callbacks run on the rendering thread without the engine's lock held.
 // Memory comes from the C runtime.
 #pragma once

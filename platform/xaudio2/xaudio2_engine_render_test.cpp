@@ -181,4 +181,56 @@ TEST(EngineClocked, PassesAlreadyDueAreRenderedWhenStoppingOrReleasing) {
     hooks::reset();
 }
 
+// On the stepped clock each step renders the passes it made due before it returns, and a pass
+// waits for a voice whose producer announced more data: the voice's second buffer, submitted by
+// another thread once the step has begun, is what the second pass plays.
+TEST(EngineClocked, OnTheSteppedClockAStepRendersItsPassesAndWaitsForAnnouncedData) {
+    hooks::reset();
+    win32::setSteppedClock(true);
+    setRenderMode(RenderMode::Clocked);
+    ASSERT_TRUE(win32::SUCCEEDED(win32::CoInitializeEx(nullptr, win32::COINIT_MULTITHREADED)));
+    IXAudio2* engine = createEngine();
+    ASSERT_NE(engine, nullptr);
+    IXAudio2MasteringVoice* master = nullptr;
+    ASSERT_EQ(engine->CreateMasteringVoice(&master), S_OK);
+    const WAVEFORMATEX format = pcm16(1, ENGINE_SAMPLE_RATE);
+    IXAudio2SourceVoice* voice = nullptr;
+    ASSERT_EQ(engine->CreateSourceVoice(&voice, &format), S_OK);
+    const std::vector<std::int16_t> first(kPass, 8000);
+    const std::vector<std::int16_t> second(kPass * 4, -8000);
+    XAUDIO2_BUFFER buffer{};
+    buffer.AudioBytes = static_cast<std::uint32_t>(first.size() * 2);
+    buffer.pAudioData = reinterpret_cast<const std::uint8_t*>(first.data());
+    ASSERT_EQ(voice->SubmitSourceBuffer(&buffer), S_OK);  // more to come: no end of stream
+    ASSERT_EQ(voice->Start(), S_OK);
+
+    win32::stepClock();  // 1/60 s: one pass due, rendered before the step returns
+    EXPECT_EQ(hooks::passesRendered(engine), 1u);
+
+    std::atomic<bool> stepping{false};
+    std::thread feeder([&] {
+        while (!stepping.load()) std::this_thread::yield();
+        XAUDIO2_BUFFER more{};
+        more.AudioBytes = static_cast<std::uint32_t>(second.size() * 2);
+        more.pAudioData = reinterpret_cast<const std::uint8_t*>(second.data());
+        more.Flags = XAUDIO2_END_OF_STREAM;
+        EXPECT_EQ(voice->SubmitSourceBuffer(&more), S_OK);
+    });
+    stepping = true;
+    win32::stepClock();  // two steps: three passes due
+    feeder.join();
+    EXPECT_EQ(hooks::passesRendered(engine), 3u);
+    const std::vector<float> mix = hooks::capture(engine);
+    ASSERT_EQ(mix.size(), 3 * kPass * 2);
+    EXPECT_GT(mix[0], 0.1f);
+    for (std::size_t i = kPass * 2; i < mix.size(); ++i) ASSERT_LT(mix[i], -0.1f) << i;
+
+    voice->DestroyVoice();
+    engine->Release();
+    win32::CoUninitialize();
+    setRenderMode(RenderMode::Manual);
+    win32::setSteppedClock(false);
+    EXPECT_EQ(hooks::liveEngines(), 0);
+}
+
 }  // namespace x1_engine_render_test

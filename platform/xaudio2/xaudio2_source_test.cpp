@@ -644,5 +644,63 @@ TEST(XAudio2SourceQueue, BuffersOutsideTheirBytesAreRefused) {
     EXPECT_EQ(v.q.submit(exact, nullptr), win32::E_INVALIDARG);
 }
 
+// A started voice awaits data while its producer announced more (no end-of-stream flag) and the
+// queued frames cannot fill a pass at the current ratio.
+TEST(XAudio2SourceQueue, AwaitsDataOnlyWhenMoreIsAnnouncedAndAPassCannotBeFilled) {
+    const std::vector<std::uint8_t> pass = pcm16(std::vector<int>(kPass, 100));
+    const std::vector<std::uint8_t> short1 = pcm16(std::vector<int>(kPass - 1, 100));
+    struct Case {
+        const char* name;
+        const std::vector<std::uint8_t>* bytes;
+        std::uint32_t flags;
+        std::uint32_t loopCount;
+        float ratio;
+        bool start;
+        bool awaits;
+    };
+    const Case cases[] = {
+        {"a whole pass queued", &pass, 0, 0, 1.0f, true, false},
+        {"a frame short", &short1, 0, 0, 1.0f, true, true},
+        {"a frame short, stream ended", &short1, XAUDIO2_END_OF_STREAM, 0, 1.0f, true, false},
+        {"a frame short, looping", &short1, 0, 1, 1.0f, true, false},
+        {"a pass at twice the rate", &pass, 0, 0, 2.0f, true, true},
+        {"a frame short, not started", &short1, 0, 0, 1.0f, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SourceQueue q;
+        const WAVEFORMATEX f = waveFormat(WAVE_FORMAT_PCM, 1, 48000, 16);
+        ASSERT_EQ(q.init(&f, 2.0f), win32::S_OK);
+        EXPECT_FALSE(q.awaitsData(kPass));  // nothing announced yet
+        XAUDIO2_BUFFER b = bufferOver(*c.bytes, nullptr, c.flags);
+        b.LoopCount = c.loopCount;
+        ASSERT_EQ(q.submit(b, nullptr), win32::S_OK);
+        ASSERT_EQ(q.setFrequencyRatio(c.ratio), win32::S_OK);
+        if (c.start) q.start();
+        EXPECT_EQ(q.awaitsData(kPass), c.awaits);
+    }
+
+    // Pulling a pass empties the queue: the next pass awaits until a buffer comes, a flush or a
+    // waiver forgets the announcement.
+    SourceQueue q;
+    const WAVEFORMATEX f = waveFormat(WAVE_FORMAT_PCM, 1, 48000, 16);
+    ASSERT_EQ(q.init(&f, 2.0f), win32::S_OK);
+    ASSERT_EQ(q.submit(bufferOver(pass, nullptr), nullptr), win32::S_OK);
+    q.start();
+    EXPECT_FALSE(q.awaitsData(kPass));
+    pullFrames(q, kPass / 2);
+    EXPECT_TRUE(q.awaitsData(kPass));
+    ASSERT_EQ(q.submit(bufferOver(pass, nullptr), nullptr), win32::S_OK);
+    EXPECT_FALSE(q.awaitsData(kPass));
+    pullFrames(q, kPass * 2);
+    EXPECT_TRUE(q.awaitsData(kPass));
+    q.waiveWait();
+    EXPECT_FALSE(q.awaitsData(kPass));
+    ASSERT_EQ(q.submit(bufferOver(short1, nullptr), nullptr), win32::S_OK);
+    EXPECT_TRUE(q.awaitsData(kPass));
+    ASSERT_EQ(q.flush(), win32::S_OK);
+    EXPECT_FALSE(q.awaitsData(kPass));
+}
+
 }  // namespace x2_source_test
 }  // namespace xaudio2

@@ -9,6 +9,8 @@
 #include "sound/calls/sound_calls.h"
 #include "sound/mgfx/sound_device.h"
 #include "sound/mgfx/sound_stream_players.h"
+#include "sound/msnd/msnd_str_command.h"
+#include "sound/msnd/msnd_stream_player.h"
 #include "sound/se/sound_effect_player.h"
 #include "sound/voice/voice_player_object.h"
 #include "system/files/background_runner.h"
@@ -16,7 +18,11 @@
 #include "testing/audio_rig.h"
 #include "testing/failing_allocator.h"
 #include "testing/mounted_folder.h"
+#include "testing/platform_hooks.h"
 #include "testing/sound_bank_writer.h"
+#include "testing/tone_synth.h"
+#include "testing/vorbis_writer.h"
+#include "testing/zvs_writer.h"
 
 namespace z64test {
 namespace {
@@ -93,6 +99,50 @@ void SoundSession::reloadTables() {
 }
 
 const std::filesystem::path& SoundSession::folder() const { return m_folder->folder(); }
+
+void SoundSession::writeMusic(std::int32_t number, float seconds) {
+    const std::string path = bgmPlayPath(number);
+    if (path.empty() || !m_folder) return;
+    const auto frames = static_cast<std::uint32_t>(48000.0f * seconds);
+    const std::vector<std::int16_t> mono = sineTone(frames, 48000, 330.0, 8000);
+    VorbisTone tone;
+    tone.samples.resize(std::size_t{frames} * 2);
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        tone.samples[std::size_t{i} * 2] = mono[i];
+        tone.samples[std::size_t{i} * 2 + 1] = mono[i];
+    }
+    ZvsFile file;
+    file.payload = vorbisStream(tone);
+    const StreamBytes bytes = zvsFile(file);
+    writeFile(m_folder->folder() / path.substr(path.find(':') + 1), bytes);
+}
+
+namespace {
+msnd::CMsndStreamPlayer* musicPlayer(std::int32_t channel) {
+    BgmChannel* ch = getBgmChannelSet().channel(channel);
+    return ch != nullptr && ch->player != nullptr ? ch->player->getPlayer() : nullptr;
+}
+}  // namespace
+
+bool SoundSession::settleMusic() {
+    if (m_device == nullptr) return false;
+    m_device->update(0);
+    return eventually([] {
+        for (std::int32_t c = 0; c < BgmChannelSet::kChannels; ++c) {
+            msnd::CMsndStreamPlayer* player = musicPlayer(c);
+            if (player != nullptr && (player->streamPlayer().commandPending() ||
+                                      (player->getState() & msnd::STR_STATE_PLAY_PENDING) != 0)) {
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+std::uint32_t SoundSession::musicState(std::int32_t channel) {
+    msnd::CMsndStreamPlayer* player = musicPlayer(channel);
+    return player != nullptr ? player->getState() : 0;
+}
 
 SoundSession::~SoundSession() {
     getVoicePlayer().release();

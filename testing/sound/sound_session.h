@@ -7,6 +7,7 @@
 // runner and resets the calls. One session at a time; game thread.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -43,6 +44,14 @@ public:
     mgfx::CSoundInMemoryStreamPlayer* inMemoryPlayer() const { return m_memory; }
     // Runs the loading of the sound-effect tables again (after writing more files).
     void reloadTables();
+    // Writes the file of music number 0..212 ("DISC:Sound/BGM/" + its stem + ".zvs"): a stereo
+    // tone of the seconds that loops.
+    void writeMusic(std::int32_t number, float seconds = 1.0f);
+    // The device's update, then every music channel's command carried out; false when the wait
+    // ran out.
+    bool settleMusic();
+    // The state word of the stream player of a logical music channel (0 without one).
+    std::uint32_t musicState(std::int32_t channel);
 
 private:
     std::unique_ptr<MountedFolder> m_folder;

@@ -33,7 +33,10 @@
 #include "save/state/event_state.h"
 #include "save/state/game_clock.h"
 #include "save/state/new_game_reset.h"
-#include "sound/bgm/bgm_channel_set.h"
+#include "sound/calls/sound_calls.h"
+#include "sound/msnd/msnd_str_command.h"
+#include "testing/audio_rig.h"
+#include "testing/sound/sound_session.h"
 #include "testing/engine_heaps.h"
 #include "testing/mounted_folder.h"
 #include "ui/database/ui_layout_test_support.h"
@@ -667,6 +670,10 @@ TEST_F(SaveMenuTest, AfterALoadErrorTheQuestionsStillReadTheirAnswers) {
 // ---- Leaving ---------------------------------------------------------------------------------
 
 TEST_F(SaveMenuTest, QuitAndReturnToTitleLeaveAfterTheFade) {
+    // Music plays on channel 0 of the engine's channels over the audio stand-in.
+    z64test::SoundSession sound;
+    ASSERT_TRUE(sound.ok());
+    sound.writeMusic(0);
     for (const bool quit : {true, false}) {
         SCOPED_TRACE(quit ? "Quit" : "Return to Title");
         vantor::VNFramework framework;
@@ -675,12 +682,18 @@ TEST_F(SaveMenuTest, QuitAndReturnToTitleLeaveAfterTheFade) {
         GameModeSaveLoad* m = open();
         choose(quit ? "Quit" : "Return to Title");
         m->confirm().setCursor(0);
-        const int stops = getBgmChannelSet().stopCount(0);
+        playBgm(0, 0, -1, -1, true, false);
+        ASSERT_TRUE(sound.settleMusic());
+        ASSERT_NE(sound.musicState(0) & msnd::STR_STATE_PLAYING, 0u);
         // The answer is read in the frame of the press: the music fades out over a second, the
         // picture fades in and the timer runs twice as fast.
         pressed(scripted_pad::kConfirm);
-        EXPECT_EQ(getBgmChannelSet().stopCount(0), stops + 1);
-        EXPECT_FLOAT_EQ(getBgmChannelSet().lastStopFade(0), 1.0f);
+        ASSERT_TRUE(sound.settleMusic());
+        EXPECT_EQ(sound.musicState(0) & (msnd::STR_STATE_PLAYING | msnd::STR_STATE_FADING_OUT),
+                  msnd::STR_STATE_PLAYING | msnd::STR_STATE_FADING_OUT);
+        // A second of fade: still sounding after half of it.
+        sound.rig().render(50);
+        EXPECT_NE(sound.musicState(0) & msnd::STR_STATE_PLAYING, 0u);
         EXPECT_TRUE(m->isBusy());
         EXPECT_EQ(saveMenuPicture(m), GameModeSaveLoad::kPictureFaded);
         EXPECT_TRUE(m->pictures().isAnyFading());

@@ -335,7 +335,7 @@ float BgmChannelSet::getProgress(int c) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The provisional front's record
+// The record of the game's music calls without a device
 
 void BgmChannelSet::play(int c, std::int32_t number, bool audible) {
     BgmChannel* ch = channel(c);
