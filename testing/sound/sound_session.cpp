@@ -72,9 +72,19 @@ SoundSession::SoundSession(int cues, const msnd::SDeviceCoreParams& params) {
                                       "RES:") != 0) {
         return;
     }
-    writeBanks(m_folder->folder(), cues);
+    m_root = m_folder->folder();
+    writeBanks(m_root, cues);
     m_runner = vantor::initBackgroundRunner();
-    if (!m_runner) return;
+    if (m_runner) start(params);
+}
+
+SoundSession::SoundSession(const std::filesystem::path& resources, int cues) : m_root(resources) {
+    resetSoundCallsForTest();
+    writeBanks(m_root, cues);
+    start(gameCore());
+}
+
+void SoundSession::start(const msnd::SDeviceCoreParams& params) {
     m_com = win32::SUCCEEDED(win32::CoInitializeEx(nullptr, win32::COINIT_MULTITHREADED));
     m_heap = std::make_unique<FailingAllocator>();
     m_rig = std::make_unique<AudioRig>(params);
@@ -98,11 +108,11 @@ void SoundSession::reloadTables() {
     loadSeTables();
 }
 
-const std::filesystem::path& SoundSession::folder() const { return m_folder->folder(); }
+const std::filesystem::path& SoundSession::folder() const { return m_root; }
 
 void SoundSession::writeMusic(std::int32_t number, float seconds) {
     const std::string path = bgmPlayPath(number);
-    if (path.empty() || !m_folder) return;
+    if (path.empty() || m_root.empty()) return;
     const auto frames = static_cast<std::uint32_t>(48000.0f * seconds);
     const std::vector<std::int16_t> mono = sineTone(frames, 48000, 330.0, 8000);
     VorbisTone tone;
@@ -114,7 +124,7 @@ void SoundSession::writeMusic(std::int32_t number, float seconds) {
     ZvsFile file;
     file.payload = vorbisStream(tone);
     const StreamBytes bytes = zvsFile(file);
-    writeFile(m_folder->folder() / path.substr(path.find(':') + 1), bytes);
+    writeFile(m_root / path.substr(path.find(':') + 1), bytes);
 }
 
 namespace {

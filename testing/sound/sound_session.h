@@ -29,6 +29,9 @@ public:
     // The game's core parameters by default; a stereo core without master effects gives a
     // capture that is the plain sum of the voices.
     explicit SoundSession(int cues = 16, const msnd::SDeviceCoreParams& params = gameCore());
+    // Over a host folder the caller has mounted as "DISC:" and "RES:" (the banks are written
+    // into it); the background runner is the caller's too.
+    SoundSession(const std::filesystem::path& resources, int cues);
     static msnd::SDeviceCoreParams gameCore();
     static msnd::SDeviceCoreParams plainStereoCore();
     ~SoundSession();
@@ -54,6 +57,9 @@ public:
     std::uint32_t musicState(std::int32_t channel);
 
 private:
+    void start(const msnd::SDeviceCoreParams& params);
+
+    std::filesystem::path m_root;
     std::unique_ptr<MountedFolder> m_folder;
     std::unique_ptr<FailingAllocator> m_heap;
     std::unique_ptr<AudioRig> m_rig;

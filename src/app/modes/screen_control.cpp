@@ -8,7 +8,7 @@
 #include "app/input/pad_controller.h"
 #include "gfx/device/graphics_device.h"
 #include "save/image/save_data_manager.h"
-#include "sound/se/sound_effect_player.h"
+#include "sound/calls/sound_calls.h"
 #include "widgets/screen/ipu.h"
 
 namespace {
@@ -75,7 +75,7 @@ void ScreenControl::readInput(float dt) {
     const std::int32_t result = m_pad->update(dt);
     for (std::uint32_t button : kConfirmButtons) {
         if (!vantor::isPadButton(button, vantor::PAD_QUERY_PRESSED, nullptr)) continue;
-        getSoundEffectPlayer().play(kConfirmSound, kConfirmSound / 128, -1);
+        playSe(kConfirmSound);
         if (m_frame != nullptr) m_frame->fadeOut(kFadeSeconds);
         m_state = 2;
         return;

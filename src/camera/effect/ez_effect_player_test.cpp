@@ -22,6 +22,7 @@
 #include "sound/msnd/msnd_se_manager.h"
 #include "sound/se/sound_effect_player.h"
 #include "testing/audio_rig.h"
+#include "testing/sound/sound_session.h"
 #include "testing/ez_effect_timeline_writer.h"
 #include "testing/failing_allocator.h"
 #include "testing/sound_bank_writer.h"
@@ -41,78 +42,15 @@ void keepEzSoundLine(const char* line) {
     if (g_ezSoundLines != nullptr) g_ezSoundLines->emplace_back(line);
 }
 
-// The engine's sound-effect player on a device over the audio stand-in, the game's three banks
-// (cue c of each a looping tone) written into the resource folder and the sound-effect tables
-// loaded, so that a sound id takes a voice. The calls' tables are reset when it goes.
-class EzSoundRig {
-public:
-    explicit EzSoundRig(const std::filesystem::path& resources) {
-        z64test::SoundBank bank;
-        for (int cue = 0; cue < 8; ++cue) {
-            z64test::SoundBankCue loop;
-            loop.flags = 0x0001;
-            z64test::SoundBankEntry tone;
-            tone.sampleRate = 48000;
-            tone.samples.assign(960, static_cast<std::int16_t>(1000 * (cue + 1)));
-            tone.flags = 0x01;
-            loop.entries.push_back(tone);
-            bank.cues.push_back(loop);
-        }
-        const z64test::SoundBankPayloads payloads = z64test::soundBankPayloads(bank);
-        for (const char* name : {"bank_se", "bank_se02", "bank_se03"}) {
-            const std::filesystem::path base = resources / "Sound" / "SE" / name;
-            write(base.string() + ".wh2", z64test::frameBankFile("_HBW", payloads.header));
-            write(base.string() + ".wb2", z64test::frameBankFile("_DBW", payloads.data));
-        }
-        resetSoundCallsForTest();
-        m_com = win32::SUCCEEDED(win32::CoInitializeEx(nullptr, win32::COINIT_MULTITHREADED));
-        m_rig = std::make_unique<z64test::AudioRig>();
-        if (m_rig->result() != 0) return;
-        mgfx::SSoundDeviceDesc desc;
-        desc.externalCore = m_rig->core();
-        m_device = mgfx::createSoundDevice(0, &desc, &m_heap);
-        if (m_device == nullptr) return;
-        m_memory = m_device->createInMemoryStreamPlayer(4, &m_heap);
-        if (m_memory == nullptr || !getSoundEffectPlayer().initialize(m_device, m_memory)) return;
-        m_ok = loadSeTables() && seBankHandle(2) == 2;
+// The request the effect manager holds for a voice's sound; null when it holds none.
+const msnd::impl::se::SSeRequest* requestOf(const vantor::VNSoundBuffer& voice) {
+    mgfx::CSoundEffectManager* manager = getSoundEffectPlayer().effectManager();
+    if (manager == nullptr || voice.handle() == 0) return nullptr;
+    for (auto* r = manager->getManager()->activeHandles().head; r != nullptr; r = r->next) {
+        if (r->id == voice.handle()) return &r->request;
     }
-    ~EzSoundRig() {
-        getSoundEffectPlayer().release();
-        if (m_memory != nullptr) m_memory->release();
-        if (m_device != nullptr) m_device->release();
-        m_rig.reset();
-        resetSoundCallsForTest();
-        if (m_com) win32::CoUninitialize();
-    }
-    EzSoundRig(const EzSoundRig&) = delete;
-    EzSoundRig& operator=(const EzSoundRig&) = delete;
-
-    bool ok() const { return m_ok; }
-    // The request the effect manager holds for a voice's sound; null when it holds none.
-    static const msnd::impl::se::SSeRequest* requestOf(const vantor::VNSoundBuffer& voice) {
-        mgfx::CSoundEffectManager* manager = getSoundEffectPlayer().effectManager();
-        if (manager == nullptr || voice.handle() == 0) return nullptr;
-        for (auto* r = manager->getManager()->activeHandles().head; r != nullptr; r = r->next) {
-            if (r->id == voice.handle()) return &r->request;
-        }
-        return nullptr;
-    }
-
-private:
-    static void write(const std::filesystem::path& path, const z64test::BankBytes& bytes) {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-    }
-
-    z64test::FailingAllocator m_heap;
-    std::unique_ptr<z64test::AudioRig> m_rig;
-    mgfx::CSoundDevice* m_device = nullptr;
-    mgfx::CSoundInMemoryStreamPlayer* m_memory = nullptr;
-    bool m_com = false;
-    bool m_ok = false;
-};
+    return nullptr;
+}
 
 EzTimelineEff ezEntry(float timing, std::int32_t number, float emitLife = 5.0f) {
     EzTimelineEff e;
@@ -394,7 +332,8 @@ TEST_F(EzEffectPlayerTest, ParametersScaleRotationAndColourReachTheEffect) {
 }
 
 TEST_F(EzEffectPlayerTest, ASoundEntryWithoutEffectOnlyPlaysTheSound) {
-    EzSoundRig sounds(folder / "Data" / "Win32");
+    // The engine's sound objects over the fixture's resource folder, the three banks written there.
+    z64test::SoundSession sounds(folder / "Data" / "Win32", 8);
     ASSERT_TRUE(sounds.ok());
     std::vector<std::string> lines;
     g_ezSoundLines = &lines;
@@ -419,7 +358,7 @@ TEST_F(EzEffectPlayerTest, ASoundEntryWithoutEffectOnlyPlaysTheSound) {
     EXPECT_EQ(voice->state(), vantor::VNSoundBuffer::STATE_PLAYING);
     EXPECT_EQ(voice->bank(), 2);
     EXPECT_EQ(voice->index(), 3);
-    const msnd::impl::se::SSeRequest* request = EzSoundRig::requestOf(*voice);
+    const msnd::impl::se::SSeRequest* request = requestOf(*voice);
     ASSERT_NE(request, nullptr);
     EXPECT_FLOAT_EQ(request->volume, se.masterVolume() * 0.5f * 0.3f);
     EXPECT_FLOAT_EQ(request->pitch, -0.25f);

@@ -155,7 +155,6 @@ protected:
     void SetUp() override {
         resetSoundCallsForTest();
         getBgmChannelSet().reset();
-        getSoundEffectPlayer().clearRequests();
         setSoundServices(&services);
         g_lines = &lines;
         setSoundCallHook(&keepLine);
@@ -168,7 +167,6 @@ protected:
         setSePitch(0.0f);
         setNextSeVolume(1.0f);
         getBgmChannelSet().reset();
-        getSoundEffectPlayer().clearRequests();
         resetSoundCallsForTest();
     }
     std::vector<std::string> lines;

@@ -205,22 +205,6 @@ void SoundEffectPlayer::markStarted(std::int32_t index) {
     }
 }
 
-void SoundEffectPlayer::record(std::int32_t index, std::int32_t bank, std::int32_t extra) {
-    m_requests[m_requestNext] = {index, bank, extra, m_nextVolumeFactor, m_nextPitch};
-    m_requestNext = (m_requestNext + 1) % kKeptRequests;
-    m_requestCount = std::min(m_requestCount + 1, kKeptRequests);
-}
-
-std::vector<SoundEffectPlayer::Request> SoundEffectPlayer::requests() const {
-    std::vector<Request> out;
-    out.reserve(m_requestCount);
-    const std::size_t first = (m_requestNext + kKeptRequests - m_requestCount) % kKeptRequests;
-    for (std::size_t i = 0; i < m_requestCount; ++i) {
-        out.push_back(m_requests[(first + i) % kKeptRequests]);
-    }
-    return out;
-}
-
 // The one-shot settings onto a voice just taken (under the lock).
 void SoundEffectPlayer::prepareVoice(vantor::VNSoundBuffer& voice, std::int32_t index,
                                      std::int32_t bank, std::int32_t extra) {
@@ -233,7 +217,6 @@ void SoundEffectPlayer::prepareVoice(vantor::VNSoundBuffer& voice, std::int32_t 
 }
 
 std::int32_t SoundEffectPlayer::play(std::int32_t index, std::int32_t bank, std::int32_t extra) {
-    record(index, bank, extra);
     if (m_manager == nullptr || (m_nextDelay == 0.0f && startedThisFrame(index))) {
         resetNext();
         return -1;
@@ -258,13 +241,6 @@ std::int32_t SoundEffectPlayer::play(std::int32_t index, std::int32_t bank, std:
     resetNext();
     if (now) markStarted(index);
     return taken;
-}
-
-std::int32_t SoundEffectPlayer::play(std::int32_t index, std::int32_t bank, std::int32_t extra,
-                                     float volume, float pitch) {
-    m_nextVolumeFactor = volume;
-    m_nextPitch = std::clamp(pitch, -1.0f, 1.0f);
-    return play(index, bank, extra);
 }
 
 std::int32_t SoundEffectPlayer::play3d(std::int32_t index, std::int32_t bank, std::int32_t extra,
@@ -394,9 +370,11 @@ bool SoundEffectPlayer::playStream(std::int32_t index) {
 void SoundEffectPlayer::stopStream() {
     if (m_readPending != 0 || m_inMemoryPlayer == nullptr) return;
     mgfx::inMemoryStreamPlayerStopMask(m_inMemoryPlayer->getPlayer(), kStreamVoiceMask, 0, 0);
-    m_device->update(sepd::kInMemoryPlayersUpdate);
-    int steps = 0;
-    while (voice3Plays()) {
+    // Each step updates the in-memory player again, so that a stop held back behind the voice's
+    // previous command still goes out.
+    for (int steps = 0;; ++steps) {
+        m_device->update(sepd::kInMemoryPlayersUpdate);
+        if (!voice3Plays()) break;
         if (steps == kStopWaitSteps) {
             // Counted as stopped: the game thread is not held any longer.
             mgfx::printDebug("SoundEffectPlayer: stream voice still playing after %d ms\n",
@@ -404,7 +382,6 @@ void SoundEffectPlayer::stopStream() {
             break;
         }
         win32::Sleep(1);
-        ++steps;
     }
     m_startPending = 0;
     m_watching = 0;

@@ -5,13 +5,11 @@
 // in-memory stream player.
 //
 // Until initialize has been given a device, nothing plays (plays answer -1) and nothing
-// allocates. Every play asked for is also kept in a short record (the latest kKeptRequests),
-// which tests and traces read. Game thread only; the stream read runs on the background runner
-// and touches only the data block, the data file's handle and the pending read.
+// allocates. Game thread only; the stream read runs on the background runner and touches only
+// the data block, the data file's handle and the pending read.
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -112,17 +110,6 @@ public:
     // Most 1 ms steps stopStream waits for the voice to stop.
     static constexpr int kStopWaitSteps = 500;
 
-    // One play asked for: sound index, bank, third argument, and the next-play volume factor and
-    // pitch in force.
-    struct Request {
-        std::int32_t id;
-        std::int32_t bank;
-        std::int32_t channel;
-        float volume = 1.0f;
-        float pitch = 0.0f;
-    };
-    static constexpr std::size_t kKeptRequests = 256;
-
     SoundEffectPlayer();
     ~SoundEffectPlayer();
     SoundEffectPlayer(const SoundEffectPlayer&) = delete;
@@ -145,9 +132,6 @@ public:
 
     // 2D play: the voice number 0..95, or -1 (refused in this frame, no free voice, no device).
     std::int32_t play(std::int32_t index, std::int32_t bank, std::int32_t extra);
-    // The same with this play's volume factor and pitch.
-    std::int32_t play(std::int32_t index, std::int32_t bank, std::int32_t extra, float volume,
-                      float pitch);
     // 3D play at the position's x, y, z: the voice number 0..31, or -1.
     std::int32_t play3d(std::int32_t index, std::int32_t bank, std::int32_t extra,
                         const msnd::SVector4& position, float nearDistance, float farDistance);
@@ -207,17 +191,12 @@ public:
     const std::vector<vantor::PackedListEntry>& streamList() const { return m_streamList; }
     mgfx::CSoundEffectManager* effectManager() const { return m_manager; }
 
-    // The latest plays asked for, oldest first.
-    std::vector<Request> requests() const;
-    void clearRequests() { m_requestCount = m_requestNext = 0; }
-
 private:
     void resetNext();
     void prepareVoice(vantor::VNSoundBuffer& voice, std::int32_t index, std::int32_t bank,
                       std::int32_t extra);
     bool startedThisFrame(std::int32_t index) const;
     void markStarted(std::int32_t index);
-    void record(std::int32_t index, std::int32_t bank, std::int32_t extra);
     bool voice3Plays() const;
     // The background read of the pending entry into the block.
     static void readJob();
@@ -250,10 +229,6 @@ private:
     std::uint8_t m_watching = 0;
     std::array<std::int32_t, 3> m_started{-1, -1, -1};
     vantor::SpinLock m_lock{10, 0};
-
-    std::array<Request, kKeptRequests> m_requests{};
-    std::size_t m_requestCount = 0;  // plays kept since the last clear (the ring's fill)
-    std::size_t m_requestNext = 0;   // the ring's next slot
 };
 
 // The engine-global player.

@@ -22,6 +22,7 @@
 #include "sound/mgfx/sound_stream_players.h"
 #include "sound/se/sound_effect_player.h"
 #include "testing/audio_rig.h"
+#include "testing/sound/sound_session.h"
 #include "testing/failing_allocator.h"
 #include "testing/sound_bank_writer.h"
 #include "ui/database/ui_layout_test_support.h"
@@ -70,73 +71,6 @@ std::string selectTextOfWidth(int target) {
     return {};
 }
 
-// The engine's sound-effect player on a device over the audio stand-in, with one bank of
-// looping tones registered three times from a folder of the fixture ("RES:" names it), so that
-// sound id n takes a voice playing cue n mod 256 of bank n / 128.
-class ChoiceSoundRig {
-public:
-    explicit ChoiceSoundRig(const std::filesystem::path& resources) {
-        z64test::SoundBank bank;
-        for (int cue = 0; cue < 8; ++cue) {
-            z64test::SoundBankCue loop;
-            loop.flags = 0x0001;
-            z64test::SoundBankEntry tone;
-            tone.sampleRate = 48000;
-            tone.samples.assign(960, static_cast<std::int16_t>(1000 * (cue + 1)));
-            tone.flags = 0x01;
-            loop.entries.push_back(tone);
-            bank.cues.push_back(loop);
-        }
-        const z64test::SoundBankPayloads payloads = z64test::soundBankPayloads(bank);
-        write(resources / "choice_se.wh2", z64test::frameBankFile("_HBW", payloads.header));
-        write(resources / "choice_se.wb2", z64test::frameBankFile("_DBW", payloads.data));
-        m_com = win32::SUCCEEDED(win32::CoInitializeEx(nullptr, win32::COINIT_MULTITHREADED));
-        m_rig = std::make_unique<z64test::AudioRig>();
-        if (m_rig->result() != 0) return;
-        mgfx::SSoundDeviceDesc desc;
-        desc.externalCore = m_rig->core();
-        m_device = mgfx::createSoundDevice(0, &desc, &m_heap);
-        if (m_device == nullptr) return;
-        m_memory = m_device->createInMemoryStreamPlayer(4, &m_heap);
-        if (m_memory == nullptr || !getSoundEffectPlayer().initialize(m_device, m_memory)) return;
-        m_ok = true;
-        for (std::int32_t expected = 0; expected < 3; ++expected) {
-            std::int32_t handle = -1;
-            m_ok = m_ok &&
-                   getSoundEffectPlayer().registerBank("RES:choice_se.wh2", "RES:choice_se.wb2",
-                                                       &handle) == 0 &&
-                   handle == expected;
-        }
-    }
-    ~ChoiceSoundRig() {
-        getSoundEffectPlayer().release();
-        if (m_memory != nullptr) m_memory->release();
-        if (m_device != nullptr) m_device->release();
-        m_rig.reset();
-        if (m_com) win32::CoUninitialize();
-    }
-    ChoiceSoundRig(const ChoiceSoundRig&) = delete;
-    ChoiceSoundRig& operator=(const ChoiceSoundRig&) = delete;
-
-    bool ok() const { return m_ok; }
-
-private:
-    static void write(const std::filesystem::path& path, const z64test::BankBytes& bytes) {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-    }
-
-    z64test::FailingAllocator m_heap;
-    std::unique_ptr<z64test::AudioRig> m_rig;
-    mgfx::CSoundDevice* m_device = nullptr;
-    mgfx::CSoundInMemoryStreamPlayer* m_memory = nullptr;
-    bool m_com = false;
-    bool m_ok = false;
-};
-
-// The list over the sample data's menu files, driven by the input layer's keyboard: ";"
-// decides, "L" cancels, the arrows move.
 class BalloonSelectTest : public vantor::testing::UILayoutTest {
 protected:
     using Voices = std::vector<std::pair<int, int>>;  // (bank, cue) of each voice
@@ -159,7 +93,7 @@ protected:
 
     // The list's sounds take voices from here on.
     void hearSounds() {
-        soundRig = std::make_unique<ChoiceSoundRig>(folder / "Data" / "Win32");
+        soundRig = std::make_unique<z64test::SoundSession>(folder / "Data" / "Win32", 8);
         ASSERT_TRUE(soundRig->ok());
     }
     // Every voice free and a new frame of the player, so that any sound may start again.
@@ -210,7 +144,7 @@ protected:
 
     vantor::jtext_test::ScopedAsciiFontTables tables;
     std::unique_ptr<scripted_pad::ScopedScriptedPad> input;
-    std::unique_ptr<ChoiceSoundRig> soundRig;
+    std::unique_ptr<z64test::SoundSession> soundRig;
 };
 
 TEST_F(BalloonSelectTest, RowsWidthAndPlacement) {
