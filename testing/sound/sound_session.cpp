@@ -154,6 +154,23 @@ std::uint32_t SoundSession::musicState(std::int32_t channel) {
     return player != nullptr ? player->getState() : 0;
 }
 
+SoundSession::Voices SoundSession::busyVoices() {
+    Voices busy;
+    SoundEffectPlayer& player = getSoundEffectPlayer();
+    for (int v = 0; v < SoundEffectPlayer::kVoices; ++v) {
+        const vantor::VNSoundBuffer* voice = player.getVoice(v);
+        if (voice->state() != vantor::VNSoundBuffer::STATE_FREE) {
+            busy.emplace_back(voice->bank(), voice->index());
+        }
+    }
+    return busy;
+}
+
+void SoundSession::freeVoices() {
+    getSoundEffectPlayer().stopIndex(-1);
+    getSoundEffectPlayer().update(0.0f);
+}
+
 SoundSession::~SoundSession() {
     getVoicePlayer().release();
     getBgmChannelSet().finalize();

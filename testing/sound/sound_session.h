@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "sound/msnd/msnd_device_core.h"
 
@@ -55,6 +57,14 @@ public:
     bool settleMusic();
     // The state word of the stream player of a logical music channel (0 without one).
     std::uint32_t musicState(std::int32_t channel);
+
+    // The busy 2D voices of the sound-effect player as (bank, cue), in voice order (the order
+    // they were taken).
+    using Voices = std::vector<std::pair<int, int>>;
+    static Voices busyVoices();
+    // Every sound-effect voice freed and a new frame of the player, so that any sound may start
+    // again.
+    static void freeVoices();
 
 private:
     void start(const msnd::SDeviceCoreParams& params);

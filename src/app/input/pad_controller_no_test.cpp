@@ -165,22 +165,10 @@ protected:
         return r;
     }
     // Every voice free.
-    static void clearSounds() {
-        getSoundEffectPlayer().stopIndex(-1);
-        getSoundEffectPlayer().update(0.0f);
-    }
+    static void clearSounds() { z64test::SoundSession::freeVoices(); }
     // The busy voices in the order they were taken; sound id n plays cue n mod 256 of bank
     // n / 128.
-    static Voices played() {
-        Voices voices;
-        for (int v = 0; v < SoundEffectPlayer::kVoices; ++v) {
-            const VNSoundBuffer* voice = getSoundEffectPlayer().getVoice(v);
-            if (voice->state() != VNSoundBuffer::STATE_FREE) {
-                voices.emplace_back(voice->bank(), voice->index());
-            }
-        }
-        return voices;
-    }
+    static Voices played() { return z64test::SoundSession::busyVoices(); }
     static std::pair<int, int> voiceOf(std::int32_t id) { return {id / 128, id % 256}; }
 
     z64test::SoundSession session;

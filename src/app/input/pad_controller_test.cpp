@@ -38,10 +38,7 @@ struct CursorSounds {
         clear();
     }
     // Every voice free and a new frame, so that any sound may start again.
-    static void clear() {
-        getSoundEffectPlayer().stopIndex(-1);
-        getSoundEffectPlayer().update(0.0f);
-    }
+    static void clear() { z64test::SoundSession::freeVoices(); }
     // The busy voices in the order they were taken.
     static Voices played() {
         Voices voices;

@@ -192,8 +192,7 @@ TEST_F(ScreenControlSoundTest, ConfirmingKeepsTheAreaSavesWhenAskedAndPopsTheGro
         step();
         dinput::Hardware::keyUp(keyboard, dinput::DIK_LEFT);
         step();
-        getSoundEffectPlayer().stopIndex(-1);
-        getSoundEffectPlayer().update(0.0f);
+        z64test::SoundSession::freeVoices();
         dinput::Hardware::keyDown(keyboard, c.key);
         step();
         dinput::Hardware::keyUp(keyboard, c.key);

@@ -33,8 +33,7 @@ protected:
         AchievementBridge::clearUnlocked();
         AchievementManager::instance().clearEvents();
         // Every voice free and a new frame, so that the next play is not refused.
-        getSoundEffectPlayer().stopIndex(-1);
-        getSoundEffectPlayer().update(0.0f);
+        z64test::SoundSession::freeVoices();
     }
     // A voice plays the money sound's cue (index 81 of the third bank).
     static bool soundPlayed() {

@@ -482,17 +482,8 @@ protected:
     }
     // A new frame of the sound-effect player (the same-frame rule opens again).
     static void nextFrame() { getSoundEffectPlayer().update(kFrame); }
-    // The busy 2D voices as (bank, index).
-    static std::vector<std::pair<int, int>> busyVoices() {
-        std::vector<std::pair<int, int>> busy;
-        SoundEffectPlayer& player = getSoundEffectPlayer();
-        for (int v = 0; v < SoundEffectPlayer::kVoices; ++v) {
-            const vantor::VNSoundBuffer* voice = player.getVoice(v);
-            if (voice->state() != vantor::VNSoundBuffer::STATE_FREE) {
-                busy.emplace_back(voice->bank(), voice->index());
-            }
-        }
-        return busy;
+    static z64test::SoundSession::Voices busyVoices() {
+        return z64test::SoundSession::busyVoices();
     }
 
     z64test::SoundSession session;

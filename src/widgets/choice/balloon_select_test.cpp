@@ -97,10 +97,7 @@ protected:
         ASSERT_TRUE(soundRig->ok());
     }
     // Every voice free and a new frame of the player, so that any sound may start again.
-    static void clearSounds() {
-        getSoundEffectPlayer().stopIndex(-1);
-        getSoundEffectPlayer().update(0.0f);
-    }
+    static void clearSounds() { z64test::SoundSession::freeVoices(); }
 
     void press(dinput::DWORD key) {
         dinput::Hardware::keyDown(input->keyboard, key);
@@ -126,16 +123,7 @@ protected:
         selectFrame(list);
     }
     // The busy voices in the order they were taken.
-    static Voices sounds() {
-        Voices voices;
-        for (int v = 0; v < SoundEffectPlayer::kVoices; ++v) {
-            const vantor::VNSoundBuffer* voice = getSoundEffectPlayer().getVoice(v);
-            if (voice->state() != vantor::VNSoundBuffer::STATE_FREE) {
-                voices.emplace_back(voice->bank(), voice->index());
-            }
-        }
-        return voices;
-    }
+    static Voices sounds() { return z64test::SoundSession::busyVoices(); }
     static Voices voicesOf(std::initializer_list<std::int32_t> ids) {
         Voices voices;
         for (std::int32_t id : ids) voices.emplace_back(id / 128, id % 256);
