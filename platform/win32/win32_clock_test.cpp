@@ -1,10 +1,10 @@
 // The replaceable clock (counter, frequency, tick count) and the sleep hook.
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/win32/win32.h"
 #include "testing/platform_hooks.h"
@@ -102,7 +102,7 @@ TEST(Win32Clock, TickCountConvertsAtAnyFrequencyAndWrapsAt32Bits) {
         {10'000'000, 123'456'789, 12'345},
         {1000, (LONGLONG{1} << 32) + 5, 5},  // 32-bit wrap, as after 49.7 days
         {3, 7, 2333},
-        {1, (LONGLONG{1} << 40) + 1, 1000},  // 2^40 s is a whole number of 2^32 ms
+        {1, (LONGLONG{1} << 40) + 1, 1000},                  // 2^40 s is a whole number of 2^32 ms
         {LONGLONG{1} << 50, LONGLONG{1} << 62, 4'096'000u},  // no overflow in between
     };
     for (const Case& c : cases) {
@@ -141,8 +141,8 @@ TEST(Win32Clock, ClockSwapsAreSeenWhole) {
         });
     }
     for (int i = 0; i < 20'000; ++i) {
-        setClock({i % 2 ? &oneSecondAtOneKilohertz : &oneSecondAtFiveKilohertz,
-                  i % 2 ? 1000 : 5000});
+        setClock(
+            {i % 2 ? &oneSecondAtOneKilohertz : &oneSecondAtFiveKilohertz, i % 2 ? 1000 : 5000});
     }
     stop = true;
     for (auto& t : readers) t.join();

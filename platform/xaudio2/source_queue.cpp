@@ -300,12 +300,12 @@ bool SourceQueue::awaitsData(std::uint32_t engineFrames) const {
     for (std::uint32_t i = 0; i < q.count; ++i) {
         const Impl::QueuedBuffer& b = q.ring[(q.head + i) % XAUDIO2_MAX_QUEUED_BUFFERS];
         if (b.buffer.LoopCount != 0) return false;
-        const std::uint32_t from = (i == 0 && q.headActive) ? std::max(q.pos, b.playBegin)
-                                                            : b.playBegin;
+        const std::uint32_t from =
+            (i == 0 && q.headActive) ? std::max(q.pos, b.playBegin) : b.playBegin;
         if (b.playEnd > from) queued += b.playEnd - from;
     }
-    const double needed = static_cast<double>(engineFrames) * sampleRate_ /
-                          kSourceQueueEngineRate * static_cast<double>(q.ratio);
+    const double needed = static_cast<double>(engineFrames) * sampleRate_ / kSourceQueueEngineRate *
+                          static_cast<double>(q.ratio);
     return static_cast<double>(queued) < std::ceil(needed);
 }
 

@@ -22,9 +22,9 @@
 #include "sound/msnd/msnd_se_manager.h"
 #include "sound/se/sound_effect_player.h"
 #include "testing/audio_rig.h"
-#include "testing/sound/sound_session.h"
 #include "testing/ez_effect_timeline_writer.h"
 #include "testing/failing_allocator.h"
+#include "testing/sound/sound_session.h"
 #include "testing/sound_bank_writer.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "save/image/user_data_kinds.h"
 #include "save/options/system_option_holder.h"
 #include "sound/bgm/bgm_channel_set.h"
-#include "sound/se/sound_effect_player.h"
 #include "sound/calls/sound_calls.h"
+#include "sound/se/sound_effect_player.h"
 #include "sound/voice/voice_player_object.h"
 #include "testing/engine_heaps.h"
 

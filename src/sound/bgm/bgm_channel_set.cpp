@@ -14,7 +14,6 @@
 
 namespace {
 
-
 bool quitting() { return vantor::isSoundQuitRequested(); }
 
 constexpr float kMusicCategory = 0.25f;
@@ -49,7 +48,6 @@ void putWord(std::uint8_t* at, std::uint32_t value) {
 }
 
 }  // namespace
-
 
 BgmChannelSet& getBgmChannelSet() {
     static BgmChannelSet channels;

@@ -40,7 +40,6 @@ struct BgmChannel {
     float pitch = 0.0f;  // -2..1, for the next start
 };
 
-
 class BgmChannelSet {
 public:
     static constexpr int kChannels = 3;

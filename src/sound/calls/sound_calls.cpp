@@ -99,8 +99,7 @@ const PathTables& paths() {
         }
         for (std::int32_t i = 0; i < kVoiceSeriesRows; ++i) {
             std::snprintf(t.seriesData[i], kPathChars, "RES:Sound/Voice/Series%04d.fp", i * 1000);
-            std::snprintf(t.seriesIndex[i], kPathChars, "RES:Sound/Voice/Series%04d.fpl",
-                          i * 1000);
+            std::snprintf(t.seriesIndex[i], kPathChars, "RES:Sound/Voice/Series%04d.fpl", i * 1000);
         }
         return t;
     }();
@@ -120,8 +119,8 @@ bool isPlainStem(const std::string& stem) {
 }
 
 // Step 5 of playBgm: the replacement path, with the pack and track to record.
-void chooseDownloadable(const char* rowPath, std::int32_t* pack, std::int32_t* track,
-                        char* path, std::size_t pathSize) {
+void chooseDownloadable(const char* rowPath, std::int32_t* pack, std::int32_t* track, char* path,
+                        std::size_t pathSize) {
     SoundServices& services = soundServices();
     std::vector<std::int32_t> groups;
     services.findTargetsFor(rowPath, &groups);
@@ -282,9 +281,7 @@ void stop3dSeById(std::int32_t id) {
     getSoundEffectPlayer().stop3d(toKindIndex(id));
 }
 
-void setStreamSePan(float value128) {
-    getSoundEffectPlayer().setStreamPan(panFrom128(value128));
-}
+void setStreamSePan(float value128) { getSoundEffectPlayer().setStreamPan(panFrom128(value128)); }
 
 void setStreamSePitch(float pitch) { getSoundEffectPlayer().setStreamPitch(pitch); }
 
@@ -586,8 +583,7 @@ bool loadSeTables() {
     SoundEffectPlayer& player = getSoundEffectPlayer();
     for (std::int32_t row = 0; row < kBankRows; ++row) {
         if (kBankList[row].flag != 0) continue;
-        player.registerBank(kBankList[row].header, kBankList[row].data,
-                            &g_state.bankHandle[row]);
+        player.registerBank(kBankList[row].header, kBankList[row].data, &g_state.bankHandle[row]);
     }
     std::int32_t previous = -1;
     for (std::int32_t& first : g_state.firstId) first = -1;
