@@ -9,8 +9,9 @@
 
 #include "app/memory/text.h"
 #include "event/chara_model_table.h"
-#include "event/event_cast_table.h"
 #include "event/event_runner.h"
+#include "event/script/event_cast_table.h"
+#include "event/script/event_index_tables.h"
 #include "system/files/buffered_stream.h"
 #include "widgets/balloon/balloon_message.h"
 
@@ -23,17 +24,6 @@ constexpr int kMessageFilePriority = 2;
 constexpr std::size_t kMinRecordBytes = 9 * 4;
 
 using PathText = std::array<char, 20>;
-
-const std::array<PathText, kEventIndexCount>& eventMessagePaths() {
-    static const std::array<PathText, kEventIndexCount> paths = [] {
-        std::array<PathText, kEventIndexCount> out{};
-        for (std::int32_t i = 0; i < kEventIndexCount; ++i)
-            std::snprintf(out[static_cast<std::size_t>(i)].data(), sizeof(PathText),
-                          "msg/ev%04d.ebm", static_cast<int>(i));
-        return out;
-    }();
-    return paths;
-}
 
 const std::array<PathText, kSpeakerNameCount>& speakerNames() {
     static const std::array<PathText, kSpeakerNameCount> names = [] {
@@ -116,12 +106,14 @@ bool readMessageRecords(MessageBytes& in, std::vector<BalloonMessage>& pages) {
 
 }  // namespace
 
-EventWidgetServices::EventWidgetServices()
-    : m_voiceBases(static_cast<std::size_t>(kEventIndexCount), -1) {}
+EventWidgetServices::EventWidgetServices() {
+    m_voiceBases.reserve(static_cast<std::size_t>(kEventIndexCount));
+    for (std::int32_t i = 0; i < kEventIndexCount; ++i)
+        m_voiceBases.push_back(::getEventVoiceBase(i));
+}
 
 const char* EventWidgetServices::getEventMessagePath(std::int32_t eventIndex) {
-    if (eventIndex < 0 || eventIndex >= kEventIndexCount) return nullptr;
-    return eventMessagePaths()[static_cast<std::size_t>(eventIndex)].data();
+    return ::getEventMessagePath(eventIndex);
 }
 
 bool EventWidgetServices::loadEventMessages(const char* path, std::vector<BalloonMessage>& pages) {

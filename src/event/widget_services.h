@@ -19,7 +19,8 @@ class EventWidgetServices : public WidgetEventServices {
 public:
     EventWidgetServices();
 
-    // "msg/ev0000.ebm" .. "msg/ev1314.ebm", relative to "ROOT:Event/"; null outside 0..1314.
+    // The event's message file from the index tables, relative to "ROOT:Event/"; null outside
+    // 0..1314.
     const char* getEventMessagePath(std::int32_t eventIndex) override;
     // Empties pages and reads "ROOT:Event/" + path: an int32 record count, then per record the
     // page's first eight fields (int32 each), an int32 byte length and that many bytes of UTF-8
@@ -28,7 +29,7 @@ public:
     // or runs past the bytes read, and a text that does not convert. Bytes after the last record
     // are not read.
     bool loadEventMessages(const char* path, std::vector<BalloonMessage>& pages) override;
-    // The table's voice base; -1 unless a test set one, and outside 0..1314.
+    // The voice base from the index tables (a test may set its own); -1 outside 0..1314.
     std::int32_t getEventVoiceBase(std::int32_t eventIndex) override;
     // "Speaker 0" .. "Speaker 95"; null outside 0..95.
     const char* speakerNameOf(std::int32_t nameId) override;

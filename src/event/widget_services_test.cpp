@@ -27,15 +27,16 @@ TEST(EventWidgetServicesTables, PathsNamesGroupsAndVoiceBasesByIndex) {
     const struct {
         std::int32_t index;
         const char* path;
-    } paths[] = {{0, "msg/ev0000.ebm"}, {17, "msg/ev0017.ebm"}, {1314, "msg/ev1314.ebm"},
-                 {-1, nullptr},         {1315, nullptr},        {-2147483647 - 1, nullptr}};
+    } paths[] = {{0, "event/AA01/EVENT_MESSAGE_AA01_010.ebm"},
+                 {2, "event/MM01/EVENT_MESSAGE_MM01_015.ebm"},
+                 {1314, "event/ZZ01/EVENT_MESSAGE_ZZ01_240.ebm"},
+                 {-1, nullptr},
+                 {1315, nullptr},
+                 {-2147483647 - 1, nullptr}};
     for (const auto& c : paths)
         EXPECT_EQ(widgetServicesText(services.getEventMessagePath(c.index)),
                   widgetServicesText(c.path))
             << c.index;
-    // The sample data's file is the one event 0 names.
-    EXPECT_EQ(widgetServicesText(services.getEventMessagePath(0)),
-              z64test::kEventMessageSamplePath);
 
     const struct {
         std::int32_t id;
@@ -52,8 +53,12 @@ TEST(EventWidgetServicesTables, PathsNamesGroupsAndVoiceBasesByIndex) {
         EXPECT_EQ(out, std::vector<std::int32_t>{id}) << id;
     }
 
-    for (const std::int32_t index : {0, 700, 1314, -1, 1315})
-        EXPECT_EQ(services.getEventVoiceBase(index), -1) << index;
+    // The compiled voice bases until a test sets one.
+    const struct {
+        std::int32_t index;
+        std::int32_t base;
+    } bases[] = {{0, -1}, {1, 0}, {4, 8842}, {291, 3500}, {700, -1}, {-1, -1}, {1315, -1}};
+    for (const auto& c : bases) EXPECT_EQ(services.getEventVoiceBase(c.index), c.base) << c.index;
     services.setEventVoiceBase(700, 12000);
     services.setEventVoiceBase(1315, 5);
     services.setEventVoiceBase(-1, 5);
@@ -114,10 +119,10 @@ TEST_F(EventMessageFileTest, RecordsFillTheFirstEightFieldsAndTheTextInCodePage9
     EXPECT_TRUE(load("none.ebm"));
     EXPECT_TRUE(pages.empty());
 
-    // The sample file of event 0 reads whole.
+    // The sample message file reads whole.
     for (const auto& [path, bytes] : z64test::eventMessageSampleFiles())
         z64test::writeHostFile(folder, path, bytes);
-    ASSERT_TRUE(load(services.getEventMessagePath(0)));
+    ASSERT_TRUE(load(z64test::kEventMessageSamplePath));
     const std::vector<EventMessageRecord> sample = z64test::eventMessageSampleRecords();
     ASSERT_EQ(pages.size(), sample.size());
     for (std::size_t i = 0; i < sample.size(); ++i) {

@@ -26,6 +26,8 @@
 #include "testing/effect_pack_table_corpus.h"
 #include "testing/effect_pack_writer.h"
 #include "testing/event_message_writer.h"
+#include "testing/event_process_writer.h"
+#include "testing/event_script_writer.h"
 #include "testing/ez_effect_timeline_writer.h"
 #include "testing/font_text_writer.h"
 #include "testing/gen/stream_known_answers.h"
@@ -583,6 +585,14 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
     for (const z64test::EventMessageCorpusFile& f : z64test::eventMessageCorpus()) {
         ok &= f.valid ? saveValid(corpus, "event_messages", f.name, f.bytes, f.payload)
                       : save(corpus / "event_messages" / f.name, f.bytes);
+    }
+    for (const z64test::EventScriptCorpusFile& f : z64test::eventScriptCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "event_script", f.name, f.bytes, f.payload)
+                      : save(corpus / "event_script" / f.name, f.bytes);
+    }
+    for (const z64test::EventProcessCorpusFile& f : z64test::eventProcessCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "event_process", f.name, f.bytes, f.payload)
+                      : save(corpus / "event_process" / f.name, f.bytes);
     }
     for (const z64test::EzTimelineCorpusFile& f : z64test::ezEffectTimelineCorpus())
         ok &= save(corpus / "ez_effect_timeline" / f.name, f.bytes);

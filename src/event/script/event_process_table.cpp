@@ -1,24 +1,129 @@
-// The event process table: its life and its read.
+// The event process table: its life, its read and its lookup.
 #include "event/script/event_process_table.h"
+
+#include <algorithm>
+#include <utility>
 
 #include "app/memory/lazy_object.h"
 #include "system/files/buffered_stream.h"
 
 namespace {
+
 vantor::LazyObject<EventProcessTable> g_eventProcessTable;
 constexpr int kEventProcessFilePriority = 2;
+
+// Little-endian words over the file's bytes; a read needing more bytes than remain fails and
+// moves nothing.
+class ProcessWordReader {
+public:
+    ProcessWordReader(const std::uint8_t* bytes, std::size_t size) : m_bytes(bytes), m_size(size) {}
+
+    std::size_t wordsLeft() const { return (m_size - m_position) / 4; }
+
+    bool word(std::int32_t& out) {
+        if (wordsLeft() < 1) return false;
+        const std::uint8_t* p = m_bytes + m_position;
+        out = static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                                        std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+        m_position += 4;
+        return true;
+    }
+
+    // count words into out, which the caller sized.
+    void words(std::int32_t* out, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) word(out[i]);
+    }
+
+    void skipWords(std::size_t count) { m_position += 4 * count; }
+
+private:
+    const std::uint8_t* m_bytes;
+    std::size_t m_size;
+    std::size_t m_position = 0;
+};
+
+// A count as a length: negative counts are empty.
+std::size_t processCountOf(std::int32_t value) {
+    return value < 0 ? 0 : static_cast<std::size_t>(value);
+}
+
+// Reads one event entry into lists; false when a count runs past the bytes.
+bool readProcessEntry(ProcessWordReader& in, EventProcessTable::Lists& lists) {
+    std::int32_t listCount = 0;
+    if (!in.word(listCount)) return false;
+    for (std::int32_t j = 0; j < listCount; ++j) {
+        std::int32_t wordCount = 0;
+        if (!in.word(wordCount)) return false;
+        const std::size_t length = processCountOf(wordCount);
+        if (length > in.wordsLeft()) return false;
+        if (length == 0 || length > EventProcessTable::kMaxListWords) {
+            in.skipWords(length);
+            continue;
+        }
+        EventProcessTable::List words(length);
+        in.words(words.data(), length);
+        // Its readers find the list's end by the end word: a list without one is not kept.
+        if (std::find(words.begin(), words.end(), EventProcessTable::kEndWord) != words.end())
+            lists[j] = std::move(words);
+    }
+    return true;
+}
+
 }  // namespace
 
 EventProcessTable* EventProcessTable::existing() { return g_eventProcessTable.existing(); }
 
+const EventProcessTable::Lists* EventProcessTable::find(std::int32_t eventIndex) const {
+    const auto found = m_events.find(eventIndex);
+    return found == m_events.end() ? nullptr : &found->second;
+}
+
+bool EventProcessTable::read(const std::uint8_t* bytes, std::size_t size, bool (*quitting)()) {
+    m_events.clear();
+    m_loaded = false;
+    ProcessWordReader in(bytes, size);
+    std::int32_t entryCount = 0;
+    if (!in.word(entryCount)) return false;
+    for (std::int32_t i = 0; i < entryCount; ++i) {
+        Lists lists;
+        if (!readProcessEntry(in, lists)) return false;
+        if (!lists.empty()) m_events.emplace(i, std::move(lists));
+        if (quitting != nullptr && i + 1 < entryCount && quitting()) return false;
+    }
+    m_loaded = true;
+    return true;
+}
+
 bool createEventProcessTable() { return g_eventProcessTable.get() != nullptr; }
 
-bool loadEventProcessTable() {
+bool loadEventProcessTable() { return loadEventProcessTable(nullptr); }
+
+bool loadEventProcessTable(bool (*quitting)()) {
     EventProcessTable* table = g_eventProcessTable.get();
     if (table == nullptr) return false;
+    table->m_events.clear();
+    table->m_loaded = false;
     vantor::VNBufferedFileInputStreamMemory stream;
-    table->m_loaded = stream.open(EventProcessTable::kFile, 0, kEventProcessFilePriority, 0);
-    return table->m_loaded;
+    if (!stream.open(EventProcessTable::kFile, 0, kEventProcessFilePriority, 0)) return false;
+    const bool whole = table->read(stream.getData(), stream.getSize(), quitting);
+    stream.close();
+    return whole;
+}
+
+std::size_t lookupProcessList(std::int32_t eventIndex, std::int32_t listIndex, std::int32_t* buffer,
+                              std::size_t capacity) {
+    if (buffer == nullptr || capacity == 0) return 0;
+    const EventProcessTable* table = EventProcessTable::existing();
+    const EventProcessTable::Lists* lists = table != nullptr ? table->find(eventIndex) : nullptr;
+    if (lists != nullptr) {
+        const auto found = lists->find(listIndex);
+        if (found != lists->end() && found->second.size() <= capacity) {
+            std::copy(found->second.begin(), found->second.end(), buffer);
+            return found->second.size();
+        }
+    }
+    buffer[0] = EventProcessTable::kEndWord;
+    return 1;
 }
 
 void releaseEventProcessTable() { g_eventProcessTable.destroy(); }

@@ -1,0 +1,185 @@
+// Writer of event script files, their expected reading and the fuzz corpus.
+#include "testing/event_script_writer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "testing/byte_writer.h"
+
+namespace z64test {
+
+namespace {
+
+constexpr std::int32_t kScriptEndWord = 0x7F000000;
+
+class ScriptFileWriter {
+public:
+    explicit ScriptFileWriter(const EventScriptOptions& options) : m_options(options) {}
+
+    // The count or length of field (item index), overridden when the options say so.
+    void count(EventScriptField field, std::size_t index, std::size_t trueValue) {
+        auto value = static_cast<std::int32_t>(trueValue);
+        for (const EventScriptOverride& o : m_options.overrides)
+            if (o.field == field && o.index == index) value = o.value;
+        appendWord(bytes, static_cast<std::uint32_t>(value));
+    }
+
+    void words(EventScriptField field, std::size_t index, const std::vector<std::int32_t>& w) {
+        count(field, index, w.size());
+        for (const std::int32_t word : w) appendWord(bytes, static_cast<std::uint32_t>(word));
+    }
+
+    void text(EventScriptField field, std::size_t index, const std::string& t) {
+        count(field, index, t.size());
+        bytes.insert(bytes.end(), t.begin(), t.end());
+    }
+
+    std::vector<std::uint8_t> bytes;
+
+private:
+    const EventScriptOptions& m_options;
+};
+
+std::vector<std::int32_t> scriptUpToEnd(const std::vector<std::int32_t>& words) {
+    const auto end = std::find(words.begin(), words.end(), kScriptEndWord);
+    return {words.begin(), end == words.end() ? end : end + 1};
+}
+
+std::string scriptHexWords(const std::vector<std::int32_t>& words) {
+    std::string out;
+    char buffer[16];
+    for (const std::int32_t w : words) {
+        std::snprintf(buffer, sizeof buffer, " %08x", static_cast<unsigned>(w));
+        out += buffer;
+    }
+    return out;
+}
+
+std::string scriptHexText(const std::string& text) {
+    std::string out;
+    char buffer[8];
+    for (const char c : text.substr(0, text.find('\0'))) {
+        std::snprintf(buffer, sizeof buffer, " %02x", static_cast<unsigned char>(c));
+        out += buffer;
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> scriptBytesOf(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> eventScriptFile(const EventScript& script,
+                                          const EventScriptOptions& options) {
+    ScriptFileWriter out(options);
+    out.count(EventScriptField::SequenceCount, 0, script.sequences.size());
+    for (std::size_t i = 0; i < script.sequences.size(); ++i) {
+        const EventScriptSequence& s = script.sequences[i];
+        out.words(EventScriptField::HeaderCount, i, s.header);
+        out.text(EventScriptField::Text1Length, i, s.text1);
+        out.text(EventScriptField::Text2Length, i, s.text2);
+        out.words(EventScriptField::CommandCount, i, s.commands);
+    }
+    out.count(EventScriptField::PostBlockCount, 0, script.postBlocks.size());
+    for (std::size_t b = 0; b < script.postBlocks.size(); ++b)
+        out.words(EventScriptField::PostWordCount, b, script.postBlocks[b]);
+    out.count(EventScriptField::StringCount, 0, script.strings.size());
+    for (std::size_t n = 0; n < script.strings.size(); ++n)
+        out.text(EventScriptField::StringLength, n, script.strings[n]);
+    if (options.keepBytes && *options.keepBytes < out.bytes.size())
+        out.bytes.resize(*options.keepBytes);
+    return out.bytes;
+}
+
+std::vector<std::int32_t> eventCommand(std::int32_t opcode,
+                                       std::initializer_list<std::int32_t> operands) {
+    std::vector<std::int32_t> words{opcode};
+    words.insert(words.end(), operands.begin(), operands.end());
+    return words;
+}
+
+std::vector<std::int32_t> eventLabel(std::int32_t id) { return {0x75000003, id}; }
+
+std::vector<std::int32_t> eventEnd() { return {kScriptEndWord}; }
+
+std::vector<std::int32_t> eventWords(std::initializer_list<std::vector<std::int32_t>> chunks) {
+    std::vector<std::int32_t> words;
+    for (const std::vector<std::int32_t>& chunk : chunks)
+        words.insert(words.end(), chunk.begin(), chunk.end());
+    return words;
+}
+
+std::string eventScriptPayload(const EventScript& script) {
+    std::string out;
+    for (std::size_t i = 0; i < script.sequences.size(); ++i) {
+        const EventScriptSequence& s = script.sequences[i];
+        const std::string t1 = scriptHexText(s.text1), t2 = scriptHexText(s.text2);
+        if (s.header.empty() && s.commands.empty() && t1.empty() && t2.empty()) continue;
+        out += "seq " + std::to_string(i) + "\nheader" + scriptHexWords(s.header) + "\ntext1" + t1 +
+               "\ntext2" + t2 + "\ncommands" + scriptHexWords(scriptUpToEnd(s.commands)) + "\n";
+    }
+    std::vector<std::int32_t> post = eventEnd();
+    for (const std::vector<std::int32_t>& block : script.postBlocks)
+        if (!block.empty()) post = scriptUpToEnd(block);
+    out += "post" + scriptHexWords(post) + "\n";
+    if (script.strings.size() > 1)
+        for (std::size_t n = 0; n < script.strings.size(); ++n)
+            out += "string " + std::to_string(n) + scriptHexText(script.strings[n]) + "\n";
+    return out;
+}
+
+std::vector<EventScriptCorpusFile> eventScriptCorpus() {
+    using F = EventScriptField;
+    // Two sequences with labels, a jump, a call and words after an end word; two post blocks.
+    EventScript story;
+    story.sequences.push_back(
+        {{1, 2, 3},
+         "opening",
+         "room",
+         eventWords({eventLabel(10), eventCommand(0x75000001, {30}), eventCommand(0x77000001, {1}),
+                     eventCommand(0x75000005, {10}), eventEnd(), eventCommand(0x75000001, {5})})});
+    story.sequences.push_back(
+        {{}, "", "", eventWords({eventCommand(0x73000010, {601, 100, 200}), eventEnd()})});
+    story.postBlocks = {eventWords({eventCommand(0x75000002, {1}), eventEnd()}),
+                        eventWords({eventCommand(0x75000011), eventEnd(), eventEnd()})};
+    story.strings = {"first", "second"};
+
+    EventScript oneString;
+    oneString.sequences.push_back({{}, "", "", eventEnd()});
+    oneString.strings = {"lonely"};
+
+    // String 1's length is negative: it reads as empty and string 2 follows at once.
+    EventScript negative;
+    negative.strings = {"a", "", "c"};
+
+    std::vector<EventScriptCorpusFile> files;
+    const auto valid = [&](const char* name, const EventScript& script,
+                           const EventScriptOptions& options = {}) {
+        files.push_back({name, eventScriptFile(script, options), true,
+                         scriptBytesOf(eventScriptPayload(script))});
+    };
+    const auto broken = [&](const char* name, const EventScriptOptions& options) {
+        files.push_back({name, eventScriptFile(story, options), false, {}});
+    };
+    valid("story", story);
+    valid("one_string", oneString);
+    valid("negative_string_length", negative, {{{F::StringLength, 1, -7}}, {}});
+    valid("empty", EventScript{});
+    broken("sequence_count_past_bytes", {{{F::SequenceCount, 0, 3}}, {}});
+    broken("huge_sequence_count", {{{F::SequenceCount, 0, 0x7FFFFFFF}}, {}});
+    broken("header_count_past_bytes", {{{F::HeaderCount, 0, 400}}, {}});
+    broken("text_length_past_bytes", {{{F::Text2Length, 1, 1000}}, {}});
+    broken("command_count_past_bytes", {{{F::CommandCount, 1, 64}}, {}});
+    broken("post_block_count_past_bytes", {{{F::PostBlockCount, 0, 9}}, {}});
+    broken("post_word_count_past_bytes", {{{F::PostWordCount, 1, 90}}, {}});
+    broken("string_count_past_bytes", {{{F::StringCount, 0, 5}}, {}});
+    broken("string_length_past_bytes", {{{F::StringLength, 1, 7}}, {}});
+    broken("negative_counts", {{{F::HeaderCount, 0, -1}, {F::CommandCount, 1, -3}}, {}});
+    broken("cut_in_commands", {{}, std::size_t{40}});
+    broken("cut_before_strings", {{}, eventScriptFile(story).size() - 30});
+    return files;
+}
+
+}  // namespace z64test
