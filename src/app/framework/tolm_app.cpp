@@ -404,7 +404,7 @@ void TolmApp::runLoadStep(int step) {
             createEventCheckTables();
             loadEventCheckTable();
             createEventProcessTable();
-            loadEventProcessTable();
+            loadEventProcessTable(&tolmAppQuitting);
             if (m_scriptCore != nullptr) m_scriptCore->loadStartupScripts();
             // The party's new-game state, left out by the start-up reset until the game data was
             // loaded, then the achievements, built from whatever the achievement table step read.

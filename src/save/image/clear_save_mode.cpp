@@ -76,11 +76,7 @@ bool ClearSaveGameMode::draw() {
 // ---- Event commands ---------------------------------------------------------------------------
 
 bool ClearSaveGameMode::acceptsEventCommand(const EventCommand& cmd) {
-    if (!isClearSaveWord(cmd, kCommandStart) && !isClearSaveWord(cmd, kCommandWaitFinished))
-        return false;
-    // No save point: a game loaded from the clear data starts at map 0.
-    storeFieldSavePoint(SavePointPosition{{-1, 0, 0, 0, 0, 0, 0}});
-    return true;
+    return isClearSaveWord(cmd, kCommandStart) || isClearSaveWord(cmd, kCommandWaitFinished);
 }
 
 bool ClearSaveGameMode::waitsOnCommand(const EventCommand& cmd) {
@@ -89,6 +85,9 @@ bool ClearSaveGameMode::waitsOnCommand(const EventCommand& cmd) {
 
 bool ClearSaveGameMode::execute(const EventCommand& cmd) {
     if (!isClearSaveWord(cmd, kCommandStart)) return true;
+    // No save point: a game loaded from the clear data starts at map 0. Stored when the command
+    // runs, not when it is offered (the runner asks on every offer and every frame of a wait).
+    storeFieldSavePoint(SavePointPosition{{-1, 0, 0, 0, 0, 0, 0}});
     g_clearSaveKeptByte = isClearDataSaved();
     setClearDataSaved(true);
     setEventFlag(kEventFlagClear, kClearSaveFlagValue);

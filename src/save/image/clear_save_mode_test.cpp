@@ -225,24 +225,16 @@ TEST_F(ClearSaveModeTest, TheEventWordsItTakesAndTheEmptySavePoint) {
         {0x75000036, false, false},
         {0x75000032, false, false},
     };
+    // Asking whether the mode takes a word (twice, as the runner asks on every offer) changes
+    // no save point.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         storeFieldSavePoint(SavePointPosition{{12, 0x3f800000, 21, 22, 23, 24, 25}});
-        EXPECT_EQ(mode->acceptsEventCommand(clearSaveWord(c.word)), c.offered);
-        EXPECT_EQ(mode->waitsOnCommand(clearSaveWord(c.word)), c.waitQuery);
-        const SavePoint point = loadSavePoint();
-        EXPECT_EQ(point.words[0], 0);
-        if (c.offered) {
-            // Map -1 and every position word 0.
-            const std::int32_t expected[8] = {0, -1, 0, 0, 0, 0, 0, 0};
-            for (int w = 1; w < 8; ++w) {
-                if (w != 6) {
-                    EXPECT_EQ(point.words[w], expected[w]) << w;
-                }
-            }
-        } else {
-            EXPECT_EQ(point.words[1], 12);
+        for (int ask = 0; ask < 2; ++ask) {
+            EXPECT_EQ(mode->acceptsEventCommand(clearSaveWord(c.word)), c.offered);
+            EXPECT_EQ(mode->waitsOnCommand(clearSaveWord(c.word)), c.waitQuery);
         }
+        EXPECT_EQ(loadSavePoint().words[1], 12);
     }
     // Only the start word changes anything; the others are handled and finish at once.
     EXPECT_TRUE(mode->execute(clearSaveWord(ClearSaveGameMode::kCommandWaitAccepted)));
@@ -252,6 +244,17 @@ TEST_F(ClearSaveModeTest, TheEventWordsItTakesAndTheEmptySavePoint) {
     EXPECT_FALSE(isClearDataSaved());
     // The script's wait on the accepted word is over at once.
     EXPECT_TRUE(manager.queryWait(clearSaveWord(ClearSaveGameMode::kCommandWaitAccepted)));
+    EXPECT_EQ(loadSavePoint().words[1], 12);
+
+    // Running the start word stores the empty save point: map -1 and every position word 0.
+    EXPECT_TRUE(mode->execute(clearSaveWord(ClearSaveGameMode::kCommandStart)));
+    const SavePoint point = loadSavePoint();
+    const std::int32_t expected[8] = {0, -1, 0, 0, 0, 0, 0, 0};
+    for (int w = 0; w < 8; ++w) {
+        if (w != 6) {
+            EXPECT_EQ(point.words[w], expected[w]) << w;
+        }
+    }
 }
 
 // ---- The flow ---------------------------------------------------------------------------------
