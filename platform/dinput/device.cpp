@@ -230,6 +230,11 @@ HRESULT IDirectInputDevice8A::Poll() {
     Registry& r = Registry::get();
     Lock lock(r.mutex);
     if (const HRESULT hr = r.readable(*this); FAILED(hr)) return hr;
+    Entry& e = *r.entry(index_);
+    if (e.pressEvery > 0) {
+        e.polls = (e.polls + 1) % static_cast<std::uint32_t>(e.pressEvery);
+        e.pad.rgbButtons[kRunPadButton] = e.polls == 0 ? 0x80 : 0;
+    }
     return DI_NOEFFECT;
 }
 

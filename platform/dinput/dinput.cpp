@@ -101,6 +101,7 @@ HRESULT DirectInput8Create(HINSTANCE, DWORD version, const GUID& iid, void** out
     }
     auto* directInput = new (std::nothrow) IDirectInput8A();
     if (directInput == nullptr) return DIERR_OUTOFMEMORY;
+    plugRunPadFromEnvironment();
     *out = directInput;
     return DI_OK;
 }

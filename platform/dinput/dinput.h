@@ -21,6 +21,10 @@
 //   DIERR_INVALIDPARAM, format or property changes while acquired DIERR_ACQUIRED, GetDeviceData
 //   without a buffer size DIERR_NOTBUFFERED, Acquire while unplugged DIERR_UNPLUGGED.
 // - Tests can make the next calls of a kind fail (dinput::Hardware::failNext).
+// - Run setting Z64_PAD_PRESS_EVERY=<n>, a decimal count 1..1000000 (anything else or nothing:
+//   off), read by each DirectInput8Create: while on, the hardware holds one pad more (added once,
+//   after the devices already there) whose button kRunPadButton is down for the n-th, 2n-th, ...
+//   successful Poll of that device and up for every other one.
 // - Objects, the hardware list and event queues live in C-runtime memory (platform/crt/crt_alloc.h).
 // Used from one thread at a time.
 #pragma once
@@ -274,6 +278,12 @@ public:
 // version must be DIRECTINPUT_VERSION and iid IID_IDirectInput8A.
 HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, const GUID& iid, void** out,
                            void* outer);
+
+// The pad of the Z64_PAD_PRESS_EVERY setting: buttons in the canonical order, so that device
+// button 2 is the one the game reads as confirm.
+constexpr std::uint32_t kRunPadProduct = 0x333111FF;
+constexpr int kRunPadButtons = 32;
+constexpr int kRunPadButton = 2;
 
 // ---------------------------------------------------------------------------------------------
 // Scripting for tests

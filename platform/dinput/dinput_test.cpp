@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -383,6 +384,121 @@ TEST_F(DInputTest, ScriptedFailuresHitTheirOperationTheGivenNumberOfTimes) {
         EXPECT_EQ(c.call(), DI_OK) << static_cast<int>(c.op);
     }
     EXPECT_EQ(Hardware::openDevices(), 1);
+}
+
+// Z64_PAD_PRESS_EVERY for the length of a scope; nullptr leaves it unset.
+class PressSetting {
+public:
+    explicit PressSetting(const char* value) {
+        if (value) {
+            ::setenv("Z64_PAD_PRESS_EVERY", value, 1);
+        } else {
+            ::unsetenv("Z64_PAD_PRESS_EVERY");
+        }
+    }
+    ~PressSetting() { ::unsetenv("Z64_PAD_PRESS_EVERY"); }
+    PressSetting(const PressSetting&) = delete;
+    PressSetting& operator=(const PressSetting&) = delete;
+};
+
+// A second interface object: where the run setting is read.
+void createInterface() {
+    void* out = nullptr;
+    ASSERT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, &out, nullptr),
+              DI_OK);
+    static_cast<IDirectInput8A*>(out)->Release();
+}
+
+// Polls the pad 'polls' times and answers the 1-based polls that found the run button down;
+// every other button stays up.
+std::vector<int> pressedPolls(IDirectInputDevice8A* d, int polls) {
+    std::vector<int> pressed;
+    for (int i = 1; i <= polls; ++i) {
+        DIJOYSTATE2 js{};
+        EXPECT_EQ(d->Poll(), DI_NOEFFECT);
+        EXPECT_EQ(d->GetDeviceState(sizeof js, &js), DI_OK);
+        for (int b = 0; b < 128; ++b) {
+            if (js.rgbButtons[b] == 0) continue;
+            EXPECT_EQ(b, kRunPadButton) << "poll " << i;
+            EXPECT_EQ(js.rgbButtons[b], 0x80) << "poll " << i;
+            if (b == kRunPadButton) pressed.push_back(i);
+        }
+    }
+    return pressed;
+}
+
+TEST_F(DInputTest, PadPressSettingPlugsAPadThatPressesOncePerPeriod) {
+    struct Case {
+        const char* value;  // nullptr: unset
+        int every;          // 0: off, no pad
+    };
+    const Case cases[] = {
+        {nullptr, 0},   {"", 0},
+        {"0", 0},       {"1", 1},
+        {"3", 3},       {"012", 12},
+        {"3x", 0},      {"-3", 0},
+        {"+3", 0},      {" 3", 0},
+        {"3 ", 0},      {"1000000", 1000000},
+        {"1000001", 0}, {"99999999999999999999", 0},
+    };
+    for (const Case& c : cases) {
+        const char* shown = c.value ? c.value : "(unset)";
+        Hardware::reset();
+        PressSetting setting(c.value);
+        createInterface();
+        const auto pads = enumerate(DI8DEVCLASS_GAMECTRL, DIEDFL_ATTACHEDONLY);
+        if (c.every == 0) {
+            EXPECT_TRUE(pads.empty()) << shown;
+            continue;
+        }
+        ASSERT_EQ(pads.size(), 1u) << shown;
+        EXPECT_EQ(pads[0].guidProduct.Data1, kRunPadProduct) << shown;
+        IDirectInputDevice8A* d = acquired(0, false);
+        DIDEVCAPS caps{};
+        caps.dwSize = sizeof caps;
+        ASSERT_EQ(d->GetCapabilities(&caps), DI_OK);
+        EXPECT_EQ(caps.dwButtons, static_cast<DWORD>(kRunPadButtons)) << shown;
+        if (c.every > 100) {
+            EXPECT_TRUE(pressedPolls(d, 100).empty()) << shown;
+        } else {
+            EXPECT_EQ(pressedPolls(d, 3 * c.every),
+                      std::vector<int>({c.every, 2 * c.every, 3 * c.every}))
+                << shown;
+        }
+    }
+}
+
+TEST_F(DInputTest, PadPressSettingAddsOnePadAfterTheOthersAndCountsItsOwnPolls) {
+    const int keyboard = Hardware::addKeyboard();
+    const int other = Hardware::addPad(0x000C0F0D);
+    PressSetting setting("3");
+    createInterface();
+    createInterface();  // a second interface finds the pad already there
+    const auto all = enumerate(DI8DEVCLASS_ALL, DIEDFL_ALLDEVICES);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_TRUE(all[0].guidInstance == Hardware::instanceOf(keyboard));
+    EXPECT_TRUE(all[1].guidInstance == Hardware::instanceOf(other));
+    EXPECT_EQ(all[2].guidProduct.Data1, kRunPadProduct);
+    const int runPad = 2;
+
+    // Polls of another pad, failed polls and reads without a poll do not count; the count
+    // belongs to the device, whichever object polls it.
+    IDirectInputDevice8A* first = acquired(runPad, false);
+    IDirectInputDevice8A* second = acquired(runPad, false);
+    IDirectInputDevice8A* otherPad = acquired(other, false);
+    EXPECT_TRUE(pressedPolls(otherPad, 6).empty());
+    EXPECT_TRUE(pressedPolls(first, 2).empty());
+    Hardware::loseAcquisition(runPad);
+    EXPECT_EQ(first->Poll(), DIERR_INPUTLOST);
+    EXPECT_EQ(second->Poll(), DIERR_INPUTLOST);
+    ASSERT_EQ(second->Acquire(), DI_OK);
+    DIJOYSTATE2 js{};
+    ASSERT_EQ(second->GetDeviceState(sizeof js, &js), DI_OK);
+    EXPECT_EQ(js.rgbButtons[kRunPadButton], 0);
+    EXPECT_EQ(pressedPolls(second, 4), std::vector<int>({1, 4}));
+    // The button is up again after its one poll, even if a script pressed it.
+    Hardware::setButton(runPad, kRunPadButton, true);
+    EXPECT_EQ(pressedPolls(second, 3), std::vector<int>({3}));
 }
 
 }  // namespace

@@ -89,9 +89,23 @@ DWORD formatSize(const DIDATAFORMAT* format) {
 
 namespace {
 
-int addEntry(Kind kind, BYTE subtype, int buttons, std::uint32_t productWord, const char* name) {
-    Registry& r = Registry::get();
-    std::lock_guard lock(r.mutex);
+// Z64_PAD_PRESS_EVERY: a decimal count 1..1000000; anything else (or nothing) means off (0).
+int pressSettingFromEnvironment() {
+    constexpr int kMost = 1000000;
+    const char* text = std::getenv("Z64_PAD_PRESS_EVERY");
+    if (text == nullptr || *text == '\0') return 0;
+    int value = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') return 0;
+        value = value * 10 + (*p - '0');
+        if (value > kMost) return 0;
+    }
+    return value;
+}
+
+// Expects the mutex held.
+Entry& addEntryLocked(Registry& r, Kind kind, BYTE subtype, int buttons, std::uint32_t productWord,
+                      const char* name) {
     auto e = std::make_unique<Entry>();
     const auto poolIndex = static_cast<std::uint32_t>(r.pool.size());
     e->kind = kind;
@@ -106,8 +120,30 @@ int addEntry(Kind kind, BYTE subtype, int buttons, std::uint32_t productWord, co
     e->product = {productWord, 0, 0, {0, 0, 'P', 'I', 'D', 'V', 'I', 'D'}};
     for (DWORD& pov : e->pad.rgdwPOV) pov = 0xFFFFFFFFu;
     r.pool.push_back(std::move(e));
+    return *r.pool.back();
+}
+
+int addEntry(Kind kind, BYTE subtype, int buttons, std::uint32_t productWord, const char* name) {
+    Registry& r = Registry::get();
+    std::lock_guard lock(r.mutex);
+    addEntryLocked(r, kind, subtype, buttons, productWord, name);
     return static_cast<int>(r.pool.size() - 1 - r.base);
 }
+
+}  // namespace
+
+void plugRunPadFromEnvironment() {
+    const int every = pressSettingFromEnvironment();
+    if (every == 0) return;
+    Registry& r = Registry::get();
+    std::lock_guard lock(r.mutex);
+    for (std::size_t i = r.base; i < r.pool.size(); ++i) {
+        if (r.pool[i] && r.pool[i]->pressEvery > 0) return;
+    }
+    addEntryLocked(r, Kind::Pad, 0, kRunPadButtons, kRunPadProduct, "pad").pressEvery = every;
+}
+
+namespace {
 
 // Runs f(registry, entry, poolIndex) under the lock for a device number.
 template <typename F>

@@ -39,6 +39,8 @@ struct Entry : platform::CrtObject {
     std::array<std::pair<LONG, LONG>, kPadAxes> ranges{};
     DWORD axisMode = 0xFFFFFFFFu;
     DWORD bufferSize = 0;
+    int pressEvery = 0;       // the run pad: its press period in polls; 0 for other devices
+    std::uint32_t polls = 0;  // successful polls of the run pad
 
     BYTE type() const { return kind == Kind::Pad ? DI8DEVTYPE_GAMEPAD : DI8DEVTYPE_KEYBOARD; }
     DWORD devType() const { return type() | (static_cast<DWORD>(subtype) << 8); }
@@ -71,6 +73,10 @@ struct Registry {
     void add(IDirectInputDevice8A* object);
     void remove(IDirectInputDevice8A* object);
 };
+
+// Reads Z64_PAD_PRESS_EVERY and, while it is on, adds the run pad unless the hardware already
+// holds one. Takes the mutex.
+void plugRunPadFromEnvironment();
 
 // Misuse of the test scripting: a test bug, reported loudly.
 [[noreturn]] void scriptError(const char* what, int device);
