@@ -1,7 +1,7 @@
 // Writer of event message files (".ebm"): an int32 record count, then per record eight int32
 // words (kind, character, reserved, speaker name, talk motion, talk expression, voice, window
 // kind), an int32 byte length and that many bytes of UTF-8 text; little-endian. It can also
-// write them short or wrong, for the reader's failure paths. Also the sample data's message file
+// write them short or wrong, for the reader's failure paths. Also a sample message file for tests
 // and the fuzz corpus. Functions keep no state.
 #pragma once
 
@@ -41,9 +41,10 @@ EventMessageRecord eventMessageRecord(std::int32_t kind, std::int32_t characterI
                                       std::int32_t speakerNameId, std::int32_t voice,
                                       std::int32_t windowKind, std::string text);
 
-// The sample data's message file of event 0: its path under "ROOT:Event/" and (path under the
-// data folder, bytes).
-constexpr const char* kEventMessageSamplePath = "msg/ev0000.ebm";
+// Event 1's message path under "ROOT:Event/", where the sample data keeps its one-page message
+// file; and a four-page file of our own text for tests at that path: (path under the data
+// folder, bytes).
+constexpr const char* kEventMessageSamplePath = "event/MM01/EVENT_MESSAGE_MM01_010.ebm";
 std::vector<EventMessageRecord> eventMessageSampleRecords();
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> eventMessageSampleFiles();
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "event/script/event_index_tables.h"
 #include "system/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
 #include "testing/event_message_writer.h"
@@ -119,7 +120,8 @@ TEST_F(EventMessageFileTest, RecordsFillTheFirstEightFieldsAndTheTextInCodePage9
     EXPECT_TRUE(load("none.ebm"));
     EXPECT_TRUE(pages.empty());
 
-    // The sample message file reads whole.
+    // The sample message file reads whole, at the message path of event 1.
+    EXPECT_STREQ(getEventMessagePath(1), z64test::kEventMessageSamplePath);
     for (const auto& [path, bytes] : z64test::eventMessageSampleFiles())
         z64test::writeHostFile(folder, path, bytes);
     ASSERT_TRUE(load(z64test::kEventMessageSamplePath));

@@ -18,7 +18,6 @@
 #include "testing/camera_quake_writer.h"
 #include "testing/codec_writer.h"
 #include "testing/coded_file_writer.h"
-#include "testing/event_message_writer.h"
 #include "testing/ez_effect_timeline_writer.h"
 #include "testing/game_post_effect_writer.h"
 #include "testing/gen/achievement_writer.h"
@@ -27,6 +26,7 @@
 #include "testing/gen/boot_table_samples.h"
 #include "testing/gen/data_step_sample_writer.h"
 #include "testing/gen/effect_pack_sample.h"
+#include "testing/gen/event_sample_writer.h"
 #include "testing/gen/friendship_writer.h"
 #include "testing/gen/grow_data_writer.h"
 #include "testing/gen/item_table_writer.h"
@@ -184,7 +184,7 @@ std::vector<SampleFile> sampleFiles() {
     for (auto& [path, bytes] : z64test::cameraQuakeSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::ezEffectTimelineSampleFiles())
         files.push_back({path, bytes});
-    for (auto& [path, bytes] : z64test::eventMessageSampleFiles()) files.push_back({path, bytes});
+    for (auto& [path, bytes] : z64test::eventSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::balloonSelectSampleFiles()) files.push_back({path, bytes});
     files.push_back({"Saves/effect/eff_pack_data.xml.e", effectPackTableSample()});
     files.push_back({"Data/Win32/Movie/opening.wmv", openingMovieSample()});
