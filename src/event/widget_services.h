@@ -8,11 +8,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "event/script/event_index_tables.h"
 #include "widgets/widget_event_services.h"
 
 namespace vantor {
 
-constexpr std::int32_t kEventIndexCount = 1315;  // events 0..1314
+constexpr std::int32_t kEventIndexCount = kEventIndexTableCount;  // events 0..1314
 constexpr std::int32_t kSpeakerNameCount = 96;   // speaker names 0..95
 
 class EventWidgetServices : public WidgetEventServices {

@@ -5,7 +5,6 @@
 #include "app/modes/core/util_mode.h"
 #include "app/modes/create_data.h"
 #include "save/options/system_options.h"
-#include "sound/bgm/bgm_channel_set.h"
 #include "sound/calls/sound_calls.h"
 #include "widgets/screen/ipu_manager.h"
 

@@ -4,7 +4,6 @@
 #include "app/modes/core/object_heap.h"
 #include "app/modes/core/util_mode.h"
 #include "app/modes/create_data.h"
-#include "sound/bgm/bgm_channel_set.h"
 #include "sound/calls/sound_calls.h"
 #include "ui/database/ui_database.h"
 #include "widgets/screen/contrast.h"

@@ -24,7 +24,6 @@
 #include "save/state/event_bridges.h"
 #include "save/state/game_clock.h"
 #include "save/state/new_game_reset.h"
-#include "sound/bgm/bgm_channel_set.h"
 #include "sound/calls/sound_calls.h"
 #include "ui/anim/ui_anim_ctrl.h"
 #include "ui/database/ui_database.h"

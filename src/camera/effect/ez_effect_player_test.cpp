@@ -7,25 +7,18 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "camera/effect/camera_effect_test_support.h"
 #include "camera/effect/effect_manager.h"
-#include "platform/win32/com.h"
 #include "sound/calls/sound_calls.h"
-#include "sound/mgfx/sound_device.h"
 #include "sound/mgfx/sound_effect_manager.h"
-#include "sound/mgfx/sound_stream_players.h"
 #include "sound/msnd/msnd_se_manager.h"
 #include "sound/se/sound_effect_player.h"
-#include "testing/audio_rig.h"
 #include "testing/ez_effect_timeline_writer.h"
-#include "testing/failing_allocator.h"
 #include "testing/sound/sound_session.h"
-#include "testing/sound_bank_writer.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -17,14 +16,8 @@
 #include "app/input/pad_controller.h"
 #include "app/input/scripted_pad_test_support.h"
 #include "platform/dinput/dinput.h"
-#include "platform/win32/com.h"
-#include "sound/mgfx/sound_device.h"
-#include "sound/mgfx/sound_stream_players.h"
 #include "sound/se/sound_effect_player.h"
-#include "testing/audio_rig.h"
-#include "testing/failing_allocator.h"
 #include "testing/sound/sound_session.h"
-#include "testing/sound_bank_writer.h"
 #include "ui/database/ui_layout_test_support.h"
 #include "ui/menu/simple_menu.h"
 #include "ui/menu/ui_menu.h"
