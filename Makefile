@@ -12,11 +12,14 @@ TSAN_DIR := build/tsan
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 # With a display, make run shows the program in a window and runs until it is closed. Without
-# one it closes the game window after this many message-pump passes of the game thread (at 60
-# frames a second, 900 are fifteen seconds: the boot, both logos and the loaders in about six,
-# then the title's two-second demo movie and its press-start screen, which opens about eight
-# seconds in and plays the title's music for the last seven).
-CLOSE_AFTER_FRAMES ?= 900
+# one, a stand-in pad presses confirm once every PAD_PRESS_EVERY polls and the game window closes
+# after CLOSE_AFTER_FRAMES message-pump passes of the game thread (at 60 frames a second, 1500
+# are 25 seconds: the boot, both logos and the loaders in about six, the title's two-second demo
+# movie, its press-start screen about eight seconds in, then the presses open the title's menu,
+# choose New game and close the line of the new game's first event, and the field placeholder
+# follows).
+CLOSE_AFTER_FRAMES ?= 1500
+PAD_PRESS_EVERY ?= 60
 
 .PHONY: run test bench tsan fuzz deps clean
 
@@ -29,7 +32,8 @@ run: deps
 	cd sample-data && if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	    Z64_WINDOW=1 ../$(RELEASE_DIR)/src/app/z64; \
 	else \
-	    Z64_CLOSE_AFTER_FRAMES=$(CLOSE_AFTER_FRAMES) ../$(RELEASE_DIR)/src/app/z64; \
+	    Z64_CLOSE_AFTER_FRAMES=$(CLOSE_AFTER_FRAMES) Z64_PAD_PRESS_EVERY=$(PAD_PRESS_EVERY) \
+	        ../$(RELEASE_DIR)/src/app/z64; \
 	fi
 
 test: deps

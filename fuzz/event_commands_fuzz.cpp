@@ -7,9 +7,12 @@
 // factory on a real manager: start, poll, wait, query, then a frame), and the camera families
 // through the receivers of cameras of every controller kind (no eye, target, up or field of
 // view may become NaN or infinite), and the full-screen picture layer (show, cross-fade, shader,
-// shake, pan and their waits; never more than two pictures). Each command sits in a buffer of
-// exactly its words, so a read past the last word is caught; the argument cursors never pass the
-// end, and the curves built end or stay put.
+// shake, pan and their waits; never more than two pictures), the event's own interpreter
+// (acceptance, execution and completion test, on an event with a runner and on one without, each
+// also running a script refilled from the lists), the cast table's rewriting and the analyzer's
+// walk over a script made of the words. Each command sits in a buffer of exactly its words, so a
+// read past the last word is caught; the argument cursors never pass the end, and the curves
+// built end or stay put.
 //
 // Input: records of one byte (low five bits: the word count; top three bits: how word 0 is
 // chosen) and that many little-endian 32-bit words (a cut-off record is dropped).
@@ -18,7 +21,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <iterator>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "app/modes/core/event_query_result.h"
@@ -32,6 +38,11 @@
 #include "camera/effect/move_data.h"
 #include "camera/posteffect/post_effect_manager.h"
 #include "camera/time/time_effect.h"
+#include "event/script/event.h"
+#include "event/script/event_cast_table.h"
+#include "event/script/event_data.h"
+#include "event/script/event_runner.h"
+#include "event/trigger/event_analyzer.h"
 #include "fuzz_decode.h"
 #include "testing/fuzz_support.h"
 #include "widgets/balloon/balloon.h"
@@ -364,6 +375,147 @@ void offerToModes(std::vector<IGameMode*>& modes, const EventCommand& words) {
     }
 }
 
+// The event's own opcodes (sequence control, waits, choices and a refused one) and the two cast
+// binding commands: each list is also offered with one of them, its operands brought near the
+// labels, variables and sequence ids a script uses.
+constexpr std::int32_t kEventCodes[] = {
+    0x70000001, 0x70000002, 0x7420000E, 0x7420000F, 0x75000001, 0x75000003,   0x75000004,
+    0x75000005, 0x75000006, 0x75000007, 0x75000008, 0x75000009, 0x7500000A,   0x7500000B,
+    0x7500000F, 0x75000016, 0x7500001A, 0x7500001E, 0x7500002F, 0x7500003F,   0x75000049,
+    0x75000073, 0x75000085, 0x75000086, 0x75000087, 0x75000091, 0x75000092,   0x7500009D,
+    0x77000001, 0x77000003, 0x77000004, 0x77100000, 0x77400000, kEventEndWord};
+
+EventCommand eventOwnCommand(const EventCommand& words) {
+    EventCommand own = words;
+    if (own.empty()) return own;
+    own[0] = kEventCodes[static_cast<std::uint32_t>(own[0]) % std::size(kEventCodes)];
+    for (std::size_t i = 1; i < own.size(); ++i) own[i] = fuzzWordModulo(own[i], 12, -2);
+    return own;
+}
+
+// One command through the event as its queue runs it: acceptance, execution, then the completion
+// test for a few frames. The waiting flag follows each test; only 0x7600000E is ever answered,
+// and only while the event waits. A wait left open is dropped so that the script goes on.
+void offerToEvent(Event& event, const EventCommand& cmd) {
+    if (event.acceptsCommand(cmd)) {
+        fuzzCheck(event.executeCommand(cmd));
+        for (int pass = 0; pass < 3; ++pass) {
+            const bool done = event.next(kFuzzFrame, cmd);
+            fuzzCheck(event.data().isWaiting() == !done);
+            if (done) break;
+        }
+    }
+    EventQueryResult result;
+    fuzzCheck(!event.answerQuery(EventCommand{0x7600000F}, &result));
+    const bool answered = event.answerQuery(EventCommand{0x7600000E}, &result);
+    fuzzCheck(!answered || event.data().isWaiting());
+    event.data().setWaiting(0);
+}
+
+// The list itself, its event-code form, and a few commands of the event's own script, which is
+// refilled from the list (as sequence id) once its stack runs empty.
+void offerToEventScript(Event& event, const EventCommand& words, std::int32_t id) {
+    offerToEvent(event, words);
+    offerToEvent(event, eventOwnCommand(words));
+    if (event.isFinished()) {
+        const EventCommand own = eventOwnCommand(words);
+        event.addSequence(id, std::span<const std::int32_t>(own.data(), own.size()));
+        event.findSequence(id);
+    }
+    std::vector<std::int32_t> fetched;
+    for (int i = 0; i < 4 && event.fetchCommand(fetched, true); ++i) {
+        fuzzCheck(!fetched.empty() && isEventCommandWord(fetched.front()));
+        offerToEvent(event, EventCommand(fetched.begin(), fetched.end()));
+    }
+}
+
+// The cast codes: the two binding commands, the kind-selected actor command and a few rules;
+// actor words brought to the player (601), the compact ids, the cast ids or slot indexes.
+constexpr std::int32_t kCastCodes[] = {EventCastTable::kUnbindAll,
+                                       EventCastTable::kBind,
+                                       0x74000001,
+                                       0x73000004,
+                                       0x73000026,
+                                       0x74000009,
+                                       0x7500002B,
+                                       0x7800000A,
+                                       0x70000003};
+
+std::int32_t castActorWord(std::int32_t word) {
+    switch (static_cast<std::uint32_t>(word) % 5u) {
+        case 0:
+            return 601;
+        case 1:
+            return fuzzWordModulo(word, 40, 670);
+        case 2:
+            return fuzzWordModulo(word, 55, EventCastTable::kFirstId - 1);
+        case 3:
+            return fuzzWordModulo(word, 55, -1);
+        default:
+            return word;
+    }
+}
+
+// Rewrites a copy of exactly the list's words: the code word and the length never change, an
+// unchanged answer leaves every word, and a binding is read back through the table.
+void offerToCastTable(EventCastTable& table, const EventCommand& words) {
+    std::vector<std::int32_t> own(words.begin(), words.end());
+    if (!own.empty()) {
+        own[0] = kCastCodes[static_cast<std::uint32_t>(own[0]) % std::size(kCastCodes)];
+        for (std::size_t i = 1; i < own.size(); ++i) own[i] = castActorWord(own[i]);
+        if (own[0] == 0x74000001 && own.size() > 1) own[1] = fuzzWordModulo(own[1], 4, 0);
+    }
+    const std::vector<std::int32_t> lists[] = {{words.begin(), words.end()}, own};
+    for (const std::vector<std::int32_t>& list : lists) {
+        std::vector<std::int32_t> command = list;
+        const bool changed = table.remapCommand(command);
+        fuzzCheck(command.size() == list.size());
+        if (!changed) fuzzCheck(command == list);
+        if (!command.empty()) fuzzCheck(command[0] == list[0]);
+        if (list.empty()) continue;
+        if (list[0] == EventCastTable::kUnbindAll) {
+            for (std::int32_t i = 0; i < EventCastTable::kCount; ++i)
+                fuzzCheck(table.mappedId(EventCastTable::idOfIndex(i)) ==
+                          EventCastTable::idOfIndex(i));
+        } else if (list[0] == EventCastTable::kBind && list.size() >= 3) {
+            const std::int32_t id =
+                list[1] < EventCastTable::kFirstId ? list[1] + EventCastTable::kFirstId : list[1];
+            if (EventCastTable::isCastId(id))
+                fuzzCheck(table.mappedId(id) == (list[2] == -1 ? id : list[2]));
+        }
+    }
+}
+
+// Reports every command and checks that the commands cut from a sequence join back to its words.
+class FuzzAnalyzer : public EventAnalyzer {
+public:
+    void onCommand(std::span<const std::int32_t> words) override {
+        fuzzCheck(!words.empty());
+        for (std::size_t i = 1; i < words.size(); ++i) fuzzCheck(!isEventCommandWord(words[i]));
+        joined.insert(joined.end(), words.begin(), words.end());
+    }
+    void* resolveActor(std::int32_t) override { return nullptr; }
+    std::vector<std::int32_t> joined;
+};
+
+// The analyzer's walk over a script made of the list (sequence 0) and the list without its first
+// word (sequence 3, which may begin inside a command), with sequence 7 called beforehand: the
+// walk leaves the stack as it found it.
+void analyzeWords(const EventCommand& words) {
+    EventData data;
+    const auto count = static_cast<std::int32_t>(words.size());
+    data.addCommandWords(0, words.data(), count);
+    if (count > 1) data.addCommandWords(3, words.data() + 1, count - 1);
+    data.pushSequence(7);
+    FuzzAnalyzer analyzer;
+    analyzer.analyze(data);
+    fuzzCheck(data.sequenceStack() == std::deque<std::int32_t>{7});
+    std::vector<std::int32_t> all;
+    for (const auto& [id, sequence] : data.sequences())
+        all.insert(all.end(), sequence->commandWords().begin(), sequence->commandWords().end());
+    fuzzCheck(analyzer.joined == all);
+}
+
 struct Setup {
     Setup() { TimeEffect::createChannels(); }
     z64test::BareSystem* system = new z64test::BareSystem();
@@ -409,7 +561,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Contrast* const overlays[2] = {&fieldOverlay, &balloonOverlay};
     BucManager portraits;
     IpuManager pictures;
+    // Built while no runner lives, it keeps none; the other event has the manager's runner.
+    const bool runnerless = getRunningEventRunner() == nullptr;
+    Event orphan(EventStartParam{-1, -1, 1, 0});
+    fuzzCheck(!runnerless || orphan.runner() == nullptr);
     GameModeManager modeManager;
+    Event story(EventStartParam{5, 1, 1, 0}, modeManager.getEventRunner());
+    fuzzCheck(story.runner() == modeManager.getEventRunner());
+    EventCastTable castTable;
+    std::int32_t records = 0;
     std::vector<IGameMode*> modes;
     for (const std::int32_t type : kFuzzModeTypes)
         if (IGameMode* mode = modeManager.createMode(GAMEMODE_CREATE_DATA(type)))
@@ -446,6 +606,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         offerToPortraitManager(portraits, words);
         offerToPictures(pictures, words, (head & 0x20) != 0);
         offerToModes(modes, words);
+        const std::int32_t id = records++ % 4;
+        offerToEventScript(story, words, id);
+        offerToEventScript(orphan, words, id);
+        offerToCastTable(castTable, words);
+        analyzeWords(words);
     }
     for (IGameMode* mode : modes) vantor::deleteObject(mode);
     manager.killAll();

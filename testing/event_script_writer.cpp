@@ -163,7 +163,67 @@ std::vector<EventScriptCorpusFile> eventScriptCorpus() {
     const auto broken = [&](const char* name, const EventScriptOptions& options) {
         files.push_back({name, eventScriptFile(story, options), false, {}});
     };
+    // Two labels jumping to each other, then a label jumping to itself.
+    EventScript jumpLoop;
+    jumpLoop.sequences.push_back(
+        {{},
+         "",
+         "",
+         eventWords({eventLabel(1), eventCommand(0x75000005, {2}), eventLabel(2),
+                     eventCommand(0x75000005, {1}), eventLabel(3), eventCommand(0x75000005, {3}),
+                     eventEnd()})});
+
+    // Every sequence-control opcode, each jump landing on the label just after it whatever the
+    // variant (0 or 1), then a cancel and an early end of sequence 0.
+    EventScript control;
+    control.sequences.push_back({{},
+                                 "",
+                                 "",
+                                 eventWords({eventCommand(0x77000001, {1}),
+                                             eventCommand(0x77000004, {2}),
+                                             eventCommand(0x75000086, {2}),
+                                             eventCommand(0x75000049),
+                                             eventCommand(0x7500004A),
+                                             eventCommand(0x75000005, {10}),
+                                             eventCommand(0x75000004),
+                                             eventLabel(10),
+                                             eventCommand(0x75000006, {10, 1}),
+                                             eventLabel(11),
+                                             eventCommand(0x75000007, {20}),
+                                             eventLabel(20),
+                                             eventLabel(21),
+                                             eventCommand(0x75000008, {30, 0}),
+                                             eventLabel(30),
+                                             eventCommand(0x75000009, {40, 0, 0}),
+                                             eventLabel(40),
+                                             eventCommand(0x7500000A, {50, 0, 0}),
+                                             eventLabel(50),
+                                             eventCommand(0x75000092, {0, 60}),
+                                             eventLabel(60),
+                                             eventCommand(0x77000003, {99}),
+                                             eventCommand(0x7500003F),
+                                             eventCommand(0x75000004),
+                                             eventEnd()})});
+    control.sequences.push_back(
+        {{}, "", "", eventWords({eventCommand(0x70000001, {1}), eventEnd()})});
+    control.sequences.push_back({{}, "", "", eventEnd()});
+
+    // Timed and mode waits, a choice, a command for the modes and an event-mode set.
+    EventScript waits;
+    waits.sequences.push_back(
+        {{},
+         "",
+         "",
+         eventWords({eventCommand(0x75000002, {1}), eventCommand(0x70000001, {5}),
+                     eventCommand(0x75000010, {0}), eventCommand(0x75000011),
+                     eventCommand(0x7500001A, {3}), eventCommand(0x75000016, {0}),
+                     eventCommand(0x7420000E, {1, 0, 1}), eventCommand(0x75000091, {4}),
+                     eventCommand(0x7500001E, {-1}), eventEnd()})});
+
     valid("story", story);
+    valid("jump_loop", jumpLoop);
+    valid("sequence_control", control);
+    valid("waits_and_modes", waits);
     valid("one_string", oneString);
     valid("negative_string_length", negative, {{{F::StringLength, 1, -7}}, {}});
     valid("empty", EventScript{});
@@ -180,6 +240,63 @@ std::vector<EventScriptCorpusFile> eventScriptCorpus() {
     broken("cut_in_commands", {{}, std::size_t{40}});
     broken("cut_before_strings", {{}, eventScriptFile(story).size() - 30});
     return files;
+}
+
+namespace {
+
+// One record of the event-command fuzz input: its word count with the top bit set (the words
+// are offered as they stand), then the words.
+void appendCommandRecord(std::vector<std::uint8_t>& out, const std::vector<std::int32_t>& words) {
+    out.push_back(static_cast<std::uint8_t>(0x80u | (words.size() & 0x1Fu)));
+    for (const std::int32_t word : words) appendWord(out, static_cast<std::uint32_t>(word));
+}
+
+EventCommandsCorpusFile commandRecords(const char* name,
+                                       std::initializer_list<std::vector<std::int32_t>> records) {
+    EventCommandsCorpusFile file{name, {}};
+    for (const std::vector<std::int32_t>& words : records) appendCommandRecord(file.bytes, words);
+    return file;
+}
+
+}  // namespace
+
+std::vector<EventCommandsCorpusFile> eventCommandsCorpus() {
+    return {
+        commandRecords("event_sequence_control",
+                       {eventLabel(1), eventCommand(0x77000001, {1}), eventCommand(0x75000005, {1}),
+                        eventCommand(0x75000006, {0, 1}), eventCommand(0x75000007, {0}),
+                        eventCommand(0x75000008, {1, 0}), eventCommand(0x75000009, {0, 0, 0}),
+                        eventCommand(0x7500000A, {0, 0, 1}), eventCommand(0x75000092, {0, 1}),
+                        eventCommand(0x77000004, {2}), eventCommand(0x77000003, {3}),
+                        eventCommand(0x75000086, {2}), eventCommand(0x7500003F),
+                        eventCommand(0x75000004), eventEnd(), eventEnd(), eventEnd()}),
+        commandRecords(
+            "event_waits_and_queries",
+            {eventCommand(0x70000001, {10}), eventCommand(0x75000001), eventCommand(0x7500000F),
+             eventCommand(0x7500001A, {3}), eventCommand(0x75000091, {4}),
+             eventCommand(0x75000073, {10}), eventCommand(0x7500009D),
+             eventCommand(0x75000016, {0}), eventCommand(0x75000085, {1}),
+             eventCommand(0x7420000E, {1, 0, 1}), eventCommand(0x7500001E, {9}),
+             eventCommand(0x7500000B), eventCommand(0x77100000), eventCommand(0x77400000)}),
+        // Commands without the operands they need.
+        commandRecords("event_missing_operands", {{},
+                                                  eventCommand(0x75000005),
+                                                  eventCommand(0x75000006, {1}),
+                                                  eventCommand(0x75000009, {1, 2}),
+                                                  eventCommand(0x77000001),
+                                                  eventCommand(0x77000003),
+                                                  eventCommand(0x75000073),
+                                                  eventCommand(0x7420000E),
+                                                  eventCommand(0x74300002, {1}),
+                                                  {0x75000003}}),
+        commandRecords(
+            "cast_bindings",
+            {eventCommand(0x74300002, {3, 77}), eventCommand(0x74300002, {10030, 601}),
+             eventCommand(0x73000004, {10029, 5, 10030}), eventCommand(0x74000001, {2, 0, 10029}),
+             eventCommand(0x74000001, {1, 0, 10029}), eventCommand(0x74000001),
+             eventCommand(0x73000026, {680, 1, 2, 3, 4, 10030}), eventCommand(0x74300002, {60, 5}),
+             eventCommand(0x74300001), eventCommand(0x73000004, {10029})}),
+    };
 }
 
 }  // namespace z64test

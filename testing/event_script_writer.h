@@ -3,7 +3,8 @@
 // (count, words); then the post-event block count with each block (count, words); then the string
 // count with each string (length, bytes). Little-endian. Any count or length can be written wrong
 // and the file cut short, for the reader's failure paths; command lists are written as given, so
-// words may follow an end word. Also the fuzz corpus. Functions keep no state.
+// words may follow an end word. Also the fuzz corpora of the script and command targets.
+// Functions keep no state.
 #pragma once
 
 #include <cstddef>
@@ -82,5 +83,13 @@ struct EventScriptCorpusFile {
     std::vector<std::uint8_t> payload;
 };
 std::vector<EventScriptCorpusFile> eventScriptCorpus();
+
+// Inputs of the event-command fuzz target written from command lists: records of a byte (the
+// word count with the top bit set, so the words are offered as they stand) and the words.
+struct EventCommandsCorpusFile {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+};
+std::vector<EventCommandsCorpusFile> eventCommandsCorpus();
 
 }  // namespace z64test

@@ -6,7 +6,8 @@
 
 #include "app/framework/active_object_registry.h"
 #include "event/chara.h"
-#include "event/event_runner.h"
+#include "event/script/event.h"
+#include "event/script/event_runner.h"
 
 namespace vantor {
 namespace {

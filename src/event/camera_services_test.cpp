@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/modes/core/object_heap.h"
 #include "event/chara.h"
-#include "event/event_runner.h"
+#include "event/script/event.h"
+#include "event/script/event_runner.h"
 
 namespace vantor {
 namespace {
@@ -161,6 +163,19 @@ TEST(EventCameraServices, RegisteredCharactersAnswerTheirPointsRotationAndRow) {
     EXPECT_EQ(services.findEventCharacter(3, 1), nullptr);
 }
 
+// Appends an event built in code to the runner (never run here). A numbered event behind an
+// unnumbered one is the base without being marked executed.
+void pushCameraTestEvent(EventRunner& runner, std::int32_t eventIndex) {
+    EventStartParam param;
+    param.eventIndex = eventIndex;
+    auto* event = newObject<Event>(param, &runner);
+    event->prepare();
+    const std::int32_t words[] = {0x7F000000};
+    event->addSequence(0, words);
+    event->findSequence(0);
+    EXPECT_TRUE(runner.pushEvent(event, 0));
+}
+
 TEST(EventCameraServices, CamRowsAndTheRunnersEventState) {
     EventCameraServices services;
     services.setCharaCamRow(4, 180.0f, 45.0f);
@@ -172,29 +187,29 @@ TEST(EventCameraServices, CamRowsAndTheRunnersEventState) {
     // No runner: nothing runs.
     EXPECT_FALSE(services.isEventRunning());
     EXPECT_FALSE(services.hasCurrentEventId());
+    // Running with an id: an unnumbered event in front of a numbered base event.
     EventRunner outer(nullptr);
-    outer.running = true;
-    outer.hasEventId = true;
+    pushCameraTestEvent(outer, -1);
+    pushCameraTestEvent(outer, 12);
+    EXPECT_TRUE(services.hasCurrentEventId());
     {
-        // The innermost runner answers: running without an id.
+        // The innermost runner answers.
         EventRunner inner(nullptr);
-        inner.running = true;
+        EXPECT_FALSE(services.isEventRunning());
+        pushCameraTestEvent(inner, -1);
         EXPECT_TRUE(services.isEventRunning());
         EXPECT_FALSE(services.hasCurrentEventId());
-        Event unnumbered;
-        inner.topEvent = &unnumbered;
-        EXPECT_FALSE(services.hasCurrentEventId());
-        EventStartParam param;
-        param.eventId = 12;
-        Event numbered(param);
-        inner.topEvent = &numbered;
+        pushCameraTestEvent(inner, 12);
         EXPECT_TRUE(services.hasCurrentEventId());
-        inner.running = false;
+        while (inner.isRunning()) inner.finishCurrentEvent();
         EXPECT_FALSE(services.isEventRunning());
+        EXPECT_FALSE(services.hasCurrentEventId());
     }
     // The outer runner answers again once the inner one is gone.
     EXPECT_TRUE(services.isEventRunning());
-    outer.running = false;
+    EXPECT_TRUE(services.hasCurrentEventId());
+    while (outer.isRunning()) outer.finishCurrentEvent();
+    EXPECT_FALSE(services.isEventRunning());
     EXPECT_FALSE(services.hasCurrentEventId());
 }
 

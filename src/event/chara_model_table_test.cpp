@@ -1,27 +1,27 @@
-// The events built in code that the runner keeps, and the character-data rows, as the widgets
+// The events built in code that the runner takes over, and the character-data rows, as the widgets
 // reach them through the event area's services.
 #include "event/chara_model_table.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
-#include "event/event_runner.h"
+#include "event/script/event.h"
+#include "event/script/event_runner.h"
 #include "event/widget_services.h"
 
 namespace {
 
-// The words of the pushed event's sequence 0.
-std::vector<std::int32_t> pushedWords(EventRunner& runner, std::size_t index) {
-    Event& event = *runner.pushedEvents().at(index);
-    EventCommand words;
-    if (!event.findSequence(0) || !event.nextCommand(words)) return {};
-    return std::vector<std::int32_t>(words.begin(), words.end());
+// The command words of an event's sequence 0.
+std::vector<std::int32_t> sequenceZero(const Event& event) {
+    const EventSequenceData* sequence = event.data().sequence(0);
+    return sequence != nullptr ? sequence->commandWords() : std::vector<std::int32_t>{};
 }
 
-TEST(EventsBuiltInCode, TheRunnerKeepsThemInOrderAndTheServicesBuildSequenceZero) {
+TEST(EventsBuiltInCode, TheServicesBuildSequenceZeroAndPutTheEventInFront) {
     EventRunner runner(nullptr);
     vantor::EventWidgetServices services;
     const std::vector<std::int32_t> first = {0x73000058, 7, -1, -1, 5, 0x7f000000};
@@ -30,14 +30,22 @@ TEST(EventsBuiltInCode, TheRunnerKeepsThemInOrderAndTheServicesBuildSequenceZero
     EXPECT_TRUE(services.pushEvent(&runner, second));
     EXPECT_FALSE(services.pushEvent(nullptr, first));
     EXPECT_FALSE(services.pushEvent(&runner, {}));
-    runner.pushEvent(nullptr);
-    ASSERT_EQ(runner.pushedEvents().size(), 2u);
-    EXPECT_EQ(pushedWords(runner, 0), first);
-    EXPECT_EQ(pushedWords(runner, 1), second);
-    EXPECT_EQ(runner.pushedStartFlags(), (std::vector<std::int32_t>{1, 1}));
-    // Kept, not run: nothing runs on the runner.
-    EXPECT_FALSE(runner.isRunning());
-    EXPECT_EQ(runner.currentEvent(), nullptr);
+    EXPECT_FALSE(runner.pushEvent(nullptr, 1));
+    // Each goes in front of the running one (position 1), unnumbered, at sequence 0.
+    ASSERT_EQ(runner.eventCount(), 2u);
+    const Event& front = *runner.events()[0];
+    const Event& behind = *runner.events()[1];
+    EXPECT_EQ(sequenceZero(front), second);
+    EXPECT_EQ(sequenceZero(behind), first);
+    for (const Event* event : runner.events()) {
+        EXPECT_EQ(event->eventIndex(), -1);
+        EXPECT_EQ(event->runner(), &runner);
+        EXPECT_EQ(event->data().sequenceStack(), (std::deque<std::int32_t>{0}));
+        // Listed, not run yet: nothing fetched.
+        EXPECT_EQ(event->data().sequence(0)->readPosition(), 0);
+    }
+    EXPECT_TRUE(runner.isRunning());
+    EXPECT_EQ(runner.currentEvent(), &front);
 }
 
 TEST(CharaModelTable, RowsAreSetReplacedAndRemoved) {

@@ -2,7 +2,7 @@
 #include "event/chara_registry.h"
 
 #include "app/memory/lazy_object.h"
-#include "event/event_runner.h"
+#include "event/chara/player_chara_list.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "app/memory/memory_allocator.h"
 #include "app/modes/core/object_heap.h"
 #include "event/chara.h"
-#include "event/event_runner.h"
+#include "event/chara/player_chara_list.h"
 #include "scene/chara/chara_base.h"
 #include "scene/manager/scene_manager.h"
 

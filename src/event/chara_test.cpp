@@ -7,7 +7,7 @@
 #include <string>
 
 #include "event/chara_services.h"
-#include "event/event_runner.h"
+#include "event/chara/player_chara_list.h"
 #include "testing/engine_heaps.h"
 
 namespace {

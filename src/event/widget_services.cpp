@@ -9,7 +9,8 @@
 
 #include "app/memory/text.h"
 #include "event/chara_model_table.h"
-#include "event/event_runner.h"
+#include "event/script/event.h"
+#include "event/script/event_runner.h"
 #include "event/script/event_cast_table.h"
 #include "event/script/event_index_tables.h"
 #include "system/files/buffered_stream.h"
@@ -150,25 +151,34 @@ void EventWidgetServices::expandSpeakerGroup(std::int32_t speakerId,
     out.assign(1, speakerId);
 }
 
+// The cast table of the latest live runner; without one, ids map to themselves, no character has
+// a cast id and values are zeros.
 std::int32_t EventWidgetServices::castMappedId(std::int32_t id) {
-    return eventCastTable().mappedId(id);
+    const EventRunner* runner = getRunningEventRunner();
+    return runner != nullptr ? runner->castTable().mappedId(id) : id;
 }
 
 std::int32_t EventWidgetServices::castFindId(std::int32_t characterId) {
-    return eventCastTable().findCastId(characterId);
+    const EventRunner* runner = getRunningEventRunner();
+    return runner != nullptr ? runner->castTable().findCastId(characterId) : -1;
 }
 
 void EventWidgetServices::castValue(std::int32_t castId, float out[4]) {
-    eventCastTable().getValue(castId, out);
+    if (const EventRunner* runner = getRunningEventRunner()) {
+        runner->castTable().getValue(castId, out);
+        return;
+    }
+    for (int i = 0; i < 4; ++i) out[i] = 0.0f;
 }
 
 bool EventWidgetServices::pushEvent(EventRunner* runner, const std::vector<std::int32_t>& words) {
     if (runner == nullptr || words.empty()) return false;
-    auto event = std::make_unique<Event>();
-    event->addSequence(0, EventCommand(words.begin(), words.end()));
+    Event* event = vantor::newObject<Event>(runner);
+    if (event == nullptr) return false;
+    event->prepare();
+    event->addSequence(0, words);
     event->findSequence(0);
-    runner->pushEvent(std::move(event), 1);
-    return true;
+    return runner->pushEvent(event, 1);
 }
 
 std::int32_t EventWidgetServices::charaModelIdOf(std::int32_t characterId) {

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "app/entry/event_bridge_services_impl.h"
+#include "app/modes/core/event_query_result.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/game_mode_test_support.h"
 #include "camera/effect/effect_manager.h"
-#include "event/event_runner.h"
+#include "event/script/event.h"
+#include "event/script/event_runner.h"
 #include "save/state/event_bridges.h"
 
 namespace {

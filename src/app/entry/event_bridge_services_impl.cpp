@@ -3,8 +3,10 @@
 
 #include "app/framework/active_object_registry.h"
 #include "app/framework/framework.h"
+#include "app/modes/core/event_query_result.h"
 #include "app/modes/game_mode_manager.h"
-#include "event/event_runner.h"
+#include "event/script/event.h"
+#include "event/script/event_runner.h"
 
 namespace {
 
@@ -58,9 +60,10 @@ GameModeQueryAnswer EventBridgeServicesImpl::queryValue(const GameModeCommand& w
     GameModeManager* manager = currentSequence();
     if (!manager) return answer;
     const EventQueryResult result = manager->queryEvent(words);
-    answer.found = result.answered;
-    answer.value = result.value;
-    for (int i = 0; i < 4; ++i) answer.position[i] = result.position[i];
+    answer.found = result.answered();
+    answer.value = result.value();
+    answer.words = result.words;
+    for (int i = 0; i < 4; ++i) answer.position[i] = result.position(static_cast<std::size_t>(i));
     answer.object = result.object;
     return answer;
 }

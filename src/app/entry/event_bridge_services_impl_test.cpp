@@ -8,10 +8,18 @@
 #include <vector>
 
 #include "app/framework/active_object_registry.h"
+#include "app/modes/core/event_query_result.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/game_mode_test_support.h"
-#include "event/event_runner.h"
+#include "event/script/event.h"
+#include "event/script/event_index_tables.h"
+#include "event/script/event_runner.h"
 #include "save/state/event_bridges.h"
+#include "save/state/event_state.h"
+#include "testing/coded_file_writer.h"
+#include "testing/engine_heaps.h"
+#include "testing/event_script_writer.h"
+#include "testing/mounted_folder.h"
 
 namespace {
 
@@ -25,7 +33,8 @@ public:
     bool queryValue(const EventCommand& cmd, EventQueryResult* result) override {
         if (!TestMode::queryValue(cmd, result)) return false;
         if (cmd.size() >= 2 && cmd[1] == actor) {
-            for (int i = 0; i < 4; ++i) result->position[i] = position[i];
+            for (int i = 0; i < 4; ++i)
+                result->setPosition(static_cast<std::size_t>(i), position[i]);
         }
         queries.emplace_back(cmd.begin(), cmd.end());
         return cmd.size() >= 2 && cmd[1] == actor;
@@ -40,6 +49,7 @@ protected:
     void SetUp() override { installEventBridgeServices(); }
     void TearDown() override {
         managers.clear();
+        resetEventProgress();  // a started event is marked executed
         uninstallEventBridgeServices();
         TimeEffect::destroyChannels();
         delete ButtonHelp::instance();
@@ -62,7 +72,19 @@ protected:
         return static_cast<ProjectingMode*>(log.live.at(modes_test::tagOf(id)));
     }
 
+    // An event script whose sequence 0 waits long, at "ROOT:Event/" + name.
+    void writeLongWait(const std::string& name) {
+        z64test::EventScript script;
+        z64test::EventScriptSequence sequence;
+        sequence.commands =
+            z64test::eventWords({z64test::eventCommand(0x70000001, {100000}), z64test::eventEnd()});
+        script.sequences.push_back(sequence);
+        z64test::writeHostFile(root->folder(), "Event/" + name, z64test::eventScriptFile(script));
+    }
+
+    z64test::ScopedEngineHeaps heaps{8u << 20};  // the script reads go through them
     modes_test::ModeLog log;
+    std::unique_ptr<z64test::MountedFolder> root;  // outlives the managers
     std::vector<std::unique_ptr<GameModeManager>> managers;
 };
 
@@ -136,19 +158,38 @@ TEST_F(EventBridgeServicesImplTest, TheNewestManagerAnswers) {
     runEventCommandViaGameMode(send, 0.0f, false);
     EXPECT_EQ(log.calls, (std::vector<std::string>{"m2.dispatch"}));
 
-    EXPECT_FALSE(isEventRunningViaGameMode());
-    newer.getEventRunner()->running = true;
-    EXPECT_TRUE(isEventRunningViaGameMode());
+    // Event 12's script and a parts script under "ROOT:Event/", each a long wait.
+    root = std::make_unique<z64test::MountedFolder>("ROOT:", 4);
+    ASSERT_TRUE(root->ok());
+    for (const std::string& name :
+         {std::string(getEventScriptPath(12)), std::string("parts/p000.ebd")})
+        writeLongWait(name);
 
+    EventRunner& runner = *newer.getEventRunner();
+    EXPECT_FALSE(isEventRunningViaGameMode());
     EventStartParam param;
-    param.eventId = 12;
+    param.eventIndex = 12;
+    param.variant = 4;
     EXPECT_TRUE(startEventViaGameMode(param));
+    EXPECT_TRUE(isEventRunningViaGameMode());
+    ASSERT_EQ(runner.eventCount(), 1u);
+    EXPECT_EQ(runner.currentEvent()->eventIndex(), 12);
+    EXPECT_EQ(runner.currentEvent()->variant(), 4);
+    // A script file runs in front (position 1), unnumbered; event 12 stays the base.
     EXPECT_TRUE(startScriptFileViaGameMode("parts/p000.ebd"));
-    EXPECT_EQ(newer.getEventRunner()->started,
-              (std::vector<std::string>{"event 12 at 1", "script parts/p000.ebd as -1 at 1"}));
-    newer.getEventRunner()->startAnswer = false;  // a script that cannot be loaded
+    ASSERT_EQ(runner.eventCount(), 2u);
+    EXPECT_EQ(runner.currentEvent()->eventIndex(), -1);
+    EXPECT_EQ(runner.currentEventId(), 12);
+    // Scripts that cannot be loaded start nothing.
     EXPECT_FALSE(startScriptFileViaGameMode("parts/missing.ebd"));
-    EXPECT_TRUE(older.getEventRunner()->started.empty());
+    z64test::writeHostFile(root->folder(), "Event/parts/cut.ebd",
+                           std::vector<std::uint8_t>{1, 0, 0});
+    EXPECT_FALSE(startScriptFileViaGameMode("parts/cut.ebd"));
+    param.eventIndex = 13;  // no script
+    EXPECT_FALSE(startEventViaGameMode(param));
+    EXPECT_EQ(runner.eventCount(), 2u);
+    EXPECT_EQ(runner.currentEventId(), 12);
+    EXPECT_FALSE(older.getEventRunner()->isRunning());
 
     // The newer manager leaves: the older one answers.
     managers.pop_back();

@@ -11,7 +11,7 @@
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/manager_list.h"
 #include "event/enemy_group.h"
-#include "event/event_runner.h"
+#include "event/chara/player_chara_list.h"
 #include "field/chara/collect_level.h"
 #include "field/data/field_animation_table.h"
 #include "field/data/fm_data_enemy.h"

@@ -16,7 +16,7 @@
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/manager_list.h"
-#include "event/event_runner.h"
+#include "event/chara/player_chara_list.h"
 #include "field/data/fm_data_infomation.h"
 #include "save/image/save_data_manager.h"
 #include "save/state/event_state.h"

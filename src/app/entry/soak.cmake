@@ -13,10 +13,11 @@ set(Z64_SOAK_DATA ${CMAKE_SOURCE_DIR}/sample-data)
 set(Z64_SOAK_RESIDENT_BOUND_KIB 16384)
 
 # z64_add_soak(name FRAMES n [SCREEN_TYPE t WIDTH w HEIGHT h] [SCREEN mode-type-name]
-#              [TIMEOUT s] [RESIDENT_BOUND_KIB k])
+#              [PAD_PRESS_EVERY n] [TIMEOUT s] [RESIDENT_BOUND_KIB k])
 function(z64_add_soak name)
-  cmake_parse_arguments(ARG "" "FRAMES;SCREEN_TYPE;WIDTH;HEIGHT;SCREEN;TIMEOUT;RESIDENT_BOUND_KIB"
-                        "" ${ARGN})
+  cmake_parse_arguments(
+    ARG "" "FRAMES;SCREEN_TYPE;WIDTH;HEIGHT;SCREEN;PAD_PRESS_EVERY;TIMEOUT;RESIDENT_BOUND_KIB" ""
+    ${ARGN})
   if(NOT DEFINED ARG_RESIDENT_BOUND_KIB)
     set(ARG_RESIDENT_BOUND_KIB ${Z64_SOAK_RESIDENT_BOUND_KIB})
   endif()
@@ -24,6 +25,9 @@ function(z64_add_soak name)
       -DRESIDENT_BOUND_KIB=${ARG_RESIDENT_BOUND_KIB})
   if(DEFINED ARG_SCREEN)
     list(APPEND defines -DSCREEN=${ARG_SCREEN})
+  endif()
+  if(DEFINED ARG_PAD_PRESS_EVERY)
+    list(APPEND defines -DPAD_PRESS_EVERY=${ARG_PAD_PRESS_EVERY})
   endif()
   if(DEFINED ARG_SCREEN_TYPE)
     list(APPEND defines -DSCREEN_TYPE=${ARG_SCREEN_TYPE} -DWIDTH=${ARG_WIDTH}
@@ -50,6 +54,12 @@ z64_add_soak(z64_soak_screen_type_2 FRAMES 120 SCREEN_TYPE 2 WIDTH 1920 HEIGHT 1
 # of the machine's frame rate to its loading speed (about 45,000 under the sanitisers, 200,000
 # in an optimised build); the bound leaves ample room, as frames without pixels are cheap.
 z64_add_soak(z64_run_to_title FRAMES 2000000 SCREEN GAME_MODE_TYPE_INFO_TITLE TIMEOUT 300)
+# make run's way into a new game on a copy of the sample data: the stand-in pad presses confirm
+# every 60 polls, which opens the title's menu, chooses New game and closes the line of event 1's
+# balloon; the event period ends, the balloon mode closes and the field placeholder replaces the
+# title, where the run closes.
+z64_add_soak(z64_run_to_new_game FRAMES 2000000 SCREEN GAME_MODE_TYPE_INFO_FIELDMAP
+             PAD_PRESS_EVERY 60 TIMEOUT 300)
 # About 70 s under the sanitisers on a developer machine, most of it the title with its music;
 # the bound leaves room for a loaded CI.
 z64_add_soak(z64_soak_40000_frames FRAMES 40000 TIMEOUT 300 RESIDENT_BOUND_KIB 32768)

@@ -26,6 +26,11 @@ endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/run_folder.cmake)
 z64_fresh_run_folder(soak work)
+# A run that presses buttons plays on, and may write to its data folder: it gets a copy.
+if(DEFINED PAD_PRESS_EVERY)
+  file(COPY "${DATA}/" DESTINATION "${work}/data")
+  set(DATA "${work}/data")
+endif()
 if(DEFINED SCREEN_TYPE)
   file(WRITE "${work}/documents/Harbeck/Z64/Z64Config.ini" "[APP]\nScreenType=${SCREEN_TYPE}\n")
 endif()
@@ -43,7 +48,7 @@ execute_process(
           --unset=Z64_QUIET --unset=Z64_STEAM
           "XDG_DOCUMENTS_DIR=${work}/documents" "XDG_RUNTIME_DIR=${work}/runtime"
           Z64_STEPPED_CLOCK=1 Z64_RASTERIZE=0 "Z64_CLOSE_AFTER_FRAMES=${FRAMES}"
-          "Z64_CLOSE_ON_SCREEN=${SCREEN}"
+          "Z64_CLOSE_ON_SCREEN=${SCREEN}" "Z64_PAD_PRESS_EVERY=${PAD_PRESS_EVERY}"
           "ASAN_OPTIONS=${asan_options}"
           "${Z64}"
   WORKING_DIRECTORY "${DATA}"

@@ -8,7 +8,8 @@
 #include "app/modes/placeholder_modes.h"
 #include "app/screens/title.h"
 #include "dollmake/costume/costume_wear.h"
-#include "event/event_runner.h"
+#include "event/script/event.h"
+#include "event/script/event_runner.h"
 #include "field/world/current_field_map.h"
 #include "menu/calendar/calendar_hud.h"
 #include "save/state/event_bridges.h"
@@ -42,7 +43,7 @@ std::int32_t GameWidgetServices::balloonModeSelector() {
     const BalloonBucMode* mode = eventBalloonMode();
     const EventRunner* runner = mode != nullptr ? mode->getEventRunner() : nullptr;
     const Event* event = runner != nullptr ? runner->currentEvent() : nullptr;
-    return event != nullptr ? event->startParameter() : 0;
+    return event != nullptr ? event->variant() : 0;
 }
 
 void GameWidgetServices::appendBalloonCoSpeaker(std::int32_t value) {

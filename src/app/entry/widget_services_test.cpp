@@ -16,12 +16,14 @@
 #include "app/framework/active_object_registry.h"
 #include "app/framework/framework.h"
 #include "app/framework/framework_test_support.h"
+#include "app/modes/core/object_heap.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
 #include "app/screens/title.h"
 #include "data/items/item_instance.h"
 #include "dollmake/costume/costume_tables.h"
-#include "event/event_runner.h"
+#include "event/script/event.h"
+#include "event/script/event_runner.h"
 #include "field/world/current_field_map.h"
 #include "menu/calendar/calendar_hud.h"
 #include "save/image/system_data.h"
@@ -39,6 +41,23 @@ protected:
     GameModeManager& newManager() {
         managers.push_back(std::make_unique<GameModeManager>());
         return *managers.back();
+    }
+    // An event built in code: listed, it runs (its wait would start with the manager's frame).
+    static Event* pushEvent(GameModeManager& m, std::int32_t variant = 1,
+                            std::int32_t position = 0) {
+        EventRunner& runner = *m.getEventRunner();
+        EventStartParam param;
+        param.variant = variant;
+        auto* event = vantor::newObject<Event>(param, &runner);
+        event->prepare();
+        const std::int32_t words[] = {0x70000001, 100000, 0x7F000000};
+        event->addSequence(0, words);
+        event->findSequence(0);
+        EXPECT_TRUE(runner.pushEvent(event, position));
+        return event;
+    }
+    static void endEvents(GameModeManager& m) {
+        while (m.getEventRunner()->isRunning()) m.getEventRunner()->finishCurrentEvent();
     }
     template <class Mode>
     Mode* add(GameModeManager& m, int layer, std::int32_t type) {
@@ -63,10 +82,10 @@ TEST_F(GameWidgetServicesTest, TheFieldsRunnerFirstThenTheTitlesThenTheCurrentSe
     ASSERT_EQ(currentSequence(), &newest);
 
     // The title's manager answers, not the newer current sequence.
-    newest.getEventRunner()->running = true;
+    pushEvent(newest);
     EXPECT_FALSE(services.isEventRunning());
-    titleManager.getEventRunner()->running = true;
-    newest.getEventRunner()->running = false;
+    pushEvent(titleManager);
+    endEvents(newest);
     EXPECT_TRUE(services.isEventRunning());
 
     // A field mode's runner comes before the title's.
@@ -74,8 +93,8 @@ TEST_F(GameWidgetServicesTest, TheFieldsRunnerFirstThenTheTitlesThenTheCurrentSe
     ASSERT_NE(field, nullptr);
     ASSERT_EQ(activeObjectRegistry().top(kSlotFieldMode), field);
     EXPECT_FALSE(services.isEventRunning());
-    newest.getEventRunner()->running = true;
-    titleManager.getEventRunner()->running = false;
+    pushEvent(newest);
+    endEvents(titleManager);
     EXPECT_TRUE(services.isEventRunning());
 
     // Without the title (its manager gone) and the field, the current sequence answers.
@@ -85,7 +104,7 @@ TEST_F(GameWidgetServicesTest, TheFieldsRunnerFirstThenTheTitlesThenTheCurrentSe
     newest.removeMode(0, field);
     ASSERT_EQ(activeObjectRegistry().top(kSlotFieldMode), nullptr);
     EXPECT_TRUE(services.isEventRunning());
-    newest.getEventRunner()->running = false;
+    endEvents(newest);
     EXPECT_FALSE(services.isEventRunning());
 }
 
@@ -94,24 +113,21 @@ TEST_F(GameWidgetServicesTest, TheEventBalloonModesSelectorAndCoSpeakers) {
     EXPECT_EQ(services.balloonModeSelector(), 0);
     services.appendBalloonCoSpeaker(4);
 
+    // The selector is the running event's variant, read through the event-balloon mode.
     GameModeManager& manager = newManager();
-    EventRunner& runner = *manager.getEventRunner();
-    EventStartParam param;
-    param.eventId = 120;
-    param.startParameter = 3;
-    Event event(param);
-    runner.topEvent = &event;
-    runner.running = true;
-    EXPECT_EQ(services.balloonModeSelector(), 0);  // no event-balloon mode
-
     auto* balloon = add<BalloonBucMode>(manager, 1, GAME_MODE_TYPE_INFO_BALLOON_BUC);
     ASSERT_NE(balloon, nullptr);
-    EXPECT_EQ(services.balloonModeSelector(), 3);
-    runner.running = false;
     EXPECT_EQ(services.balloonModeSelector(), 0);  // no running event
-    runner.running = true;
-    runner.topEvent = nullptr;
-    EXPECT_EQ(services.balloonModeSelector(), 0);  // running without an event object
+    pushEvent(manager, 3);
+    EXPECT_EQ(services.balloonModeSelector(), 3);
+    // An event put in front of it runs, and its variant counts.
+    pushEvent(manager, 5, 1);
+    EXPECT_EQ(services.balloonModeSelector(), 5);
+    manager.removeMode(1, balloon);
+    EXPECT_EQ(services.balloonModeSelector(), 0);  // no event-balloon mode
+    balloon = add<BalloonBucMode>(manager, 1, GAME_MODE_TYPE_INFO_BALLOON_BUC);
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_EQ(services.balloonModeSelector(), 5);
 
     services.appendBalloonCoSpeaker(5);
     services.appendBalloonCoSpeaker(-1);

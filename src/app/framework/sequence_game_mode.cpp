@@ -4,7 +4,7 @@
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
-#include "event/event_runner.h"
+#include "event/chara/player_chara_list.h"
 #include "save/state/party_accessors.h"
 
 SequenceGameMode::SequenceGameMode() : m_manager(new GameModeManager()) {}

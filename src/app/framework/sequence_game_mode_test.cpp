@@ -12,7 +12,7 @@
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
 #include "camera/time/time_effect.h"
-#include "event/event_runner.h"
+#include "event/chara/player_chara_list.h"
 #include "widgets/screen/button_help.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // Tests of the game-mode manager's frame: passes, time step, drawing, Escape and event routing.
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include "app/framework/framework.h"
 #include "app/input/input_test_support.h"
@@ -46,6 +47,27 @@ EventCommand frameTimeCommand(std::initializer_list<std::int32_t> words) {
     return cmd;
 }
 
+constexpr std::int32_t kFrameWait = 0x70000001;        // {hundredths of a second}
+constexpr std::int32_t kFrameOwnCommand = 0x75000049;  // the event takes it; no effect
+constexpr std::int32_t kFrameEnd = 0x7F000000;
+constexpr std::int32_t kFrameWaitQuery = 0x7600000E;  // what the event waits on
+constexpr std::int32_t kFrameLongWait = 100000;
+
+// Hands the runner an event built in code with the words as its sequence 0. Listed, it counts as
+// running at once; its first command is fetched by the manager's next event work.
+Event* pushCodeEvent(EventRunner& runner, std::initializer_list<std::int32_t> words,
+                     std::int32_t position = 0, std::int32_t eventIndex = -1) {
+    EventStartParam param;
+    param.eventIndex = eventIndex;
+    auto* event = vantor::newObject<Event>(param, &runner);
+    event->prepare();
+    const std::vector<std::int32_t> sequence(words);
+    event->addSequence(0, sequence);
+    event->findSequence(0);
+    EXPECT_TRUE(runner.pushEvent(event, position));
+    return event;
+}
+
 // A post effect that counts its updates.
 class FrameCountingPostEffect : public vantor::VNPostEffectObject {
 public:
@@ -67,12 +89,18 @@ TEST_F(FrameWithPad, PassRunsTopGroupsThenEventsThenSteps) {
     int effectUpdates = 0;
     ASSERT_TRUE(
         manager->getPostEffectManager()->addObject(new FrameCountingPostEffect(&effectUpdates), 0));
+    // The event's wait starts between the modes' update and their queues.
+    const Event* event =
+        pushCodeEvent(*manager->getEventRunner(), {kFrameWait, kFrameLongWait, kFrameEnd});
+    std::vector<bool> waiting;
+    mode(3)->onUpdate = [&](TestMode&) { waiting.push_back(event->data().isWaiting()); };
+    mode(3)->onQueue = [&](TestMode&) { waiting.push_back(event->data().isWaiting()); };
     log.take();
     EXPECT_TRUE(manager->update(0.02f));
     EXPECT_EQ(log.take(),
               (Calls{"m2.update", "m3.update", "m2.queue", "m2.post", "m3.queue", "m3.post"}));
-    EXPECT_EQ(manager->getEventRunner()->stepCalls, 1);
-    EXPECT_EQ(manager->getEventRunner()->runQueueCalls, 1);
+    EXPECT_EQ(waiting, (std::vector<bool>{false, true}));
+    EXPECT_EQ(manager->getEventRunner()->currentEvent(), event);
     EXPECT_EQ(effectUpdates, 1);
     ASSERT_TRUE(decideText()->isVisible());
     EXPECT_EQ(decideText()->getJText()->text(), "<IM00>Decide");
@@ -280,6 +308,7 @@ TEST_F(Frame, PreUpdateDuringEvents) {
         bool duringEvents, running, eventId;
         Calls calls;
     };
+    // In order: an unnumbered event is listed first, then a numbered one behind it (the base).
     const Case cases[] = {
         {false, false, false, {"m1.pre", "m2.pre", "m3.pre"}},
         {false, true, false, {"m3.pre"}},
@@ -288,8 +317,10 @@ TEST_F(Frame, PreUpdateDuringEvents) {
     };
     for (const Case& c : cases) {
         manager->setUpdateDuringEvents(c.duringEvents);
-        runner->running = c.running;
-        runner->hasEventId = c.eventId;
+        if (c.running && !runner->isRunning()) pushCodeEvent(*runner, {kFrameEnd});
+        if (c.eventId && !runner->hasCurrentEventId()) pushCodeEvent(*runner, {kFrameEnd}, 0, 7);
+        ASSERT_EQ(runner->isRunning(), c.running);
+        ASSERT_EQ(runner->hasCurrentEventId(), c.eventId);
         log.take();
         EXPECT_TRUE(manager->preUpdate(0.01f));
         EXPECT_EQ(log.take(), c.calls) << c.duringEvents << c.running << c.eventId;
@@ -352,29 +383,48 @@ TEST_F(Frame, ModeDeletingItselfFromEveryCallbackIsSafe) {
     }
 }
 
+// A finished event, its removal and the next event's first command come in one frame; one
+// round runs the commands and the queue but never steps.
 TEST_F(Frame, EventWorkRunsUntilTheRunnerSettles) {
+    add(0, 5, 1);
     EventRunner* runner = manager->getEventRunner();
-    runner->stepAnswers = {false, false};
+    pushCodeEvent(*runner, {kFrameEnd});
+    Event* waiting = pushCodeEvent(*runner, {kFrameWait, kFrameLongWait, kFrameEnd});
+    log.take();
     manager->update(0.01f);
-    EXPECT_EQ(runner->stepCalls, 3);
-    EXPECT_EQ(runner->runQueueCalls, 3);
-    EXPECT_EQ(runner->fetchCalls, 3);
+    EXPECT_EQ(log.take(), (Calls{"m1.update", "m1.finished(1)", "m1.queue", "m1.post"}));
+    ASSERT_EQ(runner->eventCount(), 1u);
+    EXPECT_EQ(runner->currentEvent(), waiting);
+    EXPECT_TRUE(waiting->data().isWaiting());
+
+    // An event in front that ends at its first command: the round runs it, only a step removes it.
+    Event* front = pushCodeEvent(*runner, {kFrameEnd}, 1);
+    log.take();
     manager->runEventRound(0.01f);
-    EXPECT_EQ(runner->runQueueCalls, 4);
-    EXPECT_EQ(runner->stepCalls, 3);
+    EXPECT_TRUE(log.take().empty());
+    EXPECT_EQ(runner->eventCount(), 2u);
+    EXPECT_EQ(runner->currentEvent(), front);
+    EXPECT_TRUE(front->isFinished());
+    manager->update(0.01f);
+    EXPECT_EQ(log.take(), (Calls{"m1.update", "m1.finished(1)", "m1.queue", "m1.post"}));
+    EXPECT_EQ(runner->currentEvent(), waiting);
+    EXPECT_TRUE(waiting->data().isWaiting());
 }
 
-TEST_F(Frame, PendingCommandsGoToRunnerEffectsThenModesPerLayer) {
+// Each command of an event goes to the event first; one it refuses goes to the post effects, the
+// time effects, then each layer's modes until one takes it.
+TEST_F(Frame, CommandsTheEventRefusesGoToEffectsThenModesPerLayer) {
     TimeEffect::createChannels();
     add(0, 5, 1);
     add(0, 6, 2, false);
     add(1, 7, 3);
-    mode(1)->codes = {0x20};
-    mode(2)->codes = {0x20, 0x30};
-    mode(3)->codes = {0x20};
+    constexpr std::int32_t kOne = 0x73000020;
+    constexpr std::int32_t kTwo = 0x73000030;
+    constexpr std::int32_t kNone = 0x73000040;
+    mode(1)->codes = {kOne};
+    mode(2)->codes = {kOne, kTwo};
+    mode(3)->codes = {kOne};
     EventRunner* runner = manager->getEventRunner();
-    runner->running = true;
-    runner->handledCodes = {0x10};
 
     struct Case {
         std::int32_t code;
@@ -382,19 +432,20 @@ TEST_F(Frame, PendingCommandsGoToRunnerEffectsThenModesPerLayer) {
         bool taken;
     };
     const Case cases[] = {
-        {0x10, {}, false},  // the runner takes it; directly, nobody does
+        {kFrameOwnCommand, {}, false},  // the event takes it; directly, nobody does
         {PostEffectManager::kCmdDeleteAll, {}, true},
         {TimeEffect::kCmdSet, {}, true},
-        {0x20, {"m1.continue", "m3.continue"}, true},
-        {0x30, {"m1.continue", "m2.continue", "m3.continue"}, true},
-        {0x40, {"m1.continue", "m2.continue", "m3.continue"}, false},
+        {kOne, {"m1.continue", "m3.continue"}, true},
+        {kTwo, {"m1.continue", "m2.continue", "m3.continue"}, true},
+        {kNone, {"m1.continue", "m2.continue", "m3.continue"}, false},
     };
     for (const Case& c : cases) {
-        runner->pending.push_back(command(c.code));
+        // The command, then the end word, in an event that runs at once.
+        Event* event = pushCodeEvent(*runner, {c.code, kFrameEnd}, 1);
         log.take();
         manager->runEventCommands(0.01f);
         EXPECT_EQ(log.take(), c.calls) << c.code;
-        EXPECT_TRUE(runner->pending.empty());
+        EXPECT_TRUE(event->isFinished()) << c.code;  // both commands fetched
         EXPECT_EQ(manager->continueCommand(0.01f, command(c.code)), c.taken) << c.code;
     }
     // The set without arguments: channel 0 at start 0.
@@ -496,26 +547,34 @@ TEST_F(Frame, TimeScaleWaitsThatCouldNeverEndAreOverAtOnce) {
     EXPECT_FALSE(manager->queryWait(command(TimeEffect::kCmdWait, 1)));
 }
 
+// The running event answers first (what it waits on, while it waits); else the modes of each
+// layer until one answers.
 TEST_F(Frame, ValueQueries) {
     add(0, 5, 1);
     add(1, 7, 2);
-    mode(2)->codes = {0x60};
+    mode(2)->codes = {0x60, kFrameWaitQuery};
     mode(2)->value = 42;
     EventRunner* runner = manager->getEventRunner();
-    runner->running = true;
-    runner->answeredCodes = {0x61};
-    runner->answerValue = 7;
 
     EventQueryResult r = manager->queryEvent(command(0x60));
-    EXPECT_TRUE(r.answered);
-    EXPECT_EQ(r.value, 42);
+    EXPECT_TRUE(r.answered());
+    EXPECT_EQ(r.value(), 42);
+    // Listed but not yet waiting: the event leaves the query to the modes.
+    pushCodeEvent(*runner, {kFrameWait, kFrameLongWait, kFrameEnd});
     log.take();
-    r = manager->queryEvent(command(0x61));
-    EXPECT_TRUE(r.answered);
-    EXPECT_EQ(r.value, 7);
+    r = manager->queryEvent(command(kFrameWaitQuery));
+    EXPECT_TRUE(r.answered());
+    EXPECT_EQ(r.value(), 42);
+    EXPECT_EQ(log.take(), (Calls{"m1.value", "m2.value"}));
+
+    manager->update(0.01f);
+    ASSERT_TRUE(runner->currentEvent()->data().isWaiting());
+    log.take();
+    r = manager->queryEvent(command(kFrameWaitQuery));
+    EXPECT_EQ(r.words[0], kFrameWait);
     EXPECT_TRUE(log.take().empty());
     r = manager->queryEvent(command(0x62));
-    EXPECT_FALSE(r.answered);
+    EXPECT_FALSE(r.answered());
     EXPECT_EQ(log.take(), (Calls{"m1.value", "m2.value"}));
 }
 
@@ -547,11 +606,18 @@ protected:
 TEST_F(EscapeTest, OpensTheConfirmationOnlyWhenNothingElseRuns) {
     manager->processRequests();
     press(dinput::DIK_ESCAPE);
-    manager->getEventRunner()->running = true;
+    EventRunner* runner = manager->getEventRunner();
+    pushCodeEvent(*runner, {kFrameWait, kFrameLongWait, kFrameEnd});
     manager->preUpdate(0.01f);
     EXPECT_EQ(manager->pendingRequests(0), 0u);
 
-    manager->getEventRunner()->running = false;
+    // The end of the event period uses the press up: it opens nothing afterwards either.
+    runner->finishCurrentEvent();
+    ASSERT_FALSE(runner->isRunning());
+    manager->preUpdate(0.01f);
+    EXPECT_EQ(manager->pendingRequests(0), 0u);
+    release(dinput::DIK_ESCAPE);
+    press(dinput::DIK_ESCAPE);
     manager->requestPushGroup(0, GAMEMODE_CREATE_DATA(GAME_MODE_TYPE_INFO_MOVIE));
     manager->processRequests();
     ASSERT_NE(manager->findMode(GAME_MODE_TYPE_INFO_MOVIE, 0), nullptr);

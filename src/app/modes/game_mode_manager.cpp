@@ -9,7 +9,10 @@
 #include "app/modes/game_mode.h"
 #include "app/modes/core/object_heap.h"
 #include "camera/posteffect/post_effect_manager.h"
-#include "event/event_runner.h"
+#include "event/chara/player_chara_list.h"
+#include "event/script/event.h"
+#include "event/script/event_runner.h"
+#include "widgets/balloon/balloon_buc_mode.h"
 
 namespace {
 constexpr std::size_t kReserve = 16;
@@ -325,4 +328,23 @@ bool GameModeManager::tickFixedStep() {
         m_fixedStepFrames = 0;
     }
     return was;
+}
+
+// ---- What the event runner asks -------------------------------------------------------------
+
+bool GameModeManager::addModeToTopGroup(int layer, std::int32_t type) {
+    if (!validLayer(layer) || m_destroying || m_deleting > 0) return false;
+    const std::size_t before = m_live.size();
+    addToTopGroup(layer, GAMEMODE_CREATE_DATA(type));
+    return m_live.size() > before;
+}
+
+Balloon* GameModeManager::balloonOfMode(IGameMode* mode) {
+    auto* balloonMode = dynamic_cast<BalloonBucMode*>(mode);
+    return balloonMode != nullptr ? balloonMode->getBalloon() : nullptr;
+}
+
+void GameModeManager::requestMode(const EventModeRequest& request) {
+    pushRequest(request.layer, request.command, GAMEMODE_CREATE_DATA(request.type));
+    processRequests();
 }

@@ -15,6 +15,7 @@
 #include "app/memory/std_allocator.h"
 #include "app/modes/core/event_exec.h"
 #include "app/modes/create_data.h"
+#include "event/script/event_runner_owner.h"
 
 class IGameMode;
 class EventRunner;
@@ -22,7 +23,7 @@ class Event;
 class EventQueryResult;
 class PostEffectManager;
 
-class GameModeManager {
+class GameModeManager : public EventRunnerOwner {
 public:
     using Group = vantor::Vector<IGameMode*>;
     using GroupStack = vantor::Vector<Group>;
@@ -52,14 +53,15 @@ public:
 
     // Pops every group of layer 0, then layer 1 (with notifications), deletes the post-effect
     // manager and the event runner, leaves the manager list and drops the queued requests.
-    virtual ~GameModeManager();
+    ~GameModeManager() override;
     // Always true.
     virtual bool preUpdate(float dt);
     // False when the frame stopped because the framework asked to exit.
     virtual bool update(float dt);
     // Always true.
     virtual bool draw();
-    // Hands the event runner's pending commands on.
+    // Fetches the running event's commands and executes each; those it does not take go to
+    // the modes.
     virtual void runEventCommands(float dt);
 
     // ---- Queueing (copies data, sets restart) ----------------------------------------------
@@ -78,10 +80,10 @@ public:
     // it runs. Does nothing inside the destructor or a mode's destructor (the requests wait).
     void processRequests();
     void popGroup(int layer);
-    void removeMode(int layer, IGameMode* mode);
+    void removeMode(int layer, IGameMode* mode) override;
 
     // ---- Queries (layers: 0, 1, or >= 2 for both, layer 0 first) --------------------------
-    IGameMode* findMode(int type, int layers) const;
+    IGameMode* findMode(int type, int layers) const override;
     IGameMode* findModeInAllGroups(int type, int layers) const;
     IGameMode* topMode(int layer) const;
     bool isLayerEmpty(int layer) const;
@@ -120,10 +122,17 @@ public:
     bool updateTopModes(float dt);
 
     // ---- Notifications from the event runner -----------------------------------------------
-    void notifyEventsBegin();
-    void notifyEventStarted(int count);
-    void notifyEventFinished(int count);
-    void notifyEventsEnd();
+    void notifyEventsBegin() override;
+    void notifyEventStarted(int count) override;
+    void notifyEventFinished(int count) override;
+    void notifyEventsEnd() override;
+
+    // ---- What the event runner asks (EventRunnerOwner) ---------------------------------------
+    // Builds a mode of the type at once and adds it to the layer's top group (made when the layer
+    // has none); false when none is built (or inside a destructor).
+    bool addModeToTopGroup(int layer, std::int32_t type) override;
+    Balloon* balloonOfMode(IGameMode* mode) override;
+    void requestMode(const EventModeRequest& request) override;
 
     EventRunner* getEventRunner() const { return m_eventRunner; }
     PostEffectManager* getPostEffectManager() const { return m_postEffects; }

@@ -1,16 +1,20 @@
 // The game-mode manager's frame: pre-update, the update passes, drawing, and the routing of event
 // commands, waits, queries and notifications to the modes of the top groups.
 #include <algorithm>
+#include <span>
+#include <vector>
 
 #include "app/framework/framework.h"
 #include "app/framework/locks.h"
 #include "app/framework/now_loading.h"
 #include "app/input/input.h"
+#include "app/modes/core/event_query_result.h"
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
 #include "camera/posteffect/post_effect_manager.h"
 #include "camera/time/time_effect.h"
-#include "event/event_runner.h"
+#include "event/script/event.h"
+#include "event/script/event_runner.h"
 #include "widgets/screen/button_help.h"
 
 namespace {
@@ -158,22 +162,25 @@ bool GameModeManager::draw() {
 void GameModeManager::runEventCommands(float dt) {
     if (!m_eventRunner) return;
     EventCommand cmd;
-    while (m_eventRunner->fetchCommand(cmd)) {
-        if (!m_eventRunner->handleCommand(dt, cmd)) continueCommand(dt, cmd);
+    while (m_eventRunner->fetchTopEventCommand(cmd)) {
+        if (!m_eventRunner->executeTopEventCommand(dt, cmd)) continueCommand(dt, cmd);
     }
 }
 
 void GameModeManager::runEventCommand(const EventCommand& cmd, float dt, bool direct) {
-    Event event{EventStartParam()};
+    Event event(EventStartParam{}, m_eventRunner);
     event.prepare();
-    event.addSequence(0, cmd);
+    event.addSequence(0, std::span<const std::int32_t>(cmd.data(), cmd.size()));
     event.findSequence(0);
     runEventCommandsOf(event, dt, direct);
 }
 
 void GameModeManager::runEventCommandsOf(Event& event, float dt, bool direct) {
+    std::vector<std::int32_t> words;
     EventCommand cmd;
-    while (event.nextCommand(cmd)) {
+    // The end word closes the list; it is no command for the modes.
+    while (event.fetchCommand(words, true) && words.front() != kEventEndWord) {
+        cmd.assign(words.begin(), words.end());
         if (direct) {
             continueCommand(dt, cmd);
             continue;
@@ -252,12 +259,12 @@ bool GameModeManager::queryWait(const EventCommand& cmd) {
 
 EventQueryResult GameModeManager::queryEvent(const EventCommand& cmd) {
     EventQueryResult result;
-    if (m_eventRunner && m_eventRunner->queryValue(cmd, &result)) return result;
+    if (m_eventRunner && m_eventRunner->answerTopEventQuery(cmd, result)) return result;
     if (m_postEffects && m_postEffects->answerQuery(cmd, &result)) return result;
     for (int layer = 0; layer < kLayerCount; ++layer) {
         for (const Walked& w : snapshot(layer)) {
             if (isAlive(w) && w.mode->queryValue(cmd, &result)) {
-                result.answered = true;
+                result.setAnswered(true);
                 break;
             }
         }

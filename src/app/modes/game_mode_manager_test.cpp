@@ -4,6 +4,7 @@
 #include "app/framework/active_object_registry.h"
 #include "app/framework/framework.h"
 #include "app/modes/game_mode_test_support.h"
+#include "event/script/event_runner_owner.h"
 
 namespace modes_test {
 namespace {
@@ -288,8 +289,10 @@ TEST(ManagerLifetime, NewestManagerIsCurrent) {
     {
         GameModeManager second;
         EXPECT_EQ(currentSequence(), &second);
-        EXPECT_NE(second.getEventRunner(), nullptr);
-        EXPECT_EQ(second.getEventRunner()->manager(), &second);
+        ASSERT_NE(second.getEventRunner(), nullptr);
+        EXPECT_EQ(second.getEventRunner()->getOwner(), static_cast<EventRunnerOwner*>(&second));
+        // Its runner is the latest live one, which events built without a runner take.
+        EXPECT_EQ(getRunningEventRunner(), second.getEventRunner());
         ASSERT_NE(second.getPostEffectManager(), nullptr);
         // Initialized: both base objects exist (without a pack they have no post effect).
         EXPECT_TRUE(second.getPostEffectManager()->isEnabled());
@@ -297,6 +300,7 @@ TEST(ManagerLifetime, NewestManagerIsCurrent) {
         EXPECT_NE(second.getPostEffectManager()->alphaBlendObject(), nullptr);
     }
     EXPECT_EQ(currentSequence(), &first);
+    EXPECT_EQ(getRunningEventRunner(), first.getEventRunner());
 }
 
 }  // namespace

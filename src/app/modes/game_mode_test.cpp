@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app/modes/core/event_query_result.h"
 #include "app/modes/core/object_heap.h"
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
-#include "event/event_runner.h"
+#include "event/script/event.h"
+#include "event/script/event_runner.h"
 #include "sound/movie/movie_mode.h"
 
 namespace {
@@ -137,8 +139,8 @@ public:
         return framesLeft-- <= 0;
     }
     bool answerQuery(const EventCommand&, EventQueryResult* result) override {
-        result->answered = true;
-        result->value = 42;
+        result->setAnswered(true);
+        result->setValue(42);
         return true;
     }
 
@@ -172,9 +174,9 @@ TEST(GameModeTest, EventExecModeRoutesThroughItsReceiver) {
 
     EventQueryResult result;
     EXPECT_FALSE(mode.queryValue(command(0x7511), &result));
-    EXPECT_FALSE(result.answered);
+    EXPECT_FALSE(result.answered());
     EXPECT_TRUE(mode.queryValue(command(ReceiverMode::kMine), &result));
-    EXPECT_EQ(result.value, 42);
+    EXPECT_EQ(result.value(), 42);
 }
 
 // Counts the polls of its running command outside the mode, so they can be seen after it goes.

@@ -12,10 +12,13 @@
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
+#include "app/modes/core/event_query_result.h"
 #include "app/modes/core/object_heap.h"
 #include "camera/posteffect/post_effect_manager.h"
 #include "camera/time/time_effect.h"
-#include "event/event_runner.h"
+#include "event/chara/player_chara_list.h"
+#include "event/script/event.h"
+#include "event/script/event_runner.h"
 #include "widgets/screen/button_help.h"
 
 namespace modes_test {
@@ -108,7 +111,7 @@ public:
     bool queryValue(const EventCommand& cmd, EventQueryResult* result) override {
         rec("value");
         if (!takes(cmd)) return false;
-        result->value = value;
+        result->setValue(value);
         return true;
     }
 

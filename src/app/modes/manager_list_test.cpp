@@ -10,7 +10,7 @@
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
 #include "camera/time/time_effect.h"
-#include "event/event_runner.h"
+#include "event/script/event_runner.h"
 #include "save/image/clear_save_mode.h"
 #include "widgets/balloon/message_item_gp_mode.h"
 #include "widgets/screen/button_help.h"
@@ -108,6 +108,9 @@ TEST(ActiveObjectSlots, EachSlotHoldsItsClassWhileItLives) {
                     s == c.slot || (c.slot == kSlotGameModeManager && s == kSlotEventRunner);
                 EXPECT_EQ(registry.stack(s).size(), sizes[s] + (grows ? 1 : 0)) << s;
             }
+            if (c.slot == kSlotEventRunner) {
+                EXPECT_EQ(getRunningEventRunner(), object);
+            }
             if (c.slot == kSlotBattle) {
                 EXPECT_EQ(static_cast<GameModeBattle*>(object)->storage, &registry.battleStorage());
             }
@@ -115,6 +118,7 @@ TEST(ActiveObjectSlots, EachSlotHoldsItsClassWhileItLives) {
             for (int s = 0; s < ActiveObjectRegistry::kSlots; ++s)
                 EXPECT_EQ(registry.stack(s).size(), sizes[s]) << s;
             EXPECT_NE(registry.top(c.slot), object);
+            EXPECT_NE(static_cast<void*>(getRunningEventRunner()), object);
         }
     }
     TimeEffect::destroyChannels();

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "app/framework/framework.h"
+#include "app/modes/core/object_heap.h"
 #include "app/screens/screen_mode_test_support.h"
 #include "data/tables/system_messages.h"
-#include "event/event_runner.h"
+#include "event/script/event.h"
+#include "event/script/event_runner.h"
 #include "widgets/balloon/talk_message.h"
 #include "widgets/choice/balloon_select.h"
 #include "widgets/choice/balloon_select_data.h"
@@ -121,7 +123,17 @@ TEST_F(EndGameTest, EscapeOpensNothingDuringAnEventOrAMovieOnLayerZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        manager->getEventRunner()->running = c.event;
+        EventRunner* runner = manager->getEventRunner();
+        if (c.event) {
+            // An event built in code: listed, it runs.
+            auto* event = vantor::newObject<Event>(runner);
+            event->prepare();
+            const std::int32_t words[] = {0x70000001, 100000, 0x7F000000};
+            event->addSequence(0, words);
+            event->findSequence(0);
+            ASSERT_TRUE(runner->pushEvent(event, 0));
+            ASSERT_TRUE(runner->isRunning());
+        }
         if (c.movieLayer >= 0) {
             manager->requestPushGroup(c.movieLayer,
                                       GAMEMODE_CREATE_DATA(GAME_MODE_TYPE_INFO_MOVIE));
@@ -131,7 +143,7 @@ TEST_F(EndGameTest, EscapeOpensNothingDuringAnEventOrAMovieOnLayerZero) {
         vantor::clearPadLabels();
         vantor::pollInput();
         manager->preUpdate(kScreenFrame);
-        manager->getEventRunner()->running = false;
+        if (runner->isRunning()) runner->finishCurrentEvent();
         if (c.movieLayer >= 0) {
             manager->requestRemoveType(c.movieLayer,
                                        GAMEMODE_CREATE_DATA(GAME_MODE_TYPE_INFO_MOVIE));

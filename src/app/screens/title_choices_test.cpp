@@ -14,16 +14,21 @@
 #include "app/screens/title.h"
 #include "app/screens/title_test_support.h"
 #include "data/party/party_services_test_support.h"
+#include "event/chara/player_chara_list.h"
 #include "event/chara_services.h"
-#include "event/event_runner.h"
+#include "event/script/event.h"
+#include "event/script/event_index_tables.h"
+#include "event/script/event_runner.h"
 #include "menu/calendar/calendar_hud.h"
 #include "quest/quest_board.h"
 #include "quest/rumor_manager.h"
 #include "save/achievement/achievement_bridge.h"
 #include "save/image/save_data_hooks.h"
+#include "save/state/event_state.h"
 #include "save/state/game_clock.h"
 #include "save/state/new_game_reset.h"
 #include "sound/calls/sound_calls.h"
+#include "testing/event_script_writer.h"
 #include "ui/anim/ui_anim_ctrl.h"
 #include "ui/database/ui_database.h"
 #include "widgets/screen/advertise_core.h"
@@ -42,6 +47,16 @@ protected:
     }
     // Decides the entry under the cursor and waits for the title to act on it.
     void decide() { press(kTitleConfirm); }
+    // The script of an event: sequence 0 waits the hundredths of a second, then ends.
+    void writeNewGameEvent(std::int32_t eventIndex, std::int32_t hundredths) {
+        z64test::EventScript script;
+        z64test::EventScriptSequence sequence;
+        sequence.commands = z64test::eventWords(
+            {z64test::eventCommand(0x70000001, {hundredths}), z64test::eventEnd()});
+        script.sequences.push_back(sequence);
+        writeHost(std::string("Event/") + getEventScriptPath(eventIndex),
+                  z64test::eventScriptFile(script));
+    }
 };
 
 TEST_F(TitleChoiceTest, SubScreensOpenAfterTheFadeAndTheMenuComesBackWhereItWas) {
@@ -199,12 +214,17 @@ TEST_F(TitleChoiceTest, NewGameFadesTheMenuOutAndSetsUpOnceTheEventIsOver) {
     RumorManager::clearUpdates();
     QuestBoard::clearRefreshes();
     AchievementBridge::resetForTests();
+    // Event 1 waits 0.15 s, ten run-downs of 1/64 s: two in its first frame (at the start and in
+    // the queue's run), then one a frame. Event 2 waits long.
+    writeNewGameEvent(1, 15);
+    writeNewGameEvent(2, 100000);
     Title* title = startInMenu();
     ASSERT_NE(title, nullptr);
     EventRunner* runner = manager->getEventRunner();
     ASSERT_NE(runner, nullptr);
-    runner->stepsPerStartedEvent = 10;
     const std::int32_t contrastMode = title->contrast()->mode();
+    const std::uint16_t executions = eventProgress().eventRecords[1].execCount;
+    const int resetsBefore = AchievementBridge::resetReportedCalls();
     sounds.clear();
     trace.clear();
 
@@ -215,18 +235,25 @@ TEST_F(TitleChoiceTest, NewGameFadesTheMenuOutAndSetsUpOnceTheEventIsOver) {
     EXPECT_EQ(sounds, std::vector<std::string>{"playSe 256"});
     EXPECT_EQ(title->contrast()->mode(), contrastMode);
     EXPECT_FALSE(title->contrast()->isRunning());
-    EXPECT_EQ(runner->started, (std::vector<std::string>{"index 1 at 1"}));
+    // Event 1 runs, its execution recorded with variant 0.
+    ASSERT_EQ(runner->eventCount(), 1u);
+    EXPECT_EQ(runner->currentEventId(), 1);
+    EXPECT_EQ(runner->currentEvent()->variant(), 0);
+    EXPECT_EQ(eventProgress().eventRecords[1].execCount, executions + 1);
+    EXPECT_EQ(eventProgress().eventRecords[1].extra, 0);
+    // Its wait starts with the next frame's event work.
+    EXPECT_FALSE(runner->currentEvent()->data().isWaiting());
     vantor::UIAnimCtrl* fade = title->layout()->findAnimCtrl("fade_anim");
     ASSERT_NE(fade, nullptr);
     EXPECT_TRUE(fade->reverse);
     EXPECT_TRUE(fade->isPlaying());
     EXPECT_GT(fade->getLength(), 0.0f);
 
-    // The menu fades while the event runs (ten steps); nothing is set up meanwhile. The frame
-    // that ends the event sets the new game up and replaces the title.
+    // The menu fades while the event waits; nothing is set up meanwhile. The frame that ends the
+    // event sets the new game up and replaces the title.
     std::uint8_t alpha = 255;
     int frames = 0;
-    while (runner->finishCalls == 0 && frames < 64) {
+    while (runner->currentEventId() == 1 && frames < 64) {
         EXPECT_EQ(layout(0), "[][3]");
         EXPECT_LE(title->menuNode()->animColor.a, alpha);
         alpha = title->menuNode()->animColor.a;
@@ -234,7 +261,7 @@ TEST_F(TitleChoiceTest, NewGameFadesTheMenuOutAndSetsUpOnceTheEventIsOver) {
         runFrame();
         ++frames;
     }
-    EXPECT_EQ(frames, 10);
+    EXPECT_EQ(frames, 9);
     EXPECT_LT(alpha, 255);
     EXPECT_EQ(layout(0), "[][0]");
     EXPECT_EQ(currentTitle(), nullptr);
@@ -245,9 +272,12 @@ TEST_F(TitleChoiceTest, NewGameFadesTheMenuOutAndSetsUpOnceTheEventIsOver) {
                   "requestReplaceGroup 0 FIELDMAP -1", "partyRosterAdd 0", "AdvertiseCore::reset",
                   "setFieldEntryKind 2", "setClockTime 10 1 period 1", "CalendarHud",
                   "RumorManager::updateForNewDay", "QuestBoard::refreshForNewDay"}));
-    EXPECT_EQ(runner->started, (std::vector<std::string>{"index 1 at 1", "index 2 at 1"}));
+    // Event 2 runs now.
+    ASSERT_EQ(runner->eventCount(), 1u);
+    EXPECT_EQ(runner->currentEventId(), 2);
+    EXPECT_EQ(runner->currentEvent()->variant(), 0);
     EXPECT_FALSE(newGameResetLog().empty());
-    EXPECT_EQ(AchievementBridge::resetReportedCalls(), 1);
+    EXPECT_EQ(AchievementBridge::resetReportedCalls(), resetsBefore + 1);
     const auto fields = requestsOf(GAME_MODE_TYPE_INFO_FIELDMAP);
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_EQ(fields[0].fieldEntry.mapIndex, -1);

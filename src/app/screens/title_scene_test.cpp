@@ -18,7 +18,7 @@
 #include "camera/posteffect/post_effect_manager.h"
 #include "event/chara.h"
 #include "event/chara_services.h"
-#include "event/event_runner.h"
+#include "event/chara/player_chara_list.h"
 #include "field/data/fm_data_infomation.h"
 #include "field/env/environment_manager.h"
 #include "gfx/model/motion_data.h"

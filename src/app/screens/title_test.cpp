@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "app/modes/core/event_exec.h"
+#include "app/modes/core/event_query_result.h"
 #include "app/modes/core/object_heap.h"
 #include "app/screens/title_test_support.h"
 #include "event/chara_services.h"
-#include "event/event_runner.h"
+#include "event/script/event.h"
+#include "event/script/event_runner.h"
 #include "gfx/device/graphics_device.h"
 #include "testing/known_answer.h"
 #include "ui/anim/ui_anim_ctrl.h"
@@ -293,7 +295,7 @@ public:
     bool answersQuery(const EventCommand& cmd) override { return note("answers", cmd); }
     bool execute(const EventCommand& cmd) override { return note("execute", cmd); }
     bool answerQuery(const EventCommand&, EventQueryResult* result) override {
-        result->value = static_cast<std::int32_t>(m_name.size());
+        result->setValue(static_cast<std::int32_t>(m_name.size()));
         return true;
     }
     void onReset() override { m_log->push_back(m_name + " begin"); }
@@ -378,8 +380,8 @@ TEST_F(TitleMenuTest, CommandsGoToTheCharacterFirstThenTheCamera) {
     EXPECT_TRUE(manager->queryWait(titleCommand(0x72000001)));
     EXPECT_EQ(log, (std::vector<std::string>{"chara waits 72000001", "camera waits 72000001"}));
     const EventQueryResult answer = manager->queryEvent(titleCommand(0x71000001));
-    EXPECT_TRUE(answer.answered);
-    EXPECT_EQ(answer.value, 5);
+    EXPECT_TRUE(answer.answered());
+    EXPECT_EQ(answer.value(), 5);
 
     // An event period begins on the character alone and ends on both.
     log.clear();

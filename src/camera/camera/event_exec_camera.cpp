@@ -185,7 +185,7 @@ bool EventExecCamera::isFinished(float dt, const EventCommand& cmd) {
 
 bool EventExecCamera::answerQuery(const EventCommand& cmd, EventQueryResult* result) {
     if (cameraExecCode(cmd) != kCameraExecQueryCamera || result == nullptr) return false;
-    result->answered = true;
+    result->setAnswered(true);
     result->object = camera;
     return true;
 }

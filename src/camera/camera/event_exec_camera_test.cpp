@@ -87,8 +87,8 @@ public:
     bool queryValue(const EventCommand& cmd, EventQueryResult* result) override {
         if (!cmd.empty() && cmd[0] == kReferenceQuery) {
             referenceArguments.push_back(cmd.size() >= 2 ? cmd[1] : -1);
-            result->answered = true;
-            result->position[0] = heading;
+            result->setAnswered(true);
+            result->setPosition(0, heading);
             return true;
         }
         return camera.eventExec()->queryValue(cmd, result);
@@ -108,9 +108,9 @@ public:
     GameModeQueryAnswer queryValue(const GameModeCommand& query) override {
         const EventQueryResult result = m_manager->queryEvent(query);
         GameModeQueryAnswer answer;
-        answer.found = result.answered;
-        answer.value = result.value;
-        for (int i = 0; i < 4; ++i) answer.position[i] = result.position[i];
+        answer.found = result.answered();
+        answer.value = result.value();
+        for (int i = 0; i < 4; ++i) answer.position[i] = result.position(static_cast<std::size_t>(i));
         answer.object = result.object;
         return answer;
     }
@@ -435,7 +435,7 @@ TEST_F(CameraCommands, FieldOfViewSetEaseWaitResetAndClear) {
 
 TEST_F(CameraCommands, TheCameraQueryAndTheResetHook) {
     const EventQueryResult result = manager->queryEvent(words({0x76000003}));
-    EXPECT_TRUE(result.answered);
+    EXPECT_TRUE(result.answered());
     EXPECT_EQ(result.object, &camera());
     const GameModeQueryAnswer viaBridge = queryGameModeValue(words({0x76000003}));
     EXPECT_TRUE(viaBridge.found);

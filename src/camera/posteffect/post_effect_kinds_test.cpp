@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/modes/core/event_query_result.h"
 #include "app/modes/core/object_heap.h"
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
@@ -20,7 +21,8 @@
 #include "camera/posteffect/post_effect_sepia_old.h"
 #include "camera/posteffect/post_effect_test_support.h"
 #include "camera/posteffect/post_effect_tone_curve.h"
-#include "event/event_runner.h"
+#include "event/script/event.h"
+#include "event/script/event_runner.h"
 #include "save/state/event_bridges.h"
 #include "scene/curve/curve_file.h"
 
@@ -392,13 +394,13 @@ public:
     bool queryValue(const EventCommand& cmd, EventQueryResult* result) override {
         if (cmd.empty()) return false;
         if (cmd[0] == PostEffectBlur::kCameraQuery && camera != nullptr) {
-            result->answered = true;
+            result->setAnswered(true);
             result->object = camera;
             return true;
         }
         if (cmd[0] == PostEffectBlur::kTargetQuery && cmd.size() >= 2) {
-            result->answered = true;
-            result->value = cmd[1] + 1000;
+            result->setAnswered(true);
+            result->setValue(cmd[1] + 1000);
             return true;
         }
         return false;
@@ -414,8 +416,8 @@ public:
     GameModeQueryAnswer queryValue(const GameModeCommand& words) override {
         const EventQueryResult result = m_manager->queryEvent(words);
         GameModeQueryAnswer answer;
-        answer.found = result.answered;
-        answer.value = result.value;
+        answer.found = result.answered();
+        answer.value = result.value();
         answer.object = result.object;
         return answer;
     }

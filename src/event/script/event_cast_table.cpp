@@ -191,8 +191,3 @@ std::int32_t EventCastTable::findCastId(std::int32_t characterId) const {
     }
     return -1;
 }
-
-EventCastTable& eventCastTable() {
-    static EventCastTable table;
-    return table;
-}

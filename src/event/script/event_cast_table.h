@@ -59,6 +59,3 @@ private:
 
     std::array<Entry, kCount> m_entries{};
 };
-
-// Provisional: the table the widgets' event services read, until they read the runner's own.
-EventCastTable& eventCastTable();

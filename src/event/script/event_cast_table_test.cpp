@@ -1,6 +1,7 @@
 // The event cast table: its command rewriting, bindings and accessors, and the event services'
 // cast answers over the process's table.
 #include "event/script/event_cast_table.h"
+#include "event/script/event_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,9 @@ protected:
     void SetUp() override {
         m_savedPlayer = getPlayerCharaId();
         setEventFlagSilently(kEventFlagCharaMaster, kCastPlayer);
-        eventCastTable().reset();
     }
     void TearDown() override {
         setEventFlagSilently(kEventFlagCharaMaster, m_savedPlayer);
-        eventCastTable().reset();
     }
 
 private:
@@ -198,11 +197,16 @@ TEST_F(EventCastTableTest, AccessorsKeepToTheirRange) {
     EXPECT_EQ(std::vector<float>(out, out + 4), std::vector<float>(4, 0.0f));
 }
 
-TEST_F(EventCastTableTest, TheEventServicesReadTheTable) {
+TEST_F(EventCastTableTest, TheEventServicesReadTheLatestRunnersTable) {
     vantor::EventWidgetServices services;
-    eventCastTable().assign(10030, 7);
+    EXPECT_EQ(services.castMappedId(10030), 10030);  // no runner: ids stand for themselves
+    EXPECT_EQ(services.castFindId(7), -1);
+    EventRunner older(nullptr);
+    EventRunner runner(nullptr);
+    older.castTable().assign(10030, 9);
+    runner.castTable().assign(10030, 7);
     const float value[4] = {0.5f, 0.0f, 0.0f, 2.0f};
-    eventCastTable().setValue(10030, value);
+    runner.castTable().setValue(10030, value);
     EXPECT_EQ(services.castMappedId(10030), 7);
     EXPECT_EQ(services.castMappedId(10031), 10031);
     EXPECT_EQ(services.castFindId(7), 10030);

@@ -46,6 +46,12 @@ void EventSequenceData::clear() {
     m_labels.clear();
 }
 
+void EventSequenceData::overwriteCommands(std::size_t at, std::span<const std::int32_t> words) {
+    for (std::size_t i = 0; i < words.size() && at + i < m_commands.size(); ++i)
+        m_commands[at + i] = words[i];
+    rebuildLabels();
+}
+
 void EventSequenceData::rebuildLabels() {
     m_labels.clear();
     // A label word in the last place has no id after it.

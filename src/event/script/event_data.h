@@ -43,6 +43,9 @@ public:
     bool jumpToLabel(std::int32_t label);
     // Empties words, header words and labels; read position 0.
     void clear();
+    // Writes words over the command words from index at (the part past the end is dropped);
+    // the read position stays and the labels are rebuilt.
+    void overwriteCommands(std::size_t at, std::span<const std::int32_t> words);
 
     std::int32_t readPosition() const { return m_readPosition; }
     const std::vector<std::int32_t>& commandWords() const { return m_commands; }

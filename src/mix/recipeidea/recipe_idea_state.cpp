@@ -28,3 +28,14 @@ std::int32_t learnedRecipeIdeaCount() {
         if (recipeIdeaState(idea) >= 3) ++count;
     return count;
 }
+
+namespace {
+std::int32_t g_recipeIdeaEvaluations = 0;
+}  // namespace
+
+bool evaluateRecipeIdeas() {
+    ++g_recipeIdeaEvaluations;
+    return false;
+}
+
+std::int32_t recipeIdeaEvaluations() { return g_recipeIdeaEvaluations; }

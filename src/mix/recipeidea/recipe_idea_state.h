@@ -13,5 +13,10 @@ std::int32_t recipeIdeaState(std::int32_t idea);
 void setRecipeIdeaState(std::int32_t idea, std::int32_t state);
 // The number of ideas in a learned state (3..7).
 std::int32_t learnedRecipeIdeaCount();
+// Checks the ideas' learning conditions when an event reaches its end word. Provisional: the
+// conditions come with the recipe-idea learning; it counts the call and learns nothing (false).
+bool evaluateRecipeIdeas();
+// The calls of evaluateRecipeIdeas so far; for tests.
+std::int32_t recipeIdeaEvaluations();
 // New game: every state 0.
 void resetRecipeIdeaStates();

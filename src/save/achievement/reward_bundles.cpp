@@ -339,7 +339,11 @@ bool loadBonusTable() {
     return loadBonusTableText(reinterpret_cast<const char*>(stream.getData()), stream.getSize());
 }
 
-void releaseBonusTable() { std::vector<BonusRow>().swap(bonusTable()); }
+void releaseBonusTable() {
+    std::vector<BonusRow>().swap(bonusTable());
+    // The log lives in the same heap: it goes with the table at shut-down.
+    clearAppliedBonuses();
+}
 
 void applyBonus(std::int32_t bundle) {
     if (bundle < 0 || bundle >= kBonusBundles) return;
@@ -383,4 +387,4 @@ void giveGiftBundle(std::int32_t gift) {
 
 const std::vector<std::int32_t>& appliedBonuses() { return bonusLog(); }
 
-void clearAppliedBonuses() { bonusLog().clear(); }
+void clearAppliedBonuses() { std::vector<std::int32_t>().swap(bonusLog()); }

@@ -111,7 +111,7 @@ std::vector<BonusRow>& bonusTable();
 bool loadBonusTable();
 // Parses XML text as the file's content into the table, as loadBonusTable (tests, fuzzing).
 bool loadBonusTableText(const char* text, std::size_t length);
-// Empties the table and frees its rows.
+// Empties the table and frees its rows, and the log of applied bundles below.
 void releaseBonusTable();
 
 // Applies bundle 0..92; other numbers, and numbers the table has no row for, do nothing.
@@ -121,6 +121,6 @@ void applyBonus(std::int32_t bundle);
 void giveGiftBundle(std::int32_t gift);
 
 // The bundle numbers 0..92 asked for, nested ones included, oldest first (the last 64), for
-// tests; each is also noted in the seam call log.
+// tests; each is also noted in the seam call log. Clearing frees the log's storage.
 const std::vector<std::int32_t>& appliedBonuses();
 void clearAppliedBonuses();

@@ -1,6 +1,7 @@
 // Reward bundles: every entry kind's effect in one table, the parameter guards, the heal sums
 // after each entry, nested bundles and their cycle guard, the level cap rise, the gift boxes, and
-// the table read from XML text, from a file and from the sample data.
+// the table read from XML text, from a file and from the sample data, and the log's storage
+// freed at release.
 #include "save/achievement/reward_bundles.h"
 
 #include <gtest/gtest.h>
@@ -500,6 +501,22 @@ TEST_F(RewardBundlesTest, ABundleOnTheChainIsNotAppliedAgain) {
     // The guard is released: the next unlock applies the bundles again.
     applyBonus(1);
     EXPECT_EQ(getMoney(), money + 22);
+}
+
+TEST_F(RewardBundlesTest, ReleaseAndClearFreeTheLogsStorage) {
+    // The log fills while the game runs and its storage comes from the default heap: releasing
+    // the table at shut-down, like clearing the log, must hand that storage back, not keep it.
+    setBundle(0, {rewardEntry(kBonusGetMoney, 5)});
+    const std::vector<std::function<void()>> releases = {&releaseBonusTable, &clearAppliedBonuses};
+    for (const std::function<void()>& release : releases) {
+        for (int i = 0; i < 3; ++i) applyBonus(0);
+        ASSERT_GE(appliedBonuses().capacity(), 3u);
+        release();
+        EXPECT_TRUE(appliedBonuses().empty());
+        EXPECT_EQ(appliedBonuses().capacity(), 0u);
+        bonusTable().resize(kBonusBundles);
+        setBundle(0, {rewardEntry(kBonusGetMoney, 5)});
+    }
 }
 
 TEST_F(RewardBundlesTest, AdvLvLimitLevelsTheRosterMembersThatCanRise) {

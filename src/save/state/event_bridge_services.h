@@ -6,6 +6,7 @@
 // answer. Game thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "app/memory/std_allocator.h"
@@ -17,14 +18,16 @@ class IGameMode;
 // Event command words: the code, then its arguments (the end word is not stored).
 using GameModeCommand = vantor::Vector<std::int32_t>;
 
-// The part of a value query's answer the save data reads: whether someone answered, the value,
-// the four screen-position floats (x 0..1280, y 0..720 on screen), and an object when the answer
-// is one (not owned; query 0x76000001 answers an effect manager).
+// A value query's answer as the save data reads it: whether someone answered, the value (word 1),
+// the four screen-position floats (x 0..1280, y 0..720 on screen), an object when the answer is
+// one (not owned; query 0x76000001 answers an effect manager), and the answer's 25 words as the
+// answering receiver left them (all 0 when nobody answered).
 struct GameModeQueryAnswer {
     bool found = false;
     std::int32_t value = 0;
     float position[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     void* object = nullptr;
+    std::array<std::int32_t, 25> words{};
 };
 
 class EventBridgeServices {

@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "app/input/input.h"
+#include "app/modes/core/object_heap.h"
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
-#include "event/event_runner.h"
+#include "event/script/event.h"
+#include "event/script/event_runner.h"
 #include "save/image/system_data.h"
+#include "save/state/event_state.h"
 #include "testing/engine_heaps.h"
 #include "ui/anim/ui_anim_ctrl.h"
 #include "widgets/balloon/b3_balloon.h"
@@ -40,13 +43,10 @@ protected:
         savedSystem = std::make_unique<SystemDataRecord>(systemDataRecord());
         std::memset(&systemDataRecord(), 0, sizeof(SystemDataRecord));
         modes = std::make_unique<GameModeManager>();
-        EventStartParam param;
-        param.eventId = kBucModeEvent;
-        event = std::make_unique<Event>(param);
     }
     void TearDown() override {
         modes.reset();
-        event.reset();
+        resetEventProgress();  // the runner marks the event executed
         if (savedSystem) systemDataRecord() = *savedSystem;
         BalloonWidgetTest::TearDown();
     }
@@ -56,10 +56,18 @@ protected:
         systemDataRecord().eventData[kBucModeEvent] = 1;
         setClearDataSaved(true);
     }
+    // The event runs: built in code, handed to the manager's runner.
     void runEvent() {
         EventRunner& runner = *modes->getEventRunner();
-        runner.topEvent = event.get();
-        runner.running = true;
+        EventStartParam param;
+        param.eventIndex = kBucModeEvent;
+        auto* event = vantor::newObject<Event>(param, &runner);
+        event->prepare();
+        const std::int32_t words[] = {0x70000001, 100000, 0x7F000000};
+        event->addSequence(0, words);
+        event->findSequence(0);
+        ASSERT_TRUE(runner.pushEvent(event, 0));
+        ASSERT_EQ(runner.currentEventId(), kBucModeEvent);
     }
     // The mode from a type-2 request in layer 1, with two pages.
     BalloonBucMode* addMode() {
@@ -107,7 +115,6 @@ protected:
 
     z64test::ScopedEngineHeaps heaps;
     std::unique_ptr<GameModeManager> modes;
-    std::unique_ptr<Event> event;
     std::unique_ptr<SystemDataRecord> savedSystem;
 };
 

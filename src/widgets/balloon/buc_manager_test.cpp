@@ -191,7 +191,7 @@ TEST_F(BucManagerTest, SlotCommandsNeedTheirSlotIndex) {
     // The existence query is answered for its own slot only, with nothing written.
     EventQueryResult result;
     EXPECT_TRUE(slot.queryValue(bucMgrWords({0x7600000c, 1}), &result));
-    EXPECT_FALSE(result.answered);
+    EXPECT_FALSE(result.answered());
     EXPECT_FALSE(slot.queryValue(bucMgrWords({0x7600000c, 3}), &result));
 }
 

@@ -81,8 +81,8 @@ bool BalloonSelectMode::isFinished(float, const EventCommand& cmd) {
 bool BalloonSelectMode::answerQuery(const EventCommand& cmd, EventQueryResult* result) {
     if (cmd.empty() || cmd[0] != kQuerySelected) return false;
     if (result != nullptr) {
-        result->answered = true;
-        result->value =
+        result->setAnswered(true);
+        result->words[EventQueryResult::kChosenWord] =
             m_list->wasCancelled() ? m_list->getCancelValue() : m_list->getSelectedValue();
     }
     return true;

@@ -91,8 +91,8 @@ protected:
     std::int32_t answer() {
         EventQueryResult result;
         EXPECT_TRUE(mode().answerQuery(bsmCommand({BalloonSelectMode::kQuerySelected}), &result));
-        EXPECT_TRUE(result.answered);
-        return result.value;
+        EXPECT_TRUE(result.answered());
+        return result.words[EventQueryResult::kChosenWord];
     }
 
     std::unique_ptr<balloon_select_test::ScopedChoiceListInput> scope;
@@ -121,7 +121,7 @@ TEST_F(BalloonSelectModeTest, TakesItsTwoCommandsAndItsQuery) {
         EXPECT_FALSE(mode().answersQuery(other));
         EXPECT_TRUE(mode().isFinished(kBsmFrame, other));
         EXPECT_FALSE(mode().answerQuery(other, &result));
-        EXPECT_FALSE(result.answered);
+        EXPECT_FALSE(result.answered());
     }
 }
 
@@ -307,7 +307,7 @@ TEST_F(BalloonSelectModeTest, TheFactoryBuildsItAndTheQueueWaitsOnIt) {
     EXPECT_FALSE(built->getList().isShown());
     EventQueryResult result;
     EXPECT_TRUE(built->queryValue(bsmCommand({0x7600000f}), &result));
-    EXPECT_EQ(result.value, 0);
+    EXPECT_EQ(result.words[EventQueryResult::kChosenWord], 0);
     vantor::deleteObject(created);
 }
 

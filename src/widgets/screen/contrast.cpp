@@ -196,8 +196,8 @@ bool Contrast::answersQuery(const EventCommand& cmd) {
 bool Contrast::answerQuery(const EventCommand& cmd, EventQueryResult* result) {
     if (!answersQuery(cmd)) return false;
     if (result != nullptr) {
-        result->answered = true;
-        result->value = 1;
+        result->setAnswered(true);
+        result->setValue(1);
     }
     return true;
 }

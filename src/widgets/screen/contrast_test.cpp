@@ -225,7 +225,7 @@ TEST(ContrastCommands, ReceiverAnswersByIdAndCode) {
         EXPECT_EQ(overlay.answersQuery(c.cmd), c.answers);
         EventQueryResult result;
         EXPECT_EQ(overlay.queryValue(c.cmd, &result), c.answers);
-        EXPECT_EQ(result.answered, c.answers);
+        EXPECT_EQ(result.answered(), c.answers);
         EXPECT_FALSE(overlay.executeNow(c.cmd));
     }
     // A command for id 1 run on overlay 0 never reaches it; modes outside 0..20 and a missing

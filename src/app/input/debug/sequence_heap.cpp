@@ -11,7 +11,7 @@
 #include "data/party/party_roster.h"
 #include "event/chara_debug.h"
 #include "event/chara_services.h"
-#include "event/event_runner.h"
+#include "event/chara/player_chara_list.h"
 #include "widgets/choice/balloon_select.h"
 #include "widgets/choice/balloon_select_data.h"
 

@@ -17,7 +17,7 @@
 #include "data/party/party_services.h"
 #include "event/chara_debug.h"
 #include "event/chara_services.h"
-#include "event/event_runner.h"
+#include "event/chara/player_chara_list.h"
 #include "testing/engine_heaps.h"
 #include "testing/fuzz_support.h"
 #include "testing/mounted_folder.h"

@@ -1,7 +1,7 @@
 // The player character list: emptying it deletes only the characters not yet set up.
 #include <gtest/gtest.h>
 
-#include "event/event_runner.h"
+#include "event/chara/player_chara_list.h"
 
 namespace {
 
