@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/memory/text.h"
+#include "app/modes/core/object_heap.h"
 #include "event/chara_model_table.h"
 #include "event/script/event.h"
 #include "event/script/event_runner.h"

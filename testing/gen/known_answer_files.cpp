@@ -594,6 +594,8 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
         ok &= f.valid ? saveValid(corpus, "event_process", f.name, f.bytes, f.payload)
                       : save(corpus / "event_process" / f.name, f.bytes);
     }
+    for (const z64test::EventCommandsCorpusFile& f : z64test::eventCommandsCorpus())
+        ok &= save(corpus / "event_commands" / f.name, f.bytes);
     for (const z64test::EzTimelineCorpusFile& f : z64test::ezEffectTimelineCorpus())
         ok &= save(corpus / "ez_effect_timeline" / f.name, f.bytes);
     for (const z64test::BalloonSelectCorpusFile& f : z64test::balloonSelectCorpus()) {

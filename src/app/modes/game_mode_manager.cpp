@@ -12,6 +12,7 @@
 #include "event/chara/player_chara_list.h"
 #include "event/script/event.h"
 #include "event/script/event_runner.h"
+#include "widgets/balloon/b3_balloon.h"
 #include "widgets/balloon/balloon_buc_mode.h"
 
 namespace {

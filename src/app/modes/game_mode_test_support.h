@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/modes/core/event_query_result.h"
+#include "app/modes/core/object_heap.h"
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
-#include "app/modes/core/event_query_result.h"
-#include "app/modes/core/object_heap.h"
 #include "camera/posteffect/post_effect_manager.h"
 #include "camera/time/time_effect.h"
 #include "event/chara/player_chara_list.h"

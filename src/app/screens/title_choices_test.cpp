@@ -240,6 +240,7 @@ TEST_F(TitleChoiceTest, NewGameFadesTheMenuOutAndSetsUpOnceTheEventIsOver) {
     EXPECT_EQ(runner->currentEventId(), 1);
     EXPECT_EQ(runner->currentEvent()->variant(), 0);
     EXPECT_EQ(eventProgress().eventRecords[1].execCount, executions + 1);
+    EXPECT_TRUE(isEventExecuted(1));
     EXPECT_EQ(eventProgress().eventRecords[1].extra, 0);
     // Its wait starts with the next frame's event work.
     EXPECT_FALSE(runner->currentEvent()->data().isWaiting());

@@ -18,7 +18,10 @@
 #include "app/memory/byte_buffer.h"
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode_manager.h"
+#include "app/modes/core/object_heap.h"
 #include "dollmake/costume/yes_no_dialog.h"
+#include "event/script/event.h"
+#include "event/script/event_runner.h"
 #include "save/image/save_data_hooks.h"
 #include "save/image/save_data_manager.h"
 #include "save/image/save_image.h"
@@ -255,6 +258,27 @@ TEST_F(ClearSaveModeTest, TheEventWordsItTakesAndTheEmptySavePoint) {
             EXPECT_EQ(point.words[w], expected[w]) << w;
         }
     }
+}
+
+TEST_F(ClearSaveModeTest, TheRunnersOfferClearsTheSavePointOnlyWhenTheStartWordRuns) {
+    ClearSaveGameMode* mode = addMode();
+    ASSERT_NE(mode, nullptr);
+    storeFieldSavePoint(SavePointPosition{{12, 0x3f800000, 21, 22, 23, 24, 25}});
+    EventRunner& runner = *manager.getEventRunner();
+    Event* event = vantor::newObject<Event>(&runner);
+    ASSERT_NE(event, nullptr);
+    const std::int32_t words[] = {ClearSaveGameMode::kCommandStart, kEventEndWord};
+    event->addSequence(0, words);
+    event->findSequence(0);
+    ASSERT_TRUE(runner.pushEvent(event, 0));
+    // Listed but not run yet: the mode is asked, and nothing changes.
+    for (int ask = 0; ask < 2; ++ask)
+        EXPECT_TRUE(mode->acceptsEventCommand(clearSaveWord(ClearSaveGameMode::kCommandStart)));
+    EXPECT_EQ(loadSavePoint().words[1], 12);
+    // The frame fetches the start word; the event leaves it to the modes, and the mode runs it.
+    manager.update(kClearSaveFrame);
+    EXPECT_EQ(loadSavePoint().words[1], -1);
+    EXPECT_TRUE(mode->isBusy());
 }
 
 // ---- The flow ---------------------------------------------------------------------------------
