@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "event/chara_services.h"
 #include "event/chara/player_chara_list.h"
+#include "event/chara_services.h"
 #include "testing/engine_heaps.h"
 
 namespace {

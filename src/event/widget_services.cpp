@@ -11,9 +11,9 @@
 #include "app/modes/core/object_heap.h"
 #include "event/chara_model_table.h"
 #include "event/script/event.h"
-#include "event/script/event_runner.h"
 #include "event/script/event_cast_table.h"
 #include "event/script/event_index_tables.h"
+#include "event/script/event_runner.h"
 #include "system/files/buffered_stream.h"
 #include "widgets/balloon/balloon_message.h"
 

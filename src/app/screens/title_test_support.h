@@ -39,8 +39,8 @@
 #include "testing/engine_heaps.h"
 #include "testing/known_answer.h"
 #include "ui/database/ui_layout_test_support.h"
-#include "widgets/screen/contrast.h"
 #include "widgets/screen/button_help.h"
+#include "widgets/screen/contrast.h"
 
 namespace title_test {
 

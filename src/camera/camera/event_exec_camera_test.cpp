@@ -110,7 +110,8 @@ public:
         GameModeQueryAnswer answer;
         answer.found = result.answered();
         answer.value = result.value();
-        for (int i = 0; i < 4; ++i) answer.position[i] = result.position(static_cast<std::size_t>(i));
+        for (int i = 0; i < 4; ++i)
+            answer.position[i] = result.position(static_cast<std::size_t>(i));
         answer.object = result.object;
         return answer;
     }

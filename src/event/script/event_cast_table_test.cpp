@@ -1,7 +1,6 @@
 // The event cast table: its command rewriting, bindings and accessors, and the event services'
 // cast answers over the process's table.
 #include "event/script/event_cast_table.h"
-#include "event/script/event_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "event/script/event_runner.h"
 #include "event/widget_services.h"
 #include "save/state/event_state.h"
 
@@ -24,9 +24,7 @@ protected:
         m_savedPlayer = getPlayerCharaId();
         setEventFlagSilently(kEventFlagCharaMaster, kCastPlayer);
     }
-    void TearDown() override {
-        setEventFlagSilently(kEventFlagCharaMaster, m_savedPlayer);
-    }
+    void TearDown() override { setEventFlagSilently(kEventFlagCharaMaster, m_savedPlayer); }
 
 private:
     std::int32_t m_savedPlayer = 0;

@@ -16,9 +16,9 @@
 
 #include "app/framework/active_object_registry.h"
 #include "app/memory/byte_buffer.h"
+#include "app/modes/core/object_heap.h"
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode_manager.h"
-#include "app/modes/core/object_heap.h"
 #include "dollmake/costume/yes_no_dialog.h"
 #include "event/script/event.h"
 #include "event/script/event_runner.h"

@@ -9,9 +9,9 @@
 #include "app/memory/memory_allocator.h"
 #include "app/modes/core/object_heap.h"
 #include "data/party/party_roster.h"
+#include "event/chara/player_chara_list.h"
 #include "event/chara_debug.h"
 #include "event/chara_services.h"
-#include "event/chara/player_chara_list.h"
 #include "widgets/choice/balloon_select.h"
 #include "widgets/choice/balloon_select_data.h"
 
