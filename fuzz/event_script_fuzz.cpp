@@ -28,6 +28,7 @@
 #include "event/script/event_index_tables.h"
 #include "event/script/event_process_table.h"
 #include "event/script/event_runner.h"
+#include "event/script/event_runner_test_support.h"
 #include "event/script/scripted_mode_test_support.h"
 #include "event/trigger/event_analyzer.h"
 #include "fuzz_decode.h"
@@ -133,34 +134,6 @@ bool scriptFuzzLoad(const std::uint8_t* bytes, std::size_t size, EventData& data
     return true;
 }
 
-// The bridges through which the event reaches the manager's modes (waits, queries, sends).
-class ScriptRunBridges : public EventBridgeServices {
-public:
-    explicit ScriptRunBridges(GameModeManager& manager) : m_manager(manager) {}
-    bool hasGameModeManager() override { return true; }
-    void runEventCommand(const GameModeCommand& command, float dt, bool direct) override {
-        m_manager.runEventCommand(command, dt, direct);
-    }
-    bool isCommandWaiting(const GameModeCommand& command) override {
-        return !m_manager.queryWait(command);
-    }
-    GameModeQueryAnswer queryValue(const GameModeCommand& words) override {
-        const EventQueryResult result = m_manager.queryEvent(words);
-        GameModeQueryAnswer answer;
-        answer.found = result.answered();
-        answer.value = result.value();
-        answer.words = result.words;
-        return answer;
-    }
-    bool offerEventCommand(const GameModeCommand& command) override {
-        return m_manager.dispatchToModes(command);
-    }
-    IGameMode* findMode(std::int32_t type) override { return m_manager.findMode(type, 2); }
-
-private:
-    GameModeManager& m_manager;
-};
-
 // What the analyzer saw of the started event: its commands, and whether one cancels it.
 struct ScriptRunSeen {
     int commands = 0;
@@ -218,7 +191,7 @@ void scriptFuzzRun(bool numbered, bool reads) {
     manager.requestAdd(0, GAMEMODE_CREATE_DATA(GAME_MODE_TYPE_INFO_FIELDMAP));
     manager.requestAdd(1, GAMEMODE_CREATE_DATA(GAME_MODE_TYPE_INFO_SKIP_ICON));
     manager.processRequests();
-    ScriptRunBridges bridges(manager);
+    runner_test::ManagerBridge bridges(manager);
     setEventBridgeServices(&bridges);
 
     EventRunner& runner = *manager.getEventRunner();

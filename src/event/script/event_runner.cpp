@@ -86,18 +86,23 @@ EventRunner* getRunningEventRunner() {
 
 // ---- Starts ---------------------------------------------------------------------------------
 
-bool EventRunner::startEvent(const EventStartParam& param, std::int32_t position) {
-    const char* path = getEventScriptPath(param.eventIndex);
-    if (path == nullptr) return false;
+Event* EventRunner::loadEvent(const EventStartParam& param, const char* path) {
+    if (path == nullptr) return nullptr;
     Event* event = vantor::newObject<Event>(param, this);
-    if (event == nullptr) return false;
+    if (event == nullptr) return nullptr;
     event->prepare();
     if (!event->load(path)) {
         vantor::deleteObject(event);
-        return false;
+        return nullptr;
     }
     applyCastTable(*event);
     if (m_analyzer) m_analyzer->analyze(event->data());
+    return event;
+}
+
+bool EventRunner::startEvent(const EventStartParam& param, std::int32_t position) {
+    Event* event = loadEvent(param, getEventScriptPath(param.eventIndex));
+    if (event == nullptr) return false;
     std::vector<std::int32_t> buffer(kProcessBufferWords);
     const std::size_t words =
         lookupProcessList(param.eventIndex, 0, buffer.data(), kProcessBufferWords);
@@ -122,18 +127,10 @@ bool EventRunner::startEventByIndex(std::int32_t eventIndex, std::int32_t positi
 
 bool EventRunner::startScriptFile(std::int32_t eventIndex, const char* path,
                                   std::int32_t position) {
-    if (path == nullptr) return false;
     EventStartParam param;
     param.eventIndex = eventIndex;
-    Event* event = vantor::newObject<Event>(param, this);
+    Event* event = loadEvent(param, path);
     if (event == nullptr) return false;
-    event->prepare();
-    if (!event->load(path)) {
-        vantor::deleteObject(event);
-        return false;
-    }
-    applyCastTable(*event);
-    if (m_analyzer) m_analyzer->analyze(event->data());
     event->findSequence(0);
     insertEvent(event, position);
     return true;

@@ -93,7 +93,9 @@ public:
     const std::deque<Event*>& events() const { return m_events; }
 
 private:
-    bool prepareAndInsert(Event* event, std::int32_t position);
+    // A new event with the script at path loaded, through the cast table and the analyzer;
+    // null (nothing kept) when the script cannot be read.
+    Event* loadEvent(const EventStartParam& param, const char* path);
     void insertEvent(Event* event, std::int32_t position);
     void applyCastTable(Event& event);
     void failFrontEvent();
