@@ -1,5 +1,5 @@
-// The start-up tables of the sample data without rows: coded roots, empty event tables and an
-// empty music target list.
+// The start-up tables of the sample data without rows: coded roots and an empty music target
+// list.
 #include "testing/gen/boot_table_samples.h"
 
 #include <filesystem>
@@ -60,8 +60,6 @@ std::vector<std::pair<std::string, BootSampleBytes>> bootTableSampleFiles() {
         files.emplace_back(std::string(name) + ".e",
                            codedFile(text, CodedHeader::Version2, 0x1234));
     }
-    // N = 0 events: one little-endian zero word (the process table is the event samples').
-    files.emplace_back("Event/eventCheck/EventCheckDataAll.ecd", BootSampleBytes(4, 0));
     files.emplace_back("DLC/bgm/target_a.xml",
                        bootSampleText("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<target_a>\n"
                                       "</target_a>\n"));

@@ -1,7 +1,7 @@
 // Writer of the sample data's start-up tables that keep no rows yet: for each table the boot
 // loads (marquee, synthesis, event management, recipe ideas, town maps, weather, encyclopedia,
-// rumors, doll making), a coded XML file with a root element and no rows; the event check and
-// event process files with no events; the music target file with no targets. Deterministic.
+// rumors, doll making), a coded XML file with a root element and no rows; the music target file
+// with no targets. Deterministic.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
-// Writes event 1's script and one-page message file and the event process table of the sample data.
+// Writes the scripts and one-page message files of events 1 and 3 and the event process and
+// check tables of the sample data.
 #include "testing/gen/event_sample_writer.h"
 
+#include "testing/event_check_writer.h"
 #include "testing/event_message_writer.h"
 #include "testing/event_process_writer.h"
 #include "testing/event_script_writer.h"
@@ -15,6 +17,10 @@ constexpr std::int32_t kWaitBalloon = 0x75000011;
 constexpr std::int32_t kSetEventFlag = 0x77130004;
 constexpr std::int32_t kAddEventFlag = 0x77130002;
 
+// Event 3, which follows event 1.
+constexpr const char* kFollowUpScriptPath = "event/MM01/EVENT_MM01_020.ebd";
+constexpr const char* kFollowUpMessagePath = "event/MM01/EVENT_MESSAGE_MM01_020.ebm";
+
 // Sequence 0: event-mode set 1 (the balloon mode), page 0 shown and waited on, then the end word.
 std::vector<std::uint8_t> scriptFile() {
     EventScript script;
@@ -27,9 +33,8 @@ std::vector<std::uint8_t> scriptFile() {
 }
 
 // One page of narration, without a voice.
-std::vector<std::uint8_t> messageFile() {
-    return eventMessageFile({eventMessageRecord(
-        3, -1, -1, -1, 3, "The morning bell rings over the square.\nA new day begins.")});
+std::vector<std::uint8_t> messageFile(const char* text) {
+    return eventMessageFile({eventMessageRecord(3, -1, -1, -1, 3, text)});
 }
 
 // Event 0 without lists; event 1 with list 0 (before the script: work flag 0 set to 1) and list 1
@@ -40,13 +45,37 @@ std::vector<std::uint8_t> processFile() {
                                                    eventProcessList({kAddEventFlag, 0, 1})})});
 }
 
+// Event 0 without lists; event 1, started by New game, with list 0 only (not yet executed);
+// event 2 a main-story event after the game is cleared, from Year 1 Month 4 Day 1, answering a
+// failed synthesis once work flag 0 is raised; event 3 follows the end of event 1.
+std::vector<std::uint8_t> checkFile() {
+    const EventCheckRecordSpec none = eventCheckRecord(0, {});
+    const EventCheckRecordSpec first =
+        eventCheckRecord(0, {eventCheckList({eventCheckCondition(kCheckEventNotOccurrence, {1})})});
+    EventCheckRecordSpec cleared = eventCheckRecord(
+        10, {eventCheckList({eventCheckCondition(kCheckEventFlagMt, {0, 1})}),
+             eventCheckList({eventCheckCondition(kCheckTriggerMixFailed, {kCheckAnyValue})})});
+    cleared.kind = 1;
+    cleared.needsClear = 1;
+    cleared.earliest = {1, 4, 1};
+    EventCheckRecordSpec followUp =
+        eventCheckRecord(50, {eventCheckList({eventCheckCondition(kCheckTriggerEventEnd, {1})})});
+    followUp.latest = {-1, -1, -1};
+    return eventCheckFile({none, first, cleared, followUp});
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> eventSampleFiles() {
     return {
         {std::string("Event/") + kEventScriptSamplePath, scriptFile()},
-        {std::string("Event/") + kEventMessageSamplePath, messageFile()},
+        {std::string("Event/") + kEventMessageSamplePath,
+         messageFile("The morning bell rings over the square.\nA new day begins.")},
+        {std::string("Event/") + kFollowUpScriptPath, scriptFile()},
+        {std::string("Event/") + kFollowUpMessagePath,
+         messageFile("Somewhere a door opens, and footsteps\ncross the cobbles.")},
         {"Event/eventprocess/EventProcessDataAll.epd", processFile()},
+        {"Event/eventCheck/EventCheckDataAll.ecd", checkFile()},
     };
 }
 

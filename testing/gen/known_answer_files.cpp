@@ -25,6 +25,7 @@
 #include "testing/effect_base_writer.h"
 #include "testing/effect_pack_table_corpus.h"
 #include "testing/effect_pack_writer.h"
+#include "testing/event_check_writer.h"
 #include "testing/event_message_writer.h"
 #include "testing/event_process_writer.h"
 #include "testing/event_script_writer.h"
@@ -593,6 +594,10 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
     for (const z64test::EventProcessCorpusFile& f : z64test::eventProcessCorpus()) {
         ok &= f.valid ? saveValid(corpus, "event_process", f.name, f.bytes, f.payload)
                       : save(corpus / "event_process" / f.name, f.bytes);
+    }
+    for (const z64test::EventCheckCorpusFile& f : z64test::eventCheckCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "event_check", f.name, f.bytes, f.payload)
+                      : save(corpus / "event_check" / f.name, f.bytes);
     }
     for (const z64test::EventCommandsCorpusFile& f : z64test::eventCommandsCorpus())
         ok &= save(corpus / "event_commands" / f.name, f.bytes);

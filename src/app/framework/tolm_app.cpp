@@ -402,7 +402,7 @@ void TolmApp::runLoadStep(int step) {
                 vantor::debugPrint("z64: the choice groups file could not be read\n");
             loadEffectBaseTable();
             createEventCheckTables();
-            loadEventCheckTable();
+            loadEventCheckTable(&tolmAppQuitting);
             createEventProcessTable();
             loadEventProcessTable(&tolmAppQuitting);
             if (m_scriptCore != nullptr) m_scriptCore->loadStartupScripts();

@@ -1,7 +1,6 @@
 // The EVENT_END trigger check the runner makes when an event period's last event has finished:
-// it chooses a follow-up event for the finished one and starts it. Provisional: the trigger
-// groups come later, so the check chooses nothing unless a test scripts its answer. Game thread
-// only.
+// the EVENT_END group chooses a follow-up event for the finished one and starts it on the current
+// manager's runner. Tests can script the answer in its place. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +14,6 @@ class EventRunner;
 EventStartParam checkEventTriggerEventEnd(EventRunner& runner, std::int32_t finishedIndex);
 
 // Tests: the check's answer (it may start an event on the runner itself); an empty function
-// restores the check that chooses nothing.
+// restores the trigger group's check.
 using EventEndCheckScript = std::function<EventStartParam(EventRunner&, std::int32_t)>;
 void setEventEndCheckScript(EventEndCheckScript script);

@@ -1,0 +1,187 @@
+// Fuzz target of the event check file (".ecd"): the input is written as the file under a
+// temporary "ROOT:", loaded into the event check table and its candidate lists built. The table
+// never holds more records than the file declares nor more words than the bytes back; every
+// candidate names a record and one of its lists (or list 1 of a record without lists, in group
+// -1), carries the record's priority, sits in the group of its list, and each group is ordered
+// by priority, highest first, then by record and list. The payload of a file read whole is the
+// records and the candidate lists. Every candidate is then evaluated with its group's check, and
+// the input's words after the count as one raw condition list under every group; an evaluation
+// has no side effects, so a second one answers the same.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "event/trigger/event_check_table.h"
+#include "event/trigger/event_condition_evaluator.h"
+#include "fuzz_decode.h"
+#include "testing/fuzz_engine_folder.h"
+#include "testing/fuzz_support.h"
+
+namespace {
+
+constexpr std::size_t kMaxInput = 1 << 14;
+constexpr std::size_t kCheckFuzzHeapBytes = 4u << 20;
+
+using z64test::fuzzCheck;
+
+z64test::FuzzEngineFolder& checkFuzzFolder() {
+    static z64test::FuzzEngineFolder folder("event-check", kCheckFuzzHeapBytes);
+    static const bool made =
+        std::filesystem::create_directories(folder.folder() / "Event" / "eventCheck");
+    fuzzCheck(made);
+    return folder;
+}
+
+std::int32_t checkFuzzWord(const std::uint8_t* p) {
+    return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                                     std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+}
+
+// Every candidate against the records it names.
+void checkFuzzCandidates(const EventCheckTables& tables) {
+    const std::vector<EventCheckRecord>& records = tables.records();
+    std::size_t expected = 0;
+    for (const EventCheckRecord& record : records)
+        expected += record.lists.empty() ? 1 : record.lists.size();
+    std::size_t seen = 0;
+    for (const auto& [group, entries] : tables.candidates()) {
+        fuzzCheck(group >= -1 && group <= 40 && !entries.empty());
+        fuzzCheck(getTriggerCandidates(group) == &entries);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const EventStartParam& entry = entries[i];
+            const EventCheckRecord* record = getEventCheckData(entry.eventIndex);
+            if (record->lists.empty()) continue;
+            fuzzCheck(record != nullptr && entry.priority == record->priority);
+            fuzzCheck(entry.postList == 1);
+            if (record->lists.empty()) {
+                fuzzCheck(group == -1 && entry.variant == 1);
+            } else {
+                fuzzCheck(entry.variant >= 0 &&
+                          static_cast<std::size_t>(entry.variant) < record->lists.size());
+                fuzzCheck(triggerGroupOfList(
+                              record->lists[static_cast<std::size_t>(entry.variant)]) == group);
+            }
+            if (i > 0) {
+                const EventStartParam& before = entries[i - 1];
+                fuzzCheck(
+                    before.priority > entry.priority ||
+                    (before.priority == entry.priority &&
+                     (before.eventIndex < entry.eventIndex ||
+                      (before.eventIndex == entry.eventIndex && before.variant < entry.variant))));
+            }
+        }
+        seen += entries.size();
+    }
+    fuzzCheck(seen == expected);
+    fuzzCheck(getTriggerCandidates(-2) == nullptr && getTriggerCandidates(41) == nullptr);
+}
+
+// The input's words as one list, evaluated for each group and for no group.
+void checkFuzzEvaluate(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::int32_t> words;
+    for (std::size_t at = 4; at + 4 <= size; at += 4) words.push_back(checkFuzzWord(data + at));
+    EventTriggerParam param;
+    param.values.assign(words.begin(),
+                        words.begin() + std::min<std::ptrdiff_t>(4, std::ssize(words)));
+    param.positions.push_back({1.0f, 2.0f, 3.0f, 0.0f});
+    for (std::int32_t group = -1; group <= 40; ++group) {
+        param.group = group;
+        const bool raw = evaluateConditionList(param, words, -1);
+        fuzzCheck(evaluateConditionList(param, words, -1) == raw);
+        const EventCheckTables::Candidates* entries = getTriggerCandidates(group);
+        if (entries == nullptr) continue;
+        for (const EventStartParam& entry : *entries) {
+            const EventCheckRecord* record = getEventCheckData(entry.eventIndex);
+            if (record->lists.empty()) continue;
+            const bool general =
+                evaluateConditionList(param, record->lists.front(), entry.eventIndex);
+            const bool own = evaluateConditionList(
+                param, record->lists[static_cast<std::size_t>(entry.variant)], entry.eventIndex);
+            fuzzCheck(evaluateConditionList(param, record->lists.front(), entry.eventIndex) ==
+                      general);
+            fuzzCheck(own == general || entry.variant != 0);
+        }
+    }
+}
+
+// Loads the bytes as the file and checks the tables against them; answers whether it read whole.
+bool checkFuzzLoad(const std::uint8_t* data, std::size_t size) {
+    z64test::FuzzEngineFolder& folder = checkFuzzFolder();
+    folder.write("Event/eventCheck/EventCheckDataAll.ecd", data, size);
+    const bool whole = loadEventCheckTable();
+    const EventCheckTables* tables = EventCheckTables::existing();
+    fuzzCheck(tables != nullptr && tables->isLoaded() == whole);
+    const std::vector<EventCheckRecord>& records = tables->records();
+    if (size < 4) fuzzCheck(!whole && records.empty());
+    const std::int64_t declared = size < 4 ? 0 : checkFuzzWord(data);
+    fuzzCheck(static_cast<std::int64_t>(records.size()) <= std::max<std::int64_t>(declared, 0));
+    if (whole)
+        fuzzCheck(static_cast<std::int64_t>(records.size()) == std::max<std::int64_t>(declared, 0));
+    // The record count, each record's fields and list count, each list's count and words.
+    std::size_t backed = 4;
+    for (const EventCheckRecord& record : records) {
+        backed += 4 * (EventCheckRecord::kFieldCount + 1);
+        for (const EventCheckRecord::List& list : record.lists) backed += 4 * (list.size() + 1);
+    }
+    fuzzCheck(records.empty() || backed <= size);
+    fuzzCheck(getEventCheckData(-1) == nullptr);
+    fuzzCheck(getEventCheckData(static_cast<int>(records.size())) == nullptr);
+    fuzzCheck(!eventScriptFileExists(-1) && !eventScriptFileExists(1315));
+    checkFuzzCandidates(*tables);
+    checkFuzzEvaluate(data, size);
+    return whole;
+}
+
+std::string checkFuzzPayload(const EventCheckTables& tables) {
+    std::string text = "records " + std::to_string(tables.records().size()) + "\n";
+    for (std::size_t i = 0; i < tables.records().size(); ++i) {
+        const EventCheckRecord& record = tables.records()[i];
+        text += "record " + std::to_string(i) + ":";
+        for (const std::int32_t field : record.fields()) text += " " + std::to_string(field);
+        text += "\n";
+        for (std::size_t j = 0; j < record.lists.size(); ++j) {
+            text += "list " + std::to_string(j) + ":";
+            for (const std::int32_t word : record.lists[j]) {
+                char hex[12];
+                std::snprintf(hex, sizeof hex, " %08x", static_cast<unsigned>(word));
+                text += hex;
+            }
+            text += "\n";
+        }
+    }
+    for (const auto& [group, entries] : tables.candidates()) {
+        text += "group " + std::to_string(group) + ":";
+        for (const EventStartParam& entry : entries) {
+            text += " " + std::to_string(entry.eventIndex) + "/" + std::to_string(entry.variant) +
+                    "/" + std::to_string(entry.priority);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > kMaxInput) return 0;
+    // Copied at its exact size, so a read past the file is caught.
+    const std::vector<std::uint8_t> bytes(data, data + size);
+    checkFuzzLoad(bytes.data(), bytes.size());
+    releaseEventCheckTables();
+    return 0;
+}
+
+bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
+                              std::vector<std::uint8_t>& out) {
+    if (size > kMaxInput) return false;
+    const std::vector<std::uint8_t> bytes(data, data + size);
+    const bool whole = checkFuzzLoad(bytes.data(), bytes.size());
+    const std::string text = whole ? checkFuzzPayload(*EventCheckTables::existing()) : "";
+    releaseEventCheckTables();
+    out.assign(text.begin(), text.end());
+    return whole;
+}

@@ -1,0 +1,49 @@
+// The condition evaluator: whether a condition list of the event check table holds now, for the
+// trigger check that asks (its group, values, position and new day) and the candidate event. A
+// list holds when every condition holds; a condition is an opcode 0x70000000..0x700000C9 and its
+// operands, its length coming from the descriptor table. No side effects. Game thread only.
+//
+// Provisional: the trigger conditions (0x7000009A..0x700000C9) are tested, except those that ask
+// the field or the world map (no field or world-map mode runs yet, so they are false); the
+// conditions on the game state (0x70000000..0x70000099) come with the event commands and are
+// false until then.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// What a trigger check passes to the evaluator.
+struct EventTriggerParam {
+    struct Position {
+        float x = 0.0f;
+        float y = 0.0f;
+        float z = 0.0f;
+        float w = 0.0f;
+    };
+    // 0..40; -1 in a fresh record.
+    std::int32_t group = -1;
+    std::vector<std::int32_t> values;
+    // The player's position (group 2); empty otherwise.
+    std::vector<Position> positions;
+    // The day number (and its weekday) reached by the time that passed (groups 17 to 19).
+    std::int32_t newDay = 0;
+    std::int32_t newWeekday = 0;
+};
+
+// The wildcard operand: any value.
+constexpr std::int32_t kConditionAnyValue = 0x60000002;
+// Any field map not of area kind 19, 20 or 21.
+constexpr std::int32_t kConditionOrdinaryFieldMap = 0x60000001;
+
+// True when every condition of the list holds (an empty list holds); false when the last
+// condition is cut short.
+bool evaluateConditionList(const EventTriggerParam& param, std::span<const std::int32_t> words,
+                           std::int32_t eventIndex);
+// One condition of wordCount words (its opcode first).
+bool evaluateCondition(const EventTriggerParam& param, const std::int32_t* words,
+                       std::int32_t wordCount, std::int32_t eventIndex);
+// The map-change triggers' operand match: operands 1..n against the param's values 0..n-1 (mode
+// 1: 0x60000001 only at a map id after kind 0; mode 2: at any position; other modes: equality).
+bool matchTriggerOperands(const EventTriggerParam& param, const std::int32_t* words,
+                          std::int32_t wordCount, std::int32_t n, std::int32_t mode);
