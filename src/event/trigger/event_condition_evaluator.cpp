@@ -3,6 +3,7 @@
 
 #include "event/trigger/event_check_table.h"
 #include "event/trigger/event_condition_descriptors.h"
+#include "event/trigger/event_condition_families.h"
 #include "save/state/event_state.h"
 
 namespace {
@@ -139,7 +140,9 @@ bool evaluateCondition(const EventTriggerParam& param, const std::int32_t* words
         if (descriptor->triggerGroup != param.group) return false;
         return evaluateTrigger(param, words, wordCount, eventIndex);
     }
-    // The game-state conditions come with the event commands.
+    bool result = false;
+    if (testProgressCondition(param, words, wordCount, eventIndex, result)) return result;
+    if (testWorldCondition(param, words, wordCount, eventIndex, result)) return result;
     return false;
 }
 
