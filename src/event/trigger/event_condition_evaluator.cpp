@@ -1,6 +1,8 @@
 // The condition evaluator: the list walk and the trigger conditions.
 #include "event/trigger/event_condition_evaluator.h"
 
+#include <algorithm>
+
 #include "event/trigger/event_check_table.h"
 #include "event/trigger/event_condition_descriptors.h"
 #include "event/trigger/event_condition_families.h"
@@ -94,8 +96,9 @@ bool evaluateTrigger(const EventTriggerParam& param, const std::int32_t* words,
         case TriggerTest::MapFromTo:
             return matchTriggerOperands(param, words, wordCount, 4, 1);
         case TriggerTest::DateOver:
+            // A date before the first day is day 0, as the calendar counts it.
             return wordCount >= 4 &&
-                   param.newDay > eventCheckDayNumber(words[1], words[2], words[3]);
+                   param.newDay > std::max(0, eventCheckDayNumber(words[1], words[2], words[3]));
         case TriggerTest::EventDaysOver: {
             if (wordCount < 3 || !isEventExecuted(words[1])) return false;
             const std::int64_t due =

@@ -3,10 +3,9 @@
 // list holds when every condition holds; a condition is an opcode 0x70000000..0x700000C9 and its
 // operands, its length coming from the descriptor table. No side effects. Game thread only.
 //
-// Provisional: the trigger conditions (0x7000009A..0x700000C9) are tested, except those that ask
-// the field or the world map (no field or world-map mode runs yet, so they are false); the
-// conditions on the game state (0x70000000..0x70000099) come with the event commands and are
-// false until then.
+// Provisional: the conditions that ask a running field or world-map mode, the field world or its
+// environment (and so the ordinary-map wildcard 0x60000001), the shop kinds and the party's
+// last-battle flags are false until those areas offer their services to the event area.
 #pragma once
 
 #include <cstdint>

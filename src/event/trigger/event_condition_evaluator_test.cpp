@@ -63,7 +63,6 @@ TEST(ConditionEvaluator, TriggerConditionsHoldOnlyInTheirGroupAndAgainstTheirVal
         {"event days over", param(17, {}, 103), {kSleepEventOver, 40, 3}, 5, true},
         {"event days not over", param(17, {}, 102), {kSleepEventOver, 40, 3}, 5, false},
         {"event not run", param(17, {}, 1000), {kSleepEventOver, 41, 3}, 5, false},
-        {"a game-state condition is not tested yet", param(11, {1}), {0x7000000E, 1}, 5, false},
         {"outside the opcodes", param(11, {1}), {0x700000CA, 1}, 5, false},
     };
     for (const Case& c : cases) {
