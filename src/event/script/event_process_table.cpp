@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/memory/lazy_object.h"
+#include "event/script/event_word_reader.h"
 #include "system/files/buffered_stream.h"
 
 namespace {
@@ -12,49 +13,14 @@ namespace {
 vantor::LazyObject<EventProcessTable> g_eventProcessTable;
 constexpr int kEventProcessFilePriority = 2;
 
-// Little-endian words over the file's bytes; a read needing more bytes than remain fails and
-// moves nothing.
-class ProcessWordReader {
-public:
-    ProcessWordReader(const std::uint8_t* bytes, std::size_t size) : m_bytes(bytes), m_size(size) {}
-
-    std::size_t wordsLeft() const { return (m_size - m_position) / 4; }
-
-    bool word(std::int32_t& out) {
-        if (wordsLeft() < 1) return false;
-        const std::uint8_t* p = m_bytes + m_position;
-        out = static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-                                        std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
-        m_position += 4;
-        return true;
-    }
-
-    // count words into out, which the caller sized.
-    void words(std::int32_t* out, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) word(out[i]);
-    }
-
-    void skipWords(std::size_t count) { m_position += 4 * count; }
-
-private:
-    const std::uint8_t* m_bytes;
-    std::size_t m_size;
-    std::size_t m_position = 0;
-};
-
-// A count as a length: negative counts are empty.
-std::size_t processCountOf(std::int32_t value) {
-    return value < 0 ? 0 : static_cast<std::size_t>(value);
-}
-
 // Reads one event entry into lists; false when a count runs past the bytes.
-bool readProcessEntry(ProcessWordReader& in, EventProcessTable::Lists& lists) {
+bool readProcessEntry(EventWordReader& in, EventProcessTable::Lists& lists) {
     std::int32_t listCount = 0;
     if (!in.word(listCount)) return false;
     for (std::int32_t j = 0; j < listCount; ++j) {
         std::int32_t wordCount = 0;
         if (!in.word(wordCount)) return false;
-        const std::size_t length = processCountOf(wordCount);
+        const std::size_t length = eventCountOf(wordCount);
         if (length > in.wordsLeft()) return false;
         if (length == 0 || length > EventProcessTable::kMaxListWords) {
             in.skipWords(length);
@@ -81,7 +47,7 @@ const EventProcessTable::Lists* EventProcessTable::find(std::int32_t eventIndex)
 bool EventProcessTable::read(const std::uint8_t* bytes, std::size_t size, bool (*quitting)()) {
     m_events.clear();
     m_loaded = false;
-    ProcessWordReader in(bytes, size);
+    EventWordReader in(bytes, size);
     std::int32_t entryCount = 0;
     if (!in.word(entryCount)) return false;
     for (std::int32_t i = 0; i < entryCount; ++i) {

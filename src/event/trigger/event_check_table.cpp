@@ -8,6 +8,7 @@
 
 #include "app/memory/lazy_object.h"
 #include "event/script/event_index_tables.h"
+#include "event/script/event_word_reader.h"
 #include "event/trigger/event_condition_descriptors.h"
 #include "system/files/buffered_stream.h"
 #include "system/files/engine_files.h"
@@ -19,37 +20,9 @@ constexpr int kEventCheckFilePriority = 2;
 // The fourteen fields and the list count.
 constexpr std::size_t kCheckRecordLeastWords = EventCheckRecord::kFieldCount + 1;
 
-// Little-endian words over the file's bytes; a read needing more bytes than remain fails and
-// moves nothing.
-class CheckWordReader {
-public:
-    CheckWordReader(const std::uint8_t* bytes, std::size_t size) : m_bytes(bytes), m_size(size) {}
-
-    std::size_t wordsLeft() const { return (m_size - m_position) / 4; }
-
-    bool word(std::int32_t& out) {
-        if (wordsLeft() < 1) return false;
-        const std::uint8_t* p = m_bytes + m_position;
-        out = static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-                                        std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
-        m_position += 4;
-        return true;
-    }
-
-private:
-    const std::uint8_t* m_bytes;
-    std::size_t m_size;
-    std::size_t m_position = 0;
-};
-
-// A count as a length: negative counts are empty.
-std::size_t checkCountOf(std::int32_t value) {
-    return value < 0 ? 0 : static_cast<std::size_t>(value);
-}
-
 // Reads one record; false when it runs past the bytes. Every list needs at least its count word,
 // so no count allocates more than the bytes left can fill.
-bool readCheckRecord(CheckWordReader& in, EventCheckRecord& record) {
+bool readCheckRecord(EventWordReader& in, EventCheckRecord& record) {
     if (in.wordsLeft() < kCheckRecordLeastWords) return false;
     std::int32_t* const fields[EventCheckRecord::kFieldCount] = {
         &record.kind,         &record.priority,      &record.repeatable,  &record.closeFlag,
@@ -59,13 +32,13 @@ bool readCheckRecord(CheckWordReader& in, EventCheckRecord& record) {
     for (std::int32_t* field : fields) in.word(*field);
     std::int32_t listCount = 0;
     in.word(listCount);
-    const std::size_t lists = checkCountOf(listCount);
+    const std::size_t lists = eventCountOf(listCount);
     if (lists > in.wordsLeft()) return false;
     record.lists.resize(lists);
     for (EventCheckRecord::List& list : record.lists) {
         std::int32_t wordCount = 0;
         if (!in.word(wordCount)) return false;
-        const std::size_t length = checkCountOf(wordCount);
+        const std::size_t length = eventCountOf(wordCount);
         if (length > in.wordsLeft()) return false;
         list.resize(length);
         for (std::int32_t& word : list) in.word(word);
@@ -106,10 +79,10 @@ bool EventCheckTables::read(const std::uint8_t* bytes, std::size_t size, bool (*
                             bool& quit) {
     m_records.clear();
     quit = false;
-    CheckWordReader in(bytes, size);
+    EventWordReader in(bytes, size);
     std::int32_t recordCount = 0;
     if (!in.word(recordCount)) return false;
-    const std::size_t declared = checkCountOf(recordCount);
+    const std::size_t declared = eventCountOf(recordCount);
     m_records.reserve(std::min(declared, in.wordsLeft() / kCheckRecordLeastWords));
     for (std::size_t i = 0; i < declared; ++i) {
         EventCheckRecord record;
