@@ -16,8 +16,8 @@ FUZZ_SECONDS ?= 60
 # after CLOSE_AFTER_FRAMES message-pump passes of the game thread (at 60 frames a second, 1500
 # are 25 seconds: the boot, both logos and the loaders in about six, the title's two-second demo
 # movie, its press-start screen about eight seconds in, then the presses open the title's menu,
-# choose New game and close the line of the new game's first event, and the field placeholder
-# follows).
+# choose New game and close the lines of the new game's first two events, and the field
+# placeholder follows).
 CLOSE_AFTER_FRAMES ?= 1500
 PAD_PRESS_EVERY ?= 60
 

@@ -55,9 +55,9 @@ z64_add_soak(z64_soak_screen_type_2 FRAMES 120 SCREEN_TYPE 2 WIDTH 1920 HEIGHT 1
 # in an optimised build); the bound leaves ample room, as frames without pixels are cheap.
 z64_add_soak(z64_run_to_title FRAMES 2000000 SCREEN GAME_MODE_TYPE_INFO_TITLE TIMEOUT 300)
 # make run's way into a new game on a copy of the sample data: the stand-in pad presses confirm
-# every 60 polls, which opens the title's menu, chooses New game and closes the line of event 1's
-# balloon; the event period ends, the balloon mode closes and the field placeholder replaces the
-# title, where the run closes.
+# every 60 polls, which opens the title's menu, chooses New game and closes the lines of event 1
+# and of event 3, which follows it; the event period ends, the balloon mode closes and the field
+# placeholder replaces the title, where the run closes.
 z64_add_soak(z64_run_to_new_game FRAMES 2000000 SCREEN GAME_MODE_TYPE_INFO_FIELDMAP
              PAD_PRESS_EVERY 60 TIMEOUT 300)
 # About 70 s under the sanitisers on a developer machine, most of it the title with its music;
