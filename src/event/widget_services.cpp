@@ -195,4 +195,9 @@ void EventWidgetServices::clearEventVoiceBases() {
     m_voiceBases.assign(static_cast<std::size_t>(kEventIndexCount), -1);
 }
 
+bool loadEventMessagesByIndex(std::int32_t eventIndex, std::vector<BalloonMessage>& out) {
+    EventWidgetServices services;
+    return services.loadEventMessages(services.getEventMessagePath(eventIndex), out);
+}
+
 }  // namespace vantor

@@ -14,7 +14,7 @@
 namespace vantor {
 
 constexpr std::int32_t kEventIndexCount = kEventIndexTableCount;  // events 0..1314
-constexpr std::int32_t kSpeakerNameCount = 96;   // speaker names 0..95
+constexpr std::int32_t kSpeakerNameCount = 96;                    // speaker names 0..95
 
 class EventWidgetServices : public WidgetEventServices {
 public:
@@ -37,7 +37,8 @@ public:
     // The one group maps id 0 to its member 0; any other id stands for itself.
     void expandSpeakerGroup(std::int32_t speakerId, std::vector<std::int32_t>& out) override;
 
-    // The process's event cast table.
+    // The cast table of the latest live runner; without one, ids stand for themselves, no
+    // character has a cast id and values are zeros.
     std::int32_t castMappedId(std::int32_t id) override;
     std::int32_t castFindId(std::int32_t characterId) override;
     void castValue(std::int32_t castId, float out[4]) override;
@@ -55,5 +56,9 @@ public:
 private:
     std::vector<std::int32_t> m_voiceBases;
 };
+
+// Empties out and reads the message file of an event index (its message path from the index
+// tables, as loadEventMessages reads it); false, with out empty, for an index without one.
+bool loadEventMessagesByIndex(std::int32_t eventIndex, std::vector<BalloonMessage>& out);
 
 }  // namespace vantor

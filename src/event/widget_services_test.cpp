@@ -17,6 +17,7 @@
 namespace {
 
 using vantor::EventWidgetServices;
+using vantor::loadEventMessagesByIndex;
 using z64test::EventMessageFault;
 using z64test::EventMessageFileOptions;
 using z64test::EventMessageRecord;
@@ -85,6 +86,23 @@ protected:
     EventWidgetServices services;
     std::vector<BalloonMessage> pages;
 };
+
+TEST_F(EventMessageFileTest, AnEventIndexReadsItsMessagePath) {
+    const char* path = services.getEventMessagePath(3);
+    ASSERT_NE(path, nullptr);
+    write(path,
+          z64test::eventMessageFile({z64test::eventMessageRecord(3, -1, -1, -1, 3, "three")}));
+    pages.assign(1, BalloonMessage());
+    ASSERT_TRUE(loadEventMessagesByIndex(3, pages));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].text, "three");
+    // Event 4 has a path but no file here; -1 and 1315 have no path.
+    for (std::int32_t index : {4, -1, 1315}) {
+        pages.assign(1, BalloonMessage());
+        EXPECT_FALSE(loadEventMessagesByIndex(index, pages)) << index;
+        EXPECT_TRUE(pages.empty()) << index;
+    }
+}
 
 TEST_F(EventMessageFileTest, RecordsFillTheFirstEightFieldsAndTheTextInCodePage932) {
     EventMessageRecord kana = z64test::eventMessageRecord(
