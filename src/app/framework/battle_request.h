@@ -1,6 +1,8 @@
 // The game-wide battle request: its kind (-1 none; 0 after a lost battle, which makes the field
 // request the party's collapse; 1 tested after it) and the companion flag, set whenever the kind
-// becomes 0 and read and cleared by the container transfer mode. Not saved. Game thread only.
+// becomes 0 and read and cleared by the container transfer mode; and the nine last-battle flags
+// that the field copies per party index from the last field battle's result, cleared when a
+// game starts. Not saved. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -18,3 +20,10 @@ bool getBattleRequestFlag();
 void clearBattleRequestFlag();
 // Sets or clears the flag alone (the field, and tests).
 void setBattleRequestFlag(bool flag);
+
+constexpr std::int32_t kLastBattleFlagCount = 9;
+// Party index 0..8; others are ignored.
+void setLastBattleFlagOfIndex(std::int32_t partyIndex, bool flag);
+void clearLastBattleFlags();
+// The flag of the character's party index; false for a character without one.
+bool getLastBattleFlag(std::int32_t characterId);

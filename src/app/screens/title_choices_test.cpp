@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/framework/battle_request.h"
 #include "app/framework/last_location.h"
 #include "app/memory/random.h"
 #include "app/modes/title_load_step.h"
@@ -225,6 +226,7 @@ TEST_F(TitleChoiceTest, NewGameFadesTheMenuOutAndSetsUpOnceTheEventIsOver) {
     const std::int32_t contrastMode = title->contrast()->mode();
     const std::uint16_t executions = eventProgress().eventRecords[1].execCount;
     const int resetsBefore = AchievementBridge::resetReportedCalls();
+    setLastBattleFlagOfIndex(0, true);  // left by a game before
     sounds.clear();
     trace.clear();
 
@@ -279,6 +281,7 @@ TEST_F(TitleChoiceTest, NewGameFadesTheMenuOutAndSetsUpOnceTheEventIsOver) {
     EXPECT_EQ(runner->currentEvent()->variant(), 0);
     EXPECT_FALSE(newGameResetLog().empty());
     EXPECT_EQ(AchievementBridge::resetReportedCalls(), resetsBefore + 1);
+    EXPECT_FALSE(getLastBattleFlag(0));
     const auto fields = requestsOf(GAME_MODE_TYPE_INFO_FIELDMAP);
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_EQ(fields[0].fieldEntry.mapIndex, -1);

@@ -2,6 +2,7 @@
 // the decided choices, the way back from a sub-screen, the idle fade and the new game.
 #include <cstdio>
 
+#include "app/framework/battle_request.h"
 #include "app/framework/game_data_loaders.h"
 #include "app/framework/last_location.h"
 #include "app/input/input.h"
@@ -338,6 +339,7 @@ void Title::setUpNewGame() {
     trace("AchievementBridge::resetReported");
     clearAllUserData(true);
     trace("clearAllUserData 1");
+    clearLastBattleFlags();
     GAMEMODE_CREATE_DATA field;
     field.setFieldMap(-1);
     requestReplaceGroup(0, field);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/framework/battle_request.h"
 #include "data/items/item_box.h"
 #include "data/items/item_instance.h"
 #include "data/party/friendship.h"
@@ -147,8 +148,11 @@ bool levelAgainstAlchemy(const std::int32_t* w, std::int32_t position) {
     return member != nullptr && compareInFamily(position, member->level, getMixLevel(0));
 }
 
-// The per-member flags copied from the last field battle's result are not kept yet.
-bool lastBattleAlive(const std::int32_t*, std::int32_t) { return false; }
+// Both in the formation, the first without its last-battle flag and the second with it.
+bool lastBattleAlive(const std::int32_t* w, std::int32_t) {
+    return isInSquad(w[1]) && isInSquad(w[2]) && !getLastBattleFlag(w[1]) &&
+           getLastBattleFlag(w[2]);
+}
 
 struct WorldFamily {
     std::int32_t first;

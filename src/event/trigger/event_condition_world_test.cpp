@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "app/framework/battle_request.h"
 #include "data/items/item_box.h"
 #include "data/items/item_data.h"
 #include "data/items/item_instance.h"
@@ -242,10 +243,28 @@ TEST_F(WorldConditionTest, PartyMembersRecordsAndFormation) {
         {"level 25: at most", {kAlchemyLvDiff + kLt, 5}, false},
         {"level 25: equal", {kAlchemyLvDiff + kEq, 5}, false},
         {"alchemy without a record", {kAlchemyLvDiff + kLt, 9}, false},
-
-        // The flags of the last battle are not kept yet.
-        {"last battle", {kLastBattleAlive, 0, 3}, false},
     });
+}
+
+TEST_F(WorldConditionTest, TheLastBattleFlagsOfTwoMembersOfTheFormation) {
+    userDataParty().words.roster[0] = 0;
+    userDataParty().words.roster[5] = 3;
+    clearLastBattleFlags();
+    // Neither flag set: the second must have it.
+    expectCases({{"no flags", {kLastBattleAlive, 0, 3}, false}});
+    setLastBattleFlagOfIndex(3, true);
+    setLastBattleFlagOfIndex(4, true);
+    setLastBattleFlagOfIndex(9, true);  // no such index: ignored
+    expectCases({
+        {"the first clear, the second set", {kLastBattleAlive, 0, 3}, true},
+        {"the first set", {kLastBattleAlive, 3, 0}, false},
+        {"the second not in the formation", {kLastBattleAlive, 0, 4}, false},
+        {"no party index", {kLastBattleAlive, 9, 3}, false},
+    });
+    setLastBattleFlagOfIndex(0, true);
+    expectCases({{"both set", {kLastBattleAlive, 0, 3}, false}});
+    clearLastBattleFlags();
+    expectCases({{"cleared", {kLastBattleAlive, 0, 3}, false}});
 }
 
 TEST_F(WorldConditionTest, FriendshipPointsAndTheTopFriend) {
