@@ -188,13 +188,12 @@ bool EventRunner::fetchTopEventCommand(EventCommand& out) {
         m_countedEvent = event;
         m_fetched = 0;
     }
-    std::vector<std::int32_t> words;
-    if (!event->fetchCommand(words, true)) return false;
+    if (!event->fetchCommand(m_scratch, true)) return false;
     if (++m_fetched > kFetchBound) {
         failFrontEvent();
         return false;
     }
-    out.assign(words.begin(), words.end());
+    out.assign(m_scratch.begin(), m_scratch.end());
     return !out.empty();
 }
 
@@ -232,8 +231,7 @@ bool EventRunner::step(float dt) {
         finishCurrentEvent();
         return m_events.empty();
     }
-    std::vector<std::int32_t> next;
-    if (event->fetchCommand(next, false) && next.front() == kEventEndWord) {
+    if (event->fetchCommand(m_scratch, false) && m_scratch.front() == kEventEndWord) {
         evaluateRecipeIdeas();
         return false;
     }

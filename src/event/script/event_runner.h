@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "app/modes/core/event_exec.h"
 #include "event/script/event_cast_table.h"
@@ -109,6 +110,9 @@ private:
     // settled.
     std::int32_t m_fetched = 0;
     const Event* m_countedEvent = nullptr;
+    // The words of the command fetched or looked at last; kept so that the frame's fetches and
+    // steps allocate nothing once it has grown.
+    std::vector<std::int32_t> m_scratch;
 };
 
 // The most recently registered live runner, or null.
