@@ -346,6 +346,36 @@ Balloon* GameModeManager::balloonOfMode(IGameMode* mode) {
 }
 
 void GameModeManager::requestMode(const EventModeRequest& request) {
-    pushRequest(request.layer, request.command, GAMEMODE_CREATE_DATA(request.type));
+    GAMEMODE_CREATE_DATA data(request.type);
+    switch (request.type) {
+        case GAME_MODE_TYPE_INFO_FIELDMAP:
+            data.setFieldMap(request.fieldMapIndex);
+            break;
+        case GAME_MODE_TYPE_INFO_MOVIE:
+            data.setMovie(request.movieId, request.movieFlag);
+            break;
+        case GAME_MODE_TYPE_INFO_WORLDMAP:
+            data.worldPoint.set(request.worldPosition[0], request.worldPosition[1]);
+            data.worldValueA = request.worldEntry[0];
+            data.worldValueB = request.worldEntry[1];
+            break;
+        case GAME_MODE_TYPE_INFO_MENU:
+            data.variant = request.menuParam;
+            break;
+        case GAME_MODE_TYPE_INFO_CALENDAR_MENU:
+            data.setCalendarMenu(request.calendarVariant, request.calendarValues[0],
+                                 request.calendarValues[1], request.calendarValues[2]);
+            break;
+        case GAME_MODE_TYPE_INFO_MIX:
+            data.mixValueA = request.mixParam;
+            break;
+        case GAME_MODE_TYPE_INFO_THROW_CONTAINER:
+            data.throwFlagA = request.containerDiscard;
+            data.throwFlagB = request.containerSecond;
+            break;
+        default:
+            break;
+    }
+    pushRequest(request.layer, request.command, data);
     processRequests();
 }

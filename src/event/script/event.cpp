@@ -9,10 +9,12 @@
 #include "app/input/input.h"
 #include "app/modes/core/event_query_result.h"
 #include "app/modes/core/object_heap.h"
+#include "event/script/event_command_groups.h"
 #include "event/script/event_mode_sets.h"
 #include "event/script/event_process_table.h"
 #include "event/script/event_runner.h"
 #include "event/script/event_runner_owner.h"
+#include "event/services/event_area_services.h"
 #include "save/image/save_data_manager.h"
 #include "save/state/battle_outcome.h"
 #include "save/state/event_bridges.h"
@@ -303,6 +305,11 @@ bool Event::executeCommand(const EventCommand& cmd) {
             runEventCommandViaGameMode(cmd, 0.0f, true);
             break;
         default:
+            if (executeStateCommand(*this, cmd) || executePartyCommand(*this, cmd) ||
+                executeSoundCommand(*this, cmd) || executeScreenCommand(*this, cmd)) {
+                break;
+            }
+            executeWorldCommand(*this, cmd);
             break;
     }
     return true;
@@ -334,6 +341,11 @@ bool Event::isWaitDone(float dt, const EventCommand& cmd) {
     if (cmd.empty()) return true;
     const std::int32_t opcode = cmd[0];
     if (isModeWait(opcode)) return modesReportFinished(cmd);
+
+    bool done = true;
+    if (screenCommandWaitDone(*this, dt, cmd, done) || worldCommandWaitDone(*this, dt, cmd, done)) {
+        return done;
+    }
 
     EventCommandQueue& queue = rootQueue();
     EventRunnerOwner* owner = m_runner ? m_runner->getOwner() : nullptr;
@@ -400,8 +412,8 @@ bool Event::isWaitDone(float dt, const EventCommand& cmd) {
             return !owner || !owner->findMode(kEndingReportMode, kLayer1);
         case kReturnWait:
         case kReturnWait2:
-            // The field world's readiness joins this test with the field's services.
-            return !owner || !owner->findMode(kWorldMapMode, kLayer0);
+            if (owner && owner->findMode(kWorldMapMode, kLayer0)) return false;
+            return eventFieldServices().isFieldWorldReady();
         case kSaveWait: {
             if (!m_saveManager) return true;
             const std::int32_t result = m_saveManager->poll();

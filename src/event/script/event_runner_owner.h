@@ -23,6 +23,25 @@ struct EventModeRequest {
     std::int32_t layer = 0;
     std::int32_t command = kAdd;
     std::int32_t type = -1;  // game-mode type
+
+    // The parameters event commands give; the owner copies those of the type.
+    // Main menu (16) and synthesis (21).
+    std::int32_t menuParam = 0;
+    std::int32_t mixParam = 0;
+    // Movie (11).
+    std::int32_t movieId = -1;
+    bool movieFlag = false;
+    // Calendar menu (17): its variant and three values.
+    std::int32_t calendarVariant = 0;
+    std::int32_t calendarValues[3] = {0, 0, 0};
+    // Container (29): the discard flag and the second flag.
+    bool containerDiscard = false;
+    bool containerSecond = false;
+    // World map (12): the position pair and the entry pair.
+    std::int32_t worldPosition[2] = {-1, -1};
+    std::int32_t worldEntry[2] = {-1, -1};
+    // Field map (0): the map index.
+    std::int32_t fieldMapIndex = -1;
 };
 
 class EventRunnerOwner {

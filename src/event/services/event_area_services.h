@@ -1,0 +1,161 @@
+// What the event commands and conditions ask of the areas above the event area: the field world
+// and its environment, the world map, scripted battles, the quest board and rumors, the shops,
+// the calendar HUD and doll making. One interface per area, each with neutral answers (no world,
+// no mode, nothing done, false, -1); the area implements it in its own folder and the program's
+// entry installs it at start-up. Tests install fakes (ScopedEventServices). Also the running
+// field and world-map modes, read from the application's registry. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+// ---- Field world, its player character, its characters and its environment ------------------
+class EventFieldServices {
+public:
+    virtual ~EventFieldServices() = default;
+
+    // A field world exists (and its current map index, -1 without one).
+    virtual bool hasFieldWorld() { return false; }
+    virtual std::int32_t currentFieldMapId() { return -1; }
+    // The field world's current area id; -1 without a field world.
+    virtual std::int32_t fieldAreaId() { return -1; }
+    // The field world reports itself ready (true without one: nothing to wait for).
+    virtual bool isFieldWorldReady() { return true; }
+    // Moves the field world to the map at the map's default position.
+    virtual void changeMap(std::int32_t /*mapIndex*/) {}
+
+    // The area kind of field map 0..335 (the first field of its information record); -1 out of
+    // range or without a record.
+    virtual std::int32_t areaKindOfMap(std::int32_t /*mapIndex*/) { return -1; }
+
+    // The player character's position (x, y, z, w) and rotation value; false without one.
+    virtual bool playerPosition(float (&/*position*/)[4]) { return false; }
+    virtual void setPlayerPosition(const float (&/*position*/)[4]) {}
+    virtual bool playerRotation(float& /*rotation*/) { return false; }
+    virtual void setPlayerRotation(float /*rotation*/) {}
+    // A character with the id is in the field's character lists.
+    virtual bool hasCharacter(std::int32_t /*characterId*/) { return false; }
+
+    // The field world has an environment; its current sky preset (-1 until one is set).
+    virtual bool hasEnvironment() { return false; }
+    virtual std::int32_t skyPreset() { return -1; }
+    virtual void setSky(std::int32_t /*preset*/, bool /*immediately*/) {}
+    // Makes the preset's weather the one to hold (the hold time starts with its default length
+    // when none runs).
+    virtual void holdWeather(std::int32_t /*preset*/) {}
+    virtual void refreshEffects() {}
+};
+
+// ---- The world map -----------------------------------------------------------------------------
+class EventWorldMapServices {
+public:
+    virtual ~EventWorldMapServices() = default;
+
+    // Of the running world-map mode: the point it is on, that point's area and its route (-1
+    // without one).
+    virtual std::int32_t currentPointId() { return -1; }
+    virtual std::int32_t currentPointArea() { return -1; }
+    virtual std::int32_t currentRouteId() { return -1; }
+    // The point has a record and it is record 0 of the point table.
+    virtual bool isFirstWorldMapPoint(std::int32_t /*pointId*/) { return false; }
+    // The field map the point's map link leads to; -1 when none.
+    virtual std::int32_t linkedFieldMap(std::int32_t /*pointId*/) { return -1; }
+};
+
+// ---- Scripted battles --------------------------------------------------------------------------
+class EventBattleServices {
+public:
+    virtual ~EventBattleServices() = default;
+
+    // Each ignores -1; at most three entries are kept.
+    virtual void addEventBattleEntry(std::int32_t /*id*/) {}
+    virtual void addEventBattlePlacement(std::int32_t /*id*/, float /*x*/, float /*y*/,
+                                         bool /*flag*/) {}
+    virtual void setEventBattleLayout(std::int32_t /*value*/) {}
+    // Starts a scripted battle from the entries, placements, layout and encounter value.
+    virtual void startEventBattle(bool /*a*/, bool /*b*/) {}
+};
+
+// ---- Quests and rumors -------------------------------------------------------------------------
+class EventQuestServices {
+public:
+    virtual ~EventQuestServices() = default;
+    virtual void updateRumorsForNewDay() {}
+    virtual void refreshQuestBoardForNewDay() {}
+};
+
+// ---- Shops -------------------------------------------------------------------------------------
+class EventShopServices {
+public:
+    virtual ~EventShopServices() = default;
+    // The shop's kind; -1 for an unknown shop.
+    virtual std::int32_t shopKind(std::int32_t /*shopId*/) { return -1; }
+};
+
+// ---- Main menu: the calendar HUD ---------------------------------------------------------------
+class EventMenuServices {
+public:
+    virtual ~EventMenuServices() = default;
+    // Shows or hides the calendar HUD when it exists; false when it does not.
+    virtual bool setCalendarHudShown(bool /*shown*/) { return false; }
+};
+
+// ---- Doll making: costumes ---------------------------------------------------------------------
+class EventDollMakeServices {
+public:
+    virtual ~EventDollMakeServices() = default;
+    // The costume held by a costume slot (-1 without one), and putting one there.
+    virtual std::int32_t costumeOfSlot(std::int32_t /*slot*/) { return -1; }
+    virtual void setCostumeOfSlot(std::int32_t /*slot*/, std::int32_t /*costume*/) {}
+    // Applies a costume change to the field and world-map characters.
+    virtual void refreshCostumeCharacters() {}
+    // Re-checks the costume unlock conditions with the trigger {kind, value} (kind 3: an event).
+    virtual void recheckCostumeUnlocks(std::int32_t /*kind*/, std::int32_t /*value*/) {}
+};
+
+// The installed services (the neutral ones when none is installed). An install must outlive its
+// use; null restores the neutral ones.
+EventFieldServices& eventFieldServices();
+void setEventFieldServices(EventFieldServices* services);
+EventWorldMapServices& eventWorldMapServices();
+void setEventWorldMapServices(EventWorldMapServices* services);
+EventBattleServices& eventBattleServices();
+void setEventBattleServices(EventBattleServices* services);
+EventQuestServices& eventQuestServices();
+void setEventQuestServices(EventQuestServices* services);
+EventShopServices& eventShopServices();
+void setEventShopServices(EventShopServices* services);
+EventMenuServices& eventMenuServices();
+void setEventMenuServices(EventMenuServices* services);
+EventDollMakeServices& eventDollMakeServices();
+void setEventDollMakeServices(EventDollMakeServices* services);
+
+// The innermost live field mode and world-map mode of the application's registry (opaque), or
+// null.
+void* getRunningFieldMode();
+void* getRunningWorldMapMode();
+
+// Whether field map 0..335 is of area kind 19, 20 or 21 (through the field services); false for
+// a negative or unknown index.
+bool isFieldMapKind19to21(std::int32_t mapIndex);
+// The weather kind of a sky preset: the index modulo 6; -1 stays -1.
+std::int32_t skyIndexToWeather(std::int32_t preset);
+
+// Installs the given services for a scope and restores the neutral ones after it (tests).
+template <typename Services, void (*Install)(Services*)>
+class ScopedEventAreaServices {
+public:
+    explicit ScopedEventAreaServices(Services* services) { Install(services); }
+    ~ScopedEventAreaServices() { Install(nullptr); }
+    ScopedEventAreaServices(const ScopedEventAreaServices&) = delete;
+    ScopedEventAreaServices& operator=(const ScopedEventAreaServices&) = delete;
+};
+using ScopedEventFieldServices = ScopedEventAreaServices<EventFieldServices, setEventFieldServices>;
+using ScopedEventWorldMapServices =
+    ScopedEventAreaServices<EventWorldMapServices, setEventWorldMapServices>;
+using ScopedEventBattleServices =
+    ScopedEventAreaServices<EventBattleServices, setEventBattleServices>;
+using ScopedEventQuestServices = ScopedEventAreaServices<EventQuestServices, setEventQuestServices>;
+using ScopedEventShopServices = ScopedEventAreaServices<EventShopServices, setEventShopServices>;
+using ScopedEventMenuServices = ScopedEventAreaServices<EventMenuServices, setEventMenuServices>;
+using ScopedEventDollMakeServices =
+    ScopedEventAreaServices<EventDollMakeServices, setEventDollMakeServices>;
