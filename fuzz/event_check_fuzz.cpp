@@ -4,9 +4,11 @@
 // candidate names a record and one of its lists (or list 1 of a record without lists, in group
 // -1), carries the record's priority, sits in the group of its list, and each group is ordered
 // by priority, highest first, then by record and list. The payload of a file read whole is the
-// records and the candidate lists. Every candidate is then evaluated with its group's check, and
-// the input's words after the count as one raw condition list under every group; an evaluation
-// has no side effects, so a second one answers the same.
+// records and the candidate lists. Against a fake field, world map and shops, without and then
+// with running field and world-map modes, every candidate of every group is then tested as its
+// group's check tests it (and each group checked and collected), and the input's words after the
+// count run as one raw condition list under every group; an evaluation has no side effects, so a
+// second one answers the same.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "app/framework/active_object_registry.h"
+#include "event/services/event_area_services.h"
 #include "event/trigger/event_check_table.h"
 #include "event/trigger/event_condition_evaluator.h"
+#include "event/trigger/event_trigger_groups.h"
 #include "fuzz_decode.h"
 #include "testing/fuzz_engine_folder.h"
 #include "testing/fuzz_support.h"
@@ -41,6 +46,63 @@ std::int32_t checkFuzzWord(const std::uint8_t* p) {
                                      std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
 }
 
+// A field world whose answers vary with the map and character asked: area kinds 0..22, so that
+// kinds 19..21 occur; the player inside small boxes; a sky preset of weather 2.
+class CheckFuzzField : public EventFieldServices {
+public:
+    bool hasFieldWorld() override { return true; }
+    std::int32_t currentFieldMapId() override { return 12; }
+    std::int32_t fieldAreaId() override { return 4; }
+    std::int32_t areaKindOfMap(std::int32_t map) override {
+        return map >= 0 && map < 336 ? map % 23 : -1;
+    }
+    bool playerPosition(float (&position)[4]) override {
+        position[0] = 150.0f;
+        position[1] = -50.0f;
+        position[2] = 0.0f;
+        position[3] = 1.0f;
+        return true;
+    }
+    bool hasCharacter(std::int32_t id) override { return id % 3 == 0; }
+    bool hasEnvironment() override { return true; }
+    std::int32_t skyPreset() override { return 14; }
+};
+
+class CheckFuzzWorldMap : public EventWorldMapServices {
+public:
+    std::int32_t currentPointId() override { return 7; }
+    std::int32_t currentPointArea() override { return 3; }
+    std::int32_t currentRouteId() override { return 9; }
+    bool isFirstWorldMapPoint(std::int32_t point) override { return point == 0; }
+};
+
+// Kinds -1 (unknown) to 7 (past the save's table).
+class CheckFuzzShops : public EventShopServices {
+public:
+    std::int32_t shopKind(std::int32_t shop) override {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(shop) % 9u) - 1;
+    }
+};
+
+// Stand-in objects on the field-mode and world-map slots while they live.
+class CheckFuzzModes {
+public:
+    CheckFuzzModes() {
+        activeObjectRegistry().push(kSlotFieldMode, &m_field);
+        activeObjectRegistry().push(kSlotWorldMap, &m_worldMap);
+    }
+    ~CheckFuzzModes() {
+        activeObjectRegistry().remove(kSlotFieldMode, &m_field);
+        activeObjectRegistry().remove(kSlotWorldMap, &m_worldMap);
+    }
+    CheckFuzzModes(const CheckFuzzModes&) = delete;
+    CheckFuzzModes& operator=(const CheckFuzzModes&) = delete;
+
+private:
+    int m_field = 0;
+    int m_worldMap = 0;
+};
+
 // Every candidate against the records it names.
 void checkFuzzCandidates(const EventCheckTables& tables) {
     const std::vector<EventCheckRecord>& records = tables.records();
@@ -54,7 +116,6 @@ void checkFuzzCandidates(const EventCheckTables& tables) {
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const EventStartParam& entry = entries[i];
             const EventCheckRecord* record = getEventCheckData(entry.eventIndex);
-            if (record->lists.empty()) continue;
             fuzzCheck(record != nullptr && entry.priority == record->priority);
             fuzzCheck(entry.postList == 1);
             if (record->lists.empty()) {
@@ -80,32 +141,75 @@ void checkFuzzCandidates(const EventCheckTables& tables) {
     fuzzCheck(getTriggerCandidates(-2) == nullptr && getTriggerCandidates(41) == nullptr);
 }
 
-// The input's words as one list, evaluated for each group and for no group.
+// Each candidate of the group as the check tests it, then the check and its collect variant: the
+// collected entries pass, share the first one's priority and name each event once, and the
+// check picks one of them (or nothing when none is collected).
+void checkFuzzGroup(const EventTriggerParam& param) {
+    const EventCheckTables::Candidates* entries = getTriggerCandidates(param.group);
+    if (entries == nullptr) return;
+    for (const EventStartParam& entry : *entries) {
+        const EventCheckRecord* record = getEventCheckData(entry.eventIndex);
+        const bool passes = evaluateEventCheck(param, entry.eventIndex, entry.variant);
+        fuzzCheck(evaluateEventCheck(param, entry.eventIndex, entry.variant) == passes);
+        if (record->lists.empty()) {
+            fuzzCheck(!passes);
+            continue;
+        }
+        const bool general = evaluateConditionList(param, record->lists.front(), entry.eventIndex);
+        const bool own = evaluateConditionList(
+            param, record->lists[static_cast<std::size_t>(entry.variant)], entry.eventIndex);
+        fuzzCheck(evaluateConditionList(param, record->lists.front(), entry.eventIndex) == general);
+        fuzzCheck(own == general || entry.variant != 0);
+        fuzzCheck(!passes || (general && own));
+    }
+    std::vector<EventStartParam> collected;
+    collectEventTriggerCandidates(collected, param);
+    for (std::size_t i = 0; i < collected.size(); ++i) {
+        fuzzCheck(evaluateEventCheck(param, collected[i].eventIndex, collected[i].variant));
+        fuzzCheck(collected[i].priority == collected.front().priority);
+        for (std::size_t j = 0; j < i; ++j)
+            fuzzCheck(collected[j].eventIndex != collected[i].eventIndex);
+    }
+    const EventStartParam chosen = checkEventTriggerGroup(param);
+    if (collected.empty()) {
+        fuzzCheck(chosen.eventIndex == -1);
+        return;
+    }
+    bool found = false;
+    for (const EventStartParam& entry : collected)
+        found = found || (entry.eventIndex == chosen.eventIndex && entry.variant == chosen.variant);
+    fuzzCheck(found);
+}
+
+// The input's words as one list, evaluated for each group and for no group, and every group's
+// candidates.
 void checkFuzzEvaluate(const std::uint8_t* data, std::size_t size) {
     std::vector<std::int32_t> words;
     for (std::size_t at = 4; at + 4 <= size; at += 4) words.push_back(checkFuzzWord(data + at));
     EventTriggerParam param;
     param.values.assign(words.begin(),
                         words.begin() + std::min<std::ptrdiff_t>(4, std::ssize(words)));
-    param.positions.push_back({1.0f, 2.0f, 3.0f, 0.0f});
+    param.positions.push_back({150.0f, -50.0f, 0.0f, 1.0f});
     for (std::int32_t group = -1; group <= 40; ++group) {
         param.group = group;
         const bool raw = evaluateConditionList(param, words, -1);
         fuzzCheck(evaluateConditionList(param, words, -1) == raw);
-        const EventCheckTables::Candidates* entries = getTriggerCandidates(group);
-        if (entries == nullptr) continue;
-        for (const EventStartParam& entry : *entries) {
-            const EventCheckRecord* record = getEventCheckData(entry.eventIndex);
-            if (record->lists.empty()) continue;
-            const bool general =
-                evaluateConditionList(param, record->lists.front(), entry.eventIndex);
-            const bool own = evaluateConditionList(
-                param, record->lists[static_cast<std::size_t>(entry.variant)], entry.eventIndex);
-            fuzzCheck(evaluateConditionList(param, record->lists.front(), entry.eventIndex) ==
-                      general);
-            fuzzCheck(own == general || entry.variant != 0);
-        }
+        checkFuzzGroup(param);
     }
+}
+
+// The evaluation with the fakes installed, without and then with the running modes.
+void checkFuzzEvaluateWithFakes(const std::uint8_t* data, std::size_t size) {
+    CheckFuzzField field;
+    CheckFuzzWorldMap worldMap;
+    CheckFuzzShops shops;
+    const ScopedEventFieldServices scopedField(&field);
+    const ScopedEventWorldMapServices scopedWorldMap(&worldMap);
+    const ScopedEventShopServices scopedShops(&shops);
+    checkFuzzEvaluate(data, size);
+    const CheckFuzzModes modes;
+    fuzzCheck(getRunningFieldMode() != nullptr && getRunningWorldMapMode() != nullptr);
+    checkFuzzEvaluate(data, size);
 }
 
 // Loads the bytes as the file and checks the tables against them; answers whether it read whole.
@@ -132,7 +236,7 @@ bool checkFuzzLoad(const std::uint8_t* data, std::size_t size) {
     fuzzCheck(getEventCheckData(static_cast<int>(records.size())) == nullptr);
     fuzzCheck(!eventScriptFileExists(-1) && !eventScriptFileExists(1315));
     checkFuzzCandidates(*tables);
-    checkFuzzEvaluate(data, size);
+    checkFuzzEvaluateWithFakes(data, size);
     return whole;
 }
 

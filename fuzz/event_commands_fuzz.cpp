@@ -7,7 +7,8 @@
 // factory on a real manager: start, poll, wait, query, then a frame), and the camera families
 // through the receivers of cameras of every controller kind (no eye, target, up or field of
 // view may become NaN or infinite), and the full-screen picture layer (show, cross-fade, shader,
-// shake, pan and their waits; never more than two pictures), the event's own interpreter
+// shake, pan and their waits; never more than two pictures), the event's own interpreter with
+// its game-state, party, sound, screen, request and world commands
 // (acceptance, execution and completion test, on an event with a runner and on one without, each
 // also running a script refilled from the lists), the cast table's rewriting and the analyzer's
 // walk over a script made of the words. Each command sits in a buffer of exactly its words, so a
@@ -375,15 +376,28 @@ void offerToModes(std::vector<IGameMode*>& modes, const EventCommand& words) {
     }
 }
 
-// The event's own opcodes (sequence control, waits, choices and a refused one) and the two cast
-// binding commands: each list is also offered with one of them, its operands brought near the
-// labels, variables and sequence ids a script uses.
+// The event's own opcodes (sequence control, waits, choices, a refused one, and the game-state,
+// party, sound, screen, request and world commands) and the two cast binding commands: each list is
+// also offered with one of them, its operands brought near the labels, variables and sequence ids a
+// script uses.
 constexpr std::int32_t kEventCodes[] = {
-    0x70000001, 0x70000002, 0x7420000E, 0x7420000F, 0x75000001, 0x75000003,   0x75000004,
-    0x75000005, 0x75000006, 0x75000007, 0x75000008, 0x75000009, 0x7500000A,   0x7500000B,
-    0x7500000F, 0x75000016, 0x7500001A, 0x7500001E, 0x7500002F, 0x7500003F,   0x75000049,
-    0x75000073, 0x75000085, 0x75000086, 0x75000087, 0x75000091, 0x75000092,   0x7500009D,
-    0x77000001, 0x77000003, 0x77000004, 0x77100000, 0x77400000, kEventEndWord};
+    0x70000001, 0x70000002, 0x7420000E, 0x7420000F, 0x75000001, 0x75000003, 0x75000004, 0x75000005,
+    0x75000006, 0x75000007, 0x75000008, 0x75000009, 0x7500000A, 0x7500000B, 0x7500000F, 0x75000016,
+    0x7500001A, 0x7500001E, 0x7500002F, 0x7500003F, 0x75000049, 0x75000073, 0x75000085, 0x75000086,
+    0x75000087, 0x75000091, 0x75000092, 0x7500009D, 0x77000001, 0x77000003, 0x77000004, 0x77100000,
+    0x77400000, kEventEndWord,
+    // Game state, party and sound.
+    0x75000022, 0x75000023, 0x75000024, 0x75000026, 0x75000029, 0x75000045, 0x7500005E, 0x77100001,
+    0x77100002, 0x77100003, 0x77100004, 0x77100005, 0x77130001, 0x77130003, 0x77140001, 0x77140004,
+    0x77141001, 0x77160003, 0x77160005, 0x77160006, 0x77160010, 0x77160011, 0x77160018, 0x75000053,
+    0x75000041, 0x75000042, 0x7500004C, 0x7500004E, 0x7500002B, 0x7500002C, 0x7500002D, 0x77110001,
+    0x77110002, 0x77110004, 0x77110008, 0x77110009, 0x7711000A, 0x77160001, 0x77160013, 0x7500001F,
+    0x75000020, 0x75100001, 0x75100002, 0x75100003, 0x75100004, 0x75100005, 0x75100006, 0x75100007,
+    // Screens, requests and the world (the system save, which writes a file, is left out).
+    0x74200018, 0x74200019, 0x75000012, 0x75000066, 0x75000050, 0x75000052, 0x75000082, 0x7500001B,
+    0x7500001C, 0x7500001D, 0x7500002E, 0x75000054, 0x75000055, 0x75000064, 0x75000069, 0x75000089,
+    0x75000093, 0x75000094, 0x75000098, 0x75000074, 0x75000075, 0x75000076, 0x75000077, 0x7500006D,
+    0x75000084, 0x75000088, 0x75000099, 0x7500009A, 0x7500009B, 0x7500009E, 0x7716001A, 0x75000025};
 
 EventCommand eventOwnCommand(const EventCommand& words) {
     EventCommand own = words;

@@ -22,13 +22,21 @@
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/manager_list.h"
+#include "battle/event_battle.h"
+#include "dollmake/costume/costume_event_services.h"
 #include "event/camera_services.h"
 #include "event/chara_services.h"
+#include "event/services/event_area_services.h"
 #include "field/world/field_camera_services.h"
+#include "field/world/field_event_services.h"
+#include "menu/calendar/calendar_event_services.h"
 #include "platform/win32/win32.h"
+#include "quest/quest_event_services.h"
 #include "save/achievement/store_bridge.h"
 #include "scene/services/scene_queries.h"
+#include "shop/shop_event_services.h"
 #include "sound/movie/movie_player.h"
+#include "worldmap/world_map_event_services.h"
 
 namespace {
 
@@ -187,6 +195,15 @@ int winMain(VNFramework& framework) {
     const ScopedCameraModeServices cameraModeServices(&gameCameraModeServices());
     // The widgets' message files, speakers and event state.
     const ScopedWidgetEventServices widgetEventServices(&gameWidgetServices());
+    // Event commands and conditions reach the field world, the world map, scripted battles, the
+    // quest board and rumors, the shops, the calendar display and the costumes.
+    const ScopedEventFieldServices installedFieldServices(&fieldEventServices());
+    const ScopedEventWorldMapServices installedWorldMapServices(&worldMapEventServices());
+    const ScopedEventBattleServices installedBattleServices(&battleEventServices());
+    const ScopedEventQuestServices installedQuestServices(&questEventServices());
+    const ScopedEventShopServices installedShopServices(&shopEventServices());
+    const ScopedEventMenuServices installedMenuServices(&calendarEventServices());
+    const ScopedEventDollMakeServices installedDollMakeServices(&costumeEventServices());
     onProcessStart();
     win32::MSG peeked{};
     win32::PeekMessageA(&peeked, nullptr, 0, 0, win32::PM_NOREMOVE);

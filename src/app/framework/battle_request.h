@@ -2,7 +2,7 @@
 // request the party's collapse; 1 tested after it) and the companion flag, set whenever the kind
 // becomes 0 and read and cleared by the container transfer mode; and the nine last-battle flags
 // that the field copies per party index from the last field battle's result, cleared when a
-// game starts. Not saved. Game thread only.
+// game starts; and the bonus the explore equipment gives the battle. Not saved. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -27,3 +27,8 @@ void setLastBattleFlagOfIndex(std::int32_t partyIndex, bool flag);
 void clearLastBattleFlags();
 // The flag of the character's party index; false for a character without one.
 bool getLastBattleFlag(std::int32_t characterId);
+
+// The explore equipment's battle bonus of a kind: kinds 2 and 3 sum effect parameters 331 and 330
+// of the first explore-equipment unit, kind 5 parameter 228 of the second; 0 for an empty unit
+// and for every other kind. The second argument is not read.
+std::int32_t exploreEquipmentBonus(std::int32_t kind, std::int32_t unused = 0);

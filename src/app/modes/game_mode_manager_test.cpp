@@ -1,6 +1,10 @@
 // Tests of the game-mode manager's stacks: requests, processing, queries and destruction.
 #include "app/modes/game_mode_manager.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "app/framework/active_object_registry.h"
 #include "app/framework/framework.h"
 #include "app/modes/game_mode_test_support.h"
@@ -144,6 +148,101 @@ TEST_F(ManagerTest, AFailedBuildChangesNothingButReplaceStillEmpties) {
     EXPECT_EQ(log.live.count("m1"), 0u);
     EXPECT_EQ(manager->topMode(0), nullptr);
     EXPECT_TRUE(manager->isLayerEmpty(0));
+}
+
+// An event's request record becomes the manager's own: its layer and command, and only the
+// fields of its type (the others keep the defaults of a record of that type).
+TEST_F(ManagerTest, EventRequestsCarryTheFieldsOfTheirTypeOnly) {
+    std::vector<GAMEMODE_CREATE_DATA> built;
+    manager->setCreateHook([&](GameModeManager& m, const GAMEMODE_CREATE_DATA& d) -> IGameMode* {
+        built.push_back(d);
+        return vantor::newObject<TestMode>(&m, d.type, "t" + std::to_string(d.type), &log);
+    });
+    EventModeRequest full;
+    full.layer = 1;
+    full.command = EventModeRequest::kAdd;
+    full.menuParam = 3;
+    full.mixParam = 4;
+    full.movieId = 5;
+    full.movieFlag = true;
+    full.calendarVariant = 2;
+    full.calendarValues[0] = 6;
+    full.calendarValues[1] = 7;
+    full.calendarValues[2] = 8;
+    full.containerDiscard = false;
+    full.containerSecond = true;
+    full.worldPosition[0] = 9;
+    full.worldPosition[1] = 10;
+    full.worldEntry[0] = 11;
+    full.worldEntry[1] = 12;
+    full.fieldMapIndex = 13;
+
+    struct Case {
+        std::int32_t type;
+        std::function<void(GAMEMODE_CREATE_DATA&)> expect;
+    };
+    const Case cases[] = {
+        {16, [](GAMEMODE_CREATE_DATA& d) { d.variant = 3; }},
+        {21, [](GAMEMODE_CREATE_DATA& d) { d.mixValueA = 4; }},
+        {11, [](GAMEMODE_CREATE_DATA& d) { d.setMovie(5, true); }},
+        {17, [](GAMEMODE_CREATE_DATA& d) { d.setCalendarMenu(2, 6, 7, 8); }},
+        {29,
+         [](GAMEMODE_CREATE_DATA& d) {
+             d.throwFlagA = false;
+             d.throwFlagB = true;
+         }},
+        {12,
+         [](GAMEMODE_CREATE_DATA& d) {
+             d.worldPoint.set(9, 10);
+             d.worldValueA = 11;
+             d.worldValueB = 12;
+         }},
+        {0, [](GAMEMODE_CREATE_DATA& d) { d.setFieldMap(13); }},
+        {5, [](GAMEMODE_CREATE_DATA&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        built.clear();
+        EventModeRequest r = full;
+        r.type = c.type;
+        manager->requestMode(r);
+        EXPECT_EQ(manager->pendingRequests(1), 0u);
+        ASSERT_EQ(built.size(), 1u);
+        GAMEMODE_CREATE_DATA expected(c.type);
+        c.expect(expected);
+        const GAMEMODE_CREATE_DATA& d = built[0];
+        EXPECT_EQ(d.type, c.type);
+        EXPECT_EQ(d.variant, expected.variant);
+        EXPECT_EQ(d.mixValueA, expected.mixValueA);
+        EXPECT_EQ(d.movieId, expected.movieId);
+        EXPECT_EQ(d.movieFlag, expected.movieFlag);
+        EXPECT_EQ((std::vector<std::int32_t>{d.calendarA, d.calendarB, d.calendarC}),
+                  (std::vector<std::int32_t>{expected.calendarA, expected.calendarB,
+                                             expected.calendarC}));
+        EXPECT_EQ(d.throwFlagA, expected.throwFlagA);
+        EXPECT_EQ(d.throwFlagB, expected.throwFlagB);
+        EXPECT_EQ(d.worldPoint, expected.worldPoint);
+        EXPECT_EQ(d.worldValueA, expected.worldValueA);
+        EXPECT_EQ(d.worldValueB, expected.worldValueB);
+        EXPECT_EQ(d.fieldEntry.mapIndex, expected.fieldEntry.mapIndex);
+    }
+    // Each went to layer 1 as a new group.
+    EXPECT_EQ(layout(0), "[]");
+    EXPECT_EQ(layout(1), "[][t16][t21][t11][t17][t29][t12][t0][t5]");
+
+    // The command and layer are the request's.
+    EventModeRequest replace;
+    replace.layer = 1;
+    replace.command = EventModeRequest::kReplaceGroup;
+    replace.type = 7;
+    manager->requestMode(replace);
+    EventModeRequest push;
+    push.layer = 0;
+    push.command = EventModeRequest::kPushGroup;
+    push.type = 8;
+    manager->requestMode(push);
+    EXPECT_EQ(layout(0), "[t8]");
+    EXPECT_EQ(layout(1), "[][t16][t21][t11][t17][t29][t12][t0][t7]");
 }
 
 TEST_F(ManagerTest, CharacterRegistryStepsByCommandAndType) {

@@ -6,7 +6,8 @@
 #include <cstdint>
 
 struct CostumeRecord {
-    std::int32_t lockKind = 0;  // 0: owned from the start
+    std::int32_t lockKind = 0;   // 0: owned from the start
+    std::int32_t lockValue = 0;  // the unlock value kinds 2..5 must match
 };
 
 struct CharaCostumeRecord {

@@ -729,7 +729,7 @@ TEST_F(EventWaitTest, ModeWaitsEndWhenTheModesSaySoAndHoldWithoutAManager) {
     // So does the portrait fade (its time starts with the portrait commands).
     modes->define(3, [](ScriptedReceiverMode& m) { m.answerWait(0x7420000E); });
     ASSERT_NE(modes->add(1, 3), nullptr);
-    runSteps(eventCommand(0x7420000E, {1, 0, 0, 0, 40}), {{{}, 0.0f, false}});
+    runSteps(eventCommand(0x7420000E, {1, 0, 0, 0, 40}), {{{}, 0.0f, true}, {{}, 0.4f, false}});
 
     // No manager: the wait holds.
     bridge.manager = nullptr;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "event/services/event_area_services.h"
 #include "event/trigger/event_check_table.h"
 #include "event/trigger/event_condition_descriptors.h"
 #include "event/trigger/event_condition_families.h"
@@ -13,13 +14,19 @@ namespace {
 enum class TriggerTest {
     Never,
     Always,
-    OneValue,       // w1 is the wildcard or equals value 0
-    ExactValue,     // w1 equals value 0
-    MapFromTo,      // the map-change operands
-    DateOver,       // the new day is after the date w1..w3
-    EventDaysOver,  // event w1 ran at least w2 days before the new day
-    ProgramExec,    // value 0 is the candidate event
-    Unreachable,    // asks the field or the world map, which no mode offers yet
+    OneValue,        // w1 is the wildcard or equals value 0
+    ExactValue,      // w1 equals value 0
+    MapFromTo,       // the map-change operands
+    DateOver,        // the new day is after the date w1..w3
+    EventDaysOver,   // event w1 ran at least w2 days before the new day
+    ProgramExec,     // value 0 is the candidate event
+    FieldMap,        // w1 matches the field map in value 0
+    FieldMapRect,    // that, and position 0 lies in the box w2..w7
+    FieldAreaKind,   // the area kind of the map in value 0
+    WorldMapPoint,   // a world-map mode runs on point w1
+    WorldMapAny,     // a world-map mode runs
+    WorldMapNoTown,  // a world-map mode runs on a point other than the first one
+    WorldMapArea,    // a world-map mode runs on a point of area w1
 };
 
 TriggerTest triggerTestOf(std::int32_t opcode) {
@@ -67,13 +74,19 @@ TriggerTest triggerTestOf(std::int32_t opcode) {
         case 0x700000C6:
             return TriggerTest::ExactValue;
         case 0x7000009C:
+            return TriggerTest::FieldMap;
         case 0x7000009D:
+            return TriggerTest::FieldMapRect;
         case 0x7000009E:
+            return TriggerTest::FieldAreaKind;
         case 0x7000009F:
+            return TriggerTest::WorldMapPoint;
         case 0x700000C0:
+            return TriggerTest::WorldMapAny;
         case 0x700000C1:
+            return TriggerTest::WorldMapNoTown;
         case 0x700000C2:
-            return TriggerTest::Unreachable;
+            return TriggerTest::WorldMapArea;
         default:
             return TriggerTest::Never;
     }
@@ -107,14 +120,58 @@ bool evaluateTrigger(const EventTriggerParam& param, const std::int32_t* words,
         }
         case TriggerTest::ProgramExec:
             return !param.values.empty() && param.values[0] == eventIndex;
+        case TriggerTest::FieldMap:
+            return !param.values.empty() && matchFieldMapOperand(w1, param.values[0]);
+        case TriggerTest::FieldMapRect: {
+            if (wordCount < 8 || param.values.empty() || param.positions.empty()) return false;
+            const EventTriggerParam::Position& p = param.positions.front();
+            return matchFieldMapOperand(w1, param.values[0]) &&
+                   isPointInBox(p.x, p.y, p.z, words + 2);
+        }
+        case TriggerTest::FieldAreaKind: {
+            if (param.values.empty()) return false;
+            if (w1 == kConditionAnyValue) return true;
+            // An unknown map has no area kind to match.
+            const std::int32_t kind = eventFieldServices().areaKindOfMap(param.values[0]);
+            return kind != -1 && kind == w1;
+        }
+        case TriggerTest::WorldMapPoint:
+            return getRunningWorldMapMode() != nullptr &&
+                   eventWorldMapServices().currentPointId() == w1;
+        case TriggerTest::WorldMapAny:
+            return getRunningWorldMapMode() != nullptr;
+        case TriggerTest::WorldMapNoTown:
+            return getRunningWorldMapMode() != nullptr &&
+                   !eventWorldMapServices().isFirstWorldMapPoint(
+                       eventWorldMapServices().currentPointId());
+        case TriggerTest::WorldMapArea:
+            return getRunningWorldMapMode() != nullptr &&
+                   eventWorldMapServices().currentPointArea() == w1;
         case TriggerTest::Never:
-        case TriggerTest::Unreachable:
             return false;
     }
     return false;
 }
 
 }  // namespace
+
+float toConditionUnits(float value) { return value * 0.01f; }
+
+bool isPointInBox(float x, float y, float z, const std::int32_t* box) {
+    const float point[3] = {toConditionUnits(x), toConditionUnits(y), toConditionUnits(z)};
+    for (int axis = 0; axis < 3; ++axis) {
+        const double a = box[axis] / 100.0;
+        const double b = box[axis + 3] / 100.0;
+        if (point[axis] < std::min(a, b) || point[axis] > std::max(a, b)) return false;
+    }
+    return true;
+}
+
+bool matchFieldMapOperand(std::int32_t operand, std::int32_t mapId) {
+    if (operand == kConditionAnyValue) return true;
+    if (operand == kConditionOrdinaryFieldMap) return !isFieldMapKind19to21(mapId);
+    return operand == mapId;
+}
 
 bool matchTriggerOperands(const EventTriggerParam& param, const std::int32_t* words,
                           std::int32_t wordCount, std::int32_t n, std::int32_t mode) {
@@ -125,9 +182,8 @@ bool matchTriggerOperands(const EventTriggerParam& param, const std::int32_t* wo
         if (operand == kConditionAnyValue) continue;
         if (operand == kConditionOrdinaryFieldMap && (mode == 1 || mode == 2)) {
             if (mode == 1 && (i % 2 == 0 || words[i] != 0)) return false;
-            // Whether the map is of area kind 19..21 is the field's to say; no field answers
-            // yet, so the map is not known to be an ordinary one.
-            return false;
+            if (isFieldMapKind19to21(value)) return false;
+            continue;
         }
         if (operand != value) return false;
     }

@@ -3,9 +3,9 @@
 // list holds when every condition holds; a condition is an opcode 0x70000000..0x700000C9 and its
 // operands, its length coming from the descriptor table. No side effects. Game thread only.
 //
-// Provisional: the conditions that ask a running field or world-map mode, the field world or its
-// environment (and so the ordinary-map wildcard 0x60000001), the shop kinds and the party's
-// last-battle flags are false until those areas offer their services to the event area.
+// The field, its environment, the world map and the shops answer through the event area's
+// services (event/services/event_area_services.h); a condition that needs a running field or
+// world-map mode, a field world or an environment the services lack is false.
 #pragma once
 
 #include <cstdint>
@@ -42,7 +42,9 @@ bool evaluateConditionList(const EventTriggerParam& param, std::span<const std::
 // One condition of wordCount words (its opcode first).
 bool evaluateCondition(const EventTriggerParam& param, const std::int32_t* words,
                        std::int32_t wordCount, std::int32_t eventIndex);
-// The map-change triggers' operand match: operands 1..n against the param's values 0..n-1 (mode
-// 1: 0x60000001 only at a map id after kind 0; mode 2: at any position; other modes: equality).
+// The map-change triggers' operand match: operands 1..n against the param's values 0..n-1. The
+// wildcard matches any value; 0x60000001 matches a map not of area kind 19..21, in mode 1 only at
+// a map id after kind 0 (elsewhere the match fails), in mode 2 at any position; other modes
+// compare it as a value.
 bool matchTriggerOperands(const EventTriggerParam& param, const std::int32_t* words,
                           std::int32_t wordCount, std::int32_t n, std::int32_t mode);

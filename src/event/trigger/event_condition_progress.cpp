@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "event/services/event_area_services.h"
 #include "event/trigger/event_check_table.h"
 #include "event/trigger/event_condition_descriptors.h"
 #include "event/trigger/event_condition_families.h"
@@ -12,6 +13,7 @@
 #include "save/state/global_state.h"
 #include "save/state/mix_state.h"
 #include "save/state/quest_state.h"
+#include "save/state/shop_state.h"
 #include "save/state/user_data_knowledge.h"
 #include "save/state/user_data_money.h"
 #include "save/state/user_data_party.h"
@@ -184,9 +186,12 @@ bool evaluate(const std::int32_t* w, std::int32_t eventIndex) {
             return getMoney() >= w[1];
         case 0x7000006B:
             return getMoney() <= w[1];
-        case 0x7000006D:
-            // The shop kinds are the shop's to say; its services come later.
-            return false;
+        case 0x7000006D: {
+            // The saved total of the shop's kind; an unknown shop or a kind the save has no
+            // record for holds nothing.
+            const std::int32_t kind = eventShopServices().shopKind(w[1]);
+            return within(kind, kShops) && getShopSavedValue(kind) >= w[2];
+        }
         case 0x7000003D:
             return today == dayOf(w + 1);
         case 0x7000003E:

@@ -11,6 +11,7 @@
 
 #include "data/items/recipe_table.h"
 #include "event/script/event_index_tables.h"
+#include "event/services/event_area_services.h"
 #include "event/trigger/event_check_table.h"
 #include "event/trigger/event_condition_descriptors.h"
 #include "event/trigger/event_condition_evaluator.h"
@@ -21,6 +22,7 @@
 #include "save/state/global_state.h"
 #include "save/state/mix_state.h"
 #include "save/state/quest_state.h"
+#include "save/state/shop_state.h"
 #include "save/state/user_data_knowledge.h"
 #include "save/state/user_data_money.h"
 #include "save/state/user_data_party.h"
@@ -246,11 +248,40 @@ TEST_F(ProgressConditionTest, PlayerValuesMoneyQuestsAndBonuses) {
         {"bonus exactly 9", {kBonus + kEq, 5, 9}, true},
         {"bonus past the table", {kBonus + kLt, kBonusValues, 100}, false},
         {"bonus below the table", {kBonus + kLt, -1, 100}, false},
-        // No shop kind is known here.
+        // No shop kind is known without the shops' services.
         {"total bought", {kTotalBuy, 0, 0}, false},
     });
     setQuestPoint(42.0f);
     expectCases({{"evaluation exactly 42.0", {kQuestEval + kEq, 42}, true}});
+}
+
+// Shops 10 and 11 are of kind 3, shop 12 of kind 7 (past the save's table), others unknown.
+class ShopKinds : public EventShopServices {
+public:
+    std::int32_t shopKind(std::int32_t shop) override {
+        if (shop == 10 || shop == 11) return 3;
+        return shop == 12 ? kShops : -1;
+    }
+};
+
+TEST_F(ProgressConditionTest, TheTotalBoughtIsTheSavedValueOfTheShopsKind) {
+    setShopSavedValue(3, 250);
+    setShopSavedValue(0, 1000);
+    ShopKinds kinds;
+    ScopedEventShopServices scoped(&kinds);
+    expectCases({
+        {"at least 250", {kTotalBuy, 10, 250}, true},
+        {"another shop of the kind", {kTotalBuy, 11, 250}, true},
+        {"at least 251", {kTotalBuy, 10, 251}, false},
+        {"at least the smallest int", {kTotalBuy, 10, kMin}, true},
+        // Shop 0 is unknown: kind 0's value is not read.
+        {"an unknown shop", {kTotalBuy, 0, 0}, false},
+        {"a negative shop", {kTotalBuy, -1, kMin}, false},
+        {"a kind past the save's table", {kTotalBuy, 12, kMin}, false},
+        {"cut short", {kTotalBuy, 10}, false},
+    });
+    setShopSavedValue(3, 0);
+    setShopSavedValue(0, 0);
 }
 
 TEST_F(ProgressConditionTest, CalendarDatesTimeZonesAndWeekdays) {

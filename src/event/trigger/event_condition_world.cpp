@@ -8,8 +8,10 @@
 #include "data/party/friendship.h"
 #include "data/party/party_member.h"
 #include "event/screen/event_item_request.h"
+#include "event/services/event_area_services.h"
 #include "event/trigger/event_condition_descriptors.h"
 #include "event/trigger/event_condition_families.h"
+#include "save/state/event_state.h"
 #include "save/state/field_state.h"
 #include "save/state/mix_state.h"
 #include "save/state/party_accessors.h"
@@ -65,9 +67,49 @@ std::int32_t topFriendIndex() {
 // w: the condition's words (operands from w[1]); position: the opcode's place in its family.
 using WorldTest = bool (*)(const std::int32_t* w, std::int32_t position);
 
-// The field's and the world map's services come later: until then no field mode, world-map
-// mode, field world or environment runs, and the conditions that ask them are false.
-bool needsFieldOrWorldMap(const std::int32_t*, std::int32_t) { return false; }
+bool fieldModeRuns() { return getRunningFieldMode() != nullptr; }
+
+bool worldMapModeRuns() { return getRunningWorldMapMode() != nullptr; }
+
+// The current field map against w1; a field mode without a field world has no map.
+bool onFieldMap(const std::int32_t* w, std::int32_t) {
+    if (!fieldModeRuns()) return false;
+    const std::int32_t map = eventFieldServices().currentFieldMapId();
+    return map >= 0 && matchFieldMapOperand(w[1], map);
+}
+
+// w1 is not tested.
+bool playerInBox(const std::int32_t* w, std::int32_t) {
+    float position[4] = {};
+    return fieldModeRuns() && eventFieldServices().playerPosition(position) &&
+           isPointInBox(position[0], position[1], position[2], w + 2);
+}
+
+bool inFieldArea(const std::int32_t* w, std::int32_t) {
+    return fieldModeRuns() && eventFieldServices().fieldAreaId() == w[1];
+}
+
+bool onWorldMapPoint(const std::int32_t* w, std::int32_t) {
+    return worldMapModeRuns() && eventWorldMapServices().currentPointId() == w[1];
+}
+
+bool onWorldMapRoute(const std::int32_t* w, std::int32_t) {
+    return worldMapModeRuns() && eventWorldMapServices().currentRouteId() == w[1];
+}
+
+// The player character, or a character of the field's lists.
+bool charaOnFieldMap(const std::int32_t* w, std::int32_t) {
+    return fieldModeRuns() &&
+           (w[1] == getPlayerCharaId() || eventFieldServices().hasCharacter(w[1]));
+}
+
+// Position 0: that weather; 1: another one.
+bool weather(const std::int32_t* w, std::int32_t position) {
+    EventFieldServices& field = eventFieldServices();
+    if (!field.hasFieldWorld() || !field.hasEnvironment()) return false;
+    const bool same = skyIndexToWeather(field.skyPreset()) == w[1];
+    return position == 0 ? same : !same;
+}
 
 bool gatheringCountAtLeast(const std::int32_t* w, std::int32_t) {
     return getCollectCount() >= static_cast<std::uint32_t>(w[1]);
@@ -161,7 +203,10 @@ struct WorldFamily {
 };
 
 constexpr WorldFamily kWorldFamilies[] = {
-    {0x70000000, 0x70000003, needsFieldOrWorldMap},  // field map, box, area, world-map point
+    {0x70000000, 0x70000000, onFieldMap},
+    {0x70000001, 0x70000001, playerInBox},
+    {0x70000002, 0x70000002, inFieldArea},
+    {0x70000003, 0x70000003, onWorldMapPoint},
     {0x70000004, 0x70000004, gatheringCountAtLeast},
     {0x70000005, 0x70000007, itemCount},
     {0x70000008, 0x7000000A, itemQualityCount},
@@ -177,9 +222,9 @@ constexpr WorldFamily kWorldFamilies[] = {
     {0x7000004D, 0x7000004D, requestedItemHeld},
     {0x7000004E, 0x7000004E, lastBattleAlive},
     {0x7000006C, 0x7000006C, memberHasEquipped},
-    {0x70000073, 0x70000073, needsFieldOrWorldMap},  // a character on the field map
-    {0x7000008F, 0x7000008F, needsFieldOrWorldMap},  // world-map route
-    {0x70000090, 0x70000091, needsFieldOrWorldMap},  // weather, and not that weather
+    {0x70000073, 0x70000073, charaOnFieldMap},
+    {0x7000008F, 0x7000008F, onWorldMapRoute},
+    {0x70000090, 0x70000091, weather},
 };
 
 }  // namespace event_condition_world

@@ -1,7 +1,7 @@
 // The evaluator's world conditions against the save state: item counts over both boxes, the
 // request records' items, equipment, the party formation, friendship, levels and the gathering
-// count, with their bounds; the map, place and weather conditions false without a field or a
-// world map.
+// count, with their bounds; the map, place and weather conditions against a fake field and world
+// map, with and without their running modes, field world and environment.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "app/framework/active_object_registry.h"
 #include "app/framework/battle_request.h"
 #include "data/items/item_box.h"
 #include "data/items/item_data.h"
@@ -16,6 +17,7 @@
 #include "data/items/item_records.h"
 #include "data/party/friendship.h"
 #include "data/party/party_member.h"
+#include "event/services/event_area_services.h"
 #include "event/trigger/event_condition_evaluator.h"
 #include "event/trigger/event_condition_families.h"
 #include "save/state/event_state.h"
@@ -341,6 +343,151 @@ TEST_F(WorldConditionTest, MapsPlacesAndWeatherAreFalseWithoutAFieldOrAWorldMap)
         {"not weather 0", {kNonWeather, 0}, false},
         {"not weather -1", {kNonWeather, -1}, false},
     });
+}
+
+// A field world on map 12 (area kind 5) of area 4, the player at (150, -50, 250), character 40 on
+// the map, sky preset 14 (weather 2); map 30 is of area kind 20. Without a field world: no map,
+// no area, no player, no character.
+class FakeField : public EventFieldServices {
+public:
+    bool hasFieldWorld() override { return world; }
+    std::int32_t currentFieldMapId() override { return world ? map : -1; }
+    std::int32_t fieldAreaId() override { return world ? 4 : -1; }
+    std::int32_t areaKindOfMap(std::int32_t index) override {
+        if (index == 12) return 5;
+        return index == 30 ? 20 : -1;
+    }
+    bool playerPosition(float (&position)[4]) override {
+        if (!world) return false;
+        const float at[4] = {150.0f, -50.0f, 250.0f, 1.0f};
+        for (int i = 0; i < 4; ++i) position[i] = at[i];
+        return true;
+    }
+    bool hasCharacter(std::int32_t id) override { return world && id == 40; }
+    bool hasEnvironment() override { return environment; }
+    std::int32_t skyPreset() override { return 14; }
+
+    bool world = true;
+    bool environment = true;
+    std::int32_t map = 12;
+};
+
+// The world-map mode on point 7 of area 3, moving along route 9.
+class FakeWorldMap : public EventWorldMapServices {
+public:
+    std::int32_t currentPointId() override { return 7; }
+    std::int32_t currentPointArea() override { return 3; }
+    std::int32_t currentRouteId() override { return 9; }
+};
+
+// A stand-in object on a registry slot for the scope.
+class RunningMode {
+public:
+    explicit RunningMode(int slot) : m_slot(slot) { activeObjectRegistry().push(slot, this); }
+    ~RunningMode() { activeObjectRegistry().remove(m_slot, this); }
+    RunningMode(const RunningMode&) = delete;
+    RunningMode& operator=(const RunningMode&) = delete;
+
+private:
+    int m_slot;
+};
+
+TEST_F(WorldConditionTest, MapsPlacesAndWeatherAskTheRunningModesAndTheFieldWorld) {
+    FakeField field;
+    FakeWorldMap worldMap;
+    ScopedEventFieldServices scopedField(&field);
+    ScopedEventWorldMapServices scopedWorldMap(&worldMap);
+    // The box around the player; its corners in either order, each bound inclusive.
+    const Words inBox = {kFieldMapRect, 99, 100, -100, 200, 150, -50, 300};
+    const Words swappedBox = {kFieldMapRect, 0, 150, -50, 300, 100, -100, 200};
+    const Words pastX = {kFieldMapRect, 0, 100, -100, 200, 149, -50, 300};
+    const Words pastY = {kFieldMapRect, 0, 100, -49, 200, 150, 0, 300};
+    const Words pastZ = {kFieldMapRect, 0, 100, -100, 251, 150, -50, 300};
+    const auto fieldCases = [&](bool fieldMode) {
+        return std::vector<Case>{
+            {"map 12", {kFieldMapBe, 12}, fieldMode},
+            {"map 13", {kFieldMapBe, 13}, false},
+            {"any map", {kFieldMapBe, kAny}, fieldMode},
+            {"an ordinary map (kind 5)", {kFieldMapBe, kOrdinary}, fieldMode},
+            {"in the box; w1 not tested", inBox, fieldMode},
+            {"in the box, corners swapped", swappedBox, fieldMode},
+            {"past x", pastX, false},
+            {"past y", pastY, false},
+            {"past z", pastZ, false},
+            {"area 4", {kFieldAreaBe, 4}, fieldMode},
+            {"area 5", {kFieldAreaBe, 5}, false},
+            {"character 40 on the map", {kCharaWithPlayer, 40}, fieldMode},
+            {"character 41 is not", {kCharaWithPlayer, 41}, false},
+            {"the player character", {kCharaWithPlayer, getPlayerCharaId()}, fieldMode},
+        };
+    };
+    const auto worldMapCases = [](bool worldMapMode) {
+        return std::vector<Case>{
+            {"point 7", {kWorldMapPointerBe, 7}, worldMapMode},
+            {"point 8", {kWorldMapPointerBe, 8}, false},
+            {"route 9", {kWorldMapRouteBe, 9}, worldMapMode},
+            {"route 10", {kWorldMapRouteBe, 10}, false},
+        };
+    };
+    const std::vector<Case> weatherCases = {
+        {"weather 2", {kWeather, 2}, true},
+        {"weather 14 is the preset, not its weather", {kWeather, 14}, false},
+        {"not weather 2", {kNonWeather, 2}, false},
+        {"not weather 3", {kNonWeather, 3}, true},
+    };
+    {
+        SCOPED_TRACE("no mode runs");
+        expectCases(fieldCases(false));
+        expectCases(worldMapCases(false));
+        expectCases(weatherCases);
+    }
+    {
+        SCOPED_TRACE("a field mode runs");
+        const RunningMode fieldMode(kSlotFieldMode);
+        expectCases(fieldCases(true));
+        expectCases(worldMapCases(false));
+        field.map = 30;
+        expectCases({
+            {"map 30", {kFieldMapBe, 30}, true},
+            {"map 30 is of kind 20: not ordinary", {kFieldMapBe, kOrdinary}, false},
+            {"any map", {kFieldMapBe, kAny}, true},
+        });
+        field.map = 12;
+        field.world = false;
+        expectCases({
+            {"no field world: no map", {kFieldMapBe, kAny}, false},
+            {"no field world: no ordinary map", {kFieldMapBe, kOrdinary}, false},
+            {"no field world: no player", inBox, false},
+            {"no field world: area -1", {kFieldAreaBe, -1}, true},
+            {"no field world: area 4", {kFieldAreaBe, 4}, false},
+            {"no field world: the player's id still counts",
+             {kCharaWithPlayer, getPlayerCharaId()},
+             true},
+            {"no field world: no character", {kCharaWithPlayer, 40}, false},
+            {"no field world: no weather", {kWeather, 2}, false},
+            {"no field world: no other weather", {kNonWeather, 3}, false},
+        });
+        field.world = true;
+        field.environment = false;
+        expectCases({
+            {"no environment: no weather", {kWeather, 2}, false},
+            {"no environment: no other weather", {kNonWeather, 3}, false},
+        });
+        field.environment = true;
+    }
+    {
+        SCOPED_TRACE("a world-map mode runs");
+        const RunningMode worldMapMode(kSlotWorldMap);
+        expectCases(fieldCases(false));
+        expectCases(worldMapCases(true));
+    }
+    {
+        SCOPED_TRACE("modes left: nothing runs");
+        EXPECT_EQ(getRunningFieldMode(), nullptr);
+        EXPECT_EQ(getRunningWorldMapMode(), nullptr);
+        expectCases(fieldCases(false));
+        expectCases(worldMapCases(false));
+    }
 }
 
 TEST_F(WorldConditionTest, ListsAndConditionsCutShort) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/framework/active_object_registry.h"
+#include "event/services/event_area_services.h"
 #include "event/trigger/event_check_table.h"
 #include "platform/win32/win32.h"
 #include "save/state/event_bridge_services.h"
@@ -318,6 +320,91 @@ TEST_F(TriggerGroupTest, TheCollectVariantsAppendEveryChosenCandidateInListOrder
     for (const EventStartParam& p : out) events.push_back(p.eventIndex);
     EXPECT_EQ(events, (std::vector<std::int32_t>{3, 4, 5, 6}));
     EXPECT_TRUE(bridges.started.empty());
+}
+
+// Records who asks: list 0 of each record below asks for character 100 + its index. Field maps 30
+// and 31 are of area kind 20, every other map of kind 5.
+class TouchedRecords : public EventFieldServices {
+public:
+    bool hasCharacter(std::int32_t id) override {
+        touched.push_back(id - 100);
+        return true;
+    }
+    std::int32_t areaKindOfMap(std::int32_t map) override {
+        return map == 30 || map == 31 ? 20 : 5;
+    }
+    std::vector<std::int32_t> touched;
+};
+
+class OnPoint7 : public EventWorldMapServices {
+public:
+    std::int32_t currentPointId() override { return 7; }
+};
+
+// A stand-in object on a registry slot for the scope.
+class RunningMode {
+public:
+    explicit RunningMode(int slot) : m_slot(slot) { activeObjectRegistry().push(slot, this); }
+    ~RunningMode() { activeObjectRegistry().remove(m_slot, this); }
+    RunningMode(const RunningMode&) = delete;
+    RunningMode& operator=(const RunningMode&) = delete;
+
+private:
+    int m_slot;
+};
+
+TEST_F(TriggerGroupTest, ACheckEvaluatesOnlyItsGroupsCandidates) {
+    constexpr std::int32_t kCharaOnMap = 0x70000073;
+    constexpr std::int32_t kFieldMapBe = 0x7000009C;
+    constexpr std::int32_t kFieldMapRect = 0x7000009D;
+    const auto asks = [](std::int32_t event) { return Words{kCharaOnMap, 100 + event}; };
+    load({
+        record(5, {asks(0), {kFieldMapBe, kConditionOrdinaryFieldMap}}),
+        record(5, {asks(1), {kEventEnd, 1}}),
+        record(3, {asks(2), {kFieldMapBe, 30}, {kFieldMapRect, kAny, 0, 0, 0, 0, 0, 0}}),
+        record(5, {asks(3), {0x7000009F, 7}}),
+        record(5, {asks(4), {0x7000009A, kAny, kAny, kAny, kAny}}),
+        record(5, {asks(5)}),
+    });
+    TouchedRecords field;
+    OnPoint7 worldMap;
+    ScopedEventFieldServices scopedField(&field);
+    ScopedEventWorldMapServices scopedWorldMap(&worldMap);
+    const RunningMode fieldMode(kSlotFieldMode);
+    const EventTriggerParam::Position far{500.0f, 0.0f, 0.0f, 0.0f};
+    const std::vector<std::int32_t> groupTwo = {0, 2, 2};
+
+    // Map 12 is an ordinary map: record 0 is chosen over record 2's lower priority.
+    EXPECT_EQ(checkEventTriggerField(12, far, false).eventIndex, 0);
+    EXPECT_EQ(field.touched, groupTwo);
+    // Map 30 is of area kind 20: the ordinary-map trigger does not hold there.
+    field.touched.clear();
+    EXPECT_EQ(checkEventTriggerField(30, far, false).eventIndex, 2);
+    EXPECT_EQ(field.touched, groupTwo);
+    field.touched.clear();
+    const EventStartParam inBox =
+        checkEventTriggerField(31, EventTriggerParam::Position{0.0f, 0.0f, 0.0f, 0.0f}, false);
+    EXPECT_EQ(inBox.eventIndex, 2);
+    EXPECT_EQ(inBox.variant, 2);
+    EXPECT_EQ(field.touched, groupTwo);
+    field.touched.clear();
+    EXPECT_EQ(checkEventTriggerField(31, far, false).eventIndex, -1);
+    EXPECT_EQ(field.touched, groupTwo);
+
+    // The world-map point trigger holds only while a world-map mode runs.
+    field.touched.clear();
+    EXPECT_EQ(checkEventTriggerWorld(7, false).eventIndex, -1);
+    EXPECT_EQ(field.touched, std::vector<std::int32_t>{3});
+    {
+        const RunningMode worldMapMode(kSlotWorldMap);
+        field.touched.clear();
+        EXPECT_EQ(checkEventTriggerWorld(1, false).eventIndex, 3);
+        EXPECT_EQ(field.touched, std::vector<std::int32_t>{3});
+    }
+    // A group without candidates touches nothing.
+    field.touched.clear();
+    EXPECT_EQ(checkEventTriggerMixAccess(false).eventIndex, -1);
+    EXPECT_TRUE(field.touched.empty());
 }
 
 }  // namespace event_trigger_groups_test

@@ -16,26 +16,36 @@ std::vector<std::optional<FMDataInfomationRecord>>& fmInfoRecords() {
 
 struct FMInfoRow {
     std::int32_t map;
+    std::int32_t areaKind;
     const char* name;
     const char* entryName;
     const char* skySets[kFieldMapSkySets];
     float entryPosition[3];
 };
 
-// Our own rows: the workshop (indoors, one dark sky) and three outdoor town maps.
+// Our own rows, all of the town kind: the workshop (indoors, one dark sky) and three outdoor
+// town maps.
 constexpr FMInfoRow kFMInfoRows[] = {
-    {0, "Workshop", "T01_TOWN_01", {"sky_room_dark.vantor.gz", "", "", ""}, {0.0f, 0.0f, 2.5f}},
+    {0,
+     kFieldAreaKindTown,
+     "Workshop",
+     "T01_TOWN_01",
+     {"sky_room_dark.vantor.gz", "", "", ""},
+     {0.0f, 0.0f, 2.5f}},
     {1,
+     kFieldAreaKindTown,
      "Workshop Lane",
      "T01_TOWN_02",
      {"sky_day_clear.vantor.gz", "sky_day_cloudy.vantor.gz", "sky_night.vantor.gz", ""},
      {12.0f, 0.0f, -4.0f}},
     {2,
+     kFieldAreaKindTown,
      "Market Row",
      "T01_TOWN_03",
      {"sky_day_clear.vantor.gz", "sky_day_cloudy.vantor.gz", "sky_night.vantor.gz", ""},
      {-8.5f, 0.25f, 16.0f}},
     {3,
+     kFieldAreaKindTown,
      "Town Square",
      "T01_TOWN_04",
      {"sky_day_clear.vantor.gz", "sky_day_cloudy.vantor.gz", "sky_night.vantor.gz",
@@ -74,6 +84,7 @@ void FMDataInfomation::load() {
     clearRecords();
     for (const FMInfoRow& row : kFMInfoRows) {
         FMDataInfomationRecord record;
+        record.areaKind = row.areaKind;
         record.name = row.name;
         record.entryName = row.entryName;
         for (std::int32_t n = 0; n < kFieldMapSkySets; ++n) record.skySets[n] = row.skySets[n];
@@ -87,4 +98,9 @@ bool FMDataInfomation::getDefaultEntryPlacement(std::int32_t mapIndex, std::int3
     if (record == nullptr || placement == nullptr) return false;
     std::memcpy(placement, record->entryPosition, sizeof record->entryPosition);
     return true;
+}
+
+std::int32_t FMDataInfomation::getAreaKind(std::int32_t mapIndex) {
+    const FMDataInfomationRecord* record = getRecord(mapIndex);
+    return record != nullptr ? record->areaKind : -1;
 }

@@ -1,7 +1,7 @@
-// The field-map information table: one record per field map 0..335 with its display name
-// (the save summary's place), its entry name (folder and package), the four sky sets loaded
-// from "Field/C_SPHERE/" (clear, cloudy, night, distant mountains; empty: none) and the default
-// entry position, whose three words a field request takes as its entry placement.
+// The field-map information table: one record per field map 0..335 with its area kind, its
+// display name (the save summary's place), its entry name (folder and package), the four sky
+// sets loaded from "Field/C_SPHERE/" (clear, cloudy, night, distant mountains; empty: none) and
+// the default entry position, whose three words a field request takes as its entry placement.
 //
 // Provisional: the compiled-in records are our own few town maps (map 3 holds the title's four
 // sky sets); the other maps have no record until the field's map table lands. load() fills the
@@ -15,11 +15,15 @@
 constexpr std::int32_t kFieldMapCount = 336;
 constexpr std::int32_t kFieldMapSkySets = 4;
 
+// Area kind 19: a town.
+constexpr std::int32_t kFieldAreaKindTown = 19;
+
 struct FMDataInfomationRecord {
     std::string name;
     std::string entryName;
     std::string skySets[kFieldMapSkySets];
     float entryPosition[3] = {0.0f, 0.0f, 0.0f};
+    std::int32_t areaKind = -1;
 };
 
 class FMDataInfomation {
@@ -38,4 +42,6 @@ public:
     // form of the request record's map lookup); false, placement untouched, when the map has
     // no record.
     static bool getDefaultEntryPlacement(std::int32_t mapIndex, std::int32_t placement[3]);
+    // The area kind of map 0..335; -1 outside or while the map has no record.
+    static std::int32_t getAreaKind(std::int32_t mapIndex);
 };

@@ -1,7 +1,17 @@
 // The field's environment, in its recording form.
 #include "field/env/environment_manager.h"
 
-void EnvironmentManager::applyImmediately() { calls.push_back("applyImmediately"); }
+#include <utility>
+
+#include "event/services/event_area_services.h"
+
+void EnvironmentManager::record(std::string call) {
+    // The oldest call goes first, so a long run keeps a bounded record.
+    if (calls.size() >= kMaxRecordedCalls) calls.erase(calls.begin());
+    calls.push_back(std::move(call));
+}
+
+void EnvironmentManager::applyImmediately() { record("applyImmediately"); }
 
 void EnvironmentManager::bind(Camera* camera, const void* lightData, vantor::VNModelLayerSet* sky,
                               vantor::VNSceneManager* scene) {
@@ -9,22 +19,36 @@ void EnvironmentManager::bind(Camera* camera, const void* lightData, vantor::VNM
     m_lightData = lightData;
     m_sky = sky;
     m_scene = scene;
-    calls.push_back("bind");
+    record("bind");
 }
 
 void EnvironmentManager::setMap(std::int32_t mapIndex, std::int32_t flag) {
     m_mapIndex = mapIndex;
-    calls.push_back("setMap " + std::to_string(mapIndex) + " " + std::to_string(flag));
+    record("setMap " + std::to_string(mapIndex) + " " + std::to_string(flag));
 }
 
 void EnvironmentManager::setSkyPresetNow(std::int32_t preset) {
     m_skyPreset = preset;
-    calls.push_back("setSkyPresetNow " + std::to_string(preset));
+    record("setSkyPresetNow " + std::to_string(preset));
 }
+
+void EnvironmentManager::setSky(std::int32_t preset, bool immediately) {
+    m_skyPreset = preset;
+    record("setSky " + std::to_string(preset) + " " + (immediately ? "1" : "0"));
+}
+
+void EnvironmentManager::holdWeather(std::int32_t preset) {
+    m_heldWeather = skyIndexToWeather(preset);
+    if (m_holdTime <= 0.0f) m_holdTime = kDefaultWeatherHold;
+    record("holdWeather " + std::to_string(preset));
+}
+
+void EnvironmentManager::refreshEffects() { record("refreshEffects"); }
 
 void EnvironmentManager::update(float dt) {
     ++updates;
     lastDt = dt;
+    if (m_holdTime > 0.0f) m_holdTime = dt < m_holdTime ? m_holdTime - dt : 0.0f;
 }
 
-void EnvironmentManager::stopWeather() { calls.push_back("stopWeather"); }
+void EnvironmentManager::stopWeather() { record("stopWeather"); }

@@ -4,9 +4,11 @@
 //
 // Provisional: every set-up call is recorded in order (a line each, for tests and traces) and
 // the updates are counted; the light sets, sky presets and weather come with the environment.
+// The weather to hold and its hold time are kept: the time runs down with the updates.
 // Game thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +23,8 @@ class VNSceneManager;
 class EnvironmentManager {
 public:
     static constexpr std::int32_t kSkyDayClear = 6;  // FM_SKY_DAY_CLEAR
+    // The hold time a weather hold starts with, in seconds.
+    static constexpr float kDefaultWeatherHold = 300.0f;
 
     EnvironmentManager() = default;
     ~EnvironmentManager() = default;
@@ -35,6 +39,13 @@ public:
     void setMap(std::int32_t mapIndex, std::int32_t flag);
     // Selects the sky preset at once.
     void setSkyPresetNow(std::int32_t preset);
+    // Selects the sky preset (group x 6 + weather), at once or blended in.
+    void setSky(std::int32_t preset, bool immediately);
+    // Makes the preset's weather the one to hold; the hold time starts with its default length
+    // when none runs.
+    void holdWeather(std::int32_t preset);
+    // Rebuilds the environment effects.
+    void refreshEffects();
     void update(float dt);
     void stopWeather();
 
@@ -44,18 +55,27 @@ public:
     vantor::VNSceneManager* scene() const { return m_scene; }
     std::int32_t mapIndex() const { return m_mapIndex; }
     std::int32_t skyPreset() const { return m_skyPreset; }
+    // The weather held (-1 none) and the hold time left in seconds (0: none runs).
+    std::int32_t heldWeather() const { return m_heldWeather; }
+    float holdTime() const { return m_holdTime; }
 
     // The set-up calls in order ("applyImmediately", "bind", "setMap 3 1", "setSkyPresetNow 6",
-    // "stopWeather"); updates are only counted, so the record stays small.
+    // "setSky 8 1", "holdWeather 8", "refreshEffects", "stopWeather"), the latest
+    // kMaxRecordedCalls of them; updates are only counted, so the record stays small.
+    static constexpr std::size_t kMaxRecordedCalls = 64;
     std::vector<std::string> calls;
     std::uint32_t updates = 0;
     float lastDt = 0.0f;
 
 private:
+    void record(std::string call);
+
     Camera* m_camera = nullptr;
     const void* m_lightData = nullptr;
     vantor::VNModelLayerSet* m_sky = nullptr;
     vantor::VNSceneManager* m_scene = nullptr;
     std::int32_t m_mapIndex = -1;
     std::int32_t m_skyPreset = -1;
+    std::int32_t m_heldWeather = -1;
+    float m_holdTime = 0.0f;
 };

@@ -1,6 +1,10 @@
 // The current field map record and the tests on it.
 #include "field/world/current_field_map.h"
 
+#include <cstring>
+
+#include "field/data/fm_data_infomation.h"
+
 namespace {
 CurrentFieldMap g_currentFieldMap;
 
@@ -19,6 +23,31 @@ void setCurrentFieldMap(std::int32_t mapIndex, std::int32_t areaKind) {
 void setCurrentFieldArea(std::int32_t areaIndex) { g_currentFieldMap.areaIndex = areaIndex; }
 
 void clearCurrentFieldMap() { g_currentFieldMap = CurrentFieldMap{}; }
+
+void setCurrentFieldReady(bool ready) { g_currentFieldMap.ready = ready; }
+
+void setCurrentFieldPlayer(const float (&position)[4], float rotation) {
+    g_currentFieldMap.hasPlayer = true;
+    std::memcpy(g_currentFieldMap.playerPosition, position, sizeof position);
+    g_currentFieldMap.playerRotation = rotation;
+}
+
+void setCurrentFieldCharacters(const std::vector<std::int32_t>& characters) {
+    g_currentFieldMap.characters = characters;
+}
+
+void setCurrentFieldEnvironment(EnvironmentManager* environment) {
+    g_currentFieldMap.environment = environment;
+}
+
+void changeCurrentFieldMap(std::int32_t mapIndex) {
+    if (!g_currentFieldMap.exists) return;
+    g_currentFieldMap.mapIndex = mapIndex;
+    g_currentFieldMap.areaKind = FMDataInfomation::getAreaKind(mapIndex);
+    std::int32_t placement[3];
+    if (FMDataInfomation::getDefaultEntryPlacement(mapIndex, placement))
+        std::memcpy(g_currentFieldMap.playerPosition, placement, sizeof placement);
+}
 
 bool isCurrentFieldMapKind19to21() {
     if (!g_currentFieldMap.exists) return false;

@@ -1,15 +1,26 @@
 // The current map of the field world, as the rules outside the field ask about it: whether a
-// field world exists, its map index, that map's area kind and the world's current area. A small
-// record the field world sets while it runs (tests set it directly). Game thread only.
+// field world exists, its map index, that map's area kind and the world's current area, whether
+// it reports itself ready, its player character's position and rotation value, the character
+// ids in its character lists and its environment. A small record the field world sets while it
+// runs (tests set it directly). Game thread only.
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+class EnvironmentManager;
 
 struct CurrentFieldMap {
     bool exists = false;
     std::int32_t mapIndex = -1;
     std::int32_t areaKind = -1;
     std::int32_t areaIndex = -1;  // the field world's current area 0..24
+    bool ready = true;
+    bool hasPlayer = false;
+    float playerPosition[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float playerRotation = 0.0f;
+    std::vector<std::int32_t> characters;
+    EnvironmentManager* environment = nullptr;  // not owned
 };
 
 const CurrentFieldMap& currentFieldMap();
@@ -19,6 +30,17 @@ void setCurrentFieldMap(std::int32_t mapIndex, std::int32_t areaKind);
 void setCurrentFieldArea(std::int32_t areaIndex);
 // No field world.
 void clearCurrentFieldMap();
+// The field world reports itself ready (or not).
+void setCurrentFieldReady(bool ready);
+// The player character stands at the position with the rotation value.
+void setCurrentFieldPlayer(const float (&position)[4], float rotation);
+// The character ids in the field's character lists.
+void setCurrentFieldCharacters(const std::vector<std::int32_t>& characters);
+// The field world's environment; null for none.
+void setCurrentFieldEnvironment(EnvironmentManager* environment);
+// Moves the field world (when one exists) to the map: the map's area kind from the information
+// table and the player at the map's default entry position (kept when the map has no record).
+void changeCurrentFieldMap(std::int32_t mapIndex);
 
 // True when a field world exists and its current map's area kind is 19, 20 or 21.
 bool isCurrentFieldMapKind19to21();

@@ -1,6 +1,6 @@
-// The calendar display: the day, hour and minute it shows and the time-of-day image of the
-// period. Provisional: it keeps what it was last given for tests to read; its drawing comes with
-// the menu. Game thread only.
+// The calendar display: the day, hour and minute it shows, the time-of-day image of the period
+// and whether it is shown. Provisional: it keeps what it was last given for tests to read; its
+// drawing comes with the menu. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,9 @@ public:
     void setClock(std::int32_t day, std::int32_t weekday, std::int32_t hour, std::int32_t minute) {
         setClock(GameDate{day, weekday}, TimeOfDay{hour, minute});
     }
+    // Whether the display is drawn (shown from construction).
+    bool isShown() const { return m_shown; }
+    void setShown(bool shown) { m_shown = shown; }
     // Period 0..3; any other value is ignored.
     void setTimeOfDayIcon(std::int32_t period);
     // Reads the current date and time from the game clock into the display.
@@ -47,6 +50,7 @@ public:
     void reset();
 
 private:
+    bool m_shown = true;
     std::int32_t m_day = 0;
     std::int32_t m_hour = 0;
     std::int32_t m_minute = 0;

@@ -28,6 +28,7 @@ constexpr std::int64_t kClockInt32Min = std::numeric_limits<std::int32_t>::min()
 // Beyond this many days a day's 25 % heal fills any sane maximum; the cap keeps the product in
 // range.
 constexpr std::int64_t kClockHealDaysCap = 1000;
+constexpr std::int64_t kMaxDailySteps = 3600;
 
 std::int32_t clockClampInt32(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp(v, kClockInt32Min, kClockInt32Max));
@@ -213,8 +214,10 @@ void advanceClock(std::int32_t days, std::int32_t hours, std::int32_t minutes, s
     ClockWorldServices& world = clockWorldServices();
     world.showCalendarDateTime(g_clockDate.day, newHour, newMinute);
 
-    // Full width: no number of days can make the loop run forever.
-    for (std::int64_t i = 0; i < n; ++i) {
+    // Past a few hundred days nothing more changes (the friendship gains reach their caps and
+    // only the last day's rolls are kept), so a huge count from a script does not loop for hours.
+    const std::int64_t dailySteps = std::min<std::int64_t>(n, kMaxDailySteps);
+    for (std::int64_t i = 0; i < dailySteps; ++i) {
         rollEventDailyValues();
         gainDailyFriendship();
     }

@@ -318,6 +318,16 @@ TEST_F(GameClockTest, TheDailyLoopCountsEveryDayBeyondAnEightBitCounter) {
     EXPECT_EQ(dayChangeSeamLog().lastShopDays, 300);
     EXPECT_EQ(AchievementManager::instance().lastEvent().p1, 300);
 
+    // A count far past the caps runs a bounded number of daily steps, the calendar still moves
+    // by the whole count, and the shops see it whole.
+    startAt(0, 12, 0);
+    clearDayChangeSeamLog();
+    advanceClock(2000000000, 0, 0, kClockBattle);
+    EXPECT_EQ(getCalendarDay(), 2000000000);
+    EXPECT_EQ(dayChangeSeamLog().friendshipGains, 3600);
+    EXPECT_EQ(dayChangeSeamLog().lastShopDays, 2000000000);
+    startAt(300, 12, 0);
+
     // 49 hours: two days and one hour.
     advanceClock(0, 49, 0, kClockBattle);
     EXPECT_EQ(getCalendarDay(), 302);

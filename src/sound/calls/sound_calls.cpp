@@ -251,9 +251,15 @@ void setNextSeVolume(float factor) {
     getSoundEffectPlayer().setNextVolume(factor);
 }
 
-void setNextSeDelay(float seconds) { getSoundEffectPlayer().setNextDelay(seconds); }
+void setNextSeDelay(float seconds) {
+    report("setNextSeDelay %g", static_cast<double>(seconds));
+    getSoundEffectPlayer().setNextDelay(seconds);
+}
 
-void setNextSePan(float value128) { getSoundEffectPlayer().setNextPan(panFrom128(value128)); }
+void setNextSePan(float value128) {
+    report("setNextSePan %g", static_cast<double>(value128));
+    getSoundEffectPlayer().setNextPan(panFrom128(value128));
+}
 
 void setSePitch(float pitch) {
     report("setSePitch %g", static_cast<double>(pitch));
@@ -326,6 +332,8 @@ void stopBgmNow(std::int32_t channel) {
 }
 
 void fadeBgmVolume(float seconds, float level, std::int32_t channel) {
+    report("fadeBgmVolume %g %g %d", static_cast<double>(seconds), static_cast<double>(level),
+           static_cast<int>(channel));
     getBgmChannelSet().fadeTo(seconds, level, channel);
 }
 void setBgmFadeLevel(float level, std::int32_t channel) {
@@ -335,9 +343,11 @@ void setBgmPaused(bool paused, std::int32_t channel) {
     getBgmChannelSet().setPaused(paused, channel);
 }
 void setBgmStartInFrames(bool inFrames, std::int32_t channel) {
+    report("setBgmStartInFrames %d %d", inFrames ? 1 : 0, static_cast<int>(channel));
     getBgmChannelSet().setStartInFrames(inFrames, channel);
 }
 void setBgmStartVolume(float factor, std::int32_t channel) {
+    report("setBgmStartVolume %g %d", static_cast<double>(factor), static_cast<int>(channel));
     getBgmChannelSet().setStartVolume(factor, channel);
 }
 void setBgmPitch(float pitch, std::int32_t channel) { getBgmChannelSet().setPitch(pitch, channel); }

@@ -195,6 +195,11 @@ TEST_F(SoundCallsAlone, EveryCallIsReportedAsOneLine) {
         {[] { EXPECT_EQ(playSe(-1), -1); }, "playSe -1"},
         {[] { setNextSeVolume(0.5f); }, "setNextSeVolume 0.5"},
         {[] { setSePitch(2.0f); }, "setSePitch 2"},
+        {[] { setNextSePan(64.0f); }, "setNextSePan 64"},
+        {[] { setNextSeDelay(0.0f); }, "setNextSeDelay 0"},
+        {[] { setBgmStartInFrames(true, 1); }, "setBgmStartInFrames 1 1"},
+        {[] { setBgmStartVolume(0.5f, 0); }, "setBgmStartVolume 0.5 0"},
+        {[] { fadeBgmVolume(2.0f, 0.25f, 2); }, "fadeBgmVolume 2 0.25 2"},
     };
     for (const Case& c : cases) {
         lines.clear();

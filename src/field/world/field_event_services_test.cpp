@@ -1,0 +1,221 @@
+// The field's event services: answers from the current field map record, the map change, the
+// environment's recorded calls and the neutral answers once uninstalled.
+#include "field/world/field_event_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "field/data/fm_data_infomation.h"
+#include "field/env/environment_manager.h"
+#include "field/world/current_field_map.h"
+
+namespace field_event_services_test {
+
+class FieldEventServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clearCurrentFieldMap();
+        FMDataInfomation::clearRecords();
+    }
+    void TearDown() override {
+        clearCurrentFieldMap();
+        FMDataInfomation::clearRecords();
+    }
+};
+
+TEST_F(FieldEventServicesTest, AnswersFromTheRecordAndNeutralOnceUninstalled) {
+    const float position[4] = {1.5f, -2.0f, 30.25f, 1.0f};
+    setCurrentFieldMap(2, 19);
+    setCurrentFieldArea(7);
+    setCurrentFieldReady(false);
+    setCurrentFieldPlayer(position, 0.75f);
+    setCurrentFieldCharacters({4, 120, 9});
+    {
+        const ScopedEventFieldServices installed(&fieldEventServices());
+        EventFieldServices& services = eventFieldServices();
+        EXPECT_TRUE(services.hasFieldWorld());
+        EXPECT_EQ(services.currentFieldMapId(), 2);
+        EXPECT_EQ(services.fieldAreaId(), 7);
+        EXPECT_FALSE(services.isFieldWorldReady());
+        float read[4] = {};
+        ASSERT_TRUE(services.playerPosition(read));
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(read[i], position[i]) << i;
+        float rotation = 0.0f;
+        ASSERT_TRUE(services.playerRotation(rotation));
+        EXPECT_EQ(rotation, 0.75f);
+        for (const std::int32_t id : {4, 120, 9}) EXPECT_TRUE(services.hasCharacter(id)) << id;
+        for (const std::int32_t id : {-1, 0, 5}) EXPECT_FALSE(services.hasCharacter(id)) << id;
+
+        // Writing the pose keeps the other half.
+        const float moved[4] = {-8.0f, 0.5f, 2.0f, 0.0f};
+        services.setPlayerPosition(moved);
+        services.setPlayerRotation(-1.25f);
+        EXPECT_EQ(currentFieldMap().playerPosition[0], -8.0f);
+        EXPECT_EQ(currentFieldMap().playerPosition[2], 2.0f);
+        EXPECT_EQ(currentFieldMap().playerRotation, -1.25f);
+
+        setCurrentFieldReady(true);
+        EXPECT_TRUE(services.isFieldWorldReady());
+
+        // Without a field world: nothing to answer, nothing to wait for, nothing written.
+        clearCurrentFieldMap();
+        EXPECT_FALSE(services.hasFieldWorld());
+        EXPECT_EQ(services.currentFieldMapId(), -1);
+        EXPECT_EQ(services.fieldAreaId(), -1);
+        EXPECT_TRUE(services.isFieldWorldReady());
+        EXPECT_FALSE(services.playerPosition(read));
+        EXPECT_FALSE(services.playerRotation(rotation));
+        services.setPlayerRotation(3.0f);
+        EXPECT_FALSE(currentFieldMap().hasPlayer);
+        EXPECT_FALSE(services.hasCharacter(4));
+    }
+    // A field world with a player but our services gone: the neutral answers.
+    setCurrentFieldMap(2, 19);
+    setCurrentFieldPlayer(position, 0.75f);
+    setCurrentFieldCharacters({4});
+    EventFieldServices& neutral = eventFieldServices();
+    EXPECT_NE(&neutral, &fieldEventServices());
+    float read[4] = {};
+    EXPECT_FALSE(neutral.hasFieldWorld());
+    EXPECT_EQ(neutral.currentFieldMapId(), -1);
+    EXPECT_FALSE(neutral.playerPosition(read));
+    EXPECT_FALSE(neutral.hasCharacter(4));
+}
+
+TEST_F(FieldEventServicesTest, AreaKindsOfTheInformationTable) {
+    FMDataInfomation::load();
+    FMDataInfomationRecord forest;
+    forest.areaKind = 3;
+    FMDataInfomation::setRecord(40, forest);
+    FMDataInfomationRecord castle;
+    castle.areaKind = 21;
+    FMDataInfomation::setRecord(335, castle);
+
+    const ScopedEventFieldServices installed(&fieldEventServices());
+    struct Case {
+        std::int32_t map, kind;
+        bool kind19to21;
+    };
+    const Case cases[] = {
+        {0, kFieldAreaKindTown, true},
+        {3, kFieldAreaKindTown, true},
+        {40, 3, false},
+        {335, 21, true},
+        {41, -1, false},
+        {-1, -1, false},
+        {336, -1, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FMDataInfomation::getAreaKind(c.map), c.kind) << c.map;
+        EXPECT_EQ(eventFieldServices().areaKindOfMap(c.map), c.kind) << c.map;
+        EXPECT_EQ(isFieldMapKind19to21(c.map), c.kind19to21) << c.map;
+    }
+}
+
+TEST_F(FieldEventServicesTest, ChangeMapMovesTheRecordToTheMapsDefaultEntry) {
+    FMDataInfomationRecord mill;
+    mill.areaKind = 5;
+    mill.entryPosition[0] = 12.5f;
+    mill.entryPosition[1] = -0.75f;
+    mill.entryPosition[2] = 300.0f;
+    FMDataInfomation::setRecord(17, mill);
+    FieldEventServices services;
+
+    // No field world: nothing moves.
+    services.changeMap(17);
+    EXPECT_FALSE(currentFieldMap().exists);
+    EXPECT_EQ(currentFieldMap().mapIndex, -1);
+
+    const float position[4] = {1.0f, 2.0f, 3.0f, 1.0f};
+    setCurrentFieldMap(2, 19);
+    setCurrentFieldArea(4);
+    setCurrentFieldPlayer(position, 0.5f);
+    services.changeMap(17);
+    EXPECT_EQ(services.currentFieldMapId(), 17);
+    EXPECT_EQ(currentFieldMap().areaKind, 5);
+    EXPECT_EQ(currentFieldMap().areaIndex, 4);
+    float read[4] = {};
+    ASSERT_TRUE(services.playerPosition(read));
+    EXPECT_EQ(read[0], 12.5f);
+    EXPECT_EQ(read[1], -0.75f);
+    EXPECT_EQ(read[2], 300.0f);
+    EXPECT_EQ(read[3], 1.0f);
+
+    // A map without a record: the map changes, its kind is unknown, the player stays.
+    services.changeMap(18);
+    EXPECT_EQ(services.currentFieldMapId(), 18);
+    EXPECT_EQ(currentFieldMap().areaKind, -1);
+    ASSERT_TRUE(services.playerPosition(read));
+    EXPECT_EQ(read[0], 12.5f);
+    EXPECT_EQ(read[2], 300.0f);
+}
+
+TEST_F(FieldEventServicesTest, EnvironmentCallsReachTheFieldWorldsEnvironmentOnly) {
+    EnvironmentManager environment;
+    FieldEventServices services;
+
+    // Neither a field world nor an environment, then a world without one: nothing is called.
+    setCurrentFieldEnvironment(&environment);
+    EXPECT_FALSE(services.hasEnvironment());
+    setCurrentFieldMap(1, 19);
+    setCurrentFieldEnvironment(nullptr);
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_FALSE(services.hasEnvironment());
+        EXPECT_EQ(services.skyPreset(), -1);
+        services.setSky(7, true);
+        services.holdWeather(7);
+        services.refreshEffects();
+        clearCurrentFieldMap();
+        setCurrentFieldEnvironment(&environment);
+    }
+    EXPECT_TRUE(environment.calls.empty());
+
+    setCurrentFieldMap(1, 19);
+    setCurrentFieldEnvironment(&environment);
+    ASSERT_TRUE(services.hasEnvironment());
+    EXPECT_EQ(services.skyPreset(), -1);
+    services.setSky(8, true);
+    EXPECT_EQ(services.skyPreset(), 8);
+    services.holdWeather(8);
+    services.refreshEffects();
+    services.setSky(13, false);
+    EXPECT_EQ(services.skyPreset(), 13);
+    EXPECT_EQ(environment.calls, (std::vector<std::string>{"setSky 8 1", "holdWeather 8",
+                                                           "refreshEffects", "setSky 13 0"}));
+}
+
+TEST(EnvironmentWeatherHold, TheHoldTimeStartsOnlyWhenNoneRuns) {
+    EnvironmentManager environment;
+    EXPECT_EQ(environment.heldWeather(), -1);
+    EXPECT_EQ(environment.holdTime(), 0.0f);
+
+    environment.holdWeather(8);  // group 1, weather 2
+    EXPECT_EQ(environment.heldWeather(), 2);
+    EXPECT_EQ(environment.holdTime(), EnvironmentManager::kDefaultWeatherHold);
+
+    environment.update(100.0f);
+    environment.holdWeather(15);  // a hold runs: the weather changes, the time runs on
+    EXPECT_EQ(environment.heldWeather(), 3);
+    EXPECT_EQ(environment.holdTime(), EnvironmentManager::kDefaultWeatherHold - 100.0f);
+
+    environment.update(EnvironmentManager::kDefaultWeatherHold);
+    EXPECT_EQ(environment.holdTime(), 0.0f);
+    environment.holdWeather(6);
+    EXPECT_EQ(environment.heldWeather(), 0);
+    EXPECT_EQ(environment.holdTime(), EnvironmentManager::kDefaultWeatherHold);
+}
+
+TEST(EnvironmentRecord, KeepsOnlyTheLatestCalls) {
+    EnvironmentManager environment;
+    const std::size_t total = EnvironmentManager::kMaxRecordedCalls + 10;
+    for (std::size_t i = 0; i < total; ++i) environment.setSky(static_cast<std::int32_t>(i), true);
+    ASSERT_EQ(environment.calls.size(), EnvironmentManager::kMaxRecordedCalls);
+    EXPECT_EQ(environment.calls.front(), "setSky 10 1");
+    EXPECT_EQ(environment.calls.back(), "setSky " + std::to_string(total - 1) + " 1");
+}
+
+}  // namespace field_event_services_test

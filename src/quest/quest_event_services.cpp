@@ -1,0 +1,15 @@
+// The quest area's event services over the rumors and the quest board.
+#include "quest/quest_event_services.h"
+
+#include "quest/quest_board.h"
+#include "quest/rumor_manager.h"
+
+namespace {
+QuestEventServices g_questEventServices;
+}  // namespace
+
+void QuestEventServices::updateRumorsForNewDay() { RumorManager::updateForNewDay(); }
+
+void QuestEventServices::refreshQuestBoardForNewDay() { QuestBoard::refreshForNewDay(); }
+
+EventQuestServices& questEventServices() { return g_questEventServices; }

@@ -1,0 +1,41 @@
+// The world map's event services over the mode's record, the point records and the map links.
+#include "worldmap/world_map_event_services.h"
+
+#include "worldmap/world_map_links.h"
+
+namespace {
+WorldMapModeRecord g_worldMapModeRecord;
+WorldMapEventServices g_worldMapEventServices;
+}  // namespace
+
+const WorldMapModeRecord& worldMapModeRecord() { return g_worldMapModeRecord; }
+
+void setWorldMapModePosition(std::int32_t pointId, std::int32_t pointArea, std::int32_t routeId) {
+    g_worldMapModeRecord = WorldMapModeRecord{pointId, pointArea, routeId};
+}
+
+void clearWorldMapModeRecord() { g_worldMapModeRecord = WorldMapModeRecord{}; }
+
+const WorldPlaceRecord* getWorldMapPointRecord(std::int32_t pointId) {
+    return worldPlaceRecord(pointId);
+}
+
+bool isFirstWorldMapPoint(const WorldPlaceRecord* record) {
+    return record != nullptr && record == worldPlaceRecord(0);
+}
+
+std::int32_t WorldMapEventServices::currentPointId() { return g_worldMapModeRecord.pointId; }
+
+std::int32_t WorldMapEventServices::currentPointArea() { return g_worldMapModeRecord.pointArea; }
+
+std::int32_t WorldMapEventServices::currentRouteId() { return g_worldMapModeRecord.routeId; }
+
+bool WorldMapEventServices::isFirstWorldMapPoint(std::int32_t pointId) {
+    return ::isFirstWorldMapPoint(getWorldMapPointRecord(pointId));
+}
+
+std::int32_t WorldMapEventServices::linkedFieldMap(std::int32_t pointId) {
+    return resolveMapLinkPlace(pointId, 0);
+}
+
+EventWorldMapServices& worldMapEventServices() { return g_worldMapEventServices; }
