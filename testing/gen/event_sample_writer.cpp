@@ -16,6 +16,11 @@ constexpr std::int32_t kShowBalloonPage = 0x75000010;
 constexpr std::int32_t kWaitBalloon = 0x75000011;
 constexpr std::int32_t kSetEventFlag = 0x77130004;
 constexpr std::int32_t kAddEventFlag = 0x77130002;
+constexpr std::int32_t kPlaySoundEffect = 0x75100001;
+constexpr std::int32_t kAddMoney = 0x75000029;
+// The sound effect and the money event 3 plays and gives.
+constexpr std::int32_t kFollowUpSoundEffect = 256;
+constexpr std::int32_t kFollowUpMoney = 100;
 
 // Event 3, which follows event 1.
 constexpr const char* kFollowUpScriptPath = "event/MM01/EVENT_MM01_020.ebd";
@@ -28,6 +33,18 @@ std::vector<std::uint8_t> scriptFile() {
     sequence.commands =
         eventWords({eventCommand(kOpenEventModeSet, {1}), eventCommand(kShowBalloonPage, {0}),
                     eventCommand(kWaitBalloon), eventEnd()});
+    script.sequences.push_back(sequence);
+    return eventScriptFile(script);
+}
+
+// Event 3: as event 1, with a sound effect as its page shows and money given once it is read.
+std::vector<std::uint8_t> followUpScriptFile() {
+    EventScript script;
+    EventScriptSequence sequence;
+    sequence.commands = eventWords({eventCommand(kOpenEventModeSet, {1}),
+                                    eventCommand(kPlaySoundEffect, {kFollowUpSoundEffect}),
+                                    eventCommand(kShowBalloonPage, {0}), eventCommand(kWaitBalloon),
+                                    eventCommand(kAddMoney, {kFollowUpMoney}), eventEnd()});
     script.sequences.push_back(sequence);
     return eventScriptFile(script);
 }
@@ -71,7 +88,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> eventSampleFiles(
         {std::string("Event/") + kEventScriptSamplePath, scriptFile()},
         {std::string("Event/") + kEventMessageSamplePath,
          messageFile("The morning bell rings over the square.\nA new day begins.")},
-        {std::string("Event/") + kFollowUpScriptPath, scriptFile()},
+        {std::string("Event/") + kFollowUpScriptPath, followUpScriptFile()},
         {std::string("Event/") + kFollowUpMessagePath,
          messageFile("Somewhere a door opens, and footsteps\ncross the cobbles.")},
         {"Event/eventprocess/EventProcessDataAll.epd", processFile()},
