@@ -33,7 +33,6 @@ namespace event_party_commands_test {
 using runner_test::Words;
 using vantor::PartyMember;
 using z64test::eventCommand;
-using z64test::eventEnd;
 using z64test::eventWords;
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -143,11 +142,7 @@ protected:
 
     // Runs the commands as one script through the manager's frames until the event ends.
     void run(const std::vector<Words>& commands) {
-        Words words;
-        for (const Words& c : commands) words.insert(words.end(), c.begin(), c.end());
-        const Words end = eventEnd();
-        words.insert(words.end(), end.begin(), end.end());
-        runner_test::writeScript(folder, "test/party.ebd", {words});
+        runner_test::writeCommandScript(folder, "test/party.ebd", commands);
         EventRunner& runner = *manager->getEventRunner();
         ASSERT_TRUE(runner.startScriptFile(-1, "test/party.ebd", 0));
         for (int i = 0; i < 30 && runner.isRunning(); ++i) ASSERT_TRUE(manager->update(kFrame));

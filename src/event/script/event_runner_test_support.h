@@ -56,6 +56,17 @@ inline void writeScript(const std::filesystem::path& root, const std::string& pa
     writeHostFile(root / "Event" / path, z64test::eventScriptFile(script));
 }
 
+// A script whose sequence 0 holds the commands and then the end word, written as writeScript
+// does.
+inline void writeCommandScript(const std::filesystem::path& root, const std::string& path,
+                               const std::vector<Words>& commands) {
+    Words words;
+    for (const Words& command : commands) words.insert(words.end(), command.begin(), command.end());
+    const Words end = z64test::eventEnd();
+    words.insert(words.end(), end.begin(), end.end());
+    writeScript(root, path, {words});
+}
+
 // A mode that logs, as "<tag> <what>", the commands and waits that reach it and the event
 // notifications. It takes the commands and waits of its codes; a wait is done once it has been
 // asked waitAsks times. Hooks may have the manager delete the mode: nothing of it is touched after.

@@ -33,7 +33,6 @@ namespace {
 using runner_test::Words;
 using scripted_modes::ScriptedReceiverMode;
 using z64test::eventCommand;
-using z64test::eventEnd;
 
 constexpr float kFrame = 1.0f / 60.0f;
 // The mode that receives what the event sends, in layer 0 (the end of an event period closes
@@ -127,11 +126,7 @@ protected:
 
     // Writes a script of the commands (the end word added) under "ROOT:Event/".
     void writeCommands(const char* path, const std::vector<Words>& commands) {
-        Words words;
-        for (const Words& c : commands) words.insert(words.end(), c.begin(), c.end());
-        const Words end = eventEnd();
-        words.insert(words.end(), end.begin(), end.end());
-        runner_test::writeScript(folder, path, {words});
+        runner_test::writeCommandScript(folder, path, commands);
     }
     // Starts a script of the commands on the manager's runner.
     void start(const std::vector<Words>& commands) {

@@ -27,7 +27,6 @@ namespace event_sound_commands_test {
 using runner_test::Lines;
 using runner_test::Words;
 using z64test::eventCommand;
-using z64test::eventEnd;
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr std::int32_t kTimedWait = 0x70000001;
@@ -78,15 +77,9 @@ protected:
     // Starts the commands as one script and runs frames until it ends, or, with hold, until
     // only the long wait put after them is left (the event then still exists).
     void run(const std::vector<Words>& commands, bool hold = false) {
-        Words words;
-        for (const Words& c : commands) words.insert(words.end(), c.begin(), c.end());
-        if (hold) {
-            const Words wait = eventCommand(kTimedWait, {6000});
-            words.insert(words.end(), wait.begin(), wait.end());
-        }
-        const Words end = eventEnd();
-        words.insert(words.end(), end.begin(), end.end());
-        runner_test::writeScript(folder, "test/sound.ebd", {words});
+        std::vector<Words> script = commands;
+        if (hold) script.push_back(eventCommand(kTimedWait, {6000}));
+        runner_test::writeCommandScript(folder, "test/sound.ebd", script);
         ASSERT_TRUE(runner().startScriptFile(-1, "test/sound.ebd", 0));
         lines.clear();
         for (int i = 0; i < 5 && runner().isRunning(); ++i) ASSERT_TRUE(manager->update(kFrame));

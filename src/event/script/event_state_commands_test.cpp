@@ -42,7 +42,6 @@ namespace event_state_commands_test {
 
 using runner_test::Words;
 using z64test::eventCommand;
-using z64test::eventEnd;
 
 constexpr float kFrame = 1.0f / 60.0f;
 // Cause of every clock move an event makes.
@@ -127,13 +126,8 @@ protected:
 
     // Runs the commands as one script on the manager's runner until it has ended.
     void run(const std::vector<Words>& commands) {
-        Words words;
-        for (const Words& command : commands)
-            words.insert(words.end(), command.begin(), command.end());
-        const Words end = eventEnd();
-        words.insert(words.end(), end.begin(), end.end());
         const std::string path = "test/state" + std::to_string(scripts++) + ".ebd";
-        runner_test::writeScript(folder, path, {words});
+        runner_test::writeCommandScript(folder, path, commands);
         EventRunner& runner = *manager->getEventRunner();
         ASSERT_TRUE(runner.startScriptFile(-1, path.c_str(), 0));
         for (int i = 0; i < 10 && runner.isRunning(); ++i) ASSERT_TRUE(manager->update(kFrame));

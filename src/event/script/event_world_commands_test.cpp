@@ -27,6 +27,7 @@
 #include "event/script/event_world_state.h"
 #include "event/script/scripted_mode_test_support.h"
 #include "event/services/event_area_services.h"
+#include "event/services/running_mode_test_support.h"
 #include "save/image/save_data_hooks.h"
 #include "save/image/save_data_manager.h"
 #include "save/image/system_data.h"
@@ -44,7 +45,6 @@ using runner_test::Words;
 using scripted_modes::ScriptedLog;
 using scripted_modes::ScriptedReceiverMode;
 using z64test::eventCommand;
-using z64test::eventEnd;
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr std::int32_t kLeave = 0x75000087;
@@ -182,21 +182,6 @@ public:
     bool fails = false;
 };
 
-// A running field or world-map mode as the registry lists it.
-class RegisteredMode {
-public:
-    explicit RegisteredMode(int slot) : m_slot(slot) {
-        activeObjectRegistry().push(slot, &m_token);
-    }
-    ~RegisteredMode() { activeObjectRegistry().remove(m_slot, &m_token); }
-    RegisteredMode(const RegisteredMode&) = delete;
-    RegisteredMode& operator=(const RegisteredMode&) = delete;
-
-private:
-    int m_slot;
-    int m_token = 0;
-};
-
 // ---- Fixture ------------------------------------------------------------------------------------
 
 class WorldCommandTest : public z64test::RootFolderTest {
@@ -249,13 +234,8 @@ protected:
 
     // Starts a script whose sequence 0 holds the commands, then an end word.
     void start(const std::vector<Words>& commands, std::int32_t eventIndex = -1) {
-        Words words;
-        for (const Words& command : commands)
-            words.insert(words.end(), command.begin(), command.end());
-        const Words end = eventEnd();
-        words.insert(words.end(), end.begin(), end.end());
         const std::string path = "test/world" + std::to_string(scripts++) + ".ebd";
-        runner_test::writeScript(folder, path, {words});
+        runner_test::writeCommandScript(folder, path, commands);
         ASSERT_TRUE(runner().startScriptFile(eventIndex, path.c_str(), 0));
     }
     // Starts the script and runs frames until it has ended.
@@ -303,7 +283,7 @@ protected:
 // ---- Return points ------------------------------------------------------------------------------
 
 TEST_F(WorldCommandTest, FieldReturnPointStoresThePlaceWaitsAndComesBack) {
-    const RegisteredMode fieldMode(kSlotFieldMode);
+    const ScopedRunningMode fieldMode(kSlotFieldMode);
     field.world = true;
     field.map = 12;
     const float place[4] = {1.5f, -2.0f, 3.25f, 1.0f};
@@ -361,7 +341,7 @@ TEST_F(WorldCommandTest, FieldReturnPointStoresThePlaceWaitsAndComesBack) {
 }
 
 TEST_F(WorldCommandTest, WorldMapReturnPointGoesToTheLinkedFieldAndBackToTheSavedPosition) {
-    const RegisteredMode worldMapMode(kSlotWorldMap);
+    const ScopedRunningMode worldMapMode(kSlotWorldMap);
     setWorldMapCharaLocation({31, 4});
     worldMap.links[31] = 77;
     ASSERT_NE(add(0, kWorldMapType), nullptr);
@@ -425,10 +405,10 @@ TEST_F(WorldCommandTest, TheKindFollowsTheRunningModeElseTheOneStoredBefore) {
         resetEventWorldState();
         eventReturnPoint().kind = c.kindBefore;
         created.clear();
-        std::unique_ptr<RegisteredMode> fieldMode;
-        std::unique_ptr<RegisteredMode> worldMapMode;
-        if (c.fieldRuns) fieldMode = std::make_unique<RegisteredMode>(kSlotFieldMode);
-        if (c.worldMapRuns) worldMapMode = std::make_unique<RegisteredMode>(kSlotWorldMap);
+        std::unique_ptr<ScopedRunningMode> fieldMode;
+        std::unique_ptr<ScopedRunningMode> worldMapMode;
+        if (c.fieldRuns) fieldMode = std::make_unique<ScopedRunningMode>(kSlotFieldMode);
+        if (c.worldMapRuns) worldMapMode = std::make_unique<ScopedRunningMode>(kSlotWorldMap);
         run({eventCommand(kLeave)});
         EXPECT_EQ(eventReturnPoint().kind, c.kind);
         EXPECT_EQ(eventReturnPoint().fieldMapIndex, c.fieldMap);
@@ -440,7 +420,7 @@ TEST_F(WorldCommandTest, TheKindFollowsTheRunningModeElseTheOneStoredBefore) {
 }
 
 TEST_F(WorldCommandTest, ComingBackWithoutAReturnPointChangesNothing) {
-    const RegisteredMode fieldMode(kSlotFieldMode);
+    const ScopedRunningMode fieldMode(kSlotFieldMode);
     field.world = true;
     field.map = 20;
     ASSERT_NE(add(0, kWorldMapType), nullptr);
@@ -455,7 +435,7 @@ TEST_F(WorldCommandTest, ComingBackWithoutAReturnPointChangesNothing) {
 }
 
 TEST_F(WorldCommandTest, WithoutAManagerTheReturnRequestAndTheSaveAreSkipped) {
-    const RegisteredMode worldMapMode(kSlotWorldMap);
+    const ScopedRunningMode worldMapMode(kSlotWorldMap);
     setWorldMapCharaLocation({8, 1});
     worldMap.links[8] = 50;
     setClearDataSaved(true);
@@ -659,7 +639,7 @@ TEST_F(WorldCommandTest, ScriptFlagIsSetWhileItsOverlayAnswers) {
 // ---- The accepted commands without effect -------------------------------------------------------
 
 TEST_F(WorldCommandTest, TheInertCommandsAreTakenAndDoNothing) {
-    const RegisteredMode fieldMode(kSlotFieldMode);
+    const ScopedRunningMode fieldMode(kSlotFieldMode);
     field.world = true;
     field.environment = true;
     field.preset = 14;

@@ -10,6 +10,7 @@
 
 #include "app/framework/active_object_registry.h"
 #include "event/services/event_area_services.h"
+#include "event/services/running_mode_test_support.h"
 #include "save/state/event_state.h"
 #include "save/state/game_clock.h"
 
@@ -65,18 +66,6 @@ public:
     std::int32_t currentPointArea() override { return 3; }
     bool isFirstWorldMapPoint(std::int32_t point) override { return first && point == 7; }
     bool first = false;
-};
-
-// A stand-in object on a registry slot for the scope.
-class RunningMode {
-public:
-    explicit RunningMode(int slot) : m_slot(slot) { activeObjectRegistry().push(slot, this); }
-    ~RunningMode() { activeObjectRegistry().remove(m_slot, this); }
-    RunningMode(const RunningMode&) = delete;
-    RunningMode& operator=(const RunningMode&) = delete;
-
-private:
-    int m_slot;
 };
 
 TEST(ConditionEvaluator, TriggerConditionsHoldOnlyInTheirGroupAndAgainstTheirValues) {
@@ -284,7 +273,7 @@ TEST(ConditionEvaluator, TheWorldMapTriggersNeedARunningWorldMapMode) {
     }
     {
         SCOPED_TRACE("a world-map mode");
-        const RunningMode mode(kSlotWorldMap);
+        const ScopedRunningMode mode(kSlotWorldMap);
         expectAll(true);
         point.first = true;
         EXPECT_FALSE(evaluateConditionList(param(33), Words{kNoTown}, 0));
@@ -292,7 +281,7 @@ TEST(ConditionEvaluator, TheWorldMapTriggersNeedARunningWorldMapMode) {
     }
     {
         SCOPED_TRACE("a field mode is not a world-map mode");
-        const RunningMode mode(kSlotFieldMode);
+        const ScopedRunningMode mode(kSlotFieldMode);
         expectAll(false);
     }
 }

@@ -18,6 +18,7 @@
 #include "data/party/friendship.h"
 #include "data/party/party_member.h"
 #include "event/services/event_area_services.h"
+#include "event/services/running_mode_test_support.h"
 #include "event/trigger/event_condition_evaluator.h"
 #include "event/trigger/event_condition_families.h"
 #include "save/state/event_state.h"
@@ -380,18 +381,6 @@ public:
     std::int32_t currentRouteId() override { return 9; }
 };
 
-// A stand-in object on a registry slot for the scope.
-class RunningMode {
-public:
-    explicit RunningMode(int slot) : m_slot(slot) { activeObjectRegistry().push(slot, this); }
-    ~RunningMode() { activeObjectRegistry().remove(m_slot, this); }
-    RunningMode(const RunningMode&) = delete;
-    RunningMode& operator=(const RunningMode&) = delete;
-
-private:
-    int m_slot;
-};
-
 TEST_F(WorldConditionTest, MapsPlacesAndWeatherAskTheRunningModesAndTheFieldWorld) {
     FakeField field;
     FakeWorldMap worldMap;
@@ -443,7 +432,7 @@ TEST_F(WorldConditionTest, MapsPlacesAndWeatherAskTheRunningModesAndTheFieldWorl
     }
     {
         SCOPED_TRACE("a field mode runs");
-        const RunningMode fieldMode(kSlotFieldMode);
+        const ScopedRunningMode fieldMode(kSlotFieldMode);
         expectCases(fieldCases(true));
         expectCases(worldMapCases(false));
         field.map = 30;
@@ -477,7 +466,7 @@ TEST_F(WorldConditionTest, MapsPlacesAndWeatherAskTheRunningModesAndTheFieldWorl
     }
     {
         SCOPED_TRACE("a world-map mode runs");
-        const RunningMode worldMapMode(kSlotWorldMap);
+        const ScopedRunningMode worldMapMode(kSlotWorldMap);
         expectCases(fieldCases(false));
         expectCases(worldMapCases(true));
     }

@@ -15,6 +15,7 @@
 
 #include "app/framework/active_object_registry.h"
 #include "event/services/event_area_services.h"
+#include "event/services/running_mode_test_support.h"
 #include "event/trigger/event_check_table.h"
 #include "platform/win32/win32.h"
 #include "save/state/event_bridge_services.h"
@@ -341,18 +342,6 @@ public:
     std::int32_t currentPointId() override { return 7; }
 };
 
-// A stand-in object on a registry slot for the scope.
-class RunningMode {
-public:
-    explicit RunningMode(int slot) : m_slot(slot) { activeObjectRegistry().push(slot, this); }
-    ~RunningMode() { activeObjectRegistry().remove(m_slot, this); }
-    RunningMode(const RunningMode&) = delete;
-    RunningMode& operator=(const RunningMode&) = delete;
-
-private:
-    int m_slot;
-};
-
 TEST_F(TriggerGroupTest, ACheckEvaluatesOnlyItsGroupsCandidates) {
     constexpr std::int32_t kCharaOnMap = 0x70000073;
     constexpr std::int32_t kFieldMapBe = 0x7000009C;
@@ -370,7 +359,7 @@ TEST_F(TriggerGroupTest, ACheckEvaluatesOnlyItsGroupsCandidates) {
     OnPoint7 worldMap;
     ScopedEventFieldServices scopedField(&field);
     ScopedEventWorldMapServices scopedWorldMap(&worldMap);
-    const RunningMode fieldMode(kSlotFieldMode);
+    const ScopedRunningMode fieldMode(kSlotFieldMode);
     const EventTriggerParam::Position far{500.0f, 0.0f, 0.0f, 0.0f};
     const std::vector<std::int32_t> groupTwo = {0, 2, 2};
 
@@ -396,7 +385,7 @@ TEST_F(TriggerGroupTest, ACheckEvaluatesOnlyItsGroupsCandidates) {
     EXPECT_EQ(checkEventTriggerWorld(7, false).eventIndex, -1);
     EXPECT_EQ(field.touched, std::vector<std::int32_t>{3});
     {
-        const RunningMode worldMapMode(kSlotWorldMap);
+        const ScopedRunningMode worldMapMode(kSlotWorldMap);
         field.touched.clear();
         EXPECT_EQ(checkEventTriggerWorld(1, false).eventIndex, 3);
         EXPECT_EQ(field.touched, std::vector<std::int32_t>{3});
