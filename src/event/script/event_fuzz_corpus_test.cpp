@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace {
 // Each file in corpus/<target>/ (valid ones in valid/, beside their payloads).
 template <class File>
 void expectCorpusCurrent(const char* target, const std::vector<File>& files) {
-    const std::string root = std::string("fuzz/corpus/") + target + "/";
+    const std::filesystem::path root = std::filesystem::path("fuzz/corpus") / target;
     for (const File& f : files) {
         SCOPED_TRACE(f.name);
         bool valid = false;
@@ -24,10 +25,10 @@ void expectCorpusCurrent(const char* target, const std::vector<File>& files) {
             valid = f.valid;
             payload = f.payload;
         }
-        const std::string path = root + (valid ? "valid/" : "") + f.name;
-        EXPECT_EQ(z64test::readKnownAnswer(path), f.bytes);
+        const std::filesystem::path path = valid ? root / "valid" / f.name : root / f.name;
+        EXPECT_EQ(z64test::readKnownAnswer(path.string()), f.bytes);
         if (valid) {
-            EXPECT_EQ(z64test::readKnownAnswer(path + ".expected"), payload);
+            EXPECT_EQ(z64test::readKnownAnswer(path.string() + ".expected"), payload);
         }
     }
 }

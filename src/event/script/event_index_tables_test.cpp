@@ -16,7 +16,7 @@ namespace {
 std::string indexText(const char* t) { return t != nullptr ? t : "(null)"; }
 
 std::string indexThreeDigits(int n) {
-    char out[8];
+    char out[16];
     std::snprintf(out, sizeof out, "%03d", n);
     return out;
 }
