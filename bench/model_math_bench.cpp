@@ -1,4 +1,5 @@
-// Affine inverse and scale-rotation-translation composition beside glm on the same inputs.
+// Affine inverse and scale-rotation-translation composition beside glm on the same inputs, and
+// the fast sine and cosine beside the C library's sincosf.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -118,8 +119,60 @@ void BM_GlmComposeScaleRotationTranslation(benchmark::State& state) {
 }
 BENCHMARK(BM_GlmComposeScaleRotationTranslation);
 
+// A sweep of angles over [-10, 10] radians.
+const std::vector<float>& mathBenchAngles() {
+    static const std::vector<float> angles = [] {
+        std::vector<float> out(4096);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = -10.0f + 20.0f * static_cast<float>(i) / static_cast<float>(out.size() - 1);
+        return out;
+    }();
+    return angles;
+}
+
+// The largest error of either output against double-precision sine and cosine over the sweep.
+template <class SinCos>
+double mathBenchWorstError(SinCos sinCos) {
+    double worst = 0.0;
+    for (float x : mathBenchAngles()) {
+        float s;
+        float c;
+        sinCos(x, &s, &c);
+        const double xd = x;
+        worst = std::fmax(worst, std::fabs(s - std::sin(xd)));
+        worst = std::fmax(worst, std::fabs(c - std::cos(xd)));
+    }
+    return worst;
+}
+
+template <class SinCos>
+void mathBenchSinCosRun(benchmark::State& state, SinCos sinCos) {
+    const auto& angles = mathBenchAngles();
+    std::vector<float> sines(angles.size());
+    std::vector<float> cosines(angles.size());
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < angles.size(); ++i) sinCos(angles[i], &sines[i], &cosines[i]);
+        benchmark::DoNotOptimize(sines.data());
+        benchmark::DoNotOptimize(cosines.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(angles.size()));
+    state.counters["max_error"] = mathBenchWorstError(sinCos);
+}
+
+void BM_MathFastSinCos(benchmark::State& state) {
+    mathBenchSinCosRun(state, [](float x, float* s, float* c) { fastSinCos(x, s, c); });
+}
+BENCHMARK(BM_MathFastSinCos);
+
+void BM_LibcSinCosf(benchmark::State& state) {
+    mathBenchSinCosRun(state, [](float x, float* s, float* c) { ::sincosf(x, s, c); });
+}
+BENCHMARK(BM_LibcSinCosf);
+
 }  // namespace
 
+Z64_BENCH_PAIR("sine and cosine, 4096 angles in [-10, 10]", "BM_MathFastSinCos", "BM_LibcSinCosf");
 Z64_BENCH_PAIR("affine inverse, 1024 matrices", "BM_MathInvertAffine", "BM_GlmAffineInverse");
 Z64_BENCH_PAIR("scale-rotation-translation, 1024 poses", "BM_MathComposeScaleRotationTranslation",
                "BM_GlmComposeScaleRotationTranslation");

@@ -30,6 +30,7 @@
 #include "extra/dlc_bgm.h"
 #include "field/data/fm_data_infomation.h"
 #include "field/script/script_core.h"
+#include "gfx/cloth/chain/skin_string_xml.h"
 #include "gfx/cloth/chara/skin_cloth_extension_core.h"
 #include "library/front/library_front.h"
 #include "menu/calendar/calendar_caption.h"
@@ -499,6 +500,7 @@ void TolmApp::runFinalizeStep(int step) {
             deleteAndClear(m_commonStyles);
             deleteAndClear(m_fontManager);
             deleteAndClear(m_clothCore);
+            SkinStringXml::release();
             uninstallSaveItemServices();
             uninstallPartySaveServices();
             break;

@@ -7,13 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "gfx/cloth/chain/bone_chain.h"
 #include "gfx/model/gfx_math.h"
 #include "scene/curve/envelope.h"
 
 namespace vantor {
 class VNCharacterBase;
 }
-class BoneChain;
 
 // Translation, rotation (Euler degrees) and scale added to one bone's world matrix.
 struct CharaBoneOffset {
@@ -44,7 +44,9 @@ public:
     void remove(std::int32_t bone);
     // Erases every offset; curves are kept.
     void clear();
-    // Advances the curves, then applies the offsets to the owner's world bone matrices.
+    // Advances the curves (a bone whose three curves have all stopped loses them), then applies
+    // the offsets to the owner's world bone matrices in ascending bone order: scale, rotation,
+    // translation. An offset of a bone the model does not have changes nothing.
     void update(float dt);
 
     std::size_t offsetCount() const { return m_offsets.size(); }
@@ -59,12 +61,12 @@ private:
     std::map<std::int32_t, std::unique_ptr<BoneCurves>> m_curves;
 };
 
-class CharaBoneChains {
+class CharaBoneChains final : public IBoneChainHolder {
 public:
-    // Registers with the bone-chain settings store.
+    // Registers with the bone-chain settings store (creating it on first use).
     explicit CharaBoneChains(vantor::VNCharacterBase* owner);
     // Clears the chains and unregisters.
-    ~CharaBoneChains();
+    ~CharaBoneChains() override;
     CharaBoneChains(const CharaBoneChains&) = delete;
     CharaBoneChains& operator=(const CharaBoneChains&) = delete;
 
@@ -73,12 +75,15 @@ public:
     std::int32_t modelId() const { return m_modelId; }
     // Rebuilds one chain per settings entry of the model; the number of chains (0 without
     // settings or without a model object).
-    std::int32_t rebuild();
+    std::int32_t rebuild() override;
+    mgfx::CModelObject* boneChainModel() override;
     void clear();
     // Updates every chain that is not disabled, in list order.
     void update(float dt);
     std::size_t size() const { return m_chains.size(); }
-    BoneChain* chain(std::size_t i) const { return i < m_chains.size() ? m_chains[i].get() : nullptr; }
+    BoneChain* chain(std::size_t i) const {
+        return i < m_chains.size() ? m_chains[i].get() : nullptr;
+    }
 
 private:
     vantor::VNCharacterBase* m_owner;

@@ -9,21 +9,6 @@ constexpr float kMathPi = 3.1415927f;
 constexpr float kMathHalfPi = 1.5707964f;
 constexpr float kMathTwoPi = 6.2831855f;
 
-// Sine and cosine of r in [-pi/4, pi/4] by their Taylor series (terms to r^11 and r^12).
-void mathSinCosKernel(float r, float* sine, float* cosine) {
-    const float r2 = r * r;
-    *sine = r * (1.0f + r2 * (-1.0f / 6.0f +
-                              r2 * (1.0f / 120.0f +
-                                    r2 * (-1.0f / 5040.0f +
-                                          r2 * (1.0f / 362880.0f + r2 * (-1.0f / 39916800.0f))))));
-    *cosine =
-        1.0f +
-        r2 * (-0.5f + r2 * (1.0f / 24.0f +
-                            r2 * (-1.0f / 720.0f +
-                                  r2 * (1.0f / 40320.0f +
-                                        r2 * (-1.0f / 3628800.0f + r2 * (1.0f / 479001600.0f))))));
-}
-
 // Arc cosine of x in [0, 1] as sqrt(1 - x) times a degree-7 polynomial (error below 2e-8).
 float mathAcosUnit(float x) {
     const float p =
@@ -150,38 +135,93 @@ const float* getDefaultUpVector() {
 
 }  // namespace mgfx
 
+namespace {
+
+// u - u^3/6 + u^5/120 and its negative, each in one fixed order of operations: callers compare
+// results bit for bit.
+float fastSinPoly(float u, bool negative) {
+    const float d = u * u;
+    if (negative) return ((d - 6.0f) * 20.0f - d * d) * u * mgfx::kFastOver120;
+    return (d * d + 20.0f * (6.0f - d)) * u * mgfx::kFastOver120;
+}
+
+// 1 - u^2/2 + u^4/24 - u^6/720 and its negative.
+float fastCosPoly(float u, bool negative) {
+    const float d = u * u;
+    if (negative) return ((d * d + 360.0f) * (d - 30.0f) + 10080.0f) * mgfx::kFastOver720;
+    return ((d * d + 360.0f) * (30.0f - d) - 10080.0f) * mgfx::kFastOver720;
+}
+
+}  // namespace
+
 void fastSinCos(float angle, float* sine, float* cosine) {
-    if (!(std::fabs(angle) <= 1.0e6f)) {
-        // Beyond the reduction's precision (or not finite): the library functions.
-        *sine = static_cast<float>(std::sin(static_cast<double>(angle)));
-        *cosine = static_cast<float>(std::cos(static_cast<double>(angle)));
+    float x = angle;
+    if (x == 0.0f) {
+        *sine = 0.0f;
+        *cosine = 1.0f;
         return;
     }
-    // angle = k pi/2 + r with |r| <= pi/4, reduced in double precision.
-    const double k = std::nearbyint(static_cast<double>(angle) * 0.63661977236758134);
-    const double r = static_cast<double>(angle) - k * 1.5707963267948966;
-    float s;
-    float c;
-    mathSinCosKernel(static_cast<float>(r), &s, &c);
-    const long quadrant = static_cast<long>(k) & 3;
-    switch (quadrant) {
-        case 0:
-            *sine = s;
-            *cosine = c;
-            break;
-        case 1:
-            *sine = c;
-            *cosine = -s;
-            break;
-        case 2:
-            *sine = -s;
-            *cosine = -c;
-            break;
-        default:
-            *sine = -c;
-            *cosine = s;
-            break;
+    bool sinNegative = false;
+    bool cosNegative = false;
+    if (x < 0.0f) {
+        x = -x;
+        sinNegative = true;
     }
+    if (x < mgfx::kFastReduceBound) {
+        while (x >= mgfx::kFastTwoPi) x = x - mgfx::kFastTwoPi;
+    } else if (std::isfinite(x)) {
+        // Subtracting 2 pi would take too many rounds here and stops changing x from 2^27 on;
+        // the remainder by the same constant is exact.
+        x = std::fmod(x, mgfx::kFastTwoPi);
+    } else {
+        *sine = std::nanf("");
+        *cosine = std::nanf("");
+        return;
+    }
+    if (x >= mgfx::kFastPi) {
+        sinNegative = !sinNegative;
+        cosNegative = true;
+        x = x - mgfx::kFastPi;
+    }
+    if (x >= mgfx::kFastHalfPi) {
+        x = mgfx::kFastPi - x;
+        cosNegative = !cosNegative;
+    }
+    const float y = mgfx::kFastHalfPi - x;
+    if (x < mgfx::kFastLowSplit) {
+        *sine = fastSinPoly(x, sinNegative);
+        *cosine = fastCosPoly(x, cosNegative);
+    } else if (x < mgfx::kFastHighSplit) {
+        *sine = fastCosPoly(y, sinNegative);
+        *cosine = fastCosPoly(x, cosNegative);
+    } else {
+        *sine = fastCosPoly(y, sinNegative);
+        *cosine = fastSinPoly(y, cosNegative);
+    }
+}
+
+void rotateMatrixEuler(Matrix4& out, const Matrix4& m, const Vector4& angles) {
+    float sx, cx, sy, cy, sz, cz;
+    fastSinCos(angles.x, &sx, &cx);
+    fastSinCos(angles.y, &sy, &cy);
+    fastSinCos(angles.z, &sz, &cz);
+    const float r[3][3] = {
+        {cy * cz, cy * sz, -sy},
+        {sx * sy * cz - cx * sz, sx * sy * sz + cx * cz, sx * cy},
+        {cx * sy * cz + sx * sz, cx * sy * sz - sx * cz, cx * cy},
+    };
+    Matrix4 result;
+    for (int row = 0; row < 4; ++row) {
+        const float m0 = m(row, 0), m1 = m(row, 1), m2 = m(row, 2);
+        for (int c = 0; c < 3; ++c) result(row, c) = m0 * r[0][c] + m1 * r[1][c] + m2 * r[2][c];
+        result(row, 3) = m(row, 3);
+    }
+    out = result;
+}
+
+Vector4 toRadians4(const Vector4& degrees) {
+    constexpr float kDegree = 0.017453292f;
+    return {degrees.x * kDegree, degrees.y * kDegree, degrees.z * kDegree, degrees.w * kDegree};
 }
 
 float* quatSlerpFast(float* out, const float* a, const float* b, float t) {

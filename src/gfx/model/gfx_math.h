@@ -98,13 +98,37 @@ const float* getDefaultUpVector();
 
 }  // namespace mgfx
 
-// Sine and cosine by range reduction and short polynomials; an angle of 0 gives (0, 1). Each
-// within 5e-7 of the true value for |angle| <= 1e6.
+namespace mgfx {
+
+// The single-precision constants of fastSinCos: 2 pi, pi and pi / 2 as floats, the two points
+// where the polynomials change over, and the floats nearest 1/120 and 1/720.
+inline constexpr float kFastTwoPi = 6.2831855f;
+inline constexpr float kFastPi = 3.1415927f;
+inline constexpr float kFastHalfPi = 1.5707964f;
+inline constexpr float kFastLowSplit = 0.6683185f;
+inline constexpr float kFastHighSplit = 0.9083185f;
+inline constexpr float kFastOver120 = 0.008333334f;
+inline constexpr float kFastOver720 = 0.0013888889f;
+// Below this magnitude the angle is reduced by repeated subtraction of kFastTwoPi (at most 163
+// rounds); from it on by one exact floating remainder.
+inline constexpr float kFastReduceBound = 1024.0f;
+
+}  // namespace mgfx
+
+// Sine and cosine in single precision: the angle is reduced into [0, pi / 2) and the sixth-degree
+// Taylor polynomials are taken of it or of pi / 2 minus it, whichever is nearer 0. An angle of 0
+// gives (0, 1) exactly; within 1.4e-5 of the true values for |angle| <= 20; an infinite or NaN
+// angle gives NaN for both. Bounded time for every input.
 void fastSinCos(float angle, float* sine, float* cosine);
+// out = m x R with R the rotation of matrixRotationXYZ(angles.x, angles.y, angles.z) (w ignored)
+// built from fastSinCos; out's fourth column is m's. out may be m.
+void rotateMatrixEuler(Matrix4& out, const Matrix4& m, const Vector4& angles);
+// Each of the four components times 0.017453292 (degrees to radians).
+Vector4 toRadians4(const Vector4& degrees);
 // From a (t = 0) to b (t = 1) along the shorter arc, not normalised. out may be a or b.
 // t = 0 gives a and t = 1 gives b (or -b) exactly. For unit inputs with |a . b| < 0.9 each
-// component is within 1e-6 of the true slerp; above, a linear blend whose direction is within
-// 2 milliradians of the true slerp's.
+// component is within 2e-5 of the true slerp (the sines come from fastSinCos); above, a linear
+// blend whose direction is within 2 milliradians of the true slerp's.
 float* quatSlerpFast(float* out, const float* a, const float* b, float t);
 // Rotation from Euler angles: rows (cz cy, sz cy, -sy), (sx sy cz - cx sz, sx sy sz + cx cz,
 // sx cy), (cx sy cz + sx sz, cx sy sz - sx cz, cx cy).

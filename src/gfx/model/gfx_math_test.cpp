@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "platform/d3d9/d3d9.h"
 
@@ -217,27 +219,232 @@ TEST(GfxMathFastCos, WithinTheStatedErrorOverASweep) {
     EXPECT_GT(worst, 1e-7);  // a polynomial, not the library cosine
 }
 
-TEST(GfxMathFastSinCos, ZeroAndSweep) {
+}  // namespace
+
+namespace gfx_math_sincos_test {
+
+// The plain algorithm with its unbounded reduction loop, written out independently of the
+// library (its literals, its sign handling), for a bit-for-bit comparison.
+float referenceSin(float u) {
+    const float d = u * u;
+    return (d * d + 20.0f * (6.0f - d)) * u * 0.008333334f;
+}
+float referenceNegSin(float u) {
+    const float d = u * u;
+    return ((d - 6.0f) * 20.0f - d * d) * u * 0.008333334f;
+}
+float referenceCos(float u) {
+    const float d = u * u;
+    return ((d * d + 360.0f) * (30.0f - d) - 10080.0f) * 0.0013888889f;
+}
+float referenceNegCos(float u) {
+    const float d = u * u;
+    return ((d * d + 360.0f) * (d - 30.0f) + 10080.0f) * 0.0013888889f;
+}
+
+void referenceSinCos(float x, float* sine, float* cosine) {
+    if (x == 0.0f) {
+        *sine = 0.0f;
+        *cosine = 1.0f;
+        return;
+    }
+    float s = 1.0f;
+    float c = 1.0f;
+    if (x < 0.0f) {
+        x = -x;
+        s = -1.0f;
+    }
+    while (x >= 6.2831855f) x = x - 6.2831855f;
+    if (x >= 3.1415927f) {
+        s = -s;
+        c = -1.0f;
+        x = x - 3.1415927f;
+    }
+    if (x >= 1.5707964f) {
+        x = 3.1415927f - x;
+        c = -c;
+    }
+    const float y = 1.5707964f - x;
+    const auto sinOf = [](float sign, float u) {
+        return sign < 0 ? referenceNegSin(u) : referenceSin(u);
+    };
+    const auto cosOf = [](float sign, float u) {
+        return sign < 0 ? referenceNegCos(u) : referenceCos(u);
+    };
+    if (x < 0.6683185f) {
+        *sine = sinOf(s, x);
+        *cosine = cosOf(c, x);
+    } else if (x < 0.9083185f) {
+        *sine = cosOf(s, y);
+        *cosine = cosOf(c, x);
+    } else {
+        *sine = cosOf(s, y);
+        *cosine = sinOf(c, y);
+    }
+}
+
+std::uint32_t bitsOf(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+TEST(GfxMathFastSinCos, ConstantsHaveTheirBitPatterns) {
+    EXPECT_EQ(bitsOf(mgfx::kFastTwoPi), 0x40C90FDBu);
+    EXPECT_EQ(bitsOf(mgfx::kFastPi), 0x40490FDBu);
+    EXPECT_EQ(bitsOf(mgfx::kFastHalfPi), 0x3FC90FDBu);
+    EXPECT_EQ(bitsOf(mgfx::kFastLowSplit), 0x3F2B16ECu);
+    EXPECT_EQ(bitsOf(mgfx::kFastHighSplit), 0x3F688790u);
+    EXPECT_EQ(bitsOf(mgfx::kFastOver120), 0x3C088889u);
+    EXPECT_EQ(bitsOf(mgfx::kFastOver720), 0x3AB60B61u);
+    // The reference's literals are the same floats.
+    EXPECT_EQ(bitsOf(6.2831855f), 0x40C90FDBu);
+    EXPECT_EQ(bitsOf(0.6683185f), 0x3F2B16ECu);
+    EXPECT_EQ(bitsOf(0.0013888889f), 0x3AB60B61u);
+    EXPECT_GE(mgfx::kFastReduceBound, 1000.0f);
+}
+
+TEST(GfxMathFastSinCos, ExactPoints) {
     float s = 5;
     float c = 5;
     fastSinCos(0.0f, &s, &c);
-    EXPECT_EQ(s, 0.0f);
+    EXPECT_EQ(bitsOf(s), 0u);
     EXPECT_EQ(c, 1.0f);
+    fastSinCos(-1.5707964f, &s, &c);
+    EXPECT_NEAR(s, -1.0f, 2e-7f);
+    EXPECT_NEAR(c, 0.0f, 1e-6f);
+    // 7 is reduced by one subtraction of the float 2 pi, bit for bit.
+    float s2 = 0;
+    float c2 = 0;
+    fastSinCos(7.0f, &s, &c);
+    fastSinCos(7.0f - 6.2831855f, &s2, &c2);
+    EXPECT_EQ(bitsOf(s), bitsOf(s2));
+    EXPECT_EQ(bitsOf(c), bitsOf(c2));
+}
+
+// Below the reduction bound every result is the plain loop's, bit for bit: a dense sweep near 0,
+// a coarse one out to the bound, and the neighbours of the branch points and of multiples of pi.
+TEST(GfxMathFastSinCos, MatchesThePlainAlgorithmBitForBitBelowTheBound) {
+    std::vector<float> xs;
+    for (int i = -40000; i <= 40000; ++i) xs.push_back(static_cast<float>(i) * 5e-4f);
+    for (int i = -20000; i <= 20000; ++i) xs.push_back(static_cast<float>(i) * 0.05113f);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> wide(-1023.9f, 1023.9f);
+    for (int i = 0; i < 20000; ++i) xs.push_back(wide(rng));
+    for (float edge : {0.6683185f, 0.9083185f, 1.5707964f, 3.1415927f, 6.2831855f, 12.566371f,
+                       999.0f, 1000.0f, 1024.0f}) {
+        float f = edge;
+        for (int k = 0; k < 4; ++k) f = std::nextafter(f, 0.0f);
+        for (int k = 0; k < 9 && f < 1024.0f; ++k) {
+            xs.push_back(f);
+            xs.push_back(-f);
+            f = std::nextafter(f, 2000.0f);
+        }
+    }
+    int mismatches = 0;
+    for (float x : xs) {
+        float s, c, rs, rc;
+        fastSinCos(x, &s, &c);
+        referenceSinCos(x, &rs, &rc);
+        if (bitsOf(s) != bitsOf(rs) || bitsOf(c) != bitsOf(rc)) {
+            if (++mismatches <= 5) ADD_FAILURE() << "x = " << x << ": " << s << ", " << c;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(GfxMathFastSinCos, WithinTheStatedErrorUpToTwenty) {
     double worst = 0;
-    for (int i = -100000; i <= 100000; ++i) {
-        const float x = static_cast<float>(i) * 1e-2f;
+    for (int i = -200000; i <= 200000; ++i) {
+        const float x = static_cast<float>(i) * 1e-4f;
+        float s, c;
         fastSinCos(x, &s, &c);
         const double xd = x;
         worst = std::fmax(worst, std::fabs(s - std::sin(xd)));
         worst = std::fmax(worst, std::fabs(c - std::cos(xd)));
     }
-    EXPECT_LT(worst, 5e-7);
-    for (float x : {1.0e6f, -3.0e5f}) {
+    EXPECT_LT(worst, 1.4e-5);
+    EXPECT_GT(worst, 1e-6);  // the short polynomials, not the library functions
+}
+
+// Huge and non-finite angles answer at once: one remainder by the float 2 pi past the bound,
+// NaN for both outputs when there is no angle.
+TEST(GfxMathFastSinCos, HugeAndNonFiniteAnglesEnd) {
+    for (float x : {1073741824.0f, -1073741824.0f, 1.0e6f, 3.0e38f, 1024.0f, -5000.5f}) {
+        float s, c;
         fastSinCos(x, &s, &c);
-        EXPECT_NEAR(s, std::sin(static_cast<double>(x)), 5e-7) << x;
-        EXPECT_NEAR(c, std::cos(static_cast<double>(x)), 5e-7) << x;
+        const double r =
+            std::fmod(static_cast<double>(std::fabs(x)), static_cast<double>(6.2831855f));
+        const double sign = x < 0 ? -1.0 : 1.0;
+        EXPECT_NEAR(s, sign * std::sin(r), 1.4e-5) << x;
+        EXPECT_NEAR(c, std::cos(r), 1.4e-5) << x;
+    }
+    for (float x : {INFINITY, -INFINITY, NAN}) {
+        float s = 0;
+        float c = 0;
+        fastSinCos(x, &s, &c);
+        EXPECT_TRUE(std::isnan(s)) << x;
+        EXPECT_TRUE(std::isnan(c)) << x;
     }
 }
+
+// R of the angles, rows as written out by hand from the sines and cosines.
+TEST(GfxMathRotateMatrixEuler, RowsOfTheRotationAndTheFourthColumnKept) {
+    const float h = std::sqrt(0.5f);
+    const float r3 = std::sqrt(3.0f);
+    struct Case {
+        Vector4 angles;
+        float r[3][3];
+    };
+    const Case cases[] = {
+        {{kGfxMathPi / 2, 0, 0, 9}, {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}},
+        {{0, kGfxMathPi / 2, 0, 0}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}},
+        {{0, 0, kGfxMathPi / 2, 0}, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}},
+        // x = pi/3, y = pi/6, z = pi/4.
+        {{kGfxMathPi / 3, kGfxMathPi / 6, kGfxMathPi / 4, 0},
+         {{r3 / 2 * h, r3 / 2 * h, -0.5f},
+          {h * (r3 / 4 - 0.5f), h * (r3 / 4 + 0.5f), 0.75f},
+          {h * (0.25f + r3 / 2), h * (0.25f - r3 / 2), r3 / 4}}},
+    };
+    // Identity: out is R with the last row and column of the identity.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angles.z);
+        Matrix4 out;
+        rotateMatrixEuler(out, gfxMathIdentity(), c.angles);
+        for (int row = 0; row < 3; ++row) {
+            gfxMathExpectNear(&out(row, 0), c.r[row], 3, 5e-5f);
+            EXPECT_EQ(out(row, 3), 0.0f);
+        }
+        const float last[4] = {0, 0, 0, 1};
+        gfxMathExpectNear(&out(3, 0), last, 4, 0.0f);
+    }
+    // A general matrix with an unusual fourth column: out = m x R, fourth column m's; aliased.
+    const Matrix4 m{{1, 2, 3, 0.5f, -1, 0, 4, -2, 0.5f, 0.25f, -3, 7, 10, 20, 30, 1}};
+    const Case& c = cases[3];
+    float r4[16] = {c.r[0][0], c.r[0][1], c.r[0][2], 0, c.r[1][0], c.r[1][1], c.r[1][2], 0,
+                    c.r[2][0], c.r[2][1], c.r[2][2], 0, 0,         0,         0,         1};
+    float want[16];
+    mgfx::multiplyMatrix(want, m.m, r4);
+    Matrix4 out;
+    rotateMatrixEuler(out, m, c.angles);
+    gfxMathExpectNear(out.m, want, 16, 1e-3f);
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(out(row, 3), m(row, 3));
+    Matrix4 aliased = m;
+    rotateMatrixEuler(aliased, aliased, c.angles);
+    EXPECT_EQ(std::memcmp(aliased.m, out.m, sizeof out.m), 0);
+}
+
+TEST(GfxMathToRadians4, EveryComponentIncludingW) {
+    const Vector4 r = toRadians4({180.0f, -90.0f, 0.0f, 360.0f});
+    EXPECT_FLOAT_EQ(r.x, 3.1415927f);
+    EXPECT_FLOAT_EQ(r.y, -1.5707964f);
+    EXPECT_EQ(r.z, 0.0f);
+    EXPECT_FLOAT_EQ(r.w, 6.2831855f);
+}
+
+}  // namespace gfx_math_sincos_test
+
+namespace {
 
 // The true slerp in double precision along the shorter arc.
 void gfxMathReferenceSlerp(double* out, const float* a, const float* b, double t) {
@@ -273,7 +480,7 @@ TEST(GfxMathQuatSlerpFast, BothSidesOfTheBlendThreshold) {
             double want[4];
             gfxMathReferenceSlerp(want, a, b, t);
             if (!c.linear) {
-                for (int k = 0; k < 4; ++k) EXPECT_NEAR(out[k], want[k], 1e-6) << c.dot << " " << t;
+                for (int k = 0; k < 4; ++k) EXPECT_NEAR(out[k], want[k], 2e-5) << c.dot << " " << t;
             } else {
                 // Not normalised: (1 - t) a + t b (b negated for a negative dot).
                 const float sign = c.dot < 0 ? -1.0f : 1.0f;

@@ -131,6 +131,8 @@ public:
 
     // ---- Bones and models ----------------------------------------------------------------------
     const Matrix4* getBoneMatrix(std::int32_t bone) const;
+    // The main model's world matrix of a bone, to change in place; null when it has no such bone.
+    Matrix4* getWritableBoneMatrix(std::int32_t bone);
     const Matrix4* getBoneMatrixOfPart(std::int32_t bone) const;
     void applyBoneOperations(const mgfx::S_BONE_OVERRIDE* records, std::uint32_t count);
     void setBonePose(std::int32_t bone, const Matrix4& local);

@@ -159,6 +159,13 @@ const Matrix4* VNCharacterBase::getBoneMatrix(std::int32_t bone) const {
     return charaNodeMatrix(model, static_cast<std::uint32_t>(bone));
 }
 
+Matrix4* VNCharacterBase::getWritableBoneMatrix(std::int32_t bone) {
+    if (bone < 0 || model == nullptr) return nullptr;
+    // The matrix lies in the character's own bone buffer.
+    const float* m = model->getNodeMatrixPointer(static_cast<std::uint32_t>(bone));
+    return m != nullptr ? reinterpret_cast<Matrix4*>(const_cast<float*>(m)) : nullptr;
+}
+
 const Matrix4* VNCharacterBase::getBoneMatrixOfPart(std::int32_t bone) const {
     // The top bit addresses the model attached to the main model.
     return charaNodeMatrix(model, static_cast<std::uint32_t>(bone));

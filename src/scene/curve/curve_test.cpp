@@ -1,5 +1,5 @@
-// Typed curves: tweens of the easing ids, keyed starts from the curve table, int truncation,
-// vector components and the start of a tween over a keyed curve.
+// Typed curves: tweens of the easing ids, keyed starts from the curve table, unknown ids, int
+// truncation, vector components and the start of a tween over a keyed curve.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,26 +69,66 @@ TEST_F(CurveTest, IntCurvesTruncateTowardZero) {
     }
 }
 
-TEST_F(CurveTest, EasingIdsAndKeyedIds) {
+TEST_F(CurveTest, TheLastEasingId) {
     VNCurve<float> curve;
     curve.start(102, 0.0f, 8.0f, 1.0f);  // bounce in-out
     EXPECT_EQ(curve.easing(), 30);
     curve.advance(0.3f);
     EXPECT_FLOAT_EQ(curve.evaluate(), 8.0f * evaluateEasing(30, 0.3f, 0.0f, 1.0f, 1.0f));
+}
 
-    curve.start(103, 0.0f, 8.0f, 1.0f);  // past the easing kinds: keyed, without keys
-    EXPECT_EQ(curve.easing(), 31);
-    EXPECT_FALSE(curve.isRunning());
+// Ids that name neither an entry nor an easing kind give a curve that never runs: a fresh one,
+// and one over a keyed start, whose keys would otherwise keep it running. The envelope's value
+// stays where it was.
+TEST_F(CurveTest, UnknownIdsGiveACurveThatNeverRuns) {
+    VNCurve<float> fresh;
+    fresh.start(103, 0.0f, 8.0f, 1.0f);
+    EXPECT_EQ(fresh.easing(), 31);
+    EXPECT_FALSE(fresh.isRunning());
+    fresh.advance(0.5f);
+    EXPECT_FALSE(fresh.isRunning());
 
-    // 103 over a keyed curve keeps its keys and follows them from time 0.
-    curve.start(3, 0.0f, 8.0f, 1.0f);
-    curve.advance(0.5f);
-    curve.start(103, 100.0f, 200.0f, 1.0f);
-    EXPECT_EQ(curve.keyCount(), 2u);
+    for (std::int32_t unknown : {103, -1, 5000}) {
+        SCOPED_TRACE(unknown);
+        VNCurve<float> keyed;
+        keyed.start(3, 0.0f, 8.0f, 1.0f);
+        keyed.advance(0.5f);
+        ASSERT_TRUE(keyed.isRunning());
+        const float before = keyed.getValue();
+        keyed.start(unknown, 100.0f, 200.0f, 1.0f);
+        EXPECT_EQ(keyed.easing(), unknown - 72);
+        EXPECT_EQ(keyed.keyCount(), 0u);
+        EXPECT_FALSE(keyed.isRunning());
+        EXPECT_EQ(keyed.startValue(), 100.0f);
+        EXPECT_EQ(keyed.endValue(), 200.0f);
+        keyed.advance(0.25f);
+        EXPECT_FALSE(keyed.isRunning());
+        EXPECT_EQ(keyed.getValue(), before);
+    }
+}
+
+// Easing 2 (sine out) over 0.5 s: the eased fraction at each step, and one more update at the
+// end before the curve reports it has stopped.
+TEST_F(CurveTest, AnEasedStartRunsOneUpdatePastItsEnd) {
+    VNCurve<Vector3> curve;
+    curve.start(72 + 2, {0.0f, 0.0f, 0.0f, 0.0f}, {2.0f, -4.0f, 1.0f, 8.0f}, 0.5f);
+    EXPECT_EQ(curve.easing(), 2);
+    EXPECT_FLOAT_EQ(curve.getLength(), 0.5f);
+    curve.advance(0.125f);
+    const float f = evaluateEasing(2, 0.125f, 0.0f, 1.0f, 0.5f);
+    EXPECT_GT(f, 0.25f);  // sine out runs ahead of linear
+    const Vector3 v = curve.evaluate();
+    EXPECT_FLOAT_EQ(v.x, 2.0f * f);
+    EXPECT_FLOAT_EQ(v.y, -4.0f * f);
+    EXPECT_FLOAT_EQ(v.w, 8.0f * f);
+    curve.advance(0.125f);
+    curve.advance(0.25f);  // at the end: still running
+    EXPECT_EQ(curve.getTime(), 0.5f);
     EXPECT_TRUE(curve.isRunning());
-    EXPECT_EQ(curve.getTime(), 0.0f);
-    curve.advance(0.25f);
-    EXPECT_FLOAT_EQ(curve.evaluate(), 125.0f);
+    EXPECT_FLOAT_EQ(curve.evaluate().y, -4.0f);
+    curve.advance(0.125f);
+    EXPECT_FALSE(curve.isRunning());
+    EXPECT_FLOAT_EQ(curve.evaluate().y, -4.0f);
 }
 
 TEST_F(CurveTest, VectorCurvesMoveEveryComponent) {

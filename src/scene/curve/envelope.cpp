@@ -252,12 +252,13 @@ void VNCurve<T>::start(std::int32_t curveId, T startValue, T endValue, float rat
     }
     m_easing = static_cast<std::int32_t>(static_cast<std::uint32_t>(curveId) -
                                          static_cast<std::uint32_t>(getCurveEasingBase()));
-    // A tween drops keys of an earlier keyed start: they would advance the shared time a second
-    // time each frame. An id past the easing kinds stays keyed with the keys it holds.
-    if (isTween() && keyCount() != 0) clearKeys();
+    // Keys of an earlier keyed start go: a tween would advance the shared time a second time each
+    // frame, and an id that names neither an entry nor an easing kind would keep running on them.
+    if (keyCount() != 0) clearKeys();
     m_startValue = startValue;
     m_curveEnd = endValue;
-    m_running = true;
+    // Such an id gives a curve that never runs; the envelope's value stays where it was.
+    m_running = isTween();
     m_time = 0.0f;
     m_length = rate;
 }

@@ -103,8 +103,10 @@ class VNCurve : public VNEnvelope {
 public:
     VNCurve() = default;
 
-    // Curve id of the curve file: its keys with times scaled by rate. Any other id: a tween of
-    // easing kind id - easing base lasting rate seconds (not positive is not supported).
+    // Curve id of the curve file: its keys with times scaled by rate (an entry without keys
+    // changes nothing). Easing base + 0..30: a tween of easing kind id - easing base lasting rate
+    // seconds (not positive is not supported). Any other id: start and end are stored, the
+    // keys dropped, and the curve never runs.
     void start(std::int32_t curveId, T startValue, T endValue, float rate);
     T evaluate() const;
     void advance(float dt) override;
