@@ -5,7 +5,8 @@
 #include <utility>
 
 #include "app/framework/active_object_registry.h"
-#include "event/chara.h"
+#include "event/chara/chara.h"
+#include "event/chara/chara_data_table.h"
 #include "event/script/event.h"
 #include "event/script/event_runner.h"
 
@@ -46,15 +47,9 @@ CameraChara* EventCameraServices::findEventCharacter(std::int32_t kind, std::int
     return it == m_characters.end() ? nullptr : it->second.get();
 }
 
-float EventCameraServices::charaCamHeight(std::int32_t row) {
-    const auto it = m_camRows.find(row);
-    return it == m_camRows.end() ? 0.0f : it->second.first;
-}
+float EventCameraServices::charaCamHeight(std::int32_t row) { return getCharaCamHeight(row); }
 
-float EventCameraServices::charaCamRadius(std::int32_t row) {
-    const auto it = m_camRows.find(row);
-    return it == m_camRows.end() ? 0.0f : it->second.second;
-}
+float EventCameraServices::charaCamRadius(std::int32_t row) { return getCharaCamRadius(row); }
 
 bool EventCameraServices::isEventRunning() {
     const EventRunner* runner = innermostEventRunner();
@@ -78,10 +73,6 @@ EventCameraChara* EventCameraServices::registerCharacter(std::int32_t kind, std:
 
 void EventCameraServices::unregisterCharacter(std::int32_t kind, std::int32_t id) {
     m_characters.erase({kind, id});
-}
-
-void EventCameraServices::setCharaCamRow(std::int32_t row, float camHeight, float camRadius) {
-    m_camRows[row] = {camHeight, camRadius};
 }
 
 bool EventCameraServices::resolveEventTarget(std::int32_t kind, std::int32_t target,

@@ -1,4 +1,4 @@
-// Provisional: characters are a registry tests fill; "CamH"/"CamR" rows are set by hand.
+// Provisional: characters are a registry tests fill.
 //
 // Where event positions lie, for the cameras and effects below the event area: targets are
 // resolved through a position lookup that the world installs (tests install their own). With no
@@ -70,7 +70,8 @@ public:
 
     // The registered character (kind, id), or null.
     CameraChara* findEventCharacter(std::int32_t kind, std::int32_t id) override;
-    // The row's "CamH" and "CamR"; 0 for a row not set.
+    // The character data row's "CamH" and "CamR" (the row is a character id); 0 outside the
+    // table.
     float charaCamHeight(std::int32_t row) override;
     float charaCamRadius(std::int32_t row) override;
     // The innermost live event runner: an event runs; its top event has an id (0 or more).
@@ -83,14 +84,10 @@ public:
                                         std::int32_t dataRow = -1);
     void unregisterCharacter(std::int32_t kind, std::int32_t id);
     void clearCharacters() { m_characters.clear(); }
-    // Sets a character-data row's "CamH" and "CamR".
-    void setCharaCamRow(std::int32_t row, float camHeight, float camRadius);
-    void clearCharaCamRows() { m_camRows.clear(); }
 
 private:
     EventPositionLookup m_lookup;
     std::map<std::pair<std::int32_t, std::int32_t>, std::unique_ptr<EventCameraChara>> m_characters;
-    std::map<std::int32_t, std::pair<float, float>> m_camRows;
 };
 
 // The process-wide services (no lookup until one is set).

@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/modes/core/object_heap.h"
-#include "event/chara.h"
+#include "event/chara/chara.h"
+#include "event/chara/chara_data_table.h"
 #include "event/script/event.h"
 #include "event/script/event_runner.h"
 
@@ -178,11 +179,15 @@ void pushCameraTestEvent(EventRunner& runner, std::int32_t eventIndex) {
 
 TEST(EventCameraServices, CamRowsAndTheRunnersEventState) {
     EventCameraServices services;
-    services.setCharaCamRow(4, 180.0f, 45.0f);
+    ASSERT_NE(CharaDataTable::instance(), nullptr);
+    CharaDataTable::instance()->rows[4].camH = 180.0f;
+    CharaDataTable::instance()->rows[4].camR = 45.0f;
     EXPECT_FLOAT_EQ(services.charaCamHeight(4), 180.0f);
     EXPECT_FLOAT_EQ(services.charaCamRadius(4), 45.0f);
     EXPECT_FLOAT_EQ(services.charaCamHeight(5), 0.0f);
     EXPECT_FLOAT_EQ(services.charaCamRadius(-1), 0.0f);
+    EXPECT_FLOAT_EQ(services.charaCamHeight(kCharaCount), 0.0f);
+    CharaDataTable::destroy();
 
     // No runner: nothing runs.
     EXPECT_FALSE(services.isEventRunning());

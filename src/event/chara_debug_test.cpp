@@ -1,14 +1,10 @@
-// The development character services: the extended acquire shares the character of its id,
-// every id names its enumeration entry, and the two costume-substitution switches.
+// The development character services: the extended acquire shares the character of its id.
 #include "event/chara_debug.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
-
-#include "data/tables/tag_converters.h"
-#include "event/chara.h"
-#include "event/chara_services.h"
+#include "event/chara/chara.h"
+#include "event/chara/chara_services.h"
 
 namespace {
 
@@ -22,31 +18,6 @@ TEST(CharaDebug, TheExtendedAcquireSharesTheCharacterOfItsId) {
     releaseChara(extended);
     releaseChara(plain);
     EXPECT_EQ(liveCharaCount(), 0u);
-}
-
-TEST(CharaDebug, EveryIdNamesItsEnumerationEntry) {
-    for (std::int32_t id = 0; id < 678; ++id) {
-        const std::string name = getCharaEnumName(id);
-        ASSERT_EQ(name.rfind("CHARA_", 0), 0u) << id;
-        EXPECT_EQ(vantor::charaTagToIndex(name.c_str()), id) << name;
-    }
-    EXPECT_STREQ(getCharaEnumName(-1), "");
-    EXPECT_STREQ(getCharaEnumName(678), "");
-    EXPECT_STREQ(getCharaEnumName(0x7FFFFFFF), "");
-}
-
-TEST(CharaDebug, TheCostumeSwitchesStartOnAndChangeOneByOne) {
-    EXPECT_TRUE(isCostumeSubstitutionOn(0));
-    EXPECT_TRUE(isCostumeSubstitutionOn(1));
-    setCostumeSubstitution(1, false);
-    EXPECT_TRUE(isCostumeSubstitutionOn(0));
-    EXPECT_FALSE(isCostumeSubstitutionOn(1));
-    setCostumeSubstitution(2, false);
-    setCostumeSubstitution(-1, false);
-    EXPECT_FALSE(isCostumeSubstitutionOn(2));
-    EXPECT_TRUE(isCostumeSubstitutionOn(0));
-    setCostumeSubstitution(1, true);
-    EXPECT_TRUE(isCostumeSubstitutionOn(1));
 }
 
 }  // namespace

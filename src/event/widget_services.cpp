@@ -1,15 +1,13 @@
 // The event area's widget services: message files, voice bases, speaker names and groups.
 #include "event/widget_services.h"
 
-#include <array>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "app/memory/text.h"
 #include "app/modes/core/object_heap.h"
-#include "event/chara_model_table.h"
+#include "event/chara/chara_data_table.h"
 #include "event/script/event.h"
 #include "event/script/event_cast_table.h"
 #include "event/script/event_index_tables.h"
@@ -24,26 +22,6 @@ constexpr const char* kEventFolder = "ROOT:Event/";
 constexpr int kMessageFilePriority = 2;
 // The eight words and the length of a record with an empty text.
 constexpr std::size_t kMinRecordBytes = 9 * 4;
-
-using PathText = std::array<char, 20>;
-
-const std::array<PathText, kSpeakerNameCount>& speakerNames() {
-    static const std::array<PathText, kSpeakerNameCount> names = [] {
-        std::array<PathText, kSpeakerNameCount> out{};
-        for (std::int32_t i = 0; i < kSpeakerNameCount; ++i)
-            std::snprintf(out[static_cast<std::size_t>(i)].data(), sizeof(PathText), "Speaker %d",
-                          static_cast<int>(i));
-        return out;
-    }();
-    return names;
-}
-
-// The speaker groups: a group id and its members.
-struct SpeakerGroup {
-    std::int32_t id;
-    std::int32_t members[1];
-};
-constexpr SpeakerGroup kSpeakerGroups[] = {{0, {0}}};
 
 // Little-endian words out of a block, never past its end.
 class MessageBytes {
@@ -137,19 +115,13 @@ std::int32_t EventWidgetServices::getEventVoiceBase(std::int32_t eventIndex) {
 }
 
 const char* EventWidgetServices::speakerNameOf(std::int32_t nameId) {
-    if (nameId < 0 || nameId >= kSpeakerNameCount) return nullptr;
-    return speakerNames()[static_cast<std::size_t>(nameId)].data();
+    const SpeakerRecord* record = getSpeakerRecord(nameId);
+    return record != nullptr ? record->name : nullptr;
 }
 
 void EventWidgetServices::expandSpeakerGroup(std::int32_t speakerId,
                                              std::vector<std::int32_t>& out) {
-    for (const SpeakerGroup& group : kSpeakerGroups) {
-        if (group.id == speakerId) {
-            out.assign(std::begin(group.members), std::end(group.members));
-            return;
-        }
-    }
-    out.assign(1, speakerId);
+    speakerGroupOf(speakerId, out);
 }
 
 // The cast table of the latest live runner; without one, ids map to themselves, no character has

@@ -1,6 +1,6 @@
 // The event area's answers to the widgets' questions: the message file of an event and its
 // reading into balloon pages, the events' voice bases, the speaker names and the speaker groups.
-// The names and the file naming are placeholders of our own until the event data lands. The
+// The file naming is a placeholder of our own until the event data lands. The
 // program's entry installs a derived form that also knows the running game modes.
 // Game thread only.
 #pragma once
@@ -14,7 +14,6 @@
 namespace vantor {
 
 constexpr std::int32_t kEventIndexCount = kEventIndexTableCount;  // events 0..1314
-constexpr std::int32_t kSpeakerNameCount = 96;                    // speaker names 0..95
 
 class EventWidgetServices : public WidgetEventServices {
 public:
@@ -32,9 +31,9 @@ public:
     bool loadEventMessages(const char* path, std::vector<BalloonMessage>& pages) override;
     // The voice base from the index tables (a test may set its own); -1 outside 0..1314.
     std::int32_t getEventVoiceBase(std::int32_t eventIndex) override;
-    // "Speaker 0" .. "Speaker 95"; null outside 0..95.
+    // The name of speaker record 0..95 (the character tables' speakers); null outside.
     const char* speakerNameOf(std::int32_t nameId) override;
-    // The one group maps id 0 to its member 0; any other id stands for itself.
+    // The character tables' speaker group: id 0 its members, any other id itself.
     void expandSpeakerGroup(std::int32_t speakerId, std::vector<std::int32_t>& out) override;
 
     // The cast table of the latest live runner; without one, ids stand for themselves, no
@@ -46,7 +45,7 @@ public:
     // Provisional: the event is built with the words as its sequence 0 and kept by the runner
     // (EventRunner::pushEvent), which does not run it yet. False without a runner or words.
     bool pushEvent(EventRunner* runner, const std::vector<std::int32_t>& words) override;
-    // The provisional character-data row table (event/chara_model_table.h).
+    // The character's model after substitution (the character data tables); -1 none.
     std::int32_t charaModelIdOf(std::int32_t characterId) override;
 
     // The voice-base table, for tests: an index outside 0..1314 is ignored.

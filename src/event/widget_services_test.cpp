@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
+#include "event/chara/chara_data_table.h"
+#include "event/script/event.h"
 #include "event/script/event_index_tables.h"
+#include "event/script/event_runner.h"
 #include "system/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
 #include "testing/event_message_writer.h"
@@ -40,13 +44,15 @@ TEST(EventWidgetServicesTables, PathsNamesGroupsAndVoiceBasesByIndex) {
                   widgetServicesText(c.path))
             << c.index;
 
-    const struct {
-        std::int32_t id;
-        const char* name;
-    } names[] = {{0, "Speaker 0"}, {95, "Speaker 95"}, {96, nullptr}, {-1, nullptr}};
-    for (const auto& c : names)
-        EXPECT_EQ(widgetServicesText(services.speakerNameOf(c.id)), widgetServicesText(c.name))
-            << c.id;
+    // The speaker records' names.
+    for (const std::int32_t id : {0, 17, 95, 96, -1}) {
+        const SpeakerRecord* record = getSpeakerRecord(id);
+        EXPECT_EQ(widgetServicesText(services.speakerNameOf(id)),
+                  widgetServicesText(record != nullptr ? record->name : nullptr))
+            << id;
+    }
+    EXPECT_NE(services.speakerNameOf(95), nullptr);
+    EXPECT_EQ(services.speakerNameOf(96), nullptr);
 
     // The one group maps 0 to member 0; every other id is its own group. The list is replaced.
     for (const std::int32_t id : {0, 1, 95, -1, 400}) {
@@ -193,6 +199,52 @@ TEST_F(EventMessageFileTest, AFileThatDoesNotHoldWhatItCountsReadsNoPage) {
     write("good.ebm", good);
     EXPECT_TRUE(load("good.ebm"));
     EXPECT_EQ(pages.size(), 2u);
+}
+
+// The command words of an event's sequence 0.
+std::vector<std::int32_t> sequenceZero(const Event& event) {
+    const EventSequenceData* sequence = event.data().sequence(0);
+    return sequence != nullptr ? sequence->commandWords() : std::vector<std::int32_t>{};
+}
+
+TEST(EventsBuiltInCode, TheServicesBuildSequenceZeroAndPutTheEventInFront) {
+    EventRunner runner(nullptr);
+    vantor::EventWidgetServices services;
+    const std::vector<std::int32_t> first = {0x73000058, 7, -1, -1, 5, 0x7f000000};
+    const std::vector<std::int32_t> second = {0x7f000000};
+    EXPECT_TRUE(services.pushEvent(&runner, first));
+    EXPECT_TRUE(services.pushEvent(&runner, second));
+    EXPECT_FALSE(services.pushEvent(nullptr, first));
+    EXPECT_FALSE(services.pushEvent(&runner, {}));
+    EXPECT_FALSE(runner.pushEvent(nullptr, 1));
+    // Each goes in front of the running one (position 1), unnumbered, at sequence 0.
+    ASSERT_EQ(runner.eventCount(), 2u);
+    const Event& front = *runner.events()[0];
+    const Event& behind = *runner.events()[1];
+    EXPECT_EQ(sequenceZero(front), second);
+    EXPECT_EQ(sequenceZero(behind), first);
+    for (const Event* event : runner.events()) {
+        EXPECT_EQ(event->eventIndex(), -1);
+        EXPECT_EQ(event->runner(), &runner);
+        EXPECT_EQ(event->data().sequenceStack(), (std::deque<std::int32_t>{0}));
+        // Listed, not run yet: nothing fetched.
+        EXPECT_EQ(event->data().sequence(0)->readPosition(), 0);
+    }
+    EXPECT_TRUE(runner.isRunning());
+    EXPECT_EQ(runner.currentEvent(), &front);
+}
+
+TEST(EventWidgetServicesTables, ACharactersModelComesFromItsTableRow) {
+    ASSERT_NE(CharaDataTable::instance(), nullptr);
+    CharaDataTable::instance()->rows[7].modelId = 12;
+    CharaDataTable::instance()->rows[8].modelId = -1;
+    vantor::EventWidgetServices services;
+    EXPECT_EQ(services.charaModelIdOf(7), 12);
+    EXPECT_EQ(services.charaModelIdOf(8), -1);
+    EXPECT_EQ(services.charaModelIdOf(-1), -1);
+    EXPECT_EQ(services.charaModelIdOf(kCharaCount), -1);
+    CharaDataTable::destroy();
+    EXPECT_EQ(services.charaModelIdOf(7), -1);
 }
 
 }  // namespace

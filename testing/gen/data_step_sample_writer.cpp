@@ -19,15 +19,6 @@ struct EmptyTableSample {
 };
 
 constexpr EmptyTableSample kEmptyTableSamples[] = {
-    {"Saves/chara/Chara.xml", "Chara"},
-    {"Saves/chara/CharaBase.xml", "CharaBase"},
-    {"Saves/chara/CharaDiv.xml", "CharaDiv"},
-    {"Saves/chara/SubCharaDiv.xml", "CharaDiv"},
-    {"Saves/chara/CharaEffect.xml", "CharaEffect"},
-    {"Saves/chara/CharaPartsChange.xml", "CharaPartsChange"},
-    {"Saves/chara/CharaPakaPaka.xml", "CharaPakaPaka"},
-    {"Saves/chara/CharaWeapon.xml", "CharaWeapon"},
-    {"Saves/chara/CharaSoundEffect.xml", "CharaSoundEffect"},
     {"Saves/shop/ShopList.xml", "ShopList"},
     {"Saves/shop/ShopData.xml", "ShopData"},
     {"Saves/shop/ShopCmd.xml", "ShopCmd"},

@@ -24,6 +24,7 @@
 #include "testing/gen/book_navigator_writer.h"
 #include "testing/gen/boot_picture_sample.h"
 #include "testing/gen/boot_table_samples.h"
+#include "testing/gen/chara_table_writer.h"
 #include "testing/gen/data_step_sample_writer.h"
 #include "testing/gen/effect_pack_sample.h"
 #include "testing/gen/event_sample_writer.h"
@@ -177,6 +178,7 @@ std::vector<SampleFile> sampleFiles() {
     for (auto& [path, bytes] : z64test::stageSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::effectPackSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::dataStepSampleFiles()) files.push_back({path, bytes});
+    for (auto& [path, bytes] : z64test::charaTableSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::loadingIconSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::bootTableSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::bootPictureSampleFiles()) files.push_back({path, bytes});

@@ -25,7 +25,7 @@
 #include "battle/event_battle.h"
 #include "dollmake/costume/costume_event_services.h"
 #include "event/camera_services.h"
-#include "event/chara_services.h"
+#include "event/chara/chara_services.h"
 #include "event/services/event_area_services.h"
 #include "field/world/field_camera_services.h"
 #include "field/world/field_event_services.h"

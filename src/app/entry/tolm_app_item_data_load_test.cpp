@@ -10,6 +10,8 @@
 #include "app/entry/sample_data_run_test_support.h"
 #include "app/framework/tolm_app.h"
 #include "data/items/item_data.h"
+#include "data/tables/tag_converters.h"
+#include "event/chara/chara_data_table.h"
 #include "testing/platform_hooks.h"
 
 namespace {
@@ -55,6 +57,10 @@ public:
             if (!vantor::framework_test::loadStepDone(*this, loadWaits)) return 0;
             sawLoaded = true;
             tables = itemLoadRunRows();
+            const CharaDataRow* first = getCharaRow(0);
+            firstCharaModel = first != nullptr ? first->modelId : -2;
+            firstCharaBaseRead = getCharaBaseRow(firstCharaModel) != nullptr &&
+                                 !getCharaBaseRow(firstCharaModel)->model.empty();
         }
         if (frames >= kItemLoadRunFrames) vantor::requestExit();
         return 0;
@@ -64,6 +70,9 @@ public:
     bool sawLoaded = false;
     int loadWaits = 0;
     ItemTableRows tables;
+    // Step 1's character tables: the first character's model and whether its row was read.
+    std::int32_t firstCharaModel = -2;
+    bool firstCharaBaseRead = false;
 };
 
 using TolmAppItemDataRun = SampleDataRun;
@@ -91,6 +100,9 @@ TEST_F(TolmAppItemDataRun, TheLoadStepFillsTheTenItemTablesAndShutDownReleasesTh
         }
     }
     EXPECT_EQ(output.find(kItemStepFailureLine), std::string::npos) << output;
+    // Step 1 loaded the sample character tables before the item step.
+    EXPECT_EQ(app.firstCharaModel, vantor::charaBaseTagToIndex("CHARA_BASE_PC00A"));
+    EXPECT_TRUE(app.firstCharaBaseRead);
     // Finalise released the store: a user now finds a new, empty one.
     EXPECT_EQ(ItemData::getItem(0), nullptr);
     ItemData::destroy();

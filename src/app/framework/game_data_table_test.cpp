@@ -23,7 +23,7 @@
 #include "data/tables/dynamics_validity.h"
 #include "data/tables/system_messages.h"
 #include "data/tables/tag_converters.h"
-#include "event/chara_data_table.h"
+#include "event/chara/chara_data_table.h"
 #include "event/chara_registry.h"
 #include "field/data/fm_data_npc_manager.h"
 #include "field/data/fm_sound_table.h"
@@ -235,6 +235,12 @@ bool tableRead() {
     return table != nullptr && table->isRead();
 }
 
+// The character tables' last load reached its last steps (weapons and sounds).
+bool charaTablesRead() {
+    const CharaDataTable* table = CharaDataTable::existing();
+    return table != nullptr && !table->weapons.empty() && !table->soundEffects.empty();
+}
+
 bool fieldSoundsRead() {
     const FMSoundTable* table = FMSoundTable::existing();
     return table != nullptr && table->arePointSoundsRead() && table->areLineSoundsRead();
@@ -278,7 +284,8 @@ LeastTableStep leastTableStep(int step, std::vector<std::string> samples, const 
 }
 
 const std::vector<LeastTableStep> kLeastTableSteps = {
-    leastTableStep<CharaDataTable>(1, {"Saves/chara"}, "Saves/chara/CharaWeapon.xml.e"),
+    leastTableStep<CharaDataTable>(1, {"Saves/chara"}, "Saves/chara/CharaWeapon.xml.e",
+                                   &charaTablesRead),
     leastTableStep<ShopDataTables>(5, {"Saves/shop"}, "Saves/shop/ShopCmd.xml.e"),
     leastTableStep<FootstepTable>(6, {"Saves/FieldMap/footstep"},
                                   "Saves/FieldMap/footstep/footstep.xml.e"),

@@ -14,8 +14,8 @@
 #include "camera/camera/camera_controller.h"
 #include "camera/camera/event_exec_camera.h"
 #include "camera/posteffect/post_effect_manager.h"
-#include "event/chara.h"
-#include "event/chara_services.h"
+#include "event/chara/chara.h"
+#include "event/chara/chara_services.h"
 #include "field/data/fm_data_infomation.h"
 #include "field/env/environment_manager.h"
 #include "gfx/shader/shader_parameter_block.h"
@@ -194,13 +194,14 @@ void TitleScene::createCharacter() {
         log("character removed and released");
     }
     const std::int32_t id = getPlayerCharaId();
-    m_chara = acquireChara(id, m_scene->scene, 0, -1, 0);
+    m_chara = acquireChara(id, m_scene->scene, 0, -1, false);
     if (m_chara == nullptr) {
         log("character " + std::to_string(id) + " not made");
         return;
     }
     playCharaMotionRaw(m_chara, 0, -1.0f, -1.0f, -1.0f, true, 1.0f);
-    m_chara->playMotion(kTitleSceneCharaMotion, 0, 0);
+    // Division 0 of the motion, no blend; a model without the clip plays nothing.
+    const bool played = m_chara->playMotion(kTitleSceneCharaMotion, 0, 0.0f);
     const Vector4 white{1.0f, 1.0f, 1.0f, 1.0f};
     m_chara->setColor(white);
     m_chara->setColor2(white);
@@ -208,8 +209,9 @@ void TitleScene::createCharacter() {
     m_chara->updateBounds();
     m_chara->setYaw(kTitleSceneCharaYaw);
     m_scene->addObject(m_chara, 0);
-    log("character " + std::to_string(id) + ": raw motion 0, motion " +
-        std::to_string(kTitleSceneCharaMotion) + ", colours " + titleScenePoint(white) + " " +
+    log("character " + std::to_string(id) + " (model " + std::to_string(m_chara->modelId) +
+        "): raw motion 0, motion " + std::to_string(kTitleSceneCharaMotion) +
+        (played ? "" : " not loaded") + ", colours " + titleScenePoint(white) + " " +
         titleSceneNumber(white.w) + ", at " + titleScenePoint(kTitleSceneCharaPosition) + " yaw " +
         titleSceneNumber(kTitleSceneCharaYaw) + ", list 0");
 }
@@ -328,7 +330,7 @@ void TitleScene::tearDown() {
 }
 
 EventExec* TitleScene::charaReceiver() const {
-    return m_chara != nullptr ? &m_chara->eventExec() : nullptr;
+    return m_chara != nullptr ? m_chara->currentEventExec() : nullptr;
 }
 
 EventExec* TitleScene::cameraReceiver() const {

@@ -16,9 +16,10 @@
 #include "camera/camera/camera_controller.h"
 #include "camera/camera/event_exec_camera.h"
 #include "camera/posteffect/post_effect_manager.h"
-#include "event/chara.h"
+#include "event/chara/chara.h"
+#include "event/chara/chara_data_table.h"
+#include "event/chara/chara_services.h"
 #include "event/chara/player_chara_list.h"
-#include "event/chara_services.h"
 #include "field/data/fm_data_infomation.h"
 #include "field/env/environment_manager.h"
 #include "gfx/model/motion_data.h"
@@ -78,6 +79,7 @@ protected:
     void TearDown() override {
         scene.reset();
         emptyAllCharaRegistries();
+        CharaDataTable::destroy();
         clearCharaRegistryLog();
         setEventFlagSilently(kEventFlagCharaMaster, savedPlayer);
         FMDataInfomation::clearRecords();
@@ -200,8 +202,8 @@ TEST_F(TitleSceneTest, BuildIsOneCallLogWithTheFixedValues) {
         "camera eye (4557, 97, 5401) look-at (4236, 111, 5275)",
         "scene set-up 1024",
         "post effects on, HDR mode 0",
-        "character 2: raw motion 0, motion 47, colours (1, 1, 1) 1, at (4249, 6, 5344) yaw "
-        "-2.1642082, list 0",
+        "character 2 (model -1): raw motion 0, motion 47 not loaded, colours (1, 1, 1) 1, at "
+        "(4249, 6, 5344) yaw -2.1642082, list 0",
         "stage T01_TOWN_04 flag 1",
         "stage part 0 motion 0 from 0 to " + titleTestNumber(length) + ", advanced " +
             titleTestNumber(advanceA),
@@ -237,12 +239,7 @@ TEST_F(TitleSceneTest, BuildIsOneCallLogWithTheFixedValues) {
     // The character.
     Chara* chara = scene->character();
     ASSERT_NE(chara, nullptr);
-    EXPECT_EQ(chara->charaId(), 2);
-    EXPECT_EQ(chara->rawMotion.motion, 0);
-    EXPECT_FLOAT_EQ(chara->rawMotion.blendTime, -1.0f);
-    EXPECT_TRUE(chara->rawMotion.loop);
-    EXPECT_FLOAT_EQ(chara->rawMotion.speed, 1.0f);
-    EXPECT_EQ(chara->currentMotion(), 47);
+    EXPECT_EQ(chara->charaId, 2);
     EXPECT_FLOAT_EQ(chara->color.w, 1.0f);
     EXPECT_FLOAT_EQ(chara->color2.x, 1.0f);
     EXPECT_FLOAT_EQ(chara->position().x, 4249.0f);
@@ -250,7 +247,7 @@ TEST_F(TitleSceneTest, BuildIsOneCallLogWithTheFixedValues) {
     EXPECT_FLOAT_EQ(chara->position().z, 5344.0f);
     EXPECT_FLOAT_EQ(chara->yaw(), -2.1642082f);
     EXPECT_EQ(charasInScene(), 1u);
-    EXPECT_EQ(scene->charaReceiver(), &chara->eventExec());
+    EXPECT_EQ(scene->charaReceiver(), chara->currentEventExec());
     EXPECT_EQ(scene->cameraReceiver(), camera->eventExec());
 
     // The stage: both mills play motion 0 looped from the start of their own advance; the well
@@ -386,10 +383,43 @@ TEST_F(TitleSceneTest, TearDownInItsOrderLeavesNothing) {
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(TitleSceneTest, TheCharacterIsBuiltFromItsRowsAndModelPackage) {
+    CharaDataTable* table = CharaDataTable::instance();
+    ASSERT_NE(table, nullptr);
+    table->rows[2].modelId = 12;
+    table->rows[2].size = Vector4{1.1f, 1.2f, 1.3f, 0.0f};
+    table->rows[2].high = 4.0f;
+    table->baseRows[12].directory = "chara/m12";
+    table->baseRows[12].fileHead = "m12";
+    table->baseRows[12].model = "m12_model";
+    VNResourceHandle* model = standardPackage("chara/m12/m12_model.vantor.gz", 5);
+    ASSERT_NE(model, nullptr);
+    held.push_back(model);
+
+    build();
+    Chara* chara = scene->character();
+    ASSERT_NE(chara, nullptr);
+    EXPECT_EQ(chara->modelId, 12);
+    EXPECT_EQ(chara->resources.package, model);
+    EXPECT_TRUE(chara->active);
+    EXPECT_EQ(chara->parts.size(), 1u);
+    EXPECT_FLOAT_EQ(chara->transforms[2].translation.y, 4.0f);
+    EXPECT_FLOAT_EQ(chara->transforms[2].scale[2], 1.3f);
+    EXPECT_FLOAT_EQ(chara->position().x, 4249.0f);
+    ASSERT_GE(log.size(), 9u);
+    EXPECT_EQ(log[8],
+              "character 2 (model 12): raw motion 0, motion 47 not loaded, colours (1, 1, 1) 1, at "
+              "(4249, 6, 5344) yaw -2.1642082, list 0");
+    // Frames run over the loaded model.
+    scene->update(1.0f / 30.0f);
+    scene->update(1.0f / 30.0f);
+    EXPECT_EQ(scene->character(), chara);
+}
+
 TEST_F(TitleSceneTest, ReleasingAndRecreatingTheCharacterLeavesOneInTheScene) {
     build();
     ASSERT_EQ(charasInScene(), 1u);
-    EXPECT_EQ(scene->character()->charaId(), 2);
+    EXPECT_EQ(scene->character()->charaId, 2);
 
     scene->releaseCharacter();
     EXPECT_EQ(scene->character(), nullptr);
@@ -402,7 +432,7 @@ TEST_F(TitleSceneTest, ReleasingAndRecreatingTheCharacterLeavesOneInTheScene) {
     emptyAllCharaRegistries();
     scene->createCharacter();
     ASSERT_NE(scene->character(), nullptr);
-    EXPECT_EQ(scene->character()->charaId(), 4);
+    EXPECT_EQ(scene->character()->charaId, 4);
     EXPECT_EQ(charasInScene(), 1u);
     // Creating again replaces the character: still one.
     scene->createCharacter();

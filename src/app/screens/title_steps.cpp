@@ -12,7 +12,7 @@
 #include "app/modes/title_load_step.h"
 #include "app/screens/title.h"
 #include "data/party/party_roster.h"
-#include "event/chara_services.h"
+#include "event/chara/chara_services.h"
 #include "event/script/event.h"
 #include "event/script/event_runner.h"
 #include "menu/calendar/calendar_hud.h"

@@ -17,7 +17,7 @@
 #include "app/modes/core/event_query_result.h"
 #include "app/modes/core/object_heap.h"
 #include "app/screens/title_test_support.h"
-#include "event/chara_services.h"
+#include "event/chara/chara_services.h"
 #include "event/script/event.h"
 #include "event/script/event_runner.h"
 #include "gfx/device/graphics_device.h"

@@ -23,7 +23,7 @@
 #include "camera/time/time_effect.h"
 #include "data/items/item_data.h"
 #include "data/party/party_services_test_support.h"
-#include "event/chara_services.h"
+#include "event/chara/chara_services.h"
 #include "event/script/event.h"
 #include "event/script/event_runner.h"
 #include "menu/calendar/calendar_hud.h"

@@ -1,6 +1,7 @@
 // Doll making's event services over the worn costumes and the owned flags of the system data.
 #include "dollmake/costume/costume_event_services.h"
 
+#include "dollmake/costume/costume_models.h"
 #include "dollmake/costume/costume_tables.h"
 #include "save/image/system_data.h"
 
@@ -47,6 +48,21 @@ void CostumeEventServices::recheckCostumeUnlocks(std::int32_t kind, std::int32_t
     lastUnlockTrigger[0] = kind;
     lastUnlockTrigger[1] = value;
     runCostumeUnlock(kind, value);
+}
+
+bool CostumeEventServices::isDollBodyModel(std::int32_t model) {
+    return isDollBodyCharaBase(model);
+}
+
+std::int32_t CostumeEventServices::currentDollBodyCharaBase() { return currentDollBodyModel(); }
+
+std::int32_t CostumeEventServices::costumeEntryOfModel(std::int32_t model) {
+    return costumeEntryOfCharaBase(model);
+}
+
+std::int32_t CostumeEventServices::selectedCostumeModel(std::int32_t entry) {
+    if (entry < 0 || entry >= kCostumeChangeEntryCount) return -1;
+    return costumeModel(costumeOfSlot(entry));
 }
 
 CostumeEventServices& costumeEventServices() { return g_costumeEventServices; }

@@ -22,6 +22,12 @@ public:
     void setCostumeOfSlot(std::int32_t slot, std::int32_t costume) override;
     void refreshCostumeCharacters() override;
     void recheckCostumeUnlocks(std::int32_t kind, std::int32_t value) override;
+    // Over the provisional models of costume_models.h; an entry's selection is the costume its
+    // slot holds.
+    bool isDollBodyModel(std::int32_t model) override;
+    std::int32_t currentDollBodyCharaBase() override;
+    std::int32_t costumeEntryOfModel(std::int32_t model) override;
+    std::int32_t selectedCostumeModel(std::int32_t entry) override;
 
     // The refreshes asked for, the unlock passes run and the last trigger {kind, value}.
     std::int32_t characterRefreshes = 0;

@@ -116,12 +116,16 @@ public:
     // Frees the holder and its tables; the next instance() makes an empty one.
     static void destroy();
 
+    CharaDataTable();
+
     // Reads the nine tables in order; false at the first that fails (earlier rows stay); true
     // when a quit request stops it between steps.
     bool load();
 
-    CharaDataRow rows[kCharaCount];
-    CharaBaseRow baseRows[kCharaBaseCount];
+    // Row i belongs to character id i (kCharaCount rows) and model id i (kCharaBaseCount rows);
+    // the sizes never change.
+    std::vector<CharaDataRow> rows;
+    std::vector<CharaBaseRow> baseRows;
     std::map<std::int32_t, std::vector<CharaPartsEntry>> parts;
     std::map<std::int32_t, std::map<std::int32_t, CharaMotionDivList>> divs;
     std::vector<CharaEffectEntry> effects;
@@ -131,6 +135,10 @@ public:
 
 // Loader step 1: makes the holder when needed and loads it.
 bool loadCharaDataStep();
+
+// The 145 motion names without "MOTION_", in motion id order: the motion columns of
+// CharaBase.xml. Empty for an id outside 0..144.
+const char* charaMotionColumnName(std::int32_t motionId);
 
 // ---- Rows ---------------------------------------------------------------------------------------
 const CharaDataRow* getCharaRow(std::int32_t charaId);

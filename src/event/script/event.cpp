@@ -46,7 +46,7 @@ constexpr std::int32_t kCalendarWait = 0x75000056;
 constexpr std::int32_t kContainerWait = 0x75000065;
 constexpr std::int32_t kReportWait = 0x7500006A;
 constexpr std::int32_t kBattleBranch = 0x75000073;
-constexpr std::int32_t kScriptFlag = 0x75000085;
+constexpr std::int32_t kEventScriptFlag = 0x75000085;
 constexpr std::int32_t kSetPostList = 0x75000086;
 constexpr std::int32_t kReturnWait = 0x75000087;
 constexpr std::int32_t kReturnWait2 = 0x7500008A;
@@ -143,7 +143,7 @@ bool modesReportFinished(const EventCommand& cmd) {
     return eventBridgeServices().hasGameModeManager() && !isCommandWaitingViaGameMode(cmd);
 }
 
-EventCommand commandOf(std::initializer_list<std::int32_t> words) {
+EventCommand eventCoreCommandOf(std::initializer_list<std::int32_t> words) {
     EventCommand cmd;
     cmd.assign(words.begin(), words.end());
     return cmd;
@@ -193,11 +193,11 @@ void Event::findSequence(std::int32_t id) { m_data.pushSequence(id); }
 
 bool Event::acceptsCommand(const EventCommand& cmd) {
     if (cmd.empty()) return false;
-    if (cmd[0] == kOverlayForward || cmd[0] == kScriptFlag) {
+    if (cmd[0] == kOverlayForward || cmd[0] == kEventScriptFlag) {
         // Taken only while the screen overlay named by operand 1 exists.
         std::int32_t overlay = 0;
         if (!readArgInt(cmd, 1, overlay)) return false;
-        return queryGameModeValue(commandOf({kOverlayQuery, overlay})).found;
+        return queryGameModeValue(eventCoreCommandOf({kOverlayQuery, overlay})).found;
     }
     return inTable(cmd[0]);
 }
@@ -379,7 +379,8 @@ bool Event::isWaitDone(float dt, const EventCommand& cmd) {
         case kChoice:
         case kChoice2: {
             if (!modesReportFinished(cmd)) return false;
-            const GameModeQueryAnswer answer = queryGameModeValue(commandOf({kChoiceQuery}));
+            const GameModeQueryAnswer answer =
+                queryGameModeValue(eventCoreCommandOf({kChoiceQuery}));
             m_data.setVariable(m_data.choiceVariable(),
                                answerWord(answer, EventQueryResult::kChosenWord));
             return true;
@@ -422,7 +423,7 @@ bool Event::isWaitDone(float dt, const EventCommand& cmd) {
                 return false;
             }
             setSaveManager(nullptr);
-            runEventCommandViaGameMode(commandOf({kSaveEndedCommand, 1}), 0.0f, true);
+            runEventCommandViaGameMode(eventCoreCommandOf({kSaveEndedCommand, 1}), 0.0f, true);
             return true;
         }
         default:

@@ -110,6 +110,14 @@ public:
     virtual void refreshCostumeCharacters() {}
     // Re-checks the costume unlock conditions with the trigger {kind, value} (kind 3: an event).
     virtual void recheckCostumeUnlocks(std::int32_t /*kind*/, std::int32_t /*value*/) {}
+    // Whether the model is some doll body's model, and the model of the doll body in use (-1
+    // none): the character tables put the second in place of the first.
+    virtual bool isDollBodyModel(std::int32_t /*model*/) { return false; }
+    virtual std::int32_t currentDollBodyCharaBase() { return -1; }
+    // The costume-change entry (its selection key) whose character's model is the model, -1
+    // none; and the model of the costume that entry has selected, -1 without one.
+    virtual std::int32_t costumeEntryOfModel(std::int32_t /*model*/) { return -1; }
+    virtual std::int32_t selectedCostumeModel(std::int32_t /*entry*/) { return -1; }
 };
 
 // The installed services (the neutral ones when none is installed). An install must outlive its

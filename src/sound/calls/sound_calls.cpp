@@ -224,7 +224,10 @@ std::int32_t playSe(std::int32_t id) {
 
 std::int32_t playSeAt(std::int32_t id, const msnd::SVector4& position, float farDistance,
                       float nearDistance) {
-    report("playSeAt %d", static_cast<int>(id));
+    report("playSeAt %d %g %g %g far %g near %g", static_cast<int>(id),
+           static_cast<double>(position.x), static_cast<double>(position.y),
+           static_cast<double>(position.z), static_cast<double>(farDistance),
+           static_cast<double>(nearDistance));
     const std::int32_t kind = seKind(id);
     if (kind < 0 || kind > 2) return -1;
     return getSoundEffectPlayer().play3d(toKindIndex(id), g_state.bankHandle[kind], -1, position,

@@ -9,9 +9,10 @@
 #include "app/memory/memory_allocator.h"
 #include "app/modes/core/object_heap.h"
 #include "data/party/party_roster.h"
+#include "event/chara/chara_data_table.h"
+#include "event/chara/chara_services.h"
 #include "event/chara/player_chara_list.h"
 #include "event/chara_debug.h"
-#include "event/chara_services.h"
 #include "widgets/choice/balloon_select.h"
 #include "widgets/choice/balloon_select_data.h"
 
@@ -145,8 +146,8 @@ void SequenceHeapTest::checkCharaMemory() {
 }
 
 void SequenceHeapTest::setCostumeSubstitution(bool on) {
-    for (std::int32_t which = 0; which < kCostumeSubstitutionSwitches; ++which)
-        ::setCostumeSubstitution(which, on);
+    ::setCostumeSubstitution(on);
+    ::setDollBodySubstitution(on);
 }
 
 void SequenceHeapTest::setBreakOnId(bool on) { setAllocationBreakOnId(on); }

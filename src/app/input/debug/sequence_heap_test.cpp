@@ -15,9 +15,10 @@
 #include "app/memory/memory_allocator.h"
 #include "data/party/party_roster.h"
 #include "data/party/party_services.h"
+#include "event/chara/chara_data_table.h"
+#include "event/chara/chara_services.h"
 #include "event/chara/player_chara_list.h"
 #include "event/chara_debug.h"
-#include "event/chara_services.h"
 #include "testing/engine_heaps.h"
 #include "testing/fuzz_support.h"
 #include "testing/mounted_folder.h"
@@ -108,8 +109,8 @@ TEST_F(HeapSequenceTest, TenRowsTitledTestAndTheSwitchesOffWhileItLives) {
         SCOPED_TRACE(before ? "switches on before" : "switches off before");
         SequenceHeapTest::setCostumeSubstitution(before);
         SequenceHeapTest* sequence = push();
-        EXPECT_FALSE(isCostumeSubstitutionOn(0));
-        EXPECT_FALSE(isCostumeSubstitutionOn(1));
+        EXPECT_FALSE(isCostumeSubstitutionOn());
+        EXPECT_FALSE(isDollBodySubstitutionOn());
         BalloonSelect* list = sequence->getList();
         ASSERT_NE(list, nullptr);
         const std::vector<std::string> rows = {"dump video heap",
@@ -132,8 +133,8 @@ TEST_F(HeapSequenceTest, TenRowsTitledTestAndTheSwitchesOffWhileItLives) {
         // Cross pops it off the manager: both switches are on again.
         app.press(1u << SequenceHeapTest::kEndButton);
         EXPECT_NE(app.top(), sequence);
-        EXPECT_TRUE(isCostumeSubstitutionOn(0));
-        EXPECT_TRUE(isCostumeSubstitutionOn(1));
+        EXPECT_TRUE(isCostumeSubstitutionOn());
+        EXPECT_TRUE(isDollBodySubstitutionOn());
     }
 }
 

@@ -1,0 +1,304 @@
+// The game's characters: built from their rows, counted per character id, and the UI's model
+// nodes' holdings of them.
+#include "event/chara/chara_services.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/memory/memory_allocator.h"
+#include "app/modes/core/object_heap.h"
+#include "event/chara/chara.h"
+#include "event/chara/chara_data_table.h"
+#include "event/chara/chara_weapon_holder.h"
+#include "event/chara/player_chara_list.h"
+#include "scene/chara/chara_base.h"
+#include "scene/manager/scene_manager.h"
+#include "scene/services/scene_queries.h"
+#include "system/files/engine_files.h"
+#include "system/files/resource_requests.h"
+
+namespace {
+
+struct LiveChara {
+    Chara* chara;
+    std::int32_t holders;
+};
+
+std::vector<LiveChara>& liveCharas() {
+    static std::vector<LiveChara> list;
+    return list;
+}
+
+std::vector<LiveChara>::iterator findLiveChara(const vantor::VNCharacterBase* chara) {
+    std::vector<LiveChara>& list = liveCharas();
+    return std::find_if(list.begin(), list.end(),
+                        [chara](const LiveChara& entry) { return entry.chara == chara; });
+}
+
+// The UI services that hold Charas, linked through themselves (no storage outlives them): told
+// when every Chara is deleted at once.
+vantor::EventCharaServices* g_firstCharaServices = nullptr;
+
+// Characters still living when a heap retires are deleted first.
+void retireGameCharas(mgfx::IMemoryAllocator* /*heap*/) { emptyAllCharaRegistries(); }
+
+// The model package: item 0 the model, 1 its textures, 2 its bone names, then the parts and the
+// face data.
+vantor::VNResourceHandle* requestCharaModel(const std::string& path, std::int32_t requestTag,
+                                            std::int32_t charaId) {
+    vantor::VNModelArchiveParams params;
+    params.set(requestTag, charaResourceGroup(charaId));
+    return vantor::requestModelArchive(path.c_str(), 1, params);
+}
+
+// The motion set's package (Motion1..Motion3 of the model row), or null.
+const std::string* charaMotionSetName(const CharaBaseRow& base, std::int32_t motionSet) {
+    switch (motionSet) {
+        case 0:
+            return &base.motion1;
+        case 1:
+            return &base.motion2;
+        case 2:
+            return &base.motion3;
+        default:
+            return nullptr;
+    }
+}
+
+// The motion package of the folder when its name is given and its file exists, else null.
+vantor::VNResourceHandle* requestCharaMotionIfPresent(const std::string& motionFolder,
+                                                      const std::string& name,
+                                                      std::int32_t requestTag) {
+    if (name.empty()) return nullptr;
+    const std::string path = motionFolder + name + ".vantor.gz";
+    if (!vantor::fileExists(("RES:" + path).c_str())) return nullptr;
+    return vantor::requestMotion(path.c_str(), 1, requestTag);
+}
+
+}  // namespace
+
+// ---- Creation -----------------------------------------------------------------------------------
+
+Chara* createChara(std::int32_t requestTag, std::int32_t charaId, std::int32_t modelId,
+                   mgfx::CScene* scene, std::int32_t motionSet, std::int32_t weaponNo,
+                   bool deferUpdate) {
+    const CharaBaseRow* base = getCharaBaseRow(modelId);
+    const CharaDataRow* row = getCharaRow(charaId);
+    const std::string folder = base != nullptr ? base->directory + "/" : std::string();
+
+    Chara* chara = vantor::newObject<Chara>(charaId, scene);
+    if (chara == nullptr) return nullptr;
+    chara->charaId = charaId;
+    chara->rowCharaId = charaId;
+    chara->modelId = modelId;
+    if (chara->weaponHolder != nullptr) chara->weaponHolder->attach(chara, modelId);
+    if (row != nullptr) chara->castsShadow = !row->isHideShadow;
+    chara->createEventExecs();
+
+    // Record 2 holds the model's fixed offset.
+    vantor::VNCharacterMatrix& offset = chara->transforms[2];
+    if (row != nullptr) {
+        offset.scale[0] = row->size.x;
+        offset.scale[1] = row->size.y;
+        offset.scale[2] = row->size.z;
+        offset.scale[3] = 0.0f;
+        offset.translation = Vector4{0.0f, row->high, 0.0f, 0.0f};
+    }
+    chara->updateBounds();
+    if (row != nullptr) chara->boundsScale = row->bbScale;
+    if (chara->weaponHolder != nullptr) chara->weaponHolder->setWeaponNo(weaponNo);
+
+    vantor::CharacterResourceSet resources;
+    if (base != nullptr && !base->model.empty()) {
+        resources.package =
+            requestCharaModel(folder + base->model + ".vantor.gz", requestTag, charaId);
+    }
+    if (base != nullptr && row != nullptr && !row->loadTexture.empty()) {
+        resources.textureSet =
+            vantor::requestTexture((folder + row->loadTexture + ".v9t").c_str(), 1, requestTag);
+    }
+    chara->createModelObject(resources);
+
+    if (base != nullptr) {
+        const std::string motionFolder = folder + base->fileHead + "/";
+        const std::string* motions = charaMotionSetName(*base, motionSet);
+        if (motions != nullptr && !motions->empty()) {
+            const std::string path = motionFolder + *motions + ".vantor.gz";
+            vantor::VNResourceHandle* package = vantor::requestMotion(path.c_str(), 1, requestTag);
+            if (package != nullptr) chara->motionController.addMotionResource(package, false);
+        }
+        // The neck motion plays over the model's neck bones.
+        vantor::VNResourceHandle* neck =
+            requestCharaMotionIfPresent(motionFolder, base->neck, requestTag);
+        if (neck != nullptr) {
+            chara->motionController.setOverlayPackage(neck);
+            const std::int32_t* bones = getCharaNeckBones(modelId);
+            std::uint32_t count = 0;
+            while (bones != nullptr && bones[count] >= 0) ++count;
+            chara->motionController.setOverlayBones(bones, count);
+        }
+        vantor::VNResourceHandle* facial =
+            requestCharaMotionIfPresent(motionFolder, base->facial, requestTag);
+        if (facial != nullptr) chara->motionController.setExpressionPackage(facial);
+    }
+
+    if (!deferUpdate && !vantor::sceneQuitting()) {
+        chara->update(scene);
+        if (scene != nullptr && !vantor::sceneQuitting()) chara->setupAttachments();
+    }
+    return chara;
+}
+
+// ---- The shared characters ----------------------------------------------------------------------
+
+Chara* acquireChara(std::int32_t charaId, mgfx::CScene* scene, std::int32_t motionSet,
+                    std::int32_t weaponNo, bool deferUpdate) {
+    if (charaId < 0) return nullptr;
+    std::vector<LiveChara>& list = liveCharas();
+    for (LiveChara& entry : list) {
+        if (entry.chara->charaId == charaId) {
+            ++entry.holders;
+            return entry.chara;
+        }
+    }
+    vantor::addHeapRetireHook(&retireGameCharas);
+    Chara* chara =
+        createChara(0, charaId, charaModelIdOf(charaId), scene, motionSet, weaponNo, deferUpdate);
+    if (chara == nullptr) return nullptr;
+    list.push_back({chara, 1});
+    return chara;
+}
+
+void releaseChara(Chara*& handle) {
+    Chara* chara = handle;
+    handle = nullptr;
+    if (chara == nullptr) return;
+    auto it = findLiveChara(chara);
+    if (it == liveCharas().end()) return;
+    if (--it->holders > 0) return;
+    liveCharas().erase(it);
+    // The list's storage lives in the program's heap: none is kept once no character lives.
+    if (liveCharas().empty()) std::vector<LiveChara>().swap(liveCharas());
+    vantor::deleteObject(chara);
+}
+
+void playCharaMotionRaw(Chara* handle, std::int32_t motion, float blendTime, float start, float end,
+                        bool loop, float speed) {
+    if (handle == nullptr) return;
+    vantor::playCharacterMotion(*handle, motion, blendTime, start, end, loop, speed);
+}
+
+void emptyAllCharaRegistries() {
+    std::vector<LiveChara> list;
+    list.swap(liveCharas());
+    for (vantor::EventCharaServices* services = g_firstCharaServices; services != nullptr;
+         services = services->nextServices()) {
+        services->forgetAll();
+    }
+    for (LiveChara& entry : list) vantor::deleteObject(entry.chara);
+    std::vector<LiveChara>().swap(liveCharas());
+    charaRegistryLog().push_back("empty all");
+}
+
+std::size_t liveCharaCount() { return liveCharas().size(); }
+
+std::int32_t charaHolders(std::int32_t charaId) {
+    for (const LiveChara& entry : liveCharas()) {
+        if (entry.chara->charaId == charaId) return entry.holders;
+    }
+    return 0;
+}
+
+// ---- The UI's model nodes -----------------------------------------------------------------------
+
+namespace vantor {
+
+EventCharaServices::EventCharaServices() : m_next(g_firstCharaServices) {
+    // Made first so that it outlives the services.
+    liveCharas();
+    g_firstCharaServices = this;
+}
+
+EventCharaServices::~EventCharaServices() {
+    releaseAll();
+    for (EventCharaServices** link = &g_firstCharaServices; *link != nullptr;
+         link = &(*link)->m_next) {
+        if (*link == this) {
+            *link = m_next;
+            break;
+        }
+    }
+}
+
+void EventCharaServices::releaseAll() {
+    std::vector<Entry> entries;
+    entries.swap(m_entries);
+    for (Entry& entry : entries) {
+        for (std::int32_t i = 0; i < entry.holders; ++i) {
+            Chara* handle = entry.chara;
+            ::releaseChara(handle);
+        }
+    }
+}
+
+VNCharacterBase* EventCharaServices::acquireChara(std::int32_t number, VNSceneManager* scene) {
+    Chara* chara = ::acquireChara(number, scene != nullptr ? scene->scene : nullptr);
+    if (chara == nullptr) return nullptr;
+    auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                           [chara](const Entry& entry) { return entry.chara == chara; });
+    if (it == m_entries.end()) {
+        m_entries.push_back(Entry{chara, 1});
+    } else {
+        ++it->holders;
+    }
+    if (scene != nullptr) scene->addObject(chara, 0);
+    return chara;
+}
+
+void EventCharaServices::releaseChara(VNCharacterBase*& handle) {
+    VNCharacterBase* character = handle;
+    handle = nullptr;
+    if (character == nullptr) return;
+    auto it = std::find_if(m_entries.begin(), m_entries.end(), [character](const Entry& entry) {
+        return static_cast<VNCharacterBase*>(entry.chara) == character;
+    });
+    if (it == m_entries.end()) return;
+    Chara* chara = it->chara;
+    if (--it->holders == 0) m_entries.erase(it);
+    // The list's storage lives in the program's heap: none is kept once nothing is held.
+    if (m_entries.empty()) std::vector<Entry>().swap(m_entries);
+    ::releaseChara(chara);
+}
+
+void EventCharaServices::playCharaMotionRaw(VNCharacterBase* handle, std::int32_t motion,
+                                            float blendTime, float start, float end, bool loop,
+                                            float speed) {
+    if (handle != nullptr) playCharacterMotion(*handle, motion, blendTime, start, end, loop, speed);
+}
+
+std::int32_t EventCharaServices::holders(std::int32_t number) const {
+    for (const Entry& entry : m_entries) {
+        if (entry.chara->charaId == number) return entry.holders;
+    }
+    return 0;
+}
+
+namespace {
+
+EventCharaServices* installedEventCharaServices = nullptr;
+
+// The holdings live in the engine heaps: dropped before a heap goes.
+void retireEventCharaServices(mgfx::IMemoryAllocator* /*heap*/) {
+    if (installedEventCharaServices != nullptr) installedEventCharaServices->releaseAll();
+}
+
+}  // namespace
+
+void installEventCharaServices() {
+    static EventCharaServices services;
+    installedEventCharaServices = &services;
+    addHeapRetireHook(&retireEventCharaServices);
+    setUICharaServices(&services);
+}
+
+}  // namespace vantor
