@@ -35,19 +35,6 @@ constexpr const char* kCharaTableFiles[] = {
 
 using z64test::fuzzCheck;
 
-std::vector<std::string_view> splitCharaParts(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::string_view> parts;
-    const char* text = reinterpret_cast<const char*>(data);
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= size; ++i) {
-        if (i == size || text[i] == '\0') {
-            parts.emplace_back(text + start, i - start);
-            start = i + 1;
-        }
-    }
-    return parts;
-}
-
 void placeCharaTables(const std::vector<std::string_view>& parts) {
     const std::filesystem::path& folder = z64test::fuzzDataRoot();
     for (std::size_t i = 0; i < std::size(kCharaTableFiles); ++i) {
@@ -156,7 +143,7 @@ void checkCharaModels(const CharaDataTable& table) {
 }
 
 CharaDataTable* loadCharaTablesFresh(const std::uint8_t* data, std::size_t size, bool& read) {
-    placeCharaTables(splitCharaParts(data, size));
+    placeCharaTables(z64test::splitAtNul(data, size));
     CharaDataTable::destroy();
     CharaDataTable* table = CharaDataTable::instance();
     fuzzCheck(table != nullptr);

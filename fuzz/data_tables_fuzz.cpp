@@ -154,20 +154,6 @@ constexpr TagConverterFn kFuzzConverters[] = {
 constexpr std::int32_t kFuzzConverterCount = static_cast<std::int32_t>(TagList::Count);
 static_assert(sizeof(kFuzzConverters) / sizeof(kFuzzConverters[0]) == kFuzzConverterCount);
 
-// The input's parts between NUL bytes (the last part runs to the end).
-std::vector<std::string_view> splitParts(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::string_view> parts;
-    const char* text = reinterpret_cast<const char*>(data);
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= size; ++i) {
-        if (i == size || text[i] == '\0') {
-            parts.emplace_back(text + start, i - start);
-            start = i + 1;
-        }
-    }
-    return parts;
-}
-
 void placeTableFile(const char* name, const std::vector<std::string_view>& parts,
                     std::size_t index) {
     const std::filesystem::path& folder = z64test::fuzzDataRoot();
@@ -566,7 +552,7 @@ void appendMoreTables(std::vector<std::uint8_t>& out, const TableResults& result
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
-    const std::vector<std::string_view> parts = splitParts(data, size);
+    const std::vector<std::string_view> parts = z64test::splitAtNul(data, size);
     const TableResults results = loadTables(parts);
     checkStore(results);
     checkMoreTables(results);
@@ -590,7 +576,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
                               std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
-    const std::vector<std::string_view> parts = splitParts(data, size);
+    const std::vector<std::string_view> parts = z64test::splitAtNul(data, size);
     const TableResults results = loadTables(parts);
     const bool itemsRead = results.read[0];
     const bool effectsRead = results.read[2];
