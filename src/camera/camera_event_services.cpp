@@ -19,6 +19,11 @@ CameraEventServices* setCameraEventServices(CameraEventServices* services) {
 }
 
 Vector4 readEventPosition(const EventCommand& words, std::size_t& cursor, float* heading) {
+    return cameraEventServices().readEventPosition(words, cursor, heading);
+}
+
+Vector4 CameraEventServices::readEventPosition(const EventCommand& words, std::size_t& cursor,
+                                               float* heading) {
     const std::int32_t kind = readNextWord(words, cursor);
     const std::int32_t target = readNextWord(words, cursor);
     const std::int32_t point = readNextWord(words, cursor);
@@ -27,7 +32,7 @@ Vector4 readEventPosition(const EventCommand& words, std::size_t& cursor, float*
     const float dz = static_cast<float>(readNextWord(words, cursor));
     Vector4 position{0.0f, 0.0f, 0.0f, 0.0f};
     float targetHeading = 0.0f;
-    if (!cameraEventServices().resolveEventTarget(kind, target, point, position, targetHeading)) {
+    if (!resolveEventTarget(kind, target, point, position, targetHeading)) {
         position = {0.0f, 0.0f, 0.0f, 0.0f};
         targetHeading = 0.0f;
     }

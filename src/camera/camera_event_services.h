@@ -20,9 +20,10 @@ class CameraChara;
 class CameraEventServices {
 public:
     virtual ~CameraEventServices() = default;
-    // The world position of point `point` of the target (kind 2 an actor by id, 4 a placed
-    // point, 6 one of four fixed positions, otherwise a character found through event queries)
-    // and its heading in radians; false, with position and heading left alone, when unknown.
+    // The world position of point `point` of the target (kind 2 the camera, 3 a scene object's
+    // character, 4 a placed point, 6 one of three program positions, otherwise a character found
+    // through event queries) and its heading in radians; false, with position and heading left
+    // alone, when unknown.
     virtual bool resolveEventTarget(std::int32_t /*kind*/, std::int32_t /*target*/,
                                     std::int32_t /*point*/, Vector4& /*position*/,
                                     float& /*heading*/) {
@@ -44,6 +45,10 @@ public:
     // "CamH" and "CamR" of a character-data row; 0 for a row it does not know.
     virtual float charaCamHeight(std::int32_t /*row*/) { return 0.0f; }
     virtual float charaCamRadius(std::int32_t /*row*/) { return 0.0f; }
+    // Reads an event position from words[cursor] on, as readEventPosition below answers it; the
+    // base resolves the target with resolveEventTarget and adds the offset words unturned.
+    virtual Vector4 readEventPosition(const EventCommand& words, std::size_t& cursor,
+                                      float* heading);
     // An event runs; an event with an id runs.
     virtual bool isEventRunning() { return false; }
     virtual bool hasCurrentEventId() { return false; }
@@ -68,7 +73,7 @@ private:
     CameraEventServices* m_previous;
 };
 
-// Reads kind, target id, point and offset x, y, z from words[cursor] on; each word present
-// advances the cursor, an absent one reads 0. An unknown target is the origin with heading 0.
-// w of the answer is 0; heading may be null.
+// The installed services' reading. The base reads kind, target id, point and offset x, y, z from
+// words[cursor] on; each word present advances the cursor, an absent one reads 0. An unknown
+// target is the origin with heading 0. w of the answer is 0; heading may be null.
 Vector4 readEventPosition(const EventCommand& words, std::size_t& cursor, float* heading);

@@ -1,7 +1,7 @@
-// Event positions for the cameras and effects, resolved through the installed lookup.
+// Event positions for the cameras and effects, resolved as event targets.
 #include "event/camera_services.h"
 
-#include <cmath>
+#include <algorithm>
 #include <utility>
 
 #include "app/framework/active_object_registry.h"
@@ -9,6 +9,7 @@
 #include "event/chara/chara_data_table.h"
 #include "event/script/event.h"
 #include "event/script/event_runner.h"
+#include "event/script/event_targets.h"
 
 namespace vantor {
 namespace {
@@ -44,7 +45,14 @@ void EventCameraChara::setPointOffset(std::int32_t kind, const Vector4& offset) 
 
 CameraChara* EventCameraServices::findEventCharacter(std::int32_t kind, std::int32_t id) {
     const auto it = m_characters.find({kind, id});
-    return it == m_characters.end() ? nullptr : it->second.get();
+    if (it != m_characters.end()) return it->second.get();
+    Chara* chara = ::findEventCharacter(kind, id);
+    if (chara == nullptr) return nullptr;
+    // One view per (kind, id), pointed at whichever character answers now.
+    std::unique_ptr<EventCameraChara>& view = m_queried[{kind, id}];
+    if (!view || view->chara() != chara || view->getDataRow() != chara->getRowCharaId())
+        view = std::make_unique<EventCameraChara>(chara, chara->getRowCharaId());
+    return view.get();
 }
 
 float EventCameraServices::charaCamHeight(std::int32_t row) { return getCharaCamHeight(row); }
@@ -78,31 +86,25 @@ void EventCameraServices::unregisterCharacter(std::int32_t kind, std::int32_t id
 bool EventCameraServices::resolveEventTarget(std::int32_t kind, std::int32_t target,
                                              std::int32_t point, Vector4& position,
                                              float& heading) {
-    if (!m_lookup) return false;
-    const std::optional<EventTargetPlace> place = m_lookup(kind, target, point);
-    if (!place) return false;
-    position = place->position;
-    heading = place->heading;
+    position =
+        resolveEventPositionWithOffset(kind, target, point, {0.0f, 0.0f, 0.0f, 0.0f}, &heading);
     return true;
 }
 
 bool EventCameraServices::blurTargetPosition(std::int32_t kind, std::int32_t target,
                                              std::int32_t point, const Vector4& offset,
                                              Vector4& position) {
-    if (!m_lookup) return false;
-    const std::optional<EventTargetPlace> place = m_lookup(kind, target, point);
-    if (!place) return false;
-    Vector4 turned = offset;
-    // Points 14..27 keep the world axes; actor kinds 1..5 turn the offset with the target.
-    if (kind >= 1 && kind <= 5 && (point < 14 || point > 27)) {
-        const float s = std::sin(place->heading);
-        const float c = std::cos(place->heading);
-        turned.x = offset.x * c + offset.z * s;
-        turned.z = -offset.x * s + offset.z * c;
-    }
-    position = {place->position.x + turned.x, place->position.y + turned.y,
-                place->position.z + turned.z, place->position.w};
+    position = resolveEventPositionWithOffset(kind, target, point, offset, nullptr);
     return true;
+}
+
+Vector4 EventCameraServices::readEventPosition(const EventCommand& words, std::size_t& cursor,
+                                               float* heading) {
+    // Past the end the words read as absent; a cursor beyond an int cannot be inside the list.
+    int at = static_cast<int>(std::min<std::size_t>(cursor, words.size()));
+    const Vector4 position = ::readEventPosition(words, at, heading);
+    cursor = std::max(cursor, static_cast<std::size_t>(at));
+    return position;
 }
 
 EventCameraServices& eventCameraServices() {

@@ -1,20 +1,19 @@
-// Provisional: characters are a registry tests fill.
+// Provisional: a character's points are its position plus offsets set on its view, until the
+// characters' reference points land.
 //
-// Where event positions lie, for the cameras and effects below the event area: targets are
-// resolved through a position lookup that the world installs (tests install their own). With no
-// lookup, or when the lookup does not know the target, the answer is "unknown" and the reader
-// takes the origin with heading 0. The event characters the cameras follow and frame are found
-// by (kind, id) among the registered ones; whether an event runs is the innermost live event
-// runner's answer. The program's entry installs the process-wide services for the run. Game
-// thread only.
+// Where event positions lie, for the cameras and effects below the event area: targets and the
+// event-position words are resolved as event targets (event/script/event_targets.h), through the
+// value queries of the manager that owns the running event runner; a target nobody answers is
+// the origin. The event characters the cameras follow and frame are the registered ones, else
+// those the current manager answers; whether an event runs is the innermost live event runner's
+// answer. The program's entry installs the process-wide services for the run. Game thread only.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <utility>
 
 #include "camera/camera/camera_chara.h"
@@ -49,26 +48,22 @@ private:
     std::array<Vector4, kPointCount> m_offsets{};
 };
 
-// A resolved target: the world position of the asked point and the target's heading (radians).
-struct EventTargetPlace {
-    Vector4 position;
-    float heading;
-};
-
-// (kind, target id, point) -> the place, or nothing when the target is unknown.
-using EventPositionLookup =
-    std::function<std::optional<EventTargetPlace>(std::int32_t, std::int32_t, std::int32_t)>;
-
 class EventCameraServices : public CameraEventServices {
 public:
+    // The event target's position and the angle its offsets turn by; always known (the origin
+    // when nobody answers).
     bool resolveEventTarget(std::int32_t kind, std::int32_t target, std::int32_t point,
                             Vector4& position, float& heading) override;
     bool blurTargetPosition(std::int32_t kind, std::int32_t target, std::int32_t point,
                             const Vector4& offset, Vector4& position) override;
-    // Replaces the lookup; an empty one knows no target.
-    void setPositionLookup(EventPositionLookup lookup) { m_lookup = std::move(lookup); }
+    // The event targets' reader: the offset only when all three words exist, turned with the
+    // target.
+    Vector4 readEventPosition(const EventCommand& words, std::size_t& cursor,
+                              float* heading) override;
 
-    // The registered character (kind, id), or null.
+    // The registered character (kind, id); else the character the current manager answers to
+    // event query 0x76000002 (its view kept per (kind, id), its row the character's data row);
+    // else null.
     CameraChara* findEventCharacter(std::int32_t kind, std::int32_t id) override;
     // The character data row's "CamH" and "CamR" (the row is a character id); 0 outside the
     // table.
@@ -83,14 +78,17 @@ public:
     EventCameraChara* registerCharacter(std::int32_t kind, std::int32_t id, Chara* chara,
                                         std::int32_t dataRow = -1);
     void unregisterCharacter(std::int32_t kind, std::int32_t id);
-    void clearCharacters() { m_characters.clear(); }
+    void clearCharacters() {
+        m_characters.clear();
+        m_queried.clear();
+    }
 
 private:
-    EventPositionLookup m_lookup;
     std::map<std::pair<std::int32_t, std::int32_t>, std::unique_ptr<EventCameraChara>> m_characters;
+    std::map<std::pair<std::int32_t, std::int32_t>, std::unique_ptr<EventCameraChara>> m_queried;
 };
 
-// The process-wide services (no lookup until one is set).
+// The process-wide services (no registered character until one is registered).
 EventCameraServices& eventCameraServices();
 
 }  // namespace vantor

@@ -1,67 +1,56 @@
-// Event positions for the cameras: resolved through the installed lookup; without one, or for a
-// target the lookup does not know, unknown (the reader then takes the origin with heading 0).
+// Event positions for the cameras: resolved as event targets through the current manager.
 #include "event/camera_services.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "app/modes/core/event_query_result.h"
 #include "app/modes/core/object_heap.h"
+#include "app/modes/game_mode.h"
+#include "app/modes/game_mode_manager.h"
 #include "event/chara/chara.h"
 #include "event/chara/chara_data_table.h"
 #include "event/script/event.h"
 #include "event/script/event_runner.h"
+#include "event/script/event_targets.h"
+#include "event/script/scripted_mode_test_support.h"
 
 namespace vantor {
 namespace {
 
-TEST(EventCameraServices, TargetsResolveThroughTheLookup) {
+TEST(EventCameraServices, TheCamerasReaderReadsEventTargets) {
+    EXPECT_EQ(&eventCameraServices(), &eventCameraServices());
     EventCameraServices services;
-    Vector4 position{1.0f, 2.0f, 3.0f, 4.0f};
-    float heading = 0.25f;
-    // No lookup: unknown, outputs untouched.
-    EXPECT_FALSE(services.resolveEventTarget(2, 5, 3, position, heading));
-    EXPECT_FLOAT_EQ(position.x, 1.0f);
-    EXPECT_FLOAT_EQ(heading, 0.25f);
-
-    int asked = 0;
-    services.setPositionLookup([&asked](std::int32_t kind, std::int32_t target,
-                                        std::int32_t point) -> std::optional<EventTargetPlace> {
-        ++asked;
-        if (kind != 2 || target != 5) return std::nullopt;
-        return EventTargetPlace{{10.0f * static_cast<float>(point), 20.0f, 30.0f, 0.0f}, -1.0f};
-    });
-    EXPECT_TRUE(services.resolveEventTarget(2, 5, 3, position, heading));
-    EXPECT_FLOAT_EQ(position.x, 30.0f);
-    EXPECT_FLOAT_EQ(position.z, 30.0f);
-    EXPECT_FLOAT_EQ(heading, -1.0f);
-    EXPECT_FALSE(services.resolveEventTarget(4, 5, 3, position, heading));
-    EXPECT_EQ(asked, 2);
-
-    // Through the cameras' reader: the offset words are added to the resolved point.
     const ScopedCameraEventServices installed(&services);
-    const EventCommand words{0x73000029, 2, 5, 1, 5, 0, -30};
+    programPositions().set(2, {10.0f, 20.0f, 30.0f, 0.0f});
+    float heading = 0.25f;
+    // Kind 6 point 5 is program position 2; the offset words are added.
+    const EventCommand words{0x73000029, 6, 0, 5, 5, 0, -30};
     std::size_t cursor = 1;
     Vector4 p = readEventPosition(words, cursor, &heading);
+    EXPECT_EQ(cursor, 7u);
     EXPECT_FLOAT_EQ(p.x, 15.0f);
     EXPECT_FLOAT_EQ(p.y, 20.0f);
     EXPECT_FLOAT_EQ(p.z, 0.0f);
-    EXPECT_FLOAT_EQ(heading, -1.0f);
-    const EventCommand unknown{0x73000029, 6, 1, 0, 5, 0, -30};
-    cursor = 1;
-    p = readEventPosition(unknown, cursor, &heading);
-    EXPECT_FLOAT_EQ(p.x, 5.0f);
-    EXPECT_FLOAT_EQ(p.y, 0.0f);
     EXPECT_FLOAT_EQ(heading, 0.0f);
-
-    // An emptied lookup knows nothing again.
-    services.setPositionLookup(nullptr);
-    EXPECT_FALSE(services.resolveEventTarget(2, 5, 3, position, heading));
-}
-
-TEST(EventCameraServices, TheProcessWideServicesStartWithoutALookup) {
-    Vector4 position{0.0f, 0.0f, 0.0f, 0.0f};
-    float heading = 0.0f;
-    EXPECT_EQ(&eventCameraServices(), &eventCameraServices());
-    EXPECT_FALSE(eventCameraServices().resolveEventTarget(2, 5, 0, position, heading));
+    // Two offset words are no offset, and stay unread.
+    const EventCommand shortWords{0x73000029, 6, 0, 2, 5, 0};
+    cursor = 1;
+    p = readEventPosition(shortWords, cursor, &heading);
+    EXPECT_EQ(cursor, 4u);
+    EXPECT_FLOAT_EQ(p.x, 10.0f);
+    // Without a manager a character is the origin, and the resolution is always known.
+    Vector4 position{1.0f, 2.0f, 3.0f, 4.0f};
+    EXPECT_TRUE(services.resolveEventTarget(1, 5, 3, position, heading));
+    EXPECT_FLOAT_EQ(position.x, 0.0f);
+    EXPECT_FLOAT_EQ(heading, 0.0f);
+    // A cursor past the end reads nothing and stays.
+    cursor = 40;
+    p = readEventPosition(words, cursor, nullptr);
+    EXPECT_EQ(cursor, 40u);
+    EXPECT_FLOAT_EQ(p.x, 0.0f);
+    programPositions().clear();
 }
 
 }  // namespace
@@ -70,28 +59,29 @@ TEST(EventCameraServices, TheProcessWideServicesStartWithoutALookup) {
 namespace vantor {
 namespace {
 
-// The blur's target: the point plus the offset, turned by the heading for actor kinds 1..5 and
-// points outside 14..27.
+// The blur's target: the event target plus the offset, turned by a placed point's facing.
 TEST(EventCameraServices, BlurTargetsTurnTheirOffsetWithTheTarget) {
+    auto manager = std::make_unique<GameModeManager>();
+    scripted_modes::ScriptedModes modes(*manager);
+    modes.define(GAME_MODE_TYPE_INFO_QUEST);
+    scripted_modes::ScriptedReceiverMode* scene = modes.add(0, GAME_MODE_TYPE_INFO_QUEST);
+    ASSERT_NE(scene, nullptr);
+    EventPlacedPoint placed{{100.0f, 50.0f, 200.0f, 0.0f}, 1.5707964f};  // a quarter turn
+    EventQueryResult answer;
+    answer.object = &placed;
+    scene->answerValue(0x76000018, answer);
+
     EventCameraServices services;
     Vector4 position{7.0f, 7.0f, 7.0f, 7.0f};
     const Vector4 offset{10.0f, 2.0f, 0.0f, 0.0f};
-    EXPECT_FALSE(services.blurTargetPosition(1, 5, 0, offset, position));
-    EXPECT_FLOAT_EQ(position.x, 7.0f);
-    services.setPositionLookup(
-        [](std::int32_t, std::int32_t target, std::int32_t) -> std::optional<EventTargetPlace> {
-            if (target != 5) return std::nullopt;
-            return EventTargetPlace{{100.0f, 50.0f, 200.0f, 0.0f}, 1.5707964f};  // a quarter turn
-        });
-    EXPECT_FALSE(services.blurTargetPosition(1, 6, 0, offset, position));
     struct Row {
-        std::int32_t kind, point;
+        std::int32_t point;
         bool turned;
     };
-    for (const Row& row : {Row{1, 0, true}, Row{5, 13, true}, Row{3, 28, true}, Row{2, 14, false},
-                           Row{2, 27, false}, Row{0, 3, false}, Row{6, 3, false}}) {
-        SCOPED_TRACE(row.kind * 100 + row.point);
-        ASSERT_TRUE(services.blurTargetPosition(row.kind, 5, row.point, offset, position));
+    for (const Row& row :
+         {Row{0, true}, Row{13, true}, Row{28, true}, Row{14, false}, Row{27, false}}) {
+        SCOPED_TRACE(row.point);
+        ASSERT_TRUE(services.blurTargetPosition(4, 5, row.point, offset, position));
         EXPECT_NEAR(position.y, 52.0f, 1e-4f);
         if (row.turned) {
             // x turns into -z under a quarter turn about y.
@@ -102,6 +92,9 @@ TEST(EventCameraServices, BlurTargetsTurnTheirOffsetWithTheTarget) {
             EXPECT_NEAR(position.z, 200.0f, 1e-4f);
         }
     }
+    // Nothing is the origin plus the offset.
+    ASSERT_TRUE(services.blurTargetPosition(0, 5, 0, offset, position));
+    EXPECT_NEAR(position.x, 10.0f, 1e-4f);
     // The cameras' neutral services know no target.
     CameraEventServices neutral;
     EXPECT_FALSE(neutral.blurTargetPosition(1, 5, 0, offset, position));
@@ -162,6 +155,38 @@ TEST(EventCameraServices, RegisteredCharactersAnswerTheirPointsRotationAndRow) {
     EXPECT_EQ(services.findEventCharacter(3, 1)->getDataRow(), -1);
     services.unregisterCharacter(3, 1);
     EXPECT_EQ(services.findEventCharacter(3, 1), nullptr);
+}
+
+// Unregistered characters are those the current manager answers to query 0x76000002.
+TEST(EventCameraServices, UnregisteredCharactersComeFromTheCurrentManager) {
+    auto manager = std::make_unique<GameModeManager>();
+    scripted_modes::ScriptedModes modes(*manager);
+    modes.define(GAME_MODE_TYPE_INFO_QUEST);
+    scripted_modes::ScriptedReceiverMode* scene = modes.add(0, GAME_MODE_TYPE_INFO_QUEST);
+    ASSERT_NE(scene, nullptr);
+    EventCameraServices services;
+    EXPECT_EQ(services.findEventCharacter(1, 7), nullptr);  // nobody answers
+
+    Chara answered(12);
+    answered.setPosition({4.0f, 5.0f, 6.0f, 0.0f});
+    EventQueryResult answer;
+    answer.object = &answered;
+    scene->answerValue(0x76000002, answer);
+    CameraChara* found = services.findEventCharacter(1, 7);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(static_cast<EventCameraChara*>(found)->chara(), &answered);
+    EXPECT_EQ(found->getDataRow(), 12);
+    EXPECT_FLOAT_EQ(found->getReferencePoint(0).z, 6.0f);
+    EXPECT_EQ(services.findEventCharacter(1, 7), found);  // the same view while it answers
+    EXPECT_EQ(scene->queried().back(), (EventCommand{0x76000002, 1, 7}));
+
+    // A registered character comes first.
+    Chara registered(3);
+    EventCameraChara* view = services.registerCharacter(1, 7, &registered, 3);
+    EXPECT_EQ(services.findEventCharacter(1, 7), view);
+    services.clearCharacters();
+    scene->forget(0x76000002);
+    EXPECT_EQ(services.findEventCharacter(1, 7), nullptr);
 }
 
 // Appends an event built in code to the runner (never run here). A numbered event behind an

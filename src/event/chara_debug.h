@@ -10,8 +10,7 @@ namespace mgfx {
 class CScene;
 }
 
-// acquireChara with the request's first two fields given. Without the registry lists the request
-// tag and the player-entry flag change nothing of what is made.
+// acquireChara with the request's first two fields given.
 Chara* acquireCharaEx(std::int32_t requestTag, bool noPlayerEntry, std::int32_t charaId,
                       mgfx::CScene* scene, std::int32_t motionSet, std::int32_t weaponNo,
                       bool deferUpdate);

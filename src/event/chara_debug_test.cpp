@@ -1,4 +1,5 @@
-// The development character services: the extended acquire shares the character of its id.
+// The development character services: the extended acquire with its request tag and player
+// entry flag.
 #include "event/chara_debug.h"
 
 #include <gtest/gtest.h>
@@ -6,13 +7,15 @@
 #include "event/chara/chara.h"
 #include "event/chara/chara_services.h"
 
-namespace {
+namespace chara_debug_test {
 
-TEST(CharaDebug, TheExtendedAcquireSharesTheCharacterOfItsId) {
+TEST(CharaDebug, TheExtendedAcquireMakesItsOwnCharaOutsideTheRegistry) {
     Chara* plain = acquireChara(7, nullptr);
     ASSERT_NE(plain, nullptr);
-    Chara* extended = acquireCharaEx(0, true, 7, nullptr, 0, -1, false);
-    EXPECT_EQ(extended, plain);
+    Chara* extended = acquireCharaEx(3, true, 7, nullptr, 0, -1, false);
+    ASSERT_NE(extended, nullptr);
+    EXPECT_NE(extended, plain);
+    EXPECT_EQ(extended->charaId, 7);
     EXPECT_EQ(charaHolders(7), 2);
     EXPECT_EQ(acquireCharaEx(0, true, -1, nullptr, 0, -1, false), nullptr);
     releaseChara(extended);
@@ -20,4 +23,4 @@ TEST(CharaDebug, TheExtendedAcquireSharesTheCharacterOfItsId) {
     EXPECT_EQ(liveCharaCount(), 0u);
 }
 
-}  // namespace
+}  // namespace chara_debug_test

@@ -78,8 +78,8 @@ void uninstallItemWorldServices() {
 bool itemWorldServicesInstalled() { return &vantor::itemWorldServices() == &g_itemWorldServices; }
 
 void PartyWorldServicesImpl::prepareCharaRegistry(std::int32_t list, std::int32_t defer,
-                                                  std::int32_t) {
-    ::prepareCharaRegistry(list, defer);
+                                                  std::int32_t onlyWhenEmpty) {
+    ::prepareCharaRegistry(list, defer, onlyWhenEmpty);
 }
 
 std::int32_t PartyWorldServicesImpl::difficulty() { return getDifficulty(); }

@@ -24,7 +24,7 @@
 #include "data/tables/system_messages.h"
 #include "data/tables/tag_converters.h"
 #include "event/chara/chara_data_table.h"
-#include "event/chara_registry.h"
+#include "event/chara/chara_registry.h"
 #include "field/data/fm_data_npc_manager.h"
 #include "field/data/fm_sound_table.h"
 #include "field/data/footstep_table.h"

@@ -24,7 +24,7 @@
 #include "data/items/item_data.h"
 #include "data/party/friendship.h"
 #include "dollmake/costume/costume_change_data.h"
-#include "event/chara_registry.h"
+#include "event/chara/chara_registry.h"
 #include "event/script/event_process_table.h"
 #include "event/trigger/event_check_table.h"
 #include "extra/dlc_bgm.h"

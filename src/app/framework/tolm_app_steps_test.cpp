@@ -24,7 +24,7 @@
 #include "app/screens/now_loading_icon.h"
 #include "camera/time/time_effect.h"
 #include "dollmake/costume/costume_change_data.h"
-#include "event/chara_registry.h"
+#include "event/chara/chara_registry.h"
 #include "field/data/fm_data_infomation.h"
 #include "field/script/script_core.h"
 #include "scene/shader_list/shader_list.h"

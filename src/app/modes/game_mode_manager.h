@@ -115,7 +115,7 @@ public:
     bool continueCommand(float dt, const EventCommand& cmd);
     bool dispatchToModes(const EventCommand& cmd);
     bool queryWait(const EventCommand& cmd);
-    EventQueryResult queryEvent(const EventCommand& cmd);
+    EventQueryResult queryEvent(const EventCommand& cmd) override;
     IGameMode* findCommandAcceptor(const EventCommand& cmd);
     void runEventsUntilSettled(float dt);
     void runEventRound(float dt);

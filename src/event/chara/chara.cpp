@@ -1,8 +1,7 @@
-// The character's construction, event receivers, reset, destruction and attachment set-up.
+// The character's construction, event receivers, reset, destruction and attachment restarts.
 #include "event/chara/chara.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "app/framework/locks.h"
 #include "app/modes/core/object_heap.h"
@@ -158,50 +157,6 @@ void Chara::setColor(const Vector4& value) {
 }
 
 // ---- Attachments --------------------------------------------------------------------------------
-
-void Chara::setupAttachments() {
-    if (attachmentsReady != 0) return;
-    if (boneChains != nullptr) {
-        boneChains->setModelId(modelId);
-        boneChains->rebuild();
-    }
-    attachmentsReady = 1;
-}
-
-void Chara::deleteAttachedEffects() {
-    EffectManager* manager = attachedEffects.empty() ? nullptr : runEventCommandQuery();
-    for (CharaAttachedEffect* effect : attachedEffects) {
-        if (effect == nullptr) continue;
-        if (manager != nullptr && effect->handle >= 0) manager->kill(effect->handle);
-        vantor::deleteObject(effect);
-    }
-    attachedEffects.clear();
-}
-
-void Chara::detachFromParent() {
-    if (parent == nullptr) return;
-    if (model != nullptr && model->modelData != nullptr) {
-        const Matrix4& world = attachMatrix;
-        transforms[0].translation = {world.m[12], world.m[13], world.m[14], world.m[15]};
-        Vector4 angles = matrixToEulerXYZ(world);
-        transforms[0].rotation = angles;
-        for (int row = 0; row < 3; ++row) {
-            const float* r = &world.m[4 * row];
-            transforms[0].scale[row] = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
-        }
-        transforms[0].scale[3] = 1.0f;
-        moved = true;
-    }
-    vantor::VNCharacterBase::detachFromParent();
-    parent = nullptr;
-}
-
-void Chara::removeChild(Chara* child) {
-    auto it = std::find(children.begin(), children.end(), child);
-    if (it == children.end()) return;
-    if (child != nullptr) child->detachFromParent();
-    children.erase(it);
-}
 
 std::int32_t Chara::getAttachedEffectHandle(std::size_t index) const {
     if (index >= attachedEffects.size() || attachedEffects[index] == nullptr) return -1;

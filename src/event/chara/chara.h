@@ -16,6 +16,7 @@
 
 #include "app/modes/core/event_exec.h"
 #include "camera/effect/move_data.h"
+#include "event/chara/chara_attach.h"
 #include "event/chara/event_exec_chara.h"
 #include "gfx/model/gfx_math.h"
 #include "scene/chara/chara_base.h"
@@ -35,21 +36,6 @@ class TimeEffect;
 struct CharaSoundEffectEntry;
 
 inline constexpr std::int32_t kCharaPartGroupCount = 32;
-
-// An effect bound to a bone of the character (least form: what reset, set-up and the part
-// visibility read; the bone node and the play parameters come with the attachments).
-struct CharaAttachedEffect {
-    std::int32_t handle = -1;  // effect handle in the effect manager, -1 when not playing
-    std::uint8_t autoStart = 0;
-    std::uint8_t followAlpha = 0;  // takes the character's colour alpha
-};
-
-// The trail node (least form: none is built yet).
-class CharaFollowNode {
-public:
-    virtual ~CharaFollowNode() = default;
-    void update(float dt) { (void)dt; }
-};
 
 class Chara : public vantor::VNCharacterBase {
 public:
@@ -169,14 +155,31 @@ public:
     void acquireEffectPack(bool noWait);
     void releaseEffectPack();
 
-    // ---- Attachments (least form)
-    // ---------------------------------------------------------------- Builds the bone chains once
-    // per stay in a scene; attachmentsReady = 1.
+    // ---- Attachments ----------------------------------------------------------------------------
+    // Once per stay in a scene: attached effects, trail, bone chains; attachmentsReady = 1.
     void setupAttachments();
+    // One record per CharaEffect row of charaId, bound to the bone named by the row's Node (bone
+    // 0 without one); started when the current mode has an effect manager.
+    void buildAttachedEffects();
+    // With a bone table and no trail: a trail over the bones named "xxEFF_TRACExx".
+    void buildEffectTrace();
+    void startAttachedEffects(EffectManager* manager);
+    // Starts record index when it exists and its autoStart is set; otherwise nothing.
+    void startAttachedEffect(std::int32_t index, EffectManager* manager,
+                             const CharaEffectParams* newParameters = nullptr);
+    // Kills (when a manager is present) and deletes every record.
     void deleteAttachedEffects();
+    // Rides child on the bone of attached effect index; nothing outside the records.
+    void attachChild(std::int32_t index, Chara* child);
     // Run on a child: keeps its world placement in record 0 and leaves the parent's node.
     void detachFromParent();
     void removeChild(Chara* child);
+    void leaveParent();
+    // The follower's trail follows the node of attached effect index from now on.
+    void setTrailSource(std::int32_t index, Chara* follower, float spacing,
+                        const Vector4& offsetPosition, const Vector4& offsetRotation,
+                        const Vector4& offsetScale);
+    void clearTrailSource(Chara* follower);
     bool redoAttachments(std::int32_t from, std::int32_t to, std::int32_t third);
     bool rebuildAttachments(std::int32_t from, std::int32_t to, std::int32_t third);
     bool resetAttachments(std::int32_t a, std::int32_t b, bool flag);

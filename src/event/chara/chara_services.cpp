@@ -9,8 +9,8 @@
 #include "app/modes/core/object_heap.h"
 #include "event/chara/chara.h"
 #include "event/chara/chara_data_table.h"
+#include "event/chara/chara_registry.h"
 #include "event/chara/chara_weapon_holder.h"
-#include "event/chara/player_chara_list.h"
 #include "scene/chara/chara_base.h"
 #include "scene/manager/scene_manager.h"
 #include "scene/services/scene_queries.h"
@@ -19,28 +19,36 @@
 
 namespace {
 
-struct LiveChara {
-    Chara* chara;
-    std::int32_t holders;
-};
-
-std::vector<LiveChara>& liveCharas() {
-    static std::vector<LiveChara> list;
+// Every Chara the factory made and that still lives.
+std::vector<Chara*>& liveCharas() {
+    static std::vector<Chara*> list;
     return list;
 }
 
-std::vector<LiveChara>::iterator findLiveChara(const vantor::VNCharacterBase* chara) {
-    std::vector<LiveChara>& list = liveCharas();
-    return std::find_if(list.begin(), list.end(),
-                        [chara](const LiveChara& entry) { return entry.chara == chara; });
+std::vector<Chara*>::iterator findLiveChara(const vantor::VNCharacterBase* chara) {
+    std::vector<Chara*>& list = liveCharas();
+    return std::find(list.begin(), list.end(), chara);
 }
 
 // The UI services that hold Charas, linked through themselves (no storage outlives them): told
 // when every Chara is deleted at once.
 vantor::EventCharaServices* g_firstCharaServices = nullptr;
 
-// Characters still living when a heap retires are deleted first.
-void retireGameCharas(mgfx::IMemoryAllocator* /*heap*/) { emptyAllCharaRegistries(); }
+// Characters still living when a heap retires are deleted first: the registry's lists are
+// emptied and every other holder forgets its handles.
+void retireGameCharas(mgfx::IMemoryAllocator* /*heap*/) {
+    for (std::int32_t index = 0; index < 2; ++index) {
+        if (CharaRegistryList* list = charaRegistryList(index))
+            std::vector<Chara*>().swap(list->charas);
+    }
+    for (vantor::EventCharaServices* services = g_firstCharaServices; services != nullptr;
+         services = services->nextServices()) {
+        services->forgetAll();
+    }
+    std::vector<Chara*> list;
+    list.swap(liveCharas());
+    for (Chara* chara : list) vantor::deleteObject(chara);
+}
 
 // The model package: item 0 the model, 1 its textures, 2 its bone names, then the parts and the
 // face data.
@@ -86,8 +94,10 @@ Chara* createChara(std::int32_t requestTag, std::int32_t charaId, std::int32_t m
     const CharaDataRow* row = getCharaRow(charaId);
     const std::string folder = base != nullptr ? base->directory + "/" : std::string();
 
+    vantor::addHeapRetireHook(&retireGameCharas);
     Chara* chara = vantor::newObject<Chara>(charaId, scene);
     if (chara == nullptr) return nullptr;
+    liveCharas().push_back(chara);
     chara->charaId = charaId;
     chara->rowCharaId = charaId;
     chara->modelId = modelId;
@@ -149,36 +159,81 @@ Chara* createChara(std::int32_t requestTag, std::int32_t charaId, std::int32_t m
     return chara;
 }
 
-// ---- The shared characters ----------------------------------------------------------------------
+// ---- Acquire and release ----------------------------------------------------------------------
+
+Chara* getOrCreateChara(const CharaCreateRequest& request) {
+    if (request.charaId < 0) return nullptr;
+    Chara* found = findRegisteredChara(request.charaId);
+    const std::int32_t modelId = substituteCharaModel(request.modelId);
+    if (!request.noPlayerEntry && found == nullptr && request.charaId == charaRegistryPlayerId()) {
+        if (CharaRegistryList* list = charaRegistryList(0)) {
+            list->buildLater = false;
+            if (list->charas.empty()) {
+                CharaCreateRequest entry;
+                entry.noPlayerEntry = true;
+                entry.charaId = request.charaId;
+                entry.modelId = charaModelIdOf(request.charaId);
+                entry.motionSet = 0;
+                Chara* player = getOrCreateChara(entry);
+                if (player != nullptr) list->charas.push_back(player);
+            }
+            found = findRegisteredChara(request.charaId);
+        }
+    }
+    if (found == nullptr) {
+        return createChara(request.requestTag, request.charaId, modelId, request.scene,
+                           request.motionSet, request.weaponNo, request.deferUpdate);
+    }
+    if (!request.deferUpdate) {
+        found->update(request.scene);
+        if (request.scene != nullptr && found->attachmentsReady == 0) found->setupAttachments();
+    }
+    found->setWeaponNo(request.weaponNo);
+    found->cullFlags &= ~1u;
+    return found;
+}
 
 Chara* acquireChara(std::int32_t charaId, mgfx::CScene* scene, std::int32_t motionSet,
                     std::int32_t weaponNo, bool deferUpdate) {
-    if (charaId < 0) return nullptr;
-    std::vector<LiveChara>& list = liveCharas();
-    for (LiveChara& entry : list) {
-        if (entry.chara->charaId == charaId) {
-            ++entry.holders;
-            return entry.chara;
-        }
-    }
-    vantor::addHeapRetireHook(&retireGameCharas);
-    Chara* chara =
-        createChara(0, charaId, charaModelIdOf(charaId), scene, motionSet, weaponNo, deferUpdate);
-    if (chara == nullptr) return nullptr;
-    list.push_back({chara, 1});
-    return chara;
+    CharaCreateRequest request;
+    request.charaId = charaId;
+    request.modelId = charaModelIdOf(charaId);
+    request.scene = scene;
+    request.motionSet = motionSet;
+    request.weaponNo = weaponNo;
+    request.deferUpdate = deferUpdate;
+    return getOrCreateChara(request);
+}
+
+Chara* acquireCharaSimple(std::int32_t charaId, std::int32_t /*ignored*/, mgfx::CScene* scene,
+                          std::int32_t motionSet, std::int32_t weaponNo, bool deferUpdate) {
+    return acquireChara(charaId, scene, motionSet, weaponNo, deferUpdate);
 }
 
 void releaseChara(Chara*& handle) {
     Chara* chara = handle;
     handle = nullptr;
     if (chara == nullptr) return;
+    // Only this very object in a list is kept: another Chara of a registered id is its
+    // holder's, and is deleted.
+    if (isCharaInRegistry(chara)) {
+        chara->reset();
+        return;
+    }
+    destroyFactoryChara(chara);
+}
+
+void destroyFactoryChara(Chara* chara) {
     auto it = findLiveChara(chara);
     if (it == liveCharas().end()) return;
-    if (--it->holders > 0) return;
     liveCharas().erase(it);
+    // A holder the UI services still have would point at a deleted Chara.
+    for (vantor::EventCharaServices* services = g_firstCharaServices; services != nullptr;
+         services = services->nextServices()) {
+        services->forget(chara);
+    }
     // The list's storage lives in the program's heap: none is kept once no character lives.
-    if (liveCharas().empty()) std::vector<LiveChara>().swap(liveCharas());
+    if (liveCharas().empty()) std::vector<Chara*>().swap(liveCharas());
     vantor::deleteObject(chara);
 }
 
@@ -188,25 +243,12 @@ void playCharaMotionRaw(Chara* handle, std::int32_t motion, float blendTime, flo
     vantor::playCharacterMotion(*handle, motion, blendTime, start, end, loop, speed);
 }
 
-void emptyAllCharaRegistries() {
-    std::vector<LiveChara> list;
-    list.swap(liveCharas());
-    for (vantor::EventCharaServices* services = g_firstCharaServices; services != nullptr;
-         services = services->nextServices()) {
-        services->forgetAll();
-    }
-    for (LiveChara& entry : list) vantor::deleteObject(entry.chara);
-    std::vector<LiveChara>().swap(liveCharas());
-    charaRegistryLog().push_back("empty all");
-}
-
 std::size_t liveCharaCount() { return liveCharas().size(); }
 
 std::int32_t charaHolders(std::int32_t charaId) {
-    for (const LiveChara& entry : liveCharas()) {
-        if (entry.chara->charaId == charaId) return entry.holders;
-    }
-    return 0;
+    return static_cast<std::int32_t>(
+        std::count_if(liveCharas().begin(), liveCharas().end(),
+                      [charaId](const Chara* chara) { return chara->charaId == charaId; }));
 }
 
 // ---- The UI's model nodes -----------------------------------------------------------------------
@@ -234,10 +276,8 @@ void EventCharaServices::releaseAll() {
     std::vector<Entry> entries;
     entries.swap(m_entries);
     for (Entry& entry : entries) {
-        for (std::int32_t i = 0; i < entry.holders; ++i) {
-            Chara* handle = entry.chara;
-            ::releaseChara(handle);
-        }
+        Chara* handle = entry.chara;
+        ::releaseChara(handle);
     }
 }
 
@@ -264,7 +304,8 @@ void EventCharaServices::releaseChara(VNCharacterBase*& handle) {
     });
     if (it == m_entries.end()) return;
     Chara* chara = it->chara;
-    if (--it->holders == 0) m_entries.erase(it);
+    if (--it->holders > 0) return;
+    m_entries.erase(it);
     // The list's storage lives in the program's heap: none is kept once nothing is held.
     if (m_entries.empty()) std::vector<Entry>().swap(m_entries);
     ::releaseChara(chara);
@@ -276,11 +317,17 @@ void EventCharaServices::playCharaMotionRaw(VNCharacterBase* handle, std::int32_
     if (handle != nullptr) playCharacterMotion(*handle, motion, blendTime, start, end, loop, speed);
 }
 
+void EventCharaServices::forget(const Chara* chara) {
+    std::erase_if(m_entries, [chara](const Entry& entry) { return entry.chara == chara; });
+    if (m_entries.empty()) std::vector<Entry>().swap(m_entries);
+}
+
 std::int32_t EventCharaServices::holders(std::int32_t number) const {
+    std::int32_t count = 0;
     for (const Entry& entry : m_entries) {
-        if (entry.chara->charaId == number) return entry.holders;
+        if (entry.chara->charaId == number) count += entry.holders;
     }
-    return 0;
+    return count;
 }
 
 namespace {

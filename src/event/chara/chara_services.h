@@ -1,14 +1,15 @@
-// The game's characters (Chara) that screens, events and the UI's model nodes acquire by
-// character id, each built from its Chara.xml and CharaBase.xml rows: one per id, shared by its
-// holders, deleted at the last release or when the registries are emptied. They come from the
-// default heap (object tag). The program's entry installs the UI side of these services for the
-// run. Game thread only.
+// The character factory: the game's characters (Chara) that screens, events and the UI's model
+// nodes acquire by character id, each built from its Chara.xml and CharaBase.xml rows. A
+// registered Chara (player, active party) is shared and only reset on release; any other belongs
+// to its acquirer and is deleted on release. They come from the default heap (object tag). The
+// program's entry installs the UI side of these services for the run. Game thread only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "event/chara/chara_registry.h"
 #include "ui/model/ui_chara_services.h"
 
 class Chara;
@@ -38,7 +39,7 @@ public:
 
     // Drops every holder these services have.
     void releaseAll();
-    // How many holders these services have of the number's Chara (0 when none).
+    // How many holders these services have of the number's Charas (0 when none).
     std::int32_t holders(std::int32_t number) const;
     // How many Charas these services hold.
     std::size_t characterCount() const { return m_entries.size(); }
@@ -46,6 +47,8 @@ public:
     // Forgets every holding without releasing (the Charas were deleted elsewhere); frees the
     // list.
     void forgetAll() { std::vector<Entry>().swap(m_entries); }
+    // Forgets the holdings of one Chara without releasing it (it is being deleted).
+    void forget(const Chara* chara);
     // The next services that hold Charas (they are linked while they live).
     EventCharaServices* nextServices() const { return m_next; }
 
@@ -64,33 +67,50 @@ void installEventCharaServices();
 
 }  // namespace vantor
 
-// A new Chara of the character built from its rows (never shared): identities, event receivers,
-// the fixed offset of transform record 2 (translation (0, High, 0), scale Size), bounding scale,
-// shadow, weapon holder and weapon number, the model package (with the character's resource
-// group word) and texture requests, the motion set's package, and the neck (over the model's
-// neck bones) and facial packages when their files exist; then, unless deferUpdate, its first
-// update in the scene and, with a scene, its attachments. An empty column or a missing file
-// leaves the part it gives unset. Null when memory fails.
+// What getOrCreateChara is asked for.
+struct CharaCreateRequest {
+    std::int32_t requestTag = 0;  // carried by every resource request of the character
+    bool noPlayerEntry = false;   // never builds the player's registry entry
+    std::int32_t charaId = -1;
+    std::int32_t modelId = -1;
+    mgfx::CScene* scene = nullptr;  // for the first update; null leaves the attachments unbuilt
+    std::int32_t motionSet = -1;    // Motion1..Motion3 (0..2), -1 none
+    std::int32_t weaponNo = -1;
+    bool deferUpdate = false;  // the first update and the attachments are left to the caller
+};
+
+// A new Chara of the character built from its rows, never registered: identities, event
+// receivers, the fixed offset of transform record 2 (translation (0, High, 0), scale Size),
+// bounding scale, shadow, weapon holder and weapon number, the model package (with the
+// character's resource group word) and texture requests, the motion set's package, and the
+// neck (over the model's neck bones) and facial packages when their files exist; then, unless
+// deferUpdate or quitting, its first update in the scene and, with a scene, its attachments. An
+// empty column or a missing file leaves the part it gives unset. Null when memory fails.
 Chara* createChara(std::int32_t requestTag, std::int32_t charaId, std::int32_t modelId,
                    mgfx::CScene* scene, std::int32_t motionSet, std::int32_t weaponNo,
                    bool deferUpdate);
 
-// The Chara of the character id, made by createChara (model charaModelIdOf (charaId)) when none
-// lives, with one more holder; scene is the scene whose shaders it binds (may be null).
-// motionSet (0..2, -1 none), weaponNo and deferUpdate serve a new Chara only. Null for a
-// negative id or when memory fails.
+// The registered Chara of the id (the player's entry is built first when list 0 has none),
+// updated into the scene unless deferUpdate, with its attachments, weapon number and cull flag
+// set (motionSet unused); else a new unregistered one from createChara. Null for a negative id
+// or when memory fails.
+Chara* getOrCreateChara(const CharaCreateRequest& request);
+// getOrCreateChara with request tag 0, the player entry allowed and the id's model.
 Chara* acquireChara(std::int32_t charaId, mgfx::CScene* scene, std::int32_t motionSet = 0,
                     std::int32_t weaponNo = -1, bool deferUpdate = false);
-// Drops one holder and clears the handle; the last holder deletes the character. A handle that
-// was not acquired (or is null) is only cleared.
+// The same; the second operand has no effect.
+Chara* acquireCharaSimple(std::int32_t charaId, std::int32_t ignored, mgfx::CScene* scene,
+                          std::int32_t motionSet, std::int32_t weaponNo, bool deferUpdate);
+// Gives a Chara back and clears the handle: a Chara that is itself in a registry list is reset
+// and stays there; any other Chara the factory made is deleted. A handle the factory did not
+// make (or null) is only cleared.
 void releaseChara(Chara*& handle);
+// Deletes a Chara the factory made (nothing for any other); the registry's lists use it.
+void destroyFactoryChara(Chara* chara);
 // Plays raw motion n of the character's motion controller with the six values as given
 // (vantor::playCharacterMotion); null does nothing.
 void playCharaMotionRaw(Chara* handle, std::int32_t motion, float blendTime, float start, float end,
                         bool loop, float speed);
-// Deletes every living Chara (handles still held become invalid) and empties both registry
-// lists.
-void emptyAllCharaRegistries();
-// How many Charas live, and the holders of an id's (0 when none lives).
+// How many Charas the factory made are living, and how many of them have the id.
 std::size_t liveCharaCount();
 std::int32_t charaHolders(std::int32_t charaId);

@@ -7,6 +7,8 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdio>
 #include <string>
 
 #include "data/tables/tag_converters.h"
@@ -16,6 +18,8 @@
 #include "scene/chara/chara_base.h"
 #include "scene/chara/chara_test_support.h"
 #include "scene/manager/scene_manager.h"
+#include "scene/services/scene_queries.h"
+#include "system/files/resource_requests.h"
 #include "system/files/resource_service.h"
 #include "ui/database/ui_database.h"
 #include "ui/model/ui_model.h"
@@ -81,7 +85,7 @@ protected:
     }
 };
 
-TEST_F(CharaServicesTest, OneCharaPerIdUntilTheLastRelease) {
+TEST_F(CharaServicesTest, EachAcquireOfAnUnregisteredIdHasItsOwnChara) {
     EventCharaServices services;
     VNSceneManager first;
     VNSceneManager second;
@@ -90,26 +94,28 @@ TEST_F(CharaServicesTest, OneCharaPerIdUntilTheLastRelease) {
     ASSERT_NE(a, nullptr);
     VNCharacterBase* b = services.acquireChara(5, &second);
     VNCharacterBase* other = services.acquireChara(6, nullptr);
-    EXPECT_EQ(b, a);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(b, a);
     ASSERT_NE(other, nullptr);
-    EXPECT_NE(other, a);
     EXPECT_EQ(services.holders(5), 2);
-    EXPECT_EQ(services.characterCount(), 2u);
+    EXPECT_EQ(services.characterCount(), 3u);
     EXPECT_EQ(charaHolders(5), 2);
     EXPECT_TRUE(listedInScene(first, a));
-    EXPECT_TRUE(listedInScene(second, a));
+    EXPECT_TRUE(listedInScene(second, b));
+    EXPECT_FALSE(listedInScene(second, a));
     EXPECT_TRUE(second.renderLists[1].empty());
     EXPECT_EQ(services.acquireChara(-1, &first), nullptr);
 
-    // The title's holder and the UI's share one Chara.
+    // The title's holder has a Chara of its own.
     Chara* titleHolder = acquireChara(5, nullptr);
-    EXPECT_EQ(static_cast<VNCharacterBase*>(titleHolder), a);
+    EXPECT_NE(static_cast<VNCharacterBase*>(titleHolder), a);
     EXPECT_EQ(charaHolders(5), 3);
     releaseChara(titleHolder);
     EXPECT_EQ(titleHolder, nullptr);
+    EXPECT_EQ(charaHolders(5), 2);
 
     first.removeObject(a);
-    second.removeObject(a);
+    second.removeObject(b);
     services.releaseChara(a);
     EXPECT_EQ(a, nullptr);
     EXPECT_EQ(services.holders(5), 1);
@@ -135,6 +141,35 @@ TEST_F(CharaServicesTest, OneCharaPerIdUntilTheLastRelease) {
     // The services drop their last holding when they go.
 }
 
+TEST_F(CharaServicesTest, TheRegisteredPlayerIsSharedAndKeptAcrossReleases) {
+    ASSERT_TRUE(createCharaRegistry());
+    setCharaRegistrySources([] { return 2; }, nullptr);
+    {
+        EventCharaServices services;
+        VNCharacterBase* a = services.acquireChara(2, nullptr);
+        VNCharacterBase* b = services.acquireChara(2, nullptr);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(b, a);
+        const VNCharacterBase* first = a;
+        EXPECT_EQ(services.holders(2), 2);
+        services.releaseChara(a);
+        services.releaseChara(b);
+        EXPECT_EQ(services.characterCount(), 0u);
+        EXPECT_TRUE(isCharaRegistered(2));
+        EXPECT_EQ(liveCharaCount(), 1u);
+
+        // Emptying the list deletes the Chara; the services forget their holdings of it.
+        VNCharacterBase* held = services.acquireChara(2, nullptr);
+        EXPECT_EQ(held, first);
+        emptyAllCharaRegistries();
+        EXPECT_EQ(services.characterCount(), 0u);
+        EXPECT_EQ(liveCharaCount(), 0u);
+    }
+    destroyCharaRegistry();
+    setCharaRegistrySources(nullptr, nullptr);
+    EXPECT_EQ(liveCharaCount(), 0u);
+}
+
 TEST_F(CharaServicesTest, TheServicesDropTheirHoldingsWhenTheyGo) {
     {
         EventCharaServices services;
@@ -144,14 +179,45 @@ TEST_F(CharaServicesTest, TheServicesDropTheirHoldingsWhenTheyGo) {
     }
     EXPECT_EQ(liveCharaCount(), 0u);
 
-    // Emptying the registries deletes the Charas; the services forget them.
+    // Emptying the registries leaves the Charas of other holders alone.
     EventCharaServices services;
     VNCharacterBase* held = services.acquireChara(4, nullptr);
     ASSERT_NE(held, nullptr);
     emptyAllCharaRegistries();
-    EXPECT_EQ(services.characterCount(), 0u);
+    EXPECT_EQ(services.characterCount(), 1u);
     services.releaseChara(held);
     EXPECT_EQ(held, nullptr);
+    EXPECT_EQ(liveCharaCount(), 0u);
+}
+
+bool servicesTestQuitting() { return true; }
+
+TEST_F(CharaServicesTest, DeferringOrQuittingSkipsTheFirstUpdateAndTheAttachments) {
+    static std::max_align_t storage;
+    // Without a model nothing reads the scene.
+    auto* scene = reinterpret_cast<mgfx::CScene*>(&storage);
+    struct Case {
+        const char* name;
+        bool defer;
+        bool quitting;
+        mgfx::CScene* scene;
+        std::uint8_t attachments;
+    };
+    const Case cases[] = {{"plain", false, false, scene, 1},
+                          {"no scene", false, false, nullptr, 0},
+                          {"deferred", true, false, scene, 0},
+                          {"quitting", false, true, scene, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vantor::setSceneQueries(c.quitting ? &servicesTestQuitting : nullptr, nullptr);
+        Chara* chara = createChara(0, 8, -1, c.scene, 0, 2, c.defer);
+        vantor::setSceneQueries(nullptr, nullptr);
+        ASSERT_NE(chara, nullptr);
+        EXPECT_EQ(chara->attachmentsReady, c.attachments);
+        EXPECT_EQ(chara->weaponHolder->weaponNo(), 2);
+        EXPECT_FALSE(isCharaRegistered(8));
+        releaseChara(chara);
+    }
     EXPECT_EQ(liveCharaCount(), 0u);
 }
 
@@ -223,12 +289,13 @@ TEST_F(CharaServicesTest, ModelNodesShowTheCharaOfTheirTag) {
         left->readXml(&db, doc.RootElement());
         right->readXml(&db, doc.RootElement());
         ASSERT_NE(left->getCharacter(), nullptr);
-        EXPECT_EQ(right->getCharacter(), left->getCharacter());
+        ASSERT_NE(right->getCharacter(), nullptr);
+        EXPECT_NE(right->getCharacter(), left->getCharacter());
         auto* chara = dynamic_cast<Chara*>(left->getCharacter());
         ASSERT_NE(chara, nullptr);
         expectBuiltFromRows(*chara, id, 21, 0.5f, 12.0f);
         EXPECT_TRUE(listedInScene(*left->getSceneManager(), chara));
-        EXPECT_TRUE(listedInScene(*right->getSceneManager(), chara));
+        EXPECT_TRUE(listedInScene(*right->getSceneManager(), right->getCharacter()));
         auto& services = static_cast<EventCharaServices&>(vantor::uiCharaServices());
         EXPECT_EQ(services.holders(id), 2);
         EXPECT_EQ(charaHolders(id), 2);
@@ -308,6 +375,113 @@ TEST_F(CharaServicesResourceTest, AnAbsentModelFileLeavesTheCharaWithoutAModel) 
     EXPECT_FALSE(chara->active);
     EXPECT_FALSE(chara->playMotion(0, -1, 0.0f));
     releaseChara(chara);
+    EXPECT_EQ(liveCharaCount(), 0u);
+}
+
+std::vector<std::string>& requestLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+void recordRequest(const char* name, std::uint32_t loadWord) {
+    std::string entry = name;
+    if (loadWord != 0) {
+        char word[16];
+        std::snprintf(word, sizeof word, " %04X", loadWord);
+        entry += word;
+    }
+    requestLog().push_back(entry);
+}
+
+TEST_F(CharaServicesResourceTest, CreationRequestsFollowTheRowsInOrder) {
+    struct Case {
+        const char* name;
+        std::int32_t charaId;
+        std::int32_t modelId;
+        bool texture;
+        std::int32_t motionSet;
+        bool neckFile;
+        bool facialFile;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"a party id, texture, set 1, neck only",
+         1,
+         40,
+         true,
+         1,
+         true,
+         false,
+         {"chara/m40/m40_model.vantor.gz FF01", "chara/m40/m40_tex.v9t",
+          "chara/m40/m40/m40_set2.vantor.gz", "chara/m40/m40/m40_neck.vantor.gz"}},
+        {"id 0, no texture, no set, facial only",
+         0,
+         41,
+         false,
+         -1,
+         false,
+         true,
+         {"chara/m41/m41_model.vantor.gz 1234", "chara/m41/m41/m41_facial.vantor.gz"}},
+        {"set 2 without its column, both extras",
+         12,
+         42,
+         false,
+         2,
+         true,
+         true,
+         {"chara/m42/m42_model.vantor.gz 1234", "chara/m42/m42/m42_neck.vantor.gz",
+          "chara/m42/m42/m42_facial.vantor.gz"}},
+        {"set 0, the last party id",
+         677,
+         43,
+         false,
+         0,
+         false,
+         false,
+         {"chara/m43/m43_model.vantor.gz FF01", "chara/m43/m43/m43_set1.vantor.gz"}},
+    };
+    vantor::setResourceRequestObserver(&recordRequest);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fillCharaRows(c.charaId, c.modelId, 1.0f, 0.0f);
+        CharaDataTable* table = CharaDataTable::instance();
+        CharaBaseRow& base = table->baseRows[c.modelId];
+        const std::string head = "m" + std::to_string(c.modelId);
+        base.motion2 = head + "_set2";
+        base.neck = head + "_neck";
+        base.facial = head + "_facial";
+        if (c.texture) table->rows[c.charaId].loadTexture = head + "_tex";
+        const std::string folder = "chara/" + head + "/" + head + "/";
+        if (c.neckFile) writeResource(folder + head + "_neck.vantor.gz", "neck");
+        if (c.facialFile) writeResource(folder + head + "_facial.vantor.gz", "facial");
+        requestLog().clear();
+        Chara* chara = createChara(0, c.charaId, c.modelId, nullptr, c.motionSet, -1, true);
+        ASSERT_NE(chara, nullptr);
+        EXPECT_EQ(requestLog(), c.expected);
+        releaseChara(chara);
+    }
+    vantor::setResourceRequestObserver(nullptr);
+    std::vector<std::string>().swap(requestLog());
+    EXPECT_EQ(liveCharaCount(), 0u);
+}
+
+TEST_F(CharaServicesResourceTest, RefreshingTheRegistryPurgesReleasedMotions) {
+    ASSERT_TRUE(createCharaRegistry());
+    setCharaRegistrySources([] { return 2; }, nullptr);
+    Chara* player = acquireChara(2, nullptr, -1, -1, true);
+    ASSERT_NE(player, nullptr);
+    vantor::VNResourceHandle* pack = package("chara/extra_pack.vantor.gz", {});
+    ASSERT_NE(pack, nullptr);
+    pack->addRef();
+    player->motionController.addMotionResource(pack, true);
+    EXPECT_EQ(pack->references(), 2);
+    refreshRegisteredCharaModels();
+    EXPECT_EQ(pack->references(), 1);
+    pack->release();
+    releaseChara(player);
+    EXPECT_EQ(liveCharaCount(), 1u);
+    destroyCharaRegistry();
+    setCharaRegistrySources(nullptr, nullptr);
     EXPECT_EQ(liveCharaCount(), 0u);
 }
 

@@ -39,33 +39,6 @@ float charaShortestTurn(float d) {
     return d;
 }
 
-Vector4 charaRotateAboutZ(const Vector4& v, float a) {
-    float s = 0.0f;
-    float c = 1.0f;
-    fastSinCos(a, &s, &c);
-    return {v.x * c - v.y * s, v.x * s + v.y * c, v.z, v.w};
-}
-
-Vector4 charaRotateAboutY(const Vector4& v, float a) {
-    float s = 0.0f;
-    float c = 1.0f;
-    fastSinCos(a, &s, &c);
-    return {v.x * c + v.z * s, v.y, v.z * c - v.x * s, v.w};
-}
-
-// The rotation of the Euler angles with the given translation row.
-Matrix4 charaEulerMatrix(const Vector4& angles, const Vector4& translation) {
-    Matrix4 identity{};
-    identity.m[0] = identity.m[5] = identity.m[10] = identity.m[15] = 1.0f;
-    Matrix4 out{};
-    rotateMatrixEuler(out, identity, angles);
-    out.m[12] = translation.x;
-    out.m[13] = translation.y;
-    out.m[14] = translation.z;
-    out.m[15] = translation.w;
-    return out;
-}
-
 Vector4 charaFromV3(const vantor::Vector3& v) { return {v.x, v.y, v.z, v.w}; }
 
 float charaRandomIn(float low, float high) {
@@ -148,7 +121,7 @@ void Chara::postUpdateBones(float dt) {
             if (Matrix4* bone = charaBoneSlot(model, lookBone)) {
                 // The look angles turn an unrotated frame placed at the bone.
                 const Vector4 at{bone->m[12], bone->m[13], bone->m[14], 1.0f};
-                *bone = charaEulerMatrix({lookAngles.x, lookAngles.y, lookAngles.z, 1.0f}, at);
+                *bone = eulerMatrix({lookAngles.x, lookAngles.y, lookAngles.z, 1.0f}, at);
             }
         }
     }
@@ -219,10 +192,10 @@ void Chara::playMotionSounds() {
 
 void Chara::applyLookTurn(Matrix4* boneMatrix) {
     if (boneMatrix == nullptr || lookActive == 0 || lookBoneMode != 0 || lookBone < 0) return;
-    Vector4 angles = charaRotateAboutZ(lookAngles, kCharaPi / 2.0f);
-    angles = charaRotateAboutY(angles, kCharaPi);
+    Vector4 angles = rotateAboutZ(lookAngles, kCharaPi / 2.0f);
+    angles = rotateAboutY(angles, kCharaPi);
     const Matrix4 turn =
-        charaEulerMatrix({angles.x, angles.y, angles.z, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f});
+        eulerMatrix({angles.x, angles.y, angles.z, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f});
     Matrix4 out{};
     mgfx::multiplyMatrix(out.m, turn.m, boneMatrix->m);
     *boneMatrix = out;

@@ -1,40 +1,20 @@
-// The character registry calls' log and the player character list.
+// The player character list as the save data and the main menu see it.
 #include "event/chara/player_chara_list.h"
 
-std::vector<std::string>& charaRegistryLog() {
-    static std::vector<std::string> log;
-    return log;
-}
-
-void clearCharaRegistryLog() { std::vector<std::string>().swap(charaRegistryLog()); }
-
-void emptyCharaRegistry(int list) { charaRegistryLog().push_back("empty " + std::to_string(list)); }
-
-void prepareCharaRegistry(int list, int defer) {
-    charaRegistryLog().push_back("prepare " + std::to_string(list) + " " + std::to_string(defer));
-}
-
-namespace {
-struct PlayerCharaEntry {
-    std::int32_t id;
-    bool attachmentsSetUp;
-};
-std::vector<PlayerCharaEntry>& playerCharas() {
-    static std::vector<PlayerCharaEntry> list;
-    return list;
-}
-}  // namespace
+#include "event/chara/chara.h"
+#include "event/chara/chara_data_table.h"
+#include "event/chara/chara_services.h"
 
 void addPlayerChara(std::int32_t id, bool attachmentsSetUp) {
-    playerCharas().push_back({id, attachmentsSetUp});
+    CharaRegistryList* list = charaRegistryList(0);
+    if (list == nullptr) return;
+    Chara* chara = createChara(0, id, charaModelIdOf(id), nullptr, -1, -1, true);
+    if (chara == nullptr) return;
+    chara->attachmentsReady = attachmentsSetUp ? 1 : 0;
+    list->charas.push_back(chara);
 }
 
-std::size_t playerCharaCount() { return playerCharas().size(); }
-
-std::size_t resetPlayerCharaList() {
-    std::size_t deleted = 0;
-    for (const PlayerCharaEntry& entry : playerCharas())
-        if (!entry.attachmentsSetUp) ++deleted;
-    std::vector<PlayerCharaEntry>().swap(playerCharas());
-    return deleted;
+std::size_t playerCharaCount() {
+    const CharaRegistryList* list = charaRegistryList(0);
+    return list != nullptr ? list->size() : 0;
 }

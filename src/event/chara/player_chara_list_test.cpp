@@ -1,19 +1,18 @@
-// The player character list: emptying it deletes only the characters not yet set up.
-#include <gtest/gtest.h>
-
+// The player character list without the registry: nothing is added and nothing is let go of.
 #include "event/chara/player_chara_list.h"
 
-namespace {
+#include <gtest/gtest.h>
 
-TEST(PlayerCharaList, ResetDeletesTheCharactersWithoutAttachments) {
-    resetPlayerCharaList();
-    addPlayerChara(0, false);
-    addPlayerChara(1, true);
-    addPlayerChara(2, false);
-    EXPECT_EQ(playerCharaCount(), 3u);
-    EXPECT_EQ(resetPlayerCharaList(), 2u);
+#include "event/chara/chara_services.h"
+
+namespace player_chara_list_test {
+
+TEST(PlayerCharaList, WithoutTheRegistryNothingIsKept) {
+    ASSERT_EQ(charaRegistryList(0), nullptr);
+    addPlayerChara(1, false);
     EXPECT_EQ(playerCharaCount(), 0u);
-    EXPECT_EQ(resetPlayerCharaList(), 0u);
+    resetPlayerCharaList();
+    EXPECT_EQ(liveCharaCount(), 0u);
 }
 
-}  // namespace
+}  // namespace player_chara_list_test

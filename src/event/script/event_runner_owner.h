@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "app/modes/core/event_exec.h"
+#include "app/modes/core/event_query_result.h"
+
 class IGameMode;
 class Balloon;
 
@@ -60,6 +63,9 @@ public:
     virtual Balloon* balloonOfMode(IGameMode* mode) = 0;
     // Queues the request and carries out the queued requests at once.
     virtual void requestMode(const EventModeRequest& request) = 0;
+    // Asks the value query (a 0x76 command list) of whoever answers it; the empty record when
+    // nobody does (the default).
+    virtual EventQueryResult queryEvent(const EventCommand& /*cmd*/) { return EventQueryResult{}; }
 
     // The event period's notifications to every mode of both layers' top groups.
     virtual void notifyEventsBegin() = 0;

@@ -66,6 +66,8 @@ public:
     // The commands it executed, whole, in order.
     const std::vector<EventCommand>& executed() const { return m_executed; }
     void clearExecuted() { m_executed.clear(); }
+    // The value queries it answered, whole, in order.
+    const std::vector<EventCommand>& queried() const { return m_queried; }
 
     // ---- The mode ----------------------------------------------------------------------------
     bool preUpdate(float) override { return true; }
@@ -101,6 +103,7 @@ public:
         auto it = m_values.find(cmd[0]);
         if (it == m_values.end()) return false;
         log("query " + codeText(cmd[0]));
+        m_queried.push_back(cmd);
         if (result) *result = it->second;
         return true;
     }
@@ -139,6 +142,7 @@ private:
     std::map<std::int32_t, int> m_waits;
     std::map<std::int32_t, EventQueryResult> m_values;
     std::vector<EventCommand> m_executed;
+    std::vector<EventCommand> m_queried;
     int m_framesLeft = 0;
 };
 

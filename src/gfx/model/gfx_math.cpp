@@ -311,6 +311,18 @@ Vector4 matrixToEulerXYZ(const Matrix4& m) {
     return {std::atan2(-m.m[9], m.m[5]), y, 0.0f, 0.0f};
 }
 
+Vector4 getDirAll(const Vector4& from, const Vector4& to) {
+    constexpr float kDirLimit = 0.0011920929f;
+    const float dx = to.x - from.x;
+    const float dy = to.y - from.y;
+    const float dz = to.z - from.z;
+    const bool flat = std::fabs(dx) < kDirLimit && std::fabs(dz) < kDirLimit;
+    if (flat && std::fabs(dy) < kDirLimit) return {0.0f, 0.0f, 0.0f, 0.0f};
+    // Straight above or below: the same pitch for both.
+    if (flat) return {1.5707964f, 0.0f, 0.0f, 0.0f};
+    return {std::atan2(-dy, std::sqrt(dx * dx + dz * dz)), std::atan2(dx, dz), 0.0f, 0.0f};
+}
+
 Matrix4 matrixLookDirection(const Vector4& d, const Vector4& u, const Vector4& p) {
     const float dl = mathLength3(d.x, d.y, d.z);
     float zx = 0, zy = 0, zz = 1;

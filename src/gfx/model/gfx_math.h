@@ -146,6 +146,10 @@ Matrix4 makeRotationZ(float angle);
 // The Euler angles (x, y, z; w 0) of a rotation made by matrixRotationXYZ, y in [-pi/2, pi/2].
 // At gimbal lock (y = +-pi/2) z is 0 and x carries the whole turn about the remaining axis.
 Vector4 matrixToEulerXYZ(const Matrix4& m);
+// The direction angles from one point to another: (pitch, yaw, 0, 0) with pitch
+// atan2(-dy, horizontal length) and yaw atan2(dx, dz). Zero when every difference is below
+// 0.0011920929; (1.5707964, 0, 0, 0) when only the horizontal ones are, above or below alike.
+Vector4 getDirAll(const Vector4& from, const Vector4& to);
 // Row 2 the unit direction, row 0 the unit (up x direction), row 1 = row 2 x row 0, row 3 the
 // position with w 1. A zero direction gives +z; an up vector parallel to the direction gives
 // some unit x perpendicular to it.

@@ -688,4 +688,32 @@ TEST(GfxMathAngleYFromTo, HeadingInTheGroundPlaneWithAFallback) {
     EXPECT_EQ(angleYFromTo(origin, Vector4{1.0f, -3.0f, 2.0f, 0.0f}, 7.0f), 7.0f);
 }
 
+TEST(GfxMathDirAll, PitchAndYawFromOnePointToAnother) {
+    const Vector4 from{1.0f, 2.0f, 3.0f, 0.0f};
+    struct Case {
+        Vector4 delta;
+        float pitch;
+        float yaw;
+    };
+    const Case cases[] = {
+        {{0.001f, -0.001f, 0.001f, 0.0f}, 0.0f, 0.0f},   // below the threshold
+        {{0.0f, 50.0f, 0.0f, 0.0f}, 1.5707964f, 0.0f},   // straight above
+        {{0.0f, -50.0f, 0.0f, 0.0f}, 1.5707964f, 0.0f},  // straight below: the same
+        {{0.0f, 0.0f, 10.0f, 0.0f}, 0.0f, 0.0f},
+        {{10.0f, 0.0f, 0.0f, 0.0f}, 0.0f, 1.5707964f},
+        {{0.0f, 0.0f, -10.0f, 0.0f}, 0.0f, 3.1415927f},
+        {{3.0f, -5.0f, 4.0f, 0.0f}, std::atan2(5.0f, 5.0f), std::atan2(3.0f, 4.0f)},
+        {{0.0f, 10.0f, 0.002f, 0.0f}, std::atan2(-10.0f, 0.002f), 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.delta.x << " " << c.delta.y << " " << c.delta.z);
+        const Vector4 to{from.x + c.delta.x, from.y + c.delta.y, from.z + c.delta.z, 0.0f};
+        const Vector4 dir = getDirAll(from, to);
+        EXPECT_NEAR(dir.x, c.pitch, 1e-4f);
+        EXPECT_NEAR(dir.y, c.yaw, 1e-4f);
+        EXPECT_EQ(dir.z, 0.0f);
+        EXPECT_EQ(dir.w, 0.0f);
+    }
+}
+
 }  // namespace

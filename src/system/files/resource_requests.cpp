@@ -13,9 +13,19 @@ std::int32_t selectorOf(std::int32_t heapSelector) { return heapSelector < 0 ? 0
 
 mgfx::IMemoryAllocator* mainHeap() { return heapForType(HEAP_MAIN); }
 
+std::atomic<ResourceRequestObserver> g_requestObserver{nullptr};
+
+template <class Params>
+std::uint32_t loadWordOf(const Params&) {
+    return 0;
+}
+std::uint32_t loadWordOf(const VNModelArchiveParams& params) { return params.word; }
+
 template <class Params>
 VNResourceHandle* request(const char* name, int channel, ResourceCreateCallback callback,
                           const Params& params) {
+    if (ResourceRequestObserver observer = g_requestObserver.load(std::memory_order_acquire))
+        observer(name, loadWordOf(params));
     return requestResource(name, channel, callback, &params, sizeof params);
 }
 
@@ -147,6 +157,10 @@ VNResourceHandle* requestModelData(const char* name, int channel, std::int32_t h
 
 VNResourceHandle* requestTexturePack(const char* name, int channel, std::int32_t heapSelector) {
     return request(name, channel, &createTexturePack, textureBlock(heapSelector));
+}
+
+void setResourceRequestObserver(ResourceRequestObserver observer) {
+    g_requestObserver.store(observer, std::memory_order_release);
 }
 
 VNResourceHandle* requestModelArchive(const char* name, int channel) {

@@ -45,6 +45,11 @@ VNResourceHandle* requestModelArchive(const char* name, int channel);
 VNResourceHandle* requestModelArchive(const char* name, int channel,
                                       const VNModelArchiveParams& params);
 
+// Test hook: told the name of every request made through these functions and, for model
+// archives, its load word (0 for the other kinds), before the request. Null removes it.
+using ResourceRequestObserver = void (*)(const char* name, std::uint32_t loadWord);
+void setResourceRequestObserver(ResourceRequestObserver observer);
+
 // The thirteen shader kinds, one shader class each. The graphics library registers the
 // creation callback of every kind it can build; a kind without one ends in state 5.
 enum ShaderKind : int {

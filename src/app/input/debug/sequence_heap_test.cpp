@@ -181,12 +181,9 @@ TEST_F(HeapSequenceTest, TheOtherRowsActAndLeaveTheListActive) {
         EXPECT_EQ(app.top(), sequence);
         EXPECT_TRUE(sequence->getList()->isActive());
         const std::vector<std::string>& log = charaRegistryLog();
-        if (row == 4) {
-            EXPECT_EQ(liveCharaCount(), 0u);  // the handle is gone with the registries
-        } else {
-            EXPECT_EQ(charaHolders(3), 1);
-            releaseChara(held);
-        }
+        // Emptying the registries (row 4) leaves a character outside them to its holder.
+        EXPECT_EQ(charaHolders(3), 1);
+        releaseChara(held);
         EXPECT_EQ(std::find(log.begin(), log.end(), "prepare 0 0") != log.end(), row == 6);
     }
 }
