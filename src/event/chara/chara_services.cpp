@@ -193,8 +193,8 @@ Chara* getOrCreateChara(const CharaCreateRequest& request) {
     return found;
 }
 
-Chara* acquireChara(std::int32_t charaId, mgfx::CScene* scene, std::int32_t motionSet,
-                    std::int32_t weaponNo, bool deferUpdate) {
+CharaCreateRequest charaRequestOf(std::int32_t charaId, mgfx::CScene* scene, std::int32_t motionSet,
+                                  std::int32_t weaponNo, bool deferUpdate) {
     CharaCreateRequest request;
     request.charaId = charaId;
     request.modelId = charaModelIdOf(charaId);
@@ -202,7 +202,12 @@ Chara* acquireChara(std::int32_t charaId, mgfx::CScene* scene, std::int32_t moti
     request.motionSet = motionSet;
     request.weaponNo = weaponNo;
     request.deferUpdate = deferUpdate;
-    return getOrCreateChara(request);
+    return request;
+}
+
+Chara* acquireChara(std::int32_t charaId, mgfx::CScene* scene, std::int32_t motionSet,
+                    std::int32_t weaponNo, bool deferUpdate) {
+    return getOrCreateChara(charaRequestOf(charaId, scene, motionSet, weaponNo, deferUpdate));
 }
 
 Chara* acquireCharaSimple(std::int32_t charaId, std::int32_t /*ignored*/, mgfx::CScene* scene,

@@ -95,6 +95,9 @@ Chara* createChara(std::int32_t requestTag, std::int32_t charaId, std::int32_t m
 // set (motionSet unused); else a new unregistered one from createChara. Null for a negative id
 // or when memory fails.
 Chara* getOrCreateChara(const CharaCreateRequest& request);
+// The request for the character id with its model from the data rows.
+CharaCreateRequest charaRequestOf(std::int32_t charaId, mgfx::CScene* scene, std::int32_t motionSet,
+                                  std::int32_t weaponNo, bool deferUpdate);
 // getOrCreateChara with request tag 0, the player entry allowed and the id's model.
 Chara* acquireChara(std::int32_t charaId, mgfx::CScene* scene, std::int32_t motionSet = 0,
                     std::int32_t weaponNo = -1, bool deferUpdate = false);
