@@ -142,19 +142,23 @@ TEST_F(NowLoadingTest, DrawsWholeFramesOnlyAfterASecondWithoutAFrame) {
     EXPECT_TRUE(holdsFor([&] { return indicator->draws.load() == drawn; }));
 
     // Each drawn frame: a scene without clearing, cleared to opaque black, then presented.
+    // The device keeps only its latest calls, so the log may start inside a frame.
     const std::vector<std::string> calls = deviceCalls();
     std::vector<std::string> frame;
     for (const std::string& line : calls) {
+        if (frame.empty() && line != "BeginScene") continue;
         if (line == "BeginScene" || line == "EndScene" || line == "Present" ||
             line.rfind("Clear(", 0) == 0) {
             frame.push_back(line);
         }
     }
     ASSERT_GE(frame.size(), 4u);
-    EXPECT_EQ(frame[0], "BeginScene");
-    EXPECT_EQ(frame[1], "Clear(0,0x7,0xff000000,1,0)");
-    EXPECT_EQ(frame[2], "EndScene");
-    EXPECT_EQ(frame[3], "Present");
+    for (std::size_t i = 0; i + 4 <= frame.size(); i += 4) {
+        EXPECT_EQ(frame[i], "BeginScene") << i;
+        EXPECT_EQ(frame[i + 1], "Clear(0,0x7,0xff000000,1,0)") << i;
+        EXPECT_EQ(frame[i + 2], "EndScene") << i;
+        EXPECT_EQ(frame[i + 3], "Present") << i;
+    }
 }
 
 TEST_F(NowLoadingTest, ActivatingAnActiveIndicatorKeepsItsTimer) {
