@@ -124,38 +124,6 @@ Vector4 Chara::getRecord2WorldPosition() {
     return out;
 }
 
-// ---- Model hooks ------------------------------------------------------------------------------
-
-void Chara::onModelCreated() {}
-
-void Chara::onPartsBound() {
-    if (weaponHolder != nullptr) weaponHolder->rebuild();
-}
-
-void Chara::onResourcesLoaded() {}
-
-void Chara::updateFaceLookUV() {}
-
-void Chara::updateLookAt(float dt) { (void)dt; }
-
-void Chara::ensurePakaPakaVisible(std::int32_t group) { (void)group; }
-
-const Matrix4* Chara::getLookBoneMatrix() const {
-    return lookBone >= 0 ? getBoneMatrix(lookBone) : nullptr;
-}
-
-void Chara::setColor(const Vector4& value) {
-    vantor::VNCharacterBase::setColor(value);
-    if (EffectManager* manager = attachedEffects.empty() ? nullptr : runEventCommandQuery()) {
-        for (CharaAttachedEffect* effect : attachedEffects) {
-            if (effect == nullptr || effect->followAlpha == 0 || effect->handle < 0) continue;
-            if (EffectObject* object = manager->getEffect(effect->handle))
-                object->setAlpha(value.w);
-        }
-    }
-    castsShadow = value.w > 0.0f;
-}
-
 // ---- Attachments --------------------------------------------------------------------------------
 
 std::int32_t Chara::getAttachedEffectHandle(std::size_t index) const {

@@ -185,11 +185,76 @@ public:
     bool resetAttachments(std::int32_t a, std::int32_t b, bool flag);
     std::int32_t getAttachedEffectHandle(std::size_t index) const;
 
-    // ---- Look-at (built with the face)
-    // -----------------------------------------------------------
+    // ---- Reference points and directions --------------------------------------------------------
+    // Kinds 0..27 from the Chara.xml row of rowCharaId (see the reference-point table in
+    // chara_face.cpp); any other kind answers the world position of record 0.
+    Vector4 getReferencePoint(std::int32_t kind);
+    // The three direction angles (getDirAll) from the foot point (kind 1) to the position.
+    Vector4 directionTo(const Vector4& position);
+    // (0, yaw, 0, 0), yaw = atan2(dx, dz) from the foot point; 0 when dx and dz are both 0.
+    Vector4 yawTo(const Vector4& position);
+    // (pitch, yaw relative to the character's yaw, 0, 0) from the eye point, clamped to the head's
+    // range (pitch -pi/4..pi/6, yaw -pi/2..pi/2).
+    Vector4 lookAnglesTo(const Vector4& position);
+    // Vector rotated by the Euler rotation (x, y, z) of record 0.
+    Vector4 rotateVector(const Vector4& vector) const;
+
+    // ---- Look-at --------------------------------------------------------------------------------
+    // Look-at on with the angles set at once.
+    void setLookAngles(const Vector4& angles);
+    // Without a look bone nothing; else look-at on and the look curve runs from the current
+    // angles to the target (stored curve or easing by number, key times scaled by factor).
+    void setLookTgtCurve(const Vector4& target, float factor, std::int32_t curve);
+    // Refused (false) for kinds 1, 3 and 5 when the target resolves to this Chara; else stores
+    // the target and values, look-at on, velocity zeroed.
+    bool setLookFollowTarget(std::int32_t kind, std::int32_t id, std::int32_t point,
+                             const Vector4& offset, float gain, float damping, float snap);
+    // Look-at off, target and curve cleared, angles back to rest.
+    void resetLookAt();
     void updateLookAt(float dt);
     // The look bone's world matrix; null without a look bone.
     const Matrix4* getLookBoneMatrix() const;
+    bool isLookActive() const { return lookActive != 0; }
+    bool isLookFollowing() const { return lookFollowing != 0; }
+    bool isLookCurveRunning() const { return lookCurve.isRunning(); }
+
+    // ---- Face
+    // ------------------------------------------------------------------------------------- The
+    // facial part name of the expression for the model plays on its face layer from its start;
+    // without one the layer is set by its bare tag ("_Brw_", "_Eye_", "_Mth_").
+    void setBrowExpression(std::int32_t expression);
+    void setEyeExpression(std::int32_t expression);
+    void setMouthExpression(std::int32_t expression);
+    // The face layer of the tag ("_Brw_", "_Eye_", "_Mth_") plays at the speed.
+    void setFaceLayerSpeed(const char* tag, float speed);
+
+    // ---- Attached-effect operations (no-ops outside the list or without a running handle) -----
+    void stopAttachedEffect(std::int32_t index);     // emission limit 0, stopped, handle forgotten
+    void killAttachedEffect(std::int32_t index);     // deleted, handle forgotten
+    void fadeOutAttachedEffect(std::int32_t index);  // emission stopped, handle kept
+    void stopAllAttachedEffects();
+    void killAllAttachedEffects();
+    void fadeOutAllAttachedEffects();
+    // The range first..min(last, count - 1).
+    void stopAttachedEffectRange(std::int32_t first, std::int32_t last);
+    void killAttachedEffectRange(std::int32_t first, std::int32_t last);
+    void fadeOutAttachedEffectRange(std::int32_t first, std::int32_t last);
+    // Kills every attached effect through the manager and forgets the handles.
+    void stopAttachedEffects(EffectManager* manager);
+    // Effect commands for other receivers: run through the current effect manager from word
+    // cursor on, and its completion test; both true without a manager.
+    bool execEffectCommand(const EventCommand& command, std::size_t cursor);
+    bool isEffectCommandDone(const EventCommand& command, std::size_t cursor);
+    // Appends the attached child characters to out.
+    void copyChildren(std::vector<Chara*>& out) const;
+
+    // ---- State accessors
+    // --------------------------------------------------------------------------
+    const Vector4& getRootOffset() const { return rootOffset; }
+    Vector4 getRootOffsetDelta() const;
+    bool hasTransformEffect() const { return transformEffect != nullptr; }
+    bool isMoveNoticePending();
+    bool isColor2Running() const { return colorCurve2.isRunning(); }
 
     // ---- Plain accessors
     // -------------------------------------------------------------------------
