@@ -11,9 +11,11 @@
 // its game-state, party, sound, screen, request and world commands
 // (acceptance, execution and completion test, on an event with a runner and on one without, each
 // also running a script refilled from the lists), the cast table's rewriting and the analyzer's
-// walk over a script made of the words. Each command sits in a buffer of exactly its words, so a
-// read past the last word is caught; the argument cursors never pass the end, and the curves
-// built end or stay put.
+// walk over a script made of the words, and the character receivers of three characters on a scene
+// mode (bone effects with and without an effect manager, a trail, a rider; targets through the
+// scene's answers), after which no transform record may hold a NaN or an infinity. Each command
+// sits in a buffer of exactly its words, so a read past the last word is caught; the argument
+// cursors never pass the end, and the curves built end or stay put.
 //
 // Input: records of one byte (low five bits: the word count; top three bits: how word 0 is
 // chosen) and that many little-endian 32-bit words (a cut-off record is dropped).
@@ -39,12 +41,19 @@
 #include "camera/effect/move_data.h"
 #include "camera/posteffect/post_effect_manager.h"
 #include "camera/time/time_effect.h"
+#include "event/chara/chara.h"
+#include "event/chara/chara_attach.h"
+#include "event/chara/chara_data_table.h"
+#include "event/chara/event_exec_chara.h"
 #include "event/script/event.h"
 #include "event/script/event_cast_table.h"
 #include "event/script/event_data.h"
 #include "event/script/event_runner.h"
+#include "event/script/event_targets.h"
+#include "event/script/scene_mode_test_support.h"
 #include "event/trigger/event_analyzer.h"
 #include "fuzz_decode.h"
+#include "save/state/event_bridges.h"
 #include "testing/fuzz_support.h"
 #include "widgets/balloon/balloon.h"
 #include "widgets/balloon/buc_effect.h"
@@ -530,8 +539,237 @@ void analyzeWords(const EventCommand& words) {
     fuzzCheck(analyzer.joined == all);
 }
 
+// ---- Characters --------------------------------------------------------------------------------
+// Three characters on a scene mode of a manager of their own: 5 carries two bone effects (one
+// started with the others) and rides 7 on the first; 6 has a trail of two bones and no effects; 7
+// rides on 5. The scene answers the effect manager (every other record), a scene object carrying 6
+// (id 1), a placed point (id 2) and a camera angle; the characters answer 0x76000002 themselves.
+constexpr std::int32_t kFuzzSceneType = GAME_MODE_TYPE_INFO_QUEST;
+constexpr std::int32_t kFuzzCharaIds[] = {5, 6, 7};
+// Word 1 of a character list: one of the characters, or one that is not there.
+constexpr std::int32_t kFuzzCharaWordIds[] = {5, 6, 7, 8};
+// Target ids: the characters, the scene object and the placed point.
+constexpr std::int32_t kFuzzTargetIds[] = {5, 6, 7, 1, 2};
+// The character codes (0x73000003..0x73000092) and the other words a character receiver meets.
+constexpr std::uint32_t kFuzzCharaCodeCount = 0x90;
+constexpr std::int32_t kFuzzCharaOtherCodes[] = {0x71000004, 0x71000028, 0x7800000a, 0x75f00007,
+                                                 0x70000003, 0x76000002, 0x73000001, 0x73000093};
+
+class FuzzCharaScene : public scene_modes::SceneTestMode {
+public:
+    FuzzCharaScene(GameModeManager* manager, std::shared_ptr<scene_modes::SceneContent> content,
+                   EffectManager* effects, const bool* effectsOn)
+        : SceneTestMode(manager, kFuzzSceneType, std::move(content)),
+          m_effects(effects),
+          m_effectsOn(effectsOn) {}
+    bool queryValue(const EventCommand& cmd, EventQueryResult* result) override {
+        if (!cmd.empty() && cmd[0] == EffectManager::kQueryEffectManager) {
+            if (!*m_effectsOn) return false;
+            if (result != nullptr) result->object = m_effects;
+            return true;
+        }
+        return SceneTestMode::queryValue(cmd, result);
+    }
+
+private:
+    EffectManager* m_effects;
+    const bool* m_effectsOn;
+};
+
+// Routes the value queries of code outside the modes (the effect-manager query among them) to the
+// characters' manager, as the program's bridge does to the current one.
+class FuzzCharaBridge : public EventBridgeServices {
+public:
+    bool hasGameModeManager() override { return manager != nullptr; }
+    GameModeQueryAnswer queryValue(const GameModeCommand& words) override {
+        GameModeQueryAnswer answer;
+        if (manager == nullptr) return answer;
+        const EventQueryResult result = manager->queryEvent(words);
+        answer.found = result.answered();
+        answer.value = result.value();
+        answer.words = result.words;
+        for (int i = 0; i < 4; ++i)
+            answer.position[i] = result.position(static_cast<std::size_t>(i));
+        answer.object = result.object;
+        return answer;
+    }
+    GameModeManager* manager = nullptr;
+};
+
+struct FuzzCharas {
+    FuzzCharas() = default;
+    FuzzCharas(const FuzzCharas&) = delete;
+    FuzzCharas& operator=(const FuzzCharas&) = delete;
+    ~FuzzCharas() { release(); }
+    // The characters go while the scene still answers the effect manager; then the bridge.
+    void release() {
+        effectsOn = true;
+        content->charas.clear();
+        charas.clear();
+        setEventBridgeServices(nullptr);
+    }
+
+    // A manager of their own, whose runner is the current one: the event's requests go to the
+    // other manager and cannot close the scene.
+    std::unique_ptr<GameModeManager> manager = std::make_unique<GameModeManager>();
+    std::shared_ptr<scene_modes::SceneContent> content =
+        std::make_shared<scene_modes::SceneContent>();
+    std::vector<std::unique_ptr<Chara>> charas;
+    FuzzCharaScene* scene = nullptr;
+    bool effectsOn = true;
+    FuzzCharaBridge bridge;
+};
+
+void buildFuzzCharas(FuzzCharas& out, EffectManager& effects) {
+    GameModeManager& manager = *out.manager;
+    out.bridge.manager = &manager;
+    setEventBridgeServices(&out.bridge);
+    std::shared_ptr<scene_modes::SceneContent> content = out.content;
+    const bool* effectsOn = &out.effectsOn;
+    manager.setCreateHook(
+        [content, &effects, effectsOn](GameModeManager& m, const GAMEMODE_CREATE_DATA& data) {
+            if (data.type != kFuzzSceneType) return m.createMode(data);
+            return static_cast<IGameMode*>(
+                vantor::newObject<FuzzCharaScene>(&m, content, &effects, effectsOn));
+        });
+    manager.requestAdd(0, GAMEMODE_CREATE_DATA(kFuzzSceneType));
+    manager.processRequests();
+    out.scene = dynamic_cast<FuzzCharaScene*>(manager.findMode(kFuzzSceneType, 0));
+    fuzzCheck(out.scene != nullptr);
+    for (const std::int32_t id : kFuzzCharaIds) {
+        out.charas.push_back(std::make_unique<Chara>(id));
+        Chara& chara = *out.charas.back();
+        chara.createEventExecs();
+        chara.setPosition({100.0f * static_cast<float>(id), 0.0f, 50.0f, 1.0f});
+        content->charas.push_back(&chara);
+    }
+    Chara& a = *out.charas[0];
+    Chara& b = *out.charas[1];
+    Chara& c = *out.charas[2];
+    a.buildAttachedEffects();
+    b.trail = vantor::newObject<CharaFollowNode>(
+        nullptr,
+        std::vector<CharaFollowNode::Bone>{{"xxEFF_TRACExx01", -1}, {"xxEFF_TRACExx00", -1}});
+    if (b.trail != nullptr) b.trail->build();
+    a.attachChild(0, &c);
+    content->objects[1] = EventSceneObject{&b};
+    content->points[2] = EventPlacedPoint{{-300.0f, 0.0f, 400.0f, 1.0f}, 1.5707964f};
+    content->hasCameraValue = true;
+    content->cameraValue = 0.75f;
+    content->hasValue = true;
+    content->value = 12.0f;
+}
+
+bool finiteRecord(const vantor::VNCharacterMatrix& record) {
+    return finiteVector(&record.translation.x) && finiteVector(&record.rotation.x) &&
+           finiteVector(record.scale) &&
+           (!record.quaternionMode || finiteVector(record.quaternion));
+}
+
+// The list's character form (code and id brought to the family and the fixture) and its targeted
+// form (operands brought to target kinds 0..7, the fixture's ids and points -3..28).
+void charaForms(const EventCommand& words, EventCommand& own, EventCommand& targeted) {
+    own = words;
+    if (own.empty()) {
+        targeted = own;
+        return;
+    }
+    const std::uint32_t n = static_cast<std::uint32_t>(own[0]) %
+                            (kFuzzCharaCodeCount + std::size(kFuzzCharaOtherCodes));
+    own[0] = n < kFuzzCharaCodeCount ? static_cast<std::int32_t>(0x73000003u + n)
+                                     : kFuzzCharaOtherCodes[n - kFuzzCharaCodeCount];
+    if (own[0] == kCharaQuery) {
+        if (own.size() > 1) own[1] = fuzzWordModulo(own[1], 7, 0);
+        if (own.size() > 2)
+            own[2] = kFuzzCharaWordIds[static_cast<std::uint32_t>(own[2]) %
+                                       std::size(kFuzzCharaWordIds)];
+    } else if (own.size() > 1) {
+        own[1] =
+            kFuzzCharaWordIds[static_cast<std::uint32_t>(own[1]) % std::size(kFuzzCharaWordIds)];
+    }
+    targeted = own;
+    if (targeted[0] == kCharaQuery) return;
+    if (targeted.size() > 2) targeted[2] = fuzzWordModulo(targeted[2], 8, 0);
+    if (targeted.size() > 3)
+        targeted[3] =
+            kFuzzTargetIds[static_cast<std::uint32_t>(targeted[3]) % std::size(kFuzzTargetIds)];
+    if (targeted.size() > 4) targeted[4] = fuzzWordModulo(targeted[4], 32, -3);
+}
+
+// One list to every receiver directly (acceptance, the at-once path, execution even where it is
+// refused, completion test, wait, idle test and query), then through the scene mode; the
+// characters then take a frame and every transform record stays finite.
+void offerToCharas(FuzzCharas& fixture, const EventCommand& cmd) {
+    for (const std::unique_ptr<Chara>& chara : fixture.charas) {
+        EventExecChara* exec = chara->currentEventExec();
+        fuzzCheck(exec != nullptr);
+        if (exec->executeNow(cmd)) fuzzCheck(cmd.size() >= 2);
+        if (exec->acceptsCommand(cmd)) {
+            fuzzCheck(cmd.size() >= 2 && cmd[1] == chara->charaId);
+        } else if (exec->execute(cmd)) {
+            (void)exec->isFinished(kFuzzFrame, cmd);
+        }
+        (void)exec->waitsOnCommand(cmd);
+        (void)exec->isIdle(cmd);
+        EventQueryResult result;
+        if (exec->answersQuery(cmd)) {
+            fuzzCheck(exec->answerQuery(cmd, &result));
+            fuzzCheck(result.object == nullptr || result.object == chara.get());
+        }
+    }
+    FuzzCharaScene& scene = *fixture.scene;
+    bool done = false;
+    (void)scene.queryWait(cmd, done);
+    EventQueryResult result;
+    (void)scene.queryValue(cmd, &result);
+    if (scene.acceptsCommand(cmd) && scene.dispatchCommand(cmd))
+        (void)scene.continueCommand(kFuzzFrame, cmd);
+    scene.runCommandQueue(kFuzzFrame);
+    for (const std::unique_ptr<Chara>& chara : fixture.charas) {
+        drainReceiver(*chara->currentEventExec());
+        chara->step(kFuzzFrame);
+        chara->updateBones(kFuzzFrame);
+        chara->updateWorldMatrix();
+    }
+    for (const std::unique_ptr<Chara>& chara : fixture.charas)
+        for (const vantor::VNCharacterMatrix& record : chara->transforms)
+            fuzzCheck(finiteRecord(record));
+}
+
+void offerToCharaFamily(FuzzCharas& fixture, const EventCommand& words, std::int32_t record) {
+    fixture.effectsOn = (record & 1) == 0;
+    EventCommand own;
+    EventCommand targeted;
+    charaForms(words, own, targeted);
+    offerToCharas(fixture, words);
+    offerToCharas(fixture, own);
+    offerToCharas(fixture, targeted);
+}
+
+// Character 5's two CharaEffect rows: one started with the others, one that plays nothing.
+void addFuzzCharaEffectRows() {
+    CharaDataTable* table = CharaDataTable::instance();
+    if (table == nullptr) return;
+    CharaEffectEntry started;
+    started.charaId = 5;
+    started.node = "B_0_Head";
+    started.addEffect = true;
+    started.followAlpha = true;
+    started.number = 3;
+    started.scale = {1.0f, 1.0f, 1.0f, 0.0f};
+    started.color = {255.0f, 128.0f, 0.0f, 255.0f};
+    CharaEffectEntry idle = started;
+    idle.node = "J_0_Trans";
+    idle.addEffect = false;
+    idle.number = -1;
+    table->effects.insert(table->effects.begin(), {started, idle});
+}
+
 struct Setup {
-    Setup() { TimeEffect::createChannels(); }
+    Setup() {
+        TimeEffect::createChannels();
+        addFuzzCharaEffectRows();
+    }
     z64test::BareSystem* system = new z64test::BareSystem();
 };
 
@@ -588,6 +826,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::int32_t type : kFuzzModeTypes)
         if (IGameMode* mode = modeManager.createMode(GAMEMODE_CREATE_DATA(type)))
             modes.push_back(mode);
+    FuzzCharas charas;
+    buildFuzzCharas(charas, manager);
     std::size_t at = 0;
     while (at < size) {
         const std::uint8_t head = data[at++];
@@ -620,12 +860,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         offerToPortraitManager(portraits, words);
         offerToPictures(pictures, words, (head & 0x20) != 0);
         offerToModes(modes, words);
+        offerToCharaFamily(charas, words, records);
         const std::int32_t id = records++ % 4;
         offerToEventScript(story, words, id);
         offerToEventScript(orphan, words, id);
         offerToCastTable(castTable, words);
         analyzeWords(words);
     }
+    charas.release();
     for (IGameMode* mode : modes) vantor::deleteObject(mode);
     manager.killAll();
     fuzzCheck(manager.countEffects() == 0);

@@ -1,6 +1,6 @@
 // The title: the menu of each save state, the press-start buttons, the cursor line, cancel, the
-// idle path back through the demo, step 1, the command forwarding, a title built or pushed while
-// exiting, and the destructor.
+// idle path back through the demo, step 1, the command forwarding, the scene character's commands,
+// a title built or pushed while exiting, and the destructor.
 #include "app/screens/title.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "app/modes/core/event_query_result.h"
 #include "app/modes/core/object_heap.h"
 #include "app/screens/title_test_support.h"
+#include "event/chara/chara.h"
 #include "event/chara/chara_services.h"
 #include "event/script/event.h"
 #include "event/script/event_runner.h"
@@ -390,6 +391,35 @@ TEST_F(TitleMenuTest, CommandsGoToTheCharacterFirstThenTheCamera) {
     log.clear();
     manager->notifyEventsEnd();
     EXPECT_EQ(log, (std::vector<std::string>{"chara end", "camera end"}));
+}
+
+// The scene's own character through the title's receiver path: a command addressed to its id is
+// taken and run, one for another id is not; the character answers the query for itself.
+TEST_F(TitleMenuTest, TheScenesCharacterTakesTheCommandsAddressedToIt) {
+    Title* title = startAtPressStart();
+    ASSERT_NE(title, nullptr);
+    Chara* chara = title->scene().character();
+    ASSERT_NE(chara, nullptr);
+    const std::int32_t id = chara->charaId;
+    const float yaw = chara->yaw();
+    const EventCommand other{0x73000017, id + 1, 0, 90, 0};
+    EXPECT_FALSE(manager->dispatchToModes(other));
+    title->runCommandQueue(kTitleFrame);
+    EXPECT_EQ(chara->yaw(), yaw);
+
+    const EventCommand turn{0x73000017, id, 0, 90, 0};
+    EXPECT_EQ(manager->findCommandAcceptor(turn), title);
+    EXPECT_TRUE(manager->dispatchToModes(turn));
+    title->runCommandQueue(kTitleFrame);
+    EXPECT_NEAR(chara->transforms[0].rotation.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(chara->yaw(), 1.5707964f, 1e-5f);
+    EXPECT_NEAR(chara->transforms[0].rotation.z, 0.0f, 1e-6f);
+    EXPECT_TRUE(chara->currentEventExec()->rootQueue().isEmpty());
+
+    const EventQueryResult found = manager->queryEvent(EventCommand{0x76000002, 1, id});
+    EXPECT_TRUE(found.answered());
+    EXPECT_EQ(found.object, chara);
+    EXPECT_FALSE(manager->queryEvent(EventCommand{0x76000002, 1, id + 1}).answered());
 }
 
 TEST_F(TitleMenuTest, ATitleBuiltWhileExitingBuildsNothingAndTouchesNothing) {

@@ -89,6 +89,11 @@ void Chara::reset() {
     colorCurve.clearKeys();
     colorCurve2.clearKeys();
     lookCurve.clearKeys();
+    // The look-at leaves with the scene.
+    lookActive = 0;
+    lookFollowing = 0;
+    lookTargetId = -1;
+    lookTargetOffset = lookVelocity = lookAngles = lookAppliedAngles = {0.0f, 0.0f, 0.0f, 0.0f};
     speedCurve.clearKeys();
     motionQueue.clear();
     motionController.resetFaceLayers();

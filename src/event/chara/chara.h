@@ -209,7 +209,8 @@ public:
     // the target and values, look-at on, velocity zeroed.
     bool setLookFollowTarget(std::int32_t kind, std::int32_t id, std::int32_t point,
                              const Vector4& offset, float gain, float damping, float snap);
-    // Look-at off, target and curve cleared, angles back to rest.
+    // The followed target cleared (id -1, offset and velocity zero); the look curve runs back to
+    // rest over one second.
     void resetLookAt();
     void updateLookAt(float dt);
     // The look bone's world matrix; null without a look bone.

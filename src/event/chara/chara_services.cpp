@@ -223,6 +223,7 @@ void releaseChara(Chara*& handle) {
     // holder's, and is deleted.
     if (isCharaInRegistry(chara)) {
         chara->reset();
+        chara->resetLookAt();
         return;
     }
     destroyFactoryChara(chara);

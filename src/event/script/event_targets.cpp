@@ -35,10 +35,11 @@ EventQueryResult askEventTargetQuery(std::int32_t code, std::initializer_list<st
     return owner->queryEvent(cmd);
 }
 
-// A character's point: its position until the reference points of the character land.
-Vector4 eventTargetCharaPoint(const Chara& chara, int /*point*/) {
-    const Vector4& p = chara.position();
-    return {p.x, p.y, p.z, 1.0f};
+// A character's reference point, as a position (w 1).
+Vector4 eventTargetCharaPoint(Chara& chara, int point) {
+    Vector4 p = chara.getReferencePoint(point);
+    p.w = 1.0f;
+    return p;
 }
 
 // The rotation of the character, or of the one it rides on.

@@ -1,4 +1,5 @@
-// Event targets through a real game-mode manager whose scene mode answers the value queries.
+// Event targets through a real game-mode manager: a scene mode whose characters answer for
+// themselves, and a scripted mode for the answers no character gives.
 #include "event/script/event_targets.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "camera/camera/camera_controller.h"
 #include "event/chara/chara.h"
 #include "event/chara/chara_test_support.h"
+#include "event/script/scene_mode_test_support.h"
 #include "event/script/scripted_mode_test_support.h"
 
 namespace event_targets_test {
@@ -76,60 +78,28 @@ void expectNear(const Vector4& got, float x, float y, float z) {
     EXPECT_NEAR(got.z, z, 1e-3f);
 }
 
-TEST_F(EventTargetsTest, KindsResolveThroughTheScenesAnswers) {
+// Point 28 names no reference point: the character's world position.
+constexpr int kWorldPoint = 28;
+
+// Kinds whose answer only a scripted mode gives here: the camera (kind 2) and a kind outside
+// 0..6, which asks 0x76000002 with its own kind (no character receiver answers that).
+TEST_F(EventTargetsTest, TheCameraAndUnknownKindsResolveThroughScriptedAnswers) {
     Chara* chara = makeChara();
     chara->setPosition({10.0f, 20.0f, 30.0f, 0.0f});
     chara->transforms[0].rotation = {0.0f, 0.5f, 0.0f, 0.0f};
     scene->answerValue(0x76000002, objectAnswer(chara));
-
     Camera camera;
     camera.adoptController(vantor::newObject<PointController>());
     scene->answerValue(0x76000003, objectAnswer(&camera));
 
-    Chara* carried = makeChara();
-    carried->setPosition({-5.0f, 0.0f, 7.0f, 0.0f});
-    carried->transforms[0].rotation = {0.0f, 0.25f, 0.0f, 0.0f};
-    EventSceneObject object{carried};
-    scene->answerValue(0x7600000D, objectAnswer(&object));
-
-    EventPlacedPoint placed{{300.0f, 0.0f, 400.0f, 1.0f}, kQuarter};
-    scene->answerValue(0x76000018, objectAnswer(&placed));
-
-    programPositions().set(0, {1.0f, 1.0f, 1.0f, 0.0f});
-    programPositions().set(2, {3.0f, 3.0f, 3.0f, 0.0f});
-    programPositions().set(3, {9.0f, 9.0f, 9.0f, 0.0f});
-
-    struct Case {
-        int kind, point;
-        Vector4 position;
-        bool rotated;
-        float rotationY;
-    };
-    const Case cases[] = {
-        {0, 5, {0.0f, 0.0f, 0.0f, 0.0f}, false, 0.0f},
-        {1, 0, {10.0f, 20.0f, 30.0f, 1.0f}, true, 0.5f},
-        {5, 0, {10.0f, 20.0f, 30.0f, 1.0f}, true, 0.5f},
-        {9, 0, {10.0f, 20.0f, 30.0f, 1.0f}, true, 0.5f},  // unknown kinds are characters
-        {2, 3, {3.0f, 30.0f, 300.0f, 1.0f}, false, 0.0f},
-        {3, 0, {-5.0f, 0.0f, 7.0f, 1.0f}, true, 0.25f},
-        {4, 0, {300.0f, 0.0f, 400.0f, 1.0f}, true, kQuarter},
-        {6, 7, {3.0f, 3.0f, 3.0f, 0.0f}, false, 0.0f},   // clamped to 2, never 3
-        {6, -3, {1.0f, 1.0f, 1.0f, 0.0f}, false, 0.0f},  // clamped to 0
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " point " << c.point);
-        Vector4 rotation{-1.0f, -1.0f, -1.0f, -1.0f};
-        const Vector4 p = resolveEventPosition(c.kind, 1, c.point, &rotation);
-        EXPECT_EQ(p.x, c.position.x);
-        EXPECT_EQ(p.y, c.position.y);
-        EXPECT_EQ(p.z, c.position.z);
-        EXPECT_EQ(p.w, c.position.w);
-        if (c.rotated) {
-            EXPECT_FLOAT_EQ(rotation.y, c.rotationY);
-        } else {
-            EXPECT_EQ(rotation.y, -1.0f);  // left untouched
-        }
-    }
+    Vector4 rotation{-1.0f, -1.0f, -1.0f, -1.0f};
+    Vector4 p = resolveEventPosition(2, 1, 3, &rotation);
+    expectNear(p, 3.0f, 30.0f, 300.0f);
+    EXPECT_EQ(rotation.y, -1.0f);  // the camera gives no rotation
+    p = resolveEventPosition(9, 1, kWorldPoint, &rotation);
+    expectNear(p, 10.0f, 20.0f, 30.0f);
+    EXPECT_FLOAT_EQ(rotation.y, 0.5f);
+    EXPECT_EQ(scene->queried(), (std::vector<EventCommand>{{0x76000003, 1}, {0x76000002, 9, 1}}));
 }
 
 TEST_F(EventTargetsTest, QueriesCarryTheirOperandsToTheCurrentManager) {
@@ -145,13 +115,89 @@ TEST_F(EventTargetsTest, QueriesCarryTheirOperandsToTheCurrentManager) {
                                     {0x76000002, 3, 42}, {0x76000014, 250}, {0x76000014, 100000}}));
 }
 
-TEST_F(EventTargetsTest, OffsetsTurnWithTheTargetsAngle) {
-    EventPlacedPoint placed{{300.0f, 0.0f, 400.0f, 0.0f}, kQuarter};
-    scene->answerValue(0x76000018, objectAnswer(&placed));
-    Chara* chara = makeChara();
-    chara->setPosition({10.0f, 0.0f, 10.0f, 0.0f});
-    scene->answerValue(0x76000002, objectAnswer(chara));
-    scene->answerValue(0x76000008, floatAnswer(kQuarter));
+// The scene mode of the program's shape: characters answer 0x76000002 through their own active
+// receivers, the scene answers objects, placed points and the camera angle.
+class SceneTargetsTest : public chara_event_test::CharaEventTest {
+protected:
+    void SetUp() override {
+        CharaEventTest::SetUp();
+        if (HasFatalFailure()) return;
+        programPositions().clear();
+        manager = std::make_unique<GameModeManager>();
+        modes = std::make_unique<scene_modes::SceneModes>(*manager, GAME_MODE_TYPE_INFO_QUEST);
+        ASSERT_NE(modes->add(0), nullptr);
+    }
+    void TearDown() override {
+        modes.reset();
+        manager.reset();
+        programPositions().clear();
+        CharaEventTest::TearDown();
+    }
+    // A character of the id in the scene at the position, turned by yaw.
+    Chara* sceneChara(std::int32_t id, const Vector4& position, float yaw) {
+        Chara* chara = makeChara(id);
+        chara->createEventExecs();
+        chara->setPosition(position);
+        chara->transforms[0].rotation = {0.0f, yaw, 0.0f, 0.0f};
+        modes->content().charas.push_back(chara);
+        return chara;
+    }
+
+    std::unique_ptr<GameModeManager> manager;
+    std::unique_ptr<scene_modes::SceneModes> modes;
+};
+
+TEST_F(SceneTargetsTest, KindsResolveThroughTheCharactersAndTheScene) {
+    sceneChara(11, {10.0f, 20.0f, 30.0f, 0.0f}, 0.5f);
+    Chara* carried = sceneChara(12, {-5.0f, 0.0f, 7.0f, 0.0f}, 0.25f);
+    modes->content().objects[4] = EventSceneObject{carried};
+    modes->content().points[1] = EventPlacedPoint{{300.0f, 0.0f, 400.0f, 1.0f}, kQuarter};
+    programPositions().set(0, {1.0f, 1.0f, 1.0f, 0.0f});
+    programPositions().set(2, {3.0f, 3.0f, 3.0f, 0.0f});
+    programPositions().set(3, {9.0f, 9.0f, 9.0f, 0.0f});
+
+    struct Case {
+        int kind, id, point;
+        Vector4 position;
+        bool rotated;
+        float rotationY;
+    };
+    const Case cases[] = {
+        {0, 11, 5, {0.0f, 0.0f, 0.0f, 0.0f}, false, 0.0f},
+        {1, 11, kWorldPoint, {10.0f, 20.0f, 30.0f, 1.0f}, true, 0.5f},
+        {5, 12, kWorldPoint, {-5.0f, 0.0f, 7.0f, 1.0f}, true, 0.25f},
+        {3, 4, kWorldPoint, {-5.0f, 0.0f, 7.0f, 1.0f}, true, 0.25f},
+        {4, 1, 0, {300.0f, 0.0f, 400.0f, 1.0f}, true, kQuarter},
+        {6, 0, 7, {3.0f, 3.0f, 3.0f, 0.0f}, false, 0.0f},   // clamped to 2, never 3
+        {6, 0, -3, {1.0f, 1.0f, 1.0f, 0.0f}, false, 0.0f},  // clamped to 0
+        // Nobody of the id, an object or point the scene lacks, and a kind no character
+        // answers: the origin, rotation untouched.
+        {1, 13, kWorldPoint, {0.0f, 0.0f, 0.0f, 0.0f}, false, 0.0f},
+        {3, 5, kWorldPoint, {0.0f, 0.0f, 0.0f, 0.0f}, false, 0.0f},
+        {4, 2, 0, {0.0f, 0.0f, 0.0f, 0.0f}, false, 0.0f},
+        {9, 11, kWorldPoint, {0.0f, 0.0f, 0.0f, 0.0f}, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "kind " << c.kind << " id " << c.id << " point " << c.point);
+        Vector4 rotation{-1.0f, -1.0f, -1.0f, -1.0f};
+        const Vector4 p = resolveEventPosition(c.kind, c.id, c.point, &rotation);
+        expectNear(p, c.position.x, c.position.y, c.position.z);
+        EXPECT_EQ(p.w, c.position.w);
+        if (c.rotated) {
+            EXPECT_FLOAT_EQ(rotation.y, c.rotationY);
+        } else {
+            EXPECT_EQ(rotation.y, -1.0f);  // left untouched
+        }
+    }
+    EXPECT_EQ(findEventCharacter(3, 12), carried);  // kind 3 is a character kind too
+}
+
+TEST_F(SceneTargetsTest, OffsetsTurnWithTheTargetsAngle) {
+    modes->content().points[1] = EventPlacedPoint{{300.0f, 0.0f, 400.0f, 0.0f}, kQuarter};
+    sceneChara(11, {10.0f, 0.0f, 10.0f, 0.0f}, 0.0f);
+    modes->content().hasCameraValue = true;
+    modes->content().cameraValue = kQuarter;
 
     float angle = -1.0f;
     // A placed point facing a quarter turn: (100, 0, 0) ends 100 along -z.
@@ -160,11 +206,12 @@ TEST_F(EventTargetsTest, OffsetsTurnWithTheTargetsAngle) {
     EXPECT_FLOAT_EQ(angle, kQuarter);
 
     // A character turns by the camera's angle, except at points 14..27.
-    p = resolveEventPositionWithOffset(1, 1, 0, {100.0f, 5.0f, 0.0f, 0.0f}, &angle);
+    p = resolveEventPositionWithOffset(1, 11, kWorldPoint, {100.0f, 5.0f, 0.0f, 0.0f}, &angle);
     expectNear(p, 10.0f, 5.0f, -90.0f);
     EXPECT_FLOAT_EQ(angle, kQuarter);
-    p = resolveEventPositionWithOffset(1, 1, 20, {100.0f, 5.0f, 0.0f, 0.0f}, &angle);
-    expectNear(p, 110.0f, 5.0f, 10.0f);
+    p = resolveEventPositionWithOffset(1, 11, 20, {100.0f, 5.0f, 0.0f, 0.0f}, &angle);
+    const Vector4 atTwenty = resolveEventPosition(1, 11, 20, nullptr);
+    expectNear(p, atTwenty.x + 100.0f, atTwenty.y + 5.0f, atTwenty.z);
     EXPECT_EQ(angle, 0.0f);
 
     // Nothing and program positions never turn.
@@ -174,11 +221,12 @@ TEST_F(EventTargetsTest, OffsetsTurnWithTheTargetsAngle) {
     p = resolveEventPositionWithOffset(6, 0, 0, {1.0f, 2.0f, 3.0f, 0.0f}, &angle);
     expectNear(p, 1.0f, 2.0f, 3.0f);
     EXPECT_EQ(angle, 0.0f);
+    // The scene answered the point and, for the character outside 14..27, the camera angle.
+    EXPECT_EQ(modes->content().queried, (std::vector<EventCommand>{{0x76000018, 1}, {0x76000008}}));
 }
 
-TEST_F(EventTargetsTest, ReadersTakeOnlyTheWordsThatExist) {
-    EventPlacedPoint placed{{300.0f, 0.0f, 400.0f, 0.0f}, kQuarter};
-    scene->answerValue(0x76000018, objectAnswer(&placed));
+TEST_F(SceneTargetsTest, ReadersTakeOnlyTheWordsThatExist) {
+    modes->content().points[1] = EventPlacedPoint{{300.0f, 0.0f, 400.0f, 0.0f}, kQuarter};
 
     struct Case {
         EventCommand words;
@@ -214,16 +262,17 @@ TEST_F(EventTargetsTest, ReadersTakeOnlyTheWordsThatExist) {
     EXPECT_EQ(cursor, 3);
 }
 
-TEST_F(EventTargetsTest, AnAttachedCharacterGivesItsParentsRotation) {
-    Chara* parent = makeChara();
-    parent->transforms[0].rotation = {0.0f, 1.25f, 0.0f, 0.0f};
-    Chara* child = makeChara();
-    child->transforms[0].rotation = {0.0f, -2.0f, 0.0f, 0.0f};
+TEST_F(SceneTargetsTest, AnAttachedCharacterGivesItsParentsRotation) {
+    Chara* parent = sceneChara(11, {0.0f, 0.0f, 0.0f, 0.0f}, 1.25f);
+    Chara* child = sceneChara(12, {0.0f, 0.0f, 0.0f, 0.0f}, -2.0f);
     child->parent = parent;
-    scene->answerValue(0x76000002, objectAnswer(child));
     int cursor = 0;
-    EXPECT_FLOAT_EQ(readEventRotation(EventCommand{1, 601, 0}, cursor).y, 1.25f);
+    EXPECT_FLOAT_EQ(readEventRotation(EventCommand{1, 12, 0}, cursor).y, 1.25f);
+    cursor = 0;
+    EXPECT_FLOAT_EQ(readEventRotation(EventCommand{1, 11, 0}, cursor).y, 1.25f);
     child->parent = nullptr;
+    cursor = 0;
+    EXPECT_FLOAT_EQ(readEventRotation(EventCommand{1, 12, 0}, cursor).y, -2.0f);
 }
 
 // Without a manager every query answers nothing and every target is the origin.

@@ -8,6 +8,7 @@
 #include "scene/curve/curve_test_support.h"
 #include "scene/curve/easing.h"
 #include "scene/curve/envelope.h"
+#include "scene/curve/global_float_curve.h"
 
 namespace vantor {
 namespace {
@@ -201,6 +202,27 @@ TEST_F(CurveTest, ATweenOverAKeyedCurveDropsItsKeys) {
     EXPECT_FLOAT_EQ(curve.evaluate(), 1.0f);
     curve.advance(0.5f);
     EXPECT_FLOAT_EQ(curve.getTime(), 1.0f);
+}
+
+TEST_F(CurveTest, TheGlobalFloatCurveStartsOnlyWhileItIsNotRunning) {
+    releaseGlobalFloatCurve();
+    EXPECT_FALSE(isGlobalFloatCurveRunning());
+    // Stored curve 3 (0 to 1 over 60 frames): its first value is the start.
+    setGlobalFloatCurve(2.0f, 6.0f, 3, 2.0f);
+    EXPECT_TRUE(isGlobalFloatCurveRunning());
+    EXPECT_EQ(getGlobalFloatCurveValue(), 2.0f);
+    // Running: a second start changes nothing.
+    setGlobalFloatCurve(10.0f, 20.0f, 72, 1.0f);
+    EXPECT_EQ(getGlobalFloatCurveValue(), 2.0f);
+    releaseGlobalFloatCurve();
+    EXPECT_EQ(getGlobalFloatCurveValue(), 0.0f);
+    // A number that names nothing gives a curve that never runs, so the next start takes.
+    setGlobalFloatCurve(4.0f, 8.0f, 40, 1.0f);
+    EXPECT_FALSE(isGlobalFloatCurveRunning());
+    setGlobalFloatCurve(10.0f, 20.0f, 72, 1.0f);
+    EXPECT_TRUE(isGlobalFloatCurveRunning());
+    EXPECT_EQ(getGlobalFloatCurveValue(), 10.0f);
+    releaseGlobalFloatCurve();
 }
 
 }  // namespace

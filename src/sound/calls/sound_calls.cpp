@@ -286,6 +286,7 @@ void setPlayingSePitch(std::int32_t id, float pitch) {
 void stop3dSeVoice(std::int32_t index) { getSoundEffectPlayer().stop3d(index); }
 
 void stop3dSeById(std::int32_t id) {
+    report("stop3dSeById %d", static_cast<int>(id));
     if (!validId(id)) return;
     getSoundEffectPlayer().stop3d(toKindIndex(id));
 }

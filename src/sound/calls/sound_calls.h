@@ -7,8 +7,8 @@
 // what was asked for, which tests script (setVoiceSlotPlaying, setVoiceSlotLevel). Every call
 // that makes or stops sound is also handed to the call hook as one line ("playBgm 150 0",
 // "fadeInBgm 1 0", "stopBgm 1 0", "stopBgmNow 0", "playVoice 12366 1", "stopVoice 0",
-// "playSe 271", "playSeAt 261 10 0 5 far 50000 near 1000", "setNextSeVolume 0.5",
-// "setSePitch 0.5"), and so are the one-shot settings of
+// "playSe 271", "playSeAt 261 10 0 5 far 50000 near 1000", "stop3dSeById 261",
+// "setNextSeVolume 0.5", "setSePitch 0.5"), and so are the one-shot settings of
 // the next sound effect and of a channel's next start and its volume fades ("setNextSePan 64",
 // "setNextSeDelay 0", "setBgmStartInFrames 1 0", "setBgmStartVolume 0.5 1", "fadeBgmVolume 2 0.5
 // 0"), out-of-range calls included; queries are not reported. Game thread only.
