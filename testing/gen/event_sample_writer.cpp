@@ -18,6 +18,9 @@ constexpr std::int32_t kSetEventFlag = 0x77130004;
 constexpr std::int32_t kAddEventFlag = 0x77130002;
 constexpr std::int32_t kPlaySoundEffect = 0x75100001;
 constexpr std::int32_t kAddMoney = 0x75000029;
+constexpr std::int32_t kCharaPlaySoundEffect = 0x7300003E;
+// The cast table puts the player character's id in place of this one.
+constexpr std::int32_t kCastPlayerChara = 601;
 // The sound effect and the money event 3 plays and gives.
 constexpr std::int32_t kFollowUpSoundEffect = 256;
 constexpr std::int32_t kFollowUpMoney = 100;
@@ -26,13 +29,16 @@ constexpr std::int32_t kFollowUpMoney = 100;
 constexpr const char* kFollowUpScriptPath = "event/MM01/EVENT_MM01_020.ebd";
 constexpr const char* kFollowUpMessagePath = "event/MM01/EVENT_MESSAGE_MM01_020.ebm";
 
-// Sequence 0: event-mode set 1 (the balloon mode), page 0 shown and waited on, then the end word.
+// Sequence 0: event-mode set 1 (the balloon mode), the player character plays sound effect 256
+// (full volume, centred), page 0 shown and waited on, then the end word.
 std::vector<std::uint8_t> scriptFile() {
     EventScript script;
     EventScriptSequence sequence;
     sequence.commands =
-        eventWords({eventCommand(kOpenEventModeSet, {1}), eventCommand(kShowBalloonPage, {0}),
-                    eventCommand(kWaitBalloon), eventEnd()});
+        eventWords({eventCommand(kOpenEventModeSet, {1}),
+                    eventCommand(kCharaPlaySoundEffect,
+                                 {kCastPlayerChara, kFollowUpSoundEffect, 0, 100, 6400, 0}),
+                    eventCommand(kShowBalloonPage, {0}), eventCommand(kWaitBalloon), eventEnd()});
     script.sequences.push_back(sequence);
     return eventScriptFile(script);
 }
