@@ -15,6 +15,7 @@
 #include "app/input/scripted_pad_test_support.h"
 #include "app/memory/byte_buffer.h"
 #include "app/modes/game_mode_manager.h"
+#include "data/items/item_data.h"
 #include "data/party/party_services_test_support.h"
 #include "data/tables/system_messages.h"
 #include "save/image/save_data_hooks.h"
@@ -80,6 +81,8 @@ protected:
         setSaveDataHooks(nullptr);
         clearSaveResultFlags();
         vantor::SystemMessageTables::destroy();
+        // A load that reaches the game data builds item tables on this test's heaps.
+        vantor::ItemData::destroy();
     }
 
     // Runs frames of 0.25 s until the step has asked for the save-slot screen (third frame).
