@@ -13,6 +13,7 @@
 #include "data/tables/tag_converters.h"
 #include "data/tables/tag_tables.h"
 #include "event/chara/chara.h"
+#include "event/chara/chara_effect_test_support.h"
 #include "save/state/event_bridge_services.h"
 #include "scene/effect/effect_test_support.h"
 #include "testing/coded_file_writer.h"
@@ -97,52 +98,12 @@ TEST_F(CharaEffectPackTest, ACharaGivesBackOnlyThePackItTook) {
 namespace chara_effect_test {
 
 // Answers the effect-manager query with the test's manager.
-class EffectManagerBridge : public EventBridgeServices {
-public:
-    bool hasGameModeManager() override { return true; }
-    GameModeQueryAnswer queryValue(const GameModeCommand& words) override {
-        GameModeQueryAnswer answer;
-        if (!words.empty() && words[0] == EffectManager::kQueryEffectManager && manager) {
-            answer.found = true;
-            answer.object = manager;
-        }
-        return answer;
-    }
-    EffectManager* manager = nullptr;
-};
-
-class CharaAttachedEffectTest : public camera_effect_test::CameraEffectTest {
+class CharaAttachedEffectTest : public chara_effect_support::CharaEffectFixture {
 protected:
-    void SetUp() override {
-        CameraEffectTest::SetUp();
-        if (HasFatalFailure()) return;
-        manager = std::make_unique<EffectManager>();
-        bridge.manager = manager.get();
-        setEventBridgeServices(&bridge);
-    }
-    void TearDown() override {
-        chara.reset();  // kills its effects in the manager
-        manager.reset();
-        setEventBridgeServices(nullptr);
-        CameraEffectTest::TearDown();
-    }
-    // A playing effect bound to the character.
-    std::int32_t attach(bool followAlpha) {
-        const std::int32_t handle =
-            manager->createEffect(camera_effect_test::kPlainEffect, EffectCreateParams{});
-        auto* record = vantor::newObject<CharaAttachedEffect>();
-        record->handle = handle;
-        record->followAlpha = followAlpha ? 1 : 0;
-        chara->attachedEffects.push_back(record);
-        return handle;
-    }
+    std::int32_t attach(bool followAlpha) { return attachEffect(followAlpha); }
     const mgfx::CEffectContainer* container(std::int32_t handle) {
         return firstContainer(manager->getEffect(handle));
     }
-
-    std::unique_ptr<EffectManager> manager;
-    EffectManagerBridge bridge;
-    std::unique_ptr<Chara> chara = std::make_unique<Chara>(1);
 };
 
 TEST_F(CharaAttachedEffectTest, VisibilityAndColourAlphaReachTheEffectsThatFollowIt) {

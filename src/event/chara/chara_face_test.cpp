@@ -17,6 +17,7 @@
 #include "camera/effect/effect_object.h"
 #include "event/chara/chara.h"
 #include "event/chara/chara_data_table.h"
+#include "event/chara/chara_effect_test_support.h"
 #include "event/chara/chara_test_support.h"
 #include "event/script/scene_mode_test_support.h"
 #include "gfx/model/model_data.h"
@@ -510,49 +511,12 @@ TEST(CharaFaceAngleTest, ShortestAngleDeltaGoesTheShortWay) {
 
 // ---- Attached effects ---------------------------------------------------------------------------
 
-// Answers the effect-manager query with the test's manager (none when null).
-class FaceEffectBridge : public EventBridgeServices {
-public:
-    bool hasGameModeManager() override { return true; }
-    GameModeQueryAnswer queryValue(const GameModeCommand& words) override {
-        GameModeQueryAnswer answer;
-        if (!words.empty() && words[0] == EffectManager::kQueryEffectManager && manager) {
-            answer.found = true;
-            answer.object = manager;
-        }
-        return answer;
-    }
-    EffectManager* manager = nullptr;
-};
-
-class CharaFaceEffectTest : public camera_effect_test::CameraEffectTest {
+class CharaFaceEffectTest : public chara_effect_support::CharaEffectFixture {
 protected:
-    void SetUp() override {
-        CameraEffectTest::SetUp();
-        if (HasFatalFailure()) return;
-        manager = std::make_unique<EffectManager>();
-        bridge.manager = manager.get();
-        setEventBridgeServices(&bridge);
-    }
-    void TearDown() override {
-        bridge.manager = manager.get();
-        chara.reset();
-        manager.reset();
-        setEventBridgeServices(nullptr);
-        CameraEffectTest::TearDown();
-    }
     // Three playing effects bound to the character, the second following its alpha.
     std::vector<std::int32_t> attachThree() {
         std::vector<std::int32_t> handles;
-        for (int i = 0; i < 3; ++i) {
-            const std::int32_t handle =
-                manager->createEffect(camera_effect_test::kPlainEffect, EffectCreateParams{});
-            auto* record = vantor::newObject<CharaAttachedEffect>();
-            record->handle = handle;
-            record->followAlpha = i == 1 ? 1 : 0;
-            chara->attachedEffects.push_back(record);
-            handles.push_back(handle);
-        }
+        for (int i = 0; i < 3; ++i) handles.push_back(attachEffect(i == 1));
         return handles;
     }
     std::vector<std::int32_t> handles() const {
@@ -565,10 +529,6 @@ protected:
         const mgfx::CEffectContainer* c = firstContainer(manager->getEffect(handle));
         return c != nullptr ? c->endEmissionCount() : 99u;
     }
-
-    std::unique_ptr<EffectManager> manager;
-    FaceEffectBridge bridge;
-    std::unique_ptr<Chara> chara = std::make_unique<Chara>(1);
 };
 
 TEST_F(CharaFaceEffectTest, StopKillAndFadeOutBySingleRangeAndAll) {

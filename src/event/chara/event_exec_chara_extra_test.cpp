@@ -20,6 +20,7 @@
 #include "camera/effect/effect_manager.h"
 #include "event/chara/chara.h"
 #include "event/chara/chara_bones.h"
+#include "event/chara/chara_effect_test_support.h"
 #include "event/chara/chara_test_support.h"
 #include "event/chara/chara_weapon_holder.h"
 #include "event/script/scene_mode_test_support.h"
@@ -232,36 +233,9 @@ TEST_F(CharaExtraSoundTest, TheRandomVoiceChoosesAmongTheNonNegativeOnes) {
 
 // ---- Effects ----------------------------------------------------------------------------------
 
-// Answers the effect-manager query with the test's manager, or with none.
-class ExtraEffectBridge : public EventBridgeServices {
-public:
-    bool hasGameModeManager() override { return true; }
-    GameModeQueryAnswer queryValue(const GameModeCommand& cmd) override {
-        GameModeQueryAnswer answer;
-        if (!cmd.empty() && cmd[0] == EffectManager::kQueryEffectManager && manager != nullptr) {
-            answer.found = true;
-            answer.object = manager;
-        }
-        return answer;
-    }
-    EffectManager* manager = nullptr;
-};
-
-class CharaExtraEffectTest : public camera_effect_test::CameraEffectTest {
+class CharaExtraEffectTest : public chara_effect_support::CharaEffectFixture {
 protected:
-    void SetUp() override {
-        CameraEffectTest::SetUp();
-        if (HasFatalFailure()) return;
-        manager = std::make_unique<EffectManager>();
-        bridge.manager = manager.get();
-        setEventBridgeServices(&bridge);
-    }
-    void TearDown() override {
-        chara.reset();
-        manager.reset();
-        setEventBridgeServices(nullptr);
-        CameraEffectTest::TearDown();
-    }
+    CharaExtraEffectTest() : CharaEffectFixture(kTestChara) {}
     bool run(const EventCommand& cmd) { return executeCharaExtraCommand(*chara, cmd); }
     bool finished(const EventCommand& cmd) {
         return isCharaExtraCommandFinished(*chara, 1.0f / 60.0f, cmd);
@@ -272,10 +246,6 @@ protected:
             code, {slot, 0, camera_effect_test::kPlainEffect, 0, 0, 0, 1, 2, 3, 0, 0, 0, yaw, 0});
     }
     EffectObject* slotEffect(int slot) { return manager->getEffect(manager->eventSlot(slot)); }
-
-    std::unique_ptr<EffectManager> manager;
-    ExtraEffectBridge bridge;
-    std::unique_ptr<Chara> chara = std::make_unique<Chara>(kTestChara);
 };
 
 TEST_F(CharaExtraEffectTest, TheAddedEffectsYawFollowsTheCharacter) {
