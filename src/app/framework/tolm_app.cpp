@@ -242,7 +242,7 @@ void TolmApp::runInitializeStep(int step) {
         case 9:
             if (m_scriptCore == nullptr) {
                 m_scriptCore = new nspSQ::ScriptCore();
-                m_scriptCore->registerBindings();
+                m_scriptCore->initialize();
             }
             break;
         case 10:

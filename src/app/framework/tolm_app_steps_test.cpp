@@ -62,7 +62,7 @@ std::vector<StepProbe> initialiseProbes() {
         {"script core", 9,
          [](const TolmApp&) {
              return nspSQ::ScriptCore::instance() != nullptr &&
-                    nspSQ::ScriptCore::instance()->bindingsRegistered();
+                    nspSQ::ScriptCore::instance()->getVM() != nullptr;
          }},
         {"button swap", 10, [](const TolmApp&) { return vantor::getPadButtonSwap(); }},
         {"button help", 11, [](const TolmApp&) { return ButtonHelp::instance() != nullptr; }},

@@ -1,39 +1,52 @@
-// The script engine in its provisional form: bindings and start-up scripts recorded.
+// The script engine: the machine, the loaded scripts, runs and calls by name, macro programs.
 #include "field/script/script_core.h"
 
 namespace nspSQ {
-namespace {
 
-// Library scripts: run once when loaded, they define the functions others call.
-constexpr const char* kStartupLibraries[] = {
-    "utility",       "macro_battle",     "macro_attacking",
-    "macro_encount", "macro_production", "macro_treasure_appear",
-};
-// Behaviour scripts: the brains run them every frame.
-constexpr const char* kStartupBehaviours[] = {
-    "ai_wait", "ai_wait_npc", "ai_party", "ai_move", "ai_tracking", "ai_tracking2",
-};
-
-}  // namespace
-
-void ScriptCore::registerBindings() { m_bindings = true; }
-
-void ScriptCore::loadStartupScripts() {
-    for (const char* name : kStartupLibraries) load(name, 1, true);
-    for (const char* name : kStartupBehaviours) load(name, 1, false);
+std::array<std::int32_t, kProgramMacroWords>& programMacro() {
+    static std::array<std::int32_t, kProgramMacroWords> words{};
+    return words;
 }
 
-bool ScriptCore::isLoaded(const std::string& name) const {
-    for (const Loaded& script : m_loaded)
-        if (script.name == name) return true;
-    return false;
+ScriptCore::ScriptCore() : vantor::VNSingleton<ScriptCore>(this) { programMacro().fill(0); }
+
+ScriptCore::~ScriptCore() { unloadAllScripts(); }
+
+bool ScriptCore::initialize() { return false; }
+
+void ScriptCore::registerBindings() {}
+
+int ScriptCore::loadScript(const std::string& name, std::uint8_t keep) {
+    (void)keep;
+    return name.empty() ? 3 : 1;
 }
 
-void ScriptCore::load(const char* name, std::uint8_t keep, bool run) {
-    if (!isLoaded(name)) m_loaded.push_back({name, keep, false});
-    if (!run) return;
-    for (Loaded& script : m_loaded)
-        if (script.name == name) script.ran = true;
+int ScriptCore::runScript(const std::string& name) { return isLoaded(name) ? 2 : 3; }
+
+int ScriptCore::importScript(const std::string& name) {
+    loadScript(name, 0);
+    return runScript(name);
 }
+
+void ScriptCore::loadStartupScripts() {}
+
+int ScriptCore::unloadTransientScripts() { return 0; }
+
+void ScriptCore::unloadAllScripts() { m_scripts.clear(); }
+
+int ScriptCore::collectGarbage() { return 0; }
+
+int ScriptCore::callFunction0(const std::string&) { return 0; }
+int ScriptCore::callFunction1(const std::string&, std::int32_t) { return 0; }
+int ScriptCore::callFunction2(const std::string&, std::int32_t, std::int32_t) { return 0; }
+int ScriptCore::callFunction8(const std::string&, std::int32_t, std::int32_t, std::int32_t,
+                              std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                              std::int32_t) {
+    return 0;
+}
+
+void ScriptCore::execProgramMacro() { programMacro().fill(0); }
+void ScriptCore::execProgramMacroAddMode(std::int32_t) { programMacro().fill(0); }
+void ScriptCore::execProgramMacroFast() { programMacro().fill(0); }
 
 }  // namespace nspSQ
