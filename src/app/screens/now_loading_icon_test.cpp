@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/framework/screen_overlay_list.h"
+#include "app/input/input.h"
 #include "data/party/party_services.h"
 #include "dollmake/costume/costume_tables.h"
 #include "gfx/device/device_resources.h"
@@ -91,6 +92,8 @@ protected:
         }
         savedCostume = getSlotCostume(0);
         win32::srand(61);
+        // The button help's texts come from the pad labels, which other tests may leave set.
+        vantor::clearPadLabels();
     }
     void TearDown() override {
         delete ButtonHelp::instance();
