@@ -5,7 +5,8 @@
 //   the root table as `this`: it reads its actor's position (a vector copied out by value), move
 //   speed (virtual) and state, computes a step from the vector's components, makes a new vector
 //   through a bound free function and calls three bound methods (setPosition taking the vector,
-//   setState, setEmotionIcon, virtual); one run is 60 frames.
+//   setState, setEmotionIcon, virtual); one run is 60 frames. It runs again with the game's
+//   instruction budget set (each run counted against it, as the game's script core runs).
 // The C++ side accumulates a checksum in every mutating call; a run whose checksum differs from
 // the one the same steps give in C++ fails. All values stay integral, so 32-bit floats (ours)
 // and doubles (Lua) give the same checksum.
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "bench_pairs.h"
+#include "field/script/script_core.h"
 #include "script/api.h"
 #include "script/bind/sqrat.h"
 #include "script/host.h"
@@ -416,6 +418,7 @@ public:
     }
 
     bool ready() const { return m_ready; }
+    sq::VM* vm() const { return m_vm; }
     // The message of the last failure.
     std::string lastError() const {
         const sq::Value& e = sq::lastError(*m_vm);
@@ -461,13 +464,16 @@ void BM_BindCallOurs(benchmark::State& state) {
     }
 }
 
-void BM_BindBehavioursOurs(benchmark::State& state) {
+// The behaviours workload; with budget set, every run counts its instructions against the
+// game's limit, as the game's script core runs them.
+void bindBenchRunBehaviours(benchmark::State& state, bool budget) {
     BindBenchWorld world;
     BindBenchVm vm(world);
     if (!vm.ready()) {
         state.SkipWithError("no VM");
         return;
     }
+    if (budget) sq::setInstructionBudget(*vm.vm(), nspSQ::kScriptInstructionBudget);
     std::vector<Sqrat::Script*> scripts;
     std::string error;
     for (int i = 0; i < kBindBenchBehaviours; ++i) {
@@ -501,12 +507,18 @@ void BM_BindBehavioursOurs(benchmark::State& state) {
     }
 }
 
+void BM_BindBehavioursOurs(benchmark::State& state) { bindBenchRunBehaviours(state, false); }
+void BM_BindBehavioursOursBudget(benchmark::State& state) { bindBenchRunBehaviours(state, true); }
+
 BENCHMARK(BM_BindCallOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BindCallLua)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BindBehavioursOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BindBehavioursOursBudget)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BindBehavioursLua)->Unit(benchmark::kMillisecond);
 
 Z64_BENCH_PAIR("bound call vs Lua 5.4", "BM_BindCallOurs", "BM_BindCallLua");
 Z64_BENCH_PAIR("behaviours vs Lua 5.4", "BM_BindBehavioursOurs", "BM_BindBehavioursLua");
+Z64_BENCH_PAIR("behaviours under the game's instruction budget vs Lua 5.4",
+               "BM_BindBehavioursOursBudget", "BM_BindBehavioursLua");
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "testing/gen/grow_data_writer.h"
 #include "testing/gen/item_table_writer.h"
 #include "testing/gen/loading_icon_writer.h"
+#include "testing/gen/script_sample_writer.h"
 #include "testing/gen/stage_sample_writer.h"
 #include "testing/gen/system_message_writer.h"
 #include "testing/gen/title_sample_writer.h"
@@ -190,6 +191,9 @@ std::vector<SampleFile> sampleFiles() {
     for (auto& [path, bytes] : z64test::balloonSelectSampleFiles()) files.push_back({path, bytes});
     files.push_back({"Saves/effect/eff_pack_data.xml.e", effectPackTableSample()});
     files.push_back({"Data/Win32/Movie/opening.wmv", openingMovieSample()});
+    // The one compiled sample script; the other scripts are hand-written text.
+    for (auto& [path, bytes] : z64test::scriptSampleFiles(Z64_SOURCE_ROOT))
+        files.push_back({path, bytes});
     return files;
 }
 

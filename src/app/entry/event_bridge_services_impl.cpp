@@ -37,6 +37,11 @@ bool EventBridgeServicesImpl::isEventRunning() {
     return runner && runner->isRunning();
 }
 
+bool EventBridgeServicesImpl::pushEvent(Event* event, std::int32_t position) {
+    EventRunner* runner = currentEventRunner();
+    return runner && runner->pushEvent(event, position);
+}
+
 void EventBridgeServicesImpl::dispatchEventCommands(Event& source, float dt, bool direct) {
     if (GameModeManager* manager = currentSequence()) {
         manager->runEventCommandsOf(source, dt, direct);

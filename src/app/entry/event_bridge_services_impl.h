@@ -13,6 +13,7 @@ public:
     bool startEvent(const EventStartParam& record) override;
     bool startScriptFile(const char* path) override;
     bool isEventRunning() override;
+    bool pushEvent(Event* event, std::int32_t position) override;
     void dispatchEventCommands(Event& source, float dt, bool direct) override;
     void runEventCommand(const GameModeCommand& command, float dt, bool direct) override;
     // True while the manager does not report the wait over.

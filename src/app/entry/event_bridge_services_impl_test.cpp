@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/framework/active_object_registry.h"
 #include "app/modes/core/event_query_result.h"
+#include "app/modes/core/object_heap.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/game_mode_test_support.h"
 #include "event/script/event.h"
@@ -220,6 +222,38 @@ TEST_F(EventBridgeServicesImplTest, ALibraryPageRequestLandsInTheCurrentManagers
     EXPECT_EQ(built[0].type, GAME_MODE_TYPE_INFO_LIBRARY);
     ASSERT_EQ(built[0].libraryPages.size(), 1u);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(built[0].libraryPages[0].words[i], words[i]) << i;
+}
+
+TEST_F(EventBridgeServicesImplTest, AnEventBuiltInCodeGoesOnTheCurrentRunnerAtItsPosition) {
+    const std::vector<std::int32_t> program = {kBridgeTestCommand, 7, 0x7F000000};
+    auto built = [&program]() {
+        Event* event = vantor::newObject<Event>(EventStartParam{-1, 1, 1, 0});
+        event->addSequence(0, program);
+        event->findSequence(0);
+        return event;
+    };
+    // Nobody to take it: the caller keeps it.
+    EXPECT_FALSE(pushEventViaGameMode(nullptr, 1));
+    Event* orphan = built();
+    EXPECT_FALSE(pushEventViaGameMode(orphan, 1));
+    vantor::deleteObject(orphan);
+
+    GameModeManager& manager = newManager();
+    addMode(manager, GAME_MODE_TYPE_INFO_FIELDMAP, 1);
+    EventRunner& runner = *manager.getEventRunner();
+    Event* first = built();
+    Event* ahead = built();
+    Event* behind = built();
+    ASSERT_TRUE(pushEventViaGameMode(first, 0));
+    ASSERT_TRUE(pushEventViaGameMode(ahead, 1));
+    ASSERT_TRUE(pushEventViaGameMode(behind, 0));
+    EXPECT_EQ(runner.eventCount(), 3u);
+    EXPECT_EQ(runner.currentEvent(), ahead);
+
+    // The runner runs the front event's program: its command reaches the mode.
+    log.calls.clear();
+    manager.runEventCommands(0.0f);
+    EXPECT_NE(std::find(log.calls.begin(), log.calls.end(), "m1.continue"), log.calls.end());
 }
 
 }  // namespace

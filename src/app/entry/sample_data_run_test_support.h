@@ -55,12 +55,13 @@ protected:
     }
 
     // One whole run; answers the run's code and keeps the debug output. The main heap takes the
-    // whole main font texture file while it loads.
+    // whole main font texture file while it loads; the unaligned heap the script machine's stack.
     int run(VNFramework& app) {
         DebugCapture capture;
         prepare(app);
         HeapSizes sizes = smallHeapSizes();
         sizes.main = 40u << 20;
+        sizes.unaligned = 12u << 20;
         app.setHeapSizes(sizes);
         const int code = winMain(app);
         output = capture.take();

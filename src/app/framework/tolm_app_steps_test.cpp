@@ -117,10 +117,16 @@ protected:
         vantor::destroyAllTasks();
         vantor::setPadButtonSwap(false);
     }
+    // The framework's heaps, for the script core's machine (on the unaligned heap); the
+    // framework's destructor gives them back.
+    static void giveHeaps(TolmApp& app) {
+        ASSERT_TRUE(app.initializeMemory({4u << 20, 4u << 20, 2u << 20, 8u << 20, 1u << 20}));
+    }
 };
 
 TEST_F(TolmAppStepsTest, InitialiseMakesEachServiceInItsStepAndFinaliseReleasesIt) {
     TolmApp app;
+    giveHeaps(app);
     app.initializeApplication();
     ASSERT_EQ(g_stepsSeen.size(), static_cast<std::size_t>(TolmApp::kInitializeSteps));
     for (const StepProbe& probe : g_stepProbes) {
@@ -176,6 +182,7 @@ TEST_F(TolmAppStepsTest, AServiceThatCannotBeMadeStaysNullAndTheRestGoOn) {
     ASSERT_NE(foreign, nullptr);
     {
         TolmApp app;
+        giveHeaps(app);
         app.initializeApplication();
         EXPECT_EQ(app.getInstallUtil(), nullptr);
         for (const StepProbe& probe : g_stepProbes) {

@@ -7,6 +7,7 @@
 #include "app/input/input.h"
 #include "app/modes/core/object_heap.h"
 #include "app/modes/game_mode_manager.h"
+#include "field/script/script_core.h"
 
 namespace {
 ExtraCore* g_extraCore = nullptr;
@@ -27,7 +28,14 @@ FMCore::FMCore(GameModeManager* manager, GameModeFieldEntry entry)
     activeObjectRegistry().push(kSlotFieldMode, this);
 }
 
-FMCore::~FMCore() { activeObjectRegistry().remove(kSlotFieldMode, this); }
+// The field visit's end: the scripts loaded during it go, and the cycles they left with them.
+FMCore::~FMCore() {
+    activeObjectRegistry().remove(kSlotFieldMode, this);
+    if (nspSQ::ScriptCore* core = nspSQ::ScriptCore::instance(); core != nullptr) {
+        core->unloadTransientScripts();
+        core->collectGarbage();
+    }
+}
 
 GameModeBattle::GameModeBattle(GameModeManager* manager, void* data, std::int32_t id)
     : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_BATTLE, 0),

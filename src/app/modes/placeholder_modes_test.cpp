@@ -1,20 +1,34 @@
-// The stand-in modes that keep their requester: the link answers it only while it lives.
+// The stand-in modes that keep their requester: the link answers it only while it lives; the
+// field mode's end drops the scripts of the visit.
 #include "app/modes/placeholder_modes.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "app/framework/framework.h"
 #include "app/input/input_test_support.h"
+#include "app/memory/memory_allocator.h"
 #include "app/modes/container_transfer.h"
+#include "app/modes/core/object_heap.h"
 #include "app/modes/game_mode_test_support.h"
 #include "data/items/item_box.h"
+#include "field/script/script_core.h"
 #include "platform/dinput/dinput.h"
 #include "save/image/clear_save_mode.h"
 #include "save/screens/save_menu_mode.h"
 #include "save/screens/std_save_load.h"
 #include "save/state/save_item_services.h"
+#include "system/fs/file_system.h"
+#include "system/mgfx/system.h"
+#include "testing/mounted_folder.h"
+#include "testing/script_file_writer.h"
 
 namespace modes_test {
 namespace {
@@ -203,3 +217,64 @@ TEST_F(PlaceholderExitTest, TheOptionsPopTheirGroupWhenCancelIsPressed) {
 
 }  // namespace
 }  // namespace modes_test
+
+namespace placeholder_field_end_test {
+
+// The framework's heaps, a folder mounted as "ROOT:" and a script core on them.
+class FieldEndScriptsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        framework.displayParams().system[2] = 4;  // mount slots
+        ASSERT_TRUE(framework.initializeMemory({1 << 20, 2 << 20, 1 << 20, 16 << 20, 1 << 20}));
+        static std::atomic<int> counter{0};
+        folder = std::filesystem::temp_directory_path() /
+                 ("z64-field-end-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::create_directories(folder / "Script");
+        fs = framework.getSystem()->getFileSystem();
+        ASSERT_NE(fs, nullptr);
+        ASSERT_EQ(fs->mount(z64test::MountedFolder::nativeOf(folder).c_str(), "ROOT:"), 0);
+        core = std::make_unique<nspSQ::ScriptCore>();
+        ASSERT_TRUE(core->initialize());
+    }
+    void TearDown() override {
+        core.reset();
+        if (fs != nullptr) fs->unmount("ROOT:");
+        framework.finalizeMemory();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    void write(const std::string& name, const std::string& text) {
+        ASSERT_TRUE(z64test::writeScriptFile(folder / "Script" / (name + ".nut"),
+                                             std::vector<std::uint8_t>(text.begin(), text.end())));
+    }
+
+    vantor::VNFramework framework;
+    std::filesystem::path folder;
+    mgfx::CFileSystem* fs = nullptr;
+    std::unique_ptr<nspSQ::ScriptCore> core;
+};
+
+TEST_F(FieldEndScriptsTest, TheFieldModesEndDropsTheVisitsScriptsAndTheirCycles) {
+    // Each run of the visit's script leaves a table that holds itself.
+    write("visit", "local t = {}; t.self <- t;");
+    ASSERT_EQ(core->loadScript("kept", 1), 0);
+    ASSERT_EQ(core->loadScript("visit", 0), 0);
+    ASSERT_EQ(core->runScript("visit"), 0);
+    EXPECT_GT(core->collectGarbage(), 0) << "a run leaves a cycle";
+    ASSERT_EQ(core->runScript("visit"), 0);
+
+    GameModeManager manager;
+    vantor::deleteObject(vantor::newObject<FMCore>(&manager, GameModeFieldEntry{}));
+    EXPECT_EQ(core->runScript("visit"), 3);
+    EXPECT_TRUE(core->isLoaded("kept"));
+    EXPECT_EQ(core->collectGarbage(), 0) << "the field mode's end collected the cycle";
+}
+
+TEST(FieldEndScripts, WithoutAScriptCoreTheFieldModeEndsAsBefore) {
+    ASSERT_EQ(nspSQ::ScriptCore::instance(), nullptr);
+    GameModeManager manager;
+    vantor::deleteObject(vantor::newObject<FMCore>(&manager, GameModeFieldEntry{}));
+    EXPECT_EQ(nspSQ::ScriptCore::instance(), nullptr);
+}
+
+}  // namespace placeholder_field_end_test

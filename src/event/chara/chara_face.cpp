@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/modes/core/object_heap.h"
 #include "camera/effect/effect_manager.h"
 #include "event/chara/chara.h"
 #include "event/chara/chara_data_table.h"

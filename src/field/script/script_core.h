@@ -46,16 +46,20 @@ public:
     ScriptCore(const ScriptCore&) = delete;
     ScriptCore& operator=(const ScriptCore&) = delete;
 
-    // Opens the machine and registers the libraries, the error handlers and the bindings; false
-    // when the machine cannot be opened (every later call then answers as for a missing script).
+    // Opens the machine (silent print) and registers the libraries, the error handlers and the
+    // bindings; false when the machine cannot be opened (every later load then answers 1) or
+    // memory fails during the registrations.
     bool initialize();
     // The program's classes, functions and constant tables.
     void registerBindings();
 
-    // 3 for an empty name (or one the core refuses); 0 when loaded before or compiled now; 1 when
-    // it does not compile or cannot be read (no entry is made).
+    // "ROOT:Script/" + name + ".nut", compiled once. 3 for an empty name; 0 when loaded before or
+    // compiled now; 1 when it does not compile or cannot be read, and for a name that could leave
+    // the script folder ("..", ":", a NUL byte, a leading "/" or "\\"; nothing is opened). No
+    // entry is made on failure.
     int loadScript(const std::string& name, std::uint8_t keep);
-    // 3 when not loaded; 2 when its body is null or fails; 0 when it ran.
+    // 3 when not loaded; 2 when its body is null or fails; 0 when it ran. The stack height is
+    // kept either way.
     int runScript(const std::string& name);
     // loadScript (name, 0) then runScript; the script's answer for import.
     int importScript(const std::string& name);
@@ -66,7 +70,8 @@ public:
     void unloadAllScripts();
     int collectGarbage();
 
-    // Calls the root table's function of that name with integer arguments; 0 always.
+    // Calls the root table's function of that name (looked up on each call) with the root as
+    // `this` and integer arguments; 0 always, whether it is missing, fails or runs.
     int callFunction0(const std::string& name);
     int callFunction1(const std::string& name, std::int32_t a);
     int callFunction2(const std::string& name, std::int32_t a, std::int32_t b);
@@ -76,7 +81,8 @@ public:
 
     // The macro program pushed as a new event on the current manager's runner at position 1
     // (execProgramMacro) or at the given position 0..2 (execProgramMacroAddMode), or run at once
-    // (execProgramMacroFast); the buffer is zeroed after each.
+    // (execProgramMacroFast), through the event bridges; without a live manager nothing is pushed
+    // or run. The buffer is zeroed after each.
     void execProgramMacro();
     void execProgramMacroAddMode(std::int32_t position);
     void execProgramMacroFast();
@@ -89,6 +95,8 @@ public:
     std::uint64_t instructionBudget() const { return m_budget; }
 
 private:
+    void callRootFunction(const std::string& name, const std::int32_t* args, int count);
+
     sq::VM* m_vm = nullptr;
     Sqrat::RootTable* m_rootTable = nullptr;  // default heap, tag 45
     std::map<std::string, ScriptEntry*> m_scripts;

@@ -43,6 +43,8 @@ public:
     // The io library's files over the engine's in-memory file streams: reads all-or-nothing,
     // read-only, mode ignored. Process-wide; it holds no state between opens beyond its count.
     static sq::FileProvider& fileProvider();
+    // Streams the provider has open now.
+    static int openFileCount();
 
     // Registers the io library on provider into the root table: the file class "std_file" with
     // tag 0x80000001 and the standard streams. False when memory fails.

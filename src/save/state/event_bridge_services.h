@@ -42,6 +42,10 @@ public:
     virtual bool startEvent(const EventStartParam&) { return false; }
     virtual bool startScriptFile(const char*) { return false; }
     virtual bool isEventRunning() { return false; }
+    // Hands an event built in code to the current manager's runner at the position (0 behind the
+    // queued events, 1 ahead of them, 2 ahead of the last one); true when the runner took it and
+    // now owns it, false leaving it with the caller.
+    virtual bool pushEvent(Event*, std::int32_t) { return false; }
     // The current manager's routing: the commands of an event (dt, direct flag), one command
     // (dt, direct flag), whether a wait command still has to be waited for, a value query,
     // offering a command to the modes (true when one took it), and a mode of a type in either

@@ -41,6 +41,10 @@ bool startScriptFileViaGameMode(const char* path) {
     return path != nullptr && eventBridgeServices().startScriptFile(path);
 }
 
+bool pushEventViaGameMode(Event* event, std::int32_t position) {
+    return event != nullptr && eventBridgeServices().pushEvent(event, position);
+}
+
 void dispatchEventCommandsViaGameMode(Event& source, float dt, bool direct) {
     eventBridgeServices().dispatchEventCommands(source, dt, direct);
 }

@@ -23,6 +23,9 @@ struct ScreenPoint {
 
 bool startEventViaGameMode(const EventStartParam& record);
 bool startScriptFileViaGameMode(const char* path);
+// True when the current manager's runner took the event (and owns it); false leaves it with the
+// caller. A null event is refused.
+bool pushEventViaGameMode(Event* event, std::int32_t position);
 void dispatchEventCommandsViaGameMode(Event& source, float dt, bool direct);
 void runEventCommandViaGameMode(const GameModeCommand& command, float dt, bool direct);
 bool isEventRunningViaGameMode();

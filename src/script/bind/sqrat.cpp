@@ -354,6 +354,15 @@ bool Script::CompileReader(sq::Reader reader, void* user, const char* sourceName
     return sqratTakeCompiled(*m_vm, ok, m_value);
 }
 
+// Compiles a whole file's bytes: our compiled form or source text.
+bool Script::CompileBytes(const std::string& bytes, const char* path) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (sq::isCompiledScript(data, bytes.size())) {
+        return sq::readCompiledScript(*m_vm, data, bytes.size(), m_value);
+    }
+    return CompileString(bytes, path);
+}
+
 bool Script::CompileFile(const char* path) {
     if (m_vm == nullptr) return false;
     m_value.setNull();
@@ -366,11 +375,37 @@ bool Script::CompileFile(const char* path) {
     const bool readFailed = std::ferror(file) != 0;
     std::fclose(file);
     if (readFailed) return false;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (sq::isCompiledScript(data, bytes.size())) {
-        return sq::readCompiledScript(*m_vm, data, bytes.size(), m_value);
+    return CompileBytes(bytes, path);
+}
+
+bool Script::CompileFile(const char* path, sq::FileProvider& provider) {
+    if (m_vm == nullptr) return false;
+    m_value.setNull();
+    sq::FileStream* stream = provider.open(path, "rb");
+    if (stream == nullptr) return false;
+    std::string bytes;
+    char buffer[4096];
+    bool readFailed = false;
+    // Chunks no larger than what remains, so that all-or-nothing streams read the last one too.
+    const std::int64_t total = stream->length() - stream->tell();
+    while (!readFailed && total > 0 && bytes.size() < static_cast<std::uint64_t>(total)) {
+        const std::uint64_t left = static_cast<std::uint64_t>(total) - bytes.size();
+        const std::size_t want =
+            left < sizeof buffer ? static_cast<std::size_t>(left) : sizeof buffer;
+        const std::size_t got = stream->read(buffer, want);
+        readFailed = got == 0 || got > want;
+        if (!readFailed) bytes.append(buffer, got);
     }
-    return CompileString(bytes, path);
+    provider.close(stream);
+    if (readFailed) return false;
+    return CompileBytes(bytes, path);
+}
+
+bool Script::AdoptFromStack() {
+    if (m_vm == nullptr || sq::stackType(*m_vm, -1) != sq::Type::Closure) return false;
+    m_value = sq::stackValue(*m_vm, -1);
+    sq::popValues(*m_vm, 1);
+    return true;
 }
 
 bool Script::Run() {

@@ -11,6 +11,7 @@
 #include "script/collector.h"
 #include "script/compiled.h"
 #include "script/host.h"
+#include "script/lib/file_provider.h"
 #include "script/vm_test_support.h"
 
 namespace {
@@ -162,6 +163,86 @@ TEST_F(SqratScriptTest, CompileFileReadsSourceAndCompiledScripts) {
         EXPECT_EQ(output("print(fromFile);"), "6");
     }
     std::remove(path.c_str());
+}
+
+// Refuses every path; counts the asks.
+class SqratScriptRefusingProvider final : public sq::FileProvider {
+public:
+    sq::FileStream* open(const char*, const char*) override {
+        ++asked;
+        return nullptr;
+    }
+    void close(sq::FileStream*) override {}
+    int asked = 0;
+};
+
+TEST_F(SqratScriptTest, CompileFileReadsWholeFilesThroughAProvider) {
+    // Long enough for several reads; the last one smaller than the others.
+    std::string text = "fromProvider <- 0;";
+    for (int i = 0; i < 600; ++i) text += "fromProvider += 1;\n";
+    for (const bool partial : {true, false}) {
+        SCOPED_TRACE(partial);
+        sq::MemoryFileProvider files(true, partial);
+        files.setFile("a.nut", text);
+        Sqrat::Script script(vm);
+        ASSERT_TRUE(script.CompileFile("a.nut", files));
+        EXPECT_EQ(files.openStreams(), 0);
+        EXPECT_TRUE(script.Run());
+        EXPECT_EQ(output("print(fromProvider);"), "600");
+
+        // Our compiled form through the provider.
+        ASSERT_TRUE(script.CompileString("fromProvider <- 7;"));
+        std::string compiled;
+        ASSERT_TRUE(sq::writeCompiledScript(
+            *vm, script.GetObject(),
+            [](void* user, const unsigned char* bytes, std::size_t size) {
+                static_cast<std::string*>(user)->append(reinterpret_cast<const char*>(bytes), size);
+                return true;
+            },
+            &compiled));
+        files.setFile("b.nut", compiled);
+        ASSERT_TRUE(script.CompileFile("b.nut", files));
+        EXPECT_TRUE(script.Run());
+        EXPECT_EQ(output("print(fromProvider);"), "7");
+        // Any other FA FA file is refused.
+        files.setFile("c.nut", "\xFA\xFA" + text);
+        EXPECT_FALSE(script.CompileFile("c.nut", files));
+        EXPECT_TRUE(script.IsNull());
+    }
+
+    // A provider that refuses the path: no disc read, even where the disc has the file.
+    const std::string path = ::testing::TempDir() + "sqrat_script_provider_test.nut";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("fromDisc <- 1;", f);
+    std::fclose(f);
+    SqratScriptRefusingProvider refusing;
+    Sqrat::Script script(vm);
+    ASSERT_TRUE(script.CompileString("x <- 1;"));
+    EXPECT_FALSE(script.CompileFile(path.c_str(), refusing));
+    EXPECT_EQ(refusing.asked, 1);
+    EXPECT_TRUE(script.IsNull());
+    std::remove(path.c_str());
+}
+
+TEST_F(SqratScriptTest, AdoptFromStackTakesTheClosureOnTop) {
+    const std::size_t height = sq::stackHeight(*vm);
+    Sqrat::Script script(vm);
+    ASSERT_TRUE(sq::compileBufferToStack(*vm, "adopted <- 3;", 13, "adopt", false));
+    ASSERT_TRUE(script.AdoptFromStack());
+    EXPECT_EQ(sq::stackHeight(*vm), height);
+    EXPECT_TRUE(script.Run());
+    EXPECT_EQ(output("print(adopted);"), "3");
+
+    // Anything else on top stays there and the script keeps its function.
+    ASSERT_TRUE(sq::pushInteger(*vm, 5));
+    EXPECT_FALSE(script.AdoptFromStack());
+    EXPECT_EQ(sq::stackHeight(*vm), height + 1);
+    EXPECT_FALSE(script.IsNull());
+    sq::popValues(*vm, 1);
+    Sqrat::Script empty(vm);
+    EXPECT_FALSE(empty.AdoptFromStack());
+    EXPECT_TRUE(empty.IsNull());
 }
 
 TEST_F(SqratScriptTest, DefaultVmIsUsedWhenNoneIsGiven) {

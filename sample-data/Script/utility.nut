@@ -1,0 +1,94 @@
+﻿// The functions the program calls by name. Each stages a short macro program through the
+// helpers of the macro scripts, or does nothing. Top level only defines functions · arguments
+// are 32-bit integers.
+
+// The player's wand swing: no staging of its own.
+function wandAttack(kind) {
+}
+
+function appearNormalTreasure(gimmick, kind) {
+    treasureAppear(0, gimmick, kind);
+}
+
+function appearRareTreasure(gimmick, kind) {
+    treasureAppear(1, gimmick, kind);
+}
+
+function appearNobleTreasure(gimmick, kind) {
+    treasureAppear(2, gimmick, kind);
+}
+
+function conceiveRecipeComplete() {
+    productionConceiveRecipe();
+}
+
+function readBookVerdineBegin(book) {
+    productionReadBook(true);
+}
+
+function readBookLinethBegin() {
+    productionReadBook(true);
+}
+
+function readBookVerdineEnd(book) {
+    productionReadBook(false);
+}
+
+function readBookLinethEnd(book) {
+    productionReadBook(false);
+}
+
+function travelGate(gate) {
+    productionPause(80);
+}
+
+function sleepWellTent(kind) {
+    productionRest(kind);
+}
+
+function enemyKillAll(kind) {
+    productionPause(40);
+}
+
+function uprateSupplement(kind) {
+}
+
+function wandHitEffect(target, strength) {
+    attackWandHit(target, strength);
+}
+
+function forceEncount(group, place) {
+    encountForce(0, group, place);
+}
+
+function forceEncountSkySlug(group, place) {
+    encountForce(1, group, place);
+}
+
+function forceEncountDragon(group, place) {
+    encountForce(2, group, place);
+}
+
+function forceEncountBossElemental(group, place) {
+    encountForce(3, group, place);
+}
+
+function forceEncountTheDevilKing(group, place) {
+    encountForce(4, group, place);
+}
+
+function forceEncountRuler(group, place) {
+    encountForce(5, group, place);
+}
+
+function selectMoveCamera(kind) {
+    battleSelectCamera(kind);
+}
+
+function setTargetCameraCraneShot(target, kind) {
+    battleCraneShot(target, kind);
+}
+
+function setEvadeChara(chara, a, b, c, d, e, f, g) {
+    battleEvade(chara, a, b, c, d, e, f, g);
+}
