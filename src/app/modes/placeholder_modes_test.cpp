@@ -20,6 +20,7 @@
 #include "app/modes/game_mode_test_support.h"
 #include "data/items/item_box.h"
 #include "field/script/script_core.h"
+#include "field/script/script_test_support.h"
 #include "platform/dinput/dinput.h"
 #include "save/image/clear_save_mode.h"
 #include "save/screens/save_menu_mode.h"
@@ -224,33 +225,19 @@ namespace placeholder_field_end_test {
 class FieldEndScriptsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        framework.displayParams().system[2] = 4;  // mount slots
-        ASSERT_TRUE(framework.initializeMemory({1 << 20, 2 << 20, 1 << 20, 16 << 20, 1 << 20}));
-        static std::atomic<int> counter{0};
-        folder = std::filesystem::temp_directory_path() /
-                 ("z64-field-end-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(folder / "Script");
-        fs = framework.getSystem()->getFileSystem();
-        ASSERT_NE(fs, nullptr);
-        ASSERT_EQ(fs->mount(z64test::MountedFolder::nativeOf(folder).c_str(), "ROOT:"), 0);
+        ASSERT_NO_FATAL_FAILURE(
+            root.open(framework, {1 << 20, 2 << 20, 1 << 20, 16 << 20, 1 << 20}));
         core = std::make_unique<nspSQ::ScriptCore>();
         ASSERT_TRUE(core->initialize());
     }
     void TearDown() override {
         core.reset();
-        if (fs != nullptr) fs->unmount("ROOT:");
-        framework.finalizeMemory();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        root.close();
     }
-    void write(const std::string& name, const std::string& text) {
-        ASSERT_TRUE(z64test::writeScriptFile(folder / "Script" / (name + ".nut"),
-                                             std::vector<std::uint8_t>(text.begin(), text.end())));
-    }
+    void write(const std::string& name, const std::string& text) { root.writeScript(name, text); }
 
     vantor::VNFramework framework;
-    std::filesystem::path folder;
-    mgfx::CFileSystem* fs = nullptr;
+    script_test_support::ScriptRoot root;
     std::unique_ptr<nspSQ::ScriptCore> core;
 };
 

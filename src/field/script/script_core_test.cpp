@@ -16,6 +16,7 @@
 #include "app/modes/core/object_heap.h"
 #include "event/script/event.h"
 #include "event/script/event_data.h"
+#include "field/script/script_test_support.h"
 #include "platform/win32/win32.h"
 #include "save/state/event_bridges.h"
 #include "script/api.h"
@@ -62,14 +63,9 @@ class ScriptCoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // system block, main, default, unaligned, sound
-        ASSERT_TRUE(framework.initializeMemory({2 << 20, 1 << 20, 4 << 20, 8 << 20, 1 << 20}));
-        static std::atomic<int> counter{0};
-        folder = std::filesystem::temp_directory_path() /
-                 ("z64-script-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(folder / "Script");
-        fs = framework.getSystem()->getFileSystem();
-        ASSERT_NE(fs, nullptr);
-        ASSERT_EQ(fs->mount(z64test::MountedFolder::nativeOf(folder).c_str(), "ROOT:"), 0);
+        ASSERT_NO_FATAL_FAILURE(
+            root.open(framework, {2 << 20, 1 << 20, 4 << 20, 8 << 20, 1 << 20}));
+        folder = root.folder;
         unalignedAtStart = unalignedUsed();
         makeCore();
     }
@@ -80,10 +76,7 @@ protected:
         core.reset();
         // Every byte of the machine went back to its heap.
         EXPECT_EQ(unalignedUsed(), unalignedAtStart);
-        if (fs != nullptr) fs->unmount("ROOT:");
-        framework.finalizeMemory();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        root.close();
     }
 
     // The test's sink replaces the core's print function unless asked not to.
@@ -107,7 +100,7 @@ protected:
     std::string takePrinted() { return std::exchange(printed, std::string()); }
 
     vantor::VNFramework framework;
-    mgfx::CFileSystem* fs = nullptr;
+    script_test_support::ScriptRoot root;
     std::filesystem::path folder;
     std::size_t unalignedAtStart = 0;
     std::unique_ptr<ScriptCore> core;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/framework/framework.h"
+#include "field/script/script_test_support.h"
 #include "script/api.h"
 #include "script/bind/sqrat.h"
 #include "script/host.h"
@@ -37,15 +38,9 @@ Bytes scriptIoTestBytes(const std::string& text) { return Bytes(text.begin(), te
 class ScriptIoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        framework.displayParams().system[2] = 4;  // mount slots
-        ASSERT_TRUE(framework.initializeMemory({1 << 20, 2 << 20, 1 << 20, 16 << 20, 1 << 20}));
-        static std::atomic<int> counter{0};
-        folder = std::filesystem::temp_directory_path() /
-                 ("z64-scriptio-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(folder);
-        fs = framework.getSystem()->getFileSystem();
-        ASSERT_NE(fs, nullptr);
-        ASSERT_EQ(fs->mount(z64test::MountedFolder::nativeOf(folder).c_str(), "ROOT:"), 0);
+        ASSERT_NO_FATAL_FAILURE(
+            root.open(framework, {1 << 20, 2 << 20, 1 << 20, 16 << 20, 1 << 20}));
+        folder = root.folder;
         unaligned = framework.getUnalignedAllocator();
         defaultHeap = framework.getDefaultAllocator();
         unalignedStart = unaligned->getExactUsedSize();
@@ -57,10 +52,7 @@ protected:
         EXPECT_EQ(nspSQ::ScriptIo::openFileCount(), 0);
         EXPECT_EQ(defaultHeap->getExactUsedSize(), defaultStart);
         EXPECT_EQ(unaligned->getExactUsedSize(), unalignedStart);
-        if (fs != nullptr) fs->unmount("ROOT:");
-        framework.finalizeMemory();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        root.close();
     }
 
     void openVm() {
@@ -106,8 +98,8 @@ protected:
     }
 
     vantor::VNFramework framework;
+    script_test_support::ScriptRoot root;
     std::filesystem::path folder;
-    mgfx::CFileSystem* fs = nullptr;
     vantor::VNMemoryAllocator* unaligned = nullptr;
     vantor::VNMemoryAllocator* defaultHeap = nullptr;
     std::size_t unalignedStart = 0;
