@@ -17,6 +17,7 @@
 #include "camera/camera/camera_controller.h"
 #include "event/chara/chara.h"
 #include "event/chara/chara_test_support.h"
+#include "event/script/event_runner.h"
 #include "event/script/scene_mode_test_support.h"
 #include "event/script/scripted_mode_test_support.h"
 
