@@ -14,6 +14,7 @@
 #include "camera/effect/effect_manager.h"
 #include "event/chara/chara.h"
 #include "event/chara/chara_data_table.h"
+#include "event/chara/chara_effect_test_support.h"
 #include "event/chara/chara_test_support.h"
 #include "save/state/event_bridge_services.h"
 #include "scene/node/engine_node.h"
@@ -244,20 +245,7 @@ TEST_F(CharaChildrenTest, RemoveChildKeepsOrderAndLeaveParentGoesThroughIt) {
 // ---- Attached effects
 // -----------------------------------------------------------------------------
 
-// Answers the effect-manager query with the test's manager.
-class AttachEffectBridge : public EventBridgeServices {
-public:
-    bool hasGameModeManager() override { return true; }
-    GameModeQueryAnswer queryValue(const GameModeCommand& words) override {
-        GameModeQueryAnswer answer;
-        if (!words.empty() && words[0] == EffectManager::kQueryEffectManager && manager) {
-            answer.found = true;
-            answer.object = manager;
-        }
-        return answer;
-    }
-    EffectManager* manager = nullptr;
-};
+using AttachEffectBridge = chara_effect_support::EffectManagerBridge;
 
 class CharaAttachEffectTest : public camera_effect_test::CameraEffectTest {
 protected:
