@@ -5,6 +5,7 @@
 
 #include "app/modes/core/object_heap.h"
 #include "event/script/event.h"
+#include "field/script/script_bindings.h"
 #include "field/script/script_io.h"
 #include "save/state/event_bridges.h"
 #include "script/api.h"
@@ -78,7 +79,9 @@ bool ScriptCore::initialize() {
     return ok;
 }
 
-void ScriptCore::registerBindings() {}
+void ScriptCore::registerBindings() {
+    if (m_vm != nullptr) registerScriptBindings(*m_vm);
+}
 
 // ---- Loading and running ------------------------------------------------------------------------
 

@@ -6,9 +6,9 @@
 #include "field/world/fm_camera.h"
 #include "field/world/fm_camera_npc_talk.h"
 #include "field/world/fm_camera_settings.h"
-#include "field/world/fm_character.h"
-#include "field/world/fm_player.h"
-#include "field/world/fm_state_core.h"
+#include "field/chara/fm_character.h"
+#include "field/chara/fm_player.h"
+#include "field/state/fm_state_core.h"
 
 namespace {
 

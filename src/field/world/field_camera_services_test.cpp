@@ -7,14 +7,22 @@
 #include "camera/camera/camera_c_field_map.h"
 #include "camera/camera/camera_controller.h"
 #include "camera/camera_field_services.h"
+#include "field/chara/fm_character.h"
+#include "field/chara/fm_player.h"
+#include "field/script/fm_brain.h"
+#include "field/state/fm_state_core.h"
 #include "field/world/current_field_map.h"
 #include "field/world/fm_camera_npc_talk.h"
 #include "field/world/fm_camera_settings.h"
-#include "field/world/fm_character.h"
-#include "field/world/fm_player.h"
-#include "field/world/fm_state_core.h"
 
 namespace {
+
+// A brain that reports jumping (the camera's ground flag).
+class JumpingBrain : public FMIBrain {
+public:
+    using FMIBrain::FMIBrain;
+    bool isJumping() const override { return true; }
+};
 
 class FieldCameraServicesTest : public ::testing::Test {
 protected:
@@ -79,8 +87,8 @@ TEST_F(FieldCameraServicesTest, CharactersPlayerStateAndMapId) {
     FMICharacter npc;
     npc.anchor1 = {1.0f, 2.0f, 3.0f, 1.0f};
     npc.anchor2 = {0.0f, 9.0f, 0.0f, 1.0f};
-    npc.modelVector = {0.0f, 1.5f, 0.0f, 0.0f};
-    npc.groundFlag = true;
+    npc.adoptBrain(vantor::newObject<JumpingBrain>(&npc));
+    npc.setRotation({0.0f, 1.5f, 0.0f, 0.0f});
     registerFieldCharacter(40, &npc);
     CameraFieldChara* found = cameraFieldServices().findFieldCharacter(40);
     ASSERT_EQ(found, &npc);
@@ -88,7 +96,7 @@ TEST_F(FieldCameraServicesTest, CharactersPlayerStateAndMapId) {
     EXPECT_FLOAT_EQ(found->getAnchorPosition(2).y, 9.0f);
     EXPECT_FLOAT_EQ(found->getModelVector().y, 1.5f);
     EXPECT_TRUE(found->brainGroundFlag());
-    npc.brain = false;
+    npc.adoptBrain(nullptr);
     EXPECT_FLOAT_EQ(found->getModelVector().y, 0.0f) << "no brain: zero rotation";
     EXPECT_FALSE(found->brainGroundFlag());
     EXPECT_EQ(cameraFieldServices().findFieldCharacter(41), nullptr);
@@ -97,6 +105,7 @@ TEST_F(FieldCameraServicesTest, CharactersPlayerStateAndMapId) {
     EXPECT_EQ(cameraFieldServices().player(), nullptr);
     {
         FMPlayer player;
+        ASSERT_TRUE(player.setBrain(kBrainKindUser, true));
         player.setYaw(0.75f);
         ASSERT_EQ(cameraFieldServices().player(), &player);
         EXPECT_FLOAT_EQ(cameraFieldServices().player()->getModelVector().y, 0.75f);

@@ -1,10 +1,10 @@
 // Provisional: least player, a field character with a yaw.
 //
 // The player singleton: set while one lives (the newest), cleared when it dies. Its yaw is the
-// y of its rotation. Game thread only.
+// y of its brain's rotation. Game thread only.
 #pragma once
 
-#include "field/world/fm_character.h"
+#include "field/chara/fm_character.h"
 
 class FMPlayer : public FMICharacter {
 public:
@@ -15,6 +15,8 @@ public:
 
     // The live player, or null.
     static FMPlayer* instance();
+    bool isPlayer() const override { return true; }
     float yaw() const { return getModelVector().y; }
-    void setYaw(float radians) { modelVector.y = radians; }
+    // Needs a brain; nothing without one.
+    void setYaw(float radians) { setRotationY(radians); }
 };
