@@ -54,6 +54,8 @@ public:
 
     void setNoticeTime(float seconds);
     void setRemainingTime(float seconds) { m_remaining = seconds; }
+    // Moves the end the curve heads for (the law's own state is left alone).
+    void setEnd(const Vector4& end) { m_end = end; }
     // (pitch, yaw, 0, 0); the answer is whether the heading is valid.
     bool getHeading(Vector4& out) const;
     // Distance from the point to the end x 0.01 / remaining time; half of it unless full.
@@ -140,15 +142,15 @@ private:
 class MdCircle : public MoveData {
 public:
     static MdCircle* create(const Vector4& centre, const Vector4& tiltDegrees, float startRadius,
-                            float endRadius, float heightChange, float startAngle,
-                            float endAngle, float startAngularSpeed, float endAngularSpeed);
+                            float endRadius, float heightChange, float startAngle, float endAngle,
+                            float startAngularSpeed, float endAngularSpeed);
     void update(float dt) override;
     Vector4 predict(float dt) const override;
 
 private:
-    MdCircle(const Vector4& centre, const Vector4& tiltDegrees, float startRadius,
-             float endRadius, float heightChange, float startAngle, float endAngle,
-             float startAngularSpeed, float endAngularSpeed);
+    MdCircle(const Vector4& centre, const Vector4& tiltDegrees, float startRadius, float endRadius,
+             float heightChange, float startAngle, float endAngle, float startAngularSpeed,
+             float endAngularSpeed);
     // The point for an angle at the current radius and height rules.
     Vector4 pointAt(float angle) const;
     Vector4 m_centre{0.0f, 0.0f, 0.0f, 0.0f};

@@ -7,14 +7,33 @@
 #include "field/script/fm_brain.h"
 #include "scene/chara/chara_base.h"
 
-namespace {
+namespace fm_character_detail {
 
 std::map<std::int32_t, FMICharacter*>& fieldCharacterRegistry() {
     static std::map<std::int32_t, FMICharacter*> registry;
     return registry;
 }
 
-}  // namespace
+// Replaces the character's brain. With an old brain the new one takes its custom value, is
+// initialised with the kept placement and gets its in-range flag; the character is then placed.
+void installBrain(FMICharacter& owner, FMIBrain* newBrain, const Vector4& position,
+                  const Vector4& rotation, const Vector4& scale) {
+    FMIBrain* old = owner.brain;
+    owner.brain = newBrain;
+    if (old != nullptr) {
+        const std::int32_t custom = old->getCustomParam();
+        vantor::deleteObject(old);
+        // The new brain is the character's by now: the in-range judge faces its rotation.
+        if (newBrain != nullptr) {
+            newBrain->setCustomParam(custom);
+            newBrain->initialize(position, rotation, scale, 0);
+            if (newBrain->isHitPreCollision()) newBrain->setIsRange(true);
+        }
+    }
+    owner.setPosition(position);
+}
+
+}  // namespace fm_character_detail
 
 FMICharacter::FMICharacter(std::int32_t charaId, std::int32_t modelId, std::int32_t motionTag,
                            std::int32_t brainKind)
@@ -40,6 +59,15 @@ bool FMICharacter::setBrain(std::int32_t kind, bool force) {
         (kind == kBrainKindDefault && brainKind == defaultBrainKind)) {
         return true;
     }
+    const Vector4 keptPosition = getPosition();
+    Vector4 keptRotation = getBrainRotation();
+    Vector4 keptScale = getBrainScale();
+    // An event brain leaves rotation and scale to the engine character: keep those.
+    if (brainKind == kBrainKindEvent && chara != nullptr) {
+        const vantor::VNCharacterMatrix& own = chara->transforms[0];
+        keptRotation = own.rotation;
+        keptScale = {own.scale[0], own.scale[1], own.scale[2], own.scale[3]};
+    }
     brainKind = kind == kBrainKindDefault ? defaultBrainKind : kind;
     FMIBrain* made = nullptr;
     switch (brainKind) {
@@ -53,27 +81,13 @@ bool FMICharacter::setBrain(std::int32_t kind, bool force) {
             made = vantor::newObject<FMIBrain>(this);
             break;
     }
-    adoptBrain(made);
+    fm_character_detail::installBrain(*this, made, keptPosition, keptRotation, keptScale);
     return made != nullptr;
 }
 
 void FMICharacter::adoptBrain(FMIBrain* newBrain) {
-    const Vector4 keptPosition = getPosition();
-    const Vector4 keptRotation = getBrainRotation();
-    const Vector4 keptScale = getBrainScale();
-    FMIBrain* old = brain;
-    brain = nullptr;
-    if (old != nullptr) {
-        const std::int32_t custom = old->getCustomParam();
-        vantor::deleteObject(old);
-        if (newBrain != nullptr) {
-            newBrain->setCustomParam(custom);
-            newBrain->initialize(keptPosition, keptRotation, keptScale, 0);
-            if (newBrain->isHitPreCollision()) newBrain->setIsRange(true);
-        }
-    }
-    brain = newBrain;
-    setPosition(keptPosition);
+    fm_character_detail::installBrain(*this, newBrain, getPosition(), getBrainRotation(),
+                                      getBrainScale());
 }
 
 Vector4 FMICharacter::getPosition() const {
@@ -81,7 +95,8 @@ Vector4 FMICharacter::getPosition() const {
 }
 
 void FMICharacter::setPosition(const Vector4& value) {
-    if (brain != nullptr) brain->setPositionMoverTarget(value);
+    // The mover's position only: a running move goes on.
+    if (brain != nullptr && brain->positionMover != nullptr) brain->positionMover->position = value;
     position = value;
     if (chara != nullptr) chara->transforms[0].translation = value;
     positionSet = 1;
@@ -127,16 +142,18 @@ void registerFieldCharacter(std::int32_t eventId, FMICharacter* character) {
         unregisterFieldCharacter(eventId);
         return;
     }
-    fieldCharacterRegistry()[eventId] = character;
+    fm_character_detail::fieldCharacterRegistry()[eventId] = character;
 }
 
-void unregisterFieldCharacter(std::int32_t eventId) { fieldCharacterRegistry().erase(eventId); }
+void unregisterFieldCharacter(std::int32_t eventId) {
+    fm_character_detail::fieldCharacterRegistry().erase(eventId);
+}
 
-void clearFieldCharacters() { fieldCharacterRegistry().clear(); }
+void clearFieldCharacters() { fm_character_detail::fieldCharacterRegistry().clear(); }
 
 FMICharacter* findFieldCharacter(std::int32_t eventId) {
     if (eventId == -1) return nullptr;
-    const auto& registry = fieldCharacterRegistry();
+    const auto& registry = fm_character_detail::fieldCharacterRegistry();
     const auto found = registry.find(eventId);
     return found != registry.end() ? found->second : nullptr;
 }

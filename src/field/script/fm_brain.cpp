@@ -1,67 +1,334 @@
-// The field brain base (placeholder bodies until the brain lands).
+// The field brain base: values, character queries, movers and the liveness registry.
 #include "field/script/fm_brain.h"
 
+#include <cmath>
+#include <unordered_map>
+
 #include "app/modes/core/object_heap.h"
+#include "field/chara/fm_character.h"
+#include "field/chara/fm_character_core.h"
+#include "field/hud/fm_advertise_core.h"
+#include "field/world/fm_portal_core.h"
+#include "scene/chara/chara_base.h"
+
+namespace fm_brain_detail {
+
+constexpr float kPi = 3.1415927f;
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kDegreesToRadians = 0.017453292f;
+// The player counts as in range within this angle of the facing and this distance.
+constexpr float kPreCollisionAngle = 35.0f * kDegreesToRadians;
+constexpr float kPreCollisionDistance = 120.0f;
+// The collision probe runs this far above the move, with this collision mask.
+constexpr float kProbeHeight = 60.0f;
+constexpr std::uint32_t kProbeMask = 7;
+
+constexpr Vector4 kZero{0.0f, 0.0f, 0.0f, 0.0f};
+constexpr Vector4 kUnitScale{1.0f, 1.0f, 1.0f, 0.0f};
+
+// Live brains and their generations. Never freed, so that brains outliving static destruction
+// still find it; C runtime memory, game thread only.
+std::unordered_map<const FMIBrain*, std::uint32_t>& liveBrains() {
+    static auto* registry = new std::unordered_map<const FMIBrain*, std::uint32_t>();
+    return *registry;
+}
+
+std::uint32_t nextGeneration() {
+    static std::uint32_t counter = 0;
+    if (++counter == 0) counter = 1;  // 0 is never a generation
+    return counter;
+}
+
+// The equivalent of angle (plus or minus one turn) nearest to reference when it lies more than
+// half a turn away.
+float nearestTurn(float angle, float reference) {
+    if (angle - reference > kPi) return angle - kTwoPi;
+    if (angle - reference < -kPi) return angle + kTwoPi;
+    return angle;
+}
+
+// 0, or a whole turn carrying the sign of an angle beyond half a turn.
+float turnOutside(float angle) {
+    if (angle < -kPi) return -kTwoPi;
+    if (angle > kPi) return kTwoPi;
+    return 0.0f;
+}
+
+float length3(const Vector4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+// Dot product of the xyz parts, snapped to +-1 beyond +-0.999999.
+float dotClamped(const Vector4& a, const Vector4& b) {
+    const float dot = a.x * b.x + a.y * b.y + a.z * b.z;
+    if (dot > 0.999999f) return 1.0f;
+    if (dot < -0.999999f) return -1.0f;
+    return dot;
+}
+
+}  // namespace fm_brain_detail
 
 FMIBrain::FMIBrain(FMICharacter* chara) : chara(chara) {
     positionMover = vantor::newObject<FMPositionMover>();
     rotationMover = vantor::newObject<FMRotation>(chara);
     scaleMover = vantor::newObject<FMScale>();
+    m_generation = fm_brain_detail::nextGeneration();
+    fm_brain_detail::liveBrains()[this] = m_generation;
 }
 
 FMIBrain::~FMIBrain() {
+    fm_brain_detail::liveBrains().erase(this);
     vantor::deleteObject(positionMover);
     vantor::deleteObject(rotationMover);
     vantor::deleteObject(scaleMover);
 }
 
-void FMIBrain::initialize(const Vector4&, const Vector4&, const Vector4&, std::int32_t) {}
+bool FMIBrain::isLive(const FMIBrain* brain, std::uint32_t generation) {
+    const auto& live = fm_brain_detail::liveBrains();
+    const auto found = live.find(brain);
+    return found != live.end() && found->second == generation;
+}
+
+// ---- virtual slots
+
+// Every kind starts this way; the base does it too, so that a brain of any kind is placed.
+void FMIBrain::initialize(const Vector4& position, const Vector4& rotation, const Vector4& scale,
+                          std::int32_t) {
+    setPositionMoverTarget(position);
+    setRotationAtOnce(rotation);
+    setScaleAtOnce(scale);
+}
+
 bool FMIBrain::input(float, std::int32_t) { return true; }
-bool FMIBrain::update(float) { return true; }
-void FMIBrain::setEmotionIcon(std::int32_t) {}
-void FMIBrain::unsetEmotionIcon() {}
-Vector4 FMIBrain::getPositionToPlayerEscape(float) const { return {0.0f, 0.0f, 0.0f, 0.0f}; }
-Vector4 FMIBrain::getPositionToPlayerLeave(float) const { return {0.0f, 0.0f, 0.0f, 0.0f}; }
+
+bool FMIBrain::update(float dt) {
+    if (timer > 0.0f) {
+        timer -= dt;
+        if (timer < 0.0f) timer = 0.0f;
+    }
+    return true;
+}
+
+void FMIBrain::setEmotionIcon(std::int32_t kind) {
+    FMAdvertiseCore* core = FMAdvertiseCore::instance();
+    if (core == nullptr || chara == nullptr) return;
+    core->setEmotionIcon(chara->charaId, kind, chara, 1);
+}
+
+void FMIBrain::unsetEmotionIcon() {
+    FMAdvertiseCore* core = FMAdvertiseCore::instance();
+    if (core == nullptr || chara == nullptr) return;
+    core->removeEmotionIcon(chara->charaId);
+}
+
+Vector4 FMIBrain::getPositionToPlayerEscape(float) const { return fm_brain_detail::kZero; }
+Vector4 FMIBrain::getPositionToPlayerLeave(float) const { return fm_brain_detail::kZero; }
 bool FMIBrain::isRangeIn(const Vector4&) const { return false; }
 bool FMIBrain::isMaxRangeIn(const Vector4&) const { return false; }
 void FMIBrain::onTalkStart(FMICharacter*, bool) {}
-std::int32_t FMIBrain::getCharaTag() const { return 0; }
-std::int32_t FMIBrain::getCharaBaseTag() const { return 0; }
-std::int32_t FMIBrain::getMotionTag() const { return 0; }
-std::int32_t FMIBrain::getOldMotionTag() const { return 0; }
-Vector4 FMIBrain::getPosition() const { return {0.0f, 0.0f, 0.0f, 0.0f}; }
-Vector4 FMIBrain::getRotation() const { return {0.0f, 0.0f, 0.0f, 0.0f}; }
-Vector4 FMIBrain::getScale() const { return {1.0f, 1.0f, 1.0f, 0.0f}; }
-Vector4 FMIBrain::getRotationValue() const { return {0.0f, 0.0f, 0.0f, 0.0f}; }
-Vector4 FMIBrain::getScaleValue() const { return {1.0f, 1.0f, 1.0f, 0.0f}; }
-Vector4 FMIBrain::getMoverPosition() const { return {0.0f, 0.0f, 0.0f, 0.0f}; }
-bool FMIBrain::isEndMotin() const { return false; }
-bool FMIBrain::isAlphaCurve() const { return false; }
-bool FMIBrain::isHitCollision() const { return false; }
-bool FMIBrain::isHitPreCollision() const { return false; }
-void FMIBrain::setMotionTag(std::int32_t, std::int32_t, float, float, bool, bool) {}
-void FMIBrain::setRandomMotion() {}
-void FMIBrain::setColor(float, float, float, float, float, std::int32_t) {}
-void FMIBrain::setAlpha(float, float, std::int32_t) {}
-void FMIBrain::enableMapSymbol(bool) {}
-void FMIBrain::movePosition(const Vector4&, float) {}
-void FMIBrain::movePositionXYZ(float, float, float, float) {}
-bool FMIBrain::isMovePosition() const { return false; }
-void FMIBrain::stopMovePosition() {}
-void FMIBrain::setPosition(const Vector4&) {}
-void FMIBrain::setPositionMoverTarget(const Vector4&) {}
-void FMIBrain::setPositionMoverTargetKeepY(const Vector4&) {}
-void FMIBrain::setMoveData(MoveData*) {}
-void FMIBrain::setMoveNoticeTime(float) {}
-bool FMIBrain::isPreWaitRunning() const { return false; }
-void FMIBrain::moveRotation(const Vector4&, float) {}
-void FMIBrain::moveRotationY(float, float) {}
-bool FMIBrain::isMoveRotation() const { return false; }
-void FMIBrain::setRotationAtOnce(const Vector4&) {}
-void FMIBrain::moveScale(const Vector4&, float) {}
-void FMIBrain::setScaleAtOnce(const Vector4&) {}
-bool FMIBrain::isLive(const FMIBrain*, std::uint32_t) { return false; }
 
-Vector4 computeFacingRotation(const Vector4& current, const Vector4&, const Vector4&) {
-    return current;
+// ---- character queries
+
+std::int32_t FMIBrain::getCharaTag() const { return chara != nullptr ? chara->charaId : 0; }
+std::int32_t FMIBrain::getCharaBaseTag() const { return chara != nullptr ? chara->modelId : 0; }
+std::int32_t FMIBrain::getMotionTag() const { return chara != nullptr ? chara->motionTag : 0; }
+std::int32_t FMIBrain::getOldMotionTag() const {
+    return chara != nullptr ? chara->prevMotionTag : 0;
+}
+
+Vector4 FMIBrain::getPosition() const {
+    return chara != nullptr ? chara->getPosition() : fm_brain_detail::kZero;
+}
+
+Vector4 FMIBrain::getRotation() const {
+    return chara != nullptr ? chara->getBrainRotation() : fm_brain_detail::kZero;
+}
+
+Vector4 FMIBrain::getScale() const {
+    return chara != nullptr ? chara->getBrainScale() : fm_brain_detail::kUnitScale;
+}
+
+Vector4 FMIBrain::getRotationValue() const {
+    return rotationMover != nullptr ? rotationMover->getValue() : fm_brain_detail::kZero;
+}
+
+Vector4 FMIBrain::getScaleValue() const {
+    return scaleMover != nullptr ? scaleMover->getValue() : fm_brain_detail::kUnitScale;
+}
+
+Vector4 FMIBrain::getMoverPosition() const {
+    return positionMover != nullptr ? positionMover->position : fm_brain_detail::kZero;
+}
+
+bool FMIBrain::isEndMotin() const { return chara != nullptr && chara->isMotionEnd(); }
+
+bool FMIBrain::isAlphaCurve() const { return chara != nullptr && chara->isAlphaCurveRunning(); }
+
+bool FMIBrain::isHitCollision() const {
+    const MoveData* move = positionMover != nullptr ? positionMover->getMoveData() : nullptr;
+    if (move == nullptr || !move->isMoving()) return false;
+    Vector4 from = move->getCurrent();
+    Vector4 to = move->predict(1.0f);
+    from.y += fm_brain_detail::kProbeHeight;
+    to.y += fm_brain_detail::kProbeHeight;
+    if (from.x == to.x && from.y == to.y && from.z == to.z) return false;
+    FMPortalCore* stage = FMPortalCore::instance();
+    if (stage == nullptr) return false;
+    return stage->collisionScene().castRay(from, to, 0.0f, fm_brain_detail::kProbeMask).hit;
+}
+
+bool FMIBrain::isHitPreCollision() const {
+    if (chara == nullptr) return false;
+    Vector4 playerPosition = fm_brain_detail::kZero;
+    if (const FMCharacterCore* core = FMCharacterCore::instance(); core != nullptr) {
+        if (const FMICharacter* player = core->getPlayer(); player != nullptr) {
+            playerPosition = player->getPosition();
+        }
+    }
+    const Vector4 own = chara->getPosition();
+    const Vector4 d{playerPosition.x - own.x, playerPosition.y - own.y, playerPosition.z - own.z,
+                    0.0f};
+    const float distance = fm_brain_detail::length3(d);
+    if (distance == 0.0f) return false;
+    const Vector4 facing =
+        matrixRotationY(chara->getBrainRotation().y).rotateVector({0.0f, 0.0f, 1.0f, 0.0f});
+    const Vector4 toward{d.x / distance, d.y / distance, d.z / distance, 0.0f};
+    const float angle = std::acos(fm_brain_detail::dotClamped(facing, toward));
+    return angle <= fm_brain_detail::kPreCollisionAngle &&
+           distance <= fm_brain_detail::kPreCollisionDistance;
+}
+
+// ---- motion and appearance
+
+void FMIBrain::setMotionTag(std::int32_t tag, std::int32_t variant, float blend, float speed,
+                            bool loop, bool force) {
+    if (chara == nullptr) return;
+    chara->setMotion(tag, variant, blend, loop, force);
+    chara->setMotionSpeed(speed);
+}
+
+void FMIBrain::setRandomMotion() {
+    if (chara != nullptr) chara->randomizeMotionFrame();
+}
+
+void FMIBrain::setColor(float r, float g, float b, float a, float time, std::int32_t mode) {
+    if (chara == nullptr || chara->chara == nullptr) return;
+    chara->chara->fadeColor({r, g, b, a}, time, mode);
+}
+
+void FMIBrain::setAlpha(float target, float time, std::int32_t curve) {
+    if (chara == nullptr) return;
+    const float from = chara->chara != nullptr ? chara->chara->color.w : 1.0f;
+    // The curve's rate multiplies its key frames by rate / 60: key times scale by time / 60.
+    chara->alphaCurve.start(curve, from, target, time);
+}
+
+void FMIBrain::enableMapSymbol(bool on) {
+    if (chara != nullptr) chara->mapSymbolShown = on ? 1 : 0;
+}
+
+// ---- position mover
+
+void FMIBrain::movePosition(const Vector4& target, float time) {
+    if (chara == nullptr || positionMover == nullptr) return;
+    // The third argument of a line is its speed: the time given here is taken as one.
+    positionMover->setMoveData(
+        MdNormal::create(chara->getPosition(), target, time, fm_brain_detail::kZero));
+}
+
+void FMIBrain::movePositionXYZ(float x, float y, float z, float time) {
+    movePosition({x, y, z, 0.0f}, time);
+}
+
+bool FMIBrain::isMovePosition() const {
+    const MoveData* move = positionMover != nullptr ? positionMover->getMoveData() : nullptr;
+    return move != nullptr && move->isMoving();
+}
+
+void FMIBrain::stopMovePosition() {
+    if (positionMover != nullptr) positionMover->setMoveData(nullptr);
+}
+
+void FMIBrain::setPosition(const Vector4& position) {
+    if (chara != nullptr) chara->setPosition(position);
+}
+
+void FMIBrain::setPositionMoverTarget(const Vector4& position) {
+    if (positionMover == nullptr) return;
+    positionMover->position = position;
+    positionMover->setMoveData(nullptr);
+}
+
+void FMIBrain::setPositionMoverTargetKeepY(const Vector4& position) {
+    if (positionMover == nullptr) return;
+    positionMover->position = position;
+    MoveData* move = positionMover->getMoveData();
+    if (move == nullptr) return;
+    // The move's end takes the new height, and a line still short of it carries on from the
+    // position toward that end in the time it has left (jumpToKeepTime; nothing for the other
+    // kinds).
+    Vector4 end = move->getEnd();
+    end.y = position.y;
+    move->setEnd(end);
+    move->jumpToKeepTime(position);
+}
+
+void FMIBrain::setMoveData(MoveData* data) {
+    if (positionMover == nullptr) {
+        delete data;  // curves are plain heap objects, as Move deletes them
+        return;
+    }
+    positionMover->setMoveData(data);
+}
+
+void FMIBrain::setMoveNoticeTime(float seconds) {
+    if (positionMover != nullptr) positionMover->setNoticeTime(seconds);
+}
+
+bool FMIBrain::isPreWaitRunning() const {
+    const MoveData* move = positionMover != nullptr ? positionMover->getMoveData() : nullptr;
+    return move != nullptr && move->isNoticePending() && move->getRemainingTime() > 0.0f;
+}
+
+// ---- rotation and scale movers
+
+void FMIBrain::moveRotation(const Vector4& target, float time) {
+    if (chara == nullptr || rotationMover == nullptr) return;
+    Vector4 current = chara->getBrainRotation();
+    float* c = current.data();
+    Vector4 to = target;
+    float* t = to.data();
+    for (int i = 0; i < 4; ++i) {
+        c[i] = rotationMover->wrapAngle(c[i]);
+        t[i] = fm_brain_detail::nearestTurn(t[i], c[i]);
+    }
+    rotationMover->start(current, to, time);
+}
+
+void FMIBrain::moveRotationY(float degrees, float time) {
+    if (chara == nullptr) return;
+    Vector4 target = chara->getBrainRotation();
+    target.y = degrees * fm_brain_detail::kDegreesToRadians;
+    moveRotation(target, time);
+}
+
+bool FMIBrain::isMoveRotation() const {
+    return rotationMover != nullptr && rotationMover->isMoving();
+}
+
+void FMIBrain::setRotationAtOnce(const Vector4& rotation) {
+    if (rotationMover != nullptr) rotationMover->start(rotation, rotation, 0.0f);
+}
+
+void FMIBrain::moveScale(const Vector4& target, float time) {
+    if (chara == nullptr || scaleMover == nullptr) return;
+    scaleMover->start(chara->getBrainScale(), target, time, 0);
+}
+
+void FMIBrain::setScaleAtOnce(const Vector4& scale) {
+    if (scaleMover != nullptr) scaleMover->start(scale, scale, 0.0f, 0);
+}
+
+Vector4 computeFacingRotation(const Vector4& current, const Vector4& from, const Vector4& to) {
+    const float y = angleYFromTo(from, to, current.y);
+    return {fm_brain_detail::turnOutside(current.x), fm_brain_detail::nearestTurn(y, current.y),
+            fm_brain_detail::turnOutside(current.z), 0.0f};
 }

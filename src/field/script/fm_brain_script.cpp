@@ -1,4 +1,5 @@
-// The brain's script-facing operations (placeholder bodies until the bindings land).
+// The brain's script-facing forms: the vector operations over Vector3 values, the virtual slots
+// reached through the virtual table.
 #include "field/script/fm_brain.h"
 
 using nspSQ::ScriptVector3;

@@ -1,0 +1,177 @@
+// The field character's brain replacement, placement, motions and brain getters.
+#include "field/chara/fm_character.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "app/modes/core/object_heap.h"
+#include "field/chara/fm_character_core.h"
+#include "field/script/fm_brain.h"
+#include "scene/chara/chara_base.h"
+
+namespace fm_character_test {
+
+void expectVector(const Vector4& actual, const Vector4& expected) {
+    EXPECT_FLOAT_EQ(actual.x, expected.x);
+    EXPECT_FLOAT_EQ(actual.y, expected.y);
+    EXPECT_FLOAT_EQ(actual.z, expected.z);
+    EXPECT_FLOAT_EQ(actual.w, expected.w);
+}
+
+// A brain that counts its initialisations and keeps the last placement given.
+class RecordingBrain : public FMIBrain {
+public:
+    using FMIBrain::FMIBrain;
+    void initialize(const Vector4& position, const Vector4& rotation, const Vector4& scale,
+                    std::int32_t ignored) override {
+        ++initializations;
+        keptRotation = rotation;
+        FMIBrain::initialize(position, rotation, scale, ignored);
+    }
+    int initializations = 0;
+    Vector4 keptRotation{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+TEST(FMCharacter, BrainGettersWithoutABrainAreNeutral) {
+    FMICharacter character;
+    expectVector(character.getBrainScale(), {1.0f, 1.0f, 1.0f, 0.0f});
+    expectVector(character.getBrainRotation(), {0.0f, 0.0f, 0.0f, 0.0f});
+    expectVector(character.getBrainPosition(), {0.0f, 0.0f, 0.0f, 0.0f});
+    character.setRotationY(1.0f);  // nothing to turn
+    expectVector(character.getBrainRotation(), {0.0f, 0.0f, 0.0f, 0.0f});
+}
+
+TEST(FMCharacter, SetBrainSkipsTheCurrentAndTheDefaultKind) {
+    FMICharacter character(5, -1, -1, kBrainKindNpc);
+    ASSERT_TRUE(character.setBrain(kBrainKindNpc, true));
+    FMIBrain* brain = character.brain;
+    const std::uint32_t generation = brain->generation();
+    EXPECT_TRUE(character.setBrain(kBrainKindNpc, false));
+    EXPECT_TRUE(character.setBrain(kBrainKindDefault, false));
+    EXPECT_TRUE(character.setBrain(kBrainKindDefault, true)) << "force does not rebuild kind 5";
+    EXPECT_TRUE(FMIBrain::isLive(brain, generation));
+    EXPECT_EQ(character.brain, brain);
+
+    ASSERT_TRUE(character.setBrain(kBrainKindEnemy, false));
+    EXPECT_EQ(character.brainKind, kBrainKindEnemy);
+    EXPECT_NE(dynamic_cast<FMBrainEnemy*>(character.brain), nullptr);
+    EXPECT_FALSE(FMIBrain::isLive(brain, generation));
+    ASSERT_TRUE(character.setBrain(kBrainKindDefault, false));
+    EXPECT_EQ(character.brainKind, kBrainKindNpc);
+    EXPECT_NE(dynamic_cast<FMBrainNpc*>(character.brain), nullptr);
+}
+
+TEST(FMCharacter, ARebuiltBrainKeepsTheCustomValueAndThePlacement) {
+    FMCharacterCore characters;
+    FMICharacter player;
+    player.setPosition({0.0f, 0.0f, 150.0f, 0.0f});  // straight ahead
+    characters.setPlayer(&player);
+
+    FMICharacter character(5, -1, -1, kBrainKindNpc);
+    character.setPosition({0.0f, 0.0f, 50.0f, 0.0f});
+    ASSERT_TRUE(character.setBrain(kBrainKindNpc, true));
+    EXPECT_FALSE(character.brain->getIsRange()) << "a first brain is not judged";
+    character.brain->setCustomParam(77);
+    character.brain->setRotationAtOnce({0.0f, 1.0f, 0.0f, 0.0f});
+    character.brain->setScaleAtOnce({2.0f, 2.0f, 2.0f, 0.0f});
+    // 100 units off, one radian to the side: in range only when facing the kept rotation.
+    player.setPosition({84.147098f, 0.0f, 104.030231f, 0.0f});
+    const FMIBrain* old = character.brain;
+    const std::uint32_t generation = old->generation();
+
+    ASSERT_TRUE(character.setBrain(kBrainKindNpc, true));
+    EXPECT_FALSE(FMIBrain::isLive(old, generation));
+    FMIBrain& brain = *character.brain;
+    EXPECT_EQ(brain.getCustomParam(), 77);
+    expectVector(brain.getRotationValue(), {0.0f, 1.0f, 0.0f, 0.0f});
+    expectVector(brain.getScaleValue(), {2.0f, 2.0f, 2.0f, 0.0f});
+    expectVector(brain.getMoverPosition(), {0.0f, 0.0f, 50.0f, 0.0f});
+    EXPECT_TRUE(brain.getIsRange());
+}
+
+TEST(FMCharacter, AFirstBrainIsPlacedButNotInitialised) {
+    FMICharacter character;
+    character.setPosition({3.0f, 4.0f, 5.0f, 0.0f});
+    auto* first = vantor::newObject<RecordingBrain>(&character);
+    ASSERT_NE(first, nullptr);
+    first->setCustomParam(9);
+    character.adoptBrain(first);
+    EXPECT_EQ(first->initializations, 0);
+    EXPECT_EQ(first->getCustomParam(), 9);
+    expectVector(first->getMoverPosition(), {3.0f, 4.0f, 5.0f, 0.0f});
+
+    first->setRotationAtOnce({0.0f, 1.25f, 0.0f, 0.0f});
+    first->setCustomParam(11);
+    auto* second = vantor::newObject<RecordingBrain>(&character);
+    ASSERT_NE(second, nullptr);
+    character.adoptBrain(second);
+    EXPECT_EQ(second->initializations, 1);
+    EXPECT_EQ(second->getCustomParam(), 11);
+    expectVector(second->keptRotation, {0.0f, 1.25f, 0.0f, 0.0f});
+}
+
+TEST(FMCharacter, LeavingAnEventBrainKeepsTheEngineCharactersRotationAndScale) {
+    vantor::VNCharacterBase engine;
+    engine.transforms[0].rotation = {0.0f, 2.0f, 0.0f, 0.0f};
+    engine.transforms[0].scale[0] = 3.0f;
+    engine.transforms[0].scale[1] = 3.0f;
+    engine.transforms[0].scale[2] = 3.0f;
+    FMICharacter character(5, -1, -1, kBrainKindNpc);
+    character.chara = &engine;
+    ASSERT_TRUE(character.setBrain(kBrainKindEvent, true));
+    character.brain->setRotationAtOnce({0.0f, -1.0f, 0.0f, 0.0f});  // the event brain's own
+    ASSERT_TRUE(character.setBrain(kBrainKindDefault, false));
+    expectVector(character.getBrainRotation(), {0.0f, 2.0f, 0.0f, 0.0f});
+    expectVector(character.getBrainScale(), {3.0f, 3.0f, 3.0f, 0.0f});
+    // Leaving any other kind keeps the brain's.
+    character.brain->setRotationAtOnce({0.0f, -1.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(character.setBrain(kBrainKindEnemy, false));
+    expectVector(character.getBrainRotation(), {0.0f, -1.0f, 0.0f, 0.0f});
+}
+
+TEST(FMCharacter, PlacingTheCharacterMovesTheMoverAndKeepsItsMove) {
+    vantor::VNCharacterBase engine;
+    FMICharacter character;
+    character.chara = &engine;
+    ASSERT_TRUE(character.setBrain(kBrainKindNpc, true));
+    character.brain->movePosition({100.0f, 0.0f, 0.0f, 0.0f}, 10.0f);
+    character.setPosition({1.0f, 2.0f, 3.0f, 0.0f});
+    expectVector(engine.transforms[0].translation, {1.0f, 2.0f, 3.0f, 0.0f});
+    expectVector(character.getBrainPosition(), {1.0f, 2.0f, 3.0f, 0.0f});
+    EXPECT_TRUE(character.brain->isMovePosition());
+    EXPECT_EQ(character.positionSet, 1);
+}
+
+TEST(FMCharacter, SetMotionPlaysUnlessTheSameMotionIsAskedWithoutForce) {
+    struct Case {
+        const char* what;
+        std::int32_t tag, variant;
+        bool force;
+        bool plays;
+        std::int32_t prevAfter;
+    };
+    // Starting from tag 4 variant 1 (played once), previous tag -1.
+    const Case cases[] = {
+        {"same, no force", 4, 1, false, false, -1},
+        {"same, forced", 4, 1, true, true, 4},
+        {"other variant", 4, 2, false, true, 4},
+        {"other tag", 6, 1, false, true, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FMICharacter character(1, -1, -1);
+        ASSERT_TRUE(character.setMotion(4, 1, 0.0f, false, false));
+        EXPECT_EQ(character.setMotion(c.tag, c.variant, 0.3f, true, c.force), c.plays);
+        EXPECT_EQ(character.motionCalls, c.plays ? 2 : 1);
+        EXPECT_EQ(character.motionTag, c.tag);
+        EXPECT_EQ(character.motionVariant, c.variant);
+        EXPECT_EQ(character.prevMotionTag, c.prevAfter);
+        EXPECT_EQ(character.motionLoop, c.plays);
+    }
+    // A negative current tag always plays.
+    FMICharacter character(1, -1, -1);
+    EXPECT_TRUE(character.setMotion(-1, -1, 0.0f, false, false));
+}
+
+}  // namespace fm_character_test
