@@ -141,7 +141,10 @@ TEST_F(PresetCameraTest, StartsWithItsInitialValues) {
     // Point 1 lies 500 ahead of base along the view; others are zero.
     const Vector4 eye = preset.getPoint(0);
     const Vector4 ahead = preset.getPoint(1);
-    EXPECT_NEAR(gap(eye, ahead), 500.0f, 1e-3f);
+    // 500 times the length of the view row, which the polynomial sines leave unit only to ~1e-5.
+    const Matrix4 view = matrixRotationXYZ(preset.rotation.x, preset.rotation.y, preset.rotation.z);
+    const float rowLength = gap({view.m[8], view.m[9], view.m[10], 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_NEAR(gap(eye, ahead), 500.0f * rowLength, 1e-3f);
     EXPECT_LT(ahead.y, eye.y);  // negative pitch looks down
     EXPECT_FLOAT_EQ(preset.getPoint(2).x, 0.0f);
 }
@@ -509,8 +512,11 @@ TEST_F(PresetCameraTest, BattlePlayerOrbitHeadingAndCommands) {
     EXPECT_NEAR(player.pitchOffset.value, 15.0f * kDeg, 1e-6f);
     // The orbit takes the whole offsets: 35 degrees up, 60 degrees round.
     const Vector4 turned = player.getPoint(0);
-    EXPECT_NEAR(turned.y, 4.0f * std::sin(35.0f * kDeg), 1e-5f);
-    EXPECT_NEAR(turned.x, 4.0f * std::cos(35.0f * kDeg) * std::sin(60.0f * kDeg), 1e-5f);
+    float s35, c35, s60, c60;
+    fastSinCos(35.0f * kDeg, &s35, &c35);
+    fastSinCos(60.0f * kDeg, &s60, &c60);
+    EXPECT_NEAR(turned.y, 4.0f * s35, 1e-5f);
+    EXPECT_NEAR(turned.x, 4.0f * c35 * s60, 1e-5f);
     EXPECT_TRUE(player.executeCommand({0x74000013, 0, 3000}));
     EXPECT_NEAR(player.getHeading(), 105.0f * kDeg, 1e-5f);
 

@@ -261,9 +261,10 @@ float* quatSlerpFast(float* out, const float* a, const float* b, float t) {
 }
 
 Matrix4 matrixRotationXYZ(float x, float y, float z) {
-    const float sx = std::sin(x), cx = std::cos(x);
-    const float sy = std::sin(y), cy = std::cos(y);
-    const float sz = std::sin(z), cz = std::cos(z);
+    float sx, cx, sy, cy, sz, cz;
+    fastSinCos(x, &sx, &cx);
+    fastSinCos(y, &sy, &cy);
+    fastSinCos(z, &sz, &cz);
     return Matrix4{{cz * cy, sz * cy, -sy, 0.0f,                                    //
                     sx * sy * cz - cx * sz, sx * sy * sz + cx * cz, sx * cy, 0.0f,  //
                     cx * sy * cz + sx * sz, cx * sy * sz - sx * cz, cx * cy, 0.0f,  //
@@ -279,9 +280,15 @@ Matrix4 matrixRotationX(float angle) {
 }
 
 float angleYFromTo(const Vector4& from, const Vector4& to, float fallback) {
-    const float dx = to.x - from.x;
-    const float dz = to.z - from.z;
-    if (dx == 0.0f && dz == 0.0f) return fallback;
+    float dx = to.x - from.x;
+    float dz = to.z - from.z;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    if (length == 0.0f) return fallback;
+    dx /= length;
+    dz /= length;
+    // The axis directions are answered exactly, so that -x is pi and never -pi.
+    if (dx == 0.0f && dz != 0.0f) return dz > 0.0f ? -kMathHalfPi : kMathHalfPi;
+    if (dz == 0.0f) return dx > 0.0f ? 0.0f : kMathPi;
     return std::atan2(-dz, dx);
 }
 
@@ -302,13 +309,46 @@ Matrix4 makeRotationZ(float angle) {
 }
 
 Vector4 matrixToEulerXYZ(const Matrix4& m) {
-    const float cy = std::sqrt(m.m[0] * m.m[0] + m.m[1] * m.m[1]);
-    const float y = std::atan2(-m.m[2], cy);
-    if (cy > 1.0e-6f) {
-        return {std::atan2(m.m[6], m.m[10]), y, std::atan2(m.m[1], m.m[0]), 0.0f};
+    constexpr float kPoleLow = 0.9999881f;
+    constexpr float kPoleHigh = 1.0000119f;
+    constexpr float kTiny = 1.1920929e-5f;
+    constexpr float kSmallSquare = 0.0011920929f;
+    const float m00 = m.m[0], m01 = m.m[1], m02 = m.m[2];
+    const float m10 = m.m[4], m11 = m.m[5], m12 = m.m[6];
+    const float m20 = m.m[8], m21 = m.m[9], m22 = m.m[10];
+    float s = -m02;
+    if (s > 1.0f) s = 1.0f;
+    if (s < -1.0f) s = -1.0f;
+    const float absS = std::fabs(s);
+    if (absS >= kPoleLow && absS <= kPoleHigh) {
+        // y at +-90 degrees: only one turn about the remaining axis is defined; z takes none.
+        const float y = s >= 0.0f ? kMathHalfPi : -kMathHalfPi;
+        float x;
+        if (std::fabs(m11) <= kTiny) {
+            x = -m21 >= 0.0f ? kMathHalfPi : -kMathHalfPi;
+        } else {
+            x = std::atan2(-m21, m11);
+        }
+        return {x, y, 0.0f, 0.0f};
     }
-    // Gimbal lock: only x - z (or x + z) is defined; z is taken as 0.
-    return {std::atan2(-m.m[9], m.m[5]), y, 0.0f, 0.0f};
+    const float y = std::asin(s);
+    float z;
+    if (std::fabs(m00) <= kTiny) {
+        z = m01 >= 0.0f ? kMathHalfPi : -kMathHalfPi;
+    } else {
+        z = std::atan2(m01, m00);
+    }
+    float x;
+    if (std::fabs(m22) <= kTiny) {
+        x = m12 >= 0.0f ? kMathHalfPi : -kMathHalfPi;
+    } else if (m12 * m12 + m22 * m22 > kSmallSquare) {
+        x = std::atan2(m12, m22);
+    } else {
+        // Rows 1 and 2 nearly without z component: take x from their first entries instead.
+        const float sz = std::sin(z), cz = std::cos(z);
+        x = std::atan2(m10 * cz * s + m20 * sz, m20 * cz * s - m10 * sz);
+    }
+    return {x, y, z, 0.0f};
 }
 
 Vector4 getDirAll(const Vector4& from, const Vector4& to) {

@@ -130,21 +130,28 @@ Vector4 toRadians4(const Vector4& degrees);
 // component is within 2e-5 of the true slerp (the sines come from fastSinCos); above, a linear
 // blend whose direction is within 2 milliradians of the true slerp's.
 float* quatSlerpFast(float* out, const float* a, const float* b, float t);
-// Rotation from Euler angles: rows (cz cy, sz cy, -sy), (sx sy cz - cx sz, sx sy sz + cx cz,
-// sx cy), (cx sy cz + sx sz, cx sy sz - sx cz, cx cy).
+// Rotation from Euler angles, sines and cosines from fastSinCos (so that every caller gets the
+// same bits): rows (cz cy, sz cy, -sy), (sx sy cz - cx sz, sx sy sz + cx cz, sx cy),
+// (cx sy cz + sx sz, cx sy sz - sx cz, cx cy), row 3 (0, 0, 0, 1). (0, 0, 0) is the identity.
 Matrix4 matrixRotationXYZ(float x, float y, float z);
-// Rotations about one axis, the single-axis forms of matrixRotationXYZ (which equals
-// matrixRotationX(x) x matrixRotationY(y) x makeRotationZ(z)). About x: rows (1, 0, 0),
+// Rotations about one axis with the C library's sine and cosine, the single-axis forms of
+// matrixRotationXYZ (which equals matrixRotationX(x) x matrixRotationY(y) x makeRotationZ(z) to
+// within fastSinCos's error, not bit for bit). About x: rows (1, 0, 0),
 // (0, c, s), (0, -s, c); about y: rows (c, 0, -s), (0, 1, 0), (s, 0, c); about z: rows
 // (c, s, 0), (-s, c, 0), (0, 0, 1); last row (0, 0, 0, 1).
 Matrix4 matrixRotationX(float angle);
 Matrix4 matrixRotationY(float angle);
-// The heading in the xz plane from one point to another, atan2(-dz, dx); the fallback when both
-// differences are 0.
+// The heading in the xz plane from one point to another: the fallback when the xz distance is 0;
+// else, with (dx, dz) made unit, exactly -pi/2 (dz > 0) or pi/2 (dz < 0) when dx is 0, exactly
+// 0 (dx > 0) or pi (dx < 0) when dz is 0, otherwise atan2(-dz, dx).
 float angleYFromTo(const Vector4& from, const Vector4& to, float fallback);
 Matrix4 makeRotationZ(float angle);
-// The Euler angles (x, y, z; w 0) of a rotation made by matrixRotationXYZ, y in [-pi/2, pi/2].
-// At gimbal lock (y = +-pi/2) z is 0 and x carries the whole turn about the remaining axis.
+// The Euler angles (x, y, z; w 0) of a rotation made by matrixRotationXYZ, y = asin(-m02) in
+// [-pi/2, pi/2] (m02 limited to [-1, 1]). Within 1.19e-5 of the poles (|m02| >= 0.9999881) y is
+// exactly +-pi/2, z is 0 and x = atan2(-m21, m11) carries the whole remaining turn. Otherwise
+// z = atan2(m01, m00) and x = atan2(m12, m22); when m12^2 + m22^2 <= 0.0011920929, x comes from
+// m10 and m20 with z's sine and cosine instead. Where m11, m00 or m22 is within 1.1920929e-5
+// of 0, the atan2 over it is +-pi/2 by the sign of its first argument (0 counts as positive).
 Vector4 matrixToEulerXYZ(const Matrix4& m);
 // The direction angles from one point to another: (pitch, yaw, 0, 0) with pitch
 // atan2(-dy, horizontal length) and yaw atan2(dx, dz). Zero when every difference is below

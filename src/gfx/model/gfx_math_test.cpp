@@ -516,16 +516,35 @@ TEST(GfxMathQuatSlerpFast, OutputMayAliasAnInput) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(b[k], separate[k]);
 }
 
-TEST(GfxMathEuler, AnglesRecoveredAndGimbalLockRebuildsTheMatrix) {
+}  // namespace
+
+namespace gfx_math_euler_test {
+
+// The upper 3 x 3 given row by row over the identity.
+Matrix4 gfxMathRows(float m00, float m01, float m02, float m10, float m11, float m12, float m20,
+                    float m21, float m22) {
+    return Matrix4{{m00, m01, m02, 0, m10, m11, m12, 0, m20, m21, m22, 0, 0, 0, 0, 1}};
+}
+
+float gfxMathBelow(float v) { return std::nextafter(v, 0.0f); }
+float gfxMathAbove(float v) { return std::nextafter(v, 2.0f); }
+
+TEST(GfxMathEuler, RowsFromFastSinCosAndAnglesRecovered) {
+    const Matrix4 zero = matrixRotationXYZ(0.0f, 0.0f, 0.0f);
+    const Matrix4 id = gfxMathIdentity();
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(zero.m[i], id.m[i]) << i;
+
     const float angles[][3] = {
-        {0, 0, 0},           {0.3f, -0.2f, 0.1f}, {1.2f, 0.7f, -2.5f},
+        {0.3f, 0.5f, -0.2f}, {0.3f, -0.2f, 0.1f}, {1.2f, 0.7f, -2.5f},
         {-3.0f, 1.5f, 3.0f}, {2.0f, -1.4f, 0.4f}, {0.0f, 0.0f, 3.1f},
     };
     for (const auto& a : angles) {
+        SCOPED_TRACE(testing::Message() << a[0] << " " << a[1] << " " << a[2]);
         const Matrix4 m = matrixRotationXYZ(a[0], a[1], a[2]);
-        const float sx = std::sin(a[0]), cx = std::cos(a[0]);
-        const float sy = std::sin(a[1]), cy = std::cos(a[1]);
-        const float sz = std::sin(a[2]), cz = std::cos(a[2]);
+        float sx, cx, sy, cy, sz, cz;
+        fastSinCos(a[0], &sx, &cx);
+        fastSinCos(a[1], &sy, &cy);
+        fastSinCos(a[2], &sz, &cz);
         const float rows[16] = {cz * cy,
                                 sz * cy,
                                 -sy,
@@ -542,24 +561,120 @@ TEST(GfxMathEuler, AnglesRecoveredAndGimbalLockRebuildsTheMatrix) {
                                 0,
                                 0,
                                 1};
-        gfxMathExpectNear(m.m, rows, 16, 0.0f);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(m.m[i], rows[i]) << "entry " << i;
         const Vector4 e = matrixToEulerXYZ(m);
+        // The polynomial sines differ from the true ones by up to 1.4e-5.
         EXPECT_NEAR(e.x, a[0], 1e-4f);
         EXPECT_NEAR(e.y, a[1], 1e-4f);
         EXPECT_NEAR(e.z, a[2], 1e-4f);
         EXPECT_EQ(e.w, 0.0f);
     }
-    // At y = +-pi/2 only x - z (or x + z) survives: z is 0 and the matrix is rebuilt.
-    for (float y : {kGfxMathPi / 2, -kGfxMathPi / 2}) {
-        const Matrix4 m = matrixRotationXYZ(0.7f, y, 0.2f);
-        const Vector4 e = matrixToEulerXYZ(m);
-        EXPECT_EQ(e.z, 0.0f);
-        EXPECT_NEAR(e.y, y, 1e-3f);
-        const Matrix4 again = matrixRotationXYZ(e.x, e.y, e.z);
-        gfxMathExpectNear(again.m, m.m, 16, 1e-3f);
-        EXPECT_NEAR(e.x, y > 0 ? 0.5f : 0.9f, 1e-3f);
-    }
+    // Small angles, where the polynomials are nearly exact, come back to float precision.
+    const Vector4 e = matrixToEulerXYZ(matrixRotationXYZ(0.3f, 0.5f, -0.2f));
+    EXPECT_NEAR(e.x, 0.3f, 2e-6f);
+    EXPECT_NEAR(e.y, 0.5f, 2e-6f);
+    EXPECT_NEAR(e.z, -0.2f, 2e-6f);
 }
+
+TEST(GfxMathEuler, PoleBandGivesExactYAndNoZ) {
+    // y = +90 degrees: row 0 (0, 0, -1), rows 1 and 2 a turn of x - z = 0.5 in the yz plane.
+    const float s5 = std::sin(0.5f), c5 = std::cos(0.5f);
+    Vector4 e = matrixToEulerXYZ(gfxMathRows(0, 0, -1, s5, c5, 0, c5, -s5, 0));
+    EXPECT_EQ(e.y, 1.5707964f);
+    EXPECT_EQ(e.z, 0.0f);
+    EXPECT_EQ(e.x, std::atan2(s5, c5));
+    // Rebuilt from fastSinCos angles the matrix comes back to the same pole.
+    for (float y : {1.5707964f, -1.5707964f}) {
+        const Matrix4 m = matrixRotationXYZ(0.7f, y, 0.2f);
+        e = matrixToEulerXYZ(m);
+        EXPECT_EQ(e.y, y);
+        EXPECT_EQ(e.z, 0.0f);
+        EXPECT_NEAR(e.x, y > 0 ? 0.5f : 0.9f, 1e-4f);
+        gfxMathExpectNear(matrixRotationXYZ(e.x, e.y, e.z).m, m.m, 16, 1e-4f);
+    }
+
+    // The band starts at |m02| = 0.9999881 and takes values beyond 1 (limited to 1).
+    struct Case {
+        float m02;
+        bool pole;
+    };
+    const Case cases[] = {
+        {-0.9999881f, true},
+        {0.9999881f, true},
+        {-1.5f, true},
+        {gfxMathBelow(-0.9999881f), false},
+        {gfxMathBelow(0.9999881f), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m02);
+        e = matrixToEulerXYZ(gfxMathRows(0.003f, 0.002f, c.m02, s5, c5, 0, c5, -s5, 0));
+        if (c.pole) {
+            EXPECT_EQ(e.y, c.m02 < 0 ? 1.5707964f : -1.5707964f);
+            EXPECT_EQ(e.z, 0.0f);
+            EXPECT_EQ(e.x, std::atan2(s5, c5));
+        } else {
+            EXPECT_EQ(e.y, std::asin(-c.m02));
+            EXPECT_EQ(e.z, std::atan2(0.002f, 0.003f));
+        }
+    }
+
+    // At the pole x falls to +-pi/2 by the sign of -m21 once |m11| is at most 1.1920929e-5.
+    e = matrixToEulerXYZ(gfxMathRows(0, 0, -1, 1, 1.1920929e-5f, 0, 0, -1, 0));
+    EXPECT_EQ(e.x, 1.5707964f);
+    e = matrixToEulerXYZ(gfxMathRows(0, 0, -1, 1, -1.1920929e-5f, 0, 0, 1, 0));
+    EXPECT_EQ(e.x, -1.5707964f);
+    e = matrixToEulerXYZ(gfxMathRows(0, 0, -1, 1, 0, 0, 0, 0, 0));
+    EXPECT_EQ(e.x, 1.5707964f);  // -m21 = -0 counts as non-negative
+    const float past = gfxMathAbove(1.1920929e-5f);
+    e = matrixToEulerXYZ(gfxMathRows(0, 0, -1, 1, past, 0, 0, -1, 0));
+    EXPECT_EQ(e.x, std::atan2(1.0f, past));
+    EXPECT_NE(e.x, 1.5707964f);
+}
+
+TEST(GfxMathEuler, SmallEntriesAndTheSmallM22Branch) {
+    const float s = 0.5f;  // m02 = -s
+    // |m00| at most 1.1920929e-5: z is +-pi/2 by the sign of m01.
+    Vector4 e = matrixToEulerXYZ(gfxMathRows(1.1920929e-5f, -0.8f, -s, 0, 1, 0, 0, 0, 1));
+    EXPECT_EQ(e.z, -1.5707964f);
+    EXPECT_EQ(e.y, std::asin(s));
+    e = matrixToEulerXYZ(gfxMathRows(gfxMathAbove(1.1920929e-5f), -0.8f, -s, 0, 1, 0, 0, 0, 1));
+    EXPECT_EQ(e.z, std::atan2(-0.8f, gfxMathAbove(1.1920929e-5f)));
+
+    // |m22| at most 1.1920929e-5: x is +-pi/2 by the sign of m12.
+    e = matrixToEulerXYZ(gfxMathRows(1, 0, -s, 0, 0, -1, 0, 0, -1.1920929e-5f));
+    EXPECT_EQ(e.x, -1.5707964f);
+    e = matrixToEulerXYZ(gfxMathRows(1, 0, -s, 0, 0, 0.25f, 0, 0, 1.1920929e-5f));
+    EXPECT_EQ(e.x, 1.5707964f);
+    e = matrixToEulerXYZ(gfxMathRows(1, 0, -s, 0, 0, -1, 0, 0, gfxMathAbove(1.1920929e-5f)));
+    EXPECT_EQ(e.x, std::atan2(-1.0f, gfxMathAbove(1.1920929e-5f)));
+
+    // m12^2 + m22^2 at most 0.0011920929: x from m10 and m20. With m12 = 0 the plain branch
+    // would answer 0; rows 1 and 2 say a quarter turn (z = 0, so x = atan2(m10 s, m20 s)).
+    const float limit = 0.0011920929f;
+    float v = std::sqrt(limit);
+    while (v * v > limit) v = gfxMathBelow(v);
+    while (gfxMathAbove(v) * gfxMathAbove(v) <= limit) v = gfxMathAbove(v);
+    ASSERT_LE(v * v, limit);
+    ASSERT_GT(gfxMathAbove(v) * gfxMathAbove(v), limit);
+    e = matrixToEulerXYZ(gfxMathRows(1, 0, -s, 1, 0, 0, 0, 0, v));
+    EXPECT_EQ(e.z, 0.0f);
+    EXPECT_EQ(e.x, 1.5707964f);
+    e = matrixToEulerXYZ(gfxMathRows(1, 0, -s, 1, 0, 0, 0, 0, gfxMathAbove(v)));
+    EXPECT_EQ(e.x, 0.0f);
+    // With z not 0 the branch turns rows 1 and 2 back by z: a true rotation's x comes out.
+    const Matrix4 r = matrixRotationXYZ(0.8f, 1.2f, 0.6f);
+    Matrix4 shrunk = r;
+    shrunk.m[6] *= 0.05f;
+    shrunk.m[10] *= 0.05f;
+    ASSERT_LE(shrunk.m[6] * shrunk.m[6] + shrunk.m[10] * shrunk.m[10], limit);
+    e = matrixToEulerXYZ(shrunk);
+    EXPECT_NEAR(e.x, 0.8f, 1e-4f);
+    EXPECT_NEAR(e.z, 0.6f, 1e-4f);
+}
+
+}  // namespace gfx_math_euler_test
+
+namespace {
 
 TEST(GfxMathLookDirection, FramesAndDegenerateInputs) {
     const Vector4 p{4, 5, 6, 0};
@@ -637,15 +752,17 @@ TEST(GfxMathAxisRotations, SingleAxisFormsMatchTheEulerRotation) {
         const Matrix4 x = matrixRotationX(a);
         const Matrix4 y = matrixRotationY(a);
         const Matrix4 z = makeRotationZ(a);
-        gfxMathExpectNear(x.m, matrixRotationXYZ(a, 0, 0).m, 16, 1e-7f);
-        gfxMathExpectNear(y.m, matrixRotationXYZ(0, a, 0).m, 16, 1e-7f);
-        gfxMathExpectNear(z.m, matrixRotationXYZ(0, 0, a).m, 16, 1e-7f);
+        // The Euler rotation takes fastSinCos's values, within 1.4e-5 of the true ones.
+        gfxMathExpectNear(x.m, matrixRotationXYZ(a, 0, 0).m, 16, 1.4e-5f);
+        gfxMathExpectNear(y.m, matrixRotationXYZ(0, a, 0).m, 16, 1.4e-5f);
+        gfxMathExpectNear(z.m, matrixRotationXYZ(0, 0, a).m, 16, 1.4e-5f);
         // The rows about y as written out: (c, 0, -s), (0, 1, 0), (s, 0, c).
         const float c = std::cos(a), sn = std::sin(a);
         const float wantY[16] = {c, 0, -sn, 0, 0, 1, 0, 0, sn, 0, c, 0, 0, 0, 0, 1};
         gfxMathExpectNear(y.m, wantY, 16, 0.0f);
     }
-    // The Euler rotation is x, then y, then z.
+    // The Euler rotation is x, then y, then z. An entry sums products of up to three sines and
+    // cosines, each within 1.4e-5: within five times that.
     const float triples[][3] = {{0.3f, -0.7f, 1.1f}, {-2.5f, 1.2f, 3.0f}, {1.0f, 0.0f, -0.5f}};
     for (const auto& t : triples) {
         Matrix4 product;
@@ -653,7 +770,7 @@ TEST(GfxMathAxisRotations, SingleAxisFormsMatchTheEulerRotation) {
         const Matrix4 z = makeRotationZ(t[2]);
         mgfx::multiplyMatrix(product.m, x.m, y.m);
         mgfx::multiplyMatrix(product.m, product.m, z.m);
-        gfxMathExpectNear(product.m, matrixRotationXYZ(t[0], t[1], t[2]).m, 16, 1e-6f);
+        gfxMathExpectNear(product.m, matrixRotationXYZ(t[0], t[1], t[2]).m, 16, 7e-5f);
     }
     // Quarter turns are right-handed: y to z about x, z to x about y, x to y about z.
     struct Turn {
@@ -672,20 +789,30 @@ TEST(GfxMathAxisRotations, SingleAxisFormsMatchTheEulerRotation) {
 }
 
 TEST(GfxMathAngleYFromTo, HeadingInTheGroundPlaneWithAFallback) {
-    const Vector4 origin{1.0f, 5.0f, 2.0f, 0.0f};
     struct Case {
-        Vector4 to;
+        Vector4 from, to;
         float expected;
     };
-    const float pi = 3.14159265f;
+    const Vector4 o{0.0f, 0.0f, 0.0f, 0.0f};
+    const Vector4 p{1.0f, 5.0f, 2.0f, 0.0f};
+    // The axis directions are exact, -x is pi (not -pi), and height is ignored.
     const Case cases[] = {
-        {{2.0f, 5.0f, 2.0f, 0.0f}, 0.0f},        // +x
-        {{1.0f, 9.0f, 1.0f, 0.0f}, pi / 2.0f},   // -z, height ignored
-        {{0.0f, 5.0f, 2.0f, 0.0f}, -pi},         // -x: -dz is -0, so the lower side
-        {{1.0f, 5.0f, 3.0f, 0.0f}, -pi / 2.0f},  // +z
+        {o, {0.0f, 0.0f, 5.0f, 0.0f}, -1.5707964f},  {o, {-3.0f, 0.0f, 0.0f, 0.0f}, 3.1415927f},
+        {p, {2.0f, 5.0f, 2.0f, 0.0f}, 0.0f},         {p, {1.0f, 9.0f, 1.0f, 0.0f}, 1.5707964f},
+        {p, {0.0f, -4.0f, 2.0f, 0.0f}, 3.1415927f},  {p, {1.0f, 5.0f, 3.0f, 0.0f}, -1.5707964f},
+        {o, {-3.0f, 7.0f, -0.0f, 0.0f}, 3.1415927f},
     };
-    for (const Case& c : cases) EXPECT_NEAR(angleYFromTo(origin, c.to, 7.0f), c.expected, 1e-6f);
-    EXPECT_EQ(angleYFromTo(origin, Vector4{1.0f, -3.0f, 2.0f, 0.0f}, 7.0f), 7.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.to.x << " " << c.to.z);
+        EXPECT_EQ(angleYFromTo(c.from, c.to, 7.0f), c.expected);
+    }
+    // Other headings are atan2 of the normalised differences.
+    const float dx = -3.0f, dz = 7.0f, length = std::sqrt(dx * dx + dz * dz);
+    EXPECT_EQ(angleYFromTo(o, {dx, 0.0f, dz, 0.0f}, 7.0f), std::atan2(-dz / length, dx / length));
+    EXPECT_NEAR(angleYFromTo(p, {2.0f, 0.0f, 1.0f, 0.0f}, 7.0f), 0.7853982f, 1e-6f);
+    // No ground distance: the fallback, also when the squares vanish below the float range.
+    EXPECT_EQ(angleYFromTo(p, {1.0f, -3.0f, 2.0f, 0.0f}, 7.0f), 7.0f);
+    EXPECT_EQ(angleYFromTo(o, {1e-30f, 0.0f, -1e-30f, 0.0f}, -2.5f), -2.5f);
 }
 
 TEST(GfxMathDirAll, PitchAndYawFromOnePointToAnother) {

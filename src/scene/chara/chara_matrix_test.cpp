@@ -166,9 +166,14 @@ TEST(CharaMatrixDecompose, RoundTripsScaleAnglesAndTranslation) {
         Vector4 angles;
         Vector4 translation;
         vantor::decomposeMatrix(m, scale, angles, translation);
-        EXPECT_NEAR(scale.x, c.scale[0], 1e-5f);
-        EXPECT_NEAR(scale.y, c.scale[1], 1e-5f);
-        EXPECT_NEAR(scale.z, c.scale[2], 1e-5f);
+        // Each scale times its rotation row's length: the polynomial sines leave rows unit
+        // only to about 1e-5.
+        const Matrix4 unit = matrixRotationXYZ(c.angles.x, c.angles.y, c.angles.z);
+        for (int r = 0; r < 3; ++r) {
+            const float* row = unit.m + 4 * r;
+            const float length = std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]);
+            EXPECT_NEAR((&scale.x)[r], c.scale[r] * length, 1e-5f) << r;
+        }
         EXPECT_EQ(translation.x, c.t[0]);
         EXPECT_EQ(translation.y, c.t[1]);
         EXPECT_EQ(translation.z, c.t[2]);

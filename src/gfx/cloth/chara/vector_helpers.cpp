@@ -112,13 +112,13 @@ bool segmentHitsUnitSphere(const Vector4& s, const Vector4& v, float* t) {
     return hit >= 0.0f && hit <= 1.0f;
 }
 
-Matrix4 matrixMultiply(const Matrix4& a, const Matrix4& b) {
+Matrix4 matrixMultiplyAB(const Matrix4& a, const Matrix4& b) {
     Matrix4 r;
     mgfx::multiplyMatrix(r.m, a.m, b.m);
     return r;
 }
 
-Matrix4 matrixPreMultiplied(const Matrix4& a, const Matrix4& b) { return matrixMultiply(b, a); }
+Matrix4 matrixPreMultiplied(const Matrix4& a, const Matrix4& b) { return matrixMultiplyAB(b, a); }
 
 void matrixPreMultiply(Matrix4& a, const Matrix4& b) { mgfx::multiplyMatrix(a.m, b.m, a.m); }
 

@@ -49,7 +49,7 @@ void matrixDecompose(const Matrix4& m, Vector4* translation, Vector4* angles, Ve
 bool segmentHitsUnitSphere(const Vector4& start, const Vector4& delta, float* t);
 
 // a x b.
-Matrix4 matrixMultiply(const Matrix4& a, const Matrix4& b);
+Matrix4 matrixMultiplyAB(const Matrix4& a, const Matrix4& b);
 // b x a: a's transform after b's.
 Matrix4 matrixPreMultiplied(const Matrix4& a, const Matrix4& b);
 // a = b x a.

@@ -97,7 +97,12 @@ TEST(VectorHelpersDecompose, RecoversEulerAnglesScalesAndTranslation) {
     };
     for (const auto& c : cases) {
         Matrix4 m = matrixRotationEuler(c[0], c[1], c[2]);
+        // The polynomial sines leave the rotation's rows unit only to about 1e-5: each scale
+        // comes back times its row's length.
+        float want[3];
         for (int r = 0; r < 3; ++r) {
+            const float* row = m.m + 4 * r;
+            want[r] = c[3 + r] * std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]);
             for (int k = 0; k < 3; ++k) m.m[4 * r + k] *= c[3 + r];
         }
         m.m[12] = c[6];
@@ -107,10 +112,10 @@ TEST(VectorHelpersDecompose, RecoversEulerAnglesScalesAndTranslation) {
         Vector4 t, angles, scales;
         matrixDecompose(m, &t, &angles, &scales);
         helpersExpectVector(angles, c[0], c[1], c[2], 0, 1e-4f);
-        helpersExpectVector(scales, c[3], c[4], c[5], 0, 1e-5f);
+        helpersExpectVector(scales, want[0], want[1], want[2], 0, 1e-5f);
         helpersExpectVector(t, c[6], c[7], c[8], 0, 0.0f);
         m.m[3] = 0.0f;
-        helpersExpectVector(matrixAxisScales(m), c[3], c[4], c[5], 1, 1e-5f);
+        helpersExpectVector(matrixAxisScales(m), want[0], want[1], want[2], 1, 1e-5f);
     }
 }
 
@@ -154,7 +159,7 @@ TEST(VectorHelpersSmall, ConstructorsProductsAndInverse) {
     // b x a applies b first: rotate, then translate.
     const Matrix4 rt = matrixPreMultiplied(t, r);
     helpersExpectVector(rt.transform({1, 0, 0, 1}), 1, 3, 3, 1, 1e-6f);
-    const Matrix4 tr = matrixMultiply(t, r);
+    const Matrix4 tr = matrixMultiplyAB(t, r);
     helpersExpectVector(tr.transform({1, 0, 0, 1}), -2, 2, 3, 1, 1e-6f);
     Matrix4 inPlace = t;
     matrixPreMultiply(inPlace, r);
