@@ -210,7 +210,7 @@ void TolmApp::runInitializeStep(int step) {
             // The field data tables, which the field area above the game-wide state owns, and
             // the default entry placements that a field request takes from them.
             initGameGlobals();
-            FMDataInfomation::load();
+            FMDataInfomation::loadRecords();
             setFieldMapLookup(&FMDataInfomation::getDefaultEntryPlacement);
             break;
         case 4:

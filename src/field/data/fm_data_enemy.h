@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/memory/singleton.h"
 #include "data/party/party_services.h"
+#include "field/data/fm_idata.h"
 
 constexpr std::int32_t kPlacementWordGroup = 5;  // words 5..8
 constexpr std::int32_t kPlacementGroups = 4;
@@ -16,8 +18,12 @@ constexpr std::int32_t kPlacementWordEvent = 12;
 constexpr std::int32_t kPlacementWordCondition = 15;  // words 15 and 16
 constexpr std::int32_t kPlacementWordMap = 18;
 
-class FMDataEnemy {
+class FMDataEnemy : public FMIData, public vantor::VNSingleton<FMDataEnemy> {
 public:
+    FMDataEnemy() : VNSingleton(this) {}
+    ~FMDataEnemy() override = default;
+    void load() override { resetPlacements(); }
+
     // Placement id 0..684; null outside.
     static const vantor::EnemyPlacement* getPlacement(std::int32_t id);
 

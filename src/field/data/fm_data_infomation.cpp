@@ -80,7 +80,7 @@ std::int32_t FMDataInfomation::recordCount() {
     return count;
 }
 
-void FMDataInfomation::load() {
+void FMDataInfomation::loadRecords() {
     clearRecords();
     for (const FMInfoRow& row : kFMInfoRows) {
         FMDataInfomationRecord record;

@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <string>
 
+#include "app/memory/singleton.h"
+#include "field/data/fm_idata.h"
+
 constexpr std::int32_t kFieldMapCount = 336;
 constexpr std::int32_t kFieldMapSkySets = 4;
 
@@ -26,8 +29,13 @@ struct FMDataInfomationRecord {
     std::int32_t areaKind = -1;
 };
 
-class FMDataInfomation {
+class FMDataInfomation : public FMIData, public vantor::VNSingleton<FMDataInfomation> {
 public:
+    FMDataInfomation() : VNSingleton(this) {}
+    ~FMDataInfomation() override = default;
+    // Fills the compiled-in records.
+    void load() override { loadRecords(); }
+
     // The record of map 0..335, null outside or while the map has no record.
     static const FMDataInfomationRecord* getRecord(std::int32_t mapIndex);
     // Stores a record for map 0..335 (tests); other indices are ignored.
@@ -37,7 +45,7 @@ public:
     // The number of maps that have a record.
     static std::int32_t recordCount();
     // Forgets every record, then stores the compiled-in ones; loading twice gives the same.
-    static void load();
+    static void loadRecords();
     // The map's default entry placement: the entry position's three words as they are (the
     // form of the request record's map lookup); false, placement untouched, when the map has
     // no record.

@@ -13,7 +13,7 @@ FMDataManager* FMDataManager::instance() { return g_fmDataManager.existing(); }
 bool FMDataManager::create() {
     if (g_fmDataManager.existing() != nullptr) return true;
     if (g_fmDataManager.get() == nullptr) return false;
-    FMDataInfomation::load();
+    FMDataInfomation::loadRecords();
     return true;
 }
 

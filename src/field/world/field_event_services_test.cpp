@@ -87,7 +87,7 @@ TEST_F(FieldEventServicesTest, AnswersFromTheRecordAndNeutralOnceUninstalled) {
 }
 
 TEST_F(FieldEventServicesTest, AreaKindsOfTheInformationTable) {
-    FMDataInfomation::load();
+    FMDataInfomation::loadRecords();
     FMDataInfomationRecord forest;
     forest.areaKind = 3;
     FMDataInfomation::setRecord(40, forest);
