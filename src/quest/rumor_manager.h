@@ -1,5 +1,6 @@
 // The rumors as the clock sees them: a day change on an odd day updates them for the new day
-// (expiry, reset, new offers). Provisional: the updates are counted; the rumors come later.
+// (expiry, reset, new offers), and the gathering points a map gains from taken rumors.
+// Provisional: the updates are counted; the rumors come later.
 // Game thread only.
 #pragma once
 
@@ -11,4 +12,11 @@ public:
     static std::int32_t newDayUpdateCount();
     // Forgets the updates (tests).
     static void clearUpdates();
+
+    // The extra gathering points the taken rumors add to a map. Provisional: a value per map
+    // that tests set (0 until set); the rumors' arrangement counts come with the rumors.
+    static std::int32_t sumActiveArrangement(std::int32_t map);
+    static void setActiveArrangement(std::int32_t map, std::int32_t sum);
+    // Every map back to 0.
+    static void clearActiveArrangements();
 };

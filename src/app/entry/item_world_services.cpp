@@ -13,7 +13,8 @@
 #include "event/chara/player_chara_list.h"
 #include "event/enemy_group.h"
 #include "field/chara/collect_level.h"
-#include "field/data/field_animation_table.h"
+#include "field/data/fm_data_animation.h"
+#include "field/data/fm_data_collect_services.h"
 #include "field/data/fm_data_enemy.h"
 #include "field/data/fm_data_infomation.h"
 #include "field/data/random_in_fifth.h"
@@ -39,6 +40,15 @@ ItemWorldServicesImpl g_itemWorldServices;
 PartyWorldServicesImpl g_partyWorldServices;
 ClockWorldServicesImpl g_clockWorldServices;
 SaveDataHooksImpl g_saveDataHooks;
+
+// The gathering rules' rumor bonus, from the quest area's rumors.
+class FMDataCollectServicesImpl : public FMDataCollectServices {
+public:
+    std::int32_t sumActiveArrangement(std::int32_t map) override {
+        return RumorManager::sumActiveArrangement(map);
+    }
+};
+FMDataCollectServicesImpl g_collectServices;
 
 // Queues the save-slot screen on layer 0 of the owner with the direction, the user image and the
 // image pair as requester.
@@ -69,10 +79,15 @@ void ItemWorldServicesImpl::refreshQuestCompletionMarks(std::int32_t itemId) {
     QuestBoard::refreshCompletionMarks(itemId);
 }
 
-void installItemWorldServices() { vantor::setItemWorldServices(&g_itemWorldServices); }
+void installItemWorldServices() {
+    vantor::setItemWorldServices(&g_itemWorldServices);
+    setFMDataCollectServices(&g_collectServices);
+}
 
 void uninstallItemWorldServices() {
-    if (itemWorldServicesInstalled()) vantor::setItemWorldServices(nullptr);
+    if (!itemWorldServicesInstalled()) return;
+    vantor::setItemWorldServices(nullptr);
+    setFMDataCollectServices(nullptr);
 }
 
 bool itemWorldServicesInstalled() { return &vantor::itemWorldServices() == &g_itemWorldServices; }
@@ -89,11 +104,18 @@ bool PartyWorldServicesImpl::enemyGroupHasMonster(std::int32_t g, std::int32_t m
 }
 
 const vantor::EnemyPlacement* PartyWorldServicesImpl::enemyPlacement(std::int32_t id) {
-    return FMDataEnemy::getPlacement(id);
+    const FMDataEnemy* table = FMDataEnemy::instance();
+    const EnemyPlacement* row = table != nullptr ? table->getPlacement(id) : nullptr;
+    if (row == nullptr) return nullptr;
+    // One view per row, so an answer stays valid while others are asked.
+    static vantor::EnemyPlacement views[kEnemyPlacementCount];
+    vantor::EnemyPlacement& view = views[id];
+    view = toPartyPlacement(*row);
+    return &view;
 }
 
 void PartyWorldServicesImpl::enemyPlacementsOfMap(std::int32_t m, std::vector<std::int32_t>& list) {
-    ::enemyPlacementsOfMap(m, list);
+    if (const FMDataEnemy* table = FMDataEnemy::instance()) table->collectMapPlacements(m, list);
 }
 
 std::int32_t PartyWorldServicesImpl::recipeIdeaState(std::int32_t idea) {
@@ -206,8 +228,9 @@ std::int32_t ClockWorldServicesImpl::mixSkillType(std::int32_t skill) {
 void ClockWorldServicesImpl::resetFieldMusicCache() { ::resetFieldMusicCache(); }
 
 std::int32_t ClockWorldServicesImpl::animationInitialVisibility(std::int32_t index) {
-    const FieldAnimationEntry* entry = getAnimationTableEntry(index);
-    return entry != nullptr ? entry->initialVisible : -1;
+    const FMDataAnimation* table = FMDataAnimation::instance();
+    const FieldObjectSwitch* record = table != nullptr ? table->getSwitch(index) : nullptr;
+    return record != nullptr ? record->defaultOn : 1;
 }
 
 void ClockWorldServicesImpl::collectRouteGimmickCandidates(std::vector<RouteGimmickCandidate>& list,
@@ -304,8 +327,9 @@ void SaveDataHooksImpl::startLoadedGame(GameModeManager* manager, const LoadedGa
 GameModeManager* SaveDataHooksImpl::createModeManager() { return createAdoptedGameModeManager(); }
 
 const char* SaveDataHooksImpl::fieldMapName(std::int32_t mapIndex) {
-    const FMDataInfomationRecord* record = FMDataInfomation::getRecord(mapIndex);
-    return record != nullptr ? record->name.c_str() : nullptr;
+    const FMDataInfomation* table = FMDataInfomation::instance();
+    const FMMapInfoRow* info = table != nullptr ? table->getMapInfo(mapIndex) : nullptr;
+    return info != nullptr ? info->name : nullptr;
 }
 
 const char* SaveDataHooksImpl::worldPlaceText(std::int32_t placeIndex) {

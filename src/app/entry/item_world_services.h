@@ -29,7 +29,8 @@ public:
     void refreshQuestCompletionMarks(std::int32_t itemId) override;
 };
 
-// Installs the process's ItemWorldServicesImpl; uninstall restores the neutral services.
+// Installs the process's ItemWorldServicesImpl and the gathering rules' rumor bonus; uninstall
+// restores the neutral services.
 void installItemWorldServices();
 void uninstallItemWorldServices();
 bool itemWorldServicesInstalled();

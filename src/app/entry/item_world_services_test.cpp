@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "event/script/event.h"
 #include "event/script/event_runner.h"
 #include "field/chara/collect_level.h"
+#include "field/data/fm_data_collect_services.h"
 #include "field/data/fm_data_enemy.h"
 #include "field/world/current_field_map.h"
 #include "field/world/field_log.h"
@@ -79,6 +81,19 @@ TEST(ItemWorldServices, AnswerFromTheFieldAndTheQuestBoard) {
     QuestBoard::clearRefreshes();
 }
 
+TEST(ItemWorldServices, TheGatheringRumorBonusComesFromTheRumors) {
+    RumorManager::clearActiveArrangements();
+    RumorManager::setActiveArrangement(20, 3);
+    EXPECT_EQ(fmDataCollectServices().sumActiveArrangement(20), 0);
+    {
+        const ScopedItemWorldServices installed;
+        EXPECT_EQ(fmDataCollectServices().sumActiveArrangement(20), 3);
+        EXPECT_EQ(fmDataCollectServices().sumActiveArrangement(21), 0);
+    }
+    EXPECT_EQ(fmDataCollectServices().sumActiveArrangement(20), 0);
+    RumorManager::clearActiveArrangements();
+}
+
 TEST(PartyWorldServices, JoiningRebuildsTheFollowersThroughTheEventArea) {
     clearCharaRegistryLog();
     vantor::testing_support::RecordingPartyServices save;
@@ -101,10 +116,8 @@ TEST(PartyWorldServices, JoiningRebuildsTheFollowersThroughTheEventArea) {
 TEST(PartyWorldServices, AnswerFromTheOptionsEventsFieldAndSynthesis) {
     setDifficulty(3);
     setEnemyGroupRows({makeEnemyGroupRow(40, 120)});
-    vantor::EnemyPlacement record = emptyEnemyPlacement();
-    record.words[kPlacementWordMap] = 77;
-    record.words[kPlacementWordGroup] = 40;
-    FMDataEnemy::setPlacement(500, record);
+    auto enemies = std::make_unique<FMDataEnemy>();
+    enemies->load();
     resetRecipeIdeaStates();
     setRecipeIdeaState(555, 6);
     setCurrentFieldMap(0, 3);
@@ -114,11 +127,25 @@ TEST(PartyWorldServices, AnswerFromTheOptionsEventsFieldAndSynthesis) {
         EXPECT_EQ(world.difficulty(), 3);
         EXPECT_TRUE(world.enemyGroupHasMonster(40, 120));
         EXPECT_FALSE(world.enemyGroupHasMonster(40, 121));
-        EXPECT_EQ(world.enemyPlacement(500), FMDataEnemy::getPlacement(500));
+        // The field's rows as words: map 18, groups 5..8, start event 12, rumors 15 and 16.
+        const vantor::EnemyPlacement* row62 = world.enemyPlacement(62);
+        const vantor::EnemyPlacement* row4 = world.enemyPlacement(4);
+        ASSERT_NE(row62, nullptr);
+        ASSERT_NE(row4, nullptr);
+        EXPECT_EQ(row62->words[18], 25);
+        EXPECT_EQ(row62->words[8], 61);
+        EXPECT_EQ(row62->words[12], 184);
+        EXPECT_EQ(row4->words[8], 52);
+        EXPECT_EQ(world.enemyPlacement(19)->words[15], 311);
         EXPECT_EQ(world.enemyPlacement(685), nullptr);
-        std::vector<std::int32_t> ids;
-        world.enemyPlacementsOfMap(77, ids);
-        EXPECT_EQ(ids, (std::vector<std::int32_t>{500}));
+        EXPECT_EQ(world.enemyPlacement(-1), nullptr);
+        std::vector<std::int32_t> ids{7};
+        world.enemyPlacementsOfMap(138, ids);
+        EXPECT_EQ(ids, (std::vector<std::int32_t>{7, 684}));
+        enemies.reset();
+        EXPECT_EQ(world.enemyPlacement(62), nullptr);
+        world.enemyPlacementsOfMap(138, ids);
+        EXPECT_EQ(ids.size(), 2u);
         EXPECT_EQ(world.recipeIdeaState(555), 6);
         EXPECT_TRUE(world.isCurrentFieldMapZero());
         setCurrentFieldMap(1, 3);
@@ -127,10 +154,9 @@ TEST(PartyWorldServices, AnswerFromTheOptionsEventsFieldAndSynthesis) {
     // The neutral services answer nothing.
     EXPECT_EQ(vantor::partyWorldServices().difficulty(), 0);
     EXPECT_FALSE(vantor::partyWorldServices().enemyGroupHasMonster(40, 120));
-    EXPECT_EQ(vantor::partyWorldServices().enemyPlacement(500), nullptr);
+    EXPECT_EQ(vantor::partyWorldServices().enemyPlacement(0), nullptr);
     setDifficulty(1);  // the option record's default
     resetEnemyGroupRows();
-    FMDataEnemy::resetPlacements();
     resetRecipeIdeaStates();
     clearCurrentFieldMap();
 }

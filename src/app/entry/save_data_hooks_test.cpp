@@ -158,12 +158,15 @@ TEST_F(SaveHooksEntryTest, AdoptedManagersLiveUntilShutdownReleasesThem) {
 
 TEST_F(SaveHooksEntryTest, PlaceTextsComeFromTheFieldMapsAndWorldPlaces) {
     SaveDataHooksImpl hooks;
-    FMDataInfomation::setRecord(12, FMDataInfomationRecord{"Old Mill"});
+    EXPECT_EQ(hooks.fieldMapName(20), nullptr);  // no table
+    FMDataInfomation fieldMaps;
+    fieldMaps.load();
     setWorldPlaceRecord(3, WorldPlaceRecord{40, {"Crossroads", "Burnt Crossroads"}});
     resetEventProgress();
 
-    EXPECT_STREQ(hooks.fieldMapName(12), "Old Mill");
-    EXPECT_EQ(hooks.fieldMapName(13), nullptr);
+    ASSERT_NE(hooks.fieldMapName(20), nullptr);
+    EXPECT_EQ(hooks.fieldMapName(20), fieldMaps.getMapInfo(20)->name);
+    EXPECT_STREQ(hooks.fieldMapName(0), fieldMaps.getMapInfo(0)->name);
     EXPECT_EQ(hooks.fieldMapName(-1), nullptr);
     EXPECT_EQ(hooks.fieldMapName(kFieldMapCount), nullptr);
     EXPECT_STREQ(hooks.worldPlaceText(3), "Crossroads");
@@ -172,7 +175,6 @@ TEST_F(SaveHooksEntryTest, PlaceTextsComeFromTheFieldMapsAndWorldPlaces) {
     EXPECT_EQ(hooks.worldPlaceText(-1), nullptr);
     EXPECT_EQ(hooks.worldPlaceText(kWorldPlaceCount), nullptr);
 
-    FMDataInfomation::clearRecords();
     clearWorldPlaceRecords();
     resetEventProgress();
 }

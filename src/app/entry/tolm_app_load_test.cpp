@@ -1,6 +1,6 @@
-// The application's loading step in a whole run on a copy of sample-data/: the shader list loads
-// and the 2D shaders become ready; a missing or broken list is reported on the debug output and
-// the run still ends with 0.
+// The application's start-up and loading step in a whole run on a copy of sample-data/: the field
+// tables are built once and go at shut-down; the shader list loads and the 2D shaders become
+// ready; a missing or broken list is reported on the debug output and the run still ends with 0.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +14,10 @@
 #include "app/entry/sample_data_run_test_support.h"
 #include "app/framework/framework_test_support.h"
 #include "app/framework/tolm_app.h"
+#include "field/data/fm_data_collect.h"
+#include "field/data/fm_data_infomation.h"
+#include "field/data/fm_data_manager.h"
+#include "field/data/fm_idata.h"
 #include "scene/shader_list/shader_list.h"
 #include "testing/known_answer.h"
 #include "testing/platform_hooks.h"
@@ -39,6 +43,7 @@ public:
             sawLoaded = true;
             listSize = vantor::getShaderListSize();
             ready = vantor::are2DShadersReady();
+            fieldTables = fieldTablesLoaded();
             named = vantor::getShaderByName("VERTEX_COLOR_MOD_TEX_2D") != nullptr &&
                     vantor::getShaderByName("VERTEX_COLOR_ONLY_2D") != nullptr &&
                     vantor::getShaderByName("VERTEX_COLOR_MOD_TEX_HDR_OFF_2D") != nullptr;
@@ -52,7 +57,29 @@ public:
     std::size_t listSize = 0;
     bool ready = false;
     bool named = false;
+    bool fieldTables = false;
+
+private:
+    // The nine field tables exist, their rows are built, and the map names are there.
+    static bool fieldTablesLoaded() {
+        const FMDataManager* manager = FMDataManager::instance();
+        if (manager == nullptr || manager->tables().size() != 9) return false;
+        for (const FMIData* table : manager->tables())
+            if (table == nullptr) return false;
+        const FMDataInfomation* maps = FMDataInfomation::instance();
+        return maps != nullptr && maps->getMapInfo(20) != nullptr &&
+               FMDataCollect::instance() != nullptr;
+    }
 };
+
+// The field data manager's steps on its first table during a run.
+std::atomic<int> g_fieldTableCreates{0};
+std::atomic<int> g_fieldTableDeletes{0};
+void countFieldTableSteps(FMDataManager::Step step, std::int32_t table) {
+    if (table != 0) return;
+    if (step == FMDataManager::Step::create) ++g_fieldTableCreates;
+    if (step == FMDataManager::Step::destroy) ++g_fieldTableDeletes;
+}
 
 // The program's data folder: a copy of sample-data/ as the current directory.
 class TolmAppLoadRun : public SampleDataRun {
@@ -71,6 +98,24 @@ TEST_F(TolmAppLoadRun, TheSampleListLoadsAndTheTwoDShadersAreReady) {
     // Shut-down released the list.
     EXPECT_FALSE(vantor::hasShaderList());
     EXPECT_FALSE(vantor::are2DShadersReady());
+}
+
+TEST_F(TolmAppLoadRun, TheFieldTablesAreBuiltOnceAndGoAtShutDown) {
+    g_fieldTableCreates = 0;
+    g_fieldTableDeletes = 0;
+    FMDataManager::setObserver(&countFieldTableSteps);
+    LoadRunApp app;
+    const int code = run(app);
+    FMDataManager::setObserver(nullptr);
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(app.sawLoaded);
+    EXPECT_TRUE(app.fieldTables);
+    EXPECT_EQ(g_fieldTableCreates.load(), 1);
+    EXPECT_EQ(g_fieldTableDeletes.load(), 1);
+    EXPECT_EQ(FMDataManager::instance(), nullptr);
+    EXPECT_EQ(FMDataInfomation::instance(), nullptr);
+    EXPECT_NE(output.find("every engine heap is back to its start-up usage"), std::string::npos)
+        << output;
 }
 
 TEST_F(TolmAppLoadRun, AMissingOrBrokenListIsReportedAndTheRunGoesOn) {

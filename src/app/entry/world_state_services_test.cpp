@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/entry/item_world_services.h"
-#include "field/data/field_animation_table.h"
+#include "field/data/fm_data_animation.h"
 #include "field/world/current_field_map.h"
 #include "field/world/field_music_cache.h"
 #include "save/state/clock_services.h"
@@ -27,7 +27,6 @@ protected:
     void SetUp() override { clear(); }
     void TearDown() override { clear(); }
     static void clear() {
-        clearAnimationTable();
         clearFieldMusicCache();
         clearCurrentFieldMap();
         clearWorldMapLinks();
@@ -37,12 +36,31 @@ protected:
 
 TEST_F(WorldStateServicesTest, FieldAnswersReachTheFieldArea) {
     const ScopedClockWorldServices installed;
-    setAnimationTableEntry(2, FieldAnimationEntry{0});
+    {
+        // The new game's switch states are the switch records' defaults; without the table
+        // every switch is on.
+        FMDataAnimation table;
+        table.load();
+        const std::uint8_t defaults[kFieldEffects] = {1, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0};
+        for (std::int32_t n = 0; n < kFieldEffects; ++n) setEffectVisible(n, n % 2 == 0);
+        resetFieldObjectSwitchStates();
+        for (std::int32_t n = 0; n < kFieldEffects; ++n) {
+            EXPECT_EQ(getFieldObjectSwitchState(n), defaults[n] != 0) << n;
+            EXPECT_EQ(clockWorldServices().animationInitialVisibility(n), defaults[n]) << n;
+        }
+        // The new game's reset stores the same bytes and clears the animation record.
+        for (std::int32_t n = 0; n < kFieldEffects; ++n) setEffectVisible(n, true);
+        setEffectAnimation(0, 1.0f, 2.0f, 3.0f, 1);
+        resetFieldEffects();
+        for (std::int32_t n = 0; n < kFieldEffects; ++n)
+            EXPECT_EQ(fieldEffectBlock().effectVisible[n].visible, defaults[n]) << n;
+        EXPECT_EQ(getEffectAnimation(0), nullptr);
+        EXPECT_EQ(clockWorldServices().animationInitialVisibility(14), 1);
+        EXPECT_EQ(clockWorldServices().animationInitialVisibility(-1), 1);
+    }
+    EXPECT_EQ(clockWorldServices().animationInitialVisibility(2), 1);
     resetFieldEffects();
-    EXPECT_FALSE(isEffectVisible(2));
-    EXPECT_TRUE(isEffectVisible(3));  // no entry: visible
-    EXPECT_EQ(clockWorldServices().animationInitialVisibility(2), 0);
-    EXPECT_EQ(clockWorldServices().animationInitialVisibility(3), -1);
+    EXPECT_TRUE(isEffectVisible(2));
 
     clearAllMusicSelections();
     setCurrentFieldMap(4, 0);
@@ -52,7 +70,6 @@ TEST_F(WorldStateServicesTest, FieldAnswersReachTheFieldArea) {
     EXPECT_EQ(fieldMusicCache().values[0], 0);
     EXPECT_EQ(fieldMusicCache().resets, 1);
     clearAllMusicSelections();
-    clearAnimationTable();
     resetFieldEffects();
 }
 

@@ -1,6 +1,6 @@
 // The field data tables made at start-up answer the request record's map lookup: a field
-// request for a map with a record takes the record's entry placement, one without keeps the
-// empty entry.
+// request for a map takes its entry row's position, an index that is no map keeps the empty
+// entry.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,7 +26,8 @@ protected:
 };
 
 TEST_F(FieldMapLookupTest, AFieldRequestTakesItsMapsEntryPlacement) {
-    const FMDataInfomationRecord* town = FMDataInfomation::getRecord(3);
+    ASSERT_NE(FMDataInfomation::instance(), nullptr);
+    const FMMapEntryRow* town = FMDataInfomation::instance()->getMapEntry(3);
     ASSERT_NE(town, nullptr);
     GAMEMODE_CREATE_DATA data;
     data.fieldEntry.mode = 4;
@@ -39,12 +40,12 @@ TEST_F(FieldMapLookupTest, AFieldRequestTakesItsMapsEntryPlacement) {
     EXPECT_EQ(data.fieldEntry.mode, 0);
 }
 
-TEST_F(FieldMapLookupTest, AMapWithoutARecordKeepsTheEmptyEntry) {
-    ASSERT_EQ(FMDataInfomation::getRecord(200), nullptr);
+TEST_F(FieldMapLookupTest, AnIndexThatIsNoMapKeepsTheEmptyEntry) {
+    ASSERT_EQ(FMDataInfomation::instance()->getMapEntry(kFieldMapCount), nullptr);
     GAMEMODE_CREATE_DATA data;
-    data.setFieldMap(200);
+    data.setFieldMap(kFieldMapCount);
     EXPECT_EQ(data.type, GAME_MODE_TYPE_INFO_FIELDMAP);
-    EXPECT_EQ(data.fieldEntry.mapIndex, 200);
+    EXPECT_EQ(data.fieldEntry.mapIndex, kFieldMapCount);
     for (int n = 0; n < 5; ++n) EXPECT_EQ(data.fieldEntry.words[n], 0) << n;
     EXPECT_EQ(data.fieldEntry.mode, 0);
 }

@@ -29,6 +29,7 @@
 #include "event/trigger/event_check_table.h"
 #include "extra/dlc_bgm.h"
 #include "field/data/fm_data_infomation.h"
+#include "field/data/fm_data_manager.h"
 #include "field/script/script_core.h"
 #include "gfx/cloth/chain/skin_string_xml.h"
 #include "gfx/cloth/chara/skin_cloth_extension_core.h"
@@ -210,7 +211,7 @@ void TolmApp::runInitializeStep(int step) {
             // The field data tables, which the field area above the game-wide state owns, and
             // the default entry placements that a field request takes from them.
             initGameGlobals();
-            FMDataInfomation::loadRecords();
+            FMDataManager::create();
             setFieldMapLookup(&FMDataInfomation::getDefaultEntryPlacement);
             break;
         case 4:
@@ -466,7 +467,7 @@ void TolmApp::runFinalizeStep(int step) {
         case 5:
             destroyCharaRegistry();
             setFieldMapLookup(nullptr);
-            FMDataInfomation::clearRecords();
+            FMDataManager::destroy();
             releaseGameGlobals();
             break;
         case 6:

@@ -52,7 +52,7 @@ std::vector<StepProbe> initialiseProbes() {
         {"registry", 1, [](const TolmApp&) { return ActiveObjectRegistry::exists(); }},
         {"time-scale channels", 2, [](const TolmApp&) { return TimeEffect::channelsExist(); }},
         {"field data tables", 3,
-         [](const TolmApp&) { return FMDataInfomation::recordCount() > 0; }},
+         [](const TolmApp&) { return FMDataInfomation::instance() != nullptr; }},
         {"character registry", 4, [](const TolmApp&) { return charaRegistryList(0) != nullptr; }},
         {"install utility", 5, [](const TolmApp& a) { return a.getInstallUtil() != nullptr; }},
         {"fonts", 6, [](const TolmApp& a) { return a.getFontManager() != nullptr; }},
@@ -198,7 +198,7 @@ TEST_F(TolmAppStepsTest, AServiceThatCannotBeMadeStaysNullAndTheRestGoOn) {
 }
 
 TEST_F(TolmAppStepsTest, FieldRequestsTakeTheMapsEntryPlacementWhileTheApplicationRuns) {
-    // Map 1 has a record with a non-zero entry position; map 335 has none.
+    // Map 1 has a non-zero entry position; 336 is no map.
     const auto words = [](std::int32_t map) {
         GAMEMODE_CREATE_DATA request;
         request.setFieldMap(map);
@@ -214,7 +214,7 @@ TEST_F(TolmAppStepsTest, FieldRequestsTakeTheMapsEntryPlacementWhileTheApplicati
     ASSERT_NE(std::vector<std::int32_t>(placement, placement + 3), std::vector<std::int32_t>(3, 0));
     EXPECT_EQ(words(1),
               (std::vector<std::int32_t>{0, placement[0], placement[1], placement[2], 0}));
-    EXPECT_EQ(words(335), empty);
+    EXPECT_EQ(words(kFieldMapCount), empty);
     vantor::destroyAllTasks();
     app.finalizeApplication();
     EXPECT_EQ(words(1), empty);

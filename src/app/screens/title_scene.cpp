@@ -155,20 +155,19 @@ void TitleScene::buildStage() {
 }
 
 void TitleScene::buildSky() {
-    const FMDataInfomationRecord* record = FMDataInfomation::getRecord(kTitleSceneFieldMap);
-    if (FMDataInfomation::recordCount() < 4 || record == nullptr) {
+    const FMDataInfomation* table = FMDataInfomation::instance();
+    const FMMapEntryRow* entry =
+        table != nullptr ? table->getMapEntry(kTitleSceneFieldMap) : nullptr;
+    if (entry == nullptr) {
         log("no sky");
         return;
     }
     m_sky = vantor::newObject<vantor::VNModelLayerSet>();
     if (m_sky == nullptr) return;
-    const char* names[kFieldMapSkySets];
+    const char* const* names = entry->skySets;
     std::string line = std::string("sky ") + kTitleSceneSkyPrefix;
-    for (int i = 0; i < kFieldMapSkySets; ++i) {
-        const std::string& name = record->skySets[i];
-        names[i] = name.empty() ? nullptr : name.c_str();
-        line += " " + (name.empty() ? std::string("-") : name);
-    }
+    for (int i = 0; i < kFieldMapSkySets; ++i)
+        line += " " + std::string(names[i] != nullptr ? names[i] : "-");
     m_sky->load(kTitleSceneSkyPrefix, names[0], names[1], names[2], names[3], m_scene);
     log(line);
 }

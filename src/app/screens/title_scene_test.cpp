@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,6 @@ protected:
     void SetUp() override {
         FieldStageTest::SetUp();
         if (HasFatalFailure()) return;
-        FMDataInfomation::clearRecords();
         clearCharaRegistryLog();
         savedPlayer = getPlayerCharaId();
         setEventFlagSilently(kEventFlagCharaMaster, 2);
@@ -82,7 +82,7 @@ protected:
         CharaDataTable::destroy();
         clearCharaRegistryLog();
         setEventFlagSilently(kEventFlagCharaMaster, savedPlayer);
-        FMDataInfomation::clearRecords();
+        fieldTable.reset();
         for (VNResourceHandle* handle : held) handle->release();
         held.clear();
         FieldStageTest::TearDown();
@@ -123,24 +123,17 @@ protected:
                        e.terrainTexture, e.objectCollision});
         ASSERT_NE(mapHandle, nullptr);
     }
-    // Maps 0..count-1 get records; map 3 names the four sky sets.
-    static void fieldMapRecords(std::int32_t count) {
-        for (std::int32_t i = 0; i < count; ++i) {
-            FMDataInfomationRecord record;
-            record.name = "map" + std::to_string(i);
-            if (i == 3) {
-                record.skySets[0] = "sky_a";
-                record.skySets[1] = "sky_b";
-                record.skySets[3] = "sky_d";
-            }
-            FMDataInfomation::setRecord(i, record);
-        }
+    // The field-map table; the title's map 3 names the four sky sets.
+    void loadFieldTable() {
+        fieldTable.emplace();
+        fieldTable->load();
     }
+    const char* skySet(int layer) const { return fieldTable->getMapEntry(3)->skySets[layer]; }
     // The first sky set as a package of one model; the others stay missing.
     void registerSky() {
+        const std::string path = std::string("Field/C_SPHERE/") + skySet(0);
         VNResourceHandle* sky =
-            package("Field/C_SPHERE/sky_a", {modelHandle("Field/C_SPHERE/sky_a/dome"),
-                                             textureSetHandle("Field/C_SPHERE/sky_a/tex")});
+            package(path.c_str(), {modelHandle(path + "/dome"), textureSetHandle(path + "/tex")});
         ASSERT_NE(sky, nullptr);
         held.push_back(sky);
     }
@@ -173,11 +166,12 @@ protected:
     PostEffectManager postEffects;
     std::vector<VNResourceHandle*> held;
     std::int32_t savedPlayer = 0;
+    std::optional<FMDataInfomation> fieldTable;
 };
 
 TEST_F(TitleSceneTest, BuildIsOneCallLogWithTheFixedValues) {
     registerTown();
-    fieldMapRecords(4);
+    loadFieldTable();
     registerSky();
     writeHost(kTownSettings, files_test::bytesOf(kTownSettingsText));
     postEffects.setEnabled(false);
@@ -209,7 +203,8 @@ TEST_F(TitleSceneTest, BuildIsOneCallLogWithTheFixedValues) {
             titleTestNumber(advanceA),
         "stage part 1 motion 0 from 0 to " + titleTestNumber(length) + ", advanced " +
             titleTestNumber(advanceB),
-        "sky Field/C_SPHERE/ sky_a sky_b - sky_d",
+        std::string("sky Field/C_SPHERE/ ") + skySet(0) + " " + skySet(1) + " " + skySet(2) + " " +
+            skySet(3),
         "settings read",
         "point lights xCL_ off",
         "environment applied, bound, map 3 flag 1, sky 6",
@@ -277,10 +272,11 @@ TEST_F(TitleSceneTest, BuildIsOneCallLogWithTheFixedValues) {
     VNModelLayerSet* sky = scene->sky();
     ASSERT_NE(sky, nullptr);
     EXPECT_EQ(sky->layerCharacters[0].size(), 1u);
-    ASSERT_NE(sky->layerPackages[1], nullptr);
-    EXPECT_EQ(sky->layerPackages[1]->state(), RESOURCE_FAILED);
-    EXPECT_TRUE(sky->layerCharacters[1].empty());
-    EXPECT_EQ(sky->layerPackages[2], nullptr);
+    for (int layer : {1, 2, 3}) {
+        ASSERT_NE(sky->layerPackages[layer], nullptr);
+        EXPECT_EQ(sky->layerPackages[layer]->state(), RESOURCE_FAILED);
+        EXPECT_TRUE(sky->layerCharacters[layer].empty());
+    }
     EXPECT_FALSE(sky->followCamera);
     EXPECT_FLOAT_EQ(sky->referencePosition.y, 100.0f);
 
@@ -309,7 +305,7 @@ TEST_F(TitleSceneTest, BuildIsOneCallLogWithTheFixedValues) {
 }
 
 TEST_F(TitleSceneTest, WithItsFilesMissingTheSceneStillRuns) {
-    fieldMapRecords(4);  // the sky's sets name files that do not exist
+    loadFieldTable();  // the sky's sets name files that do not exist
     build();
     ASSERT_TRUE(scene->isBuilt());
     EXPECT_NE(std::find(log.begin(), log.end(), "settings not read"), log.end());
@@ -319,7 +315,7 @@ TEST_F(TitleSceneTest, WithItsFilesMissingTheSceneStillRuns) {
     EXPECT_EQ(scene->stage()->terrain(), nullptr);
     EXPECT_TRUE(scene->stage()->parts().parts().empty());
     ASSERT_NE(scene->sky(), nullptr);
-    for (int layer : {0, 1, 3}) {
+    for (int layer : {0, 1, 2, 3}) {
         ASSERT_NE(scene->sky()->layerPackages[layer], nullptr);
         EXPECT_EQ(scene->sky()->layerPackages[layer]->state(), RESOURCE_FAILED);
         EXPECT_TRUE(scene->sky()->layerCharacters[layer].empty());
@@ -339,8 +335,7 @@ TEST_F(TitleSceneTest, WithItsFilesMissingTheSceneStillRuns) {
     EXPECT_FALSE(scene->isBuilt());
 }
 
-TEST_F(TitleSceneTest, NoSkyWithFewerThanFourFieldMapRecords) {
-    fieldMapRecords(3);
+TEST_F(TitleSceneTest, NoSkyWithoutTheFieldMapTable) {
     writeHost(kTownSettings, files_test::bytesOf(kTownSettingsText));
     build();
     ASSERT_TRUE(scene->isBuilt());
@@ -352,7 +347,7 @@ TEST_F(TitleSceneTest, NoSkyWithFewerThanFourFieldMapRecords) {
 
 TEST_F(TitleSceneTest, TearDownInItsOrderLeavesNothing) {
     registerTown();
-    fieldMapRecords(4);
+    loadFieldTable();
     registerSky();
     build();
     ASSERT_TRUE(scene->isBuilt());

@@ -189,8 +189,8 @@ const char* traitName(std::int32_t trait) {
     return record->PotName.c_str();
 }
 
-void collectTraitsForGather(std::vector<std::int32_t>& list, std::int32_t item, std::int32_t low,
-                            std::int32_t high, std::int32_t wanted, bool filter) {
+void pickTraitCandidates(std::vector<std::int32_t>& list, std::int32_t item, std::int32_t low,
+                         std::int32_t high, std::int32_t wanted, bool filter) {
     list.clear();
     low = std::clamp(low, 0, kItemQueryLevelLow);
     high = std::max(std::min(high, kItemQueryLevelHigh), low);

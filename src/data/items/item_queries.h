@@ -19,8 +19,8 @@ const char* traitName(std::int32_t trait);
 // in m..high, m drawn in the gathering level's fifth of low..high (low clamped to 0..254, high to
 // low..255; fifth 1 without a gathering-level keeper), filtered like collectTraitsByLevel; when
 // fewer than `wanted` (its low 8 bits) came, those in m - 5..high + 5 are appended as well.
-void collectTraitsForGather(std::vector<std::int32_t>& list, std::int32_t item, std::int32_t low,
-                            std::int32_t high, std::int32_t wanted, bool filter);
+void pickTraitCandidates(std::vector<std::int32_t>& list, std::int32_t item, std::int32_t low,
+                         std::int32_t high, std::int32_t wanted, bool filter);
 
 // Over the recipe that makes the item: its uses, target side, target range and battle wait;
 // 0, -1, -1 and 0 when no recipe makes it.

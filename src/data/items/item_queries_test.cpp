@@ -417,7 +417,7 @@ TEST_F(ItemQueriesTest, CollectTraitsForGatherTwoPasses) {
         services.collectLevel = c.level;
         services.fifthAnswer = c.fifthAnswer;
         std::vector<std::int32_t> list = {99};
-        vantor::collectTraitsForGather(list, c.item, c.low, c.high, c.wanted, c.filter);
+        vantor::pickTraitCandidates(list, c.item, c.low, c.high, c.wanted, c.filter);
         EXPECT_EQ(list, c.expected) << c.what;
         ASSERT_EQ(services.fifthCalls.size(), 1u) << c.what;
         EXPECT_EQ(services.fifthCalls[0].a, c.callLow) << c.what;
@@ -426,7 +426,7 @@ TEST_F(ItemQueriesTest, CollectTraitsForGatherTwoPasses) {
     }
     // Without services the neutral answer is the low bound.
     std::vector<std::int32_t> list;
-    vantor::collectTraitsForGather(list, -1, 65, 70, 1, false);
+    vantor::pickTraitCandidates(list, -1, 65, 70, 1, false);
     EXPECT_EQ(list, (std::vector<std::int32_t>{4, 7, 8}));
 }
 

@@ -1,67 +1,123 @@
-// The field's enemy placements.
+// The field's enemy table: load and lookups.
 #include "field/data/fm_data_enemy.h"
 
-#include <array>
+#include <bit>
+#include <cstddef>
+#include <iterator>
 
-namespace {
+#include "save/state/event_state.h"
 
-using EnemyPlacementTable = std::array<vantor::EnemyPlacement, vantor::kEnemyPlacements>;
+namespace fm_data_enemy {
 
-vantor::EnemyPlacement enemyPlacementOf(std::int32_t map, std::int32_t g0, std::int32_t g1,
-                                        std::int32_t event, std::int32_t condition) {
-    vantor::EnemyPlacement record = emptyEnemyPlacement();
-    record.words[kPlacementWordMap] = map;
-    record.words[kPlacementWordGroup] = g0;
-    record.words[kPlacementWordGroup + 1] = g1;
-    record.words[kPlacementWordEvent] = event;
-    record.words[kPlacementWordCondition] = condition;
-    return record;
+constexpr std::int32_t kFirstListedMap = 0;
+constexpr std::int32_t kLastListedMap = 335;
+
+bool inRange(std::int32_t index, std::int32_t count) {
+    return static_cast<std::uint32_t>(index) < static_cast<std::uint32_t>(count);
 }
 
-// Maps 0, 1, 2 and 5 over the event area's groups 0..3: on map 1 a free placement and one behind
-// event 10; on map 2 one behind a further condition; group 3 sits in the last id.
-void fillEnemyPlacementDefaults(EnemyPlacementTable& table) {
-    table.fill(emptyEnemyPlacement());
-    table[0] = enemyPlacementOf(1, 0, 1, -1, -1);
-    table[1] = enemyPlacementOf(1, 2, -1, 10, -1);
-    table[2] = enemyPlacementOf(2, 0, -1, -1, 3);
-    table[3] = enemyPlacementOf(0, -1, 1, -1, -1);
-    table[vantor::kEnemyPlacements - 1] = enemyPlacementOf(5, 3, -1, -1, -1);
+}  // namespace fm_data_enemy
+
+void FMDataEnemy::load() {
+    placements_ = kEnemyPlacementRows;
+    placements_[kEnemyPlacementCount - 1] = EnemyPlacement{};
+    behaviours_ = kEnemyBehaviourRows;
 }
 
-EnemyPlacementTable& enemyPlacementTable() {
-    static EnemyPlacementTable table = [] {
-        EnemyPlacementTable t;
-        fillEnemyPlacementDefaults(t);
-        return t;
-    }();
-    return table;
+const EnemyPlacement* FMDataEnemy::getPlacement(std::int32_t index) const {
+    return fm_data_enemy::inRange(index, kEnemyPlacementCount)
+               ? &placements_[static_cast<std::size_t>(index)]
+               : nullptr;
 }
 
-bool enemyPlacementIdValid(std::int32_t id) { return id >= 0 && id < vantor::kEnemyPlacements; }
-
-}  // namespace
-
-vantor::EnemyPlacement emptyEnemyPlacement() {
-    vantor::EnemyPlacement record;
-    for (std::int32_t& word : record.words) word = -1;
-    return record;
+const EnemyBehaviour* FMDataEnemy::getBehaviour(std::int32_t index) const {
+    return fm_data_enemy::inRange(index, kEnemyBehaviourCount)
+               ? &behaviours_[static_cast<std::size_t>(index)]
+               : nullptr;
 }
 
-const vantor::EnemyPlacement* FMDataEnemy::getPlacement(std::int32_t id) {
-    return enemyPlacementIdValid(id) ? &enemyPlacementTable()[static_cast<std::size_t>(id)]
-                                     : nullptr;
+bool FMDataEnemy::placementMatches(std::int32_t row, std::int32_t map, std::int32_t period,
+                                   std::int32_t behaviourKey) const {
+    const EnemyPlacement* p = getPlacement(row);
+    if (p == nullptr || !fm_data_enemy::inRange(period, kEnemyPeriods)) return false;
+    if (behaviourKey != -1 && p->behaviour[period] != behaviourKey) return false;
+    if (map != -1 && p->map != map) return false;
+    if (!isEventWindowOpen(p->startEvent, p->endEvent, false)) return false;
+    return p->vanishEvent == -1 || !isEventExecuted(p->vanishEvent);
 }
 
-void FMDataEnemy::setPlacement(std::int32_t id, const vantor::EnemyPlacement& record) {
-    if (enemyPlacementIdValid(id)) enemyPlacementTable()[static_cast<std::size_t>(id)] = record;
-}
-
-void FMDataEnemy::resetPlacements() { fillEnemyPlacementDefaults(enemyPlacementTable()); }
-
-void enemyPlacementsOfMap(std::int32_t m, std::vector<std::int32_t>& list) {
-    const EnemyPlacementTable& table = enemyPlacementTable();
-    for (std::int32_t id = 0; id < vantor::kEnemyPlacements; ++id) {
-        if (table[static_cast<std::size_t>(id)].words[kPlacementWordMap] == m) list.push_back(id);
+const EnemyPlacement* FMDataEnemy::findPlacement(std::int32_t map, std::int32_t period,
+                                                 std::int32_t behaviourKey) const {
+    for (std::int32_t row = 0; row < kEnemyPlacementCount; ++row) {
+        if (placementMatches(row, map, period, behaviourKey)) return getPlacement(row);
     }
+    return nullptr;
+}
+
+bool FMDataEnemy::behaviourMatches(std::int32_t row, std::int32_t id, std::int32_t chara) const {
+    const EnemyBehaviour* b = getBehaviour(row);
+    return b != nullptr && b->id == id && (chara == -1 || b->chara == chara);
+}
+
+const EnemyBehaviour* FMDataEnemy::findBehaviour(std::int32_t id, std::int32_t chara) const {
+    for (std::int32_t row = 0; row < kEnemyBehaviourCount; ++row) {
+        if (behaviourMatches(row, id, chara)) return getBehaviour(row);
+    }
+    return nullptr;
+}
+
+void FMDataEnemy::collectMapPlacements(std::int32_t map, std::vector<std::int32_t>& out) const {
+    for (const EnemyPlacement& p : placements_) {
+        if (p.map == map) out.push_back(p.id);
+    }
+}
+
+void FMDataEnemy::collectMapEncounterGroups(std::int32_t map, std::int32_t period,
+                                            std::vector<std::int32_t>& out) const {
+    if (map < fm_data_enemy::kFirstListedMap || map > fm_data_enemy::kLastListedMap) return;
+    if (!fm_data_enemy::inRange(period, kEnemyPeriods)) return;
+    std::vector<std::int32_t> ids;
+    collectMapPlacements(map, ids);
+    for (const std::int32_t id : ids) {
+        const EnemyPlacement* p = getPlacement(id);
+        if (p != nullptr && p->rumorA == -1 && p->rumorB == -1) {
+            out.push_back(p->encounterGroup[period]);
+        }
+    }
+}
+
+void FMDataEnemy::setPlacement(std::int32_t index, const EnemyPlacement& row) {
+    if (fm_data_enemy::inRange(index, kEnemyPlacementCount)) {
+        placements_[static_cast<std::size_t>(index)] = row;
+    }
+}
+
+vantor::EnemyPlacement toPartyPlacement(const EnemyPlacement& row) {
+    const std::int32_t words[] = {row.id,
+                                  row.behaviour[0],
+                                  row.behaviour[1],
+                                  row.behaviour[2],
+                                  row.behaviour[3],
+                                  row.encounterGroup[0],
+                                  row.encounterGroup[1],
+                                  row.encounterGroup[2],
+                                  row.encounterGroup[3],
+                                  row.weatherOnly,
+                                  row.weatherNot,
+                                  row.noRespawn,
+                                  row.startEvent,
+                                  row.endEvent,
+                                  row.vanishEvent,
+                                  row.rumorA,
+                                  row.rumorB,
+                                  row.rumorNot,
+                                  row.map,
+                                  std::bit_cast<std::int32_t>(row.position[0]),
+                                  std::bit_cast<std::int32_t>(row.position[1]),
+                                  std::bit_cast<std::int32_t>(row.position[2]),
+                                  std::bit_cast<std::int32_t>(row.yaw)};
+    vantor::EnemyPlacement view;
+    static_assert(std::size(words) == std::size(view.words));
+    for (std::size_t i = 0; i < std::size(words); ++i) view.words[i] = words[i];
+    return view;
 }

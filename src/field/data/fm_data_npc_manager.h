@@ -3,8 +3,9 @@
 // version and keeps no people yet; the maps, weekdays, markers, people, messages and placements
 // come with the field's people.
 //
-// One table for the run, made on first use by whichever thread asks first (the loading step may
-// meet a user that came earlier) and freed by the game data's release at shut-down.
+// One table for the run, made by the field data manager at start-up (or on first use by whichever
+// thread asks first) and emptied and freed by it at shut-down; the game data's release frees it
+// when it is still there.
 #pragma once
 
 #include <atomic>
@@ -26,6 +27,8 @@ public:
     bool load();
     // The last load read the cache.
     bool isRead() const { return m_read.load(std::memory_order_acquire); }
+    // Forgets what the last load read; the table stays.
+    void clear() { m_read.store(false, std::memory_order_release); }
 
 private:
     std::atomic<bool> m_read{false};

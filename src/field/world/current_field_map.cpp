@@ -43,7 +43,8 @@ void setCurrentFieldEnvironment(EnvironmentManager* environment) {
 void changeCurrentFieldMap(std::int32_t mapIndex) {
     if (!g_currentFieldMap.exists) return;
     g_currentFieldMap.mapIndex = mapIndex;
-    g_currentFieldMap.areaKind = FMDataInfomation::getAreaKind(mapIndex);
+    const FMDataInfomation* table = FMDataInfomation::instance();
+    g_currentFieldMap.areaKind = table != nullptr ? table->getAreaKind(mapIndex) : -1;
     std::int32_t placement[3];
     if (FMDataInfomation::getDefaultEntryPlacement(mapIndex, placement))
         std::memcpy(g_currentFieldMap.playerPosition, placement, sizeof placement);

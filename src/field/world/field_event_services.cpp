@@ -37,7 +37,8 @@ bool FieldEventServices::isFieldWorldReady() {
 void FieldEventServices::changeMap(std::int32_t mapIndex) { changeCurrentFieldMap(mapIndex); }
 
 std::int32_t FieldEventServices::areaKindOfMap(std::int32_t mapIndex) {
-    return FMDataInfomation::getAreaKind(mapIndex);
+    const FMDataInfomation* table = FMDataInfomation::instance();
+    return table != nullptr ? table->getAreaKind(mapIndex) : -1;
 }
 
 bool FieldEventServices::playerPosition(float (&position)[4]) {

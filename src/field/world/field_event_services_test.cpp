@@ -17,14 +17,8 @@ namespace field_event_services_test {
 
 class FieldEventServicesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        clearCurrentFieldMap();
-        FMDataInfomation::clearRecords();
-    }
-    void TearDown() override {
-        clearCurrentFieldMap();
-        FMDataInfomation::clearRecords();
-    }
+    void SetUp() override { clearCurrentFieldMap(); }
+    void TearDown() override { clearCurrentFieldMap(); }
 };
 
 TEST_F(FieldEventServicesTest, AnswersFromTheRecordAndNeutralOnceUninstalled) {
@@ -87,15 +81,13 @@ TEST_F(FieldEventServicesTest, AnswersFromTheRecordAndNeutralOnceUninstalled) {
 }
 
 TEST_F(FieldEventServicesTest, AreaKindsOfTheInformationTable) {
-    FMDataInfomation::loadRecords();
-    FMDataInfomationRecord forest;
-    forest.areaKind = 3;
-    FMDataInfomation::setRecord(40, forest);
-    FMDataInfomationRecord castle;
-    castle.areaKind = 21;
-    FMDataInfomation::setRecord(335, castle);
-
     const ScopedEventFieldServices installed(&fieldEventServices());
+    // Without the table no map has a kind.
+    EXPECT_EQ(eventFieldServices().areaKindOfMap(0), -1);
+    EXPECT_FALSE(isFieldMapKind19to21(0));
+
+    FMDataInfomation table;
+    table.load();
     struct Case {
         std::int32_t map, kind;
         bool kind19to21;
@@ -103,30 +95,29 @@ TEST_F(FieldEventServicesTest, AreaKindsOfTheInformationTable) {
     const Case cases[] = {
         {0, kFieldAreaKindTown, true},
         {3, kFieldAreaKindTown, true},
-        {40, 3, false},
+        {20, 18, false},
+        {25, 8, false},
+        {100, 21, true},
         {335, 21, true},
-        {41, -1, false},
         {-1, -1, false},
         {336, -1, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FMDataInfomation::getAreaKind(c.map), c.kind) << c.map;
         EXPECT_EQ(eventFieldServices().areaKindOfMap(c.map), c.kind) << c.map;
         EXPECT_EQ(isFieldMapKind19to21(c.map), c.kind19to21) << c.map;
+        EXPECT_EQ(FMDataInfomation::isFieldMapKind19to21(c.map), c.kind19to21) << c.map;
     }
 }
 
 TEST_F(FieldEventServicesTest, ChangeMapMovesTheRecordToTheMapsDefaultEntry) {
-    FMDataInfomationRecord mill;
-    mill.areaKind = 5;
-    mill.entryPosition[0] = 12.5f;
-    mill.entryPosition[1] = -0.75f;
-    mill.entryPosition[2] = 300.0f;
-    FMDataInfomation::setRecord(17, mill);
+    FMDataInfomation table;
+    table.load();
+    const float* entry = table.getMapEntry(20)->entryPosition;
+    ASSERT_NE(entry[0], 1.0f);
     FieldEventServices services;
 
     // No field world: nothing moves.
-    services.changeMap(17);
+    services.changeMap(20);
     EXPECT_FALSE(currentFieldMap().exists);
     EXPECT_EQ(currentFieldMap().mapIndex, -1);
 
@@ -134,24 +125,21 @@ TEST_F(FieldEventServicesTest, ChangeMapMovesTheRecordToTheMapsDefaultEntry) {
     setCurrentFieldMap(2, 19);
     setCurrentFieldArea(4);
     setCurrentFieldPlayer(position, 0.5f);
-    services.changeMap(17);
-    EXPECT_EQ(services.currentFieldMapId(), 17);
-    EXPECT_EQ(currentFieldMap().areaKind, 5);
+    services.changeMap(20);
+    EXPECT_EQ(services.currentFieldMapId(), 20);
+    EXPECT_EQ(currentFieldMap().areaKind, 18);
     EXPECT_EQ(currentFieldMap().areaIndex, 4);
     float read[4] = {};
     ASSERT_TRUE(services.playerPosition(read));
-    EXPECT_EQ(read[0], 12.5f);
-    EXPECT_EQ(read[1], -0.75f);
-    EXPECT_EQ(read[2], 300.0f);
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(read[n], entry[n]) << n;
     EXPECT_EQ(read[3], 1.0f);
 
-    // A map without a record: the map changes, its kind is unknown, the player stays.
-    services.changeMap(18);
-    EXPECT_EQ(services.currentFieldMapId(), 18);
+    // No such map: the map changes, its kind is unknown, the player stays.
+    services.changeMap(kFieldMapCount);
+    EXPECT_EQ(services.currentFieldMapId(), kFieldMapCount);
     EXPECT_EQ(currentFieldMap().areaKind, -1);
     ASSERT_TRUE(services.playerPosition(read));
-    EXPECT_EQ(read[0], 12.5f);
-    EXPECT_EQ(read[2], 300.0f);
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(read[n], entry[n]) << n;
 }
 
 TEST_F(FieldEventServicesTest, EnvironmentCallsReachTheFieldWorldsEnvironmentOnly) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 
 class FMGimmickCore {
 public:
@@ -21,7 +22,16 @@ public:
     std::int32_t refreshCount() const { return m_refreshCount; }
     std::int32_t lastRefreshGroup() const { return m_lastGroup; }
 
+    // The per-(map, point) states of placed treasure and gathering points. A map takes states
+    // once it is present (the core adds a map when it sets it up; tests add maps directly).
+    void addTreasureMap(std::int32_t map);
+    // -1 when the map or the point has no state.
+    std::int32_t getTreasureState(std::int32_t map, std::int32_t point) const;
+    // Stored only when the map is present.
+    void setTreasureState(std::int32_t map, std::int32_t point, std::int32_t state);
+
 private:
     std::int32_t m_refreshCount = 0;
     std::int32_t m_lastGroup = 0;
+    std::map<std::int32_t, std::map<std::int32_t, std::int32_t>> m_treasureStates;
 };

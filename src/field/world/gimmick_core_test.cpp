@@ -1,4 +1,5 @@
-// The gimmick manager exists only between create and destroy and records its refreshes.
+// The gimmick manager exists only between create and destroy, records its refreshes and keeps
+// the treasure states of the maps present.
 #include "field/world/gimmick_core.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,22 @@ TEST(GimmickCore, ExistsBetweenCreateAndDestroyAndRecordsRefreshes) {
     EXPECT_EQ(FMGimmickCore::instance(), core);
     FMGimmickCore::destroy();
     EXPECT_EQ(FMGimmickCore::instance(), nullptr);
+}
+
+TEST(GimmickCore, TreasureStatesAreKeptOnlyForMapsPresent) {
+    FMGimmickCore::destroy();
+    FMGimmickCore::create();
+    FMGimmickCore* core = FMGimmickCore::instance();
+    core->setTreasureState(20, 3, 1);  // map 20 not present: ignored
+    EXPECT_EQ(core->getTreasureState(20, 3), -1);
+    core->addTreasureMap(20);
+    EXPECT_EQ(core->getTreasureState(20, 3), -1);
+    core->setTreasureState(20, 3, 2);
+    core->addTreasureMap(20);  // adding again keeps the states
+    EXPECT_EQ(core->getTreasureState(20, 3), 2);
+    EXPECT_EQ(core->getTreasureState(20, 4), -1);
+    EXPECT_EQ(core->getTreasureState(21, 3), -1);
+    FMGimmickCore::destroy();
 }
 
 }  // namespace

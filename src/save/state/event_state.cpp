@@ -65,6 +65,10 @@ bool areEventListsSatisfied(std::span<const std::int32_t> required,
     return true;
 }
 
+bool isEventConditionMet(const std::int32_t (&required)[3], const std::int32_t (&forbidden)[3]) {
+    return areEventListsSatisfied(required, forbidden);
+}
+
 void setEventExecuted(std::int32_t event, bool executed, std::int32_t extra) {
     setEventExecutedAt(event, executed, getCalendarDate(), getBattleCount(), extra);
 }

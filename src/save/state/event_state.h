@@ -59,6 +59,9 @@ bool isEventWindowOpen(std::int32_t startEvent, std::int32_t endEvent, bool stri
 // (a required entry outside 0..1314 fails) and no forbidden event has run.
 bool areEventListsSatisfied(std::span<const std::int32_t> required,
                             std::span<const std::int32_t> forbidden);
+// The same over two lists of three entries (a record's required and forbidden events): an
+// empty required list passes.
+bool isEventConditionMet(const std::int32_t (&required)[3], const std::int32_t (&forbidden)[3]);
 
 // setEventExecutedAt with today's date and the battle count as stamp.
 void setEventExecuted(std::int32_t event, bool executed, std::int32_t extra = -1);

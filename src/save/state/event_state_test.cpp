@@ -127,6 +127,25 @@ TEST_F(EventStateTest, ListsNeedEveryRequiredEventRunAndNoForbiddenOne) {
     EXPECT_TRUE(areEventListsSatisfied({}, longForbidden));
 }
 
+TEST_F(EventStateTest, ARecordsThreeEntryListsNeedTheirRequiredEventsAndNoForbiddenOne) {
+    setEventExecuted(0, true);
+    setEventExecuted(3, true);
+    struct Case {
+        std::int32_t required[3], forbidden[3];
+        bool met;
+    };
+    const Case cases[] = {
+        {{-1, -1, -1}, {-1, -1, -1}, true},  // empty lists
+        {{0, 3, -1}, {-1, -1, -1}, true},   {{0, 4, -1}, {-1, -1, -1}, false},
+        {{0, -1, 4}, {-1, 4, 3}, true},  // each list ends at its first -1
+        {{-1, -1, -1}, {4, 3, -1}, false},  {{1315, -1, -1}, {-1, -1, -1}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isEventConditionMet(c.required, c.forbidden), c.met)
+            << c.required[0] << " " << c.required[1] << " / " << c.forbidden[0];
+    }
+}
+
 TEST_F(EventStateTest, MarkingExecutedStoresTheRecordAndReportsInOrder) {
     GameDate date;
     date.day = 457;

@@ -43,8 +43,14 @@ std::uint8_t initialEffectVisibility(std::int32_t effect) {
     return visible < 0 ? 1 : static_cast<std::uint8_t>(visible);
 }
 
-void resetFieldEffects() {
+bool getFieldObjectSwitchState(std::int32_t index) { return isEffectVisible(index); }
+
+void resetFieldObjectSwitchStates() {
     for (std::int32_t i = 0; i < kFieldEffects; ++i)
         g_fieldEffects.effectVisible[i].visible = initialEffectVisibility(i);
+}
+
+void resetFieldEffects() {
+    resetFieldObjectSwitchStates();
     std::memset(&g_fieldEffects.effectAnimation, 0, sizeof g_fieldEffects.effectAnimation);
 }

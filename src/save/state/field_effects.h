@@ -40,8 +40,12 @@ void setEffectAnimation(std::int32_t animation, float x, float y, float z, std::
 // The record of animation 0 while active, else null.
 const FieldEffectAnimation* getEffectAnimation(std::int32_t animation);
 
-// The initial visibility of effect 0..13: the field animation table's entry of the same index,
-// 1 without an entry.
+// The initial visibility of effect 0..13: the default state of the field's switch record of the
+// same index, 1 without a record.
 std::uint8_t initialEffectVisibility(std::int32_t effect);
-// New game: every visibility flag its initial value, the animation record cleared.
+// The saved state of field object switch 0..13 (its visibility flag); false outside.
+bool getFieldObjectSwitchState(std::int32_t index);
+// Every visibility flag its initial value.
+void resetFieldObjectSwitchStates();
+// New game: the switch states reset, the animation record cleared.
 void resetFieldEffects();
