@@ -2,7 +2,7 @@
 // environment, weather, music and remarks, the world map's time of day, the quest board's and
 // rumors' new day, the calendar display and the last location; the field log of executed
 // events; for the achievements the field world's area and synthesis's recipe ideas and skills;
-// and for the world, field, shop and music state the field's music cache and animation table,
+// and for the world, field, shop and music state the field's music cache and its switchable objects,
 // the world map's route gimmicks, gimmick keys and map links, and the shops' tables. The
 // program's entry installs the areas' implementation for the run; tests install their own.
 // Until then, and after a null install, the neutral services answer: no field world, no
@@ -79,7 +79,8 @@ public:
 
     // The field world's two cached music-selection values := 0 (nothing without a field world).
     virtual void resetFieldMusicCache() {}
-    // The initial visibility byte of field animation entry 0..13; -1 when there is no entry.
+    // The new-game state (1 on, 0 off) of switchable field object 0..13; -1 without an answer
+    // (no field table here), which the save side takes as on.
     virtual std::int32_t animationInitialVisibility(std::int32_t) { return -1; }
 
     // The world map: appends the route's gimmick candidates whose event window is open today.
