@@ -15,7 +15,6 @@ using BootSampleBytes = std::vector<std::uint8_t>;
 
 // The coded tables, named as the loaders read them (without ".e").
 constexpr const char* kBootCodedTables[] = {
-    "Saves/FieldMap/marquee/Marquee.xml",
     "Saves/mix/mixBonus.xml",
     "Saves/mix/mixRuleData.xml",
     "Saves/mix/mixMotionData.xml",

@@ -23,7 +23,6 @@ constexpr EmptyTableSample kEmptyTableSamples[] = {
     {"Saves/shop/ShopData.xml", "ShopData"},
     {"Saves/shop/ShopCmd.xml", "ShopCmd"},
     {"Saves/shop/ShopRandomSpace.xml", "ShopRandomSpace"},
-    {"Saves/FieldMap/footstep/footstep.xml", "Footstep"},
     {"Saves/quest/QuestBattle.xml", "QuestBattle"},
     {"Saves/quest/QuestMix.xml", "QuestMix"},
     {"Saves/quest/QuestCollect.xml", "QuestCollect"},
@@ -36,8 +35,6 @@ constexpr EmptyTableSample kEmptyTableSamples[] = {
     {"Saves/quest/QuestPropertyTable.xml", "QuestPropertyTable"},
     {"Saves/quest/QuestPrizeItem.xml", "QuestPrizeItem"},
     {"Saves/quest/QuestFlavorText.xml", "QuestFlavorText"},
-    {"Saves/FieldMap/FMSound.xml", "FMSound"},
-    {"Saves/FieldMap/FMSoundLine.xml", "FMSoundLine"},
 };
 
 StepSampleBytes codedSampleText(const std::string& text) {
@@ -66,10 +63,6 @@ std::vector<std::pair<std::string, StepSampleBytes>> dataStepSampleFiles() {
     for (const EmptyTableSample& table : kEmptyTableSamples)
         files.emplace_back(std::string(table.path) + ".e",
                            codedSampleText(xmlTableText({}, table.root, "Row")));
-    // Version 256 and no maps.
-    DataFileBuilder people;
-    people.u32(256).u32(0);
-    files.emplace_back("Saves/FieldMap/npc/fm_data_npc.dat", people.data());
     return files;
 }
 

@@ -32,11 +32,13 @@
 #include "testing/gen/grow_data_writer.h"
 #include "testing/gen/item_table_writer.h"
 #include "testing/gen/loading_icon_writer.h"
+#include "testing/gen/sample_tags.h"
 #include "testing/gen/script_sample_writer.h"
 #include "testing/gen/stage_sample_writer.h"
 #include "testing/gen/system_message_writer.h"
 #include "testing/gen/title_sample_writer.h"
 #include "testing/movie_writer.h"
+#include "testing/npc_cache_writer.h"
 #include "testing/post_effect_pack_writer.h"
 #include "testing/shader_file_writer.h"
 #include "testing/v9t_writer.h"
@@ -109,6 +111,141 @@ SampleBytes effectPackTableSample() {
     if (vantor::charaTagToIndex(charas.rows[1]) < 0 || vantor::eventTagToIndex(events.rows[0]) < 0)
         throw std::runtime_error("no character or event tag for the effect pack table");
     return codedText(z64test::xmlTableText(rows, "EffPackData", "Data"));
+}
+
+// The placed sounds of map 20: a point sound in map coordinates, and one line of two segments.
+std::vector<SampleFile> fieldSoundSamples() {
+    const std::string map = z64test::sampleTag(vantor::TagList::FieldMap, 20);
+    const std::string point = z64test::sampleTag(vantor::TagList::Se, 220);
+    const std::string line = z64test::sampleTag(vantor::TagList::Se, 221);
+    const std::vector<z64test::XmlRow> points = {
+        {{"mapTag", map},
+         {"objectName", ""},
+         {"offset", "2,0,-3"},
+         {"seTag", point},
+         {"maxDistance", "20"},
+         {"minDistance", "2"},
+         {"volume", "0.8"}},
+    };
+    std::vector<z64test::XmlRow> lines;
+    for (const auto& [start, end] : {std::pair{"0,0,0", "10,0,0"}, std::pair{"10,0,0", "10,0,10"}})
+        lines.push_back({{"mapTag", map},
+                         {"objectName", ""},
+                         {"startPos", start},
+                         {"endPos", end},
+                         {"groupNo", "0"},
+                         {"seTag", line},
+                         {"maxDistance", "15"},
+                         {"minDistance", "1"},
+                         {"volume", "0.6"}});
+    return {{"Saves/FieldMap/FMSound.xml.e",
+             codedText(z64test::xmlTableText(points, "FMSound", "Data"))},
+            {"Saves/FieldMap/FMSoundLine.xml.e",
+             codedText(z64test::xmlTableText(lines, "FMSoundLine", "Data"))}};
+}
+
+// The people of map 0 over two weekdays: a baker at her stall all day with a two-line talk, and
+// a traveller by the gate in the morning of the second weekday only.
+SampleBytes peopleSample() {
+    const std::string hello = vantor::npcMessageTagName(0);
+    const std::string more = vantor::npcMessageTagName(1);
+    const std::int32_t baker =
+        vantor::charaTagToIndex(z64test::sampleTag(vantor::TagList::Chara, 1).c_str());
+    const std::int32_t traveller =
+        vantor::charaTagToIndex(z64test::sampleTag(vantor::TagList::Chara, 2).c_str());
+    if (vantor::npcMessageTagToIndex(more.c_str()) != 1 || baker < 0 || traveller < 0)
+        throw std::runtime_error("no message or character tags for the people");
+    z64test::NpcCacheMessage first;
+    first.mesTag = hello;
+    first.charaTag = baker;
+    first.firstMessage = "Fresh bread, still warm.";
+    first.nextMesTag = more;
+    z64test::NpcCacheMessage second;
+    second.mesTag = more;
+    second.charaTag = baker;
+    second.firstMessage = "Come back tomorrow for the sweet rolls.";
+    z64test::NpcCacheBlock day;
+    day.markers = {{"M_GATE", "M_GATE", {-6.0f, 0.0f, 10.0f, 90.0f}},
+                   {"M_STALL", "M_STALL", {2.0f, 0.0f, 3.0f, 180.0f}}};  // in key order
+    day.people = {{"P_BAKER", "P_BAKER", {baker, 0, 0, 0, -1, -1}, {0, 0, 0, 1}, ""},
+                  {"P_TRAVELLER", "P_TRAVELLER", {traveller, 0, 0, 0, -1, -1}, {0, 0, 0, 1}, ""}};
+    day.messages = {{hello, first}, {more, second}};
+    for (std::int32_t zone = 0; zone < 4; ++zone) {
+        z64test::NpcCachePlacement p;
+        p.markerName = "M_STALL";
+        p.values = {zone, baker, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, -1, -1, -1, -1, 300, 100};
+        p.position = {2.0f, 0.0f, 3.0f, 180.0f};
+        p.flags = {0, 0, 0, 1};
+        p.message = first;
+        day.placements.push_back(p);
+    }
+    z64test::NpcCacheBlock next = day;
+    next.weekday = 1;
+    z64test::NpcCachePlacement guest = day.placements[0];
+    guest.markerName = "M_GATE";
+    guest.values[1] = traveller;
+    guest.values[8] = 4;  // not out in the rain
+    guest.position = {-6.0f, 0.0f, 10.0f, 90.0f};
+    guest.message = {};
+    next.placements.push_back(guest);
+    z64test::NpcCacheFile file;
+    file.maps = {{0, {day, next}}};
+    return z64test::writeNpcCache(file);
+}
+
+// Two footstep areas on the first field map: a cylinder and a turned box.
+SampleBytes footstepSample() {
+    const char* map = vantor::tagEnumeration(vantor::TagList::FieldMap).tables[0].rows[0];
+    const vantor::TagTable& ses = vantor::tagEnumeration(vantor::TagList::Se).tables[0];
+    if (vantor::fieldMapTagToIndex(map) != 0 || vantor::seTagToIndex(ses.rows[1]) < 0)
+        throw std::runtime_error("no field map or sound tag for the footstep areas");
+    const std::vector<z64test::XmlRow> rows = {
+        {{"field_map_tag", map},
+         {"form", "1"},
+         {"odir", "0"},
+         {"pos_x", "2"},
+         {"pos_y", "0"},
+         {"pos_z", "3"},
+         {"size_x", "4"},
+         {"size_y", "2"},
+         {"size_z", "4"},
+         {"se", ses.rows[0]}},
+        {{"field_map_tag", map},
+         {"form", "0"},
+         {"odir", "30"},
+         {"pos_x", "-5"},
+         {"pos_y", "0"},
+         {"pos_z", "1.5"},
+         {"size_x", "6"},
+         {"size_y", "2"},
+         {"size_z", "3"},
+         {"se", ses.rows[1]}},
+    };
+    return codedText(z64test::xmlTableText(rows, "footstep", "Data"));
+}
+
+// The five marquee kinds with our own wording, always posted.
+SampleBytes marqueeSample() {
+    const std::vector<std::pair<std::string, std::string>> kinds = {
+        {"EV_CLEAR", "Story: %s is over."},
+        {"QUEST_CLEAR", "Request done: %s"},
+        {"RUMOR_END", "The talk of %s has died down."},
+        {"LEARN_RECIPE", "New recipe idea: %s"},
+        {"EM_EVENT_START", "Now on: %s"},
+    };
+    std::vector<z64test::XmlRow> rows;
+    int num = 50;
+    for (const auto& [kind, message] : kinds) {
+        if (vantor::marqueeTagToIndex(("FM_MARQUEE_" + kind).c_str()) < 0)
+            throw std::runtime_error("no marquee kind: " + kind);
+        rows.push_back({{"FM_MARQUEE_TAG", kind},
+                        {"sEventTag", ""},
+                        {"fEventTag", ""},
+                        {"Message", message},
+                        {"Num", std::to_string(num)}});
+        num -= 10;
+    }
+    return codedText(z64test::xmlTableText(rows, "Marquee", "Data"));
 }
 
 // The title's demo movie (movie 0): two seconds of 320 x 180 (drawn over the whole screen) at 30
@@ -190,6 +327,10 @@ std::vector<SampleFile> sampleFiles() {
     for (auto& [path, bytes] : z64test::eventSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::balloonSelectSampleFiles()) files.push_back({path, bytes});
     files.push_back({"Saves/effect/eff_pack_data.xml.e", effectPackTableSample()});
+    files.push_back({"Saves/FieldMap/npc/fm_data_npc.dat", peopleSample()});
+    files.push_back({"Saves/FieldMap/footstep/footstep.xml.e", footstepSample()});
+    files.push_back({"Saves/FieldMap/marquee/Marquee.xml.e", marqueeSample()});
+    for (SampleFile& file : fieldSoundSamples()) files.push_back(std::move(file));
     files.push_back({"Data/Win32/Movie/opening.wmv", openingMovieSample()});
     // The one compiled sample script; the other scripts are hand-written text.
     for (auto& [path, bytes] : z64test::scriptSampleFiles(Z64_SOURCE_ROOT))

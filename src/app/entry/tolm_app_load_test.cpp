@@ -1,6 +1,7 @@
 // The application's start-up and loading step in a whole run on a copy of sample-data/: the field
-// tables are built once and go at shut-down; the shader list loads and the 2D shaders become
-// ready; a missing or broken list is reported on the debug output and the run still ends with 0.
+// tables are built once, the field's files load, and both go at shut-down; the shader list loads
+// and the 2D shaders become ready; a missing or broken list is reported on the debug output and the
+// run still ends with 0.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,7 +18,11 @@
 #include "field/data/fm_data_collect.h"
 #include "field/data/fm_data_infomation.h"
 #include "field/data/fm_data_manager.h"
+#include "field/data/fm_data_npc_xml.h"
 #include "field/data/fm_idata.h"
+#include "field/data/fm_sound_table.h"
+#include "field/data/footstep_table.h"
+#include "field/data/marquee_table.h"
 #include "scene/shader_list/shader_list.h"
 #include "testing/known_answer.h"
 #include "testing/platform_hooks.h"
@@ -44,6 +49,7 @@ public:
             listSize = vantor::getShaderListSize();
             ready = vantor::are2DShadersReady();
             fieldTables = fieldTablesLoaded();
+            fieldFiles = fieldFilesLoaded();
             named = vantor::getShaderByName("VERTEX_COLOR_MOD_TEX_2D") != nullptr &&
                     vantor::getShaderByName("VERTEX_COLOR_ONLY_2D") != nullptr &&
                     vantor::getShaderByName("VERTEX_COLOR_MOD_TEX_HDR_OFF_2D") != nullptr;
@@ -58,8 +64,25 @@ public:
     bool ready = false;
     bool named = false;
     bool fieldTables = false;
+    bool fieldFiles = false;
 
 private:
+    // The sample's field files: the people of map 0, two footstep areas on map 0, the five
+    // marquee kinds, and a point sound and a line on map 20.
+    static bool fieldFilesLoaded() {
+        const FMDataNpcXml* people = FMDataNpcXml::existing();
+        const FootstepTable* footsteps = FootstepTable::existing();
+        const MarqueeTable* marquee = MarqueeTable::existing();
+        const FMSoundTable* sounds = FMSoundTable::existing();
+        if (people == nullptr || footsteps == nullptr || marquee == nullptr || sounds == nullptr)
+            return false;
+        const auto steps = footsteps->areas().find(0);
+        const FMPointSoundList* points = sounds->findPointSounds(20);
+        return people->hasMap(0) && steps != footsteps->areas().end() &&
+               steps->second.size() == 2 && marquee->entries().size() == 5 && points != nullptr &&
+               points->size() == 1 && sounds->findMapLines(20) != nullptr;
+    }
+
     // The nine field tables exist, their rows are built, and the map names are there.
     static bool fieldTablesLoaded() {
         const FMDataManager* manager = FMDataManager::instance();
@@ -100,7 +123,7 @@ TEST_F(TolmAppLoadRun, TheSampleListLoadsAndTheTwoDShadersAreReady) {
     EXPECT_FALSE(vantor::are2DShadersReady());
 }
 
-TEST_F(TolmAppLoadRun, TheFieldTablesAreBuiltOnceAndGoAtShutDown) {
+TEST_F(TolmAppLoadRun, TheFieldTablesAreBuiltOnceTheFieldFilesLoadAndBothGoAtShutDown) {
     g_fieldTableCreates = 0;
     g_fieldTableDeletes = 0;
     FMDataManager::setObserver(&countFieldTableSteps);
@@ -110,10 +133,15 @@ TEST_F(TolmAppLoadRun, TheFieldTablesAreBuiltOnceAndGoAtShutDown) {
     EXPECT_EQ(code, 0);
     ASSERT_TRUE(app.sawLoaded);
     EXPECT_TRUE(app.fieldTables);
+    EXPECT_TRUE(app.fieldFiles);
     EXPECT_EQ(g_fieldTableCreates.load(), 1);
     EXPECT_EQ(g_fieldTableDeletes.load(), 1);
     EXPECT_EQ(FMDataManager::instance(), nullptr);
     EXPECT_EQ(FMDataInfomation::instance(), nullptr);
+    EXPECT_EQ(FMDataNpcXml::existing(), nullptr);
+    EXPECT_EQ(FootstepTable::existing(), nullptr);
+    EXPECT_EQ(MarqueeTable::existing(), nullptr);
+    EXPECT_EQ(FMSoundTable::existing(), nullptr);
     EXPECT_NE(output.find("every engine heap is back to its start-up usage"), std::string::npos)
         << output;
 }

@@ -80,6 +80,13 @@ bool loadSystemMessagesStep() {
 // Step 7: the friendship tables (their holder is made on first use).
 bool loadFriendshipStep() { return loadFriendshipTables(); }
 
+// Step 10: the field sounds; without them the field plays no placed sounds, and the
+// achievements of step 11 load all the same.
+bool loadFieldSoundsStep() {
+    loadFieldSoundTables();
+    return true;
+}
+
 // Step 12: the growth table (its holder is made on first use).
 bool loadGrowthTableStep() {
     getGrowthTable();
@@ -107,7 +114,7 @@ constexpr GameDataStepTable makeGameDataSteps() {
     steps[7] = &loadFriendshipStep;
     steps[8] = &loadQuestDataStep;
     steps[9] = &loadBonusTable;
-    steps[10] = &loadFieldSoundTables;
+    steps[10] = &loadFieldSoundsStep;
     steps[11] = &loadAchievementTableStep;
     steps[12] = &loadGrowthTableStep;
     steps[13] = &loadSystemDataOptionStep;
@@ -156,7 +163,7 @@ constexpr GameDataRelease kGameDataReleases[] = {
     {"shop data", &releaseShopTablesStep},                      // 5
     {"marquee", &MarqueeTable::destroy},                        // 14
     {"friendship", &FriendshipData::destroy},                   // 7
-    {"field people", &FMDataNpcManager::destroy},               // 24
+    {"field people", &releaseFieldPeople},                      // 24
     {"footsteps", &FootstepTable::destroy},                     // 6
     {"quests", &QuestDataStore::destroy},                       // 8
     {"achievement rewards", &releaseBonusTable},                // 9

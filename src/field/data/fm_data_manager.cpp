@@ -64,6 +64,8 @@ void FMDataManager::loadAll() {
 }
 
 void FMDataManager::releaseAll() {
+    // The game data's release may have freed the people manager already.
+    if (m_npcData != FMDataNpcManager::existing()) m_npcData = nullptr;
     for (std::size_t n = 0; n < m_tables.size(); ++n) {
         if (m_tables[n] == nullptr) continue;
         m_tables[n]->release();

@@ -1,38 +1,69 @@
-// The people of the field maps, read from the binary cache "Saves/FieldMap/npc/fm_data_npc.dat"
-// (a data file stream: version 256, then the maps). Provisional: the load checks the file's
-// version and keeps no people yet; the maps, weekdays, markers, people, messages and placements
-// come with the field's people.
+// The people of the visited field map: the messages and placements of the map and weekday last
+// entered, copied out of the people store, and the questions the field asks of them (who stands
+// where now, what they say, which call menu is closed).
 //
-// One table for the run, made by the field data manager at start-up (or on first use by whichever
-// thread asks first) and emptied and freed by it at shut-down; the game data's release frees it
-// when it is still there.
+// One manager for the run, made by the field data manager (or by the loading step that reads the
+// store, whichever comes first); destroying it empties it and frees the store when that still
+// exists. Game thread only, except that the loading step makes it.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <map>
+#include <vector>
+
+#include "field/data/fm_data_npc_xml.h"
 
 class FMDataNpcManager {
 public:
-    static constexpr const char kFile[] = "ROOT:Saves/FieldMap/npc/fm_data_npc.dat";
-    static constexpr std::uint32_t kVersion = 256;
+    static constexpr std::int32_t kMapCount = 336;
 
-    // The table, made when there is none; null only when out of memory.
+    FMDataNpcManager() = default;
+    virtual ~FMDataNpcManager();
+    FMDataNpcManager(const FMDataNpcManager&) = delete;
+    FMDataNpcManager& operator=(const FMDataNpcManager&) = delete;
+
+    // The manager, made when there is none; null only when out of memory.
     static FMDataNpcManager* instance();
-    // The table when it exists, else null.
+    // The manager when it exists, else null.
     static FMDataNpcManager* existing();
-    // Frees the table; the next instance() makes an empty one.
+    // Frees the manager (and with it the store); the next instance() makes an empty one.
     static void destroy();
 
-    // Reads the cache; false when it cannot be read or does not start with version 256.
-    bool load();
-    // The last load read the cache.
-    bool isRead() const { return m_read.load(std::memory_order_acquire); }
-    // Forgets what the last load read; the table stays.
-    void clear() { m_read.store(false, std::memory_order_release); }
+    // Empties messages and placements.
+    void clear();
+    // Copies the store's messages and placements of the map and weekday; false (and empty) when
+    // the store has no entry for the map.
+    bool setMap(std::int32_t map, std::int32_t weekday);
+    // The current message with the tag; null for -1 or a missing tag.
+    const FieldNpcMessage* findRecord(std::int32_t mesTag) const;
+    // The placement's quest message tag, or -1.
+    std::int32_t questMessageOf(const FieldNpcData& placement) const;
+    // The placement has a call menu and its window rule fails.
+    bool isCallMenuClosed(const FieldNpcData& placement) const;
+    // The people to place now in the time zone, one per character, in source order; out is left
+    // as it was when the manager has no placements.
+    void selectPeople(std::vector<const FieldNpcData*>& out, std::int32_t timeZone) const;
+    // The people of any map, weekday and time zone straight from the store, one per marker;
+    // out is left as it was for a map outside 0..335.
+    static void collectPeople(std::vector<const FieldNpcData*>& out, std::int32_t weekday,
+                              std::int32_t timeZone, std::int32_t map);
+
+    // Whether the placement's event windows let it appear.
+    static bool passesWindowRule(const FieldNpcData& placement);
+
+    // The store's last cache read filled it from a whole file.
+    bool isRead() const;
+
+    const std::map<std::int32_t, FieldNpcMessage>& messages() const { return m_messages; }
+    const std::vector<FieldNpcData>& placements() const { return m_placements; }
 
 private:
-    std::atomic<bool> m_read{false};
+    std::map<std::int32_t, FieldNpcMessage> m_messages;
+    std::vector<FieldNpcData> m_placements;
 };
 
-// Makes the table when needed and loads it (the people's part of loader step 24).
+// Loader step 24's people: makes the manager when needed and loads the store from the cache;
+// whether the cache was read whole.
 bool loadFieldPeopleStep();
+// The game data's release of the people: the manager and the store, each once.
+void releaseFieldPeople();
