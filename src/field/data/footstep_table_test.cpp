@@ -115,7 +115,8 @@ TEST_F(FootstepTableTest, AreasOfAMapWithoutRowsIsAnEmptyList) {
 }
 
 TEST_F(FootstepTableTest, TheSampleFileHoldsTwoAreasOfTheFirstMap) {
-    const std::string name = std::string(FootstepTable::kFile) + ".e";
+    std::filesystem::path name(FootstepTable::kFile);
+    name += ".e";
     std::filesystem::create_directories((folder / name).parent_path());
     std::filesystem::copy_file(z64test::sourceRoot() / "sample-data" / name, folder / name);
     FootstepTable* table = FootstepTable::instance();

@@ -136,7 +136,8 @@ TEST_F(MarqueeTableTest, AMissingOrDamagedTableLeavesNoEntries) {
 }
 
 TEST_F(MarqueeTableTest, TheSampleFileHoldsTheFiveKindsAlwaysPosted) {
-    const std::string name = std::string(MarqueeTable::kFile) + ".e";
+    std::filesystem::path name(MarqueeTable::kFile);
+    name += ".e";
     std::filesystem::create_directories((folder / name).parent_path());
     std::filesystem::copy_file(z64test::sourceRoot() / "sample-data" / name, folder / name);
     MarqueeTable* table = MarqueeTable::instance();
