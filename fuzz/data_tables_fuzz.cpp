@@ -154,20 +154,6 @@ constexpr TagConverterFn kFuzzConverters[] = {
 constexpr std::int32_t kFuzzConverterCount = static_cast<std::int32_t>(TagList::Count);
 static_assert(sizeof(kFuzzConverters) / sizeof(kFuzzConverters[0]) == kFuzzConverterCount);
 
-void placeTableFile(const char* name, const std::vector<std::string_view>& parts,
-                    std::size_t index) {
-    const std::filesystem::path& folder = z64test::fuzzDataRoot();
-    if (index >= parts.size()) {
-        std::error_code ignored;
-        std::filesystem::remove(folder / (std::string(name) + ".e"), ignored);
-        return;
-    }
-    const std::string_view part = parts[index];
-    z64test::writeCodedFile(folder, name,
-                            std::span<const std::uint8_t>(
-                                reinterpret_cast<const std::uint8_t*>(part.data()), part.size()));
-}
-
 // The part last read into one table and its reader's result; reading the same part again into
 // the same store is skipped (reading a coded file is most of an input's time).
 struct LoadedTable {
@@ -183,7 +169,7 @@ bool loadOneTable(const char* name, std::int32_t table, LoadedTable& last,
     const bool present = index < parts.size();
     const std::string_view text = present ? parts[index] : std::string_view();
     if (last.valid && last.present == present && last.text == text) return last.result;
-    placeTableFile(name, parts, index);
+    z64test::placeCodedPart(name, parts, index);
     last.result = ItemData::loadTable(table);
     last.valid = true;
     last.present = present;

@@ -60,20 +60,6 @@ std::string peopleFile(const char* kind) {
            ".xml";
 }
 
-void placeFieldTable(const char* name, const std::vector<std::string_view>& parts,
-                     std::size_t index) {
-    const std::filesystem::path& folder = z64test::fuzzDataRoot();
-    if (index >= parts.size()) {
-        std::error_code ignored;
-        std::filesystem::remove(folder / (std::string(name) + ".e"), ignored);
-        return;
-    }
-    const std::string_view part = parts[index];
-    z64test::writeCodedFile(folder, name,
-                            std::span<const std::uint8_t>(
-                                reinterpret_cast<const std::uint8_t*>(part.data()), part.size()));
-}
-
 struct FieldTableResults {
     bool footsteps = false;
     bool marquee = false;
@@ -87,7 +73,7 @@ struct FieldTableResults {
 FieldTableResults loadFieldTables(const std::vector<std::string_view>& parts) {
     z64test::fuzzDataRoot();
     for (std::size_t i = 0; i < kFieldTableParts; ++i)
-        placeFieldTable(kFieldTableFiles[i], parts, i);
+        z64test::placeCodedPart(kFieldTableFiles[i], parts, i);
     FieldTableResults results;
     FootstepTable* footsteps = FootstepTable::instance();
     MarqueeTable* marquee = MarqueeTable::instance();
@@ -104,7 +90,7 @@ FieldTableResults loadFieldTables(const std::vector<std::string_view>& parts) {
     FMDataNpcXml* store = FMDataNpcXml::instance();
     fuzzCheck(store != nullptr);
     for (std::size_t k = 0; k < kPeopleParts; ++k) {
-        placeFieldTable(peopleFile(kPeopleKinds[k]).c_str(), parts, kFieldTableParts + k);
+        z64test::placeCodedPart(peopleFile(kPeopleKinds[k]).c_str(), parts, kFieldTableParts + k);
     }
     const std::int32_t m = kPeopleMap;
     const std::int32_t w = kPeopleWeekday;

@@ -1,8 +1,12 @@
 // The fuzz targets' shared "ROOT:" folder and engine heaps.
 #include "testing/fuzz_data_root.h"
 
+#include <cstdint>
+#include <span>
+#include <string>
 #include <system_error>
 
+#include "testing/coded_file_writer.h"
 #include "testing/engine_heaps.h"
 #include "testing/fuzz_support.h"
 #include "testing/mounted_folder.h"
@@ -25,6 +29,20 @@ struct FuzzDataRootState {
 const std::filesystem::path& fuzzDataRoot() {
     static FuzzDataRootState state;
     return state.root->folder();
+}
+
+void placeCodedPart(const char* name, const std::vector<std::string_view>& parts,
+                    std::size_t index) {
+    const std::filesystem::path& folder = fuzzDataRoot();
+    if (index >= parts.size()) {
+        std::error_code ignored;
+        std::filesystem::remove(folder / (std::string(name) + ".e"), ignored);
+        return;
+    }
+    const std::string_view part = parts[index];
+    writeCodedFile(folder, name,
+                   std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(part.data()),
+                                                 part.size()));
 }
 
 }  // namespace z64test
