@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +17,6 @@
 #include "data/tables/tag_converters.h"
 #include "data/tables/tag_tables.h"
 #include "fuzz_decode.h"
-#include "testing/coded_file_writer.h"
 #include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
 

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +21,6 @@
 #include "field/data/footstep_table.h"
 #include "field/data/marquee_table.h"
 #include "fuzz_decode.h"
-#include "testing/coded_file_writer.h"
 #include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
 
