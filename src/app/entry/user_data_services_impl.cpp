@@ -3,7 +3,7 @@
 #include "app/entry/user_data_services_impl.h"
 
 #include "app/framework/framework.h"
-#include "event/event_management_data.h"
+#include "event/screen/event_management_data.h"
 #include "field/data/rumor_table.h"
 #include "library/recipe/library_recipe_data.h"
 #include "mix/recipeidea/recipe_idea_progress.h"
@@ -33,8 +33,8 @@ bool UserDataWorldServicesImpl::rumorRow(std::int32_t id, RumorTableRow& out) {
     return true;
 }
 
-bool UserDataWorldServicesImpl::eventManagementEntry(std::int32_t i, EventManagementEntry& out) {
-    const EventManagementRow* row = EventManagementData::instance().entry(i);
+bool UserDataWorldServicesImpl::eventManagementEntry(std::int32_t i, EventManagementEvents& out) {
+    const EventManagementEntry* row = EventManagementData::instance().entry(i);
     if (row == nullptr) return false;
     out.startEvent = row->startEvent;
     for (std::int32_t e = 0; e < 3; ++e) out.endEvents[e] = row->endEvents[e];

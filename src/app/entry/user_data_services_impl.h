@@ -12,7 +12,7 @@ class UserDataWorldServicesImpl : public UserDataWorldServices {
 public:
     bool isLoadingFinished() override;
     bool rumorRow(std::int32_t id, RumorTableRow& out) override;
-    bool eventManagementEntry(std::int32_t i, EventManagementEntry& out) override;
+    bool eventManagementEntry(std::int32_t i, EventManagementEvents& out) override;
     std::int32_t libraryRecipeRowCount() override;
     bool libraryRecipeRow(std::int32_t i, LibraryRecipeRow& out) override;
     void storeRecipeIdeaState() override;

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "app/framework/framework.h"
-#include "event/event_management_data.h"
+#include "event/screen/event_management_data.h"
 #include "field/data/rumor_table.h"
 #include "library/recipe/library_recipe_data.h"
 #include "mix/recipeidea/recipe_idea_progress.h"
@@ -22,7 +22,7 @@ class UserDataServicesImplTest : public ::testing::Test {
 protected:
     void TearDown() override {
         RumorTable::instance().clear();
-        EventManagementData::instance().clear();
+        EventManagementData::instance().setEntries({});
         LibraryRecipeData::instance().setRows({});
         resetRecipeIdeaProgress();
         userDataRecipeIdea() = RecipeIdeaCopy{};
@@ -42,11 +42,10 @@ TEST_F(UserDataServicesImplTest, LoadingIsFinishedOnceTheFrameworkSetsItsFlag) {
 
 TEST_F(UserDataServicesImplTest, TheTablesAnswerTheirRows) {
     RumorTable::instance().setRow(7, RumorRow{4, 6, 9, true, false});
-    EventManagementRow entry;
+    EventManagementEntry entry;
     entry.startEvent = 30;
     entry.endEvents[2] = 33;
-    EventManagementData::instance().setEntry(136, entry);
-    EventManagementData::instance().setEntry(137, entry);
+    EventManagementData::instance().setEntries({EventManagementEntry{}, entry});
     LibraryRecipeData::instance().setRows({LibraryRecipeIdeaRow{142, false, true, 4}});
 
     UserDataWorldServices& services = userDataWorldServices();
@@ -63,12 +62,15 @@ TEST_F(UserDataServicesImplTest, TheTablesAnswerTheirRows) {
     EXPECT_EQ(activeRumorCounter(7), 4);
     EXPECT_FALSE(addActiveRumor(8));
 
-    EventManagementEntry out;
-    ASSERT_TRUE(services.eventManagementEntry(136, out));
+    EventManagementEvents out;
+    ASSERT_TRUE(services.eventManagementEntry(1, out));
     EXPECT_EQ(out.startEvent, 30);
     EXPECT_EQ(out.endEvents[0], -1);
     EXPECT_EQ(out.endEvents[2], 33);
-    EXPECT_FALSE(services.eventManagementEntry(0, out));
+    ASSERT_TRUE(services.eventManagementEntry(0, out));
+    EXPECT_EQ(out.startEvent, -1);
+    // Rows the file did not have, and indices past the ledger, have no entry.
+    EXPECT_FALSE(services.eventManagementEntry(2, out));
     EXPECT_FALSE(services.eventManagementEntry(137, out));
 
     EXPECT_EQ(services.libraryRecipeRowCount(), 1);

@@ -20,7 +20,7 @@
 #include "dollmake/doll/dollmake_data.h"
 #include "event/chara/chara_data_table.h"
 #include "event/chara/chara_registry.h"
-#include "event/event_management_data.h"
+#include "event/screen/event_management_data.h"
 #include "field/data/fm_data_npc_manager.h"
 #include "field/data/fm_sound_table.h"
 #include "field/data/footstep_table.h"

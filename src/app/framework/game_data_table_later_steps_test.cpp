@@ -14,7 +14,7 @@
 
 #include "app/framework/game_data_table.h"
 #include "dollmake/doll/dollmake_data.h"
-#include "event/event_management_data.h"
+#include "event/screen/event_management_data.h"
 #include "event/script/event_process_table.h"
 #include "event/trigger/event_check_table.h"
 #include "field/data/marquee_table.h"

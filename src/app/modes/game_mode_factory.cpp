@@ -8,6 +8,8 @@
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
 #include "app/modes/screen_control.h"
+#include "event/screen/event_item_select_mode.h"
+#include "event/screen/event_telop_mode.h"
 #include "app/screens/end_game.h"
 #include "app/screens/game_over.h"
 #include "app/screens/title.h"

@@ -47,13 +47,6 @@ GameModeBattle::GameModeBattle(GameModeManager* manager, void* data, std::int32_
 
 GameModeBattle::~GameModeBattle() { activeObjectRegistry().remove(kSlotBattle, this); }
 
-EventTelopGameMode::EventTelopGameMode(GameModeManager* manager)
-    : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_EVENT_TELOP, 1000) {
-    activeObjectRegistry().push(kSlotEventTelop, this);
-}
-
-EventTelopGameMode::~EventTelopGameMode() { activeObjectRegistry().remove(kSlotEventTelop, this); }
-
 WMGameMode::WMGameMode(GameModeManager* manager, std::int32_t pointFirst, std::int32_t pointSecond,
                        std::int32_t fourth, std::int32_t fifth)
     : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_WORLDMAP, 0),
@@ -64,15 +57,6 @@ WMGameMode::WMGameMode(GameModeManager* manager, std::int32_t pointFirst, std::i
 }
 
 WMGameMode::~WMGameMode() { activeObjectRegistry().remove(kSlotWorldMap, this); }
-
-EventItemSelectGameMode::EventItemSelectGameMode(GameModeManager* manager)
-    : EventPlaceholder(manager, GAME_MODE_TYPE_INFO_EVENT_ITEM_SELECT, 200) {
-    activeObjectRegistry().push(kSlotEventItemSelect, this);
-}
-
-EventItemSelectGameMode::~EventItemSelectGameMode() {
-    activeObjectRegistry().remove(kSlotEventItemSelect, this);
-}
 
 ExtraCoreRegistration::ExtraCoreRegistration(ExtraCore* self) : m_self(self) { g_extraCore = self; }
 

@@ -6,9 +6,8 @@
 // the request record (the library page) are kept only until onPushed, as the record
 // lives no longer. The requesting mode may be popped before the request runs or while the
 // stand-in lives: it is held as a RequesterLink and reached only through its get(). The real
-// classes replace these as their areas land. The field, event item selection, battle, world-map
-// and event caption stand-ins keep themselves in their slots of the live-object registry while
-// they live. Game thread only.
+// classes replace these as their areas land. The field, battle and world-map stand-ins keep
+// themselves in their slots of the live-object registry while they live. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -104,12 +103,6 @@ public:
     LibraryPageRequest pageCopy;
 };
 
-class EventTelopGameMode : public PlainPlaceholder {
-public:
-    explicit EventTelopGameMode(GameModeManager* manager);
-    ~EventTelopGameMode() override;
-};
-
 class WMGameMode : public PlainPlaceholder {
 public:
     WMGameMode(GameModeManager* manager, std::int32_t pointFirst, std::int32_t pointSecond,
@@ -177,14 +170,6 @@ public:
     std::int32_t valueC;
     bool valueB;
     std::int32_t valueD;
-};
-
-class EventItemSelectGameMode : public EventPlaceholder {
-public:
-    explicit EventItemSelectGameMode(GameModeManager* manager);
-    ~EventItemSelectGameMode() override;
-    // Set once the selection has ended.
-    bool decided = false;
 };
 
 class ExtraCore;

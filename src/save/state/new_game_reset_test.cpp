@@ -151,7 +151,7 @@ TEST_F(NewGameResetTest, RecipeIdeasAndEventManagementStartFromTheResetGroups) {
         LibraryRecipeRow{501, false, false, 2}, LibraryRecipeRow{502, false, false, 4},
         LibraryRecipeRow{503, true, false, 9},  // a group outside 0..4 marks none
     };
-    services.entries[4] = EventManagementEntry{30, {31, 32, 33}};
+    services.entries[4] = EventManagementEvents{30, {31, 32, 33}};
     setEventExecuted(30, true);
     setSavedRecipeIdeaState(2, 7);
     setSavedRecipeIdeaState(555, 7);

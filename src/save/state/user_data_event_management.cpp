@@ -27,7 +27,7 @@ void setEventManagementState(std::int32_t i, std::int16_t value) {
 void updateEventManagementStates() {
     UserDataWorldServices& services = userDataWorldServices();
     for (std::int32_t i = 0; i < kEventManagementEntries; ++i) {
-        EventManagementEntry entry;
+        EventManagementEvents entry;
         if (!services.eventManagementEntry(i, entry)) continue;
         std::int16_t& state = g_eventManagement.state[i];
         if (state == kEventManagementLocked) {

@@ -163,10 +163,10 @@ TEST_F(RumorStateTest, StatusesAndTheCollections) {
 }
 
 TEST_F(RumorStateTest, EventManagementStatesFollowTheirStartAndEndEvents) {
-    services.entries[0] = EventManagementEntry{10, {20, 21, 22}};
-    services.entries[1] = EventManagementEntry{11, {23, 24, 25}};
-    services.entries[2] = EventManagementEntry{12, {26, -1, -1}};
-    services.entries[136] = EventManagementEntry{13, {27, 28, 29}};
+    services.entries[0] = EventManagementEvents{10, {20, 21, 22}};
+    services.entries[1] = EventManagementEvents{11, {23, 24, 25}};
+    services.entries[2] = EventManagementEvents{12, {26, -1, -1}};
+    services.entries[136] = EventManagementEvents{13, {27, 28, 29}};
     resetEventManagement();
     for (std::int32_t i = 0; i < kEventManagementEntries; ++i) {
         EXPECT_EQ(eventManagementState(i), 0) << i;

@@ -19,7 +19,7 @@ struct RumorTableRow {
 };
 
 // One entry of the event-management table: its start event and three end events (-1 none).
-struct EventManagementEntry {
+struct EventManagementEvents {
     std::int32_t startEvent = -1;
     std::int32_t endEvents[3] = {-1, -1, -1};
 };
@@ -42,7 +42,7 @@ public:
     // The row of rumor id 0..493; false when the table has none.
     virtual bool rumorRow(std::int32_t, RumorTableRow&) { return false; }
     // Entry 0..136 of the event-management table; false when there is none.
-    virtual bool eventManagementEntry(std::int32_t, EventManagementEntry&) { return false; }
+    virtual bool eventManagementEntry(std::int32_t, EventManagementEvents&) { return false; }
     // The recipe-idea rows, in table order.
     virtual std::int32_t libraryRecipeRowCount() { return 0; }
     virtual bool libraryRecipeRow(std::int32_t, LibraryRecipeRow&) { return false; }

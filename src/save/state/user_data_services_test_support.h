@@ -19,7 +19,7 @@ public:
         out = found->second;
         return true;
     }
-    bool eventManagementEntry(std::int32_t i, EventManagementEntry& out) override {
+    bool eventManagementEntry(std::int32_t i, EventManagementEvents& out) override {
         const auto found = entries.find(i);
         if (found == entries.end()) return false;
         out = found->second;
@@ -39,7 +39,7 @@ public:
 
     bool loaded = false;
     std::map<std::int32_t, RumorTableRow> rumors;
-    std::map<std::int32_t, EventManagementEntry> entries;
+    std::map<std::int32_t, EventManagementEvents> entries;
     std::vector<LibraryRecipeRow> recipeRows;
     std::vector<std::string> calls;
 };

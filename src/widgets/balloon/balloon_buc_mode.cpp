@@ -5,6 +5,7 @@
 #include "app/memory/memory_allocator.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
+#include "event/screen/event_item_select_mode.h"
 #include "event/script/event.h"
 #include "event/script/event_runner.h"
 #include "save/image/system_data.h"
@@ -60,7 +61,7 @@ bool BalloonBucMode::toggleBlocked() const {
     if (owner == nullptr) return false;
     if (const auto* select = dynamic_cast<const EventItemSelectGameMode*>(
             owner->findMode(GAME_MODE_TYPE_INFO_EVENT_ITEM_SELECT, kBucModeLayer));
-        select != nullptr && !select->decided)
+        select != nullptr && !select->isDecided())
         return true;
     if (const auto* choice = dynamic_cast<const BalloonSelectMode*>(
             owner->findMode(GAME_MODE_TYPE_INFO_BALLOON_SELECT, kBucModeLayer));

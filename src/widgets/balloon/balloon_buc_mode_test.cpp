@@ -14,6 +14,7 @@
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
+#include "event/screen/event_item_select_mode.h"
 #include "event/script/event.h"
 #include "event/script/event_runner.h"
 #include "save/image/system_data.h"
@@ -206,7 +207,7 @@ TEST_F(BalloonBucModeTest, AnUndecidedItemSelectionBlocksTheToggle) {
     ASSERT_NE(select, nullptr);
     toggleFrame(*mode, true);
     EXPECT_FALSE(mode->isFast());
-    select->decided = true;
+    select->setDecidedForTest(true);
     toggleFrame(*mode, true);
     EXPECT_TRUE(mode->isFast());
 }
