@@ -13,12 +13,12 @@ FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 # With a display, make run shows the program in a window and runs until it is closed. Without
 # one, a stand-in pad presses confirm once every PAD_PRESS_EVERY polls and the game window closes
-# after CLOSE_AFTER_FRAMES message-pump passes of the game thread (at 60 frames a second, 1500
-# are 25 seconds: the boot, both logos and the loaders in about six, the title's two-second demo
+# after CLOSE_AFTER_FRAMES message-pump passes of the game thread (at 60 frames a second, 1800
+# are 30 seconds: the boot, both logos and the loaders in about six, the title's two-second demo
 # movie, its press-start screen about eight seconds in, then the presses open the title's menu,
-# choose New game and close the lines of the new game's first two events, and the field
-# placeholder follows).
-CLOSE_AFTER_FRAMES ?= 1500
+# choose New game, the first event's caption fades in and out, the presses close the lines of the
+# new game's first two events, and the field placeholder follows).
+CLOSE_AFTER_FRAMES ?= 1800
 PAD_PRESS_EVERY ?= 60
 
 .PHONY: run test bench tsan fuzz deps clean

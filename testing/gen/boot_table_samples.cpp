@@ -18,8 +18,6 @@ constexpr const char* kBootCodedTables[] = {
     "Saves/mix/mixBonus.xml",
     "Saves/mix/mixRuleData.xml",
     "Saves/mix/mixMotionData.xml",
-    "Saves/eventManagement/EventManagementData.xml",
-    "Saves/eventManagement/EventManagementGroup.xml",
     "Saves/recipeIdea/RecipeIdeaData.xml",
     "Saves/recipeIdea/RecipeBonusData.xml",
     "Saves/recipeIdea/RecipeConnector.xml",

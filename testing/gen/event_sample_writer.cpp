@@ -19,6 +19,18 @@ constexpr std::int32_t kAddEventFlag = 0x77130002;
 constexpr std::int32_t kPlaySoundEffect = 0x75100001;
 constexpr std::int32_t kAddMoney = 0x75000029;
 constexpr std::int32_t kCharaPlaySoundEffect = 0x7300003E;
+constexpr std::int32_t kSetCaption = 0x75000037;
+constexpr std::int32_t kCaptionAlphaFade = 0x75000038;
+constexpr std::int32_t kWaitCaptionAlpha = 0x7500003A;
+constexpr std::int32_t kCaptionWaitTime = 0x7500003C;
+// Event-mode set 4: the balloon and the caption mode.
+constexpr std::int32_t kBalloonAndCaptionSet = 4;
+// Caption "telop00" of the caption layout.
+constexpr std::int32_t kSampleCaption = 19;
+// The event's own timed wait (hundredths): the caption mode runs its commands in its own queue,
+// so the event waits for the caption's two seconds before its balloon.
+constexpr std::int32_t kEventTimedWait = 0x70000001;
+constexpr std::int32_t kCaptionSeconds = 210;
 // The cast table puts the player character's id in place of this one.
 constexpr std::int32_t kCastPlayerChara = 601;
 // The sound effect and the money event 3 plays and gives.
@@ -29,16 +41,22 @@ constexpr std::int32_t kFollowUpMoney = 100;
 constexpr const char* kFollowUpScriptPath = "event/MM01/EVENT_MM01_020.ebd";
 constexpr const char* kFollowUpMessagePath = "event/MM01/EVENT_MESSAGE_MM01_020.ebm";
 
-// Sequence 0: event-mode set 1 (the balloon mode), the player character plays sound effect 256
-// (full volume, centred), page 0 shown and waited on, then the end word.
+// Sequence 0: event-mode set 4 (the balloon and the caption mode), caption "telop00" faded in
+// over half a second, held for a second, faded out and hidden while the event waits, the player
+// character plays sound effect 256 (full volume, centred), page 0 shown and waited on, then the
+// end word.
 std::vector<std::uint8_t> scriptFile() {
     EventScript script;
     EventScriptSequence sequence;
-    sequence.commands =
-        eventWords({eventCommand(kOpenEventModeSet, {1}),
-                    eventCommand(kCharaPlaySoundEffect,
-                                 {kCastPlayerChara, kFollowUpSoundEffect, 0, 100, 6400, 0}),
-                    eventCommand(kShowBalloonPage, {0}), eventCommand(kWaitBalloon), eventEnd()});
+    sequence.commands = eventWords(
+        {eventCommand(kOpenEventModeSet, {kBalloonAndCaptionSet}),
+         eventCommand(kSetCaption, {kSampleCaption}), eventCommand(kCaptionAlphaFade, {0, 100, 50}),
+         eventCommand(kWaitCaptionAlpha), eventCommand(kCaptionWaitTime, {100}),
+         eventCommand(kCaptionAlphaFade, {100, 0, 50}), eventCommand(kWaitCaptionAlpha),
+         eventCommand(kSetCaption, {-1}), eventCommand(kEventTimedWait, {kCaptionSeconds}),
+         eventCommand(kCharaPlaySoundEffect,
+                      {kCastPlayerChara, kFollowUpSoundEffect, 0, 100, 6400, 0}),
+         eventCommand(kShowBalloonPage, {0}), eventCommand(kWaitBalloon), eventEnd()});
     script.sequences.push_back(sequence);
     return eventScriptFile(script);
 }

@@ -248,6 +248,55 @@ SampleBytes marqueeSample() {
     return codedText(z64test::xmlTableText(rows, "Marquee", "Data"));
 }
 
+// The event-management ledger: 137 entries in tag order with our own titles, spread over the 14
+// groups, started and ended by the sample events 0..3 (a third by event 1, which New game plays,
+// half of those ended by event 3, which follows it), a few naming achievements; and the 14
+// group titles.
+std::vector<SampleFile> eventManagementSamples() {
+    const auto event = [](int n) { return z64test::sampleTag(vantor::TagList::Event, n); };
+    const auto achievement = [](int n) {
+        return z64test::sampleTag(vantor::TagList::Achievement, n);
+    };
+    std::vector<z64test::XmlRow> rows;
+    for (int i = 0; i < 137; ++i) {
+        const int group = i % 14;
+        const int start = 1 + i % 3;
+        std::string end0;
+        if (start == 1 && i % 2 == 0) end0 = event(3);
+        z64test::XmlRow row = {
+            {"em_event_tag", z64test::sampleTag(vantor::TagList::EmEvent, i)},
+            {"em_group_tag", z64test::sampleTag(vantor::TagList::EmGroup, group)},
+            {"title", "Chain " + std::to_string(i + 1)},
+            {"start_event", event(start)},
+            {"end_event_0", end0},
+            {"end_event_1", start == 3 ? event(2) : ""},
+            {"end_event_2", ""},
+            {"retry_flag", i % 5 == 0 ? "true" : "false"}};
+        for (int n = 0; n < 3; ++n) {
+            const bool named = i % 10 == 0 && n <= (i / 10) % 3;
+            const std::string k = std::to_string(n);
+            row.emplace_back("achievement_" + k, named ? achievement((i / 10 + n) % 3) : "");
+            row.emplace_back("count_flag_" + k, named && n == 0 ? "true" : "false");
+            row.emplace_back("parallel_flag_" + k, "false");
+        }
+        row.emplace_back("image_no", std::to_string(i % 4));
+        row.emplace_back("desc", "What happens in chain " + std::to_string(i + 1) + ".");
+        rows.push_back(std::move(row));
+    }
+    const char* const groups[14] = {"Main story",   "Recipes",     "Side tale 1", "Side tale 2",
+                                    "Side tale 3",  "Side tale 4", "Side tale 5", "Side tale 6",
+                                    "Side tale 7",  "Side tale 8", "Side tale 9", "Side tale 10",
+                                    "Side tale 11", "Side tale 12"};
+    std::vector<z64test::XmlRow> groupRows;
+    for (const char* title : groups) groupRows.push_back({{"title", title}});
+    return {
+        {"Saves/eventManagement/EventManagementData.xml.e",
+         codedText(z64test::xmlTableText(rows, "EventManagementData", "Data"))},
+        {"Saves/eventManagement/EventManagementGroup.xml.e",
+         codedText(z64test::xmlTableText(groupRows, "EventManagementGroup", "Data"))},
+    };
+}
+
 // The title's demo movie (movie 0): two seconds of 320 x 180 (drawn over the whole screen) at 30
 // frames a second, four half-second runs of one colour each, no sound. Its frame textures stay
 // small enough for the soak runs' bound on resident memory, which a run ending mid-movie meets.
@@ -330,6 +379,7 @@ std::vector<SampleFile> sampleFiles() {
     files.push_back({"Saves/FieldMap/npc/fm_data_npc.dat", peopleSample()});
     files.push_back({"Saves/FieldMap/footstep/footstep.xml.e", footstepSample()});
     files.push_back({"Saves/FieldMap/marquee/Marquee.xml.e", marqueeSample()});
+    for (SampleFile& file : eventManagementSamples()) files.push_back(std::move(file));
     for (SampleFile& file : fieldSoundSamples()) files.push_back(std::move(file));
     files.push_back({"Data/Win32/Movie/opening.wmv", openingMovieSample()});
     // The one compiled sample script; the other scripts are hand-written text.

@@ -6,6 +6,7 @@
 
 #include "app/entry/camera_mode_services.h"
 #include "app/entry/event_bridge_services_impl.h"
+#include "app/entry/event_management_notices_impl.h"
 #include "app/entry/frame.h"
 #include "app/entry/item_world_services.h"
 #include "app/entry/music_pack_services_impl.h"
@@ -185,6 +186,8 @@ int winMain(VNFramework& framework) {
     const ScopedRewardServices rewardServices;
     const ScopedUserDataWorldServices userDataWorldServices;
     const ScopedEventBridgeServices eventBridgeServices;
+    // The ledger announces newly started entries on the field's marquee.
+    const ScopedEventManagementNotices ledgerNotices;
     // Layouts' model nodes take their characters from the event area, and the cameras and
     // effects their event positions.
     vantor::installEventCharaServices();

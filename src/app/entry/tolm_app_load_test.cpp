@@ -15,6 +15,7 @@
 #include "app/entry/sample_data_run_test_support.h"
 #include "app/framework/framework_test_support.h"
 #include "app/framework/tolm_app.h"
+#include "event/screen/event_management_data.h"
 #include "field/data/fm_data_collect.h"
 #include "field/data/fm_data_infomation.h"
 #include "field/data/fm_data_manager.h"
@@ -23,6 +24,7 @@
 #include "field/data/fm_sound_table.h"
 #include "field/data/footstep_table.h"
 #include "field/data/marquee_table.h"
+#include "save/state/user_data_services.h"
 #include "scene/shader_list/shader_list.h"
 #include "testing/known_answer.h"
 #include "testing/platform_hooks.h"
@@ -50,6 +52,7 @@ public:
             ready = vantor::are2DShadersReady();
             fieldTables = fieldTablesLoaded();
             fieldFiles = fieldFilesLoaded();
+            noteLedger();
             named = vantor::getShaderByName("VERTEX_COLOR_MOD_TEX_2D") != nullptr &&
                     vantor::getShaderByName("VERTEX_COLOR_ONLY_2D") != nullptr &&
                     vantor::getShaderByName("VERTEX_COLOR_MOD_TEX_HDR_OFF_2D") != nullptr;
@@ -65,8 +68,27 @@ public:
     bool named = false;
     bool fieldTables = false;
     bool fieldFiles = false;
+    // The ledger as step 16 left it, and the user data's view of its first three rows.
+    std::size_t ledgerRows = 0;
+    std::size_t ledgerGroups = 0;
+    EventManagementEvents ledgerEvents[3];
+    bool ledgerAnswered[3] = {};
+    bool ledgerPastEndAnswered = true;
 
 private:
+    void noteLedger() {
+        const EventManagementData* ledger = EventManagementData::existing();
+        if (ledger != nullptr) {
+            ledgerRows = ledger->entries().size();
+            ledgerGroups = ledger->groupTitles().size();
+        }
+        UserDataWorldServices& services = userDataWorldServices();
+        for (std::int32_t i = 0; i < 3; ++i)
+            ledgerAnswered[i] = services.eventManagementEntry(i, ledgerEvents[i]);
+        EventManagementEvents past;
+        ledgerPastEndAnswered = services.eventManagementEntry(137, past);
+    }
+
     // The sample's field files: the people of map 0, two footstep areas on map 0, the five
     // marquee kinds, and a point sound and a line on map 20.
     static bool fieldFilesLoaded() {
@@ -144,6 +166,32 @@ TEST_F(TolmAppLoadRun, TheFieldTablesAreBuiltOnceTheFieldFilesLoadAndBothGoAtShu
     EXPECT_EQ(FMSoundTable::existing(), nullptr);
     EXPECT_NE(output.find("every engine heap is back to its start-up usage"), std::string::npos)
         << output;
+}
+
+// Step 16 reads the sample ledger's 137 rows and 14 group titles, and the user data reads each
+// entry's start and end events from them (the sample's entries 0, 1 and 2 start with events 1, 2
+// and 3; entry 0 ends with event 3, entry 2 with event 2).
+TEST_F(TolmAppLoadRun, TheLedgerIsLoadedAndTheUserDataReadsItsEvents) {
+    LoadRunApp app;
+    EXPECT_EQ(run(app), 0);
+    ASSERT_TRUE(app.sawLoaded);
+    EXPECT_EQ(app.ledgerRows, 137u);
+    EXPECT_EQ(app.ledgerGroups, 14u);
+    struct Expected {
+        std::int32_t start;
+        std::int32_t ends[3];
+    };
+    const Expected expected[3] = {{1, {3, -1, -1}}, {2, {-1, -1, -1}}, {3, {-1, 2, -1}}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(app.ledgerAnswered[i]);
+        EXPECT_EQ(app.ledgerEvents[i].startEvent, expected[i].start);
+        for (int e = 0; e < 3; ++e)
+            EXPECT_EQ(app.ledgerEvents[i].endEvents[e], expected[i].ends[e]);
+    }
+    EXPECT_FALSE(app.ledgerPastEndAnswered);
+    // Shut-down released the ledger.
+    EXPECT_EQ(EventManagementData::existing(), nullptr);
 }
 
 TEST_F(TolmAppLoadRun, AMissingOrBrokenListIsReportedAndTheRunGoesOn) {

@@ -16,7 +16,7 @@
 #include "save/state/recipe_idea_copy.h"
 #include "save/state/user_data_rumor.h"
 
-namespace {
+namespace user_data_services_impl_test {
 
 class UserDataServicesImplTest : public ::testing::Test {
 protected:
@@ -121,4 +121,4 @@ TEST_F(UserDataServicesImplTest, TheLiveRecipeIdeaStateGoesToTheCopyAndBack) {
     EXPECT_FALSE(recipeIdeaProgress(1));
 }
 
-}  // namespace
+}  // namespace user_data_services_impl_test

@@ -29,7 +29,7 @@
 #include "testing/known_answer.h"
 #include "worldmap/townmap/town_map_tables.h"
 
-namespace {
+namespace game_data_later_steps_test {
 
 namespace fs = std::filesystem;
 
@@ -191,6 +191,36 @@ TEST_F(GameDataLaterStepsTest, ThreadsRacingToALazyCreatorShareOneTable) {
     }
 }
 
+// Step 16 reads every row of the sample ledger; a damaged group file then fails the step and
+// keeps both lists.
+TEST_F(GameDataLaterStepsTest, TheEventManagementStepReadsTheWholeSampleLedger) {
+    const LaterStep& step = laterSteps()[2];
+    ASSERT_EQ(step.step, 16);
+    copyStepSamples(step);
+    ASSERT_TRUE(runStep(16));
+    const EventManagementData* data = EventManagementData::existing();
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->entries().size(), 137u);
+    ASSERT_EQ(data->groupTitles().size(), 14u);
+    for (std::int32_t i = 0; i < 137; ++i) {
+        const EventManagementEntry* entry = data->entry(i);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->index, i);
+        EXPECT_TRUE(entry->group >= 0 && entry->group < 14) << i;
+        EXPECT_FALSE(entry->title.empty()) << i;
+        EXPECT_TRUE(entry->startEvent >= 0 && entry->startEvent < 1315) << i;
+    }
+    EXPECT_EQ(eventManagementTitle(0),
+              *data->groupTitle(data->entry(0)->group) + " " + data->entry(0)->title);
+    EXPECT_EQ(eventManagementTitle(137), "");
+
+    z64test::writeCodedFile(folder, EventManagementData::kFiles[1], std::string("<Table><Row"));
+    EXPECT_FALSE(runStep(16));
+    EXPECT_EQ(EventManagementData::existing(), data);
+    EXPECT_EQ(data->entries().size(), 137u);
+    EXPECT_EQ(data->groupTitles().size(), 14u);
+}
+
 // The event tables of the application's load step: made, read, released.
 TEST_F(GameDataLaterStepsTest, TheEventCheckAndProcessTablesReadTheirSampleFiles) {
     struct EventTableCase {
@@ -245,4 +275,4 @@ TEST(LibraryFrontTest, TheFrontIsMadeOnceAndFreedWithItsRoot) {
     LibraryFront::destroy();  // nothing left
 }
 
-}  // namespace
+}  // namespace game_data_later_steps_test

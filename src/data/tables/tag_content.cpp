@@ -107,12 +107,43 @@ ContentNames contentCharas() {
     return out;
 }
 
+// The eleven cast members' short names in the ledger's member order, with how many of each
+// member's entries follow the main story (the fourth member's first two sit inside it).
+constexpr const char* kEmCastNames[11] = {"ARLO", "BEXA", "CIRO", "DALV", "EMRI", "FOSK",
+                                          "GANT", "HURO", "ILVA", "JESK", "KORI"};
+constexpr int kEmCastCounts[11] = {4, 13, 6, 3, 2, 2, 7, 3, 2, 5, 1};
+constexpr int kEmCastInMain = 3;
+
+// The main story's entries in ledger order, then the cast members' entries, then the recipes'.
 ContentNames contentEmEvents() {
+    const std::string main = "EM_EVENT_MAIN_";
+    const auto cast = [](int member) {
+        return std::string("EM_EVENT_") + kEmCastNames[member] + "_";
+    };
     ContentNames out;
-    contentRun(out, "EM_EVENT_MAIN_", 0, 29, 2);
-    for (int group = 1; group <= 12; ++group)
-        contentRun(out, "EM_EVENT_SUB" + std::to_string(group) + "_", 0, 7, 2);
-    contentRun(out, "EM_EVENT_RECIPE_", 0, 10, 2);
+    contentRun(out, main, 0, 4, 2);
+    out.push_back(main + "04_01");
+    out.push_back(main + "05");
+    out.push_back(main + "05_01");
+    out.push_back(main + "06");
+    out.push_back(main + "09");
+    contentRun(out, main, 10, 20, 2);
+    contentRun(out, cast(kEmCastInMain), 1, 2, 2);
+    out.push_back(main + "20_01");
+    out.push_back(main + "21");
+    out.push_back(main + "21_01");
+    contentRun(out, main, 22, 47, 2);
+    out.push_back(main + "47_01");
+    out.push_back(main + "47_02");
+    for (const char* n : {"49", "50", "51", "48", "07"}) out.push_back(main + n);
+    contentRun(out, main, 52, 61, 2);
+    for (const char* n : {"08", "62", "63", "63_01"}) out.push_back(main + n);
+    contentRun(out, main, 64, 69, 2);
+    for (int member = 0; member < 11; ++member) {
+        const int first = member == kEmCastInMain ? 3 : 1;
+        contentRun(out, cast(member), first, first + kEmCastCounts[member] - 1, 2);
+    }
+    contentRun(out, "EM_EVENT_RECIPE_", 1, 10, 2);
     return out;
 }
 

@@ -3,6 +3,7 @@
 
 #include "dollmake/costume/costume_models.h"
 #include "dollmake/costume/costume_tables.h"
+#include "dollmake/costume/costume_wear.h"
 #include "save/image/system_data.h"
 
 namespace {
@@ -63,6 +64,10 @@ std::int32_t CostumeEventServices::costumeEntryOfModel(std::int32_t model) {
 std::int32_t CostumeEventServices::selectedCostumeModel(std::int32_t entry) {
     if (entry < 0 || entry >= kCostumeChangeEntryCount) return -1;
     return costumeModel(costumeOfSlot(entry));
+}
+
+bool CostumeEventServices::isWearingDefaultCostume(std::int32_t character) {
+    return ::isWearingDefaultCostume(character);
 }
 
 CostumeEventServices& costumeEventServices() { return g_costumeEventServices; }

@@ -28,6 +28,8 @@ public:
     std::int32_t currentDollBodyCharaBase() override;
     std::int32_t costumeEntryOfModel(std::int32_t model) override;
     std::int32_t selectedCostumeModel(std::int32_t entry) override;
+    // Over the costume table and the worn costumes (costume_wear.h).
+    bool isWearingDefaultCostume(std::int32_t character) override;
 
     // The refreshes asked for, the unlock passes run and the last trigger {kind, value}.
     std::int32_t characterRefreshes = 0;

@@ -53,11 +53,11 @@ public:
     static EventManagementData* existing();
     static void destroy();
 
-    // Each reads its file and replaces its list; false (the list unchanged) when the file cannot
-    // be read or parsed.
+    // Each reads its file and replaces its list with its first 137 (or 14) rows; false (the list
+    // unchanged) when the file cannot be read or parsed, or has no root element.
     bool readEntries();
     bool readGroups();
-    // True once both files have been read.
+    // True when the last read of each file succeeded.
     bool isLoaded() const;
 
     const std::vector<EventManagementEntry>& entries() const { return m_entries; }
@@ -93,8 +93,8 @@ std::string eventManagementTitle(std::int32_t index);
 // Opens every entry whose start event has run (the save data's update), then answers whether
 // any entry 0..136 waits to be announced (state 1).
 bool hasRunningEventManagement();
-// Marks every entry in state 1 announced (2), then queues one marquee notice per such entry in
-// index order through the installed notice sink.
+// Marks every entry in state 1 announced (2), then queues one notice (kind 4, the index) per such
+// entry in index order through the installed notice sink. Indices without a row are left alone.
 void collectRunningEventManagement();
 
 // The ledger's grouping, made by the menu while it is open.

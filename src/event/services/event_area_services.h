@@ -118,6 +118,8 @@ public:
     // none; and the model of the costume that entry has selected, -1 without one.
     virtual std::int32_t costumeEntryOfModel(std::int32_t /*model*/) { return -1; }
     virtual std::int32_t selectedCostumeModel(std::int32_t /*entry*/) { return -1; }
+    // Whether the character wears its default costume (true without a costume table entry).
+    virtual bool isWearingDefaultCostume(std::int32_t /*character*/) { return true; }
 };
 
 // The installed services (the neutral ones when none is installed). An install must outlive its
