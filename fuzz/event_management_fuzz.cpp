@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "event/screen/event_management_data.h"
+#include "event/screen/event_management_data_test_support.h"
 #include "event/screen/event_management_notices.h"
 #include "fuzz_decode.h"
 #include "save/state/event_state.h"
@@ -30,25 +31,8 @@ constexpr std::int32_t kAchievements = 1023;
 
 using z64test::fuzzCheck;
 
-// The user data's view of the ledger, as the program answers it.
-class LedgerUserData : public UserDataWorldServices {
-public:
-    bool eventManagementEntry(std::int32_t i, EventManagementEvents& out) override {
-        const EventManagementEntry* row = getEventManagementData().entry(i);
-        if (row == nullptr) return false;
-        out.startEvent = row->startEvent;
-        for (int e = 0; e < 3; ++e) out.endEvents[e] = row->endEvents[e];
-        return true;
-    }
-};
-
-class RecordingNotices : public EventManagementNotices {
-public:
-    void pushNotice(std::int32_t kind, std::int32_t index) override {
-        notices.emplace_back(kind, index);
-    }
-    std::vector<std::pair<std::int32_t, std::int32_t>> notices;
-};
+using event_management_test::LedgerUserData;
+using event_management_test::RecordingNotices;
 
 // The two texts: before the first NUL, and after it (absent without a NUL).
 std::vector<std::string_view> splitAtFirstNul(const std::uint8_t* data, std::size_t size) {

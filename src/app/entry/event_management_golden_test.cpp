@@ -23,7 +23,6 @@
 #include "gfx/device/graphics_device.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/d3d9_device.h"
-#include "platform/d3d9/png_image.h"
 #include "platform/d3d9/snapshots.h"
 #include "save/state/event_state.h"
 #include "testing/known_answer.h"
@@ -32,7 +31,7 @@
 namespace event_management_golden_test {
 
 namespace fs = std::filesystem;
-using vantor::golden_test::goldenCompare;
+using vantor::golden_test::goldenCheck;
 using vantor::golden_test::GoldenFrame;
 
 constexpr const char* kFrameName = "event_management_menu";
@@ -158,13 +157,7 @@ TEST_F(EventManagementGolden, TheFinishedTabMatchesItsExpectedImage) {
     ASSERT_EQ(app.frame.height, vantor::golden_test::kGoldenHeight);
     fs::path expectedPath = z64test::sourceRoot() / vantor::golden_test::kGoldenFolder / kFrameName;
     expectedPath += ".png";
-    if (vantor::golden_test::goldenUpdating()) {
-        EXPECT_TRUE(d3d9::writePng(expectedPath.c_str(), app.frame.width, app.frame.height,
-                                   app.frame.bgra.data(), app.frame.width * 4, false))
-            << expectedPath;
-        return;
-    }
-    const std::string failure = goldenCompare(
+    const std::string failure = goldenCheck(
         app.frame, expectedPath, fs::path(oldDirectory) / vantor::golden_test::kGoldenOutput);
     if (!failure.empty()) ADD_FAILURE() << failure;
 }

@@ -45,7 +45,8 @@ inline std::vector<std::uint8_t> goldenDifference(const std::vector<std::uint8_t
 // Compares a frame's colours (not alpha) with the expected PNG. Empty when they match; else the
 // failure message, with <name>_actual.png and (for an image of the same size) <name>_diff.png
 // written into the output folder.
-inline std::string goldenCompare(const GoldenFrame& frame, const std::filesystem::path& expectedPath,
+inline std::string goldenCompare(const GoldenFrame& frame,
+                                 const std::filesystem::path& expectedPath,
                                  const std::filesystem::path& outputFolder) {
     namespace fs = std::filesystem;
     d3d9::UINT width = 0, height = 0;
@@ -83,6 +84,19 @@ inline std::string goldenCompare(const GoldenFrame& frame, const std::filesystem
            ", the first at (" + std::to_string(first % frame.width) + ", " +
            std::to_string(first / frame.width) + "); actual image " + actualPath.string() +
            ", differences in red " + diffPath.string();
+}
+
+// With Z64_UPDATE_GOLDEN=1 rewrites the expected PNG from the frame (empty, or why it could not);
+// else the comparison above.
+inline std::string goldenCheck(const GoldenFrame& frame, const std::filesystem::path& expectedPath,
+                               const std::filesystem::path& outputFolder) {
+    if (goldenUpdating()) {
+        if (d3d9::writePng(expectedPath.c_str(), frame.width, frame.height, frame.bgra.data(),
+                           frame.width * 4, false))
+            return {};
+        return "could not write " + expectedPath.string();
+    }
+    return goldenCompare(frame, expectedPath, outputFolder);
 }
 
 }  // namespace vantor::golden_test

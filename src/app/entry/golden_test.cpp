@@ -36,9 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using vantor::framework_test::SampleDataRun;
+using vantor::golden_test::goldenCheck;
 using vantor::golden_test::goldenCompare;
 using vantor::golden_test::GoldenFrame;
-using vantor::golden_test::goldenUpdating;
 using vantor::golden_test::kGoldenBackground;
 using vantor::golden_test::kGoldenFolder;
 using vantor::golden_test::kGoldenHeight;
@@ -214,13 +214,7 @@ protected:
         ASSERT_EQ(frame.width, kGoldenWidth);
         ASSERT_EQ(frame.height, kGoldenHeight);
         const fs::path expectedPath = z64test::sourceRoot() / kGoldenFolder / (frame.name + ".png");
-        if (goldenUpdating()) {
-            EXPECT_TRUE(d3d9::writePng(expectedPath.c_str(), frame.width, frame.height,
-                                       frame.bgra.data(), frame.width * 4, false))
-                << expectedPath;
-            return;
-        }
-        const std::string failure = goldenCompare(frame, expectedPath, outputFolder);
+        const std::string failure = goldenCheck(frame, expectedPath, outputFolder);
         if (!failure.empty()) ADD_FAILURE() << failure;
     }
 

@@ -22,7 +22,6 @@
 #include "gfx/device/graphics_device.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/d3d9_device.h"
-#include "platform/d3d9/png_image.h"
 #include "platform/d3d9/snapshots.h"
 #include "testing/known_answer.h"
 #include "widgets/items/item_select.h"
@@ -30,7 +29,7 @@
 namespace item_select_golden_test {
 
 namespace fs = std::filesystem;
-using vantor::golden_test::goldenCompare;
+using vantor::golden_test::goldenCheck;
 using vantor::golden_test::GoldenFrame;
 
 constexpr const char* kFrameName = "item_select_grid";
@@ -138,13 +137,7 @@ TEST_F(ItemSelectGolden, TheGridScreenMatchesItsExpectedImage) {
     ASSERT_EQ(app.frame.height, vantor::golden_test::kGoldenHeight);
     fs::path expectedPath = z64test::sourceRoot() / vantor::golden_test::kGoldenFolder / kFrameName;
     expectedPath += ".png";
-    if (vantor::golden_test::goldenUpdating()) {
-        EXPECT_TRUE(d3d9::writePng(expectedPath.c_str(), app.frame.width, app.frame.height,
-                                   app.frame.bgra.data(), app.frame.width * 4, false))
-            << expectedPath;
-        return;
-    }
-    const std::string failure = goldenCompare(
+    const std::string failure = goldenCheck(
         app.frame, expectedPath, fs::path(oldDirectory) / vantor::golden_test::kGoldenOutput);
     if (!failure.empty()) ADD_FAILURE() << failure;
 }

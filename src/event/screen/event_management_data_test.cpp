@@ -14,6 +14,7 @@
 
 #include "data/tables/tag_converters.h"
 #include "data/tables/tag_tables.h"
+#include "event/screen/event_management_data_test_support.h"
 #include "event/screen/event_management_notices.h"
 #include "save/state/event_state.h"
 #include "save/state/user_data_event_management.h"
@@ -28,25 +29,8 @@ using z64test::XmlRow;
 const char* const kEntryFile = EventManagementData::kFiles[0];
 const char* const kGroupFile = EventManagementData::kFiles[1];
 
-// The user data's view of the ledger, answered from the loaded tables as the program does.
-class LedgerUserData : public UserDataWorldServices {
-public:
-    bool eventManagementEntry(std::int32_t i, EventManagementEvents& out) override {
-        const EventManagementEntry* row = getEventManagementData().entry(i);
-        if (row == nullptr) return false;
-        out.startEvent = row->startEvent;
-        for (int e = 0; e < 3; ++e) out.endEvents[e] = row->endEvents[e];
-        return true;
-    }
-};
-
-class RecordingNotices : public EventManagementNotices {
-public:
-    void pushNotice(std::int32_t kind, std::int32_t index) override {
-        notices.emplace_back(kind, index);
-    }
-    std::vector<std::pair<std::int32_t, std::int32_t>> notices;
-};
+using event_management_test::LedgerUserData;
+using event_management_test::RecordingNotices;
 
 std::string emTag(std::int32_t i) {
     const vantor::TagEnumeration& tags = vantor::tagEnumeration(vantor::TagList::EmEvent);
