@@ -5,6 +5,9 @@
 #include <cstring>
 #include <new>
 
+#include "gfx/model/shadow/cascade_shadow_mapper.h"
+#include "gfx/model/shadow/cube_shadow_mapper.h"
+#include "gfx/model/shadow/lsp_shadow_mapper.h"
 #include "gfx/model/shadow/shadow_mapper.h"
 #include "gfx/shader/engine_shaders.h"
 #include "gfx/shader/general_shader.h"
@@ -332,7 +335,9 @@ template CCubeShadowMapper* createShadowMapperOf<CCubeShadowMapper>(IMemoryAlloc
 template CCascadeLSPShadowMapper* createShadowMapperOf<CCascadeLSPShadowMapper>(
     IMemoryAllocator*, const SShaderParamTable*);
 
-CShadowMapper* createShadowMapper(std::int32_t type, IMemoryAllocator* allocator) {
+namespace {
+
+CShadowMapper* createShadowMapperOfType(std::int32_t type, IMemoryAllocator* allocator) {
     switch (type) {
         case 0:
             return createShadowMapperOf<CShadowMapper>(allocator,
@@ -352,6 +357,14 @@ CShadowMapper* createShadowMapper(std::int32_t type, IMemoryAllocator* allocator
         default:
             return nullptr;
     }
+}
+
+}  // namespace
+
+CShadowMapper* createShadowMapper(std::int32_t type, IMemoryAllocator* allocator) {
+    CShadowMapper* mapper = createShadowMapperOfType(type, allocator);
+    if (mapper != nullptr) mapper->mapperType = type;
+    return mapper;
 }
 
 }  // namespace mgfx

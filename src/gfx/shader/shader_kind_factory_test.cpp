@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "gfx/device/device_test_support.h"
+#include "gfx/model/shadow/cascade_shadow_mapper.h"
+#include "gfx/model/shadow/cube_shadow_mapper.h"
+#include "gfx/model/shadow/lsp_shadow_mapper.h"
 #include "gfx/model/shadow/shadow_mapper.h"
 #include "gfx/shader/counting_stream_test_support.h"
 #include "gfx/shader/shader_slot_store.h"

@@ -88,7 +88,7 @@ void VNSceneManager::draw(mgfx::CDX9GraphicsDevice* device) {
 
         // The shadow pass: pass 0 only, the one with a coordinator of its own (slot 28).
         mgfx::CShadowMapper* mapper = getShadowMapper();
-        if (mapper != nullptr && mapper->passCount() >= 1) {
+        if (mapper != nullptr && mapper->passCount >= 1) {
             m_shadowPass.setMapper(mapper);
             if (scene->beginPass(&m_shadowPass, nullptr, nullptr, 0)) {
                 if (device != nullptr) {

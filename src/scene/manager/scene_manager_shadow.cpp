@@ -137,7 +137,7 @@ void VNSceneManager::runCasterJob() {
     if (mapper == nullptr || shadow == nullptr || job.list == nullptr || job.counter == nullptr)
         return;
     const std::vector<VNCharacterBase*>& list = *job.list;
-    const std::uint32_t passes = mapper->passCount();
+    const std::uint32_t passes = mapper->passCount;
     for (;;) {
         const std::uint32_t index = job.counter->fetch_add(1, std::memory_order_relaxed);
         if (index >= list.size()) break;

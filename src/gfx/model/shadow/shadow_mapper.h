@@ -13,6 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gfx/model/camera.h"
+#include "gfx/model/gfx_math.h"
+#include "gfx/model/shadow/shadow_geometry.h"
 #include "gfx/shader/shader_parameter_block.h"
 #include "system/mgfx/allocator.h"
 #include "system/mgfx/resource.h"
@@ -20,7 +23,10 @@
 namespace mgfx {
 
 class CDX9GraphicsDevice;
+class CDX9Surface;
+class CDX9Texture;
 class CShader;
+struct S_DX9_GD_SAMPLER;
 struct S_DX9_GD_TEXTURE;
 
 // An oriented caster box: rows 0-2 are the box axes scaled by the half extents, row 3 the
@@ -67,18 +73,36 @@ inline constexpr SShaderParamDesc kCubeShadowMapperParams[] = {
 inline constexpr SShaderParamTable kCubeShadowMapperTable{&kShadowMapperTable, 1, 1,
                                                           kCubeShadowMapperParams};
 
+class CShadowMapper;
+class CShaderStateManager;
+struct SShaderGlobals;
+
+// The per-object callbacks: called on the mapper with the object's box (rows 0-2 the half axes,
+// row 3 the centre); non-zero when the object lies in the light volume.
+using ShadowObjectCallback = std::uint32_t (CShadowMapper::*)(const Matrix4& box);
+
+// The library's current-mapper slot: holds the mapper whose shadow pass is being drawn, between
+// the pass's begin and end (the scene's shadow pass sets and clears it).
+CShadowMapper*& currentShadowMapperSlot();
+
+// The texture format class of a shadow target (none: kShadowFormatNone).
+inline constexpr std::int32_t kShadowFormatNone = 0x7fffffff;
+inline constexpr std::int32_t kShadowFormatDepth = 5;
+
 class CShadowMapper : public CResource {
 public:
     static constexpr std::uint32_t kMaxShadowTextures = 4;
+    // The defaults the constructor writes into "sbias" unless the block already holds them.
+    static constexpr float kDefaultBias[4] = {0.5f, 0.0f, 1.0f, 0.8f};
 
     // The default table: one "sbias".
     static const SShaderParamTable* defaultParameterTable() { return &kShadowMapperTable; }
 
     // allocator: where the object's memory came from (null: memory the mapper does not own);
-    // block: the parameter block placed after the object, or null.
-    CShadowMapper(IMemoryAllocator* allocator, CShaderParameterBlock* block)
-        : m_allocator(allocator), m_block(block) {}
-    ~CShadowMapper() override = default;
+    // block: the parameter block placed after the object, or null. Writes the "sbias" defaults.
+    CShadowMapper(IMemoryAllocator* allocator, CShaderParameterBlock* block);
+    // Releases every held texture and surface.
+    ~CShadowMapper() override;
 
     // The last reference gives the allocation (object and block) back to its allocator.
     void onFinalRelease() override {
@@ -88,52 +112,129 @@ public:
         if (allocator) allocator->free(memory);
     }
 
-    // Called when a shader that reads shadows is activated; the base kind has nothing to do.
-    virtual void prepareShader(CShader* /*shader*/) {}
-
     CShaderParameterBlock* parameterBlock() const { return m_block; }
     IMemoryAllocator* allocator() const { return m_allocator; }
-    // Null for none or an index past the shadow textures.
-    const S_DX9_GD_TEXTURE* shadowTexture(std::uint32_t i) const {
-        return i < kMaxShadowTextures ? m_shadowTextures[i] : nullptr;
-    }
-    const S_DX9_GD_TEXTURE* jitterTexture() const { return m_jitterTexture; }
-    void setShadowTexture(std::uint32_t i, const S_DX9_GD_TEXTURE* texture) {
-        if (i < kMaxShadowTextures) m_shadowTextures[i] = texture;
-    }
-    void setJitterTexture(const S_DX9_GD_TEXTURE* texture) { m_jitterTexture = texture; }
+    // The creator's mapper type (0 base, 1 light-space perspective, 2 and 3 cube, 6 to 8
+    // cascaded); the shadow-map shaders key their variations by it.
+    std::int32_t mapperType = 0;
 
-    // ---- Frame -------------------------------------------------------------------------------
-    virtual std::uint32_t passCount() const { return 1; }
-    virtual bool isReady() const { return true; }
-
-    // The frame's set-up: copies the 336-byte camera block and the 32-byte light record
-    // (direction, colour), sets both scale factors to 1 and one light camera, recomputes the
-    // light vectors; when ready, clears the bounds and pass state and takes the bounds array
-    // (casterCapacity boxes, 16-byte aligned) from the work buffer. False when not ready or
-    // without room (the bounds then stay empty with capacity 0).
-    bool setupFrame(SShadowWorkBuffer& work, std::int32_t casterCapacity, const void* cameraBlock,
-                    const float light[8]);
-    // Direction (normalised, w 0) and position (the camera target minus direction x light
-    // distance, w 1) from the light record.
-    virtual void recomputeLightVectors();
-    // Fits the light projection around the collected boxes.
-    virtual void fitProjection();
-    // Readies the caster test; false when it cannot run this frame.
-    virtual bool prepareCasterTest(SShadowWorkBuffer& work, std::int32_t casterCapacity);
-    // The passes set up for the frame (0: nothing to draw).
-    virtual std::uint32_t passSetup();
-    // Bit i set when the box reaches pass i.
-    virtual std::uint32_t casterTest(const SShadowCasterBox& box);
-    virtual void closeCollection();
-
-    // The shadow pass on the device (pass number from the scene's pass argument).
+    // ---- Operations in slot order --------------------------------------------------------
+    // Binds the shadow texture (with its sampler changed for shadow use) and the companion
+    // surface (depth-stencil for a colour texture, optional colour target for a depth one);
+    // resets both pass masks. True.
+    virtual bool setShadowTarget(CDX9Texture* texture, CDX9Surface* companion, std::int32_t unused);
+    // As setShadowTarget, keeping the pass masks.
+    virtual bool replaceShadowTarget(CDX9Texture* texture, CDX9Surface* companion,
+                                     std::int32_t unused);
+    virtual bool reservedA(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return false; }
+    virtual bool reservedB(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { return false; }
+    virtual void onDevice(CDX9GraphicsDevice*) {}
+    // Fits the light camera to boxArray's boxes, then empties boxArray; false without points.
+    virtual bool fitToBoxes();
+    // Builds lightViewProjection from the accumulated bounds; renderMask from their hit flag.
+    virtual void finishFit();
+    // The per-object callbacks for light kind 1, 2 or 3 (null when that kind's bounds are not
+    // armed, or for another kind). frameAllocator and count size per-frame stores.
+    virtual ShadowObjectCallback getAccumulateCallback(std::int32_t kind,
+                                                       SShadowWorkBuffer* frameAllocator,
+                                                       std::uint32_t count);
+    virtual ShadowObjectCallback getTestCallback(std::int32_t kind);
+    // Prepares the device for drawing casters into the pass; true when casters must be drawn.
     virtual bool beginShadowPass(CDX9GraphicsDevice* device, std::uint32_t pass);
     virtual void endShadowPass(CDX9GraphicsDevice* device);
-    // The pass's own 336-byte scene state, or null to keep the scene's.
-    virtual const void* passSceneState() const { return nullptr; }
+    // Clears the bounds of the current light kind; true for kinds 1, 2 and 3.
+    virtual bool resetBounds();
+    virtual void onSceneBegin() {}
+    virtual void onSceneEnd() {}
+    // Writes the lookup parameters into a shader that receives shadows.
+    virtual void applyToReceiver(CShader* receiver);
 
-    // Frame fields.
+    // ---- Non-virtual ----------------------------------------------------------------------
+    void setFilterRadius(float radius);
+    static void makeTangentFrame(const Vector4& n, Vector4& t, Vector4& b);
+    void computeDepthRows(const Matrix4& shadowMatrix);
+    float getDepthScale() const { return filterRadius * 0.003f; }
+    static std::int32_t getFormatClass(const S_DX9_GD_TEXTURE* texture);
+    // "sbias" as the block holds it (the defaults without a block).
+    Vector4 bias() const;
+    // Writes "sbias", marking the block changed only when a component differs.
+    void setBias(const Vector4& value);
+
+    // ---- Fields ---------------------------------------------------------------------------
+    std::uint32_t clearFlags = 63;
+    std::uint32_t passCount = 1;
+    std::uint32_t popFlags = 0;
+    std::int32_t formatClass = kShadowFormatNone;
+    Matrix4 lightViewProjection{{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}};
+    Vector4 filterOffsets[3] = {};
+    Vector4 filterU{1, 0, 0, 0};
+    Vector4 filterV{0, 0, 1, 0};
+    Vector4 lightDirectionCopy{0, 1, 0, 0};
+    float filterRadius = 1.0f;
+    float filterTexels = 1.0f;
+    std::int32_t sampleCount = 12;
+    Vector4 depthRow0{0, 0, -1, 0};
+    Vector4 depthRow1{0, 0, 0, 1};
+    std::uint8_t depthRowsDirty = 0;
+    ShadowObjectCallback accumulateCallback = nullptr;
+    ShadowObjectCallback testCallback = nullptr;
+    Matrix4* boxArray = nullptr;  // per frame, from the scene's frame allocator
+    std::uint32_t boxCapacity = 0;
+    std::uint32_t boxCount = 0;
+    const S_DX9_GD_SAMPLER* samplers[kMaxShadowTextures] = {};
+    CDX9Surface* companionSurfaces[kMaxShadowTextures] = {};  // counted
+    CDX9Texture* shadowTextures[kMaxShadowTextures] = {};     // counted
+    CDX9Texture* receiverTextures[kMaxShadowTextures] = {};   // counted
+    std::uint32_t dirtyMask = 1;
+    std::uint32_t renderMask = 0;
+    // The viewer's camera and the light (1 directional: A the direction, w 0; 2 point and 3
+    // spot: A the position; 3: B the axis).
+    S_CAMERA viewCamera;
+    std::int32_t lightKind = 1;
+    Vector4 lightVectorA{0, -1, 0, 0};
+    Vector4 lightVectorB{0, -1, 0, 0};
+    float lightRange = 0.0f;      // point and spot lights
+    float lightConeAngle = 0.0f;  // spot lights, radians
+    float lastDepth = 0.0f;
+    Matrix4 lightView{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    S_SHADOW_BOUNDS_DIRECTIONAL directionalBounds;
+    S_SHADOW_BOUNDS_SPOT spotBounds;
+    S_SHADOW_BOUNDS_POINT pointBounds;
+    // Device state saved by a depth-texture pass.
+    float savedSlopeScaleBias = 0.0f;
+    float savedDepthBias = 0.0f;
+    std::int32_t savedAlphaFunction = 0;
+    std::int32_t savedAlphaReference = 0;
+    bool savedDepthBiasEnable = false;
+    std::uint8_t savedColorWrite = 0;
+    std::uint8_t savedAlphaWrite = 0;
+    bool depthTextureMode = false;
+    float slopeBias = 0.0f;
+    float constantBias = 0.0f;
+    float biasDistance = -1.0f;
+    std::int32_t fallbackWidth = 0;
+    std::int32_t fallbackHeight = 0;
+    CShadowMapper** currentMapperSlot = &currentShadowMapperSlot();
+
+    // ---- Old frame protocol, until the scene moves to the operations above -----------------
+    virtual bool isReady() const { return true; }
+    bool setupFrame(SShadowWorkBuffer& work, std::int32_t casterCapacity, const void* cameraBlock,
+                    const float light[8]);
+    virtual void recomputeLightVectors();
+    virtual void fitProjection();
+    virtual bool prepareCasterTest(SShadowWorkBuffer& work, std::int32_t casterCapacity);
+    virtual std::uint32_t passSetup();
+    virtual std::uint32_t casterTest(const SShadowCasterBox& box);
+    virtual void closeCollection();
+    virtual const void* passSceneState() const { return nullptr; }
+    virtual void prepareShader(CShader* /*shader*/) {}
+    const S_DX9_GD_TEXTURE* shadowTexture(std::uint32_t i) const {
+        return i < kMaxShadowTextures ? m_oldShadowTextures[i] : nullptr;
+    }
+    const S_DX9_GD_TEXTURE* jitterTexture() const { return nullptr; }
+    void setShadowTexture(std::uint32_t i, const S_DX9_GD_TEXTURE* texture) {
+        if (i < kMaxShadowTextures) m_oldShadowTextures[i] = texture;
+    }
     std::uint8_t cameraBlock[336] = {};
     float scaleFactors[2] = {1.0f, 1.0f};
     std::uint32_t lightCameraCount = 1;
@@ -143,7 +244,6 @@ public:
     float lightDistance = 100.0f;
     SShadowCasterBounds bounds;
     std::uint32_t passState = 0;
-    // The fitted box (world space, axis-aligned) and whether it holds anything.
     float fitMin[3] = {};
     float fitMax[3] = {};
     bool fitted = false;
@@ -151,24 +251,7 @@ public:
 private:
     IMemoryAllocator* m_allocator;
     CShaderParameterBlock* m_block;
-    const S_DX9_GD_TEXTURE* m_shadowTextures[kMaxShadowTextures] = {};
-    const S_DX9_GD_TEXTURE* m_jitterTexture = nullptr;
-};
-
-class CLSPShadowMapper : public CShadowMapper {
-public:
-    using CShadowMapper::CShadowMapper;
-};
-
-class CCubeShadowMapper : public CShadowMapper {
-public:
-    static const SShaderParamTable* defaultParameterTable() { return &kCubeShadowMapperTable; }
-    using CShadowMapper::CShadowMapper;
-};
-
-class CCascadeLSPShadowMapper : public CShadowMapper {
-public:
-    using CShadowMapper::CShadowMapper;
+    const S_DX9_GD_TEXTURE* m_oldShadowTextures[kMaxShadowTextures] = {};
 };
 
 }  // namespace mgfx

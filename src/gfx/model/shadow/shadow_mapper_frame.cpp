@@ -140,7 +140,7 @@ bool CShadowMapper::prepareCasterTest(SShadowWorkBuffer& /*work*/, std::int32_t 
 }
 
 std::uint32_t CShadowMapper::passSetup() {
-    passState = isReady() && fitted ? passCount() : 0u;
+    passState = isReady() && fitted ? passCount : 0u;
     return passState;
 }
 
@@ -158,7 +158,7 @@ std::uint32_t CShadowMapper::casterTest(const SShadowCasterBox& box) {
 void CShadowMapper::closeCollection() {}
 
 bool CShadowMapper::beginShadowPass(CDX9GraphicsDevice* /*device*/, std::uint32_t pass) {
-    return isReady() && pass < passCount();
+    return isReady() && pass < passCount;
 }
 
 void CShadowMapper::endShadowPass(CDX9GraphicsDevice* /*device*/) {}
