@@ -68,7 +68,12 @@ struct DrawFuzzSetup : z64fuzz::FuzzDevice {
     DrawFuzzSetup() : FuzzDevice(16u << 20) {
         manager = mgfx::CShaderStateManager::getInstance(device, nullptr);
         fuzzCheck(manager != nullptr);
-        for (std::uint32_t i = 0; i < 4; ++i) mapper.setShadowTexture(i, &shadows[i]);
+        // The receiver textures belong to the set-up: see the destructor.
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            shadows[i].m_record.width = 16;
+            shadows[i].m_record.height = 16;
+            mapper.receiverTextures[i] = &shadows[i];
+        }
         view.shadowMapper = &mapper;
         manager->setView(&view);
         for (int kind = 0; kind < 2; ++kind) {
@@ -80,13 +85,14 @@ struct DrawFuzzSetup : z64fuzz::FuzzDevice {
         }
     }
     ~DrawFuzzSetup() {
+        for (mgfx::CDX9Texture*& texture : mapper.receiverTextures) texture = nullptr;
         for (mgfx::CShaderFile* f : files) f->release();
         manager->release();
     }
     z64test::FailingAllocator allocator;
     mgfx::CShaderStateManager* manager = nullptr;
     mgfx::CShadowMapper mapper{nullptr, nullptr};
-    mgfx::S_DX9_GD_TEXTURE shadows[4]{};
+    mgfx::CDX9Texture shadows[4];
     mgfx::S_DX9_GD_TEXTURE setRecords[kSetTextures]{};
     mgfx::SViewRecord view{};
     mgfx::CShaderFile* files[2] = {};
@@ -119,7 +125,7 @@ void checkDrawSlots(const DrawFuzzSetup& s, const mgfx::CShader& shader,
     for (std::uint32_t i = 0; i < mgfx::CShader::kTextureSlots; ++i) {
         const mgfx::S_DX9_GD_TEXTURE* t = shader.textureSlot(i);
         bool known = t == nullptr || t == mgfx::CShader::unmanaged();
-        for (const mgfx::S_DX9_GD_TEXTURE& shadow : s.shadows) known = known || t == &shadow;
+        for (const mgfx::CDX9Texture& shadow : s.shadows) known = known || t == &shadow.m_record;
         for (std::uint32_t k = 0; set && k < set->m_count; ++k)
             known = known || t == set->m_textures[k];
         fuzzCheck(known);

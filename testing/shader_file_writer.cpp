@@ -804,4 +804,42 @@ ShaderSampleFile shaderPictureSampleFile(bool drive) {
     return {drive ? "Shader/ipu_drive.zsb" : "Shader/ipu.zsb", shaderFile(plan)};
 }
 
+ShaderFilePlan shadowMapShaderPlan(const std::string& name,
+                                   const std::vector<std::uint32_t>& mapperKinds, bool terrain) {
+    ShaderFilePlan plan = sampleShaderPlan(name);
+    std::vector<BlobConstant> vertex = {{"mW2P", 2, 3, 3, 0, 4, 4, 4, 1},
+                                        {"mL2W", 2, 1, 3, 4, 3, 1, 4, 3}};
+    if (terrain) {
+        vertex.push_back({"scale", 2, 1, 3, 7, 1, 1, 4, 1});
+        vertex.push_back({"gMrpRng", 2, 1, 3, 8, 1, 1, 4, 1});
+    }
+    plan.vertexCode = {
+        codeBlobWithProgram(false, 3, 0, vertex, {d3d9::kVertexTransformDepth, 0, 4})};
+    plan.pixelCode = {
+        codeBlobWithProgram(true, 3, 0, {}, {d3d9::kPixelDepthGrey, d3d9::kNoRegister}),
+        codeBlobWithProgram(true, 3, 0, {{"sTex", 3, 4, 12, 0, 1, 1, 1, 1}},
+                            {d3d9::kPixelDepthGrey, 0})};
+    plan.variationBytes = 8;
+    for (const std::uint32_t kind : mapperKinds) {
+        for (const std::uint32_t alpha : {0u, kShadowMapAlphaTested}) {
+            Bytes keys(8, 0);
+            for (int b = 0; b < 4; ++b) {
+                keys[b] = static_cast<std::uint8_t>(alpha >> (8 * b));
+                keys[4 + b] = static_cast<std::uint8_t>(kind >> (8 * b));
+            }
+            plan.variations.push_back(keys);
+            ShaderTechniqueRecord record;
+            record.vertex = 0;
+            record.pixel = alpha ? 1 : 0;
+            plan.techniques.push_back(record);
+        }
+    }
+    return plan;
+}
+
+ShaderSampleFile shaderShadowMapSampleFile() {
+    return {"Shader/shadow_map.zsb",
+            shaderFile(shadowMapShaderPlan("SHADOW_MAP", {0, 1, 2, 3, 6, 7, 8}, false))};
+}
+
 }  // namespace z64test

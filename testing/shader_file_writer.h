@@ -282,4 +282,21 @@ ShaderSampleFile shaderContrastSampleFile();
 // "heightRate" (floats, default 1), which its program does not read.
 ShaderSampleFile shaderPictureSampleFile(bool drive);
 
+// ---- Shadow-map shaders ---------------------------------------------------------------------
+
+// Variation key 0 of a shadow-map shader: 1 for the alpha-tested variation.
+constexpr std::uint32_t kShadowMapAlphaTested = 1;
+// A shadow-map shader file: variation keys of 4 bytes each (key 0 alpha-tested, key 1 the
+// mapper kind), a plain and an alpha-tested variation per mapper kind in the order given, one
+// technique each. The vertex code moves the position by "mL2W" (c4..c6) and "mW2P" (c0..c3,
+// matrix columns) and hands the clip z and w on (kVertexTransformDepth); the plain technique's
+// pixel code (code 0) writes z / w as grey, the alpha-tested one's (code 1) takes its alpha
+// from sampler 0 ("sTex"). The terrain form's vertex code also declares "scale" (c7) and
+// "gMrpRng" (c8), the blend-map terrain's parameters.
+ShaderFilePlan shadowMapShaderPlan(const std::string& name,
+                                   const std::vector<std::uint32_t>& mapperKinds, bool terrain);
+// The shadow-map shader of sample-data/ (the shader list's entry 32, "SHADOW_MAP"): the plan
+// above over mapper kinds 0, 1, 2, 3, 6, 7 and 8.
+ShaderSampleFile shaderShadowMapSampleFile();
+
 }  // namespace z64test

@@ -22,6 +22,8 @@
 //   Texture coordinate set 0 becomes (u * c[t].x + c[t].z, v * c[t].y + c[t].w) (a scale and an
 //   offset); with t kNoRegister it passes on unchanged.
 // - kVertexPassThrough {id}: the clip position is the input position.
+// - kVertexTransformDepth {id, m, w (or kNoRegister)}: the clip position as kVertexTransform;
+//   texture coordinate set 1 becomes (clip z, clip w, 0, 1), for the depth of shadow casters.
 //
 // Pixel programs (v = interpolated colour 0 clamped to 0..1, t = texture coordinate set 0,
 // sample(s) the texture of sampler s at t, with its sampler states and the level of detail of t):
@@ -37,6 +39,10 @@
 //   clamped to 0..1 (a textured quad faded by a rate).
 // - kPixelBlendRate {id, s, e, r}: c[s] + (c[e] - c[s]) * c[r].x on all four channels, clamped
 //   to 0..1 (a blend from a start colour to an end colour by a rate).
+// - kPixelDepthGrey {id, s (or kNoRegister)}: d = u / v of texture coordinate set 1 (the clip
+//   z and w kVertexTransformDepth hands on; 0 when v is 0), clamped to 0..1; the colour is
+//   (d, d, d, 1), or (d, d, d, sample(s).a) for a sampler, so that the alpha test can cut an
+//   alpha-tested caster out of the shadow map.
 //
 // The fixed-function pixel stage (no pixel shader bound) runs the texture stages from 0 until
 // the first whose colour operation is D3DTOP_DISABLE (stage 0 disabled: the diffuse colour).
@@ -64,6 +70,7 @@ constexpr DWORD kNoRegister = 0xFFFFFFFFu;
 constexpr DWORD kVertexTransform = 0x5A560001u;
 constexpr DWORD kVertexScreenQuad = 0x5A560002u;
 constexpr DWORD kVertexPassThrough = 0x5A560003u;
+constexpr DWORD kVertexTransformDepth = 0x5A560004u;
 
 constexpr DWORD kPixelColor = 0x5A500001u;
 constexpr DWORD kPixelTextureColor = 0x5A500002u;
@@ -72,5 +79,6 @@ constexpr DWORD kPixelCopy = 0x5A500004u;
 constexpr DWORD kPixel2D = 0x5A500010u;
 constexpr DWORD kPixelBlendRate = 0x5A500011u;
 constexpr DWORD kPixelTextureAlphaRate = 0x5A500012u;
+constexpr DWORD kPixelDepthGrey = 0x5A500013u;
 
 }  // namespace d3d9

@@ -361,7 +361,7 @@ void sampleTexture(const Texture* texture, const Sampler& sampler, float u, floa
 
 bool knowsVertexProgram(const DWORD* words, std::size_t count) {
     if (!words || count == 0) return false;
-    if (words[0] == kVertexTransform && count == 3) {
+    if ((words[0] == kVertexTransform || words[0] == kVertexTransformDepth) && count == 3) {
         const DWORD m = words[1], w = words[2];
         return shadeFloatRange(m, 4) && (w == kNoRegister || shadeFloatRange(w, 3));
     }
@@ -390,6 +390,8 @@ bool knowsPixelProgram(const DWORD* words, std::size_t count) {
         case kPixelBlendRate:
             return count == 4 && words[1] < kShadeFloatRegisters &&
                    words[2] < kShadeFloatRegisters && words[3] < kShadeFloatRegisters;
+        case kPixelDepthGrey:
+            return count == 2 && (words[1] < kSamplers || words[1] == kNoRegister);
         default:
             return false;
     }
@@ -423,7 +425,7 @@ void shadeVertex(const Shading& shading, const VertexInput& in, VertexOutput& ou
         for (int k = 0; k < 4; ++k) out.position[k] = in.position[k];
         return;
     }
-    // kVertexTransform.
+    // kVertexTransform and kVertexTransformDepth.
     const DWORD m = words[1], w = words[2];
     float p[4] = {in.position[0], in.position[1], in.position[2], in.position[3]};
     if (w != kNoRegister) {
@@ -440,6 +442,12 @@ void shadeVertex(const Shading& shading, const VertexInput& in, VertexOutput& ou
         float c[4];
         regs.constant(m + k, c);
         out.position[k] = shadeDot(p, c);
+    }
+    if (words[0] == kVertexTransformDepth) {
+        out.varyings[kTex1] = out.position[2];
+        out.varyings[kTex1 + 1] = out.position[3];
+        out.varyings[kTex1 + 2] = 0.0f;
+        out.varyings[kTex1 + 3] = 1.0f;
     }
 }
 
@@ -499,6 +507,15 @@ bool shadePixel(const Shading& shading, const PixelInput& in, float color[4]) {
             regs.constant(words[3], rate);
             for (int k = 0; k < 4; ++k)
                 color[k] = shadeClamp01(from[k] + (to[k] - from[k]) * rate[0]);
+            return true;
+        }
+        case kPixelDepthGrey: {
+            const float z = in.varyings[kTex1], w = in.varyings[kTex1 + 1];
+            const float d = shadeClamp01(w != 0.0f ? z / w : 0.0f);
+            float t[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            if (words[1] != kNoRegister) shadeSampleAt(shading, in, words[1], 0, t);
+            color[0] = color[1] = color[2] = d;
+            color[3] = t[3];
             return true;
         }
         default:

@@ -332,6 +332,9 @@ std::vector<SampleFile> sampleFiles() {
         const z64test::ShaderSampleFile picture = z64test::shaderPictureSampleFile(drive);
         files.push_back({"Data/Win32/" + picture.name, picture.bytes});
     }
+    // Shader 32, the shadow casters'.
+    const z64test::ShaderSampleFile shadowMap = z64test::shaderShadowMapSampleFile();
+    files.push_back({"Data/Win32/" + shadowMap.name, shadowMap.bytes});
     files.push_back({"Data/Win32/Shader/texture/lm_dummy_white.v9t", whiteLightMapTexture()});
     // The item tables, coded, under "ROOT:" (the data folder itself).
     for (const z64test::ItemTableText& table : z64test::itemSampleTables()) {

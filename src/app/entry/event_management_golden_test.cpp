@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/entry/golden_compare_test_support.h"
 #include "app/entry/golden_screens_test_support.h"
 #include "app/entry/sample_data_run_test_support.h"
 #include "app/framework/sequence.h"
@@ -25,14 +24,15 @@
 #include "platform/d3d9/d3d9_device.h"
 #include "platform/d3d9/snapshots.h"
 #include "save/state/event_state.h"
+#include "testing/golden_image.h"
 #include "testing/known_answer.h"
 #include "ui/menu/ui_menu.h"
 
 namespace event_management_golden_test {
 
 namespace fs = std::filesystem;
-using vantor::golden_test::goldenCheck;
-using vantor::golden_test::GoldenFrame;
+using z64test::goldenCheck;
+using z64test::GoldenFrame;
 
 constexpr const char* kFrameName = "event_management_menu";
 constexpr float kFrame = 1.0f / 60.0f;

@@ -126,8 +126,10 @@ TEST_F(FrameTest, EachFrameUpdatesSlotZerosSoundDeviceBeforeItPresents) {
 TEST_F(FrameTest, ALostDeviceIsWatchedUntilTheFieldHasRunTwoSeconds) {
     // The application's resolver reports the device layer's loss and reset to the watch.
     CDeviceLostResolver& resolver = getDeviceLostResolver();
-    resolver.setCallback(CDeviceLostResolver::CALLBACK_LOST, &vantor::onDeviceLostCallback);
-    resolver.setCallback(CDeviceLostResolver::CALLBACK_RESET, &vantor::onDeviceResetCallback);
+    resolver.setCallback(CDeviceLostResolver::CALLBACK_LOST,
+                         [](CDeviceLostResolver*) { vantor::onDeviceLostCallback(); });
+    resolver.setCallback(CDeviceLostResolver::CALLBACK_RESET,
+                         [](CDeviceLostResolver*) { vantor::onDeviceResetCallback(); });
     device->setSecondaryLostResolver(&resolver);
     advance(0.25);  // every frame below measures 0.25 s, clamped to the maximum
     vantor::doFrame();

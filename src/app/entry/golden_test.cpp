@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/entry/golden_compare_test_support.h"
 #include "app/entry/golden_screens_test_support.h"
 #include "app/entry/sample_data_run_test_support.h"
 #include "app/framework/sequence.h"
@@ -26,6 +25,7 @@
 #include "platform/d3d9/png_image.h"
 #include "platform/d3d9/snapshots.h"
 #include "testing/code_blob_writer.h"
+#include "testing/golden_image.h"
 #include "testing/known_answer.h"
 #include "testing/platform_hooks.h"
 #include "testing/v9t_writer.h"
@@ -36,9 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using vantor::framework_test::SampleDataRun;
-using vantor::golden_test::goldenCheck;
-using vantor::golden_test::goldenCompare;
-using vantor::golden_test::GoldenFrame;
 using vantor::golden_test::kGoldenBackground;
 using vantor::golden_test::kGoldenFolder;
 using vantor::golden_test::kGoldenHeight;
@@ -47,6 +44,9 @@ using vantor::golden_test::kGoldenOutput;
 using vantor::golden_test::kGoldenTextLayout;
 using vantor::golden_test::kGoldenTextPath;
 using vantor::golden_test::kGoldenWidth;
+using z64test::goldenCheck;
+using z64test::goldenCompare;
+using z64test::GoldenFrame;
 
 // A 16 x 16 texture of four coloured quarters with a white cross, and its style, beside the
 // sample data's plain white one; the load step reads the style file from the common folders.

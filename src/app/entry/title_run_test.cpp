@@ -29,7 +29,6 @@
 #include <vector>
 
 #include "app/entry/entry.h"
-#include "app/entry/golden_compare_test_support.h"
 #include "app/entry/sample_data_run_test_support.h"
 #include "app/entry/title_run_test_support.h"
 #include "app/framework/active_object_registry.h"
@@ -46,12 +45,14 @@
 #include "app/screens/title.h"
 #include "gfx/device/graphics_device.h"
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/png_image.h"
 #include "platform/d3d9/snapshots.h"
 #include "platform/dinput/dinput.h"
 #include "platform/dinput/wmi.h"
 #include "platform/dshow/movie_file.h"
 #include "platform/win32/win32.h"
 #include "sound/calls/sound_calls.h"
+#include "testing/golden_image.h"
 #include "testing/key_log_writer.h"
 #include "testing/known_answer.h"
 #include "testing/scoped_env.h"
@@ -62,8 +63,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using vantor::framework_test::SampleDataRun;
-using vantor::golden_test::GoldenFrame;
 using vantor::title_run::Script;
+using z64test::GoldenFrame;
 
 constexpr char kTitleRunScript[] = "src/app/entry/testdata/title_run.txt";
 constexpr char kTitleRunTrace[] = "src/app/entry/testdata/title_run.trace";
@@ -489,7 +490,7 @@ protected:
         SCOPED_TRACE(frame.name);
         const fs::path expected =
             z64test::sourceRoot() / kTitleRunGolden / ("title_" + frame.name + ".png");
-        if (mayUpdate && vantor::golden_test::goldenUpdating()) {
+        if (mayUpdate && z64test::goldenUpdating()) {
             EXPECT_TRUE(d3d9::writePng(expected.c_str(), frame.width, frame.height,
                                        frame.bgra.data(), frame.width * 4, false))
                 << expected;
@@ -498,7 +499,7 @@ protected:
         GoldenFrame named = frame;
         named.name = "title_" + frame.name;
         const std::string failure =
-            vantor::golden_test::goldenCompare(named, expected, outputFolder / caseName());
+            z64test::goldenCompare(named, expected, outputFolder / caseName());
         if (!failure.empty()) ADD_FAILURE() << failure;
     }
 

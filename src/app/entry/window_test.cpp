@@ -29,7 +29,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/entry/golden_compare_test_support.h"
 #include "app/entry/golden_screens_test_support.h"
 #include "app/entry/sample_data_run_test_support.h"
 #include "app/framework/sequence.h"
@@ -40,6 +39,7 @@
 #include "platform/d3d9/png_image.h"
 #include "platform/win32/win32.h"
 #include "platform/window/desktop.h"
+#include "testing/golden_image.h"
 #include "testing/known_answer.h"
 #include "testing/scoped_env.h"
 #include "ui/database/ui_database.h"
@@ -49,7 +49,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using vantor::framework_test::SampleDataRun;
-using vantor::golden_test::GoldenFrame;
+using z64test::GoldenFrame;
 
 // Frames a step may take before the run gives up on it.
 constexpr int kWindowFrames = 60;  // the window shows the screen
@@ -541,7 +541,7 @@ private:
         if (!m_screenProblem.empty()) text += ": " + m_screenProblem;
         if (!m_shot.bgra.empty())
             text +=
-                ": " + vantor::golden_test::goldenCompare(
+                ": " + z64test::goldenCompare(
                            m_shot,
                            z64test::sourceRoot() / vantor::golden_test::kGoldenFolder / "menu.png",
                            m_output);

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/framework/engine_shadow_map.h"
 #include "app/framework/framework_test_support.h"
 #include "app/framework/locks.h"
 #include "app/framework/now_loading.h"
@@ -86,8 +87,8 @@ public:
         s.soundObjects = getSoundEffectPlayer().isInitialized() &&
                          getVoicePlayer().isInitialized() && getBgmChannelSet().hasDevice();
         s.shaderList = hasShaderList();
-        std::int32_t height = 0;
-        getShadowMapExtent(&s.shadowWidth, &height);
+        const mgfx::CDX9Texture* shadowTexture = getEngineShadowTexture();
+        s.shadowWidth = shadowTexture ? shadowTexture->m_record.width : 0;
         s.shadowMapper = getShadowMapper();
         s.shadowMapperOnMain = s.shadowMapper != nullptr && getMainAllocator() != nullptr &&
                                s.shadowMapper->allocator() == getMainAllocator() &&
@@ -123,7 +124,7 @@ const Steps kStartSteps = {"allocatorCallBack",     "window",
                            "setupGraphicsDefaults", "initFileSystem",
                            "startResourceService",  "initInput",
                            "initSoundSystem",       "initShaderList",
-                           "initTaskLists",         "createShadowMap",
+                           "initTaskLists",         "createEngineShadowMap",
                            "createPrimitiveBuffer", "createPrim2DVertexPool",
                            "createRenderTargets",   "initializeEffectSystem",
                            "createStoreBridge",     "createCpuInfo",
@@ -141,7 +142,7 @@ const Steps kStopSteps = {"waitLoaded",
                           "releaseRenderTargets",
                           "finalizeEffectSystem",
                           "destroyPrim2DVertexPool",
-                          "releaseShadowMap",
+                          "releaseEngineShadowMap",
                           "releaseShaderList",
                           "finalizeSoundSystem",
                           "shutdownInput",
@@ -154,11 +155,6 @@ const Steps kStopSteps = {"waitLoaded",
                           "destroyAllocators",
                           "releaseSystem",
                           "releaseWindow"};
-
-Steps without(Steps steps, const std::string& step) {
-    std::erase(steps, step);
-    return steps;
-}
 
 using FrameworkStartUp = FrameworkFixture;
 
@@ -273,31 +269,6 @@ TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
     // A second finalize does nothing more.
     EXPECT_EQ(framework.finalize(), 0);
     EXPECT_EQ(StepLog::instance().take(), (Steps{"releaseWindow"}));
-}
-
-TEST_F(FrameworkStartUp, ShadowTypeDecidesTheShadowMap) {
-    struct Case {
-        const char* settings;
-        std::int32_t width;  // 0: no map
-    };
-    for (const Case& c : {Case{"[APP]\nShadowType=0\n", 0}, Case{"[APP]\nShadowType=9\n", 512},
-                          Case{"[APP]\nShadowType=3\n", 4096}}) {
-        SCOPED_TRACE(c.settings);
-        writeSettings(c.settings);
-        RecordingFramework framework;
-        prepare(framework);
-        ASSERT_EQ(framework.initialize(0, 0), 0);
-        const Steps steps = StepLog::instance().take();
-        EXPECT_EQ(framework.atInitialize.shadowWidth, c.width);
-        EXPECT_EQ(steps, c.width == 0 ? without(kStartSteps, "createShadowMap") : kStartSteps);
-        // Shadows on: the engine mapper lives from start to stop; off: there is none.
-        EXPECT_EQ(framework.atInitialize.shadowMapperOnMain, c.width != 0);
-        EXPECT_EQ(framework.atInitialize.shadowMapper == nullptr, c.width == 0);
-        framework.finalize();
-        StepLog::instance().take();
-        EXPECT_EQ(framework.atFinalize.shadowMapper, framework.atInitialize.shadowMapper);
-        EXPECT_EQ(getShadowMapper(), nullptr);
-    }
 }
 
 TEST_F(FrameworkStartUp, NoDeviceInAnyTrialAnswersFiveAndFinalizeIsSafe) {

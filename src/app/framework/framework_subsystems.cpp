@@ -1,4 +1,5 @@
 // The framework's engine services: started in a fixed order at start-up, stopped at shut-down.
+#include "app/framework/engine_shadow_map.h"
 #include "app/framework/framework.h"
 #include "app/framework/framework_services.h"
 #include "app/framework/now_loading.h"
@@ -6,9 +7,7 @@
 #include "app/framework/sequence.h"
 #include "app/input/input.h"
 #include "app/memory/cpu_info.h"
-#include "gfx/model/shadow/shadow_mapper.h"
 #include "gfx/services/shadow_map.h"
-#include "gfx/shader/shader_kind_factory.h"
 #include "save/achievement/store_bridge.h"
 #include "scene/posteffect/render_targets.h"
 #include "scene/prim2d/prim2d_vertex_pool.h"
@@ -61,15 +60,8 @@ void VNFramework::startEngineSubsystems() {
     setFrameTimerResetHook(&markFrameTimerReset);
 
     const PcConfig& config = getPcConfig();
-    if (config.shadowType != 0) {
-        traceFrameworkStep("createShadowMap");
-        std::int32_t width = 0;
-        std::int32_t height = 0;
-        getShadowMapSize(config.shadowType, &width, &height);
-        createShadowMap(width, height);
-        // The engine's mapper; its one reference is held through the shadow-map service.
-        setShadowMapper(mgfx::createShadowMapper(0, m_main));
-    }
+    traceFrameworkStep("createEngineShadowMap");
+    createEngineShadowMap();
     traceFrameworkStep("createPrimitiveBuffer");
     createPrimitiveBuffer();
     traceFrameworkStep("createPrim2DVertexPool");
@@ -119,11 +111,8 @@ void VNFramework::stopEngineSubsystems() {
     finalizeEffectSystem();
     traceFrameworkStep("destroyPrim2DVertexPool");
     destroyPrim2DVertexPool();
-    traceFrameworkStep("releaseShadowMap");
-    mgfx::CShadowMapper* shadowMapper = getShadowMapper();
-    setShadowMapper(nullptr);
-    mgfx::safeRelease(shadowMapper);
-    releaseShadowMap();
+    traceFrameworkStep("releaseEngineShadowMap");
+    releaseEngineShadowMap();
     traceFrameworkStep("releaseShaderList");
     releaseShaderList();
     traceFrameworkStep("finalizeSoundSystem");

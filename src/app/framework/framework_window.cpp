@@ -20,6 +20,17 @@ constexpr std::int32_t kFallbackHeight = 720;
 win32::HWND g_window = nullptr;
 DeviceLostCallback g_lostCallback = nullptr;
 DeviceLostCallback g_resetCallback = nullptr;
+// The frame loop's callbacks as the window set-up found them; the resolver's callbacks run these.
+DeviceLostCallback g_installedLost = nullptr;
+DeviceLostCallback g_installedReset = nullptr;
+
+void onResolverLost(CDeviceLostResolver*) {
+    if (g_installedLost) g_installedLost();
+}
+
+void onResolverReset(CDeviceLostResolver*) {
+    if (g_installedReset) g_installedReset();
+}
 
 // The executable's file version; this build carries no version resource.
 std::string fileVersion() { return std::string(); }
@@ -102,8 +113,10 @@ bool VNFramework::initializeWindow() {
         getScreenTypeSize(config.screenType, &width, &height);
     }
 
-    getDeviceLostResolver().setCallback(CDeviceLostResolver::CALLBACK_LOST, g_lostCallback);
-    getDeviceLostResolver().setCallback(CDeviceLostResolver::CALLBACK_RESET, g_resetCallback);
+    g_installedLost = g_lostCallback;
+    g_installedReset = g_resetCallback;
+    getDeviceLostResolver().setCallback(CDeviceLostResolver::CALLBACK_LOST, &onResolverLost);
+    getDeviceLostResolver().setCallback(CDeviceLostResolver::CALLBACK_RESET, &onResolverReset);
 
     mgfx::S_DX9_GD_DISPLAY_SETTING& display = m_params.display;
     display.width = width;

@@ -1,4 +1,5 @@
 // Render-state and binding caches: compare with the cached copy, flush, store, send.
+#include <bit>
 #include <cstring>
 
 #include "gfx/device/graphics_device.h"
@@ -266,14 +267,34 @@ void CDX9GraphicsDevice::setScissorTestEnable(bool enable) {
     m_device->SetRenderState(d3d9::D3DRS_SCISSORTESTENABLE, value);
 }
 
-void CDX9GraphicsDevice::setDepthBiasMode(std::uint32_t mode) {
-    const std::uint8_t value = mode ? 1 : 0;
+void CDX9GraphicsDevice::setDepthBiasEnable(bool enable) {
+    const std::uint8_t value = enable ? 1 : 0;
     if (m_depthBiasMode == value) return;
     flushIfPending();
     m_depthBiasMode = value;
     m_device->SetRenderState(d3d9::D3DRS_SLOPESCALEDEPTHBIAS, value ? m_slopeScaleDepthBias : 0);
     m_device->SetRenderState(d3d9::D3DRS_DEPTHBIAS, value ? m_depthBias : 0);
 }
+
+void CDX9GraphicsDevice::setDepthBias(float slopeScale, float bias) {
+    const std::uint32_t slope = std::bit_cast<std::uint32_t>(slopeScale);
+    const std::uint32_t constant = std::bit_cast<std::uint32_t>(bias);
+    if (slope == m_slopeScaleDepthBias && constant == m_depthBias) return;
+    if (m_depthBiasMode) flushIfPending();
+    const bool slopeChanged = slope != m_slopeScaleDepthBias;
+    const bool constantChanged = constant != m_depthBias;
+    m_slopeScaleDepthBias = slope;
+    m_depthBias = constant;
+    if (!m_depthBiasMode || !m_device) return;
+    if (slopeChanged) m_device->SetRenderState(d3d9::D3DRS_SLOPESCALEDEPTHBIAS, slope);
+    if (constantChanged) m_device->SetRenderState(d3d9::D3DRS_DEPTHBIAS, constant);
+}
+
+float CDX9GraphicsDevice::getCachedSlopeScaleDepthBias() const {
+    return std::bit_cast<float>(m_slopeScaleDepthBias);
+}
+
+float CDX9GraphicsDevice::getCachedDepthBias() const { return std::bit_cast<float>(m_depthBias); }
 
 void CDX9GraphicsDevice::setClipPlaneMask(std::uint32_t word) {
     if (m_clipPlaneWord == word) return;

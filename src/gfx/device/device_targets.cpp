@@ -230,6 +230,29 @@ void CDX9GraphicsDevice::applyViewport() {
     if (!m_immVertexShader) m_immDeclResend = 1;
 }
 
+void CDX9GraphicsDevice::setViewportRect(std::int32_t x, std::int32_t y, std::int32_t width,
+                                         std::int32_t height) {
+    if (!m_mainSurface) return;
+    flushIfPending();
+    m_mainSurface->m_viewport = {x, y, width, height};
+    m_viewportDirty = 1;
+    m_targetsDirty = 1;
+}
+
+void CDX9GraphicsDevice::setScissorRect(std::int32_t left, std::int32_t top, std::int32_t right,
+                                        std::int32_t bottom) {
+    if (!m_mainSurface) return;
+    flushIfPending();
+    m_mainSurface->m_scissor = {left, top, right - left, bottom - top};
+    if (!m_device) {
+        m_mainSurface->m_dirty = 1;
+        return;
+    }
+    d3d9::RECT rect{left, top, right, bottom};
+    m_device->SetScissorRect(&rect);
+    m_mainSurface->m_dirty = 0;
+}
+
 // ---- Copies -------------------------------------------------------------------------------------
 
 std::int32_t CDX9GraphicsDevice::stretchRect(std::uint32_t colorIndex,

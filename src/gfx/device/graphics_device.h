@@ -228,7 +228,11 @@ public:
     void setStencilWriteMask(std::uint32_t mask);
     void setColorWriteEnable(std::uint32_t target, bool color, bool alpha);
     void setScissorTestEnable(bool enable);
-    void setDepthBiasMode(std::uint32_t mode);
+    // Writes the kept slope-scale and constant depth bias while on, zeros while off.
+    void setDepthBiasEnable(bool enable);
+    void setDepthBiasMode(std::uint32_t mode) { setDepthBiasEnable(mode != 0); }
+    // Keeps both values; the render states are written only while depth bias is on.
+    void setDepthBias(float slopeScale, float bias);
     void setClipPlaneMask(std::uint32_t word);
     void setBlendMode(std::uint32_t word);
     void setNoSrgbSampling(bool on) { m_noSrgbSampling = on ? 1 : 0; }
@@ -265,6 +269,12 @@ public:
     void clear(std::uint32_t flags, std::uint32_t color, float depth, std::uint32_t stencil);
     void applyRenderTargets();
     void applyViewport();
+    // The current target set's viewport region {x, y, width, height}, sent with the next
+    // application of the targets.
+    void setViewportRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+    // The current target set's scissor rectangle, sent at once.
+    void setScissorRect(std::int32_t left, std::int32_t top, std::int32_t right,
+                        std::int32_t bottom);
     std::int32_t stretchRect(std::uint32_t colorIndex, const S_DX9_GD_BOUNDS* sourceRect,
                              CDX9Surface* dest, const S_DX9_GD_BOUNDS* destRect);
     std::uint32_t readColorTarget(IOutputStream* stream, std::uint32_t colorIndex,
@@ -327,6 +337,9 @@ public:
     std::uint8_t getCachedZEnable() const { return m_zEnable; }
     std::uint32_t getCachedDepthFunc() const { return m_depthFunc; }
     std::uint8_t getCachedScissorTestEnable() const { return m_scissorTestEnable; }
+    std::uint8_t getCachedDepthBiasEnable() const { return m_depthBiasMode; }
+    float getCachedSlopeScaleDepthBias() const;
+    float getCachedDepthBias() const;
     // Colour and alpha write flags of colour target 0..3 (0 for others).
     std::uint8_t getCachedColorWriteRGB(std::uint32_t target) const {
         return target < 4 ? m_colorWriteRGB[target] : 0;

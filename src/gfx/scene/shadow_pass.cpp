@@ -25,15 +25,15 @@ void CShadowMapperPass::setMapper(CShadowMapper* mapper) { shadowPassHoldMapper(
 bool CShadowMapperPass::begin(CDX9GraphicsDevice* device, void* argument) {
     if (!m_mapper) return false;
     const auto pass = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(argument));
-    return m_mapper->beginShadowPass(device, pass);
+    if (!m_mapper->beginShadowPass(device, pass)) return false;
+    currentShadowMapperSlot() = m_mapper;
+    return true;
 }
 
 void CShadowMapperPass::end(CDX9GraphicsDevice* device) {
-    if (m_mapper) m_mapper->endShadowPass(device);
-}
-
-const void* CShadowMapperPass::sceneState() const {
-    return m_mapper ? m_mapper->passSceneState() : nullptr;
+    if (!m_mapper) return;
+    m_mapper->endShadowPass(device);
+    currentShadowMapperSlot() = nullptr;
 }
 
 CShadowMapperListener::~CShadowMapperListener() { shadowPassHoldMapper(m_mapper, nullptr); }

@@ -19,10 +19,11 @@ public:
     void setMapper(CShadowMapper* mapper);
     CShadowMapper* mapper() const { return m_mapper; }
 
-    // The mapper's shadow pass for the pass number in argument; false without a mapper.
+    // The mapper's shadow pass for the pass number in argument; false without a mapper or when
+    // the mapper declines the pass. While the pass is open the mapper is the library's current
+    // one. The pass brings no scene state: the mapper writes its light view-projection itself.
     bool begin(CDX9GraphicsDevice* device, void* argument) override;
     void end(CDX9GraphicsDevice* device) override;
-    const void* sceneState() const override;
     void onFinalRelease() override {}
 
 private:

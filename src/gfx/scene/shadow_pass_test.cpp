@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,15 +15,16 @@
 #include "gfx/scene/render_pass.h"
 #include "gfx/scene/scene_draw_test_support.h"
 
-namespace {
+namespace shadow_pass_test {
 
 using mgfx::CDX9GraphicsDevice;
 using mgfx::CShadowMapper;
 using mgfx::CShadowMapperListener;
 using mgfx::CShadowMapperPass;
+using mgfx::currentShadowMapperSlot;
 
-// A mapper that logs its pass calls and brings its own scene state. It lives in the fixture:
-// the last release frees nothing.
+// A mapper that logs its pass calls and begins the passes below its pass count. It lives in the
+// fixture: the last release frees nothing.
 class ShadowPassLoggingMapper : public CShadowMapper {
 public:
     explicit ShadowPassLoggingMapper(std::vector<std::string>* log)
@@ -32,15 +34,14 @@ public:
     void onFinalRelease() override {}
 
     bool beginShadowPass(CDX9GraphicsDevice* device, std::uint32_t pass) override {
-        m_log->push_back("begin pass=" + std::to_string(pass) + (device ? " device" : " none"));
-        return CShadowMapper::beginShadowPass(device, pass);
+        m_log->push_back("begin pass=" + std::to_string(pass) + (device ? " device" : " none") +
+                         (currentShadowMapperSlot() ? " current" : ""));
+        return pass < passCount;
     }
     void endShadowPass(CDX9GraphicsDevice* device) override {
-        m_log->push_back(device ? "end device" : "end none");
+        m_log->push_back(std::string(device ? "end device" : "end none") +
+                         (currentShadowMapperSlot() == this ? " current" : ""));
     }
-    const void* passSceneState() const override { return &ownState; }
-
-    mgfx::SSceneState ownState{};
 
 private:
     std::vector<std::string>* m_log;
@@ -65,16 +66,27 @@ TEST_F(ShadowPassTest, PassOpensTheMappersPassWithThePassNumberOfItsArgument) {
     ASSERT_TRUE(scene->beginPass(&pass, nullptr, nullptr, 0));
     EXPECT_EQ(scene->activePass(), &pass);
     EXPECT_EQ(mgfx::currentRenderPass(), &pass);
+    // While the pass is open its mapper is the library's current one.
+    EXPECT_EQ(currentShadowMapperSlot(), &mapper);
     scene->endPass();
     EXPECT_EQ(scene->activePass(), nullptr);
     EXPECT_EQ(mgfx::currentRenderPass(), nullptr);
-    EXPECT_EQ(mapperLog, (std::vector<std::string>{"begin pass=0 device", "end device"}));
+    EXPECT_EQ(currentShadowMapperSlot(), nullptr);
+    EXPECT_EQ(mapperLog, (std::vector<std::string>{"begin pass=0 device", "end device current"}));
 
-    // The engine mapper has one pass: pass 1 does not begin and leaves the scene without one.
+    // With one pass, pass 1 does not begin, leaves the scene without one and no current mapper.
     mapperLog.clear();
     EXPECT_FALSE(scene->beginPass(&pass, nullptr, reinterpret_cast<void*>(1), 0));
     EXPECT_EQ(scene->activePass(), nullptr);
+    EXPECT_EQ(currentShadowMapperSlot(), nullptr);
     EXPECT_EQ(mapperLog, (std::vector<std::string>{"begin pass=1 device"}));
+
+    // A mapper with more passes opens the later ones.
+    mapperLog.clear();
+    mapper.passCount = 6;
+    ASSERT_TRUE(scene->beginPass(&pass, nullptr, reinterpret_cast<void*>(5), 0));
+    scene->endPass();
+    EXPECT_EQ(mapperLog, (std::vector<std::string>{"begin pass=5 device", "end device current"}));
 }
 
 TEST_F(ShadowPassTest, PassWithoutAMapperFailsAndEndsNothing) {
@@ -91,11 +103,14 @@ TEST_F(ShadowPassTest, PassWithoutAMapperFailsAndEndsNothing) {
     EXPECT_TRUE(mapperLog.empty());
 }
 
-TEST_F(ShadowPassTest, PassGivesTheMappersSceneState) {
+TEST_F(ShadowPassTest, PassBringsNoSceneStateOfItsOwn) {
+    // The mapper writes its light view-projection itself: the scene keeps its own state.
     pass.setMapper(&mapper);
-    EXPECT_EQ(pass.sceneState(), &mapper.ownState);
-    pass.setMapper(&other);
-    EXPECT_EQ(pass.sceneState(), &other.ownState);
+    EXPECT_EQ(pass.sceneState(), nullptr);
+    mgfx::SSceneState before = scene->sceneState();
+    ASSERT_TRUE(scene->beginPass(&pass, nullptr, nullptr, 0));
+    EXPECT_EQ(std::memcmp(&before, &scene->sceneState(), sizeof before), 0);
+    scene->endPass();
 }
 
 TEST_F(ShadowPassTest, PassAndListenerHoldOneReferenceOnTheirMapper) {
@@ -153,4 +168,4 @@ TEST_F(ShadowPassTest, ListenerShowsTheMapperInTheViewWhileTheSceneIsOpen) {
     EXPECT_TRUE(mapperLog.empty());
 }
 
-}  // namespace
+}  // namespace shadow_pass_test

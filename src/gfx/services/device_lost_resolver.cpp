@@ -5,26 +5,20 @@ namespace {
 constinit CDeviceLostResolver g_resolver;
 }  // namespace
 
-void CDeviceLostResolver::setCallback(int index, Callback callback) {
-    if (index == CALLBACK_LOST) {
+void CDeviceLostResolver::setCallback(int which, Callback callback) {
+    if (which == CALLBACK_LOST) {
         m_lost = callback;
-    } else if (index == CALLBACK_RESET) {
+    } else {
         m_reset = callback;
     }
 }
 
-CDeviceLostResolver::Callback CDeviceLostResolver::getCallback(int index) const {
-    if (index == CALLBACK_LOST) return m_lost;
-    if (index == CALLBACK_RESET) return m_reset;
-    return nullptr;
-}
-
 void CDeviceLostResolver::onLost(mgfx::CDX9GraphicsDevice*) {
-    if (m_lost) m_lost();
+    if (m_lost) m_lost(this);
 }
 
 void CDeviceLostResolver::onReset(mgfx::CDX9GraphicsDevice*) {
-    if (m_reset) m_reset();
+    if (m_reset) m_reset(this);
 }
 
 CDeviceLostResolver& getDeviceLostResolver() { return g_resolver; }

@@ -1,5 +1,5 @@
 // The application's device-lost resolver: two plain callbacks the device layer reaches when the
-// device is lost and when it has been reset.
+// device is lost and when it has been reset. The resolver itself releases and recreates nothing.
 //
 // One process-wide object (getDeviceLostResolver), constant-initialised, so it exists before any
 // code runs and outlives every user. Callbacks are set at start-up on the game thread and called
@@ -10,16 +10,16 @@
 
 class CDeviceLostResolver : public mgfx::IDX9DeviceLostResolver {
 public:
-    using Callback = void (*)();
+    // Each callback receives the resolver that called it.
+    using Callback = void (*)(CDeviceLostResolver* resolver);
     enum : int { CALLBACK_LOST = 0, CALLBACK_RESET = 1 };
 
     constexpr CDeviceLostResolver() = default;
 
-    // Index 0 sets the "lost" callback, 1 the "reset" one (null clears); other indices are
-    // ignored.
-    void setCallback(int index, Callback callback);
-    Callback getCallback(int index) const;
+    // which 0 sets the "lost" callback, any other value the "reset" one; null clears.
+    void setCallback(int which, Callback callback);
 
+    // Call the matching callback with the resolver, when one is set.
     void onLost(mgfx::CDX9GraphicsDevice* device) override;
     void onReset(mgfx::CDX9GraphicsDevice* device) override;
 

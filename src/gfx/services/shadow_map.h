@@ -1,12 +1,11 @@
-// The engine's shadow map and shared dynamic primitive buffer (provisional).
+// The engine's shadow-mapper slot and shared dynamic primitive buffer.
 //
-// So far they hold no device objects: each keeps only what it was created with, so that the
-// framework's start-up and shut-down can be followed. The engine's shadow mapper is kept here
-// as a plain pointer: whoever sets it holds its reference and clears it before releasing.
-// Game thread only.
+// The slot holds the engine shadow map's mapper (engineShadowMapper) for the scene manager and
+// the shader list, which sit below the framework that makes it (vantor::createEngineShadowMap,
+// app/framework/engine_shadow_map.h). The slot holds a plain pointer: whoever sets it holds the
+// mapper's reference and clears the slot before releasing it; scene tests install their
+// scripted mappers the same way. Game thread only.
 #pragma once
-
-#include <cstdint>
 
 namespace mgfx {
 class CShadowMapper;
@@ -14,18 +13,11 @@ class CShadowMapper;
 
 namespace vantor {
 
-// Creates the square shadow-map target of the given size (replacing one that exists); false for
-// a size that is not positive.
-bool createShadowMap(std::int32_t width, std::int32_t height);
-void releaseShadowMap();
-bool hasShadowMap();
-// The size of the current map; 0, 0 when there is none.
-void getShadowMapExtent(std::int32_t* width, std::int32_t* height);
-
 // The engine's shadow mapper, or null when shadows are off.
 mgfx::CShadowMapper* getShadowMapper();
 void setShadowMapper(mgfx::CShadowMapper* mapper);
 
+// The primitive buffer keeps only whether it was created.
 bool createPrimitiveBuffer();
 void releasePrimitiveBuffer();
 bool hasPrimitiveBuffer();

@@ -1,9 +1,9 @@
-// What the concrete shader classes hold beyond the base: the environment texture and the
-// shadow mapper, with their references.
+// What the concrete shader classes hold beyond the base: the environment texture with its
+// reference, and the motion blur's previous bones (the shadow-map classes are in
+// shadow_map_shader.cpp).
 #include "gfx/shader/shader_classes.h"
 
 #include "gfx/device/device_resources.h"
-#include "gfx/model/shadow/shadow_mapper.h"
 #include "gfx/shader/shader_state_manager.h"
 
 namespace mgfx {
@@ -13,31 +13,6 @@ void CShaderEnvironmentTexture::set(CDX9Texture* texture) {
     CDX9Texture* old = m_texture;
     m_texture = texture;
     m_value = texture ? &texture->m_record : nullptr;
-    if (old) old->release();
-}
-
-CShadowMapShader::~CShadowMapShader() {
-    // Normally already let go by destroy; kept for objects destroyed in place.
-    if (m_shadowMapper) {
-        CShadowMapper* mapper = m_shadowMapper;
-        m_shadowMapper = nullptr;
-        mapper->release();
-    }
-}
-
-void CShadowMapShader::destroy() {
-    // The mapper's block is one of the shader's external blocks and lives in the mapper's
-    // allocation: the mapper goes only after the base has released that block.
-    CShadowMapper* mapper = m_shadowMapper;
-    m_shadowMapper = nullptr;
-    CShader::destroy();
-    if (mapper) mapper->release();
-}
-
-void CShadowMapShader::attachShadowMapper(CShadowMapper* mapper) {
-    if (mapper) mapper->addRef();
-    CShadowMapper* old = m_shadowMapper;
-    m_shadowMapper = mapper;
     if (old) old->release();
 }
 

@@ -2,10 +2,10 @@
 // and templates below) with its own parameter table, which the creation functions give the own
 // block (shader_kind_factory.h).
 //
-// Provisional: the slots each class replaces act as the base's until the classes' drawing
-// lands; what the classes hold beyond the base is only what creation and destruction need (the
-// environment texture, the shadow mapper). Parameter types and flags are ours. Every object is
-// made in zero-filled memory by the creation functions; drawing thread only, as CShader.
+// Provisional: apart from the shadow-map classes, the slots each class replaces act as the
+// base's until the classes' drawing lands; what they hold beyond the base is only what creation
+// and destruction need (the environment texture). Parameter types and flags are ours. Every object
+// is made in zero-filled memory by the creation functions; drawing thread only, as CShader.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@ namespace mgfx {
 
 class CDX9Texture;
 class CShadowMapper;
+class IInputStream;
 
 namespace shader_classes_detail {
 constexpr std::uint8_t kBoth = SHADER_PARAM_VERTEX | SHADER_PARAM_PIXEL;
@@ -288,20 +289,86 @@ class CStandardEnvMapShader : public CEnvironmentMapShaderTemplate<CStandardShad
 class CPerPixelEnvMapShader : public CEnvironmentMapShaderTemplate<CStandardShader> {};
 class CNormalMapEnvMapShader : public CEnvironmentMapShaderTemplate<CNormalMapShader> {};
 
-// A shader that draws with a shadow mapper, which it keeps with one reference.
+// A shader that draws shadow casters into the map of the shadow mapper that is rendering. The
+// mapper's parameter block sits in one of the accessory block slots; activation moves that slot
+// to the current mapper (the library's current-mapper slot), so that every caster is drawn with
+// the current mapper's values. Variation key 0 is 1 for alpha-tested drawing, key 1 the
+// mapper's kind (its mapperType; kind 5 is never stored).
 class CShadowMapShader : public CShader {
 public:
     static const SShaderParamTable* ownParameterTable() { return nullptr; }
+    CShadowMapShader() { m_status |= DEPTH_STAGES; }
     ~CShadowMapShader() override;
     // Releases the mapper after the base is gone (the base releases the mapper's block).
     void destroy() override;
-    // Takes a reference on the mapper (may be null) and releases the one held before.
+    // Fails while no mapper is rendering; otherwise follows the current mapper (keeping it
+    // with a reference, as setShadowMapper), makes this shader current and binds its programs.
+    bool activate() override;
+    // Key 0 from the device's alpha test and blending (or forceAlphaTest); blending goes off.
+    std::uint32_t getTechniqueCount() const override;
+    bool commit() override;
+    bool isReady() override { return CShader::isReady(); }
+    // Keys 0 both zero or both non-zero, keys 1 equal.
+    bool acceptVariation(const std::uint8_t* record, const std::uint8_t* pending) override;
+
+    // Takes a reference on the mapper (may be null) and releases the one held before; used on
+    // a new shader, whose blocks already hold the mapper's block.
     void attachShadowMapper(CShadowMapper* mapper);
+    // A different mapper replaces the held one (with a reference) and its block the old
+    // mapper's block in the accessory slots; the shader is unbound first when it is current.
+    void setShadowMapper(CShadowMapper* mapper);
+    // The same slot replacement without taking a reference: the caller keeps the mapper alive
+    // while the shader holds it (null empties the old mapper's slot). Forces alpha testing.
+    void setShadowMapperUnreferenced(CShadowMapper* mapper);
+    // Pending key 1 = kind, unless kind is 5.
+    void setMapperKind(std::int32_t kind);
     CShadowMapper* shadowMapper() const { return m_shadowMapper; }
 
+    bool forceAlphaTest = false;
+
+protected:
+    // Pending key k (0 past the key record).
+    std::uint32_t pendingKey(std::uint32_t k) const;
+    // Writes pending key k, asking for a new variation when it changes.
+    void setPendingKey(std::uint32_t k, std::uint32_t value);
+
 private:
+    void replaceMapper(CShadowMapper* mapper, bool referenced);
+    // The base commit's material step: stage layout, routing, coordinates and texture stages.
+    void bindCasterTextures();
+    void unbindIfCurrent();
+
     CShadowMapper* m_shadowMapper = nullptr;
+    bool m_mapperReferenced = false;  // m_shadowMapper holds a reference
 };
+
+// The blend-map terrain's parameters, written by the terrain's drawing.
+inline constexpr SShaderParamDesc kBlendMapTerrainShadowMapParams[] = {
+    {"scale", SHADER_PARAM_VERTEX, SHADER_PARAM_FLOAT4, 0},
+    {"gMrpRng", SHADER_PARAM_VERTEX, SHADER_PARAM_FLOAT4, 0},
+};
+inline constexpr SShaderParamTable kBlendMapTerrainShadowMapTable{nullptr, 0, 2,
+                                                                  kBlendMapTerrainShadowMapParams};
+
+// T for blend-map terrain: always drawn without alpha (blending and alpha testing go off at
+// activation, and pending key 0 is cleared).
+template <class T>
+class CBlendMapTerrainShadowMapShaderBase : public T {
+public:
+    static const SShaderParamTable* ownParameterTable() { return &kBlendMapTerrainShadowMapTable; }
+    bool activate() override;
+};
+
+extern template class CBlendMapTerrainShadowMapShaderBase<CShadowMapShader>;
+
+// The terrain shadow-map shader from a shader file, as createShadowMapShaderFromFile: the
+// caller's blocks (at most three) and the mapper's block after them, the mapper kept with a
+// reference; decorated when the file names accessories. Null without a mapper (the stream is
+// not read) or when the creation fails.
+CBlendMapTerrainShadowMapShaderBase<CShadowMapShader>* createTerrainShadowMapShaderFromFile(
+    CDX9GraphicsDevice* device, IInputStream* stream, CShadowMapper* mapper,
+    std::uint32_t blockCount, CShaderParameterBlock* const* blocks, IMemoryAllocator* allocator,
+    bool createAllMaps, CShaderStateManager* stateManager, IMemoryAllocator* codeAllocator);
 
 class CWavingAnimationShader : public CShader {
 public:

@@ -27,7 +27,7 @@ bool CShader::activate() {
     m->setMainLightKind(m_state0.v5);
     const SViewRecord* view = m->view();
     if (m_state0.v8 != 0 && view && view->shadowMapper) {
-        view->shadowMapper->prepareShader(this);
+        view->shadowMapper->applyToReceiver(this);
         m_status |= SHADOW_TEXTURES;
     }
     if (m_state0.v6 != m->fogMode() || m_state0.v7 != m->fogTarget()) {

@@ -364,9 +364,13 @@ void CShader::bindShadowTextures() {
     if (!view || !view->shadowMapper || m_firstShadow < 0) return;
     const CShadowMapper* mapper = view->shadowMapper;
     const auto first = static_cast<std::uint32_t>(m_firstShadow);
-    for (std::uint32_t i = 0; i < m_shadowCount; ++i)
-        setTextureSlot(first + i, mapper->shadowTexture(i));
-    if (m_state0.v8 & 0x4) setTextureSlot(first + m_shadowCount, mapper->jitterTexture());
+    for (std::uint32_t i = 0; i < m_shadowCount; ++i) {
+        const CDX9Texture* texture =
+            i < CShadowMapper::kMaxShadowTextures ? mapper->receiverTextures[i] : nullptr;
+        setTextureSlot(first + i, texture != nullptr ? &texture->m_record : nullptr);
+    }
+    // Mappers bring no jitter texture: the jitter slot stays empty.
+    if (m_state0.v8 & 0x4) setTextureSlot(first + m_shadowCount, nullptr);
 }
 
 void CShader::uploadStageCoordinates() {

@@ -60,9 +60,13 @@ public:
     bool lastExact = true;
 };
 
+// Receiver textures are set by hand and belong to the test: they are dropped unreleased.
 class StageMapper : public CShadowMapper {
 public:
     StageMapper() : CShadowMapper(nullptr, nullptr) {}
+    ~StageMapper() override {
+        for (CDX9Texture*& texture : receiverTextures) texture = nullptr;
+    }
 };
 
 class DrawStateTest : public testing::DeviceTest {
@@ -544,10 +548,10 @@ TEST_F(DrawStateTest, ShadowTexturesAndAMissingJitterTexture) {
     light.shadowMode = 13;     // two shadow samplers
     plan.table0 = {z64test::shaderLightEntry(light)};
     drawStateTechniques(plan);
+    CDX9Texture shadow[2];
     StageMapper mapper;
-    S_DX9_GD_TEXTURE shadow[2]{};
-    mapper.setShadowTexture(0, &shadow[0]);
-    mapper.setShadowTexture(1, &shadow[1]);
+    mapper.receiverTextures[0] = &shadow[0];
+    mapper.receiverTextures[1] = &shadow[1];
     view.shadowMapper = &mapper;
     manager->setView(&view);
     StageKeyShader* s = make(plan);
@@ -558,8 +562,8 @@ TEST_F(DrawStateTest, ShadowTexturesAndAMissingJitterTexture) {
     EXPECT_NE(s->status() & CShader::SHADOW_TEXTURES, 0u);
     ASSERT_TRUE(s->activate());
     EXPECT_TRUE(s->commit());
-    EXPECT_EQ(s->textureSlot(1), &shadow[0]);
-    EXPECT_EQ(s->textureSlot(2), &shadow[1]);
+    EXPECT_EQ(s->textureSlot(1), &shadow[0].m_record);
+    EXPECT_EQ(s->textureSlot(2), &shadow[1].m_record);
     EXPECT_EQ(s->textureSlot(3), nullptr);  // no jitter texture: unbound, not unmanaged
     EXPECT_EQ(s->status() & CShader::SHADOW_TEXTURES, 0u);
 }

@@ -71,6 +71,19 @@ mgfx::CResource* createShadowMapShaderResource(mgfx::IInputStream* stream, VNRes
         handle);
 }
 
+mgfx::CResource* createTerrainShadowMapShaderResource(mgfx::IInputStream* stream,
+                                                      VNResourceHandle* handle,
+                                                      std::uint32_t paramLength,
+                                                      const void* params) {
+    ShaderFactoryInputs in;
+    if (!shaderFactoryInputs(params, paramLength, in) || in.mapper == nullptr)
+        return shaderFactoryResult(nullptr, handle);
+    return shaderFactoryResult(mgfx::createTerrainShadowMapShaderFromFile(
+                                   in.device, stream, in.mapper, in.blockCount, in.blocks,
+                                   in.allocator, in.preload, in.context, nullptr),
+                               handle);
+}
+
 template mgfx::CResource* createShaderResource<mgfx::CCalmWaterShader2>(mgfx::IInputStream*,
                                                                         VNResourceHandle*,
                                                                         std::uint32_t, const void*);
@@ -114,6 +127,7 @@ void registerShaderCreateCallbacks() {
     setShaderCreateCallback(SHADER_KIND_STANDARD, &createShaderResource<mgfx::CStandardShader>);
     setShaderCreateCallback(SHADER_KIND_STREAM_WATER,
                             &createShaderResource<mgfx::CStreamWaterShader>);
+    setShaderCreateCallback(SHADER_KIND_TERRAIN_SHADOW_MAP, &createTerrainShadowMapShaderResource);
     setShaderCreateCallback(SHADER_KIND_SHADOW_MAP, &createShadowMapShaderResource);
     setShaderCreateCallback(SHADER_KIND_TOON_TWO_PASS,
                             &createShaderResource<CCorvellToonShaderFU_2Pass>);

@@ -27,6 +27,12 @@ mgfx::CResource* createShaderResource(mgfx::IInputStream* stream, VNResourceHand
 mgfx::CResource* createShadowMapShaderResource(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                                std::uint32_t paramLength, const void* params);
 
+// The callback of the blend-map terrain's shadow-map shader, which needs the mapper as well.
+mgfx::CResource* createTerrainShadowMapShaderResource(mgfx::IInputStream* stream,
+                                                      VNResourceHandle* handle,
+                                                      std::uint32_t paramLength,
+                                                      const void* params);
+
 // Registers the callbacks of every kind whose class exists with the resource service.
 void registerShaderCreateCallbacks();
 

@@ -10,6 +10,7 @@
 
 #include "gfx/device/device_resource_test_support.h"
 #include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/services/shadow_map.h"
 #include "gfx/shader/counting_stream_test_support.h"
 #include "gfx/shader/engine_shaders.h"
 #include "gfx/shader/general_shader.h"
@@ -121,7 +122,8 @@ TEST_F(ShaderFactoryTest, KindsLoadThroughTheResourceService) {
         {vantor::SHADER_KIND_WRITE_DEPTH, &typeid(CWriteDepthShader)},
         {vantor::SHADER_KIND_EFFECT, &typeid(vantor::VNEffectShader)},
         {vantor::SHADER_KIND_ENGINE_BASE, &typeid(vantor::VNShaderBase)},
-        {vantor::SHADER_KIND_TERRAIN_SHADOW_MAP, nullptr},
+        {vantor::SHADER_KIND_TERRAIN_SHADOW_MAP,
+         &typeid(CBlendMapTerrainShadowMapShaderBase<CShadowMapShader>)},
         {vantor::SHADER_KIND_SHADOW_MAP, &typeid(CShadowMapShader)},
     };
     static_assert(std::size(cases) == vantor::kShaderKinds);
@@ -146,11 +148,13 @@ TEST_F(ShaderFactoryTest, KindsLoadThroughTheResourceService) {
         h->release();
     }
     // A shadow-map kind without its mapper fails.
-    vantor::VNResourceHandle* h = vantor::requestShader(vantor::SHADER_KIND_SHADOW_MAP,
-                                                        "Shader/plain.zsb", 1, nullptr, 0, nullptr);
-    ASSERT_NE(h, nullptr);
-    EXPECT_EQ(h->wait(), vantor::RESOURCE_FAILED);
-    h->release();
+    for (int kind : {vantor::SHADER_KIND_TERRAIN_SHADOW_MAP, vantor::SHADER_KIND_SHADOW_MAP}) {
+        vantor::VNResourceHandle* h =
+            vantor::requestShader(kind, "Shader/plain.zsb", 1, nullptr, 0, nullptr);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->wait(), vantor::RESOURCE_FAILED) << kind;
+        h->release();
+    }
     // Out of range, or more blocks than a record holds.
     void* const many[8] = {};
     EXPECT_EQ(
@@ -159,6 +163,39 @@ TEST_F(ShaderFactoryTest, KindsLoadThroughTheResourceService) {
     EXPECT_EQ(vantor::requestShader(vantor::SHADER_KIND_STANDARD, "Shader/plain.zsb", 1, nullptr, 8,
                                     many),
               nullptr);
+}
+
+// The terrain's shadow-map kind loads with the engine's mapper and holds it; without one the
+// request fails.
+TEST_F(ShaderFactoryTest, TerrainShadowMapKindTakesTheEnginesMapper) {
+    using Terrain = CBlendMapTerrainShadowMapShaderBase<CShadowMapShader>;
+    writeResource("Shader/terrain_shadow.zsb",
+                  z64test::shaderFile(z64test::shadowMapShaderPlan("TERRAIN", {0, 1}, true)));
+    for (const bool engineMapper : {true, false}) {
+        SCOPED_TRACE(engineMapper);
+        vantor::setShadowMapper(engineMapper ? mapper : nullptr);
+        const int before = mapper->getRefCount();
+        vantor::VNResourceHandle* h = vantor::requestShader(vantor::SHADER_KIND_TERRAIN_SHADOW_MAP,
+                                                            "Shader/terrain_shadow.zsb", 1,
+                                                            vantor::getShadowMapper(), 0, nullptr);
+        ASSERT_NE(h, nullptr);
+        if (engineMapper) {
+            ASSERT_EQ(h->wait(), vantor::RESOURCE_LOADED);
+            auto* shader = dynamic_cast<Terrain*>(static_cast<CShader*>(h->get()));
+            ASSERT_NE(shader, nullptr);
+            EXPECT_EQ(shader->shadowMapper(), mapper);
+            EXPECT_EQ(mapper->getRefCount(), before + 1);
+            EXPECT_EQ(shader->externalBlock(0), mapper->parameterBlock());
+            for (const char* name : {"scale", "gMrpRng"})
+                EXPECT_GE(shader->ownParameterIndex(name), 0) << name;
+        } else {
+            EXPECT_EQ(h->wait(), vantor::RESOURCE_FAILED);
+            EXPECT_EQ(h->get(), nullptr);
+        }
+        h->release();
+        EXPECT_EQ(mapper->getRefCount(), before);
+    }
+    vantor::setShadowMapper(nullptr);
 }
 
 TEST_F(ShaderFactoryTest, AccessoryBlocksAndExtraBlocksShareFour) {
@@ -226,9 +263,11 @@ TEST_F(ShaderFactoryTest, TheFileIsReleasedOnEveryPath) {
 
 TEST_F(ShaderFactoryTest, RefusalsThatReadNothing) {
     const std::vector<std::uint8_t> plain = z64test::shaderFile(factoryPlan());
-    int reads = -1;
-    EXPECT_EQ(call(vantor::SHADER_KIND_SHADOW_MAP, plain, &reads, {}, false), nullptr);
-    EXPECT_EQ(reads, 0);
+    for (int kind : {vantor::SHADER_KIND_TERRAIN_SHADOW_MAP, vantor::SHADER_KIND_SHADOW_MAP}) {
+        int reads = -1;
+        EXPECT_EQ(call(kind, plain, &reads, {}, false), nullptr);
+        EXPECT_EQ(reads, 0) << kind;
+    }
     // An ill-formed record.
     ShaderRequestArguments record;
     ASSERT_TRUE(record.pack(device, nullptr, 0, nullptr, &allocator, true, nullptr));

@@ -378,6 +378,11 @@ TEST(ShadowMapperCreatorTest, MappersByType) {
         EXPECT_EQ(block->m_table, row.table);
         EXPECT_EQ(block->m_refCount, 1);
         EXPECT_EQ(findShaderParameterIndex(block->m_table, "sbias"), 0);
+        // Four floats, written with the defaults by the constructor.
+        const SShaderParamSlot* bias = block->slot(0);
+        EXPECT_EQ(bias->type, SHADER_PARAM_FLOAT4);
+        EXPECT_EQ(bias->value.f[0], 0.5f);
+        EXPECT_EQ(bias->value.f[3], 0.8f);
         EXPECT_EQ(block->m_slotCount, row.table->base + row.table->count);
         // The block lies behind the object in the one allocation.
         const auto* object = reinterpret_cast<const unsigned char*>(m);

@@ -204,6 +204,7 @@ public:
                        std::uint32_t count, const std::int32_t* values);
     void setBlockScalar(std::uint32_t block, std::uint32_t slot, std::uint32_t value);
     void setWorldToProjection(const float matrix[16]);
+    const float* worldToProjection() const { return m_storage.w2p; }
     // A texture-stage layout of 'bytes' bytes: count in its second 16-bit word, 12-byte stage
     // records from byte 16, each opening with two 16-bit blend modes.
     void setTextureBlendStages(const std::uint8_t* layout, std::size_t bytes);
@@ -216,6 +217,14 @@ public:
         m_shadowFar = farDistance;
     }
     void setDepthPlane();
+    // Up to four shadow texture matrices into "mW2S"; "mP2S" gets each one behind the inverse
+    // of the current view's view matrix (view space to shadow texture).
+    void setShadowMatrices(const float* matrices, std::uint32_t count);
+    // The shadow lookup's sample count and depth scale, as the shadow mapper last set them.
+    void setShadowSampleCount(std::int32_t count) { m_shadowSampleCount = count; }
+    std::int32_t shadowSampleCount() const { return m_shadowSampleCount; }
+    void setShadowDepthScale(float scale) { m_shadowDepthScale = scale; }
+    float shadowDepthScale() const { return m_shadowDepthScale; }
 
     // Whether the light inputs changed since the caller last uploaded them.
     bool lightsDirty() const;
@@ -332,6 +341,8 @@ private:
     std::uint32_t m_shadowFilter = 0;
     float m_shadowNear = 0;
     float m_shadowFar = 0;
+    std::int32_t m_shadowSampleCount = 0;
+    float m_shadowDepthScale = 0;
     std::uint32_t m_localCounts[4] = {};
     const float* m_localLights[4] = {};
     bool m_fogEnable = true;

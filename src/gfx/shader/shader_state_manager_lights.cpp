@@ -5,6 +5,7 @@
 
 #include "gfx/device/device_resources.h"
 #include "gfx/device/graphics_device.h"
+#include "gfx/model/camera.h"
 #include "gfx/shader/shader_state_manager.h"
 #include "platform/d3d9/d3d9.h"
 
@@ -423,6 +424,24 @@ void CShaderStateManager::setDepthPlane() {
         out[i] = inverse.m[i][0] * plane[0] + inverse.m[i][1] * plane[1] +
                  inverse.m[i][2] * plane[2] + inverse.m[i][3] * plane[3];
     setCachedShaderVector(m_blocks[BLOCK_GLOBAL], G_SDPLANE, out);
+}
+
+void CShaderStateManager::setShadowMatrices(const float* matrices, std::uint32_t count) {
+    if (!matrices || count == 0) return;
+    if (count > 4) count = 4;
+    const float* view = m_view && m_view->camera ? m_view->camera->view : m_camera.view;
+    d3d9::D3DXMATRIX viewMatrix;
+    d3d9::D3DXMATRIX inverse;
+    std::memcpy(viewMatrix.m, view, sizeof viewMatrix.m);
+    const bool invertible = d3d9::D3DXMatrixInverse(&inverse, nullptr, &viewMatrix) != nullptr;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::memcpy(m_storage.w2s[i], matrices + 16 * i, sizeof m_storage.w2s[i]);
+        if (!invertible) continue;
+        d3d9::D3DXMatrixMultiply(reinterpret_cast<d3d9::D3DXMATRIX*>(m_storage.p2s[i]), &inverse,
+                                 reinterpret_cast<const d3d9::D3DXMATRIX*>(matrices + 16 * i));
+    }
+    markShaderConstantsDirty(m_blocks[BLOCK_TRANSFORM], T_W2S, 0, 4 * count);
+    if (invertible) markShaderConstantsDirty(m_blocks[BLOCK_TRANSFORM], T_P2S, 0, 4 * count);
 }
 
 // ---- Texture blend stages

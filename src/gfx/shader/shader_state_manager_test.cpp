@@ -724,9 +724,9 @@ TEST_F(StateManagerCommitTest, UploadsRunInBlockOrder) {
                          &manager->globalSlotList());
     bindManagerRegisters(own.block, {{0, 60, 0}}, l[5]);
     bindManagerRegisters(accessory.block, {{0, 70, 0}}, l[6]);
-    const float one = 1.0f;
-    own.block->setValue(0, SHADER_PARAM_FLOAT, &one);
-    accessory.block->setValue(0, SHADER_PARAM_FLOAT, &one);
+    const float one[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    own.block->setValue(0, SHADER_PARAM_FLOAT4, one);
+    accessory.block->setValue(0, SHADER_PARAM_FLOAT4, one);
     float w2p[16] = {3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1};
     manager->setWorldToProjection(w2p);
     SFogRecord fog{};
@@ -755,19 +755,18 @@ TEST_F(StateManagerCommitTest, UploadsRunInBlockOrder) {
 
 // ---- Shadow mapper ----------------------------------------------------------------------------
 
-TEST(ShadowMapperTest, BlockTexturesAndJitter) {
+TEST(ShadowMapperTest, BlockAndNoReceiverTexturesAtFirst) {
     testing::TestBlock block(CShadowMapper::defaultParameterTable());
     CShadowMapper mapper(nullptr, block.block);
     EXPECT_EQ(mapper.parameterBlock(), block.block);
     EXPECT_EQ(findShaderParameterIndex(CShadowMapper::defaultParameterTable(), "sbias"), 0);
-    S_DX9_GD_TEXTURE textures[2]{};
-    mapper.setShadowTexture(0, &textures[0]);
-    mapper.setShadowTexture(4, &textures[1]);  // past the samplers: ignored
-    EXPECT_EQ(mapper.shadowTexture(0), &textures[0]);
-    EXPECT_EQ(mapper.shadowTexture(1), nullptr);
-    EXPECT_EQ(mapper.shadowTexture(4), nullptr);
-    EXPECT_EQ(mapper.jitterTexture(), nullptr);
-    mapper.prepareShader(nullptr);
+    for (const CDX9Texture* texture : mapper.receiverTextures) EXPECT_EQ(texture, nullptr);
+    // "sbias" is four floats, holding the defaults after construction.
+    const SShaderParamSlot* bias = block.block->slot(0);
+    ASSERT_NE(bias, nullptr);
+    EXPECT_EQ(bias->type, SHADER_PARAM_FLOAT4);
+    EXPECT_EQ(std::vector<float>(bias->value.f, bias->value.f + 4),
+              (std::vector<float>{0.5f, 0.0f, 1.0f, 0.8f}));
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ public:
 class CountingMapper : public CShadowMapper {
 public:
     CountingMapper() : CShadowMapper(nullptr, nullptr) {}
-    void prepareShader(CShader* shader) override {
+    void applyToReceiver(CShader* shader) override {
         ++prepared;
         last = shader;
     }

@@ -1,4 +1,4 @@
-// The terrain's caster boxes, written where the caster bounds live.
+// The terrain's caster boxes, appended to the shadow mapper's box array of the frame.
 #include "gfx/model/shadow/shadow_mapper.h"
 #include "gfx/model/terrain.h"
 

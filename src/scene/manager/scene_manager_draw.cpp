@@ -1,6 +1,7 @@
 // The scene manager's frame: the shadow pass, the field stage, the two sweeps over the
 // coordinators, the effects and the post-effect steps.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "gfx/device/graphics_device.h"
@@ -86,11 +87,14 @@ void VNSceneManager::draw(mgfx::CDX9GraphicsDevice* device) {
             }
         };
 
-        // The shadow pass: pass 0 only, the one with a coordinator of its own (slot 28).
+        // The shadow passes: each one the mapper begins draws the casters of slot 28; a pass
+        // it declines (nothing to draw, or only a clear) is skipped.
         mgfx::CShadowMapper* mapper = getShadowMapper();
-        if (mapper != nullptr && mapper->passCount >= 1) {
+        if (mapper != nullptr) {
             m_shadowPass.setMapper(mapper);
-            if (scene->beginPass(&m_shadowPass, nullptr, nullptr, 0)) {
+            for (std::uint32_t pass = 0; pass < mapper->passCount; ++pass) {
+                void* argument = reinterpret_cast<void*>(static_cast<std::uintptr_t>(pass));
+                if (!scene->beginPass(&m_shadowPass, nullptr, argument, 0)) continue;
                 if (device != nullptr) {
                     device->setZWriteEnable(true);
                     mgfx::setZEnableCached(device, true);

@@ -24,7 +24,7 @@
 #include "testing/shader_file_writer.h"
 
 namespace vantor {
-namespace {
+namespace scene_manager_draw_test {
 
 using Log = std::vector<std::string>;
 
@@ -50,11 +50,18 @@ class DrawLogMapper : public mgfx::CShadowMapper {
 public:
     explicit DrawLogMapper(Log* log) : CShadowMapper(nullptr, nullptr), m_log(log) {}
     void onFinalRelease() override {}
+    // Begins every pass whose bit is not in declined.
     bool beginShadowPass(mgfx::CDX9GraphicsDevice*, std::uint32_t pass) override {
         m_log->push_back("shadow begin " + std::to_string(pass));
-        return true;
+        return pass >= 32 || (declined & (1u << pass)) == 0;
     }
-    void endShadowPass(mgfx::CDX9GraphicsDevice*) override { m_log->push_back("shadow end"); }
+    // Also notes whether the pass made this mapper the library's current one.
+    void endShadowPass(mgfx::CDX9GraphicsDevice*) override {
+        m_log->push_back(mgfx::currentShadowMapperSlot() == this ? "shadow end"
+                                                                 : "shadow end, not current");
+    }
+
+    std::uint32_t declined = 0;
 
 private:
     Log* m_log;
@@ -226,6 +233,28 @@ TEST_F(SceneManagerDrawTest, AnEmptySceneRunsOnlyShadowStageEffectsAndPostEffect
               drawConcat({&kDrawFrameStart, &kDrawShadowAndStage, &effectsDraw, &kDrawFrameEnd}));
 }
 
+TEST_F(SceneManagerDrawTest, EveryPassOfTheMapperBeginsAndADeclinedOneDrawsNothing) {
+    VNSceneManager& m = makeLoggingManager();
+    mapper.passCount = 3;
+    mapper.declined = 2;  // pass 1: nothing to draw
+    m.update(0.5f);
+    m.draw(device);
+    const Log passes = {"shadow begin 0", "stage casters",         "S28",           "shadow end",
+                        "shadow begin 1", "shadow begin 2",        "stage casters", "S28",
+                        "shadow end",     "stage terrain 0.250000"};
+    const Log effectsDraw = {"effects draw"};
+    EXPECT_EQ(log, drawConcat({&kDrawFrameStart, &passes, &effectsDraw, &kDrawFrameEnd}));
+    EXPECT_EQ(mgfx::currentShadowMapperSlot(), nullptr);  // cleared at each pass's end
+
+    // A mapper without passes draws no casters at all.
+    log.clear();
+    mapper.passCount = 0;
+    m.update(0.5f);
+    m.draw(device);
+    const Log stageOnly = {"stage terrain 0.250000"};
+    EXPECT_EQ(log, drawConcat({&kDrawFrameStart, &stageOnly, &effectsDraw, &kDrawFrameEnd}));
+}
+
 TEST_F(SceneManagerDrawTest, ARefusedSceneStillRunsThePostEffectSteps) {
     VNSceneManager& m = makeLoggingManager();
     add(0);
@@ -304,5 +333,5 @@ TEST_F(SceneManagerDrawTest, RefreshSelectsTheStateSetOfTheLightCounts) {
     shader->release();
 }
 
-}  // namespace
+}  // namespace scene_manager_draw_test
 }  // namespace vantor

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gfx/device/device_resources.h"
+#include "gfx/device/formats.h"
 #include "gfx/device/graphics_device.h"
 #include "gfx/effect/effect_data.h"
 #include "gfx/effect/effect_system.h"
@@ -36,6 +37,7 @@
 #include "system/files/resource_objects.h"
 #include "system/files/resource_service.h"
 #include "testing/effect_pack_writer.h"
+#include "testing/golden_image.h"
 #include "testing/known_answer.h"
 #include "testing/resource_archive_writer.h"
 #include "testing/test_shader.h"
@@ -273,11 +275,6 @@ private:
     std::map<unsigned long, std::string> m_names;
 };
 
-bool goldenUpdating() {
-    const char* v = std::getenv("Z64_UPDATE_GOLDEN");
-    return v != nullptr && std::string(v) == "1";
-}
-
 class SceneGoldenTest : public scene_test::SceneFrameTest {
 protected:
     void SetUp() override {
@@ -285,6 +282,14 @@ protected:
         if (HasFatalFailure()) return;
         marks.setDevice(device->getD3DDevice());
         setShadowMapper(&mapper);
+        // The mapper draws into a small colour map with its depth-stencil surface.
+        mgfx::CDX9Texture* map = device->createTexture(64, 64, 1, mgfx::FORMAT_A8R8G8B8, 0, 0);
+        mgfx::CDX9Surface* depth = device->createSurface(64, 64, mgfx::FORMAT_D24S8, 0, 0, false);
+        ASSERT_NE(map, nullptr);
+        ASSERT_NE(depth, nullptr);
+        mapper.setShadowTarget(map, depth, 0);
+        map->release();
+        depth->release();
 
         // Render targets and the post-effect pack: the two base effects and one of ours.
         setRenderTargetSettings(0, 0, &goldenScreenSize);
@@ -312,6 +317,7 @@ protected:
     }
     void TearDown() override {
         setShadowMapper(nullptr);
+        mapper.setShadowTarget(nullptr, nullptr, 0);
         postEffects.finalize();
         effects.reset();
         drawables.clear();
@@ -464,7 +470,7 @@ TEST_F(SceneGoldenTest, ThreeFramesMatchTheCheckedInCallLog) {
     }
 
     const std::filesystem::path expectedPath = z64test::sourceRoot() / kGoldenExpectation;
-    if (goldenUpdating()) {
+    if (z64test::goldenUpdating()) {
         std::filesystem::create_directories(expectedPath.parent_path());
         std::ofstream out(expectedPath, std::ios::binary | std::ios::trunc);
         for (const std::string& line : actual) out << line << '\n';

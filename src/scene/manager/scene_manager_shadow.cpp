@@ -63,13 +63,32 @@ void VNSceneManager::collectShadowCasters() {
         return;
     }
 
+    // The viewer and the light (a direction, w 0), then this frame's box array.
+    if (camera != nullptr) {
+        const mgfx::S_CAMERA& viewer = *camera;
+        mapper->viewCamera = viewer;
+    }
+    mapper->lightKind = 1;
+    const float length = std::sqrt(light[0] * light[0] + light[1] * light[1] + light[2] * light[2]);
+    mapper->lightVectorA =
+        length > 0.0f && std::isfinite(length)
+            ? Vector4{light[0] / length, light[1] / length, light[2] / length, 0.0f}
+            : Vector4{0.0f, -1.0f, 0.0f, 0.0f};
+    mapper->setFilterRadius(mapper->filterRadius);
+    mapper->resetBounds();
+    const std::uint32_t capacity =
+        shadowCasterCapacity > 0 ? static_cast<std::uint32_t>(shadowCasterCapacity) : 0u;
     mgfx::SShadowWorkBuffer work{workBuffer, workBufferUsed, workBufferCapacity};
-    const mgfx::S_CAMERA* cameraBlock = camera;
-    const bool ready = mapper->setupFrame(work, shadowCasterCapacity, cameraBlock, light);
+    void* array = capacity != 0 ? work.take(std::size_t{capacity} * sizeof(Matrix4), 16) : nullptr;
     workBuffer = work.position;
     workBufferUsed = work.used;
-    if (ready) {
-        if (fieldStage != nullptr) fieldStage->addShadowCasters(mapper->bounds);
+    mapper->boxArray = static_cast<Matrix4*>(array);
+    mapper->boxCapacity = array != nullptr ? capacity : 0u;
+    mapper->boxCount = 0;
+
+    if (mapper->boxArray != nullptr) {
+        mgfx::SShadowCasterBounds boxes{0, mapper->boxCapacity, mapper->boxArray};
+        if (fieldStage != nullptr) fieldStage->addShadowCasters(boxes);
         mgfx::SShadowCasterBox box;
         for (const std::vector<VNCharacterBase*>& list : renderLists) {
             for (const VNCharacterBase* drawable : list) {
@@ -79,7 +98,7 @@ void VNSceneManager::collectShadowCasters() {
                     continue;
                 }
                 shadowDrawableBox(*drawable, box);
-                mapper->bounds.add(box);
+                boxes.add(box);
             }
         }
         if (camera != nullptr) {
@@ -98,19 +117,25 @@ void VNSceneManager::collectShadowCasters() {
             minCorner[3] = 1.0f;
             maxCorner[3] = 1.0f;
             mgfx::makeShadowCasterBox(box, minCorner, maxCorner, nullptr);
-            mapper->bounds.add(box);
+            boxes.add(box);
         }
-        mapper->fitProjection();
+        mapper->boxCount = boxes.count;
     }
+    mapper->fitToBoxes();
+    // The array lives in this frame's work only.
+    mapper->boxArray = nullptr;
+    mapper->boxCapacity = 0;
+    mapper->boxCount = 0;
 
     releaseWorkFrame(frame);
     if (openWorkFrame(frame)) {
         mgfx::SShadowWorkBuffer casterWork{workBuffer, workBufferUsed, workBufferCapacity};
-        const bool prepared = mapper->prepareCasterTest(casterWork, shadowCasterCapacity);
+        mapper->accumulateCallback =
+            mapper->getAccumulateCallback(mapper->lightKind, &casterWork, capacity);
+        mapper->testCallback = mapper->getTestCallback(mapper->lightKind);
         workBuffer = casterWork.position;
         workBufferUsed = casterWork.used;
-        const std::uint32_t passes = mapper->passSetup();
-        if (prepared && passes != 0) {
+        if (mapper->accumulateCallback != nullptr && mapper->testCallback != nullptr) {
             std::atomic<std::uint32_t> counter{0};
             buildJob.list = &renderLists[0];
             buildJob.counter = &counter;
@@ -121,7 +146,7 @@ void VNSceneManager::collectShadowCasters() {
             m_casterCoordinator = nullptr;
             buildJob.list = nullptr;
             buildJob.counter = nullptr;
-            mapper->closeCollection();
+            mapper->finishFit();
         }
         shadow->finish();
         releaseWorkFrame(frame);
@@ -137,7 +162,8 @@ void VNSceneManager::runCasterJob() {
     if (mapper == nullptr || shadow == nullptr || job.list == nullptr || job.counter == nullptr)
         return;
     const std::vector<VNCharacterBase*>& list = *job.list;
-    const std::uint32_t passes = mapper->passCount;
+    const mgfx::ShadowObjectCallback accumulate = mapper->accumulateCallback;
+    if (accumulate == nullptr) return;
     for (;;) {
         const std::uint32_t index = job.counter->fetch_add(1, std::memory_order_relaxed);
         if (index >= list.size()) break;
@@ -150,15 +176,13 @@ void VNSceneManager::runCasterJob() {
         }
         mgfx::SShadowCasterBox box;
         shadowDrawableBox(*drawable, box);
-        std::uint32_t mask = 0;
+        std::uint32_t inLight = 0;
         {
             SpinLockGuard guard(boundsLock);
-            mask = mapper->casterTest(box);
+            inLight = (mapper->*accumulate)(box);
         }
-        // The first pass the box reaches takes it; only pass 0 has a coordinator (slot 28).
-        std::uint32_t pass = 0;
-        while (pass < passes && pass < 32 && (mask & (1u << pass)) == 0) ++pass;
-        if (pass != 0 || passes == 0) continue;
+        // Every caster goes to slot 28, which each of the mapper's passes draws.
+        if (inLight == 0) continue;
 
         const std::uint32_t bucket =
             std::min<std::uint32_t>(drawable->depthBucket, kShadowLastBucket);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -14,32 +15,64 @@
 #include "scene/stage/field_stage.h"
 
 namespace vantor {
-namespace {
+namespace scene_manager_shadow_test {
 
-// Keeps copies of the boxes it fits (the bounds array lives in the work buffer) and answers
-// the caster test from a script.
+// Keeps copies of the boxes it is fitted to (the box array lives in the work buffer) and answers
+// the accumulate callback from a script.
 class ShadowTestMapper : public mgfx::CShadowMapper {
 public:
     ShadowTestMapper() : CShadowMapper(nullptr, nullptr) {}
     void onFinalRelease() override {}
-    bool isReady() const override { return ready; }
-    void fitProjection() override {
-        fittedBoxes.assign(bounds.boxes, bounds.boxes + bounds.count);
-        CShadowMapper::fitProjection();
+    bool resetBounds() override {
+        ++resets;
+        return true;
     }
-    std::uint32_t casterTest(const mgfx::SShadowCasterBox& box) override {
+    bool fitToBoxes() override {
+        fittedBoxes.assign(boxArray, boxArray + boxCount);
+        fittedCapacity = boxCapacity;
+        aligned = reinterpret_cast<std::uintptr_t>(boxArray) % 16 == 0;
+        fittedKind = lightKind;
+        fittedLight = lightVectorA;
+        fittedEye[0] = viewCamera.eye[0];
+        fittedEye[1] = viewCamera.eye[1];
+        fittedEye[2] = viewCamera.eye[2];
+        boxCount = 0;
+        return !fittedBoxes.empty();
+    }
+    mgfx::ShadowObjectCallback getAccumulateCallback(std::int32_t kind, mgfx::SShadowWorkBuffer*,
+                                                     std::uint32_t count) override {
+        askedKind = kind;
+        askedCount = count;
+        if (!handsAccumulate) return nullptr;
+        return static_cast<mgfx::ShadowObjectCallback>(&ShadowTestMapper::accumulate);
+    }
+    mgfx::ShadowObjectCallback getTestCallback(std::int32_t) override {
+        if (!handsTest) return nullptr;
+        return static_cast<mgfx::ShadowObjectCallback>(&ShadowTestMapper::accumulate);
+    }
+    void finishFit() override { ++finishes; }
+
+    std::uint32_t accumulate(const Matrix4& box) {
         ++casterTests;
         return mask(box);
     }
-    void closeCollection() override { ++closes; }
 
-    bool ready = true;
+    bool handsAccumulate = true;
+    bool handsTest = true;
     std::uint32_t (*mask)(const mgfx::SShadowCasterBox&) = [](const mgfx::SShadowCasterBox&) {
         return 1u;
     };
     std::vector<mgfx::SShadowCasterBox> fittedBoxes;
+    std::uint32_t fittedCapacity = 0;
+    bool aligned = false;
+    std::int32_t fittedKind = 0;
+    Vector4 fittedLight{};
+    float fittedEye[3] = {};
+    std::int32_t askedKind = 0;
+    std::uint32_t askedCount = 0;
+    int resets = 0;
     int casterTests = 0;
-    int closes = 0;
+    int finishes = 0;
 };
 
 class ShadowTestStage : public VNFieldStage {
@@ -95,7 +128,7 @@ TEST_F(SceneManagerShadowTest, CasterDistanceKeepsTheEdgeAndDropsBeyondIt) {
     EXPECT_FLOAT_EQ(mapper.fittedBoxes[0].m[14], 10.0f);
     EXPECT_EQ(mapper.casterTests, 1);
     EXPECT_EQ(shadowSlot(m).primSetCount(), 1u);
-    EXPECT_EQ(mapper.closes, 1);
+    EXPECT_EQ(mapper.finishes, 1);
 
     m.shadowCasterDistance = -1.0f;  // no limit
     mapper.fittedBoxes.clear();
@@ -163,11 +196,12 @@ TEST_F(SceneManagerShadowTest, TheCameraBoxSpansEyeAndTargetWithTheirDistance) {
     EXPECT_FLOAT_EQ(mapper.fittedBoxes[0].m[5], 10.0f);  // u = 5: y from -5 to 15
 }
 
-TEST_F(SceneManagerShadowTest, NoMapperNoLightOrNoReachedPassCollectsNothing) {
+TEST_F(SceneManagerShadowTest, NoMapperNoLightOrNoCallbackCollectsNothing) {
     VNSceneManager& m = makeManager();  // no directional light
     add(0);
     collect(m);
     EXPECT_TRUE(mapper.fittedBoxes.empty());
+    EXPECT_EQ(mapper.resets, 0);
     EXPECT_EQ(mapper.casterTests, 0);
     EXPECT_EQ(shadowSlot(m).primSetCount(), 0u);
 
@@ -178,17 +212,52 @@ TEST_F(SceneManagerShadowTest, NoMapperNoLightOrNoReachedPassCollectsNothing) {
     EXPECT_TRUE(mapper.fittedBoxes.empty());
     EXPECT_EQ(m.workBufferUsed, 1u);
 
+    // An object outside the light volume gets no caster record.
     setShadowMapper(&mapper);
-    mapper.mask = [](const mgfx::SShadowCasterBox&) { return 2u; };  // a pass with no slot
+    mapper.mask = [](const mgfx::SShadowCasterBox&) { return 0u; };
     collect(m);
     EXPECT_EQ(mapper.casterTests, 1);
+    EXPECT_EQ(mapper.finishes, 1);
     EXPECT_EQ(shadowSlot(m).primSetCount(), 0u);
 
-    mapper.ready = false;  // no bounds, no fit, no caster test
-    mapper.fittedBoxes.clear();
+    // Without either callback there is no culling pass and no finishFit; the fit still runs.
+    mapper.mask = [](const mgfx::SShadowCasterBox&) { return 1u; };
+    for (const bool accumulate : {false, true}) {
+        mapper.handsAccumulate = accumulate;
+        mapper.handsTest = !accumulate;
+        mapper.fittedBoxes.clear();
+        collect(m);
+        EXPECT_EQ(mapper.fittedBoxes.size(), 2u) << accumulate;
+        EXPECT_EQ(mapper.casterTests, 1) << accumulate;
+        EXPECT_EQ(mapper.finishes, 1) << accumulate;
+        EXPECT_EQ(shadowSlot(m).primSetCount(), 0u) << accumulate;
+        EXPECT_EQ(m.workBufferUsed, 1u) << accumulate;
+    }
+}
+
+TEST_F(SceneManagerShadowTest, TheMapperGetsTheViewerTheLightAndAFrameArray) {
+    VNSceneManager& m = makeManager(6);
+    const float light[8] = {1.2f, -1.6f, 0.0f, 0.5f, 1.0f, 1.0f, 1.0f, 1.0f};  // made unit
+    m.sceneContext->setDirectionalLights(1, light);
+    mapper.lightKind = 3;
+    add(0);
     collect(m);
-    EXPECT_TRUE(mapper.fittedBoxes.empty());
-    EXPECT_EQ(mapper.casterTests, 1);
+    EXPECT_EQ(mapper.resets, 1);
+    EXPECT_EQ(mapper.fittedKind, 1);
+    EXPECT_FLOAT_EQ(mapper.fittedLight.x, 0.6f);
+    EXPECT_FLOAT_EQ(mapper.fittedLight.y, -0.8f);
+    EXPECT_FLOAT_EQ(mapper.fittedLight.z, 0.0f);
+    EXPECT_FLOAT_EQ(mapper.fittedLight.w, 0.0f);  // a direction
+    EXPECT_FLOAT_EQ(mapper.fittedEye[2], -10.0f);
+    EXPECT_EQ(mapper.fittedCapacity, 6u);
+    EXPECT_TRUE(mapper.aligned);
+    EXPECT_EQ(mapper.askedKind, 1);
+    EXPECT_EQ(mapper.askedCount, 6u);
+    // The caller keeps both callbacks in the mapper; the array does not outlive the frame.
+    EXPECT_NE(mapper.accumulateCallback, nullptr);
+    EXPECT_NE(mapper.testCallback, nullptr);
+    EXPECT_EQ(mapper.boxArray, nullptr);
+    EXPECT_EQ(mapper.boxCapacity, 0u);
     EXPECT_EQ(m.workBufferUsed, 1u);
 }
 
@@ -245,5 +314,5 @@ TEST_F(SceneManagerShadowTest, SeveralWorkersGiveTheSameFrameAsOne) {
     for (auto& d : drawables) EXPECT_EQ(d->bones.load(), 2);
 }
 
-}  // namespace
+}  // namespace scene_manager_shadow_test
 }  // namespace vantor

@@ -80,13 +80,15 @@ void makeFrustumHull(S_SHADOW_HULL& out, const S_SHADOW_CAMERA_FRAME& frame, flo
                      float farZ, float tanX, float tanY);
 void makeBoxHull(S_SHADOW_HULL& out, const Matrix4& box);
 // The points of the convex intersection of a and b, at most S_SHADOW_HULL::kMaxPoints (the rest
-// are dropped); returns the count.
+// are dropped); returns the count. When every enabled corner of one hull lies inside the other,
+// only the corners found so far are returned.
 std::uint32_t clipHullByHull(const S_SHADOW_HULL& a, const S_SHADOW_HULL& b, Vector4* points);
 // Widens [boxMin, boxMax] by the points transformed by lightView (w forced to 1).
 void growBox(Vector4& boxMin, Vector4& boxMax, const Vector4* points, std::uint32_t count,
              const Matrix4& lightView);
-// x mirrored; writes nothing when a half size is at most 1.1920929e-05 in magnitude.
-void makeOrtho(Matrix4& out, float halfWidth, float halfHeight, float nearZ, float farZ);
+// x mirrored; a depth range of at most 1.1920929e-05 becomes 0.01. Writes nothing and returns
+// false when a half size is at most 1.1920929e-05 in magnitude.
+bool makeOrtho(Matrix4& out, float halfWidth, float halfHeight, float nearZ, float farZ);
 // x mirrored.
 void makePerspective(Matrix4& out, float tanX, float tanY, float nearZ, float farZ);
 

@@ -1,13 +1,13 @@
-// The shadow mappers as shaders see them: a counted object with a parameter block placed after
-// it, a prepare-shader step, the shadow textures (one per shadow sampler) and an optional jitter
-// texture. Four kinds: the base mapper, the light-space perspective mapper, the cube mapper (its
-// table adds one parameter to "sbias") and the cascaded mapper.
+// The shadow mappers: a counted object with a parameter block placed after it, which renders one
+// light's shadow map. Four kinds: the base mapper, the light-space perspective mapper, the cube
+// mapper (its table adds one parameter to "sbias") and the cascaded mapper.
 //
-// The frame side is the least a scene needs: one pass, a projection fitted around the caster
-// boxes collected each frame and a caster test against that fit. A mapper made by a creator
-// lives in one allocation with its block and goes back to its allocator with the last
-// reference; one built elsewhere (no allocator) frees nothing. Drawing thread only, except the
-// caster test, which callers serialise.
+// Per frame the scene hands a mapper the viewer and the light, appends caster boxes to boxArray
+// and fits it (fitToBoxes), runs the per-object callbacks over its objects and closes the fit
+// (finishFit); then it draws each pass between beginShadowPass and endShadowPass, and receivers
+// get applyToReceiver. A mapper made by a creator lives in one allocation with its block and
+// goes back to its allocator with the last reference; one built elsewhere (no allocator) frees
+// nothing. Drawing thread only, except the per-object callbacks, which callers serialise.
 #pragma once
 
 #include <cstddef>
@@ -29,11 +29,9 @@ class CShader;
 struct S_DX9_GD_SAMPLER;
 struct S_DX9_GD_TEXTURE;
 
-// An oriented caster box: rows 0-2 are the box axes scaled by the half extents, row 3 the
-// centre with w = 1.
-struct SShadowCasterBox {
-    float m[16];
-};
+// An oriented caster box, the matrix the per-object callbacks take: rows 0-2 are the box axes
+// scaled by the half extents, row 3 the centre with w = 1.
+using SShadowCasterBox = Matrix4;
 
 // Builds a box from its corners: with a matrix, its rows 0-2 scaled by the half extents and
 // the centre transformed by it (w = 1); without one, axis-aligned rows and the centre with w
@@ -41,7 +39,7 @@ struct SShadowCasterBox {
 void makeShadowCasterBox(SShadowCasterBox& out, const float minCorner[4], const float maxCorner[4],
                          const float* matrix);
 
-// The boxes collected for one frame, in an array taken from the caller's work buffer.
+// A filling view over a box array (the mapper's boxArray while the scene appends to it).
 struct SShadowCasterBounds {
     std::uint32_t count = 0;
     std::uint32_t capacity = 0;
@@ -62,7 +60,7 @@ struct SShadowWorkBuffer {
 };
 
 inline constexpr SShaderParamDesc kShadowMapperParams[] = {
-    {"sbias", SHADER_PARAM_VERTEX | SHADER_PARAM_PIXEL, SHADER_PARAM_FLOAT, 0},
+    {"sbias", SHADER_PARAM_VERTEX | SHADER_PARAM_PIXEL, SHADER_PARAM_FLOAT4, 0},
 };
 inline constexpr SShaderParamTable kShadowMapperTable{nullptr, 0, 1, kShadowMapperParams};
 
@@ -139,6 +137,13 @@ public:
                                                        SShadowWorkBuffer* frameAllocator,
                                                        std::uint32_t count);
     virtual ShadowObjectCallback getTestCallback(std::int32_t kind);
+    // The callbacks those hand out, per light kind (directional, point, spot).
+    std::uint32_t accumulateDirectional(const Matrix4& box);
+    std::uint32_t testDirectional(const Matrix4& box);
+    std::uint32_t accumulatePoint(const Matrix4& box);
+    std::uint32_t testPoint(const Matrix4& box);
+    std::uint32_t accumulateSpot(const Matrix4& box);
+    std::uint32_t testSpot(const Matrix4& box);
     // Prepares the device for drawing casters into the pass; true when casters must be drawn.
     virtual bool beginShadowPass(CDX9GraphicsDevice* device, std::uint32_t pass);
     virtual void endShadowPass(CDX9GraphicsDevice* device);
@@ -216,42 +221,9 @@ public:
     std::int32_t fallbackHeight = 0;
     CShadowMapper** currentMapperSlot = &currentShadowMapperSlot();
 
-    // ---- Old frame protocol, until the scene moves to the operations above -----------------
-    virtual bool isReady() const { return true; }
-    bool setupFrame(SShadowWorkBuffer& work, std::int32_t casterCapacity, const void* cameraBlock,
-                    const float light[8]);
-    virtual void recomputeLightVectors();
-    virtual void fitProjection();
-    virtual bool prepareCasterTest(SShadowWorkBuffer& work, std::int32_t casterCapacity);
-    virtual std::uint32_t passSetup();
-    virtual std::uint32_t casterTest(const SShadowCasterBox& box);
-    virtual void closeCollection();
-    virtual const void* passSceneState() const { return nullptr; }
-    virtual void prepareShader(CShader* /*shader*/) {}
-    const S_DX9_GD_TEXTURE* shadowTexture(std::uint32_t i) const {
-        return i < kMaxShadowTextures ? m_oldShadowTextures[i] : nullptr;
-    }
-    const S_DX9_GD_TEXTURE* jitterTexture() const { return nullptr; }
-    void setShadowTexture(std::uint32_t i, const S_DX9_GD_TEXTURE* texture) {
-        if (i < kMaxShadowTextures) m_oldShadowTextures[i] = texture;
-    }
-    std::uint8_t cameraBlock[336] = {};
-    float scaleFactors[2] = {1.0f, 1.0f};
-    std::uint32_t lightCameraCount = 1;
-    float light[8] = {};
-    float lightDirection[4] = {0.0f, -1.0f, 0.0f, 0.0f};
-    float lightPosition[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    float lightDistance = 100.0f;
-    SShadowCasterBounds bounds;
-    std::uint32_t passState = 0;
-    float fitMin[3] = {};
-    float fitMax[3] = {};
-    bool fitted = false;
-
 private:
     IMemoryAllocator* m_allocator;
     CShaderParameterBlock* m_block;
-    const S_DX9_GD_TEXTURE* m_oldShadowTextures[kMaxShadowTextures] = {};
 };
 
 }  // namespace mgfx

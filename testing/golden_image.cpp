@@ -1,38 +1,24 @@
-// Comparison of a presented frame with an expected PNG, shared by the golden-image tests: colours
-// only (not alpha), pixel by pixel; a mismatch leaves <name>_actual.png and <name>_diff.png in an
-// output folder and names them. Z64_UPDATE_GOLDEN=1 asks the tests to rewrite their images.
-#pragma once
+// Golden-image comparison and update for tests that draw.
+#include "testing/golden_image.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
 #include <system_error>
-#include <vector>
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/png_image.h"
 
-namespace vantor::golden_test {
+namespace z64test {
 
-// One presented frame as tightly packed A8R8G8B8 bytes.
-struct GoldenFrame {
-    std::string name;
-    unsigned width = 0, height = 0;
-    std::vector<std::uint8_t> bgra;
-};
-
-inline bool goldenUpdating() {
+bool goldenUpdating() {
     const char* v = std::getenv("Z64_UPDATE_GOLDEN");
     return v != nullptr && std::string(v) == "1";
 }
 
-// Differing pixels red on a dimmed copy of the actual image.
-inline std::vector<std::uint8_t> goldenDifference(const std::vector<std::uint8_t>& expected,
-                                                  const std::vector<std::uint8_t>& actual) {
+std::vector<std::uint8_t> goldenDifference(const std::vector<std::uint8_t>& expected,
+                                           const std::vector<std::uint8_t>& actual) {
     std::vector<std::uint8_t> out(actual.size());
-    for (std::size_t i = 0; i + 3 < actual.size(); i += 4) {
+    for (std::size_t i = 0; i + 3 < actual.size() && i + 3 < expected.size(); i += 4) {
         const bool same = expected[i] == actual[i] && expected[i + 1] == actual[i + 1] &&
                           expected[i + 2] == actual[i + 2];
         for (int c = 0; c < 3; ++c)
@@ -42,12 +28,8 @@ inline std::vector<std::uint8_t> goldenDifference(const std::vector<std::uint8_t
     return out;
 }
 
-// Compares a frame's colours (not alpha) with the expected PNG. Empty when they match; else the
-// failure message, with <name>_actual.png and (for an image of the same size) <name>_diff.png
-// written into the output folder.
-inline std::string goldenCompare(const GoldenFrame& frame,
-                                 const std::filesystem::path& expectedPath,
-                                 const std::filesystem::path& outputFolder) {
+std::string goldenCompare(const GoldenFrame& frame, const std::filesystem::path& expectedPath,
+                          const std::filesystem::path& outputFolder) {
     namespace fs = std::filesystem;
     d3d9::UINT width = 0, height = 0;
     std::vector<std::uint8_t> expected;
@@ -56,7 +38,7 @@ inline std::string goldenCompare(const GoldenFrame& frame,
                             frame.bgra.size() == expected.size();
     std::size_t differing = 0, first = 0;
     if (comparable) {
-        for (std::size_t i = 0; i < expected.size(); i += 4) {
+        for (std::size_t i = 0; i + 3 < expected.size(); i += 4) {
             if (expected[i] != frame.bgra[i] || expected[i + 1] != frame.bgra[i + 1] ||
                 expected[i + 2] != frame.bgra[i + 2]) {
                 if (differing++ == 0) first = i / 4;
@@ -86,10 +68,8 @@ inline std::string goldenCompare(const GoldenFrame& frame,
            ", differences in red " + diffPath.string();
 }
 
-// With Z64_UPDATE_GOLDEN=1 rewrites the expected PNG from the frame (empty, or why it could not);
-// else the comparison above.
-inline std::string goldenCheck(const GoldenFrame& frame, const std::filesystem::path& expectedPath,
-                               const std::filesystem::path& outputFolder) {
+std::string goldenCheck(const GoldenFrame& frame, const std::filesystem::path& expectedPath,
+                        const std::filesystem::path& outputFolder) {
     if (goldenUpdating()) {
         if (d3d9::writePng(expectedPath.c_str(), frame.width, frame.height, frame.bgra.data(),
                            frame.width * 4, false))
@@ -99,4 +79,4 @@ inline std::string goldenCheck(const GoldenFrame& frame, const std::filesystem::
     return goldenCompare(frame, expectedPath, outputFolder);
 }
 
-}  // namespace vantor::golden_test
+}  // namespace z64test

@@ -1,0 +1,39 @@
+// Golden images for tests that draw: a frame's colours (not alpha) are compared pixel by pixel
+// with an expected PNG; a mismatch leaves <name>_actual.png and <name>_diff.png in an output
+// folder (the tests use golden_output/ under their working directory) and names them.
+// With Z64_UPDATE_GOLDEN=1 the checks rewrite the expected images instead.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace z64test {
+
+// One frame as tightly packed A8R8G8B8 bytes (B, G, R, A in memory).
+struct GoldenFrame {
+    std::string name;
+    unsigned width = 0, height = 0;
+    std::vector<std::uint8_t> bgra;
+};
+
+// True when Z64_UPDATE_GOLDEN is "1": golden tests rewrite their expectations.
+bool goldenUpdating();
+
+// Differing pixels red on a dimmed copy of the actual image (both of the same size).
+std::vector<std::uint8_t> goldenDifference(const std::vector<std::uint8_t>& expected,
+                                           const std::vector<std::uint8_t>& actual);
+
+// Empty when the frame's colours match the expected PNG; else the failure message, with
+// <name>_actual.png and (for an image of the same size) <name>_diff.png written into
+// outputFolder.
+std::string goldenCompare(const GoldenFrame& frame, const std::filesystem::path& expectedPath,
+                          const std::filesystem::path& outputFolder);
+
+// With Z64_UPDATE_GOLDEN=1 rewrites the expected PNG from the frame (empty, or why it could
+// not); else goldenCompare.
+std::string goldenCheck(const GoldenFrame& frame, const std::filesystem::path& expectedPath,
+                        const std::filesystem::path& outputFolder);
+
+}  // namespace z64test
