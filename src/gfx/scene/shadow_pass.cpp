@@ -44,9 +44,11 @@ void CShadowMapperListener::setMapper(CShadowMapper* mapper) {
 
 void CShadowMapperListener::onSceneBegin(CScene& scene) {
     scene.setView(scene.viewRecord().camera, m_mapper);
+    if (m_mapper) m_mapper->onSceneBegin();
 }
 
 void CShadowMapperListener::onSceneEnd(CScene& scene) {
+    if (m_mapper) m_mapper->onSceneEnd();
     scene.setView(scene.viewRecord().camera, nullptr);
 }
 

@@ -42,6 +42,8 @@ public:
         m_log->push_back(std::string(device ? "end device" : "end none") +
                          (currentShadowMapperSlot() == this ? " current" : ""));
     }
+    void onSceneBegin() override { m_log->push_back("scene begin"); }
+    void onSceneEnd() override { m_log->push_back("scene end"); }
 
 private:
     std::vector<std::string>* m_log;
@@ -159,6 +161,9 @@ TEST_F(ShadowPassTest, ListenerShowsTheMapperInTheViewWhileTheSceneIsOpen) {
     scene->endScene();
     EXPECT_EQ(scene->viewRecord().camera, &camera);
     EXPECT_EQ(scene->viewRecord().shadowMapper, nullptr);
+    // The mapper hears the scene begin and end.
+    EXPECT_EQ(mapperLog, (std::vector<std::string>{"scene begin", "scene end"}));
+    mapperLog.clear();
 
     // A listener without a mapper leaves the view without one.
     listener.setMapper(nullptr);
