@@ -238,20 +238,8 @@ bool CCascadeLSPShadowMapper::beginShadowPass(CDX9GraphicsDevice* device, std::u
 }
 
 void CCascadeLSPShadowMapper::endShadowPass(CDX9GraphicsDevice* device) {
-    if (CShaderStateManager* state = CShaderStateManager::instance())
-        state->setWorldToProjection(viewCamera.viewProjection);
     currentCascade = -1;
-    if (!device) return;
-    for (std::uint32_t i = 0; i < 4; ++i)
-        device->setColorWriteEnable(i, (savedColorWrite >> i) & 1, (savedAlphaWrite >> i) & 1);
-    if (depthTextureMode) {
-        device->setDepthBias(savedSlopeScaleBias, savedDepthBias);
-        device->setDepthBiasEnable(savedDepthBiasEnable);
-        device->setAlphaTest(static_cast<std::uint32_t>(savedAlphaFunction),
-                             static_cast<std::uint32_t>(savedAlphaReference));
-    }
-    if (device->getCachedScissorTestEnable()) device->setScissorTestEnable(false);
-    device->popRenderTargets();
+    CShadowMapper::endShadowPass(device);
 }
 
 // ---- Receivers ---------------------------------------------------------------------------------
