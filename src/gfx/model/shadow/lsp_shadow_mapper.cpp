@@ -358,9 +358,9 @@ bool S_LSP_FITTER::takePointStore(SShadowWorkBuffer* frameAllocator, std::uint32
     pointCapacityBytes = 0;
     pointsDropped = false;
     if (frameAllocator == nullptr || count == 0) return false;
-    if (count > (std::numeric_limits<std::size_t>::max() - 16) / kLspStoreBytesPerObject) {
-        return false;
-    }
+    // Sized in size_t, which holds every 32-bit count times the per-object bytes.
+    static_assert(std::numeric_limits<std::size_t>::max() / kLspStoreBytesPerObject >
+                  std::numeric_limits<std::uint32_t>::max());
     const std::size_t bytes = static_cast<std::size_t>(count) * kLspStoreBytesPerObject;
     void* store = frameAllocator->take(bytes, 16);
     if (store == nullptr) return false;
