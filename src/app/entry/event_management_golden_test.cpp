@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/entry/golden_frame_test_support.h"
 #include "app/entry/golden_screens_test_support.h"
 #include "app/entry/sample_data_run_test_support.h"
 #include "app/framework/sequence.h"
@@ -31,7 +32,6 @@
 namespace event_management_golden_test {
 
 namespace fs = std::filesystem;
-using z64test::goldenCheck;
 using z64test::GoldenFrame;
 
 constexpr const char* kFrameName = "event_management_menu";
@@ -119,9 +119,7 @@ private:
 
     void keepFrame() {
         frame.name = kFrameName;
-        mgfx::CDX9GraphicsDevice* device = getDevice();
-        if (device == nullptr || device->getD3DDevice() == nullptr ||
-            !device->getD3DDevice()->frames().lastFrame(frame.width, frame.height, frame.bgra))
+        if (!vantor::golden_test::keepPresentedFrame(getDevice(), frame))
             problems.push_back("no presented frame");
     }
 
@@ -153,13 +151,8 @@ TEST_F(EventManagementGolden, TheFinishedTabMatchesItsExpectedImage) {
     ASSERT_TRUE(app.sawLoaded);
     for (const std::string& problem : app.problems) ADD_FAILURE() << problem;
     EXPECT_EQ(output.find("could not be loaded"), std::string::npos) << output;
-    ASSERT_EQ(app.frame.width, vantor::golden_test::kGoldenWidth);
-    ASSERT_EQ(app.frame.height, vantor::golden_test::kGoldenHeight);
-    fs::path expectedPath = z64test::sourceRoot() / vantor::golden_test::kGoldenFolder / kFrameName;
-    expectedPath += ".png";
-    const std::string failure = goldenCheck(
-        app.frame, expectedPath, fs::path(oldDirectory) / vantor::golden_test::kGoldenOutput);
-    if (!failure.empty()) ADD_FAILURE() << failure;
+    vantor::golden_test::expectGoldenFrame(
+        app.frame, fs::path(oldDirectory) / vantor::golden_test::kGoldenOutput);
 }
 
 }  // namespace event_management_golden_test

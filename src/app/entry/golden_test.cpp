@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/entry/golden_frame_test_support.h"
 #include "app/entry/golden_screens_test_support.h"
 #include "app/entry/sample_data_run_test_support.h"
 #include "app/framework/sequence.h"
@@ -170,9 +171,7 @@ private:
     void keepFrame() {
         GoldenFrame frame;
         frame.name = kNames[current];
-        mgfx::CDX9GraphicsDevice* device = getDevice();
-        if (device == nullptr || device->getD3DDevice() == nullptr ||
-            !device->getD3DDevice()->frames().lastFrame(frame.width, frame.height, frame.bgra))
+        if (!vantor::golden_test::keepPresentedFrame(getDevice(), frame))
             problems.push_back("no presented frame for " + frame.name);
         frames.push_back(std::move(frame));
     }
@@ -210,12 +209,7 @@ protected:
 
     // Compares a frame with its expected image, or writes the expected image when updating.
     void check(const GoldenFrame& frame) {
-        SCOPED_TRACE(frame.name);
-        ASSERT_EQ(frame.width, kGoldenWidth);
-        ASSERT_EQ(frame.height, kGoldenHeight);
-        const fs::path expectedPath = z64test::sourceRoot() / kGoldenFolder / (frame.name + ".png");
-        const std::string failure = goldenCheck(frame, expectedPath, outputFolder);
-        if (!failure.empty()) ADD_FAILURE() << failure;
+        vantor::golden_test::expectGoldenFrame(frame, outputFolder);
     }
 
     fs::path outputFolder;
