@@ -3,13 +3,13 @@
 #include "app/framework/framework.h"
 #include "app/framework/framework_services.h"
 #include "app/framework/locks.h"
-#include "gfx/services/shader_register_table.h"
+#include "gfx/services/light_map_parameter.h"
 #include "gfx/shader/tone_map.h"
 
 namespace vantor {
 namespace {
 
-mgfx::CShaderRegisterTable* g_defaultsTable = nullptr;  // the reference setupGraphicsDefaults keeps
+mgfx::CLightMapParameter* g_defaultsTable = nullptr;  // the reference setupGraphicsDefaults keeps
 
 // The clear mask of the frame's scene.
 constexpr std::uint32_t kFrameClearMask = 15;
@@ -17,19 +17,19 @@ constexpr std::uint32_t kFrameClearMask = 15;
 }  // namespace
 
 void setupGraphicsDefaults(mgfx::CDX9GraphicsDevice* device) {
-    using Table = mgfx::CShaderRegisterTable;
+    using Table = mgfx::CLightMapParameter;
     mgfx::registerToneMapAccessory();
     releaseGraphicsDefaults();
     Table* table = Table::create(device);
     if (!table) return;
     for (std::uint32_t i = 0; i < Table::groupSize(Table::GROUP_A); ++i) {
         const float v = i == 3 ? 1.0f : 0.0f;
-        table->setVector(Table::GROUP_A, i, v, v, v, 1.0f);
+        table->setDiffuseScaler(i, v, v, v, 1.0f);
     }
-    table->setVector(Table::GROUP_B, 0, 1.0f, 1.0f, 1.0f, 1.0f);
-    table->setVector(Table::GROUP_B, 1, 0.0f, 0.0f, 0.0f, 1.0f);
-    table->setVector(Table::GROUP_B, 2, 0.0f, 0.0f, 0.0f, 1.0f);
-    table->setVector(Table::GROUP_C, 0, 1.0f, 1.0f, 1.0f, 1.0f);
+    table->setSpecularScaler(0, 1.0f, 1.0f, 1.0f, 1.0f);
+    table->setSpecularScaler(1, 0.0f, 0.0f, 0.0f, 1.0f);
+    table->setSpecularScaler(2, 0.0f, 0.0f, 0.0f, 1.0f);
+    table->setShadowScaler(1.0f, 1.0f, 1.0f, 1.0f);
     g_defaultsTable = table;
     setShaderConstantTable(table);
 }

@@ -16,7 +16,7 @@
 
 namespace mgfx {
 class CDX9GraphicsDevice;
-class CShaderRegisterTable;
+class CLightMapParameter;
 }  // namespace mgfx
 
 // The program's allocation-failure callback: keeps the last failing request and stops in an

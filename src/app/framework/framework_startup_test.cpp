@@ -14,7 +14,7 @@
 #include "gfx/device/posteffect/texture_creator.h"
 #include "gfx/model/shadow/shadow_mapper.h"
 #include "gfx/posteffect/posteffect_system.h"
-#include "gfx/services/shader_register_table.h"
+#include "gfx/services/light_map_parameter.h"
 #include "gfx/services/shadow_map.h"
 #include "gfx/shader/shader_accessory.h"
 #include "save/achievement/store_bridge.h"
@@ -226,7 +226,7 @@ TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
     EXPECT_EQ(getShaderCreateCallback(SHADER_KIND_MGFX_EFFECT), nullptr);
 
     // The graphics defaults: group A entry 3 white, the others (0, 0, 0, 1).
-    const mgfx::CShaderRegisterTable* table = getShaderConstantTable();
+    const mgfx::CLightMapParameter* table = getShaderConstantTable();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->getRefCount(), 2);
     EXPECT_EQ(table->getVector(0, 3)[0], 1.0f);

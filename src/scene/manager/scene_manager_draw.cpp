@@ -9,7 +9,7 @@
 #include "gfx/model/shadow/shadow_mapper.h"
 #include "gfx/scene/coordinator.h"
 #include "gfx/scene/scene.h"
-#include "gfx/services/shader_register_table.h"
+#include "gfx/services/light_map_parameter.h"
 #include "gfx/services/shadow_map.h"
 #include "gfx/shader/shader.h"
 #include "scene/coordinator/scene_coordinators.h"
@@ -45,10 +45,9 @@ constexpr SceneSweepStep kSceneSecondSweep[] = {
 };
 
 void sceneSetColorVector(const Vector4& color) {
-    mgfx::CShaderRegisterTable* table = getShaderConstantTable();
+    mgfx::CLightMapParameter* table = getShaderConstantTable();
     if (table != nullptr) {
-        table->setVector(mgfx::CShaderRegisterTable::GROUP_A, kSceneColorVector, color.x, color.y,
-                         color.z, color.w);
+        table->setDiffuseScaler(kSceneColorVector, color.x, color.y, color.z, color.w);
     }
 }
 

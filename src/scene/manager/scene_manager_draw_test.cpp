@@ -9,7 +9,7 @@
 #include "gfx/model/shadow/shadow_mapper.h"
 #include "gfx/scene/scene.h"
 #include "gfx/scene/scene_context.h"
-#include "gfx/services/shader_register_table.h"
+#include "gfx/services/light_map_parameter.h"
 #include "gfx/services/shadow_map.h"
 #include "gfx/shader/shader_classes.h"
 #include "gfx/shader/shader_kind_factory.h"
@@ -71,8 +71,7 @@ class DrawLogStage : public VNFieldStage {
 public:
     explicit DrawLogStage(Log* log) : m_log(log) {}
     void drawTerrain(mgfx::CDX9GraphicsDevice*) override {
-        const float* v =
-            getShaderConstantTable()->getVector(mgfx::CShaderRegisterTable::GROUP_A, 3);
+        const float* v = getShaderConstantTable()->getVector(mgfx::CLightMapParameter::GROUP_A, 3);
         m_log->push_back("stage terrain " + std::to_string(v[0]));
     }
     void drawShadowCasters(mgfx::CDX9GraphicsDevice*) override {
@@ -130,7 +129,7 @@ protected:
     void SetUp() override {
         SceneFrameTest::SetUp();
         if (HasFatalFailure()) return;
-        table = mgfx::CShaderRegisterTable::create(device);
+        table = mgfx::CLightMapParameter::create(device);
         ASSERT_NE(table, nullptr);
         setShaderConstantTable(table);
         setShadowMapper(&mapper);
@@ -176,7 +175,7 @@ protected:
     }
 
     Log log;
-    mgfx::CShaderRegisterTable* table = nullptr;
+    mgfx::CLightMapParameter* table = nullptr;
     DrawLogMapper mapper{&log};
     DrawLogStage stage{&log};
     DrawLogEffects effects{&log};
@@ -220,7 +219,7 @@ TEST_F(SceneManagerDrawTest, EveryBitSetDrawsBothSweepsInTheirFixedOrder) {
     EXPECT_FLOAT_EQ(m.frameValue, 0.0f);
     EXPECT_TRUE(postEffects.isSceneResolved());
     // Everything but the stage sees the scene colour.
-    EXPECT_FLOAT_EQ(table->getVector(mgfx::CShaderRegisterTable::GROUP_A, 3)[0], 0.75f);
+    EXPECT_FLOAT_EQ(table->getVector(mgfx::CLightMapParameter::GROUP_A, 3)[0], 0.75f);
     EXPECT_FALSE(stateManager->view() == &m.scene->viewRecord());  // the scene is closed
 }
 

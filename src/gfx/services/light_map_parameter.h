@@ -1,5 +1,6 @@
-// The global shader-constant register table: three groups of four-component vectors that the
-// shaders read (group A 7 entries, B 3, C 1).
+// The light-map parameter: the scalers the light-mapped shaders read, three groups of
+// four-component vectors (group A: diffuse scalers 0..6, B: specular scalers 0..2, C: the shadow
+// scaler).
 //
 // Reference counted under the graphics system lock; its memory comes from the device's
 // allocator and goes back there at the final release. Vectors are written on the game thread.
@@ -13,12 +14,21 @@ namespace mgfx {
 
 class CDX9GraphicsDevice;
 
-class CShaderRegisterTable : public CSafeResource {
+class CLightMapParameter : public CSafeResource {
 public:
     enum Group : std::uint32_t { GROUP_A = 0, GROUP_B = 1, GROUP_C = 2, GROUP_COUNT = 3 };
 
     // A table with count 1, every vector 0; null without a device or memory.
-    static CShaderRegisterTable* create(CDX9GraphicsDevice* device);
+    static CLightMapParameter* create(CDX9GraphicsDevice* device);
+
+    // false for an index out of range (nothing changes).
+    bool setDiffuseScaler(std::uint32_t n, float x, float y, float z, float w) {
+        return setVector(GROUP_A, n, x, y, z, w);
+    }
+    bool setSpecularScaler(std::uint32_t n, float x, float y, float z, float w) {
+        return setVector(GROUP_B, n, x, y, z, w);
+    }
+    void setShadowScaler(float x, float y, float z, float w) { setVector(GROUP_C, 0, x, y, z, w); }
 
     // false for a group or index out of range (nothing changes).
     bool setVector(std::uint32_t group, std::uint32_t index, float x, float y, float z, float w);
@@ -29,8 +39,8 @@ public:
     void onFinalRelease() override;
 
 private:
-    explicit CShaderRegisterTable(CDX9GraphicsDevice* device) : m_device(device) {}
-    ~CShaderRegisterTable() override = default;
+    explicit CLightMapParameter(CDX9GraphicsDevice* device) : m_device(device) {}
+    ~CLightMapParameter() override = default;
     float* slot(std::uint32_t group, std::uint32_t index);
 
     CDX9GraphicsDevice* m_device;
@@ -43,9 +53,9 @@ private:
 
 namespace vantor {
 
-// The global shader-constant register table (no reference added), or null.
-mgfx::CShaderRegisterTable* getShaderConstantTable();
+// The current light-map parameter (no reference added), or null.
+mgfx::CLightMapParameter* getShaderConstantTable();
 // Takes a reference to the new table and drops the one held on the old.
-void setShaderConstantTable(mgfx::CShaderRegisterTable* table);
+void setShaderConstantTable(mgfx::CLightMapParameter* table);
 
 }  // namespace vantor
