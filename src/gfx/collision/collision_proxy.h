@@ -23,7 +23,7 @@ namespace mgfx {
 
 class CCollisionMeshData;
 class CCollisionSpace;
-class CHeightField;
+class CCollisionHeightFieldData;
 
 enum ECollisionShapeKind : std::int32_t {
     kCollisionShapeBox = 0,
@@ -77,7 +77,7 @@ struct SCollisionMesh {
     float scale = 1.0f;
 };
 struct SCollisionHeightFieldShape {
-    CHeightField* field = nullptr;
+    CCollisionHeightFieldData* field = nullptr;
 };
 
 class CCollisionProxy : public CResource {
@@ -109,7 +109,7 @@ public:
     // Height field only: the height at world x, z and whether x, z lies over the grid.
     bool heightAt(float x, float z, float& height) const;
 
-    const CHeightField* heightField() const { return m_field; }
+    const CCollisionHeightFieldData* heightField() const { return m_field; }
     float radius() const { return m_radius; }
     float halfLength() const { return m_half; }
 
@@ -148,7 +148,7 @@ private:
     float m_half = 0.0f;       // cylinder half height, capsule half segment
     cgeo::V3 m_triangle[3];    // relative to the first vertex
     CCollisionMeshData* m_mesh = nullptr;
-    CHeightField* m_field = nullptr;
+    CCollisionHeightFieldData* m_field = nullptr;
 };
 
 }  // namespace mgfx

@@ -198,7 +198,7 @@ float CCollisionSpace::sweepAgainst(const CCollisionProxy& body, const CCollisio
     const float radius = body.radius();
 
     if (other.shapeKind() == kCollisionShapeHeightField) {
-        const CHeightField* field = other.heightField();
+        const CCollisionHeightFieldData* field = other.heightField();
         if (field == nullptr) return 1.0f;
         const V3 low = (a.y < b.y ? a : b) - V3{0.0f, radius, 0.0f};
         const auto gap = [&](float t) {

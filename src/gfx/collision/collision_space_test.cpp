@@ -64,8 +64,8 @@ protected:
         return refs.keep(world.loadMeshData(stream));
     }
     // 3 x 3 samples, cell 10 from (0, 0): heights rise along x by 4 a cell and along z by 1.
-    CHeightField* slopeField() {
-        CHeightField* field = refs.keep(CHeightField::create(3, 3, 10.0f, 0.0f, 0.0f));
+    CCollisionHeightFieldData* slopeField() {
+        CCollisionHeightFieldData* field = refs.keep(CCollisionHeightFieldData::create(3, 3, 10.0f, 0.0f, 0.0f));
         for (std::uint32_t r = 0; r < 3; ++r) {
             for (std::uint32_t c = 0; c < 3; ++c) {
                 field->setSample(c, r, 4.0f * static_cast<float>(c) + static_cast<float>(r));
@@ -223,7 +223,7 @@ TEST_F(CollisionSpaceTest, SegmentsHitEachShapeKindAtItsSurface) {
 }
 
 TEST_F(CollisionSpaceTest, HeightFieldAnswersItsOwnSurface) {
-    CHeightField* field = slopeField();
+    CCollisionHeightFieldData* field = slopeField();
     CCollisionProxy* ground = put(world.createHeightFieldProxy({field}), 1);
     for (float x : {0.0f, 3.0f, 12.5f, 20.0f}) {
         for (float z : {0.0f, 7.0f, 19.0f}) {

@@ -6,9 +6,9 @@
 
 namespace mgfx {
 
-CHeightField* CHeightField::create(std::uint32_t columns, std::uint32_t rows, float cellSize,
+CCollisionHeightFieldData* CCollisionHeightFieldData::create(std::uint32_t columns, std::uint32_t rows, float cellSize,
                                    float originX, float originZ) {
-    CHeightField* field = new (std::nothrow) CHeightField();
+    CCollisionHeightFieldData* field = new (std::nothrow) CCollisionHeightFieldData();
     if (field == nullptr) return nullptr;
     field->m_columns = std::max<std::uint32_t>(columns, 2);
     field->m_rows = std::max<std::uint32_t>(rows, 2);
@@ -25,17 +25,17 @@ CHeightField* CHeightField::create(std::uint32_t columns, std::uint32_t rows, fl
     return field;
 }
 
-float CHeightField::sample(std::uint32_t column, std::uint32_t row) const {
+float CCollisionHeightFieldData::sample(std::uint32_t column, std::uint32_t row) const {
     if (column >= m_columns || row >= m_rows) return 0.0f;
     return m_heights[std::size_t{row} * m_columns + column];
 }
 
-void CHeightField::setSample(std::uint32_t column, std::uint32_t row, float height) {
+void CCollisionHeightFieldData::setSample(std::uint32_t column, std::uint32_t row, float height) {
     if (column >= m_columns || row >= m_rows) return;
     m_heights[std::size_t{row} * m_columns + column] = height;
 }
 
-void CHeightField::onFinalRelease() { delete this; }
+void CCollisionHeightFieldData::onFinalRelease() { delete this; }
 
 namespace {
 
@@ -49,7 +49,7 @@ float heightFieldGridCoordinate(float world, float origin, float cell, std::uint
 
 }  // namespace
 
-float heightFieldHeightAt(const CHeightField* field, float x, float z) {
+float heightFieldHeightAt(const CCollisionHeightFieldData* field, float x, float z) {
     if (field == nullptr) return 0.0f;
     const float gx = heightFieldGridCoordinate(x, field->originX(), field->cellSize(),
                                                field->columns());

@@ -10,11 +10,11 @@
 
 namespace mgfx {
 
-class CHeightField : public CResource {
+class CCollisionHeightFieldData : public CResource {
 public:
     // A flat grid of columns x rows samples (each at least 2, else 2), all at height 0; one
     // reference; the C runtime's memory (the caller's delete in onFinalRelease).
-    static CHeightField* create(std::uint32_t columns, std::uint32_t rows, float cellSize,
+    static CCollisionHeightFieldData* create(std::uint32_t columns, std::uint32_t rows, float cellSize,
                                 float originX, float originZ);
 
     std::uint32_t columns() const { return m_columns; }
@@ -28,7 +28,7 @@ public:
     void onFinalRelease() override;
 
 private:
-    CHeightField() = default;
+    CCollisionHeightFieldData() = default;
     std::uint32_t m_columns = 2;
     std::uint32_t m_rows = 2;
     float m_cellSize = 1.0f;
@@ -39,6 +39,6 @@ private:
 
 // The height at world (x, z), interpolated between the four samples around it; points outside
 // the grid take the nearest edge. 0 for a null field; a NaN coordinate gives the first sample.
-float heightFieldHeightAt(const CHeightField* field, float x, float z);
+float heightFieldHeightAt(const CCollisionHeightFieldData* field, float x, float z);
 
 }  // namespace mgfx

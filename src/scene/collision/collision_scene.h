@@ -19,7 +19,7 @@ class CCollisionCharacter;
 class CCollisionMeshData;
 class CCollisionProxy;
 class CCollisionSpace;
-class CHeightField;
+class CCollisionHeightFieldData;
 }  // namespace mgfx
 
 namespace vantor {
@@ -129,7 +129,7 @@ public:
                                    float length, std::uint32_t group);
     VNCollisionObject* addMeshData(mgfx::CCollisionMeshData* mesh, std::uint32_t group);
     // The terrain's height field: group 1, mask 135.
-    void addModel(mgfx::CHeightField* field);
+    void addModel(mgfx::CCollisionHeightFieldData* field);
     // "OC9V" data: one mesh object; a package: one per chunk, the last returned (null when
     // empty); null data: null.
     VNCollisionObject* loadCollision(VNCollisionData* data, std::uint32_t group);

@@ -189,7 +189,7 @@ VNCollisionObject* VNCollisionScene::addMeshData(mgfx::CCollisionMeshData* mesh,
     return adopt(nullptr, proxy, Vector4{0.0f, 0.0f, 0.0f, 0.0f});
 }
 
-void VNCollisionScene::addModel(mgfx::CHeightField* field) {
+void VNCollisionScene::addModel(mgfx::CCollisionHeightFieldData* field) {
     mgfx::CCollisionProxy* proxy =
         mgfx::getCollisionWorld()->createHeightFieldProxy(mgfx::SCollisionHeightFieldShape{field});
     if (proxy != nullptr) {

@@ -262,7 +262,7 @@ TEST(CollisionScene, ObjectsOfEveryKindAnswerRealQueries) {
     VNCollisionObject* mesh = scene.loadCollision(data.data, 4);
     ASSERT_NE(mesh, nullptr);
     mesh->setPosition({20, 0, 0, 0});
-    mgfx::CHeightField* field = mgfx::CHeightField::create(3, 3, 10.0f, -40.0f, 0.0f);
+    mgfx::CCollisionHeightFieldData* field = mgfx::CCollisionHeightFieldData::create(3, 3, 10.0f, -40.0f, 0.0f);
     field->setSample(1, 1, 6.0f);
     scene.addModel(field);
     field->release();

@@ -12,7 +12,8 @@
 #include "gfx/device/formats.h"
 #include "gfx/device/graphics_device.h"
 #include "gfx/model/camera.h"
-#include "gfx/model/terrain.h"
+#include "gfx/model/terrain/terrain.h"
+#include "gfx/model/terrain/terrain_display_list.h"
 #include "gfx/shader/pattern_matrix.h"
 #include "gfx/shader/shader.h"
 #include "gfx/shader/shader_state_manager.h"
@@ -200,10 +201,10 @@ void VNFieldStage::loadFull(mgfx::CDX9GraphicsDevice* device, VNSceneManager* sc
     m_shadowShader = getShaderByName(kStageShadowShader);
     if (m_terrain != nullptr) {
         if (m_stageShader != nullptr) m_terrain->setShader(m_stageShader);
-        m_terrain->setShadowShader(m_shadowShader);
+        m_terrain->setSecondShader(m_shadowShader);
         mgfx::IMemoryAllocator* heap = heapForType(HEAP_MAIN);
-        m_mainList = m_terrain->createDisplayList(m_terrain->blockCount(), heap);
-        m_shadowList = m_terrain->createDisplayList(m_terrain->blockCount(), heap);
+        m_mainList = mgfx::CTerrainDisplayList::create(m_terrain->getLeafCount(), heap);
+        m_shadowList = mgfx::CTerrainDisplayList::create(m_terrain->getLeafCount(), heap);
     }
 
     if (m_stageShader != nullptr) {
@@ -260,7 +261,8 @@ void VNFieldStage::update(float dt) {
         m_patternMap.update(dt);
         applyPattern();
     }
-    if (m_terrain != nullptr) m_terrain->buildDrawList(m_mainList, m_camera, kStageIdentity, 0);
+    if (m_terrain != nullptr && m_camera != nullptr)
+        m_terrain->buildDrawList(m_mainList, *m_camera, kStageIdentity, 0.0f);
 }
 
 void VNFieldStage::applyPattern() {
@@ -284,20 +286,20 @@ void VNFieldStage::drawTerrain(mgfx::CDX9GraphicsDevice* device) {
     mgfx::CDX9Surface* depth = m_screenDepth != nullptr ? m_screenDepth->surface(0) : nullptr;
     if (color != nullptr && depth != nullptr &&
         device->pushRenderTargets(&color, depth, 1, false, 31, 0, 1.0f, 0)) {
-        if (m_terrain != nullptr) m_terrain->drawPrePass(device, m_mainList);
+        if (m_terrain != nullptr) m_terrain->drawOffsetPass(device, m_mainList);
         device->popRenderTargets();
     }
-    if (m_terrain != nullptr) m_terrain->drawMainPass(device, m_mainList, m_screenColor, 0);
+    if (m_terrain != nullptr) m_terrain->draw(device, m_mainList, m_screenColor, nullptr);
 }
 
 void VNFieldStage::drawShadowCasters(mgfx::CDX9GraphicsDevice* device) {
     if (!m_full || !m_loaded || m_terrain == nullptr) return;
-    m_terrain->drawShadowPass(device, m_shadowList);
+    m_terrain->drawWithSecondShader(device, m_shadowList);
 }
 
 void VNFieldStage::addShadowCasters(mgfx::SShadowCasterBounds& bounds) {
     if (!m_full || !m_loaded || m_terrain == nullptr) return;
-    m_terrain->addBlockBounds(m_mainList, &bounds);
+    m_terrain->collectNodeBoxes(m_mainList, &bounds);
 }
 
 void VNFieldStage::setColor(const Vector4& color) {
@@ -341,9 +343,10 @@ VNCollisionData* VNFieldStage::getObjectCollision() const {
                                         : nullptr;
 }
 
-mgfx::CHeightField* VNFieldStage::getCollisionModel() const {
-    return m_collisionModel != nullptr ? dynamic_cast<mgfx::CHeightField*>(m_collisionModel->get())
-                                       : nullptr;
+mgfx::CCollisionHeightFieldData* VNFieldStage::getCollisionModel() const {
+    return m_collisionModel != nullptr
+               ? dynamic_cast<mgfx::CCollisionHeightFieldData*>(m_collisionModel->get())
+               : nullptr;
 }
 
 void VNFieldStage::removePartsFromScene(VNSceneManager* sceneManager) {

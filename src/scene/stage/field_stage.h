@@ -23,7 +23,7 @@ class CCamera;
 class CDX9GraphicsDevice;
 class CDX9TexContext;
 class CDX9Texture;
-class CHeightField;
+class CCollisionHeightFieldData;
 class CShader;
 class CTerrainDisplayList;
 struct SShadowCasterBounds;
@@ -119,7 +119,7 @@ public:
     // collision model it registers as the terrain body; null when absent.
     VNCollisionData* getMapCollision() const;
     VNCollisionData* getObjectCollision() const;
-    mgfx::CHeightField* getCollisionModel() const;
+    mgfx::CCollisionHeightFieldData* getCollisionModel() const;
     void removePartsFromScene(VNSceneManager* sceneManager);
     // The terrain's height-field height at the position's x and z (0 without a height field).
     float getHeightAt(const Vector4& position) const;

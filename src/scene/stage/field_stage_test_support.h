@@ -97,7 +97,7 @@ public:
         record("terrain pre-pass", device, list);
     }
 
-    mgfx::CHeightField* field = nullptr;
+    mgfx::CCollisionHeightFieldData* field = nullptr;
     std::vector<const mgfx::CTerrainDisplayList*> lists;  // the list of each draw
     std::vector<mgfx::CDX9Surface*> targets;              // colour target 0 during each draw
     int draws = 0;
@@ -108,7 +108,7 @@ private:
         : CBlendMapTerrain(columns, rows, 10.0f, -5.0f * static_cast<float>(columns),
                            -5.0f * static_cast<float>(rows), 0.0f, 5.0f),
           m_log(log) {
-        field = mgfx::CHeightField::create(3, 3, 10.0f, -10.0f, -10.0f);
+        field = mgfx::CCollisionHeightFieldData::create(3, 3, 10.0f, -10.0f, -10.0f);
         setHeightField(field);
         ++live;
     }
@@ -287,7 +287,7 @@ protected:
         StageTestTextureSet* shared = nullptr;
         StageTestTextureSet* pattern = nullptr;
         VNResourceOpl2* parts = nullptr;
-        mgfx::CHeightField* model = nullptr;
+        mgfx::CCollisionHeightFieldData* model = nullptr;
         VNCollisionData* mapCollision = nullptr;
         StageTestTextureSet* terrainTexture = nullptr;
         VNCollisionData* objectCollision = nullptr;
@@ -305,7 +305,7 @@ protected:
                               z64test::placementInstance("b", {1.0f, 0.0f, 0.0f})};
         placement.effects.push_back(locators);
         e.parts = placementData(placement, &placementAllocator);
-        e.model = mgfx::CHeightField::create(2, 2, 1.0f, 0.0f, 0.0f);
+        e.model = mgfx::CCollisionHeightFieldData::create(2, 2, 1.0f, 0.0f, 0.0f);
         const std::uint8_t bytes[4] = {'O', 'C', '9', 'V'};
         e.mapCollision = VNCollisionData::create(bytes, 4);
         e.terrainTexture = StageTestTextureSet::create(1);

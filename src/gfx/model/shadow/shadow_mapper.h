@@ -44,6 +44,8 @@ struct SShadowCasterBounds {
     std::uint32_t count = 0;
     std::uint32_t capacity = 0;
     SShadowCasterBox* boxes = nullptr;
+    // The space the boxes are given in (a terrain sets it to its list's matrix).
+    Matrix4 matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 
     // Appends a copy; false (nothing written) when the array is full.
     bool add(const SShadowCasterBox& box);
