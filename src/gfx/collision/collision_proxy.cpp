@@ -132,16 +132,20 @@ V3 CCollisionProxy::meshVertex(const Pose& p, std::uint32_t index) const {
     return p.position + cgeo::rotate(p.q, m_basis.toWorld(V3{v[0], v[1], v[2]}));
 }
 
+float CCollisionProxy::fieldHeight(float x, float z) const {
+    return m_field->heightAt(x, z) - m_field->offsetY();
+}
+
 bool CCollisionProxy::heightAt(float x, float z, float& height) const {
     if (m_field == nullptr) return false;
     const Pose p = pose();
     const float lx = x - p.position.x, lz = z - p.position.z;
-    const float cell = m_field->cellSize();
-    const float x0 = m_field->originX(), z0 = m_field->originZ();
-    const float x1 = x0 + cell * static_cast<float>(m_field->columns() - 1);
-    const float z1 = z0 + cell * static_cast<float>(m_field->rows() - 1);
+    // The grid is the world plus the field's offsets: it starts at minus the offsets.
+    const float x0 = -m_field->offsetX(), z0 = -m_field->offsetZ();
+    const float x1 = m_field->width() - m_field->offsetX();
+    const float z1 = m_field->depth() - m_field->offsetZ();
     if (!(lx >= x0 && lx <= x1 && lz >= z0 && lz <= z1)) return false;
-    height = p.position.y + heightFieldHeightAt(m_field, lx, lz);
+    height = p.position.y + fieldHeight(lx, lz);
     return true;
 }
 
@@ -163,9 +167,8 @@ bool CCollisionProxy::raycastHeightField(const Pose& p, V3 origin, V3 delta, cge
     // Clip the segment to the grid's rectangle, then march (a quarter cell at a time) until it
     // goes below the surface and bisect that step.
     const float cell = m_field->cellSize();
-    const float lo[2] = {m_field->originX() + p.position.x, m_field->originZ() + p.position.z};
-    const float hi[2] = {lo[0] + cell * static_cast<float>(m_field->columns() - 1),
-                         lo[1] + cell * static_cast<float>(m_field->rows() - 1)};
+    const float lo[2] = {p.position.x - m_field->offsetX(), p.position.z - m_field->offsetZ()};
+    const float hi[2] = {lo[0] + m_field->width(), lo[1] + m_field->depth()};
     const float o[2] = {origin.x, origin.z};
     const float d[2] = {delta.x, delta.z};
     float ta = 0.0f, tb = 1.0f;
@@ -181,7 +184,7 @@ bool CCollisionProxy::raycastHeightField(const Pose& p, V3 origin, V3 delta, cge
     if (!(ta <= tb)) return false;
     const auto below = [&](float t, float& h) {
         const V3 at = origin + delta * t;
-        h = p.position.y + heightFieldHeightAt(m_field, at.x - p.position.x, at.z - p.position.z);
+        h = p.position.y + fieldHeight(at.x - p.position.x, at.z - p.position.z);
         return at.y <= h;
     };
     float h = 0.0f;
@@ -215,12 +218,8 @@ bool CCollisionProxy::raycastHeightField(const Pose& p, V3 origin, V3 delta, cge
     const V3 at = origin + delta * t;
     const float e = cell * 0.01f;
     const float lx = at.x - p.position.x, lz = at.z - p.position.z;
-    const float dx =
-        (heightFieldHeightAt(m_field, lx + e, lz) - heightFieldHeightAt(m_field, lx - e, lz)) /
-        (2.0f * e);
-    const float dz =
-        (heightFieldHeightAt(m_field, lx, lz + e) - heightFieldHeightAt(m_field, lx, lz - e)) /
-        (2.0f * e);
+    const float dx = (fieldHeight(lx + e, lz) - fieldHeight(lx - e, lz)) / (2.0f * e);
+    const float dz = (fieldHeight(lx, lz + e) - fieldHeight(lx, lz - e)) / (2.0f * e);
     hit.t = t;
     hit.normal = cgeo::normalized(V3{-dx, 1.0f, -dz});
     hit.point = V3{at.x, h, at.z};

@@ -4,8 +4,9 @@
 // Shape kinds: 0 box, 1 sphere, 2 cylinder, 3 capsule, 4 triangle, 5 convex polyhedron (not
 // made here), 6 triangle mesh, 7 height field. A proxy keeps its shape in its own frame and the
 // pose puts it in the world: the box's, sphere's, cylinder's and capsule's centre, the
-// triangle's first vertex, the mesh's origin and the height field's offset sit at the position.
-// A height field ignores the orientation (it stays upright).
+// triangle's first vertex, the mesh's origin and the height field's world origin sit at the
+// position. A height field's grid starts at minus its offsets in that frame, and its heights
+// are lowered by its y offset; it ignores the orientation (it stays upright).
 // Group bits say what a proxy is; its exclusion mask names the groups it ignores. Group, mask
 // and pose change under the proxy's spin lock from any thread and mark the proxy dirty; the
 // space it is in clears the mark in its next pass. Proxies come from CCollisionWorld with one
@@ -130,6 +131,8 @@ private:
     bool raycastHeightField(const Pose& pose, cgeo::V3 origin, cgeo::V3 delta,
                             cgeo::Hit& hit) const;
     cgeo::V3 meshVertex(const Pose& pose, std::uint32_t index) const;
+    // The field's world-space surface height at x, z of the proxy's frame.
+    float fieldHeight(float x, float z) const;
 
     const std::int32_t m_kind;
     mutable CCollisionSpinLock m_lock;

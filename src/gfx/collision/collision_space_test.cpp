@@ -14,6 +14,7 @@
 #include "gfx/model/gfx_math.h"
 #include "system/mgfx/streams.h"
 #include "testing/collision_mesh_writer.h"
+#include "testing/height_field_writer.h"
 
 namespace mgfx {
 namespace {
@@ -65,13 +66,11 @@ protected:
     }
     // 3 x 3 samples, cell 10 from (0, 0): heights rise along x by 4 a cell and along z by 1.
     CCollisionHeightFieldData* slopeField() {
-        CCollisionHeightFieldData* field = refs.keep(CCollisionHeightFieldData::create(3, 3, 10.0f, 0.0f, 0.0f));
-        for (std::uint32_t r = 0; r < 3; ++r) {
-            for (std::uint32_t c = 0; c < 3; ++c) {
-                field->setSample(c, r, 4.0f * static_cast<float>(c) + static_cast<float>(r));
-            }
+        std::vector<float> heights;
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) heights.push_back(4.0f * c + static_cast<float>(r));
         }
-        return field;
+        return refs.keep(z64test::makeHeightField(2, 2, 10.0f, heights));
     }
     SCollisionRayQuery ray(Vector4 start, Vector4 end, std::uint32_t mask = 0,
                            std::uint8_t mode = 1, float radius = 0.0f) {
@@ -228,8 +227,7 @@ TEST_F(CollisionSpaceTest, HeightFieldAnswersItsOwnSurface) {
     for (float x : {0.0f, 3.0f, 12.5f, 20.0f}) {
         for (float z : {0.0f, 7.0f, 19.0f}) {
             SCOPED_TRACE(testing::Message() << x << ", " << z);
-            EXPECT_FLOAT_EQ(space->heightQuery(x, z, 0, -100.0f, 100.0f),
-                            heightFieldHeightAt(field, x, z));
+            EXPECT_FLOAT_EQ(space->heightQuery(x, z, 0, -100.0f, 100.0f), field->heightAt(x, z));
         }
     }
     // Off the grid, below the bottom, a group the query skips, an empty range.
@@ -244,11 +242,29 @@ TEST_F(CollisionSpaceTest, HeightFieldAnswersItsOwnSurface) {
     SCollisionRayQuery q = ray({1, 40, 5, 0}, {19, -20, 5, 0});
     ASSERT_TRUE(space->castRay(q));
     EXPECT_EQ(q.hitProxy, ground);
-    EXPECT_NEAR(q.hitPoint.y, heightFieldHeightAt(field, q.hitPoint.x, q.hitPoint.z), 1e-3f);
+    EXPECT_NEAR(q.hitPoint.y, field->heightAt(q.hitPoint.x, q.hitPoint.z), 1e-3f);
     EXPECT_NEAR(q.hitPoint.y, 40.0f - (q.hitPoint.x - 1.0f) * 60.0f / 18.0f, 1e-2f);
     EXPECT_LT(q.hitNormal.x, 0.0f);
     EXPECT_LT(q.hitNormal.z, 0.0f);
     EXPECT_GT(q.hitNormal.y, 0.9f);
+}
+
+TEST_F(CollisionSpaceTest, HeightFieldOffsetsPlaceItsGrid) {
+    // The grid starts at minus the offsets from the pose's position and stands offsetY lower.
+    CCollisionHeightFieldData* field = slopeField();
+    field->setOffset(5.0f, 2.0f, -10.0f);
+    CCollisionProxy* proxy = world.createHeightFieldProxy({field});
+    ASSERT_NE(proxy, nullptr);
+    proxy->setPosition({100.0f, 1.0f, 0.0f, 0.0f});
+    put(proxy, 1);
+    // Grid (3, 7) lies at world (98, 17): 4 * 0.3 + 0.7 up, 2 down, 1 up.
+    EXPECT_NEAR(space->heightQuery(98.0f, 17.0f, 0, -100.0f, 100.0f), 0.9f, 1e-4f);
+    EXPECT_NEAR(space->heightQuery(114.9f, 29.9f, 0, -100.0f, 100.0f), 9.95f + 1.0f - 2.0f, 1e-4f);
+    for (const auto& [x, z] :
+         {std::pair{94.9f, 15.0f}, {115.1f, 15.0f}, {100.0f, 9.9f}, {100.0f, 30.1f}}) {
+        SCOPED_TRACE(testing::Message() << x << ", " << z);
+        EXPECT_EQ(space->heightQuery(x, z, 0, -100.0f, 100.0f), kSpaceTestNoHeight);
+    }
 }
 
 TEST_F(CollisionSpaceTest, HeightQueriesFindTheTopSurfaceOfBoxesAndMeshes) {

@@ -13,6 +13,7 @@
 #include "system/mgfx/system_test_support.h"
 #include "testing/collision_mesh_writer.h"
 #include "testing/collision_space_fake.h"
+#include "testing/height_field_writer.h"
 #include "testing/package_writer.h"
 
 namespace vantor {
@@ -262,8 +263,11 @@ TEST(CollisionScene, ObjectsOfEveryKindAnswerRealQueries) {
     VNCollisionObject* mesh = scene.loadCollision(data.data, 4);
     ASSERT_NE(mesh, nullptr);
     mesh->setPosition({20, 0, 0, 0});
-    mgfx::CCollisionHeightFieldData* field = mgfx::CCollisionHeightFieldData::create(3, 3, 10.0f, -40.0f, 0.0f);
-    field->setSample(1, 1, 6.0f);
+    // 2 x 2 cells of 10 from world (-40, 0), the middle sample raised to 6.
+    mgfx::CCollisionHeightFieldData* field =
+        z64test::makeHeightField(2, 2, 10.0f, {0, 0, 0, 0, 6, 0, 0, 0, 0});
+    ASSERT_NE(field, nullptr);
+    field->setOffset(40.0f, 0.0f, 0.0f);
     scene.addModel(field);
     field->release();
     ASSERT_EQ(scene.objects().size(), 3u);
