@@ -1,0 +1,1 @@
+z64_add_fuzz_target(shader_register_table SOURCES ${CMAKE_CURRENT_LIST_DIR}/shader_register_table_fuzz.cpp DEPS z64_gfx_shader z64_testing)
