@@ -51,7 +51,8 @@ if(Z64_CCACHE AND NOT Z64_NO_CCACHE)
 endif()
 
 # The sanitiser build compiles the sources of each library in batches of sixteen files (test
-# programs in batches of 32, set by z64_add_test); every other build compiles file by file, so each file still stands on its own.
+# programs in even batches of at most 32, set by z64_add_test); every other build compiles file
+# by file, so each file still stands on its own.
 # Names at file scope must be unique within a target: a clash fails the build and is renamed.
 if(Z64_SANITIZE)
   set(CMAKE_UNITY_BUILD ON)
@@ -149,9 +150,17 @@ function(z64_add_test name)
   target_compile_options(${name} PRIVATE ${Z64_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_precompile_headers(${name} REUSE_FROM z64_test_pch)
-  # Test programs compile in batches of 32 files: most of a batch's time is code generation of
-  # the same test-framework templates, which larger batches share.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 32)
+  # Test programs compile in batches of at most 32 files: most of a batch's time is code
+  # generation of the same test-framework templates, which larger batches share. The files are
+  # spread evenly over the batches, so that no program ends its build on one large batch while
+  # the other cores wait (34 files make two batches of 17, not 32 and 2).
+  list(LENGTH ARG_SOURCES count)
+  math(EXPR batches "(${count} + 31) / 32")
+  if(batches LESS 1)
+    set(batches 1)
+  endif()
+  math(EXPR batch_size "(${count} + ${batches} - 1) / ${batches}")
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${batch_size})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()
