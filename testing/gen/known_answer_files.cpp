@@ -41,6 +41,7 @@
 #include "testing/pak_writer.h"
 #include "testing/placement_writer.h"
 #include "testing/raster_corpus.h"
+#include "testing/register_table_plans.h"
 #include "testing/resource_archive_writer.h"
 #include "testing/shader_file_writer.h"
 #include "testing/shader_list_writer.h"
@@ -48,6 +49,7 @@
 #include "testing/sound_bank_writer.h"
 #include "testing/stream_set_writer.h"
 #include "testing/terrain_shader_corpus.h"
+#include "testing/terrain_writer.h"
 #include "testing/ui_anim_writer.h"
 #include "testing/ui_layout_writer.h"
 #include "testing/ui_style_writer.h"
@@ -607,6 +609,8 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
         ok &= f.valid ? saveValid(corpus, "balloon_select", f.name, f.bytes, f.payload)
                       : save(corpus / "balloon_select" / f.name, f.bytes);
     }
+    for (const z64test::RegisterTableCorpusFile& f : z64test::registerTableCorpus())
+        ok &= save(corpus / "shader_register_table" / f.name, f.bytes);
     ok &= writeMovieCorpus(corpus);
     ok &= writePackedListCorpus(corpus);
     ok &= writeStreamSetCorpus(corpus);
@@ -614,6 +618,10 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
         ok &= seed.payload
                   ? saveValid(corpus, "video_streamset", seed.name, seed.file, *seed.payload)
                   : save(corpus / "video_streamset" / seed.name, seed.file);
+    }
+    for (const z64test::TerrainCorpusFile& f : z64test::terrainCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "terrain", f.name, f.bytes, f.payload)
+                      : save(corpus / "terrain" / f.name, f.bytes);
     }
     return ok;
 }

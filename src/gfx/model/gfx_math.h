@@ -76,6 +76,27 @@ inline float* invertAffine(float* out, const float* m) {
     out[15] = 1.0f;
     return out;
 }
+// Inverse of an affine matrix whose three axis rows are mutually orthogonal (rotation with
+// scale per axis): each axis row divided by its squared length and transposed, the translation
+// mapped back. out untouched when an axis row has length 0. out may be m. Returns out.
+inline float* invertOrthogonalAffine(float* out, const float* m) {
+    float inverse[3][3];
+    for (int row = 0; row < 3; ++row) {
+        const float* a = m + 4 * row;
+        const float lengthSquared = a[0] * a[0] + a[1] * a[1] + a[2] * a[2];
+        if (lengthSquared == 0.0f) return out;
+        for (int c = 0; c < 3; ++c) inverse[c][row] = a[c] / lengthSquared;
+    }
+    const float tx = m[12], ty = m[13], tz = m[14];
+    for (int row = 0; row < 3; ++row) {
+        for (int c = 0; c < 3; ++c) out[4 * row + c] = inverse[row][c];
+        out[4 * row + 3] = 0.0f;
+    }
+    for (int c = 0; c < 3; ++c)
+        out[12 + c] = -(tx * inverse[0][c] + ty * inverse[1][c] + tz * inverse[2][c]);
+    out[15] = 1.0f;
+    return out;
+}
 // out = a x b; out may be a or b. Returns out. Inline, so that loops over bones keep their rows
 // in registers.
 inline float* multiplyMatrix(float* out, const float* a, const float* b) {
