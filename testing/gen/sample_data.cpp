@@ -335,6 +335,9 @@ std::vector<SampleFile> sampleFiles() {
     // Shader 32, the shadow casters'.
     const z64test::ShaderSampleFile shadowMap = z64test::shaderShadowMapSampleFile();
     files.push_back({"Data/Win32/" + shadowMap.name, shadowMap.bytes});
+    // Shader 33, the terrain's shadow casters'.
+    const auto [terrainShadowPath, terrainShadow] = z64test::stageShadowShaderSampleFile();
+    files.push_back({terrainShadowPath, terrainShadow});
     files.push_back({"Data/Win32/Shader/texture/lm_dummy_white.v9t", whiteLightMapTexture()});
     // The item tables, coded, under "ROOT:" (the data folder itself).
     for (const z64test::ItemTableText& table : z64test::itemSampleTables()) {

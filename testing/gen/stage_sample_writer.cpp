@@ -2,10 +2,13 @@
 // and placement writers.
 #include "testing/gen/stage_sample_writer.h"
 
+#include "testing/height_field_writer.h"
 #include "testing/model_file_writer.h"
 #include "testing/placement_writer.h"
 #include "testing/resource_archive_writer.h"
 #include "testing/shader_file_writer.h"
+#include "testing/terrain_shader_writer.h"
+#include "testing/terrain_writer.h"
 #include "testing/v9t_writer.h"
 
 namespace z64test {
@@ -22,8 +25,64 @@ StageBytes stageTexture(std::uint32_t log2Size, std::uint8_t b, std::uint8_t g, 
     return v9tSingleTexture(log2Size, log2Size, data);
 }
 
-// The terrain shader: one technique, no accessory.
-StageBytes stageTerrainShader() { return shaderFile(plainShaderPlan("T01_TOWN_04_terrain")); }
+// A two-tone texture of 8 x 8 texels in squares of 2 (B, G, R bytes of each tone).
+StageBytes stageGroundTexture() {
+    StageBytes data;
+    for (std::uint32_t y = 0; y < 8; ++y) {
+        for (std::uint32_t x = 0; x < 8; ++x) {
+            if (((x / 2) + (y / 2)) % 2 == 0)
+                data.insert(data.end(), {0x30, 0x80, 0x48, 0xFF});
+            else
+                data.insert(data.end(), {0x28, 0x70, 0x60, 0xFF});
+        }
+    }
+    return v9tSingleTexture(3, 3, data);
+}
+
+// The terrain shader: the two pass variations and the one range key of the ground.
+StageBytes stageTerrainShader() {
+    TerrainShaderPlan plan;
+    plan.name = "T01_TOWN_04_terrain";
+    plan.ranges = terrainShaderRanges({kStageGroundRangeKey});
+    return terrainShaderFile(plan);
+}
+
+// The ground under the title's camera and character: a blend-map terrain of two detail levels
+// (the root's patch and four leaves of 4096) over x and z from 0 to 8192 at height 6, with a
+// flat height field over the same square. Each patch draws its strip three times: range 0 in
+// the shadow pass, range 1 in the depth-offset pass (flag bit 0, ends o6 = 2) and range 2 in the
+// main pass (flags 4: the group from o10 = 2 to o4 = 3). Its layer takes texture 0 of the
+// stage's terrain texture (entry 7).
+StageBytes stageTerrain() {
+    TerrainGridOptions grid;
+    grid.levels = 2;
+    grid.cellSize = 4096.0f;
+    grid.height = 6.0f;
+    grid.halfHeight = 1.0f;
+    grid.innerPatches = true;
+    grid.rangeKey = kStageGroundRangeKey;
+    grid.patchFlags = 0x5;
+    grid.quadsPerSide = 4;
+    TerrainPlan plan = regularTerrainPlan(grid);
+    std::vector<TerrainRangeRecord> ranges;
+    for (TerrainPatchRecord& patch : plan.patches) {
+        const TerrainRangeRecord strip = plan.ranges[patch.firstRange];
+        patch.firstRange = static_cast<std::uint32_t>(ranges.size());
+        patch.rangeCount = 3;
+        patch.endB = 2;
+        patch.endC = 2;
+        patch.endD = 2;
+        ranges.insert(ranges.end(), 3, strip);
+    }
+    plan.ranges = ranges;
+    HeightFieldSource field;
+    field.cellsX = 2;
+    field.cellsZ = 2;
+    field.cellSize = 4096.0f;
+    field.heights.assign(9, 6.0f);
+    plan.heightField = heightFieldFile(field);
+    return terrainFile(plan);
+}
 
 // Two houses of the object package's group, and one torch.
 StageBytes stagePlacement() {
@@ -52,17 +111,24 @@ StageBytes stageArchive(const std::vector<ResourceItem>& items) {
 
 }  // namespace
 
+std::pair<std::string, std::vector<std::uint8_t>> stageShadowShaderSampleFile() {
+    // The mapper kinds of the list's other shadow-map shader, in the terrain form.
+    return {"Data/Win32/Shader/mgqrw.zsb",
+            shaderFile(shadowMapShaderPlan("MGQRW", {0, 1, 2, 3, 6, 7, 8}, true))};
+}
+
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> stageSampleFiles() {
     const std::string name = kStageSampleName;
     const std::string folder = "Data/Win32/Field/" + name + "/";
     const std::vector<ResourceItem> stage = {
-        {name + "_terrain", {}},  // the terrain comes with the terrain files
+        {name + "_terrain", stageTerrain()},
         {name + "_terrain.zsb", stageTerrainShader()},
         {name + "_shared.v9t", stageTexture(3, 0x80, 0x80, 0x80)},
         {name + "_pattern.v9t", stageTexture(4, 0xC0, 0xD0, 0xE0)},
         {name + ".opl2", stagePlacement()},
         {name + "_height", {}},
         {name + "_collision", {}},
+        {name + "_ground.v9t", stageGroundTexture()},
     };
     const std::vector<ResourceItem> objects = {
         {name + "_house.v9m", stageHouseModel()},

@@ -1,7 +1,8 @@
 // Writer of the title's town stage in the sample data: the field-stage package
-// "Data/Win32/Field/T01_TOWN_04/T01_TOWN_04.vantor.gz" (a compressed resource archive of seven
-// entries: no terrain, the terrain shader, the shared and pattern texture sets, the placement
-// data of one object group and one effect group, no collision data) and its object package
+// "Data/Win32/Field/T01_TOWN_04/T01_TOWN_04.vantor.gz" (a compressed resource archive of eight
+// entries: a blend-map terrain with a height field, its terrain shader, the shared and pattern
+// texture sets, the placement data of one object group and one effect group, no collision data,
+// the terrain texture) and its object package
 // "..._Obj.vantor.gz" (one group of six entries: a model, two absent models, no collision mesh,
 // no motion, a light-map texture set). Deterministic.
 #pragma once
@@ -14,6 +15,11 @@
 namespace z64test {
 
 inline constexpr const char* kStageSampleName = "T01_TOWN_04";
+// The variation key of every draw range of the town's terrain.
+inline constexpr std::uint16_t kStageGroundRangeKey = 0x1000;
+// The terrain's shadow-pass shader of the shader list (entry 33, "MGQRW"): (path under the data
+// folder, bytes).
+std::pair<std::string, std::vector<std::uint8_t>> stageShadowShaderSampleFile();
 
 // (path under the data folder, bytes) of the stage package, then the object package.
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> stageSampleFiles();

@@ -7,8 +7,11 @@
 #include "app/framework/framework_services.h"
 #include "app/framework/locks.h"
 #include "app/memory/allocation_tracker.h"
+#include "gfx/collision/height_field.h"
 #include "gfx/effect/effect_data.h"
 #include "gfx/model/model_resources.h"
+#include "gfx/model/terrain/terrain.h"
+#include "gfx/model/terrain/terrain_loader.h"
 #include "gfx/shader/shader_factory.h"
 #include "gfx/shader/terrain_shader.h"
 #include "system/mgfx/debug_log.h"
@@ -352,6 +355,9 @@ int VNFramework::initialize(int, int) {
     mgfx::registerEffectLoader();
     registerShaderCreateCallbacks();
     registerTerrainShaderLoader();
+    mgfx::registerTerrainLoader();
+    // Terrain files carry their height field; the collision library reads it. Never removed.
+    mgfx::CTerrain::setHeightFieldReader(&mgfx::CCollisionHeightFieldData::load);
 
     traceFrameworkStep("setupHeaps");
     if (!setupHeaps()) {

@@ -11,8 +11,10 @@
 #include "app/framework/now_loading.h"
 #include "app/input/input.h"
 #include "app/memory/cpu_info.h"
+#include "gfx/collision/height_field.h"
 #include "gfx/device/posteffect/texture_creator.h"
 #include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/model/terrain/terrain.h"
 #include "gfx/posteffect/posteffect_system.h"
 #include "gfx/services/light_map_parameter.h"
 #include "gfx/services/shadow_map.h"
@@ -30,7 +32,10 @@
 #include "system/files/resource_requests.h"
 #include "system/files/resource_service.h"
 #include "system/mgfx/debug_log.h"
+#include "system/mgfx/streams.h"
 #include "system/mgfx/system.h"
+#include "testing/failing_allocator.h"
+#include "testing/height_field_writer.h"
 
 namespace vantor::framework_test {
 namespace {
@@ -224,6 +229,26 @@ TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
     EXPECT_NE(getShaderCreateCallback(SHADER_KIND_STANDARD), nullptr);
     EXPECT_NE(getShaderCreateCallback(SHADER_KIND_SHADOW_MAP), nullptr);
     EXPECT_EQ(getShaderCreateCallback(SHADER_KIND_MGFX_EFFECT), nullptr);
+    // Terrains load through the resource service, and their height fields through the
+    // collision library's reader.
+    EXPECT_NE(getTerrainLoader(), nullptr);
+    const mgfx::TerrainHeightFieldReader reader = mgfx::CTerrain::heightFieldReader();
+    ASSERT_NE(reader, nullptr);
+    {
+        z64test::HeightFieldSource source;
+        source.cellsX = 2;
+        source.heights = {0, 1, 2, 3, 4, 5};
+        const std::vector<std::uint8_t> file = z64test::heightFieldFile(source);
+        mgfx::CByteArrayInputStream stream;
+        stream.setBuffer(file.data(), 0, static_cast<std::uint32_t>(file.size()));
+        z64test::FailingAllocator heightFieldAllocator;
+        mgfx::CCollisionHeightFieldData* field = reader(&stream, &heightFieldAllocator);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->cellsX(), 2);
+        EXPECT_NEAR(field->heightAt(2.0f, 1.0f), 5.0f, 1e-5f);
+        field->release();
+        EXPECT_EQ(heightFieldAllocator.live(), 0);
+    }
 
     // The graphics defaults: group A entry 3 white, the others (0, 0, 0, 1).
     const mgfx::CLightMapParameter* table = getShaderConstantTable();
@@ -265,6 +290,9 @@ TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
     EXPECT_EQ(mgfx::getSystem(), nullptr);
     EXPECT_EQ(stdAllocator, nullptr);
     EXPECT_EQ(framework.getWindow(), nullptr);
+
+    // The height-field reader stays for the whole run.
+    EXPECT_EQ(mgfx::CTerrain::heightFieldReader(), reader);
 
     // A second finalize does nothing more.
     EXPECT_EQ(framework.finalize(), 0);

@@ -354,8 +354,9 @@ void VNFieldStage::removePartsFromScene(VNSceneManager* sceneManager) {
 }
 
 float VNFieldStage::getHeightAt(const Vector4& position) const {
-    if (m_terrain == nullptr) return 0.0f;
-    return mgfx::heightFieldHeightAt(m_terrain->heightField(), position.x, position.z);
+    const mgfx::CCollisionHeightFieldData* field =
+        m_terrain != nullptr ? m_terrain->heightField() : nullptr;
+    return field != nullptr ? field->heightAt(position.x, position.z) : 0.0f;
 }
 
 }  // namespace vantor

@@ -104,7 +104,7 @@ public:
     virtual void drawTerrain(mgfx::CDX9GraphicsDevice* device);
     // Full and loaded only, inside the shadow pass: the terrain's shadow pass.
     virtual void drawShadowCasters(mgfx::CDX9GraphicsDevice* device);
-    // Full and loaded only: one box per visible terrain block, appended to the bounds.
+    // Full and loaded only: one box per node of the main display list, appended to the bounds.
     virtual void addShadowCasters(mgfx::SShadowCasterBounds& bounds);
 
     // "atColor" of the stage shader and the colour of every part.

@@ -1,29 +1,100 @@
 // The title's town stage of sample-data/: its packages load through the resource service with
-// the graphics library's loaders, and the field stage builds its parts and locators from them.
+// the graphics library's loaders (the terrain of entry 0 with its height field, the terrain
+// shader, the terrain texture), the field stage builds its parts and locators from them, and a
+// scene frame draws the terrain: caster boxes to the mapper, the shadow pass with "MGQRW", the
+// pre-pass into the screen textures, the main pass.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "gfx/device/formats.h"
 #include "gfx/device/graphics_device.h"
 #include "gfx/model/model_resources.h"
+#include "gfx/model/shadow/lsp_shadow_mapper.h"
+#include "gfx/model/terrain/terrain_loader.h"
+#include "gfx/scene/scene_context.h"
+#include "gfx/services/shadow_map.h"
+#include "gfx/shader/shader_factory.h"
+#include "gfx/shader/shader_parameter_block.h"
+#include "gfx/shader/shader_state_manager.h"
 #include "gfx/shader/terrain_shader.h"
 #include "scene/stage/field_stage_test_support.h"
 #include "system/files/resource_objects.h"
 #include "system/files/resource_opl2.h"
 #include "testing/known_answer.h"
+#include "testing/resource_archive_writer.h"
+#include "testing/terrain_writer.h"
 
-namespace vantor::stage_test {
-namespace {
+namespace vantor::stage_sample_test {
+
+using stage_test::FieldStageTest;
+
+constexpr const char* kTown = "T01_TOWN_04";
+constexpr std::uint32_t kTownLeaves = 4;
+constexpr std::int32_t kTerrainShadowEntry = 33;
+
+// The mapper the scene draws its shadow passes with, marking the boxes it fits and its passes
+// (with the shader that drew last) in the draw log.
+class StageMarkedMapper : public mgfx::CLSPShadowMapper {
+public:
+    StageMarkedMapper(mgfx::IMemoryAllocator* allocator, mgfx::CShaderParameterBlock* block)
+        : CLSPShadowMapper(allocator, block) {}
+    void onFinalRelease() override {}
+
+    bool fitToBoxes() override {
+        log->mark("fit " + std::to_string(boxCount) + " boxes");
+        return CLSPShadowMapper::fitToBoxes();
+    }
+    // Only model casters set the render mask, and the test has none: pass 0 runs as if one
+    // were in view.
+    void finishFit() override {
+        CLSPShadowMapper::finishFit();
+        renderMask |= 1u;
+    }
+    bool beginShadowPass(mgfx::CDX9GraphicsDevice* device, std::uint32_t pass) override {
+        const bool begun = CLSPShadowMapper::beginShadowPass(device, pass);
+        log->mark(std::string("shadow pass ") + (begun ? "begin" : "refused"));
+        return begun;
+    }
+    void endShadowPass(mgfx::CDX9GraphicsDevice* device) override {
+        const mgfx::CShader* last = stateManager->currentShader();
+        log->mark(std::string("shadow pass end, last shader ") +
+                  (last != nullptr && last == terrainShadow ? "MGQRW" : "other"));
+        CLSPShadowMapper::endShadowPass(device);
+    }
+
+    stage_test::StageDrawLog* log = nullptr;
+    const mgfx::CShaderStateManager* stateManager = nullptr;
+    const mgfx::CShader* terrainShadow = nullptr;
+};
+
+// Index of the first line at or after from that starts with text; lines.size() when none.
+std::size_t stageFind(const std::vector<std::string>& lines, const std::string& text,
+                      std::size_t from) {
+    for (std::size_t i = from; i < lines.size(); ++i)
+        if (lines[i].rfind(text, 0) == 0) return i;
+    return lines.size();
+}
+
+// Lines in [from, to) that start with text.
+std::size_t stageCount(const std::vector<std::string>& lines, const std::string& text,
+                       std::size_t from, std::size_t to) {
+    std::size_t n = 0;
+    for (std::size_t i = from; i < to && i < lines.size(); ++i)
+        if (lines[i].rfind(text, 0) == 0) ++n;
+    return n;
+}
 
 class SampleStageTest : public FieldStageTest {
 protected:
-    static constexpr const char* kTown = "T01_TOWN_04";
-
     void SetUp() override {
         FieldStageTest::SetUp();
         if (HasFatalFailure()) return;
         for (const char* suffix : {".vantor.gz", "_Obj.vantor.gz"}) {
+            if (!withMapPackage && std::string(suffix) == ".vantor.gz") continue;
             const std::string path = std::string("Field/") + kTown + "/" + kTown + suffix;
             const std::vector<std::uint8_t> bytes =
                 z64test::readKnownAnswer("sample-data/Data/Win32/" + path);
@@ -33,17 +104,85 @@ protected:
         mgfx::registerTextureLoader();
         mgfx::registerModelLoader();
         registerTerrainShaderLoader();
+        mgfx::registerTerrainLoader();
+        mgfx::CTerrain::setHeightFieldReader(&mgfx::CCollisionHeightFieldData::load);
     }
     void TearDown() override {
         stage.reset();
+        manager.reset();
+        releaseShaderList();
+        setShadowMapper(nullptr);
+        mgfx::currentShadowMapperSlot() = nullptr;
+        if (mapper) mapper->setShadowTarget(nullptr, nullptr, 0);
+        mgfx::safeRelease(shadowMap);
+        mgfx::safeRelease(shadowDepth);
+        mapper.reset();
+        setShaderCreateCallback(SHADER_KIND_SHADOW_MAP, nullptr);
+        mgfx::CTerrain::setHeightFieldReader(nullptr);
+        setTerrainLoader(nullptr);
         setTerrainShaderLoader(nullptr);
         setModelLoader(nullptr);
         setTextureLoader(nullptr);
         FieldStageTest::TearDown();
+        EXPECT_EQ(mapperAllocator.live(), 0);
     }
+
+    // The engine's mapper on a 64 x 64 map, then a shader list whose entry 33 is the sample's
+    // "MGQRW" made by the shader library for that mapper.
+    void installMapperAndTerrainShadowShader() {
+        const mgfx::SShaderParamTable* table = mgfx::CShadowMapper::defaultParameterTable();
+        const std::size_t blockBytes = mgfx::CShaderParameterBlock::bytesFor(table);
+        ASSERT_GT(blockBytes, 0u);
+        mapperBlock.resize((blockBytes + 15) / 16);
+        mgfx::CShaderParameterBlock* block =
+            mgfx::CShaderParameterBlock::createAt(mapperBlock.data(), table);
+        mapper = std::make_unique<StageMarkedMapper>(&mapperAllocator, block);
+        mapper->mapperType = 1;
+        mapper->log = &drawLog;
+        mapper->stateManager = stateManager;
+        shadowMap = device->createTexture(64, 64, 1, mgfx::FORMAT_A8R8G8B8, 0, 0);
+        shadowDepth = device->createSurface(64, 64, mgfx::FORMAT_D24S8, 0, 0, true);
+        ASSERT_NE(shadowMap, nullptr);
+        ASSERT_NE(shadowDepth, nullptr);
+        ASSERT_TRUE(mapper->setShadowTarget(shadowMap, shadowDepth, 0));
+        setShadowMapper(mapper.get());
+
+        const std::vector<std::uint8_t> file =
+            z64test::readKnownAnswer("sample-data/Data/Win32/Shader/mgqrw.zsb");
+        ASSERT_FALSE(file.empty());
+        writeResource("Shader/mgqrw.zsb", file);
+        std::vector<z64test::ShaderListWriterEntry> entries(kTerrainShadowEntry + 1);
+        entries[kTerrainShadowEntry].name = "MGQRW";
+        entries[kTerrainShadowEntry].file = "mgqrw.zsb";
+        writeHost("Saves/shader/terrain.xml", files_test::bytesOf(z64test::shaderListXml(entries)));
+        setShaderCreateCallback(SHADER_KIND_SHADOW_MAP, &createShadowMapShaderResource);
+        releaseShaderList();
+        initShaderList();
+        ASSERT_TRUE(loadShaderList("Saves/shader/terrain.xml", kGameShaderClassRanges));
+        ASSERT_NE(getShaderByName("MGQRW"), nullptr);
+        mapper->terrainShadow = getShaderByName("MGQRW");
+    }
+
+    // The title's camera: from (4557, 97, 5401) towards (4236, 111, 5275), 23 degrees.
+    void lookAtTheTown() {
+        const float eye[4] = {4557.0f, 97.0f, 5401.0f, 1.0f};
+        const float target[4] = {4236.0f, 111.0f, 5275.0f, 1.0f};
+        const float up[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+        camera.setup(eye, target, up, 0.0f, 0.40142572f, 10.0f, 100000.0f, 2.0f, 1.0f);
+    }
+
+    bool withMapPackage = true;
+    std::unique_ptr<StageMarkedMapper> mapper;
+    z64test::FailingAllocator mapperAllocator;
+    struct alignas(16) BlockChunk {
+        unsigned char bytes[16];
+    };
+    std::vector<BlockChunk> mapperBlock;
+    mgfx::CDX9Texture* shadowMap = nullptr;
+    mgfx::CDX9Surface* shadowDepth = nullptr;
 };
 
-TEST_F(SampleStageTest, TheTownLoadsItsShaderPlacementPartsAndLocators) {
+TEST_F(SampleStageTest, TheTownLoadsItsTerrainShaderPlacementPartsAndLocators) {
     makeManager();
     for (bool full : {false, true}) {
         SCOPED_TRACE(full);
@@ -51,15 +190,33 @@ TEST_F(SampleStageTest, TheTownLoadsItsShaderPlacementPartsAndLocators) {
         ASSERT_TRUE(stage->load(kTown, manager.get(), &camera, device, nullptr, full));
         VNResourceHandle* package = stage->mapPackage();
         ASSERT_NE(package, nullptr);
-        ASSERT_EQ(package->subHandles().size(), 7u);
-        // No terrain yet; the terrain shader, both texture sets and the placement data.
-        EXPECT_EQ(package->subHandles()[0], nullptr);
-        EXPECT_EQ(stage->terrain(), nullptr);
+        ASSERT_EQ(package->subHandles().size(), 8u);
+        // Entry 0: a blend-map terrain of two levels with its height field, flat at 6.
+        ASSERT_NE(package->subHandles()[0], nullptr);
+        auto* terrain = dynamic_cast<mgfx::CBlendMapTerrain*>(package->subHandles()[0]->get());
+        ASSERT_NE(terrain, nullptr);
+        EXPECT_EQ(terrain->getLeafCount(), kTownLeaves);
+        EXPECT_EQ(terrain->parameters().levelCount(), 2);
+        ASSERT_NE(terrain->heightField(), nullptr);
+        EXPECT_EQ(stage->terrain(), full ? terrain : nullptr);
+        EXPECT_FLOAT_EQ(stage->getHeightAt({4249.0f, 50.0f, 5344.0f, 0.0f}), full ? 6.0f : 0.0f);
+        // The terrain shader, both texture sets, the placement data and the terrain texture.
         ASSERT_NE(package->subHandles()[1], nullptr);
         auto* shader = dynamic_cast<VNTerrainShader*>(package->subHandles()[1]->get());
         ASSERT_NE(shader, nullptr);
         EXPECT_EQ(stage->stageShader(), full ? shader : nullptr);
         EXPECT_NE(stage->patternTextureSet(), nullptr);
+        ASSERT_NE(package->subHandles()[7], nullptr);
+        auto* ground = dynamic_cast<mgfx::CDX9TexContext*>(package->subHandles()[7]->get());
+        ASSERT_NE(ground, nullptr);
+        // A full stage hands the terrain its shaders and its texture; the other leaves it.
+        EXPECT_EQ(terrain->shader(), full ? shader : nullptr);
+        EXPECT_EQ(terrain->layerTextures(), full ? ground : nullptr);
+        EXPECT_EQ(terrain->secondShader(), full ? getShaderByName("MGQRW") : nullptr);
+        if (full) {
+            ASSERT_NE(stage->mainDisplayList(), nullptr);
+            EXPECT_EQ(stage->mainDisplayList()->getCapacity(), kTownLeaves);
+        }
         ASSERT_NE(package->subHandles()[4], nullptr);
         const auto* placement = dynamic_cast<VNResourceOpl2*>(package->subHandles()[4]->get());
         ASSERT_NE(placement, nullptr);
@@ -87,5 +244,148 @@ TEST_F(SampleStageTest, TheTownLoadsItsShaderPlacementPartsAndLocators) {
     }
 }
 
-}  // namespace
-}  // namespace vantor::stage_test
+TEST_F(SampleStageTest, AFrameOfTheTownDrawsItsTerrainInEveryPass) {
+    installMapperAndTerrainShadowShader();
+    if (HasFatalFailure()) return;
+    lookAtTheTown();
+    VNSceneManager& m = makeManager();
+    ASSERT_NE(m.scene, nullptr);
+    m.shadowCasterCapacity = 16;
+    const float light[8] = {0.3f, -1.0f, 0.2f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    m.sceneContext->setDirectionalLights(1, light);
+    stage = std::make_unique<VNFieldStage>();
+    ASSERT_TRUE(stage->load(kTown, &m, &camera, device, nullptr, true));
+    m.fieldStage = stage.get();
+    mgfx::CBlendMapTerrain* terrain = stage->terrain();
+    ASSERT_NE(terrain, nullptr);
+    ASSERT_EQ(terrain->secondShader(), getShaderByName("MGQRW"));
+
+    stage->update(1.0f / 60.0f);
+    const std::uint32_t listed = stage->mainDisplayList()->getCount();
+    ASSERT_GT(listed, 0u) << "the camera sees no ground";
+    // Nothing in the stage fills the shadow list; here it is the camera's selection too, so
+    // that the shadow pass has patches to draw.
+    ASSERT_TRUE(terrain->buildDrawList(stage->shadowDisplayList(), camera, nullptr, 0.0f));
+    m.update(1.0f / 60.0f);
+    drawLog.clear();
+    ASSERT_TRUE(device->beginScene(0, 0, 1.0f, 0));
+    drawLog.mark("scene draw");
+    m.draw(device);
+    drawLog.mark("scene drawn");
+    device->endScene();
+    const std::vector<std::string>& lines = drawLog.lines;
+    ASSERT_LT(lines.size(), d3d9::kCallLogLines);
+
+    // The caster boxes: one per listed patch, and the viewer's.
+    EXPECT_NE(stageFind(lines, "fit " + std::to_string(listed + 1) + " boxes", 0), lines.size())
+        << ::testing::PrintToString(lines);
+    // The shadow pass draws the shadow list's first ranges with "MGQRW".
+    const std::size_t begin = stageFind(lines, "shadow pass begin", 0);
+    ASSERT_LT(begin, lines.size()) << ::testing::PrintToString(lines);
+    const std::size_t end = stageFind(lines, "shadow pass end", begin);
+    ASSERT_LT(end, lines.size());
+    EXPECT_EQ(lines[end], "shadow pass end, last shader MGQRW");
+    EXPECT_EQ(stageCount(lines, "DrawIndexedPrimitive(", begin, end), listed);
+    // Then the pre-pass between the push of the screen textures (with its clear) and the pop,
+    // then the main pass; each draws one range per patch in each of the shader's two passes.
+    const std::size_t push = stageFind(lines, "SetRenderTarget(0,", end);
+    ASSERT_LT(push, lines.size());
+    const std::size_t clear = stageFind(lines, "Clear(", push);
+    const std::size_t pop = stageFind(lines, "SetRenderTarget(0,", push + 1);
+    ASSERT_LT(pop, lines.size());
+    EXPECT_LT(clear, pop);
+    EXPECT_EQ(stageCount(lines, "DrawIndexedPrimitive(", push, pop), 2 * listed);
+    const std::size_t drawn = stageFind(lines, "scene drawn", pop);
+    EXPECT_EQ(stageCount(lines, "DrawIndexedPrimitive(", pop, drawn), 2 * listed);
+
+    m.fieldStage = nullptr;
+    stage->removePartsFromScene(&m);
+}
+
+TEST_F(SampleStageTest, ADamagedTerrainEntryLeavesTheStageWithoutTerrain) {
+    // A map package of its own: a terrain file cut short (one case a count too large), the
+    // town's texture as the terrain texture.
+    struct Case {
+        const char* what;
+        std::uint32_t cut;
+        std::optional<std::uint32_t> leaves;
+    };
+    const Case cases[] = {{"cut inside the head", 0, std::nullopt},
+                          {"one leaf too many", 0, 5u},
+                          {"cut inside the index data", 9, std::nullopt}};
+    // The stand-in's objects after the first case (which keeps what the device makes once);
+    // each later case leaves the same count.
+    std::optional<std::size_t> objects;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        z64test::TerrainGridOptions grid;
+        grid.levels = 2;
+        z64test::TerrainPlan plan = z64test::regularTerrainPlan(grid);
+        std::vector<std::uint8_t> terrain = z64test::terrainFile(plan);
+        if (c.cut != 0) {
+            plan.cutBytes = c.cut;
+            terrain = z64test::terrainFile(plan);
+        } else if (c.leaves) {
+            plan.counts.leaves = c.leaves;
+            terrain = z64test::terrainFile(plan);
+        } else {
+            terrain.resize(20);
+        }
+        const std::vector<z64test::ResourceItem> items = {
+            {"terrain", terrain}, {"shader", {}}, {"shared", {}},    {"pattern", {}},
+            {"placement", {}},    {"model", {}},  {"collision", {}}, {"ground", {}}};
+        writeResource("Field/cut/cut.vantor.gz",
+                      z64test::resourceChunkStream(z64test::resourceArchive(items)));
+        writeResource("Field/cut/cut_Obj.vantor.gz",
+                      z64test::resourceChunkStream(z64test::resourceArchive({})));
+        VNSceneManager& m = makeManager();
+        stage = std::make_unique<VNFieldStage>();
+        ASSERT_TRUE(stage->load("cut", &m, &camera, device, nullptr, true));
+        ASSERT_NE(stage->mapPackage(), nullptr);
+        EXPECT_EQ(stage->terrain(), nullptr);
+        ASSERT_FALSE(stage->mapPackage()->subHandles().empty());
+        const VNResourceHandle* entry = stage->mapPackage()->subHandles()[0];
+        EXPECT_TRUE(entry == nullptr || entry->get() == nullptr);
+        m.fieldStage = stage.get();
+        stage->update(1.0f / 60.0f);
+        m.update(1.0f / 60.0f);
+        ASSERT_TRUE(device->beginScene(0, 0, 1.0f, 0));
+        m.draw(device);
+        device->endScene();
+        m.fieldStage = nullptr;
+        stage.reset();
+        manager.reset();
+        EXPECT_EQ(findLoadedResource("Field/cut/cut.vantor.gz"), nullptr);
+        if (!objects) objects = d3d9::liveObjectCount();
+        EXPECT_EQ(d3d9::liveObjectCount(), *objects);
+    }
+}
+
+// The town's map package is not there: its request fails.
+class SampleStageWithoutMapTest : public SampleStageTest {
+protected:
+    SampleStageWithoutMapTest() { withMapPackage = false; }
+};
+
+TEST_F(SampleStageWithoutMapTest, TheStageHasNoTerrainAndTheSceneRunsOverIt) {
+    VNSceneManager& m = makeManager();
+    stage = std::make_unique<VNFieldStage>();
+    stage->load(kTown, &m, &camera, device, nullptr, true);
+    ASSERT_NE(stage->mapPackage(), nullptr);
+    EXPECT_EQ(stage->mapPackage()->state(), RESOURCE_FAILED);
+    EXPECT_EQ(stage->terrain(), nullptr);
+    EXPECT_EQ(stage->mainDisplayList(), nullptr);
+    EXPECT_TRUE(stage->parts().parts().empty());
+    m.fieldStage = stage.get();
+    drawLog.clear();
+    stage->update(1.0f / 60.0f);
+    m.update(1.0f / 60.0f);
+    ASSERT_TRUE(device->beginScene(0, 0, 1.0f, 0));
+    m.draw(device);
+    device->endScene();
+    drawLog.sync();
+    EXPECT_EQ(stageFind(drawLog.lines, "DrawIndexedPrimitive(", 0), drawLog.lines.size());
+    m.fieldStage = nullptr;
+}
+
+}  // namespace vantor::stage_sample_test

@@ -161,21 +161,21 @@ TEST_F(FieldStageTest, AFullLoadTakesEachEntryOfTheMapPackage) {
         EXPECT_EQ(stage->getMapCollision(), e.mapCollision);
         EXPECT_EQ(stage->getObjectCollision(), c.count > 8 ? e.objectCollision : nullptr);
         EXPECT_EQ(stage->terrainTexture(), e.terrainTexture);
-        EXPECT_EQ(e.terrain->defaultTexture(),
+        EXPECT_EQ(e.terrain->layerTextures(),
                   own != nullptr ? static_cast<mgfx::CDX9TexContext*>(own) : e.terrainTexture);
         // The shaders: the stage shader and the list's "MGQRW" on the terrain.
         EXPECT_EQ(e.terrain->shader(), e.shader);
-        EXPECT_EQ(e.terrain->shadowShader(), getShaderByName("MGQRW"));
+        EXPECT_EQ(e.terrain->secondShader(), getShaderByName("MGQRW"));
         EXPECT_EQ(stage->terrainShadowShader(), getShaderByName("MGQRW"));
         for (int i = 0; i < VNFieldStage::kMapShaderCount; ++i)
             EXPECT_EQ(stage->mapShader(i), getShaderByName(stageTestShaderNames()[i].c_str()));
         // The placement data of entry 4 built the parts (its two locators).
         EXPECT_EQ(stage->parts().locators().size(), 2u);
-        // Display lists for the terrain's block count and the screen textures at screen size.
+        // Display lists for the terrain's leaf count and the screen textures at screen size.
         ASSERT_NE(stage->mainDisplayList(), nullptr);
         ASSERT_NE(stage->shadowDisplayList(), nullptr);
-        EXPECT_EQ(stage->mainDisplayList()->blockCount(), e.terrain->blockCount());
-        EXPECT_EQ(stage->shadowDisplayList()->blockCount(), e.terrain->blockCount());
+        EXPECT_EQ(stage->mainDisplayList()->getCapacity(), StageTestTerrain::kLeafCount);
+        EXPECT_EQ(stage->shadowDisplayList()->getCapacity(), StageTestTerrain::kLeafCount);
         ASSERT_NE(stage->screenColorTexture(), nullptr);
         ASSERT_NE(stage->screenDepthTexture(), nullptr);
         EXPECT_EQ(stage->screenColorTexture()->m_record.width, 64);
@@ -340,8 +340,8 @@ TEST_F(FieldStageTest, AStageThatIsNotFullNeverTouchesTheTerrainOrMakesTextures)
     EXPECT_EQ(stage->mainDisplayList(), nullptr);
     EXPECT_EQ(e.terrain->draws, 0);
     EXPECT_EQ(e.terrain->shader(), nullptr);
-    EXPECT_EQ(e.terrain->shadowShader(), nullptr);
-    EXPECT_EQ(e.terrain->defaultTexture(), nullptr);
+    EXPECT_EQ(e.terrain->secondShader(), nullptr);
+    EXPECT_EQ(e.terrain->layerTextures(), nullptr);
     EXPECT_EQ(e.terrain->getRefCount(), terrainReferences);
     EXPECT_EQ(bounds.count, 0u);
     EXPECT_TRUE(e.shader->textureCalls.empty());
@@ -378,7 +378,7 @@ TEST_F(FieldStageTest, AnEmptyPatternSetGivesTheMapShadersNoTexture) {
 TEST_F(FieldStageTest, UpdateScrollsThePatternIntoEveryShaderAndBuildsTheMainList) {
     MapEntries e = loadMap(true);
     ASSERT_TRUE(stage->isLoaded());
-    EXPECT_EQ(stage->mainDisplayList()->visibleCount(), 0u);
+    EXPECT_EQ(stage->mainDisplayList()->getCount(), 0u);
     stage->update(0.5f);
     EXPECT_NEAR(stage->patternMap().offsetU(), 0.0777f * 0.5f, 1e-6f);
     const float* matrix = stage->patternMap().getTextureMatrix().m;
@@ -396,23 +396,38 @@ TEST_F(FieldStageTest, UpdateScrollsThePatternIntoEveryShaderAndBuildsTheMainLis
     }
     EXPECT_TRUE(listShader("MGQRW")->textureCalls.empty());
 
-    // The main list holds the blocks the camera (at z = -10 looking at the origin) sees; the
-    // shadow list is left alone.
+    // The main list is the terrain's selection for the stage's camera (at z = -10 looking at the
+    // origin) with the identity matrix and detail 0: leaves only, none of the row behind the
+    // camera, some but not all; the shadow list is left alone.
     const mgfx::CTerrainDisplayList* list = stage->mainDisplayList();
-    EXPECT_GT(list->visibleCount(), 0u);
-    EXPECT_LT(list->visibleCount(), e.terrain->blockCount());
-    EXPECT_EQ(stage->shadowDisplayList()->visibleCount(), 0u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(list->camera().eye[i], camera.eye[i]) << i;
+    EXPECT_EQ(list->camera().fovY, camera.fovY);
+    EXPECT_EQ(list->listFlags() & mgfx::CTerrainDisplayList::kMatrixNotIdentity, 0u);
+    ASSERT_GT(list->getCount(), 0u);
+    EXPECT_LT(list->getCount(), StageTestTerrain::kLeafCount);
+    for (std::uint32_t j = 0; j < list->getCount(); ++j) {
+        SCOPED_TRACE(j);
+        ASSERT_NE(list->getNode(j), nullptr);
+        EXPECT_FALSE(list->getNode(j)->hasChildren());
+        EXPECT_EQ(list->getPatch(j), e.terrain->patches() + list->getNode(j)->patchIndex);
+        EXPECT_GT(list->getNode(j)->centre[2], -10.0f);
+    }
+    EXPECT_EQ(stage->shadowDisplayList()->getCount(), 0u);
 
-    // One caster box per visible block, and the shadow pass with the shadow list.
+    // One caster box per listed node in the list's space, and the shadow pass with the shadow
+    // list.
     std::vector<mgfx::SShadowCasterBox> boxes(32);
     mgfx::SShadowCasterBounds bounds;
     bounds.capacity = static_cast<std::uint32_t>(boxes.size());
     bounds.boxes = boxes.data();
     stage->addShadowCasters(bounds);
-    ASSERT_EQ(bounds.count, list->visibleCount());
-    const mgfx::STerrainBlock& first = list->visibleBlock(0);
-    EXPECT_FLOAT_EQ(boxes[0].m[0], 0.5f * (first.maxCorner[0] - first.minCorner[0]));
-    EXPECT_FLOAT_EQ(boxes[0].m[12], 0.5f * (first.maxCorner[0] + first.minCorner[0]));
+    ASSERT_EQ(bounds.count, list->getCount());
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(bounds.matrix.m[i], list->terrainMatrix()[i]) << i;
+    const mgfx::S_TERRAIN_NODE* first = list->getNode(0);
+    EXPECT_FLOAT_EQ(boxes[0].m[0], first->halfExtent[0]);
+    EXPECT_FLOAT_EQ(boxes[0].m[5], first->halfExtent[1]);
+    EXPECT_FLOAT_EQ(boxes[0].m[12], first->centre[0]);
+    EXPECT_FLOAT_EQ(boxes[0].m[14], first->centre[2]);
     EXPECT_EQ(boxes[0].m[15], 1.0f);
     stage->drawShadowCasters(device);
     ASSERT_EQ(e.terrain->lists.size(), 1u);
@@ -442,9 +457,8 @@ TEST_F(FieldStageTest, ColourAndShadowFadeReachTheStageShader) {
 
 TEST_F(FieldStageTest, HeightsComeFromTheTerrainsHeightField) {
     MapEntries e = loadMap(true);
-    // Samples 10 apart from -10: (1, 1) is the origin.
-    e.terrain->field->setSample(1, 1, 8.0f);
-    e.terrain->field->setSample(2, 1, 4.0f);
+    ASSERT_NE(e.terrain->field(), nullptr);
+    // The fixture's field: 8 at the origin and 4 at x = 10, between them a straight edge.
     EXPECT_FLOAT_EQ(stage->getHeightAt({0.0f, 100.0f, 0.0f, 0.0f}), 8.0f);
     EXPECT_FLOAT_EQ(stage->getHeightAt({5.0f, 0.0f, 0.0f, 0.0f}), 6.0f);
 }
@@ -469,10 +483,9 @@ TEST_F(FieldStageTest, DrawTerrainSetsStatesThenDrawsThePrePassIntoTheScreenText
     // States, the push of the screen textures with its clear (mask 31: colour and depth,
     // colour 0, depth 1, stencil 0), the pre-pass, then the main pass.
     const std::vector<std::string> expected = {
-        "SetRenderState(7,1)",  "SetRenderState(14,1)",
-        "SetRenderState(27,0)", "SetDepthStencilSurface(",
-        "SetRenderTarget(0,",   "Clear(0,0x3,0x00000000,1,0)",
-        "terrain pre-pass",     "terrain main pass with screen 0"};
+        "SetRenderState(7,1)",     "SetRenderState(14,1)",         "SetRenderState(27,0)",
+        "SetDepthStencilSurface(", "SetRenderTarget(0,",           "Clear(0,0x3,0x00000000,1,0)",
+        "terrain pre-pass",        "terrain main pass with screen"};
     const std::vector<std::string> lines = stageLinesOf(
         drawLog.lines, {"SetRenderState(7,", "SetRenderState(14,", "SetRenderState(27,",
                         "SetRenderTarget(", "SetDepthStencilSurface(", "Clear(", "terrain"});
@@ -497,7 +510,7 @@ TEST_F(FieldStageTest, AFailedPushSkipsOnlyThePrePass) {
     drawLog.sync();
     const std::vector<std::string> lines =
         stageLinesOf(drawLog.lines, {"SetRenderTarget(", "Clear(", "terrain"});
-    EXPECT_EQ(lines, (std::vector<std::string>{"terrain main pass with screen 0"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"terrain main pass with screen"}));
     ASSERT_EQ(e.terrain->lists.size(), 1u);
     EXPECT_EQ(e.terrain->lists[0], stage->mainDisplayList());
 }

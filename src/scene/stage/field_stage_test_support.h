@@ -1,9 +1,9 @@
-// Test fixture for the field stage: map packages made in code (a recording terrain with a height
-// field, a stage shader, shared data, a pattern texture set, placement data read from a written
-// placement file, a collision model and collision data), an engine shader list whose named shaders
-// record their texture-of-a-kind calls, the stream-water texture, and a draw log that interleaves
-// the terrain's draws with the stand-in device's calls. Builds on the scene manager's frame fixture
-// (device, heaps, camera, resource service, quit flag).
+// Test fixture for the field stage: map packages made in code (a recording quadtree terrain with
+// a height field, a stage shader, shared data, a pattern texture set, placement data read from a
+// written placement file, a collision model and collision data), an engine shader list whose named
+// shaders record their texture-of-a-kind calls, the stream-water texture, and a draw log that
+// interleaves the terrain's draws with the stand-in device's calls. Builds on the scene manager's
+// frame fixture (device, heaps, camera, resource service, quit flag).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@
 #include "gfx/collision/height_field.h"
 #include "gfx/device/device_resources.h"
 #include "gfx/device/graphics_device.h"
-#include "gfx/model/terrain.h"
+#include "gfx/model/terrain/terrain.h"
+#include "gfx/model/terrain/terrain_display_list.h"
 #include "gfx/shader/shader_parameter_block.h"
 #include "platform/d3d9/d3d9.h"
 #include "scene/collision/collision_scene.h"
@@ -29,6 +31,7 @@
 #include "scene/stage/placement_test_support.h"
 #include "system/files/resource_requests.h"
 #include "testing/failing_allocator.h"
+#include "testing/height_field_writer.h"
 #include "testing/resource_package.h"
 #include "testing/shader_list_writer.h"
 #include "testing/test_shader.h"
@@ -65,52 +68,107 @@ private:
     std::size_t m_seen = 0;
 };
 
-// A terrain whose draws go to a draw log; it owns a height field (released with it).
+// A terrain whose draws go to a draw log: a two-level quadtree over 4 x 4 leaves of 10 centred
+// on the origin, y 0..5, each leaf with a patch, and a height field.
 class StageTestTerrain : public mgfx::CBlendMapTerrain {
 public:
-    // columns x rows blocks of 10 centred on the origin, y 0..5; one reference.
-    static StageTestTerrain* create(StageDrawLog* log, std::uint32_t columns = 4,
-                                    std::uint32_t rows = 4) {
-        auto* terrain = new StageTestTerrain(log, columns, rows);
+    static constexpr std::uint32_t kLeafCount = 16;
+    static constexpr std::uint32_t kNodeCount = 21;
+    static constexpr float kLeafSize = 10.0f;
+
+    // One reference; with a device, vertex and index streams of 64 bytes (a terrain selects
+    // only with both).
+    static StageTestTerrain* create(StageDrawLog* log, mgfx::CDX9GraphicsDevice* device) {
+        auto* terrain = new StageTestTerrain(log);
         terrain->addRef();
+        if (device != nullptr) {
+            terrain->m_vertexStream = device->createVertexStream(nullptr, 64, 0);
+            terrain->m_indexStream = device->createIndexStream(nullptr, 64, 1, 0);
+        }
         return terrain;
     }
-    ~StageTestTerrain() override {
-        if (field != nullptr) field->release();
-        --live;
-    }
+    ~StageTestTerrain() override { --live; }
+    void onFinalRelease() override { delete this; }
 
-    void drawMainPass(mgfx::CDX9GraphicsDevice* device, const mgfx::CTerrainDisplayList* list,
-                      mgfx::CDX9Texture* screen, std::uint32_t value) override {
+    void draw(mgfx::CDX9GraphicsDevice* device, const mgfx::CTerrainDisplayList* list,
+              mgfx::CDX9Texture* texture1, mgfx::CDX9Texture* texture2) override {
         std::string line = "terrain main pass";
-        if (screen != nullptr) line += " with screen";
-        line += ' ';
-        line += std::to_string(value);
+        if (texture1 != nullptr) line += " with screen";
+        if (texture2 != nullptr) line += " and a second texture";
         record(line, device, list);
     }
-    void drawShadowPass(mgfx::CDX9GraphicsDevice* device,
-                        const mgfx::CTerrainDisplayList* list) override {
+    void drawWithSecondShader(mgfx::CDX9GraphicsDevice* device,
+                              const mgfx::CTerrainDisplayList* list) override {
         record("terrain shadow pass", device, list);
     }
-    void drawPrePass(mgfx::CDX9GraphicsDevice* device,
-                     const mgfx::CTerrainDisplayList* list) override {
+    void drawOffsetPass(mgfx::CDX9GraphicsDevice* device,
+                        const mgfx::CTerrainDisplayList* list) override {
         record("terrain pre-pass", device, list);
     }
 
-    mgfx::CCollisionHeightFieldData* field = nullptr;
+    mgfx::CCollisionHeightFieldData* field() const { return m_heightField; }
+
     std::vector<const mgfx::CTerrainDisplayList*> lists;  // the list of each draw
     std::vector<mgfx::CDX9Surface*> targets;              // colour target 0 during each draw
     int draws = 0;
     static inline std::atomic<int> live{0};
 
 private:
-    StageTestTerrain(StageDrawLog* log, std::uint32_t columns, std::uint32_t rows)
-        : CBlendMapTerrain(columns, rows, 10.0f, -5.0f * static_cast<float>(columns),
-                           -5.0f * static_cast<float>(rows), 0.0f, 5.0f),
-          m_log(log) {
-        field = mgfx::CCollisionHeightFieldData::create(3, 3, 10.0f, -10.0f, -10.0f);
-        setHeightField(field);
+    explicit StageTestTerrain(StageDrawLog* log) : m_log(log) {
+        m_counts.nodes = kNodeCount;
+        m_counts.leaves = kLeafCount;
+        m_counts.patches = kLeafCount;
+        m_counts.vertexBytes = 64;
+        m_counts.indexBytes = 64;
+        m_parameters.bytes[76] = 2;  // level count
+        m_patchStore.resize(kLeafCount);
+        m_patches = m_patchStore.data();
+        // The root, its four children, then their sixteen leaves; child i lies at +x when bit
+        // 0 is set and at +z when bit 1 is set.
+        auto* bytes = m_nodeStore;
+        mgfx::S_TERRAIN_NODE* root = placeNode(bytes, 0.0f, 0.0f, 20.0f, true, 0);
+        bytes += mgfx::kTerrainBranchBytes;
+        mgfx::S_TERRAIN_NODE* branches[4];
+        for (int b = 0; b < 4; ++b) {
+            branches[b] = placeNode(bytes, (b & 1) != 0 ? 10.0f : -10.0f,
+                                    (b & 2) != 0 ? 10.0f : -10.0f, 10.0f, true, 0);
+            root->children()[b] = branches[b];
+            bytes += mgfx::kTerrainBranchBytes;
+        }
+        std::uint32_t patch = 0;
+        for (int b = 0; b < 4; ++b) {
+            for (int l = 0; l < 4; ++l) {
+                const float x = branches[b]->centre[0] + ((l & 1) != 0 ? 5.0f : -5.0f);
+                const float z = branches[b]->centre[2] + ((l & 2) != 0 ? 5.0f : -5.0f);
+                branches[b]->children()[l] = placeNode(bytes, x, z, 5.0f, false, patch);
+                m_patchStore[patch].level = 0;
+                ++patch;
+                bytes += mgfx::kTerrainLeafBytes;
+            }
+        }
+        m_nodes = root;
+        // Samples 10 apart from (-10, -10): (1, 1) at the origin is 8 and (2, 1) is 4.
+        m_heightField = z64test::makeHeightField(2, 2, 10.0f, {0, 0, 0, 0, 8, 4, 0, 0, 0});
+        if (m_heightField != nullptr) m_heightField->setOffset(10.0f, 0.0f, 10.0f);
         ++live;
+    }
+    static mgfx::S_TERRAIN_NODE* placeNode(unsigned char* at, float x, float z, float half,
+                                           bool branch, std::uint32_t patch) {
+        auto* node = new (at) mgfx::S_TERRAIN_NODE{};
+        node->centre[0] = x;
+        node->centre[1] = 2.5f;
+        node->centre[2] = z;
+        node->centre[3] = 1.0f;
+        node->halfExtent[0] = half;
+        node->halfExtent[1] = 2.5f;
+        node->halfExtent[2] = half;
+        if (branch) {
+            node->flags = mgfx::S_TERRAIN_NODE::kHasChildren | mgfx::S_TERRAIN_NODE::kNoGeometry;
+            for (int c = 0; c < 4; ++c) node->children()[c] = nullptr;
+        } else {
+            node->patchIndex = patch;
+        }
+        return node;
     }
     void record(const std::string& line, mgfx::CDX9GraphicsDevice* device,
                 const mgfx::CTerrainDisplayList* list) {
@@ -119,7 +177,11 @@ private:
         targets.push_back(device != nullptr ? device->getColorTarget(0) : nullptr);
         if (m_log != nullptr) m_log->mark(line);
     }
+
     StageDrawLog* m_log;
+    alignas(16) unsigned char m_nodeStore[5 * mgfx::kTerrainBranchBytes +
+                                          kLeafCount * mgfx::kTerrainLeafBytes] = {};
+    std::vector<mgfx::S_TERRAIN_PATCH> m_patchStore;
 };
 
 // A texture set of count textures (records it owns).
@@ -294,7 +356,7 @@ protected:
     };
     MapEntries makeEntries() {
         MapEntries e;
-        e.terrain = StageTestTerrain::create(&drawLog);
+        e.terrain = StageTestTerrain::create(&drawLog, device);
         e.shader = StageTestShader::create(&stageShaderTable);
         e.shared = StageTestTextureSet::create(0);
         e.pattern = StageTestTextureSet::create(2);
@@ -305,7 +367,7 @@ protected:
                               z64test::placementInstance("b", {1.0f, 0.0f, 0.0f})};
         placement.effects.push_back(locators);
         e.parts = placementData(placement, &placementAllocator);
-        e.model = mgfx::CCollisionHeightFieldData::create(2, 2, 1.0f, 0.0f, 0.0f);
+        e.model = z64test::makeHeightField(1, 1, 1.0f, {0, 0, 0, 0});
         const std::uint8_t bytes[4] = {'O', 'C', '9', 'V'};
         e.mapCollision = VNCollisionData::create(bytes, 4);
         e.terrainTexture = StageTestTextureSet::create(1);

@@ -5,10 +5,10 @@
 // entry) onto the archive handle; the archive handle itself keeps no object. Each entry is read
 // through a window of exactly its size, so a builder that reads too little or fails leaves the
 // next entry where it begins. Kinds whose loaders the engine does not have yet (shaders,
-// terrain, collision meshes, shapes) build no object: their entries are
-// registered without one, and a single-object request of such a kind fails (state 5).
-// Texture sets, models, motions, post effects, effect data and effect mesh containers are built
-// by the loaders the graphics library registers; without them their kinds build nothing either.
+// collision meshes, shapes) build no object: their entries are registered without one, and a
+// single-object request of such a kind fails (state 5). Texture sets, models, motions, post
+// effects, effect data, effect mesh containers, terrain shaders and terrains are built by the
+// loaders the graphics library registers; without them their kinds build nothing either.
 // Callbacks run on the channel threads; each touches only its own handle, stream and parameter
 // block.
 #pragma once
@@ -213,6 +213,23 @@ struct VNTerrainShaderLoader {
 void setTerrainShaderLoader(const VNTerrainShaderLoader* loader);
 const VNTerrainShaderLoader* getTerrainShaderLoader();
 
+// ---- terrains: built by the graphics library's terrain module, which registers how. Without
+// a registered loader terrain requests fail and a field stage's terrain entry builds nothing.
+
+struct VNTerrainLoader {
+    // One blend-map terrain file read for the graphics device (null: the graphics library's)
+    // with the allocator (null: the graphics system's): the terrain (count 1), or null with
+    // nothing left allocated.
+    mgfx::CResource* (*loadBlendMap)(void* device, mgfx::IInputStream* stream,
+                                     mgfx::IMemoryAllocator* allocator);
+    // One cover terrain file, likewise.
+    mgfx::CResource* (*loadCover)(void* device, mgfx::IInputStream* stream,
+                                  mgfx::IMemoryAllocator* allocator);
+};
+// The loader must outlive its registration; null removes it. Any thread.
+void setTerrainLoader(const VNTerrainLoader* loader);
+const VNTerrainLoader* getTerrainLoader();
+
 // ---- objects only archives contain
 
 // Object-id table: name -> index, read as length-prefixed names up to a 255 end mark (length 0
@@ -281,7 +298,8 @@ mgfx::CResource* createEffectData(mgfx::IInputStream* stream, VNResourceHandle* 
 mgfx::CResource* createEffectMesh(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                   std::uint32_t paramLength, const void* params);
 // Field-stage package (VNPackageParams): terrain, terrain shader, two texture sets, object
-// placement, collision mesh, raw data, then a texture set and raw data when present.
+// placement, collision mesh, raw data, then a texture set and raw data when present. The
+// terrain entry is a blend-map or a cover terrain by its file's tag ("NQGM" or "DQGM").
 mgfx::CResource* createStagePackage(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                     std::uint32_t paramLength, const void* params);
 // Groups of six (VNPackageParams): three models, collision mesh, motion, texture set.
@@ -300,6 +318,13 @@ mgfx::CResource* createModelTexturePairs(mgfx::IInputStream* stream, VNResourceH
 // file cannot be read); without a loader or device the load fails.
 mgfx::CResource* createTexture(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                std::uint32_t paramLength, const void* params);
+// One blend-map terrain file (VNModelParams): the terrain is the handle's object; a file that
+// cannot be read, or no loader, fails the load.
+mgfx::CResource* createTerrain(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                               std::uint32_t paramLength, const void* params);
+// One cover terrain file (VNModelParams), likewise.
+mgfx::CResource* createCoverTerrain(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                    std::uint32_t paramLength, const void* params);
 // One model file (VNModelParams): the model data is the handle's object; a file that cannot be
 // read, or no loader, fails the load.
 mgfx::CResource* createModel(mgfx::IInputStream* stream, VNResourceHandle* handle,

@@ -1,5 +1,6 @@
 // The creation callbacks of the archive kinds, of single textures, models and motions.
 #include <atomic>
+#include <cstring>
 #include <string>
 
 #include "system/files/resource_objects.h"
@@ -46,6 +47,7 @@ std::atomic<const VNModelLoader*> g_modelLoader{nullptr};
 std::atomic<const VNPostEffectLoader*> g_postEffectLoader{nullptr};
 std::atomic<const VNEffectLoader*> g_effectLoader{nullptr};
 std::atomic<const VNTerrainShaderLoader*> g_terrainShaderLoader{nullptr};
+std::atomic<const VNTerrainLoader*> g_terrainLoader{nullptr};
 
 // ---- one object from a stream (a whole file or an archive entry); null when it cannot be
 // built or its loader is not registered
@@ -108,6 +110,61 @@ mgfx::CResource* shapeFrom(mgfx::IInputStream& stream, mgfx::CResource* base,
 mgfx::CResource* terrainShaderFrom(mgfx::IInputStream& stream, mgfx::IMemoryAllocator* allocator) {
     const VNTerrainShaderLoader* loader = g_terrainShaderLoader.load(std::memory_order_acquire);
     return loader != nullptr ? loader->load(nullptr, &stream, allocator) : nullptr;
+}
+
+mgfx::CResource* blendMapTerrainFrom(mgfx::IInputStream& stream,
+                                     mgfx::IMemoryAllocator* allocator) {
+    const VNTerrainLoader* loader = g_terrainLoader.load(std::memory_order_acquire);
+    return loader != nullptr ? loader->loadBlendMap(nullptr, &stream, allocator) : nullptr;
+}
+
+mgfx::CResource* coverTerrainFrom(mgfx::IInputStream& stream, mgfx::IMemoryAllocator* allocator) {
+    const VNTerrainLoader* loader = g_terrainLoader.load(std::memory_order_acquire);
+    return loader != nullptr ? loader->loadCover(nullptr, &stream, allocator) : nullptr;
+}
+
+// Hands back the bytes already read from a stream before reading on through it.
+class TerrainTagReplayStream : public mgfx::IInputStream {
+public:
+    TerrainTagReplayStream(const std::uint8_t* head, std::uint32_t count,
+                           mgfx::IInputStream& source)
+        : m_head(head), m_count(count), m_source(source) {}
+
+    std::uint32_t readByte(std::uint8_t& out) override {
+        if (m_at < m_count) {
+            out = m_head[m_at++];
+            return 1;
+        }
+        return m_source.readByte(out);
+    }
+    std::uint32_t read(void* buffer, std::uint32_t offset, std::uint32_t size) override {
+        if (buffer == nullptr) return 0;
+        auto* out = static_cast<std::uint8_t*>(buffer) + offset;
+        std::uint32_t done = 0;
+        for (; done < size && m_at < m_count; ++done) out[done] = m_head[m_at++];
+        return done < size ? done + m_source.read(out + done, 0, size - done) : done;
+    }
+    std::uint32_t skip(std::uint32_t count) override {
+        std::uint32_t done = 0;
+        for (; done < count && m_at < m_count; ++done) ++m_at;
+        return done < count ? done + m_source.skip(count - done) : done;
+    }
+
+private:
+    const std::uint8_t* m_head;
+    std::uint32_t m_count;
+    std::uint32_t m_at = 0;
+    mgfx::IInputStream& m_source;
+};
+
+// A stage package's terrain: blend-map or cover by the file's four tag bytes.
+mgfx::CResource* stageTerrainFrom(mgfx::IInputStream& stream, mgfx::IMemoryAllocator* allocator) {
+    std::uint8_t tag[4] = {};
+    if (stream.read(tag, 0, 4) != 4) return nullptr;
+    TerrainTagReplayStream whole(tag, 4, stream);
+    if (std::memcmp(tag, "NQGM", 4) == 0) return blendMapTerrainFrom(whole, allocator);
+    if (std::memcmp(tag, "DQGM", 4) == 0) return coverTerrainFrom(whole, allocator);
+    return nullptr;
 }
 
 mgfx::CResource* placementFrom(mgfx::IInputStream& stream, mgfx::IMemoryAllocator* allocator) {
@@ -274,7 +331,7 @@ mgfx::CResource* createStagePackage(mgfx::IInputStream* stream, VNResourceHandle
     if (block == nullptr) return nullptr;
     ArchiveWalker walker(*stream, *handle, block->allocator);
     const int n = walker.count();
-    walker.build(0, kNoLoader);  // terrain or cover terrain
+    walker.build(0, &stageTerrainFrom);
     walker.build(1, &terrainShaderFrom);
     walker.buildTextures(2, block->textureA, block->textureB, TextureStates::StagePackage);
     walker.buildTextures(3, block->textureA, block->textureB);
@@ -365,6 +422,20 @@ mgfx::CResource* createModel(mgfx::IInputStream* stream, VNResourceHandle* handl
     return builtOrFailed(*handle, modelFrom(*stream, block->allocator));
 }
 
+mgfx::CResource* createTerrain(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                               std::uint32_t paramLength, const void* params) {
+    const auto* block = blockOf<VNModelParams>(stream, handle, params, paramLength);
+    if (block == nullptr) return nullptr;
+    return builtOrFailed(*handle, blendMapTerrainFrom(*stream, block->allocator));
+}
+
+mgfx::CResource* createCoverTerrain(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                    std::uint32_t paramLength, const void* params) {
+    const auto* block = blockOf<VNModelParams>(stream, handle, params, paramLength);
+    if (block == nullptr) return nullptr;
+    return builtOrFailed(*handle, coverTerrainFrom(*stream, block->allocator));
+}
+
 mgfx::CResource* createMotionData(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                   std::uint32_t paramLength, const void* params) {
     const auto* block = blockOf<VNMotionParams>(stream, handle, params, paramLength);
@@ -423,6 +494,14 @@ void setTerrainShaderLoader(const VNTerrainShaderLoader* loader) {
 
 const VNTerrainShaderLoader* getTerrainShaderLoader() {
     return g_terrainShaderLoader.load(std::memory_order_acquire);
+}
+
+void setTerrainLoader(const VNTerrainLoader* loader) {
+    g_terrainLoader.store(loader, std::memory_order_release);
+}
+
+const VNTerrainLoader* getTerrainLoader() {
+    return g_terrainLoader.load(std::memory_order_acquire);
 }
 
 mgfx::CResource* createWithoutLoader(mgfx::IInputStream*, VNResourceHandle* handle, std::uint32_t,

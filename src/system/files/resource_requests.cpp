@@ -83,11 +83,11 @@ VNPostEffectParams postEffectBlock(std::int32_t heapSelector) {
 }  // namespace
 
 VNResourceHandle* requestTerrain(const char* name, int channel, std::int32_t heapSelector) {
-    return request(name, channel, &createWithoutLoader, modelBlock(heapSelector));
+    return request(name, channel, &createTerrain, modelBlock(heapSelector));
 }
 
 VNResourceHandle* requestCoverTerrain(const char* name, int channel, std::int32_t heapSelector) {
-    return request(name, channel, &createWithoutLoader, modelBlock(heapSelector));
+    return request(name, channel, &createCoverTerrain, modelBlock(heapSelector));
 }
 
 VNResourceHandle* requestTexture(const char* name, int channel, std::int32_t heapSelector) {
