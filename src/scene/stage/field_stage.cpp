@@ -261,8 +261,12 @@ void VNFieldStage::update(float dt) {
         m_patternMap.update(dt);
         applyPattern();
     }
-    if (m_terrain != nullptr && m_camera != nullptr)
+    // Both lists are the field camera's selection: a shadow list nothing filled would leave the
+    // terrain out of every shadow pass.
+    if (m_terrain != nullptr && m_camera != nullptr) {
         m_terrain->buildDrawList(m_mainList, *m_camera, kStageIdentity, 0.0f);
+        m_terrain->buildDrawList(m_shadowList, *m_camera, kStageIdentity, 0.0f);
+    }
 }
 
 void VNFieldStage::applyPattern() {

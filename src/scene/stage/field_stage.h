@@ -96,7 +96,7 @@ public:
     // package, then the parts; the stage is not loaded afterwards.
     void release();
     // Loaded only: advances the parts; full stages also scroll the pattern and give it to the
-    // shaders, and rebuild the terrain's main display list for the camera.
+    // shaders, and rebuild the terrain's main and shadow display lists for the camera.
     void update(float dt);
 
     // Full and loaded only. Between the shadow pass and the coordinators' sweeps: the terrain's

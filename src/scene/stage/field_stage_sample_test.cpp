@@ -263,9 +263,7 @@ TEST_F(SampleStageTest, AFrameOfTheTownDrawsItsTerrainInEveryPass) {
     stage->update(1.0f / 60.0f);
     const std::uint32_t listed = stage->mainDisplayList()->getCount();
     ASSERT_GT(listed, 0u) << "the camera sees no ground";
-    // Nothing in the stage fills the shadow list; here it is the camera's selection too, so
-    // that the shadow pass has patches to draw.
-    ASSERT_TRUE(terrain->buildDrawList(stage->shadowDisplayList(), camera, nullptr, 0.0f));
+    ASSERT_EQ(stage->shadowDisplayList()->getCount(), listed);
     m.update(1.0f / 60.0f);
     drawLog.clear();
     ASSERT_TRUE(device->beginScene(0, 0, 1.0f, 0));

@@ -398,7 +398,7 @@ TEST_F(FieldStageTest, UpdateScrollsThePatternIntoEveryShaderAndBuildsTheMainLis
 
     // The main list is the terrain's selection for the stage's camera (at z = -10 looking at the
     // origin) with the identity matrix and detail 0: leaves only, none of the row behind the
-    // camera, some but not all; the shadow list is left alone.
+    // camera, some but not all; the shadow list is the same selection.
     const mgfx::CTerrainDisplayList* list = stage->mainDisplayList();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(list->camera().eye[i], camera.eye[i]) << i;
     EXPECT_EQ(list->camera().fovY, camera.fovY);
@@ -412,7 +412,10 @@ TEST_F(FieldStageTest, UpdateScrollsThePatternIntoEveryShaderAndBuildsTheMainLis
         EXPECT_EQ(list->getPatch(j), e.terrain->patches() + list->getNode(j)->patchIndex);
         EXPECT_GT(list->getNode(j)->centre[2], -10.0f);
     }
-    EXPECT_EQ(stage->shadowDisplayList()->getCount(), 0u);
+    const mgfx::CTerrainDisplayList* shadowList = stage->shadowDisplayList();
+    ASSERT_EQ(shadowList->getCount(), list->getCount());
+    for (std::uint32_t j = 0; j < list->getCount(); ++j)
+        EXPECT_EQ(shadowList->getPatch(j), list->getPatch(j)) << j;
 
     // One caster box per listed node in the list's space, and the shadow pass with the shadow
     // list.
