@@ -98,11 +98,7 @@ std::int32_t CBlendMapTerrainShader::findVariation(std::uint32_t key) const {
 }
 
 std::int32_t CBlendMapTerrainShader::usageSampler(std::uint32_t usage) const {
-    if (usage > kAuxiliaryUsage) return -1;
-    const std::int32_t entry = shaderBindingIndex(kUsageCodeBase + usage);
-    if (entry < 0) return -1;
-    const std::int32_t reg = m_bindings.halves[0][entry].samplerRegister;
-    return reg >= 0 && reg < static_cast<std::int32_t>(kTextureSlots) ? reg : -1;
+    return terrainUsageSampler(*this, usage);
 }
 
 bool CBlendMapTerrainShader::acceptVariation(const std::uint8_t* record,

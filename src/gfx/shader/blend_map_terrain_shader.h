@@ -53,8 +53,7 @@ public:
         P_NORMAL_L2V,
     };
     static constexpr std::uint32_t kSlots = 10;
-    static constexpr std::uint32_t kUsageCodeBase = 128;
-    static constexpr std::uint32_t kAuxiliaryUsage = 7;  // binding code 135
+    static constexpr std::uint32_t kAuxiliaryUsage = kTerrainAuxiliaryUsage;
     static constexpr std::uint32_t kBaseKey = 0x10000000u;
     static constexpr std::uint32_t kLayerKey = 0x30000000u;
     static constexpr std::uint32_t kBlendWord = 0x111100u;

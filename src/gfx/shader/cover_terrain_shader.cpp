@@ -174,15 +174,12 @@ bool CCoverTerrainShader::acceptVariation(const std::uint8_t* record, const std:
 
 // ---- Draw time ---------------------------------------------------------------------------------
 
-std::int32_t CCoverTerrainShader::samplerOf(std::uint32_t code) const {
-    const std::int32_t at = shaderBindingIndex(code);
-    if (at < 0) return -1;
-    const std::int32_t reg = m_bindings.halves[0][at].samplerRegister;
-    return reg >= 0 && reg < static_cast<std::int32_t>(kTextureSlots) ? reg : -1;
+std::int32_t CCoverTerrainShader::samplerOf(std::uint32_t usage) const {
+    return terrainUsageSampler(*this, usage);
 }
 
 void CCoverTerrainShader::clearBoundSlots() {
-    for (const std::uint32_t code : {kBaseUsageCode, kAuxiliaryUsageCode}) {
+    for (const std::uint32_t code : {kBaseUsage, kTerrainAuxiliaryUsage}) {
         const std::int32_t reg = samplerOf(code);
         if (reg >= 0 && m_textures[reg] != unmanaged()) m_textures[reg] = nullptr;
     }
@@ -214,9 +211,9 @@ void CCoverTerrainShader::detachTextureSet() {
 bool CCoverTerrainShader::commit() {
     // The variation a range chose decides the technique's samplers.
     resolveTechniqueTable();
-    const std::int32_t base = samplerOf(kBaseUsageCode);
+    const std::int32_t base = samplerOf(kBaseUsage);
     if (base >= 0) m_textures[base] = m_base;
-    const std::int32_t second = samplerOf(kAuxiliaryUsageCode);
+    const std::int32_t second = samplerOf(kTerrainAuxiliaryUsage);
     if (second >= 0) m_textures[second] = m_second;
     return CShader::commit();
 }

@@ -44,10 +44,8 @@ public:
     static constexpr std::uint8_t kRangeBlends = 0x20;
     // The parameter kind that carries the material texture and its set.
     static constexpr std::uint32_t kMaterialTextureKind = 17;
-    // Terrain texture usage n is binding code 128 + n; the layer's base texture goes to usage 1,
-    // its second texture to the auxiliary usage.
-    static constexpr std::uint32_t kBaseUsageCode = 129;
-    static constexpr std::uint32_t kAuxiliaryUsageCode = 135;
+    // The layer's base texture goes to usage 1, its second texture to the auxiliary usage.
+    static constexpr std::uint32_t kBaseUsage = 1;
     // The pixels of the shared textures (format code 1, one 32-bit pixel).
     static constexpr std::uint32_t kWhitePixel = 0xFFFFFFFFu;
     static constexpr std::uint32_t kFlatNormalPixel = 0xFF8080FFu;
@@ -104,8 +102,8 @@ public:
     static const S_DX9_GD_TEXTURE* sharedFlatNormalTexture();
 
 private:
-    // The sampler register of a binding code in the current technique, or -1.
-    std::int32_t samplerOf(std::uint32_t code) const;
+    // The sampler register of a texture usage in the current technique, or -1.
+    std::int32_t samplerOf(std::uint32_t usage) const;
     void clearBoundSlots();
 
     const S_TERRAIN_LAYER* m_layers = nullptr;
