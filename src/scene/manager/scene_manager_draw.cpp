@@ -71,6 +71,9 @@ void VNSceneManager::draw(mgfx::CDX9GraphicsDevice* device) {
         const mgfx::S_CAMERA& block = *camera;
         std::memcpy(state.bytes, &block, sizeof state.bytes);
     }
+    // The view record carries the camera to the shader state manager (eye, view and
+    // view-projection of every shader this frame).
+    if (scene != nullptr) scene->setView(camera, scene->viewRecord().shadowMapper);
     if (scene != nullptr && scene->beginScene(state, &lightRegistry.fogBlock(), sceneContext)) {
         // One coordinator's main or second pass, when its bit is set and its slot exists.
         auto sweepPass = [this](const SceneSweepStep& step, bool second) {
