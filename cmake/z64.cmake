@@ -35,6 +35,13 @@ if(Z64_TSAN)
   add_compile_definitions(Z64_TSAN=1)
 endif()
 
+# lld, when installed, links the many large sanitiser test programs several times faster than
+# the default linker.
+find_program(Z64_LLD ld.lld)
+if(Z64_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # File names in macros and debug information are relative to the source folder.
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
 

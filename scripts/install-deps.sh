@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   zlib1g-dev libtinyxml2-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev ccache
+  clang libclang-rt-14-dev ccache lld
   libpugixml-dev libglm-dev libeigen3-dev
   libfreetype-dev fonts-vlgothic libharfbuzz-dev
   libpng-dev
