@@ -24,15 +24,6 @@ constexpr std::array<std::uint8_t, CShader::kLayoutBytes> coverSceneState() {
 }
 constexpr std::array<std::uint8_t, CShader::kLayoutBytes> kCoverSceneState = coverSceneState();
 
-// The list's terrain matrix, unchanged, as world matrix 0 of the transform block.
-void storeCoverWorld(CShader& shader, const float* matrix) {
-    CShaderStateManager* manager = shader.stateManager();
-    if (manager == nullptr) return;
-    storeMatrix3x4Transposed(manager->paletteStorage(), 0, matrix);
-    if (CShaderParameterBlock* block = manager->block(CShaderStateManager::BLOCK_TRANSFORM))
-        markShaderConstantsDirty(block, CShaderStateManager::T_L2W, 0, 3);
-}
-
 class CoverDrawSteps final : public STerrainDrawSteps {
 public:
     CoverDrawSteps(const CTerrain& terrain, const CTerrainDisplayList& list,
@@ -53,7 +44,7 @@ public:
     }
     void setupPatch(const S_TERRAIN_PATCH&, const S_TERRAIN_MATERIAL& material) override {
         m_material = &material;
-        storeCoverWorld(m_shader, m_list.terrainMatrix());
+        storeTerrainWorld(&m_shader, m_list.terrainMatrix());  // unchanged
         m_shader.setupPatch(material);
     }
     void setupRange(std::uint32_t, const S_TERRAIN_DRAW_RANGE& range) override {

@@ -91,6 +91,14 @@ void runTerrainDrawLoop(const CTerrain& terrain, CDX9GraphicsDevice* device,
     shader->detachTextureSet();
 }
 
+void storeTerrainWorld(CShader* shader, const float* matrix) {
+    CShaderStateManager* manager = shader != nullptr ? shader->stateManager() : nullptr;
+    if (manager == nullptr) return;
+    storeMatrix3x4Transposed(manager->paletteStorage(), 0, matrix);
+    if (CShaderParameterBlock* block = manager->block(CShaderStateManager::BLOCK_TRANSFORM))
+        markShaderConstantsDirty(block, CShaderStateManager::T_L2W, 0, 3);
+}
+
 void setTerrainPatchWorld(CShader* shader, const CTerrain& terrain, const CTerrainDisplayList& list,
                           const S_TERRAIN_MATERIAL& material) {
     namespace d = terrain_draw_detail;
@@ -102,11 +110,7 @@ void setTerrainPatchWorld(CShader* shader, const CTerrain& terrain, const CTerra
         for (int c = 4; c < 8; ++c) world[c] *= material.heightScale;
         world[13] += material.heightOffset;
     }
-    if (CShaderStateManager* manager = shader->stateManager()) {
-        storeMatrix3x4Transposed(manager->paletteStorage(), 0, world);
-        if (CShaderParameterBlock* block = manager->block(CShaderStateManager::BLOCK_TRANSFORM))
-            markShaderConstantsDirty(block, CShaderStateManager::T_L2W, 0, 3);
-    }
+    storeTerrainWorld(shader, world);
     const float m = terrain.parameters().materialValue();
     const float scale[4] = {m, material.heightScale, m, material.heightOffset};
     d::setOwnVector(shader, d::kScaleParameter, scale);

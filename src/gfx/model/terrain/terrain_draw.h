@@ -36,6 +36,9 @@ void runTerrainDrawLoop(const CTerrain& terrain, CDX9GraphicsDevice* device,
                         const CTerrainDisplayList* list, CShader* shader, std::uint32_t variant,
                         STerrainDrawSteps& steps);
 
+// Stores the matrix as world matrix 0 of the shader's matrix set (the transform block's palette).
+void storeTerrainWorld(CShader* shader, const float* matrix);
+
 // The world matrix of a patch (the list's terrain matrix, height-scaled for shader data older
 // than format 0x30303031), stored as world matrix 0 of the shader's matrix set, and parameter
 // 0 of the shader's own table set to (m, height scale, m, height offset).
