@@ -432,6 +432,37 @@ bool findTaggedRecord(const S_DX9_GD_TEXTURE* owner, std::uint16_t key, const vo
     }
 }
 
+const void* getTextureUserData(const S_DX9_GD_TEXTURE* texture, CDX9GraphicsDevice* /*device*/,
+                               std::uint32_t kind, std::uint32_t* size) {
+    const void* data = nullptr;
+    std::uint32_t bytes = 0;
+    if (kind > 0xFFFF ||
+        !findTaggedRecord(texture, static_cast<std::uint16_t>(kind), &data, &bytes))
+        return nullptr;
+    if (size) *size = bytes;
+    return data;
+}
+
+float getTextureUserFloat(const S_DX9_GD_TEXTURE* texture, CDX9GraphicsDevice* device,
+                          std::uint32_t kind, float fallback) {
+    std::uint32_t bytes = 0;
+    const void* data = getTextureUserData(texture, device, kind, &bytes);
+    if (!data || bytes < 4) return fallback;
+    float value;
+    std::memcpy(&value, data, 4);
+    return value;
+}
+
+std::int32_t getTextureUserInt(const S_DX9_GD_TEXTURE* texture, CDX9GraphicsDevice* device,
+                               std::uint32_t kind, std::int32_t fallback) {
+    std::uint32_t bytes = 0;
+    const void* data = getTextureUserData(texture, device, kind, &bytes);
+    if (!data || bytes < 4) return fallback;
+    std::int32_t value;
+    std::memcpy(&value, data, 4);
+    return value;
+}
+
 // ---- Vertex-declaration cache ------------------------------------------------------------------
 
 namespace {

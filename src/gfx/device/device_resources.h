@@ -310,4 +310,16 @@ public:
 bool findTaggedRecord(const S_DX9_GD_TEXTURE* owner, std::uint16_t key, const void** data,
                       std::uint32_t* size);
 
+// The texture's user record of a kind (its tagged record of that key; kind 0 holds a float,
+// kind 3 an integer), or null; size, when given, receives its byte size. The device is the
+// texture's own and may be null.
+const void* getTextureUserData(const S_DX9_GD_TEXTURE* texture, CDX9GraphicsDevice* device,
+                               std::uint32_t kind, std::uint32_t* size = nullptr);
+// The first word of the user record as a float or an integer; the fallback when the texture
+// has no such record or it is shorter than a word.
+float getTextureUserFloat(const S_DX9_GD_TEXTURE* texture, CDX9GraphicsDevice* device,
+                          std::uint32_t kind, float fallback);
+std::int32_t getTextureUserInt(const S_DX9_GD_TEXTURE* texture, CDX9GraphicsDevice* device,
+                               std::uint32_t kind, std::int32_t fallback);
+
 }  // namespace mgfx

@@ -18,9 +18,6 @@ std::uint32_t toonCachedCullMode(mgfx::CDX9GraphicsDevice* device) {
 constexpr mgfx::SShaderParamDesc kEngineEffectShaderParams[] = {
     {"HdrRangeInv", mgfx::SHADER_PARAM_PIXEL, mgfx::SHADER_PARAM_FLOAT, 0},
 };
-constexpr mgfx::SShaderParamDesc kWriteDepthShaderParams[] = {
-    {"atest", mgfx::SHADER_PARAM_PIXEL, mgfx::SHADER_PARAM_FLOAT, 0},
-};
 
 }  // namespace
 
@@ -66,9 +63,3 @@ void CCorvellToonShaderFU_2Pass::clearTechnique() {
         m_device->setCullMode(static_cast<std::uint32_t>(savedCullMode));
     CGeneralShader::clearTechnique();
 }
-
-namespace mgfx {
-
-const SShaderParamTable kWriteDepthShaderTable{nullptr, 0, 1, kWriteDepthShaderParams};
-
-}  // namespace mgfx

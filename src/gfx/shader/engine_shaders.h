@@ -1,6 +1,7 @@
 // The engine's own shader classes on the general shader: the base shader of the shader list
 // (with an optional draw operation applied on activation), the two-pass toon shader (second
-// technique drawn with the culling reversed), the effect shader and the depth-writing shader.
+// technique drawn with the culling reversed) and the effect shader; the depth-writing shader
+// of the shader list is in write_depth_shader.h.
 //
 // Each class gives the creation functions its own parameter table (shader_kind_factory.h).
 // The effect shader holds the screen textures of the particle-effect shader.
@@ -11,6 +12,7 @@
 
 #include "gfx/shader/effect_shader.h"
 #include "gfx/shader/general_shader.h"
+#include "gfx/shader/write_depth_shader.h"
 
 namespace vantor {
 
@@ -56,15 +58,3 @@ public:
     // last selected; 0 before that, so that technique 0 is accepted.
     std::int32_t savedCullMode = 0;
 };
-
-namespace mgfx {
-
-// One float, "atest" (pixel shader).
-extern const SShaderParamTable kWriteDepthShaderTable;
-
-class CWriteDepthShader : public CGeneralShader {
-public:
-    static const SShaderParamTable* ownParameterTable() { return &kWriteDepthShaderTable; }
-};
-
-}  // namespace mgfx

@@ -170,6 +170,54 @@ public:
     const std::uint8_t* currentKeys() const { return m_currentKeys; }
     void requestVariation() { m_status |= VARIATION_PENDING; }
 
+    // ---- Variation keys: 32-bit words, key 0 first ---------------------------------------------
+    // Key k of a key record of this shader's data; 0 past the record or without one.
+    std::uint32_t keyOf(const std::uint8_t* record, std::uint32_t k) const;
+    std::uint32_t currentKey(std::uint32_t k) const { return keyOf(m_currentKeys, k); }
+    std::uint32_t pendingKey(std::uint32_t k) const { return keyOf(m_pendingKeys, k); }
+    // Writes pending key k (nothing past the record); a change asks for a new variation and
+    // answers true.
+    bool setPendingKey(std::uint32_t k, std::uint32_t value);
+    // The best variation when the keys changed, then the technique row of the selection.
+    void settleVariation();
+
+    // ---- The material record ----------------------------------------------------------------
+    // The stage layout a draw hands over is the material record: its routed records (from the
+    // stage count to the record count) are the material's texture entries, each of a texture
+    // kind (its binding code A or B), with its texture index (the entry's value) and its
+    // texture type (the record's operation word); the layout's word at +6 holds the flags.
+    // Only bit 8 of the option flags is read, so it travels in bit 15 of the same word.
+    enum MaterialFlags : std::uint32_t {
+        MATERIAL_HAS_OPTIONS = 0x100,
+        MATERIAL_SWITCH_BY_TEXTURES = 0x2000,
+        MATERIAL_OPTION_BIT8 = 0x8000,
+    };
+    struct SMaterialTexture {
+        std::int32_t record;              // the layout record, -1: the material has none
+        std::int32_t index;               // its texture index (signed), the entry's value
+        std::uint32_t type;               // its texture type
+        const S_DX9_GD_TEXTURE* texture;  // from the texture set; null when none
+    };
+    std::uint32_t materialFlags() const;
+    bool materialSwitchesByTextures() const {
+        return (materialFlags() & MATERIAL_SWITCH_BY_TEXTURES) != 0;
+    }
+    // Option flags present with bit 8 set (a material without options counts as not set).
+    bool materialOptionBit8() const {
+        const std::uint32_t f = materialFlags();
+        return (f & MATERIAL_HAS_OPTIONS) && (f & MATERIAL_OPTION_BIT8);
+    }
+    // The first texture entry of the kind; record -1 (and the rest zero) when there is none.
+    SMaterialTexture materialTexture(std::uint32_t kind) const;
+    // The value an entry is compared with: 0 for a material without records, else the texture
+    // index of record 0.
+    std::int32_t materialReferenceValue() const;
+    // The sampler stage the current technique gives a texture kind (first half of the binding
+    // table); kNoSampler when it uses none.
+    std::int32_t stageOfKind(std::uint32_t kind) const;
+    // The first stage after the material's own, its sphere map, shadow and listed samplers.
+    std::uint32_t firstExtraStage() const { return m_totalSamplers; }
+
     // ---- Techniques --------------------------------------------------------------------------
     void resolveTechniqueTable();
     void selectTechniqueBindings(std::int32_t t);
@@ -192,6 +240,11 @@ public:
         else
             m_status &= ~std::uint32_t{PREVIOUS_MATRICES};
     }
+    // The two halves of the base commit: the material step (stage textures, technique row,
+    // routing, shadow textures, coordinates, then every managed texture slot to the device)
+    // and the constant step (missing maps, lights, the state manager's upload; its answer).
+    void bindMaterialState();
+    bool commitConstants();
     // The stage steps of commit.
     std::uint32_t layoutStages();
     std::uint32_t layoutDepthStages();

@@ -43,6 +43,11 @@ bool CShader::activate() {
 
 bool CShader::commit() {
     if (m_status & VARIATION_PENDING) selectBestVariation();
+    bindMaterialState();
+    return commitConstants();
+}
+
+void CShader::bindMaterialState() {
     if (m_status & STAGE_TEXTURES_STALE) {
         m_stageResult = (m_status & DEPTH_STAGES) ? layoutDepthStages() : layoutStages();
         m_status = (m_status & ~std::uint32_t{STAGE_TEXTURES_STALE}) | COORDINATES_DIRTY;
@@ -63,6 +68,9 @@ bool CShader::commit() {
     if (m_device)
         for (std::uint32_t i = 0; i < kTextureSlots; ++i)
             if (m_textures[i] != unmanaged()) m_device->setTextureStage(i, m_textures[i]);
+}
+
+bool CShader::commitConstants() {
     // A row whose maps cannot be made is reported; the shared state is still committed.
     bool bound = true;
     if (m_status & MAPS_NEEDED) bound = bindTechniqueShaders(m_technique >= 0 ? m_technique : 0);

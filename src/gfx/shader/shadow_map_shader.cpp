@@ -15,12 +15,6 @@ namespace shadow_map_shader_detail {
 // The mapper kind that leaves key 1 as it is.
 constexpr std::int32_t kKeptMapperKind = 5;
 
-std::uint32_t keyAt(const std::uint8_t* keys, std::uint32_t bytes, std::uint32_t k) {
-    std::uint32_t value = 0;
-    if (keys && 4 * (k + 1) <= bytes) std::memcpy(&value, keys + 4 * k, 4);
-    return value;
-}
-
 }  // namespace shadow_map_shader_detail
 
 CShadowMapShader::~CShadowMapShader() {
@@ -50,18 +44,6 @@ void CShadowMapShader::attachShadowMapper(CShadowMapper* mapper) {
     m_shadowMapper = mapper;
     m_mapperReferenced = mapper != nullptr;
     if (old && referenced) old->release();
-}
-
-std::uint32_t CShadowMapShader::pendingKey(std::uint32_t k) const {
-    return shadow_map_shader_detail::keyAt(m_pendingKeys, m_data ? m_data->variationBytes() : 0, k);
-}
-
-void CShadowMapShader::setPendingKey(std::uint32_t k, std::uint32_t value) {
-    const std::uint32_t bytes = m_data ? m_data->variationBytes() : 0;
-    if (!m_pendingKeys || 4 * (k + 1) > bytes) return;
-    if (pendingKey(k) == value) return;
-    std::memcpy(m_pendingKeys + 4 * k, &value, 4);
-    requestVariation();
 }
 
 void CShadowMapShader::setMapperKind(std::int32_t kind) {
@@ -134,10 +116,8 @@ std::uint32_t CShadowMapShader::getTechniqueCount() const {
 
 bool CShadowMapShader::acceptVariation(const std::uint8_t* record, const std::uint8_t* pending) {
     if (!CShader::acceptVariation(record, pending)) return false;
-    const std::uint32_t bytes = m_data ? m_data->variationBytes() : 0;
-    using shadow_map_shader_detail::keyAt;
-    return (keyAt(record, bytes, 0) != 0) == (keyAt(pending, bytes, 0) != 0) &&
-           keyAt(record, bytes, 1) == keyAt(pending, bytes, 1);
+    return (keyOf(record, 0) != 0) == (keyOf(pending, 0) != 0) &&
+           keyOf(record, 1) == keyOf(pending, 1);
 }
 
 void CShadowMapShader::bindCasterTextures() {
@@ -161,8 +141,7 @@ void CShadowMapShader::bindCasterTextures() {
 bool CShadowMapShader::commit() {
     if (m_status & VARIATION_PENDING) selectBestVariation();
     resolveTechniqueTable();
-    const std::uint32_t bytes = m_data ? m_data->variationBytes() : 0;
-    if (shadow_map_shader_detail::keyAt(m_currentKeys, bytes, 0) != 0) bindCasterTextures();
+    if (currentKey(0) != 0) bindCasterTextures();
     bool bound = true;
     if (m_status & MAPS_NEEDED) bound = bindTechniqueShaders(m_technique >= 0 ? m_technique : 0);
     m_stateManager->commit();
