@@ -558,4 +558,13 @@ bool invertRotation(float out[16], const float m[16]) {
     return true;
 }
 
+void CShaderStateManager::frameTimeTerms(float out[3]) const {
+    const SShaderParamSlot* slot = m_blocks[BLOCK_GLOBAL] ? m_blocks[BLOCK_GLOBAL]->slot(G_TIMER)
+                                                          : nullptr;
+    const bool held = slot && slot->storage == SHADER_STORAGE_INLINE;
+    out[0] = held ? slot->value.f[0] : 0.0f;
+    out[1] = held ? slot->value.f[2] : 0.0f;
+    out[2] = held ? slot->value.f[1] : 0.0f;
+}
+
 }  // namespace mgfx

@@ -280,6 +280,10 @@ public:
     // to kPaletteRegisters.
     void setBonePaletteBlock(const float* matrices, std::uint32_t count);
 
+    // The frame time terms (T0, T1, T2) of "vTimer" (x, y, z): T0 = x, the time within the
+    // period, T1 = z, the period, T2 = y, the periods passed; the time is T2 T1 + T0.
+    void frameTimeTerms(float out[3]) const;
+
     // Scene colour factor, then the cached diffuse and ambient material colours.
     float* sceneColorFactor() { return m_storage.sceneColor; }
     float* cachedDiffuse() { return m_storage.cachedDiffuse; }
