@@ -5,8 +5,10 @@
 // the store, after which every allocation, block and mapper reference taken is returned. A
 // refusal leaves the store untouched.
 //
-// Option bytes as kShaderKindFuzzNames in testing/shader_file_writer.h describes them.
+// Option bytes, and the "MBName" text after the file, as kShaderKindFuzzNames in
+// testing/shader_file_writer.h describes them.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "fuzz_device.h"
 #include "gfx/device/graphics_device.h"
 #include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/multi_brdf_shader.h"
 #include "gfx/shader/shader.h"
 #include "gfx/shader/shader_classes.h"
 #include "gfx/shader/shader_kind_factory.h"
@@ -132,6 +135,35 @@ void kindFuzzCommit(mgfx::CShader& shader) {
     fuzzCheck(shader.stageResult() <= mgfx::CShader::kTextureSlots + 1);
 }
 
+// A multi-BRDF shader with a table is handed the bytes after the shader file as an "MBName"
+// text with kShaderKindFuzzBRDFIndices zero indices and committed; every index it takes is the
+// material's or an entry's. Answers the payload line, empty for other shaders.
+std::string kindFuzzBRDF(mgfx::CShader& shader, const std::uint8_t* data, std::size_t size) {
+    auto* brdf = dynamic_cast<mgfx::CMultiBRDFShader*>(&shader);
+    if (!brdf || !brdf->brdfData()) return {};
+    const mgfx::CMultiBRDFData& table = *brdf->brdfData();
+    std::string text;
+    if (size >= 2 + 12) {
+        std::uint32_t total = 0;
+        std::memcpy(&total, data + 2 + 8, 4);
+        if (total < size - 2) text.assign(data + 2 + total, data + size);
+    }
+    const std::int32_t material[z64test::kShaderKindFuzzBRDFIndices] = {};
+    mgfx::SShaderParamRequest requests[2] = {
+        {0, 0, z64test::kShaderKindFuzzBRDFIndices, "MBIdx", material},
+        {0, 0, 0, "MBName", text.c_str()}};
+    brdf->setParameters(2, requests);
+    const mgfx::SShaderParamSlot* idx = brdf->ownBlock()->slot(mgfx::CMultiBRDFShader::MB_IDX);
+    std::string line = "brdf " + std::to_string(table.count()) + (table.hasNames() ? " 1" : " 0");
+    for (std::uint32_t j = 0; j < 4; ++j) {
+        const std::int32_t v = idx->value.i[j];
+        fuzzCheck(v == 0 || (v > 0 && static_cast<std::uint32_t>(v) < table.count()));
+        line += " " + std::to_string(v);
+    }
+    brdf->commit();
+    return line + "\n";
+}
+
 // Activates the shader and commits it with no technique and with each one; answers the
 // technique count.
 std::uint32_t kindFuzzDrive(KindFuzzSetup& s, mgfx::CShader& shader) {
@@ -207,12 +239,15 @@ bool kindFuzzRun(const std::uint8_t* data, std::size_t size, std::string* payloa
             fuzzCheck(mapper->getRefCount() == 2);
         }
         const std::uint32_t techniques = kindFuzzDrive(s, *shader);
+        const std::string brdf = kindFuzzBRDF(*shader, data, size);
+        s.manager->setShader(nullptr, {});
         const bool toneMap = shader->findAccessory("ToneMap") != nullptr;
         if (payload) {
             *payload = "kind " + std::string(kindName) + "\ntechniques " +
                        std::to_string(techniques) + "\n";
             if (shadow) *payload += "shadow\n";
             if (toneMap) *payload += "accessory ToneMap\n";
+            *payload += brdf;
         }
         store.setShaderSlot(kKindFuzzSlot, nullptr);
         fuzzCheck(store.lastRelease == 0);

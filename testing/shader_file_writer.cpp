@@ -7,6 +7,7 @@
 #include "platform/d3d9/programs.h"
 #include "testing/byte_writer.h"
 #include "testing/code_blob_writer.h"
+#include "testing/v9t_writer.h"
 
 namespace z64test {
 
@@ -86,6 +87,11 @@ std::uint32_t appendParameterTable(Bytes& out, const ShaderParameterTable& table
         appendText(out, entry.name);
     }
     return static_cast<std::uint32_t>(start);
+}
+
+void appendText4(Bytes& out, const std::string& text) {
+    for (std::size_t i = 0; i < 4; ++i)
+        out.push_back(i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0);
 }
 
 // The accessory offset table and descriptors; answers the table's offset.
@@ -332,6 +338,17 @@ Bytes shaderFile(const ShaderFilePlan& plan) {
     if (plan.hasParameterTable)
         putShaderWord(out, kShaderParameterTableField,
                       appendParameterTable(out, plan.parameterTable));
+    if (plan.hasBRDFBlock) {
+        alignSection(out);
+        const Bytes block = shaderBRDFBlock(plan.brdfBlock);
+        putShaderWord(out, kShaderBRDFOffsetField, plan.brdfOffsetWord.value_or(at32(out)));
+        putShaderWord(out, kShaderBRDFSizeField,
+                      plan.brdfSizeWord.value_or(static_cast<std::uint32_t>(block.size())));
+        if (!plan.hasParameterTable || plan.brdfNamesWord)
+            putShaderWord(out, kShaderParameterTableField,
+                          plan.brdfNamesWord.value_or(plan.brdfBlock.names ? 1 : 0));
+        out.insert(out.end(), block.begin(), block.end());
+    }
     out.resize(out.size() + plan.partAPadding, 0);
     const std::size_t sizeA = out.size();
 
@@ -351,6 +368,41 @@ Bytes shaderFile(const ShaderFilePlan& plan) {
     putShaderWord(out, kShaderSizeBField, at32(partB));
     putShaderWord(out, kShaderTotalField, static_cast<std::uint32_t>(sizeA + partB.size()));
     out.insert(out.end(), partB.begin(), partB.end());
+    return out;
+}
+
+Bytes shaderBRDFBlock(const ShaderBRDFBlock& block) {
+    Bytes names;
+    if (block.names)
+        for (const ShaderBRDFEntry& e : block.entries) appendText(names, e.name);
+    const auto entries = static_cast<std::uint32_t>(block.entries.size());
+    const std::uint32_t nameOffset = 32 + 96 * entries;
+    const auto nameSize = static_cast<std::uint32_t>(names.size());
+    Bytes out;
+    appendText4(out, block.tag);
+    appendText4(out, block.version);
+    appendWord(out, block.word8);
+    appendWord(out, block.count.value_or(entries));
+    appendWord(out, block.nameOffset.value_or(nameOffset));
+    appendWord(out, block.nameSize.value_or(nameSize));
+    appendWord(out, block.textureOffset.value_or(nameOffset + nameSize + block.gap));
+    appendWord(out, block.word28);
+    for (const ShaderBRDFEntry& e : block.entries) {
+        appendWord(out, e.word0);
+        for (float v : e.scale) appendWord(out, floatBits(v));
+        for (float v : e.offset) appendWord(out, floatBits(v));
+        for (float v : e.size) appendWord(out, floatBits(v));
+        out.insert(out.end(), e.bytes48.begin(), e.bytes48.end());
+        appendWord(out, e.nameOffset);
+        out.insert(out.end(), e.bytes64.begin(), e.bytes64.end());
+        for (float v : e.ambient) appendWord(out, floatBits(v));
+    }
+    out.insert(out.end(), names.begin(), names.end());
+    out.resize(out.size() + block.gap, 0);
+    if (!block.noTexture) {
+        const Bytes texture = block.texture.empty() ? v9tSingleTexture(0, 0) : block.texture;
+        out.insert(out.end(), texture.begin(), texture.end());
+    }
     return out;
 }
 
@@ -643,6 +695,33 @@ Bytes kindCorpusPayload(std::uint8_t n, std::uint32_t techniques, bool toneMap) 
     return Bytes(text.begin(), text.end());
 }
 
+// The line of a multi-BRDF shader handed 'text': each of the first lines names an entry (a
+// carriage return before the line feed dropped) whose index replaces a 0.
+std::string kindCorpusBRDFLine(const ShaderBRDFBlock& block, const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text) {
+        if (c == '\n') {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    lines.push_back(line);
+    int idx[4] = {0, 0, 0, 0};
+    for (std::size_t j = 0; block.names && j < kShaderKindFuzzBRDFIndices && j < lines.size(); ++j)
+        for (std::size_t e = 0; e < block.entries.size(); ++e)
+            if (block.entries[e].name == lines[j]) {
+                idx[j] = static_cast<int>(e);
+                break;
+            }
+    std::string out = "brdf " + std::to_string(block.entries.size()) + (block.names ? " 1" : " 0");
+    for (int v : idx) out += " " + std::to_string(v);
+    return out + "\n";
+}
+
 }  // namespace
 
 std::vector<ShaderKindCorpusFile> shaderKindCorpus() {
@@ -688,6 +767,38 @@ std::vector<ShaderKindCorpusFile> shaderKindCorpus() {
     valid("water_share_both_kinds", 26, 0, 0x07, plain, false);
     seed("general_too_many_blocks", 0, 0x03, shaderFile(plain));
     seed("unknown_kind", kKindCorpusUnknown, 0x00, shaderFile(plain));
+    // Multi-BRDF shaders with tables, handed name texts after the file.
+    {
+        ShaderFilePlan brdf = plain;
+        brdf.hasBRDFBlock = true;
+        brdf.brdfBlock.names = true;
+        for (const char* name : {"red", "blue", "green"}) {
+            ShaderBRDFEntry e;
+            e.name = name;
+            e.scale = {1, 2, 3};
+            e.ambient = {0.5f, 0.5f, 0.5f, 1};
+            brdf.brdfBlock.entries.push_back(e);
+        }
+        auto withText = [&](const std::string& name, std::uint8_t n, const ShaderFilePlan& plan,
+                            const std::string& text) {
+            Bytes bytes = input(n, 0x08, shaderFile(plan));
+            bytes.insert(bytes.end(), text.begin(), text.end());
+            Bytes payload = kindCorpusPayload(n, plan.techniqueCount, false);
+            const std::string line = plan.hasBRDFBlock && plan.brdfBlock.version == "1000"
+                                         ? kindCorpusBRDFLine(plan.brdfBlock, text)
+                                         : std::string();
+            payload.insert(payload.end(), line.begin(), line.end());
+            files.push_back({name, bytes, true, payload});
+        };
+        withText("brdf_names", 16, brdf, "blue\r\nred");
+        withText("brdf_normal_map_names", 17, brdf, "green\nviolet\nred");
+        ShaderFilePlan unnamed = brdf;
+        unnamed.brdfBlock.names = false;
+        withText("brdf_without_names", 16, unnamed, "blue");
+        ShaderFilePlan wrong = brdf;
+        wrong.brdfBlock.version = "1001";
+        withText("brdf_wrong_version", 16, wrong, "blue");
+    }
     // Every entry of the kind table once, shadow kinds with a mapper of each class.
     const std::uint8_t mappers[] = {kindCorpusMapper(0), lsp, cube, kindCorpusMapper(8)};
     for (std::uint8_t n = 0; n < kKindCorpusUnknown; ++n) {
@@ -840,6 +951,83 @@ ShaderFilePlan shadowMapShaderPlan(const std::string& name,
 ShaderSampleFile shaderShadowMapSampleFile() {
     return {"Shader/shadow_map.zsb",
             shaderFile(shadowMapShaderPlan("SHADOW_MAP", {0, 1, 2, 3, 6, 7, 8}, false))};
+}
+
+}  // namespace z64test
+
+namespace z64test {
+
+std::vector<ShaderBRDFCorpusFile> shaderBRDFCorpus() {
+    std::vector<ShaderBRDFCorpusFile> files;
+    auto input = [](bool names, const ShaderBRDFBlock& block) {
+        Bytes bytes{static_cast<std::uint8_t>(names ? 1 : 0)};
+        const Bytes table = shaderBRDFBlock(block);
+        bytes.insert(bytes.end(), table.begin(), table.end());
+        return bytes;
+    };
+    auto valid = [&](const std::string& name, bool names, const ShaderBRDFBlock& block) {
+        std::string text = "count " + std::to_string(block.entries.size()) + "\n";
+        if (names && block.names)
+            for (std::size_t i = 0; i < block.entries.size(); ++i)
+                text += "entry " + std::to_string(i) + " " +
+                        std::to_string(block.entries[i].name.size()) + " " + block.entries[i].name +
+                        "\n";
+        text += "textures 1\n";
+        files.push_back({name, input(names, block), true, Bytes(text.begin(), text.end())});
+    };
+    auto seed = [&](const std::string& name, bool names, const ShaderBRDFBlock& block) {
+        files.push_back({name, input(names, block), false, {}});
+    };
+    ShaderBRDFBlock named;
+    named.names = true;
+    for (const char* name : {"red", "blue", "", "green"}) {
+        ShaderBRDFEntry e;
+        e.name = name;
+        e.scale = {1, 2, 3};
+        e.offset = {0.25f, 0.5f, 0, 0};
+        e.size = {0.25f, 0.25f, 0, 0};
+        named.entries.push_back(e);
+    }
+    ShaderBRDFBlock plain = named;
+    plain.names = false;
+    plain.entries.resize(2);
+
+    valid("two_without_names", false, plain);
+    valid("four_named", true, named);
+    valid("names_not_asked", false, named);
+    ShaderBRDFBlock gap = named;
+    gap.gap = 12;
+    valid("gap_before_texture", true, gap);
+
+    ShaderBRDFBlock b = named;
+    b.tag = "BCLZ";
+    seed("bad_tag", true, b);
+    b = named;
+    b.version = "1001";
+    seed("bad_version", true, b);
+    b = named;
+    b.count = 0;
+    seed("no_entries", true, b);
+    b = named;
+    b.count = 0x02AAAAABu;
+    seed("entries_wrap", true, b);
+    b = named;
+    b.nameOffset = 0xFFFFFFF0u;
+    seed("names_wrap", true, b);
+    b = named;
+    b.nameSize = 4;
+    seed("fewer_names", true, b);
+    b = named;
+    b.textureOffset = 40;
+    seed("negative_skip", true, b);
+    b = named;
+    b.noTexture = true;
+    seed("no_texture", true, b);
+    b = named;
+    b.nameSize = 7;
+    b.gap = 2;
+    seed("names_cut", true, b);
+    return files;
 }
 
 }  // namespace z64test

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,6 +136,33 @@ struct ShaderParameterTable {
     std::vector<ShaderTextureEntry> textures;
 };
 
+// One 96-byte entry of a multi-BRDF table, every field as written.
+struct ShaderBRDFEntry {
+    std::uint32_t word0 = 0;
+    std::array<float, 3> scale{};
+    std::array<float, 4> offset{}, size{};
+    std::array<std::uint8_t, 12> bytes48{};
+    std::uint32_t nameOffset = 0;  // as written; the reader sets its own when it loads names
+    std::array<std::uint8_t, 16> bytes64{};
+    std::array<float, 4> ambient{};
+    std::string name;  // in the name block when the table has names
+};
+// A multi-BRDF table: the 32-byte header (tag, version, a word, the entry count, the name
+// block's offset and size, the texture part's offset, a word), the entries, the names (each with
+// its zero byte, in entry order) when 'names', 'gap' zero bytes, then the texture part (a ".v9t"
+// file; empty: one 1x1 texture unless 'noTexture'). Header words are computed unless given.
+struct ShaderBRDFBlock {
+    std::string tag = "BCLS", version = "1000";  // four bytes as they stand
+    std::uint32_t word8 = 0, word28 = 0;
+    std::vector<ShaderBRDFEntry> entries;
+    bool names = false;
+    std::uint32_t gap = 0;
+    std::vector<std::uint8_t> texture;
+    bool noTexture = false;
+    std::optional<std::uint32_t> count, nameOffset, nameSize, textureOffset;
+};
+std::vector<std::uint8_t> shaderBRDFBlock(const ShaderBRDFBlock& block);
+
 struct ShaderFilePlan {
     std::string name = "shader";  // inline name, at most 35 bytes
     std::string longName;         // written in part A when not empty
@@ -156,6 +184,11 @@ struct ShaderFilePlan {
     bool hasParameterTable = false;
     ShaderParameterTable parameterTable;
     std::uint32_t partAPadding = 0;  // zero bytes added at the end of part A
+    // The multi-BRDF table, in part A after the parameter table: header +164 its offset, +168
+    // its size, +172 (without a parameter table) 1 when it has names. Each word can be given.
+    bool hasBRDFBlock = false;
+    ShaderBRDFBlock brdfBlock;
+    std::optional<std::uint32_t> brdfOffsetWord, brdfSizeWord, brdfNamesWord;
 };
 
 // The file's bytes.
@@ -196,7 +229,9 @@ constexpr std::size_t kShaderTechniquesField = 148;
 constexpr std::size_t kShaderVertexTableField = 152;
 constexpr std::size_t kShaderPixelTableField = 156;
 constexpr std::size_t kShaderAccessoryTableField = 160;
-constexpr std::size_t kShaderParameterTableField = 172;
+constexpr std::size_t kShaderBRDFOffsetField = 164;
+constexpr std::size_t kShaderBRDFSizeField = 168;
+constexpr std::size_t kShaderParameterTableField = 172;  // also the BRDF table's names word
 constexpr std::size_t kShaderSizeAField = 176;
 constexpr std::size_t kShaderSizeBField = 180;
 
@@ -239,7 +274,9 @@ std::vector<ShaderGeneralCorpusFile> shaderGeneralCorpus();
 // external blocks, bits 4-7 (n > 0) the allocator fails its n-th request from the creation on.
 // A valid input is one the factory accepts; its payload is the lines "kind <kind name>",
 // "techniques <count>", then "shadow" for a shadow-map class and "accessory ToneMap" when the
-// shader carries one.
+// shader carries one. Bytes after the shader file are an "MBName" text: a multi-BRDF shader
+// whose file carries a table is handed it with kShaderKindFuzzBRDFIndices indices and committed,
+// and its payload ends in "brdf <entries> <1 with names, else 0> <the four MBIdx values>".
 constexpr std::size_t kShaderKindFuzzNameCount = 32;
 extern const char* const kShaderKindFuzzNames[kShaderKindFuzzNameCount];
 constexpr std::int32_t kShaderKindFuzzMapperTypes[7] = {0, 1, 2, 3, 6, 8, 5};
@@ -250,6 +287,23 @@ struct ShaderKindCorpusFile {
     std::vector<std::uint8_t> payload;
 };
 std::vector<ShaderKindCorpusFile> shaderKindCorpus();
+
+// ---- Multi-BRDF corpora ----------------------------------------------------------------------
+
+// Inputs of the multi-BRDF table's fuzz corpus: one option byte (bit 0: load the names), then a
+// table alone. A valid input loads; its payload is the line "count <n>", then per entry
+// "entry <i> <name length> <name>" when names are loaded, then "textures <count>".
+struct ShaderBRDFCorpusFile {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    bool valid = false;
+    std::vector<std::uint8_t> payload;
+};
+std::vector<ShaderBRDFCorpusFile> shaderBRDFCorpus();
+
+// The "MBIdx" a multi-BRDF shader of the kind factory's corpus is handed with an "MBName" text:
+// this many indices, each 0.
+constexpr std::uint32_t kShaderKindFuzzBRDFIndices = 2;
 
 // ---- Sample-data shaders -------------------------------------------------------------------
 

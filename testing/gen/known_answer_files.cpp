@@ -521,6 +521,10 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
         ok &= f.valid ? saveValid(corpus, "shader_kind", f.name, f.bytes, f.payload)
                       : save(corpus / "shader_kind" / f.name, f.bytes);
     }
+    for (const z64test::ShaderBRDFCorpusFile& f : z64test::shaderBRDFCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "multi_brdf", f.name, f.bytes, f.payload)
+                      : save(corpus / "multi_brdf" / f.name, f.bytes);
+    }
     for (const z64test::ShaderListCorpusFile& f : z64test::shaderListCorpus()) {
         ok &= f.valid ? saveValid(corpus, "shader_list", f.name, f.bytes, f.payload)
                       : save(corpus / "shader_list" / f.name, f.bytes);

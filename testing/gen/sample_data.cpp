@@ -311,6 +311,33 @@ SampleBytes openingMovieSample() {
     return z64test::movieFile(movie);
 }
 
+// A shader of one technique per variation over code without constants, its variation keys
+// given as 32-bit words.
+SampleBytes keyedShaderFile(const std::string& name,
+                            const std::vector<std::vector<std::uint32_t>>& keys) {
+    z64test::ShaderFilePlan plan = z64test::plainShaderPlan(name);
+    plan.variationBytes = static_cast<std::uint32_t>(4 * keys.front().size());
+    for (const std::vector<std::uint32_t>& record : keys) {
+        SampleBytes bytes;
+        for (const std::uint32_t key : record)
+            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(key >> (8 * i)));
+        plan.variations.push_back(bytes);
+    }
+    plan.techniques.clear();
+    z64test::fillShaderTechniques(plan, std::vector<z64test::ShaderSamplerBinding>{});
+    return z64test::shaderFile(plan);
+}
+
+// The shader list's calm-water entry (30): keys 0 to 3, the lighting mode in key 1, one
+// variation per mode.
+SampleBytes calmWaterShader() {
+    return keyedShaderFile("CALM_WATER", {{0, 0, 0, 0}, {0, 1, 0, 0}});
+}
+
+// The shader list's depth-writing entry (41): key 0 picks the plain or the alpha-tested
+// variation.
+SampleBytes writeDepthShader() { return keyedShaderFile("WRITE_DEPTH", {{0}, {1}}); }
+
 // Every writer-made file of sample-data/. Resources live under Data/Win32/.
 std::vector<SampleFile> sampleFiles() {
     std::vector<SampleFile> files;
@@ -332,6 +359,9 @@ std::vector<SampleFile> sampleFiles() {
         const z64test::ShaderSampleFile picture = z64test::shaderPictureSampleFile(drive);
         files.push_back({"Data/Win32/" + picture.name, picture.bytes});
     }
+    // Shaders 30 and 41, calm water and depth writing.
+    files.push_back({"Data/Win32/Shader/calm_water.zsb", calmWaterShader()});
+    files.push_back({"Data/Win32/Shader/write_depth.zsb", writeDepthShader()});
     // Shader 32, the shadow casters'.
     const z64test::ShaderSampleFile shadowMap = z64test::shaderShadowMapSampleFile();
     files.push_back({"Data/Win32/" + shadowMap.name, shadowMap.bytes});

@@ -4,7 +4,7 @@
 #include "gfx/device/graphics_device.h"
 #include "platform/d3d9/d3d9.h"
 
-namespace {
+namespace engine_shaders_detail {
 
 constexpr std::uint32_t kToonCullNone = d3d9::D3DCULL_NONE;
 constexpr std::uint32_t kToonCullClockwise = 2;
@@ -19,11 +19,12 @@ constexpr mgfx::SShaderParamDesc kEngineEffectShaderParams[] = {
     {"HdrRangeInv", mgfx::SHADER_PARAM_PIXEL, mgfx::SHADER_PARAM_FLOAT, 0},
 };
 
-}  // namespace
+}  // namespace engine_shaders_detail
 
 namespace vantor {
 
-const mgfx::SShaderParamTable kEngineEffectShaderTable{nullptr, 0, 1, kEngineEffectShaderParams};
+const mgfx::SShaderParamTable kEngineEffectShaderTable{
+    nullptr, 0, 1, engine_shaders_detail::kEngineEffectShaderParams};
 
 bool VNShaderBase::activate() {
     if (drawOpEnabled && m_device) {
@@ -41,25 +42,31 @@ std::uint32_t CCorvellToonShaderFU_2Pass::getTechniqueCount() const {
 
 bool CCorvellToonShaderFU_2Pass::setTechnique(std::int32_t t) {
     if (getTechniqueCount() == 1) return CGeneralShader::setTechnique(t);
-    if (savedCullMode == static_cast<std::int32_t>(kToonCullNone)) {
-        // Culling was off when the outline pass was chosen: only the outline is drawn.
+    if (savedCullMode == static_cast<std::int32_t>(engine_shaders_detail::kToonCullNone)) {
         if (t == 0) return false;
         return CGeneralShader::setTechnique(t);
     }
     if (t == 1 && m_device) {
-        const std::uint32_t current = toonCachedCullMode(m_device);
-        savedCullMode = static_cast<std::int32_t>(current);
-        const std::uint32_t reversed =
-            current == kToonCullClockwise ? kToonCullCounterClockwise : kToonCullClockwise;
-        // An outline pass chosen with culling off keeps it off.
-        if (current != kToonCullNone) m_device->setCullMode(reversed);
+        const std::uint32_t current = engine_shaders_detail::toonCachedCullMode(m_device);
+        // With culling off the outline is drawn as the element's own pass: no cull change, and
+        // the saved mode stays, so the next element's base technique is still drawn.
+        m_outlineUnculled = current == engine_shaders_detail::kToonCullNone;
+        if (!m_outlineUnculled) {
+            savedCullMode = static_cast<std::int32_t>(current);
+            m_device->setCullMode(current == engine_shaders_detail::kToonCullClockwise
+                                      ? engine_shaders_detail::kToonCullCounterClockwise
+                                      : engine_shaders_detail::kToonCullClockwise);
+        }
     }
     return CGeneralShader::setTechnique(t);
 }
 
 void CCorvellToonShaderFU_2Pass::clearTechnique() {
-    if (m_technique == 1 && m_device && savedCullMode != static_cast<std::int32_t>(kToonCullNone) &&
-        static_cast<std::uint32_t>(savedCullMode) != toonCachedCullMode(m_device))
+    if (m_technique == 1 && m_device && !m_outlineUnculled &&
+        savedCullMode != static_cast<std::int32_t>(engine_shaders_detail::kToonCullNone) &&
+        static_cast<std::uint32_t>(savedCullMode) !=
+            engine_shaders_detail::toonCachedCullMode(m_device))
         m_device->setCullMode(static_cast<std::uint32_t>(savedCullMode));
+    m_outlineUnculled = false;
     CGeneralShader::clearTechnique();
 }

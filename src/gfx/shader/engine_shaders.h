@@ -43,8 +43,8 @@ public:
 
 // Element-major (ITEM_MAJOR): the draw loop runs every technique per element and stops at the
 // first refused one. Technique 1 is drawn with the device's culling reversed and clearing it
-// restores the culling it found; when the culling was off at that time, technique 0 is refused
-// from then on.
+// restores the culling it found; with culling off it is drawn as it is, and clearing changes
+// nothing.
 class CCorvellToonShaderFU_2Pass : public mgfx::CGeneralShader {
 public:
     CCorvellToonShaderFU_2Pass() { m_status |= ITEM_MAJOR; }
@@ -54,7 +54,11 @@ public:
     bool setTechnique(std::int32_t t) override;
     void clearTechnique() override;
 
-    // The device's cull mode (1 none, 2 clockwise, 3 counter-clockwise) when technique 1 was
-    // last selected; 0 before that, so that technique 0 is accepted.
+    // The device's cull mode (1 none, 2 clockwise, 3 counter-clockwise) when technique 1 last
+    // reversed it; 0 before that. Technique 0 is refused while it is 1.
     std::int32_t savedCullMode = 0;
+
+private:
+    // Technique 1 was selected with culling off (no cull change to undo).
+    bool m_outlineUnculled = false;
 };

@@ -1,5 +1,6 @@
 // The engine's shader classes: the draw operation applied on activation, the toon shader's
-// culling around its second technique, and the own parameter tables.
+// culling around its second technique (in the call log and on the rasteriser), and the own
+// parameter tables.
 #include "gfx/shader/engine_shaders.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +12,14 @@
 #include "gfx/device/device_test_support.h"
 #include "gfx/shader/shader_kind_factory.h"
 #include "gfx/shader/shader_state_manager.h"
+#include "platform/d3d9/programs.h"
 #include "system/mgfx/streams.h"
 #include "testing/code_blob_writer.h"
 #include "testing/failing_allocator.h"
 #include "testing/shader_file_writer.h"
 
 namespace mgfx {
-namespace {
+namespace engine_shaders_test {
 
 z64test::ShaderFilePlan engineShaderPlan(std::uint32_t techniques) {
     z64test::ShaderFilePlan plan;
@@ -50,7 +52,11 @@ protected:
     }
     template <class T>
     T* make(std::uint32_t techniques) {
-        const std::vector<std::uint8_t> bytes = z64test::shaderFile(engineShaderPlan(techniques));
+        return makeFrom<T>(engineShaderPlan(techniques));
+    }
+    template <class T>
+    T* makeFrom(const z64test::ShaderFilePlan& plan) {
+        const std::vector<std::uint8_t> bytes = z64test::shaderFile(plan);
         CByteArrayInputStream stream;
         stream.setBuffer(bytes.data(), 0, static_cast<std::uint32_t>(bytes.size()));
         T* shader =
@@ -126,7 +132,7 @@ TEST_F(EngineShadersTest, BaseShaderAppliesItsDrawOperationThroughTheDeviceCache
 
 TEST_F(EngineShadersTest, ToonShaderReversesTheCullingForItsSecondTechnique) {
     struct Step {
-        char op;  // 's' select the technique, 'c' clear
+        char op;  // 's' select the technique, 'c' clear, 'd' the device's cull mode := technique
         std::int32_t technique;
         bool accepted;
     };
@@ -158,17 +164,34 @@ TEST_F(EngineShadersTest, ToonShaderReversesTheCullingForItsSecondTechnique) {
          {"SetRenderState(22,3)", "SetRenderState(22,2)", "SetRenderState(22,3)",
           "SetRenderState(22,2)"},
          2},
-        {"culling off: no change, then technique 0 refused",
+        // The next element's base technique is still drawn after an element without culling.
+        {"culling off: no change, technique 0 still accepted",
          2,
          1,
          {{'s', 0, true},
           {'c', 0, true},
           {'s', 1, true},
           {'c', 0, true},
-          {'s', 0, false},
+          {'s', 0, true},
+          {'c', 0, true},
+          {'d', 3, true},
+          {'s', 0, true},
+          {'c', 0, true},
           {'s', 1, true},
           {'c', 0, true}},
-         {},
+         {"SetRenderState(22,3)", "SetRenderState(22,2)", "SetRenderState(22,3)"},
+         3},
+        {"culling off after a reversed element: clearing keeps it off",
+         2,
+         3,
+         {{'s', 1, true},
+          {'c', 0, true},
+          {'d', 1, true},
+          {'s', 1, true},
+          {'c', 0, true},
+          {'s', 0, true},
+          {'c', 0, true}},
+         {"SetRenderState(22,2)", "SetRenderState(22,3)", "SetRenderState(22,1)"},
          1},
         {"one technique: as the general shader",
          1,
@@ -194,6 +217,10 @@ TEST_F(EngineShadersTest, ToonShaderReversesTheCullingForItsSecondTechnique) {
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
             SCOPED_TRACE(i);
             const Step& step = c.steps[i];
+            if (step.op == 'd') {
+                device->setCullMode(static_cast<std::uint32_t>(step.technique));
+                continue;
+            }
             if (step.op == 'c') {
                 shader->clearTechnique();
                 EXPECT_EQ(shader->technique(), -1);
@@ -230,5 +257,124 @@ TEST_F(EngineShadersTest, OwnParameterTablesGiveTheirNamesToTheShader) {
     EXPECT_FALSE(base->setParameterByName("atest", SHADER_PARAM_FLOAT, 1, &value));
 }
 
-}  // namespace
+// ---- The toon shader on the rasteriser ---------------------------------------------------------
+
+// Pixel registers holding the two techniques' colours.
+constexpr std::uint32_t kToonColorRegister[2] = {10, 11};
+constexpr float kToonColors[2][4] = {{1, 0, 0, 1}, {0, 0, 1, 1}};
+constexpr std::uint8_t kToonRgb[2][3] = {{255, 0, 0}, {0, 0, 255}};
+
+// Two techniques over the pass-through vertex program; each pixel program gives its
+// technique's colour register.
+z64test::ShaderFilePlan toonRasterPlan() {
+    z64test::ShaderFilePlan plan = z64test::plainShaderPlan("toon", 2);
+    plan.vertexCode = {z64test::codeBlobWithProgram(false, 3, 0, {}, {d3d9::kVertexPassThrough})};
+    plan.pixelCode.clear();
+    plan.techniques.clear();
+    for (std::int16_t t = 0; t < 2; ++t) {
+        const std::uint32_t r = kToonColorRegister[t];
+        plan.pixelCode.push_back(
+            z64test::codeBlobWithProgram(true, 3, 0, {}, {d3d9::kPixelBlendRate, r, r, r}));
+        z64test::ShaderTechniqueRecord record;
+        record.vertex = 0;
+        record.pixel = t;
+        plan.techniques.push_back(record);
+    }
+    return plan;
+}
+
+class ToonRasterTest : public EngineShadersTest {
+protected:
+    void configure(S_DX9_GD_CREATE_PARAM&, d3d9::Script& script) override {
+        script.rasterize = true;
+    }
+    void SetUp() override {
+        EngineShadersTest::SetUp();
+        if (HasFatalFailure()) return;
+        // A closed sheet seen from the front: on the left a triangle whose front faces the
+        // camera (clockwise on screen), on the right one whose back does.
+        const float mesh[6][4] = {{-0.9f, 0.9f, 0.5f, 1},  {-0.1f, 0.9f, 0.5f, 1},
+                                  {-0.9f, -0.9f, 0.5f, 1}, {0.1f, 0.9f, 0.5f, 1},
+                                  {0.1f, -0.9f, 0.5f, 1},  {0.9f, 0.9f, 0.5f, 1}};
+        stream3D = device->createVertexStream(mesh, sizeof mesh, 0);
+        const S_DX9_GD_VERTEX_ELEMENT position{0, 0, 3, 0, 0, 0};
+        declaration = device->getVertexDeclaration(&position, 1);
+        ASSERT_NE(stream3D, nullptr);
+        ASSERT_NE(declaration, nullptr);
+    }
+    void TearDown() override {
+        safeRelease(stream3D);
+        if (declaration) declaration->release();
+        EngineShadersTest::TearDown();
+    }
+    // Draws the mesh once per element with the element's cull mode, element-major as the
+    // scene's draw loop does; answers the colours at the two triangles' centres.
+    std::vector<std::vector<std::uint8_t>> drawElements(CCorvellToonShaderFU_2Pass* shader,
+                                                        const std::vector<std::uint32_t>& culls) {
+        EXPECT_TRUE(device->beginScene(0x8, 0xFF000000u, 1.0f, 0));
+        setZEnableCached(device, false);
+        setAlphaBlendEnableCached(device, 0, false);
+        device->setAlphaTestEnable(false);
+        for (std::uint32_t t = 0; t < 2; ++t)
+            d3d()->SetPixelShaderConstantF(kToonColorRegister[t], kToonColors[t], 1);
+        EXPECT_TRUE(shader->activate());
+        for (const std::uint32_t cull : culls) {
+            device->setCullMode(cull);
+            const std::uint32_t passes = shader->getTechniqueCount();
+            for (std::uint32_t n = 0; n < passes; ++n) {
+                if (!shader->setTechnique(static_cast<std::int32_t>(n))) break;
+                EXPECT_TRUE(shader->commit());
+                device->setVertexDeclaration(declaration);
+                device->setVertexStream(0, stream3D, 16, 0);
+                device->drawPrimitive(3, 0, 6);
+                shader->clearTechnique();
+            }
+            shader->endItem();
+        }
+        EXPECT_EQ(calls("NoDraw("), std::vector<std::string>{});
+        device->endScene();
+        const std::uint32_t w = display.width, h = display.height;
+        std::vector<std::uint8_t> rgb(std::size_t{w} * h * 3);
+        EXPECT_TRUE(device->captureBackBuffer(rgb.data()));
+        std::vector<std::vector<std::uint8_t>> out;
+        // The centres (-0.63, 0.3) and (0.37, 0.3) in pixels; rows come bottom-up.
+        for (const std::uint32_t x : {w * 37 / 200, w * 137 / 200}) {
+            const std::uint32_t y = h * 35 / 100;
+            const std::uint8_t* p = &rgb[3 * ((h - 1 - y) * w + x)];
+            out.push_back({p[0], p[1], p[2]});
+        }
+        return out;
+    }
+
+    CDX9VertexStream* stream3D = nullptr;
+    CDX9VertexDeclaration* declaration = nullptr;
+};
+
+TEST_F(ToonRasterTest, FrontFacesTakeTheBaseTechniqueAndBackFacesTheSecond) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> culls;  // per element
+        int front, back;                   // the technique whose colour each triangle shows
+    };
+    const Case cases[] = {
+        {"culling counter-clockwise", {3}, 0, 1},
+        {"culling clockwise", {2}, 1, 0},
+        {"culling off: both techniques draw everything", {1}, 1, 1},
+        {"an element without culling, then a normal one", {1, 3}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCorvellToonShaderFU_2Pass* shader = makeFrom<CCorvellToonShaderFU_2Pass>(toonRasterPlan());
+        ASSERT_NE(shader, nullptr);
+        const auto colours = drawElements(shader, c.culls);
+        ASSERT_EQ(colours.size(), 2u);
+        const std::uint8_t* front = kToonRgb[c.front];
+        const std::uint8_t* back = kToonRgb[c.back];
+        EXPECT_EQ(colours[0], std::vector<std::uint8_t>(front, front + 3));
+        EXPECT_EQ(colours[1], std::vector<std::uint8_t>(back, back + 3));
+        EXPECT_EQ(device->getCachedCullMode(), c.culls.back()) << "the culling is restored";
+    }
+}
+
+}  // namespace engine_shaders_test
 }  // namespace mgfx

@@ -118,6 +118,12 @@ public:
     static const SShaderParamTable* ownParameterTable() { return &kSkinShaderTable; }
 };
 
+template <>
+struct SNormalMapKeys<CSkinShader> {
+    static constexpr std::uint32_t use = 4;
+    static constexpr std::uint32_t type = 5;
+};
+
 // Walks its techniques item by item.
 class CSkinNormalMapShader : public CNormalMapShaderTemplate<CSkinShader> {
 public:

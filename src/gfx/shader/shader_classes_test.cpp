@@ -234,14 +234,14 @@ TEST_F(ShaderClassesTest, EnvironmentTextureIsCountedAndLetGoWithTheShader) {
     CStandardEnvMapShader* s =
         createFromData<CStandardEnvMapShader>(device, file, 0, nullptr, &allocator, false, manager);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->environmentTexture().value(), nullptr);
-    s->setEnvironmentTexture(&first);
+    EXPECT_EQ(s->envTexture, nullptr);
+    s->onSetParameter(6, &first.m_record, &first);
     EXPECT_EQ(first.getRefCount(), 1);
-    EXPECT_EQ(s->environmentTexture().value(), &first.m_record);
-    s->setEnvironmentTexture(&second);
+    EXPECT_EQ(s->envTexture, &first.m_record);
+    s->onSetParameter(6, &second.m_record, &second);
     EXPECT_EQ(first.finalReleases, 1);
     EXPECT_EQ(second.getRefCount(), 1);
-    EXPECT_EQ(s->environmentTexture().texture(), &second);
+    EXPECT_EQ(s->envTextureObject, &second);
     EXPECT_EQ(s->release(), 0);
     EXPECT_EQ(second.finalReleases, 1);
 }

@@ -247,7 +247,8 @@ TEST_F(ShaderKindFactoryTest, ListsReachTheShaders) {
     ASSERT_TRUE(create("uxaprB", 3, nullptr, given, SHADER_SHARE_WIND | SHADER_SHARE_WATER));
     EXPECT_EQ(slot(3)->externalBlock(0), water);
     EXPECT_EQ(slot(3)->externalBlock(1), wind);
-    EXPECT_EQ(wind->m_refCount, 4);  // the test's and three shaders'
+    // The test's, three shaders' block slots and the waving shader's own wave block.
+    EXPECT_EQ(wind->m_refCount, 5);
 }
 
 TEST_F(ShaderKindFactoryTest, ShadowMapKindsAppendTheMapperBlockAndKeepTheMapper) {

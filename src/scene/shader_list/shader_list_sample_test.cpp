@@ -14,6 +14,7 @@
 #include "gfx/shader/shader_factory.h"
 #include "gfx/shader/shader_parameter_block.h"
 #include "gfx/shader/shader_state_manager.h"
+#include "gfx/shader/water_shader.h"
 #include "scene/effect/effect_system.h"
 #include "scene/prim2d/prim2d.h"
 #include "scene/shader_list/shader_list.h"
@@ -151,7 +152,14 @@ TEST_F(SampleShaderFiles, EntryTwentyEightIsTheEffectShader) {
 TEST_F(SampleShaderFiles, EntryFiftyFourIsTheColourOverlayShader) {
     initShaderList();
     ASSERT_TRUE(loadShaderList("Saves/shader/shader.xml", kGameShaderClassRanges));
-    for (std::int32_t n = 29; n < 52; ++n) EXPECT_EQ(getShaderByNumber(n), nullptr) << n;
+    // 30 is the calm water and 41 the depth pass; the others up to 51 have no file.
+    for (std::int32_t n = 29; n < 52; ++n) {
+        if (n != 30 && n != 41) {
+            EXPECT_EQ(getShaderByNumber(n), nullptr) << n;
+        }
+    }
+    EXPECT_NE(dynamic_cast<mgfx::CCalmWaterShader*>(getShaderByNumber(30)), nullptr);
+    EXPECT_NE(dynamic_cast<mgfx::CWriteDepthShader*>(getShaderByNumber(41)), nullptr);
     // 52 and 53 are the full-screen pictures' shaders, both with "fAlphaRate"; 53 also carries
     // the constants its pictures set once.
     for (const char* name : {"IPU", "IPU_DRIVE"}) {
