@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/device/device_test_support.h"
+#include "gfx/shader/shader_fixture_test_support.h"
 #include "gfx/shader/shader_kind_factory.h"
 #include "gfx/shader/shader_state_manager.h"
 #include "platform/d3d9/programs.h"
@@ -33,23 +33,8 @@ z64test::ShaderFilePlan engineShaderPlan(std::uint32_t techniques) {
     return plan;
 }
 
-class EngineShadersTest : public testing::DeviceTest {
+class EngineShadersTest : public testing::ShaderFixture {
 protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        if (HasFatalFailure()) return;
-        manager = CShaderStateManager::getInstance(device, nullptr);
-        ASSERT_NE(manager, nullptr);
-        manager->setView(&view);
-    }
-    void TearDown() override {
-        for (CShader* s : made) s->release();
-        if (manager) {
-            EXPECT_EQ(manager->release(), 0);
-        }
-        EXPECT_EQ(allocator.live(), 0);
-        DeviceTest::TearDown();
-    }
     template <class T>
     T* make(std::uint32_t techniques) {
         return makeFrom<T>(engineShaderPlan(techniques));
@@ -61,7 +46,7 @@ protected:
         stream.setBuffer(bytes.data(), 0, static_cast<std::uint32_t>(bytes.size()));
         T* shader =
             createFromFile<T>(device, &stream, 0, nullptr, &allocator, true, manager, nullptr);
-        if (shader) made.push_back(shader);
+        if (shader) shaders.push_back(shader);
         return shader;
     }
     // The render-state calls of the given states logged since the last clear.
@@ -78,11 +63,6 @@ protected:
         return stateCalls({27, 19, 20, 171, 206, 207, 208, 209});
     }
     std::vector<std::string> cullCalls() const { return stateCalls({22}); }
-
-    CShaderStateManager* manager = nullptr;
-    SViewRecord view{};
-    z64test::FailingAllocator allocator;
-    std::vector<CShader*> made;
 };
 
 TEST_F(EngineShadersTest, BaseShaderAppliesItsDrawOperationThroughTheDeviceCache) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "gfx/device/device_resources.h"
-#include "gfx/device/device_test_support.h"
 #include "gfx/shader/shader.h"
+#include "gfx/shader/shader_fixture_test_support.h"
 #include "gfx/shader/shader_kind_factory.h"
 #include "gfx/shader/shader_state_manager.h"
 #include "system/mgfx/streams.h"
@@ -102,29 +102,23 @@ inline std::array<std::uint8_t, 200> materialLayout(std::uint16_t flags,
     return z64test::shaderStageLayout(layout);
 }
 
-class MapShaderTest : public testing::DeviceTest {
+class MapShaderTest : public testing::ShaderFixture {
 protected:
     static constexpr std::uint32_t kSetTextures = 4;
     // A texture index the set does not hold.
     static constexpr std::uint16_t kMissing = 9;
 
     void SetUp() override {
-        DeviceTest::SetUp();
-        manager = CShaderStateManager::getInstance(device, nullptr);
-        ASSERT_NE(manager, nullptr);
-        manager->setView(&view);
+        ShaderFixture::SetUp();
+        if (HasFatalFailure()) return;
         textures = device->createTexContext(kSetTextures, nullptr);
         ASSERT_NE(textures, nullptr);
         for (std::uint32_t i = 0; i < kSetTextures; ++i) textures->m_textures[i] = &records[i];
     }
-    void TearDown() override {
-        for (CShader* s : shaders) EXPECT_EQ(s->release(), 0);
+    void releaseExtras() override {
         for (CDX9TexContext* t : loaded) t->release();
         if (textures) textures->release();
         for (CShaderFile* f : files) f->release();
-        EXPECT_EQ(manager->release(), 0);
-        EXPECT_EQ(allocator.live(), 0);
-        DeviceTest::TearDown();
     }
 
     // The shader of class T from the plan, plain (kept until the end of the test).
@@ -182,13 +176,9 @@ protected:
     static bool nonZero(const CShaderParameterBlock* b, std::uint32_t slot) {
         return vec(b, slot) != Vec4{};
     }
-    CShaderStateManager* manager = nullptr;
-    SViewRecord view{};
     CDX9TexContext* textures = nullptr;
     S_DX9_GD_TEXTURE records[kSetTextures]{};
-    z64test::FailingAllocator allocator;
     std::vector<CShaderFile*> files;
-    std::vector<CShader*> shaders;
     std::vector<CDX9TexContext*> loaded;
 };
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gfx/device/device_resources.h"
-#include "gfx/device/device_test_support.h"
+#include "gfx/shader/shader_fixture_test_support.h"
 #include "gfx/shader/shader_kind_factory.h"
 #include "gfx/shader/shader_state_manager.h"
 #include "system/mgfx/streams.h"
@@ -93,30 +93,11 @@ Bytes parameterRecord(const std::string& name, const std::string& list = {}) {
     return r;
 }
 
-class MultiBRDFTest : public testing::DeviceTest {
+class MultiBRDFTest : public testing::ShaderFixture {
 protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        manager = CShaderStateManager::getInstance(device, nullptr);
-        ASSERT_NE(manager, nullptr);
-        manager->setView(&view);
-    }
-    void TearDown() override {
-        for (CShader* s : shaders) EXPECT_EQ(s->release(), 0);
-        EXPECT_EQ(manager->release(), 0);
-        EXPECT_EQ(allocator.live(), 0);
-        DeviceTest::TearDown();
-    }
     template <class T = CMultiBRDFShader>
     T* make(const z64test::ShaderFilePlan& plan) {
-        const Bytes bytes = z64test::shaderFile(plan);
-        CByteArrayInputStream stream;
-        stream.setBuffer(bytes.data(), 0, static_cast<std::uint32_t>(bytes.size()));
-        CShaderFile* file = loadShaderFile(&stream, &allocator, &allocator);
-        if (!file) return nullptr;
-        T* s = createFromData<T>(device, file, 0, nullptr, &allocator, true, manager);
-        if (s) shaders.push_back(s);
-        return s;
+        return makeShader<T>(plan);
     }
     CMultiBRDFData* load(const Bytes& bytes, bool names) {
         CByteArrayInputStream stream;
@@ -136,11 +117,6 @@ protected:
             name, SHADER_PARAM_INT,
             values.size() > 1 ? static_cast<std::uint32_t>(values.size()) : 0, values.data()));
     }
-
-    CShaderStateManager* manager = nullptr;
-    SViewRecord view{};
-    z64test::FailingAllocator allocator;
-    std::vector<CShader*> shaders;
 };
 
 // ---- The table ---------------------------------------------------------------------------------

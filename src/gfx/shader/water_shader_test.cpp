@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "gfx/device/device_resources.h"
-#include "gfx/device/device_test_support.h"
 #include "gfx/model/camera.h"
+#include "gfx/shader/shader_fixture_test_support.h"
 #include "gfx/shader/shader_kind_factory.h"
 #include "gfx/shader/shader_state_manager.h"
 #include "system/mgfx/streams.h"
@@ -100,21 +100,9 @@ void expectNear(const std::vector<float>& actual, const std::vector<double>& exp
             << what << "[" << i << "]";
 }
 
-class WaterShaderTest : public testing::DeviceTest {
+class WaterShaderTest : public testing::ShaderFixture {
 protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        manager = CShaderStateManager::getInstance(device, nullptr);
-        ASSERT_NE(manager, nullptr);
-        manager->setView(&view);
-    }
-    void TearDown() override {
-        for (CShader* s : shaders) EXPECT_EQ(s->release(), 0);
-        EXPECT_EQ(manager->release(), 0);
-        EXPECT_EQ(allocator.live(), 0);
-        EXPECT_EQ(fileAllocator.live(), 0);
-        DeviceTest::TearDown();
-    }
+    void releaseExtras() override { EXPECT_EQ(fileAllocator.live(), 0); }
     template <class T = CCalmWaterShader>
     T* make(std::uint32_t externalCount = 0, CShaderParameterBlock* const* externals = nullptr) {
         const std::vector<std::uint8_t> bytes = z64test::shaderFile(waterPlan());
@@ -154,17 +142,13 @@ protected:
         view.camera = &camera;
     }
 
-    CShaderStateManager* manager = nullptr;
-    SViewRecord view{};
     CCamera camera;
     // A horizontal light first (it is not the sun), then the sun from y = 0.6 above.
     float directional[16] = {1, 0,     0,     0, 0.1f, 0.1f, 0.1f,  0,
                              0, -0.6f, -0.8f, 0, 1,    0.5f, 0.25f, 1};
     // Position, colour, second colour, attenuation.
     float point[16] = {5, 5, 5, 1, 0.1f, 0.2f, 0.3f, 0, 0.05f, 0.05f, 0.05f, 0, 1, 0, 0, 0};
-    z64test::FailingAllocator allocator;
     z64test::FailingAllocator fileAllocator;
-    std::vector<CShader*> shaders;
 };
 
 // ---- Ready defaults and the range block --------------------------------------------------------

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "gfx/device/device_resources.h"
-#include "gfx/device/device_test_support.h"
 #include "gfx/shader/shader_accessory_test_support.h"
 #include "gfx/shader/shader_decorator.h"
+#include "gfx/shader/shader_fixture_test_support.h"
 #include "gfx/shader/shader_kind_factory.h"
 #include "gfx/shader/shader_slot_store.h"
 #include "gfx/shader/shader_state_manager.h"
@@ -112,40 +112,25 @@ public:
     std::map<std::uint32_t, CShader*> shaders;
 };
 
-class WavingShaderTest : public testing::DeviceTest {
+class WavingShaderTest : public testing::ShaderFixture {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
+        ShaderFixture::SetUp();
         if (HasFatalFailure()) return;
-        manager = CShaderStateManager::getInstance(device, nullptr);
-        ASSERT_NE(manager, nullptr);
-        manager->setView(&view);
         const float timer[4] = {kT0, kT2, kT1, 0.0f};
         setCachedShaderVector(manager->block(CShaderStateManager::BLOCK_GLOBAL),
                               CShaderStateManager::G_TIMER, timer);
     }
-    void TearDown() override {
-        for (CShader* s : shaders) EXPECT_EQ(s->release(), 0);
+    void releaseExtras() override {
         for (CShaderParameterBlock* b : blocks) EXPECT_EQ(b->release(), 0);
         if (textures) textures->release();
         device->setTextureStage(0, nullptr);
         if (texture) texture->Release();
-        EXPECT_EQ(allocator.live(), 0);
-        EXPECT_EQ(manager->release(), 0);
-        DeviceTest::TearDown();
     }
 
     template <class T>
     T* make(const z64test::ShaderFilePlan& plan, std::vector<CShaderParameterBlock*> given = {}) {
-        const std::vector<std::uint8_t> bytes = z64test::shaderFile(plan);
-        CByteArrayInputStream stream;
-        stream.setBuffer(bytes.data(), 0, static_cast<std::uint32_t>(bytes.size()));
-        CShaderFile* file = loadShaderFile(&stream, &allocator, &allocator);
-        if (!file) return nullptr;
-        T* s = createFromData<T>(device, file, static_cast<std::uint32_t>(given.size()),
-                                 given.data(), &allocator, true, manager);
-        if (s) shaders.push_back(s);
-        return s;
+        return makeShader<T>(plan, static_cast<std::uint32_t>(given.size()), given.data());
     }
     CShaderParameterBlock* waveBlock() {
         blocks.push_back(createWaveBlock(&allocator));
@@ -166,10 +151,6 @@ protected:
         return s->commit();
     }
 
-    CShaderStateManager* manager = nullptr;
-    SViewRecord view{};
-    z64test::FailingAllocator allocator;
-    std::vector<CShader*> shaders;
     std::vector<CShaderParameterBlock*> blocks;
     CDX9TexContext* textures = nullptr;
     S_DX9_GD_TEXTURE records[1]{};

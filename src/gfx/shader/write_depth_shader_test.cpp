@@ -10,9 +10,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "gfx/device/device_test_support.h"
 #include "gfx/device/formats.h"
 #include "gfx/shader/shader_create_internal.h"
+#include "gfx/shader/shader_fixture_test_support.h"
 #include "gfx/shader/shader_kind_factory.h"
 #include "gfx/shader/shader_state_manager.h"
 #include "platform/d3d9/programs.h"
@@ -71,14 +71,11 @@ public:
 };
 using ProbeDepthShader = CWriteDepthShaderTemplate<ProbeShader>;
 
-class WriteDepthShaderTest : public testing::DeviceTest {
+class WriteDepthShaderTest : public testing::ShaderFixture {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
+        ShaderFixture::SetUp();
         if (HasFatalFailure()) return;
-        manager = CShaderStateManager::getInstance(device, nullptr);
-        ASSERT_NE(manager, nullptr);
-        manager->setView(&view);
         for (CDX9Texture*& t : textures) {
             t = device->createTexture(4, 4, 1, FORMAT_A8R8G8B8, 0, 0);
             ASSERT_NE(t, nullptr);
@@ -87,16 +84,9 @@ protected:
         ASSERT_NE(set, nullptr);
         set->m_textures[0] = &textures[0]->m_record;
     }
-    void TearDown() override {
-        for (CShader* s : made) s->release();
+    void releaseExtras() override {
         if (set) set->release();
         for (CDX9Texture* t : textures) safeRelease(t);
-        if (manager) {
-            manager->setView(nullptr);
-            EXPECT_EQ(manager->release(), 0);
-        }
-        EXPECT_EQ(allocator.live(), 0);
-        DeviceTest::TearDown();
     }
     template <class T = CWriteDepthShader>
     T* make(const z64test::ShaderFilePlan& plan = depthPlan()) {
@@ -111,7 +101,7 @@ protected:
             CShaderFile* data = loadShaderFile(&stream, &allocator, &allocator);
             shader = createFromData<T>(device, data, 0, nullptr, &allocator, true, manager);
         }
-        if (shader) made.push_back(shader);
+        if (shader) shaders.push_back(shader);
         return shader;
     }
     // A material whose one record puts texture 0 of the set on the first depth stage.
@@ -134,12 +124,8 @@ protected:
                         : shader->ownBlock()->slot(static_cast<std::uint32_t>(slot))->value.f[0];
     }
 
-    CShaderStateManager* manager = nullptr;
-    SViewRecord view{};
-    z64test::FailingAllocator allocator;
     CDX9Texture* textures[2] = {};
     CDX9TexContext* set = nullptr;
-    std::vector<CShader*> made;
 };
 
 TEST_F(WriteDepthShaderTest, AlphaStatesPickTheVariationAtTheNextDraw) {
