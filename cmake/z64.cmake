@@ -139,12 +139,20 @@ set(Z64_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array> <at
     <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional> <limits> <map>
     <memory> <set> <string> <thread> <utility> <vector>)
 
+# The test programs' own code is compiled without the undefined-behaviour checks: the
+# libraries and test writers they exercise keep them, and in the test files the checks cost
+# about 40% of the compile time. The address checks stay everywhere.
+set(Z64_TEST_COMPILE_OPTIONS ${Z64_WARNINGS})
+if(Z64_SANITIZE)
+  list(APPEND Z64_TEST_COMPILE_OPTIONS -fno-sanitize=undefined)
+endif()
+
 # The one target that builds the test programs' precompiled header.
 function(z64_test_pch)
   set(source ${CMAKE_BINARY_DIR}/z64_test_pch.cpp)
   file(WRITE ${source} "// The test programs' precompiled header is built with this file.\n")
   add_library(z64_test_pch OBJECT ${source})
-  target_compile_options(z64_test_pch PRIVATE ${Z64_WARNINGS})
+  target_compile_options(z64_test_pch PRIVATE ${Z64_TEST_COMPILE_OPTIONS})
   target_link_libraries(z64_test_pch PRIVATE GTest::gtest GTest::gmock)
   target_precompile_headers(z64_test_pch PRIVATE ${Z64_TEST_PCH_HEADERS})
 endfunction()
@@ -154,7 +162,7 @@ endfunction()
 function(z64_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${Z64_WARNINGS})
+  target_compile_options(${name} PRIVATE ${Z64_TEST_COMPILE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_precompile_headers(${name} REUSE_FROM z64_test_pch)
   # Test programs compile in batches of at most 32 files: most of a batch's time is code

@@ -3,7 +3,7 @@
 # the program with Z64_WINDOW=1 and no display beside a headless run. Included from
 # src/app/CMakeLists.txt.
 add_executable(z64_window_tests ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp)
-target_compile_options(z64_window_tests PRIVATE ${Z64_WARNINGS})
+target_compile_options(z64_window_tests PRIVATE ${Z64_TEST_COMPILE_OPTIONS})
 target_link_libraries(z64_window_tests PRIVATE z64_app_entry z64_platform_window z64_testing
                       GTest::gtest GTest::gmock GTest::gtest_main)
 target_precompile_headers(z64_window_tests REUSE_FROM z64_test_pch)
