@@ -1,9 +1,10 @@
 // Fuzz target of the shader kind factory: two option bytes pick the shader name, a shadow
 // mapper, the sharing flags, the block kinds and a failing allocation; the rest is a shader file
-// (with the tone-map accessory registered). An accepted file must leave exactly one shader in the
-// slot store, under the name's kind; the shader is driven through its techniques and let go by
-// the store, after which every allocation, block and mapper reference taken is returned. A
-// refusal leaves the store untouched.
+// (with every accessory creator registered). An accepted file must leave exactly one shader in
+// the slot store, under the name's kind; the shader is driven through its techniques, each
+// commit under a camera and a timer that move, and let go by the store, after which every
+// allocation, block and mapper reference taken is returned. A refusal leaves the store
+// untouched.
 //
 // Option bytes, and the "MBName" text after the file, as kShaderKindFuzzNames in
 // testing/shader_file_writer.h describes them.
@@ -16,14 +17,20 @@
 #include "fuzz_decode.h"
 #include "fuzz_device.h"
 #include "gfx/device/graphics_device.h"
+#include "gfx/model/camera.h"
 #include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/billboard.h"
+#include "gfx/shader/light_map.h"
 #include "gfx/shader/multi_brdf_shader.h"
+#include "gfx/shader/pattern_map.h"
+#include "gfx/shader/product_accessories.h"
 #include "gfx/shader/shader.h"
 #include "gfx/shader/shader_classes.h"
 #include "gfx/shader/shader_kind_factory.h"
 #include "gfx/shader/shader_parameter_block.h"
 #include "gfx/shader/shader_slot_store.h"
 #include "gfx/shader/shader_state_manager.h"
+#include "gfx/shader/texture_animation.h"
 #include "gfx/shader/tone_map.h"
 #include "system/mgfx/streams.h"
 #include "testing/failing_allocator.h"
@@ -41,6 +48,33 @@ constexpr std::uint32_t kKindFuzzSlot = 5;
 constexpr std::uint32_t kKindFuzzShadowFirst = 27;
 constexpr std::uint32_t kKindFuzzUnknown = 31;
 constexpr std::uint32_t kKindFuzzBlockCount = 6;
+
+// The accessories an accepted shader's payload names when it carries them, in this order.
+constexpr const char* kKindFuzzAccessories[] = {
+    "ToneMap",
+    "Billboard",
+    "BillboardShadow",
+    "TexAnimationColor0",
+    "TexAnimationColor1",
+    "TexAnimationColor2",
+    "TexAnimationColor3",
+    "TexAnimationNormalMap",
+    "TexAnimationShader0",
+    "TexAnimationShader1",
+    "TexAnimationShader2",
+    "TexAnimationShader3",
+    "TexAnimationEmissiveMap",
+    "TexAnimationGlossinessMap",
+    "TexAnimationOcclusionMap",
+    "TexAnimationAll",
+    "AmbientOcc",
+    "EmiMap",
+    "PatternMap",
+    "LightMap",
+    "cvMaskConstant",
+    "cvHighLight",
+    "cvDoubleMask",
+};
 
 // The blocks' own tables, and the kinds given instead with option 0x04 (the fifth block passes
 // for a water block); the last entry is a null block.
@@ -80,12 +114,29 @@ struct KindFuzzSetup : z64fuzz::FuzzDevice {
         manager = mgfx::CShaderStateManager::getInstance(device, nullptr);
         fuzzCheck(manager != nullptr);
         manager->setView(&view);
+        mgfx::registerBillboardAccessories();
+        mgfx::registerTextureAnimationAccessories();
         mgfx::registerToneMapAccessory();
+        mgfx::registerAmbientOcclusionAccessory();
+        mgfx::registerEmissiveAccessory();
+        mgfx::registerPatternMapAccessory();
+        mgfx::registerLightMapAccessory();
+        mgfx::registerProductAccessories();
+        mgfx::registerTextureAnimationAllAccessory();
+        view.camera = &camera;
         // The shared tone-map block lives for the whole run, outside the checked allocator.
         toneBlock = mgfx::toneMapConstantBlock(&toneAllocator);
         fuzzCheck(toneBlock != nullptr);
         keeper = mgfx::createToneMapParameter(&toneAllocator);
         fuzzCheck(keeper != nullptr);
+        // The current light-map parameter keeps the shared light-map block for the whole run.
+        mgfx::CLightMapParameter* lightMap = mgfx::createLightMapParameter(&toneAllocator);
+        fuzzCheck(lightMap != nullptr);
+        vantor::setShaderConstantTable(lightMap);
+        lightMap->release();
+        lightBlock = mgfx::existingLightMapBlock();
+        fuzzCheck(lightBlock != nullptr);
+        lightBlockCount = lightBlock->m_refCount;
         toneBlockCount = toneBlock->m_refCount;
         toneLive = toneAllocator.live();
         for (std::uint32_t i = 0; i + 1 < kKindFuzzBlockCount; ++i) {
@@ -109,6 +160,8 @@ struct KindFuzzSetup : z64fuzz::FuzzDevice {
             if (b) fuzzCheck(b->m_refCount == 1);
         fuzzCheck(mgfx::existingToneMapConstantBlock() == toneBlock);
         fuzzCheck(toneBlock->m_refCount == toneBlockCount);
+        fuzzCheck(mgfx::existingLightMapBlock() == lightBlock);
+        fuzzCheck(lightBlock->m_refCount == lightBlockCount);
         fuzzCheck(toneAllocator.live() == toneLive);
         fuzzCheck(blockAllocator.live() == kKindFuzzBlockCount - 1);
     }
@@ -120,8 +173,12 @@ struct KindFuzzSetup : z64fuzz::FuzzDevice {
     mgfx::CToneMapParameter* keeper = nullptr;
     mgfx::CShaderParameterBlock* toneBlock = nullptr;
     std::int32_t toneBlockCount = 0;
+    mgfx::CShaderParameterBlock* lightBlock = nullptr;
+    std::int32_t lightBlockCount = 0;
     long toneLive = 0;
     mgfx::SViewRecord view{};
+    mgfx::CCamera camera;
+    std::uint32_t step = 0;  // commits of the current input
     mgfx::CShaderParameterBlock* blocks[kKindFuzzBlockCount] = {};
 };
 
@@ -130,7 +187,17 @@ KindFuzzSetup& kindFuzzSetup() {
     return setup;
 }
 
-void kindFuzzCommit(mgfx::CShader& shader) {
+// Each commit one frame later, the camera one position further round a fixed path that
+// includes a view straight down.
+void kindFuzzCommit(KindFuzzSetup& s, mgfx::CShader& shader) {
+    static constexpr float kEyes[4][3] = {{0, 2, 10}, {7, 3, -4}, {0, 10, 0}, {-3, -1, 2}};
+    const float* e = kEyes[s.step % 4];
+    const float eye[4] = {e[0], e[1], e[2], 1};
+    const float target[4] = {0, 0, 0, 1};
+    const float up[4] = {0, 1, 0, 0};
+    s.camera.setup(eye, target, up, 0.0f, 1.0f, 0.5f, 500.0f, 1.5f, 1.0f);
+    s.manager->setElapsedTime(3599.5 + s.step / 60.0);
+    ++s.step;
     shader.commit();
     fuzzCheck(shader.stageResult() <= mgfx::CShader::kTextureSlots + 1);
 }
@@ -169,16 +236,16 @@ std::string kindFuzzBRDF(mgfx::CShader& shader, const std::uint8_t* data, std::s
 std::uint32_t kindFuzzDrive(KindFuzzSetup& s, mgfx::CShader& shader) {
     (void)shader.activate();
     (void)shader.isReady();
-    kindFuzzCommit(shader);
+    kindFuzzCommit(s, shader);
     const std::uint32_t techniques = shader.getTechniqueCount();
     for (std::uint32_t t = 0; t < techniques && t < kKindFuzzMaxTechniques; ++t) {
         // Refused when the technique's constant maps cannot be made.
         (void)shader.setTechnique(static_cast<std::int32_t>(t));
-        kindFuzzCommit(shader);
+        kindFuzzCommit(s, shader);
     }
     fuzzCheck(!shader.setTechnique(-1));
     shader.clearTechnique();
-    kindFuzzCommit(shader);
+    kindFuzzCommit(s, shader);
     shader.detachTextureSet();
     s.manager->setShader(nullptr, {});
     return techniques;
@@ -198,6 +265,7 @@ bool kindFuzzRun(const std::uint8_t* data, std::size_t size, std::string* payloa
     const std::string_view kindName =
         std::string_view(name).substr(0, std::string_view(name).find('-'));
     const long liveBefore = s.allocator.live();
+    s.step = 0;
     mgfx::tone_map_testing::resetSettings();
 
     mgfx::CShadowMapper* mapper = nullptr;
@@ -241,12 +309,15 @@ bool kindFuzzRun(const std::uint8_t* data, std::size_t size, std::string* payloa
         const std::uint32_t techniques = kindFuzzDrive(s, *shader);
         const std::string brdf = kindFuzzBRDF(*shader, data, size);
         s.manager->setShader(nullptr, {});
-        const bool toneMap = shader->findAccessory("ToneMap") != nullptr;
+        std::string accessories;
+        for (const char* accessory : kKindFuzzAccessories)
+            if (shader->findAccessory(accessory))
+                accessories += "accessory " + std::string(accessory) + "\n";
         if (payload) {
             *payload = "kind " + std::string(kindName) + "\ntechniques " +
                        std::to_string(techniques) + "\n";
             if (shadow) *payload += "shadow\n";
-            if (toneMap) *payload += "accessory ToneMap\n";
+            *payload += accessories;
             *payload += brdf;
         }
         store.setShaderSlot(kKindFuzzSlot, nullptr);

@@ -804,7 +804,9 @@ std::vector<ShaderKindCorpusFile> shaderKindCorpus() {
     for (std::uint8_t n = 0; n < kKindCorpusUnknown; ++n) {
         const std::uint8_t mapper =
             n >= kKindCorpusShadowFirst ? mappers[n - kKindCorpusShadowFirst] : 0;
-        valid(generalCorpusName("entry_", n), n, mapper, 0x08, plain, false);
+        // The waving shadow kinds (28 to 30) are never ready without the wind block.
+        const std::uint8_t options = n >= 28 && n <= 30 ? 0x01 : 0x08;
+        valid(generalCorpusName("entry_", n), n, mapper, options, plain, false);
     }
 
     // An accessory offset outside part A; a required accessory without a creator.

@@ -24,6 +24,9 @@
 // - kVertexPassThrough {id}: the clip position is the input position.
 // - kVertexTransformDepth {id, m, w (or kNoRegister)}: the clip position as kVertexTransform;
 //   texture coordinate set 1 becomes (clip z, clip w, 0, 1), for the depth of shadow casters.
+// - kVertexTransformScroll {id, m, w (or kNoRegister), s}: the clip position as
+//   kVertexTransform; texture coordinate set 0 becomes (u + c[s].x, v + c[s].y), its w and q
+//   unchanged (a scrolled texture: stage 0's half of a translation register).
 //
 // Pixel programs (v = interpolated colour 0 clamped to 0..1, t = texture coordinate set 0,
 // sample(s) the texture of sampler s at t, with its sampler states and the level of detail of t):
@@ -71,6 +74,7 @@ constexpr DWORD kVertexTransform = 0x5A560001u;
 constexpr DWORD kVertexScreenQuad = 0x5A560002u;
 constexpr DWORD kVertexPassThrough = 0x5A560003u;
 constexpr DWORD kVertexTransformDepth = 0x5A560004u;
+constexpr DWORD kVertexTransformScroll = 0x5A560005u;
 
 constexpr DWORD kPixelColor = 0x5A500001u;
 constexpr DWORD kPixelTextureColor = 0x5A500002u;

@@ -365,6 +365,11 @@ bool knowsVertexProgram(const DWORD* words, std::size_t count) {
         const DWORD m = words[1], w = words[2];
         return shadeFloatRange(m, 4) && (w == kNoRegister || shadeFloatRange(w, 3));
     }
+    if (words[0] == kVertexTransformScroll && count == 4) {
+        const DWORD m = words[1], w = words[2], t = words[3];
+        return shadeFloatRange(m, 4) && (w == kNoRegister || shadeFloatRange(w, 3)) &&
+               shadeFloatRange(t, 1);
+    }
     if (words[0] == kVertexScreenQuad && count == 3) {
         const DWORD o = words[1], t = words[2];
         return shadeFloatRange(o, 1) && (t == kNoRegister || shadeFloatRange(t, 1));
@@ -425,7 +430,7 @@ void shadeVertex(const Shading& shading, const VertexInput& in, VertexOutput& ou
         for (int k = 0; k < 4; ++k) out.position[k] = in.position[k];
         return;
     }
-    // kVertexTransform and kVertexTransformDepth.
+    // kVertexTransform, kVertexTransformDepth and kVertexTransformScroll.
     const DWORD m = words[1], w = words[2];
     float p[4] = {in.position[0], in.position[1], in.position[2], in.position[3]};
     if (w != kNoRegister) {
@@ -442,6 +447,12 @@ void shadeVertex(const Shading& shading, const VertexInput& in, VertexOutput& ou
         float c[4];
         regs.constant(m + k, c);
         out.position[k] = shadeDot(p, c);
+    }
+    if (words[0] == kVertexTransformScroll) {
+        float c[4];
+        regs.constant(words[3], c);
+        out.varyings[kTex0] += c[0];
+        out.varyings[kTex0 + 1] += c[1];
     }
     if (words[0] == kVertexTransformDepth) {
         out.varyings[kTex1] = out.position[2];

@@ -570,6 +570,48 @@ TEST(ShadingPrograms, VertexTransformReadsMatrixColumnsAndOptionalPalette) {
     }
 }
 
+// The scrolled transform: the position as kVertexTransform, set 0's u and v moved by the
+// register's x and y; w, q, set 1 and the colours untouched.
+TEST(ShadingPrograms, TransformScrollMovesSetZeroByTheRegister) {
+    ShadeProgramFixture f;
+    f.setVertexConstant(8, 1, 0, 0, 10);
+    f.setVertexConstant(9, 0, 2, 0, 0);
+    f.setVertexConstant(10, 0, 0, 1, 0);
+    f.setVertexConstant(11, 0, 0, 1, 0);
+    f.setVertexConstant(4, 1, 0, 0, 5);
+    f.setVertexConstant(5, 0, 1, 0, 0);
+    f.setVertexConstant(6, 0, 0, 1, -1);
+    f.setVertexConstant(20, 0.25f, -0.5f, 7.0f, 9.0f);  // z and w belong to stage 1
+    VertexInput in{{1.0f, 2.0f, 3.0f, 1.0f}, {}};
+    in.varyings[kColor0] = 0.25f;
+    in.varyings[kTex0] = 0.5f;
+    in.varyings[kTex0 + 1] = 0.75f;
+    in.varyings[kTex0 + 2] = 0.3f;
+    in.varyings[kTex0 + 3] = 0.6f;
+    in.varyings[kTex1] = 0.125f;
+    struct ScrollCase {
+        DWORD palette;
+        float position[4];
+    };
+    const ScrollCase cases[] = {
+        {kNoRegister, {11.0f, 4.0f, 3.0f, 3.0f}},
+        {4, {16.0f, 4.0f, 2.0f, 2.0f}},
+    };
+    for (const ScrollCase& c : cases) {
+        SCOPED_TRACE(c.palette);
+        f.setVertexProgram({kVertexTransformScroll, 8, c.palette, 20});
+        VertexOutput out{};
+        shadeVertex(f.shading, in, out);
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(out.position[k], c.position[k]) << k;
+        EXPECT_EQ(out.varyings[kTex0], 0.75f);
+        EXPECT_EQ(out.varyings[kTex0 + 1], 0.25f);
+        EXPECT_EQ(out.varyings[kTex0 + 2], 0.3f);
+        EXPECT_EQ(out.varyings[kTex0 + 3], 0.6f);
+        EXPECT_EQ(out.varyings[kTex1], 0.125f);
+        EXPECT_EQ(out.varyings[kColor0], 0.25f);
+    }
+}
+
 // The screen quad: (x, y) in target units moved by c3 and mapped to clip space (y up), z and w
 // kept; texture coordinates of set 0 scaled and offset by c6, set 1 and colours untouched.
 TEST(ShadingPrograms, ScreenQuadMovesThePositionAndMapsTextureCoordinates) {
@@ -853,6 +895,13 @@ TEST(ShadingPrograms, KnowsProgramsOnlyWithParametersInRange) {
         {true, {kVertexTransform, 0, 1022}, false},
         {true, {kVertexTransform, 0}, false},        // too few words
         {true, {kVertexTransform, 0, 4, 0}, false},  // too many
+        {true, {kVertexTransformScroll, 0, 4, 7}, true},
+        {true, {kVertexTransformScroll, 1020, none, 1023}, true},
+        {true, {kVertexTransformScroll, 0, none, 1024}, false},  // register past the file
+        {true, {kVertexTransformScroll, 0, none, none}, false},  // the register is required
+        {true, {kVertexTransformScroll, 1021, none, 0}, false},
+        {true, {kVertexTransformScroll, 0, 1022, 0}, false},
+        {true, {kVertexTransformScroll, 0, 4}, false},  // too few words
         {true, {kVertexScreenQuad, 0, 1}, true},
         {true, {kVertexScreenQuad, 1023, none}, true},
         {true, {kVertexScreenQuad, 1024, 1}, false},  // offset past the file

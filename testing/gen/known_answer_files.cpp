@@ -227,6 +227,142 @@ Bytes v9tPayload(const z64test::V9tFile& file) {
     return out;
 }
 
+// The kind factory's inputs whose files name the drawing accessories: valid ones with the
+// payload the target answers (its kind, technique count, "shadow" for a shadow-map kind, then
+// the accessories it carries in the target's order), and seeds whose records are refused.
+bool writeShaderKindAccessoryCorpus(const std::filesystem::path& corpus) {
+    using z64test::ShaderAccessory;
+    static const char* const kOrder[] = {"ToneMap",
+                                         "Billboard",
+                                         "BillboardShadow",
+                                         "TexAnimationColor0",
+                                         "TexAnimationColor1",
+                                         "TexAnimationColor2",
+                                         "TexAnimationColor3",
+                                         "TexAnimationNormalMap",
+                                         "TexAnimationShader0",
+                                         "TexAnimationShader1",
+                                         "TexAnimationShader2",
+                                         "TexAnimationShader3",
+                                         "TexAnimationEmissiveMap",
+                                         "TexAnimationGlossinessMap",
+                                         "TexAnimationOcclusionMap",
+                                         "TexAnimationAll",
+                                         "AmbientOcc",
+                                         "EmiMap",
+                                         "PatternMap",
+                                         "LightMap",
+                                         "cvMaskConstant",
+                                         "cvHighLight",
+                                         "cvDoubleMask"};
+    // Every usage code the accessories look for, each on its own sampler and coordinate set.
+    z64test::ShaderFilePlan plan;
+    plan.name = "accessories";
+    plan.vertexProfile = 32;
+    plan.pixelProfile = 65568;
+    plan.techniqueCount = 1;
+    plan.vertexCode = {z64test::codeBlob(false, 3, 0, {{"mW2Pt", 2, 2, 3, 20, 4, 4, 4}})};
+    plan.pixelCode = {z64test::codeBlob(true, 3, 0, {})};
+    z64test::fillShaderTechniques(
+        plan, std::vector<z64test::ShaderSamplerBinding>{{1, 0, 0, 0, "sColor"},
+                                                         {3, 0, 1, 1, "sNormal"},
+                                                         {5, 11, 2, 2, "sOcclusion"},
+                                                         {7, 0, 3, 3, "sPattern"},
+                                                         {17, 0, 4, 4, "sLight"},
+                                                         {19, 0, 5, 5, "sEmissive"},
+                                                         {25, 0, 6, 6, "sGloss"},
+                                                         {128, 0, 7, 7, "sShader0"},
+                                                         {129, 0, 8, 0, "sShader1"},
+                                                         {130, 0, 9, 1, "sShader2"},
+                                                         {131, 0, 10, 2, "sShader3"}});
+    struct File {
+        const char* name;
+        std::uint8_t nameIndex;
+        std::uint8_t mapper;  // byte 0 bits 5-7
+        std::uint8_t options;
+        std::vector<ShaderAccessory> accessories;
+        bool valid;
+    };
+    constexpr std::uint8_t kLsp = 2 << 5, kCube = 3 << 5;  // mapper types 1 and 2
+    const std::vector<File> files = {
+        {"accessory_billboard_switch",
+         0,
+         0,
+         0x08,
+         {{"Billboard", 0, {{"Type", 1}, {"Switch", 4}, {"S3D", 0}}}},
+         true},
+        {"accessory_billboard_shadow",
+         27,
+         kLsp,
+         0x00,
+         {{"BillboardShadow", 0, {{"Type", 6}, {"S3D", 1}}}},
+         true},
+        {"accessory_texture_animation",
+         0,
+         0,
+         0x08,
+         {{"TexAnimationAll", 0, {}},
+          {"TexAnimationColor0", 0, {}},
+          {"TexAnimationShader1", 0, {}}},
+         true},
+        {"accessory_light_pattern",
+         0,
+         0,
+         0x08,
+         {{"PatternMap", 0, {{"MapType", 1}}},
+          {"LightMap", 0, {}},
+          {"EmiMap", 0, {}},
+          {"AmbientOcc", 0, {{"Scaler", 1}, {"DiffuseOcclusionMain", 2}}}},
+         true},
+        {"accessory_products_glow",
+         5,
+         0,
+         0x08,
+         {{"cvMaskConstant", 0, {}}, {"cvHighLight", 0, {}}, {"cvDoubleMask", 0, {}}},
+         true},
+        {"accessory_twinkle",
+         8,
+         0,
+         0x08,
+         {{"TexAnimationColor1", 0, {}}, {"Billboard", 0, {{"Type", 9}, {"S3D", 0}}}},
+         true},
+        {"accessory_stream_water",
+         26,
+         0,
+         0x01,
+         {{"LightMap", 0, {}}, {"TexAnimationNormalMap", 0, {{"Pack", 1}}}},
+         true},
+        {"accessory_waving_shadow",
+         29,
+         kCube,
+         0x01,
+         {{"PatternMap", 0, {{"MapType", 0}}}, {"BillboardShadow", 0, {{"Type", 6}, {"S3D", 1}}}},
+         true},
+        {"accessory_pattern_without_map_type", 0, 0, 0x08, {{"PatternMap", 0, {}}}, false},
+        {"accessory_billboard_type_10", 0, 0, 0x08, {{"Billboard", 0, {{"Type", 10}}}}, false},
+    };
+    bool ok = true;
+    for (const File& f : files) {
+        z64test::ShaderFilePlan p = plan;
+        p.accessories = f.accessories;
+        Bytes input = {static_cast<std::uint8_t>(f.nameIndex | f.mapper), f.options};
+        const Bytes file = z64test::shaderFile(p);
+        input.insert(input.end(), file.begin(), file.end());
+        if (!f.valid) {
+            ok &= save(corpus / "shader_kind" / f.name, input);
+            continue;
+        }
+        const std::string kindName = z64test::kShaderKindFuzzNames[f.nameIndex];
+        std::string text = "kind " + kindName.substr(0, kindName.find('-')) + "\ntechniques 1\n";
+        if (f.nameIndex >= 27) text += "shadow\n";
+        for (const char* name : kOrder)
+            for (const ShaderAccessory& a : f.accessories)
+                if (a.name == name) text += "accessory " + a.name + "\n";
+        ok &= saveValid(corpus, "shader_kind", f.name, input, textBytes(text));
+    }
+    return ok;
+}
+
 // The ".v9t" corpus: valid files with their payloads, and malformed seeds cut from one of them.
 bool writeV9tCorpus(const std::filesystem::path& corpus) {
     using z64test::V9tFile;
@@ -521,6 +657,7 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
         ok &= f.valid ? saveValid(corpus, "shader_kind", f.name, f.bytes, f.payload)
                       : save(corpus / "shader_kind" / f.name, f.bytes);
     }
+    ok &= writeShaderKindAccessoryCorpus(corpus);
     for (const z64test::ShaderBRDFCorpusFile& f : z64test::shaderBRDFCorpus()) {
         ok &= f.valid ? saveValid(corpus, "multi_brdf", f.name, f.bytes, f.payload)
                       : save(corpus / "multi_brdf" / f.name, f.bytes);

@@ -2,6 +2,7 @@
 // and placement writers.
 #include "testing/gen/stage_sample_writer.h"
 
+#include "testing/code_blob_writer.h"
 #include "testing/height_field_writer.h"
 #include "testing/model_file_writer.h"
 #include "testing/placement_writer.h"
@@ -39,12 +40,43 @@ StageBytes stageGroundTexture() {
     return v9tSingleTexture(3, 3, data);
 }
 
-// The terrain shader: the two pass variations and the one range key of the ground.
+// The code blob with more constant records behind its own (the program words stay).
+StageBytes stageWithConstants(const StageBytes& blob, bool pixel,
+                              const std::vector<BlobConstant>& constants) {
+    const StageBytes extra = codeBlob(pixel, 3, 0, constants);
+    const std::uint32_t programWords = blobWord(blob, kBlobProgramWord);
+    StageBytes out = blob;
+    const std::size_t recordsEnd = out.size() - 4 * (std::size_t{programWords} + 1);
+    out.insert(out.begin() + static_cast<std::ptrdiff_t>(recordsEnd),
+               extra.begin() + kBlobFirstRecordByte, extra.end() - 4);
+    putBlobWord(out, kBlobCountWord,
+                blobWord(blob, kBlobCountWord) + static_cast<std::uint32_t>(constants.size()));
+    putBlobWord(out, kBlobLengthWord, static_cast<std::uint32_t>(out.size() / 4));
+    return out;
+}
+
+// The terrain shader: the two pass variations and the one range key of the ground, decorated
+// with the pattern map and the light map. The vertex code declares the pattern matrix "mW2Pt"
+// (c17..c20), the pixel code "fPtn" (c2), "lmDiffuseScaler3" (c3) and "lmShadowScaler" (c4);
+// every technique routes the pattern (kind 7) to sampler 9 and the light map (kind 17) to 10.
 StageBytes stageTerrainShader() {
-    TerrainShaderPlan plan;
-    plan.name = "T01_TOWN_04_terrain";
-    plan.ranges = terrainShaderRanges({kStageGroundRangeKey});
-    return terrainShaderFile(plan);
+    TerrainShaderPlan terrain;
+    terrain.name = "T01_TOWN_04_terrain";
+    terrain.ranges = terrainShaderRanges({kStageGroundRangeKey});
+    ShaderFilePlan plan = terrainShaderFilePlan(terrain);
+    for (StageBytes& code : plan.vertexCode)
+        code = stageWithConstants(code, false, {{"mW2Pt", 2, 3, 3, 17, 4, 4, 4, 1}});
+    for (StageBytes& code : plan.pixelCode)
+        code = stageWithConstants(code, true,
+                                  {{"fPtn", 2, 0, 3, 2, 1, 1, 1, 1},
+                                   {"lmDiffuseScaler3", 2, 1, 3, 3, 1, 1, 3, 1},
+                                   {"lmShadowScaler", 2, 1, 3, 4, 1, 1, 3, 1}});
+    for (ShaderTechniqueRecord& technique : plan.techniques) {
+        technique.bindings.push_back(shaderBinding({7, 0, 9, -1, "sPattern"}));
+        technique.bindings.push_back(shaderBinding({17, 0, 10, -1, "sLightMap"}));
+    }
+    plan.accessories = {{"PatternMap", 0, {{"MapType", 0}}}, {"LightMap", 0, {}}};
+    return shaderFile(plan);
 }
 
 // The ground under the title's camera and character: a blend-map terrain of two detail levels

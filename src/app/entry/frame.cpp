@@ -10,6 +10,7 @@
 #include "app/framework/now_loading.h"
 #include "app/input/input.h"
 #include "gfx/device/graphics_device.h"
+#include "gfx/shader/shader_state_manager.h"
 #include "save/achievement/store_bridge.h"
 #include "scene/task/task.h"
 #include "sound/system/sound_system.h"
@@ -44,10 +45,11 @@ void measureFrameTime(VNFramework& framework) {
         framework.resetFrameTimer.store(0);
         g_lastFrameTick = now;
     }
-    const float seconds =
-        static_cast<float>(static_cast<double>(now - g_lastFrameTick) / counterFrequency());
+    const double exact = static_cast<double>(now - g_lastFrameTick) / counterFrequency();
+    const float seconds = static_cast<float>(exact);
     framework.unclampedFrameTime = seconds;
     framework.frameTime = seconds > framework.maxFrameTime ? framework.maxFrameTime : seconds;
+    framework.elapsedTime += exact > framework.maxFrameTime ? framework.maxFrameTime : exact;
     g_lastFrameTick = now;
 }
 
@@ -84,6 +86,10 @@ int doFrame() {
     VNFramework* framework = getFramework();
     if (framework == nullptr) return 0;
     measureFrameTime(*framework);
+    // The shaders' shared timer follows the run's time; pausing or scaling it belongs here.
+    if (mgfx::CShaderStateManager* states = mgfx::CShaderStateManager::instance()) {
+        states->setElapsedTime(framework->elapsedTime);
+    }
     if (framework->loaded.load() != 0 && framework->getLoadingThread() != nullptr) {
         framework->joinLoadingThread();
     }

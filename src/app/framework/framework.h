@@ -120,6 +120,8 @@ public:
     std::atomic<std::uint8_t> frameDrawn{0};
     float frameTime = 0.0f;  // clamped
     float unclampedFrameTime = 0.0f;
+    // The run's time: the sum of the clamped frame times, kept exact in double.
+    double elapsedTime = 0.0;
     float maxFrameTime = 0.05005005f;  // bits 0x3D4D0148
     std::uint32_t clearColor = 0xFFFFFFFFu;
     SpinLock frameLock{0, 1};  // spin count 0, sleep 1 ms

@@ -3,7 +3,11 @@
 #include "app/framework/framework.h"
 #include "app/framework/framework_services.h"
 #include "app/framework/locks.h"
-#include "gfx/services/light_map_parameter.h"
+#include "gfx/shader/billboard.h"
+#include "gfx/shader/light_map.h"
+#include "gfx/shader/pattern_map.h"
+#include "gfx/shader/product_accessories.h"
+#include "gfx/shader/texture_animation.h"
 #include "gfx/shader/tone_map.h"
 
 namespace vantor {
@@ -16,22 +20,43 @@ constexpr std::uint32_t kFrameClearMask = 15;
 
 }  // namespace
 
-void setupGraphicsDefaults(mgfx::CDX9GraphicsDevice* device) {
-    using Table = mgfx::CLightMapParameter;
+void setupGraphicsDefaults(mgfx::CDX9GraphicsDevice* /*device*/) {
+    traceFrameworkStep("registerBillboardAccessories");
+    mgfx::registerBillboardAccessories();
+    traceFrameworkStep("registerTextureAnimationAccessories");
+    mgfx::registerTextureAnimationAccessories();
+    traceFrameworkStep("registerToneMapAccessory");
     mgfx::registerToneMapAccessory();
+    traceFrameworkStep("registerAmbientOcclusionAccessory");
+    mgfx::registerAmbientOcclusionAccessory();
+    traceFrameworkStep("registerEmissiveAccessory");
+    mgfx::registerEmissiveAccessory();
+    traceFrameworkStep("registerPatternMapAccessory");
+    mgfx::registerPatternMapAccessory();
+
+    traceFrameworkStep("createLightMapParameter");
     releaseGraphicsDefaults();
-    Table* table = Table::create(device);
-    if (!table) return;
-    for (std::uint32_t i = 0; i < Table::groupSize(Table::GROUP_A); ++i) {
-        const float v = i == 3 ? 1.0f : 0.0f;
-        table->setDiffuseScaler(i, v, v, v, 1.0f);
+    VNFramework* framework = getFramework();
+    mgfx::CLightMapParameter* parameter =
+        mgfx::createLightMapParameter(framework ? framework->getMainAllocator() : nullptr);
+    if (parameter) {
+        parameter->apply(false, false);
+        g_defaultsTable = parameter;
+        setShaderConstantTable(parameter);
+        constexpr Vector4 kBlack{0, 0, 0, 1};
+        constexpr Vector4 kWhite{1, 1, 1, 1};
+        for (std::uint32_t i = 0; i < mgfx::CLightMapParameter::kDiffuseScalers; ++i)
+            parameter->setDiffuseScaler(i == 3 ? kWhite : kBlack, i);
+        parameter->setSpecularScaler(kWhite, 0);
+        parameter->setSpecularScaler(kBlack, 1);
+        parameter->setSpecularScaler(kBlack, 2);
+        parameter->setShadowScaler(kWhite);
     }
-    table->setSpecularScaler(0, 1.0f, 1.0f, 1.0f, 1.0f);
-    table->setSpecularScaler(1, 0.0f, 0.0f, 0.0f, 1.0f);
-    table->setSpecularScaler(2, 0.0f, 0.0f, 0.0f, 1.0f);
-    table->setShadowScaler(1.0f, 1.0f, 1.0f, 1.0f);
-    g_defaultsTable = table;
-    setShaderConstantTable(table);
+
+    traceFrameworkStep("registerLightMapAccessory");
+    mgfx::registerLightMapAccessory();
+    traceFrameworkStep("registerProductAccessories");
+    mgfx::registerProductAccessories();
 }
 
 void releaseGraphicsDefaults() {

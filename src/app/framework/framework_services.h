@@ -56,11 +56,11 @@ MemoryAllocatorCallBack& getMemoryAllocatorCallBack();
 
 namespace vantor {
 
-// The graphics library's defaults after the device exists: creates the shader-constant register
-// table (one reference kept here, one in the global slot) and writes its start values. Nothing
-// without a device.
+// The graphics library's defaults: registers the shader accessory creators, and makes the
+// light-map parameter (one reference kept here, one as the current parameter) with the
+// framework's values.
 void setupGraphicsDefaults(mgfx::CDX9GraphicsDevice* device);
-// Drops both references of the table made by setupGraphicsDefaults.
+// Drops both references of the parameter made by setupGraphicsDefaults.
 void releaseGraphicsDefaults();
 
 // The game window's procedure (class "VantorFramework").

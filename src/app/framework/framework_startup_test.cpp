@@ -16,9 +16,10 @@
 #include "gfx/model/shadow/shadow_mapper.h"
 #include "gfx/model/terrain/terrain.h"
 #include "gfx/posteffect/posteffect_system.h"
-#include "gfx/services/light_map_parameter.h"
 #include "gfx/services/shadow_map.h"
+#include "gfx/shader/light_map.h"
 #include "gfx/shader/shader_accessory.h"
+#include "gfx/shader/shader_parameter_block.h"
 #include "save/achievement/store_bridge.h"
 #include "scene/posteffect/render_targets.h"
 #include "scene/prim2d/prim2d_vertex_pool.h"
@@ -121,20 +122,19 @@ public:
     std::atomic<bool> loadRan{false};
 };
 
-const Steps kStartSteps = {"allocatorCallBack",     "window",
-                           "loadPcConfig",          "createWindow",
-                           "createSystem",          "createAllocators",
-                           "createGraphicsDevice",  "setupHeaps",
-                           "createDevice",          "createLocks",
-                           "setupGraphicsDefaults", "initFileSystem",
-                           "startResourceService",  "initInput",
-                           "initSoundSystem",       "initShaderList",
-                           "initTaskLists",         "createEngineShadowMap",
-                           "createPrimitiveBuffer", "createPrim2DVertexPool",
-                           "createRenderTargets",   "initializeEffectSystem",
-                           "createStoreBridge",     "createCpuInfo",
-                           "onInitialize",          "app:onInitialize",
-                           "startLoadingThread"};
+const Steps kStartSteps = {
+    "allocatorCallBack", "window", "loadPcConfig", "createWindow", "createSystem",
+    "createAllocators", "createGraphicsDevice", "setupHeaps", "createDevice", "createLocks",
+    "setupGraphicsDefaults",
+    // the accessory creators and the light-map parameter, in order
+    "registerBillboardAccessories", "registerTextureAnimationAccessories",
+    "registerToneMapAccessory", "registerAmbientOcclusionAccessory", "registerEmissiveAccessory",
+    "registerPatternMapAccessory", "createLightMapParameter", "registerLightMapAccessory",
+    "registerProductAccessories", "initFileSystem", "startResourceService", "initInput",
+    "initSoundSystem", "initShaderList", "initTaskLists", "createEngineShadowMap",
+    "createPrimitiveBuffer", "createPrim2DVertexPool", "createRenderTargets",
+    "initializeEffectSystem", "createStoreBridge", "createCpuInfo", "onInitialize",
+    "app:onInitialize", "startLoadingThread"};
 
 const Steps kStopSteps = {"waitLoaded",
                           "releaseGraphicsDefaults",
@@ -160,6 +160,68 @@ const Steps kStopSteps = {"waitLoaded",
                           "destroyAllocators",
                           "releaseSystem",
                           "releaseWindow"};
+
+// The creators of the graphics set-up's registration steps (kStartSteps gives their order), and
+// those it leaves out.
+const char* const kRegisteredCreators[] = {
+    "Billboard",
+    "BillboardShadow",
+    "TexAnimationColor0",
+    "TexAnimationColor1",
+    "TexAnimationColor2",
+    "TexAnimationColor3",
+    "TexAnimationNormalMap",
+    "TexAnimationShader0",
+    "TexAnimationShader1",
+    "TexAnimationShader2",
+    "TexAnimationShader3",
+    "TexAnimationEmissiveMap",
+    "TexAnimationGlossinessMap",
+    "TexAnimationOcclusionMap",
+    "ToneMap",
+    "AmbientOcc",
+    "EmiMap",
+    "PatternMap",
+    "LightMap",
+    "cvMaskConstant",
+    "cvHighLight",
+    "cvDoubleMask",
+};
+const char* const kUnregisteredCreators[] = {"Dir", "BlendColor", "TexAnimationAll"};
+
+bool isRegistered(const char* name) {
+    for (mgfx::CShaderAccessoryCreator* c = mgfx::accessoryCreatorHead(); c; c = c->next()) {
+        if (std::string(c->name()) == name) return true;
+    }
+    return false;
+}
+
+// What the graphics set-up leaves: every creator of its steps registered, and exactly the
+// framework's light-map values current (one reference here, one kept by the set-up).
+void expectGraphicsDefaults() {
+    for (const char* name : kRegisteredCreators) EXPECT_TRUE(isRegistered(name)) << name;
+    for (const char* name : kUnregisteredCreators) EXPECT_FALSE(isRegistered(name)) << name;
+
+    const mgfx::CLightMapParameter* p = getShaderConstantTable();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->getRefCount(), 2);
+    EXPECT_EQ(mgfx::liveLightMapParameters(), 1u);
+    const auto values = [](const Vector4& v) { return std::vector<float>{v.x, v.y, v.z, v.w}; };
+    const std::vector<float> black = {0, 0, 0, 1};
+    const std::vector<float> white = {1, 1, 1, 1};
+    for (std::uint32_t i = 0; i < mgfx::CLightMapParameter::kDiffuseScalers; ++i)
+        EXPECT_EQ(values(p->diffuseScaler(i)), i == 3 ? white : black) << "diffuse " << i;
+    EXPECT_EQ(values(p->specularScaler(0)), white);
+    EXPECT_EQ(values(p->specularScaler(1)), black);
+    EXPECT_EQ(values(p->specularScaler(2)), black);
+    EXPECT_EQ(values(p->shadowScaler()), white);
+    // Applied with (false, false) before the values were set: the block shows the defaults.
+    const mgfx::CShaderParameterBlock* block = mgfx::existingLightMapBlock();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->slot(mgfx::LM_DIFFUSE0 + 2)->value.f[0], 1.0f);
+    EXPECT_EQ(block->slot(mgfx::LM_DIFFUSE0 + 3)->value.f[0], 0.0f);
+    EXPECT_EQ(block->slot(mgfx::LM_SHADOW)->value.f[0], 0.0f);
+}
 
 using FrameworkStartUp = FrameworkFixture;
 
@@ -219,12 +281,6 @@ TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
     EXPECT_TRUE(isSoundQuitRequested());
     framework.exitRequested.store(0);
 
-    // The graphics set-up registered the tone-map accessory.
-    bool toneMap = false;
-    for (mgfx::CShaderAccessoryCreator* c = mgfx::accessoryCreatorHead(); c; c = c->next()) {
-        toneMap = toneMap || std::string(c->name()) == "ToneMap";
-    }
-    EXPECT_TRUE(toneMap);
     // The shader kinds of the classes that exist have their creation callbacks.
     EXPECT_NE(getShaderCreateCallback(SHADER_KIND_STANDARD), nullptr);
     EXPECT_NE(getShaderCreateCallback(SHADER_KIND_SHADOW_MAP), nullptr);
@@ -250,15 +306,7 @@ TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
         EXPECT_EQ(heightFieldAllocator.live(), 0);
     }
 
-    // The graphics defaults: group A entry 3 white, the others (0, 0, 0, 1).
-    const mgfx::CLightMapParameter* table = getShaderConstantTable();
-    ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->getRefCount(), 2);
-    EXPECT_EQ(table->getVector(0, 3)[0], 1.0f);
-    EXPECT_EQ(table->getVector(0, 6)[0], 0.0f);
-    EXPECT_EQ(table->getVector(0, 6)[3], 1.0f);
-    EXPECT_EQ(table->getVector(1, 0)[2], 1.0f);
-    EXPECT_EQ(table->getVector(2, 0)[1], 1.0f);
+    expectGraphicsDefaults();
 
     EXPECT_EQ(framework.finalize(), 0);
     EXPECT_TRUE(framework.loadRan.load());
@@ -285,6 +333,8 @@ TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
                  after.primitiveBuffer || after.renderTargetHeight != 0 || after.shadowWidth != 0 ||
                  after.shadowMapper != nullptr || isSoundSystemRunning() || after.soundObjects);
     EXPECT_EQ(getShaderConstantTable(), nullptr);
+    EXPECT_EQ(mgfx::liveLightMapParameters(), 0u);
+    EXPECT_EQ(mgfx::existingLightMapBlock(), nullptr);
     EXPECT_EQ(mgfx::CPostEffectSystem::getInstance(), nullptr);
     EXPECT_EQ(getGraphicsDevice(), nullptr);
     EXPECT_EQ(mgfx::getSystem(), nullptr);

@@ -162,7 +162,6 @@ bool Title::preUpdate(float) { return true; }
 
 bool Title::postUpdate(float dt) {
     if (m_inert) return true;
-    m_scene.advanceShaderTime(dt);
     if (m_layout != nullptr) m_layout->animate(dt);
     if (m_steps != nullptr) m_steps->run(dt);
     if (m_contrast != nullptr) m_contrast->update(dt);

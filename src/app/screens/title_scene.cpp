@@ -19,7 +19,6 @@
 #include "field/data/fm_data_infomation.h"
 #include "field/env/environment_manager.h"
 #include "gfx/shader/shader_parameter_block.h"
-#include "gfx/shader/shader_state_manager.h"
 #include "platform/win32/win32.h"
 #include "save/state/event_state.h"
 #include "scene/manager/model_layer_set.h"
@@ -226,24 +225,6 @@ void TitleScene::releaseCharacter() {
 }
 
 // ---- Per frame ----------------------------------------------------------------------------------
-
-void TitleScene::advanceShaderTime(float dt) {
-    if (!isBuilt()) return;
-    mgfx::CShaderStateManager* states = mgfx::CShaderStateManager::instance();
-    mgfx::CShaderParameterBlock* block =
-        states != nullptr ? states->block(mgfx::CShaderStateManager::BLOCK_GLOBAL) : nullptr;
-    if (block == nullptr) return;
-    const mgfx::SShaderParamSlot* slot = block->slot(mgfx::CShaderStateManager::G_TIMER);
-    if (slot == nullptr) return;
-    // time, wrap count, period, fourth value
-    float time[4] = {slot->value.f[0], slot->value.f[1], slot->value.f[2], slot->value.f[3]};
-    time[0] += dt;
-    if (time[0] > time[2]) {
-        time[0] -= time[2];
-        time[1] += 1.0f;
-    }
-    mgfx::setCachedShaderVector(block, mgfx::CShaderStateManager::G_TIMER, time);
-}
 
 void TitleScene::update(float dt) {
     if (!isBuilt()) return;

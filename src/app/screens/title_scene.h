@@ -40,8 +40,6 @@ public:
     void createCharacter();
     void releaseCharacter();
 
-    // The global shader time vector's step, before the title's own per-frame work.
-    void advanceShaderTime(float dt);
     // Character, camera, stage, sky, scene and environment, after the title's own work.
     void update(float dt);
     void draw();

@@ -1,6 +1,6 @@
 // The title's background scene over the stage and character fixtures: the build as one call log
 // with its fixed values, a run over missing files, the sky's condition, the tear-down order, the
-// character's release and rebuild, the sway and the shader time.
+// character's release and rebuild and the sway.
 #include "app/screens/title_scene.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,6 @@
 #include "field/env/environment_manager.h"
 #include "gfx/model/motion_data.h"
 #include "gfx/shader/shader_parameter_block.h"
-#include "gfx/shader/shader_state_manager.h"
 #include "platform/win32/win32.h"
 #include "save/state/event_state.h"
 #include "scene/manager/model_layer_set.h"
@@ -147,18 +146,6 @@ protected:
         const auto& list = scene->scene()->renderLists[0];
         return static_cast<std::size_t>(std::count_if(
             list.begin(), list.end(), [](auto* c) { return dynamic_cast<Chara*>(c) != nullptr; }));
-    }
-    static Vector4 timer() {
-        const mgfx::SShaderParamSlot* slot = mgfx::CShaderStateManager::instance()
-                                                 ->block(mgfx::CShaderStateManager::BLOCK_GLOBAL)
-                                                 ->slot(mgfx::CShaderStateManager::G_TIMER);
-        return {slot->value.f[0], slot->value.f[1], slot->value.f[2], slot->value.f[3]};
-    }
-    static void setTimer(float time, float wraps, float period, float fourth) {
-        const float v[4] = {time, wraps, period, fourth};
-        mgfx::setCachedShaderVector(
-            mgfx::CShaderStateManager::instance()->block(mgfx::CShaderStateManager::BLOCK_GLOBAL),
-            mgfx::CShaderStateManager::G_TIMER, v);
     }
 
     std::unique_ptr<TitleScene> scene;
@@ -325,7 +312,6 @@ TEST_F(TitleSceneTest, WithItsFilesMissingTheSceneStillRuns) {
     EXPECT_EQ(scene->scene()->lightList.pointCount(), 0);
 
     for (int frame = 0; frame < 3; ++frame) {
-        scene->advanceShaderTime(1.0f / 60.0f);
         scene->sway();
         scene->update(1.0f / 60.0f);
         scene->draw();
@@ -352,7 +338,6 @@ TEST_F(TitleSceneTest, TearDownInItsOrderLeavesNothing) {
     build();
     ASSERT_TRUE(scene->isBuilt());
     // A frame over the whole scene first.
-    scene->advanceShaderTime(1.0f / 60.0f);
     scene->sway();
     scene->update(1.0f / 60.0f);
     scene->draw();
@@ -507,46 +492,16 @@ TEST_F(TitleSceneTest, SwayWithAFixedSeedGivesAFixedPathAndDriftsOnlyWhenCalled)
     EXPECT_TRUE(wrapped);
 }
 
-TEST_F(TitleSceneTest, ShaderTimeWrapsAtItsPeriodAndCountsTheWraps) {
-    setTimer(3599.5f, 2.0f, 3600.0f, 7.0f);
-    TitleScene unbuilt;
-    unbuilt.advanceShaderTime(0.25f);
-    EXPECT_FLOAT_EQ(timer().x, 3599.5f);  // nothing built, nothing touched
-
-    build();
-    scene->advanceShaderTime(0.25f);
-    Vector4 t = timer();
-    EXPECT_FLOAT_EQ(t.x, 3599.75f);
-    EXPECT_FLOAT_EQ(t.y, 2.0f);
-    scene->advanceShaderTime(0.5f);
-    t = timer();
-    EXPECT_FLOAT_EQ(t.x, 0.25f);
-    EXPECT_FLOAT_EQ(t.y, 3.0f);
-    EXPECT_FLOAT_EQ(t.z, 3600.0f);
-    EXPECT_FLOAT_EQ(t.w, 7.0f);
-    // Exactly at the period is not past it.
-    setTimer(3599.0f, 0.0f, 3600.0f, 0.0f);
-    scene->advanceShaderTime(1.0f);
-    EXPECT_FLOAT_EQ(timer().x, 3600.0f);
-    EXPECT_FLOAT_EQ(timer().y, 0.0f);
-    const std::uint64_t dirty = mgfx::CShaderStateManager::instance()
-                                    ->block(mgfx::CShaderStateManager::BLOCK_GLOBAL)
-                                    ->m_dirty;
-    EXPECT_NE(dirty & (std::uint64_t{1} << mgfx::CShaderStateManager::G_TIMER), 0u);
-}
-
 TEST_F(TitleSceneTest, NothingIsBuiltWhileTheProgramExits) {
     VNFramework framework;
     framework.exitRequested.store(1);
     registerTown();
-    setTimer(1.0f, 0.0f, 3600.0f, 0.0f);
     postEffects.setHdrMode(3);
     build();
     EXPECT_FALSE(scene->isBuilt());
     EXPECT_EQ(scene->camera(), nullptr);
     EXPECT_EQ(postEffects.hdrMode(), 3);
     scene->createCharacter();
-    scene->advanceShaderTime(1.0f);
     scene->sway();
     scene->update(1.0f);
     scene->draw();
@@ -555,7 +510,6 @@ TEST_F(TitleSceneTest, NothingIsBuiltWhileTheProgramExits) {
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(liveCharaCount(), 0u);
     EXPECT_TRUE(charaRegistryLog().empty());
-    EXPECT_FLOAT_EQ(timer().x, 1.0f);
     EXPECT_FLOAT_EQ(scene->phaseA(), 0.0f);
 }
 

@@ -200,6 +200,31 @@ void fastSinCos(float angle, float* sine, float* cosine) {
     }
 }
 
+float fastSin(float angle) {
+    if (angle == 0.0f) return 0.0f;
+    bool negative = angle < 0.0f;
+    float a = std::fabs(angle);
+    if (!std::isfinite(a)) return std::nanf("");  // nothing to reduce
+    // Subtracting 2 pi takes too many rounds here, and from 2^27 on stops changing a.
+    if (a > 65536.0f) a = std::fmod(a, mgfx::kFastTwoPi);
+    while (a >= mgfx::kFastTwoPi) a = a - mgfx::kFastTwoPi;
+    if (a >= mgfx::kFastPi) {
+        a = a - mgfx::kFastPi;
+        negative = !negative;
+    }
+    if (a >= mgfx::kFastHalfPi) a = mgfx::kFastPi - a;
+    float r;
+    if (a >= mgfx::kFastLowSplit) {
+        const float y = mgfx::kFastHalfPi - a;
+        const float c = y * y;
+        r = ((c * c + 360.0f) * (30.0f - c) - 10080.0f) * mgfx::kFastOver720;
+    } else {
+        const float c = a * a;
+        r = ((6.0f - c) * 20.0f + c * c) * a * mgfx::kFastOver120;
+    }
+    return negative ? -r : r;
+}
+
 void rotateMatrixEuler(Matrix4& out, const Matrix4& m, const Vector4& angles) {
     float sx, cx, sy, cy, sz, cz;
     fastSinCos(angles.x, &sx, &cx);

@@ -141,6 +141,11 @@ inline constexpr float kFastReduceBound = 1024.0f;
 // gives (0, 1) exactly; within 1.4e-5 of the true values for |angle| <= 20; an infinite or NaN
 // angle gives NaN for both. Bounded time for every input.
 void fastSinCos(float angle, float* sine, float* cosine);
+// Sine in single precision: the angle is reduced into [0, pi / 2] and the fifth-degree sine
+// polynomial is taken of it below 0.6683185, the sixth-degree cosine polynomial of pi / 2 minus
+// it from there on. Exactly 0 at 0, odd in x. Angles above 65536 are first reduced by a floating
+// remainder; infinite or NaN angles give NaN. Bounded time for every input.
+float fastSin(float angle);
 // out = m x R with R the rotation of matrixRotationXYZ(angles.x, angles.y, angles.z) (w ignored)
 // built from fastSinCos; out's fourth column is m's. out may be m.
 void rotateMatrixEuler(Matrix4& out, const Matrix4& m, const Vector4& angles);

@@ -844,3 +844,74 @@ TEST(GfxMathDirAll, PitchAndYawFromOnePointToAnother) {
 }
 
 }  // namespace
+
+namespace gfx_math_fast_sin_test {
+
+// The sine's steps written out on their own, with the unbounded subtraction loop, for angles
+// small enough that the loop ends quickly.
+float stepsSin(float x) {
+    if (x == 0.0f) return 0.0f;
+    float sign = x > 0.0f ? 1.0f : -1.0f;
+    float a = x > 0.0f ? x : -x;
+    while (a >= 6.2831855f) a -= 6.2831855f;
+    if (a >= 3.1415927f) {
+        a -= 3.1415927f;
+        sign = -sign;
+    }
+    if (a >= 1.5707964f) a = 3.1415927f - a;
+    float r;
+    if (a >= 0.6683185f) {
+        const float c = (1.5707964f - a) * (1.5707964f - a);
+        r = ((c * c + 360.0f) * (30.0f - c) - 10080.0f) * 0.0013888889f;
+    } else {
+        const float c = a * a;
+        r = ((6.0f - c) * 20.0f + c * c) * a * 0.008333334f;
+    }
+    return sign * r;
+}
+
+TEST(GfxMathFastSin, OrdinaryAnglesFollowTheStepsBitForBit) {
+    const float below = std::nextafter(0.6683185f, 0.0f);
+    for (float x : {0.25f, -0.25f, below, 0.6683185f, 1.0f, 1.5707964f, 2.5f, 3.1415927f, 4.0f,
+                    6.2831855f, 7.0f, -7.0f, 100.0f, -1234.5f, 65535.0f, 65536.0f}) {
+        const float got = fastSin(x);
+        const float want = stepsSin(x);
+        EXPECT_EQ(got, want) << x;
+    }
+    EXPECT_EQ(fastSin(0.0f), 0.0f);
+    EXPECT_EQ(fastSin(-0.0f), 0.0f);
+    EXPECT_EQ(fastSin(7.0f), fastSin(7.0f - 6.2831855f));
+    EXPECT_NEAR(fastSin(-1.5707964f), -1.0f, 1e-6f);
+    // Each branch is its Taylor series: sine to the fifth power, cosine of the rest to the sixth.
+    const double u = 0.5;
+    EXPECT_NEAR(fastSin(0.5f), u - u * u * u / 6 + u * u * u * u * u / 120, 1e-6);
+    const double y = 1.5707963267948966 - 1.0;
+    EXPECT_NEAR(fastSin(1.0f), 1 - y * y / 2 + y * y * y * y / 24 - y * y * y * y * y * y / 720,
+                1e-6);
+}
+
+TEST(GfxMathFastSin, OddAndWithinTheSeriesErrorOverASweep) {
+    double worst = 0;
+    for (int i = -20000; i <= 20000; ++i) {
+        const float x = static_cast<float>(i) * 1e-3f;
+        const float s = fastSin(x);
+        EXPECT_EQ(fastSin(-x), -s) << x;
+        worst = std::fmax(worst, std::fabs(s - std::sin(static_cast<double>(x))));
+    }
+    EXPECT_LT(worst, 1.4e-5);
+    EXPECT_GT(worst, 1e-6);  // the short polynomials, not the library sine
+}
+
+// Past 65536 one remainder by the float 2 pi replaces the subtraction, which would take
+// millions of rounds (and from 2^27 on never end); no angle gives NaN.
+TEST(GfxMathFastSin, HugeAndNonFiniteAnglesEnd) {
+    for (float x : {65537.5f, -70000.25f, 1.0e9f, -1.0e9f, 3.0e38f, -3.4028235e38f}) {
+        const double r =
+            std::fmod(static_cast<double>(std::fabs(x)), static_cast<double>(6.2831855f));
+        const double sign = x < 0 ? -1.0 : 1.0;
+        EXPECT_NEAR(fastSin(x), sign * std::sin(r), 1.4e-5) << x;
+    }
+    for (float x : {INFINITY, -INFINITY, NAN}) EXPECT_TRUE(std::isnan(fastSin(x))) << x;
+}
+
+}  // namespace gfx_math_fast_sin_test

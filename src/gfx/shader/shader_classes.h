@@ -11,11 +11,14 @@
 #include <cstdint>
 
 #include "gfx/shader/environment_map_shader.h"
+#include "gfx/shader/glow_blade_shader.h"
 #include "gfx/shader/multi_brdf_shader.h"
 #include "gfx/shader/ndf_shader.h"
 #include "gfx/shader/normal_map_shader.h"
 #include "gfx/shader/shader.h"
 #include "gfx/shader/standard_shader.h"
+#include "gfx/shader/stream_water_shader.h"
+#include "gfx/shader/twinkle_eye_shader.h"
 #include "gfx/shader/water_shader.h"
 #include "gfx/shader/waving_shader.h"
 
@@ -26,32 +29,6 @@ class CShadowMapper;
 class IInputStream;
 
 // ---- Parameter tables --------------------------------------------------------------------------
-
-inline constexpr SShaderParamDesc kGlowBladeShaderParams[] = {
-    {"g_fAmplitude", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-    {"alpha_offset", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-    {"threshold", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-    {"params", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-    {"pulse", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-};
-inline constexpr SShaderParamTable kGlowBladeShaderTable{nullptr, 0, 5, kGlowBladeShaderParams};
-
-inline constexpr SShaderParamDesc kTwinkleEyeShaderParams[] = {
-    {"mTwinkleW2V", kShaderBothStages, SHADER_PARAM_MATRIX, 0},
-    {"spMax", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-    {"prvSpMax", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-};
-inline constexpr SShaderParamTable kTwinkleEyeShaderTable{nullptr, 0, 3, kTwinkleEyeShaderParams};
-
-inline constexpr SShaderParamDesc kTwinkleEyeTranslucenceShaderParams[] = {
-    {"mTwinkleW2V", kShaderBothStages, SHADER_PARAM_MATRIX, 0},
-    {"spMax", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-    {"prvSpMax", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-    {"mTwinkleRGBScale", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-    {"mTwinkleAlphaScale", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-};
-inline constexpr SShaderParamTable kTwinkleEyeTranslucenceShaderTable{
-    nullptr, 0, 5, kTwinkleEyeTranslucenceShaderParams};
 
 inline constexpr SShaderParamDesc kSkinShaderParams[] = {
     {"gbDis", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
@@ -94,23 +71,6 @@ inline constexpr SShaderParamTable kPoreFurShaderTable{nullptr, 0, 12, kPoreFurS
 class CConstantColorShader : public CShader {
 public:
     static const SShaderParamTable* ownParameterTable() { return nullptr; }
-};
-
-class CGlowBladeShader : public CShader {
-public:
-    static const SShaderParamTable* ownParameterTable() { return &kGlowBladeShaderTable; }
-};
-
-class CTwinkleEyeShader : public CShader {
-public:
-    static const SShaderParamTable* ownParameterTable() { return &kTwinkleEyeShaderTable; }
-};
-
-class CTwinkleEyeTranslucenceShader : public CShader {
-public:
-    static const SShaderParamTable* ownParameterTable() {
-        return &kTwinkleEyeTranslucenceShaderTable;
-    }
 };
 
 class CSkinShader : public CShader {
@@ -205,9 +165,26 @@ CBlendMapTerrainShadowMapShaderBase<CShadowMapShader>* createTerrainShadowMapSha
     std::uint32_t blockCount, CShaderParameterBlock* const* blocks, IMemoryAllocator* allocator,
     bool createAllMaps, CShaderStateManager* stateManager, IMemoryAllocator* codeAllocator);
 
+// The shadow-map form of the waving shader: casters sway with the plants through the wave block
+// the colour forms share. Key 2 is the waving mode, key 3 a boolean of the material.
 class CWavingAnimationShadowMapShader : public CShadowMapShader {
 public:
     static const SShaderParamTable* ownParameterTable() { return &kWavingAnimationShaderTable; }
+
+    ~CWavingAnimationShadowMapShader() override;
+    // The shadow-map form's, the waving defaults, then the wave block found among the accessory
+    // blocks kept with a reference; never ready without one (this form makes none).
+    bool isReady() override;
+    // The best variation when the keys changed, the derived waving values (the wave phase is
+    // the colour forms' to advance), then the plain shader commit.
+    bool commit() override;
+    // The shadow-map form's test, keys 2 equal and keys 3 both zero or both non-zero.
+    bool acceptVariation(const std::uint8_t* record, const std::uint8_t* pending) override;
+
+    CShaderParameterBlock* waveBlock() const { return m_waveBlock; }
+
+private:
+    CShaderParameterBlock* m_waveBlock = nullptr;
 };
 
 class CMotionBlurShader : public CShader {

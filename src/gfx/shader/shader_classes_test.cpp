@@ -90,6 +90,19 @@ CShader* classesMake(CDX9GraphicsDevice* device, CShaderFile* data, IMemoryAlloc
                      CShaderStateManager* manager) {
     return createFromData<T>(device, data, 0, nullptr, allocator, true, manager);
 }
+// The waving shadow-map shader is never ready without a wave block: it is given one, which
+// it keeps.
+template <>
+CShader* classesMake<CWavingAnimationShadowMapShader>(CDX9GraphicsDevice* device, CShaderFile* data,
+                                                      IMemoryAllocator* allocator,
+                                                      CShaderStateManager* manager) {
+    CShaderParameterBlock* wave = createWaveBlock(allocator);
+    if (!wave) return nullptr;
+    CShader* s = createFromData<CWavingAnimationShadowMapShader>(device, data, 1, &wave, allocator,
+                                                                 true, manager);
+    wave->release();
+    return s;
+}
 template <class T>
 bool classesIsPlain(CShader* s) {
     return typeid(*s) == typeid(T);
@@ -254,9 +267,13 @@ TEST_F(ShaderClassesTest, ShadowMapperOutlivesTheBlockTheShaderHolds) {
         CShadowMapper* mapper = createShadowMapper(2, &allocator);
         ASSERT_NE(mapper, nullptr);
         CShaderParameterBlock* block = mapper->parameterBlock();
+        CShaderParameterBlock* wave = createWaveBlock(&allocator);
+        ASSERT_NE(wave, nullptr);
+        CShaderParameterBlock* blocks[] = {block, wave};
         file->addRef();
         CWavingAnimationShadowMapShader* s = createFromData<CWavingAnimationShadowMapShader>(
-            device, file, 1, &block, &allocator, false, manager);
+            device, file, 2, blocks, &allocator, false, manager);
+        wave->release();
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->externalBlock(0), block);
         EXPECT_EQ(block->m_refCount, 2);

@@ -558,6 +558,17 @@ bool invertRotation(float out[16], const float m[16]) {
     return true;
 }
 
+void CShaderStateManager::setElapsedTime(double seconds) {
+    CShaderParameterBlock* g = m_blocks[BLOCK_GLOBAL];
+    const SShaderParamSlot* slot = g ? g->slot(G_TIMER) : nullptr;
+    if (!slot || !std::isfinite(seconds)) return;
+    const double periods = std::floor(seconds / kTimerPeriod);
+    const float timer[4] = {static_cast<float>(seconds - periods * kTimerPeriod),
+                            static_cast<float>(periods), static_cast<float>(kTimerPeriod),
+                            slot->value.f[3]};
+    setCachedShaderVector(g, G_TIMER, timer);
+}
+
 void CShaderStateManager::frameTimeTerms(float out[3]) const {
     const SShaderParamSlot* slot = m_blocks[BLOCK_GLOBAL] ? m_blocks[BLOCK_GLOBAL]->slot(G_TIMER)
                                                           : nullptr;

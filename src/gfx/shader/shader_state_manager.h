@@ -283,6 +283,11 @@ public:
     // The frame time terms (T0, T1, T2) of "vTimer" (x, y, z): T0 = x, the time within the
     // period, T1 = z, the period, T2 = y, the periods passed; the time is T2 T1 + T0.
     void frameTimeTerms(float out[3]) const;
+    // Sets "vTimer" from the total elapsed time: y the whole periods of kTimerPeriod seconds in
+    // it, x the rest, z the period, w kept (compare-and-set). Each call starts from the total,
+    // so no error gathers from frame to frame. A time that is not finite writes nothing.
+    static constexpr double kTimerPeriod = 3600.0;
+    void setElapsedTime(double seconds);
 
     // Scene colour factor, then the cached diffuse and ambient material colours.
     float* sceneColorFactor() { return m_storage.sceneColor; }

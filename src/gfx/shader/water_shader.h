@@ -74,13 +74,6 @@ inline constexpr SShaderParamDesc kCalmWaterShader2Params[] = {
 inline constexpr SShaderParamTable kCalmWaterShader2Table{&kWaterShaderTable, 15, 2,
                                                           kCalmWaterShader2Params};
 
-inline constexpr SShaderParamDesc kStreamWaterShaderParams[] = {
-    {"swTrs", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-    {"swSpd", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-};
-inline constexpr SShaderParamTable kStreamWaterShaderTable{&kWaterShaderTable, 15, 2,
-                                                           kStreamWaterShaderParams};
-
 // The depth-range block, one per scene, shared by every water shader that finds it among its
 // accessory blocks.
 inline constexpr SShaderParamDesc kWaterDepthRangeParams[] = {
@@ -226,11 +219,6 @@ private:
     CDX9Texture* m_calmTexture2 = nullptr;
     const S_DX9_GD_TEXTURE* m_calmHandle1 = nullptr;
     const S_DX9_GD_TEXTURE* m_calmHandle2 = nullptr;
-};
-
-class CStreamWaterShader : public CWaterShaderBase {
-public:
-    static const SShaderParamTable* ownParameterTable() { return &kStreamWaterShaderTable; }
 };
 
 }  // namespace mgfx

@@ -151,23 +151,26 @@ CWavingAnimationShader::~CWavingAnimationShader() {
     }
 }
 
+void writeWavingDefaults(CShaderParameterBlock* own) {
+    if (!own) return;
+    static constexpr float kZero[4] = {};
+    static constexpr float kMargin[2] = {1.0f, 1.0f};
+    static constexpr float kTrunk[4] = {1.0f, 0.3f, 0.01f, 1.0f};
+    static constexpr float kLeaf[3] = {1.0f, 0.3f, 0.01f};
+    static constexpr float kTexture[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    own->setValue(WAVING_TRUNK_TERMS, SHADER_PARAM_FLOAT4, kZero);
+    own->setValue(WAVING_LEAF_TERMS, SHADER_PARAM_FLOAT3, kZero);
+    own->setValue(WAVING_UV, SHADER_PARAM_FLOAT4, kZero);
+    own->setValue(WAVING_MARGIN, SHADER_PARAM_FLOAT2, kMargin);
+    own->setValue(WAVING_WIND_TERMS, SHADER_PARAM_FLOAT4, kZero);
+    own->setValue(WAVING_TRUNK, SHADER_PARAM_FLOAT4, kTrunk);
+    own->setValue(WAVING_LEAF, SHADER_PARAM_FLOAT3, kLeaf);
+    own->setValue(WAVING_TEXTURE, SHADER_PARAM_FLOAT4, kTexture);
+}
+
 bool CWavingAnimationShader::isReady() {
     if (!CShader::isReady()) return false;
-    if (CShaderParameterBlock* own = m_ownBlock) {
-        static constexpr float kZero[4] = {};
-        static constexpr float kMargin[2] = {1.0f, 1.0f};
-        static constexpr float kTrunk[4] = {1.0f, 0.3f, 0.01f, 1.0f};
-        static constexpr float kLeaf[3] = {1.0f, 0.3f, 0.01f};
-        static constexpr float kTexture[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-        own->setValue(WAVING_TRUNK_TERMS, SHADER_PARAM_FLOAT4, kZero);
-        own->setValue(WAVING_LEAF_TERMS, SHADER_PARAM_FLOAT3, kZero);
-        own->setValue(WAVING_UV, SHADER_PARAM_FLOAT4, kZero);
-        own->setValue(WAVING_MARGIN, SHADER_PARAM_FLOAT2, kMargin);
-        own->setValue(WAVING_WIND_TERMS, SHADER_PARAM_FLOAT4, kZero);
-        own->setValue(WAVING_TRUNK, SHADER_PARAM_FLOAT4, kTrunk);
-        own->setValue(WAVING_LEAF, SHADER_PARAM_FLOAT3, kLeaf);
-        own->setValue(WAVING_TEXTURE, SHADER_PARAM_FLOAT4, kTexture);
-    }
+    writeWavingDefaults(m_ownBlock);
     if (m_waveBlock) return true;
     if (CShaderParameterBlock* found = findParameterBlockOf(&kWavingWindTable)) {
         found->addRef();

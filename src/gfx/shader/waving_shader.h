@@ -105,6 +105,11 @@ enum WavingMode : std::uint32_t {
 void computeWaveParameters(CShaderParameterBlock* own, CShaderParameterBlock* wave,
                            std::uint32_t mode);
 
+// The own block's start values (compare-and-set): the derived values zero, "waMrg" (1, 1),
+// "waTrnk" (1, 0.3, 0.01, 1), "waLeaf" (1, 0.3, 0.01), "waTex" (0, 0, 1, 1). Nothing without
+// a block.
+void writeWavingDefaults(CShaderParameterBlock* own);
+
 // Key 0 the waving mode, key 1 a boolean of the material.
 class CWavingAnimationShader : public CShader {
 public:

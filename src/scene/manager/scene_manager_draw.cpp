@@ -9,8 +9,8 @@
 #include "gfx/model/shadow/shadow_mapper.h"
 #include "gfx/scene/coordinator.h"
 #include "gfx/scene/scene.h"
-#include "gfx/services/light_map_parameter.h"
 #include "gfx/services/shadow_map.h"
+#include "gfx/shader/light_map.h"
 #include "gfx/shader/shader.h"
 #include "scene/coordinator/scene_coordinators.h"
 #include "scene/effect/effect_manager.h"
@@ -47,7 +47,7 @@ constexpr SceneSweepStep kSceneSecondSweep[] = {
 void sceneSetColorVector(const Vector4& color) {
     mgfx::CLightMapParameter* table = getShaderConstantTable();
     if (table != nullptr) {
-        table->setDiffuseScaler(kSceneColorVector, color.x, color.y, color.z, color.w);
+        table->setDiffuseScaler(color, kSceneColorVector);
     }
 }
 

@@ -9,8 +9,8 @@
 #include "gfx/model/shadow/shadow_mapper.h"
 #include "gfx/scene/scene.h"
 #include "gfx/scene/scene_context.h"
-#include "gfx/services/light_map_parameter.h"
 #include "gfx/services/shadow_map.h"
+#include "gfx/shader/light_map.h"
 #include "gfx/shader/shader_classes.h"
 #include "gfx/shader/shader_kind_factory.h"
 #include "scene/coordinator/scene_coordinators.h"
@@ -71,8 +71,8 @@ class DrawLogStage : public VNFieldStage {
 public:
     explicit DrawLogStage(Log* log) : m_log(log) {}
     void drawTerrain(mgfx::CDX9GraphicsDevice*) override {
-        const float* v = getShaderConstantTable()->getVector(mgfx::CLightMapParameter::GROUP_A, 3);
-        m_log->push_back("stage terrain " + std::to_string(v[0]));
+        const Vector4 v = getShaderConstantTable()->diffuseScaler(3);
+        m_log->push_back("stage terrain " + std::to_string(v.x));
     }
     void drawShadowCasters(mgfx::CDX9GraphicsDevice*) override {
         m_log->push_back("stage casters");
@@ -129,7 +129,7 @@ protected:
     void SetUp() override {
         SceneFrameTest::SetUp();
         if (HasFatalFailure()) return;
-        table = mgfx::CLightMapParameter::create(device);
+        table = mgfx::createLightMapParameter(nullptr);
         ASSERT_NE(table, nullptr);
         setShaderConstantTable(table);
         setShadowMapper(&mapper);
@@ -219,7 +219,7 @@ TEST_F(SceneManagerDrawTest, EveryBitSetDrawsBothSweepsInTheirFixedOrder) {
     EXPECT_FLOAT_EQ(m.frameValue, 0.0f);
     EXPECT_TRUE(postEffects.isSceneResolved());
     // Everything but the stage sees the scene colour.
-    EXPECT_FLOAT_EQ(table->getVector(mgfx::CLightMapParameter::GROUP_A, 3)[0], 0.75f);
+    EXPECT_FLOAT_EQ(table->diffuseScaler(3).x, 0.75f);
     EXPECT_FALSE(stateManager->view() == &m.scene->viewRecord());  // the scene is closed
 }
 

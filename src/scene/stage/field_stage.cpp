@@ -14,7 +14,7 @@
 #include "gfx/model/camera.h"
 #include "gfx/model/terrain/terrain.h"
 #include "gfx/model/terrain/terrain_display_list.h"
-#include "gfx/shader/pattern_matrix.h"
+#include "gfx/shader/pattern_map.h"
 #include "gfx/shader/shader.h"
 #include "gfx/shader/shader_state_manager.h"
 #include "scene/collision/collision_scene.h"
@@ -107,8 +107,8 @@ void VNPatternMap::update(float dt) {
     m_offsetU = std::isfinite(u) ? u : 0.0f;
     m_offsetV = std::isfinite(v) ? v : 0.0f;
     const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    mgfx::makePatternTextureMatrix(m_textureMatrix.m, m_light != nullptr ? m_light : none, view,
-                                   m_areaWidth, -m_areaHeight, m_offsetU + 0.5f, m_offsetV + 0.5f);
+    mgfx::buildPatternProjection(m_textureMatrix.m, m_light != nullptr ? m_light : none, view,
+                                 m_areaWidth, -m_areaHeight, m_offsetU + 0.5f, m_offsetV + 0.5f);
 }
 
 // ---- stage

@@ -47,7 +47,8 @@ public:
     }
     void setParams(float speedU, float speedV, float areaWidth, float areaHeight);
     // Enabled only: moves the offsets by speed x dt, keeping each to its fractional part with
-    // its sign, and remakes the texture matrix for a view looking down from (0, 1000, 0).
+    // its sign, and remakes the texture matrix for a view looking down from (0, 1000, 0) (a
+    // light parallel to the ground keeps the previous matrix).
     void update(float dt);
     const Matrix4& getTextureMatrix() const { return m_textureMatrix; }
 

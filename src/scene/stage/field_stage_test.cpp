@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gfx/model/shadow/shadow_mapper.h"
-#include "gfx/shader/pattern_matrix.h"
+#include "gfx/shader/pattern_map.h"
 #include "gfx/shader/shader_state_manager.h"
 #include "scene/stage/field_stage_test_support.h"
 #include "system/files/resource_service_internal.h"
@@ -80,8 +80,8 @@ TEST(FieldStagePatternMap, ScrollsAtItsSpeedAndWrapsAfterAboutThirteenSeconds) {
     const float up[3] = {0.0f, 0.0f, 1.0f};
     mgfx::makeLookAt(view, eye, target, up);
     float expected[16];
-    mgfx::makePatternTextureMatrix(expected, light, view, 5000.0f, -5000.0f, map.offsetU() + 0.5f,
-                                   map.offsetV() + 0.5f);
+    mgfx::buildPatternProjection(expected, light, view, 5000.0f, -5000.0f, map.offsetU() + 0.5f,
+                                 map.offsetV() + 0.5f);
     for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(map.getTextureMatrix().m[i], expected[i]) << i;
 }
 

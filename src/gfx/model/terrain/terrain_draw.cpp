@@ -21,11 +21,14 @@ constexpr std::uint32_t kTriangleStrip = 4;
 constexpr std::uint32_t kMorphPlaneParameter = 1;
 constexpr std::uint32_t kScaleParameter = 0;
 
-// Parameter n of the shader's own table, compare-and-set; nothing when the table has no n.
+// Parameter n of the shader class's own table, compare-and-set; nothing when the table has no
+// n. Accessories chain their names after the class's, so the class's table is the chain's root.
 void setOwnVector(CShader* shader, std::uint32_t n, const float value[4]) {
     CShaderParameterBlock* block = shader->ownBlock();
-    if (block == nullptr || block->m_table == nullptr || n >= block->m_table->count) return;
-    setCachedShaderVector(block, block->m_table->base + n, value);
+    const SShaderParamTable* table = block != nullptr ? block->m_table : nullptr;
+    while (table != nullptr && table->parent != nullptr) table = table->parent;
+    if (table == nullptr || n >= table->count) return;
+    setCachedShaderVector(block, table->base + n, value);
 }
 
 // Binds the terrain's declaration, vertex stream (at the patch's offset) and index stream
