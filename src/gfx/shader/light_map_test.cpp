@@ -266,20 +266,7 @@ protected:
     }
     // A decorated base shader from the plan, kept until the end of the test.
     mgfx::CShader* makeDecorated(const z64test::ShaderFilePlan& plan) {
-        const std::vector<std::uint8_t> bytes = z64test::shaderFile(plan);
-        mgfx::CByteArrayInputStream stream;
-        stream.setBuffer(bytes.data(), 0, static_cast<std::uint32_t>(bytes.size()));
-        mgfx::CShaderFile* file = mgfx::loadShaderFile(&stream, &allocator, &allocator);
-        if (!file) return nullptr;
-        mgfx::SShaderCreateInfo info;
-        info.device = device;
-        info.allocator = &allocator;
-        info.data = file;
-        info.stateManager = manager;
-        mgfx::CShader* s = mgfx::createDecoratedShader<mgfx::CShader>(info, true);
-        file->release();
-        if (s) shaders.push_back(s);
-        return s;
+        return makeDecoratedShader(plan);
     }
     static mgfx::CLightMapAccessory* lightMapOf(mgfx::CShader* s) {
         return static_cast<mgfx::CLightMapAccessory*>(s->findAccessory("LightMap"));

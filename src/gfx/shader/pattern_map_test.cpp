@@ -76,22 +76,7 @@ protected:
         return t;
     }
     // A decorated base shader from the plan (every map made), kept until the end of the test.
-    mgfx::CShader* make(const z64test::ShaderFilePlan& plan) {
-        const std::vector<std::uint8_t> bytes = z64test::shaderFile(plan);
-        mgfx::CByteArrayInputStream stream;
-        stream.setBuffer(bytes.data(), 0, static_cast<std::uint32_t>(bytes.size()));
-        mgfx::CShaderFile* file = mgfx::loadShaderFile(&stream, &allocator, &allocator);
-        if (!file) return nullptr;
-        mgfx::SShaderCreateInfo info;
-        info.device = device;
-        info.allocator = &allocator;
-        info.data = file;
-        info.stateManager = manager;
-        mgfx::CShader* s = mgfx::createDecoratedShader<mgfx::CShader>(info, true);
-        file->release();
-        if (s) shaders.push_back(s);
-        return s;
-    }
+    mgfx::CShader* make(const z64test::ShaderFilePlan& plan) { return makeDecoratedShader(plan); }
     static const float* values(mgfx::CShader* s, const char* name) {
         const std::int32_t n = s->ownParameterIndex(name);
         if (n < 0) return nullptr;

@@ -44,22 +44,7 @@ protected:
         if (t) textures.push_back(t);
         return t;
     }
-    mgfx::CShader* make(const z64test::ShaderFilePlan& plan) {
-        const std::vector<std::uint8_t> bytes = z64test::shaderFile(plan);
-        mgfx::CByteArrayInputStream stream;
-        stream.setBuffer(bytes.data(), 0, static_cast<std::uint32_t>(bytes.size()));
-        mgfx::CShaderFile* file = mgfx::loadShaderFile(&stream, &allocator, &allocator);
-        if (!file) return nullptr;
-        mgfx::SShaderCreateInfo info;
-        info.device = device;
-        info.allocator = &allocator;
-        info.data = file;
-        info.stateManager = manager;
-        mgfx::CShader* s = mgfx::createDecoratedShader<mgfx::CShader>(info, true);
-        file->release();
-        if (s) shaders.push_back(s);
-        return s;
-    }
+    mgfx::CShader* make(const z64test::ShaderFilePlan& plan) { return makeDecoratedShader(plan); }
     std::vector<const mgfx::S_DX9_GD_TEXTURE*> slotsOf(const mgfx::CShader* s) const {
         std::vector<const mgfx::S_DX9_GD_TEXTURE*> out;
         for (std::uint32_t i = 0; i < mgfx::CShader::kTextureSlots; ++i)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gfx/device/device_test_support.h"
+#include "gfx/shader/shader_decorator.h"
 #include "gfx/shader/shader_kind_factory.h"
 #include "gfx/shader/shader_state_manager.h"
 #include "system/mgfx/streams.h"
@@ -58,6 +59,25 @@ protected:
     T* makeShader(const z64test::ShaderFilePlan& plan, std::uint32_t externalCount = 0,
                   CShaderParameterBlock* const* externals = nullptr, bool allMaps = true) {
         return makeShader<T>(z64test::shaderFile(plan), externalCount, externals, allMaps);
+    }
+
+    // The base shader decorated with the accessories the plan names (every map made), kept
+    // until the end of the test; null when the creation fails.
+    CShader* makeDecoratedShader(const z64test::ShaderFilePlan& plan) {
+        const std::vector<std::uint8_t> bytes = z64test::shaderFile(plan);
+        CByteArrayInputStream stream;
+        stream.setBuffer(bytes.data(), 0, static_cast<std::uint32_t>(bytes.size()));
+        CShaderFile* file = loadShaderFile(&stream, &allocator, &allocator);
+        if (!file) return nullptr;
+        SShaderCreateInfo info;
+        info.device = device;
+        info.allocator = &allocator;
+        info.data = file;
+        info.stateManager = manager;
+        CShader* s = createDecoratedShader<CShader>(info, true);
+        file->release();
+        if (s) shaders.push_back(s);
+        return s;
     }
 
     CShaderStateManager* manager = nullptr;
