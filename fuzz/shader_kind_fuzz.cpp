@@ -49,33 +49,6 @@ constexpr std::uint32_t kKindFuzzShadowFirst = 27;
 constexpr std::uint32_t kKindFuzzUnknown = 31;
 constexpr std::uint32_t kKindFuzzBlockCount = 6;
 
-// The accessories an accepted shader's payload names when it carries them, in this order.
-constexpr const char* kKindFuzzAccessories[] = {
-    "ToneMap",
-    "Billboard",
-    "BillboardShadow",
-    "TexAnimationColor0",
-    "TexAnimationColor1",
-    "TexAnimationColor2",
-    "TexAnimationColor3",
-    "TexAnimationNormalMap",
-    "TexAnimationShader0",
-    "TexAnimationShader1",
-    "TexAnimationShader2",
-    "TexAnimationShader3",
-    "TexAnimationEmissiveMap",
-    "TexAnimationGlossinessMap",
-    "TexAnimationOcclusionMap",
-    "TexAnimationAll",
-    "AmbientOcc",
-    "EmiMap",
-    "PatternMap",
-    "LightMap",
-    "cvMaskConstant",
-    "cvHighLight",
-    "cvDoubleMask",
-};
-
 // The blocks' own tables, and the kinds given instead with option 0x04 (the fifth block passes
 // for a water block); the last entry is a null block.
 const mgfx::SShaderParamTable* const kKindFuzzTables[kKindFuzzBlockCount - 1] = {
@@ -310,7 +283,7 @@ bool kindFuzzRun(const std::uint8_t* data, std::size_t size, std::string* payloa
         const std::string brdf = kindFuzzBRDF(*shader, data, size);
         s.manager->setShader(nullptr, {});
         std::string accessories;
-        for (const char* accessory : kKindFuzzAccessories)
+        for (const char* accessory : z64test::kShaderKindCorpusAccessories)
             if (shader->findAccessory(accessory))
                 accessories += "accessory " + std::string(accessory) + "\n";
         if (payload) {

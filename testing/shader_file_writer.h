@@ -286,6 +286,32 @@ struct ShaderKindCorpusFile {
     bool valid = false;
     std::vector<std::uint8_t> payload;
 };
+// The accessories a kind-factory payload names when the shader carries them, in this order.
+inline constexpr const char* kShaderKindCorpusAccessories[] = {
+    "ToneMap",
+    "Billboard",
+    "BillboardShadow",
+    "TexAnimationColor0",
+    "TexAnimationColor1",
+    "TexAnimationColor2",
+    "TexAnimationColor3",
+    "TexAnimationNormalMap",
+    "TexAnimationShader0",
+    "TexAnimationShader1",
+    "TexAnimationShader2",
+    "TexAnimationShader3",
+    "TexAnimationEmissiveMap",
+    "TexAnimationGlossinessMap",
+    "TexAnimationOcclusionMap",
+    "TexAnimationAll",
+    "AmbientOcc",
+    "EmiMap",
+    "PatternMap",
+    "LightMap",
+    "cvMaskConstant",
+    "cvHighLight",
+    "cvDoubleMask",
+};
 std::vector<ShaderKindCorpusFile> shaderKindCorpus();
 
 // ---- Multi-BRDF corpora ----------------------------------------------------------------------

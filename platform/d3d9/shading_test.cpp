@@ -535,19 +535,22 @@ struct ShadeProgramFixture {
         const float c[4] = {x, y, z, w};
         for (std::size_t k = 0; k < 4; ++k) vertexF[r * 4 + k] = c[k];
     }
+    // The matrix at c8..c11 (columns): x = px + 10 pw, y = 2 py, z = pz, w = pz; the palette
+    // entry at c4..c6 (rows of a 3 x 4 matrix): x + 5, y, z - 1.
+    void setTransformConstants() {
+        setVertexConstant(8, 1, 0, 0, 10);
+        setVertexConstant(9, 0, 2, 0, 0);
+        setVertexConstant(10, 0, 0, 1, 0);
+        setVertexConstant(11, 0, 0, 1, 0);
+        setVertexConstant(4, 1, 0, 0, 5);
+        setVertexConstant(5, 0, 1, 0, 0);
+        setVertexConstant(6, 0, 0, 1, -1);
+    }
 };
 
 TEST(ShadingPrograms, VertexTransformReadsMatrixColumnsAndOptionalPalette) {
     ShadeProgramFixture f;
-    // The matrix at c8..c11 (columns): x = px + 10 pw, y = 2 py, z = pz, w = pz.
-    f.setVertexConstant(8, 1, 0, 0, 10);
-    f.setVertexConstant(9, 0, 2, 0, 0);
-    f.setVertexConstant(10, 0, 0, 1, 0);
-    f.setVertexConstant(11, 0, 0, 1, 0);
-    // The palette entry at c4..c6 (rows of a 3 x 4 matrix): x + 5, y, z - 1.
-    f.setVertexConstant(4, 1, 0, 0, 5);
-    f.setVertexConstant(5, 0, 1, 0, 0);
-    f.setVertexConstant(6, 0, 0, 1, -1);
+    f.setTransformConstants();
     VertexInput in{{1.0f, 2.0f, 3.0f, 1.0f}, {}};
     in.varyings[kColor0] = 0.25f;
     in.varyings[kTex1 + 1] = 0.75f;
@@ -574,13 +577,7 @@ TEST(ShadingPrograms, VertexTransformReadsMatrixColumnsAndOptionalPalette) {
 // register's x and y; w, q, set 1 and the colours untouched.
 TEST(ShadingPrograms, TransformScrollMovesSetZeroByTheRegister) {
     ShadeProgramFixture f;
-    f.setVertexConstant(8, 1, 0, 0, 10);
-    f.setVertexConstant(9, 0, 2, 0, 0);
-    f.setVertexConstant(10, 0, 0, 1, 0);
-    f.setVertexConstant(11, 0, 0, 1, 0);
-    f.setVertexConstant(4, 1, 0, 0, 5);
-    f.setVertexConstant(5, 0, 1, 0, 0);
-    f.setVertexConstant(6, 0, 0, 1, -1);
+    f.setTransformConstants();
     f.setVertexConstant(20, 0.25f, -0.5f, 7.0f, 9.0f);  // z and w belong to stage 1
     VertexInput in{{1.0f, 2.0f, 3.0f, 1.0f}, {}};
     in.varyings[kColor0] = 0.25f;

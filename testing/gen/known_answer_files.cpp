@@ -232,29 +232,6 @@ Bytes v9tPayload(const z64test::V9tFile& file) {
 // the accessories it carries in the target's order), and seeds whose records are refused.
 bool writeShaderKindAccessoryCorpus(const std::filesystem::path& corpus) {
     using z64test::ShaderAccessory;
-    static const char* const kOrder[] = {"ToneMap",
-                                         "Billboard",
-                                         "BillboardShadow",
-                                         "TexAnimationColor0",
-                                         "TexAnimationColor1",
-                                         "TexAnimationColor2",
-                                         "TexAnimationColor3",
-                                         "TexAnimationNormalMap",
-                                         "TexAnimationShader0",
-                                         "TexAnimationShader1",
-                                         "TexAnimationShader2",
-                                         "TexAnimationShader3",
-                                         "TexAnimationEmissiveMap",
-                                         "TexAnimationGlossinessMap",
-                                         "TexAnimationOcclusionMap",
-                                         "TexAnimationAll",
-                                         "AmbientOcc",
-                                         "EmiMap",
-                                         "PatternMap",
-                                         "LightMap",
-                                         "cvMaskConstant",
-                                         "cvHighLight",
-                                         "cvDoubleMask"};
     // Every usage code the accessories look for, each on its own sampler and coordinate set.
     z64test::ShaderFilePlan plan;
     plan.name = "accessories";
@@ -355,7 +332,7 @@ bool writeShaderKindAccessoryCorpus(const std::filesystem::path& corpus) {
         const std::string kindName = z64test::kShaderKindFuzzNames[f.nameIndex];
         std::string text = "kind " + kindName.substr(0, kindName.find('-')) + "\ntechniques 1\n";
         if (f.nameIndex >= 27) text += "shadow\n";
-        for (const char* name : kOrder)
+        for (const char* name : z64test::kShaderKindCorpusAccessories)
             for (const ShaderAccessory& a : f.accessories)
                 if (a.name == name) text += "accessory " + a.name + "\n";
         ok &= saveValid(corpus, "shader_kind", f.name, input, textBytes(text));

@@ -2,10 +2,11 @@
 // and templates below) with its own parameter table, which the creation functions give the own
 // block (shader_kind_factory.h).
 //
-// Provisional: apart from the shadow-map classes, the slots each class replaces act as the
-// base's until the classes' drawing lands; what they hold beyond the base is only what creation
-// and destruction need (the environment texture). Parameter types and flags are ours. Every object
-// is made in zero-filled memory by the creation functions; drawing thread only, as CShader.
+// The material classes with drawing of their own have a header each, included here. The
+// classes still declared in this file (constant colour, skin, motion blur and the fur family)
+// act as their base with only their own parameter table; their tables' types and flags are
+// ours until their drawing lands. Every object is made in zero-filled memory by the creation
+// functions; drawing thread only, as CShader.
 #pragma once
 
 #include <cstdint>
