@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "platform/d3d9/programs.h"
+#include "testing/glare_zps_plans.h"
+#include "testing/hexdof_zps_plans.h"
 #include "testing/resource_archive_writer.h"
 #include "testing/v9t_writer.h"
 #include "testing/zps_writer.h"
@@ -23,6 +25,7 @@ struct GamePeFile {
     std::vector<const char*> textures;                // set by the program
     GamePeSource source = GamePeSource::Scene;
     int techniques = 1;
+    void (*extend)(ZpsPlan& plan) = nullptr;  // passes added after the copy
 };
 
 std::vector<GamePeFile> gamePeFiles() {
@@ -41,18 +44,24 @@ std::vector<GamePeFile> gamePeFiles() {
           {"fFar", 1},
           {"fHexInclination", 1},
           {"fHexScale", 1}},
-         {"texZ"}},
+         {"texZ"},
+         GamePeSource::Scene,
+         1,
+         &addDofHexPass},
         {"PostEffectFade.zps", {{"fColorRate", 1}, {"f4StartColor", 4}, {"f4EndColor", 4}}, {}},
         {"PostEffectGamma.zps", {{"f4GammaParam", 4}}, {}},
-        {"PostEffectGlow.zps", {{"fHdrThreshold", 1}, {"fGlowAddRate", 1}}, {}},
+        {"PostEffectGlow.zps",
+         {{"fHdrThreshold", 1}, {"fGlowAddRate", 1}},
+         {},
+         GamePeSource::Scene,
+         1,
+         &addGlowGlarePasses},
         {"PostEffectHue.zps", {{"f4HsvParam", 4}}, {}},
         // Technique 0 from code, 1 when an event command gives the fade-in.
         {"PostEffectMonotone.zps", {{"fWeight", 1}}, {}, GamePeSource::Scene, 2},
         {"PostEffectNegative.zps", {{"fWeight", 1}}, {}},
         {"PostEffectSepia.zps", {{"fWeight", 1}, {"fCb", 1}, {"fCr", 1}}, {}},
-        {"PostEffectSepiaOld.zps",
-         {{"Desat", 1}, {"Toned", 1}, {"lColor", 4}, {"dColor", 4}},
-         {}},
+        {"PostEffectSepiaOld.zps", {{"Desat", 1}, {"Toned", 1}, {"lColor", 4}, {"dColor", 4}}, {}},
         {"PostEffectTexFilter.zps",
          {{"overlayModifier", 1}},
          {"INPUT"},
@@ -112,6 +121,7 @@ ZpsPlan gamePePlan(const GamePeFile& entry) {
         extra.name += std::to_string(t);
         plan.techniques.push_back(extra);
     }
+    if (entry.extend) entry.extend(plan);
     return plan;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/d3d9/programs.h"
 #include "testing/byte_writer.h"
 
 namespace z64test {
@@ -408,6 +409,20 @@ std::vector<std::uint8_t> zpsVertexCode(bool texParam, unsigned offsetRegisters,
     for (const std::string& name : float4Constants)
         constants.push_back({name, 2, 1, 3, reg++, 1, 1, 4});
     return codeBlob(false, 3, 0, constants, 6);
+}
+
+std::vector<std::uint8_t> zpsQuadVertexCode(unsigned offsetRegisters) {
+    std::vector<BlobConstant> constants = {
+        {"g_vPosOffset", 2, 1, 3, kZpsCopyPosOffsetRegister, 1, 1, 4},
+        {"g_vTexParam", 2, 1, 3, kZpsCopyTexParamRegister, 1, 1, 4}};
+    if (offsetRegisters != 0) {
+        const auto m = static_cast<std::uint16_t>(offsetRegisters);
+        constants.push_back(
+            {"g_vUVOffsetSampling", 2, 1, 3, zpsQuadOffsetRegister(offsetRegisters), m, 1, 4, m});
+    }
+    return codeBlobWithProgram(
+        false, 3, 0, constants,
+        {d3d9::kVertexScreenQuad, kZpsCopyPosOffsetRegister, kZpsCopyTexParamRegister});
 }
 
 ZpsPlan zpsSmallPlan(const std::string& version) {

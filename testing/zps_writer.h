@@ -185,6 +185,16 @@ std::vector<std::uint8_t> zpsPixelCode(const std::vector<std::string>& float4Con
 std::vector<std::uint8_t> zpsVertexCode(bool texParam, unsigned offsetRegisters,
                                         const std::vector<std::string>& float4Constants = {});
 
+// A vertex shader that the stand-in runs: the screen-quad program with "g_vPosOffset" (c1022)
+// and "g_vTexParam" (c1023), and, when offsetRegisters is not 0, "g_vUVOffsetSampling" in the
+// offsetRegisters registers just below them (from zpsQuadOffsetRegister), where a tap-sum pixel
+// program reads the sample offsets. High registers, as the copy effects', so that post effects
+// of sample-data leave the engine's shared constants alone.
+std::vector<std::uint8_t> zpsQuadVertexCode(unsigned offsetRegisters);
+constexpr std::uint16_t zpsQuadOffsetRegister(unsigned offsetRegisters) {
+    return static_cast<std::uint16_t>(1022u - offsetRegisters);
+}
+
 // A float4 value's bytes.
 std::vector<std::uint8_t> zpsFloat4(float x, float y, float z, float w);
 
@@ -212,6 +222,9 @@ struct ZpsCorpusFile {
     std::vector<std::uint8_t> payload;
 };
 std::vector<ZpsCorpusFile> zpsCorpus();
+// The payload of a valid plan written without overrides, its render lines predicting success
+// for every technique with a functor when the plan has an INPUT_SCENE texture.
+std::vector<std::uint8_t> zpsPayload(const ZpsPlan& plan);
 
 // The writer-made post effects of sample-data/: file name and bytes. Both copy INPUT_SCENE
 // onto the target through the stand-in's screen-quad and copy programs (texture coordinates

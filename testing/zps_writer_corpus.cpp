@@ -5,6 +5,9 @@
 
 #include "platform/d3d9/programs.h"
 #include "testing/byte_writer.h"
+#include "testing/glare_zps_plans.h"
+#include "testing/hexdof_zps_plans.h"
+#include "testing/star_zps_plans.h"
 #include "testing/zps_writer.h"
 
 namespace z64test {
@@ -16,7 +19,6 @@ std::size_t zpsCorpusPassTotal(const ZpsPlan& plan) {
     for (const ZpsTechnique& t : plan.techniques) n += t.passes.size();
     return n;
 }
-
 
 // Two techniques over every table: a blur into a pooled half-size texture through a sampling
 // vertex shader with sample offsets, a run-once pass back onto the caller's target, and an
@@ -136,7 +138,8 @@ std::string zpsUseList(std::vector<std::uint16_t> uses) {
     return out;
 }
 
-// What the fuzz target's decode answers for a valid plan written without overrides.
+}  // namespace
+
 std::vector<std::uint8_t> zpsPayload(const ZpsPlan& plan) {
     bool input = false;
     std::size_t privates = 0, nodes = 0;
@@ -171,8 +174,6 @@ std::vector<std::uint8_t> zpsPayload(const ZpsPlan& plan) {
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
-}  // namespace
-
 // The base effects of sample-data/: INPUT_SCENE copied through one Default pass, with programs
 // the stand-in runs (the quad's offset and texture rectangle in registers of their own, the
 // scene on sampler 0).
@@ -199,16 +200,16 @@ ZpsPlan zpsCopyPlan(const std::string& technique, bool alphaBlend) {
     t.name = technique;
     t.passes.push_back(pass);
     plan.techniques.push_back(t);
-    plan.pixelShaders.push_back({zpsPixelCode({}, {"s_scene"}, {d3d9::kPixelCopy, 0}),
-                                 std::nullopt});
+    plan.pixelShaders.push_back(
+        {zpsPixelCode({}, {"s_scene"}, {d3d9::kPixelCopy, 0}), std::nullopt});
     const std::vector<BlobConstant> quad = {
         {"g_vPosOffset", 2, 1, 3, kZpsCopyPosOffsetRegister, 1, 1, 4},
         {"g_vTexParam", 2, 1, 3, kZpsCopyTexParamRegister, 1, 1, 4}};
     plan.vertexShaders.push_back(
         {0, 0,
-         codeBlobWithProgram(false, 3, 0, quad,
-                             {d3d9::kVertexScreenQuad, kZpsCopyPosOffsetRegister,
-                              kZpsCopyTexParamRegister}),
+         codeBlobWithProgram(
+             false, 3, 0, quad,
+             {d3d9::kVertexScreenQuad, kZpsCopyPosOffsetRegister, kZpsCopyTexParamRegister}),
          std::nullopt});
     return plan;
 }
@@ -230,6 +231,8 @@ std::vector<ZpsCorpusFile> zpsCorpus() {
     valid("full_3100", zpsFullPlan("3100"));
     valid("base", zpsCopyPlan("PostEffectBase", false));
     valid("alpha_blend", zpsCopyPlan("PostEffectAlphaBlendCsCd", true));
+    for (auto* more : {&zpsGlareCorpus, &zpsStarCorpus, &zpsHexDofCorpus})
+        for (ZpsCorpusFile& f : more()) out.push_back(std::move(f));
 
     auto broken = [&](const std::string& name, auto change) {
         ZpsPlan plan = zpsFullPlan("4100");

@@ -46,6 +46,15 @@
 //   z and w kVertexTransformDepth hands on; 0 when v is 0), clamped to 0..1; the colour is
 //   (d, d, d, 1), or (d, d, d, sample(s).a) for a sampler, so that the alpha test can cut an
 //   alpha-tested caster out of the shadow map.
+// - kPixelTapSum {id, s, o, w (or kNoRegister), n, m (or kNoRegister), mirror}: a filter of
+//   weighted taps of sampler s about t. The tap offsets are read from the VERTEX float file, two
+//   per register from c[o] (xy, then zw), as a sampling vertex shader's offset registers hold
+//   them (on a full-target quad moving the coordinates per pixel equals moving them per
+//   vertex). mirror 0: n taps (1..16), tap i at t + offset i with weight c[w + i];
+//   mirror 1: a centre tap with weight c[w] and n pairs (1..7) at t + offset i and t - offset i,
+//   each of the pair with weight c[w + 1 + i]. Weights are pixel float registers and multiply
+//   the four channels one by one; w kNoRegister weighs every tap equally (1 / the tap count).
+//   The sum is then multiplied by c[m].x (pixel file) unless m is kNoRegister; not clamped.
 //
 // The fixed-function pixel stage (no pixel shader bound) runs the texture stages from 0 until
 // the first whose colour operation is D3DTOP_DISABLE (stage 0 disabled: the diffuse colour).
@@ -84,5 +93,6 @@ constexpr DWORD kPixel2D = 0x5A500010u;
 constexpr DWORD kPixelBlendRate = 0x5A500011u;
 constexpr DWORD kPixelTextureAlphaRate = 0x5A500012u;
 constexpr DWORD kPixelDepthGrey = 0x5A500013u;
+constexpr DWORD kPixelTapSum = 0x5A500014u;
 
 }  // namespace d3d9

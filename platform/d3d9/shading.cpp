@@ -197,6 +197,45 @@ void shadeSampleAt(const Shading& shading, const PixelInput& in, DWORD s, DWORD 
     sampleTexture(texture, shading.samplers[s], u, v, lod, out);
 }
 
+// kPixelTapSum (words checked by knowsPixelProgram).
+void shadeTapSum(const Shading& shading, const PixelInput& in, const DWORD* words, float color[4]) {
+    const ShadeRegisters offsets{shading.vertexF, shading.vertexB};
+    const ShadeRegisters pixel{shading.pixelF, shading.pixelB};
+    const DWORD s = words[1], o = words[2], w = words[3], n = words[4], m = words[5];
+    const bool mirror = words[6] != 0;
+    const DWORD taps = mirror ? 2 * n + 1 : n;
+    const float lod = shadeLod(shading.textures[s], in, 0);
+    const float u = in.varyings[kTex0], v = in.varyings[kTex0 + 1];
+    for (int k = 0; k < 4; ++k) color[k] = 0.0f;
+    auto add = [&](float du, float dv, DWORD weightIndex) {
+        float weight[4];
+        if (w == kNoRegister)
+            for (float& x : weight) x = 1.0f / static_cast<float>(taps);
+        else
+            pixel.constant(w + weightIndex, weight);
+        float t[4];
+        sampleTexture(shading.textures[s], shading.samplers[s], u + du, v + dv, lod, t);
+        for (int k = 0; k < 4; ++k) color[k] += t[k] * weight[k];
+    };
+    if (mirror) add(0.0f, 0.0f, 0);
+    for (DWORD i = 0; i < n; ++i) {
+        float pair[4];
+        offsets.constant(o + i / 2, pair);
+        const float du = pair[(i % 2) * 2], dv = pair[(i % 2) * 2 + 1];
+        if (mirror) {
+            add(du, dv, 1 + i);
+            add(-du, -dv, 1 + i);
+        } else {
+            add(du, dv, i);
+        }
+    }
+    if (m != kNoRegister) {
+        float scale[4];
+        pixel.constant(m, scale);
+        for (int k = 0; k < 4; ++k) color[k] *= scale[0];
+    }
+}
+
 void shadeColorFrom(const float* varyings, float out[4]) {
     for (int k = 0; k < 4; ++k) out[k] = shadeClamp01(varyings[k]);
 }
@@ -397,6 +436,15 @@ bool knowsPixelProgram(const DWORD* words, std::size_t count) {
                    words[2] < kShadeFloatRegisters && words[3] < kShadeFloatRegisters;
         case kPixelDepthGrey:
             return count == 2 && (words[1] < kSamplers || words[1] == kNoRegister);
+        case kPixelTapSum: {
+            if (count != 7 || words[1] >= kSamplers || words[6] > 1) return false;
+            const DWORD n = words[4], mirror = words[6];
+            if (n == 0 || n > (mirror ? 7u : 16u)) return false;
+            const DWORD weights = mirror ? n + 1 : n;
+            return shadeFloatRange(words[2], (n + 1) / 2) &&
+                   (words[3] == kNoRegister || shadeFloatRange(words[3], weights)) &&
+                   (words[5] == kNoRegister || words[5] < kShadeFloatRegisters);
+        }
         default:
             return false;
     }
@@ -529,6 +577,9 @@ bool shadePixel(const Shading& shading, const PixelInput& in, float color[4]) {
             color[3] = t[3];
             return true;
         }
+        case kPixelTapSum:
+            shadeTapSum(shading, in, words, color);
+            return true;
         default:
             return false;
     }

@@ -849,6 +849,45 @@ TEST(ShadingPrograms, BlendRateQuadFillsTheTarget) {
     setSpanPath(true);
 }
 
+// The 4 x 4 grid sampled with point filtering about texel (1, 1); offsets in the vertex file
+// (c10: +1 texel in u, +1 in v; c11: -1 texel in u), weights and scale in the pixel file.
+TEST(ShadingPrograms, TapSumWeighsTapsAtOffsetsFromTheVertexFile) {
+    ShadeTestTexture grid = shadeTestGrid();
+    struct TapCase {
+        const char* name;
+        std::vector<DWORD> words;
+        float expected[4];  // bytes
+    };
+    const DWORD none = kNoRegister;
+    const TapCase cases[] = {
+        // Taps (2, 1), (1, 2), (0, 1) with red, green and half of everything.
+        {"three weighted taps", {kPixelTapSum, 0, 10, 20, 3, none, 0}, {40, 50, 0, 127.5f}},
+        // Centre and the pair along u, a third each.
+        {"one equal pair", {kPixelTapSum, 0, 10, none, 1, none, 1}, {20, 20, 0, 255}},
+        {"scaled by c5.x", {kPixelTapSum, 0, 10, none, 1, 5, 1}, {10, 10, 0, 127.5f}},
+        // Centre weight c20 (red only), the pair along u weight c21 (green only).
+        {"weighted pair", {kPixelTapSum, 0, 10, 20, 1, none, 1}, {20, 40, 0, 0}},
+    };
+    for (const TapCase& c : cases) {
+        ShadeProgramFixture f;
+        f.shading.textures[0] = &grid.texture;
+        f.shading.samplers[0].addressU = f.shading.samplers[0].addressV = D3DTADDRESS_CLAMP;
+        f.setVertexConstant(10, 0.25f, 0.0f, 0.0f, 0.25f);
+        f.setVertexConstant(11, -0.25f, 0.0f, 0.0f, 0.0f);
+        const float weights[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0.5f, 0.5f, 0.5f, 0.5f}};
+        for (std::size_t r = 0; r < 3; ++r)
+            for (std::size_t k = 0; k < 4; ++k) f.pixelF[(20 + r) * 4 + k] = weights[r][k];
+        f.pixelF[5 * 4] = 0.5f;
+        f.vertexF[5 * 4] = 4.0f;  // the scale is a pixel register
+        f.setPixelProgram(c.words);
+        PixelInput in{};
+        in.varyings[kTex0] = in.varyings[kTex0 + 1] = 0.375f;
+        float color[4] = {};
+        ASSERT_TRUE(shadePixel(f.shading, in, color)) << c.name;
+        expectShadeBytes(color, c.expected, c.name);
+    }
+}
+
 TEST(ShadingPrograms, ProgramsSampleWithTheLevelOfDetailOfTheirCoordinates) {
     // An 8 x 8 level 0 (red 10) and a 4 x 4 level 1 (red 60). Coordinates changing by 1/4 per
     // pixel in x cover 2 texels of level 0 per pixel: lod log2(2) = 1 -> level 1. By 1/8: lod 0.
@@ -943,6 +982,20 @@ TEST(ShadingPrograms, KnowsProgramsOnlyWithParametersInRange) {
         {false, {kPixelBlendRate, 1, 2, none}, false},  // the rate is required
         {false, {kPixelBlendRate, 1, 2}, false},
         {false, {kPixelBlendRate, 1, 2, 0, 0}, false},
+        {false, {kPixelTapSum, 0, 10, 20, 16, none, 0}, true},
+        {false, {kPixelTapSum, 15, 1016, 1008, 16, 1023, 0}, true},  // c1016..c1023
+        {false, {kPixelTapSum, 0, 1017, 0, 16, none, 0}, false},     // offsets past the file
+        {false, {kPixelTapSum, 0, 0, 1009, 16, none, 0}, false},     // weights past the file
+        {false, {kPixelTapSum, 0, 0, 1016, 7, none, 1}, true},       // centre and 7 pairs
+        {false, {kPixelTapSum, 0, 0, 1017, 7, none, 1}, false},
+        {false, {kPixelTapSum, 0, 0, none, 8, none, 1}, false},  // 17 taps
+        {false, {kPixelTapSum, 0, 0, none, 17, none, 0}, false},
+        {false, {kPixelTapSum, 0, 0, none, 0, none, 0}, false},  // no taps
+        {false, {kPixelTapSum, 16, 0, none, 1, none, 0}, false},
+        {false, {kPixelTapSum, 0, none, none, 1, none, 0}, false},  // the offsets are required
+        {false, {kPixelTapSum, 0, 0, none, 1, 1024, 0}, false},
+        {false, {kPixelTapSum, 0, 0, none, 1, none, 2}, false},
+        {false, {kPixelTapSum, 0, 0, none, 1, none}, false},
         {false, {kVertexPassThrough}, false},      // a vertex program
         {false, {kVertexTransform, 0, 4}, false},  // a vertex program
         {false, {}, false},

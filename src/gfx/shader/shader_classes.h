@@ -2,21 +2,22 @@
 // and templates below) with its own parameter table, which the creation functions give the own
 // block (shader_kind_factory.h).
 //
-// The material classes with drawing of their own have a header each, included here. The
-// classes still declared in this file (constant colour, skin, motion blur and the fur family)
-// act as their base with only their own parameter table; their tables' types and flags are
-// ours until their drawing lands. Every object is made in zero-filled memory by the creation
-// functions; drawing thread only, as CShader.
+// The material classes with drawing of their own have a header each, included here; the
+// constant colour shader acts as its base. Every object is made in zero-filled memory by the
+// creation functions; drawing thread only, as CShader.
 #pragma once
 
 #include <cstdint>
 
 #include "gfx/shader/environment_map_shader.h"
+#include "gfx/shader/fur_shader.h"
 #include "gfx/shader/glow_blade_shader.h"
+#include "gfx/shader/motion_blur_shader.h"
 #include "gfx/shader/multi_brdf_shader.h"
 #include "gfx/shader/ndf_shader.h"
 #include "gfx/shader/normal_map_shader.h"
 #include "gfx/shader/shader.h"
+#include "gfx/shader/skin_shader.h"
 #include "gfx/shader/standard_shader.h"
 #include "gfx/shader/stream_water_shader.h"
 #include "gfx/shader/twinkle_eye_shader.h"
@@ -29,66 +30,12 @@ class CDX9Texture;
 class CShadowMapper;
 class IInputStream;
 
-// ---- Parameter tables --------------------------------------------------------------------------
-
-inline constexpr SShaderParamDesc kSkinShaderParams[] = {
-    {"gbDis", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-    {"gbPix", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-    {"gbOff", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-    {"gbW", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-    {"vLMOf", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-};
-inline constexpr SShaderParamTable kSkinShaderTable{nullptr, 0, 5, kSkinShaderParams};
-
-inline constexpr SShaderParamDesc kMotionBlurShaderParams[] = {
-    {"mPrevL2W", kShaderBothStages, SHADER_PARAM_MATRIX, 0},
-    {"mPrevW2P", kShaderBothStages, SHADER_PARAM_MATRIX, 0},
-    {"mCurW2V", kShaderBothStages, SHADER_PARAM_MATRIX, 0},
-    {"mPrevW2V", kShaderBothStages, SHADER_PARAM_MATRIX, 0},
-};
-inline constexpr SShaderParamTable kMotionBlurShaderTable{nullptr, 0, 4, kMotionBlurShaderParams};
-
-inline constexpr SShaderParamDesc kPoreFurShaderParams[] = {
-    {"furEm", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-    {"furRt", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-    {"furEnd", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-    {"PoreSc", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-    {"PoreIndSR", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-    {"PoreIndT", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-    {"mIndPore", kShaderBothStages, SHADER_PARAM_MATRIX, 0},
-    {"lLen", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-    {"nLayer", kShaderBothStages, SHADER_PARAM_INT, 0},
-    {"bEqInt", kShaderBothStages, SHADER_PARAM_BOOL, 0},
-    {"RoC", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-    {"vFur", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
-};
-inline constexpr SShaderParamTable kPoreFurShaderTable{nullptr, 0, 12, kPoreFurShaderParams};
-
-// The shared blocks the kind factory tells apart by their table.
-// ---- Classes
-// -------------------------------------------------------------------------------------
+// ---- Classes -----------------------------------------------------------------------------------
 // ownParameterTable: the table the creation functions give the class's own block (null: none).
 
 class CConstantColorShader : public CShader {
 public:
     static const SShaderParamTable* ownParameterTable() { return nullptr; }
-};
-
-class CSkinShader : public CShader {
-public:
-    static const SShaderParamTable* ownParameterTable() { return &kSkinShaderTable; }
-};
-
-template <>
-struct SNormalMapKeys<CSkinShader> {
-    static constexpr std::uint32_t use = 4;
-    static constexpr std::uint32_t type = 5;
-};
-
-// Walks its techniques item by item.
-class CSkinNormalMapShader : public CNormalMapShaderTemplate<CSkinShader> {
-public:
-    CSkinNormalMapShader() { m_status |= CShader::ITEM_MAJOR; }
 };
 
 // A shader that draws shadow casters into the map of the shadow mapper that is rendering. The
@@ -187,26 +134,5 @@ public:
 private:
     CShaderParameterBlock* m_waveBlock = nullptr;
 };
-
-class CMotionBlurShader : public CShader {
-public:
-    static const SShaderParamTable* ownParameterTable() { return &kMotionBlurShaderTable; }
-    // The previous frame's bone palette (count matrices of three float4 rows) to the state
-    // manager's previous-palette constants.
-    void setPreviousBones(const float* matrices, std::uint32_t count);
-};
-
-class CPoreFurShader : public CShader {
-public:
-    static const SShaderParamTable* ownParameterTable() { return &kPoreFurShaderTable; }
-};
-
-// The fur classes' base.
-class CFurShader : public CShader {
-public:
-    static const SShaderParamTable* ownParameterTable() { return nullptr; }
-};
-
-class CFurUtilShader : public CFurShader {};
 
 }  // namespace mgfx

@@ -1,8 +1,6 @@
-// What the concrete shader classes hold beyond the base: the motion blur's previous bones (the
-// shadow-map classes are in shadow_map_shader.cpp).
-#include "gfx/shader/shader_classes.h"
+// The motion-blur shader's draw run, constants and previous bones.
+#include "gfx/shader/motion_blur_shader.h"
 
-#include "gfx/device/device_resources.h"
 #include "gfx/shader/shader_state_manager.h"
 
 namespace mgfx {
