@@ -20,6 +20,7 @@
 #include "gfx/model/camera.h"
 #include "gfx/model/shadow/shadow_mapper.h"
 #include "gfx/shader/billboard.h"
+#include "gfx/shader/fur_shader.h"
 #include "gfx/shader/light_map.h"
 #include "gfx/shader/multi_brdf_shader.h"
 #include "gfx/shader/pattern_map.h"
@@ -96,6 +97,7 @@ struct KindFuzzSetup : z64fuzz::FuzzDevice {
         mgfx::registerLightMapAccessory();
         mgfx::registerProductAccessories();
         mgfx::registerTextureAnimationAllAccessory();
+        mgfx::registerFurAccessories();
         view.camera = &camera;
         // The shared tone-map block lives for the whole run, outside the checked allocator.
         toneBlock = mgfx::toneMapConstantBlock(&toneAllocator);
@@ -204,8 +206,8 @@ std::string kindFuzzBRDF(mgfx::CShader& shader, const std::uint8_t* data, std::s
     return line + "\n";
 }
 
-// Activates the shader and commits it with no technique and with each one; answers the
-// technique count.
+// Activates the shader, commits it with no technique and with each one, and ends the draw run;
+// answers the technique count.
 std::uint32_t kindFuzzDrive(KindFuzzSetup& s, mgfx::CShader& shader) {
     (void)shader.activate();
     (void)shader.isReady();
@@ -219,6 +221,7 @@ std::uint32_t kindFuzzDrive(KindFuzzSetup& s, mgfx::CShader& shader) {
     fuzzCheck(!shader.setTechnique(-1));
     shader.clearTechnique();
     kindFuzzCommit(s, shader);
+    shader.endItem();
     shader.detachTextureSet();
     s.manager->setShader(nullptr, {});
     return techniques;

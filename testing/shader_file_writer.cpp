@@ -806,7 +806,13 @@ std::vector<ShaderKindCorpusFile> shaderKindCorpus() {
             n >= kKindCorpusShadowFirst ? mappers[n - kKindCorpusShadowFirst] : 0;
         // The waving shadow kinds (28 to 30) are never ready without the wind block.
         const std::uint8_t options = n >= 28 && n <= 30 ? 0x01 : 0x08;
-        valid(generalCorpusName("entry_", n), n, mapper, options, plain, false);
+        // The motion blur's draw run is one technique; the fur classes loop over their layers
+        // until one is refused.
+        const std::uint32_t techniques =
+            n == 18 ? 1u : (n == 19 || n == 20 ? 65535u : plain.techniqueCount);
+        files.push_back({generalCorpusName("entry_", n),
+                         input(static_cast<std::uint8_t>(n | mapper), options, shaderFile(plain)),
+                         true, kindCorpusPayload(n, techniques, false)});
     }
 
     // An accessory offset outside part A; a required accessory without a creator.

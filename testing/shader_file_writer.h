@@ -311,6 +311,8 @@ inline constexpr const char* kShaderKindCorpusAccessories[] = {
     "cvMaskConstant",
     "cvHighLight",
     "cvDoubleMask",
+    "Dir",
+    "BlendColor",
 };
 std::vector<ShaderKindCorpusFile> shaderKindCorpus();
 

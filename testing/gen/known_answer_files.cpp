@@ -259,8 +259,12 @@ bool writeShaderKindAccessoryCorpus(const std::filesystem::path& corpus) {
         std::uint8_t options;
         std::vector<ShaderAccessory> accessories;
         bool valid;
+        std::uint32_t techniques = 1;  // what the shader's draw run answers
     };
     constexpr std::uint8_t kLsp = 2 << 5, kCube = 3 << 5;  // mapper types 1 and 2
+    // The fur classes loop over layers until one is refused; the skin draws two passes.
+    constexpr std::uint8_t kSkin = 14, kPoreFur = 19, kFurUtil = 20;
+    constexpr std::uint32_t kLayerLoop = 65535;
     const std::vector<File> files = {
         {"accessory_billboard_switch",
          0,
@@ -315,6 +319,39 @@ bool writeShaderKindAccessoryCorpus(const std::filesystem::path& corpus) {
          0x01,
          {{"PatternMap", 0, {{"MapType", 0}}}, {"BillboardShadow", 0, {{"Type", 6}, {"S3D", 1}}}},
          true},
+        {"accessory_fur_direction_base",
+         kFurUtil,
+         0,
+         0x08,
+         {{"Dir", 0, {{"Type", 2}, {"DrawBase", 1}}}, {"BlendColor", 0, {}}},
+         true,
+         kLayerLoop},
+        {"accessory_pore_fur_direction",
+         kPoreFur,
+         0,
+         0x08,
+         {{"Dir", 0, {{"Type", 3}, {"DrawBase", 0}}}, {"LightMap", 0, {}}},
+         true,
+         kLayerLoop},
+        {"accessory_skin_direction",
+         kSkin,
+         0,
+         0x08,
+         {{"Dir", 0, {{"DrawBase", 1}, {"Type", 2}}}},
+         true,
+         2},
+        {"accessory_fur_direction_without_type",
+         kFurUtil,
+         0,
+         0x08,
+         {{"Dir", 0, {{"DrawBase", 1}}}},
+         false},
+        {"accessory_pore_fur_direction_without_draw_base",
+         kPoreFur,
+         0,
+         0x08,
+         {{"Dir", 0, {{"Type", 2}}}},
+         false},
         {"accessory_pattern_without_map_type", 0, 0, 0x08, {{"PatternMap", 0, {}}}, false},
         {"accessory_billboard_type_10", 0, 0, 0x08, {{"Billboard", 0, {{"Type", 10}}}}, false},
     };
@@ -330,7 +367,8 @@ bool writeShaderKindAccessoryCorpus(const std::filesystem::path& corpus) {
             continue;
         }
         const std::string kindName = z64test::kShaderKindFuzzNames[f.nameIndex];
-        std::string text = "kind " + kindName.substr(0, kindName.find('-')) + "\ntechniques 1\n";
+        std::string text = "kind " + kindName.substr(0, kindName.find('-')) + "\ntechniques " +
+                           std::to_string(f.techniques) + "\n";
         if (f.nameIndex >= 27) text += "shadow\n";
         for (const char* name : z64test::kShaderKindCorpusAccessories)
             for (const ShaderAccessory& a : f.accessories)

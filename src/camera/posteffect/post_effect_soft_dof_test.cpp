@@ -5,14 +5,20 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "camera/posteffect/post_effect_manager.h"
 #include "camera/posteffect/post_effect_test_support.h"
 #include "gfx/model/camera.h"
+#include "gfx/posteffect/posteffect_hexdof.h"
+#include "platform/d3d9/d3d9_device.h"
 #include "scene/curve/curve_file.h"
 #include "scene/curve/easing.h"
+#include "testing/known_answer.h"
+#include "testing/post_effect_pack_writer.h"
 
 namespace {
 
@@ -134,3 +140,58 @@ TEST_F(SoftDepthOfField, EndlessStaysInTheListsUntilRemoved) {
 }
 
 }  // namespace
+
+// The soft depth of field of the checked-in sample-data pack draws its hexagon.
+namespace soft_dof_hex_test {
+
+class SampleSoftDof : public post_effect_test::PostEffectKindTest {
+protected:
+    void SetUp() override {
+        PostEffectKindTest::SetUp();
+        if (HasFatalFailure()) return;
+        const std::vector<std::uint8_t> bytes = z64test::readKnownAnswer(
+            std::string("sample-data/Data/Win32/") + z64test::kPostEffectSamplePackPath);
+        ASSERT_FALSE(bytes.empty());
+        writeResource(z64test::kPostEffectSamplePackPath, bytes);
+        ASSERT_TRUE(vantor::loadPostEffectPack(z64test::kPostEffectSamplePackPath));
+    }
+};
+
+TEST_F(SampleSoftDof, DrawsItsHexagonWithInclinationFifteenAndScaleZeroFifteen) {
+    mgfx::CCamera camera;
+    camera.fovY = 0.75f;
+    camera.nearDistance = 2.0f;
+    camera.farDistance = 5000.0f;
+    std::size_t cursor = 0;
+    PostEffectSoftDOF dof(74, -1.0f, nullptr, cursor);
+    dof.setCamera(&camera);
+    dof.initialize();
+    ASSERT_NE(dof.postEffect(), nullptr);
+    mgfx::CPostEffectTechnique* technique = dof.postEffect()->getTechnique(0);
+    ASSERT_NE(technique, nullptr);
+    mgfx::CPostEffectFunctorRenderHexDOFBase* hex = nullptr;
+    for (std::uint32_t i = 0; i < technique->functorCount && !hex; ++i)
+        hex = dynamic_cast<mgfx::CPostEffectFunctorRenderHexDOFBase*>(technique->functors[i]);
+    ASSERT_NE(hex, nullptr) << "the pack's depth of field has a hexagon pass";
+    EXPECT_EQ(hex->inclination, 0.0f);
+    EXPECT_EQ(hex->scale, 1.0f);
+
+    dof.update(0.0f);
+    ASSERT_TRUE(device->beginScene(0, 0, 1.0f, 0));
+    EXPECT_TRUE(dof.draw(vantor::getRenderTexture(2)));
+    device->endScene();
+    EXPECT_FLOAT_EQ(hex->inclination, 15.0f);
+    EXPECT_FLOAT_EQ(hex->scale, 0.15f);
+    // It blurs a quarter-size copy of the 64 x 32 screen.
+    ASSERT_NE(hex->workTextures[0], nullptr);
+    EXPECT_EQ(hex->workTextures[0]->m_record.width, 16u);
+    EXPECT_EQ(hex->workTextures[0]->m_record.height, 8u);
+    // The last pass blurred along 15 degrees: its last tap 7.5 steps of 0.15 texels out.
+    const float* taps =
+        device->getD3DDevice()->vertexConstantsF() + z64test::zpsQuadOffsetRegister(4) * 4;
+    const float radians = 15.0f * 0.017453292f;
+    EXPECT_NEAR(taps[14], 7.5f * std::sin(radians) / 16.0f * 0.15f, 1e-5f);
+    EXPECT_NEAR(taps[15], 7.5f * std::cos(radians) / 8.0f * 0.15f, 1e-5f);
+}
+
+}  // namespace soft_dof_hex_test

@@ -244,6 +244,10 @@ public:
     void setVertexStream(std::uint32_t slot, CDX9VertexStream* stream, std::uint32_t stride,
                          std::uint32_t offset);
     void setTextureStage(std::uint32_t stage, const S_DX9_GD_TEXTURE* record);
+    // The record last bound on a stage through setTextureStage (null: none, or past the stages).
+    const S_DX9_GD_TEXTURE* getCachedTextureStage(std::uint32_t stage) const {
+        return stage < sizeof(m_stages) / sizeof(m_stages[0]) ? m_stages[stage].record : nullptr;
+    }
     void updateSoftwareProcessing();
     // Outside a scene: drops every binding; false inside a scene.
     bool unbindAll();

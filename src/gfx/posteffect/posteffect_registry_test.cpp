@@ -1,36 +1,64 @@
 // The fixed functor registry: order, names, hashes and what each creator builds.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
+#include <new>
 #include <typeinfo>
 #include <vector>
 
 #include "gfx/posteffect/posteffect_functor.h"
 #include "gfx/posteffect/posteffect_functors.h"
+#include "gfx/posteffect/posteffect_glare.h"
+#include "gfx/posteffect/posteffect_hexdof.h"
+#include "gfx/posteffect/posteffect_star.h"
 #include "system/mgfx/string_hash.h"
 
 namespace mgfx {
-namespace {
+namespace posteffect_registry_test {
 
 struct RegistryRow {
     const char* name;
     std::uint32_t hash;
-    const std::type_info* kind;  // null: a creator that builds nothing yet
+    const std::type_info* kind;
+    std::size_t size;
 };
 
+template <class T>
+constexpr RegistryRow registryRow(const char* name, std::uint32_t hash) {
+    return {name, hash, &typeid(T), sizeof(T)};
+}
+
 const RegistryRow kRegistryRows[kPostEffectFunctorCreators] = {
-    {"PostEffectFunctorDefault", 0x2613B08F, &typeid(CPostEffectFunctorDefault)},
-    {"PostEffectFunctorDOFMerge", 0x71D3A731, &typeid(CPostEffectFunctorDOFMerge)},
-    {"PostEffectFunctorMGF", 0x9119659A, nullptr},
-    {"PostEffectFunctorOnce", 0xF62C41ED, &typeid(CPostEffectFunctorOnce)},
-    {"PostEffectFunctorSwitchTex", 0x89593B61, &typeid(CPostEffectFunctorSwitchTex)},
-    {"PostEffectFunctorRenderStar", 0x63BA0886, nullptr},
-    {"BrightnessAndContrast", 0x2171F1BA, &typeid(CBrightnessAndContrastFunctor)},
-    {"ImabeBasedColorCorrect", 0xA7CE6EE3, &typeid(CImageBasedColorCorrectFunctor)},
-    {"PostEffectFunctorMRT", 0x356B08BD, &typeid(CPostEffectFunctorMRT)},
-    {"PostEffectFunctorRenderLensFlare", 0x51195088, nullptr},
-    {"PostEffectFunctorRenderAnamorphicStar", 0x18332458, nullptr},
-    {"PostEffectFunctorRenderHexDOF", 0x69827A38, nullptr},
+    registryRow<CPostEffectFunctorDefault>("PostEffectFunctorDefault", 0x2613B08F),
+    registryRow<CPostEffectFunctorDOFMerge>("PostEffectFunctorDOFMerge", 0x71D3A731),
+    registryRow<CPostEffectFunctorMGF>("PostEffectFunctorMGF", 0x9119659A),
+    registryRow<CPostEffectFunctorOnce>("PostEffectFunctorOnce", 0xF62C41ED),
+    registryRow<CPostEffectFunctorSwitchTex>("PostEffectFunctorSwitchTex", 0x89593B61),
+    registryRow<CPostEffectFunctorRenderStarBase>("PostEffectFunctorRenderStar", 0x63BA0886),
+    registryRow<CBrightnessAndContrastFunctor>("BrightnessAndContrast", 0x2171F1BA),
+    registryRow<CImageBasedColorCorrectFunctor>("ImabeBasedColorCorrect", 0xA7CE6EE3),
+    registryRow<CPostEffectFunctorMRT>("PostEffectFunctorMRT", 0x356B08BD),
+    registryRow<CPostEffectFunctorRenderLensFlare>("PostEffectFunctorRenderLensFlare", 0x51195088),
+    registryRow<CPostEffectFunctorRenderAnamorphicStarBase>("PostEffectFunctorRenderAnamorphicStar",
+                                                            0x18332458),
+    registryRow<CPostEffectFunctorRenderHexDOFBase>("PostEffectFunctorRenderHexDOF", 0x69827A38),
+};
+
+// Memory for one functor, aligned beyond any functor's need.
+class RegistryBlock {
+public:
+    explicit RegistryBlock(std::size_t size)
+        : m_memory(::operator new (size, std::align_val_t{64})) {
+        std::memset(m_memory, 0xCD, size);
+    }
+    ~RegistryBlock() { ::operator delete (m_memory, std::align_val_t{64}); }
+    RegistryBlock(const RegistryBlock&) = delete;
+    RegistryBlock& operator=(const RegistryBlock&) = delete;
+    void* get() const { return m_memory; }
+
+private:
+    void* m_memory;
 };
 
 // The creators that answer a hash, as table positions.
@@ -76,36 +104,36 @@ TEST(PostEffectRegistry, EachCreatorBuildsItsKindOnlyForItsOwnHash) {
             }
         }
         const std::uint32_t size = table[i]->getSize(row.hash);
-        alignas(16) unsigned char memory[512];
-        if (row.kind == nullptr) {
-            EXPECT_EQ(size, 0u);
-            EXPECT_EQ(table[i]->create(memory, row.hash), nullptr);
-            continue;
-        }
-        ASSERT_GT(size, 0u);
-        ASSERT_LE(size, sizeof(memory));
-        EXPECT_EQ(table[i]->create(memory, row.hash ^ 1), nullptr);
+        ASSERT_EQ(size, row.size);
+        RegistryBlock memory(size);
+        EXPECT_EQ(table[i]->create(memory.get(), row.hash ^ 1), nullptr);
         EXPECT_EQ(table[i]->create(nullptr, row.hash), nullptr);
-        CPostEffectFunctor* functor = table[i]->create(memory, row.hash);
+        CPostEffectFunctor* functor = table[i]->create(memory.get(), row.hash);
         ASSERT_NE(functor, nullptr);
-        EXPECT_EQ(static_cast<void*>(functor), static_cast<void*>(memory));
+        EXPECT_EQ(static_cast<void*>(functor), memory.get());
         EXPECT_TRUE(typeid(*functor) == *row.kind);
         EXPECT_EQ(functor->technique, CPostEffectFunctor::kUnset);
         EXPECT_EQ(functor->pass, CPostEffectFunctor::kUnset);
         EXPECT_EQ(functor->allocator, nullptr);
+        EXPECT_EQ(functor->textureList, nullptr);
         // Inside an effect's block: the final release runs the destructor and frees nothing.
         functor->addRef();
         EXPECT_EQ(functor->release(), 0);
     }
 }
 
-TEST(PostEffectRegistry, ColourCorrectionAnswersOnlyToItsRegisteredSpelling) {
-    EXPECT_EQ(registryAnswering(hashPostEffectName("ImabeBasedColorCorrect")),
-              std::vector<std::uint32_t>{7});
+TEST(PostEffectRegistry, NamesNoCreatorKnowsAreAnsweredByNone) {
+    // Each registered name is answered by its own creator alone.
+    for (std::uint32_t i = 0; i < kPostEffectFunctorCreators; ++i)
+        EXPECT_EQ(registryAnswering(kRegistryRows[i].hash), std::vector<std::uint32_t>{i})
+            << kRegistryRows[i].name;
+    // The colour correction answers only to the spelling descriptions use.
     EXPECT_TRUE(registryAnswering(hashPostEffectName("ImageBasedColorCorrect")).empty());
-    EXPECT_TRUE(registryAnswering(hashPostEffectName("PostEffectFunctorMGF")).empty());
+    for (const char* unknown : {"PostEffectFunctorGlare", "PostEffectFunctorRenderHexDof",
+                                "PostEffectFunctorStar", "PostEffectFunctorLensFlare"})
+        EXPECT_TRUE(registryAnswering(hashPostEffectName(unknown)).empty()) << unknown;
     EXPECT_TRUE(registryAnswering(0).empty());
 }
 
-}  // namespace
+}  // namespace posteffect_registry_test
 }  // namespace mgfx

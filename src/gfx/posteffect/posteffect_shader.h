@@ -183,6 +183,8 @@ public:
                            CDX9Texture* const* targets, std::uint32_t count, bool clearAllowed);
     void setParameters(CPostEffectParamContainer* container);
     void bindTextures(CPostEffectTextureList* list);
+    // Puts a texture record into texture-pointer entry i (entries past the count are ignored).
+    void setTexturePointer(std::uint32_t i, const S_DX9_GD_TEXTURE* record);
     void commitRects(const S_DX9_GD_BOUNDS* source, const S_DX9_GD_BOUNDS* target);
     void setTexCoordRect(float uL, float vT, float uR, float vB);
     // A size not above 0 stands for the standard size (output, base-size override, screen).
@@ -208,6 +210,8 @@ public:
     // Used by the system while binding the compiled shaders.
     SPostEffectRuntimePass* runtimePass(std::uint32_t k);
     std::uint32_t getSamplerNameOffset(std::uint32_t sampler) const;
+    // The texture record index of a sampler's sampler-state record, or -1.
+    std::int32_t getSamplerTexture(std::uint32_t sampler) const;
 
 private:
     CPostEffectShader() = default;

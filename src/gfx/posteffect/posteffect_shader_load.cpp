@@ -453,6 +453,17 @@ std::uint32_t CPostEffectShader::getSamplerNameOffset(std::uint32_t sampler) con
     return r ? peLoad32(r) : 0xFFFFFFFFu;
 }
 
+std::int32_t CPostEffectShader::getSamplerTexture(std::uint32_t sampler) const {
+    const std::uint8_t* r = record(m_samplers, m_samplerCount, kPeSamplerSize, sampler);
+    if (!r) return -1;
+    std::uint16_t stateIndex;
+    std::memcpy(&stateIndex, r + 16, 2);
+    const std::uint8_t* state = record(m_samplerStates, m_samplerCount, kPeSamplerSize, stateIndex);
+    if (!state) return -1;
+    const std::uint32_t texture = peLoad32(state);
+    return texture < m_textureCount ? static_cast<std::int32_t>(texture) : -1;
+}
+
 const S_DX9_GD_TEXTURE* CPostEffectShader::getTexturePointer(std::uint32_t i) const {
     return (m_texturePointers && i < m_textureCount) ? m_texturePointers[i] : nullptr;
 }

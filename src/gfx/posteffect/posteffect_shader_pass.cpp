@@ -153,6 +153,10 @@ void CPostEffectShader::bindTextures(CPostEffectTextureList* list) {
     }
 }
 
+void CPostEffectShader::setTexturePointer(std::uint32_t i, const S_DX9_GD_TEXTURE* record) {
+    if (m_texturePointers && i < m_textureCount) m_texturePointers[i] = record;
+}
+
 void CPostEffectShader::commitRects(const S_DX9_GD_BOUNDS* source, const S_DX9_GD_BOUNDS* target) {
     if (m_currentPass < 0) return;
     SPostEffectPassSetup setup;

@@ -21,6 +21,7 @@ constexpr std::uint32_t kCullNone = 1;
 constexpr std::uint32_t kCompareGreater = 4;  // index into the device's comparison table
 constexpr std::uint32_t kLightMapKind = 17;
 constexpr std::uint32_t kMaxPaletteBones = CShaderStateManager::kPaletteRegisters / 3;
+static_assert(CMotionBlurShader::kPreviousBoneCapacity >= kMaxPaletteBones);
 const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
 // The register block size handed with a submesh's bones.
@@ -83,20 +84,24 @@ void primSetUploadBones(S_SG_DRAW_CONTEXT& ctx, CShader* shader, const S_MODEL_J
     const S_SG_PRIMSET_DATA& ps = *ctx.primSet;
     if (source) {
         const bool previous = ps.words.paletteKind == 1;
+        // A motion-blur shader's constants point at the rows until its next bones, so they go to
+        // the shader's own palette; other shaders copy them into the state manager's.
+        CMotionBlurShader* blur = previous && isMotionBlurShader(shader)
+                                      ? static_cast<CMotionBlurShader*>(shader)
+                                      : nullptr;
         float previousRows[kMaxPaletteBones * 12];
+        float* previousOut = blur ? blur->previousBoneStorage() : previousRows;
         for (std::uint32_t b = 0; b < count; ++b) {
             const float* rows = source + std::size_t{b} * sourceStride;
             std::memcpy(palette + std::size_t{b} * 12, rows, 12 * sizeof(float));
             if (previous)
-                std::memcpy(previousRows + std::size_t{b} * 12, rows + sourceStride / 2,
+                std::memcpy(previousOut + std::size_t{b} * 12, rows + sourceStride / 2,
                             12 * sizeof(float));
         }
-        if (previous) {
-            if (isMotionBlurShader(shader))
-                static_cast<CMotionBlurShader*>(shader)->setPreviousBones(previousRows, count);
-            else if (shader->wantsPreviousMatrices())
-                manager->setPreviousPalette(previousRows, count);
-        }
+        if (blur)
+            blur->setPreviousBoneMatrices(previousOut, count);
+        else if (previous && shader->wantsPreviousMatrices())
+            manager->setPreviousPalette(previousRows, count);
         return;
     }
     CModelObject& model = *ctx.model;
@@ -388,6 +393,8 @@ void CScene::drawEntries(std::uint32_t count, const Entry* entries, S_SG_DRAW_CO
                 s->endItem();
             }
         } else {
+            // Every run that began with getTechniqueCount ends, drawn or not (a shader may
+            // have changed device states at its start).
             const std::uint32_t passes = s->getTechniqueCount();
             if (passes != 0 && s->setTechnique(0)) {
                 for (std::uint32_t n = 0; n < passes; ++n) {
@@ -397,8 +404,8 @@ void CScene::drawEntries(std::uint32_t count, const Entry* entries, S_SG_DRAW_CO
                         if (walk.drawable(k)) drawOne(k, s);
                     s->clearTechnique();
                 }
-                s->endItem();
             }
+            s->endItem();
         }
         i = end;
     }

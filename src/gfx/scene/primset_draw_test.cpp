@@ -11,6 +11,14 @@
 #include "gfx/scene/scene.h"
 #include "gfx/scene/scene_context.h"
 #include "gfx/scene/scene_draw_test_support.h"
+#include "gfx/shader/motion_blur_shader.h"
+#include "gfx/shader/shader_accessory_test_support.h"
+#include "gfx/shader/shader_decorator.h"
+#include "gfx/shader/shader_kind_factory.h"
+#include "system/mgfx/streams.h"
+#include "testing/code_blob_writer.h"
+#include "testing/failing_allocator.h"
+#include "testing/shader_file_writer.h"
 
 namespace {
 
@@ -268,10 +276,22 @@ TEST_F(PrimSetDrawTest, StatesAndBindingsAreSentOnlyOnChange) {
 TEST_F(PrimSetDrawTest, BonePaletteIsUploadedOnceForTheSamePrimitiveSetAndBones) {
     std::vector<std::string> log;
     TestShader* shader = shaderInSlot(1, &log);
-    z64test::TestModelSpec s = spec({1});
+    // One main-pass header of shader slot 1 whose submesh draws from index 10 with two bones.
+    z64test::TestModelSpec s;
+    s.casters[0].resize(1);
+    z64test::TestDrawHeader h;
+    h.shaderOffset = 1;
+    h.submeshes = {0};
+    s.casters[0][0].main.push_back(h);
+    z64test::TestSubmesh sub;
+    sub.ranges[0].startIndex = 10;
+    s.submeshes.push_back(sub);
+    mgfx::testing::withSharedStreams(s);
     s.boneLists.push_back({z64test::TestBone{}, z64test::TestBone{}});
     z64test::TestModel model(s, device, 2);
-    S_SG_PRIMSET_DATA ps = primSetFor(model);
+    S_SG_PRIMSET_DATA ps{};
+    ps.model = &model.object();
+    ps.boneRows = 3;
     std::vector<float> source(2 * 12);
     for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<float>(i + 1);
     ps.words.paletteSource = source.data();
@@ -483,3 +503,107 @@ TEST_F(PrimSetDrawTest, LightMapEntriesBindTheirPageFirst) {
 }
 
 }  // namespace
+
+namespace primset_draw_motion_test {
+
+// A motion-blur shader file of one technique whose vertex code reads the previous palette;
+// decorated, it names an accessory the test registers.
+z64test::ShaderFilePlan blurPlan(bool decorated) {
+    z64test::ShaderFilePlan plan;
+    plan.name = "blur";
+    plan.vertexProfile = 32;
+    plan.pixelProfile = 65568;
+    plan.techniqueCount = 1;
+    plan.vertexCode = {z64test::codeBlob(false, 3, 0, {{"mPrevL2W", 2, 1, 3, 10, 96, 1, 4, 96}})};
+    plan.pixelCode = {z64test::codeBlob(true, 3, 0, {})};
+    z64test::fillShaderTechniques(plan, std::vector<z64test::ShaderSamplerBinding>{});
+    if (decorated) plan.accessories = {{"MbTrace", 0, {}}};
+    return plan;
+}
+
+class MotionBlurPrimSetTest : public mgfx::testing::OpenSceneTest {
+protected:
+    mgfx::CMotionBlurShader* makeBlur(bool decorated) {
+        const std::vector<std::uint8_t> bytes = z64test::shaderFile(blurPlan(decorated));
+        mgfx::CByteArrayInputStream stream;
+        stream.setBuffer(bytes.data(), 0, static_cast<std::uint32_t>(bytes.size()));
+        mgfx::CShaderFile* file = mgfx::loadShaderFile(&stream, &allocator, &allocator);
+        if (!file) return nullptr;
+        return mgfx::createFromData<mgfx::CMotionBlurShader>(device, file, 0, nullptr, &allocator,
+                                                             true, manager);
+    }
+
+    z64test::FailingAllocator allocator;
+    mgfx::testing::AccessoryLog accessoryLog;
+    mgfx::testing::RecordingAccessoryCreator creator{"MbTrace", &accessoryLog};
+};
+
+TEST_F(MotionBlurPrimSetTest, PlainAndDecoratedShadersTakeThePreviousBonesAndEndTheirRun) {
+    // One main-pass header of shader slot 1 whose submesh draws from index 10 with two bones.
+    z64test::TestModelSpec s;
+    s.casters[0].resize(1);
+    z64test::TestDrawHeader h;
+    h.shaderOffset = 1;
+    h.submeshes = {0};
+    s.casters[0][0].main.push_back(h);
+    z64test::TestSubmesh sub;
+    sub.ranges[0].startIndex = 10;
+    s.submeshes.push_back(sub);
+    mgfx::testing::withSharedStreams(s);
+    s.boneLists.push_back({z64test::TestBone{}, z64test::TestBone{}});
+    z64test::TestModel model(s, device, 2);
+    S_SG_PRIMSET_DATA ps{};
+    ps.model = &model.object();
+    ps.boneRows = 3;
+    // Two bones, each its three current rows and then its three previous rows.
+    std::vector<float> source(2 * 24);
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<float>(i + 1);
+    ps.words.paletteSource = source.data();
+    ps.words.matrixRows = 3;
+    ps.words.paletteKind = 1;
+    const SPrimSetEntry entries[] = {{model.data()->meshGroups->setZero[0]->meshes()[0], &ps}};
+    std::vector<float> previous(source.begin() + 12, source.begin() + 24);
+    previous.insert(previous.end(), source.begin() + 36, source.end());
+
+    for (bool decorated : {false, true}) {
+        SCOPED_TRACE(decorated ? "decorated" : "plain");
+        mgfx::CMotionBlurShader* blur = makeBlur(decorated);
+        ASSERT_NE(blur, nullptr);
+        using Decorated = mgfx::CShaderDecorator<mgfx::CMotionBlurShader>;
+        EXPECT_EQ(dynamic_cast<Decorated*>(blur) != nullptr, decorated);
+        EXPECT_TRUE(mgfx::isMotionBlurShader(blur));
+        scene->setShader(1, blur);
+        float* managerRows = manager->previousPaletteStorage();
+        managerRows[0] = -7.0f;
+        setAlphaBlendEnableCached(device, 0, false);
+        device->setBlendMode(0x114400);
+        clearLog();
+
+        S_SG_DRAW_CONTEXT ctx;
+        scene->drawPrimSets(1, entries, ctx, false);
+        EXPECT_EQ(drawnStarts(), std::vector<unsigned>{10});
+        // The shader's own parameter holds the previous rows; the manager's palette is not
+        // touched.
+        const mgfx::SShaderParamSlot* slot = blur->ownBlock()->slot(mgfx::MOTION_BLUR_PREV_L2W);
+        ASSERT_EQ(slot->value.ref.data, blur->previousBoneStorage());
+        EXPECT_EQ(slot->elementCount, 6u);
+        EXPECT_EQ(std::vector<float>(blur->previousBoneStorage(), blur->previousBoneStorage() + 24),
+                  previous);
+        EXPECT_EQ(calls("SetVectorArray(mPrevL2W"),
+                  std::vector<std::string>{"SetVectorArray(mPrevL2W,96)"});
+        EXPECT_EQ(managerRows[0], -7.0f);
+        // The run blended with its own word and put the device back at its end.
+        EXPECT_EQ(calls("SetRenderState(27,"),
+                  (std::vector<std::string>{"SetRenderState(27,1)", "SetRenderState(27,0)"}));
+        EXPECT_EQ(device->getCachedAlphaBlendEnable(0), 0u);
+        EXPECT_EQ(device->getCachedBlend(), 0x114400u);
+
+        scene->bindShader(nullptr);
+        scene->setShader(1, nullptr);
+        EXPECT_EQ(blur->release(), 0);
+    }
+    EXPECT_EQ(accessoryLog.empty(), false);  // the decorated form ran its accessory
+    EXPECT_EQ(allocator.live(), 0);
+}
+
+}  // namespace primset_draw_motion_test

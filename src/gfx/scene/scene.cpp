@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <new>
-#include <typeinfo>
 
 #include "gfx/device/graphics_device.h"
 #include "gfx/scene/render_pass.h"
@@ -251,7 +250,8 @@ void CScene::clearOverrideShader() {
 }
 
 bool isMotionBlurShader(const CShader* shader) {
-    return shader && typeid(*shader) == typeid(CMotionBlurShader);
+    // The decorated form derives from the plain class.
+    return dynamic_cast<const CMotionBlurShader*>(shader) != nullptr;
 }
 
 }  // namespace mgfx

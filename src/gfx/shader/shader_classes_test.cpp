@@ -160,7 +160,7 @@ std::vector<ClassesRow> classesRows() {
         CLASSES_ROW(CStandardEnvMapShader, env),
         CLASSES_ROW(CPerPixelEnvMapShader, env),
         CLASSES_ROW(CNormalMapEnvMapShader, env),
-        CLASSES_ROW(CSkinShader, skin),
+        CLASSES_ROW(CSkinShader, skin, true),
         CLASSES_ROW(CSkinNormalMapShader, skin, true),
         CLASSES_ROW(CMultiBRDFShader, brdf),
         CLASSES_ROW(CMultiBRDFNormalMapShader, brdf),
@@ -171,9 +171,14 @@ std::vector<ClassesRow> classesRows() {
         CLASSES_ROW(CCalmWaterShader2, classesJoin(water, {"cwTrs", "cwCyc"})),
         CLASSES_ROW(CStreamWaterShader, classesJoin(water, {"swTrs", "swSpd"})),
         CLASSES_ROW(CMotionBlurShader, {"mPrevL2W", "mPrevW2P", "mCurW2V", "mPrevW2V"}),
-        CLASSES_ROW(CPoreFurShader, {"furEm", "furRt", "furEnd", "PoreSc", "PoreIndSR", "PoreIndT",
-                                     "mIndPore", "lLen", "nLayer", "bEqInt", "RoC", "vFur"}),
-        CLASSES_ROW(CFurUtilShader, {}),
+        CLASSES_ROW(CPoreFurShader,
+                    {"furEm", "furRt", "furEnd", "PoreSc", "PoreIndSR", "PoreIndT", "mIndPore",
+                     "lLen", "nLayer", "bEqInt", "RoC", "vFur"},
+                    true),
+        CLASSES_ROW(CFurUtilShader,
+                    {"vTF", "vOmega", "vASp", "FurUV", "EndDif", "EndAmb", "lLen", "nLayer", "RoC",
+                     "Offset", "vOfSc", "curDif", "curSpc", "curAmb"},
+                    true),
     };
 }
 
@@ -304,24 +309,6 @@ TEST_F(ShaderClassesTest, AttachingAgainReleasesTheMapperHeldBefore) {
     EXPECT_EQ(a->release(), 0);
     EXPECT_EQ(s->release(), 0);
     EXPECT_EQ(b->release(), 0);
-}
-
-TEST_F(ShaderClassesTest, MotionBlurPreviousBonesReachTheManagersPalette) {
-    ASSERT_NE(load(classesPlan()), nullptr);
-    file->addRef();
-    CMotionBlurShader* s =
-        createFromData<CMotionBlurShader>(device, file, 0, nullptr, &allocator, false, manager);
-    ASSERT_NE(s, nullptr);
-    std::vector<float> rows(24);
-    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = 0.5f + static_cast<float>(i);
-    CShaderParameterBlock* transform = manager->block(CShaderStateManager::BLOCK_TRANSFORM);
-    transform->m_dirty = 0;
-    s->setPreviousBones(rows.data(), 2);
-    EXPECT_EQ(std::vector<float>(manager->previousPaletteStorage(),
-                                 manager->previousPaletteStorage() + 24),
-              rows);
-    EXPECT_EQ(transform->m_dirty, std::uint64_t{1} << CShaderStateManager::T_L2W_PREV);
-    EXPECT_EQ(s->release(), 0);
 }
 
 }  // namespace
