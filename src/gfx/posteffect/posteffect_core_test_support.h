@@ -9,6 +9,7 @@
 #include "gfx/device/device_test_support.h"
 #include "gfx/device/posteffect/texture_creator.h"
 #include "gfx/posteffect/posteffect.h"
+#include "gfx/posteffect/posteffect_functor.h"
 #include "gfx/posteffect/posteffect_shader.h"
 #include "gfx/posteffect/posteffect_system.h"
 #include "system/mgfx/streams.h"
@@ -59,6 +60,37 @@ protected:
 
     CPostEffectSystem* peSystem = nullptr;
     CPostEffectTextureCreator* creator = nullptr;
+};
+
+// The core fixture inside a scene, with an effect and its parameter container that the fixture
+// releases.
+class PostEffectSceneTest : public PostEffectCoreTest {
+protected:
+    void SetUp() override {
+        PostEffectCoreTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(device->beginScene(0, 0, 1.0f, 0));
+        clearLog();
+    }
+    void TearDown() override {
+        if (device) device->endScene();
+        safeRelease(container);
+        safeRelease(effect);
+        PostEffectCoreTest::TearDown();
+    }
+    // Builds the effect (at the base size when given) and its container: the functor of the
+    // first pass of technique 0, or null.
+    CPostEffectFunctor* makeEffect(const z64test::ZpsPlan& plan,
+                                   const std::uint32_t* base = nullptr) {
+        effect = build(z64test::zpsFile(plan), base);
+        if (!effect || !effect->getTechnique(0)) return nullptr;
+        container = effect->createParamContainer(0);
+        if (!container) return nullptr;
+        return effect->getTechnique(0)->functors[0];
+    }
+
+    CPostEffect* effect = nullptr;
+    CPostEffectParamContainer* container = nullptr;
 };
 
 }  // namespace mgfx::testing

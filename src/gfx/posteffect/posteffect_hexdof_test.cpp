@@ -141,27 +141,11 @@ public:
     std::vector<PassRecord> passes;
 };
 
-class HexDofRunTest : public testing::PostEffectCoreTest {
+class HexDofRunTest : public testing::PostEffectSceneTest {
 protected:
-    void SetUp() override {
-        PostEffectCoreTest::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(device->beginScene(0, 0, 1.0f, 0));
-    }
-    void TearDown() override {
-        if (device) device->endScene();
-        safeRelease(container);
-        safeRelease(effect);
-        PostEffectCoreTest::TearDown();
-    }
     // Builds the plan at 128 x 72; the hexagon functor the registry made.
     CPostEffectFunctorRenderHexDOFBase* make(const z64test::ZpsPlan& plan) {
-        effect = build(z64test::zpsFile(plan), kBase);
-        if (!effect || !effect->getTechnique(0)) return nullptr;
-        container = effect->createParamContainer(0);
-        if (!container) return nullptr;
-        return dynamic_cast<CPostEffectFunctorRenderHexDOFBase*>(
-            effect->getTechnique(0)->functors[0]);
+        return dynamic_cast<CPostEffectFunctorRenderHexDOFBase*>(makeEffect(plan, kBase));
     }
     // A probe in place of the registry's functor, prepared on the same effect.
     bool prepareProbe(HexProbe& probe, CPostEffectFunctorRenderHexDOFBase* made) {
@@ -180,9 +164,6 @@ protected:
         return "SetRenderTarget(" + std::to_string(slot) + ",#" +
                std::to_string(t->surface(0)->m_surface->id()) + ")";
     }
-
-    CPostEffect* effect = nullptr;
-    CPostEffectParamContainer* container = nullptr;
 };
 
 TEST_F(HexDofRunTest, SixPassesWithTheirDirectionsWeightsTargetsAndClears) {

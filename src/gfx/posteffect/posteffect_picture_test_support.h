@@ -1,5 +1,5 @@
-// Test fixture for post-effect functors that draw pictures: a rasterising device, the core
-// fixture's system and texture creator, source textures with bright spots, the call log and
+// Test fixture for post-effect functors that draw pictures: a rasterising device, the scene
+// fixture's system, texture creator and effect, source textures with bright spots, the call log and
 // golden checks against testdata/<name>.png (Z64_UPDATE_GOLDEN=1 rewrites them).
 #pragma once
 
@@ -20,26 +20,15 @@
 
 namespace mgfx::testing {
 
-class PostEffectPictureTest : public PostEffectCoreTest {
+class PostEffectPictureTest : public PostEffectSceneTest {
 protected:
     void configure(S_DX9_GD_CREATE_PARAM&, d3d9::Script& script) override {
         script.rasterize = true;
     }
-    void SetUp() override {
-        PostEffectCoreTest::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(device->beginScene(0, 0, 1.0f, 0));
-        clearLog();
-    }
     void TearDown() override {
-        if (effect) {
-            EXPECT_EQ(effect->release(), 0);
-            effect = nullptr;
-        }
         for (CDX9Texture* t : textures) t->release();
         textures.clear();
-        if (device) device->endScene();
-        PostEffectCoreTest::TearDown();
+        PostEffectSceneTest::TearDown();
     }
 
     // A width x height A8R8G8B8 texture (released by the fixture), every texel opaque black.
@@ -97,7 +86,6 @@ protected:
                           [&](const std::string& l) { return l.find(text) != std::string::npos; }));
     }
 
-    CPostEffect* effect = nullptr;       // released by the fixture
     std::vector<CDX9Texture*> textures;  // released by the fixture
 };
 

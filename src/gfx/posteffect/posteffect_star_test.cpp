@@ -172,27 +172,9 @@ public:
     std::vector<PassRecord> passes;
 };
 
-class StarRunTest : public testing::PostEffectCoreTest {
+class StarRunTest : public testing::PostEffectSceneTest {
 protected:
-    void SetUp() override {
-        PostEffectCoreTest::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(device->beginScene(0, 0, 1.0f, 0));
-    }
-    void TearDown() override {
-        if (device) device->endScene();
-        safeRelease(container);
-        safeRelease(effect);
-        PostEffectCoreTest::TearDown();
-    }
-    // Builds the effect and its container; the pass's functor.
-    CPostEffectFunctor* make(const z64test::ZpsPlan& plan) {
-        effect = build(plan);
-        if (!effect) return nullptr;
-        container = effect->createParamContainer(0);
-        if (!container || !effect->getTechnique(0)) return nullptr;
-        return effect->getTechnique(0)->functors[0];
-    }
+    CPostEffectFunctor* make(const z64test::ZpsPlan& plan) { return makeEffect(plan); }
     // Runs a functor once: its answer; draws counts the quads it drew.
     bool run(CPostEffectFunctor* functor) {
         clearLog();
@@ -229,8 +211,6 @@ protected:
         return "SetRenderTarget(0,#" + std::to_string(t->surface(0)->m_surface->id()) + ")";
     }
 
-    CPostEffect* effect = nullptr;
-    CPostEffectParamContainer* container = nullptr;
     std::size_t draws = 0;
 };
 

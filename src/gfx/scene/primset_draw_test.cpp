@@ -20,6 +20,33 @@
 #include "testing/failing_allocator.h"
 #include "testing/shader_file_writer.h"
 
+namespace primset_draw_bones {
+
+// One main-pass header of shader slot 1 whose submesh draws from index 10 with two bones.
+z64test::TestModelSpec twoBoneSpec() {
+    z64test::TestModelSpec s;
+    s.casters[0].resize(1);
+    z64test::TestDrawHeader h;
+    h.shaderOffset = 1;
+    h.submeshes = {0};
+    s.casters[0][0].main.push_back(h);
+    z64test::TestSubmesh sub;
+    sub.ranges[0].startIndex = 10;
+    s.submeshes.push_back(sub);
+    mgfx::testing::withSharedStreams(s);
+    s.boneLists.push_back({z64test::TestBone{}, z64test::TestBone{}});
+    return s;
+}
+
+mgfx::S_SG_PRIMSET_DATA twoBonePrimSet(z64test::TestModel& model) {
+    mgfx::S_SG_PRIMSET_DATA ps{};
+    ps.model = &model.object();
+    ps.boneRows = 3;
+    return ps;
+}
+
+}  // namespace primset_draw_bones
+
 namespace {
 
 using mgfx::CScene;
@@ -276,22 +303,8 @@ TEST_F(PrimSetDrawTest, StatesAndBindingsAreSentOnlyOnChange) {
 TEST_F(PrimSetDrawTest, BonePaletteIsUploadedOnceForTheSamePrimitiveSetAndBones) {
     std::vector<std::string> log;
     TestShader* shader = shaderInSlot(1, &log);
-    // One main-pass header of shader slot 1 whose submesh draws from index 10 with two bones.
-    z64test::TestModelSpec s;
-    s.casters[0].resize(1);
-    z64test::TestDrawHeader h;
-    h.shaderOffset = 1;
-    h.submeshes = {0};
-    s.casters[0][0].main.push_back(h);
-    z64test::TestSubmesh sub;
-    sub.ranges[0].startIndex = 10;
-    s.submeshes.push_back(sub);
-    mgfx::testing::withSharedStreams(s);
-    s.boneLists.push_back({z64test::TestBone{}, z64test::TestBone{}});
-    z64test::TestModel model(s, device, 2);
-    S_SG_PRIMSET_DATA ps{};
-    ps.model = &model.object();
-    ps.boneRows = 3;
+    z64test::TestModel model(primset_draw_bones::twoBoneSpec(), device, 2);
+    S_SG_PRIMSET_DATA ps = primset_draw_bones::twoBonePrimSet(model);
     std::vector<float> source(2 * 12);
     for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<float>(i + 1);
     ps.words.paletteSource = source.data();
@@ -539,22 +552,8 @@ protected:
 };
 
 TEST_F(MotionBlurPrimSetTest, PlainAndDecoratedShadersTakeThePreviousBonesAndEndTheirRun) {
-    // One main-pass header of shader slot 1 whose submesh draws from index 10 with two bones.
-    z64test::TestModelSpec s;
-    s.casters[0].resize(1);
-    z64test::TestDrawHeader h;
-    h.shaderOffset = 1;
-    h.submeshes = {0};
-    s.casters[0][0].main.push_back(h);
-    z64test::TestSubmesh sub;
-    sub.ranges[0].startIndex = 10;
-    s.submeshes.push_back(sub);
-    mgfx::testing::withSharedStreams(s);
-    s.boneLists.push_back({z64test::TestBone{}, z64test::TestBone{}});
-    z64test::TestModel model(s, device, 2);
-    S_SG_PRIMSET_DATA ps{};
-    ps.model = &model.object();
-    ps.boneRows = 3;
+    z64test::TestModel model(primset_draw_bones::twoBoneSpec(), device, 2);
+    S_SG_PRIMSET_DATA ps = primset_draw_bones::twoBonePrimSet(model);
     // Two bones, each its three current rows and then its three previous rows.
     std::vector<float> source(2 * 24);
     for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<float>(i + 1);

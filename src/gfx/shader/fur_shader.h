@@ -13,6 +13,7 @@
 
 #include "gfx/shader/shader.h"
 #include "gfx/shader/shader_accessory.h"
+#include "gfx/shader/standard_shader.h"
 
 namespace mgfx {
 
@@ -88,12 +89,10 @@ private:
 
 // ---- Shaders --------------------------------------------------------------------------------
 
-constexpr std::uint8_t kFurBothStages = SHADER_PARAM_VERTEX | SHADER_PARAM_PIXEL;
-
 inline constexpr SShaderParamDesc kFurShaderParams[] = {
     {"vTF", SHADER_PARAM_VERTEX, SHADER_PARAM_FLOAT3, 0},
     {"vOmega", SHADER_PARAM_VERTEX, SHADER_PARAM_FLOAT4, 0},
-    {"vASp", kFurBothStages, SHADER_PARAM_FLOAT2, 0},
+    {"vASp", kShaderBothStages, SHADER_PARAM_FLOAT2, 0},
     {"FurUV", SHADER_PARAM_PIXEL, SHADER_PARAM_FLOAT, 0},
 };
 inline constexpr SShaderParamTable kFurShaderTable{nullptr, 0, 4, kFurShaderParams};
@@ -105,10 +104,10 @@ inline constexpr SShaderParamDesc kFurUtilShaderParams[] = {
     {"nLayer", 0, SHADER_PARAM_INT, 0},
     {"RoC", 0, SHADER_PARAM_FLOAT2, 0},
     {"Offset", 0, SHADER_PARAM_FLOAT4, 0},
-    {"vOfSc", kFurBothStages, SHADER_PARAM_FLOAT4, 0},
-    {"curDif", kFurBothStages, SHADER_PARAM_FLOAT4, 0},
-    {"curSpc", kFurBothStages, SHADER_PARAM_FLOAT4, 0},
-    {"curAmb", kFurBothStages, SHADER_PARAM_FLOAT4, 0},
+    {"vOfSc", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
+    {"curDif", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
+    {"curSpc", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
+    {"curAmb", kShaderBothStages, SHADER_PARAM_FLOAT4, 0},
 };
 inline constexpr SShaderParamTable kFurUtilShaderTable{&kFurShaderTable, 4, 10,
                                                        kFurUtilShaderParams};
