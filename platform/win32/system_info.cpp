@@ -1,4 +1,6 @@
-// GetSystemInfo with its test override, the processor-feature query, and GetCurrentDirectoryA.
+// GetSystemInfo with its test override, the processor-feature query, GetCurrentDirectoryA and
+// the whole-block write hint.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -102,6 +104,16 @@ DWORD GetCurrentDirectoryA(DWORD bufferLength, char* buffer) {
         return static_cast<DWORD>(length);
     }
     return static_cast<DWORD>(length + 1);
+}
+
+void adviseWholeBlockWrite(void* block, std::size_t size) {
+    // Large pages cover aligned 2 MiB runs inside the block; the kernel may ignore the advice.
+    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t last = (begin + size) & ~(kLargePage - 1);
+    if (block != nullptr && last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 }  // namespace win32

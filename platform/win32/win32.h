@@ -194,6 +194,9 @@ struct SYSTEM_INFO {
 void GetSystemInfo(SYSTEM_INFO* info);
 // Test hook: answers *info from now on; null restores the host's figures.
 void setSystemInfoOverride(const SYSTEM_INFO* info);
+// Our own: a hint that the caller is about to write the whole block at once (a heap filled at
+// set-up), so the system may back it with large pages. The block's contents are unchanged.
+void adviseWholeBlockWrite(void* block, std::size_t size);
 
 // Processor features, from the processor's identification (platform/cpu). Other numbers answer
 // FALSE.

@@ -27,6 +27,20 @@ TEST(Win32Power, KeepsOnlyTheLastRequests) {
     EXPECT_EQ(executionStateCallCount(), 0u);
 }
 
+// The hint changes nothing the caller can see: blocks too small for a large page, unaligned
+// ones and null are taken, and what is written before and after reads back.
+TEST(Win32SystemInfo, WholeBlockWriteHintKeepsTheBlock) {
+    adviseWholeBlockWrite(nullptr, 1 << 20);
+    for (const std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{5} << 20}) {
+        std::vector<unsigned char> block(size + 1, 0x5A);
+        adviseWholeBlockWrite(block.data() + 1, size);
+        for (std::size_t k = 0; k <= size; k += 4093) ASSERT_EQ(block[k], 0x5A) << size;
+        std::memset(block.data() + 1, 0xEF, size);
+        for (std::size_t k = 1; k <= size; k += 4093) ASSERT_EQ(block[k], 0xEF) << size;
+        EXPECT_EQ(block[0], 0x5A) << size;
+    }
+}
+
 TEST(Win32SystemInfo, AnswersHostFiguresOrTheOverride) {
     SYSTEM_INFO info{};
     GetSystemInfo(&info);

@@ -75,7 +75,10 @@ VNMemoryAllocator::~VNMemoryAllocator() { mgfx::safeRelease(m_lock); }
 void VNMemoryAllocator::setupHeap(void* block, std::size_t size, std::size_t /*alignmentHint*/) {
     m_base = block;
     m_size = static_cast<std::uint32_t>(size);
-    if (block && heapDebugSwitches().fill) std::memset(block, 0xEF, size);
+    if (block && heapDebugSwitches().fill) {
+        win32::adviseWholeBlockWrite(block, size);
+        std::memset(block, 0xEF, size);
+    }
     win32::SYSTEM_INFO info{};
     win32::GetSystemInfo(&info);
     const std::size_t limit = (std::size_t{1} << 32) - info.dwPageSize - kMinHeapBlock;
