@@ -21,8 +21,9 @@ protected:
     void SetUp() override {
         PostEffectKindTest::SetUp();
         if (HasFatalFailure()) return;
-        const std::vector<std::uint8_t> pack = z64test::readKnownAnswer(
-            std::string("sample-data/Data/Win32/") + z64test::kPostEffectSamplePackPath);
+        std::string path = "sample-data/Data/Win32/";
+        path += z64test::kPostEffectSamplePackPath;
+        const std::vector<std::uint8_t> pack = z64test::readKnownAnswer(path);
         ASSERT_FALSE(pack.empty());
         writeResource(z64test::kPostEffectSamplePackPath, pack);
         ASSERT_TRUE(vantor::loadPostEffectPack(z64test::kPostEffectSamplePackPath));

@@ -2,6 +2,7 @@
 #include "gfx/shader/motion_blur_shader.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "gfx/device/device_resources.h"
 #include "gfx/device/graphics_device.h"
