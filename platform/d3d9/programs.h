@@ -54,7 +54,8 @@
 //   mirror 1: a centre tap with weight c[w] and n pairs (1..7) at t + offset i and t - offset i,
 //   each of the pair with weight c[w + 1 + i]. Weights are pixel float registers and multiply
 //   the four channels one by one; w kNoRegister weighs every tap equally (1 / the tap count).
-//   The sum is then multiplied by c[m].x (pixel file) unless m is kNoRegister; not clamped.
+//   Unless m is kNoRegister, every weight is first multiplied by c[m].x (pixel file). The sum is
+//   not clamped. One tap at offset (0, 0) is drawn as fast as the 2D program.
 //
 // The fixed-function pixel stage (no pixel shader bound) runs the texture stages from 0 until
 // the first whose colour operation is D3DTOP_DISABLE (stage 0 disabled: the diffuse colour).

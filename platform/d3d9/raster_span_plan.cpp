@@ -178,6 +178,33 @@ bool spanPlanProgram(const Shading& shading, RasterSpanPlan& plan) {
             if (plan.textured2D) sampler = words[4];
             break;
         }
+        case kPixelTapSum: {
+            // One tap at no offset is the 2D program's texture times a constant colour: its
+            // weight times the scale. Other tap sums take the per-pixel path.
+            if (words[4] != 1 || words[6] != 0) return false;
+            const float* offset =
+                shading.vertexF ? shading.vertexF + std::size_t{words[2]} * 4 : nullptr;
+            if (offset && (offset[0] != 0.0f || offset[1] != 0.0f)) return false;
+            float c[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+            if (words[3] != kNoRegister)
+                for (int k = 0; k < 4; ++k)
+                    c[k] = shading.pixelF ? shading.pixelF[std::size_t{words[3]} * 4 + k] : 0.0f;
+            if (words[5] != kNoRegister) {
+                const float scale =
+                    shading.pixelF ? shading.pixelF[std::size_t{words[5]} * 4] : 0.0f;
+                for (float& x : c) x *= scale;
+            }
+            plan.shader = RasterSpanShader::k2D;
+            plan.material[0] = c[2];
+            plan.material[1] = c[1];
+            plan.material[2] = c[0];
+            plan.material[3] = c[3];
+            plan.mask = false;
+            plan.ignoreColour = true;
+            plan.textured2D = true;
+            sampler = words[1];
+            break;
+        }
         default:
             return false;
     }

@@ -104,6 +104,7 @@ struct SpanDiffCase {
     std::vector<DWORD> program;
     std::vector<float> pixelF = std::vector<float>(1024 * 4);
     std::vector<BOOL> pixelB = std::vector<BOOL>(32);
+    std::vector<float> vertexF = std::vector<float>(1024 * 4);
     SpanDiffTexture textures[2];
     std::string what;
 };
@@ -185,7 +186,7 @@ void spanDiffMakeCase(SpanDiffRandom& random, int index, SpanDiffCase& c) {
     for (BOOL& b : c.pixelB) b = random.chance(50);
     sh.pixelF = c.pixelF.data();
     sh.pixelB = c.pixelB.data();
-    const int kind = static_cast<int>(random.below(8));
+    const int kind = static_cast<int>(random.below(9));
     const DWORD sampler = random.chance(70) ? 0 : random.below(3);
     if (kind <= 2) {
         // Fixed function: the modulate stage of the 2D batches, or random stages.
@@ -211,6 +212,24 @@ void spanDiffMakeCase(SpanDiffRandom& random, int index, SpanDiffCase& c) {
         }
         sh.stages[stages].colorOp = D3DTOP_DISABLE;
         c.what += " fixed x" + std::to_string(stages);
+    } else if (kind == 8) {
+        // One tap of a tap sum, at no offset (the 2D program's fast form) or off the centre.
+        const DWORD o = random.below(1024);
+        if (random.chance(30)) {
+            c.vertexF[o * 4] = random.range(-0.2f, 0.2f);
+            c.vertexF[o * 4 + 1] = random.range(-0.2f, 0.2f);
+        }
+        sh.vertexF = c.vertexF.data();
+        c.program = {kPixelTapSum,
+                     sampler,
+                     o,
+                     random.chance(80) ? random.below(1024) : kNoRegister,
+                     1,
+                     random.chance(60) ? random.below(1024) : kNoRegister,
+                     0};
+        sh.pixelProgram = c.program.data();
+        sh.pixelProgramWords = c.program.size();
+        c.what += " tap sum";
     } else {
         static constexpr DWORD kPrograms[] = {kPixelColor, kPixelCopy, kPixelTextureColor,
                                               kPixelTextureAlphaColor, kPixel2D};

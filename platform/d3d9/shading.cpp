@@ -206,6 +206,12 @@ void shadeTapSum(const Shading& shading, const PixelInput& in, const DWORD* word
     const DWORD taps = mirror ? 2 * n + 1 : n;
     const float lod = shadeLod(shading.textures[s], in, 0);
     const float u = in.varyings[kTex0], v = in.varyings[kTex0 + 1];
+    float scale = 1.0f;
+    if (m != kNoRegister) {
+        float c[4];
+        pixel.constant(m, c);
+        scale = c[0];
+    }
     for (int k = 0; k < 4; ++k) color[k] = 0.0f;
     auto add = [&](float du, float dv, DWORD weightIndex) {
         float weight[4];
@@ -213,6 +219,7 @@ void shadeTapSum(const Shading& shading, const PixelInput& in, const DWORD* word
             for (float& x : weight) x = 1.0f / static_cast<float>(taps);
         else
             pixel.constant(w + weightIndex, weight);
+        for (float& x : weight) x *= scale;
         float t[4];
         sampleTexture(shading.textures[s], shading.samplers[s], u + du, v + dv, lod, t);
         for (int k = 0; k < 4; ++k) color[k] += t[k] * weight[k];
@@ -228,11 +235,6 @@ void shadeTapSum(const Shading& shading, const PixelInput& in, const DWORD* word
         } else {
             add(du, dv, i);
         }
-    }
-    if (m != kNoRegister) {
-        float scale[4];
-        pixel.constant(m, scale);
-        for (int k = 0; k < 4; ++k) color[k] *= scale[0];
     }
 }
 
