@@ -1,85 +1,28 @@
-// The in-memory particle-effect system: containers, effect objects, display lists and the system.
+// The in-memory particle-effect system: effect objects, display lists and the system.
 #include "gfx/effect/effect_system.h"
 
+#include <new>
 #include <thread>
 
 #include "gfx/effect/effect_data.h"
+#include "gfx/effect/particle/effect_random.h"
 
 namespace mgfx {
 
 EffectShaderKinds effectScreenKinds;
 
-// ---- Containers ----------------------------------------------------------------------------
-
-void CEffectContainer::post(std::uint32_t id, std::uint32_t value) {
-    m_messages[m_messageCount % kMessageRoom] = {id, value};
-    ++m_messageCount;
-}
-
-std::vector<S_EFFECT_MESSAGE> CEffectContainer::messages() const {
-    std::vector<S_EFFECT_MESSAGE> out;
-    const std::uint32_t kept = m_messageCount < kMessageRoom ? m_messageCount : kMessageRoom;
-    out.reserve(kept);
-    for (std::uint32_t i = m_messageCount - kept; i < m_messageCount; ++i) {
-        out.push_back(m_messages[i % kMessageRoom]);
-    }
-    return out;
-}
-
-void CEffectContainer::setFloatParameter(std::uint32_t index, float value) {
-    if (index >= kParameterCount) return;
-    m_params[index] = value;
-    m_paramMask |= 1u << index;
-}
-
-void CEffectContainer::advance(float dt) {
-    ++m_advanceCount;
-    m_time += dt;
-}
-
-bool CEffectContainer::isFinished() const {
-    if (m_data == nullptr) return true;
-    if (m_data->duration >= 0.0f && m_time >= m_data->duration) return true;
-    return m_endTime >= 0.0f && m_time - m_endTime >= m_data->fadeTime;
-}
-
-void CEffectContainer::restart() {
-    post(kEffectMessageRestart, 0);
-    post(kEffectMessageEnd, 0);
-}
-
-void CEffectContainer::setVisible(bool on) {
-    if (on) {
-        m_flags |= kVisible;
-    } else {
-        m_flags &= ~kVisible;
-    }
-}
-
-void CEffectContainer::attach(IModelAttachment* attachment, std::int32_t nodeIndex) {
-    m_attachment = attachment;
-    m_nodeIndex = nodeIndex;
-}
-
-void CEffectContainer::sendValue(std::uint32_t value) { post(kEffectMessageValue, value); }
-
-void CEffectContainer::endEmission() {
-    ++m_endEmissionCount;
-    if (m_endTime < 0.0f) m_endTime = m_time;
-}
-
-void CEffectContainer::start() { ++m_startCount; }
-
 // ---- Effect objects -------------------------------------------------------------------------
 
-CEffectInstance::CEffectInstance(const S_EFFECT_DATA& data, CResource* textureSet)
-    : m_data(data), m_textureSet(textureSet) {
+CEffectInstance::CEffectInstance(std::uint32_t count, CResource* textureSet)
+    : m_textureSet(textureSet),
+      m_count(count),
+      m_containers(count != 0 ? new (std::nothrow) CEffectContainer[count] : nullptr) {
+    if (m_containers == nullptr) m_count = 0;
     if (m_textureSet != nullptr) m_textureSet->addRef();
-    m_containers.reserve(data.containerCount);
-    for (std::uint32_t i = 0; i < data.containerCount; ++i) m_containers.emplace_back(&m_data);
 }
 
 CEffectInstance::~CEffectInstance() {
+    m_containers.reset();
     safeRelease(m_mesh);
     safeRelease(m_textureSet);
 }
@@ -88,15 +31,18 @@ void CEffectInstance::setMeshContainer(CEffectMeshContainer* mesh) {
     if (mesh != nullptr) mesh->addRef();
     safeRelease(m_mesh);
     m_mesh = mesh;
-    for (CEffectContainer& container : m_containers) container.setMeshContainer(mesh);
+    for (std::uint32_t i = 0; i < m_count; ++i) m_containers[i].setMeshContainer(mesh);
 }
 
 void CEffectInstance::restart() {
-    for (CEffectContainer& container : m_containers) container.restart();
+    for (std::uint32_t i = 0; i < m_count; ++i) m_containers[i].haltEmission();
 }
 
 void CEffectInstance::clearAttachments() {
-    for (CEffectContainer& container : m_containers) container.attach(nullptr, 0);
+    for (std::uint32_t i = 0; i < m_count; ++i) {
+        m_containers[i].parent = nullptr;
+        m_containers[i].nodeBase = 0;
+    }
 }
 
 // ---- Display lists --------------------------------------------------------------------------
@@ -152,7 +98,10 @@ CEffectSystem::CEffectSystem(CDX9GraphicsDevice* device, std::uint32_t budget,
                              IMemoryAllocator* allocator)
     : m_device(device), m_budget(budget), m_allocator(allocator) {}
 
-CEffectSystem::~CEffectSystem() { safeRelease(m_current); }
+CEffectSystem::~CEffectSystem() {
+    safeRelease(m_current);
+    if (m_randomHeld) releaseEffectRandom();
+}
 
 void CEffectSystem::setCamera(const CCamera& camera) {
     m_camera = static_cast<const S_CAMERA&>(camera);
@@ -193,11 +142,39 @@ void CEffectSystem::drawDisplayList(const CEffectDisplayList* list, CMGFXEffectS
 }
 
 CEffectInstance* CEffectSystem::createEffectObject(const CEffectData* data, CResource* textureSet,
-                                                   IMemoryAllocator*) {
-    if (data == nullptr || textureSet == nullptr) return nullptr;
-    auto* object = new CEffectInstance(data->data(), textureSet);
+                                                   IMemoryAllocator* allocator) {
+    if (data == nullptr || textureSet == nullptr || allocator == nullptr) return nullptr;
+    const std::uint32_t count = data->getContainerCount();
+    auto* object = new (std::nothrow) CEffectInstance(count, textureSet);
+    if (object == nullptr) return nullptr;
     object->addRef();
+    if (object->getContainerCount() != count) {
+        object->release();
+        return nullptr;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        // Particle storage comes with the particle groups; their effects get none yet.
+        if (object->getContainer(i)->loadFromMemory(data->getContainerRecord(i), allocator,
+                                                    nullptr) == nullptr) {
+            object->release();
+            return nullptr;
+        }
+    }
+    object->m_flags = data->getObjectFlags();
+    for (const auto& [from, kinds] : m_dataKinds) {
+        if (from == data) object->m_shaderKinds = kinds;
+    }
     return object;
+}
+
+void CEffectSystem::setDataShaderKinds(const CEffectData* data, const EffectShaderKinds& kinds) {
+    for (auto& entry : m_dataKinds) {
+        if (entry.first == data) {
+            entry.second = kinds;
+            return;
+        }
+    }
+    m_dataKinds.emplace_back(data, kinds);
 }
 
 CEffectSystem* createEffectSystem(CDX9GraphicsDevice* device,
@@ -208,6 +185,8 @@ CEffectSystem* createEffectSystem(CDX9GraphicsDevice* device,
     effectScreenKinds.set(kEffectKindScreenCopy);
     effectScreenKinds.set(kEffectKindScreenDistort);
     auto* system = new CEffectSystem(device, settings.memoryBudget, allocator);
+    // The effects' random generator lives as long as a system holds it.
+    system->m_randomHeld = acquireEffectRandom();
     system->addRef();
     return system;
 }

@@ -1,10 +1,8 @@
 // The graphics library's particle-effect system, in its least in-memory form: effect objects
-// (CEffectInstance) with their containers made from effect data read as opaque blocks
-// (effect_data.h), the layer display lists that are filled each frame and drawn with the effect
-// shader, and the system that makes them, holding the effect camera and the list being filled.
+// (CEffectInstance) with their containers loaded from effect data (effect_data.h), the layer
+// display lists that are filled each frame and drawn with the effect shader, and the system
+// that makes them, holding the effect camera and the list being filled.
 //
-// A container records what it is told (float parameters, messages, attachment, start and end
-// of emission, its placement matrix) so that its users can be checked; it plays out by time.
 // Game thread only; a display list's fill flag may be watched from another thread (waitIdle).
 #pragma once
 
@@ -12,7 +10,11 @@
 #include <atomic>
 #include <bitset>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
+
+#include "gfx/effect/effect_container.h"
 
 #include "gfx/model/camera.h"
 #include "gfx/model/gfx_math.h"
@@ -39,123 +41,47 @@ constexpr std::uint32_t kEffectKindScreenDistort = 9;
 // The kinds that sample the screen textures; set when an effect system is created.
 extern EffectShaderKinds effectScreenKinds;
 
-// Messages the containers send to their effects.
-constexpr std::uint32_t kEffectMessageRestart = 2;
-constexpr std::uint32_t kEffectMessageEnd = 21;
-constexpr std::uint32_t kEffectMessageValue = 0x950A;
-
-// Effect data in memory: how many containers an object gets, the shader kinds it uses and
-// how it plays out. duration < 0: emits until its emission is ended; then fadeTime more seconds.
-struct S_EFFECT_DATA {
-    std::uint32_t containerCount = 1;
-    EffectShaderKinds shaderKinds;
-    float duration = -1.0f;
-    float fadeTime = 0.0f;
-};
-
-struct S_EFFECT_MESSAGE {
-    std::uint32_t id;
-    std::uint32_t value;
-};
-
-class CEffectContainer {
-public:
-    static constexpr std::uint32_t kParameterCount = 12;
-    static constexpr std::uint32_t kMessageRoom = 32;  // only the latest are kept
-    static constexpr std::uint32_t kVisible = 1u << 0;
-
-    explicit CEffectContainer(const S_EFFECT_DATA* data) : m_data(data) {}
-
-    // Index above 11 is ignored.
-    void setFloatParameter(std::uint32_t index, float value);
-    void advance(float dt);
-    bool isFinished() const;
-    // Messages 2 and 21.
-    void restart();
-    void setVisible(bool on);
-    // (null, 0) detaches.
-    void attach(IModelAttachment* attachment, std::int32_t nodeIndex);
-    // Message 0x950A with the value.
-    void sendValue(std::uint32_t value);
-    void endEmission();
-    void start();
-    void setMatrix(const Matrix4& matrix) { m_matrix = matrix; }
-    // The mesh container its mesh effects draw (held by the object).
-    void setMeshContainer(const CEffectMeshContainer* mesh) { m_mesh = mesh; }
-
-    // ---- What it was told ------------------------------------------------------------------
-    std::uint32_t flags() const { return m_flags; }
-    float parameter(std::uint32_t index) const {
-        return index < kParameterCount ? m_params[index] : 0.0f;
-    }
-    // Bit i set: parameter i was set at least once.
-    std::uint32_t parameterMask() const { return m_paramMask; }
-    const Matrix4& matrix() const { return m_matrix; }
-    IModelAttachment* attachment() const { return m_attachment; }
-    std::int32_t nodeIndex() const { return m_nodeIndex; }
-    const CEffectMeshContainer* meshContainer() const { return m_mesh; }
-    float time() const { return m_time; }
-    std::uint32_t startCount() const { return m_startCount; }
-    std::uint32_t endEmissionCount() const { return m_endEmissionCount; }
-    std::uint32_t advanceCount() const { return m_advanceCount; }
-    // The latest messages, oldest first, and how many were ever sent.
-    std::vector<S_EFFECT_MESSAGE> messages() const;
-    std::uint32_t messageCount() const { return m_messageCount; }
-
-private:
-    void post(std::uint32_t id, std::uint32_t value);
-
-    const S_EFFECT_DATA* m_data;
-    std::uint32_t m_flags = kVisible;
-    std::array<float, kParameterCount> m_params{};
-    std::uint32_t m_paramMask = 0;
-    Matrix4 m_matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-    IModelAttachment* m_attachment = nullptr;
-    std::int32_t m_nodeIndex = 0;
-    const CEffectMeshContainer* m_mesh = nullptr;
-    float m_time = 0.0f;
-    float m_endTime = -1.0f;  // time at the end of emission, -1 while emitting
-    std::uint32_t m_startCount = 0;
-    std::uint32_t m_endEmissionCount = 0;
-    std::uint32_t m_advanceCount = 0;
-    std::array<S_EFFECT_MESSAGE, kMessageRoom> m_messages{};
-    std::uint32_t m_messageCount = 0;
-};
-
-// An effect object: a playing effect, its containers in order. It holds a reference to its
-// texture set and, once given one, to its mesh container. Reference counted; deleted at 0.
+// An effect object: a playing effect, its containers back to back, built from the containers
+// of its effect data. It holds a reference to its texture set and, once given one, to its mesh
+// container. Reference counted; deleted at 0.
 class CEffectInstance : public CResource {
 public:
-    // The data's container count of containers (at least none).
-    CEffectInstance(const S_EFFECT_DATA& data, CResource* textureSet);
     ~CEffectInstance() override;
     void onFinalRelease() override { delete this; }
 
-    std::uint32_t getContainerCount() const {
-        return static_cast<std::uint32_t>(m_containers.size());
-    }
+    std::uint32_t getContainerCount() const { return m_count; }
     CEffectContainer* getContainer(std::uint32_t i) {
-        return i < m_containers.size() ? &m_containers[i] : nullptr;
+        return i < m_count ? &m_containers[i] : nullptr;
+    }
+    const CEffectContainer* getContainer(std::uint32_t i) const {
+        return i < m_count ? &m_containers[i] : nullptr;
     }
     // The containers follow one another from here (null without any).
-    CEffectContainer* containers() { return m_containers.empty() ? nullptr : m_containers.data(); }
-    // Adds the kinds of the instance's effects to out.
-    void collectShaderKinds(EffectShaderKinds& out) const { out |= m_data.shaderKinds; }
+    CEffectContainer* containers() { return m_count != 0 ? m_containers.get() : nullptr; }
+    // The low 4 bits of the data's object flags.
+    std::uint32_t flags() const { return m_flags; }
+    // Adds the shader kinds the instance was given to out.
+    void collectShaderKinds(EffectShaderKinds& out) const { out |= m_shaderKinds; }
     CResource* textureSet() const { return m_textureSet; }
 
     // Gives the mesh container to every container (held; null lets the previous one go).
     void setMeshContainer(CEffectMeshContainer* mesh);
     CEffectMeshContainer* meshContainer() const { return m_mesh; }
-    // Restarts every container.
+    // Halts the emission of every container.
     void restart();
-    // Clears the attachment and node index of every container.
+    // Clears the parent and node base of every container.
     void clearAttachments();
 
 private:
-    S_EFFECT_DATA m_data;
+    friend class CEffectSystem;
+    CEffectInstance(std::uint32_t count, CResource* textureSet);
+
     CResource* m_textureSet;
     CEffectMeshContainer* m_mesh = nullptr;
-    std::vector<CEffectContainer> m_containers;
+    std::uint32_t m_flags = 0;
+    EffectShaderKinds m_shaderKinds;
+    std::uint32_t m_count;
+    std::unique_ptr<CEffectContainer[]> m_containers;
 };
 
 // What a display list filled when it was closed last.
@@ -237,10 +163,13 @@ public:
     // Draws the list's drawn buffer with the shader; a null list does nothing.
     void drawDisplayList(const CEffectDisplayList* list, CMGFXEffectShader* shader,
                          std::uint32_t flags);
-    // An effect object of one container per effect data, holding the texture set; one
-    // reference. Null without effect data or texture set. The allocator is carried.
+    // An effect object of the data's containers, their effects made from the allocator, holding
+    // the texture set; one reference. Null without effect data, texture set or allocator, or
+    // when a container cannot be loaded (nothing is kept then).
     CEffectInstance* createEffectObject(const CEffectData* data, CResource* textureSet,
                                         IMemoryAllocator* allocator);
+    // Test seam: the shader kinds of the objects made from the data from now on.
+    void setDataShaderKinds(const CEffectData* data, const EffectShaderKinds& kinds);
 
     // Takes the camera's record as the system's camera.
     void setCamera(const CCamera& camera);
@@ -270,10 +199,16 @@ private:
     S_EFFECT_STATISTICS m_statistics;
     std::uint32_t m_drawCount = 0;
     S_EFFECT_DRAW m_lastDraw;
+    std::vector<std::pair<const CEffectData*, EffectShaderKinds>> m_dataKinds;
+    bool m_randomHeld = false;  // one reference on the effect random generator
+
+    friend CEffectSystem* createEffectSystem(CDX9GraphicsDevice* device,
+                                             const S_EFFECT_SYSTEM_SETTINGS& settings,
+                                             IMemoryAllocator* allocator);
 };
 
-// Null without a device or with a zero budget; otherwise one reference for the caller and the
-// screen kinds set.
+// Null without a device or with a zero budget; otherwise one reference for the caller, the
+// screen kinds set and the effect random generator acquired (released with the system).
 CEffectSystem* createEffectSystem(CDX9GraphicsDevice* device,
                                   const S_EFFECT_SYSTEM_SETTINGS& settings,
                                   IMemoryAllocator* allocator);

@@ -1,5 +1,4 @@
-// The in-memory effect system: container playing-out, its bounded message record, display-list
-// buffers and limits, and creation failures.
+// The in-memory effect system: display-list buffers and limits, and creation failures.
 #include "gfx/effect/effect_system.h"
 
 #include <gtest/gtest.h>
@@ -9,54 +8,8 @@
 namespace mgfx {
 namespace {
 
-TEST(EffectContainerTest, FinishesByDurationOrAfterEndingEmission) {
-    S_EFFECT_DATA timed;
-    timed.duration = 1.0f;
-    CEffectContainer a(&timed);
-    a.advance(0.5f);
-    EXPECT_FALSE(a.isFinished());
-    a.advance(0.5f);
-    EXPECT_TRUE(a.isFinished());
-
-    S_EFFECT_DATA endless;
-    endless.fadeTime = 0.5f;
-    CEffectContainer b(&endless);
-    b.advance(10.0f);
-    EXPECT_FALSE(b.isFinished());
-    b.endEmission();
-    b.endEmission();  // the first end counts for the fade
-    b.advance(0.25f);
-    EXPECT_FALSE(b.isFinished());
-    b.advance(0.25f);
-    EXPECT_TRUE(b.isFinished());
-    EXPECT_EQ(b.endEmissionCount(), 2u);
-    EXPECT_TRUE(CEffectContainer(nullptr).isFinished());
-}
-
-TEST(EffectContainerTest, KeepsOnlyTheLatestMessagesAndIgnoresUnknownParameters) {
-    S_EFFECT_DATA data;
-    CEffectContainer c(&data);
-    for (std::uint32_t i = 0; i < 40; ++i) c.sendValue(i);
-    const std::vector<S_EFFECT_MESSAGE> kept = c.messages();
-    ASSERT_EQ(kept.size(), CEffectContainer::kMessageRoom);
-    EXPECT_EQ(kept.front().value, 8u);
-    EXPECT_EQ(kept.back().value, 39u);
-    EXPECT_EQ(c.messageCount(), 40u);
-
-    c.setFloatParameter(12, 1.0f);
-    EXPECT_EQ(c.parameterMask(), 0u);
-    c.setFloatParameter(11, 1.0f);
-    EXPECT_EQ(c.parameterMask(), 1u << 11);
-    EXPECT_EQ(c.parameter(99), 0.0f);
-    c.setVisible(false);
-    EXPECT_EQ(c.flags() & CEffectContainer::kVisible, 0u);
-    c.setVisible(true);
-    EXPECT_EQ(c.flags() & CEffectContainer::kVisible, CEffectContainer::kVisible);
-}
-
 TEST(EffectDisplayListTest, FillsOneBufferWhileTheOtherIsDrawn) {
-    S_EFFECT_DATA data;
-    CEffectContainer first(&data), second(&data), third(&data);
+    CEffectContainer first, second, third;
     CEffectDisplayList list(2, 16, 2, 0);
     EXPECT_EQ(list.vertexRoom(), 64u);
     S_CAMERA camera;

@@ -1,0 +1,408 @@
+// The particle effect: creation from records in memory and streams, its one allocation, the
+// block reset, messages, the fade-out and cloning.
+#include "gfx/effect/particle/particle_effect.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "system/mgfx/streams.h"
+#include "testing/byte_writer.h"
+#include "testing/failing_allocator.h"
+#include "testing/particle_block_writer.h"
+
+namespace mgfx {
+namespace particle_effect_test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+CEffectContainer* const kOwner = reinterpret_cast<CEffectContainer*>(std::uintptr_t{0x2000});
+CEffectContainer* const kOtherOwner = reinterpret_cast<CEffectContainer*>(std::uintptr_t{0x3000});
+
+// Block header offsets.
+constexpr std::size_t kState = 4, kFading = 40, kFadeMode = 42, kFadeDuration = 44,
+                      kFadeElapsed = 48, kFadeLevel = 52, kOwnerWord = 56, kCloneWord = 60;
+
+std::uint32_t u32At(const std::uint8_t* p, std::size_t at) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, p + at, 4);
+    return v;
+}
+std::uint16_t u16At(const std::uint8_t* p, std::size_t at) {
+    std::uint16_t v = 0;
+    std::memcpy(&v, p + at, 2);
+    return v;
+}
+float f32At(const std::uint8_t* p, std::size_t at) {
+    float v = 0;
+    std::memcpy(&v, p + at, 4);
+    return v;
+}
+
+// An empty block with a fade-out and dirty fade state, owner and clone words, and extra bytes
+// behind the header (the size word counts them).
+Bytes fadeBlock(std::uint16_t mode, float duration, std::size_t extra = 0,
+                std::uint32_t state = 0) {
+    z64test::ParticleBlockWriter w;
+    w.bytes() = z64test::emptyParticleSystemBlock();
+    for (std::size_t k = 0; k < extra; ++k)
+        w.bytes().push_back(static_cast<std::uint8_t>(0x40 + k));
+    w.putWord(0, static_cast<std::uint32_t>(w.size()));
+    w.putWord(kState, state);
+    w.putHalf(kFading, 1);
+    w.putHalf(kFadeMode, mode);
+    w.putFloat(kFadeDuration, duration);
+    w.putFloat(kFadeElapsed, 5.0f);
+    w.putFloat(kFadeLevel, 0.25f);
+    w.putWord(kOwnerWord, 0xCAFEF00Du);
+    w.putWord(kCloneWord, 0xDEADBEEFu);
+    w.putWord(64, 30);
+    w.putFloat(68, 1.0f / 60.0f);
+    return w.bytes();
+}
+
+// Kind 1, the head (matrix entries 1..16, timer {0.25, 0.5, 3.0, 3}), the block.
+Bytes recordOf(const Bytes& block) {
+    Bytes out;
+    z64test::appendWord(out, kEffectKindParticle);
+    for (int i = 0; i < 16; ++i) z64test::appendFloat(out, static_cast<float>(i + 1));
+    z64test::appendFloat(out, 0.25f);
+    z64test::appendFloat(out, 0.5f);
+    z64test::appendFloat(out, 3.0f);
+    z64test::appendWord(out, 3);
+    out.insert(out.end(), block.begin(), block.end());
+    return out;
+}
+
+Bytes cut(Bytes bytes, std::size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+// A memory stream over its own copy of the bytes.
+struct ByteStream {
+    explicit ByteStream(Bytes from) : bytes(std::move(from)) {
+        stream.setBuffer(bytes.data(), 0, static_cast<std::uint32_t>(bytes.size()));
+    }
+    Bytes bytes;
+    CByteArrayInputStream stream;
+};
+
+enum class Form { Memory, Stream };
+
+// The effect read from the record (past its kind word) in the given form, or null.
+CParticleEffect* create(Form form, const Bytes& record, IMemoryAllocator* allocator) {
+    if (form == Form::Memory) {
+        const std::uint8_t* cursor = record.data() + 4;
+        CParticleEffect* e = CParticleEffect::createFromMemory(&cursor, allocator, kOwner, nullptr);
+        if (e != nullptr) {
+            EXPECT_EQ(cursor, record.data() + record.size());
+        }
+        return e;
+    }
+    ByteStream in(record);
+    in.stream.setPosition(4);
+    CParticleEffect* e = CParticleEffect::createFromStream(&in.stream, allocator, kOwner, nullptr);
+    if (e != nullptr) {
+        EXPECT_EQ(in.stream.getPosition(), record.size());
+    }
+    return e;
+}
+
+// The block as read: the reset sets state 1 from 0 and restarts the fade state; the rest is
+// the record's.
+void expectFreshBlock(const CParticleEffect& e, const Bytes& source, std::uint32_t state) {
+    const std::uint8_t* b = e.block();
+    ASSERT_EQ(e.blockSize(), source.size());
+    EXPECT_EQ(u32At(b, 0), source.size());
+    EXPECT_EQ(u32At(b, kState), state);
+    EXPECT_EQ(u16At(b, kFading), 0);
+    EXPECT_EQ(f32At(b, kFadeElapsed), 0.0f);
+    EXPECT_EQ(f32At(b, kFadeLevel), 1.0f);
+    EXPECT_EQ(std::memcmp(b + 8, source.data() + 8, kFading - 8), 0);
+    EXPECT_EQ(std::memcmp(b + kFadeMode, source.data() + kFadeMode, 6), 0);
+    EXPECT_EQ(std::memcmp(b + kOwnerWord, source.data() + kOwnerWord, source.size() - kOwnerWord),
+              0);
+}
+
+TEST(ParticleEffectTest, CreatesInOneAllocationFromMemoryAndStream) {
+    struct Case {
+        const char* what;
+        Bytes block;
+        std::uint32_t state;  // after the reset
+    };
+    const Case cases[] = {
+        {"empty lists", z64test::emptyParticleSystemBlock(), 1},
+        {"bytes behind the header, state kept", fadeBlock(1, 2.0f, 24, 5), 5},
+        {"dirty fade state", fadeBlock(2, 2.0f), 1},
+    };
+    for (const Case& c : cases) {
+        for (Form form : {Form::Memory, Form::Stream}) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.what << (form == Form::Memory ? " memory" : " stream"));
+            z64test::FailingAllocator allocator;
+            const Bytes record = recordOf(c.block);
+            CParticleEffect* e = create(form, record, &allocator);
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(allocator.live(), 1);
+            EXPECT_EQ(allocator.requests(), 1);
+            EXPECT_EQ(allocator.getTagUsedSize(9), c.block.size() + 128);
+            EXPECT_EQ(e->block(), reinterpret_cast<const std::uint8_t*>(e) + 128);
+            EXPECT_EQ(e->kind(), 1u);
+            EXPECT_EQ(e->owner(), kOwner);
+            EXPECT_EQ(e->container(), kOwner);
+            EXPECT_EQ(e->allocator(), &allocator);
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(e->localMatrix().m[i], static_cast<float>(i + 1));
+            EXPECT_EQ(e->timer().startDelay, 0.5f);
+            EXPECT_EQ(e->timer().duration, 3.0f);
+            EXPECT_EQ(e->flags(), 3u);
+            expectFreshBlock(*e, c.block, c.state);
+            EXPECT_FALSE(e->isActive());
+            e->release();
+            EXPECT_EQ(allocator.live(), 0);
+        }
+    }
+}
+
+TEST(ParticleEffectTest, ThroughCreateEffectByKindTheCursorPassesTheRecord) {
+    z64test::FailingAllocator allocator;
+    const Bytes record = recordOf(z64test::emptyParticleSystemBlock());
+    const std::uint8_t* cursor = record.data();
+    CEffect* e = createEffectByKind(&cursor, &allocator, kOwner, nullptr);
+    ASSERT_NE(dynamic_cast<CParticleEffect*>(e), nullptr);
+    EXPECT_EQ(cursor, record.data() + 84 + 72);
+    e->release();
+    EXPECT_EQ(allocator.live(), 0);
+}
+
+TEST(ParticleEffectTest, FailuresLeaveNothing) {
+    const Bytes good = recordOf(fadeBlock(1, 2.0f, 8));
+    auto withSize = [](std::uint32_t size) {
+        Bytes block = z64test::emptyParticleSystemBlock();
+        std::memcpy(block.data(), &size, 4);
+        return recordOf(block);
+    };
+    struct Case {
+        const char* what;
+        Bytes record;
+        long failAt;
+        bool memory;  // the memory form is asked too (its records fit)
+    };
+    const Case cases[] = {
+        {"allocation fails", good, 0, true},
+        {"block size 71", withSize(71), -1, true},
+        {"block size 4", withSize(4), -1, true},
+        {"block size 0", withSize(0), -1, true},
+        {"stream ends inside the size word", cut(good, 84 + 3), -1, false},
+        {"stream ends inside the header", cut(good, 84 + 40), -1, false},
+        {"stream ends one byte short", cut(good, good.size() - 1), -1, false},
+    };
+    for (const Case& c : cases) {
+        for (Form form : {Form::Memory, Form::Stream}) {
+            if (form == Form::Memory && !c.memory) continue;
+            SCOPED_TRACE(::testing::Message()
+                         << c.what << (form == Form::Memory ? " memory" : " stream"));
+            z64test::FailingAllocator allocator(c.failAt);
+            EXPECT_EQ(create(form, c.record, &allocator), nullptr);
+            EXPECT_EQ(allocator.live(), 0);
+        }
+    }
+}
+
+TEST(ParticleEffectTest, ResetAndMessages) {
+    z64test::FailingAllocator allocator;
+    const Bytes block = fadeBlock(1, 2.0f);
+    CParticleEffect* e = create(Form::Memory, recordOf(block), &allocator);
+    ASSERT_NE(e, nullptr);
+
+    // Codes of every class but 0x80 are dropped, 0x0001 too (the base would answer 1).
+    const Bytes before(e->block(), e->block() + e->blockSize());
+    for (std::uint32_t code : {0xFFFF9106u, 0xFFFF950Au, 0xFFFF9401u, 0x0001u, 0x00FF8100u}) {
+        EXPECT_EQ(e->sendMessage(code, 0, 0), 0) << std::hex << code;
+        EXPECT_EQ(e->flags(), 3u);
+        EXPECT_EQ(std::memcmp(e->block(), before.data(), before.size()), 0);
+    }
+    EXPECT_EQ(e->sendMessage(0xFFFF8000u, 0, 0), 2);
+    EXPECT_EQ(e->flags(), 2u);
+    EXPECT_EQ(e->sendMessage(0x8000, 1, 0), 3);
+
+    // Both the virtual reset and base message 1 reset the timer and the block.
+    for (bool byMessage : {false, true}) {
+        e->stop();
+        e->advance(0.5f);
+        e->timer().elapsed = 4.0f;
+        ASSERT_EQ(u16At(e->block(), kFading), 1);
+        if (byMessage)
+            e->sendMessage(0xFFFF8001u, 0, 0);
+        else
+            e->reset();
+        EXPECT_EQ(e->flags(), 1u);
+        EXPECT_EQ(e->timer().elapsed, 0.0f);
+        expectFreshBlock(*e, block, 1);
+        e->setFlags(3);
+    }
+    e->release();
+}
+
+TEST(ParticleEffectTest, LinearFadeOutEndsTheEffect) {
+    z64test::FailingAllocator allocator;
+    CParticleEffect* e = create(Form::Memory, recordOf(fadeBlock(1, 2.0f)), &allocator);
+    ASSERT_NE(e, nullptr);
+    e->stop();
+    EXPECT_EQ(u16At(e->block(), kFading), 1);
+    EXPECT_EQ(f32At(e->block(), kFadeElapsed), 0.0f);
+    // Quarter seconds: (2 - t) / 2 exactly.
+    for (int step = 1; step <= 8; ++step) {
+        SCOPED_TRACE(step);
+        e->advance(0.25f);
+        const float t = 0.25f * static_cast<float>(step);
+        EXPECT_EQ(f32At(e->block(), kFadeElapsed), t);
+        EXPECT_EQ(f32At(e->block(), kFadeLevel), (2.0f - t) / 2.0f);
+        EXPECT_EQ(e->flags() & 1u, step < 8 ? 1u : 0u);
+        EXPECT_EQ(u16At(e->block(), kFading), step < 8 ? 1 : 0);
+        if (step == 4) {
+            EXPECT_EQ(f32At(e->block(), kFadeLevel), 0.5f);
+        }
+    }
+    EXPECT_FALSE(e->isActive());
+    EXPECT_EQ(e->flags(), 2u);  // only the active bit went
+    e->advance(0.25f);
+    EXPECT_EQ(f32At(e->block(), kFadeElapsed), 2.0f);
+    EXPECT_EQ(f32At(e->block(), kFadeLevel), 0.0f);
+    e->release();
+}
+
+TEST(ParticleEffectTest, SetFadeAndRepeatedFadeOut) {
+    z64test::FailingAllocator allocator;
+    auto make = [&](std::uint16_t mode) {
+        return create(Form::Memory, recordOf(fadeBlock(mode, 2.0f)), &allocator);
+    };
+    // A level set before the fade-out: the fade starts at elapsed 1 and continues from 0.5.
+    CParticleEffect* before = make(1);
+    before->setFade(0.5f);
+    EXPECT_EQ(f32At(before->block(), kFadeLevel), 0.5f);
+    EXPECT_EQ(f32At(before->block(), kFadeElapsed), 0.0f);
+    before->stop();
+    EXPECT_EQ(f32At(before->block(), kFadeElapsed), 1.0f);
+    before->advance(0.5f);
+    EXPECT_EQ(f32At(before->block(), kFadeLevel), 0.25f);
+
+    // A level set during a linear fade moves its elapsed time; a second stop changes nothing.
+    CParticleEffect* during = make(1);
+    during->stop();
+    during->advance(0.5f);
+    EXPECT_EQ(f32At(during->block(), kFadeLevel), 0.75f);
+    during->setFade(0.5f);
+    EXPECT_EQ(f32At(during->block(), kFadeElapsed), 1.0f);
+    during->advance(0.5f);
+    EXPECT_EQ(f32At(during->block(), kFadeLevel), 0.25f);
+
+    // Exponential: the fade restarts its elapsed time at 0, so a second stop would show.
+    CParticleEffect* twice = make(2);
+    twice->stop();
+    twice->advance(0.125f);
+    const Bytes fading(twice->block(), twice->block() + twice->blockSize());
+    twice->stop();
+    EXPECT_EQ(std::memcmp(twice->block(), fading.data(), fading.size()), 0);
+    twice->setFade(0.5f);
+    EXPECT_EQ(f32At(twice->block(), kFadeElapsed), 0.125f);
+
+    // Without a fade mode stop does nothing and the level stays.
+    CParticleEffect* none = make(0);
+    none->stop();
+    none->advance(10.0f);
+    EXPECT_EQ(u16At(none->block(), kFading), 0);
+    EXPECT_EQ(f32At(none->block(), kFadeLevel), 1.0f);
+    EXPECT_EQ(none->flags(), 3u);
+
+    for (CParticleEffect* e : {before, during, twice, none}) e->release();
+    EXPECT_EQ(allocator.live(), 0);
+}
+
+TEST(ParticleEffectTest, ExponentialFadeOut) {
+    z64test::FailingAllocator allocator;
+    CParticleEffect* e = create(Form::Memory, recordOf(fadeBlock(2, 1.5f)), &allocator);
+    ASSERT_NE(e, nullptr);
+    e->stop();
+    EXPECT_EQ(f32At(e->block(), kFadeElapsed), 0.0f);
+    // Each step of 0.05 s multiplies the level by 1 - 3 x 0.05 / 1.5 = 0.9; it drops below
+    // 1.1920929e-05 after ceil(ln(1.1920929e-05) / ln(0.9)) = 108 steps.
+    int steps = 0;
+    float level = 1.0f;
+    while ((e->flags() & 1u) != 0 && steps < 200) {
+        e->advance(0.05f);
+        ++steps;
+        const float now = f32At(e->block(), kFadeLevel);
+        EXPECT_FLOAT_EQ(now, level * 0.9f) << steps;
+        EXPECT_GT(now, 0.0f);
+        EXPECT_EQ(now < 1.1920929e-05f, (e->flags() & 1u) == 0) << steps;
+        level = now;
+    }
+    EXPECT_EQ(steps, 108);
+    EXPECT_EQ(u16At(e->block(), kFading), 0);
+    e->release();
+
+    // Without a duration the fade ends in its first step.
+    CParticleEffect* at0 = create(Form::Memory, recordOf(fadeBlock(2, 0.0f)), &allocator);
+    ASSERT_NE(at0, nullptr);
+    at0->stop();
+    at0->advance(0.0f);
+    EXPECT_EQ(f32At(at0->block(), kFadeLevel), 0.0f);
+    EXPECT_EQ(at0->flags() & 1u, 0u);
+    at0->release();
+}
+
+TEST(ParticleEffectTest, CloneSharesNothing) {
+    z64test::FailingAllocator sourceHeap;
+    const Bytes block = fadeBlock(1, 2.0f, 12);
+    CParticleEffect* source = create(Form::Memory, recordOf(block), &sourceHeap);
+    ASSERT_NE(source, nullptr);
+    source->stop();
+    source->advance(0.5f);
+    source->timer().elapsed = 1.25f;
+
+    z64test::FailingAllocator failing(0);
+    EXPECT_EQ(source->clone(kOtherOwner, &failing, nullptr), nullptr);
+    EXPECT_EQ(failing.live(), 0);
+
+    z64test::FailingAllocator cloneHeap;
+    auto* copy = dynamic_cast<CParticleEffect*>(source->clone(kOtherOwner, &cloneHeap, nullptr));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(cloneHeap.live(), 1);
+    EXPECT_EQ(sourceHeap.live(), 1);
+    EXPECT_EQ(copy->owner(), kOtherOwner);
+    EXPECT_EQ(copy->container(), kOtherOwner);
+    EXPECT_EQ(copy->allocator(), &cloneHeap);
+    EXPECT_EQ(copy->kind(), 1u);
+    EXPECT_EQ(copy->timer().elapsed, 1.25f);
+    EXPECT_EQ(copy->flags(), 3u);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(copy->localMatrix().m[i], static_cast<float>(i + 1));
+    EXPECT_EQ(copy->block(), reinterpret_cast<const std::uint8_t*>(copy) + 128);
+    EXPECT_EQ(u32At(copy->block(), kCloneWord), 0u);
+    EXPECT_EQ(u32At(source->block(), kCloneWord), 0xDEADBEEFu);
+    EXPECT_EQ(u16At(copy->block(), kFading), 0);
+    EXPECT_EQ(f32At(copy->block(), kFadeElapsed), 0.0f);
+    EXPECT_EQ(f32At(copy->block(), kFadeLevel), 1.0f);
+    EXPECT_EQ(std::memcmp(copy->block(), source->block(), kFading), 0);
+    EXPECT_EQ(u32At(copy->block(), kOwnerWord), 0xCAFEF00Du);
+    EXPECT_EQ(std::memcmp(copy->block() + 64, block.data() + 64, block.size() - 64), 0);
+
+    // Running the source out leaves the clone as it was, also once the source is gone.
+    const Bytes cloned(copy->block(), copy->block() + copy->blockSize());
+    source->advance(2.0f);
+    EXPECT_EQ(source->flags() & 1u, 0u);
+    source->release();
+    EXPECT_EQ(copy->flags(), 3u);
+    EXPECT_EQ(std::memcmp(copy->block(), cloned.data(), cloned.size()), 0);
+    copy->stop();
+    copy->advance(1.0f);
+    EXPECT_EQ(f32At(copy->block(), kFadeLevel), 0.5f);
+    copy->release();
+    EXPECT_EQ(cloneHeap.live(), 0);
+}
+
+}  // namespace particle_effect_test
+}  // namespace mgfx

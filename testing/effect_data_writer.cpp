@@ -1,0 +1,165 @@
+// Writer of effect data files, their damaged forms and the fuzz corpus.
+#include "testing/effect_data_writer.h"
+
+#include <cstdio>
+
+#include "testing/byte_writer.h"
+
+namespace z64test {
+namespace {
+
+void appendTimer(std::vector<std::uint8_t>& out, const EffectTimerPlan& t) {
+    appendFloat(out, t.elapsed);
+    appendFloat(out, t.startDelay);
+    appendFloat(out, t.duration);
+    appendWord(out, t.flags);
+}
+
+void appendMatrix(std::vector<std::uint8_t>& out, const std::array<float, 16>& m) {
+    for (const float v : m) appendFloat(out, v);
+}
+
+std::vector<std::uint8_t> containerRecord(const EffectContainerPlan& c) {
+    std::vector<std::uint8_t> out;
+    appendMatrix(out, c.matrix);
+    appendTimer(out, c.timer);
+    appendWord(out, c.effectCount.value_or(static_cast<std::uint32_t>(c.effects.size())));
+    for (const EffectRecordPlan& e : c.effects) {
+        appendWord(out, e.kind);
+        appendMatrix(out, e.matrix);
+        appendTimer(out, e.timer);
+        out.insert(out.end(), e.block.begin(), e.block.end());
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> effectData(const EffectDataPlan& plan) {
+    const std::size_t n = plan.containers.size();
+    std::vector<std::uint8_t> out;
+    appendWord(out, plan.tag.value_or(0x56394658u));
+    appendWord(out, plan.version.value_or(0x30303235u));
+    appendWord(out, 0);  // total size, below
+    appendHalf(out, plan.unusedHalf);
+    appendHalf(out, plan.objectFlags);
+    appendWord(out, plan.containerCount.value_or(static_cast<std::uint32_t>(n)));
+    const std::size_t table = out.size();
+    out.resize(table + 4 * n, 0);
+    std::vector<std::uint32_t> order = plan.recordOrder;
+    if (order.empty()) {
+        for (std::size_t i = 0; i < n; ++i) order.push_back(static_cast<std::uint32_t>(i));
+    }
+    std::vector<std::uint32_t> at(n, 0);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k < plan.gaps.size()) out.resize(out.size() + plan.gaps[k], 0);
+        const std::uint32_t index = order[k];
+        if (index >= n) continue;
+        at[index] = static_cast<std::uint32_t>(out.size());
+        const std::vector<std::uint8_t> record = containerRecord(plan.containers[index]);
+        out.insert(out.end(), record.begin(), record.end());
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint32_t offset = at[i];
+        if (i < plan.offsets.size() && plan.offsets[i]) offset = *plan.offsets[i];
+        for (int b = 0; b < 4; ++b) out[table + 4 * i + b] = static_cast<std::uint8_t>(offset >> (8 * b));
+    }
+    const std::uint32_t total = plan.totalSize.value_or(static_cast<std::uint32_t>(out.size()));
+    for (int b = 0; b < 4; ++b) out[8 + b] = static_cast<std::uint8_t>(total >> (8 * b));
+    if (plan.cutAt && *plan.cutAt < out.size()) out.resize(*plan.cutAt);
+    return out;
+}
+
+EffectDataPlan effectDataOfTimer(const EffectTimerPlan& timer, std::size_t effects) {
+    EffectDataPlan plan;
+    plan.containers[0].timer = timer;
+    plan.containers[0].effects.assign(effects, EffectRecordPlan{});
+    return plan;
+}
+
+namespace {
+
+std::string corpusPayload(const EffectDataPlan& plan) {
+    std::string out = "containers " + std::to_string(plan.containers.size()) + "\n";
+    for (std::size_t i = 0; i < plan.containers.size(); ++i) {
+        const EffectContainerPlan& c = plan.containers[i];
+        char line[160];
+        std::snprintf(line, sizeof line, "container %zu effects %zu whole delay %g duration %g\n", i,
+                      c.effects.size(), static_cast<double>(c.timer.startDelay),
+                      static_cast<double>(c.timer.duration));
+        out += line;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<EffectDataCorpusFile> effectDataCorpus() {
+    std::vector<EffectDataCorpusFile> out;
+    const auto valid = [&](const char* name, const EffectDataPlan& plan) {
+        out.push_back({name, effectData(plan), true, corpusPayload(plan)});
+    };
+    const auto damaged = [&](const char* name, const EffectDataPlan& plan) {
+        out.push_back({name, effectData(plan), false, {}});
+    };
+    valid("one_container", EffectDataPlan{});
+    {
+        EffectDataPlan plan;
+        plan.containers.clear();
+        valid("no_container", plan);
+    }
+    {
+        EffectDataPlan plan;
+        plan.containers.resize(3);
+        plan.containers[1].effects.resize(2);
+        plan.containers[2].effects.clear();
+        plan.containers[2].timer = {0.0f, 0.5f, 2.0f, 1};
+        plan.recordOrder = {2, 0, 1};
+        plan.gaps = {8, 0, 12};
+        plan.objectFlags = 0xFFF5;
+        valid("three_out_of_order", plan);
+    }
+    {
+        EffectDataPlan plan;
+        plan.containers[0].effects[0].kind = 2;
+        damaged("unknown_kind", plan);
+    }
+    {
+        EffectDataPlan plan;
+        plan.containers[0].effects[0].block = {8, 0, 0, 0, 0, 0, 0, 0};
+        damaged("short_kind_block", plan);
+    }
+    {
+        EffectDataPlan plan;
+        plan.version = 0x35323030u;
+        damaged("version_reversed", plan);
+    }
+    {
+        EffectDataPlan plan;
+        plan.totalSize = 12;
+        damaged("total_below_header", plan);
+    }
+    {
+        EffectDataPlan plan;
+        plan.containerCount = 0x40000000u;
+        damaged("count_past_table", plan);
+    }
+    {
+        EffectDataPlan plan;
+        plan.offsets = {8u};
+        damaged("offset_into_header", plan);
+    }
+    {
+        EffectDataPlan plan;
+        plan.containers[0].effectCount = 7;
+        damaged("effect_count_past_end", plan);
+    }
+    {
+        EffectDataPlan plan;
+        plan.cutAt = 100;
+        damaged("cut_short", plan);
+    }
+    return out;
+}
+
+}  // namespace z64test
