@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "testing/chunk_stream_writer.h"
+#include "testing/effect_data_writer.h"
 #include "testing/resource_archive_writer.h"
 #include "testing/v9t_writer.h"
 
@@ -77,12 +78,9 @@ Bytes effectPackTextures() { return v9tSingleTexture(1, 1); }
 
 Bytes effectPack(const EffectPackPlan& plan) {
     std::vector<ResourceItem> items;
-    std::uint32_t seed = 1;
-    for (const std::string& name : plan.effects) {
-        Bytes data = textOf(name);
-        const Bytes pattern = patternBytes(24, seed++);
-        data.insert(data.end(), pattern.begin(), pattern.end());
-        items.push_back({name, data});
+    for (std::size_t i = 0; i < plan.effects.size(); ++i) {
+        const bool given = i < plan.data.size() && !plan.data[i].empty();
+        items.push_back({plan.effects[i], given ? plan.data[i] : effectData(EffectDataPlan{})});
     }
     items.push_back({plan.stem + ".v9t", plan.textures});
     items.push_back({plan.stem + "_mesh.bin", plan.mesh});

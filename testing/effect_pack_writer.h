@@ -1,8 +1,9 @@
 // Writer of effect packs (resource archives of effect data, a texture set and a mesh container)
 // and of effect pack indexes, for tests, the fuzz corpus and sample data.
 //
-// A pack holds one opaque entry per effect (its name first, then pattern bytes), then the
-// texture set and the mesh container; an empty texture set or mesh container is an absent
+// A pack holds one effect data file per effect (by default one container that plays until its
+// effects end, with one particle effect of empty lists), then the texture set and the mesh
+// container; an empty texture set or mesh container is an absent
 // entry. An index is <EffectPackList> with one <Pack path="..."> per pack and one
 // <Effect number="..."/> per effect. Functions keep no state.
 #pragma once
@@ -19,6 +20,8 @@ std::vector<std::uint8_t> effectPackTextures();
 
 struct EffectPackPlan {
     std::vector<std::string> effects;  // entry names, in pack order
+    // Entry i's bytes (effectData of effect_data_writer.h); missing or empty: the default file.
+    std::vector<std::vector<std::uint8_t>> data;
     // The last two entries are named stem + ".v9t" and stem + "_mesh.bin".
     std::string stem = "effect_pack";
     std::vector<std::uint8_t> textures = effectPackTextures();

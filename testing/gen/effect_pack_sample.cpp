@@ -1,6 +1,7 @@
 // The sample data's effect pack index and effect packs.
 #include "testing/gen/effect_pack_sample.h"
 
+#include "testing/effect_data_writer.h"
 #include "testing/effect_pack_writer.h"
 #include "testing/resource_archive_writer.h"
 
@@ -30,6 +31,17 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> effectPackSampleF
         EffectPackPlan plan;
         plan.effects = pack.effects;
         plan.stem = pack.stem;
+        // Effect k: k + 1 containers of one particle effect each, playing 1 + k/2 seconds,
+        // the later containers starting a quarter second apart.
+        for (std::size_t k = 0; k < pack.effects.size(); ++k) {
+            EffectDataPlan data;
+            data.containers.resize(k + 1);
+            for (std::size_t c = 0; c <= k; ++c) {
+                data.containers[c].timer.startDelay = 0.25f * static_cast<float>(c);
+                data.containers[c].timer.duration = 1.0f + 0.5f * static_cast<float>(k);
+            }
+            plan.data.push_back(effectData(data));
+        }
         packFiles.emplace_back(std::string("Data/Win32/") + pack.path,
                                resourceChunkStream(effectPack(plan)));
     }

@@ -23,6 +23,7 @@
 #include "testing/codec_writer.h"
 #include "testing/curve_file_writer.h"
 #include "testing/effect_base_writer.h"
+#include "testing/effect_data_writer.h"
 #include "testing/effect_pack_table_corpus.h"
 #include "testing/effect_pack_writer.h"
 #include "testing/event_check_writer.h"
@@ -692,6 +693,10 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
     for (const z64test::CameraQuakeCorpusFile& f : z64test::cameraQuakeCorpus()) {
         ok &= f.valid ? saveValid(corpus, "camera_quake", f.name, f.bytes, f.payload)
                       : save(corpus / "camera_quake" / f.name, f.bytes);
+    }
+    for (const z64test::EffectDataCorpusFile& f : z64test::effectDataCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "effect_data", f.name, f.bytes, textBytes(f.payload))
+                      : save(corpus / "effect_data" / f.name, f.bytes);
     }
     for (const z64test::EffectBaseCorpusFile& f : z64test::effectBaseCorpus()) {
         ok &= f.valid ? saveValid(corpus, "effect_base", f.name, f.bytes, f.payload)

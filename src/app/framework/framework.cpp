@@ -352,7 +352,6 @@ int VNFramework::initialize(int, int) {
     if (!m_device) return 5;
     mgfx::registerTextureLoader();
     mgfx::registerModelLoader();
-    mgfx::registerEffectLoader();
     registerShaderCreateCallbacks();
     registerTerrainShaderLoader();
     mgfx::registerTerrainLoader();

@@ -1,6 +1,6 @@
 // Test fixture of the game's effect objects and manager: effects registered by number from a
-// pack in the data folder, the engine's effect system on a recording device, and a curve whose
-// value, motion and heading the test scripts.
+// pack in the data folder (their effects recording effects), the engine's effect system on a
+// recording device, and a curve whose value, motion and heading the test scripts.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "scene/effect/effect_system.h"
 #include "scene/effect/effect_test_support.h"
 #include "scene/effect/numbered_resource_table.h"
+#include "testing/recording_effect.h"
 
 namespace camera_effect_test {
 
@@ -29,15 +30,12 @@ protected:
         if (HasFatalFailure()) return;
         z64test::EffectPackPlan plan;
         plan.effects = {"300_plain", "301_timed", "302_pair"};
+        plan.data = {{}, timedEffectData(1.0f), effectDataOfContainers(2)};
         plan.stem = "camera_effect_pack";
         writePack("Effect/000_camera.vantor", plan);
         writeIndex({{"Effect/000_camera.vantor", {kPlainEffect, kTimedEffect, kPairEffect}}});
         ASSERT_TRUE(vantor::VNNumberedResourceTable::create(vantor::effect_test::kEffectIndexPath));
-        mgfx::CEffectData* timed = effectData(0, 1);
-        mgfx::CEffectData* pair = effectData(0, 2);
-        ASSERT_TRUE(timed != nullptr && pair != nullptr);
-        timed->editData().duration = 1.0f;
-        pair->editData().containerCount = 2;
+        ASSERT_TRUE(effectData(0, 1) != nullptr && effectData(0, 2) != nullptr);
         vantor::initializeEffectSystem();
         ASSERT_TRUE(vantor::isEffectSystemRunning());
     }
@@ -46,6 +44,9 @@ protected:
         if (object == nullptr || object->getInstance() == nullptr) return nullptr;
         return object->getInstance()->getContainer(0);
     }
+
+    // Effects made while the fixture lives play until they are stopped.
+    z64test::ScopedRecordingEffects recording;
 };
 
 // A curve the test drives: update only counts; value, motion, look mode and heading are set.

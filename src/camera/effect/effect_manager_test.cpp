@@ -212,8 +212,8 @@ TEST_F(EffectManagerTest, KillsByNumberAllAndSlot) {
     EXPECT_EQ(manager->findEffectByNumber(kUnknownEffect), nullptr);
 
     manager->stopEmitByNumber(kPlainEffect);  // the first one only
-    EXPECT_EQ(firstContainer(manager->getEffect(plain))->endEmissionCount(), 1u);
-    EXPECT_EQ(firstContainer(manager->getEffect(plain2))->endEmissionCount(), 0u);
+    EXPECT_EQ(recorded(*firstContainer(manager->getEffect(plain))).stops, 1);
+    EXPECT_EQ(recorded(*firstContainer(manager->getEffect(plain2))).stops, 0);
 
     manager->killByNumber(kPlainEffect);
     EXPECT_EQ(manager->getEffect(plain), nullptr);
@@ -243,9 +243,9 @@ TEST_F(EffectManagerTest, CreateParamsReachTheEngineEffect) {
     EXPECT_EQ(object->getLayer(), 0);  // the first group of the list
     EXPECT_EQ(object->extraRotation.y, 1.0f);
     const mgfx::CEffectContainer* c = firstContainer(object);
-    EXPECT_EQ(c->parameter(0), 0.75f);
-    EXPECT_EQ(c->parameter(8), 0.5f);
-    EXPECT_EQ(c->parameter(11), 0.25f);
+    EXPECT_EQ(sentParameter(*c, 0), 0.75f);
+    EXPECT_EQ(sentParameter(*c, 8), 0.5f);
+    EXPECT_EQ(sentParameter(*c, 11), 0.25f);
 
     EffectCreateParams plain;
     plain.drawGroup = 3;
@@ -253,7 +253,7 @@ TEST_F(EffectManagerTest, CreateParamsReachTheEngineEffect) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->getLayer(), 3);
     EXPECT_EQ(second->getTimeLimit(), -1.0f);
-    EXPECT_EQ(firstContainer(second)->parameterMask(), 0u);  // nothing sent
+    EXPECT_EQ(sentParameterMask(*firstContainer(second)), 0u);  // nothing sent
 
     EffectManager bare;  // no groups: the effect joins none
     EffectObject* third = bare.getEffect(bare.createEffect(kPlainEffect, EffectCreateParams()));
@@ -298,8 +298,8 @@ TEST_F(EffectManagerTest, CreateAttachedEffectChecksItsOwnerAndConvertsItsPlacem
     EXPECT_EQ(object->scale.y, 2.0f);
     EXPECT_EQ(object->scale.z, 1.0f);
     const mgfx::CEffectContainer* c = firstContainer(object);
-    EXPECT_EQ(c->parameterMask(), 1u << 11);  // alpha only; no life, no colour
-    EXPECT_EQ(c->parameter(11), 0.5f);
+    EXPECT_EQ(sentParameterMask(*c), 1u << 11);  // alpha only; no life, no colour
+    EXPECT_EQ(sentParameter(*c, 11), 0.5f);
 
     const float red[4] = {1.0f, 0.0f, 0.0f, 0.0f};
     object = manager->getEffect(manager->createAttachedEffect(
@@ -308,9 +308,9 @@ TEST_F(EffectManagerTest, CreateAttachedEffectChecksItsOwnerAndConvertsItsPlacem
     EXPECT_EQ(object->getLayer(), 5);
     EXPECT_EQ(object->getTimeLimit(), 4.0f);
     c = firstContainer(object);
-    EXPECT_EQ(c->parameterMask(), (1u << 0) | (1u << 8) | (1u << 9) | (1u << 10));
-    EXPECT_EQ(c->parameter(0), 0.5f);
-    EXPECT_EQ(c->parameter(8), 1.0f);
+    EXPECT_EQ(sentParameterMask(*c), (1u << 0) | (1u << 8) | (1u << 9) | (1u << 10));
+    EXPECT_EQ(sentParameter(*c, 0), 0.5f);
+    EXPECT_EQ(sentParameter(*c, 8), 1.0f);
 }
 
 TEST_F(EffectManagerTest, CurvesMoveThePlacementAndAnswerTheMotionQueries) {
@@ -345,7 +345,7 @@ TEST_F(EffectManagerTest, CurvesMoveThePlacementAndAnswerTheMotionQueries) {
     manager->update(0.2f, nullptr);
     EXPECT_EQ(path->updates, 1);
     EXPECT_EQ(manager->getPosition(handle).y, 6.0f);
-    EXPECT_EQ(firstContainer(manager->getEffect(handle))->matrix().m[13], 6.0f);
+    EXPECT_EQ(firstContainer(manager->getEffect(handle))->localMatrix.m[13], 6.0f);
 
     // Replacing a curve deletes the old one (the sanitiser sees a leak otherwise).
     manager->setPositionMove(handle, nullptr);
@@ -359,7 +359,7 @@ TEST_F(EffectManagerTest, EmissionDetachAndApplyNow) {
     EXPECT_EQ(manager->getEmitLife(handle), 0.0f);
     manager->setEmitLife(handle, 1.5f);
     manager->stopEmit(handle);
-    EXPECT_EQ(firstContainer(object)->endEmissionCount(), 1u);
+    EXPECT_EQ(recorded(*firstContainer(object)).stops, 1);
     EXPECT_EQ(manager->getEmitLife(handle), 1.5f);  // the limit stays
 
     manager->setPosition(handle, {4.0f, 5.0f, 6.0f, 0.0f});
@@ -367,10 +367,11 @@ TEST_F(EffectManagerTest, EmissionDetachAndApplyNow) {
     manager->setRotation(handle, {0.0f, 0.0f, 0.0f, 0.0f});
     manager->applyNow(handle);
     const mgfx::CEffectContainer* c = firstContainer(object);
-    EXPECT_EQ(c->matrix().m[12], 4.0f);
-    EXPECT_EQ(c->matrix().m[0], 2.0f);
-    EXPECT_EQ(c->advanceCount(), 1u);  // advanced by 0
-    EXPECT_EQ(c->time(), 0.0f);
+    EXPECT_EQ(c->localMatrix.m[12], 4.0f);
+    EXPECT_EQ(c->localMatrix.m[0], 2.0f);
+    EXPECT_EQ(recorded(*c).advances, 1);  // advanced by 0
+    EXPECT_EQ(recorded(*c).advancedTime, 0.0f);
+    EXPECT_EQ(c->timer.elapsed, 0.0f);
     EXPECT_EQ(object->getElapsed(), 0.0f);
 
     node.attachment = &model;
@@ -604,10 +605,10 @@ TEST_F(EffectEventCommandTest, AnAddReadsItsWordsAndPlacesTheEffectAtOnce) {
     EXPECT_EQ(object->scale.y, 2.5f);
     EXPECT_EQ(object->scale.z, 1.0f);
     const mgfx::CEffectContainer* c = firstContainer(object);
-    EXPECT_EQ(c->parameterMask(), 0u);    // no life, and all-zero colours keep the effect's own
-    EXPECT_EQ(c->matrix().m[12], 10.0f);  // shown this frame
-    EXPECT_NEAR(c->matrix().m[2], -1.0f, 1e-6f);  // a quarter turn about y
-    EXPECT_EQ(c->matrix().m[1 * 4 + 1], 2.5f);
+    EXPECT_EQ(sentParameterMask(*c), 0u);    // no life, and all-zero colours keep the effect's own
+    EXPECT_EQ(c->localMatrix.m[12], 10.0f);  // shown this frame
+    EXPECT_NEAR(c->localMatrix.m[2], -1.0f, 1e-6f);  // a quarter turn about y
+    EXPECT_EQ(c->localMatrix.m[1 * 4 + 1], 2.5f);
 }
 
 TEST_F(EffectEventCommandTest, ColourWordsBecomeFractionsAndAlphaIsClamped) {
@@ -628,10 +629,10 @@ TEST_F(EffectEventCommandTest, ColourWordsBecomeFractionsAndAlphaIsClamped) {
         a.life = 50;
         const mgfx::CEffectContainer* container = firstContainer(manager->getEffect(add(a)));
         ASSERT_NE(container, nullptr);
-        EXPECT_EQ(container->parameterMask(), c.mask | 1u);
-        EXPECT_EQ(container->parameter(0), 0.5f);
-        EXPECT_EQ(container->parameter(8), c.red);
-        EXPECT_EQ(container->parameter(11), c.alpha);
+        EXPECT_EQ(sentParameterMask(*container), c.mask | 1u);
+        EXPECT_EQ(sentParameter(*container, 0), 0.5f);
+        EXPECT_EQ(sentParameter(*container, 8), c.red);
+        EXPECT_EQ(sentParameter(*container, 11), c.alpha);
     }
 }
 
@@ -724,17 +725,17 @@ TEST_F(EffectEventCommandTest, StopKillAndFadeOut) {
     EXPECT_TRUE(done(effMgrWords(kEffMgrWait, {1})));
 
     EXPECT_FALSE(exec(effMgrWords(kEffMgrFadeOut, {2})));
-    EXPECT_EQ(firstContainer(manager->getEffect(c))->endEmissionCount(), 1u);
+    EXPECT_EQ(recorded(*firstContainer(manager->getEffect(c))).stops, 1);
     EXPECT_EQ(manager->getEmitLife(c), 5.0f);
 
     // A slot that holds -1 does nothing.
-    const std::uint32_t ended = firstContainer(manager->getEffect(c))->endEmissionCount();
+    const int ended = recorded(*firstContainer(manager->getEffect(c))).stops;
     for (std::int32_t code : {kEffMgrStop, kEffMgrKill, kEffMgrFadeOut, kEffMgrPreWait}) {
         EXPECT_FALSE(exec(effMgrWords(code, {9, 100}))) << std::hex << code;
     }
     EXPECT_EQ(manager->countEffects(), 2);
     EXPECT_EQ(manager->getEmitLife(c), 5.0f);
-    EXPECT_EQ(firstContainer(manager->getEffect(c))->endEmissionCount(), ended);
+    EXPECT_EQ(recorded(*firstContainer(manager->getEffect(c))).stops, ended);
 }
 
 TEST_F(EffectEventCommandTest, ResultsByCode) {

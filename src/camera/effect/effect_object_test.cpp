@@ -101,7 +101,7 @@ protected:
         return object;
     }
     static const Matrix4& placed(const EffectObject& object) {
-        return firstContainer(&object)->matrix();
+        return firstContainer(&object)->localMatrix;
     }
 };
 
@@ -205,21 +205,21 @@ TEST_F(EffectObjectTest, AnObjectWhoseFirstContainerIsNotRunningStandsStill) {
     object->positionMove.setMoveData(curve);
     mgfx::CEffectContainer* container = firstContainer(object.get());
     ASSERT_NE(container, nullptr);
-    container->setVisible(false);
+    container->setActive(false);
 
     object->update(0.5f);
     EXPECT_EQ(curve->updates, 0);
     EXPECT_EQ(object->position.x, 0.0f);
     EXPECT_EQ(object->getElapsed(), 0.0f);
-    EXPECT_EQ(container->advanceCount(), 0u);
+    EXPECT_EQ(recorded(*container).advances, 0);
     EXPECT_EQ(placed(*object).m[12], 0.0f);
 
-    container->setVisible(true);
+    container->setActive(true);
     object->update(0.5f);
     EXPECT_EQ(curve->updates, 1);
     EXPECT_EQ(object->position.x, 3.0f);
     EXPECT_EQ(object->getElapsed(), 0.5f);
-    EXPECT_EQ(container->advanceCount(), 1u);
+    EXPECT_EQ(recorded(*container).advances, 1);
     EXPECT_EQ(placed(*object).m[12], 3.0f);
 
     EffectObject empty;  // never played: no containers, nothing happens

@@ -307,11 +307,12 @@ TEST_F(EzEffectPlayerTest, ParametersScaleRotationAndColourReachTheEffect) {
         EXPECT_EQ(object->getLayer(), 4);  // the spare group
         const mgfx::CEffectContainer* container = firstContainer(object);
         ASSERT_NE(container, nullptr);
-        EXPECT_EQ((container->parameterMask() & 1u) != 0, c.lifeSent);
+        EXPECT_EQ((sentParameterMask(*container) & 1u) != 0, c.lifeSent);
         if (c.lifeSent) {
-            EXPECT_EQ(container->parameter(0), 2.0f);
+            EXPECT_EQ(sentParameter(*container, 0), 2.0f);
         }
-        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(container->parameter(8 + i), c.colour[i]);
+        for (std::uint32_t i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(sentParameter(*container, 8 + i), c.colour[i]);
         EXPECT_FLOAT_EQ(object->scale.x, c.scale[0]);
         EXPECT_FLOAT_EQ(object->scale.y, c.scale[1]);
         EXPECT_FLOAT_EQ(object->scale.z, c.scale[2]);

@@ -349,9 +349,9 @@ TEST_F(CharaAttachEffectTest, RowsBecomeRecordsOnTheirBonesAndOnlyAutoStartOnesP
     EXPECT_NEAR(played->rotation.y, 1.5707964f, 1e-6f);
     EXPECT_EQ(played->scale.z, 1.0f);
     ASSERT_NE(container(first.handle), nullptr);
-    EXPECT_FLOAT_EQ(container(first.handle)->parameter(8), 1.0f);
-    EXPECT_FLOAT_EQ(container(first.handle)->parameter(9), 0.2f);
-    EXPECT_FLOAT_EQ(container(first.handle)->parameter(11), 0.5f);
+    EXPECT_FLOAT_EQ(sentParameter(*container(first.handle), 8), 1.0f);
+    EXPECT_FLOAT_EQ(sentParameter(*container(first.handle), 9), 0.2f);
+    EXPECT_FLOAT_EQ(sentParameter(*container(first.handle), 11), 0.5f);
 
     // Set-up runs once per stay.
     chara->setupAttachments();
@@ -393,7 +393,7 @@ TEST_F(CharaAttachEffectTest, StartingOneRecordWithAndWithoutNewParameters) {
     EXPECT_EQ(on.number, camera_effect_test::kTimedEffect);
     EXPECT_EQ(on.autoStart, 1);
     EXPECT_EQ(manager->getEffect(on.handle)->getLayer(), 1);
-    EXPECT_EQ(container(on.handle)->parameter(0), 0.5f);
+    EXPECT_EQ(sentParameter(*container(on.handle), 0), 0.5f);
     EXPECT_EQ(manager->countEffects(), 1);
 
     // A negative number stops the record and plays nothing; a refused play leaves -1.

@@ -115,18 +115,18 @@ TEST_F(CharaAttachedEffectTest, VisibilityAndColourAlphaReachTheEffectsThatFollo
 
     chara->setPartVisible(false, nullptr);
     EXPECT_FALSE(chara->visible);
-    EXPECT_EQ(container(follows)->parameter(11), 0.0f);
-    EXPECT_NE(container(follows)->parameterMask() & kAlphaBit, 0u);
-    EXPECT_EQ(container(keeps)->parameterMask() & kAlphaBit, 0u);
+    EXPECT_EQ(sentParameter(*container(follows), 11), 0.0f);
+    EXPECT_NE(sentParameterMask(*container(follows)) & kAlphaBit, 0u);
+    EXPECT_EQ(sentParameterMask(*container(keeps)) & kAlphaBit, 0u);
     chara->setPartVisible(true, nullptr);
-    EXPECT_EQ(container(follows)->parameter(11), 1.0f);
+    EXPECT_EQ(sentParameter(*container(follows), 11), 1.0f);
 
     chara->setColor({1.0f, 1.0f, 1.0f, 0.25f});
-    EXPECT_EQ(container(follows)->parameter(11), 0.25f);
+    EXPECT_EQ(sentParameter(*container(follows), 11), 0.25f);
     EXPECT_TRUE(chara->castsShadow);
     chara->setColor({1.0f, 1.0f, 1.0f, 0.0f});
     EXPECT_FALSE(chara->castsShadow);
-    EXPECT_EQ(container(keeps)->parameterMask() & kAlphaBit, 0u);
+    EXPECT_EQ(sentParameterMask(*container(keeps)) & kAlphaBit, 0u);
     EXPECT_EQ(chara->getAttachedEffectHandle(1), keeps);
     EXPECT_EQ(chara->getAttachedEffectHandle(2), -1);
 

@@ -525,9 +525,9 @@ protected:
             out.push_back(chara->getAttachedEffectHandle(i));
         return out;
     }
-    unsigned endedEmissions(std::int32_t handle) {
+    int endedEmissions(std::int32_t handle) {
         const mgfx::CEffectContainer* c = firstContainer(manager->getEffect(handle));
-        return c != nullptr ? c->endEmissionCount() : 99u;
+        return c != nullptr ? recorded(*c).stops : 99;
     }
 };
 
@@ -543,8 +543,8 @@ TEST_F(CharaFaceEffectTest, StopKillAndFadeOutBySingleRangeAndAll) {
 
     // Fade-out stops the emission and keeps the handle.
     chara->fadeOutAttachedEffect(2);
-    EXPECT_EQ(endedEmissions(h[2]), 1u);
-    EXPECT_EQ(endedEmissions(h[0]), 0u);
+    EXPECT_EQ(endedEmissions(h[2]), 1);
+    EXPECT_EQ(endedEmissions(h[0]), 0);
     EXPECT_EQ(handles(), h);
 
     // Stop: emission limit 0, the effect stopped, the handle forgotten.
@@ -570,7 +570,7 @@ TEST_F(CharaFaceEffectTest, StopKillAndFadeOutBySingleRangeAndAll) {
     bridge.manager = manager.get();
 
     chara->fadeOutAllAttachedEffects();
-    EXPECT_EQ(endedEmissions(h[0]), 1u);
+    EXPECT_EQ(endedEmissions(h[0]), 1);
     chara->killAllAttachedEffects();
     EXPECT_EQ(handles(), (V{-1, -1, -1}));
     EXPECT_EQ(manager->getEffect(h[0]), nullptr);
@@ -594,7 +594,7 @@ TEST_F(CharaFaceEffectTest, ColourAlphaReachesFollowingEffectsOnlyWhileTheModelI
     constexpr std::uint32_t kAlphaBit = 1u << 11;
     const auto alphaOf = [&](std::int32_t handle) {
         const mgfx::CEffectContainer* c = firstContainer(manager->getEffect(handle));
-        return (c->parameterMask() & kAlphaBit) != 0 ? c->parameter(11) : -1.0f;
+        return (sentParameterMask(*c) & kAlphaBit) != 0 ? sentParameter(*c, 11) : -1.0f;
     };
     chara->visible = false;
     chara->setColor({1.0f, 1.0f, 1.0f, 0.0f});

@@ -78,8 +78,10 @@ void VNEffectObject::play(int effectNumber, VNEffectNode* attachPoint, float tim
     if (attachPoint != nullptr && attachPoint->attachment != nullptr) {
         attachment_ = attachPoint->attachment;
         nodeIndex_ = attachPoint->nodeIndex;
-        forEachEffectContainer(
-            instance_, [&](mgfx::CEffectContainer& c) { c.attach(attachment_, nodeIndex_); });
+        forEachEffectContainer(instance_, [&](mgfx::CEffectContainer& c) {
+            c.parent = attachment_;
+            c.nodeBase = nodeIndex_;
+        });
         owner_ = attachPoint->owner;
         if (owner_ != nullptr) ++owner_->forceVisible;
     }
@@ -109,15 +111,15 @@ void VNEffectObject::update(float dt) {
         visible_ = false;
         return;
     }
-    forEachEffectContainer(instance_, [&](mgfx::CEffectContainer& c) { c.setMatrix(world_); });
+    forEachEffectContainer(instance_, [&](mgfx::CEffectContainer& c) { c.localMatrix = world_; });
     if (!(dt > 0.0f)) return;
     if (timeLimit_ >= 0.0f && elapsed_ >= timeLimit_) {
-        forEachEffectContainer(instance_, [](mgfx::CEffectContainer& c) { c.restart(); });
+        forEachEffectContainer(instance_, [](mgfx::CEffectContainer& c) { c.haltEmission(); });
         if (instance_ != nullptr) endEmission();
     }
     forEachEffectContainer(instance_, [&](mgfx::CEffectContainer& c) { c.advance(dt); });
     if (!started_) {
-        forEachEffectContainer(instance_, [](mgfx::CEffectContainer& c) { c.start(); });
+        forEachEffectContainer(instance_, [](mgfx::CEffectContainer& c) { c.start(0.0f); });
         started_ = true;
     }
     elapsed_ += dt;
@@ -132,7 +134,10 @@ void VNEffectObject::detach() {
     }
     attachment_ = nullptr;
     nodeIndex_ = 0;
-    forEachEffectContainer(instance_, [](mgfx::CEffectContainer& c) { c.attach(nullptr, 0); });
+    forEachEffectContainer(instance_, [](mgfx::CEffectContainer& c) {
+        c.parent = nullptr;
+        c.nodeBase = 0;
+    });
     if (owner_ != nullptr) {
         --owner_->forceVisible;
         owner_ = nullptr;
@@ -164,18 +169,19 @@ void VNEffectObject::advanceInstance(float dt) {
 }
 
 void VNEffectObject::sendValue(const void* record) {
-    std::uint32_t word = 0;
-    if (record != nullptr) std::memcpy(&word, record, sizeof word);
-    forEachEffectContainer(instance_, [&](mgfx::CEffectContainer& c) { c.sendValue(word); });
+    // The record's first field is the collision object, pointer-wide on 64 bits.
+    void* value = nullptr;
+    if (record != nullptr) std::memcpy(&value, record, sizeof value);
+    forEachEffectContainer(instance_, [&](mgfx::CEffectContainer& c) { c.setCollision(value); });
 }
 
 void VNEffectObject::endEmission() {
-    forEachEffectContainer(instance_, [](mgfx::CEffectContainer& c) { c.endEmission(); });
+    forEachEffectContainer(instance_, [](mgfx::CEffectContainer& c) { c.stop(); });
 }
 
 bool VNEffectObject::isFirstContainerShown() const {
     if (instance_ == nullptr || instance_->getContainerCount() == 0) return false;
-    return (instance_->getContainer(0)->flags() & mgfx::CEffectContainer::kVisible) != 0;
+    return (instance_->getContainer(0)->timer.flags & mgfx::S_EFFECT_TIMER::kActive) != 0;
 }
 
 // ---- The manager ----------------------------------------------------------------------------

@@ -81,7 +81,7 @@ public:
     // On every container; the instance must exist.
     void setAlpha(float alpha);
     void advanceInstance(float dt);
-    // The record's first 32-bit word, or 0 for null.
+    // The collision object in the record's first (pointer-wide) field, or null for null.
     void sendValue(const void* record);
     void endEmission();
     // The first container's visible bit; false without containers.

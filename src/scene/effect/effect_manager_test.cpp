@@ -63,7 +63,8 @@ public:
 };
 
 // Effect numbers of the test pack 0: 100 plain, 101 screen-sampling, 102 plays 1 s, 103 two
-// containers. Pack entries: four effects, the texture set, the mesh container.
+// containers; all but 102 play until their effects are stopped (recording effects). Pack
+// entries: four effects, the texture set, the mesh container.
 class EffectSystemTest : public effect_test::EffectPackTest {
 protected:
     void SetUp() override {
@@ -71,19 +72,19 @@ protected:
         if (HasFatalFailure()) return;
         z64test::EffectPackPlan plan;
         plan.effects = {"100_plain", "101_screen", "102_timed", "103_pair"};
+        plan.data = {{}, {}, timedEffectData(1.0f), effectDataOfContainers(2)};
         plan.stem = "manager_pack";
         writePack("Effect/000_manager.vantor", plan);
         writeIndex({{"Effect/000_manager.vantor", {100, 101, 102, 103}}});
         ASSERT_TRUE(VNNumberedResourceTable::create(effect_test::kEffectIndexPath));
-        mgfx::CEffectData* screen = effectData(0, 1);
-        mgfx::CEffectData* timed = effectData(0, 2);
-        mgfx::CEffectData* pair = effectData(0, 3);
-        ASSERT_TRUE(screen != nullptr && timed != nullptr && pair != nullptr);
-        screen->editData().shaderKinds.set(mgfx::kEffectKindScreenCopy);
-        timed->editData().duration = 1.0f;
-        pair->editData().containerCount = 2;
+        const mgfx::CEffectData* screen = effectData(0, 1);
+        ASSERT_TRUE(screen != nullptr && effectData(0, 2) != nullptr &&
+                    effectData(0, 3) != nullptr);
         initializeEffectSystem();
         ASSERT_TRUE(isEffectSystemRunning());
+        mgfx::EffectShaderKinds kinds;
+        kinds.set(mgfx::kEffectKindScreenCopy);
+        getEffectSystem()->setDataShaderKinds(screen, kinds);
         const float eye[4] = {0.0f, 0.0f, -10.0f, 1.0f};
         const float target[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         const float up[4] = {0.0f, 1.0f, 0.0f, 0.0f};
@@ -119,6 +120,7 @@ protected:
         return *object->getInstance()->getContainer(0);
     }
 
+    z64test::ScopedRecordingEffects recording;
     mgfx::CCamera camera;
     std::unique_ptr<EffectMgrTestManager> manager = std::make_unique<EffectMgrTestManager>();
 };
@@ -205,17 +207,17 @@ TEST_F(EffectSystemTest, PlayColourSetsOnlyTheComponentsGiven) {
         ASSERT_NE(object.getInstance(), nullptr);
         for (std::uint32_t i = 0; i < object.getInstance()->getContainerCount(); ++i) {
             const mgfx::CEffectContainer& container = *object.getInstance()->getContainer(i);
-            EXPECT_EQ(container.parameterMask(), c.mask);
-            for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(sentParameterMask(container), c.mask);
+            for (std::uint32_t k = 0; k < 3; ++k) {
                 if (c.mask & (1u << (8 + k))) {
-                    EXPECT_EQ(container.parameter(8 + k), c.colour[k]);
+                    EXPECT_EQ(sentParameter(container, 8 + k), c.colour[k]);
                 }
             }
             if (c.mask & (1u << 11)) {
-                EXPECT_EQ(container.parameter(11), c.colour[3]);
+                EXPECT_EQ(sentParameter(container, 11), c.colour[3]);
             }
             if (c.mask & 1u) {
-                EXPECT_EQ(container.parameter(0), c.parameter0);
+                EXPECT_EQ(sentParameter(container, 0), c.parameter0);
             }
         }
     }
@@ -226,22 +228,22 @@ TEST_F(EffectSystemTest, TimeLimitEndsEmissionFromTheFirstAdvancingUpdate) {
     VNEffectObject* endless = play(100, 0, -1.0f, nullptr, nullptr, 1);
 
     limited->update(0.0f);  // does not advance: nothing sent
-    EXPECT_EQ(first(limited).messageCount(), 0u);
-    EXPECT_EQ(first(limited).endEmissionCount(), 0u);
+    EXPECT_TRUE(recorded(first(limited)).messages.empty());
+    EXPECT_EQ(recorded(first(limited)).stops, 0);
 
     for (int frame = 1; frame <= 3; ++frame) {
         limited->update(0.5f);
         endless->update(0.5f);
-        EXPECT_EQ(first(limited).messageCount(), 2u * frame);
-        EXPECT_EQ(first(limited).endEmissionCount(), static_cast<std::uint32_t>(frame));
+        EXPECT_EQ(recorded(first(limited)).messages.size(), 2u * frame);
+        EXPECT_EQ(recorded(first(limited)).stops, frame);
     }
-    const std::vector<mgfx::S_EFFECT_MESSAGE> sent = first(limited).messages();
-    ASSERT_EQ(sent.size(), 6u);
-    EXPECT_EQ(sent[0].id, mgfx::kEffectMessageRestart);
-    EXPECT_EQ(sent[1].id, mgfx::kEffectMessageEnd);
-    EXPECT_EQ(first(endless).messageCount(), 0u);
-    EXPECT_EQ(first(endless).endEmissionCount(), 0u);
-    EXPECT_EQ(first(endless).startCount(), 1u);  // started once
+    const std::vector<std::uint32_t> halts = haltIds(first(limited));
+    ASSERT_EQ(halts.size(), 6u);
+    EXPECT_EQ(halts[0], mgfx::kEffectParameterHalt);
+    EXPECT_EQ(halts[1], mgfx::kEffectParameterHaltEnd);
+    EXPECT_TRUE(recorded(first(endless)).messages.empty());
+    EXPECT_EQ(recorded(first(endless)).stops, 0);
+    EXPECT_EQ(recorded(first(endless)).prewarms.size(), 1u);  // started once
     EXPECT_FLOAT_EQ(endless->getElapsed(), 1.5f);
 }
 
@@ -251,17 +253,18 @@ TEST_F(EffectSystemTest, ZeroStepPlacesWithoutAdvancing) {
     object->update(0.0f);
     for (std::uint32_t i = 0; i < 2; ++i) {
         const mgfx::CEffectContainer& c = *object->getInstance()->getContainer(i);
-        EXPECT_EQ(c.matrix().m[12], 1.0f);
-        EXPECT_EQ(c.matrix().m[13], 2.0f);
-        EXPECT_EQ(c.matrix().m[14], 3.0f);
-        EXPECT_EQ(c.advanceCount(), 0u);
-        EXPECT_EQ(c.startCount(), 0u);
+        EXPECT_EQ(c.localMatrix.m[12], 1.0f);
+        EXPECT_EQ(c.localMatrix.m[13], 2.0f);
+        EXPECT_EQ(c.localMatrix.m[14], 3.0f);
+        EXPECT_EQ(recorded(c).advances, 0);
+        EXPECT_TRUE(recorded(c).prewarms.empty());
     }
     EXPECT_EQ(object->getElapsed(), 0.0f);
     EXPECT_FALSE(object->isStarted());
 
     object->update(0.25f);
-    EXPECT_EQ(first(object).advanceCount(), 1u);
+    EXPECT_EQ(recorded(first(object)).advances, 1);
+    EXPECT_EQ(recorded(first(object)).prewarms, std::vector<float>{0.0f});
     EXPECT_TRUE(object->isStarted());
     EXPECT_FLOAT_EQ(object->getElapsed(), 0.25f);
 }
@@ -348,13 +351,13 @@ TEST_F(EffectSystemTest, AttachedEffectFollowsValidNodesAndStaysWhereDetached) {
 
     VNEffectObject* object = play(103, 0, -1.0f, nullptr, &node, 0);
     EXPECT_EQ(owner.forceVisible, 1);
-    EXPECT_EQ(first(object).attachment(), &model);
-    EXPECT_EQ(first(object).nodeIndex(), 4);
+    EXPECT_EQ(first(object).parent, &model);
+    EXPECT_EQ(first(object).nodeBase, 4);
 
     model.hasMatrices = false;  // not posed yet: hidden and kept
     manager->update(0.5f, nullptr);
     EXPECT_FALSE(object->isVisible());
-    EXPECT_EQ(first(object).advanceCount(), 0u);
+    EXPECT_EQ(recorded(first(object)).advances, 0);
     model.hasMatrices = true;
     model.matrix = kEffectMgrIdentity;
     model.matrix.m[5] = 0.0f;  // degenerate node: hidden
@@ -363,7 +366,7 @@ TEST_F(EffectSystemTest, AttachedEffectFollowsValidNodesAndStaysWhereDetached) {
     model.matrix = effectMgrTranslation(10, 20, 30);
     manager->update(0.5f, nullptr);
     EXPECT_TRUE(object->isVisible());
-    EXPECT_EQ(first(object).advanceCount(), 1u);
+    EXPECT_EQ(recorded(first(object)).advances, 1);
 
     object->detach();
     EXPECT_EQ(owner.forceVisible, 0);
@@ -373,10 +376,11 @@ TEST_F(EffectSystemTest, AttachedEffectFollowsValidNodesAndStaysWhereDetached) {
     EXPECT_EQ(object->getParentMatrix().m[12], 10.0f);
     EXPECT_EQ(object->getParentMatrix().m[14], 30.0f);
     for (std::uint32_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(object->getInstance()->getContainer(i)->attachment(), nullptr);
+        EXPECT_EQ(object->getInstance()->getContainer(i)->parent, nullptr);
+        EXPECT_EQ(object->getInstance()->getContainer(i)->nodeBase, 0);
     }
     object->update(0.0f);
-    EXPECT_EQ(first(object).matrix().m[13], 20.0f);  // drawn where the node was
+    EXPECT_EQ(first(object).localMatrix.m[13], 20.0f);  // drawn where the node was
 
     object->detach();  // again: nothing changes
     EXPECT_EQ(owner.forceVisible, 0);
@@ -389,8 +393,10 @@ TEST_F(EffectSystemTest, AttachedEffectFollowsValidNodesAndStaysWhereDetached) {
     EXPECT_EQ(owner.forceVisible, 1);
     replayed->play(101, &node, -1.0f, 0.0f, nullptr, 0);
     EXPECT_EQ(owner.forceVisible, 1);
-    EXPECT_EQ(previous->getRefCount(), 1);                     // only the test's reference is left
-    EXPECT_EQ(previous->getContainer(0)->messageCount(), 2u);  // the end messages
+    EXPECT_EQ(previous->getRefCount(), 1);  // only the test's reference is left
+    EXPECT_EQ(
+        haltIds(*previous->getContainer(0)),  // the end messages
+        (std::vector<std::uint32_t>{mgfx::kEffectParameterHalt, mgfx::kEffectParameterHaltEnd}));
     previous->release();
     replayed->play(555, &node, -1.0f, 0.0f, nullptr, 0);  // unknown: nothing attached
     EXPECT_EQ(owner.forceVisible, 0);
@@ -432,26 +438,33 @@ TEST_F(EffectSystemTest, ObjectOperationsReachEveryContainer) {
     VNEffectObject* object = play(103);
     object->setAlpha(0.75f);
     object->advanceInstance(0.5f);
-    const std::uint32_t record[2] = {0x12345678u, 1u};
-    object->sendValue(record);
+    int collision = 0;
+    // The collision object first, then whatever the caller's record holds.
+    const struct {
+        void* object;
+        std::uint32_t more;
+    } record{&collision, 1u};
+    object->sendValue(&record);
     object->sendValue(nullptr);
     object->endEmission();
     for (std::uint32_t i = 0; i < 2; ++i) {
         const mgfx::CEffectContainer& c = *object->getInstance()->getContainer(i);
-        EXPECT_EQ(c.parameter(11), 0.75f);
-        EXPECT_EQ(c.advanceCount(), 1u);
-        const std::vector<mgfx::S_EFFECT_MESSAGE> sent = c.messages();
+        EXPECT_EQ(sentParameter(c, 11), 0.75f);
+        EXPECT_EQ(recorded(c).advances, 1);
+        EXPECT_FLOAT_EQ(recorded(c).advancedTime, 0.5f);
+        const std::vector<z64test::RecordingEffect::Message> sent =
+            sentWithCode(c, mgfx::kEffectCodeManagerValue);
         ASSERT_EQ(sent.size(), 2u);
-        EXPECT_EQ(sent[0].id, mgfx::kEffectMessageValue);
-        EXPECT_EQ(sent[0].value, 0x12345678u);
-        EXPECT_EQ(sent[1].value, 0u);
-        EXPECT_EQ(c.endEmissionCount(), 1u);
-        EXPECT_EQ(c.meshContainer(), packObject(5));
+        EXPECT_EQ(sent[0].bits, 0u);  // selector 0
+        EXPECT_EQ(sent[0].object, &collision);
+        EXPECT_EQ(sent[1].object, nullptr);
+        EXPECT_EQ(recorded(c).stops, 1);
+        EXPECT_EQ(recorded(c).meshContainer, packObject(5));
     }
     EXPECT_NE(packObject(5), nullptr);
     EXPECT_EQ(object->getInstance()->textureSet(), packObject(4));
     EXPECT_TRUE(object->isFirstContainerShown());
-    first(object).setVisible(false);
+    first(object).setActive(false);
     EXPECT_FALSE(object->isFirstContainerShown());
 
     // Stop sends the end messages, detaches and drops the instance.
@@ -466,17 +479,21 @@ TEST_F(EffectSystemTest, ReleaseSendsEndMessagesAndDetachesBeforeDropping) {
     ASSERT_NE(instance, nullptr);
     instance->addRef();  // keep it to look at
     mgfx::CEffectInstance* held = instance;
-    held->getContainer(1)->attach(&model, 5);
+    held->getContainer(1)->parent = &model;
+    held->getContainer(1)->nodeBase = 5;
     releaseEffectInstance(instance);
     EXPECT_EQ(instance, nullptr);
     EXPECT_EQ(held->getRefCount(), 1);
     for (std::uint32_t i = 0; i < 2; ++i) {
-        const std::vector<mgfx::S_EFFECT_MESSAGE> sent = held->getContainer(i)->messages();
+        const std::vector<z64test::RecordingEffect::Message>& sent =
+            recorded(*held->getContainer(i)).messages;
         ASSERT_EQ(sent.size(), 2u);
+        for (const z64test::RecordingEffect::Message& m : sent)
+            EXPECT_EQ(m.code, mgfx::kEffectCodeEmitterParameter);
         EXPECT_EQ(sent[0].id, 2u);
         EXPECT_EQ(sent[1].id, 21u);
-        EXPECT_EQ(held->getContainer(i)->attachment(), nullptr);
-        EXPECT_EQ(held->getContainer(i)->nodeIndex(), 0);
+        EXPECT_EQ(held->getContainer(i)->parent, nullptr);
+        EXPECT_EQ(held->getContainer(i)->nodeBase, 0);
     }
     held->release();
 }

@@ -5,6 +5,7 @@
 #include "app/memory/memory_allocator.h"
 #include "gfx/device/device_resources.h"
 #include "gfx/device/graphics_device.h"
+#include "gfx/effect/effect_data.h"
 #include "gfx/effect/effect_system.h"
 #include "gfx/model/camera.h"
 #include "gfx/shader/effect_shader.h"
@@ -31,6 +32,8 @@ bool effectLayerValid(int layer) { return layer >= 0 && layer < kEffectLayerCoun
 
 void initializeEffectSystem() {
     EffectSystemState& s = g_effectState;
+    // Effect packs read their effect data through the graphics library's loader from now on.
+    mgfx::registerEffectLoader();
     const mgfx::S_EFFECT_SYSTEM_SETTINGS settings{kEffectSystemBudget};
     mgfx::IMemoryAllocator* allocator = heapForType(HEAP_MAIN);
     s.system = mgfx::createEffectSystem(mgfx::CDX9GraphicsDevice::instance(), settings, allocator);
@@ -55,6 +58,7 @@ void finalizeEffectSystem() {
     mgfx::safeRelease(s.system);
     s.sharedTexture = nullptr;
     mgfx::safeRelease(s.shader);
+    mgfx::unregisterEffectLoader();
 }
 
 bool isEffectSystemRunning() { return g_effectState.system != nullptr; }

@@ -33,11 +33,12 @@ constexpr std::uint32_t kEffectLayerCapacity[kEffectLayerCount] = {2048, 2048, 1
 // One byte per layer, all 0 after set-up; the game's effect manager marks the layers it uses.
 extern std::uint8_t effectLayerInUse[kEffectLayerCount];
 
-// Creates the effect system on the graphics device with the main heap, then the layer lists;
-// stops after a failed creation (the system stays null).
+// Registers the effect loader with the resource service, creates the effect system on the
+// graphics device with the main heap, then the layer lists; stops after a failed creation (the
+// system stays null).
 void initializeEffectSystem();
-// Waits for each list's fill to end and drops it, releases the screen texture, drops the system
-// and lets the effect shader go.
+// Waits for each list's fill to end and drops it, releases the screen texture, drops the system,
+// lets the effect shader go and removes the effect loader.
 void finalizeEffectSystem();
 bool isEffectSystemRunning();
 

@@ -14,6 +14,8 @@
 #include "system/files/resource_service.h"
 #include "system/files/resource_service_internal.h"
 #include "system/mgfx/allocator.h"
+#include "testing/effect_data_writer.h"
+#include "testing/recording_effect.h"
 
 namespace vantor {
 namespace effect_table_test {
@@ -28,6 +30,7 @@ constexpr const char* kCavePack = "Effect/030_cave.vantor";
 // Packs 0, 4, 12 and 30 (the first two resident), their effects:
 //   0: 001 spark, 002 smoke        4: 040 fire_small, 041 dust
 //  12: 120 fire_big, 121 rain     30: 300 drip (no mesh container)
+// Effect 120 has three containers, the others one.
 class EffectTableTest : public effect_test::EffectPackTest {
 protected:
     void SetUp() override {
@@ -35,7 +38,9 @@ protected:
         if (HasFatalFailure()) return;
         writePack(kBasePack, plan({"001_spark", "002_smoke"}, "base"));
         writePack(kFieldPack, plan({"040_fire_small", "041_dust"}, "field"));
-        writePack(kTownPack, plan({"120_fire_big", "121_rain"}, "town"));
+        z64test::EffectPackPlan town = plan({"120_fire_big", "121_rain"}, "town");
+        town.data = {effectDataOfContainers(3)};
+        writePack(kTownPack, town);
         z64test::EffectPackPlan cave = plan({"300_drip"}, "cave");
         cave.mesh.clear();
         writePack(kCavePack, cave);
@@ -219,6 +224,7 @@ TEST_F(EffectTableTest, FindEffectNumberWalksOnlyLoadedPacksInNumberOrder) {
 }
 
 TEST_F(EffectTableTest, CreateEffectLoadsItsPackAndHandsEveryContainerTheMeshContainer) {
+    z64test::ScopedRecordingEffects recording;  // the effects show what they were given
     ASSERT_TRUE(Table::create(effect_test::kEffectIndexPath));
     initializeEffectSystem();
     ASSERT_TRUE(isEffectSystemRunning());
@@ -232,25 +238,26 @@ TEST_F(EffectTableTest, CreateEffectLoadsItsPackAndHandsEveryContainerTheMeshCon
     EXPECT_EQ(effect->textureSet(), entries[2]->get());
     ASSERT_NE(entries[3]->get(), nullptr);
     ASSERT_EQ(effect->getContainerCount(), 1u);
-    EXPECT_EQ(effect->getContainer(0)->meshContainer(), entries[3]->get());
+    EXPECT_EQ(effect->meshContainer(), entries[3]->get());
+    EXPECT_EQ(recorded(*effect->getContainer(0)).meshContainer, entries[3]->get());
     releaseEffectInstance(effect);
     EXPECT_EQ(effect, nullptr);
 
     // Every container of an effect of several containers.
-    mgfx::CEffectData* data = effectData(12, 0);
-    ASSERT_NE(data, nullptr);
-    data->editData().containerCount = 3;
+    ASSERT_NE(effectData(12, 0), nullptr);
+    EXPECT_EQ(effectData(12, 0)->getContainerCount(), 3u);
     effect = Table::createEffect(120);
     ASSERT_NE(effect, nullptr);
     ASSERT_EQ(effect->getContainerCount(), 3u);
     for (std::uint32_t i = 0; i < 3; ++i)
-        EXPECT_EQ(effect->getContainer(i)->meshContainer(), entries[3]->get()) << i;
+        EXPECT_EQ(recorded(*effect->getContainer(i)).meshContainer, entries[3]->get()) << i;
     releaseEffectInstance(effect);
 
     // A pack without a mesh container still makes effects, without one.
     effect = Table::createEffect(300);
     ASSERT_NE(effect, nullptr);
-    EXPECT_EQ(effect->getContainer(0)->meshContainer(), nullptr);
+    EXPECT_EQ(effect->meshContainer(), nullptr);
+    EXPECT_EQ(recorded(*effect->getContainer(0)).meshContainer, nullptr);
     releaseEffectInstance(effect);
     releaseEffectInstance(effect);  // null: nothing
 
@@ -265,7 +272,7 @@ TEST_F(EffectTableTest, CreateEffectRefusesWhatThePackCannotGive) {
     broken.textures = {'n', 'o', 't'};
     writePack("Effect/050_broken.vantor", broken);
     const std::vector<z64test::ResourceItem> absent = {
-        {"600_ok", {1, 2, 3}},
+        {"600_ok", z64test::effectData(z64test::EffectDataPlan{})},
         {"601_gone", {}},
         {"absent.v9t", z64test::effectPackTextures()},
         {"absent_mesh.bin", {9}}};

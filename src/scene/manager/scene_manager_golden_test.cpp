@@ -36,6 +36,7 @@
 #include "scene/posteffect/render_targets.h"
 #include "system/files/resource_objects.h"
 #include "system/files/resource_service.h"
+#include "testing/effect_data_writer.h"
 #include "testing/effect_pack_writer.h"
 #include "testing/golden_image.h"
 #include "testing/known_answer.h"
@@ -302,11 +303,12 @@ protected:
                       z64test::resourceChunkStream(z64test::resourceArchive(items)));
         ASSERT_TRUE(loadPostEffectPack("PostEffect/pe_pack.vantor.gz"));
 
-        // One effect pack: effect 100, endless, one container.
+        // One effect pack: effect 100, one container that plays for a minute.
         mgfx::registerTextureLoader();
         mgfx::registerEffectLoader();
         z64test::EffectPackPlan effectPack;
         effectPack.effects = {"100_golden"};
+        effectPack.data = {z64test::effectData(z64test::effectDataOfTimer({0.0f, 0.0f, 60.0f, 1}))};
         effectPack.stem = "golden";
         writeResource("Effect/000_golden.vantor", z64test::effectPack(effectPack));
         const std::string index = z64test::effectPackIndex({{"Effect/000_golden.vantor", {100}}});

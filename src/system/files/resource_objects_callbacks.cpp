@@ -5,6 +5,7 @@
 
 #include "system/files/resource_objects.h"
 #include "system/files/resource_opl2.h"
+#include "system/mgfx/debug_log.h"
 
 namespace vantor {
 namespace {
@@ -245,6 +246,12 @@ public:
         m_handle.subHandles().push_back(registerResource(name.c_str(), object, m_handle.channel()));
     }
 
+    std::string entryName(int index) const {
+        const auto& entries = m_handle.archive().entries;
+        return index >= 0 && index < count() ? std::string(resourceEntryName(entries[index]))
+                                             : std::string();
+    }
+
 private:
     mgfx::IInputStream& m_source;
     VNResourceHandle& m_handle;
@@ -297,7 +304,16 @@ mgfx::CResource* createEffectPack(mgfx::IInputStream* stream, VNResourceHandle* 
     if (block == nullptr) return nullptr;
     ArchiveWalker walker(*stream, *handle, block->allocator);
     const int n = walker.count();
-    for (int i = 0; i <= n - 3; ++i) walker.build(i, &effectDataFrom);
+    for (int i = 0; i <= n - 3; ++i) {
+        walker.buildWith(i, [&](EntryStream& entry, std::uint32_t) {
+            mgfx::CResource* data = effectDataFrom(entry, block->allocator);
+            // The pack loads without a damaged entry; the log names it.
+            if (data == nullptr && getEffectLoader() != nullptr)
+                mgfx::printDebug("effect pack entry \"%s\" could not be read\n",
+                                 walker.entryName(i).c_str());
+            return data;
+        });
+    }
     walker.buildTextures(n - 2, block->textureA, block->textureB);
     walker.buildWith(n - 1, [&](EntryStream& entry, std::uint32_t) {
         return effectMeshFrom(entry, block->device, block->allocator);

@@ -281,11 +281,11 @@ TEST_F(BucEffectTest, EveryWordOfTheCreateCommand) {
     EXPECT_EQ(object->extraRotation.y, 0.0f);
     const mgfx::CEffectContainer* c = firstContainer(object);
     ASSERT_NE(c, nullptr);
-    EXPECT_FLOAT_EQ(c->parameter(0), 0.75f);   // particle life
-    EXPECT_FLOAT_EQ(c->parameter(8), 1.0f);    // red
-    EXPECT_FLOAT_EQ(c->parameter(9), 0.5f);    // green
-    EXPECT_FLOAT_EQ(c->parameter(11), 0.25f);  // alpha
-    EXPECT_EQ(object->getLayer(), 1);          // selector 0: draw group 1
+    EXPECT_FLOAT_EQ(sentParameter(*c, 0), 0.75f);   // particle life
+    EXPECT_FLOAT_EQ(sentParameter(*c, 8), 1.0f);    // red
+    EXPECT_FLOAT_EQ(sentParameter(*c, 9), 0.5f);    // green
+    EXPECT_FLOAT_EQ(sentParameter(*c, 11), 0.25f);  // alpha
+    EXPECT_EQ(object->getLayer(), 1);               // selector 0: draw group 1
 
     // Any other layer word is layer 1, any other selector draw group 0; without it, group 0.
     effects->execute(fullCreate(5, 8, 3));
