@@ -125,7 +125,7 @@ public:
 
     // The head and the scripted answers are copied; the records start empty.
     mgfx::CEffect* clone(mgfx::CEffectContainer* owner, mgfx::IMemoryAllocator* allocator,
-                         void*) override {
+                         mgfx::S_PARTICLE_BLOCK*) override {
         RecordingEffect copy(owner);
         copy.m_local = m_local;
         copy.m_timer = m_timer;
@@ -138,7 +138,8 @@ public:
 
     // The creators of kind 1: the 80-byte head, then a kind block of S >= 4 bytes skipped.
     static mgfx::CEffect* fromMemory(const std::uint8_t** cursor, mgfx::IMemoryAllocator* allocator,
-                                     mgfx::CEffectContainer* owner, void* particleHeap) {
+                                     mgfx::CEffectContainer* owner,
+                                     mgfx::S_PARTICLE_BLOCK* particleHeap) {
         RecordingEffect head(owner);
         const std::uint8_t* at = head.loadFromMemory(*cursor, allocator, particleHeap);
         std::memcpy(&head.kindBlockBytes, at, 4);
@@ -148,7 +149,8 @@ public:
         return effect;
     }
     static mgfx::CEffect* fromStream(mgfx::IInputStream* stream, mgfx::IMemoryAllocator* allocator,
-                                     mgfx::CEffectContainer* owner, void* particleHeap) {
+                                     mgfx::CEffectContainer* owner,
+                                     mgfx::S_PARTICLE_BLOCK* particleHeap) {
         RecordingEffect head(owner);
         if (!head.loadFromStream(stream, allocator, particleHeap)) return nullptr;
         std::uint8_t size[4];

@@ -39,7 +39,9 @@ void CEffectContainer::multiplyNodeMatrix(std::uint32_t node, float* out, const 
     multiplyMatrix(out, in, world);
 }
 
-void CEffectContainer::getNodeBindMatrix(std::uint32_t node, float* out) { getNodeMatrix(node, out); }
+void CEffectContainer::getNodeBindMatrix(std::uint32_t node, float* out) {
+    getNodeMatrix(node, out);
+}
 
 const float* CEffectContainer::getNodeMatrixPointer(std::uint32_t) {
     return parent == nullptr ? localMatrix.m : nullptr;
@@ -47,7 +49,7 @@ const float* CEffectContainer::getNodeMatrixPointer(std::uint32_t) {
 
 const std::uint8_t* CEffectContainer::loadFromMemory(const std::uint8_t* cursor,
                                                      IMemoryAllocator* allocator,
-                                                     void* particleHeap) {
+                                                     S_PARTICLE_BLOCK* particleHeap) {
     releaseEffects();
     m_allocator = allocator;
     m_context[0] = this;
@@ -112,7 +114,8 @@ void CEffectContainer::setActive(bool on) {
         return on ? flags | S_EFFECT_TIMER::kActive : flags & ~S_EFFECT_TIMER::kActive;
     };
     timer.flags = set(timer.flags);
-    for (std::uint32_t i = 0; i < m_effectCount; ++i) m_effects[i]->setFlags(set(m_effects[i]->flags()));
+    for (std::uint32_t i = 0; i < m_effectCount; ++i)
+        m_effects[i]->setFlags(set(m_effects[i]->flags()));
 }
 
 void CEffectContainer::start(float value) {

@@ -45,7 +45,7 @@ public:
     // it, or null when the effects array or an effect cannot be made (the effects made so far
     // stay until the container is emptied).
     const std::uint8_t* loadFromMemory(const std::uint8_t* cursor, IMemoryAllocator* allocator,
-                                       void* particleHeap);
+                                       S_PARTICLE_BLOCK* particleHeap);
     void releaseEffects();
 
     void advance(float dt);

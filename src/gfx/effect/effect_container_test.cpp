@@ -42,7 +42,8 @@ protected:
         loaded.push_back(data);
         containers.push_back(std::make_unique<CEffectContainer>());
         CEffectContainer* c = containers.back().get();
-        const bool ok = c->loadFromMemory(data->getContainerRecord(0), &effects, nullptr) != nullptr;
+        const bool ok =
+            c->loadFromMemory(data->getContainerRecord(0), &effects, nullptr) != nullptr;
         if (failed != nullptr) *failed = !ok;
         return c;
     }
@@ -70,7 +71,8 @@ TEST_F(EffectContainerTest, ConstructedEmptyActiveAndDrawable) {
     EXPECT_EQ(c.drawFlags, 3u);
     EXPECT_EQ(c.getEffectCount(), 0u);
     EXPECT_EQ(c.getContext(0), &c);
-    for (std::uint32_t i = 1; i < CEffectContainer::kContextCount; ++i) EXPECT_EQ(c.getContext(i), nullptr);
+    for (std::uint32_t i = 1; i < CEffectContainer::kContextCount; ++i)
+        EXPECT_EQ(c.getContext(i), nullptr);
     EXPECT_EQ(c.getContext(CEffectContainer::kContextCount), nullptr);
 }
 
@@ -262,7 +264,9 @@ public:
     explicit OrderEffect(CEffectContainer* owner) : CEffect(kEffectKindParticle, owner) {}
     void setMeshContainer(CEffectMeshContainer*) override {}
     bool isActive() override { return false; }
-    CEffect* clone(CEffectContainer*, IMemoryAllocator*, void*) override { return nullptr; }
+    CEffect* clone(CEffectContainer*, IMemoryAllocator*, S_PARTICLE_BLOCK*) override {
+        return nullptr;
+    }
     void release() override {
         IMemoryAllocator* owner = m_allocator;
         this->~OrderEffect();
@@ -273,7 +277,7 @@ public:
         return 0;
     }
     static CEffect* fromMemory(const std::uint8_t** cursor, IMemoryAllocator* allocator,
-                               CEffectContainer* owner, void* heap) {
+                               CEffectContainer* owner, S_PARTICLE_BLOCK* heap) {
         constexpr S_ALLOCATION_INFO info{9, 0};
         void* memory = allocator->allocateAligned(sizeof(OrderEffect), alignof(OrderEffect), &info);
         auto* effect = new (memory) OrderEffect(owner);

@@ -137,7 +137,9 @@ std::uint32_t CEffectData::getObjectFlags() const {
     return flags & 0xFu;
 }
 
-std::uint32_t CEffectData::getTotalSize() const { return m_image != nullptr ? wordAt(m_image + 8) : 0; }
+std::uint32_t CEffectData::getTotalSize() const {
+    return m_image != nullptr ? wordAt(m_image + 8) : 0;
+}
 
 CEffectData* loadEffectData(IInputStream* stream, IMemoryAllocator* allocator) {
     if (stream == nullptr) return nullptr;

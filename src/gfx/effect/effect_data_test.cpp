@@ -13,6 +13,7 @@
 #include "gfx/device/graphics_device.h"
 #include "gfx/effect/effect_system.h"
 #include "gfx/effect/particle/effect_random.h"
+#include "gfx/effect/particle/particle_pool.h"
 #include "system/files/resource_objects.h"
 #include "system/files/resource_requests.h"
 #include "system/mgfx/streams.h"
@@ -185,9 +186,9 @@ TEST(EffectDataLoadTest, ReadsTheKnownAnswerFile) {
     const std::uint8_t* second = data->getContainerRecord(1);
     EXPECT_EQ(first - data->getImage(), 0x1C);
     EXPECT_EQ(second - data->getImage(), 0x10C);
-    EXPECT_EQ(floatAt(first + 52), 2.0f);   // y translation
-    EXPECT_EQ(floatAt(first + 68), 0.5f);   // start delay
-    EXPECT_EQ(floatAt(first + 72), 2.0f);   // duration
+    EXPECT_EQ(floatAt(first + 52), 2.0f);  // y translation
+    EXPECT_EQ(floatAt(first + 68), 0.5f);  // start delay
+    EXPECT_EQ(floatAt(first + 72), 2.0f);  // duration
     EXPECT_EQ(floatAt(second + 72), -1.0f);
     EXPECT_EQ(wordAt(second + 80), 1u);
     data->release();
@@ -230,7 +231,10 @@ TEST(EffectDataLoadTest, RefusesBadFilesAndKeepsNothing) {
              p.cutAt = 20 + 4 + 83;
          }},
         {"effect count past the end", [](Plan& p) { p.containers[0].effectCount = 2; }},
-        {"kind block below four bytes", [](Plan& p) { p.containers[0].effects[0].block = {3, 0, 0, 0}; }},
+        {"kind block below four bytes",
+         [](Plan& p) {
+             p.containers[0].effects[0].block = {3, 0, 0, 0};
+         }},
         {"kind block past the end",
          [](Plan& p) { p.containers[0].effects[0].block = {0, 1, 0, 0, 0, 0, 0, 0}; }},
     };
@@ -499,6 +503,30 @@ TEST_F(EffectResourceTest, AnEffectSystemHoldsTheRandomGeneratorWhileItLives) {
     EXPECT_EQ(system->release(), 0);
     ASSERT_TRUE(acquireEffectRandom());
     EXPECT_EQ(releaseEffectRandom(), 0);  // the last one: the lock object is gone
+}
+
+TEST_F(EffectResourceTest, AnEffectSystemOwnsAParticlePoolOfItsBudget) {
+    auto* fakeDevice = reinterpret_cast<CDX9GraphicsDevice*>(&effectScreenKinds);
+    z64test::FailingAllocator heap;
+    CEffectSystem* system = createEffectSystem(fakeDevice, {3000}, &heap);
+    ASSERT_NE(system, nullptr);
+    ASSERT_NE(system->particlePool(), nullptr);
+    EXPECT_EQ(particleBlockOrder(system->particlePool()), 12u);  // 3000 bytes: a 4096-byte pool
+    EXPECT_EQ(heap.live(), 1);
+    EXPECT_EQ(system->release(), 0);
+    EXPECT_EQ(heap.live(), 0);
+
+    // Without room for the pool, or without an allocator, the system has none.
+    heap.failAt(heap.requests());
+    system = createEffectSystem(fakeDevice, {3000}, &heap);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->particlePool(), nullptr);
+    EXPECT_EQ(heap.live(), 0);
+    system->release();
+    system = createEffectSystem(fakeDevice, {3000}, nullptr);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->particlePool(), nullptr);
+    system->release();
 }
 
 TEST_F(EffectResourceTest, SingleEffectFilesLoadOrFail) {

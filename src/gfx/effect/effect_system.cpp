@@ -6,6 +6,7 @@
 
 #include "gfx/effect/effect_data.h"
 #include "gfx/effect/particle/effect_random.h"
+#include "gfx/effect/particle/particle_pool.h"
 
 namespace mgfx {
 
@@ -100,6 +101,7 @@ CEffectSystem::CEffectSystem(CDX9GraphicsDevice* device, std::uint32_t budget,
 
 CEffectSystem::~CEffectSystem() {
     safeRelease(m_current);
+    if (m_pool != nullptr) destroyParticlePool(m_pool);
     if (m_randomHeld) releaseEffectRandom();
 }
 
@@ -153,9 +155,8 @@ CEffectInstance* CEffectSystem::createEffectObject(const CEffectData* data, CRes
         return nullptr;
     }
     for (std::uint32_t i = 0; i < count; ++i) {
-        // Particle storage comes with the particle groups; their effects get none yet.
         if (object->getContainer(i)->loadFromMemory(data->getContainerRecord(i), allocator,
-                                                    nullptr) == nullptr) {
+                                                    m_pool) == nullptr) {
             object->release();
             return nullptr;
         }
@@ -185,6 +186,10 @@ CEffectSystem* createEffectSystem(CDX9GraphicsDevice* device,
     effectScreenKinds.set(kEffectKindScreenCopy);
     effectScreenKinds.set(kEffectKindScreenDistort);
     auto* system = new CEffectSystem(device, settings.memoryBudget, allocator);
+    // The particle storage of every effect the system makes: a pool of the budget's bytes. A
+    // heap without room for it leaves the effects without one (their groups then take blocks
+    // from their own allocator or stay full).
+    if (allocator != nullptr) system->m_pool = createParticlePool(allocator, settings.memoryBudget);
     // The effects' random generator lives as long as a system holds it.
     system->m_randomHeld = acquireEffectRandom();
     system->addRef();

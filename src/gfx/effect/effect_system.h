@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "gfx/effect/effect_container.h"
-
 #include "gfx/model/camera.h"
 #include "gfx/model/gfx_math.h"
 #include "system/mgfx/resource.h"
@@ -27,6 +26,7 @@ class CEffectData;
 class CEffectMeshContainer;
 class CMGFXEffectShader;
 class CSceneContext;
+struct S_PARTICLE_BLOCK;
 class IMemoryAllocator;
 class IModelAttachment;
 struct SFogRecord;
@@ -187,6 +187,8 @@ public:
     std::uint32_t memoryBudget() const { return m_budget; }
     CDX9GraphicsDevice* device() const { return m_device; }
     IMemoryAllocator* allocator() const { return m_allocator; }
+    // The particle storage pool handed to every effect, or null.
+    S_PARTICLE_BLOCK* particlePool() const { return m_pool; }
     std::uint32_t drawCount() const { return m_drawCount; }
     const S_EFFECT_DRAW& lastDraw() const { return m_lastDraw; }
 
@@ -200,7 +202,8 @@ private:
     std::uint32_t m_drawCount = 0;
     S_EFFECT_DRAW m_lastDraw;
     std::vector<std::pair<const CEffectData*, EffectShaderKinds>> m_dataKinds;
-    bool m_randomHeld = false;  // one reference on the effect random generator
+    bool m_randomHeld = false;           // one reference on the effect random generator
+    S_PARTICLE_BLOCK* m_pool = nullptr;  // the effects' particle storage, or none
 
     friend CEffectSystem* createEffectSystem(CDX9GraphicsDevice* device,
                                              const S_EFFECT_SYSTEM_SETTINGS& settings,
@@ -208,7 +211,9 @@ private:
 };
 
 // Null without a device or with a zero budget; otherwise one reference for the caller, the
-// screen kinds set and the effect random generator acquired (released with the system).
+// screen kinds set, the effect random generator acquired and a particle storage pool of the
+// budget's bytes made from the allocator (none without an allocator or room for it). The pool
+// and the generator go with the system.
 CEffectSystem* createEffectSystem(CDX9GraphicsDevice* device,
                                   const S_EFFECT_SYSTEM_SETTINGS& settings,
                                   IMemoryAllocator* allocator);

@@ -16,12 +16,12 @@ constexpr std::uint32_t kMessageHandled = 0x8000;
 constexpr std::uint32_t kLocalMatrixBytes = 64;
 
 CEffect* particleFromMemory(const std::uint8_t** cursor, IMemoryAllocator* allocator,
-                            CEffectContainer* owner, void* particleHeap) {
+                            CEffectContainer* owner, S_PARTICLE_BLOCK* particleHeap) {
     return CParticleEffect::createFromMemory(cursor, allocator, owner, particleHeap);
 }
 
 CEffect* particleFromStream(IInputStream* stream, IMemoryAllocator* allocator,
-                            CEffectContainer* owner, void* particleHeap) {
+                            CEffectContainer* owner, S_PARTICLE_BLOCK* particleHeap) {
     return CParticleEffect::createFromStream(stream, allocator, owner, particleHeap);
 }
 
@@ -57,7 +57,7 @@ bool readEffectTimer(IInputStream& stream, S_EFFECT_TIMER& out) {
 CEffect::CEffect(std::uint32_t kind, CEffectContainer* owner)
     : m_owner(owner), m_container(owner), m_kind(kind) {}
 
-bool CEffect::loadFromStream(IInputStream* stream, IMemoryAllocator* allocator, void*) {
+bool CEffect::loadFromStream(IInputStream* stream, IMemoryAllocator* allocator, S_PARTICLE_BLOCK*) {
     m_allocator = allocator;
     if (stream == nullptr) return false;
     if (!readEffectStream(*stream, m_local.m, kLocalMatrixBytes)) return false;
@@ -65,7 +65,7 @@ bool CEffect::loadFromStream(IInputStream* stream, IMemoryAllocator* allocator, 
 }
 
 const std::uint8_t* CEffect::loadFromMemory(const std::uint8_t* cursor, IMemoryAllocator* allocator,
-                                            void*) {
+                                            S_PARTICLE_BLOCK*) {
     m_allocator = allocator;
     std::memcpy(m_local.m, cursor, kLocalMatrixBytes);
     return readEffectTimer(cursor + kLocalMatrixBytes, m_timer);
@@ -104,7 +104,7 @@ std::int32_t CEffect::sendMessage(std::uint32_t code, std::uintptr_t value, std:
 }
 
 CEffect* createEffectByKind(const std::uint8_t** cursor, IMemoryAllocator* allocator,
-                            CEffectContainer* owner, void* particleHeap) {
+                            CEffectContainer* owner, S_PARTICLE_BLOCK* particleHeap) {
     if (cursor == nullptr || *cursor == nullptr) return nullptr;
     std::uint32_t kind = 0;
     std::memcpy(&kind, *cursor, sizeof kind);
@@ -114,7 +114,7 @@ CEffect* createEffectByKind(const std::uint8_t** cursor, IMemoryAllocator* alloc
 }
 
 CEffect* createEffectByKind(IInputStream* stream, IMemoryAllocator* allocator,
-                            CEffectContainer* owner, void* particleHeap) {
+                            CEffectContainer* owner, S_PARTICLE_BLOCK* particleHeap) {
     if (stream == nullptr) return nullptr;
     std::uint8_t bytes[4];
     if (!readEffectStream(*stream, bytes, sizeof bytes)) return nullptr;

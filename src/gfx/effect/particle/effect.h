@@ -5,7 +5,8 @@
 // destructor frees nothing, only release gives the memory back. The only concrete effect is
 // the particle effect (kind 1). Messages: bits 0-7 the operation, 8-15 the target class (0x80
 // the effect's base operations, 0x91 to 0x95 the lists of a particle effect), 16-23 the effect
-// index within the container, 24-31 the element index (0xFF every one). Game thread only.
+// index within the container, 24-31 the element index (0xFF every one). particleHeap is the
+// effect system's particle storage pool (null without one). Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@ class CEffectCamera;
 class IEffectEngine;
 class IInputStream;
 class IMemoryAllocator;
+struct S_PARTICLE_BLOCK;
 
 constexpr std::uint32_t kEffectKindParticle = 1;
 constexpr std::uint32_t kEffectTargetBase = 0x80;
@@ -58,10 +60,11 @@ public:
 
     // Stores the allocator; reads the matrix, then the timer. True only when both were whole.
     virtual bool loadFromStream(IInputStream* stream, IMemoryAllocator* allocator,
-                                void* particleHeap);
+                                S_PARTICLE_BLOCK* particleHeap);
     // Stores the allocator; copies the 80-byte head; answers the cursor behind it.
     virtual const std::uint8_t* loadFromMemory(const std::uint8_t* cursor,
-                                               IMemoryAllocator* allocator, void* particleHeap);
+                                               IMemoryAllocator* allocator,
+                                               S_PARTICLE_BLOCK* particleHeap);
     virtual ~CEffect() = default;
     // Clears the running bit and the elapsed time.
     virtual void reset();
@@ -98,7 +101,7 @@ public:
     virtual std::int32_t countC() { return 0; }
     // An independent copy owned by the container, in memory from the allocator; null on failure.
     virtual CEffect* clone(CEffectContainer* owner, IMemoryAllocator* allocator,
-                           void* particleHeap) = 0;
+                           S_PARTICLE_BLOCK* particleHeap) = 0;
 
     IMemoryAllocator* allocator() const { return m_allocator; }
     CEffectContainer* owner() const { return m_owner; }
@@ -123,19 +126,19 @@ protected:
 // form leaves the cursor behind the record.
 struct S_EFFECT_KIND_CREATORS {
     CEffect* (*fromMemory)(const std::uint8_t** cursor, IMemoryAllocator* allocator,
-                           CEffectContainer* owner, void* particleHeap);
+                           CEffectContainer* owner, S_PARTICLE_BLOCK* particleHeap);
     CEffect* (*fromStream)(IInputStream* stream, IMemoryAllocator* allocator,
-                           CEffectContainer* owner, void* particleHeap);
+                           CEffectContainer* owner, S_PARTICLE_BLOCK* particleHeap);
 };
 
 // Reads the kind word and moves the cursor past it; kind 1 creates the particle effect from the
 // rest of the record (the cursor then behind the record). Any other kind: null, the cursor just
 // behind the kind word.
 CEffect* createEffectByKind(const std::uint8_t** cursor, IMemoryAllocator* allocator,
-                            CEffectContainer* owner, void* particleHeap);
+                            CEffectContainer* owner, S_PARTICLE_BLOCK* particleHeap);
 // The stream form: a short kind word or a kind other than 1 gives null.
 CEffect* createEffectByKind(IInputStream* stream, IMemoryAllocator* allocator,
-                            CEffectContainer* owner, void* particleHeap);
+                            CEffectContainer* owner, S_PARTICLE_BLOCK* particleHeap);
 
 // Test seam: the creators of kind 1 (null restores the particle effect's). Not thread-safe.
 void setEffectKindCreatorsForTests(const S_EFFECT_KIND_CREATORS* creators);

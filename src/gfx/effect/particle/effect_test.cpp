@@ -47,7 +47,7 @@ public:
     std::int32_t handleOperation6(std::uintptr_t v) override { return note("op6 ", v, 106); }
     void setMeshContainer(CEffectMeshContainer*) override {}
     bool isActive() override { return true; }
-    CEffect* clone(CEffectContainer*, IMemoryAllocator*, void*) override { return nullptr; }
+    CEffect* clone(CEffectContainer*, IMemoryAllocator*, S_PARTICLE_BLOCK*) override { return nullptr; }
 
 private:
     std::int32_t note(const char* what, std::uintptr_t v, std::int32_t answer) {

@@ -33,7 +33,8 @@ CParticleEffect* CParticleEffect::place(const CParticleEffect& from, std::uint32
 
 CParticleEffect* CParticleEffect::createFromMemory(const std::uint8_t** cursor,
                                                    IMemoryAllocator* allocator,
-                                                   CEffectContainer* owner, void* particleHeap) {
+                                                   CEffectContainer* owner,
+                                                   S_PARTICLE_BLOCK* particleHeap) {
     if (cursor == nullptr || *cursor == nullptr) return nullptr;
     CParticleEffect head(owner);
     *cursor = head.loadFromMemory(*cursor, allocator, particleHeap);
@@ -50,7 +51,8 @@ CParticleEffect* CParticleEffect::createFromMemory(const std::uint8_t** cursor,
 
 CParticleEffect* CParticleEffect::createFromStream(IInputStream* stream,
                                                    IMemoryAllocator* allocator,
-                                                   CEffectContainer* owner, void* particleHeap) {
+                                                   CEffectContainer* owner,
+                                                   S_PARTICLE_BLOCK* particleHeap) {
     CParticleEffect head(owner);
     if (!head.loadFromStream(stream, allocator, particleHeap)) return nullptr;
     std::uint8_t sizeBytes[4];
@@ -134,7 +136,7 @@ void CParticleEffect::setFade(float level) {
 bool CParticleEffect::isActive() { return false; }
 
 CEffect* CParticleEffect::clone(CEffectContainer* owner, IMemoryAllocator* allocator,
-                                void* /*particleHeap*/) {
+                                S_PARTICLE_BLOCK* /*particleHeap*/) {
     CParticleEffect head(owner);
     head.m_local = m_local;
     head.m_timer = m_timer;

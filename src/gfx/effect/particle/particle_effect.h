@@ -53,9 +53,10 @@ public:
     // failed allocation, leaving nothing allocated.
     static CParticleEffect* createFromMemory(const std::uint8_t** cursor,
                                              IMemoryAllocator* allocator, CEffectContainer* owner,
-                                             void* particleHeap);
+                                             S_PARTICLE_BLOCK* particleHeap);
     static CParticleEffect* createFromStream(IInputStream* stream, IMemoryAllocator* allocator,
-                                             CEffectContainer* owner, void* particleHeap);
+                                             CEffectContainer* owner,
+                                             S_PARTICLE_BLOCK* particleHeap);
 
     ~CParticleEffect() override = default;
     // Base reset, then the block's.
@@ -75,7 +76,7 @@ public:
     // emits: never while the lists are not run.
     bool isActive() override;
     CEffect* clone(CEffectContainer* owner, IMemoryAllocator* allocator,
-                   void* particleHeap) override;
+                   S_PARTICLE_BLOCK* particleHeap) override;
 
     const std::uint8_t* block() const { return reinterpret_cast<const std::uint8_t*>(m_system); }
     std::uint32_t blockSize() const { return m_system->size; }
