@@ -1,7 +1,9 @@
 // Fuzz target of effect data files: arbitrary bytes go through the loader, then every container
-// is loaded from the image and played for a few frames. A refused file keeps nothing; a read
-// one keeps container records that fit it. The payload of a read file is a line per container:
-// its effects made, whether all were, its start delay and duration.
+// is loaded from the image (its particle effects created, their blocks checked) and played for
+// a few frames; each effect is counted, sent one message of every class, cloned and released.
+// A refused file keeps nothing; a read one keeps container records that fit it. The payload of a
+// read file is a line per container: its effects made, whether all were, its start delay and
+// duration.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include "fuzz_decode.h"
 #include "gfx/effect/effect_container.h"
 #include "gfx/effect/effect_data.h"
+#include "gfx/effect/particle/effect_value.h"
 #include "system/mgfx/streams.h"
 #include "testing/failing_allocator.h"
 #include "testing/fuzz_support.h"
@@ -20,6 +23,31 @@ namespace {
 constexpr std::size_t kMaxInput = 1 << 16;
 
 using z64test::fuzzCheck;
+
+// Counting, one message of every class and a clone of each effect of the container.
+void effectDataFuzzEffects(mgfx::CEffectContainer& container, mgfx::IMemoryAllocator* allocator) {
+    mgfx::S_EFFECT_VALUE value;
+    value.id = 11;
+    value.format = mgfx::kEffectValueFloatFormat;
+    value.value.f = 0.5f;
+    const auto arg = reinterpret_cast<std::uintptr_t>(&value);
+    for (std::uint32_t i = 0; i < container.getEffectCount(); ++i) {
+        mgfx::CEffect* effect = container.getEffect(i);
+        std::int32_t live = 0, capacity = 0;
+        effect->countParticles(&live, &capacity);
+        fuzzCheck(live >= 0 && capacity >= 0);
+        for (const std::uint32_t code : {0xFFFF8000u, 0xFFFF9106u, 0xFFFF9205u, 0xFFFF9306u,
+                                         0xFFFF9401u, 0xFFFF9506u, 0x01FF9500u, 0xFFFF9001u}) {
+            effect->sendMessage(code, arg, 0);
+        }
+        effect->sendMessage(0xFFFF8000u, 1, 0);
+        mgfx::CEffect* copy = effect->clone(&container, allocator, nullptr);
+        if (copy != nullptr) {
+            copy->advance(1.0f / 60.0f);
+            copy->release();
+        }
+    }
+}
 
 bool effectDataFuzzLoad(const std::uint8_t* data, std::size_t size, std::string* out) {
     z64test::FailingAllocator allocator;
@@ -44,6 +72,7 @@ bool effectDataFuzzLoad(const std::uint8_t* data, std::size_t size, std::string*
             container.advance(1.0f / 60.0f);
             container.isFinished();
         }
+        effectDataFuzzEffects(container, &allocator);
         container.setFloatParameter(i % 13, 1.0f);
         container.haltEmission();
         container.stop();

@@ -62,7 +62,8 @@ std::vector<std::uint8_t> effectData(const EffectDataPlan& plan) {
     for (std::size_t i = 0; i < n; ++i) {
         std::uint32_t offset = at[i];
         if (i < plan.offsets.size() && plan.offsets[i]) offset = *plan.offsets[i];
-        for (int b = 0; b < 4; ++b) out[table + 4 * i + b] = static_cast<std::uint8_t>(offset >> (8 * b));
+        for (int b = 0; b < 4; ++b)
+            out[table + 4 * i + b] = static_cast<std::uint8_t>(offset >> (8 * b));
     }
     const std::uint32_t total = plan.totalSize.value_or(static_cast<std::uint32_t>(out.size()));
     for (int b = 0; b < 4; ++b) out[8 + b] = static_cast<std::uint8_t>(total >> (8 * b));
@@ -84,8 +85,8 @@ std::string corpusPayload(const EffectDataPlan& plan) {
     for (std::size_t i = 0; i < plan.containers.size(); ++i) {
         const EffectContainerPlan& c = plan.containers[i];
         char line[160];
-        std::snprintf(line, sizeof line, "container %zu effects %zu whole delay %g duration %g\n", i,
-                      c.effects.size(), static_cast<double>(c.timer.startDelay),
+        std::snprintf(line, sizeof line, "container %zu effects %zu whole delay %g duration %g\n",
+                      i, c.effects.size(), static_cast<double>(c.timer.startDelay),
                       static_cast<double>(c.timer.duration));
         out += line;
     }

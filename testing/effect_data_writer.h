@@ -55,7 +55,7 @@ struct EffectDataPlan {
     std::optional<std::uint32_t> totalSize;
     std::optional<std::uint32_t> containerCount;
     std::vector<std::optional<std::uint32_t>> offsets;  // per table entry, written instead
-    std::optional<std::size_t> cutAt;                    // the file ends after this many bytes
+    std::optional<std::size_t> cutAt;                   // the file ends after this many bytes
 };
 
 std::vector<std::uint8_t> effectData(const EffectDataPlan& plan);

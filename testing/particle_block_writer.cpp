@@ -1,6 +1,10 @@
 // Builder of particle-system blocks: records, padding and self-relative offsets.
 #include "testing/particle_block_writer.h"
 
+#include <cstdio>
+
+#include "testing/particle_group_records.h"
+
 namespace z64test {
 
 std::size_t ParticleBlockWriter::reserve(std::size_t size, std::size_t alignment) {
@@ -53,6 +57,130 @@ std::vector<std::uint8_t> emptyParticleSystemBlock() {
     for (std::size_t table = 24; table <= 36; table += 4) w.link(table, kParticleSystemHeadBytes);
     w.putFloat(52, 1.0f);
     return w.bytes();
+}
+
+std::vector<std::uint8_t> particleSystemBlock(const ParticleSystemPlan& plan,
+                                              const ParticleGroupPlacer& groups) {
+    ParticleBlockWriter w;
+    w.reserve(kParticleSystemHeadBytes);
+    const std::vector<std::size_t> records = groups ? groups(w) : std::vector<std::size_t>{};
+    const std::size_t table = w.reserve(4 * records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) w.link(table + 4 * i, records[i]);
+    for (std::size_t i = 0; i < plan.groupEntries.size() && i < records.size(); ++i) {
+        if (plan.groupEntries[i])
+            w.putWord(table + 4 * i, static_cast<std::uint32_t>(*plan.groupEntries[i]));
+    }
+    w.reserve(plan.tailBytes, 1);
+    const std::size_t end = w.size();
+    w.putWord(0, static_cast<std::uint32_t>(plan.size.value_or(static_cast<std::uint32_t>(end))));
+    w.putWord(4, plan.state);
+    const std::uint32_t counts[4] = {0, 0, static_cast<std::uint32_t>(records.size()), 0};
+    for (std::size_t list = 0; list < 4; ++list) {
+        w.putWord(8 + 4 * list, plan.counts[list].value_or(counts[list]));
+        w.link(24 + 4 * list, list == 2 ? table : end);
+        if (plan.tableLinks[list])
+            w.putWord(24 + 4 * list, static_cast<std::uint32_t>(*plan.tableLinks[list]));
+    }
+    w.putHalf(40, plan.fading);
+    w.putHalf(42, plan.fadeMode);
+    w.putFloat(44, plan.fadeDuration);
+    w.putFloat(52, plan.fadeLevel);
+    w.putWord(64, plan.prerollSteps);
+    w.putFloat(68, plan.prerollStep);
+    return w.bytes();
+}
+
+namespace {
+
+ParticleGroupPlan corpusGroup(std::uint32_t kind, std::uint32_t records) {
+    ParticleGroupPlan g;
+    g.kind = kind;
+    g.poolA = 1;
+    g.poolB = records;
+    if (kind <= 1) g.fields = {{3, kSpriteAgeOffset}, {4, kSpriteLifetimeOffset}};
+    if (kind == 2) {  // the frame state behind a 4x4 placement
+        g.particleSize = 160;
+        g.fields = {{3, 156}, {4, 152}};
+    }
+    if (kind == 10) g.particleSize = 76;
+    if (kind == 11) g.particleSize = 100;
+    return g;
+}
+
+std::vector<std::uint8_t> corpusBlock(const std::vector<ParticleGroupPlan>& groups,
+                                      const ParticleSystemPlan& plan = {}) {
+    return particleSystemBlock(plan, [&](ParticleBlockWriter& w) {
+        std::vector<std::size_t> at;
+        for (const ParticleGroupPlan& g : groups) at.push_back(placeParticleGroup(w, g).record);
+        return at;
+    });
+}
+
+std::string corpusPayload(const std::vector<std::uint8_t>& block, std::size_t groups,
+                          std::uint32_t capacity) {
+    char line[96];
+    std::snprintf(line, sizeof line, "block %zu groups %zu capacity %u\n", block.size(), groups,
+                  capacity);
+    return line;
+}
+
+}  // namespace
+
+std::vector<ParticleBlockCorpusFile> particleBlockCorpus() {
+    std::vector<ParticleBlockCorpusFile> out;
+    auto valid = [&](const char* name, std::vector<std::uint8_t> block, std::size_t groups,
+                     std::uint32_t capacity) {
+        std::string payload = corpusPayload(block, groups, capacity);
+        out.push_back({name, std::move(block), true, std::move(payload)});
+    };
+    auto damaged = [&](const char* name, std::vector<std::uint8_t> block) {
+        out.push_back({name, std::move(block), false, {}});
+    };
+    valid("empty_lists", emptyParticleSystemBlock(), 0, 0);
+    valid("one_sprite_group", corpusBlock({corpusGroup(0, 8)}), 1, 8);
+    // Kinds 10 and 11 keep no particles of their own.
+    valid("five_kinds",
+          corpusBlock({corpusGroup(0, 4), corpusGroup(1, 2), corpusGroup(2, 3), corpusGroup(10, 0),
+                       corpusGroup(11, 0)}),
+          5, 9);
+    ParticleGroupPlan updating = corpusGroup(0, 6);
+    updating.flags = 1u << 5;
+    updating.drawFlags = 1;
+    ParticleSystemPlan fade;
+    fade.fadeMode = 1;
+    fade.fadeDuration = 0.25f;
+    fade.prerollSteps = 30;
+    fade.prerollStep = 1.0f / 60.0f;
+    valid("preroll_and_fade", corpusBlock({updating}, fade), 1, 6);
+
+    ParticleSystemPlan small;
+    small.size = 71;
+    damaged("size_below_header", particleSystemBlock(small));
+    std::vector<std::uint8_t> past = corpusBlock({corpusGroup(0, 8)});
+    past.resize(past.size() - 8);
+    damaged("size_past_the_end", past);
+    ParticleGroupPlan nested = corpusGroup(0, 8);
+    nested.kind = 3;
+    damaged("kind_not_built", corpusBlock({nested}));
+    ParticleSystemPlan emitter;
+    emitter.counts[0] = 1;
+    damaged("an_emitter", corpusBlock({corpusGroup(0, 8)}, emitter));
+    damaged("same_group_twice", [&] {
+        std::vector<std::uint8_t> b = corpusBlock({corpusGroup(0, 8), corpusGroup(0, 8)});
+        // The second entry locates the first record: its value is the first's less 4.
+        ParticleBlockWriter w;
+        w.bytes() = b;
+        const std::size_t table = 32 + static_cast<std::int32_t>(w.word(32));
+        w.putWord(table + 4, w.word(table) - 4);
+        return w.bytes();
+    }());
+    ParticleGroupPlan field = corpusGroup(0, 8);
+    field.fields.push_back({36, static_cast<std::int32_t>(field.particleSize)});
+    damaged("field_past_the_record", corpusBlock({field}));
+    ParticleGroupPlan modifier = corpusGroup(0, 8);
+    modifier.recordWords = {{520, 1}};
+    damaged("a_modifier", corpusBlock({modifier}));
+    return out;
 }
 
 }  // namespace z64test

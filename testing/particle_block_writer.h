@@ -10,6 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace z64test {
@@ -40,5 +43,38 @@ constexpr std::size_t kParticleSystemHeadBytes = 72;
 // A block of four empty lists: size 72, state 0, counts 0, every table offset pointing at the
 // block's end, no fade-out, fade level 1.0, no pre-roll.
 std::vector<std::uint8_t> emptyParticleSystemBlock();
+
+// A particle-system block: the header, the records a placer appends behind it, then the group
+// table locating them. The emitter, spawner and force tables are empty and point at the block's
+// end. The faults write their raw words over what the builder would write.
+struct ParticleSystemPlan {
+    std::uint32_t state = 0;
+    std::uint16_t fading = 0;
+    std::uint16_t fadeMode = 0;
+    float fadeDuration = 0.0f;
+    float fadeLevel = 1.0f;
+    std::uint32_t prerollSteps = 0;
+    float prerollStep = 0.0f;
+    std::optional<std::uint32_t> size;
+    std::optional<std::uint32_t> counts[4];                 // emitters, spawners, groups, forces
+    std::optional<std::int32_t> tableLinks[4];              // raw self-relative words at 24 .. 36
+    std::vector<std::optional<std::int32_t>> groupEntries;  // raw group table entries
+    std::size_t tailBytes = 0;                              // zero bytes behind the group table
+};
+// Appends group records to the writer and answers their offsets in table order.
+using ParticleGroupPlacer = std::function<std::vector<std::size_t>(ParticleBlockWriter&)>;
+std::vector<std::uint8_t> particleSystemBlock(const ParticleSystemPlan& plan,
+                                              const ParticleGroupPlacer& groups = {});
+
+// The corpus of the particle block fuzz target: kind blocks. A valid block is created and
+// decodes to "block SIZE groups N capacity C\n" (C: the records of the groups' own pools); the
+// others are damaged and refused.
+struct ParticleBlockCorpusFile {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    bool valid = false;
+    std::string payload;
+};
+std::vector<ParticleBlockCorpusFile> particleBlockCorpus();
 
 }  // namespace z64test

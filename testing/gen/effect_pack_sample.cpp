@@ -3,9 +3,22 @@
 
 #include "testing/effect_data_writer.h"
 #include "testing/effect_pack_writer.h"
+#include "testing/particle_group_records.h"
 #include "testing/resource_archive_writer.h"
 
 namespace z64test {
+namespace {
+
+// A particle block of one sprite group (kind 0, eight particles, no emitter yet).
+std::vector<std::uint8_t> sampleSpriteBlock() {
+    return particleSystemBlock({}, [](ParticleBlockWriter& w) {
+        ParticleGroupPlan sprite;
+        sprite.fields = {{3, kSpriteAgeOffset}, {4, kSpriteLifetimeOffset}};
+        return std::vector<std::size_t>{placeParticleGroup(w, sprite).record};
+    });
+}
+
+}  // namespace
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> effectPackSampleFiles() {
     struct SamplePack {
@@ -31,14 +44,15 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> effectPackSampleF
         EffectPackPlan plan;
         plan.effects = pack.effects;
         plan.stem = pack.stem;
-        // Effect k: k + 1 containers of one particle effect each, playing 1 + k/2 seconds,
-        // the later containers starting a quarter second apart.
+        // Effect k: k + 1 containers of one particle effect (a sprite group) each, playing
+        // 1 + k/2 seconds, the later containers starting a quarter second apart.
         for (std::size_t k = 0; k < pack.effects.size(); ++k) {
             EffectDataPlan data;
             data.containers.resize(k + 1);
             for (std::size_t c = 0; c <= k; ++c) {
                 data.containers[c].timer.startDelay = 0.25f * static_cast<float>(c);
                 data.containers[c].timer.duration = 1.0f + 0.5f * static_cast<float>(k);
+                data.containers[c].effects[0].block = sampleSpriteBlock();
             }
             plan.data.push_back(effectData(data));
         }

@@ -698,6 +698,10 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
         ok &= f.valid ? saveValid(corpus, "effect_data", f.name, f.bytes, textBytes(f.payload))
                       : save(corpus / "effect_data" / f.name, f.bytes);
     }
+    for (const z64test::ParticleBlockCorpusFile& f : z64test::particleBlockCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "particle_block", f.name, f.bytes, textBytes(f.payload))
+                      : save(corpus / "particle_block" / f.name, f.bytes);
+    }
     for (const z64test::EffectBaseCorpusFile& f : z64test::effectBaseCorpus()) {
         ok &= f.valid ? saveValid(corpus, "effect_base", f.name, f.bytes, f.payload)
                       : save(corpus / "effect_base" / f.name, f.bytes);

@@ -11,6 +11,7 @@
 
 #include "gfx/device/device_resource_test_support.h"
 #include "gfx/device/graphics_device.h"
+#include "gfx/effect/effect_loader_test_support.h"
 #include "gfx/effect/effect_system.h"
 #include "gfx/effect/particle/effect_random.h"
 #include "gfx/effect/particle/particle_pool.h"
@@ -434,18 +435,8 @@ TEST_F(EffectObjectTest, CameraAndCurrentListWithItsStatistics) {
 }
 
 // The loaders as the resource service calls them for effect packs and single effect files.
-class EffectResourceTest : public testing::DeviceResourceTest {
+class EffectResourceTest : public testing::EffectLoaderTest {
 protected:
-    void SetUp() override {
-        DeviceResourceTest::SetUp();
-        if (HasFatalFailure()) return;
-        registerTextureLoader();
-        registerEffectLoader();
-    }
-    void releaseServices() override {
-        vantor::setEffectLoader(nullptr);
-        vantor::setTextureLoader(nullptr);
-    }
     template <class T>
     static T* objectAt(const vantor::VNResourceHandle* pack, std::size_t slot) {
         const auto& slots = pack->subHandles();

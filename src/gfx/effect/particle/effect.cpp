@@ -15,9 +15,13 @@ static_assert(std::endian::native == std::endian::little, "effect records are li
 constexpr std::uint32_t kMessageHandled = 0x8000;
 constexpr std::uint32_t kLocalMatrixBytes = 64;
 
+// The effect data loader has checked that the record's kind block fits its image.
 CEffect* particleFromMemory(const std::uint8_t** cursor, IMemoryAllocator* allocator,
                             CEffectContainer* owner, S_PARTICLE_BLOCK* particleHeap) {
-    return CParticleEffect::createFromMemory(cursor, allocator, owner, particleHeap);
+    std::uint32_t blockSize = 0;
+    std::memcpy(&blockSize, *cursor + kEffectHeadBytes, sizeof blockSize);
+    return CParticleEffect::createFromMemory(cursor, std::size_t{kEffectHeadBytes} + blockSize,
+                                             allocator, owner, particleHeap);
 }
 
 CEffect* particleFromStream(IInputStream* stream, IMemoryAllocator* allocator,

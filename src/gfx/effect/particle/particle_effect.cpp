@@ -1,13 +1,19 @@
-// The particle effect: creation from a record, cloning, the block reset and the fade-out.
+// The particle effect: creation from a record, cloning, the block reset, the step and fade-out,
+// the pre-roll and the routing of messages to the particle groups.
 #include "gfx/effect/particle/particle_effect.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 
+#include "gfx/effect/particle/particle_block_check.h"
+#include "gfx/effect/particle/particle_group.h"
+#include "gfx/effect/particle/particle_update.h"
 #include "system/mgfx/allocator.h"
 #include "system/mgfx/streams.h"
 
 namespace mgfx {
+
 namespace {
 
 constexpr S_ALLOCATION_INFO kParticleEffectInfo{9, 0};
@@ -15,6 +21,9 @@ constexpr std::size_t kParticleEffectAlignment = 16;
 constexpr std::uint32_t kBlockHeadBytes = sizeof(S_PARTICLE_SYSTEM);
 // The fade has ended below this level.
 constexpr float kFadeEnded = 1.1920929e-05f;
+constexpr std::uint32_t kParticleGroupClassA = 0x93;
+constexpr std::uint32_t kParticleGroupClassB = 0x95;
+constexpr std::uint32_t kParticleEffectAllObjects = 0xFF;
 
 }  // namespace
 
@@ -31,22 +40,38 @@ CParticleEffect* CParticleEffect::place(const CParticleEffect& from, std::uint32
     return effect;
 }
 
+void CParticleEffect::discard() {
+    m_system = nullptr;
+    release();
+}
+
+CParticleEffect* CParticleEffect::start(CParticleEffect* effect, S_PARTICLE_BLOCK* particleHeap) {
+    effect->m_system->owner = effect;
+    effect->resetBlock();
+    if (!effect->prepareGroups(particleHeap)) {
+        effect->release();
+        return nullptr;
+    }
+    return effect;
+}
+
 CParticleEffect* CParticleEffect::createFromMemory(const std::uint8_t** cursor,
+                                                   std::size_t available,
                                                    IMemoryAllocator* allocator,
                                                    CEffectContainer* owner,
                                                    S_PARTICLE_BLOCK* particleHeap) {
-    if (cursor == nullptr || *cursor == nullptr) return nullptr;
+    if (cursor == nullptr || *cursor == nullptr || available < kEffectHeadBytes) return nullptr;
     CParticleEffect head(owner);
-    *cursor = head.loadFromMemory(*cursor, allocator, particleHeap);
+    const std::uint8_t* block = head.loadFromMemory(*cursor, allocator, particleHeap);
+    if (!checkParticleSystemBlock(block, available - kEffectHeadBytes)) return nullptr;
+    *cursor = block;
     std::uint32_t size = 0;
-    std::memcpy(&size, *cursor, sizeof size);
-    if (size < kBlockHeadBytes) return nullptr;
+    std::memcpy(&size, block, sizeof size);
     CParticleEffect* effect = place(head, size, allocator);
     if (effect == nullptr) return nullptr;
-    std::memcpy(effect->m_system, *cursor, size);
+    std::memcpy(effect->m_system, block, size);
     *cursor += size;
-    effect->resetBlock();
-    return effect;
+    return start(effect, particleHeap);
 }
 
 CParticleEffect* CParticleEffect::createFromStream(IInputStream* stream,
@@ -64,26 +89,78 @@ CParticleEffect* CParticleEffect::createFromStream(IInputStream* stream,
     if (effect == nullptr) return nullptr;
     auto* block = reinterpret_cast<std::uint8_t*>(effect->m_system);
     const std::uint32_t rest = size - sizeof sizeBytes;
-    if (!readEffectStream(*stream, block + sizeof sizeBytes, rest)) {
-        effect->release();
+    std::memcpy(block, sizeBytes, sizeof sizeBytes);
+    if (!readEffectStream(*stream, block + sizeof sizeBytes, rest) ||
+        !checkParticleSystemBlock(block, size)) {
+        effect->discard();
         return nullptr;
     }
-    std::memcpy(block, sizeBytes, sizeof sizeBytes);
-    effect->resetBlock();
-    return effect;
+    return start(effect, particleHeap);
+}
+
+CParticleEffect::~CParticleEffect() {
+    if (m_system != nullptr) releaseGroups();
+}
+
+CParticleGroup* CParticleEffect::group(std::uint32_t i) const {
+    if (m_system == nullptr || i >= m_system->groupCount) return nullptr;
+    // Through the block's bytes, not the header's field: the table lies beyond the header.
+    std::uint8_t* field =
+        reinterpret_cast<std::uint8_t*>(m_system) + offsetof(S_PARTICLE_SYSTEM, groupTable);
+    std::int32_t entry = 0;
+    std::uint8_t* at = field + m_system->groupTable + 4 * i;
+    std::memcpy(&entry, at, sizeof entry);
+    return CParticleGroup::at(at + entry);
+}
+
+bool CParticleEffect::prepareGroups(S_PARTICLE_BLOCK* particleHeap) {
+    for (std::uint32_t i = 0; i < m_system->groupCount; ++i) {
+        CParticleGroup* g = group(i);
+        g->setPointer(CParticleGroup::HEAP, particleHeap);
+        if (!opsOf(g).allocatePool(g, m_allocator)) return false;
+    }
+    return true;
+}
+
+void CParticleEffect::releaseGroups() {
+    for (std::uint32_t i = 0; i < m_system->groupCount; ++i) {
+        CParticleGroup* g = group(i);
+        const S_PARTICLE_GROUP_OPS& ops = opsOf(g);
+        ops.setCollision(g, nullptr);
+        ops.freePool(g, m_allocator);
+        g->setPointer(CParticleGroup::HEAP, nullptr);
+    }
 }
 
 void CParticleEffect::resetBlock() {
     S_PARTICLE_SYSTEM& s = *m_system;
     if (s.state == 0) s.state = 1;
+    for (std::uint32_t i = 0; i < s.groupCount; ++i) reinitialiseGroup(group(i));
     s.fading = 0;
     s.fadeElapsed = 0.0f;
     s.fadeLevel = 1.0f;
+    s.owner = this;
+    m_prerollPending = true;
 }
 
 void CParticleEffect::reset() {
     CEffect::reset();
     resetBlock();
+}
+
+void CParticleEffect::runPendingSteps() {
+    if (!m_prerollPending) return;
+    m_prerollPending = false;
+    const std::uint32_t steps = m_system->prerollSteps;
+    const float dt = m_system->prerollStep;
+    for (std::uint32_t i = 0; i < steps; ++i) step(dt);
+}
+
+void CParticleEffect::setMeshContainer(CEffectMeshContainer* mesh) {
+    for (std::uint32_t i = 0; i < m_system->groupCount; ++i) {
+        CParticleGroup* g = group(i);
+        opsOf(g).setMeshContainer(g, mesh);
+    }
 }
 
 void CParticleEffect::release() {
@@ -93,29 +170,59 @@ void CParticleEffect::release() {
     allocator->free(memory);
 }
 
-void CParticleEffect::advance(float dt) {
+void CParticleEffect::advance(float dt) { step(dt); }
+
+void CParticleEffect::step(float dt) {
     S_PARTICLE_SYSTEM& s = *m_system;
-    if (s.fading == 0) return;
-    s.fadeElapsed += dt;
-    if (s.fadeMode == kFadeLinear) {
-        s.fadeLevel = s.fadeDuration > s.fadeElapsed
-                          ? (s.fadeDuration - s.fadeElapsed) / s.fadeDuration
-                          : 0.0f;
-    } else if (s.fadeDuration > 0.0f) {
-        s.fadeLevel -= s.fadeLevel * 3.0f * dt / s.fadeDuration;
-    } else {
-        s.fadeLevel = 0.0f;  // no time to fade in: ends at once, as a linear fade does
+    if (s.fading != 0) {
+        s.fadeElapsed += dt;
+        if (s.fadeMode == kFadeLinear) {
+            s.fadeLevel = s.fadeDuration > s.fadeElapsed
+                              ? (s.fadeDuration - s.fadeElapsed) / s.fadeDuration
+                              : 0.0f;
+        } else if (s.fadeDuration > 0.0f) {
+            s.fadeLevel -= s.fadeLevel * 3.0f * dt / s.fadeDuration;
+        } else {
+            s.fadeLevel = 0.0f;  // no time to fade in: ends at once, as a linear fade does
+        }
+        if (s.fadeLevel < kFadeEnded && !isActive()) {
+            for (std::uint32_t i = 0; i < s.groupCount; ++i) releaseBorrowedBlocks(group(i));
+            m_timer.flags &= ~S_EFFECT_TIMER::kActive;
+            s.fading = 0;
+        }
     }
-    if (s.fadeLevel < kFadeEnded && !isActive()) {
-        m_timer.flags &= ~S_EFFECT_TIMER::kActive;
-        s.fading = 0;
+    for (std::uint32_t i = 0; i < s.groupCount; ++i) updateGroup(group(i), dt, true);
+}
+
+void CParticleEffect::draw(IEffectEngine* engine, CEffectCamera* camera) {
+    for (std::uint32_t i = 0; i < m_system->groupCount; ++i) {
+        CParticleGroup* g = group(i);
+        opsOf(g).drawParticles(g, engine, camera);
     }
+}
+
+void CParticleEffect::countParticles(std::int32_t* live, std::int32_t* capacity) {
+    for (std::uint32_t i = 0; i < m_system->groupCount; ++i)
+        countGroupParticles(group(i), live, capacity);
 }
 
 std::int32_t CParticleEffect::sendMessage(std::uint32_t code, std::uintptr_t value,
                                           std::uintptr_t extra) {
-    if (((code >> 8) & 0xFF) == kEffectTargetBase) return CEffect::sendMessage(code, value, extra);
-    return 0;
+    const std::uint32_t target = (code >> 8) & 0xFF;
+    if (target == kEffectTargetBase) return CEffect::sendMessage(code, value, extra);
+    if (target != kParticleGroupClassA && target != kParticleGroupClassB) return 0;
+    auto* record = reinterpret_cast<S_EFFECT_VALUE*>(value);
+    const std::uint32_t object = code >> 24;
+    if (object != kParticleEffectAllObjects) {
+        CParticleGroup* g = group(object);  // null past the count: reaches nothing
+        return g != nullptr ? opsOf(g).handleMessage(g, code, record, extra) : 0;
+    }
+    std::int32_t answer = 0;
+    for (std::uint32_t i = 0; i < m_system->groupCount; ++i) {
+        CParticleGroup* g = group(i);
+        answer = opsOf(g).handleMessage(g, code, record, extra);
+    }
+    return answer;
 }
 
 void CParticleEffect::stop() {
@@ -133,10 +240,16 @@ void CParticleEffect::setFade(float level) {
         s.fadeElapsed = s.fadeDuration - s.fadeDuration * level;
 }
 
-bool CParticleEffect::isActive() { return false; }
+bool CParticleEffect::isActive() {
+    for (std::uint32_t i = 0; i < m_system->groupCount; ++i) {
+        CParticleGroup* g = group(i);
+        if (opsOf(g).hasLiveParticles(g)) return true;
+    }
+    return false;  // emitters, once run, answer while the level is at least 0.0011920929
+}
 
 CEffect* CParticleEffect::clone(CEffectContainer* owner, IMemoryAllocator* allocator,
-                                S_PARTICLE_BLOCK* /*particleHeap*/) {
+                                S_PARTICLE_BLOCK* particleHeap) {
     CParticleEffect head(owner);
     head.m_local = m_local;
     head.m_timer = m_timer;
@@ -144,10 +257,20 @@ CEffect* CParticleEffect::clone(CEffectContainer* owner, IMemoryAllocator* alloc
     if (copy == nullptr) return nullptr;
     std::memcpy(copy->m_system, m_system, m_system->size);
     S_PARTICLE_SYSTEM& s = *copy->m_system;
-    s.cloneCleared = 0;
+    s.owner = copy;
+    for (std::uint32_t i = 0; i < s.groupCount; ++i) {
+        CParticleGroup* g = copy->group(i);
+        opsOf(g).clearRuntime(g);
+        reinitialiseGroup(g);
+    }
     s.fading = 0;
     s.fadeElapsed = 0.0f;
     s.fadeLevel = 1.0f;
+    copy->m_prerollPending = true;
+    if (!copy->prepareGroups(particleHeap)) {
+        copy->release();
+        return nullptr;
+    }
     return copy;
 }
 

@@ -1,11 +1,11 @@
 // The particle effect (kind 1): an effect and its particle-system block in one allocation.
 //
-// The block is the effect record's kind block, copied byte for byte 128 bytes behind the start
-// of the effect's allocation (tag 9) and used in place. The effect runs the block header's fade
-// state (fade-out, fade level, the end of the fade clearing the effect's active bit); the
-// block's lists of emitters, spawners, particle groups and forces are not run yet, so nothing
-// of the block is alive or emitting. The block header's 32-bit owner word cannot hold a pointer
-// on 64 bits and is left as read: the effect keeps the block pointer instead. Game thread only.
+// The block is the effect record's kind block, checked (checkParticleSystemBlock), copied byte
+// for byte 128 bytes behind the start of the effect's allocation (tag 9) and used in place. The
+// block header holds the fade state and the owner pointer (bytes 56..63); its particle groups
+// take their particle blocks from the storage pool each keeps and from the effect's allocator.
+// Emitters, spawners and forces are not run yet: the check admits only empty lists of them.
+// Game thread only.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +14,9 @@
 #include "gfx/effect/particle/effect.h"
 
 namespace mgfx {
+
+class CParticleEffect;
+class CParticleGroup;
 
 // The header of a particle-system block (the block's first 72 bytes).
 struct S_PARTICLE_SYSTEM {
@@ -32,9 +35,8 @@ struct S_PARTICLE_SYSTEM {
     std::uint16_t fadeMode;  // 0 none, 1 linear, other values exponential
     float fadeDuration;
     float fadeElapsed;
-    float fadeLevel;  // 1.0 while not fading
-    std::uint32_t owner;
-    std::uint32_t cloneCleared;  // cleared by clone
+    float fadeLevel;         // 1.0 while not fading
+    CParticleEffect* owner;  // 8 bytes on 64 bits: covers the word a clone clears at 60
     std::uint32_t prerollSteps;
     float prerollStep;
 };
@@ -47,39 +49,56 @@ public:
     static constexpr std::size_t kBlockOffset = 128;
     static constexpr std::uint32_t kFadeLinear = 1;
 
-    // Reads the head and the block from an effect record, behind its kind word. The memory form
-    // trusts that the record fits (the caller has checked it) and moves the cursor behind the
-    // block; both refuse a block smaller than its header and give null on a short read or a
-    // failed allocation, leaving nothing allocated.
-    static CParticleEffect* createFromMemory(const std::uint8_t** cursor,
+    // Reads the head and the block from an effect record, behind its kind word; 'available'
+    // bytes may be read at the cursor. The block must pass the check (within the available
+    // bytes; a stream must deliver exactly its size); then the block is reset and every group
+    // prepared with particleHeap. Null on a short read, a refused block, a failed allocation or
+    // a group that cannot be prepared, leaving nothing allocated. On success the memory form
+    // moves the cursor behind the block.
+    static CParticleEffect* createFromMemory(const std::uint8_t** cursor, std::size_t available,
                                              IMemoryAllocator* allocator, CEffectContainer* owner,
                                              S_PARTICLE_BLOCK* particleHeap);
     static CParticleEffect* createFromStream(IInputStream* stream, IMemoryAllocator* allocator,
                                              CEffectContainer* owner,
                                              S_PARTICLE_BLOCK* particleHeap);
 
-    ~CParticleEffect() override = default;
-    // Base reset, then the block's.
+    // Releases the groups (collision unbound, pools freed).
+    ~CParticleEffect() override;
+    // Base reset, then the block's; the pre-roll runs again on the next update.
     void reset() override;
-    void setMeshContainer(CEffectMeshContainer*) override {}
+    // The pre-roll: prerollSteps steps of prerollStep seconds, once after creation or a reset.
+    void runPendingSteps() override;
+    // To every group.
+    void setMeshContainer(CEffectMeshContainer* mesh) override;
     void release() override;
-    // The fade-out step.
+    // One step: the fade-out, then every group's update.
     void advance(float dt) override;
-    // Target class 0x80 to the base operations; every other message is dropped (answer 0).
+    // Every group's particles, to the engine.
+    void draw(IEffectEngine* engine, CEffectCamera* camera) override;
+    void countParticles(std::int32_t* live, std::int32_t* capacity) override;
+    // Class 0x80 to the base operations; 0x93 and 0x95 to the groups (object index 0xFF: all in
+    // table order; an index past the list reaches none), answering the last group's answer;
+    // every other class is dropped (0).
     std::int32_t sendMessage(std::uint32_t code, std::uintptr_t value,
                              std::uintptr_t extra) override;
     // Begins the fade-out (nothing without a fade mode or when already fading).
     void stop() override;
     // Sets the fade level; a running linear fade continues from it.
     void setFade(float level) override;
-    // True while a particle group has live particles or, fade level permitting, an emitter
-    // emits: never while the lists are not run.
+    // True while a particle group has live particles.
     bool isActive() override;
+    // A copy for another container: the block copied, its groups re-bound and reset, the fade
+    // back at level 1, the groups prepared with particleHeap; null on failure.
     CEffect* clone(CEffectContainer* owner, IMemoryAllocator* allocator,
                    S_PARTICLE_BLOCK* particleHeap) override;
 
     const std::uint8_t* block() const { return reinterpret_cast<const std::uint8_t*>(m_system); }
     std::uint32_t blockSize() const { return m_system->size; }
+    std::uint32_t groupCount() const { return m_system->groupCount; }
+    // Group i in table order, or null past the count.
+    CParticleGroup* group(std::uint32_t i) const;
+    // True until the pre-roll of this start has run.
+    bool prerollPending() const { return m_prerollPending; }
 
 private:
     explicit CParticleEffect(CEffectContainer* owner) : CEffect(kEffectKindParticle, owner) {}
@@ -88,8 +107,16 @@ private:
     // n + 128 bytes from the allocator with this effect copied to their start; null on failure.
     static CParticleEffect* place(const CParticleEffect& from, std::uint32_t blockBytes,
                                   IMemoryAllocator* allocator);
+    // Gives the allocation back without touching the block (not reset yet).
+    void discard();
+    // Owner, block reset, then every group prepared; null (the effect released) on failure.
+    static CParticleEffect* start(CParticleEffect* effect, S_PARTICLE_BLOCK* particleHeap);
+    bool prepareGroups(S_PARTICLE_BLOCK* particleHeap);
+    void releaseGroups();
     void resetBlock();
+    void step(float dt);
 
+    bool m_prerollPending = true;
     S_PARTICLE_SYSTEM* m_system = nullptr;
 };
 

@@ -1,5 +1,6 @@
 // The particle effect: creation from records in memory and streams, its one allocation, the
-// block reset, messages, the fade-out and cloning.
+// block reset and its groups, messages and their routing, the step, fade-out, pre-roll and
+// cloning.
 #include "gfx/effect/particle/particle_effect.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "gfx/effect/particle/effect_value.h"
+#include "gfx/effect/particle/particle_group.h"
+#include "gfx/effect/particle/particle_pool.h"
 #include "system/mgfx/streams.h"
+#include "system/mgfx/system_test_support.h"
 #include "testing/byte_writer.h"
 #include "testing/failing_allocator.h"
 #include "testing/particle_block_writer.h"
+#include "testing/particle_group_records.h"
 
 namespace mgfx {
 namespace particle_effect_test {
@@ -23,7 +29,8 @@ CEffectContainer* const kOtherOwner = reinterpret_cast<CEffectContainer*>(std::u
 
 // Block header offsets.
 constexpr std::size_t kState = 4, kFading = 40, kFadeMode = 42, kFadeDuration = 44,
-                      kFadeElapsed = 48, kFadeLevel = 52, kOwnerWord = 56, kCloneWord = 60;
+                      kFadeElapsed = 48, kFadeLevel = 52, kOwnerWord = 56, kCloneWord = 60,
+                      kPreroll = 64;
 
 std::uint32_t u32At(const std::uint8_t* p, std::size_t at) {
     std::uint32_t v = 0;
@@ -39,6 +46,12 @@ float f32At(const std::uint8_t* p, std::size_t at) {
     float v = 0;
     std::memcpy(&v, p + at, 4);
     return v;
+}
+
+const void* ownerAt(const std::uint8_t* block) {
+    const void* p = nullptr;
+    std::memcpy(&p, block + kOwnerWord, sizeof p);
+    return p;
 }
 
 // An empty block with a fade-out and dirty fade state, owner and clone words, and extra bytes
@@ -96,7 +109,8 @@ enum class Form { Memory, Stream };
 CParticleEffect* create(Form form, const Bytes& record, IMemoryAllocator* allocator) {
     if (form == Form::Memory) {
         const std::uint8_t* cursor = record.data() + 4;
-        CParticleEffect* e = CParticleEffect::createFromMemory(&cursor, allocator, kOwner, nullptr);
+        CParticleEffect* e = CParticleEffect::createFromMemory(&cursor, record.size() - 4,
+                                                               allocator, kOwner, nullptr);
         if (e != nullptr) {
             EXPECT_EQ(cursor, record.data() + record.size());
         }
@@ -123,8 +137,8 @@ void expectFreshBlock(const CParticleEffect& e, const Bytes& source, std::uint32
     EXPECT_EQ(f32At(b, kFadeLevel), 1.0f);
     EXPECT_EQ(std::memcmp(b + 8, source.data() + 8, kFading - 8), 0);
     EXPECT_EQ(std::memcmp(b + kFadeMode, source.data() + kFadeMode, 6), 0);
-    EXPECT_EQ(std::memcmp(b + kOwnerWord, source.data() + kOwnerWord, source.size() - kOwnerWord),
-              0);
+    EXPECT_EQ(ownerAt(b), &e);  // the whole pointer, over the word at 60 too
+    EXPECT_EQ(std::memcmp(b + kPreroll, source.data() + kPreroll, source.size() - kPreroll), 0);
 }
 
 TEST(ParticleEffectTest, CreatesInOneAllocationFromMemoryAndStream) {
@@ -381,13 +395,12 @@ TEST(ParticleEffectTest, CloneSharesNothing) {
     EXPECT_EQ(copy->flags(), 3u);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(copy->localMatrix().m[i], static_cast<float>(i + 1));
     EXPECT_EQ(copy->block(), reinterpret_cast<const std::uint8_t*>(copy) + 128);
-    EXPECT_EQ(u32At(copy->block(), kCloneWord), 0u);
-    EXPECT_EQ(u32At(source->block(), kCloneWord), 0xDEADBEEFu);
+    EXPECT_EQ(ownerAt(copy->block()), copy);
+    EXPECT_EQ(ownerAt(source->block()), source);
     EXPECT_EQ(u16At(copy->block(), kFading), 0);
     EXPECT_EQ(f32At(copy->block(), kFadeElapsed), 0.0f);
     EXPECT_EQ(f32At(copy->block(), kFadeLevel), 1.0f);
     EXPECT_EQ(std::memcmp(copy->block(), source->block(), kFading), 0);
-    EXPECT_EQ(u32At(copy->block(), kOwnerWord), 0xCAFEF00Du);
     EXPECT_EQ(std::memcmp(copy->block() + 64, block.data() + 64, block.size() - 64), 0);
 
     // Running the source out leaves the clone as it was, also once the source is gone.
@@ -400,6 +413,382 @@ TEST(ParticleEffectTest, CloneSharesNothing) {
     copy->stop();
     copy->advance(1.0f);
     EXPECT_EQ(f32At(copy->block(), kFadeLevel), 0.5f);
+    copy->release();
+    EXPECT_EQ(cloneHeap.live(), 0);
+}
+
+// Blocks with particle groups.
+
+z64test::ParticleGroupPlan spriteGroup(std::uint32_t kind = 0, std::uint32_t poolB = 8) {
+    z64test::ParticleGroupPlan g;
+    g.kind = kind;
+    g.poolA = 1;
+    g.poolB = poolB;
+    if (kind == 10) g.particleSize = 76;
+    if (kind == 11) g.particleSize = 100;
+    if (kind <= 1) g.fields = {{3, z64test::kSpriteAgeOffset}, {4, z64test::kSpriteLifetimeOffset}};
+    if (kind == 2) {  // the frame state behind a 4x4 placement
+        g.particleSize = 160;
+        g.fields = {{3, 156}, {4, 152}};
+    }
+    return g;
+}
+
+// The storage pool takes its lock from the system.
+class ParticleEffectGroupsTest : public SystemFixture {};
+
+Bytes groupBlock(const std::vector<z64test::ParticleGroupPlan>& groups,
+                 const z64test::ParticleSystemPlan& plan = {}) {
+    return z64test::particleSystemBlock(plan, [&](z64test::ParticleBlockWriter& w) {
+        std::vector<std::size_t> at;
+        for (const auto& g : groups) at.push_back(z64test::placeParticleGroup(w, g).record);
+        return at;
+    });
+}
+
+// The live particles of a group, block by block, used list from its head.
+std::vector<std::uint8_t*> liveParticles(CParticleGroup* g) {
+    std::vector<std::uint8_t*> out;
+    for (S_PARTICLE_BLOCK* b = g->firstBlock(); b != nullptr; b = b->next) {
+        for (std::uint8_t* p = b->usedList; p != nullptr;) {
+            out.push_back(p);
+            std::memcpy(&p, p + kParticleRecordNextOffset, sizeof p);
+        }
+    }
+    return out;
+}
+
+std::int32_t liveCount(CParticleEffect* e) {
+    std::int32_t live = 0, capacity = 0;
+    e->countParticles(&live, &capacity);
+    return live;
+}
+
+TEST_F(ParticleEffectGroupsTest, CreationPreparesEveryGroupAndFailuresLeaveNothing) {
+    const Bytes block = groupBlock({spriteGroup(0, 8), spriteGroup(10, 0), spriteGroup(2, 4)});
+    auto* pool = reinterpret_cast<S_PARTICLE_BLOCK*>(std::uintptr_t{0x4000});
+    for (Form form : {Form::Memory, Form::Stream}) {
+        SCOPED_TRACE(form == Form::Memory ? "memory" : "stream");
+        z64test::FailingAllocator allocator;
+        const Bytes record = recordOf(block);
+        CParticleEffect* e = nullptr;
+        if (form == Form::Memory) {
+            const std::uint8_t* cursor = record.data() + 4;
+            e = CParticleEffect::createFromMemory(&cursor, record.size() - 4, &allocator, kOwner,
+                                                  pool);
+            EXPECT_EQ(cursor, record.data() + record.size());
+        } else {
+            ByteStream in(record);
+            in.stream.setPosition(4);
+            e = CParticleEffect::createFromStream(&in.stream, &allocator, kOwner, pool);
+        }
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(e->groupCount(), 3u);
+        // The effect and its block, then one standalone block per group of a x b > 0.
+        EXPECT_EQ(allocator.requests(), 3);
+        EXPECT_EQ(allocator.live(), 3);
+        EXPECT_EQ(ownerAt(e->block()), e);
+        EXPECT_EQ(u32At(e->block(), kState), 1u);
+        const std::uint32_t capacities[] = {8, 0, 4};
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            CParticleGroup* g = e->group(i);
+            EXPECT_EQ(g->heap(), pool);
+            EXPECT_NE(g->flags() & PARTICLE_GROUP_PREPARED, 0u);  // the reset ran
+            if (capacities[i] == 0) {
+                EXPECT_EQ(g->firstBlock(), nullptr);
+            } else {
+                ASSERT_NE(g->firstBlock(), nullptr);
+                EXPECT_EQ(g->firstBlock()->capacity, capacities[i]);
+            }
+        }
+        EXPECT_EQ(e->group(3), nullptr);
+        std::int32_t live = 5, capacity = 7;
+        e->countParticles(&live, &capacity);
+        EXPECT_EQ(live, 5);
+        EXPECT_EQ(capacity, 7 + 8 + 4);
+        e->release();
+        EXPECT_EQ(allocator.live(), 0);
+
+        // Any of the three requests failing gives no effect and leaves nothing.
+        for (long failAt = 0; failAt < 3; ++failAt) {
+            SCOPED_TRACE(failAt);
+            z64test::FailingAllocator failing(failAt);
+            EXPECT_EQ(create(form, record, &failing), nullptr);
+            EXPECT_EQ(failing.live(), 0);
+        }
+    }
+    // A stream block that fails the check is read, refused and handed back.
+    z64test::ParticleGroupPlan unbuilt = spriteGroup();
+    unbuilt.kind = 3;
+    z64test::FailingAllocator allocator;
+    EXPECT_EQ(create(Form::Stream, recordOf(groupBlock({unbuilt})), &allocator), nullptr);
+    EXPECT_EQ(allocator.requests(), 1);
+    EXPECT_EQ(allocator.live(), 0);
+}
+
+TEST_F(ParticleEffectGroupsTest, FadeEndsOnceNoGroupHasLiveParticles) {
+    z64test::FailingAllocator allocator;
+    S_PARTICLE_BLOCK* pool = createParticlePool(&allocator, 1 << 14);
+    ASSERT_NE(pool, nullptr);
+    const std::uint32_t poolFree = pool->freeBytes;
+    z64test::ParticleSystemPlan plan;
+    plan.fadeMode = 1;
+    plan.fadeDuration = 2.0f;
+    const Bytes record = recordOf(groupBlock({spriteGroup(0, 4), spriteGroup(1, 4)}, plan));
+    const std::uint8_t* cursor = record.data() + 4;
+    CParticleEffect* e =
+        CParticleEffect::createFromMemory(&cursor, record.size() - 4, &allocator, kOwner, pool);
+    ASSERT_NE(e, nullptr);
+    CParticleGroup* groups[] = {e->group(0), e->group(1)};
+    S_PARTICLE_BLOCK* own[] = {groups[0]->firstBlock(), groups[1]->firstBlock()};
+    std::uint8_t* particle = takeRecord(own[1], nullptr);
+    ASSERT_NE(particle, nullptr);
+    EXPECT_TRUE(e->isActive());
+
+    e->stop();
+    for (int step = 1; step <= 10; ++step) {
+        SCOPED_TRACE(step);
+        e->advance(0.25f);
+        const float t = 0.25f * static_cast<float>(step);
+        EXPECT_EQ(f32At(e->block(), kFadeLevel), t < 2.0f ? (2.0f - t) / 2.0f : 0.0f);
+        // At level 0 the live particle still holds the effect.
+        EXPECT_EQ(e->flags() & 1u, 1u);
+        EXPECT_EQ(u16At(e->block(), kFading), 1);
+    }
+    // The particle goes, and both groups borrow two empty blocks from the pool behind their own.
+    releaseRecord(own[1], particle);
+    EXPECT_FALSE(e->isActive());
+    for (int i = 0; i < 2; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            S_PARTICLE_BLOCK* borrowed = allocateFromPool(pool, 4 * 112);
+            ASSERT_NE(borrowed, nullptr);
+            ASSERT_TRUE(initRecords(borrowed, groups[i]->renderDescription(), 4));
+            S_PARTICLE_BLOCK* last = own[i];
+            while (last->next != nullptr) last = last->next;
+            last->next = borrowed;
+            borrowed->prev = last;
+        }
+    }
+    ASSERT_LT(pool->freeBytes, poolFree);
+    e->advance(0.25f);
+    // The end of the fade: every borrowed block back in the pool (an update alone frees at most
+    // one a step), the groups' own blocks kept, the effect no longer visible.
+    EXPECT_EQ(e->flags() & 1u, 0u);
+    EXPECT_EQ(u16At(e->block(), kFading), 0);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(groups[i]->firstBlock(), own[i]);
+        EXPECT_EQ(own[i]->next, nullptr);
+    }
+    EXPECT_EQ(pool->freeBytes, poolFree);
+    e->release();
+    destroyParticlePool(pool);
+    EXPECT_EQ(allocator.live(), 0);
+}
+
+// Three groups with live particles of lifetimes 0.1, 0.25 and 1 s that age and die, and an
+// exponential fade-out already running; 30 pre-roll steps of 1/60 s.
+Bytes prerollRecord() {
+    z64test::ParticleSystemPlan plan;
+    plan.fadeMode = 2;
+    plan.fadeDuration = 4.0f;
+    plan.prerollSteps = 30;
+    plan.prerollStep = 1.0f / 60.0f;
+    std::vector<z64test::ParticleGroupPlan> groups;
+    for (std::uint32_t kind : {0u, 1u, 2u}) {
+        z64test::ParticleGroupPlan g = spriteGroup(kind, 4);
+        g.flags = PARTICLE_GROUP_UPDATES;
+        g.drawFlags = CParticleGroup::DRAW_DIE_OF_AGE;
+        groups.push_back(g);
+    }
+    return recordOf(groupBlock(groups, plan));
+}
+
+CParticleEffect* prerollEffect(const Bytes& record, IMemoryAllocator* allocator) {
+    const std::uint8_t* cursor = record.data() + 4;
+    CParticleEffect* e =
+        CParticleEffect::createFromMemory(&cursor, record.size() - 4, allocator, kOwner, nullptr);
+    if (e == nullptr) return nullptr;
+    for (std::uint32_t i = 0; i < e->groupCount(); ++i) {
+        for (float life : {0.1f, 0.25f, 1.0f}) {
+            std::uint8_t* p = takeRecord(e->group(i)->firstBlock(), nullptr);
+            if (p == nullptr) return e;
+            const float age = 0.0f;
+            std::memcpy(p + e->group(i)->fieldOffset(PARTICLE_FIELD_LIFETIME), &life, 4);
+            std::memcpy(p + e->group(i)->fieldOffset(PARTICLE_FIELD_AGE), &age, 4);
+        }
+    }
+    e->stop();
+    return e;
+}
+
+// The block and the particles' bytes, leaving out what holds addresses.
+Bytes groupState(CParticleEffect* e) {
+    Bytes out(e->block(), e->block() + e->blockSize());
+    std::memset(out.data() + kOwnerWord, 0, 8);
+    for (std::uint32_t i = 0; i < e->groupCount(); ++i) {
+        CParticleGroup* g = e->group(i);
+        const std::size_t at = static_cast<std::size_t>(g->bytes() - e->block());
+        std::memset(out.data() + at + CParticleGroup::HEAP, 0, 72);  // 352 .. 423
+        for (std::uint8_t* p : liveParticles(g)) {
+            out.insert(out.end(), p + kParticleRecordHeaderSize, p + g->particleSize());
+            out.push_back(p[kParticleFlagByte]);
+        }
+    }
+    return out;
+}
+
+TEST_F(ParticleEffectGroupsTest, PrerollRunsThirtyStepsOncePerStartOrReset) {
+    z64test::FailingAllocator allocator;
+    const Bytes record = prerollRecord();
+    CParticleEffect* preroll = prerollEffect(record, &allocator);
+    CParticleEffect* stepped = prerollEffect(record, &allocator);
+    ASSERT_NE(preroll, nullptr);
+    ASSERT_NE(stepped, nullptr);
+    ASSERT_EQ(liveCount(preroll), 9);
+    const Bytes fresh = groupState(preroll);
+
+    EXPECT_TRUE(preroll->prerollPending());
+    preroll->runPendingSteps();
+    EXPECT_FALSE(preroll->prerollPending());
+    for (int i = 0; i < 30; ++i) stepped->advance(1.0f / 60.0f);
+    const Bytes after = groupState(preroll);
+    EXPECT_NE(after, fresh);
+    EXPECT_EQ(after, groupState(stepped));
+    // 0.5 s: the particles of 0.1 and 0.25 s are gone.
+    EXPECT_EQ(liveCount(preroll), 3);
+
+    // Later updates do not run it again.
+    for (int frame = 0; frame < 3; ++frame) preroll->runPendingSteps();
+    EXPECT_EQ(groupState(preroll), after);
+
+    // A reset (the virtual one or base message 1) starts over and runs it once more: the fade
+    // level then falls by 30 steps again.
+    for (bool byMessage : {false, true}) {
+        SCOPED_TRACE(byMessage ? "message" : "reset");
+        if (byMessage)
+            preroll->sendMessage(0xFFFF8001u, 0, 0);
+        else
+            preroll->reset();
+        EXPECT_EQ(liveCount(preroll), 0);
+        EXPECT_TRUE(preroll->prerollPending());
+        preroll->stop();
+        preroll->runPendingSteps();
+        float level = 1.0f;
+        for (int i = 0; i < 30; ++i) level -= level * 3.0f * (1.0f / 60.0f) / 4.0f;
+        EXPECT_EQ(f32At(preroll->block(), kFadeLevel), level);
+        preroll->runPendingSteps();
+        EXPECT_EQ(f32At(preroll->block(), kFadeLevel), level);
+    }
+    preroll->release();
+    stepped->release();
+    EXPECT_EQ(allocator.live(), 0);
+}
+
+TEST_F(ParticleEffectGroupsTest, GroupMessagesReachTheAddressedGroups) {
+    z64test::FailingAllocator allocator;
+    const Bytes record = recordOf(groupBlock({spriteGroup(0), spriteGroup(2), spriteGroup(11, 0)}));
+    S_EFFECT_VALUE on;
+    on.format = kEffectValueIntFormat;
+    on.value.i = 1;
+    const auto value = reinterpret_cast<std::uintptr_t>(&on);
+    // Operation 0 (updates on) with class and object index bytes.
+    auto code = [](std::uint32_t target, std::uint32_t object) {
+        return (object << 24) | (0xFFu << 16) | (target << 8);
+    };
+    struct Case {
+        const char* what;
+        std::uint32_t code;
+        bool reached[3];
+    };
+    const Case cases[] = {
+        {"0x93 to every group", code(0x93, 0xFF), {true, true, true}},
+        {"0x95 to every group", code(0x95, 0xFF), {true, true, true}},
+        {"0x93 to group 0", code(0x93, 0), {true, false, false}},
+        {"0x95 to group 1", code(0x95, 1), {false, true, false}},
+        {"0x95 to group 2", code(0x95, 2), {false, false, true}},
+        {"0x93 to group 3, past the count", code(0x93, 3), {false, false, false}},
+        {"0x95 to group 254", code(0x95, 254), {false, false, false}},
+        {"class 0x90", code(0x90, 0xFF), {false, false, false}},
+        {"class 0x91 (no emitters)", code(0x91, 0xFF), {false, false, false}},
+        {"class 0x94 (no forces)", code(0x94, 0xFF), {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CParticleEffect* e = create(Form::Memory, record, &allocator);
+        ASSERT_NE(e, nullptr);
+        const std::uint32_t flags = e->flags();
+        e->sendMessage(c.code, value, 0);
+        for (std::uint32_t i = 0; i < 3; ++i)
+            EXPECT_EQ((e->group(i)->flags() & PARTICLE_GROUP_UPDATES) != 0, c.reached[i]) << i;
+        EXPECT_EQ(e->flags(), flags);
+        e->release();
+    }
+    // Class 0x80 goes to the base: message 0 with 0 clears the active bit, and no group hears it.
+    CParticleEffect* e = create(Form::Memory, record, &allocator);
+    ASSERT_NE(e, nullptr);
+    e->sendMessage(code(0x80, 0xFF), 0, 0);
+    EXPECT_EQ(e->flags() & 1u, 0u);
+    for (std::uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(e->group(i)->flags() & PARTICLE_GROUP_UPDATES, 0u);
+    e->release();
+    EXPECT_EQ(allocator.live(), 0);
+}
+
+TEST_F(ParticleEffectGroupsTest, CloneHasItsOwnResetGroups) {
+    z64test::FailingAllocator sourceHeap;
+    z64test::ParticleSystemPlan plan;
+    plan.fadeMode = 1;
+    plan.fadeDuration = 2.0f;
+    z64test::ParticleGroupPlan updating = spriteGroup(0, 4);
+    updating.flags = PARTICLE_GROUP_UPDATES;
+    const Bytes record = recordOf(groupBlock({updating, spriteGroup(10, 0)}, plan));
+    CParticleEffect* source = create(Form::Memory, record, &sourceHeap);
+    ASSERT_NE(source, nullptr);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_NE(takeRecord(source->group(0)->firstBlock(), nullptr), nullptr);
+    source->stop();
+    source->advance(0.5f);
+    source->runPendingSteps();
+    ASSERT_EQ(liveCount(source), 2);
+
+    // A failing clone leaves nothing, whichever request fails.
+    for (long failAt = 0; failAt < 2; ++failAt) {
+        z64test::FailingAllocator failing(failAt);
+        EXPECT_EQ(source->clone(kOtherOwner, &failing, nullptr), nullptr);
+        EXPECT_EQ(failing.live(), 0);
+    }
+
+    z64test::FailingAllocator cloneHeap;
+    auto* pool = reinterpret_cast<S_PARTICLE_BLOCK*>(std::uintptr_t{0x5000});
+    auto* copy = dynamic_cast<CParticleEffect*>(source->clone(kOtherOwner, &cloneHeap, pool));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(cloneHeap.live(), 2);
+    EXPECT_EQ(ownerAt(copy->block()), copy);
+    EXPECT_EQ(f32At(copy->block(), kFadeLevel), 1.0f);
+    EXPECT_EQ(u16At(copy->block(), kFading), 0);
+    EXPECT_TRUE(copy->prerollPending());
+    // The groups were reset: no particle of the source, their own pools, the given heap.
+    EXPECT_EQ(liveCount(copy), 0);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        CParticleGroup* g = copy->group(i);
+        EXPECT_EQ(g->heap(), pool);
+        EXPECT_NE(g->flags() & PARTICLE_GROUP_PREPARED, 0u);
+    }
+    ASSERT_NE(copy->group(0)->firstBlock(), nullptr);
+    EXPECT_NE(copy->group(0)->firstBlock(), source->group(0)->firstBlock());
+    EXPECT_EQ(copy->group(0)->firstBlock()->capacity, 4);
+
+    // The source runs on and goes; the clone stays as it was.
+    const Bytes cloned = groupState(copy);
+    source->advance(0.25f);
+    ASSERT_NE(takeRecord(source->group(0)->firstBlock(), nullptr), nullptr);
+    EXPECT_EQ(groupState(copy), cloned);
+    source->release();
+    EXPECT_EQ(sourceHeap.live(), 0);
+    EXPECT_EQ(groupState(copy), cloned);
+    ASSERT_NE(takeRecord(copy->group(0)->firstBlock(), nullptr), nullptr);
+    copy->advance(0.25f);
+    EXPECT_EQ(liveCount(copy), 1);
     copy->release();
     EXPECT_EQ(cloneHeap.live(), 0);
 }

@@ -1,0 +1,578 @@
+// The particle groups' operation table, the shared operations of every kind and the group part
+// of the block check.
+#include "gfx/effect/particle/particle_group.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "gfx/effect/particle/frame_animation.h"
+#include "gfx/effect/particle/particle_group_kinds.h"
+#include "gfx/effect/particle/particle_pool.h"
+#include "gfx/effect/particle/particle_update.h"
+#include "system/mgfx/resource.h"
+
+namespace mgfx {
+namespace {
+
+// Fields of a source record (the particle's source link points at it).
+constexpr std::uint32_t kGroupSourceState = 4;     // i16
+constexpr std::uint32_t kGroupSourceRefCount = 8;  // i32
+// Byte of a particle's template colour for the sprite kinds.
+constexpr std::uint32_t kGroupSpriteColour = 48;
+constexpr std::uint32_t kGroupPlainRecordBytes = 524;
+constexpr std::uint32_t kGroupSpriteTemplateBytes = 64;  // the draw header and its kind words
+constexpr std::uint64_t kGroupMaxRecords = 0xFFFF;
+constexpr std::uint64_t kGroupMaxPoolBytes = std::uint64_t{1} << 31;
+
+std::uint8_t* groupLink(const std::uint8_t* record, std::size_t at) {
+    std::uint8_t* p;
+    std::memcpy(&p, record + at, sizeof p);
+    return p;
+}
+
+void groupSetLink(std::uint8_t* record, std::size_t at, const void* p) {
+    std::memcpy(record + at, &p, sizeof p);
+}
+
+std::uint8_t* groupNextParticle(const std::uint8_t* particle) {
+    return groupLink(particle, kParticleRecordNextOffset);
+}
+
+bool groupBlockIsStandalone(S_PARTICLE_BLOCK* block) {
+    const std::uint16_t flags =
+        std::atomic_ref<std::uint16_t>(block->flags).load(std::memory_order_relaxed);
+    return (flags & PARTICLE_BLOCK_STANDALONE) != 0;
+}
+
+// Frees the chain from 'from' on, moving the first-block field off it when it is the first.
+void groupFreeChainFrom(CParticleGroup* group, S_PARTICLE_BLOCK* from) {
+    if (from == group->firstBlock()) group->setFirstBlock(nullptr);
+    freeBlockChain(from);
+    group->setCurrentBlock(group->firstBlock());
+}
+
+// Kills every live particle for which 'dies' answers true; the next link is read first.
+template <class Dies>
+void groupKillWhere(CParticleGroup* group, Dies dies) {
+    for (S_PARTICLE_BLOCK* block = group->firstBlock(); block != nullptr; block = block->next) {
+        for (std::uint8_t* p = block->usedList; p != nullptr;) {
+            std::uint8_t* next = groupNextParticle(p);
+            if (dies(p)) killParticle(group, block, p);
+            p = next;
+        }
+    }
+}
+
+// Base operations (kind 0).
+
+void groupRestart(CParticleGroup*) {
+    // The frame animation keeps no state of its own; the other families reset here are refused
+    // by the block check until they exist.
+}
+
+void groupUpdateAll(CParticleGroup* group, float dt, bool /*emit*/) {
+    const S_PARTICLE_GROUP_OPS& ops = opsOf(group);
+    for (S_PARTICLE_BLOCK* block = group->firstBlock(); block != nullptr; block = block->next) {
+        group->setCurrentBlock(block);
+        for (std::uint8_t* p = block->usedList; p != nullptr;) {
+            std::uint8_t* next = groupNextParticle(p);
+            if ((p[kParticleFlagByte] & PARTICLE_ALIVE) != 0) {
+                ops.updateParticle(group, p, dt);
+            } else {
+                killParticle(group, block, p);
+            }
+            p = next;
+        }
+    }
+}
+
+void groupDrawParticles(CParticleGroup*, IEffectEngine*, CEffectCamera*) {}
+
+void groupKillOrphans(CParticleGroup* group) {
+    const std::int32_t source = group->fieldOffset(PARTICLE_FIELD_SOURCE);
+    if (source < 0) return;  // no source links to follow, whatever draw-flag bit 4 says
+    groupKillWhere(group, [source](std::uint8_t* p) {
+        const std::uint8_t* record = groupLink(p, static_cast<std::uint32_t>(source));
+        if (record == nullptr) return false;
+        std::int16_t state;
+        std::memcpy(&state, record + kGroupSourceState, sizeof state);
+        return state < 0 || state > 1;
+    });
+}
+
+void groupRefreshSource(CParticleGroup*) {
+    // Only a group with a motion record refreshes it; the block check refuses them for now.
+}
+
+void groupFinishParticle(CParticleGroup*, std::uint8_t*) {
+    // The command list's finish step: every command list is empty for now.
+}
+
+void groupEnableEmission(CParticleGroup*, std::uint8_t* particle) {
+    particle[kParticleFlagByte] |= PARTICLE_EMITTING;
+}
+
+bool groupHasLiveParticles(CParticleGroup* group) {
+    for (S_PARTICLE_BLOCK* block = group->firstBlock(); block != nullptr; block = block->next) {
+        if (block->live != 0) return true;
+    }
+    return false;
+}
+
+std::int32_t groupVerticesPerParticle(CParticleGroup*) { return 4; }
+
+std::uint8_t* groupColourLocation(CParticleGroup*, std::uint8_t* record) {
+    return record + kGroupSpriteColour;
+}
+
+std::uint8_t* groupPlacement(CParticleGroup* group) {
+    return group->resolve(CParticleGroup::PLACEMENT);
+}
+
+std::uint8_t* groupCollisionDescriptor(CParticleGroup* group) {
+    return group->resolve(CParticleGroup::COLLISION_DESCRIPTOR);
+}
+
+std::int32_t groupCollisionGroup(CParticleGroup* group) {
+    const std::uint8_t* descriptor = opsOf(group).getCollisionDescriptor(group);
+    if (descriptor == nullptr) return -1;
+    std::int32_t value;
+    std::memcpy(&value, descriptor + 4, sizeof value);
+    return value;
+}
+
+bool groupAllocatePool(CParticleGroup* group, IMemoryAllocator* allocator) {
+    const std::uint64_t count =
+        std::uint64_t{group->word(CParticleGroup::POOL_A)} * group->word(CParticleGroup::POOL_B);
+    if (group->firstBlock() != nullptr || count == 0 ||
+        (group->flags() & PARTICLE_GROUP_NO_POOL) != 0) {
+        return true;
+    }
+    if (count > kGroupMaxRecords) return false;
+    S_PARTICLE_BLOCK* block = createStandaloneBlock(allocator, group->renderDescription(),
+                                                    static_cast<std::uint32_t>(count));
+    if (block == nullptr) return false;
+    group->setFirstBlock(block);
+    group->setCurrentBlock(block);
+    return true;
+}
+
+void groupFreePool(CParticleGroup* group, IMemoryAllocator*) {
+    S_PARTICLE_BLOCK* first = group->firstBlock();
+    group->setFirstBlock(nullptr);
+    group->setCurrentBlock(nullptr);
+    freeBlockChain(first);
+}
+
+void groupBindStripCallbacks(CParticleGroup*, std::uint8_t*) {}
+
+void groupUpdatePlacement(CParticleGroup*, float) {
+    // Only a group with a region test advances it; the block check refuses them for now.
+}
+
+void groupSetMeshContainer(CParticleGroup*, CEffectMeshContainer*) {}
+
+void groupClearRuntime(CParticleGroup* group) {
+    std::uint8_t* r = group->bytes();
+    std::memset(r + CParticleGroup::HEAP, 0, 28);  // heap, first and current block, word 376
+    std::memset(r + 440, 0, 24);
+    std::memset(r + 480, 0, 16);
+    // A copied block holds no reference on the collision object and is in no table.
+    group->setPointer(CParticleGroup::COLLISION_OBJECT, nullptr);
+    group->setWord(CParticleGroup::REGISTRATION, ~0u);
+}
+
+std::uintptr_t groupSetCollision(CParticleGroup* group, CResource* collision) {
+    // Unbinding and registering need the collision system, which does not exist yet: with no
+    // descriptor no handle is ever made, so only the reference changes hands.
+    if (collision != nullptr) collision->addRef();
+    CResource* old = group->pointer<CResource>(CParticleGroup::COLLISION_OBJECT);
+    group->setPointer(CParticleGroup::COLLISION_OBJECT, collision);
+    if (old != nullptr) old->release();
+    return 0;
+}
+
+bool groupIsCollisionEnabled(CParticleGroup* group) {
+    return group->pointer<CResource>(CParticleGroup::COLLISION_OBJECT) != nullptr &&
+           opsOf(group).getCollisionDescriptor(group) != nullptr;
+}
+
+void groupSetCollisionGroup(CParticleGroup* group, std::int32_t value) {
+    group->setWord(CParticleGroup::COLLISION_GROUP, static_cast<std::uint32_t>(value));
+}
+
+void groupSetCollisionMask(CParticleGroup* group, std::int32_t value) {
+    group->setWord(CParticleGroup::COLLISION_MASK, static_cast<std::uint32_t>(value));
+}
+
+bool groupOperation25(CParticleGroup*, void*, void*) { return false; }
+bool groupOperation26(CParticleGroup*, void*, void*) { return false; }
+void groupOperation27(CParticleGroup*, void*) {}
+void groupOperation28(CParticleGroup*, void*, void*) {}
+
+// Kinds 10 and 11: no particles.
+
+void groupPlainUpdateParticle(CParticleGroup*, std::uint8_t*, float) {}
+void groupPlainRestart(CParticleGroup* group) { restartModifiers(group); }
+void groupPlainUpdateAll(CParticleGroup*, float, bool) {}
+void groupPlainKillOrphans(CParticleGroup*) {}
+void groupPlainRefreshSource(CParticleGroup*) {}
+std::int32_t groupPlainVerticesPerParticle(CParticleGroup*) { return 0; }
+std::uint8_t* groupPlainColourLocation(CParticleGroup*, std::uint8_t*) { return nullptr; }
+std::uint8_t* groupPlainNone(CParticleGroup*) { return nullptr; }
+bool groupPlainAllocatePool(CParticleGroup*, IMemoryAllocator*) { return true; }
+
+constexpr S_PARTICLE_GROUP_OPS groupRow(
+    void (*updateParticle)(CParticleGroup*, std::uint8_t*, float),
+    std::int32_t (*handleMessage)(CParticleGroup*, std::uint32_t, S_EFFECT_VALUE*,
+                                  std::uintptr_t)) {
+    return S_PARTICLE_GROUP_OPS{updateParticle,
+                                handleMessage,
+                                groupRestart,
+                                groupUpdateAll,
+                                groupDrawParticles,
+                                groupKillOrphans,
+                                groupRefreshSource,
+                                groupFinishParticle,
+                                groupEnableEmission,
+                                groupHasLiveParticles,
+                                groupVerticesPerParticle,
+                                groupColourLocation,
+                                groupPlacement,
+                                groupCollisionDescriptor,
+                                groupCollisionGroup,
+                                groupAllocatePool,
+                                groupFreePool,
+                                groupBindStripCallbacks,
+                                groupUpdatePlacement,
+                                groupSetMeshContainer,
+                                groupClearRuntime,
+                                groupSetCollision,
+                                groupIsCollisionEnabled,
+                                groupSetCollisionGroup,
+                                groupSetCollisionMask,
+                                groupOperation25,
+                                groupOperation26,
+                                groupOperation27,
+                                groupOperation28};
+}
+
+constexpr S_PARTICLE_GROUP_OPS groupPlainRow(std::int32_t (*handleMessage)(
+    CParticleGroup*, std::uint32_t, S_EFFECT_VALUE*, std::uintptr_t)) {
+    S_PARTICLE_GROUP_OPS row = groupRow(groupPlainUpdateParticle, handleMessage);
+    row.restart = groupPlainRestart;
+    row.updateAll = groupPlainUpdateAll;
+    row.killOrphans = groupPlainKillOrphans;
+    row.refreshSource = groupPlainRefreshSource;
+    row.getVerticesPerParticle = groupPlainVerticesPerParticle;
+    row.getColourLocation = groupPlainColourLocation;
+    row.getPlacement = groupPlainNone;
+    row.getCollisionDescriptor = groupPlainNone;
+    row.allocatePool = groupPlainAllocatePool;
+    return row;
+}
+
+// Kinds 0, 1, 2, 10 and 11 (kind 2's restart and updateAll are the base forms).
+const S_PARTICLE_GROUP_OPS kGroupRows[] = {
+    groupRow(updateSpriteParticle, handleSpriteMessage),
+    groupRow(updateSpriteParticle, handleSpriteMessage1),
+    groupRow(updateQuadParticle, handleSpriteMessage),
+    groupPlainRow(handlePlainMessage10),
+    groupPlainRow(handlePlainMessage11),
+};
+
+// Bytes a field needs in a particle record: pointers, the collision matrix and position.
+std::uint32_t groupFieldWidth(std::uint32_t k) {
+    switch (k) {
+        case PARTICLE_FIELD_COLLISION_MATRIX:
+            return 64;
+        case PARTICLE_FIELD_COLLISION_POSITION:
+            return 12;
+        case PARTICLE_FIELD_SOURCE:
+        case PARTICLE_FIELD_HANDLE:
+            return sizeof(void*);
+        default:
+            return 4;
+    }
+}
+
+// The least particle record (its fixed fields) and template of a built kind.
+std::uint32_t groupFixedBytes(std::uint32_t kind) {
+    switch (kind) {
+        case 0:
+        case 1:
+            return kSpriteParticleStepBytes;
+        case 2:
+            return kQuadParticleStepBytes;
+        case 10:
+            return kPlainTemplateBytes10;
+        default:
+            return kPlainTemplateBytes11;
+    }
+}
+
+std::uint32_t groupTemplateBytes(std::uint32_t kind) {
+    return kind <= 2 ? kGroupSpriteTemplateBytes : groupFixedBytes(kind);
+}
+
+// The block offset a self-relative field of the record refers to, or -1 when it holds 0 or
+// leaves the block with fewer than 'need' bytes.
+std::int64_t groupCheckedTarget(const CParticleGroup* g, std::uint64_t recordAt,
+                                std::uint32_t field, std::uint64_t need, std::uint64_t blockBytes) {
+    const std::int32_t offset = g->signedWord(field);
+    if (offset == 0) return -1;
+    const std::int64_t at = static_cast<std::int64_t>(recordAt + field) + offset;
+    if (at < 0 || static_cast<std::uint64_t>(at) > blockBytes ||
+        blockBytes - static_cast<std::uint64_t>(at) < need) {
+        return -1;
+    }
+    return at;
+}
+
+bool groupSlotIsClear(const std::uint8_t* record, std::uint32_t at, std::uint32_t bytes) {
+    for (std::uint32_t i = 0; i < bytes; ++i)
+        if (record[at + i] != 0) return false;
+    return true;
+}
+
+}  // namespace
+
+const S_PARTICLE_GROUP_OPS* particleGroupOps(std::uint32_t kind) {
+    switch (kind) {
+        case 0:
+            return &kGroupRows[0];
+        case 1:
+            return &kGroupRows[1];
+        case 2:
+            return &kGroupRows[2];
+        case 10:
+            return &kGroupRows[3];
+        case 11:
+            return &kGroupRows[4];
+        default:
+            return nullptr;
+    }
+}
+
+void killParticle(CParticleGroup* group, S_PARTICLE_BLOCK* block, std::uint8_t* particle) {
+    const std::int32_t source = group->fieldOffset(PARTICLE_FIELD_SOURCE);
+    if (source >= 0) {
+        std::uint8_t* record = groupLink(particle, static_cast<std::uint32_t>(source));
+        if (record != nullptr) {
+            std::int32_t count;
+            std::memcpy(&count, record + kGroupSourceRefCount, sizeof count);
+            count = static_cast<std::int32_t>(static_cast<std::uint32_t>(count) - 1u);
+            std::memcpy(record + kGroupSourceRefCount, &count, sizeof count);
+        }
+    }
+    const std::int32_t handle = group->fieldOffset(PARTICLE_FIELD_HANDLE);
+    if (group->pointer<CResource>(CParticleGroup::COLLISION_OBJECT) != nullptr && handle >= 0 &&
+        groupLink(particle, static_cast<std::uint32_t>(handle)) != nullptr) {
+        // Handles are made only with a collision descriptor, which no group has yet.
+        groupSetLink(particle, static_cast<std::uint32_t>(handle), nullptr);
+    }
+    releaseRecord(block, particle);
+}
+
+void reinitialiseGroup(CParticleGroup* group) {
+    // Unbinding collision needs the collision system, which does not exist yet.
+    if (S_PARTICLE_BLOCK* first = group->firstBlock()) {
+        resetBlockChain(first, group->particleSize());
+        for (S_PARTICLE_BLOCK* block = first; block != nullptr;) {
+            S_PARTICLE_BLOCK* next = block->next;
+            if (!groupBlockIsStandalone(block)) {
+                if (block == group->firstBlock()) group->setFirstBlock(next);
+                if (block->prev != nullptr) block->prev->next = next;
+                if (next != nullptr) next->prev = block->prev;
+                block->prev = nullptr;
+                block->next = nullptr;
+                freeBlock(block);
+            }
+            block = next;
+        }
+    }
+    group->setCurrentBlock(group->firstBlock());
+    group->setWord(CParticleGroup::RUNTIME_376, 0);
+    if (const S_PARTICLE_GROUP_OPS* ops = particleGroupOps(group->kind())) ops->restart(group);
+    group->setFlags(group->flags() | PARTICLE_GROUP_PREPARED);
+}
+
+void releaseBorrowedBlocks(CParticleGroup* group) {
+    for (S_PARTICLE_BLOCK* block = group->firstBlock(); block != nullptr; block = block->next) {
+        if (!groupBlockIsStandalone(block)) {
+            groupFreeChainFrom(group, block);
+            return;
+        }
+    }
+}
+
+void invokeSourceTarget(CParticleGroup* group, std::uint8_t* particle, float value) {
+    const auto callback = group->pointer<void>(CParticleGroup::SOURCE_TARGET);
+    if (callback == nullptr) return;
+    reinterpret_cast<ParticleSourceTarget>(callback)(group, particle, value);
+}
+
+void invokeSourceTargetOnAll(CParticleGroup* group, float limit) {
+    const std::int32_t ageAt = group->fieldOffset(PARTICLE_FIELD_AGE);
+    for (S_PARTICLE_BLOCK* block = group->firstBlock(); block != nullptr; block = block->next) {
+        for (std::uint8_t* p = block->usedList; p != nullptr;) {
+            std::uint8_t* next = groupNextParticle(p);
+            float age = limit;
+            if (ageAt >= 0) std::memcpy(&age, p + ageAt, sizeof age);
+            invokeSourceTarget(group, p, age < limit ? age : limit);
+            p = next;
+        }
+    }
+}
+
+void countGroupParticles(CParticleGroup* group, std::int32_t* live, std::int32_t* capacity) {
+    for (S_PARTICLE_BLOCK* block = group->firstBlock(); block != nullptr; block = block->next) {
+        *live += block->live;
+        *capacity += block->capacity;
+    }
+}
+
+bool checkParticleGroup(const std::uint8_t* record, const std::uint8_t* blockBegin,
+                        const std::uint8_t* blockEnd) {
+    if (record == nullptr || blockBegin == nullptr || blockEnd < blockBegin ||
+        record < blockBegin || record > blockEnd) {
+        return false;
+    }
+    const auto blockBytes = static_cast<std::uint64_t>(blockEnd - blockBegin);
+    const auto at = static_cast<std::uint64_t>(record - blockBegin);
+    if (blockBytes - at < CParticleGroup::FLAGS) return false;
+    std::uint32_t kind;
+    std::memcpy(&kind, record + CParticleGroup::KIND, sizeof kind);
+    if (particleGroupOps(kind) == nullptr) return false;
+    const bool sprite = kind <= 2;
+    const std::uint32_t recordBytes =
+        sprite ? std::uint32_t{CParticleGroup::SPRITE_RECORD_BYTES} : kGroupPlainRecordBytes;
+    if (blockBytes - at < recordBytes) return false;
+    const CParticleGroup* g = reinterpret_cast<const CParticleGroup*>(record);
+
+    // Run-time pointer slots: a block from data holds none.
+    constexpr std::uint32_t kPointerSlots[] = {
+        CParticleGroup::HEAP, CParticleGroup::FIRST_BLOCK, CParticleGroup::CURRENT_BLOCK,
+        CParticleGroup::SOURCE_TARGET, CParticleGroup::COLLISION_OBJECT};
+    for (std::uint32_t slot : kPointerSlots) {
+        if (!groupSlotIsClear(record, slot, 8)) return false;
+    }
+
+    // The template and its record size.
+    const std::int64_t templateAt =
+        groupCheckedTarget(g, at, CParticleGroup::RENDER_DESCRIPTION, 4, blockBytes);
+    if (templateAt < 0) return false;
+    std::uint32_t size;
+    std::memcpy(&size, blockBegin + templateAt, sizeof size);
+    if (size < kParticleRecordHeaderSize || size < groupFixedBytes(kind)) return false;
+    const std::int32_t span = g->signedWord(CParticleGroup::TEMPLATE_SPAN);
+    if (span < 0 || static_cast<std::uint32_t>(span) > size - groupTemplateBytes(kind))
+        return false;
+    const std::uint32_t templateBytes = size - static_cast<std::uint32_t>(span);
+    if (blockBytes - static_cast<std::uint64_t>(templateAt) < templateBytes) return false;
+
+    // The block that holds the group, and an empty command list when there is one.
+    const std::int32_t systemOffset = g->signedWord(CParticleGroup::SYSTEM);
+    if (static_cast<std::int64_t>(at + CParticleGroup::SYSTEM) + systemOffset != 0) return false;
+    if (g->signedWord(CParticleGroup::SPAWN_DESCRIPTION) != 0) {
+        const std::int64_t spawnAt =
+            groupCheckedTarget(g, at, CParticleGroup::SPAWN_DESCRIPTION, 4, blockBytes);
+        if (spawnAt < 0) return false;
+        std::uint32_t commands;
+        std::memcpy(&commands, blockBegin + spawnAt, sizeof commands);
+        if (commands != 0) return false;
+    }
+
+    // Field table: absent (-1) or inside the particle record, past the pool's record header.
+    for (std::uint32_t k = 0; k < kParticleFieldCount; ++k) {
+        const std::int32_t offset = g->fieldOffset(k);
+        if (offset == -1) continue;
+        if (offset < static_cast<std::int32_t>(kParticleRecordHeaderSize) ||
+            static_cast<std::uint64_t>(offset) + groupFieldWidth(k) > size) {
+            return false;
+        }
+    }
+
+    if (sprite) {
+        if (g->signedWord(CParticleGroup::FRAME_ANIMATION) != 0) {
+            const std::int64_t frameAt = groupCheckedTarget(g, at, CParticleGroup::FRAME_ANIMATION,
+                                                            kFrameAnimationHeadBytes, blockBytes);
+            if (frameAt < 0) return false;
+            const auto available = blockBytes - static_cast<std::uint64_t>(frameAt);
+            if (!checkFrameAnimation(blockBegin + frameAt,
+                                     available > 0xFFFFFFFFu
+                                         ? 0xFFFFFFFFu
+                                         : static_cast<std::uint32_t>(available))) {
+                return false;
+            }
+        }
+        // Families not built yet.
+        if (g->word(CParticleGroup::SOURCE_OBJECT) != 0 ||
+            g->word(CParticleGroup::MODIFIER_COUNT) != 0 ||
+            g->word(CParticleGroup::SECOND_COUNT) != 0 || g->word(CParticleGroup::PLACEMENT) != 0 ||
+            g->word(CParticleGroup::COLLISION_DESCRIPTOR) != 0) {
+            return false;
+        }
+        // Pool blocks of a x b records.
+        const std::uint64_t count =
+            std::uint64_t{g->word(CParticleGroup::POOL_A)} * g->word(CParticleGroup::POOL_B);
+        if (count > kGroupMaxRecords || count * size > kGroupMaxPoolBytes) return false;
+    } else if (g->word(CParticleGroup::PLAIN_MODIFIER_COUNT) != 0) {
+        return false;
+    }
+    return true;
+}
+
+// Own parameter words of kinds 10 and 11: (block byte, template byte, bytes).
+namespace {
+
+struct S_GROUP_PLAIN_WORD {
+    std::uint8_t block;
+    std::uint8_t render;
+    std::uint8_t bytes;
+};
+
+constexpr S_GROUP_PLAIN_WORD kGroupPlainWords10[] = {
+    {0, 48, 4}, {4, 52, 4}, {8, 56, 4}, {16, 68, 4}, {20, 72, 4}, {24, 42, 2}, {28, 60, 4},
+};
+constexpr S_GROUP_PLAIN_WORD kGroupPlainWords11[] = {
+    {0, 48, 16}, {16, 64, 4}, {20, 68, 4}, {24, 72, 4}, {32, 84, 4},
+    {36, 88, 4}, {40, 42, 2}, {44, 76, 4}, {48, 92, 4}, {52, 96, 4},
+};
+
+template <class F>
+bool groupPlainWords(std::uint32_t kind, F each) {
+    if (kind == 10) {
+        for (const S_GROUP_PLAIN_WORD& w : kGroupPlainWords10) each(w);
+        return true;
+    }
+    if (kind == 11) {
+        for (const S_GROUP_PLAIN_WORD& w : kGroupPlainWords11) each(w);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void setPlainParameterBlock(CParticleGroup* group, const std::uint8_t* block) {
+    std::uint8_t* render = group->renderDescription();
+    if (block == nullptr || render == nullptr) return;
+    groupPlainWords(group->kind(), [&](const S_GROUP_PLAIN_WORD& w) {
+        std::memcpy(render + w.render, block + w.block, w.bytes);
+    });
+}
+
+void getPlainParameterBlock(CParticleGroup* group, std::uint8_t* block) {
+    std::uint8_t* render = group->renderDescription();
+    if (block == nullptr || render == nullptr) return;
+    if (!groupPlainWords(group->kind(), [&](const S_GROUP_PLAIN_WORD& w) {
+            std::memcpy(block + w.block, render + w.render, w.bytes);
+        })) {
+        return;
+    }
+    const std::uint32_t zero = 0;
+    std::memcpy(block + (group->kind() == 10 ? 12 : 28), &zero, sizeof zero);
+}
+
+}  // namespace mgfx

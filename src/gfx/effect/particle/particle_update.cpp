@@ -1,0 +1,133 @@
+// The particle update step of the sprite and quad kinds, and the per-group update.
+#include "gfx/effect/particle/particle_update.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "gfx/effect/particle/frame_animation.h"
+#include "gfx/effect/particle/particle_group_kinds.h"
+#include "gfx/effect/particle/particle_pool.h"
+
+namespace mgfx {
+namespace {
+
+float updateReadFloat(const std::uint8_t* at) {
+    float v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+void updateWriteFloat(std::uint8_t* at, float v) { std::memcpy(at, &v, sizeof v); }
+
+// Toward zero into a signed word; NaN gives 0 and values past the word its ends.
+std::int32_t updateFrameIndex(float frame) {
+    if (std::isnan(frame)) return 0;
+    if (frame >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
+    if (frame <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(frame);
+}
+
+// Ages the particle; true when it died of age (and is freed).
+bool updateAge(CParticleGroup* group, std::uint8_t* particle, float dt) {
+    const std::int32_t ageAt = group->fieldOffset(PARTICLE_FIELD_AGE);
+    if (ageAt < 0) return false;
+    const float age = updateReadFloat(particle + ageAt) + dt;
+    updateWriteFloat(particle + ageAt, age);
+    if ((group->drawFlags() & CParticleGroup::DRAW_DIE_OF_AGE) == 0) return false;
+    const std::int32_t lifeAt = group->fieldOffset(PARTICLE_FIELD_LIFETIME);
+    if (lifeAt < 0 || !(age * kParticleLifetimeTolerance >= updateReadFloat(particle + lifeAt))) {
+        return false;
+    }
+    killParticle(group, group->currentBlock(), particle);
+    return true;
+}
+
+// The frame animation advances the state, then writes the rectangle of trunc(frame).
+void updateFrame(CParticleGroup* group, std::uint8_t* particle, std::uint32_t stateAt,
+                 std::uint32_t rectAt) {
+    const std::uint8_t* record = group->resolve(CParticleGroup::FRAME_ANIMATION);
+    if (record == nullptr) return;
+    const auto* animation = reinterpret_cast<const S_FRAME_ANIMATION*>(record);
+    std::uint32_t kind;
+    std::memcpy(&kind, record, sizeof kind);
+    const S_FRAME_ANIMATION_OPS& ops = frameAnimationOps(kind);
+    S_FRAME_STATE state;
+    std::memcpy(&state, particle + stateAt, sizeof state);
+    ops.update(animation, &state);
+    std::memcpy(particle + stateAt, &state, sizeof state);
+    float rect[4];
+    ops.getRect(animation, rect, updateFrameIndex(state.frame), state.age);
+    std::memcpy(particle + rectAt, rect, sizeof rect);
+}
+
+// The common step. Attribute operators (and the transparency kill after them), the motion
+// record with the collision synchronisation, and the region test have their places between
+// and after these steps once their records are built; the block check refuses them until then.
+void updateCommon(CParticleGroup* group, std::uint8_t* particle, float dt, std::uint32_t stateAt,
+                  std::uint32_t rectAt) {
+    if (updateAge(group, particle, dt)) return;
+    updateFrame(group, particle, stateAt, rectAt);
+}
+
+// Frees one empty block not built by allocatePool when the chain can spare it.
+void updateReleaseEmptyBlock(CParticleGroup* child) {
+    std::int64_t freeSlots = 0;
+    S_PARTICLE_BLOCK* empty = nullptr;
+    for (S_PARTICLE_BLOCK* b = child->firstBlock(); b != nullptr; b = b->next) {
+        freeSlots += std::int64_t{b->capacity} - b->live;
+        const std::uint16_t flags =
+            std::atomic_ref<std::uint16_t>(b->flags).load(std::memory_order_relaxed);
+        if (b->live == 0 && (flags & PARTICLE_BLOCK_STANDALONE) == 0) empty = b;
+    }
+    if (empty == nullptr) return;
+    const std::int64_t capacity = empty->capacity;
+    const bool only = empty->prev == nullptr && empty->next == nullptr;
+    if (!only && !(capacity < 2 * (freeSlots - capacity))) return;
+    if (child->firstBlock() == empty) child->setFirstBlock(empty->next);
+    if (child->currentBlock() == empty) child->setCurrentBlock(nullptr);
+    if (empty->prev != nullptr) empty->prev->next = empty->next;
+    if (empty->next != nullptr) empty->next->prev = empty->prev;
+    empty->prev = nullptr;
+    empty->next = nullptr;
+    freeBlock(empty);
+}
+
+}  // namespace
+
+void updateSpriteParticle(CParticleGroup* group, std::uint8_t* particle, float dt) {
+    updateCommon(group, particle, dt, kSpriteParticleFrameStateOffset, kSpriteParticleRectOffset);
+}
+
+void updateQuadParticle(CParticleGroup* group, std::uint8_t* particle, float dt) {
+    updateCommon(group, particle, dt, kQuadParticleFrameStateOffset, kQuadParticleRectOffset);
+}
+
+void syncParticleCollision(CParticleGroup* group, std::uint8_t* particle) {
+    static_cast<void>(particle);
+    if (group->pointer<void>(CParticleGroup::COLLISION_OBJECT) == nullptr) return;
+    if (group->fieldOffset(PARTICLE_FIELD_HANDLE) < 0) return;
+    // Handles are made from collision settings, which the block check refuses until they are
+    // built: no particle has one to move or drop yet.
+}
+
+void updateChildManager(CParticleGroup* child, float dt, bool emit) {
+    if ((child->flags() & PARTICLE_GROUP_UPDATES) != 0) {
+        const S_PARTICLE_GROUP_OPS* ops = particleGroupOps(child->kind());
+        if (ops != nullptr && ops->updateAll != nullptr) ops->updateAll(child, dt, emit);
+    }
+    updateReleaseEmptyBlock(child);
+}
+
+void updateGroup(CParticleGroup* group, float dt, bool emit) {
+    updateChildManager(group, dt, emit);
+}
+
+void restartModifiers(CParticleGroup* group) {
+    // Kinds 10 and 11 hold no attribute operators until those are built (the block check
+    // refuses a non-zero count): nothing to reset or restart.
+    static_cast<void>(group);
+}
+
+}  // namespace mgfx

@@ -1,0 +1,114 @@
+// Writer of particle-group records with their template, command list and frame animation.
+#include "testing/particle_group_records.h"
+
+#include <algorithm>
+
+namespace z64test {
+namespace {
+
+constexpr std::size_t kGroupKindAt = 4;
+constexpr std::size_t kGroupFlagsAt = 8;
+constexpr std::size_t kGroupPoolAAt = 12;
+constexpr std::size_t kGroupPoolBAt = 16;
+constexpr std::size_t kGroupRenderAt = 20;
+constexpr std::size_t kGroupSystemAt = 24;
+constexpr std::size_t kGroupSpawnAt = 28;
+constexpr std::size_t kGroupFieldsAt = 32;
+constexpr std::size_t kGroupBoundaryAt = 336;
+constexpr std::size_t kGroupSpanAt = 340;
+constexpr std::size_t kGroupRegistrationAt = 344;
+constexpr std::size_t kGroupFrameAt = 512;
+constexpr std::size_t kGroupDrawFlagsAt = 528;
+constexpr std::size_t kGroupPlainBytes = 524;
+constexpr std::uint32_t kGroupTemplateLeast = 64;
+
+bool groupRecordIsSprite(std::uint32_t kind) { return kind <= 2; }
+
+}  // namespace
+
+std::size_t particleGroupRecordBytes(std::uint32_t kind) {
+    return groupRecordIsSprite(kind) ? kSpriteGroupBytes : kGroupPlainBytes;
+}
+
+std::vector<std::uint8_t> drawHeaderRecord(const DrawHeaderPlan& plan) {
+    ParticleBlockWriter w;
+    w.reserve(32);
+    w.bytes()[2] = plan.flags;
+    w.putHalf(8, plan.queue);
+    w.putHalf(10, plan.renderType);
+    w.putHalf(12, plan.textureSlot);
+    w.bytes()[14] = plan.alpha;
+    w.putWord(16, plan.colour);
+    w.putFloat(20, plan.size);
+    return w.bytes();
+}
+
+PlacedParticleGroup placeParticleGroup(ParticleBlockWriter& writer, const ParticleGroupPlan& plan) {
+    PlacedParticleGroup placed;
+    const std::size_t recordBytes = plan.recordBytes.value_or(particleGroupRecordBytes(plan.kind));
+    placed.record = writer.reserve(std::max<std::size_t>(recordBytes, 4));
+    const std::size_t r = placed.record;
+    auto putRecordWord = [&](std::size_t at, std::uint32_t v) {
+        if (at + 4 <= recordBytes) writer.putWord(r + at, v);
+    };
+
+    const std::uint32_t templateBytes = plan.templateBytes != 0
+                                            ? plan.templateBytes
+                                            : std::max(plan.particleSize, kGroupTemplateLeast);
+    placed.renderDescription = writer.reserve(templateBytes);
+    const std::size_t t = placed.renderDescription;
+    std::vector<std::uint8_t>& bytes = writer.bytes();
+    // Written byte by byte so a short template keeps only what fits.
+    auto putTemplateWord = [&](std::size_t at, std::uint32_t v) {
+        for (std::size_t i = 0; i < 4 && at + i < templateBytes; ++i)
+            bytes[t + at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    putTemplateWord(0, plan.particleSize);
+    const std::vector<std::uint8_t> header = drawHeaderRecord(plan.drawHeader);
+    for (std::size_t i = 0; i < header.size() && kGroupTemplateDrawHeader + i < templateBytes; ++i)
+        bytes[t + kGroupTemplateDrawHeader + i] = header[i];
+    for (const auto& [at, v] : plan.templateWords) putTemplateWord(at, v);
+
+    placed.spawnDescription = writer.reserve(4);  // an empty command list: count 0
+
+    if (!plan.frameAnimation.empty()) placed.frameAnimation = writer.place(plan.frameAnimation);
+
+    putRecordWord(kGroupKindAt, plan.kind);
+    putRecordWord(kGroupFlagsAt, plan.flags);
+    putRecordWord(kGroupPoolAAt, plan.poolA);
+    putRecordWord(kGroupPoolBAt, plan.poolB);
+    auto linkOr = [&](std::size_t at, std::optional<std::int32_t> raw, std::size_t target) {
+        if (at + 4 > recordBytes) return;
+        if (raw) {
+            writer.putWord(r + at, static_cast<std::uint32_t>(*raw));
+        } else {
+            writer.link(r + at, target);
+        }
+    };
+    linkOr(kGroupRenderAt, plan.renderDescriptionLink, t);
+    linkOr(kGroupSystemAt, plan.systemLink, 0);
+    linkOr(kGroupSpawnAt, plan.spawnDescriptionLink, placed.spawnDescription);
+    for (std::size_t k = 0; k < kGroupFieldCount; ++k) putRecordWord(kGroupFieldsAt + 4 * k, ~0u);
+    for (const auto& [k, offset] : plan.fields) {
+        if (k < kGroupFieldCount)
+            putRecordWord(kGroupFieldsAt + 4 * k, static_cast<std::uint32_t>(offset));
+    }
+    putRecordWord(kGroupBoundaryAt,
+                  static_cast<std::uint32_t>(plan.templateBoundary >= 0
+                                                 ? plan.templateBoundary
+                                                 : static_cast<std::int32_t>(plan.particleSize)));
+    putRecordWord(kGroupSpanAt, static_cast<std::uint32_t>(plan.templateSpan));
+    putRecordWord(kGroupRegistrationAt, ~0u);
+    if (groupRecordIsSprite(plan.kind) || plan.frameAnimationLink) {
+        if (plan.frameAnimationLink) {
+            putRecordWord(kGroupFrameAt, static_cast<std::uint32_t>(*plan.frameAnimationLink));
+        } else if (placed.frameAnimation != 0) {
+            linkOr(kGroupFrameAt, std::nullopt, placed.frameAnimation);
+        }
+        if (kGroupDrawFlagsAt < recordBytes) bytes[r + kGroupDrawFlagsAt] = plan.drawFlags;
+    }
+    for (const auto& [at, v] : plan.recordWords) putRecordWord(at, v);
+    return placed;
+}
+
+}  // namespace z64test

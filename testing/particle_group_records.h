@@ -1,0 +1,93 @@
+// Writer of particle-group records inside a particle-system block, for tests, fuzz corpora and
+// sample data.
+//
+// A group record (kinds 0, 1, 2: 548 bytes; kinds 10, 11: 524, the head and their modifier words)
+// is placed with its template (render description, draw header at its byte 32), an empty command
+// list and an optional frame animation behind it, each linked by a self-relative offset; the
+// record's system offset points at the block's start. Run-time words are zero, the collision
+// registration -1. Every offset, count and kind can be written wrong through the plan's
+// overrides. Pure bytes; functions keep no state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "testing/particle_block_writer.h"
+
+namespace z64test {
+
+constexpr std::size_t kGroupHeadBytes = 496;
+constexpr std::size_t kSpriteGroupBytes = 548;
+constexpr std::size_t kGroupFieldCount = 76;
+constexpr std::size_t kGroupTemplateDrawHeader = 32;
+
+// Sprite particles (kinds 0 and 1): UV rectangle 64..79, position 80..95, frame state 96..111
+// (start frame, frame, lifetime, age).
+constexpr std::int32_t kSpriteUvOffset = 64;
+constexpr std::int32_t kSpritePositionOffset = 80;
+constexpr std::int32_t kSpriteFrameStateOffset = 96;
+constexpr std::int32_t kSpriteLifetimeOffset = 104;
+constexpr std::int32_t kSpriteAgeOffset = 108;
+constexpr std::uint32_t kSpriteParticleBytes = 112;
+
+struct DrawHeaderPlan {
+    std::uint8_t flags = 0;
+    std::uint16_t queue = 0;
+    std::uint16_t renderType = 0;
+    std::uint16_t textureSlot = 0;
+    std::uint8_t alpha = 0;  // byte 14
+    std::uint32_t colour = 0xFFFFFFFFu;
+    float size = 1.0f;
+};
+
+struct ParticleGroupPlan {
+    std::uint32_t kind = 0;
+    std::uint32_t flags = 0;
+    std::uint32_t poolA = 1;
+    std::uint32_t poolB = 8;
+    // The template's first word; the template itself spans templateBytes (0: the particle size,
+    // at least 64 so the draw header and the words behind it fit).
+    std::uint32_t particleSize = kSpriteParticleBytes;
+    std::uint32_t templateBytes = 0;
+    std::int32_t templateBoundary = -1;  // -1: the particle size
+    std::int32_t templateSpan = 0;
+    // Field table entries (field number, offset); every other entry is -1.
+    std::vector<std::pair<std::uint32_t, std::int32_t>> fields;
+    DrawHeaderPlan drawHeader;
+    std::uint8_t drawFlags = 0;
+    // Template bytes written after the draw header (offset in the template, word).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> templateWords;
+    // Placed behind the record and linked at 512 (kinds 0, 1, 2) when not empty.
+    std::vector<std::uint8_t> frameAnimation;
+
+    // Wrong on request: raw words written over what the writer would write.
+    std::optional<std::uint32_t> recordBytes;  // bytes reserved for the record
+    std::optional<std::int32_t> renderDescriptionLink;
+    std::optional<std::int32_t> systemLink;
+    std::optional<std::int32_t> spawnDescriptionLink;
+    std::optional<std::int32_t> frameAnimationLink;
+    // Sprite layout words at 516 .. 544 (kinds 10 and 11: modifier count at 516, table at 520).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> recordWords;
+};
+
+struct PlacedParticleGroup {
+    std::size_t record = 0;
+    std::size_t renderDescription = 0;
+    std::size_t spawnDescription = 0;
+    std::size_t frameAnimation = 0;  // 0: none
+};
+
+// Bytes of the record a plan's kind uses (kinds 10 and 11: the head and their two modifier
+// words).
+std::size_t particleGroupRecordBytes(std::uint32_t kind);
+
+// The 32-byte draw header.
+std::vector<std::uint8_t> drawHeaderRecord(const DrawHeaderPlan& plan);
+
+// Appends the record and its sub-records at 4-byte alignment (the block starts at offset 0).
+PlacedParticleGroup placeParticleGroup(ParticleBlockWriter& writer, const ParticleGroupPlan& plan);
+
+}  // namespace z64test
