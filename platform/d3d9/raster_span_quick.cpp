@@ -52,9 +52,10 @@ QuickRowBlends* quickRowBlendsBuffer() {
     return holder.blends;
 }
 
-// Row blends pay where a texel row serves more than one output row: v moves less than this
-// many texels from row to row.
-constexpr double kQuickBlendStep = 1.75;
+// Row blends pay where a texel row serves several output rows (blending a row across the
+// columns costs about what reading its texels for the pixels does): v moves less than this many
+// texels from row to row.
+constexpr double kQuickBlendStep = 0.5;
 
 template <QuickTexels kTexels, RasterSpanQuickBlend kBlend>
 void quickRows(const RasterSpanPlan& plan, const RasterItem& t, const QuickSampler& samplerRef,
@@ -99,9 +100,9 @@ void quickRows(const RasterSpanPlan& plan, const RasterItem& t, const QuickSampl
         static constexpr int kChannel[4] = {kColor0 + 2, kColor0 + 1, kColor0, kColor0 + 3};
         for (int k = 0; k < 3; ++k) {
             const double* from = k == 0 ? t.a0 : k == 1 ? t.d1 : t.d2;
-            qw.u[k] = from[kTex0];
-            qw.v[k] = from[kTex0 + 1];
-            for (int c = 0; c < 4; ++c) qw.colour[c][k] = from[kChannel[c]];
+            qw.u[k] = _mm_set1_pd(from[kTex0]);
+            qw.v[k] = _mm_set1_pd(from[kTex0 + 1]);
+            for (int c = 0; c < 4; ++c) qw.colour[c][k] = _mm_set1_pd(from[kChannel[c]]);
         }
         qw.flat = flat;
         alignas(16) float lanes[4];
@@ -123,9 +124,16 @@ void quickRows(const RasterSpanPlan& plan, const RasterItem& t, const QuickSampl
         qw.alphaFunc = alphaFunc;
         qw.alphaRef = static_cast<std::int32_t>(alphaRef);
         qw.keepBits = keepBits;
+        qw.plain = !mask && !alphaTest && !opaqueTarget && keepBits == 0 && qw.materialOne;
         qw.step1 = static_cast<double>(edges.stepX[1]);
         qw.step2 = static_cast<double>(edges.stepX[2]);
         qw.invArea = t.invArea;
+        qw.step1x4 = _mm_set1_pd(4 * qw.step1);
+        qw.step2x4 = _mm_set1_pd(4 * qw.step2);
+        qw.invAreaV = _mm_set1_pd(qw.invArea);
+        qw.wV = _mm_set1_pd(qw.w);
+        qw.widthV = _mm_set1_pd(qw.width);
+        qw.heightV = _mm_set1_pd(qw.height);
     }
     // u is the same down each column when each weight it depends on is: the weight's edge is
     // vertical, or u does not change toward its vertex (the term is then a zero, whose sign,
@@ -197,7 +205,11 @@ void quickRows(const RasterSpanPlan& plan, const RasterItem& t, const QuickSampl
         }
         std::int64_t px = lo;
         if constexpr (kWideKinds) {
-            if (byColumns && flat)
+            if (byColumns && flat && qw.plain)
+                px += quickWideRun<kTexels, kBlend, true, true, true, true>(
+                    qw, sampler, {rowY0, rowY1, rowY.w}, edge, p, hi - lo + 1, columns, off,
+                    !uPerColumn, blends);
+            else if (byColumns && flat)
                 px += quickWideRun<kTexels, kBlend, true, true, true>(
                     qw, sampler, {rowY0, rowY1, rowY.w}, edge, p, hi - lo + 1, columns, off,
                     !uPerColumn, blends);

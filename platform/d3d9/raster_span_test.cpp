@@ -523,11 +523,11 @@ TEST(RasterSpanPath, QuickGroupsMatchThePerPixelPathOnShortRowsAndShearedQuads) 
     EXPECT_GT(after.quick - before.quick, static_cast<std::uint64_t>(triangles) * 3 / 4);
 }
 
-// Axis-aligned quads scaled near one texel per pixel, up or down, with v running down or up:
-// consecutive rows read the same texel rows, which the quick fill blends across the columns
-// once and reads back. Textures small and large (unpacked or read in place), quads clipped
-// and whole, rows growing to either side, flat and shaded, with and without blending and the
-// alpha test.
+// Axis-aligned quads scaled up (several rows to a texel row) or near one texel per pixel, with v
+// running down or up: consecutive rows read the same texel rows, which the quick fill blends
+// across the columns once and reads back where they serve enough rows, and samples directly
+// otherwise. Textures small and large (unpacked or read in place), quads clipped and whole,
+// rows growing to either side, flat and shaded, with and without blending and the alpha test.
 TEST(RasterSpanPath, QuickRowBlendsMatchThePerPixelPathOnScaledQuads) {
     const detail::RasterSpanCounts before = detail::rasterSpanCounts();
     SpanDiffRandom random(0x0B1E4D5Eu);
@@ -551,9 +551,12 @@ TEST(RasterSpanPath, QuickRowBlendsMatchThePerPixelPathOnScaledQuads) {
             const float h = static_cast<float>(4 + random.below(25));
             const float x0 = static_cast<float>(random.below(kSpanDiffWidth + 8)) - 8.5f;
             const float y0 = static_cast<float>(random.below(kSpanDiffHeight + 8)) - 8.5f;
-            // The texel rows the quad spans: between half and one and a half texels a row, some
-            // past the texture's edges (clamped), down or up.
-            const float span = h * random.range(0.5f, 1.5f) / texHeight;
+            // The texel rows the quad spans: a sixth to under half a texel a row (the rows read
+            // blends) or half to one and a half, some past the texture's edges (clamped), down or
+            // up.
+            const float rate =
+                random.chance(50) ? random.range(0.15f, 0.45f) : random.range(0.5f, 1.5f);
+            const float span = h * rate / texHeight;
             float v0 = random.range(-0.2f, 0.6f), v1 = v0 + span;
             if (random.chance(40)) std::swap(v0, v1);
             // Some quads read one texel column (u the same at every corner): both triangles then

@@ -17,19 +17,25 @@ namespace d3d9::raster::detail {
 
 // A triangle's values for the four-pixel fill.
 struct QuickWide {
-    // u = ((a0 + d1 l1) + d2 l2) w, v, and the colour channels (blue first) the same way.
-    double u[3], v[3];
-    double colour[4][3];
+    // u = ((a0 + d1 l1) + d2 l2) w, v, and the colour channels (blue first) the same way: a0,
+    // d1 and d2, each in both lanes.
+    __m128d u[3] = {}, v[3] = {};
+    __m128d colour[4][3] = {};
     bool flat = false;
     __m128 flatColour[4];  // each channel of the clamped colour, in every lane
     __m128 material[4];
     bool colourOne = false, materialOne = false;  // the colour, the material all ones
-    double w = 1, width = 0, height = 0;          // w, and the texture's size
+    // No mask, alpha test or opaque target, every byte written and the material all ones.
+    bool plain = false;
+    double w = 1, width = 0, height = 0;  // w, and the texture's size
     bool mask = false, alphaTest = false, opaqueTarget = false;
     DWORD alphaFunc = 0;
     std::int32_t alphaRef = 0;
     std::uint32_t keepBits = 0;
     double step1 = 0, step2 = 0, invArea = 0;  // edge steps per pixel, 1 / area
+    // In both lanes: four edge steps, 1 / area, w and the texture's size.
+    __m128d step1x4 = _mm_setzero_pd(), step2x4 = _mm_setzero_pd(), invAreaV = _mm_setzero_pd();
+    __m128d wV = _mm_setzero_pd(), widthV = _mm_setzero_pd(), heightV = _mm_setzero_pd();
 };
 
 // The row's values when v does not change along it: the two texel rows and the lower one's
@@ -39,10 +45,8 @@ struct QuickWideRow {
     float wy = 0;
 };
 
-inline __m128d quickWideAt(const double v[3], __m128d l1, __m128d l2, __m128d w) {
-    return _mm_mul_pd(_mm_add_pd(_mm_add_pd(_mm_set1_pd(v[0]), _mm_mul_pd(_mm_set1_pd(v[1]), l1)),
-                                 _mm_mul_pd(_mm_set1_pd(v[2]), l2)),
-                      w);
+inline __m128d quickWideAt(const __m128d v[3], __m128d l1, __m128d l2, __m128d w) {
+    return _mm_mul_pd(_mm_add_pd(_mm_add_pd(v[0], _mm_mul_pd(v[1], l1)), _mm_mul_pd(v[2], l2)), w);
 }
 
 // Four values (two pairs of doubles) as floats.
@@ -75,21 +79,23 @@ inline __m128i quickWideClamp(__m128i v, __m128i last) {
                                   _mm_cvtsi32_si128(shift)));
 }
 
-// Pixel i's linear sample from unpacked texel rows r0, r1 at byte offsets o0, o1, with the
-// weights of the four pixels' lanes.
+// A lane of v in every lane.
 template <int i>
+[[gnu::always_inline]] inline __m128 quickWideLane(__m128 v) {
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(i, i, i, i));
+}
+
+// A pixel's linear sample from unpacked texel rows r0, r1 at byte offsets o0, o1, with its
+// weights (1 - wx, wx, 1 - wy, wy) in every lane.
 [[gnu::always_inline]] inline __m128 quickWideSample(const std::uint8_t* r0, const std::uint8_t* r1,
-                                                     const std::int32_t* o0, const std::int32_t* o1,
-                                                     __m128 ux, __m128 wx, __m128 uy, __m128 wy) {
-    constexpr int kLane = _MM_SHUFFLE(i, i, i, i);
-    const __m128 a = _mm_shuffle_ps(ux, ux, kLane), b = _mm_shuffle_ps(wx, wx, kLane);
+                                                     std::int32_t o0, std::int32_t o1, __m128 ux,
+                                                     __m128 wx, __m128 uy, __m128 wy) {
     const auto at = [](const std::uint8_t* row, std::int32_t offset) {
         return _mm_load_ps(reinterpret_cast<const float*>(row + offset));
     };
-    const __m128 top = _mm_add_ps(_mm_mul_ps(at(r0, o0[i]), a), _mm_mul_ps(at(r0, o1[i]), b));
-    const __m128 bottom = _mm_add_ps(_mm_mul_ps(at(r1, o0[i]), a), _mm_mul_ps(at(r1, o1[i]), b));
-    return _mm_add_ps(_mm_mul_ps(top, _mm_shuffle_ps(uy, uy, kLane)),
-                      _mm_mul_ps(bottom, _mm_shuffle_ps(wy, wy, kLane)));
+    const __m128 top = _mm_add_ps(_mm_mul_ps(at(r0, o0), ux), _mm_mul_ps(at(r0, o1), wx));
+    const __m128 bottom = _mm_add_ps(_mm_mul_ps(at(r1, o0), ux), _mm_mul_ps(at(r1, o1), wx));
+    return _mm_add_ps(_mm_mul_ps(top, uy), _mm_mul_ps(bottom, wy));
 }
 
 // Four bytes (as whole numbers) / 255 as floats. The product by 1/255 in doubles rounds to the
@@ -227,17 +233,17 @@ struct QuickRowBlends {
 // Fills the first count + 6 columns from the edge values (E1, E2) of the triangle's first column
 // on one of its rows (any row gives the same u there).
 template <QuickTexels kTexels>
-void quickWideColumns(const QuickWide& q, const QuickSampler& s, __m128d edge, std::int64_t count,
-                      QuickColumns& out) {
+[[gnu::always_inline]] inline void quickWideColumns(const QuickWide& q, const QuickSampler& s,
+                                                    __m128d edge, std::int64_t count,
+                                                    QuickColumns& out) {
     alignas(16) double e[2];
     _mm_store_pd(e, edge);
     __m128d e1a = _mm_set_pd(e[0] + q.step1, e[0]);
     __m128d e1b = _mm_set_pd(e[0] + 3 * q.step1, e[0] + 2 * q.step1);
     __m128d e2a = _mm_set_pd(e[1] + q.step2, e[1]);
     __m128d e2b = _mm_set_pd(e[1] + 3 * q.step2, e[1] + 2 * q.step2);
-    const __m128d step1 = _mm_set1_pd(4 * q.step1), step2 = _mm_set1_pd(4 * q.step2);
-    const __m128d invArea = _mm_set1_pd(q.invArea), w = _mm_set1_pd(q.w);
-    const __m128d width = _mm_set1_pd(q.width);
+    const __m128d step1 = q.step1x4, step2 = q.step2x4;
+    const __m128d invArea = q.invAreaV, w = q.wV, width = q.widthV;
     const __m128i lastX = _mm_set1_epi32(s.width - 1);
     for (std::int64_t c = 0; c < count + 6; c += 4) {
         const __m128d l1a = _mm_mul_pd(e1a, invArea), l1b = _mm_mul_pd(e1b, invArea);
@@ -319,16 +325,21 @@ const QuickRowBlends::Slot& quickWideRowBlend(QuickRowBlends& blends, const Quic
 // kRowV: v is the same along the row (row holds its texel rows); otherwise each pixel's v is
 // worked out as its u is. kColumns: u comes from columns, from column `column` on, as they are
 // or (checkColumns) where the row's float u equals theirs. kFlat: the triangle's colour is flat
-// (q.flat), so the fill has no interpolation of it.
+// (q.flat), so the fill has no interpolation of it. kPlain: q.plain holds, so the fill has
+// no test of those states per group (a colour of ones is multiplied, which changes no bit).
 template <QuickTexels kTexels, RasterSpanQuickBlend kBlend, bool kRowV, bool kColumns = false,
-          bool kFlat = false>
-std::int64_t quickWideRun(const QuickWide& q, const QuickSampler& s, const QuickWideRow& row,
-                          __m128d edge, std::uint8_t* p, std::int64_t count,
-                          const QuickColumns* columns = nullptr, std::int64_t column = 0,
-                          bool checkColumns = false, QuickRowBlends* blends = nullptr) {
+          bool kFlat = false, bool kPlain = false>
+[[gnu::always_inline]] inline std::int64_t quickWideRun(
+    const QuickWide& q, const QuickSampler& s, const QuickWideRow& row, __m128d edge,
+    std::uint8_t* p, std::int64_t count, const QuickColumns* columns = nullptr,
+    std::int64_t column = 0, bool checkColumns = false, QuickRowBlends* blends = nullptr) {
+    static_assert(!kPlain || kTexels == QuickTexels::kNone ||
+                      kTexels == QuickTexels::kClampUnpacked || kTexels == QuickTexels::kClampBytes,
+                  "a plain fill's texels lie in 0..1");
     // Locals: writes through p cannot change them, so they are not read again per group.
-    const bool flat = kFlat || q.flat, colourOne = q.colourOne, materialOne = q.materialOne;
-    const bool mask = q.mask, alphaTest = q.alphaTest, opaqueTarget = q.opaqueTarget;
+    const bool flat = kFlat || q.flat, colourOne = !kPlain && q.colourOne;
+    const bool materialOne = kPlain || q.materialOne, mask = !kPlain && q.mask;
+    const bool alphaTest = !kPlain && q.alphaTest, opaqueTarget = !kPlain && q.opaqueTarget;
     alignas(16) double e[2];
     _mm_store_pd(e, edge);
     // Edge values of pixels 0, 1 and 2, 3 of the group: whole numbers, so the sums are exact.
@@ -336,17 +347,16 @@ std::int64_t quickWideRun(const QuickWide& q, const QuickSampler& s, const Quick
     __m128d e1b = _mm_set_pd(e[0] + 3 * q.step1, e[0] + 2 * q.step1);
     __m128d e2a = _mm_set_pd(e[1] + q.step2, e[1]);
     __m128d e2b = _mm_set_pd(e[1] + 3 * q.step2, e[1] + 2 * q.step2);
-    const __m128d step1 = _mm_set1_pd(4 * q.step1), step2 = _mm_set1_pd(4 * q.step2);
-    const __m128d invArea = _mm_set1_pd(q.invArea), w = _mm_set1_pd(q.w);
-    const __m128d width = _mm_set1_pd(q.width), height = _mm_set1_pd(q.height);
+    const __m128d step1 = q.step1x4, step2 = q.step2x4;
+    const __m128d invArea = q.invAreaV, w = q.wV, width = q.widthV, height = q.heightV;
     const __m128i lastX = _mm_set1_epi32(s.width - 1), lastY = _mm_set1_epi32(s.height - 1);
     const __m128 ones = _mm_set1_ps(1.0f);
     // u = ((a0 + d1 l1) + d2 l2) w: where l1 is the same along the row (its edge is horizontal),
     // a0 + d1 l1 is too, and it is worked out once; a w of 1 leaves the product as it is.
     const bool rowL1 = q.step1 == 0.0, wOne = q.w == 1.0;
     const __m128d l1Row = _mm_mul_pd(e1a, invArea);
-    const __m128d uRow = _mm_add_pd(_mm_set1_pd(q.u[0]), _mm_mul_pd(_mm_set1_pd(q.u[1]), l1Row));
-    const __m128d uD2 = _mm_set1_pd(q.u[2]);
+    const __m128d uRow = _mm_add_pd(q.u[0], _mm_mul_pd(q.u[1], l1Row));
+    const __m128d uD2 = q.u[2];
     const auto uOf = [&](__m128d l1, __m128d l2) {
         if (!rowL1) return quickWideAt(q.u, l1, l2, w);
         const __m128d v = _mm_add_pd(uRow, _mm_mul_pd(uD2, l2));
@@ -355,10 +365,12 @@ std::int64_t quickWideRun(const QuickWide& q, const QuickSampler& s, const Quick
     alignas(16) std::int32_t y0[4] = {row.y0, row.y0, row.y0, row.y0};
     alignas(16) std::int32_t y1[4] = {row.y1, row.y1, row.y1, row.y1};
     __m128 wy = _mm_set1_ps(row.wy);
-    const __m128i keep = _mm_set1_epi32(static_cast<int>(q.keepBits));
+    const __m128i keep = _mm_set1_epi32(kPlain ? 0 : static_cast<int>(q.keepBits));
     const std::int64_t groups = (count + 3) / 4;
     // The pixels' weights are read only for u off the columns, v off the row or the colour.
     const bool needWeights = !(kColumns && kRowV && flat && !checkColumns);
+    // l1 as well, unless u alone would read it and l1 holds along the row (uRow has it then).
+    const bool needL1 = needWeights && !(kRowV && flat && rowL1);
     const __m128d zero = _mm_setzero_pd();
     // Rows blended across the columns once, when u is the columns' on every row.
     constexpr bool kBlends =
@@ -378,17 +390,29 @@ std::int64_t quickWideRun(const QuickWide& q, const QuickSampler& s, const Quick
             }
         }
     }
+    // The row's texel rows and upper weight, when they hold along the row.
+    const __m128 uyRow = _mm_sub_ps(ones, wy);
+    const std::uint8_t* rowTop = nullptr;
+    const std::uint8_t* rowBottom = nullptr;
+    if constexpr (kRowV && kTexels == QuickTexels::kClampUnpacked) {
+        const auto* texels = reinterpret_cast<const std::uint8_t*>(s.texels);
+        const std::size_t rowBytes = static_cast<std::size_t>(s.width) * 16;
+        rowTop = texels + static_cast<std::size_t>(row.y0) * rowBytes;
+        rowBottom = texels + static_cast<std::size_t>(row.y1) * rowBytes;
+    }
     for (std::int64_t g = 0; g < groups; ++g, p += 16) {
         std::uint8_t* const dst = p;
         const std::int64_t left = count - 4 * g;
         __m128d l1a = zero, l1b = zero, l2a = zero, l2b = zero;
-        if (needWeights) {
+        if (needL1) {
             l1a = _mm_mul_pd(e1a, invArea);
             l1b = _mm_mul_pd(e1b, invArea);
-            l2a = _mm_mul_pd(e2a, invArea);
-            l2b = _mm_mul_pd(e2b, invArea);
             e1a = _mm_add_pd(e1a, step1);
             e1b = _mm_add_pd(e1b, step1);
+        }
+        if (needWeights) {
+            l2a = _mm_mul_pd(e2a, invArea);
+            l2b = _mm_mul_pd(e2b, invArea);
             e2a = _mm_add_pd(e2a, step2);
             e2b = _mm_add_pd(e2b, step2);
         }
@@ -397,7 +421,7 @@ std::int64_t quickWideRun(const QuickWide& q, const QuickSampler& s, const Quick
         if constexpr (kTexels == QuickTexels::kNone) {
             t[0] = t[1] = t[2] = t[3] = ones;
         } else if (kBlends && blends != nullptr) {
-            const __m128 uy = _mm_sub_ps(ones, wy);
+            const __m128 uy = uyRow;
             for (int k = 0; k < 4; ++k)
                 t[k] = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(blendTop[k] + 4 * g), uy),
                                   _mm_mul_ps(_mm_loadu_ps(blendBottom[k] + 4 * g), wy));
@@ -434,28 +458,40 @@ std::int64_t quickWideRun(const QuickWide& q, const QuickSampler& s, const Quick
                 quickWideAxis(
                     quickWideFloats(quickWideAt(q.v, l1a, l2a, w), quickWideAt(q.v, l1b, l2b, w)),
                     height, lastY, y0, y1, wy);
-            const __m128 uy = _mm_sub_ps(ones, wy);
+            const __m128 uy = kRowV ? uyRow : _mm_sub_ps(ones, wy);
             if constexpr (kTexels == QuickTexels::kClampUnpacked) {
                 // Unpacked texels are whole pixels already: each pixel's sample as the per-pixel
-                // path takes it, then the four samples turned into channels.
-                const auto* texels = reinterpret_cast<const std::uint8_t*>(s.texels);
-                const std::size_t rowBytes = static_cast<std::size_t>(s.width) * 16;
+                // path takes it (from its texel rows, with its weights in every lane), then the
+                // four samples turned into channels.
+                __m128 xLow[4], xHigh[4], yLow[4], yHigh[4];
+                xLow[0] = quickWideLane<0>(ux), xHigh[0] = quickWideLane<0>(wx);
+                xLow[1] = quickWideLane<1>(ux), xHigh[1] = quickWideLane<1>(wx);
+                xLow[2] = quickWideLane<2>(ux), xHigh[2] = quickWideLane<2>(wx);
+                xLow[3] = quickWideLane<3>(ux), xHigh[3] = quickWideLane<3>(wx);
+                const std::uint8_t* r0[4];
+                const std::uint8_t* r1[4];
                 if constexpr (kRowV) {
-                    const std::uint8_t* r0 = texels + static_cast<std::size_t>(y0[0]) * rowBytes;
-                    const std::uint8_t* r1 = texels + static_cast<std::size_t>(y1[0]) * rowBytes;
-                    t[0] = quickWideSample<0>(r0, r1, x0, x1, ux, wx, uy, wy);
-                    t[1] = quickWideSample<1>(r0, r1, x0, x1, ux, wx, uy, wy);
-                    t[2] = quickWideSample<2>(r0, r1, x0, x1, ux, wx, uy, wy);
-                    t[3] = quickWideSample<3>(r0, r1, x0, x1, ux, wx, uy, wy);
+                    for (int i = 0; i < 4; ++i) {
+                        r0[i] = rowTop;
+                        r1[i] = rowBottom;
+                        yLow[i] = uy;
+                        yHigh[i] = wy;
+                    }
                 } else {
-                    const auto rowOf = [&](const std::int32_t* y, int i) {
-                        return texels + static_cast<std::size_t>(y[i]) * rowBytes;
-                    };
-                    t[0] = quickWideSample<0>(rowOf(y0, 0), rowOf(y1, 0), x0, x1, ux, wx, uy, wy);
-                    t[1] = quickWideSample<1>(rowOf(y0, 1), rowOf(y1, 1), x0, x1, ux, wx, uy, wy);
-                    t[2] = quickWideSample<2>(rowOf(y0, 2), rowOf(y1, 2), x0, x1, ux, wx, uy, wy);
-                    t[3] = quickWideSample<3>(rowOf(y0, 3), rowOf(y1, 3), x0, x1, ux, wx, uy, wy);
+                    const auto* texels = reinterpret_cast<const std::uint8_t*>(s.texels);
+                    const std::size_t rowBytes = static_cast<std::size_t>(s.width) * 16;
+                    for (int i = 0; i < 4; ++i) {
+                        r0[i] = texels + static_cast<std::size_t>(y0[i]) * rowBytes;
+                        r1[i] = texels + static_cast<std::size_t>(y1[i]) * rowBytes;
+                    }
+                    yLow[0] = quickWideLane<0>(uy), yHigh[0] = quickWideLane<0>(wy);
+                    yLow[1] = quickWideLane<1>(uy), yHigh[1] = quickWideLane<1>(wy);
+                    yLow[2] = quickWideLane<2>(uy), yHigh[2] = quickWideLane<2>(wy);
+                    yLow[3] = quickWideLane<3>(uy), yHigh[3] = quickWideLane<3>(wy);
                 }
+                for (int i = 0; i < 4; ++i)
+                    t[i] = quickWideSample(r0[i], r1[i], x0[i], x1[i], xLow[i], xHigh[i], yLow[i],
+                                           yHigh[i]);
                 _MM_TRANSPOSE4_PS(t[0], t[1], t[2], t[3]);
             } else {
                 __m128 t00[4], t10[4], t01[4], t11[4];
@@ -484,7 +520,9 @@ std::int64_t quickWideRun(const QuickWide& q, const QuickSampler& s, const Quick
             // A factor of 1 leaves a float as it is: those products are skipped.
             __m128 x = colourOne ? t[k] : _mm_mul_ps(t[k], v);
             if (!materialOne) x = _mm_mul_ps(x, q.material[k]);
-            c[k] = spanClamp01(x);
+            // A plain fill's factors are all at least +0 (the clamped kinds' texels, the
+            // weights, the clamped colour), which the lower bound leaves as they are.
+            c[k] = kPlain ? _mm_min_ps(x, ones) : spanClamp01(x);
         }
 
         __m128i pass = _mm_set1_epi32(-1);
