@@ -23,15 +23,18 @@ enum : std::uint32_t {
     FRAME_ANIMATION_SCROLL = 4,
 };
 
+// Kind 4's scroll speeds, in place of the speed.
+struct S_FRAME_SCROLL {
+    std::int16_t scrollU;
+    std::int16_t scrollV;
+};
+
 struct S_FRAME_ANIMATION {
     std::uint32_t kind;
     std::uint32_t unused;
     union {
         float speed;
-        struct {
-            std::int16_t scrollU;
-            std::int16_t scrollV;
-        } scroll;
+        S_FRAME_SCROLL scroll;
     };
     std::uint32_t frameCount;
 
