@@ -14,6 +14,7 @@
 #include "system/mgfx/streams.h"
 #include "testing/byte_writer.h"
 #include "testing/failing_allocator.h"
+#include "testing/owned_byte_stream.h"
 #include "testing/particle_block_writer.h"
 #include "testing/recording_effect.h"
 
@@ -47,7 +48,9 @@ public:
     std::int32_t handleOperation6(std::uintptr_t v) override { return note("op6 ", v, 106); }
     void setMeshContainer(CEffectMeshContainer*) override {}
     bool isActive() override { return true; }
-    CEffect* clone(CEffectContainer*, IMemoryAllocator*, S_PARTICLE_BLOCK*) override { return nullptr; }
+    CEffect* clone(CEffectContainer*, IMemoryAllocator*, S_PARTICLE_BLOCK*) override {
+        return nullptr;
+    }
 
 private:
     std::int32_t note(const char* what, std::uintptr_t v, std::int32_t answer) {
@@ -86,19 +89,8 @@ Bytes effectRecord(std::uint32_t kind, const Bytes& kindBlock) {
     return out;
 }
 
-Bytes cut(Bytes bytes, std::size_t size) {
-    bytes.resize(size);
-    return bytes;
-}
-
-// A memory stream over its own copy of the bytes.
-struct ByteStream {
-    explicit ByteStream(Bytes from) : bytes(std::move(from)) {
-        stream.setBuffer(bytes.data(), 0, static_cast<std::uint32_t>(bytes.size()));
-    }
-    Bytes bytes;
-    CByteArrayInputStream stream;
-};
+using ByteStream = z64test::OwnedByteStream;
+using z64test::cutBytes;
 
 TEST(EffectBaseTest, ConstructionAndReset) {
     ProbeEffect e(7, kOwner);
@@ -184,7 +176,7 @@ TEST(EffectBaseTest, LoadsTheHeadFromMemoryAndStream) {
     }
     for (std::size_t size : {0, 63, 64, 79}) {
         SCOPED_TRACE(size);
-        ByteStream in(cut(head, size));
+        ByteStream in(cutBytes(head, size));
         ProbeEffect e(1, kOwner);
         EXPECT_FALSE(e.loadFromStream(&in.stream, &allocator, nullptr));
     }
@@ -205,7 +197,7 @@ TEST(EffectBaseTest, TimerReaders) {
     EXPECT_EQ(s.startDelay, 0.5f);
     EXPECT_EQ(s.flags, 9u);
 
-    ByteStream part(cut(timer, 15));
+    ByteStream part(cutBytes(timer, 15));
     S_EFFECT_TIMER p;
     EXPECT_FALSE(readEffectTimer(part.stream, p));
 }
@@ -231,7 +223,7 @@ TEST(EffectCreationTest, ShortStreamsGiveNoEffect) {
     for (std::size_t size : {3, 40, 4 + 64 + 8, 4 + 79, 4 + 80 + 2}) {
         SCOPED_TRACE(size);
         z64test::FailingAllocator allocator;
-        ByteStream in(cut(record, size));
+        ByteStream in(cutBytes(record, size));
         EXPECT_EQ(createEffectByKind(&in.stream, &allocator, kOwner, nullptr), nullptr);
         EXPECT_EQ(allocator.live(), 0);
     }

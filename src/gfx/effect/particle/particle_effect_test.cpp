@@ -16,6 +16,7 @@
 #include "system/mgfx/system_test_support.h"
 #include "testing/byte_writer.h"
 #include "testing/failing_allocator.h"
+#include "testing/owned_byte_stream.h"
 #include "testing/particle_block_writer.h"
 #include "testing/particle_group_records.h"
 
@@ -89,19 +90,8 @@ Bytes recordOf(const Bytes& block) {
     return out;
 }
 
-Bytes cut(Bytes bytes, std::size_t size) {
-    bytes.resize(size);
-    return bytes;
-}
-
-// A memory stream over its own copy of the bytes.
-struct ByteStream {
-    explicit ByteStream(Bytes from) : bytes(std::move(from)) {
-        stream.setBuffer(bytes.data(), 0, static_cast<std::uint32_t>(bytes.size()));
-    }
-    Bytes bytes;
-    CByteArrayInputStream stream;
-};
+using ByteStream = z64test::OwnedByteStream;
+using z64test::cutBytes;
 
 enum class Form { Memory, Stream };
 
@@ -210,9 +200,9 @@ TEST(ParticleEffectTest, FailuresLeaveNothing) {
         {"block size 71", withSize(71), -1, true},
         {"block size 4", withSize(4), -1, true},
         {"block size 0", withSize(0), -1, true},
-        {"stream ends inside the size word", cut(good, 84 + 3), -1, false},
-        {"stream ends inside the header", cut(good, 84 + 40), -1, false},
-        {"stream ends one byte short", cut(good, good.size() - 1), -1, false},
+        {"stream ends inside the size word", cutBytes(good, 84 + 3), -1, false},
+        {"stream ends inside the header", cutBytes(good, 84 + 40), -1, false},
+        {"stream ends one byte short", cutBytes(good, good.size() - 1), -1, false},
     };
     for (const Case& c : cases) {
         for (Form form : {Form::Memory, Form::Stream}) {
