@@ -216,7 +216,7 @@ TEST(EffectValueTest, ColourByte) {
         float x;
         std::uint8_t byte;
     };
-    // 0.998 x 255 + 0.5 = 254.99: truncated, not rounded up.
+    // 254.99 (from 0.998 x 255 + 0.5) is truncated, not rounded up.
     const Case cases[] = {{0.0f, 0}, {0.5f, 128}, {1.0f, 255}, {0.998f, 254}, {0.001f, 0}};
     for (const Case& c : cases) EXPECT_EQ(effectColourByte(c.x), c.byte) << c.x;
 }
