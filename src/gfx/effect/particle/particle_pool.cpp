@@ -131,8 +131,9 @@ S_PARTICLE_BLOCK* createParticlePool(IMemoryAllocator* allocator, std::size_t by
     const unsigned order = poolOrderFor(bytes);
     if (order > kParticleBlockMaxOrder) return nullptr;
     const std::size_t span = std::size_t{1} << order;
-    void* memory = allocator->allocateAligned(span + kParticlePoolHeadSize, kPoolAlignment,
-                                              &kPoolAllocationInfo);
+    // Zeroed, so that a record's bytes past its template are never left undefined.
+    void* memory = allocator->allocateAlignedZeroed(span + kParticlePoolHeadSize, kPoolAlignment,
+                                                    &kPoolAllocationInfo);
     if (memory == nullptr) return nullptr;
     CDX9CriticalSection* lock = createCriticalSection(getSystem());
     if (lock == nullptr) {
@@ -266,7 +267,7 @@ S_PARTICLE_BLOCK* createStandaloneBlock(IMemoryAllocator* allocator,
     }
     const std::uint64_t recordBytes = std::uint64_t{count} * elementSize;
     if (recordBytes > kPoolMaxBytes) return nullptr;
-    void* memory = allocator->allocateAligned(
+    void* memory = allocator->allocateAlignedZeroed(
         static_cast<std::size_t>(recordBytes) + kParticleBlockHeaderSize + kParticlePoolHeadSize,
         kPoolAlignment, &kPoolAllocationInfo);
     if (memory == nullptr) return nullptr;
