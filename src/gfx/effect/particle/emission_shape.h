@@ -15,6 +15,7 @@
 
 namespace mgfx {
 
+class CDX9Texture;
 class CResource;
 struct S_EMISSION_SHAPE;
 
@@ -74,6 +75,27 @@ struct S_EMISSION_SHAPE {
     // Kind 11's texture sources (null by default; set only by their binding, never from the file).
     CResource* texture(std::uint32_t which) const;
     void setTexture(std::uint32_t which, CResource* texture);
+
+    // Kind 11's texture source: references moved to the new textures (old ones dropped), the
+    // integer and channel mode stored, the rectangle (x0, y0, x1, y1) or the bound texture's
+    // size, the 24-byte source area or the display's, and the two option bits.
+    void bindTextureSources(CDX9Texture* primary, CDX9Texture* secondary, std::int32_t integer,
+                            std::int32_t channelMode, const std::int32_t* rect,
+                            const std::uint8_t* sourceArea, bool option0, bool option1);
+    void channelWeights(Vector4* out) const;
+    void sourceTransform(Vector4* out) const;
+};
+
+// The record of emitter message 11: what bindTextureSources takes (a run-time record).
+struct S_TEXTURE_SOURCE_MESSAGE {
+    CDX9Texture* primary = nullptr;
+    CDX9Texture* secondary = nullptr;
+    std::int32_t integer = 0;
+    std::int32_t channelMode = 0;
+    const std::int32_t* rect = nullptr;         // x0, y0, x1, y1, or null
+    const std::uint8_t* sourceArea = nullptr;  // 24 bytes, or null
+    std::int32_t option0 = 0;
+    std::int32_t option1 = 0;
 };
 static_assert(sizeof(S_EMISSION_SHAPE) == kEmissionShapeHeadBytes);
 

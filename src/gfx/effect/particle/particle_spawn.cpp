@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "gfx/effect/particle/effect_random.h"
+#include "gfx/effect/particle/particle_commands.h"
 #include "gfx/effect/particle/particle_pool.h"
 
 namespace mgfx {
@@ -105,18 +106,18 @@ std::uint8_t* allocateParticle(CParticleGroup* group) {
     return spawnTake(group, added);
 }
 
-std::uint8_t* spawnParticle(CParticleGroup* group, void* generator, void* frame, const float* point,
-                            void* extra, float dt) {
+std::uint8_t* spawnParticle(CParticleGroup* group, S_PARTICLE_SPAWNER* spawner, const float* frame,
+                            const float* point, S_EFFECT_TRANSFORM* node, float dt,
+                            bool* refused) {
     const S_PARTICLE_GROUP_OPS* ops = particleGroupOps(group->kind());
     if (ops == nullptr || ops->updateParticle == nullptr) return nullptr;
     std::uint8_t* particle = allocateParticle(group);
-    if (particle == nullptr) return nullptr;
-    // The spawn description's initialisation takes these once command lists are run; the
-    // block check refuses every non-empty one until then.
-    static_cast<void>(generator);
-    static_cast<void>(frame);
-    static_cast<void>(point);
-    static_cast<void>(extra);
+    if (particle == nullptr) {
+        if (refused != nullptr) *refused = true;
+        return nullptr;
+    }
+    if (const std::uint8_t* list = group->resolve(CParticleGroup::SPAWN_DESCRIPTION))
+        runSpawnCommands(list, group, particle, spawner, frame, point, node);
 
     const std::int32_t indexAt = group->fieldOffset(PARTICLE_FIELD_INDEX);
     if (indexAt >= 0) spawnPutWord(particle, indexAt, 0);

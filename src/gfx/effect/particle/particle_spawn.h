@@ -15,14 +15,19 @@
 
 namespace mgfx {
 
+class S_PARTICLE_SPAWNER;
+struct S_EFFECT_TRANSFORM;
+
 // A free particle of the group, now in use, or null (no block can be had, or the pool is full
 // and may not grow). The group's current block becomes the block the particle came from.
 std::uint8_t* allocateParticle(CParticleGroup* group);
-// allocateParticle, then the spawn description's initialisation, index word 0, the kind's
-// updateParticle with dt, and the seed index. Null when no particle can be had, when the kind
-// has no row, or when the particle dies in that first update.
-std::uint8_t* spawnParticle(CParticleGroup* group, void* generator, void* frame, const float* point,
-                            void* extra, float dt);
+// allocateParticle, then the group's spawn command list with {spawner, frame, point, node},
+// index word 0, the kind's updateParticle with dt, and the seed index. Null when no particle can
+// be had (then *refused, when given, is set true), when the kind has no row, or when the
+// particle dies in that first update.
+std::uint8_t* spawnParticle(CParticleGroup* group, S_PARTICLE_SPAWNER* spawner, const float* frame,
+                            const float* point, S_EFFECT_TRANSFORM* node, float dt,
+                            bool* refused = nullptr);
 // Links block behind the last block of chain (block's prev = that block, next = null).
 void appendBlock(S_PARTICLE_BLOCK* chain, S_PARTICLE_BLOCK* block);
 // A block of the storage pool (any block of it) whose own part holds bytes after the block
