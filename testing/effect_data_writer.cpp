@@ -1,6 +1,8 @@
 // Writer of effect data files, their damaged forms and the fuzz corpus.
 #include "testing/effect_data_writer.h"
 
+#include "testing/particle_emitter_records.h"
+
 #include <cstdio>
 
 #include "testing/byte_writer.h"
@@ -119,6 +121,15 @@ std::vector<EffectDataCorpusFile> effectDataCorpus() {
         plan.gaps = {8, 0, 12};
         plan.objectFlags = 0xFFF5;
         valid("three_out_of_order", plan);
+    }
+    {
+        EffectDataPlan plan;
+        plan.containers.resize(2);
+        plan.containers[0].effects[0].block =
+            buildParticleBlock(emittingCorpusPlan(16, false)).bytes;
+        plan.containers[1].effects[0].block =
+            buildParticleBlock(emittingCorpusPlan(8, true)).bytes;
+        valid("emitting_effects", plan);
     }
     {
         EffectDataPlan plan;

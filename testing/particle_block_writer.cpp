@@ -1,8 +1,11 @@
 // Builder of particle-system blocks: records, padding and self-relative offsets.
 #include "testing/particle_block_writer.h"
 
+#include "testing/particle_emitter_records.h"
+
 #include <cstdio>
 
+#include "testing/particle_command_records.h"
 #include "testing/particle_group_records.h"
 
 namespace z64test {
@@ -90,6 +93,59 @@ std::vector<std::uint8_t> particleSystemBlock(const ParticleSystemPlan& plan,
     return w.bytes();
 }
 
+std::vector<std::uint8_t> particleSystemBlockWithLists(const ParticleSystemPlan& plan,
+                                                       const ParticleListPlacer& lists) {
+    ParticleBlockWriter w;
+    w.reserve(kParticleSystemHeadBytes);
+    const ParticleBlockLists records = lists ? lists(w) : ParticleBlockLists{};
+    const std::vector<std::size_t>* byList[3] = {&records.emitters, &records.spawners,
+                                                 &records.groups};
+    std::size_t tables[3] = {};
+    for (std::size_t list = 0; list < 3; ++list) {
+        const std::vector<std::size_t>& r = *byList[list];
+        tables[list] = w.reserve(4 * r.size());
+        for (std::size_t i = 0; i < r.size(); ++i) w.link(tables[list] + 4 * i, r[i]);
+    }
+    for (std::size_t i = 0; i < plan.groupEntries.size() && i < records.groups.size(); ++i) {
+        if (plan.groupEntries[i])
+            w.putWord(tables[2] + 4 * i, static_cast<std::uint32_t>(*plan.groupEntries[i]));
+    }
+    w.reserve(plan.tailBytes, 1);
+    const std::size_t end = w.size();
+    w.putWord(0, static_cast<std::uint32_t>(plan.size.value_or(static_cast<std::uint32_t>(end))));
+    w.putWord(4, plan.state);
+    for (std::size_t list = 0; list < 4; ++list) {
+        const std::uint32_t count =
+            list < 3 ? static_cast<std::uint32_t>(byList[list]->size()) : 0u;
+        w.putWord(8 + 4 * list, plan.counts[list].value_or(count));
+        w.link(24 + 4 * list, list < 3 && count != 0 ? tables[list] : end);
+        if (plan.tableLinks[list])
+            w.putWord(24 + 4 * list, static_cast<std::uint32_t>(*plan.tableLinks[list]));
+    }
+    w.putHalf(40, plan.fading);
+    w.putHalf(42, plan.fadeMode);
+    w.putFloat(44, plan.fadeDuration);
+    w.putFloat(52, plan.fadeLevel);
+    w.putWord(64, plan.prerollSteps);
+    w.putFloat(68, plan.prerollStep);
+    return w.bytes();
+}
+
+std::vector<std::uint8_t> particleCommandList(const std::vector<ParticleCommandPair>& pairs,
+                                              std::optional<std::uint32_t> count) {
+    std::vector<CommandPair> raw;
+    for (const ParticleCommandPair& p : pairs) raw.emplace_back(p.group, p.index);
+    return commandListWithCount(count.value_or(static_cast<std::uint32_t>(raw.size())), raw);
+}
+
+std::size_t placeParticleCommandList(ParticleBlockWriter& writer, std::size_t groupRecord,
+                                     const std::vector<ParticleCommandPair>& pairs,
+                                     std::optional<std::uint32_t> count) {
+    const std::size_t at = writer.place(particleCommandList(pairs, count));
+    writer.link(groupRecord + 28, at);
+    return at;
+}
+
 namespace {
 
 ParticleGroupPlan corpusGroup(std::uint32_t kind, std::uint32_t records) {
@@ -153,6 +209,9 @@ std::vector<ParticleBlockCorpusFile> particleBlockCorpus() {
     fade.prerollStep = 1.0f / 60.0f;
     valid("preroll_and_fade", corpusBlock({updating}, fade), 1, 6);
 
+    valid("an_emitter", buildParticleBlock(emittingCorpusPlan(16, false)).bytes, 1, 16);
+    valid("an_attached_emitter", buildParticleBlock(emittingCorpusPlan(16, true)).bytes, 1, 16);
+
     ParticleSystemPlan small;
     small.size = 71;
     damaged("size_below_header", particleSystemBlock(small));
@@ -164,7 +223,19 @@ std::vector<ParticleBlockCorpusFile> particleBlockCorpus() {
     damaged("kind_not_built", corpusBlock({nested}));
     ParticleSystemPlan emitter;
     emitter.counts[0] = 1;
-    damaged("an_emitter", corpusBlock({corpusGroup(0, 8)}, emitter));
+    damaged("an_emitter_table_past_the_end", corpusBlock({corpusGroup(0, 8)}, emitter));
+    ParticleBlockPlan operators = emittingCorpusPlan(16, false);
+    operators.emitters[0].operatorCount = 1;
+    damaged("an_emitter_with_operators", buildParticleBlock(operators).bytes);
+    ParticleBlockPlan link = emittingCorpusPlan(16, false);
+    link.emitters[0].linkCount = 2;
+    damaged("a_link_past_the_table", buildParticleBlock(link).bytes);
+    ParticleBlockPlan program = emittingCorpusPlan(16, false);
+    program.spawners[0].plan.countProgram = {0};  // a constant without its word
+    damaged("a_count_program_cut_short", buildParticleBlock(program).bytes);
+    ParticleBlockPlan commands = emittingCorpusPlan(16, false);
+    commands.commands = {std::vector<ParticleCommandPair>{{20, 0}}};
+    damaged("a_command_group_past_the_table", buildParticleBlock(commands).bytes);
     damaged("same_group_twice", [&] {
         std::vector<std::uint8_t> b = corpusBlock({corpusGroup(0, 8), corpusGroup(0, 8)});
         // The second entry locates the first record: its value is the first's less 4.

@@ -66,6 +66,33 @@ using ParticleGroupPlacer = std::function<std::vector<std::size_t>(ParticleBlock
 std::vector<std::uint8_t> particleSystemBlock(const ParticleSystemPlan& plan,
                                               const ParticleGroupPlacer& groups = {});
 
+// The records of the first three lists, in table order (no force list yet).
+struct ParticleBlockLists {
+    std::vector<std::size_t> emitters;
+    std::vector<std::size_t> spawners;
+    std::vector<std::size_t> groups;
+};
+using ParticleListPlacer = std::function<ParticleBlockLists(ParticleBlockWriter&)>;
+// As particleSystemBlock, with the emitter, spawner and group tables behind the records (in that
+// order; the force table is empty). The plan's group entry faults apply to the group table.
+std::vector<std::uint8_t> particleSystemBlockWithLists(const ParticleSystemPlan& plan,
+                                                       const ParticleListPlacer& lists);
+
+// A particle command list: a u32 count, then count pairs of little-endian i16 (group, index),
+// as the command-list writer (particle_command_records.h) writes it.
+struct ParticleCommandPair {
+    std::int16_t group = 0;
+    std::int16_t index = 0;
+};
+// count (default: the number of pairs) is written as it is, so a count the pairs cannot back is
+// possible.
+std::vector<std::uint8_t> particleCommandList(const std::vector<ParticleCommandPair>& pairs,
+                                              std::optional<std::uint32_t> count = std::nullopt);
+// Appends the list and links the group record's command-list field (byte 28) to it.
+std::size_t placeParticleCommandList(ParticleBlockWriter& writer, std::size_t groupRecord,
+                                     const std::vector<ParticleCommandPair>& pairs,
+                                     std::optional<std::uint32_t> count = std::nullopt);
+
 // The corpus of the particle block fuzz target: kind blocks. A valid block is created and
 // decodes to "block SIZE groups N capacity C\n" (C: the records of the groups' own pools); the
 // others are damaged and refused.

@@ -69,7 +69,9 @@ PlacedParticleGroup placeParticleGroup(ParticleBlockWriter& writer, const Partic
         bytes[t + kGroupTemplateDrawHeader + i] = header[i];
     for (const auto& [at, v] : plan.templateWords) putTemplateWord(at, v);
 
-    placed.spawnDescription = writer.reserve(4);  // an empty command list: count 0
+    placed.spawnDescription = plan.commandList.empty()
+                                  ? writer.reserve(4)  // an empty command list: count 0
+                                  : writer.place(plan.commandList);
 
     if (!plan.frameAnimation.empty()) placed.frameAnimation = writer.place(plan.frameAnimation);
 

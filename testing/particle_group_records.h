@@ -2,10 +2,10 @@
 // sample data.
 //
 // A group record (kinds 0, 1, 2: 548 bytes; kinds 10, 11: 524, the head and their modifier words)
-// is placed with its template (render description, draw header at its byte 32), an empty command
-// list and an optional frame animation behind it, each linked by a self-relative offset; the
-// record's system offset points at the block's start. Run-time words are zero, the collision
-// registration -1. Every offset, count and kind can be written wrong through the plan's
+// is placed with its template (render description, draw header at its byte 32), its command list
+// (empty unless given) and an optional frame animation behind it, each linked by a self-relative
+// offset; the record's system offset points at the block's start. Run-time words are zero, the
+// collision registration -1. Every offset, count and kind can be written wrong through the plan's
 // overrides. Pure bytes; functions keep no state.
 #pragma once
 
@@ -62,6 +62,8 @@ struct ParticleGroupPlan {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> templateWords;
     // Placed behind the record and linked at 512 (kinds 0, 1, 2) when not empty.
     std::vector<std::uint8_t> frameAnimation;
+    // The command list's bytes (particle_command_records.h); empty: a list of no commands.
+    std::vector<std::uint8_t> commandList;
 
     // Wrong on request: raw words written over what the writer would write.
     std::optional<std::uint32_t> recordBytes;  // bytes reserved for the record

@@ -65,7 +65,7 @@ public:
     int draws = 0;
     int stops = 0;
     std::vector<float> fades;
-    std::vector<float> prewarms;
+    std::vector<float> bursts;
     std::vector<Message> messages;
     bool meshContainerSet = false;
     mgfx::CEffectMeshContainer* meshContainer = nullptr;
@@ -115,8 +115,8 @@ public:
         messages.push_back(m);
         return 0;
     }
-    std::int32_t prewarm(float amount) override {
-        prewarms.push_back(amount);
+    std::int32_t burst(float amount) override {
+        bursts.push_back(amount);
         return 0;
     }
     void stop() override { ++stops; }

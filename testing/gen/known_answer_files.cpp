@@ -26,6 +26,7 @@
 #include "testing/effect_data_writer.h"
 #include "testing/effect_pack_table_corpus.h"
 #include "testing/effect_pack_writer.h"
+#include "testing/effect_program_writer.h"
 #include "testing/event_check_writer.h"
 #include "testing/event_message_writer.h"
 #include "testing/event_process_writer.h"
@@ -701,6 +702,10 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
     for (const z64test::ParticleBlockCorpusFile& f : z64test::particleBlockCorpus()) {
         ok &= f.valid ? saveValid(corpus, "particle_block", f.name, f.bytes, textBytes(f.payload))
                       : save(corpus / "particle_block" / f.name, f.bytes);
+    }
+    for (const z64test::EffectProgramCorpusFile& f : z64test::effectProgramCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "effect_program", f.name, f.bytes, textBytes(f.payload))
+                      : save(corpus / "effect_program" / f.name, f.bytes);
     }
     for (const z64test::EffectBaseCorpusFile& f : z64test::effectBaseCorpus()) {
         ok &= f.valid ? saveValid(corpus, "effect_base", f.name, f.bytes, f.payload)

@@ -120,7 +120,7 @@ void CEffectContainer::setActive(bool on) {
 
 void CEffectContainer::start(float value) {
     setActive(true);
-    for (std::uint32_t i = 0; i < m_effectCount; ++i) m_effects[i]->prewarm(value);
+    for (std::uint32_t i = 0; i < m_effectCount; ++i) m_effects[i]->burst(value);
 }
 
 void CEffectContainer::stop() {

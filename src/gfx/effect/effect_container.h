@@ -56,7 +56,7 @@ public:
     void registerDrawsUnchecked(IEffectEngine* engine, CEffectCamera* camera);
     // The active bit of the timer and of every effect.
     void setActive(bool on);
-    // Sets the active bit of the timer and every effect, then prewarm(value) of every effect.
+    // Sets the active bit of the timer and every effect, then burst(value) of every effect.
     void start(float value);
     void stop();
     void setMeshContainer(CEffectMeshContainer* mesh);
@@ -85,6 +85,8 @@ public:
     S_EFFECT_TIMER timer;
     Matrix4 localMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
     std::uint32_t drawFlags = 3;
+    // Added by the particle spawners of its effects to every value they pick (0 unless set).
+    std::int32_t spawnValue = 0;
 
 private:
     // Sends code (bits 16-31 all set) with the record to every effect.

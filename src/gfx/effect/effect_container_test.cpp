@@ -172,7 +172,7 @@ TEST_F(EffectContainerTest, ActiveStartStopMeshAndPendingStepsReachEveryEffect) 
     for (std::uint32_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(effect(c, i)->flags() & 1u, 1u);
-        EXPECT_EQ(effect(c, i)->prewarms, std::vector<float>{1.5f});
+        EXPECT_EQ(effect(c, i)->bursts, std::vector<float>{1.5f});
         EXPECT_EQ(effect(c, i)->meshContainer, mesh);
         EXPECT_EQ(effect(c, i)->pendingStepRuns, 1);
         EXPECT_EQ(effect(c, i)->stops, 1);

@@ -110,6 +110,16 @@ inline float* multiplyMatrix(float* out, const float* a, const float* b) {
     for (int i = 0; i < 16; ++i) out[i] = r[i];
     return out;
 }
+// The scale matrix diag(scale[0], scale[1], scale[2], 1), zero elsewhere (scale's fourth entry
+// is not read). Returns out.
+inline float* matrix4Scale(float* out, const float* scale) {
+    for (int i = 0; i < 16; ++i) out[i] = 0.0f;
+    out[0] = scale[0];
+    out[5] = scale[1];
+    out[10] = scale[2];
+    out[15] = 1.0f;
+    return out;
+}
 // Cosine by range reduction and short polynomials; exactly 1 at 0, even in x, within 2e-5 of
 // the true cosine for |angle| <= 20. Angles above 65536 are first reduced by a floating
 // remainder; infinite or NaN angles give NaN.

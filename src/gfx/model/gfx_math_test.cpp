@@ -915,3 +915,26 @@ TEST(GfxMathFastSin, HugeAndNonFiniteAnglesEnd) {
 }
 
 }  // namespace gfx_math_fast_sin_test
+
+namespace gfx_math_scale_test {
+
+// Only the three diagonal places take the scale; the fourth component is never read.
+TEST(GfxMathScale, DiagonalFromTheFirstThreeComponents) {
+    float out[16];
+    for (float& v : out) v = 9.0f;
+    const float s[4] = {2.0f, -3.0f, 0.5f, 7.0f};
+    EXPECT_EQ(mgfx::matrix4Scale(out, s), out);
+    const float want[16] = {2, 0, 0, 0, 0, -3, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1};
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(out[i], want[i]) << i;
+    const Matrix4 m = Matrix4{{1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 1, 1, 1, 1}};
+    const Vector4 p = m.transform(Vector4{1, 1, 1, 1});
+    Matrix4 scale;
+    mgfx::matrix4Scale(scale.m, s);
+    const Vector4 q = scale.transform(p);
+    EXPECT_EQ(q.x, 2.0f * p.x);
+    EXPECT_EQ(q.y, -3.0f * p.y);
+    EXPECT_EQ(q.z, 0.5f * p.z);
+    EXPECT_EQ(q.w, p.w);
+}
+
+}  // namespace gfx_math_scale_test

@@ -243,7 +243,7 @@ TEST_F(EffectSystemTest, TimeLimitEndsEmissionFromTheFirstAdvancingUpdate) {
     EXPECT_EQ(halts[1], mgfx::kEffectParameterHaltEnd);
     EXPECT_TRUE(recorded(first(endless)).messages.empty());
     EXPECT_EQ(recorded(first(endless)).stops, 0);
-    EXPECT_EQ(recorded(first(endless)).prewarms.size(), 1u);  // started once
+    EXPECT_EQ(recorded(first(endless)).bursts.size(), 1u);  // started once
     EXPECT_FLOAT_EQ(endless->getElapsed(), 1.5f);
 }
 
@@ -257,14 +257,14 @@ TEST_F(EffectSystemTest, ZeroStepPlacesWithoutAdvancing) {
         EXPECT_EQ(c.localMatrix.m[13], 2.0f);
         EXPECT_EQ(c.localMatrix.m[14], 3.0f);
         EXPECT_EQ(recorded(c).advances, 0);
-        EXPECT_TRUE(recorded(c).prewarms.empty());
+        EXPECT_TRUE(recorded(c).bursts.empty());
     }
     EXPECT_EQ(object->getElapsed(), 0.0f);
     EXPECT_FALSE(object->isStarted());
 
     object->update(0.25f);
     EXPECT_EQ(recorded(first(object)).advances, 1);
-    EXPECT_EQ(recorded(first(object)).prewarms, std::vector<float>{0.0f});
+    EXPECT_EQ(recorded(first(object)).bursts, std::vector<float>{0.0f});
     EXPECT_TRUE(object->isStarted());
     EXPECT_FLOAT_EQ(object->getElapsed(), 0.25f);
 }

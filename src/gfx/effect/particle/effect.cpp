@@ -93,15 +93,15 @@ std::int32_t CEffect::sendMessage(std::uint32_t code, std::uintptr_t value, std:
             reset();
             return 0;
         case 2:
-            return handleOperation2(value);
+            return onBaseMessage2(value);
         case 3:
-            return handleOperation3(value);
+            return onBaseMessage3(value);
         case 4:
-            return prewarm(std::bit_cast<float>(static_cast<std::uint32_t>(value)));
+            return burst(std::bit_cast<float>(static_cast<std::uint32_t>(value)));
         case 5:
-            return emitBurst(value);
+            return onBaseMessage5(value);
         case 6:
-            return handleOperation6(value);
+            return onBaseMessage6(value);
         default:
             return static_cast<std::int32_t>(code & 0xFF);
     }

@@ -79,11 +79,11 @@ public:
     // value: a pointer to an S_EFFECT_VALUE or a plain word, by operation.
     virtual std::int32_t sendMessage(std::uint32_t code, std::uintptr_t value,
                                      std::uintptr_t extra);
-    virtual std::int32_t handleOperation2(std::uintptr_t) { return 0; }
-    virtual std::int32_t handleOperation3(std::uintptr_t) { return 0; }
-    virtual std::int32_t prewarm(float) { return 0; }
-    virtual std::int32_t emitBurst(std::uintptr_t) { return 0; }
-    virtual std::int32_t handleOperation6(std::uintptr_t) { return 0; }
+    virtual std::int32_t onBaseMessage2(std::uintptr_t) { return 0; }
+    virtual std::int32_t onBaseMessage3(std::uintptr_t) { return 0; }
+    virtual std::int32_t burst(float) { return 0; }
+    virtual std::int32_t onBaseMessage5(std::uintptr_t) { return 0; }
+    virtual std::int32_t onBaseMessage6(std::uintptr_t) { return 0; }
     // Begins the end of the effect.
     virtual void stop() {}
     virtual void setFade(float) {}

@@ -1,19 +1,15 @@
-// WIP skeleton: replaced by the expression evaluator.
+// The expression registers and program begin; the sections live in effect_program_scalar.cpp,
+// effect_program_vector.cpp (with the angles) and effect_program_matrix.cpp (with statements and
+// references), the check in effect_program_check.cpp.
 #include "gfx/effect/particle/effect_program.h"
+
+#include "gfx/effect/particle/effect_random.h"
 
 namespace mgfx {
 
 Vector4 g_effectExprVec[4] = {};
 Matrix4 g_effectExprMat[2] = {};
 
-float evalScalar(const std::uint32_t*&, const S_EXPR_CONTEXT&) { return 0.0f; }
-const Vector4* evalVector(const std::uint32_t*&, const S_EXPR_CONTEXT&, Vector4* out) { return out; }
-const Matrix4* evalMatrix(const std::uint32_t*&, const S_EXPR_CONTEXT&, Matrix4* out) { return out; }
-void evalAngle(const std::uint32_t*&, const S_EXPR_CONTEXT&, float*, float*) {}
-void execStatement(const std::uint32_t*&, const S_EXPR_CONTEXT&) {}
-std::uintptr_t evalReference(const std::uint32_t*&, const S_EXPR_CONTEXT&) { return 0; }
-void beginProgram() {}
-bool checkEffectProgram(const std::uint32_t*, std::size_t, EffectExprSection) { return false; }
-bool checkEffectProgramRecord(const std::uint8_t*, std::size_t, EffectExprSection) { return false; }
+void beginProgram() { initNoiseValueTable(0); }
 
 }  // namespace mgfx

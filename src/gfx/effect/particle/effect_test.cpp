@@ -37,15 +37,15 @@ public:
         calls += "reset ";
         CEffect::reset();
     }
-    std::int32_t handleOperation2(std::uintptr_t v) override { return note("op2 ", v, 102); }
-    std::int32_t handleOperation3(std::uintptr_t v) override { return note("op3 ", v, 103); }
-    std::int32_t prewarm(float amount) override {
+    std::int32_t onBaseMessage2(std::uintptr_t v) override { return note("op2 ", v, 102); }
+    std::int32_t onBaseMessage3(std::uintptr_t v) override { return note("op3 ", v, 103); }
+    std::int32_t burst(float amount) override {
         lastAmount = amount;
-        calls += "prewarm ";
+        calls += "burst ";
         return 104;
     }
-    std::int32_t emitBurst(std::uintptr_t v) override { return note("burst ", v, 105); }
-    std::int32_t handleOperation6(std::uintptr_t v) override { return note("op6 ", v, 106); }
+    std::int32_t onBaseMessage5(std::uintptr_t v) override { return note("message5 ", v, 105); }
+    std::int32_t onBaseMessage6(std::uintptr_t v) override { return note("op6 ", v, 106); }
     void setMeshContainer(CEffectMeshContainer*) override {}
     bool isActive() override { return true; }
     CEffect* clone(CEffectContainer*, IMemoryAllocator*, S_PARTICLE_BLOCK*) override {
@@ -136,8 +136,8 @@ TEST(EffectBaseTest, MessageCodes) {
         {0xFFFF8001u, 9, 3, 0, 1, "reset "},
         {0x8002, wide, 3, 102, 3, "op2 "},
         {0x8003, 9, 3, 103, 3, "op3 "},
-        {0x8004, amount, 3, 104, 3, "prewarm "},
-        {0x8005, wide, 3, 105, 3, "burst "},
+        {0x8004, amount, 3, 104, 3, "burst "},
+        {0x8005, wide, 3, 105, 3, "message5 "},
         {0x8006, 9, 3, 106, 3, "op6 "},
     };
     for (const Case& c : cases) {
@@ -149,7 +149,7 @@ TEST(EffectBaseTest, MessageCodes) {
         EXPECT_EQ(e.flags(), c.flagsAfter);
         EXPECT_EQ(e.calls, c.calls);
         EXPECT_EQ(e.timer().elapsed, e.calls == "reset " ? 0.0f : 1.5f);
-        if (e.calls == "prewarm ") {
+        if (e.calls == "burst ") {
             EXPECT_EQ(e.lastAmount, 2.75f);
         } else if (!e.calls.empty() && e.calls != "reset ") {
             EXPECT_EQ(e.lastValue, c.value);

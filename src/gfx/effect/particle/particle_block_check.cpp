@@ -1,13 +1,17 @@
-// The particle-system block check: header, tables, group records and what they may not share.
+// The particle-system block check: header, tables, the records of the lists and what they may
+// not share.
 #include "gfx/effect/particle/particle_block_check.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include "gfx/effect/particle/particle_emitter.h"
 #include "gfx/effect/particle/particle_group.h"
 #include "gfx/effect/particle/particle_pool.h"
+#include "gfx/effect/particle/particle_spawner.h"
 
 namespace mgfx {
 namespace {
@@ -15,10 +19,31 @@ namespace {
 constexpr std::uint32_t kBlockCheckHeadBytes = 72;
 constexpr std::uint32_t kBlockCheckCounts = 8;
 constexpr std::uint32_t kBlockCheckTables = 24;
+constexpr std::uint32_t kBlockCheckEmitterList = 0;
+constexpr std::uint32_t kBlockCheckSpawnerList = 1;
 constexpr std::uint32_t kBlockCheckGroupList = 2;
+constexpr std::uint32_t kBlockCheckForceList = 3;
 constexpr std::uint32_t kBlockCheckPrerollSteps = 64;
 // A pre-roll runs its steps in one call: a minute of steps at 60 a second at most.
 constexpr std::uint32_t kBlockCheckPrerollLimit = 3600;
+// A command list: its count, then pairs of two 16-bit words.
+constexpr std::uint64_t kBlockCheckCommandBytes = 4;
+// The spawner's program and shape references.
+constexpr std::uint32_t kBlockCheckSpawnerPrograms[] = {
+    S_PARTICLE_SPAWNER::COUNT_PROGRAM,          S_PARTICLE_SPAWNER::MATRIX_PROGRAM,
+    S_PARTICLE_SPAWNER::ROTATION_ANGLE_PROGRAM, S_PARTICLE_SPAWNER::SPIN_SPEED_PROGRAM,
+    S_PARTICLE_SPAWNER::MASS_PROGRAM,           S_PARTICLE_SPAWNER::LIFETIME_PROGRAM,
+    S_PARTICLE_SPAWNER::VALUE29_PROGRAM,        S_PARTICLE_SPAWNER::SIZE_SCALE_PROGRAM,
+    S_PARTICLE_SPAWNER::VALUE30_PROGRAM,        S_PARTICLE_SPAWNER::VALUE31_PROGRAM,
+    S_PARTICLE_SPAWNER::VALUE32_PROGRAM,        S_PARTICLE_SPAWNER::RED_PROGRAM,
+    S_PARTICLE_SPAWNER::GREEN_PROGRAM,          S_PARTICLE_SPAWNER::BLUE_PROGRAM,
+    S_PARTICLE_SPAWNER::ALPHA_PROGRAM,
+};
+constexpr std::uint32_t kBlockCheckSpawnerShapes[] = {S_PARTICLE_SPAWNER::VELOCITY_SHAPE,
+                                                      S_PARTICLE_SPAWNER::ROTATION_AXIS_SHAPE,
+                                                      S_PARTICLE_SPAWNER::SPIN_AXIS_SHAPE};
+
+using BlockCheckSpan = std::pair<std::uint64_t, std::uint64_t>;
 
 std::uint32_t blockCheckWord(const std::uint8_t* p) {
     std::uint32_t v = 0;
@@ -40,6 +65,31 @@ std::uint32_t blockCheckGroupBytes(std::uint32_t kind) {
                                     : CParticleGroup::SPRITE_RECORD_BYTES;
 }
 
+void blockCheckAddOnce(std::vector<BlockCheckSpan>& spans, BlockCheckSpan span) {
+    if (std::find(spans.begin(), spans.end(), span) == spans.end()) spans.push_back(span);
+}
+
+// The record at the optional self-relative field, as [at, at + its size word); false when set
+// but outside the block (the record's own check has run, so this is a guard).
+bool blockCheckSizedRecord(const std::uint8_t* block, std::uint32_t size, std::uint64_t field,
+                           std::vector<BlockCheckSpan>& spans) {
+    if (blockCheckWord(block + field) == 0) return true;
+    const std::int64_t at = blockCheckTarget(block, size, field);
+    if (at < 0 || at + 4 > static_cast<std::int64_t>(size)) return false;
+    const std::uint64_t end = static_cast<std::uint64_t>(at) + blockCheckWord(block + at);
+    if (end > size) return false;
+    blockCheckAddOnce(spans, {static_cast<std::uint64_t>(at), end});
+    return true;
+}
+
+// 'sorted' is ordered and free of overlaps, so its ends are ordered too.
+bool blockCheckOverlaps(const std::vector<BlockCheckSpan>& sorted, BlockCheckSpan span) {
+    const auto first =
+        std::partition_point(sorted.begin(), sorted.end(),
+                             [&](const BlockCheckSpan& s) { return s.second <= span.first; });
+    return first != sorted.end() && first->first < span.second;
+}
+
 }  // namespace
 
 bool checkParticleSystemBlock(const std::uint8_t* block, std::size_t available) {
@@ -49,29 +99,53 @@ bool checkParticleSystemBlock(const std::uint8_t* block, std::size_t available) 
     if (blockCheckWord(block + kBlockCheckPrerollSteps) > kBlockCheckPrerollLimit) return false;
     const std::uint8_t* end = block + size;
 
-    // [begin, end) spans that must not overlap: the header, the tables, each group's fixed
-    // fields and each particle template (a template shared by groups counts once).
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> parts{{0, kBlockCheckHeadBytes}};
+    // [begin, end) spans that must not overlap: what the runtime writes (the header, groups'
+    // fixed fields, spawners, emitters and emission shapes, a shape counting once however many
+    // records share it), the four tables and each particle template.
+    std::vector<BlockCheckSpan> written{{0, kBlockCheckHeadBytes}};
+    std::vector<BlockCheckSpan> parts;
+    std::vector<BlockCheckSpan> shapes;
+    // Read-only data other records reach (link tables, programs, command lists): they may be
+    // shared, but may not overlap what the runtime writes.
+    std::vector<BlockCheckSpan> readOnly;
     std::vector<std::uint64_t> templates;
-    std::int64_t groupTable = 0;
+    std::int64_t tables[4] = {};
+    std::uint32_t counts[4] = {};
     for (std::uint32_t list = 0; list < 4; ++list) {
-        const std::uint64_t count = blockCheckWord(block + kBlockCheckCounts + 4 * list);
-        if (list != kBlockCheckGroupList && count != 0) return false;
+        counts[list] = blockCheckWord(block + kBlockCheckCounts + 4 * list);
+        const std::uint64_t count = counts[list];
+        // Forces are not built yet.
+        if (list == kBlockCheckForceList && count != 0) return false;
         const std::int64_t table = blockCheckTarget(block, size, kBlockCheckTables + 4 * list);
         if (table < 0 || static_cast<std::uint64_t>(table) + 4 * count > size) return false;
         if (count != 0) parts.emplace_back(table, table + 4 * count);
-        if (list == kBlockCheckGroupList) groupTable = table;
+        tables[list] = table;
     }
-    const std::uint32_t groups =
-        blockCheckWord(block + kBlockCheckCounts + 4 * kBlockCheckGroupList);
-    for (std::uint32_t i = 0; i < groups; ++i) {
-        const std::int64_t at = blockCheckTarget(block, size, groupTable + 4 * std::uint64_t{i});
+    auto recordAt = [&](std::uint32_t list, std::uint32_t i) {
+        return blockCheckTarget(block, size, tables[list] + 4 * std::uint64_t{i});
+    };
+
+    std::vector<const std::uint8_t*> groups;
+    for (std::uint32_t i = 0; i < counts[kBlockCheckGroupList]; ++i) {
+        const std::int64_t at = recordAt(kBlockCheckGroupList, i);
         if (at < 0 || at % 4 != 0 || at + 8 > static_cast<std::int64_t>(size)) return false;
         if (!checkParticleGroup(block + at, block, end)) return false;
+        groups.push_back(block + at);
         const std::uint32_t kind = blockCheckWord(block + at + CParticleGroup::KIND);
         const std::uint64_t groupEnd = at + std::uint64_t{blockCheckGroupBytes(kind)};
         if (groupEnd > size) return false;
-        parts.emplace_back(at, groupEnd);
+        written.emplace_back(at, groupEnd);
+        const std::uint64_t listField =
+            static_cast<std::uint64_t>(at) + CParticleGroup::SPAWN_DESCRIPTION;
+        if (blockCheckWord(block + listField) != 0) {
+            const std::int64_t list = blockCheckTarget(block, size, listField);
+            if (list < 0 || list + 4 > static_cast<std::int64_t>(size)) return false;
+            const std::uint64_t listEnd = static_cast<std::uint64_t>(list) +
+                                          kBlockCheckCommandBytes +
+                                          kBlockCheckCommandBytes * blockCheckWord(block + list);
+            if (listEnd > size) return false;
+            readOnly.emplace_back(list, listEnd);
+        }
         const std::int64_t tmpl = blockCheckTarget(
             block, size, static_cast<std::uint64_t>(at) + CParticleGroup::RENDER_DESCRIPTION);
         if (tmpl < 0 || tmpl + 4 > static_cast<std::int64_t>(size)) return false;
@@ -85,9 +159,56 @@ bool checkParticleSystemBlock(const std::uint8_t* block, std::size_t available) 
         templates.push_back(tmpl);
         parts.emplace_back(tmpl, tmpl + tmplBytes);
     }
+
+    std::vector<const std::uint8_t*> spawners;
+    for (std::uint32_t i = 0; i < counts[kBlockCheckSpawnerList]; ++i) {
+        const std::int64_t at = recordAt(kBlockCheckSpawnerList, i);
+        if (at < 0 || at % 4 != 0 ||
+            at + std::int64_t{S_PARTICLE_SPAWNER::RECORD_BYTES} > static_cast<std::int64_t>(size))
+            return false;
+        if (!checkParticleSpawner(block + at, block, end, groups.data(),
+                                  static_cast<std::uint32_t>(groups.size())))
+            return false;
+        spawners.push_back(block + at);
+        written.emplace_back(at, at + S_PARTICLE_SPAWNER::RECORD_BYTES);
+        const auto record = static_cast<std::uint64_t>(at);
+        for (const std::uint32_t field : kBlockCheckSpawnerShapes)
+            if (!blockCheckSizedRecord(block, size, record + field, shapes)) return false;
+        for (const std::uint32_t field : kBlockCheckSpawnerPrograms)
+            if (!blockCheckSizedRecord(block, size, record + field, readOnly)) return false;
+    }
+
+    for (std::uint32_t i = 0; i < counts[kBlockCheckEmitterList]; ++i) {
+        const std::int64_t at = recordAt(kBlockCheckEmitterList, i);
+        if (at < 0 || at >= static_cast<std::int64_t>(size)) return false;
+        if (!checkParticleEmitter(block + at, block, end, spawners.data(),
+                                  static_cast<std::uint32_t>(spawners.size())))
+            return false;
+        const auto record = static_cast<std::uint64_t>(at);
+        written.emplace_back(record, record + blockCheckWord(block + at));
+        if (!blockCheckSizedRecord(block, size, record + offsetof(S_PARTICLE_EMITTER, shape),
+                                   shapes) ||
+            !blockCheckSizedRecord(block, size,
+                                   record + offsetof(S_PARTICLE_EMITTER, pristineShape), shapes))
+            return false;
+        const std::uint64_t links =
+            blockCheckWord(block + record + offsetof(S_PARTICLE_EMITTER, linkCount));
+        if (links != 0) {
+            const std::int64_t table =
+                blockCheckTarget(block, size, record + offsetof(S_PARTICLE_EMITTER, linkTable));
+            if (table < 0) return false;
+            readOnly.emplace_back(table, table + 4 * links);
+        }
+    }
+
+    written.insert(written.end(), shapes.begin(), shapes.end());
+    std::sort(written.begin(), written.end());
+    parts.insert(parts.end(), written.begin(), written.end());
     std::sort(parts.begin(), parts.end());
     for (std::size_t k = 1; k < parts.size(); ++k)
         if (parts[k].first < parts[k - 1].second) return false;
+    for (const BlockCheckSpan& span : readOnly)
+        if (span.second > span.first && blockCheckOverlaps(written, span)) return false;
     return true;
 }
 

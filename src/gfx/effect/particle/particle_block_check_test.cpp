@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "gfx/effect/particle/particle_effect.h"
+#include "gfx/effect/particle/particle_spawner.h"
 #include "testing/byte_writer.h"
 #include "testing/failing_allocator.h"
 #include "testing/particle_block_writer.h"
+#include "testing/particle_emitter_records.h"
 #include "testing/particle_group_records.h"
 
 namespace mgfx {
@@ -183,8 +185,8 @@ TEST(ParticleBlockCheckTest, RefusesDamagedBlocksWithNothingAllocated) {
         {"a region test", edited(groupWord(540, 4))},
         {"a collision descriptor", edited(groupWord(544, 4))},
         {"a pointer in a runtime slot", edited(groupWord(416, 1))},
-        {"a command list with commands",
-         edited([&](Bytes& b) { putWord(b, good.placed[0].spawnDescription, 1); })},
+        {"a command count its bytes cannot back",
+         edited([&](Bytes& b) { putWord(b, good.placed[0].spawnDescription, 0x40000000u); })},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -197,6 +199,153 @@ TEST(ParticleBlockCheckTest, RefusesDamagedBlocksWithNothingAllocated) {
     }
     // Fewer bytes than a header: refused before the size word is read.
     EXPECT_FALSE(checkParticleSystemBlock(good.block.data(), 71));
+}
+
+// A group, a spawner targeting it and an emitter linking the spawner; 'edit' changes the plan.
+z64test::BuiltParticleBlock emittingBlock(
+    const std::function<void(z64test::ParticleBlockPlan&)>& edit = {}) {
+    z64test::ParticleBlockPlan plan;
+    plan.groups = {groupOfKind(0)};
+    plan.spawners = {{z64test::ParticleSpawnerPlan{}, 0}};
+    z64test::ParticleEmitterPlan e;
+    e.links = {0};
+    plan.emitters = {e};
+    if (edit) edit(plan);
+    return z64test::buildParticleBlock(plan);
+}
+
+void linkAt(Bytes& b, std::size_t field, std::size_t target) {
+    putWord(b, field,
+            static_cast<std::uint32_t>(static_cast<std::int64_t>(target) -
+                                       static_cast<std::int64_t>(field)));
+}
+
+TEST(ParticleBlockCheckTest, AcceptsEmittersAndSpawners) {
+    using Plan = z64test::ParticleBlockPlan;
+    struct Case {
+        const char* what;
+        Bytes block;
+    };
+    std::vector<Case> cases = {
+        {"one emitter, one link", emittingBlock().bytes},
+        {"an emitter without links",
+         emittingBlock([](Plan& p) { p.emitters[0].links = {}; }).bytes},
+        {"two emitters sharing a spawner, one linking it twice", emittingBlock([](Plan& p) {
+                                                                     p.emitters.push_back(
+                                                                         p.emitters[0]);
+                                                                     p.emitters[1].links = {0, 0};
+                                                                 }).bytes},
+        {"a pristine shape and an attachment",
+         emittingBlock([](Plan& p) {
+             p.emitters[0].shape = {.kind = 0};
+             p.emitters[0].pristine = z64test::EmissionShapeRecord{.kind = 2, .size = 124};
+             p.emitters[0].attached = true;
+         }).bytes},
+        {"a kind-11 shape", emittingBlock([](Plan& p) {
+                                p.emitters[0].shape = {.kind = 11};
+                                p.emitters[0].pristine = p.emitters[0].shape;
+                            }).bytes},
+        {"a longer emitter record",
+         emittingBlock([](Plan& p) { p.emitters[0].recordBytes = 416; }).bytes},
+    };
+    // A spawner's velocity shape that is the emitter's live shape, and two spawners sharing one
+    // count program: shared, not overlapping.
+    {
+        z64test::BuiltParticleBlock b = emittingBlock([](Plan& p) {
+            p.spawners[0].plan.velocityShape = z64test::EmissionShapeRecord{.kind = 10};
+            p.spawners.push_back(p.spawners[0]);
+        });
+        linkAt(b.bytes, b.spawners[0].record + S_PARTICLE_SPAWNER::VELOCITY_SHAPE,
+               b.emitters[0].shape);
+        linkAt(b.bytes, b.spawners[1].record + S_PARTICLE_SPAWNER::COUNT_PROGRAM,
+               b.spawners[0].at(S_PARTICLE_SPAWNER::COUNT_PROGRAM));
+        cases.push_back({"shared shape and program", b.bytes});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(checkParticleSystemBlock(c.block.data(), c.block.size()));
+        z64test::FailingAllocator allocator;
+        CParticleEffect* e = createFrom(c.block, allocator);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->emitterCount(), wordAt(c.block, 8));
+        EXPECT_EQ(e->spawnerCount(), wordAt(c.block, 12));
+        e->release();
+        EXPECT_EQ(allocator.live(), 0);
+    }
+}
+
+TEST(ParticleBlockCheckTest, RefusesDamagedEmittersAndWhatTheyReach) {
+    using Plan = z64test::ParticleBlockPlan;
+    const z64test::BuiltParticleBlock good = emittingBlock();
+    ASSERT_TRUE(checkParticleSystemBlock(good.bytes.data(), good.bytes.size()));
+    const std::size_t emitter = good.emitters[0].record;
+    const std::size_t spawner = good.spawners[0].record;
+    auto edited = [&](const std::function<void(Bytes&)>& edit) {
+        Bytes b = good.bytes;
+        edit(b);
+        return b;
+    };
+    auto planned = [](const std::function<void(Plan&)>& edit) { return emittingBlock(edit).bytes; };
+    auto emitterWord = [&](std::size_t at, std::uint32_t v) {
+        return edited([=](Bytes& b) { putWord(b, emitter + at, v); });
+    };
+    const std::size_t emitterEntry = 24 + static_cast<std::int32_t>(wordAt(good.bytes, 24));
+    struct Case {
+        const char* what;
+        Bytes block;
+    };
+    const Case cases[] = {
+        {"operators", emitterWord(z64test::kEmitterOperatorCountAt, 1)},
+        {"a record of 399 bytes", planned([](Plan& p) { p.emitters[0].size = 399; })},
+        {"a record past the block", emitterWord(0, 0x10000)},
+        {"a misaligned record",
+         edited([&](Bytes& b) { putWord(b, emitterEntry, wordAt(b, emitterEntry) + 2); })},
+        {"an entry outside the block",
+         edited([&](Bytes& b) { putWord(b, emitterEntry, 0x40000000u); })},
+        {"a link to a group",
+         edited([&](Bytes& b) { linkAt(b, good.emitters[0].linkTable, good.groups[0].record); })},
+        {"a link into a spawner record",
+         edited([&](Bytes& b) { linkAt(b, good.emitters[0].linkTable, spawner + 4); })},
+        {"more links than the table holds", emitterWord(z64test::kEmitterLinkCountAt, 0x40000000u)},
+        {"no live shape", emitterWord(z64test::kEmitterShapeAt, 0)},
+        {"a live shape outside the block", emitterWord(z64test::kEmitterShapeAt, 0x7FFFFFF0u)},
+        {"a live shape of kind 12",
+         planned([](Plan& p) { p.emitters[0].shape = {.kind = 12, .size = 80}; })},
+        {"a pristine shape of another size", planned([](Plan& p) {
+             p.emitters[0].pristine = z64test::EmissionShapeRecord{.kind = 0};
+         })},
+        {"a pristine shape of kind 12", planned([](Plan& p) {
+             p.emitters[0].pristine = z64test::EmissionShapeRecord{.kind = 12, .size = 80};
+         })},
+        {"a texture pointer in the file", planned([](Plan& p) {
+             p.emitters[0].shape = {.kind = 11, .textureWords = {1, 0}};
+         })},
+        {"an attachment that is not the block",
+         edited([&](Bytes& b) { linkAt(b, emitter + z64test::kEmitterAttachmentAt, emitter); })},
+        {"a pointer in the node's run-time slots",
+         planned([](Plan& p) { p.emitters[0].node.sourceWords[1] = 0x100; })},
+        {"a live shape that is a spawner record",
+         edited([&](Bytes& b) { linkAt(b, emitter + z64test::kEmitterShapeAt, spawner); })},
+        {"a link table inside the emitter record", edited([&](Bytes& b) {
+             linkAt(b, emitter + z64test::kEmitterLinkTableAt, emitter + 152);
+             linkAt(b, emitter + 152, spawner);
+         })},
+        // A constant program written into the emitter's parameters: message 6 would rewrite it.
+        {"a count program inside the emitter record", edited([&](Bytes& b) {
+             putWord(b, emitter + 12, 0);
+             linkAt(b, spawner + S_PARTICLE_SPAWNER::COUNT_PROGRAM, emitter);
+         })},
+        {"a spawner targeting an emitter",
+         edited([&](Bytes& b) { linkAt(b, spawner + S_PARTICLE_SPAWNER::TARGET_GROUP, emitter); })},
+        {"a force", edited([&](Bytes& b) { putWord(b, 20, 1); })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(checkParticleSystemBlock(c.block.data(), c.block.size()));
+        z64test::FailingAllocator allocator;
+        EXPECT_EQ(createFrom(c.block, allocator), nullptr);
+        EXPECT_EQ(allocator.requests(), 0);
+    }
 }
 
 }  // namespace particle_block_check_test

@@ -1,13 +1,17 @@
 // The particle effect: creation from a record, cloning, the block reset, the step and fade-out,
-// the pre-roll and the routing of messages to the particle groups.
+// the pre-roll, the burst and the routing of messages to the block's lists.
 #include "gfx/effect/particle/particle_effect.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <new>
 
+#include "gfx/effect/particle/emission_shape.h"
 #include "gfx/effect/particle/particle_block_check.h"
+#include "gfx/effect/particle/particle_emitter.h"
 #include "gfx/effect/particle/particle_group.h"
+#include "gfx/effect/particle/particle_spawner.h"
 #include "gfx/effect/particle/particle_update.h"
 #include "system/mgfx/allocator.h"
 #include "system/mgfx/streams.h"
@@ -21,6 +25,11 @@ constexpr std::size_t kParticleEffectAlignment = 16;
 constexpr std::uint32_t kBlockHeadBytes = sizeof(S_PARTICLE_SYSTEM);
 // The fade has ended below this level.
 constexpr float kFadeEnded = 1.1920929e-05f;
+// Below this level emitters no longer keep the effect active.
+constexpr float kFadeEmittersQuiet = 0.0011920929f;
+constexpr std::uint32_t kParticleEmitterClass = 0x91;
+constexpr std::uint32_t kParticleSpawnerClass = 0x92;
+constexpr std::uint32_t kParticleSpawnerEmitMessage = 5;
 constexpr std::uint32_t kParticleGroupClassA = 0x93;
 constexpr std::uint32_t kParticleGroupClassB = 0x95;
 constexpr std::uint32_t kParticleEffectAllObjects = 0xFF;
@@ -99,18 +108,66 @@ CParticleEffect* CParticleEffect::createFromStream(IInputStream* stream,
 }
 
 CParticleEffect::~CParticleEffect() {
-    if (m_system != nullptr) releaseGroups();
+    if (m_system == nullptr) return;
+    releaseGroups();
+    dropShapeReferences();
+}
+
+std::uint8_t* CParticleEffect::listRecord(std::size_t tableField, std::uint32_t i) const {
+    // Through the block's bytes, not the header's field: the table lies beyond the header.
+    std::uint8_t* field = reinterpret_cast<std::uint8_t*>(m_system) + tableField;
+    std::int32_t table = 0;
+    std::memcpy(&table, field, sizeof table);
+    std::int32_t entry = 0;
+    std::uint8_t* at = field + table + 4 * std::size_t{i};
+    std::memcpy(&entry, at, sizeof entry);
+    return at + entry;
 }
 
 CParticleGroup* CParticleEffect::group(std::uint32_t i) const {
     if (m_system == nullptr || i >= m_system->groupCount) return nullptr;
-    // Through the block's bytes, not the header's field: the table lies beyond the header.
-    std::uint8_t* field =
-        reinterpret_cast<std::uint8_t*>(m_system) + offsetof(S_PARTICLE_SYSTEM, groupTable);
-    std::int32_t entry = 0;
-    std::uint8_t* at = field + m_system->groupTable + 4 * i;
-    std::memcpy(&entry, at, sizeof entry);
-    return CParticleGroup::at(at + entry);
+    return CParticleGroup::at(listRecord(offsetof(S_PARTICLE_SYSTEM, groupTable), i));
+}
+
+S_PARTICLE_EMITTER* CParticleEffect::emitter(std::uint32_t i) const {
+    if (m_system == nullptr || i >= m_system->emitterCount) return nullptr;
+    return reinterpret_cast<S_PARTICLE_EMITTER*>(
+        listRecord(offsetof(S_PARTICLE_SYSTEM, emitterTable), i));
+}
+
+S_PARTICLE_SPAWNER* CParticleEffect::spawner(std::uint32_t i) const {
+    if (m_system == nullptr || i >= m_system->spawnerCount) return nullptr;
+    return S_PARTICLE_SPAWNER::at(listRecord(offsetof(S_PARTICLE_SYSTEM, spawnerTable), i));
+}
+
+void CParticleEffect::addShapeReferences() {
+    // A copied shape holds its source's texture pointers without references of its own. Shapes
+    // shared by emitters take theirs once.
+    const std::uint32_t count = m_system->emitterCount;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        S_PARTICLE_EMITTER* e = emitter(i);
+        S_EMISSION_SHAPE* shapes[2] = {e->liveShape(), e->pristine()};
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            S_EMISSION_SHAPE* shape = shapes[k];
+            if (shape == nullptr || shape->kind != EMISSION_TEXTURE_POINT ||
+                (k == 1 && shape == shapes[0]))
+                continue;
+            bool seen = false;
+            for (std::uint32_t j = 0; j < i && !seen; ++j)
+                seen = emitter(j)->liveShape() == shape || emitter(j)->pristine() == shape;
+            if (!seen) emissionShapeOps(shape->kind).addReferences(shape);
+        }
+    }
+}
+
+void CParticleEffect::dropShapeReferences() {
+    // Dropping clears the pointers, so a shared shape gives its references back once.
+    for (std::uint32_t i = 0; i < m_system->emitterCount; ++i) {
+        S_PARTICLE_EMITTER* e = emitter(i);
+        for (S_EMISSION_SHAPE* shape : {e->liveShape(), e->pristine()}) {
+            if (shape != nullptr) emissionShapeOps(shape->kind).dropReferences(shape);
+        }
+    }
 }
 
 bool CParticleEffect::prepareGroups(S_PARTICLE_BLOCK* particleHeap) {
@@ -135,6 +192,8 @@ void CParticleEffect::releaseGroups() {
 void CParticleEffect::resetBlock() {
     S_PARTICLE_SYSTEM& s = *m_system;
     if (s.state == 0) s.state = 1;
+    for (std::uint32_t i = 0; i < s.emitterCount; ++i) emitter(i)->reset();
+    for (std::uint32_t i = 0; i < s.spawnerCount; ++i) spawner(i)->reset();
     for (std::uint32_t i = 0; i < s.groupCount; ++i) reinitialiseGroup(group(i));
     s.fading = 0;
     s.fadeElapsed = 0.0f;
@@ -191,7 +250,9 @@ void CParticleEffect::step(float dt) {
             s.fading = 0;
         }
     }
+    for (std::uint32_t i = 0; i < s.emitterCount; ++i) emitter(i)->preUpdate(dt);
     for (std::uint32_t i = 0; i < s.groupCount; ++i) updateGroup(group(i), dt, true);
+    for (std::uint32_t i = 0; i < s.emitterCount; ++i) emitter(i)->update(dt);
 }
 
 void CParticleEffect::draw(IEffectEngine* engine, CEffectCamera* camera) {
@@ -210,10 +271,26 @@ std::int32_t CParticleEffect::sendMessage(std::uint32_t code, std::uintptr_t val
                                           std::uintptr_t extra) {
     const std::uint32_t target = (code >> 8) & 0xFF;
     if (target == kEffectTargetBase) return CEffect::sendMessage(code, value, extra);
+    const std::uint32_t object = code >> 24;
+    const bool all = object == kParticleEffectAllObjects;
+    if (target == kParticleEmitterClass) {
+        // An index past the list reaches none.
+        for (std::uint32_t i = all ? 0 : object; i < m_system->emitterCount; ++i) {
+            emitter(i)->onMessage(code, value, extra);
+            if (!all) break;
+        }
+        return 0;
+    }
+    if (target == kParticleSpawnerClass) {
+        for (std::uint32_t i = all ? 0 : object; i < m_system->spawnerCount; ++i) {
+            spawner(i)->onMessage(code & 0xFF, value);
+            if (!all) break;
+        }
+        return 0;
+    }
     if (target != kParticleGroupClassA && target != kParticleGroupClassB) return 0;
     auto* record = reinterpret_cast<S_EFFECT_VALUE*>(value);
-    const std::uint32_t object = code >> 24;
-    if (object != kParticleEffectAllObjects) {
+    if (!all) {
         CParticleGroup* g = group(object);  // null past the count: reaches nothing
         return g != nullptr ? opsOf(g).handleMessage(g, code, record, extra) : 0;
     }
@@ -223,6 +300,19 @@ std::int32_t CParticleEffect::sendMessage(std::uint32_t code, std::uintptr_t val
         answer = opsOf(g).handleMessage(g, code, record, extra);
     }
     return answer;
+}
+
+std::int32_t CParticleEffect::burst(float count) {
+    if (!(count > 0.0f)) return 0;
+    const float n = std::trunc(count);
+    for (std::uint32_t i = 0; i < m_system->emitterCount; ++i) emitter(i)->emit(n, 0.0f);
+    return 0;
+}
+
+std::int32_t CParticleEffect::onBaseMessage5(std::uintptr_t request) {
+    for (std::uint32_t i = 0; i < m_system->spawnerCount; ++i)
+        spawner(i)->onMessage(kParticleSpawnerEmitMessage, request);
+    return 0;
 }
 
 void CParticleEffect::stop() {
@@ -245,7 +335,10 @@ bool CParticleEffect::isActive() {
         CParticleGroup* g = group(i);
         if (opsOf(g).hasLiveParticles(g)) return true;
     }
-    return false;  // emitters, once run, answer while the level is at least 0.0011920929
+    if (m_system->fadeLevel < kFadeEmittersQuiet) return false;
+    for (std::uint32_t i = 0; i < m_system->emitterCount; ++i)
+        if (emitter(i)->isEmitting()) return true;
+    return false;
 }
 
 CEffect* CParticleEffect::clone(CEffectContainer* owner, IMemoryAllocator* allocator,
@@ -258,6 +351,9 @@ CEffect* CParticleEffect::clone(CEffectContainer* owner, IMemoryAllocator* alloc
     std::memcpy(copy->m_system, m_system, m_system->size);
     S_PARTICLE_SYSTEM& s = *copy->m_system;
     s.owner = copy;
+    copy->addShapeReferences();
+    for (std::uint32_t i = 0; i < s.emitterCount; ++i) copy->emitter(i)->reset();
+    for (std::uint32_t i = 0; i < s.spawnerCount; ++i) copy->spawner(i)->reset();
     for (std::uint32_t i = 0; i < s.groupCount; ++i) {
         CParticleGroup* g = copy->group(i);
         opsOf(g).clearRuntime(g);

@@ -4,8 +4,8 @@
 // for byte 128 bytes behind the start of the effect's allocation (tag 9) and used in place. The
 // block header holds the fade state and the owner pointer (bytes 56..63); its particle groups
 // take their particle blocks from the storage pool each keeps and from the effect's allocator.
-// Emitters, spawners and forces are not run yet: the check admits only empty lists of them.
-// Game thread only.
+// Emitters hand their births to the block's spawners, which create particles in the groups;
+// forces are not run yet (the check admits only an empty force list). Game thread only.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,8 @@ namespace mgfx {
 
 class CParticleEffect;
 class CParticleGroup;
+class S_PARTICLE_SPAWNER;
+struct S_PARTICLE_EMITTER;
 
 // The header of a particle-system block (the block's first 72 bytes).
 struct S_PARTICLE_SYSTEM {
@@ -62,41 +64,56 @@ public:
                                              CEffectContainer* owner,
                                              S_PARTICLE_BLOCK* particleHeap);
 
-    // Releases the groups (collision unbound, pools freed).
+    // Releases the groups (collision unbound, pools freed) and the texture references of the
+    // emitters' shapes.
     ~CParticleEffect() override;
-    // Base reset, then the block's; the pre-roll runs again on the next update.
+    // Base reset, then the block's (emitters, spawners, groups); the pre-roll runs again on the
+    // next update.
     void reset() override;
     // The pre-roll: prerollSteps steps of prerollStep seconds, once after creation or a reset.
     void runPendingSteps() override;
     // To every group.
     void setMeshContainer(CEffectMeshContainer* mesh) override;
     void release() override;
-    // One step: the fade-out, then every group's update.
+    // One step: the fade-out, the emitters' pre-update, every group's update, then the emitters'
+    // update (particles born in it first move in the next step).
     void advance(float dt) override;
     // Every group's particles, to the engine.
     void draw(IEffectEngine* engine, CEffectCamera* camera) override;
     void countParticles(std::int32_t* live, std::int32_t* capacity) override;
-    // Class 0x80 to the base operations; 0x93 and 0x95 to the groups (object index 0xFF: all in
-    // table order; an index past the list reaches none), answering the last group's answer;
-    // every other class is dropped (0).
+    // Class 0x80 to the base operations; 0x91 to the emitters, 0x92 to the spawners (by message
+    // number), 0x93 and 0x95 to the groups, answering the last group's answer (object index
+    // 0xFF: all in table order; an index past the list reaches none); every other class is
+    // dropped (0).
     std::int32_t sendMessage(std::uint32_t code, std::uintptr_t value,
                              std::uintptr_t extra) override;
+    // The burst (base message 4): count > 0 truncated, emitted by every emitter at once (each
+    // adding its pending fraction); nothing for count <= 0.
+    std::int32_t burst(float count) override;
+    // Base message 5: the argument (an S_EMIT_REQUEST*) to every spawner as its message 5.
+    std::int32_t onBaseMessage5(std::uintptr_t request) override;
     // Begins the fade-out (nothing without a fade mode or when already fading).
     void stop() override;
     // Sets the fade level; a running linear fade continues from it.
     void setFade(float level) override;
-    // True while a particle group has live particles.
+    // True while a particle group has live particles; otherwise, unless the fade level is below
+    // 0.0011920929, while an emitter is emitting.
     bool isActive() override;
-    // A copy for another container: the block copied, its groups re-bound and reset, the fade
-    // back at level 1, the groups prepared with particleHeap; null on failure.
+    // A copy for another container: the block copied, its emitters and spawners reset, its
+    // groups re-bound and reset, the fade back at level 1, the groups prepared with
+    // particleHeap; null on failure.
     CEffect* clone(CEffectContainer* owner, IMemoryAllocator* allocator,
                    S_PARTICLE_BLOCK* particleHeap) override;
 
     const std::uint8_t* block() const { return reinterpret_cast<const std::uint8_t*>(m_system); }
     std::uint32_t blockSize() const { return m_system->size; }
     std::uint32_t groupCount() const { return m_system->groupCount; }
-    // Group i in table order, or null past the count.
+    std::uint32_t emitterCount() const { return m_system->emitterCount; }
+    std::uint32_t spawnerCount() const { return m_system->spawnerCount; }
+    // Object i of a list in table order, or null past the count.
     CParticleGroup* group(std::uint32_t i) const;
+    S_PARTICLE_EMITTER* emitter(std::uint32_t i) const;
+    S_PARTICLE_SPAWNER* spawner(std::uint32_t i) const;
     // True until the pre-roll of this start has run.
     bool prerollPending() const { return m_prerollPending; }
 
@@ -112,6 +129,12 @@ private:
     // Owner, block reset, then every group prepared; null (the effect released) on failure.
     static CParticleEffect* start(CParticleEffect* effect, S_PARTICLE_BLOCK* particleHeap);
     bool prepareGroups(S_PARTICLE_BLOCK* particleHeap);
+    // The record of table entry i of the table whose offset field is at 'tableField'.
+    std::uint8_t* listRecord(std::size_t tableField, std::uint32_t i) const;
+    // Every emitter shape's texture references, once per record: taken after a copy, dropped
+    // at the end.
+    void addShapeReferences();
+    void dropShapeReferences();
     void releaseGroups();
     void resetBlock();
     void step(float dt);

@@ -1,5 +1,6 @@
 // The sample data's effect packs: every container of every effect loads through the resource
-// service, and each of its particle effects passes the block check with its sprite group.
+// service, and each of its particle effects passes the block check with its sprite group; the
+// common pack's first effect bursts and then emits its sprites.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -66,13 +67,51 @@ TEST_F(ParticleEffectSampleTest, EverySampleContainerCreatesCheckedParticleEffec
                     effect->countParticles(&live, &capacity);
                     EXPECT_EQ(live, 0);
                     EXPECT_GT(capacity, 0);
-                    EXPECT_FALSE(effect->isActive());
+                    // The common pack's first two effects emit; an emitter is active until
+                    // its first update.
+                    const bool emits = p.path == packs[0].path && k < 2;
+                    EXPECT_EQ(effect->emitterCount(), emits ? 1u : 0u);
+                    EXPECT_EQ(effect->isActive(), emits);
                 }
                 EXPECT_EQ(allocator.live(), 0);
             }
         }
         EXPECT_EQ(pack->release(), 0);
     }
+}
+
+TEST_F(ParticleEffectSampleTest, TheBurstEffectEmitsItsBurstAndTwentySpritesInOneSecond) {
+    const char* path = "Effect/000_common.vantor.gz";
+    writeResource(path, z64test::readKnownAnswer(std::string("sample-data/Data/Win32/") + path));
+    vantor::VNResourceHandle* pack = vantor::requestEffectPack(path, 1);
+    ASSERT_NE(pack, nullptr);
+    ASSERT_EQ(pack->wait(), vantor::RESOURCE_LOADED);
+    const auto* data = dynamic_cast<const CEffectData*>(pack->subHandles()[0]->get());
+    ASSERT_NE(data, nullptr);
+    z64test::FailingAllocator allocator;
+    {
+        CEffectContainer container;
+        ASSERT_NE(container.loadFromMemory(data->getContainerRecord(0), &allocator, nullptr),
+                  nullptr);
+        auto* effect = dynamic_cast<CParticleEffect*>(container.getEffect(0));
+        ASSERT_NE(effect, nullptr);
+        const auto liveAfter = [&](int steps) {
+            for (int step = 0; step < steps; ++step) effect->advance(1.0f / 60.0f);
+            std::int32_t live = 0, capacity = 0;
+            effect->countParticles(&live, &capacity);
+            return live;
+        };
+        // Ten with the first emission, then 20 a second (one fewer when the carry falls short).
+        const std::int32_t first = liveAfter(60);
+        EXPECT_GE(first, 29);
+        EXPECT_LE(first, 30);
+        EXPECT_TRUE(effect->isActive());
+        // Past one second the count program gives nothing; two seconds later every sprite
+        // (1.5 s) has died.
+        EXPECT_EQ(liveAfter(120), 0);
+    }
+    EXPECT_EQ(allocator.live(), 0);
+    EXPECT_EQ(pack->release(), 0);
 }
 
 }  // namespace particle_effect_sample_test

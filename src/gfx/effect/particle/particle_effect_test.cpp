@@ -6,18 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
+#include "gfx/effect/effect_container.h"
 #include "gfx/effect/particle/effect_value.h"
+#include "gfx/effect/particle/particle_emitter.h"
 #include "gfx/effect/particle/particle_group.h"
 #include "gfx/effect/particle/particle_pool.h"
+#include "gfx/effect/particle/particle_spawner.h"
 #include "system/mgfx/streams.h"
 #include "system/mgfx/system_test_support.h"
 #include "testing/byte_writer.h"
+#include "testing/effect_random_reset.h"
 #include "testing/failing_allocator.h"
 #include "testing/owned_byte_stream.h"
 #include "testing/particle_block_writer.h"
+#include "testing/particle_emitter_records.h"
 #include "testing/particle_group_records.h"
 
 namespace mgfx {
@@ -781,6 +787,247 @@ TEST_F(ParticleEffectGroupsTest, CloneHasItsOwnResetGroups) {
     EXPECT_EQ(liveCount(copy), 1);
     copy->release();
     EXPECT_EQ(cloneHeap.live(), 0);
+}
+
+// Blocks with emitters: every emitter links every spawner, spawner i targets group i.
+
+z64test::ParticleBlockPlan emittingPlan(std::size_t emitters, std::size_t spawners,
+                                        const z64test::ParticleEmitterPlan& emitter = {}) {
+    z64test::ParticleBlockPlan plan;
+    for (std::size_t i = 0; i < spawners; ++i) {
+        z64test::ParticleGroupPlan g = spriteGroup(0, 32);
+        g.flags = PARTICLE_GROUP_UPDATES;
+        plan.groups.push_back(g);
+        plan.spawners.push_back({z64test::ParticleSpawnerPlan{}, i});
+    }
+    for (std::size_t k = 0; k < emitters; ++k) {
+        plan.emitters.push_back(emitter);
+        plan.emitters.back().links.clear();
+        for (std::size_t i = 0; i < spawners; ++i) plan.emitters.back().links.push_back(i);
+    }
+    return plan;
+}
+
+std::uint32_t floatBits(float f) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, &f, 4);
+    return v;
+}
+
+CParticleEffect* emittingEffect(const z64test::ParticleBlockPlan& plan, IMemoryAllocator* allocator,
+                                CEffectContainer* owner = nullptr) {
+    const Bytes record = recordOf(z64test::buildParticleBlock(plan).bytes);
+    const std::uint8_t* cursor = record.data() + 4;
+    return CParticleEffect::createFromMemory(&cursor, record.size() - 4, allocator, owner, nullptr);
+}
+
+TEST_F(ParticleEffectGroupsTest, BurstEmitsTheWholePartFromEveryEmitter) {
+    z64test::FailingAllocator allocator;
+    CParticleEffect* e = emittingEffect(emittingPlan(2, 1), &allocator);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->emitterCount(), 2u);
+    e->emitter(1)->carry = 0.6f;
+    e->sendMessage(0xFFFF8004u, floatBits(2.7f), 0);
+    EXPECT_EQ(liveCount(e), 4);
+    EXPECT_EQ(e->emitter(0)->carry, 0.0f);
+    EXPECT_NEAR(e->emitter(1)->carry, 0.6f, 1e-6f);
+
+    // A carry of a whole particle shows whether the emitters were called at all.
+    e->emitter(0)->carry = 1.25f;
+    for (const float count : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        e->burst(count);
+        EXPECT_EQ(liveCount(e), 4);
+        EXPECT_EQ(e->emitter(0)->carry, 1.25f);
+    }
+    e->burst(0.5f);  // the emitters emit 0 and their carry
+    EXPECT_EQ(liveCount(e), 5);
+    EXPECT_EQ(e->emitter(0)->carry, 0.25f);
+    e->release();
+    EXPECT_EQ(allocator.live(), 0);
+}
+
+TEST_F(ParticleEffectGroupsTest, BaseMessage5IsEverySpawnersMessage5) {
+    z64test::FailingAllocator allocator;
+    CParticleEffect* e = emittingEffect(emittingPlan(0, 2), &allocator);
+    ASSERT_NE(e, nullptr);
+    const float at[4] = {1, 2, 3, 1};
+    S_EMIT_REQUEST q;
+    q.count = 2;
+    q.flags = EMIT_REQUEST_POSITION;
+    q.first = at;
+    e->sendMessage(0xFFFF8005u, reinterpret_cast<std::uintptr_t>(&q), 0);
+    for (std::uint32_t g = 0; g < 2; ++g) {
+        std::int32_t live = 0, capacity = 0;
+        countGroupParticles(e->group(g), &live, &capacity);
+        EXPECT_EQ(live, 2);
+    }
+    e->release();
+    EXPECT_EQ(allocator.live(), 0);
+}
+
+TEST_F(ParticleEffectGroupsTest, EmitterAndSpawnerMessagesReachTheAddressedObjects) {
+    z64test::FailingAllocator allocator;
+    const Bytes block = z64test::buildParticleBlock(emittingPlan(3, 2)).bytes;
+    // A container record of two effects of that block.
+    Bytes container;
+    for (int i = 0; i < 16; ++i) z64test::appendFloat(container, i % 5 == 0 ? 1.0f : 0.0f);
+    for (int i = 0; i < 3; ++i) z64test::appendFloat(container, 0.0f);
+    z64test::appendWord(container, 1);
+    z64test::appendWord(container, 2);
+    for (int k = 0; k < 2; ++k) {
+        const Bytes record = recordOf(block);
+        container.insert(container.end(), record.begin(), record.end());
+    }
+    {
+        CEffectContainer c;
+        ASSERT_EQ(c.loadFromMemory(container.data(), &allocator, nullptr),
+                  container.data() + container.size());
+        ASSERT_EQ(c.getEffectCount(), 2u);
+        auto effect = [&](std::uint32_t i) {
+            return static_cast<CParticleEffect*>(c.getEffect(i));
+        };
+        auto p1 = [&](std::uint32_t i, std::uint32_t k) {
+            return effect(i)->emitter(k)->params[1];
+        };
+
+        // Container parameter 0 is type 4: p1 of every emitter of every effect.
+        c.setFloatParameter(0, 3.0f);
+        for (std::uint32_t i = 0; i < 2; ++i)
+            for (std::uint32_t k = 0; k < 3; ++k) EXPECT_EQ(p1(i, k), 3.0f);
+
+        S_EFFECT_VALUE value;
+        value.id = 4;
+        value.format = kEffectValueFloatFormat;
+        value.value.f = 5.0f;
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(
+                effect(i)->sendMessage(0x02FF9106u, reinterpret_cast<std::uintptr_t>(&value), 0),
+                0);
+            effect(i)->sendMessage(0x03FF9106u, reinterpret_cast<std::uintptr_t>(&value), 0);
+            effect(i)->sendMessage(0xFFFF9406u, reinterpret_cast<std::uintptr_t>(&value), 0);
+        }
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(p1(i, 0), 3.0f);
+            EXPECT_EQ(p1(i, 1), 3.0f);
+            EXPECT_EQ(p1(i, 2), 5.0f);
+        }
+
+        // Spawner message 6 of type 16 sets the base value: object 1, then every spawner.
+        value.id = 16;
+        value.format = kEffectValueIntFormat;
+        value.value.i = 7;
+        effect(0)->sendMessage(0x01FF9206u, reinterpret_cast<std::uintptr_t>(&value), 0);
+        EXPECT_EQ(effect(0)->spawner(0)->word(S_PARTICLE_SPAWNER::BASE_VALUE), 0u);
+        EXPECT_EQ(effect(0)->spawner(1)->word(S_PARTICLE_SPAWNER::BASE_VALUE), 7u);
+        value.value.i = 9;
+        effect(1)->sendMessage(0xFFFF9206u, reinterpret_cast<std::uintptr_t>(&value), 0);
+        EXPECT_EQ(effect(1)->spawner(0)->word(S_PARTICLE_SPAWNER::BASE_VALUE), 9u);
+        EXPECT_EQ(effect(1)->spawner(1)->word(S_PARTICLE_SPAWNER::BASE_VALUE), 9u);
+        EXPECT_EQ(effect(0)->spawner(0)->word(S_PARTICLE_SPAWNER::BASE_VALUE), 0u);
+    }
+    EXPECT_EQ(allocator.live(), 0);
+}
+
+TEST_F(ParticleEffectGroupsTest, IsActiveWhileAnEmitterEmits) {
+    z64test::FailingAllocator allocator;
+    z64test::ParticleEmitterPlan emitter;
+    emitter.initialRate = 30.0f;
+    CParticleEffect* e = emittingEffect(emittingPlan(1, 1, emitter), &allocator);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->isActive());  // nothing alive yet, the emitter emits
+    e->setFade(0.001f);          // below 0.0011920929 emitters count no more
+    EXPECT_FALSE(e->isActive());
+    e->setFade(1.0f);
+    e->advance(1.0f / 60.0f);
+    e->advance(1.0f / 60.0f);
+    ASSERT_EQ(liveCount(e), 1);
+    e->setFade(0.0f);
+    EXPECT_TRUE(e->isActive());  // a live particle, whatever the level
+
+    // An emitter of rate 0 emits until its first update.
+    z64test::ParticleEmitterPlan still;
+    CParticleEffect* quiet = emittingEffect(emittingPlan(2, 1, still), &allocator);
+    ASSERT_NE(quiet, nullptr);
+    EXPECT_TRUE(quiet->isActive());
+    quiet->advance(1.0f / 60.0f);
+    EXPECT_FALSE(quiet->isActive());
+    e->release();
+    quiet->release();
+    EXPECT_EQ(allocator.live(), 0);
+}
+
+TEST_F(ParticleEffectGroupsTest, PrerollWithEmittersEqualsTheSameNumberOfAdvances) {
+    z64test::FailingAllocator allocator;
+    z64test::ParticleEmitterPlan emitter;
+    emitter.flags |= z64test::kEmitterSubFrame;
+    emitter.initialRate = 45.0f;
+    emitter.shape = {.kind = 1};  // random points
+    z64test::ParticleBlockPlan plan = emittingPlan(1, 1, emitter);
+    plan.groups[0].fields.push_back({6, z64test::kSpritePositionOffset});
+    plan.commands = {std::vector<z64test::ParticleCommandPair>{{1, 0}}};
+    plan.system.prerollSteps = 30;
+    plan.system.prerollStep = 1.0f / 60.0f;
+    CParticleEffect* preroll = emittingEffect(plan, &allocator);
+    CParticleEffect* stepped = emittingEffect(plan, &allocator);
+    ASSERT_NE(preroll, nullptr);
+    ASSERT_NE(stepped, nullptr);
+    z64test::resetEffectRandom(11);
+    preroll->runPendingSteps();
+    z64test::resetEffectRandom(11);
+    for (int i = 0; i < 30; ++i) stepped->advance(1.0f / 60.0f);
+    EXPECT_EQ(liveCount(preroll), 22);  // 45 a second for half a second, within the carry
+    EXPECT_EQ(groupState(preroll), groupState(stepped));
+    const auto* a = reinterpret_cast<const std::uint8_t*>(preroll->emitter(0));
+    const auto* b = reinterpret_cast<const std::uint8_t*>(stepped->emitter(0));
+    EXPECT_EQ(Bytes(a, a + preroll->emitter(0)->size), Bytes(b, b + stepped->emitter(0)->size));
+    preroll->release();
+    stepped->release();
+    EXPECT_EQ(allocator.live(), 0);
+}
+
+TEST_F(ParticleEffectGroupsTest, CloneResetsEmittersAndSpawnersAgainstItsOwnContainer) {
+    z64test::FailingAllocator allocator;
+    CEffectContainer first, second;
+    first.setContext(0, &first);
+    second.setContext(0, &second);
+    z64test::ParticleEmitterPlan emitter;
+    emitter.initialRate = 45.0f;
+    emitter.initialParams[2] = 6.0f;
+    emitter.attached = true;
+    emitter.node.node.source1Slot = 0;
+    CParticleEffect* source = emittingEffect(emittingPlan(1, 1, emitter), &allocator, &first);
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(source->emitter(0)->node.source1(), &first);
+    source->advance(1.0f / 60.0f);
+    source->emitter(0)->params[2] = 1.0f;
+    source->emitter(0)->rate = 2.0f;
+    source->spawner(0)->setReal(S_PARTICLE_SPAWNER::SPAWN_SCALE, 4.0f);
+    ASSERT_NE(source->emitter(0)->carry, 0.0f);
+
+    CEffect* cloned = source->clone(&second, &allocator, nullptr);
+    ASSERT_NE(cloned, nullptr);
+    auto* copy = static_cast<CParticleEffect*>(cloned);
+    S_PARTICLE_EMITTER* em = copy->emitter(0);
+    EXPECT_EQ(em->elapsed, 0.0f);
+    EXPECT_EQ(em->carry, 0.0f);
+    EXPECT_EQ(em->rate, 45.0f);
+    EXPECT_EQ(em->params[2], 6.0f);
+    EXPECT_EQ(em->attachmentContainer(), &second);
+    EXPECT_EQ(em->node.source1(), &second);
+    EXPECT_EQ(copy->spawner(0)->real(S_PARTICLE_SPAWNER::SPAWN_SCALE), 1.0f);
+    EXPECT_EQ(liveCount(copy), 0);
+
+    // The two run apart.
+    const Bytes before(reinterpret_cast<const std::uint8_t*>(em),
+                       reinterpret_cast<const std::uint8_t*>(em) + em->size);
+    for (int i = 0; i < 4; ++i) source->advance(1.0f / 60.0f);
+    EXPECT_EQ(Bytes(reinterpret_cast<const std::uint8_t*>(em),
+                    reinterpret_cast<const std::uint8_t*>(em) + em->size),
+              before);
+    EXPECT_EQ(liveCount(copy), 0);
+    copy->release();
+    source->release();
+    EXPECT_EQ(allocator.live(), 0);
 }
 
 }  // namespace particle_effect_test

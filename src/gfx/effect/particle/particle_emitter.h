@@ -69,8 +69,13 @@ struct S_PARTICLE_EMITTER {
     void reset();
     void preUpdate(float dt);
     void update(float dt);
+    // amount + carry, its whole part born (NaN: none; at most 65535 births) and its fraction
+    // carried (none for a non-finite total). Ends after a birth every link's group refused.
     void emit(float amount, float dt);
     bool isEmitting();
+    // Class 0x91 by number (the code's low byte): 0 a word, 1 none, 2 4 floats, 3 a matrix,
+    // 4 a float's bits, 5 an S_EMIT_REQUEST*, 6 an S_EFFECT_VALUE*, 11 an
+    // S_TEXTURE_SOURCE_MESSAGE*; a null record and other numbers change nothing.
     void onMessage(std::uint32_t code, std::uintptr_t argument, std::uintptr_t extra);
     void velocityAt(Vector4* out, const Vector4& point) const;
     // The context of the programs that read this record.

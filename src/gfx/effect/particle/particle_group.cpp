@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gfx/effect/particle/frame_animation.h"
+#include "gfx/effect/particle/particle_commands.h"
 #include "gfx/effect/particle/particle_group_kinds.h"
 #include "gfx/effect/particle/particle_pool.h"
 #include "gfx/effect/particle/particle_update.h"
@@ -104,8 +105,10 @@ void groupRefreshSource(CParticleGroup*) {
     // Only a group with a motion record refreshes it; the block check refuses them for now.
 }
 
-void groupFinishParticle(CParticleGroup*, std::uint8_t*) {
-    // The command list's finish step: every command list is empty for now.
+// The command list's finish step: the list read backward over the particle.
+void groupFinishParticle(CParticleGroup* group, std::uint8_t* particle) {
+    if (const std::uint8_t* list = group->resolve(CParticleGroup::SPAWN_DESCRIPTION))
+        runRecordCommands(list, group, particle);
 }
 
 void groupEnableEmission(CParticleGroup*, std::uint8_t* particle) {
@@ -471,16 +474,17 @@ bool checkParticleGroup(const std::uint8_t* record, const std::uint8_t* blockBeg
     const std::uint32_t templateBytes = size - static_cast<std::uint32_t>(span);
     if (blockBytes - static_cast<std::uint64_t>(templateAt) < templateBytes) return false;
 
-    // The block that holds the group, and an empty command list when there is one.
+    // The block that holds the group, and its command list when there is one.
     const std::int32_t systemOffset = g->signedWord(CParticleGroup::SYSTEM);
     if (static_cast<std::int64_t>(at + CParticleGroup::SYSTEM) + systemOffset != 0) return false;
     if (g->signedWord(CParticleGroup::SPAWN_DESCRIPTION) != 0) {
         const std::int64_t spawnAt =
             groupCheckedTarget(g, at, CParticleGroup::SPAWN_DESCRIPTION, 4, blockBytes);
-        if (spawnAt < 0) return false;
-        std::uint32_t commands;
-        std::memcpy(&commands, blockBegin + spawnAt, sizeof commands);
-        if (commands != 0) return false;
+        if (spawnAt < 0 || !checkCommandList(blockBegin + spawnAt,
+                                             blockBytes - static_cast<std::uint64_t>(spawnAt), g,
+                                             blockBegin, blockEnd)) {
+            return false;
+        }
     }
 
     // Field table: absent (-1) or inside the particle record, past the pool's record header.

@@ -113,11 +113,15 @@ public:
     S_PARTICLE_EMITTER* context() const;
     void setContext(S_PARTICLE_EMITTER* emitter);
 
-    // One request: count from the count program (random rounding of the fraction), then each
-    // particle through the target group's spawn, with a per-instance frame when there is a
-    // matrix program. Answers false when the group refused a particle (the request stops there).
+    // One request: count from the count program (random rounding of the fraction; NaN and
+    // counts of 0 or less give none, counts past 2^31 saturate), then each particle through the
+    // target group's spawn, with a per-instance frame when there is a matrix program (its output
+    // buffer starts as the identity). Answers false when the group refused a particle (the
+    // request stops there).
     bool spawn(const float* frame, const Vector4& point, const Vector4& velocity,
                S_PARTICLE_EMITTER* context, S_EFFECT_TRANSFORM* node, float timeOffset);
+    // For the request the velocity shape is a point at the direction; the record itself is
+    // not changed (its 32-bit reference cannot reach a shape on the stack).
     bool spawnWithDirection(const float* frame, const Vector4& direction,
                             S_PARTICLE_EMITTER* emitter);
     bool spawnWithMatrix(const float* frame, const float* matrix, S_PARTICLE_EMITTER* emitter);
@@ -125,7 +129,8 @@ public:
     bool spawnFromEmitter(const Vector4& birthPoint, const Vector4& generated,
                           S_PARTICLE_EMITTER* emitter, const float* frame, float timeOffset);
     void reset();
-    // Class 0x92 messages by number: 1 reset, 5 an S_EMIT_REQUEST*, 6 an S_EFFECT_VALUE*.
+    // Class 0x92 messages by number: 1 reset, 5 an S_EMIT_REQUEST* (on a temporary default
+    // emitter whose transform node no particle is given), 6 an S_EFFECT_VALUE*.
     void onMessage(std::uint32_t number, std::uintptr_t argument);
 
     // The scalar program at the reference field 'at' with the request's context; 0 without one.
