@@ -81,9 +81,10 @@ TEST_F(ParticleEffectSampleTest, EverySampleContainerCreatesCheckedParticleEffec
 }
 
 TEST_F(ParticleEffectSampleTest, TheBurstEffectEmitsItsBurstAndTwentySpritesInOneSecond) {
-    const char* path = "Effect/000_common.vantor.gz";
-    writeResource(path, z64test::readKnownAnswer(std::string("sample-data/Data/Win32/") + path));
-    vantor::VNResourceHandle* pack = vantor::requestEffectPack(path, 1);
+    const std::string path = "Effect/000_common.vantor.gz";
+    const std::string file = "sample-data/Data/Win32/" + path;
+    writeResource(path.c_str(), z64test::readKnownAnswer(file));
+    vantor::VNResourceHandle* pack = vantor::requestEffectPack(path.c_str(), 1);
     ASSERT_NE(pack, nullptr);
     ASSERT_EQ(pack->wait(), vantor::RESOURCE_LOADED);
     const auto* data = dynamic_cast<const CEffectData*>(pack->subHandles()[0]->get());
