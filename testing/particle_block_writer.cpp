@@ -64,33 +64,11 @@ std::vector<std::uint8_t> emptyParticleSystemBlock() {
 
 std::vector<std::uint8_t> particleSystemBlock(const ParticleSystemPlan& plan,
                                               const ParticleGroupPlacer& groups) {
-    ParticleBlockWriter w;
-    w.reserve(kParticleSystemHeadBytes);
-    const std::vector<std::size_t> records = groups ? groups(w) : std::vector<std::size_t>{};
-    const std::size_t table = w.reserve(4 * records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) w.link(table + 4 * i, records[i]);
-    for (std::size_t i = 0; i < plan.groupEntries.size() && i < records.size(); ++i) {
-        if (plan.groupEntries[i])
-            w.putWord(table + 4 * i, static_cast<std::uint32_t>(*plan.groupEntries[i]));
-    }
-    w.reserve(plan.tailBytes, 1);
-    const std::size_t end = w.size();
-    w.putWord(0, static_cast<std::uint32_t>(plan.size.value_or(static_cast<std::uint32_t>(end))));
-    w.putWord(4, plan.state);
-    const std::uint32_t counts[4] = {0, 0, static_cast<std::uint32_t>(records.size()), 0};
-    for (std::size_t list = 0; list < 4; ++list) {
-        w.putWord(8 + 4 * list, plan.counts[list].value_or(counts[list]));
-        w.link(24 + 4 * list, list == 2 ? table : end);
-        if (plan.tableLinks[list])
-            w.putWord(24 + 4 * list, static_cast<std::uint32_t>(*plan.tableLinks[list]));
-    }
-    w.putHalf(40, plan.fading);
-    w.putHalf(42, plan.fadeMode);
-    w.putFloat(44, plan.fadeDuration);
-    w.putFloat(52, plan.fadeLevel);
-    w.putWord(64, plan.prerollSteps);
-    w.putFloat(68, plan.prerollStep);
-    return w.bytes();
+    return particleSystemBlockWithLists(plan, [&](ParticleBlockWriter& w) {
+        ParticleBlockLists lists;
+        if (groups) lists.groups = groups(w);
+        return lists;
+    });
 }
 
 std::vector<std::uint8_t> particleSystemBlockWithLists(const ParticleSystemPlan& plan,

@@ -9,6 +9,7 @@
 #include "gfx/device/device_test_support.h"
 #include "gfx/device/graphics_device.h"
 #include "gfx/effect/particle/emission_shape.h"
+#include "testing/expect_vector4.h"
 
 namespace mgfx {
 namespace {
@@ -53,15 +54,6 @@ struct SourceTestShape {
     }
     alignas(8) std::uint8_t bytes[152];
 };
-
-#define EXPECT_SOURCE_VEC4(v, ex, ey, ez, ew) \
-    do {                                      \
-        const Vector4 got_ = (v);             \
-        EXPECT_EQ(got_.x, ex);                \
-        EXPECT_EQ(got_.y, ey);                \
-        EXPECT_EQ(got_.z, ez);                \
-        EXPECT_EQ(got_.w, ew);                \
-    } while (0)
 
 TEST(EmissionTextureSourceTest, BindingMovesReferencesFromTheOldTexturesToTheNew) {
     SourceTestTexture a(8, 8), b(8, 8), c(8, 8);
@@ -108,7 +100,7 @@ TEST(EmissionTextureSourceTest, OnlyKindElevenHoldsATextureSource) {
     for (std::size_t i = 80; i < sizeof point; ++i) ASSERT_EQ(point[i], 0xAB) << i;
     Vector4 out{1, 1, 1, 1};
     shape->channelWeights(&out);
-    EXPECT_SOURCE_VEC4(out, 0.0f, 0.0f, 0.0f, 0.0f);
+    Z64_EXPECT_VEC4_EQ(out, 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 TEST(EmissionTextureSourceTest, TheRectangleIsGivenOrTheBoundTexturesSize) {
@@ -205,13 +197,13 @@ TEST(EmissionTextureSourceTest, ChannelWeightsByMode) {
         s.shape()->bindTextureSources(nullptr, nullptr, 0, c.mode, nullptr, nullptr, false, false);
         Vector4 out{};
         s.shape()->channelWeights(&out);
-        EXPECT_SOURCE_VEC4(out, c.weights.x, c.weights.y, c.weights.z, c.weights.w);
+        Z64_EXPECT_VEC4_EQ(out, c.weights.x, c.weights.y, c.weights.z, c.weights.w);
         // Normalised over the range 0.25 .. 0.75: a = 2.
         s.shape()->bindTextureSources(nullptr, nullptr, 0, c.mode, nullptr, nullptr, true, false);
         sourceTestPut(s.bytes, 144, 0.25f);
         sourceTestPut(s.bytes, 148, 0.75f);
         s.shape()->channelWeights(&out);
-        EXPECT_SOURCE_VEC4(out, 2 * c.weights.x, 2 * c.weights.y, 2 * c.weights.z, 2 * c.weights.w);
+        Z64_EXPECT_VEC4_EQ(out, 2 * c.weights.x, 2 * c.weights.y, 2 * c.weights.z, 2 * c.weights.w);
     }
 }
 
@@ -263,7 +255,7 @@ TEST(EmissionTextureSourceTest, SourceTransformMapsTheAreaIntoTheRectangle) {
                                       false);
         Vector4 out{9, 9, 9, 9};
         s.shape()->sourceTransform(&out);
-        EXPECT_SOURCE_VEC4(out, c.want.x, c.want.y, c.want.z, c.want.w);
+        Z64_EXPECT_VEC4_EQ(out, c.want.x, c.want.y, c.want.z, c.want.w);
         s.shape()->bindTextureSources(nullptr, nullptr, 0, 0, nullptr, nullptr, false, false);
     }
 }

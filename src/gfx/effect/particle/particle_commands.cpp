@@ -248,20 +248,7 @@ void commandRecordGroup10(CParticleGroup* group, std::uint8_t* record, std::int3
 // Record groups 12 to 15: attribute 'index' into its partner.
 template <std::uint32_t Bytes, bool Invert>
 void commandRecordPartner(CParticleGroup* group, std::uint8_t* record, std::int32_t index) {
-    if (index < 0 || index >= static_cast<std::int32_t>(kParticleAttributePairCount)) return;
-    const std::int8_t partner = g_particleAttributePairs[index];
-    if (partner < 0) return;
-    const std::uint8_t* from = commandAttribute(group, record, static_cast<std::uint32_t>(index));
-    std::uint8_t* to = commandAttribute(group, record, static_cast<std::uint32_t>(partner));
-    if (from == nullptr || to == nullptr) return;
-    if constexpr (Invert) {
-        float m[16];
-        std::memcpy(m, from, sizeof m);
-        rigidInverse(m, m);
-        std::memcpy(to, m, sizeof m);
-    } else {
-        std::memmove(to, from, Bytes);
-    }
+    copyPartnerAttribute(group, record, index, Bytes, Invert, true);
 }
 
 void commandRecordNothing(CParticleGroup*, std::uint8_t*, std::int32_t) {}
@@ -381,6 +368,26 @@ void spawnOrientation(CParticleGroup* group, std::uint8_t* particle, const S_SPA
     std::memcpy(m + 12, info.position, 4 * sizeof(float));
     if (info.node != nullptr) multiplyMatrix(m, m, info.node->matrix);
     if (w >= 0) std::memcpy(particle + w, m, sizeof m);
+}
+
+void copyPartnerAttribute(const CParticleGroup* group, std::uint8_t* record, std::int32_t index,
+                          std::uint32_t bytes, bool invert, bool toPartner) {
+    if (index < 0 || index >= static_cast<std::int32_t>(kParticleAttributePairCount)) return;
+    const std::int8_t partner = g_particleAttributePairs[index];
+    if (partner < 0) return;
+    const auto own = static_cast<std::uint32_t>(index);
+    const auto other = static_cast<std::uint32_t>(partner);
+    const std::uint8_t* from = commandAttribute(group, record, toPartner ? own : other);
+    std::uint8_t* to = commandAttribute(group, record, toPartner ? other : own);
+    if (from == nullptr || to == nullptr) return;
+    if (invert) {
+        float m[16];
+        std::memcpy(m, from, sizeof m);
+        rigidInverse(m, m);
+        std::memcpy(to, m, sizeof m);
+    } else {
+        std::memmove(to, from, bytes);
+    }
 }
 
 float* rigidInverse(float* out, const float* m) {

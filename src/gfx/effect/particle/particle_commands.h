@@ -75,5 +75,10 @@ void spawnOrientation(CParticleGroup* group, std::uint8_t* particle, const S_SPA
 // Transposed 3x3, fourth column (0, 0, 0, 1), fourth row -(m's row 3 x the transposed 3x3).
 // out may be m. Returns out.
 float* rigidInverse(float* out, const float* m);
+// Groups 12 to 15 of both runners: attribute 'index' and its partner in the pair table, one
+// copied over the other (toPartner: the partner is written), 'bytes' of them or, with 'invert',
+// the rigid inverse of the 4x4. Nothing when either is absent or 'index' has no partner.
+void copyPartnerAttribute(const CParticleGroup* group, std::uint8_t* record, std::int32_t index,
+                          std::uint32_t bytes, bool invert, bool toPartner);
 
 }  // namespace mgfx

@@ -24,6 +24,7 @@
 #include "gfx/effect/particle/particle_spawner.h"
 #include "system/mgfx/system_test_support.h"
 #include "testing/effect_random_reset.h"
+#include "testing/expect_vector4.h"
 #include "testing/failing_allocator.h"
 #include "testing/particle_emitter_records.h"
 
@@ -110,15 +111,6 @@ std::vector<EmitterTestParticle> emitterTestParticles(CParticleGroup* g) {
 }
 
 std::size_t emitterTestLive(CParticleGroup* g) { return emitterTestParticles(g).size(); }
-
-#define EXPECT_EMITTER_VEC4(v, ex, ey, ez, ew) \
-    do {                                       \
-        const Vector4 got_ = (v);              \
-        EXPECT_NEAR(got_.x, ex, 1e-5f);        \
-        EXPECT_NEAR(got_.y, ey, 1e-5f);        \
-        EXPECT_NEAR(got_.z, ez, 1e-5f);        \
-        EXPECT_NEAR(got_.w, ew, 1e-5f);        \
-    } while (0)
 
 void expectRows(const float* got, const std::vector<float>& rows) {
     for (std::size_t i = 0; i < rows.size(); ++i)
@@ -337,10 +329,10 @@ TEST_F(ParticleEmitterTest, SubFramePlacementSpreadsTheBirthsBackAlongTheMotion)
                 const float tau = subFrame ? static_cast<float>(k) * step + f : 0.0f;
                 const EmitterTestParticle& m = moved[static_cast<std::size_t>(3 - k)];
                 EXPECT_FLOAT_EQ(m.age, tau + base);
-                EXPECT_EMITTER_VEC4(m.q, g.x - 2.0f * tau, g.y, g.z + tau, g.w);
+                Z64_EXPECT_VEC4_NEAR(m.q, g.x - 2.0f * tau, g.y, g.z + tau, g.w, 1e-5f);
                 const EmitterTestParticle& p = kept[static_cast<std::size_t>(3 - k)];
                 EXPECT_FLOAT_EQ(p.age, tau + base);
-                EXPECT_EMITTER_VEC4(p.q, g.x, g.y, g.z, g.w);
+                Z64_EXPECT_VEC4_NEAR(p.q, g.x, g.y, g.z, g.w, 1e-5f);
             }
         }
     }
@@ -414,8 +406,8 @@ TEST_F(ParticleEmitterTest, BirthFrameByOrientationMode) {
         ASSERT_EQ(ps.size(), 1u);
         expectRows(ps[0].l, c.expected);
         // Row 3 is the birth point, the generated point here (the node does not move).
-        EXPECT_EMITTER_VEC4((Vector4{ps[0].l[12], ps[0].l[13], ps[0].l[14], ps[0].l[15]}),
-                            ps[0].q.x, ps[0].q.y, ps[0].q.z, ps[0].q.w);
+        Z64_EXPECT_VEC4_NEAR((Vector4{ps[0].l[12], ps[0].l[13], ps[0].l[14], ps[0].l[15]}),
+                            ps[0].q.x, ps[0].q.y, ps[0].q.z, ps[0].q.w, 1e-5f);
     }
 }
 
@@ -454,7 +446,7 @@ TEST_F(ParticleEmitterTest, InheritedVelocityAndTheSpawnScale) {
         em->emit(1.0f, 0.0f);
         const std::vector<EmitterTestParticle> ps = emitterTestParticles(effect->group(0));
         ASSERT_EQ(ps.size(), 1u);
-        EXPECT_EMITTER_VEC4(ps[0].v, c.expected.x, c.expected.y, c.expected.z, c.expected.w);
+        Z64_EXPECT_VEC4_NEAR(ps[0].v, c.expected.x, c.expected.y, c.expected.z, c.expected.w, 1e-5f);
         EXPECT_EQ(effect->spawner(0)->real(S_PARTICLE_SPAWNER::SPAWN_SCALE), 1.0f);
     }
 }
@@ -828,9 +820,9 @@ TEST_F(ParticleEmitterTest, Message5EmitsAtAPlaceInEachForm) {
             if (g == 1) continue;
             for (const EmitterTestParticle& p : ps) {
                 expectRows(p.l, c.rows);
-                EXPECT_EMITTER_VEC4((Vector4{p.l[12], p.l[13], p.l[14], p.l[15]}), c.l3.x, c.l3.y,
-                                    c.l3.z, c.l3.w);
-                EXPECT_EMITTER_VEC4(p.v, c.v.x, c.v.y, c.v.z, c.v.w);
+                Z64_EXPECT_VEC4_NEAR((Vector4{p.l[12], p.l[13], p.l[14], p.l[15]}), c.l3.x, c.l3.y,
+                                    c.l3.z, c.l3.w, 1e-5f);
+                Z64_EXPECT_VEC4_NEAR(p.v, c.v.x, c.v.y, c.v.z, c.v.w, 1e-5f);
             }
         }
         EXPECT_EQ(em->carry, 0.0f);

@@ -21,6 +21,7 @@
 #include "gfx/effect/particle/particle_pool.h"
 #include "system/mgfx/system_test_support.h"
 #include "testing/effect_random_reset.h"
+#include "testing/expect_vector4.h"
 #include "testing/failing_allocator.h"
 #include "testing/particle_block_writer.h"
 #include "testing/particle_group_records.h"
@@ -173,15 +174,6 @@ protected:
     const Vector4 still{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
-#define SPAWNER_EXPECT_VEC4(v, ex, ey, ez, ew) \
-    do {                                       \
-        const Vector4 got_ = (v);              \
-        EXPECT_EQ(got_.x, ex);                 \
-        EXPECT_EQ(got_.y, ey);                 \
-        EXPECT_EQ(got_.z, ez);                 \
-        EXPECT_EQ(got_.w, ew);                 \
-    } while (0)
-
 TEST_F(ParticleSpawnerTest, CountsRoundTheirFractionAtRandomAndScaleReturnsToOne) {
     struct Case {
         float count;
@@ -256,7 +248,7 @@ TEST_F(ParticleSpawnerTest, AMatrixProgramPlacesEachInstance) {
         const std::vector<const std::uint8_t*> born = particles();
         ASSERT_EQ(born.size(), 3u);
         for (const std::uint8_t* p : born)
-            SPAWNER_EXPECT_VEC4(vectorAt(p, kSpawnerTestPositionAt), c.want.x, c.want.y, c.want.z,
+            Z64_EXPECT_VEC4_EQ(vectorAt(p, kSpawnerTestPositionAt), c.want.x, c.want.y, c.want.z,
                                 c.want.w);
         EXPECT_EQ(spawner->real(S_PARTICLE_SPAWNER::INSTANCE_COUNT), 3.0f);
         freeBlockChain(group->firstBlock());
@@ -316,7 +308,7 @@ TEST_F(ParticleSpawnerTest, InitialVelocityTurnsTheShapeSampleByTheFrame) {
                     sizeof inherited);
         Vector4 v{};
         spawner->initialVelocity(&v, frame);
-        SPAWNER_EXPECT_VEC4(v, c.want.x, c.want.y, c.want.z, c.want.w);
+        Z64_EXPECT_VEC4_EQ(v, c.want.x, c.want.y, c.want.z, c.want.w);
     }
 }
 
@@ -327,7 +319,7 @@ TEST_F(ParticleSpawnerTest, InitialSpinIsTheAxisSampleTimesTheSpeedProgram) {
     build(plan);
     Vector4 spin{};
     spawner->initialSpin(&spin);
-    SPAWNER_EXPECT_VEC4(spin, 2.0f, 4.0f, 6.0f, 2.0f);
+    Z64_EXPECT_VEC4_EQ(spin, 2.0f, 4.0f, 6.0f, 2.0f);
 }
 
 TEST_F(ParticleSpawnerTest, InitialRotationTurnsAboutTheAxisAboveTheThreshold) {
@@ -488,8 +480,8 @@ TEST_F(ParticleSpawnerTest, DirectionRequestsMoveAlongTheDirectionAndRestoreTheV
         const std::vector<const std::uint8_t*> born = particles();
         ASSERT_EQ(born.size(), 2u);
         for (const std::uint8_t* p : born) {
-            SPAWNER_EXPECT_VEC4(vectorAt(p, kSpawnerTestPositionAt), 1.0f, 5.0f, 10.0f, 1.0f);
-            SPAWNER_EXPECT_VEC4(vectorAt(p, kSpawnerTestVelocityAt), c.want.x, c.want.y, c.want.z,
+            Z64_EXPECT_VEC4_EQ(vectorAt(p, kSpawnerTestPositionAt), 1.0f, 5.0f, 10.0f, 1.0f);
+            Z64_EXPECT_VEC4_EQ(vectorAt(p, kSpawnerTestVelocityAt), c.want.x, c.want.y, c.want.z,
                                 c.want.w);
         }
         // The record's own velocity shape is back (the last request's inherited velocity is
@@ -498,7 +490,7 @@ TEST_F(ParticleSpawnerTest, DirectionRequestsMoveAlongTheDirectionAndRestoreTheV
         std::memset(spawner->bytes() + S_PARTICLE_SPAWNER::SPAWN_VELOCITY, 0, sizeof(Vector4));
         Vector4 v{};
         spawner->initialVelocity(&v, identity);
-        SPAWNER_EXPECT_VEC4(v, 7.0f, 8.0f, 9.0f, 0.0f);
+        Z64_EXPECT_VEC4_EQ(v, 7.0f, 8.0f, 9.0f, 0.0f);
         freeBlockChain(group->firstBlock());
         group = nullptr;
     }
@@ -556,9 +548,9 @@ TEST_F(ParticleSpawnerTest, MessageFiveSpawnsOnTheTemporaryDefaultEmitter) {
         const std::vector<const std::uint8_t*> born = particles();
         ASSERT_EQ(born.size(), c.particles);
         for (const std::uint8_t* p : born) {
-            SPAWNER_EXPECT_VEC4(vectorAt(p, kSpawnerTestPositionAt), c.place.x, c.place.y,
+            Z64_EXPECT_VEC4_EQ(vectorAt(p, kSpawnerTestPositionAt), c.place.x, c.place.y,
                                 c.place.z, c.place.w);
-            SPAWNER_EXPECT_VEC4(vectorAt(p, kSpawnerTestVelocityAt), c.velocity.x, c.velocity.y,
+            Z64_EXPECT_VEC4_EQ(vectorAt(p, kSpawnerTestVelocityAt), c.velocity.x, c.velocity.y,
                                 c.velocity.z, c.velocity.w);
         }
         EXPECT_EQ(spawner->context(), nullptr);

@@ -492,21 +492,7 @@ void spawnCmdGroup10(CParticleGroup* group, std::uint8_t* particle, const S_SPAW
 template <std::uint32_t Bytes, bool Invert>
 void spawnCmdPartner(CParticleGroup* group, std::uint8_t* particle, const S_SPAWN_INFO&,
                      std::int32_t index) {
-    if (index < 0 || index >= static_cast<std::int32_t>(kParticleAttributePairCount)) return;
-    const std::int8_t partner = g_particleAttributePairs[index];
-    if (partner < 0) return;
-    const std::uint8_t* from =
-        spawnCmdAttribute(group, particle, static_cast<std::uint32_t>(partner));
-    std::uint8_t* to = spawnCmdAttribute(group, particle, static_cast<std::uint32_t>(index));
-    if (from == nullptr || to == nullptr) return;
-    if constexpr (Invert) {
-        float m[16];
-        std::memcpy(m, from, sizeof m);
-        rigidInverse(m, m);
-        std::memcpy(to, m, sizeof m);
-    } else {
-        std::memmove(to, from, Bytes);
-    }
+    copyPartnerAttribute(group, particle, index, Bytes, Invert, false);
 }
 
 // Group 16: fixed words.
