@@ -186,8 +186,11 @@ void S_PARTICLE_EMITTER::emit(float amount, float dt) {
     }
     const float base = (flags & ADD_FRAME_TIME) != 0 ? dt : 0.0f;
     // A group that refused a particle stays full for the rest of the emission: the emission
-    // ends after a birth that every link's group refused (at once without links).
-    if (linkCount == 0) return;
+    // ends after a birth that every link's group refused. Without links the points are still
+    // drawn, as the generator's sequence expects.
+    const auto everyLinkRefused = [&](std::uint32_t refused) {
+        return linkCount != 0 && refused == linkCount;
+    };
 
     if ((flags & SUB_FRAME) != 0 && dt > 0.0f) {
         const float e = amount > 0.0f ? dt / amount : 0.0f;
@@ -207,7 +210,7 @@ void S_PARTICLE_EMITTER::emit(float amount, float dt) {
                 }
                 if (!spawner->spawnFromEmitter(birth, g, this, frame, tau + base)) ++refused;
             }
-            if (refused == linkCount) return;
+            if (everyLinkRefused(refused)) return;
         }
         return;
     }
@@ -218,7 +221,7 @@ void S_PARTICLE_EMITTER::emit(float amount, float dt) {
         for (std::uint32_t i = 0; i < linkCount; ++i) {
             if (!link(i)->spawnFromEmitter(g, g, this, frame, base)) ++refused;
         }
-        if (refused == linkCount) return;
+        if (everyLinkRefused(refused)) return;
     }
 }
 

@@ -236,6 +236,25 @@ TEST_F(ParticleEmitterTest, BurstsAddTheirCountToTheCarry) {
     }
 }
 
+TEST_F(ParticleEmitterTest, AnEmitterWithoutLinksStillDrawsItsBirthPoints) {
+    ParticleEmitterPlan e;
+    e.shape = z64test::EmissionShapeRecord{.kind = 1};  // a box: three draws a point
+    ParticleBlockPlan plan;
+    plan.groups = {emitterTestGroup()};
+    plan.emitters = {e};
+    CParticleEffect* effect = make(plan);
+    ASSERT_NE(effect, nullptr);
+    S_PARTICLE_EMITTER* em = effect->emitter(0);
+    z64test::resetEffectRandom(11);
+    em->emit(3.0f, 0.0f);
+    const std::uint32_t afterEmission = effectRandomState();
+    z64test::resetEffectRandom(11);
+    Vector4 g{};
+    for (int k = 0; k < 3; ++k) em->liveShape()->operations()->samplePoint(em->liveShape(), &g);
+    EXPECT_EQ(effectRandomState(), afterEmission);
+    EXPECT_NE(afterEmission, 11u);
+}
+
 TEST_F(ParticleEmitterTest, CountsPastTheRangeSaturateAndEndWhenEveryGroupIsFull) {
     struct Case {
         const char* what;
