@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -114,7 +115,8 @@ protected:
 
     void build(const z64test::ParticleSpawnerPlan& plan,
                const std::vector<z64test::ParticleCommandPair>& commands = {},
-               std::uint32_t capacity = 64, std::uint32_t groupFlags = 0) {
+               std::uint32_t capacity = 64, std::uint32_t groupFlags = 0,
+               const std::function<void(z64test::ParticleGroupPlan&)>& groupTweak = {}) {
         z64test::ParticleBlockWriter w;
         w.bytes() = z64test::emptyParticleSystemBlock();
         z64test::ParticleGroupPlan groupPlan;
@@ -124,6 +126,7 @@ protected:
         groupPlan.poolB = capacity;
         groupPlan.particleSize = kSpawnerTestParticleBytes;
         groupPlan.fields = {{6, kSpawnerTestPositionAt}, {10, kSpawnerTestVelocityAt}};
+        if (groupTweak) groupTweak(groupPlan);
         const z64test::PlacedParticleGroup placedGroup = z64test::placeParticleGroup(w, groupPlan);
         if (!commands.empty()) z64test::placeParticleCommandList(w, placedGroup.record, commands);
         placed = z64test::placeParticleSpawner(w, plan, placedGroup.record);
@@ -223,6 +226,27 @@ TEST_F(ParticleSpawnerTest, ARequestStopsAtTheFirstParticleItsGroupRefuses) {
         freeBlockChain(group->firstBlock());
         group = nullptr;
     }
+}
+
+TEST_F(ParticleSpawnerTest, ARequestMakesAtMost65536ParticlesWhenNoneIsRefused) {
+    // Every newborn dies in its first step (lifetime 0), so the group never refuses one. The
+    // lifetime program draws once a particle (a + (2u - 1) x b with a = b = 0): the generator
+    // counts the particles tried, after the request's one rounding draw.
+    z64test::ParticleSpawnerPlan plan;
+    plan.countProgram = spawnerTestConst(1e30f);
+    plan.valuePrograms[1] = {2u, spawnerTestBits(0.0f), spawnerTestBits(0.0f)};
+    build(plan, {{5, 0}}, 4, 0, [](z64test::ParticleGroupPlan& g) {
+        g.drawFlags = CParticleGroup::DRAW_DIE_OF_AGE;
+        g.fields.push_back({PARTICLE_FIELD_AGE, 0x60});
+        g.fields.push_back({PARTICLE_FIELD_LIFETIME, 0x64});
+    });
+    z64test::resetEffectRandom(3);
+    EXPECT_TRUE(spawner->spawn(identity, origin, still, nullptr, nullptr, 0.0f));
+    EXPECT_EQ(live(), 0u);
+    const std::uint32_t after = effectRandomState();
+    z64test::resetEffectRandom(3);
+    for (std::uint32_t k = 0; k < 1 + 0x10000; ++k) effectRandomUnit();
+    EXPECT_EQ(after, effectRandomState());
 }
 
 TEST_F(ParticleSpawnerTest, AMatrixProgramPlacesEachInstance) {
