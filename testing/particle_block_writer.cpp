@@ -76,11 +76,12 @@ std::vector<std::uint8_t> particleSystemBlockWithLists(const ParticleSystemPlan&
     ParticleBlockWriter w;
     w.reserve(kParticleSystemHeadBytes);
     const ParticleBlockLists records = lists ? lists(w) : ParticleBlockLists{};
-    const std::vector<std::size_t>* byList[3] = {&records.emitters, &records.spawners,
-                                                 &records.groups};
-    std::size_t tables[3] = {};
-    for (std::size_t list = 0; list < 3; ++list) {
+    const std::vector<std::size_t>* byList[4] = {&records.emitters, &records.spawners,
+                                                 &records.groups, &records.forces};
+    std::size_t tables[4] = {};
+    for (std::size_t list = 0; list < 4; ++list) {
         const std::vector<std::size_t>& r = *byList[list];
+        if (list == 3 && r.empty()) continue;  // blocks without forces keep their layout
         tables[list] = w.reserve(4 * r.size());
         for (std::size_t i = 0; i < r.size(); ++i) w.link(tables[list] + 4 * i, r[i]);
     }
@@ -93,10 +94,9 @@ std::vector<std::uint8_t> particleSystemBlockWithLists(const ParticleSystemPlan&
     w.putWord(0, static_cast<std::uint32_t>(plan.size.value_or(static_cast<std::uint32_t>(end))));
     w.putWord(4, plan.state);
     for (std::size_t list = 0; list < 4; ++list) {
-        const std::uint32_t count =
-            list < 3 ? static_cast<std::uint32_t>(byList[list]->size()) : 0u;
+        const auto count = static_cast<std::uint32_t>(byList[list]->size());
         w.putWord(8 + 4 * list, plan.counts[list].value_or(count));
-        w.link(24 + 4 * list, list < 3 && count != 0 ? tables[list] : end);
+        w.link(24 + 4 * list, count != 0 ? tables[list] : end);
         if (plan.tableLinks[list])
             w.putWord(24 + 4 * list, static_cast<std::uint32_t>(*plan.tableLinks[list]));
     }
@@ -107,6 +107,29 @@ std::vector<std::uint8_t> particleSystemBlockWithLists(const ParticleSystemPlan&
     w.putWord(64, plan.prerollSteps);
     w.putFloat(68, plan.prerollStep);
     return w.bytes();
+}
+
+std::size_t placeRecordTable(ParticleBlockWriter& writer,
+                             const std::vector<std::vector<std::uint8_t>>& records,
+                             std::vector<std::size_t>* placed) {
+    if (records.empty()) return 0;
+    std::vector<std::size_t> at;
+    for (const std::vector<std::uint8_t>& r : records) at.push_back(writer.place(r));
+    const std::size_t table = writer.reserve(4 * records.size());
+    for (std::size_t i = 0; i < at.size(); ++i) writer.link(table + 4 * i, at[i]);
+    if (placed != nullptr) *placed = at;
+    return table;
+}
+
+std::size_t placeLinkedRecord(ParticleBlockWriter& writer, const ParticleLinkedRecord& record,
+                              const std::vector<std::size_t>& forces) {
+    if (record.bytes.empty()) return 0;
+    const std::size_t at = writer.place(record.bytes);
+    for (const auto& [offset, force] : record.forceLinks) {
+        if (force < forces.size() && offset + 4 <= record.bytes.size())
+            writer.link(at + offset, forces[force]);
+    }
+    return at;
 }
 
 std::vector<std::uint8_t> particleCommandList(const std::vector<ParticleCommandPair>& pairs,

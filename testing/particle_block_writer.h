@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace z64test {
@@ -66,15 +67,31 @@ using ParticleGroupPlacer = std::function<std::vector<std::size_t>(ParticleBlock
 std::vector<std::uint8_t> particleSystemBlock(const ParticleSystemPlan& plan,
                                               const ParticleGroupPlacer& groups = {});
 
-// The records of the first three lists, in table order (no force list yet).
+// The records of the four lists, in table order.
 struct ParticleBlockLists {
     std::vector<std::size_t> emitters;
     std::vector<std::size_t> spawners;
     std::vector<std::size_t> groups;
+    std::vector<std::size_t> forces;
 };
+// Appends each record, then a table of self-relative entries locating them, in order; answers
+// the table's offset (0 for no records) and, in 'placed', each record's.
+std::size_t placeRecordTable(ParticleBlockWriter& writer,
+                             const std::vector<std::vector<std::uint8_t>>& records,
+                             std::vector<std::size_t>* placed = nullptr);
+// A record whose references to the block's forces are filled in where it is placed: at each
+// (offset in the record, force index), the self-relative link to that force.
+struct ParticleLinkedRecord {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::pair<std::uint32_t, std::size_t>> forceLinks;
+};
+// Appends the record and fills its force links from 'forces' (the placed forces' offsets; an
+// index past them is left as written). Answers the record's offset, 0 for an empty record.
+std::size_t placeLinkedRecord(ParticleBlockWriter& writer, const ParticleLinkedRecord& record,
+                              const std::vector<std::size_t>& forces);
 using ParticleListPlacer = std::function<ParticleBlockLists(ParticleBlockWriter&)>;
-// As particleSystemBlock, with the emitter, spawner and group tables behind the records (in that
-// order; the force table is empty). The plan's group entry faults apply to the group table.
+// As particleSystemBlock, with the emitter, spawner, group and force tables behind the records
+// (in that order). The plan's group entry faults apply to the group table.
 std::vector<std::uint8_t> particleSystemBlockWithLists(const ParticleSystemPlan& plan,
                                                        const ParticleListPlacer& lists);
 

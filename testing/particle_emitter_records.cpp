@@ -44,7 +44,8 @@ PlacedParticleEmitter placeParticleEmitter(ParticleBlockWriter& writer,
     writer.putFloat(r + kEmitterCarryAt, plan.carry);
     writer.putWord(r + kEmitterLinkCountAt,
                    plan.linkCount.value_or(static_cast<std::uint32_t>(plan.links.size())));
-    writer.putWord(r + kEmitterOperatorCountAt, plan.operatorCount.value_or(0));
+    writer.putWord(r + kEmitterOperatorCountAt,
+                   plan.operatorCount.value_or(static_cast<std::uint32_t>(plan.operators.size())));
     const std::vector<std::uint8_t> node = emitterNodeRecord(plan.node);
     std::copy(node.begin(), node.end(),
               writer.bytes().begin() + static_cast<long>(r + kEmitterNodeAt));
@@ -69,6 +70,8 @@ PlacedParticleEmitter placeParticleEmitter(ParticleBlockWriter& writer,
         }
     }
     if (plan.attached) writer.link(r + kEmitterAttachmentAt, system);
+    placed.operatorTable = placeRecordTable(writer, plan.operators, &placed.operators);
+    if (placed.operatorTable != 0) writer.link(r + kEmitterOperatorTableAt, placed.operatorTable);
 
     auto raw = [&](std::uint32_t at, const std::optional<std::int32_t>& v) {
         if (v) writer.putWord(r + at, static_cast<std::uint32_t>(*v));
@@ -85,8 +88,10 @@ BuiltParticleBlock buildParticleBlock(const ParticleBlockPlan& plan) {
     BuiltParticleBlock out;
     out.bytes = particleSystemBlockWithLists(plan.system, [&](ParticleBlockWriter& w) {
         ParticleBlockLists lists;
+        for (const std::vector<std::uint8_t>& f : plan.forces) lists.forces.push_back(w.place(f));
+        out.forces = lists.forces;
         for (std::size_t i = 0; i < plan.groups.size(); ++i) {
-            out.groups.push_back(placeParticleGroup(w, plan.groups[i]));
+            out.groups.push_back(placeParticleGroup(w, plan.groups[i], lists.forces));
             lists.groups.push_back(out.groups.back().record);
             std::size_t list = 0;
             if (i < plan.commands.size() && plan.commands[i])

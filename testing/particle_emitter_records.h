@@ -95,6 +95,8 @@ struct ParticleEmitterPlan {
     // Indices into the spawner records the placement is given, in link order.
     std::vector<std::size_t> links;
     bool attached = false;
+    // Attribute operator records, placed behind the record with their table.
+    std::vector<std::vector<std::uint8_t>> operators;
     EmitterNodePlan node;
     std::uint32_t recordBytes = kEmitterRecordBytes;
 
@@ -123,6 +125,8 @@ struct PlacedParticleEmitter {
     std::size_t shape = 0;
     std::size_t pristine = 0;   // 0: none
     std::size_t linkTable = 0;  // 0: none
+    std::vector<std::size_t> operators;
+    std::size_t operatorTable = 0;  // 0: none
 };
 
 // Appends the record, then its shapes and link table. spawners are the spawner records' offsets
@@ -132,7 +136,7 @@ PlacedParticleEmitter placeParticleEmitter(ParticleBlockWriter& writer,
                                            const std::vector<std::size_t>& spawners,
                                            std::size_t system = 0);
 
-// A whole block: groups (each with an optional command list in place of the empty one),
+// A whole block: forces, groups (each with an optional command list in place of the empty one),
 // spawners targeting groups by index, emitters linking spawners by index.
 struct ParticleSpawnerEntry {
     ParticleSpawnerPlan plan;
@@ -145,6 +149,8 @@ struct ParticleBlockPlan {
     std::vector<std::optional<std::vector<ParticleCommandPair>>> commands;
     std::vector<ParticleSpawnerEntry> spawners;
     std::vector<ParticleEmitterPlan> emitters;
+    // Root force records (particle_force_records.h), placed first when there are any.
+    std::vector<std::vector<std::uint8_t>> forces;
 };
 struct BuiltParticleBlock {
     std::vector<std::uint8_t> bytes;
@@ -152,6 +158,7 @@ struct BuiltParticleBlock {
     std::vector<std::size_t> commandLists;  // per group, 0: the writer's empty list
     std::vector<PlacedParticleSpawner> spawners;
     std::vector<PlacedParticleEmitter> emitters;
+    std::vector<std::size_t> forces;
 };
 BuiltParticleBlock buildParticleBlock(const ParticleBlockPlan& plan);
 

@@ -19,6 +19,10 @@ constexpr std::size_t kGroupSpanAt = 340;
 constexpr std::size_t kGroupRegistrationAt = 344;
 constexpr std::size_t kGroupFrameAt = 512;
 constexpr std::size_t kGroupDrawFlagsAt = 528;
+constexpr std::size_t kGroupMotionAt = 516;
+constexpr std::size_t kGroupModifierCountAt = 520;
+constexpr std::size_t kGroupPlainModifierCountAt = 516;
+constexpr std::size_t kGroupRegionAt = 540;
 constexpr std::size_t kGroupPlainBytes = 524;
 constexpr std::uint32_t kGroupTemplateLeast = 64;
 
@@ -43,7 +47,8 @@ std::vector<std::uint8_t> drawHeaderRecord(const DrawHeaderPlan& plan) {
     return w.bytes();
 }
 
-PlacedParticleGroup placeParticleGroup(ParticleBlockWriter& writer, const ParticleGroupPlan& plan) {
+PlacedParticleGroup placeParticleGroup(ParticleBlockWriter& writer, const ParticleGroupPlan& plan,
+                                       const std::vector<std::size_t>& forces) {
     PlacedParticleGroup placed;
     const std::size_t recordBytes = plan.recordBytes.value_or(particleGroupRecordBytes(plan.kind));
     placed.record = writer.reserve(std::max<std::size_t>(recordBytes, 4));
@@ -74,6 +79,9 @@ PlacedParticleGroup placeParticleGroup(ParticleBlockWriter& writer, const Partic
                                   : writer.place(plan.commandList);
 
     if (!plan.frameAnimation.empty()) placed.frameAnimation = writer.place(plan.frameAnimation);
+    placed.modifierTable = placeRecordTable(writer, plan.modifiers, &placed.modifiers);
+    placed.motion = placeLinkedRecord(writer, plan.motion, forces);
+    placed.regionTest = placeLinkedRecord(writer, plan.regionTest, forces);
 
     putRecordWord(kGroupKindAt, plan.kind);
     putRecordWord(kGroupFlagsAt, plan.flags);
@@ -109,6 +117,14 @@ PlacedParticleGroup placeParticleGroup(ParticleBlockWriter& writer, const Partic
         }
         if (kGroupDrawFlagsAt < recordBytes) bytes[r + kGroupDrawFlagsAt] = plan.drawFlags;
     }
+    const bool sprite = groupRecordIsSprite(plan.kind);
+    if (placed.modifierTable != 0) {
+        const std::size_t countAt = sprite ? kGroupModifierCountAt : kGroupPlainModifierCountAt;
+        putRecordWord(countAt, static_cast<std::uint32_t>(plan.modifiers.size()));
+        linkOr(countAt + 4, std::nullopt, placed.modifierTable);
+    }
+    if (sprite && placed.motion != 0) linkOr(kGroupMotionAt, std::nullopt, placed.motion);
+    if (sprite && placed.regionTest != 0) linkOr(kGroupRegionAt, std::nullopt, placed.regionTest);
     for (const auto& [at, v] : plan.recordWords) putRecordWord(at, v);
     return placed;
 }

@@ -64,6 +64,13 @@ struct ParticleGroupPlan {
     std::vector<std::uint8_t> frameAnimation;
     // The command list's bytes (particle_command_records.h); empty: a list of no commands.
     std::vector<std::uint8_t> commandList;
+    // Attribute operator records, placed behind the record with their table (count and table at
+    // 520 and 524; kinds 10 and 11 at 516 and 520).
+    std::vector<std::vector<std::uint8_t>> modifiers;
+    // The motion record (linked at 516) and the region test (at 540) of kinds 0 to 2, placed
+    // behind the record when not empty; their force links name the block's forces.
+    ParticleLinkedRecord motion;
+    ParticleLinkedRecord regionTest;
 
     // Wrong on request: raw words written over what the writer would write.
     std::optional<std::uint32_t> recordBytes;  // bytes reserved for the record
@@ -80,6 +87,10 @@ struct PlacedParticleGroup {
     std::size_t renderDescription = 0;
     std::size_t spawnDescription = 0;
     std::size_t frameAnimation = 0;  // 0: none
+    std::vector<std::size_t> modifiers;
+    std::size_t modifierTable = 0;  // 0: none
+    std::size_t motion = 0;         // 0: none
+    std::size_t regionTest = 0;     // 0: none
 };
 
 // Bytes of the record a plan's kind uses (kinds 10 and 11: the head and their two modifier
@@ -89,7 +100,9 @@ std::size_t particleGroupRecordBytes(std::uint32_t kind);
 // The 32-byte draw header.
 std::vector<std::uint8_t> drawHeaderRecord(const DrawHeaderPlan& plan);
 
-// Appends the record and its sub-records at 4-byte alignment (the block starts at offset 0).
-PlacedParticleGroup placeParticleGroup(ParticleBlockWriter& writer, const ParticleGroupPlan& plan);
+// Appends the record and its sub-records at 4-byte alignment (the block starts at offset 0);
+// 'forces' are the placed forces' offsets the motion and region test link to.
+PlacedParticleGroup placeParticleGroup(ParticleBlockWriter& writer, const ParticleGroupPlan& plan,
+                                       const std::vector<std::size_t>& forces = {});
 
 }  // namespace z64test

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gfx/effect/particle/particle_emitter.h"
+#include "gfx/effect/particle/particle_force.h"
 #include "gfx/effect/particle/particle_group.h"
 #include "gfx/effect/particle/particle_pool.h"
 #include "gfx/effect/particle/particle_spawner.h"
@@ -82,6 +83,25 @@ bool blockCheckSizedRecord(const std::uint8_t* block, std::uint32_t size, std::u
     return true;
 }
 
+// What the record checks report, as offsets from the block's start.
+class CBlockCheckSpans final : public S_BLOCK_SPANS {
+public:
+    explicit CBlockCheckSpans(const std::uint8_t* block) : m_block(block) {}
+    void written(const std::uint8_t* begin, std::uint64_t bytes) override {
+        const auto at = static_cast<std::uint64_t>(begin - m_block);
+        blockCheckAddOnce(m_written, {at, at + bytes});
+    }
+    void readOnly(const std::uint8_t* begin, std::uint64_t bytes) override {
+        const auto at = static_cast<std::uint64_t>(begin - m_block);
+        m_readOnly.emplace_back(at, at + bytes);
+    }
+    std::vector<BlockCheckSpan> m_written;
+    std::vector<BlockCheckSpan> m_readOnly;
+
+private:
+    const std::uint8_t* m_block;
+};
+
 // 'sorted' is ordered and free of overlaps, so its ends are ordered too.
 bool blockCheckOverlaps(const std::vector<BlockCheckSpan>& sorted, BlockCheckSpan span) {
     const auto first =
@@ -114,8 +134,6 @@ bool checkParticleSystemBlock(const std::uint8_t* block, std::size_t available) 
     for (std::uint32_t list = 0; list < 4; ++list) {
         counts[list] = blockCheckWord(block + kBlockCheckCounts + 4 * list);
         const std::uint64_t count = counts[list];
-        // Forces are not built yet.
-        if (list == kBlockCheckForceList && count != 0) return false;
         const std::int64_t table = blockCheckTarget(block, size, kBlockCheckTables + 4 * list);
         if (table < 0 || static_cast<std::uint64_t>(table) + 4 * count > size) return false;
         if (count != 0) parts.emplace_back(table, table + 4 * count);
@@ -125,11 +143,12 @@ bool checkParticleSystemBlock(const std::uint8_t* block, std::size_t available) 
         return blockCheckTarget(block, size, tables[list] + 4 * std::uint64_t{i});
     };
 
+    CBlockCheckSpans reached(block);
     std::vector<const std::uint8_t*> groups;
     for (std::uint32_t i = 0; i < counts[kBlockCheckGroupList]; ++i) {
         const std::int64_t at = recordAt(kBlockCheckGroupList, i);
         if (at < 0 || at % 4 != 0 || at + 8 > static_cast<std::int64_t>(size)) return false;
-        if (!checkParticleGroup(block + at, block, end)) return false;
+        if (!checkParticleGroup(block + at, block, end, &reached)) return false;
         groups.push_back(block + at);
         const std::uint32_t kind = blockCheckWord(block + at + CParticleGroup::KIND);
         const std::uint64_t groupEnd = at + std::uint64_t{blockCheckGroupBytes(kind)};
@@ -182,7 +201,7 @@ bool checkParticleSystemBlock(const std::uint8_t* block, std::size_t available) 
         const std::int64_t at = recordAt(kBlockCheckEmitterList, i);
         if (at < 0 || at >= static_cast<std::int64_t>(size)) return false;
         if (!checkParticleEmitter(block + at, block, end, spawners.data(),
-                                  static_cast<std::uint32_t>(spawners.size())))
+                                  static_cast<std::uint32_t>(spawners.size()), &reached))
             return false;
         const auto record = static_cast<std::uint64_t>(at);
         written.emplace_back(record, record + blockCheckWord(block + at));
@@ -201,6 +220,15 @@ bool checkParticleSystemBlock(const std::uint8_t* block, std::size_t available) 
         }
     }
 
+    for (std::uint32_t i = 0; i < counts[kBlockCheckForceList]; ++i) {
+        const std::int64_t at = recordAt(kBlockCheckForceList, i);
+        if (at < 0 || at % 4 != 0 || at >= static_cast<std::int64_t>(size)) return false;
+        if (!checkParticleForce(block + at, block, end, &reached)) return false;
+    }
+
+    // A record reached from several places counts once, a shape an operator drives included.
+    for (const BlockCheckSpan& span : reached.m_written) blockCheckAddOnce(shapes, span);
+    readOnly.insert(readOnly.end(), reached.m_readOnly.begin(), reached.m_readOnly.end());
     written.insert(written.end(), shapes.begin(), shapes.end());
     std::sort(written.begin(), written.end());
     parts.insert(parts.end(), written.begin(), written.end());

@@ -2,19 +2,30 @@
 //
 // A block is accepted when its size word is at least the 72-byte header and fits the bytes
 // there are; its pre-roll is at most 3600 steps; its four tables and every record they reach lie
-// inside it; the force list is empty (forces are not run yet); every group passes
-// checkParticleGroup, every spawner checkParticleSpawner and every emitter checkParticleEmitter,
-// each 4-byte aligned in the block; and nothing the runtime writes (the header, a group's fixed
-// fields, a spawner or emitter record, an emission shape) overlaps another such part, a table,
-// a particle template, or the read-only data records reach (link tables, programs, command
-// lists). A shape, template, program or command list may be shared by several records.
-// Pure function, any thread.
+// inside it; every group passes checkParticleGroup, every spawner checkParticleSpawner, every
+// emitter checkParticleEmitter and every force checkParticleForce, each 4-byte aligned in the
+// block; and nothing the runtime writes (the header, a group's fixed fields, a spawner, emitter
+// or force record, an emission shape, the operator, motion, rotation and region-test records)
+// overlaps another such part, a table, a particle template, or the read-only data records reach
+// (link tables, programs, command lists). A record may be shared by several records that reach
+// it. Pure function, any thread.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 namespace mgfx {
+
+// Where the record checks report what they reach: spans of the block that the runtime writes
+// (they may not overlap anything but the same span reported again) and read-only spans (they may
+// be shared, but not overlap a written span).
+struct S_BLOCK_SPANS {
+    virtual void written(const std::uint8_t* begin, std::uint64_t bytes) = 0;
+    virtual void readOnly(const std::uint8_t* begin, std::uint64_t bytes) = 0;
+
+protected:
+    ~S_BLOCK_SPANS() = default;
+};
 
 // 'available' bytes are readable at 'block'; the block is its size word's first bytes of them.
 bool checkParticleSystemBlock(const std::uint8_t* block, std::size_t available);

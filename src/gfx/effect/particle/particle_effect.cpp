@@ -10,6 +10,7 @@
 #include "gfx/effect/particle/emission_shape.h"
 #include "gfx/effect/particle/particle_block_check.h"
 #include "gfx/effect/particle/particle_emitter.h"
+#include "gfx/effect/particle/particle_force.h"
 #include "gfx/effect/particle/particle_group.h"
 #include "gfx/effect/particle/particle_spawner.h"
 #include "gfx/effect/particle/particle_update.h"
@@ -31,6 +32,7 @@ constexpr std::uint32_t kParticleEmitterClass = 0x91;
 constexpr std::uint32_t kParticleSpawnerClass = 0x92;
 constexpr std::uint32_t kParticleSpawnerEmitMessage = 5;
 constexpr std::uint32_t kParticleGroupClassA = 0x93;
+constexpr std::uint32_t kParticleForceClass = 0x94;
 constexpr std::uint32_t kParticleGroupClassB = 0x95;
 constexpr std::uint32_t kParticleEffectAllObjects = 0xFF;
 
@@ -140,6 +142,12 @@ S_PARTICLE_SPAWNER* CParticleEffect::spawner(std::uint32_t i) const {
     return S_PARTICLE_SPAWNER::at(listRecord(offsetof(S_PARTICLE_SYSTEM, spawnerTable), i));
 }
 
+S_PARTICLE_FORCE* CParticleEffect::force(std::uint32_t i) const {
+    if (m_system == nullptr || i >= m_system->forceCount) return nullptr;
+    return reinterpret_cast<S_PARTICLE_FORCE*>(
+        listRecord(offsetof(S_PARTICLE_SYSTEM, forceTable), i));
+}
+
 void CParticleEffect::addShapeReferences() {
     // A copied shape holds its source's texture pointers without references of its own. Shapes
     // shared by emitters take theirs once.
@@ -195,6 +203,7 @@ void CParticleEffect::resetBlock() {
     for (std::uint32_t i = 0; i < s.emitterCount; ++i) emitter(i)->reset();
     for (std::uint32_t i = 0; i < s.spawnerCount; ++i) spawner(i)->reset();
     for (std::uint32_t i = 0; i < s.groupCount; ++i) reinitialiseGroup(group(i));
+    for (std::uint32_t i = 0; i < s.forceCount; ++i) force(i)->resetRoot();
     s.fading = 0;
     s.fadeElapsed = 0.0f;
     s.fadeLevel = 1.0f;
@@ -250,9 +259,11 @@ void CParticleEffect::step(float dt) {
             s.fading = 0;
         }
     }
+    auto* block = reinterpret_cast<std::uint8_t*>(m_system);
     for (std::uint32_t i = 0; i < s.emitterCount; ++i) emitter(i)->preUpdate(dt);
+    for (std::uint32_t i = 0; i < s.forceCount; ++i) force(i)->updateRoot(dt, block);
     for (std::uint32_t i = 0; i < s.groupCount; ++i) updateGroup(group(i), dt, true);
-    for (std::uint32_t i = 0; i < s.emitterCount; ++i) emitter(i)->update(dt);
+    for (std::uint32_t i = 0; i < s.emitterCount; ++i) emitter(i)->update(dt, block);
 }
 
 void CParticleEffect::draw(IEffectEngine* engine, CEffectCamera* camera) {
@@ -284,6 +295,13 @@ std::int32_t CParticleEffect::sendMessage(std::uint32_t code, std::uintptr_t val
     if (target == kParticleSpawnerClass) {
         for (std::uint32_t i = all ? 0 : object; i < m_system->spawnerCount; ++i) {
             spawner(i)->onMessage(code & 0xFF, value);
+            if (!all) break;
+        }
+        return 0;
+    }
+    if (target == kParticleForceClass) {
+        for (std::uint32_t i = all ? 0 : object; i < m_system->forceCount; ++i) {
+            force(i)->onMessage(code & 0xFF, value);
             if (!all) break;
         }
         return 0;
@@ -337,7 +355,7 @@ bool CParticleEffect::isActive() {
     }
     if (m_system->fadeLevel < kFadeEmittersQuiet) return false;
     for (std::uint32_t i = 0; i < m_system->emitterCount; ++i)
-        if (emitter(i)->isEmitting()) return true;
+        if (emitter(i)->isEmitting(reinterpret_cast<const std::uint8_t*>(m_system))) return true;
     return false;
 }
 
@@ -359,6 +377,7 @@ CEffect* CParticleEffect::clone(CEffectContainer* owner, IMemoryAllocator* alloc
         opsOf(g).clearRuntime(g);
         reinitialiseGroup(g);
     }
+    for (std::uint32_t i = 0; i < s.forceCount; ++i) copy->force(i)->resetRoot();
     s.fading = 0;
     s.fadeElapsed = 0.0f;
     s.fadeLevel = 1.0f;

@@ -5,7 +5,7 @@
 // block header holds the fade state and the owner pointer (bytes 56..63); its particle groups
 // take their particle blocks from the storage pool each keeps and from the effect's allocator.
 // Emitters hand their births to the block's spawners, which create particles in the groups;
-// forces are not run yet (the check admits only an empty force list). Game thread only.
+// forces are updated before the groups move their particles. Game thread only.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +19,7 @@ class CParticleEffect;
 class CParticleGroup;
 class S_PARTICLE_SPAWNER;
 struct S_PARTICLE_EMITTER;
+struct S_PARTICLE_FORCE;
 
 // The header of a particle-system block (the block's first 72 bytes).
 struct S_PARTICLE_SYSTEM {
@@ -114,6 +115,7 @@ public:
     CParticleGroup* group(std::uint32_t i) const;
     S_PARTICLE_EMITTER* emitter(std::uint32_t i) const;
     S_PARTICLE_SPAWNER* spawner(std::uint32_t i) const;
+    S_PARTICLE_FORCE* force(std::uint32_t i) const;
     // True until the pre-roll of this start has run.
     bool prerollPending() const { return m_prerollPending; }
 

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "gfx/effect/particle/effect_record.h"
 #include "gfx/effect/particle/emission_shape.h"
 #include "gfx/effect/particle/particle_effect.h"
 #include "gfx/effect/particle/particle_group.h"
+#include "gfx/effect/particle/particle_operator.h"
 #include "gfx/effect/particle/particle_spawner.h"
 
 namespace mgfx {
@@ -128,7 +130,7 @@ void S_PARTICLE_EMITTER::reset() {
         copy->bindOperations();
     }
     live->bindOperations();
-    // Operators: the block check refuses emitters that have any.
+    beginOperators(operators(), operatorCount, nullptr);
 
     std::memcpy(params, initialParams, sizeof params);
     rate = initialRate;
@@ -143,8 +145,14 @@ void S_PARTICLE_EMITTER::preUpdate(float dt) {
     if (!emitterRebind(node, attachmentContainer())) node.update(dt);
 }
 
-void S_PARTICLE_EMITTER::update(float dt) {
+std::uint8_t* S_PARTICLE_EMITTER::operators() {
+    return resolveReference(reinterpret_cast<std::uint8_t*>(&operatorTable));
+}
+
+void S_PARTICLE_EMITTER::update(float dt, std::uint8_t* block) {
     if ((flags & ENABLED) == 0) return;
+    auto* self = reinterpret_cast<std::uint8_t*>(this);
+    applyOperators(operators(), operatorCount, self, self, dt, block);
     float amount = rate;
     switch (flags & RATE_MODE_MASK) {
         case RATE_PER_SECOND:
@@ -225,12 +233,14 @@ void S_PARTICLE_EMITTER::emit(float amount, float dt) {
     }
 }
 
-bool S_PARTICLE_EMITTER::isEmitting() {
+bool S_PARTICLE_EMITTER::isEmitting(const std::uint8_t* block) {
     const float epsilon =
         (flags & RATE_MODE_MASK) == RATE_PER_SECOND ? kEmitterActiveRate : kEmitterNearZero;
     if (rate > epsilon) return true;
-    // Not updated since the reset; operators that drive the rate are refused by the check.
-    return elapsed == 0.0f;
+    if (elapsed == 0.0f) return true;  // not updated since the reset
+    const auto* self = reinterpret_cast<const std::uint8_t*>(this);
+    constexpr auto rateAt = static_cast<std::int32_t>(offsetof(S_PARTICLE_EMITTER, rate));
+    return anyOperatorActive(operators(), operatorCount, rateAt, rateAt + 1, self, self, block);
 }
 
 void S_PARTICLE_EMITTER::velocityAt(Vector4* out, const Vector4& point) const {

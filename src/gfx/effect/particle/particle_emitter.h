@@ -18,6 +18,7 @@ namespace mgfx {
 
 class CEffectContainer;
 class S_PARTICLE_SPAWNER;
+struct S_BLOCK_SPANS;
 struct S_EMISSION_SHAPE;
 struct S_EMIT_REQUEST;
 
@@ -66,13 +67,15 @@ struct S_PARTICLE_EMITTER {
     // The container the attachment's effect belongs to, or null.
     CEffectContainer* attachmentContainer();
 
+    // The operators' owning block is 'block' (null: their kinds 27 and 28 do nothing).
     void reset();
     void preUpdate(float dt);
-    void update(float dt);
+    void update(float dt, std::uint8_t* block = nullptr);
     // amount + carry, its whole part born (NaN: none; at most 65535 births) and its fraction
     // carried (none for a non-finite total). Ends after a birth every link's group refused.
     void emit(float amount, float dt);
-    bool isEmitting();
+    bool isEmitting(const std::uint8_t* block = nullptr);
+    std::uint8_t* operators();
     // Class 0x91 by number (the code's low byte): 0 a word, 1 none, 2 4 floats, 3 a matrix,
     // 4 a float's bits, 5 an S_EMIT_REQUEST*, 6 an S_EFFECT_VALUE*, 11 an
     // S_TEXTURE_SOURCE_MESSAGE*; a null record and other numbers change nothing.
@@ -90,10 +93,12 @@ static_assert(offsetof(S_PARTICLE_EMITTER, rate) == 108 &&
 
 // The check's part for one emitter record inside [blockBegin, blockEnd): the record (its size
 // word, at least kLeastBytes) fits, its shape and pristine copy pass checkEmissionShape with one
-// size, every link is one of the block's spawners, it has no operators, its attachment (when
-// set) is the block's start, and its transform node's run-time slots are zero.
+// size, every link is one of the block's spawners, its operators pass checkOperatorTable with the
+// emitter as destination and source, its attachment (when set) is the block's start, and its
+// transform node's run-time slots are zero. The records the runtime writes are told to 'spans'
+// (may be null).
 bool checkParticleEmitter(const std::uint8_t* record, const std::uint8_t* blockBegin,
                           const std::uint8_t* blockEnd, const std::uint8_t* const* spawners,
-                          std::uint32_t spawnerCount);
+                          std::uint32_t spawnerCount, S_BLOCK_SPANS* spans = nullptr);
 
 }  // namespace mgfx

@@ -4,6 +4,7 @@
 
 #include "gfx/effect/particle/emission_shape.h"
 #include "gfx/effect/particle/particle_emitter.h"
+#include "gfx/effect/particle/particle_operator.h"
 
 namespace mgfx {
 
@@ -38,7 +39,7 @@ std::uint32_t emitterCheckShape(const std::uint8_t* block, std::int64_t size, st
 
 bool checkParticleEmitter(const std::uint8_t* record, const std::uint8_t* blockBegin,
                           const std::uint8_t* blockEnd, const std::uint8_t* const* spawners,
-                          std::uint32_t spawnerCount) {
+                          std::uint32_t spawnerCount, S_BLOCK_SPANS* spans) {
     if (record == nullptr || blockBegin == nullptr || record < blockBegin || record >= blockEnd)
         return false;
     const std::int64_t size = blockEnd - blockBegin;
@@ -47,8 +48,25 @@ bool checkParticleEmitter(const std::uint8_t* record, const std::uint8_t* blockB
     const std::uint32_t bytes = emitterCheckWord(record + offsetof(S_PARTICLE_EMITTER, size));
     if (bytes < S_PARTICLE_EMITTER::kLeastBytes || bytes > size - at) return false;
 
-    // Operators are not built yet.
-    if (emitterCheckWord(record + offsetof(S_PARTICLE_EMITTER, operatorCount)) != 0) return false;
+    const std::uint64_t operators =
+        emitterCheckWord(record + offsetof(S_PARTICLE_EMITTER, operatorCount));
+    if (operators != 0) {
+        const std::int64_t table = emitterCheckTarget(
+            blockBegin, size, at + offsetof(S_PARTICLE_EMITTER, operatorTable));
+        S_OPERATOR_BOUNDS bounds;
+        bounds.blockBegin = blockBegin;
+        bounds.blockEnd = blockEnd;
+        bounds.destinationBytes = bytes;
+        bounds.sourceBytes = bytes;
+        bounds.destination = record;
+        bounds.writable = emitterRecordWritable;
+        bounds.writableContext = record;
+        bounds.spans = spans;
+        if (table < 0 ||
+            static_cast<std::uint64_t>(table) + 4 * operators > static_cast<std::uint64_t>(size) ||
+            !checkOperatorTable(blockBegin + table, static_cast<std::uint32_t>(operators), bounds))
+            return false;
+    }
 
     const std::uint32_t liveBytes = emitterCheckShape(
         blockBegin, size,

@@ -3,10 +3,17 @@
 #include "gfx/effect/particle/particle_group.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 
+#include "gfx/effect/particle/effect_record.h"
 #include "gfx/effect/particle/frame_animation.h"
+#include "gfx/effect/particle/particle_block_check.h"
 #include "gfx/effect/particle/particle_commands.h"
+#include "gfx/effect/particle/particle_effect.h"
+#include "gfx/effect/particle/particle_motion.h"
+#include "gfx/effect/particle/particle_operator.h"
+#include "gfx/effect/particle/particle_region.h"
 #include "gfx/effect/particle/particle_group_kinds.h"
 #include "gfx/effect/particle/particle_pool.h"
 #include "gfx/effect/particle/particle_update.h"
@@ -64,15 +71,26 @@ void groupKillWhere(CParticleGroup* group, Dies dies) {
     }
 }
 
+S_PARTICLE_MOTION* groupMotion(CParticleGroup* group) { return group->motion(); }
+S_PARTICLE_REGION_TEST* groupRegionTest(CParticleGroup* group) { return group->regionTest(); }
+CEffectContainer* groupContainer(CParticleGroup* group) { return group->container(); }
+
 // Base operations (kind 0).
 
-void groupRestart(CParticleGroup*) {
-    // The frame animation keeps no state of its own; the other families reset here are refused
-    // by the block check until they exist.
+// The frame animation keeps no state of its own; the collision descriptor and the second table
+// are refused by the block check until they exist.
+void groupRestart(CParticleGroup* group) {
+    if (auto* motion = groupMotion(group)) {
+        motion->begin();
+        motion->selectRow(group->pointer<void>(CParticleGroup::SOURCE_TARGET) != nullptr);
+    }
+    if (auto* region = groupRegionTest(group)) region->reset(groupContainer(group));
+    beginOperators(group->modifierTable(), group->modifierCount(), group);
 }
 
-void groupUpdateAll(CParticleGroup* group, float dt, bool /*emit*/) {
+void groupUpdateAll(CParticleGroup* group, float dt, bool emit) {
     const S_PARTICLE_GROUP_OPS& ops = opsOf(group);
+    if (emit) ops.updatePlacement(group, dt);
     for (S_PARTICLE_BLOCK* block = group->firstBlock(); block != nullptr; block = block->next) {
         group->setCurrentBlock(block);
         for (std::uint8_t* p = block->usedList; p != nullptr;) {
@@ -101,8 +119,10 @@ void groupKillOrphans(CParticleGroup* group) {
     });
 }
 
-void groupRefreshSource(CParticleGroup*) {
-    // Only a group with a motion record refreshes it; the block check refuses them for now.
+void groupRefreshSource(CParticleGroup* group) {
+    if ((group->flags() & PARTICLE_GROUP_PREPARED) == 0) return;
+    if (auto* motion = groupMotion(group))
+        motion->selectRow(group->pointer<void>(CParticleGroup::SOURCE_TARGET) != nullptr);
 }
 
 // The command list's finish step: the list read backward over the particle.
@@ -169,8 +189,8 @@ void groupFreePool(CParticleGroup* group, IMemoryAllocator*) {
 
 void groupBindStripCallbacks(CParticleGroup*, std::uint8_t*) {}
 
-void groupUpdatePlacement(CParticleGroup*, float) {
-    // Only a group with a region test advances it; the block check refuses them for now.
+void groupUpdatePlacement(CParticleGroup* group, float dt) {
+    if (auto* region = groupRegionTest(group)) region->update(groupContainer(group), dt);
 }
 
 void groupSetMeshContainer(CParticleGroup*, CEffectMeshContainer*) {}
@@ -288,8 +308,19 @@ const S_PARTICLE_GROUP_OPS kGroupRows[] = {
 std::uint32_t groupFieldWidth(std::uint32_t k) {
     switch (k) {
         case PARTICLE_FIELD_COLLISION_MATRIX:
+        case 7:   // orientation
+        case 8:   // its inverse
+        case 12:  // placement
+        case 13:  // world to particle
+        case 18:  // birth orientation
             return 64;
         case PARTICLE_FIELD_COLLISION_POSITION:
+        case 9:   // local position
+        case 10:  // velocity
+        case 11:  // angular velocity
+        case 15:  // pivot
+            return 16;
+        case 16:  // inertia
             return 12;
         case PARTICLE_FIELD_SOURCE:
         case PARTICLE_FIELD_HANDLE:
@@ -330,6 +361,11 @@ std::int64_t groupCheckedTarget(const CParticleGroup* g, std::uint64_t recordAt,
         return -1;
     }
     return at;
+}
+
+std::uint32_t groupAvailable(std::uint64_t blockBytes, std::int64_t at) {
+    const std::uint64_t left = blockBytes - static_cast<std::uint64_t>(at);
+    return left > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(left);
 }
 
 bool groupSlotIsClear(const std::uint8_t* record, std::uint32_t at, std::uint32_t bytes) {
@@ -435,8 +471,31 @@ void countGroupParticles(CParticleGroup* group, std::int32_t* live, std::int32_t
     }
 }
 
+std::uint32_t CParticleGroup::modifierCount() const {
+    return word(kind() >= 10 ? PLAIN_MODIFIER_COUNT : MODIFIER_COUNT);
+}
+
+std::uint8_t* CParticleGroup::modifierTable() {
+    return resolve(kind() >= 10 ? PLAIN_MODIFIER_TABLE : MODIFIER_TABLE);
+}
+
+S_PARTICLE_MOTION* CParticleGroup::motion() {
+    return kind() <= 2 ? reinterpret_cast<S_PARTICLE_MOTION*>(resolve(SOURCE_OBJECT)) : nullptr;
+}
+
+S_PARTICLE_REGION_TEST* CParticleGroup::regionTest() {
+    return kind() <= 2 ? reinterpret_cast<S_PARTICLE_REGION_TEST*>(resolve(PLACEMENT)) : nullptr;
+}
+
+CEffectContainer* CParticleGroup::container() {
+    const std::uint8_t* block = system();
+    if (block == nullptr) return nullptr;
+    const auto* effect = recordPointer<CParticleEffect>(block, offsetof(S_PARTICLE_SYSTEM, owner));
+    return effect != nullptr ? effect->owner() : nullptr;
+}
+
 bool checkParticleGroup(const std::uint8_t* record, const std::uint8_t* blockBegin,
-                        const std::uint8_t* blockEnd) {
+                        const std::uint8_t* blockEnd, S_BLOCK_SPANS* spans) {
     if (record == nullptr || blockBegin == nullptr || blockEnd < blockBegin ||
         record < blockBegin || record > blockEnd) {
         return false;
@@ -511,18 +570,49 @@ bool checkParticleGroup(const std::uint8_t* record, const std::uint8_t* blockBeg
             }
         }
         // Families not built yet.
-        if (g->word(CParticleGroup::SOURCE_OBJECT) != 0 ||
-            g->word(CParticleGroup::MODIFIER_COUNT) != 0 ||
-            g->word(CParticleGroup::SECOND_COUNT) != 0 || g->word(CParticleGroup::PLACEMENT) != 0 ||
+        if (g->word(CParticleGroup::SECOND_COUNT) != 0 ||
             g->word(CParticleGroup::COLLISION_DESCRIPTOR) != 0) {
             return false;
+        }
+        const S_PARTICLE_MODULE_BOUNDS modules{blockBegin, blockEnd, g, spans, 0};
+        if (g->word(CParticleGroup::SOURCE_OBJECT) != 0) {
+            const std::int64_t motionAt = groupCheckedTarget(g, at, CParticleGroup::SOURCE_OBJECT,
+                                                             kParticleModuleHeadBytes, blockBytes);
+            if (motionAt < 0 || !checkParticleMotion(blockBegin + motionAt,
+                                                     groupAvailable(blockBytes, motionAt), modules))
+                return false;
+        }
+        if (g->word(CParticleGroup::PLACEMENT) != 0) {
+            const std::int64_t regionAt =
+                groupCheckedTarget(g, at, CParticleGroup::PLACEMENT, 8, blockBytes);
+            if (regionAt < 0 || !checkParticleRegionTest(blockBegin + regionAt,
+                                                         groupAvailable(blockBytes, regionAt),
+                                                         modules))
+                return false;
         }
         // Pool blocks of a x b records.
         const std::uint64_t count =
             std::uint64_t{g->word(CParticleGroup::POOL_A)} * g->word(CParticleGroup::POOL_B);
         if (count > kGroupMaxRecords || count * size > kGroupMaxPoolBytes) return false;
-    } else if (g->word(CParticleGroup::PLAIN_MODIFIER_COUNT) != 0) {
-        return false;
+    }
+    // Operators write the particle record (kinds 10 and 11 only begin theirs).
+    const std::uint32_t modifiers = g->modifierCount();
+    if (modifiers != 0) {
+        const std::uint32_t tableField =
+            sprite ? CParticleGroup::MODIFIER_TABLE : CParticleGroup::PLAIN_MODIFIER_TABLE;
+        const std::int64_t tableAt =
+            groupCheckedTarget(g, at, tableField, 4 * std::uint64_t{modifiers}, blockBytes);
+        S_OPERATOR_BOUNDS bounds;
+        bounds.blockBegin = blockBegin;
+        bounds.blockEnd = blockEnd;
+        bounds.destinationBytes = size;
+        bounds.sourceBytes = size;
+        bounds.group = true;
+        bounds.writable = particleRecordWritable;
+        bounds.writableContext = record;
+        bounds.spans = spans;
+        if (tableAt < 0 || !checkOperatorTable(blockBegin + tableAt, modifiers, bounds))
+            return false;
     }
     return true;
 }

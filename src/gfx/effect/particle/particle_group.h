@@ -15,12 +15,16 @@
 namespace mgfx {
 
 class CEffectCamera;
+class CEffectContainer;
 class CEffectMeshContainer;
 class CResource;
 class IEffectEngine;
 class IMemoryAllocator;
+struct S_BLOCK_SPANS;
 struct S_EFFECT_VALUE;
 struct S_PARTICLE_BLOCK;
+struct S_PARTICLE_MOTION;
+struct S_PARTICLE_REGION_TEST;
 
 constexpr std::uint32_t kParticleGroupKindCount = 12;
 constexpr std::uint32_t kParticleGroupOperationCount = 29;
@@ -163,6 +167,15 @@ public:
     S_PARTICLE_BLOCK* currentBlock() const { return pointer<S_PARTICLE_BLOCK>(CURRENT_BLOCK); }
     void setCurrentBlock(S_PARTICLE_BLOCK* b) { setPointer(CURRENT_BLOCK, b); }
     std::uint8_t drawFlags() const { return bytes()[DRAW_FLAGS]; }
+    // The attribute operators (kinds 10 and 11 keep them at 516 and 520).
+    std::uint32_t modifierCount() const;
+    std::uint8_t* modifierTable();
+    // The motion record (sub-object B) and the region test (the placement) of the sprite
+    // layout, or null.
+    S_PARTICLE_MOTION* motion();
+    S_PARTICLE_REGION_TEST* regionTest();
+    // The container of the effect that owns the block, or null.
+    CEffectContainer* container();
 
 private:
     // The view spans every layout's fields, so the compiler sees their accesses in bounds; a
@@ -233,8 +246,10 @@ void countGroupParticles(CParticleGroup* group, std::int32_t* live, std::int32_t
 // The block check's part for one group record inside [blockBegin, blockEnd): its kind has a
 // built row, the record and every record it references lie inside the block, its field table
 // fits its particle record, its template's record size is at least the pool's record header
-// and the kind's fixed fields, and it references no record of a family not built yet.
+// and the kind's fixed fields, its operators, motion and region test pass their checks, and it
+// references no record of a family not built yet. The records the runtime writes are told to
+// 'spans' (may be null).
 bool checkParticleGroup(const std::uint8_t* record, const std::uint8_t* blockBegin,
-                        const std::uint8_t* blockEnd);
+                        const std::uint8_t* blockEnd, S_BLOCK_SPANS* spans = nullptr);
 
 }  // namespace mgfx

@@ -8,7 +8,10 @@
 
 #include "gfx/effect/particle/frame_animation.h"
 #include "gfx/effect/particle/particle_group_kinds.h"
+#include "gfx/effect/particle/particle_motion.h"
+#include "gfx/effect/particle/particle_operator.h"
 #include "gfx/effect/particle/particle_pool.h"
+#include "gfx/effect/particle/particle_region.h"
 
 namespace mgfx {
 namespace {
@@ -62,13 +65,31 @@ void updateFrame(CParticleGroup* group, std::uint8_t* particle, std::uint32_t st
     std::memcpy(particle + rectAt, rect, sizeof rect);
 }
 
-// The common step. Attribute operators (and the transparency kill after them), the motion
-// record with the collision synchronisation, and the region test have their places between
-// and after these steps once their records are built; the block check refuses them until then.
+// The alpha byte of the particle's colour, under which draw-flag bit 1 kills it.
+constexpr std::uint8_t kUpdateAlphaKill = 2;
+
+// The common step: age and the lifetime test, the attribute operators and the transparency kill,
+// the motion with the collision synchronisation, the frame animation, the region test.
 void updateCommon(CParticleGroup* group, std::uint8_t* particle, float dt, std::uint32_t stateAt,
                   std::uint32_t rectAt) {
     if (updateAge(group, particle, dt)) return;
+    if (const std::uint32_t count = group->modifierCount(); count != 0) {
+        applyOperators(group->modifierTable(), count, particle, particle, dt, group->system());
+        if ((group->drawFlags() & CParticleGroup::DRAW_DIE_TRANSPARENT) != 0) {
+            const std::uint8_t* colour = opsOf(group).getColourLocation(group, particle);
+            if (colour != nullptr && colour[3] < kUpdateAlphaKill) {
+                killParticle(group, group->currentBlock(), particle);
+                return;
+            }
+        }
+    }
+    if (S_PARTICLE_MOTION* motion = group->motion()) {
+        if ((particle[kParticleFlagByte] & PARTICLE_SKIP_SOURCE) == 0)
+            motion->apply(group, particle, dt);
+        syncParticleCollision(group, particle);
+    }
     updateFrame(group, particle, stateAt, rectAt);
+    if (S_PARTICLE_REGION_TEST* region = group->regionTest()) region->testParticle(group, particle);
 }
 
 // Frees one empty block not built by allocatePool when the chain can spare it.
@@ -125,9 +146,7 @@ void updateGroup(CParticleGroup* group, float dt, bool emit) {
 }
 
 void restartModifiers(CParticleGroup* group) {
-    // Kinds 10 and 11 hold no attribute operators until those are built (the block check
-    // refuses a non-zero count): nothing to reset or restart.
-    static_cast<void>(group);
+    beginOperators(group->modifierTable(), group->modifierCount(), group);
 }
 
 }  // namespace mgfx

@@ -3,8 +3,10 @@
 // declared with the other kind operations (particle_group_kinds.h).
 //
 // A particle step ages the particle, kills it once age x kParticleLifetimeTolerance reaches its
-// lifetime (draw-flag bit 0), then lets the group's frame animation advance the particle's frame
-// state and write its UV rectangle. Game thread only.
+// lifetime (draw-flag bit 0), runs the attribute operators (then kills it when draw-flag bit 1 is
+// set and its alpha byte is below 2), moves it through the motion record (unless flag bit 4 holds
+// it) with the collision synchronisation, lets the frame animation advance its frame state and
+// write its UV rectangle, and tests it against the region. Game thread only.
 #pragma once
 
 #include <cstdint>
