@@ -1,9 +1,10 @@
 // Builder of particle-system blocks: records, padding and self-relative offsets.
 #include "testing/particle_block_writer.h"
 
-#include "testing/particle_emitter_records.h"
-
+#include <algorithm>
 #include <cstdio>
+
+#include "testing/particle_emitter_records.h"
 
 #include "testing/particle_command_records.h"
 #include "testing/particle_group_records.h"
@@ -119,6 +120,24 @@ std::size_t placeRecordTable(ParticleBlockWriter& writer,
     for (std::size_t i = 0; i < at.size(); ++i) writer.link(table + 4 * i, at[i]);
     if (placed != nullptr) *placed = at;
     return table;
+}
+
+void embedLinkedRecord(ParticleLinkedRecord& parent, std::uint32_t at,
+                       const ParticleLinkedRecord& child) {
+    if (parent.bytes.size() < at + child.bytes.size()) parent.bytes.resize(at + child.bytes.size());
+    std::copy(child.bytes.begin(), child.bytes.end(), parent.bytes.begin() + at);
+    for (const auto& [offset, force] : child.forceLinks)
+        parent.forceLinks.emplace_back(at + offset, force);
+}
+
+std::uint32_t appendLinkedRecord(ParticleLinkedRecord& parent, std::uint32_t field,
+                                 const ParticleLinkedRecord& child) {
+    const auto at = static_cast<std::uint32_t>((parent.bytes.size() + 3) / 4 * 4);
+    embedLinkedRecord(parent, at, child);
+    if (parent.bytes.size() < field + 4) parent.bytes.resize(field + 4);
+    const auto offset = static_cast<std::int32_t>(at) - static_cast<std::int32_t>(field);
+    std::memcpy(parent.bytes.data() + field, &offset, 4);
+    return at;
 }
 
 std::size_t placeLinkedRecord(ParticleBlockWriter& writer, const ParticleLinkedRecord& record,

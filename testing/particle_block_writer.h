@@ -85,6 +85,13 @@ struct ParticleLinkedRecord {
     std::vector<std::uint8_t> bytes;
     std::vector<std::pair<std::uint32_t, std::size_t>> forceLinks;
 };
+// Composing records: 'child' copied into 'parent' at 'at' (growing it with zeros as needed), its
+// force links moved along; or appended at the parent's next 4-byte boundary with the
+// self-relative offset to it written at 'field' of the parent (answers where it went).
+void embedLinkedRecord(ParticleLinkedRecord& parent, std::uint32_t at,
+                       const ParticleLinkedRecord& child);
+std::uint32_t appendLinkedRecord(ParticleLinkedRecord& parent, std::uint32_t field,
+                                 const ParticleLinkedRecord& child);
 // Appends the record and fills its force links from 'forces' (the placed forces' offsets; an
 // index past them is left as written). Answers the record's offset, 0 for an empty record.
 std::size_t placeLinkedRecord(ParticleBlockWriter& writer, const ParticleLinkedRecord& record,
