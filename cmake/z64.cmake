@@ -139,12 +139,14 @@ set(Z64_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <array> <at
     <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional> <limits> <map>
     <memory> <set> <string> <thread> <utility> <vector>)
 
-# The test programs' own code is compiled without the undefined-behaviour checks: the
-# libraries and test writers they exercise keep them, and in the test files the checks cost
-# about 40% of the compile time. The address checks stay everywhere.
+# The test programs' own code is compiled without the undefined-behaviour checks and without
+# the use-after-scope part of the address checks: the libraries and test writers they exercise
+# keep both, and in the test files they cost about 40% and 20% of the compile time. The other
+# address checks stay everywhere.
 set(Z64_TEST_COMPILE_OPTIONS ${Z64_WARNINGS})
 if(Z64_SANITIZE)
-  list(APPEND Z64_TEST_COMPILE_OPTIONS -fno-sanitize=undefined)
+  list(APPEND Z64_TEST_COMPILE_OPTIONS -fno-sanitize=undefined
+       -fno-sanitize-address-use-after-scope)
 endif()
 
 # The one target that builds the test programs' precompiled header.
