@@ -179,7 +179,7 @@ TEST(ParticleBlockCheckTest, RefusesDamagedBlocksWithNothingAllocated) {
         {"a pre-roll past 3600 steps", edited(word(64, 3601))},
         {"an emitter", edited(word(8, 1))},
         {"a spawner", edited(word(12, 1))},
-        {"a force", edited(word(20, 1))},
+        {"a force count its table cannot back", edited(word(20, 1))},
         {"a modifier", edited(groupWord(520, 1))},
         {"a motion record", edited(groupWord(516, 4))},
         {"a region test", edited(groupWord(540, 4))},
@@ -337,7 +337,7 @@ TEST(ParticleBlockCheckTest, RefusesDamagedEmittersAndWhatTheyReach) {
          })},
         {"a spawner targeting an emitter",
          edited([&](Bytes& b) { linkAt(b, spawner + S_PARTICLE_SPAWNER::TARGET_GROUP, emitter); })},
-        {"a force", edited([&](Bytes& b) { putWord(b, 20, 1); })},
+        {"a force count its table cannot back", edited([&](Bytes& b) { putWord(b, 20, 1); })},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -152,7 +152,8 @@ std::uint8_t* S_PARTICLE_EMITTER::operators() {
 void S_PARTICLE_EMITTER::update(float dt, std::uint8_t* block) {
     if ((flags & ENABLED) == 0) return;
     auto* self = reinterpret_cast<std::uint8_t*>(this);
-    applyOperators(operators(), operatorCount, self, self, dt, block);
+    applyOperators(operators(), operatorCount, self, self, dt,
+                   S_OPERATOR_SCOPE{block, size, size});
     float amount = rate;
     switch (flags & RATE_MODE_MASK) {
         case RATE_PER_SECOND:
@@ -240,7 +241,9 @@ bool S_PARTICLE_EMITTER::isEmitting(const std::uint8_t* block) {
     if (elapsed == 0.0f) return true;  // not updated since the reset
     const auto* self = reinterpret_cast<const std::uint8_t*>(this);
     constexpr auto rateAt = static_cast<std::int32_t>(offsetof(S_PARTICLE_EMITTER, rate));
-    return anyOperatorActive(operators(), operatorCount, rateAt, rateAt + 1, self, self, block);
+    // The operators only read the block here.
+    const S_OPERATOR_SCOPE scope{const_cast<std::uint8_t*>(block), size, size};
+    return anyOperatorActive(operators(), operatorCount, rateAt, rateAt + 1, self, self, scope);
 }
 
 void S_PARTICLE_EMITTER::velocityAt(Vector4* out, const Vector4& point) const {

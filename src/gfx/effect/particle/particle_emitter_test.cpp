@@ -27,6 +27,7 @@
 #include "testing/expect_vector4.h"
 #include "testing/failing_allocator.h"
 #include "testing/particle_emitter_records.h"
+#include "testing/particle_operator_records.h"
 
 namespace mgfx {
 namespace particle_emitter_test {
@@ -914,6 +915,145 @@ TEST_F(ParticleEmitterTest, AWholeEffectFillsItsGroupAtItsRate) {
         }
         EXPECT_GE(ps.back().age, 0.0f);
         EXPECT_LT(ps.back().age, spacing);
+    }
+}
+
+// Operators on the emitter: a constant written into field 'out' of their target (ramp
+// base + 0 x clamp01(elapsed)).
+z64test::OperatorRecord emitterTestConstant(std::int32_t out, float value, float slope = 1.0f) {
+    return z64test::curveOperator(0, out, z64test::kEmitterElapsedAt, value, 0.0f, slope);
+}
+
+TEST_F(ParticleEmitterTest, AnEmitterWhoseRateAnOperatorStillDrivesKeepsEmitting) {
+    // The rate stays 0, but its curve is active for one second of elapsed time.
+    ParticleEmitterPlan e;
+    e.operators = {z64test::operatorRecord(emitterTestConstant(z64test::kEmitterRateAt, 0.0f))};
+    CParticleEffect* effect = make(emitterTestPlan(e));
+    ASSERT_NE(effect, nullptr);
+    S_PARTICLE_EMITTER* em = effect->emitter(0);
+    effect->advance(0.5f);
+    EXPECT_EQ(em->rate, 0.0f);
+    EXPECT_TRUE(em->isEmitting(effect->block()));
+    EXPECT_TRUE(effect->isActive());
+    effect->advance(0.6f);
+    EXPECT_FALSE(em->isEmitting(effect->block()));
+    EXPECT_FALSE(effect->isActive());
+
+    // An operator on another field does not keep it.
+    ParticleEmitterPlan other;
+    other.operators = {
+        z64test::operatorRecord(emitterTestConstant(z64test::kEmitterParamsAt, 0.0f))};
+    CParticleEffect* quiet = make(emitterTestPlan(other));
+    ASSERT_NE(quiet, nullptr);
+    quiet->advance(0.5f);
+    EXPECT_FALSE(quiet->emitter(0)->isEmitting(quiet->block()));
+}
+
+TEST_F(ParticleEmitterTest, ShapeOperatorsDriveTheLiveShapeAndKind25RecomputesItsDerivedValues) {
+    // A disc: the outer radius (byte 84) set to 3 through the emitter's shape reference.
+    constexpr std::int32_t kOuterRadiusAt = 84;
+    const std::vector<float> defaults = z64test::emissionShapeDefaultParameters(4);
+    const std::vector<float> stale = z64test::emissionShapeDerivedValues(4, defaults);
+    std::vector<float> moved = defaults;
+    moved[1] = 3.0f;
+    const std::vector<float> fresh = z64test::emissionShapeDerivedValues(4, moved);
+    ASSERT_NE(stale[0], fresh[0]);
+    for (const std::uint32_t kind : {24u, 25u}) {
+        SCOPED_TRACE(kind);
+        ParticleEmitterPlan e;
+        e.shape = z64test::EmissionShapeRecord{.kind = 4};
+        e.operators = {z64test::operatorRecord(z64test::nestedOperator(
+            kind, z64test::kEmitterShapeAt, emitterTestConstant(kOuterRadiusAt, 3.0f)))};
+        CParticleEffect* effect = make(emitterTestPlan(e));
+        ASSERT_NE(effect, nullptr);
+        effect->advance(0.1f);
+        const float* p = effect->emitter(0)->liveShape()->parameters();
+        EXPECT_FLOAT_EQ(p[1], 3.0f);
+        EXPECT_FLOAT_EQ(p[0], defaults[0]);
+        const std::vector<float>& derived = kind == 25 ? fresh : stale;
+        for (std::size_t i = 0; i < derived.size(); ++i)
+            EXPECT_NEAR(p[defaults.size() + i], derived[i], 1e-5f) << i;
+    }
+}
+
+TEST_F(ParticleEmitterTest, Kind28DrivesTheBlocksRecordAtTheOffsetItReadsOnly) {
+    // Emitter 0 drives parameter 0 of emitter 1 through the offset in its word at 152.
+    constexpr std::uint32_t kTargetWordAt = 152;
+    auto plan = [&](std::optional<std::uint32_t> target) {
+        ParticleEmitterPlan driver;
+        driver.operators = {z64test::operatorRecord(z64test::nestedOperator(
+            28, kTargetWordAt, emitterTestConstant(z64test::kEmitterParamsAt, 5.0f)))};
+        if (target) driver.recordWords = {{kTargetWordAt, *target}};
+        ParticleBlockPlan p = emitterTestPlan(driver);
+        p.emitters.push_back(ParticleEmitterPlan{});
+        return p;
+    };
+    const z64test::BuiltParticleBlock layout = z64test::buildParticleBlock(plan(std::nullopt));
+    const auto second = static_cast<std::uint32_t>(layout.emitters[1].record);
+    struct Case {
+        const char* what;
+        std::uint32_t word;
+        float expected;
+    };
+    const Case cases[] = {
+        {"emitter 1", second, 5.0f},
+        {"inside emitter 1, not its start", second + 4, 1.0f},
+        {"a spawner", static_cast<std::uint32_t>(layout.spawners[0].record), 1.0f},
+        {"past the block", 0xFFFFFFF0u, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CParticleEffect* effect = make(plan(c.word));
+        ASSERT_NE(effect, nullptr);
+        effect->advance(0.1f);
+        EXPECT_FLOAT_EQ(effect->emitter(1)->params[0], c.expected);
+        EXPECT_FLOAT_EQ(effect->emitter(0)->params[0], 1.0f);
+    }
+}
+
+TEST_F(ParticleEmitterTest, OperatorsFadeTheAlphaAndTransparentParticlesDie) {
+    // Alpha float = 1 - age; kind 27 writes alpha x fade x 255 into the colour's alpha byte.
+    constexpr std::int32_t kAlphaAt = 196;
+    constexpr std::uint32_t kAlphaByte = 51;
+    struct Case {
+        const char* what;
+        std::uint8_t drawFlags;
+        float fade;
+        std::vector<int> bytes;  // after each step of 0.25; -1: dead
+    };
+    const Case cases[] = {
+        {"dies once the byte falls below 2", CParticleGroup::DRAW_DIE_TRANSPARENT, 1.0f,
+         {191, 127, 63, -1}},
+        {"faded to a half", CParticleGroup::DRAW_DIE_TRANSPARENT, 0.5f, {95, 63, 31, -1}},
+        {"kept without draw-flag bit 1", 0, 1.0f, {191, 127, 63, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        z64test::ParticleGroupPlan g = emitterTestGroup();
+        g.particleSize = kParticleBytes + 4;
+        g.fields.push_back({PARTICLE_FIELD_ALPHA, kAlphaAt});
+        g.drawFlags = c.drawFlags;
+        z64test::OperatorRecord fade;
+        fade.kind = 27;
+        fade.out = kAlphaByte;
+        g.modifiers = {
+            z64test::operatorRecord(z64test::curveOperator(0, kAlphaAt, kAgeAt, 1.0f, -1.0f, 1.0f)),
+            z64test::operatorRecord(fade)};
+        ParticleEmitterPlan e;
+        CParticleEffect* effect = make(emitterTestPlan(e, {g}));
+        ASSERT_NE(effect, nullptr);
+        effect->setFade(c.fade);
+        effect->burst(1.0f);
+        for (const int expected : c.bytes) {
+            effect->advance(0.25f);
+            const std::vector<EmitterTestParticle> ps = emitterTestParticles(effect->group(0));
+            if (expected < 0) {
+                EXPECT_TRUE(ps.empty());
+                continue;
+            }
+            ASSERT_EQ(ps.size(), 1u);
+            EXPECT_EQ(ps[0].record[kAlphaByte], expected);
+        }
     }
 }
 

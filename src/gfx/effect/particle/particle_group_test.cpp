@@ -685,9 +685,8 @@ TEST(ParticleGroupPlain, OwnParameterWordsBothWays) {
 
         // Set: block bytes (100 + i) land at their template bytes; the rest stays 0xEE.
         std::memset(render + 4, 0xEE, templateBytes - 4);
-        std::vector<std::uint8_t> block(c.blockBytes);
-        for (std::size_t i = 0; i < block.size(); ++i)
-            block[i] = static_cast<std::uint8_t>(100 + i);
+        std::array<std::uint8_t, kPlainParameterBlockBytes11> block{};
+        for (std::size_t i = 0; i < c.blockBytes; ++i) block[i] = static_cast<std::uint8_t>(100 + i);
         setPlainParameterBlock(g, block.data());
         std::vector<std::uint8_t> expected(templateBytes, 0xEE);
         std::memcpy(expected.data(), render, 4);

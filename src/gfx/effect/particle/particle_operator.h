@@ -6,10 +6,11 @@
 // the destination), the begun flag, then the kind's words from byte 16 (an embedded curve at 32,
 // a program at 28, keys at 32 or a nested operator at 16). Every apply names a destination
 // (written; out, life and scale are read from it) and a source (in and program contexts are read
-// from it), and the particle-system block that owns the list: kind 27's owner and kind 28's
-// target are offsets from the block's start, checked when used, so nothing follows an address
-// taken from the data. checkParticleOperator must accept a record before the operations see it.
-// Single-threaded (the program kinds use the process-wide registers).
+// from it), and its scope: the particle-system block that owns the list (kind 27's owner and
+// kind 28's target are offsets from the block's start, checked when used, so nothing follows an
+// address taken from the data) and the two records' sizes. checkParticleOperator must accept a
+// record before the operations see it. Single-threaded (the program kinds use the process-wide
+// registers).
 #pragma once
 
 #include <cstdint>
@@ -25,13 +26,22 @@ constexpr std::uint32_t kParticleOperatorHeadBytes = 16;
 // Levels of nested operators, the outer one included.
 constexpr std::uint32_t kParticleOperatorMaxDepth = 8;
 
-// The five operations of a kind, in table order. 'block' is the owning particle-system block
-// (its first word is its size); kinds 27 and 28 do nothing without one.
+// What an apply may reach besides its two records: the owning particle-system block (its first
+// word is its size; null: kinds 27 and 28 do nothing) and the bytes of the source and the
+// destination (the program kinds read no further into the source; kind 27 reads no further into
+// the destination).
+struct S_OPERATOR_SCOPE {
+    std::uint8_t* block = nullptr;
+    std::uint32_t sourceBytes = 0;
+    std::uint32_t destinationBytes = 0;
+};
+
+// The five operations of a kind, in table order.
 struct S_PARTICLE_OPERATOR_OPS {
     void (*apply)(S_PARTICLE_OPERATOR* op, std::uint8_t* destination, const std::uint8_t* source,
-                  float dt, std::uint8_t* block);
+                  float dt, const S_OPERATOR_SCOPE& scope);
     bool (*isActive)(const S_PARTICLE_OPERATOR* op, const std::uint8_t* destination,
-                     const std::uint8_t* source, const std::uint8_t* block);
+                     const std::uint8_t* source, const S_OPERATOR_SCOPE& scope);
     void (*begin)(S_PARTICLE_OPERATOR* op);
     void (*end)(S_PARTICLE_OPERATOR* op);
     void (*bind)(S_PARTICLE_OPERATOR* op, CParticleGroup* owner);
@@ -46,12 +56,12 @@ struct S_PARTICLE_OPERATOR {
 
     const S_PARTICLE_OPERATOR_OPS& operations() const { return g_particleOperatorOps[kind]; }
     void apply(std::uint8_t* destination, const std::uint8_t* source, float dt,
-               std::uint8_t* block) {
-        operations().apply(this, destination, source, dt, block);
+               const S_OPERATOR_SCOPE& scope) {
+        operations().apply(this, destination, source, dt, scope);
     }
     bool isActive(const std::uint8_t* destination, const std::uint8_t* source,
-                  const std::uint8_t* block) const {
-        return operations().isActive(this, destination, source, block);
+                  const S_OPERATOR_SCOPE& scope) const {
+        return operations().isActive(this, destination, source, scope);
     }
     void bind(CParticleGroup* owner) { operations().bind(this, owner); }
     // When not begun: the flag set, then the kind's begin.
@@ -71,10 +81,10 @@ S_PARTICLE_OPERATOR* operatorAt(std::uint8_t* table, std::uint32_t i);
 // true to isActive.
 void beginOperators(std::uint8_t* table, std::uint32_t count, CParticleGroup* bindTo);
 void applyOperators(std::uint8_t* table, std::uint32_t count, std::uint8_t* destination,
-                    const std::uint8_t* source, float dt, std::uint8_t* block);
+                    const std::uint8_t* source, float dt, const S_OPERATOR_SCOPE& scope);
 bool anyOperatorActive(std::uint8_t* table, std::uint32_t count, std::int32_t outBegin,
                        std::int32_t outEnd, const std::uint8_t* destination,
-                       const std::uint8_t* source, const std::uint8_t* block);
+                       const std::uint8_t* source, const S_OPERATOR_SCOPE& scope);
 
 // What the records an operator list reaches may touch, for the check.
 struct S_OPERATOR_BOUNDS {

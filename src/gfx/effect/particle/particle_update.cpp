@@ -74,7 +74,9 @@ void updateCommon(CParticleGroup* group, std::uint8_t* particle, float dt, std::
                   std::uint32_t rectAt) {
     if (updateAge(group, particle, dt)) return;
     if (const std::uint32_t count = group->modifierCount(); count != 0) {
-        applyOperators(group->modifierTable(), count, particle, particle, dt, group->system());
+        const std::uint32_t bytes = group->particleSize();
+        applyOperators(group->modifierTable(), count, particle, particle, dt,
+                       S_OPERATOR_SCOPE{group->system(), bytes, bytes});
         if ((group->drawFlags() & CParticleGroup::DRAW_DIE_TRANSPARENT) != 0) {
             const std::uint8_t* colour = opsOf(group).getColourLocation(group, particle);
             if (colour != nullptr && colour[3] < kUpdateAlphaKill) {
