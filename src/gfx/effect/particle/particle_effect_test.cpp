@@ -16,6 +16,7 @@
 #include "gfx/effect/particle/particle_group.h"
 #include "gfx/effect/particle/particle_pool.h"
 #include "gfx/effect/particle/particle_spawner.h"
+#include "gfx/effect/particle/particle_test_support.h"
 #include "system/mgfx/streams.h"
 #include "system/mgfx/system_test_support.h"
 #include "testing/byte_writer.h"
@@ -442,17 +443,6 @@ Bytes groupBlock(const std::vector<z64test::ParticleGroupPlan>& groups,
     });
 }
 
-// The live particles of a group, block by block, used list from its head.
-std::vector<std::uint8_t*> liveParticles(CParticleGroup* g) {
-    std::vector<std::uint8_t*> out;
-    for (S_PARTICLE_BLOCK* b = g->firstBlock(); b != nullptr; b = b->next) {
-        for (std::uint8_t* p = b->usedList; p != nullptr;) {
-            out.push_back(p);
-            std::memcpy(&p, p + kParticleRecordNextOffset, sizeof p);
-        }
-    }
-    return out;
-}
 
 std::int32_t liveCount(CParticleEffect* e) {
     std::int32_t live = 0, capacity = 0;
@@ -625,7 +615,7 @@ Bytes groupState(CParticleEffect* e) {
         CParticleGroup* g = e->group(i);
         const std::size_t at = static_cast<std::size_t>(g->bytes() - e->block());
         std::memset(out.data() + at + CParticleGroup::HEAP, 0, 72);  // 352 .. 423
-        for (std::uint8_t* p : liveParticles(g)) {
+        for (std::uint8_t* p : liveParticlesOf(g)) {
             out.insert(out.end(), p + kParticleRecordHeaderSize, p + g->particleSize());
             out.push_back(p[kParticleFlagByte]);
         }

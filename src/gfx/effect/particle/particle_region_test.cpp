@@ -21,6 +21,7 @@
 #include "gfx/effect/particle/particle_motion.h"
 #include "gfx/effect/particle/particle_pool.h"
 #include "gfx/effect/particle/particle_spawner.h"
+#include "gfx/effect/particle/particle_test_support.h"
 #include "gfx/model/gfx_math.h"
 #include "system/mgfx/system_test_support.h"
 #include "testing/byte_writer.h"
@@ -456,16 +457,6 @@ Bytes regionEffectRecord(const Bytes& block) {
     return out;
 }
 
-std::vector<std::uint8_t*> regionLiveParticles(CParticleGroup* g) {
-    std::vector<std::uint8_t*> out;
-    for (S_PARTICLE_BLOCK* b = g->firstBlock(); b != nullptr; b = b->next) {
-        for (std::uint8_t* p = b->usedList; p != nullptr;) {
-            out.push_back(p);
-            std::memcpy(&p, p + kParticleRecordNextOffset, sizeof p);
-        }
-    }
-    return out;
-}
 
 TEST_F(ParticleRegionEffectTest, RemoveOutsideRemovesTheParticlesThatLeaveTheRegion) {
     z64test::RecordingAttachment model;
@@ -508,7 +499,7 @@ TEST_F(ParticleRegionEffectTest, RemoveOutsideRemovesTheParticlesThatLeaveTheReg
     emitAt(3, 0.0f);
     emitAt(2, 1.5f);
     emitAt(2, 2.5f);  // outside from birth
-    std::vector<std::uint8_t*> live = regionLiveParticles(group);
+    std::vector<std::uint8_t*> live = liveParticlesOf(group);
     ASSERT_EQ(live.size(), 5u);
     for (std::uint8_t* p : live) EXPECT_LT(positionOf(p).x, 2.0f);
 
@@ -516,7 +507,7 @@ TEST_F(ParticleRegionEffectTest, RemoveOutsideRemovesTheParticlesThatLeaveTheReg
     model.setNode(0, translation(2.5f, 0.0f, 0.0f));
     for (int frame = 0; frame < 3; ++frame) {
         e->advance(1.0f / 60.0f);
-        live = regionLiveParticles(group);
+        live = liveParticlesOf(group);
         ASSERT_EQ(live.size(), 2u) << frame;
         for (std::uint8_t* p : live) EXPECT_EQ(positionOf(p).x, 1.5f) << frame;
     }
