@@ -1,12 +1,20 @@
 // The sample data's effect pack index and effect packs.
 #include "testing/gen/effect_pack_sample.h"
 
+#include <cstring>
+
 #include "testing/effect_data_writer.h"
 #include "testing/effect_pack_writer.h"
 #include "testing/effect_program_writer.h"
 #include "testing/particle_emitter_records.h"
 #include "testing/particle_frame_records.h"
+#include "testing/particle_force_records.h"
 #include "testing/particle_group_records.h"
+#include "testing/particle_motion_records.h"
+#include "testing/particle_operator_records.h"
+#include "testing/particle_region_records.h"
+#include "testing/particle_rotation_records.h"
+#include "testing/particle_source_records.h"
 #include "testing/resource_archive_writer.h"
 
 namespace z64test {
@@ -17,9 +25,9 @@ namespace {
 constexpr std::int32_t kSampleSeedOffset = 112;
 constexpr std::uint32_t kSampleParticleBytes = 116;
 
-// A sprite group (kind 0) of 64 particles that ages them and lets them die of age; its newborns take the template's head
-// and colour, their lifetime from the spawner and their position from the birth (through the
-// emitter's transform node).
+// A sprite group (kind 0) of 64 particles that ages them and lets them die of age; its newborns
+// take the template's head and colour, their lifetime from the spawner and their position from
+// the birth (through the emitter's transform node).
 ParticleGroupPlan sampleSpriteGroup() {
     ParticleGroupPlan sprite;
     sprite.flags = 1u << 5;  // updates
@@ -43,18 +51,18 @@ std::vector<std::uint8_t> sampleSpriteBlock() {
     });
 }
 
-// One sprite group fed by one spawner from one emitter with the given shape, rate and flags.
-std::vector<std::uint8_t> sampleEmittingBlock(const EmissionShapeRecord& shape, float rate,
-                                              std::uint32_t flags, const ProgramWords& count,
-                                              bool attached) {
+// One group fed by one spawner from one emitter with the given shape, rate and flags; the
+// spawner gives a lifetime and full colour factors, and one particle a request unless told.
+ParticleBlockPlan sampleEmittingPlan(const ParticleGroupPlan& group,
+                                     std::vector<ParticleCommandPair> commands,
+                                     const EmissionShapeRecord& shape, float rate,
+                                     std::uint32_t flags, float lifetime, bool attached) {
     ParticleBlockPlan plan;
-    plan.groups = {sampleSpriteGroup()};
-    // Head and frame, lifetime from the spawner, position from the birth.
-    plan.commands = {std::vector<ParticleCommandPair>{{0, 0}, {5, 0}, {1, 0}}};
+    plan.groups = {group};
+    plan.commands = {std::move(commands)};
     ParticleSpawnerEntry spawner;
-    spawner.plan.countProgram = count;
-    spawner.plan.valuePrograms[1] = constantScalarProgram(1.5f);  // lifetime, seconds
-    for (std::size_t c = 7; c < kSpawnerValueProgramCount; ++c)   // colour factors
+    spawner.plan.valuePrograms[1] = constantScalarProgram(lifetime);
+    for (std::size_t c = 7; c < kSpawnerValueProgramCount; ++c)  // colour factors
         spawner.plan.valuePrograms[c] = constantScalarProgram(1.0f);
     plan.spawners = {spawner};
     ParticleEmitterPlan emitter;
@@ -70,29 +78,208 @@ std::vector<std::uint8_t> sampleEmittingBlock(const EmissionShapeRecord& shape, 
         emitter.node.node.rotationMode = 1;
     }
     plan.emitters = {emitter};
-    return buildParticleBlock(plan).bytes;
+    return plan;
+}
+
+// The moving sprite of effects 000 and 001: the sprite layout, then the colour floats, the seed
+// index, the local position, the velocity, mass, drag, the emitter's node, the placement and the
+// size factor.
+constexpr std::int32_t kMovingRed = 112;
+constexpr std::int32_t kMovingAlpha = 116;
+constexpr std::int32_t kMovingSeed = 120;
+constexpr std::int32_t kMovingLocal = 128;
+constexpr std::int32_t kMovingVelocity = 144;
+constexpr std::int32_t kMovingMass = 160;
+constexpr std::int32_t kMovingDrag = 164;
+constexpr std::int32_t kMovingNode = 168;
+constexpr std::int32_t kMovingPlacement = 176;
+constexpr std::int32_t kMovingSize = 240;
+constexpr std::uint32_t kMovingParticleBytes = 256;
+// The colour bytes (blue, green, red, alpha) behind the sprite head.
+constexpr std::int32_t kMovingColourRed = 50;
+constexpr std::int32_t kMovingColourAlpha = 51;
+
+ParticleGroupPlan sampleMovingGroup() {
+    ParticleGroupPlan group = sampleSpriteGroup();
+    group.particleSize = kMovingParticleBytes;
+    group.fields = {{3, kSpriteAgeOffset},    {4, kSpriteLifetimeOffset},
+                    {6, kSpritePositionOffset}, {9, kMovingLocal},
+                    {10, kMovingVelocity},    {12, kMovingPlacement},
+                    {27, kMovingNode},        {28, kMovingMass},
+                    {29, kMovingDrag},        {36, kMovingRed},
+                    {39, kMovingAlpha},       {41, kMovingSize},
+                    {57, kMovingSeed}};
+    return group;
+}
+
+// value = base + amplitude clamp01(slope x age / lifetime), written through a nested kind as a
+// colour byte.
+OperatorRecord sampleColourFade(std::int32_t colourByte, std::int32_t floatAt, float base,
+                                float amplitude) {
+    OperatorRecord curve = curveOperator(1, floatAt, kSpriteAgeOffset, base, amplitude, 1.0f);
+    curve.life = kSpriteLifetimeOffset;
+    return nestedOperator(8, colourByte, curve);
+}
+
+ParticleLinkedRecord sampleTerm(std::uint32_t kind, float x = 0.0f, float y = 0.0f) {
+    AccelerationTermPlan term;
+    term.kind = kind;
+    term.values[0] = x;
+    term.values[1] = y;
+    return accelerationTermRecord(term);
+}
+
+// Head and frame, lifetime, mass and drag from the spawner.
+std::vector<ParticleCommandPair> sampleMovingCommands(ParticleCommandPair placement) {
+    return {{0, 0}, {5, 0}, {5, 1}, {5, 2}, placement, {2, 1}};
 }
 
 // Effect 000: a point that bursts ten sprites with its first emission, then emits 20 a second
 // for one second. The count program reads the emitter's elapsed time (byte 8): 11 before
-// 0.06 s, 1 before 1 s, then none.
+// 0.06 s, 1 before 1 s, then none. The sprites fly off at 2 units a second, fall under gravity
+// against a linear drag, and fade out: alpha from 1 to 0 and red to 0.3 over their life; a
+// sprite whose alpha byte drops below 2 dies.
 std::vector<std::uint8_t> sampleBurstBlock() {
     const ExprNode count = exprScalar(
         ExprScalar::Select,
         {exprField(8), exprBlock({{exprFloat(0.06f), exprConst(11.0f)},
                                   {exprFloat(1.0f), exprConst(1.0f)}},
                                  exprConst(0.0f))});
-    return sampleEmittingBlock(EmissionShapeRecord{.kind = 10}, 20.0f, 0, assembleExpr(count),
-                               false);
+    ParticleGroupPlan group = sampleMovingGroup();
+    group.drawFlags = 1 | 2;  // dies of age and when transparent
+    group.modifiers = {operatorRecord(sampleColourFade(kMovingColourAlpha, kMovingAlpha, 1.0f, -1.0f)),
+                       operatorRecord(sampleColourFade(kMovingColourRed, kMovingRed, 1.0f, -0.7f))};
+    group.motion = physicsMotionRecord({sampleTerm(0, 0.0f, -9.8f), sampleTerm(2)});
+    ParticleBlockPlan plan = sampleEmittingPlan(group, sampleMovingCommands({1, 1}),
+                                                EmissionShapeRecord{.kind = 10}, 20.0f, 0, 1.5f,
+                                                false);
+    ParticleSpawnerPlan& spawner = plan.spawners[0].plan;
+    spawner.countProgram = assembleExpr(count);
+    spawner.valuePrograms[0] = constantScalarProgram(1.0f);  // mass
+    spawner.valuePrograms[2] = constantScalarProgram(0.8f);  // drag
+    spawner.velocityShape = EmissionShapeRecord{.kind = 3, .parameters = {2.0f}};
+    return buildParticleBlock(plan).bytes;
 }
 
 // Effect 001: the side of a cylinder (radius 0.5, height 1) emitting 30 sprites a second with
-// sub-frame placement, following the container's attachment.
+// sub-frame placement, following the container's attachment. A vortex about the up axis and a
+// noise field push them (sampled at their world position), a drag slows them, their size grows
+// with age, they fade in and out, and a box about the attachment removes those that leave it.
 std::vector<std::uint8_t> sampleCylinderBlock() {
     EmissionShapeRecord cylinder{.kind = 6};
     cylinder.parameters = {0.5f, -3.14159265f, 3.14159265f, 1.0f};
-    return sampleEmittingBlock(cylinder, 30.0f, kEmitterSubFrame, constantScalarProgram(1.0f),
-                               true);
+    ParticleGroupPlan group = sampleMovingGroup();
+    // Fade in over the first fifth of the life, out over the last third.
+    OperatorRecord fade;
+    fade.kind = 1;
+    fade.out = kMovingAlpha;
+    fade.in = kSpriteAgeOffset;
+    fade.life = kSpriteLifetimeOffset;
+    fade.curve = CurveRecord{.kind = 3,
+                             .p = {0.0f, 5.0f, -2.0f, 3.0f, 0.0f, 1.0f, -1.0f}};
+    // size = 0.2 + 0.6 x age.
+    const ExprNode size = exprScalar(
+        ExprScalar::Add,
+        {exprConst(0.2f), exprScalar(ExprScalar::Multiply,
+                                     {exprField(static_cast<std::uint32_t>(kSpriteAgeOffset)),
+                                      exprConst(0.6f)})});
+    group.modifiers = {operatorRecord(nestedOperator(8, kMovingColourAlpha, fade)),
+                       operatorRecord(programOperator(4, kMovingSize, assembleExpr(size)))};
+    VectorSourcePlan push;
+    push.kind = 1;  // the forces at the world position, into the emitter's frame
+    push.force = 0;
+    AccelerationTermPlan field;
+    field.kind = 8;
+    field.source = vectorSourceRecord(push);
+    group.motion = wrappedMotionRecord(
+        5, physicsMotionRecord({accelerationTermRecord(field), sampleTerm(2)}));
+    ParticleRegionTestPlan box;
+    box.shape = EmissionShapeRecord{.kind = 1, .parameters = {1.6f, 3.0f, 1.6f}};
+    box.transform.node.source1Slot = 0;
+    box.transform.node.positionSource = 1;
+    box.transform.node.rotationMode = 1;
+    group.regionTest = particleRegionTestLinkedRecord(box);
+    ParticleBlockPlan plan = sampleEmittingPlan(group, sampleMovingCommands({1, 5}), cylinder,
+                                                30.0f, kEmitterSubFrame, 1.5f, true);
+    ParticleSpawnerPlan& spawner = plan.spawners[0].plan;
+    spawner.valuePrograms[0] = constantScalarProgram(1.0f);  // mass
+    spawner.valuePrograms[2] = constantScalarProgram(0.5f);  // drag
+    ParticleForcePlan vortex;
+    vortex.kind = 6;
+    vortex.axis = {0.0f, 1.0f, 0.0f, 0.0f};
+    vortex.radius = 0.04f;
+    vortex.strength = 0.6f;
+    ParticleForcePlan noise;
+    noise.kind = 7;
+    noise.scales = {2.0f, 2.0f, 2.0f};
+    noise.amplitude = 0.8f;
+    noise.timeScale = 1.0f;
+    noise.octaves = 2;
+    noise.mask = 0xF;
+    plan.forces = {particleForceRecord(particleForceGroup({vortex, noise}))};
+    return buildParticleBlock(plan).bytes;
+}
+
+// The spinning quad of effect 006: the quad layout (its world matrix at 80, its frame state at
+// 144), then the orientation, the inertia frame, the spin, the inertia, the mass, the seed index
+// and the emitter's node.
+constexpr std::int32_t kQuadWorld = 80;
+constexpr std::int32_t kQuadLifetime = 152;
+constexpr std::int32_t kQuadAge = 156;
+constexpr std::int32_t kQuadOrientation = 160;
+constexpr std::int32_t kQuadInertiaFrame = 224;
+constexpr std::int32_t kQuadSpin = 288;
+constexpr std::int32_t kQuadInertia = 304;
+constexpr std::int32_t kQuadMass = 320;
+constexpr std::int32_t kQuadSeed = 324;
+constexpr std::int32_t kQuadNode = 328;
+constexpr std::uint32_t kQuadBytes = 336;
+
+// Effect 006: a point emitting 12 quads a second, each turned by a random rotation at birth and
+// spinning about a random axis at 3 radians a second; a rigid rotation with an inertia of 0.4 on
+// every axis turns them under a torque about the up axis, and their world matrix follows their
+// orientation. They live 2.5 seconds.
+std::vector<std::uint8_t> sampleSpinBlock() {
+    ParticleGroupPlan quad;
+    quad.kind = 2;
+    quad.flags = 1u << 5;  // updates
+    quad.poolB = 48;
+    quad.drawFlags = 1;  // dies of age
+    quad.particleSize = kQuadBytes;
+    quad.fields = {{3, kQuadAge},      {4, kQuadLifetime},      {5, kQuadWorld},
+                   {7, kQuadOrientation}, {8, kQuadInertiaFrame}, {11, kQuadSpin},
+                   {16, kQuadInertia},  {27, kQuadNode},         {28, kQuadMass},
+                   {57, kQuadSeed}};
+    quad.frameAnimation = frameAnimationRecord(0, 0.0f, {{0.0f, 0.0f, 1.0f, 1.0f}});
+    const float inertia = 0.4f;
+    std::uint32_t inertiaWord;
+    std::memcpy(&inertiaWord, &inertia, 4);
+    for (std::uint32_t k = 0; k < 3; ++k)
+        quad.templateWords.emplace_back(kQuadInertia + 4 * k, inertiaWord);
+    TorqueTermPlan torque;
+    torque.kind = 0;
+    torque.vector = {0.0f, 0.8f, 0.0f, 0.0f};
+    ParticleRotationPlan rigid;
+    rigid.kind = 13;
+    rigid.terms = {torqueTermRecord(torque)};
+    ParticleRotationPlan world;
+    world.kind = 16;  // the world matrix is the orientation
+    world.child = particleRotationRecord(rigid);
+    ParticleMotionPlan spin;
+    spin.kind = 9;  // no motion of its own, the rotation module around it
+    spin.rotation = particleRotationRecord(world);
+    quad.motion = particleMotionRecord(spin);
+    // Head and frame, lifetime and mass; orientation and world matrix, spin, inertia.
+    ParticleBlockPlan plan = sampleEmittingPlan(
+        quad, {{0, 1}, {5, 0}, {5, 1}, {1, 9}, {3, 1}, {8, 0}}, EmissionShapeRecord{.kind = 10},
+        12.0f, 0, 2.5f, false);
+    ParticleSpawnerPlan& spawner = plan.spawners[0].plan;
+    spawner.valuePrograms[0] = constantScalarProgram(1.0f);  // mass
+    spawner.rotationAngleProgram = constantScalarProgram(1.2f);
+    spawner.spinSpeedProgram = constantScalarProgram(3.0f);
+    spawner.rotationAxisShape = EmissionShapeRecord{.kind = 3, .parameters = {1.0f}};
+    spawner.spinAxisShape = EmissionShapeRecord{.kind = 3, .parameters = {1.0f}};
+    return buildParticleBlock(plan).bytes;
 }
 
 }  // namespace
@@ -107,8 +294,8 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> effectPackSampleF
     const SamplePack packs[] = {
         {"Effect/000_common.vantor.gz",
          "common",
-         {"000_hit_spark", "001_dust_small", "002_heal_glow"},
-         {0, 1, 2}},
+         {"000_hit_spark", "001_dust_small", "002_heal_glow", "006_spin_debris"},
+         {0, 1, 2, 6}},
         {"Effect/001_field.vantor.gz",
          "field",
          {"100_torch_fire", "101_chimney_smoke", "102_water_splash"},
@@ -121,18 +308,21 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> effectPackSampleF
         EffectPackPlan plan;
         plan.effects = pack.effects;
         plan.stem = pack.stem;
-        // Effect k: k + 1 containers of one particle effect (a sprite group) each, playing
-        // 1 + k/2 seconds, the later containers starting a quarter second apart. The common
-        // pack's first two effects emit.
+        // Effect k of the first three: k + 1 containers of one particle effect (a sprite group)
+        // each, playing 1 + k/2 seconds, the later containers starting a quarter second apart.
+        // The common pack's first two effects emit; its fourth (006) is one container of
+        // spinning quads.
         for (std::size_t k = 0; k < pack.effects.size(); ++k) {
             EffectDataPlan data;
-            data.containers.resize(k + 1);
-            for (std::size_t c = 0; c <= k; ++c) {
+            const bool spin = &pack == &packs[0] && k == 3;
+            data.containers.resize(spin ? 1 : k + 1);
+            for (std::size_t c = 0; c < data.containers.size(); ++c) {
                 data.containers[c].timer.startDelay = 0.25f * static_cast<float>(c);
                 data.containers[c].timer.duration = 1.0f + 0.5f * static_cast<float>(k);
                 data.containers[c].effects[0].block =
                     &pack == &packs[0] && k == 0   ? sampleBurstBlock()
                     : &pack == &packs[0] && k == 1 ? sampleCylinderBlock()
+                    : spin                         ? sampleSpinBlock()
                                                    : sampleSpriteBlock();
             }
             plan.data.push_back(effectData(data));

@@ -3,7 +3,11 @@
 // common pack's first effect bursts and then emits its sprites.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,8 +17,11 @@
 #include "gfx/effect/particle/particle_block_check.h"
 #include "gfx/effect/particle/particle_effect.h"
 #include "gfx/effect/particle/particle_group.h"
+#include "gfx/effect/particle/particle_pool.h"
+#include "gfx/effect/particle/particle_test_support.h"
 #include "system/files/resource_objects.h"
 #include "system/files/resource_requests.h"
+#include "testing/effect_random_reset.h"
 #include "testing/failing_allocator.h"
 #include "testing/known_answer.h"
 
@@ -24,12 +31,13 @@ namespace particle_effect_sample_test {
 class ParticleEffectSampleTest : public testing::EffectLoaderTest {};
 
 TEST_F(ParticleEffectSampleTest, EverySampleContainerCreatesCheckedParticleEffects) {
-    // (pack, effects in it): effect k holds k + 1 containers.
+    // (pack, effects in it): effect k of the first three holds k + 1 containers; the common
+    // pack's fourth holds one, of quads.
     struct Pack {
         const char* path;
         std::uint32_t effects;
     };
-    const Pack packs[] = {{"Effect/000_common.vantor.gz", 3}, {"Effect/001_field.vantor.gz", 3}};
+    const Pack packs[] = {{"Effect/000_common.vantor.gz", 4}, {"Effect/001_field.vantor.gz", 3}};
     for (const Pack& p : packs) {
         SCOPED_TRACE(p.path);
         writeResource(p.path,
@@ -42,8 +50,9 @@ TEST_F(ParticleEffectSampleTest, EverySampleContainerCreatesCheckedParticleEffec
             SCOPED_TRACE(k);
             const auto* data = dynamic_cast<const CEffectData*>(pack->subHandles()[k]->get());
             ASSERT_NE(data, nullptr);
-            ASSERT_EQ(data->getContainerCount(), k + 1);
-            for (std::uint32_t c = 0; c <= k; ++c) {
+            const bool quads = p.path == packs[0].path && k == 3;
+            ASSERT_EQ(data->getContainerCount(), quads ? 1 : k + 1);
+            for (std::uint32_t c = 0; c < data->getContainerCount(); ++c) {
                 z64test::FailingAllocator allocator;
                 {
                     CEffectContainer container;
@@ -62,14 +71,14 @@ TEST_F(ParticleEffectSampleTest, EverySampleContainerCreatesCheckedParticleEffec
                     EXPECT_TRUE(checkParticleSystemBlock(kindBlock, left));
                     EXPECT_EQ(std::memcmp(kindBlock, effect->block(), 4), 0);  // its size word
                     ASSERT_EQ(effect->groupCount(), 1u);
-                    EXPECT_EQ(effect->group(0)->kind(), 0u);
+                    EXPECT_EQ(effect->group(0)->kind(), quads ? 2u : 0u);
                     std::int32_t live = 0, capacity = 0;
                     effect->countParticles(&live, &capacity);
                     EXPECT_EQ(live, 0);
                     EXPECT_GT(capacity, 0);
-                    // The common pack's first two effects emit; an emitter is active until
-                    // its first update.
-                    const bool emits = p.path == packs[0].path && k < 2;
+                    // The common pack's effects but its third emit; an emitter is active
+                    // until its first update.
+                    const bool emits = p.path == packs[0].path && k != 2;
                     EXPECT_EQ(effect->emitterCount(), emits ? 1u : 0u);
                     EXPECT_EQ(effect->isActive(), emits);
                 }
@@ -113,6 +122,167 @@ TEST_F(ParticleEffectSampleTest, TheBurstEffectEmitsItsBurstAndTwentySpritesInOn
     }
     EXPECT_EQ(allocator.live(), 0);
     EXPECT_EQ(pack->release(), 0);
+}
+
+// The common pack's effects that move their particles, by index in the pack.
+constexpr std::uint32_t kSampleBurst = 0, kSampleCylinder = 1, kSampleSpin = 3;
+constexpr int kSampleFrames = 600;
+constexpr const char* kSampleDigestChild = "Z64_SAMPLE_DIGEST_CHILD";
+
+// FNV-1a over the bytes of every live particle record that are not pointers (the pool's links
+// and the emitter's node), group by group in list order.
+std::uint64_t sampleDigestOf(CParticleEffect* effect, std::uint64_t h) {
+    for (std::uint32_t i = 0; i < effect->groupCount(); ++i) {
+        CParticleGroup* g = effect->group(i);
+        const std::int32_t node = g->fieldOffset(PARTICLE_FIELD_SOURCE);
+        for (const std::uint8_t* p : liveParticlesOf(g)) {
+            for (std::uint32_t b = kParticleRecordHeaderSize; b < g->particleSize(); ++b) {
+                if (node >= 0 && b >= static_cast<std::uint32_t>(node) &&
+                    b < static_cast<std::uint32_t>(node) + sizeof(void*))
+                    continue;
+                h = (h ^ p[b]) * 1099511628211ull;
+            }
+        }
+    }
+    return h;
+}
+
+struct SampleRun {
+    std::uint64_t digest = 1469598103934665603ull;
+    std::int32_t mostLive = 0;
+    std::int32_t liveAtEnd = 0;
+};
+
+class ParticleEffectSampleRunTest : public testing::EffectLoaderTest {
+protected:
+    // Steps the common pack's effect 'index' for kSampleFrames frames of 1/60 s from seed 7;
+    // 'each' sees the effect after every step.
+    template <class Each>
+    SampleRun run(std::uint32_t index, Each each) {
+        SampleRun out;
+        const std::string path = "Effect/000_common.vantor.gz";
+        writeResource(path.c_str(),
+                      z64test::readKnownAnswer("sample-data/Data/Win32/" + path));
+        vantor::VNResourceHandle* pack = vantor::requestEffectPack(path.c_str(), 1);
+        EXPECT_NE(pack, nullptr);
+        if (pack == nullptr) return out;
+        EXPECT_EQ(pack->wait(), vantor::RESOURCE_LOADED);
+        const auto* data = dynamic_cast<const CEffectData*>(pack->subHandles()[index]->get());
+        EXPECT_NE(data, nullptr);
+        z64test::resetEffectRandom(7);
+        z64test::FailingAllocator allocator;
+        if (data != nullptr) {
+            CEffectContainer container;
+            EXPECT_NE(container.loadFromMemory(data->getContainerRecord(0), &allocator, nullptr),
+                      nullptr);
+            auto* effect = dynamic_cast<CParticleEffect*>(container.getEffect(0));
+            EXPECT_NE(effect, nullptr);
+            for (int frame = 0; effect != nullptr && frame < kSampleFrames; ++frame) {
+                effect->advance(1.0f / 60.0f);
+                std::int32_t live = 0, capacity = 0;
+                effect->countParticles(&live, &capacity);
+                out.mostLive = std::max(out.mostLive, live);
+                out.liveAtEnd = live;
+                out.digest = sampleDigestOf(effect, out.digest);
+                each(effect);
+            }
+        }
+        EXPECT_EQ(allocator.live(), 0);
+        EXPECT_EQ(pack->release(), 0);
+        return out;
+    }
+    SampleRun run(std::uint32_t index) {
+        return run(index, [](CParticleEffect*) {});
+    }
+};
+
+TEST_F(ParticleEffectSampleRunTest, TheBurstFallsAndFadesOut) {
+    float lowest = 0.0f;
+    const SampleRun r = run(kSampleBurst, [&](CParticleEffect* e) {
+        CParticleGroup* g = e->group(0);
+        for (const std::uint8_t* p : liveParticlesOf(g)) {
+            float y;
+            std::memcpy(&y, p + g->fieldOffset(9) + 4, 4);
+            lowest = std::min(lowest, y);
+        }
+    });
+    EXPECT_GE(r.mostLive, 29);
+    EXPECT_EQ(r.liveAtEnd, 0);  // the emission ends after one second
+    EXPECT_LT(lowest, -1.0f);   // gravity wins over the drag and the upward starts
+}
+
+// The vortex carries the sprites out to a radius of about 1 within their life; the box's half
+// width is 0.8.
+TEST_F(ParticleEffectSampleRunTest, TheCylinderKeepsItsSpritesInsideItsBox) {
+    std::int32_t outside = 0;
+    const SampleRun r = run(kSampleCylinder, [&](CParticleEffect* e) {
+        CParticleGroup* g = e->group(0);
+        for (const std::uint8_t* p : liveParticlesOf(g)) {
+            float w[3];
+            std::memcpy(w, p + g->fieldOffset(PARTICLE_FIELD_COLLISION_POSITION), sizeof w);
+            if (!(std::fabs(w[0]) < 0.8f && std::fabs(w[1]) < 1.5f && std::fabs(w[2]) < 0.8f))
+                ++outside;
+        }
+    });
+    EXPECT_GT(r.mostLive, 20);
+    EXPECT_GT(r.liveAtEnd, 0);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(ParticleEffectSampleRunTest, TheQuadsSpinWithUnitAxesAndTheirWorldMatrixFollows) {
+    float worstAxis = 0.0f;
+    float worstCopy = 0.0f;
+    const SampleRun r = run(kSampleSpin, [&](CParticleEffect* e) {
+        CParticleGroup* g = e->group(0);
+        for (const std::uint8_t* p : liveParticlesOf(g)) {
+            float orientation[16], world[16];
+            std::memcpy(orientation, p + g->fieldOffset(7), sizeof orientation);
+            std::memcpy(world, p + g->fieldOffset(5), sizeof world);
+            for (int row = 0; row < 3; ++row) {
+                const float* a = orientation + 4 * row;
+                const float length = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+                worstAxis = std::max(worstAxis, std::fabs(length - 1.0f));
+            }
+            for (int k = 0; k < 16; ++k)
+                worstCopy = std::max(worstCopy, std::fabs(world[k] - orientation[k]));
+        }
+    });
+    EXPECT_GT(r.mostLive, 20);
+    EXPECT_LT(worstAxis, 1e-3f);
+    EXPECT_EQ(worstCopy, 0.0f);
+}
+
+// The same records twice in one process, and in a second process.
+TEST_F(ParticleEffectSampleRunTest, SampleEffectsStepTheSameRecordsEveryTime) {
+    const std::uint32_t effects[] = {kSampleBurst, kSampleCylinder, kSampleSpin};
+    std::string digests;
+    for (std::uint32_t index : effects) {
+        const SampleRun first = run(index);
+        const SampleRun second = run(index);
+        EXPECT_EQ(first.digest, second.digest) << index;
+        char line[32];
+        std::snprintf(line, sizeof line, "%016llx\n",
+                      static_cast<unsigned long long>(first.digest));
+        digests += line;
+    }
+    if (std::getenv(kSampleDigestChild) != nullptr) {
+        std::printf("digests:\n%s", digests.c_str());
+        return;
+    }
+    // This program again (the shell's own /proc/self would be the shell's).
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = std::string(kSampleDigestChild) + "=1 '" + self +
+                                "' --gtest_filter=ParticleEffectSampleRunTest."
+                                "SampleEffectsStepTheSameRecordsEveryTime 2>/dev/null";
+    FILE* child = popen(command.c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, child) != nullptr) output += buffer;
+    EXPECT_EQ(pclose(child), 0);
+    const std::size_t at = output.find("digests:\n");
+    ASSERT_NE(at, std::string::npos) << output;
+    EXPECT_EQ(output.substr(at + 9, digests.size()), digests);
 }
 
 }  // namespace particle_effect_sample_test
