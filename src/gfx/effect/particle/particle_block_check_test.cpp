@@ -348,5 +348,14 @@ TEST(ParticleBlockCheckTest, RefusesDamagedEmittersAndWhatTheyReach) {
     }
 }
 
+// The fuzz corpus: its valid blocks (every kind of every record family among them) pass, and
+// each damaged one is refused.
+TEST(ParticleBlockCheckCorpus, ValidFilesPassAndDamagedOnesAreRefused) {
+    for (const z64test::ParticleBlockCorpusFile& f : z64test::particleBlockCorpus()) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(checkParticleSystemBlock(f.bytes.data(), f.bytes.size()), f.valid);
+    }
+}
+
 }  // namespace particle_block_check_test
 }  // namespace mgfx

@@ -155,9 +155,7 @@ void commandRecordGroup0(CParticleGroup* group, std::uint8_t* record, std::int32
 // Record group 1: derived world positions and matrices.
 void commandRecordGroup1(CParticleGroup* group, std::uint8_t* record, std::int32_t index) {
     if (index < 0 || index > 15 || index == 0 || index == 8) return;
-    const std::uint8_t* parentAt = commandAttribute(group, record, COMMAND_NODE);
-    const S_EFFECT_TRANSFORM* parent =
-        parentAt != nullptr ? recordPointer<S_EFFECT_TRANSFORM>(parentAt, 0) : nullptr;
+    const S_EFFECT_TRANSFORM* parent = particleNode(group, record);
     Matrix4 parentMatrix{};
     if (parent != nullptr) std::memcpy(parentMatrix.m, parent->matrix, sizeof parentMatrix.m);
     const std::uint8_t* local = commandAttribute(group, record, COMMAND_LOCAL_MATRIX);

@@ -15,6 +15,7 @@
 #include "gfx/effect/particle/frame_animation.h"
 #include "gfx/effect/particle/particle_group.h"
 #include "gfx/effect/particle/particle_spawner.h"
+#include "gfx/effect/particle/particle_test_support.h"
 #include "testing/effect_random_reset.h"
 #include "testing/particle_command_records.h"
 #include "testing/particle_frame_records.h"
@@ -367,13 +368,15 @@ TEST(RecordCommands, Group1DerivesWorldPositionsAndMatrices) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.leaf << (c.withParent ? " parent" : ""));
         CommandRig rig = commandRig({{1, c.leaf}});
+        const std::size_t nodeArea = appendTestNodeArea(rig.block.bytes);
         const float p[4] = {1, 2, 3, 1};
         std::memcpy(rig.at(9), p, 16);
         commandPutMatrix(rig.at(12), local);
         commandPutMatrix(rig.at(7), rotation);
         for (int i = 0; i < 4; ++i) std::memcpy(rig.at(6) + 4 * i, &kUnset, 4);
         for (int i = 0; i < 16; ++i) std::memcpy(rig.at(5) + 4 * i, &kUnset, 4);
-        const S_EFFECT_TRANSFORM* parentPointer = c.withParent ? &parent : nullptr;
+        const S_EFFECT_TRANSFORM* parentPointer =
+            c.withParent ? putTestNode(rig.block.bytes, nodeArea, parent) : nullptr;
         std::memcpy(rig.at(27), &parentPointer, sizeof parentPointer);
         rig.record();
         EXPECT_EQ(commandFloats(rig.at(6), 4), c.q);

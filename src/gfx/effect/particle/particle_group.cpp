@@ -11,6 +11,7 @@
 #include "gfx/effect/particle/particle_block_check.h"
 #include "gfx/effect/particle/particle_commands.h"
 #include "gfx/effect/particle/particle_effect.h"
+#include "gfx/effect/particle/particle_emitter.h"
 #include "gfx/effect/particle/particle_motion.h"
 #include "gfx/effect/particle/particle_operator.h"
 #include "gfx/effect/particle/particle_region.h"
@@ -110,8 +111,8 @@ void groupDrawParticles(CParticleGroup*, IEffectEngine*, CEffectCamera*) {}
 void groupKillOrphans(CParticleGroup* group) {
     const std::int32_t source = group->fieldOffset(PARTICLE_FIELD_SOURCE);
     if (source < 0) return;  // no source links to follow, whatever draw-flag bit 4 says
-    groupKillWhere(group, [source](std::uint8_t* p) {
-        const std::uint8_t* record = groupLink(p, static_cast<std::uint32_t>(source));
+    groupKillWhere(group, [group](std::uint8_t* p) {
+        const auto* record = reinterpret_cast<const std::uint8_t*>(particleNode(group, p));
         if (record == nullptr) return false;
         std::int16_t state;
         std::memcpy(&state, record + kGroupSourceState, sizeof state);
@@ -393,10 +394,26 @@ const S_PARTICLE_GROUP_OPS* particleGroupOps(std::uint32_t kind) {
     }
 }
 
+S_EFFECT_TRANSFORM* particleNode(const CParticleGroup* group, const std::uint8_t* particle) {
+    const std::int32_t at = group->fieldOffset(PARTICLE_FIELD_SOURCE);
+    if (at < 0) return nullptr;
+    std::uint8_t* node = groupLink(particle, static_cast<std::uint32_t>(at));
+    const std::uint8_t* block = const_cast<CParticleGroup*>(group)->system();
+    if (node == nullptr || block == nullptr) return reinterpret_cast<S_EFFECT_TRANSFORM*>(node);
+    // The block check has accepted the header, the table and every emitter in it.
+    const std::uint32_t count = recordWord(block, offsetof(S_PARTICLE_SYSTEM, emitterCount));
+    const std::uint8_t* table = resolveReference(block + offsetof(S_PARTICLE_SYSTEM, emitterTable));
+    for (std::uint32_t i = 0; table != nullptr && i < count; ++i) {
+        const std::uint8_t* emitter = resolveReference(table + 4 * std::size_t{i});
+        if (emitter != nullptr && emitter + offsetof(S_PARTICLE_EMITTER, node) == node)
+            return reinterpret_cast<S_EFFECT_TRANSFORM*>(node);
+    }
+    return nullptr;
+}
+
 void killParticle(CParticleGroup* group, S_PARTICLE_BLOCK* block, std::uint8_t* particle) {
-    const std::int32_t source = group->fieldOffset(PARTICLE_FIELD_SOURCE);
-    if (source >= 0) {
-        std::uint8_t* record = groupLink(particle, static_cast<std::uint32_t>(source));
+    if (group->fieldOffset(PARTICLE_FIELD_SOURCE) >= 0) {
+        auto* record = reinterpret_cast<std::uint8_t*>(particleNode(group, particle));
         if (record != nullptr) {
             std::int32_t count;
             std::memcpy(&count, record + kGroupSourceRefCount, sizeof count);

@@ -21,6 +21,7 @@ class CResource;
 class IEffectEngine;
 class IMemoryAllocator;
 struct S_BLOCK_SPANS;
+struct S_EFFECT_TRANSFORM;
 struct S_EFFECT_VALUE;
 struct S_PARTICLE_BLOCK;
 struct S_PARTICLE_MOTION;
@@ -226,6 +227,13 @@ const S_PARTICLE_GROUP_OPS* particleGroupOps(std::uint32_t kind);
 inline const S_PARTICLE_GROUP_OPS& opsOf(const CParticleGroup* group) {
     return *particleGroupOps(group->kind());
 }
+
+// The emitter node a particle keeps at attribute 27 (the spawn commands write it), or null when
+// the attribute is absent, holds null, or holds anything but the node of one of the emitters of
+// the group's block: the record's bytes can come from the data, so the pointer is compared with
+// the nodes there are, never followed on trust. A group outside any block (its block reference
+// 0) answers what the attribute holds.
+S_EFFECT_TRANSFORM* particleNode(const CParticleGroup* group, const std::uint8_t* particle);
 
 // Shared steps of every kind.
 // Frees a particle found in 'block': drops its source's reference, its collision handle, and

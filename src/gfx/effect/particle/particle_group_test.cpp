@@ -47,10 +47,23 @@ struct GroupBlock {
     }
 };
 
+// Emitter-sized areas in every test block: the particles' source records are their nodes (a
+// particle's node must be one of its block's emitters').
+constexpr std::size_t kTestEmitters = 16;
+constexpr std::size_t kTestEmitterBytes = 400;
+constexpr std::size_t kTestEmitterNode = 160;
+constexpr std::size_t kTestEmittersAt = 76;
+
 GroupBlock groupBlock(const ParticleGroupPlan& plan) {
     ParticleBlockWriter w;
     w.place(z64test::emptyParticleSystemBlock());
     w.reserve(4);
+    const std::size_t emitters = w.reserve(kTestEmitters * kTestEmitterBytes);
+    const std::size_t table = w.reserve(4 * kTestEmitters);
+    for (std::size_t i = 0; i < kTestEmitters; ++i)
+        w.link(table + 4 * i, emitters + kTestEmitterBytes * i);
+    w.putWord(8, kTestEmitters);
+    w.link(24, table);
     GroupBlock b;
     b.placed = z64test::placeParticleGroup(w, plan);
     w.putWord(0, static_cast<std::uint32_t>(w.size()));
@@ -79,9 +92,10 @@ ParticleGroupPlan plainPlan(std::uint32_t kind) {
     return plan;
 }
 
-// The source record a particle links to: state (i16) at 4, reference count (i32) at 8.
-struct alignas(8) SourceRecord {
-    std::uint8_t bytes[16] = {};
+// The source record a particle links to (an emitter's node in the block): state (i16) at 4,
+// reference count (i32) at 8.
+struct SourceRecord {
+    std::uint8_t* bytes = nullptr;
     void set(std::int16_t state, std::int32_t refs) {
         std::memcpy(bytes + 4, &state, 2);
         std::memcpy(bytes + 8, &refs, 4);
@@ -94,7 +108,8 @@ struct alignas(8) SourceRecord {
 };
 
 void linkSource(std::uint8_t* particle, SourceRecord* source) {
-    std::memcpy(particle + kTestSource, &source, sizeof source);
+    const std::uint8_t* node = source != nullptr ? source->bytes : nullptr;
+    std::memcpy(particle + kTestSource, &node, sizeof node);
 }
 
 float floatAt(const std::uint8_t* p) {
@@ -386,6 +401,9 @@ struct LiveGroup {
     std::vector<SourceRecord> sources = std::vector<SourceRecord>(16);
 
     explicit LiveGroup(ParticleGroupPlan plan) : block(groupBlock(plan)) {
+        for (std::size_t i = 0; i < sources.size(); ++i)
+            sources[i].bytes = block.bytes.data() + kTestEmittersAt + kTestEmitterBytes * i +
+                               kTestEmitterNode;
         CParticleGroup* g = group();
         EXPECT_TRUE(opsOf(g).allocatePool(g, &allocator));
     }
@@ -474,6 +492,29 @@ TEST_F(ParticleGroupPool, KillParticleWithoutSourceLinkOrSourceFieldOnlyFreesIt)
         EXPECT_EQ(live.group()->firstBlock()->live, 0);
         EXPECT_EQ(live.sources[0].refs(), 10);
     }
+}
+
+// A node the particle's bytes name but that is no emitter's of the block (the data can put
+// anything there) is never followed: not counted down, not asked its state.
+TEST_F(ParticleGroupPool, ANodeOutsideTheBlocksEmittersIsNotFollowed) {
+    LiveGroup live(spritePlan());
+    std::vector<std::uint8_t> foreignBytes(16, 0);
+    SourceRecord foreign{foreignBytes.data()};
+    foreign.set(5, 10);  // an orphan's state, were it followed
+    std::uint8_t* p = live.take(0);
+    linkSource(p, &foreign);
+    // Inside the block but not a node: the emitter area's first byte.
+    std::uint8_t* q = live.take(1);
+    SourceRecord inside{live.sources[1].bytes - 1};
+    linkSource(q, &inside);
+    CParticleGroup* g = live.group();
+    EXPECT_EQ(particleNode(g, p), nullptr);
+    EXPECT_EQ(particleNode(g, q), nullptr);
+    opsOf(g).killOrphans(g);
+    EXPECT_EQ(g->firstBlock()->live, 2);
+    killParticle(g, g->firstBlock(), p);
+    EXPECT_EQ(foreign.refs(), 10);
+    EXPECT_EQ(g->firstBlock()->live, 1);
 }
 
 TEST_F(ParticleGroupPool, KillOrphansKeepsSourceStatesZeroAndOne) {

@@ -50,9 +50,7 @@ Matrix4 motionIdentity() {
 }
 // The matrix of the particle's emitter node, or the identity without one.
 Matrix4 motionNodeMatrix(const CParticleGroup* group, const std::uint8_t* particle) {
-    const std::int32_t at = group->fieldOffset(PARTICLE_FIELD_SOURCE);
-    const S_EFFECT_TRANSFORM* node = nullptr;
-    if (at >= 0) std::memcpy(&node, particle + at, sizeof node);
+    const S_EFFECT_TRANSFORM* node = particleNode(group, particle);
     if (node == nullptr) return motionIdentity();
     Matrix4 m;
     std::memcpy(m.m, node->matrix, sizeof m.m);

@@ -14,6 +14,7 @@
 #include "gfx/effect/particle/particle_block_check.h"
 #include "gfx/effect/particle/particle_group.h"
 #include "gfx/effect/particle/vector_source.h"
+#include "gfx/effect/particle/particle_test_support.h"
 #include "testing/effect_program_writer.h"
 #include "testing/particle_group_records.h"
 #include "testing/particle_motion_records.h"
@@ -92,6 +93,7 @@ protected:
         plan.fields = z64test::motionParticleFields(omit);
         plan.motion = motion;
         writer = z64test::ParticleBlockWriter{};
+        nodeArea = placeTestNodeHead(writer);
         const z64test::PlacedParticleGroup placed = z64test::placeParticleGroup(writer, plan);
         group = CParticleGroup::at(writer.bytes().data() + placed.record);
         group->motion()->begin();
@@ -101,6 +103,7 @@ protected:
     Vector4 at(std::int32_t offset) const { return motionTestGet(particle, offset); }
 
     z64test::ParticleBlockWriter writer;
+    std::size_t nodeArea = 0;
     CParticleGroup* group = nullptr;
     alignas(16) std::uint8_t particle[z64test::kMotionParticleBytes] = {};
 };
@@ -234,7 +237,7 @@ TEST_F(ParticleMotionTest, PlacedKindsAndTheirSizeOutputs) {
         std::memset(particle, 0, sizeof particle);
         motionTestPut(particle, z64test::kMotionAttrLocal, {1.0f, 1.0f, 1.0f, 1.0f});
         motionTestPlacement(particle);
-        const S_EFFECT_TRANSFORM* pointer = c.withNode ? &node : nullptr;
+        const S_EFFECT_TRANSFORM* pointer = c.withNode ? putTestNode(writer.bytes(), nodeArea, node) : nullptr;
         std::memcpy(particle + z64test::kMotionAttrNode, &pointer, sizeof pointer);
         motionTestPutFloat(particle, z64test::kMotionAttrSizeFactor0, 0.5f);
         motionTestPutFloat(particle, z64test::kMotionAttrSizeFactor1, 2.0f);

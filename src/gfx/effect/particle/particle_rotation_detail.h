@@ -89,11 +89,7 @@ inline float rotationParticleFloat(const std::uint8_t* particle, std::int32_t s)
 
 // The node of attribute 27, or null (absent attribute or null pointer).
 inline const S_EFFECT_TRANSFORM* rotationNode(CParticleGroup* group, const std::uint8_t* particle) {
-    const std::uint8_t* at = rotationField(group, particle, ROTATION_FIELD_NODE);
-    if (at == nullptr) return nullptr;
-    const S_EFFECT_TRANSFORM* node;
-    std::memcpy(&node, at, sizeof node);
-    return node;
+    return particleNode(group, particle);
 }
 
 inline float rotationDot3(const float* a, const float* b) {

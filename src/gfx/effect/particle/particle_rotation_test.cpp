@@ -20,6 +20,7 @@
 #include "gfx/effect/particle/particle_group.h"
 #include "gfx/effect/particle/particle_motion.h"
 #include "gfx/effect/particle/vector_source.h"
+#include "gfx/effect/particle/particle_test_support.h"
 #include "testing/effect_program_writer.h"
 #include "testing/effect_random_reset.h"
 #include "testing/particle_group_records.h"
@@ -94,6 +95,7 @@ struct RotRig {
     std::vector<std::uint8_t> block;
     std::size_t groupAt = 0;
     std::size_t recordAt = 0;
+    std::size_t nodeArea = 0;
     std::vector<std::uint8_t> particles = std::vector<std::uint8_t>(3 * kRotParticleBytes, 0);
 
     CParticleGroup* group() { return CParticleGroup::at(block.data() + groupAt); }
@@ -116,7 +118,16 @@ struct RotRig {
         return v;
     }
     void setFloat(std::int32_t offset, float v) { std::memcpy(at(offset), &v, 4); }
-    void setNode(const S_EFFECT_TRANSFORM* node) { std::memcpy(at(kRotNode), &node, sizeof node); }
+    // The particle holds the block's emitter node, a copy of 'node' (or null).
+    void setNode(const S_EFFECT_TRANSFORM* node) {
+        const S_EFFECT_TRANSFORM* held = nullptr;
+        if (node != nullptr) {
+            std::uint8_t* area = block.data() + nodeArea + offsetof(S_PARTICLE_EMITTER, node);
+            std::memcpy(area, node, sizeof *node);
+            held = reinterpret_cast<const S_EFFECT_TRANSFORM*>(area);
+        }
+        std::memcpy(at(kRotNode), &held, sizeof held);
+    }
 
     S_PARTICLE_MODULE_BOUNDS bounds(S_BLOCK_SPANS* spans = nullptr, std::uint32_t depth = 0) {
         return {block.data(), block.data() + block.size(), group(), spans, depth};
@@ -145,6 +156,7 @@ RotRig rotRig(const ParticleLinkedRecord& record, const RotFields& fields = rotA
     plan.fields = fields;
     z64test::ParticleBlockWriter writer;
     RotRig rig;
+    rig.nodeArea = placeTestNodeHead(writer);
     rig.groupAt = z64test::placeParticleGroup(writer, plan).record;
     rig.recordAt = z64test::placeLinkedRecord(writer, record, {});
     rig.block = writer.bytes();

@@ -51,9 +51,7 @@ struct VectorSourceParticle {
     Vector4 world() const { return vector(kVectorSourceWorldField); }
     // The emitter node, or the identity without one.
     const S_EFFECT_TRANSFORM* sourceObject() const {
-        const std::int32_t at = group->fieldOffset(kVectorSourceObjectField);
-        if (at < 0) return &kVectorSourceIdentity;
-        const S_EFFECT_TRANSFORM* node = recordPointer<const S_EFFECT_TRANSFORM>(particle, at);
+        const S_EFFECT_TRANSFORM* node = particleNode(group, particle);
         return node != nullptr ? node : &kVectorSourceIdentity;
     }
     Vector4 toParticleFrame(const Vector4& v) const {

@@ -14,6 +14,7 @@
 #include "gfx/effect/particle/particle_block_check.h"
 #include "gfx/effect/particle/particle_group.h"
 #include "gfx/effect/particle/particle_motion.h"
+#include "gfx/effect/particle/particle_test_support.h"
 #include "testing/expect_vector4.h"
 #include "testing/particle_force_records.h"
 #include "testing/particle_group_records.h"
@@ -52,18 +53,26 @@ ParticleForcePlan vsTestConstantGroup(float x, float y, float z, float w) {
 }
 
 // A group record whose field table holds 'fields' and whose particles are 112 bytes.
+// A group in a block whose one emitter's node the test particle holds.
 struct VsTestGroup {
     std::vector<std::uint8_t> bytes;
     std::size_t record = 0;
+    std::size_t nodeArea = 0;
     CParticleGroup* group() { return CParticleGroup::at(bytes.data() + record); }
+    S_EFFECT_TRANSFORM* node() {
+        return reinterpret_cast<S_EFFECT_TRANSFORM*>(bytes.data() + nodeArea +
+                                                     offsetof(S_PARTICLE_EMITTER, node));
+    }
 };
 VsTestGroup vsTestGroup(std::vector<std::pair<std::uint32_t, std::int32_t>> fields,
                         std::uint32_t particleBytes = kVsTestParticleBytes) {
     z64test::ParticleBlockWriter w;
+    const std::size_t nodeArea = placeTestNodeHead(w);
     z64test::ParticleGroupPlan plan;
     plan.particleSize = particleBytes;
     plan.fields = std::move(fields);
     VsTestGroup g;
+    g.nodeArea = nodeArea;
     g.record = z64test::placeParticleGroup(w, plan).record;
     g.bytes = w.bytes();
     g.bytes.resize(g.bytes.size() + 1024);  // the group view spans more than the record
@@ -99,9 +108,9 @@ class VectorSourceEval : public ::testing::Test {
 protected:
     VectorSourceEval() : m_group(vsTestGroup(kVsTestAllFields)) {
         setMatrix(kVsTestFrame, kVsTestIdentity);
-        m_node.source1Slot = m_node.source2Slot = -1;
+        m_group.node()->source1Slot = m_group.node()->source2Slot = -1;
         setNode(kVsTestIdentity, kVsTestIdentity);
-        const S_EFFECT_TRANSFORM* node = &m_node;
+        const S_EFFECT_TRANSFORM* node = m_group.node();
         std::memcpy(m_particle.data() + kVsTestNode, &node, sizeof node);
     }
     void setVector(std::int32_t at, Vector4 v) { std::memcpy(m_particle.data() + at, &v, 16); }
@@ -109,8 +118,8 @@ protected:
         std::memcpy(m_particle.data() + at, m.data(), 64);
     }
     void setNode(const VsTestMatrix& matrix, const VsTestMatrix& inverse) {
-        std::memcpy(m_node.matrix, matrix.data(), 64);
-        std::memcpy(m_node.inverse, inverse.data(), 64);
+        std::memcpy(m_group.node()->matrix, matrix.data(), 64);
+        std::memcpy(m_group.node()->inverse, inverse.data(), 64);
     }
     Vector4 evaluate(VsTestBlock& block, std::size_t source = 0) {
         S_VECTOR_SOURCE* s = block.source(source);
@@ -122,7 +131,6 @@ protected:
 
     VsTestGroup m_group;
     std::array<std::uint8_t, kVsTestParticleBytes> m_particle{};
-    S_EFFECT_TRANSFORM m_node{};
 };
 
 TEST_F(VectorSourceEval, Kind2TurnsTheForceIntoTheParticleFrame) {
