@@ -1,9 +1,9 @@
 // Fuzz target of effect data files: arbitrary bytes go through the loader, then every container
 // is loaded from the image (its particle effects created, their blocks checked) and played for
-// a few frames; each effect is counted, sent one message of every class, cloned and released.
-// A refused file keeps nothing; a read one keeps container records that fit it. The payload of a
-// read file is a line per container: its effects made, whether all were, its start delay and
-// duration.
+// a few frames; each effect is counted, sent one message of every class and the forces'
+// transform source, cloned and released. A refused file keeps nothing; a read one keeps
+// container records that fit it. The payload of a read file is a line per container: its
+// effects made, whether all were, its start delay and duration.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -41,6 +41,12 @@ void effectDataFuzzEffects(mgfx::CEffectContainer& container, mgfx::IMemoryAlloc
             effect->sendMessage(code, arg, 0);
         }
         effect->sendMessage(0xFFFF8000u, 1, 0);
+        // The forces' transform source: the container's first source slot.
+        mgfx::S_EFFECT_VALUE source;
+        source.id = 17;
+        source.format = mgfx::kEffectValueIntFormat;
+        source.value.i = 0;
+        effect->sendMessage(0xFFFF9406u, reinterpret_cast<std::uintptr_t>(&source), 0);
         mgfx::CEffect* copy = effect->clone(&container, allocator, nullptr);
         if (copy != nullptr) {
             copy->advance(1.0f / 60.0f);

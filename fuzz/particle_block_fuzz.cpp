@@ -24,7 +24,8 @@ constexpr std::uint32_t kParticleBlockFuzzSteps = 600;
 
 using z64test::fuzzCheck;
 
-// One message of every class, the groups' with the shared control and parameter operations.
+// One message of every class, the groups' with the shared control and parameter operations,
+// and the forces' transform source.
 void particleBlockFuzzMessages(mgfx::CEffect* effect) {
     mgfx::S_EFFECT_VALUE value;
     value.id = 16;
@@ -36,6 +37,12 @@ void particleBlockFuzzMessages(mgfx::CEffect* effect) {
           0x07FF9306u, 0xFFFF9001u}) {
         effect->sendMessage(code, arg, 0);
     }
+    // The forces' transform source (value 17: the first source slot).
+    mgfx::S_EFFECT_VALUE source;
+    source.id = 17;
+    source.format = mgfx::kEffectValueIntFormat;
+    source.value.i = 2;
+    effect->sendMessage(0xFFFF9406u, reinterpret_cast<std::uintptr_t>(&source), 0);
 }
 
 bool particleBlockFuzzRun(const std::uint8_t* data, std::size_t size, std::string* out) {

@@ -3,9 +3,11 @@
 
 #include "testing/particle_emitter_records.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "testing/byte_writer.h"
+#include "testing/particle_family_corpus.h"
 
 namespace z64test {
 namespace {
@@ -130,6 +132,25 @@ std::vector<EffectDataCorpusFile> effectDataCorpus() {
         plan.containers[1].effects[0].block =
             buildParticleBlock(emittingCorpusPlan(8, true)).bytes;
         valid("emitting_effects", plan);
+    }
+    {
+        // The particle record families, one block to an effect, two containers to a file.
+        const auto blocks = particleFamilyBlocks();
+        for (std::size_t first = 0; first < blocks.size(); first += 2) {
+            EffectDataPlan plan;
+            plan.containers.resize(std::min<std::size_t>(2, blocks.size() - first));
+            for (std::size_t i = 0; i < plan.containers.size(); ++i)
+                plan.containers[i].effects[0].block = blocks[first + i].second;
+            static const char* const kNames[] = {"families_operators_forces",
+                                                 "families_sources_motions",
+                                                 "families_torques_rotations", "families_regions"};
+            valid(kNames[first / 2], plan);
+        }
+        // A container two bytes off a word boundary: its effect's block is held on one.
+        EffectDataPlan plan;
+        plan.containers[0].effects[0].block = blocks[2].second;
+        plan.gaps = {2};
+        valid("a_block_off_a_word_boundary", plan);
     }
     {
         EffectDataPlan plan;

@@ -5,9 +5,12 @@
 #include <cstdio>
 
 #include "testing/particle_emitter_records.h"
+#include "testing/particle_family_corpus.h"
+#include "testing/particle_frame_records.h"
 
 #include "testing/particle_command_records.h"
 #include "testing/particle_group_records.h"
+#include "testing/particle_operator_records.h"
 
 namespace z64test {
 
@@ -244,9 +247,11 @@ std::vector<ParticleBlockCorpusFile> particleBlockCorpus() {
     ParticleSystemPlan emitter;
     emitter.counts[0] = 1;
     damaged("an_emitter_table_past_the_end", corpusBlock({corpusGroup(0, 8)}, emitter));
+    // The emitter's rate follows its time.
     ParticleBlockPlan operators = emittingCorpusPlan(16, false);
-    operators.emitters[0].operatorCount = 1;
-    damaged("an_emitter_with_operators", buildParticleBlock(operators).bytes);
+    operators.emitters[0].operators = {
+        operatorRecord(curveOperator(0, kEmitterRateAt, kEmitterElapsedAt, 30.0f, 60.0f, 2.0f))};
+    valid("an_emitter_with_operators", buildParticleBlock(operators).bytes, 1, 16);
     ParticleBlockPlan link = emittingCorpusPlan(16, false);
     link.emitters[0].linkCount = 2;
     damaged("a_link_past_the_table", buildParticleBlock(link).bytes);
@@ -268,9 +273,27 @@ std::vector<ParticleBlockCorpusFile> particleBlockCorpus() {
     ParticleGroupPlan field = corpusGroup(0, 8);
     field.fields.push_back({36, static_cast<std::int32_t>(field.particleSize)});
     damaged("field_past_the_record", corpusBlock({field}));
+    // The particles' first UV word follows their age.
     ParticleGroupPlan modifier = corpusGroup(0, 8);
-    modifier.recordWords = {{520, 1}};
-    damaged("a_modifier", corpusBlock({modifier}));
+    modifier.modifiers = {
+        operatorRecord(curveOperator(0, kSpriteUvOffset, kSpriteAgeOffset, 0.0f, 1.0f, 4.0f))};
+    valid("a_modifier", corpusBlock({modifier}), 1, 8);
+    // The animation's words would be read two bytes off a word boundary.
+    damaged("a_frame_animation_off_a_word_boundary", [&] {
+        ParticleGroupPlan g = corpusGroup(0, 8);
+        g.frameAnimation = {0, 0};
+        const std::vector<std::uint8_t> frames = frameAnimationRecord(0, 1.0f, {{0, 0, 1, 1}});
+        g.frameAnimation.insert(g.frameAnimation.end(), frames.begin(), frames.end());
+        std::size_t record = 0;
+        ParticleBlockWriter w;
+        w.bytes() = particleSystemBlock({}, [&](ParticleBlockWriter& b) {
+            record = placeParticleGroup(b, g).record;
+            return std::vector<std::size_t>{record};
+        });
+        w.putWord(record + 512, w.word(record + 512) + 2);
+        return w.bytes();
+    }());
+    appendParticleFamilyCorpus(out);
     return out;
 }
 

@@ -607,6 +607,9 @@ TEST_F(RunnerCoreTest, AnalyzersSeeEveryEventBeforeItIsInsertedAndAreDeletedWhen
     EXPECT_EQ(analyzer->listed[pushedAt], 2);
     EXPECT_EQ(event->data().sequenceStack(), (std::deque<std::int32_t>{0}));
     EXPECT_EQ(deleted, 2);
+    // The last analyzer counts into this test's frame: it goes before the frame does.
+    runner->clearAnalyzer();
+    EXPECT_EQ(deleted, 3);
 }
 
 }  // namespace event_runner_core_test

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -116,6 +117,13 @@ bool checkParticleSystemBlock(const std::uint8_t* block, std::size_t available) 
     if (block == nullptr || available < kBlockCheckHeadBytes) return false;
     const std::uint32_t size = blockCheckWord(block);
     if (size < kBlockCheckHeadBytes || size > available) return false;
+    // The runtime holds the block on a word boundary and its records' checks look at their
+    // addresses: a block read elsewhere is checked as a copy placed where it will be.
+    if (reinterpret_cast<std::uintptr_t>(block) % 4 != 0) {
+        std::vector<std::uint32_t> placed((size + 3) / 4);
+        std::memcpy(placed.data(), block, size);
+        return checkParticleSystemBlock(reinterpret_cast<const std::uint8_t*>(placed.data()), size);
+    }
     if (blockCheckWord(block + kBlockCheckPrerollSteps) > kBlockCheckPrerollLimit) return false;
     const std::uint8_t* end = block + size;
 

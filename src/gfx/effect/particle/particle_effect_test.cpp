@@ -26,6 +26,7 @@
 #include "testing/particle_block_writer.h"
 #include "testing/particle_emitter_records.h"
 #include "testing/particle_group_records.h"
+#include "testing/particle_motion_records.h"
 
 namespace mgfx {
 namespace particle_effect_test {
@@ -1018,6 +1019,50 @@ TEST_F(ParticleEffectGroupsTest, CloneResetsEmittersAndSpawnersAgainstItsOwnCont
     copy->release();
     source->release();
     EXPECT_EQ(allocator.live(), 0);
+}
+
+// A block read in place two bytes off a word boundary is checked where its records will lie: at
+// their places in the block, not at their addresses in the file.
+TEST(ParticleEffectTest, ABlockOffAWordBoundaryIsCheckedAsItWillBeHeld) {
+    z64test::ParticleBlockPlan plan;
+    plan.groups = {z64test::emittingCorpusPlan(8, false).groups[0]};
+    plan.groups[0].motion = z64test::particleMotionRecord({});  // a static motion
+    const z64test::BuiltParticleBlock built = z64test::buildParticleBlock(plan);
+    // The same block with its motion moved two bytes past a word boundary of the block.
+    Bytes moved = built.bytes;
+    const std::size_t motion = built.groups[0].motion;
+    const std::size_t end = moved.size();
+    moved.insert(moved.end(), 2, 0);
+    moved.insert(moved.end(), moved.begin() + static_cast<long>(motion),
+                 moved.begin() + static_cast<long>(motion) + 16);
+    moved.insert(moved.end(), 2, 0);
+    const std::size_t field = built.groups[0].record + 516;
+    const auto put = [&](std::size_t at, std::size_t v) {
+        const auto w = static_cast<std::uint32_t>(v);
+        std::memcpy(moved.data() + at, &w, 4);
+    };
+    put(field, end + 2 - field);
+    put(0, moved.size());
+    for (const std::size_t skew : {std::size_t{0}, std::size_t{2}}) {
+        for (const bool off : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "skew " << skew << (off ? " moved" : ""));
+            Bytes record(84 + skew, 0);
+            const Bytes& block = off ? moved : built.bytes;
+            record.insert(record.end(), block.begin(), block.end());
+            const std::uint8_t* cursor = record.data() + 4 + skew;
+            z64test::FailingAllocator allocator;
+            CParticleEffect* e = CParticleEffect::createFromMemory(
+                &cursor, record.size() - 4 - skew, &allocator, nullptr, nullptr);
+            EXPECT_EQ(e != nullptr, !off);
+            if (e == nullptr) {
+                EXPECT_EQ(allocator.requests(), 0);
+                continue;
+            }
+            for (int i = 0; i < 4; ++i) e->advance(1.0f / 60.0f);
+            e->release();
+            EXPECT_EQ(allocator.live(), 0);
+        }
+    }
 }
 
 }  // namespace particle_effect_test

@@ -577,7 +577,8 @@ bool checkParticleGroup(const std::uint8_t* record, const std::uint8_t* blockBeg
         if (g->signedWord(CParticleGroup::FRAME_ANIMATION) != 0) {
             const std::int64_t frameAt = groupCheckedTarget(g, at, CParticleGroup::FRAME_ANIMATION,
                                                             kFrameAnimationHeadBytes, blockBytes);
-            if (frameAt < 0) return false;
+            // The runtime reads its words in place.
+            if (frameAt < 0 || frameAt % 4 != 0) return false;
             const auto available = blockBytes - static_cast<std::uint64_t>(frameAt);
             if (!checkFrameAnimation(blockBegin + frameAt,
                                      available > 0xFFFFFFFFu

@@ -947,6 +947,23 @@ TEST(ParticleGroupCheck, RefusesWhatTheGroupsCannotUse) {
     }
 }
 
+// The animation's words are read in place: it starts on a word boundary of the block.
+TEST(ParticleGroupCheck, RefusesAFrameAnimationOffItsWordBoundary) {
+    for (const std::size_t pad : {std::size_t{2}, std::size_t{4}}) {
+        ParticleGroupPlan p = spritePlan();
+        p.frameAnimation = std::vector<std::uint8_t>(pad, 0);
+        const std::vector<std::uint8_t> record =
+            z64test::frameAnimationRecord(FRAME_ANIMATION_LOOP_TIME, 2.0f, {{0, 0, 1, 1}});
+        p.frameAnimation.insert(p.frameAnimation.end(), record.begin(), record.end());
+        GroupBlock b = groupBlock(p);
+        std::int32_t link;
+        std::memcpy(&link, b.record() + 512, 4);
+        link += static_cast<std::int32_t>(pad);
+        std::memcpy(b.bytes.data() + b.placed.record + 512, &link, 4);
+        EXPECT_EQ(b.check(), pad == 4) << pad;
+    }
+}
+
 TEST(ParticleGroupCheck, RefusesARecordCrossingTheBlockEnd) {
     for (std::uint32_t kind : {0u, 2u, 10u, 11u}) {
         GroupBlock b = groupBlock(kind <= 2 ? spritePlan(kind) : plainPlan(kind));
