@@ -97,6 +97,16 @@ inline float* invertOrthogonalAffine(float* out, const float* m) {
     out[15] = 1.0f;
     return out;
 }
+// The cross product of the 3-vectors a and b; out may be a or b. Returns out.
+inline float* cross3(float* out, const float* a, const float* b) {
+    const float x = a[1] * b[2] - a[2] * b[1];
+    const float y = a[2] * b[0] - a[0] * b[2];
+    const float z = a[0] * b[1] - a[1] * b[0];
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+    return out;
+}
 // out = a x b; out may be a or b. Returns out. Inline, so that loops over bones keep their rows
 // in registers.
 inline float* multiplyMatrix(float* out, const float* a, const float* b) {

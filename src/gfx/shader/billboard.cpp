@@ -7,6 +7,7 @@
 #include <new>
 
 #include "gfx/model/camera.h"
+#include "gfx/model/gfx_math.h"
 #include "gfx/shader/shader.h"
 #include "gfx/shader/shader_state_manager.h"
 #include "platform/d3d9/d3d9.h"
@@ -59,14 +60,6 @@ bool billboardSetting(const std::uint8_t* record, const char* name, std::int32_t
     return false;
 }
 
-void cross(float out[3], const float a[3], const float b[3]) {
-    const float x = a[1] * b[2] - a[2] * b[1];
-    const float y = a[2] * b[0] - a[0] * b[2];
-    const float z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
 
 // False (out untouched) for a vector of zero, infinite or undefined length.
 bool normalize3(float out[3], const float v[3]) {
@@ -135,9 +128,9 @@ bool axialBasis(float m[16], const float u[3], const CCamera& camera) {
     const float d[3] = {camera.eye[0] - camera.target[0], camera.eye[1] - camera.target[1],
                         camera.eye[2] - camera.target[2]};
     float r0[3], r1[3], r2[3];
-    cross(r0, u, d);
+    cross3(r0, u, d);
     if (!normalize3(r0, r0) || !normalize3(r1, u)) return false;
-    cross(r2, r0, r1);
+    cross3(r2, r0, r1);
     basisRows(m, r0, r1, r2);
     return true;
 }
@@ -154,9 +147,9 @@ bool facingBasis(float m[16], const float s[16], const float h[3]) {
     const float f[3] = {-(r2[0] + k * r3[0]), -(r2[1] + k * r3[1]), -(r2[2] + k * r3[2])};
     float row0[3], row1[3], row2[3];
     if (!normalize3(row2, f)) return false;
-    cross(row0, h, row2);
+    cross3(row0, h, row2);
     if (!normalize3(row0, row0)) return false;
-    cross(row1, row2, row0);
+    cross3(row1, row2, row0);
     basisRows(m, row0, row1, row2);
     return true;
 }

@@ -13,6 +13,7 @@
 #include "gfx/effect/particle/particle_group.h"
 #include "gfx/effect/particle/particle_operator.h"
 #include "gfx/effect/particle/particle_spawner.h"
+#include "gfx/model/gfx_math.h"
 
 namespace mgfx {
 
@@ -35,14 +36,6 @@ float emitterDot3(const float* a, const float* b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-void emitterCross3(float* out, const float* a, const float* b) {
-    const float x = a[1] * b[2] - a[2] * b[1];
-    const float y = a[2] * b[0] - a[0] * b[2];
-    const float z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
 
 // x, y, z divided by their length; w left as it is.
 void emitterNormalise3(float* v) {
@@ -290,14 +283,14 @@ bool S_PARTICLE_SPAWNER::spawnFromEmitter(const Vector4& birthPoint, const Vecto
                 std::memcpy(z, d, 3 * sizeof(float));
                 if (std::fabs(emitterDot3(r1, d)) > kEmitterAlongSecondRow) {
                     const float s = emitterDot3(r2, d) >= 0.0f ? 1.0f : -1.0f;
-                    emitterCross3(y, r0, d);
+                    cross3(y, r0, d);
                     for (int i = 0; i < 3; ++i) y[i] *= s;
                     emitterNormalise3(y);
-                    emitterCross3(x, y, d);
+                    cross3(x, y, d);
                 } else {
-                    emitterCross3(x, r1, d);
+                    cross3(x, r1, d);
                     emitterNormalise3(x);
-                    emitterCross3(y, d, x);
+                    cross3(y, d, x);
                 }
             } else {
                 std::memcpy(y, r1, sizeof y);
@@ -310,7 +303,7 @@ bool S_PARTICLE_SPAWNER::spawnFromEmitter(const Vector4& birthPoint, const Vecto
                     std::memcpy(z, r2, sizeof z);
                 else
                     emitterNormalise3(z);
-                emitterCross3(x, y, z);
+                cross3(x, y, z);
             }
             std::memcpy(oriented, x, sizeof x);
             std::memcpy(oriented + 4, y, sizeof y);

@@ -202,7 +202,7 @@ void rotationApplyRigidColumns(const S_PARTICLE_ROTATION* rotation, CParticleGro
     for (int r = 0; r < 3; ++r)
         l[r] = rigid.j(r, 0) * w[0] + rigid.j(r, 1) * w[1] + rigid.j(r, 2) * w[2];
     float h[3];
-    rotationCross3(h, w, l);
+    cross3(h, w, l);
     for (int c = 0; c < 3; ++c) h[c] = (&rigid.torque.x)[c] - h[c];
     const RotationMat3 cwj = rotationProduct(rotationCrossMatrix(w), rigid.j);
     const RotationMat3 cl = rotationCrossMatrix(l);
@@ -259,7 +259,7 @@ bool rotationSourceDirection(const S_PARTICLE_ROTATION* rotation, CParticleGroup
 }
 // The unit axis cross(a, d); false when a and d are (nearly) parallel or opposite.
 bool rotationTurnAxis(float* r, const float* a, const float* d) {
-    rotationCross3(r, a, d);
+    cross3(r, a, d);
     const float q = rotationDot3(r, r);
     if (!(q > kRotationEpsilon)) return false;
     const float l = std::sqrt(q);
@@ -347,7 +347,7 @@ void rotationTurnRowToward(Matrix4& r, const float* v, std::uint32_t i, std::uin
         return;
     }
     float axis[3];
-    rotationCross3(axis, row, v);
+    cross3(axis, row, v);
     for (float& e : axis) e /= lengths;
     const float s = std::sqrt(rotationDot3(axis, axis));
     if (!(s > 0.0f)) return;
@@ -400,7 +400,7 @@ void rotationApplyFrameFromVelocity(const S_PARTICLE_ROTATION* rotation, CPartic
     const float flatLength = std::sqrt(flat);
     const float z[4] = {x[2] / flatLength, 0.0f, -x[0] / flatLength, 0.0f};
     float y[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    rotationCross3(y, x, z);
+    cross3(y, x, z);
     std::memcpy(r.m + 4 * rows.i, x, sizeof x);
     std::memcpy(r.m + 4 * rows.k, z, sizeof z);
     std::memcpy(r.m + 4 * rows.j, y, sizeof y);

@@ -95,14 +95,6 @@ inline const S_EFFECT_TRANSFORM* rotationNode(CParticleGroup* group, const std::
 inline float rotationDot3(const float* a, const float* b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
-inline void rotationCross3(float* out, const float* a, const float* b) {
-    const float x = a[1] * b[2] - a[2] * b[1];
-    const float y = a[2] * b[0] - a[0] * b[2];
-    const float z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
 // (v.x, v.y, v.z) x m's upper 3x3 (row vector times matrix) into out[0..2]; out may be v.
 inline void rotationRowTimes3x3(float* out, const float* v, const float* m) {
     const float x = v[0] * m[0] + v[1] * m[4] + v[2] * m[8];

@@ -123,7 +123,7 @@ void torqueCrossSource(const S_TORQUE_TERM* term, CParticleGroup* group, TorqueP
     const Vector4 u = torqueSourceValue(term, group, particle);
     const Vector4 k = rotationVector(term->bytes(), 16);
     float out[3];
-    rotationCross3(out, &k.x, &u.x);
+    cross3(out, &k.x, &u.x);
     torqueAdd(sum, out, 0.0f);
 }
 
@@ -190,7 +190,7 @@ void torqueLever(const S_TORQUE_TERM* term, CParticleGroup* group, TorqueParticl
     float arm[3];
     rotationRowTimes3x3(arm, &k.x, r.m);
     float out[3];
-    rotationCross3(out, arm, &force.x);
+    cross3(out, arm, &force.x);
     torqueAdd(sum, out, 0.0f);
 }
 
@@ -213,7 +213,7 @@ void torqueCrossSourceInFrame(const S_TORQUE_TERM* term, CParticleGroup* group,
     float arm[3];
     rotationRowTimes3x3(arm, &k.x, r.m);
     float out[3];
-    rotationCross3(out, arm, &u.x);
+    cross3(out, arm, &u.x);
     torqueAdd(sum, out, 0.0f);
 }
 
