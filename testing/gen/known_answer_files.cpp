@@ -137,10 +137,10 @@ Bytes codedFile(const Bytes& data, std::uint32_t seed) {
     const std::size_t payload = body.size();
     body.resize(round16(payload) + 16);
     seal(body, payload, seed, true);
-    Bytes out(16, 0);
+    Bytes out(16 + body.size(), 0);
     putBig(out, 0, 2);
     putBig(out, 4, static_cast<std::uint32_t>(data.size()));
-    out.insert(out.end(), body.begin(), body.end());
+    std::copy(body.begin(), body.end(), out.begin() + 16);
     return out;
 }
 
