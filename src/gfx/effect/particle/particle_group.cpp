@@ -488,22 +488,6 @@ void countGroupParticles(CParticleGroup* group, std::int32_t* live, std::int32_t
     }
 }
 
-std::uint32_t CParticleGroup::modifierCount() const {
-    return word(kind() >= 10 ? PLAIN_MODIFIER_COUNT : MODIFIER_COUNT);
-}
-
-std::uint8_t* CParticleGroup::modifierTable() {
-    return resolve(kind() >= 10 ? PLAIN_MODIFIER_TABLE : MODIFIER_TABLE);
-}
-
-S_PARTICLE_MOTION* CParticleGroup::motion() {
-    return kind() <= 2 ? reinterpret_cast<S_PARTICLE_MOTION*>(resolve(SOURCE_OBJECT)) : nullptr;
-}
-
-S_PARTICLE_REGION_TEST* CParticleGroup::regionTest() {
-    return kind() <= 2 ? reinterpret_cast<S_PARTICLE_REGION_TEST*>(resolve(PLACEMENT)) : nullptr;
-}
-
 CEffectContainer* CParticleGroup::container() {
     const std::uint8_t* block = system();
     if (block == nullptr) return nullptr;

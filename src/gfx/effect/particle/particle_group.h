@@ -168,13 +168,23 @@ public:
     S_PARTICLE_BLOCK* currentBlock() const { return pointer<S_PARTICLE_BLOCK>(CURRENT_BLOCK); }
     void setCurrentBlock(S_PARTICLE_BLOCK* b) { setPointer(CURRENT_BLOCK, b); }
     std::uint8_t drawFlags() const { return bytes()[DRAW_FLAGS]; }
-    // The attribute operators (kinds 10 and 11 keep them at 516 and 520).
-    std::uint32_t modifierCount() const;
-    std::uint8_t* modifierTable();
+    // The attribute operators (kinds 10 and 11 keep them at 516 and 520). Inline: the particle
+    // step asks for them per particle.
+    std::uint32_t modifierCount() const {
+        return word(kind() >= 10 ? PLAIN_MODIFIER_COUNT : MODIFIER_COUNT);
+    }
+    std::uint8_t* modifierTable() {
+        return resolve(kind() >= 10 ? PLAIN_MODIFIER_TABLE : MODIFIER_TABLE);
+    }
     // The motion record (sub-object B) and the region test (the placement) of the sprite
     // layout, or null.
-    S_PARTICLE_MOTION* motion();
-    S_PARTICLE_REGION_TEST* regionTest();
+    S_PARTICLE_MOTION* motion() {
+        return kind() <= 2 ? reinterpret_cast<S_PARTICLE_MOTION*>(resolve(SOURCE_OBJECT)) : nullptr;
+    }
+    S_PARTICLE_REGION_TEST* regionTest() {
+        return kind() <= 2 ? reinterpret_cast<S_PARTICLE_REGION_TEST*>(resolve(PLACEMENT))
+                           : nullptr;
+    }
     // The container of the effect that owns the block, or null.
     CEffectContainer* container();
 
