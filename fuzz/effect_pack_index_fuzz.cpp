@@ -94,7 +94,7 @@ void effectIndexFuzzQueries() {
     for (const Table::EffectPlace& effect : Table::effects()) {
         fuzzCheck(Table::hasEffect(effect.number));
         const char* name = Table::getEffectName(effect.number);
-        mgfx::CEffectInstance* object = Table::createEffect(effect.number);
+        mgfx::CEffectObject* object = Table::createEffect(effect.number);
         if (object != nullptr) {
             fuzzCheck(object->getContainerCount() == 1);
             vantor::releaseEffectInstance(object);

@@ -38,7 +38,7 @@ public:
                     ++residentPacks;
             }
             torch = EffectPackTable::findEffectNumber("torch");
-            mgfx::CEffectInstance* effect = EffectPackTable::createEffect(100);
+            mgfx::CEffectObject* effect = EffectPackTable::createEffect(100);
             effectMade = effect != nullptr;
             vantor::releaseEffectInstance(effect);
             vantor::requestExit();

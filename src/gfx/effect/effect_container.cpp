@@ -6,6 +6,8 @@
 #include <initializer_list>
 
 #include "gfx/effect/particle/effect_value.h"
+#include "gfx/effect/particle/particle_effect.h"
+#include "gfx/effect/particle/particle_group.h"
 #include "system/mgfx/allocator.h"
 
 namespace mgfx {
@@ -165,6 +167,16 @@ void CEffectContainer::setCollision(void* collision) {
     broadcast(kEffectCodeManagerValue, &record);
 }
 
-bool CEffectContainer::isCollisionEnabled() const { return false; }
+bool CEffectContainer::isCollisionEnabled() const {
+    for (std::uint32_t e = 0; e < m_effectCount; ++e) {
+        if (m_effects[e] == nullptr || m_effects[e]->kind() != kEffectKindParticle) continue;
+        const auto* effect = static_cast<const CParticleEffect*>(m_effects[e]);
+        for (std::uint32_t g = 0; g < effect->groupCount(); ++g) {
+            CParticleGroup* group = effect->group(g);
+            if (opsOf(group).isCollisionEnabled(group)) return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace mgfx

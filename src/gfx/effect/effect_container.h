@@ -66,8 +66,7 @@ public:
     void haltEmission();
     // Message 0x950A with {0, collision}.
     void setCollision(void* collision);
-    // True once a particle manager of an effect asks for collision (none before particle
-    // effects have managers).
+    // True once a group of a particle effect asks for collision.
     bool isCollisionEnabled() const;
 
     std::uint32_t getEffectCount() const { return m_effectCount; }

@@ -1,53 +1,63 @@
-// The graphics library's particle-effect system, in its least in-memory form: effect objects
-// (CEffectInstance) with their containers loaded from effect data (effect_data.h), the layer
-// display lists that are filled each frame and drawn with the effect shader, and the system
-// that makes them, holding the effect camera and the list being filled.
+// The graphics library's effect system and effect objects.
 //
-// Game thread only; a display list's fill flag may be watched from another thread (waitIdle).
+// An effect object is one playing instance of an effect data file: one allocation (tag 9) that
+// holds the object and its containers (at least one), with the texture set its effects draw
+// with. The effect system owns the particle storage pool, the effect random generator and the
+// batcher (the particle render context), keeps the scene camera as last set, makes effect
+// objects and display lists, and while any system lives keeps the global technique masks.
+//
+// Reference counts of systems and the count of live systems change under the graphics system
+// lock; everything else runs on the thread that updates and draws the effects.
 #pragma once
 
-#include <array>
-#include <atomic>
 #include <bitset>
 #include <cstdint>
-#include <memory>
-#include <utility>
-#include <vector>
 
+#include "gfx/effect/effect_camera.h"
 #include "gfx/effect/effect_container.h"
-#include "gfx/model/camera.h"
-#include "gfx/model/gfx_math.h"
+#include "gfx/effect/particle/effect_batcher.h"
 #include "system/mgfx/resource.h"
 
 namespace mgfx {
 
+class CDX9EffectDisplayList;
 class CDX9GraphicsDevice;
 class CEffectData;
 class CEffectMeshContainer;
 class CMGFXEffectShader;
 class CSceneContext;
-struct S_PARTICLE_BLOCK;
 class IMemoryAllocator;
-class IModelAttachment;
+struct S_PARTICLE_BLOCK;
 struct SFogRecord;
 
-// One bit per effect-shader kind.
-using EffectShaderKinds = std::bitset<128>;
+// One bit per effect-shader technique.
+using EffectTechniqueSet = std::bitset<256>;
 
-// The effect-shader kinds that sample the screen copy.
-constexpr std::uint32_t kEffectKindScreenCopy = 8;
-constexpr std::uint32_t kEffectKindScreenDistort = 9;
+// Object flags.
+enum : std::uint32_t {
+    EFFECT_OBJECT_FILE_FLAGS = 0xFu,  // the low 4 bits of the file's flags word
+    EFFECT_OBJECT_COLLISION = 1u << 5,
+    EFFECT_OBJECT_COUNT_B = 1u << 7,
+    EFFECT_OBJECT_COUNT_C = 1u << 8,
+};
 
-// The kinds that sample the screen textures; set when an effect system is created.
-extern EffectShaderKinds effectScreenKinds;
-
-// An effect object: a playing effect, its containers back to back, built from the containers
-// of its effect data. It holds a reference to its texture set and, once given one, to its mesh
-// container. Reference counted; deleted at 0.
-class CEffectInstance : public CResource {
+class CEffectObject : public CResource {
 public:
-    ~CEffectInstance() override;
-    void onFinalRelease() override { delete this; }
+    // Null without data, or when the allocation or a container load fails (nothing is kept).
+    // A null allocator means the graphics system's.
+    static CEffectObject* createFromData(const CEffectData* data, IMemoryAllocator* allocator,
+                                         S_PARTICLE_BLOCK* particleHeap);
+
+    void onFinalRelease() override;
+
+    bool createContainers(const CEffectData* data, S_PARTICLE_BLOCK* particleHeap);
+    // Releases the old set and holds the new one (null: none).
+    void setTextureResource(CResource* resource);
+    void setMeshContainer(CEffectMeshContainer* mesh);
+    // Live particles over every container, effect and group.
+    std::int32_t countLiveParticles() const;
+    // Sets the technique bit of every group of every effect (nested groups: their children).
+    void collectTechniques(EffectTechniqueSet& set) const;
 
     std::uint32_t getContainerCount() const { return m_count; }
     CEffectContainer* getContainer(std::uint32_t i) {
@@ -56,166 +66,102 @@ public:
     const CEffectContainer* getContainer(std::uint32_t i) const {
         return i < m_count ? &m_containers[i] : nullptr;
     }
-    // The containers follow one another from here (null without any).
-    CEffectContainer* containers() { return m_count != 0 ? m_containers.get() : nullptr; }
-    // The low 4 bits of the data's object flags.
     std::uint32_t flags() const { return m_flags; }
-    // Adds the shader kinds the instance was given to out.
-    void collectShaderKinds(EffectShaderKinds& out) const { out |= m_shaderKinds; }
-    CResource* textureSet() const { return m_textureSet; }
+    CResource* textureResource() const { return m_texture; }
+    IMemoryAllocator* allocator() const { return m_allocator; }
 
-    // Gives the mesh container to every container (held; null lets the previous one go).
-    void setMeshContainer(CEffectMeshContainer* mesh);
-    CEffectMeshContainer* meshContainer() const { return m_mesh; }
-    // Halts the emission of every container.
-    void restart();
-    // Clears the parent and node base of every container.
-    void clearAttachments();
+    // The intrusive links (always null in this system).
+    CEffectObject* previous = nullptr;
+    CEffectObject* next = nullptr;
 
 private:
-    friend class CEffectSystem;
-    CEffectInstance(std::uint32_t count, CResource* textureSet);
+    CEffectObject(IMemoryAllocator* allocator, std::uint32_t count);
+    ~CEffectObject() override;
+    void destroy();
 
-    CResource* m_textureSet;
-    CEffectMeshContainer* m_mesh = nullptr;
-    std::uint32_t m_flags = 0;
-    EffectShaderKinds m_shaderKinds;
+    IMemoryAllocator* m_allocator;
+    CResource* m_texture = nullptr;
     std::uint32_t m_count;
-    std::unique_ptr<CEffectContainer[]> m_containers;
+    std::uint32_t m_flags = 0;
+    CEffectContainer* m_containers;  // in the same allocation, behind the object
 };
 
-// What a display list filled when it was closed last.
-struct S_EFFECT_STATISTICS {
-    std::uint32_t containers = 0;  // containers added
-    std::uint32_t refused = 0;     // adds refused because every entry was used
+// Test seam: observes the steps of an object's destruction in order.
+struct S_EFFECT_OBJECT_DESTROY_LOG {
+    virtual ~S_EFFECT_OBJECT_DESTROY_LOG() = default;
+    virtual void step(const char* name) = 0;
 };
-
-// A layer's list of containers to draw: filled between begin and end, drawn from the buffer
-// filled last. Reference counted; deleted at count 0.
-class CEffectDisplayList : public CResource {
-public:
-    CEffectDisplayList(std::uint32_t entries, std::uint32_t capacity, std::uint32_t buffers,
-                       std::uint32_t vertexRoom);
-    void onFinalRelease() override { delete this; }
-
-    // False while a fill is open.
-    bool begin(const S_CAMERA& camera, const SFogRecord* fog, CSceneContext* context);
-    // False (not added) when the buffer has all its entries or no fill is open.
-    bool add(CEffectContainer* container);
-    // Closes the fill; the filled buffer becomes the one drawn and, when a record is given, what
-    // was filled is written into it. Nothing while no fill is open.
-    void end(S_EFFECT_STATISTICS* statistics = nullptr);
-    // Yields while the current buffer is being filled.
-    void waitIdle() const;
-
-    bool isFilling() const { return m_filling.load(); }
-    std::uint32_t entryCount() const { return m_entries; }
-    std::uint32_t capacity() const { return m_capacity; }
-    std::uint32_t bufferCount() const { return static_cast<std::uint32_t>(m_buffers.size()); }
-    std::uint32_t vertexRoom() const { return m_vertexRoom; }
-    // The containers of the buffer drawn next.
-    const std::vector<CEffectContainer*>& drawBuffer() const { return m_buffers[m_drawn]; }
-    const S_CAMERA& camera() const { return m_camera; }
-    const SFogRecord* fog() const { return m_fog; }
-    CSceneContext* context() const { return m_context; }
-
-private:
-    std::uint32_t m_entries;
-    std::uint32_t m_capacity;
-    std::uint32_t m_vertexRoom;
-    std::vector<std::vector<CEffectContainer*>> m_buffers;
-    std::uint32_t m_filled = 0;  // buffer being or last filled
-    std::uint32_t m_drawn = 0;
-    std::atomic<bool> m_filling{false};
-    std::uint32_t m_refused = 0;  // adds refused during the open fill
-    S_CAMERA m_camera;
-    const SFogRecord* m_fog = nullptr;
-    CSceneContext* m_context = nullptr;
-};
+void setEffectObjectDestroyLogForTests(S_EFFECT_OBJECT_DESTROY_LOG* log);
 
 struct S_EFFECT_SYSTEM_SETTINGS {
-    std::uint32_t memoryBudget;  // bytes
+    std::uint32_t particleHeapBytes;  // 0: no particle storage pool
 };
 
-// The last draw of a display list, for checks.
-struct S_EFFECT_DRAW {
-    const CEffectDisplayList* list = nullptr;
-    const CMGFXEffectShader* shader = nullptr;
-    std::uint32_t flags = 0;
-    std::uint32_t containers = 0;
-};
-
-// Its count changes under the graphics system lock.
 class CEffectSystem : public CSafeResource {
 public:
-    CEffectSystem(CDX9GraphicsDevice* device, std::uint32_t budget, IMemoryAllocator* allocator);
-    // Drops a list still current.
-    ~CEffectSystem() override;
-    void onFinalRelease() override { delete this; }
+    void onFinalRelease() override;
 
-    // No collision library is linked: nothing is made and the answer is false.
-    bool initCollision() { return false; }
-    // vertexRoom 0 means four times the capacity. Null for a zero entry, capacity or buffer
-    // count. One reference for the caller.
-    CEffectDisplayList* createDisplayList(std::uint32_t entries, std::uint32_t capacity,
-                                          std::uint32_t buffers, IMemoryAllocator* allocator,
-                                          std::uint32_t vertexRoom, std::uint32_t reserved);
-    // Draws the list's drawn buffer with the shader; a null list does nothing.
-    void drawDisplayList(const CEffectDisplayList* list, CMGFXEffectShader* shader,
-                         std::uint32_t flags);
-    // An effect object of the data's containers, their effects made from the allocator, holding
-    // the texture set; one reference. Null without effect data, texture set or allocator, or
-    // when a container cannot be loaded (nothing is kept then).
-    CEffectInstance* createEffectObject(const CEffectData* data, CResource* textureSet,
-                                        IMemoryAllocator* allocator);
-    // Test seam: the shader kinds of the objects made from the data from now on.
-    void setDataShaderKinds(const CEffectData* data, const EffectShaderKinds& kinds);
+    // vertexCapacity 0 means 4 x maxItems; a null allocator means the system's. One reference.
+    CDX9EffectDisplayList* createDisplayList(std::uint32_t bucketCount, std::uint32_t maxItems,
+                                             std::uint32_t frameCount, IMemoryAllocator* allocator,
+                                             std::uint32_t vertexCapacity, std::uint32_t extra);
+    // createFromData with the system's pool; every container's context entry 1 is the system
+    // camera; the object holds the texture set. One reference.
+    CEffectObject* createEffectObject(const CEffectData* data, CResource* textureResource,
+                                      IMemoryAllocator* allocator);
+    // False without a list or camera, or when the list cannot begin; else the list becomes the
+    // current one (one reference held).
+    bool beginDisplayList(CDX9EffectDisplayList* list, const S_CAMERA* camera,
+                          const SFogRecord* sceneParameters, const CSceneContext* sceneContext);
+    // Ends the current list into the batcher and lets it go; answers the built vertex count
+    // (0 without a current list).
+    std::uint32_t endDisplayList();
+    // The list's draw step with the batcher, the shader and a, b, c, then 1, 1, 0.
+    bool drawDisplayList(CDX9EffectDisplayList* list, CMGFXEffectShader* shader, std::uint32_t a,
+                         std::uint32_t b, std::uint32_t c);
+    // Copies the record into the system camera.
+    void setCamera(const S_CAMERA& camera);
 
-    // Takes the camera's record as the system's camera.
-    void setCamera(const CCamera& camera);
-    // False without a list or a camera, while another list is current, or when the list cannot
-    // begin (for the camera, fog a and scene context b); else the list becomes the current list
-    // (one reference taken).
-    bool beginList(CEffectDisplayList* list, const CCamera* camera, const SFogRecord* fog,
-                   CSceneContext* context);
-    // Closes the current list into the statistics record and drops it; nothing without one.
-    void endList();
-    CEffectDisplayList* currentList() const { return m_current; }
-    const S_EFFECT_STATISTICS& statistics() const { return m_statistics; }
-
-    const S_CAMERA& camera() const { return m_camera; }
-    std::uint32_t memoryBudget() const { return m_budget; }
-    CDX9GraphicsDevice* device() const { return m_device; }
+    CDX9EffectDisplayList* currentDisplayList() const { return m_current; }
+    const CCamera& camera() const { return m_camera; }
+    CCamera& camera() { return m_camera; }
+    CEffectBatcher& batcher() { return m_batcher; }
+    S_PARTICLE_BLOCK* particleHeap() const { return m_heap; }
     IMemoryAllocator* allocator() const { return m_allocator; }
-    // The particle storage pool handed to every effect, or null.
-    S_PARTICLE_BLOCK* particlePool() const { return m_pool; }
-    std::uint32_t drawCount() const { return m_drawCount; }
-    const S_EFFECT_DRAW& lastDraw() const { return m_lastDraw; }
+    CDX9GraphicsDevice* device() const { return m_batcher.device; }
 
 private:
-    CDX9GraphicsDevice* m_device;
-    std::uint32_t m_budget;
-    IMemoryAllocator* m_allocator;
-    S_CAMERA m_camera;
-    CEffectDisplayList* m_current = nullptr;  // one reference while a list is open
-    S_EFFECT_STATISTICS m_statistics;
-    std::uint32_t m_drawCount = 0;
-    S_EFFECT_DRAW m_lastDraw;
-    std::vector<std::pair<const CEffectData*, EffectShaderKinds>> m_dataKinds;
-    bool m_randomHeld = false;           // one reference on the effect random generator
-    S_PARTICLE_BLOCK* m_pool = nullptr;  // the effects' particle storage, or none
+    friend CEffectSystem* createEffectSystem(CDX9GraphicsDevice*, const S_EFFECT_SYSTEM_SETTINGS*,
+                                             IMemoryAllocator*);
+    CEffectSystem() = default;
+    ~CEffectSystem() override = default;
+    void destroy();
 
-    friend CEffectSystem* createEffectSystem(CDX9GraphicsDevice* device,
-                                             const S_EFFECT_SYSTEM_SETTINGS& settings,
-                                             IMemoryAllocator* allocator);
+    IMemoryAllocator* m_allocator = nullptr;
+    CDX9EffectDisplayList* m_current = nullptr;
+    S_PARTICLE_BLOCK* m_heap = nullptr;
+    CEffectBatcher m_batcher;
+    CCamera m_camera;
+    bool m_randomHeld = false;
 };
 
-// Null without a device or with a zero budget; otherwise one reference for the caller, the
-// screen kinds set, the effect random generator acquired and a particle storage pool of the
-// budget's bytes made from the allocator (none without an allocator or room for it). The pool
-// and the generator go with the system.
+// Null for a null device or settings, or when the allocation, the batcher's start or the pool
+// fails (nothing is kept). A null allocator means the graphics system's. One reference.
 CEffectSystem* createEffectSystem(CDX9GraphicsDevice* device,
-                                  const S_EFFECT_SYSTEM_SETTINGS& settings,
+                                  const S_EFFECT_SYSTEM_SETTINGS* settings,
                                   IMemoryAllocator* allocator);
+// Live effect systems (under the system lock).
+std::uint32_t liveEffectSystemCount();
+
+// The collision start-up: false while no system lives or the collision library is not ready
+// (it never is yet); nothing global is left half made.
+bool initEffectCollision(IMemoryAllocator* allocator);
+
+// The two technique masks, written when a system is made.
+void initEffectTechniqueMasks();
+const EffectTechniqueSet& effectDepthMask();
+const EffectTechniqueSet& effectSceneCopyMask();
+// True when words 0-3 (techniques 0..127) of the set share a bit with the scene-copy mask.
+bool testTechniqueMask(const EffectTechniqueSet& set);
 
 }  // namespace mgfx

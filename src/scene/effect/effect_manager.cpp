@@ -24,7 +24,7 @@ float effectDeterminant3(const Matrix4& m) {
 }
 
 template <class Fn>
-void forEachEffectContainer(mgfx::CEffectInstance* instance, Fn fn) {
+void forEachEffectContainer(mgfx::CEffectObject* instance, Fn fn) {
     if (instance == nullptr) return;
     for (std::uint32_t i = 0; i < instance->getContainerCount(); ++i)
         fn(*instance->getContainer(i));
@@ -86,9 +86,9 @@ void VNEffectObject::play(int effectNumber, VNEffectNode* attachPoint, float tim
         if (owner_ != nullptr) ++owner_->forceVisible;
     }
     layer_ = layer;
-    mgfx::EffectShaderKinds kinds;
-    instance_->collectShaderKinds(kinds);
-    if ((kinds & mgfx::effectScreenKinds).any()) {
+    mgfx::EffectTechniqueSet techniques;
+    instance_->collectTechniques(techniques);
+    if (mgfx::testTechniqueMask(techniques)) {
         if (layer_ == 0) {
             layer_ = 2;
         } else if (layer_ == 1) {

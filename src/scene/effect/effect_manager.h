@@ -16,7 +16,7 @@
 namespace mgfx {
 class CCamera;
 class CDX9GraphicsDevice;
-class CEffectInstance;
+class CEffectObject;
 class CSceneContext;
 class IModelAttachment;
 struct SFogRecord;
@@ -61,7 +61,7 @@ public:
     // exactly when the node matrix passes the affine test.
     void refreshAttachment();
 
-    mgfx::CEffectInstance* getInstance() const { return instance_; }
+    mgfx::CEffectObject* getInstance() const { return instance_; }
     int getEffectNumber() const { return effectNumber_; }
     int getLayer() const { return layer_; }
     float getTimeLimit() const { return timeLimit_; }
@@ -88,7 +88,7 @@ public:
     bool isFirstContainerShown() const;
 
 private:
-    mgfx::CEffectInstance* instance_ = nullptr;  // one reference
+    mgfx::CEffectObject* instance_ = nullptr;  // one reference
     mgfx::IModelAttachment* attachment_ = nullptr;
     VNCharacterBase* owner_ = nullptr;
     std::int32_t nodeIndex_ = 0;

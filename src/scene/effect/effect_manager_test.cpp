@@ -129,7 +129,7 @@ TEST_F(EffectSystemTest, StartUpMakesSevenLayerListsAndShutDownDropsThem) {
     const std::uint32_t capacities[kEffectLayerCount] = {2048, 2048, 1024, 1024, 1312, 1312, 1312};
     for (int layer = 0; layer < kEffectLayerCount; ++layer) {
         SCOPED_TRACE(layer);
-        const mgfx::CEffectDisplayList* list = getEffectDisplayList(layer);
+        const mgfx::CDX9EffectDisplayList* list = getEffectDisplayList(layer);
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->entryCount(), 4096u);
         EXPECT_EQ(list->capacity(), capacities[layer]);
@@ -388,7 +388,7 @@ TEST_F(EffectSystemTest, AttachedEffectFollowsValidNodesAndStaysWhereDetached) {
 
     // Playing again lets the previous instance and attachment go.
     VNEffectObject* replayed = play(100, 0, -1.0f, nullptr, &node, 2);
-    mgfx::CEffectInstance* previous = replayed->getInstance();
+    mgfx::CEffectObject* previous = replayed->getInstance();
     previous->addRef();
     EXPECT_EQ(owner.forceVisible, 1);
     replayed->play(101, &node, -1.0f, 0.0f, nullptr, 0);
@@ -475,10 +475,10 @@ TEST_F(EffectSystemTest, ObjectOperationsReachEveryContainer) {
 
 TEST_F(EffectSystemTest, ReleaseSendsEndMessagesAndDetachesBeforeDropping) {
     EffectMgrAttachment model;
-    mgfx::CEffectInstance* instance = VNNumberedResourceTable::createEffect(103);
+    mgfx::CEffectObject* instance = VNNumberedResourceTable::createEffect(103);
     ASSERT_NE(instance, nullptr);
     instance->addRef();  // keep it to look at
-    mgfx::CEffectInstance* held = instance;
+    mgfx::CEffectObject* held = instance;
     held->getContainer(1)->parent = &model;
     held->getContainer(1)->nodeBase = 5;
     releaseEffectInstance(instance);
@@ -527,7 +527,7 @@ TEST_F(EffectSystemTest, ManagerPassesTheCameraAndBuildsOnlyLayersThatBegin) {
 }
 
 TEST_F(EffectSystemTest, LayerCallsOpenOneListAtATimeAndCloseItOnce) {
-    mgfx::CEffectDisplayList* list = getEffectDisplayList(0);
+    mgfx::CDX9EffectDisplayList* list = getEffectDisplayList(0);
     const int before = list->getRefCount();
 
     // A null camera holder leaves the effect camera as it was.

@@ -133,7 +133,7 @@ TEST_F(EffectResourceTest, PackEntriesGetTheirEffectDataAndADamagedEntryOnlyItse
         const mgfx::CEffectData* data = effectData(0, i);
         EXPECT_EQ(data != nullptr, e.loads);
         EXPECT_EQ(pack->subHandles()[i]->get() != nullptr, e.loads);
-        mgfx::CEffectInstance* effect = VNNumberedResourceTable::createEffect(e.number);
+        mgfx::CEffectObject* effect = VNNumberedResourceTable::createEffect(e.number);
         EXPECT_EQ(effect != nullptr, e.loads);
         if (data != nullptr) {
             EXPECT_EQ(data->getContainerCount(), e.containers);

@@ -6,6 +6,7 @@
 #include "gfx/device/device_resources.h"
 #include "gfx/device/graphics_device.h"
 #include "gfx/effect/effect_data.h"
+#include "gfx/effect/effect_display_list.h"
 #include "gfx/effect/effect_system.h"
 #include "gfx/model/camera.h"
 #include "gfx/shader/effect_shader.h"
@@ -19,7 +20,7 @@ namespace {
 
 struct EffectSystemState {
     mgfx::CEffectSystem* system = nullptr;
-    mgfx::CEffectDisplayList* lists[kEffectLayerCount] = {};
+    mgfx::CDX9EffectDisplayList* lists[kEffectLayerCount] = {};
     mgfx::CDX9Texture* sharedTexture = nullptr;  // cached, not held
     mgfx::CMGFXEffectShader* shader = nullptr;   // one reference: outlives a list reload
     mgfx::CDX9Texture* screenTexture = nullptr;  // one reference
@@ -36,9 +37,9 @@ void initializeEffectSystem() {
     mgfx::registerEffectLoader();
     const mgfx::S_EFFECT_SYSTEM_SETTINGS settings{kEffectSystemBudget};
     mgfx::IMemoryAllocator* allocator = heapForType(HEAP_MAIN);
-    s.system = mgfx::createEffectSystem(mgfx::CDX9GraphicsDevice::instance(), settings, allocator);
+    s.system = mgfx::createEffectSystem(mgfx::CDX9GraphicsDevice::instance(), &settings, allocator);
     if (s.system == nullptr) return;
-    s.system->initCollision();
+    mgfx::initEffectCollision(allocator);
     s.sharedTexture = getSharedRenderTexture();
     for (int layer = 0; layer < kEffectLayerCount; ++layer) {
         s.lists[layer] = s.system->createDisplayList(
@@ -50,8 +51,8 @@ void initializeEffectSystem() {
 void finalizeEffectSystem() {
     EffectSystemState& s = g_effectState;
     endEffectLayer();
-    for (mgfx::CEffectDisplayList*& list : s.lists) {
-        if (s.system != nullptr && list != nullptr) list->waitIdle();
+    for (mgfx::CDX9EffectDisplayList*& list : s.lists) {
+        if (list != nullptr) list->waitForBuild();
         mgfx::safeRelease(list);
     }
     mgfx::safeRelease(s.screenTexture);
@@ -91,25 +92,23 @@ void drawEffectLayer(mgfx::CDX9GraphicsDevice* device, int layer, std::uint32_t 
     if (s.screenTexture != nullptr && device != nullptr) {
         device->setTextureStage(0, &s.screenTexture->m_record);
     }
-    if (s.system != nullptr) s.system->drawDisplayList(s.lists[layer], s.shader, flags);
+    if (s.system != nullptr) s.system->drawDisplayList(s.lists[layer], s.shader, flags, 0, 0);
 }
 
-void addEffectToDrawList(mgfx::CEffectInstance* instance) {
-    mgfx::CEffectDisplayList* list = getFillingEffectList();
+void addEffectToDrawList(mgfx::CEffectObject* instance) {
+    mgfx::CDX9EffectDisplayList* list = getFillingEffectList();
     if (instance == nullptr || list == nullptr) return;
-    for (std::uint32_t i = 0; i < instance->getContainerCount(); ++i) {
-        list->add(instance->getContainer(i));
-    }
+    list->collect(instance);
 }
 
 mgfx::CEffectSystem* getEffectSystem() { return g_effectState.system; }
-mgfx::CEffectDisplayList* getEffectDisplayList(int layer) {
+mgfx::CDX9EffectDisplayList* getEffectDisplayList(int layer) {
     return effectLayerValid(layer) ? g_effectState.lists[layer] : nullptr;
 }
 mgfx::CMGFXEffectShader* getEffectShader() { return g_effectState.shader; }
 mgfx::CDX9Texture* getEffectScreenTexture() { return g_effectState.screenTexture; }
-mgfx::CEffectDisplayList* getFillingEffectList() {
-    return g_effectState.system != nullptr ? g_effectState.system->currentList() : nullptr;
+mgfx::CDX9EffectDisplayList* getFillingEffectList() {
+    return g_effectState.system != nullptr ? g_effectState.system->currentDisplayList() : nullptr;
 }
 
 void setEffectCamera(const mgfx::CCamera* camera) {
@@ -120,12 +119,14 @@ void setEffectCamera(const mgfx::CCamera* camera) {
 bool beginEffectLayer(int layer, const mgfx::CCamera* camera, const mgfx::SFogRecord* fog,
                       mgfx::CSceneContext* context) {
     EffectSystemState& s = g_effectState;
-    if (!effectLayerValid(layer) || s.system == nullptr) return false;
-    return s.system->beginList(s.lists[layer], camera, fog, context);
+    if (!effectLayerValid(layer) || s.system == nullptr || camera == nullptr) return false;
+    // One layer at a time: the open one ends first.
+    if (s.system->currentDisplayList() != nullptr) return false;
+    return s.system->beginDisplayList(s.lists[layer], camera, fog, context);
 }
 
 void endEffectLayer() {
-    if (g_effectState.system != nullptr) g_effectState.system->endList();
+    if (g_effectState.system != nullptr) g_effectState.system->endDisplayList();
 }
 
 }  // namespace vantor

@@ -12,8 +12,8 @@ namespace mgfx {
 class CCamera;
 class CDX9GraphicsDevice;
 class CDX9Texture;
-class CEffectDisplayList;
-class CEffectInstance;
+class CDX9EffectDisplayList;
+class CEffectObject;
 class CEffectSystem;
 class CMGFXEffectShader;
 class CSceneContext;
@@ -37,7 +37,7 @@ extern std::uint8_t effectLayerInUse[kEffectLayerCount];
 // graphics device with the main heap, then the layer lists; stops after a failed creation (the
 // system stays null).
 void initializeEffectSystem();
-// Waits for each list's fill to end and drops it, releases the screen texture, drops the system,
+// Waits for each list's build to end and drops it, releases the screen texture, drops the system,
 // lets the effect shader go and removes the effect loader.
 void finalizeEffectSystem();
 bool isEffectSystemRunning();
@@ -49,26 +49,26 @@ void setEffectShader(mgfx::CMGFXEffectShader* shader);
 // A layer above 6 does nothing; else binds the screen texture (if any) to stage 0 and draws the
 // layer's list with the current shader and the flags.
 void drawEffectLayer(mgfx::CDX9GraphicsDevice* device, int layer, std::uint32_t flags);
-// Every container of the instance into the list being filled; null does nothing.
-void addEffectToDrawList(mgfx::CEffectInstance* instance);
+// The object's draws into the list being filled; null does nothing.
+void addEffectToDrawList(mgfx::CEffectObject* instance);
 
-// The system takes the camera's record as the effect camera; null changes nothing.
+// The system takes the camera's record as its camera; null changes nothing.
 void setEffectCamera(const mgfx::CCamera* camera);
 // False for a layer outside 0..6, without a system or a camera, while a layer is open, or when
-// the layer's list cannot begin; else the list, filled for the camera with the fog and scene
-// context, becomes the system's current list (one reference) until endEffectLayer.
+// the layer's list cannot begin; else the list, begun with the camera, the fog (the scene
+// parameters) and the scene context, becomes the system's current list (one reference) until
+// endEffectLayer.
 bool beginEffectLayer(int layer, const mgfx::CCamera* camera, const mgfx::SFogRecord* fog,
                       mgfx::CSceneContext* context);
-// Closes the current list (its statistics go to the system's record) and drops it; nothing
-// without one.
+// Ends the current list, which builds its frame, and drops it; nothing without one.
 void endEffectLayer();
 
 mgfx::CEffectSystem* getEffectSystem();
 // The layer's list, or null (no system, or a layer outside 0..6).
-mgfx::CEffectDisplayList* getEffectDisplayList(int layer);
+mgfx::CDX9EffectDisplayList* getEffectDisplayList(int layer);
 mgfx::CMGFXEffectShader* getEffectShader();
 mgfx::CDX9Texture* getEffectScreenTexture();
 // The list between beginEffectLayer and endEffectLayer, or null.
-mgfx::CEffectDisplayList* getFillingEffectList();
+mgfx::CDX9EffectDisplayList* getFillingEffectList();
 
 }  // namespace vantor

@@ -289,7 +289,7 @@ const char* VNNumberedResourceTable::getEffectName(int effectNumber) {
     return entry != nullptr ? entry->name().c_str() : nullptr;
 }
 
-mgfx::CEffectInstance* VNNumberedResourceTable::createEffect(int effectNumber) {
+mgfx::CEffectObject* VNNumberedResourceTable::createEffect(int effectNumber) {
     const EffectEntry* place = findEffect(effectNumber);
     if (place == nullptr) return nullptr;
     const int packNumber = place->pack;
@@ -308,7 +308,7 @@ mgfx::CEffectInstance* VNNumberedResourceTable::createEffect(int effectNumber) {
     if (data == nullptr || textures == nullptr) return nullptr;
     mgfx::CEffectSystem* system = getEffectSystem();
     if (system == nullptr) return nullptr;
-    mgfx::CEffectInstance* object =
+    mgfx::CEffectObject* object =
         system->createEffectObject(data, textures, heapForType(HEAP_MAIN));
     if (object != nullptr && meshEntry != nullptr) {
         if (auto* mesh = dynamic_cast<mgfx::CEffectMeshContainer*>(meshEntry->get()))
@@ -333,10 +333,14 @@ std::vector<VNNumberedResourceTable::EffectPlace> VNNumberedResourceTable::effec
     return out;
 }
 
-void releaseEffectInstance(mgfx::CEffectInstance*& instance) {
+void releaseEffectInstance(mgfx::CEffectObject*& instance) {
     if (instance == nullptr) return;
-    instance->restart();
-    instance->clearAttachments();
+    for (std::uint32_t i = 0; i < instance->getContainerCount(); ++i) {
+        mgfx::CEffectContainer* container = instance->getContainer(i);
+        container->haltEmission();
+        container->parent = nullptr;
+        container->nodeBase = 0;
+    }
     mgfx::safeRelease(instance);
 }
 

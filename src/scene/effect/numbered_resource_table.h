@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace mgfx {
-class CEffectInstance;
+class CEffectObject;
 }  // namespace mgfx
 
 namespace vantor {
@@ -76,7 +76,7 @@ public:
     // it has no handle; the mesh container goes to every container. Null for an unknown
     // number or pack, a pack that did not load, an index outside 0..n-3, a missing effect data
     // or texture set, or no effect system.
-    static mgfx::CEffectInstance* createEffect(int effectNumber);
+    static mgfx::CEffectObject* createEffect(int effectNumber);
 
     // The packs in number order and the effects in number order.
     static std::vector<PackState> packs();
@@ -85,6 +85,6 @@ public:
 
 // Restarts every container, clears their attachment words, drops the reference and sets the
 // pointer to null; null does nothing.
-void releaseEffectInstance(mgfx::CEffectInstance*& instance);
+void releaseEffectInstance(mgfx::CEffectObject*& instance);
 
 }  // namespace vantor

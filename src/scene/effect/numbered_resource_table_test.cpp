@@ -229,7 +229,7 @@ TEST_F(EffectTableTest, CreateEffectLoadsItsPackAndHandsEveryContainerTheMeshCon
     initializeEffectSystem();
     ASSERT_TRUE(isEffectSystemRunning());
     ASSERT_FALSE(packHeld(12));
-    mgfx::CEffectInstance* effect = Table::createEffect(121);
+    mgfx::CEffectObject* effect = Table::createEffect(121);
     ASSERT_NE(effect, nullptr);
     EXPECT_TRUE(loadedIn(12));
     EXPECT_EQ(references(12), 1);
@@ -286,7 +286,7 @@ TEST_F(EffectTableTest, CreateEffectRefusesWhatThePackCannotGive) {
                 {"Effect/080_missing.vantor", {800}}});
     ASSERT_TRUE(Table::create(effect_test::kEffectIndexPath));
     initializeEffectSystem();
-    mgfx::CEffectInstance* made = Table::createEffect(600);
+    mgfx::CEffectObject* made = Table::createEffect(600);
     EXPECT_NE(made, nullptr);
     releaseEffectInstance(made);
     struct Case {
@@ -304,7 +304,7 @@ TEST_F(EffectTableTest, CreateEffectRefusesWhatThePackCannotGive) {
         {999, "unknown number"},
     };
     for (const Case& c : cases) {
-        mgfx::CEffectInstance* effect = Table::createEffect(c.number);
+        mgfx::CEffectObject* effect = Table::createEffect(c.number);
         EXPECT_EQ(effect, nullptr) << c.why;
         releaseEffectInstance(effect);
     }

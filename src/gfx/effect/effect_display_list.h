@@ -1,0 +1,167 @@
+// The effect display list: collects the particle draws of one draw group for one frame, sorts
+// them far to near by a logarithmic depth key in buckets, and at its end builds the frame's
+// vertices and draw commands through the effect batcher. It keeps several frames (two in the
+// engine) so that building one and drawing another can overlap; frame states and yielding spin
+// waits keep the two sides apart.
+//
+// One allocation (tag 9) holds the list, its frames, draw items, per-frame command arrays and
+// texture tables, the bucket heads and the per-frame vertex areas. Registration and the open
+// count are guarded by the list's lock, so several threads may register at once; begin, end and
+// draw run on one thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "gfx/effect/effect_camera.h"
+#include "gfx/effect/effect_engine.h"
+#include "gfx/effect/particle/effect_batcher.h"
+#include "gfx/shader/shader_state_manager.h"
+#include "platform/win32/win32.h"
+#include "system/mgfx/resource.h"
+
+namespace mgfx {
+
+class CDX9GraphicsDevice;
+class CDX9VertexStream;
+class CEffectObject;
+class CMGFXEffectShader;
+class CSceneContext;
+class IMemoryAllocator;
+
+// L(x): for x = m 2^e with 0.5 <= m < 1, 2m + e - 2 (exact at powers of two); -128 for x <= 0.
+float effectLog2(float x);
+
+class CDX9EffectDisplayList : public CResource {
+public:
+    enum : std::uint32_t { FRAME_FREE = 0, FRAME_BUILDING = 1, FRAME_BUILT = 2, FRAME_DRAWING = 3 };
+
+    // Forwards to registerDraw with the list's current texture resource as the item's value.
+    class CEffectRegister : public IEffectEngine {
+    public:
+        explicit CEffectRegister(CDX9EffectDisplayList* list) : m_list(list) {}
+        void registerDraw(std::uint8_t* drawRecord, float depth, std::uintptr_t extra) override;
+
+    private:
+        CDX9EffectDisplayList* m_list;
+    };
+
+    struct S_FRAME {
+        CDX9VertexStream* vertexBuffer = nullptr;  // one reference per frame
+        std::uint8_t* vertexArea = nullptr;
+        S_EFFECT_COMMAND* commands = nullptr;  // maxItems commands
+        void** textures = nullptr;             // maxItems texture sets: word 2 of a command
+        std::atomic<std::uint32_t> state{FRAME_FREE};
+        std::uint32_t maxItems = 0;
+        std::uint32_t vertexCount = 0;
+        // Written by the build: every command, the front ones (from index 0), the back ones
+        // (layer 6, from the end), the special back ones, and the texture sets in use.
+        std::uint32_t commandCount = 0;
+        std::uint32_t frontCount = 0;
+        std::uint32_t backCount = 0;
+        std::uint32_t specialCount = 0;
+        std::uint32_t textureCount = 0;
+        float light[4] = {};  // the scene's first directional light
+        float cameraWorld[16] = {};
+        S_CAMERA camera;
+        SFogRecord sceneParameters = {};
+        std::uint32_t stencilUse = 0;
+        std::uint32_t stencilMask = 255;
+        S_EFFECT_RENDER_CONTEXT renderContext;
+    };
+
+    using S_ITEM = S_EFFECT_DRAW_ITEM;
+
+    void onFinalRelease() override;
+
+    // False on an open list (nothing changes). Otherwise waits for the next frame, copies the
+    // scene's first light, camera and parameters into it, sets the effect camera, and opens the
+    // list with openCount.
+    bool begin(std::uint32_t openCount, const S_CAMERA& camera, const SFogRecord* sceneParameters,
+               const CSceneContext* sceneContext);
+    // The list's texture resource becomes the object's, then every container registers its
+    // draws through the register and the effect camera.
+    void collect(CEffectObject* object);
+    // key = depth scale x L(depth) + 1; dropped outside [0, 1). A full list displaces the first
+    // item of the highest bucket for a nearer draw; both refusals are counted.
+    void registerDraw(std::uint8_t* drawObject, float depth, void* value);
+    // Closes one opening; at the last, links the buckets far to near, builds the frame through
+    // the batcher and answers its vertex count (0 while still open).
+    std::uint32_t end(CEffectBatcher* batcher);
+    // Copies the built vertices into the vertex stream and hands the frame to the draw step;
+    // until effect drawing lands that step submits nothing and answers false.
+    bool draw(CEffectBatcher* batcher, CMGFXEffectShader* shader, std::uint32_t a, std::uint32_t b,
+              std::uint32_t c, std::uint32_t d, std::uint32_t e, std::uint32_t f);
+    // Returns once the current frame is not being built.
+    void waitForBuild() const;
+
+    IEffectEngine* engine() { return &m_register; }
+    CEffectCamera& effectCamera() { return m_effectCamera; }
+    const S_FRAME& frame(std::uint32_t i) const { return m_frames[i]; }
+    std::uint32_t frameCount() const { return m_frameCount; }
+    std::uint32_t currentFrame() const { return m_current; }
+    std::uint32_t maxItems() const { return m_maxItems; }
+    std::uint32_t bucketCount() const { return m_bucketCount; }
+    std::uint32_t vertexCapacity() const { return m_vertexCapacity; }
+    std::uint32_t itemCount() const { return m_itemCount; }
+    std::uint32_t refusedCount() const { return m_refusedCount; }
+    std::uint32_t highestBucket() const { return m_highestBucket; }
+    std::uint32_t openCount() const { return m_openCount; }
+    std::uint32_t peakRequests() const { return m_peakRequests; }
+    std::uint32_t peakVertices() const { return m_peakVertices; }
+    float depthScale() const { return m_depthScale; }
+    // The items of bucket b, head first (test and tool use).
+    const S_ITEM* bucketHead(std::uint32_t b) const { return m_buckets[b]; }
+    // The linked list of the last end, far to near.
+    const S_ITEM* linkedItems() const { return m_linked; }
+    const S_EFFECT_BLEND_TABLE& blendTable() const { return m_blendTable; }
+
+    std::uint32_t stencilUse = 0;
+    std::uint32_t stencilMask = 255;
+    std::uint32_t lockFlags = 0;
+    std::uint8_t optionFirstItemKeys = 1;
+    std::uint8_t optionFrameBlend = 0;
+
+private:
+    friend CDX9EffectDisplayList* createEffectDisplayList(CDX9GraphicsDevice*, std::uint32_t,
+                                                          std::uint32_t, std::uint32_t,
+                                                          std::uint32_t, IMemoryAllocator*,
+                                                          std::uint32_t);
+    CDX9EffectDisplayList();
+    ~CDX9EffectDisplayList() override;
+    void build(CEffectBatcher* batcher, S_FRAME& frame);
+
+    CEffectRegister m_register;
+    IMemoryAllocator* m_allocator = nullptr;
+    CDX9GraphicsDevice* m_device = nullptr;
+    S_ITEM* m_items = nullptr;
+    std::uint32_t m_maxItems = 0;
+    std::uint32_t m_peakRequests = 0;
+    std::uint32_t m_peakVertices = 0;
+    std::uint32_t m_frameCount = 0;
+    std::uint32_t m_current = 0;
+    S_FRAME* m_frames = nullptr;
+    S_EFFECT_BLEND_TABLE m_blendTable{};
+    S_ITEM** m_buckets = nullptr;
+    std::uint32_t m_bucketCount = 0;
+    std::uint32_t m_highestBucket = 0;
+    float m_depthScale = 0.0f;
+    std::uint32_t m_itemCount = 0;
+    std::uint32_t m_refusedCount = 0;
+    std::uint32_t m_openCount = 0;
+    void* m_textureResource = nullptr;
+    CEffectCamera m_effectCamera;
+    mutable win32::CRITICAL_SECTION m_lock;
+    std::uint32_t m_vertexCapacity = 0;
+    S_ITEM* m_linked = nullptr;
+};
+
+// Null when the device, bucketCount, maxItems, frameCount or allocator is 0, or when the block
+// or the vertex stream cannot be made. One reference.
+CDX9EffectDisplayList* createEffectDisplayList(CDX9GraphicsDevice* device,
+                                               std::uint32_t bucketCount, std::uint32_t maxItems,
+                                               std::uint32_t vertexCapacity,
+                                               std::uint32_t frameCount,
+                                               IMemoryAllocator* allocator, std::uint32_t extra);
+
+}  // namespace mgfx

@@ -1,0 +1,81 @@
+// Particle culling: every live particle of a group is tested against the effect camera's view,
+// the visible ones are registered with the effect engine with their depth key, and, with
+// draw-flag bit 3, those outside the view are killed.
+//
+// The camera's culling values are read once per call into S_CULL_VIEW. Kinds 0, 1 and 2 are the
+// groups' drawParticles; the trail kinds (4, 5, 6) and the chain (9) are tested here on their
+// own records. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+namespace mgfx {
+
+class CEffectCamera;
+class CParticleGroup;
+class IEffectEngine;
+
+// Byte offsets in a particle of the fields the tests read.
+enum : std::uint32_t {
+    CULL_SPRITE_WIDTH = 52,
+    CULL_SPRITE_HEIGHT = 56,
+    CULL_SPRITE_POSITION = 80,
+    CULL_QUAD_AXIS_X = 80,
+    CULL_QUAD_AXIS_Y = 96,
+    CULL_QUAD_CENTRE = 128,
+    CULL_TRAIL_HEAD = 64,        // kinds 4, 5
+    CULL_TRAIL_RING = 81,        // byte
+    CULL_TRAIL_POINTS = 144,     // + 32 i
+    CULL_TRAIL_RADIUS = 92,
+    CULL_RIBBON_HEAD = 112,      // kind 6
+    CULL_RIBBON_RING = 129,
+    CULL_RIBBON_POINTS = 240,    // + 48 i
+    CULL_RIBBON_RADIUS = 140,
+    CULL_CHAIN_MODE = 192,       // u32, first particle
+    CULL_CHAIN_BASE = 200,       // pointer, first particle: float at its byte 52 = base width
+    CULL_CHAIN_COLOUR = 64,
+    CULL_CHAIN_WIDTH = 72,
+    CULL_CHAIN_END_COLOUR = 68,
+    CULL_CHAIN_END_WIDTH = 76,
+    CULL_CHAIN_AXIS = 96,
+    CULL_CHAIN_POSITION = 128,
+    CULL_CHAIN_END_POSITION = 160,
+    CULL_CHAIN_COUNT = 40,       // u16
+    CULL_CHAIN_PAIR = 42,        // u16
+};
+
+// Key clamps.
+constexpr float kCullQuadKeyLimit = 0.9999881f;   // 0x3F7FFF38
+constexpr float kCullTrailKeyLimit = 0.9988079f;  // 0x3F7FB1E0
+constexpr float kCullTrailFloorFactor = 1.0000119f;
+
+// The camera values the tests read.
+struct S_CULL_VIEW {
+    float matrix[16];  // view x effect projection (row vectors)
+    float m11, m22;    // the effect projection's x and y scales
+    float j;           // |m33 + m34| / 2
+    float nearDistance, farDistance;
+    float eye[4];
+    float viewProjection[16];
+};
+S_CULL_VIEW makeCullView(const CEffectCamera& camera);
+
+// drawParticles of kinds 0 (sprites), 1 (sprites, margins from width + height) and 2 (quads).
+void drawSpriteParticles(CParticleGroup* group, IEffectEngine* engine, CEffectCamera* camera);
+void drawSpriteParticles1(CParticleGroup* group, IEffectEngine* engine, CEffectCamera* camera);
+void drawQuadParticles(CParticleGroup* group, IEffectEngine* engine, CEffectCamera* camera);
+// Trail kinds 4, 5 and 6, and the chain kind 9 (segment builder calls are the chain's, landed
+// with the chain records; here the segment ends are copied and the pair registered).
+void drawTrailParticles(CParticleGroup* group, IEffectEngine* engine, CEffectCamera* camera);
+void drawChainParticles(CParticleGroup* group, IEffectEngine* engine, CEffectCamera* camera);
+
+// The single tests, for one particle: true when it is in view, with its key.
+bool cullSprite(const S_CULL_VIEW& view, const std::uint8_t* particle, bool sumMargins,
+                float* key);
+bool cullQuad(const S_CULL_VIEW& view, const std::uint8_t* particle, float* key);
+// headAt, ringAt, pointsAt, stride, radiusAt: the kind's offsets (4 and 5, or 6).
+bool cullTrail(const S_CULL_VIEW& view, const std::uint8_t* particle, std::uint32_t headAt,
+               std::uint32_t ringAt, std::uint32_t pointsAt, std::uint32_t stride,
+               std::uint32_t radiusAt, float* key);
+
+}  // namespace mgfx
