@@ -37,13 +37,17 @@ std::size_t particleGroupRecordBytes(std::uint32_t kind) {
 std::vector<std::uint8_t> drawHeaderRecord(const DrawHeaderPlan& plan) {
     ParticleBlockWriter w;
     w.reserve(32);
-    w.bytes()[2] = plan.flags;
+    w.putHalf(0, plan.kind);
+    w.putHalf(2, plan.flags);
     w.putHalf(8, plan.queue);
     w.putHalf(10, plan.renderType);
     w.putHalf(12, plan.textureSlot);
     w.bytes()[14] = plan.alpha;
+    w.bytes()[15] = plan.byteB;
     w.putWord(16, plan.colour);
     w.putFloat(20, plan.size);
+    w.putFloat(24, plan.height);
+    w.putFloat(28, plan.depth);
     return w.bytes();
 }
 

@@ -34,13 +34,17 @@ constexpr std::int32_t kSpriteAgeOffset = 108;
 constexpr std::uint32_t kSpriteParticleBytes = 112;
 
 struct DrawHeaderPlan {
-    std::uint8_t flags = 0;
-    std::uint16_t queue = 0;
+    std::uint16_t kind = 0;  // the builder kind
+    std::uint16_t flags = 0;
+    std::uint16_t queue = 0;  // the layer
     std::uint16_t renderType = 0;
     std::uint16_t textureSlot = 0;
-    std::uint8_t alpha = 0;  // byte 14
+    std::uint8_t alpha = 0;  // byte 14, A
+    std::uint8_t byteB = 0;  // byte 15, B
     std::uint32_t colour = 0xFFFFFFFFu;
-    float size = 1.0f;
+    float size = 1.0f;  // the width
+    float height = 0.0f;
+    float depth = 0.0f;  // depth, angle or W
 };
 
 struct ParticleGroupPlan {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gfx/effect/effect_container.h"
+#include "gfx/effect/effect_engine.h"
 #include "gfx/effect/particle/effect.h"
 #include "gfx/effect/particle/effect_value.h"
 #include "system/mgfx/allocator.h"
@@ -63,6 +64,10 @@ public:
     int resets = 0;
     int pendingStepRuns = 0;
     int draws = 0;
+    mgfx::IEffectEngine* drawEngine = nullptr;  // of the last draw
+    mgfx::CEffectCamera* drawCamera = nullptr;
+    std::uint8_t* drawRecord = nullptr;
+    float drawDepth = 0.5f;
     int stops = 0;
     std::vector<float> fades;
     std::vector<float> bursts;
@@ -92,7 +97,13 @@ public:
         ++advances;
         advancedTime += dt;
     }
-    void draw(mgfx::IEffectEngine*, mgfx::CEffectCamera*) override { ++draws; }
+    // Registers drawRecord (when set) at drawDepth with the engine it is drawn for.
+    void draw(mgfx::IEffectEngine* engine, mgfx::CEffectCamera* camera) override {
+        ++draws;
+        drawEngine = engine;
+        drawCamera = camera;
+        if (drawRecord != nullptr && engine != nullptr) engine->registerDraw(drawRecord, drawDepth, 0);
+    }
     std::int32_t sendMessage(std::uint32_t code, std::uintptr_t value,
                              std::uintptr_t extra) override {
         Message m;

@@ -1,6 +1,8 @@
 // The sample data's effect pack index and effect packs.
 #include "testing/gen/effect_pack_sample.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "testing/effect_data_writer.h"
@@ -16,9 +18,110 @@
 #include "testing/particle_rotation_records.h"
 #include "testing/particle_source_records.h"
 #include "testing/resource_archive_writer.h"
+#include "testing/v9t_writer.h"
 
 namespace z64test {
 namespace {
+
+// The packs' texture set: slot 0 a 64 x 64 soft round sprite, slot 1 a 128 x 64 sheet of eight
+// 32 x 32 frames in four columns and two rows (frame f in column f % 4, row f / 4).
+constexpr std::uint16_t kSampleRoundSlot = 0;
+constexpr std::uint16_t kSampleSheetSlot = 1;
+constexpr std::uint32_t kSampleSheetColumns = 4;
+constexpr std::uint32_t kSampleSheetRows = 2;
+constexpr std::uint32_t kSampleSheetFrames = kSampleSheetColumns * kSampleSheetRows;
+constexpr int kSampleFrameTexels = 32;
+
+// One 32-bit texel with alpha, stored blue, green, red, alpha.
+void sampleTexel(std::vector<std::uint8_t>& data, std::size_t texel, std::uint8_t grey,
+                 std::uint8_t alpha) {
+    data[4 * texel + 0] = grey;
+    data[4 * texel + 1] = grey;
+    data[4 * texel + 2] = grey;
+    data[4 * texel + 3] = alpha;
+}
+
+// White, its alpha falling from 255 at the centre to 0 at the edge as (1 - d / 32)^2.
+V9tTexture sampleRoundTexture() {
+    constexpr int size = 64;
+    V9tTexture t;
+    t.format = 1;  // 32-bit colour with alpha
+    t.log2Width = 6;
+    t.log2Height = 6;
+    t.data.resize(std::size_t{size} * size * 4);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const double dx = x + 0.5 - size / 2.0, dy = y + 0.5 - size / 2.0;
+            const double fall = std::max(0.0, 1.0 - std::sqrt(dx * dx + dy * dy) / (size / 2.0));
+            sampleTexel(t.data, static_cast<std::size_t>(y * size + x), 255,
+                        static_cast<std::uint8_t>(std::lround(255.0 * fall * fall)));
+        }
+    }
+    return t;
+}
+
+// Frame f: an opaque disc of radius 5 + 1.5 f texels and grey 255 - 20 f about the frame's
+// centre, clear around it; the discs grow and darken from frame to frame.
+V9tTexture sampleSheetTexture() {
+    constexpr int width = kSampleFrameTexels * kSampleSheetColumns;
+    constexpr int height = kSampleFrameTexels * kSampleSheetRows;
+    V9tTexture t;
+    t.format = 1;
+    t.log2Width = 7;
+    t.log2Height = 6;
+    t.data.resize(std::size_t{width} * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int f = (y / kSampleFrameTexels) * static_cast<int>(kSampleSheetColumns) +
+                          x / kSampleFrameTexels;
+            const double dx = x % kSampleFrameTexels + 0.5 - kSampleFrameTexels / 2.0;
+            const double dy = y % kSampleFrameTexels + 0.5 - kSampleFrameTexels / 2.0;
+            const double radius = 5.0 + 1.5 * f;
+            const bool inside = dx * dx + dy * dy <= radius * radius;
+            sampleTexel(t.data, static_cast<std::size_t>(y * width + x),
+                        static_cast<std::uint8_t>(255 - 20 * f), inside ? 255 : 0);
+        }
+    }
+    return t;
+}
+
+std::vector<std::uint8_t> sampleEffectTextures() {
+    V9tFile file;
+    file.textures = {sampleRoundTexture(), sampleSheetTexture()};
+    return v9tFile(file);
+}
+
+// The sheet's frame rectangles in frame order.
+std::vector<FrameRect> sampleSheetFrames() {
+    std::vector<FrameRect> frames;
+    const float w = 1.0f / kSampleSheetColumns, h = 1.0f / kSampleSheetRows;
+    for (std::uint32_t f = 0; f < kSampleSheetFrames; ++f) {
+        const float u = w * static_cast<float>(f % kSampleSheetColumns);
+        const float v = h * static_cast<float>(f / kSampleSheetColumns);
+        frames.push_back({u, v, u + w, v + h});
+    }
+    return frames;
+}
+
+// A square camera-facing sprite's draw header.
+DrawHeaderPlan sampleSpriteHeader(std::uint16_t renderType, std::uint16_t slot, float size,
+                                  std::uint32_t colour = 0xFFFFFFFFu) {
+    DrawHeaderPlan header;
+    header.kind = 0;  // sprite
+    header.queue = 0;
+    header.renderType = renderType;
+    header.textureSlot = slot;
+    header.colour = colour;
+    header.size = size;
+    header.height = size;
+    return header;
+}
+
+// The draw record's width and height as the start-size attributes 33 and 34, which the size
+// command (6, 2) copies from the template; group flag bit 17 keeps them unscaled.
+constexpr std::int32_t kSampleWidthOffset = 52;
+constexpr std::int32_t kSampleHeightOffset = 56;
+constexpr std::uint32_t kSampleSizeFree = 1u << 17;
 
 // The sample sprite particle: the sprite head, its UV rectangle, world position and frame state
 // (lifetime and age inside it), then the seed index.
@@ -43,10 +146,11 @@ ParticleGroupPlan sampleSpriteGroup() {
 }
 
 // A block of one sprite group and no emitter.
-std::vector<std::uint8_t> sampleSpriteBlock() {
-    return particleSystemBlock({}, [](ParticleBlockWriter& w) {
+std::vector<std::uint8_t> sampleSpriteBlock(const DrawHeaderPlan& header) {
+    return particleSystemBlock({}, [&header](ParticleBlockWriter& w) {
         ParticleGroupPlan sprite;
         sprite.fields = {{3, kSpriteAgeOffset}, {4, kSpriteLifetimeOffset}};
+        sprite.drawHeader = header;
         return std::vector<std::size_t>{placeParticleGroup(w, sprite).record};
     });
 }
@@ -101,6 +205,7 @@ constexpr std::int32_t kMovingColourAlpha = 51;
 
 ParticleGroupPlan sampleMovingGroup() {
     ParticleGroupPlan group = sampleSpriteGroup();
+    group.flags |= kSampleSizeFree;
     group.particleSize = kMovingParticleBytes;
     group.fields = {{3, kSpriteAgeOffset},    {4, kSpriteLifetimeOffset},
                     {6, kSpritePositionOffset}, {9, kMovingLocal},
@@ -108,7 +213,8 @@ ParticleGroupPlan sampleMovingGroup() {
                     {27, kMovingNode},        {28, kMovingMass},
                     {29, kMovingDrag},        {36, kMovingRed},
                     {39, kMovingAlpha},       {41, kMovingSize},
-                    {57, kMovingSeed}};
+                    {57, kMovingSeed},        {33, kSampleWidthOffset},
+                    {34, kSampleHeightOffset}};
     return group;
 }
 
@@ -131,7 +237,7 @@ ParticleLinkedRecord sampleTerm(std::uint32_t kind, float x = 0.0f, float y = 0.
 
 // Head and frame, lifetime, mass and drag from the spawner.
 std::vector<ParticleCommandPair> sampleMovingCommands(ParticleCommandPair placement) {
-    return {{0, 0}, {5, 0}, {5, 1}, {5, 2}, placement, {2, 1}};
+    return {{0, 0}, {5, 0}, {5, 1}, {5, 2}, placement, {2, 1}, {6, 2}};
 }
 
 // Effect 000: a point that bursts ten sprites with its first emission, then emits 20 a second
@@ -147,6 +253,7 @@ std::vector<std::uint8_t> sampleBurstBlock() {
                                  exprConst(0.0f))});
     ParticleGroupPlan group = sampleMovingGroup();
     group.drawFlags = 1 | 2;  // dies of age and when transparent
+    group.drawHeader = sampleSpriteHeader(0, kSampleRoundSlot, 0.25f);
     group.modifiers = {operatorRecord(sampleColourFade(kMovingColourAlpha, kMovingAlpha, 1.0f, -1.0f)),
                        operatorRecord(sampleColourFade(kMovingColourRed, kMovingRed, 1.0f, -0.7f))};
     group.motion = physicsMotionRecord({sampleTerm(0, 0.0f, -9.8f), sampleTerm(2)});
@@ -165,10 +272,14 @@ std::vector<std::uint8_t> sampleBurstBlock() {
 // sub-frame placement, following the container's attachment. A vortex about the up axis and a
 // noise field push them (sampled at their world position), a drag slows them, their size grows
 // with age, they fade in and out, and a box about the attachment removes those that leave it.
+// Each sprite shows the sheet's eight frames in turn over its life.
 std::vector<std::uint8_t> sampleCylinderBlock() {
     EmissionShapeRecord cylinder{.kind = 6};
     cylinder.parameters = {0.5f, -3.14159265f, 3.14159265f, 1.0f};
     ParticleGroupPlan group = sampleMovingGroup();
+    group.drawHeader = sampleSpriteHeader(2, kSampleSheetSlot, 0.5f);
+    group.frameAnimation =
+        frameAnimationRecord(2, static_cast<float>(kSampleSheetFrames), sampleSheetFrames());
     // Fade in over the first fifth of the life, out over the last third.
     OperatorRecord fade;
     fade.kind = 1;
@@ -238,19 +349,26 @@ constexpr std::uint32_t kQuadBytes = 336;
 // Effect 006: a point emitting 12 quads a second, each turned by a random rotation at birth and
 // spinning about a random axis at 3 radians a second; a rigid rotation with an inertia of 0.4 on
 // every axis turns them under a torque about the up axis, and their world matrix follows their
-// orientation. They live 2.5 seconds.
+// orientation. They live 2.5 seconds and draw as opaque quads in their own frame, showing one
+// frame of the sheet.
 std::vector<std::uint8_t> sampleSpinBlock() {
     ParticleGroupPlan quad;
     quad.kind = 2;
-    quad.flags = 1u << 5;  // updates
+    quad.flags = 1u << 5 | kSampleSizeFree;  // updates; template sizes as they are
     quad.poolB = 48;
     quad.drawFlags = 1;  // dies of age
     quad.particleSize = kQuadBytes;
     quad.fields = {{3, kQuadAge},      {4, kQuadLifetime},      {5, kQuadWorld},
                    {7, kQuadOrientation}, {8, kQuadInertiaFrame}, {11, kQuadSpin},
                    {16, kQuadInertia},  {27, kQuadNode},         {28, kQuadMass},
-                   {57, kQuadSeed}};
-    quad.frameAnimation = frameAnimationRecord(0, 0.0f, {{0.0f, 0.0f, 1.0f, 1.0f}});
+                   {57, kQuadSeed},      {33, kSampleWidthOffset}, {34, kSampleHeightOffset}};
+    quad.frameAnimation = frameAnimationRecord(0, 0.0f, {sampleSheetFrames()[4]});
+    quad.drawHeader.kind = 2;   // a quad in its own frame
+    quad.drawHeader.queue = 6;  // the opaque layer
+    quad.drawHeader.renderType = 6;
+    quad.drawHeader.textureSlot = kSampleSheetSlot;
+    quad.drawHeader.size = 0.3f;
+    quad.drawHeader.height = 0.3f;
     const float inertia = 0.4f;
     std::uint32_t inertiaWord;
     std::memcpy(&inertiaWord, &inertia, 4);
@@ -271,7 +389,7 @@ std::vector<std::uint8_t> sampleSpinBlock() {
     quad.motion = particleMotionRecord(spin);
     // Head and frame, lifetime and mass; orientation and world matrix, spin, inertia.
     ParticleBlockPlan plan = sampleEmittingPlan(
-        quad, {{0, 1}, {5, 0}, {5, 1}, {1, 9}, {3, 1}, {8, 0}}, EmissionShapeRecord{.kind = 10},
+        quad, {{0, 1}, {5, 0}, {5, 1}, {1, 9}, {3, 1}, {8, 0}, {6, 2}}, EmissionShapeRecord{.kind = 10},
         12.0f, 0, 2.5f, false);
     ParticleSpawnerPlan& spawner = plan.spawners[0].plan;
     spawner.valuePrograms[0] = constantScalarProgram(1.0f);  // mass
@@ -290,16 +408,22 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> effectPackSampleF
         const char* stem;
         std::vector<std::string> effects;
         std::vector<std::optional<std::int32_t>> numbers;
+        // The draw headers of the effects of plain sprite groups (no emitter).
+        std::vector<DrawHeaderPlan> headers;
     };
     const SamplePack packs[] = {
         {"Effect/000_common.vantor.gz",
          "common",
          {"000_hit_spark", "001_dust_small", "002_heal_glow", "006_spin_debris"},
-         {0, 1, 2, 6}},
+         {0, 1, 2, 6},
+         {{}, {}, sampleSpriteHeader(3, kSampleRoundSlot, 0.6f, 0xFFA0FF90u), {}}},
         {"Effect/001_field.vantor.gz",
          "field",
          {"100_torch_fire", "101_chimney_smoke", "102_water_splash"},
-         {100, 101, 102}},
+         {100, 101, 102},
+         {sampleSpriteHeader(7, kSampleRoundSlot, 0.5f, 0xFFFF9030u),
+          sampleSpriteHeader(8, kSampleRoundSlot, 1.0f, 0xC0808080u),
+          sampleSpriteHeader(0, kSampleRoundSlot, 0.3f, 0xFFA0D0FFu)}},
     };
     std::vector<EffectIndexPack> index;
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> packFiles;
@@ -308,6 +432,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> effectPackSampleF
         EffectPackPlan plan;
         plan.effects = pack.effects;
         plan.stem = pack.stem;
+        plan.textures = sampleEffectTextures();
         // Effect k of the first three: k + 1 containers of one particle effect (a sprite group)
         // each, playing 1 + k/2 seconds, the later containers starting a quarter second apart.
         // The common pack's first two effects emit; its fourth (006) is one container of
@@ -323,7 +448,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> effectPackSampleF
                     &pack == &packs[0] && k == 0   ? sampleBurstBlock()
                     : &pack == &packs[0] && k == 1 ? sampleCylinderBlock()
                     : spin                         ? sampleSpinBlock()
-                                                   : sampleSpriteBlock();
+                                                   : sampleSpriteBlock(pack.headers[k]);
             }
             plan.data.push_back(effectData(data));
         }

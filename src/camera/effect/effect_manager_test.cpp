@@ -16,10 +16,22 @@
 #include "camera/camera_event_services.h"
 #include "camera/effect/camera_effect_test_support.h"
 #include "gfx/device/graphics_device.h"
+#include "gfx/effect/effect_display_list.h"
 #include "gfx/model/model_attachment.h"
+#include "scene/effect/effect_system.h"
 #include "scene/node/engine_node.h"
 
 namespace {
+
+// Frames the seven layer lists have handed to their draw step.
+std::uint32_t effectManagerTestDraws() {
+    std::uint32_t draws = 0;
+    for (int layer = 0; layer < vantor::kEffectLayerCount; ++layer) {
+        if (const mgfx::CDX9EffectDisplayList* list = vantor::getEffectDisplayList(layer))
+            draws += list->drawCount();
+    }
+    return draws;
+}
 
 using camera_effect_test::CameraEffectTest;
 using camera_effect_test::kPairEffect;
@@ -395,9 +407,9 @@ TEST_F(EffectManagerTest, SpareGroupsGoFourFiveSixThenNone) {
     EXPECT_TRUE(managers[3].layerList.empty());
     EXPECT_EQ(managers[3].drawMode(), EffectManager::kDrawSpare);
     device->getD3DDevice()->clearCallLog();
-    const std::uint32_t draws = vantor::getEffectSystem()->drawCount();
+    const std::uint32_t draws = effectManagerTestDraws();
     managers[3].draw(device);
-    EXPECT_EQ(vantor::getEffectSystem()->drawCount(), draws);
+    EXPECT_EQ(effectManagerTestDraws(), draws);
     EXPECT_TRUE(renderStates().empty());
 
     // Releasing frees the group for the next claim.
@@ -459,7 +471,8 @@ TEST_F(EffectManagerTest, DrawSetsItsStatesDrawsTheGroupsAndRestores) {
         device->setCullMode(3);
         mgfx::setZEnableCached(device, c.depthBefore);
         device->getD3DDevice()->clearCallLog();
-        const std::uint32_t draws = vantor::getEffectSystem()->drawCount();
+        const std::uint32_t draws = effectManagerTestDraws();
+        const std::uint32_t layer3 = vantor::getEffectDisplayList(3)->drawCount();
 
         manager->draw(device);
         std::vector<std::string> expected = {
@@ -476,8 +489,8 @@ TEST_F(EffectManagerTest, DrawSetsItsStatesDrawsTheGroupsAndRestores) {
         expected.insert(expected.end(), c.depthCalls.begin(), c.depthCalls.end());
         expected.push_back("SetRenderState(22,3)");  // culling restored
         EXPECT_EQ(renderStates(), expected);
-        EXPECT_EQ(vantor::getEffectSystem()->drawCount(), draws + 4);
-        EXPECT_EQ(vantor::getEffectSystem()->lastDraw().list, vantor::getEffectDisplayList(3));
+        EXPECT_EQ(effectManagerTestDraws(), draws + 4);
+        EXPECT_EQ(vantor::getEffectDisplayList(3)->drawCount(), layer3 + 1);
         EXPECT_EQ(device->getCachedZEnable(), c.depthBefore ? 1 : 0);
         EXPECT_EQ(device->getCachedCullMode(), 3u);
     }
@@ -487,13 +500,14 @@ TEST_F(EffectManagerTest, DrawSetsItsStatesDrawsTheGroupsAndRestores) {
     mgfx::setZEnableCached(device, true);
     device->setCullMode(2);
     device->getD3DDevice()->clearCallLog();
+    const std::uint32_t spareDraws = vantor::getEffectDisplayList(4)->drawCount();
     spare.draw(device);
     const std::vector<std::string> states = renderStates();
     ASSERT_GE(states.size(), 3u);
     EXPECT_EQ(states[states.size() - 3], "SetRenderState(7,0)");  // the spare group: no depth
     EXPECT_EQ(states[states.size() - 2], "SetRenderState(7,1)");
     EXPECT_EQ(states[states.size() - 1], "SetRenderState(22,2)");
-    EXPECT_EQ(vantor::getEffectSystem()->lastDraw().list, vantor::getEffectDisplayList(4));
+    EXPECT_EQ(vantor::getEffectDisplayList(4)->drawCount(), spareDraws + 1);
 }
 
 TEST_F(EffectManagerTest, CreateAndKillFromTwoThreads) {

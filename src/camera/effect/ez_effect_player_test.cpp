@@ -13,6 +13,7 @@
 
 #include "camera/effect/camera_effect_test_support.h"
 #include "camera/effect/effect_manager.h"
+#include "gfx/effect/effect_display_list.h"
 #include "sound/calls/sound_calls.h"
 #include "sound/mgfx/sound_effect_manager.h"
 #include "sound/msnd/msnd_se_manager.h"
@@ -365,13 +366,13 @@ TEST_F(EzEffectPlayerTest, AttachDrawAndMissingFiles) {
 
     // An idle manager draws nothing; with an effect the spare group is drawn.
     load({group({ezEntry(0.0f, kPlainEffect)})});
-    const std::uint32_t before = vantor::getEffectSystem()->drawCount();
+    const std::uint32_t before = vantor::getEffectDisplayList(4)->drawCount();
     player->draw(device);
-    EXPECT_EQ(vantor::getEffectSystem()->drawCount(), before);
+    EXPECT_EQ(vantor::getEffectDisplayList(4)->drawCount(), before);
     player->play(0, {0, 0, 0, 0});
     player->update(0.1f);
     player->draw(device);
-    EXPECT_EQ(vantor::getEffectSystem()->drawCount(), before + 1);
+    EXPECT_EQ(vantor::getEffectDisplayList(4)->drawCount(), before + 1);
 
     // A missing file leaves no groups, and every play answers -1.
     player->load("Saves/ez_eff_player/missing.xml");

@@ -169,8 +169,8 @@ void CEffectContainer::setCollision(void* collision) {
 
 bool CEffectContainer::isCollisionEnabled() const {
     for (std::uint32_t e = 0; e < m_effectCount; ++e) {
-        if (m_effects[e] == nullptr || m_effects[e]->kind() != kEffectKindParticle) continue;
-        const auto* effect = static_cast<const CParticleEffect*>(m_effects[e]);
+        const auto* effect = dynamic_cast<const CParticleEffect*>(m_effects[e]);
+        if (effect == nullptr) continue;
         for (std::uint32_t g = 0; g < effect->groupCount(); ++g) {
             CParticleGroup* group = effect->group(g);
             if (opsOf(group).isCollisionEnabled(group)) return true;

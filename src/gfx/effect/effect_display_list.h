@@ -6,8 +6,9 @@
 //
 // One allocation (tag 9) holds the list, its frames, draw items, per-frame command arrays and
 // texture tables, the bucket heads and the per-frame vertex areas. Registration and the open
-// count are guarded by the list's lock, so several threads may register at once; begin, end and
-// draw run on one thread.
+// count are guarded by the list's lock, so several threads may register at once (draws that
+// arrive while the list is closed are dropped); begin, end and draw run on one thread, and draw
+// may run on another than the build as long as the frame states order them.
 #pragma once
 
 #include <atomic>
@@ -74,19 +75,21 @@ public:
 
     void onFinalRelease() override;
 
-    // False on an open list (nothing changes). Otherwise waits for the next frame, copies the
-    // scene's first light, camera and parameters into it, sets the effect camera, and opens the
-    // list with openCount.
+    // False on an open list or for openCount 0 (nothing changes). Otherwise waits for the next
+    // frame, copies the scene's first light, camera and parameters into it, sets the effect
+    // camera, and opens the list with openCount.
     bool begin(std::uint32_t openCount, const S_CAMERA& camera, const SFogRecord* sceneParameters,
                const CSceneContext* sceneContext);
     // The list's texture resource becomes the object's, then every container registers its
     // draws through the register and the effect camera.
     void collect(CEffectObject* object);
     // key = depth scale x L(depth) + 1; dropped outside [0, 1). A full list displaces the first
-    // item of the highest bucket for a nearer draw; both refusals are counted.
+    // item of the highest bucket for a nearer draw; both refusals are counted. Depths outside
+    // (0, 1) and draws while the list is closed are dropped uncounted.
     void registerDraw(std::uint8_t* drawObject, float depth, void* value);
     // Closes one opening; at the last, links the buckets far to near, builds the frame through
-    // the batcher and answers its vertex count (0 while still open).
+    // the batcher and answers its vertex count (0 while still open, and on a closed list). A null
+    // batcher builds nothing (the frame is built empty).
     std::uint32_t end(CEffectBatcher* batcher);
     // Copies the built vertices into the vertex stream and hands the frame to the draw step;
     // until effect drawing lands that step submits nothing and answers false.
@@ -99,7 +102,7 @@ public:
     CEffectCamera& effectCamera() { return m_effectCamera; }
     const S_FRAME& frame(std::uint32_t i) const { return m_frames[i]; }
     std::uint32_t frameCount() const { return m_frameCount; }
-    std::uint32_t currentFrame() const { return m_current; }
+    std::uint32_t currentFrame() const { return m_current.load(std::memory_order_acquire); }
     std::uint32_t maxItems() const { return m_maxItems; }
     std::uint32_t bucketCount() const { return m_bucketCount; }
     std::uint32_t vertexCapacity() const { return m_vertexCapacity; }
@@ -109,6 +112,8 @@ public:
     std::uint32_t openCount() const { return m_openCount; }
     std::uint32_t peakRequests() const { return m_peakRequests; }
     std::uint32_t peakVertices() const { return m_peakVertices; }
+    // Frames handed to the draw step so far.
+    std::uint32_t drawCount() const { return m_drawCount; }
     float depthScale() const { return m_depthScale; }
     // The items of bucket b, head first (test and tool use).
     const S_ITEM* bucketHead(std::uint32_t b) const { return m_buckets[b]; }
@@ -118,7 +123,6 @@ public:
 
     std::uint32_t stencilUse = 0;
     std::uint32_t stencilMask = 255;
-    std::uint32_t lockFlags = 0;
     std::uint8_t optionFirstItemKeys = 1;
     std::uint8_t optionFrameBlend = 0;
 
@@ -129,6 +133,8 @@ private:
                                                           std::uint32_t);
     CDX9EffectDisplayList();
     ~CDX9EffectDisplayList() override;
+    // Chains the buckets, highest first, into one list (far to near).
+    S_ITEM* linkBuckets();
     void build(CEffectBatcher* batcher, S_FRAME& frame);
 
     CEffectRegister m_register;
@@ -138,8 +144,9 @@ private:
     std::uint32_t m_maxItems = 0;
     std::uint32_t m_peakRequests = 0;
     std::uint32_t m_peakVertices = 0;
+    std::uint32_t m_drawCount = 0;
     std::uint32_t m_frameCount = 0;
-    std::uint32_t m_current = 0;
+    std::atomic<std::uint32_t> m_current{0};  // read by draw, which may run on another thread
     S_FRAME* m_frames = nullptr;
     S_EFFECT_BLEND_TABLE m_blendTable{};
     S_ITEM** m_buckets = nullptr;
@@ -156,8 +163,15 @@ private:
     S_ITEM* m_linked = nullptr;
 };
 
-// Null when the device, bucketCount, maxItems, frameCount or allocator is 0, or when the block
-// or the vertex stream cannot be made. One reference.
+// Test seam: replaces the draw step (null restores it). The step sees the frame while it is
+// being drawn and its answer is draw's.
+using EffectDisplayListDrawStep = bool (*)(CDX9EffectDisplayList& list,
+                                           const CDX9EffectDisplayList::S_FRAME& frame);
+void setEffectDisplayListDrawStepForTests(EffectDisplayListDrawStep step);
+
+// Null when the device, bucketCount, maxItems, frameCount or allocator is 0, when the sizes do
+// not fit (the stream's vertexCapacity x 32 bytes must fit 32 bits), or when the block or the
+// vertex stream cannot be made. One reference.
 CDX9EffectDisplayList* createEffectDisplayList(CDX9GraphicsDevice* device,
                                                std::uint32_t bucketCount, std::uint32_t maxItems,
                                                std::uint32_t vertexCapacity,

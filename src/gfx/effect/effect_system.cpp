@@ -48,9 +48,8 @@ void setRange(EffectTechniqueSet& set, std::uint32_t first, std::uint32_t last) 
 template <class Fn>
 void forEachGroup(const CEffectContainer& container, Fn fn) {
     for (std::uint32_t e = 0; e < container.getEffectCount(); ++e) {
-        CEffect* effect = container.getEffect(e);
-        if (effect == nullptr || effect->kind() != kEffectKindParticle) continue;
-        const auto* particle = static_cast<const CParticleEffect*>(effect);
+        const auto* particle = dynamic_cast<const CParticleEffect*>(container.getEffect(e));
+        if (particle == nullptr) continue;
         for (std::uint32_t g = 0; g < particle->groupCount(); ++g) fn(particle->group(g));
     }
 }

@@ -7,10 +7,12 @@
 
 #include <cfloat>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "gfx/device/device_resources.h"
 #include "gfx/effect/effect_data.h"
+#include "gfx/effect/effect_display_list.h"
 #include "gfx/effect/effect_system.h"
 #include "gfx/model/model_attachment.h"
 #include "gfx/shader/engine_shaders.h"
@@ -20,6 +22,8 @@
 #include "scene/effect/numbered_resource_table.h"
 #include "scene/node/engine_node.h"
 #include "scene/posteffect/render_targets.h"
+#include "testing/particle_block_writer.h"
+#include "testing/particle_group_records.h"
 
 namespace vantor {
 namespace {
@@ -62,9 +66,29 @@ public:
     }
 };
 
+// Effect data whose particle effect has one sprite group drawn with a scene-copy technique.
+std::vector<std::uint8_t> effectMgrScreenData() {
+    z64test::EffectDataPlan plan;
+    plan.containers[0].effects[0].block =
+        z64test::particleSystemBlock({}, [](z64test::ParticleBlockWriter& w) {
+            z64test::ParticleGroupPlan g;
+            g.drawHeader.renderType = 23;  // technique 29
+            return std::vector<std::size_t>{z64test::placeParticleGroup(w, g).record};
+        });
+    return z64test::effectData(plan);
+}
+
+// The layer's list has a frame built and not drawn yet.
+bool effectMgrBuiltNotDrawn(int layer) {
+    const mgfx::CDX9EffectDisplayList* list = getEffectDisplayList(layer);
+    return list->frame(list->currentFrame()).state.load() ==
+           mgfx::CDX9EffectDisplayList::FRAME_BUILT;
+}
+
 // Effect numbers of the test pack 0: 100 plain, 101 screen-sampling, 102 plays 1 s, 103 two
-// containers; all but 102 play until their effects are stopped (recording effects). Pack
-// entries: four effects, the texture set, the mesh container.
+// containers; all but 102 play until their effects are stopped (recording effects; 101 is a
+// particle effect once recording stops). Pack entries: four effects, the texture set, the mesh
+// container.
 class EffectSystemTest : public effect_test::EffectPackTest {
 protected:
     void SetUp() override {
@@ -72,7 +96,7 @@ protected:
         if (HasFatalFailure()) return;
         z64test::EffectPackPlan plan;
         plan.effects = {"100_plain", "101_screen", "102_timed", "103_pair"};
-        plan.data = {{}, {}, timedEffectData(1.0f), effectDataOfContainers(2)};
+        plan.data = {{}, effectMgrScreenData(), timedEffectData(1.0f), effectDataOfContainers(2)};
         plan.stem = "manager_pack";
         writePack("Effect/000_manager.vantor", plan);
         writeIndex({{"Effect/000_manager.vantor", {100, 101, 102, 103}}});
@@ -82,9 +106,6 @@ protected:
                     effectData(0, 3) != nullptr);
         initializeEffectSystem();
         ASSERT_TRUE(isEffectSystemRunning());
-        mgfx::EffectShaderKinds kinds;
-        kinds.set(mgfx::kEffectKindScreenCopy);
-        getEffectSystem()->setDataShaderKinds(screen, kinds);
         const float eye[4] = {0.0f, 0.0f, -10.0f, 1.0f};
         const float target[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         const float up[4] = {0.0f, 1.0f, 0.0f, 0.0f};
@@ -120,7 +141,7 @@ protected:
         return *object->getInstance()->getContainer(0);
     }
 
-    z64test::ScopedRecordingEffects recording;
+    std::optional<z64test::ScopedRecordingEffects> recording{std::in_place};
     mgfx::CCamera camera;
     std::unique_ptr<EffectMgrTestManager> manager = std::make_unique<EffectMgrTestManager>();
 };
@@ -131,14 +152,14 @@ TEST_F(EffectSystemTest, StartUpMakesSevenLayerListsAndShutDownDropsThem) {
         SCOPED_TRACE(layer);
         const mgfx::CDX9EffectDisplayList* list = getEffectDisplayList(layer);
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(list->entryCount(), 4096u);
-        EXPECT_EQ(list->capacity(), capacities[layer]);
-        EXPECT_EQ(list->bufferCount(), 2u);
-        EXPECT_EQ(list->vertexRoom(), 4 * capacities[layer]);
+        EXPECT_EQ(list->bucketCount(), 4096u);
+        EXPECT_EQ(list->maxItems(), capacities[layer]);
+        EXPECT_EQ(list->frameCount(), 2u);
+        EXPECT_EQ(list->vertexCapacity(), 4 * capacities[layer]);
         EXPECT_EQ(effectLayerInUse[layer], 0);
     }
     EXPECT_EQ(getEffectDisplayList(7), nullptr);
-    EXPECT_EQ(getEffectSystem()->memoryBudget(), 0x200000u);
+    EXPECT_NE(getEffectSystem()->particleHeap(), nullptr);
     EXPECT_FALSE(beginEffectLayer(7, &camera, nullptr, nullptr));
     EXPECT_FALSE(beginEffectLayer(-1, &camera, nullptr, nullptr));
     EXPECT_EQ(getFillingEffectList(), nullptr);
@@ -155,6 +176,7 @@ TEST_F(EffectSystemTest, StartUpMakesSevenLayerListsAndShutDownDropsThem) {
 }
 
 TEST_F(EffectSystemTest, ScreenSamplingEffectsMoveFromLayersZeroAndOne) {
+    recording.reset();  // 101's group decides: real particle effects
     struct Case {
         int number, layer, expected;
     };
@@ -166,24 +188,20 @@ TEST_F(EffectSystemTest, ScreenSamplingEffectsMoveFromLayersZeroAndOne) {
         EXPECT_EQ(object.getLayer(), c.expected);
     }
 
-    // Listed and drawn on layer 3, nothing on layer 1.
+    // The listed layers build a frame each; drawing them draws every built frame.
     VNEffectObject* moved = play(101, 1, -1.0f, nullptr, nullptr, 0);
     VNEffectObject* stays = play(101, 4, -1.0f, nullptr, nullptr, 1);
+    EXPECT_EQ(moved->getLayer(), 3);
+    EXPECT_EQ(stays->getLayer(), 4);
     manager->layerList = {1, 3, 4};
     manager->update(0.0f, nullptr);
     manager->buildDrawList(&camera, nullptr, nullptr);
-    ASSERT_EQ(getEffectDisplayList(3)->drawBuffer().size(), 1u);
-    EXPECT_EQ(getEffectDisplayList(3)->drawBuffer()[0], &first(moved));
-    EXPECT_TRUE(getEffectDisplayList(1)->drawBuffer().empty());
-    ASSERT_EQ(getEffectDisplayList(4)->drawBuffer().size(), 1u);
-    EXPECT_EQ(getEffectDisplayList(4)->drawBuffer()[0], &first(stays));
+    for (int layer : {1, 3, 4}) EXPECT_TRUE(effectMgrBuiltNotDrawn(layer)) << layer;
+    EXPECT_FALSE(effectMgrBuiltNotDrawn(0));
     EXPECT_EQ(getFillingEffectList(), nullptr);
 
     manager->draw(device);
-    EXPECT_EQ(getEffectSystem()->drawCount(), 3u);
-    EXPECT_EQ(getEffectSystem()->lastDraw().list, getEffectDisplayList(4));
-    EXPECT_EQ(getEffectSystem()->lastDraw().flags, 0u);
-    EXPECT_EQ(getEffectSystem()->lastDraw().containers, 1u);
+    for (int layer : {1, 3, 4}) EXPECT_FALSE(effectMgrBuiltNotDrawn(layer)) << layer;
 }
 
 TEST_F(EffectSystemTest, PlayColourSetsOnlyTheComponentsGiven) {
@@ -285,11 +303,11 @@ TEST_F(EffectSystemTest, ManagerDeletesFinishedObjectsButNeverPausedOnes) {
     EXPECT_EQ(manager->slots[3], paused);
     EXPECT_FALSE(manager->isIdle());
 
-    // A paused object is not listed either; an empty layer list lists nothing but updates run.
+    // A paused object is not listed either.
     manager->layerList = {0};
     manager->buildDrawList(&camera, nullptr, nullptr);
-    EXPECT_TRUE(getEffectDisplayList(0)->drawBuffer().empty());
-    EXPECT_EQ(getEffectSystem()->statistics().containers, 0u);
+    EXPECT_EQ(recorded(first(paused)).drawEngine, nullptr);
+    EXPECT_TRUE(effectMgrBuiltNotDrawn(0));
 }
 
 TEST_F(EffectSystemTest, UnknownEffectLeavesAnObjectTheNextUpdateDeletes) {
@@ -462,7 +480,7 @@ TEST_F(EffectSystemTest, ObjectOperationsReachEveryContainer) {
         EXPECT_EQ(recorded(c).meshContainer, packObject(5));
     }
     EXPECT_NE(packObject(5), nullptr);
-    EXPECT_EQ(object->getInstance()->textureSet(), packObject(4));
+    EXPECT_EQ(object->getInstance()->textureResource(), packObject(4));
     EXPECT_TRUE(object->isFirstContainerShown());
     first(object).setActive(false);
     EXPECT_FALSE(object->isFirstContainerShown());
@@ -502,27 +520,33 @@ TEST_F(EffectSystemTest, ManagerPassesTheCameraAndBuildsOnlyLayersThatBegin) {
     camera.eye[0] = 3.0f;
     play(100, 5);
     manager->layerList = {5, 9};
-    manager->update(0.0f, &camera);
+    manager->update(0.1f, &camera);  // its containers start running
     EXPECT_EQ(getEffectSystem()->camera().eye[0], 3.0f);
     manager->update(0.0f, nullptr);  // null keeps the camera
     EXPECT_EQ(getEffectSystem()->camera().eye[0], 3.0f);
+    VNEffectObject* listed = manager->slots[0];
     manager->buildDrawList(&camera, nullptr, nullptr);
-    EXPECT_EQ(getEffectDisplayList(5)->drawBuffer().size(), 1u);
-    EXPECT_EQ(getEffectDisplayList(5)->camera().eye[0], 3.0f);
-    EXPECT_EQ(getEffectSystem()->statistics().containers, 1u);
-    manager->draw(device);
-    EXPECT_EQ(getEffectSystem()->drawCount(), 1u);  // layer 9 draws nothing
+    mgfx::CDX9EffectDisplayList* list = getEffectDisplayList(5);
+    EXPECT_EQ(recorded(first(listed)).drawEngine, list->engine());
+    EXPECT_EQ(recorded(first(listed)).drawCamera, &list->effectCamera());
+    const std::uint32_t frame = list->currentFrame();
+    EXPECT_EQ(list->frame(frame).camera.eye[0], 3.0f);
+    EXPECT_EQ(list->effectCamera().eye[0], 3.0f);
+    EXPECT_TRUE(effectMgrBuiltNotDrawn(5));
+    manager->draw(device);  // layer 9 draws nothing
+    EXPECT_FALSE(effectMgrBuiltNotDrawn(5));
 
-    // Without a camera the manager lists nothing, although the effect camera is set: the layer
-    // keeps what it was last filled with.
+    // Without a camera the manager lists nothing, although the system camera is set: the layer
+    // keeps the frame it was last built with.
     camera.eye[0] = 8.0f;
     setEffectCamera(&camera);
-    play(100, 5, -1.0f, nullptr, nullptr, 1);
+    VNEffectObject* late = play(100, 5, -1.0f, nullptr, nullptr, 1);
     manager->update(0.0f, nullptr);
     manager->buildDrawList(nullptr, nullptr, nullptr);
-    EXPECT_EQ(getEffectDisplayList(5)->drawBuffer().size(), 1u);
-    EXPECT_EQ(getEffectDisplayList(5)->camera().eye[0], 3.0f);
-    EXPECT_FALSE(getEffectDisplayList(5)->isFilling());
+    EXPECT_EQ(recorded(first(late)).draws, 0);
+    EXPECT_EQ(list->currentFrame(), frame);
+    EXPECT_EQ(list->frame(frame).camera.eye[0], 3.0f);
+    EXPECT_EQ(list->openCount(), 0u);
     EXPECT_EQ(getFillingEffectList(), nullptr);
 }
 
@@ -542,24 +566,37 @@ TEST_F(EffectSystemTest, LayerCallsOpenOneListAtATimeAndCloseItOnce) {
     EXPECT_EQ(list->getRefCount(), before);
     endEffectLayer();
     EXPECT_EQ(list->getRefCount(), before);
-    EXPECT_FALSE(list->isFilling());
+    EXPECT_EQ(list->openCount(), 0u);
 
-    // A begin and an end take and give back one reference and fill the statistics record.
+    // A begin and an end take and give back one reference; each container's effects register
+    // their draws with the list.
     VNEffectObject* object = play(103, 0);
+    std::uint8_t records[2][mgfx::DRAW_QUAD_BYTES] = {};  // zero-sized sprites
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        auto* effect = const_cast<z64test::RecordingEffect*>(
+            z64test::recordingEffect(*object->getInstance()->getContainer(i), 0));
+        ASSERT_NE(effect, nullptr);
+        effect->drawRecord = records[i];
+        effect->drawDepth = 0.25f + 0.25f * static_cast<float>(i);
+        object->getInstance()->getContainer(i)->timer.flags |= mgfx::S_EFFECT_TIMER::kRunning;
+    }
     ASSERT_TRUE(beginEffectLayer(0, &camera, nullptr, nullptr));
     EXPECT_EQ(list->getRefCount(), before + 1);
     EXPECT_EQ(getFillingEffectList(), list);
     EXPECT_FALSE(beginEffectLayer(1, &camera, nullptr, nullptr));  // one layer at a time
     addEffectToDrawList(object->getInstance());
+    EXPECT_EQ(list->itemCount(), 2u);
+    EXPECT_EQ(list->refusedCount(), 0u);
     endEffectLayer();
     EXPECT_EQ(list->getRefCount(), before);
     EXPECT_EQ(getFillingEffectList(), nullptr);
-    EXPECT_EQ(getEffectSystem()->statistics().containers, 2u);
-    EXPECT_EQ(getEffectSystem()->statistics().refused, 0u);
-    ASSERT_EQ(list->drawBuffer().size(), 2u);
+    EXPECT_EQ(list->peakRequests(), 2u);
+    ASSERT_NE(list->linkedItems(), nullptr);
+    EXPECT_EQ(list->linkedItems()->record, records[1]);  // the farther first
+    EXPECT_EQ(list->linkedItems()->value, object->getInstance()->textureResource());
     endEffectLayer();  // a second end does nothing
     EXPECT_EQ(list->getRefCount(), before);
-    EXPECT_EQ(list->drawBuffer().size(), 2u);
+    EXPECT_TRUE(effectMgrBuiltNotDrawn(0));
 }
 
 // The process starts with the height the render targets have not set yet.
@@ -599,7 +636,6 @@ TEST_F(EffectSystemTest, NewEffectShaderGetsOneScreenTexture) {
     manager->layerList = {2};
     clearLog();
     manager->draw(device);
-    EXPECT_EQ(getEffectSystem()->lastDraw().shader, &next);
     EXPECT_FALSE(calls("SetTexture(0,").empty());  // the screen texture on stage 0
     finalizeEffectSystem();
     EXPECT_EQ(next.getRefCount(), 1);

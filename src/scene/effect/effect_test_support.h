@@ -29,6 +29,8 @@ inline constexpr const char* kEffectIndexPath = "Saves/effect/eff_pack_list.xml"
 
 class EffectPackTest : public mgfx::testing::DeviceResourceTest {
 protected:
+    // The engine effect system's particle pool (2 MiB) and seven layer lists.
+    std::size_t engineHeapBytes() const override { return 8u << 20; }
     void SetUp() override {
         DeviceResourceTest::SetUp();
         if (HasFatalFailure()) return;

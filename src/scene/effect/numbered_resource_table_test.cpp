@@ -235,10 +235,9 @@ TEST_F(EffectTableTest, CreateEffectLoadsItsPackAndHandsEveryContainerTheMeshCon
     EXPECT_EQ(references(12), 1);
     const std::vector<VNResourceHandle*>& entries = packState(12).handle->subHandles();
     ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(effect->textureSet(), entries[2]->get());
+    EXPECT_EQ(effect->textureResource(), entries[2]->get());
     ASSERT_NE(entries[3]->get(), nullptr);
     ASSERT_EQ(effect->getContainerCount(), 1u);
-    EXPECT_EQ(effect->meshContainer(), entries[3]->get());
     EXPECT_EQ(recorded(*effect->getContainer(0)).meshContainer, entries[3]->get());
     releaseEffectInstance(effect);
     EXPECT_EQ(effect, nullptr);
@@ -256,7 +255,6 @@ TEST_F(EffectTableTest, CreateEffectLoadsItsPackAndHandsEveryContainerTheMeshCon
     // A pack without a mesh container still makes effects, without one.
     effect = Table::createEffect(300);
     ASSERT_NE(effect, nullptr);
-    EXPECT_EQ(effect->meshContainer(), nullptr);
     EXPECT_EQ(recorded(*effect->getContainer(0)).meshContainer, nullptr);
     releaseEffectInstance(effect);
     releaseEffectInstance(effect);  // null: nothing

@@ -21,6 +21,7 @@
 #include "gfx/device/formats.h"
 #include "gfx/device/graphics_device.h"
 #include "gfx/effect/effect_data.h"
+#include "gfx/effect/effect_display_list.h"
 #include "gfx/effect/effect_system.h"
 #include "gfx/model/shadow/shadow_mapper.h"
 #include "gfx/scene/scene.h"
@@ -150,12 +151,29 @@ public:
         m_marks->mark("effects draw list built");
     }
     void draw(mgfx::CDX9GraphicsDevice* device) override {
-        const mgfx::CEffectSystem* system = getEffectSystem();
-        const std::uint32_t before = system != nullptr ? system->drawCount() : 0;
+        std::uint32_t before = 0;
+        for (const std::int32_t layer : layerList) {
+            if (const mgfx::CDX9EffectDisplayList* list = getEffectDisplayList(layer))
+                before += list->drawCount();
+        }
         VNEffectManager::draw(device);
-        const std::uint32_t lists = system != nullptr ? system->drawCount() - before : 0;
-        const std::uint32_t containers =
-            system != nullptr && lists > 0 ? system->lastDraw().containers : 0;
+        std::uint32_t lists = 0;
+        for (const std::int32_t layer : layerList) {
+            if (const mgfx::CDX9EffectDisplayList* list = getEffectDisplayList(layer))
+                lists += list->drawCount();
+        }
+        lists -= before;
+        // The containers of the objects listed on the drawn layers.
+        std::uint32_t containers = 0;
+        for (const VNEffectObject* object : slots) {
+            if (lists == 0 || object == nullptr || object->isPaused() || !object->isVisible() ||
+                object->getInstance() == nullptr)
+                continue;
+            for (const std::int32_t layer : layerList) {
+                if (object->getLayer() == layer)
+                    containers += object->getInstance()->getContainerCount();
+            }
+        }
         m_marks->mark("effects draw: " + std::to_string(lists) + " layer lists, " +
                       std::to_string(containers) + " containers");
     }

@@ -52,7 +52,7 @@ protected:
         system = mgfx::createSystemInBlock(block.data(), block.size(), &config);
         ASSERT_NE(system, nullptr);
         fs = system->getFileSystem();
-        heaps = std::make_unique<z64test::ScopedEngineHeaps>(1u << 20);
+        heaps = std::make_unique<z64test::ScopedEngineHeaps>(engineHeapBytes());
 
         char current[512];
         ASSERT_GT(win32::GetCurrentDirectoryA(sizeof current, current), 0u);
@@ -98,6 +98,8 @@ protected:
     std::vector<unsigned char> block = std::vector<unsigned char>(4 << 20);
     mgfx::CDX9System* system = nullptr;
     mgfx::CFileSystem* fs = nullptr;
+    // Bytes of each engine heap.
+    virtual std::size_t engineHeapBytes() const { return 1u << 20; }
     std::unique_ptr<z64test::ScopedEngineHeaps> heaps;
     std::filesystem::path folder;
     std::string oldDirectory;

@@ -67,14 +67,17 @@ public:
     // Builds the items into the target, while it holds fewer commands than limit (and than its
     // room). Afterwards target.vertexTotal = used + dropped.
     void buildBatch(S_EFFECT_DRAW_ITEM* items, S_EFFECT_BATCH_TARGET& target, std::uint32_t limit);
-    // Builder [record kind]; false when nothing was written (and for kinds outside 0..17).
+    // Builder [record kind]; false when nothing was written (and for kinds outside 0..17). A
+    // matrix form (9..17) reached here has no matrix and draws as its plain kind.
     bool buildRecord(std::uint8_t* record);
 
     // ---- Runs (the builders and the strip callbacks) ----
-    // n slots of the primitive: false (dropped += n) when they do not fit or n > 4095; else
-    // firstVertex = used, used += n, writeBytes += 32 n.
+    // n slots of the primitive: false (dropped += n) when they do not fit, n > 4095 or the
+    // target has no command room; else vertexCount = n, firstVertex = used, used += n,
+    // writeBytes += 32 n. The run starts at writeCursor.
     bool allocateRun(std::uint32_t n, std::uint32_t primitive);
-    // Mesh instances: writeCursor = writeBytes, then the instance command.
+    // Mesh instances: writeCursor = writeBytes, then the instance command (its first vertex,
+    // like a vertex run's, offset by the target's baseVertex).
     void endRun(std::uint32_t sortValue);
     // Vertex runs: writeCursor = writeBytes, then the vertex-run command.
     void commitDraw();
@@ -97,13 +100,14 @@ public:
     // On: the descriptor's word (the sort key) takes the stored key; off: it becomes 0.
     void setDescriptorWordSwitch(bool on);
     // The strip callbacks' selection: layer, texture, attribute row, technique and state flag
-    // of a draw header.
-    void selectDrawHeader(const std::uint8_t* header);
+    // of a draw header. False (colourOps null) when its render type has no attribute row.
+    bool selectDrawHeader(const std::uint8_t* header);
     // (x, y, z, 1) x currentMatrix, the other words copied; the write cursor moves one vertex.
+    // Nothing is written without a write cursor or past the reserved run.
     void writeEffectVertex(const S_EFFECT_VERTEX& vertex);
 
     // ---- State, in the order of its description ----
-    S_EFFECT_RENDER_CONTEXT context;  // copied from the target's at every batch
+    S_EFFECT_RENDER_CONTEXT context;                    // copied from the target's at every batch
     const S_VERTEX_ATTRIBUTE_ROW* colourOps = nullptr;  // the row of the current record
     CDX9GraphicsDevice* device = nullptr;
     CDX9Texture* whiteTexture = nullptr;

@@ -195,6 +195,9 @@ void setRenderContextCamera(S_EFFECT_RENDER_CONTEXT& context, const float* world
 // reflections.
 void prepareCameraAttributes(S_EFFECT_RENDER_CONTEXT& context);
 
+// Each of the four bytes trunc(a (1 - t) + b t).
+std::uint32_t lerpColour(std::uint32_t a, std::uint32_t b, float t);
+
 // ---- Draw commands ---------------------------------------------------------------------------
 
 // Primitive types of commands (the device's indices; 8 = instance records).
@@ -226,6 +229,19 @@ struct S_EFFECT_COMMAND {
     std::uint8_t stateFlags() const { return static_cast<std::uint8_t>(words[4] >> 24); }
 };
 static_assert(sizeof(S_EFFECT_COMMAND) == 20);
+
+// Commands whose blend index is above 54 draw mesh instances.
+inline bool isInstancedBlendIndex(std::uint32_t blend) { return blend > 54; }
+
+// A built frame's commands name their texture set by its index in the frame's table: a vertex
+// run in word 2 (over its sort key), a mesh instance in bits 0-27 of word 0 (over its key).
+inline void setCommandTextureSet(S_EFFECT_COMMAND& command, std::uint32_t index) {
+    if (isInstancedBlendIndex(command.blendIndex())) {
+        command.words[0] = (command.words[0] & 0xF0000000u) | (index & 0x0FFFFFFFu);
+    } else {
+        command.words[2] = index;
+    }
+}
 
 // Blend indices whose opaque commands are drawn in the first of the two opaque passes.
 inline bool isSpecialBlendIndex(std::uint32_t blend) {

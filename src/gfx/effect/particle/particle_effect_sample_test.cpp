@@ -1,6 +1,7 @@
 // The sample data's effect packs: every container of every effect loads through the resource
 // service, and each of its particle effects passes the block check with its sprite group; the
-// common pack's first effect bursts and then emits its sprites.
+// groups' templates draw with their render types from the packs' texture set; the common pack's
+// first effect bursts and then emits its sprites.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,9 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "gfx/device/device_resources.h"
+#include "gfx/device/formats.h"
 #include "gfx/effect/effect_container.h"
 #include "gfx/effect/effect_data.h"
 #include "gfx/effect/effect_loader_test_support.h"
+#include "gfx/effect/particle/effect_draw_record.h"
+#include "gfx/effect/particle/frame_animation.h"
 #include "gfx/effect/particle/particle_block_check.h"
 #include "gfx/effect/particle/particle_effect.h"
 #include "gfx/effect/particle/particle_group.h"
@@ -84,6 +89,110 @@ TEST_F(ParticleEffectSampleTest, EverySampleContainerCreatesCheckedParticleEffec
                 }
                 EXPECT_EQ(allocator.live(), 0);
             }
+        }
+        EXPECT_EQ(pack->release(), 0);
+    }
+}
+
+// Between them the effects draw with render types 0, 2, 3, 6, 7 and 8 on layers 0 and 6, from
+// the two textures of their pack's set: slot 0 the 64 x 64 round sprite, slot 1 the 128 x 64
+// sheet of four by two frames, which the common pack's second effect steps through in order
+// (left to right, then the next row, as the batcher's frame cross-fade steps).
+TEST_F(ParticleEffectSampleTest, SampleTemplatesDrawWithTheirRenderTypesFromThePackTextures) {
+    struct Draw {
+        std::uint16_t kind, renderType, layer, slot;
+        bool sheetFrames;
+    };
+    struct Pack {
+        const char* path;
+        std::vector<Draw> draws;  // effect by effect
+    };
+    const Pack packs[] = {{"Effect/000_common.vantor.gz",
+                           {{DRAW_KIND_SPRITE, 0, 0, 0, false},
+                            {DRAW_KIND_SPRITE, 2, 0, 1, true},
+                            {DRAW_KIND_SPRITE, 3, 0, 0, false},
+                            {DRAW_KIND_QUAD, 6, kEffectOpaqueLayer, 1, false}}},
+                          {"Effect/001_field.vantor.gz",
+                           {{DRAW_KIND_SPRITE, 7, 0, 0, false},
+                            {DRAW_KIND_SPRITE, 8, 0, 0, false},
+                            {DRAW_KIND_SPRITE, 0, 0, 0, false}}}};
+    for (const Pack& p : packs) {
+        SCOPED_TRACE(p.path);
+        writeResource(p.path,
+                      z64test::readKnownAnswer(std::string("sample-data/Data/Win32/") + p.path));
+        vantor::VNResourceHandle* pack = vantor::requestEffectPack(p.path, 1);
+        ASSERT_NE(pack, nullptr);
+        ASSERT_EQ(pack->wait(), vantor::RESOURCE_LOADED);
+        ASSERT_GT(pack->subHandles().size(), p.draws.size());
+
+        // The entry behind the effects: the texture set.
+        const auto* set =
+            dynamic_cast<const CDX9TexContext*>(pack->subHandles()[p.draws.size()]->get());
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->m_count, 2u);
+        const std::uint16_t sizes[2][2] = {{64, 64}, {128, 64}};
+        for (std::uint32_t slot = 0; slot < 2; ++slot) {
+            const S_DX9_GD_TEXTURE& t = *set->m_textures[slot];
+            EXPECT_NE(t.texture, nullptr) << slot;
+            EXPECT_EQ(t.width, sizes[slot][0]) << slot;
+            EXPECT_EQ(t.height, sizes[slot][1]) << slot;
+            EXPECT_EQ(t.formatCode(), FORMAT_A8R8G8B8) << slot;
+            EXPECT_EQ(t.kind(), 0u) << slot;
+        }
+
+        for (std::uint32_t k = 0; k < p.draws.size(); ++k) {
+            SCOPED_TRACE(k);
+            const Draw& want = p.draws[k];
+            const auto* data = dynamic_cast<const CEffectData*>(pack->subHandles()[k]->get());
+            ASSERT_NE(data, nullptr);
+            z64test::FailingAllocator allocator;
+            {
+                CEffectContainer container;
+                ASSERT_NE(
+                    container.loadFromMemory(data->getContainerRecord(0), &allocator, nullptr),
+                    nullptr);
+                auto* effect = dynamic_cast<CParticleEffect*>(container.getEffect(0));
+                ASSERT_NE(effect, nullptr);
+                ASSERT_EQ(effect->groupCount(), 1u);
+                CParticleGroup* group = effect->group(0);
+                ASSERT_NE(group->renderDescription(), nullptr);
+                const std::uint8_t* header = group->renderDescription() + 32;
+                EXPECT_EQ(drawRecordU16(header, DRAW_KIND), want.kind);
+                EXPECT_EQ(drawRecordU16(header, DRAW_MATERIAL), want.renderType);
+                EXPECT_NE(techniqueOfRenderType(want.renderType), kNoTechnique);
+                EXPECT_EQ(drawRecordU16(header, DRAW_LAYER), want.layer);
+                EXPECT_EQ(drawRecordU16(header, DRAW_TEXTURE), want.slot);
+                // Square, a fifth of a unit to one unit across.
+                const float width = drawRecordFloat(header, DRAW_WIDTH);
+                EXPECT_EQ(drawRecordFloat(header, DRAW_HEIGHT), width);
+                EXPECT_GE(width, 0.2f);
+                EXPECT_LE(width, 1.0f);
+
+                const auto* animation = reinterpret_cast<const S_FRAME_ANIMATION*>(
+                    group->resolve(CParticleGroup::FRAME_ANIMATION));
+                if (want.sheetFrames) {
+                    ASSERT_NE(animation, nullptr);
+                    EXPECT_EQ(animation->kind, FRAME_ANIMATION_LOOP_LIFE);
+                    EXPECT_EQ(animation->speed, 8.0f);  // all eight over a life
+                    ASSERT_EQ(animation->frameCount, 8u);
+                    for (std::uint32_t f = 0; f < 8; ++f) {
+                        const float u = 0.25f * static_cast<float>(f % 4);
+                        const float v = 0.5f * static_cast<float>(f / 4);
+                        const float* r = animation->rect(f);
+                        EXPECT_EQ(r[0], u) << f;
+                        EXPECT_EQ(r[1], v) << f;
+                        EXPECT_EQ(r[2], u + 0.25f) << f;
+                        EXPECT_EQ(r[3], v + 0.5f) << f;
+                    }
+                } else if (want.slot == 1) {
+                    // A fixed frame of the sheet: one cell.
+                    ASSERT_NE(animation, nullptr);
+                    const float* r = animation->rect(0);
+                    EXPECT_EQ(r[2] - r[0], 0.25f);
+                    EXPECT_EQ(r[3] - r[1], 0.5f);
+                }
+            }
+            EXPECT_EQ(allocator.live(), 0);
         }
         EXPECT_EQ(pack->release(), 0);
     }

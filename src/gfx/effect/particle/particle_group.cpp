@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstring>
 
+#include "gfx/effect/particle/effect_draw_record.h"
 #include "gfx/effect/particle/effect_record.h"
 #include "gfx/effect/particle/frame_animation.h"
 #include "gfx/effect/particle/particle_block_check.h"
 #include "gfx/effect/particle/particle_commands.h"
+#include "gfx/effect/particle/particle_cull.h"
 #include "gfx/effect/particle/particle_effect.h"
 #include "gfx/effect/particle/particle_emitter.h"
 #include "gfx/effect/particle/particle_motion.h"
@@ -30,6 +32,7 @@ constexpr std::uint32_t kGroupSourceRefCount = 8;  // i32
 constexpr std::uint32_t kGroupSpriteColour = 48;
 constexpr std::uint32_t kGroupPlainRecordBytes = 524;
 constexpr std::uint32_t kGroupSpriteTemplateBytes = 64;  // the draw header and its kind words
+constexpr std::uint32_t kGroupDrawHeaderAt = 32;         // in the template and in particles
 constexpr std::uint64_t kGroupMaxRecords = 0xFFFF;
 constexpr std::uint64_t kGroupMaxPoolBytes = std::uint64_t{1} << 31;
 
@@ -106,6 +109,7 @@ void groupUpdateAll(CParticleGroup* group, float dt, bool emit) {
     }
 }
 
+// Kinds 10 and 11 draw nothing; the particle kinds' rows name their culling.
 void groupDrawParticles(CParticleGroup*, IEffectEngine*, CEffectCamera*) {}
 
 void groupKillOrphans(CParticleGroup* group) {
@@ -281,6 +285,15 @@ constexpr S_PARTICLE_GROUP_OPS groupRow(
                                 groupOperation28};
 }
 
+constexpr S_PARTICLE_GROUP_OPS groupParticleRow(
+    void (*updateParticle)(CParticleGroup*, std::uint8_t*, float),
+    std::int32_t (*handleMessage)(CParticleGroup*, std::uint32_t, S_EFFECT_VALUE*, std::uintptr_t),
+    void (*drawParticles)(CParticleGroup*, IEffectEngine*, CEffectCamera*)) {
+    S_PARTICLE_GROUP_OPS row = groupRow(updateParticle, handleMessage);
+    row.drawParticles = drawParticles;
+    return row;
+}
+
 constexpr S_PARTICLE_GROUP_OPS groupPlainRow(std::int32_t (*handleMessage)(
     CParticleGroup*, std::uint32_t, S_EFFECT_VALUE*, std::uintptr_t)) {
     S_PARTICLE_GROUP_OPS row = groupRow(groupPlainUpdateParticle, handleMessage);
@@ -298,9 +311,9 @@ constexpr S_PARTICLE_GROUP_OPS groupPlainRow(std::int32_t (*handleMessage)(
 
 // Kinds 0, 1, 2, 10 and 11 (kind 2's restart and updateAll are the base forms).
 const S_PARTICLE_GROUP_OPS kGroupRows[] = {
-    groupRow(updateSpriteParticle, handleSpriteMessage),
-    groupRow(updateSpriteParticle, handleSpriteMessage1),
-    groupRow(updateQuadParticle, handleSpriteMessage),
+    groupParticleRow(updateSpriteParticle, handleSpriteMessage, drawSpriteParticles),
+    groupParticleRow(updateSpriteParticle, handleSpriteMessage1, drawSpriteParticles1),
+    groupParticleRow(updateQuadParticle, handleSpriteMessage, drawQuadParticles),
     groupPlainRow(handlePlainMessage10),
     groupPlainRow(handlePlainMessage11),
 };
@@ -367,6 +380,42 @@ std::int64_t groupCheckedTarget(const CParticleGroup* g, std::uint64_t recordAt,
 std::uint32_t groupAvailable(std::uint64_t blockBytes, std::int64_t at) {
     const std::uint64_t left = blockBytes - static_cast<std::uint64_t>(at);
     return left > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(left);
+}
+
+// The template's draw record: a builder kind that data may carry for this group kind (the
+// indirect kind and the matrix forms are made at run time only; callbacks belong to the strip
+// kinds), and a particle record long enough for what that builder reads.
+bool groupDrawRecordFits(std::uint32_t groupKind, const std::uint8_t* templ,
+                         std::uint32_t particleBytes, std::uint32_t templateBytes) {
+    const std::uint16_t drawKind = drawRecordU16(templ + kGroupDrawHeaderAt, DRAW_KIND);
+    std::uint64_t need = kGroupDrawHeaderAt + DRAW_HEADER_BYTES;
+    switch (drawKind) {
+        case DRAW_KIND_SPRITE:
+        case DRAW_KIND_ROTATED_SPRITE:
+            need = kGroupDrawHeaderAt + DRAW_SPRITE_BYTES;
+            break;
+        case DRAW_KIND_QUAD:
+        case DRAW_KIND_MESH:
+            need = kGroupDrawHeaderAt + DRAW_QUAD_BYTES;
+            break;
+        case DRAW_KIND_STRIP:
+        case DRAW_KIND_LINE_LIST: {
+            // The vertex count is read from the template.
+            if (templateBytes < kGroupDrawHeaderAt + DRAW_LIST_VERTICES) return false;
+            const std::uint32_t count = drawRecordU32(templ + kGroupDrawHeaderAt, DRAW_LIST_COUNT);
+            need = kGroupDrawHeaderAt + DRAW_LIST_VERTICES +
+                   std::uint64_t{count} * sizeof(S_EFFECT_LIST_VERTEX);
+            break;
+        }
+        case DRAW_KIND_CALLBACK:
+            if (groupKind != 4 && groupKind != 5 && groupKind != 6 && groupKind != 9) return false;
+            break;
+        case DRAW_KIND_NOTHING:
+            break;
+        default:  // the indirect kind, the matrix forms and kinds past them
+            return false;
+    }
+    return particleBytes >= need;
 }
 
 bool groupSlotIsClear(const std::uint8_t* record, std::uint32_t at, std::uint32_t bytes) {
@@ -533,6 +582,8 @@ bool checkParticleGroup(const std::uint8_t* record, const std::uint8_t* blockBeg
         return false;
     const std::uint32_t templateBytes = size - static_cast<std::uint32_t>(span);
     if (blockBytes - static_cast<std::uint64_t>(templateAt) < templateBytes) return false;
+    if (sprite && !groupDrawRecordFits(kind, blockBegin + templateAt, size, templateBytes))
+        return false;
 
     // The block that holds the group, and its command list when there is one.
     const std::int32_t systemOffset = g->signedWord(CParticleGroup::SYSTEM);

@@ -264,7 +264,8 @@ void countGroupParticles(CParticleGroup* group, std::int32_t* live, std::int32_t
 // The block check's part for one group record inside [blockBegin, blockEnd): its kind has a
 // built row, the record and every record it references lie inside the block, its field table
 // fits its particle record, its template's record size is at least the pool's record header
-// and the kind's fixed fields, its operators, motion and region test pass their checks, and it
+// and the kind's fixed fields, its template's draw record is of a builder kind data may carry
+// and fits the particle record (kinds with particles), its operators, motion and region test pass their checks, and it
 // references no record of a family not built yet. The records the runtime writes are told to
 // 'spans' (may be null).
 bool checkParticleGroup(const std::uint8_t* record, const std::uint8_t* blockBegin,

@@ -216,11 +216,10 @@ TEST(ParticleGroupTable, EveryBuiltKindAnswersItsRowAndTheOthersNone) {
 }
 
 TEST(ParticleGroupTable, KindByOperationNamesTheImplementingRow) {
-    // Kind 1 has its own messages; kind 2 its own update; drawing is not built, so every kind
-    // shares the empty draw. Kinds 10 and 11 replace what touches particles and differ only in
-    // their messages.
+    // Kind 1 has its own messages; kind 2 its own update; each particle kind its own culling.
+    // Kinds 10 and 11 replace what touches particles and differ only in their messages.
     const TableRow table[] = {
-        {0, "002aa"},  {1, "010ab"},  {2, "000aa"},  {3, "000aa"},  {4, "00000"},  {5, "000aa"},
+        {0, "002aa"},  {1, "010ab"},  {2, "000aa"},  {3, "000aa"},  {4, "012aa"},  {5, "000aa"},
         {6, "000aa"},  {7, "00000"},  {8, "00000"},  {9, "00000"},  {10, "000aa"}, {11, "000aa"},
         {12, "000aa"}, {13, "000aa"}, {14, "00000"}, {15, "000aa"}, {16, "00000"}, {17, "00000"},
         {18, "00000"}, {19, "00000"}, {20, "00000"}, {21, "00000"}, {22, "00000"}, {23, "00000"},
