@@ -3,7 +3,9 @@
 // a few frames; each effect is counted, sent one message of every class and the forces'
 // transform source, cloned and released. A refused file keeps nothing; a read one keeps
 // container records that fit it. The payload of a read file is a line per container: its
-// effects made, whether all were, its start delay and duration.
+// effects made, whether all were, its start delay and duration. Every read file is also played
+// as an effect object for a few frames, each drawn into a display list through a fixed camera;
+// the built frame keeps its vertices, commands and texture sets inside the list's room.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,9 +13,13 @@
 #include <vector>
 
 #include "fuzz_decode.h"
+#include "gfx/device/graphics_device.h"
 #include "gfx/effect/effect_container.h"
 #include "gfx/effect/effect_data.h"
+#include "gfx/effect/effect_display_list.h"
+#include "gfx/effect/effect_system.h"
 #include "gfx/effect/particle/effect_value.h"
+#include "platform/d3d9/d3d9.h"
 #include "system/mgfx/streams.h"
 #include "testing/failing_allocator.h"
 #include "testing/fuzz_support.h"
@@ -55,6 +61,100 @@ void effectDataFuzzEffects(mgfx::CEffectContainer& container, mgfx::IMemoryAlloc
     }
 }
 
+// One graphics system, stand-in device, effect system (no particle pool) and display list for
+// the whole run.
+struct EffectDataFuzzDrawing {
+    EffectDataFuzzDrawing() {
+        d3d9::setCallLogDefault(0);
+        factory = d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION);
+        fuzzCheck(factory != nullptr);
+        param.direct3D = factory;
+        device = mgfx::createGraphicsDevice(&param, nullptr);
+        fuzzCheck(device != nullptr);
+        mgfx::S_DX9_GD_DISPLAY_SETTING display;
+        display.width = 64;
+        display.height = 32;
+        display.backBufferCount = 1;
+        display.colorFormat = 1;
+        display.depthWidth = 64;
+        display.depthHeight = 32;
+        fuzzCheck(device->setupDevice(display, true));
+        const mgfx::S_EFFECT_SYSTEM_SETTINGS settings{0};
+        system = mgfx::createEffectSystem(device, &settings, &heap);
+        fuzzCheck(system != nullptr);
+        list = system->createDisplayList(256, 64, 2, &heap, 0, 0);
+        fuzzCheck(list != nullptr);
+        // Far enough back to see most of what the corpus's emitters spread.
+        const float eye[4] = {0.0f, 1.0f, -150.0f, 1.0f};
+        const float target[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        const float up[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+        camera.setup(eye, target, up, 0.0f, 1.0f, 0.5f, 400.0f, 2.0f, 1.0f);
+    }
+    ~EffectDataFuzzDrawing() {
+        mgfx::safeRelease(list);
+        mgfx::safeRelease(system);
+        mgfx::safeRelease(device);
+        if (factory != nullptr) factory->Release();
+    }
+    EffectDataFuzzDrawing(const EffectDataFuzzDrawing&) = delete;
+    EffectDataFuzzDrawing& operator=(const EffectDataFuzzDrawing&) = delete;
+
+    z64test::BareSystem graphics{4u << 20};
+    z64test::FailingAllocator heap;
+    d3d9::IDirect3D9* factory = nullptr;
+    mgfx::S_DX9_GD_CREATE_PARAM param;
+    mgfx::CDX9GraphicsDevice* device = nullptr;
+    mgfx::CEffectSystem* system = nullptr;
+    mgfx::CDX9EffectDisplayList* list = nullptr;
+    mgfx::CCamera camera;
+};
+
+EffectDataFuzzDrawing& effectDataFuzzDrawing() {
+    static EffectDataFuzzDrawing drawing;
+    return drawing;
+}
+
+// Every command of the built frame inside the frame's vertices and texture sets.
+void effectDataFuzzCheckFrame(const mgfx::CDX9EffectDisplayList& list) {
+    const mgfx::CDX9EffectDisplayList::S_FRAME& f = list.frame(list.currentFrame());
+    fuzzCheck(f.state.load() == mgfx::CDX9EffectDisplayList::FRAME_BUILT);
+    fuzzCheck(f.vertexCount <= list.vertexCapacity());
+    fuzzCheck(f.frontCount + f.backCount == f.commandCount && f.commandCount <= f.maxItems);
+    fuzzCheck(f.specialCount <= f.backCount && f.textureCount <= f.maxItems);
+    auto command = [&](const mgfx::S_EFFECT_COMMAND& c) {
+        if (mgfx::isInstancedBlendIndex(c.blendIndex())) {
+            fuzzCheck((c.words[2] & 0x3FFFFFu) + 2 <= f.vertexCount);
+            fuzzCheck((c.words[0] & 0x0FFFFFFFu) < f.textureCount);
+        } else {
+            fuzzCheck(c.vertexCount() > 0 && c.firstVertex() + c.vertexCount() <= f.vertexCount);
+            fuzzCheck(c.words[2] < f.textureCount);
+        }
+    };
+    for (std::uint32_t i = 0; i < f.frontCount; ++i) command(f.commands[i]);
+    for (std::uint32_t i = 0; i < f.backCount; ++i) command(f.commands[f.maxItems - 1 - i]);
+}
+
+// The data as an effect object: four frames of advance, collection, build and draw.
+void effectDataFuzzDraw(const mgfx::CEffectData* data, mgfx::IMemoryAllocator* allocator) {
+    EffectDataFuzzDrawing& d = effectDataFuzzDrawing();
+    mgfx::CEffectObject* object = d.system->createEffectObject(data, nullptr, allocator);
+    if (object == nullptr) return;
+    mgfx::EffectTechniqueSet techniques;
+    object->collectTechniques(techniques);
+    fuzzCheck(object->countLiveParticles() >= 0);
+    for (int frame = 0; frame < 4; ++frame) {
+        for (std::uint32_t i = 0; i < object->getContainerCount(); ++i)
+            object->getContainer(i)->advance(1.0f / 30.0f);
+        fuzzCheck(d.system->beginDisplayList(d.list, &d.camera, nullptr, nullptr));
+        d.list->collect(object);
+        const std::uint32_t vertices = d.system->endDisplayList();
+        effectDataFuzzCheckFrame(*d.list);
+        fuzzCheck(vertices == d.list->frame(d.list->currentFrame()).vertexCount);
+        d.system->drawDisplayList(d.list, nullptr, 0, 0, 0);
+    }
+    object->release();
+}
+
 bool effectDataFuzzLoad(const std::uint8_t* data, std::size_t size, std::string* out) {
     z64test::FailingAllocator allocator;
     mgfx::CByteArrayInputStream stream;
@@ -91,6 +191,7 @@ bool effectDataFuzzLoad(const std::uint8_t* data, std::size_t size, std::string*
             *out += line;
         }
     }
+    effectDataFuzzDraw(effect, &allocator);
     effect->release();
     fuzzCheck(allocator.live() == 0);
     return true;

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 #include "testing/byte_writer.h"
 #include "testing/particle_family_corpus.h"
+#include "testing/particle_frame_records.h"
 
 namespace z64test {
 namespace {
@@ -97,6 +100,29 @@ std::string corpusPayload(const EffectDataPlan& plan) {
     return out;
 }
 
+// An emitting block whose sprite group draws its particles with the given builder kind, render
+// type and layer, in records of the given size (vertex lists: a template of two vertices).
+std::vector<std::uint8_t> drawKindCorpusBlock(std::uint16_t kind, std::uint16_t renderType,
+                                              std::uint16_t layer, std::uint32_t particleSize) {
+    ParticleBlockPlan plan = emittingCorpusPlan(8, false);
+    ParticleGroupPlan& group = plan.groups[0];
+    group.flags |= 1u << 17;  // template sizes as they are
+    group.particleSize = particleSize;
+    group.fields.push_back({33, 52});
+    group.fields.push_back({34, 56});
+    group.drawHeader.kind = kind;
+    group.drawHeader.renderType = renderType;
+    group.drawHeader.queue = layer;
+    group.drawHeader.size = 0.5f;
+    group.drawHeader.height = 0.25f;
+    group.frameAnimation = frameAnimationRecord(0, 0.0f, {{0.0f, 0.0f, 1.0f, 1.0f}});
+    if (kind == 3 || kind == 4) group.templateWords.push_back({32 + 80, 2});
+    // The template's draw header first, then the sizes.
+    plan.commands[0]->insert(plan.commands[0]->begin(), ParticleCommandPair{0, 0});
+    plan.commands[0]->push_back({6, 2});
+    return buildParticleBlock(plan).bytes;
+}
+
 }  // namespace
 
 std::vector<EffectDataCorpusFile> effectDataCorpus() {
@@ -151,6 +177,32 @@ std::vector<EffectDataCorpusFile> effectDataCorpus() {
         plan.containers[0].effects[0].block = blocks[2].second;
         plan.gaps = {2};
         valid("a_block_off_a_word_boundary", plan);
+    }
+    {
+        // Every builder kind the data may name, one container each; then kinds it may not.
+        struct DrawKind {
+            std::uint16_t kind, renderType, layer;
+            std::uint32_t particleSize;
+        };
+        const DrawKind drawn[] = {{0, 0, 0, 116}, {1, 17, 0, 116}, {2, 23, 6, 168},
+                                  {3, 2, 0, 180}, {4, 0, 0, 180},  {6, 146, 6, 168},
+                                  {7, 0, 0, 116}, {0, 60, 0, 116}};
+        EffectDataPlan plan;
+        plan.containers.resize(std::size(drawn));
+        for (std::size_t i = 0; i < std::size(drawn); ++i) {
+            const DrawKind& d = drawn[i];
+            plan.containers[i].effects[0].block =
+                drawKindCorpusBlock(d.kind, d.renderType, d.layer, d.particleSize);
+        }
+        valid("draw_kinds", plan);
+        const std::pair<std::uint16_t, const char*> refused[] = {
+            {5, "draw_kind_5"},   {8, "draw_kind_8"},   {9, "draw_kind_9"},
+            {14, "draw_kind_14"}, {17, "draw_kind_17"}, {18, "draw_kind_18"}};
+        for (const auto& [kind, name] : refused) {
+            EffectDataPlan bad;
+            bad.containers[0].effects[0].block = drawKindCorpusBlock(kind, 0, 0, 240);
+            damaged(name, bad);
+        }
     }
     {
         EffectDataPlan plan;

@@ -6,6 +6,7 @@
 
 #include "gfx/effect/effect_camera.h"
 #include "gfx/effect/effect_engine.h"
+#include "gfx/effect/particle/effect_draw_record.h"
 #include "gfx/effect/particle/particle_group.h"
 #include "gfx/effect/particle/particle_pool.h"
 #include "platform/d3d9/d3d9.h"
@@ -65,7 +66,8 @@ template <class Test>
 void cullWalk(CParticleGroup* group, IEffectEngine* engine, CEffectCamera* camera,
               std::uint32_t least, Test test) {
     if (group == nullptr || engine == nullptr || camera == nullptr) return;
-    if (group->particleSize() < least) return;
+    const std::uint32_t size = group->particleSize();
+    if (size < least) return;
     const S_CULL_VIEW view = makeCullView(*camera);
     const bool killOutside = (group->drawFlags() & CParticleGroup::DRAW_CULL_OUTSIDE) != 0;
     for (S_PARTICLE_BLOCK* block = group->firstBlock(); block != nullptr; block = block->next) {
@@ -73,7 +75,8 @@ void cullWalk(CParticleGroup* group, IEffectEngine* engine, CEffectCamera* camer
             std::uint8_t* next = cullNext(p);
             float key = 0.0f;
             if (test(view, p, &key)) {
-                if (cullIsVisible(p)) engine->registerDraw(p + kCullDrawHeader, key, 0);
+                if (cullIsVisible(p) && particleDrawRecordFits(group->kind(), p, size))
+                    engine->registerDraw(p + kCullDrawHeader, key, 0);
             } else if (killOutside) {
                 killParticle(group, block, p);
             }
@@ -107,6 +110,42 @@ void cullFixedAxis(const S_CULL_VIEW& view, int row, float* axis) {
 }
 
 }  // namespace
+
+std::uint64_t drawRecordNeed(std::uint32_t groupKind, std::uint16_t kind, std::uint32_t count) {
+    switch (kind) {
+        case DRAW_KIND_SPRITE:
+        case DRAW_KIND_ROTATED_SPRITE:
+            return DRAW_SPRITE_BYTES;
+        case DRAW_KIND_QUAD:
+        case DRAW_KIND_MESH:
+            return DRAW_QUAD_BYTES;
+        case DRAW_KIND_STRIP:
+        case DRAW_KIND_LINE_LIST:
+            return DRAW_LIST_VERTICES + std::uint64_t{count} * sizeof(S_EFFECT_LIST_VERTEX);
+        case DRAW_KIND_CALLBACK:
+            if (groupKind == 4 || groupKind == 5 || groupKind == 6 || groupKind == 9)
+                return DRAW_HEADER_BYTES;
+            return 0;
+        case DRAW_KIND_NOTHING:
+            return DRAW_HEADER_BYTES;
+        default:
+            return 0;
+    }
+}
+
+bool particleDrawRecordFits(std::uint32_t groupKind, const std::uint8_t* particle,
+                            std::uint32_t particleBytes) {
+    if (particleBytes < kCullDrawHeader + DRAW_HEADER_BYTES) return false;
+    const std::uint8_t* record = particle + kCullDrawHeader;
+    const std::uint16_t kind = drawRecordU16(record, DRAW_KIND);
+    std::uint32_t count = 0;
+    if (kind == DRAW_KIND_STRIP || kind == DRAW_KIND_LINE_LIST) {
+        if (particleBytes < kCullDrawHeader + DRAW_LIST_VERTICES) return false;
+        count = drawRecordU32(record, DRAW_LIST_COUNT);
+    }
+    const std::uint64_t need = drawRecordNeed(groupKind, kind, count);
+    return need != 0 && kCullDrawHeader + need <= particleBytes;
+}
 
 S_CULL_VIEW makeCullView(const CEffectCamera& camera) {
     S_CULL_VIEW view;
@@ -307,7 +346,8 @@ void drawChainParticles(CParticleGroup* group, IEffectEngine* engine, CEffectCam
                 std::memcpy(s + CULL_CHAIN_END_WIDTH, d + CULL_CHAIN_WIDTH, 4);
                 std::memcpy(s + CULL_CHAIN_END_POSITION, d + CULL_CHAIN_POSITION, 16);
                 if (builder != nullptr) builder(s + kCullDrawHeader, d + kCullDrawHeader, &state);
-                engine->registerDraw(s + kCullDrawHeader, cullQuadKey(wmax), 0);
+                if (particleDrawRecordFits(group->kind(), s, group->particleSize()))
+                    engine->registerDraw(s + kCullDrawHeader, cullQuadKey(wmax), 0);
             } else if (mode == 0) {
                 advanceChainWindow(&state);
             }

@@ -57,6 +57,16 @@ constexpr float kCullQuadKeyLimit = 0.9999881f;   // 0x3F7FFF38
 constexpr float kCullTrailKeyLimit = 0.9988079f;  // 0x3F7FB1E0
 constexpr float kCullTrailFloorFactor = 1.0000119f;
 
+// Bytes from a draw record's start that its builder reads (a vertex list: with count vertices),
+// or 0 for a kind a particle of the group kind may not carry: the indirect kind and the matrix
+// forms are made at run time only, callbacks belong to the strip kinds 4, 5, 6 and 9.
+std::uint64_t drawRecordNeed(std::uint32_t groupKind, std::uint16_t kind, std::uint32_t count);
+// A particle's draw record (at byte 32) as it is now: a kind its group may carry and what its
+// builder reads inside the particle's bytes. Attribute operators and spawn commands may have
+// changed it since the template was checked.
+bool particleDrawRecordFits(std::uint32_t groupKind, const std::uint8_t* particle,
+                            std::uint32_t particleBytes);
+
 // The camera values the tests read.
 struct S_CULL_VIEW {
     float matrix[16];  // view x effect projection (row vectors)

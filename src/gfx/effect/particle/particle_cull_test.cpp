@@ -254,6 +254,48 @@ TEST(ParticleCullSprite, WalkRegistersVisibleAndKillsOutsideOnlyWithBit3) {
     }
 }
 
+// A draw record changed after spawn (operators and spawn commands write particle bytes) is
+// registered only while its kind is one the group may carry and fits the particle.
+TEST(ParticleCullSprite, OnlyDrawRecordsThatStillFitAreRegistered) {
+    struct Case {
+        const char* name;
+        std::uint16_t kind;
+        std::uint32_t count;  // vertex lists
+        bool registered;
+    };
+    const Case cases[] = {
+        {"sprite", DRAW_KIND_SPRITE, 0, true},
+        {"rotated sprite", DRAW_KIND_ROTATED_SPRITE, 0, true},
+        {"quad past the record", DRAW_KIND_QUAD, 0, false},
+        {"mesh past the record", DRAW_KIND_MESH, 0, false},
+        {"list of none", DRAW_KIND_STRIP, 0, true},
+        {"list of one", DRAW_KIND_LINE_LIST, 1, true},
+        {"list of two past the record", DRAW_KIND_LINE_LIST, 2, false},
+        {"list of 2^30", DRAW_KIND_STRIP, 1u << 30, false},
+        {"callback", DRAW_KIND_CALLBACK, 0, false},
+        {"indirect", DRAW_KIND_INDIRECT, 0, false},
+        {"a matrix form", 9, 0, false},
+        {"past the table", DRAW_KIND_COUNT, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CullGroup cg(cullPlan(0, 160, 0));  // a list of one vertex fits: 32 + 84 + 32 <= 160
+        std::uint8_t* p = cg.addBlock(1).front();
+        cullPutVec(p, CULL_SPRITE_POSITION, {0, 0, -8, 1});
+        cullPut(p, CULL_SPRITE_WIDTH, 1.0f);
+        cullPut(p, CULL_SPRITE_HEIGHT, 1.0f);
+        p[kParticleFlagByte] = kCullShown;
+        std::memcpy(p + 32 + DRAW_KIND, &c.kind, 2);
+        if (c.kind == DRAW_KIND_STRIP || c.kind == DRAW_KIND_LINE_LIST)
+            std::memcpy(p + 32 + DRAW_LIST_COUNT, &c.count, 4);
+        EXPECT_EQ(particleDrawRecordFits(0, p, 160), c.registered);
+        z64test::RecordingEffectEngine engine;
+        CEffectCamera camera = cullCamera();
+        particleGroupOps(0)->drawParticles(cg.group(), &engine, &camera);
+        EXPECT_EQ(engine.draws.size(), c.registered ? 1u : 0u);
+    }
+}
+
 // ---- Quads -----------------------------------------------------------------------------------
 
 TEST(ParticleCullQuad, OrientedExtentsAndClampedKey) {

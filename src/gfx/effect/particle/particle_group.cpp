@@ -382,40 +382,19 @@ std::uint32_t groupAvailable(std::uint64_t blockBytes, std::int64_t at) {
     return left > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(left);
 }
 
-// The template's draw record: a builder kind that data may carry for this group kind (the
-// indirect kind and the matrix forms are made at run time only; callbacks belong to the strip
-// kinds), and a particle record long enough for what that builder reads.
+// The template's draw record: a builder kind that data may carry for this group kind, and a
+// particle record long enough for what that builder reads (a vertex list's count read from the
+// template).
 bool groupDrawRecordFits(std::uint32_t groupKind, const std::uint8_t* templ,
                          std::uint32_t particleBytes, std::uint32_t templateBytes) {
     const std::uint16_t drawKind = drawRecordU16(templ + kGroupDrawHeaderAt, DRAW_KIND);
-    std::uint64_t need = kGroupDrawHeaderAt + DRAW_HEADER_BYTES;
-    switch (drawKind) {
-        case DRAW_KIND_SPRITE:
-        case DRAW_KIND_ROTATED_SPRITE:
-            need = kGroupDrawHeaderAt + DRAW_SPRITE_BYTES;
-            break;
-        case DRAW_KIND_QUAD:
-        case DRAW_KIND_MESH:
-            need = kGroupDrawHeaderAt + DRAW_QUAD_BYTES;
-            break;
-        case DRAW_KIND_STRIP:
-        case DRAW_KIND_LINE_LIST: {
-            // The vertex count is read from the template.
-            if (templateBytes < kGroupDrawHeaderAt + DRAW_LIST_VERTICES) return false;
-            const std::uint32_t count = drawRecordU32(templ + kGroupDrawHeaderAt, DRAW_LIST_COUNT);
-            need = kGroupDrawHeaderAt + DRAW_LIST_VERTICES +
-                   std::uint64_t{count} * sizeof(S_EFFECT_LIST_VERTEX);
-            break;
-        }
-        case DRAW_KIND_CALLBACK:
-            if (groupKind != 4 && groupKind != 5 && groupKind != 6 && groupKind != 9) return false;
-            break;
-        case DRAW_KIND_NOTHING:
-            break;
-        default:  // the indirect kind, the matrix forms and kinds past them
-            return false;
+    std::uint32_t count = 0;
+    if (drawKind == DRAW_KIND_STRIP || drawKind == DRAW_KIND_LINE_LIST) {
+        if (templateBytes < kGroupDrawHeaderAt + DRAW_LIST_VERTICES) return false;
+        count = drawRecordU32(templ + kGroupDrawHeaderAt, DRAW_LIST_COUNT);
     }
-    return particleBytes >= need;
+    const std::uint64_t need = drawRecordNeed(groupKind, drawKind, count);
+    return need != 0 && particleBytes >= kGroupDrawHeaderAt + need;
 }
 
 bool groupSlotIsClear(const std::uint8_t* record, std::uint32_t at, std::uint32_t bytes) {
