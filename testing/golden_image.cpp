@@ -1,6 +1,8 @@
 // Golden-image comparison and update for tests that draw.
 #include "testing/golden_image.h"
 
+#include <fstream>
+
 #include <cstddef>
 #include <cstdlib>
 #include <system_error>
@@ -77,6 +79,22 @@ std::string goldenCheck(const GoldenFrame& frame, const std::filesystem::path& e
         return "could not write " + expectedPath.string();
     }
     return goldenCompare(frame, expectedPath, outputFolder);
+}
+
+std::string goldenLines(const std::filesystem::path& expectedPath,
+                        const std::vector<std::string>& actual, std::vector<std::string>* expected) {
+    if (goldenUpdating()) {
+        std::filesystem::create_directories(expectedPath.parent_path());
+        std::ofstream out(expectedPath, std::ios::binary | std::ios::trunc);
+        for (const std::string& line : actual) out << line << '\n';
+        if (!out.good()) return "could not write " + expectedPath.string();
+    }
+    std::ifstream in(expectedPath);
+    if (!in.good())
+        return "missing " + expectedPath.string() + " (write it with Z64_UPDATE_GOLDEN=1)";
+    expected->clear();
+    for (std::string line; std::getline(in, line);) expected->push_back(line);
+    return {};
 }
 
 }  // namespace z64test

@@ -36,4 +36,9 @@ std::string goldenCompare(const GoldenFrame& frame, const std::filesystem::path&
 std::string goldenCheck(const GoldenFrame& frame, const std::filesystem::path& expectedPath,
                         const std::filesystem::path& outputFolder);
 
+// A golden log: with Z64_UPDATE_GOLDEN=1 writes the actual lines to the expected file first;
+// then reads it into *expected. Empty when that worked; else why not.
+std::string goldenLines(const std::filesystem::path& expectedPath,
+                        const std::vector<std::string>& actual, std::vector<std::string>* expected);
+
 }  // namespace z64test

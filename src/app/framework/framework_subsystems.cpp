@@ -9,6 +9,7 @@
 #include "app/memory/cpu_info.h"
 #include "gfx/services/shadow_map.h"
 #include "save/achievement/store_bridge.h"
+#include "scene/effect/effect_system.h"
 #include "scene/posteffect/render_targets.h"
 #include "scene/prim2d/prim2d_vertex_pool.h"
 #include "scene/services/engine_scene.h"
@@ -71,6 +72,15 @@ void VNFramework::startEngineSubsystems() {
     createRenderTargets();
     traceFrameworkStep("initializeEffectSystem");
     initializeEffectSystem();
+    if (isEffectSystemRunning()) {
+        int lists = 0;
+        for (int layer = 0; layer < kEffectLayerCount; ++layer)
+            lists += getEffectDisplayList(layer) != nullptr ? 1 : 0;
+        debugPrint("z64: effect system: particle pool of %u bytes, %d layer lists\n",
+                   kEffectSystemBudget, lists);
+    } else {
+        debugPrint("z64: effect system: not made\n");
+    }
     traceFrameworkStep("createStoreBridge");
     CSteamAchievements::create();
     traceFrameworkStep("createCpuInfo");
@@ -109,6 +119,7 @@ void VNFramework::stopEngineSubsystems() {
     releaseRenderTargets();
     traceFrameworkStep("finalizeEffectSystem");
     finalizeEffectSystem();
+    debugPrint("z64: effect system: %s\n", isEffectSystemRunning() ? "still running" : "released");
     traceFrameworkStep("destroyPrim2DVertexPool");
     destroyPrim2DVertexPool();
     traceFrameworkStep("releaseEngineShadowMap");

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,18 +123,10 @@ TEST_F(EffectPlaybackTest, SampleEffectsBuildTheExpectedFrames) {
         manager->draw(device);
     }
 
-    const std::filesystem::path expectedPath = z64test::sourceRoot() / kPlaybackExpectation;
-    if (z64test::goldenUpdating()) {
-        std::filesystem::create_directories(expectedPath.parent_path());
-        std::ofstream out(expectedPath, std::ios::binary | std::ios::trunc);
-        for (const std::string& line : actual) out << line << '\n';
-        ASSERT_TRUE(out.good()) << "could not write " << expectedPath;
-        return;
-    }
     std::vector<std::string> expected;
-    std::ifstream in(expectedPath);
-    ASSERT_TRUE(in.good()) << "missing " << expectedPath << " (write it with Z64_UPDATE_GOLDEN=1)";
-    for (std::string line; std::getline(in, line);) expected.push_back(line);
+    const std::string error =
+        z64test::goldenLines(z64test::sourceRoot() / kPlaybackExpectation, actual, &expected);
+    ASSERT_TRUE(error.empty()) << error;
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t i = 0; i < actual.size(); ++i) ASSERT_EQ(actual[i], expected[i]) << "line " << i;
 }

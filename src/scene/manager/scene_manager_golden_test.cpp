@@ -490,21 +490,10 @@ TEST_F(SceneGoldenTest, ThreeFramesMatchTheCheckedInCallLog) {
     }
 
     const std::filesystem::path expectedPath = z64test::sourceRoot() / kGoldenExpectation;
-    if (z64test::goldenUpdating()) {
-        std::filesystem::create_directories(expectedPath.parent_path());
-        std::ofstream out(expectedPath, std::ios::binary | std::ios::trunc);
-        for (const std::string& line : actual) out << line << '\n';
-        ASSERT_TRUE(out.good()) << "could not write " << expectedPath;
-        return;
-    }
-
     std::vector<std::string> expected;
-    {
-        std::ifstream in(expectedPath);
-        ASSERT_TRUE(in.good()) << "missing " << expectedPath
-                               << " (write it with Z64_UPDATE_GOLDEN=1)";
-        for (std::string line; std::getline(in, line);) expected.push_back(line);
-    }
+    const std::string error = z64test::goldenLines(expectedPath, actual, &expected);
+    ASSERT_TRUE(error.empty()) << error;
+    if (z64test::goldenUpdating()) return;
     std::size_t first = 0;
     while (first < expected.size() && first < actual.size() && expected[first] == actual[first])
         ++first;
