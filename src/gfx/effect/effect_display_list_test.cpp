@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "gfx/device/device_resources.h"
 #include "gfx/device/device_test_support.h"
 #include "gfx/effect/effect_data.h"
+#include "gfx/effect/effect_duplicator.h"
 #include "gfx/effect/effect_system.h"
 #include "gfx/scene/scene_context.h"
 #include "system/mgfx/streams.h"
@@ -748,6 +750,77 @@ TEST_F(EffectDisplayListTest, SpritesBuildOneBatchPerRunOfTextureSets) {
 }
 
 // ---- Destruction --------------------------------------------------------------------------------
+
+// The duplicator draws one effect at two placements: its wrapped records (kind 8) reach the real
+// list and are built as the placed sprite, each carried through its placement's matrix.
+TEST_F(EffectDisplayListTest, TheDuplicatorsWrappedRecordsReachTheList) {
+    const z64test::ScopedRecordingEffects recording;
+    const std::vector<std::uint8_t> bytes = z64test::effectData(z64test::EffectDataPlan{});
+    CByteArrayInputStream stream;
+    stream.setBuffer(bytes.data(), 0, static_cast<std::uint32_t>(bytes.size()));
+    CEffectData* data = loadEffectData(&stream, &heap);
+    ASSERT_NE(data, nullptr);
+    CEffectObject* object = CEffectObject::createFromData(data, &heap, nullptr);
+    ASSERT_NE(object, nullptr);
+    object->getContainer(0)->timer.flags |= S_EFFECT_TIMER::kRunning;
+    auto* effect = dynamic_cast<z64test::RecordingEffect*>(object->getContainer(0)->getEffect(0));
+    ASSERT_NE(effect, nullptr);
+    z64test::EffectDrawPlan plan;
+    plan.width = 2.0f;
+    plan.height = 2.0f;
+    std::vector<std::uint8_t> sprite = z64test::effectSpriteRecord(plan, {0.0f, 0.0f, 0.0f, 1.0f});
+    effect->drawRecord = sprite.data();
+    effect->drawDepth = 0.25f;
+
+    CEffectDuplicator* duplicator = createDuplicator(&heap, 4096);
+    ASSERT_NE(duplicator, nullptr);
+    CEffectDuplicator::S_ENTRY* entry = duplicator->addEntry(object, 2, 1.0f);
+    ASSERT_NE(entry, nullptr);
+    const float placed[2][3] = {{3.0f, 0.0f, -5.0f}, {-3.0f, 1.0f, -10.0f}};
+    for (int i = 0; i < 2; ++i) {
+        float* m = entry->matrices + 16 * i;
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        std::memcpy(m, identity, sizeof identity);
+        m[7] = 1.0f / kEffectWeightScale;  // weight 1
+        m[12] = placed[i][0];
+        m[13] = placed[i][1];
+        m[14] = placed[i][2];
+    }
+    entry->matrixCount = 2;
+
+    CDX9EffectDisplayList* list = make();
+    ASSERT_NE(list, nullptr);
+    open(list, 1.0f, 100.0f);
+    duplicator->collect(list->engine(), list->effectCamera());
+    EXPECT_EQ(list->itemCount(), 2u);
+    for (const auto* item = list->linkedItems(); item != nullptr; item = item->next)
+        EXPECT_EQ(drawRecordU16(item->record, DRAW_KIND), DRAW_KIND_INDIRECT);
+    CEffectBatcher batcher;
+    EXPECT_EQ(list->end(&batcher), 8u);
+    const Frame& frame = list->frame(list->currentFrame());
+    ASSERT_EQ(frame.frontCount, 2u);
+    const auto* vertices = reinterpret_cast<const S_EFFECT_VERTEX*>(frame.vertexArea);
+    std::vector<std::array<float, 3>> centres;
+    for (std::uint32_t c = 0; c < 2; ++c) {
+        const S_EFFECT_COMMAND& command = frame.commands[c];
+        ASSERT_EQ(command.vertexCount(), 4u);
+        std::array<float, 3> centre = {0.0f, 0.0f, 0.0f};
+        for (std::uint32_t v = 0; v < 4; ++v) {
+            const S_EFFECT_VERTEX& vertex = vertices[command.firstVertex() + v];
+            centre[0] += vertex.x / 4.0f;
+            centre[1] += vertex.y / 4.0f;
+            centre[2] += vertex.z / 4.0f;
+        }
+        centres.push_back(centre);
+    }
+    std::sort(centres.begin(), centres.end());
+    EXPECT_EQ(centres[0], (std::array<float, 3>{placed[1][0], placed[1][1], placed[1][2]}));
+    EXPECT_EQ(centres[1], (std::array<float, 3>{placed[0][0], placed[0][1], placed[0][2]}));
+
+    EXPECT_EQ(duplicator->release(), 0);
+    EXPECT_EQ(object->release(), 0);
+    EXPECT_EQ(data->release(), 0);
+}
 
 TEST_F(EffectDisplayListTest, DestructionUnbindsOnlyItsOwnStream) {
     CDX9VertexStream* other = device->createVertexStream(nullptr, 64, 1);
