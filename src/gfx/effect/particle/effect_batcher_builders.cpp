@@ -262,12 +262,13 @@ std::uint16_t fixedPoint12(float value, bool wrap) {
     return static_cast<std::uint16_t>(wrap ? scaled & 0xFFF : scaled);
 }
 
-// Materials whose low byte is below 73 have no instanced technique and are not drawn.
+// A material whose low byte less 73 is not an instanced blend index (above 54) has no instanced
+// technique: it is not drawn (its command would pass for a vertex run).
 bool drawMesh(CEffectBatcher& batcher, const std::uint8_t* source) {
     std::uint8_t record[DRAW_QUAD_BYTES];
     std::memcpy(record, source, sizeof record);
     const std::uint16_t material = drawRecordU16(record, DRAW_MATERIAL);
-    if ((material & 0xFFu) < 73) return false;
+    if ((material & 0xFFu) < 73 || !isInstancedBlendIndex((material & 0xFFu) - 73u)) return false;
     if (!batcher.allocateRun(2, EFFECT_PRIMITIVE_INSTANCE)) return false;
     if (batcher.writeCursor == nullptr) return false;
     const std::uint16_t flags = drawRecordU16(record, DRAW_FLAGS);
@@ -402,6 +403,8 @@ bool drawVertexList(CEffectBatcher& batcher, const std::uint8_t* record, std::ui
                     const float* m, float weight) {
     if (!batcher.applyVertexRecordState(record)) return false;
     const std::uint32_t count = drawRecordU32(record, DRAW_LIST_COUNT);
+    // Too few vertices for one triangle or line: nothing to draw.
+    if (count < (primitive == EFFECT_PRIMITIVE_LINE_LIST ? 2u : 3u)) return false;
     if (!batcher.allocateRun(count, primitive)) return false;
     if (batcher.writeCursor == nullptr) return false;
     batcher.alphaInvert = 0;

@@ -236,9 +236,21 @@ TEST_F(EffectBatcherTest, RecordsThatCannotBeDrawnWriteNothing) {
     lastKind.kind = 0xFFFF;
     EffectDrawPlan mesh = spritePlan(72);  // low byte below 73: no instanced technique
     mesh.kind = DRAW_KIND_MESH;
+    EffectDrawPlan plainMesh = spritePlan(127);  // blend index 54: a vertex run's, not a mesh's
+    plainMesh.kind = DRAW_KIND_MESH;
+    EffectDrawPlan strip;
+    strip.kind = DRAW_KIND_STRIP;
+    EffectDrawPlan lines;
+    lines.kind = DRAW_KIND_LINE_LIST;
+    const z64test::EffectListVertexPlan v{};
     Record records[] = {
         sprite(outOfTable), sprite(badKind), sprite(lastKind),
         z64test::effectFrameRecord(mesh, kDrawRecordIdentity),
+        z64test::effectFrameRecord(plainMesh, kDrawRecordIdentity),
+        // Too short for one triangle or one line.
+        z64test::effectVertexListRecord(strip, kDrawRecordIdentity, {v, v}),
+        z64test::effectVertexListRecord(lines, kDrawRecordIdentity, {v}),
+        z64test::effectVertexListRecord(strip, kDrawRecordIdentity, {}),
         z64test::effectCallbackRecord(EffectDrawPlan{.kind = DRAW_KIND_CALLBACK}, nullptr)};
     S_EFFECT_INDIRECT_RECORD indirect{DRAW_KIND_INDIRECT, {}, nullptr, kDrawRecordIdentity.data()};
     startBatch();
@@ -369,7 +381,7 @@ TEST_F(EffectBatcherTest, OwnFrameBases) {
         plan.flags = c.flags;
         Record quad = z64test::effectFrameRecord(plan, c.placement);
         plan.kind = DRAW_KIND_MESH;
-        plan.material = 80;
+        plan.material = 150;  // an instanced technique
         plan.width = plan.height = plan.depth = 1.0f;
         Record mesh = z64test::effectFrameRecord(plan, c.placement);
         build({&quad, &mesh});
@@ -563,7 +575,7 @@ TEST_F(EffectBatcherTest, OpaqueCommandsFillTheListFromItsEnd) {
         records.push_back(sprite(plan));
         if (m == 3 || m == 6) records.push_back(sprite(spritePlan(20)));  // front, layer 0
     }
-    EffectDrawPlan mesh = spritePlan(73 + 54);
+    EffectDrawPlan mesh = spritePlan(73 + 81);  // an instanced blend index that is special
     mesh.kind = DRAW_KIND_MESH;
     mesh.layer = 6;
     records.push_back(z64test::effectFrameRecord(mesh, kDrawRecordIdentity));
@@ -583,7 +595,7 @@ TEST_F(EffectBatcherTest, OpaqueCommandsFillTheListFromItsEnd) {
         EXPECT_EQ(isSpecialBlendIndex(c.blendIndex()), special[i]) << i;
         EXPECT_EQ(c.blendIndex(), blends[1 + i] & 0xFFFF) << i;
     }
-    EXPECT_EQ(commands[2].blendIndex(), 54u);  // the mesh instance
+    EXPECT_EQ(commands[2].blendIndex(), 81u);  // the mesh instance
     EXPECT_EQ(commands[2].words[0] >> 28 & 7, 6u);
     EXPECT_EQ(commands[11].words[0], 0xCDCDCDCDu);
 }
@@ -637,14 +649,15 @@ TEST_F(EffectBatcherTest, MatrixFormsMoveTheRecordAndWeightItsAlpha) {
 
 TEST_F(EffectBatcherTest, MatrixFormsOfMeshesListsAndCallbacks) {
     const Matrix m = weighted(0.25f);
-    EffectDrawPlan meshPlan = spritePlan(90);
+    EffectDrawPlan meshPlan = spritePlan(170);
     meshPlan.kind = DRAW_KIND_MESH;
     meshPlan.colour = {1, 2, 3, 200};
     Record mesh = z64test::effectFrameRecord(meshPlan, kDrawRecordIdentity);
     EffectDrawPlan listPlan;
     listPlan.kind = DRAW_KIND_STRIP;
-    Record strip = z64test::effectVertexListRecord(listPlan, translation(0, 10, 0),
-                                                   {{{1, 0, 0, 1}, 0xC8112233u, 0, 0}});
+    Record strip = z64test::effectVertexListRecord(
+        listPlan, translation(0, 10, 0),
+        {{{1, 0, 0, 1}, 0xC8112233u, 0, 0}, {{0, 0, 0, 1}, 0, 0, 0}, {{0, 0, 0, 1}, 0, 0, 0}});
     startBatch();
     S_EFFECT_INDIRECT_RECORD toMesh{DRAW_KIND_INDIRECT, {}, mesh.data(), m.data()};
     S_EFFECT_INDIRECT_RECORD toStrip{DRAW_KIND_INDIRECT, {}, strip.data(), m.data()};
@@ -673,10 +686,12 @@ TEST_F(EffectBatcherTest, MatrixFormsReachedWithoutAMatrixDrawAsTheirPlainKind) 
         auto make = [&](std::uint16_t k) {
             EffectDrawPlan p = plan;
             p.kind = k;
-            if (kind == 6) p.material = 99;
+            if (kind == 6) p.material = 199;
             if (kind == 3 || kind == 4) {
-                return z64test::effectVertexListRecord(
-                    p, placement, {{{1, 2, 3, 1}, 0x80FF0000u, 0, 1}, {{4, 5, 6, 1}, 0u, 1, 0}});
+                return z64test::effectVertexListRecord(p, placement,
+                                                       {{{1, 2, 3, 1}, 0x80FF0000u, 0, 1},
+                                                        {{4, 5, 6, 1}, 0u, 1, 0},
+                                                        {{7, 8, 9, 1}, 0u, 1, 1}});
             }
             return kind == 0 || kind == 1 ? sprite(p, {1, 2, 3, 1})
                                           : z64test::effectFrameRecord(p, placement);
@@ -764,7 +779,7 @@ TEST_F(EffectBatcherTest, VertexListsGoThroughTheirMatrix) {
     const Case cases[] = {
         {DRAW_KIND_STRIP, EFFECT_PRIMITIVE_TRIANGLE_STRIP, {}, 3},
         {DRAW_KIND_LINE_LIST, EFFECT_PRIMITIVE_LINE_LIST, {}, 3},
-        {DRAW_KIND_STRIP, EFFECT_PRIMITIVE_TRIANGLE_STRIP, 2u, 2},
+        {DRAW_KIND_LINE_LIST, EFFECT_PRIMITIVE_LINE_LIST, 2u, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -804,7 +819,7 @@ TEST_F(EffectBatcherTest, VertexListsGoThroughTheirMatrix) {
 TEST_F(EffectBatcherTest, TheInstanceRecordAndItsCommand) {
     EffectDrawPlan plan;
     plan.kind = DRAW_KIND_MESH;
-    plan.material = 0x9364;  // bit 15, bits 8-9 = 3, bit 12, low byte 100: blend index 27
+    plan.material = 0x93A4;  // bit 15, bits 8-9 = 3, bit 12, low byte 164: blend index 91
     plan.layer = 5;
     plan.texture = 0xABC;
     plan.flags = DRAW_FLAG_STATE;
@@ -840,7 +855,7 @@ TEST_F(EffectBatcherTest, TheInstanceRecordAndItsCommand) {
     EXPECT_EQ(c.words[1], 3u | 0xABCu << 2);
     EXPECT_EQ(c.words[2], 40u);
     EXPECT_EQ(c.words[3], 0x01234567u);
-    EXPECT_EQ(c.words[4], 27u | 1u << 24);
+    EXPECT_EQ(c.words[4], 91u | 1u << 24);
 }
 
 TEST_F(EffectBatcherTest, TheFirstInstanceByte) {
@@ -851,7 +866,7 @@ TEST_F(EffectBatcherTest, TheFirstInstanceByte) {
         std::uint8_t expected;
     };
     const Case cases[] = {
-        {100, false, 0x41, 0x41},         {100, true, 0x41, 0xC1},  {100, true, 0xC1, 0x41},
+        {170, false, 0x41, 0x41},         {170, true, 0x41, 0xC1},  {170, true, 0xC1, 0x41},
         {146, false, 0x41, 0x20},         {146, true, 0x41, 0xA0},  {149, true, 0xFF, 0xFF},
         {158, true, 0x02, 0x81},          {161, false, 0x80, 0x40}, {163, true, 0x00, 0x80},
         {145, true, 0x41, 0xC1},          {150, true, 0x41, 0xC1},  {157, true, 0x41, 0xC1},
@@ -877,7 +892,7 @@ TEST_F(EffectBatcherTest, TheFirstInstanceByte) {
 TEST_F(EffectBatcherTest, AnOpaqueMeshWritesFullAlpha) {
     EffectDrawPlan plan;
     plan.kind = DRAW_KIND_MESH;
-    plan.material = 80;
+    plan.material = 150;
     plan.flags = DRAW_FLAG_OPAQUE_ALPHA;
     plan.colour = {0, 0, 0, 0x30};
     Record r = z64test::effectFrameRecord(plan, kDrawRecordIdentity);
