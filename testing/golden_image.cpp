@@ -1,10 +1,9 @@
 // Golden-image comparison and update for tests that draw.
 #include "testing/golden_image.h"
 
-#include <fstream>
-
 #include <cstddef>
 #include <cstdlib>
+#include <fstream>
 #include <system_error>
 
 #include "platform/d3d9/d3d9.h"
@@ -82,7 +81,8 @@ std::string goldenCheck(const GoldenFrame& frame, const std::filesystem::path& e
 }
 
 std::string goldenLines(const std::filesystem::path& expectedPath,
-                        const std::vector<std::string>& actual, std::vector<std::string>* expected) {
+                        const std::vector<std::string>& actual,
+                        std::vector<std::string>* expected) {
     if (goldenUpdating()) {
         std::filesystem::create_directories(expectedPath.parent_path());
         std::ofstream out(expectedPath, std::ios::binary | std::ios::trunc);

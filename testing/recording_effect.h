@@ -102,7 +102,8 @@ public:
         ++draws;
         drawEngine = engine;
         drawCamera = camera;
-        if (drawRecord != nullptr && engine != nullptr) engine->registerDraw(drawRecord, drawDepth, 0);
+        if (drawRecord != nullptr && engine != nullptr)
+            engine->registerDraw(drawRecord, drawDepth, 0);
     }
     std::int32_t sendMessage(std::uint32_t code, std::uintptr_t value,
                              std::uintptr_t extra) override {

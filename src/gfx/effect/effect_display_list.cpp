@@ -370,7 +370,8 @@ void CDX9EffectDisplayList::build(CEffectBatcher* batcher, S_FRAME& frame) {
         frame.backCount += newBack;
         frame.commandCount += newFront + newBack;
         frame.specialCount += std::min(target.specialCount, newBack);
-        for (std::uint32_t i = 0; i < newFront; ++i) setCommandTextureSet(frame.commands[front + i], t);
+        for (std::uint32_t i = 0; i < newFront; ++i)
+            setCommandTextureSet(frame.commands[front + i], t);
         S_EFFECT_COMMAND* const backEnd = frame.commands + (frame.maxItems - back);
         for (std::uint32_t i = 1; i <= newBack; ++i) setCommandTextureSet(*(backEnd - i), t);
         vertices += std::min(batcher->used, m_vertexCapacity - vertices);

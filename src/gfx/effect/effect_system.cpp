@@ -220,8 +220,8 @@ CEffectSystem* createEffectSystem(CDX9GraphicsDevice* device,
     if (device == nullptr || settings == nullptr) return nullptr;
     allocator = systemAllocator(allocator);
     if (allocator == nullptr) return nullptr;
-    void* memory =
-        allocator->allocateAligned(sizeof(CEffectSystem), alignof(CEffectSystem), &kEffectSystemInfo);
+    void* memory = allocator->allocateAligned(sizeof(CEffectSystem), alignof(CEffectSystem),
+                                              &kEffectSystemInfo);
     if (memory == nullptr) return nullptr;
     auto* system = new (memory) CEffectSystem();
     lockSystem();
@@ -266,12 +266,9 @@ void CEffectSystem::destroy() {
     allocator->free(this);
 }
 
-CDX9EffectDisplayList* CEffectSystem::createDisplayList(std::uint32_t bucketCount,
-                                                        std::uint32_t maxItems,
-                                                        std::uint32_t frameCount,
-                                                        IMemoryAllocator* allocator,
-                                                        std::uint32_t vertexCapacity,
-                                                        std::uint32_t extra) {
+CDX9EffectDisplayList* CEffectSystem::createDisplayList(
+    std::uint32_t bucketCount, std::uint32_t maxItems, std::uint32_t frameCount,
+    IMemoryAllocator* allocator, std::uint32_t vertexCapacity, std::uint32_t extra) {
     if (vertexCapacity == 0) vertexCapacity = 4 * maxItems;
     if (allocator == nullptr) allocator = m_allocator;
     return createEffectDisplayList(m_batcher.device, bucketCount, maxItems, vertexCapacity,

@@ -132,14 +132,13 @@ TEST_F(EffectSystemTest, DefaultCameraMasksAndLiveCount) {
         bool depth;
         bool sceneCopy;
     };
-    const Case cases[] = {{0, false, false},  {16, false, false}, {17, true, false},
-                          {28, true, false},  {29, false, true},  {34, false, true},
-                          {35, true, true},   {42, true, true},   {43, false, false},
-                          {45, true, false},  {48, true, false},  {51, true, false},
-                          {54, true, false},  {73, false, true},  {76, false, true},
-                          {77, true, false},  {80, true, false},  {83, true, false},
-                          {84, true, false},  {85, false, true},  {88, true, true},
-                          {92, true, true},   {93, false, false}, {127, false, false}};
+    const Case cases[] = {
+        {0, false, false},  {16, false, false}, {17, true, false},  {28, true, false},
+        {29, false, true},  {34, false, true},  {35, true, true},   {42, true, true},
+        {43, false, false}, {45, true, false},  {48, true, false},  {51, true, false},
+        {54, true, false},  {73, false, true},  {76, false, true},  {77, true, false},
+        {80, true, false},  {83, true, false},  {84, true, false},  {85, false, true},
+        {88, true, true},   {92, true, true},   {93, false, false}, {127, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.technique);
         EXPECT_EQ(effectDepthMask().test(c.technique), c.depth);
@@ -250,7 +249,7 @@ TEST_F(EffectSystemTest, LiveParticlesAndTechniquesOfEveryGroup) {
     plan.containers.resize(2);
     plan.containers[0].effects[0].block = systemTestGroups({2, 23});  // techniques 4, 29
     plan.containers[1].effects.resize(2);
-    plan.containers[1].effects[0].block = systemTestGroups({0, 60});  // 0; none
+    plan.containers[1].effects[0].block = systemTestGroups({0, 60});    // 0; none
     plan.containers[1].effects[1].block = systemTestGroups({91 + 73});  // 91
     CEffectObject* object = system->createEffectObject(data(plan), nullptr, &heap);
     ASSERT_NE(object, nullptr);
@@ -300,7 +299,7 @@ TEST_F(EffectSystemTest, DestroyOrder) {
         EXPECT_EQ(object->release(), 0);
         setEffectObjectDestroyLogForTests(nullptr);
         const std::vector<std::string> expected = {
-            "mesh container", "unlink",  "collision", "release effects", "collision",
+            "mesh container",  "unlink",  "collision",   "release effects", "collision",
             "release effects", "texture", "destructors", "memory"};
         EXPECT_EQ(log.steps, expected);
         EXPECT_TRUE(textures.getRefCount() == 1);

@@ -94,7 +94,8 @@ void playbackFrameLines(const mgfx::CDX9EffectDisplayList& list, bool detail,
     auto command = [&](std::uint32_t index) {
         const mgfx::S_EFFECT_COMMAND& c = f.commands[index];
         std::string line = "  ";
-        for (int w = 0; w < 5; ++w) line += (w == 3 ? std::string("--------") : playbackHex(c.words[w])) + " ";
+        for (int w = 0; w < 5; ++w)
+            line += (w == 3 ? std::string("--------") : playbackHex(c.words[w])) + " ";
         if (c.firstVertex() < f.vertexCount) line += playbackVertex(vertices[c.firstVertex()]);
         out.push_back(line);
     };
@@ -128,7 +129,8 @@ TEST_F(EffectPlaybackTest, SampleEffectsBuildTheExpectedFrames) {
         z64test::goldenLines(z64test::sourceRoot() / kPlaybackExpectation, actual, &expected);
     ASSERT_TRUE(error.empty()) << error;
     ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < actual.size(); ++i) ASSERT_EQ(actual[i], expected[i]) << "line " << i;
+    for (std::size_t i = 0; i < actual.size(); ++i)
+        ASSERT_EQ(actual[i], expected[i]) << "line " << i;
 }
 
 }  // namespace

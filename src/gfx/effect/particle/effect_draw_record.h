@@ -52,26 +52,26 @@ enum : std::uint16_t {
 
 // Byte offsets of a draw record.
 enum : std::uint32_t {
-    DRAW_KIND = 0,          // u16
-    DRAW_FLAGS = 2,         // u16
-    DRAW_USED_LENGTH = 4,   // u32, trail kinds
-    DRAW_LAYER = 8,         // u16 (the queue)
-    DRAW_MATERIAL = 10,     // u16 (the render type)
-    DRAW_TEXTURE = 12,      // u16 (the texture slot)
-    DRAW_BYTE_A = 14,       // u8: A, the first instance byte
-    DRAW_BYTE_B = 15,       // u8: B, the second instance byte
-    DRAW_COLOUR = 16,       // u32 (bytes blue, green, red, alpha)
-    DRAW_WIDTH = 20,        // f32 (the size)
-    DRAW_HEIGHT = 24,       // f32
-    DRAW_DEPTH = 28,        // f32: depth, the rotated sprite's angle, or W
+    DRAW_KIND = 0,         // u16
+    DRAW_FLAGS = 2,        // u16
+    DRAW_USED_LENGTH = 4,  // u32, trail kinds
+    DRAW_LAYER = 8,        // u16 (the queue)
+    DRAW_MATERIAL = 10,    // u16 (the render type)
+    DRAW_TEXTURE = 12,     // u16 (the texture slot)
+    DRAW_BYTE_A = 14,      // u8: A, the first instance byte
+    DRAW_BYTE_B = 15,      // u8: B, the second instance byte
+    DRAW_COLOUR = 16,      // u32 (bytes blue, green, red, alpha)
+    DRAW_WIDTH = 20,       // f32 (the size)
+    DRAW_HEIGHT = 24,      // f32
+    DRAW_DEPTH = 28,       // f32: depth, the rotated sprite's angle, or W
     DRAW_HEADER_BYTES = 32,
-    DRAW_UV = 32,           // 4 x f32: uMin, vMin, uMax, vMax
-    DRAW_POSITION = 48,     // 4 x f32 (sprites), or
-    DRAW_PLACEMENT = 48,    // 4 x 4 f32: x axis, y axis, z axis, position (own-frame kinds)
+    DRAW_UV = 32,            // 4 x f32: uMin, vMin, uMax, vMax
+    DRAW_POSITION = 48,      // 4 x f32 (sprites), or
+    DRAW_PLACEMENT = 48,     // 4 x 4 f32: x axis, y axis, z axis, position (own-frame kinds)
     DRAW_SPRITE_FRAME = 68,  // f32 frame position of a sprite (its frame state's frame)
     DRAW_SPRITE_BYTES = 80,
-    DRAW_QUAD_FRAME = 116,   // f32 frame position of an own-frame record
-    DRAW_SORT_VALUE = 128,   // u32, mesh instances
+    DRAW_QUAD_FRAME = 116,     // f32 frame position of an own-frame record
+    DRAW_SORT_VALUE = 128,     // u32, mesh instances
     DRAW_INSTANCE_WORD = 132,  // u16, mesh instances
     DRAW_QUAD_BYTES = 136,
     // Vertex lists (kinds 3, 4, 12, 13): a matrix where the others keep colour, sizes and UVs.
@@ -207,7 +207,7 @@ enum : std::uint32_t {
     EFFECT_PRIMITIVE_TRIANGLE_STRIP = 4,
     EFFECT_PRIMITIVE_INSTANCE = 8,
 };
-constexpr std::uint32_t kEffectOpaqueLayer = 6;  // commands filled from the back
+constexpr std::uint32_t kEffectOpaqueLayer = 6;        // commands filled from the back
 constexpr std::uint32_t kEffectMaxRunVertices = 4095;  // the command's 12-bit count
 
 // 20 bytes. A vertex run: word 0 primitive (bits 0-2), layer (3-5), pass (6-7), texture (8-19),
