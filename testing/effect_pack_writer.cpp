@@ -7,6 +7,7 @@
 
 #include "testing/chunk_stream_writer.h"
 #include "testing/effect_data_writer.h"
+#include "testing/effect_mesh_writer.h"
 #include "testing/resource_archive_writer.h"
 #include "testing/v9t_writer.h"
 
@@ -75,6 +76,8 @@ Bytes effectIndexPayload(const std::vector<EffectIndexPack>& index) {
 }  // namespace
 
 Bytes effectPackTextures() { return v9tSingleTexture(1, 1); }
+
+Bytes effectPackMesh() { return effectMeshFile(EffectMeshFilePlan{}); }
 
 Bytes effectPack(const EffectPackPlan& plan) {
     std::vector<ResourceItem> items;

@@ -17,6 +17,8 @@ namespace z64test {
 
 // A 2 x 2 texture file.
 std::vector<std::uint8_t> effectPackTextures();
+// An effect mesh file of one triangle mesh and one sub-mesh.
+std::vector<std::uint8_t> effectPackMesh();
 
 struct EffectPackPlan {
     std::vector<std::string> effects;  // entry names, in pack order
@@ -25,7 +27,7 @@ struct EffectPackPlan {
     // The last two entries are named stem + ".v9t" and stem + "_mesh.bin".
     std::string stem = "effect_pack";
     std::vector<std::uint8_t> textures = effectPackTextures();
-    std::vector<std::uint8_t> mesh = {'M', 'E', 'S', 'H', 0, 1, 2, 3};
+    std::vector<std::uint8_t> mesh = effectPackMesh();
 };
 
 // The pack's archive bytes (plain; compress with resourceChunkStream for ".gz" names).

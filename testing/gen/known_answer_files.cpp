@@ -24,6 +24,8 @@
 #include "testing/curve_file_writer.h"
 #include "testing/effect_base_writer.h"
 #include "testing/effect_data_writer.h"
+#include "testing/effect_mesh_writer.h"
+#include "testing/known_answer.h"
 #include "testing/effect_pack_table_corpus.h"
 #include "testing/effect_pack_writer.h"
 #include "testing/effect_program_writer.h"
@@ -699,6 +701,10 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
         ok &= f.valid ? saveValid(corpus, "effect_data", f.name, f.bytes, textBytes(f.payload))
                       : save(corpus / "effect_data" / f.name, f.bytes);
     }
+    for (const z64test::EffectMeshCorpusFile& f : z64test::effectMeshCorpus()) {
+        ok &= f.valid ? saveValid(corpus, "effect_mesh", f.name, f.bytes, f.payload)
+                      : save(corpus / "effect_mesh" / f.name, f.bytes);
+    }
     for (const z64test::ParticleBlockCorpusFile& f : z64test::particleBlockCorpus()) {
         ok &= f.valid ? saveValid(corpus, "particle_block", f.name, f.bytes, textBytes(f.payload))
                       : save(corpus / "particle_block" / f.name, f.bytes);
@@ -859,6 +865,9 @@ int main(int argc, char** argv) {
     ok &= save(filesDir / "chunks_256.zcs", z64test::chunkStream(streamData, 256));
     ok &= save(filesDir / "chunks_256.expected", streamData);
     ok &= z64test::writeStreamKnownAnswers();
+    // Effect mesh file of three meshes in the three index formats.
+    ok &= save(z64test::sourceRoot() / "src/gfx/effect/testdata/three_formats.me9v",
+               z64test::effectMeshFile(z64test::effectMeshThreeFormats()));
     if (argc == 4) ok &= writeValidCorpus(argv[3], table, system);
     return ok ? 0 : 1;
 }

@@ -263,21 +263,6 @@ TEST(EffectDataLoadTest, RefusesBadFilesAndKeepsNothing) {
     data->release();
 }
 
-TEST(EffectMeshLoadTest, KeepsTheStreamsBytes) {
-    z64test::FailingAllocator allocator;
-    CByteArrayInputStream empty;
-    empty.setBuffer("", 0, 0);
-    EXPECT_EQ(loadEffectMeshContainer(nullptr, &empty, &allocator, 0), nullptr);
-    const Bytes meshBytes = {'M', 0, 9};
-    CByteArrayInputStream stream;
-    stream.setBuffer(meshBytes.data(), 0, 3);
-    CEffectMeshContainer* mesh = loadEffectMeshContainer(nullptr, &stream, &allocator, 0);
-    ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(Bytes(mesh->bytes(), mesh->bytes() + mesh->size()), meshBytes);
-    EXPECT_EQ(mesh->release(), 0);
-    EXPECT_EQ(allocator.live(), 0);
-}
-
 // The loaders as the resource service calls them for effect packs and single effect files.
 class EffectResourceTest : public testing::EffectLoaderTest {
 protected:
@@ -316,7 +301,8 @@ TEST_F(EffectResourceTest, PackEntriesBecomeEffectDataTexturesAndMeshContainer) 
     EXPECT_NE(objectAt<CDX9TexContext>(pack, 3), nullptr);
     const CEffectMeshContainer* mesh = objectAt<CEffectMeshContainer>(pack, 4);
     ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(Bytes(mesh->bytes(), mesh->bytes() + mesh->size()), plan.mesh);
+    EXPECT_EQ(mesh->getMeshCount(), 1u);
+    EXPECT_EQ(mesh->getPartCount(), 1u);
     EXPECT_EQ(pack->release(), 0);
 
     // Without the loader the entries are registered without objects.
@@ -334,7 +320,7 @@ TEST_F(EffectResourceTest, SingleEffectFilesLoadOrFail) {
     bad.containers[0].effects[0].block = {2, 0, 0, 0};
     writeResource("Effect/single.eff", z64test::effectData(z64test::EffectDataPlan{}));
     writeResource("Effect/bad.eff", z64test::effectData(bad));
-    writeResource("Effect/single.mesh", Bytes{4, 5});
+    writeResource("Effect/single.mesh", z64test::effectPackMesh());
     writeResource("Effect/empty.eff", Bytes{});
     vantor::VNResourceHandle* data = vantor::requestEffectData("Effect/single.eff", 1);
     vantor::VNResourceHandle* broken = vantor::requestEffectData("Effect/bad.eff", 1);
