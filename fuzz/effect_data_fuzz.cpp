@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fuzz_decode.h"
+#include "fuzz_device.h"
 #include "gfx/device/graphics_device.h"
 #include "gfx/effect/effect_container.h"
 #include "gfx/effect/effect_data.h"
@@ -65,22 +66,8 @@ void effectDataFuzzEffects(mgfx::CEffectContainer& container, mgfx::IMemoryAlloc
 // the whole run.
 struct EffectDataFuzzDrawing {
     EffectDataFuzzDrawing() {
-        d3d9::setCallLogDefault(0);
-        factory = d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION);
-        fuzzCheck(factory != nullptr);
-        param.direct3D = factory;
-        device = mgfx::createGraphicsDevice(&param, nullptr);
-        fuzzCheck(device != nullptr);
-        mgfx::S_DX9_GD_DISPLAY_SETTING display;
-        display.width = 64;
-        display.height = 32;
-        display.backBufferCount = 1;
-        display.colorFormat = 1;
-        display.depthWidth = 64;
-        display.depthHeight = 32;
-        fuzzCheck(device->setupDevice(display, true));
         const mgfx::S_EFFECT_SYSTEM_SETTINGS settings{0};
-        system = mgfx::createEffectSystem(device, &settings, &heap);
+        system = mgfx::createEffectSystem(base.device, &settings, &heap);
         fuzzCheck(system != nullptr);
         list = system->createDisplayList(256, 64, 2, &heap, 0, 0);
         fuzzCheck(list != nullptr);
@@ -93,17 +80,12 @@ struct EffectDataFuzzDrawing {
     ~EffectDataFuzzDrawing() {
         mgfx::safeRelease(list);
         mgfx::safeRelease(system);
-        mgfx::safeRelease(device);
-        if (factory != nullptr) factory->Release();
     }
     EffectDataFuzzDrawing(const EffectDataFuzzDrawing&) = delete;
     EffectDataFuzzDrawing& operator=(const EffectDataFuzzDrawing&) = delete;
 
-    z64test::BareSystem graphics{4u << 20};
+    z64fuzz::FuzzDevice base{4u << 20};
     z64test::FailingAllocator heap;
-    d3d9::IDirect3D9* factory = nullptr;
-    mgfx::S_DX9_GD_CREATE_PARAM param;
-    mgfx::CDX9GraphicsDevice* device = nullptr;
     mgfx::CEffectSystem* system = nullptr;
     mgfx::CDX9EffectDisplayList* list = nullptr;
     mgfx::CCamera camera;
