@@ -60,7 +60,7 @@ const d3d9::D3DVERTEXELEMENT9 kTransformedElements[] = {
 
 CDX9GraphicsDevice* CDX9GraphicsDevice::instance() { return g_instance; }
 
-CDX9GraphicsDevice::CDX9GraphicsDevice() = default;
+CDX9GraphicsDevice::CDX9GraphicsDevice() { forgetCachedStates(); }
 CDX9GraphicsDevice::~CDX9GraphicsDevice() = default;
 
 CDX9GraphicsDevice* createGraphicsDevice(const S_DX9_GD_CREATE_PARAM* param,
@@ -317,6 +317,7 @@ bool CDX9GraphicsDevice::setupDevice(const S_DX9_GD_DISPLAY_SETTING& setting, bo
                    : m_device->Reset(&pp);
         if (d3d9::FAILED(hr)) return false;
     }
+    forgetCachedStates();
 
     // 9. Immediate-mode objects.
     m_device->SetRenderState(d3d9::D3DRS_SEPARATEALPHABLENDENABLE, m_separateAlphaBlend);

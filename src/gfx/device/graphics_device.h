@@ -261,6 +261,33 @@ public:
     // The clip-plane word as the Direct3D CLIPPLANEENABLE mask.
     static std::uint32_t encodeClipPlanes(std::uint32_t word);
 
+    // ---- Fixed-function states of the effect shaders ----------------------------------------
+    // Render states the device keeps no setter of (lighting, texture factor, fog), and texture
+    // stage states: each is sent only when it differs from what the cache knows. The device's
+    // own raw sets (2D mode) make the cache forget what they changed; so does a reset.
+    void setRenderStateCached(std::uint32_t state, std::uint32_t value);
+    // The cached value, or kUnknownState.
+    std::uint32_t getCachedRenderState(std::uint32_t state) const;
+    void setTextureStageStateCached(std::uint32_t stage, std::uint32_t type, std::uint32_t value);
+    std::uint32_t getCachedTextureStageState(std::uint32_t stage, std::uint32_t type) const;
+    void forgetCachedStates();
+    // World (256), view (2) or projection (3); 16 floats, row-major.
+    void setTransform(std::uint32_t kind, const float* matrix);
+    // The stream's frequency word (1, or 0x40000000 / 0x80000000 with a count); sent only when
+    // it changes.
+    void setStreamSourceFreq(std::uint32_t stream, std::uint32_t value);
+    std::uint32_t getCachedStreamSourceFreq(std::uint32_t stream) const {
+        return stream < 16 ? m_streamFreq[stream] : 1u;
+    }
+    // False once every pushed target set has been popped (nothing to draw into).
+    bool hasRenderTargets() const { return m_currentTargets != nullptr; }
+    // The current target set's viewport {x, y, width, height}, or null.
+    const S_DX9_GD_RECT* getViewportRect() const;
+    static constexpr std::uint32_t kUnknownState = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kCachedRenderStates = 256;
+    static constexpr std::uint32_t kCachedStages = 8;
+    static constexpr std::uint32_t kCachedStageTypes = 33;
+
     // ---- Render targets and drawing ----------------------------------------------------------
     bool pushRenderTargets(CDX9Surface* const* colors, CDX9Surface* depth, std::uint32_t count,
                            bool reset, std::uint32_t clearFlags, std::uint32_t clearColor,
@@ -635,6 +662,9 @@ private:
     float m_clipPlanes[6][4] = {};
     std::uint32_t m_pointSpriteEnable = 0;
     float m_pointSize = 1.0f;
+    std::uint32_t m_renderStates[kCachedRenderStates];
+    std::uint32_t m_stageStates[kCachedStages][kCachedStageTypes];
+    std::uint32_t m_streamFreq[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     CDX9VertexStream* m_streams[16] = {};
     std::uint32_t m_streamStrides[16] = {};
     std::uint32_t m_streamOffsets[16] = {};

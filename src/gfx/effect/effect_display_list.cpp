@@ -383,7 +383,7 @@ void CDX9EffectDisplayList::build(CEffectBatcher* batcher, S_FRAME& frame) {
 
 // ---- Draw --------------------------------------------------------------------------------------
 
-bool CDX9EffectDisplayList::draw(CEffectBatcher*, CMGFXEffectShader*, std::uint32_t, std::uint32_t,
+bool CDX9EffectDisplayList::draw(CEffectBatcher*, IEffectShader*, std::uint32_t, std::uint32_t,
                                  std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {
     S_FRAME& frame = m_frames[m_current.load(std::memory_order_acquire)];
     displayListSpinWhile(frame.state, FRAME_BUILDING, FRAME_BUILDING);

@@ -26,7 +26,7 @@ namespace mgfx {
 class CDX9GraphicsDevice;
 class CDX9VertexStream;
 class CEffectObject;
-class CMGFXEffectShader;
+class IEffectShader;
 class CSceneContext;
 class IMemoryAllocator;
 
@@ -93,7 +93,7 @@ public:
     std::uint32_t end(CEffectBatcher* batcher);
     // Copies the built vertices into the vertex stream and hands the frame to the draw step;
     // until effect drawing lands that step submits nothing and answers false.
-    bool draw(CEffectBatcher* batcher, CMGFXEffectShader* shader, std::uint32_t a, std::uint32_t b,
+    bool draw(CEffectBatcher* batcher, IEffectShader* shader, std::uint32_t a, std::uint32_t b,
               std::uint32_t c, std::uint32_t d, std::uint32_t e, std::uint32_t f);
     // Returns once the current frame is not being built.
     void waitForBuild() const;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "gfx/shader/effect_shader_interface.h"
 #include "system/mgfx/resource.h"
 
 namespace mgfx {
@@ -40,24 +41,6 @@ struct S_EFFECT_MESH_INDEX_DESC {
 
 // Bytes per index of an index format.
 std::uint32_t effectMeshIndexSize(std::uint32_t format);
-
-struct S_EFFECT_MESH {
-    CDX9VertexDeclaration* declaration;
-    CDX9VertexStream* vertexStream;
-    CDX9IndexStream* indexStream;
-    std::uint32_t stride;
-    std::uint32_t vertexOffset;  // where the callback placed the vertices in its stream
-    std::uint32_t indexBase;     // added to a sub-mesh's start index
-};
-
-struct S_EFFECT_MESH_PART {
-    const S_EFFECT_MESH* mesh;
-    std::uint32_t primitiveType;  // the device's primitive type numbering
-    std::uint16_t minVertex;
-    std::uint16_t vertexCount;
-    std::uint16_t startIndex;
-    std::uint16_t indexCount;
-};
 
 // Makes the buffers of one mesh from exactly its data bytes in the input stream. Each answers
 // the stream (one reference), where in it the data starts, and the bytes it read.

@@ -304,7 +304,7 @@ std::uint32_t CEffectSystem::endDisplayList() {
     return vertices;
 }
 
-bool CEffectSystem::drawDisplayList(CDX9EffectDisplayList* list, CMGFXEffectShader* shader,
+bool CEffectSystem::drawDisplayList(CDX9EffectDisplayList* list, IEffectShader* shader,
                                     std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     if (list == nullptr) return false;
     return list->draw(&m_batcher, shader, a, b, c, 1, 1, 0);

@@ -24,7 +24,7 @@ class CDX9EffectDisplayList;
 class CDX9GraphicsDevice;
 class CEffectData;
 class CEffectMeshContainer;
-class CMGFXEffectShader;
+class IEffectShader;
 class CSceneContext;
 class IMemoryAllocator;
 struct S_PARTICLE_BLOCK;
@@ -117,7 +117,7 @@ public:
     // (0 without a current list).
     std::uint32_t endDisplayList();
     // The list's draw step with the batcher, the shader and a, b, c, then 1, 1, 0.
-    bool drawDisplayList(CDX9EffectDisplayList* list, CMGFXEffectShader* shader, std::uint32_t a,
+    bool drawDisplayList(CDX9EffectDisplayList* list, IEffectShader* shader, std::uint32_t a,
                          std::uint32_t b, std::uint32_t c);
     // Copies the record into the system camera.
     void setCamera(const S_CAMERA& camera);

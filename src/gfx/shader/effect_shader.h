@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "gfx/shader/effect_shader_interface.h"
 #include "gfx/shader/general_shader.h"
 
 namespace mgfx {
@@ -24,8 +25,15 @@ struct S_EFFECT_SCREEN_TEXTURE {
     bool flag1 = false;
 };
 
-class CMGFXEffectShader : public CGeneralShader {
+class CMGFXEffectShader : public IEffectShader, public CGeneralShader {
 public:
+    bool begin(S_EFFECT_SHADER_CONTEXT&, const S_EFFECT_SHADER_BEGIN&) override { return false; }
+    void end(S_EFFECT_SHADER_CONTEXT&) override {}
+    bool selectTechnique(S_EFFECT_SHADER_CONTEXT&, std::uint32_t) override { return false; }
+    void endTechnique(S_EFFECT_SHADER_CONTEXT&) override {}
+    std::int32_t addRef() override { return CGeneralShader::addRef(); }
+    std::int32_t release() override { return CGeneralShader::release(); }
+
     CMGFXEffectShader() = default;
     ~CMGFXEffectShader() override;
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "gfx/model/gfx_math.h"
+#include "gfx/shader/effect_shader_interface.h"
 
 namespace mgfx {
 
@@ -210,29 +211,6 @@ enum : std::uint32_t {
 constexpr std::uint32_t kEffectOpaqueLayer = 6;        // commands filled from the back
 constexpr std::uint32_t kEffectMaxRunVertices = 4095;  // the command's 12-bit count
 
-// 20 bytes. A vertex run: word 0 primitive (bits 0-2), layer (3-5), pass (6-7), texture (8-19),
-// vertex count (20-31); word 1 first vertex; word 2 the sort key while a frame is built, the
-// index of the texture set in the frame's table once it is; word 3 unused; then the blend index
-// (the technique), the alpha reference and the state flags. A mesh instance: five words (see the
-// batcher's endRun).
-struct S_EFFECT_COMMAND {
-    std::uint32_t words[5];
-
-    std::uint32_t primitive() const { return words[0] & 7u; }
-    std::uint32_t layer() const { return (words[0] >> 3) & 7u; }
-    std::uint32_t pass() const { return (words[0] >> 6) & 3u; }
-    std::uint32_t texture() const { return (words[0] >> 8) & 0xFFFu; }
-    std::uint32_t vertexCount() const { return words[0] >> 20; }
-    std::uint32_t firstVertex() const { return words[1]; }
-    std::uint16_t blendIndex() const { return static_cast<std::uint16_t>(words[4] & 0xFFFFu); }
-    std::uint8_t alphaInvert() const { return static_cast<std::uint8_t>(words[4] >> 16); }
-    std::uint8_t stateFlags() const { return static_cast<std::uint8_t>(words[4] >> 24); }
-};
-static_assert(sizeof(S_EFFECT_COMMAND) == 20);
-
-// Commands whose blend index is above 54 draw mesh instances.
-inline bool isInstancedBlendIndex(std::uint32_t blend) { return blend > 54; }
-
 // A built frame's commands name their texture set by its index in the frame's table: a vertex
 // run in word 2 (over its sort key), a mesh instance in bits 0-27 of word 0 (over its key).
 inline void setCommandTextureSet(S_EFFECT_COMMAND& command, std::uint32_t index) {
@@ -241,11 +219,6 @@ inline void setCommandTextureSet(S_EFFECT_COMMAND& command, std::uint32_t index)
     } else {
         command.words[2] = index;
     }
-}
-
-// Blend indices whose opaque commands are drawn in the first of the two opaque passes.
-inline bool isSpecialBlendIndex(std::uint32_t blend) {
-    return (blend >= 49 && blend <= 54) || (blend >= 81 && blend <= 84);
 }
 
 }  // namespace mgfx
