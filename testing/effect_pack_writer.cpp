@@ -2,6 +2,7 @@
 #include "testing/effect_pack_writer.h"
 
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -77,7 +78,42 @@ Bytes effectIndexPayload(const std::vector<EffectIndexPack>& index) {
 
 Bytes effectPackTextures() { return v9tSingleTexture(1, 1); }
 
-Bytes effectPackMesh() { return effectMeshFile(EffectMeshFilePlan{}); }
+namespace {
+
+// Position (x, y, z) and texture coordinate (u, v) as the default mesh elements lay them out.
+struct PackMeshVertex {
+    float x, y, z, u, v;
+};
+
+EffectMeshPlan packMeshOf(const std::vector<PackMeshVertex>& vertices,
+                          std::vector<std::uint32_t> indices) {
+    EffectMeshPlan mesh;
+    mesh.vertexCount = static_cast<std::uint32_t>(vertices.size());
+    mesh.indices = std::move(indices);
+    mesh.vertexData.resize(vertices.size() * sizeof(PackMeshVertex));
+    std::memcpy(mesh.vertexData.data(), vertices.data(), mesh.vertexData.size());
+    return mesh;
+}
+
+}  // namespace
+
+// A unit cube (eight corners, twelve triangles) and a tetrahedron (four corners, four
+// triangles), one triangle-list sub-mesh each.
+Bytes effectPackMesh() {
+    EffectMeshFilePlan plan;
+    const float h = 0.5f;
+    plan.meshes = {
+        packMeshOf({{-h, -h, -h, 0, 1}, {h, -h, -h, 1, 1}, {h, h, -h, 1, 0}, {-h, h, -h, 0, 0},
+                    {-h, -h, h, 1, 1}, {h, -h, h, 0, 1}, {h, h, h, 0, 0}, {-h, h, h, 1, 0}},
+                   {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                    3, 6, 2, 3, 7, 6, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5}),
+        packMeshOf({{0, h, 0, 0.5f, 0}, {-h, -h, -h, 0, 1}, {h, -h, -h, 1, 1}, {0, -h, h, 0.5f, 1}},
+                   {0, 2, 1, 0, 3, 2, 0, 1, 3, 1, 2, 3}),
+    };
+    constexpr std::uint32_t kTriangleList = 3;  // the device's primitive numbering
+    plan.parts = {{0, kTriangleList, 0, 8, 0, 36}, {1, kTriangleList, 0, 4, 0, 12}};
+    return effectMeshFile(plan);
+}
 
 Bytes effectPack(const EffectPackPlan& plan) {
     std::vector<ResourceItem> items;

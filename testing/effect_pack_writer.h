@@ -17,7 +17,7 @@ namespace z64test {
 
 // A 2 x 2 texture file.
 std::vector<std::uint8_t> effectPackTextures();
-// An effect mesh file of one triangle mesh and one sub-mesh.
+// An effect mesh file of a cube and a tetrahedron, one sub-mesh each.
 std::vector<std::uint8_t> effectPackMesh();
 
 struct EffectPackPlan {

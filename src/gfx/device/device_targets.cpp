@@ -406,6 +406,7 @@ void CDX9GraphicsDevice::setInstanceFrequencies(std::uint32_t instanceCount) {
                                            : (d3d9::D3DSTREAMSOURCE_INSTANCEDATA | 1u);
         }
         m_device->SetStreamSourceFreq(slots[k], frequency);
+        m_streamFreq[slots[k]] = frequency;
     }
 }
 
