@@ -6,6 +6,10 @@
 namespace d3d9 {
 
 class FrameKeeper;
+namespace raster {
+struct DrawState;
+struct DrawCall;
+}  // namespace raster
 
 class IDirect3DDevice9 : public IUnknown {
 public:
@@ -68,8 +72,14 @@ public:
     // on (raster.h). Whether on or not, it logs after its own line "NoDraw(program 0x<first
     // program word, 0 when none> of #<shader>)" once per bound shader object whose program the
     // stand-in does not run (such a draw draws nothing), and "NoDraw(format <n>)" once per device
-    // for each bound colour-target or depth format the rasteriser does not write.
-    // DrawIndexedPrimitive's minIndex and vertexCount are hints and are not used.
+    // for each bound colour-target or depth format the rasteriser does not write. Without a pixel
+    // shader, a texture-stage operation the stand-in does not run (programs.h) in the stages
+    // before the first colour DISABLE logs "NoDraw(stage op <n>)" once per device and the draw
+    // draws nothing. DrawIndexedPrimitive's minIndex and vertexCount are hints and are not used.
+    // Instancing: with stream 0's frequency D3DSTREAMSOURCE_INDEXEDDATA | n (n >= 1) an indexed
+    // draw draws its primitives n times; instance k reads each stream of frequency
+    // D3DSTREAMSOURCE_INSTANCEDATA | d at element k / d (d 0 reads as 1) for all its vertices.
+    // Every other setting draws once; Reset sets every frequency back to 1.
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount);
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::int32_t baseVertex, UINT minIndex,
                                  UINT vertexCount, UINT startIndex, UINT primitiveCount);
@@ -180,6 +190,8 @@ private:
     IDirect3DVertexBuffer9* streams_[kMaxStages] = {};
     UINT streamOffsets_[kMaxStages] = {};
     UINT streamStrides_[kMaxStages] = {};
+    UINT streamFreqs_[kMaxStages] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    bool unknownStageOpNoted_ = false;  // a NoDraw(stage op) note was written
     IDirect3DIndexBuffer9* indices_ = nullptr;
     IDirect3DVertexDeclaration9* declaration_ = nullptr;
     IDirect3DVertexShader9* vertexShader_ = nullptr;
@@ -201,6 +213,8 @@ private:
     };
     RegisterFile registers_[2] = {};               // vertex, pixel
     platform::CrtVector<D3DFORMAT> notedFormats_;  // formats already named by a NoDraw note
+    bool noteStageProblems();
+    void drawOnce(const raster::DrawState& ds, const raster::DrawCall& call);
     std::shared_ptr<FrameKeeper> frames_;
 };
 

@@ -405,6 +405,8 @@ void expectDefaultStates(IDirect3DDevice9* device, DWORD zenable) {
         stage[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
         stage[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
         stage[D3DTSS_TEXCOORDINDEX] = i;
+        stage[D3DTSS_COLORARG0] = D3DTA_CURRENT;
+        stage[D3DTSS_ALPHAARG0] = D3DTA_CURRENT;
         for (DWORD t = 0; t < 33; ++t) {
             DWORD value = 0xDEADu;
             ASSERT_EQ(device->GetTextureStageState(i, t, &value), D3D_OK);

@@ -154,7 +154,10 @@ void IDirect3DDevice9::resetStates() {
         s[D3DTSS_ALPHAARG1] = stage.alphaArg1;
         s[D3DTSS_ALPHAARG2] = stage.alphaArg2;
         s[D3DTSS_TEXCOORDINDEX] = i;
+        s[D3DTSS_COLORARG0] = stage.colorArg0;
+        s[D3DTSS_ALPHAARG0] = stage.alphaArg0;
     }
+    for (UINT& f : streamFreqs_) f = 1;
     for (D3DMATRIX& m : transforms_) m = kDeviceIdentity;
 }
 
@@ -536,7 +539,9 @@ HRESULT IDirect3DDevice9::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** 
 HRESULT IDirect3DDevice9::SetStreamSourceFreq(UINT stream, UINT setting) {
     DeviceCallGuard guard(*state_);
     log("SetStreamSourceFreq(%u,0x%x)", stream, setting);
-    return stream < kMaxStages ? D3D_OK : D3DERR_INVALIDCALL;
+    if (stream >= kMaxStages) return D3DERR_INVALIDCALL;
+    streamFreqs_[stream] = setting;
+    return D3D_OK;
 }
 
 HRESULT IDirect3DDevice9::SetIndices(IDirect3DIndexBuffer9* indices) {

@@ -2,6 +2,7 @@
 // device's bindings and states, and the presented frame handed to the frame keeper.
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "platform/d3d9/device_state.h"
 #include "platform/d3d9/raster.h"
@@ -31,6 +32,12 @@ DrawProgram drawProgramOf(const platform::CrtVector<DWORD>& code) {
 bool drawWritesColour(D3DFORMAT f) { return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8; }
 bool drawWritesDepth(D3DFORMAT f) { return f == D3DFMT_D24S8 || f == D3DFMT_D16; }
 
+float drawFloatOf(DWORD bits) {
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
 raster::Image drawImageOf(IDirect3DSurface9* s) {
     raster::Image image;
     image.bits = s->bytes();  // settles a pending clear
@@ -57,7 +64,24 @@ void IDirect3DDevice9::noteFormat(D3DFORMAT format) {
     log("NoDraw(format %u)", format);
 }
 
-// Writes the draw's notes; false when a bound shader's program is unknown (nothing is drawn).
+// False when a running texture stage names an operation the stand-in does not run.
+bool IDirect3DDevice9::noteStageProblems() {
+    for (UINT i = 0; i < kTextureStages; ++i) {
+        const DWORD colorOp = stageStates_[i][D3DTSS_COLOROP];
+        const DWORD alphaOp = stageStates_[i][D3DTSS_ALPHAOP];
+        if (colorOp == D3DTOP_DISABLE) return true;
+        if (raster::knowsStageOperation(colorOp) && raster::knowsStageOperation(alphaOp)) continue;
+        if (!unknownStageOpNoted_) {
+            unknownStageOpNoted_ = true;
+            log("NoDraw(stage op %u)", raster::knowsStageOperation(colorOp) ? alphaOp : colorOp);
+        }
+        return false;
+    }
+    return true;
+}
+
+// Writes the draw's notes; false when a bound shader's program or a stage operation is unknown
+// (nothing is drawn).
 bool IDirect3DDevice9::noteDrawProblems() {
     bool known = true;
     if (vertexShader_) {
@@ -81,6 +105,7 @@ bool IDirect3DDevice9::noteDrawProblems() {
             }
         }
     }
+    if (!pixelShader_ && !noteStageProblems()) known = false;
     for (IDirect3DSurface9* t : targets_)
         if (t && !drawWritesColour(t->format())) noteFormat(t->format());
     if (depth_ && !drawWritesDepth(depth_->format())) noteFormat(depth_->format());
@@ -150,8 +175,16 @@ void IDirect3DDevice9::drawCall(D3DPRIMITIVETYPE type, UINT primitiveCount, bool
         st.alphaArg1 = s[D3DTSS_ALPHAARG1];
         st.alphaArg2 = s[D3DTSS_ALPHAARG2];
         st.texCoordIndex = s[D3DTSS_TEXCOORDINDEX] & 0xFFFFu;
+        st.colorArg0 = s[D3DTSS_COLORARG0];
+        st.alphaArg0 = s[D3DTSS_ALPHAARG0];
     }
     sh.textureFactor = renderStates_[D3DRS_TEXTUREFACTOR];
+    sh.fog.enabled = renderStates_[D3DRS_FOGENABLE] != 0;
+    sh.fog.tableMode = renderStates_[D3DRS_FOGTABLEMODE];
+    sh.fog.color = renderStates_[D3DRS_FOGCOLOR];
+    sh.fog.start = drawFloatOf(renderStates_[D3DRS_FOGSTART]);
+    sh.fog.end = drawFloatOf(renderStates_[D3DRS_FOGEND]);
+    sh.fog.density = drawFloatOf(renderStates_[D3DRS_FOGDENSITY]);
     raster::Texture textures[raster::kSamplers];
     for (UINT i = 0; i < raster::kSamplers; ++i) {
         const DWORD* s = samplerStates_[i];
@@ -186,6 +219,32 @@ void IDirect3DDevice9::drawCall(D3DPRIMITIVETYPE type, UINT primitiveCount, bool
     call.startVertex = startVertex;
     call.baseVertex = baseVertex;
     call.startIndex = startIndex;
+    const UINT freq0 = streamFreqs_[0];
+    if (!indexed || (freq0 & D3DSTREAMSOURCE_INDEXEDDATA) == 0) {
+        drawOnce(ds, call);
+        return;
+    }
+    // Instanced: each instance reads its element of every instance-data stream at stride 0.
+    constexpr UINT kCountMask = ~(D3DSTREAMSOURCE_INDEXEDDATA | D3DSTREAMSOURCE_INSTANCEDATA);
+    const UINT instances = std::max<UINT>(freq0 & kCountMask, 1);
+    for (UINT k = 0; k < instances; ++k) {
+        bool readable = true;
+        for (UINT j = 1; j < raster::kStreams && j < kMaxStages; ++j) {
+            if ((streamFreqs_[j] & D3DSTREAMSOURCE_INSTANCEDATA) == 0 || !streams_[j]) continue;
+            const UINT divisor = std::max<UINT>(streamFreqs_[j] & kCountMask, 1);
+            const std::uint64_t offset =
+                streamOffsets_[j] + std::uint64_t{k / divisor} * streamStrides_[j];
+            // Past the stream's bytes no later instance can be read either.
+            if (offset >= ds.streams[j].size) readable = false;
+            ds.streams[j].offset = static_cast<UINT>(std::min<std::uint64_t>(offset, ~0u));
+            ds.streams[j].stride = 0;
+        }
+        if (!readable) break;
+        drawOnce(ds, call);
+    }
+}
+
+void IDirect3DDevice9::drawOnce(const raster::DrawState& ds, const raster::DrawCall& call) {
     if (raster::DrawObserver* observer = drawObserver.load(std::memory_order_acquire))
         observer->drawing(ds, call);
     raster::draw(ds, call);
@@ -198,13 +257,15 @@ void IDirect3DDevice9::keepPresentedFrame() {
     PresentHook* hook = presentHook();
     if (back->pendingFlags_ & D3DCLEAR_TARGET) {
         frames_->presentedClear(back->width(), back->height(), back->format(), back->pendingColor_);
-        if (hook) hook->presentedClear(back->width(), back->height(), back->format(),
-                                       back->pendingColor_);
+        if (hook)
+            hook->presentedClear(back->width(), back->height(), back->format(),
+                                 back->pendingColor_);
         return;
     }
     frames_->presented(back->bytes(), back->pitch(), back->width(), back->height(), back->format());
-    if (hook) hook->presented(back->bytes(), back->pitch(), back->width(), back->height(),
-                              back->format());
+    if (hook)
+        hook->presented(back->bytes(), back->pitch(), back->width(), back->height(),
+                        back->format());
 }
 
 }  // namespace d3d9

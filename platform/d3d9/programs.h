@@ -27,6 +27,16 @@
 // - kVertexTransformScroll {id, m, w (or kNoRegister), s}: the clip position as
 //   kVertexTransform; texture coordinate set 0 becomes (u + c[s].x, v + c[s].y), its w and q
 //   unchanged (a scrolled texture: stage 0's half of a translation register).
+// - kVertexInstancedMesh {id, m}: one instance of a mesh. Stream 0 gives the mesh position
+//   p = (x, y, z, 1) (FLOAT3 or FLOAT4, w ignored) and TEXCOORD 0 (u, v); the instance record
+//   (64 bytes on its own stream) gives BLENDWEIGHT 0, BLENDINDICES 0 and BINORMAL 0 (FLOAT4 at
+//   0, 16, 32: rows 0, 1, 2 of a 3 x 4 placement), COLOR 1 (SHORT4 at 48: the words
+//   (a << 8 | red), (b << 8 | green), (c << 8 | blue), (d << 8 | alpha)) and TEXCOORD 3 (SHORT4
+//   at 56: uMin, vMin, width, height of the texture rectangle in 4096ths). The placed position
+//   q = (dot(row0, p), dot(row1, p), dot(row2, p), 1) times the 4 x 4 matrix in c[m..m+3] (as
+//   kVertexTransform) is the clip position; colour 0 = the words' low bytes / 255 (r, g, b, a);
+//   colour 1 = 0; texture coordinate set 0 = ((uMin + u * width) / 4096,
+//   (vMin + v * height) / 4096), its w and q unchanged. The words are read as unsigned.
 //
 // Pixel programs (v = interpolated colour 0 clamped to 0..1, t = texture coordinate set 0,
 // sample(s) the texture of sampler s at t, with its sampler states and the level of detail of t):
@@ -63,11 +73,16 @@
 // TEXTURE (the stage's sampler at its texture coordinate set), TFACTOR, SPECULAR (colour 1);
 // COMPLEMENT gives 1 - x, ALPHAREPLICATE the alpha in every channel. Operations: SELECTARG1,
 // SELECTARG2, MODULATE, MODULATE2X, MODULATE4X, ADD, ADDSIGNED (a + b - 0.5), SUBTRACT,
-// BLENDDIFFUSEALPHA, BLENDTEXTUREALPHA; each result is clamped to 0..1. An alpha operation of
-// DISABLE (or one not listed) passes the current alpha on; an unlisted colour operation acts as
+// BLENDDIFFUSEALPHA, BLENDTEXTUREALPHA, LERP (arg0 * arg1 + (1 - arg0) * arg2 per channel, arg0
+// from COLORARG0 or ALPHAARG0, CURRENT by default); each result is clamped to 0..1. An alpha
+// operation of DISABLE passes the current alpha on. The device skips a draw whose running stages
+// name an operation not listed (d3d9_device.h); handed to the rasteriser directly, an unlisted
+// alpha operation passes the current alpha on and an unlisted colour operation acts as
 // DISABLE. Stage i samples with sampler i at the coordinate set of its TEXCOORDINDEX (sets past 1
 // read (0, 0)); with no texture bound TEXTURE reads (0, 0, 0, 1), as sampling does. Arguments
-// not listed read (0, 0, 0, 0). Diffuse and specular are clamped to 0..1.
+// not listed read (0, 0, 0, 0). Diffuse and specular are clamped to 0..1. Table fog (raster.h)
+// applies only to draws with neither program: programs have no view depth, so a draw with a
+// vertex or pixel program is never fogged.
 //
 // Level of detail (programs and stages alike), from the pixel's coordinate rates and level 0's
 // w x h: lod = log2(max(|(du/dx * w, dv/dx * h)|, |(du/dy * w, dv/dy * h)|)), Euclidean lengths.
@@ -85,6 +100,7 @@ constexpr DWORD kVertexScreenQuad = 0x5A560002u;
 constexpr DWORD kVertexPassThrough = 0x5A560003u;
 constexpr DWORD kVertexTransformDepth = 0x5A560004u;
 constexpr DWORD kVertexTransformScroll = 0x5A560005u;
+constexpr DWORD kVertexInstancedMesh = 0x5A560006u;
 
 constexpr DWORD kPixelColor = 0x5A500001u;
 constexpr DWORD kPixelTextureColor = 0x5A500002u;

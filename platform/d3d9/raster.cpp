@@ -14,6 +14,8 @@ namespace d3d9::raster {
 
 using detail::kAttrInvW;
 using detail::kAttrs;
+using detail::kAttrsFog;
+using detail::kAttrViewDepth;
 using detail::kAttrZ;
 using detail::kGuard;
 using detail::kSub;
@@ -67,11 +69,12 @@ struct RasterVertexSource {
 struct RasterClipVertex {
     double p[4];
     double v[kVaryings];
+    double viewDepth;
 };
-// A vertex in screen space with its affine attributes.
+// A vertex in screen space with its affine attributes (the view depth read only for fog).
 struct RasterScreenVertex {
     double x, y;
-    double a[kAttrs];
+    double a[kAttrsFog];
 };
 
 constexpr int kRasterMaxPoly = 16;
@@ -87,6 +90,7 @@ RasterClipVertex rasterLerp(const RasterClipVertex& a, const RasterClipVertex& b
     RasterClipVertex r;
     for (int i = 0; i < 4; ++i) r.p[i] = a.p[i] + (b.p[i] - a.p[i]) * t;
     for (int i = 0; i < kVaryings; ++i) r.v[i] = a.v[i] + (b.v[i] - a.v[i]) * t;
+    r.viewDepth = a.viewDepth + (b.viewDepth - a.viewDepth) * t;
     return r;
 }
 template <>
@@ -94,7 +98,7 @@ RasterScreenVertex rasterLerp(const RasterScreenVertex& a, const RasterScreenVer
     RasterScreenVertex r;
     r.x = a.x + (b.x - a.x) * t;
     r.y = a.y + (b.y - a.y) * t;
-    for (int i = 0; i < kAttrs; ++i) r.a[i] = a.a[i] + (b.a[i] - a.a[i]) * t;
+    for (int i = 0; i < kAttrsFog; ++i) r.a[i] = a.a[i] + (b.a[i] - a.a[i]) * t;
     return r;
 }
 
@@ -200,6 +204,10 @@ public:
             item.a0[k] = s[0].a[k];
             item.d1[k] = s[1].a[k] - s[0].a[k];
         }
+        if (ctx_.fog) {
+            item.a0[kAttrViewDepth] = s[0].a[kAttrViewDepth];
+            item.d1[kAttrViewDepth] = s[1].a[kAttrViewDepth] - s[0].a[kAttrViewDepth];
+        }
         item.minX =
             static_cast<int>(std::max<std::int64_t>(std::min(item.x[0], item.x[1]), ctx_.left));
         item.maxX = static_cast<int>(
@@ -274,6 +282,7 @@ private:
         if (!rasterFinite(o.position, 4)) return false;
         for (int i = 0; i < 4; ++i) c.p[i] = o.position[i];
         for (int i = 0; i < kVaryings; ++i) c.v[i] = o.varyings[i];
+        c.viewDepth = o.viewDepth;
         return true;
     }
 
@@ -288,6 +297,7 @@ private:
         for (int i = 0; i < kVaryings; ++i) s.a[i] = o.varyings[i] * invW;
         s.a[kAttrInvW] = invW;
         s.a[kAttrZ] = o.position[2];
+        s.a[kAttrViewDepth] = 0.0;
         return true;
     }
 
@@ -298,6 +308,7 @@ private:
         for (int i = 0; i < kVaryings; ++i) s.a[i] = c.v[i] * invW;
         s.a[kAttrInvW] = invW;
         s.a[kAttrZ] = minZ_ + (c.p[2] * invW) * zRange_;
+        s.a[kAttrViewDepth] = c.viewDepth * invW;
     }
 
     static int clipDepth(RasterClipVertex* a, int n, RasterClipVertex* out) {
@@ -402,6 +413,12 @@ private:
             item.d1[k] = v[1]->a[k] - v[0]->a[k];
             item.d2[k] = v[2]->a[k] - v[0]->a[k];
         }
+        if (ctx_.fog) {
+            const int k = kAttrViewDepth;
+            item.a0[k] = v[0]->a[k];
+            item.d1[k] = v[1]->a[k] - v[0]->a[k];
+            item.d2[k] = v[2]->a[k] - v[0]->a[k];
+        }
     }
 
     RasterItem& push() {
@@ -456,11 +473,15 @@ void defaultRenderStates(DWORD* states) {
 }
 
 void draw(const DrawState& state, const DrawCall& call) {
+    const RasterLayout layout = detail::rasterReadLayout(state);
     RasterContext ctx;
     if (!detail::rasterDecodeStates(state, ctx)) return;
+    // Only transformed vertices through the fixed-function stages have a view depth.
+    const Shading& shading = state.shading;
+    ctx.fog = shading.fog.active() && !layout.pretransformed && shading.vertexProgram == nullptr &&
+              shading.pixelProgram == nullptr;
     std::unique_ptr<detail::RasterSpanPlan> spans(new (std::nothrow) detail::RasterSpanPlan);
     if (spans && detail::rasterPlanSpans(ctx, *spans)) ctx.spans = spans.get();
-    const RasterLayout layout = detail::rasterReadLayout(state);
 
     switch (call.type) {
         case D3DPT_POINTLIST:

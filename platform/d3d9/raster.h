@@ -7,9 +7,10 @@
 //   (0, 0, 0, 1)), D3DCOLOR (bytes B, G, R, A) and UBYTE4N (bytes R, G, B, A) as byte / 255,
 //   SHORT2N/4N as value / 32767 clamped to -1, USHORT2N/4N as value / 65535, UBYTE4 and
 //   SHORT2/4 as integers, FLOAT16_2/4 as half floats; other types read as absent. Usages read:
-//   POSITION 0 or POSITIONT 0, COLOR 0 and 1, TEXCOORD 0 and 1. A primitive with a vertex whose
-//   element would lie outside its stream's bytes, or on an unbound stream, or an index outside
-//   the index buffer, is not drawn; nothing is read outside a buffer.
+//   POSITION 0 or POSITIONT 0, COLOR 0 and 1, TEXCOORD 0 and 1 (and the instanced mesh
+//   program's instance inputs, VertexInput). A primitive with a vertex whose element would lie
+//   outside its stream's bytes, or on an unbound stream, or an index outside the index buffer,
+//   is not drawn; nothing is read outside a buffer.
 // - A declaration with POSITIONT skips the vertex stage: x, y are screen pixels, z the depth and
 //   w the reciprocal of the clip w (rhw); colours and texture coordinates pass on unchanged.
 //   Otherwise shadeVertex (below) gives the clip-space position, which is clipped to
@@ -29,11 +30,12 @@
 //   the last pixel is drawn when D3DRS_LASTPIXEL is set. Points: one pixel each.
 // - Colours, texture coordinates and depth (1/w for POSITIONT) interpolate perspective-correctly
 //   at the pixel centre; lines and points interpolate along the line or take the vertex.
-// - Per pixel, in order: viewport and (when enabled) scissor rectangle; shadePixel; alpha test
-//   (source alpha byte against D3DRS_ALPHAREF & 0xFF by D3DRS_ALPHAFUNC); stencil test and depth
-//   test with their operations and write masks (depth compares the stored integer: D16 as
-//   round(z * 65535), D24S8 as round(z * 16777215) in the high 24 bits with stencil in the low
-//   8, z clamped to 0..1); blending; colour write mask; write.
+// - Per pixel, in order: viewport and (when enabled) scissor rectangle; shadePixel; table fog
+//   (Fog, for the draws that take it); alpha test (source alpha byte against
+//   D3DRS_ALPHAREF & 0xFF by D3DRS_ALPHAFUNC); stencil test and depth test with their
+//   operations and write masks (depth compares the stored integer: D16 as round(z * 65535),
+//   D24S8 as round(z * 16777215) in the high 24 bits with stencil in the low 8, z clamped to
+//   0..1); blending; colour write mask; write.
 // - Colour arithmetic runs in float on values clamped to 0..1; a colour becomes a byte as
 //   (uint8)(c * 255 + 0.5). With D3DRS_SRGBWRITEENABLE the pixel colour (not alpha) is encoded
 //   to sRGB before blending; blending then works on the stored bytes / 255. Separate alpha
@@ -92,7 +94,26 @@ struct Stage {
     DWORD alphaOp = D3DTOP_SELECTARG1;
     DWORD alphaArg1 = D3DTA_TEXTURE;
     DWORD alphaArg2 = D3DTA_CURRENT;
-    DWORD texCoordIndex = 0;  // D3DTSS_TEXCOORDINDEX (low bits)
+    DWORD texCoordIndex = 0;          // D3DTSS_TEXCOORDINDEX (low bits)
+    DWORD colorArg0 = D3DTA_CURRENT;  // LERP's weight
+    DWORD alphaArg0 = D3DTA_CURRENT;
+};
+
+// Table fog of the fixed-function stage (D3DRS_FOG* states): the factor f, from the view depth
+// d, is (end - d) / (end - start) for LINEAR, e^(-density d) for EXP and e^(-(density d)^2) for
+// EXP2, clamped to 0..1; the colour becomes f * colour + (1 - f) * the fog colour, alpha kept.
+// Off unless enabled with the table mode EXP, EXP2 or LINEAR. Only the fixed-function vertex
+// stage gives a view depth: draws with a vertex or pixel program, and pre-transformed vertices,
+// take no fog.
+struct Fog {
+    bool enabled = false;
+    DWORD tableMode = D3DFOG_NONE;
+    D3DCOLOR color = 0;
+    float start = 0.0f, end = 1.0f, density = 1.0f;
+    bool active() const {
+        return enabled &&
+               (tableMode == D3DFOG_EXP || tableMode == D3DFOG_EXP2 || tableMode == D3DFOG_LINEAR);
+    }
 };
 
 constexpr UINT kStages = 8;
@@ -107,15 +128,24 @@ constexpr int kTex1 = 12;   // u, v, w, q
 constexpr int kVaryings = 16;
 
 // One vertex as read from the streams. Absent elements: position (0, 0, 0, 1), COLOR 0
-// (1, 1, 1, 1), COLOR 1 (0, 0, 0, 0), texture coordinates (0, 0, 0, 1).
+// (1, 1, 1, 1), COLOR 1 (0, 0, 0, 0), texture coordinates (0, 0, 0, 1). The instance inputs
+// (BLENDWEIGHT 0, BLENDINDICES 0, BINORMAL 0, TEXCOORD 3; absent (0, 0, 0, 0)) are read only for
+// the instanced mesh program (programs.h); other draws leave them unset.
 struct VertexInput {
     float position[4];
     float varyings[kVaryings];
+    float instance[4][4];
 };
-// The vertex stage's answer: a clip-space position and the values to interpolate.
+constexpr int kInstanceBlendWeight = 0;
+constexpr int kInstanceBlendIndices = 1;
+constexpr int kInstanceBinormal = 2;
+constexpr int kInstanceTex3 = 3;
+// The vertex stage's answer: a clip-space position, the values to interpolate and the view
+// depth for fog (the fixed-function stage's view-space z; 0 for programs).
 struct VertexOutput {
     float position[4];
     float varyings[kVaryings];
+    float viewDepth = 0.0f;
 };
 // What the pixel stage gets at one pixel: the interpolated values, the screen-space rates of
 // change of each texture coordinate set's (u, v) (for the mip level), the pixel, and whether the
@@ -149,6 +179,7 @@ struct Shading {
     // Fixed-function pixel stage.
     Stage stages[kStages];
     D3DCOLOR textureFactor = 0xFFFFFFFFu;
+    Fog fog;
     // Samplers and their textures (null: none bound).
     Sampler samplers[kSamplers];
     const Texture* textures[kSamplers] = {};
@@ -159,6 +190,9 @@ void shadeVertex(const Shading& shading, const VertexInput& in, VertexOutput& ou
 // The fixed-function or program pixel stage: the pixel's colour (r, g, b, a; not yet clamped).
 // False when the pixel is discarded.
 bool shadePixel(const Shading& shading, const PixelInput& in, float color[4]);
+// Table fog on a shaded colour at the view depth d (the Fog rule; nothing when it is not
+// active). The rasteriser applies it after shadePixel to the draws that take fog.
+void shadeFog(const Fog& fog, float d, float color[4]);
 // Samples a texture with a sampler's states at (u, v); lod is log2 of the texels per pixel at
 // level 0 (<= 0 magnifies, > 0 minifies; the level used is the nearest one, clamped to
 // maxMipLevel and the last level, when mipFilter is not NONE). Out: r, g, b, a in 0..1.
@@ -167,6 +201,8 @@ void sampleTexture(const Texture* texture, const Sampler& sampler, float u, floa
 // Whether the stand-in knows the program of a vertex or pixel shader (programs.h).
 bool knowsVertexProgram(const DWORD* words, std::size_t count);
 bool knowsPixelProgram(const DWORD* words, std::size_t count);
+// Whether the fixed-function stage runs a texture-stage operation (D3DTOP_DISABLE included).
+bool knowsStageOperation(DWORD op);
 
 // A vertex stream: the buffer's bytes, and the offset and stride SetStreamSource gave.
 struct Stream {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/d3d9/programs.h"
 #include "platform/d3d9/raster_setup.h"
 
 namespace d3d9::raster::detail {
@@ -43,6 +44,10 @@ std::uint64_t rasterTypeSize(BYTE type) {
 RasterLayout rasterReadLayout(const DrawState& state) {
     RasterLayout layout;
     if (state.elements == nullptr) return layout;
+    const Shading& sh = state.shading;
+    const bool instanced = sh.vertexProgram != nullptr && sh.vertexProgramWords > 0 &&
+                           sh.vertexProgram[0] == kVertexInstancedMesh;
+    layout.instanced = instanced;
     for (std::size_t i = 0; i < state.elementCount; ++i) {
         const D3DVERTEXELEMENT9& e = state.elements[i];
         if (e.Stream == 0xFF) break;  // an end marker
@@ -57,6 +62,16 @@ RasterLayout rasterReadLayout(const DrawState& state) {
             slot = kRasterSlotColor0 + e.UsageIndex;
         if (e.Usage == D3DDECLUSAGE_TEXCOORD && e.UsageIndex <= 1)
             slot = kRasterSlotTex0 + e.UsageIndex;
+        if (instanced) {
+            if (e.UsageIndex == 0 && e.Usage == D3DDECLUSAGE_BLENDWEIGHT)
+                slot = kRasterSlotInstance0 + kInstanceBlendWeight;
+            if (e.UsageIndex == 0 && e.Usage == D3DDECLUSAGE_BLENDINDICES)
+                slot = kRasterSlotInstance0 + kInstanceBlendIndices;
+            if (e.UsageIndex == 0 && e.Usage == D3DDECLUSAGE_BINORMAL)
+                slot = kRasterSlotInstance0 + kInstanceBinormal;
+            if (e.UsageIndex == 3 && e.Usage == D3DDECLUSAGE_TEXCOORD)
+                slot = kRasterSlotInstance0 + kInstanceTex3;
+        }
         if (slot < 0 || layout.slots[slot].present) continue;
         if (slot == kRasterSlotPosition) layout.pretransformed = positionT;
         const std::uint64_t size = rasterTypeSize(e.Type);
@@ -160,9 +175,11 @@ void rasterConvert(BYTE type, const std::uint8_t* p, float out[4]) {
 bool rasterFetch(const DrawState& state, const RasterLayout& layout, std::uint64_t vi,
                  VertexInput& in) {
     static constexpr float kDefaults[kRasterSlots][4] = {
-        {0, 0, 0, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 1}};
+        {0, 0, 0, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 1}, {}, {}, {}, {}};
+    // Only the instanced mesh program reads the instance inputs; other draws leave them unset.
+    const int slots = layout.instanced ? kRasterSlots : kRasterSlotInstance0;
     float values[kRasterSlots][4];
-    for (int s = 0; s < kRasterSlots; ++s) {
+    for (int s = 0; s < slots; ++s) {
         std::memcpy(values[s], kDefaults[s], sizeof values[s]);
         const RasterElement& e = layout.slots[s];
         if (!e.present) continue;
@@ -179,6 +196,8 @@ bool rasterFetch(const DrawState& state, const RasterLayout& layout, std::uint64
     std::memcpy(in.varyings + kColor1, values[kRasterSlotColor1], sizeof values[0]);
     std::memcpy(in.varyings + kTex0, values[kRasterSlotTex0], sizeof values[0]);
     std::memcpy(in.varyings + kTex1, values[kRasterSlotTex1], sizeof values[0]);
+    if (layout.instanced)
+        std::memcpy(in.instance, values[kRasterSlotInstance0], sizeof in.instance);
     return true;
 }
 

@@ -171,9 +171,12 @@ inline void rasterWriteColour(const RasterContext& ctx, int t, int x, int y, con
         p[3] = out[3];
 }
 
-inline void rasterPixel(const RasterContext& ctx, const PixelInput& in, double z) {
+// kFog: the draw takes table fog at the view depth d (RasterContext::fog).
+template <bool kFog>
+inline void rasterPixel(const RasterContext& ctx, const PixelInput& in, double z, float d) {
     float c[4];
     if (!shadePixel(ctx.state->shading, in, c)) return;
+    if constexpr (kFog) shadeFog(ctx.state->shading.fog, d, c);
     float s[4];
     for (int i = 0; i < 4; ++i) s[i] = rasterClamp01(c[i]);
     if (ctx.alphaTest && !rasterCompare(ctx.alphaFunc, rasterToByte(s[3]), ctx.alphaRef & 0xFF))
@@ -199,6 +202,16 @@ inline double rasterPerspective(const double attr[kAttrs], PixelInput& in) {
     return w;
 }
 
+// The attributes a draw interpolates, and a fogged pixel's view depth from them.
+template <bool kFog>
+constexpr int kRasterAttrs = kFog ? kAttrsFog : kAttrs;
+template <bool kFog>
+inline float rasterViewDepth(const double attr[], double w) {
+    if constexpr (kFog) return rasterFiniteOrZero(attr[kAttrViewDepth] * w);
+    return 0.0f;
+}
+
+template <bool kFog>
 void rasterFillTriangle(const RasterContext& ctx, const RasterItem& t, int y0, int y1) {
     const RasterEdges edges = rasterTriangleEdges(t);
     // Rates of change of the texture coordinates' numerators and of 1/w.
@@ -224,8 +237,9 @@ void rasterFillTriangle(const RasterContext& ctx, const RasterItem& t, int y0, i
             const std::int64_t off = px - x0;
             const double l1 = static_cast<double>(e[1] + edges.stepX[1] * off) * t.invArea;
             const double l2 = static_cast<double>(e[2] + edges.stepX[2] * off) * t.invArea;
-            double attr[kAttrs];
-            for (int k = 0; k < kAttrs; ++k) attr[k] = t.a0[k] + t.d1[k] * l1 + t.d2[k] * l2;
+            double attr[kRasterAttrs<kFog>];
+            for (int k = 0; k < kRasterAttrs<kFog>; ++k)
+                attr[k] = t.a0[k] + t.d1[k] * l1 + t.d2[k] * l2;
             const double w = rasterPerspective(attr, in);
             for (int s = 0; s < 2; ++s)
                 for (int c = 0; c < 2; ++c) {
@@ -234,11 +248,12 @@ void rasterFillTriangle(const RasterContext& ctx, const RasterItem& t, int y0, i
                     in.texDy[s][c] = rasterFiniteOrZero((gdy[s][c] - u * wdy) * w);
                 }
             in.x = static_cast<int>(px);
-            rasterPixel(ctx, in, attr[kAttrZ]);
+            rasterPixel<kFog>(ctx, in, attr[kAttrZ], rasterViewDepth<kFog>(attr, w));
         }
     }
 }
 
+template <bool kFog>
 void rasterFillLine(const RasterContext& ctx, const RasterItem& l, int y0, int y1) {
     const std::int64_t dx = l.x[1] - l.x[0], dy = l.y[1] - l.y[0];
     const bool majorX = std::llabs(dx) >= std::llabs(dy);
@@ -267,23 +282,24 @@ void rasterFillLine(const RasterContext& ctx, const RasterItem& l, int y0, int y
         const std::int64_t px = majorX ? major : minor, py = majorX ? minor : major;
         if (px < ctx.left || px >= ctx.right || py < y0 || py > y1) continue;
         const double t = n > 0 ? static_cast<double>(k) / static_cast<double>(n) : 0.0;
-        double attr[kAttrs];
-        for (int a = 0; a < kAttrs; ++a) attr[a] = l.a0[a] + l.d1[a] * t;
-        rasterPerspective(attr, in);
+        double attr[kRasterAttrs<kFog>];
+        for (int a = 0; a < kRasterAttrs<kFog>; ++a) attr[a] = l.a0[a] + l.d1[a] * t;
+        const double w = rasterPerspective(attr, in);
         in.x = static_cast<int>(px);
         in.y = static_cast<int>(py);
-        rasterPixel(ctx, in, attr[kAttrZ]);
+        rasterPixel<kFog>(ctx, in, attr[kAttrZ], rasterViewDepth<kFog>(attr, w));
     }
 }
 
+template <bool kFog>
 void rasterFillPoint(const RasterContext& ctx, const RasterItem& p) {
     PixelInput in;
     std::memset(in.texDx, 0, sizeof in.texDx);
     std::memset(in.texDy, 0, sizeof in.texDy);
-    rasterPerspective(p.a0, in);
+    const double w = rasterPerspective(p.a0, in);
     in.x = static_cast<int>(p.x[0]);
     in.y = static_cast<int>(p.y[0]);
-    rasterPixel(ctx, in, p.a0[kAttrZ]);
+    rasterPixel<kFog>(ctx, in, p.a0[kAttrZ], rasterViewDepth<kFog>(p.a0, w));
 }
 
 }  // namespace
@@ -383,18 +399,26 @@ void rasterFillItems(const RasterContext& ctx, const RasterItem* items, std::siz
         if (y0 > y1) continue;
         switch (item.kind) {
             case RasterItemKind::kTriangle:
-                if (ctx.spans == nullptr)
-                    rasterFillTriangle(ctx, item, y0, y1);
+                if (ctx.fog)
+                    rasterFillTriangle<true>(ctx, item, y0, y1);
+                else if (ctx.spans == nullptr)
+                    rasterFillTriangle<false>(ctx, item, y0, y1);
                 else if (rasterSpanTriangle(ctx, item, y0, y1))
                     ++quick;
                 else
                     ++general;
                 break;
             case RasterItemKind::kLine:
-                rasterFillLine(ctx, item, y0, y1);
+                if (ctx.fog)
+                    rasterFillLine<true>(ctx, item, y0, y1);
+                else
+                    rasterFillLine<false>(ctx, item, y0, y1);
                 break;
             case RasterItemKind::kPoint:
-                rasterFillPoint(ctx, item);
+                if (ctx.fog)
+                    rasterFillPoint<true>(ctx, item);
+                else
+                    rasterFillPoint<false>(ctx, item);
                 break;
         }
     }

@@ -10,10 +10,12 @@
 namespace d3d9::raster::detail {
 
 // Values interpolated in screen space (all affine there): the varyings times 1/w, 1/w and the
-// depth.
+// depth; a fogged draw (RasterContext::fog) also the view depth times 1/w, after them.
 constexpr int kAttrInvW = kVaryings;
 constexpr int kAttrZ = kVaryings + 1;
 constexpr int kAttrs = kVaryings + 2;
+constexpr int kAttrViewDepth = kAttrs;
+constexpr int kAttrsFog = kAttrs + 1;
 
 // Screen positions snap to 1/256 pixel.
 constexpr int kSubBits = 8;
@@ -59,14 +61,16 @@ inline bool rasterCompare(DWORD func, std::uint32_t a, std::uint32_t b) {
 }
 
 // The elements of a declaration the rasteriser reads (POSITION or POSITIONT 0, COLOR 0 and 1,
-// TEXCOORD 0 and 1); types read as absent are left out.
+// TEXCOORD 0 and 1, and for the instanced mesh program the instance inputs); types read as
+// absent are left out.
 enum RasterSlot : int {
     kRasterSlotPosition,
     kRasterSlotColor0,
     kRasterSlotColor1,
     kRasterSlotTex0,
     kRasterSlotTex1,
-    kRasterSlots
+    kRasterSlotInstance0,  // + kInstanceBlendWeight .. kInstanceTex3
+    kRasterSlots = kRasterSlotInstance0 + 4
 };
 
 struct RasterElement {
@@ -80,6 +84,7 @@ struct RasterElement {
 struct RasterLayout {
     RasterElement slots[kRasterSlots];
     bool pretransformed = false;
+    bool instanced = false;  // the instanced mesh program: the instance slots are read
 };
 
 // The slots of the draw's declaration.
@@ -118,6 +123,9 @@ struct RasterContext {
     bool srgbWrite = false;
     DWORD cull = 0;
     bool lastPixel = true;
+    // Table fog: on for transformed vertices through the fixed-function vertex and pixel stages
+    // (the only draws with a view depth); such draws take the per-pixel path.
+    bool fog = false;
 };
 
 enum class RasterItemKind : std::uint8_t { kTriangle, kLine, kPoint };
@@ -134,7 +142,7 @@ struct RasterItem {
     std::int64_t area = 0;
     double invArea = 0;
     double l1dx = 0, l1dy = 0, l2dx = 0, l2dy = 0;
-    double a0[kAttrs] = {}, d1[kAttrs] = {}, d2[kAttrs] = {};
+    double a0[kAttrsFog] = {}, d1[kAttrsFog] = {}, d2[kAttrsFog] = {};  // view depth: fog only
 };
 
 // A triangle's edges 1->2, 2->0, 0->1: a pixel centre p is inside when every

@@ -340,6 +340,13 @@ bool rasterPlanSpans(const RasterContext& ctx, RasterSpanPlan& plan) {
     if (shading.pixelProgram != nullptr) {
         if (!spanPlanProgram(shading, plan)) return false;
     } else {
+        // Fog and LERP stages keep the per-pixel path.
+        if (ctx.fog) return false;
+        for (const Stage& stage : shading.stages) {
+            if (stage.colorOp == D3DTOP_LERP) return false;
+            if (!spanPlanModelled(stage.colorOp)) break;
+            if (stage.alphaOp == D3DTOP_LERP) return false;
+        }
         plan.shader = RasterSpanShader::kFixed;
         spanPlanStages(shading, plan);
     }

@@ -285,8 +285,10 @@ void shadeArgument(const ShadeStageInputs& in, DWORD arg, float out[4]) {
         for (int k = 0; k < 4; ++k) out[k] = 1.0f - out[k];
 }
 
-// One operation on one channel; false for DISABLE and operations not modelled.
-bool shadeOperate(DWORD op, float a, float b, float diffuseAlpha, float textureAlpha, float& out) {
+// One operation on one channel (w: LERP's weight, the stage's argument 0); false for DISABLE and
+// operations not modelled.
+bool shadeOperate(DWORD op, float a, float b, float diffuseAlpha, float textureAlpha, float& out,
+                  float w = 0.0f) {
     switch (op) {
         case D3DTOP_SELECTARG1:
             out = a;
@@ -318,6 +320,9 @@ bool shadeOperate(DWORD op, float a, float b, float diffuseAlpha, float textureA
         case D3DTOP_BLENDTEXTUREALPHA:
             out = a * textureAlpha + b * (1.0f - textureAlpha);
             break;
+        case D3DTOP_LERP:
+            out = w * a + (1.0f - w) * b;
+            break;
         default:
             return false;
     }
@@ -327,8 +332,10 @@ bool shadeOperate(DWORD op, float a, float b, float diffuseAlpha, float textureA
 
 bool shadeStageUsesTexture(const Stage& stage) {
     const auto uses = [](DWORD arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
+    const bool lerp0 = (stage.colorOp == D3DTOP_LERP && uses(stage.colorArg0)) ||
+                       (stage.alphaOp == D3DTOP_LERP && uses(stage.alphaArg0));
     return uses(stage.colorArg1) || uses(stage.colorArg2) || uses(stage.alphaArg1) ||
-           uses(stage.alphaArg2) || stage.colorOp == D3DTOP_BLENDTEXTUREALPHA ||
+           uses(stage.alphaArg2) || lerp0 || stage.colorOp == D3DTOP_BLENDTEXTUREALPHA ||
            stage.alphaOp == D3DTOP_BLENDTEXTUREALPHA;
 }
 
@@ -351,19 +358,67 @@ void shadeFixedPixel(const Shading& shading, const PixelInput& in, float color[4
         shadeArgument(s, stage.colorArg2, c2);
         shadeArgument(s, stage.alphaArg1, a1);
         shadeArgument(s, stage.alphaArg2, a2);
-        float next[4];
+        // Argument 0 (LERP's weight) is read only for LERP: this loop runs for every pixel.
+        float c0[4] = {0.0f, 0.0f, 0.0f, 0.0f}, a0[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        if (stage.colorOp == D3DTOP_LERP) shadeArgument(s, stage.colorArg0, c0);
+        if (stage.alphaOp == D3DTOP_LERP) shadeArgument(s, stage.alphaArg0, a0);
+        // An alpha operation not run (DISABLE among them) leaves the current alpha.
+        float next[4] = {s.current[0], s.current[1], s.current[2], s.current[3]};
         for (int k = 0; k < 3; ++k)
-            shadeOperate(stage.colorOp, c1[k], c2[k], s.diffuse[3], s.texture[3], next[k]);
-        if (!shadeOperate(stage.alphaOp, a1[3], a2[3], s.diffuse[3], s.texture[3], next[3]))
-            next[3] = s.current[3];
+            shadeOperate(stage.colorOp, c1[k], c2[k], s.diffuse[3], s.texture[3], next[k], c0[k]);
+        shadeOperate(stage.alphaOp, a1[3], a2[3], s.diffuse[3], s.texture[3], next[3], a0[3]);
         for (int k = 0; k < 4; ++k) s.current[k] = next[k];
     }
     for (int k = 0; k < 4; ++k) color[k] = s.current[k];
 }
 
+// kVertexInstancedMesh (words checked by knowsVertexProgram).
+void shadeInstancedMesh(const ShadeRegisters& regs, DWORD m, const VertexInput& in,
+                        VertexOutput& out) {
+    const float p[4] = {in.position[0], in.position[1], in.position[2], 1.0f};
+    float q[4];
+    for (int k = 0; k < 3; ++k) q[k] = shadeDot(p, in.instance[kInstanceBlendWeight + k]);
+    q[3] = 1.0f;
+    for (DWORD k = 0; k < 4; ++k) {
+        float c[4];
+        regs.constant(m + k, c);
+        out.position[k] = shadeDot(q, c);
+    }
+    // The record's words as unsigned 16-bit values (SHORT4 reads them signed).
+    const auto word = [](float x) { return static_cast<unsigned>(static_cast<int>(x)) & 0xFFFFu; };
+    for (int k = 0; k < 4; ++k)
+        out.varyings[kColor0 + k] =
+            static_cast<float>(word(in.varyings[kColor1 + k]) & 0xFFu) / 255.0f;
+    for (int k = 0; k < 4; ++k) out.varyings[kColor1 + k] = 0.0f;
+    const float* rect = in.instance[kInstanceTex3];
+    const float u = in.varyings[kTex0], v = in.varyings[kTex0 + 1];
+    out.varyings[kTex0] =
+        (static_cast<float>(word(rect[0])) + u * static_cast<float>(word(rect[2]))) / 4096.0f;
+    out.varyings[kTex0 + 1] =
+        (static_cast<float>(word(rect[1])) + v * static_cast<float>(word(rect[3]))) / 4096.0f;
+}
+
 }  // namespace
 
 const float* detail::rasterSrgbToLinear() { return shadeSrgbTable().value; }
+
+void shadeFog(const Fog& fog, float d, float color[4]) {
+    if (!fog.active()) return;
+    float f;
+    if (fog.tableMode == D3DFOG_EXP) {
+        f = std::exp(-(fog.density * d));
+    } else if (fog.tableMode == D3DFOG_EXP2) {
+        const float x = fog.density * d;
+        f = std::exp(-(x * x));
+    } else {  // linear; an empty range fogs from its end on
+        const float range = fog.end - fog.start;
+        f = range != 0.0f ? (fog.end - d) / range : (d < fog.end ? 1.0f : 0.0f);
+    }
+    f = shadeClamp01(f);
+    float c[4];
+    shadeUnpack(fog.color, false, c);
+    for (int k = 0; k < 3; ++k) color[k] = f * color[k] + (1.0f - f) * c[k];
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -411,11 +466,17 @@ bool knowsVertexProgram(const DWORD* words, std::size_t count) {
         return shadeFloatRange(m, 4) && (w == kNoRegister || shadeFloatRange(w, 3)) &&
                shadeFloatRange(t, 1);
     }
+    if (words[0] == kVertexInstancedMesh && count == 2) return shadeFloatRange(words[1], 4);
     if (words[0] == kVertexScreenQuad && count == 3) {
         const DWORD o = words[1], t = words[2];
         return shadeFloatRange(o, 1) && (t == kNoRegister || shadeFloatRange(t, 1));
     }
     return words[0] == kVertexPassThrough && count == 1;
+}
+
+bool knowsStageOperation(DWORD op) {
+    float probe = 0.0f;
+    return op == D3DTOP_DISABLE || shadeOperate(op, 0.0f, 0.0f, 0.0f, 0.0f, probe);
 }
 
 bool knowsPixelProgram(const DWORD* words, std::size_t count) {
@@ -454,6 +515,7 @@ bool knowsPixelProgram(const DWORD* words, std::size_t count) {
 
 void shadeVertex(const Shading& shading, const VertexInput& in, VertexOutput& out) {
     for (int k = 0; k < kVaryings; ++k) out.varyings[k] = in.varyings[k];
+    out.viewDepth = 0.0f;
     if (!shading.vertexProgram) {
         // Row vector times world, view and projection in turn.
         float p[4] = {in.position[0], in.position[1], in.position[2], in.position[3]};
@@ -464,6 +526,7 @@ void shadeVertex(const Shading& shading, const VertexInput& in, VertexOutput& ou
                 r[j] =
                     p[0] * m->m[0][j] + p[1] * m->m[1][j] + p[2] * m->m[2][j] + p[3] * m->m[3][j];
             for (int j = 0; j < 4; ++j) p[j] = r[j];
+            if (m == &shading.view) out.viewDepth = p[2];
         }
         for (int j = 0; j < 4; ++j) out.position[j] = p[j];
         return;
@@ -478,6 +541,10 @@ void shadeVertex(const Shading& shading, const VertexInput& in, VertexOutput& ou
     }
     if (words[0] == kVertexPassThrough) {
         for (int k = 0; k < 4; ++k) out.position[k] = in.position[k];
+        return;
+    }
+    if (words[0] == kVertexInstancedMesh) {
+        shadeInstancedMesh(regs, words[1], in, out);
         return;
     }
     // kVertexTransform, kVertexTransformDepth and kVertexTransformScroll.
