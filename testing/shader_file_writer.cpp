@@ -884,8 +884,31 @@ std::vector<ShaderSampleFile> shaderSampleFiles() {
 }
 
 ShaderSampleFile shaderEffectSampleFile() {
-    ShaderFilePlan plan = sample2DShaderPlan("V9E", true);
-    plan.parameterTable.parameters.push_back({1, 1, 0, "HdrRangeInv", {1}});
+    ShaderFilePlan plan = sampleShaderPlan("V9E");
+    plan.techniqueCount = kEffectSampleTechniques;
+    // The effect constants at registers of their own; the programs read only "mW2P".
+    const std::vector<BlobConstant> vertex = {
+        {"mW2P", 2, 3, 3, 0, 4, 4, 4, 1},      {"zbias", 2, 0, 3, 4, 1, 1, 1, 1},
+        {"vDPort", 2, 1, 3, 5, 1, 1, 4, 1},    {"vSPort", 2, 1, 3, 6, 1, 1, 4, 1},
+        {"bZReverse", 0, 0, 1, 0, 1, 1, 1, 1}, {"bShadingCorrection", 0, 0, 1, 1, 1, 1, 1, 1}};
+    plan.vertexCode = {
+        codeBlobWithProgram(false, 3, 0, vertex, {d3d9::kVertexTransform, 0, d3d9::kNoRegister}),
+        codeBlobWithProgram(false, 3, 0, vertex, {d3d9::kVertexInstancedMesh, 0})};
+    const std::vector<BlobConstant> pixel = {
+        {"vDDot", 2, 1, 3, 0, 1, 1, 4, 1},       {"envscale", 2, 0, 3, 1, 1, 1, 1, 1},
+        {"vSPort", 2, 1, 3, 2, 1, 1, 4, 1},      {"fxdof", 2, 1, 3, 3, 1, 1, 2, 1},
+        {"vColorScale", 2, 1, 3, 4, 1, 1, 4, 1}, {"HdrRangeInv", 2, 0, 3, 5, 1, 1, 1, 1},
+        {"mV2W", 2, 3, 3, 8, 4, 4, 4, 1},        {"bShadingCorrection", 0, 0, 1, 0, 1, 1, 1, 1},
+        {"sTex", 3, 4, 12, 0, 1, 1, 1, 1}};
+    plan.pixelCode = {codeBlobWithProgram(true, 3, 0, pixel, {d3d9::kPixelTextureColor, 0})};
+    for (std::uint32_t t = 0; t < kEffectSampleTechniques; ++t) {
+        ShaderTechniqueRecord record;
+        record.vertex = t < kEffectSampleFirstMesh ? 0 : 1;
+        record.pixel = 0;
+        plan.techniques.push_back(record);
+    }
+    plan.hasParameterTable = true;
+    plan.parameterTable.parameters = {{1, 1, 0, "HdrRangeInv", {1}}};
     return {"Shader/v9e.zsb", shaderFile(plan)};
 }
 

@@ -347,9 +347,15 @@ struct ShaderSampleFile {
     std::vector<std::uint8_t> bytes;
 };
 std::vector<ShaderSampleFile> shaderSampleFiles();
-// The effect shader of sample-data/ ("V9E", the shader list's entry 28): the textured 2D
-// shader's technique and code, whose parameter table also holds the effect class's
-// "HdrRangeInv" (float, default 1).
+// The effect shader of sample-data/ ("V9E", the shader list's entry 28): techniques 0 to 92,
+// the sprite techniques (below kEffectSampleFirstMesh) on vertex code 0, which moves the
+// frame's world-space vertices by "mW2P" (c0..c3, matrix columns), the mesh techniques on
+// vertex code 1, the instanced mesh program over the same matrix; every technique's pixel code
+// gives the texture of sampler 0 ("sTex") times the vertex colour. The codes declare the camera
+// matrix and the effect shader's ten constants; the parameter table holds "HdrRangeInv" (float,
+// default 1). No state tables, so no technique declares lights.
+constexpr std::uint32_t kEffectSampleTechniques = 93;
+constexpr std::uint32_t kEffectSampleFirstMesh = 55;
 ShaderSampleFile shaderEffectSampleFile();
 // The colour overlay's shader of sample-data/ ("CONTRAST", the shader list's entry 54): one
 // technique whose parameter table holds "rate" (float), "sColor" and "eColor" (float4s), bound by

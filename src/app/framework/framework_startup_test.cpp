@@ -284,7 +284,7 @@ TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
     // The shader kinds of the classes that exist have their creation callbacks.
     EXPECT_NE(getShaderCreateCallback(SHADER_KIND_STANDARD), nullptr);
     EXPECT_NE(getShaderCreateCallback(SHADER_KIND_SHADOW_MAP), nullptr);
-    EXPECT_EQ(getShaderCreateCallback(SHADER_KIND_MGFX_EFFECT), nullptr);
+    EXPECT_NE(getShaderCreateCallback(SHADER_KIND_MGFX_EFFECT), nullptr);
     // Terrains load through the resource service, and their height fields through the
     // collision library's reader.
     EXPECT_NE(getTerrainLoader(), nullptr);

@@ -23,8 +23,10 @@ constexpr mgfx::SShaderParamDesc kEngineEffectShaderParams[] = {
 
 namespace vantor {
 
+// Numbered after the effect shader's own parameters: "HdrRangeInv" is parameter 10.
 const mgfx::SShaderParamTable kEngineEffectShaderTable{
-    nullptr, 0, 1, engine_shaders_detail::kEngineEffectShaderParams};
+    &mgfx::kEffectShaderParameterTable, mgfx::CMGFXEffectShader::EFFECT_CONSTANT_COUNT, 1,
+    engine_shaders_detail::kEngineEffectShaderParams};
 
 bool VNShaderBase::activate() {
     if (drawOpEnabled && m_device) {

@@ -4,7 +4,7 @@
 // of the shader list is in write_depth_shader.h.
 //
 // Each class gives the creation functions its own parameter table (shader_kind_factory.h).
-// The effect shader holds the screen textures of the particle-effect shader.
+// The effect shader is the particle-effect shader with the HDR mode's parameter.
 // Drawing thread only, as CShader; the device's cached states are shared by every shader.
 #pragma once
 
@@ -31,7 +31,7 @@ public:
     std::uint8_t alphaBlendEnable = 1;
 };
 
-// One float, "HdrRangeInv" (pixel shader).
+// One float, "HdrRangeInv" (pixel shader), chained after the effect shader's ten parameters.
 extern const mgfx::SShaderParamTable kEngineEffectShaderTable;
 
 class VNEffectShader : public mgfx::CMGFXEffectShader {

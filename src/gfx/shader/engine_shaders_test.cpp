@@ -229,7 +229,8 @@ TEST_F(EngineShadersTest, OwnParameterTablesGiveTheirNamesToTheShader) {
     ASSERT_NE(base, nullptr);
     ASSERT_NE(effect->ownBlock(), nullptr);
     ASSERT_NE(depth->ownBlock(), nullptr);
-    EXPECT_EQ(findShaderParameterIndex(effect->ownBlock()->m_table, "HdrRangeInv"), 0);
+    // After the effect shader's ten parameters.
+    EXPECT_EQ(findShaderParameterIndex(effect->ownBlock()->m_table, "HdrRangeInv"), 10);
     EXPECT_EQ(findShaderParameterIndex(depth->ownBlock()->m_table, "atest"), 0);
     EXPECT_EQ(findShaderParameterIndex(depth->ownBlock()->m_table, "HdrRangeInv"), -1);
     EXPECT_TRUE(effect->setParameterByName("HdrRangeInv", SHADER_PARAM_FLOAT, 1, &value));

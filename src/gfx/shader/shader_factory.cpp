@@ -111,6 +111,9 @@ template mgfx::CResource* createShaderResource<CCorvellToonShaderFU_2Pass>(mgfx:
 template mgfx::CResource* createShaderResource<mgfx::CWriteDepthShader>(mgfx::IInputStream*,
                                                                         VNResourceHandle*,
                                                                         std::uint32_t, const void*);
+template mgfx::CResource* createShaderResource<mgfx::CMGFXEffectShader>(mgfx::IInputStream*,
+                                                                        VNResourceHandle*,
+                                                                        std::uint32_t, const void*);
 template mgfx::CResource* createShaderResource<VNEffectShader>(mgfx::IInputStream*,
                                                                VNResourceHandle*, std::uint32_t,
                                                                const void*);
@@ -124,6 +127,8 @@ void registerShaderCreateCallbacks() {
     setShaderCreateCallback(SHADER_KIND_CONSTANT_COLOR,
                             &createShaderResource<mgfx::CConstantColorShader>);
     setShaderCreateCallback(SHADER_KIND_GENERAL, &createShaderResource<mgfx::CGeneralShader>);
+    setShaderCreateCallback(SHADER_KIND_MGFX_EFFECT,
+                            &createShaderResource<mgfx::CMGFXEffectShader>);
     setShaderCreateCallback(SHADER_KIND_STANDARD, &createShaderResource<mgfx::CStandardShader>);
     setShaderCreateCallback(SHADER_KIND_STREAM_WATER,
                             &createShaderResource<mgfx::CStreamWaterShader>);

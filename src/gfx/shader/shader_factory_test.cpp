@@ -116,7 +116,7 @@ TEST_F(ShaderFactoryTest, KindsLoadThroughTheResourceService) {
         {vantor::SHADER_KIND_CALM_WATER, &typeid(CCalmWaterShader)},
         {vantor::SHADER_KIND_CONSTANT_COLOR, &typeid(CConstantColorShader)},
         {vantor::SHADER_KIND_GENERAL, &typeid(CGeneralShader)},
-        {vantor::SHADER_KIND_MGFX_EFFECT, nullptr},
+        {vantor::SHADER_KIND_MGFX_EFFECT, &typeid(CMGFXEffectShader)},
         {vantor::SHADER_KIND_STANDARD, &typeid(CStandardShader)},
         {vantor::SHADER_KIND_STREAM_WATER, &typeid(CStreamWaterShader)},
         {vantor::SHADER_KIND_WRITE_DEPTH, &typeid(CWriteDepthShader)},

@@ -145,8 +145,8 @@ TEST_F(SampleShaderFiles, EntryTwentyEightIsTheEffectShader) {
     ASSERT_NE(shader, nullptr);
     EXPECT_EQ(getShaderByName("V9E"), shader);
     EXPECT_EQ(getEffectShader(), shader);
-    EXPECT_EQ(shader->getTechniqueCount(), 1u);
-    EXPECT_GE(mgfx::findShaderParameterIndex(shader->ownBlock()->m_table, "HdrRangeInv"), 0);
+    EXPECT_EQ(shader->getTechniqueCount(), z64test::kEffectSampleTechniques);
+    EXPECT_EQ(mgfx::findShaderParameterIndex(shader->ownBlock()->m_table, "HdrRangeInv"), 10);
 }
 
 TEST_F(SampleShaderFiles, EntryFiftyFourIsTheColourOverlayShader) {

@@ -312,8 +312,8 @@ TEST_F(ShaderListTest, TheEffectShaderNamedV9EGoesToTheEffectSystem) {
     EXPECT_EQ(getEffectShader(), shader);
     mgfx::CDX9Texture* texture = getEffectScreenTexture();
     ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(shader->screenTexture().texture, texture);
-    EXPECT_TRUE(shader->screenTexturesEnabled());
+    EXPECT_EQ(shader->sceneTexture(), texture);
+    EXPECT_TRUE(shader->enabled());
     bindSpecialShaders();  // the same shader again: the same texture
     EXPECT_EQ(getEffectScreenTexture(), texture);
 }
