@@ -5,7 +5,8 @@
 // container records that fit it. The payload of a read file is a line per container: its
 // effects made, whether all were, its start delay and duration. Every read file is also played
 // as an effect object for a few frames, each drawn into a display list through a fixed camera;
-// the built frame keeps its vertices, commands and texture sets inside the list's room.
+// the built frame keeps its vertices, commands and texture sets inside the list's room. The
+// object is then cloned, released, and its clone played a frame and released.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -134,7 +135,14 @@ void effectDataFuzzDraw(const mgfx::CEffectData* data, mgfx::IMemoryAllocator* a
         fuzzCheck(vertices == d.list->frame(d.list->currentFrame()).vertexCount);
         d.system->drawDisplayList(d.list, nullptr, 0, 0, 0);
     }
+    // A clone plays on its own once the object it was made from is gone.
+    mgfx::CEffectObject* copy = d.system->cloneEffectObject(object, allocator);
     object->release();
+    if (copy == nullptr) return;
+    for (std::uint32_t i = 0; i < copy->getContainerCount(); ++i)
+        copy->getContainer(i)->advance(1.0f / 30.0f);
+    fuzzCheck(copy->countLiveParticles() >= 0);
+    copy->release();
 }
 
 bool effectDataFuzzLoad(const std::uint8_t* data, std::size_t size, std::string* out) {

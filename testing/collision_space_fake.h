@@ -35,9 +35,8 @@ public:
         Vector4 motion;
     };
     struct CallbackCall {
-        std::uint32_t group, kind;
-        bool enabled;
-        mgfx::SCollisionCallback callback;
+        std::uint32_t group, kind, mode;
+        mgfx::CollisionCallback* callback;
     };
     struct DetectCall {
         bool parallel[3];
@@ -69,10 +68,10 @@ public:
         return n;
     }
 
-    void setCallback(std::uint32_t group, std::uint32_t kind, bool enabled,
-                     const mgfx::SCollisionCallback& callback) override {
-        callbackCalls.push_back(CallbackCall{group, kind, enabled, callback});
-        CCollisionSpace::setCallback(group, kind, enabled, callback);
+    bool setCallback(std::uint32_t group, std::uint32_t kind, std::uint32_t mode,
+                     mgfx::CollisionCallback* callback) override {
+        callbackCalls.push_back(CallbackCall{group, kind, mode, callback});
+        return CCollisionSpace::setCallback(group, kind, mode, callback);
     }
     void update(std::uint32_t flag, void* extra) override {
         updateFlags.push_back(flag);

@@ -1,5 +1,5 @@
-// Particle-block corpus files of the operator, force, source, motion, rotation and region-test
-// families.
+// Particle-block corpus files of the operator, force, source, motion, rotation, region-test and
+// collision-settings families.
 #include "testing/particle_family_corpus.h"
 
 #include <array>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "testing/effect_program_writer.h"
+#include "testing/particle_collision_records.h"
 #include "testing/particle_curve_records.h"
 #include "testing/particle_emitter_records.h"
 #include "testing/particle_force_records.h"
@@ -307,6 +308,30 @@ ParticleGroupPlan familyRegionGroup(std::uint32_t action, std::uint32_t frameMas
     ParticleGroupPlan g = familyGroupMoved(familyVelocity(2.0f, 0.5f, 0.0f));
     g.regionTest = particleRegionTestLinkedRecord(r);
     return g;
+}
+
+// --- Collision settings ----------------------------------------------------------------------
+
+// A moving group whose particles would carry a proxy of the given shape (and the settings' words).
+ParticleGroupPlan familyCollisionGroup(const CollisionShapePlan& shape) {
+    ParticleGroupPlan g = familyGroupMoved(familyVelocity(1.0f, 0.0f, 0.0f));
+    g.fields.push_back({58, kFamilyScratch});
+    g.fields.push_back({59, kFamilyScratch + 8});
+    g.fields.push_back({60, kFamilyScratch + 12});
+    g.collisionSettings = collisionSettingsRecord(
+        {.mode = 2, .restitution = 0.5f, .friction = 0.25f, .shape = shape});
+    return g;
+}
+
+// One group of every shape kind.
+ParticleBlockPlan familyCollisionPlan() {
+    return familyPlan({
+        familyCollisionGroup(collisionBoxShape({0, 0, 0, 0}, {1, 2, 3, 0})),
+        familyCollisionGroup(collisionSphereShape({0, 0, 0, 0}, 1.5f)),
+        familyCollisionGroup(collisionCylinderShape({0, 0, 0, 0}, 2.0f, 1.0f)),
+        familyCollisionGroup(collisionCapsuleShape({0, 0, 0, 0}, 1.0f, 0.5f)),
+        familyCollisionGroup(collisionValueShape(4.0f)),
+    });
 }
 
 // --- The blocks ------------------------------------------------------------------------------
@@ -618,6 +643,14 @@ void familyDamaged(std::vector<ParticleBlockCorpusFile>& out) {
     ParticleRegionTestPlan pointer;
     pointer.transform.sourceWords[0] = 0x1000;
     damaged("a_region_transform_holding_a_pointer", region(pointer));
+
+    // Collision settings.
+    CollisionShapePlan kind5 = collisionSphereShape({0, 0, 0, 0}, 1.0f);
+    kind5.kind = 5;
+    damaged("a_collision_shape_of_kind_5", familyPlan({familyCollisionGroup(kind5)}));
+    CollisionShapePlan shortBox = collisionBoxShape({0, 0, 0, 0}, {1, 1, 1, 0});
+    shortBox.size = 95;
+    damaged("a_collision_box_short_of_its_kind", familyPlan({familyCollisionGroup(shortBox)}));
 }
 
 }  // namespace
@@ -643,6 +676,7 @@ void appendParticleFamilyCorpus(std::vector<ParticleBlockCorpusFile>& out) {
         {"every_torque_term_kind", familyTorquePlan()},
         {"every_rotation_kind", familyRotationPlan()},
         {"every_region_action", familyRegionPlan()},
+        {"every_collision_shape", familyCollisionPlan()},
     };
     for (const auto& [name, plan] : valid) {
         FamilyBytes bytes = buildParticleBlock(plan).bytes;

@@ -1,8 +1,8 @@
 // Particle-block corpus files of the record families the groups, emitters and forces reach
 // (attribute operators, forces, vector sources, motions and acceleration terms, rotation modules
-// and torque terms, region tests): builder-made blocks that together use every kind, each with
-// particles fed to its groups, and damaged blocks that the block check refuses. Functions keep
-// no state.
+// and torque terms, region tests, collision settings): builder-made blocks that together use every
+// kind, each with particles fed to its groups, and damaged blocks that the block check refuses.
+// Functions keep no state.
 #pragma once
 
 #include <cstdint>

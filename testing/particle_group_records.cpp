@@ -23,6 +23,7 @@ constexpr std::size_t kGroupMotionAt = 516;
 constexpr std::size_t kGroupModifierCountAt = 520;
 constexpr std::size_t kGroupPlainModifierCountAt = 516;
 constexpr std::size_t kGroupRegionAt = 540;
+constexpr std::size_t kGroupCollisionAt = 544;
 constexpr std::size_t kGroupPlainBytes = 524;
 constexpr std::uint32_t kGroupTemplateLeast = 64;
 
@@ -86,6 +87,8 @@ PlacedParticleGroup placeParticleGroup(ParticleBlockWriter& writer, const Partic
     placed.modifierTable = placeRecordTable(writer, plan.modifiers, &placed.modifiers);
     placed.motion = placeLinkedRecord(writer, plan.motion, forces);
     placed.regionTest = placeLinkedRecord(writer, plan.regionTest, forces);
+    if (!plan.collisionSettings.empty())
+        placed.collisionSettings = writer.place(plan.collisionSettings);
 
     putRecordWord(kGroupKindAt, plan.kind);
     putRecordWord(kGroupFlagsAt, plan.flags);
@@ -129,6 +132,8 @@ PlacedParticleGroup placeParticleGroup(ParticleBlockWriter& writer, const Partic
     }
     if (sprite && placed.motion != 0) linkOr(kGroupMotionAt, std::nullopt, placed.motion);
     if (sprite && placed.regionTest != 0) linkOr(kGroupRegionAt, std::nullopt, placed.regionTest);
+    if (sprite && placed.collisionSettings != 0)
+        linkOr(kGroupCollisionAt, std::nullopt, placed.collisionSettings);
     for (const auto& [at, v] : plan.recordWords) putRecordWord(at, v);
     return placed;
 }

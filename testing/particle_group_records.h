@@ -3,7 +3,8 @@
 //
 // A group record (kinds 0, 1, 2: 548 bytes; kinds 10, 11: 524, the head and their modifier words)
 // is placed with its template (render description, draw header at its byte 32), its command list
-// (empty unless given) and an optional frame animation behind it, each linked by a self-relative
+// (empty unless given), an optional frame animation and the other optional records behind it (the
+// operators, motion, region test and collision settings), each linked by a self-relative
 // offset; the record's system offset points at the block's start. Run-time words are zero, the
 // collision registration -1. Every offset, count and kind can be written wrong through the plan's
 // overrides. Pure bytes; functions keep no state.
@@ -75,6 +76,9 @@ struct ParticleGroupPlan {
     // behind the record when not empty; their force links name the block's forces.
     ParticleLinkedRecord motion;
     ParticleLinkedRecord regionTest;
+    // The collision settings of kinds 0 to 2 (particle_collision_records.h), placed behind the
+    // record and linked at 544 when not empty.
+    std::vector<std::uint8_t> collisionSettings;
 
     // Wrong on request: raw words written over what the writer would write.
     std::optional<std::uint32_t> recordBytes;  // bytes reserved for the record
@@ -92,9 +96,10 @@ struct PlacedParticleGroup {
     std::size_t spawnDescription = 0;
     std::size_t frameAnimation = 0;  // 0: none
     std::vector<std::size_t> modifiers;
-    std::size_t modifierTable = 0;  // 0: none
-    std::size_t motion = 0;         // 0: none
-    std::size_t regionTest = 0;     // 0: none
+    std::size_t modifierTable = 0;      // 0: none
+    std::size_t motion = 0;             // 0: none
+    std::size_t regionTest = 0;         // 0: none
+    std::size_t collisionSettings = 0;  // 0: none
 };
 
 // Bytes of the record a plan's kind uses (kinds 10 and 11: the head and their two modifier

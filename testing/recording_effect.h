@@ -45,6 +45,9 @@ public:
         std::uint32_t format = 0;
         std::uint32_t bits = 0;
         const void* object = nullptr;
+        // Words 2 and 3 of a record of the S_EFFECT_VALUE shape, whole (0 for the others).
+        std::uintptr_t word2 = 0;
+        std::uintptr_t word3 = 0;
         float value() const { return std::bit_cast<float>(bits); }
     };
 
@@ -123,6 +126,8 @@ public:
             m.id = record->id;
             m.format = record->format;
             std::memcpy(&m.bits, &record->value, sizeof m.bits);
+            std::memcpy(&m.word2, &record->value, sizeof m.word2);
+            std::memcpy(&m.word3, &record->getter, sizeof m.word3);
         }
         messages.push_back(m);
         return 0;

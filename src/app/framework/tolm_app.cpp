@@ -33,6 +33,7 @@
 #include "field/script/script_core.h"
 #include "gfx/cloth/chain/skin_string_xml.h"
 #include "gfx/cloth/chara/skin_cloth_extension_core.h"
+#include "gfx/effect/effect_mesh.h"
 #include "library/front/library_front.h"
 #include "menu/calendar/calendar_caption.h"
 #include "platform/win32/win32.h"
@@ -44,6 +45,7 @@
 #include "save/state/save_item_services.h"
 #include "save/state/user_data_item.h"
 #include "save/state/user_data_party.h"
+#include "scene/effect/effect_system.h"
 #include "scene/effect/numbered_resource_table.h"
 #include "scene/manager/scene_manager.h"
 #include "scene/posteffect/post_effect_pack.h"
@@ -95,9 +97,27 @@ void loadEffectPackTable() {
     }
     for (const vantor::VNNumberedResourceTable::PackState& pack :
          vantor::VNNumberedResourceTable::packs()) {
-        if (pack.handle != nullptr && pack.handle->state() != vantor::RESOURCE_LOADED)
+        if (pack.handle == nullptr) continue;
+        if (pack.handle->state() != vantor::RESOURCE_LOADED) {
             vantor::debugPrint("z64: the effect pack %s could not be loaded\n", pack.path);
+            continue;
+        }
+        const std::vector<vantor::VNResourceHandle*>& entries = pack.handle->subHandles();
+        const vantor::VNResourceHandle* meshEntry = entries.empty() ? nullptr : entries.back();
+        const auto* meshes = meshEntry != nullptr
+                                 ? dynamic_cast<const mgfx::CEffectMeshContainer*>(meshEntry->get())
+                                 : nullptr;
+        if (meshes != nullptr)
+            vantor::debugPrint("z64: effect pack %s: %u meshes, %u sub-meshes\n", pack.path,
+                               meshes->getMeshCount(), meshes->getPartCount());
+        else
+            vantor::debugPrint("z64: effect pack %s: no mesh container, its meshes draw nothing\n",
+                               pack.path);
     }
+    if (vantor::getEffectShader() != nullptr)
+        vantor::debugPrint("z64: effect shader V9E\n");
+    else
+        vantor::debugPrint("z64: no effect shader: effects draw through the fixed-function path\n");
 }
 
 // The font manager stops creating fonts, and the item store reading tables, once the

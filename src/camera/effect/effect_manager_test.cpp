@@ -446,7 +446,19 @@ TEST_F(EffectManagerTest, ADestroyedManagerReleasesItsSpareGroup) {
     EXPECT_EQ(next.layerList, std::vector<std::int32_t>{4});
 }
 
+// Display lists drawn without their submission: the call log keeps the manager's own states.
+struct EffectManagerTestQuietDraws {
+    EffectManagerTestQuietDraws() {
+        mgfx::setEffectDisplayListDrawStepForTests(
+            [](mgfx::CDX9EffectDisplayList&, const mgfx::CDX9EffectDisplayList::S_FRAME&) {
+                return true;
+            });
+    }
+    ~EffectManagerTestQuietDraws() { mgfx::setEffectDisplayListDrawStepForTests(nullptr); }
+};
+
 TEST_F(EffectManagerTest, DrawSetsItsStatesDrawsTheGroupsAndRestores) {
+    const EffectManagerTestQuietDraws quiet;
     // Depth on, then off, before the draw: between them the four group toggles all show.
     struct Case {
         bool depthBefore;

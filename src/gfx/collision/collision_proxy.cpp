@@ -111,6 +111,34 @@ std::uint32_t CCollisionProxy::getMask() const {
     return mask;
 }
 
+void CCollisionProxy::setCallbackUser(std::uint16_t classBits, std::uint32_t group,
+                                      std::uint32_t mask, void* user) {
+    m_lock.lock();
+    m_classBits = classBits;
+    m_group = group;
+    m_mask = mask;
+    m_user = user;
+    m_lock.unlock();
+}
+
+std::uint16_t CCollisionProxy::getClassBits() const {
+    m_lock.lock();
+    const std::uint16_t bits = m_classBits;
+    m_lock.unlock();
+    return bits;
+}
+
+bool CCollisionProxy::inClass(std::uint32_t g) const {
+    return g < 16 && ((getClassBits() >> g) & 1u) != 0;
+}
+
+void* CCollisionProxy::getUser() const {
+    m_lock.lock();
+    void* user = m_user;
+    m_lock.unlock();
+    return user;
+}
+
 CCollisionProxy::Pose CCollisionProxy::pose() const {
     Pose p;
     m_lock.lock();

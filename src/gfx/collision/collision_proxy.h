@@ -7,10 +7,12 @@
 // triangle's first vertex, the mesh's origin and the height field's world origin sit at the
 // position. A height field's grid starts at minus its offsets in that frame, and its heights
 // are lowered by its y offset; it ignores the orientation (it stays upright).
-// Group bits say what a proxy is; its exclusion mask names the groups it ignores. Group, mask
-// and pose change under the proxy's spin lock from any thread and mark the proxy dirty; the
-// space it is in clears the mark in its next pass. Proxies come from CCollisionWorld with one
-// reference and the C runtime's memory.
+// Group bits say what a proxy is; its exclusion mask names the groups it ignores. Its callback
+// class bits (16 bits, 1 when made) say which groups of a space's callbacks see it, and its user
+// value is its owner's. Group, mask, class bits, user value and pose change under the proxy's
+// spin lock from any thread; mask and pose mark the proxy dirty, and the space it is in clears
+// the mark in its next pass. Proxies come from CCollisionWorld with one reference and the C
+// runtime's memory.
 #pragma once
 
 #include <atomic>
@@ -48,7 +50,10 @@ private:
 };
 
 // Shape descriptions (the box is SCollisionBox of gfx/model/frustum.h). Axes need not be unit
-// length; a zero axis means (0, 1, 0).
+// length; a zero axis means (0, 1, 0). The orientation of a cylinder or capsule is the
+// normalised shortest-arc rotation from +Y to its axis (the opposite of +Y: a half turn about
+// -X); setOrientation makes the axis the image of +Y (row 1 of the quaternion's rotation, w 0),
+// keeping centre, length and radius.
 struct SCollisionSphere {
     Vector4 centre{0, 0, 0, 0};
     float radius = 0.0f;
@@ -58,12 +63,18 @@ struct SCollisionCylinder {
     Vector4 axis{0, 1, 0, 0};
     float halfHeight = 0.0f;
     float radius = 0.0f;
+
+    Vector4 orientation() const;
+    void setOrientation(const Vector4& q);
 };
 struct SCollisionCapsule {
     Vector4 centre{0, 0, 0, 0};
     Vector4 axis{0, 1, 0, 0};
     float halfSegment = 0.0f;
     float radius = 0.0f;
+
+    Vector4 orientation() const;
+    void setOrientation(const Vector4& q);
 };
 struct SCollisionTriangle {
     Vector4 vertices[3] = {};
@@ -94,6 +105,13 @@ public:
     std::uint32_t getGroup() const;
     void setMask(std::uint32_t mask);
     std::uint32_t getMask() const;
+    // Class bits, group bits, mask and user value in one step.
+    void setCallbackUser(std::uint16_t classBits, std::uint32_t group, std::uint32_t mask,
+                         void* user);
+    std::uint16_t getClassBits() const;
+    // Whether class bit g is set (never from 16 on).
+    bool inClass(std::uint32_t g) const;
+    void* getUser() const;
     bool isDirty() const { return m_dirty.load(std::memory_order_acquire); }
     void clearDirty() { m_dirty.store(false, std::memory_order_release); }
     // The space holding it, or null (set by the space).
@@ -138,6 +156,8 @@ private:
     mutable CCollisionSpinLock m_lock;
     std::uint32_t m_group = 0;
     std::uint32_t m_mask = 0;
+    std::uint16_t m_classBits = 1;
+    void* m_user = nullptr;
     float m_position[4] = {0, 0, 0, 0};
     float m_orientation[4] = {0, 0, 0, 1};
     std::atomic<bool> m_dirty{false};

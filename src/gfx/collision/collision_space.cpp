@@ -45,23 +45,39 @@ CCollisionSpace::~CCollisionSpace() {
 
 void CCollisionSpace::onFinalRelease() { delete this; }
 
-void CCollisionSpace::setCallback(std::uint32_t group, std::uint32_t kind, bool enabled,
-                                  const SCollisionCallback& callback) {
+bool CCollisionSpace::setCallback(std::uint32_t group, std::uint32_t kind, std::uint32_t mode,
+                                  CollisionCallback* callback) {
+    if (kind > 1) return false;
+    const SCollisionCallbackEntry entry{callback, mode, group, 1u << (group % 32)};
     for (Callback& c : m_callbacks) {
-        if (c.group == group && c.kind == kind) {
-            c.enabled = enabled;
-            c.callback = callback;
-            return;
+        if (c.kind == kind && (c.entry.group & 0xFFFFu) == (group & 0xFFFFu)) {
+            c.entry = entry;
+            return true;
         }
     }
-    m_callbacks.push_back(Callback{group, kind, enabled, callback});
+    m_callbacks.push_back(Callback{kind, entry});
+    return true;
 }
 
-SCollisionCallback CCollisionSpace::callback(std::uint32_t group, std::uint32_t kind) const {
+SCollisionCallbackEntry CCollisionSpace::callback(std::uint32_t group, std::uint32_t kind) const {
     for (const Callback& c : m_callbacks) {
-        if (c.group == group && c.kind == kind && c.enabled) return c.callback;
+        if (c.kind == kind && (c.entry.group & 0xFFFFu) == (group & 0xFFFFu)) return c.entry;
     }
-    return SCollisionCallback{};
+    return SCollisionCallbackEntry{};
+}
+
+void CCollisionSpace::reportPair(const CCollisionBpPair& pair) {
+    m_pendingLock.lock();
+    const std::int32_t now = m_pending.testKind;
+    if (now == -1 || (now == 0 && pair.testKind == 1) || pair.testKind == 3) m_pending = pair;
+    m_pendingLock.unlock();
+}
+
+CCollisionBpPair CCollisionSpace::pendingPair() const {
+    m_pendingLock.lock();
+    const CCollisionBpPair pair = m_pending;
+    m_pendingLock.unlock();
+    return pair;
 }
 
 void CCollisionSpace::runPass() {

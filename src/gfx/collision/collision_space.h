@@ -5,9 +5,10 @@
 // broad-phase entry; character bodies take part while added. The space holds one reference on
 // each member. Queries read the members' current poses, so they are always up to date; a pass
 // (update, or detect with finishPass) clears the members' dirty marks and counts itself, and
-// tests no pairs (the pair callbacks are kept for the collision subsystem). Membership and query
-// operations are virtual so that tests can put a recording space in its place
-// (CCollisionWorld::setSpaceFactory). One thread at a time.
+// tests no pairs (the pair callbacks are kept for the collision subsystem; tests call them with
+// records). Membership and query operations are virtual so that tests can put a recording space
+// in its place (CCollisionWorld::setSpaceFactory). One thread at a time, except reportPair,
+// which pair callbacks may call from any thread.
 //
 // Filters: a ray query with filter mode 0 skips proxies whose group bits meet its mask, any
 // other mode keeps only those; a mask of 0 filters nothing. The sweep skips pairs that the
@@ -17,13 +18,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "gfx/collision/collision_callback.h"
+#include "gfx/collision/collision_proxy.h"
 #include "gfx/model/gfx_math.h"
 #include "system/mgfx/resource.h"
 
 namespace mgfx {
 
 class CCollisionCharacter;
-class CCollisionProxy;
 
 struct SCollisionRayQuery {
     Vector4 hitPoint{0, 0, 0, 0};   // out (w 0)
@@ -38,10 +40,41 @@ struct SCollisionRayQuery {
     float hitFraction = 1.0f;             // out: along start..end
 };
 
-// A pair callback: (context, proxy a, proxy b, contact or null) -> nonzero to accept the pair.
-struct SCollisionCallback {
-    void* context = nullptr;
-    int (*call)(void* context, CCollisionProxy* a, CCollisionProxy* b, void* contact) = nullptr;
+// A pair of the broad phase: the two proxies, a user word and the test kind (-1 undecided, 0
+// overlap test, 1 penetration test, 3 no test by force, any other value no test). Pair
+// callbacks get it as their argument 0.
+struct CCollisionBpPair {
+    CCollisionProxy* a = nullptr;
+    CCollisionProxy* b = nullptr;
+    std::uint32_t user = 0;
+    std::int32_t testKind = -1;
+};
+// What the narrow phase hands its callbacks: the tested pair (argument 0) and the result
+// (argument 1): the deepest points on a and b, the hit word (nonzero when the shapes touch) and
+// the separating normal.
+struct S_CE_BNP_INPUT {
+    CCollisionProxy* a = nullptr;
+    CCollisionProxy* b = nullptr;
+    std::uint32_t user = 0;
+    std::int32_t testKind = -1;
+};
+struct S_CE_BNP_OUTPUT {
+    Vector4 pointA{0, 0, 0, 0};
+    Vector4 pointB{0, 0, 0, 0};
+    std::uint32_t hit = 0;
+    float normal[3] = {0, 0, 0};
+};
+
+// The callback object a space calls; callers store its arguments first (gp::callFunctionoid).
+using CollisionCallback = gp::LazyFunctionoid<unsigned int>;
+
+// A registered callback: the object (null: off), its mode (0 both proxies in the group, 1
+// either, 2 exactly one, other: never), the group number and its bit.
+struct SCollisionCallbackEntry {
+    CollisionCallback* callback = nullptr;
+    std::uint32_t mode = 0;
+    std::uint32_t group = 0;
+    std::uint32_t groupBit = 0;
 };
 
 // True when a's mask meets b's group bits or b's mask meets a's.
@@ -52,10 +85,18 @@ public:
     CCollisionSpace() = default;
     ~CCollisionSpace() override;
 
-    virtual void setCallback(std::uint32_t group, std::uint32_t kind, bool enabled,
-                             const SCollisionCallback& callback);
-    // The callback stored for group and kind; null call when none or disabled.
-    SCollisionCallback callback(std::uint32_t group, std::uint32_t kind) const;
+    // Kind 0: the pair callbacks, 1: the narrow-phase callbacks. One entry per kind and group
+    // (groups match by their low 16 bits): a second call overwrites it; a null callback turns it
+    // off. False for another kind.
+    virtual bool setCallback(std::uint32_t group, std::uint32_t kind, std::uint32_t mode,
+                             CollisionCallback* callback);
+    // The entry of group and kind; a null callback when there is none.
+    SCollisionCallbackEntry callback(std::uint32_t group, std::uint32_t kind) const;
+    // A pair callback's choice of test for the pair being worked on: the record is kept when the
+    // pending test kind is -1, or is 0 and the record asks for 1, or the record asks for 3.
+    void reportPair(const CCollisionBpPair& pair);
+    // The pair being worked on (test kind -1 until a report).
+    CCollisionBpPair pendingPair() const;
 
     virtual void update(std::uint32_t flag, void* extra);
     virtual void detect(bool parallel0, bool parallel1, bool parallel2, std::uint32_t flag,
@@ -96,10 +137,8 @@ private:
         bool broadPhase;
     };
     struct Callback {
-        std::uint32_t group;
         std::uint32_t kind;
-        bool enabled;
-        SCollisionCallback callback;
+        SCollisionCallbackEntry entry;
     };
     Entry* find(const CCollisionProxy* proxy);
     void runPass();
@@ -111,6 +150,8 @@ private:
     std::vector<Callback> m_callbacks;
     std::uint32_t m_passes = 0;
     bool m_passOpen = false;
+    mutable CCollisionSpinLock m_pendingLock;
+    CCollisionBpPair m_pending;
 };
 
 }  // namespace mgfx

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "gfx/collision/collision_callback.h"
 #include "gfx/collision/collision_world.h"
 #include "gfx/collision/height_field.h"
+#include "gfx/model/frustum.h"
 #include "gfx/model/gfx_math.h"
 #include "system/mgfx/streams.h"
 #include "testing/collision_mesh_writer.h"
@@ -342,7 +344,7 @@ TEST_F(CollisionSpaceTest, MembershipCountsOnceAndHoldsOneReference) {
     EXPECT_EQ(ball->space(), nullptr);
 }
 
-TEST_F(CollisionSpaceTest, PassesClearDirtyMarksAndKeepCallbacks) {
+TEST_F(CollisionSpaceTest, PassesClearDirtyMarks) {
     CCollisionProxy* ball = put(sphere({0, 0, 0, 0}, 1));
     EXPECT_TRUE(ball->isDirty());
     space->update(1, nullptr);
@@ -353,17 +355,6 @@ TEST_F(CollisionSpaceTest, PassesClearDirtyMarksAndKeepCallbacks) {
     space->finishPass();
     EXPECT_FALSE(ball->isDirty());
     EXPECT_EQ(space->passCount(), 2u);
-
-    static int calls = 0;
-    SCollisionCallback accept{&calls, [](void* n, CCollisionProxy*, CCollisionProxy*, void*) {
-                                  ++*static_cast<int*>(n);
-                                  return 1;
-                              }};
-    space->setCallback(0, 1, true, accept);
-    EXPECT_EQ(space->callback(0, 1).context, &calls);
-    EXPECT_EQ(space->callback(0, 0).call, nullptr);
-    space->setCallback(0, 1, false, accept);
-    EXPECT_EQ(space->callback(0, 1).call, nullptr);
 }
 
 TEST_F(CollisionSpaceTest, SweepsStopAtTheFirstContact) {
@@ -451,6 +442,163 @@ TEST_F(CollisionSpaceTest, BadDescriptionsMakeNothing) {
     EXPECT_EQ(world.createCapsuleProxy({{0, 0, 0, 0}, {0, 1, 0, 0}, NAN, 1}), nullptr);
     EXPECT_EQ(world.createMeshProxy(SCollisionMesh{}), nullptr);
     EXPECT_EQ(world.createHeightFieldProxy({nullptr}), nullptr);
+}
+
+// ---- Callbacks, pair reports, proxy users, orientations and the world's presence.
+
+struct SpaceTestReceiver {
+    std::vector<std::pair<CCollisionBpPair*, int*>> calls;
+    unsigned int onPair(CCollisionBpPair* pair, int* extra) {
+        calls.emplace_back(pair, extra);
+        return 7;
+    }
+};
+using SpaceTestPairCallback =
+    gp::LazyConcreteFunctionoid<SpaceTestReceiver, unsigned int, CCollisionBpPair*, int*>;
+
+TEST_F(CollisionSpaceTest, CallbacksKeepOneEntryPerGroupAndKindAndRunWithStoredArguments) {
+    SpaceTestReceiver receiver;
+    int extra = 0;
+    SpaceTestPairCallback first(&receiver, &SpaceTestReceiver::onPair, nullptr, &extra);
+    SpaceTestPairCallback unbound;
+    EXPECT_TRUE(space->setCallback(2, 0, 2, &first));
+    SCollisionCallbackEntry e = space->callback(2, 0);
+    EXPECT_EQ(e.callback, &first);
+    EXPECT_EQ(e.mode, 2u);
+    EXPECT_EQ(e.groupBit, 4u);
+    EXPECT_EQ(space->callback(2, 1).callback, nullptr);
+    EXPECT_TRUE(space->setCallback(2, 1, 1, &unbound));
+    EXPECT_EQ(space->callback(2, 0).callback, &first);
+    // Groups match by their low 16 bits: group 65538 overwrites group 2's entry.
+    EXPECT_TRUE(space->setCallback(65536 + 2, 0, 0, &unbound));
+    e = space->callback(2, 0);
+    EXPECT_EQ(e.callback, &unbound);
+    EXPECT_EQ(e.group, 65538u);
+    EXPECT_EQ(e.mode, 0u);
+    EXPECT_FALSE(space->setCallback(2, 2, 1, &first));
+    EXPECT_TRUE(space->setCallback(2, 0, 1, nullptr));
+    EXPECT_EQ(space->callback(2, 0).callback, nullptr);
+
+    CCollisionBpPair pair;
+    EXPECT_EQ(gp::callFunctionoid(first, &pair), 7u);
+    ASSERT_EQ(receiver.calls.size(), 1u);
+    EXPECT_EQ(receiver.calls[0].first, &pair);
+    EXPECT_EQ(receiver.calls[0].second, &extra);  // the bound argument stays
+    EXPECT_EQ(first.argument(1).size, sizeof(int*));
+    EXPECT_EQ(first.argument(2).address, nullptr);
+    EXPECT_EQ(first.argument(2).size, 0u);
+    EXPECT_EQ(gp::callFunctionoid(unbound, &pair), 0u);
+    EXPECT_EQ(receiver.calls.size(), 1u);
+}
+
+TEST_F(CollisionSpaceTest, ReportedPairsTakeThePendingSlotByTestKind) {
+    CCollisionProxy* a = put(sphere({0, 0, 0, 0}, 1));
+    CCollisionProxy* b = put(sphere({5, 0, 0, 0}, 1));
+    struct Case {
+        std::int32_t first, second;
+        bool secondKept;
+    };
+    const Case cases[] = {{-1, 0, true}, {0, 1, true}, {0, 0, false}, {0, 3, true},  {1, 0, false},
+                          {1, 1, false}, {1, 3, true}, {2, 1, false}, {3, 1, false}, {3, 3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.first << " then " << c.second);
+        CCollisionSpace* fresh = refs.keep(world.createSpace(8, nullptr));
+        EXPECT_EQ(fresh->pendingPair().testKind, -1);
+        fresh->reportPair({a, b, 10, c.first});
+        fresh->reportPair({b, a, 20, c.second});
+        const CCollisionBpPair pending = fresh->pendingPair();
+        EXPECT_EQ(pending.user, c.secondKept ? 20u : 10u);
+        EXPECT_EQ(pending.testKind, c.secondKept ? c.second : c.first);
+        EXPECT_EQ(pending.a, c.secondKept ? b : a);
+        EXPECT_EQ(pending.b, c.secondKept ? a : b);
+    }
+}
+
+TEST_F(CollisionSpaceTest, ProxiesKeepClassBitsAndAUserValue) {
+    CCollisionProxy* ball = refs.keep(sphere({0, 0, 0, 0}, 1));
+    EXPECT_EQ(ball->getClassBits(), 1u);
+    EXPECT_TRUE(ball->inClass(0));
+    EXPECT_FALSE(ball->inClass(2));
+    EXPECT_EQ(ball->getUser(), nullptr);
+    int owner = 0;
+    ball->setCallbackUser(4, 0x30, 0x5, &owner);
+    EXPECT_EQ(ball->getClassBits(), 4u);
+    EXPECT_TRUE(ball->inClass(2));
+    EXPECT_FALSE(ball->inClass(0));
+    EXPECT_EQ(ball->getGroup(), 0x30u);
+    EXPECT_EQ(ball->getMask(), 0x5u);
+    EXPECT_EQ(ball->getUser(), &owner);
+    ball->setCallbackUser(0xFFFF, 0, 0, nullptr);
+    EXPECT_TRUE(ball->inClass(15));
+    EXPECT_FALSE(ball->inClass(16));  // 16 bits wide
+    EXPECT_FALSE(ball->inClass(31));
+}
+
+TEST(CollisionShapeOrientation, AxesAndRowsGoThroughTheirQuaternions) {
+    const float h = std::sqrt(0.5f);
+    struct Case {
+        Vector4 axis;
+        Vector4 q;  // the shortest turn of +Y onto the axis
+        Vector4 unit;
+    };
+    const Case cases[] = {
+        {{0, 1, 0, 0}, {0, 0, 0, 1}, {0, 1, 0, 0}},
+        {{0, -1, 0, 0}, {-1, 0, 0, 0}, {0, -1, 0, 0}},  // a half turn about -X
+        {{1, 0, 0, 0}, {0, 0, -h, h}, {1, 0, 0, 0}},
+        {{0, 0, 2, 0}, {h, 0, 0, h}, {0, 0, 1, 0}},
+    };
+    auto expect4 = [](const Vector4& got, const Vector4& want) {
+        EXPECT_NEAR(got.x, want.x, 1e-6f);
+        EXPECT_NEAR(got.y, want.y, 1e-6f);
+        EXPECT_NEAR(got.z, want.z, 1e-6f);
+        EXPECT_NEAR(got.w, want.w, 1e-6f);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.axis.x << " " << c.axis.y << " " << c.axis.z);
+        SCollisionCylinder cylinder{{1, 2, 3, 0}, c.axis, 4, 5};
+        SCollisionCapsule capsule{{1, 2, 3, 0}, c.axis, 4, 5};
+        expect4(cylinder.orientation(), c.q);
+        expect4(capsule.orientation(), c.q);
+        cylinder.axis = capsule.axis = Vector4{9, 9, 9, 9};
+        cylinder.setOrientation(c.q);
+        capsule.setOrientation(c.q);
+        expect4(cylinder.axis, c.unit);
+        expect4(capsule.axis, c.unit);
+        EXPECT_EQ(cylinder.centre.y, 2.0f);
+        EXPECT_EQ(cylinder.halfHeight, 4.0f);
+        EXPECT_EQ(capsule.radius, 5.0f);
+    }
+
+    // Box: rows of a turn about y read back as (0, sin 0.5, 0, cos 0.5) and are written back.
+    const Matrix4 r = matrixRotationY(1.0f);
+    SCollisionBox box;
+    const float centre[4] = {1, 2, 3, 0}, half[4] = {4, 5, 6, 0};
+    box.set(centre, r.data(), half);
+    float q[4];
+    box.orientation(q);
+    expect4(Vector4{q[0], q[1], q[2], q[3]}, Vector4{0, std::sin(0.5f), 0, std::cos(0.5f)});
+    SCollisionBox turned;
+    turned.set(centre, Matrix4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}.data(), half);
+    turned.setOrientation(q);
+    for (int row = 0; row < 3; ++row) {
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(turned.rotation[row][c], r(row, c), 1e-6f);
+        EXPECT_EQ(turned.rotation[row][3], 0.0f);
+    }
+    EXPECT_EQ(turned.centre[2], 3.0f);
+    EXPECT_EQ(turned.halfExtents[1], 5.0f);
+    // The quaternion of a matrix is not normalised: twice the identity gives w = sqrt 7 / 2.
+    const float twice[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    quaternionFromRotationMatrix(q, twice);
+    EXPECT_FLOAT_EQ(q[3], std::sqrt(7.0f) / 2.0f);
+}
+
+TEST(CollisionWorldPresence, ATestCanTakeTheWorldAway) {
+    EXPECT_TRUE(hasCollisionWorld());
+    setCollisionWorldPresentForTests(false);
+    EXPECT_FALSE(hasCollisionWorld());
+    EXPECT_NE(getCollisionWorld(), nullptr);
+    setCollisionWorldPresentForTests(true);
+    EXPECT_TRUE(hasCollisionWorld());
 }
 
 }  // namespace

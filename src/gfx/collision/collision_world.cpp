@@ -1,6 +1,7 @@
 // The collision world: makers of spaces, bodies, proxies and mesh data.
 #include "gfx/collision/collision_world.h"
 
+#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -10,6 +11,7 @@ namespace mgfx {
 namespace {
 
 CCollisionWorld::SpaceFactory g_spaceFactory = nullptr;
+std::atomic<bool> g_worldPresent{true};
 
 bool worldFinite(float value) { return std::isfinite(value); }
 
@@ -22,6 +24,12 @@ cgeo::V3 worldAxis(const Vector4& axis) { return cgeo::normalized(cgeo::v3(axis.
 CCollisionWorld* getCollisionWorld() {
     static CCollisionWorld world;
     return &world;
+}
+
+bool hasCollisionWorld() { return g_worldPresent.load(std::memory_order_acquire); }
+
+void setCollisionWorldPresentForTests(bool present) {
+    g_worldPresent.store(present, std::memory_order_release);
 }
 
 void CCollisionWorld::setSpaceFactory(SpaceFactory factory) { g_spaceFactory = factory; }

@@ -5,6 +5,7 @@
 // a bad description or when memory fails. Tests may install a space factory so that
 // createSpace hands out their own (recording) space. One world for the program
 // (getCollisionWorld); it keeps no state but the factory, which is set from the game thread.
+// hasCollisionWorld tells its users that the world is there; a test hook takes it away.
 #pragma once
 
 #include <cstdint>
@@ -44,5 +45,10 @@ public:
 };
 
 CCollisionWorld* getCollisionWorld();
+// True unless a test has taken the world away (setCollisionWorldPresentForTests).
+bool hasCollisionWorld();
+// Test hook: false makes hasCollisionWorld answer false until it is set true again;
+// getCollisionWorld keeps answering its world.
+void setCollisionWorldPresentForTests(bool present);
 
 }  // namespace mgfx

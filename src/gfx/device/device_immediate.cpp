@@ -248,8 +248,8 @@ void CDX9GraphicsDevice::applyImmediatePixelMode(std::uint32_t batchType) {
     const StageOps& ops = kPixelModes[mode < 5 ? mode : 0];
     m_device->SetTextureStageState(0, d3d9::D3DTSS_COLOROP, ops.color);
     m_device->SetTextureStageState(0, d3d9::D3DTSS_ALPHAOP, ops.alpha);
-    m_stageStates[0][d3d9::D3DTSS_COLOROP] = kUnknownState;
-    m_stageStates[0][d3d9::D3DTSS_ALPHAOP] = kUnknownState;
+    forgetTextureStageState(0, d3d9::D3DTSS_COLOROP);
+    forgetTextureStageState(0, d3d9::D3DTSS_ALPHAOP);
 }
 
 void CDX9GraphicsDevice::applyImmediateTransform() {
@@ -272,9 +272,9 @@ void CDX9GraphicsDevice::applyImmediateTransform() {
         m_device->SetRenderState(d3d9::D3DRS_VERTEXBLEND, 0);
         m_device->SetRenderState(d3d9::D3DRS_LIGHTING, 0);
         m_device->SetRenderState(d3d9::D3DRS_COLORVERTEX, 1);
-        m_renderStates[d3d9::D3DRS_VERTEXBLEND] = kUnknownState;
-        m_renderStates[d3d9::D3DRS_LIGHTING] = kUnknownState;
-        m_renderStates[d3d9::D3DRS_COLORVERTEX] = kUnknownState;
+        forgetRenderState(d3d9::D3DRS_VERTEXBLEND);
+        forgetRenderState(d3d9::D3DRS_LIGHTING);
+        forgetRenderState(d3d9::D3DRS_COLORVERTEX);
     } else {
         m_device->SetVertexDeclaration(m_immDeclTransformed);
     }
@@ -349,7 +349,7 @@ bool CDX9GraphicsDevice::begin2D() {
     m_device->SetTextureStageState(0, d3d9::D3DTSS_ALPHAARG2, d3d9::D3DTA_DIFFUSE);
     for (const std::uint32_t type : {d3d9::D3DTSS_COLORARG1, d3d9::D3DTSS_COLORARG2,
                                      d3d9::D3DTSS_ALPHAARG1, d3d9::D3DTSS_ALPHAARG2}) {
-        m_stageStates[0][type] = kUnknownState;
+        forgetTextureStageState(0, type);
     }
 
     setVertexShader(m_immVertexShader);

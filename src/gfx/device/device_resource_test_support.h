@@ -20,7 +20,7 @@ protected:
         param.direct3D = factory;
         device = createGraphicsDevice(&param, nullptr);
         ASSERT_NE(device, nullptr);
-        ASSERT_TRUE(device->setupDevice(smallDisplay(), true));
+        ASSERT_TRUE(device->setupDevice(displaySetting(), true));
     }
     void TearDown() override {
         // Objects still held go with the service, then what the test registered, then the
@@ -37,6 +37,8 @@ protected:
     }
     // Runs after the resource service stopped, before the device goes.
     virtual void releaseServices() {}
+    // The device's display (read once, by SetUp).
+    virtual S_DX9_GD_DISPLAY_SETTING displaySetting() const { return smallDisplay(); }
 
     d3d9::IDirect3D9* factory = nullptr;
     S_DX9_GD_CREATE_PARAM param;

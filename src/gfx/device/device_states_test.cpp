@@ -267,6 +267,61 @@ TEST_F(States, TextureStagesSendOnlyWhatDiffers) {
     }
 }
 
+// The effect shaders' cached states: any value is sent once after the cache forgot it (also
+// the all-ones texture factor), a repeat is not, and the 2D path's own stage set-up makes the
+// cache forget what it changed.
+TEST_F(States, EffectStatesAreSentOncePerChangeAndAfterTheTwoDimensionalPath) {
+    const std::string tss = "SetTextureStageState(0,1,";
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        Calls want;
+        bool checked = true;
+    } cases[] = {
+        {"texture factor all ones",
+         [&] { device->setRenderStateCached(60, 0xFFFFFFFFu); },
+         {rs(60, 0xFFFFFFFFu)}},
+        {"the same again", [&] { device->setRenderStateCached(60, 0xFFFFFFFFu); }, {}},
+        {"a stage operation", [&] { device->setTextureStageStateCached(0, 1, 26); }, {tss + "26)"}},
+        {"the same again", [&] { device->setTextureStageStateCached(0, 1, 26); }, {}},
+        {"the 2D path sets stage 0 itself",
+         [&] {
+             ASSERT_TRUE(device->beginScene(0, 0, 1.0f, 0));
+             ASSERT_TRUE(device->begin2D());
+             device->setImmediatePixelMode(1, nullptr);
+             const float rect[4] = {0, 0, 8, 8}, uv[4] = {0, 0, 1, 1};
+             device->addQuadRect(rect, uv, 0xFFFFFFFFu, 0.0f);
+             device->flushPrimitives();
+             device->end2D();
+             device->endScene();
+         },
+         {},
+         false},
+        {"the operation is sent again",
+         [&] { device->setTextureStageStateCached(0, 1, 26); },
+         {tss + "26)"}},
+        {"forgotten",
+         [&] {
+             device->forgetCachedStates();
+             device->setRenderStateCached(60, 0xFFFFFFFFu);
+         },
+         {rs(60, 0xFFFFFFFFu)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearLog();
+        c.step();
+        Calls got;
+        for (const std::string& line : log()) {
+            if (line.rfind("SetRenderState", 0) == 0 || line.rfind("SetTextureStageState", 0) == 0)
+                got.push_back(line);
+        }
+        if (c.checked) {
+            EXPECT_EQ(got, c.want);
+        }
+    }
+}
+
 TEST_F(States, AddressWIsSentOnlyForVolumeTextures) {
     S_DX9_GD_SAMPLER sampler{};
     sampler.addressing = 0x0300;  // U and V wrap, W border

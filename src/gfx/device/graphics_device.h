@@ -266,11 +266,13 @@ public:
     // stage states: each is sent only when it differs from what the cache knows. The device's
     // own raw sets (2D mode) make the cache forget what they changed; so does a reset.
     void setRenderStateCached(std::uint32_t state, std::uint32_t value);
-    // The cached value, or kUnknownState.
+    // The cached value, or kUnknownState while the cache does not know it.
     std::uint32_t getCachedRenderState(std::uint32_t state) const;
     void setTextureStageStateCached(std::uint32_t stage, std::uint32_t type, std::uint32_t value);
     std::uint32_t getCachedTextureStageState(std::uint32_t stage, std::uint32_t type) const;
     void forgetCachedStates();
+    void forgetRenderState(std::uint32_t state);
+    void forgetTextureStageState(std::uint32_t stage, std::uint32_t type);
     // World (256), view (2) or projection (3); 16 floats, row-major.
     void setTransform(std::uint32_t kind, const float* matrix);
     // The stream's frequency word (1, or 0x40000000 / 0x80000000 with a count); sent only when
@@ -663,7 +665,9 @@ private:
     std::uint32_t m_pointSpriteEnable = 0;
     float m_pointSize = 1.0f;
     std::uint32_t m_renderStates[kCachedRenderStates];
+    std::uint64_t m_renderStateKnown[kCachedRenderStates / 64] = {};
     std::uint32_t m_stageStates[kCachedStages][kCachedStageTypes];
+    std::uint64_t m_stageStateKnown[kCachedStages] = {};  // bit per type
     std::uint32_t m_streamFreq[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     CDX9VertexStream* m_streams[16] = {};
     std::uint32_t m_streamStrides[16] = {};

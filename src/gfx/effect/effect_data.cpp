@@ -93,6 +93,11 @@ std::uint32_t CEffectData::getTotalSize() const {
     return m_image != nullptr ? wordAt(m_image + 8) : 0;
 }
 
+bool isEffectDataHeader(const std::uint8_t* header) {
+    return header != nullptr && wordAt(header) == kEffectDataTag &&
+           wordAt(header + 4) == kEffectDataVersion;
+}
+
 CEffectData* loadEffectData(IInputStream* stream, IMemoryAllocator* allocator) {
     if (stream == nullptr) return nullptr;
     allocator = effectAllocatorOr(allocator);
@@ -100,8 +105,8 @@ CEffectData* loadEffectData(IInputStream* stream, IMemoryAllocator* allocator) {
     std::uint8_t header[kEffectDataHeaderBytes];
     if (!readEffectStream(*stream, header, sizeof header)) return nullptr;
     const std::uint32_t total = wordAt(header + 8);
-    if (wordAt(header) != kEffectDataTag || wordAt(header + 4) != kEffectDataVersion ||
-        total < kEffectDataHeaderBytes || total > kEffectBlockLimit) {
+    if (!isEffectDataHeader(header) || total < kEffectDataHeaderBytes ||
+        total > kEffectBlockLimit) {
         return nullptr;
     }
     constexpr std::size_t head = (sizeof(CEffectData) + 15) & ~std::size_t{15};

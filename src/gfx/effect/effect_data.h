@@ -48,6 +48,10 @@ private:
     const std::uint8_t* m_image;
 };
 
+// True for the 20-byte header of an effect data file: tag "XF9V" and version word 0x30303235
+// exactly.
+bool isEffectDataHeader(const std::uint8_t* header);
+
 // One effect data file from the stream, one reference; the allocator null means the graphics
 // system's. Null for a short header or body, a wrong tag or version, a total size below 20, a
 // container table or record that does not fit the image, or a failed allocation; nothing is

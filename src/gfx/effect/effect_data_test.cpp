@@ -301,8 +301,15 @@ TEST_F(EffectResourceTest, PackEntriesBecomeEffectDataTexturesAndMeshContainer) 
     EXPECT_NE(objectAt<CDX9TexContext>(pack, 3), nullptr);
     const CEffectMeshContainer* mesh = objectAt<CEffectMeshContainer>(pack, 4);
     ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(mesh->getMeshCount(), 1u);
-    EXPECT_EQ(mesh->getPartCount(), 1u);
+    // The cube and the tetrahedron, one triangle-list sub-mesh each.
+    ASSERT_EQ(mesh->getMeshCount(), 2u);
+    ASSERT_EQ(mesh->getPartCount(), 2u);
+    const std::uint16_t indices[2] = {36, 12};
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(mesh->getPart(i)->mesh, mesh->getMesh(i));
+        EXPECT_EQ(mesh->getPart(i)->primitiveType, 3u);
+        EXPECT_EQ(mesh->getPart(i)->indexCount, indices[i]);
+    }
     EXPECT_EQ(pack->release(), 0);
 
     // Without the loader the entries are registered without objects.

@@ -10,6 +10,7 @@
 #include "gfx/device/device_resources.h"
 #include "gfx/device/graphics_device.h"
 #include "gfx/effect/effect_system.h"
+#include "gfx/effect/particle/effect_submit.h"
 #include "gfx/model/gfx_math.h"
 #include "gfx/scene/scene_context.h"
 #include "system/mgfx/allocator.h"
@@ -24,9 +25,55 @@ constexpr std::uint32_t kDisplayListWriteLock = 1;  // a plain (writable) lock
 
 EffectDisplayListDrawStep g_displayListDrawStep = nullptr;
 
-// Until effect drawing lands, the draw step submits nothing.
-bool displayListDrawNothing(CDX9EffectDisplayList&, const CDX9EffectDisplayList::S_FRAME&) {
-    return false;
+// Texture sets converted on the stack; a frame with more takes a block of the list's allocator.
+constexpr std::uint32_t kDisplayListInlineSets = 64;
+
+struct S_DISPLAY_LIST_DRAW {
+    CEffectBatcher* batcher;
+    IEffectShader* shader;
+    std::uint32_t a, b;
+    const float* matrices;
+    std::uint32_t back, front, pass;
+};
+
+// The default draw step: the frame's texture sets as texture contexts, then the submission.
+bool displayListSubmit(const CDX9EffectDisplayList& list,
+                       const CDX9EffectDisplayList::S_FRAME& frame, const S_DISPLAY_LIST_DRAW& draw,
+                       IMemoryAllocator* allocator) {
+    if (draw.batcher == nullptr || draw.batcher->device == nullptr ||
+        frame.vertexBuffer == nullptr) {
+        return false;
+    }
+    const std::uint32_t setCount = std::min(frame.textureCount, frame.maxItems);
+    CDX9TexContext* inlineSets[kDisplayListInlineSets];
+    CDX9TexContext** sets = inlineSets;
+    void* block = nullptr;
+    if (setCount > kDisplayListInlineSets) {
+        block = allocator->allocateAligned(std::size_t{setCount} * sizeof(CDX9TexContext*),
+                                           alignof(CDX9TexContext*), &kDisplayListInfo);
+        if (block == nullptr) return false;
+        sets = static_cast<CDX9TexContext**>(block);
+    }
+    for (std::uint32_t i = 0; i < setCount; ++i)
+        sets[i] = dynamic_cast<CDX9TexContext*>(static_cast<CResource*>(frame.textures[i]));
+
+    S_EFFECT_SUBMIT_FRAME submitted;
+    submitted.vertexStream = frame.vertexBuffer;
+    submitted.commands = frame.commands;
+    submitted.commandCapacity = frame.maxItems;
+    submitted.frontCount = frame.frontCount;
+    submitted.backCount = frame.backCount;
+    submitted.textureSets = sets;
+    submitted.textureSetCount = setCount;
+    submitted.camera = &frame.camera;
+    submitted.sceneParameters = &frame.sceneParameters;
+    submitted.stencilUse = frame.stencilUse;
+    submitted.stencilMask = frame.stencilMask;
+    const bool drawn =
+        submit(*draw.batcher, submitted, draw.shader, draw.a, draw.b, list.blendTable().words,
+               draw.matrices, draw.back != 0, draw.front != 0, draw.pass);
+    if (block != nullptr) allocator->free(block);
+    return drawn;
 }
 
 // Yields the time slice while the frame is in one of the two states.
@@ -213,23 +260,7 @@ bool CDX9EffectDisplayList::begin(std::uint32_t openCount, const S_CAMERA& camer
         frame.sceneParameters.type = 0;
     frame.stencilUse = stencilUse;
     frame.stencilMask = stencilMask;
-
-    // The view is rigid: its inverse is the camera's world matrix (rows right, up, back, eye).
-    static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    std::memcpy(frame.cameraWorld, kIdentity, sizeof kIdentity);
-    invertOrthogonalAffine(frame.cameraWorld, camera.view);
-    Vector4 viewDir{camera.target[0] - camera.eye[0], camera.target[1] - camera.eye[1],
-                    camera.target[2] - camera.eye[2], 0.0f};
-    const float length =
-        std::sqrt(viewDir.x * viewDir.x + viewDir.y * viewDir.y + viewDir.z * viewDir.z);
-    if (length > 0.0f && std::isfinite(length)) {
-        viewDir.x /= length;
-        viewDir.y /= length;
-        viewDir.z /= length;
-    } else {  // no target apart from the eye: the view's own forward axis
-        viewDir = {-frame.cameraWorld[8], -frame.cameraWorld[9], -frame.cameraWorld[10], 0.0f};
-    }
-    setRenderContextCamera(frame.renderContext, frame.cameraWorld, viewDir);
+    setFrameCamera(frame, camera);
 
     m_effectCamera.setupFromCamera(camera);
     m_textureResource = nullptr;
@@ -246,6 +277,25 @@ bool CDX9EffectDisplayList::begin(std::uint32_t openCount, const S_CAMERA& camer
     m_openCount = openCount;
     win32::LeaveCriticalSection(&m_lock);
     return true;
+}
+
+void CDX9EffectDisplayList::setFrameCamera(S_FRAME& frame, const S_CAMERA& camera) {
+    // The view is rigid: its inverse is the camera's world matrix (rows right, up, back, eye).
+    static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::memcpy(frame.cameraWorld, kIdentity, sizeof kIdentity);
+    invertOrthogonalAffine(frame.cameraWorld, camera.view);
+    Vector4 viewDir{camera.target[0] - camera.eye[0], camera.target[1] - camera.eye[1],
+                    camera.target[2] - camera.eye[2], 0.0f};
+    const float length =
+        std::sqrt(viewDir.x * viewDir.x + viewDir.y * viewDir.y + viewDir.z * viewDir.z);
+    if (length > 0.0f && std::isfinite(length)) {
+        viewDir.x /= length;
+        viewDir.y /= length;
+        viewDir.z /= length;
+    } else {  // no target apart from the eye: the view's own forward axis
+        viewDir = {-frame.cameraWorld[8], -frame.cameraWorld[9], -frame.cameraWorld[10], 0.0f};
+    }
+    setRenderContextCamera(frame.renderContext, frame.cameraWorld, viewDir);
 }
 
 void CDX9EffectDisplayList::collect(CEffectObject* object) {
@@ -383,8 +433,9 @@ void CDX9EffectDisplayList::build(CEffectBatcher* batcher, S_FRAME& frame) {
 
 // ---- Draw --------------------------------------------------------------------------------------
 
-bool CDX9EffectDisplayList::draw(CEffectBatcher*, IEffectShader*, std::uint32_t, std::uint32_t,
-                                 std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {
+bool CDX9EffectDisplayList::draw(CEffectBatcher* batcher, IEffectShader* shader, std::uint32_t a,
+                                 std::uint32_t b, const float* matrices, std::uint32_t d,
+                                 std::uint32_t e, std::uint32_t f) {
     S_FRAME& frame = m_frames[m_current.load(std::memory_order_acquire)];
     displayListSpinWhile(frame.state, FRAME_BUILDING, FRAME_BUILDING);
     if (CDX9VertexStream* stream = frame.vertexBuffer) {
@@ -398,9 +449,11 @@ bool CDX9EffectDisplayList::draw(CEffectBatcher*, IEffectShader*, std::uint32_t,
     }
     frame.state.store(FRAME_DRAWING, std::memory_order_release);
     ++m_drawCount;
-    const EffectDisplayListDrawStep step =
-        g_displayListDrawStep != nullptr ? g_displayListDrawStep : &displayListDrawNothing;
-    const bool drawn = step(*this, frame);
+    const bool drawn =
+        g_displayListDrawStep != nullptr
+            ? g_displayListDrawStep(*this, frame)
+            : displayListSubmit(*this, frame, {batcher, shader, a, b, matrices, d, e, f},
+                                m_allocator);
     frame.state.store(FRAME_FREE, std::memory_order_release);
     return drawn;
 }

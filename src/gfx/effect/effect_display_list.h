@@ -91,12 +91,24 @@ public:
     // the batcher and answers its vertex count (0 while still open, and on a closed list). A null
     // batcher builds nothing (the frame is built empty).
     std::uint32_t end(CEffectBatcher* batcher);
-    // Copies the built vertices into the vertex stream and hands the frame to the draw step;
-    // until effect drawing lands that step submits nothing and answers false.
+    // Copies the built vertices into the vertex stream and submits the frame through the
+    // batcher (effect_submit.h) with the shader (null: the fixed-function one), the state words
+    // a and b, the matrices (view then projection, 32 floats; null: the frame camera's), the
+    // back flag d, the front flag e and the pass f. The registered values must be resources
+    // (or null) by then: a texture set that is not a texture context draws with the white
+    // texture. False when nothing was submitted.
     bool draw(CEffectBatcher* batcher, IEffectShader* shader, std::uint32_t a, std::uint32_t b,
-              std::uint32_t c, std::uint32_t d, std::uint32_t e, std::uint32_t f);
+              const float* matrices, std::uint32_t d, std::uint32_t e, std::uint32_t f);
     // Returns once the current frame is not being built.
     void waitForBuild() const;
+    // The frame's camera world matrix from the camera's view (the view inverted as a rigid
+    // matrix) and the frame camera record of its render context, as begin makes them.
+    static void setFrameCamera(S_FRAME& frame, const S_CAMERA& camera);
+    // True once the current frame holds max items draws.
+    bool isFull() const { return m_itemCount >= m_maxItems; }
+    // The two option bytes every end copies into the render context.
+    void setOptionFirstItemKeys(std::uint8_t value) { optionFirstItemKeys = value; }
+    void setOptionFrameBlend(std::uint8_t value) { optionFrameBlend = value; }
 
     IEffectEngine* engine() { return &m_register; }
     CEffectCamera& effectCamera() { return m_effectCamera; }
@@ -163,8 +175,8 @@ private:
     S_ITEM* m_linked = nullptr;
 };
 
-// Test seam: replaces the draw step (null restores it). The step sees the frame while it is
-// being drawn and its answer is draw's.
+// Test seam: replaces the draw step, the submission (null restores it). The step sees the frame
+// while it is being drawn and its answer is draw's.
 using EffectDisplayListDrawStep = bool (*)(CDX9EffectDisplayList& list,
                                            const CDX9EffectDisplayList::S_FRAME& frame);
 void setEffectDisplayListDrawStepForTests(EffectDisplayListDrawStep step);

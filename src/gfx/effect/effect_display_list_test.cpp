@@ -424,7 +424,7 @@ TEST_F(EffectDisplayListTest, FrameStatesCycleThroughBeginEndAndDraw) {
     CDX9EffectDisplayList* list = make(8, 16, 2);
     ASSERT_NE(list, nullptr);
     SeenDrawStep seen;
-    EXPECT_FALSE(list->draw(nullptr, nullptr, 0, 0, 0, 1, 1, 0));  // the step draws nothing yet
+    EXPECT_FALSE(list->draw(nullptr, nullptr, 0, 0, 0, 1, 1, 0));  // no batcher: nothing drawn
     const ScopedDrawStep step(seen);
     const std::uint32_t expectedFrames[] = {1, 0, 1};
     for (const std::uint32_t expected : expectedFrames) {

@@ -3,8 +3,10 @@
 
 #include <new>
 
+#include "gfx/collision/collision_world.h"
 #include "gfx/effect/effect_data.h"
 #include "gfx/effect/effect_display_list.h"
+#include "gfx/effect/particle/effect_collision.h"
 #include "gfx/effect/particle/effect_random.h"
 #include "gfx/effect/particle/particle_effect.h"
 #include "gfx/effect/particle/particle_group.h"
@@ -209,8 +211,16 @@ std::uint32_t liveEffectSystemCount() {
     return n;
 }
 
-bool initEffectCollision(IMemoryAllocator*) {
-    // The collision library answers no readiness yet: neither global is made.
+bool initEffectCollision(IMemoryAllocator* allocator) {
+    if (liveEffectSystemCount() == 0 || !hasCollisionWorld()) return false;
+    if (effectCollisionSystem() == nullptr)
+        setEffectCollisionSystem(createEffectCollisionSystem(getCollisionWorld(), allocator));
+    if (effectParticleManagerTable() == nullptr) {
+        if (CEffectParticleManagerTable* table = acquireParticleManagerTable(allocator))
+            bindEffectCollisionCallbacks(table);
+    }
+    if (effectCollisionSystem() != nullptr && effectParticleManagerTable() != nullptr) return true;
+    releaseEffectCollisionGlobals();
     return false;
 }
 
@@ -253,8 +263,10 @@ void CEffectSystem::onFinalRelease() { destroy(); }
 
 void CEffectSystem::destroy() {
     lockSystem();
-    --g_liveSystems;
+    const bool last = --g_liveSystems == 0;
     unlockSystem();
+    // Outside the lock: the table's count takes it again.
+    if (last) releaseEffectCollisionGlobals();
     safeRelease(m_current);
     if (m_heap != nullptr) destroyParticlePool(m_heap);
     m_heap = nullptr;
@@ -305,9 +317,9 @@ std::uint32_t CEffectSystem::endDisplayList() {
 }
 
 bool CEffectSystem::drawDisplayList(CDX9EffectDisplayList* list, IEffectShader* shader,
-                                    std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+                                    std::uint32_t a, std::uint32_t b, const float* matrices) {
     if (list == nullptr) return false;
-    return list->draw(&m_batcher, shader, a, b, c, 1, 1, 0);
+    return list->draw(&m_batcher, shader, a, b, matrices, 1, 1, 0);
 }
 
 void CEffectSystem::setCamera(const S_CAMERA& camera) {

@@ -155,8 +155,9 @@ TEST_F(EffectSystemTest, DefaultCameraMasksAndLiveCount) {
     CEffectSystem* second = makeSystem();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(liveEffectSystemCount(), 2u);
-    // The collision library reports no readiness yet: nothing global is made.
-    EXPECT_FALSE(initEffectCollision(&heap));
+    // The collision start-up with live systems (the release with the last one: effect
+    // collision tests).
+    EXPECT_TRUE(initEffectCollision(&heap));
     EXPECT_EQ(second->release(), 0);
     EXPECT_EQ(first->release(), 0);
     EXPECT_EQ(liveEffectSystemCount(), 0u);

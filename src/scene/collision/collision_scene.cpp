@@ -38,8 +38,13 @@ void collisionFree(void* block) {
     defaultHeapFree(head, head->heap);
 }
 
-// The broad-phase and narrow-phase callbacks accept every pair.
-int collisionAcceptPair(void*, mgfx::CCollisionProxy*, mgfx::CCollisionProxy*, void*) { return 1; }
+// The broad-phase and narrow-phase callbacks accept every pair (they keep no state, so every
+// scene shares them).
+class CollisionAcceptPair final : public mgfx::CollisionCallback {
+public:
+    unsigned int invoke() override { return 1; }
+};
+CollisionAcceptPair g_collisionAcceptPair;
 
 }  // namespace
 
@@ -183,9 +188,8 @@ void VNCollisionScene::createWorld() {
 
 void VNCollisionScene::bindCallbacks() {
     if (m_inner == nullptr || m_inner->space == nullptr) return;
-    const mgfx::SCollisionCallback accept{this, &collisionAcceptPair};
-    m_inner->space->setCallback(0, 0, true, accept);
-    m_inner->space->setCallback(0, 1, true, accept);
+    m_inner->space->setCallback(0, 0, 1, &g_collisionAcceptPair);
+    m_inner->space->setCallback(0, 1, 1, &g_collisionAcceptPair);
 }
 
 void VNCollisionScene::step() {

@@ -98,8 +98,9 @@ TEST_F(CollisionSceneFakeTest, SetUpAndFrameCallsHaveTheirShapes) {
         const auto& call = fake->callbackCalls[kind];
         EXPECT_EQ(call.group, 0u);
         EXPECT_EQ(call.kind, kind);
-        EXPECT_TRUE(call.enabled);
-        EXPECT_EQ(call.callback.call(call.callback.context, nullptr, nullptr, nullptr), 1);
+        EXPECT_EQ(call.mode, 1u);
+        ASSERT_NE(call.callback, nullptr);
+        EXPECT_EQ(call.callback->invoke(), 1u);
     }
     collisionThreading = true;
     scene.step();

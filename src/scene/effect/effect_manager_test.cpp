@@ -616,9 +616,12 @@ TEST_F(EffectSystemTest, NewEffectShaderGetsOneScreenTexture) {
     mgfx::CDX9Texture* texture = getEffectScreenTexture();
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(getEffectShader(), &shader);
-    EXPECT_EQ(shader.screenTexture().texture, texture);
-    EXPECT_EQ(shader.screenTexture().value, 1u);
-    EXPECT_TRUE(shader.screenTexturesEnabled());
+    EXPECT_EQ(shader.sceneTexture(), texture);
+    EXPECT_EQ(shader.sceneMode(), 1u);        // copied once per frame
+    EXPECT_EQ(shader.sceneRect().width, 64);  // the whole texture
+    EXPECT_EQ(shader.depthTexture(), getSharedRenderTexture());
+    EXPECT_EQ(shader.depthEncoding(), 1u);
+    EXPECT_TRUE(shader.enabled());
     EXPECT_EQ(texture->m_record.width, 64);
     EXPECT_EQ(texture->m_record.height, getRenderTargetHeight());
     EXPECT_EQ(texture->getRefCount(), 2);  // the system's and the shader's
@@ -630,7 +633,7 @@ TEST_F(EffectSystemTest, NewEffectShaderGetsOneScreenTexture) {
     setEffectShader(&next);
     EXPECT_EQ(shader.getRefCount(), 1);
     ASSERT_NE(getEffectScreenTexture(), nullptr);
-    EXPECT_EQ(next.screenTexture().texture, getEffectScreenTexture());
+    EXPECT_EQ(next.sceneTexture(), getEffectScreenTexture());
     EXPECT_EQ(texture->getRefCount(), 1);  // only the old shader holds the old one
 
     manager->layerList = {2};

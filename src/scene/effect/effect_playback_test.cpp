@@ -1,21 +1,29 @@
 // The sample effects played through the engine's effect manager: sixty frames of updates and
 // layer builds from the sample data's packs, each built frame condensed into a few lines
 // (vertex and command counts, every command's words and its first vertex) and compared with a
-// checked-in log. Rewrite the log with
+// checked-in log; and frames 1, 30 and 90 rasterised through the effect shader "V9E" and
+// through the fixed-function path, compared with PNGs in src/app/entry/golden/. Rewrite both
+// with
 //   Z64_UPDATE_GOLDEN=1 build/<folder>/src/scene/z64_scene_tests --gtest_filter='EffectPlayback*'
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "gfx/effect/effect_display_list.h"
 #include "gfx/effect/effect_system.h"
+#include "gfx/shader/shader_factory.h"
+#include "gfx/shader/shader_state_manager.h"
+#include "platform/d3d9/d3d9.h"
 #include "scene/effect/effect_manager.h"
 #include "scene/effect/effect_system.h"
 #include "scene/effect/effect_test_support.h"
 #include "scene/effect/numbered_resource_table.h"
+#include "scene/shader_list/shader_list.h"
+#include "system/files/resource_requests.h"
 #include "testing/effect_random_reset.h"
 #include "testing/golden_image.h"
 #include "testing/known_answer.h"
@@ -131,6 +139,146 @@ TEST_F(EffectPlaybackTest, SampleEffectsBuildTheExpectedFrames) {
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t i = 0; i < actual.size(); ++i)
         ASSERT_EQ(actual[i], expected[i]) << "line " << i;
+}
+
+// The same effects on a 128 x 72 rasterising device with the sample data's shader list, so
+// that "V9E" is the effect shader.
+class EffectPlaybackPictures : public EffectPlaybackTest {
+protected:
+    static constexpr unsigned kWidth = 128;
+    static constexpr unsigned kHeight = 72;
+    static constexpr std::uint32_t kClear = 0xFF203040u;
+
+    mgfx::S_DX9_GD_DISPLAY_SETTING displaySetting() const override {
+        mgfx::S_DX9_GD_DISPLAY_SETTING s = mgfx::testing::smallDisplay();
+        s.width = s.depthWidth = kWidth;
+        s.height = s.depthHeight = kHeight;
+        return s;
+    }
+    void SetUp() override {
+        d3d9::setRasterizeDefault(true);
+        EffectPlaybackTest::SetUp();
+        d3d9::setRasterizeDefault(false);
+        if (HasFatalFailure()) return;
+        namespace fs = std::filesystem;
+        std::error_code error;
+        for (const char* part : {"Saves/shader", "Data/Win32/Shader"}) {
+            fs::create_directories(folder / part, error);
+            fs::copy(z64test::sourceRoot() / "sample-data" / part, folder / part,
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+            ASSERT_FALSE(error) << part << ": " << error.message();
+        }
+        registerShaderCreateCallbacks();
+        states = mgfx::CShaderStateManager::getInstance(device, nullptr);
+        ASSERT_NE(states, nullptr);
+        states->setView(&view);
+        initShaderList();
+        ASSERT_TRUE(loadShaderList("Saves/shader/shader.xml", kGameShaderClassRanges));
+        ASSERT_NE(getEffectShader(), nullptr);
+    }
+    void TearDown() override {
+        manager.reset();
+        finalizeEffectSystem();  // it holds the list's "V9E"
+        releaseShaderList();
+        EffectPlaybackTest::TearDown();
+    }
+    void releaseServices() override {
+        for (int k = 0; k < kShaderKinds; ++k) setShaderCreateCallback(k, nullptr);
+        if (states != nullptr) {
+            EXPECT_EQ(states->release(), 0);
+        }
+        EffectPlaybackTest::releaseServices();
+    }
+
+    // One picture of the current frames of groups 0 and 1: through the engine's drawing (the
+    // effect shader) or with no shader given (the fixed-function path).
+    z64test::GoldenFrame picture(bool effectShader, const std::string& name) {
+        z64test::GoldenFrame frame;
+        frame.name = name;
+        frame.width = kWidth;
+        frame.height = kHeight;
+        if (!device->beginScene(15, kClear, 1.0f, 0)) {
+            ADD_FAILURE() << "no scene for " << name;
+            return frame;
+        }
+        for (int layer : {0, 1}) {
+            if (effectShader)
+                drawEffectLayer(device, layer, 0);
+            else
+                getEffectSystem()->drawDisplayList(getEffectDisplayList(layer), nullptr, 0, 0,
+                                                   nullptr);
+        }
+        device->endScene();
+        std::vector<std::uint8_t> rgb(std::size_t{kWidth} * kHeight * 3);
+        EXPECT_TRUE(device->captureBackBuffer(rgb.data())) << name;
+        // Captured rows run bottom first.
+        frame.bgra.resize(std::size_t{kWidth} * kHeight * 4);
+        for (unsigned y = 0; y < kHeight; ++y) {
+            for (unsigned x = 0; x < kWidth; ++x) {
+                const std::uint8_t* from = &rgb[3 * ((kHeight - 1 - y) * kWidth + x)];
+                std::uint8_t* to = &frame.bgra[4 * (y * kWidth + x)];
+                to[0] = from[2];
+                to[1] = from[1];
+                to[2] = from[0];
+                to[3] = 255;
+            }
+        }
+        return frame;
+    }
+
+    mgfx::CShaderStateManager* states = nullptr;
+    mgfx::SViewRecord view{};
+};
+
+// Pixels of a picture that differ from its top-left one (the clear colour where nothing is).
+std::size_t playbackDrawnPixels(const z64test::GoldenFrame& frame) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 3 < frame.bgra.size(); i += 4) {
+        const bool same = frame.bgra[i] == frame.bgra[0] && frame.bgra[i + 1] == frame.bgra[1] &&
+                          frame.bgra[i + 2] == frame.bgra[2];
+        n += same ? 0 : 1;
+    }
+    return n;
+}
+
+TEST_F(EffectPlaybackPictures, SampleEffectsDrawTheGoldenPictures) {
+    // The burst left, the dust in the middle (group 0), the spinning debris right (group 1).
+    const struct {
+        int effect;
+        int group;
+        float x;
+    } placed[] = {{0, 0, -1.6f}, {1, 0, 0.0f}, {6, 1, 1.6f}};
+    for (int slot = 0; slot < 3; ++slot) {
+        VNEffectObject* object = manager->place(slot);
+        Matrix4 local{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, placed[slot].x, 0, 0, 1}};
+        object->setLocalMatrix(local);
+        object->play(placed[slot].effect, nullptr, -1.0f, 0.0f, nullptr, placed[slot].group);
+        ASSERT_NE(object->getInstance(), nullptr) << placed[slot].effect;
+    }
+    manager->layerList = {0, 1};
+    const std::filesystem::path output = std::filesystem::path(oldDirectory) / "golden_output";
+    for (int frame = 1; frame <= 90; ++frame) {
+        manager->update(1.0f / 60.0f, &camera);
+        manager->buildDrawList(&camera, nullptr, nullptr);
+        if (frame != 1 && frame != 30 && frame != 90) {
+            ASSERT_TRUE(device->beginScene(15, kClear, 1.0f, 0));
+            manager->draw(device);
+            device->endScene();
+            continue;
+        }
+        for (const bool effectShader : {true, false}) {
+            const std::string name =
+                "effects_" + std::to_string(frame) + (effectShader ? "_v9e" : "_fixed_function");
+            SCOPED_TRACE(name);
+            const z64test::GoldenFrame picture = this->picture(effectShader, name);
+            if (frame > 1) {
+                EXPECT_GE(playbackDrawnPixels(picture), 8u);
+            }
+            const std::string failure = z64test::goldenCheck(
+                picture, z64test::sourceRoot() / "src/app/entry/golden" / (name + ".png"), output);
+            EXPECT_TRUE(failure.empty()) << failure;
+        }
+    }
 }
 
 }  // namespace

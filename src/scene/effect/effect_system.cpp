@@ -29,6 +29,9 @@ EffectSystemState g_effectState;
 
 bool effectLayerValid(int layer) { return layer >= 0 && layer < kEffectLayerCount; }
 
+// How the scene's depth texture encodes depth (the effect shader's encoding 1).
+constexpr std::uint32_t kEffectSceneDepthEncoding = 1;
+
 }  // namespace
 
 void initializeEffectSystem() {
@@ -81,9 +84,11 @@ void setEffectShader(mgfx::CMGFXEffectShader* shader) {
                                             static_cast<std::uint32_t>(getRenderTargetHeight()), 1,
                                             target->m_format, 0, target->m_srgb);
     if (s.screenTexture == nullptr) return;
-    shader->setScreenTexture(s.screenTexture, 1, nullptr, false);
-    shader->setSceneTexture(s.sharedTexture, 1, nullptr, false, false);
-    shader->enableScreenTextures(true);
+    // The screen-sized copy of the scene, copied once per frame, over the whole texture; the
+    // scene's depth in the shared render texture.
+    shader->setSceneTexture(s.screenTexture, 1, nullptr, false);
+    shader->setDepthTexture(s.sharedTexture, kEffectSceneDepthEncoding, nullptr, false, false);
+    shader->setEnabled(true);
 }
 
 void drawEffectLayer(mgfx::CDX9GraphicsDevice* device, int layer, std::uint32_t flags) {

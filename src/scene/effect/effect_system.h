@@ -43,8 +43,9 @@ void finalizeEffectSystem();
 bool isEffectSystemRunning();
 
 // Null or the current shader does nothing; otherwise it becomes current (held until replaced
-// or finalizeEffectSystem) and gets a new screen texture (the previous one released) with the
-// cached shared render texture as its scene one.
+// or finalizeEffectSystem) and gets a new screen texture (the previous one released) as its
+// scene texture (copied once per frame) and the cached shared render texture as its depth
+// texture; then it is enabled.
 void setEffectShader(mgfx::CMGFXEffectShader* shader);
 // A layer above 6 does nothing; else binds the screen texture (if any) to stage 0 and draws the
 // layer's list with the current shader and the flags.

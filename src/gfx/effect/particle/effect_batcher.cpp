@@ -103,6 +103,7 @@ void CEffectBatcher::release() {
     // The texture goes back to the device, so it goes before the device reference.
     safeRelease(whiteTexture);
     safeRelease(device);
+    shaderContext = S_EFFECT_SHADER_CONTEXT{};  // it pointed at what was just released
 }
 
 void CEffectBatcher::reset() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "gfx/effect/particle/effect_draw_record.h"
+#include "gfx/effect/particle/effect_fixed_shader.h"
 
 namespace mgfx {
 
@@ -138,6 +139,11 @@ public:
     std::uint8_t frameBlend = 1;
 
     float currentMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // the strips'
+
+    // Submission: the shader a frame is drawn with when none is given, and what the shaders
+    // read while a frame is submitted (effect_submit.h).
+    CDX9FixedFuncEffectShader shader;
+    S_EFFECT_SHADER_CONTEXT shaderContext;
 };
 
 }  // namespace mgfx

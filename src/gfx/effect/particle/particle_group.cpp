@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "gfx/effect/particle/effect_collision.h"
+#include "gfx/effect/particle/effect_collision_shape.h"
 #include "gfx/effect/particle/effect_draw_record.h"
 #include "gfx/effect/particle/effect_record.h"
 #include "gfx/effect/particle/frame_animation.h"
@@ -14,11 +16,11 @@
 #include "gfx/effect/particle/particle_cull.h"
 #include "gfx/effect/particle/particle_effect.h"
 #include "gfx/effect/particle/particle_emitter.h"
+#include "gfx/effect/particle/particle_group_kinds.h"
 #include "gfx/effect/particle/particle_motion.h"
 #include "gfx/effect/particle/particle_operator.h"
-#include "gfx/effect/particle/particle_region.h"
-#include "gfx/effect/particle/particle_group_kinds.h"
 #include "gfx/effect/particle/particle_pool.h"
+#include "gfx/effect/particle/particle_region.h"
 #include "gfx/effect/particle/particle_update.h"
 #include "system/mgfx/resource.h"
 
@@ -35,15 +37,14 @@ constexpr std::uint32_t kGroupSpriteTemplateBytes = 64;  // the draw header and 
 constexpr std::uint32_t kGroupDrawHeaderAt = 32;         // in the template and in particles
 constexpr std::uint64_t kGroupMaxRecords = 0xFFFF;
 constexpr std::uint64_t kGroupMaxPoolBytes = std::uint64_t{1} << 31;
+// The collision settings: four words (the second the response mode), then the shape record.
+constexpr std::uint32_t kGroupSettingsHead = 16;
+constexpr std::uint32_t kGroupContactCallbackSlot = 440;
 
 std::uint8_t* groupLink(const std::uint8_t* record, std::size_t at) {
     std::uint8_t* p;
     std::memcpy(&p, record + at, sizeof p);
     return p;
-}
-
-void groupSetLink(std::uint8_t* record, std::size_t at, const void* p) {
-    std::memcpy(record + at, &p, sizeof p);
 }
 
 std::uint8_t* groupNextParticle(const std::uint8_t* particle) {
@@ -81,9 +82,10 @@ CEffectContainer* groupContainer(CParticleGroup* group) { return group->containe
 
 // Base operations (kind 0).
 
-// The frame animation keeps no state of its own; the collision descriptor and the second table
-// are refused by the block check until they exist.
+// The frame animation keeps no state of its own; the second table is refused by the block check
+// until it exists.
 void groupRestart(CParticleGroup* group) {
+    if (S_EFFECT_COLLISION_SHAPE* shape = particleCollisionShape(group)) shape->bind();
     if (auto* motion = groupMotion(group)) {
         motion->begin();
         motion->selectRow(group->pointer<void>(CParticleGroup::SOURCE_TARGET) != nullptr);
@@ -211,12 +213,13 @@ void groupClearRuntime(CParticleGroup* group) {
 }
 
 std::uintptr_t groupSetCollision(CParticleGroup* group, CResource* collision) {
-    // Unbinding and registering need the collision system, which does not exist yet: with no
-    // descriptor no handle is ever made, so only the reference changes hands.
+    unbindGroupCollision(group, true);
     if (collision != nullptr) collision->addRef();
     CResource* old = group->pointer<CResource>(CParticleGroup::COLLISION_OBJECT);
     group->setPointer(CParticleGroup::COLLISION_OBJECT, collision);
     if (old != nullptr) old->release();
+    if (collision != nullptr && opsOf(group).getCollisionDescriptor(group) != nullptr)
+        registerGroupCollision(group);
     return 0;
 }
 
@@ -449,17 +452,14 @@ void killParticle(CParticleGroup* group, S_PARTICLE_BLOCK* block, std::uint8_t* 
             std::memcpy(record + kGroupSourceRefCount, &count, sizeof count);
         }
     }
-    const std::int32_t handle = group->fieldOffset(PARTICLE_FIELD_HANDLE);
-    if (group->pointer<CResource>(CParticleGroup::COLLISION_OBJECT) != nullptr && handle >= 0 &&
-        groupLink(particle, static_cast<std::uint32_t>(handle)) != nullptr) {
-        // Handles are made only with a collision descriptor, which no group has yet.
-        groupSetLink(particle, static_cast<std::uint32_t>(handle), nullptr);
-    }
+    // The proxy goes first, so that no callback meets a freed particle.
+    if (group->pointer<CResource>(CParticleGroup::COLLISION_OBJECT) != nullptr)
+        dropParticleProxy(group, particle);
     releaseRecord(block, particle);
 }
 
 void reinitialiseGroup(CParticleGroup* group) {
-    // Unbinding collision needs the collision system, which does not exist yet.
+    unbindGroupCollision(group, false);
     if (S_PARTICLE_BLOCK* first = group->firstBlock()) {
         resetBlockChain(first, group->particleSize());
         for (S_PARTICLE_BLOCK* block = first; block != nullptr;) {
@@ -542,9 +542,12 @@ bool checkParticleGroup(const std::uint8_t* record, const std::uint8_t* blockBeg
     const CParticleGroup* g = reinterpret_cast<const CParticleGroup*>(record);
 
     // Run-time pointer slots: a block from data holds none.
-    constexpr std::uint32_t kPointerSlots[] = {
-        CParticleGroup::HEAP, CParticleGroup::FIRST_BLOCK, CParticleGroup::CURRENT_BLOCK,
-        CParticleGroup::SOURCE_TARGET, CParticleGroup::COLLISION_OBJECT};
+    constexpr std::uint32_t kPointerSlots[] = {CParticleGroup::HEAP,
+                                               CParticleGroup::FIRST_BLOCK,
+                                               CParticleGroup::CURRENT_BLOCK,
+                                               CParticleGroup::SOURCE_TARGET,
+                                               CParticleGroup::COLLISION_OBJECT,
+                                               kGroupContactCallbackSlot};
     for (std::uint32_t slot : kPointerSlots) {
         if (!groupSlotIsClear(record, slot, 8)) return false;
     }
@@ -602,9 +605,24 @@ bool checkParticleGroup(const std::uint8_t* record, const std::uint8_t* blockBeg
             }
         }
         // Families not built yet.
-        if (g->word(CParticleGroup::SECOND_COUNT) != 0 ||
-            g->word(CParticleGroup::COLLISION_DESCRIPTOR) != 0) {
-            return false;
+        if (g->word(CParticleGroup::SECOND_COUNT) != 0) return false;
+        // Collision settings: the four words, then a shape record whose kind indexes the
+        // operation rows (bind writes its row slot, set transform its description).
+        if (g->word(CParticleGroup::COLLISION_DESCRIPTOR) != 0) {
+            const std::int64_t settingsAt = groupCheckedTarget(
+                g, at, CParticleGroup::COLLISION_DESCRIPTOR,
+                kGroupSettingsHead + S_EFFECT_COLLISION_SHAPE::DESCRIPTION, blockBytes);
+            if (settingsAt < 0 || settingsAt % 4 != 0) return false;
+            const std::uint8_t* shape = blockBegin + settingsAt + kGroupSettingsHead;
+            const std::uint64_t shapeRoom =
+                blockBytes - static_cast<std::uint64_t>(settingsAt) - kGroupSettingsHead;
+            if (!checkEffectCollisionShape(shape, shapeRoom)) return false;
+            if (spans != nullptr) {
+                spans->readOnly(blockBegin + settingsAt, kGroupSettingsHead);
+                std::uint32_t shapeBytes;
+                std::memcpy(&shapeBytes, shape, sizeof shapeBytes);
+                spans->written(shape, shapeBytes);
+            }
         }
         const S_PARTICLE_MODULE_BOUNDS modules{blockBegin, blockEnd, g, spans, 0};
         if (g->word(CParticleGroup::SOURCE_OBJECT) != 0) {
@@ -617,9 +635,9 @@ bool checkParticleGroup(const std::uint8_t* record, const std::uint8_t* blockBeg
         if (g->word(CParticleGroup::PLACEMENT) != 0) {
             const std::int64_t regionAt =
                 groupCheckedTarget(g, at, CParticleGroup::PLACEMENT, 8, blockBytes);
-            if (regionAt < 0 || !checkParticleRegionTest(blockBegin + regionAt,
-                                                         groupAvailable(blockBytes, regionAt),
-                                                         modules))
+            if (regionAt < 0 ||
+                !checkParticleRegionTest(blockBegin + regionAt,
+                                         groupAvailable(blockBytes, regionAt), modules))
                 return false;
         }
         // Pool blocks of a x b records.

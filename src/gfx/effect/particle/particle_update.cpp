@@ -6,12 +6,16 @@
 #include <cstring>
 #include <limits>
 
+#include "gfx/effect/particle/effect_collision.h"
+#include "gfx/effect/particle/effect_collision_shape.h"
 #include "gfx/effect/particle/frame_animation.h"
 #include "gfx/effect/particle/particle_group_kinds.h"
 #include "gfx/effect/particle/particle_motion.h"
 #include "gfx/effect/particle/particle_operator.h"
 #include "gfx/effect/particle/particle_pool.h"
 #include "gfx/effect/particle/particle_region.h"
+#include "gfx/model/frustum.h"
+#include "gfx/model/gfx_math.h"
 
 namespace mgfx {
 namespace {
@@ -23,6 +27,10 @@ float updateReadFloat(const std::uint8_t* at) {
 }
 
 void updateWriteFloat(std::uint8_t* at, float v) { std::memcpy(at, &v, sizeof v); }
+
+void updateIdentity(float* out) {
+    for (int i = 0; i < 16; ++i) out[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+}
 
 // Toward zero into a signed word; NaN gives 0 and values past the word its ends.
 std::int32_t updateFrameIndex(float frame) {
@@ -128,11 +136,43 @@ void updateQuadParticle(CParticleGroup* group, std::uint8_t* particle, float dt)
 }
 
 void syncParticleCollision(CParticleGroup* group, std::uint8_t* particle) {
-    static_cast<void>(particle);
     if (group->pointer<void>(CParticleGroup::COLLISION_OBJECT) == nullptr) return;
-    if (group->fieldOffset(PARTICLE_FIELD_HANDLE) < 0) return;
-    // Handles are made from collision settings, which the block check refuses until they are
-    // built: no particle has one to move or drop yet.
+    const std::int32_t handleAt = group->fieldOffset(PARTICLE_FIELD_HANDLE);
+    if (handleAt < 0) return;
+    CCollisionProxy* handle;
+    std::memcpy(&handle, particle + handleAt, sizeof handle);
+    if (handle == nullptr) return;
+    if ((particle[kParticleFlagByte] & PARTICLE_DROP_COLLISION) != 0) {
+        dropParticleProxy(group, particle);
+        return;
+    }
+    IEffectCollisionSystem* system = effectCollisionSystem();
+    if (system == nullptr) return;
+    if (const std::int32_t matrixAt = group->fieldOffset(PARTICLE_FIELD_COLLISION_MATRIX);
+        matrixAt >= 0) {
+        // The shape's own frame within the particle's, turned by the particle's rotation.
+        float local[16];
+        if (const S_EFFECT_COLLISION_SHAPE* shape = particleCollisionShape(group)) {
+            shape->worldMatrix(local);
+        } else {
+            updateIdentity(local);
+        }
+        float m[16];
+        std::memcpy(m, particle + matrixAt, sizeof m);
+        float placed[16];
+        multiplyMatrix(placed, local, m);
+        float q[4];
+        quaternionFromRotationMatrix(q, m);
+        system->setProxyPose(handle, Vector4{placed[12], placed[13], placed[14], placed[15]},
+                             Vector4{q[0], q[1], q[2], q[3]});
+        return;
+    }
+    if (const std::int32_t positionAt = group->fieldOffset(PARTICLE_FIELD_COLLISION_POSITION);
+        positionAt >= 0) {
+        float p[3];
+        std::memcpy(p, particle + positionAt, sizeof p);
+        system->setProxyPosition(handle, Vector4{p[0], p[1], p[2], 0.0f});
+    }
 }
 
 void updateChildManager(CParticleGroup* child, float dt, bool emit) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "gfx/effect/particle/effect_collision.h"
 #include "gfx/effect/particle/effect_random.h"
 #include "gfx/effect/particle/effect_record.h"
 #include "gfx/effect/particle/effect_transform.h"
@@ -520,7 +521,7 @@ void spawnCmdGroup17(CParticleGroup* group, std::uint8_t* particle, const S_SPAW
                      std::int32_t) {
     if (group->pointer<void>(CParticleGroup::COLLISION_OBJECT) == nullptr) return;
     if (std::uint8_t* at = spawnCmdAttribute(group, particle, 58)) setRecordPointer(at, 0, nullptr);
-    // Creating the proxy in the scene comes with particle collision.
+    createParticleProxy(group, particle);
 }
 
 // Group 18: values scaled by the node's axes or copied from the start sizes.
