@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "gfx/effect/particle/effect_record.h"
+#include "gfx/effect/particle/emission_frame.h"
 #include "gfx/effect/particle/emission_shape.h"
 #include "gfx/effect/particle/particle_effect.h"
 #include "gfx/effect/particle/particle_group.h"
@@ -21,8 +22,6 @@ namespace {
 
 constexpr float kEmitterNearZero = 1.1920929e-05f;
 constexpr float kEmitterActiveRate = 0.0011920929f;
-// |dot(R1, D)| above this: D lies along the frame's second row.
-constexpr float kEmitterAlongSecondRow = 0.9988079f;
 constexpr std::uint32_t kEmitterAttachmentScale = 52;
 constexpr std::uint32_t kEmitterAttachmentEffect = 56;
 constexpr float kEmitterIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -34,13 +33,6 @@ std::uint8_t* emitterField(void* field) { return static_cast<std::uint8_t*>(fiel
 
 float emitterDot3(const float* a, const float* b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-
-// x, y, z divided by their length; w left as it is.
-void emitterNormalise3(float* v) {
-    const float l = std::sqrt(emitterDot3(v, v));
-    for (int i = 0; i < 3; ++i) v[i] /= l;
 }
 
 bool emitterKeptInEmitterSpace(S_PARTICLE_SPAWNER* spawner) {
@@ -145,8 +137,7 @@ std::uint8_t* S_PARTICLE_EMITTER::operators() {
 void S_PARTICLE_EMITTER::update(float dt, std::uint8_t* block) {
     if ((flags & ENABLED) == 0) return;
     auto* self = reinterpret_cast<std::uint8_t*>(this);
-    applyOperators(operators(), operatorCount, self, self, dt,
-                   S_OPERATOR_SCOPE{block, size, size});
+    applyOperators(operators(), operatorCount, self, self, dt, S_OPERATOR_SCOPE{block, size, size});
     float amount = rate;
     switch (flags & RATE_MODE_MASK) {
         case RATE_PER_SECOND:
@@ -270,45 +261,9 @@ bool S_PARTICLE_SPAWNER::spawnFromEmitter(const Vector4& birthPoint, const Vecto
     std::memcpy(oriented, frame, sizeof oriented);
     const std::uint32_t mode = flags() & ORIENTATION_MASK;
     if (mode != 0) {
-        const float* position = emitter->liveShape()->matrix + 12;
-        float d[4] = {generated.x - position[0], generated.y - position[1],
-                      generated.z - position[2], generated.w - position[3]};
-        if (emitterDot3(d, d) >= kEmitterNearZero) {
-            const float* r0 = frame;
-            const float* r1 = frame + 4;
-            const float* r2 = frame + 8;
-            float x[4] = {0, 0, 0, 0}, y[4] = {0, 0, 0, 0}, z[4] = {0, 0, 0, 0};
-            if (mode == 1) {
-                emitterNormalise3(d);
-                std::memcpy(z, d, 3 * sizeof(float));
-                if (std::fabs(emitterDot3(r1, d)) > kEmitterAlongSecondRow) {
-                    const float s = emitterDot3(r2, d) >= 0.0f ? 1.0f : -1.0f;
-                    cross3(y, r0, d);
-                    for (int i = 0; i < 3; ++i) y[i] *= s;
-                    emitterNormalise3(y);
-                    cross3(x, y, d);
-                } else {
-                    cross3(x, r1, d);
-                    emitterNormalise3(x);
-                    cross3(y, d, x);
-                }
-            } else {
-                std::memcpy(y, r1, sizeof y);
-                const float along = emitterDot3(r1, d);
-                z[0] = d[0] - r1[0] * along;
-                z[1] = d[1] - r1[1] * along;
-                z[2] = d[2] - r1[2] * along;
-                z[3] = d[3];
-                if (emitterDot3(z, z) < kEmitterNearZero)
-                    std::memcpy(z, r2, sizeof z);
-                else
-                    emitterNormalise3(z);
-                cross3(x, y, z);
-            }
-            std::memcpy(oriented, x, sizeof x);
-            std::memcpy(oriented + 4, y, sizeof y);
-            std::memcpy(oriented + 8, z, sizeof z);
-        }
+        const float point[4] = {generated.x, generated.y, generated.z, generated.w};
+        buildEmissionFrame(oriented, frame, emitter->liveShape()->matrix + 12, point, mode,
+                           EmissionFrameForm::LINK);
     }
 
     Vector4 velocity{0.0f, 0.0f, 0.0f, 0.0f};

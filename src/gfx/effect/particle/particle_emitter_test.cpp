@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "gfx/effect/effect_container.h"
 #include "gfx/effect/particle/effect_random.h"
 #include "gfx/effect/particle/effect_value.h"
+#include "gfx/effect/particle/emission_frame.h"
 #include "gfx/effect/particle/emission_shape.h"
 #include "gfx/effect/particle/particle_effect.h"
 #include "gfx/effect/particle/particle_group.h"
@@ -148,6 +150,70 @@ protected:
     z64test::BuiltParticleBlock built;
     std::vector<CParticleEffect*> made;
 };
+
+// The emission frame of both forms, worked by hand. R's rows: X (1, 0, 0), up (0, 1, 0), a third
+// row that leans against or along up, and a position; the origin O = (1, 1, 1, 1).
+TEST(EmissionFrame, ModesAndFormsByHand) {
+    using Frame = std::array<float, 16>;
+    const Frame upright = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+    const Frame leaning = {1, 0, 0, 0, 0, 1, 0, 0, 0, -0.5f, 1, 0, 5, 6, 7, 1};
+    const Frame tall = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 5, 6, 7, 1};
+    const float origin[4] = {1, 1, 1, 1};
+    const float up[4] = {1, 3, 1, 4};        // d = (0, 2, 0, 3): along up
+    const float atOrigin[4] = {1, 1, 1, 1};  // d = 0
+    using F = EmissionFrameForm;
+    const struct {
+        const char* name;
+        const Frame* reference;
+        const float* point;
+        std::uint32_t mode;
+        F form;
+        Frame want;
+    } cases[] = {
+        // Near up, R2 . n >= 0: the generators take n x R0, the links R0 x n; only the
+        // generators keep d's w in Z.
+        {"generator along up",
+         &upright,
+         up,
+         1,
+         F::GENERATOR,
+         {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 3, 5, 6, 7, 1}},
+        {"link along up",
+         &upright,
+         up,
+         1,
+         F::LINK,
+         {-1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 5, 6, 7, 1}},
+        // R2 . n < 0: the generators' Y flips.
+        {"generator along up, R2 against",
+         &leaning,
+         up,
+         1,
+         F::GENERATOR,
+         {-1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 3, 5, 6, 7, 1}},
+        // Mode 2 with d along up: Z = R2 as it is, X = up x Z.
+        {"mode 2 along up",
+         &tall,
+         up,
+         2,
+         F::GENERATOR,
+         {2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0, 5, 6, 7, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame got{};
+        buildEmissionFrame(got.data(), c.reference->data(), origin, c.point, c.mode, c.form);
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(got[i], c.want[i], 1e-6f) << i;
+    }
+    // A point at the origin keeps R in every mode and form.
+    for (std::uint32_t mode = 0; mode < 16; ++mode) {
+        for (const F form : {F::LINK, F::GENERATOR}) {
+            Frame got{};
+            buildEmissionFrame(got.data(), leaning.data(), origin, atOrigin, mode, form);
+            EXPECT_EQ(got, leaning) << mode;
+        }
+    }
+}
 
 TEST_F(ParticleEmitterTest, AmountByRateModeWithItsCarry) {
     z64test::EmissionShapeRecord box{.kind = 1, .parameters = {1.0f, 1.0f, 3.0f}};  // measure 3
@@ -427,7 +493,7 @@ TEST_F(ParticleEmitterTest, BirthFrameByOrientationMode) {
         expectRows(ps[0].l, c.expected);
         // Row 3 is the birth point, the generated point here (the node does not move).
         Z64_EXPECT_VEC4_NEAR((Vector4{ps[0].l[12], ps[0].l[13], ps[0].l[14], ps[0].l[15]}),
-                            ps[0].q.x, ps[0].q.y, ps[0].q.z, ps[0].q.w, 1e-5f);
+                             ps[0].q.x, ps[0].q.y, ps[0].q.z, ps[0].q.w, 1e-5f);
     }
 }
 
@@ -466,7 +532,8 @@ TEST_F(ParticleEmitterTest, InheritedVelocityAndTheSpawnScale) {
         em->emit(1.0f, 0.0f);
         const std::vector<EmitterTestParticle> ps = emitterTestParticles(effect->group(0));
         ASSERT_EQ(ps.size(), 1u);
-        Z64_EXPECT_VEC4_NEAR(ps[0].v, c.expected.x, c.expected.y, c.expected.z, c.expected.w, 1e-5f);
+        Z64_EXPECT_VEC4_NEAR(ps[0].v, c.expected.x, c.expected.y, c.expected.z, c.expected.w,
+                             1e-5f);
         EXPECT_EQ(effect->spawner(0)->real(S_PARTICLE_SPAWNER::SPAWN_SCALE), 1.0f);
     }
 }
@@ -841,7 +908,7 @@ TEST_F(ParticleEmitterTest, Message5EmitsAtAPlaceInEachForm) {
             for (const EmitterTestParticle& p : ps) {
                 expectRows(p.l, c.rows);
                 Z64_EXPECT_VEC4_NEAR((Vector4{p.l[12], p.l[13], p.l[14], p.l[15]}), c.l3.x, c.l3.y,
-                                    c.l3.z, c.l3.w, 1e-5f);
+                                     c.l3.z, c.l3.w, 1e-5f);
                 Z64_EXPECT_VEC4_NEAR(p.v, c.v.x, c.v.y, c.v.z, c.v.w, 1e-5f);
             }
         }
@@ -1022,7 +1089,9 @@ TEST_F(ParticleEmitterTest, OperatorsFadeTheAlphaAndTransparentParticlesDie) {
         std::vector<int> bytes;  // after each step of 0.25; -1: dead
     };
     const Case cases[] = {
-        {"dies once the byte falls below 2", CParticleGroup::DRAW_DIE_TRANSPARENT, 1.0f,
+        {"dies once the byte falls below 2",
+         CParticleGroup::DRAW_DIE_TRANSPARENT,
+         1.0f,
          {191, 127, 63, -1}},
         {"faded to a half", CParticleGroup::DRAW_DIE_TRANSPARENT, 0.5f, {95, 63, 31, -1}},
         {"kept without draw-flag bit 1", 0, 1.0f, {191, 127, 63, 0}},
