@@ -27,12 +27,35 @@ constexpr std::size_t kGroupCollisionAt = 544;
 constexpr std::size_t kGroupPlainBytes = 524;
 constexpr std::uint32_t kGroupTemplateLeast = 64;
 
-bool groupRecordIsSprite(std::uint32_t kind) { return kind <= 2; }
+// The nested kinds keep the same roles at other places.
+constexpr std::size_t kNestedMotionAt = 512;
+constexpr std::size_t kNestedDrawFlagsAt = 524;
+constexpr std::size_t kNestedRegionAt = 528;
+constexpr std::size_t kNestedCollisionAt = 568;
+
+bool groupRecordIsNested(std::uint32_t kind) { return kind == 3 || kind == 8; }
+// The sprite layout with particles: kinds 0, 1, 2, 4, 5, 6, 7 and 9.
+bool groupRecordIsSprite(std::uint32_t kind) { return kind <= 9 && !groupRecordIsNested(kind); }
 
 }  // namespace
 
 std::size_t particleGroupRecordBytes(std::uint32_t kind) {
-    return groupRecordIsSprite(kind) ? kSpriteGroupBytes : kGroupPlainBytes;
+    switch (kind) {
+        case 3:
+            return kNestedGroupBytes3;
+        case 4:
+        case 5:
+        case 6:
+            return kTrailGroupBytes;
+        case 7:
+            return kMeshGroupBytes;
+        case 8:
+            return kNestedGroupBytes8;
+        case 9:
+            return kChainGroupBytes;
+        default:
+            return kind <= 2 ? kSpriteGroupBytes : kGroupPlainBytes;
+    }
 }
 
 std::vector<std::uint8_t> drawHeaderRecord(const DrawHeaderPlan& plan) {
@@ -125,15 +148,21 @@ PlacedParticleGroup placeParticleGroup(ParticleBlockWriter& writer, const Partic
         if (kGroupDrawFlagsAt < recordBytes) bytes[r + kGroupDrawFlagsAt] = plan.drawFlags;
     }
     const bool sprite = groupRecordIsSprite(plan.kind);
+    const bool nested = groupRecordIsNested(plan.kind);
+    if (nested && kNestedDrawFlagsAt < recordBytes) bytes[r + kNestedDrawFlagsAt] = plan.drawFlags;
     if (placed.modifierTable != 0) {
         const std::size_t countAt = sprite ? kGroupModifierCountAt : kGroupPlainModifierCountAt;
         putRecordWord(countAt, static_cast<std::uint32_t>(plan.modifiers.size()));
         linkOr(countAt + 4, std::nullopt, placed.modifierTable);
     }
-    if (sprite && placed.motion != 0) linkOr(kGroupMotionAt, std::nullopt, placed.motion);
-    if (sprite && placed.regionTest != 0) linkOr(kGroupRegionAt, std::nullopt, placed.regionTest);
-    if (sprite && placed.collisionSettings != 0)
-        linkOr(kGroupCollisionAt, std::nullopt, placed.collisionSettings);
+    if ((sprite || nested) && placed.motion != 0)
+        linkOr(nested ? kNestedMotionAt : kGroupMotionAt, std::nullopt, placed.motion);
+    if ((sprite || nested) && placed.regionTest != 0)
+        linkOr(nested ? kNestedRegionAt : kGroupRegionAt, std::nullopt, placed.regionTest);
+    if ((sprite || nested) && placed.collisionSettings != 0)
+        linkOr(nested ? kNestedCollisionAt : kGroupCollisionAt, std::nullopt,
+               placed.collisionSettings);
+    if (plan.placeKindRecords) plan.placeKindRecords(writer, r);
     for (const auto& [at, v] : plan.recordWords) putRecordWord(at, v);
     return placed;
 }

@@ -1,7 +1,8 @@
 // Writer of particle-group records inside a particle-system block, for tests, fuzz corpora and
 // sample data.
 //
-// A group record (kinds 0, 1, 2: 548 bytes; kinds 10, 11: 524, the head and their modifier words)
+// A group record (kinds 0, 1, 2: 548 bytes; kinds 10, 11: 524, the head and their modifier words;
+// the other kinds as below)
 // is placed with its template (render description, draw header at its byte 32), its command list
 // (empty unless given), an optional frame animation and the other optional records behind it (the
 // operators, motion, region test and collision settings), each linked by a self-relative
@@ -12,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -22,6 +24,12 @@ namespace z64test {
 
 constexpr std::size_t kGroupHeadBytes = 496;
 constexpr std::size_t kSpriteGroupBytes = 548;
+// The records of the kinds behind the head (their kind fields included).
+constexpr std::size_t kNestedGroupBytes3 = 572;
+constexpr std::size_t kNestedGroupBytes8 = 584;
+constexpr std::size_t kTrailGroupBytes = 580;
+constexpr std::size_t kMeshGroupBytes = 600;
+constexpr std::size_t kChainGroupBytes = 584;
 constexpr std::size_t kGroupFieldCount = 76;
 constexpr std::size_t kGroupTemplateDrawHeader = 32;
 
@@ -79,6 +87,12 @@ struct ParticleGroupPlan {
     // The collision settings of kinds 0 to 2 (particle_collision_records.h), placed behind the
     // record and linked at 544 when not empty.
     std::vector<std::uint8_t> collisionSettings;
+
+    // The kind's own records (nested lists, trail, mesh and chain tables...): called once the
+    // record and the sub-records above are placed, with the writer and the record's offset; it
+    // places what it needs behind them and writes and links the kind's fields itself. The
+    // recordWords below are written after it.
+    std::function<void(ParticleBlockWriter&, std::size_t record)> placeKindRecords;
 
     // Wrong on request: raw words written over what the writer would write.
     std::optional<std::uint32_t> recordBytes;  // bytes reserved for the record

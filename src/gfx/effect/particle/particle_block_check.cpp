@@ -61,12 +61,6 @@ std::int64_t blockCheckTarget(const std::uint8_t* block, std::uint32_t size, std
     return at < 0 || at > static_cast<std::int64_t>(size) ? -1 : at;
 }
 
-// Bytes of a group record that the runtime reads and writes, by kind.
-std::uint32_t blockCheckGroupBytes(std::uint32_t kind) {
-    return kind == 10 || kind == 11 ? CParticleGroup::PLAIN_MODIFIER_TABLE + 4
-                                    : CParticleGroup::SPRITE_RECORD_BYTES;
-}
-
 void blockCheckAddOnce(std::vector<BlockCheckSpan>& spans, BlockCheckSpan span) {
     if (std::find(spans.begin(), spans.end(), span) == spans.end()) spans.push_back(span);
 }
@@ -159,7 +153,7 @@ bool checkParticleSystemBlock(const std::uint8_t* block, std::size_t available) 
         if (!checkParticleGroup(block + at, block, end, &reached)) return false;
         groups.push_back(block + at);
         const std::uint32_t kind = blockCheckWord(block + at + CParticleGroup::KIND);
-        const std::uint64_t groupEnd = at + std::uint64_t{blockCheckGroupBytes(kind)};
+        const std::uint64_t groupEnd = at + std::uint64_t{particleGroupRecordBytes(kind)};
         if (groupEnd > size) return false;
         written.emplace_back(at, groupEnd);
         const std::uint64_t listField =

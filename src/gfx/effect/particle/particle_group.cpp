@@ -347,24 +347,19 @@ std::uint32_t groupFieldWidth(std::uint32_t k) {
     }
 }
 
-// The least particle record (its fixed fields) and template of a built kind.
-std::uint32_t groupFixedBytes(std::uint32_t kind) {
-    switch (kind) {
-        case 0:
-        case 1:
-            return kSpriteParticleStepBytes;
-        case 2:
-            return kQuadParticleStepBytes;
-        case 10:
-            return kPlainTemplateBytes10;
-        default:
-            return kPlainTemplateBytes11;
-    }
-}
-
-std::uint32_t groupTemplateBytes(std::uint32_t kind) {
-    return kind <= 2 ? kGroupSpriteTemplateBytes : groupFixedBytes(kind);
-}
+// The built-in kinds: the record, the least particle record (its fixed fields) and template.
+constexpr S_GROUP_KIND_INFO kGroupBuiltInKinds[] = {
+    {&kGroupRows[0], CParticleGroup::SPRITE_RECORD_BYTES, kSpriteParticleStepBytes,
+     kGroupSpriteTemplateBytes, nullptr},
+    {&kGroupRows[1], CParticleGroup::SPRITE_RECORD_BYTES, kSpriteParticleStepBytes,
+     kGroupSpriteTemplateBytes, nullptr},
+    {&kGroupRows[2], CParticleGroup::SPRITE_RECORD_BYTES, kQuadParticleStepBytes,
+     kGroupSpriteTemplateBytes, nullptr},
+    {&kGroupRows[3], kGroupPlainRecordBytes, kPlainTemplateBytes10, kPlainTemplateBytes10,
+     nullptr},
+    {&kGroupRows[4], kGroupPlainRecordBytes, kPlainTemplateBytes11, kPlainTemplateBytes11,
+     nullptr},
+};
 
 // The block offset a self-relative field of the record refers to, or -1 when it holds 0 or
 // leaves the block with fewer than 'need' bytes.
@@ -408,21 +403,42 @@ bool groupSlotIsClear(const std::uint8_t* record, std::uint32_t at, std::uint32_
 
 }  // namespace
 
-const S_PARTICLE_GROUP_OPS* particleGroupOps(std::uint32_t kind) {
+const S_PARTICLE_GROUP_OPS& baseGroupOps() { return kGroupRows[0]; }
+
+const S_GROUP_KIND_INFO* groupKindInfo(std::uint32_t kind) {
     switch (kind) {
         case 0:
-            return &kGroupRows[0];
         case 1:
-            return &kGroupRows[1];
         case 2:
-            return &kGroupRows[2];
+            return &kGroupBuiltInKinds[kind];
+        case 3:
+        case 8:
+            return nestedGroupKind(kind);
+        case 4:
+        case 5:
+        case 6:
+            return trailGroupKind(kind);
+        case 7:
+            return meshGroupKind();
+        case 9:
+            return chainGroupKind();
         case 10:
-            return &kGroupRows[3];
+            return &kGroupBuiltInKinds[3];
         case 11:
-            return &kGroupRows[4];
+            return &kGroupBuiltInKinds[4];
         default:
             return nullptr;
     }
+}
+
+const S_PARTICLE_GROUP_OPS* particleGroupOps(std::uint32_t kind) {
+    const S_GROUP_KIND_INFO* info = groupKindInfo(kind);
+    return info != nullptr ? info->ops : nullptr;
+}
+
+std::uint32_t particleGroupRecordBytes(std::uint32_t kind) {
+    const S_GROUP_KIND_INFO* info = groupKindInfo(kind);
+    return info != nullptr && info->ops != nullptr ? info->recordBytes : 0;
 }
 
 S_EFFECT_TRANSFORM* particleNode(const CParticleGroup* group, const std::uint8_t* particle) {
@@ -524,7 +540,7 @@ CEffectContainer* CParticleGroup::container() {
 }
 
 bool checkParticleGroup(const std::uint8_t* record, const std::uint8_t* blockBegin,
-                        const std::uint8_t* blockEnd, S_BLOCK_SPANS* spans) {
+                        const std::uint8_t* blockEnd, S_BLOCK_SPANS* spans, std::uint32_t depth) {
     if (record == nullptr || blockBegin == nullptr || blockEnd < blockBegin ||
         record < blockBegin || record > blockEnd) {
         return false;
@@ -534,10 +550,11 @@ bool checkParticleGroup(const std::uint8_t* record, const std::uint8_t* blockBeg
     if (blockBytes - at < CParticleGroup::FLAGS) return false;
     std::uint32_t kind;
     std::memcpy(&kind, record + CParticleGroup::KIND, sizeof kind);
-    if (particleGroupOps(kind) == nullptr) return false;
-    const bool sprite = kind <= 2;
-    const std::uint32_t recordBytes =
-        sprite ? std::uint32_t{CParticleGroup::SPRITE_RECORD_BYTES} : kGroupPlainRecordBytes;
+    const S_GROUP_KIND_INFO* info = groupKindInfo(kind);
+    if (info == nullptr || info->ops == nullptr) return false;
+    // The sprite layout with particles (kinds 0, 1, 2, 4, 5, 6, 7, 9).
+    const bool sprite = CParticleGroup::hasSpriteLayout(kind);
+    const std::uint32_t recordBytes = info->recordBytes;
     if (blockBytes - at < recordBytes) return false;
     const CParticleGroup* g = reinterpret_cast<const CParticleGroup*>(record);
 
@@ -558,9 +575,10 @@ bool checkParticleGroup(const std::uint8_t* record, const std::uint8_t* blockBeg
     if (templateAt < 0) return false;
     std::uint32_t size;
     std::memcpy(&size, blockBegin + templateAt, sizeof size);
-    if (size < kParticleRecordHeaderSize || size < groupFixedBytes(kind)) return false;
+    if (size < kParticleRecordHeaderSize || size < info->particleBytes) return false;
     const std::int32_t span = g->signedWord(CParticleGroup::TEMPLATE_SPAN);
-    if (span < 0 || static_cast<std::uint32_t>(span) > size - groupTemplateBytes(kind))
+    if (span < 0 || info->templateBytes > size ||
+        static_cast<std::uint32_t>(span) > size - info->templateBytes)
         return false;
     const std::uint32_t templateBytes = size - static_cast<std::uint32_t>(span);
     if (blockBytes - static_cast<std::uint64_t>(templateAt) < templateBytes) return false;
@@ -645,6 +663,10 @@ bool checkParticleGroup(const std::uint8_t* record, const std::uint8_t* blockBeg
             std::uint64_t{g->word(CParticleGroup::POOL_A)} * g->word(CParticleGroup::POOL_B);
         if (count > kGroupMaxRecords || count * size > kGroupMaxPoolBytes) return false;
     }
+    // The kind's own fields (the nested kinds: their whole layout behind the head).
+    if (info->checkFields != nullptr &&
+        !info->checkFields(S_GROUP_CHECK{record, blockBegin, blockEnd, spans, size, depth}))
+        return false;
     // Operators write the particle record (kinds 10 and 11 only begin theirs).
     const std::uint32_t modifiers = g->modifierCount();
     if (modifiers != 0) {

@@ -108,6 +108,24 @@ public:
         // Kinds 10 and 11.
         PLAIN_MODIFIER_COUNT = 516,
         PLAIN_MODIFIER_TABLE = 520,
+        // Nested kinds 3 and 8 (modifiers at 516 and 520, as kinds 10 and 11).
+        NESTED_SOURCE_OBJECT = 512,  // self-relative (optional)
+        NESTED_DRAW_FLAGS = 524,     // byte
+        NESTED_PLACEMENT = 528,      // self-relative (optional)
+        NESTED_EMITTER_COUNT = 536,
+        NESTED_SPAWNER_COUNT = 540,
+        NESTED_CHILD_COUNT = 544,
+        NESTED_FORCE_COUNT = 548,
+        NESTED_EMITTER_TABLE = 552,  // self-relative
+        NESTED_SPAWNER_TABLE = 556,  // self-relative
+        NESTED_CHILD_TABLE = 560,    // self-relative
+        NESTED_FORCE_TABLE = 564,    // self-relative
+        NESTED_COLLISION_DESCRIPTOR = 568,  // self-relative (optional)
+        // A child of a kind-8 group: the parent group (written at the parent's restart) and the
+        // parent particle whose emitters run (null otherwise). Pointers.
+        CHILD_PARENT_GROUP = 560,
+        CHILD_PARENT_PARTICLE = 568,
+        CHILD_LINKS_END = 576,
         // The smallest record of each layout.
         HEAD_BYTES = 496,
         SPRITE_RECORD_BYTES = 548,
@@ -167,23 +185,34 @@ public:
     void setFirstBlock(S_PARTICLE_BLOCK* b) { setPointer(FIRST_BLOCK, b); }
     S_PARTICLE_BLOCK* currentBlock() const { return pointer<S_PARTICLE_BLOCK>(CURRENT_BLOCK); }
     void setCurrentBlock(S_PARTICLE_BLOCK* b) { setPointer(CURRENT_BLOCK, b); }
-    std::uint8_t drawFlags() const { return bytes()[DRAW_FLAGS]; }
-    // The attribute operators (kinds 10 and 11 keep them at 516 and 520). Inline: the particle
-    // step asks for them per particle.
+    // The three record layouts behind the head: the sprite layout of kinds 0, 1, 2, 4, 5, 6, 7
+    // and 9, the nested layout of kinds 3 and 8, and the particle-less kinds 10 and 11.
+    static bool isNestedKind(std::uint32_t k) { return k == 3 || k == 8; }
+    static bool hasSpriteLayout(std::uint32_t k) { return k <= 9 && !isNestedKind(k); }
+    std::uint8_t drawFlags() const {
+        return bytes()[isNestedKind(kind()) ? NESTED_DRAW_FLAGS : DRAW_FLAGS];
+    }
+    // The attribute operators (kinds 3, 8, 10 and 11 keep them at 516 and 520). Inline: the
+    // particle step asks for them per particle.
     std::uint32_t modifierCount() const {
-        return word(kind() >= 10 ? PLAIN_MODIFIER_COUNT : MODIFIER_COUNT);
+        return word(hasSpriteLayout(kind()) ? MODIFIER_COUNT : PLAIN_MODIFIER_COUNT);
     }
     std::uint8_t* modifierTable() {
-        return resolve(kind() >= 10 ? PLAIN_MODIFIER_TABLE : MODIFIER_TABLE);
+        return resolve(hasSpriteLayout(kind()) ? MODIFIER_TABLE : PLAIN_MODIFIER_TABLE);
     }
-    // The motion record (sub-object B) and the region test (the placement) of the sprite
-    // layout, or null.
+    // The motion record (sub-object B) and the region test (the placement), or null (kinds 10
+    // and 11 have neither).
     S_PARTICLE_MOTION* motion() {
-        return kind() <= 2 ? reinterpret_cast<S_PARTICLE_MOTION*>(resolve(SOURCE_OBJECT)) : nullptr;
+        const std::uint32_t k = kind();
+        if (k > 9) return nullptr;
+        return reinterpret_cast<S_PARTICLE_MOTION*>(
+            resolve(isNestedKind(k) ? NESTED_SOURCE_OBJECT : SOURCE_OBJECT));
     }
     S_PARTICLE_REGION_TEST* regionTest() {
-        return kind() <= 2 ? reinterpret_cast<S_PARTICLE_REGION_TEST*>(resolve(PLACEMENT))
-                           : nullptr;
+        const std::uint32_t k = kind();
+        if (k > 9) return nullptr;
+        return reinterpret_cast<S_PARTICLE_REGION_TEST*>(
+            resolve(isNestedKind(k) ? NESTED_PLACEMENT : PLACEMENT));
     }
     // The container of the effect that owns the block, or null.
     CEffectContainer* container();
@@ -268,7 +297,13 @@ void countGroupParticles(CParticleGroup* group, std::int32_t* live, std::int32_t
 // and fits the particle record (kinds with particles), its operators, motion and region test pass their checks, and it
 // references no record of a family not built yet. The records the runtime writes are told to
 // 'spans' (may be null).
+// The kinds built in their own files check their own fields (particle_group_kinds.h); 'depth'
+// is how deep the record is nested (0: a group of the block's own table).
 bool checkParticleGroup(const std::uint8_t* record, const std::uint8_t* blockBegin,
-                        const std::uint8_t* blockEnd, S_BLOCK_SPANS* spans = nullptr);
+                        const std::uint8_t* blockEnd, S_BLOCK_SPANS* spans = nullptr,
+                        std::uint32_t depth = 0);
+// Bytes of a group record of the kind that the runtime reads and writes; 0 for a kind without
+// a built row.
+std::uint32_t particleGroupRecordBytes(std::uint32_t kind);
 
 }  // namespace mgfx

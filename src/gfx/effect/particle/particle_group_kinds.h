@@ -11,6 +11,43 @@
 
 namespace mgfx {
 
+struct S_BLOCK_SPANS;
+
+// The base row (kind 0): the kinds built in their own files copy it and replace their entries.
+const S_PARTICLE_GROUP_OPS& baseGroupOps();
+
+// What the group record check is given for one record (inside [blockBegin, blockEnd), its
+// head and the kind's recordBytes in the block): its particle record size (the template's
+// first word, at least the kind's particleBytes), the spans to report what the runtime writes
+// (may be null) and the nesting depth (0 for the block's own groups, 1 for their children...).
+struct S_GROUP_CHECK {
+    const std::uint8_t* record;
+    const std::uint8_t* blockBegin;
+    const std::uint8_t* blockEnd;
+    S_BLOCK_SPANS* spans;
+    std::uint32_t particleBytes;
+    std::uint32_t depth;
+};
+
+// One kind: its row, the bytes of its group record, its least particle record and template,
+// and the check of its own fields (for the sprite-layout kinds after the shared fields at 512 to
+// 547 have passed; for the nested kinds everything behind the head).
+struct S_GROUP_KIND_INFO {
+    const S_PARTICLE_GROUP_OPS* ops;
+    std::uint32_t recordBytes;
+    std::uint32_t particleBytes;
+    std::uint32_t templateBytes;
+    bool (*checkFields)(const S_GROUP_CHECK& check);
+};
+
+// The kinds built in their own files; null for a kind they do not build (yet).
+const S_GROUP_KIND_INFO* nestedGroupKind(std::uint32_t kind);  // 3, 8 (particle_nested.cpp)
+const S_GROUP_KIND_INFO* trailGroupKind(std::uint32_t kind);   // 4, 5, 6 (particle_trail.cpp)
+const S_GROUP_KIND_INFO* meshGroupKind();                      // 7 (particle_mesh.cpp)
+const S_GROUP_KIND_INFO* chainGroupKind();                     // 9 (particle_chain.cpp)
+// Any kind: the above, or the built-in rows of kinds 0, 1, 2, 10 and 11; null otherwise.
+const S_GROUP_KIND_INFO* groupKindInfo(std::uint32_t kind);
+
 // Per-particle steps (kinds 0 and 1; kind 2).
 void updateSpriteParticle(CParticleGroup* group, std::uint8_t* particle, float dt);
 void updateQuadParticle(CParticleGroup* group, std::uint8_t* particle, float dt);
