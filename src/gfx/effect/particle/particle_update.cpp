@@ -76,11 +76,10 @@ void updateFrame(CParticleGroup* group, std::uint8_t* particle, std::uint32_t st
 // The alpha byte of the particle's colour, under which draw-flag bit 1 kills it.
 constexpr std::uint8_t kUpdateAlphaKill = 2;
 
-// The common step: age and the lifetime test, the attribute operators and the transparency kill,
-// the motion with the collision synchronisation, the frame animation, the region test.
-void updateCommon(CParticleGroup* group, std::uint8_t* particle, float dt, std::uint32_t stateAt,
-                  std::uint32_t rectAt) {
-    if (updateAge(group, particle, dt)) return;
+}  // namespace
+
+bool runParticleStepHead(CParticleGroup* group, std::uint8_t* particle, float dt) {
+    if (updateAge(group, particle, dt)) return false;
     if (const std::uint32_t count = group->modifierCount(); count != 0) {
         const std::uint32_t bytes = group->particleSize();
         applyOperators(group->modifierTable(), count, particle, particle, dt,
@@ -89,7 +88,7 @@ void updateCommon(CParticleGroup* group, std::uint8_t* particle, float dt, std::
             const std::uint8_t* colour = opsOf(group).getColourLocation(group, particle);
             if (colour != nullptr && colour[3] < kUpdateAlphaKill) {
                 killParticle(group, group->currentBlock(), particle);
-                return;
+                return false;
             }
         }
     }
@@ -98,8 +97,27 @@ void updateCommon(CParticleGroup* group, std::uint8_t* particle, float dt, std::
             motion->apply(group, particle, dt);
         syncParticleCollision(group, particle);
     }
+    return true;
+}
+
+void updateParticleFrame(CParticleGroup* group, std::uint8_t* particle, std::uint32_t stateAt,
+                         std::uint32_t rectAt) {
     updateFrame(group, particle, stateAt, rectAt);
+}
+
+void runParticleStepTail(CParticleGroup* group, std::uint8_t* particle) {
     if (S_PARTICLE_REGION_TEST* region = group->regionTest()) region->testParticle(group, particle);
+}
+
+namespace {
+
+// The common step: age and the lifetime test, the attribute operators and the transparency kill,
+// the motion with the collision synchronisation, the frame animation, the region test.
+void updateCommon(CParticleGroup* group, std::uint8_t* particle, float dt, std::uint32_t stateAt,
+                  std::uint32_t rectAt) {
+    if (!runParticleStepHead(group, particle, dt)) return;
+    updateFrame(group, particle, stateAt, rectAt);
+    runParticleStepTail(group, particle);
 }
 
 // Frees one empty block not built by allocatePool when the chain can spare it.

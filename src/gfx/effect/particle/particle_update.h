@@ -27,6 +27,16 @@ constexpr std::uint32_t kQuadParticleStepBytes = kQuadParticleFrameStateOffset +
 
 constexpr float kParticleLifetimeTolerance = 1.0000119f;
 
+// The pieces of the common particle step, for the kinds that add their own part between them:
+// the head (age and the lifetime test, the operators and the transparency kill, the motion with
+// the collision synchronisation) answers false when it killed the particle; the frame animation
+// (its state at stateAt, the rectangle it writes at rectAt, the animation at byte 512); the tail
+// (the region test).
+bool runParticleStepHead(CParticleGroup* group, std::uint8_t* particle, float dt);
+void updateParticleFrame(CParticleGroup* group, std::uint8_t* particle, std::uint32_t stateAt,
+                         std::uint32_t rectAt);
+void runParticleStepTail(CParticleGroup* group, std::uint8_t* particle);
+
 // The group's update: updateChildManager (top-level groups and child groups alike).
 void updateGroup(CParticleGroup* group, float dt, bool emit);
 // Moves the particle's collision handle with it; nothing without a collision object or handle.
