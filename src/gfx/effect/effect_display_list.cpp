@@ -65,6 +65,8 @@ bool displayListSubmit(const CDX9EffectDisplayList& list,
     submitted.backCount = frame.backCount;
     submitted.textureSets = sets;
     submitted.textureSetCount = setCount;
+    submitted.meshParts = frame.meshParts;
+    submitted.meshPartCount = std::min(frame.meshPartCount, frame.maxItems);
     submitted.camera = &frame.camera;
     submitted.sceneParameters = &frame.sceneParameters;
     submitted.stencilUse = frame.stencilUse;
@@ -91,7 +93,7 @@ constexpr std::size_t displayListRound16(std::size_t n) { return (n + 15u) & ~st
 // Offsets of the sections of one list's block, each rounded up to 16 bytes; false when a size
 // does not fit.
 struct S_DISPLAY_LIST_LAYOUT {
-    std::size_t frames, items, commands, textures, buckets, vertices, total;
+    std::size_t frames, items, commands, textures, meshParts, buckets, vertices, total;
 };
 
 bool displayListSection(std::size_t& at, std::size_t& offset, std::size_t count, std::size_t each) {
@@ -112,6 +114,7 @@ bool displayListLayout(std::size_t listBytes, std::uint32_t frames, std::uint32_
            !__builtin_mul_overflow(std::size_t{frames}, std::size_t{maxItems}, &perFrame) &&
            displayListSection(at, out.commands, perFrame, sizeof(S_EFFECT_COMMAND)) &&
            displayListSection(at, out.textures, perFrame, sizeof(void*)) &&
+           displayListSection(at, out.meshParts, perFrame, sizeof(S_EFFECT_MESH_PART*)) &&
            displayListSection(at, out.buckets, bucketCount, sizeof(S_EFFECT_DRAW_ITEM*)) &&
            !__builtin_mul_overflow(std::size_t{frames}, std::size_t{vertexCapacity}, &perFrame) &&
            displayListSection(at, out.vertices, perFrame, kDisplayListVertexBytes) &&
@@ -133,8 +136,9 @@ void setEffectDisplayListDrawStepForTests(EffectDisplayListDrawStep step) {
 }
 
 void CDX9EffectDisplayList::CEffectRegister::registerDraw(std::uint8_t* drawRecord, float depth,
-                                                          std::uintptr_t) {
-    m_list->registerDraw(drawRecord, depth, m_list->m_textureResource);
+                                                          std::uintptr_t extra) {
+    m_list->registerDraw(drawRecord, depth, m_list->m_textureResource,
+                         reinterpret_cast<const S_EFFECT_MESH_PART*>(extra));
 }
 
 // ---- Creation and destruction ----------------------------------------------------------------
@@ -185,6 +189,8 @@ CDX9EffectDisplayList* createEffectDisplayList(CDX9GraphicsDevice* device,
                           std::size_t{maxItems} * i;
         frame->textures =
             reinterpret_cast<void**>(block + layout.textures) + std::size_t{maxItems} * i;
+        frame->meshParts = reinterpret_cast<const S_EFFECT_MESH_PART**>(block + layout.meshParts) +
+                           std::size_t{maxItems} * i;
         frame->maxItems = maxItems;
     }
     list->addRef();
@@ -246,6 +252,7 @@ bool CDX9EffectDisplayList::begin(std::uint32_t openCount, const S_CAMERA& camer
     frame.backCount = 0;
     frame.specialCount = 0;
     frame.textureCount = 0;
+    frame.meshPartCount = 0;
 
     if (sceneContext != nullptr && sceneContext->count(0) >= 1 &&
         sceneContext->records(0) != nullptr) {
@@ -305,7 +312,8 @@ void CDX9EffectDisplayList::collect(CEffectObject* object) {
         object->getContainer(i)->registerDraws(engine(), &m_effectCamera);
 }
 
-void CDX9EffectDisplayList::registerDraw(std::uint8_t* drawObject, float depth, void* value) {
+void CDX9EffectDisplayList::registerDraw(std::uint8_t* drawObject, float depth, void* value,
+                                         const S_EFFECT_MESH_PART* meshPart) {
     if (!(depth > 0.0f && depth < 1.0f)) return;
     win32::EnterCriticalSection(&m_lock);
     const float key = m_openCount != 0 ? m_depthScale * effectLog2(depth) + 1.0f : -1.0f;
@@ -336,6 +344,7 @@ void CDX9EffectDisplayList::registerDraw(std::uint8_t* drawObject, float depth, 
     }
     item->record = drawObject;
     item->value = value;
+    item->meshPart = meshPart;
     item->key = key;
     item->next = m_buckets[bucket];
     m_buckets[bucket] = item;
@@ -384,9 +393,11 @@ std::uint32_t CDX9EffectDisplayList::end(CEffectBatcher* batcher) {
 
 // Each run of consecutive items with one texture set is one batch, written behind the batches
 // before it: its vertices after theirs, its front commands after theirs from the array's start
-// and its back commands before theirs from the array's end.
+// and its back commands before theirs from the array's end. All batches share the frame's
+// mesh-part table.
 void CDX9EffectDisplayList::build(CEffectBatcher* batcher, S_FRAME& frame) {
     std::uint32_t vertices = 0;
+    frame.meshPartCount = 0;
     S_ITEM* item = m_linked;
     while (item != nullptr) {
         S_ITEM* last = item;
@@ -408,10 +419,14 @@ void CDX9EffectDisplayList::build(CEffectBatcher* batcher, S_FRAME& frame) {
         target.commands = frame.commands + front;
         target.commandCapacity = room;
         target.renderContext = &frame.renderContext;
+        target.meshParts = frame.meshParts;
+        target.meshPartCapacity = frame.maxItems;
+        target.meshPartCount = frame.meshPartCount;
 
         last->next = nullptr;
         batcher->buildBatch(item, target, room);
         last->next = following;
+        frame.meshPartCount = std::min(target.meshPartCount, frame.maxItems);
 
         // Whatever the batcher reports, the counts stay inside the room it was given.
         const std::uint32_t newFront = std::min(target.frontCount, room);

@@ -4,11 +4,11 @@
 // engine) so that building one and drawing another can overlap; frame states and yielding spin
 // waits keep the two sides apart.
 //
-// One allocation (tag 9) holds the list, its frames, draw items, per-frame command arrays and
-// texture tables, the bucket heads and the per-frame vertex areas. Registration and the open
-// count are guarded by the list's lock, so several threads may register at once (draws that
-// arrive while the list is closed are dropped); begin, end and draw run on one thread, and draw
-// may run on another than the build as long as the frame states order them.
+// One allocation (tag 9) holds the list, its frames, draw items, per-frame command arrays,
+// texture and mesh-part tables, the bucket heads and the per-frame vertex areas. Registration
+// and the open count are guarded by the list's lock, so several threads may register at once
+// (draws that arrive while the list is closed are dropped); begin, end and draw run on one
+// thread, and draw may run on another than the build as long as the frame states order them.
 #pragma once
 
 #include <atomic>
@@ -37,7 +37,8 @@ class CDX9EffectDisplayList : public CResource {
 public:
     enum : std::uint32_t { FRAME_FREE = 0, FRAME_BUILDING = 1, FRAME_BUILT = 2, FRAME_DRAWING = 3 };
 
-    // Forwards to registerDraw with the list's current texture resource as the item's value.
+    // Forwards to registerDraw with the list's current texture resource as the item's value and
+    // the registration's extra as its mesh part.
     class CEffectRegister : public IEffectEngine {
     public:
         explicit CEffectRegister(CDX9EffectDisplayList* list) : m_list(list) {}
@@ -52,6 +53,10 @@ public:
         std::uint8_t* vertexArea = nullptr;
         S_EFFECT_COMMAND* commands = nullptr;  // maxItems commands
         void** textures = nullptr;             // maxItems texture sets: word 2 of a command
+        // maxItems mesh parts: a mesh instance's word 3 (1-based); meshPartCount in use, cleared
+        // by every begin and build.
+        const S_EFFECT_MESH_PART** meshParts = nullptr;
+        std::uint32_t meshPartCount = 0;
         std::atomic<std::uint32_t> state{FRAME_FREE};
         std::uint32_t maxItems = 0;
         std::uint32_t vertexCount = 0;
@@ -85,8 +90,10 @@ public:
     void collect(CEffectObject* object);
     // key = depth scale x L(depth) + 1; dropped outside [0, 1). A full list displaces the first
     // item of the highest bucket for a nearer draw; both refusals are counted. Depths outside
-    // (0, 1) and draws while the list is closed are dropped uncounted.
-    void registerDraw(std::uint8_t* drawObject, float depth, void* value);
+    // (0, 1) and draws while the list is closed are dropped uncounted. meshPart is the sub-mesh
+    // the draw's mesh instance shows (null for none).
+    void registerDraw(std::uint8_t* drawObject, float depth, void* value,
+                      const S_EFFECT_MESH_PART* meshPart = nullptr);
     // Closes one opening; at the last, links the buckets far to near, builds the frame through
     // the batcher and answers its vertex count (0 while still open, and on a closed list). A null
     // batcher builds nothing (the frame is built empty).

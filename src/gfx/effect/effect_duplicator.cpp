@@ -192,13 +192,14 @@ void CEffectDuplicator::collect(IEffectEngine* list, const CEffectCamera& camera
     }
 }
 
-void CEffectDuplicator::registerDraw(std::uint8_t* record, float depth, std::uintptr_t) {
+void CEffectDuplicator::registerDraw(std::uint8_t* record, float depth, std::uintptr_t extra) {
     if (recordCursor == nullptr || displayList == nullptr) return;
     if (static_cast<std::size_t>(entryTop - recordCursor) < kRecordBytes) return;
     auto* wrapped = new (recordCursor) S_EFFECT_INDIRECT_RECORD{};
     wrapped->kind = DRAW_KIND_INDIRECT;
     wrapped->record = record;
     wrapped->matrix = currentMatrix;
+    wrapped->meshPart = reinterpret_cast<const S_EFFECT_MESH_PART*>(extra);
     recordCursor += kRecordBytes;
     displayList->registerDraw(reinterpret_cast<std::uint8_t*>(wrapped), depth, drawGroup);
 }

@@ -80,10 +80,10 @@ public:
     // sorted list runs out of room nothing is registered; registration stops once fewer than a
     // wrapped record's bytes remain. The draw-group value is 0: objects keep none.
     void collect(IEffectEngine* displayList, const CEffectCamera& camera);
-    // The engine slot: wraps the record with the current placement and registers it with the
-    // real list at the same depth and the draw-group value. Nothing when fewer than a wrapped
-    // record's bytes remain, and nothing until a collect has placed its records (entries added
-    // or removed since end that).
+    // The engine slot: wraps the record with the current placement and the registration's mesh
+    // part (its extra) and registers it with the real list at the same depth and the draw-group
+    // value. Nothing when fewer than a wrapped record's bytes remain, and nothing until a collect
+    // has placed its records (entries added or removed since end that).
     void registerDraw(std::uint8_t* record, float depth, std::uintptr_t extra) override;
 
     IEffectEngine* displayList = nullptr;

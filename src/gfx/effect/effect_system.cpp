@@ -10,6 +10,7 @@
 #include "gfx/effect/particle/effect_random.h"
 #include "gfx/effect/particle/particle_effect.h"
 #include "gfx/effect/particle/particle_group.h"
+#include "gfx/effect/particle/particle_nested.h"
 #include "gfx/effect/particle/particle_pool.h"
 #include "system/mgfx/allocator.h"
 #include "system/mgfx/system.h"
@@ -54,6 +55,22 @@ void forEachGroup(const CEffectContainer& container, Fn fn) {
         if (particle == nullptr) continue;
         for (std::uint32_t g = 0; g < particle->groupCount(); ++g) fn(particle->group(g));
     }
+}
+
+// A nested group draws only through its children (the block check bounds their depth); any
+// other group with its own render type.
+void collectGroupTechniques(CParticleGroup* group, EffectTechniqueSet& set) {
+    if (CParticleGroup::isNestedKind(group->kind())) {
+        const std::uint32_t n = nestedChildCount(group);
+        for (std::uint32_t i = 0; i < n; ++i)
+            if (CParticleGroup* child = nestedChild(group, i)) collectGroupTechniques(child, set);
+        return;
+    }
+    const std::uint8_t* description = group->renderDescription();
+    if (description == nullptr) return;
+    const std::int32_t t =
+        techniqueOfRenderType(drawRecordU16(description, kGroupRenderTypeOffset) & 0xFFu);
+    if (t != kNoTechnique) set.set(static_cast<std::size_t>(t));
 }
 
 }  // namespace
@@ -137,14 +154,8 @@ std::int32_t CEffectObject::countLiveParticles() const {
 
 void CEffectObject::collectTechniques(EffectTechniqueSet& set) const {
     for (std::uint32_t i = 0; i < m_count; ++i) {
-        forEachGroup(m_containers[i], [&set](CParticleGroup* group) {
-            // Nested groups are not built yet: every group draws with its own render type.
-            const std::uint8_t* description = group->renderDescription();
-            if (description == nullptr) return;
-            const std::int32_t t =
-                techniqueOfRenderType(drawRecordU16(description, kGroupRenderTypeOffset) & 0xFFu);
-            if (t != kNoTechnique) set.set(static_cast<std::size_t>(t));
-        });
+        forEachGroup(m_containers[i],
+                     [&set](CParticleGroup* group) { collectGroupTechniques(group, set); });
     }
 }
 

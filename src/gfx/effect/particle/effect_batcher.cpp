@@ -140,6 +140,7 @@ void CEffectBatcher::buildBatch(S_EFFECT_DRAW_ITEM* items, S_EFFECT_BATCH_TARGET
     texture = 0;
     wordSwitch = true;
     firstItemKeys = 1;
+    meshPart = nullptr;
     writeCursor = batchTarget.writePosition;
     writeBytes = batchTarget.writePosition;
 
@@ -148,6 +149,7 @@ void CEffectBatcher::buildBatch(S_EFFECT_DRAW_ITEM* items, S_EFFECT_BATCH_TARGET
     for (S_EFFECT_DRAW_ITEM* item = items; item != nullptr && batchTarget.commandCount < room;
          item = item->next) {
         if (firstItemKeys) setSortKey(item->key);
+        meshPart = item->meshPart;
         if (item->record != nullptr) buildRecord(item->record);
     }
     const std::uint64_t total = std::uint64_t{used} + dropped;
@@ -168,7 +170,20 @@ bool CEffectBatcher::allocateRun(std::uint32_t n, std::uint32_t primitiveType) {
     return true;
 }
 
-void CEffectBatcher::endRun(std::uint32_t sortValue) {
+std::uint32_t CEffectBatcher::meshPartNumber() {
+    if (meshPart == nullptr || target == nullptr || target->meshParts == nullptr) return 0;
+    const std::uint32_t count = target->meshPartCount < target->meshPartCapacity
+                                    ? target->meshPartCount
+                                    : target->meshPartCapacity;
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (target->meshParts[i] == meshPart) return i + 1;
+    if (count >= target->meshPartCapacity) return 0;
+    target->meshParts[count] = meshPart;
+    target->meshPartCount = count + 1;
+    return count + 1;
+}
+
+void CEffectBatcher::endRun() {
     writeCursor = writeBytes;
     S_EFFECT_COMMAND* command = placeBatcherCommand(target, layer, blendIndex);
     if (command == nullptr) return;
@@ -176,7 +191,7 @@ void CEffectBatcher::endRun(std::uint32_t sortValue) {
         (sortKey >> 4 & 0x0FFFFFFFu) | (layer & 7u) << 28 | std::uint32_t{material} >> 15 << 31;
     command->words[1] = (std::uint32_t{material} >> 8 & 3u) | (texture & 0xFFFu) << 2;
     command->words[2] = (target->baseVertex + firstVertex) & 0x3FFFFFu;
-    command->words[3] = sortValue >> 4;
+    command->words[3] = meshPartNumber();
     command->words[4] = batcherStateWord(blendIndex, alphaInvert, stateFlags);
 }
 

@@ -6,6 +6,11 @@
 // One batcher per effect system; a batch runs from buildBatch to the end of its items and is
 // never shared by two threads. Nothing here allocates while batching: vertices go straight into
 // the target's area, and a run that does not fit is counted in `dropped` and not written.
+//
+// A mesh instance names its sub-mesh by number in the frame's mesh-part table (the target's,
+// shared by every batch of the frame): the batcher takes the current part from each item (an
+// indirect record's own part replaces it) and its command's word 3 is the part's 1-based
+// number in the table, appended when new; 0 for no part or a full table.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +31,7 @@ struct S_EFFECT_DRAW_ITEM {
     void* value;           // the texture set of the effect object that registered it
     S_EFFECT_DRAW_ITEM* next;
     float key;
+    const S_EFFECT_MESH_PART* meshPart = nullptr;  // the registration's sub-mesh, or null
 };
 
 // Where one batch writes: the vertex room and the command list, and the counters it keeps.
@@ -44,6 +50,11 @@ struct S_EFFECT_BATCH_TARGET {
     std::uint32_t vertexTotal = 0;  // used + dropped at the end of the batch
     std::uint32_t passValue = 0;    // the pass of reserveStripForPass
     const S_EFFECT_RENDER_CONTEXT* renderContext = nullptr;
+    // The frame's mesh-part table: meshPartCount entries in use of meshPartCapacity. Batches
+    // append to it and leave the count for the next batch of the frame (buildBatch keeps it).
+    const S_EFFECT_MESH_PART** meshParts = nullptr;
+    std::uint32_t meshPartCapacity = 0;
+    std::uint32_t meshPartCount = 0;
 };
 
 // A user callback of a draw record (kinds 5 and 14): (record, batcher, matrix or null) ->
@@ -78,8 +89,11 @@ public:
     // writeBytes += 32 n. The run starts at writeCursor.
     bool allocateRun(std::uint32_t n, std::uint32_t primitive);
     // Mesh instances: writeCursor = writeBytes, then the instance command (its first vertex,
-    // like a vertex run's, offset by the target's baseVertex).
-    void endRun(std::uint32_t sortValue);
+    // like a vertex run's, offset by the target's baseVertex; word 3 meshPartNumber()).
+    void endRun();
+    // The current mesh part's 1-based number in the target's table, appended when it is not
+    // there yet; 0 without a part, a table, or room for a new entry.
+    std::uint32_t meshPartNumber();
     // Vertex runs: writeCursor = writeBytes, then the vertex-run command.
     void commitDraw();
     void commitDrawClearPass();
@@ -137,6 +151,7 @@ public:
     S_EFFECT_BATCH_TARGET* target = nullptr;
     std::uint8_t firstItemKeys = 1;
     std::uint8_t frameBlend = 1;
+    const S_EFFECT_MESH_PART* meshPart = nullptr;  // of the record being built
 
     float currentMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // the strips'
 

@@ -306,7 +306,7 @@ bool drawMesh(CEffectBatcher& batcher, const std::uint8_t* source) {
     };
     std::memcpy(batcher.writeCursor, rows, sizeof rows);
     std::memcpy(batcher.writeCursor + sizeof rows, packed, sizeof packed);
-    batcher.endRun(drawRecordU32(record, DRAW_SORT_VALUE));
+    batcher.endRun();
     return true;
 }
 
@@ -534,6 +534,7 @@ bool buildIndirect(CEffectBatcher& b, const std::uint8_t* r, const float*) {
     if (indirect.record == nullptr) return false;
     const std::uint32_t kind = drawRecordU16(indirect.record, DRAW_KIND);
     if (kind > DRAW_KIND_INDIRECT) return false;
+    b.meshPart = indirect.meshPart;
     return kBatchBuilders[DRAW_KIND_MATRIX_BASE + kind](b, indirect.record, indirect.matrix);
 }
 

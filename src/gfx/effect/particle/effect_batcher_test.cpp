@@ -854,7 +854,7 @@ TEST_F(EffectBatcherTest, TheInstanceRecordAndItsCommand) {
     EXPECT_EQ(c.words[0], (key >> 4 & 0x0FFFFFFFu) | 5u << 28 | 1u << 31);
     EXPECT_EQ(c.words[1], 3u | 0xABCu << 2);
     EXPECT_EQ(c.words[2], 40u);
-    EXPECT_EQ(c.words[3], 0x01234567u);
+    EXPECT_EQ(c.words[3], 0u);  // no mesh part: the sort value is not the part
     EXPECT_EQ(c.words[4], 91u | 1u << 24);
 }
 

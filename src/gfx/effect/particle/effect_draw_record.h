@@ -94,12 +94,14 @@ struct S_EFFECT_LIST_VERTEX {
 static_assert(sizeof(S_EFFECT_LIST_VERTEX) == 32);
 
 // Kind 8, made by the effect duplicator only: a record drawn through a placement matrix. The
-// matrix carries the placement's weight in element [1][3], scaled by 2^-112.
+// matrix carries the placement's weight in element [1][3], scaled by 2^-112. meshPart is the
+// sub-mesh the wrapped record was registered with (null for none).
 struct S_EFFECT_INDIRECT_RECORD {
     std::uint16_t kind;  // DRAW_KIND_INDIRECT
     std::uint16_t unused[3];
     const std::uint8_t* record;
     const float* matrix;
+    const S_EFFECT_MESH_PART* meshPart = nullptr;
 };
 
 inline std::uint16_t drawRecordU16(const std::uint8_t* record, std::uint32_t at) {

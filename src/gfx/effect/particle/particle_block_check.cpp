@@ -12,6 +12,7 @@
 #include "gfx/effect/particle/particle_emitter.h"
 #include "gfx/effect/particle/particle_force.h"
 #include "gfx/effect/particle/particle_group.h"
+#include "gfx/effect/particle/particle_nested.h"
 #include "gfx/effect/particle/particle_pool.h"
 #include "gfx/effect/particle/particle_spawner.h"
 
@@ -107,6 +108,107 @@ bool blockCheckOverlaps(const std::vector<BlockCheckSpan>& sorted, BlockCheckSpa
 
 }  // namespace
 
+namespace {
+
+// What the check collects as it walks the lists, as [begin, end) offsets from the block start.
+struct S_BLOCK_CHECK_PARTS {
+    const std::uint8_t* block;
+    std::uint32_t size;
+    // What the runtime writes (the header, groups' fixed fields, spawners, emitters), the tables
+    // and each particle template: none may overlap another.
+    std::vector<BlockCheckSpan> written{{0, kBlockCheckHeadBytes}};
+    std::vector<BlockCheckSpan> parts;
+    // Emission shapes: a shape counts once however many records share it.
+    std::vector<BlockCheckSpan> shapes;
+    // Read-only data other records reach (link tables, programs, command lists): they may be
+    // shared, but may not overlap what the runtime writes.
+    std::vector<BlockCheckSpan> readOnly;
+    std::vector<std::uint64_t> templates;
+    // The nested groups' emitters: each belongs to one table entry.
+    std::vector<std::uint64_t> nestedEmitters;
+
+    // A group record that has passed its check: its fixed fields, command list and template.
+    bool addGroup(std::uint64_t at) {
+        const std::uint32_t kind = blockCheckWord(block + at + CParticleGroup::KIND);
+        const std::uint64_t groupEnd = at + std::uint64_t{particleGroupRecordBytes(kind)};
+        if (groupEnd > size) return false;
+        written.emplace_back(at, groupEnd);
+        const std::uint64_t listField = at + CParticleGroup::SPAWN_DESCRIPTION;
+        if (blockCheckWord(block + listField) != 0) {
+            const std::int64_t list = blockCheckTarget(block, size, listField);
+            if (list < 0 || list + 4 > static_cast<std::int64_t>(size)) return false;
+            const std::uint64_t listEnd = static_cast<std::uint64_t>(list) +
+                                          kBlockCheckCommandBytes +
+                                          kBlockCheckCommandBytes * blockCheckWord(block + list);
+            if (listEnd > size) return false;
+            readOnly.emplace_back(list, listEnd);
+        }
+        const std::int64_t tmpl =
+            blockCheckTarget(block, size, at + CParticleGroup::RENDER_DESCRIPTION);
+        if (tmpl < 0 || tmpl + 4 > static_cast<std::int64_t>(size)) return false;
+        // The template is the particle size less the span the group leaves out of it.
+        const std::uint64_t tmplBytes =
+            std::max<std::uint64_t>(std::uint64_t{blockCheckWord(block + tmpl)} -
+                                        blockCheckWord(block + at + CParticleGroup::TEMPLATE_SPAN),
+                                    kParticleRecordTemplateSize);
+        if (tmpl + tmplBytes > size) return false;
+        if (std::find(templates.begin(), templates.end(), tmpl) != templates.end()) return true;
+        templates.push_back(tmpl);
+        parts.emplace_back(tmpl, tmpl + tmplBytes);
+        return true;
+    }
+
+    // A spawner record that has passed its check: the record, its shapes and programs.
+    bool addSpawner(std::uint64_t at) {
+        written.emplace_back(at, at + S_PARTICLE_SPAWNER::RECORD_BYTES);
+        for (const std::uint32_t field : kBlockCheckSpawnerShapes)
+            if (!blockCheckSizedRecord(block, size, at + field, shapes)) return false;
+        for (const std::uint32_t field : kBlockCheckSpawnerPrograms)
+            if (!blockCheckSizedRecord(block, size, at + field, readOnly)) return false;
+        return true;
+    }
+
+    // Entry i of a nested group's list (count at countField, table at tableField) as a block
+    // offset, or -1.
+    std::int64_t nestedEntry(std::uint64_t group, std::uint32_t tableField, std::uint32_t i) const {
+        const std::int64_t table = blockCheckTarget(block, size, group + tableField);
+        if (table < 0) return -1;
+        return blockCheckTarget(block, size,
+                                static_cast<std::uint64_t>(table) + 4 * std::uint64_t{i});
+    }
+
+    // The records a nested group (checked with its children) reaches: its children with their
+    // own lists, its spawners and its emitters; its forces and the other records its children
+    // reach were told by their checks.
+    bool addNested(std::uint64_t at, std::uint32_t depth) {
+        const std::uint32_t kind = blockCheckWord(block + at + CParticleGroup::KIND);
+        if (!CParticleGroup::isNestedKind(kind)) return true;
+        if (depth > kNestedGroupMaxDepth) return false;
+        auto count = [&](std::uint32_t field) { return blockCheckWord(block + at + field); };
+        for (std::uint32_t i = 0; i < count(CParticleGroup::NESTED_CHILD_COUNT); ++i) {
+            const std::int64_t child = nestedEntry(at, CParticleGroup::NESTED_CHILD_TABLE, i);
+            if (child < 0 || !addGroup(static_cast<std::uint64_t>(child)) ||
+                !addNested(static_cast<std::uint64_t>(child), depth + 1))
+                return false;
+        }
+        for (std::uint32_t i = 0; i < count(CParticleGroup::NESTED_SPAWNER_COUNT); ++i) {
+            const std::int64_t spawner = nestedEntry(at, CParticleGroup::NESTED_SPAWNER_TABLE, i);
+            if (spawner < 0 || !addSpawner(static_cast<std::uint64_t>(spawner))) return false;
+        }
+        for (std::uint32_t i = 0; i < count(CParticleGroup::NESTED_EMITTER_COUNT); ++i) {
+            const std::int64_t emitter = nestedEntry(at, CParticleGroup::NESTED_EMITTER_TABLE, i);
+            if (emitter < 0) return false;
+            const auto e = static_cast<std::uint64_t>(emitter);
+            if (std::find(nestedEmitters.begin(), nestedEmitters.end(), e) != nestedEmitters.end())
+                return false;
+            nestedEmitters.push_back(e);
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
 bool checkParticleSystemBlock(const std::uint8_t* block, std::size_t available) {
     if (block == nullptr || available < kBlockCheckHeadBytes) return false;
     const std::uint32_t size = blockCheckWord(block);
@@ -121,16 +223,7 @@ bool checkParticleSystemBlock(const std::uint8_t* block, std::size_t available) 
     if (blockCheckWord(block + kBlockCheckPrerollSteps) > kBlockCheckPrerollLimit) return false;
     const std::uint8_t* end = block + size;
 
-    // [begin, end) spans that must not overlap: what the runtime writes (the header, groups'
-    // fixed fields, spawners, emitters and emission shapes, a shape counting once however many
-    // records share it), the four tables and each particle template.
-    std::vector<BlockCheckSpan> written{{0, kBlockCheckHeadBytes}};
-    std::vector<BlockCheckSpan> parts;
-    std::vector<BlockCheckSpan> shapes;
-    // Read-only data other records reach (link tables, programs, command lists): they may be
-    // shared, but may not overlap what the runtime writes.
-    std::vector<BlockCheckSpan> readOnly;
-    std::vector<std::uint64_t> templates;
+    S_BLOCK_CHECK_PARTS s{block, size};
     std::int64_t tables[4] = {};
     std::uint32_t counts[4] = {};
     for (std::uint32_t list = 0; list < 4; ++list) {
@@ -138,7 +231,7 @@ bool checkParticleSystemBlock(const std::uint8_t* block, std::size_t available) 
         const std::uint64_t count = counts[list];
         const std::int64_t table = blockCheckTarget(block, size, kBlockCheckTables + 4 * list);
         if (table < 0 || static_cast<std::uint64_t>(table) + 4 * count > size) return false;
-        if (count != 0) parts.emplace_back(table, table + 4 * count);
+        if (count != 0) s.parts.emplace_back(table, table + 4 * count);
         tables[list] = table;
     }
     auto recordAt = [&](std::uint32_t list, std::uint32_t i) {
@@ -152,33 +245,9 @@ bool checkParticleSystemBlock(const std::uint8_t* block, std::size_t available) 
         if (at < 0 || at % 4 != 0 || at + 8 > static_cast<std::int64_t>(size)) return false;
         if (!checkParticleGroup(block + at, block, end, &reached)) return false;
         groups.push_back(block + at);
-        const std::uint32_t kind = blockCheckWord(block + at + CParticleGroup::KIND);
-        const std::uint64_t groupEnd = at + std::uint64_t{particleGroupRecordBytes(kind)};
-        if (groupEnd > size) return false;
-        written.emplace_back(at, groupEnd);
-        const std::uint64_t listField =
-            static_cast<std::uint64_t>(at) + CParticleGroup::SPAWN_DESCRIPTION;
-        if (blockCheckWord(block + listField) != 0) {
-            const std::int64_t list = blockCheckTarget(block, size, listField);
-            if (list < 0 || list + 4 > static_cast<std::int64_t>(size)) return false;
-            const std::uint64_t listEnd = static_cast<std::uint64_t>(list) +
-                                          kBlockCheckCommandBytes +
-                                          kBlockCheckCommandBytes * blockCheckWord(block + list);
-            if (listEnd > size) return false;
-            readOnly.emplace_back(list, listEnd);
-        }
-        const std::int64_t tmpl = blockCheckTarget(
-            block, size, static_cast<std::uint64_t>(at) + CParticleGroup::RENDER_DESCRIPTION);
-        if (tmpl < 0 || tmpl + 4 > static_cast<std::int64_t>(size)) return false;
-        // The template is the particle size less the span the group leaves out of it.
-        const std::uint64_t tmplBytes =
-            std::max<std::uint64_t>(std::uint64_t{blockCheckWord(block + tmpl)} -
-                                        blockCheckWord(block + at + CParticleGroup::TEMPLATE_SPAN),
-                                    kParticleRecordTemplateSize);
-        if (tmpl + tmplBytes > size) return false;
-        if (std::find(templates.begin(), templates.end(), tmpl) != templates.end()) continue;
-        templates.push_back(tmpl);
-        parts.emplace_back(tmpl, tmpl + tmplBytes);
+        if (!s.addGroup(static_cast<std::uint64_t>(at)) ||
+            !s.addNested(static_cast<std::uint64_t>(at), 0))
+            return false;
     }
 
     std::vector<const std::uint8_t*> spawners;
@@ -191,12 +260,7 @@ bool checkParticleSystemBlock(const std::uint8_t* block, std::size_t available) 
                                   static_cast<std::uint32_t>(groups.size())))
             return false;
         spawners.push_back(block + at);
-        written.emplace_back(at, at + S_PARTICLE_SPAWNER::RECORD_BYTES);
-        const auto record = static_cast<std::uint64_t>(at);
-        for (const std::uint32_t field : kBlockCheckSpawnerShapes)
-            if (!blockCheckSizedRecord(block, size, record + field, shapes)) return false;
-        for (const std::uint32_t field : kBlockCheckSpawnerPrograms)
-            if (!blockCheckSizedRecord(block, size, record + field, readOnly)) return false;
+        if (!s.addSpawner(static_cast<std::uint64_t>(at))) return false;
     }
 
     for (std::uint32_t i = 0; i < counts[kBlockCheckEmitterList]; ++i) {
@@ -206,11 +270,11 @@ bool checkParticleSystemBlock(const std::uint8_t* block, std::size_t available) 
                                   static_cast<std::uint32_t>(spawners.size()), &reached))
             return false;
         const auto record = static_cast<std::uint64_t>(at);
-        written.emplace_back(record, record + blockCheckWord(block + at));
+        s.written.emplace_back(record, record + blockCheckWord(block + at));
         if (!blockCheckSizedRecord(block, size, record + offsetof(S_PARTICLE_EMITTER, shape),
-                                   shapes) ||
+                                   s.shapes) ||
             !blockCheckSizedRecord(block, size,
-                                   record + offsetof(S_PARTICLE_EMITTER, pristineShape), shapes))
+                                   record + offsetof(S_PARTICLE_EMITTER, pristineShape), s.shapes))
             return false;
         const std::uint64_t links =
             blockCheckWord(block + record + offsetof(S_PARTICLE_EMITTER, linkCount));
@@ -218,7 +282,7 @@ bool checkParticleSystemBlock(const std::uint8_t* block, std::size_t available) 
             const std::int64_t table =
                 blockCheckTarget(block, size, record + offsetof(S_PARTICLE_EMITTER, linkTable));
             if (table < 0) return false;
-            readOnly.emplace_back(table, table + 4 * links);
+            s.readOnly.emplace_back(table, table + 4 * links);
         }
     }
 
@@ -229,16 +293,16 @@ bool checkParticleSystemBlock(const std::uint8_t* block, std::size_t available) 
     }
 
     // A record reached from several places counts once, a shape an operator drives included.
-    for (const BlockCheckSpan& span : reached.m_written) blockCheckAddOnce(shapes, span);
-    readOnly.insert(readOnly.end(), reached.m_readOnly.begin(), reached.m_readOnly.end());
-    written.insert(written.end(), shapes.begin(), shapes.end());
-    std::sort(written.begin(), written.end());
-    parts.insert(parts.end(), written.begin(), written.end());
-    std::sort(parts.begin(), parts.end());
-    for (std::size_t k = 1; k < parts.size(); ++k)
-        if (parts[k].first < parts[k - 1].second) return false;
-    for (const BlockCheckSpan& span : readOnly)
-        if (span.second > span.first && blockCheckOverlaps(written, span)) return false;
+    for (const BlockCheckSpan& span : reached.m_written) blockCheckAddOnce(s.shapes, span);
+    s.readOnly.insert(s.readOnly.end(), reached.m_readOnly.begin(), reached.m_readOnly.end());
+    s.written.insert(s.written.end(), s.shapes.begin(), s.shapes.end());
+    std::sort(s.written.begin(), s.written.end());
+    s.parts.insert(s.parts.end(), s.written.begin(), s.written.end());
+    std::sort(s.parts.begin(), s.parts.end());
+    for (std::size_t k = 1; k < s.parts.size(); ++k)
+        if (s.parts[k].first < s.parts[k - 1].second) return false;
+    for (const BlockCheckSpan& span : s.readOnly)
+        if (span.second > span.first && blockCheckOverlaps(s.written, span)) return false;
     return true;
 }
 

@@ -8,7 +8,9 @@
 // or force record, an emission shape, the operator, motion, rotation and region-test records)
 // overlaps another such part, a table, a particle template, or the read-only data records reach
 // (link tables, programs, command lists). A record may be shared by several records that reach
-// it. Pure function, any thread.
+// it, except group records, spawners and emitters: the child groups, spawners and emitters of
+// the nested groups join the rule, so each is reached from one table entry of the whole block.
+// Pure function, any thread.
 #pragma once
 
 #include <cstddef>

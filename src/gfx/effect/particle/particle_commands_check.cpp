@@ -100,7 +100,7 @@ constexpr S_COMMAND_FIXED kCommandGroup0[11] = {
 constexpr S_COMMAND_FIXED kCommandGroup16[3] = {
     {164, 0, 0, 0},
     {276, 0, 0, 0},
-    {204, 0, 0, kCommandGroupWordAt + 4},
+    {200 + kCommandPointerBytes, 0, 0, kCommandGroupWordAt + kCommandPointerBytes},
 };
 
 bool commandFixedFits(const S_COMMAND_CHECK& c, const S_COMMAND_FIXED& f) {

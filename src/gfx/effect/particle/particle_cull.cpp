@@ -7,6 +7,7 @@
 #include "gfx/effect/effect_camera.h"
 #include "gfx/effect/effect_engine.h"
 #include "gfx/effect/particle/effect_draw_record.h"
+#include "gfx/effect/particle/particle_chain.h"
 #include "gfx/effect/particle/particle_group.h"
 #include "gfx/effect/particle/particle_pool.h"
 #include "platform/d3d9/d3d9.h"
@@ -16,11 +17,6 @@ namespace {
 
 constexpr std::uint32_t kCullDrawHeader = 32;
 constexpr std::uint32_t kCullTrailPointBytes = 12;  // x, y, z
-
-// The segment builders by chain mode (0 along the chain, 1 own axes, 2 and 3 a fixed axis). They
-// come with the chain geometry; an empty entry builds nothing and the segment is registered as
-// the culling filled it.
-constexpr ChainSegmentBuilder kCullChainBuilders[4] = {nullptr, nullptr, nullptr, nullptr};
 
 float cullFloat(const std::uint8_t* p, std::uint32_t at) {
     float v;
@@ -307,7 +303,8 @@ void drawChainParticles(CParticleGroup* group, IEffectEngine* engine, CEffectCam
     for (S_PARTICLE_BLOCK* block = first; block != nullptr; block = block->next)
         live += block->live;
     const auto count = static_cast<std::uint16_t>(live);
-    const ChainSegmentBuilder builder = kCullChainBuilders[mode];
+    // The builder of the mode (0 along the chain, 1 own axes, 2 and 3 a fixed axis).
+    const ChainSegmentBuilder builder = kChainSegmentBuilders[mode];
     const bool killOutside = (group->drawFlags() & CParticleGroup::DRAW_CULL_OUTSIDE) != 0;
 
     std::uint16_t pair = 0;
@@ -345,7 +342,7 @@ void drawChainParticles(CParticleGroup* group, IEffectEngine* engine, CEffectCam
                 std::memcpy(s + CULL_CHAIN_END_COLOUR, d + CULL_CHAIN_COLOUR, 4);
                 std::memcpy(s + CULL_CHAIN_END_WIDTH, d + CULL_CHAIN_WIDTH, 4);
                 std::memcpy(s + CULL_CHAIN_END_POSITION, d + CULL_CHAIN_POSITION, 16);
-                if (builder != nullptr) builder(s + kCullDrawHeader, d + kCullDrawHeader, &state);
+                builder(s + kCullDrawHeader, d + kCullDrawHeader, &state);
                 if (particleDrawRecordFits(group->kind(), s, group->particleSize()))
                     engine->registerDraw(s + kCullDrawHeader, cullQuadKey(wmax), 0);
             } else if (mode == 0) {

@@ -18,6 +18,7 @@
 #include "gfx/effect/particle/particle_emitter.h"
 #include "gfx/effect/particle/particle_group_kinds.h"
 #include "gfx/effect/particle/particle_motion.h"
+#include "gfx/effect/particle/particle_nested.h"
 #include "gfx/effect/particle/particle_operator.h"
 #include "gfx/effect/particle/particle_pool.h"
 #include "gfx/effect/particle/particle_region.h"
@@ -455,6 +456,8 @@ S_EFFECT_TRANSFORM* particleNode(const CParticleGroup* group, const std::uint8_t
         if (emitter != nullptr && emitter + offsetof(S_PARTICLE_EMITTER, node) == node)
             return reinterpret_cast<S_EFFECT_TRANSFORM*>(node);
     }
+    // A child of a nested group links to the source record of a particle of its parent.
+    if (isNestedSourceRecord(group, node)) return reinterpret_cast<S_EFFECT_TRANSFORM*>(node);
     return nullptr;
 }
 
@@ -501,9 +504,12 @@ void releaseBorrowedBlocks(CParticleGroup* group) {
     for (S_PARTICLE_BLOCK* block = group->firstBlock(); block != nullptr; block = block->next) {
         if (!groupBlockIsStandalone(block)) {
             groupFreeChainFrom(group, block);
-            return;
+            break;
         }
     }
+    const std::uint32_t children = nestedChildCount(group);
+    for (std::uint32_t i = 0; i < children; ++i)
+        if (CParticleGroup* child = nestedChild(group, i)) releaseBorrowedBlocks(child);
 }
 
 void invokeSourceTarget(CParticleGroup* group, std::uint8_t* particle, float value) {
@@ -530,6 +536,10 @@ void countGroupParticles(CParticleGroup* group, std::int32_t* live, std::int32_t
         *live += block->live;
         *capacity += block->capacity;
     }
+    const std::uint32_t children = nestedChildCount(group);
+    for (std::uint32_t i = 0; i < children; ++i)
+        if (CParticleGroup* child = nestedChild(group, i))
+            countGroupParticles(child, live, capacity);
 }
 
 CEffectContainer* CParticleGroup::container() {

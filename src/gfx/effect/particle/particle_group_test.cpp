@@ -209,10 +209,15 @@ std::uintptr_t operationEntry(const S_PARTICLE_GROUP_OPS& ops, std::uint32_t op)
     }
 }
 
-TEST(ParticleGroupTable, EveryBuiltKindAnswersItsRowAndTheOthersNone) {
-    for (std::uint32_t kind : {0u, 1u, 2u, 10u, 11u}) EXPECT_NE(particleGroupOps(kind), nullptr);
-    for (std::uint32_t kind : {3u, 4u, 5u, 6u, 7u, 8u, 9u, 12u, 29u, 348u, 0xFFFFFFFFu})
+TEST(ParticleGroupTable, EveryKindAnswersItsRowAndOthersNone) {
+    for (std::uint32_t kind = 0; kind < kParticleGroupKindCount; ++kind) {
+        EXPECT_NE(particleGroupOps(kind), nullptr) << kind;
+        EXPECT_GE(particleGroupRecordBytes(kind), std::uint32_t{CParticleGroup::HEAD_BYTES}) << kind;
+    }
+    for (std::uint32_t kind : {12u, 29u, 348u, 0xFFFFFFFFu}) {
         EXPECT_EQ(particleGroupOps(kind), nullptr) << kind;
+        EXPECT_EQ(particleGroupRecordBytes(kind), 0u) << kind;
+    }
 }
 
 TEST(ParticleGroupTable, KindByOperationNamesTheImplementingRow) {
@@ -832,8 +837,8 @@ TEST(ParticleGroupCheck, RefusesWhatTheGroupsCannotUse) {
         change(p);
         return p;
     };
-    for (std::uint32_t kind : {3u, 4u, 5u, 6u, 7u, 8u, 9u, 12u, 0xFFFFFFFFu}) {
-        add("kind not built", sprite([kind](ParticleGroupPlan& p) {
+    for (std::uint32_t kind : {12u, 13u, 0xFFFFFFFFu}) {
+        add("kind without a row", sprite([kind](ParticleGroupPlan& p) {
                 p.kind = kind;
                 p.particleSize = 1024;
             }));

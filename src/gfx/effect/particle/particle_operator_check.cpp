@@ -285,6 +285,15 @@ bool particleRecordWritable(const void* group, std::uint32_t offset, std::uint32
     if (offset < kParticleRecordHeaderSize || end > g->particleSize()) return false;
     // The source and collision-handle pointers.
     constexpr std::uint32_t kPointerBytes = 8;
+    // The strip kinds' draw callback and its context (particle bytes 48 to 63).
+    const std::uint32_t kind = g->kind();
+    constexpr std::int32_t kCallbackAt = 48;
+    if ((kind == 4 || kind == 5 || kind == 6 || kind == 9) &&
+        operatorCheckOverlaps(offset, end, kCallbackAt, 2 * kPointerBytes))
+        return false;
+    // A chain particle's head (particle bytes 200 to 207).
+    constexpr std::int32_t kChainHeadAt = 200;
+    if (kind == 9 && operatorCheckOverlaps(offset, end, kChainHeadAt, kPointerBytes)) return false;
     return !operatorCheckOverlaps(offset, end, g->fieldOffset(PARTICLE_FIELD_SOURCE),
                                   kPointerBytes) &&
            !operatorCheckOverlaps(offset, end, g->fieldOffset(PARTICLE_FIELD_HANDLE),

@@ -439,7 +439,7 @@ TEST_F(ParticleSpawnTest, SeedSlotOfALaterBlockCountsFromTheFirstBlocksRecords) 
 
 TEST_F(ParticleSpawnTest, KindWithoutOperationsSpawnsNothing) {
     z64test::ParticleGroupPlan plan = spawnPlan(kSpawnNoPool, 1, 4);
-    plan.kind = 3;
+    plan.kind = 12;
     makeGroup(plan);
     EXPECT_EQ(spawnParticle(group, nullptr, nullptr, nullptr, nullptr, 0.0f), nullptr);
     EXPECT_EQ(group->firstBlock(), nullptr);

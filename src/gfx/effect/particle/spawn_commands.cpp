@@ -509,7 +509,8 @@ void spawnCmdGroup16(CParticleGroup* group, std::uint8_t* particle, const S_SPAW
             setRecordFloat(particle, 272, -1.0f);
             break;
         case 2:
-            setRecordWord(particle, 200, group->word(568));
+            // The parent particle the group's parent runs (a pointer, null otherwise).
+            std::memcpy(particle + 200, group->bytes() + 568, sizeof(void*));
             break;
         default:
             break;

@@ -562,8 +562,8 @@ TEST(SpawnCommands, Group16FixedWords) {
     std::memcpy(expected.data() + 160, &minus, 4);
     std::memset(expected.data() + 128, 0, 2);
     std::memcpy(expected.data() + 272, &minus, 4);
-    const std::uint32_t word = 0x12345678u;
-    std::memcpy(expected.data() + 200, &word, 4);
+    // The parent particle slot is a pointer: all of its bytes.
+    std::memcpy(expected.data() + 200, rig.group()->bytes() + 568, sizeof(void*));
     rig.spawn(kSpawnIdentity, kSpawnOrigin, nullptr);
     EXPECT_EQ(rig.particle, expected);
 }
