@@ -141,7 +141,7 @@ ProgramWords fireworksConstant(float v) { return constantScalarProgram(v); }
 
 ParticleGroupPlan fireworksSparks() {
     ParticleGroupPlan spark;
-    spark.flags = 1u << 5;  // updates
+    spark.flags = 1u << 5 | 1u << 17;  // updates; template sizes as they are
     spark.poolA = 4;
     spark.poolB = 64;
     spark.drawFlags = 1 | 2;  // die of age and when transparent
@@ -151,11 +151,11 @@ ParticleGroupPlan fireworksSparks() {
         {9, kSpritePositionOffset}, {10, kSparkVelocity},       {27, kSparkSource},
         {28, kSparkMass},           {39, kSparkAlpha},          {57, kSparkSeed}};
     spark.drawHeader.kind = 0;  // a camera-facing sprite
-    spark.drawHeader.renderType = 3;
+    spark.drawHeader.renderType = 0;
     spark.drawHeader.textureSlot = 0;  // the round sprite
     spark.drawHeader.colour = 0xFFFFC040u;
-    spark.drawHeader.size = 0.12f;
-    spark.drawHeader.height = 0.12f;
+    spark.drawHeader.size = 0.3f;
+    spark.drawHeader.height = 0.3f;
     spark.frameAnimation = frameAnimationRecord(0, 0.0f, {{0.0f, 0.0f, 1.0f, 1.0f}});
     // Alpha from 1 to 0 over the life, written into the colour's alpha byte.
     OperatorRecord fade = curveOperator(1, kSparkAlpha, kSpriteAgeOffset, 1.0f, -1.0f, 1.0f);
@@ -245,7 +245,7 @@ NestedGroupPlan fireworksComet() {
     NestedGroupPlan comet;
     comet.kind = 8;
     ParticleGroupPlan& g = comet.group;
-    g.flags = 1u << 5;
+    g.flags = 1u << 5 | kCometSizeFree;
     g.poolA = 1;
     g.poolB = 1;
     g.drawFlags = 1;  // die of age
@@ -253,7 +253,7 @@ NestedGroupPlan fireworksComet() {
     g.fields = {{3, kNested8AgeAt},      {4, kNested8LifetimeAt}, {5, kNested8WorldAt},
                 {9, kNested8PositionAt}, {10, kCometVelocity},    {28, kCometMass}};
     g.drawHeader.kind = 0;
-    g.drawHeader.renderType = 3;
+    g.drawHeader.renderType = 0;
     g.drawHeader.textureSlot = 0;  // the round sprite
     g.drawHeader.colour = 0xFFFFE0A0u;
     g.drawHeader.size = 0.2f;  // the tail's base width
@@ -289,6 +289,8 @@ std::vector<std::uint8_t> sampleFireworksBlock() {
     launcher.group = 0;
     launcher.plan.valuePrograms[0] = fireworksConstant(1.0f);  // mass
     launcher.plan.valuePrograms[1] = fireworksConstant(1.2f);  // lifetime
+    for (std::size_t c = 7; c < kSpawnerValueProgramCount; ++c)  // colour factors
+        launcher.plan.valuePrograms[c] = fireworksConstant(1.0f);
     EmissionShapeRecord upward{.kind = 1, .parameters = {0.8f, 0.6f, 0.8f}};
     upward.matrix[13] = 5.0f;  // about (0, 5, 0)
     launcher.plan.velocityShape = upward;

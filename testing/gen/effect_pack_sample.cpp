@@ -8,15 +8,19 @@
 #include "testing/effect_data_writer.h"
 #include "testing/effect_pack_writer.h"
 #include "testing/effect_program_writer.h"
+#include "testing/particle_chain_records.h"
 #include "testing/particle_emitter_records.h"
 #include "testing/particle_frame_records.h"
 #include "testing/particle_force_records.h"
 #include "testing/particle_group_records.h"
+#include "testing/particle_mesh_records.h"
 #include "testing/particle_motion_records.h"
+#include "testing/particle_nested_records.h"
 #include "testing/particle_operator_records.h"
 #include "testing/particle_region_records.h"
 #include "testing/particle_rotation_records.h"
 #include "testing/particle_source_records.h"
+#include "testing/particle_trail_records.h"
 #include "testing/resource_archive_writer.h"
 #include "testing/v9t_writer.h"
 
@@ -414,9 +418,10 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> effectPackSampleF
     const SamplePack packs[] = {
         {"Effect/000_common.vantor.gz",
          "common",
-         {"000_hit_spark", "001_dust_small", "002_heal_glow", "006_spin_debris"},
-         {0, 1, 2, 6},
-         {{}, {}, sampleSpriteHeader(3, kSampleRoundSlot, 0.6f, 0xFFA0FF90u), {}}},
+         {"000_hit_spark", "001_dust_small", "002_ribbon_trails", "003_mesh_debris",
+          "004_fireworks", "005_chain", "006_spin_debris", "007_heal_glow"},
+         {0, 1, 2, 3, 4, 5, 6, 7},
+         {{}, {}, {}, {}, {}, {}, {}, sampleSpriteHeader(3, kSampleRoundSlot, 0.6f, 0xFFA0FF90u)}},
         {"Effect/001_field.vantor.gz",
          "field",
          {"100_torch_fire", "101_chimney_smoke", "102_water_splash"},
@@ -433,22 +438,37 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> effectPackSampleF
         plan.effects = pack.effects;
         plan.stem = pack.stem;
         plan.textures = sampleEffectTextures();
-        // Effect k of the first three: k + 1 containers of one particle effect (a sprite group)
+        // The field pack's effect k: k + 1 containers of one particle effect (a sprite group)
         // each, playing 1 + k/2 seconds, the later containers starting a quarter second apart.
-        // The common pack's first two effects emit; its fourth (006) is one container of
-        // spinning quads.
+        // The common pack's effects: the burst and the dust emit, then the trails, the mesh
+        // debris, the fireworks, the chain, the spinning quads and the heal glow (sprites).
+        const bool common = &pack == &packs[0];
         for (std::size_t k = 0; k < pack.effects.size(); ++k) {
             EffectDataPlan data;
-            const bool spin = &pack == &packs[0] && k == 3;
-            data.containers.resize(spin ? 1 : k + 1);
+            const bool glow = !common || k == 7;
+            // Containers and seconds of the common pack's effects, in pack order.
+            constexpr std::size_t kCommonContainers[] = {1, 2, 1, 1, 1, 1, 1, 3};
+            constexpr float kCommonSeconds[] = {1.0f, 1.5f, 3.0f, 3.0f, 3.0f, 3.0f, 2.5f, 2.0f};
+            data.containers.resize(common ? kCommonContainers[k] : k + 1);
+            const float seconds = common ? kCommonSeconds[k] : 1.0f + 0.5f * static_cast<float>(k);
             for (std::size_t c = 0; c < data.containers.size(); ++c) {
                 data.containers[c].timer.startDelay = 0.25f * static_cast<float>(c);
-                data.containers[c].timer.duration = 1.0f + 0.5f * static_cast<float>(k);
-                data.containers[c].effects[0].block =
-                    &pack == &packs[0] && k == 0   ? sampleBurstBlock()
-                    : &pack == &packs[0] && k == 1 ? sampleCylinderBlock()
-                    : spin                         ? sampleSpinBlock()
-                                                   : sampleSpriteBlock(pack.headers[k]);
+                data.containers[c].timer.duration = seconds;
+                std::vector<std::uint8_t> block;
+                if (glow) {
+                    block = sampleSpriteBlock(pack.headers[k]);
+                } else {
+                    switch (k) {
+                        case 0: block = sampleBurstBlock(); break;
+                        case 1: block = sampleCylinderBlock(); break;
+                        case 2: block = sampleTrailBlock(); break;
+                        case 3: block = sampleMeshDebrisBlock(); break;
+                        case 4: block = sampleFireworksBlock(); break;
+                        case 5: block = sampleChainBlock(); break;
+                        default: block = sampleSpinBlock(); break;
+                    }
+                }
+                data.containers[c].effects[0].block = std::move(block);
             }
             plan.data.push_back(effectData(data));
         }

@@ -7,10 +7,12 @@
 //   Z64_UPDATE_GOLDEN=1 build/<folder>/src/scene/z64_scene_tests --gtest_filter='EffectPlayback*'
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/effect/effect_display_list.h"
@@ -111,35 +113,52 @@ void playbackFrameLines(const mgfx::CDX9EffectDisplayList& list, bool detail,
     for (std::uint32_t i = 0; i < f.backCount; ++i) command(f.maxItems - f.backCount + i);
 }
 
-TEST_F(EffectPlaybackTest, SampleEffectsBuildTheExpectedFrames) {
-    // The burst and the dust on group 0, the spinning debris on group 1.
-    const int effects[][2] = {{0, 0}, {1, 0}, {6, 1}};
-    for (int slot = 0; slot < 3; ++slot) {
-        VNEffectObject* object = manager->place(slot);
-        object->play(effects[slot][0], nullptr, -1.0f, 0.0f, nullptr, effects[slot][1]);
-        ASSERT_NE(object->getInstance(), nullptr) << effects[slot][0];
+// Plays (effect, group) pairs for sixty frames and compares the built frames with a log.
+void playbackMatchesLog(PlaybackManager& manager, mgfx::CCamera& camera,
+                        mgfx::CDX9GraphicsDevice* device,
+                        const std::vector<std::pair<int, int>>& effects, const char* log) {
+    for (std::size_t slot = 0; slot < effects.size(); ++slot) {
+        VNEffectObject* object = manager.place(static_cast<int>(slot));
+        object->play(effects[slot].first, nullptr, -1.0f, 0.0f, nullptr, effects[slot].second);
+        ASSERT_NE(object->getInstance(), nullptr) << effects[slot].first;
     }
-    manager->layerList = {0, 1};
+    manager.layerList = {0, 1};
     std::vector<std::string> actual;
     for (int frame = 1; frame <= kPlaybackFrames; ++frame) {
-        manager->update(1.0f / 60.0f, &camera);
-        manager->buildDrawList(&camera, nullptr, nullptr);
+        manager.update(1.0f / 60.0f, &camera);
+        manager.buildDrawList(&camera, nullptr, nullptr);
         const bool detail = frame % kPlaybackDetailEvery == 0;
         for (int layer : {0, 1}) {
             actual.push_back("frame " + std::to_string(frame) + " group " + std::to_string(layer));
             playbackFrameLines(*getEffectDisplayList(layer), detail, actual);
         }
-        manager->draw(device);
+        manager.draw(device);
     }
-
     std::vector<std::string> expected;
-    const std::string error =
-        z64test::goldenLines(z64test::sourceRoot() / kPlaybackExpectation, actual, &expected);
+    const std::string error = z64test::goldenLines(z64test::sourceRoot() / log, actual, &expected);
     ASSERT_TRUE(error.empty()) << error;
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t i = 0; i < actual.size(); ++i)
         ASSERT_EQ(actual[i], expected[i]) << "line " << i;
 }
+
+TEST_F(EffectPlaybackTest, TrailMeshNestedAndChainEffectsBuildTheExpectedFrames) {
+    // The trails and the fireworks on group 0, the mesh debris and the chain on group 1.
+    playbackMatchesLog(*manager, camera, device, {{2, 0}, {3, 1}, {4, 0}, {5, 1}},
+                       "src/scene/effect/testdata/effect_kinds_playback.log");
+}
+
+TEST_F(EffectPlaybackTest, SampleEffectsBuildTheExpectedFrames) {
+    // The burst and the dust on group 0, the spinning debris on group 1.
+    playbackMatchesLog(*manager, camera, device, {{0, 0}, {1, 0}, {6, 1}}, kPlaybackExpectation);
+}
+
+// An effect played in a group at a place on the x axis.
+struct PlaybackPlaced {
+    int effect;
+    int group;
+    float x;
+};
 
 // The same effects on a 128 x 72 rasterising device with the sample data's shader list, so
 // that "V9E" is the effect shader.
@@ -226,6 +245,14 @@ protected:
         return frame;
     }
 
+    // Plays the placed effects and compares the pictures of the given frames (ascending) with
+    // the golden PNGs "<prefix><frame>_v9e" and "_fixed_function".
+    // From frame drawnFrom on each picture shows something (the fixed-function one only when
+    // fixedFunctionDraws).
+    void drawGoldenPictures(const std::vector<PlaybackPlaced>& placed,
+                            const std::string& prefix, const std::vector<int>& frames,
+                            int drawnFrom = 2, bool fixedFunctionDraws = true);
+
     mgfx::CShaderStateManager* states = nullptr;
     mgfx::SViewRecord view{};
 };
@@ -243,24 +270,37 @@ std::size_t playbackDrawnPixels(const z64test::GoldenFrame& frame) {
 
 TEST_F(EffectPlaybackPictures, SampleEffectsDrawTheGoldenPictures) {
     // The burst left, the dust in the middle (group 0), the spinning debris right (group 1).
-    const struct {
-        int effect;
-        int group;
-        float x;
-    } placed[] = {{0, 0, -1.6f}, {1, 0, 0.0f}, {6, 1, 1.6f}};
-    for (int slot = 0; slot < 3; ++slot) {
-        VNEffectObject* object = manager->place(slot);
+    drawGoldenPictures({{0, 0, -1.6f}, {1, 0, 0.0f}, {6, 1, 1.6f}}, "effects_", {1, 30, 90});
+}
+
+TEST_F(EffectPlaybackPictures, TrailAndMeshEffectsDrawTheGoldenPictures) {
+    // One at a time on group 0: the trails, the mesh debris (through the effect shader only:
+    // the fixed-function path draws no instanced meshes).
+    for (const PlaybackPlaced& placed : {PlaybackPlaced{2, 0, 0.0f}, PlaybackPlaced{3, 0, 0.0f}}) {
+        manager = std::make_unique<PlaybackManager>();
+        drawGoldenPictures({placed}, "effect_00" + std::to_string(placed.effect) + "_", {30, 90},
+                           90, placed.effect != 3);
+    }
+}
+
+void EffectPlaybackPictures::drawGoldenPictures(const std::vector<PlaybackPlaced>& placed,
+                                                const std::string& prefix,
+                                                const std::vector<int>& frames, int drawnFrom,
+                                                bool fixedFunctionDraws) {
+    for (std::size_t slot = 0; slot < placed.size(); ++slot) {
+        VNEffectObject* object = manager->place(static_cast<int>(slot));
         Matrix4 local{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, placed[slot].x, 0, 0, 1}};
-        object->setLocalMatrix(local);
+        // play starts from the identity: the place is set after it.
         object->play(placed[slot].effect, nullptr, -1.0f, 0.0f, nullptr, placed[slot].group);
+        object->setLocalMatrix(local);
         ASSERT_NE(object->getInstance(), nullptr) << placed[slot].effect;
     }
     manager->layerList = {0, 1};
     const std::filesystem::path output = std::filesystem::path(oldDirectory) / "golden_output";
-    for (int frame = 1; frame <= 90; ++frame) {
+    for (int frame = 1; frame <= frames.back(); ++frame) {
         manager->update(1.0f / 60.0f, &camera);
         manager->buildDrawList(&camera, nullptr, nullptr);
-        if (frame != 1 && frame != 30 && frame != 90) {
+        if (std::find(frames.begin(), frames.end(), frame) == frames.end()) {
             ASSERT_TRUE(device->beginScene(15, kClear, 1.0f, 0));
             manager->draw(device);
             device->endScene();
@@ -268,10 +308,10 @@ TEST_F(EffectPlaybackPictures, SampleEffectsDrawTheGoldenPictures) {
         }
         for (const bool effectShader : {true, false}) {
             const std::string name =
-                "effects_" + std::to_string(frame) + (effectShader ? "_v9e" : "_fixed_function");
+                prefix + std::to_string(frame) + (effectShader ? "_v9e" : "_fixed_function");
             SCOPED_TRACE(name);
             const z64test::GoldenFrame picture = this->picture(effectShader, name);
-            if (frame > 1) {
+            if (frame >= drawnFrom && (effectShader || fixedFunctionDraws)) {
                 EXPECT_GE(playbackDrawnPixels(picture), 8u);
             }
             const std::string failure = z64test::goldenCheck(
