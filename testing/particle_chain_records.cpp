@@ -109,7 +109,7 @@ ChainGroupPlan chainSampleLinks() {
     chain.mode = 0;
     chain.limitAcross = 6;
     chain.limitAlong = 6;
-    chain.flags = 1u << 2;  // the texture repeated: once per segment
+    chain.flags = 0;  // the texture once along the whole chain
     chain.repeat = 1;
     chain.frameAnimation = frameAnimationRecord(0, 0.0f, {{0.0f, 0.0f, 1.0f, 1.0f}});
     return chain;
@@ -117,19 +117,23 @@ ChainGroupPlan chainSampleLinks() {
 
 // One head at a time (a pool of one, asked for every update): a kind-8 particle that flies up
 // and over under gravity for 2.5 seconds, shedding the links as it goes. Its draw header is the
+// The head's draw-header width (its byte 20).
+constexpr std::int32_t kChainSampleHeadWidth = 52;
+
 // chain's look: render type 2, the round sprite, a warm colour and the base width 0.3.
 NestedGroupPlan chainSampleHead() {
     NestedGroupPlan head;
     head.kind = 8;
     ParticleGroupPlan& g = head.group;
-    g.flags = kChainSampleGroupUpdates;
+    g.flags = kChainSampleGroupUpdates | kChainSampleSizeFree;
     g.poolA = 1;
     g.poolB = 1;
     g.drawFlags = 1;  // die of age
     g.particleSize = kChainSampleHeadBytes;
     g.fields = {
         {3, kNested8AgeAt},      {4, kNested8LifetimeAt},        {5, kNested8WorldAt},
-        {9, kNested8PositionAt}, {10, kChainSampleHeadVelocity}, {28, kChainSampleHeadMass}};
+        {9, kNested8PositionAt}, {10, kChainSampleHeadVelocity}, {28, kChainSampleHeadMass},
+        {33, kChainSampleHeadWidth}};
     g.drawHeader.kind = 0;
     g.drawHeader.renderType = 2;
     g.drawHeader.textureSlot = 0;  // the round sprite
@@ -141,7 +145,7 @@ NestedGroupPlan chainSampleHead() {
     gravity.values[1] = -3.0f;
     g.motion = physicsMotionRecord({accelerationTermRecord(gravity)});
     // Its source, slot and frame; placed from the birth; lifetime, mass and velocity.
-    g.commandList = particleCommandList({{0, 7}, {1, 8}, {5, 0}, {5, 1}, {2, 0}});
+    g.commandList = particleCommandList({{0, 7}, {1, 8}, {5, 0}, {5, 1}, {2, 0}, {6, 1}});
     head.textureAnimation = frameAnimationRecord(0, 0.0f, {{0.0f, 0.0f, 1.0f, 1.0f}});
     head.slotRates = {8.0f};
     head.children = {chainGroupPlan(chainSampleLinks())};
@@ -170,6 +174,8 @@ std::vector<std::uint8_t> sampleChainBlock() {
     launcher.group = 0;
     launcher.plan.valuePrograms[0] = constantScalarProgram(1.0f);  // mass
     launcher.plan.valuePrograms[1] = constantScalarProgram(2.5f);  // lifetime
+    for (std::size_t c = 7; c < kSpawnerValueProgramCount; ++c)    // colour factors
+        launcher.plan.valuePrograms[c] = constantScalarProgram(1.0f);
     EmissionShapeRecord upward{.kind = 1, .parameters = {0.2f, 0.2f, 0.2f}};
     upward.matrix[12] = 1.5f;  // about (1.5, 4, 0)
     upward.matrix[13] = 4.0f;

@@ -139,6 +139,11 @@ constexpr std::int32_t kSparkAlphaByte = 51;  // of the colour at 48
 
 ProgramWords fireworksConstant(float v) { return constantScalarProgram(v); }
 
+// The draw header's width and height (its bytes 20 and 24).
+constexpr std::int32_t kSparkWidth = 52;
+constexpr std::int32_t kSparkHeight = 56;
+constexpr std::int32_t kCometWidth = 52;
+
 ParticleGroupPlan fireworksSparks() {
     ParticleGroupPlan spark;
     spark.flags = 1u << 5 | 1u << 17;  // updates; template sizes as they are
@@ -149,7 +154,8 @@ ParticleGroupPlan fireworksSparks() {
     spark.fields = {
         {3, kSpriteAgeOffset},      {4, kSpriteLifetimeOffset}, {6, kSpritePositionOffset},
         {9, kSpritePositionOffset}, {10, kSparkVelocity},       {27, kSparkSource},
-        {28, kSparkMass},           {39, kSparkAlpha},          {57, kSparkSeed}};
+        {28, kSparkMass},           {39, kSparkAlpha},          {57, kSparkSeed},
+        {33, kSparkWidth},          {34, kSparkHeight}};
     spark.drawHeader.kind = 0;  // a camera-facing sprite
     spark.drawHeader.renderType = 0;
     spark.drawHeader.textureSlot = 0;  // the round sprite
@@ -167,7 +173,8 @@ ParticleGroupPlan fireworksSparks() {
     spark.motion = physicsMotionRecord({accelerationTermRecord(gravity)});
     // Head, frame and colour; lifetime and mass; at the rocket, moving in its frame, linked to
     // it.
-    spark.commandList = particleCommandList({{0, 0}, {5, 0}, {5, 1}, {1, 0}, {2, 0}, {4, 0}});
+    spark.commandList =
+        particleCommandList({{0, 0}, {5, 0}, {5, 1}, {1, 0}, {2, 0}, {4, 0}, {6, 2}});
     return spark;
 }
 
@@ -251,7 +258,8 @@ NestedGroupPlan fireworksComet() {
     g.drawFlags = 1;  // die of age
     g.particleSize = kCometBytes;
     g.fields = {{3, kNested8AgeAt},      {4, kNested8LifetimeAt}, {5, kNested8WorldAt},
-                {9, kNested8PositionAt}, {10, kCometVelocity},    {28, kCometMass}};
+                {9, kNested8PositionAt}, {10, kCometVelocity},    {28, kCometMass},
+                {33, kCometWidth}};
     g.drawHeader.kind = 0;
     g.drawHeader.renderType = 0;
     g.drawHeader.textureSlot = 0;  // the round sprite
@@ -263,7 +271,7 @@ NestedGroupPlan fireworksComet() {
     gravity.values[1] = -3.0f;
     g.motion = physicsMotionRecord({accelerationTermRecord(gravity)});
     // Its source, slot and frame; placed from the birth; lifetime, mass and velocity.
-    g.commandList = particleCommandList({{0, 7}, {1, 8}, {5, 0}, {5, 1}, {2, 0}});
+    g.commandList = particleCommandList({{0, 7}, {1, 8}, {5, 0}, {5, 1}, {2, 0}, {6, 1}});
     comet.textureAnimation = frameAnimationRecord(0, 0.0f, {{0.0f, 0.0f, 1.0f, 1.0f}});
     comet.slotRates = {20.0f};
     comet.children = {fireworksCometTail()};

@@ -273,13 +273,14 @@ TEST_F(EffectPlaybackPictures, SampleEffectsDrawTheGoldenPictures) {
     drawGoldenPictures({{0, 0, -1.6f}, {1, 0, 0.0f}, {6, 1, 1.6f}}, "effects_", {1, 30, 90});
 }
 
-TEST_F(EffectPlaybackPictures, TrailAndMeshEffectsDrawTheGoldenPictures) {
-    // One at a time on group 0: the trails, the mesh debris (through the effect shader only:
-    // the fixed-function path draws no instanced meshes).
-    for (const PlaybackPlaced& placed : {PlaybackPlaced{2, 0, 0.0f}, PlaybackPlaced{3, 0, 0.0f}}) {
+TEST_F(EffectPlaybackPictures, TrailMeshNestedAndChainEffectsDrawTheGoldenPictures) {
+    // One at a time on group 0: the trails, the mesh debris, the fireworks and the chain. The
+    // fixed-function path draws no instanced meshes, and its chain leaves no pixel here.
+    for (const PlaybackPlaced& placed : {PlaybackPlaced{2, 0, 0.0f}, PlaybackPlaced{3, 0, 0.0f},
+                                         PlaybackPlaced{4, 0, 0.0f}, PlaybackPlaced{5, 0, 0.0f}}) {
         manager = std::make_unique<PlaybackManager>();
         drawGoldenPictures({placed}, "effect_00" + std::to_string(placed.effect) + "_", {30, 90},
-                           90, placed.effect != 3);
+                           90, placed.effect != 3 && placed.effect != 5);
     }
 }
 
