@@ -123,7 +123,9 @@ struct S_BLOCK_CHECK_PARTS {
     // Read-only data other records reach (link tables, programs, command lists): they may be
     // shared, but may not overlap what the runtime writes.
     std::vector<BlockCheckSpan> readOnly;
-    std::vector<std::uint64_t> templates;
+    // Each template once, with whether a strip group (kinds 4, 5, 6, 9) uses it: their restart
+    // binds the group into the template, so a strip group's template is its own.
+    std::vector<std::pair<std::uint64_t, bool>> templates;
     // The nested groups' emitters: each belongs to one table entry.
     std::vector<std::uint64_t> nestedEmitters;
 
@@ -152,8 +154,12 @@ struct S_BLOCK_CHECK_PARTS {
                                         blockCheckWord(block + at + CParticleGroup::TEMPLATE_SPAN),
                                     kParticleRecordTemplateSize);
         if (tmpl + tmplBytes > size) return false;
-        if (std::find(templates.begin(), templates.end(), tmpl) != templates.end()) return true;
-        templates.push_back(tmpl);
+        const bool strip = kind == 4 || kind == 5 || kind == 6 || kind == 9;
+        const auto seen = std::find_if(templates.begin(), templates.end(), [&](const auto& t) {
+            return t.first == static_cast<std::uint64_t>(tmpl);
+        });
+        if (seen != templates.end()) return !strip && !seen->second;
+        templates.emplace_back(tmpl, strip);
         parts.emplace_back(tmpl, tmpl + tmplBytes);
         return true;
     }

@@ -10,6 +10,8 @@
 // (link tables, programs, command lists). A record may be shared by several records that reach
 // it, except group records, spawners and emitters: the child groups, spawners and emitters of
 // the nested groups join the rule, so each is reached from one table entry of the whole block.
+// Groups may share a template, except a strip group (kinds 4, 5, 6, 9): its restart binds
+// itself into the template.
 // Pure function, any thread.
 #pragma once
 

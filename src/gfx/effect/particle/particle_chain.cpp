@@ -10,6 +10,7 @@
 #include "gfx/effect/particle/frame_animation.h"
 #include "gfx/effect/particle/particle_block_check.h"
 #include "gfx/effect/particle/particle_group_kinds.h"
+#include "gfx/effect/particle/particle_pool.h"
 #include "gfx/effect/particle/particle_strip_draw.h"
 #include "gfx/effect/particle/particle_update.h"
 
@@ -257,6 +258,27 @@ void buildSegmentFixedAxis(std::uint8_t* segment, std::uint8_t*, S_CHAIN_SEGMENT
     if (segment == nullptr || state == nullptr) return;
     chainStore(segment, CHAIN_SEGMENT_START_SIDE, state->axis);
     chainStore(segment, CHAIN_SEGMENT_END_SIDE, state->axis);
+}
+
+bool chainHeadIsLive(CParticleGroup* chain, const std::uint8_t* head) {
+    if (chain == nullptr || head == nullptr) return false;
+    CParticleGroup* parent = chain->pointer<CParticleGroup>(CHAIN_PARENT_GROUP);
+    if (parent == nullptr) return false;
+    const std::uint32_t stride = parent->particleSize();
+    if (stride < CHAIN_HEAD_BYTES) return false;
+    // As integers: head may name memory that is no longer any block's.
+    const auto at = reinterpret_cast<std::uintptr_t>(head);
+    for (S_PARTICLE_BLOCK* block = parent->firstBlock(); block != nullptr; block = block->next) {
+        const auto first = reinterpret_cast<std::uintptr_t>(particleBlockRecords(block));
+        if (at < first || at - first >= std::uintptr_t{block->capacity} * stride) continue;
+        if ((at - first) % stride != 0) return false;
+        for (const std::uint8_t* p = block->usedList; p != nullptr;) {
+            if (p == head) return true;
+            std::memcpy(&p, p + kParticleRecordNextOffset, sizeof p);
+        }
+        return false;
+    }
+    return false;
 }
 
 void bindChainCallbacks(CParticleGroup* group, std::uint8_t* list) {

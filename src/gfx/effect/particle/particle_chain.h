@@ -7,8 +7,11 @@
 // emitting particle at 568 at run time, and the spawn command (16, 2) copies that particle
 // into every chain particle (particle byte 200). That parent particle is the chain's head: its
 // draw header gives the render type, colour and base width, its frame state the texture frame.
-// Both pointer slots are zero in data (the record check sees to it). Game thread only; the
-// builders keep what they carry in the state the culling gives them.
+// Both pointer slots are zero in data (the record check sees to it). A chain particle may
+// outlive its head, so the culling draws through a head only after chainHeadIsLive has found it
+// among the parent's live particles in that frame, and writes it into every segment it
+// registers. Game thread only; the builders keep what they carry in the state the culling gives
+// them.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +61,7 @@ enum : std::uint32_t {
     CHAIN_HEAD_DRAW_HEADER = 32,
     CHAIN_HEAD_FRAME = 132,
     CHAIN_HEAD_AGE = 140,
+    CHAIN_HEAD_BYTES = CHAIN_HEAD_AGE + 4,  // the least head particle
 };
 
 // Least particle record and template of the kind: the segment record's fields up to the head
@@ -74,6 +78,12 @@ void buildSegmentFixedAxis(std::uint8_t* segment, std::uint8_t* next, S_CHAIN_SE
 // By chain mode.
 inline constexpr ChainSegmentBuilder kChainSegmentBuilders[4] = {
     buildSegmentAlongChain, buildSegmentOwnAxes, buildSegmentFixedAxis, buildSegmentFixedAxis};
+
+// True when head is a live particle record of the chain's parent group (the pointer at the
+// chain's byte 560) and that group's records hold CHAIN_HEAD_BYTES. Only addresses are compared:
+// the parent's blocks are walked, and the used list of the one whose records span head; nothing
+// head points to is read. False for a null head and for a chain without a parent.
+bool chainHeadIsLive(CParticleGroup* chain, const std::uint8_t* head);
 
 // Operation 17: the chain's draw callback and its context (the group) into bytes 48 and 56 of
 // every node of the list (first node at the list's byte 24, the next at each node's byte 16).

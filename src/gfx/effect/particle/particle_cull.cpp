@@ -281,9 +281,14 @@ void drawChainParticles(CParticleGroup* group, IEffectEngine* engine, CEffectCam
     std::uint32_t mode;
     std::memcpy(&mode, p0 + CULL_CHAIN_MODE, sizeof mode);
     if (mode > 3) return;
+    // The head may have died, its block gone with it, while the chain lives on: it is read only
+    // once found among the parent's live particles, and a head that is not is dropped.
     const std::uint8_t* base;
     std::memcpy(&base, p0 + CULL_CHAIN_BASE, sizeof base);
-    if (base == nullptr) return;
+    if (!chainHeadIsLive(group, base)) {
+        std::memset(p0 + CULL_CHAIN_BASE, 0, sizeof(void*));
+        return;
+    }
     const float hw = cullFloat(base, CULL_CHAIN_BASE_WIDTH) * 0.5f;
 
     const S_CULL_VIEW view = makeCullView(*camera);
@@ -342,6 +347,8 @@ void drawChainParticles(CParticleGroup* group, IEffectEngine* engine, CEffectCam
                 std::memcpy(s + CULL_CHAIN_END_COLOUR, d + CULL_CHAIN_COLOUR, 4);
                 std::memcpy(s + CULL_CHAIN_END_WIDTH, d + CULL_CHAIN_WIDTH, 4);
                 std::memcpy(s + CULL_CHAIN_END_POSITION, d + CULL_CHAIN_POSITION, 16);
+                // The segment draws with the head checked above, not one of its own.
+                std::memcpy(s + CULL_CHAIN_BASE, &base, sizeof base);
                 builder(s + kCullDrawHeader, d + kCullDrawHeader, &state);
                 if (particleDrawRecordFits(group->kind(), s, group->particleSize()))
                     engine->registerDraw(s + kCullDrawHeader, cullQuadKey(wmax), 0);

@@ -97,7 +97,10 @@ void drawSpriteParticles1(CParticleGroup* group, IEffectEngine* engine, CEffectC
 void drawQuadParticles(CParticleGroup* group, IEffectEngine* engine, CEffectCamera* camera);
 // Trail kinds 4, 5 and 6 (kind 6 with the ribbon layout).
 void drawTrailParticles(CParticleGroup* group, IEffectEngine* engine, CEffectCamera* camera);
-// The chain (kind 9): the first block's live list drawn pair by pair (below).
+// The chain (kind 9): the first block's live list drawn pair by pair (below), through the head
+// the first particle names (its byte 200) only while chainHeadIsLive finds it; otherwise the
+// first particle's head is cleared and nothing is registered or killed. Every registered
+// segment carries that checked head at its byte 200, which the segment callback reads.
 void drawChainParticles(CParticleGroup* group, IEffectEngine* engine, CEffectCamera* camera);
 
 // The single tests, for one particle: true when it is in view, with its key.

@@ -478,11 +478,15 @@ void cullChainParticle(std::uint8_t* p, const CullVec& position, std::uint32_t i
     p[kParticleFlagByte] = flagByte;
 }
 
-// The head of the chain: mode, and the base width in itself.
-void cullChainHead(std::uint8_t* p0, std::uint32_t mode, float baseWidth) {
+// The chain's mode in p0, and its head: a live particle of the group the chain hangs under, with
+// the base width.
+void cullChainHead(CParticleGroup* chain, CullGroup& parent, std::uint8_t* p0, std::uint32_t mode,
+                   float baseWidth) {
+    std::uint8_t* head = parent.addBlock(1).front();
+    chain->setPointer(CParticleGroup::CHILD_PARENT_GROUP, parent.group());
     std::memcpy(p0 + CULL_CHAIN_MODE, &mode, 4);
-    std::memcpy(p0 + CULL_CHAIN_BASE, &p0, sizeof p0);
-    cullPut(p0, CULL_CHAIN_BASE_WIDTH, baseWidth);
+    std::memcpy(p0 + CULL_CHAIN_BASE, &head, sizeof head);
+    cullPut(head, CULL_CHAIN_BASE_WIDTH, baseWidth);
 }
 
 TEST(ParticleCullChain, SegmentsRegisterFromTheFirstBlockAndCarryTheirEnds) {
@@ -498,7 +502,8 @@ TEST(ParticleCullChain, SegmentsRegisterFromTheFirstBlockAndCarryTheirEnds) {
         const std::vector<std::uint8_t*> other = cg.addBlock(2);
         for (std::uint32_t i = 0; i < 5; ++i) cullChainParticle(p[i], positions[i], i, kCullShown);
         for (std::uint8_t* q : other) cullChainParticle(q, {50, 0, -8, 1}, 9, kCullShown);
-        cullChainHead(p[0], 1, 1.0f);
+        CullGroup parent(cullPlan(0, 160, 0));
+        cullChainHead(g, parent, p[0], 1, 1.0f);
         const std::uint16_t untouched = 0xBEEF;
         std::memcpy(p[4] + CULL_CHAIN_COUNT, &untouched, 2);
 
@@ -557,7 +562,8 @@ TEST(ParticleCullChain, WhatDrawsNothing) {
         const std::vector<std::uint8_t*> p = cg.addBlock(c.particles);
         for (std::uint32_t i = 0; i < c.particles; ++i)
             cullChainParticle(p[i], {40.0f * static_cast<float>(i + 1), 0, -8, 1}, i, kCullShown);
-        cullChainHead(p[0], c.mode, 1.0f);
+        CullGroup parent(cullPlan(0, 160, 0));
+        cullChainHead(g, parent, p[0], c.mode, 1.0f);
         z64test::RecordingEffectEngine engine;
         CEffectCamera camera = cullCamera();
         drawChainParticles(g, &engine, &camera);
@@ -592,7 +598,8 @@ TEST(ParticleCullChain, EveryModeCullsAlikeAndHiddenSegmentsStay) {
             cullPutVec(p[i], CULL_CHAIN_AXIS, {1, 0, 0, 0});
             cullPut(p[i], CULL_CHAIN_WIDTH, 2.0f);
         }
-        cullChainHead(p[0], c.mode, c.baseWidth);
+        CullGroup parent(cullPlan(0, 160, 0));
+        cullChainHead(g, parent, p[0], c.mode, c.baseWidth);
         z64test::RecordingEffectEngine engine;
         CEffectCamera camera = cullCamera();
         drawChainParticles(g, &engine, &camera);

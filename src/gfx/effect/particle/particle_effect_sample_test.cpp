@@ -36,13 +36,28 @@ namespace particle_effect_sample_test {
 class ParticleEffectSampleTest : public testing::EffectLoaderTest {};
 
 TEST_F(ParticleEffectSampleTest, EverySampleContainerCreatesCheckedParticleEffects) {
-    // (pack, effects in it): effect k of the first three holds k + 1 containers; the common
-    // pack's fourth holds one, of quads.
+    // Per effect: its containers, the kinds of its block's own groups and its emitters. The
+    // field pack's effect k holds k + 1 containers of one sprite group.
+    struct Effect {
+        std::uint32_t containers;
+        std::vector<std::uint32_t> kinds;
+        std::uint32_t emitters;
+    };
     struct Pack {
         const char* path;
-        std::uint32_t effects;
+        std::vector<Effect> effects;
     };
-    const Pack packs[] = {{"Effect/000_common.vantor.gz", 4}, {"Effect/001_field.vantor.gz", 3}};
+    const Pack packs[] = {
+        {"Effect/000_common.vantor.gz",
+         {{1, {0}, 1},           // the burst
+          {2, {0}, 1},           // the dust
+          {1, {4, 5, 6}, 1},     // the trails
+          {1, {7}, 1},           // the mesh debris
+          {1, {3, 8}, 1},        // the fireworks: rockets and a comet
+          {1, {8}, 1},           // the chain's head
+          {1, {2}, 1},           // the spinning quads
+          {3, {0}, 0}}},         // the heal glow
+        {"Effect/001_field.vantor.gz", {{1, {0}, 0}, {2, {0}, 0}, {3, {0}, 0}}}};
     for (const Pack& p : packs) {
         SCOPED_TRACE(p.path);
         writeResource(p.path,
@@ -50,13 +65,13 @@ TEST_F(ParticleEffectSampleTest, EverySampleContainerCreatesCheckedParticleEffec
         vantor::VNResourceHandle* pack = vantor::requestEffectPack(p.path, 1);
         ASSERT_NE(pack, nullptr);
         ASSERT_EQ(pack->wait(), vantor::RESOURCE_LOADED);
-        ASSERT_GE(pack->subHandles().size(), p.effects);
-        for (std::uint32_t k = 0; k < p.effects; ++k) {
+        ASSERT_GE(pack->subHandles().size(), p.effects.size());
+        for (std::uint32_t k = 0; k < p.effects.size(); ++k) {
             SCOPED_TRACE(k);
+            const Effect& want = p.effects[k];
             const auto* data = dynamic_cast<const CEffectData*>(pack->subHandles()[k]->get());
             ASSERT_NE(data, nullptr);
-            const bool quads = p.path == packs[0].path && k == 3;
-            ASSERT_EQ(data->getContainerCount(), quads ? 1 : k + 1);
+            ASSERT_EQ(data->getContainerCount(), want.containers);
             for (std::uint32_t c = 0; c < data->getContainerCount(); ++c) {
                 z64test::FailingAllocator allocator;
                 {
@@ -75,17 +90,16 @@ TEST_F(ParticleEffectSampleTest, EverySampleContainerCreatesCheckedParticleEffec
                                                                data->getTotalSize() - kindBlock);
                     EXPECT_TRUE(checkParticleSystemBlock(kindBlock, left));
                     EXPECT_EQ(std::memcmp(kindBlock, effect->block(), 4), 0);  // its size word
-                    ASSERT_EQ(effect->groupCount(), 1u);
-                    EXPECT_EQ(effect->group(0)->kind(), quads ? 2u : 0u);
+                    ASSERT_EQ(effect->groupCount(), want.kinds.size());
+                    for (std::uint32_t g = 0; g < want.kinds.size(); ++g)
+                        EXPECT_EQ(effect->group(g)->kind(), want.kinds[g]) << g;
                     std::int32_t live = 0, capacity = 0;
                     effect->countParticles(&live, &capacity);
                     EXPECT_EQ(live, 0);
                     EXPECT_GT(capacity, 0);
-                    // The common pack's effects but its third emit; an emitter is active
-                    // until its first update.
-                    const bool emits = p.path == packs[0].path && k != 2;
-                    EXPECT_EQ(effect->emitterCount(), emits ? 1u : 0u);
-                    EXPECT_EQ(effect->isActive(), emits);
+                    // An emitter is active until its first update.
+                    EXPECT_EQ(effect->emitterCount(), want.emitters);
+                    EXPECT_EQ(effect->isActive(), want.emitters != 0);
                 }
                 EXPECT_EQ(allocator.live(), 0);
             }
@@ -100,22 +114,26 @@ TEST_F(ParticleEffectSampleTest, EverySampleContainerCreatesCheckedParticleEffec
 // (left to right, then the next row, as the batcher's frame cross-fade steps).
 TEST_F(ParticleEffectSampleTest, SampleTemplatesDrawWithTheirRenderTypesFromThePackTextures) {
     struct Draw {
+        std::uint32_t effect;  // in the pack
         std::uint16_t kind, renderType, layer, slot;
         bool sheetFrames;
     };
     struct Pack {
         const char* path;
-        std::vector<Draw> draws;  // effect by effect
+        std::uint32_t effects;
+        std::vector<Draw> draws;  // the sprite and quad effects
     };
     const Pack packs[] = {{"Effect/000_common.vantor.gz",
-                           {{DRAW_KIND_SPRITE, 0, 0, 0, false},
-                            {DRAW_KIND_SPRITE, 2, 0, 1, true},
-                            {DRAW_KIND_SPRITE, 3, 0, 0, false},
-                            {DRAW_KIND_QUAD, 6, kEffectOpaqueLayer, 1, false}}},
+                           8,
+                           {{0, DRAW_KIND_SPRITE, 0, 0, 0, false},
+                            {1, DRAW_KIND_SPRITE, 2, 0, 1, true},
+                            {7, DRAW_KIND_SPRITE, 3, 0, 0, false},
+                            {6, DRAW_KIND_QUAD, 6, kEffectOpaqueLayer, 1, false}}},
                           {"Effect/001_field.vantor.gz",
-                           {{DRAW_KIND_SPRITE, 7, 0, 0, false},
-                            {DRAW_KIND_SPRITE, 8, 0, 0, false},
-                            {DRAW_KIND_SPRITE, 0, 0, 0, false}}}};
+                           3,
+                           {{0, DRAW_KIND_SPRITE, 7, 0, 0, false},
+                            {1, DRAW_KIND_SPRITE, 8, 0, 0, false},
+                            {2, DRAW_KIND_SPRITE, 0, 0, 0, false}}}};
     for (const Pack& p : packs) {
         SCOPED_TRACE(p.path);
         writeResource(p.path,
@@ -123,11 +141,11 @@ TEST_F(ParticleEffectSampleTest, SampleTemplatesDrawWithTheirRenderTypesFromTheP
         vantor::VNResourceHandle* pack = vantor::requestEffectPack(p.path, 1);
         ASSERT_NE(pack, nullptr);
         ASSERT_EQ(pack->wait(), vantor::RESOURCE_LOADED);
-        ASSERT_GT(pack->subHandles().size(), p.draws.size());
+        ASSERT_GT(pack->subHandles().size(), p.effects);
 
         // The entry behind the effects: the texture set.
         const auto* set =
-            dynamic_cast<const CDX9TexContext*>(pack->subHandles()[p.draws.size()]->get());
+            dynamic_cast<const CDX9TexContext*>(pack->subHandles()[p.effects]->get());
         ASSERT_NE(set, nullptr);
         ASSERT_EQ(set->m_count, 2u);
         const std::uint16_t sizes[2][2] = {{64, 64}, {128, 64}};
@@ -143,7 +161,8 @@ TEST_F(ParticleEffectSampleTest, SampleTemplatesDrawWithTheirRenderTypesFromTheP
         for (std::uint32_t k = 0; k < p.draws.size(); ++k) {
             SCOPED_TRACE(k);
             const Draw& want = p.draws[k];
-            const auto* data = dynamic_cast<const CEffectData*>(pack->subHandles()[k]->get());
+            const auto* data =
+                dynamic_cast<const CEffectData*>(pack->subHandles()[want.effect]->get());
             ASSERT_NE(data, nullptr);
             z64test::FailingAllocator allocator;
             {

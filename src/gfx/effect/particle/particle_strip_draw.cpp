@@ -514,6 +514,7 @@ struct S_STRIP_CORNERS {
 bool drawChainSegment(std::uint8_t* record, CEffectBatcher* batcher, const float* matrix) {
     if (record == nullptr || batcher == nullptr) return true;
     CParticleGroup* group = stripPointer<CParticleGroup>(record, DRAW_CALLBACK_WORD);
+    // The head the culling found alive when it registered this segment.
     const std::uint8_t* head = stripPointer<const std::uint8_t>(record, CHAIN_SEGMENT_HEAD);
     if (group == nullptr || head == nullptr) return true;
     const std::uint8_t* header = head + CHAIN_HEAD_DRAW_HEADER;

@@ -4,7 +4,8 @@
 // neighbours of a chain). The strip kinds' restart binds them into the template's draw record
 // with their context (effect_draw_record.h: DRAW_CALLBACK, DRAW_CALLBACK_WORD): the group of
 // the particle, whose record is the draw record less 32. A chain segment's head particle (its
-// look and texture frame) is named by the record itself (particle_chain.h). A record whose
+// look and texture frame) is named by the record itself, written there by the culling that
+// registered it once it found the head alive (particle_chain.h). A record whose
 // group, ring or head does not hold draws nothing; a primitive that does not fit is counted by
 // the batcher and skipped. Game thread or the thread that builds the display list's frame, one
 // batcher at a time.

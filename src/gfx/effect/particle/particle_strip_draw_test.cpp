@@ -887,8 +887,11 @@ TEST_F(StripDrawTest, ChainSegmentWithoutHeadGroupOrRowDrawsNothing) {
 constexpr std::uint8_t kChainTestShown = PARTICLE_ALIVE | PARTICLE_VISIBLE | PARTICLE_EMITTING;
 constexpr std::uint8_t kChainTestHidden = PARTICLE_ALIVE | PARTICLE_EMITTING;
 
-// A chain group in a block of its own with standalone pool blocks of hand-made particles, and
-// a head (base width at its byte 52) the first particle names.
+// A chain group hanging under a parent group in a block of their own, both with standalone pool
+// blocks of hand-made particles; the first chain particle names a live parent particle, the
+// head (base width at its byte 52).
+constexpr std::uint32_t kChainTestHeadBytes = 160;
+
 class ChainPoolRig {
 public:
     explicit ChainPoolRig(z64test::ChainGroupPlan plan = {}) {
@@ -898,40 +901,70 @@ public:
         z64test::ParticleBlockWriter w;
         placeTestNodeHead(w);
         m_record = z64test::placeParticleGroup(w, z64test::chainGroupPlan(plan)).record;
+        z64test::ParticleGroupPlan parentPlan;
+        parentPlan.particleSize = kChainTestHeadBytes;
+        parentPlan.poolA = 0;
+        parentPlan.poolB = 0;
+        m_parent = z64test::placeParticleGroup(w, parentPlan).record;
         w.putWord(0, static_cast<std::uint32_t>(w.size()));
         m_block = w.bytes();
-        head.assign(CHAIN_HEAD_AGE + 4, 0);
-        stripPutFloat(head.data() + CHAIN_HEAD_DRAW_HEADER, DRAW_WIDTH, 0.2f);
+        group()->setPointer(CParticleGroup::CHILD_PARENT_GROUP, parent());
+        head = addParentParticles(1).front();
+        stripPutFloat(head + CHAIN_HEAD_DRAW_HEADER, DRAW_WIDTH, 0.2f);
     }
     ~ChainPoolRig() {
-        freeBlockChain(group()->firstBlock());
-        group()->setFirstBlock(nullptr);
+        for (CParticleGroup* g : {group(), parent()}) {
+            freeBlockChain(g->firstBlock());
+            g->setFirstBlock(nullptr);
+        }
         EXPECT_EQ(m_allocator.live(), 0);
     }
     ChainPoolRig(const ChainPoolRig&) = delete;
     ChainPoolRig& operator=(const ChainPoolRig&) = delete;
 
     CParticleGroup* group() { return CParticleGroup::at(m_block.data() + m_record); }
+    CParticleGroup* parent() { return CParticleGroup::at(m_block.data() + m_parent); }
     // One block of 'count' particles in list order, the first of them heading the chain.
     std::vector<std::uint8_t*> particles(std::uint32_t count, std::uint32_t mode) {
+        const std::vector<std::uint8_t*> out = addBlock(group(), count);
+        for (std::uint8_t* p : out) p[kParticleFlagByte] = kChainTestShown;
+        if (out.empty()) return out;
+        stripPutWord(out.front(), CULL_CHAIN_MODE, mode);
+        stripPutPointer(out.front(), CULL_CHAIN_BASE, head);
+        return out;
+    }
+    // A block of 'count' live parent particles behind the parent's others.
+    std::vector<std::uint8_t*> addParentParticles(std::uint32_t count) {
+        return addBlock(parent(), count);
+    }
+    z64test::FailingAllocator& allocator() { return m_allocator; }
+
+    std::uint8_t* head = nullptr;
+
+private:
+    std::vector<std::uint8_t*> addBlock(CParticleGroup* g, std::uint32_t count) {
         S_PARTICLE_BLOCK* block =
-            createStandaloneBlock(&m_allocator, group()->renderDescription(), count);
+            createStandaloneBlock(&m_allocator, g->renderDescription(), count);
         EXPECT_NE(block, nullptr);
         if (block == nullptr) return {};
-        group()->setFirstBlock(block);
-        for (std::uint32_t i = 0; i < count; ++i) EXPECT_NE(takeRecord(block, nullptr), nullptr);
-        std::vector<std::uint8_t*> out = liveParticlesOf(group());
-        for (std::uint8_t* p : out) p[kParticleFlagByte] = kChainTestShown;
-        stripPutWord(out.front(), CULL_CHAIN_MODE, mode);
-        stripPutPointer(out.front(), CULL_CHAIN_BASE, head.data());
+        if (S_PARTICLE_BLOCK* last = g->firstBlock()) {
+            while (last->next != nullptr) last = last->next;
+            last->next = block;
+            block->prev = last;
+        } else {
+            g->setFirstBlock(block);
+        }
+        std::vector<std::uint8_t*> out;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            out.insert(out.begin(), takeRecord(block, nullptr));
+            EXPECT_NE(out.front(), nullptr);
+        }
         return out;
     }
 
-    std::vector<std::uint8_t> head;
-
-private:
     z64test::FailingAllocator m_allocator;
     std::size_t m_record = 0;
+    std::size_t m_parent = 0;
     std::vector<std::uint8_t> m_block;
 };
 
@@ -1071,6 +1104,191 @@ TEST(ChainBuilders, TheWindowCarriesTheEndSideAndRecomputesAfterASkip) {
     const Vec own = chainTestFacing(positions[2], positions[3]);
     expectVec(stripGetVec(p[2], 32 + CHAIN_SEGMENT_START_SIDE), own);
     expectVec(stripGetVec(p[2], 32 + CHAIN_SEGMENT_END_SIDE), own);
+}
+
+// ---- A head that may be gone -------------------------------------------------------------
+
+class ChainSafetyTest : public StripDrawTest {
+protected:
+    // Five chain particles in view under 'rig', bound to the callback; the head white with a
+    // grey look (0xFF808080), the segments white.
+    std::vector<std::uint8_t*> chain(ChainPoolRig& rig) {
+        std::vector<std::uint8_t*> p = rig.particles(5, 1);
+        const EffectDrawCallback callback = drawChainSegment;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            chainSafetyParticle(p[i], static_cast<float>(i));
+            std::memcpy(p[i] + 32 + DRAW_CALLBACK, &callback, sizeof callback);
+            stripPutPointer(p[i] + 32, DRAW_CALLBACK_WORD, rig.group());
+        }
+        chainSafetyHead(rig.head);
+        return p;
+    }
+    static void chainSafetyParticle(std::uint8_t* p, float i) {
+        stripPutVec(p, CULL_CHAIN_POSITION, {-1.8f + 0.4f * i, 0, -8, 1});
+        stripPutVec(p, CULL_CHAIN_AXIS, {0, 1, 0, 0});
+        stripPutFloat(p, CULL_CHAIN_WIDTH, 1.0f);
+        stripPutWord(p, CULL_CHAIN_COLOUR, 0xFFFFFFFFu);
+    }
+    static void chainSafetyHead(std::uint8_t* head) {
+        stripPutWord(head + CHAIN_HEAD_DRAW_HEADER, DRAW_COLOUR, 0xFF808080u);
+        stripPutFloat(head + CHAIN_HEAD_DRAW_HEADER, DRAW_WIDTH, 0.2f);
+    }
+    static const std::uint8_t* headOf(const std::uint8_t* p, std::uint32_t at) {
+        const std::uint8_t* head;
+        std::memcpy(&head, p + at, sizeof head);
+        return head;
+    }
+    static void newHead(ChainPoolRig& rig, std::vector<std::uint8_t*>& p, std::uint8_t* head) {
+        stripPutPointer(p.front(), CULL_CHAIN_BASE, head);
+        rig.head = head;
+    }
+    // The culling, then every registered segment drawn through its callback: the heads the
+    // segments carried.
+    std::vector<const std::uint8_t*> cullAndDraw(ChainPoolRig& rig) {
+        z64test::RecordingEffectEngine engine;
+        CEffectCamera camera = chainTestCamera();
+        particleGroupOps(9)->drawParticles(rig.group(), &engine, &camera);
+        std::vector<const std::uint8_t*> heads;
+        for (const auto& d : engine.draws) {
+            heads.push_back(headOf(d.record, CHAIN_SEGMENT_HEAD));
+            EffectDrawCallback callback = nullptr;
+            std::memcpy(&callback, d.record + DRAW_CALLBACK, sizeof callback);
+            EXPECT_EQ(callback, &drawChainSegment);
+            if (callback != nullptr) callback(d.record, &batcher, nullptr);
+        }
+        return heads;
+    }
+};
+
+TEST_F(ChainSafetyTest, OnlyAHeadAliveInTheParentIsDrawnThrough) {
+    struct Case {
+        const char* name;
+        void (*change)(ChainPoolRig&, std::vector<std::uint8_t*>&);
+        bool draws;
+    };
+    const Case cases[] = {
+        {"a live head", [](ChainPoolRig&, std::vector<std::uint8_t*>&) {}, true},
+        {"a live head in the parent's second block",
+         [](ChainPoolRig& rig, std::vector<std::uint8_t*>& p) {
+             std::uint8_t* head = rig.addParentParticles(3)[1];
+             chainSafetyHead(head);
+             newHead(rig, p, head);
+         },
+         true},
+        {"no head",
+         [](ChainPoolRig& rig, std::vector<std::uint8_t*>& p) { newHead(rig, p, nullptr); }, false},
+        {"no parent (a top-level chain)",
+         [](ChainPoolRig& rig, std::vector<std::uint8_t*>&) {
+             rig.group()->setPointer(CParticleGroup::CHILD_PARENT_GROUP, nullptr);
+         },
+         false},
+        {"a particle of another group",
+         [](ChainPoolRig& rig, std::vector<std::uint8_t*>& p) { newHead(rig, p, p[2]); }, false},
+        {"an address inside a parent record",
+         [](ChainPoolRig& rig, std::vector<std::uint8_t*>& p) { newHead(rig, p, rig.head + 8); },
+         false},
+        {"a killed head",
+         [](ChainPoolRig& rig, std::vector<std::uint8_t*>&) {
+             killParticle(rig.parent(), rig.parent()->firstBlock(), rig.head);
+         },
+         false},
+        {"a parent whose records are too short for a head",
+         [](ChainPoolRig& rig, std::vector<std::uint8_t*>&) {
+             rig.parent()->renderDescription()[0] = CHAIN_HEAD_BYTES - 4;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ChainPoolRig rig;
+        std::vector<std::uint8_t*> p = chain(rig);
+        // The others name heads of their own, long gone: only p0's counts.
+        const void* gone = nullptr;
+        {
+            const std::vector<std::uint8_t> freed(CHAIN_HEAD_BYTES);
+            gone = freed.data();
+        }
+        for (std::size_t i = 1; i < p.size(); ++i) stripPutPointer(p[i], CULL_CHAIN_BASE, gone);
+        c.change(rig, p);
+        const std::vector<const std::uint8_t*> heads = cullAndDraw(rig);
+        if (!c.draws) {
+            EXPECT_TRUE(heads.empty());
+            EXPECT_EQ(headOf(p.front(), CULL_CHAIN_BASE), nullptr);
+            EXPECT_EQ(batcher.used, 0u);
+            continue;
+        }
+        ASSERT_EQ(heads.size(), 4u);
+        for (const std::uint8_t* h : heads) EXPECT_EQ(h, rig.head);
+        // Every segment drawn with the head's grey: column 4 saw white times the head's colour.
+        ASSERT_GT(batcher.used, 0u);
+        for (const S_EFFECT_VERTEX& v : written()) EXPECT_EQ(v.c0, 0xFF808080u);
+    }
+}
+
+TEST_F(ChainSafetyTest, AHeadWhoseBlockWasFreedIsNeverReadAndANewOneDrawsAgain) {
+    ChainPoolRig rig;
+    std::vector<std::uint8_t*> p = chain(rig);
+    ASSERT_EQ(cullAndDraw(rig).size(), 4u);
+    // The parent's particle dies and its block goes back to the allocator (as a borrowed heap
+    // block does); the chain lives on, its particles naming freed memory.
+    CParticleGroup* parent = rig.parent();
+    const long before = rig.allocator().live();
+    killParticle(parent, parent->firstBlock(), rig.head);
+    freeBlockChain(parent->firstBlock());
+    parent->setFirstBlock(nullptr);
+    EXPECT_EQ(rig.allocator().live(), before - 1);
+    SetUp();
+    EXPECT_TRUE(cullAndDraw(rig).empty());
+    EXPECT_EQ(batcher.used, 0u);
+    EXPECT_EQ(liveParticlesOf(rig.group()).size(), 5u);
+    // Until a later parent particle heads it: the chain's first particle names it.
+    std::uint8_t* head = rig.addParentParticles(1).front();
+    chainSafetyHead(head);
+    stripPutPointer(p.front(), CULL_CHAIN_BASE, head);
+    const std::vector<const std::uint8_t*> heads = cullAndDraw(rig);
+    ASSERT_EQ(heads.size(), 4u);
+    for (const std::uint8_t* h : heads) EXPECT_EQ(h, head);
+}
+
+// The sample chain whose head dies between an update and the drawing: its links stay, and draw
+// nothing.
+class ChainSafetySampleTest : public SystemFixture {};
+
+TEST_F(ChainSafetySampleTest, AChainThatOutlivesItsHeadDrawsNothing) {
+    z64test::resetEffectRandom(3);
+    const std::vector<std::uint8_t> bytes = z64test::sampleChainBlock();
+    z64test::FailingAllocator allocator;
+    {
+        std::vector<std::uint8_t> record(84, 0);
+        record.insert(record.end(), bytes.begin(), bytes.end());
+        const std::uint8_t* cursor = record.data() + 4;
+        CParticleEffect* effect = CParticleEffect::createFromMemory(&cursor, record.size() - 4,
+                                                                    &allocator, nullptr, nullptr);
+        ASSERT_NE(effect, nullptr);
+        CParticleGroup* head = effect->group(0);
+        CParticleGroup* chain = nestedChild(head, 0);
+        ASSERT_NE(chain, nullptr);
+        const float view[16] = {0.05f, 0, 0, 0, 0, 0.05f, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 1};
+        CEffectCamera camera;
+        std::memcpy(camera.effectViewProjection, view, sizeof view);
+        auto draws = [&] {
+            z64test::RecordingEffectEngine engine;
+            effect->draw(&engine, &camera);
+            return engine.draws.size();
+        };
+        for (int step = 0; step < 60; ++step) effect->advance(1.0f / 60.0f);
+        const std::size_t links = liveParticlesOf(chain).size();
+        ASSERT_GE(links, 2u);
+        EXPECT_EQ(draws(), links - 1);
+        const std::vector<std::uint8_t*> heads = liveParticlesOf(head);
+        ASSERT_EQ(heads.size(), 1u);
+        killParticle(head, head->firstBlock(), heads.front());
+        EXPECT_EQ(draws(), 0u);
+        EXPECT_EQ(liveParticlesOf(chain).size(), links);
+        effect->release();
+    }
+    EXPECT_EQ(allocator.live(), 0);
 }
 
 TEST(ChainRow, RestartBindsTheCallbackAndTheRowAnswersItsOwnValues) {
