@@ -1,7 +1,8 @@
 // Fuzz target of particle-system blocks: arbitrary bytes are one effect record's kind block,
 // created from memory with a storage pool, then stepped, pre-rolled, counted, messaged, faded,
 // cloned and released. A refused block allocates nothing; everything made is given back. The
-// payload of a created block: its size, group count and particle capacity.
+// payload of a created block: its size, group count and particle capacity (the records of every
+// group's pool, nested groups' children included).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

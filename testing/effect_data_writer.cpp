@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "testing/byte_writer.h"
 #include "testing/particle_family_corpus.h"
 #include "testing/particle_frame_records.h"
+#include "testing/particle_kind_corpus.h"
 
 namespace z64test {
 namespace {
@@ -177,6 +179,33 @@ std::vector<EffectDataCorpusFile> effectDataCorpus() {
         plan.containers[0].effects[0].block = blocks[2].second;
         plan.gaps = {2};
         valid("a_block_off_a_word_boundary", plan);
+    }
+    {
+        // The group kinds' sample blocks, two containers to a file; then a file whose second
+        // container holds a damaged kind block beside a sample.
+        const auto blocks = particleKindSampleBlocks();
+        static const char* const kNames[] = {"kinds_trails_mesh_debris", "kinds_fireworks_chain"};
+        for (std::size_t first = 0; first + 1 < blocks.size(); first += 2) {
+            EffectDataPlan plan;
+            plan.containers.resize(2);
+            for (std::size_t i = 0; i < 2; ++i)
+                plan.containers[i].effects[0].block = blocks[first + i].second;
+            valid(kNames[first / 2], plan);
+        }
+        const auto damagedKinds = particleKindDamagedBlocks();
+        const std::pair<std::string_view, const char*> picked[] = {
+            {"a_child_table_leading_back_to_its_group", "kinds_a_child_table_leading_back"},
+            {"mesh_thresholds_past_the_block", "kinds_mesh_thresholds_past_the_block"}};
+        for (const auto& [kindName, fileName] : picked) {
+            for (const auto& [name, block] : damagedKinds) {
+                if (name != kindName) continue;
+                EffectDataPlan plan;
+                plan.containers.resize(2);
+                plan.containers[0].effects[0].block = blocks[2].second;
+                plan.containers[1].effects[0].block = block;
+                damaged(fileName, plan);
+            }
+        }
     }
     {
         // Every builder kind the data may name, one container each; then kinds it may not.

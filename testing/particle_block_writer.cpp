@@ -7,6 +7,7 @@
 #include "testing/particle_emitter_records.h"
 #include "testing/particle_family_corpus.h"
 #include "testing/particle_frame_records.h"
+#include "testing/particle_kind_corpus.h"
 
 #include "testing/particle_command_records.h"
 #include "testing/particle_group_records.h"
@@ -241,9 +242,6 @@ std::vector<ParticleBlockCorpusFile> particleBlockCorpus() {
     std::vector<std::uint8_t> past = corpusBlock({corpusGroup(0, 8)});
     past.resize(past.size() - 8);
     damaged("size_past_the_end", past);
-    ParticleGroupPlan nested = corpusGroup(0, 8);
-    nested.kind = 3;
-    damaged("kind_not_built", corpusBlock({nested}));
     ParticleSystemPlan emitter;
     emitter.counts[0] = 1;
     damaged("an_emitter_table_past_the_end", corpusBlock({corpusGroup(0, 8)}, emitter));
@@ -294,6 +292,7 @@ std::vector<ParticleBlockCorpusFile> particleBlockCorpus() {
         return w.bytes();
     }());
     appendParticleFamilyCorpus(out);
+    appendParticleKindCorpus(out);
     return out;
 }
 

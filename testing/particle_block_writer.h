@@ -118,8 +118,8 @@ std::size_t placeParticleCommandList(ParticleBlockWriter& writer, std::size_t gr
                                      std::optional<std::uint32_t> count = std::nullopt);
 
 // The corpus of the particle block fuzz target: kind blocks. A valid block is created and
-// decodes to "block SIZE groups N capacity C\n" (C: the records of the groups' own pools); the
-// others are damaged and refused.
+// decodes to "block SIZE groups N capacity C\n" (C: the records of the groups' own pools, the
+// children of nested groups included); the others are damaged and refused.
 struct ParticleBlockCorpusFile {
     const char* name;
     std::vector<std::uint8_t> bytes;

@@ -4,17 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
 
+#include "gfx/effect/particle/effect_draw_record.h"
 #include "gfx/effect/particle/particle_effect.h"
+#include "gfx/effect/particle/particle_group.h"
 #include "gfx/effect/particle/particle_spawner.h"
 #include "testing/byte_writer.h"
 #include "testing/failing_allocator.h"
 #include "testing/particle_block_writer.h"
+#include "testing/particle_chain_records.h"
 #include "testing/particle_emitter_records.h"
 #include "testing/particle_group_records.h"
+#include "testing/particle_nested_records.h"
+#include "testing/particle_trail_records.h"
 
 namespace mgfx {
 namespace particle_block_check_test {
@@ -104,14 +110,75 @@ TEST(ParticleBlockCheckTest, AcceptsEmptyListsAndEveryBuiltKind) {
         e->release();
         EXPECT_EQ(allocator.live(), 0);
     }
-    // Two groups may share one template.
-    Built shared = build({groupOfKind(0), groupOfKind(0)});
-    const std::size_t second = shared.placed[1].record;
-    putWord(
-        shared.block, second + 20,
-        static_cast<std::uint32_t>(static_cast<std::int64_t>(shared.placed[0].renderDescription) -
-                                   static_cast<std::int64_t>(second + 20)));
-    EXPECT_TRUE(checkParticleSystemBlock(shared.block.data(), shared.block.size()));
+}
+
+// The template link (byte 20) of the group record at 'record' pointed at 'templ'.
+void shareTemplate(Bytes& b, std::size_t record, std::size_t templ) {
+    putWord(b, record + 20,
+            static_cast<std::uint32_t>(static_cast<std::int64_t>(templ) -
+                                       static_cast<std::int64_t>(record + 20)));
+}
+
+ParticleGroupPlan stripOfKind(std::uint32_t kind) {
+    if (kind == 9) {
+        z64test::ChainGroupPlan chain;
+        chain.group.particleSize = z64test::kChainLeastParticleBytes;
+        return z64test::chainGroupPlan(chain);
+    }
+    z64test::TrailGroupPlan trail;
+    trail.kind = kind;
+    ParticleGroupPlan g = z64test::trailGroupPlan(trail);
+    g.commandList = z64test::particleCommandList(z64test::trailSpawnCommands(kind));
+    return g;
+}
+
+TEST(ParticleBlockCheckTest, AStripGroupKeepsItsTemplateToItself) {
+    // The strip kinds bind themselves into their template at every restart: a template shared
+    // with any other group would draw that group's particles through the wrong group.
+    ParticleGroupPlan quietTrail = stripOfKind(4);  // a draw kind a sprite group may share
+    quietTrail.drawHeader.kind = DRAW_KIND_NOTHING;
+    ParticleGroupPlan sprite = groupOfKind(0);
+    sprite.particleSize = quietTrail.particleSize;
+    sprite.templateSpan = quietTrail.templateSpan;
+    struct Case {
+        const char* what;
+        std::vector<ParticleGroupPlan> groups;
+        std::size_t taker;  // 0 or 1: takes the other's template
+        bool shared;
+    };
+    const Case cases[] = {
+        {"two sprite groups", {groupOfKind(0), groupOfKind(0)}, 1, true},
+        {"two chains", {stripOfKind(9), stripOfKind(9)}, 1, false},
+        {"two camera-facing trails", {stripOfKind(4), stripOfKind(4)}, 1, false},
+        {"two edge ribbons", {stripOfKind(6), stripOfKind(6)}, 1, false},
+        {"a trail, then a sprite group", {quietTrail, sprite}, 1, false},
+        {"a sprite group, then a trail", {sprite, quietTrail}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Built built = build(c.groups);
+        ASSERT_TRUE(checkParticleSystemBlock(built.block.data(), built.block.size()));
+        shareTemplate(built.block, built.placed[c.taker].record,
+                      built.placed[1 - c.taker].renderDescription);
+        EXPECT_EQ(checkParticleSystemBlock(built.block.data(), built.block.size()), c.shared);
+    }
+
+    // A chain hanging under a kind-8 group counts as any other.
+    z64test::PlacedNestedLists lists;
+    z64test::NestedGroupPlan parent;
+    parent.kind = 8;
+    parent.group.particleSize = z64test::kNested8LeastParticleBytes;
+    parent.group.fields = {{3, z64test::kNested8AgeAt}, {4, z64test::kNested8LifetimeAt}};
+    parent.children = {stripOfKind(9)};
+    parent.placed = &lists;
+    Built nested = build({z64test::nestedGroupPlan(parent), stripOfKind(9)});
+    ASSERT_TRUE(checkParticleSystemBlock(nested.block.data(), nested.block.size()));
+    ASSERT_EQ(lists.children.size(), 1u);
+    const std::size_t child = lists.children[0];
+    const std::int64_t childTemplate = static_cast<std::int64_t>(child + 20) +
+                                       static_cast<std::int32_t>(wordAt(nested.block, child + 20));
+    shareTemplate(nested.block, nested.placed[1].record, static_cast<std::size_t>(childTemplate));
+    EXPECT_FALSE(checkParticleSystemBlock(nested.block.data(), nested.block.size()));
 }
 
 TEST(ParticleBlockCheckTest, RefusesDamagedBlocksWithNothingAllocated) {
@@ -355,6 +422,54 @@ TEST(ParticleBlockCheckCorpus, ValidFilesPassAndDamagedOnesAreRefused) {
         SCOPED_TRACE(f.name);
         EXPECT_EQ(checkParticleSystemBlock(f.bytes.data(), f.bytes.size()), f.valid);
     }
+}
+
+// Live particles of the group's own blocks.
+std::int32_t kindCorpusOwnLive(CParticleGroup* g) {
+    std::int32_t live = 0;
+    for (S_PARTICLE_BLOCK* b = g->firstBlock(); b != nullptr; b = b->next) live += b->live;
+    return live;
+}
+
+// The corpus's valid blocks with groups of kinds 3 to 9 play: within a second of 1/60 steps each
+// has live particles, the children of its nested groups among them when it has any, and
+// everything made is given back.
+TEST(ParticleKindCorpus, ValidFilesOfTheNewKindsBirthParticles) {
+    int played = 0;
+    for (const z64test::ParticleBlockCorpusFile& f : z64test::particleBlockCorpus()) {
+        if (!f.valid) continue;
+        SCOPED_TRACE(f.name);
+        z64test::FailingAllocator allocator;
+        CParticleEffect* e = createFrom(f.bytes, allocator);
+        ASSERT_NE(e, nullptr);
+        bool newKinds = false, nested = false;
+        for (std::uint32_t i = 0; i < e->groupCount(); ++i) {
+            const std::uint32_t kind = e->group(i)->kind();
+            newKinds |= kind >= 3 && kind <= 9;
+            nested |= CParticleGroup::isNestedKind(kind);
+        }
+        if (newKinds) {
+            ++played;
+            std::int32_t most = 0, mostChildren = 0;
+            for (int step = 0; step < 60; ++step) {
+                e->advance(1.0f / 60.0f);
+                std::int32_t live = 0, capacity = 0;
+                e->countParticles(&live, &capacity);
+                std::int32_t own = 0;
+                for (std::uint32_t i = 0; i < e->groupCount(); ++i)
+                    own += kindCorpusOwnLive(e->group(i));
+                most = std::max(most, live);
+                mostChildren = std::max(mostChildren, live - own);
+            }
+            EXPECT_GT(most, 0);
+            if (nested) {
+                EXPECT_GT(mostChildren, 0);
+            }
+        }
+        e->release();
+        EXPECT_EQ(allocator.live(), 0);
+    }
+    EXPECT_GE(played, 9);
 }
 
 }  // namespace particle_block_check_test
