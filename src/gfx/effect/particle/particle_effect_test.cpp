@@ -505,10 +505,10 @@ TEST_F(ParticleEffectGroupsTest, CreationPreparesEveryGroupAndFailuresLeaveNothi
         }
     }
     // A stream block that fails the check is read, refused and handed back.
-    z64test::ParticleGroupPlan unbuilt = spriteGroup();
-    unbuilt.kind = 3;
+    z64test::ParticleGroupPlan rowless = spriteGroup();
+    rowless.kind = 12;
     z64test::FailingAllocator allocator;
-    EXPECT_EQ(create(Form::Stream, recordOf(groupBlock({unbuilt})), &allocator), nullptr);
+    EXPECT_EQ(create(Form::Stream, recordOf(groupBlock({rowless})), &allocator), nullptr);
     EXPECT_EQ(allocator.requests(), 1);
     EXPECT_EQ(allocator.live(), 0);
 }

@@ -261,7 +261,7 @@ struct S_PARTICLE_GROUP_OPS {
     void (*operation28)(CParticleGroup* group, void* a, void* b);
 };
 
-// The row of a kind, or null for a kind outside 0..11 or whose operations are not built yet.
+// The row of a kind, or null for a kind outside 0..11.
 const S_PARTICLE_GROUP_OPS* particleGroupOps(std::uint32_t kind);
 inline const S_PARTICLE_GROUP_OPS& opsOf(const CParticleGroup* group) {
     return *particleGroupOps(group->kind());
@@ -269,9 +269,10 @@ inline const S_PARTICLE_GROUP_OPS& opsOf(const CParticleGroup* group) {
 
 // The emitter node a particle keeps at attribute 27 (the spawn commands write it), or null when
 // the attribute is absent, holds null, or holds anything but the node of one of the emitters of
-// the group's block: the record's bytes can come from the data, so the pointer is compared with
-// the nodes there are, never followed on trust. A group outside any block (its block reference
-// 0) answers what the attribute holds.
+// the group's block or the source record of a particle of a nested group holding this one: the
+// record's bytes can come from the data, so the pointer is compared with the nodes and records
+// there are, never followed on trust. A group outside any block (its block reference 0) answers
+// what the attribute holds.
 S_EFFECT_TRANSFORM* particleNode(const CParticleGroup* group, const std::uint8_t* particle);
 
 // Shared steps of every kind.
@@ -281,13 +282,14 @@ void killParticle(CParticleGroup* group, S_PARTICLE_BLOCK* block, std::uint8_t* 
 // Unbinds collision (remove: also leaves the manager table), empties the chain keeping only the
 // blocks built by allocatePool, clears word 376, restarts and marks the group prepared.
 void reinitialiseGroup(CParticleGroup* group);
-// Frees the first block not built by allocatePool and every block behind it.
+// Frees the first block not built by allocatePool and every block behind it (nested groups:
+// then in every child).
 void releaseBorrowedBlocks(CParticleGroup* group);
 // Calls the source-target callback (byte 384) with (group, particle, value); nothing without one.
 void invokeSourceTarget(CParticleGroup* group, std::uint8_t* particle, float value);
 // The same for every live particle with min(limit, its age) (the age at its own field offset).
 void invokeSourceTargetOnAll(CParticleGroup* group, float limit);
-// Adds the live particles and the capacity of every block.
+// Adds the live particles and the capacity of every block (nested groups: their children too).
 void countGroupParticles(CParticleGroup* group, std::int32_t* live, std::int32_t* capacity);
 
 // The block check's part for one group record inside [blockBegin, blockEnd): its kind has a

@@ -221,7 +221,7 @@ void spawnCmdGroup0(CParticleGroup* group, std::uint8_t* particle, const S_SPAWN
             setRecordFloat(d, 368, recordFloat(t, 368));
             setRecordFloat(d, 372, recordFloat(t, 368));
             setRecordWord(d, 376, 0);
-            // The area at 144 is set up by the group kind that owns this layout (not built yet).
+            // The area at 144 (the source record) is set up by the nested group's first step.
             spawnCmdHeadCopy(h);
             const auto n = static_cast<std::uint32_t>(info.spawner->pickValue3());
             spawnCmdFrameStart(d, 128, spawnCmdAnimation(group, 580), n);
