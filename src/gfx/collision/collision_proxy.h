@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "gfx/collision/collision_geometry.h"
+#include "gfx/collision/shape/collision_shape.h"
 #include "gfx/model/gfx_math.h"
 #include "system/mgfx/resource.h"
 
@@ -28,16 +29,6 @@ class CCollisionMeshData;
 class CCollisionSpace;
 class CCollisionHeightFieldData;
 
-enum ECollisionShapeKind : std::int32_t {
-    kCollisionShapeBox = 0,
-    kCollisionShapeSphere = 1,
-    kCollisionShapeCylinder = 2,
-    kCollisionShapeCapsule = 3,
-    kCollisionShapeTriangle = 4,
-    kCollisionShapeConvex = 5,
-    kCollisionShapeMesh = 6,
-    kCollisionShapeHeightField = 7,
-};
 
 // A small lock of its own: test-and-set, yielding between tries.
 class CCollisionSpinLock {
@@ -49,38 +40,6 @@ private:
     std::atomic_flag m_flag = ATOMIC_FLAG_INIT;
 };
 
-// Shape descriptions (the box is SCollisionBox of gfx/model/frustum.h). Axes need not be unit
-// length; a zero axis means (0, 1, 0). The orientation of a cylinder or capsule is the
-// normalised shortest-arc rotation from +Y to its axis (the opposite of +Y: a half turn about
-// -X); setOrientation makes the axis the image of +Y (row 1 of the quaternion's rotation, w 0),
-// keeping centre, length and radius.
-struct SCollisionSphere {
-    Vector4 centre{0, 0, 0, 0};
-    float radius = 0.0f;
-};
-struct SCollisionCylinder {
-    Vector4 centre{0, 0, 0, 0};
-    Vector4 axis{0, 1, 0, 0};
-    float halfHeight = 0.0f;
-    float radius = 0.0f;
-
-    Vector4 orientation() const;
-    void setOrientation(const Vector4& q);
-};
-struct SCollisionCapsule {
-    Vector4 centre{0, 0, 0, 0};
-    Vector4 axis{0, 1, 0, 0};
-    float halfSegment = 0.0f;
-    float radius = 0.0f;
-
-    Vector4 orientation() const;
-    void setOrientation(const Vector4& q);
-};
-struct SCollisionTriangle {
-    Vector4 vertices[3] = {};
-    Vector4 plane{0, 0, 0, 0};  // unit normal and distance; set fills it
-    void set(const Vector4& a, const Vector4& b, const Vector4& c);
-};
 // The mesh's vertices go through scale, then the transform's upper 3 x 3 rows, then its
 // fourth row (translation).
 struct SCollisionMesh {

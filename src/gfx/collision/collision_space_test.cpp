@@ -12,7 +12,7 @@
 #include "gfx/collision/collision_callback.h"
 #include "gfx/collision/collision_world.h"
 #include "gfx/collision/height_field.h"
-#include "gfx/model/frustum.h"
+#include "gfx/collision/shape/collision_shape.h"
 #include "gfx/model/gfx_math.h"
 #include "system/mgfx/streams.h"
 #include "testing/collision_mesh_writer.h"

@@ -14,7 +14,7 @@
 #include "gfx/collision/collision_mesh_data.h"
 #include "gfx/collision/collision_proxy.h"
 #include "gfx/collision/collision_space.h"
-#include "gfx/model/frustum.h"
+#include "gfx/collision/shape/collision_shape.h"
 
 namespace mgfx {
 

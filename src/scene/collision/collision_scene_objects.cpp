@@ -7,7 +7,7 @@
 #include "app/memory/memory_allocator.h"
 #include "gfx/collision/collision_world.h"
 #include "gfx/collision/height_field.h"
-#include "gfx/model/frustum.h"
+#include "gfx/collision/shape/collision_shape.h"
 #include "scene/chara/chara_matrix.h"
 #include "scene/collision/collision_scene.h"
 #include "scene/collision/collision_scene_inner.h"

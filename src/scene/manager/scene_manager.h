@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gfx/model/frustum.h"
+#include "gfx/collision/shape/frustum.h"
 #include "gfx/model/gfx_math.h"
 #include "gfx/scene/shadow_pass.h"
 #include "scene/light/light_list.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "gfx/model/frustum.h"
+#include "gfx/collision/shape/collision_shape.h"
 #include "gfx/model/gfx_math.h"
 #include "scene/chara/chara_base.h"
 

@@ -22,7 +22,7 @@
 
 #include "gfx/collision/collision_callback.h"
 #include "gfx/collision/collision_space.h"
-#include "gfx/model/frustum.h"
+#include "gfx/collision/shape/collision_shape.h"
 #include "system/mgfx/resource.h"
 
 namespace mgfx {

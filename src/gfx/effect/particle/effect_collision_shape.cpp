@@ -3,7 +3,7 @@
 
 #include "gfx/collision/collision_proxy.h"
 #include "gfx/effect/particle/effect_collision.h"
-#include "gfx/model/frustum.h"
+#include "gfx/collision/shape/collision_shape.h"
 
 namespace mgfx {
 namespace {

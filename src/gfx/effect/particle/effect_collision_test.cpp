@@ -24,7 +24,7 @@
 #include "gfx/effect/particle/particle_spawn.h"
 #include "gfx/effect/particle/particle_spawner.h"
 #include "gfx/effect/particle/particle_update.h"
-#include "gfx/model/frustum.h"
+#include "gfx/collision/shape/collision_shape.h"
 #include "system/mgfx/system_test_support.h"
 #include "testing/failing_allocator.h"
 #include "testing/particle_collision_records.h"

@@ -14,7 +14,7 @@
 #include "gfx/effect/particle/particle_operator.h"
 #include "gfx/effect/particle/particle_pool.h"
 #include "gfx/effect/particle/particle_region.h"
-#include "gfx/model/frustum.h"
+#include "gfx/collision/shape/collision_shape.h"
 #include "gfx/model/gfx_math.h"
 
 namespace mgfx {

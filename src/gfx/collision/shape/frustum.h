@@ -8,29 +8,9 @@
 
 #include <cstdint>
 
+#include "gfx/collision/shape/collision_shape.h"
+
 namespace mgfx {
-
-// An oriented box: centre, three axis rows (unit length for a true box) and the half extent
-// along each axis.
-struct SCollisionBox {
-    float centre[4] = {0, 0, 0, 1};
-    float rotation[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-    float halfExtents[4] = {0, 0, 0, 0};
-
-    // centre: four floats; rotation: three rows of four floats; halfExtents: four floats.
-    void set(const float* centrePoint, const float* rotationRows, const float* extents);
-    // out (x, y, z, w): the quaternion of the axis rows, divided by its length.
-    void orientation(float* out) const;
-    // The axis rows become the rows of q's rotation (w 0); q is used as given.
-    void setOrientation(const float* q);
-};
-
-// The quaternion (x, y, z, w) of the rotation in the upper 3 x 3 of m (16 floats, row-vector
-// form), by the trace method, not normalised; m is not normalised first. Returns out.
-float* quaternionFromRotationMatrix(float* out, const float* m);
-// The rotation of q (x, y, z, w, used as given) in 16 floats, row-vector form, with the
-// fourth row (0, 0, 0, 1). Returns out.
-float* rotationMatrixFromQuaternion(float* out, const float* q);
 
 struct SFrustumPlane {
     float normal[3];

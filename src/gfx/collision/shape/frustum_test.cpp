@@ -1,6 +1,6 @@
 // Frustum planes from a camera and the oriented-box test: each side, rotation, reversed depth,
 // unit planes and input that must never cull.
-#include "gfx/model/frustum.h"
+#include "gfx/collision/shape/frustum.h"
 
 #include <gtest/gtest.h>
 
