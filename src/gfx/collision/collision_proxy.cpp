@@ -27,15 +27,6 @@ void CCollisionSpinLock::lock() {
     while (m_flag.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
 }
 
-void SCollisionTriangle::set(const Vector4& a, const Vector4& b, const Vector4& c) {
-    vertices[0] = a;
-    vertices[1] = b;
-    vertices[2] = c;
-    const V3 n = cgeo::normalized(cgeo::cross(cgeo::v3(b.data()) - cgeo::v3(a.data()),
-                                              cgeo::v3(c.data()) - cgeo::v3(a.data())));
-    plane = Vector4{n.x, n.y, n.z, -cgeo::dot(n, cgeo::v3(a.data()))};
-}
-
 CCollisionProxy::~CCollisionProxy() {
     safeRelease(m_mesh);
     safeRelease(m_field);

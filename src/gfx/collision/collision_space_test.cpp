@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,7 +54,9 @@ protected:
     CCollisionProxy* box(Vector4 centre, Vector4 half, float yTurn = 0.0f) {
         SCollisionBox b;
         const Matrix4 r = matrixRotationXYZ(0.0f, yTurn, 0.0f);
-        b.set(centre.data(), r.data(), half.data());
+        Vector4 axes[3];
+        std::memcpy(axes, r.data(), sizeof axes);
+        b.set(centre, axes, half);
         return world.createBoxProxy(b);
     }
     CCollisionProxy* sphere(Vector4 centre, float radius) {
@@ -107,7 +110,10 @@ TEST_F(CollisionSpaceTest, SegmentsHitEachShapeKindAtItsSurface) {
     moved.scale = 2.0f;
     moved.transform[12] = 100.0f;
     SCollisionTriangle triangle;
-    triangle.set({0, 0, 0, 0}, {10, 0, 0, 0}, {0, 0, 10, 0});
+    triangle.vertices[0] = {0, 0, 0, 0};
+    triangle.vertices[1] = {10, 0, 0, 0};
+    triangle.vertices[2] = {0, 0, 10, 0};
+    triangle.computePlane();
     const std::vector<Case> cases = {
         {"box",
          [&] {
@@ -572,24 +578,25 @@ TEST(CollisionShapeOrientation, AxesAndRowsGoThroughTheirQuaternions) {
     // Box: rows of a turn about y read back as (0, sin 0.5, 0, cos 0.5) and are written back.
     const Matrix4 r = matrixRotationY(1.0f);
     SCollisionBox box;
-    const float centre[4] = {1, 2, 3, 0}, half[4] = {4, 5, 6, 0};
-    box.set(centre, r.data(), half);
-    float q[4];
-    box.orientation(q);
-    expect4(Vector4{q[0], q[1], q[2], q[3]}, Vector4{0, std::sin(0.5f), 0, std::cos(0.5f)});
+    const Vector4 centre{1, 2, 3, 0}, half{4, 5, 6, 0};
+    Vector4 rows[3];
+    std::memcpy(rows, r.data(), sizeof rows);
+    box.set(centre, rows, half);
+    Vector4 q = box.orientation();
+    expect4(q, Vector4{0, std::sin(0.5f), 0, std::cos(0.5f)});
     SCollisionBox turned;
-    turned.set(centre, Matrix4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}.data(), half);
+    turned.setFromAxes(centre, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, half);
     turned.setOrientation(q);
     for (int row = 0; row < 3; ++row) {
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(turned.rotation[row][c], r(row, c), 1e-6f);
-        EXPECT_EQ(turned.rotation[row][3], 0.0f);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(turned.axes[row].data()[c], r(row, c), 1e-6f);
+        EXPECT_EQ(turned.axes[row].w, 0.0f);
     }
-    EXPECT_EQ(turned.centre[2], 3.0f);
-    EXPECT_EQ(turned.halfExtents[1], 5.0f);
+    EXPECT_EQ(turned.centre.z, 3.0f);
+    EXPECT_EQ(turned.halfExtents.y, 5.0f);
     // The quaternion of a matrix is not normalised: twice the identity gives w = sqrt 7 / 2.
     const float twice[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
-    quaternionFromRotationMatrix(q, twice);
-    EXPECT_FLOAT_EQ(q[3], std::sqrt(7.0f) / 2.0f);
+    quaternionFromRotationMatrix(q.data(), twice);
+    EXPECT_FLOAT_EQ(q.w, std::sqrt(7.0f) / 2.0f);
 }
 
 TEST(CollisionWorldPresence, ATestCanTakeTheWorldAway) {

@@ -57,14 +57,14 @@ CCollisionCharacter* CCollisionWorld::createCharacter(const SCollisionCapsule& c
 
 CCollisionProxy* CCollisionWorld::createBoxProxy(const SCollisionBox& box) {
     for (int i = 0; i < 3; ++i) {
-        if (!worldFiniteSize(box.halfExtents[i])) return nullptr;
+        if (!worldFiniteSize(box.halfExtents.data()[i])) return nullptr;
     }
     CCollisionProxy* proxy = new (std::nothrow) CCollisionProxy(kCollisionShapeBox);
     if (proxy == nullptr) return nullptr;
-    for (int i = 0; i < 3; ++i) proxy->m_basis.r[i] = cgeo::normalized(cgeo::v3(box.rotation[i]));
-    proxy->m_halfExtents = cgeo::v3(box.halfExtents);
+    for (int i = 0; i < 3; ++i) proxy->m_basis.r[i] = cgeo::normalized(cgeo::v3(box.axes[i].data()));
+    proxy->m_halfExtents = cgeo::v3(box.halfExtents.data());
     proxy->addRef();
-    proxy->setPosition(Vector4{box.centre[0], box.centre[1], box.centre[2], 0.0f});
+    proxy->setPosition(Vector4{box.centre.x, box.centre.y, box.centre.z, 0.0f});
     return proxy;
 }
 
@@ -93,13 +93,13 @@ CCollisionProxy* CCollisionWorld::createCylinderProxy(const SCollisionCylinder& 
 }
 
 CCollisionProxy* CCollisionWorld::createCapsuleProxy(const SCollisionCapsule& capsule) {
-    if (!worldFiniteSize(capsule.radius) || !worldFiniteSize(capsule.halfSegment)) {
+    if (!worldFiniteSize(capsule.radius) || !worldFiniteSize(capsule.halfLength)) {
         return nullptr;
     }
     CCollisionProxy* proxy = new (std::nothrow) CCollisionProxy(kCollisionShapeCapsule);
     if (proxy == nullptr) return nullptr;
     proxy->m_axis = worldAxis(capsule.axis);
-    proxy->m_half = capsule.halfSegment;
+    proxy->m_half = capsule.halfLength;
     proxy->m_radius = capsule.radius;
     proxy->addRef();
     proxy->setPosition(capsule.centre);

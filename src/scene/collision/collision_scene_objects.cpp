@@ -1,6 +1,7 @@
 // The collision scene's objects: making each shape, loading collision data, membership in the
 // space, and the queries.
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -99,7 +100,7 @@ VNCollisionObject* VNCollisionScene::addCharacter(const Vector4& feet, float hei
     mgfx::SCollisionCapsule capsule;
     capsule.centre = Vector4{feet.x, feet.y + half, feet.z, 0.0f};
     capsule.axis = Vector4{0.0f, 1.0f, 0.0f, 0.0f};
-    capsule.halfSegment = segment;
+    capsule.halfLength = segment;
     capsule.radius = radius;
     mgfx::CCollisionCharacter* character = mgfx::getCollisionWorld()->createCharacter(capsule);
     if (character != nullptr) {
@@ -117,7 +118,7 @@ VNCollisionObject* VNCollisionScene::addCapsule(const Vector4& centre, const Vec
     mgfx::SCollisionCapsule capsule;
     capsule.centre = centre;
     capsule.axis = Vector4{0.0f, 1.0f, 0.0f, 0.0f};
-    capsule.halfSegment = segment;
+    capsule.halfLength = segment;
     capsule.radius = radius;
     mgfx::CCollisionProxy* proxy = mgfx::getCollisionWorld()->createCapsuleProxy(capsule);
     if (proxy != nullptr) {
@@ -145,9 +146,11 @@ VNCollisionObject* VNCollisionScene::addCylinder(const Vector4& centre, const Ve
 VNCollisionObject* VNCollisionScene::addBox(const Vector4& position, const Vector4& rotation,
                                             const Vector4& halfExtents, std::uint32_t group) {
     const Matrix4 turn = matrixRotationXYZ(rotation.x, rotation.y, rotation.z);
-    const float centre[4] = {position.x, position.y, position.z, 1.0f};
+    const Vector4 centre{position.x, position.y, position.z, 1.0f};
+    Vector4 axes[3];
+    std::memcpy(axes, turn.data(), sizeof axes);
     mgfx::SCollisionBox box;
-    box.set(centre, turn.data(), halfExtents.data());
+    box.set(centre, axes, halfExtents);
     mgfx::CCollisionProxy* proxy = mgfx::getCollisionWorld()->createBoxProxy(box);
     if (proxy != nullptr) proxy->setGroup(group);
     return adopt(nullptr, proxy, Vector4{0.0f, 0.0f, 0.0f, 0.0f});
@@ -167,7 +170,10 @@ VNCollisionObject* VNCollisionScene::addTriangle(const Vector4& position, const 
                          position.z + length * std::cos(angle), position.w};
     const Vector4 third{position.x, position.y, position.z + length, position.w};
     mgfx::SCollisionTriangle triangle;
-    triangle.set(position, second, third);
+    triangle.vertices[0] = position;
+    triangle.vertices[1] = second;
+    triangle.vertices[2] = third;
+    triangle.computePlane();
     mgfx::CCollisionProxy* proxy = mgfx::getCollisionWorld()->createTriangleProxy(triangle);
     if (proxy != nullptr) {
         proxy->setOrientation(quaternionFromEuler(rotation));

@@ -92,8 +92,9 @@ void VNSceneManager::runVisibilityJob(VNSceneBuildJob& job) {
                               drawable.forceVisible > 0;
             if (!keep) {
                 mgfx::SCollisionBox box;
-                box.set(&drawable.bounds.centre.x, &drawable.bounds.axes[0][0],
-                        &drawable.bounds.halfExtents.x);
+                Vector4 axes[3];
+                std::memcpy(axes, drawable.bounds.axes, sizeof axes);
+                box.set(drawable.bounds.centre, axes, drawable.bounds.halfExtents);
                 inView = job.frustum.intersectsShape(box);
             }
         }

@@ -1,6 +1,7 @@
 // The field object (a map part's collision, touch box and placement), the combined names of
 // parts and the light utilities of the per-part lights.
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "scene/collision/collision_scene.h"
@@ -65,16 +66,17 @@ void VNFieldObject::attachCollision(VNResourceHandle* data, VNCollisionScene* co
 
 void VNFieldObject::buildTouchBox() {
     const Vector4& h = bounds.halfExtents;
-    const float half[4] = {kTouchBoxShrink * h.x, h.y, kTouchBoxShrink * h.z,
-                           kTouchBoxShrink * h.w};
-    const float centre[4] = {0.0f, h.y, 0.0f, 0.0f};
+    const Vector4 half{kTouchBoxShrink * h.x, h.y, kTouchBoxShrink * h.z, kTouchBoxShrink * h.w};
+    const Vector4 centre{0.0f, h.y, 0.0f, 0.0f};
     const Matrix4 turn = matrixRotationXYZ(0.0f, transforms[0].rotation.y, 0.0f);
-    touchBox.set(centre, turn.m, half);
+    Vector4 axes[3];
+    std::memcpy(axes, turn.m, sizeof axes);
+    touchBox.set(centre, axes, half);
     const Vector4& position = transforms[0].translation;
-    touchBox.centre[0] += position.x;
-    touchBox.centre[1] += position.y;
-    touchBox.centre[2] += position.z;
-    touchBox.centre[3] += position.w;
+    touchBox.centre.x += position.x;
+    touchBox.centre.y += position.y;
+    touchBox.centre.z += position.z;
+    touchBox.centre.w += position.w;
     hasTouchBox = true;
 }
 

@@ -130,11 +130,11 @@ TEST_F(MapPartsTest, DoorGetsItsTagsATouchBoxAndIsFoundByTagAndName) {
 
     // Model bounds -1..1 give half extents 2 (with the margin); the box stands on the part.
     ASSERT_TRUE(door->hasTouchBox);
-    EXPECT_FLOAT_EQ(door->touchBox.halfExtents[0], 1.7f);
-    EXPECT_FLOAT_EQ(door->touchBox.halfExtents[1], 2.0f);
-    EXPECT_FLOAT_EQ(door->touchBox.centre[0], 1.0f);
-    EXPECT_FLOAT_EQ(door->touchBox.centre[1], 4.0f);
-    EXPECT_FLOAT_EQ(door->touchBox.centre[2], 3.0f);
+    EXPECT_FLOAT_EQ(door->touchBox.halfExtents.x, 1.7f);
+    EXPECT_FLOAT_EQ(door->touchBox.halfExtents.y, 2.0f);
+    EXPECT_FLOAT_EQ(door->touchBox.centre.x, 1.0f);
+    EXPECT_FLOAT_EQ(door->touchBox.centre.y, 4.0f);
+    EXPECT_FLOAT_EQ(door->touchBox.centre.z, 3.0f);
 
     VNFieldObject* other = nullptr;
     std::vector<VNFieldObject*> found{other};
@@ -307,14 +307,14 @@ TEST_F(MapPartsTest, TouchBoxShrinksXAndZStandsOnThePartAndTurnsWithIt) {
         const float half[4] = {1.7f, 3.0f, 3.4f, 0.0f};
         const float centre[4] = {0.0f, 3.0f, 0.0f, 0.0f};
         for (int k = 0; k < 4; ++k) {
-            EXPECT_FLOAT_EQ(part.touchBox.halfExtents[k], half[k]);
-            EXPECT_FLOAT_EQ(part.touchBox.centre[k], centre[k] + c.position[k]);
+            EXPECT_FLOAT_EQ(part.touchBox.halfExtents.data()[k], half[k]);
+            EXPECT_FLOAT_EQ(part.touchBox.centre.data()[k], centre[k] + c.position[k]);
         }
         // Only the turn about y counts.
         const Matrix4 turn = matrixRotationXYZ(0.0f, c.turn, 0.0f);
         for (int row = 0; row < 3; ++row) {
             for (int k = 0; k < 4; ++k)
-                EXPECT_FLOAT_EQ(part.touchBox.rotation[row][k], turn(row, k));
+                EXPECT_FLOAT_EQ(part.touchBox.axes[row].data()[k], turn(row, k));
         }
     }
 }

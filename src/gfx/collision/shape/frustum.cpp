@@ -59,11 +59,11 @@ void CFrustum::setFromMatrix(const float* viewProjection, bool reversedDepth,
 bool CFrustum::intersectsShape(const SCollisionBox& box) const {
     for (const SFrustumPlane& plane : m_planes) {
         const float* n = plane.normal;
-        const float* c = box.centre;
+        const float* c = box.centre.data();
         float reach = 0.0f;
         for (int axis = 0; axis < 3; ++axis) {
-            const float* a = box.rotation[axis];
-            reach += std::fabs(box.halfExtents[axis]) *
+            const float* a = box.axes[axis].data();
+            reach += std::fabs(box.halfExtents.data()[axis]) *
                      std::fabs(n[0] * a[0] + n[1] * a[1] + n[2] * a[2]);
         }
         const float distance = n[0] * c[0] + n[1] * c[1] + n[2] * c[2] + plane.d;

@@ -31,10 +31,8 @@ mgfx::CFrustum frustumOfTestCamera(bool reversed, std::uint32_t option) {
 
 mgfx::SCollisionBox frustumTestBox(float x, float y, float z, float hx, float hy, float hz) {
     mgfx::SCollisionBox box;
-    const float centre[4] = {x, y, z, 1};
-    const float rows[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-    const float half[4] = {hx, hy, hz, 0};
-    box.set(centre, rows, half);
+    const Vector4 rows[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    box.set(Vector4{x, y, z, 1}, rows, Vector4{hx, hy, hz, 0});
     return box;
 }
 
@@ -47,7 +45,7 @@ struct FrustumBoxCase {
 std::vector<FrustumBoxCase> frustumBoxCases() {
     // A long thin box along y at x = 21, depth 10 (edge x = 20): its own axes decide.
     mgfx::SCollisionBox turned = frustumTestBox(21, 0, 0, 1.5f, 0.1f, 0.1f);
-    const float rows[12] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0};
+    const Vector4 rows[3] = {{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}};
     turned.set(turned.centre, rows, turned.halfExtents);
     return {
         {"centre", frustumTestBox(0, 0, 0, 1, 1, 1), true},

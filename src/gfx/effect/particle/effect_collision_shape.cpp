@@ -41,22 +41,19 @@ float* shapeRotationThenCentre(float* out, const float* q, const float* centre) 
 // Box.
 std::uint32_t shapeBoxCount(const S_EFFECT_COLLISION_SHAPE*) { return 3; }
 float shapeBoxSize(const S_EFFECT_COLLISION_SHAPE* shape, std::uint32_t i) {
-    return i < 3 ? 2.0f * shapeRead<SCollisionBox>(shape).halfExtents[i] : 0.0f;
+    return i < 3 ? 2.0f * shapeRead<SCollisionBox>(shape).halfExtents.data()[i] : 0.0f;
 }
 float* shapeBoxMatrix(const S_EFFECT_COLLISION_SHAPE* shape, float* out) {
     const SCollisionBox box = shapeRead<SCollisionBox>(shape);
-    float q[4];
-    box.orientation(q);
-    return shapeRotationThenCentre(out, q, box.centre);
+    const Vector4 q = box.orientation();
+    return shapeRotationThenCentre(out, q.data(), box.centre.data());
 }
 void shapeBoxTransform(S_EFFECT_COLLISION_SHAPE* shape, const float* m) {
     SCollisionBox box = shapeRead<SCollisionBox>(shape);
-    float q[4];
-    box.setOrientation(quaternionFromRotationMatrix(q, m));
-    box.centre[0] = m[12];
-    box.centre[1] = m[13];
-    box.centre[2] = m[14];
-    box.centre[3] = 0.0f;
+    Vector4 q;
+    quaternionFromRotationMatrix(q.data(), m);
+    box.setOrientation(q);
+    box.centre = Vector4{m[12], m[13], m[14], 0.0f};
     shapeWrite(shape, box);
 }
 CCollisionProxy* shapeBoxRegister(const S_EFFECT_COLLISION_SHAPE* shape) {
@@ -93,7 +90,7 @@ CCollisionProxy* shapeSphereRegister(const S_EFFECT_COLLISION_SHAPE* shape) {
 // Cylinder and capsule (the same layout: length, then radius).
 std::uint32_t shapeTwoSizes(const S_EFFECT_COLLISION_SHAPE*) { return 2; }
 float shapeHalf(const SCollisionCylinder& d) { return d.halfHeight; }
-float shapeHalf(const SCollisionCapsule& d) { return d.halfSegment; }
+float shapeHalf(const SCollisionCapsule& d) { return d.halfLength; }
 template <class D>
 float shapeAxialSize(const S_EFFECT_COLLISION_SHAPE* shape, std::uint32_t i) {
     const D d = shapeRead<D>(shape);

@@ -324,9 +324,8 @@ protected:
     CCollisionProxy* wall() {
         if (box == nullptr) {
             SCollisionBox b;
-            const float c[4] = {0, -10, 0, 0}, r[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0},
-                        e[4] = {10, 9, 10, 0};
-            b.set(c, r, e);
+            const Vector4 r[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+            b.set(Vector4{0, -10, 0, 0}, r, Vector4{10, 9, 10, 0});
             box = refs.keep(getCollisionWorld()->createBoxProxy(b));
         }
         return box;
@@ -615,18 +614,17 @@ TEST(EffectCollisionShapes, TransformsAndWorldMatrices) {
     boxShape->setTransform(m);
     SCollisionBox b;
     std::memcpy(&b, boxShape->description(), sizeof b);
-    EXPECT_EQ(b.centre[0], 1.0f);
-    EXPECT_EQ(b.centre[1], 2.0f);
-    EXPECT_EQ(b.centre[2], 3.0f);
-    EXPECT_EQ(b.centre[3], 0.0f);
-    EXPECT_EQ(b.halfExtents[2], 3.0f);
+    EXPECT_EQ(b.centre.x, 1.0f);
+    EXPECT_EQ(b.centre.y, 2.0f);
+    EXPECT_EQ(b.centre.z, 3.0f);
+    EXPECT_EQ(b.centre.w, 0.0f);
+    EXPECT_EQ(b.halfExtents.z, 3.0f);
     for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(b.rotation[r][c], m[4 * r + c], 1e-6f);
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(b.axes[r].data()[c], m[4 * r + c], 1e-6f);
     }
     expectMatrix(boxShape->worldMatrix(out), m, "box");
     // A box whose rows are q's rotation: the same rotation with the centre behind it.
-    float q[4] = {0, 0, h, h};
-    b.setOrientation(q);
+    b.setOrientation(Vector4{0, 0, h, h});
     std::memcpy(boxShape->description(), &b, sizeof b);
     const float turnedZ[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
     expectMatrix(boxShape->worldMatrix(out), turnedZ, "box by z");
