@@ -3,14 +3,12 @@
 
 #include <cmath>
 
+#include "gfx/collision/shape/collision_support.h"
 #include "gfx/collision/shape/collision_vector.h"
 
 namespace mgfx {
 
 namespace {
-
-constexpr float kXformAlongAxisLow = 1.0f - kCollisionSmallTolerance;
-constexpr float kXformAlongAxisHigh = 1.0f + kCollisionSmallTolerance;
 
 float xformDot3(const Vector4& a, const Vector4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
@@ -32,32 +30,6 @@ Vector4 xformTurnedAxis(const Vector4& v, const Matrix4& m) {
     return {r.x / length, r.y / length, r.z / length, v.w};
 }
 
-// centre + sum s_i halfExtent_i axis_i, s_i the sign of d . axis_i (-1 for 0).
-Vector4 xformBoxSupport(const SCollisionBox& box, const Vector4& d) {
-    Vector4 p = box.centre;
-    for (int i = 0; i < 3; ++i) {
-        const float s = signOf(xformDot3(d, box.axes[i]) > 0.0f);
-        p = xformAdd(p, xformScale(box.axes[i], s * box.halfExtents.data()[i]));
-    }
-    return p;
-}
-
-// A point on the rim of the cap on d's side, or the cap centre when d runs along the axis.
-Vector4 xformCylinderSupport(const SCollisionCylinder& cylinder, const Vector4& d) {
-    const float f = xformDot3(cylinder.axis, d);
-    const Vector4 cap = xformScale(cylinder.axis, signOf(f > 0.0f) * cylinder.halfHeight);
-    const float along = std::fabs(f);
-    if (along >= kXformAlongAxisLow && along <= kXformAlongAxisHigh) {
-        return xformAdd(cylinder.centre, cap);
-    }
-    const Vector4 q = xformSub(xformAdd(cylinder.centre, d), xformScale(cylinder.axis, f));
-    if (equals4(q, cylinder.centre)) return xformAdd(cylinder.centre, cap);
-    const Vector4 across = xformSub(q, cylinder.centre);
-    const float length = std::sqrt(xformDot3(across, across));
-    const Vector4 u{across.x / length, across.y / length, across.z / length, 0.0f};
-    return xformAdd(xformAdd(cylinder.centre, xformScale(u, cylinder.radius)), cap);
-}
-
 void xformSetCorners(SCollisionAABB& out, const Vector4& maxCorner, const Vector4& minCorner) {
     out.max.x = maxCorner.x;
     out.max.y = maxCorner.y;
@@ -68,16 +40,19 @@ void xformSetCorners(SCollisionAABB& out, const Vector4& maxCorner, const Vector
 }
 
 // Per axis the support points in +axis and -axis.
-template <typename Shape, typename Support>
-void xformBoundsBySupport(const Shape& shape, Support support, SCollisionAABB& out) {
+template <typename Shape>
+void xformBoundsBySupport(const Shape& shape, SCollisionAABB& out) {
     Vector4 maxCorner{0, 0, 0, 0};
     Vector4 minCorner{0, 0, 0, 0};
     for (int i = 0; i < 3; ++i) {
         Vector4 d{0, 0, 0, 0};
+        Vector4 p;
         d.data()[i] = 1.0f;
-        maxCorner.data()[i] = support(shape, d).data()[i];
+        support(shape, d, p);
+        maxCorner.data()[i] = p.data()[i];
         d.data()[i] = -1.0f;
-        minCorner.data()[i] = support(shape, d).data()[i];
+        support(shape, d, p);
+        minCorner.data()[i] = p.data()[i];
     }
     xformSetCorners(out, maxCorner, minCorner);
 }
@@ -140,9 +115,7 @@ void transform(SCollisionAABB& box, const Matrix4& m) {
     box.min = m.transform(box.min);
 }
 
-void bounds(const SCollisionBox& box, SCollisionAABB& out) {
-    xformBoundsBySupport(box, xformBoxSupport, out);
-}
+void bounds(const SCollisionBox& box, SCollisionAABB& out) { xformBoundsBySupport(box, out); }
 
 void bounds(const SCollisionCapsule& capsule, SCollisionAABB& out) {
     const Vector4 e0 = capsule.endPoint(false);
@@ -153,8 +126,19 @@ void bounds(const SCollisionCapsule& capsule, SCollisionAABB& out) {
                     {minOf(e0.x, e1.x) - r, minOf(e0.y, e1.y) - r, minOf(e0.z, e1.z) - r, 0.0f});
 }
 
+// Exact, not through support: support answers the cap centre for a direction within its
+// along-axis band, which would leave the rim of a nearly upright cylinder outside.
 void bounds(const SCollisionCylinder& cylinder, SCollisionAABB& out) {
-    xformBoundsBySupport(cylinder, xformCylinderSupport, out);
+    Vector4 maxCorner{0, 0, 0, 0};
+    Vector4 minCorner{0, 0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        const float a = cylinder.axis.data()[i];
+        const float across = std::sqrt(maxOf(0.0f, 1.0f - a * a));
+        const float e = cylinder.halfHeight * std::fabs(a) + cylinder.radius * across;
+        maxCorner.data()[i] = cylinder.centre.data()[i] + e;
+        minCorner.data()[i] = cylinder.centre.data()[i] - e;
+    }
+    xformSetCorners(out, maxCorner, minCorner);
 }
 
 void bounds(const SCollisionSphere& sphere, SCollisionAABB& out) {
