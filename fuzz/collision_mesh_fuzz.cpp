@@ -1,6 +1,8 @@
-// Fuzz target of the collision-mesh reader: an accepted file keeps every index inside its
-// vertices and every vertex finite; its mesh proxy answers segments, heights and a sweep in a
-// space, and everything is released. Decoding reports the vertices and triangles.
+// Fuzz target of the collision-mesh reader: an accepted file has triangles, every index names a
+// vertex inside its block and every named vertex is finite; its mesh proxy answers segments,
+// heights and a sweep in a space, and everything is released. Decoding reports the vertices up
+// to the largest index and the triangles.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +11,7 @@
 
 #include "fuzz_decode.h"
 #include "gfx/collision/collision_world.h"
+#include "gfx/collision/mesh/collision_mesh_data.h"
 #include "system/mgfx/streams.h"
 #include "testing/fuzz_support.h"
 
@@ -26,6 +29,15 @@ mgfx::CCollisionMeshData* collisionFuzzLoad(const std::uint8_t* data, std::size_
     return mgfx::getCollisionWorld()->loadMeshData(stream);
 }
 
+// One more than the largest index.
+std::uint32_t collisionFuzzVertexCount(const mgfx::CCollisionMeshData& mesh) {
+    std::uint32_t count = 0;
+    for (std::uint32_t i = 0; i < 3 * mesh.triangleCount(); ++i) {
+        count = std::max<std::uint32_t>(count, mesh.indices()[i] + 1u);
+    }
+    return count;
+}
+
 void collisionFuzzLine(std::vector<std::uint8_t>& out, const std::string& text) {
     out.insert(out.end(), text.begin(), text.end());
     out.push_back('\n');
@@ -37,23 +49,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > kMaxInput) return 0;
     mgfx::CCollisionMeshData* mesh = collisionFuzzLoad(data, size);
     if (mesh == nullptr) return 0;
-    fuzzCheck(!mesh->triangles().empty());
-    for (const auto& triangle : mesh->triangles()) {
-        for (std::uint32_t index : triangle) fuzzCheck(index < mesh->vertices().size());
+    fuzzCheck(mesh->triangleCount() > 0);
+    const std::uint32_t vertexCount = collisionFuzzVertexCount(*mesh);
+    const auto vertexEnd = reinterpret_cast<const std::uint8_t*>(mesh->vertices() + vertexCount);
+    fuzzCheck(vertexEnd <= mesh->block() + mesh->blockLength());
+    for (std::uint32_t i = 0; i < 3 * mesh->triangleCount(); ++i) {
+        const Vector4& vertex = mesh->vertices()[mesh->indices()[i]];
+        fuzzCheck(std::isfinite(vertex.x) && std::isfinite(vertex.y) && std::isfinite(vertex.z));
     }
-    for (const auto& vertex : mesh->vertices()) {
-        for (float value : vertex) fuzzCheck(std::isfinite(value));
-    }
-
     mgfx::CCollisionWorld& world = *mgfx::getCollisionWorld();
     mgfx::CCollisionSpace* space = world.createSpace(128, nullptr);
-    mgfx::SCollisionMesh shape;
-    shape.mesh = mesh;
+    mgfx::SCollisionMeshInstance shape;
+    shape.matrix = Matrix4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    shape.meshData = mesh;
     mgfx::CCollisionProxy* proxy = world.createMeshProxy(shape);
     fuzzCheck(space != nullptr && proxy != nullptr);
     space->addProxy(proxy);
     space->insertBroadPhase(proxy);
-    const auto& first = mesh->vertices()[mesh->triangles()[0][0]];
+    const float* first = mesh->vertices()[mesh->indices()[0]].data();
     mgfx::SCollisionRayQuery query;
     query.start = Vector4{first[0], first[1] + 100.0f, first[2], 0.0f};
     query.end = Vector4{first[0], first[1] - 100.0f, first[2], 0.0f};
@@ -68,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         world.createCharacter({{first[0], first[1] + 10.0f, first[2], 0}, {0, 1, 0, 0}, 1, 1});
     fuzzCheck(body != nullptr);
     space->addCharacter(body);
-    if (mesh->triangles().size() <= kMaxSweptTriangles) {
+    if (mesh->triangleCount() <= kMaxSweptTriangles) {
         float fraction = -1.0f;
         space->sweepFraction(fraction, body, {0.0f, -20.0f, 0.0f, 0.0f});
         fuzzCheck(fraction >= 0.0f && fraction <= 1.0f);
@@ -88,13 +101,15 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     mgfx::CCollisionMeshData* mesh = collisionFuzzLoad(data, size);
     if (mesh == nullptr) return false;
     out.clear();
-    for (const auto& vertex : mesh->vertices()) {
+    for (std::uint32_t i = 0, n = collisionFuzzVertexCount(*mesh); i < n; ++i) {
+        const Vector4& vertex = mesh->vertices()[i];
         char line[64];
-        std::snprintf(line, sizeof line, "vertex %a %a %a", static_cast<double>(vertex[0]),
-                      static_cast<double>(vertex[1]), static_cast<double>(vertex[2]));
+        std::snprintf(line, sizeof line, "vertex %a %a %a", static_cast<double>(vertex.x),
+                      static_cast<double>(vertex.y), static_cast<double>(vertex.z));
         collisionFuzzLine(out, line);
     }
-    for (const auto& triangle : mesh->triangles()) {
+    for (std::uint32_t t = 0; t < mesh->triangleCount(); ++t) {
+        const std::uint16_t* triangle = mesh->triangleIndices(t);
         collisionFuzzLine(out, "triangle " + std::to_string(triangle[0]) + " " +
                                    std::to_string(triangle[1]) + " " + std::to_string(triangle[2]));
     }

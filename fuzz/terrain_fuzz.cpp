@@ -9,7 +9,7 @@
 
 #include "fuzz_decode.h"
 #include "fuzz_device.h"
-#include "gfx/collision/height_field.h"
+#include "gfx/collision/heightfield/height_field.h"
 #include "gfx/device/device_resources.h"
 #include "gfx/device/graphics_device.h"
 #include "gfx/model/camera.h"

@@ -1,12 +1,16 @@
-// Writes "OC9V" collision files with one triangle-mesh block.
+// Writes "OC9V" collision files and "HVB_" triangle-mesh blocks with their bounding-box trees.
 #include "testing/collision_mesh_writer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 
 #include "testing/byte_writer.h"
 
 namespace z64test {
 namespace {
+
+using MeshVec3 = std::array<float, 3>;
 
 void collisionPad16(std::vector<std::uint8_t>& out) {
     while (out.size() % 16 != 0) out.push_back(0);
@@ -14,6 +18,145 @@ void collisionPad16(std::vector<std::uint8_t>& out) {
 
 void collisionPutWord(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+void collisionPutHeaderTag(std::vector<std::uint8_t>& block) {
+    block[0] = 'H';
+    block[1] = 'V';
+    block[2] = 'B';
+    block[3] = '_';
+}
+
+// A node as the writer builds it, before its bytes.
+struct MeshWriterNode {
+    MeshVec3 upper{0, 0, 0};
+    MeshVec3 lower{0, 0, 0};
+    std::uint32_t childCount = 0;
+    std::int32_t firstChild = 0;
+    std::uint32_t triangleCount = 0;
+    std::int32_t firstTriangle = 0;
+    std::int32_t parent = -1;
+    std::vector<std::uint32_t> triangles;  // source triangle numbers, while building
+};
+
+// Box over the vertices of the given triangles (all zero for none).
+void meshWriterBounds(const CollisionMeshSource& mesh, const std::vector<std::uint32_t>& list,
+                      MeshWriterNode& node) {
+    bool first = true;
+    for (std::uint32_t t : list) {
+        for (std::uint16_t index : mesh.triangles[t]) {
+            if (index >= mesh.vertices.size()) continue;
+            const MeshVec3& v = mesh.vertices[index];
+            for (int k = 0; k < 3; ++k) {
+                node.lower[k] = first ? v[k] : std::min(node.lower[k], v[k]);
+                node.upper[k] = first ? v[k] : std::max(node.upper[k], v[k]);
+            }
+            first = false;
+        }
+    }
+}
+
+MeshVec3 meshWriterCentroid(const CollisionMeshSource& mesh, std::uint32_t t) {
+    MeshVec3 c{0, 0, 0};
+    for (std::uint16_t index : mesh.triangles[t]) {
+        if (index >= mesh.vertices.size()) continue;
+        for (int k = 0; k < 3; ++k) c[k] += mesh.vertices[index][k] / 3.0f;
+    }
+    return c;
+}
+
+// Sorts the list along the longest axis of its centroids (ties keep the source order) and
+// cuts it into runs of near-equal size.
+std::vector<std::vector<std::uint32_t>> meshWriterSplit(const CollisionMeshSource& mesh,
+                                                        std::vector<std::uint32_t> list,
+                                                        std::uint32_t runs) {
+    MeshVec3 lo{0, 0, 0}, hi{0, 0, 0};
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const MeshVec3 c = meshWriterCentroid(mesh, list[i]);
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = i == 0 ? c[k] : std::min(lo[k], c[k]);
+            hi[k] = i == 0 ? c[k] : std::max(hi[k], c[k]);
+        }
+    }
+    int axis = 0;
+    for (int k = 1; k < 3; ++k) {
+        if (hi[k] - lo[k] > hi[axis] - lo[axis]) axis = k;
+    }
+    std::stable_sort(list.begin(), list.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return meshWriterCentroid(mesh, a)[axis] < meshWriterCentroid(mesh, b)[axis];
+    });
+    std::vector<std::vector<std::uint32_t>> out(runs);
+    const std::size_t n = list.size();
+    for (std::uint32_t r = 0; r < runs; ++r) {
+        out[r].assign(list.begin() + static_cast<std::ptrdiff_t>(r * n / runs),
+                      list.begin() + static_cast<std::ptrdiff_t>((r + 1) * n / runs));
+    }
+    return out;
+}
+
+// Breadth first, so that every node's children are consecutive and after it; a leaf's
+// triangles take the next entries of the output order.
+std::vector<MeshWriterNode> meshWriterTree(const CollisionMeshSource& mesh,
+                                           const CollisionMeshBlockOptions& options,
+                                           std::vector<std::uint32_t>& order) {
+    const std::uint32_t leafSize = std::max<std::uint32_t>(options.leafSize, 1);
+    const std::uint32_t children = std::clamp<std::uint32_t>(options.children, 1, 8);
+    std::vector<MeshWriterNode> nodes(1);
+    nodes[0].triangles.resize(mesh.triangles.size());
+    std::iota(nodes[0].triangles.begin(), nodes[0].triangles.end(), 0u);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        std::vector<std::uint32_t> list = std::move(nodes[i].triangles);
+        nodes[i].triangles.clear();
+        meshWriterBounds(mesh, list, nodes[i]);
+        const bool forced = i == 0 && options.nineChildren;
+        // A single-child split holds all its parent's triangles: that child is a leaf.
+        const bool underSingle = children == 1 && nodes[i].parent >= 0 &&
+                                 nodes[static_cast<std::size_t>(nodes[i].parent)].childCount == 1;
+        if ((list.size() <= leafSize && !forced) || underSingle) {
+            nodes[i].triangleCount = static_cast<std::uint32_t>(list.size());
+            nodes[i].firstTriangle = static_cast<std::int32_t>(order.size());
+            order.insert(order.end(), list.begin(), list.end());
+            continue;
+        }
+        const auto runs = static_cast<std::uint32_t>(
+            std::max<std::size_t>(1, std::min<std::size_t>(children, list.size())));
+        std::vector<std::vector<std::uint32_t>> parts = meshWriterSplit(mesh, list, runs);
+        if (forced) parts.resize(9);  // empty leaves up to a ninth child
+        nodes[i].childCount = static_cast<std::uint32_t>(parts.size());
+        nodes[i].firstChild = static_cast<std::int32_t>(nodes.size() - i);
+        for (auto& part : parts) {
+            MeshWriterNode child;
+            child.parent = static_cast<std::int32_t>(i);
+            child.triangles = std::move(part);
+            nodes.push_back(std::move(child));
+        }
+    }
+    return nodes;
+}
+
+// Unit normal of (v1 - v0) x (v2 - v0) and d = -n . v0; zero for collinear points.
+std::array<float, 4> meshWriterPlane(const MeshVec3& v0, const MeshVec3& v1, const MeshVec3& v2) {
+    const MeshVec3 a{v1[0] - v0[0], v1[1] - v0[1], v1[2] - v0[2]};
+    const MeshVec3 b{v2[0] - v0[0], v2[1] - v0[1], v2[2] - v0[2]};
+    const MeshVec3 n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                     a[0] * b[1] - a[1] * b[0]};
+    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (!(length > 0.0f)) return {0, 0, 0, 0};
+    const MeshVec3 u{n[0] / length, n[1] / length, n[2] / length};
+    return {u[0], u[1], u[2], -(u[0] * v0[0] + u[1] * v0[1] + u[2] * v0[2])};
+}
+
+// Makes a leaf with a lower index than the last node name the last node as well.
+void meshWriterShareChild(std::vector<MeshWriterNode>& nodes) {
+    if (nodes.size() < 3) return;
+    const std::size_t last = nodes.size() - 1;
+    for (std::size_t p = last - 1; p >= 1; --p) {
+        if (nodes[p].childCount == 0 && static_cast<std::int32_t>(p) != nodes[last].parent) {
+            nodes[p].childCount = 1;
+            nodes[p].firstChild = static_cast<std::int32_t>(last - p);
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -28,10 +171,7 @@ std::vector<std::uint8_t> collisionMeshFile(const CollisionMeshSource& mesh) {
     }
     std::vector<std::uint8_t> block;
     block.resize(48, 0);
-    block[0] = 'H';
-    block[1] = 'V';
-    block[2] = 'B';
-    block[3] = '_';
+    collisionPutHeaderTag(block);
     collisionPutWord(block, 4, 50);
     // One leaf node.
     collisionPutWord(block, 20, static_cast<std::uint32_t>(block.size()));
@@ -65,6 +205,156 @@ std::vector<std::uint8_t> collisionMeshFile(const CollisionMeshSource& mesh) {
     appendWord(file, static_cast<std::uint32_t>(16 + block.size()));
     file.insert(file.end(), block.begin(), block.end());
     return file;
+}
+
+std::vector<std::uint8_t> collisionMeshBlock(const CollisionMeshSource& mesh,
+                                             const CollisionMeshBlockOptions& options) {
+    std::vector<std::uint32_t> order;
+    std::vector<MeshWriterNode> nodes = meshWriterTree(mesh, options, order);
+
+    if (options.childBeforeParent) {
+        if (nodes.size() == 1) {
+            nodes[0].childCount = 1;
+            nodes[0].firstChild = 0;
+        } else {
+            nodes[1].childCount = std::max<std::uint32_t>(nodes[1].childCount, 1);
+            nodes[1].firstChild = -1;
+        }
+    }
+    if (options.sharedChild) meshWriterShareChild(nodes);
+    if (options.leafRangePastTriangles) {
+        for (std::size_t i = nodes.size(); i-- > 0;) {
+            if (nodes[i].childCount == 0) {
+                nodes[i].triangleCount += 1;
+                break;
+            }
+        }
+    }
+    std::vector<std::array<std::uint16_t, 3>> triangles;
+    for (std::uint32_t t : order) triangles.push_back(mesh.triangles[t]);
+    if (options.indexPastVertices && !triangles.empty()) {
+        triangles.back()[2] = static_cast<std::uint16_t>(mesh.vertices.size());
+    }
+
+    // Header, nodes, triangles, planes, then the vertices at the block's end.
+    std::vector<std::uint8_t> block(48, 0);
+    collisionPutHeaderTag(block);
+    collisionPutWord(block, 4, 50);
+    collisionPutWord(block, 20, static_cast<std::uint32_t>(block.size()));
+    for (const MeshWriterNode& node : nodes) {
+        for (int k = 0; k < 3; ++k) appendFloat(block, node.upper[k]);
+        appendFloat(block, 0.0f);
+        for (int k = 0; k < 3; ++k) appendFloat(block, node.lower[k]);
+        appendFloat(block, 0.0f);
+        appendWord(block, node.childCount);
+        appendWord(block, static_cast<std::uint32_t>(node.firstChild));
+        appendWord(block, node.triangleCount);
+        appendWord(block, static_cast<std::uint32_t>(node.firstTriangle));
+    }
+    collisionPutWord(block, 24, static_cast<std::uint32_t>(triangles.size()));
+    collisionPutWord(block, 28, static_cast<std::uint32_t>(block.size()));
+    for (const auto& triangle : triangles) {
+        for (std::uint16_t index : triangle) appendHalf(block, index);
+    }
+    collisionPad16(block);
+    if (options.planes) {
+        collisionPutWord(block, 40, static_cast<std::uint32_t>(block.size()));
+        const MeshVec3 none{0, 0, 0};
+        const auto at = [&](std::uint16_t i) -> const MeshVec3& {
+            return i < mesh.vertices.size() ? mesh.vertices[i] : none;
+        };
+        for (const auto& triangle : triangles) {
+            for (float value : meshWriterPlane(at(triangle[0]), at(triangle[1]), at(triangle[2])))
+                appendFloat(block, value);
+        }
+    }
+    collisionPutWord(block, 36, static_cast<std::uint32_t>(block.size()));
+    for (const auto& v : mesh.vertices) {
+        for (float value : v) appendFloat(block, value);
+        appendFloat(block, 0.0f);
+    }
+    collisionPutWord(block, 12, static_cast<std::uint32_t>(block.size()));
+
+    if (options.version) collisionPutWord(block, 4, *options.version);
+    if (options.lengthField) collisionPutWord(block, 12, *options.lengthField);
+    if (options.nodeOffset) collisionPutWord(block, 20, *options.nodeOffset);
+    if (options.triangleCountField) collisionPutWord(block, 24, *options.triangleCountField);
+    if (options.triangleOffset) collisionPutWord(block, 28, *options.triangleOffset);
+    if (options.vertexOffset) collisionPutWord(block, 36, *options.vertexOffset);
+    if (options.planeOffset) collisionPutWord(block, 40, *options.planeOffset);
+    if (options.length) block.resize(*options.length, 0);
+    return block;
+}
+
+CollisionMeshSource collisionMeshFloor(std::uint32_t cells, float size) {
+    CollisionMeshSource mesh;
+    const std::uint32_t n = std::max<std::uint32_t>(cells, 1);
+    const float step = 2.0f * size / static_cast<float>(n);
+    for (std::uint32_t z = 0; z <= n; ++z) {
+        for (std::uint32_t x = 0; x <= n; ++x) {
+            mesh.vertices.push_back(
+                {-size + step * static_cast<float>(x), 0.0f, -size + step * static_cast<float>(z)});
+        }
+    }
+    const auto at = [n](std::uint32_t x, std::uint32_t z) {
+        return static_cast<std::uint16_t>(z * (n + 1) + x);
+    };
+    for (std::uint32_t z = 0; z < n; ++z) {
+        for (std::uint32_t x = 0; x < n; ++x) {
+            // (x0, z0), (x0, z1), (x1, z0) turns to +y.
+            mesh.triangles.push_back({at(x, z), at(x, z + 1), at(x + 1, z)});
+            mesh.triangles.push_back({at(x + 1, z), at(x, z + 1), at(x + 1, z + 1)});
+        }
+    }
+    return mesh;
+}
+
+CollisionMeshSource collisionMeshBoxRoom(float h) {
+    CollisionMeshSource mesh;
+    // Vertex i has x = +h when bit 0 is set, y with bit 1, z with bit 2.
+    for (int i = 0; i < 8; ++i) {
+        mesh.vertices.push_back({(i & 1) ? h : -h, (i & 2) ? h : -h, (i & 4) ? h : -h});
+    }
+    // Each face as a quad a, b, c, d whose (b - a) x (d - a) points into the room.
+    const std::uint16_t faces[6][4] = {
+        {0, 2, 6, 4},  // x = -h, normal +x
+        {1, 5, 7, 3},  // x = +h, normal -x
+        {0, 4, 5, 1},  // y = -h, normal +y
+        {2, 3, 7, 6},  // y = +h, normal -y
+        {0, 1, 3, 2},  // z = -h, normal +z
+        {4, 6, 7, 5},  // z = +h, normal -z
+    };
+    for (const auto& f : faces) {
+        mesh.triangles.push_back({f[0], f[1], f[3]});
+        mesh.triangles.push_back({f[1], f[2], f[3]});
+    }
+    return mesh;
+}
+
+CollisionMeshSource collisionMeshTwoLevels() {
+    // Two strips of 1 x 2 cells facing +y, one at y = 0 over x in [-3, -1], one at y = 1 over
+    // x in [1, 3]: at leafSize 4 and two children the root splits them into two leaves.
+    CollisionMeshSource mesh;
+    for (int s = 0; s < 2; ++s) {
+        const float x0 = s == 0 ? -3.0f : 1.0f;
+        const float y = static_cast<float>(s);
+        const auto base = static_cast<std::uint16_t>(mesh.vertices.size());
+        for (int z = 0; z <= 2; ++z) {
+            for (int x = 0; x <= 1; ++x) {
+                mesh.vertices.push_back(
+                    {x0 + 2.0f * static_cast<float>(x), y, -1.0f + static_cast<float>(z)});
+            }
+        }
+        for (int z = 0; z < 2; ++z) {
+            const auto a = static_cast<std::uint16_t>(base + 2 * z);
+            mesh.triangles.push_back(
+                {a, static_cast<std::uint16_t>(a + 2), static_cast<std::uint16_t>(a + 1)});
+            mesh.triangles.push_back({static_cast<std::uint16_t>(a + 1),
+                                      static_cast<std::uint16_t>(a + 2),
+                                      static_cast<std::uint16_t>(a + 3)});
+        }
+    }
+    return mesh;
 }
 
 }  // namespace z64test

@@ -35,6 +35,7 @@
 #include "testing/event_script_writer.h"
 #include "testing/ez_effect_timeline_writer.h"
 #include "testing/font_text_writer.h"
+#include "testing/gen/collision_known_answers.h"
 #include "testing/gen/stream_known_answers.h"
 #include "testing/jtext_writer.h"
 #include "testing/model_file_writer.h"
@@ -868,6 +869,11 @@ int main(int argc, char** argv) {
     // Effect mesh file of three meshes in the three index formats.
     ok &= save(z64test::sourceRoot() / "src/gfx/effect/testdata/three_formats.me9v",
                z64test::effectMeshFile(z64test::effectMeshThreeFormats()));
+    const std::filesystem::path corpus = argc == 4 ? argv[3] : "";
+    const std::filesystem::path* corpusDir = argc == 4 ? &corpus : nullptr;
+    ok &= z64test::writeHullKnownAnswers(corpusDir);
+    ok &= z64test::writeMeshKnownAnswers(corpusDir);
+    ok &= z64test::writeHeightFieldKnownAnswers(corpusDir);
     if (argc == 4) ok &= writeValidCorpus(argv[3], table, system);
     return ok ? 0 : 1;
 }

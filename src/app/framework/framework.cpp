@@ -7,7 +7,7 @@
 #include "app/framework/framework_services.h"
 #include "app/framework/locks.h"
 #include "app/memory/allocation_tracker.h"
-#include "gfx/collision/height_field.h"
+#include "gfx/collision/heightfield/height_field.h"
 #include "gfx/effect/effect_data.h"
 #include "gfx/model/model_resources.h"
 #include "gfx/model/terrain/terrain.h"

@@ -11,7 +11,7 @@
 #include "app/framework/now_loading.h"
 #include "app/input/input.h"
 #include "app/memory/cpu_info.h"
-#include "gfx/collision/height_field.h"
+#include "gfx/collision/heightfield/height_field.h"
 #include "gfx/device/posteffect/texture_creator.h"
 #include "gfx/model/shadow/shadow_mapper.h"
 #include "gfx/model/terrain/terrain.h"

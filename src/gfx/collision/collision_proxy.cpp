@@ -6,8 +6,8 @@
 #include <limits>
 #include <thread>
 
-#include "gfx/collision/collision_mesh_data.h"
-#include "gfx/collision/height_field.h"
+#include "gfx/collision/mesh/collision_mesh_data.h"
+#include "gfx/collision/heightfield/height_field.h"
 
 namespace mgfx {
 namespace {
@@ -146,9 +146,13 @@ void CCollisionProxy::axisEnds(V3& a, V3& b) const {
     b = p.position + along;
 }
 
-V3 CCollisionProxy::meshVertex(const Pose& p, std::uint32_t index) const {
-    const auto& v = m_mesh->vertices()[index];
-    return p.position + cgeo::rotate(p.q, m_basis.toWorld(V3{v[0], v[1], v[2]}));
+void CCollisionProxy::meshTriangle(const Pose& p, std::uint32_t t, V3 out[3]) const {
+    SCollisionTriangle triangle;
+    m_mesh->getTriangle(triangle, m_mesh->triangleIndices(t), m_meshFlip);
+    for (int i = 0; i < 3; ++i) {
+        const V3 local = cgeo::v3(triangle.vertices[i].data());
+        out[i] = p.position + cgeo::rotate(p.q, m_basis.toWorld(local));
+    }
 }
 
 float CCollisionProxy::fieldHeight(float x, float z) const {
@@ -171,9 +175,10 @@ bool CCollisionProxy::heightAt(float x, float z, float& height) const {
 bool CCollisionProxy::raycastMesh(const Pose& p, V3 origin, V3 delta, cgeo::Hit& hit) const {
     bool found = false;
     cgeo::Hit candidate;
-    for (const auto& triangle : m_mesh->triangles()) {
-        if (cgeo::rayTriangle(origin, delta, meshVertex(p, triangle[0]), meshVertex(p, triangle[1]),
-                              meshVertex(p, triangle[2]), candidate) &&
+    V3 v[3];
+    for (std::uint32_t t = 0, n = m_mesh->triangleCount(); t < n; ++t) {
+        meshTriangle(p, t, v);
+        if (cgeo::rayTriangle(origin, delta, v[0], v[1], v[2], candidate) &&
             (!found || candidate.t < hit.t)) {
             hit = candidate;
             found = true;
@@ -320,12 +325,11 @@ float CCollisionProxy::segmentDistance(const V3& a, const V3& b) const {
         }
         case kCollisionShapeMesh:
             if (m_mesh == nullptr) return std::numeric_limits<float>::infinity();
-            for (const auto& triangle : m_mesh->triangles()) {
-                const V3 v0 = meshVertex(p, triangle[0]);
-                const V3 v1 = meshVertex(p, triangle[1]);
-                const V3 v2 = meshVertex(p, triangle[2]);
-                d = std::min(d, cgeo::minimumOverSegment([&](float t) {
-                                 return cgeo::pointTriangleDistance(a + ab * t, v0, v1, v2);
+            for (std::uint32_t t = 0, n = m_mesh->triangleCount(); t < n; ++t) {
+                V3 v[3];
+                meshTriangle(p, t, v);
+                d = std::min(d, cgeo::minimumOverSegment([&](float s) {
+                                 return cgeo::pointTriangleDistance(a + ab * s, v[0], v[1], v[2]);
                              }));
                 if (d <= 0.0f) break;
             }

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "gfx/collision/collision_geometry.h"
+#include "gfx/collision/heightfield/height_field.h"
 #include "gfx/collision/shape/collision_shape.h"
 #include "gfx/model/gfx_math.h"
 #include "system/mgfx/resource.h"
@@ -38,17 +39,6 @@ public:
 
 private:
     std::atomic_flag m_flag = ATOMIC_FLAG_INIT;
-};
-
-// The mesh's vertices go through scale, then the transform's upper 3 x 3 rows, then its
-// fourth row (translation).
-struct SCollisionMesh {
-    CCollisionMeshData* mesh = nullptr;
-    float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    float scale = 1.0f;
-};
-struct SCollisionHeightFieldShape {
-    CCollisionHeightFieldData* field = nullptr;
 };
 
 class CCollisionProxy : public CResource {
@@ -107,7 +97,8 @@ private:
     bool raycastMesh(const Pose& pose, cgeo::V3 origin, cgeo::V3 delta, cgeo::Hit& hit) const;
     bool raycastHeightField(const Pose& pose, cgeo::V3 origin, cgeo::V3 delta,
                             cgeo::Hit& hit) const;
-    cgeo::V3 meshVertex(const Pose& pose, std::uint32_t index) const;
+    // Triangle t of the mesh (by its winding) in the world.
+    void meshTriangle(const Pose& pose, std::uint32_t t, cgeo::V3 out[3]) const;
     // The field's world-space surface height at x, z of the proxy's frame.
     float fieldHeight(float x, float z) const;
 
@@ -123,13 +114,14 @@ private:
     CCollisionSpace* m_space = nullptr;
 
     // Shape in its own frame.
-    cgeo::Basis m_basis;       // box axes; mesh rows (scaled)
+    cgeo::Basis m_basis;       // box axes; the mesh matrix's upper rows (scale included)
     cgeo::V3 m_halfExtents;    // box
     cgeo::V3 m_axis{0, 1, 0};  // unit axis of a cylinder or capsule
     float m_radius = 0.0f;     // sphere, cylinder, capsule
     float m_half = 0.0f;       // cylinder half height, capsule half segment
     cgeo::V3 m_triangle[3];    // relative to the first vertex
     CCollisionMeshData* m_mesh = nullptr;
+    bool m_meshFlip = false;   // the instance's winding flag
     CCollisionHeightFieldData* m_field = nullptr;
 };
 

@@ -7,7 +7,7 @@
 
 #include "gfx/collision/collision_character.h"
 #include "gfx/collision/collision_proxy.h"
-#include "gfx/collision/height_field.h"
+#include "gfx/collision/heightfield/height_field.h"
 
 namespace mgfx {
 namespace {

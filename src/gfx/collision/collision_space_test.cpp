@@ -12,7 +12,7 @@
 
 #include "gfx/collision/collision_callback.h"
 #include "gfx/collision/collision_world.h"
-#include "gfx/collision/height_field.h"
+#include "gfx/collision/heightfield/height_field.h"
 #include "gfx/collision/shape/collision_shape.h"
 #include "gfx/model/gfx_math.h"
 #include "system/mgfx/streams.h"
@@ -69,6 +69,14 @@ protected:
         stream.setBuffer(file.data(), 0, static_cast<std::uint32_t>(file.size()));
         return refs.keep(world.loadMeshData(stream));
     }
+    // Scaled by s, then moved along x.
+    static SCollisionMeshInstance placedMesh(CCollisionMeshData* mesh, float s, float x) {
+        SCollisionMeshInstance placed;
+        placed.matrix = Matrix4{{s, 0, 0, 0, 0, s, 0, 0, 0, 0, s, 0, x, 0, 0, 1}};
+        placed.scale = s;
+        placed.meshData = mesh;
+        return placed;
+    }
     // 3 x 3 samples, cell 10 from (0, 0): heights rise along x by 4 a cell and along z by 1.
     CCollisionHeightFieldData* slopeField() {
         std::vector<float> heights;
@@ -105,10 +113,7 @@ TEST_F(CollisionSpaceTest, SegmentsHitEachShapeKindAtItsSurface) {
         Vector4 point, normal;
     };
     const float quarter = 1.5707964f;
-    SCollisionMesh moved;
-    moved.mesh = quadMesh();
-    moved.scale = 2.0f;
-    moved.transform[12] = 100.0f;
+    const SCollisionMeshInstance moved = placedMesh(quadMesh(), 2.0f, 100.0f);
     SCollisionTriangle triangle;
     triangle.vertices[0] = {0, 0, 0, 0};
     triangle.vertices[1] = {10, 0, 0, 0};
@@ -277,10 +282,7 @@ TEST_F(CollisionSpaceTest, HeightFieldOffsetsPlaceItsGrid) {
 
 TEST_F(CollisionSpaceTest, HeightQueriesFindTheTopSurfaceOfBoxesAndMeshes) {
     put(box({0, -1, 0, 0}, {5, 1, 5, 0}), 2);
-    SCollisionMesh quad;
-    quad.mesh = quadMesh();
-    quad.transform[12] = 20.0f;
-    put(world.createMeshProxy(quad), 4);
+    put(world.createMeshProxy(placedMesh(quadMesh(), 1.0f, 20.0f)), 4);
     EXPECT_FLOAT_EQ(space->heightQuery(1.0f, 1.0f, 0, -50.0f, 50.0f), 0.0f);
     EXPECT_FLOAT_EQ(space->heightQuery(22.0f, 8.0f, 0, -50.0f, 50.0f), 1.5f);
     EXPECT_FLOAT_EQ(space->heightQuery(28.0f, 2.0f, 0, -50.0f, 50.0f), 0.0f);
@@ -446,7 +448,9 @@ TEST_F(CollisionSpaceTest, CharacterStepAppliesThePendingMove) {
 TEST_F(CollisionSpaceTest, BadDescriptionsMakeNothing) {
     EXPECT_EQ(world.createSphereProxy({{0, 0, 0, 0}, -1.0f}), nullptr);
     EXPECT_EQ(world.createCapsuleProxy({{0, 0, 0, 0}, {0, 1, 0, 0}, NAN, 1}), nullptr);
-    EXPECT_EQ(world.createMeshProxy(SCollisionMesh{}), nullptr);
+    EXPECT_EQ(world.createMeshProxy(SCollisionMeshInstance{}), nullptr);
+    SCollisionMeshInstance notFinite = placedMesh(quadMesh(), 1.0f, NAN);
+    EXPECT_EQ(world.createMeshProxy(notFinite), nullptr);
     EXPECT_EQ(world.createHeightFieldProxy({nullptr}), nullptr);
 }
 

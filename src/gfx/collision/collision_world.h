@@ -1,8 +1,9 @@
 // The collision world of the least collision library: it makes spaces, character bodies,
 // proxies of every shape and triangle-mesh data from "OC9V" files.
 //
-// Everything it makes carries one reference for the caller and the C runtime's memory; null on
-// a bad description or when memory fails. Tests may install a space factory so that
+// Everything it makes carries one reference for the caller; null on a bad description or when
+// memory fails. Proxies come from global new; mesh data from the graphics system's allocator,
+// or from global new when there is no graphics system. Tests may install a space factory so that
 // createSpace hands out their own (recording) space. One world for the program
 // (getCollisionWorld); it keeps no state but the factory, which is set from the game thread.
 // hasCollisionWorld tells its users that the world is there; a test hook takes it away.
@@ -11,7 +12,8 @@
 #include <cstdint>
 
 #include "gfx/collision/collision_character.h"
-#include "gfx/collision/collision_mesh_data.h"
+#include "gfx/collision/mesh/collision_mesh_data.h"
+#include "gfx/collision/mesh/collision_mesh_instance.h"
 #include "gfx/collision/collision_proxy.h"
 #include "gfx/collision/collision_space.h"
 #include "gfx/collision/shape/collision_shape.h"
@@ -33,11 +35,13 @@ public:
     CCollisionProxy* createCylinderProxy(const SCollisionCylinder& cylinder);
     CCollisionProxy* createCapsuleProxy(const SCollisionCapsule& capsule);
     CCollisionProxy* createTriangleProxy(const SCollisionTriangle& triangle);
-    // Takes a reference on the mesh; null without one.
-    CCollisionProxy* createMeshProxy(const SCollisionMesh& mesh);
+    // Over the instance's mesh data (one reference taken), placed by its matrix (which
+    // contains the scale) and read with its winding; null without data or with a matrix that
+    // is not finite.
+    CCollisionProxy* createMeshProxy(const SCollisionMeshInstance& instance);
     // Takes a reference on the field; null without one.
-    CCollisionProxy* createHeightFieldProxy(const SCollisionHeightFieldShape& field);
-    // readCollisionMesh over the stream.
+    CCollisionProxy* createHeightFieldProxy(const SCollisionHeightField& field);
+    // readCollisionMesh over the stream with the world's allocator.
     CCollisionMeshData* loadMeshData(IInputStream& stream);
 
     // Null restores the library's own spaces.

@@ -7,7 +7,7 @@
 
 #include "app/memory/memory_allocator.h"
 #include "gfx/collision/collision_world.h"
-#include "gfx/collision/height_field.h"
+#include "gfx/collision/heightfield/height_field.h"
 #include "gfx/collision/shape/collision_shape.h"
 #include "scene/chara/chara_matrix.h"
 #include "scene/collision/collision_scene.h"
@@ -185,8 +185,10 @@ VNCollisionObject* VNCollisionScene::addTriangle(const Vector4& position, const 
 VNCollisionObject* VNCollisionScene::addMeshData(mgfx::CCollisionMeshData* mesh,
                                                  std::uint32_t group) {
     if (mesh == nullptr) return nullptr;
-    mgfx::SCollisionMesh shape;
-    shape.mesh = mesh;
+    // Placed where the data lies; the proxy's pose moves it.
+    mgfx::SCollisionMeshInstance shape;
+    shape.matrix = Matrix4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    shape.meshData = mesh;
     mgfx::CCollisionProxy* proxy = mgfx::getCollisionWorld()->createMeshProxy(shape);
     if (proxy != nullptr) {
         proxy->setGroup(group);
@@ -197,7 +199,7 @@ VNCollisionObject* VNCollisionScene::addMeshData(mgfx::CCollisionMeshData* mesh,
 
 void VNCollisionScene::addModel(mgfx::CCollisionHeightFieldData* field) {
     mgfx::CCollisionProxy* proxy =
-        mgfx::getCollisionWorld()->createHeightFieldProxy(mgfx::SCollisionHeightFieldShape{field});
+        mgfx::getCollisionWorld()->createHeightFieldProxy(mgfx::SCollisionHeightField{field});
     if (proxy != nullptr) {
         proxy->setGroup(kObjectsTerrainGroup);
         proxy->setMask(kObjectsTerrainMask);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gfx/collision/collision_world.h"
-#include "gfx/collision/height_field.h"
+#include "gfx/collision/heightfield/height_field.h"
 #include "system/mgfx/system_test_support.h"
 #include "testing/collision_mesh_writer.h"
 #include "testing/collision_space_fake.h"
@@ -369,7 +369,7 @@ TEST_F(CollisionScenePackageTest, DataAddsOneMeshAndAPackageOneMeshPerChunk) {
     EXPECT_EQ(one->getGroup(), 6u);
     EXPECT_EQ(one->proxy()->getMask(), 7u);
     ASSERT_NE(single.data->mesh(), nullptr);
-    EXPECT_EQ(single.data->mesh()->triangles().size(), 2u);
+    EXPECT_EQ(single.data->mesh()->triangleCount(), 2u);
 
     const SceneBytes package = z64test::compressedPackage({{"a.oc9", sceneTestMesh(10.0f)},
                                                            {"none", {}},

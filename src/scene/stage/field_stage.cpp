@@ -7,7 +7,7 @@
 
 #include "app/memory/memory_allocator.h"
 #include "app/memory/screen.h"
-#include "gfx/collision/height_field.h"
+#include "gfx/collision/heightfield/height_field.h"
 #include "gfx/device/device_resources.h"
 #include "gfx/device/formats.h"
 #include "gfx/device/graphics_device.h"

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "gfx/collision/shape/collision_vector.h"
+
 namespace {
 
 constexpr float kBoxSepTestMax = 3.4028235e38f;

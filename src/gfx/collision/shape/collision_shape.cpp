@@ -226,6 +226,13 @@ void SCollisionTriangle::set(const Vector4& v0, const Vector4& v1, const Vector4
     plane = planeFromNormalAndPoint(normal, vertices[0]);
 }
 
+void SCollisionTriangle::setFromPoints(const Vector4& p0, const Vector4& p1, const Vector4& p2) {
+    vertices[0] = shapeDirection(p0);
+    vertices[1] = shapeDirection(p1);
+    vertices[2] = shapeDirection(p2);
+    computePlane();
+}
+
 void SCollisionTriangle::computePlane() {
     plane = planeFromPoints(vertices[0], vertices[1], vertices[2]);
 }
@@ -347,6 +354,11 @@ void SCollisionAABB::makeNonDegenerate() {
 }
 
 Vector4 SCollisionAABB::centre() const { return shapeScale(shapeAdd(max, min), 0.5f); }
+
+Vector4 SCollisionAABB::halfExtent() const {
+    return {(max.x - min.x) * 0.5f, (max.y - min.y) * 0.5f, (max.z - min.z) * 0.5f,
+            (max.w - min.w) * 0.5f};
+}
 
 float* quaternionFromRotationMatrix(float* out, const float* m) {
     const float m00 = m[0], m01 = m[1], m02 = m[2];

@@ -93,6 +93,8 @@ struct SCollisionAABB {
     // Lowers min by 0.0011920929 on each of x, y, z where it equals max exactly.
     void makeNonDegenerate();
     Vector4 centre() const;
+    // (max - min) 0.5 on all four components.
+    Vector4 halfExtent() const;
 };
 
 // The orientation of a cylinder, capsule or segment is the normalised shortest-arc rotation
@@ -142,6 +144,8 @@ struct SCollisionTriangle {
 
     // plane = (normal, -normal . V0), the normal used as given.
     void set(const Vector4& v0, const Vector4& v1, const Vector4& v2, const Vector4& normal);
+    // The points as vertices (w 0), then computePlane.
+    void setFromPoints(const Vector4& p0, const Vector4& p1, const Vector4& p2);
     void computePlane();
     // False when the plane through the points has a NaN or a normal within 0.0011920929 of 0.
     static bool isValidTriangle(const Vector4& p0, const Vector4& p1, const Vector4& p2);

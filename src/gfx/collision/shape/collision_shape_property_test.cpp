@@ -476,7 +476,7 @@ void checkClosestAndContains(const S& shape, const std::vector<PV>& pts, double 
                              std::mt19937& g, PropLog& log) {
     // Probes: spread over the bounds grown by the shape's size, plus points inside the solids
     // or near the triangle's face.
-    PV lo, hi;
+    PV lo{}, hi{};
     for (int i = 0; i < 3; ++i) {
         (i == 0 ? hi.x : i == 1 ? hi.y : hi.z) = extent(shape, axisPV(i, 1.0));
         (i == 0 ? lo.x : i == 1 ? lo.y : lo.z) = -extent(shape, axisPV(i, -1.0));

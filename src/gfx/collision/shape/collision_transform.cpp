@@ -168,6 +168,37 @@ void bounds(const SCollisionSegment& segment, SCollisionAABB& out) {
     out.makeNonDegenerate();
 }
 
+void placedBounds(const SCollisionAABB& local, const Matrix4& m, SCollisionAABB& out) {
+    SCollisionBox box;
+    box.fromAABB(local);
+    transform(box, m);
+    bounds(box, out);
+}
+
+Vector4 placementOrientation(const Matrix4& m, float scale) {
+    Matrix4 r = m;
+    const float inverseScale = 1.0f / scale;
+    for (int row = 0; row < 4; ++row) {
+        for (int c = 0; c < 3; ++c) r(row, c) *= inverseScale;
+    }
+    Vector4 q;
+    quaternionFromRotationMatrix(q.data(), r.data());
+    return q;
+}
+
+void setPlacementOrientation(Matrix4& m, float scale, const Vector4& q) {
+    const float s[3] = {scale, scale, scale};
+    const float t[3] = {m(3, 0), m(3, 1), m(3, 2)};
+    composeScaleRotationTranslation(m.data(), s, q.data(), t);
+}
+
+void scalePlacement(Matrix4& m, float& scale, const Vector4& s) {
+    scale *= s.x;
+    Matrix4 scaling;
+    matrix4Scale(scaling.data(), s.data());
+    multiplyMatrix(m.data(), scaling.data(), m.data());
+}
+
 void facePlanes(const SCollisionBox& box, Vector4 out[6]) {
     Vector4 reach{0, 0, 0, 0};
     for (int j = 0; j < 3; ++j) {

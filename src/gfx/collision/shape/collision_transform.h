@@ -34,6 +34,17 @@ void bounds(const SCollisionTriangle& triangle, SCollisionAABB& out);
 // Per axis the end points' extremes, then made non-degenerate.
 void bounds(const SCollisionSegment& segment, SCollisionAABB& out);
 
+// A shape placed by a matrix that contains a uniform scale (hulls, mesh instances).
+// The world bounds of a local box: turned into an oriented box, moved by m, bounded.
+void placedBounds(const SCollisionAABB& local, const Matrix4& m, SCollisionAABB& out);
+// The rotation of m: its rows (translation included) divided by scale on x, y and z, the w
+// column kept, as a quaternion, not normalised.
+Vector4 placementOrientation(const Matrix4& m, float scale);
+// m becomes scale, the rotation q (used as given) and m's own translation.
+void setPlacementOrientation(Matrix4& m, float scale, const Vector4& q);
+// scale *= s.x; m = scaling(s) m, the scaling applied in the shape's own frame first.
+void scalePlacement(Matrix4& m, float& scale, const Vector4& s);
+
 // The six outward face planes in the order +x, -x, +y, -y, +z, -z of the box's own axes.
 void facePlanes(const SCollisionBox& box, Vector4 out[6]);
 

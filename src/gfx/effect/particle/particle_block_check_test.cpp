@@ -12,6 +12,7 @@
 #include "gfx/effect/particle/effect_draw_record.h"
 #include "gfx/effect/particle/particle_effect.h"
 #include "gfx/effect/particle/particle_group.h"
+#include "gfx/effect/particle/particle_pool.h"
 #include "gfx/effect/particle/particle_spawner.h"
 #include "testing/byte_writer.h"
 #include "testing/failing_allocator.h"

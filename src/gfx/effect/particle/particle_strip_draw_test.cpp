@@ -16,6 +16,7 @@
 #include "gfx/effect/particle/effect_draw_record.h"
 #include "gfx/effect/particle/particle_block_check.h"
 #include "gfx/effect/particle/particle_chain.h"
+#include "gfx/effect/particle/effect_value.h"
 #include "gfx/effect/particle/particle_effect.h"
 #include "gfx/effect/particle/particle_group.h"
 #include "gfx/effect/particle/particle_nested.h"
@@ -1204,12 +1205,15 @@ TEST_F(ChainSafetyTest, OnlyAHeadAliveInTheParentIsDrawnThrough) {
         ChainPoolRig rig;
         std::vector<std::uint8_t*> p = chain(rig);
         // The others name heads of their own, long gone: only p0's counts.
-        const void* gone = nullptr;
+        // Kept as bits: the value is only stored, never followed.
+        std::uintptr_t gone = 0;
         {
             const std::vector<std::uint8_t> freed(CHAIN_HEAD_BYTES);
-            gone = freed.data();
+            gone = reinterpret_cast<std::uintptr_t>(freed.data());
         }
-        for (std::size_t i = 1; i < p.size(); ++i) stripPutPointer(p[i], CULL_CHAIN_BASE, gone);
+        for (std::size_t i = 1; i < p.size(); ++i) {
+            std::memcpy(p[i] + CULL_CHAIN_BASE, &gone, sizeof gone);
+        }
         c.change(rig, p);
         const std::vector<const std::uint8_t*> heads = cullAndDraw(rig);
         if (!c.draws) {

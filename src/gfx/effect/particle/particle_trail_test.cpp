@@ -21,6 +21,7 @@
 #include "gfx/effect/particle/particle_block_check.h"
 #include "gfx/effect/particle/particle_effect.h"
 #include "gfx/effect/particle/particle_group.h"
+#include "gfx/effect/particle/particle_messages.h"
 #include "gfx/effect/particle/particle_pool.h"
 #include "gfx/effect/particle/particle_strip_draw.h"
 #include "gfx/effect/particle/particle_test_support.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "gfx/collision/height_field.h"
+#include "gfx/collision/heightfield/height_field.h"
 #include "gfx/device/device_resources.h"
 #include "gfx/device/graphics_device.h"
 #include "gfx/model/terrain/terrain.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/collision/height_field.h"
+#include "gfx/collision/heightfield/height_field.h"
 #include "gfx/device/device_resources.h"
 #include "gfx/device/device_test_support.h"
 #include "gfx/model/terrain/terrain.h"

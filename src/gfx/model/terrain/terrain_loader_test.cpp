@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "gfx/collision/height_field.h"
+#include "gfx/collision/heightfield/height_field.h"
 #include "gfx/device/device_test_support.h"
 #include "gfx/model/terrain/terrain.h"
 #include "platform/d3d9/d3d9.h"

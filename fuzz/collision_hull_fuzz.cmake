@@ -1,0 +1,1 @@
+z64_add_fuzz_target(collision_hull SOURCES ${CMAKE_CURRENT_LIST_DIR}/collision_hull_fuzz.cpp DEPS z64_gfx_collision z64_testing)

@@ -1,0 +1,1 @@
+z64_add_fuzz_target(collision_mesh_block SOURCES ${CMAKE_CURRENT_LIST_DIR}/collision_mesh_block_fuzz.cpp DEPS z64_gfx_collision z64_testing)

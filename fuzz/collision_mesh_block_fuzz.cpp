@@ -1,0 +1,195 @@
+// Fuzz target of the mesh block loaders: the block creator (with and without planes) and the
+// stream reader agree on every input; an accepted block has a tree whose nodes lie inside it
+// with at most 8 children after each, leaf ranges inside the triangles and indices naming
+// vertices inside the block; its triangles read alike with the plane table and without it;
+// instances at rest, flipped and placed answer containment and support at points and
+// directions taken from the bytes behind the block (or fixed ones); at the end nothing is left
+// allocated. Decoding reports the root box and every triangle with its vertices.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz_decode.h"
+#include "fuzz_probes.h"
+#include "gfx/collision/mesh/collision_mesh_data.h"
+#include "gfx/collision/mesh/collision_mesh_instance.h"
+#include "gfx/collision/shape/collision_vector.h"
+#include "gfx/collision/world/collision_data_loader.h"
+#include "system/mgfx/streams.h"
+#include "testing/failing_allocator.h"
+#include "testing/fuzz_support.h"
+
+namespace {
+
+constexpr std::size_t kMaxInput = 1 << 18;
+constexpr std::size_t kMaxProbes = 32;
+// Triangles compared between the two forms of the data.
+constexpr std::uint32_t kMaxComparedTriangles = 4096;
+
+using z64test::fuzzCheck;
+
+std::uint32_t meshBlockFuzzWord(const std::uint8_t* at) {
+    std::uint32_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+// The tree as the queries will walk it.
+void meshBlockFuzzTree(const mgfx::CCollisionMeshData& data) {
+    const std::uint8_t* begin = data.block();
+    const std::uint8_t* end = begin + data.blockLength();
+    std::vector<const mgfx::SCollisionMeshNode*> open = {data.rootNode()};
+    std::uint64_t triangles = 0;
+    while (!open.empty()) {
+        const mgfx::SCollisionMeshNode* node = open.back();
+        open.pop_back();
+        const auto* at = reinterpret_cast<const std::uint8_t*>(node);
+        fuzzCheck(at >= begin && at + sizeof *node <= end);
+        fuzzCheck(node->childCount <= mgfx::kCollisionMeshMaxChildren);
+        if (node->isLeaf()) {
+            fuzzCheck(node->firstTriangle >= 0 &&
+                      std::uint64_t(node->firstTriangle) + node->triangleCount <=
+                          data.triangleCount());
+            triangles += node->triangleCount;
+        } else {
+            fuzzCheck(node->firstChild >= 1);
+            for (std::uint32_t i = 0; i < node->childCount; ++i) open.push_back(node->child(i));
+        }
+    }
+    fuzzCheck(triangles > 0);
+    for (std::uint32_t i = 0; i < 3 * data.triangleCount(); ++i) {
+        const auto* vertex =
+            reinterpret_cast<const std::uint8_t*>(data.vertices() + data.indices()[i]);
+        fuzzCheck(vertex >= begin && vertex + sizeof(Vector4) <= end);
+    }
+}
+
+// Equal values (either zero sign; NaN matches NaN: planes of huge triangles overflow).
+bool meshBlockFuzzSameValue(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+bool meshBlockFuzzSame(const mgfx::SCollisionTriangle& a, const mgfx::SCollisionTriangle& b) {
+    const Vector4* pa = a.vertices;
+    const Vector4* pb = b.vertices;
+    for (int k = 0; k < 4; ++k) {
+        const Vector4& u = k < 3 ? pa[k] : a.plane;
+        const Vector4& v = k < 3 ? pb[k] : b.plane;
+        for (int c = 0; c < 4; ++c) {
+            if (!meshBlockFuzzSameValue(u.data()[c], v.data()[c])) return false;
+        }
+    }
+    return true;
+}
+
+bool meshBlockFuzzFinite(const Vector4& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+void meshBlockFuzzQueries(const mgfx::SCollisionMeshInstance& instance,
+                          const std::vector<Vector4>& probes, bool atRest) {
+    for (const Vector4& v : probes) {
+        (void)instance.containsPoint(v);
+        Vector4 point{0, 0, 0, 0};
+        instance.support(point, v);
+        if (atRest && meshBlockFuzzFinite(v)) fuzzCheck(meshBlockFuzzFinite(point));
+        mgfx::SCollisionTriangle triangle;
+        instance.supportWithTriangle(point, triangle, v);
+    }
+}
+
+void meshBlockFuzzInstances(mgfx::CCollisionMeshData* data, const std::vector<Vector4>& probes) {
+    mgfx::SCollisionMeshInstance instance;
+    instance.meshData = data;
+    instance.reset();
+    meshBlockFuzzQueries(instance, probes, true);
+    instance.flipWinding = 1;
+    meshBlockFuzzQueries(instance, probes, true);
+    instance.scaleBy({2.0f, 2.0f, 2.0f, 0.0f});
+    instance.setOrientation({0.3f, -0.5f, 0.1f, 0.806f});
+    instance.matrix.m[12] = 4.0f;
+    mgfx::SCollisionAABB bounds;
+    instance.computeBounds(bounds);
+    meshBlockFuzzQueries(instance, probes, false);
+}
+
+void meshBlockFuzzLine(std::vector<std::uint8_t>& out, const std::string& text) {
+    out.insert(out.end(), text.begin(), text.end());
+    out.push_back('\n');
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > kMaxInput) return 0;
+    z64test::FailingAllocator allocator;
+    mgfx::CCollisionMeshData* made = mgfx::createCollisionMeshData(data, size, &allocator, false);
+    mgfx::CCollisionMeshData* planed = mgfx::createCollisionMeshData(data, size, &allocator, true);
+    mgfx::CByteArrayInputStream stream;
+    stream.setBuffer(data, 0, static_cast<std::uint32_t>(size));
+    mgfx::CCollisionMeshData* read = mgfx::readCollisionMeshData(stream, &allocator);
+    fuzzCheck((made == nullptr) == (planed == nullptr) && (made == nullptr) == (read == nullptr));
+    if (made != nullptr) {
+        fuzzCheck(made->getRefCount() == 1 && !made->hasPlanes() && planed->hasPlanes());
+        fuzzCheck(made->blockLength() == read->blockLength());
+        fuzzCheck(std::memcmp(made->block(), read->block(), made->blockLength()) == 0);
+        // Alike but for the plane-table offset.
+        fuzzCheck(std::memcmp(made->block(), planed->block(), 40) == 0 &&
+                  std::memcmp(made->block() + 44, planed->block() + 44, made->blockLength() - 44) ==
+                      0);
+        meshBlockFuzzTree(*made);
+        const std::uint32_t compared = made->triangleCount() < kMaxComparedTriangles
+                                           ? made->triangleCount()
+                                           : kMaxComparedTriangles;
+        for (std::uint32_t t = 0; t < compared; ++t) {
+            for (bool flip : {false, true}) {
+                mgfx::SCollisionTriangle a, b;
+                made->leafTriangle(a, t, flip);
+                planed->leafTriangle(b, t, flip);
+                fuzzCheck(meshBlockFuzzSame(a, b));
+            }
+        }
+        const std::vector<Vector4> probes =
+            z64fuzz::vectorProbes(data, size, meshBlockFuzzWord(data + 12), kMaxProbes);
+        meshBlockFuzzInstances(made, probes);
+        meshBlockFuzzInstances(planed, probes);
+        fuzzCheck(made->release() == 0);
+        fuzzCheck(planed->release() == 0);
+        fuzzCheck(read->release() == 0);
+    }
+    fuzzCheck(allocator.live() == 0);
+    return 0;
+}
+
+// The root box, then each triangle's indices and its vertices (float bits as %a).
+bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
+                              std::vector<std::uint8_t>& out) {
+    if (size > kMaxInput) return false;
+    z64test::FailingAllocator allocator;
+    mgfx::CCollisionMeshData* mesh = mgfx::createCollisionMeshData(data, size, &allocator, false);
+    if (mesh == nullptr) return false;
+    out.clear();
+    const mgfx::SCollisionAABB& box = mesh->rootNode()->bounds;
+    char line[160];
+    std::snprintf(line, sizeof line, "root max %a %a %a min %a %a %a",
+                  static_cast<double>(box.max.x), static_cast<double>(box.max.y),
+                  static_cast<double>(box.max.z), static_cast<double>(box.min.x),
+                  static_cast<double>(box.min.y), static_cast<double>(box.min.z));
+    meshBlockFuzzLine(out, line);
+    meshBlockFuzzLine(out, "triangles " + std::to_string(mesh->triangleCount()));
+    for (std::uint32_t t = 0; t < mesh->triangleCount(); ++t) {
+        const std::uint16_t* triple = mesh->triangleIndices(t);
+        meshBlockFuzzLine(out, "triangle " + std::to_string(triple[0]) + " " +
+                                   std::to_string(triple[1]) + " " + std::to_string(triple[2]));
+        mgfx::SCollisionTriangle triangle;
+        mesh->getTriangle(triangle, triple, false);
+        for (const Vector4& v : triangle.vertices) {
+            std::snprintf(line, sizeof line, "vertex %a %a %a", static_cast<double>(v.x),
+                          static_cast<double>(v.y), static_cast<double>(v.z));
+            meshBlockFuzzLine(out, line);
+        }
+    }
+    mesh->release();
+    return allocator.live() == 0;
+}

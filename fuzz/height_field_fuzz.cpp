@@ -1,0 +1,136 @@
+// Fuzz target of the height-field reader: the bytes load through a stream and from memory, and
+// the two agree; an accepted grid answers heights, surface records, the triangles around and
+// normals at positions taken from the input, and nothing is left allocated. Decoding reports the
+// grid and every sample.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "fuzz_decode.h"
+#include "gfx/collision/heightfield/height_field.h"
+#include "gfx/collision/heightfield/height_field_query.h"
+#include "gfx/collision/shape/collision_shape.h"
+#include "system/mgfx/streams.h"
+#include "testing/failing_allocator.h"
+#include "testing/fuzz_support.h"
+
+namespace {
+
+constexpr std::size_t kMaxInput = 1 << 20;
+constexpr int kPositions = 8;
+
+using mgfx::CCollisionHeightFieldData;
+using z64test::fuzzCheck;
+
+CCollisionHeightFieldData* heightFieldFuzzLoad(const std::uint8_t* data, std::size_t size,
+                                               mgfx::IMemoryAllocator* allocator) {
+    mgfx::CByteArrayInputStream stream;
+    stream.setBuffer(data, 0, static_cast<std::uint32_t>(size));
+    return CCollisionHeightFieldData::load(&stream, allocator);
+}
+
+bool heightFieldFuzzSame(float a, float b) {
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// A world position from two input bytes: over the grid and one cell beyond each side, with the
+// far corner and a far-away point among them.
+void heightFieldFuzzPosition(const CCollisionHeightFieldData& field, const std::uint8_t* data,
+                             std::size_t size, int k, float& x, float& z) {
+    if (k == 0) {
+        x = field.width() - field.offsetX();
+        z = field.depth() - field.offsetZ();
+        return;
+    }
+    if (k == 1) {
+        x = -1e30f;
+        z = 1e30f;
+        return;
+    }
+    const std::uint8_t a = data[(size - 1 - 2 * k) % size];
+    const std::uint8_t b = data[(size - 2 - 2 * k) % size];
+    const float cell = field.cellSize();
+    x = (static_cast<float>(a) / 255.0f) * (field.width() + 2 * cell) - cell;
+    z = (static_cast<float>(b) / 255.0f) * (field.depth() + 2 * cell) - cell;
+}
+
+void heightFieldFuzzLine(std::vector<std::uint8_t>& out, const char* text) {
+    out.insert(out.end(), text, text + std::strlen(text));
+    out.push_back('\n');
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > kMaxInput) return 0;
+    z64test::FailingAllocator allocator;
+    CCollisionHeightFieldData* loaded = heightFieldFuzzLoad(data, size, &allocator);
+    CCollisionHeightFieldData* copied =
+        CCollisionHeightFieldData::createFromImage(data, size, &allocator);
+    fuzzCheck((loaded == nullptr) == (copied == nullptr));
+    if (loaded == nullptr) {
+        fuzzCheck(allocator.live() == 0);
+        return 0;
+    }
+    fuzzCheck(loaded->cellsX() > 0 && loaded->cellsZ() > 0);
+    fuzzCheck(std::isfinite(loaded->cellSize()) && loaded->cellSize() > 0.0f);
+    const std::size_t cells = std::size_t{loaded->cellsX()} * loaded->cellsZ();
+    for (int k = 0; k < kPositions; ++k) {
+        float x = 0.0f, z = 0.0f;
+        heightFieldFuzzPosition(*loaded, data, size, k, x, z);
+        const float height = loaded->heightAt(x, z);
+        fuzzCheck(heightFieldFuzzSame(height, copied->heightAt(x, z)));
+        mgfx::SHeightFieldSurfaceInfo info{};
+        info.x = x;
+        info.z = z;
+        loaded->surfaceInfoAt(info);
+        fuzzCheck(info.cellId >= 0 && static_cast<std::size_t>(info.cellId) < cells);
+        fuzzCheck(info.triangleCase >= 0 && info.triangleCase <= 3);
+        mgfx::SCollisionTriangle around[18];
+        loaded->trianglesAround(around, x, z);
+        Vector4 normal{0, 0, 0, 0};
+        loaded->normalAt(normal, x, z);
+        const mgfx::SHeightFieldCell cell =
+            loaded->cellAt(x + loaded->offsetX(), z + loaded->offsetZ());
+        fuzzCheck(cell.column < loaded->cellsX() && cell.row < loaded->cellsZ());
+        mgfx::SHeightFieldCellPlane record;
+        record.cellId = loaded->cellId(cell.column, cell.row);
+        record.caseNumber = static_cast<std::uint32_t>(k);
+        loaded->cellTrianglePlane(record);
+    }
+    fuzzCheck(loaded->release() == 0);
+    fuzzCheck(copied->release() == 0);
+    fuzzCheck(allocator.live() == 0);
+    return 0;
+}
+
+// The grid as text lines: the cell counts, the cell size and height limits, then each sample's
+// word and grid-space height.
+bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
+                              std::vector<std::uint8_t>& out) {
+    if (size > kMaxInput) return false;
+    z64test::FailingAllocator allocator;
+    CCollisionHeightFieldData* field = heightFieldFuzzLoad(data, size, &allocator);
+    if (field == nullptr) return false;
+    out.clear();
+    char text[96];
+    std::snprintf(text, sizeof text, "cells %u %u", unsigned{field->cellsX()},
+                  unsigned{field->cellsZ()});
+    heightFieldFuzzLine(out, text);
+    std::snprintf(text, sizeof text, "cellSize %a", static_cast<double>(field->cellSize()));
+    heightFieldFuzzLine(out, text);
+    std::snprintf(text, sizeof text, "heights %a %a", static_cast<double>(field->minHeight()),
+                  static_cast<double>(field->maxHeight()));
+    heightFieldFuzzLine(out, text);
+    for (std::uint32_t j = 0; j <= field->cellsZ(); ++j) {
+        for (std::uint32_t i = 0; i <= field->cellsX(); ++i) {
+            std::snprintf(text, sizeof text, "sample %u %u %08x %a", i, j, field->sample(i, j),
+                          static_cast<double>(field->sampleHeight(i, j)));
+            heightFieldFuzzLine(out, text);
+        }
+    }
+    field->release();
+    return true;
+}
