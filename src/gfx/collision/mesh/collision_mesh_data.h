@@ -2,7 +2,8 @@
 // shared read-only by every mesh instance that shows it.
 //
 // The object is one allocation: this head and, behind it on a 16-byte boundary, the block
-// copied byte for byte (and, when planes are built, the plane table directly behind the block).
+// copied byte for byte (and, when planes are built, the plane table behind the block on the
+// next 16-byte boundary).
 // Block layout, little-endian, offsets from the block's start:
 //   48-byte header: "HVB_"; u32 version (50 or more); u32 reserved; u32 block length L (header
 //   included); u32 reserved; u32 node-table offset (the root is the first node); u32 triangle

@@ -347,6 +347,23 @@ TEST(CollisionMeshData, CreatedDataCopiesTheBlockAndOwnsOneReferenceFromItsAlloc
     EXPECT_EQ(meshDataTestWord(data->block() + 40), block.size());
     meshDataTestDrop(data, allocator);
 
+    // A block of odd length gets its built table on the next 16-byte boundary, planes intact.
+    MeshBytes odd = block;
+    odd.resize(block.size() + 3, 0);
+    meshDataTestPutWord(odd, 12, static_cast<std::uint32_t>(odd.size()));
+    data = meshDataTestCreate(odd, &allocator, true);
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->hasPlanes());
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(data->planes()),
+              data->block() + block.size() + 16);
+    for (std::uint32_t i = 0; i < data->triangleCount(); ++i) {
+        SCollisionTriangle stored, fetched;
+        data->leafTriangle(stored, i, false);
+        data->getTriangle(fetched, data->triangleIndices(i), false);
+        EXPECT_TRUE(equals4(stored.plane, fetched.plane)) << i;
+    }
+    meshDataTestDrop(data, allocator);
+
     // The stream reader keeps no plane table either, and frees the block of a short stream.
     CByteArrayInputStream stream;
     stream.setBuffer(block.data(), 0, static_cast<std::uint32_t>(block.size()));

@@ -159,6 +159,10 @@ bool meshLoaderCheck(std::uint8_t* block, std::uint64_t length) {
     return meshLoaderWalk(block, length, false, triangles);
 }
 
+// A built plane table starts on the first 16-byte boundary behind the block, so that an odd
+// block length cannot misalign it.
+std::uint64_t meshLoaderPlaneTableAt(std::uint64_t length) { return (length + 15) & ~std::uint64_t{15}; }
+
 // Checks the block behind the head of memory, names the plane table (behind the block when
 // planes are built) and makes the object; on failure memory goes back to the allocator.
 CCollisionMeshData* meshLoaderFinish(void* memory, std::uint64_t length,
@@ -169,7 +173,7 @@ CCollisionMeshData* meshLoaderFinish(void* memory, std::uint64_t length,
         return nullptr;
     }
     meshLoaderPutWord(block + kMeshLoaderPlaneOffsetAt,
-                      buildPlanes ? static_cast<std::uint32_t>(length) : 0u);
+                      buildPlanes ? static_cast<std::uint32_t>(meshLoaderPlaneTableAt(length)) : 0u);
     CCollisionMeshData* data = CCollisionMeshData::construct(memory, allocator);
     if (buildPlanes) data->buildPlanes();
     return data;
@@ -202,8 +206,9 @@ CCollisionMeshData* createCollisionMeshData(const void* block, std::size_t bytes
     if (allocator == nullptr) return nullptr;
     const std::uint64_t planeBytes =
         buildPlanes ? 16 * std::uint64_t{meshLoaderWord(source + kMeshLoaderTriangleCountAt)} : 0;
+    const std::uint64_t planesAt = buildPlanes ? meshLoaderPlaneTableAt(length) : length;
     void* memory =
-        meshLoaderAllocate(allocator, CCollisionMeshData::kHeadSize + length + planeBytes);
+        meshLoaderAllocate(allocator, CCollisionMeshData::kHeadSize + planesAt + planeBytes);
     if (memory == nullptr) return nullptr;
     std::memcpy(static_cast<std::uint8_t*>(memory) + CCollisionMeshData::kHeadSize, source,
                 static_cast<std::size_t>(length));
