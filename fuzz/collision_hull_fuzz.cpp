@@ -1,7 +1,9 @@
 // Fuzz target of the hull loaders: the block creator and the stream reader agree on every input;
 // an accepted hull answers support, containment, nearest point, facing feature and bounds, at
 // rest and placed, in directions and points taken from the bytes behind the block (or fixed
-// ones), with every index inside its table; at the end nothing is left allocated. Decoding
+// ones), with every index inside its table; its full and yes-or-no ray casts agree on rays from
+// those bytes and on fixed ones (some with zero, NaN or infinite components); at the end nothing
+// is left allocated. Decoding
 // reports the vertices, faces and the support vertex of each diagonal direction.
 #include <cmath>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "fuzz_decode.h"
 #include "fuzz_probes.h"
 #include "gfx/collision/convex/collision_convex.h"
+#include "gfx/collision/ray/collision_ray_cast.h"
 #include "gfx/collision/world/collision_data_loader.h"
 #include "system/mgfx/streams.h"
 #include "testing/failing_allocator.h"
@@ -22,6 +25,7 @@ namespace {
 
 constexpr std::size_t kMaxInput = 1 << 17;
 constexpr std::size_t kMaxProbes = 64;
+constexpr std::size_t kMaxRays = 32;
 
 using z64test::fuzzCheck;
 
@@ -30,7 +34,27 @@ std::uint32_t hullFuzzWord(const std::uint8_t* at) {
            static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
 }
 
-void hullFuzzQueries(const mgfx::SCollisionConvex& hull, const std::vector<Vector4>& probes) {
+struct HullFuzzProbes {
+    std::vector<Vector4> vectors;
+    std::vector<mgfx::SCollisionRay> rays;
+};
+
+// From inside, the yes-or-no form answers yes at once while the full cast looks for the exit:
+// the two agree exactly only for an origin outside.
+void hullFuzzRays(const mgfx::SCollisionConvex& hull, const HullFuzzProbes& probes) {
+    for (const mgfx::SCollisionRay& ray : probes.rays) {
+        z64fuzz::checkRayCast(
+            ray,
+            [&](Vector4& point, Vector4& normal) {
+                return mgfx::castRay(point, normal, hull, ray);
+            },
+            mgfx::rayHits(hull, ray), !hull.containsPoint(ray.origin));
+    }
+}
+
+void hullFuzzQueries(const mgfx::SCollisionConvex& hull, const HullFuzzProbes& fuzzProbes) {
+    hullFuzzRays(hull, fuzzProbes);
+    const std::vector<Vector4>& probes = fuzzProbes.vectors;
     const mgfx::CCollisionConvexData& data = *hull.hullData;
     for (const Vector4& v : probes) {
         Vector4 point;
@@ -58,7 +82,7 @@ void hullFuzzQueries(const mgfx::SCollisionConvex& hull, const std::vector<Vecto
     (void)hull.orientation();
 }
 
-void hullFuzzPlaced(mgfx::CCollisionConvexData* data, const std::vector<Vector4>& probes) {
+void hullFuzzPlaced(mgfx::CCollisionConvexData* data, const HullFuzzProbes& probes) {
     mgfx::SCollisionConvex hull;
     hull.hullData = data;
     hullFuzzQueries(hull, probes);
@@ -92,8 +116,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzCheck(made->getRefCount() == 1 && made->size() == read->size());
         fuzzCheck(std::memcmp(made->block(), read->block(), made->size()) == 0);
         fuzzCheck(made->vertexCount() >= 1 && made->faceCount() >= 1);
-        const std::vector<Vector4> probes =
-            z64fuzz::vectorProbes(data, size, hullFuzzWord(data + 12), kMaxProbes);
+        const std::size_t behind = hullFuzzWord(data + 12);
+        HullFuzzProbes probes;
+        probes.vectors = z64fuzz::vectorProbes(data, size, behind, kMaxProbes);
+        mgfx::SCollisionConvex atRest;
+        atRest.hullData = made;
+        mgfx::SCollisionAABB bounds;
+        atRest.computeBounds(bounds);
+        const Vector4 aim{0.5f * bounds.max.x + 0.5f * bounds.min.x,
+                          0.5f * bounds.max.y + 0.5f * bounds.min.y,
+                          0.5f * bounds.max.z + 0.5f * bounds.min.z, 1.0f};
+        const float reach =
+            1.0f + std::fmax(bounds.max.x - bounds.min.x,
+                             std::fmax(bounds.max.y - bounds.min.y, bounds.max.z - bounds.min.z));
+        probes.rays = z64fuzz::rayProbes(data, size, behind, kMaxRays, aim, reach);
         hullFuzzPlaced(made, probes);
         fuzzCheck(made->release() == 0);
         fuzzCheck(read->release() == 0);

@@ -3,8 +3,10 @@
 // with at most 8 children after each, leaf ranges inside the triangles and indices naming
 // vertices inside the block; its triangles read alike with the plane table and without it;
 // instances at rest, flipped and placed answer containment and support at points and
-// directions taken from the bytes behind the block (or fixed ones); at the end nothing is left
-// allocated. Decoding reports the root box and every triangle with its vertices.
+// directions taken from the bytes behind the block (or fixed ones), and their full and yes-or-no
+// ray casts, with and without back-face culling, agree on rays from those bytes and on fixed
+// ones (some with zero, NaN or infinite components); at the end nothing is left allocated.
+// Decoding reports the root box and every triangle with its vertices.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "fuzz_probes.h"
 #include "gfx/collision/mesh/collision_mesh_data.h"
 #include "gfx/collision/mesh/collision_mesh_instance.h"
+#include "gfx/collision/ray/collision_ray_cast.h"
 #include "gfx/collision/shape/collision_vector.h"
 #include "gfx/collision/world/collision_data_loader.h"
 #include "system/mgfx/streams.h"
@@ -26,6 +29,7 @@ namespace {
 
 constexpr std::size_t kMaxInput = 1 << 18;
 constexpr std::size_t kMaxProbes = 32;
+constexpr std::size_t kMaxRays = 16;
 // Triangles compared between the two forms of the data.
 constexpr std::uint32_t kMaxComparedTriangles = 4096;
 
@@ -87,9 +91,14 @@ bool meshBlockFuzzFinite(const Vector4& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+struct MeshBlockFuzzProbes {
+    std::vector<Vector4> vectors;
+    std::vector<mgfx::SCollisionRay> rays;
+};
+
 void meshBlockFuzzQueries(const mgfx::SCollisionMeshInstance& instance,
-                          const std::vector<Vector4>& probes, bool atRest) {
-    for (const Vector4& v : probes) {
+                          const MeshBlockFuzzProbes& probes, bool atRest) {
+    for (const Vector4& v : probes.vectors) {
         (void)instance.containsPoint(v);
         Vector4 point{0, 0, 0, 0};
         instance.support(point, v);
@@ -97,9 +106,21 @@ void meshBlockFuzzQueries(const mgfx::SCollisionMeshInstance& instance,
         mgfx::SCollisionTriangle triangle;
         instance.supportWithTriangle(point, triangle, v);
     }
+    for (const mgfx::SCollisionRay& ray : probes.rays) {
+        for (std::uint8_t cull : {0, 1}) {
+            mgfx::SCollisionRayOptions options;
+            options.cullBackFaces = cull;
+            z64fuzz::checkRayCast(
+                ray,
+                [&](Vector4& point, Vector4& normal) {
+                    return mgfx::castRay(point, normal, instance, ray, &options);
+                },
+                mgfx::rayHits(instance, ray, &options), true);
+        }
+    }
 }
 
-void meshBlockFuzzInstances(mgfx::CCollisionMeshData* data, const std::vector<Vector4>& probes) {
+void meshBlockFuzzInstances(mgfx::CCollisionMeshData* data, const MeshBlockFuzzProbes& probes) {
     mgfx::SCollisionMeshInstance instance;
     instance.meshData = data;
     instance.reset();
@@ -112,6 +133,18 @@ void meshBlockFuzzInstances(mgfx::CCollisionMeshData* data, const std::vector<Ve
     mgfx::SCollisionAABB bounds;
     instance.computeBounds(bounds);
     meshBlockFuzzQueries(instance, probes, false);
+}
+
+// Rays aimed at the root box's centre from beyond its largest extent.
+std::vector<mgfx::SCollisionRay> meshBlockFuzzRays(const mgfx::CCollisionMeshData& data,
+                                                   const std::uint8_t* bytes, std::size_t size,
+                                                   std::size_t from) {
+    const mgfx::SCollisionAABB& box = data.rootNode()->bounds;
+    const Vector4 aim{0.5f * box.max.x + 0.5f * box.min.x, 0.5f * box.max.y + 0.5f * box.min.y,
+                      0.5f * box.max.z + 0.5f * box.min.z, 1.0f};
+    const float reach = 1.0f + std::fmax(box.max.x - box.min.x,
+                                         std::fmax(box.max.y - box.min.y, box.max.z - box.min.z));
+    return z64fuzz::rayProbes(bytes, size, from, kMaxRays, aim, reach);
 }
 
 void meshBlockFuzzLine(std::vector<std::uint8_t>& out, const std::string& text) {
@@ -150,8 +183,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 fuzzCheck(meshBlockFuzzSame(a, b));
             }
         }
-        const std::vector<Vector4> probes =
-            z64fuzz::vectorProbes(data, size, meshBlockFuzzWord(data + 12), kMaxProbes);
+        const std::size_t behind = meshBlockFuzzWord(data + 12);
+        MeshBlockFuzzProbes probes;
+        probes.vectors = z64fuzz::vectorProbes(data, size, behind, kMaxProbes);
+        probes.rays = meshBlockFuzzRays(*made, data, size, behind);
         meshBlockFuzzInstances(made, probes);
         meshBlockFuzzInstances(planed, probes);
         fuzzCheck(made->release() == 0);

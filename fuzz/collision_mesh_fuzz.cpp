@@ -1,6 +1,8 @@
 // Fuzz target of the collision-mesh reader: an accepted file has triangles, every index names a
 // vertex inside its block and every named vertex is finite; its mesh proxy answers segments,
-// heights and a sweep in a space, and everything is released. Decoding reports the vertices up
+// heights and a sweep in a space; its instances' full and yes-or-no ray casts agree, with and
+// without back-face culling, on rays from the input's last bytes and on fixed ones (some with
+// zero, NaN or infinite components); and everything is released. Decoding reports the vertices up
 // to the largest index and the triangles.
 #include <algorithm>
 #include <cmath>
@@ -10,8 +12,11 @@
 #include <vector>
 
 #include "fuzz_decode.h"
+#include "fuzz_probes.h"
 #include "gfx/collision/collision_world.h"
 #include "gfx/collision/mesh/collision_mesh_data.h"
+#include "gfx/collision/mesh/collision_mesh_instance.h"
+#include "gfx/collision/ray/collision_ray_cast.h"
 #include "system/mgfx/streams.h"
 #include "testing/fuzz_support.h"
 
@@ -20,6 +25,7 @@ namespace {
 constexpr std::size_t kMaxInput = 1 << 20;
 // The sweep tests every triangle at each advance: only small meshes are swept.
 constexpr std::size_t kMaxSweptTriangles = 1024;
+constexpr std::size_t kMaxRays = 8;
 
 using z64test::fuzzCheck;
 
@@ -36,6 +42,32 @@ std::uint32_t collisionFuzzVertexCount(const mgfx::CCollisionMeshData& mesh) {
         count = std::max<std::uint32_t>(count, mesh.indices()[i] + 1u);
     }
     return count;
+}
+
+// Rays from the input's last bytes and fixed ones aimed at 'aim', against the instance as given
+// and scaled, turned and moved.
+void collisionFuzzRays(mgfx::SCollisionMeshInstance instance, const std::uint8_t* data,
+                       std::size_t size, const Vector4& aim) {
+    const std::size_t tail = 24 * kMaxRays;
+    const std::vector<mgfx::SCollisionRay> rays =
+        z64fuzz::rayProbes(data, size, size > tail ? size - tail : 0, kMaxRays, aim, 100.0f);
+    for (int placed = 0; placed < 2; ++placed) {
+        for (const mgfx::SCollisionRay& ray : rays) {
+            for (std::uint8_t cull : {0, 1}) {
+                mgfx::SCollisionRayOptions options;
+                options.cullBackFaces = cull;
+                z64fuzz::checkRayCast(
+                    ray,
+                    [&](Vector4& point, Vector4& normal) {
+                        return mgfx::castRay(point, normal, instance, ray, &options);
+                    },
+                    mgfx::rayHits(instance, ray, &options), true);
+            }
+        }
+        instance.scaleBy({2.0f, 2.0f, 2.0f, 0.0f});
+        instance.setOrientation({0.3f, -0.5f, 0.1f, 0.806f});
+        instance.matrix.m[13] = -3.0f;
+    }
 }
 
 void collisionFuzzLine(std::vector<std::uint8_t>& out, const std::string& text) {
@@ -77,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const float height =
         space->heightQuery(first[0], first[2], 0, first[1] - 1.0f, first[1] + 1.0f);
     fuzzCheck(height == 3.4028235e38f || (height >= first[1] - 1.0f && height <= first[1] + 1.0f));
+    collisionFuzzRays(shape, data, size, {first[0], first[1], first[2], 1.0f});
     mgfx::CCollisionCharacter* body =
         world.createCharacter({{first[0], first[1] + 10.0f, first[2], 0}, {0, 1, 0, 0}, 1, 1});
     fuzzCheck(body != nullptr);

@@ -1,7 +1,9 @@
 // Fuzz target of the height-field reader: the bytes load through a stream and from memory, and
 // the two agree; an accepted grid answers heights, surface records, the triangles around and
-// normals at positions taken from the input, and nothing is left allocated. Decoding reports the
-// grid and every sample.
+// normals at positions taken from the input; its full and yes-or-no ray casts agree, with and
+// without a length limit and with its offsets moved, on rays from the bytes behind the image
+// (or from its samples) and on fixed ones (some with zero, NaN or infinite components); nothing
+// is left allocated. Decoding reports the grid and every sample.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,8 +11,10 @@
 #include <vector>
 
 #include "fuzz_decode.h"
+#include "fuzz_probes.h"
 #include "gfx/collision/heightfield/height_field.h"
 #include "gfx/collision/heightfield/height_field_query.h"
+#include "gfx/collision/ray/collision_ray_cast.h"
 #include "gfx/collision/shape/collision_shape.h"
 #include "system/mgfx/streams.h"
 #include "testing/failing_allocator.h"
@@ -20,6 +24,7 @@ namespace {
 
 constexpr std::size_t kMaxInput = 1 << 20;
 constexpr int kPositions = 8;
+constexpr std::size_t kMaxRays = 16;
 
 using mgfx::CCollisionHeightFieldData;
 using z64test::fuzzCheck;
@@ -54,6 +59,37 @@ void heightFieldFuzzPosition(const CCollisionHeightFieldData& field, const std::
     const float cell = field.cellSize();
     x = (static_cast<float>(a) / 255.0f) * (field.width() + 2 * cell) - cell;
     z = (static_cast<float>(b) / 255.0f) * (field.depth() + 2 * cell) - cell;
+}
+
+// Rays from the bytes behind the image, or from its samples when fewer than one ray's worth
+// follow it, and fixed rays aimed at the grid's centre.
+void heightFieldFuzzRays(CCollisionHeightFieldData& field, const std::uint8_t* data,
+                         std::size_t size) {
+    mgfx::SCollisionHeightField shape;
+    shape.data = &field;
+    shape.refresh();
+    const std::uint64_t image =
+        CCollisionHeightFieldData::imageSize(field.cellsX(), field.cellsZ());
+    const std::size_t from = image + 24 <= size ? static_cast<std::size_t>(image)
+                                                : CCollisionHeightFieldData::kFileHeaderSize;
+    const Vector4 aim = shape.getCentre();
+    const float reach =
+        2.0f + std::fmax(shape.width, std::fmax(shape.depth, shape.maxHeight - shape.minHeight));
+    const std::vector<mgfx::SCollisionRay> rays =
+        z64fuzz::rayProbes(data, size, from, kMaxRays, {aim.x, aim.y, aim.z, 1.0f}, reach);
+    mgfx::SCollisionRayOptions limited;
+    limited.maxLength = 5.0f;
+    const mgfx::SCollisionRayOptions* const choices[] = {nullptr, &limited};
+    for (const mgfx::SCollisionRay& ray : rays) {
+        for (const mgfx::SCollisionRayOptions* options : choices) {
+            z64fuzz::checkRayCast(
+                ray,
+                [&](Vector4& point, Vector4& normal) {
+                    return mgfx::castRay(point, normal, shape, ray, options);
+                },
+                mgfx::rayHits(shape, ray, options), true);
+        }
+    }
 }
 
 void heightFieldFuzzLine(std::vector<std::uint8_t>& out, const char* text) {
@@ -100,6 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         record.caseNumber = static_cast<std::uint32_t>(k);
         loaded->cellTrianglePlane(record);
     }
+    heightFieldFuzzRays(*loaded, data, size);
+    loaded->setOffset(3.5f, -2.0f, 7.25f);
+    heightFieldFuzzRays(*loaded, data, size);
     fuzzCheck(loaded->release() == 0);
     fuzzCheck(copied->release() == 0);
     fuzzCheck(allocator.live() == 0);

@@ -1,9 +1,5 @@
-// Small vector geometry of the collision library: segment tests against solid shapes and
-// surfaces, and distances between segments and convex shapes. Private to src/gfx/collision.
-//
-// A segment runs p(t) = origin + t * delta for t in [0, 1]. A ray test answers the smallest t in
-// [0, 1] where the segment meets the shape and the outward unit normal there; a segment that
-// starts inside a solid meets it at t = 0 with the normal against its direction. Pure functions.
+// Small vector geometry of the collision library: rotations, frames and the distances between
+// segments and convex shapes. Private to src/gfx/collision. Pure functions.
 #pragma once
 
 #include <cmath>
@@ -40,21 +36,12 @@ struct Basis {
     V3 toLocal(V3 v) const { return V3{dot(v, r[0]), dot(v, r[1]), dot(v, r[2])}; }
 };
 
+// A segment's hit: t in [0, 1] along it, the unit normal facing its start, the point.
 struct Hit {
     float t = 0.0f;
     V3 normal;
-    V3 point;  // filled by the proxies' ray test, not by the functions here
+    V3 point;
 };
-
-bool raySphere(V3 origin, V3 delta, V3 centre, float radius, Hit& hit);
-// Capsule: the points within radius of the segment a..b.
-bool rayCapsule(V3 origin, V3 delta, V3 a, V3 b, float radius, Hit& hit);
-// Cylinder: axis a..b with flat caps.
-bool rayCylinder(V3 origin, V3 delta, V3 a, V3 b, float radius, Hit& hit);
-// Oriented box: centre, unit axes in basis rows, half extents along them.
-bool rayBox(V3 origin, V3 delta, V3 centre, const Basis& axes, V3 half, Hit& hit);
-// Either side of the triangle; the normal faces the segment's start.
-bool rayTriangle(V3 origin, V3 delta, V3 v0, V3 v1, V3 v2, Hit& hit);
 
 V3 closestOnSegment(V3 a, V3 b, V3 p);
 float segmentPointDistance(V3 a, V3 b, V3 p);

@@ -1,4 +1,4 @@
-// Collision proxies: pose under the spin lock, per-kind segment tests and distances.
+// Collision proxies: pose under the spin lock, per-kind segment casts and distances.
 #include "gfx/collision/collision_proxy.h"
 
 #include <algorithm>
@@ -6,15 +6,18 @@
 #include <limits>
 #include <thread>
 
-#include "gfx/collision/mesh/collision_mesh_data.h"
 #include "gfx/collision/heightfield/height_field.h"
+#include "gfx/collision/mesh/collision_mesh_data.h"
+#include "gfx/collision/mesh/collision_mesh_instance.h"
+#include "gfx/collision/ray/collision_ray_cast.h"
 
 namespace mgfx {
 namespace {
 
 using cgeo::V3;
 
-constexpr std::uint32_t kProxyMaxFieldSteps = 1u << 16;
+// Stored positions and directions have w 0.
+Vector4 proxyVector(V3 v) { return Vector4{v.x, v.y, v.z, 0.0f}; }
 
 bool proxyFiniteQuaternion(const Vector4& q) {
     const float n = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
@@ -172,124 +175,99 @@ bool CCollisionProxy::heightAt(float x, float z, float& height) const {
     return true;
 }
 
-bool CCollisionProxy::raycastMesh(const Pose& p, V3 origin, V3 delta, cgeo::Hit& hit) const {
-    bool found = false;
-    cgeo::Hit candidate;
-    V3 v[3];
-    for (std::uint32_t t = 0, n = m_mesh->triangleCount(); t < n; ++t) {
-        meshTriangle(p, t, v);
-        if (cgeo::rayTriangle(origin, delta, v[0], v[1], v[2], candidate) &&
-            (!found || candidate.t < hit.t)) {
-            hit = candidate;
-            found = true;
+bool CCollisionProxy::castShape(const Pose& p, const SCollisionRay& ray, float widen, float reach,
+                                Vector4& point, Vector4& normal) const {
+    const Vector4 centre = proxyVector(p.position);
+    switch (m_kind) {
+        case kCollisionShapeBox: {
+            SCollisionBox box;
+            Vector4 axes[3];
+            for (int i = 0; i < 3; ++i) axes[i] = proxyVector(cgeo::rotate(p.q, m_basis.r[i]));
+            box.set(centre, axes, proxyVector(m_halfExtents));
+            return castRay(point, normal, box, ray);
         }
-    }
-    return found;
-}
-
-bool CCollisionProxy::raycastHeightField(const Pose& p, V3 origin, V3 delta, cgeo::Hit& hit) const {
-    // Clip the segment to the grid's rectangle, then march (a quarter cell at a time) until it
-    // goes below the surface and bisect that step.
-    const float cell = m_field->cellSize();
-    const float lo[2] = {p.position.x - m_field->offsetX(), p.position.z - m_field->offsetZ()};
-    const float hi[2] = {lo[0] + m_field->width(), lo[1] + m_field->depth()};
-    const float o[2] = {origin.x, origin.z};
-    const float d[2] = {delta.x, delta.z};
-    float ta = 0.0f, tb = 1.0f;
-    for (int i = 0; i < 2; ++i) {
-        if (d[i] == 0.0f) {
-            if (!(o[i] >= lo[i] && o[i] <= hi[i])) return false;
-            continue;
+        case kCollisionShapeSphere:
+            return castRay(point, normal, SCollisionSphere{centre, m_radius + widen}, ray);
+        case kCollisionShapeCylinder: {
+            const Vector4 axis = proxyVector(cgeo::rotate(p.q, m_axis));
+            return castRay(point, normal, SCollisionCylinder{centre, axis, m_half, m_radius}, ray);
         }
-        const float t1 = (lo[i] - o[i]) / d[i], t2 = (hi[i] - o[i]) / d[i];
-        ta = std::max(ta, std::min(t1, t2));
-        tb = std::min(tb, std::max(t1, t2));
-    }
-    if (!(ta <= tb)) return false;
-    const auto below = [&](float t, float& h) {
-        const V3 at = origin + delta * t;
-        h = p.position.y + fieldHeight(at.x - p.position.x, at.z - p.position.z);
-        return at.y <= h;
-    };
-    float h = 0.0f;
-    float t = ta;
-    if (!below(ta, h)) {
-        const float run = std::sqrt(d[0] * d[0] + d[1] * d[1]) * (tb - ta);
-        const float steps = std::ceil(run / (cell * 0.25f));
-        const auto n = static_cast<std::uint32_t>(std::clamp(
-            std::isfinite(steps) ? steps : 1.0f, 1.0f, static_cast<float>(kProxyMaxFieldSteps)));
-        float prev = ta;
-        bool crossed = false;
-        for (std::uint32_t i = 1; i <= n && !crossed; ++i) {
-            const float next = ta + (tb - ta) * static_cast<float>(i) / static_cast<float>(n);
-            if (below(next, h)) {
-                crossed = true;
-                float a = prev, b = next;
-                for (int k = 0; k < 30; ++k) {
-                    const float m = 0.5f * (a + b);
-                    if (below(m, h))
-                        b = m;
-                    else
-                        a = m;
-                }
-                t = b;
+        case kCollisionShapeCapsule: {
+            const Vector4 axis = proxyVector(cgeo::rotate(p.q, m_axis));
+            return castRay(point, normal, SCollisionCapsule{centre, axis, m_half, m_radius + widen},
+                           ray);
+        }
+        case kCollisionShapeTriangle: {
+            SCollisionTriangle triangle;
+            triangle.setFromPoints(proxyVector(p.position + cgeo::rotate(p.q, m_triangle[0])),
+                                   proxyVector(p.position + cgeo::rotate(p.q, m_triangle[1])),
+                                   proxyVector(p.position + cgeo::rotate(p.q, m_triangle[2])));
+            return castRay(point, normal, triangle, ray);
+        }
+        case kCollisionShapeMesh: {
+            if (m_mesh == nullptr) return false;
+            SCollisionMeshInstance instance;
+            for (int i = 0; i < 3; ++i) {
+                const V3 row = cgeo::rotate(p.q, m_basis.r[i]);
+                instance.matrix.m[4 * i + 0] = row.x;
+                instance.matrix.m[4 * i + 1] = row.y;
+                instance.matrix.m[4 * i + 2] = row.z;
+                instance.matrix.m[4 * i + 3] = 0.0f;
             }
-            prev = next;
+            instance.matrix.m[12] = p.position.x;
+            instance.matrix.m[13] = p.position.y;
+            instance.matrix.m[14] = p.position.z;
+            instance.matrix.m[15] = 1.0f;
+            instance.flipWinding = m_meshFlip ? 1 : 0;
+            instance.meshData = m_mesh;
+            return castRay(point, normal, instance, ray);
         }
-        if (!crossed) return false;
-        below(t, h);
+        case kCollisionShapeHeightField: {
+            if (m_field == nullptr) return false;
+            // The field stands upright at the pose's position: move the ray by the position
+            // and the hit back.
+            SCollisionHeightField field;
+            field.data = m_field;
+            field.refresh();
+            SCollisionRay local = ray;
+            local.origin.x -= p.position.x;
+            local.origin.y -= p.position.y;
+            local.origin.z -= p.position.z;
+            // Nothing past the segment's end counts: the march need not go further.
+            SCollisionRayOptions options;
+            options.maxLength = reach;
+            if (!castRay(point, normal, field, local, &options)) return false;
+            point.x += p.position.x;
+            point.y += p.position.y;
+            point.z += p.position.z;
+            return true;
+        }
+        default:
+            return false;
     }
-    const V3 at = origin + delta * t;
-    const float e = cell * 0.01f;
-    const float lx = at.x - p.position.x, lz = at.z - p.position.z;
-    const float dx = (fieldHeight(lx + e, lz) - fieldHeight(lx - e, lz)) / (2.0f * e);
-    const float dz = (fieldHeight(lx, lz + e) - fieldHeight(lx, lz - e)) / (2.0f * e);
-    hit.t = t;
-    hit.normal = cgeo::normalized(V3{-dx, 1.0f, -dz});
-    hit.point = V3{at.x, h, at.z};
-    return true;
 }
 
 bool CCollisionProxy::raycast(const V3& start, const V3& end, float radius, cgeo::Hit& hit) const {
-    const Pose p = pose();
     const V3 delta = end - start;
+    const float reach = cgeo::length(delta);
+    if (!(reach > 0.0f) || !std::isfinite(reach)) return false;
+    const V3 direction = delta * (1.0f / reach);
+    SCollisionRay ray;
+    ray.origin = Vector4{start.x, start.y, start.z, 1.0f};
+    ray.direction = proxyVector(direction);
     const float widen = std::isfinite(radius) && radius > 0.0f ? radius : 0.0f;
-    bool found = false;
-    switch (m_kind) {
-        case kCollisionShapeBox: {
-            cgeo::Basis axes;
-            for (int i = 0; i < 3; ++i) axes.r[i] = cgeo::rotate(p.q, m_basis.r[i]);
-            found = cgeo::rayBox(start, delta, p.position, axes, m_halfExtents, hit);
-            break;
-        }
-        case kCollisionShapeSphere:
-            found = cgeo::raySphere(start, delta, p.position, m_radius + widen, hit);
-            break;
-        case kCollisionShapeCapsule:
-        case kCollisionShapeCylinder: {
-            const V3 along = cgeo::rotate(p.q, m_axis) * m_half;
-            found = m_kind == kCollisionShapeCapsule
-                        ? cgeo::rayCapsule(start, delta, p.position - along, p.position + along,
-                                           m_radius + widen, hit)
-                        : cgeo::rayCylinder(start, delta, p.position - along, p.position + along,
-                                            m_radius, hit);
-            break;
-        }
-        case kCollisionShapeTriangle:
-            found = cgeo::rayTriangle(start, delta, p.position + cgeo::rotate(p.q, m_triangle[0]),
-                                      p.position + cgeo::rotate(p.q, m_triangle[1]),
-                                      p.position + cgeo::rotate(p.q, m_triangle[2]), hit);
-            break;
-        case kCollisionShapeMesh:
-            found = m_mesh != nullptr && raycastMesh(p, start, delta, hit);
-            break;
-        case kCollisionShapeHeightField:
-            return m_field != nullptr && raycastHeightField(p, start, delta, hit);
-        default:
-            break;
-    }
-    if (found) hit.point = start + delta * hit.t;
-    return found;
+    Vector4 point{0, 0, 0, 0};
+    Vector4 normal{0, 0, 0, 0};
+    if (!castShape(pose(), ray, widen, reach, point, normal)) return false;
+    const V3 at = cgeo::v3(point.data());
+    const float along = cgeo::dot(at - start, direction);
+    if (!(along <= reach)) return false;
+    V3 n = cgeo::normalized(cgeo::v3(normal.data()));
+    if (cgeo::dot(n, direction) > 0.0f) n = -n;
+    hit.t = std::clamp(along / reach, 0.0f, 1.0f);
+    hit.normal = n;
+    hit.point = at;
+    return true;
 }
 
 float CCollisionProxy::segmentDistance(const V3& a, const V3& b) const {

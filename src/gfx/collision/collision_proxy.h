@@ -66,8 +66,11 @@ public:
     // The space holding it, or null (set by the space).
     CCollisionSpace* space() const { return m_space; }
 
-    // The first point of the segment start..end (world) on the shape. radius widens spheres
-    // and capsules; the other shapes take the segment as a line (radius 0).
+    // The first point of the segment start..end (world) on the shape, as the shape's ray cast
+    // from start answers it (from inside a solid: where the segment leaves it), with t in
+    // [0, 1] along the segment and the normal turned to face start. radius widens spheres and
+    // capsules; the other shapes take the segment as a line (radius 0). A segment of zero or
+    // non-finite length misses.
     bool raycast(const cgeo::V3& start, const cgeo::V3& end, float radius, cgeo::Hit& hit) const;
     // A lower bound of the distance between the segment a..b (world) and the shape, 0 on
     // contact; cylinders count as their enclosing capsule. Not for height fields (-1).
@@ -94,9 +97,11 @@ private:
         float q[4] = {0, 0, 0, 1};
     };
     Pose pose() const;
-    bool raycastMesh(const Pose& pose, cgeo::V3 origin, cgeo::V3 delta, cgeo::Hit& hit) const;
-    bool raycastHeightField(const Pose& pose, cgeo::V3 origin, cgeo::V3 delta,
-                            cgeo::Hit& hit) const;
+    // The shape placed by the pose against a world ray (unit direction): its kind's cast, the
+    // point w 1. widen is added to a sphere's or capsule's radius; reach bounds the
+    // height-field march.
+    bool castShape(const Pose& pose, const SCollisionRay& ray, float widen, float reach,
+                   Vector4& point, Vector4& normal) const;
     // Triangle t of the mesh (by its winding) in the world.
     void meshTriangle(const Pose& pose, std::uint32_t t, cgeo::V3 out[3]) const;
     // The field's world-space surface height at x, z of the proxy's frame.

@@ -237,10 +237,11 @@ TEST_F(CollisionSpaceTest, SegmentsHitEachShapeKindAtItsSurface) {
 TEST_F(CollisionSpaceTest, HeightFieldAnswersItsOwnSurface) {
     CCollisionHeightFieldData* field = slopeField();
     CCollisionProxy* ground = put(world.createHeightFieldProxy({field}), 1);
+    // The ray from 100 above meets the cell's triangle within single-precision rounding.
     for (float x : {0.0f, 3.0f, 12.5f, 20.0f}) {
         for (float z : {0.0f, 7.0f, 19.0f}) {
             SCOPED_TRACE(testing::Message() << x << ", " << z);
-            EXPECT_FLOAT_EQ(space->heightQuery(x, z, 0, -100.0f, 100.0f), field->heightAt(x, z));
+            EXPECT_NEAR(space->heightQuery(x, z, 0, -100.0f, 100.0f), field->heightAt(x, z), 1e-4f);
         }
     }
     // Off the grid, below the bottom, a group the query skips, an empty range.

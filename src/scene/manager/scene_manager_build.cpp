@@ -94,8 +94,11 @@ void VNSceneManager::runVisibilityJob(VNSceneBuildJob& job) {
                 mgfx::SCollisionBox box;
                 Vector4 axes[3];
                 std::memcpy(axes, drawable.bounds.axes, sizeof axes);
-                box.set(drawable.bounds.centre, axes, drawable.bounds.halfExtents);
-                inView = job.frustum.intersectsShape(box);
+                // A mirrored placement gives negative extents; they count as their size.
+                const Vector4& h = drawable.bounds.halfExtents;
+                box.set(drawable.bounds.centre, axes,
+                        Vector4{std::fabs(h.x), std::fabs(h.y), std::fabs(h.z), 0.0f});
+                inView = mgfx::CFrustum::intersectsShape(job.frustum, box);
             }
         }
         drawable.inView = inView;
@@ -288,8 +291,9 @@ void VNSceneManager::buildRenderLists() {
         job.eye[k] = 0.0f;
     }
     if (camera != nullptr) {
-        job.frustum.setFromMatrix(camera->viewProjection, (camera->flags & 2u) != 0,
-                                  mgfx::CFrustum::kNormalize);
+        job.frustum.setFromMatrix(camera->viewProjection,
+                                  (camera->flags & mgfx::S_CAMERA::kReversedDepth) != 0,
+                                  mgfx::CFrustum::kZeroToOneDepth);
         float length = 0.0f;
         for (int k = 0; k < 3; ++k) {
             job.viewDirection[k] = camera->target[k] - camera->eye[k];

@@ -11,6 +11,7 @@
 
 #include "gfx/collision/convex/collision_convex.h"
 #include "gfx/collision/mesh/collision_mesh_data.h"
+#include "gfx/collision/mesh/collision_mesh_test_support.h"
 #include "gfx/collision/shape/collision_support.h"
 #include "gfx/collision/shape/collision_transform.h"
 #include "gfx/collision/world/collision_data_loader.h"
@@ -24,32 +25,6 @@ using MeshInstSource = z64test::CollisionMeshSource;
 using MeshInstOptions = z64test::CollisionMeshBlockOptions;
 
 // Mesh data made through the loader from a written block, with its own allocator.
-class MeshInstTestMesh {
-public:
-    MeshInstTestMesh(const MeshInstSource& source, const MeshInstOptions& options,
-                     bool buildPlanes) {
-        const std::vector<std::uint8_t> block = z64test::collisionMeshBlock(source, options);
-        m_data = createCollisionMeshData(block.data(), block.size(), &m_allocator, buildPlanes);
-    }
-    ~MeshInstTestMesh() {
-        if (m_data != nullptr) m_data->release();
-    }
-    MeshInstTestMesh(const MeshInstTestMesh&) = delete;
-    MeshInstTestMesh& operator=(const MeshInstTestMesh&) = delete;
-
-    CCollisionMeshData* data() const { return m_data; }
-    SCollisionMeshInstance instance(bool flip = false) const {
-        SCollisionMeshInstance inst;
-        inst.meshData = m_data;
-        inst.reset();
-        inst.flipWinding = flip ? 1 : 0;
-        return inst;
-    }
-
-private:
-    z64test::FailingAllocator m_allocator;
-    CCollisionMeshData* m_data = nullptr;
-};
 
 MeshInstOptions meshInstOptions(std::uint32_t leafSize, std::uint32_t children = 2) {
     MeshInstOptions options;
@@ -101,7 +76,7 @@ MeshInstSource meshInstLevelTriangle() {
 TEST(CollisionMeshInstanceTriangles, FlipReversesOrderAndStoredPlane) {
     for (bool planes : {true, false}) {
         SCOPED_TRACE(planes ? "plane table" : "no plane table");
-        MeshInstTestMesh mesh(meshInstLevelTriangle(), meshInstOptions(4), planes);
+        CollisionTestMesh mesh(meshInstLevelTriangle(), meshInstOptions(4), planes);
         ASSERT_NE(mesh.data(), nullptr);
         ASSERT_EQ(mesh.data()->hasPlanes(), planes);
         SCollisionTriangle t;
@@ -130,8 +105,8 @@ TEST(CollisionMeshInstanceTriangles, FlipReversesOrderAndStoredPlane) {
 
 TEST(CollisionMeshInstanceTriangles, PlaneTableAndNoneGiveTheSameTriangles) {
     const MeshInstSource room = z64test::collisionMeshBoxRoom(2.0f);
-    MeshInstTestMesh withPlanes(room, meshInstOptions(2), true);
-    MeshInstTestMesh without(room, meshInstOptions(2), false);
+    CollisionTestMesh withPlanes(room, meshInstOptions(2), true);
+    CollisionTestMesh without(room, meshInstOptions(2), false);
     ASSERT_NE(withPlanes.data(), nullptr);
     ASSERT_NE(without.data(), nullptr);
     ASSERT_TRUE(withPlanes.data()->hasPlanes());
@@ -163,7 +138,7 @@ TEST(CollisionMeshInstanceShape, BoundsHalfSizeAndOrientation) {
     MeshInstSource mesh;
     mesh.vertices = {{-1, -2, -3}, {1, 2, 3}, {1, -2, 0}};
     mesh.triangles = {{0, 1, 2}};
-    MeshInstTestMesh m(mesh, meshInstOptions(4), false);
+    CollisionTestMesh m(mesh, meshInstOptions(4), false);
     ASSERT_NE(m.data(), nullptr);
     SCollisionMeshInstance inst = m.instance();
     meshInstExpectNear(inst.halfSize(), {1, 2, 3, 0}, 0.0f);
@@ -202,7 +177,7 @@ TEST(CollisionMeshInstanceShape, BoundsHalfSizeAndOrientation) {
 }
 
 TEST(CollisionMeshInstanceShape, ScaleByWorksInTheMeshFrameAndResetClears) {
-    MeshInstTestMesh m(meshInstLevelTriangle(), meshInstOptions(4), false);
+    CollisionTestMesh m(meshInstLevelTriangle(), meshInstOptions(4), false);
     ASSERT_NE(m.data(), nullptr);
     SCollisionMeshInstance inst = m.instance();
     inst.matrix = meshInstPlacement(0.7f, 0.3f, 1.0f, {5, -1, 2, 1});
@@ -230,7 +205,7 @@ TEST(CollisionMeshInstanceShape, ScaleByWorksInTheMeshFrameAndResetClears) {
 }
 
 TEST(CollisionMeshInstanceShape, BoundsOfATurnedScaledInstanceEncloseTheTurnedRootBox) {
-    MeshInstTestMesh m(z64test::collisionMeshTwoLevels(), meshInstOptions(4), false);
+    CollisionTestMesh m(z64test::collisionMeshTwoLevels(), meshInstOptions(4), false);
     ASSERT_NE(m.data(), nullptr);
     SCollisionMeshInstance inst = m.instance();
     inst.matrix = meshInstPlacement(0.5f, 0.35f, 1.5f, {10, -4, 2, 1});
@@ -260,7 +235,7 @@ TEST(CollisionMeshInstanceShape, BoundsOfATurnedScaledInstanceEncloseTheTurnedRo
 }
 
 TEST(CollisionMeshInstanceShape, ToLocalUndoesThePlacementForEveryShape) {
-    MeshInstTestMesh m(meshInstLevelTriangle(), meshInstOptions(4), false);
+    CollisionTestMesh m(meshInstLevelTriangle(), meshInstOptions(4), false);
     ASSERT_NE(m.data(), nullptr);
     SCollisionMeshInstance inst = m.instance();
     inst.matrix = meshInstPlacement(1.1f, -0.4f, 2.0f, {10, 0, -3, 1});
@@ -367,7 +342,7 @@ MeshInstSource meshInstMixedLevels() {
 }
 
 TEST(CollisionMeshInstanceContains, InteriorChildrenAreGatedByTheirBoxLeafChildrenAreNot) {
-    MeshInstTestMesh m(meshInstMixedLevels(), meshInstOptions(1, 3), false);
+    CollisionTestMesh m(meshInstMixedLevels(), meshInstOptions(1, 3), false);
     ASSERT_NE(m.data(), nullptr);
     const SCollisionMeshNode* root = m.data()->rootNode();
     ASSERT_EQ(root->childCount, 3u);
@@ -407,7 +382,7 @@ TEST(CollisionMeshInstanceContains, InteriorChildrenAreGatedByTheirBoxLeafChildr
 }
 
 TEST(CollisionMeshInstanceContains, WidenedBoxHoldsAThousandthNotTwo) {
-    MeshInstTestMesh m(z64test::collisionMeshTwoLevels(), meshInstOptions(4), false);
+    CollisionTestMesh m(z64test::collisionMeshTwoLevels(), meshInstOptions(4), false);
     ASSERT_NE(m.data(), nullptr);
     const SCollisionMeshNode* root = m.data()->rootNode();
     ASSERT_FALSE(root->isLeaf());
@@ -433,7 +408,7 @@ TEST(CollisionMeshInstanceContains, WidenedBoxHoldsAThousandthNotTwo) {
 TEST(CollisionMeshInstanceContains, ClosedLeafHoldsItsSurface) {
     // The room's triangles face inwards; flipped they bound a convex cell.
     for (bool planes : {false, true}) {
-        MeshInstTestMesh m(z64test::collisionMeshBoxRoom(2.0f), meshInstOptions(12), planes);
+        CollisionTestMesh m(z64test::collisionMeshBoxRoom(2.0f), meshInstOptions(12), planes);
         ASSERT_NE(m.data(), nullptr);
         ASSERT_TRUE(m.data()->rootNode()->isLeaf());
         const SCollisionMeshInstance flipped = m.instance(true);
@@ -448,7 +423,7 @@ TEST(CollisionMeshInstanceContains, ClosedLeafHoldsItsSurface) {
 
 TEST(CollisionMeshInstanceContains, EmptyLeafHoldsNothing) {
     // A copy of a leaf with its triangles taken away.
-    MeshInstTestMesh m(z64test::collisionMeshTwoLevels(), meshInstOptions(4), false);
+    CollisionTestMesh m(z64test::collisionMeshTwoLevels(), meshInstOptions(4), false);
     ASSERT_NE(m.data(), nullptr);
     SCollisionMeshNode empty = *m.data()->rootNode()->child(0);
     ASSERT_TRUE(empty.isLeaf());
@@ -496,7 +471,7 @@ Vector4 meshInstToWorld(const SCollisionMeshInstance& inst, const Vector4& v) {
 }
 
 TEST(CollisionMeshSupport, OneTriangleGivesItsSupportVertexPlaced) {
-    MeshInstTestMesh m(meshInstLevelTriangle(), meshInstOptions(4), false);
+    CollisionTestMesh m(meshInstLevelTriangle(), meshInstOptions(4), false);
     ASSERT_NE(m.data(), nullptr);
     SCollisionMeshInstance inst = m.instance();
     inst.matrix = meshInstPlacement(0.9f, 0.2f, 2.0f, {1, 2, 3, 1});
@@ -522,7 +497,7 @@ TEST(CollisionMeshSupport, ScoreIsTheCosineNotTheProjection) {
     for (std::uint32_t leafSize : {4u, 1u}) {
         for (bool flip : {false, true}) {
             SCOPED_TRACE(::testing::Message() << "leaf size " << leafSize << " flip " << flip);
-            MeshInstTestMesh m(mesh, meshInstOptions(leafSize), true);
+            CollisionTestMesh m(mesh, meshInstOptions(leafSize), true);
             ASSERT_NE(m.data(), nullptr);
             ASSERT_EQ(m.data()->rootNode()->isLeaf(), leafSize == 4u);
             SCollisionMeshInstance inst = m.instance(flip);
@@ -550,7 +525,7 @@ TEST(CollisionMeshSupport, TriangleBelongsToTheChosenVertex) {
     mesh.vertices = {{10, 0.1f, 0}, {9, 0.1f, 1}, {9, 0, -1},
                      {1, 0.5f, 0},  {0, 0.5f, 1}, {0, 1, 0}};
     mesh.triangles = {{0, 1, 2}, {3, 4, 5}};
-    MeshInstTestMesh m(mesh, meshInstOptions(1), false);
+    CollisionTestMesh m(mesh, meshInstOptions(1), false);
     ASSERT_NE(m.data(), nullptr);
     ASSERT_FALSE(m.data()->rootNode()->isLeaf());
     const SCollisionMeshInstance inst = m.instance();
@@ -622,7 +597,7 @@ TEST(CollisionMeshSupport, EqualsABruteForceScanOnRandomMeshes) {
         }
         const MeshInstOptions options = meshInstOptions(1 + static_cast<std::uint32_t>(round % 4),
                                                         1 + static_cast<std::uint32_t>(round % 8));
-        MeshInstTestMesh m(mesh, options, round % 2 == 0);
+        CollisionTestMesh m(mesh, options, round % 2 == 0);
         ASSERT_NE(m.data(), nullptr) << "round " << round;
         SCollisionMeshInstance inst = m.instance(round % 3 == 0);
         inst.matrix = meshInstPlacement(unit(rng) * 3.0f, unit(rng) * 3.0f, 0.5f + round * 0.25f,

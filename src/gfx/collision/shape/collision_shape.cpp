@@ -162,6 +162,14 @@ Vector4 SCollisionBox::worldToLocalDirection(const Vector4& v) const {
     return {shapeDot3(v, axes[0]), shapeDot3(v, axes[1]), shapeDot3(v, axes[2]), 0.0f};
 }
 
+SCollisionAABB SCollisionBox::localBounds() const {
+    SCollisionAABB local;
+    local.max = shapeDirection(halfExtents);
+    local.min = {-halfExtents.x, -halfExtents.y, -halfExtents.z, 0.0f};
+    local.makeNonDegenerate();
+    return local;
+}
+
 void SCollisionCylinder::set(const Vector4& centrePoint, const Vector4& unitAxis, float h,
                              float r) {
     centre = shapeDirection(centrePoint);
@@ -337,6 +345,18 @@ Vector4 SCollisionSegment::lerp(float t) const {
 
 Vector4 SCollisionSegment::orientation() const {
     return shapeNormalized4(quaternionFromTo(Vector4{0, 1, 0, 0}, direction()));
+}
+
+SCollisionRay SCollisionSegment::toRay() const {
+    SCollisionRay ray;
+    ray.origin = shapeDirection(p0);
+    ray.direction = shapeDirection(direction());
+    return ray;
+}
+
+void SCollisionSegment::endPoints(Vector4& start, Vector4& end) const {
+    start = {p0.x, p0.y, p0.z, 1.0f};
+    end = {p1.x, p1.y, p1.z, 1.0f};
 }
 
 Vector4 SCollisionRay::pointAt(float t) const { return shapeAdd(origin, shapeScale(direction, t)); }

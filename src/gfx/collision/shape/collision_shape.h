@@ -24,6 +24,7 @@ enum ECollisionShapeKind : std::int32_t {
 struct SCollisionAABB;
 struct SCollisionSphere;
 struct SCollisionSegment;
+struct SCollisionRay;
 
 // An oriented box: centre, three axis rows (the images of the local unit axes) and the half
 // extent along each axis, all with w 0.
@@ -49,6 +50,8 @@ struct SCollisionBox {
     Vector4 worldToLocalPoint(const Vector4& p) const;
     Vector4 localToWorldDirection(const Vector4& v) const;
     Vector4 worldToLocalDirection(const Vector4& v) const;
+    // The box in its own frame: max = halfExtents, min = -halfExtents, w 0, non-degenerate.
+    SCollisionAABB localBounds() const;
 };
 
 // The quaternion (x, y, z, w) of the rotation in the upper 3 x 3 of m (16 floats, row-vector
@@ -73,6 +76,10 @@ struct SCollisionSegment {
     Vector4 pointAtClamped(float t) const;
     Vector4 lerp(float t) const;
     Vector4 orientation() const;
+    // Origin p0 and the unit direction towards p1, both w 0.
+    SCollisionRay toRay() const;
+    // p0 and p1 as points (w 1).
+    void endPoints(Vector4& start, Vector4& end) const;
 };
 
 // origin + t direction for t >= 0; direction of unit length.

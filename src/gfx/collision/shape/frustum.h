@@ -1,9 +1,11 @@
-// A view frustum as six world-space planes taken from a view-projection matrix, and the test
-// of an oriented box against it.
+// The view volume of a camera as six outward planes taken from its view-projection matrix, and
+// conservative tests of every support-mapped shape, axis-aligned boxes, planes and points
+// against it.
 //
-// Planes face inward: a point p is inside plane i when dot(normal, p) + d >= 0. The frustum is
-// the clip volume of the device (-w <= x, y <= w, 0 <= z <= w). Plain data; no locks; the
-// tests only read, so several threads may test against one frustum at once.
+// A point p is inside plane i when a p.x + b p.y + c p.z + d <= 0; every normal is of unit
+// length. A shape reported outside is outside; one reported inside may still lie just outside
+// near an edge or a corner. A NaN distance never rejects a shape. Plain data; the tests only
+// read, so several threads may test against one frustum at once.
 #pragma once
 
 #include <cstdint>
@@ -12,33 +14,71 @@
 
 namespace mgfx {
 
-struct SFrustumPlane {
-    float normal[3];
-    float d;
-    // Bit 0, 1, 2: the normal's x, y, z is negative.
-    std::uint32_t signBits;
-};
+struct SCollisionConvex;
+struct SCollisionMeshInstance;
 
 class CFrustum {
 public:
     enum : std::uint32_t { kLeft, kRight, kBottom, kTop, kNear, kFar, kPlaneCount };
-    // Option bit: scale every plane to a unit normal (distances in world units).
-    static constexpr std::uint32_t kNormalize = 1u << 1;
+    // flags bit: the depth plane opposite z = w is z = 0 (the 0 <= z <= w range); without it,
+    // z = -w.
+    static constexpr std::uint32_t kZeroToOneDepth = 1u << 1;
+    // The same bit under the name its first callers used.
+    static constexpr std::uint32_t kNormalize = kZeroToOneDepth;
 
-    // Six planes from a row-vector view-projection matrix (16 floats). reversedDepth: the
-    // projection puts the near plane at depth 1 (the camera's reversed-depth flag); it decides
-    // which of the two depth planes is kNear. A plane whose normal has length 0 is left as
-    // the matrix gives it, whatever the option.
-    void setFromMatrix(const float* viewProjection, bool reversedDepth, std::uint32_t option);
+    // Left, right, bottom, top, near, far: (a, b, c, d), normal outward and of unit length. A
+    // plane whose normal has no length is all NaN.
+    Vector4 planes[kPlaneCount] = {};
+    // Per plane, per axis x, y, z: the normal's component is below 0.
+    bool negativeAxes[kPlaneCount][3] = {};
 
-    // True when the box reaches the inner side of all six planes (a box that straddles planes
-    // near a corner may pass: the test errs toward drawing). A NaN distance never culls.
-    bool intersectsShape(const SCollisionBox& box) const;
+    // Planes from a row-vector view-projection matrix (16 floats). reversedDepth: the camera's
+    // reversed-depth flag; the plane z = w is the near plane under it and the far one without.
+    void setFromMatrix(const float* viewProjection, bool reversedDepth, std::uint32_t flags);
+    // The same, with reversedDepth read from the matrix: the sign of its depth column along the
+    // view axis.
+    void setFromMatrixAutoDepth(const float* viewProjection, std::uint32_t flags);
 
-    const SFrustumPlane& plane(std::uint32_t index) const { return m_planes[index]; }
+    // True unless the shape's deepest point along some inward normal lies strictly outside
+    // that plane (touching counts as inside). Each form exists in both argument orders.
+    static bool intersectsShape(const CFrustum& frustum, const SCollisionBox& shape);
+    static bool intersectsShape(const SCollisionBox& shape, const CFrustum& frustum);
+    static bool intersectsShape(const CFrustum& frustum, const SCollisionCapsule& shape);
+    static bool intersectsShape(const SCollisionCapsule& shape, const CFrustum& frustum);
+    static bool intersectsShape(const CFrustum& frustum, const SCollisionCylinder& shape);
+    static bool intersectsShape(const SCollisionCylinder& shape, const CFrustum& frustum);
+    static bool intersectsShape(const CFrustum& frustum, const SCollisionSegment& shape);
+    static bool intersectsShape(const SCollisionSegment& shape, const CFrustum& frustum);
+    static bool intersectsShape(const CFrustum& frustum, const SCollisionSphere& shape);
+    static bool intersectsShape(const SCollisionSphere& shape, const CFrustum& frustum);
+    static bool intersectsShape(const CFrustum& frustum, const SCollisionTriangle& shape);
+    static bool intersectsShape(const SCollisionTriangle& shape, const CFrustum& frustum);
+    static bool intersectsShape(const CFrustum& frustum, const SCollisionConvex& shape);
+    static bool intersectsShape(const SCollisionConvex& shape, const CFrustum& frustum);
+    static bool intersectsShape(const CFrustum& frustum, const SCollisionMeshInstance& shape);
+    static bool intersectsShape(const SCollisionMeshInstance& shape, const CFrustum& frustum);
 
-private:
-    SFrustumPlane m_planes[kPlaneCount]{};
+    // The box's vertex most inside each plane must lie strictly inside it: a box that only
+    // touches a plane from outside is outside.
+    static bool intersectsAABB(const CFrustum& frustum, const SCollisionAABB& box);
+    static bool intersectsAABB(const SCollisionAABB& box, const CFrustum& frustum);
+
+    // True when the plane (a, b, c, d) has corners strictly on both sides; one that only
+    // touches a corner, an edge or a face does not cross. True when the corners are unknown.
+    static bool crossesPlane(const CFrustum& frustum, const Vector4& plane);
+    static bool crossesPlane(const Vector4& plane, const CFrustum& frustum);
+
+    // Inside or on all six planes (x, y, z of p).
+    static bool containsPoint(const CFrustum& frustum, const Vector4& p);
+
+    // The eight corners (w 1): near-left-top, near-right-top, far-right-top, far-left-top, then
+    // the same four at the bottom. False, and out untouched, when three of the planes do not
+    // meet in one finite point.
+    static bool corners(const CFrustum& frustum, Vector4 out[8]);
 };
+
+// The axis-aligned box of the frustum's corners (w 0, made non-degenerate), and the corners
+// themselves when cornersOut is given. False, and nothing written, when the corners are unknown.
+bool bounds(const CFrustum& frustum, SCollisionAABB& out, Vector4* cornersOut = nullptr);
 
 }  // namespace mgfx
