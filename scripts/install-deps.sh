@@ -11,6 +11,7 @@ packages=(
   libfreetype-dev fonts-vlgothic libharfbuzz-dev
   libpng-dev
   liblua5.4-dev
+  libbullet-dev
   libsdl2-dev xvfb xdotool
   libpixman-1-dev
 )

@@ -9,6 +9,12 @@ namespace mgfx {
 
 namespace {
 
+// The segment parameter of p; a segment of zero length is a point (parameter 0).
+float pointSegmentParameter(const SCollisionSegment& segment, const Vector4& p) {
+    const float t = segment.parameterOf(p);
+    return t == t ? t : 0.0f;
+}
+
 Vector4 pointAdd(const Vector4& a, const Vector4& b) {
     return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
 }
@@ -135,7 +141,7 @@ void closestPoint(const SCollisionBox& box, const Vector4& p, Vector4& out) {
 
 void closestPoint(const SCollisionCapsule& capsule, const Vector4& p, Vector4& out) {
     const SCollisionSegment core = capsule.coreSegment();
-    const Vector4 q = core.pointAtClamped(core.parameterOf(p));
+    const Vector4 q = core.pointAtClamped(pointSegmentParameter(core, p));
     Vector4 d = pointSub(p, q);
     // Only x, y and z are looked at: a point with w 1 on the core still needs a direction.
     if (pointNearZero3(d)) d = perpendicularTo(capsule.axis);
@@ -185,7 +191,7 @@ void closestPoint(const SCollisionSphere& sphere, const Vector4& p, Vector4& out
 }
 
 void closestPoint(const SCollisionSegment& segment, const Vector4& p, Vector4& out) {
-    out = segment.pointAtClamped(segment.parameterOf(p));
+    out = segment.pointAtClamped(pointSegmentParameter(segment, p));
 }
 
 void closestPoint(const SCollisionRay& ray, const Vector4& p, Vector4& out) {
