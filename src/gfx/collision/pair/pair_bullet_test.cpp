@@ -272,16 +272,12 @@ const BulletPairKind kBulletPairBoxCylinder =
                                         mgfx::penetrationBoxCylinder),
                        0.035f, 0.0f, 0.06f, 0.13f, 0.0f);
 
-// Point cores against a cylinder give non-finite points (the fixture below); they are left out
-// of the random pairs.
 BulletPairKind bulletPairCylinderCapsule() {
-    BulletPairKind kind = bulletPairAllowing(
+    return bulletPairAllowing(
         BULLET_PAIR_KIND("cylinder-capsule", Kind::Cylinder, Kind::Capsule, cylinder, capsule,
                          mgfx::overlapCylinderCapsule, mgfx::separationCylinderCapsule,
                          mgfx::penetrationCylinderCapsule),
         0.0002f, 0.0012f, 0.12f, 0.4f, 0.0012f);
-    kind.pointCores = false;
-    return kind;
 }
 
 // The portal solver's separation stops after three projection rounds and its depth is read
