@@ -29,6 +29,17 @@ public:
     // both points untouched.
     bool separation();
     void clearHit() { hit = 0; }
+    // The feature numbers the adapters reported for slots 1, 2 and 3 (the final portal), on A
+    // and on B; -1 where an adapter gave none.
+    void getSimplexIndices(std::int32_t& a0, std::int32_t& a1, std::int32_t& a2, std::int32_t& b0,
+                           std::int32_t& b1, std::int32_t& b2) const {
+        a0 = featureA[1];
+        a1 = featureA[2];
+        a2 = featureA[3];
+        b0 = featureB[1];
+        b1 = featureB[2];
+        b2 = featureB[3];
+    }
     // The recentring of penetration on its own: true when the origin projects inside the
     // portal triangle, otherwise v[0] moves onto the normal's line and false.
     bool recentre();

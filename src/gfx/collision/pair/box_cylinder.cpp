@@ -157,13 +157,6 @@ bool boxCylinderTest(const SCollisionBox& box, const SCollisionCylinder& cylinde
     return false;
 }
 
-// A vertex carries no second code.
-void boxCylinderTrimVertexId(SCollisionFeatureId& id) {
-    if (id.kind() != kFeatureKindVertex) return;
-    id.w0 &= 0x003FFFFFu;
-    id.w1 = 0;
-}
-
 }  // namespace
 
 float boxCylinderSeparationAlong(const SCollisionBox& box, const SCollisionCylinder& cylinder,
@@ -255,18 +248,11 @@ int contactBoxCylinder(SCollisionContact& contact, const SCollisionBox& box,
     Vector4 onCylinder;
     Vector4 normal{0, 0, 0, 0};
     if (CPairTestBoxCylinder(&box, &cylinder).test(onBox, onCylinder, &normal)) return 0;
-    contact.pointA = onBox;
-    contact.pointB = onCylinder;
-    contact.normal = normal;
     SCollisionFeatureId featureA;
     SCollisionFeatureId featureB;
-    featureIdOfBox(featureA, box, onBox, normal);
-    featureIdOfCylinder(featureB, cylinder, onCylinder, negate3(normal));
-    boxCylinderTrimVertexId(featureA);
-    boxCylinderTrimVertexId(featureB);
-    contact.featureA = featureA;
-    contact.featureB = featureB;
-    return 1;
+    featureIdOfBox(featureA, box, toPoint(onBox), normal);
+    featureIdOfCylinder(featureB, cylinder, toPoint(onCylinder), negate3(normal));
+    return fillPairContact(contact, onBox, onCylinder, normal, featureA, featureB);
 }
 
 bool separationAABBCylinder(Vector4& outBox, Vector4& outCylinder, const SCollisionAABB& box,

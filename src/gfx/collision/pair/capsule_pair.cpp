@@ -291,27 +291,6 @@ bool CPairTestCapsuleSegment::overlaps() {
 
 namespace {
 
-// A vertex carries no second code.
-void capsulePairTrimVertexId(SCollisionFeatureId& id) {
-    if (id.kind() != kFeatureKindVertex) return;
-    id.w0 &= 0x003FFFFFu;
-    id.w1 = 0;
-}
-
-// Writes an overlapping pair into the record: points (w 1), normal and trimmed features.
-int capsulePairFillContact(SCollisionContact& contact, const Vector4& onA, const Vector4& onB,
-                           const Vector4& normal, SCollisionFeatureId featureA,
-                           SCollisionFeatureId featureB) {
-    contact.pointA = toPoint(onA);
-    contact.pointB = toPoint(onB);
-    contact.normal = normal;
-    capsulePairTrimVertexId(featureA);
-    capsulePairTrimVertexId(featureB);
-    contact.featureA = featureA;
-    contact.featureB = featureB;
-    return 1;
-}
-
 // Mirrored penetration: the normal was written only when the pair overlaps.
 bool capsulePairMirror(bool hit, Vector4* normal) {
     if (hit && normal != nullptr) *normal = negate3(*normal);
@@ -377,7 +356,7 @@ int contactBoxCapsule(SCollisionContact& contact, const SCollisionBox& box,
     SCollisionFeatureId featureB;
     featureIdOfBox(featureA, box, toPoint(onBox), normal);
     featureIdOfCapsule(featureB, capsule, toPoint(onCapsule), negate3(normal));
-    return capsulePairFillContact(contact, onBox, onCapsule, normal, featureA, featureB);
+    return fillPairContact(contact, onBox, onCapsule, normal, featureA, featureB);
 }
 
 bool separationTriangleCapsule(Vector4& outTriangle, Vector4& outCapsule,
@@ -430,7 +409,7 @@ int contactCapsuleCapsule(SCollisionContact& contact, const SCollisionCapsule& a
     SCollisionFeatureId featureB;
     featureIdOfCapsule(featureA, a, onA, normal);
     featureIdOfCapsule(featureB, b, onB, negate3(normal));
-    return capsulePairFillContact(contact, onA, onB, normal, featureA, featureB);
+    return fillPairContact(contact, onA, onB, normal, featureA, featureB);
 }
 
 bool separationCapsuleSegment(Vector4& outCapsule, Vector4& outSegment,

@@ -31,4 +31,22 @@ struct SCollisionContact {
     void swapSides();
 };
 
+// Four contacts and the number in use; the hull queries fill the first.
+struct SCollisionContactSet {
+    SCollisionContact contacts[4];
+    std::int32_t count = 0;
+    // swapSides on each of the first count contacts (count clamped to 0..4).
+    void swapAll();
+};
+
+// A vertex (kind 2) keeps only its kind and first code (w0 bits 0-21) and gets w1 0; other
+// kinds are unchanged.
+void trimVertexFeatureId(SCollisionFeatureId& id);
+
+// The last steps of every contact query: pointA and pointB (w 1), the normal as given, both
+// features trimmed by trimVertexFeatureId. Returns 1.
+int fillPairContact(SCollisionContact& contact, const Vector4& onA, const Vector4& onB,
+                    const Vector4& normal, SCollisionFeatureId featureA,
+                    SCollisionFeatureId featureB);
+
 }  // namespace mgfx

@@ -264,6 +264,30 @@ void SCollisionContact::swapSides() {
     featureB = f;
 }
 
+void SCollisionContactSet::swapAll() {
+    const std::int32_t n = count < 0 ? 0 : (count > 4 ? 4 : count);
+    for (std::int32_t i = 0; i < n; ++i) contacts[i].swapSides();
+}
+
+void trimVertexFeatureId(SCollisionFeatureId& id) {
+    if (id.kind() != kFeatureKindVertex) return;
+    id.w0 &= 0x003FFFFFu;
+    id.w1 = 0;
+}
+
+int fillPairContact(SCollisionContact& contact, const Vector4& onA, const Vector4& onB,
+                    const Vector4& normal, SCollisionFeatureId featureA,
+                    SCollisionFeatureId featureB) {
+    contact.pointA = toPoint(onA);
+    contact.pointB = toPoint(onB);
+    contact.normal = normal;
+    trimVertexFeatureId(featureA);
+    trimVertexFeatureId(featureB);
+    contact.featureA = featureA;
+    contact.featureB = featureB;
+    return 1;
+}
+
 void orderEdgeFeatureId(SCollisionFeatureId& id) {
     if (id.kind() != kFeatureKindEdge) return;
     const std::uint32_t first = featureIdFirst(id);

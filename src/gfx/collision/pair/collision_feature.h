@@ -32,6 +32,7 @@ inline constexpr std::uint32_t kFeatureKindEdge = 1;
 inline constexpr std::uint32_t kFeatureKindVertex = 2;
 inline constexpr std::uint32_t kFeatureKindCap = 4;
 inline constexpr std::uint32_t kFeatureKindHullTriangle = 5;
+inline constexpr std::uint32_t kFeatureKindNone = 6;
 
 // Fields: first = bits 8-21, second = bits 22-36, face = bits 8-36. The setters mask the value
 // to the field's width and keep every other bit.

@@ -51,6 +51,23 @@ inline Vector4 translatePlane(const Vector4& plane, const Vector4& t) {
     return {plane.x, plane.y, plane.z, plane.w - (plane.x * t.x + plane.y * t.y + plane.z * t.z)};
 }
 inline Vector4 negate3(const Vector4& v) { return {-v.x, -v.y, -v.z, v.w}; }
+inline void negate3InPlace(Vector4& v) {
+    v.x = -v.x;
+    v.y = -v.y;
+    v.z = -v.z;
+}
+inline Vector4 abs4(const Vector4& v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z), std::fabs(v.w)};
+}
+// Each of x, y and z of a within [b - tol, b + tol].
+inline bool nearlyEqual3(const Vector4& a, const Vector4& b, float tol) {
+    return b.x - tol <= a.x && a.x <= b.x + tol && b.y - tol <= a.y && a.y <= b.y + tol &&
+           b.z - tol <= a.z && a.z <= b.z + tol;
+}
+inline float distanceSquared3(const Vector4& a, const Vector4& b) {
+    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
+    return x * x + y * y + z * z;
+}
 // All four exactly equal; false when any comparison is unordered.
 inline bool equals4(const Vector4& a, const Vector4& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
