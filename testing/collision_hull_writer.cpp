@@ -161,4 +161,68 @@ CollisionHullSource collisionHullPrism(std::uint32_t sides, float radius, float 
     return prism;
 }
 
+CollisionHullSource collisionHullFromPoints(const std::vector<std::array<float, 3>>& points) {
+    CollisionHullSource hull;
+    const std::size_t n = points.size();
+    if (n < 4 || n > 32) return hull;
+    // Plain doubles: the loops below run some 160,000 times for 32 points.
+    double p[32][3];
+    double extent = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            p[i][k] = points[i][k];
+            extent = std::fmax(extent, std::fabs(p[i][k]));
+        }
+    }
+    std::vector<std::array<std::size_t, 3>> faces;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const double e1x = p[j][0] - p[i][0], e1y = p[j][1] - p[i][1], e1z = p[j][2] - p[i][2];
+            for (std::size_t k = j + 1; k < n; ++k) {
+                const double e2x = p[k][0] - p[i][0], e2y = p[k][1] - p[i][1],
+                             e2z = p[k][2] - p[i][2];
+                const double nx = e1y * e2z - e1z * e2y;
+                const double ny = e1z * e2x - e1x * e2z;
+                const double nz = e1x * e2y - e1y * e2x;
+                const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+                if (length <= 1e-12 * extent * extent) continue;  // collinear
+                const double slack = 1e-9 * extent * length;
+                const double offset = nx * p[i][0] + ny * p[i][1] + nz * p[i][2];
+                bool above = false;
+                bool below = false;
+                for (std::size_t m = 0; m < n; ++m) {
+                    if (m == i || m == j || m == k) continue;
+                    const double side = nx * p[m][0] + ny * p[m][1] + nz * p[m][2] - offset;
+                    above = above || side > slack;
+                    below = below || side < -slack;
+                    if (above && below) break;
+                }
+                if (above && below) continue;
+                if (!above && !below) return hull;  // every point on one plane
+                // Wind the triangle so that the other points lie behind it.
+                if (above)
+                    faces.push_back({i, k, j});
+                else
+                    faces.push_back({i, j, k});
+            }
+        }
+    }
+    int remap[32];
+    for (int& r : remap) r = -1;
+    for (const auto& f : faces) {
+        for (std::size_t v : f) remap[v] = 0;
+    }
+    for (std::size_t v = 0; v < n; ++v) {
+        if (remap[v] < 0) continue;
+        remap[v] = static_cast<int>(hull.vertices.size());
+        hull.vertices.push_back(points[v]);
+    }
+    for (const auto& f : faces) {
+        hull.triangles.push_back({static_cast<std::uint16_t>(remap[f[0]]),
+                                  static_cast<std::uint16_t>(remap[f[1]]),
+                                  static_cast<std::uint16_t>(remap[f[2]])});
+    }
+    return hull;
+}
+
 }  // namespace z64test

@@ -62,6 +62,12 @@ std::vector<std::uint8_t> collisionHullBlock(const CollisionHullSource& hull,
 CollisionHullSource collisionHullCube();
 CollisionHullSource collisionHullPrism(std::uint32_t sides, float radius, float halfHeight);
 
+// The convex hull of up to 32 points: every triangle of three points with all the others on or
+// behind its plane, facing outwards, over the points that such triangles use (in their given
+// order). Points are expected in general position (no four on one plane); jitter them first.
+// Fewer than four points, more than 32, or points all on one plane give an empty source.
+CollisionHullSource collisionHullFromPoints(const std::vector<std::array<float, 3>>& points);
+
 // Header offsets, for tests that damage a block.
 inline constexpr std::size_t kCollisionHullHeaderSize = 80;
 inline constexpr std::size_t kCollisionHullVertexOffsetAt = 28;

@@ -362,6 +362,19 @@ void SCollisionConvex::setOrientation(const Vector4& q) {
 
 void SCollisionConvex::scaleBy(const Vector4& s) { scalePlacement(matrix, scale, s); }
 
+void SCollisionConvex::initLocal(CCollisionConvexData* data) {
+    matrix = Matrix4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    worldBounds.max.w = 0.0f;
+    worldBounds.min.w = 0.0f;
+    scale = 1.0f;
+    setData(data);
+}
+
+void SCollisionConvex::setData(CCollisionConvexData* data) {
+    hullData = data;
+    if (data != nullptr) computeBounds(worldBounds);
+}
+
 Vector4 SCollisionConvex::centre() const {
     return {matrix.m[12], matrix.m[13], matrix.m[14], 1.0f};
 }

@@ -93,6 +93,13 @@ public:
     // negative or the block has no face-octant table. False when visit stopped the walk.
     template <class Visit>
     bool walkFaces(int octant, Visit&& visit) const;
+    // The same visits over the face-octant list of direction's octant; nothing (true) when the
+    // block has no face-octant table.
+    template <class Visit>
+    bool forEachFaceInOctant(const Vector4& direction, Visit&& visit) const;
+    // The same visits over faces 0 to faceCount - 1.
+    template <class Visit>
+    bool forEachFace(Visit&& visit) const;
 
     // Hull-space bounds, enlarged by 0.1 % about their centre.
     void localBounds(SCollisionAABB& out) const;
@@ -137,6 +144,17 @@ bool CCollisionConvexData::walkFaces(int octant, Visit&& visit) const {
     return true;
 }
 
+template <class Visit>
+bool CCollisionConvexData::forEachFaceInOctant(const Vector4& direction, Visit&& visit) const {
+    if (!hasFaceOctants()) return true;
+    return walkFaces(octantOf(direction), visit);
+}
+
+template <class Visit>
+bool CCollisionConvexData::forEachFace(Visit&& visit) const {
+    return walkFaces(-1, visit);
+}
+
 // The kind-5 description. matrix places the hull in the world (row vectors) and contains the
 // uniform scale; worldBounds is computeBounds' answer, kept by the world; the description holds
 // one reference on hullData. World points go to hull space by the inverse of matrix, directions
@@ -177,6 +195,11 @@ struct SCollisionConvex {
     Vector4 centre() const;
     void setCentre(const Vector4& p);
     Vector4 size() const { return halfSize(); }
+    // The hull in its own space: identity matrix, scale 1, data, bounds from the data (both
+    // corners' w 0). Neither this nor setData touches the data's reference count.
+    void initLocal(CCollisionConvexData* data);
+    // hullData = data, then worldBounds from it.
+    void setData(CCollisionConvexData* data);
 
 private:
     // The inverse used by the queries; identity when matrix is singular.

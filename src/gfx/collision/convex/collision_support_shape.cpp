@@ -1,9 +1,14 @@
 // Support adapters over the shape descriptions and the portal-solver pair front ends.
 #include "gfx/collision/convex/collision_support_shape.h"
 
+#include <type_traits>
+
 #include "gfx/collision/convex/convex_portal_solver.h"
+#include "gfx/collision/pair/collision_contact.h"
+#include "gfx/collision/pair/collision_feature.h"
 #include "gfx/collision/shape/collision_point.h"
 #include "gfx/collision/shape/collision_support.h"
+#include "gfx/collision/shape/collision_vector.h"
 
 namespace mgfx {
 
@@ -228,6 +233,39 @@ bool overlapSegmentCylinder(const SCollisionSegment& a, const SCollisionCylinder
 }
 bool overlapCylinderTriangle(const SCollisionCylinder& a, const SCollisionTriangle& b) {
     return overlapTriangleCylinder(b, a);
+}
+
+namespace {
+
+// The contact of a cylinder and a convex partner from the solver's penetration; nothing is
+// written unless they overlap.
+template <typename B>
+int supportFrontEndContact(SCollisionContact& contact, const SCollisionCylinder& a, const B& b) {
+    Vector4 onA{0, 0, 0, 1};
+    Vector4 onB{0, 0, 0, 1};
+    Vector4 normal{0, 0, 0, 0};
+    if (!supportFrontEndPenetration(onA, onB, a, b, &normal)) return 0;
+    SCollisionFeatureId featureA;
+    SCollisionFeatureId featureB;
+    featureIdOfCylinder(featureA, a, onA, normal);
+    const Vector4 away = negate3(normal);
+    if constexpr (std::is_same_v<B, SCollisionCylinder>) {
+        featureIdOfCylinder(featureB, b, onB, away);
+    } else {
+        featureIdOfCapsule(featureB, b, onB, away);
+    }
+    return fillPairContact(contact, onA, onB, normal, featureA, featureB);
+}
+
+}  // namespace
+
+int contactCylinderCylinder(SCollisionContact& contact, const SCollisionCylinder& a,
+                            const SCollisionCylinder& b) {
+    return supportFrontEndContact(contact, a, b);
+}
+int contactCylinderCapsule(SCollisionContact& contact, const SCollisionCylinder& a,
+                           const SCollisionCapsule& b) {
+    return supportFrontEndContact(contact, a, b);
 }
 
 template <typename A, typename B>

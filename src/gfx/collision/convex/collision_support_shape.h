@@ -12,6 +12,8 @@
 
 namespace mgfx {
 
+struct SCollisionContact;
+
 class CCollisionSupportShape {
 public:
     CCollisionSupportShape() = default;
@@ -107,6 +109,14 @@ bool penetrationCylinderTriangle(Vector4& outA, Vector4& outB, const SCollisionC
 bool overlapCapsuleCylinder(const SCollisionCapsule& a, const SCollisionCylinder& b);
 bool overlapSegmentCylinder(const SCollisionSegment& a, const SCollisionCylinder& b);
 bool overlapCylinderTriangle(const SCollisionCylinder& a, const SCollisionTriangle& b);
+
+// 1 with the record filled when the two overlap: the penetration's witness points (w 1), its
+// normal from A towards B, and the features of A at pointA facing the normal and of B at pointB
+// facing away from it. 0 with the record untouched when apart.
+int contactCylinderCylinder(SCollisionContact& contact, const SCollisionCylinder& a,
+                            const SCollisionCylinder& b);
+int contactCylinderCapsule(SCollisionContact& contact, const SCollisionCylinder& a,
+                           const SCollisionCapsule& b);
 
 // Two description pointers and the three queries of the front ends above.
 template <typename A, typename B>

@@ -32,7 +32,6 @@ Vector4 bcUnit(const Vector4& a) {
     const float l = std::sqrt(bcDot3(a, a));
     return l > 0.0f ? bcScale(a, 1.0f / l) : Vector4{a.x, a.y, a.z, 0.0f};
 }
-Vector4 bcPoint(const Vector4& a) { return {a.x, a.y, a.z, 1.0f}; }
 float bcClamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 SCollisionFeatureId bcFaceId(std::uint32_t bits) {
@@ -67,7 +66,7 @@ int bcFeature(Vector4 points[4], std::uint32_t masks[4], const SCollisionBox& bo
     const int n = boxFeatureInDirection(points, masks, box, direction);
     if (n != 0) return n;
     support(box, direction, points[0]);
-    points[0] = bcPoint(points[0]);
+    points[0] = toPoint(points[0]);
     masks[0] = 0;
     return 1;
 }
@@ -106,8 +105,8 @@ struct BoxContactSides {
     void store(const Vector4& px, const Vector4& py, const SCollisionFeatureId& fx,
                const SCollisionFeatureId& fy) const {
         SCollisionContact& c = *contact;
-        c.pointA = bcPoint(xIsA ? px : py);
-        c.pointB = bcPoint(xIsA ? py : px);
+        c.pointA = toPoint(xIsA ? px : py);
+        c.pointB = toPoint(xIsA ? py : px);
         c.featureA = xIsA ? fx : fy;
         c.featureB = xIsA ? fy : fx;
     }
@@ -201,8 +200,8 @@ void edgeEdgeContact(SCollisionContact& contact, const Vector4 edgeA[2],
     b.p1 = edgeB[1];
     Vector4 pa, pb;
     separationSegmentSegment(pa, pb, a, b);
-    contact.pointA = bcPoint(pa);
-    contact.pointB = bcPoint(pb);
+    contact.pointA = toPoint(pa);
+    contact.pointB = toPoint(pb);
     contact.featureA = bcEdgeId(masksA[0], masksA[1]);
     contact.featureB = bcEdgeId(masksB[0], masksB[1]);
 }
@@ -399,8 +398,8 @@ void boxPenetrationPoints(SBoxPairSeparation& record, Vector4& pointA, Vector4& 
     } else {
         edgePenetrationPoints(record, pointA, pointB, (k - 6) / 3, (k - 6) % 3, d);
     }
-    pointA = bcPoint(pointA);
-    pointB = bcPoint(pointB);
+    pointA = toPoint(pointA);
+    pointB = toPoint(pointB);
     if (normal != nullptr) {
         Vector4 n = record.normal;
         if (bcDot3(n, d) < 0.0f) n = bcNeg(n);
@@ -414,8 +413,8 @@ void aabbClosestPoints(Vector4& pointA, Vector4& pointB, const SCollisionAABB& a
     support(a, bcSub(b.centre(), a.centre()), s);
     closestPoint(b, s, pointB);
     closestPoint(a, pointB, pointA);
-    pointA = bcPoint(pointA);
-    pointB = bcPoint(pointB);
+    pointA = toPoint(pointA);
+    pointB = toPoint(pointB);
 }
 
 void aabbPenetrationPoints(Vector4& pointA, Vector4& pointB, const SCollisionAABB& a,
@@ -437,7 +436,7 @@ void aabbPenetrationPoints(Vector4& pointA, Vector4& pointB, const SCollisionAAB
     moved.makeNonDegenerate();
     Vector4 onMoved;
     aabbClosestPoints(pointA, onMoved, a, moved);
-    pointB = bcPoint(bcSub(onMoved, v));
+    pointB = toPoint(bcSub(onMoved, v));
     if (normal != nullptr) *normal = bcUnit(v);
 }
 
@@ -449,8 +448,8 @@ void boxClosestPoints(Vector4& pointA, Vector4& pointB, const SCollisionBox& a,
     closestPoint(a, b1, a1);
     closestPoint(b, a1, b2);
     closestPoint(a, b2, a2);
-    pointA = bcPoint(a2);
-    pointB = bcPoint(b2);
+    pointA = toPoint(a2);
+    pointB = toPoint(b2);
 }
 
 SCollisionBox bcBoxOf(const SCollisionAABB& aabb) {

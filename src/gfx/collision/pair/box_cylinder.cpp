@@ -26,7 +26,6 @@ Vector4 boxCylinderScale3(const Vector4& v, float s) { return {v.x * s, v.y * s,
 float boxCylinderDot3(const Vector4& a, const Vector4& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-Vector4 boxCylinderPoint(const Vector4& v) { return {v.x, v.y, v.z, 1.0f}; }
 
 bool boxCylinderStrictlySmall(float v) {
     return -kCollisionTolerance < v && v < kCollisionTolerance;
@@ -113,8 +112,8 @@ int boxCylinderRefine(const SCollisionBox& box, const SCollisionCylinder& cylind
         if (q == previous) break;
         previous = q;
     }
-    outBox = boxCylinderPoint(pB);
-    outCylinder = boxCylinderPoint(pC);
+    outBox = toPoint(pB);
+    outCylinder = toPoint(pC);
     return passes;
 }
 
@@ -130,8 +129,8 @@ void boxCylinderWitness(const SCollisionBox& box, const SCollisionCylinder& cyli
     closestPoint(box, moved.centre, pB);
     closestPoint(moved, pB, pC);
     closestPoint(box, pC, pB);
-    outBox = boxCylinderPoint(pB);
-    outCylinder = boxCylinderPoint(boxCylinderSub3(pB, boxCylinderScale3(u, s)));
+    outBox = toPoint(pB);
+    outCylinder = toPoint(boxCylinderSub3(pB, boxCylinderScale3(u, s)));
     if (normal == nullptr) return;
 
     Vector4 n{u.x, u.y, u.z, 0.0f};
@@ -163,9 +162,7 @@ float boxCylinderSeparationAlong(const SCollisionBox& box, const SCollisionCylin
                                  Vector4& axis) {
     const Vector4 between = boxCylinderSub3(box.centre, cylinder.centre);
     if (boxCylinderDot3(axis, between) < 0.0f) {
-        axis.x = -axis.x;
-        axis.y = -axis.y;
-        axis.z = -axis.z;
+        negate3InPlace(axis);
     }
     const Vector4 back{-axis.x, -axis.y, -axis.z, 0.0f};
     const Vector4 along{axis.x, axis.y, axis.z, 0.0f};

@@ -24,10 +24,6 @@ float capsulePairDot3(const Vector4& a, const Vector4& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 float capsulePairLength3(const Vector4& v) { return std::sqrt(capsulePairDot3(v, v)); }
-bool capsulePairNearlyEqual3(const Vector4& a, const Vector4& b, float tol) {
-    return withinTolerance(a.x, b.x, tol) && withinTolerance(a.y, b.y, tol) &&
-           withinTolerance(a.z, b.z, tol);
-}
 bool capsulePairStrictlyNearZero3(const Vector4& v, float tol) {
     return -tol < v.x && v.x < tol && -tol < v.y && v.y < tol && -tol < v.z && v.z < tol;
 }
@@ -116,7 +112,7 @@ bool capsulePairPenetration(Vector4& outOther, Vector4& outCapsule, const TShape
     const SCapsulePairStep step = capsulePairStep(other, core);
     bool apart = step.apart;
     Vector4 d;
-    if (capsulePairNearlyEqual3(step.onOther, step.onCore, kCollisionTolerance)) {
+    if (nearlyEqual3(step.onOther, step.onCore, kCollisionTolerance)) {
         // No direction between the points: measure from the other shape's centre instead.
         const Vector4 r = capsulePairReference(other);
         d = capsulePairSub(capsulePairClampedOnCore(core, r), r);
@@ -133,7 +129,7 @@ bool capsulePairPenetration(Vector4& outOther, Vector4& outCapsule, const TShape
     if (apart && !containsPoint(capsule, step.onOther)) return false;
     if (normal == nullptr) return true;
 
-    if (capsulePairNearlyEqual3(outOther, outCapsule, kCollisionTolerance)) {
+    if (nearlyEqual3(outOther, outCapsule, kCollisionTolerance)) {
         Vector4 e;
         if (!(core.length() > 0.0f)) {
             e = core.p0;
@@ -226,8 +222,8 @@ bool CPairTestCapsuleCapsule::test(Vector4& outA, Vector4& outB, Vector4* normal
     Vector4 n = d;
     if (capsulePairStrictlyNearZero3(d, kCollisionSmallTolerance)) {
         // The cores cross: no direction between the points.
-        n = capsulePairNearlyEqual3(a.axis, b.axis, kCollisionTolerance) ? perpendicularTo(a.axis)
-                                                                         : cross(a.axis, b.axis);
+        n = nearlyEqual3(a.axis, b.axis, kCollisionTolerance) ? perpendicularTo(a.axis)
+                                                              : cross(a.axis, b.axis);
         // Opposite axes cross to nothing as well.
         if (capsulePairStrictlyNearZero3(n, kCollisionSmallTolerance)) n = perpendicularTo(a.axis);
     }

@@ -3,8 +3,10 @@
 // on which the two disagree.
 //
 // Only the collision test program and the collision benchmarks include this header; nothing
-// else links Bullet. Bullet's shapes get a zero margin where Bullet allows one; its capsule keeps
-// its radius as its margin, which the distance query adds back. Single-threaded use per object.
+// else links Bullet. Bullet's shapes get a zero margin where Bullet allows one; its capsule and
+// sphere keep their radius as their margin, which the distance query adds back. A hull is our
+// kind-5 description over data written by the hull writer from random points, beside Bullet's
+// hull over the same points. Single-threaded use per object.
 #pragma once
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
@@ -14,19 +16,40 @@
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #include <btBulletCollisionCommon.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "gfx/collision/convex/collision_convex.h"
 #include "gfx/collision/shape/collision_point.h"
 #include "gfx/collision/shape/collision_shape.h"
+#include "gfx/collision/world/collision_data_loader.h"
+#include "testing/collision_hull_writer.h"
+#include "testing/failing_allocator.h"
 
 namespace mgfx::bulletpeer {
 
-enum class Kind { Box, AABB, Cylinder, Capsule, Segment, Triangle };
+enum class Kind { Box, AABB, Cylinder, Capsule, Segment, Triangle, Sphere, Hull };
+
+// The hull data of a Kind::Hull shape with the points it was made from (hull space) and the
+// writer's faces over them, shared by the copies of the shape; the data is released with it.
+struct HullPeerData {
+    std::vector<std::array<float, 3>> points;
+    z64test::CollisionHullSource source;
+    CCollisionConvexData* data = nullptr;
+
+    HullPeerData() = default;
+    HullPeerData(const HullPeerData&) = delete;
+    HullPeerData& operator=(const HullPeerData&) = delete;
+    ~HullPeerData() {
+        if (data != nullptr) data->release();
+    }
+};
 
 // One of our shapes, by kind; only the record of its kind is meaningful.
 struct Shape {
@@ -37,7 +60,38 @@ struct Shape {
     SCollisionCapsule capsule;
     SCollisionSegment segment;
     SCollisionTriangle triangle;
+    SCollisionSphere sphere;
+    SCollisionConvex hull;  // hull.hullData is hullPeer's data
+    std::shared_ptr<const HullPeerData> hullPeer;
 };
+
+// The C runtime's memory for hull data, alive as long as the program.
+inline z64test::FailingAllocator& hullPeerAllocator() {
+    static z64test::FailingAllocator* allocator = new z64test::FailingAllocator;
+    return *allocator;
+}
+
+// Hull data over points (hull space, general position) through the writer and the loader;
+// null when the points span no solid.
+inline std::shared_ptr<const HullPeerData> makeHullPeer(
+    const std::vector<std::array<float, 3>>& points) {
+    auto peer = std::make_shared<HullPeerData>();
+    peer->points = points;
+    peer->source = z64test::collisionHullFromPoints(points);
+    if (peer->source.triangles.empty()) return nullptr;
+    const std::vector<std::uint8_t> block = z64test::collisionHullBlock(peer->source);
+    peer->data = createCollisionPolyhedronData(block.data(), block.size(), &hullPeerAllocator());
+    if (peer->data == nullptr) return nullptr;
+    return peer;
+}
+
+// Hull point (hull space) to the world through the hull's matrix, w 1.
+inline Vector4 hullPointToWorld(const SCollisionConvex& hull, const std::array<float, 3>& p) {
+    const float* m = hull.matrix.m;
+    return {p[0] * m[0] + p[1] * m[4] + p[2] * m[8] + m[12],
+            p[0] * m[1] + p[1] * m[5] + p[2] * m[9] + m[13],
+            p[0] * m[2] + p[1] * m[6] + p[2] * m[10] + m[14], 1.0f};
+}
 
 inline btVector3 toBt(const Vector4& v) { return {v.x, v.y, v.z}; }
 inline Vector4 fromBt(const btVector3& v, float w = 1.0f) {
@@ -63,6 +117,10 @@ inline Vector4 centreOf(const Shape& s) {
             return s.segment.midpoint();
         case Kind::Triangle:
             return s.triangle.centroid();
+        case Kind::Sphere:
+            return s.sphere.centre;
+        case Kind::Hull:
+            return s.hull.centre();
     }
     return {0, 0, 0, 0};
 }
@@ -85,6 +143,15 @@ inline float boundingRadius(const Shape& s) {
             const Vector4 c = s.triangle.centroid();
             float r = 0.0f;
             for (const Vector4& v : s.triangle.vertices) r = std::fmax(r, length3(sub3(v, c)));
+            return r;
+        }
+        case Kind::Sphere:
+            return s.sphere.radius;
+        case Kind::Hull: {
+            const Vector4 c = s.hull.centre();
+            float r = 0.0f;
+            for (const auto& p : s.hullPeer->points)
+                r = std::fmax(r, length3(sub3(hullPointToWorld(s.hull, p), c)));
             return r;
         }
     }
@@ -117,6 +184,15 @@ inline void translate(Shape& s, const Vector4& t) {
             break;
         case Kind::Triangle:
             s.triangle.translate({t.x, t.y, t.z, 0.0f});
+            break;
+        case Kind::Sphere:
+            move(s.sphere.centre);
+            break;
+        case Kind::Hull:
+            s.hull.matrix.m[12] += t.x;
+            s.hull.matrix.m[13] += t.y;
+            s.hull.matrix.m[14] += t.z;
+            s.hull.computeBounds(s.hull.worldBounds);
             break;
     }
 }
@@ -156,6 +232,25 @@ inline float distanceToShape(const Shape& s, const Vector4& p) {
         case Kind::Triangle:
             closestPoint(s.triangle, p, q);
             break;
+        case Kind::Sphere:
+            return std::fmax(0.0f, length3(sub3(p, s.sphere.centre)) - s.sphere.radius);
+        case Kind::Hull: {
+            // Over the writer's faces in the world: inside when behind every face's plane,
+            // else the nearest face.
+            bool inside = true;
+            float best = 3.4e38f;
+            for (const auto& f : s.hullPeer->source.triangles) {
+                SCollisionTriangle face;
+                face.setFromPoints(hullPointToWorld(s.hull, s.hullPeer->source.vertices[f[0]]),
+                                   hullPointToWorld(s.hull, s.hullPeer->source.vertices[f[1]]),
+                                   hullPointToWorld(s.hull, s.hullPeer->source.vertices[f[2]]));
+                const Vector4 n = face.normal();
+                if (dot3(n, sub3(p, face.vertices[0])) > 0.0f) inside = false;
+                closestPoint(face, p, q);
+                best = std::fmin(best, length3(sub3(p, q)));
+            }
+            return inside ? 0.0f : best;
+        }
     }
     return length3(sub3(p, q));
 }
@@ -196,6 +291,15 @@ inline std::string describe(const Shape& s) {
             std::snprintf(text, sizeof text, "triangle %s %s %s", v(s.triangle.vertices[0]).c_str(),
                           v(s.triangle.vertices[1]).c_str(), v(s.triangle.vertices[2]).c_str());
             break;
+        case Kind::Sphere:
+            std::snprintf(text, sizeof text, "sphere centre %s r %.9g", v(s.sphere.centre).c_str(),
+                          s.sphere.radius);
+            break;
+        case Kind::Hull:
+            std::snprintf(text, sizeof text, "hull centre %s scale %.9g, %zu points, %zu faces",
+                          v(s.hull.centre()).c_str(), s.hull.scale, s.hullPeer->points.size(),
+                          s.hullPeer->source.triangles.size());
+            break;
     }
     return text;
 }
@@ -205,7 +309,18 @@ struct Body {
     std::unique_ptr<btConvexShape> shape;
     btTransform transform;
     float margin = 0.0f;  // Bullet's distance query measures without it
+    // The transform as plain floats (basis row-major), for the brute-force search's supports.
+    float basis[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float origin[3] = {0, 0, 0};
 };
+
+inline void bodyCachePlacement(Body& b) {
+    const btMatrix3x3& m = b.transform.getBasis();
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) b.basis[3 * i + j] = static_cast<float>(m[i][j]);
+        b.origin[i] = static_cast<float>(b.transform.getOrigin()[i]);
+    }
+}
 
 // An orthonormal basis whose second column is the unit axis.
 inline btMatrix3x3 basisAlongY(const Vector4& axis) {
@@ -268,7 +383,32 @@ inline Body makeBody(const Shape& s) {
             b.shape = std::move(hull);
             break;
         }
+        case Kind::Sphere:
+            // Bullet's sphere is its centre with the radius as margin.
+            b.shape = std::make_unique<btSphereShape>(s.sphere.radius);
+            b.margin = s.sphere.radius;
+            b.transform.setOrigin(toBt(s.sphere.centre));
+            break;
+        case Kind::Hull: {
+            // The same points, scaled; the rotation and translation of the matrix as the
+            // placement.
+            const float* m = s.hull.matrix.m;
+            const float k = s.hull.scale;
+            auto hull = std::make_unique<btConvexHullShape>();
+            const auto& points = s.hullPeer->points;
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                hull->addPoint(btVector3(points[i][0] * k, points[i][1] * k, points[i][2] * k),
+                               i + 1 == points.size());
+            }
+            hull->setMargin(0);
+            b.transform.setBasis(btMatrix3x3(m[0] / k, m[4] / k, m[8] / k, m[1] / k, m[5] / k,
+                                             m[9] / k, m[2] / k, m[6] / k, m[10] / k));
+            b.transform.setOrigin(btVector3(m[12], m[13], m[14]));
+            b.shape = std::move(hull);
+            break;
+        }
     }
+    bodyCachePlacement(b);
     return b;
 }
 
@@ -338,16 +478,28 @@ inline Answer pairDetector(const Body& a, const Body& b) {
 }
 
 // The largest of n . x over the body (margin included).
+inline float supportValue(const Body& body, float nx, float ny, float nz) {
+    // n . (B p + o) = (B^T n) . p + n . o, in plain floats: this runs some ten thousand times
+    // per brute-force search.
+    const float* r = body.basis;
+    const float lx = r[0] * nx + r[3] * ny + r[6] * nz;
+    const float ly = r[1] * nx + r[4] * ny + r[7] * nz;
+    const float lz = r[2] * nx + r[5] * ny + r[8] * nz;
+    const btVector3 p = body.shape->localGetSupportingVertex(btVector3(lx, ly, lz));
+    const float* o = body.origin;
+    return lx * p.x() + ly * p.y() + lz * p.z() + (nx * o[0] + ny * o[1] + nz * o[2]);
+}
 inline float supportValue(const Body& body, const btVector3& n) {
-    const btVector3 local = n * body.transform.getBasis();
-    const btVector3 p = body.shape->localGetSupportingVertex(local);
-    return static_cast<float>(n.dot(body.transform * p));
+    return supportValue(body, n.x(), n.y(), n.z());
 }
 
 // The gap between A and B along the unit direction n (A's extent towards n, B's away from it):
 // positive when n separates them.
+inline float gapAlong(const Body& a, const Body& b, float nx, float ny, float nz) {
+    return -supportValue(b, -nx, -ny, -nz) - supportValue(a, nx, ny, nz);
+}
 inline float gapAlong(const Body& a, const Body& b, const btVector3& n) {
-    return -supportValue(b, -n) - supportValue(a, n);
+    return gapAlong(a, b, n.x(), n.y(), n.z());
 }
 
 // A unit vector perpendicular to the unit n.
@@ -357,10 +509,13 @@ inline btVector3 perpendicularOf(const btVector3& n) {
 }
 
 // The signed distance of two convex bodies as the largest gap over directions: a distance when
-// positive, minus the penetration depth when negative. Fibonacci directions, then from each of
-// the best few a pattern search whose compass turns every round (the gap has sharp ridges
-// where a fixed compass stalls); accurate to a small fraction of the bodies' size.
-inline float bruteSignedDistance(const Body& a, const Body& b, btVector3* direction = nullptr) {
+// positive, minus the penetration depth when negative. Fibonacci directions and the given
+// candidates, then from each of the best few a pattern search whose compass turns every round
+// (the gap has sharp ridges where a fixed compass stalls); accurate to a small fraction of the
+// bodies' size. Flat shapes have ridges too sharp for the search: the candidates (see
+// separatingCandidates) hold the directions where those lie.
+inline float bruteSignedDistance(const Body& a, const Body& b, btVector3* direction = nullptr,
+                                 const std::vector<btVector3>* candidates = nullptr) {
     constexpr int kDirections = 4000;
     constexpr int kStarts = 8;
     constexpr int kCompass = 12;
@@ -371,11 +526,17 @@ inline float bruteSignedDistance(const Body& a, const Body& b, btVector3* direct
         starts[k] = btVector3(1, 0, 0);
         startGaps[k] = -3.4e38f;
     }
-    for (int i = 0; i < kDirections; ++i) {
-        const float z = 1.0f - (2.0f * static_cast<float>(i) + 1.0f) / kDirections;
-        const float r = std::sqrt(std::fmax(0.0f, 1.0f - z * z));
-        const float phi = golden * static_cast<float>(i);
-        const btVector3 n(r * std::cos(phi), r * std::sin(phi), z);
+    const int extra = candidates ? static_cast<int>(candidates->size()) : 0;
+    for (int i = 0; i < kDirections + extra; ++i) {
+        btVector3 n;
+        if (i < kDirections) {
+            const float z = 1.0f - (2.0f * static_cast<float>(i) + 1.0f) / kDirections;
+            const float r = std::sqrt(std::fmax(0.0f, 1.0f - z * z));
+            const float phi = golden * static_cast<float>(i);
+            n = btVector3(r * std::cos(phi), r * std::sin(phi), z);
+        } else {
+            n = (*candidates)[static_cast<std::size_t>(i - kDirections)];
+        }
         float gap = gapAlong(a, b, n);
         btVector3 m = n;
         for (int k = 0; k < kStarts; ++k) {
@@ -398,13 +559,22 @@ inline float bruteSignedDistance(const Body& a, const Body& b, btVector3* direct
             const btVector3 v = at.cross(u);
             const float turn = golden * static_cast<float>(++round);
             bool improved = false;
+            // at + (u cos t + v sin t) step, normalised, in plain floats.
+            const float ax = at.x(), ay = at.y(), az = at.z();
+            const float ux = u.x(), uy = u.y(), uz = u.z();
+            const float vx = v.x(), vy = v.y(), vz = v.z();
             for (int j = 0; j < kCompass; ++j) {
                 const float t = turn + 0.523598776f * static_cast<float>(j);
-                const btVector3 n = (at + (u * std::cos(t) + v * std::sin(t)) * step).normalized();
-                const float gap = gapAlong(a, b, n);
+                const float c = std::cos(t);
+                const float sn = std::sin(t);
+                const float x = ax + (ux * c + vx * sn) * step;
+                const float y = ay + (uy * c + vy * sn) * step;
+                const float z = az + (uz * c + vz * sn) * step;
+                const float inverse = 1.0f / std::sqrt(x * x + y * y + z * z);
+                const float gap = gapAlong(a, b, x * inverse, y * inverse, z * inverse);
                 if (gap > atGap) {
                     atGap = gap;
-                    at = n;
+                    at = btVector3(x * inverse, y * inverse, z * inverse);
                     improved = true;
                 }
             }
@@ -422,6 +592,78 @@ inline float bruteSignedDistance(const Body& a, const Body& b, btVector3* direct
     }
     if (direction) *direction = best;
     return bestGap;
+}
+
+// The faces' normals and edges' directions of a polyhedral shape (world), for the search's
+// candidates; none for the round kinds.
+inline void polyhedralFeatures(const Shape& s, std::vector<btVector3>& faces,
+                               std::vector<btVector3>& edges) {
+    switch (s.kind) {
+        case Kind::Box:
+            for (const Vector4& axis : s.box.axes) {
+                faces.push_back(toBt(axis));
+                edges.push_back(toBt(axis));
+            }
+            break;
+        case Kind::AABB:
+            for (const btVector3& axis :
+                 {btVector3(1, 0, 0), btVector3(0, 1, 0), btVector3(0, 0, 1)}) {
+                faces.push_back(axis);
+                edges.push_back(axis);
+            }
+            break;
+        case Kind::Segment:
+            edges.push_back(toBt(sub3(s.segment.p1, s.segment.p0)));
+            break;
+        case Kind::Triangle:
+            faces.push_back(toBt(s.triangle.normal()));
+            for (int i = 0; i < 3; ++i)
+                edges.push_back(
+                    toBt(sub3(s.triangle.vertices[(i + 1) % 3], s.triangle.vertices[i])));
+            break;
+        case Kind::Hull: {
+            const auto& source = s.hullPeer->source;
+            for (const auto& f : source.triangles) {
+                Vector4 p[3];
+                for (int k = 0; k < 3; ++k) p[k] = hullPointToWorld(s.hull, source.vertices[f[k]]);
+                const btVector3 e1 = toBt(sub3(p[1], p[0]));
+                const btVector3 e2 = toBt(sub3(p[2], p[0]));
+                faces.push_back(e1.cross(e2));
+                // Each edge is shared by two faces: take it from the face where it runs upwards.
+                for (int k = 0; k < 3; ++k) {
+                    if (f[k] < f[(k + 1) % 3]) edges.push_back(toBt(sub3(p[(k + 1) % 3], p[k])));
+                }
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// Both orientations of each face normal and of each cross product of an edge of A with an edge
+// of B (when there are at most 600 of those), unit: the separating axes of two polyhedra, where the
+// gap of flat shapes peaks on ridges too narrow for a search to find.
+inline std::vector<btVector3> separatingCandidates(const Shape& a, const Shape& b) {
+    std::vector<btVector3> faces;
+    std::vector<btVector3> edgesA;
+    std::vector<btVector3> edgesB;
+    polyhedralFeatures(a, faces, edgesA);
+    polyhedralFeatures(b, faces, edgesB);
+    std::vector<btVector3> out;
+    auto add = [&out](const btVector3& v) {
+        const btScalar l = v.length();
+        if (!(l > 1e-12f)) return;
+        out.push_back(v / l);
+        out.push_back(-v / l);
+    };
+    for (const btVector3& f : faces) add(f);
+    if (edgesA.size() * edgesB.size() <= 600) {
+        for (const btVector3& ea : edgesA) {
+            for (const btVector3& eb : edgesB) add(ea.cross(eb));
+        }
+    }
+    return out;
 }
 
 // Seeded random pairs, the same for the tests and the benchmarks.
@@ -521,6 +763,65 @@ inline Shape bulletPairShape(Kind kind, BulletPairRandom& rng, float scale, bool
             s.triangle.translate({-c.x, -c.y, -c.z, 0});
             break;
         }
+        case Kind::Sphere:
+            // One sphere in twenty has radius 0: a point.
+            s.sphere.radius = rng.below(20) == 0 ? 0.0f : scale * rng.uniform(0.1f, 1);
+            break;
+        case Kind::Hull: {
+            // 8 to 32 points about an ellipsoid's surface (random floats: general position),
+            // moved so that their mean is the hull's origin, under a uniform scale (1 in one
+            // hull of three) and the frame's rotation. The queries take the origin for a point
+            // inside, as a hull's data has it: hulls with the origin near a face are drawn again.
+            const float k = rng.below(3) == 0 ? 1.0f : rng.uniform(0.5f, 2.0f);
+            const float axes[3] = {scale * rng.uniform(0.3f, 1) / k,
+                                   scale * rng.uniform(0.3f, 1) / k,
+                                   scale * rng.uniform(0.3f, 1) / k};
+            const float least = 0.05f * std::fmin(axes[0], std::fmin(axes[1], axes[2]));
+            const int count = 8 + rng.below(25);
+            std::vector<std::array<float, 3>> points;
+            for (;;) {
+                points.clear();
+                float mean[3] = {0, 0, 0};
+                for (int i = 0; i < count; ++i) {
+                    const Vector4 u = rng.unitVector();
+                    const float r = rng.uniform(0.7f, 1);
+                    points.push_back({u.x * r * axes[0], u.y * r * axes[1], u.z * r * axes[2]});
+                    for (int j = 0; j < 3; ++j) mean[j] += points.back()[j] / count;
+                }
+                for (auto& p : points) {
+                    for (int j = 0; j < 3; ++j) p[j] -= mean[j];
+                }
+                s.hullPeer = makeHullPeer(points);
+                if (!s.hullPeer) continue;
+                bool deep = true;
+                const auto& source = s.hullPeer->source;
+                for (const auto& f : source.triangles) {
+                    const Vector4 p0{source.vertices[f[0]][0], source.vertices[f[0]][1],
+                                     source.vertices[f[0]][2], 0};
+                    SCollisionTriangle face;
+                    face.setFromPoints(p0,
+                                       {source.vertices[f[1]][0], source.vertices[f[1]][1],
+                                        source.vertices[f[1]][2], 0},
+                                       {source.vertices[f[2]][0], source.vertices[f[2]][1],
+                                        source.vertices[f[2]][2], 0});
+                    const Vector4 n = face.normal();
+                    if (dot3(n, p0) < least * length3(n)) deep = false;
+                }
+                if (deep) break;
+            }
+            float* m = s.hull.matrix.m;
+            for (int i = 0; i < 3; ++i) {
+                m[4 * i] = rows[i].x * k;
+                m[4 * i + 1] = rows[i].y * k;
+                m[4 * i + 2] = rows[i].z * k;
+                m[4 * i + 3] = 0.0f;
+            }
+            m[12] = m[13] = m[14] = 0.0f;
+            m[15] = 1.0f;
+            s.hull.scale = k;
+            s.hull.setData(s.hullPeer->data);
+            break;
+        }
     }
     return s;
 }
@@ -531,6 +832,23 @@ inline float bulletPairSigned(const Shape& a, const Shape& b) {
     const Answer r = gjkEpa(ba, bb);
     if (r.valid) return r.distance;
     return bruteSignedDistance(ba, bb);
+}
+
+// Whether A and B's signed distance is below target: as bulletPairSigned(a, b) < target,
+// without the depth when Bullet finds them overlapping and target is positive.
+inline bool bulletPairBelow(const Shape& a, const Shape& b, float target) {
+    const Body ba = makeBody(a);
+    const Body bb = makeBody(b);
+    if (target > 0.0f) {
+        btGjkEpaSolver2::sResults r;
+        const btVector3 guess = bb.transform.getOrigin() - ba.transform.getOrigin();
+        if (!btGjkEpaSolver2::Distance(ba.shape.get(), ba.transform, bb.shape.get(), bb.transform,
+                                       guess, r) ||
+            static_cast<float>(r.distance) - ba.margin - bb.margin <= 0.0f)
+            return true;
+    }
+    const Answer r = gjkEpa(ba, bb);
+    return (r.valid ? r.distance : bruteSignedDistance(ba, bb)) < target;
 }
 
 struct BulletPairCase {
@@ -555,8 +873,8 @@ inline BulletPairCase bulletPairMake(Kind ka, Kind kb, std::uint64_t seed, bool 
     translate(c.b, offset);
     c.size = boundingRadius(c.a) + boundingRadius(c.b);
     const Vector4 dir = rng.unitVector();
-    const float deepest = bulletPairSigned(c.a, c.b);
     float target = 0.0f;
+    // The depth of the pair as placed (its centres together) is needed by the last choice only.
     switch (rng.below(4)) {
         case 0:
             target = c.size * rng.uniform(0.002f, 0.3f);
@@ -568,7 +886,7 @@ inline BulletPairCase bulletPairMake(Kind ka, Kind kb, std::uint64_t seed, bool 
             target = -c.size * rng.uniform(1e-3f, 2e-2f);
             break;
         default:
-            target = deepest * rng.uniform(0.1f, 0.9f);
+            target = bulletPairSigned(c.a, c.b) * rng.uniform(0.1f, 0.9f);
             break;
     }
     float lo = 0.0f;
@@ -577,7 +895,7 @@ inline BulletPairCase bulletPairMake(Kind ka, Kind kb, std::uint64_t seed, bool 
         const float t = 0.5f * (lo + hi);
         Shape moved = c.b;
         translate(moved, {dir.x * t, dir.y * t, dir.z * t, 0});
-        if (bulletPairSigned(c.a, moved) < target)
+        if (bulletPairBelow(c.a, moved, target))
             lo = t;
         else
             hi = t;

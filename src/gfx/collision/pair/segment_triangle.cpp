@@ -20,18 +20,10 @@ Vector4 segTriSub(const Vector4& a, const Vector4& b) {
 }
 float segTriDot3(const Vector4& a, const Vector4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 float segTriLength3(const Vector4& v) { return std::sqrt(segTriDot3(v, v)); }
-float segTriDistanceSquared3(const Vector4& a, const Vector4& b) {
-    const Vector4 d = segTriSub(a, b);
-    return segTriDot3(d, d);
-}
 Vector4 segTriDirection(const Vector4& v) { return {v.x, v.y, v.z, 0.0f}; }
 Vector4 segTriUnit3(const Vector4& v) {
     const float inverse = 1.0f / segTriLength3(v);
     return {v.x * inverse, v.y * inverse, v.z * inverse, 0.0f};
-}
-bool segTriNearlyEqual3(const Vector4& a, const Vector4& b, float tol) {
-    return withinTolerance(a.x, b.x, tol) && withinTolerance(a.y, b.y, tol) &&
-           withinTolerance(a.z, b.z, tol);
 }
 bool segTriStrictlyNearZero3(const Vector4& v, float tol) {
     return -tol < v.x && v.x < tol && -tol < v.y && v.y < tol && -tol < v.z && v.z < tol;
@@ -102,7 +94,7 @@ bool CPairTestSegmentSegment::separation(Vector4& outA, Vector4& outB, Vector4* 
     outA.w = 1.0f;
     outB.w = 1.0f;
 
-    if (!segTriNearlyEqual3(outA, outB, tol)) return true;
+    if (!nearlyEqual3(outA, outB, tol)) return true;
     if (normal != nullptr) {
         if (bIsPoint) {
             *normal = lengthA > 0.0f ? perpendicularTo(dA) : Vector4{0, 1, 0, 0};
@@ -136,7 +128,7 @@ bool CPairTestTriangleSegment::separation(Vector4& outTriangle, Vector4& outSegm
         Vector4 onEdge, onSegment;
         Vector4 scratch{0, 0, 0, 0};
         CPairTestSegmentSegment(&edge, &seg).separation(onEdge, onSegment, &scratch);
-        const float d2 = segTriDistanceSquared3(onEdge, onSegment);
+        const float d2 = distanceSquared3(onEdge, onSegment);
         if (d2 < best) {
             outTriangle = onEdge;
             outSegment = onSegment;
@@ -145,7 +137,7 @@ bool CPairTestTriangleSegment::separation(Vector4& outTriangle, Vector4& outSegm
     }
     for (const Vector4* p : {&seg.p0, &seg.p1}) {
         const Vector4 q = projectOntoPlane(*p, tri.plane);
-        const float d2 = segTriDistanceSquared3(q, *p);
+        const float d2 = distanceSquared3(q, *p);
         if (containsProjectedPoint(tri, q) && d2 < best) {
             outTriangle = q;
             outSegment = *p;
