@@ -16,72 +16,63 @@ void CCollisionSupportShape::centre(Vector4&) const {}
 void CCollisionSupportShape::support(Vector4&, const Vector4&, std::int32_t*) const {}
 void CCollisionSupportShape::closestPoint(Vector4&, const Vector4&) const {}
 
-namespace {
-
-template <typename T>
-const T& supportShapeOf(const void* shape) {
-    return *static_cast<const T*>(shape);
-}
-
-}  // namespace
-
 void CCollisionSupportCylinder::centre(Vector4& out) const {
-    out = supportShapeOf<SCollisionCylinder>(shape).centre;
+    out = described<SCollisionCylinder>().centre;
 }
 void CCollisionSupportCylinder::support(Vector4& out, const Vector4& direction,
                                         std::int32_t*) const {
     Vector4 p;
-    mgfx::support(supportShapeOf<SCollisionCylinder>(shape), direction, p);
+    mgfx::support(described<SCollisionCylinder>(), direction, p);
     out = p;
 }
 void CCollisionSupportCylinder::closestPoint(Vector4& out, const Vector4& point) const {
     Vector4 p;
-    mgfx::closestPoint(supportShapeOf<SCollisionCylinder>(shape), point, p);
+    mgfx::closestPoint(described<SCollisionCylinder>(), point, p);
     out = p;
 }
 
 void CCollisionSupportCapsule::centre(Vector4& out) const {
-    out = supportShapeOf<SCollisionCapsule>(shape).centre;
+    out = described<SCollisionCapsule>().centre;
 }
 void CCollisionSupportCapsule::support(Vector4& out, const Vector4& direction,
                                        std::int32_t*) const {
     Vector4 p;
-    mgfx::support(supportShapeOf<SCollisionCapsule>(shape), direction, p);
+    mgfx::support(described<SCollisionCapsule>(), direction, p);
     out = p;
 }
 void CCollisionSupportCapsule::closestPoint(Vector4& out, const Vector4& point) const {
     Vector4 p;
-    mgfx::closestPoint(supportShapeOf<SCollisionCapsule>(shape), point, p);
+    mgfx::closestPoint(described<SCollisionCapsule>(), point, p);
     out = p;
 }
 
 void CCollisionSupportSegment::centre(Vector4& out) const {
-    out = supportShapeOf<SCollisionSegment>(shape).midpoint();
+    out = described<SCollisionSegment>().midpoint();
 }
 void CCollisionSupportSegment::support(Vector4& out, const Vector4& direction,
                                        std::int32_t*) const {
     Vector4 p;
-    mgfx::support(supportShapeOf<SCollisionSegment>(shape), direction, p);
+    mgfx::support(described<SCollisionSegment>(), direction, p);
     out = p;
 }
 void CCollisionSupportSegment::closestPoint(Vector4& out, const Vector4& point) const {
     Vector4 p;
-    mgfx::closestPoint(supportShapeOf<SCollisionSegment>(shape), point, p);
+    mgfx::closestPoint(described<SCollisionSegment>(), point, p);
     out = p;
 }
 
 void CCollisionSupportTriangle::centre(Vector4& out) const {
-    out = supportShapeOf<SCollisionTriangle>(shape).centroid();
+    out = described<SCollisionTriangle>().centroid();
 }
 void CCollisionSupportTriangle::support(Vector4& out, const Vector4& direction,
                                         std::int32_t*) const {
     Vector4 p;
-    mgfx::support(supportShapeOf<SCollisionTriangle>(shape), direction, p);
+    mgfx::support(described<SCollisionTriangle>(), direction, p);
     out = p;
 }
 void CCollisionSupportTriangle::closestPoint(Vector4& out, const Vector4& point) const {
     Vector4 p;
-    mgfx::closestPoint(supportShapeOf<SCollisionTriangle>(shape), point, p);
+    mgfx::closestPoint(described<SCollisionTriangle>(), point, p);
     out = p;
 }
 

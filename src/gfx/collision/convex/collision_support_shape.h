@@ -29,6 +29,11 @@ public:
 
 protected:
     explicit CCollisionSupportShape(const void* description) : shape(description) {}
+    // The description as the adapter's own type.
+    template <typename T>
+    const T& described() const {
+        return *static_cast<const T*>(shape);
+    }
 
     const void* shape = nullptr;
 };

@@ -12,11 +12,6 @@ namespace mgfx {
 
 namespace {
 
-template <typename T>
-const T& polyhedronSupportShape(const void* shape) {
-    return *static_cast<const T*>(shape);
-}
-
 // An edge counts as perpendicular to the normal up to this |unit(e) . n|.
 constexpr float kPolyhedronSupportEdgeLevel = 0.0016f;
 
@@ -138,56 +133,56 @@ struct CPolyhedronFeatureVisit {
 // --- box ---
 
 void CBoxSupport::centre(Vector4& out) const {
-    out = polyhedronSupportShape<SCollisionBox>(shape).centre;
+    out = described<SCollisionBox>().centre;
 }
 
 void CBoxSupport::support(Vector4& out, const Vector4& direction, std::int32_t*) const {
     Vector4 p;
-    mgfx::support(polyhedronSupportShape<SCollisionBox>(shape), direction, p);
+    mgfx::support(described<SCollisionBox>(), direction, p);
     out = p;
 }
 
 void CBoxSupport::closestPoint(Vector4& out, const Vector4& point) const {
     Vector4 p;
-    mgfx::closestPoint(polyhedronSupportShape<SCollisionBox>(shape), point, p);
+    mgfx::closestPoint(described<SCollisionBox>(), point, p);
     out = p;
 }
 
 // --- sphere ---
 
 void CSphereSupport::centre(Vector4& out) const {
-    out = polyhedronSupportShape<SCollisionSphere>(shape).centre;
+    out = described<SCollisionSphere>().centre;
 }
 
 void CSphereSupport::support(Vector4& out, const Vector4& direction, std::int32_t*) const {
     Vector4 p;
-    mgfx::support(polyhedronSupportShape<SCollisionSphere>(shape), direction, p);
+    mgfx::support(described<SCollisionSphere>(), direction, p);
     out = p;
 }
 
 void CSphereSupport::closestPoint(Vector4& out, const Vector4& point) const {
     Vector4 p;
-    mgfx::closestPoint(polyhedronSupportShape<SCollisionSphere>(shape), point, p);
+    mgfx::closestPoint(described<SCollisionSphere>(), point, p);
     out = p;
 }
 
 // --- placed hull ---
 
 void CPolyhedronSupport::centre(Vector4& out) const {
-    const Matrix4& m = polyhedronSupportShape<SCollisionConvex>(shape).matrix;
+    const Matrix4& m = described<SCollisionConvex>().matrix;
     out = Vector4{m.m[12], m.m[13], m.m[14], 0.0f};
 }
 
 void CPolyhedronSupport::support(Vector4& out, const Vector4& direction,
                                  std::int32_t* featureOut) const {
     Vector4 p;
-    polyhedronSupportShape<SCollisionConvex>(shape).support(p, direction, featureOut);
+    described<SCollisionConvex>().support(p, direction, featureOut);
     out = p;
 }
 
 void CPolyhedronSupport::closestPoint(Vector4& out, const Vector4& point) const {
     Vector4 p;
-    polyhedronSupportShape<SCollisionConvex>(shape).closestPoint(p, point);
+    described<SCollisionConvex>().closestPoint(p, point);
     out = p;
 }
 

@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "gfx/collision/collision_test_expect.h"
 #include "gfx/collision/heightfield/height_field.h"
 #include "gfx/collision/shape/collision_shape.h"
 #include "gfx/collision/shape/collision_vector.h"
@@ -60,12 +61,6 @@ Vector4 hfqtUnit(float x, float y, float z) {
 
 Vector4 hfqtUnit(const Vector4& v) { return hfqtUnit(v.x, v.y, v.z); }
 
-void hfqtExpectNear3(const Vector4& a, const Vector4& b, float tolerance) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
 // World-space vertex of sample (i, j), read from the data object.
 Vector4 hfqtSampleWorld(const CCollisionHeightFieldData* data, int i, int j) {
     return {static_cast<float>(i) * data->cellSize() - data->offsetX(),
@@ -109,11 +104,11 @@ TEST(HeightFieldQueryTest, FlatFieldIsLevelEverywhere) {
         const float z = gz + 1.0f;
         Vector4 n;
         EXPECT_EQ(field.data->normalAndHeightAt(n, x, z), 2.0f);
-        hfqtExpectNear3(n, {0.0f, 1.0f, 0.0f, 0.0f}, 1e-6f);
+        collisionExpectNear3(n, {0.0f, 1.0f, 0.0f, 0.0f}, 1e-6f);
         SCollisionTriangle around[SHeightFieldQuery::kTriangleCount];
         field.data->trianglesAround(around, x, z);
         for (const SCollisionTriangle& t : around) {
-            hfqtExpectNear3(t.plane, {0.0f, 1.0f, 0.0f, 0.0f}, 1e-6f);
+            collisionExpectNear3(t.plane, {0.0f, 1.0f, 0.0f, 0.0f}, 1e-6f);
             EXPECT_NEAR(t.plane.w, -2.0f, 1e-5f);
         }
     }
@@ -265,7 +260,7 @@ TEST(HeightFieldQueryTest, FarCornerAndFarEdgesSeeTheLastCellsFarSide) {
         q.normal(n);
         Vector4 expected;
         q.vertexNormal(expected, 2, 2);
-        hfqtExpectNear3(n, hfqtUnit(expected), 1e-6f);
+        collisionExpectNear3(n, hfqtUnit(expected), 1e-6f);
 
         // On the far edges the normal continues the one just inside.
         const float in = 1e-4f;
@@ -278,7 +273,7 @@ TEST(HeightFieldQueryTest, FarCornerAndFarEdgesSeeTheLastCellsFarSide) {
             Vector4 inside;
             data->normalAt(onEdge, e[0], e[1]);
             data->normalAt(inside, e[2], e[3]);
-            hfqtExpectNear3(onEdge, inside, 1e-4f);
+            collisionExpectNear3(onEdge, inside, 1e-4f);
         }
     }
 }
@@ -306,7 +301,7 @@ TEST(HeightFieldQueryTest, VertexNormalKeepsRidgesAndValleysFlat) {
         // Within the corner band of vertex (2, 1).
         Vector4 n;
         field.data->normalAt(n, 2.01f, 1.02f);
-        hfqtExpectNear3(n, c.expected, 1e-5f);
+        collisionExpectNear3(n, c.expected, 1e-5f);
         const SHeightFieldQuery q = hfqtQuery(field.data, 2.5f, 1.5f);
         Vector4 v;
         q.vertexNormal(v, 1, 1);
@@ -314,7 +309,7 @@ TEST(HeightFieldQueryTest, VertexNormalKeepsRidgesAndValleysFlat) {
         if (c.expected.x == 0.0f) {
             EXPECT_EQ(v.x, 0.0f);
         }
-        hfqtExpectNear3(hfqtUnit(v), c.expected, 1e-5f);
+        collisionExpectNear3(hfqtUnit(v), c.expected, 1e-5f);
     }
 }
 
@@ -359,7 +354,7 @@ TEST(HeightFieldQueryTest, EdgeBandsBlendWithTheNeighbourCell) {
         ASSERT_NE(field.data, nullptr);
         Vector4 n;
         field.data->normalAt(n, 2.0f + 2.0f * c.fx, 2.0f + 2.0f * c.fz);
-        hfqtExpectNear3(n, c.expected, 1e-5f);
+        collisionExpectNear3(n, c.expected, 1e-5f);
     }
 }
 
@@ -411,7 +406,7 @@ TEST(HeightFieldQueryTest, BandsPickTheTrianglesThatShareTheEdge) {
                     expected, na, nb, b.d, direction(c + b.i0, r + b.j0, c + b.i1, r + b.j1));
                 Vector4 n;
                 data->normalAt(n, c + b.fx, r + b.fz);
-                hfqtExpectNear3(n, hfqtUnit(expected), 1e-4f);
+                collisionExpectNear3(n, hfqtUnit(expected), 1e-4f);
             }
         }
     }
@@ -424,15 +419,15 @@ TEST(HeightFieldQueryTest, BlendEdgeNormalFoldsCreasesFlat) {
     Vector4 out;
     // Faces tilted to opposite sides: the crease's own normal d x e.
     SHeightFieldQuery::blendEdgeNormal(out, hfqtUnit(1, 1, 0), hfqtUnit(-1, 2, 0), d, e);
-    hfqtExpectNear3(out, up, 0.0f);
+    collisionExpectNear3(out, up, 0.0f);
     // Tilted the same way, or one face level: the mean.
     SHeightFieldQuery::blendEdgeNormal(out, hfqtUnit(1, 1, 0), up, d, e);
-    hfqtExpectNear3(out, hfqtUnit(0.70710678f, 1.70710678f, 0), 1e-6f);
+    collisionExpectNear3(out, hfqtUnit(0.70710678f, 1.70710678f, 0), 1e-6f);
     SHeightFieldQuery::blendEdgeNormal(out, hfqtUnit(-1, 1, 0), hfqtUnit(-1, 3, 0), d, e);
-    hfqtExpectNear3(out,
-                    hfqtUnit(hfqtUnit(-1, 1, 0).x + hfqtUnit(-1, 3, 0).x,
-                             hfqtUnit(-1, 1, 0).y + hfqtUnit(-1, 3, 0).y, 0),
-                    1e-6f);
+    collisionExpectNear3(out,
+                         hfqtUnit(hfqtUnit(-1, 1, 0).x + hfqtUnit(-1, 3, 0).x,
+                                  hfqtUnit(-1, 1, 0).y + hfqtUnit(-1, 3, 0).y, 0),
+                         1e-6f);
 }
 
 TEST(HeightFieldQueryTest, TrianglesAroundCoverTheThreeByThreeCells) {
@@ -473,7 +468,8 @@ TEST(HeightFieldQueryTest, TrianglesAroundCoverTheThreeByThreeCells) {
         SCollisionTriangle under;
         data->triangleAt(under, x, z);
         const SCollisionTriangle& mine = around[q.triangleCase == 0 || q.triangleCase == 2 ? 8 : 9];
-        for (int v = 0; v < 3; ++v) hfqtExpectNear3(mine.vertices[v], under.vertices[v], 1e-5f);
+        for (int v = 0; v < 3; ++v)
+            collisionExpectNear3(mine.vertices[v], under.vertices[v], 1e-5f);
     }
 }
 
@@ -533,7 +529,7 @@ TEST(HeightFieldQueryTest, SurfaceInfoNamesTheCellAndItsTriangle) {
         EXPECT_EQ(info.flag, c.flag);
         Vector4 n;
         EXPECT_EQ(info.height, field.data->normalAndHeightAt(n, c.x, c.z));
-        hfqtExpectNear3(info.normal, n, 0.0f);
+        collisionExpectNear3(info.normal, n, 0.0f);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/collision/collision_test_expect.h"
 #include "gfx/collision/shape/collision_shape.h"
 #include "gfx/collision/shape/collision_vector.h"
 #include "system/mgfx/streams.h"
@@ -60,13 +61,6 @@ struct Held {
     Held& operator=(const Held&) = delete;
     CCollisionHeightFieldData* operator->() const { return data; }
 };
-
-void expectVector(const Vector4& got, const Vector4& want, float tolerance) {
-    EXPECT_NEAR(got.x, want.x, tolerance);
-    EXPECT_NEAR(got.y, want.y, tolerance);
-    EXPECT_NEAR(got.z, want.z, tolerance);
-    EXPECT_NEAR(got.w, want.w, tolerance);
-}
 
 TEST(HeightFieldFileTest, LoadsAWriterFileIntoOneBlock) {
     const HeightFieldSource source = twoByTwo();
@@ -311,7 +305,7 @@ TEST(HeightFieldDataTest, GridParametersRecomputeTheDerivedValues) {
 
     Vector4 point{5.0f, 5.0f, 5.0f, 7.0f};
     data->gridToWorld(point);
-    expectVector(point, Vector4{3.0f, 3.0f, -7.0f, 7.0f}, 0.0f);
+    collisionExpectNear4(point, Vector4{3.0f, 3.0f, -7.0f, 7.0f}, 0.0f);
 }
 
 TEST(HeightFieldDataTest, AddressingFollowsTheRowLayout) {
@@ -328,7 +322,7 @@ TEST(HeightFieldDataTest, AddressingFollowsTheRowLayout) {
         EXPECT_LT(cell.column, 3u);
     }
     const Vector4 vertex = data->sampleVertex(3, 1);
-    expectVector(vertex, Vector4{6.0f, data->sampleHeight(3, 1), 2.0f, 1.0f}, 0.0f);
+    collisionExpectNear4(vertex, Vector4{6.0f, data->sampleHeight(3, 1), 2.0f, 1.0f}, 0.0f);
     // The word is read in little-endian order from its index.
     const std::uint8_t* word = data->image() + 32 + 4 * data->sampleIndex(2, 3);
     EXPECT_EQ(data->sample(2, 3), std::uint32_t{word[0]} | std::uint32_t{word[1]} << 8 |
@@ -380,11 +374,12 @@ TEST(HeightFieldDataTest, CellTrianglesFollowTheFourCases) {
     cut->getCellTriangles(pair, 1, 2);
     const Vector4 corners[3] = {cut->sampleVertex(1, 3), cut->sampleVertex(2, 3),
                                 cut->sampleVertex(1, 2)};
-    for (int k = 0; k < 3; ++k) expectVector(pair[0].vertices[k], corners[k], 0.0f);
-    expectVector(pair[1].vertices[0], cut->sampleVertex(2, 2), 0.0f);
-    expectVector(pair[1].vertices[1], cut->sampleVertex(1, 2), 0.0f);
-    expectVector(pair[1].vertices[2], cut->sampleVertex(2, 3), 0.0f);
-    expectVector(pair[0].plane, mgfx::planeFromPoints(corners[0], corners[1], corners[2]), 0.0f);
+    for (int k = 0; k < 3; ++k) collisionExpectNear4(pair[0].vertices[k], corners[k], 0.0f);
+    collisionExpectNear4(pair[1].vertices[0], cut->sampleVertex(2, 2), 0.0f);
+    collisionExpectNear4(pair[1].vertices[1], cut->sampleVertex(1, 2), 0.0f);
+    collisionExpectNear4(pair[1].vertices[2], cut->sampleVertex(2, 3), 0.0f);
+    collisionExpectNear4(pair[0].plane, mgfx::planeFromPoints(corners[0], corners[1], corners[2]),
+                         0.0f);
 }
 
 TEST(HeightFieldDataTest, HeightAtCutsEachCellByItsDiagonal) {
@@ -501,21 +496,22 @@ TEST(HeightFieldDataTest, EveryCaseFacesUp) {
                     const Vector4& plane = pair[caseNumber % 2].plane;
                     const Vector4 moved{plane.x, plane.y, plane.z,
                                         plane.w + plane.x * 1.0f + plane.y * 2.0f + plane.z * 3.0f};
-                    expectVector(record.plane, moved, 1e-5f);
+                    collisionExpectNear4(record.plane, moved, 1e-5f);
                 }
             }
-            expectVector(record.corners[0],
-                         Vector4{c - 1.0f, data->sampleHeight(c, r) - 2.0f, r - 3.0f, 1.0f}, 0.0f);
-            expectVector(record.corners[1],
-                         Vector4{c - 1.0f, data->sampleHeight(c, r + 1) - 2.0f, r + 1 - 3.0f, 1.0f},
-                         0.0f);
-            expectVector(
+            collisionExpectNear4(record.corners[0],
+                                 Vector4{c - 1.0f, data->sampleHeight(c, r) - 2.0f, r - 3.0f, 1.0f},
+                                 0.0f);
+            collisionExpectNear4(
+                record.corners[1],
+                Vector4{c - 1.0f, data->sampleHeight(c, r + 1) - 2.0f, r + 1 - 3.0f, 1.0f}, 0.0f);
+            collisionExpectNear4(
                 record.corners[2],
                 Vector4{c + 1 - 1.0f, data->sampleHeight(c + 1, r + 1) - 2.0f, r + 1 - 3.0f, 1.0f},
                 0.0f);
-            expectVector(record.corners[3],
-                         Vector4{c + 1 - 1.0f, data->sampleHeight(c + 1, r) - 2.0f, r - 3.0f, 1.0f},
-                         0.0f);
+            collisionExpectNear4(
+                record.corners[3],
+                Vector4{c + 1 - 1.0f, data->sampleHeight(c + 1, r) - 2.0f, r - 3.0f, 1.0f}, 0.0f);
         }
     }
     EXPECT_GT(flagged, 2);
@@ -533,7 +529,7 @@ TEST(HeightFieldDataTest, AFlatFieldIsOneHeightAndOnePlane) {
         mgfx::SCollisionTriangle pair[2];
         data->getCellTriangles(pair, cell.column, cell.row);
         for (const mgfx::SCollisionTriangle& t : pair) {
-            expectVector(t.plane, Vector4{0.0f, 1.0f, 0.0f, -4.5f}, 1e-6f);
+            collisionExpectNear4(t.plane, Vector4{0.0f, 1.0f, 0.0f, -4.5f}, 1e-6f);
         }
     }
 }
@@ -549,22 +545,22 @@ TEST(HeightFieldDescriptionTest, MirrorsTheDataAndMovesItsCentre) {
     EXPECT_EQ(shape.depth, 5.0f);
     EXPECT_EQ(shape.minHeight, 1.0f);
     EXPECT_EQ(shape.maxHeight, 6.0f);
-    expectVector(shape.getCentre(), Vector4{5.0f, 3.5f, 2.5f, 0.0f}, 0.0f);
+    collisionExpectNear4(shape.getCentre(), Vector4{5.0f, 3.5f, 2.5f, 0.0f}, 0.0f);
 
     const Vector4 p{-40.0f, 7.25f, 12.5f, 0.0f};
     shape.setCentre(p);
-    expectVector(shape.getCentre(), p, 1e-5f);
+    collisionExpectNear4(shape.getCentre(), p, 1e-5f);
     EXPECT_EQ(shape.offsetX, data->offsetX());
     EXPECT_EQ(shape.offsetY, data->offsetY());
     EXPECT_EQ(shape.offsetZ, data->offsetZ());
     const mgfx::SCollisionAABB box = shape.getBounds();
-    expectVector(box.max, Vector4{-35.0f, 9.75f, 15.0f, 0.0f}, 1e-5f);
-    expectVector(box.min, Vector4{-45.0f, 4.75f, 10.0f, 0.0f}, 1e-5f);
+    collisionExpectNear4(box.max, Vector4{-35.0f, 9.75f, 15.0f, 0.0f}, 1e-5f);
+    collisionExpectNear4(box.min, Vector4{-45.0f, 4.75f, 10.0f, 0.0f}, 1e-5f);
 
     // A second description sees the shared offsets after its refresh.
     EXPECT_EQ(other.offsetX, 0.0f);
     other.refresh();
-    expectVector(other.getCentre(), p, 1e-5f);
+    collisionExpectNear4(other.getCentre(), p, 1e-5f);
 
     // The surface over the grid's first corner is the lowest sample, moved like the bounds.
     const float surface = box.min.y;

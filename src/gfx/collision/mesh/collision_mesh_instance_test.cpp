@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "gfx/collision/collision_test_expect.h"
 #include "gfx/collision/convex/collision_convex.h"
 #include "gfx/collision/mesh/collision_mesh_data.h"
 #include "gfx/collision/mesh/collision_mesh_test_support.h"
@@ -47,20 +48,6 @@ Matrix4 meshInstPlacement(float angleY, float angleX, float scale, const Vector4
     return m;
 }
 
-void meshInstExpectNear(const Vector4& a, const Vector4& b, float tol) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-    EXPECT_NEAR(a.w, b.w, tol);
-}
-
-// Moved centres carry the w of the product; only x, y, z are compared.
-void meshInstExpectNear3(const Vector4& a, const Vector4& b, float tol) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
-
 void meshInstExpectMatrixNear(const Matrix4& a, const Matrix4& b, float tol) {
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.m[i], b.m[i], tol) << "entry " << i;
 }
@@ -81,12 +68,12 @@ TEST(CollisionMeshInstanceTriangles, FlipReversesOrderAndStoredPlane) {
         ASSERT_EQ(mesh.data()->hasPlanes(), planes);
         SCollisionTriangle t;
         mesh.data()->leafTriangle(t, 0, false);
-        meshInstExpectNear(t.plane, {0, 1, 0, -3}, 0.0f);
+        collisionExpectNear4(t.plane, {0, 1, 0, -3}, 0.0f);
         mesh.data()->leafTriangle(t, 0, true);
-        meshInstExpectNear(t.vertices[0], {0, 3, 0, 0}, 0.0f);
-        meshInstExpectNear(t.vertices[1], {1, 3, 0, 0}, 0.0f);
-        meshInstExpectNear(t.vertices[2], {0, 3, 1, 0}, 0.0f);
-        meshInstExpectNear(t.plane, {0, -1, 0, 3}, 0.0f);
+        collisionExpectNear4(t.vertices[0], {0, 3, 0, 0}, 0.0f);
+        collisionExpectNear4(t.vertices[1], {1, 3, 0, 0}, 0.0f);
+        collisionExpectNear4(t.vertices[2], {0, 3, 1, 0}, 0.0f);
+        collisionExpectNear4(t.plane, {0, -1, 0, 3}, 0.0f);
 
         // Above the plane: outside the plain instance's leaf, behind the flipped one's.
         const Vector4 above{0.2f, 4.0f, 0.2f, 1.0f};
@@ -97,9 +84,9 @@ TEST(CollisionMeshInstanceTriangles, FlipReversesOrderAndStoredPlane) {
         SCollisionTriangle chosen;
         Vector4 p;
         mesh.instance(true).supportWithTriangle(p, chosen, {1, 0, 0, 0});
-        meshInstExpectNear(p, {1, 3, 0, 0}, 0.0f);
-        meshInstExpectNear(chosen.vertices[1], {1, 3, 0, 0}, 0.0f);
-        meshInstExpectNear(chosen.plane, {0, -1, 0, 3}, 0.0f);
+        collisionExpectNear4(p, {1, 3, 0, 0}, 0.0f);
+        collisionExpectNear4(chosen.vertices[1], {1, 3, 0, 0}, 0.0f);
+        collisionExpectNear4(chosen.plane, {0, -1, 0, 3}, 0.0f);
     }
 }
 
@@ -116,8 +103,8 @@ TEST(CollisionMeshInstanceTriangles, PlaneTableAndNoneGiveTheSameTriangles) {
             SCollisionTriangle a, b;
             withPlanes.data()->leafTriangle(a, i, flip);
             without.data()->leafTriangle(b, i, flip);
-            for (int k = 0; k < 3; ++k) meshInstExpectNear(a.vertices[k], b.vertices[k], 0.0f);
-            meshInstExpectNear(a.plane, b.plane, 1e-6f);
+            for (int k = 0; k < 3; ++k) collisionExpectNear4(a.vertices[k], b.vertices[k], 0.0f);
+            collisionExpectNear4(a.plane, b.plane, 1e-6f);
         }
         // And the queries over them agree.
         std::mt19937 rng(7);
@@ -129,7 +116,7 @@ TEST(CollisionMeshInstanceTriangles, PlaneTableAndNoneGiveTheSameTriangles) {
             Vector4 d{coord(rng), coord(rng), coord(rng), 0.0f}, sa, sb;
             withPlanes.instance(flip).support(sa, d);
             without.instance(flip).support(sb, d);
-            meshInstExpectNear(sa, sb, 0.0f);
+            collisionExpectNear4(sa, sb, 0.0f);
         }
     }
 }
@@ -141,7 +128,7 @@ TEST(CollisionMeshInstanceShape, BoundsHalfSizeAndOrientation) {
     CollisionTestMesh m(mesh, meshInstOptions(4), false);
     ASSERT_NE(m.data(), nullptr);
     SCollisionMeshInstance inst = m.instance();
-    meshInstExpectNear(inst.halfSize(), {1, 2, 3, 0}, 0.0f);
+    collisionExpectNear4(inst.halfSize(), {1, 2, 3, 0}, 0.0f);
     SCollisionAABB box;
     box.max.w = 7.0f;
     box.min.w = 5.0f;
@@ -171,8 +158,8 @@ TEST(CollisionMeshInstanceShape, BoundsHalfSizeAndOrientation) {
     inst.setOrientation({0, 3.0f * std::sin(h), 0, 3.0f * std::cos(h)});
     const Vector4 q = inst.orientation();
     const float sign = q.w < 0.0f ? -1.0f : 1.0f;
-    meshInstExpectNear({sign * q.x, sign * q.y, sign * q.z, sign * q.w},
-                       {0, std::sin(h), 0, std::cos(h)}, 1e-6f);
+    collisionExpectNear4({sign * q.x, sign * q.y, sign * q.z, sign * q.w},
+                         {0, std::sin(h), 0, std::cos(h)}, 1e-6f);
     EXPECT_NEAR(inst.matrix(3, 1), 2.0f, 0.0f);  // the position stays
 }
 
@@ -185,8 +172,8 @@ TEST(CollisionMeshInstanceShape, ScaleByWorksInTheMeshFrameAndResetClears) {
     inst.scaleBy({3, 3, 3, 0});
     EXPECT_EQ(inst.scale, 3.0f);
     const Vector4 p{0.5f, -2.0f, 1.5f, 1.0f};
-    meshInstExpectNear(inst.matrix.transform(p),
-                       before.transform({3 * p.x, 3 * p.y, 3 * p.z, 1.0f}), 1e-5f);
+    collisionExpectNear4(inst.matrix.transform(p),
+                         before.transform({3 * p.x, 3 * p.y, 3 * p.z, 1.0f}), 1e-5f);
     inst.scaleBy({0.5f, 0.5f, 0.5f, 0});
     EXPECT_EQ(inst.scale, 1.5f);
 
@@ -253,12 +240,13 @@ TEST(CollisionMeshInstanceShape, ToLocalUndoesThePlacementForEveryShape) {
     const Vector4 d{0.3f, -0.2f, 0.9f, 0.25f};
     const Vector4 dl = inst.directionToLocal(d);
     EXPECT_EQ(dl.w, 0.25f);
-    meshInstExpectNear(place.rotateVector(dl), d, 1e-6f);
+    collisionExpectNear4(place.rotateVector(dl), d, 1e-6f);
 
     SCollisionSphere sphere{{1, 2, 3, 0}, 0.5f}, sphereW = sphere, sphereL;
     transform(sphereW, place);
     inst.toLocal(sphereL, sphereW);
-    meshInstExpectNear3(sphereL.centre, sphere.centre, kTol);
+    // Moved centres carry the w of the product; only x, y, z are compared.
+    collisionExpectNear3(sphereL.centre, sphere.centre, kTol);
     EXPECT_NEAR(sphereL.radius, 0.5f, 1e-6f);
 
     SCollisionCapsule capsule, capsuleW, capsuleL;
@@ -266,8 +254,8 @@ TEST(CollisionMeshInstanceShape, ToLocalUndoesThePlacementForEveryShape) {
     capsuleW = capsule;
     transform(capsuleW, place);
     inst.toLocal(capsuleL, capsuleW);
-    meshInstExpectNear3(capsuleL.centre, capsule.centre, kTol);
-    meshInstExpectNear(capsuleL.axis, capsule.axis, kTol);
+    collisionExpectNear3(capsuleL.centre, capsule.centre, kTol);
+    collisionExpectNear4(capsuleL.axis, capsule.axis, kTol);
     EXPECT_NEAR(capsuleL.halfLength, 1.5f, kTol);
     EXPECT_NEAR(capsuleL.radius, 0.25f, kTol);
 
@@ -276,16 +264,16 @@ TEST(CollisionMeshInstanceShape, ToLocalUndoesThePlacementForEveryShape) {
     cylinderW = cylinder;
     transform(cylinderW, place);
     inst.toLocal(cylinderL, cylinderW);
-    meshInstExpectNear3(cylinderL.centre, cylinder.centre, kTol);
-    meshInstExpectNear(cylinderL.axis, cylinder.axis, kTol);
+    collisionExpectNear3(cylinderL.centre, cylinder.centre, kTol);
+    collisionExpectNear4(cylinderL.axis, cylinder.axis, kTol);
     EXPECT_NEAR(cylinderL.halfHeight, 0.75f, kTol);
     EXPECT_NEAR(cylinderL.radius, 1.25f, kTol);
 
     SCollisionSegment segment{{1, 1, 1, 0}, {-2, 0, 4, 0}}, segmentW = segment, segmentL;
     transform(segmentW, place);
     inst.toLocal(segmentL, segmentW);
-    meshInstExpectNear(segmentL.p0, segment.p0, kTol);
-    meshInstExpectNear(segmentL.p1, segment.p1, kTol);
+    collisionExpectNear4(segmentL.p0, segment.p0, kTol);
+    collisionExpectNear4(segmentL.p1, segment.p1, kTol);
 
     SCollisionTriangle triangle, triangleW, triangleL;
     triangle.setFromPoints({0, 0, 0, 0}, {1, 0, 2, 0}, {0, 3, 1, 0});
@@ -293,8 +281,8 @@ TEST(CollisionMeshInstanceShape, ToLocalUndoesThePlacementForEveryShape) {
     transform(triangleW, place);
     inst.toLocal(triangleL, triangleW);
     for (int k = 0; k < 3; ++k)
-        meshInstExpectNear(triangleL.vertices[k], triangle.vertices[k], kTol);
-    meshInstExpectNear(triangleL.plane, triangle.plane, kTol);
+        collisionExpectNear4(triangleL.vertices[k], triangle.vertices[k], kTol);
+    collisionExpectNear4(triangleL.plane, triangle.plane, kTol);
 
     // Box: toWorld is the placement, toLocal its inverse.
     SCollisionBox box, boxW, boxL;
@@ -302,20 +290,20 @@ TEST(CollisionMeshInstanceShape, ToLocalUndoesThePlacementForEveryShape) {
     inst.toWorld(boxW, box);
     SCollisionBox boxByTransform = box;
     transform(boxByTransform, place);
-    meshInstExpectNear(boxW.centre, boxByTransform.centre, 0.0f);
-    meshInstExpectNear(boxW.halfExtents, {1, 2, 3, 0}, kTol);
+    collisionExpectNear4(boxW.centre, boxByTransform.centre, 0.0f);
+    collisionExpectNear4(boxW.halfExtents, {1, 2, 3, 0}, kTol);
     inst.toLocal(boxL, boxW);
-    meshInstExpectNear3(boxL.centre, box.centre, kTol);
-    meshInstExpectNear(boxL.halfExtents, box.halfExtents, kTol);
-    for (int k = 0; k < 3; ++k) meshInstExpectNear(boxL.axes[k], box.axes[k], kTol);
+    collisionExpectNear3(boxL.centre, box.centre, kTol);
+    collisionExpectNear4(boxL.halfExtents, box.halfExtents, kTol);
+    for (int k = 0; k < 3; ++k) collisionExpectNear4(boxL.axes[k], box.axes[k], kTol);
 
     // Bounding box: corners moved as rows with their own w, not re-sorted.
     SCollisionAABB aabb, aabbL;
     aabb.max = place.transform({2, 3, 4, 1});
     aabb.min = place.transform({-1, -2, -3, 1});
     inst.toLocal(aabbL, aabb);
-    meshInstExpectNear(aabbL.max, {2, 3, 4, 1}, kTol);
-    meshInstExpectNear(aabbL.min, {-1, -2, -3, 1}, kTol);
+    collisionExpectNear4(aabbL.max, {2, 3, 4, 1}, kTol);
+    collisionExpectNear4(aabbL.min, {-1, -2, -3, 1}, kTol);
 
     // The convex shape by the matrix product: its matrix x the inverse.
     SCollisionConvex convex, convexL;
@@ -485,7 +473,7 @@ TEST(CollisionMeshSupport, OneTriangleGivesItsSupportVertexPlaced) {
         const Vector4 expected = meshInstToWorld(inst, t.vertices[supportIndex(t, dl)]);
         Vector4 out;
         EXPECT_EQ(&inst.support(out, d), &out);
-        meshInstExpectNear(out, expected, 1e-5f);
+        collisionExpectNear4(out, expected, 1e-5f);
     }
 }
 
@@ -506,14 +494,14 @@ TEST(CollisionMeshSupport, ScoreIsTheCosineNotTheProjection) {
             Vector4 out;
             SCollisionTriangle chosen;
             inst.supportWithTriangle(out, chosen, d);
-            meshInstExpectNear(out, meshInstToWorld(inst, {1, 0, 0, 0}), 1e-5f);
+            collisionExpectNear4(out, meshInstToWorld(inst, {1, 0, 0, 0}), 1e-5f);
             // The triangle stays in the mesh frame, read with the instance's flip.
             SCollisionTriangle expected;
             m.data()->leafTriangle(expected, leafSize == 4u ? 1u : 0u, flip);
             for (int k = 0; k < 3; ++k)
-                meshInstExpectNear(chosen.vertices[k], expected.vertices[k], 0.0f);
-            meshInstExpectNear(chosen.plane, expected.plane, 0.0f);
-            meshInstExpectNear(chosen.vertices[0], {1, 0, 0, 0}, 0.0f);
+                collisionExpectNear4(chosen.vertices[k], expected.vertices[k], 0.0f);
+            collisionExpectNear4(chosen.plane, expected.plane, 0.0f);
+            collisionExpectNear4(chosen.vertices[0], {1, 0, 0, 0}, 0.0f);
         }
     }
 }
@@ -532,9 +520,9 @@ TEST(CollisionMeshSupport, TriangleBelongsToTheChosenVertex) {
     Vector4 out;
     SCollisionTriangle chosen;
     inst.supportWithTriangle(out, chosen, {1, 0, 0, 0});
-    meshInstExpectNear(out, {10, 0.1f, 0, 0}, 0.0f);
-    meshInstExpectNear(chosen.vertices[0], {10, 0.1f, 0, 0}, 0.0f);
-    meshInstExpectNear(chosen.vertices[1], {9, 0.1f, 1, 0}, 0.0f);
+    collisionExpectNear4(out, {10, 0.1f, 0, 0}, 0.0f);
+    collisionExpectNear4(chosen.vertices[0], {10, 0.1f, 0, 0}, 0.0f);
+    collisionExpectNear4(chosen.vertices[1], {9, 0.1f, 1, 0}, 0.0f);
 }
 
 TEST(CollisionMeshSupport, StepsAnswerAsEntryPoints) {
@@ -543,17 +531,17 @@ TEST(CollisionMeshSupport, StepsAnswerAsEntryPoints) {
     node.bounds.min = {-1, -2, -3, 0};
     Vector4 point;
     EXPECT_EQ(meshSupportNodeKey(node, {0, 1, 0, 0}, point), 2.0f);
-    meshInstExpectNear(point, {-1, 2, -3, 0}, 0.0f);
+    collisionExpectNear4(point, {-1, 2, -3, 0}, 0.0f);
     EXPECT_EQ(meshSupportNodeKey(node, {0.6f, 0, -0.8f, 0}, point), 0.6f + 2.4f);
 
     SCollisionTriangle t;
     t.setFromPoints({3, 0, 0, 0}, {0, 4, 0, 0}, {0, 0, 1, 0});
     Vector4 v;
     EXPECT_FLOAT_EQ(meshSupportTriangleScore(t, {1, 0, 0, 0}, v), 1.0f);
-    meshInstExpectNear(v, {3, 0, 0, 0}, 0.0f);
+    collisionExpectNear4(v, {3, 0, 0, 0}, 0.0f);
     EXPECT_FLOAT_EQ(meshSupportTriangleScore(t, meshInstUnit({1, 1, 0, 0}), v),
                     4.0f / std::sqrt(2.0f) / 4.0f);
-    meshInstExpectNear(v, {0, 4, 0, 0}, 0.0f);
+    collisionExpectNear4(v, {0, 4, 0, 0}, 0.0f);
 
     SCollisionMeshSupportEntry a, b;
     a.key = 1.0f;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <random>
 
+#include "gfx/collision/collision_test_expect.h"
 #include "gfx/collision/pair/collision_contact.h"
 #include "gfx/collision/pair/collision_feature.h"
 #include "gfx/collision/shape/collision_point.h"
@@ -33,13 +34,6 @@ mgfx::SCollisionCylinder boxCylTestUpright(float y) {
     mgfx::SCollisionCylinder c;
     c.set({0, y, 0, 0}, {0, 1, 0, 0}, 1.0f, 1.0f);
     return c;
-}
-
-void boxCylTestNear(const Vector4& got, const Vector4& want, float eps = kBoxCylTestEps) {
-    EXPECT_NEAR(got.x, want.x, eps);
-    EXPECT_NEAR(got.y, want.y, eps);
-    EXPECT_NEAR(got.z, want.z, eps);
-    EXPECT_NEAR(got.w, want.w, eps);
 }
 
 bool boxCylTestSame(const Vector4& a, const Vector4& b) {
@@ -122,22 +116,22 @@ TEST(CollisionBoxCylinderUnitBox, OrientedAndBoundingFormsGiveTheSameAnswers) {
         Vector4 a, b, n = sentinel;
         mgfx::CPairTestBoxCylinder oriented(&box, &cyl);
         EXPECT_EQ(oriented.test(a, b, &n), row.apart);
-        boxCylTestNear(a, row.onBox);
-        boxCylTestNear(b, row.onCylinder);
+        collisionExpectNear4(a, row.onBox, kBoxCylTestEps);
+        collisionExpectNear4(b, row.onCylinder, kBoxCylTestEps);
         if (row.apart) {
             EXPECT_TRUE(boxCylTestSame(n, sentinel));  // apart leaves the normal alone
             EXPECT_EQ(oriented.refinePasses, 2);       // the second pass repeats the first
         } else {
-            boxCylTestNear(n, {0, row.y > 0 ? 1.0f : -1.0f, 0, 0});
+            collisionExpectNear4(n, {0, row.y > 0 ? 1.0f : -1.0f, 0, 0}, kBoxCylTestEps);
         }
         EXPECT_EQ(oriented.overlaps(), !row.apart);
 
         Vector4 a2, b2, n2 = sentinel;
         mgfx::CPairTestAABBCylinder bounding(&aabb, &cyl);
         EXPECT_EQ(bounding.test(a2, b2, &n2), row.apart);
-        boxCylTestNear(a2, a);
-        boxCylTestNear(b2, b);
-        boxCylTestNear(n2, n);
+        collisionExpectNear4(a2, a, kBoxCylTestEps);
+        collisionExpectNear4(b2, b, kBoxCylTestEps);
+        collisionExpectNear4(n2, n, kBoxCylTestEps);
         EXPECT_EQ(bounding.refinePasses, oriented.refinePasses);
         EXPECT_EQ(bounding.overlaps(), !row.apart);
         EXPECT_EQ(bounding.penetration(a2, b2, &n2), !row.apart);
@@ -149,11 +143,11 @@ TEST(CollisionBoxCylinderAxis, SeparationAlongTurnsTheAxisTowardsTheBox) {
     const mgfx::SCollisionCylinder cyl = boxCylTestUpright(5.0f);
     Vector4 axis{0, 1, 0, 0};
     EXPECT_FLOAT_EQ(mgfx::boxCylinderSeparationAlong(box, cyl, axis), 3.0f);
-    boxCylTestNear(axis, {0, -1, 0, 0});
+    collisionExpectNear4(axis, {0, -1, 0, 0}, kBoxCylTestEps);
     // Across the axis both reach 1 from their centres and the centres share x.
     Vector4 across{1, 0, 0, 0};
     EXPECT_FLOAT_EQ(mgfx::boxCylinderSeparationAlong(box, cyl, across), -2.0f);
-    boxCylTestNear(across, {1, 0, 0, 0});
+    collisionExpectNear4(across, {1, 0, 0, 0}, kBoxCylTestEps);
 
     // A box turned 45 degrees about z reaches sqrt(2) along x.
     mgfx::SCollisionBox turned;
@@ -163,7 +157,7 @@ TEST(CollisionBoxCylinderAxis, SeparationAlongTurnsTheAxisTowardsTheBox) {
     Vector4 x{-1, 0, 0, 0};
     EXPECT_NEAR(mgfx::boxCylinderSeparationAlong(turned, side, x), 4.0f - std::sqrt(2.0f) - 0.5f,
                 kBoxCylTestEps);
-    boxCylTestNear(x, {1, 0, 0, 0});
+    collisionExpectNear4(x, {1, 0, 0, 0}, kBoxCylTestEps);
 }
 
 // Random pairs that are apart: never more passes than the bound, both points on their
@@ -244,24 +238,24 @@ TEST(CollisionBoxCylinderMirror, MirroredFormsExchangePointsAndNegateTheNormal) 
 
         EXPECT_EQ(mgfx::separationBoxCylinder(a, b, box, cyl), apart);
         EXPECT_EQ(mgfx::separationCylinderBox(mb, ma, cyl, box), apart);
-        boxCylTestNear(ma, a);
-        boxCylTestNear(mb, b);
+        collisionExpectNear4(ma, a, kBoxCylTestEps);
+        collisionExpectNear4(mb, b, kBoxCylTestEps);
         EXPECT_EQ(mgfx::separationCylinderAABB(mb, ma, cyl, aabb), apart);
-        boxCylTestNear(ma, a);
-        boxCylTestNear(mb, b);
+        collisionExpectNear4(ma, a, kBoxCylTestEps);
+        collisionExpectNear4(mb, b, kBoxCylTestEps);
 
         EXPECT_EQ(mgfx::penetrationBoxCylinder(a, b, box, cyl, &n), !apart);
         EXPECT_EQ(mgfx::penetrationCylinderBox(mb, ma, cyl, box, &mn), !apart);
         if (!apart) {
-            boxCylTestNear(ma, a);
-            boxCylTestNear(mb, b);
-            boxCylTestNear(mn, {-n.x, -n.y, -n.z, 0});
+            collisionExpectNear4(ma, a, kBoxCylTestEps);
+            collisionExpectNear4(mb, b, kBoxCylTestEps);
+            collisionExpectNear4(mn, {-n.x, -n.y, -n.z, 0}, kBoxCylTestEps);
         }
         mn = {0, 0, 0, 0};
         EXPECT_EQ(mgfx::penetrationCylinderAABB(mb, ma, cyl, aabb, &mn), !apart);
-        if (!apart) boxCylTestNear(mn, {-n.x, -n.y, -n.z, 0});
+        if (!apart) collisionExpectNear4(mn, {-n.x, -n.y, -n.z, 0}, kBoxCylTestEps);
         EXPECT_EQ(mgfx::penetrationAABBCylinder(a, b, aabb, cyl, nullptr), !apart);
-        boxCylTestNear(a, ma);
+        collisionExpectNear4(a, ma, kBoxCylTestEps);
 
         EXPECT_EQ(mgfx::overlapCylinderBox(cyl, box), !apart);
         EXPECT_EQ(mgfx::overlapAABBCylinder(aabb, cyl), !apart);
@@ -286,9 +280,9 @@ TEST(CollisionBoxCylinderContact, FillsTheRecordOnlyWhenOverlapping) {
 
     const mgfx::SCollisionCylinder cyl = boxCylTestUpright(1.5f);
     ASSERT_EQ(mgfx::contactBoxCylinder(contact, box, cyl), 1);
-    boxCylTestNear(contact.pointA, {0, 1, 0, 1});
-    boxCylTestNear(contact.pointB, {0, 0.5f, 0, 1});
-    boxCylTestNear(contact.normal, {0, 1, 0, 0});
+    collisionExpectNear4(contact.pointA, {0, 1, 0, 1}, kBoxCylTestEps);
+    collisionExpectNear4(contact.pointB, {0, 0.5f, 0, 1}, kBoxCylTestEps);
+    collisionExpectNear4(contact.normal, {0, 1, 0, 0}, kBoxCylTestEps);
     // The box's +y face; stale bits of the record do not survive.
     EXPECT_EQ(contact.featureA.kind(), mgfx::kFeatureKindFace);
     EXPECT_EQ(mgfx::featureIdFace(contact.featureA), mgfx::kBoxFacePosY);
@@ -316,7 +310,7 @@ TEST(CollisionBoxCylinderContact, VertexFeatureCarriesNoSecondCode) {
     mgfx::SCollisionContact contact;
     contact.featureA = {0xFFFFFFFFu, 0xFFFFFFFFu};
     ASSERT_EQ(mgfx::contactBoxCylinder(contact, box, cyl), 1);
-    boxCylTestNear(contact.normal, {0, 1, 0, 0}, 1e-4f);
+    collisionExpectNear4(contact.normal, {0, 1, 0, 0}, 1e-4f);
     EXPECT_EQ(contact.featureA.kind(), mgfx::kFeatureKindVertex);
     EXPECT_EQ(mgfx::featureIdFirst(contact.featureA), 56u);
     EXPECT_EQ(contact.featureA.w0 >> 22, 0u);

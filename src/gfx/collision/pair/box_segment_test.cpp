@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "gfx/collision/collision_test_expect.h"
+
 namespace {
 
 constexpr float kBoxSegTestMax = 3.4028235e38f;
@@ -22,13 +24,6 @@ mgfx::SCollisionSegment boxSegTestSegment(const Vector4& a, const Vector4& b) {
     s.p0 = a;
     s.p1 = b;
     return s;
-}
-
-void boxSegTestNear(const Vector4& got, const Vector4& want, float eps = kBoxSegTestEps) {
-    EXPECT_NEAR(got.x, want.x, eps);
-    EXPECT_NEAR(got.y, want.y, eps);
-    EXPECT_NEAR(got.z, want.z, eps);
-    EXPECT_NEAR(got.w, want.w, eps);
 }
 
 Vector4 boxSegTestQuat(float ux, float uy, float uz, float angle) {
@@ -50,13 +45,13 @@ TEST(CollisionBoxSegmentAxes, OverlapStopsAtTheFirstSeparatingAxis) {
 
     Vector4 onBox, onSeg;
     EXPECT_TRUE(mgfx::separationAABBSegment(onBox, onSeg, box, seg));
-    boxSegTestNear(onBox, {1, 0, 0, 1});
-    boxSegTestNear(onSeg, {3, 0, 0, 1});
+    collisionExpectNear4(onBox, {1, 0, 0, 1}, kBoxSegTestEps);
+    collisionExpectNear4(onSeg, {3, 0, 0, 1}, kBoxSegTestEps);
     Vector4 n{7, 7, 7, 7};
     onBox = onSeg = n;
     EXPECT_FALSE(mgfx::penetrationAABBSegment(onBox, onSeg, box, seg, &n));
-    boxSegTestNear(onBox, {7, 7, 7, 7}, 0);
-    boxSegTestNear(n, {7, 7, 7, 7}, 0);
+    collisionExpectNear4(onBox, {7, 7, 7, 7}, 0);
+    collisionExpectNear4(n, {7, 7, 7, 7}, 0);
 }
 
 TEST(CollisionBoxSegmentAxes, TouchingCountsAsOverlapping) {
@@ -79,10 +74,10 @@ TEST(CollisionBoxSegmentAxes, SegmentAlongAnAxisDropsItsCrossAxis) {
     test.penetrationPoints(onBox, onSeg, &n);
     EXPECT_EQ(test.separations[4], -kBoxSegTestMax);
     EXPECT_FLOAT_EQ(test.depth, 1.0f);
-    boxSegTestNear(n, {-1, 0, 0, 0}, 0);
+    collisionExpectNear4(n, {-1, 0, 0, 0}, 0);
     // The end point is outside the box: the segment point is the box's closest point to it.
-    boxSegTestNear(onSeg, {0, -1, 0, 1});
-    boxSegTestNear(onBox, {-1, -1, 0, 1});
+    collisionExpectNear4(onSeg, {0, -1, 0, 1}, kBoxSegTestEps);
+    collisionExpectNear4(onBox, {-1, -1, 0, 1}, kBoxSegTestEps);
 }
 
 TEST(CollisionBoxSegmentAxes, SeparationOfAnOverlappingPairWritesTheWitnessPoints) {
@@ -94,12 +89,12 @@ TEST(CollisionBoxSegmentAxes, SeparationOfAnOverlappingPairWritesTheWitnessPoint
     ASSERT_TRUE(mgfx::penetrationAABBSegment(penBox, penSeg, box, seg, &n));
     EXPECT_EQ(sepBox.w, 1.0f);
     EXPECT_EQ(sepSeg.w, 1.0f);
-    boxSegTestNear(sepBox, penBox, 0);
-    boxSegTestNear(sepSeg, penSeg, 0);
+    collisionExpectNear4(sepBox, penBox, 0);
+    collisionExpectNear4(sepSeg, penSeg, 0);
     // Nearest face +x, half a unit deep: the box point lies on that face.
-    boxSegTestNear(n, {1, 0, 0, 0}, 0);
-    boxSegTestNear(penSeg, {0.5f, -1, 0.2f, 1});
-    boxSegTestNear(penBox, {1, -1, 0.2f, 1});
+    collisionExpectNear4(n, {1, 0, 0, 0}, 0);
+    collisionExpectNear4(penSeg, {0.5f, -1, 0.2f, 1}, kBoxSegTestEps);
+    collisionExpectNear4(penBox, {1, -1, 0.2f, 1}, kBoxSegTestEps);
 }
 
 TEST(CollisionBoxSegmentAxes, EdgeAxisWitnessPointsLieOnTheEdgeAndTheSegment) {
@@ -111,10 +106,10 @@ TEST(CollisionBoxSegmentAxes, EdgeAxisWitnessPointsLieOnTheEdgeAndTheSegment) {
     Vector4 onBox, onSeg, n;
     test.penetrationPoints(onBox, onSeg, &n);
     const float r = std::sqrt(0.5f);
-    boxSegTestNear(n, {r, r, 0, 0});
+    collisionExpectNear4(n, {r, r, 0, 0}, kBoxSegTestEps);
     EXPECT_NEAR(test.depth, 0.2f * r, 1e-5f);
-    boxSegTestNear(onBox, {1, 1, 0, 1}, 1e-4f);
-    boxSegTestNear(onSeg, {0.9f, 0.9f, 0, 1}, 1e-4f);
+    collisionExpectNear4(onBox, {1, 1, 0, 1}, 1e-4f);
+    collisionExpectNear4(onSeg, {0.9f, 0.9f, 0, 1}, 1e-4f);
 }
 
 TEST(CollisionBoxSegmentClosest, TheThreeCasesOfTheRayParameter) {
@@ -156,17 +151,17 @@ TEST(CollisionBoxSegmentPoint, ZeroLengthSegmentIsAPoint) {
     EXPECT_TRUE(mgfx::overlapAABBSegment(box, inside));
     Vector4 onBox, onSeg, n;
     ASSERT_TRUE(mgfx::penetrationAABBSegment(onBox, onSeg, box, inside, &n));
-    boxSegTestNear(n, {1, 0, 0, 0}, 0);
-    boxSegTestNear(onSeg, {0.5f, 0.1f, 0, 1});
-    boxSegTestNear(onBox, {1, 0.1f, 0, 1});
+    collisionExpectNear4(n, {1, 0, 0, 0}, 0);
+    collisionExpectNear4(onSeg, {0.5f, 0.1f, 0, 1}, kBoxSegTestEps);
+    collisionExpectNear4(onBox, {1, 0.1f, 0, 1}, kBoxSegTestEps);
 
     // Outside: apart, with the box's closest point and the point itself.
     const mgfx::SCollisionSegment outside = boxSegTestSegment({2, 0.5f, 0, 0}, {2, 0.5f, 0, 0});
     EXPECT_FALSE(mgfx::overlapAABBSegment(box, outside));
     EXPECT_FALSE(mgfx::penetrationAABBSegment(onBox, onSeg, box, outside, &n));
     ASSERT_TRUE(mgfx::separationAABBSegment(onBox, onSeg, box, outside));
-    boxSegTestNear(onBox, {1, 0.5f, 0, 1});
-    boxSegTestNear(onSeg, {2, 0.5f, 0, 1});
+    collisionExpectNear4(onBox, {1, 0.5f, 0, 1}, kBoxSegTestEps);
+    collisionExpectNear4(onSeg, {2, 0.5f, 0, 1}, kBoxSegTestEps);
 }
 
 TEST(CollisionBoxSegmentMirror, MirroredFormsExchangePointsAndNegateTheNormal) {
@@ -178,26 +173,26 @@ TEST(CollisionBoxSegmentMirror, MirroredFormsExchangePointsAndNegateTheNormal) {
     Vector4 a, b, n, ma, mb, mn;
     ASSERT_TRUE(mgfx::penetrationAABBSegment(a, b, aabb, seg, &n));
     ASSERT_TRUE(mgfx::penetrationSegmentAABB(mb, ma, seg, aabb, &mn));
-    boxSegTestNear(ma, a, 0);
-    boxSegTestNear(mb, b, 0);
-    boxSegTestNear(mn, {-n.x, -n.y, -n.z, n.w}, 0);
+    collisionExpectNear4(ma, a, 0);
+    collisionExpectNear4(mb, b, 0);
+    collisionExpectNear4(mn, {-n.x, -n.y, -n.z, n.w}, 0);
 
     ASSERT_TRUE(mgfx::penetrationBoxSegment(a, b, box, seg, &n));
     ASSERT_TRUE(mgfx::penetrationSegmentBox(mb, ma, seg, box, &mn));
-    boxSegTestNear(ma, a, 0);
-    boxSegTestNear(mb, b, 0);
-    boxSegTestNear(mn, {-n.x, -n.y, -n.z, n.w}, 0);
+    collisionExpectNear4(ma, a, 0);
+    collisionExpectNear4(mb, b, 0);
+    collisionExpectNear4(mn, {-n.x, -n.y, -n.z, n.w}, 0);
     EXPECT_TRUE(mgfx::overlapSegmentBox(seg, box));
 
     const mgfx::SCollisionSegment far = boxSegTestSegment({5, 5, 5, 0}, {6, 5, 5, 0});
     ASSERT_TRUE(mgfx::separationBoxSegment(a, b, box, far));
     ASSERT_TRUE(mgfx::separationSegmentBox(mb, ma, far, box));
-    boxSegTestNear(ma, a, 0);
-    boxSegTestNear(mb, b, 0);
+    collisionExpectNear4(ma, a, 0);
+    collisionExpectNear4(mb, b, 0);
     // A mirrored call that finds no overlap leaves the normal alone.
     mn = {7, 7, 7, 7};
     EXPECT_FALSE(mgfx::penetrationSegmentBox(mb, ma, far, box, &mn));
-    boxSegTestNear(mn, {7, 7, 7, 7}, 0);
+    collisionExpectNear4(mn, {7, 7, 7, 7}, 0);
 }
 
 TEST(CollisionBoxSegmentOriented, AnswersAsTheBoundingBoxInItsOwnFrame) {
@@ -222,21 +217,21 @@ TEST(CollisionBoxSegmentOriented, AnswersAsTheBoundingBoxInItsOwnFrame) {
         Vector4 wa, wb, la, lb;
         const bool apart = mgfx::separationBoxSegment(wa, wb, box, world);
         EXPECT_EQ(apart, mgfx::separationAABBSegment(la, lb, local, l));
-        boxSegTestNear(wa,
-                       {box.localToWorldPoint(la).x, box.localToWorldPoint(la).y,
-                        box.localToWorldPoint(la).z, 1},
-                       1e-4f);
-        boxSegTestNear(wb,
-                       {box.localToWorldPoint(lb).x, box.localToWorldPoint(lb).y,
-                        box.localToWorldPoint(lb).z, 1},
-                       1e-4f);
+        collisionExpectNear4(wa,
+                             {box.localToWorldPoint(la).x, box.localToWorldPoint(la).y,
+                              box.localToWorldPoint(la).z, 1},
+                             1e-4f);
+        collisionExpectNear4(wb,
+                             {box.localToWorldPoint(lb).x, box.localToWorldPoint(lb).y,
+                              box.localToWorldPoint(lb).z, 1},
+                             1e-4f);
 
         Vector4 wn, ln;
         const bool hit = mgfx::penetrationBoxSegment(wa, wb, box, world, &wn);
         ASSERT_EQ(hit, mgfx::penetrationAABBSegment(la, lb, local, l, &ln));
         ASSERT_EQ(hit, !apart);
         if (!hit) continue;
-        boxSegTestNear(wn, box.localToWorldDirection(ln), 1e-4f);
+        collisionExpectNear4(wn, box.localToWorldDirection(ln), 1e-4f);
         EXPECT_EQ(wa.w, 1.0f);
         EXPECT_EQ(wb.w, 1.0f);
         EXPECT_NEAR(std::sqrt(wn.x * wn.x + wn.y * wn.y + wn.z * wn.z), 1.0f, 1e-5f);

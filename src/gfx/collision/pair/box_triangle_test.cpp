@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "gfx/collision/collision_test_expect.h"
+
 namespace {
 
 constexpr float kBoxTriTestMax = 3.4028235e38f;
@@ -16,26 +18,6 @@ mgfx::SCollisionAABB boxTriTestUnitBox() {
     mgfx::SCollisionAABB box;
     box.set({1, 1, 1, 0}, {-1, -1, -1, 0});
     return box;
-}
-
-mgfx::SCollisionTriangle boxTriTestTriangle(const Vector4& a, const Vector4& b, const Vector4& c) {
-    mgfx::SCollisionTriangle t;
-    t.setFromPoints(a, b, c);
-    return t;
-}
-
-void boxTriTestExpectNear(const Vector4& got, const Vector4& want, float eps = kBoxTriTestNear) {
-    EXPECT_NEAR(got.x, want.x, eps);
-    EXPECT_NEAR(got.y, want.y, eps);
-    EXPECT_NEAR(got.z, want.z, eps);
-    EXPECT_NEAR(got.w, want.w, eps);
-}
-
-void boxTriTestExpectSame(const Vector4& got, const Vector4& want) {
-    EXPECT_EQ(got.x, want.x);
-    EXPECT_EQ(got.y, want.y);
-    EXPECT_EQ(got.z, want.z);
-    EXPECT_EQ(got.w, want.w);
 }
 
 Vector4 boxTriTestQuat(float ux, float uy, float uz, float angle) {
@@ -74,7 +56,7 @@ TEST(CollisionBoxTriangleAxes, PlaneHeightDecidesOverlap) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.z);
         const mgfx::SCollisionTriangle tri =
-            boxTriTestTriangle({-3, -3, c.z, 0}, {3, -3, c.z, 0}, {0, 3, c.z, 0});
+            collisionTestTriangle({-3, -3, c.z, 0}, {3, -3, c.z, 0}, {0, 3, c.z, 0});
         EXPECT_EQ(mgfx::overlapAABBTriangle(box, tri), c.overlap);
         EXPECT_EQ(mgfx::overlapTriangleAABB(tri, box), c.overlap);
         mgfx::SBoxTriangleTest test(&box, &tri);
@@ -84,10 +66,10 @@ TEST(CollisionBoxTriangleAxes, PlaneHeightDecidesOverlap) {
         if (!c.overlap) {
             // The gap lies along z: the face point under the triangle's.
             const float side = c.z > 0 ? 1.0f : -1.0f;
-            boxTriTestExpectNear(onBox, {0, 0, side, 1});
-            boxTriTestExpectNear(onTri, {0, 0, c.z, 1});
+            collisionExpectNear4(onBox, {0, 0, side, 1}, kBoxTriTestNear);
+            collisionExpectNear4(onTri, {0, 0, c.z, 1}, kBoxTriTestNear);
         } else {
-            boxTriTestExpectSame(onBox, {7, 7, 7, 7});
+            collisionExpectSame4(onBox, {7, 7, 7, 7});
         }
     }
 }
@@ -96,7 +78,7 @@ TEST(CollisionBoxTriangleAxes, RecordedPairsFollowTheAxisDirection) {
     const mgfx::SCollisionAABB box = boxTriTestUnitBox();
     // Counter-clockwise from +z: the plane normal is +z.
     const mgfx::SCollisionTriangle tri =
-        boxTriTestTriangle({-3, -3, 0.5f, 0}, {3, -3, 0.5f, 0}, {0, 3, 0.5f, 0});
+        collisionTestTriangle({-3, -3, 0.5f, 0}, {3, -3, 0.5f, 0}, {0, 3, 0.5f, 0});
     mgfx::SBoxTriangleTest test(&box, &tri);
     for (Vector4& e : test.edges) e = {9, 9, 9, 9};
     ASSERT_TRUE(test.test());
@@ -109,15 +91,15 @@ TEST(CollisionBoxTriangleAxes, RecordedPairsFollowTheAxisDirection) {
     // Plane: the corner at z = -1 lies 1.5 below, the one at z = 1 0.5 above.
     EXPECT_FLOAT_EQ(test.separations[12][0], -1.5f);
     EXPECT_FLOAT_EQ(test.separations[12][1], -0.5f);
-    boxTriTestExpectSame(test.edges[0], {6, 0, 0, 0});
-    boxTriTestExpectSame(test.edges[1], {-3, 6, 0, 0});
-    boxTriTestExpectSame(test.edges[2], {-3, -6, 0, 0});
+    collisionExpectSame4(test.edges[0], {6, 0, 0, 0});
+    collisionExpectSame4(test.edges[1], {-3, 6, 0, 0});
+    collisionExpectSame4(test.edges[2], {-3, -6, 0, 0});
 }
 
 TEST(CollisionBoxTriangleAxes, SeparatedTestLeavesLaterPairsAlone) {
     const mgfx::SCollisionAABB box = boxTriTestUnitBox();
     const mgfx::SCollisionTriangle tri =
-        boxTriTestTriangle({-3, -3, 1.01f, 0}, {3, -3, 1.01f, 0}, {0, 3, 1.01f, 0});
+        collisionTestTriangle({-3, -3, 1.01f, 0}, {3, -3, 1.01f, 0}, {0, 3, 1.01f, 0});
     mgfx::SBoxTriangleTest test(&box, &tri);
     for (auto& pair : test.separations) pair[0] = pair[1] = 123.0f;
     EXPECT_FALSE(test.test());
@@ -133,7 +115,7 @@ TEST(CollisionBoxTriangleAxes, SeparatedTestLeavesLaterPairsAlone) {
 TEST(CollisionBoxTriangleAxes, EdgeAlongXIsSkippedAndNeverChosen) {
     const mgfx::SCollisionAABB box = boxTriTestUnitBox();
     const mgfx::SCollisionTriangle tri =
-        boxTriTestTriangle({-2, 0, 0.5f, 0}, {2, 0, 0.5f, 0}, {0, 0.5f, 3, 0});
+        collisionTestTriangle({-2, 0, 0.5f, 0}, {2, 0, 0.5f, 0}, {0, 0.5f, 3, 0});
     mgfx::SBoxTriangleTest test(&box, &tri);
     ASSERT_TRUE(test.test());
     EXPECT_EQ(test.separations[3][0], -kBoxTriTestMax);
@@ -170,19 +152,19 @@ TEST(CollisionBoxTriangleAxes, InsideAndCornerCases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const mgfx::SCollisionTriangle tri = boxTriTestTriangle(c.v[0], c.v[1], c.v[2]);
+        const mgfx::SCollisionTriangle tri = collisionTestTriangle(c.v[0], c.v[1], c.v[2]);
         EXPECT_EQ(mgfx::STriangleAABBPair(&box, &tri).overlaps(), c.overlap);
         EXPECT_EQ(mgfx::SBoxTriangleTest(&box, &tri).test(), c.overlap);
         Vector4 onBox{7, 7, 7, 7}, onTri{7, 7, 7, 7}, n{7, 7, 7, 7};
         EXPECT_EQ(mgfx::separationAABBTriangle(onBox, onTri, box, tri), !c.overlap);
         if (c.overlap) {
-            boxTriTestExpectSame(onBox, {7, 7, 7, 7});
-            boxTriTestExpectSame(onTri, {7, 7, 7, 7});
+            collisionExpectSame4(onBox, {7, 7, 7, 7});
+            collisionExpectSame4(onTri, {7, 7, 7, 7});
         } else {
             onBox = onTri = {7, 7, 7, 7};
             EXPECT_FALSE(mgfx::penetrationAABBTriangle(onBox, onTri, box, tri, &n));
-            boxTriTestExpectSame(onBox, {7, 7, 7, 7});
-            boxTriTestExpectSame(n, {7, 7, 7, 7});
+            collisionExpectSame4(onBox, {7, 7, 7, 7});
+            collisionExpectSame4(n, {7, 7, 7, 7});
         }
     }
 }
@@ -190,7 +172,7 @@ TEST(CollisionBoxTriangleAxes, InsideAndCornerCases) {
 TEST(CollisionBoxTriangleDeepest, TiesKeepTheEarlierAxisAndThePositiveSide) {
     const mgfx::SCollisionAABB box = boxTriTestUnitBox();
     const mgfx::SCollisionTriangle tri =
-        boxTriTestTriangle({0, 2, 0, 0}, {1, 2, 0, 0}, {0, 2, 1, 0});
+        collisionTestTriangle({0, 2, 0, 0}, {1, 2, 0, 0}, {0, 2, 1, 0});
     struct Case {
         const char* name;
         std::vector<std::vector<float>> values;  // axis, which, value
@@ -224,14 +206,14 @@ TEST(CollisionBoxTriangleDeepest, TiesKeepTheEarlierAxisAndThePositiveSide) {
         test.deepestAxis(n, s, axis);
         EXPECT_EQ(axis, c.axis);
         EXPECT_EQ(s, c.separation);
-        boxTriTestExpectSame(n, c.normal);
+        collisionExpectSame4(n, c.normal);
     }
 }
 
 TEST(CollisionBoxTriangleDeepest, EdgeValuesAreDividedByTheAxisLength) {
     const mgfx::SCollisionAABB box = boxTriTestUnitBox();
     const mgfx::SCollisionTriangle tri =
-        boxTriTestTriangle({0, 2, 0, 0}, {1, 2, 0, 0}, {0, 2, 1, 0});
+        collisionTestTriangle({0, 2, 0, 0}, {1, 2, 0, 0}, {0, 2, 1, 0});
     mgfx::SBoxTriangleTest test(&box, &tri);
     for (auto& pair : test.separations) pair[0] = pair[1] = -5.0f;
     test.edges[0] = {0, 3, 4, 0};  // x cross e0 has length 5
@@ -246,7 +228,7 @@ TEST(CollisionBoxTriangleDeepest, EdgeValuesAreDividedByTheAxisLength) {
     EXPECT_FLOAT_EQ(s, -0.2f);
     EXPECT_FLOAT_EQ(test.separations[3][0], -1.0f);
     // (0, -4, 3), turned towards the centroid at +y, unnormalised.
-    boxTriTestExpectSame(n, {0, 4, -3, 0});
+    collisionExpectSame4(n, {0, 4, -3, 0});
 }
 
 TEST(CollisionBoxTriangleDeepest, NearlyAxisNormalsSnapToTheFace) {
@@ -323,7 +305,7 @@ TEST(CollisionBoxTriangleDeepest, NearlyAxisNormalsSnapToTheFace) {
         int axis = -1;
         test.deepestAxis(n, s, axis);
         EXPECT_EQ(axis, c.wantAxis);
-        boxTriTestExpectNear(n, c.wantNormal, 1e-7f);
+        collisionExpectNear4(n, c.wantNormal, 1e-7f);
     }
 }
 
@@ -349,18 +331,18 @@ TEST(CollisionBoxTriangleEdgeHit, CastsInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const mgfx::SCollisionTriangle tri = boxTriTestTriangle(c.v[0], c.v[1], c.v[2]);
+        const mgfx::SCollisionTriangle tri = collisionTestTriangle(c.v[0], c.v[1], c.v[2]);
         const mgfx::SBoxTriangleTest test(&box, &tri);
         Vector4 point{7, 7, 7, 7};
         EXPECT_EQ(test.edgeHit(point, 0), c.hit);
-        boxTriTestExpectNear(point, c.point);
+        collisionExpectNear4(point, c.point, kBoxTriTestNear);
     }
     // The start vertex picks the order: from V1, V1 -> V2 comes first.
     const mgfx::SCollisionTriangle tri =
-        boxTriTestTriangle({-3, 0.6f, 0, 0}, {3, 0, 0, 0}, {-3, 0, 0, 0});
+        collisionTestTriangle({-3, 0.6f, 0, 0}, {3, 0, 0, 0}, {-3, 0, 0, 0});
     Vector4 point;
     EXPECT_TRUE(mgfx::SBoxTriangleTest(&box, &tri).edgeHit(point, 1));
-    boxTriTestExpectNear(point, {1, 0, 0, 0});
+    collisionExpectNear4(point, {1, 0, 0, 0}, kBoxTriTestNear);
 }
 
 TEST(CollisionBoxTriangleContact, FaceEdgeAndPlaneAxes) {
@@ -400,16 +382,16 @@ TEST(CollisionBoxTriangleContact, FaceEdgeAndPlaneAxes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const mgfx::SCollisionTriangle tri = boxTriTestTriangle(c.v[0], c.v[1], c.v[2]);
+        const mgfx::SCollisionTriangle tri = collisionTestTriangle(c.v[0], c.v[1], c.v[2]);
         Vector4 onBox, onTri, n;
         ASSERT_TRUE(mgfx::penetrationAABBTriangle(onBox, onTri, box, tri, &n));
-        boxTriTestExpectNear(onBox, c.onBox);
-        boxTriTestExpectNear(onTri, c.onTri);
-        boxTriTestExpectNear(n, c.normal);
+        collisionExpectNear4(onBox, c.onBox, kBoxTriTestNear);
+        collisionExpectNear4(onTri, c.onTri, kBoxTriTestNear);
+        collisionExpectNear4(n, c.normal, kBoxTriTestNear);
         Vector4 onBox2, onTri2;
         ASSERT_TRUE(mgfx::penetrationAABBTriangle(onBox2, onTri2, box, tri, nullptr));
-        boxTriTestExpectSame(onBox2, onBox);
-        boxTriTestExpectSame(onTri2, onTri);
+        collisionExpectSame4(onBox2, onBox);
+        collisionExpectSame4(onTri2, onTri);
     }
 }
 
@@ -442,11 +424,12 @@ TEST(CollisionBoxTriangleContact, EdgeAxesInTheirOrder) {
         test.deepestAxis(n, s, axis);
         EXPECT_EQ(axis, c.axis);
         EXPECT_NEAR(s, -0.1f / std::sqrt(2.0f), 1e-6f);
-        boxTriTestExpectNear(n, boxTriTestCycle({0, 1.1f, 1.1f, 0}, c.cycle), 1e-6f);
+        collisionExpectNear4(n, boxTriTestCycle({0, 1.1f, 1.1f, 0}, c.cycle), 1e-6f);
         Vector4 onBox, onTri, unit;
         test.contact(onBox, onTri, &unit, n, s, axis);
-        boxTriTestExpectNear(onBox, boxTriTestCycle({0, 1, 1, 1}, c.cycle));
-        boxTriTestExpectNear(onTri, boxTriTestCycle({0, 0.95f, 0.95f, 1}, c.cycle));
+        collisionExpectNear4(onBox, boxTriTestCycle({0, 1, 1, 1}, c.cycle), kBoxTriTestNear);
+        collisionExpectNear4(onTri, boxTriTestCycle({0, 0.95f, 0.95f, 1}, c.cycle),
+                             kBoxTriTestNear);
     }
 }
 
@@ -455,22 +438,22 @@ TEST(CollisionBoxTriangleContact, TouchingFaceTurnsTheNormalAwayFromTheBox) {
     for (float z : {1.0f, -1.0f}) {
         SCOPED_TRACE(z);
         const mgfx::SCollisionTriangle tri =
-            boxTriTestTriangle({-3, -3, z, 0}, {3, -3, z, 0}, {0, 3, z, 0});
+            collisionTestTriangle({-3, -3, z, 0}, {3, -3, z, 0}, {0, 3, z, 0});
         Vector4 onBox, onTri, n;
         ASSERT_TRUE(mgfx::penetrationAABBTriangle(onBox, onTri, box, tri, &n));
         EXPECT_NEAR(onBox.z, z, kBoxTriTestNear);
         EXPECT_NEAR(onTri.z, z, kBoxTriTestNear);
-        boxTriTestExpectNear(n, {0, 0, z, 0});
+        collisionExpectNear4(n, {0, 0, z, 0}, kBoxTriTestNear);
     }
     // Coincident points: a normal handed in towards the box is turned by the centres.
     const mgfx::SCollisionTriangle onTop =
-        boxTriTestTriangle({-0.5f, -0.5f, 1, 0}, {0.5f, -0.5f, 1, 0}, {0, 0.5f, 1, 0});
+        collisionTestTriangle({-0.5f, -0.5f, 1, 0}, {0.5f, -0.5f, 1, 0}, {0, 0.5f, 1, 0});
     const mgfx::SBoxTriangleTest test(&box, &onTop);
     Vector4 onBox, onTri, n;
     test.contact(onBox, onTri, &n, {0, 0, -1, 0}, 0.0f, 2);
-    boxTriTestExpectNear(onBox, {0, 0.5f, 1, 0});
-    boxTriTestExpectNear(onTri, {0, 0.5f, 1, 0});
-    boxTriTestExpectNear(n, {0, 0, 1, 0});
+    collisionExpectNear4(onBox, {0, 0.5f, 1, 0}, kBoxTriTestNear);
+    collisionExpectNear4(onTri, {0, 0.5f, 1, 0}, kBoxTriTestNear);
+    collisionExpectNear4(n, {0, 0, 1, 0}, kBoxTriTestNear);
 }
 
 TEST(CollisionBoxTriangleClosest, AlternateProjectionFromTheCentre) {
@@ -478,38 +461,39 @@ TEST(CollisionBoxTriangleClosest, AlternateProjectionFromTheCentre) {
     // The edge 2x - y = 4 runs past the corner (1, -1): centre -> (1.6, -0.8) -> (1, -0.8)
     // -> (1.48, -1.04) -> (1, -1).
     const mgfx::SCollisionTriangle tri =
-        boxTriTestTriangle({1, -2, 0, 0}, {3, 2, 0, 0}, {6, -1, 0, 0});
+        collisionTestTriangle({1, -2, 0, 0}, {3, 2, 0, 0}, {6, -1, 0, 0});
     Vector4 onBox, onTri;
     mgfx::closestPointsBoundsTriangle(onBox, onTri, box, tri);
-    boxTriTestExpectNear(onBox, {1, -1, 0, 0});
+    collisionExpectNear4(onBox, {1, -1, 0, 0}, kBoxTriTestNear);
     EXPECT_NEAR(onTri.x, 1.48f, kBoxTriTestNear);
     EXPECT_NEAR(onTri.y, -1.04f, kBoxTriTestNear);
     EXPECT_NEAR(onTri.z, 0.0f, kBoxTriTestNear);
 
     Vector4 sepBox, sepTri;
     ASSERT_TRUE(mgfx::separationAABBTriangle(sepBox, sepTri, box, tri));
-    boxTriTestExpectNear(sepBox, {1, -1, 0, 1});
-    boxTriTestExpectNear(sepTri, {onTri.x, onTri.y, onTri.z, 1});
+    collisionExpectNear4(sepBox, {1, -1, 0, 1}, kBoxTriTestNear);
+    collisionExpectNear4(sepTri, {onTri.x, onTri.y, onTri.z, 1}, kBoxTriTestNear);
     Vector4 mirTri, mirBox;
     ASSERT_TRUE(mgfx::separationTriangleAABB(mirTri, mirBox, tri, box));
-    boxTriTestExpectSame(mirBox, sepBox);
-    boxTriTestExpectSame(mirTri, sepTri);
+    collisionExpectSame4(mirBox, sepBox);
+    collisionExpectSame4(mirTri, sepTri);
 }
 
 TEST(CollisionBoxTriangleFrame, TriangleToBoxFrame) {
     mgfx::SCollisionBox box;
     box.setFromRotation({10, 0, 0, 0}, boxTriTestQuat(0, 0, 1, 1.5707964f), {1, 2, 3, 0});
     // The box's local x is world y.
-    mgfx::SCollisionTriangle tri = boxTriTestTriangle({10, 1, 0, 0}, {10, 0, 1, 0}, {9, 0, 0, 0});
+    mgfx::SCollisionTriangle tri =
+        collisionTestTriangle({10, 1, 0, 0}, {10, 0, 1, 0}, {9, 0, 0, 0});
     mgfx::SCollisionAABB bounds;
     mgfx::triangleToBoxFrame(tri, bounds, box);
-    boxTriTestExpectSame(bounds.max, {1, 2, 3, 0});
-    boxTriTestExpectSame(bounds.min, {-1, -2, -3, 0});
-    boxTriTestExpectNear(tri.vertices[0], {1, 0, 0, 0}, 1e-6f);
-    boxTriTestExpectNear(tri.vertices[1], {0, 0, 1, 0}, 1e-6f);
-    boxTriTestExpectNear(tri.vertices[2], {0, 1, 0, 0}, 1e-6f);
+    collisionExpectSame4(bounds.max, {1, 2, 3, 0});
+    collisionExpectSame4(bounds.min, {-1, -2, -3, 0});
+    collisionExpectNear4(tri.vertices[0], {1, 0, 0, 0}, 1e-6f);
+    collisionExpectNear4(tri.vertices[1], {0, 0, 1, 0}, 1e-6f);
+    collisionExpectNear4(tri.vertices[2], {0, 1, 0, 0}, 1e-6f);
     const float k = 0.57735026f;
-    boxTriTestExpectNear(tri.plane, {-k, -k, -k, k}, 1e-6f);
+    collisionExpectNear4(tri.plane, {-k, -k, -k, k}, 1e-6f);
 }
 
 TEST(CollisionBoxTriangleFrame, BoxFormsMatchTheBoundsFormInTheBoxFrame) {
@@ -523,8 +507,8 @@ TEST(CollisionBoxTriangleFrame, BoxFormsMatchTheBoundsFormInTheBoxFrame) {
         {{1, -2, 0, 0}, {3, 2, 0, 0}, {6, -1, 0, 0}},
     };
     for (const auto& v : cases) {
-        const mgfx::SCollisionTriangle inBox = boxTriTestTriangle(v[0], v[1], v[2]);
-        const mgfx::SCollisionTriangle world = boxTriTestTriangle(
+        const mgfx::SCollisionTriangle inBox = collisionTestTriangle(v[0], v[1], v[2]);
+        const mgfx::SCollisionTriangle world = collisionTestTriangle(
             boxTriTestPlace(box, v[0]), boxTriTestPlace(box, v[1]), boxTriTestPlace(box, v[2]));
         SCOPED_TRACE(v[0].x);
         const bool overlap = mgfx::overlapAABBTriangle(local, inBox);
@@ -535,15 +519,15 @@ TEST(CollisionBoxTriangleFrame, BoxFormsMatchTheBoundsFormInTheBoxFrame) {
         EXPECT_EQ(mgfx::penetrationAABBTriangle(a, t, local, inBox, &n), overlap);
         EXPECT_EQ(mgfx::penetrationBoxTriangle(wa, wt, box, world, &wn), overlap);
         if (overlap) {
-            boxTriTestExpectNear(wa, boxTriTestPlace(box, a), 1e-4f);
-            boxTriTestExpectNear(wt, boxTriTestPlace(box, t), 1e-4f);
-            boxTriTestExpectNear(wn, box.localToWorldDirection(n), 1e-5f);
+            collisionExpectNear4(wa, boxTriTestPlace(box, a), 1e-4f);
+            collisionExpectNear4(wt, boxTriTestPlace(box, t), 1e-4f);
+            collisionExpectNear4(wn, box.localToWorldDirection(n), 1e-5f);
         }
         EXPECT_EQ(mgfx::separationAABBTriangle(a, t, local, inBox), !overlap);
         EXPECT_EQ(mgfx::separationBoxTriangle(wa, wt, box, world), !overlap);
         if (!overlap) {
-            boxTriTestExpectNear(wa, boxTriTestPlace(box, a), 1e-4f);
-            boxTriTestExpectNear(wt, boxTriTestPlace(box, t), 1e-4f);
+            collisionExpectNear4(wa, boxTriTestPlace(box, a), 1e-4f);
+            collisionExpectNear4(wt, boxTriTestPlace(box, t), 1e-4f);
         }
     }
 }
@@ -551,7 +535,7 @@ TEST(CollisionBoxTriangleFrame, BoxFormsMatchTheBoundsFormInTheBoxFrame) {
 TEST(CollisionBoxTriangleMirror, TriangleFirstFormsSwapAndNegate) {
     mgfx::SCollisionBox box;
     box.setFromRotation({1, 2, 3, 0}, boxTriTestQuat(0, 1, 1, 0.4f), {1, 0.5f, 2, 0});
-    const mgfx::SCollisionTriangle tri = boxTriTestTriangle(
+    const mgfx::SCollisionTriangle tri = collisionTestTriangle(
         boxTriTestPlace(box, kBoxTriTestEdgeTri[0]), boxTriTestPlace(box, kBoxTriTestEdgeTri[1]),
         boxTriTestPlace(box, {0, 1.2f, 0.3f, 0}));
     Vector4 onBox, onTri, n;
@@ -562,20 +546,20 @@ TEST(CollisionBoxTriangleMirror, TriangleFirstFormsSwapAndNegate) {
     EXPECT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1.0f, 1e-5f);
     Vector4 mTri, mBox, mn;
     ASSERT_TRUE(mgfx::penetrationTriangleBox(mTri, mBox, tri, box, &mn));
-    boxTriTestExpectSame(mBox, onBox);
-    boxTriTestExpectSame(mTri, onTri);
-    boxTriTestExpectSame(mn, {-n.x, -n.y, -n.z, n.w});
+    collisionExpectSame4(mBox, onBox);
+    collisionExpectSame4(mTri, onTri);
+    collisionExpectSame4(mn, {-n.x, -n.y, -n.z, n.w});
     ASSERT_TRUE(mgfx::penetrationTriangleBox(mTri, mBox, tri, box, nullptr));
-    boxTriTestExpectSame(mBox, onBox);
+    collisionExpectSame4(mBox, onBox);
 
     const mgfx::SCollisionAABB unit = boxTriTestUnitBox();
     const mgfx::SCollisionTriangle local =
-        boxTriTestTriangle(kBoxTriTestEdgeTri[0], kBoxTriTestEdgeTri[1], kBoxTriTestEdgeTri[2]);
+        collisionTestTriangle(kBoxTriTestEdgeTri[0], kBoxTriTestEdgeTri[1], kBoxTriTestEdgeTri[2]);
     ASSERT_TRUE(mgfx::penetrationAABBTriangle(onBox, onTri, unit, local, &n));
     ASSERT_TRUE(mgfx::penetrationTriangleAABB(mTri, mBox, local, unit, &mn));
-    boxTriTestExpectSame(mBox, onBox);
-    boxTriTestExpectSame(mTri, onTri);
-    boxTriTestExpectSame(mn, {-n.x, -n.y, -n.z, n.w});
+    collisionExpectSame4(mBox, onBox);
+    collisionExpectSame4(mTri, onTri);
+    collisionExpectSame4(mn, {-n.x, -n.y, -n.z, n.w});
 
     // Apart: nothing is written, the normal included.
     mgfx::SCollisionTriangle far = tri;
@@ -583,15 +567,15 @@ TEST(CollisionBoxTriangleMirror, TriangleFirstFormsSwapAndNegate) {
     Vector4 keep{7, 7, 7, 7};
     mTri = mBox = mn = keep;
     EXPECT_FALSE(mgfx::penetrationTriangleBox(mTri, mBox, far, box, &mn));
-    boxTriTestExpectSame(mn, keep);
-    boxTriTestExpectSame(mTri, keep);
+    collisionExpectSame4(mn, keep);
+    collisionExpectSame4(mTri, keep);
     EXPECT_FALSE(mgfx::penetrationTriangleAABB(mTri, mBox, far, boxTriTestUnitBox(), &mn));
-    boxTriTestExpectSame(mn, keep);
+    collisionExpectSame4(mn, keep);
     EXPECT_TRUE(mgfx::separationTriangleBox(mTri, mBox, far, box));
     Vector4 sBox, sTri;
     ASSERT_TRUE(mgfx::separationBoxTriangle(sBox, sTri, box, far));
-    boxTriTestExpectSame(mBox, sBox);
-    boxTriTestExpectSame(mTri, sTri);
+    collisionExpectSame4(mBox, sBox);
+    collisionExpectSame4(mTri, sTri);
 }
 
 TEST(CollisionBoxTriangleMinMax, LargestAndSmallestOfThree) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "gfx/collision/collision_test_expect.h"
 #include "gfx/collision/pair/collision_feature.h"
 #include "gfx/collision/shape/collision_point.h"
 
@@ -37,12 +38,6 @@ mgfx::SCollisionTriangle capPairTestFloor() {
     mgfx::SCollisionTriangle t;
     t.setFromPoints({-2, 0, -2, 0}, {0, 0, 2, 0}, {2, 0, -2, 0});
     return t;
-}
-
-void capPairTestNear3(const Vector4& got, const Vector4& want, float eps = kCapPairTestEps) {
-    EXPECT_NEAR(got.x, want.x, eps);
-    EXPECT_NEAR(got.y, want.y, eps);
-    EXPECT_NEAR(got.z, want.z, eps);
 }
 
 float capPairTestDot3(const Vector4& a, const Vector4& b) {
@@ -85,9 +80,9 @@ TEST(CollisionCapsulePairCapsule, ParallelCapsulesApartAndOverlapping) {
 
     const auto near = capPairTestCapsule({1.5f, 0, 0, 0}, {0, 1, 0, 0}, 1.0f, 1.0f);
     EXPECT_FALSE(mgfx::CPairTestCapsuleCapsule(&near, &a).test(outA, outB, &normal));
-    capPairTestNear3(normal, {-1, 0, 0, 0});
+    collisionExpectNear3(normal, {-1, 0, 0, 0}, kCapPairTestEps);
     EXPECT_TRUE(mgfx::CPairTestCapsuleCapsule(&a, &near).penetration(outA, outB, &normal));
-    capPairTestNear3(normal, {1, 0, 0, 0});
+    collisionExpectNear3(normal, {1, 0, 0, 0}, kCapPairTestEps);
     EXPECT_EQ(normal.w, 0.0f);
     EXPECT_NEAR(outA.x, 1.0f, kCapPairTestEps);
     EXPECT_NEAR(outB.x, 0.5f, kCapPairTestEps);
@@ -114,15 +109,16 @@ TEST(CollisionCapsulePairCapsule, CrossingCoresTakeADirectionAcrossTheAxes) {
         EXPECT_FALSE(mgfx::CPairTestCapsuleCapsule(&a, &b).test(outA, outB, &normal));
         capPairTestIsDirection(normal);
         if (c.useCross) {
-            capPairTestNear3(normal, {0, 0, 1, 0});  // -(y x x)
+            collisionExpectNear3(normal, {0, 0, 1, 0}, kCapPairTestEps);  // -(y x x)
         } else {
             EXPECT_NEAR(capPairTestDot3(normal, axisA), 0.0f, kCapPairTestEps);
             const Vector4 p = mgfx::perpendicularTo(axisA);
-            capPairTestNear3(normal, {-p.x, -p.y, -p.z, 0});
+            collisionExpectNear3(normal, {-p.x, -p.y, -p.z, 0}, kCapPairTestEps);
         }
         // The cores meet, so the points lie both radii apart against the normal.
-        capPairTestNear3({outB.x - outA.x, outB.y - outA.y, outB.z - outA.z, 0},
-                         {-normal.x * 0.75f, -normal.y * 0.75f, -normal.z * 0.75f, 0});
+        collisionExpectNear3({outB.x - outA.x, outB.y - outA.y, outB.z - outA.z, 0},
+                             {-normal.x * 0.75f, -normal.y * 0.75f, -normal.z * 0.75f, 0},
+                             kCapPairTestEps);
         EXPECT_NEAR(capPairTestCoreDistance(a, outA), 0.5f, kCapPairTestEps);
         EXPECT_NEAR(capPairTestCoreDistance(b, outB), 0.25f, kCapPairTestEps);
     }
@@ -134,10 +130,10 @@ TEST(CollisionCapsulePairCapsule, CoresOfNoLengthAreSpheres) {
     const auto touching = capPairTestCapsule({0, 0, 1.5f, 0}, {1, 0, 0, 0}, 0.0f, 1.0f);
     Vector4 outA, outB, normal;
     EXPECT_TRUE(mgfx::separationCapsuleCapsule(outA, outB, a, apart));
-    capPairTestNear3(outA, {0, 0, 1, 0});
-    capPairTestNear3(outB, {0, 0, 2, 0});
+    collisionExpectNear3(outA, {0, 0, 1, 0}, kCapPairTestEps);
+    collisionExpectNear3(outB, {0, 0, 2, 0}, kCapPairTestEps);
     EXPECT_TRUE(mgfx::penetrationCapsuleCapsule(outA, outB, a, touching, &normal));
-    capPairTestNear3(normal, {0, 0, 1, 0});
+    collisionExpectNear3(normal, {0, 0, 1, 0}, kCapPairTestEps);
     EXPECT_TRUE(mgfx::penetrationCapsuleCapsule(outA, outB, a, a, &normal));
     capPairTestIsDirection(normal);
 }
@@ -195,7 +191,7 @@ TEST(CollisionCapsulePairBox, GapsAgainstBoundingAndOrientedBoxes) {
             EXPECT_EQ(onCapsule.w, 1.0f);
             if (hit) {
                 const Vector4 want = oriented ? turned.axes[0] : Vector4{1, 0, 0, 0};
-                capPairTestNear3(normal, want);
+                collisionExpectNear3(normal, want, kCapPairTestEps);
                 EXPECT_EQ(normal.w, 0.0f);
             }
             const bool overlap = oriented ? mgfx::overlapBoxCapsule(turned, cap)
@@ -223,9 +219,9 @@ TEST(CollisionCapsulePairBox, CoincidentWitnessPointsMeasureFromTheCentre) {
     const auto cap = capPairTestCapsule({0, 2, 0, 0}, {0, 1, 0, 0}, 1.0f, 0.5f);
     Vector4 onBox, onCapsule, normal;
     ASSERT_TRUE(mgfx::penetrationAABBCapsule(onBox, onCapsule, box, cap, &normal));
-    capPairTestNear3(onBox, {0, 1, 0, 0});
-    capPairTestNear3(onCapsule, {0, 0.5f, 0, 0});
-    capPairTestNear3(normal, {0, 1, 0, 0});
+    collisionExpectNear3(onBox, {0, 1, 0, 0}, kCapPairTestEps);
+    collisionExpectNear3(onCapsule, {0, 0.5f, 0, 0}, kCapPairTestEps);
+    collisionExpectNear3(normal, {0, 1, 0, 0}, kCapPairTestEps);
 }
 
 TEST(CollisionCapsulePairTriangle, AboveShallowAndThrough) {
@@ -243,14 +239,14 @@ TEST(CollisionCapsulePairTriangle, AboveShallowAndThrough) {
     const auto shallow = capPairTestCapsule({0, 0.5f, 0, 0}, {1, 0, 0, 0}, 1.0f, 1.0f);
     EXPECT_FALSE(mgfx::separationTriangleCapsule(onTri, onCapsule, floor, shallow));
     ASSERT_TRUE(mgfx::penetrationTriangleCapsule(onTri, onCapsule, floor, shallow, &normal));
-    capPairTestNear3(normal, {0, 1, 0, 0});
+    collisionExpectNear3(normal, {0, 1, 0, 0}, kCapPairTestEps);
     EXPECT_NEAR(onTri.y, 0.0f, kCapPairTestEps);
     EXPECT_NEAR(onCapsule.y, -0.5f, kCapPairTestEps);
     EXPECT_TRUE(mgfx::overlapTriangleCapsule(floor, shallow));
 
     const auto through = capPairTestCapsule({0, 0.5f, 0, 0}, {0, 1, 0, 0}, 1.0f, 0.25f);
     ASSERT_TRUE(mgfx::penetrationTriangleCapsule(onTri, onCapsule, floor, through, &normal));
-    capPairTestNear3(normal, {0, 1, 0, 0});
+    collisionExpectNear3(normal, {0, 1, 0, 0}, kCapPairTestEps);
     EXPECT_TRUE(mgfx::overlapTriangleCapsule(floor, through));
 }
 
@@ -273,8 +269,8 @@ TEST(CollisionCapsulePairSegment, CrossingParallelApartAndPoints) {
 
     const auto crossing = capPairTestSegment({-2, 0, 0, 0}, {2, 0, 0, 0});
     EXPECT_FALSE(mgfx::CPairTestCapsuleSegment(&cap, &crossing).test(onCap, onSeg, &normal));
-    capPairTestNear3(normal, {0, 0, 1, 0});  // -(core x segment)
-    capPairTestNear3(onCap, {0, 0, 0.5f, 0});
+    collisionExpectNear3(normal, {0, 0, 1, 0}, kCapPairTestEps);  // -(core x segment)
+    collisionExpectNear3(onCap, {0, 0, 0.5f, 0}, kCapPairTestEps);
     EXPECT_EQ(onSeg.w, 1.0f);
 
     struct Case {
@@ -302,7 +298,7 @@ TEST(CollisionCapsulePairSegment, CrossingParallelApartAndPoints) {
 
     const auto grazing = capPairTestSegment({0.4f, -3, 0, 0}, {0.4f, 3, 0, 0});
     EXPECT_TRUE(mgfx::penetrationCapsuleSegment(onCap, onSeg, cap, grazing, &normal));
-    capPairTestNear3(normal, {1, 0, 0, 0});
+    collisionExpectNear3(normal, {1, 0, 0, 0}, kCapPairTestEps);
     EXPECT_TRUE(mgfx::overlapSegmentCapsule(grazing, cap));
     EXPECT_FALSE(mgfx::overlapSegmentCapsule(far, cap));
 }
@@ -330,10 +326,10 @@ TEST(CollisionCapsulePairMirror, MirroredFormsExchangePointsAndNegateTheNormal) 
             r.mirrored = mir(r.mb, r.ma, &r.mn);
             EXPECT_EQ(r.forward, r.mirrored) << r.name;
             EXPECT_EQ(r.forward, shift < 2.0f) << r.name;
-            capPairTestNear3(r.ma, r.a);
-            capPairTestNear3(r.mb, r.b);
+            collisionExpectNear3(r.ma, r.a, kCapPairTestEps);
+            collisionExpectNear3(r.mb, r.b, kCapPairTestEps);
             if (r.forward) {
-                capPairTestNear3(r.mn, {-r.n.x, -r.n.y, -r.n.z, 0});
+                collisionExpectNear3(r.mn, {-r.n.x, -r.n.y, -r.n.z, 0}, kCapPairTestEps);
             } else {
                 EXPECT_EQ(r.mn.x, 7.0f) << r.name;  // apart: the normal is left alone
             }
@@ -341,8 +337,8 @@ TEST(CollisionCapsulePairMirror, MirroredFormsExchangePointsAndNegateTheNormal) 
             const bool s = fwdSep(a, b);
             EXPECT_EQ(s, mirSep(mb, ma)) << r.name;
             if (s) {
-                capPairTestNear3(ma, a);
-                capPairTestNear3(mb, b);
+                collisionExpectNear3(ma, a, kCapPairTestEps);
+                collisionExpectNear3(mb, b, kCapPairTestEps);
             }
             EXPECT_EQ(fwdOv(), mirOv()) << r.name;
         };
@@ -411,7 +407,7 @@ TEST(CollisionCapsulePairContact, BoxAndCapsuleContactsCarryTheirFeatures) {
     const auto side = capPairTestCapsule({1.5f, 0.2f, 0.1f, 0}, {0, 1, 0, 0}, 0.5f, 1.0f);
     mgfx::SCollisionContact contact;
     ASSERT_EQ(mgfx::contactBoxCapsule(contact, box, side), 1);
-    capPairTestNear3(contact.normal, {1, 0, 0, 0});
+    collisionExpectNear3(contact.normal, {1, 0, 0, 0}, kCapPairTestEps);
     EXPECT_NEAR(contact.pointA.x, 1.0f, kCapPairTestEps);
     EXPECT_NEAR(contact.pointB.x, 0.5f, kCapPairTestEps);
     EXPECT_EQ(contact.pointA.w, 1.0f);
@@ -426,9 +422,9 @@ TEST(CollisionCapsulePairContact, BoxAndCapsuleContactsCarryTheirFeatures) {
     const auto b = capPairTestCapsule({0, 2.5f, 0, 0}, {0, 1, 0, 0}, 1.0f, 0.5f);
     contact.featureA = {0xFFFFFFFFu, 0xFFFFFFFFu};
     ASSERT_EQ(mgfx::contactCapsuleCapsule(contact, a, b), 1);
-    capPairTestNear3(contact.normal, {0, 1, 0, 0});
-    capPairTestNear3(contact.pointA, {0, 1.5f, 0, 0});
-    capPairTestNear3(contact.pointB, {0, 1.0f, 0, 0});
+    collisionExpectNear3(contact.normal, {0, 1, 0, 0}, kCapPairTestEps);
+    collisionExpectNear3(contact.pointA, {0, 1.5f, 0, 0}, kCapPairTestEps);
+    collisionExpectNear3(contact.pointB, {0, 1.0f, 0, 0}, kCapPairTestEps);
     EXPECT_EQ(contact.featureA.kind(), mgfx::kFeatureKindVertex);
     EXPECT_EQ(mgfx::featureIdFirst(contact.featureA), 1u);
     EXPECT_EQ(contact.featureA.w1, 0u);

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "gfx/collision/collision_test_expect.h"
+
 namespace {
 
 mgfx::SCollisionSegment segTriTestSegment(const Vector4& a, const Vector4& b) {
@@ -21,18 +23,7 @@ mgfx::SCollisionTriangle segTriTestTriangle() {
     return t;
 }
 
-void segTriTestNear3(const Vector4& got, const Vector4& want, float eps = 1e-5f) {
-    EXPECT_NEAR(got.x, want.x, eps);
-    EXPECT_NEAR(got.y, want.y, eps);
-    EXPECT_NEAR(got.z, want.z, eps);
-}
-
-void segTriTestSame4(const Vector4& got, const Vector4& want) {
-    EXPECT_EQ(got.x, want.x);
-    EXPECT_EQ(got.y, want.y);
-    EXPECT_EQ(got.z, want.z);
-    EXPECT_EQ(got.w, want.w);
-}
+constexpr float kSegTriTestNear = 1e-5f;
 
 float segTriTestLength(const Vector4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
@@ -43,10 +34,10 @@ TEST(CollisionSegmentTriangleSegments, CrossingSegmentsTouchWithTheCrossNormal) 
     const mgfx::SCollisionSegment b = segTriTestSegment({1, -1, 0, 0}, {1, 1, 0, 0});
     Vector4 pa, pb, n{9, 9, 9, 9};
     EXPECT_FALSE(mgfx::CPairTestSegmentSegment(&a, &b).separation(pa, pb, &n));
-    segTriTestNear3(n, {0, 0, 1, 0});
+    collisionExpectNear3(n, {0, 0, 1, 0}, kSegTriTestNear);
     EXPECT_EQ(n.w, 0.0f);
-    segTriTestNear3(pa, {1, 0, 0, 0});
-    segTriTestNear3(pb, {1, 0, 0, 0});
+    collisionExpectNear3(pa, {1, 0, 0, 0}, kSegTriTestNear);
+    collisionExpectNear3(pb, {1, 0, 0, 0}, kSegTriTestNear);
     EXPECT_EQ(pa.w, 1.0f);
     EXPECT_EQ(pb.w, 1.0f);
     EXPECT_TRUE(mgfx::penetrationSegmentSegment(pa, pb, a, b, &n));
@@ -58,7 +49,7 @@ TEST(CollisionSegmentTriangleSegments, ApartSegmentsLeaveTheNormalAlone) {
     const mgfx::SCollisionSegment b = segTriTestSegment({0, 1, 0, 0}, {1, 1, 0, 0});
     Vector4 pa, pb, n{9, 9, 9, 9};
     EXPECT_TRUE(mgfx::CPairTestSegmentSegment(&a, &b).separation(pa, pb, &n));
-    segTriTestSame4(n, {9, 9, 9, 9});
+    collisionExpectSame4(n, {9, 9, 9, 9});
     EXPECT_NEAR(pb.y - pa.y, 1.0f, 1e-6f);
     EXPECT_NEAR(pb.x, pa.x, 1e-6f);
     EXPECT_EQ(pa.w, 1.0f);
@@ -73,8 +64,8 @@ TEST(CollisionSegmentTriangleSegments, RayPastTheEndOfBTakesItsEndPoint) {
     const mgfx::SCollisionSegment b = segTriTestSegment({-3, 1.5f, 0, 0}, {-1, 1.5f, 0, 0});
     Vector4 pa, pb;
     ASSERT_TRUE(mgfx::separationSegmentSegment(pa, pb, a, b));
-    segTriTestNear3(pb, {-1, 1.5f, 0, 0});
-    segTriTestNear3(pa, {0, 1.5f, 0, 0});
+    collisionExpectNear3(pb, {-1, 1.5f, 0, 0}, kSegTriTestNear);
+    collisionExpectNear3(pa, {0, 1.5f, 0, 0}, kSegTriTestNear);
 }
 
 TEST(CollisionSegmentTriangleSegments, ParallelTouchingSegmentsGetAPerpendicularNormal) {
@@ -108,8 +99,8 @@ TEST(CollisionSegmentTriangleSegments, ZeroLengthSegmentsArePoints) {
     for (const Case& c : cases) {
         Vector4 pa, pb, n{9, 9, 9, 9};
         EXPECT_EQ(mgfx::CPairTestSegmentSegment(c.a, c.b).separation(pa, pb, &n), c.apart);
-        segTriTestNear3(pa, c.wantA);
-        segTriTestNear3(pb, c.wantB);
+        collisionExpectNear3(pa, c.wantA, kSegTriTestNear);
+        collisionExpectNear3(pb, c.wantB, kSegTriTestNear);
         EXPECT_EQ(pa.w, 1.0f);
         EXPECT_EQ(pb.w, 1.0f);
         if (!c.apart) {
@@ -123,12 +114,12 @@ TEST(CollisionSegmentTriangleTriangle, SegmentAboveTheTriangleIsApart) {
     const mgfx::SCollisionSegment seg = segTriTestSegment({0.2f, 0.2f, 1, 0}, {0.2f, 0.2f, 3, 0});
     Vector4 onTri, onSeg, n{9, 9, 9, 9};
     EXPECT_TRUE(mgfx::CPairTestTriangleSegment(&tri, &seg).separation(onTri, onSeg, &n));
-    segTriTestNear3(onTri, {0.2f, 0.2f, 0, 0});
-    segTriTestNear3(onSeg, {0.2f, 0.2f, 1, 0});
+    collisionExpectNear3(onTri, {0.2f, 0.2f, 0, 0}, kSegTriTestNear);
+    collisionExpectNear3(onSeg, {0.2f, 0.2f, 1, 0}, kSegTriTestNear);
     // A projected point and a stored end point keep their own w.
     EXPECT_EQ(onTri.w, 0.0f);
     EXPECT_EQ(onSeg.w, 0.0f);
-    segTriTestSame4(n, {9, 9, 9, 9});
+    collisionExpectSame4(n, {9, 9, 9, 9});
     EXPECT_FALSE(mgfx::overlapTriangleSegment(tri, seg));
 }
 
@@ -137,12 +128,12 @@ TEST(CollisionSegmentTriangleTriangle, SegmentBesideTheTriangleIsApartAtItsNeare
     const mgfx::SCollisionSegment seg = segTriTestSegment({2, 2, -1, 0}, {2, 2, 1, 0});
     Vector4 onTri, onSeg, n{9, 9, 9, 9};
     EXPECT_TRUE(mgfx::separationTriangleSegment(onTri, onSeg, tri, seg));
-    segTriTestNear3(onTri, {0.5f, 0.5f, 0, 0});
-    segTriTestNear3(onSeg, {2, 2, 0, 0});
+    collisionExpectNear3(onTri, {0.5f, 0.5f, 0, 0}, kSegTriTestNear);
+    collisionExpectNear3(onSeg, {2, 2, 0, 0}, kSegTriTestNear);
     EXPECT_EQ(onTri.w, 1.0f);  // from an edge test
     EXPECT_FALSE(mgfx::overlapTriangleSegment(tri, seg));
     EXPECT_FALSE(mgfx::penetrationTriangleSegment(onTri, onSeg, tri, seg, &n));
-    segTriTestSame4(n, {9, 9, 9, 9});
+    collisionExpectSame4(n, {9, 9, 9, 9});
 }
 
 TEST(CollisionSegmentTriangleTriangle, CrossingNormalFacesTheSegmentMidpoint) {
@@ -161,15 +152,15 @@ TEST(CollisionSegmentTriangleTriangle, CrossingNormalFacesTheSegmentMidpoint) {
         Vector4 onTri, onSeg, n{9, 9, 9, 9};
         EXPECT_FALSE(mgfx::separationTriangleSegment(onTri, onSeg, tri, seg));
         ASSERT_TRUE(mgfx::penetrationTriangleSegment(onTri, onSeg, tri, seg, &n));
-        segTriTestSame4(n, c.want);
+        collisionExpectSame4(n, c.want);
         EXPECT_TRUE(mgfx::overlapTriangleSegment(tri, seg));
         EXPECT_TRUE(mgfx::overlapSegmentTriangle(seg, tri));
 
         Vector4 mTri, mSeg, mn;
         ASSERT_TRUE(mgfx::penetrationSegmentTriangle(mSeg, mTri, seg, tri, &mn));
-        segTriTestSame4(mTri, onTri);
-        segTriTestSame4(mSeg, onSeg);
-        segTriTestSame4(mn, {-c.want.x, -c.want.y, -c.want.z, 0});
+        collisionExpectSame4(mTri, onTri);
+        collisionExpectSame4(mSeg, onSeg);
+        collisionExpectSame4(mn, {-c.want.x, -c.want.y, -c.want.z, 0});
     }
 }
 
@@ -195,7 +186,7 @@ TEST(CollisionSegmentTriangleTriangle, SegmentsInThePlaneMeetTheTriangleWhenThey
         EXPECT_EQ(mgfx::overlapTriangleSegment(tri, seg), c.meets);
         EXPECT_EQ(mgfx::penetrationTriangleSegment(onTri, onSeg, tri, seg, &n), c.meets);
         if (c.meets) {
-            segTriTestSame4(n, {0, 0, 1, 0});
+            collisionExpectSame4(n, {0, 0, 1, 0});
         }
     }
 }
@@ -233,21 +224,21 @@ TEST(CollisionSegmentTriangleSphere, PenetrationIntoATriangle) {
         Vector4 onTri{9, 9, 9, 9}, onSphere{9, 9, 9, 9}, n{9, 9, 9, 9};
         ASSERT_EQ(mgfx::penetrationTriangleSphere(onTri, onSphere, tri, sphere, &n), c.hit);
         if (!c.hit) {
-            segTriTestSame4(onTri, {9, 9, 9, 9});
-            segTriTestSame4(onSphere, {9, 9, 9, 9});
-            segTriTestSame4(n, {9, 9, 9, 9});
+            collisionExpectSame4(onTri, {9, 9, 9, 9});
+            collisionExpectSame4(onSphere, {9, 9, 9, 9});
+            collisionExpectSame4(n, {9, 9, 9, 9});
             continue;
         }
-        segTriTestNear3(onTri, c.wantTri);
-        segTriTestNear3(onSphere, c.wantSphere);
-        segTriTestNear3(n, c.wantNormal);
+        collisionExpectNear3(onTri, c.wantTri, kSegTriTestNear);
+        collisionExpectNear3(onSphere, c.wantSphere, kSegTriTestNear);
+        collisionExpectNear3(n, c.wantNormal, kSegTriTestNear);
         EXPECT_EQ(onTri.w, 1.0f);
         EXPECT_EQ(onSphere.w, 1.0f);
         EXPECT_EQ(n.w, 0.0f);
         // Without a normal the points are the same.
         Vector4 t2, s2;
         ASSERT_TRUE(mgfx::penetrationTriangleSphere(t2, s2, tri, sphere, nullptr));
-        segTriTestSame4(t2, onTri);
-        segTriTestSame4(s2, onSphere);
+        collisionExpectSame4(t2, onTri);
+        collisionExpectSame4(s2, onSphere);
     }
 }

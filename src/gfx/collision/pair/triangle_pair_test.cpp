@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "gfx/collision/collision_test_expect.h"
 #include "gfx/collision/pair/collision_feature.h"
 #include "gfx/collision/pair/triangle_contact.h"
 #include "gfx/collision/shape/collision_point.h"
@@ -14,22 +15,12 @@
 
 namespace {
 
-mgfx::SCollisionTriangle triPairTestTriangle(const Vector4& a, const Vector4& b, const Vector4& c) {
-    mgfx::SCollisionTriangle t;
-    t.setFromPoints(a, b, c);
-    return t;
-}
-
 // (0, 0, 0), (s, 0, 0), (0, s, 0): normal +z.
 mgfx::SCollisionTriangle triPairTestFloor(float s) {
-    return triPairTestTriangle({0, 0, 0, 0}, {s, 0, 0, 0}, {0, s, 0, 0});
+    return collisionTestTriangle({0, 0, 0, 0}, {s, 0, 0, 0}, {0, s, 0, 0});
 }
 
-void triPairTestNear3(const Vector4& got, const Vector4& want, float eps = 1e-5f) {
-    EXPECT_NEAR(got.x, want.x, eps);
-    EXPECT_NEAR(got.y, want.y, eps);
-    EXPECT_NEAR(got.z, want.z, eps);
-}
+constexpr float kTriPairTestNear = 1e-5f;
 
 float triPairTestDot3(const Vector4& a, const Vector4& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
@@ -85,7 +76,7 @@ TEST(CollisionTrianglePairPlanes, RejectsOnlyATriangleStrictlyOnOneSide) {
         {-1.0f, 1.0f, 1.0f, true},     // crossing
     };
     for (const Row& r : rows) {
-        const mgfx::SCollisionTriangle b = triPairTestTriangle(
+        const mgfx::SCollisionTriangle b = collisionTestTriangle(
             {0.2f, 0.2f, r.z0, 0}, {0.6f, 0.2f, r.z1, 0}, {0.2f, 0.6f, r.z2, 0});
         mgfx::STrianglePairTest test(&a, &b);
         EXPECT_EQ(test.rejectByPlanes(), r.kept) << r.z0 << " " << r.z1 << " " << r.z2;
@@ -101,7 +92,7 @@ TEST(CollisionTrianglePairPlanes, RejectsByEitherPlaneAndKeepsDistancesOnRejecti
     const mgfx::SCollisionTriangle a = triPairTestFloor(2.0f);
     // B stands upright in x = 3 and crosses A's plane, but A lies wholly on one side of B's.
     const mgfx::SCollisionTriangle b =
-        triPairTestTriangle({3, 0, -1, 0}, {3, 1, -1, 0}, {3, 0, 1, 0});
+        collisionTestTriangle({3, 0, -1, 0}, {3, 1, -1, 0}, {3, 0, 1, 0});
     mgfx::STrianglePairTest test(&a, &b);
     test.distancesA[0] = 7.0f;
     test.distancesB[2] = 7.0f;
@@ -144,13 +135,13 @@ TEST(CollisionTrianglePairPlanes, CrossingsAreEdgePointsOrVerticesOnThePlane) {
          {{0.5f, 0.3f, 0, 0}, {0.2f, 0.3f, 0, 0}, {}}},
     };
     for (const Row& r : rows) {
-        const mgfx::SCollisionTriangle b = triPairTestTriangle(r.b0, r.b1, r.b2);
+        const mgfx::SCollisionTriangle b = collisionTestTriangle(r.b0, r.b1, r.b2);
         mgfx::STrianglePairTest test(&a, &b);
         ASSERT_TRUE(test.rejectByPlanes());
         Vector4 points[3];
         ASSERT_EQ(test.planeCrossings(points, 1), r.count);
         for (int i = 0; i < r.count; ++i) {
-            triPairTestNear3(points[i], r.points[i]);
+            collisionExpectNear3(points[i], r.points[i], kTriPairTestNear);
             EXPECT_EQ(points[i].w, 0.0f);
         }
     }
@@ -158,15 +149,15 @@ TEST(CollisionTrianglePairPlanes, CrossingsAreEdgePointsOrVerticesOnThePlane) {
 
 TEST(CollisionTrianglePairPlanes, SideZeroCrossesAWithBsPlane) {
     const mgfx::SCollisionTriangle a =
-        triPairTestTriangle({0, 0, -1, 0}, {0, 0, 1, 0}, {0, 1, 1, 0});  // in x = 0
+        collisionTestTriangle({0, 0, -1, 0}, {0, 0, 1, 0}, {0, 1, 1, 0});  // in x = 0
     const mgfx::SCollisionTriangle b =
-        triPairTestTriangle({-1, 0, 0.5f, 0}, {1, 0, 0.5f, 0}, {-1, 1, 0.5f, 0});  // z = 0.5
+        collisionTestTriangle({-1, 0, 0.5f, 0}, {1, 0, 0.5f, 0}, {-1, 1, 0.5f, 0});  // z = 0.5
     mgfx::STrianglePairTest test(&a, &b);
     ASSERT_TRUE(test.rejectByPlanes());
     Vector4 points[3];
     ASSERT_EQ(test.planeCrossings(points, 0), 2);
-    triPairTestNear3(points[0], {0, 0, 0.5f, 0});
-    triPairTestNear3(points[1], {0, 0.75f, 0.5f, 0});
+    collisionExpectNear3(points[0], {0, 0, 0.5f, 0}, kTriPairTestNear);
+    collisionExpectNear3(points[1], {0, 0.75f, 0.5f, 0}, kTriPairTestNear);
 }
 
 // A = (0, 0, 0), (2, 0, 0), (0, 2, 0); B in the same plane, so its crossings are its vertices.
@@ -187,7 +178,7 @@ TEST(CollisionTrianglePairIntersects, CoplanarTrianglesDecideByTheFirstTwoCrossi
         {"all beyond edge 0", {0.2f, -1, 0, 0}, {0.3f, -2, 0, 0}, {0.25f, -0.2f, 0, 0}, false},
     };
     for (const Row& r : rows) {
-        const mgfx::SCollisionTriangle b = triPairTestTriangle(r.b0, r.b1, r.b2);
+        const mgfx::SCollisionTriangle b = collisionTestTriangle(r.b0, r.b1, r.b2);
         mgfx::STrianglePairTest test(&a, &b);
         ASSERT_TRUE(test.rejectByPlanes()) << r.what;
         Vector4 points[3];
@@ -222,7 +213,7 @@ TEST(CollisionTrianglePairIntersects, CrossingTrianglesAndMisses) {
         {"wholly above", {0.2f, 0.2f, 1, 0}, {0.6f, 0.2f, 1, 0}, {0.2f, 0.6f, 2, 0}, false},
     };
     for (const Row& r : rows) {
-        const mgfx::SCollisionTriangle b = triPairTestTriangle(r.b0, r.b1, r.b2);
+        const mgfx::SCollisionTriangle b = collisionTestTriangle(r.b0, r.b1, r.b2);
         EXPECT_EQ(mgfx::overlapTriangleTriangle(a, b), r.hit) << r.what;
     }
 }
@@ -231,7 +222,7 @@ TEST(CollisionTrianglePairClosest, ApartTrianglesGiveTheNearPoints) {
     const mgfx::SCollisionTriangle a = triPairTestFloor(2.0f);
     // Parallel, one unit above A, shifted so that only A's corner V1 lies under B.
     const mgfx::SCollisionTriangle b =
-        triPairTestTriangle({1.5f, -0.5f, 1, 0}, {3.5f, -0.5f, 1, 0}, {1.5f, 1.5f, 1, 0});
+        collisionTestTriangle({1.5f, -0.5f, 1, 0}, {3.5f, -0.5f, 1, 0}, {1.5f, 1.5f, 1, 0});
     Vector4 pa{9, 9, 9, 9}, pb{9, 9, 9, 9};
     ASSERT_TRUE(mgfx::separationTriangleTriangle(pa, pb, a, b));
     EXPECT_EQ(pa.w, 1.0f);
@@ -245,13 +236,13 @@ TEST(CollisionTrianglePairClosest, ApartTrianglesGiveTheNearPoints) {
 TEST(CollisionTrianglePairClosest, RejectedPairIsApartAndCrossingPairWritesNothing) {
     const mgfx::SCollisionTriangle a = triPairTestFloor(2.0f);
     const mgfx::SCollisionTriangle beside =
-        triPairTestTriangle({3, 0, -1, 0}, {3, 1, -1, 0}, {3, 0, 1, 0});
+        collisionTestTriangle({3, 0, -1, 0}, {3, 1, -1, 0}, {3, 0, 1, 0});
     Vector4 pa, pb;
     ASSERT_TRUE(mgfx::separationTriangleTriangle(pa, pb, a, beside));
     EXPECT_NEAR(std::sqrt(mgfx::distanceSquared3(pa, pb)), 1.0f, 1e-5f);
 
     const mgfx::SCollisionTriangle crossing =
-        triPairTestTriangle({0.2f, 0.2f, -1, 0}, {0.6f, 0.2f, 1, 0}, {0.2f, 0.6f, 1, 0});
+        collisionTestTriangle({0.2f, 0.2f, -1, 0}, {0.6f, 0.2f, 1, 0}, {0.2f, 0.6f, 1, 0});
     pa = {9, 9, 9, 9};
     pb = {8, 8, 8, 8};
     EXPECT_FALSE(mgfx::separationTriangleTriangle(pa, pb, a, crossing));
@@ -262,13 +253,13 @@ TEST(CollisionTrianglePairClosest, RejectedPairIsApartAndCrossingPairWritesNothi
 TEST(CollisionTrianglePairAxis, OrientsTheAxisAndMeasuresTheGap) {
     const mgfx::SCollisionTriangle a = triPairTestFloor(2.0f);
     const mgfx::SCollisionTriangle b =
-        triPairTestTriangle({0, 0, 3, 0}, {2, 0, 3, 0}, {0, 2, 3, 0});
+        collisionTestTriangle({0, 0, 3, 0}, {2, 0, 3, 0}, {0, 2, 3, 0});
     const Vector4 cA = triPairTestCentroid(a);
     const Vector4 cB = triPairTestCentroid(b);
     const Vector4 d{0, 0, -3, 0};
     Vector4 axis{0, 0, 1, 0};
     EXPECT_NEAR(mgfx::triangleAxisSeparation(a, b, cA, cB, d, axis), 3.0f, 1e-5f);
-    triPairTestNear3(axis, {0, 0, -1, 0});
+    collisionExpectNear3(axis, {0, 0, -1, 0}, kTriPairTestNear);
     // Along x both span [0, 2]: they overlap by the whole width.
     axis = {1, 0, 0, 0};
     EXPECT_NEAR(mgfx::triangleAxisSeparation(a, b, cA, cB, d, axis), -2.0f, 1e-5f);
@@ -278,27 +269,27 @@ TEST(CollisionTrianglePairPenetration, FaceAxesTakeTheDeepestVertexAndItsFoot) {
     const mgfx::SCollisionTriangle large = triPairTestFloor(4.0f);
     // One vertex dips 0.1 below the large triangle's face.
     const mgfx::SCollisionTriangle small =
-        triPairTestTriangle({1, 1, -0.1f, 0}, {1.5f, 1, 1, 0}, {1, 1.5f, 1, 0});
+        collisionTestTriangle({1, 1, -0.1f, 0}, {1.5f, 1, 1, 0}, {1, 1.5f, 1, 0});
     Vector4 pa, pb, n;
     ASSERT_TRUE(mgfx::penetrationTriangleTriangle(pa, pb, large, small, &n));
-    triPairTestNear3(pa, {1, 1, 0, 0});
-    triPairTestNear3(pb, {1, 1, -0.1f, 0});
-    triPairTestNear3(n, {0, 0, 1, 0});
+    collisionExpectNear3(pa, {1, 1, 0, 0}, kTriPairTestNear);
+    collisionExpectNear3(pb, {1, 1, -0.1f, 0}, kTriPairTestNear);
+    collisionExpectNear3(n, {0, 0, 1, 0}, kTriPairTestNear);
     EXPECT_EQ(pa.w, 1.0f);
     EXPECT_EQ(pb.w, 1.0f);
     EXPECT_EQ(n.w, 0.0f);
 
     // The same pair the other way round: B's face, A's vertex.
     ASSERT_TRUE(mgfx::penetrationTriangleTriangle(pa, pb, small, large, &n));
-    triPairTestNear3(pa, {1, 1, -0.1f, 0});
-    triPairTestNear3(pb, {1, 1, 0, 0});
-    triPairTestNear3(n, {0, 0, -1, 0});
+    collisionExpectNear3(pa, {1, 1, -0.1f, 0}, kTriPairTestNear);
+    collisionExpectNear3(pb, {1, 1, 0, 0}, kTriPairTestNear);
+    collisionExpectNear3(n, {0, 0, -1, 0}, kTriPairTestNear);
 }
 
 TEST(CollisionTrianglePairPenetration, ApartPairLeavesOutputsAndNullNormalIsFine) {
     const mgfx::SCollisionTriangle a = triPairTestFloor(2.0f);
     const mgfx::SCollisionTriangle above =
-        triPairTestTriangle({0.2f, 0.2f, 0.5f, 0}, {0.6f, 0.2f, 1, 0}, {0.2f, 0.6f, 1, 0});
+        collisionTestTriangle({0.2f, 0.2f, 0.5f, 0}, {0.6f, 0.2f, 1, 0}, {0.2f, 0.6f, 1, 0});
     Vector4 pa{9, 9, 9, 9}, pb{8, 8, 8, 8}, n{7, 7, 7, 7};
     EXPECT_FALSE(mgfx::penetrationTriangleTriangle(pa, pb, a, above, &n));
     EXPECT_EQ(pa.x, 9.0f);
@@ -307,14 +298,14 @@ TEST(CollisionTrianglePairPenetration, ApartPairLeavesOutputsAndNullNormalIsFine
     // Each crosses the other's plane beside the other: only A's hypotenuse against B's edge 2
     // separates them, along (1, 1, 0).
     const mgfx::SCollisionTriangle beyond =
-        triPairTestTriangle({1, 1.2f, -1, 0}, {1, 3, -1, 0}, {1, 1.2f, 1, 0});
+        collisionTestTriangle({1, 1.2f, -1, 0}, {1, 3, -1, 0}, {1, 1.2f, 1, 0});
     EXPECT_LT(triPairTestGap(a, beyond, a.normal()), 0.0f);
     EXPECT_LT(triPairTestGap(a, beyond, beyond.normal()), 0.0f);
     EXPECT_FALSE(mgfx::penetrationTriangleTriangle(pa, pb, a, beyond, &n));
     EXPECT_EQ(n.y, 7.0f);
 
     const mgfx::SCollisionTriangle crossing =
-        triPairTestTriangle({0.2f, 0.2f, -1, 0}, {0.6f, 0.2f, 1, 0}, {0.2f, 0.6f, 1, 0});
+        collisionTestTriangle({0.2f, 0.2f, -1, 0}, {0.6f, 0.2f, 1, 0}, {0.2f, 0.6f, 1, 0});
     EXPECT_TRUE(mgfx::penetrationTriangleTriangle(pa, pb, a, crossing, nullptr));
     EXPECT_EQ(pa.w, 1.0f);
 }
@@ -322,7 +313,7 @@ TEST(CollisionTrianglePairPenetration, ApartPairLeavesOutputsAndNullNormalIsFine
 TEST(CollisionTrianglePairPenetration, LaterEdgeAxisWithinATenthReplacesTheEarlier) {
     const mgfx::SCollisionTriangle a = triPairTestFloor(2.0f);
     const mgfx::SCollisionTriangle b =
-        triPairTestTriangle({-1.3f, -0.9f, -1, 0}, {0.3f, 0.6f, 1.5f, 0}, {2.1f, 1.4f, -0.3f, 0});
+        collisionTestTriangle({-1.3f, -0.9f, -1, 0}, {0.3f, 0.6f, 1.5f, 0}, {2.1f, 1.4f, -0.3f, 0});
     // A's edge 0 against B's edge 2 is the shallowest axis; A's edge 2 against B's edge 2 comes
     // later, a little deeper but within the tenth.
     const Vector4 early = mgfx::cross(triPairTestEdge(a, 0), triPairTestEdge(b, 2));
@@ -345,9 +336,9 @@ TEST(CollisionTrianglePairPenetration, LaterEdgeAxisWithinATenthReplacesTheEarli
     // The points lie on the two edges of that axis.
     Vector4 onEdge;
     mgfx::closestPoint(a.edge(2), pa, onEdge);
-    triPairTestNear3(onEdge, pa);
+    collisionExpectNear3(onEdge, pa, kTriPairTestNear);
     mgfx::closestPoint(b.edge(2), pb, onEdge);
-    triPairTestNear3(onEdge, pb);
+    collisionExpectNear3(onEdge, pb, kTriPairTestNear);
 }
 
 TEST(CollisionTrianglePairPenetration, NearlyParallelEdgesGiveNoAxis) {
@@ -363,7 +354,7 @@ TEST(CollisionTrianglePairPenetration, NearlyParallelEdgesGiveNoAxis) {
     } rows[] = {{4e-4f, false}, {1e-3f, true}};
     for (const Row& r : rows) {
         const Vector4 v1{v0.x + 1.5f, v0.y + r.skew * c, v0.z + r.skew * c, 0};
-        const mgfx::SCollisionTriangle b = triPairTestTriangle(v0, v1, v2);
+        const mgfx::SCollisionTriangle b = collisionTestTriangle(v0, v1, v2);
         const Vector4 axis = mgfx::cross(triPairTestEdge(a, 0), triPairTestEdge(b, 0));
         Vector4 pa, pb, n;
         ASSERT_TRUE(mgfx::penetrationTriangleTriangle(pa, pb, a, b, &n)) << r.skew;
@@ -383,7 +374,7 @@ struct TriContactTestCase {
 };
 
 mgfx::SCollisionTriangle triContactTestGround() {
-    return triPairTestTriangle({-5, -5, 0, 0}, {5, -5, 0, 0}, {0, 5, 0, 0});
+    return collisionTestTriangle({-5, -5, 0, 0}, {5, -5, 0, 0}, {0, 5, 0, 0});
 }
 
 // Each shape reaches down to z = -0.01 + lift over the ground triangle.
@@ -416,7 +407,7 @@ const TriContactTestCase kTriContactTestCases[] = {
      }},
     {"triangle",
      [](mgfx::SCollisionContact& c, float lift) {
-         const mgfx::SCollisionTriangle dipping = triPairTestTriangle(
+         const mgfx::SCollisionTriangle dipping = collisionTestTriangle(
              {0, 0, -0.01f + lift, 0}, {0.5f, 0, 1 + lift, 0}, {0, 0.5f, 1 + lift, 0});
          return mgfx::contactTriangleTriangle(c, dipping, triContactTestGround());
      }},
@@ -439,7 +430,7 @@ TEST(CollisionTriangleContact, RestingShapesGiveOneContactDownwards) {
     for (const TriContactTestCase& t : kTriContactTestCases) {
         mgfx::SCollisionContact c = triContactTestSentinel();
         ASSERT_EQ(t.contact(c, 0.0f), 1) << t.what;
-        triPairTestNear3(c.normal, {0, 0, -1, 0}, 1e-4f);
+        collisionExpectNear3(c.normal, {0, 0, -1, 0}, 1e-4f);
         EXPECT_EQ(c.normal.w, 0.0f) << t.what;
         EXPECT_EQ(c.pointA.w, 1.0f) << t.what;
         EXPECT_EQ(c.pointB.w, 1.0f) << t.what;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "gfx/collision/collision_test_expect.h"
+
 namespace mgfx {
 namespace {
 
@@ -24,13 +26,7 @@ SCollisionRay rayTestRay(const Vector4& origin, const Vector4& direction) {
     return ray;
 }
 
-void rayTestExpectNear4(const Vector4& got, const Vector4& want, const std::string& what,
-                        float tol = 1e-5f) {
-    EXPECT_NEAR(got.x, want.x, tol) << what;
-    EXPECT_NEAR(got.y, want.y, tol) << what;
-    EXPECT_NEAR(got.z, want.z, tol) << what;
-    EXPECT_NEAR(got.w, want.w, tol) << what;
-}
+constexpr float kRayTestNear = 1e-5f;
 
 void rayTestExpectUntouched(const Vector4& v, const std::string& what) {
     EXPECT_EQ(v.x, 7.0f) << what;
@@ -146,7 +142,7 @@ TEST(CollisionRayTriangle, TwoSidedUnboundedWithInclusiveEdges) {
         EXPECT_EQ(intersectRayTriangle(point, triangle, rayTestRay(c.origin, c.direction)), c.hit)
             << c.name;
         if (c.hit)
-            rayTestExpectNear4(point, c.point, c.name);
+            collisionExpectNear4(point, c.point, kRayTestNear, c.name);
         else
             rayTestExpectUntouched(point, c.name);
     }
@@ -182,8 +178,8 @@ TEST(CollisionRayBox, BothSlabTestsReportEntryOrExit) {
         if (c.hit) {
             EXPECT_NEAR(aabbHit.t, c.t, 1e-5f) << c.name;
             EXPECT_NEAR(boxHit.t, c.t, 1e-5f) << c.name;
-            rayTestExpectNear4(aabbHit.normal, c.normal, c.name);
-            rayTestExpectNear4(boxHit.normal, c.normal, c.name);
+            collisionExpectNear4(aabbHit.normal, c.normal, kRayTestNear, c.name);
+            collisionExpectNear4(boxHit.normal, c.normal, kRayTestNear, c.name);
         } else {
             EXPECT_EQ(aabbHit.t, 7.0f) << c.name;
             EXPECT_EQ(boxHit.t, 7.0f) << c.name;
@@ -200,10 +196,10 @@ TEST(CollisionRayBox, TurnedBoxUsesItsOwnAxes) {
     ASSERT_TRUE(intersectRayBox(hit, box, rayTestRay({0, 0.5f, 0, 0}, {1, 0, 0, 0})));
     // The face -c (x - 10) + c y = 1 at y = 0.5.
     EXPECT_NEAR(hit.t, 10.5f - std::sqrt(2.0f), 1e-4f);
-    rayTestExpectNear4(hit.normal, {-c, c, 0, 0}, "upper-left face");
+    collisionExpectNear4(hit.normal, {-c, c, 0, 0}, kRayTestNear, "upper-left face");
     ASSERT_TRUE(intersectRayBox(hit, box, rayTestRay({10, 0, 0, 0}, {c, c, 0, 0})));
     EXPECT_NEAR(hit.t, 1.0f, 1e-5f);
-    rayTestExpectNear4(hit.normal, {c, c, 0, 0}, "exit along axis 0");
+    collisionExpectNear4(hit.normal, {c, c, 0, 0}, kRayTestNear, "exit along axis 0");
     EXPECT_FALSE(intersectRayBox(hit, box, rayTestRay({0, 1.5f, 0, 0}, {1, 0, 0, 0})));
 }
 
@@ -233,8 +229,8 @@ TEST(CollisionRaySphere, EntryFromOutsideExitFromInside) {
         EXPECT_EQ(castRaySphere(point, normal, sphere, ray), c.hit) << c.name;
         EXPECT_EQ(rayHitsSphere(sphere, ray), c.hit) << c.name;
         if (c.hit) {
-            rayTestExpectNear4(point, c.point, c.name);
-            rayTestExpectNear4(normal, c.normal, c.name);
+            collisionExpectNear4(point, c.point, kRayTestNear, c.name);
+            collisionExpectNear4(normal, c.normal, kRayTestNear, c.name);
         } else {
             rayTestExpectUntouched(point, c.name);
             rayTestExpectUntouched(normal, c.name);
@@ -245,8 +241,8 @@ TEST(CollisionRaySphere, EntryFromOutsideExitFromInside) {
     Vector4 normal;
     ASSERT_TRUE(
         castRaySphere(point, normal, {{5, 2, 0, 0}, 2.0f}, rayTestRay({0, 2, 0, 0}, {1, 0, 0, 0})));
-    rayTestExpectNear4(point, {3, 2, 0, 1}, "off-centre");
-    rayTestExpectNear4(normal, {-1, 0, 0, 0}, "off-centre");
+    collisionExpectNear4(point, {3, 2, 0, 1}, kRayTestNear, "off-centre");
+    collisionExpectNear4(normal, {-1, 0, 0, 0}, kRayTestNear, "off-centre");
 }
 
 TEST(CollisionRayPlane, HeadsTowardsFromEitherSideOrStartsOnIt) {
@@ -275,8 +271,8 @@ TEST(CollisionRayPlane, HeadsTowardsFromEitherSideOrStartsOnIt) {
         EXPECT_EQ(castRayPlane(point, normal, plane, ray), c.hit) << c.name;
         EXPECT_EQ(rayHitsPlane(plane, ray), c.hit) << c.name;
         if (c.hit) {
-            rayTestExpectNear4(point, c.point, c.name);
-            rayTestExpectNear4(normal, {0, 1, 0, 0}, c.name);
+            collisionExpectNear4(point, c.point, kRayTestNear, c.name);
+            collisionExpectNear4(normal, {0, 1, 0, 0}, kRayTestNear, c.name);
         } else {
             rayTestExpectUntouched(point, c.name);
         }
@@ -285,8 +281,8 @@ TEST(CollisionRayPlane, HeadsTowardsFromEitherSideOrStartsOnIt) {
     Vector4 point;
     Vector4 normal;
     ASSERT_TRUE(castRayPlane(point, normal, {0, -1, 0, 3}, rayTestRay({0, 0, 0, 0}, {0, 1, 0, 0})));
-    rayTestExpectNear4(point, {0, 3, 0, 1}, "offset plane");
-    rayTestExpectNear4(normal, {0, -1, 0, 0}, "offset plane");
+    collisionExpectNear4(point, {0, 3, 0, 1}, kRayTestNear, "offset plane");
+    collisionExpectNear4(normal, {0, -1, 0, 0}, kRayTestNear, "offset plane");
 }
 
 TEST(CollisionRayPlane, SixPlaneFormNeedsEveryPlaneAndStopsAtTheFirstFailure) {
@@ -332,9 +328,9 @@ TEST(CollisionRaySegment, HitWhereTheClosestPointsMeet) {
         EXPECT_EQ(castRaySegment(point, normal, segment, ray), c.hit) << c.name;
         EXPECT_EQ(rayHitsSegment(segment, ray), c.hit) << c.name;
         if (c.hit) {
-            rayTestExpectNear4(point, c.point, c.name, 2e-5f);
+            collisionExpectNear4(point, c.point, 2e-5f, c.name);
             const Vector4 back{-ray.direction.x, -ray.direction.y, -ray.direction.z, 0};
-            rayTestExpectNear4(normal, back, c.name);
+            collisionExpectNear4(normal, back, kRayTestNear, c.name);
         } else {
             rayTestExpectUntouched(point, c.name);
             rayTestExpectUntouched(normal, c.name);
@@ -359,8 +355,8 @@ void rayTestRunHitCases(const Shape& shape, Cast cast, const SRayTestHitCase* ca
         SCollisionRayHit hit{kRayTestSentinel, kRayTestSentinel, 7};
         EXPECT_EQ(cast(hit, shape, rayTestRay(c.origin, c.direction)), c.hit) << c.name;
         if (c.hit) {
-            rayTestExpectNear4(hit.point, c.point, c.name, 2e-5f);
-            rayTestExpectNear4(hit.normal, c.normal, c.name, 2e-5f);
+            collisionExpectNear4(hit.point, c.point, 2e-5f, c.name);
+            collisionExpectNear4(hit.normal, c.normal, 2e-5f, c.name);
             EXPECT_EQ(hit.originInside, c.inside) << c.name;
         } else {
             rayTestExpectUntouched(hit.point, c.name);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/collision/collision_test_expect.h"
 #include "gfx/collision/convex/collision_convex.h"
 #include "gfx/collision/mesh/collision_mesh_data.h"
 #include "gfx/collision/mesh/collision_mesh_instance.h"
@@ -26,20 +27,6 @@ namespace {
 
 constexpr Vector4 kPlaneTestGround{0, 1, 0, 0};
 constexpr Vector4 kPlaneTestUnset{7, 7, 7, 7};
-
-void planeTestExpectVec(const Vector4& got, const Vector4& want, float tol = 0.0f) {
-    EXPECT_NEAR(got.x, want.x, tol);
-    EXPECT_NEAR(got.y, want.y, tol);
-    EXPECT_NEAR(got.z, want.z, tol);
-    EXPECT_NEAR(got.w, want.w, tol);
-}
-
-void planeTestExpectSame(const Vector4& got, const Vector4& want) {
-    EXPECT_EQ(got.x, want.x);
-    EXPECT_EQ(got.y, want.y);
-    EXPECT_EQ(got.z, want.z);
-    EXPECT_EQ(got.w, want.w);
-}
 
 SCollisionSphere planeTestSphere(float y) {
     SCollisionSphere s;
@@ -127,12 +114,12 @@ TEST(CollisionPlaneSphere, AllQueriesAtFourHeights) {
 
         Vector4 a = kPlaneTestUnset, b = kPlaneTestUnset;
         EXPECT_EQ(separationSpherePlane(a, b, sphere, kPlaneTestGround), row.apart);
-        planeTestExpectSame(a, row.onShape);
-        planeTestExpectSame(b, onPlane);
+        collisionExpectSame4(a, row.onShape);
+        collisionExpectSame4(b, onPlane);
         a = b = kPlaneTestUnset;
         EXPECT_EQ(separationPlaneSphere(a, b, kPlaneTestGround, sphere), row.apart);
-        planeTestExpectSame(a, onPlane);
-        planeTestExpectSame(b, row.onShape);
+        collisionExpectSame4(a, onPlane);
+        collisionExpectSame4(b, row.onShape);
 
         EXPECT_EQ(overlapSpherePlane(sphere, kPlaneTestGround), !row.apart);
         EXPECT_EQ(overlapSpherePlaneEntry(sphere, kPlaneTestGround), !row.apart);
@@ -150,19 +137,19 @@ TEST(CollisionPlaneSphere, AllQueriesAtFourHeights) {
         for (const Contact& contact : shapeFirst) {
             Vector4 s = kPlaneTestUnset, p = kPlaneTestUnset, n = kPlaneTestUnset;
             EXPECT_EQ(contact(s, p, &n), !row.apart);
-            planeTestExpectSame(s, row.apart ? kPlaneTestUnset : row.onShape);
-            planeTestExpectSame(p, row.apart ? kPlaneTestUnset : onPlane);
-            planeTestExpectSame(n, row.apart ? kPlaneTestUnset : Vector4{0, 1, 0, 0});
+            collisionExpectSame4(s, row.apart ? kPlaneTestUnset : row.onShape);
+            collisionExpectSame4(p, row.apart ? kPlaneTestUnset : onPlane);
+            collisionExpectSame4(n, row.apart ? kPlaneTestUnset : Vector4{0, 1, 0, 0});
             s = p = kPlaneTestUnset;
             EXPECT_EQ(contact(s, p, nullptr), !row.apart);
-            planeTestExpectSame(s, row.apart ? kPlaneTestUnset : row.onShape);
+            collisionExpectSame4(s, row.apart ? kPlaneTestUnset : row.onShape);
         }
 
         Vector4 p = kPlaneTestUnset, s = kPlaneTestUnset, n = kPlaneTestUnset;
         EXPECT_EQ(penetrationPlaneSphere(p, s, kPlaneTestGround, sphere, &n), !row.apart);
-        planeTestExpectSame(p, row.apart ? kPlaneTestUnset : onPlane);
-        planeTestExpectSame(s, row.apart ? kPlaneTestUnset : row.onShape);
-        planeTestExpectSame(n, row.apart ? kPlaneTestUnset : Vector4{0, -1, 0, 0});
+        collisionExpectSame4(p, row.apart ? kPlaneTestUnset : onPlane);
+        collisionExpectSame4(s, row.apart ? kPlaneTestUnset : row.onShape);
+        collisionExpectSame4(n, row.apart ? kPlaneTestUnset : Vector4{0, -1, 0, 0});
     }
 }
 
@@ -173,16 +160,16 @@ TEST(CollisionPlanePrimitive, DeepestPointsAndFeet) {
     segment.p1 = {0, -2, 0, 0};
     Vector4 s = kPlaneTestUnset, p = kPlaneTestUnset, n = kPlaneTestUnset;
     ASSERT_TRUE(penetrationSegmentPlane(s, p, segment, kPlaneTestGround, &n));
-    planeTestExpectSame(s, {0, -2, 0, 1});
-    planeTestExpectSame(p, {0, 0, 0, 1});  // dist -2 moved back onto the plane
-    planeTestExpectSame(n, {0, 1, 0, 0});
+    collisionExpectSame4(s, {0, -2, 0, 1});
+    collisionExpectSame4(p, {0, 0, 0, 1});  // dist -2 moved back onto the plane
+    collisionExpectSame4(n, {0, 1, 0, 0});
 
     SCollisionTriangle flat;
     flat.setFromPoints({0, 0, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0});
     s = p = kPlaneTestUnset;
     EXPECT_TRUE(penetrationTrianglePlane(s, p, flat, kPlaneTestGround, nullptr));
     EXPECT_EQ(s.y, 0.0f);
-    planeTestExpectSame(s, p);
+    collisionExpectSame4(s, p);
     EXPECT_TRUE(overlapTrianglePlane(flat, kPlaneTestGround));
     EXPECT_FALSE(separationTrianglePlane(s, p, flat, kPlaneTestGround));
 
@@ -208,9 +195,9 @@ TEST(CollisionPlanePrimitive, DeepestPointsAndFeet) {
     const Vector4 tilted{r, r, 0, -2.0f};
     s = p = kPlaneTestUnset;
     EXPECT_TRUE(penetrationAABBPlane(s, p, aabb, tilted, nullptr));
-    planeTestExpectSame(s, {-1, 2, s.z, 1});
+    collisionExpectSame4(s, {-1, 2, s.z, 1});
     const float dist = r * -1.0f + r * 2.0f - 2.0f;
-    planeTestExpectVec(p, {-1 - r * dist, 2 - r * dist, s.z, 1}, 1e-6f);
+    collisionExpectNear4(p, {-1 - r * dist, 2 - r * dist, s.z, 1}, 1e-6f);
 
     // Capsule and cylinder stand upright: the capsule reaches its end sphere, the cylinder its
     // bottom rim.
@@ -235,9 +222,9 @@ TEST(CollisionPlaneNaN, SupportPointNaNAnswersFalseEverywhere) {
     EXPECT_FALSE(penetrationSpherePlane(s, p, sphere, kPlaneTestGround, &n));
     EXPECT_FALSE(penetrationSpherePlaneEntry(s, p, sphere, kPlaneTestGround, &n));
     EXPECT_FALSE(penetrationPlaneSphere(p, s, kPlaneTestGround, sphere, &n));
-    planeTestExpectSame(s, kPlaneTestUnset);
-    planeTestExpectSame(p, kPlaneTestUnset);
-    planeTestExpectSame(n, kPlaneTestUnset);
+    collisionExpectSame4(s, kPlaneTestUnset);
+    collisionExpectSame4(p, kPlaneTestUnset);
+    collisionExpectSame4(n, kPlaneTestUnset);
     EXPECT_FALSE(overlapSpherePlane(sphere, kPlaneTestGround));
     EXPECT_FALSE(overlapPlaneSphere(kPlaneTestGround, sphere));
     EXPECT_FALSE(separationSpherePlane(s, p, sphere, kPlaneTestGround));
@@ -248,7 +235,7 @@ TEST(CollisionPlaneNaN, SupportPointNaNAnswersFalseEverywhere) {
     const Vector4 nanPlane{0, 1, 0, nan};
     EXPECT_FALSE(overlapSpherePlane(plain, nanPlane));
     EXPECT_FALSE(penetrationSpherePlane(s, p, plain, nanPlane, &n));
-    planeTestExpectSame(n, kPlaneTestUnset);
+    collisionExpectSame4(n, kPlaneTestUnset);
 }
 
 TEST(CollisionPlaneHull, RunsThroughTheHullSupport) {
@@ -265,7 +252,7 @@ TEST(CollisionPlaneHull, RunsThroughTheHullSupport) {
     ASSERT_TRUE(penetrationConvexPlane(s, p, upright, raised, &n));
     EXPECT_FLOAT_EQ(s.y, 1.5f);
     EXPECT_FLOAT_EQ(p.y, 1.75f);
-    planeTestExpectSame(n, {0, 1, 0, 0});
+    collisionExpectSame4(n, {0, 1, 0, 0});
 
     // Turned 45 degrees about z, a bottom edge points down: 2 - 0.5 sqrt 2.
     const SCollisionConvex turned = hull.shape(0.78539816f, 2.0f);
@@ -278,7 +265,7 @@ TEST(CollisionPlaneHull, RunsThroughTheHullSupport) {
     // A plane facing down: the solid side is above, the deepest point is on top.
     EXPECT_TRUE(penetrationPlaneConvex(p, s, {0, -1, 0, 2.5f}, turned, &n));
     EXPECT_NEAR(s.y, 4.0f - edge, 1e-5f);
-    planeTestExpectSame(n, {0, 1, 0, 0});
+    collisionExpectSame4(n, {0, 1, 0, 0});
 }
 
 TEST(CollisionPlaneMeshInstance, RunsThroughTheMeshSupport) {
@@ -399,8 +386,8 @@ TEST(CollisionPlaneTable, KindTablesAndFormsAgreeWithTheMembers) {
 
             Vector4 s2 = kPlaneTestUnset, p2 = kPlaneTestUnset;
             EXPECT_EQ(m.separationPlaneFirst(p2, s2, plane, m.shape), separated);
-            planeTestExpectSame(s2, s);
-            planeTestExpectSame(p2, p);
+            collisionExpectSame4(s2, s);
+            collisionExpectSame4(p2, p);
 
             EXPECT_EQ(m.overlap(m.shape, plane), !separated);
             EXPECT_EQ(m.overlapEntry(m.shape, plane), !separated);
@@ -411,9 +398,9 @@ TEST(CollisionPlaneTable, KindTablesAndFormsAgreeWithTheMembers) {
                 EXPECT_EQ(call(cs, cp, &n), !separated);
                 const Vector4 want = planeFirst ? Vector4{-plane.x, -plane.y, -plane.z, 0}
                                                 : Vector4{plane.x, plane.y, plane.z, 0};
-                planeTestExpectSame(cs, separated ? kPlaneTestUnset : s);
-                planeTestExpectSame(cp, separated ? kPlaneTestUnset : p);
-                planeTestExpectSame(n, separated ? kPlaneTestUnset : want);
+                collisionExpectSame4(cs, separated ? kPlaneTestUnset : s);
+                collisionExpectSame4(cp, separated ? kPlaneTestUnset : p);
+                collisionExpectSame4(n, separated ? kPlaneTestUnset : want);
             };
             contactForm([&](Vector4& a, Vector4& b,
                             Vector4* n) { return m.contact(a, b, m.shape, plane, n); },
@@ -428,8 +415,8 @@ TEST(CollisionPlaneTable, KindTablesAndFormsAgreeWithTheMembers) {
             if (m.kind < 0) continue;
             Vector4 ts = kPlaneTestUnset, tp = kPlaneTestUnset;
             EXPECT_EQ(CollisionPlaneSeparationTable[m.kind](ts, tp, m.shape, plane), separated);
-            planeTestExpectSame(ts, s);
-            planeTestExpectSame(tp, p);
+            collisionExpectSame4(ts, s);
+            collisionExpectSame4(tp, p);
             EXPECT_EQ(CollisionPlaneOverlapTable[m.kind](m.shape, plane), !separated);
             contactForm(
                 [&](Vector4& a, Vector4& b, Vector4* n) {
@@ -451,9 +438,9 @@ TEST(CollisionPlaneTable, HeightFieldEntriesAnswerFalseAndWriteNothing) {
     EXPECT_FALSE(CollisionPlaneSeparationTable[kind](s, p, nullptr, kPlaneTestGround));
     EXPECT_FALSE(CollisionPlaneContactTable[kind](s, p, nullptr, kPlaneTestGround, &n));
     EXPECT_FALSE(CollisionPlaneOverlapTable[kind](nullptr, kPlaneTestGround));
-    planeTestExpectSame(s, kPlaneTestUnset);
-    planeTestExpectSame(p, kPlaneTestUnset);
-    planeTestExpectSame(n, kPlaneTestUnset);
+    collisionExpectSame4(s, kPlaneTestUnset);
+    collisionExpectSame4(p, kPlaneTestUnset);
+    collisionExpectSame4(n, kPlaneTestUnset);
 }
 
 }  // namespace

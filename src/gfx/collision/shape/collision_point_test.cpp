@@ -7,16 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "gfx/collision/collision_test_expect.h"
+
 namespace mgfx {
 namespace {
 
-void pointTestExpectNear4(const Vector4& got, const Vector4& want, const std::string& what,
-                          float tol = 1e-5f) {
-    EXPECT_NEAR(got.x, want.x, tol) << what;
-    EXPECT_NEAR(got.y, want.y, tol) << what;
-    EXPECT_NEAR(got.z, want.z, tol) << what;
-    EXPECT_NEAR(got.w, want.w, tol) << what;
-}
+constexpr float kPointTestNear = 1e-5f;
 
 float pointTestDot3(const Vector4& a, const Vector4& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
@@ -65,16 +61,16 @@ TEST(CollisionPointBox, ClosestPointPushesInsidePointsOntoTheNearestFace) {
         axisBox.setFromAxes({0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, c.half);
         Vector4 got;
         closestPoint(axisBox, c.local, got);
-        pointTestExpectNear4(got, c.want, std::string("box ") + c.name, 0.0f);
+        collisionExpectNear4(got, c.want, 0.0f, std::string("box ") + c.name);
 
         SCollisionAABB aabb;
         aabb.set(c.half, Vector4{-c.half.x, -c.half.y, -c.half.z, 0});
         closestPoint(aabb, Vector4{c.local.x, c.local.y, c.local.z, 1.0f}, got);
-        pointTestExpectNear4(got, c.want, std::string("aabb ") + c.name, 0.0f);
+        collisionExpectNear4(got, c.want, 0.0f, std::string("aabb ") + c.name);
 
         const SCollisionBox turned = pointTestTurnedBox(c.half);
         closestPoint(turned, pointTestToWorld(turned, c.local), got);
-        pointTestExpectNear4(got, pointTestToWorld(turned, c.want),
+        collisionExpectNear4(got, pointTestToWorld(turned, c.want), kPointTestNear,
                              std::string("turned ") + c.name);
     }
 }
@@ -196,7 +192,7 @@ TEST(CollisionPointCylinder, ClosestPointOfEveryBranch) {
     for (const Case& c : cases) {
         Vector4 got;
         closestPoint(*c.cylinder, c.p, got);
-        pointTestExpectNear4(got, c.want, c.name);
+        collisionExpectNear4(got, c.want, kPointTestNear, c.name);
     }
 }
 
@@ -220,7 +216,7 @@ TEST(CollisionPointRound, SphereAndCapsuleGuardTheirCentreAndCore) {
     };
     for (const Case& c : sphereCases) {
         closestPoint(sphere, c.p, got);
-        pointTestExpectNear4(got, c.want, std::string("sphere ") + c.name);
+        collisionExpectNear4(got, c.want, kPointTestNear, std::string("sphere ") + c.name);
     }
     const std::vector<Case> capsuleCases = {
         // perpendicularTo (0, 1, 0) is (0, 0, -1).
@@ -234,7 +230,7 @@ TEST(CollisionPointRound, SphereAndCapsuleGuardTheirCentreAndCore) {
     };
     for (const Case& c : capsuleCases) {
         closestPoint(capsule, c.p, got);
-        pointTestExpectNear4(got, c.want, std::string("capsule ") + c.name);
+        collisionExpectNear4(got, c.want, kPointTestNear, std::string("capsule ") + c.name);
     }
 }
 
@@ -292,7 +288,7 @@ TEST(CollisionPointTriangle, ClosestPointOfEveryRegion) {
     for (const Case& c : cases) {
         Vector4 got;
         closestPoint(*c.triangle, c.p, got);
-        pointTestExpectNear4(got, c.want, c.name);
+        collisionExpectNear4(got, c.want, kPointTestNear, c.name);
     }
 }
 
@@ -303,17 +299,17 @@ TEST(CollisionPointLinear, RayAndSegmentClampAtTheirEnds) {
     SCollisionSegment segment{{0, 0, 0, 0}, {0, 2, 0, 0}};
     Vector4 got;
     closestPoint(ray, {5, 0, 5, 0}, got);
-    pointTestExpectNear4(got, ray.origin, "ray: behind the origin");
+    collisionExpectNear4(got, ray.origin, kPointTestNear, "ray: behind the origin");
     closestPoint(ray, {5, 1, 0, 0}, got);
-    pointTestExpectNear4(got, ray.origin, "ray: beside the origin");
+    collisionExpectNear4(got, ray.origin, kPointTestNear, "ray: beside the origin");
     closestPoint(ray, {5, 3, 0, 0}, got);
-    pointTestExpectNear4(got, {1, 3, 1, 0}, "ray: ahead");
+    collisionExpectNear4(got, {1, 3, 1, 0}, kPointTestNear, "ray: ahead");
     closestPoint(segment, {1, -1, 0, 0}, got);
-    pointTestExpectNear4(got, segment.p0, "segment: before p0");
+    collisionExpectNear4(got, segment.p0, kPointTestNear, "segment: before p0");
     closestPoint(segment, {1, 3, 0, 0}, got);
-    pointTestExpectNear4(got, segment.p1, "segment: after p1");
+    collisionExpectNear4(got, segment.p1, kPointTestNear, "segment: after p1");
     closestPoint(segment, {1, 0.5f, -2, 0}, got);
-    pointTestExpectNear4(got, {0, 0.5f, 0, 0}, "segment: between");
+    collisionExpectNear4(got, {0, 0.5f, 0, 0}, kPointTestNear, "segment: between");
 }
 
 }  // namespace

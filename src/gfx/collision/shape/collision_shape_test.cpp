@@ -9,22 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "gfx/collision/collision_test_expect.h"
 #include "gfx/collision/shape/collision_vector.h"
 
 namespace mgfx {
 namespace {
 
-void shapeTestExpectNear4(const Vector4& got, const Vector4& want, float tol = 1e-6f) {
-    EXPECT_NEAR(got.x, want.x, tol);
-    EXPECT_NEAR(got.y, want.y, tol);
-    EXPECT_NEAR(got.z, want.z, tol);
-    EXPECT_NEAR(got.w, want.w, tol);
-}
+constexpr float kShapeTestNear = 1e-6f;
 
 // q or -q.
 void shapeTestExpectSameTurn(const Vector4& got, const Vector4& want) {
     const float s = dot4(got, want) < 0.0f ? -1.0f : 1.0f;
-    shapeTestExpectNear4(Vector4{s * got.x, s * got.y, s * got.z, s * got.w}, want, 2e-6f);
+    collisionExpectNear4(Vector4{s * got.x, s * got.y, s * got.z, s * got.w}, want, 2e-6f);
 }
 
 Vector4 shapeTestUnit(float x, float y, float z, float w) {
@@ -104,7 +100,7 @@ TEST(CollisionShapeSetters, EveryStoredVectorGetsWZero) {
     EXPECT_EQ(b.axes[2].z, 1.0f);
     SCollisionTriangle t;
     t.set({0, 5, 0, 7}, {1, 5, 0, 7}, {0, 5, 1, 7}, {0, 2, 0, 0});
-    shapeTestExpectNear4(t.plane, {0, 2, 0, -10});
+    collisionExpectNear4(t.plane, {0, 2, 0, -10}, kShapeTestNear);
 }
 
 TEST(CollisionShapeBox, ValidityAtItsEdges) {
@@ -164,8 +160,8 @@ TEST(CollisionShapeBox, OrientationRoundTripsEveryUnitQuaternion) {
         // The axes are the images of the local axes: local and world agree both ways.
         const Vector4 local{0.5f, -2, 1, 0};
         const Vector4 world = box.localToWorldPoint(local);
-        shapeTestExpectNear4(box.worldToLocalPoint(world), local, 1e-5f);
-        shapeTestExpectNear4(box.worldToLocalDirection(box.localToWorldDirection(local)), local,
+        collisionExpectNear4(box.worldToLocalPoint(world), local, 1e-5f);
+        collisionExpectNear4(box.worldToLocalDirection(box.localToWorldDirection(local)), local,
                              1e-5f);
     }
 }
@@ -175,14 +171,14 @@ TEST(CollisionShapeBox, FromBoundingBoxAndLocalFrames) {
     bounds.set({4, 2, 1, 0}, {0, -2, -1, 0});
     SCollisionBox box;
     box.fromAABB(bounds);
-    shapeTestExpectNear4(box.centre, {2, 0, 0, 0});
-    shapeTestExpectNear4(box.halfExtents, {2, 2, 1, 0});
+    collisionExpectNear4(box.centre, {2, 0, 0, 0}, kShapeTestNear);
+    collisionExpectNear4(box.halfExtents, {2, 2, 1, 0}, kShapeTestNear);
     EXPECT_TRUE(box.isValid());
     // A box turned a quarter about z: local x runs along world y; the point keeps the centre's w.
     const float h = std::sqrt(0.5f);
     box.setFromRotation({1, 2, 3, 0}, {0, 0, h, h}, {1, 1, 1, 0});
-    shapeTestExpectNear4(box.localToWorldPoint({1, 0, 0, 5}), {1, 3, 3, 0});
-    shapeTestExpectNear4(box.worldToLocalPoint({1, 3, 3, 1}), {1, 0, 0, 0});
+    collisionExpectNear4(box.localToWorldPoint({1, 0, 0, 5}), {1, 3, 3, 0}, kShapeTestNear);
+    collisionExpectNear4(box.worldToLocalPoint({1, 3, 3, 1}), {1, 0, 0, 0}, kShapeTestNear);
 }
 
 TEST(CollisionShapeAxial, OrientationsAndSegments) {
@@ -190,44 +186,44 @@ TEST(CollisionShapeAxial, OrientationsAndSegments) {
     SCollisionCapsule capsule;
     capsule.set({1, 2, 3, 0}, {1, 0, 0, 0}, 2, 0.5f);
     capsule.setOrientation({0, 0, 0, 1});
-    shapeTestExpectNear4(capsule.axis, {0, 1, 0, 0}, 0.0f);
-    shapeTestExpectNear4(capsule.orientation(), {0, 0, 0, 1}, 0.0f);
+    collisionExpectNear4(capsule.axis, {0, 1, 0, 0}, 0.0f);
+    collisionExpectNear4(capsule.orientation(), {0, 0, 0, 1}, 0.0f);
     EXPECT_EQ(capsule.centre.y, 2.0f);
     EXPECT_EQ(capsule.halfLength, 2.0f);
 
     // Exactly -Y takes the half turn about -X.
     SCollisionCylinder cylinder;
     cylinder.set({0, 0, 0, 0}, {0, -1, 0, 0}, 1, 1);
-    shapeTestExpectNear4(cylinder.orientation(), {-1, 0, 0, 0}, 0.0f);
+    collisionExpectNear4(cylinder.orientation(), {-1, 0, 0, 0}, 0.0f);
     cylinder.setOrientation(cylinder.orientation());
-    shapeTestExpectNear4(cylinder.axis, {0, -1, 0, 0});
+    collisionExpectNear4(cylinder.axis, {0, -1, 0, 0}, kShapeTestNear);
 
     // A turn read from an axis writes the same axis back.
     const float h = std::sqrt(0.5f);
     cylinder.set({0, 0, 0, 0}, {1, 0, 0, 0}, 1, 1);
-    shapeTestExpectNear4(cylinder.orientation(), {0, 0, -h, h});
+    collisionExpectNear4(cylinder.orientation(), {0, 0, -h, h}, kShapeTestNear);
     cylinder.axis = Vector4{9, 9, 9, 9};
     cylinder.setOrientation({0, 0, -h, h});
-    shapeTestExpectNear4(cylinder.axis, {1, 0, 0, 0});
+    collisionExpectNear4(cylinder.axis, {1, 0, 0, 0}, kShapeTestNear);
 
     // From a segment: centre, unit axis, half length; radius kept.
     capsule.setFromSegment({{0, 0, 0, 0}, {0, 4, 0, 0}}, 9);
-    shapeTestExpectNear4(capsule.centre, {0, 2, 0, 0}, 0.0f);
-    shapeTestExpectNear4(capsule.axis, {0, 1, 0, 0}, 0.0f);
+    collisionExpectNear4(capsule.centre, {0, 2, 0, 0}, 0.0f);
+    collisionExpectNear4(capsule.axis, {0, 1, 0, 0}, 0.0f);
     EXPECT_EQ(capsule.halfLength, 2.0f);
     EXPECT_EQ(capsule.radius, 0.5f);
-    shapeTestExpectNear4(capsule.endPoint(false), {0, 0, 0, 0});
+    collisionExpectNear4(capsule.endPoint(false), {0, 0, 0, 0}, kShapeTestNear);
     const SCollisionSphere top = capsule.endSphere(true);
-    shapeTestExpectNear4(top.centre, {0, 4, 0, 0});
+    collisionExpectNear4(top.centre, {0, 4, 0, 0}, kShapeTestNear);
     EXPECT_EQ(top.radius, 0.5f);
     const SCollisionSegment core = capsule.coreSegment();
-    shapeTestExpectNear4(core.p0, {0, 0, 0, 0});
-    shapeTestExpectNear4(core.p1, {0, 4, 0, 0});
+    collisionExpectNear4(core.p0, {0, 0, 0, 0}, kShapeTestNear);
+    collisionExpectNear4(core.p1, {0, 4, 0, 0}, kShapeTestNear);
 
     // Caps point outwards.
     cylinder.set({0, 1, 0, 0}, {0, 1, 0, 0}, 2, 1);
-    shapeTestExpectNear4(cylinder.capPlane(true), {0, 1, 0, -3});
-    shapeTestExpectNear4(cylinder.capPlane(false), {0, -1, 0, -1});
+    collisionExpectNear4(cylinder.capPlane(true), {0, 1, 0, -3}, kShapeTestNear);
+    collisionExpectNear4(cylinder.capPlane(false), {0, -1, 0, -1}, kShapeTestNear);
 }
 
 TEST(CollisionShapeTriangle, PlaneValidityAndFrame) {
@@ -237,7 +233,7 @@ TEST(CollisionShapeTriangle, PlaneValidityAndFrame) {
     t.vertices[1] = {0, 0, 1, 0};
     t.vertices[2] = {1, 0, 0, 0};
     t.computePlane();
-    shapeTestExpectNear4(t.plane, {0, 1, 0, 0}, 0.0f);
+    collisionExpectNear4(t.plane, {0, 1, 0, 0}, 0.0f);
     Matrix4 frame;
     rotationMatrixFromQuaternion(frame.data(), t.orientation().data());
     EXPECT_NEAR(frame(1, 0), 0.0f, 1e-6f);
@@ -272,8 +268,8 @@ TEST(CollisionShapeTriangle, PlaneValidityAndFrame) {
         EXPECT_EQ(SCollisionTriangle::isValidTriangle(k.p0, k.p1, k.p2), k.valid);
     }
     // The plane of a tiny triangle is still a unit normal.
-    shapeTestExpectNear4(planeFromPoints({0, 0, 0, 0}, {1e-20f, 0, 0, 0}, {0, 1e-20f, 0, 0}),
-                         {0, 0, 1, 0});
+    collisionExpectNear4(planeFromPoints({0, 0, 0, 0}, {1e-20f, 0, 0, 0}, {0, 1e-20f, 0, 0}),
+                         {0, 0, 1, 0}, kShapeTestNear);
 }
 
 TEST(CollisionShapeTriangle, SetOrientationTurnsAboutTheCentroid) {
@@ -294,7 +290,7 @@ TEST(CollisionShapeTriangle, SetOrientationTurnsAboutTheCentroid) {
         const Vector4 before = t.centroid();
         t.setOrientation(q);
         shapeTestExpectSameTurn(t.orientation(), q);
-        shapeTestExpectNear4(t.centroid(), before, 1e-5f);
+        collisionExpectNear4(t.centroid(), before, 1e-5f);
         for (const Vector4& v : t.vertices) EXPECT_EQ(v.w, 0.0f);
         // The plane follows the turned vertices.
         const Vector4 fresh = planeFromPoints(t.vertices[0], t.vertices[1], t.vertices[2]);
@@ -310,18 +306,18 @@ TEST(CollisionShapeTriangle, MovesAndScales) {
     t.vertices[2] = {3, 0, 0, 0};
     t.computePlane();
     t.translate({0, 2, 0, 0});
-    shapeTestExpectNear4(t.plane, {0, 1, 0, -2}, 0.0f);
-    shapeTestExpectNear4(t.projectOntoPlane({5, 7, 5, 1}), {5, 2, 5, 0});
+    collisionExpectNear4(t.plane, {0, 1, 0, -2}, 0.0f);
+    collisionExpectNear4(t.projectOntoPlane({5, 7, 5, 1}), {5, 2, 5, 0}, kShapeTestNear);
     t.scaleAboutCentroid({2, 1, 1, 1});
-    shapeTestExpectNear4(t.vertices[2], {5, 2, 0, 0});
-    shapeTestExpectNear4(t.vertices[0], {-1, 2, 0, 0});
+    collisionExpectNear4(t.vertices[2], {5, 2, 0, 0}, kShapeTestNear);
+    collisionExpectNear4(t.vertices[0], {-1, 2, 0, 0}, kShapeTestNear);
 }
 
 TEST(CollisionShapeSegment, ParametersAndPoints) {
     const SCollisionSegment s{{0, 0, 0, 0}, {0, 4, 0, 2}};
-    shapeTestExpectNear4(s.direction(), {0, 1, 0, 2}, 0.0f);
+    collisionExpectNear4(s.direction(), {0, 1, 0, 2}, 0.0f);
     EXPECT_EQ(s.length(), 4.0f);
-    shapeTestExpectNear4(s.midpoint(), {0, 2, 0, 1}, 0.0f);
+    collisionExpectNear4(s.midpoint(), {0, 2, 0, 1}, 0.0f);
     EXPECT_FLOAT_EQ(s.parameterOf({3, 1, 0, 0}), 0.25f);
     EXPECT_FLOAT_EQ(s.parameterOf({0, 6, 0, 0}), 1.5f);
     struct Case {
@@ -334,10 +330,10 @@ TEST(CollisionShapeSegment, ParametersAndPoints) {
         SCOPED_TRACE(c.t);
         EXPECT_TRUE(equals4(s.pointAtClamped(c.t), c.point));
     }
-    shapeTestExpectNear4(s.lerp(1.5f), {0, 6, 0, 3});
-    shapeTestExpectNear4(s.orientation(), {0, 0, 0, 1});
+    collisionExpectNear4(s.lerp(1.5f), {0, 6, 0, 3}, kShapeTestNear);
+    collisionExpectNear4(s.orientation(), {0, 0, 0, 1}, kShapeTestNear);
     const SCollisionRay ray{{1, 0, 0, 1}, {0, 0, 1, 0}};
-    shapeTestExpectNear4(ray.pointAt(2), {1, 0, 2, 1});
+    collisionExpectNear4(ray.pointAt(2), {1, 0, 2, 1}, kShapeTestNear);
 }
 
 TEST(CollisionShapeHelpers, BoundsAndIndices) {
@@ -348,7 +344,7 @@ TEST(CollisionShapeHelpers, BoundsAndIndices) {
     EXPECT_EQ(box.max.x, 2.0f);
     EXPECT_EQ(box.min.y, 1.0f);
     EXPECT_EQ(box.min.z, 0.0f);
-    shapeTestExpectNear4(box.centre(), {(4.0f - 0.0011920929f) * 0.5f, 2, 2, 0});
+    collisionExpectNear4(box.centre(), {(4.0f - 0.0011920929f) * 0.5f, 2, 2, 0}, kShapeTestNear);
 
     struct Case {
         Vector4 v;

@@ -6,17 +6,13 @@
 #include <cmath>
 #include <limits>
 
+#include "gfx/collision/collision_test_expect.h"
 #include "gfx/collision/shape/collision_vector.h"
 
 namespace mgfx {
 namespace {
 
-void suppTestNear4(const Vector4& got, const Vector4& want, float tol = 1e-5f) {
-    EXPECT_NEAR(got.x, want.x, tol);
-    EXPECT_NEAR(got.y, want.y, tol);
-    EXPECT_NEAR(got.z, want.z, tol);
-    EXPECT_NEAR(got.w, want.w, tol);
-}
+constexpr float kSuppTestNear = 1e-5f;
 
 float suppTestDot3(const Vector4& a, const Vector4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
@@ -70,7 +66,7 @@ TEST(CollisionSupportTest, BoxAndBoundingBoxPickEachAxisBySign) {
     for (const auto& c : cases) {
         Vector4 p;
         support(c.box, c.d, p);
-        suppTestNear4(p, c.want, 0.0f);
+        collisionExpectNear4(p, c.want, 0.0f);
     }
 
     SCollisionAABB aabb;
@@ -78,9 +74,9 @@ TEST(CollisionSupportTest, BoxAndBoundingBoxPickEachAxisBySign) {
     aabb.min = {-1, -2, -3, 1};
     Vector4 p;
     support(aabb, {1, 0, -1, 0}, p);
-    suppTestNear4(p, {1, -2, -3, 0}, 0.0f);  // w is 0 whatever the corners hold
+    collisionExpectNear4(p, {1, -2, -3, 0}, 0.0f);  // w is 0 whatever the corners hold
     support(aabb, {0, 0.5f, 0, 0}, p);
-    suppTestNear4(p, {-1, 2, -3, 0}, 0.0f);
+    collisionExpectNear4(p, {-1, 2, -3, 0}, 0.0f);
 }
 
 TEST(CollisionSupportTest, CylinderGivesCapCentreOrRimPoint) {
@@ -108,7 +104,7 @@ TEST(CollisionSupportTest, CylinderGivesCapCentreOrRimPoint) {
     for (const auto& c : cases) {
         Vector4 p;
         support(*c.cylinder, c.d, p);
-        suppTestNear4(p, c.want);
+        collisionExpectNear4(p, c.want, kSuppTestNear);
     }
 }
 
@@ -125,7 +121,7 @@ TEST(CollisionSupportTest, CapsuleSegmentAndSphere) {
     for (const auto& c : capsuleCases) {
         Vector4 p;
         support(capsule, c.d, p);
-        suppTestNear4(p, c.want);
+        collisionExpectNear4(p, c.want, kSuppTestNear);
     }
     capsule.centre.w = 1.0f;  // the ends are taken with w 0
     Vector4 p;
@@ -136,17 +132,17 @@ TEST(CollisionSupportTest, CapsuleSegmentAndSphere) {
     segment.p0 = {0, 0, 0, 0};
     segment.p1 = {1, 1, 0, 0};
     support(segment, {1, 0, 0, 0}, p);
-    suppTestNear4(p, segment.p1, 0.0f);
+    collisionExpectNear4(p, segment.p1, 0.0f);
     support(segment, {0, 0, 1, 0}, p);
-    suppTestNear4(p, segment.p0, 0.0f);
+    collisionExpectNear4(p, segment.p0, 0.0f);
     support(segment, {1, -1, 0, 0}, p);
-    suppTestNear4(p, segment.p0, 0.0f);
+    collisionExpectNear4(p, segment.p0, 0.0f);
 
     const SCollisionSphere sphere{{1, 2, 3, 0}, 2.0f};
     support(sphere, {0, 0, 1, 0}, p);
-    suppTestNear4(p, {1, 2, 5, 0}, 0.0f);
+    collisionExpectNear4(p, {1, 2, 5, 0}, 0.0f);
     support(sphere, {0, 0.5f, 0, 0}, p);  // not normalised: radius d as given
-    suppTestNear4(p, {1, 3, 3, 0}, 0.0f);
+    collisionExpectNear4(p, {1, 3, 3, 0}, 0.0f);
 }
 
 TEST(CollisionSupportTest, TriangleTiesGoToV0OverV1AndV2OverEither) {
@@ -165,7 +161,7 @@ TEST(CollisionSupportTest, TriangleTiesGoToV0OverV1AndV2OverEither) {
         EXPECT_EQ(supportIndex(triangle, c.d), c.want) << c.d.x << " " << c.d.y << " " << c.d.z;
         Vector4 p;
         support(triangle, c.d, p);
-        suppTestNear4(p, triangle.vertices[c.want], 0.0f);
+        collisionExpectNear4(p, triangle.vertices[c.want], 0.0f);
     }
 }
 
@@ -227,27 +223,27 @@ TEST(CollisionSupportTest, ZeroDirectionTakesTheNegativeSide) {
     Vector4 p;
     SCollisionBox box = suppTestTurnedBox();
     support(box, kSuppTestZero, p);
-    suppTestNear4(p, {3, 0, -2, 0}, 0.0f);  // centre - sum halfExtent_i axis_i
+    collisionExpectNear4(p, {3, 0, -2, 0}, 0.0f);  // centre - sum halfExtent_i axis_i
 
     SCollisionSegment segment;
     segment.p0 = {1, 2, 3, 0};
     segment.p1 = {4, 5, 6, 0};
     support(segment, kSuppTestZero, p);
-    suppTestNear4(p, segment.p0, 0.0f);
+    collisionExpectNear4(p, segment.p0, 0.0f);
 
     support(suppTestCapsule({1, 0, 0, 0}), kSuppTestZero, p);
-    suppTestNear4(p, {-1, 0, 0, 0}, 0.0f);
+    collisionExpectNear4(p, {-1, 0, 0, 0}, 0.0f);
 
     support(SCollisionSphere{{1, 2, 3, 0}, 2.0f}, kSuppTestZero, p);
-    suppTestNear4(p, {1, 2, 3, 0}, 0.0f);
+    collisionExpectNear4(p, {1, 2, 3, 0}, 0.0f);
 
     support(suppTestCylinder(kSuppTestZero, {0, 1, 0, 0}, 1, 1), kSuppTestZero, p);
-    suppTestNear4(p, {0, -1, 0, 0}, 0.0f);
+    collisionExpectNear4(p, {0, -1, 0, 0}, 0.0f);
 
     SCollisionAABB aabb;
     aabb.set({1, 2, 3, 0}, {-1, -2, -3, 0});
     support(aabb, kSuppTestZero, p);
-    suppTestNear4(p, aabb.min, 0.0f);
+    collisionExpectNear4(p, aabb.min, 0.0f);
 
     int axis = -1;
     float sign = 0.0f;
@@ -309,7 +305,7 @@ TEST(CollisionSupportFeatureTest, BoxFaceCornersGoRoundTheFace) {
         SCollisionFeature feature;
         featureInDirection(c.box, c.d, feature);
         ASSERT_EQ(feature.count, 4);
-        for (int i = 0; i < 4; ++i) suppTestNear4(feature.points[i], c.corners[i], 0.0f);
+        for (int i = 0; i < 4; ++i) collisionExpectNear4(feature.points[i], c.corners[i], 0.0f);
     }
 }
 
@@ -332,7 +328,7 @@ TEST(CollisionSupportFeatureTest, BoundingBoxFaceForEachAxisAndSign) {
         SCollisionFeature feature;
         featureInDirection(aabb, c.d, feature);
         ASSERT_EQ(feature.count, 4);
-        for (int i = 0; i < 4; ++i) suppTestNear4(feature.points[i], c.corners[i], 0.0f);
+        for (int i = 0; i < 4; ++i) collisionExpectNear4(feature.points[i], c.corners[i], 0.0f);
     }
 }
 
@@ -341,8 +337,8 @@ TEST(CollisionSupportFeatureTest, CapsuleEdgeWhenLevelElseEndPoint) {
     SCollisionFeature feature;
     featureInDirection(level, {0, 1, 0, 0}, feature);
     ASSERT_EQ(feature.count, 2);
-    suppTestNear4(feature.points[0], {-1, 0.5f, 0, 0});
-    suppTestNear4(feature.points[1], {1, 0.5f, 0, 0});
+    collisionExpectNear4(feature.points[0], {-1, 0.5f, 0, 0}, kSuppTestNear);
+    collisionExpectNear4(feature.points[1], {1, 0.5f, 0, 0}, kSuppTestNear);
 
     // 0.5 * 0.034899 / 2 is about 0.0087: a slope of 0.01 is not level, 0.008 is.
     const float c01 = std::sqrt(1.0f - 0.01f * 0.01f);
@@ -352,10 +348,10 @@ TEST(CollisionSupportFeatureTest, CapsuleEdgeWhenLevelElseEndPoint) {
     EXPECT_FLOAT_EQ(m, 0.01f);
     featureInDirection(steep, {0, 1, 0, 0}, feature);
     ASSERT_EQ(feature.count, 1);
-    suppTestNear4(feature.points[0], {c01, 0.51f, 0, 0});
+    collisionExpectNear4(feature.points[0], {c01, 0.51f, 0, 0}, kSuppTestNear);
     featureInDirection(steep, {0, -1, 0, 0}, feature);
     ASSERT_EQ(feature.count, 1);
-    suppTestNear4(feature.points[0], {-c01, -0.51f, 0, 0});
+    collisionExpectNear4(feature.points[0], {-c01, -0.51f, 0, 0}, kSuppTestNear);
 
     const float c008 = std::sqrt(1.0f - 0.008f * 0.008f);
     const SCollisionCapsule shallow = suppTestCapsule({c008, 0.008f, 0, 0});
@@ -369,7 +365,7 @@ TEST(CollisionSupportFeatureTest, CapsuleEdgeWhenLevelElseEndPoint) {
     EXPECT_NEAR(std::sqrt(suppTestDot3(mid, mid)), 0.5f, 1e-6f);
     EXPECT_NEAR(suppTestDot3(mid, shallow.axis), 0.0f, 1e-6f);
     EXPECT_GT(mid.y, 0.49f);
-    suppTestNear4(feature.points[1], {mid.x + c008, mid.y + 0.008f, 0, 0}, 1e-6f);
+    collisionExpectNear4(feature.points[1], {mid.x + c008, mid.y + 0.008f, 0, 0}, 1e-6f);
 }
 
 // With no part of d across the axis the edge is undefined; the end point stands in for it.
@@ -377,21 +373,21 @@ TEST(CollisionSupportFeatureTest, CapsuleAndCylinderWithNothingAcrossTheAxisGive
     SCollisionFeature feature;
     featureInDirection(suppTestCapsule({1, 0, 0, 0}), kSuppTestZero, feature);
     ASSERT_EQ(feature.count, 1);
-    suppTestNear4(feature.points[0], {-1, 0, 0, 0}, 0.0f);
+    collisionExpectNear4(feature.points[0], {-1, 0, 0, 0}, 0.0f);
 
     // Short and wide enough to count as level even along its own axis.
     featureInDirection(suppTestCapsule({0, 1, 0, 0}, 0.01f, 1.0f), {0, 1, 0, 0}, feature);
     ASSERT_EQ(feature.count, 1);
-    suppTestNear4(feature.points[0], {0, 1.01f, 0, 0});
+    collisionExpectNear4(feature.points[0], {0, 1.01f, 0, 0}, kSuppTestNear);
 
     featureInDirection(suppTestCylinder(kSuppTestZero, {0, 1, 0, 0}, 0.01f, 1.0f), {0, -1, 0, 0},
                        feature);
     ASSERT_EQ(feature.count, 1);
-    suppTestNear4(feature.points[0], {0, -0.01f, 0, 0});
+    collisionExpectNear4(feature.points[0], {0, -0.01f, 0, 0}, kSuppTestNear);
 
     featureInDirection(suppTestCylinder(kSuppTestZero, {0, 1, 0, 0}, 1, 1), kSuppTestZero, feature);
     ASSERT_EQ(feature.count, 1);
-    suppTestNear4(feature.points[0], {0, -1, 0, 0}, 0.0f);
+    collisionExpectNear4(feature.points[0], {0, -1, 0, 0}, 0.0f);
 }
 
 TEST(CollisionSupportFeatureTest, CylinderSideLineOrSupportPoint) {
@@ -399,22 +395,22 @@ TEST(CollisionSupportFeatureTest, CylinderSideLineOrSupportPoint) {
     SCollisionFeature feature;
     featureInDirection(upright, {1, 0, 0, 0}, feature);
     ASSERT_EQ(feature.count, 2);
-    suppTestNear4(feature.points[0], {1, -1, 0, 0});
-    suppTestNear4(feature.points[1], {1, 1, 0, 0});
+    collisionExpectNear4(feature.points[0], {1, -1, 0, 0}, kSuppTestNear);
+    collisionExpectNear4(feature.points[1], {1, 1, 0, 0}, kSuppTestNear);
 
     const SCollisionCylinder moved = suppTestCylinder({1, 2, 3, 0}, {0, 0, 1, 0}, 2, 0.5f);
     featureInDirection(moved, suppTestUnit(-1, -1, 0), feature);
     ASSERT_EQ(feature.count, 2);
     const float r = 0.5f / std::sqrt(2.0f);
-    suppTestNear4(feature.points[0], {1 - r, 2 - r, 1, 0});
-    suppTestNear4(feature.points[1], {1 - r, 2 - r, 5, 0});
+    collisionExpectNear4(feature.points[0], {1 - r, 2 - r, 1, 0}, kSuppTestNear);
+    collisionExpectNear4(feature.points[1], {1 - r, 2 - r, 5, 0}, kSuppTestNear);
 
     featureInDirection(upright, {0, 1, 0, 0}, feature);
     ASSERT_EQ(feature.count, 1);
-    suppTestNear4(feature.points[0], {0, 1, 0, 0});
+    collisionExpectNear4(feature.points[0], {0, 1, 0, 0}, kSuppTestNear);
     featureInDirection(upright, suppTestUnit(1, 0.1f, 0), feature);
     ASSERT_EQ(feature.count, 1);
-    suppTestNear4(feature.points[0], {1, 1, 0, 0});
+    collisionExpectNear4(feature.points[0], {1, 1, 0, 0}, kSuppTestNear);
 }
 
 TEST(CollisionSupportFeatureTest, SegmentBothEndsWithinTheBoundInclusive) {
@@ -436,14 +432,14 @@ TEST(CollisionSupportFeatureTest, SegmentBothEndsWithinTheBoundInclusive) {
         SCollisionFeature feature;
         featureInDirection(segment, c.d, feature);
         ASSERT_EQ(feature.count, c.count) << c.d.x;
-        suppTestNear4(feature.points[0], *c.first, 0.0f);
-        if (c.count == 2) suppTestNear4(feature.points[1], segment.p1, 0.0f);
+        collisionExpectNear4(feature.points[0], *c.first, 0.0f);
+        if (c.count == 2) collisionExpectNear4(feature.points[1], segment.p1, 0.0f);
     }
 
     SCollisionFeature feature;
     featureInDirection(SCollisionSphere{{1, 2, 3, 0}, 2.0f}, {0, -1, 0, 0}, feature);
     ASSERT_EQ(feature.count, 1);
-    suppTestNear4(feature.points[0], {1, 0, 3, 0}, 0.0f);
+    collisionExpectNear4(feature.points[0], {1, 0, 3, 0}, 0.0f);
 }
 
 }  // namespace

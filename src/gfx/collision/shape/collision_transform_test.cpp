@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "gfx/collision/collision_test_expect.h"
 #include "gfx/collision/shape/collision_vector.h"
 
 namespace mgfx {
@@ -12,12 +13,7 @@ namespace {
 
 constexpr float kXformTestHalfTurn = 3.14159265f;
 
-void xformTestNear4(const Vector4& got, const Vector4& want, float tol = 1e-5f) {
-    EXPECT_NEAR(got.x, want.x, tol);
-    EXPECT_NEAR(got.y, want.y, tol);
-    EXPECT_NEAR(got.z, want.z, tol);
-    EXPECT_NEAR(got.w, want.w, tol);
-}
+constexpr float kXformTestNear = 1e-5f;
 
 float xformTestLength3(const Vector4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
@@ -47,7 +43,7 @@ const Vector4 kXformTestTilt{0.48f, 0.6f, 0.64f, 0};  // unit
 TEST(CollisionTransformTest, SphereCapsuleAndCylinderTakeTheScaleIntoTheirSizes) {
     SCollisionSphere sphere{{0, 0, 0, 0}, 1.0f};
     transform(sphere, xformTestMatrix(2.0f, kXformTestZ, 0.0f, {5, 0, 0, 0}));
-    xformTestNear4(sphere.centre, {5, 0, 0, 1});
+    collisionExpectNear4(sphere.centre, {5, 0, 0, 1}, kXformTestNear);
     EXPECT_FLOAT_EQ(sphere.radius, 2.0f);
 
     // A quarter turn about z takes +y to -x; scale 3.
@@ -55,16 +51,16 @@ TEST(CollisionTransformTest, SphereCapsuleAndCylinderTakeTheScaleIntoTheirSizes)
     SCollisionCapsule capsule;
     capsule.set({1, 0, 0, 0}, {0, 1, 0, 0}, 1.0f, 0.5f);
     transform(capsule, m);
-    xformTestNear4(capsule.centre, {1, 5, 3, 1});
-    xformTestNear4(capsule.axis, {-1, 0, 0, 0});
+    collisionExpectNear4(capsule.centre, {1, 5, 3, 1}, kXformTestNear);
+    collisionExpectNear4(capsule.axis, {-1, 0, 0, 0}, kXformTestNear);
     EXPECT_NEAR(capsule.halfLength, 3.0f, 1e-5f);
     EXPECT_NEAR(capsule.radius, 1.5f, 1e-5f);
 
     SCollisionCylinder cylinder;
     cylinder.set({1, 0, 0, 0}, {0, 1, 0, 0}, 2.0f, 0.25f);
     transform(cylinder, m);
-    xformTestNear4(cylinder.centre, {1, 5, 3, 1});
-    xformTestNear4(cylinder.axis, {-1, 0, 0, 0});
+    collisionExpectNear4(cylinder.centre, {1, 5, 3, 1}, kXformTestNear);
+    collisionExpectNear4(cylinder.axis, {-1, 0, 0, 0}, kXformTestNear);
     EXPECT_NEAR(cylinder.halfHeight, 6.0f, 1e-5f);
     EXPECT_NEAR(cylinder.radius, 0.75f, 1e-5f);
 
@@ -82,11 +78,11 @@ TEST(CollisionTransformTest, BoxKeepsUnitAxesAndComesBackThroughTheInverse) {
 
     const Matrix4 turn = xformTestMatrix(1.0f, kXformTestTilt, 1.1f, {0, 0, 0, 0});
     transform(box, turn);
-    xformTestNear4(box.halfExtents, original.halfExtents, 1e-6f);
+    collisionExpectNear4(box.halfExtents, original.halfExtents, 1e-6f);
     for (int i = 0; i < 3; ++i) {
         EXPECT_NEAR(xformTestLength3(box.axes[i]), 1.0f, 1e-6f) << i;
         EXPECT_EQ(box.axes[i].w, 0.0f) << i;
-        xformTestNear4(box.axes[i], turn.rotateVector(original.axes[i]), 1e-6f);
+        collisionExpectNear4(box.axes[i], turn.rotateVector(original.axes[i]), 1e-6f);
     }
     EXPECT_TRUE(box.isValid());
 
@@ -94,11 +90,11 @@ TEST(CollisionTransformTest, BoxKeepsUnitAxesAndComesBackThroughTheInverse) {
     const Matrix4 frame = xformTestMatrix(2.0f, kXformTestTilt, 0.7f, {4, -1, 6, 0});
     box = original;
     transform(box, xformTestInverse(frame));
-    xformTestNear4(box.halfExtents, {0.25f, 0.5f, 1, 0});
+    collisionExpectNear4(box.halfExtents, {0.25f, 0.5f, 1, 0}, kXformTestNear);
     transform(box, frame);
-    xformTestNear4(box.centre, {1, 2, 3, 1});
-    for (int i = 0; i < 3; ++i) xformTestNear4(box.axes[i], original.axes[i]);
-    xformTestNear4(box.halfExtents, original.halfExtents);
+    collisionExpectNear4(box.centre, {1, 2, 3, 1}, kXformTestNear);
+    for (int i = 0; i < 3; ++i) collisionExpectNear4(box.axes[i], original.axes[i], kXformTestNear);
+    collisionExpectNear4(box.halfExtents, original.halfExtents, kXformTestNear);
 }
 
 TEST(CollisionTransformTest, TriangleSegmentAndRayEndWithPlainPoints) {
@@ -109,10 +105,10 @@ TEST(CollisionTransformTest, TriangleSegmentAndRayEndWithPlainPoints) {
     triangle.vertices[2] = {1, 0, 0, 0};
     triangle.computePlane();
     transform(triangle, xformTestMatrix(1.0f, kXformTestZ, kXformTestHalfTurn / 2, {3, 0, 0, 0}));
-    xformTestNear4(triangle.vertices[1], {3, 0, 1, 0});
-    xformTestNear4(triangle.vertices[2], {3, 1, 0, 0});
+    collisionExpectNear4(triangle.vertices[1], {3, 0, 1, 0}, kXformTestNear);
+    collisionExpectNear4(triangle.vertices[2], {3, 1, 0, 0}, kXformTestNear);
     for (const Vector4& v : triangle.vertices) EXPECT_EQ(v.w, 0.0f);
-    xformTestNear4(triangle.plane, {-1, 0, 0, 3});
+    collisionExpectNear4(triangle.plane, {-1, 0, 0, 3}, kXformTestNear);
 
     SCollisionSegment segment{{1, 0, 0, 0}, {0, 1, 0, 1}};
     transform(segment, xformTestMatrix(2.0f, kXformTestZ, 0.0f, {0, 0, 5, 0}));
@@ -122,21 +118,21 @@ TEST(CollisionTransformTest, TriangleSegmentAndRayEndWithPlainPoints) {
     // Scale 3 moves the origin but leaves a unit direction, w kept.
     SCollisionRay ray{{1, 0, 0, 1}, {1, 0, 0, 0.25f}};
     transform(ray, xformTestMatrix(3.0f, kXformTestZ, kXformTestHalfTurn / 2, {0, 0, 2, 0}));
-    xformTestNear4(ray.origin, {0, 3, 2, 0});
-    xformTestNear4(ray.direction, {0, 1, 0, 0.25f}, 1e-6f);
+    collisionExpectNear4(ray.origin, {0, 3, 2, 0}, kXformTestNear);
+    collisionExpectNear4(ray.direction, {0, 1, 0, 0.25f}, 1e-6f);
 }
 
 TEST(CollisionTransformTest, BoundingBoxCornersFollowTheirOwnW) {
     const Matrix4 m = xformTestMatrix(2.0f, kXformTestZ, 0.0f, {5, 0, 0, 0});
     SCollisionAABB moved{{1, 1, 1, 1}, {-1, -1, -1, 1}};
     transform(moved, m);
-    xformTestNear4(moved.max, {7, 2, 2, 1});
-    xformTestNear4(moved.min, {3, -2, -2, 1});
+    collisionExpectNear4(moved.max, {7, 2, 2, 1}, kXformTestNear);
+    collisionExpectNear4(moved.min, {3, -2, -2, 1}, kXformTestNear);
 
     SCollisionAABB turnedOnly{{1, 1, 1, 0}, {-1, -1, -1, 0}};
     transform(turnedOnly, m);
-    xformTestNear4(turnedOnly.max, {2, 2, 2, 0});
-    xformTestNear4(turnedOnly.min, {-2, -2, -2, 0});
+    collisionExpectNear4(turnedOnly.max, {2, 2, 2, 0}, kXformTestNear);
+    collisionExpectNear4(turnedOnly.min, {-2, -2, -2, 0}, kXformTestNear);
 
     // A half turn about z swaps the sides; the corners are not re-sorted.
     SCollisionAABB flipped{{1, 1, 1, 1}, {-1, -1, -1, 1}};
@@ -214,8 +210,8 @@ TEST(CollisionTransformTest, BoundsOfEveryShape) {
     for (const XformBoundsCase& k : {capsuleCase, cylinderCase, tiltedCase, tiltedCapsuleCase,
                                      boxCase, sphereCase, triangleCase, segmentCase}) {
         SCOPED_TRACE(k.name);
-        xformTestNear4(k.box.max, k.max);
-        xformTestNear4(k.box.min, k.min);
+        collisionExpectNear4(k.box.max, k.max, kXformTestNear);
+        collisionExpectNear4(k.box.min, k.min, kXformTestNear);
     }
     EXPECT_EQ(triangleCase.box.max.y, triangleCase.box.min.y);
     EXPECT_EQ(segmentCase.box.max.y, 3.0f);
@@ -235,7 +231,8 @@ TEST(CollisionTransformTest, FacePlanesFaceOutwardInAxisOrder) {
             const float sign = side == 0 ? 1.0f : -1.0f;
             const Vector4& plane = planes[2 * i + side];
             const Vector4& a = box.axes[i];
-            xformTestNear4({plane.x, plane.y, plane.z, 0}, {sign * a.x, sign * a.y, sign * a.z, 0});
+            collisionExpectNear4({plane.x, plane.y, plane.z, 0},
+                                 {sign * a.x, sign * a.y, sign * a.z, 0}, kXformTestNear);
             // The face centre lies on the plane, the box centre h inside, a point beyond outside.
             const Vector4 face{box.centre.x + sign * h * a.x, box.centre.y + sign * h * a.y,
                                box.centre.z + sign * h * a.z, 0};
