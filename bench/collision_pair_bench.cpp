@@ -11,11 +11,14 @@
 
 #include "bench_pairs.h"
 #include "gfx/collision/convex/collision_support_shape.h"
+#include "gfx/collision/convex/polyhedron_pair.h"
 #include "gfx/collision/pair/box_contact.h"
 #include "gfx/collision/pair/box_cylinder.h"
 #include "gfx/collision/pair/box_separation.h"
+#include "gfx/collision/pair/box_triangle.h"
 #include "gfx/collision/pair/capsule_pair.h"
 #include "gfx/collision/pair/pair_bullet_support.h"
+#include "gfx/collision/pair/sphere_pair.h"
 
 namespace {
 
@@ -187,6 +190,29 @@ COLLISION_PAIR_BENCH(TriangleCapsule, Kind::Triangle, Kind::Capsule, triangle, c
 COLLISION_PAIR_BENCH(BoxCylinder, Kind::Box, Kind::Cylinder, box, cylinder, 3000,
                      mgfx::overlapBoxCylinder, mgfx::separationBoxCylinder,
                      mgfx::penetrationBoxCylinder);
+COLLISION_PAIR_BENCH(SphereBox, Kind::Sphere, Kind::Box, sphere, box, 13000, mgfx::overlapSphereBox,
+                     mgfx::separationSphereBox, mgfx::penetrationSphereBox);
+COLLISION_PAIR_BENCH(BoxTriangle, Kind::Box, Kind::Triangle, box, triangle, 14000,
+                     mgfx::overlapBoxTriangle, mgfx::separationBoxTriangle,
+                     mgfx::penetrationBoxTriangle);
+// Hulls: ours in the hull's own space, Bullet's btConvexHullShape over the same points.
+COLLISION_PAIR_BENCH(BoxHull, Kind::Box, Kind::Hull, box, hull, 15000, mgfx::overlapBoxPolyhedron,
+                     mgfx::closestPointsBoxPolyhedron, mgfx::penetrationBoxPolyhedron);
+COLLISION_PAIR_BENCH(CapsuleHull, Kind::Capsule, Kind::Hull, capsule, hull, 16000,
+                     mgfx::overlapCapsulePolyhedron, mgfx::closestPointsCapsulePolyhedron,
+                     mgfx::penetrationCapsulePolyhedron);
+COLLISION_PAIR_BENCH(CylinderHull, Kind::Cylinder, Kind::Hull, cylinder, hull, 17000,
+                     mgfx::overlapCylinderPolyhedron, mgfx::closestPointsCylinderPolyhedron,
+                     mgfx::penetrationCylinderPolyhedron);
+COLLISION_PAIR_BENCH(SphereHull, Kind::Sphere, Kind::Hull, sphere, hull, 18000,
+                     mgfx::overlapSphereConvex, mgfx::separationSphereConvex,
+                     mgfx::penetrationSphereConvex);
+COLLISION_PAIR_BENCH(TriangleHull, Kind::Triangle, Kind::Hull, triangle, hull, 19000,
+                     mgfx::overlapTrianglePolyhedron, mgfx::closestPointsTrianglePolyhedron,
+                     mgfx::penetrationTrianglePolyhedron);
+COLLISION_PAIR_BENCH(HullHull, Kind::Hull, Kind::Hull, hull, hull, 20000,
+                     mgfx::overlapPolyhedronPolyhedron, mgfx::closestPointsPolyhedronPolyhedron,
+                     mgfx::penetrationPolyhedronPolyhedron);
 COLLISION_PAIR_BENCH(BoxBox, Kind::Box, Kind::Box, box, box, 1000, mgfx::overlapBoxBox,
                      mgfx::separationBoxBox, mgfx::penetrationBoxBox);
 COLLISION_PAIR_BENCH(BoxAABB, Kind::Box, Kind::AABB, box, aabb, 2000, mgfx::overlapBoxAABB,
@@ -247,6 +273,54 @@ Z64_BENCH_PAIR("box-cylinder separation vs btGjkPairDetector", "BM_BoxCylinderSe
                "BM_BoxCylinderBulletPairDetector");
 Z64_BENCH_PAIR("box-cylinder penetration vs btGjkEpaSolver2::Penetration",
                "BM_BoxCylinderPenetration", "BM_BoxCylinderBulletPenetration");
+Z64_BENCH_PAIR("sphere-box overlap vs btGjkEpaSolver2::Distance", "BM_SphereBoxOverlap",
+               "BM_SphereBoxBulletDistance");
+Z64_BENCH_PAIR("sphere-box separation vs btGjkPairDetector", "BM_SphereBoxSeparation",
+               "BM_SphereBoxBulletPairDetector");
+Z64_BENCH_PAIR("sphere-box penetration vs btGjkEpaSolver2::Penetration", "BM_SphereBoxPenetration",
+               "BM_SphereBoxBulletPenetration");
+Z64_BENCH_PAIR("box-triangle overlap vs btGjkEpaSolver2::Distance", "BM_BoxTriangleOverlap",
+               "BM_BoxTriangleBulletDistance");
+Z64_BENCH_PAIR("box-triangle separation vs btGjkPairDetector", "BM_BoxTriangleSeparation",
+               "BM_BoxTriangleBulletPairDetector");
+Z64_BENCH_PAIR("box-triangle penetration vs btGjkEpaSolver2::Penetration",
+               "BM_BoxTrianglePenetration", "BM_BoxTriangleBulletPenetration");
+Z64_BENCH_PAIR("box-hull overlap vs btGjkEpaSolver2::Distance", "BM_BoxHullOverlap",
+               "BM_BoxHullBulletDistance");
+Z64_BENCH_PAIR("box-hull separation vs btGjkPairDetector", "BM_BoxHullSeparation",
+               "BM_BoxHullBulletPairDetector");
+Z64_BENCH_PAIR("box-hull penetration vs btGjkEpaSolver2::Penetration", "BM_BoxHullPenetration",
+               "BM_BoxHullBulletPenetration");
+Z64_BENCH_PAIR("capsule-hull overlap vs btGjkEpaSolver2::Distance", "BM_CapsuleHullOverlap",
+               "BM_CapsuleHullBulletDistance");
+Z64_BENCH_PAIR("capsule-hull separation vs btGjkPairDetector", "BM_CapsuleHullSeparation",
+               "BM_CapsuleHullBulletPairDetector");
+Z64_BENCH_PAIR("capsule-hull penetration vs btGjkEpaSolver2::Penetration",
+               "BM_CapsuleHullPenetration", "BM_CapsuleHullBulletPenetration");
+Z64_BENCH_PAIR("cylinder-hull overlap vs btGjkEpaSolver2::Distance", "BM_CylinderHullOverlap",
+               "BM_CylinderHullBulletDistance");
+Z64_BENCH_PAIR("cylinder-hull separation vs btGjkPairDetector", "BM_CylinderHullSeparation",
+               "BM_CylinderHullBulletPairDetector");
+Z64_BENCH_PAIR("cylinder-hull penetration vs btGjkEpaSolver2::Penetration",
+               "BM_CylinderHullPenetration", "BM_CylinderHullBulletPenetration");
+Z64_BENCH_PAIR("sphere-hull overlap vs btGjkEpaSolver2::Distance", "BM_SphereHullOverlap",
+               "BM_SphereHullBulletDistance");
+Z64_BENCH_PAIR("sphere-hull separation vs btGjkPairDetector", "BM_SphereHullSeparation",
+               "BM_SphereHullBulletPairDetector");
+Z64_BENCH_PAIR("sphere-hull penetration vs btGjkEpaSolver2::Penetration",
+               "BM_SphereHullPenetration", "BM_SphereHullBulletPenetration");
+Z64_BENCH_PAIR("triangle-hull overlap vs btGjkEpaSolver2::Distance", "BM_TriangleHullOverlap",
+               "BM_TriangleHullBulletDistance");
+Z64_BENCH_PAIR("triangle-hull separation vs btGjkPairDetector", "BM_TriangleHullSeparation",
+               "BM_TriangleHullBulletPairDetector");
+Z64_BENCH_PAIR("triangle-hull penetration vs btGjkEpaSolver2::Penetration",
+               "BM_TriangleHullPenetration", "BM_TriangleHullBulletPenetration");
+Z64_BENCH_PAIR("hull-hull overlap vs btGjkEpaSolver2::Distance", "BM_HullHullOverlap",
+               "BM_HullHullBulletDistance");
+Z64_BENCH_PAIR("hull-hull separation vs btGjkPairDetector", "BM_HullHullSeparation",
+               "BM_HullHullBulletPairDetector");
+Z64_BENCH_PAIR("hull-hull penetration vs btGjkEpaSolver2::Penetration", "BM_HullHullPenetration",
+               "BM_HullHullBulletPenetration");
 Z64_BENCH_PAIR("box-box overlap vs btGjkEpaSolver2::Distance", "BM_BoxBoxOverlap",
                "BM_BoxBoxBulletDistance");
 Z64_BENCH_PAIR("box-box separation vs btGjkPairDetector", "BM_BoxBoxSeparation",
