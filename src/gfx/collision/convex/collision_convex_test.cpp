@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/collision/convex/collision_hull_test_support.h"
 #include "gfx/collision/shape/collision_vector.h"
 #include "gfx/collision/world/collision_data_loader.h"
 #include "system/mgfx/streams.h"
@@ -22,6 +23,7 @@
 namespace convex_hull_test {
 
 using mgfx::CCollisionConvexData;
+using mgfx::CollisionTestHull;
 using mgfx::SCollisionConvex;
 using mgfx::SCollisionFeature;
 using z64test::CollisionHullOptions;
@@ -33,33 +35,6 @@ CollisionHullOptions convexTestNoLists() {
     o.faceLists = false;
     return o;
 }
-
-// A hull object made from writer bytes, released at the end.
-class ConvexTestHull {
-public:
-    explicit ConvexTestHull(const CollisionHullSource& source, const CollisionHullOptions& o = {})
-        : m_bytes(z64test::collisionHullBlock(source, o)) {
-        m_data = mgfx::createCollisionPolyhedronData(m_bytes.data(), m_bytes.size(), &m_allocator);
-    }
-    ~ConvexTestHull() {
-        if (m_data != nullptr) m_data->release();
-    }
-    ConvexTestHull(const ConvexTestHull&) = delete;
-    ConvexTestHull& operator=(const ConvexTestHull&) = delete;
-
-    CCollisionConvexData* data() const { return m_data; }
-    const std::vector<std::uint8_t>& bytes() const { return m_bytes; }
-    SCollisionConvex shape() const {
-        SCollisionConvex c;
-        c.hullData = m_data;
-        return c;
-    }
-
-private:
-    std::vector<std::uint8_t> m_bytes;
-    z64test::FailingAllocator m_allocator;
-    CCollisionConvexData* m_data = nullptr;
-};
 
 std::uint16_t convexTestHalf(const std::vector<std::uint8_t>& b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
@@ -92,7 +67,7 @@ TEST(CollisionConvexFixtures, HullsAreClosedAndFaceOutwards) {
                                                     z64test::collisionHullPrism(8, 2.0f, 1.0f)};
     const std::vector<std::size_t> faces = {12, 8, 28};
     for (std::size_t h = 0; h < hulls.size(); ++h) {
-        ConvexTestHull hull(hulls[h]);
+        CollisionTestHull hull(hulls[h]);
         ASSERT_NE(hull.data(), nullptr);
         EXPECT_EQ(hull.data()->faceCount(), faces[h]);
         hull.data()->walkFaces(
@@ -112,7 +87,7 @@ TEST(CollisionConvexFixtures, HullsAreClosedAndFaceOutwards) {
 
 TEST(CollisionConvexQueries, SupportOfTheCube) {
     for (const CollisionHullOptions& o : {CollisionHullOptions{}, convexTestNoLists()}) {
-        ConvexTestHull hull(z64test::collisionHullCube(), o);
+        CollisionTestHull hull(z64test::collisionHullCube(), o);
         ASSERT_NE(hull.data(), nullptr);
         const SCollisionConvex cube = hull.shape();
         Vector4 p;
@@ -132,7 +107,7 @@ TEST(CollisionConvexQueries, SupportOfTheCube) {
     CollisionHullOptions shifted;
     shifted.vertexListEntry = z64test::CollisionHullListEntry{
         0, static_cast<std::uint16_t>(convexTestHalf(plain, 32) + 6), 5};
-    ConvexTestHull hull(z64test::collisionHullCube(), shifted);
+    CollisionTestHull hull(z64test::collisionHullCube(), shifted);
     ASSERT_NE(hull.data(), nullptr);
     Vector4 p;
     std::int32_t index = -1;
@@ -153,7 +128,7 @@ TEST(CollisionConvexQueries, ContainsPointOnAndBeyondTheSurface) {
                         {{-0.5001f, 0.2f, 0.1f, 0}, false},
                         {{0.1f, -0.2f, 0.5002f, 0}, false}};
     for (const CollisionHullOptions& o : {CollisionHullOptions{}, convexTestNoLists()}) {
-        ConvexTestHull hull(z64test::collisionHullCube(), o);
+        CollisionTestHull hull(z64test::collisionHullCube(), o);
         ASSERT_NE(hull.data(), nullptr);
         SCollisionConvex cube = hull.shape();
         for (const Row& r : rows) {
@@ -176,7 +151,7 @@ TEST(CollisionConvexQueries, ClosestPointFromInsideAndOutside) {
                         {{2, 0, 0, 0}, {0.5f, 0, 0, 0}, 2, 3},
                         {{0, -3, 0, 0}, {0, -0.5f, 0, 0}, 4, 5}};
     for (const CollisionHullOptions& o : {CollisionHullOptions{}, convexTestNoLists()}) {
-        ConvexTestHull hull(z64test::collisionHullCube(), o);
+        CollisionTestHull hull(z64test::collisionHullCube(), o);
         ASSERT_NE(hull.data(), nullptr);
         SCollisionConvex cube = hull.shape();
         for (const Row& r : rows) {
@@ -199,7 +174,7 @@ TEST(CollisionConvexQueries, ClosestPointFromInsideAndOutside) {
 
 TEST(CollisionConvexQueries, FeatureFacingADirection) {
     for (const CollisionHullOptions& o : {CollisionHullOptions{}, convexTestNoLists()}) {
-        ConvexTestHull hull(z64test::collisionHullCube(), o);
+        CollisionTestHull hull(z64test::collisionHullCube(), o);
         ASSERT_NE(hull.data(), nullptr);
         SCollisionConvex cube = hull.shape();
         SCollisionFeature f;
@@ -224,7 +199,7 @@ TEST(CollisionConvexQueries, FeatureFacingADirection) {
     }
     // A three-sided prism's caps are single triangles: a face.
     for (const CollisionHullOptions& o : {CollisionHullOptions{}, convexTestNoLists()}) {
-        ConvexTestHull hull(z64test::collisionHullPrism(3, 1.0f, 0.5f), o);
+        CollisionTestHull hull(z64test::collisionHullPrism(3, 1.0f, 0.5f), o);
         ASSERT_NE(hull.data(), nullptr);
         SCollisionFeature f;
         std::int32_t indices[3] = {-1, -1, -1};
@@ -243,7 +218,7 @@ TEST(CollisionConvexQueries, FeatureFallsBackToTheSupportVertex) {
     // Face list 1 (directions of +x) cut to the two -x triangles: no listed face faces +x.
     CollisionHullOptions cut;
     cut.faceListEntry = z64test::CollisionHullListEntry{1, 32 + 2 * 12, 2};
-    ConvexTestHull hull(z64test::collisionHullCube(), cut);
+    CollisionTestHull hull(z64test::collisionHullCube(), cut);
     ASSERT_NE(hull.data(), nullptr);
     SCollisionFeature f;
     std::int32_t indices[3] = {-1, -1, -1};
@@ -252,7 +227,7 @@ TEST(CollisionConvexQueries, FeatureFallsBackToTheSupportVertex) {
     EXPECT_EQ(indices[0], 1);
     Z64_EXPECT_VEC4_EQ(f.points[0], 0.5f, -0.5f, -0.5f, 0.0f);
     // A zero direction compares with nothing: still one hull vertex.
-    ConvexTestHull plain(z64test::collisionHullCube());
+    CollisionTestHull plain(z64test::collisionHullCube());
     plain.shape().featureInDirectionWithIndices(f, {0, 0, 0, 0}, indices);
     ASSERT_EQ(f.count, 1);
     EXPECT_GE(indices[0], 0);
@@ -267,8 +242,8 @@ TEST(CollisionConvexQueries, ListsAndNoListsAnswerAlike) {
     };
     for (const CollisionHullSource& source :
          {z64test::collisionHullCube(), z64test::collisionHullPrism(7, 1.0f, 0.75f)}) {
-        ConvexTestHull listed(source);
-        ConvexTestHull bare(source, convexTestNoLists());
+        CollisionTestHull listed(source);
+        CollisionTestHull bare(source, convexTestNoLists());
         ASSERT_NE(listed.data(), nullptr);
         ASSERT_NE(bare.data(), nullptr);
         ASSERT_TRUE(listed.data()->hasVertexOctants() && listed.data()->hasFaceOctants());
@@ -316,7 +291,7 @@ TEST(CollisionConvexQueries, ListsAndNoListsAnswerAlike) {
 // --- bounds, placement and the data's own queries ---
 
 TEST(CollisionConvexBounds, ScaledAndMovedCube) {
-    ConvexTestHull hull(z64test::collisionHullCube());
+    CollisionTestHull hull(z64test::collisionHullCube());
     ASSERT_NE(hull.data(), nullptr);
     mgfx::SCollisionAABB local;
     hull.data()->localBounds(local);
@@ -346,7 +321,7 @@ TEST(CollisionConvexBounds, ScaledAndMovedCube) {
 }
 
 TEST(CollisionConvexPlacement, OrientationScaleCentreAndInverse) {
-    ConvexTestHull hull(z64test::collisionHullCube());
+    CollisionTestHull hull(z64test::collisionHullCube());
     ASSERT_NE(hull.data(), nullptr);
     SCollisionConvex cube = hull.shape();
     std::mt19937 random(7);
@@ -392,7 +367,7 @@ TEST(CollisionConvexPlacement, OrientationScaleCentreAndInverse) {
 }
 
 TEST(CollisionConvexData, ExtremeVerticesBestFirst) {
-    ConvexTestHull cube(z64test::collisionHullCube());
+    CollisionTestHull cube(z64test::collisionHullCube());
     ASSERT_NE(cube.data(), nullptr);
     SCollisionFeature f;
     cube.data()->extremeVertices(f, {1, 2, 3, 0});
@@ -405,7 +380,7 @@ TEST(CollisionConvexData, ExtremeVerticesBestFirst) {
     CollisionHullSource two;
     two.vertices = {{1, 0, 0}, {-1, 0, 0}};
     two.triangles = {{0, 1, 1}};
-    ConvexTestHull pair(two);
+    CollisionTestHull pair(two);
     ASSERT_NE(pair.data(), nullptr);
     pair.data()->extremeVertices(f, {-1, 0, 0, 0});
     ASSERT_EQ(f.count, 2);
@@ -414,7 +389,7 @@ TEST(CollisionConvexData, ExtremeVerticesBestFirst) {
     CollisionHullSource one;
     one.vertices = {{0, 2, 0}};
     one.triangles = {{0, 0, 0}};
-    ConvexTestHull single(one);
+    CollisionTestHull single(one);
     ASSERT_NE(single.data(), nullptr);
     single.data()->extremeVertices(f, {0, 1, 0, 0});
     ASSERT_EQ(f.count, 1);
@@ -422,7 +397,7 @@ TEST(CollisionConvexData, ExtremeVerticesBestFirst) {
 }
 
 TEST(CollisionConvexData, FaceWalkStopsAndListsCoverEveryFace) {
-    ConvexTestHull hull(z64test::collisionHullCube());
+    CollisionTestHull hull(z64test::collisionHullCube());
     ASSERT_NE(hull.data(), nullptr);
     for (int octant = -1; octant < 8; ++octant) {
         std::uint32_t seen = 0;

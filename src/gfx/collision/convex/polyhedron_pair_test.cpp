@@ -10,15 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "gfx/collision/convex/collision_hull_test_support.h"
 #include "gfx/collision/pair/collision_feature.h"
 #include "gfx/collision/shape/collision_vector.h"
-#include "gfx/collision/world/collision_data_loader.h"
 #include "testing/collision_hull_writer.h"
-#include "testing/failing_allocator.h"
 
 namespace polyhedron_pair_test {
 
-using mgfx::CCollisionConvexData;
+using mgfx::CollisionTestHull;
 using mgfx::SCollisionAABB;
 using mgfx::SCollisionBox;
 using mgfx::SCollisionCapsule;
@@ -32,44 +31,24 @@ using mgfx::SCollisionSphere;
 using mgfx::SCollisionTriangle;
 using z64test::CollisionHullSource;
 
-// Hull data made from writer bytes, released at the end.
-class PolyhedronPairTestHull {
-public:
-    explicit PolyhedronPairTestHull(const CollisionHullSource& source)
-        : m_bytes(z64test::collisionHullBlock(source)) {
-        m_data = mgfx::createCollisionPolyhedronData(m_bytes.data(), m_bytes.size(), &m_allocator);
+// The hull placed by rows (scaled axes) and a translation, with its world bounds.
+SCollisionConvex polyhedronPairTestPlaced(const CollisionTestHull& hull, const Vector4 rows[3],
+                                          const Vector4& t) {
+    SCollisionConvex c = hull.shape();
+    for (int r = 0; r < 3; ++r) {
+        c.matrix(r, 0) = rows[r].x;
+        c.matrix(r, 1) = rows[r].y;
+        c.matrix(r, 2) = rows[r].z;
+        c.matrix(r, 3) = 0.0f;
     }
-    ~PolyhedronPairTestHull() {
-        if (m_data != nullptr) m_data->release();
-    }
-    PolyhedronPairTestHull(const PolyhedronPairTestHull&) = delete;
-    PolyhedronPairTestHull& operator=(const PolyhedronPairTestHull&) = delete;
-
-    CCollisionConvexData* data() const { return m_data; }
-    // Placed by rows (scaled axes) and a translation.
-    SCollisionConvex placed(const Vector4 rows[3], const Vector4& t) const {
-        SCollisionConvex c;
-        c.hullData = m_data;
-        for (int r = 0; r < 3; ++r) {
-            c.matrix(r, 0) = rows[r].x;
-            c.matrix(r, 1) = rows[r].y;
-            c.matrix(r, 2) = rows[r].z;
-            c.matrix(r, 3) = 0.0f;
-        }
-        c.matrix(3, 0) = t.x;
-        c.matrix(3, 1) = t.y;
-        c.matrix(3, 2) = t.z;
-        c.matrix(3, 3) = 1.0f;
-        c.scale = std::sqrt(rows[0].x * rows[0].x + rows[0].y * rows[0].y + rows[0].z * rows[0].z);
-        c.computeBounds(c.worldBounds);
-        return c;
-    }
-
-private:
-    std::vector<std::uint8_t> m_bytes;
-    z64test::FailingAllocator m_allocator;
-    CCollisionConvexData* m_data = nullptr;
-};
+    c.matrix(3, 0) = t.x;
+    c.matrix(3, 1) = t.y;
+    c.matrix(3, 2) = t.z;
+    c.matrix(3, 3) = 1.0f;
+    c.scale = std::sqrt(rows[0].x * rows[0].x + rows[0].y * rows[0].y + rows[0].z * rows[0].z);
+    c.computeBounds(c.worldBounds);
+    return c;
+}
 
 // The cube fixture stretched to half extents (0.5, 0.25, 1).
 CollisionHullSource polyhedronPairTestSlab() {
@@ -116,22 +95,25 @@ struct PolyhedronPairTestPartners {
 };
 
 // The cube fixture at scale 0.5, turned a quarter about x, nearest surface at x = face + gap.
-SCollisionConvex polyhedronPairTestSmallCube(const PolyhedronPairTestHull& cube, float gap) {
+SCollisionConvex polyhedronPairTestSmallCube(const CollisionTestHull& cube, float gap) {
     const Vector4 rows[3] = {{0.5f, 0, 0, 0}, {0, 0, 0.5f, 0}, {0, -0.5f, 0, 0}};
-    return cube.placed(rows, {kPolyhedronPairTestFace + gap + 0.25f,
-                              kPolyhedronPairTestCentre.y + 0.1f, kPolyhedronPairTestCentre.z, 1});
+    return polyhedronPairTestPlaced(
+        cube, rows,
+        {kPolyhedronPairTestFace + gap + 0.25f, kPolyhedronPairTestCentre.y + 0.1f,
+         kPolyhedronPairTestCentre.z, 1});
 }
 
 class CollisionPolyhedronPairTest : public ::testing::Test {
 protected:
-    PolyhedronPairTestHull slabData{polyhedronPairTestSlab()};
-    PolyhedronPairTestHull cubeData{z64test::collisionHullCube()};
+    CollisionTestHull slabData{polyhedronPairTestSlab()};
+    CollisionTestHull cubeData{z64test::collisionHullCube()};
     SCollisionConvex hull;
 
     void SetUp() override {
         ASSERT_NE(slabData.data(), nullptr);
         ASSERT_NE(cubeData.data(), nullptr);
-        hull = slabData.placed(kPolyhedronPairTestRows, kPolyhedronPairTestCentre);
+        hull =
+            polyhedronPairTestPlaced(slabData, kPolyhedronPairTestRows, kPolyhedronPairTestCentre);
     }
 };
 
@@ -657,7 +639,7 @@ void polyhedronPairTestExpect(const SCollisionFeatureId& got, const PolyhedronPa
 }
 
 TEST(CollisionPolyhedronPairSimplex, IndicesNameVertexEdgeOrTriangle) {
-    PolyhedronPairTestHull prism(z64test::collisionHullPrism(8, 1.0f, 0.5f));
+    CollisionTestHull prism(z64test::collisionHullPrism(8, 1.0f, 0.5f));
     ASSERT_NE(prism.data(), nullptr);
     constexpr std::uint32_t kV = mgfx::kFeatureKindVertex;
     constexpr std::uint32_t kE = mgfx::kFeatureKindEdge;
@@ -701,7 +683,7 @@ TEST(CollisionPolyhedronPairSimplex, IndicesNameVertexEdgeOrTriangle) {
 // Collinear vertices have no plane: both words cleared, then the longest edge of (first,
 // second), (first, third), (second, third) after the rotation, an earlier one kept on a tie.
 TEST(CollisionPolyhedronPairSimplex, CollinearVerticesGiveTheirLongestEdge) {
-    PolyhedronPairTestHull line(polyhedronPairTestLine());
+    CollisionTestHull line(polyhedronPairTestLine());
     ASSERT_NE(line.data(), nullptr);
     constexpr std::uint32_t kE = mgfx::kFeatureKindEdge;
     const PolyhedronPairTestSimplex cases[] = {

@@ -8,53 +8,27 @@
 #include <cstdint>
 #include <vector>
 
+#include "gfx/collision/convex/collision_hull_test_support.h"
 #include "gfx/collision/pair/collision_feature.h"
-#include "gfx/collision/world/collision_data_loader.h"
 #include "testing/collision_hull_writer.h"
 #include "testing/expect_vector4.h"
-#include "testing/failing_allocator.h"
 
 namespace polyhedron_support_test {
 
 using mgfx::CCollisionConvexData;
+using mgfx::CollisionTestHull;
 using mgfx::SCollisionConvex;
 using mgfx::SCollisionFeatureId;
 using z64test::CollisionHullOptions;
 using z64test::CollisionHullSource;
 
-// A hull object made from writer bytes, released at the end.
-class PolySupportTestHull {
-public:
-    explicit PolySupportTestHull(const CollisionHullSource& source, bool lists = true)
-        : m_bytes(z64test::collisionHullBlock(source, polySupportOptions(lists))) {
-        m_data = mgfx::createCollisionPolyhedronData(m_bytes.data(), m_bytes.size(), &m_allocator);
-    }
-    ~PolySupportTestHull() {
-        if (m_data != nullptr) m_data->release();
-    }
-    PolySupportTestHull(const PolySupportTestHull&) = delete;
-    PolySupportTestHull& operator=(const PolySupportTestHull&) = delete;
-
-    CCollisionConvexData* data() const { return m_data; }
-    SCollisionConvex placed(const Matrix4& m) const {
-        SCollisionConvex c;
-        c.matrix = m;
-        c.hullData = m_data;
-        return c;
-    }
-
-private:
-    static CollisionHullOptions polySupportOptions(bool lists) {
-        CollisionHullOptions o;
-        o.vertexLists = lists;
-        o.faceLists = lists;
-        return o;
-    }
-
-    std::vector<std::uint8_t> m_bytes;
-    z64test::FailingAllocator m_allocator;
-    CCollisionConvexData* m_data = nullptr;
-};
+// The writer's options with both octant lists or neither.
+CollisionHullOptions polySupportOptions(bool lists) {
+    CollisionHullOptions o;
+    o.vertexLists = lists;
+    o.faceLists = lists;
+    return o;
+}
 
 const Matrix4 kPolySupportIdentity{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 
@@ -171,7 +145,7 @@ TEST(CollisionPolyhedronSupportAdapters, BoxCornerCentreAndClosestPoint) {
 }
 
 TEST(CollisionPolyhedronSupportAdapters, PlacedAndLocalHullSupport) {
-    PolySupportTestHull hull(z64test::collisionHullCube());
+    CollisionTestHull hull(z64test::collisionHullCube());
     ASSERT_NE(hull.data(), nullptr);
     const Matrix4 m = polySupportPlacement(0.6f, 2.0f, {3, -1, 2, 1});
     const SCollisionConvex placed = hull.placed(m);
@@ -211,8 +185,8 @@ TEST(CollisionPolyhedronSupportAdapters, PlacedAndLocalHullSupport) {
 }
 
 TEST(CollisionPolyhedronSupportAdapters, LocalDescriptionAndDataChange) {
-    PolySupportTestHull cube(z64test::collisionHullCube());
-    PolySupportTestHull prism(z64test::collisionHullPrism(6, 2.0f, 1.0f));
+    CollisionTestHull cube(z64test::collisionHullCube());
+    CollisionTestHull prism(z64test::collisionHullPrism(6, 2.0f, 1.0f));
     ASSERT_NE(cube.data(), nullptr);
     ASSERT_NE(prism.data(), nullptr);
     const mgfx::CPolyhedronLocalSupport local(cube.data());
@@ -250,7 +224,8 @@ TEST(CollisionPolyhedronSupportAdapters, LocalDescriptionAndDataChange) {
 
 TEST(CollisionPolyhedronSupportWalks, OctantWalkNeedsListsAndBothStop) {
     for (const bool lists : {true, false}) {
-        PolySupportTestHull hull(z64test::collisionHullPrism(5, 1.0f, 0.5f), lists);
+        CollisionTestHull hull(z64test::collisionHullPrism(5, 1.0f, 0.5f),
+                               polySupportOptions(lists));
         ASSERT_NE(hull.data(), nullptr);
         const CCollisionConvexData& data = *hull.data();
         std::vector<std::uint32_t> all;
@@ -321,7 +296,7 @@ SCollisionFeatureId polySupportLookup(const SCollisionConvex& hull, const Vector
 }
 
 TEST(CollisionPolyhedronSupportFeature, VertexWithoutHint) {
-    PolySupportTestHull hull(z64test::collisionHullCube());
+    CollisionTestHull hull(z64test::collisionHullCube());
     ASSERT_NE(hull.data(), nullptr);
     const Matrix4 placements[] = {kPolySupportIdentity,
                                   polySupportPlacement(0.6f, 2.0f, {3, -1, 2, 1})};
@@ -345,7 +320,7 @@ TEST(CollisionPolyhedronSupportFeature, VertexWithoutHint) {
 }
 
 TEST(CollisionPolyhedronSupportFeature, EdgeUntilTheNormalTilts) {
-    PolySupportTestHull hull(z64test::collisionHullCube());
+    CollisionTestHull hull(z64test::collisionHullCube());
     ASSERT_NE(hull.data(), nullptr);
     const SCollisionConvex c = hull.placed(polySupportPlacement(-0.4f, 0.5f, {0, 4, 0, 1}));
     // The edge from vertex 5 to vertex 7 runs along y at x = z = 0.5; the normal leans t along it.
@@ -373,7 +348,7 @@ TEST(CollisionPolyhedronSupportFeature, EdgeUntilTheNormalTilts) {
 }
 
 TEST(CollisionPolyhedronSupportFeature, FaceMissAndFallback) {
-    PolySupportTestHull hull(z64test::collisionHullCube());
+    CollisionTestHull hull(z64test::collisionHullCube());
     ASSERT_NE(hull.data(), nullptr);
     const SCollisionConvex c = hull.placed(polySupportPlacement(1.1f, 1.5f, {-2, 0, 1, 1}));
     // Inside +x triangle (1, 3, 7), face 2, away from its edges.
@@ -403,7 +378,7 @@ TEST(CollisionPolyhedronSupportFeature, FaceMissAndFallback) {
 }
 
 TEST(CollisionPolyhedronSupportFeature, HintsTurnVerticesIntoEdges) {
-    PolySupportTestHull hull(z64test::collisionHullCube());
+    CollisionTestHull hull(z64test::collisionHullCube());
     ASSERT_NE(hull.data(), nullptr);
     const SCollisionConvex c = hull.placed(polySupportPlacement(0.2f, 1.0f, {0, 0, -3, 1}));
     // At vertex 7 with a normal that no face or edge of the cube matches.
@@ -460,7 +435,7 @@ TEST(CollisionPolyhedronSupportFeature, WithoutListsFacesAwayAreSkipped) {
         {"-x face, all faces", false, {1.5f, 0.1f, -0.2f, 0}, {-1, 0, 0, 0}, false},
     };
     for (const Row& r : rows) {
-        PolySupportTestHull hull(polySupportShiftedCube(), r.lists);
+        CollisionTestHull hull(polySupportShiftedCube(), polySupportOptions(r.lists));
         ASSERT_NE(hull.data(), nullptr);
         ASSERT_EQ(hull.data()->hasFaceOctants(), r.lists);
         const SCollisionConvex c = hull.placed(polySupportPlacement(0.5f, 2.0f, {1, 1, 1, 1}));

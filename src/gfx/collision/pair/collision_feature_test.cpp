@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "gfx/collision/convex/collision_convex.h"
+#include "gfx/collision/convex/collision_hull_test_support.h"
 #include "gfx/collision/heightfield/height_field.h"
 #include "gfx/collision/mesh/collision_mesh_test_support.h"
 #include "gfx/collision/shape/collision_vector.h"
-#include "gfx/collision/world/collision_data_loader.h"
 #include "testing/collision_hull_writer.h"
 #include "testing/expect_vector4.h"
-#include "testing/failing_allocator.h"
 #include "testing/height_field_writer.h"
 
 namespace collision_feature_test {
@@ -428,34 +427,9 @@ TEST(CollisionFeatureDecodeTest, RoundShapesAndTriangle) {
     EXPECT_EQ(normal.x, 7.0f);
 }
 
-// The unit-cube hull placed by a matrix: scale 2, a quarter turn about z (hull x to world y),
+// The placement of the unit-cube hull: scale 2, a quarter turn about z (hull x to world y),
 // moved to (10, 0, 0).
-class FeatTestHull {
-public:
-    FeatTestHull() {
-        const std::vector<std::uint8_t> bytes =
-            z64test::collisionHullBlock(z64test::collisionHullCube());
-        m_data = mgfx::createCollisionPolyhedronData(bytes.data(), bytes.size(), &m_allocator);
-    }
-    ~FeatTestHull() {
-        if (m_data != nullptr) m_data->release();
-    }
-    FeatTestHull(const FeatTestHull&) = delete;
-    FeatTestHull& operator=(const FeatTestHull&) = delete;
-
-    mgfx::SCollisionConvex shape() const {
-        mgfx::SCollisionConvex c;
-        c.hullData = m_data;
-        c.scale = 2.0f;
-        c.matrix = Matrix4{{0, 2, 0, 0, -2, 0, 0, 0, 0, 0, 2, 0, 10, 0, 0, 1}};
-        return c;
-    }
-    bool ok() const { return m_data != nullptr; }
-
-private:
-    z64test::FailingAllocator m_allocator;
-    mgfx::CCollisionConvexData* m_data = nullptr;
-};
+const Matrix4 kFeatTestHullPlacement{{0, 2, 0, 0, -2, 0, 0, 0, 0, 0, 2, 0, 10, 0, 0, 1}};
 
 // Hull vertex i at world position (10 - 2 y, 2 x, 2 z) of its hull position.
 Vector4 featTestHullVertex(int i) {
@@ -466,9 +440,9 @@ Vector4 featTestHullVertex(int i) {
 }
 
 TEST(CollisionFeatureDecodeTest, ConvexHullKindsAndRanges) {
-    const FeatTestHull hull;
+    const mgfx::CollisionTestHull hull(z64test::collisionHullCube());
     ASSERT_TRUE(hull.ok());
-    const mgfx::SCollisionConvex convex = hull.shape();
+    const mgfx::SCollisionConvex convex = hull.placed(kFeatTestHullPlacement, 2.0f);
 
     SCollisionFeatureId packed;  // kind 5: vertices 1, 3, 7 (the +x face)
     const std::uint64_t bits = 5u | std::uint64_t{1} << 8 | std::uint64_t{3} << 24 |

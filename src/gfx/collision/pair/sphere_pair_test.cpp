@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "gfx/collision/convex/collision_convex.h"
+#include "gfx/collision/convex/collision_hull_test_support.h"
 #include "gfx/collision/pair/collision_feature.h"
 #include "gfx/collision/pair/segment_triangle.h"
-#include "gfx/collision/world/collision_data_loader.h"
 #include "testing/collision_hull_writer.h"
 #include "testing/expect_vector4.h"
-#include "testing/failing_allocator.h"
 
 namespace sphere_pair_test {
 
+using mgfx::CollisionTestHull;
 using mgfx::SCollisionAABB;
 using mgfx::SCollisionBox;
 using mgfx::SCollisionCapsule;
@@ -49,34 +49,15 @@ bool spherePairTestFinite(const Vector4& v) {
 #define SPHERE_PAIR_TEST_NEAR(v, e) \
     Z64_EXPECT_VEC4_NEAR(v, (e).x, (e).y, (e).z, (e).w, kSpherePairTestTol)
 
-// A hull from the writer's cube (vertices at +-0.5), released at the end.
-class SpherePairTestHull {
-public:
-    SpherePairTestHull() : m_bytes(z64test::collisionHullBlock(z64test::collisionHullCube())) {
-        m_data = mgfx::createCollisionPolyhedronData(m_bytes.data(), m_bytes.size(), &m_allocator);
-    }
-    ~SpherePairTestHull() {
-        if (m_data != nullptr) m_data->release();
-    }
-    SpherePairTestHull(const SpherePairTestHull&) = delete;
-    SpherePairTestHull& operator=(const SpherePairTestHull&) = delete;
-
-    // Scaled to half extent `half`, turned by q, centred on t.
-    SCollisionConvex shape(float half, const Vector4& q, const Vector4& t) const {
-        SCollisionConvex c;
-        c.hullData = m_data;
-        c.scaleBy({2.0f * half, 2.0f * half, 2.0f * half, 0.0f});
-        c.setOrientation(q);
-        c.setCentre(t);
-        return c;
-    }
-    bool loaded() const { return m_data != nullptr; }
-
-private:
-    std::vector<std::uint8_t> m_bytes;
-    z64test::FailingAllocator m_allocator;
-    mgfx::CCollisionConvexData* m_data = nullptr;
-};
+// The writer's cube (vertices at +-0.5) scaled to half extent `half`, turned by q, centred on t.
+SCollisionConvex spherePairTestPlaced(const CollisionTestHull& hull, float half, const Vector4& q,
+                                      const Vector4& t) {
+    SCollisionConvex c = hull.shape();
+    c.scaleBy({2.0f * half, 2.0f * half, 2.0f * half, 0.0f});
+    c.setOrientation(q);
+    c.setCentre(t);
+    return c;
+}
 
 // Every query of one partner in both orders, over the sphere alone.
 struct SpherePairTestPartner {
@@ -131,7 +112,7 @@ SpherePairTestPartner spherePairTestMake(
 // One of each partner kind, moved by t, each with (1, 0, 0) + t on its surface where the
 // outward (or, for the thin ones, the +x facing) normal is +x.
 std::vector<SpherePairTestPartner> spherePairTestPartners(const Vector4& t,
-                                                          const SpherePairTestHull& hull) {
+                                                          const CollisionTestHull& hull) {
     std::vector<SpherePairTestPartner> out;
     SCollisionAABB aabb;
     aabb.set(spherePairTestAdd({1, 1, 1, 0}, t), spherePairTestAdd({-1, -1, -1, 0}, t));
@@ -150,8 +131,9 @@ std::vector<SpherePairTestPartner> spherePairTestPartners(const Vector4& t,
     cylinder.set(t, {0, 1, 0, 0}, 1.0f, 1.0f);
     out.push_back(SPHERE_PAIR_TEST_PARTNER(Cylinder, true, cylinder));
 
-    if (hull.loaded()) {
-        out.push_back(SPHERE_PAIR_TEST_PARTNER(Convex, true, hull.shape(1.0f, {0, 0, 0, 1}, t)));
+    if (hull.ok()) {
+        out.push_back(SPHERE_PAIR_TEST_PARTNER(Convex, true,
+                                               spherePairTestPlaced(hull, 1.0f, {0, 0, 0, 1}, t)));
     }
 
     SCollisionSegment segment;
@@ -247,8 +229,8 @@ TEST(CollisionSpherePairPartners, EveryPartnerInBothOrders) {
                                    {1, 0, 0, 0}, {1.2f, 0, 0, 0}, true,
                                    {1, 0, 0, 0}, {1.2f, 0, 0, 0}, {-1, 0, 0, 0}};
 
-    SpherePairTestHull hull;
-    ASSERT_TRUE(hull.loaded());
+    const CollisionTestHull hull(z64test::collisionHullCube());
+    ASSERT_TRUE(hull.ok());
     for (const Vector4& t : {Vector4{0, 0, 0, 0}, Vector4{5, -3, 2, 0}}) {
         for (const SpherePairTestPartner& p : spherePairTestPartners(t, hull)) {
             for (const SpherePairTestRow& r : common) spherePairTestCheckRow(p, r, t);
@@ -258,8 +240,8 @@ TEST(CollisionSpherePairPartners, EveryPartnerInBothOrders) {
 }
 
 TEST(CollisionSpherePairPartners, RadiusZeroIsAPoint) {
-    SpherePairTestHull hull;
-    ASSERT_TRUE(hull.loaded());
+    const CollisionTestHull hull(z64test::collisionHullCube());
+    ASSERT_TRUE(hull.ok());
     for (const SpherePairTestPartner& p : spherePairTestPartners({0, 0, 0, 0}, hull)) {
         SCOPED_TRACE(p.name);
         // Outside: apart as soon as it leaves, the point itself on the sphere's side.
@@ -361,12 +343,12 @@ TEST(CollisionSpherePairSphere, OverlapIsStrictAndDepthIsRadiiLessDistance) {
 
 // A cube hull answers as the box of the same size and placement.
 TEST(CollisionSpherePairHull, HullAnswersAsTheMatchingBox) {
-    SpherePairTestHull hull;
-    ASSERT_TRUE(hull.loaded());
+    const CollisionTestHull hull(z64test::collisionHullCube());
+    ASSERT_TRUE(hull.ok());
     const float s = std::sin(0.25f), c = std::cos(0.25f);
     const Vector4 q{0.0f, s, 0.0f, c};  // half a radian about y
     const Vector4 centre{10, 0, 0, 0};
-    const SCollisionConvex cube = hull.shape(1.0f, q, centre);
+    const SCollisionConvex cube = spherePairTestPlaced(hull, 1.0f, q, centre);
     SCollisionBox box;
     box.setFromRotation(centre, q, {1, 1, 1, 0});
 
@@ -398,7 +380,7 @@ TEST(CollisionSpherePairHull, HullAnswersAsTheMatchingBox) {
     }
 
     // On the face the direction comes from the hull's placement, not its hull-space origin.
-    const SCollisionConvex moved = hull.shape(1.0f, {0, 0, 0, 1}, centre);
+    const SCollisionConvex moved = spherePairTestPlaced(hull, 1.0f, {0, 0, 0, 1}, centre);
     Vector4 a, b, n;
     ASSERT_TRUE(mgfx::penetrationConvexSphere(a, b, moved, {{11, 0, 0.75f, 0}, 1.25f}, &n));
     // From the centre (10, 0, 0) to (11, 0, 0.75): length 1.25.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gfx/collision/convex/collision_convex.h"
+#include "gfx/collision/convex/collision_hull_test_support.h"
 #include "gfx/collision/heightfield/height_field.h"
 #include "gfx/collision/mesh/collision_mesh_data.h"
 #include "gfx/collision/mesh/collision_mesh_instance.h"
@@ -65,29 +66,21 @@ std::vector<SCollisionRay> rayCastTestUnusableRays() {
 class RayCastTestData {
 public:
     RayCastTestData() {
-        const std::vector<std::uint8_t> hull =
-            z64test::collisionHullBlock(z64test::collisionHullCube());
-        m_hull = createCollisionPolyhedronData(hull.data(), hull.size(), &m_allocator);
         const std::vector<std::uint8_t> mesh =
             z64test::collisionMeshBlock(z64test::collisionMeshFloor(2, 2.0f));
         m_mesh = createCollisionMeshData(mesh.data(), mesh.size(), &m_allocator, false);
         m_field = z64test::makeHeightField(z64test::heightFieldFlat(2, 2, 1.0f, 1.0f));
     }
     ~RayCastTestData() {
-        if (m_hull != nullptr) m_hull->release();
         if (m_mesh != nullptr) m_mesh->release();
         if (m_field != nullptr) m_field->release();
     }
     RayCastTestData(const RayCastTestData&) = delete;
     RayCastTestData& operator=(const RayCastTestData&) = delete;
 
-    bool ready() const { return m_hull != nullptr && m_mesh != nullptr && m_field != nullptr; }
+    bool ready() const { return m_hull.ok() && m_mesh != nullptr && m_field != nullptr; }
     // The unit cube of half extent 0.5 about the origin.
-    SCollisionConvex convex() const {
-        SCollisionConvex c;
-        c.hullData = m_hull;
-        return c;
-    }
+    SCollisionConvex convex() const { return m_hull.shape(); }
     // The floor y = 0 over [-2, 2] on x and z, facing +y.
     SCollisionMeshInstance instance() const {
         SCollisionMeshInstance inst;
@@ -104,8 +97,8 @@ public:
     }
 
 private:
+    CollisionTestHull m_hull{z64test::collisionHullCube()};
     z64test::FailingAllocator m_allocator;
-    CCollisionConvexData* m_hull = nullptr;
     CCollisionMeshData* m_mesh = nullptr;
     CCollisionHeightFieldData* m_field = nullptr;
 };

@@ -12,17 +12,16 @@
 #include <vector>
 
 #include "gfx/collision/convex/collision_convex.h"
+#include "gfx/collision/convex/collision_hull_test_support.h"
 #include "gfx/collision/heightfield/height_field.h"
 #include "gfx/collision/mesh/collision_mesh_data.h"
 #include "gfx/collision/mesh/collision_mesh_instance.h"
 #include "gfx/collision/mesh/collision_mesh_test_support.h"
 #include "gfx/collision/shape/collision_transform.h"
 #include "gfx/collision/shape/collision_vector.h"
-#include "gfx/collision/world/collision_data_loader.h"
 #include "testing/collision_hull_writer.h"
 #include "testing/collision_mesh_writer.h"
 #include "testing/expect_vector4.h"
-#include "testing/failing_allocator.h"
 #include "testing/height_field_writer.h"
 
 namespace mgfx {
@@ -30,32 +29,10 @@ namespace {
 
 // Fixtures --------------------------------------------------------------------------------
 
-
-class RayManyTestHull {
-public:
-    explicit RayManyTestHull(const z64test::CollisionHullSource& source) {
-        const std::vector<std::uint8_t> block = z64test::collisionHullBlock(source);
-        m_data = createCollisionPolyhedronData(block.data(), block.size(), &m_allocator);
-    }
-    ~RayManyTestHull() {
-        if (m_data != nullptr) m_data->release();
-    }
-    RayManyTestHull(const RayManyTestHull&) = delete;
-    RayManyTestHull& operator=(const RayManyTestHull&) = delete;
-
-    SCollisionConvex shape(const Matrix4& placement) const {
-        SCollisionConvex c;
-        c.hullData = m_data;
-        c.matrix = placement;
-        c.scale = columnLength(placement);
-        return c;
-    }
-    CCollisionConvexData* data() const { return m_data; }
-
-private:
-    z64test::FailingAllocator m_allocator;
-    CCollisionConvexData* m_data = nullptr;
-};
+// The hull placed by placement, its scale the length of the matrix's first column.
+SCollisionConvex rayManyHullShape(const CollisionTestHull& hull, const Matrix4& placement) {
+    return hull.placed(placement, columnLength(placement));
+}
 
 class RayManyTestField {
 public:
@@ -368,10 +345,11 @@ TEST(CollisionRayManyMesh, MatchesNearestTriangleOverRandomMeshes) {
 // Convex casts -----------------------------------------------------------------------------
 
 TEST(CollisionRayManyConvex, FrontFaceFromOutsideExitFromInside) {
-    RayManyTestHull hull(z64test::collisionHullCube());
+    CollisionTestHull hull(z64test::collisionHullCube());
     ASSERT_NE(hull.data(), nullptr);
     // The unit cube scaled by 2 about (1, 2, 3): it spans [0, 2] x [1, 3] x [2, 4].
-    const SCollisionConvex cube = hull.shape(rayManyPlacement(0, 0, 2.0f, {1, 2, 3, 0}));
+    const SCollisionConvex cube =
+        rayManyHullShape(hull, rayManyPlacement(0, 0, 2.0f, {1, 2, 3, 0}));
     struct Row {
         Vector4 origin, direction;
         bool hit;
@@ -405,7 +383,7 @@ TEST(CollisionRayManyConvex, FrontFaceFromOutsideExitFromInside) {
 
 TEST(CollisionRayManyConvex, MatchesNearestFaceOverRandomRays) {
     // From outside the nearest face hit is the entry, from inside the only one is the exit.
-    RayManyTestHull hull(z64test::collisionHullPrism(7, 1.5f, 1.0f));
+    CollisionTestHull hull(z64test::collisionHullPrism(7, 1.5f, 1.0f));
     ASSERT_NE(hull.data(), nullptr);
     const z64test::CollisionHullSource source = z64test::collisionHullPrism(7, 1.5f, 1.0f);
     std::mt19937 rng(77);
@@ -414,8 +392,9 @@ TEST(CollisionRayManyConvex, MatchesNearestFaceOverRandomRays) {
     int hits = 0;
     for (int k = 0; k < 300; ++k) {
         const float scale = 0.5f + (unit(rng) + 1);
-        const SCollisionConvex shape = hull.shape(rayManyPlacement(
-            3 * unit(rng), 3 * unit(rng), scale, {3 * unit(rng), 3 * unit(rng), 0, 0}));
+        const SCollisionConvex shape =
+            rayManyHullShape(hull, rayManyPlacement(3 * unit(rng), 3 * unit(rng), scale,
+                                                    {3 * unit(rng), 3 * unit(rng), 0, 0}));
         Vector4 local;
         if (k % 3 == 0) {
             local = {0.5f * unit(rng), 0.5f * unit(rng), 0.5f * unit(rng), 1};
@@ -750,13 +729,13 @@ TEST(CollisionRayManyUnusable, EveryFormMissesAtOnce) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     CollisionTestMesh mesh(z64test::collisionMeshBoxRoom(2), rayManyTree(2, 2), true);
-    RayManyTestHull hull(z64test::collisionHullCube());
+    CollisionTestHull hull(z64test::collisionHullCube());
     RayManyTestField grid(z64test::heightFieldFlat(4, 4, 1.0f, 0.0f));
     ASSERT_NE(mesh.data(), nullptr);
     ASSERT_NE(hull.data(), nullptr);
     ASSERT_NE(grid.data(), nullptr);
     const SCollisionMeshInstance inst = mesh.instance();
-    const SCollisionConvex cube = hull.shape(rayManyIdentity());
+    const SCollisionConvex cube = rayManyHullShape(hull, rayManyIdentity());
     // Each ray would hit all three shapes if it were usable.
     const SCollisionRay rays[] = {
         {{nan, 0.5f, 0.5f, 1}, {0, -1, 0, 0}},    {{0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 0}},

@@ -13,14 +13,13 @@
 
 #include "gfx/collision/collision_test_expect.h"
 #include "gfx/collision/convex/collision_convex.h"
+#include "gfx/collision/convex/collision_hull_test_support.h"
 #include "gfx/collision/mesh/collision_mesh_data.h"
 #include "gfx/collision/mesh/collision_mesh_instance.h"
 #include "gfx/collision/mesh/collision_mesh_test_support.h"
 #include "gfx/collision/shape/collision_shape.h"
-#include "gfx/collision/world/collision_data_loader.h"
 #include "testing/collision_hull_writer.h"
 #include "testing/collision_mesh_writer.h"
-#include "testing/failing_allocator.h"
 
 namespace mgfx {
 namespace {
@@ -35,39 +34,18 @@ SCollisionSphere planeTestSphere(float y) {
     return s;
 }
 
-// Hull data from writer bytes, released at the end.
-class PlaneTestHull {
-public:
-    PlaneTestHull() {
-        const std::vector<std::uint8_t> bytes =
-            z64test::collisionHullBlock(z64test::collisionHullCube());
-        m_data = createCollisionPolyhedronData(bytes.data(), bytes.size(), &m_allocator);
-    }
-    ~PlaneTestHull() {
-        if (m_data != nullptr) m_data->release();
-    }
-    PlaneTestHull(const PlaneTestHull&) = delete;
-    PlaneTestHull& operator=(const PlaneTestHull&) = delete;
-
-    // The unit cube (half extent 0.5) turned by angle about z, then moved to (0, y, 0).
-    SCollisionConvex shape(float angle, float y) const {
-        SCollisionConvex c;
-        c.hullData = m_data;
-        const float cs = std::cos(angle);
-        const float sn = std::sin(angle);
-        c.matrix(0, 0) = cs;
-        c.matrix(0, 1) = sn;
-        c.matrix(1, 0) = -sn;
-        c.matrix(1, 1) = cs;
-        c.matrix(3, 1) = y;
-        return c;
-    }
-    bool ok() const { return m_data != nullptr; }
-
-private:
-    z64test::FailingAllocator m_allocator;
-    CCollisionConvexData* m_data = nullptr;
-};
+// The unit cube (half extent 0.5) turned by angle about z, then moved to (0, y, 0).
+SCollisionConvex planeTestHullShape(const CollisionTestHull& hull, float angle, float y) {
+    SCollisionConvex c = hull.shape();
+    const float cs = std::cos(angle);
+    const float sn = std::sin(angle);
+    c.matrix(0, 0) = cs;
+    c.matrix(0, 1) = sn;
+    c.matrix(1, 0) = -sn;
+    c.matrix(1, 1) = cs;
+    c.matrix(3, 1) = y;
+    return c;
+}
 
 // Mesh data of a closed box room of half extent 1, through the loader.
 z64test::CollisionMeshBlockOptions planeTestMeshOptions() {
@@ -239,10 +217,10 @@ TEST(CollisionPlaneNaN, SupportPointNaNAnswersFalseEverywhere) {
 }
 
 TEST(CollisionPlaneHull, RunsThroughTheHullSupport) {
-    const PlaneTestHull hull;
+    const CollisionTestHull hull(z64test::collisionHullCube());
     ASSERT_TRUE(hull.ok());
     // Upright at y 2: the bottom face at 1.5.
-    const SCollisionConvex upright = hull.shape(0.0f, 2.0f);
+    const SCollisionConvex upright = planeTestHullShape(hull, 0.0f, 2.0f);
     Vector4 s = kPlaneTestUnset, p = kPlaneTestUnset, n = kPlaneTestUnset;
     EXPECT_TRUE(separationConvexPlane(s, p, upright, kPlaneTestGround));
     EXPECT_FLOAT_EQ(s.y, 1.5f);
@@ -255,7 +233,7 @@ TEST(CollisionPlaneHull, RunsThroughTheHullSupport) {
     collisionExpectSame4(n, {0, 1, 0, 0});
 
     // Turned 45 degrees about z, a bottom edge points down: 2 - 0.5 sqrt 2.
-    const SCollisionConvex turned = hull.shape(0.78539816f, 2.0f);
+    const SCollisionConvex turned = planeTestHullShape(hull, 0.78539816f, 2.0f);
     const float edge = 2.0f - 0.5f * std::sqrt(2.0f);
     EXPECT_TRUE(separationConvexPlane(s, p, turned, kPlaneTestGround));
     EXPECT_NEAR(s.x, 0.0f, 1e-5f);
@@ -289,7 +267,7 @@ TEST(CollisionPlaneMeshInstance, RunsThroughTheMeshSupport) {
 // One shape of every kind and the nine named families against a set of planes: the tables,
 // the entry points and the plane-first forms agree with the shape-first members.
 TEST(CollisionPlaneTable, KindTablesAndFormsAgreeWithTheMembers) {
-    const PlaneTestHull hull;
+    const CollisionTestHull hull(z64test::collisionHullCube());
     const PlaneTestMesh mesh;
     ASSERT_TRUE(hull.ok());
     ASSERT_TRUE(mesh.ok());
@@ -303,7 +281,7 @@ TEST(CollisionPlaneTable, KindTablesAndFormsAgreeWithTheMembers) {
     capsule.set({0.3f, 0.9f, 0, 0}, {0, 0.6f, 0.8f, 0}, 0.7f, 0.3f);
     SCollisionTriangle triangle;
     triangle.setFromPoints({0, 0.2f, 0, 0}, {1, 1.4f, 0, 0}, {0, 0.9f, 1, 0});
-    const SCollisionConvex convex = hull.shape(0.4f, 1.0f);
+    const SCollisionConvex convex = planeTestHullShape(hull, 0.4f, 1.0f);
     const SCollisionMeshInstance inst = mesh.instance(0.75f, 1.0f);
     SCollisionAABB aabb;
     aabb.set({1, 1.5f, 1, 0}, {-1, 0.3f, -1, 0});
