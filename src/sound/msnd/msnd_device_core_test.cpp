@@ -536,7 +536,7 @@ TEST_F(DeviceCoreTest, MasterVolumeIsCheckedStoredAndMuted) {
 // A mono source of constant level on the final submix (its first two channels).
 class ToneSource {
 public:
-    ToneSource(CMsndDeviceCore* core, xaudio2::IXAudio2* engine) : m_engine(engine) {
+    ToneSource(CMsndDeviceCore* core, xaudio2::IXAudio2* engine) {
         const xaudio2::WAVEFORMATEX format =
             xaudio2_test::waveFormat(xaudio2::WAVE_FORMAT_IEEE_FLOAT, 1, 48000, 32);
         xaudio2::XAUDIO2_SEND_DESCRIPTOR sends[3] = {};
@@ -559,7 +559,6 @@ public:
     }
 
 private:
-    xaudio2::IXAudio2* m_engine;
     xaudio2::IXAudio2SourceVoice* m_voice = nullptr;
     std::vector<float> m_samples;
     bool m_ok = false;

@@ -53,7 +53,6 @@ namespace msnd_stream_player_test {
 using namespace msnd;
 using Access = CMsndStreamPlayerTestAccess;
 
-constexpr std::uint32_t kPass = xaudio2::PASS_FRAMES;
 constexpr std::uint32_t kDecodeBytes = 128 * 1024;
 constexpr std::uint32_t kEndless = 0xFFFFFFFFu;
 

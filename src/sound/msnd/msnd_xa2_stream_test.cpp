@@ -350,10 +350,11 @@ TEST_F(Xa2StreamTest, StatusProgressAndLevelOfAMeteredStream) {
     for (const auto& [passes, progress] :
          {std::pair{50u, 8000u}, std::pair{50u, 9333u}, std::pair{50u, 4000u}}) {
         renderFed(voice, passes, [](std::uint64_t) { return 3u; });
+        const std::uint32_t want = progress;
         std::uint32_t got = 0;
         ASSERT_TRUE(z64test::eventually([&] {
             stream->getStatus(nullptr, &got, nullptr, nullptr);
-            return got == progress;
+            return got == want;
         })) << got;
     }
     float level = 0.0f;

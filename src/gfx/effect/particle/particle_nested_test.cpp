@@ -47,7 +47,6 @@ using z64test::ParticleGroupPlan;
 
 // The kind-3 test particle: the nested layout with one rate slot, then its velocity, mass and
 // colour floats; its own source link (when it is a child) at 24.
-constexpr std::int32_t kNtLink3 = 24;
 constexpr std::int32_t kNtVelocity3 = 344;
 constexpr std::int32_t kNtMass3 = 360;
 constexpr std::int32_t kNtColour3 = 364;  // red, green, blue, alpha floats
