@@ -25,6 +25,8 @@
 #include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_achievement_table {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 16;
@@ -246,7 +248,7 @@ void appendLine(std::vector<std::uint8_t>& out, const std::string& line) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(achievement_table)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     AchievementFuzzSetup& setup = achievementFuzzSetup();
     clearAchievementRecords();
@@ -281,8 +283,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 // The rows an input's two texts give: the load's result and row count, then per row isMain,
 // Name, the counters, the converted columns and the event kind of its condition.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     const bool loaded = achievementFuzzLoad(data, size);
     const AchievementTable& table = *AchievementTable::instance();
@@ -303,3 +304,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     AchievementTable::destroy();
     return true;
 }
+
+}  // namespace z64fuzz_achievement_table

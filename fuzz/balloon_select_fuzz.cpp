@@ -18,6 +18,8 @@
 #include "widgets/choice/balloon_select.h"
 #include "widgets/choice/balloon_select_data.h"
 
+namespace z64fuzz_balloon_select {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 16;
@@ -78,16 +80,17 @@ bool bsFuzzLoad(const std::uint8_t* data, std::size_t size, std::string* out) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(balloon_select)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     bsFuzzLoad(data, size, nullptr);
     return 0;
 }
 
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     std::string text;
     if (!bsFuzzLoad(data, size, &text)) return false;
     out.assign(text.begin(), text.end());
     return true;
 }
+
+}  // namespace z64fuzz_balloon_select

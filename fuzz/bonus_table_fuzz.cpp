@@ -28,6 +28,8 @@
 #include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_bonus_table {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 16;
@@ -95,7 +97,7 @@ bool bonusFuzzLoad(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(bonus_table)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     bonusFuzzSetup();
     bonusFuzzResetState();
@@ -119,6 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // Its corpus keeps no valid/ folder: the table's rows are checked by the unit tests.
-bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
-    return false;
-}
+bool decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) { return false; }
+
+}  // namespace z64fuzz_bonus_table

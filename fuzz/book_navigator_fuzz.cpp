@@ -22,6 +22,8 @@
 #include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_book_navigator {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 15;
@@ -112,7 +114,7 @@ void appendLine(std::vector<std::uint8_t>& out, const std::string& line) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(book_navigator)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     const std::string_view xml = naviFuzzXml(data, size);
     const std::string_view seed =
@@ -142,8 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 // The hints an input's XML reads: the load's result and count, then per hint its text and its
 // numbers (story flag, events, idea, states, priority, levels).
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     const bool loaded = naviFuzzLoad(naviFuzzXml(data, size));
     const std::vector<BookNaviHint>& hints = BookNavigator::existing()->hints();
@@ -163,3 +164,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     BookNavigator::destroy();
     return true;
 }
+
+}  // namespace z64fuzz_book_navigator

@@ -20,6 +20,8 @@
 #include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_camera_quake {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 16;
@@ -115,16 +117,17 @@ bool quakeFuzzLoad(const std::uint8_t* data, std::size_t size, std::string* out)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(camera_quake)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     quakeFuzzLoad(data, size, nullptr);
     return 0;
 }
 
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     std::string text;
     if (!quakeFuzzLoad(data, size, &text)) return false;
     out.assign(text.begin(), text.end());
     return true;
 }
+
+}  // namespace z64fuzz_camera_quake

@@ -18,6 +18,8 @@
 #include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_chara_shader_param {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 15;
@@ -54,7 +56,7 @@ void appendLine(std::vector<std::uint8_t>& out, const std::string& line) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(chara_shader_param)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     std::vector<CharaShaderParam> rows;
     const bool loaded = charaParamFuzzRead(data, size, rows);
@@ -83,8 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 // The rows an input's XML reads: the load's result and count, then one line per row with the
 // parameter name and the texture file.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     std::vector<CharaShaderParam> rows;
     const bool loaded = charaParamFuzzRead(data, size, rows);
@@ -94,3 +95,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
         appendLine(out, std::string(param.name) + " | " + std::string(param.texFile));
     return true;
 }
+
+}  // namespace z64fuzz_chara_shader_param

@@ -17,6 +17,8 @@
 #include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_chara_tables {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 15;
@@ -158,7 +160,7 @@ void appendCharaLine(std::vector<std::uint8_t>& out, const std::string& line) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(chara_tables)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     bool read = false;
     CharaDataTable* table = loadCharaTablesFresh(data, size, read);
@@ -181,8 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 // The text form of what an input loads: the result, each row with a model, the division, effect,
 // parts, weapon and sound counts.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     bool read = false;
     const CharaDataTable* table = loadCharaTablesFresh(data, size, read);
@@ -203,3 +204,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
                              " sounds " + std::to_string(table->soundEffects.size()));
     return true;
 }
+
+}  // namespace z64fuzz_chara_tables

@@ -13,6 +13,8 @@
 #include "testing/fuzz_support.h"
 #include "testing/stored_zlib.h"
 
+namespace z64fuzz_chunk_stream {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -45,7 +47,7 @@ Setup& sharedSetup() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(chunk_stream)(const std::uint8_t* data, std::size_t size) {
     Setup& setup = sharedSetup();
     if (size < 1 || size > kMaxInput) return 0;
     const std::uint8_t control = data[0];
@@ -95,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // The stream behind the control byte, inflated with the chunk size and workers it chooses.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size, Bytes& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, Bytes& out) {
     Setup& setup = sharedSetup();
     if (size < 1 || size > kMaxInput) return false;
     const std::uint32_t chunkSize = kChunkSizes[data[0] & 3];
@@ -108,3 +110,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size, Bytes&
     stream.close();
     return ok;
 }
+
+}  // namespace z64fuzz_chunk_stream

@@ -12,6 +12,8 @@
 #include "platform/d3d9/d3d9.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_code_blob {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 20;
@@ -130,7 +132,7 @@ bool runBlob(const std::uint8_t* data, std::size_t size, std::string* summary) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(code_blob)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     runBlob(data, size, nullptr);
     return 0;
@@ -138,10 +140,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 // An accepted blob: its version, constant count and program word count, then each constant's
 // description, one line each.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     std::string summary;
     if (size > kMaxInput || !runBlob(data, size, &summary)) return false;
     out.assign(summary.begin(), summary.end());
     return true;
 }
+
+}  // namespace z64fuzz_code_blob

@@ -12,6 +12,8 @@
 #include "testing/fuzz_support.h"
 #include "testing/platform_hooks.h"
 
+namespace z64fuzz_codec {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -43,7 +45,7 @@ void decodeFile(Bytes buffer, std::uint32_t codedSize) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(codec)(const std::uint8_t* data, std::size_t size) {
     static z64test::ScopedDefaultHeap heap(16u << 20);
     static z64test::ManualClock clock;  // the system data's seed stays fixed: runs repeat
     if (size > kMaxInput) return 0;
@@ -106,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // A coded data file, else a system data image (headerless, its whole size).
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size, Bytes& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, Bytes& out) {
     // The default heap is the one the fuzz entry point registered (it runs first).
     if (size > kMaxInput) return false;
     const auto n = static_cast<std::uint32_t>(size);
@@ -119,3 +121,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size, Bytes&
     out = load(data, n, n);
     return vantor::codeSystemData(out.data(), n, 0);
 }
+
+}  // namespace z64fuzz_codec

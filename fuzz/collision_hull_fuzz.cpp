@@ -21,6 +21,8 @@
 #include "testing/failing_allocator.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_collision_hull {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 17;
@@ -104,7 +106,7 @@ void hullFuzzLine(std::vector<std::uint8_t>& out, const std::string& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(collision_hull)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     z64test::FailingAllocator allocator;
     mgfx::CCollisionConvexData* made = hullFuzzCreate(data, size, &allocator);
@@ -140,8 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 // The hull as text lines: the counts, each vertex's floats, each face's indices, then the
 // support vertex of direction (+-1, +-1, +-1) for each octant.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     z64test::FailingAllocator allocator;
     mgfx::CCollisionConvexData* hull = hullFuzzCreate(data, size, &allocator);
@@ -175,3 +176,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     hull->release();
     return allocator.live() == 0;
 }
+
+}  // namespace z64fuzz_collision_hull

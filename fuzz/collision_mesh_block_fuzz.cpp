@@ -25,6 +25,8 @@
 #include "testing/failing_allocator.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_collision_mesh_block {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 18;
@@ -154,7 +156,7 @@ void meshBlockFuzzLine(std::vector<std::uint8_t>& out, const std::string& text) 
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(collision_mesh_block)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     z64test::FailingAllocator allocator;
     mgfx::CCollisionMeshData* made = mgfx::createCollisionMeshData(data, size, &allocator, false);
@@ -198,8 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // The root box, then each triangle's indices and its vertices (float bits as %a).
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     z64test::FailingAllocator allocator;
     mgfx::CCollisionMeshData* mesh = mgfx::createCollisionMeshData(data, size, &allocator, false);
@@ -228,3 +229,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     mesh->release();
     return allocator.live() == 0;
 }
+
+}  // namespace z64fuzz_collision_mesh_block

@@ -26,6 +26,8 @@
 #include "testing/mounted_folder.h"
 #include "testing/platform_hooks.h"
 
+namespace z64fuzz_curve_file {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 16;
@@ -152,16 +154,17 @@ bool curveFuzzLoad(const std::uint8_t* data, std::size_t size, std::string* out)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(curve_file)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     curveFuzzLoad(data, size, nullptr);
     return 0;
 }
 
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     std::string text;
     if (!curveFuzzLoad(data, size, &text)) return false;
     out.assign(text.begin(), text.end());
     return true;
 }
+
+}  // namespace z64fuzz_curve_file

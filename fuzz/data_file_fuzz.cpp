@@ -13,6 +13,8 @@
 #include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_data_file {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -24,7 +26,7 @@ using z64test::fuzzCheck;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(data_file)(const std::uint8_t* data, std::size_t size) {
     z64test::fuzzDataRoot();  // "ROOT:" and the engine heaps
     if (size > kMaxInput) return 0;
     DataFileStream in;
@@ -91,6 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // Its corpus keeps no valid/ folder: a data file has no payload of its own to compare.
-bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
-    return false;
-}
+bool decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) { return false; }
+
+}  // namespace z64fuzz_data_file

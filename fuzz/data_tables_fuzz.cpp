@@ -20,6 +20,8 @@
 #include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_data_tables {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 15;
@@ -534,7 +536,7 @@ void appendMoreTables(std::vector<std::uint8_t>& out, const TableResults& result
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(data_tables)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     const std::vector<std::string_view> parts = z64test::splitAtNul(data, size);
     const TableResults results = loadTables(parts);
@@ -557,8 +559,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 // The text form of what an input reads: each reader's result and row count with every row's
 // values (items, effects, then the eight later tables in load order), and each text part's
 // generic value.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     const std::vector<std::string_view> parts = z64test::splitAtNul(data, size);
     const TableResults results = loadTables(parts);
@@ -597,3 +598,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     }
     return true;
 }
+
+}  // namespace z64fuzz_data_tables

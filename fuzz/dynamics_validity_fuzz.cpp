@@ -16,6 +16,8 @@
 #include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_dynamics_validity {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 15;
@@ -102,7 +104,7 @@ void appendLine(std::vector<std::uint8_t>& out, const std::string& line) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(dynamics_validity)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     DynamicsValidityTable parsed;
     const bool ok =
@@ -132,8 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // The table an input's text parses to: the result and count, then per motion its forty numbers.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     DynamicsValidityTable table;
     const bool ok =
@@ -151,3 +152,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     }
     return true;
 }
+
+}  // namespace z64fuzz_dynamics_validity

@@ -16,6 +16,8 @@
 #include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_effect_base {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 16;
@@ -63,8 +65,8 @@ bool effectBaseFuzzLoad(const std::uint8_t* data, std::size_t size, std::string*
     for (std::int32_t r = 0; r < count; ++r) {
         EffectBaseRow row;
         fuzzCheck(getEffectBaseRow(r, row));
-        fuzzCheck(row.keys.size() == (row.keyCount > 0 ? static_cast<std::size_t>(row.keyCount)
-                                                       : std::size_t{0}));
+        fuzzCheck(row.keys.size() ==
+                  (row.keyCount > 0 ? static_cast<std::size_t>(row.keyCount) : std::size_t{0}));
         keys += row.keys.size();
         for (int v = 0; v < 3; ++v) fuzzCheck(row.base[v][3] == 0);
         if (out == nullptr) continue;
@@ -93,17 +95,18 @@ bool effectBaseFuzzLoad(const std::uint8_t* data, std::size_t size, std::string*
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(effect_base)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     effectBaseFuzzLoad(data, size, nullptr);
     return 0;
 }
 
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     std::string text;
     if (!effectBaseFuzzLoad(data, size, &text)) return false;
     out.assign(text.begin(), text.end());
     return true;
 }
+
+}  // namespace z64fuzz_effect_base

@@ -26,6 +26,8 @@
 #include "testing/failing_allocator.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_effect_data {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 16;
@@ -189,17 +191,18 @@ bool effectDataFuzzLoad(const std::uint8_t* data, std::size_t size, std::string*
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(effect_data)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     effectDataFuzzLoad(data, size, nullptr);
     return 0;
 }
 
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     std::string text;
     if (!effectDataFuzzLoad(data, size, &text)) return false;
     out.assign(text.begin(), text.end());
     return true;
 }
+
+}  // namespace z64fuzz_effect_data

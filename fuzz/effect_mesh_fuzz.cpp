@@ -17,6 +17,8 @@
 #include "testing/failing_allocator.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_effect_mesh {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 16;
@@ -93,8 +95,8 @@ bool effectMeshFuzzLoad(const std::uint8_t* data, std::size_t size, std::string*
             *out += "mesh " + std::to_string(i) + " elements " + std::to_string(n) + " stride " +
                     std::to_string(m->stride) + " vertices " +
                     std::to_string(m->stride == 0 ? 0 : vertexBytes / m->stride) + " indices " +
-                    std::to_string(indices) + " size " + std::to_string(m->indexStream->m_indexSize) +
-                    "\n";
+                    std::to_string(indices) + " size " +
+                    std::to_string(m->indexStream->m_indexSize) + "\n";
         }
     }
     fuzzCheck(dataBytes <= size);
@@ -118,17 +120,18 @@ bool effectMeshFuzzLoad(const std::uint8_t* data, std::size_t size, std::string*
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(effect_mesh)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     effectMeshFuzzLoad(data, size, nullptr);
     return 0;
 }
 
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     std::string text;
     if (!effectMeshFuzzLoad(data, size, &text)) return false;
     out.assign(text.begin(), text.end());
     return true;
 }
+
+}  // namespace z64fuzz_effect_mesh

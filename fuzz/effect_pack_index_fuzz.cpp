@@ -20,6 +20,8 @@
 #include "testing/fuzz_engine_folder.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_effect_pack_index {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 14;
@@ -147,16 +149,17 @@ bool effectIndexFuzzRun(const std::uint8_t* data, std::size_t size, std::string*
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(effect_pack_index)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     effectIndexFuzzRun(data, size, nullptr);
     return 0;
 }
 
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     std::string text;
     if (!effectIndexFuzzRun(data, size, &text)) return false;
     out.assign(text.begin(), text.end());
     return true;
 }
+
+}  // namespace z64fuzz_effect_pack_index

@@ -21,6 +21,8 @@
 #include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_effect_pack_table {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 15;
@@ -103,7 +105,7 @@ std::string packTableFuzzTag(vantor::TagList list, std::int32_t key) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(effect_pack_table)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     EffectPackTable& table = packTableFuzzTable();
     const PackMap charasBefore = table.charaPacks();
@@ -122,8 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 // What an input reads into a fresh table: the load's result and both map sizes, then one line
 // per entry, sorted as text: "chara <tag> <pack>" or "event <tag> <pack>".
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     EffectPackTable table;
     const bool loaded = packTableFuzzLoad(table, data, size);
@@ -142,3 +143,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     out.assign(text.begin(), text.end());
     return true;
 }
+
+}  // namespace z64fuzz_effect_pack_table

@@ -17,6 +17,8 @@
 #include "testing/effect_program_writer.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_effect_program {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 14;
@@ -147,17 +149,18 @@ bool programFuzzRun(const std::uint8_t* data, std::size_t size, std::string* out
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(effect_program)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     programFuzzRun(data, size, nullptr);
     return 0;
 }
 
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     std::string text;
     if (!programFuzzRun(data, size, &text)) return false;
     out.assign(text.begin(), text.end());
     return true;
 }
+
+}  // namespace z64fuzz_effect_program

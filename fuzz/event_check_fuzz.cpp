@@ -26,6 +26,8 @@
 #include "testing/fuzz_engine_folder.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_event_check {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 14;
@@ -270,7 +272,7 @@ std::string checkFuzzPayload(const EventCheckTables& tables) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(event_check)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     // Copied at its exact size, so a read past the file is caught.
     const std::vector<std::uint8_t> bytes(data, data + size);
@@ -279,8 +281,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
 }
 
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     const std::vector<std::uint8_t> bytes(data, data + size);
     const bool whole = checkFuzzLoad(bytes.data(), bytes.size());
@@ -289,3 +290,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     out.assign(text.begin(), text.end());
     return whole;
 }
+
+}  // namespace z64fuzz_event_check

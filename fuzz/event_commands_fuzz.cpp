@@ -63,6 +63,8 @@
 #include "widgets/screen/ipu.h"
 #include "widgets/screen/ipu_manager.h"
 
+namespace z64fuzz_event_commands {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 14;
@@ -797,7 +799,7 @@ void runCurve(const EventCommand& words) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(event_commands)(const std::uint8_t* data, std::size_t size) {
     static Setup setup;
     if (size > kMaxInput) return 0;
     FuzzEffectManager manager;
@@ -875,6 +877,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // Its corpus keeps no valid/ folder: word lists have no payload of their own to compare.
-bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
-    return false;
-}
+bool decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) { return false; }
+
+}  // namespace z64fuzz_event_commands

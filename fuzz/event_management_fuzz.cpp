@@ -21,6 +21,8 @@
 #include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_event_management {
+
 namespace event_management_fuzz {
 
 constexpr std::size_t kMaxInput = 1 << 16;
@@ -195,7 +197,7 @@ void appendLine(std::vector<std::uint8_t>& out, const std::string& line) {
 
 }  // namespace event_management_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(event_management)(const std::uint8_t* data, std::size_t size) {
     using namespace event_management_fuzz;
     if (size > kMaxInput) return 0;
     const std::vector<std::string_view> parts = splitAtFirstNul(data, size);
@@ -213,8 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // What an input reads: the load's result, then each entry's columns and each group title.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     using namespace event_management_fuzz;
     if (size > kMaxInput) return false;
     EventManagementData::destroy();
@@ -236,3 +237,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     for (const std::string& title : tables.groupTitles()) appendLine(out, "group " + title);
     return true;
 }
+
+}  // namespace z64fuzz_event_management

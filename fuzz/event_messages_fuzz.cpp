@@ -34,6 +34,8 @@
 #include "widgets/balloon/balloon_message.h"
 #include "widgets/widget_event_services.h"
 
+namespace z64fuzz_event_messages {
+
 namespace {
 
 // At most 455 pages.
@@ -192,15 +194,14 @@ void messagesFuzzShow(const std::vector<BalloonMessage>& pages, std::size_t size
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(event_messages)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     std::vector<BalloonMessage> pages;
     if (messagesFuzzLoad(data, size, pages)) messagesFuzzShow(pages, size);
     return 0;
 }
 
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     std::vector<BalloonMessage> pages;
     if (!messagesFuzzLoad(data, size, pages)) return false;
     std::string text = "pages " + std::to_string(pages.size()) + "\n";
@@ -213,3 +214,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     out.assign(text.begin(), text.end());
     return true;
 }
+
+}  // namespace z64fuzz_event_messages

@@ -17,6 +17,8 @@
 #include "testing/fuzz_engine_folder.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_event_process {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 14;
@@ -99,7 +101,7 @@ bool processFuzzLoad(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(event_process)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     // Copied at its exact size, so a read past the file is caught.
     const std::vector<std::uint8_t> bytes(data, data + size);
@@ -108,8 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
 }
 
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     const std::vector<std::uint8_t> bytes(data, data + size);
     const bool whole = processFuzzLoad(bytes.data(), bytes.size());
@@ -135,3 +136,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     out.assign(text.begin(), text.end());
     return whole;
 }
+
+}  // namespace z64fuzz_event_process

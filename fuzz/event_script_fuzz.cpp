@@ -38,6 +38,8 @@
 #include "testing/fuzz_engine_folder.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_event_script {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 16;
@@ -257,7 +259,7 @@ std::string scriptFuzzPayload(const EventData& data) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(event_script)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     EventData script;
     const bool reads = scriptFuzzLoad(data, size, script);
@@ -268,8 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
 }
 
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     EventData script;
     if (!scriptFuzzLoad(data, size, script)) return false;
@@ -277,3 +278,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     out.assign(payload.begin(), payload.end());
     return true;
 }
+
+}  // namespace z64fuzz_event_script

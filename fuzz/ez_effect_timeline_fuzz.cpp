@@ -25,6 +25,8 @@
 #include "testing/fuzz_engine_folder.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_ez_effect_timeline {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 14;
@@ -104,14 +106,15 @@ void timelineFuzzRun(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(ez_effect_timeline)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     timelineFuzzRun(data, size);
     return 0;
 }
 
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>&) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>&) {
     timelineFuzzRun(data, size);
     return false;
 }
+
+}  // namespace z64fuzz_ez_effect_timeline

@@ -24,6 +24,8 @@
 #include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_field_xml_tables {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 15;
@@ -245,7 +247,7 @@ std::string vectorText(const vantor::Vector3& v) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(field_xml_tables)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     const std::vector<std::string_view> parts = z64test::splitAtNul(data, size);
     const FieldTableResults results = loadFieldTables(parts);
@@ -263,8 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 // What an input reads: each loader's result, then the sounds' rows by map (and sound), with
 // their columns, and the footstep and marquee keys.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     const std::vector<std::string_view> parts = z64test::splitAtNul(data, size);
     FMSoundTable::destroy();
@@ -313,3 +314,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     }
     return true;
 }
+
+}  // namespace z64fuzz_field_xml_tables

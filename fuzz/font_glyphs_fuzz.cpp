@@ -13,6 +13,8 @@
 #include "ui/text/font_manager.h"
 #include "ui/text/font_test_support.h"
 
+namespace z64fuzz_font_glyphs {
+
 namespace {
 
 constexpr std::size_t kGlyphFuzzMaxInput = 1 << 16;
@@ -51,8 +53,6 @@ void glyphFuzzWalk(const std::string& text, std::int32_t font, std::int32_t page
 
 }  // namespace
 
-namespace z64fuzz {
-
 bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     glyphFuzzInstallTables();
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -70,9 +70,7 @@ bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std
     return true;
 }
 
-}  // namespace z64fuzz
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(font_glyphs)(const std::uint8_t* data, std::size_t size) {
     if (size > kGlyphFuzzMaxInput) return 0;
     glyphFuzzInstallTables();
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -84,3 +82,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     glyphFuzzWalk(text, 2, -1);
     return 0;
 }
+
+}  // namespace z64fuzz_font_glyphs

@@ -25,6 +25,8 @@
 #include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_friendship {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 16;
@@ -166,7 +168,7 @@ std::string friendFuzzFloat(float value) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(friendship)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     const std::vector<std::string_view> parts = friendFuzzParts(data, size);
     const bool loaded = friendFuzzLoad(parts);
@@ -222,8 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 // The tables an input's six texts give: the load's result, the three maps by key, the
 // exception lists, the eleven ranges and the fourteen message rows.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     const bool loaded = friendFuzzLoad(friendFuzzParts(data, size));
     const FriendshipData& tables = FriendshipData::instance();
@@ -268,3 +269,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     FriendshipData::destroy();
     return true;
 }
+
+}  // namespace z64fuzz_friendship

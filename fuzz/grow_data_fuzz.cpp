@@ -21,6 +21,8 @@
 #include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_grow_data {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 15;
@@ -165,7 +167,7 @@ std::string_view growFuzzXml(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(grow_data)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     const std::string_view xml = growFuzzXml(data, size);
     const std::string_view seed =
@@ -192,8 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 // The rows an input's XML reads: the loader's result and count, each row's texts and numbers,
 // then each member's list.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     const bool loaded = growFuzzLoad(growFuzzXml(data, size));
     const GrowthTable& table = vantor::getGrowthTable();
@@ -218,3 +219,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     vantor::getGrowthTable() = GrowthTable();
     return true;
 }
+
+}  // namespace z64fuzz_grow_data

@@ -20,6 +20,8 @@
 #include "testing/failing_allocator.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_height_field {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 20;
@@ -99,7 +101,7 @@ void heightFieldFuzzLine(std::vector<std::uint8_t>& out, const char* text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(height_field)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     z64test::FailingAllocator allocator;
     CCollisionHeightFieldData* loaded = heightFieldFuzzLoad(data, size, &allocator);
@@ -147,8 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 // The grid as text lines: the cell counts, the cell size and height limits, then each sample's
 // word and grid-space height.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     z64test::FailingAllocator allocator;
     CCollisionHeightFieldData* field = heightFieldFuzzLoad(data, size, &allocator);
@@ -173,3 +174,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     field->release();
     return true;
 }
+
+}  // namespace z64fuzz_height_field

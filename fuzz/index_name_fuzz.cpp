@@ -15,6 +15,8 @@
 #include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_index_name {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 16;
@@ -68,7 +70,7 @@ void checkSame(const Expected& want, bool ok, const S_INDEX_NAME* records, std::
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(index_name)(const std::uint8_t* data, std::size_t size) {
     const std::filesystem::path& root = z64test::fuzzDataRoot();
     if (size > kMaxInput) return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -94,6 +96,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // Its corpus keeps no valid/ folder: every input is checked against the plain reading above.
-bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
-    return false;
-}
+bool decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) { return false; }
+
+}  // namespace z64fuzz_index_name

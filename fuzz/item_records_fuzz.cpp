@@ -22,6 +22,8 @@
 #include "testing/engine_heaps.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_item_records {
+
 namespace {
 
 using vantor::ItemBox;
@@ -229,7 +231,7 @@ void exerciseBox(std::vector<ItemInstance>& records) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(item_records)(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     ensureSetup();
     win32::srand(static_cast<unsigned>(size));
@@ -252,8 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // A valid input decodes to its records in memory order, one after another.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     out.clear();
     if (size < 1 || (size - 1) % ItemInstance::kSavedSize != 0) return false;
     const std::int32_t width = (data[0] & 1) != 0 ? 1 : 2;
@@ -266,3 +267,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     }
     return true;
 }
+
+}  // namespace z64fuzz_item_records

@@ -14,6 +14,8 @@
 #include "ui/text/jtext.h"
 #include "ui/text/jtext_test_support.h"
 
+namespace z64fuzz_jtext_layout {
+
 namespace {
 
 constexpr std::size_t kJTextFuzzMaxInput = 1 << 14;
@@ -49,8 +51,6 @@ void jtextFuzzCheck(vantor::JText& text) {
 
 }  // namespace
 
-namespace z64fuzz {
-
 bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     jtextFuzzInstallTables();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -68,9 +68,7 @@ bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std
     return true;
 }
 
-}  // namespace z64fuzz
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(jtext_layout)(const std::uint8_t* data, std::size_t size) {
     if (size > kJTextFuzzMaxInput) return 0;
     jtextFuzzInstallTables();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -88,3 +86,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     jtextFuzzCheck(numbers);
     return 0;
 }
+
+}  // namespace z64fuzz_jtext_layout

@@ -9,6 +9,8 @@
 #include "system/mgfx/streams.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_key_log {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 16;
@@ -23,7 +25,7 @@ struct Setup {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(key_log)(const std::uint8_t* data, std::size_t size) {
     static Setup setup;
     if (size > kMaxInput) return 0;
     mgfx::CByteArrayInputStream source;
@@ -48,6 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // Its corpus keeps no valid/ folder: a key log has no payload of its own to compare.
-bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
-    return false;
-}
+bool decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) { return false; }
+
+}  // namespace z64fuzz_key_log

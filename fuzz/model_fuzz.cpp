@@ -16,6 +16,8 @@
 #include "testing/failing_allocator.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_model {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 20;
@@ -241,7 +243,7 @@ void checkCopiedStreams(const mgfx::S_MODEL_TABLE<Entry>* source,
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(model)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     BoundedAllocator allocator;
     mgfx::CModelData* model = loadModel(data, size, &allocator);
@@ -267,8 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 // A loaded model: every vertex buffer's bytes, every index buffer's bytes, then every group's
 // mesh name hashes.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     BoundedAllocator allocator;
     mgfx::CModelData* model = loadModel(data, size, &allocator);
@@ -316,3 +317,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     model->release();
     return ok;
 }
+
+}  // namespace z64fuzz_model

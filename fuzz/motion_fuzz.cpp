@@ -17,6 +17,8 @@
 #include "testing/failing_allocator.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_motion {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 20;
@@ -100,7 +102,7 @@ std::string motionFuzzBits(float value) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(motion)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     mgfx::CMotionData* motion = motionFuzzLoad(data, size);
     if (motion == nullptr) {
@@ -150,8 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 // The loaded motion as text lines: the adjusted duration's bits; per group its channel count;
 // per channel its node and kind and, for the kinds with curves, each curve's value at 0 and at
 // every key time but the last.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     mgfx::CMotionData* motion = motionFuzzLoad(data, size);
     if (motion == nullptr) return false;
@@ -184,3 +185,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     motion->release();
     return true;
 }
+
+}  // namespace z64fuzz_motion

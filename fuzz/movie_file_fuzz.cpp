@@ -11,6 +11,8 @@
 #include "platform/dshow/movie_file.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_movie_file {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 16;
@@ -53,7 +55,7 @@ void movieFileFuzzDraw(const dshow::MovieFile& movie, const std::uint8_t* data) 
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(movie_file)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     dshow::MovieFile movie;
     if (!dshow::parseMovie(data, size, &movie)) {
@@ -65,8 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
 }
 
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     out.clear();
     if (size > kMaxInput) return false;
     dshow::MovieFile movie;
@@ -82,3 +83,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     }
     return true;
 }
+
+}  // namespace z64fuzz_movie_file

@@ -17,6 +17,8 @@
 #include "testing/failing_allocator.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_multi_brdf {
+
 namespace {
 
 constexpr std::size_t kBRDFFuzzMaxInput = 1 << 20;
@@ -94,15 +96,14 @@ bool brdfFuzzRun(const std::uint8_t* data, std::size_t size, std::string* payloa
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(multi_brdf)(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > kBRDFFuzzMaxInput) return 0;
     (void)brdfFuzzRun(data, size, nullptr);
     return 0;
 }
 
 // A table that loads decodes to its count, its names and its texture count.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     out.clear();
     if (size < 1 || size > kBRDFFuzzMaxInput) return false;
     std::string payload;
@@ -110,3 +111,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     out.assign(payload.begin(), payload.end());
     return true;
 }
+
+}  // namespace z64fuzz_multi_brdf

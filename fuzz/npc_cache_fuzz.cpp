@@ -13,6 +13,8 @@
 #include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_npc_cache {
+
 namespace npc_cache_fuzz {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -26,7 +28,7 @@ Bytes hostBytes(const std::filesystem::path& path) {
 
 }  // namespace npc_cache_fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(npc_cache)(const std::uint8_t* data, std::size_t size) {
     using namespace npc_cache_fuzz;
     const std::filesystem::path& root = z64test::fuzzDataRoot();
     if (size > kMaxInput) return 0;
@@ -51,6 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // Its corpus keeps no valid/ folder: the cache has no payload of its own to compare.
-bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
-    return false;
-}
+bool decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) { return false; }
+
+}  // namespace z64fuzz_npc_cache

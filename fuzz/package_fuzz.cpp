@@ -13,6 +13,8 @@
 #include "testing/package_writer.h"
 #include "testing/stored_zlib.h"
 
+namespace z64fuzz_package {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -40,7 +42,7 @@ Setup& sharedSetup() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(package)(const std::uint8_t* data, std::size_t size) {
     sharedSetup();  // the inflating thread runs from here on
     static z64test::ScopedDefaultHeap heap(8u << 20);
     if (size > kMaxInput) return 0;
@@ -106,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // The entries' data back to back, of a plain package, else of a compressed one.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size, Bytes& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, Bytes& out) {
     sharedSetup();  // the inflating thread runs from here on
     // The default heap is the one the fuzz entry point registered (it runs first).
     if (size > kMaxInput) return false;
@@ -122,3 +124,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size, Bytes&
     }
     return false;
 }
+
+}  // namespace z64fuzz_package

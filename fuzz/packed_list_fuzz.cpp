@@ -32,6 +32,8 @@
 #include "testing/platform_hooks.h"
 #include "testing/wave_writer.h"
 
+namespace z64fuzz_packed_list {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 16;
@@ -262,7 +264,7 @@ void playList(const std::uint8_t* bytes, std::size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(packed_list)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     // Copied at its exact size, so a read past the index is caught.
     const std::vector<std::uint8_t> index(data, data + size);
@@ -272,8 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
 }
 
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     const std::vector<std::uint8_t> index(data, data + size);
     bool refused = false;
@@ -282,3 +283,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     playList(index.data(), index.size());
     return decoded;
 }
+
+}  // namespace z64fuzz_packed_list

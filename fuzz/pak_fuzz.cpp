@@ -21,6 +21,8 @@
 #include "testing/engine_heaps.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_pak {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 20;
@@ -68,7 +70,7 @@ Setup& sharedSetup() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(pak)(const std::uint8_t* data, std::size_t size) {
     Setup& setup = sharedSetup();
     if (size > kMaxInput) return 0;
     mgfx::IMemoryAllocator& blockHeap = setup.heaps->defaultHeap();
@@ -141,8 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // An archive opened in memory: its listed names in order, each with a line feed and its data.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     Setup& setup = sharedSetup();
     if (size == 0 || size > kMaxInput) return false;
     mgfx::IMemoryAllocator& blockHeap = setup.heaps->defaultHeap();
@@ -166,3 +167,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     }
     return true;
 }
+
+}  // namespace z64fuzz_pak

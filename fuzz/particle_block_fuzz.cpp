@@ -17,6 +17,8 @@
 #include "testing/failing_allocator.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_particle_block {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 16;
@@ -97,17 +99,18 @@ bool particleBlockFuzzRun(const std::uint8_t* data, std::size_t size, std::strin
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(particle_block)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     particleBlockFuzzRun(data, size, nullptr);
     return 0;
 }
 
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     std::string text;
     if (!particleBlockFuzzRun(data, size, &text)) return false;
     out.assign(text.begin(), text.end());
     return true;
 }
+
+}  // namespace z64fuzz_particle_block

@@ -14,6 +14,8 @@
 #include "testing/fuzz_support.h"
 #include "testing/placement_writer.h"
 
+namespace z64fuzz_placement {
+
 namespace {
 
 using vantor::VNResourceOpl2;
@@ -84,13 +86,11 @@ void placementFuzzRun(const std::uint8_t* data, std::size_t size, std::string* p
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(placement)(const std::uint8_t* data, std::size_t size) {
     if (size > kPlacementFuzzMaxInput) return 0;
     placementFuzzRun(data, size, nullptr);
     return 0;
 }
-
-namespace z64fuzz {
 
 bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kPlacementFuzzMaxInput) return false;
@@ -100,4 +100,4 @@ bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std
     return true;
 }
 
-}  // namespace z64fuzz
+}  // namespace z64fuzz_placement

@@ -19,6 +19,8 @@
 #include "testing/failing_allocator.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_posteffect {
+
 namespace {
 
 constexpr std::size_t kPostEffectMaxInput = 1 << 20;
@@ -104,7 +106,7 @@ void postEffectLine(std::vector<std::uint8_t>& out, const std::string& line) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(posteffect)(const std::uint8_t* data, std::size_t size) {
     if (size > kPostEffectMaxInput) return 0;
     PostEffectRun run(data, size);
     if (run.effect != nullptr) {
@@ -122,8 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 // "technique <name> <first> <count>"; per pass "pass <k> <functor or -> <output key> <input
 // key> p <parameter bindings> s <sampler bindings>"; "container <nodes> <private textures>";
 // per technique "render <t> <1 or 0>".
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kPostEffectMaxInput) return false;
     PostEffectRun run(data, size);
     if (run.effect == nullptr || run.container == nullptr) return false;
@@ -160,3 +161,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
         postEffectLine(out, "render " + std::to_string(t) + " " + (rendered[t] ? "1" : "0"));
     return true;
 }
+
+}  // namespace z64fuzz_posteffect

@@ -18,6 +18,8 @@
 #include "testing/fuzz_support.h"
 #include "testing/raster_corpus.h"
 
+namespace z64fuzz_raster {
+
 namespace {
 
 namespace raster = d3d9::raster;
@@ -471,7 +473,7 @@ std::vector<std::uint8_t> rasterRows(const RasterFuzzRun& run) {
 
 // Every input draws twice: through the span path and through the per-pixel path alone, which
 // must leave the same bytes.
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(raster)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     const std::vector<std::uint8_t> spans = rasterRows(runRasterInput(data, size));
     raster::setSpanPath(false);
@@ -483,9 +485,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 // The target's rows after every draw, then the depth surface's and the second target's rows
 // when there are ones.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     out = rasterRows(runRasterInput(data, size));
     return true;
 }
+
+}  // namespace z64fuzz_raster

@@ -12,6 +12,8 @@
 #include "testing/fuzz_support.h"
 #include "testing/resource_archive_writer.h"
 
+namespace z64fuzz_resource_archive {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -71,7 +73,7 @@ bool sameTable(const vantor::VNResourceArchiveState& a, const vantor::VNResource
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(resource_archive)(const std::uint8_t* data, std::size_t size) {
     static Setup setup;
     if (size > kMaxInput) return 0;
     const auto length = static_cast<std::uint32_t>(size);
@@ -111,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // A stored archive: each entry's name and a line feed, then the data area.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size, Bytes& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, Bytes& out) {
     if (size == 0 || size > kMaxInput) return false;
     mgfx::CByteArrayInputStream source;
     source.setBuffer(data, 0, static_cast<std::uint32_t>(size));
@@ -129,3 +131,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size, Bytes&
     out.insert(out.end(), data + begin, data + begin + state.header.payloadSize);
     return true;
 }
+
+}  // namespace z64fuzz_resource_archive

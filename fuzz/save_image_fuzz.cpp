@@ -19,6 +19,8 @@
 #include "testing/engine_heaps.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_save_image {
+
 namespace {
 
 using z64test::fuzzCheck;
@@ -128,7 +130,7 @@ void saveFuzzImage(const UserDataKindList& kinds, ByteBuffer& image, const std::
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(save_image)(const std::uint8_t* data, std::size_t size) {
     SaveFuzzSetup& setup = saveFuzzSetup();
     saveFuzzImage(setup.user, setup.userImage, data, size);
     saveFuzzImage(setup.system, setup.systemImage, data, size);
@@ -144,8 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 // The header test's result and, for each kind of both lists, its block's size or "-" when the
 // kind finds none.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     SaveFuzzSetup& setup = saveFuzzSetup();
     out.clear();
     std::string text;
@@ -171,3 +172,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     out.assign(text.begin(), text.end());
     return true;
 }
+
+}  // namespace z64fuzz_save_image

@@ -17,6 +17,8 @@
 #include "system/data/xml_document.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_scene_settings {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 16;
@@ -25,7 +27,7 @@ using z64test::fuzzCheck;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(scene_settings)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     vantor::VNXMLDocument document;
     if (document.parse(reinterpret_cast<const char*>(data), size) != vantor::XML_ID_SUCCESS)
@@ -58,6 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
 }
 
-bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
-    return false;
-}
+bool decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) { return false; }
+
+}  // namespace z64fuzz_scene_settings

@@ -15,6 +15,8 @@
 #include "script/vm.h"
 #include "script_fuzz_heap.h"
 
+namespace z64fuzz_script_bytecode {
+
 namespace {
 
 void bytecodeFuzzCheck(bool condition, const char* what) {
@@ -26,7 +28,7 @@ void bytecodeFuzzCheck(bool condition, const char* what) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(script_bytecode)(const std::uint8_t* data, std::size_t size) {
     if (size > (1u << 16)) return 0;
     z64fuzz::ScriptFuzzHeap counter;
     const sq::Allocator hooks = counter.hooks();
@@ -51,6 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // Its corpus keeps no valid/ folder: the reader's result is a function, not a payload.
-bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
-    return false;
-}
+bool decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) { return false; }
+
+}  // namespace z64fuzz_script_bytecode

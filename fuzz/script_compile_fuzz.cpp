@@ -13,6 +13,8 @@
 #include "script/function_proto.h"
 #include "script/vm.h"
 
+namespace z64fuzz_script_compile {
+
 namespace {
 
 struct ScriptFuzzReader {
@@ -34,7 +36,7 @@ void scriptFuzzCheck(bool condition, const char* what) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(script_compile)(const std::uint8_t* data, std::size_t size) {
     if (size > (1u << 16)) return 0;
     sq::VM* vm = sq::VM::create(nullptr, 16);
     if (vm == nullptr) return 0;
@@ -59,6 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // Its corpus keeps no valid/ folder: a script has no payload of its own to compare.
-bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
-    return false;
-}
+bool decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) { return false; }
+
+}  // namespace z64fuzz_script_compile

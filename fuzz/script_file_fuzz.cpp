@@ -19,6 +19,8 @@
 #include "testing/fuzz_data_root.h"
 #include "testing/script_file_writer.h"
 
+namespace z64fuzz_script_file {
+
 namespace {
 
 void scriptFileFuzzCheck(bool condition, const char* what) {
@@ -30,7 +32,7 @@ void scriptFileFuzzCheck(bool condition, const char* what) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(script_file)(const std::uint8_t* data, std::size_t size) {
     if (size > (1u << 16)) return 0;
     const auto& root = z64test::fuzzDataRoot();
     scriptFileFuzzCheck(z64test::writeScriptFile(root / "Script" / "fuzz.nut",
@@ -61,6 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // Its corpus keeps no valid/ folder: a load's result is a function, not a payload.
-bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
-    return false;
-}
+bool decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) { return false; }
+
+}  // namespace z64fuzz_script_file

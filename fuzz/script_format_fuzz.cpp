@@ -16,6 +16,8 @@
 #include "script/value.h"
 #include "script/vm.h"
 
+namespace z64fuzz_script_format {
+
 namespace {
 
 void formatFuzzCheck(bool condition, const char* what) {
@@ -45,7 +47,7 @@ sq::Value formatFuzzArgument(sq::VM& vm, const std::string& line) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(script_format)(const std::uint8_t* data, std::size_t size) {
     if (size > 4096) return 0;
     std::vector<std::string> lines(1);
     for (std::size_t i = 0; i < size; ++i) {
@@ -80,6 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // Its corpus keeps no valid/ folder: a format call has no payload of its own to compare.
-bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
-    return false;
-}
+bool decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) { return false; }
+
+}  // namespace z64fuzz_script_format

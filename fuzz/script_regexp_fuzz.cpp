@@ -14,6 +14,8 @@
 #include "script/memory.h"
 #include "script_fuzz_heap.h"
 
+namespace z64fuzz_script_regexp {
+
 namespace {
 
 void regexFuzzCheck(bool condition, const char* what) {
@@ -55,7 +57,7 @@ sq::RegexResult regexFuzzRun(sq::Regex& re, const char* s, std::size_t n, std::s
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(script_regexp)(const std::uint8_t* data, std::size_t size) {
     if (size > (1u << 14)) return 0;
     const char* text = reinterpret_cast<const char*>(data);
     const void* nul = std::memchr(data, 0, size);
@@ -98,6 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
 }
 
-bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
-    return false;
-}
+bool decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) { return false; }
+
+}  // namespace z64fuzz_script_regexp

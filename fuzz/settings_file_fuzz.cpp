@@ -18,6 +18,8 @@
 #include "testing/fuzz_support.h"
 #include "testing/mounted_folder.h"
 
+namespace z64fuzz_settings_file {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 16;
@@ -41,7 +43,7 @@ struct Setup {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(settings_file)(const std::uint8_t* data, std::size_t size) {
     static Setup setup;
     if (size > kMaxInput) return 0;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -82,6 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // Its corpus keeps no valid/ folder: a settings file has no payload of its own to compare.
-bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
-    return false;
-}
+bool decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) { return false; }
+
+}  // namespace z64fuzz_settings_file

@@ -20,6 +20,8 @@
 #include "testing/fuzz_support.h"
 #include "testing/shader_file_writer.h"
 
+namespace z64fuzz_shader_draw {
+
 namespace {
 
 using z64test::fuzzCheck;
@@ -134,7 +136,7 @@ void checkDrawSlots(const DrawFuzzSetup& s, const mgfx::CShader& shader,
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(shader_draw)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxDrawInput) return 0;
     DrawFuzzSetup& s = drawFuzzSetup();
     DrawFuzzReader in{data, size};
@@ -192,6 +194,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // No payload of its own: the corpus is replayed for crashes only.
-bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
-    return false;
-}
+bool decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) { return false; }
+
+}  // namespace z64fuzz_shader_draw

@@ -14,6 +14,8 @@
 #include "testing/failing_allocator.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_shader_drive {
+
 namespace {
 
 using z64test::fuzzCheck;
@@ -44,7 +46,7 @@ void driveCommit(mgfx::CShader& shader) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(shader_drive)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxDriveInput) return 0;
     DriveFuzzSetup& s = driveFuzzSetup();
     mgfx::CByteArrayInputStream stream;
@@ -93,6 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // No payload of its own: the corpus is replayed for crashes only.
-bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
-    return false;
-}
+bool decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) { return false; }
+
+}  // namespace z64fuzz_shader_drive

@@ -14,6 +14,8 @@
 #include "testing/engine_heaps.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_shader_file {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 20;
@@ -114,7 +116,7 @@ void forEachRecord(const CShaderFile& file, F f) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(shader_file)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     CShaderFile* file = loadInput(data, size);
     if (!file) return 0;
@@ -186,8 +188,7 @@ void appendLine(std::vector<std::uint8_t>& out, const std::string& line) {
 
 // The name, the counts, each entry's best match as a key, the technique records with their
 // binding texts, the code entry sizes and the accessories, as text lines.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     CShaderFile* file = loadInput(data, size);
     if (!file) return false;
@@ -234,3 +235,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     file->release();
     return true;
 }
+
+}  // namespace z64fuzz_shader_file

@@ -24,6 +24,8 @@
 #include "testing/failing_allocator.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_shader_general {
+
 namespace {
 
 using z64test::fuzzCheck;
@@ -139,7 +141,7 @@ void genFuzzCapture(GenFuzzSetup& s, mgfx::CGeneralShader& shader, std::uint32_t
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(shader_general)(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > kGenFuzzMaxInput) return 0;
     GenFuzzSetup& s = genFuzzSetup();
     const std::uint8_t options = data[0];
@@ -203,6 +205,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // No payload of its own: the corpus is replayed for crashes only.
-bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
-    return false;
-}
+bool decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) { return false; }
+
+}  // namespace z64fuzz_shader_general

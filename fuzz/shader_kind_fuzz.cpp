@@ -38,6 +38,8 @@
 #include "testing/fuzz_support.h"
 #include "testing/shader_file_writer.h"
 
+namespace z64fuzz_shader_kind {
+
 namespace {
 
 using z64test::fuzzCheck;
@@ -312,15 +314,14 @@ bool kindFuzzRun(const std::uint8_t* data, std::size_t size, std::string* payloa
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(shader_kind)(const std::uint8_t* data, std::size_t size) {
     if (size < 2 || size > kKindFuzzMaxInput) return 0;
     (void)kindFuzzRun(data, size, nullptr);
     return 0;
 }
 
 // An input the factory accepts decodes to the kind it stored and what the shader carries.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     out.clear();
     if (size < 2 || size > kKindFuzzMaxInput) return false;
     std::string payload;
@@ -328,3 +329,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     out.assign(payload.begin(), payload.end());
     return true;
 }
+
+}  // namespace z64fuzz_shader_kind

@@ -27,6 +27,8 @@
 #include "testing/shader_file_writer.h"
 #include "testing/shader_list_writer.h"
 
+namespace z64fuzz_shader_list {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 14;
@@ -173,16 +175,17 @@ bool shaderListFuzzLoad(const std::uint8_t* data, std::size_t size, std::string*
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(shader_list)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     shaderListFuzzLoad(data, size, nullptr);
     return 0;
 }
 
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     std::string text;
     if (!shaderListFuzzLoad(data, size, &text)) return false;
     out.assign(text.begin(), text.end());
     return true;
 }
+
+}  // namespace z64fuzz_shader_list

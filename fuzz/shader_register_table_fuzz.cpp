@@ -18,6 +18,8 @@
 #include "testing/fuzz_support.h"
 #include "testing/register_table_plans.h"
 
+namespace z64fuzz_shader_register_table {
+
 namespace {
 
 using z64test::fuzzCheck;
@@ -157,13 +159,13 @@ void tableFuzzRun(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(shader_register_table)(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > kTableFuzzMaxInput) return 0;
     tableFuzzRun(data, size);
     return 0;
 }
 
 // No payload: the corpus is replayed for crashes and leaks only.
-bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
-    return false;
-}
+bool decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) { return false; }
+
+}  // namespace z64fuzz_shader_register_table

@@ -17,6 +17,8 @@
 #include "testing/model_file_writer.h"
 #include "testing/shape_file_writer.h"
 
+namespace z64fuzz_shape {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 20;
@@ -82,7 +84,7 @@ void shapeBits(std::string& out, float v) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(shape)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     mgfx::CShapeData* shape = shapeLoad(data, size);
     if (shape == nullptr) return 0;
@@ -101,8 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // The text payload of testing/shape_file_writer.h (shapeFileCorpus).
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     mgfx::CShapeData* shape = shapeLoad(data, size);
     if (shape == nullptr) return false;
@@ -149,3 +150,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     out.assign(text.begin(), text.end());
     return ok;
 }
+
+}  // namespace z64fuzz_shape

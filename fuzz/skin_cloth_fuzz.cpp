@@ -14,6 +14,8 @@
 #include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_skin_cloth {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 15;
@@ -28,7 +30,7 @@ void clothFuzzWrite(const char* name, const std::uint8_t* data, std::size_t size
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(skin_cloth)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     clothFuzzWrite("set.xml", data, size);
     clothFuzzWrite("assign.xml", data, size);
@@ -49,6 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
 }
 
-bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
-    return false;
-}
+bool decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) { return false; }
+
+}  // namespace z64fuzz_skin_cloth

@@ -22,6 +22,8 @@
 #include "testing/fuzz_support.h"
 #include "testing/mounted_folder.h"
 
+namespace z64fuzz_slot_file {
+
 namespace {
 
 using z64test::fuzzCheck;
@@ -100,7 +102,7 @@ void slotFuzzOne(const std::vector<std::uint8_t>& file) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(slot_file)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     std::vector<std::uint8_t> file(data, data + size);
     slotFuzzOne(file);
@@ -113,6 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // The corpus keeps no valid/ folder: a slot file has no payload of its own to compare.
-bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
-    return false;
-}
+bool decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) { return false; }
+
+}  // namespace z64fuzz_slot_file

@@ -16,6 +16,8 @@
 #include "sound/msnd/msnd_se_manager.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_sound_bank {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 20;
@@ -207,7 +209,7 @@ void playBank(const msnd::SSeBankPair& bank, bool valid) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(sound_bank)(const std::uint8_t* data, std::size_t size) {
     BankInput input;
     if (!splitInput(data, size, &input)) return 0;
     const msnd::SSeBankPair bank = pairOf(input);
@@ -217,8 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
 }
 
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     BankInput input;
     if (!splitInput(data, size, &input)) return false;
     const msnd::SSeBankPair bank = pairOf(input);
@@ -228,3 +229,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     out.insert(out.end(), input.data.begin(), input.data.end());
     return true;
 }
+
+}  // namespace z64fuzz_sound_bank

@@ -15,6 +15,8 @@
 #include "system/mgfx/system.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_stream_set {
+
 namespace {
 
 using z64test::fuzzCheck;
@@ -124,12 +126,13 @@ bool decodeSet(const std::uint8_t* data, std::size_t size, std::vector<std::uint
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(stream_set)(const std::uint8_t* data, std::size_t size) {
     decodeSet(data, size, nullptr);
     return 0;
 }
 
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     return decodeSet(data, size, &out);
 }
+
+}  // namespace z64fuzz_stream_set

@@ -18,6 +18,8 @@
 #include "testing/mounted_folder.h"
 #include "ui/save/system_file.h"
 
+namespace z64fuzz_system_file {
+
 namespace {
 
 using z64test::fuzzCheck;
@@ -62,7 +64,7 @@ std::vector<std::uint8_t> systemFileFuzzRead(const std::filesystem::path& path) 
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(system_file)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     SystemFileFuzzSetup& setup = systemFileFuzzSetup();
     const std::filesystem::path file = setup.dir / "SYSTEM.DAT";
@@ -88,6 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // The corpus keeps no valid/ folder: a system file has no payload of its own to compare.
-bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
-    return false;
-}
+bool decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) { return false; }
+
+}  // namespace z64fuzz_system_file

@@ -19,6 +19,8 @@
 #include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_system_messages {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 15;
@@ -77,7 +79,7 @@ void appendLine(std::vector<std::uint8_t>& out, const std::string& line) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(system_messages)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     z64test::fuzzDataRoot();
     sysMessFuzzWrite(data, size);
@@ -113,8 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // The three results, then each message (its numbers and text), then the two text lists.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     z64test::fuzzDataRoot();
     sysMessFuzzWrite(data, size);
@@ -141,3 +142,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     SystemMessageTables::destroy();
     return true;
 }
+
+}  // namespace z64fuzz_system_messages

@@ -27,6 +27,8 @@
 #include "testing/fuzz_support.h"
 #include "testing/terrain_shader_writer.h"
 
+namespace z64fuzz_terrain {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 20;
@@ -170,7 +172,7 @@ void selectAndDraw(mgfx::CTerrain& terrain, mgfx::IMemoryAllocator* allocator) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(terrain)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     sharedSetup();
     // A refused file leaves the stand-in as it found it. After a draw the Direct3D device may
@@ -191,8 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // A loaded terrain: its eight counts, then the bytes of its vertex stream and its index stream.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     BudgetAllocator allocator;
     mgfx::CTerrain* terrain = loadTerrain(data, size, &allocator);
@@ -222,3 +223,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     terrain->release();
     return ok;
 }
+
+}  // namespace z64fuzz_terrain

@@ -22,6 +22,8 @@
 #include "testing/fuzz_support.h"
 #include "testing/terrain_shader_corpus.h"
 
+namespace z64fuzz_terrain_shader {
+
 namespace {
 
 using vantor::VNTerrainShader;
@@ -174,15 +176,14 @@ bool terrainFuzzRun(const std::uint8_t* data, std::size_t size, std::string* pay
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(terrain_shader)(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > kTerrainFuzzMaxInput) return 0;
     (void)terrainFuzzRun(data, size, nullptr);
     return 0;
 }
 
 // An input the creation accepts decodes to the class, accessories, blocks and techniques.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     out.clear();
     if (size < 1 || size > kTerrainFuzzMaxInput) return false;
     std::string payload;
@@ -190,3 +191,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     out.assign(payload.begin(), payload.end());
     return true;
 }
+
+}  // namespace z64fuzz_terrain_shader

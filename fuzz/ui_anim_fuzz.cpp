@@ -27,6 +27,8 @@
 #include "testing/ui_anim_writer.h"
 #include "ui/anim/ui_anim_library.h"
 
+namespace z64fuzz_ui_anim {
+
 namespace {
 
 constexpr std::size_t kUIAnimFuzzMaxInput = 1 << 14;
@@ -163,18 +165,19 @@ bool uiAnimFuzzRun(const std::uint8_t* data, std::size_t size, std::string* out)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(ui_anim)(const std::uint8_t* data, std::size_t size) {
     if (size > kUIAnimFuzzMaxInput) return 0;
     uiAnimFuzzRun(data, size, nullptr);
     return 0;
 }
 
 // A file that loads: its animations in name order (testing/ui_anim_writer.h).
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kUIAnimFuzzMaxInput) return false;
     std::string text;
     if (!uiAnimFuzzRun(data, size, &text)) return false;
     out.assign(text.begin(), text.end());
     return true;
 }
+
+}  // namespace z64fuzz_ui_anim

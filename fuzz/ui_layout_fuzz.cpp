@@ -51,6 +51,8 @@
 #include "ui/node/ui_node.h"
 #include "ui/render/ui_traversers.h"
 
+namespace z64fuzz_ui_layout {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 14;
@@ -490,18 +492,19 @@ bool uiLayoutFuzzRun(const std::uint8_t* data, std::size_t size, std::string* ou
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(ui_layout)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     uiLayoutFuzzRun(data, size, nullptr);
     return 0;
 }
 
 // A layout that loads: its tree, one line per node in pre-order (testing/ui_layout_writer.h).
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     std::string text;
     if (!uiLayoutFuzzRun(data, size, &text)) return false;
     out.assign(text.begin(), text.end());
     return true;
 }
+
+}  // namespace z64fuzz_ui_layout

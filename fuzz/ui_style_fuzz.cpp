@@ -23,6 +23,8 @@
 #include "ui/style/ui_style.h"
 #include "ui/style/ui_style_library.h"
 
+namespace z64fuzz_ui_style {
+
 namespace {
 
 constexpr std::size_t kUIStyleFuzzMaxInput = 1 << 14;
@@ -178,18 +180,19 @@ bool uiStyleFuzzRun(const std::uint8_t* data, std::size_t size, std::string* out
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(ui_style)(const std::uint8_t* data, std::size_t size) {
     if (size > kUIStyleFuzzMaxInput) return 0;
     uiStyleFuzzRun(data, size, nullptr);
     return 0;
 }
 
 // A style file that loads: its library's description (testing/ui_style_writer.h).
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kUIStyleFuzzMaxInput) return false;
     std::string text;
     if (!uiStyleFuzzRun(data, size, &text)) return false;
     out.assign(text.begin(), text.end());
     return true;
 }
+
+}  // namespace z64fuzz_ui_style

@@ -13,6 +13,8 @@
 #include "system/mgfx/streams.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_v9t {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 20;
@@ -141,7 +143,7 @@ bool putLevels(std::vector<std::uint8_t>& out, const mgfx::S_DX9_GD_TEXTURE& rec
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(v9t)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     std::uint32_t pick = static_cast<std::uint32_t>(size);
     for (std::size_t i = 0; i < size && i < 64; ++i) pick = pick * 31 + data[i];
@@ -167,8 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 // A file loaded whole: per texture its width, height, depth and descriptor (16 bits each),
 // then its level data read back in file order.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size > kMaxInput) return false;
     mgfx::CDX9TexContext* context = loadFrom(data, size, 0, 0, 0x7FFFFFFF);
     if (!context) return false;
@@ -185,3 +186,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     context->release();
     return ok;
 }
+
+}  // namespace z64fuzz_v9t

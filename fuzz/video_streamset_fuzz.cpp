@@ -14,6 +14,8 @@
 #include "system/mgfx/streams.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_video_streamset {
+
 namespace {
 
 constexpr std::size_t kVideoStreamsetFuzzMaxInput = 1 << 16;
@@ -88,7 +90,7 @@ bool videoStreamsetFuzzInMemory(const std::uint8_t* data, std::size_t size,
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(video_streamset)(const std::uint8_t* data, std::size_t size) {
     if (size > kVideoStreamsetFuzzMaxInput) return 0;
     static const char kPath[] = "Z:\\movie\\opening.wmv";
     static const std::uint8_t kCallerData[4] = {1, 2, 3, 4};
@@ -129,9 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
 }
 
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     out.clear();
     if (size > kVideoStreamsetFuzzMaxInput) return false;
     return videoStreamsetFuzzInMemory(data, size, &out);
 }
+
+}  // namespace z64fuzz_video_streamset

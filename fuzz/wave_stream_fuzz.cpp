@@ -14,6 +14,8 @@
 #include "testing/memory_disc_file.h"
 #include "testing/stream_feed.h"
 
+namespace z64fuzz_wave_stream {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 16;
@@ -36,7 +38,7 @@ z64test::SStreamPlay playOnce(z64test::AudioRig& rig, msnd::CMsndStrFile* file,
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(wave_stream)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     z64test::AudioRig rig;
     fuzzCheck(rig.result() == 0);
@@ -72,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // The bytes a valid file plays from frame 0 without loop passes, taken from a memory file.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     out.clear();
     if (size > kMaxInput) return false;
     return z64test::submitWithoutPlaying(
@@ -83,3 +84,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
             out.insert(out.end(), buffer, buffer + std::size_t{desc.frames} * format.nBlockAlign);
         });
 }
+
+}  // namespace z64fuzz_wave_stream

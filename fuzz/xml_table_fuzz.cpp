@@ -16,6 +16,8 @@
 #include "system/data/xml_table.h"
 #include "testing/fuzz_support.h"
 
+namespace z64fuzz_xml_table {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 16;
@@ -78,7 +80,7 @@ vantor::VNXMLTableReader<Tight>& tightReader() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(xml_table)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     const auto* text = reinterpret_cast<const char*>(data);
 
@@ -122,6 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 // Its corpus keeps no valid/ folder: an XML table has no payload of its own to compare.
-bool z64fuzz::decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) {
-    return false;
-}
+bool decodeForReplay(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) { return false; }
+
+}  // namespace z64fuzz_xml_table

@@ -14,6 +14,8 @@
 #include "testing/memory_disc_file.h"
 #include "testing/stream_feed.h"
 
+namespace z64fuzz_xwma_stream {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 16;
@@ -44,7 +46,7 @@ z64test::SStreamPlay playOnce(z64test::AudioRig& rig, msnd::CMsndStrFile* file,
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(xwma_stream)(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) return 0;
     z64test::AudioRig rig;
     fuzzCheck(rig.result() == 0);
@@ -88,8 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 // The decoded bytes after each packet (the packet table as the reader hands it to the engine),
 // from a memory file started at frame 0.
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     out.clear();
     if (size > kMaxInput) return false;
     std::uint32_t decoded = 0;
@@ -102,3 +103,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
                 out.push_back(static_cast<std::uint8_t>(decoded >> (8 * b)));
         });
 }
+
+}  // namespace z64fuzz_xwma_stream

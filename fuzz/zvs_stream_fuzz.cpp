@@ -13,6 +13,8 @@
 #include "testing/memory_disc_file.h"
 #include "testing/stream_feed.h"
 
+namespace z64fuzz_zvs_stream {
+
 namespace {
 
 constexpr std::size_t kMaxInput = 1 << 20;
@@ -80,7 +82,7 @@ Played play(msnd::CMsndStrFile& file, std::uint8_t* ring, std::uint32_t loopCoun
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int Z64_FUZZ_ENTRY(zvs_stream)(const std::uint8_t* data, std::size_t size) {
     if (size == 0 || size > kMaxInput) return 0;
     // An exact copy, so that a read past the input's end is caught.
     const std::vector<std::uint8_t> bytes(data, data + size);
@@ -99,8 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
 }
 
-bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
-                              std::vector<std::uint8_t>& out) {
+bool decodeForReplay(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
     if (size == 0 || size > kMaxInput) return false;
     const std::vector<std::uint8_t> bytes(data, data + size);
     msnd::CMsndStrFile memory;
@@ -112,3 +113,5 @@ bool z64fuzz::decodeForReplay(const std::uint8_t* data, std::size_t size,
     out = pcmBytes(played.feed.output, samples);
     return out.size() == samples * 2;
 }
+
+}  // namespace z64fuzz_zvs_stream

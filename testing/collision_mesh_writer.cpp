@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string>
 
 #include "testing/byte_writer.h"
+#include "testing/package_writer.h"
 
 namespace z64test {
 namespace {
@@ -205,6 +207,102 @@ std::vector<std::uint8_t> collisionMeshFile(const CollisionMeshSource& mesh) {
     appendWord(file, static_cast<std::uint32_t>(16 + block.size()));
     file.insert(file.end(), block.begin(), block.end());
     return file;
+}
+
+namespace {
+
+void collisionPutVector(std::vector<std::uint8_t>& out, const CollisionVec3& v) {
+    for (float value : v) appendFloat(out, value);
+    appendFloat(out, 0.0f);
+}
+
+CollisionFileEntry collisionRoundEntry(std::int8_t type, const CollisionVec3& centre,
+                                       const CollisionVec3& axis, float half, float radius) {
+    CollisionFileEntry entry{type, {}};
+    collisionPutVector(entry.bytes, centre);
+    collisionPutVector(entry.bytes, axis);
+    appendFloat(entry.bytes, half);
+    appendFloat(entry.bytes, radius);
+    return entry;
+}
+
+// Header, extra header, body, trailing bytes; then the damage.
+std::vector<std::uint8_t> collisionFileAround(std::uint8_t count, std::uint8_t kind,
+                                              const std::vector<std::uint8_t>& body,
+                                              const CollisionFileOptions& options) {
+    std::vector<std::uint8_t> file = {'O', 'C', '9', 'V'};
+    appendWord(file, 50);
+    file.push_back(0);  // reserved
+    file.push_back(static_cast<std::uint8_t>(options.extraHeader.size()));
+    file.push_back(count);
+    file.push_back(kind);
+    appendWord(file, 0);
+    file.insert(file.end(), options.extraHeader.begin(), options.extraHeader.end());
+    file.insert(file.end(), body.begin(), body.end());
+    file.insert(file.end(), options.trailing.begin(), options.trailing.end());
+    collisionPutWord(file, 12, static_cast<std::uint32_t>(file.size()));
+    if (options.tag) collisionPutWord(file, 0, *options.tag);
+    if (options.version) collisionPutWord(file, 4, *options.version);
+    if (options.extraLength) file[9] = *options.extraLength;
+    if (options.entryCount) file[10] = *options.entryCount;
+    if (options.contentKind) file[11] = *options.contentKind;
+    if (options.totalLength) collisionPutWord(file, 12, *options.totalLength);
+    return file;
+}
+
+}  // namespace
+
+CollisionFileEntry collisionBoxEntry(const CollisionVec3& centre,
+                                     const std::array<CollisionVec3, 3>& axes,
+                                     const CollisionVec3& halfExtents) {
+    CollisionFileEntry entry{0, {}};
+    collisionPutVector(entry.bytes, centre);
+    for (const CollisionVec3& axis : axes) collisionPutVector(entry.bytes, axis);
+    collisionPutVector(entry.bytes, halfExtents);
+    return entry;
+}
+
+CollisionFileEntry collisionSphereEntry(const CollisionVec3& centre, float radius) {
+    CollisionFileEntry entry{1, {}};
+    collisionPutVector(entry.bytes, centre);
+    appendFloat(entry.bytes, radius);
+    return entry;
+}
+
+CollisionFileEntry collisionCylinderEntry(const CollisionVec3& centre, const CollisionVec3& axis,
+                                          float halfHeight, float radius) {
+    return collisionRoundEntry(2, centre, axis, halfHeight, radius);
+}
+
+CollisionFileEntry collisionCapsuleEntry(const CollisionVec3& centre, const CollisionVec3& axis,
+                                         float halfLength, float radius) {
+    return collisionRoundEntry(3, centre, axis, halfLength, radius);
+}
+
+CollisionFileEntry collisionUnknownEntry(std::int8_t type) { return CollisionFileEntry{type, {}}; }
+
+std::vector<std::uint8_t> collisionListFile(const std::vector<CollisionFileEntry>& entries,
+                                            const CollisionFileOptions& options) {
+    std::vector<std::uint8_t> body;
+    for (const CollisionFileEntry& entry : entries)
+        body.push_back(static_cast<std::uint8_t>(entry.type));
+    for (const CollisionFileEntry& entry : entries)
+        body.insert(body.end(), entry.bytes.begin(), entry.bytes.end());
+    return collisionFileAround(static_cast<std::uint8_t>(entries.size()), 0, body, options);
+}
+
+std::vector<std::uint8_t> collisionBlockFile(std::uint8_t contentKind,
+                                             const std::vector<std::uint8_t>& block,
+                                             const CollisionFileOptions& options) {
+    return collisionFileAround(1, contentKind, block, options);
+}
+
+std::vector<std::uint8_t> collisionFilePackage(
+    const std::vector<std::vector<std::uint8_t>>& files) {
+    std::vector<PackageEntry> entries;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        entries.push_back({"part" + std::to_string(i) + ".oc9", files[i]});
+    return compressedPackage(entries);
 }
 
 std::vector<std::uint8_t> collisionMeshBlock(const CollisionMeshSource& mesh,

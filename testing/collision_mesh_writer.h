@@ -3,6 +3,10 @@
 //
 // collisionMeshFile: the file header and one block with a single leaf node over every triangle,
 // the triangle table and the vertex table (no plane table).
+// collisionListFile and collisionBlockFile: the file header (every field writable wrong), extra
+// header bytes, then a primitive list (type bytes, then the entries packed at their sizes) or
+// one embedded block of content kind 1 ("HVB_") or 2 ("HLP_", collision_hull_writer.h).
+// collisionFilePackage: files as the entries of a compressed package (package_writer.h).
 // collisionMeshBlock: the block alone with a median-split bounding-box tree (children
 // consecutive and after their parent), u16 index triples, vertices and an optional plane
 // table, every field writable wrong on request.
@@ -22,6 +26,47 @@ struct CollisionMeshSource {
 };
 
 std::vector<std::uint8_t> collisionMeshFile(const CollisionMeshSource& mesh);
+
+// One entry of a primitive list: its type byte and its packed bytes (a box 80, a sphere 20, a
+// cylinder or capsule 40; none for any other type, which takes no entry).
+struct CollisionFileEntry {
+    std::int8_t type = 0;
+    std::vector<std::uint8_t> bytes;
+};
+using CollisionVec3 = std::array<float, 3>;
+// Vectors are written with w 0.
+CollisionFileEntry collisionBoxEntry(const CollisionVec3& centre,
+                                     const std::array<CollisionVec3, 3>& axes,
+                                     const CollisionVec3& halfExtents);
+CollisionFileEntry collisionSphereEntry(const CollisionVec3& centre, float radius);
+CollisionFileEntry collisionCylinderEntry(const CollisionVec3& centre, const CollisionVec3& axis,
+                                          float halfHeight, float radius);
+CollisionFileEntry collisionCapsuleEntry(const CollisionVec3& centre, const CollisionVec3& axis,
+                                         float halfLength, float radius);
+CollisionFileEntry collisionUnknownEntry(std::int8_t type);
+
+struct CollisionFileOptions {
+    std::vector<std::uint8_t> extraHeader;  // behind the 16-byte header, length at byte 9
+    std::vector<std::uint8_t> trailing;     // behind the body, inside the total length
+
+    // Damage, for refusal tests; each replaces the written field.
+    std::optional<std::uint32_t> tag;
+    std::optional<std::uint32_t> version;
+    std::optional<std::uint8_t> extraLength;  // the signed byte as written: 0x80 is -128
+    std::optional<std::uint8_t> entryCount;   // 0xFF is -1, 0x80 is -128
+    std::optional<std::uint8_t> contentKind;
+    std::optional<std::uint32_t> totalLength;
+};
+
+// Entry count: the number of entries; content kind 0.
+std::vector<std::uint8_t> collisionListFile(const std::vector<CollisionFileEntry>& entries,
+                                            const CollisionFileOptions& options = {});
+// Entry count 1; content kind 1 for a mesh block, 2 for a hull block.
+std::vector<std::uint8_t> collisionBlockFile(std::uint8_t contentKind,
+                                             const std::vector<std::uint8_t>& block,
+                                             const CollisionFileOptions& options = {});
+// Entries "part0.oc9", "part1.oc9", ... in order.
+std::vector<std::uint8_t> collisionFilePackage(const std::vector<std::vector<std::uint8_t>>& files);
 
 struct CollisionMeshBlockOptions {
     // A node holding at most this many triangles is a leaf.
@@ -61,5 +106,6 @@ CollisionMeshSource collisionMeshTwoLevels();
 inline constexpr std::size_t kCollisionFileBlockAt = 16;
 inline constexpr std::size_t kCollisionBlockTriangleCountAt = 16 + 24;
 inline constexpr std::size_t kCollisionBlockVertexOffsetAt = 16 + 36;
+inline constexpr std::size_t kCollisionFileTotalLengthAt = 12;
 
 }  // namespace z64test

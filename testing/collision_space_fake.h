@@ -3,7 +3,8 @@
 //
 // Header only: the testing library does not link the collision library; the test programs that
 // include this do. ScopedRecordingSpaces installs a space factory so that the collision world's
-// createSpace hands out recording spaces while it lives; lastSpace() is the newest one.
+// createSpace hands out recording spaces while it lives; lastSpace() is the newest one. Queued
+// indices are recorded as the proxies mark themselves dirty.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "gfx/collision/collision_space.h"
-#include "gfx/collision/collision_world.h"
+#include "gfx/collision/world/collision_world.h"
 
 namespace z64test {
 
@@ -52,6 +53,7 @@ public:
     std::vector<HeightCall> heights;
     std::vector<SweepCall> sweeps;
     std::vector<CallbackCall> callbackCalls;
+    std::vector<std::int32_t> queuedIndices;
 
     // ---- scripted answers
     bool rayHits = false;
@@ -109,6 +111,10 @@ public:
         calls.emplace_back("removeCharacter", character);
         CCollisionSpace::removeCharacter(character);
     }
+    void queueProxy(std::int32_t index) override {
+        queuedIndices.push_back(index);
+        CCollisionSpace::queueProxy(index);
+    }
     void clear() override {
         calls.emplace_back("clear", this);
         CCollisionSpace::clear();
@@ -153,9 +159,8 @@ private:
         static RecordingCollisionSpace* space = nullptr;
         return space;
     }
-    static mgfx::CCollisionSpace* make(std::uint32_t, const float*) {
+    static mgfx::CCollisionSpace* make(std::uint32_t, const mgfx::S_COLLISION_SPACE_DESC*) {
         auto* space = new RecordingCollisionSpace();
-        space->addRef();
         newest() = space;
         return space;
     }

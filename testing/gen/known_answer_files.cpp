@@ -1,14 +1,18 @@
 // Writes the known-answer files that pin the game's binary formats: a coded data file, a system
 // data image, a pak, a resource archive and a chunk stream, each beside its expected payload,
 // and the fuzz corpora of the other formats.
+// Also the collision files beside the collision tests (a primitive list and a one-triangle mesh)
+// and the collision_mesh fuzz target's inputs.
 // The scramble envelope is written here on its own, not with the codec's sealing code, so that a
 // change to the codec's keys or layout shows up as a failing known-answer test.
 // Usage: z64_known_answer_files <data testdata folder> <files testdata folder> [<fuzz corpus>]
 // With a fuzz corpus folder, valid inputs and their payloads go to <corpus>/<target>/valid/.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,6 +25,8 @@
 #include "testing/chunk_stream_writer.h"
 #include "testing/code_blob_writer.h"
 #include "testing/codec_writer.h"
+#include "testing/collision_hull_writer.h"
+#include "testing/collision_mesh_writer.h"
 #include "testing/curve_file_writer.h"
 #include "testing/effect_base_writer.h"
 #include "testing/effect_data_writer.h"
@@ -587,6 +593,205 @@ bool writePackedListCorpus(const std::filesystem::path& corpus) {
     return ok;
 }
 
+// ---- "OC9V" collision files
+
+std::uint32_t collisionFileWord(const Bytes& b, std::size_t at) {
+    return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
+           std::uint32_t{b[at + 3]} << 24;
+}
+
+std::uint32_t collisionFileHalf(const Bytes& b, std::size_t at) {
+    return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8;
+}
+
+float collisionFileFloat(const Bytes& b, std::size_t at) {
+    const std::uint32_t bits = collisionFileWord(b, at);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+void collisionFileLine(Bytes& out, const std::string& text) {
+    out.insert(out.end(), text.begin(), text.end());
+    out.push_back('\n');
+}
+
+std::string collisionFileTriple(const char* what, float x, float y, float z) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%s %a %a %a", what, static_cast<double>(x),
+                  static_cast<double>(y), static_cast<double>(z));
+    return line;
+}
+
+// What the collision_mesh target decodes a file to, read here from the file's bytes: the proxy
+// count; per primitive its kind, centre and half extents (a sphere's radius three times, a
+// cylinder's or capsule's radius, half length, radius); a mesh or hull proxy at the origin, then
+// the mesh's vertices up to its largest index and its triangles, or the hull's vertices and
+// faces.
+Bytes collisionFilePayload(const Bytes& file) {
+    Bytes out;
+    const std::size_t at = 16 + static_cast<std::size_t>(static_cast<std::int8_t>(file[9]));
+    const std::uint32_t count = file[10];
+    const std::uint8_t kind = file[11];
+    if (kind == 1) {
+        collisionFileLine(out, "proxies 1");
+        collisionFileLine(out, collisionFileTriple("mesh", 0, 0, 0));
+        const std::uint32_t triangles = collisionFileWord(file, at + 24);
+        const std::size_t table = at + collisionFileWord(file, at + 28);
+        const std::size_t vertices = at + collisionFileWord(file, at + 36);
+        std::uint32_t used = 0;
+        for (std::uint32_t i = 0; i < 3 * triangles; ++i)
+            used = std::max(used, collisionFileHalf(file, table + 2 * i) + 1);
+        for (std::uint32_t i = 0; i < used; ++i) {
+            const std::size_t v = vertices + 16 * std::size_t{i};
+            collisionFileLine(out, collisionFileTriple("vertex", collisionFileFloat(file, v),
+                                                       collisionFileFloat(file, v + 4),
+                                                       collisionFileFloat(file, v + 8)));
+        }
+        for (std::uint32_t t = 0; t < triangles; ++t) {
+            const std::size_t i = table + 6 * std::size_t{t};
+            collisionFileLine(out, "triangle " + std::to_string(collisionFileHalf(file, i)) + " " +
+                                       std::to_string(collisionFileHalf(file, i + 2)) + " " +
+                                       std::to_string(collisionFileHalf(file, i + 4)));
+        }
+        return out;
+    }
+    if (kind == 2) {
+        collisionFileLine(out, "proxies 1");
+        collisionFileLine(out, collisionFileTriple("polyhedron", 0, 0, 0));
+        const std::uint32_t faces = collisionFileWord(file, at + 16);
+        const std::size_t faceTable = at + collisionFileWord(file, at + 20);
+        const std::uint32_t vertices = collisionFileWord(file, at + 24);
+        const std::size_t vertexTable = at + collisionFileHalf(file, at + 28);
+        for (std::uint32_t i = 0; i < vertices; ++i) {
+            const std::size_t v = vertexTable + 16 * std::size_t{i};
+            collisionFileLine(out, collisionFileTriple("vertex", collisionFileFloat(file, v),
+                                                       collisionFileFloat(file, v + 4),
+                                                       collisionFileFloat(file, v + 8)));
+        }
+        for (std::uint32_t f = 0; f < faces; ++f) {
+            const std::size_t i = faceTable + 6 * std::size_t{f};
+            collisionFileLine(out, "face " + std::to_string(collisionFileHalf(file, i)) + " " +
+                                       std::to_string(collisionFileHalf(file, i + 2)) + " " +
+                                       std::to_string(collisionFileHalf(file, i + 4)));
+        }
+        return out;
+    }
+    static const char* const kNames[] = {"box", "sphere", "cylinder", "capsule"};
+    static const std::size_t kBytes[] = {80, 20, 40, 40};
+    std::vector<std::string> lines;
+    std::size_t entry = at + count;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const auto type = static_cast<std::int8_t>(file[at + i]);
+        if (type < 0 || type > 3) continue;
+        const auto f = [&](std::size_t k) { return collisionFileFloat(file, entry + 4 * k); };
+        std::string line = collisionFileTriple(kNames[type], f(0), f(1), f(2));
+        if (type == 0) line += collisionFileTriple(" half", f(16), f(17), f(18));
+        if (type == 1) line += collisionFileTriple(" half", f(4), f(4), f(4));
+        if (type >= 2) line += collisionFileTriple(" half", f(9), f(8), f(9));
+        lines.push_back(line);
+        entry += kBytes[type];
+    }
+    collisionFileLine(out, "proxies " + std::to_string(lines.size()));
+    for (const std::string& line : lines) collisionFileLine(out, line);
+    return out;
+}
+
+// A box at (1, 2, 3) of half extents (0.5, 1, 1.5), a sphere at (-4, 0, 0) of radius 2 and an
+// upright capsule at (0, 5, 0) of half length 1 and radius 0.5.
+std::vector<z64test::CollisionFileEntry> collisionFileBoxSphereCapsuleEntries() {
+    return {
+        z64test::collisionBoxEntry({1, 2, 3}, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.5f, 1, 1.5f}),
+        z64test::collisionSphereEntry({-4, 0, 0}, 2),
+        z64test::collisionCapsuleEntry({0, 5, 0}, {0, 1, 0}, 1, 0.5f)};
+}
+
+Bytes collisionFileBoxSphereCapsule() {
+    return z64test::collisionListFile(collisionFileBoxSphereCapsuleEntries());
+}
+
+// One triangle facing +y: (0, 0, 0), (0, 0, 10), (10, 0, 0).
+Bytes collisionFileOneTriangle() {
+    return z64test::collisionMeshFile({{{0, 0, 0}, {10, 0, 0}, {0, 0, 10}}, {{0, 2, 1}}});
+}
+
+bool writeCollisionFileKnownAnswers(const std::filesystem::path* corpus) {
+    const std::filesystem::path testdata = z64test::sourceRoot() / "src/gfx/collision/testdata";
+    bool ok = save(testdata / "box_sphere_capsule.oc9", collisionFileBoxSphereCapsule());
+    ok &= save(testdata / "one_triangle.oc9", collisionFileOneTriangle());
+    if (corpus == nullptr) return ok;
+    const auto valid = [&](const std::string& name, const Bytes& file) {
+        return saveValid(*corpus, "collision_mesh", name, file, collisionFilePayload(file));
+    };
+    ok &= valid("box_sphere_capsule.oc9", collisionFileBoxSphereCapsule());
+    ok &= valid("one_triangle.oc9", collisionFileOneTriangle());
+    z64test::CollisionFileOptions o;
+    o.extraHeader = {1, 2, 3};
+    o.trailing = {9, 9};
+    const std::vector<z64test::CollisionFileEntry> mixed = {
+        z64test::collisionCylinderEntry({0, 1, 0}, {0.6f, 0.8f, 0}, 2, 0.25f),
+        z64test::collisionUnknownEntry(7),
+        z64test::collisionSphereEntry({3, 3, 3}, 0.5f),
+        z64test::collisionUnknownEntry(-1),
+        z64test::collisionBoxEntry({0, 0, -2}, {{{0.6f, 0.8f, 0}, {-0.8f, 0.6f, 0}, {0, 0, 1}}},
+                                   {1, 2, 3}),
+    };
+    ok &= valid("mixed_list_extra_header.oc9", z64test::collisionListFile(mixed, o));
+    z64test::CollisionHullOptions hull;
+    hull.version = 52;
+    ok &= valid("unit_cube_hull.oc9",
+                z64test::collisionBlockFile(
+                    2, z64test::collisionHullBlock(z64test::collisionHullCube(), hull)));
+    z64test::CollisionMeshBlockOptions mesh;
+    mesh.children = 3;
+    mesh.leafSize = 2;
+    mesh.planes = true;
+    o = {};
+    o.entryCount = 3;
+    const Bytes room = z64test::collisionMeshBlock(z64test::collisionMeshBoxRoom(2.0f), mesh);
+    ok &= valid("room_mesh_three_entries.oc9", z64test::collisionBlockFile(1, room, o));
+
+    // Damaged files.
+    const std::filesystem::path folder = *corpus / "collision_mesh";
+    const Bytes list = collisionFileBoxSphereCapsule();
+    const auto damaged = [&](const std::string& name, auto damage) {
+        z64test::CollisionFileOptions d;
+        damage(d);
+        return save(folder / name,
+                    z64test::collisionListFile(collisionFileBoxSphereCapsuleEntries(), d));
+    };
+    using Options = z64test::CollisionFileOptions;
+    ok &= damaged("version_49.bin", [](Options& d) { d.version = 49; });
+    ok &= damaged("no_entries.bin", [](Options& d) { d.entryCount = 0; });
+    ok &= damaged("count_minus_one.bin", [](Options& d) { d.entryCount = 0xFF; });
+    ok &= damaged("count_minus_128.bin", [](Options& d) { d.entryCount = 0x80; });
+    ok &= damaged("count_past_entries.bin", [](Options& d) { d.entryCount = 5; });
+    ok &= damaged("negative_extra.bin", [](Options& d) { d.extraLength = 0x80; });
+    ok &= damaged("total_below_header.bin", [](Options& d) { d.totalLength = 15; });
+    ok &= damaged("total_below_extra.bin", [](Options& d) {
+        d.extraHeader.assign(20, 0xEE);
+        d.totalLength = 30;
+    });
+    ok &= damaged("entry_past_end.bin",
+                  [&](Options& d) { d.totalLength = static_cast<std::uint32_t>(list.size() - 1); });
+    ok &= damaged("total_past_bytes.bin",
+                  [&](Options& d) { d.totalLength = static_cast<std::uint32_t>(list.size() + 1); });
+    ok &= save(folder / "nan_radius.bin",
+               z64test::collisionListFile({z64test::collisionSphereEntry({0, 0, 0}, NAN)}));
+    hull = {};
+    hull.sizeField = 65536;
+    hull.length = 65536;
+    ok &= save(folder / "hull_65536.bin",
+               z64test::collisionBlockFile(
+                   2, z64test::collisionHullBlock(z64test::collisionHullCube(), hull)));
+    mesh = {};
+    mesh.lengthField = 47;
+    ok &= save(folder / "mesh_length_below_header.bin",
+               z64test::collisionBlockFile(
+                   1, z64test::collisionMeshBlock(z64test::collisionMeshTwoLevels(), mesh)));
+    return ok;
+}
+
 bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
                       const Bytes& system) {
     bool ok = true;
@@ -874,6 +1079,7 @@ int main(int argc, char** argv) {
     ok &= z64test::writeHullKnownAnswers(corpusDir);
     ok &= z64test::writeMeshKnownAnswers(corpusDir);
     ok &= z64test::writeHeightFieldKnownAnswers(corpusDir);
+    ok &= writeCollisionFileKnownAnswers(corpusDir);
     if (argc == 4) ok &= writeValidCorpus(argv[3], table, system);
     return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include "testing/gen/stage_sample_writer.h"
 
 #include "testing/code_blob_writer.h"
+#include "testing/collision_mesh_writer.h"
 #include "testing/height_field_writer.h"
 #include "testing/model_file_writer.h"
 #include "testing/placement_writer.h"
@@ -137,6 +138,23 @@ StageBytes stageHouseModel() {
                          2.0f, 3.0f, 0.0f, -2.0f, 3.0f, 0.0f}));
 }
 
+// The map's collision mesh: the ground of the terrain, two triangles over x and z from 0 to 8192
+// at height 6.
+StageBytes stageMapCollision() {
+    return collisionMeshFile({{{0.0f, 6.0f, 0.0f},
+                               {0.0f, 6.0f, 8192.0f},
+                               {8192.0f, 6.0f, 8192.0f},
+                               {8192.0f, 6.0f, 0.0f}},
+                              {{0, 1, 2}, {0, 2, 3}}});
+}
+
+// A house's collision mesh: the two triangles of its model.
+StageBytes stageHouseCollision() {
+    return collisionMeshFile(
+        {{{-2.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, {2.0f, 3.0f, 0.0f}, {-2.0f, 3.0f, 0.0f}},
+         {{0, 1, 2}, {0, 2, 3}}});
+}
+
 StageBytes stageArchive(const std::vector<ResourceItem>& items) {
     return resourceChunkStream(resourceArchive(items));
 }
@@ -158,7 +176,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> stageSampleFiles(
         {name + "_shared.v9t", stageTexture(3, 0x80, 0x80, 0x80)},
         {name + "_pattern.v9t", stageTexture(4, 0xC0, 0xD0, 0xE0)},
         {name + ".opl2", stagePlacement()},
-        {name + "_height", {}},
+        {name + "_map_collision", stageMapCollision()},
         {name + "_collision", {}},
         {name + "_ground.v9t", stageGroundTexture()},
     };
@@ -166,7 +184,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> stageSampleFiles(
         {name + "_house.v9m", stageHouseModel()},
         {name + "_house_1", {}},
         {name + "_house_2", {}},
-        {name + "_house_collision", {}},
+        {name + "_house_collision", stageHouseCollision()},
         {name + "_house_motion", {}},
         {name + "_house_lm.v9t", stageTexture(3, 0xFF, 0xFF, 0xFF)},
     };

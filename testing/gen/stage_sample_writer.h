@@ -1,10 +1,10 @@
 // Writer of the title's town stage in the sample data: the field-stage package
 // "Data/Win32/Field/T01_TOWN_04/T01_TOWN_04.vantor.gz" (a compressed resource archive of eight
 // entries: a blend-map terrain with a height field, its terrain shader, the shared and pattern
-// texture sets, the placement data of one object group and one effect group, no collision data,
-// the terrain texture) and its object package
-// "..._Obj.vantor.gz" (one group of six entries: a model, two absent models, no collision mesh,
-// no motion, a light-map texture set). Deterministic.
+// texture sets, the placement data of one object group and one effect group, the map's "OC9V"
+// collision mesh (the ground), no raw collision data, the terrain texture) and its object
+// package "..._Obj.vantor.gz" (one group of six entries: a model, two absent models, the
+// house's "OC9V" collision mesh, no motion, a light-map texture set). Deterministic.
 #pragma once
 
 #include <cstdint>

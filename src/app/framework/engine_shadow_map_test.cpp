@@ -143,7 +143,7 @@ TEST_F(EngineShadowMap, TheStepLogShowsCreationAndReleaseInTheirPlaces) {
         return std::string("(missing)");
     };
     EXPECT_EQ(after(up, "initTaskLists"), "createEngineShadowMap");
-    EXPECT_EQ(after(up, "createEngineShadowMap"), "createPrimitiveBuffer");
+    EXPECT_EQ(after(up, "createEngineShadowMap"), "acquireEngineCollisionWorld");
     EXPECT_EQ(after(down, "destroyPrim2DVertexPool"), "releaseEngineShadowMap");
     EXPECT_EQ(after(down, "releaseEngineShadowMap"), "releaseShaderList");
     // The mapper lives until its release step: the application still sees it at finalise.

@@ -12,6 +12,7 @@
 #include "app/input/input.h"
 #include "app/memory/cpu_info.h"
 #include "gfx/collision/heightfield/height_field.h"
+#include "gfx/collision/world/collision_world.h"
 #include "gfx/device/posteffect/texture_creator.h"
 #include "gfx/model/shadow/shadow_mapper.h"
 #include "gfx/model/terrain/terrain.h"
@@ -21,6 +22,7 @@
 #include "gfx/shader/shader_accessory.h"
 #include "gfx/shader/shader_parameter_block.h"
 #include "save/achievement/store_bridge.h"
+#include "scene/collision/collision_engine_world.h"
 #include "scene/posteffect/render_targets.h"
 #include "scene/prim2d/prim2d_vertex_pool.h"
 #include "scene/services/engine_scene.h"
@@ -54,6 +56,14 @@ struct Seen {
     std::int32_t shadowWidth = -1;
     bool shadowMapperOnMain = false;  // the engine mapper, from the main allocator
     const mgfx::CShadowMapper* shadowMapper = nullptr;
+    // The engine's collision world: the library's one world, on the main allocator with the
+    // engine's settings, and the resource service's collision loader carrying it.
+    const mgfx::CCollisionWorld* collisionWorld = nullptr;
+    bool collisionWorldAsEngine = false;  // the engine's, on the main allocator
+    bool collisionWorldParallel = false;
+    std::uint32_t collisionSpaceCapacity = 0;
+    std::uint32_t collisionProxiesPerBlock = 0;
+    const void* collisionLoaderWorld = nullptr;
     bool primitiveBuffer = false;
     bool prim2D = false;
     std::int32_t renderTargetHeight = 0;
@@ -99,6 +109,14 @@ public:
         s.shadowMapperOnMain = s.shadowMapper != nullptr && getMainAllocator() != nullptr &&
                                s.shadowMapper->allocator() == getMainAllocator() &&
                                s.shadowMapper->getRefCount() == 1;
+        const mgfx::CCollisionWorld* world = mgfx::getCollisionWorld();
+        s.collisionWorld = world;
+        s.collisionWorldAsEngine = world != nullptr && world == getEngineCollisionWorld() &&
+                                   world->getAllocator() == getMainAllocator();
+        s.collisionWorldParallel = world != nullptr && world->isParallel();
+        s.collisionSpaceCapacity = world != nullptr ? world->spaceCapacity() : 0;
+        s.collisionProxiesPerBlock = world != nullptr ? world->proxyPool().elementsPerBlock() : 0;
+        s.collisionLoaderWorld = currentCollisionWorld();
         s.primitiveBuffer = hasPrimitiveBuffer();
         s.prim2D = getPrim2DVertexPool() != nullptr;
         s.renderTargetHeight = getRenderTargetTexture(0) != nullptr ? getRenderTargetHeight() : 0;
@@ -132,9 +150,9 @@ const Steps kStartSteps = {
     "registerPatternMapAccessory", "createLightMapParameter", "registerLightMapAccessory",
     "registerProductAccessories", "initFileSystem", "startResourceService", "initInput",
     "initSoundSystem", "initShaderList", "initTaskLists", "createEngineShadowMap",
-    "createPrimitiveBuffer", "createPrim2DVertexPool", "createRenderTargets",
-    "initializeEffectSystem", "createStoreBridge", "createCpuInfo", "onInitialize",
-    "app:onInitialize", "startLoadingThread"};
+    "acquireEngineCollisionWorld", "createPrimitiveBuffer", "createPrim2DVertexPool",
+    "createRenderTargets", "initializeEffectSystem", "createStoreBridge", "createCpuInfo",
+    "onInitialize", "app:onInitialize", "startLoadingThread"};
 
 const Steps kStopSteps = {"waitLoaded",
                           "releaseGraphicsDefaults",
@@ -152,6 +170,7 @@ const Steps kStopSteps = {"waitLoaded",
                           "finalizeSoundSystem",
                           "shutdownInput",
                           "shutdownResourceService",
+                          "releaseEngineCollisionWorld",
                           "releasePrimitiveBuffer",
                           "shutdownFileSystem",
                           "releaseLocks",
@@ -248,9 +267,11 @@ TEST_F(FrameworkStartUp, RenderTargetsTakeTheScreenTypeOfTheSettingsFile) {
 TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
     RecordingFramework framework;
     prepare(framework);
-    // Room for the sound objects' blocks and players.
+    // Room for the sound objects' blocks and players, and for the collision world's first
+    // block of 32768 proxies.
     HeapSizes sizes = smallHeapSizes();
     sizes.sound = 8 << 20;
+    sizes.main = 16 << 20;
     framework.setHeapSizes(sizes);
     ASSERT_EQ(framework.initialize(0, 0), 0);
     EXPECT_EQ(StepLog::instance().take(), kStartSteps);
@@ -264,6 +285,11 @@ TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
     EXPECT_TRUE(up.shaderList);
     EXPECT_EQ(up.shadowWidth, 2048);  // no settings file: shadow type 2
     EXPECT_TRUE(up.shadowMapperOnMain);
+    EXPECT_TRUE(up.collisionWorldAsEngine);
+    EXPECT_TRUE(up.collisionWorldParallel);
+    EXPECT_EQ(up.collisionProxiesPerBlock, 32768u);
+    EXPECT_EQ(up.collisionSpaceCapacity, 1u);
+    EXPECT_EQ(up.collisionLoaderWorld, up.collisionWorld);
     EXPECT_TRUE(up.primitiveBuffer);
     EXPECT_TRUE(up.prim2D);
     EXPECT_EQ(up.renderTargetHeight, 720);
@@ -325,6 +351,8 @@ TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
     EXPECT_TRUE(down.soundObjects);
     EXPECT_TRUE(down.shadowMapperOnMain);
     EXPECT_EQ(down.shadowMapper, up.shadowMapper);
+    EXPECT_TRUE(down.collisionWorldAsEngine);
+    EXPECT_EQ(down.collisionWorld, up.collisionWorld);
 
     // Everything is gone afterwards.
     const Seen after = framework.look();
@@ -332,6 +360,9 @@ TEST_F(FrameworkStartUp, StartsEveryServiceInOrderAndStopsThemInReverse) {
                  after.effectSystem || after.storeBridge || after.cpuInfo ||
                  after.primitiveBuffer || after.renderTargetHeight != 0 || after.shadowWidth != 0 ||
                  after.shadowMapper != nullptr || isSoundSystemRunning() || after.soundObjects);
+    EXPECT_EQ(after.collisionWorld, nullptr);
+    EXPECT_EQ(getEngineCollisionWorld(), nullptr);
+    EXPECT_EQ(getCollisionLoader(), nullptr);
     EXPECT_EQ(getShaderConstantTable(), nullptr);
     EXPECT_EQ(mgfx::liveLightMapParameters(), 0u);
     EXPECT_EQ(mgfx::existingLightMapBlock(), nullptr);

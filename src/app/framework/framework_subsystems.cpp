@@ -9,6 +9,7 @@
 #include "app/memory/cpu_info.h"
 #include "gfx/services/shadow_map.h"
 #include "save/achievement/store_bridge.h"
+#include "scene/collision/collision_engine_world.h"
 #include "scene/effect/effect_system.h"
 #include "scene/posteffect/render_targets.h"
 #include "scene/prim2d/prim2d_vertex_pool.h"
@@ -63,6 +64,9 @@ void VNFramework::startEngineSubsystems() {
     const PcConfig& config = getPcConfig();
     traceFrameworkStep("createEngineShadowMap");
     createEngineShadowMap();
+    traceFrameworkStep("acquireEngineCollisionWorld");
+    if (acquireEngineCollisionWorld(m_main) == nullptr)
+        debugPrint("z64: collision world: not made\n");
     traceFrameworkStep("createPrimitiveBuffer");
     createPrimitiveBuffer();
     traceFrameworkStep("createPrim2DVertexPool");
@@ -134,6 +138,9 @@ void VNFramework::stopEngineSubsystems() {
     shutdownResourceService();
     setResourceQuitQuery(nullptr);
     setSoundQuitQuery(nullptr);
+    // Only now can no load still be reading a collision file with the world.
+    traceFrameworkStep("releaseEngineCollisionWorld");
+    releaseEngineCollisionWorld();
     traceFrameworkStep("releasePrimitiveBuffer");
     releasePrimitiveBuffer();
     traceFrameworkStep("shutdownFileSystem");

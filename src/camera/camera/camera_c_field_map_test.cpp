@@ -19,6 +19,7 @@
 #include "save/options/system_options.h"
 #include "scene/collision/collision_scene.h"
 #include "testing/collision_space_fake.h"
+#include "testing/collision_world_fixture.h"
 
 namespace field_map_test {
 
@@ -137,15 +138,17 @@ MaskRaySpace*& newestMaskSpace() {
     return space;
 }
 
-mgfx::CCollisionSpace* makeMaskSpace(std::uint32_t, const float*) {
+mgfx::CCollisionSpace* makeMaskSpace(std::uint32_t, const mgfx::S_COLLISION_SPACE_DESC*) {
     auto* space = new MaskRaySpace();
-    space->addRef();
     newestMaskSpace() = space;
     return space;
 }
 
 class FieldMapCameraTest : public ::testing::Test {
 protected:
+    // Before the scene, so that it outlives the scene's space.
+    z64test::ScopedCollisionWorld collisionWorld;
+
     FieldMapCameraTest() {
         services.camera = &camera;
         setupFieldCamera(camera);

@@ -19,6 +19,7 @@
 #include "scene/chara/chara_base.h"
 #include "scene/curve/curve_test_support.h"
 #include "testing/collision_space_fake.h"
+#include "testing/collision_world_fixture.h"
 
 namespace fm_brain_test {
 
@@ -469,6 +470,7 @@ protected:
         ASSERT_NE(space, nullptr);
     }
 
+    z64test::ScopedCollisionWorld collisionWorld;
     z64test::ScopedRecordingSpaces spaces;
     std::unique_ptr<FMPortalCore> stage;
     z64test::RecordingCollisionSpace* space = nullptr;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "gfx/collision/collision_proxy.h"
+#include "gfx/collision/world/collision_proxy.h"
 #include "gfx/model/gfx_math.h"
 #include "system/mgfx/resource.h"
 

@@ -3,12 +3,16 @@
 //
 // The broad phase is a plain list: a proxy takes part in queries once it is added and has its
 // broad-phase entry; character bodies take part while added. The space holds one reference on
-// each member. Queries read the members' current poses, so they are always up to date; a pass
-// (update, or detect with finishPass) clears the members' dirty marks and counts itself, and
-// tests no pairs (the pair callbacks are kept for the collision subsystem; tests call them with
-// records). Membership and query operations are virtual so that tests can put a recording space
-// in its place (CCollisionWorld::setSpaceFactory). One thread at a time, except reportPair,
-// which pair callbacks may call from any thread.
+// each member and numbers them in its proxies: proxies 0 .. proxyCount - 1 in the order they
+// were added, then the character bodies' capsules; removing a member closes the gap and the
+// members behind it take their new numbers. A member whose setter marks it dirty is queued
+// once (queueProxy). Queries read the members' current descriptions, so they are always up to
+// date; a pass (update, or detect with finishPass) empties the queue, clears the members' dirty
+// marks and counts itself, and tests no pairs (the pair callbacks are kept for the collision
+// subsystem; tests call them with records). Membership and query operations are virtual so that
+// tests can put a recording space in its place (CCollisionWorld::setSpaceFactory). A space
+// leaves the world's list when it goes. One thread at a time, except reportPair and
+// queueProxy, which may be called from any thread.
 //
 // Filters: a ray query with filter mode 0 skips proxies whose group bits meet its mask, any
 // other mode keeps only those; a mask of 0 filters nothing. The sweep skips pairs that the
@@ -19,13 +23,14 @@
 #include <vector>
 
 #include "gfx/collision/collision_callback.h"
-#include "gfx/collision/collision_proxy.h"
+#include "gfx/collision/world/collision_proxy.h"
 #include "gfx/model/gfx_math.h"
 #include "system/mgfx/resource.h"
 
 namespace mgfx {
 
 class CCollisionCharacter;
+class IMemoryAllocator;
 
 struct SCollisionRayQuery {
     Vector4 hitPoint{0, 0, 0, 0};   // out (w 0)
@@ -77,8 +82,20 @@ struct SCollisionCallbackEntry {
     std::uint32_t groupBit = 0;
 };
 
-// True when a's mask meets b's group bits or b's mask meets a's.
-bool isCollisionPairExcluded(const CCollisionProxy& a, const CCollisionProxy& b);
+// Space settings: capacity (raised to the creation argument), growth of the proxy array, first
+// capacity and growth of a job queue, the broad phase's and the job queues' allocators (null:
+// the world's), the two slab counts and four words the space does not read.
+struct S_COLLISION_SPACE_DESC {
+    std::uint32_t capacity = 32;
+    std::uint32_t growth = 0;
+    std::uint32_t jobCapacity = 0;
+    std::uint32_t jobGrowth = 0;
+    IMemoryAllocator* broadPhaseAllocator = nullptr;
+    IMemoryAllocator* jobAllocator = nullptr;
+    std::uint32_t primarySlabs = 8;
+    std::uint32_t secondarySlabs = 4;
+    std::uint32_t unread[4] = {3, 3, 0, 0};
+};
 
 class CCollisionSpace : public CResource {
 public:
@@ -112,6 +129,11 @@ public:
     virtual void addCharacter(CCollisionCharacter* character);
     virtual void removeCharacter(CCollisionCharacter* character);
     virtual bool contains(const CCollisionProxy* proxy) const;
+    // A member's setter marked it dirty: index is its number in the space (queued once until
+    // the next pass; an index of no member is ignored). Any thread.
+    virtual void queueProxy(std::int32_t index);
+    std::size_t queuedCount() const;
+    bool isQueued(const CCollisionProxy* proxy) const;
     bool containsCharacter(const CCollisionCharacter* character) const;
     // Removes every proxy and character.
     virtual void clear();
@@ -125,7 +147,8 @@ public:
     virtual float heightQuery(float x, float z, std::uint32_t mask, float bottom, float top);
     // fraction := the smallest fraction of motion at which the character's capsule meets a
     // member, starting from 1. Members it already touches at the start do not count; a height
-    // field counts when the capsule's lowest point goes below its surface.
+    // field counts when the capsule's lowest point goes below its surface; cylinders count as
+    // their enclosing capsule.
     virtual void sweepFraction(float& fraction, CCollisionCharacter* character,
                                const Vector4& motion);
 
@@ -141,6 +164,11 @@ private:
         SCollisionCallbackEntry entry;
     };
     Entry* find(const CCollisionProxy* proxy);
+    // The member numbered index, or null.
+    CCollisionProxy* memberAt(std::int32_t index) const;
+    // Gives the members from number first on their numbers.
+    void renumber(std::size_t first);
+    void unqueue(const CCollisionProxy* proxy);
     void runPass();
     float sweepAgainst(const CCollisionProxy& body, const CCollisionProxy& other,
                        const Vector4& motion) const;
@@ -148,6 +176,8 @@ private:
     std::vector<Entry> m_proxies;
     std::vector<CCollisionCharacter*> m_characters;
     std::vector<Callback> m_callbacks;
+    std::vector<const CCollisionProxy*> m_queued;
+    mutable CCollisionSpinLock m_queueLock;
     std::uint32_t m_passes = 0;
     bool m_passOpen = false;
     mutable CCollisionSpinLock m_pendingLock;

@@ -1,5 +1,5 @@
-// Tests of the collision space: membership and references, segment and height queries against
-// every shape kind, group filters, character sweeps and moves.
+// Tests of the collision space: membership, numbering, the dirty queue and references, segment and
+// height queries against every shape kind, group filters, character sweeps and moves.
 #include "gfx/collision/collision_space.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +11,17 @@
 #include <vector>
 
 #include "gfx/collision/collision_callback.h"
-#include "gfx/collision/collision_world.h"
+#include "gfx/collision/collision_character.h"
+#include "gfx/collision/convex/collision_hull_test_support.h"
 #include "gfx/collision/heightfield/height_field.h"
+#include "gfx/collision/mesh/collision_mesh_data.h"
+#include "gfx/collision/mesh/collision_mesh_instance.h"
 #include "gfx/collision/shape/collision_shape.h"
+#include "gfx/collision/world/collision_world.h"
 #include "gfx/model/gfx_math.h"
-#include "system/mgfx/streams.h"
 #include "testing/collision_mesh_writer.h"
+#include "testing/collision_space_fake.h"
+#include "testing/collision_world_fixture.h"
 #include "testing/height_field_writer.h"
 
 namespace mgfx {
@@ -39,7 +44,12 @@ struct SpaceTestRefs {
 
 class CollisionSpaceTest : public ::testing::Test {
 protected:
-    CCollisionWorld& world = *getCollisionWorld();
+    void SetUp() override { ASSERT_NE(scoped.world(), nullptr); }
+
+    // The hull outlives the world: the world's spaces hold their members until it goes.
+    CollisionTestHull cube{z64test::collisionHullCube()};
+    z64test::ScopedCollisionWorld scoped;
+    CCollisionWorld& world = *scoped.world();
     SpaceTestRefs refs;
     CCollisionSpace* space = refs.keep(world.createSpace(128, nullptr));
 
@@ -62,12 +72,17 @@ protected:
     CCollisionProxy* sphere(Vector4 centre, float radius) {
         return world.createSphereProxy(SCollisionSphere{centre, radius});
     }
+    // The unit cube scaled by 2 (half extent 1) about centre.
+    CCollisionProxy* hull(Vector4 centre) {
+        SCollisionConvex c = cube.placed(
+            Matrix4{{2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, centre.x, centre.y, centre.z, 1}}, 2.0f);
+        c.computeBounds(c.worldBounds);
+        return world.createPolyhedronProxy(c);
+    }
     CCollisionMeshData* quadMesh() {
-        const std::vector<std::uint8_t> file = z64test::collisionMeshFile(
+        const std::vector<std::uint8_t> block = z64test::collisionMeshBlock(
             {{{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 2.5f, 10}}, {{0, 1, 2}, {0, 2, 3}}});
-        CByteArrayInputStream stream;
-        stream.setBuffer(file.data(), 0, static_cast<std::uint32_t>(file.size()));
-        return refs.keep(world.loadMeshData(stream));
+        return refs.keep(world.createMeshData(block.data(), block.size()));
     }
     // Scaled by s, then moved along x.
     static SCollisionMeshInstance placedMesh(CCollisionMeshData* mesh, float s, float x) {
@@ -206,6 +221,15 @@ TEST_F(CollisionSpaceTest, SegmentsHitEachShapeKindAtItsSurface) {
          0,
          {1, 0, 1, 0},
          {0, -1, 0, 0}},
+        {"polyhedron",
+         [&] {
+             return hull({0, 0, 0, 0});
+         },
+         {-5, 0.2f, 0.3f, 0},
+         {5, 0.2f, 0.3f, 0},
+         0,
+         {-1, 0.2f, 0.3f, 0},
+         {-1, 0, 0, 0}},
         {"scaled, moved mesh",
          [&] { return world.createMeshProxy(moved); },
          {104, 50, 16, 0},
@@ -263,22 +287,43 @@ TEST_F(CollisionSpaceTest, HeightFieldAnswersItsOwnSurface) {
     EXPECT_GT(q.hitNormal.y, 0.9f);
 }
 
-TEST_F(CollisionSpaceTest, HeightFieldOffsetsPlaceItsGrid) {
-    // The grid starts at minus the offsets from the pose's position and stands offsetY lower.
+TEST_F(CollisionSpaceTest, HeightFieldOffsetsPlaceItsGridAndMoveEveryProxyOverIt) {
+    // The grid starts at minus the offsets and stands offsetY lower.
     CCollisionHeightFieldData* field = slopeField();
     field->setOffset(5.0f, 2.0f, -10.0f);
-    CCollisionProxy* proxy = world.createHeightFieldProxy({field});
-    ASSERT_NE(proxy, nullptr);
-    proxy->setPosition({100.0f, 1.0f, 0.0f, 0.0f});
-    put(proxy, 1);
-    // Grid (3, 7) lies at world (98, 17): 4 * 0.3 + 0.7 up, 2 down, 1 up.
-    EXPECT_NEAR(space->heightQuery(98.0f, 17.0f, 0, -100.0f, 100.0f), 0.9f, 1e-4f);
-    EXPECT_NEAR(space->heightQuery(114.9f, 29.9f, 0, -100.0f, 100.0f), 9.95f + 1.0f - 2.0f, 1e-4f);
-    for (const auto& [x, z] :
-         {std::pair{94.9f, 15.0f}, {115.1f, 15.0f}, {100.0f, 9.9f}, {100.0f, 30.1f}}) {
+    CCollisionProxy* proxy = put(world.createHeightFieldProxy({field}), 1);
+    // Grid (3, 7) lies at world (-2, 17): 4 * 0.3 + 0.7 up, 2 down.
+    EXPECT_NEAR(space->heightQuery(-2.0f, 17.0f, 0, -100.0f, 100.0f), -0.1f, 1e-4f);
+
+    // The position is the grid's centre: (10, 5, 10) less the offsets. A second proxy over the
+    // same data, outside the space, moves the grid of the member too.
+    const Vector4 centre = proxy->getPosition();
+    EXPECT_NEAR(centre.x, 5.0f, 1e-5f);
+    EXPECT_NEAR(centre.y, 3.0f, 1e-5f);
+    EXPECT_NEAR(centre.z, 20.0f, 1e-5f);
+    CCollisionProxy* twin = refs.keep(world.createHeightFieldProxy({field}));
+    ASSERT_NE(twin, nullptr);
+    twin->setPosition({100.0f, 1.0f, 0.0f, 1.0f});
+    // The grid spans x 90 .. 110 and z -10 .. 10, 4 lower than its samples.
+    EXPECT_NEAR(space->heightQuery(93.0f, -3.0f, 0, -100.0f, 100.0f), 1.9f - 4.0f, 1e-4f);
+    EXPECT_NEAR(space->heightQuery(109.9f, 9.9f, 0, -100.0f, 100.0f), 9.95f - 4.0f, 1e-4f);
+    for (const auto& [x, z] : {std::pair{89.9f, 0.0f},
+                               {110.1f, 0.0f},
+                               {100.0f, -10.1f},
+                               {100.0f, 10.1f},
+                               {-2.0f, 17.0f}}) {
         SCOPED_TRACE(testing::Message() << x << ", " << z);
         EXPECT_EQ(space->heightQuery(x, z, 0, -100.0f, 100.0f), kSpaceTestNoHeight);
     }
+    // The sweep follows the moved grid: the capsule's bottom at 2 over grid (2.5, 2.5), 4 lower.
+    CCollisionCharacter* body =
+        refs.keep(world.createCharacter({{92.5f, 4.0f, -7.5f, 0}, {0, 1, 0, 0}, 1, 1}));
+    ASSERT_NE(body, nullptr);
+    space->addCharacter(body);
+    float fraction = 0.0f;
+    space->sweepFraction(fraction, body, {0, -10, 0, 0});
+    const float ground = field->heightAt(92.5f, -7.5f) - field->offsetY();
+    EXPECT_NEAR(fraction, (2.0f - ground) / 10.0f, 1e-4f);
 }
 
 TEST_F(CollisionSpaceTest, HeightQueriesFindTheTopSurfaceOfBoxesAndMeshes) {
@@ -353,17 +398,127 @@ TEST_F(CollisionSpaceTest, MembershipCountsOnceAndHoldsOneReference) {
     EXPECT_EQ(ball->space(), nullptr);
 }
 
-TEST_F(CollisionSpaceTest, PassesClearDirtyMarks) {
+TEST_F(CollisionSpaceTest, MembersAreNumberedProxiesFirstAndCloseGapsWhenRemoved) {
+    CCollisionProxy* p[3];
+    for (int i = 0; i < 3; ++i) p[i] = put(sphere({static_cast<float>(10 * i), 0, 0, 0}, 1));
+    CCollisionCharacter* body =
+        refs.keep(world.createCharacter({{0, 5, 0, 0}, {0, 1, 0, 0}, 1, 1}));
+    ASSERT_NE(body, nullptr);
+    space->addCharacter(body);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(p[i]->spaceIndex(), i);
+    EXPECT_EQ(body->proxy()->space(), space);
+    EXPECT_EQ(body->proxy()->spaceIndex(), 3);
+    // A later proxy goes before the characters.
+    CCollisionProxy* late = put(sphere({40, 0, 0, 0}, 1));
+    EXPECT_EQ(late->spaceIndex(), 3);
+    EXPECT_EQ(body->proxy()->spaceIndex(), 4);
+
+    space->removeProxy(p[1]);
+    EXPECT_EQ(p[1]->space(), nullptr);
+    EXPECT_EQ(p[1]->spaceIndex(), -1);
+    EXPECT_EQ(p[0]->spaceIndex(), 0);
+    EXPECT_EQ(p[2]->spaceIndex(), 1);
+    EXPECT_EQ(late->spaceIndex(), 2);
+    EXPECT_EQ(body->proxy()->spaceIndex(), 3);
+    // The new numbers are the ones a setter queues.
+    space->update(0, nullptr);
+    late->setPosition({40, 1, 0, 1});
+    EXPECT_EQ(space->queuedCount(), 1u);
+    EXPECT_TRUE(space->isQueued(late));
+    body->setPosition({0, 6, 0, 1});
+    EXPECT_TRUE(space->isQueued(body->proxy()));
+    EXPECT_FALSE(space->isQueued(p[2]));
+
+    space->removeCharacter(body);
+    EXPECT_EQ(body->proxy()->space(), nullptr);
+    EXPECT_EQ(body->proxy()->spaceIndex(), -1);
+    EXPECT_FALSE(space->isQueued(body->proxy()));
+    space->removeProxy(late);
+    EXPECT_EQ(space->queuedCount(), 0u);
+    space->clear();
+    EXPECT_EQ(p[0]->spaceIndex(), -1);
+    EXPECT_EQ(p[2]->space(), nullptr);
+}
+
+TEST_F(CollisionSpaceTest, PassesEmptyTheQueueAndClearDirtyMarks) {
     CCollisionProxy* ball = put(sphere({0, 0, 0, 0}, 1));
     EXPECT_TRUE(ball->isDirty());
+    EXPECT_TRUE(space->isQueued(ball));  // added members are queued
     space->update(1, nullptr);
     EXPECT_FALSE(ball->isDirty());
+    EXPECT_EQ(space->queuedCount(), 0u);
     ball->setPosition({1, 2, 3, 0});
     EXPECT_TRUE(ball->isDirty());
+    EXPECT_EQ(space->queuedCount(), 1u);
     space->detect(true, false, true, 1, nullptr);
     space->finishPass();
     EXPECT_FALSE(ball->isDirty());
+    EXPECT_EQ(space->queuedCount(), 0u);
     EXPECT_EQ(space->passCount(), 2u);
+    // A clean proxy is queued once by being added, though adding also marks it.
+    CCollisionProxy* clean = refs.keep(sphere({5, 0, 0, 0}, 1));
+    clean->setDirty(false);
+    space->addProxy(clean);
+    EXPECT_TRUE(clean->isDirty());
+    EXPECT_EQ(space->queuedCount(), 1u);
+    space->update(0, nullptr);
+    // An index of no member is ignored.
+    space->queueProxy(-1);
+    space->queueProxy(2);
+    EXPECT_EQ(space->queuedCount(), 0u);
+}
+
+TEST(CollisionSpaceQueue, MarkingDirtyQueuesAMemberOnceAndAProxyOutsideASpaceNever) {
+    z64test::ScopedCollisionWorld scoped;
+    ASSERT_NE(scoped.world(), nullptr);
+    z64test::ScopedRecordingSpaces spaces;
+    SpaceTestRefs refs;
+    CCollisionSpace* made = refs.keep(scoped->createSpace(8, nullptr));
+    z64test::RecordingCollisionSpace* space = spaces.lastSpace();
+    ASSERT_EQ(made, space);
+    CCollisionProxy* a = refs.keep(scoped->createSphereProxy({{0, 0, 0, 0}, 1}));
+    CCollisionProxy* b = refs.keep(scoped->createSphereProxy({{5, 0, 0, 0}, 1}));
+    CCollisionProxy* outside = refs.keep(scoped->createSphereProxy({{9, 0, 0, 0}, 1}));
+    ASSERT_TRUE(a != nullptr && b != nullptr && outside != nullptr);
+    space->addProxy(a);
+    space->addProxy(b);
+    EXPECT_EQ(space->queuedIndices, (std::vector<std::int32_t>{0, 1}));
+
+    // Still dirty from being added: the setters ask for nothing.
+    a->setPosition({0, 1, 0, 1});
+    a->setOrientation({0, 0, 0, 1});
+    EXPECT_EQ(space->queuedIndices.size(), 2u);
+    space->update(0, nullptr);
+    space->queuedIndices.clear();
+    // Clean: the first setter queues it, the later ones find it dirty.
+    for (int i = 0; i < 3; ++i) b->setPosition({5, static_cast<float>(i), 0, 1});
+    b->setSize({2, 2, 2, 0});
+    b->scale(0.5f);
+    a->setSize({3, 1, 1, 0});
+    EXPECT_EQ(space->queuedIndices, (std::vector<std::int32_t>{1, 0}));
+    EXPECT_EQ(space->queuedCount(), 2u);
+    // Groups, masks and user values do not mark.
+    space->update(0, nullptr);
+    space->queuedIndices.clear();
+    a->setGroup(4);
+    a->setMask(2);
+    a->setCallbackUser(2, 1, 1, nullptr);
+    EXPECT_TRUE(space->queuedIndices.empty());
+    EXPECT_FALSE(a->isDirty());
+
+    // Outside a space a proxy only marks itself; so does one that was removed.
+    outside->setDirty(false);
+    outside->setPosition({9, 1, 0, 1});
+    EXPECT_TRUE(outside->isDirty());
+    space->removeProxy(a);
+    EXPECT_EQ(b->spaceIndex(), 0);
+    a->setDirty(false);
+    a->setPosition({0, 2, 0, 1});
+    EXPECT_TRUE(space->queuedIndices.empty());
+    // The member that moved down queues by its new number.
+    b->setPosition({5, 9, 0, 1});
+    EXPECT_EQ(space->queuedIndices, (std::vector<std::int32_t>{0}));
+    EXPECT_TRUE(space->isQueued(b));
 }
 
 TEST_F(CollisionSpaceTest, SweepsStopAtTheFirstContact) {
@@ -394,6 +549,11 @@ TEST_F(CollisionSpaceTest, SweepsStopAtTheFirstContact) {
     EXPECT_EQ(fraction, 1.0f);
     body->setMask(0);
     space->removeBroadPhase(wall);
+    // A polyhedron of the same near face.
+    CCollisionProxy* block = put(hull({6, 2, 0, 0}), 2);
+    space->sweepFraction(fraction, body, {10, 0, 0, 0});
+    EXPECT_NEAR(fraction, 0.4f, 2e-3f);
+    space->removeBroadPhase(block);
 
     put(sphere({0, 2, -10, 0}, 2), 2);
     space->sweepFraction(fraction, body, {0, 0, -20, 0});
@@ -432,7 +592,7 @@ TEST_F(CollisionSpaceTest, CharacterStepAppliesThePendingMove) {
     CCollisionCharacter* body =
         refs.keep(world.createCharacter({{1, 2, 3, 0}, {0, 1, 0, 0}, 1, 0.5f}));
     ASSERT_NE(body, nullptr);
-    EXPECT_EQ(body->proxy()->shapeKind(), kCollisionShapeCapsule);
+    EXPECT_EQ(body->proxy()->getShapeKind(), kCollisionShapeCapsule);
     body->translate({1, 0, 0, 0});
     body->translate({0, 0, -2, 0});
     expectNear4(Vector4{body->getPosition().x, body->getPosition().y, body->getPosition().z, 0},
@@ -604,13 +764,24 @@ TEST(CollisionShapeOrientation, AxesAndRowsGoThroughTheirQuaternions) {
     EXPECT_FLOAT_EQ(q.w, std::sqrt(7.0f) / 2.0f);
 }
 
-TEST(CollisionWorldPresence, ATestCanTakeTheWorldAway) {
-    EXPECT_TRUE(hasCollisionWorld());
-    setCollisionWorldPresentForTests(false);
+TEST(CollisionWorldPresence, FalseWithoutAWorldTrueWithOne) {
     EXPECT_FALSE(hasCollisionWorld());
-    EXPECT_NE(getCollisionWorld(), nullptr);
-    setCollisionWorldPresentForTests(true);
-    EXPECT_TRUE(hasCollisionWorld());
+    EXPECT_EQ(getCollisionWorld(), nullptr);
+    {
+        z64test::ScopedCollisionWorld scoped;
+        ASSERT_NE(scoped.world(), nullptr);
+        EXPECT_TRUE(hasCollisionWorld());
+        EXPECT_EQ(getCollisionWorld(), scoped.world());
+        // A space still held when the world goes is destroyed with it and leaves its list.
+        CCollisionSpace* space = scoped->createSpace(4, nullptr);
+        ASSERT_NE(space, nullptr);
+        EXPECT_EQ(scoped->spaceCount(), 1u);
+        CCollisionProxy* ball = scoped->createSphereProxy({{0, 0, 0, 0}, 1});
+        space->addProxy(ball);
+        ball->release();
+    }
+    EXPECT_FALSE(hasCollisionWorld());
+    EXPECT_EQ(getCollisionWorld(), nullptr);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "gfx/collision/collision_world.h"
+#include "gfx/collision/world/collision_world.h"
 #include "gfx/effect/effect_data.h"
 #include "gfx/effect/effect_display_list.h"
 #include "gfx/effect/particle/effect_collision.h"

@@ -15,6 +15,7 @@
 #include "gfx/effect/particle/particle_spawn.h"
 #include "system/mgfx/streams.h"
 #include "system/mgfx/system.h"
+#include "testing/collision_world_fixture.h"
 #include "testing/effect_data_writer.h"
 #include "testing/failing_allocator.h"
 #include "testing/particle_block_writer.h"
@@ -155,8 +156,10 @@ TEST_F(EffectSystemTest, DefaultCameraMasksAndLiveCount) {
     CEffectSystem* second = makeSystem();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(liveEffectSystemCount(), 2u);
-    // The collision start-up with live systems (the release with the last one: effect
-    // collision tests).
+    // The collision start-up with live systems and a world (the release with the last one:
+    // effect collision tests).
+    z64test::ScopedCollisionWorld world;
+    ASSERT_NE(world.world(), nullptr);
     EXPECT_TRUE(initEffectCollision(&heap));
     EXPECT_EQ(second->release(), 0);
     EXPECT_EQ(first->release(), 0);

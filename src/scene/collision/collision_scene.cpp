@@ -6,7 +6,8 @@
 #include <new>
 
 #include "app/memory/memory_allocator.h"
-#include "gfx/collision/collision_world.h"
+#include "gfx/collision/world/collision_object_set.h"
+#include "gfx/collision/world/collision_world.h"
 #include "scene/collision/collision_scene_inner.h"
 
 namespace vantor {
@@ -70,14 +71,18 @@ VNCollisionData* VNCollisionData::create(const void* bytes, std::uint32_t size) 
 }
 
 VNCollisionData::~VNCollisionData() {
-    mgfx::safeRelease(m_mesh);
+    mgfx::safeRelease(m_set);
     collisionFree(m_bytes);
 }
 
-void VNCollisionData::setMesh(mgfx::CCollisionMeshData* mesh) {
-    if (mesh != nullptr) mesh->addRef();
-    mgfx::safeRelease(m_mesh);
-    m_mesh = mesh;
+mgfx::CCollisionMeshData* VNCollisionData::mesh() const {
+    return m_set != nullptr ? m_set->getMeshData() : nullptr;
+}
+
+void VNCollisionData::setObjectSet(mgfx::CCollisionObjectSet* set) {
+    if (set != nullptr) set->addRef();
+    mgfx::safeRelease(m_set);
+    m_set = set;
 }
 
 void VNCollisionData::onFinalRelease() {
@@ -144,7 +149,7 @@ std::uint32_t VNCollisionObject::getGroup() const {
 
 std::int32_t VNCollisionObject::getShapeKind() const {
     if (character_ != nullptr) return mgfx::kCollisionShapeCapsule;
-    return proxy_ != nullptr ? proxy_->shapeKind() : -1;
+    return proxy_ != nullptr ? proxy_->getShapeKind() : -1;
 }
 
 void VNCollisionObject::moveCharacter(const Vector4& motion) {
@@ -182,7 +187,9 @@ VNCollisionScene::~VNCollisionScene() {
 void VNCollisionScene::createWorld() {
     if (m_inner == nullptr) return;
     mgfx::safeRelease(m_inner->space);
-    m_inner->space = mgfx::getCollisionWorld()->createSpace(kCollisionSpaceCapacity, nullptr);
+    mgfx::CCollisionWorld* world = mgfx::getCollisionWorld();
+    if (world == nullptr) return;
+    m_inner->space = world->createSpace(kCollisionSpaceCapacity, nullptr);
     bindCallbacks();
 }
 
@@ -205,6 +212,9 @@ void VNCollisionScene::update() {
 
 void VNCollisionScene::release() {
     if (m_inner == nullptr) return;
+    // The world's space list keeps the space until the world goes: empty it first, so that
+    // its members (and their shared data) do not outlive the scene.
+    if (m_inner->space != nullptr) m_inner->space->clear();
     mgfx::safeRelease(m_inner->space);
     releaseObjects();
 }

@@ -17,9 +17,10 @@
 namespace mgfx {
 class CCollisionCharacter;
 class CCollisionMeshData;
+class CCollisionObjectSet;
 class CCollisionProxy;
 class CCollisionSpace;
-class CCollisionHeightFieldData;
+struct SCollisionHeightGrid;
 }  // namespace mgfx
 
 namespace vantor {
@@ -29,8 +30,9 @@ extern bool collisionThreading;
 
 class VNCollisionScene;
 
-// The bytes of a collision file ("OC9V" mesh data, or a package of such chunks) and, once
-// loaded, the mesh data built from it. Reference counted; the bytes are a private copy.
+// The bytes of a collision file ("OC9V" collision data, or a package of such chunks) and, once
+// loaded, the object set the collision world built from it. Reference counted; the bytes are a
+// private copy.
 class VNCollisionData : public mgfx::CResource {
 public:
     // A copy of size bytes (default heap, tag 45), one reference; null when memory fails.
@@ -38,10 +40,12 @@ public:
 
     const std::uint8_t* bytes() const { return m_bytes; }
     std::uint32_t size() const { return m_size; }
-    // The mesh built from a single "OC9V" file (null for a package or before loading).
-    mgfx::CCollisionMeshData* mesh() const { return m_mesh; }
-    // Takes one reference on mesh and drops the previous one.
-    void setMesh(mgfx::CCollisionMeshData* mesh);
+    // The set built from a single "OC9V" file (null for a package or before loading).
+    mgfx::CCollisionObjectSet* objectSet() const { return m_set; }
+    // The set's triangle-mesh data, or null.
+    mgfx::CCollisionMeshData* mesh() const;
+    // Takes one reference on set and drops the previous one.
+    void setObjectSet(mgfx::CCollisionObjectSet* set);
 
     void onFinalRelease() override;
 
@@ -50,7 +54,7 @@ private:
     ~VNCollisionData() override;
     std::uint8_t* m_bytes = nullptr;
     std::uint32_t m_size = 0;
-    mgfx::CCollisionMeshData* m_mesh = nullptr;
+    mgfx::CCollisionObjectSet* m_set = nullptr;
 };
 
 // One shape of the scene: a character body or a proxy (exactly one is set), with the offset from
@@ -99,6 +103,8 @@ struct VNCollisionHit {
     bool hit = false;
 };
 
+// Shapes are made by the collision world (mgfx::getCollisionWorld); without one nothing is made
+// and no space exists.
 class VNCollisionScene {
 public:
     // Empty, room for 128 objects reserved; no space until createWorld.
@@ -112,7 +118,7 @@ public:
     void bindCallbacks();
     void step();
     void update();
-    // Releases the space, then every object.
+    // Empties and releases the space, then releases every object.
     void release();
 
     // ---- objects (null when memory fails; rotations are Euler angles in radians)
@@ -127,11 +133,14 @@ public:
     VNCollisionObject* addSphere(const Vector4& centre, float radius, std::uint32_t group);
     VNCollisionObject* addTriangle(const Vector4& position, const Vector4& rotation, float angle,
                                    float length, std::uint32_t group);
+    // Identity transform, scale 1, mask 7; null mesh: null.
     VNCollisionObject* addMeshData(mgfx::CCollisionMeshData* mesh, std::uint32_t group);
-    // The terrain's height field: group 1, mask 135.
-    void addModel(mgfx::CCollisionHeightFieldData* field);
-    // "OC9V" data: one mesh object; a package: one per chunk, the last returned (null when
-    // empty); null data: null.
+    // The terrain's height field built from the grid: group 1, mask 135. An invalid grid adds
+    // nothing.
+    void addModel(const mgfx::SCollisionHeightGrid& grid);
+    // "OC9V" data: the world's object set is kept in the data and one mesh object made over
+    // its mesh data; a package: one mesh object per chunk, the last returned (null when empty);
+    // null data, or a file without mesh data: null.
     VNCollisionObject* loadCollision(VNCollisionData* data, std::uint32_t group);
 
     // ---- membership in the space

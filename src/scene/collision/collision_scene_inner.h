@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "gfx/collision/collision_character.h"
-#include "gfx/collision/collision_proxy.h"
+#include "gfx/collision/world/collision_proxy.h"
 #include "gfx/collision/collision_space.h"
 #include "scene/collision/collision_scene.h"
 

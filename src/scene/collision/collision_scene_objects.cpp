@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "app/memory/memory_allocator.h"
-#include "gfx/collision/collision_world.h"
 #include "gfx/collision/heightfield/height_field.h"
 #include "gfx/collision/shape/collision_shape.h"
+#include "gfx/collision/world/collision_height_grid.h"
+#include "gfx/collision/world/collision_object_set.h"
+#include "gfx/collision/world/collision_world.h"
 #include "scene/chara/chara_matrix.h"
 #include "scene/collision/collision_scene.h"
 #include "scene/collision/collision_scene_inner.h"
 #include "system/files/package_file.h"
-#include "system/mgfx/streams.h"
 
 namespace vantor {
 namespace {
@@ -58,10 +59,11 @@ void objectsReleaseShape(VNCollisionObject* object) {
     if (object->proxy() != nullptr) object->proxy()->release();
 }
 
-mgfx::CCollisionMeshData* objectsReadMesh(const void* bytes, std::uint32_t size) {
-    mgfx::CByteArrayInputStream stream;
-    if (!stream.setBuffer(bytes, 0, size)) return nullptr;
-    return mgfx::getCollisionWorld()->loadMeshData(stream);
+// The world's object set of one "OC9V" file, or null (also without a world).
+mgfx::CCollisionObjectSet* objectsReadSet(const void* bytes, std::uint32_t size) {
+    mgfx::CCollisionWorld* world = mgfx::getCollisionWorld();
+    if (world == nullptr || bytes == nullptr) return nullptr;
+    return world->loadMeshDataFromMemory(bytes, size);
 }
 
 }  // namespace
@@ -102,7 +104,9 @@ VNCollisionObject* VNCollisionScene::addCharacter(const Vector4& feet, float hei
     capsule.axis = Vector4{0.0f, 1.0f, 0.0f, 0.0f};
     capsule.halfLength = segment;
     capsule.radius = radius;
-    mgfx::CCollisionCharacter* character = mgfx::getCollisionWorld()->createCharacter(capsule);
+    mgfx::CCollisionWorld* world = mgfx::getCollisionWorld();
+    mgfx::CCollisionCharacter* character =
+        world != nullptr ? world->createCharacter(capsule) : nullptr;
     if (character != nullptr) {
         character->setGroup(group);
         character->setMask(kObjectsCharacterMask);
@@ -120,7 +124,8 @@ VNCollisionObject* VNCollisionScene::addCapsule(const Vector4& centre, const Vec
     capsule.axis = Vector4{0.0f, 1.0f, 0.0f, 0.0f};
     capsule.halfLength = segment;
     capsule.radius = radius;
-    mgfx::CCollisionProxy* proxy = mgfx::getCollisionWorld()->createCapsuleProxy(capsule);
+    mgfx::CCollisionWorld* world = mgfx::getCollisionWorld();
+    mgfx::CCollisionProxy* proxy = world != nullptr ? world->createCapsuleProxy(capsule) : nullptr;
     if (proxy != nullptr) {
         proxy->setOrientation(quaternionFromEuler(rotation));
         proxy->setGroup(group);
@@ -135,7 +140,9 @@ VNCollisionObject* VNCollisionScene::addCylinder(const Vector4& centre, const Ve
     cylinder.axis = Vector4{0.0f, 1.0f, 0.0f, 0.0f};
     cylinder.halfHeight = height / 2.0f;
     cylinder.radius = radius;
-    mgfx::CCollisionProxy* proxy = mgfx::getCollisionWorld()->createCylinderProxy(cylinder);
+    mgfx::CCollisionWorld* world = mgfx::getCollisionWorld();
+    mgfx::CCollisionProxy* proxy =
+        world != nullptr ? world->createCylinderProxy(cylinder) : nullptr;
     if (proxy != nullptr) {
         proxy->setOrientation(quaternionFromEuler(rotation));
         proxy->setGroup(group);
@@ -151,15 +158,18 @@ VNCollisionObject* VNCollisionScene::addBox(const Vector4& position, const Vecto
     std::memcpy(axes, turn.data(), sizeof axes);
     mgfx::SCollisionBox box;
     box.set(centre, axes, halfExtents);
-    mgfx::CCollisionProxy* proxy = mgfx::getCollisionWorld()->createBoxProxy(box);
+    mgfx::CCollisionWorld* world = mgfx::getCollisionWorld();
+    mgfx::CCollisionProxy* proxy = world != nullptr ? world->createBoxProxy(box) : nullptr;
     if (proxy != nullptr) proxy->setGroup(group);
     return adopt(nullptr, proxy, Vector4{0.0f, 0.0f, 0.0f, 0.0f});
 }
 
 VNCollisionObject* VNCollisionScene::addSphere(const Vector4& centre, float radius,
                                                std::uint32_t group) {
+    mgfx::CCollisionWorld* world = mgfx::getCollisionWorld();
     mgfx::CCollisionProxy* proxy =
-        mgfx::getCollisionWorld()->createSphereProxy(mgfx::SCollisionSphere{centre, radius});
+        world != nullptr ? world->createSphereProxy(mgfx::SCollisionSphere{centre, radius})
+                         : nullptr;
     if (proxy != nullptr) proxy->setGroup(group);
     return adopt(nullptr, proxy, Vector4{0.0f, 0.0f, 0.0f, 0.0f});
 }
@@ -174,7 +184,9 @@ VNCollisionObject* VNCollisionScene::addTriangle(const Vector4& position, const 
     triangle.vertices[1] = second;
     triangle.vertices[2] = third;
     triangle.computePlane();
-    mgfx::CCollisionProxy* proxy = mgfx::getCollisionWorld()->createTriangleProxy(triangle);
+    mgfx::CCollisionWorld* world = mgfx::getCollisionWorld();
+    mgfx::CCollisionProxy* proxy =
+        world != nullptr ? world->createTriangleProxy(triangle) : nullptr;
     if (proxy != nullptr) {
         proxy->setOrientation(quaternionFromEuler(rotation));
         proxy->setGroup(group);
@@ -184,12 +196,10 @@ VNCollisionObject* VNCollisionScene::addTriangle(const Vector4& position, const 
 
 VNCollisionObject* VNCollisionScene::addMeshData(mgfx::CCollisionMeshData* mesh,
                                                  std::uint32_t group) {
-    if (mesh == nullptr) return nullptr;
+    mgfx::CCollisionWorld* world = mgfx::getCollisionWorld();
+    if (mesh == nullptr || world == nullptr) return nullptr;
     // Placed where the data lies; the proxy's pose moves it.
-    mgfx::SCollisionMeshInstance shape;
-    shape.matrix = Matrix4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-    shape.meshData = mesh;
-    mgfx::CCollisionProxy* proxy = mgfx::getCollisionWorld()->createMeshProxy(shape);
+    mgfx::CCollisionProxy* proxy = world->createMeshProxyFromData(mesh);
     if (proxy != nullptr) {
         proxy->setGroup(group);
         proxy->setMask(kObjectsMeshMask);
@@ -197,9 +207,14 @@ VNCollisionObject* VNCollisionScene::addMeshData(mgfx::CCollisionMeshData* mesh,
     return adopt(nullptr, proxy, Vector4{0.0f, 0.0f, 0.0f, 0.0f});
 }
 
-void VNCollisionScene::addModel(mgfx::CCollisionHeightFieldData* field) {
-    mgfx::CCollisionProxy* proxy =
-        mgfx::getCollisionWorld()->createHeightFieldProxy(mgfx::SCollisionHeightField{field});
+void VNCollisionScene::addModel(const mgfx::SCollisionHeightGrid& grid) {
+    mgfx::CCollisionWorld* world = mgfx::getCollisionWorld();
+    if (world == nullptr) return;
+    mgfx::CCollisionHeightFieldData* field = world->createHeightFieldDataFromGrid(grid);
+    if (field == nullptr) return;
+    // The proxy holds the data from here on.
+    mgfx::CCollisionProxy* proxy = world->createHeightFieldProxyFromData(field);
+    field->release();
     if (proxy != nullptr) {
         proxy->setGroup(kObjectsTerrainGroup);
         proxy->setMask(kObjectsTerrainMask);
@@ -216,11 +231,12 @@ VNCollisionObject* VNCollisionScene::loadCollision(VNCollisionData* data, std::u
               std::uint32_t{b[3]} << 24;
     }
     if (tag == kObjectsFileTag) {
-        mgfx::CCollisionMeshData* mesh = objectsReadMesh(data->bytes(), data->size());
-        if (mesh == nullptr) return nullptr;
-        data->setMesh(mesh);
-        VNCollisionObject* object = addMeshData(mesh, group);
-        mesh->release();
+        mgfx::CCollisionObjectSet* set = objectsReadSet(data->bytes(), data->size());
+        if (set == nullptr) return nullptr;
+        data->setObjectSet(set);
+        // The scene's own proxy over the set's mesh; the set's proxies stay out of the space.
+        VNCollisionObject* object = addMeshData(set->getMeshData(), group);
+        set->release();
         return object;
     }
     // A compressed package of such files: one mesh object per chunk.
@@ -229,10 +245,11 @@ VNCollisionObject* VNCollisionScene::loadCollision(VNCollisionData* data, std::u
     if (!package.parsePackage(data->bytes(), data->size(), true, chunks)) return nullptr;
     VNCollisionObject* last = nullptr;
     for (const mgfx::S_PACKAGE_ITEM& chunk : chunks) {
-        mgfx::CCollisionMeshData* mesh = objectsReadMesh(chunk.data, chunk.size);
-        if (mesh == nullptr) continue;
-        if (VNCollisionObject* object = addMeshData(mesh, group)) last = object;
-        mesh->release();
+        mgfx::CCollisionObjectSet* set = objectsReadSet(chunk.data, chunk.size);
+        if (set == nullptr) continue;
+        // The mesh proxy keeps the mesh data once the set goes.
+        if (VNCollisionObject* object = addMeshData(set->getMeshData(), group)) last = object;
+        set->release();
     }
     mgfx::releasePackageItems(chunks);
     return last;

@@ -12,6 +12,7 @@
 #include "scene/stage/placement_test_support.h"
 #include "testing/collision_mesh_writer.h"
 #include "testing/collision_space_fake.h"
+#include "testing/collision_world_fixture.h"
 #include "testing/failing_allocator.h"
 
 namespace vantor {
@@ -46,6 +47,7 @@ protected:
 };
 
 TEST_F(MapPartCollisionTest, CollisionDataBecomesAGroupFourObjectAtThePart) {
+    z64test::ScopedCollisionWorld world;
     z64test::ScopedRecordingSpaces spaces;
     VNCollisionScene scene;
     scene.createWorld();

@@ -4,11 +4,12 @@
 // entry, registers it under the entry's name and pushes the sub-handle (null for an absent
 // entry) onto the archive handle; the archive handle itself keeps no object. Each entry is read
 // through a window of exactly its size, so a builder that reads too little or fails leaves the
-// next entry where it begins. Kinds whose loaders the engine does not have yet (shaders,
-// collision meshes, shapes) build no object: their entries are registered without one, and a
-// single-object request of such a kind fails (state 5). Texture sets, models, motions, post
-// effects, effect data, effect mesh containers, terrain shaders and terrains are built by the
-// loaders the graphics library registers; without them their kinds build nothing either.
+// next entry where it begins. Kinds whose loaders the engine does not have yet (shaders, shapes)
+// build no object: their entries are registered without one, and a single-object request of
+// such a kind fails (state 5). Texture sets, models, motions, post effects, effect data, effect
+// mesh containers, terrain shaders and terrains are built by the loaders the graphics library
+// registers, collision meshes by the loader of the engine's collision world; without them their
+// kinds build nothing either.
 // Callbacks run on the channel threads; each touches only its own handle, stream and parameter
 // block.
 #pragma once
@@ -82,7 +83,8 @@ struct VNEffectMeshParams {
     std::int32_t heapSelector = 0;
 };
 
-// Field-stage package and grouped model package.
+// Field-stage package and grouped model package; the collision world is the registered
+// collision loader's, for the collision-mesh entries.
 struct VNPackageParams {
     std::uint8_t deviceFlag = 0;
     std::uint8_t zero[3] = {};
@@ -94,7 +96,7 @@ struct VNPackageParams {
     std::int32_t heapSelector = 0;
 };
 
-// Collision mesh (from a file or a resource).
+// Collision mesh (from a file or a resource); the world is the registered collision loader's.
 struct VNCollisionParams {
     void* collisionWorld = nullptr;
     std::int32_t heapSelector = 0;
@@ -183,6 +185,24 @@ void setPostEffectLoader(const VNPostEffectLoader* loader);
 const VNPostEffectLoader* getPostEffectLoader();
 // The registered loader's system, or null.
 void* currentPostEffectSystem();
+
+// ---- collision meshes: built by the collision world the engine holds, which registers how
+// when it acquires the world (this service lies below the collision library). Without a
+// registered loader, or with a block that names no world or another one, collision-mesh
+// entries build nothing and single requests fail.
+
+struct VNCollisionLoader {
+    // The collision world that request blocks carry, or null while there is none.
+    void* (*world)();
+    // One "OC9V" collision file read by the world: the object set (count 1), or null with
+    // nothing left allocated.
+    mgfx::CResource* (*load)(void* world, mgfx::IInputStream* stream);
+};
+// The loader must outlive its registration; null removes it. Any thread.
+void setCollisionLoader(const VNCollisionLoader* loader);
+const VNCollisionLoader* getCollisionLoader();
+// The registered loader's world, or null.
+void* currentCollisionWorld();
 
 // ---- effect data and effect mesh containers: read by the graphics library's effect system,
 // which registers how. Without a registered loader their entries build nothing.
@@ -302,7 +322,8 @@ mgfx::CResource* createEffectMesh(mgfx::IInputStream* stream, VNResourceHandle* 
 // terrain entry is a blend-map or a cover terrain by its file's tag ("NQGM" or "DQGM").
 mgfx::CResource* createStagePackage(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                     std::uint32_t paramLength, const void* params);
-// Groups of six (VNPackageParams): three models, collision mesh, motion, texture set.
+// Groups of six (VNPackageParams): three models, collision mesh, motion, texture set. Collision
+// meshes are read by the block's collision world.
 mgfx::CResource* createModelGroups(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                    std::uint32_t paramLength, const void* params);
 // One motion per entry (VNMotionParams).
@@ -339,6 +360,10 @@ mgfx::CResource* createPostEffect(mgfx::IInputStream* stream, VNResourceHandle* 
 // One texture set per entry (VNTextureParams).
 mgfx::CResource* createTexturePack(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                    std::uint32_t paramLength, const void* params);
+// One "OC9V" collision file (VNCollisionParams) read by the block's collision world: the object
+// set is the handle's object; a file the world refuses, or no loader or world, fails the load.
+mgfx::CResource* createCollisionMesh(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                     std::uint32_t paramLength, const void* params);
 // For single-object kinds with no loader yet: marks the load failed.
 mgfx::CResource* createWithoutLoader(mgfx::IInputStream* stream, VNResourceHandle* handle,
                                      std::uint32_t paramLength, const void* params);

@@ -49,15 +49,13 @@ std::atomic<const VNPostEffectLoader*> g_postEffectLoader{nullptr};
 std::atomic<const VNEffectLoader*> g_effectLoader{nullptr};
 std::atomic<const VNTerrainShaderLoader*> g_terrainShaderLoader{nullptr};
 std::atomic<const VNTerrainLoader*> g_terrainLoader{nullptr};
+std::atomic<const VNCollisionLoader*> g_collisionLoader{nullptr};
 
 // ---- one object from a stream (a whole file or an archive entry); null when it cannot be
 // built or its loader is not registered
 
 using StreamBuilder = mgfx::CResource* (*)(mgfx::IInputStream& stream,
                                            mgfx::IMemoryAllocator* allocator);
-
-// Kinds whose loaders the engine does not have yet.
-constexpr StreamBuilder kNoLoader = nullptr;
 
 mgfx::CResource* oidFrom(mgfx::IInputStream& stream, mgfx::IMemoryAllocator* allocator) {
     return VNResourceOid::create(&stream, allocator);
@@ -105,6 +103,12 @@ mgfx::CResource* shapeFrom(mgfx::IInputStream& stream, mgfx::CResource* base,
     const VNModelLoader* loader = g_modelLoader.load(std::memory_order_acquire);
     if (loader == nullptr || loader->loadShape == nullptr) return nullptr;
     return loader->loadShape(nullptr, &stream, base, allocator);
+}
+
+// A collision file read by the world a request block carries.
+mgfx::CResource* collisionMeshFrom(mgfx::IInputStream& stream, void* world) {
+    const VNCollisionLoader* loader = g_collisionLoader.load(std::memory_order_acquire);
+    return loader != nullptr && world != nullptr ? loader->load(world, &stream) : nullptr;
 }
 
 // The field stage's own kinds.
@@ -352,7 +356,9 @@ mgfx::CResource* createStagePackage(mgfx::IInputStream* stream, VNResourceHandle
     walker.buildTextures(2, block->textureA, block->textureB, TextureStates::StagePackage);
     walker.buildTextures(3, block->textureA, block->textureB);
     walker.build(4, &placementFrom);
-    walker.build(5, kNoLoader);  // collision mesh
+    walker.buildWith(5, [&](EntryStream& entry, std::uint32_t) {
+        return collisionMeshFrom(entry, block->collisionWorld);
+    });
     walker.buildData(6);
     if (n > 7) walker.buildTextures(7, block->textureA, block->textureB);
     if (n > 8) walker.buildData(8);
@@ -367,7 +373,9 @@ mgfx::CResource* createModelGroups(mgfx::IInputStream* stream, VNResourceHandle*
     // Three models, collision mesh, motion, texture set.
     for (int group = 0; group < walker.count(); group += 6) {
         for (int i = 0; i < 3; ++i) walker.build(group + i, &modelFrom);
-        walker.build(group + 3, kNoLoader);  // collision mesh
+        walker.buildWith(group + 3, [&](EntryStream& entry, std::uint32_t) {
+            return collisionMeshFrom(entry, block->collisionWorld);
+        });
         walker.build(group + 4, &motionFrom);
         walker.buildTextures(group + 5, block->textureA, block->textureB);
     }
@@ -477,6 +485,26 @@ const VNPostEffectLoader* getPostEffectLoader() {
 void* currentPostEffectSystem() {
     const VNPostEffectLoader* loader = getPostEffectLoader();
     return loader != nullptr ? loader->system() : nullptr;
+}
+
+mgfx::CResource* createCollisionMesh(mgfx::IInputStream* stream, VNResourceHandle* handle,
+                                     std::uint32_t paramLength, const void* params) {
+    const auto* block = blockOf<VNCollisionParams>(stream, handle, params, paramLength);
+    if (block == nullptr) return nullptr;
+    return builtOrFailed(*handle, collisionMeshFrom(*stream, block->collisionWorld));
+}
+
+void setCollisionLoader(const VNCollisionLoader* loader) {
+    g_collisionLoader.store(loader, std::memory_order_release);
+}
+
+const VNCollisionLoader* getCollisionLoader() {
+    return g_collisionLoader.load(std::memory_order_acquire);
+}
+
+void* currentCollisionWorld() {
+    const VNCollisionLoader* loader = getCollisionLoader();
+    return loader != nullptr ? loader->world() : nullptr;
 }
 
 void setModelLoader(const VNModelLoader* loader) {

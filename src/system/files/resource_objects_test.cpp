@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -382,6 +383,84 @@ TEST_F(ResourceModels, PostEffectsNeedTheSystemOfTheRequest) {
     without->release();
     setPostEffectLoader(nullptr);
     EXPECT_EQ(currentPostEffectSystem(), nullptr);
+    EXPECT_EQ(ResourceServiceAccess::mapSize(), 0u);
+}
+
+// A collision loader whose world is g_scriptedWorld while g_scriptedWorldOn is set; its load
+// reads only with that world.
+int g_scriptedWorld = 0;
+std::atomic<bool> g_scriptedWorldOn{true};
+void* scriptedWorldNow() { return g_scriptedWorldOn.load() ? &g_scriptedWorld : nullptr; }
+mgfx::CResource* scriptedCollision(void* world, mgfx::IInputStream* stream) {
+    return world == &g_scriptedWorld ? scriptedRead(stream, 'c') : nullptr;
+}
+constexpr VNCollisionLoader kScriptedCollision{&scriptedWorldNow, &scriptedCollision};
+
+TEST_F(ResourceModels, CollisionMeshesAreReadByTheWorldOfTheRequest) {
+    writeResource("col/one.oc9", Bytes{'o', 'c'});
+    writeResource("col/bad.oc9", Bytes{'X'});
+    // Stage package: the collision mesh is entry 5 (entry 6 is raw data).
+    auto stage = itemsNamed("cs", 9);
+    writeResource("col/stage.vantor", z64test::resourceArchive(stage));
+    // Two groups of six; the second group's collision mesh does not load.
+    auto groups = itemsNamed("cg", 12);
+    groups[9].data = Bytes{'X'};
+    writeResource("col/groups.vantor", z64test::resourceArchive(groups));
+
+    g_scriptedWorldOn = true;
+    setCollisionLoader(&kScriptedCollision);
+    EXPECT_EQ(currentCollisionWorld(), &g_scriptedWorld);
+    struct Case {
+        VNResourceHandle* (*request)(const char*, int, std::int32_t);
+        const char* name;
+        std::int32_t state;
+    };
+    const Case cases[] = {
+        {&requestCollisionMesh, "col/one.oc9", RESOURCE_LOADED},
+        {&requestCollisionMesh, "col/bad.oc9", RESOURCE_FAILED},
+        {&requestCollisionMeshFromResource, "col/one.oc9", RESOURCE_LOADED},
+    };
+    for (const Case& c : cases) {
+        VNResourceHandle* handle = c.request(c.name, 1, 0);
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(handle->wait(), c.state) << c.name;
+        auto* object = dynamic_cast<ScriptedObject*>(handle->get());
+        EXPECT_EQ(object != nullptr, c.state == RESOURCE_LOADED) << c.name;
+        if (object != nullptr) {
+            EXPECT_EQ(object->kind, 'c');
+            EXPECT_EQ(object->bytes, "oc");
+        }
+        handle->release();
+    }
+    VNResourceHandle* package = requestPackage("col/stage.vantor", 1);
+    VNResourceHandle* grouped = requestPackageGroups("col/groups.vantor", 1);
+    ASSERT_EQ(package->wait(), RESOURCE_LOADED);
+    ASSERT_EQ(grouped->wait(), RESOURCE_LOADED);
+    EXPECT_EQ(slotKinds(*package), "-----c---");
+    EXPECT_EQ(slotKinds(*grouped), "mmmca-mmm-a-");
+    // The entry after a collision mesh starts where it should: the motion read its own bytes.
+    const auto* motion = dynamic_cast<ScriptedObject*>(grouped->subHandles()[4]->get());
+    ASSERT_NE(motion, nullptr);
+    EXPECT_EQ(motion->bytes, std::string(7, '\x04'));
+    package->release();
+    grouped->release();
+
+    // Requests made while the loader has no world, or without a loader, build nothing.
+    g_scriptedWorldOn = false;
+    EXPECT_EQ(currentCollisionWorld(), nullptr);
+    VNResourceHandle* noWorld = requestCollisionMesh("col/one.oc9", 1, 0);
+    EXPECT_EQ(noWorld->wait(), RESOURCE_FAILED);
+    noWorld->release();
+    VNResourceHandle* noWorldPackage = requestPackage("col/stage.vantor", 1);
+    ASSERT_EQ(noWorldPackage->wait(), RESOURCE_LOADED);
+    EXPECT_EQ(slotKinds(*noWorldPackage), "---------");
+    noWorldPackage->release();
+    g_scriptedWorldOn = true;
+    setCollisionLoader(nullptr);
+    EXPECT_EQ(currentCollisionWorld(), nullptr);
+    VNResourceHandle* noLoader = requestCollisionMeshFromResource("col/one.oc9", 1, 0);
+    EXPECT_EQ(noLoader->wait(), RESOURCE_FAILED);
+    noLoader->release();
     EXPECT_EQ(ResourceServiceAccess::mapSize(), 0u);
 }
 

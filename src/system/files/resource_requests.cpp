@@ -56,12 +56,14 @@ VNPackageParams packageBlock(std::int32_t heapSelector) {
     VNPackageParams block;
     block.deviceFlag = currentDeviceFlag();
     block.allocator = mainHeap();
+    block.collisionWorld = currentCollisionWorld();
     block.heapSelector = selectorOf(heapSelector);
     return block;
 }
 
 VNCollisionParams collisionBlock(std::int32_t heapSelector) {
     VNCollisionParams block;
+    block.collisionWorld = currentCollisionWorld();
     block.heapSelector = selectorOf(heapSelector);
     return block;
 }
@@ -119,12 +121,13 @@ VNResourceHandle* requestPackageGroups(const char* name, int channel, std::int32
 }
 
 VNResourceHandle* requestCollisionMesh(const char* name, int channel, std::int32_t heapSelector) {
-    return request(name, channel, &createWithoutLoader, collisionBlock(heapSelector));
+    return request(name, channel, &createCollisionMesh, collisionBlock(heapSelector));
 }
 
+// The resource form reads the same file with the same world.
 VNResourceHandle* requestCollisionMeshFromResource(const char* name, int channel,
                                                    std::int32_t heapSelector) {
-    return request(name, channel, &createWithoutLoader, collisionBlock(heapSelector));
+    return request(name, channel, &createCollisionMesh, collisionBlock(heapSelector));
 }
 
 VNResourceHandle* requestModel(const char* name, int channel, std::int32_t heapSelector) {

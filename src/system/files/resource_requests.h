@@ -7,7 +7,8 @@
 // the graphics library has not registered) end in state 5 (single objects) or register their
 // entries without objects (archives). The graphics device and its flag byte come from the
 // registered texture loader (0 without one), the post-effect system from the registered
-// post-effect loader (0 without one); the collision world does not exist yet: its pointer is 0.
+// post-effect loader (0 without one), the collision world from the registered collision loader
+// (0 without one).
 // Callable from any thread, as requestResource.
 #pragma once
 

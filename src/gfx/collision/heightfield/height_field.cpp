@@ -378,6 +378,16 @@ void SCollisionHeightField::refresh() {
     minHeight = data->minHeight();
 }
 
+Vector4 SCollisionHeightField::halfSize() const {
+    return Vector4{width / 2, (maxHeight - minHeight) / 2, depth / 2, 0.0f};
+}
+
+void SCollisionHeightField::scaleBy(const Vector4& factor) {
+    if (data == nullptr) return;
+    data->scale(factor);
+    refresh();
+}
+
 bool SCollisionHeightField::isPointBelowSurface(const Vector4& point) const {
     // heightAt answers in grid space: the surface in world space lies offsetY lower.
     return data != nullptr && point.y <= data->heightAt(point.x, point.z) - data->offsetY();

@@ -182,6 +182,10 @@ struct SCollisionHeightField {
     void setCentre(const Vector4& point);
     // Copies the offsets, extents and height limits from the data object.
     void refresh();
+    // From the copies: (width / 2, (maxHeight - minHeight) / 2, depth / 2, 0).
+    Vector4 halfSize() const;
+    // The data object's scale, then refresh (every description of that data is scaled).
+    void scaleBy(const Vector4& factor);
     // True when point lies on or under the surface (world space).
     bool isPointBelowSurface(const Vector4& point) const;
 };

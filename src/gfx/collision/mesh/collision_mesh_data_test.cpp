@@ -1,6 +1,6 @@
-// Tests of triangle-mesh data and its loaders: "OC9V" files and "HVB_" blocks read back, every
-// damaged block is refused with nothing left allocated, triangles and planes read by the
-// winding, and the objects live and die through their allocator.
+// Tests of triangle-mesh data and its loaders: "OC9V" files (through the world) and "HVB_" blocks
+// read back, every damaged block is refused with nothing left allocated, triangles and planes
+// read by the winding, and the objects live and die through their allocator.
 #include "gfx/collision/mesh/collision_mesh_data.h"
 
 #include <gtest/gtest.h>
@@ -14,13 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "gfx/collision/collision_world.h"
+#include "gfx/collision/world/collision_world.h"
 #include "gfx/collision/shape/collision_vector.h"
 #include "gfx/collision/world/collision_data_loader.h"
+#include "gfx/collision/world/collision_object_set.h"
 #include "system/mgfx/streams.h"
 #include "system/mgfx/system_test_support.h"
 #include "testing/byte_writer.h"
 #include "testing/collision_mesh_writer.h"
+#include "testing/collision_world_fixture.h"
 #include "testing/failing_allocator.h"
 #include "testing/known_answer.h"
 
@@ -29,11 +31,23 @@ namespace {
 
 using MeshBytes = std::vector<std::uint8_t>;
 
+// The mesh data of a file read by the world (which must exist), with one reference.
 CCollisionMeshData* meshDataTestRead(const MeshBytes& bytes) {
     CByteArrayInputStream stream;
     stream.setBuffer(bytes.data(), 0, static_cast<std::uint32_t>(bytes.size()));
-    return getCollisionWorld()->loadMeshData(stream);
+    CCollisionObjectSet* set = getCollisionWorld()->loadMeshData(stream);
+    if (set == nullptr) return nullptr;
+    CCollisionMeshData* data = set->getMeshData();
+    if (data != nullptr) data->addRef();
+    set->release();
+    return data;
 }
+
+// Files are read by the world.
+class CollisionMeshDataFile : public ::testing::Test {
+protected:
+    z64test::ScopedCollisionWorld world;
+};
 
 CCollisionMeshData* meshDataTestCreate(const MeshBytes& block, IMemoryAllocator* allocator,
                                        bool planes = false) {
@@ -94,7 +108,7 @@ bool meshDataTestSameTriangle(const SCollisionTriangle& a, const SCollisionTrian
            equals4(a.vertices[2], b.vertices[2]) && equals4(a.plane, b.plane);
 }
 
-TEST(CollisionMeshData, WrittenFileReadsBackWithItsVerticesAndTriangles) {
+TEST_F(CollisionMeshDataFile, WrittenFileReadsBackWithItsVerticesAndTriangles) {
     const MeshBytes file = z64test::collisionMeshFile(meshDataTestQuad());
     CCollisionMeshData* mesh = meshDataTestRead(file);
     ASSERT_NE(mesh, nullptr);
@@ -132,7 +146,7 @@ TEST(CollisionMeshData, WrittenFileReadsBackWithItsVerticesAndTriangles) {
     mesh->release();
 }
 
-TEST(CollisionMeshData, DamagedFilesAreRefused) {
+TEST_F(CollisionMeshDataFile, DamagedFilesAreRefused) {
     const MeshBytes good = z64test::collisionMeshFile(meshDataTestQuad());
     const std::size_t block = z64test::kCollisionFileBlockAt;
     struct Damage {
@@ -382,7 +396,6 @@ TEST(CollisionMeshData, CreatedDataCopiesTheBlockAndOwnsOneReferenceFromItsAlloc
 
 TEST(CollisionMeshData, FailingRequestsAtEveryStepLeaveNothingAllocated) {
     const MeshBytes block = z64test::collisionMeshBlock(z64test::collisionMeshTwoLevels());
-    const MeshBytes file = z64test::collisionMeshFile(z64test::collisionMeshTwoLevels());
     struct Loader {
         const char* what;
         long requests;
@@ -397,12 +410,6 @@ TEST(CollisionMeshData, FailingRequestsAtEveryStepLeaveNothingAllocated) {
              CByteArrayInputStream stream;
              stream.setBuffer(block.data(), 0, static_cast<std::uint32_t>(block.size()));
              return readCollisionMeshData(stream, a);
-         }},
-        {"file stream", 2,
-         [&](IMemoryAllocator* a) {
-             CByteArrayInputStream stream;
-             stream.setBuffer(file.data(), 0, static_cast<std::uint32_t>(file.size()));
-             return readCollisionMesh(stream, a);
          }},
     };
     for (const Loader& loader : loaders) {
@@ -518,22 +525,16 @@ TEST_F(CollisionMeshDataSystemTest, NoAllocatorMeansTheGraphicsSystems) {
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->allocator(), system->getAllocator());
     data->release();
-    // The world's file reader takes the same allocator.
-    data = meshDataTestRead(z64test::collisionMeshFile(z64test::collisionMeshTwoLevels()));
-    ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->allocator(), system->getAllocator());
-    data->release();
 }
 
-TEST(CollisionMeshData, WithoutAGraphicsSystemOnlyTheWorldLoads) {
+TEST(CollisionMeshData, WithoutAGraphicsSystemOrAWorldNothingLoads) {
     ASSERT_EQ(getSystem(), nullptr);
+    ASSERT_EQ(getCollisionWorld(), nullptr);
     const MeshBytes block = z64test::collisionMeshBlock(z64test::collisionMeshTwoLevels());
     EXPECT_EQ(meshDataTestCreate(block, nullptr), nullptr);
-    CCollisionMeshData* data =
-        meshDataTestRead(z64test::collisionMeshFile(z64test::collisionMeshTwoLevels()));
-    ASSERT_NE(data, nullptr);
-    EXPECT_NE(data->allocator(), nullptr);
-    EXPECT_EQ(data->release(), 0);
+    CByteArrayInputStream stream;
+    stream.setBuffer(block.data(), 0, static_cast<std::uint32_t>(block.size()));
+    EXPECT_EQ(readCollisionMeshData(stream, nullptr), nullptr);
 }
 
 }  // namespace

@@ -82,6 +82,17 @@ void SCollisionMeshInstance::setOrientation(const Vector4& q) {
 
 void SCollisionMeshInstance::scaleBy(const Vector4& s) { scalePlacement(matrix, scale, s); }
 
+Vector4 SCollisionMeshInstance::centre() const {
+    return {matrix.m[12], matrix.m[13], matrix.m[14], 0.0f};
+}
+
+void SCollisionMeshInstance::setCentre(const Vector4& p) {
+    matrix.m[12] = p.x;
+    matrix.m[13] = p.y;
+    matrix.m[14] = p.z;
+    matrix.m[15] = 1.0f;
+}
+
 void SCollisionMeshInstance::reset() {
     matrix = meshInstIdentity();
     worldBounds.max.w = 0.0f;

@@ -38,6 +38,9 @@ struct SCollisionMeshInstance {
     void setOrientation(const Vector4& q);
     // scale *= s.x; matrix = diag(s) x matrix (the scaling happens in the mesh's frame).
     void scaleBy(const Vector4& s);
+    // The translation row with w 0; writing it sets the row's w to 1.
+    Vector4 centre() const;
+    void setCentre(const Vector4& p);
     // Identity matrix, scale 1, no flip, w 0 on both bounds corners; meshData is kept.
     void reset();
     // out untouched when matrix is singular.

@@ -4,6 +4,7 @@
 
 #include "gfx/collision/convex/collision_convex.h"
 #include "gfx/collision/world/collision_data_loader.h"
+#include "gfx/collision/world/collision_world.h"
 #include "system/mgfx/allocator.h"
 #include "system/mgfx/streams.h"
 #include "system/mgfx/system.h"
@@ -86,14 +87,26 @@ private:
 
 IMemoryAllocator* defaultAllocator(IMemoryAllocator* allocator) {
     if (allocator != nullptr) return allocator;
+    if (IMemoryAllocator* world = getCollisionAllocator()) return world;
     CDX9System* system = getSystem();
     return system != nullptr ? system->getAllocator() : nullptr;
 }
 
-std::uint8_t* allocateHull(IMemoryAllocator* allocator, std::uint32_t size) {
+std::uint8_t* allocateHull(IMemoryAllocator* allocator, std::size_t prefix, std::uint32_t size) {
+    if (prefix > SIZE_MAX - size) return nullptr;
     const S_ALLOCATION_INFO info{Data::kAllocationTag, 0};
-    return static_cast<std::uint8_t*>(
-        allocator->allocateAligned(Data::kHeadSize + size, 16, &info));
+    return static_cast<std::uint8_t*>(allocator->allocateAligned(prefix + size, 16, &info));
+}
+
+// Exactly count bytes to out; false when the stream ends first.
+bool readAll(IInputStream& stream, std::uint8_t* out, std::uint32_t count) {
+    std::uint32_t done = 0;
+    while (done < count) {
+        const std::uint32_t got = stream.read(out + done, 0, count - done);
+        if (got == 0 || got > count - done) return false;
+        done += got;
+    }
+    return true;
 }
 
 // The copy carries the tag and version 51 again.
@@ -108,10 +121,11 @@ CCollisionConvexData* finish(std::uint8_t* memory, IMemoryAllocator* allocator) 
 
 namespace chl = collision_hull_loader_detail;
 
-bool isPolyhedronDataHeader(const void* header) {
+bool isPolyhedronDataHeader(const void* header, CollisionHeaderCheck check) {
     if (header == nullptr) return false;
     const auto* h = static_cast<const std::uint8_t*>(header);
-    return chl::word(h + chl::kSizeAt) <= CCollisionConvexData::kMaxSize &&
+    return (check == CollisionHeaderCheck::TagAndVersion ||
+            chl::word(h + chl::kSizeAt) <= CCollisionConvexData::kMaxSize) &&
            chl::word(h) == CCollisionConvexData::kTag &&
            chl::word(h + chl::kVersionAt) >= CCollisionConvexData::kVersion;
 }
@@ -126,28 +140,42 @@ CCollisionConvexData* createCollisionPolyhedronData(const void* block, std::size
     const std::uint32_t size = chl::word(source + chl::kSizeAt);
     if (size < CCollisionConvexData::kHeaderSize || size > bytes) return nullptr;
     if (!chl::BlockCheck(source, size).sound()) return nullptr;
-    std::uint8_t* memory = chl::allocateHull(allocator, size);
+    std::uint8_t* memory = chl::allocateHull(allocator, CCollisionConvexData::kHeadSize, size);
     if (memory == nullptr) return nullptr;
     std::memcpy(memory + CCollisionConvexData::kHeadSize, source, size);
     return chl::finish(memory, allocator);
+}
+
+void* readPolyhedronDataBlock(IInputStream& stream, IMemoryAllocator* allocator,
+                              std::size_t prefix) {
+    allocator = chl::defaultAllocator(allocator);
+    if (allocator == nullptr) return nullptr;
+    std::uint8_t header[CCollisionConvexData::kHeaderSize];
+    if (!chl::readAll(stream, header, sizeof header) || !isPolyhedronDataHeader(header))
+        return nullptr;
+    const std::uint32_t size = chl::word(header + chl::kSizeAt);
+    // Below the header, the rest of the block would be a wrapped count.
+    if (size < CCollisionConvexData::kHeaderSize) return nullptr;
+    std::uint8_t* memory = chl::allocateHull(allocator, prefix, size);
+    if (memory == nullptr) return nullptr;
+    std::memcpy(memory + prefix, header, sizeof header);
+    if (!chl::readAll(stream, memory + prefix + sizeof header,
+                      size - static_cast<std::uint32_t>(sizeof header))) {
+        allocator->free(memory);
+        return nullptr;
+    }
+    return memory;
 }
 
 CCollisionConvexData* readCollisionPolyhedronData(IInputStream& stream,
                                                   IMemoryAllocator* allocator) {
     allocator = chl::defaultAllocator(allocator);
     if (allocator == nullptr) return nullptr;
-    std::uint8_t header[CCollisionConvexData::kHeaderSize];
-    if (stream.read(header, 0, sizeof header) != sizeof header) return nullptr;
-    if (!isPolyhedronDataHeader(header)) return nullptr;
-    const std::uint32_t size = chl::word(header + chl::kSizeAt);
-    if (size < CCollisionConvexData::kHeaderSize) return nullptr;
-    std::uint8_t* memory = chl::allocateHull(allocator, size);
+    auto* memory = static_cast<std::uint8_t*>(
+        readPolyhedronDataBlock(stream, allocator, CCollisionConvexData::kHeadSize));
     if (memory == nullptr) return nullptr;
-    std::uint8_t* copy = memory + CCollisionConvexData::kHeadSize;
-    std::memcpy(copy, header, sizeof header);
-    const std::uint32_t rest = size - static_cast<std::uint32_t>(sizeof header);
-    if (stream.read(copy + sizeof header, 0, rest) != rest ||
-        !chl::BlockCheck(copy, size).sound()) {
+    const std::uint8_t* copy = memory + CCollisionConvexData::kHeadSize;
+    if (!chl::BlockCheck(copy, chl::word(copy + chl::kSizeAt)).sound()) {
         allocator->free(memory);
         return nullptr;
     }

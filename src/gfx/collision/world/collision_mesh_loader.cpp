@@ -1,9 +1,10 @@
-// Loaders of triangle-mesh data: the whole-block check, the creators and the "OC9V" reader.
+// Loaders of triangle-mesh data: the whole-block check, the creators and the block reader.
 #include <cmath>
 #include <cstring>
 
 #include "gfx/collision/mesh/collision_mesh_data.h"
 #include "gfx/collision/world/collision_data_loader.h"
+#include "gfx/collision/world/collision_world.h"
 #include "system/mgfx/allocator.h"
 #include "system/mgfx/streams.h"
 #include "system/mgfx/system.h"
@@ -36,6 +37,7 @@ void meshLoaderPutWord(std::uint8_t* p, std::uint32_t value) {
 
 IMemoryAllocator* meshLoaderAllocator(IMemoryAllocator* allocator) {
     if (allocator != nullptr) return allocator;
+    if (IMemoryAllocator* world = getCollisionAllocator()) return world;
     CDX9System* system = getSystem();
     return system != nullptr ? system->getAllocator() : nullptr;
 }
@@ -215,50 +217,31 @@ CCollisionMeshData* createCollisionMeshData(const void* block, std::size_t bytes
     return meshLoaderFinish(memory, length, allocator, buildPlanes);
 }
 
-CCollisionMeshData* readCollisionMeshData(IInputStream& stream, IMemoryAllocator* allocator) {
+void* readMeshDataBlock(IInputStream& stream, IMemoryAllocator* allocator, std::size_t prefix) {
     allocator = meshLoaderAllocator(allocator);
     if (allocator == nullptr) return nullptr;
     std::uint8_t header[kCollisionMeshHeaderBytes];
     if (!meshLoaderRead(stream, header, sizeof header) || !isMeshDataHeader(header)) return nullptr;
     const std::uint64_t length = meshLoaderLength(header, kCollisionFileMaxBytes);
-    if (length == 0 || !meshLoaderHeaderTables(header, length)) return nullptr;
-    void* memory = meshLoaderAllocate(allocator, CCollisionMeshData::kHeadSize + length);
+    if (length == 0) return nullptr;
+    void* memory = meshLoaderAllocate(allocator, std::uint64_t{prefix} + length);
     if (memory == nullptr) return nullptr;
-    std::uint8_t* block = static_cast<std::uint8_t*>(memory) + CCollisionMeshData::kHeadSize;
+    std::uint8_t* block = static_cast<std::uint8_t*>(memory) + prefix;
     std::memcpy(block, header, sizeof header);
     if (!meshLoaderRead(stream, block + sizeof header, length - sizeof header)) {
         allocator->free(memory);
         return nullptr;
     }
-    return meshLoaderFinish(memory, length, allocator, false);
+    return memory;
 }
 
-CCollisionMeshData* readCollisionMesh(IInputStream& stream, IMemoryAllocator* allocator) {
+CCollisionMeshData* readCollisionMeshData(IInputStream& stream, IMemoryAllocator* allocator) {
     allocator = meshLoaderAllocator(allocator);
     if (allocator == nullptr) return nullptr;
-    std::uint8_t header[kCollisionFileHeaderBytes];
-    if (!meshLoaderRead(stream, header, sizeof header)) return nullptr;
-    if (meshLoaderWord(header) != kCollisionFileTag ||
-        meshLoaderWord(header + 4) < kCollisionFileVersion)
-        return nullptr;
-    const auto extra = static_cast<std::int8_t>(header[9]);
-    const auto entries = static_cast<std::int8_t>(header[10]);
-    if (extra < 0 || entries < 1 || header[11] != 1) return nullptr;
-    const std::uint64_t total = meshLoaderWord(header + 12);
-    const std::uint64_t blockAt = kCollisionFileHeaderBytes + static_cast<std::uint64_t>(extra);
-    if (total > kCollisionFileMaxBytes || total < blockAt + kCollisionMeshHeaderBytes)
-        return nullptr;
-    void* file = meshLoaderAllocate(allocator, total);
-    if (file == nullptr) return nullptr;
-    auto* bytes = static_cast<std::uint8_t*>(file);
-    std::memcpy(bytes, header, sizeof header);
-    CCollisionMeshData* data = nullptr;
-    if (meshLoaderRead(stream, bytes + sizeof header, total - sizeof header)) {
-        data = createCollisionMeshData(bytes + blockAt, static_cast<std::size_t>(total - blockAt),
-                                       allocator, false);
-    }
-    allocator->free(file);
-    return data;
+    void* memory = readMeshDataBlock(stream, allocator, CCollisionMeshData::kHeadSize);
+    if (memory == nullptr) return nullptr;
+    const std::uint8_t* block = static_cast<std::uint8_t*>(memory) + CCollisionMeshData::kHeadSize;
+    return meshLoaderFinish(memory, meshLoaderWord(block + kMeshLoaderLengthAt), allocator, false);
 }
 
 }  // namespace mgfx

@@ -5,7 +5,7 @@
 #include <new>
 #include <thread>
 
-#include "gfx/collision/collision_world.h"
+#include "gfx/collision/world/collision_world.h"
 #include "system/mgfx/allocator.h"
 #include "system/mgfx/system.h"
 
@@ -51,7 +51,9 @@ void ecolDestroy(T* object, IMemoryAllocator* allocator) {
 class CEffectCollisionSystem final : public IEffectCollisionSystem {
 public:
     CEffectCollisionSystem(IMemoryAllocator* allocator, CCollisionWorld* world)
-        : m_allocator(allocator), m_world(world) {}
+        : m_allocator(allocator), m_world(world) {
+        m_world->addRef();
+    }
 
     CCollisionProxy* createBoxProxy(const SCollisionBox& box) override {
         return m_world->createBoxProxy(box);
@@ -87,8 +89,12 @@ public:
     void* proxyUser(const CCollisionProxy* proxy) override { return proxy->getUser(); }
     Vector4 proxyPosition(const CCollisionProxy* proxy) override { return proxy->getPosition(); }
 
-    // The world keeps no reference count: there is one for the program.
-    void onFinalRelease() override { ecolDestroy(this, m_allocator); }
+    // The world goes last: it may be its final reference.
+    void onFinalRelease() override {
+        CCollisionWorld* world = m_world;
+        ecolDestroy(this, m_allocator);
+        world->release();
+    }
 
 private:
     IMemoryAllocator* m_allocator;
@@ -222,10 +228,10 @@ IEffectCollisionScene* createEffectCollisionScene(CCollisionSpace* space,
 }
 
 IEffectCollisionScene* createEffectCollisionScene(CCollisionWorld* world, std::uint32_t capacity,
-                                                  const float* bounds) {
+                                                  const S_COLLISION_SPACE_DESC* settings) {
     if (world == nullptr || g_collisionSystem == nullptr || g_managerTable == nullptr)
         return nullptr;
-    CCollisionSpace* space = world->createSpace(capacity, bounds);
+    CCollisionSpace* space = world->createSpace(capacity, settings);
     if (space == nullptr) return nullptr;
     IEffectCollisionScene* scene = createEffectCollisionScene(space, nullptr);
     space->release();

@@ -106,18 +106,18 @@ public:
 };
 
 // Null for a null world or space or when memory fails; one reference, the allocator (the
-// graphics system's when null; tag 9) taking the memory back at the last release. The scene
-// holds a reference on its space.
+// graphics system's when null; tag 9) taking the memory back at the last release. The system
+// holds a reference on its world, the scene one on its space.
 IEffectCollisionSystem* createEffectCollisionSystem(CCollisionWorld* world,
                                                     IMemoryAllocator* allocator);
 IEffectCollisionScene* createEffectCollisionScene(CCollisionSpace* space,
                                                   IMemoryAllocator* allocator);
-// A group's scene as the effect system makes it: a new space of the world (capacity and bounds
+// A group's scene as the effect system makes it: a new space of the world (capacity and settings
 // as CCollisionWorld::createSpace takes them) in a scene that has the two callback records for
 // group 2 in mode 2 (the pair callback as kind 0, the contact callback as kind 1). Null unless
 // the table and the collision system exist, or when a part cannot be made.
 IEffectCollisionScene* createEffectCollisionScene(CCollisionWorld* world, std::uint32_t capacity,
-                                                  const float* bounds);
+                                                  const S_COLLISION_SPACE_DESC* settings);
 
 // The process-wide collision system, or null; set releases the one it replaces.
 IEffectCollisionSystem* effectCollisionSystem();

@@ -1,7 +1,7 @@
 // The five rows of effect collision shape operations, binding and the record check.
 #include "gfx/effect/particle/effect_collision_shape.h"
 
-#include "gfx/collision/collision_proxy.h"
+#include "gfx/collision/world/collision_proxy.h"
 #include "gfx/effect/particle/effect_collision.h"
 #include "gfx/collision/shape/collision_shape.h"
 

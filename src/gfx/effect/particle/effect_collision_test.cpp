@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "gfx/collision/collision_world.h"
+#include "gfx/collision/world/collision_world.h"
 #include "gfx/device/device_test_support.h"
 #include "gfx/effect/effect_system.h"
 #include "gfx/effect/particle/effect_collision_shape.h"
@@ -26,6 +26,7 @@
 #include "gfx/effect/particle/particle_update.h"
 #include "gfx/collision/shape/collision_shape.h"
 #include "system/mgfx/system_test_support.h"
+#include "testing/collision_world_fixture.h"
 #include "testing/failing_allocator.h"
 #include "testing/particle_collision_records.h"
 #include "testing/particle_command_records.h"
@@ -228,8 +229,10 @@ TEST(EffectParticleManagerTable, WaitIdleReturnsOnceTheLastUserHasEnded) {
 // ---------------------------------------------------------------- system and scene
 
 TEST(EffectCollisionObjects, SystemAndSceneForwardToTheWorldTheProxyAndTheSpace) {
+    z64test::ScopedCollisionWorld scoped;
+    CCollisionWorld* world = scoped.world();
+    ASSERT_NE(world, nullptr);
     z64test::FailingAllocator heap;
-    CCollisionWorld* world = getCollisionWorld();
     EXPECT_EQ(createEffectCollisionSystem(nullptr, &heap), nullptr);
     EXPECT_EQ(createEffectCollisionScene(static_cast<CCollisionSpace*>(nullptr), &heap), nullptr);
     {
@@ -237,9 +240,10 @@ TEST(EffectCollisionObjects, SystemAndSceneForwardToTheWorldTheProxyAndTheSpace)
         IEffectCollisionSystem* system = refs.keep(createEffectCollisionSystem(world, &heap));
         ASSERT_NE(system, nullptr);
         EXPECT_EQ(system->getRefCount(), 1);
+        EXPECT_EQ(world->getRefCount(), 2);  // the system holds one
         CCollisionProxy* ball = system->createSphereProxy({{1, 2, 3, 0}, 0.5f});
         ASSERT_NE(ball, nullptr);
-        EXPECT_EQ(ball->shapeKind(), kCollisionShapeSphere);
+        EXPECT_EQ(ball->getShapeKind(), kCollisionShapeSphere);
         int owner = 0;
         system->setProxyUser(ball, 0x30, 0x5, &owner);
         EXPECT_EQ(ball->getClassBits(), 4u);
@@ -259,7 +263,7 @@ TEST(EffectCollisionObjects, SystemAndSceneForwardToTheWorldTheProxyAndTheSpace)
         CCollisionSpace* space = refs.keep(world->createSpace(8, nullptr));
         IEffectCollisionScene* scene = refs.keep(createEffectCollisionScene(space, &heap));
         ASSERT_NE(scene, nullptr);
-        EXPECT_EQ(space->getRefCount(), 2);  // the scene holds one
+        EXPECT_EQ(space->getRefCount(), 2);  // ours (the list's) and the scene's
         EXPECT_EQ(scene->getSpace(), space);
         EXPECT_TRUE(scene->addProxy(ball));
         EXPECT_FALSE(scene->addProxy(ball));
@@ -275,6 +279,7 @@ TEST(EffectCollisionObjects, SystemAndSceneForwardToTheWorldTheProxyAndTheSpace)
         EXPECT_EQ(ball->getRefCount(), 1);
         system->releaseProxy(ball);
     }
+    EXPECT_EQ(world->getRefCount(), 1);
     EXPECT_EQ(heap.live(), 0);
 }
 
@@ -284,6 +289,7 @@ TEST(EffectCollisionObjects, SystemAndSceneForwardToTheWorldTheProxyAndTheSpace)
 class EffectCollisionHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_NE(world.world(), nullptr);
         table = acquireParticleManagerTable(&heap);
         ASSERT_NE(table, nullptr);
         g_ecolContacts = EcolContactLog{};
@@ -342,6 +348,7 @@ protected:
         return effectCollisionHandler().onContact(&input, &output, table);
     }
 
+    z64test::ScopedCollisionWorld world;
     z64test::FailingAllocator heap;
     CEffectParticleManagerTable* table = nullptr;
     std::vector<std::unique_ptr<EcolGroup>> groups;
@@ -684,6 +691,8 @@ TEST(EffectCollisionShapes, TransformsAndWorldMatrices) {
 }
 
 TEST(EffectCollisionShapes, RegisterMakesAProxyOfTheKindThroughTheSystem) {
+    z64test::ScopedCollisionWorld world;
+    ASSERT_NE(world.world(), nullptr);
     z64test::FailingAllocator heap;
     const z64test::CollisionShapePlan shapes[] = {
         z64test::collisionBoxShape({1, 2, 3, 0}, {1, 1, 1, 0}),
@@ -704,7 +713,7 @@ TEST(EffectCollisionShapes, RegisterMakesAProxyOfTheKindThroughTheSystem) {
             EXPECT_EQ(proxy, nullptr);
         } else {
             ASSERT_NE(proxy, nullptr);
-            EXPECT_EQ(proxy->shapeKind(), static_cast<std::int32_t>(plan.kind));
+            EXPECT_EQ(proxy->getShapeKind(), static_cast<std::int32_t>(plan.kind));
             ecolExpectVector(proxy->getPosition(), {1, 2, 3}, "centre");
             EXPECT_EQ(proxy->release(), 0);
         }
@@ -769,6 +778,8 @@ class EffectCollisionGroupTest : public SystemFixture {
 protected:
     void SetUp() override {
         SystemFixture::SetUp();
+        world.emplace();
+        ASSERT_NE(world->world(), nullptr);
         pool = createParticlePool(&heap, kEcolPoolBytes);
         ASSERT_NE(pool, nullptr);
         CEffectParticleManagerTable* table = acquireParticleManagerTable(&heap);
@@ -793,6 +804,7 @@ protected:
         EXPECT_EQ(effectCollisionSystem(), nullptr);
         destroyParticlePool(pool);
         EXPECT_EQ(heap.live(), 0);
+        world.reset();
         SystemFixture::TearDown();
     }
     CParticleGroup* makeGroup(const EcolGroupPlan& plan) {
@@ -812,6 +824,8 @@ protected:
     }
     CCollisionSpace* space() { return scene->getSpace(); }
 
+    // Made after the graphics system, released before it.
+    std::optional<z64test::ScopedCollisionWorld> world;
     z64test::FailingAllocator heap;
     S_PARTICLE_BLOCK* pool = nullptr;
     IEffectCollisionScene* scene = nullptr;
@@ -853,7 +867,7 @@ TEST_F(EffectCollisionGroupTest, AGroupWithSettingsRegistersAndItsParticlesGetPr
     ASSERT_NE(p, nullptr);
     CCollisionProxy* proxy = ecolHandle(p);
     ASSERT_NE(proxy, nullptr);
-    EXPECT_EQ(proxy->shapeKind(), kCollisionShapeSphere);
+    EXPECT_EQ(proxy->getShapeKind(), kCollisionShapeSphere);
     EXPECT_TRUE(scene->containsProxy(proxy));
     EXPECT_EQ(proxy->getUser(), p);
     EXPECT_EQ(proxy->getClassBits(), 4u);
@@ -900,7 +914,7 @@ TEST_F(EffectCollisionGroupTest, UpdatesMoveAndTurnTheProxies) {
     updateGroup(turned, 0.0f, false);
     CCollisionProxy* box = ecolHandle(q);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->shapeKind(), kCollisionShapeBox);
+    EXPECT_EQ(box->getShapeKind(), kCollisionShapeBox);
     ecolExpectVector(box->getPosition(), {1, 2, 2.5f}, "placed");
     const Vector4 o = box->getOrientation();
     const float h = std::sqrt(0.5f);
@@ -986,7 +1000,7 @@ TEST_F(EffectCollisionGroupTest, SetCollisionZeroUnregistersAndClearsEveryHandle
 class EffectCollisionStartTest : public testing::DeviceTest {
 protected:
     void TearDown() override {
-        setCollisionWorldPresentForTests(true);
+        world.reset();
         DeviceTest::TearDown();
         EXPECT_EQ(heap.live(), 0);
         EXPECT_EQ(effectParticleManagerTable(), nullptr);
@@ -1002,6 +1016,8 @@ protected:
         S_CE_BNP_OUTPUT out;
         return gp::callFunctionoid(effectContactCallback(), &in, &out);
     }
+    // Made once the device is up, released before it goes.
+    std::optional<z64test::ScopedCollisionWorld> world;
     z64test::FailingAllocator heap;
 };
 
@@ -1009,11 +1025,11 @@ TEST_F(EffectCollisionStartTest, StartUpMakesBothGlobalsOnceAndTheLastSystemRele
     EXPECT_FALSE(initEffectCollision(&heap));  // no live system
     CEffectSystem* first = makeSystem();
     ASSERT_NE(first, nullptr);
-    setCollisionWorldPresentForTests(false);
-    EXPECT_FALSE(initEffectCollision(&heap));
+    EXPECT_FALSE(initEffectCollision(&heap));  // no world
     EXPECT_EQ(effectParticleManagerTable(), nullptr);
     EXPECT_EQ(effectCollisionSystem(), nullptr);
-    setCollisionWorldPresentForTests(true);
+    world.emplace();
+    ASSERT_NE(world->world(), nullptr);
 
     EXPECT_EQ(untouched(), 0u);
     EXPECT_TRUE(initEffectCollision(&heap));
@@ -1033,9 +1049,11 @@ TEST_F(EffectCollisionStartTest, StartUpMakesBothGlobalsOnceAndTheLastSystemRele
 
     EXPECT_EQ(second->release(), 0);
     EXPECT_EQ(effectParticleManagerTable(), table);
+    EXPECT_EQ(world->world()->getRefCount(), 2);  // the collision system's
     EXPECT_EQ(first->release(), 0);
     EXPECT_EQ(effectParticleManagerTable(), nullptr);
     EXPECT_EQ(effectCollisionSystem(), nullptr);
+    EXPECT_EQ(world->world()->getRefCount(), 1);
     EXPECT_EQ(untouched(), 0u);
 
     // A later system makes them again.
@@ -1047,6 +1065,8 @@ TEST_F(EffectCollisionStartTest, StartUpMakesBothGlobalsOnceAndTheLastSystemRele
 }
 
 TEST_F(EffectCollisionStartTest, AFailedStartUpLeavesNeitherGlobal) {
+    world.emplace();
+    ASSERT_NE(world->world(), nullptr);
     CEffectSystem* system = makeSystem();
     ASSERT_NE(system, nullptr);
     for (long n = 0; n < 2; ++n) {
