@@ -42,6 +42,9 @@ bool isCollisionFileHeader(const void* header,
 void* readCollisionFileBlock(IInputStream& stream, IMemoryAllocator* allocator, std::size_t prefix);
 
 // ---- triangle-mesh blocks
+// Reads exactly count bytes from the stream to out; false when it ends first.
+bool readCollisionStreamBytes(IInputStream& stream, std::uint8_t* out, std::uint64_t count);
+
 // The 48-byte mesh block header: tag "HVB_" and version 50 or more.
 bool isMeshDataHeader(const void* header);
 // The header, checked with isMeshDataHeader and a length of 48 to kCollisionFileMaxBytes, then

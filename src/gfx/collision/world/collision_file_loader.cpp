@@ -81,17 +81,6 @@ bool filesHeaderSound(const std::uint8_t* header, std::uint64_t available) {
            total <= kCollisionFileMaxBytes && total <= available;
 }
 
-// Exactly count bytes to out; false when the stream ends first.
-bool filesRead(IInputStream& stream, std::uint8_t* out, std::uint32_t count) {
-    std::uint32_t done = 0;
-    while (done < count) {
-        const std::uint32_t got = stream.read(out + done, 0, count - done);
-        if (got == 0 || got > count - done) return false;
-        done += got;
-    }
-    return true;
-}
-
 bool filesFinite(const float* values, int count) {
     for (int i = 0; i < count; ++i) {
         if (!std::isfinite(values[i])) return false;
@@ -215,7 +204,7 @@ void* readCollisionFileBlock(IInputStream& stream, IMemoryAllocator* allocator,
                              std::size_t prefix) {
     if (allocator == nullptr) return nullptr;
     std::uint8_t header[kCollisionFileHeaderBytes];
-    if (!filesRead(stream, header, sizeof header) ||
+    if (!readCollisionStreamBytes(stream, header, sizeof header) ||
         !filesHeaderSound(header, kCollisionFileMaxBytes))
         return nullptr;
     const std::uint32_t total = filesWord(header + kCollisionFileLengthAt);
@@ -225,7 +214,8 @@ void* readCollisionFileBlock(IInputStream& stream, IMemoryAllocator* allocator,
         static_cast<std::uint8_t*>(allocator->allocateAligned(prefix + total, 16, &info));
     if (buffer == nullptr) return nullptr;
     std::memcpy(buffer + prefix, header, sizeof header);
-    if (!filesRead(stream, buffer + prefix + sizeof header, total - kCollisionFileHeaderBytes)) {
+    if (!readCollisionStreamBytes(stream, buffer + prefix + sizeof header,
+                                  total - kCollisionFileHeaderBytes)) {
         allocator->free(buffer);
         return nullptr;
     }

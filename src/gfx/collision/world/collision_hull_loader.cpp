@@ -98,17 +98,6 @@ std::uint8_t* allocateHull(IMemoryAllocator* allocator, std::size_t prefix, std:
     return static_cast<std::uint8_t*>(allocator->allocateAligned(prefix + size, 16, &info));
 }
 
-// Exactly count bytes to out; false when the stream ends first.
-bool readAll(IInputStream& stream, std::uint8_t* out, std::uint32_t count) {
-    std::uint32_t done = 0;
-    while (done < count) {
-        const std::uint32_t got = stream.read(out + done, 0, count - done);
-        if (got == 0 || got > count - done) return false;
-        done += got;
-    }
-    return true;
-}
-
 // The copy carries the tag and version 51 again.
 CCollisionConvexData* finish(std::uint8_t* memory, IMemoryAllocator* allocator) {
     std::uint8_t* block = memory + Data::kHeadSize;
@@ -151,7 +140,7 @@ void* readPolyhedronDataBlock(IInputStream& stream, IMemoryAllocator* allocator,
     allocator = chl::defaultAllocator(allocator);
     if (allocator == nullptr) return nullptr;
     std::uint8_t header[CCollisionConvexData::kHeaderSize];
-    if (!chl::readAll(stream, header, sizeof header) || !isPolyhedronDataHeader(header))
+    if (!readCollisionStreamBytes(stream, header, sizeof header) || !isPolyhedronDataHeader(header))
         return nullptr;
     const std::uint32_t size = chl::word(header + chl::kSizeAt);
     // Below the header, the rest of the block would be a wrapped count.
@@ -159,8 +148,8 @@ void* readPolyhedronDataBlock(IInputStream& stream, IMemoryAllocator* allocator,
     std::uint8_t* memory = chl::allocateHull(allocator, prefix, size);
     if (memory == nullptr) return nullptr;
     std::memcpy(memory + prefix, header, sizeof header);
-    if (!chl::readAll(stream, memory + prefix + sizeof header,
-                      size - static_cast<std::uint32_t>(sizeof header))) {
+    if (!readCollisionStreamBytes(stream, memory + prefix + sizeof header,
+                                  size - static_cast<std::uint32_t>(sizeof header))) {
         allocator->free(memory);
         return nullptr;
     }

@@ -48,19 +48,6 @@ void* meshLoaderAllocate(IMemoryAllocator* allocator, std::uint64_t bytes) {
     return allocator->allocateAligned(static_cast<std::size_t>(bytes), 16, &info);
 }
 
-// Reads exactly count bytes to out; false when the stream ends first.
-bool meshLoaderRead(IInputStream& stream, std::uint8_t* out, std::uint64_t count) {
-    std::uint64_t done = 0;
-    while (done < count) {
-        const std::uint64_t left = count - done;
-        const auto want = static_cast<std::uint32_t>(left < (1u << 30) ? left : (1u << 30));
-        const std::uint32_t got = stream.read(out + done, 0, want);
-        if (got == 0 || got > want) return false;
-        done += got;
-    }
-    return true;
-}
-
 bool meshLoaderTable(std::uint64_t offset, std::uint64_t bytes, std::uint64_t length,
                      std::uint32_t alignment) {
     return offset >= kCollisionMeshHeaderBytes && offset % alignment == 0 &&
@@ -163,7 +150,9 @@ bool meshLoaderCheck(std::uint8_t* block, std::uint64_t length) {
 
 // A built plane table starts on the first 16-byte boundary behind the block, so that an odd
 // block length cannot misalign it.
-std::uint64_t meshLoaderPlaneTableAt(std::uint64_t length) { return (length + 15) & ~std::uint64_t{15}; }
+std::uint64_t meshLoaderPlaneTableAt(std::uint64_t length) {
+    return (length + 15) & ~std::uint64_t{15};
+}
 
 // Checks the block behind the head of memory, names the plane table (behind the block when
 // planes are built) and makes the object; on failure memory goes back to the allocator.
@@ -174,8 +163,9 @@ CCollisionMeshData* meshLoaderFinish(void* memory, std::uint64_t length,
         allocator->free(memory);
         return nullptr;
     }
-    meshLoaderPutWord(block + kMeshLoaderPlaneOffsetAt,
-                      buildPlanes ? static_cast<std::uint32_t>(meshLoaderPlaneTableAt(length)) : 0u);
+    meshLoaderPutWord(
+        block + kMeshLoaderPlaneOffsetAt,
+        buildPlanes ? static_cast<std::uint32_t>(meshLoaderPlaneTableAt(length)) : 0u);
     CCollisionMeshData* data = CCollisionMeshData::construct(memory, allocator);
     if (buildPlanes) data->buildPlanes();
     return data;
@@ -221,14 +211,15 @@ void* readMeshDataBlock(IInputStream& stream, IMemoryAllocator* allocator, std::
     allocator = meshLoaderAllocator(allocator);
     if (allocator == nullptr) return nullptr;
     std::uint8_t header[kCollisionMeshHeaderBytes];
-    if (!meshLoaderRead(stream, header, sizeof header) || !isMeshDataHeader(header)) return nullptr;
+    if (!readCollisionStreamBytes(stream, header, sizeof header) || !isMeshDataHeader(header))
+        return nullptr;
     const std::uint64_t length = meshLoaderLength(header, kCollisionFileMaxBytes);
     if (length == 0) return nullptr;
     void* memory = meshLoaderAllocate(allocator, std::uint64_t{prefix} + length);
     if (memory == nullptr) return nullptr;
     std::uint8_t* block = static_cast<std::uint8_t*>(memory) + prefix;
     std::memcpy(block, header, sizeof header);
-    if (!meshLoaderRead(stream, block + sizeof header, length - sizeof header)) {
+    if (!readCollisionStreamBytes(stream, block + sizeof header, length - sizeof header)) {
         allocator->free(memory);
         return nullptr;
     }
@@ -242,6 +233,18 @@ CCollisionMeshData* readCollisionMeshData(IInputStream& stream, IMemoryAllocator
     if (memory == nullptr) return nullptr;
     const std::uint8_t* block = static_cast<std::uint8_t*>(memory) + CCollisionMeshData::kHeadSize;
     return meshLoaderFinish(memory, meshLoaderWord(block + kMeshLoaderLengthAt), allocator, false);
+}
+
+bool readCollisionStreamBytes(IInputStream& stream, std::uint8_t* out, std::uint64_t count) {
+    std::uint64_t done = 0;
+    while (done < count) {
+        const std::uint64_t left = count - done;
+        const auto want = static_cast<std::uint32_t>(left < (1u << 30) ? left : (1u << 30));
+        const std::uint32_t got = stream.read(out + done, 0, want);
+        if (got == 0 || got > want) return false;
+        done += got;
+    }
+    return true;
 }
 
 }  // namespace mgfx
