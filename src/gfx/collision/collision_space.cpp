@@ -103,11 +103,10 @@ void CCollisionSpace::renumber(std::size_t first) {
 }
 
 void CCollisionSpace::queueProxy(std::int32_t index) {
-    const CCollisionProxy* member = memberAt(index);
-    if (member == nullptr) return;
+    if (memberAt(index) == nullptr) return;
     m_queueLock.lock();
-    if (std::find(m_queued.begin(), m_queued.end(), member) == m_queued.end())
-        m_queued.push_back(member);
+    if (std::find(m_queued.begin(), m_queued.end(), memberAt(index)) == m_queued.end())
+        m_queued.push_back(memberAt(index));
     m_queueLock.unlock();
 }
 
