@@ -5,23 +5,33 @@
 // instances at rest, flipped and placed answer containment and support at points and
 // directions taken from the bytes behind the block (or fixed ones), and their full and yes-or-no
 // ray casts, with and without back-face culling, agree on rays from those bytes and on fixed
-// ones (some with zero, NaN or infinite components); at the end nothing is left allocated.
+// ones (some with zero, NaN or infinite components); each instance answers the closest-point,
+// overlap, contact and penetration queries for a box, bounds, capsule, cylinder, polyhedron (a
+// cube hull), segment, sphere and triangle placed and sized by those bytes, the mesh-first forms
+// agreeing with the shape-first ones; at the end nothing is left allocated.
 // Decoding reports the root box and every triangle with its vertices.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "fuzz_decode.h"
 #include "fuzz_probes.h"
+#include "gfx/collision/convex/collision_convex.h"
 #include "gfx/collision/mesh/collision_mesh_data.h"
 #include "gfx/collision/mesh/collision_mesh_instance.h"
+#include "gfx/collision/mesh/mesh_closest.h"
+#include "gfx/collision/mesh/mesh_contact.h"
+#include "gfx/collision/mesh/mesh_overlap.h"
+#include "gfx/collision/mesh/mesh_penetration.h"
 #include "gfx/collision/ray/collision_ray_cast.h"
 #include "gfx/collision/shape/collision_vector.h"
 #include "gfx/collision/world/collision_data_loader.h"
 #include "system/mgfx/streams.h"
+#include "testing/collision_hull_writer.h"
 #include "testing/failing_allocator.h"
 #include "testing/fuzz_support.h"
 
@@ -34,6 +44,9 @@ constexpr std::size_t kMaxProbes = 32;
 constexpr std::size_t kMaxRays = 16;
 // Triangles compared between the two forms of the data.
 constexpr std::uint32_t kMaxComparedTriangles = 4096;
+// Placements of each query shape: few, as a hull against huge or degenerate triangles can take
+// the portal solver's whole iteration budget on every triangle.
+constexpr std::size_t kMaxShapes = 2;
 
 using z64test::fuzzCheck;
 
@@ -93,9 +106,155 @@ bool meshBlockFuzzFinite(const Vector4& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+bool meshBlockFuzzSamePoint(const Vector4& a, const Vector4& b) {
+    for (int c = 0; c < 4; ++c) {
+        if (!meshBlockFuzzSameValue(a.data()[c], b.data()[c])) return false;
+    }
+    return true;
+}
+
+// Query shapes of every variant, each from three probe vectors: a place, a direction and sizes.
+struct MeshBlockFuzzShapes {
+    std::vector<mgfx::SCollisionBox> boxes;
+    std::vector<mgfx::SCollisionAABB> bounds;
+    std::vector<mgfx::SCollisionCapsule> capsules;
+    std::vector<mgfx::SCollisionCylinder> cylinders;
+    std::vector<mgfx::SCollisionConvex> polyhedra;
+    std::vector<mgfx::SCollisionSegment> segments;
+    std::vector<mgfx::SCollisionSphere> spheres;
+    std::vector<mgfx::SCollisionTriangle> triangles;
+};
+
+// Three unit rows starting with the probe's direction; the identity for a zero or non-finite one.
+void meshBlockFuzzFrame(const Vector4& d, Vector4 rows[3]) {
+    const Vector4 u = z64fuzz::unitProbe(d);
+    const float length = u.x * u.x + u.y * u.y + u.z * u.z;
+    if (!(length > 0.5f) || !(length < 2.0f)) {
+        rows[0] = {1, 0, 0, 0};
+        rows[1] = {0, 1, 0, 0};
+        rows[2] = {0, 0, 1, 0};
+        return;
+    }
+    const Vector4 h = std::fabs(u.x) < 0.9f ? Vector4{1, 0, 0, 0} : Vector4{0, 1, 0, 0};
+    const Vector4 v = z64fuzz::unitProbe(
+        {u.y * h.z - u.z * h.y, u.z * h.x - u.x * h.z, u.x * h.y - u.y * h.x, 0});
+    rows[0] = u;
+    rows[1] = v;
+    rows[2] = {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x, 0};
+}
+
+MeshBlockFuzzShapes meshBlockFuzzShapes(const std::vector<Vector4>& vectors,
+                                        mgfx::CCollisionConvexData* hull) {
+    MeshBlockFuzzShapes out;
+    const std::size_t n = vectors.size();
+    for (std::size_t i = 0; i < n && i < kMaxShapes; ++i) {
+        const Vector4& at = vectors[i];
+        const Vector4& towards = vectors[(i + 1) % n];
+        const Vector4 size{std::fabs(vectors[(i + 2) % n].x), std::fabs(vectors[(i + 2) % n].y),
+                           std::fabs(vectors[(i + 2) % n].z), 0};
+        const Vector4 place{at.x, at.y, at.z, 0};
+        Vector4 rows[3];
+        meshBlockFuzzFrame(towards, rows);
+
+        mgfx::SCollisionBox box;
+        box.centre = place;
+        for (int k = 0; k < 3; ++k) box.axes[k] = rows[k];
+        box.halfExtents = size;
+        out.boxes.push_back(box);
+
+        mgfx::SCollisionAABB bounds;
+        bounds.max = {at.x + size.x, at.y + size.y, at.z + size.z, 0};
+        bounds.min = {at.x - size.x, at.y - size.y, at.z - size.z, 0};
+        out.bounds.push_back(bounds);
+
+        mgfx::SCollisionCapsule capsule;
+        capsule.centre = place;
+        capsule.axis = rows[0];
+        capsule.halfLength = size.x;
+        capsule.radius = size.y;
+        out.capsules.push_back(capsule);
+
+        mgfx::SCollisionCylinder cylinder;
+        cylinder.centre = place;
+        cylinder.axis = rows[0];
+        cylinder.halfHeight = size.x;
+        cylinder.radius = size.y;
+        out.cylinders.push_back(cylinder);
+
+        mgfx::SCollisionConvex polyhedron;
+        polyhedron.hullData = hull;
+        polyhedron.scale = size.x;
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) polyhedron.matrix.m[4 * r + c] = rows[r].data()[c] * size.x;
+            polyhedron.matrix.m[4 * r + 3] = 0.0f;
+        }
+        polyhedron.matrix.m[12] = at.x;
+        polyhedron.matrix.m[13] = at.y;
+        polyhedron.matrix.m[14] = at.z;
+        polyhedron.matrix.m[15] = 1.0f;
+        polyhedron.computeBounds(polyhedron.worldBounds);
+        out.polyhedra.push_back(polyhedron);
+
+        mgfx::SCollisionSegment segment;
+        segment.p0 = {at.x, at.y, at.z, 1};
+        segment.p1 = {towards.x, towards.y, towards.z, 1};
+        out.segments.push_back(segment);
+
+        mgfx::SCollisionSphere sphere;
+        sphere.centre = place;
+        sphere.radius = size.x;
+        out.spheres.push_back(sphere);
+
+        mgfx::SCollisionTriangle triangle;
+        triangle.setFromPoints(place, {towards.x, towards.y, towards.z, 0},
+                               {at.x + size.x, at.y - size.y, at.z + size.z, 0});
+        out.triangles.push_back(triangle);
+    }
+    return out;
+}
+
+// The four queries of one shape; each mesh-first form gives the exchanged answer.
+template <class Shape>
+void meshBlockFuzzAsk(const Shape& shape, const mgfx::SCollisionMeshInstance& mesh) {
+    const Vector4 unset{7.0f, -7.0f, 7.0f, -7.0f};
+    Vector4 a = unset, b = unset, c = unset, d = unset;
+    const bool apart = mgfx::closestPointsToMesh(a, b, shape, mesh);
+    fuzzCheck(mgfx::closestPointsToMesh(c, d, mesh, shape) == apart);
+    fuzzCheck(meshBlockFuzzSamePoint(a, d) && meshBlockFuzzSamePoint(b, c));
+
+    fuzzCheck(mgfx::overlapsMesh(shape, mesh) == mgfx::overlapsMesh(mesh, shape));
+
+    a = b = c = d = unset;
+    Vector4 n = unset, m = unset;
+    const bool cuts = mgfx::computeMeshPenetration(a, b, shape, mesh, &n);
+    fuzzCheck(mgfx::computeMeshPenetration(c, d, mesh, shape, &m) == cuts);
+    fuzzCheck(meshBlockFuzzSamePoint(a, d) && meshBlockFuzzSamePoint(b, c));
+    if (cuts) {
+        fuzzCheck(meshBlockFuzzSamePoint(n, {-m.x, -m.y, -m.z, -m.w}));
+    } else {
+        fuzzCheck(meshBlockFuzzSamePoint(n, unset) && meshBlockFuzzSamePoint(m, unset));
+    }
+    fuzzCheck(mgfx::computeMeshPenetration(a, b, shape, mesh, nullptr) == cuts);
+    fuzzCheck(mgfx::computeMeshPenetration(c, d, mesh, shape, nullptr) == cuts);
+
+    if constexpr (!std::is_same_v<Shape, mgfx::SCollisionAABB> &&
+                  !std::is_same_v<Shape, mgfx::SCollisionSegment>) {
+        mgfx::SCollisionContactSet contacts;
+        const int count = mgfx::generateMeshContacts(contacts, shape, mesh);
+        fuzzCheck(count == 0 || count == 1);
+    }
+}
+
+template <class Shape>
+void meshBlockFuzzAskAll(const std::vector<Shape>& shapes,
+                         const mgfx::SCollisionMeshInstance& mesh) {
+    for (const Shape& shape : shapes) meshBlockFuzzAsk(shape, mesh);
+}
+
 struct MeshBlockFuzzProbes {
     std::vector<Vector4> vectors;
     std::vector<mgfx::SCollisionRay> rays;
+    MeshBlockFuzzShapes shapes;
 };
 
 void meshBlockFuzzQueries(const mgfx::SCollisionMeshInstance& instance,
@@ -120,6 +279,15 @@ void meshBlockFuzzQueries(const mgfx::SCollisionMeshInstance& instance,
                 mgfx::rayHits(instance, ray, &options), true);
         }
     }
+    const MeshBlockFuzzShapes& shapes = probes.shapes;
+    meshBlockFuzzAskAll(shapes.boxes, instance);
+    meshBlockFuzzAskAll(shapes.bounds, instance);
+    meshBlockFuzzAskAll(shapes.capsules, instance);
+    meshBlockFuzzAskAll(shapes.cylinders, instance);
+    meshBlockFuzzAskAll(shapes.polyhedra, instance);
+    meshBlockFuzzAskAll(shapes.segments, instance);
+    meshBlockFuzzAskAll(shapes.spheres, instance);
+    meshBlockFuzzAskAll(shapes.triangles, instance);
 }
 
 void meshBlockFuzzInstances(mgfx::CCollisionMeshData* data, const MeshBlockFuzzProbes& probes) {
@@ -189,8 +357,15 @@ extern "C" int Z64_FUZZ_ENTRY(collision_mesh_block)(const std::uint8_t* data, st
         MeshBlockFuzzProbes probes;
         probes.vectors = z64fuzz::vectorProbes(data, size, behind, kMaxProbes);
         probes.rays = meshBlockFuzzRays(*made, data, size, behind);
+        const std::vector<std::uint8_t> cube =
+            z64test::collisionHullBlock(z64test::collisionHullCube());
+        mgfx::CCollisionConvexData* hull =
+            mgfx::createCollisionPolyhedronData(cube.data(), cube.size(), &allocator);
+        fuzzCheck(hull != nullptr);
+        probes.shapes = meshBlockFuzzShapes(probes.vectors, hull);
         meshBlockFuzzInstances(made, probes);
         meshBlockFuzzInstances(planed, probes);
+        hull->release();
         fuzzCheck(made->release() == 0);
         fuzzCheck(planed->release() == 0);
         fuzzCheck(read->release() == 0);

@@ -455,4 +455,104 @@ CollisionMeshSource collisionMeshTwoLevels() {
     return mesh;
 }
 
+namespace {
+
+// Deterministic on every platform (the standard distributions are not).
+struct MeshSoupRandom {
+    std::uint64_t state;
+    std::uint32_t next() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::uint32_t>(state >> 33);
+    }
+    // Uniform in [-1, 1].
+    float signedUnit() {
+        return static_cast<float>(next() & 0xFFFFFF) / static_cast<float>(0x7FFFFF) - 1.0f;
+    }
+};
+
+MeshSoupRandom meshSoupRandom(std::uint32_t seed) {
+    MeshSoupRandom random{0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(seed) << 7)};
+    for (int i = 0; i < 4; ++i) random.next();
+    return random;
+}
+
+}  // namespace
+
+CollisionMeshSource collisionMeshSoup(std::uint32_t seed, std::uint32_t triangles, float extent,
+                                      float size) {
+    MeshSoupRandom random = meshSoupRandom(seed);
+    CollisionMeshSource mesh;
+    const std::uint32_t count = std::min<std::uint32_t>(triangles, 65535 / 3);
+    while (mesh.triangles.size() < count) {
+        const MeshVec3 centre{extent * random.signedUnit(), extent * random.signedUnit(),
+                              extent * random.signedUnit()};
+        std::array<MeshVec3, 3> v{};
+        for (MeshVec3& corner : v) {
+            for (int k = 0; k < 3; ++k) corner[k] = centre[k] + size * random.signedUnit();
+        }
+        // Twice the area over the longest edge is the least height over an edge's line.
+        const std::array<float, 4> plane = meshWriterPlane(v[0], v[1], v[2]);
+        if (plane[0] == 0.0f && plane[1] == 0.0f && plane[2] == 0.0f) continue;
+        const MeshVec3 a{v[1][0] - v[0][0], v[1][1] - v[0][1], v[1][2] - v[0][2]};
+        const MeshVec3 b{v[2][0] - v[0][0], v[2][1] - v[0][1], v[2][2] - v[0][2]};
+        const MeshVec3 n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                         a[0] * b[1] - a[1] * b[0]};
+        const float twiceArea = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        float longest = 0.0f;
+        for (int e = 0; e < 3; ++e) {
+            const MeshVec3& p = v[e];
+            const MeshVec3& q = v[(e + 1) % 3];
+            const float dx = q[0] - p[0], dy = q[1] - p[1], dz = q[2] - p[2];
+            longest = std::max(longest, std::sqrt(dx * dx + dy * dy + dz * dz));
+        }
+        if (!(twiceArea >= longest * size / 8.0f)) continue;
+        const auto base = static_cast<std::uint16_t>(mesh.vertices.size());
+        for (const MeshVec3& corner : v) mesh.vertices.push_back(corner);
+        mesh.triangles.push_back(
+            {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2)});
+    }
+    return mesh;
+}
+
+CollisionMeshBlockOptions collisionMeshSoupOptions(std::uint32_t seed) {
+    MeshSoupRandom random = meshSoupRandom(seed ^ 0x5A5A5A5Au);
+    CollisionMeshBlockOptions options;
+    options.children = 1 + random.next() % 8;
+    options.leafSize = 1 + random.next() % 16;
+    options.planes = (random.next() & 1) != 0;
+    return options;
+}
+
+CollisionMeshSource collisionMeshBowl(std::uint32_t rings, std::uint32_t segments, float radius) {
+    CollisionMeshSource mesh;
+    const std::uint32_t bands = std::max<std::uint32_t>(rings, 1);
+    const std::uint32_t cells = std::max<std::uint32_t>(segments, 3);
+    const double quarter = std::acos(0.0);
+    mesh.vertices.push_back({0.0f, -radius, 0.0f});
+    for (std::uint32_t i = 1; i <= bands; ++i) {
+        const double theta = quarter * static_cast<double>(i) / static_cast<double>(bands);
+        const double y = i == bands ? 0.0 : -static_cast<double>(radius) * std::cos(theta);
+        const double rho = static_cast<double>(radius) * std::sin(theta);
+        for (std::uint32_t j = 0; j < cells; ++j) {
+            const double phi = 4.0 * quarter * static_cast<double>(j) / static_cast<double>(cells);
+            mesh.vertices.push_back({static_cast<float>(rho * std::cos(phi)), static_cast<float>(y),
+                                     static_cast<float>(rho * std::sin(phi))});
+        }
+    }
+    // Ring i (1-based) starts at vertex 1 + (i - 1) * cells; the pole is ring 0.
+    const auto at = [cells](std::uint32_t ring, std::uint32_t j) {
+        return static_cast<std::uint16_t>(ring == 0 ? 0 : 1 + (ring - 1) * cells + j % cells);
+    };
+    for (std::uint32_t j = 0; j < cells; ++j) {
+        mesh.triangles.push_back({at(0, 0), at(1, j + 1), at(1, j)});
+    }
+    for (std::uint32_t i = 1; i < bands; ++i) {
+        for (std::uint32_t j = 0; j < cells; ++j) {
+            mesh.triangles.push_back({at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+            mesh.triangles.push_back({at(i, j), at(i, j + 1), at(i + 1, j + 1)});
+        }
+    }
+    return mesh;
+}
+
 }  // namespace z64test

@@ -102,6 +102,20 @@ CollisionMeshSource collisionMeshFloor(std::uint32_t cells, float size);
 CollisionMeshSource collisionMeshBoxRoom(float h);
 CollisionMeshSource collisionMeshTwoLevels();
 
+// A random triangle soup, the same for the same seed: `triangles` triangles (at most 21845),
+// three vertices of their own each, their centres in [-extent, extent]^3 and their corners
+// within `size` of the centre, no two corners of one triangle closer than size / 8 to the line
+// of the other two.
+CollisionMeshSource collisionMeshSoup(std::uint32_t seed, std::uint32_t triangles, float extent,
+                                      float size);
+// Tree shape for a soup, the same for the same seed: children 1 to 8, leafSize 1 to 16, planes
+// on or off.
+CollisionMeshBlockOptions collisionMeshSoupOptions(std::uint32_t seed);
+// A bowl: the lower half of a sphere of this radius centred on the origin (pole at y = -radius,
+// rim at y = 0), `rings` bands of `segments` cells (the first band a fan around the pole), every
+// triangle facing the centre.
+CollisionMeshSource collisionMeshBowl(std::uint32_t rings, std::uint32_t segments, float radius);
+
 // Offsets inside the file, for tests that damage it.
 inline constexpr std::size_t kCollisionFileBlockAt = 16;
 inline constexpr std::size_t kCollisionBlockTriangleCountAt = 16 + 24;

@@ -233,18 +233,6 @@ void polyhedronPairSetEdge(SCollisionFeatureId& out, std::int32_t first, std::in
     setFeatureIdSecond(out, static_cast<std::uint32_t>(second));
 }
 
-void polyhedronPairSetTriangle(SCollisionFeatureId& out, std::int32_t i0, std::int32_t i1,
-                               std::int32_t i2) {
-    const std::uint64_t keep = std::uint64_t{0xFF000000u} << 32;
-    std::uint64_t bits = (std::uint64_t{out.w1} << 32 | out.w0) & keep;
-    bits |= kFeatureKindHullTriangle;
-    bits |= std::uint64_t{static_cast<std::uint32_t>(i0) & 0xFFFFu} << 8;
-    bits |= std::uint64_t{static_cast<std::uint32_t>(i1) & 0xFFFFu} << 24;
-    bits |= std::uint64_t{static_cast<std::uint32_t>(i2) & 0xFFFFu} << 40;
-    out.w0 = static_cast<std::uint32_t>(bits);
-    out.w1 = static_cast<std::uint32_t>(bits >> 32);
-}
-
 bool polyhedronPairHasVertex(const CCollisionConvexData& data, std::int32_t i) {
     return i >= 0 && static_cast<std::uint32_t>(i) < data.vertexCount();
 }
@@ -299,17 +287,9 @@ void hullFeatureFromSimplex(SCollisionFeatureId& out, const CCollisionConvexData
         return;
     }
     // Three different indices: cyclic order kept, the smallest first.
+    setFeatureIdHullTriangle(out, i0, i1, i2);
     std::int32_t t[3] = {i0, i1, i2};
-    if (i1 < i0 && i1 < i2) {
-        t[0] = i1;
-        t[1] = i2;
-        t[2] = i0;
-    } else if (i2 < i0 && i2 < i1) {
-        t[0] = i2;
-        t[1] = i0;
-        t[2] = i1;
-    }
-    polyhedronPairSetTriangle(out, t[0], t[1], t[2]);
+    rotateSmallestFirst(t);
     // Without every vertex in the table there are no positions to check: kept as a triangle.
     for (const std::int32_t i : t)
         if (!polyhedronPairHasVertex(data, i)) return;

@@ -65,6 +65,33 @@ inline std::uint32_t featureIdHullVertex(const SCollisionFeatureId& id, int k) {
     return static_cast<std::uint32_t>(bits >> (8 + 16 * k)) & 0xFFFFu;
 }
 
+// Three indices turned in their cyclic order so that the smallest comes first.
+inline void rotateSmallestFirst(std::int32_t t[3]) {
+    const std::int32_t i0 = t[0], i1 = t[1], i2 = t[2];
+    if (i1 < i0 && i1 < i2) {
+        t[0] = i1;
+        t[1] = i2;
+        t[2] = i0;
+    } else if (i2 < i0 && i2 < i1) {
+        t[0] = i2;
+        t[1] = i0;
+        t[2] = i1;
+    }
+}
+// Kind 5 over three hull vertices, their cyclic order kept with the smallest first; the top
+// byte of the id is kept.
+inline void setFeatureIdHullTriangle(SCollisionFeatureId& id, std::int32_t i0, std::int32_t i1,
+                                     std::int32_t i2) {
+    std::int32_t t[3] = {i0, i1, i2};
+    rotateSmallestFirst(t);
+    std::uint64_t bits = (std::uint64_t{id.w1} << 32 | id.w0) & (std::uint64_t{0xFF000000u} << 32);
+    bits |= kFeatureKindHullTriangle;
+    for (int k = 0; k < 3; ++k)
+        bits |= std::uint64_t{static_cast<std::uint32_t>(t[k]) & 0xFFFFu} << (8 + 16 * k);
+    id.w0 = static_cast<std::uint32_t>(bits);
+    id.w1 = static_cast<std::uint32_t>(bits >> 32);
+}
+
 // Numbered bits (0-31) of 32-bit feature and flag words.
 inline bool testWordBit(std::uint32_t word, int bit) { return (word >> bit & 1u) != 0; }
 inline void setWordBit(std::uint32_t& word, int bit) { word |= 1u << bit; }

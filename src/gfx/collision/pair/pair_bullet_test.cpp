@@ -491,16 +491,12 @@ BulletPairCrossing bulletPairCrossing(const mgfx::SCollisionTriangle& a,
     return out;
 }
 
-// Left out of the triangle pairs: the crossing test's counters call B's segment across A's
-// plane crossing A when it passes outside a corner of A (a fixture shows one: its gap has no
-// bound), and the normal is oriented by the difference of the centroids, which is zero when
-// they coincide (B placed back on A's centre; a fixture shows one).
+// Left out of the triangle pairs: the normal is oriented by the difference of the centroids,
+// which is zero when they coincide (B placed back on A's centre; a fixture shows one).
 bool bulletPairTriangleOutsideMethod(const BulletPairCase& c) {
     const Vector4 a = c.a.triangle.centroid();
     const Vector4 b = c.b.triangle.centroid();
-    if (a.x == b.x && a.y == b.y && a.z == b.z) return true;
-    const BulletPairCrossing crossing = bulletPairCrossing(c.a.triangle, c.b.triangle);
-    return crossing.counted && !crossing.crosses;
+    return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
 // Triangle against triangle: the contact points of an edge axis are the two edges' closest
@@ -881,9 +877,9 @@ TEST(CollisionPairBulletFixture, PointWithinTheBoxMarginOverlaps) {
     EXPECT_FALSE(mgfx::separationBoxSphere(pa, pb, c.a.box, c.b.sphere));
 }
 
-// Two triangles 0.25 apart whose crossing segment passes outside A's corner: the counters of
-// the crossing test differ, so it calls them crossing; the closest points answer nothing.
-TEST(CollisionPairBulletFixture, CrossingSegmentOutsideACornerCountsAsOverlap) {
+// Two triangles 0.25 apart whose crossing segment passes outside A's corner, where the two
+// crossing points' edge counters differ: they are apart, and the closest points say so.
+TEST(CollisionPairBulletFixture, CrossingSegmentOutsideACornerIsApart) {
     using namespace mgfx::bulletpeer;
     const BulletPairCase c = bulletPairMake(Kind::Triangle, Kind::Triangle, 21144);
     const Answer peer = gjkEpa(makeBody(c.a), makeBody(c.b));
@@ -892,10 +888,11 @@ TEST(CollisionPairBulletFixture, CrossingSegmentOutsideACornerCountsAsOverlap) {
     const BulletPairCrossing crossing = bulletPairCrossing(c.a.triangle, c.b.triangle);
     EXPECT_TRUE(crossing.counted);
     EXPECT_FALSE(crossing.crosses);
-    EXPECT_TRUE(mgfx::overlapTriangleTriangle(c.a.triangle, c.b.triangle));
+    EXPECT_FALSE(mgfx::overlapTriangleTriangle(c.a.triangle, c.b.triangle));
     Vector4 pa{0, 0, 0, 1};
     Vector4 pb{0, 0, 0, 1};
-    EXPECT_FALSE(mgfx::separationTriangleTriangle(pa, pb, c.a.triangle, c.b.triangle));
+    ASSERT_TRUE(mgfx::separationTriangleTriangle(pa, pb, c.a.triangle, c.b.triangle));
+    EXPECT_GE(length3(sub3(pa, pb)), peer.distance - 1e-4f);
 }
 
 // Triangles sharing their centroid: the penetration's axis is A's face normal with Bullet's

@@ -32,7 +32,7 @@ inline Vector4 triPairCentroid(const SCollisionTriangle& t) {
 // All three strictly on one side; a zero distance never rejects.
 inline bool triPairOneSide(const float d[3]) { return d[0] * d[1] > 0.0f && d[0] * d[2] > 0.0f; }
 
-// 1 when inside edge 0, 2 when also inside edge 1, 3 when also inside edge 2.
+// 1 when inside edge 0, 2 when also inside edge 1, 3 when also inside edge 2 (3: inside).
 int triPairInsideCount(const Vector4& p, const Vector4* v, const Vector4 m[3]) {
     int count = 0;
     for (int k = 0; k < 3; ++k) {
@@ -40,6 +40,22 @@ int triPairInsideCount(const Vector4& p, const Vector4* v, const Vector4 m[3]) {
         ++count;
     }
     return count;
+}
+
+// Whether the segment p..q (in the triangle's plane) meets the triangle v with inward edge
+// normals m: the segment clipped by the three edges' half-planes (the edges count as inside).
+bool triPairSegmentMeetsTriangle(const Vector4& p, const Vector4& q, const Vector4* v,
+                                 const Vector4 m[3]) {
+    float low = 0.0f, high = 1.0f;
+    for (int k = 0; k < 3; ++k) {
+        const float fp = triPairDot3(triPairSub(p, v[k]), m[k]);
+        const float fq = triPairDot3(triPairSub(q, v[k]), m[k]);
+        if (fp < 0.0f && fq < 0.0f) return false;
+        if (fp < 0.0f) low = std::fmax(low, fp / (fp - fq));
+        if (fq < 0.0f) high = std::fmin(high, fp / (fp - fq));
+        if (!(low <= high)) return false;
+    }
+    return true;
 }
 
 SCollisionSegment triPairEdge(const SCollisionTriangle& t, int i) {
@@ -97,9 +113,18 @@ bool STrianglePairTest::intersects() {
     Vector4 points[3];
     const int count = planeCrossings(points, 1);
     if (count == 0) return false;
-    const int first = triPairInsideCount(points[0], v, m);
-    const int second = count > 1 ? triPairInsideCount(points[1], v, m) : 0;
-    return first == 3 || first != second;
+    if (count == 1) return triPairInsideCount(points[0], v, m) == 3;
+    if (count == 2) return triPairSegmentMeetsTriangle(points[0], points[1], v, m);
+    // B lies in A's plane: one of B's edges meets A, or A lies inside B.
+    for (int i = 0; i < 3; ++i) {
+        if (triPairSegmentMeetsTriangle(points[i], points[kTriPairNext[i]], v, m)) return true;
+    }
+    const SCollisionTriangle& b = *triangleB;
+    Vector4 mb[3];
+    for (int k = 0; k < 3; ++k) {
+        mb[k] = cross(b.normal(), triPairSub(b.vertices[kTriPairNext[k]], b.vertices[k]));
+    }
+    return triPairInsideCount(v[0], b.vertices, mb) == 3;
 }
 
 bool STrianglePairTest::closestPoints(Vector4& outA, Vector4& outB) {

@@ -27,8 +27,8 @@ struct STrianglePairTest {
     // stored distances. Writes (w 0) each edge's crossing point, or its start vertex when that
     // lies on the plane; returns the count, 0 to 3 (3 for a triangle lying in the plane).
     int planeCrossings(Vector4 points[3], int side) const;
-    // The fast test: B's crossings of A's plane set against A's edges; only the first two
-    // crossings decide, and it may answer true for a segment passing just outside a corner.
+    // Whether the triangles meet: B's crossing of A's plane (a point, a segment, or B itself
+    // when it lies in the plane) clipped against A's edges, which count as inside.
     bool intersects();
     // False (nothing written) when intersects; else true with a point of A and a point of B
     // reached by alternating closest-point steps from A's vertex facing B.

@@ -161,7 +161,7 @@ TEST(CollisionTrianglePairPlanes, SideZeroCrossesAWithBsPlane) {
 }
 
 // A = (0, 0, 0), (2, 0, 0), (0, 2, 0); B in the same plane, so its crossings are its vertices.
-TEST(CollisionTrianglePairIntersects, CoplanarTrianglesDecideByTheFirstTwoCrossings) {
+TEST(CollisionTrianglePairIntersects, CoplanarTrianglesMeetWhenAnEdgeOrAVertexDoes) {
     const mgfx::SCollisionTriangle a = triPairTestFloor(2.0f);
     struct Row {
         const char* what;
@@ -174,8 +174,10 @@ TEST(CollisionTrianglePairIntersects, CoplanarTrianglesDecideByTheFirstTwoCrossi
          {0.2f, -1, 0, 0},
          {0.3f, -2, 0, 0},
          {0.25f, 0.2f, 0, 0},
-         false},
+         true},
         {"all beyond edge 0", {0.2f, -1, 0, 0}, {0.3f, -2, 0, 0}, {0.25f, -0.2f, 0, 0}, false},
+        {"A inside B", {-5, -5, 0, 0}, {10, -5, 0, 0}, {-5, 10, 0, 0}, true},
+        {"beyond the hypotenuse", {3, 0.5f, 0, 0}, {4, 0.5f, 0, 0}, {3, 1.5f, 0, 0}, false},
     };
     for (const Row& r : rows) {
         const mgfx::SCollisionTriangle b = collisionTestTriangle(r.b0, r.b1, r.b2);
@@ -211,6 +213,9 @@ TEST(CollisionTrianglePairIntersects, CrossingTrianglesAndMisses) {
          {0.5f, -0.5f, 1, 0},
          true},
         {"wholly above", {0.2f, 0.2f, 1, 0}, {0.6f, 0.2f, 1, 0}, {0.2f, 0.6f, 2, 0}, false},
+        // Its crossing runs from beyond edge 0 to beyond edge 1, a unit away from the corner.
+        {"crosses the plane beside the corner", {3, -1, -1, 0}, {3, -1, 1, 0}, {3, 2, 1, 0}, false},
+        {"crosses the plane through a corner", {2, -1, -1, 0}, {2, -1, 1, 0}, {2, 2, 1, 0}, true},
     };
     for (const Row& r : rows) {
         const mgfx::SCollisionTriangle b = collisionTestTriangle(r.b0, r.b1, r.b2);
