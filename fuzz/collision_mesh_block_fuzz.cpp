@@ -8,7 +8,9 @@
 // ones (some with zero, NaN or infinite components); each instance answers the closest-point,
 // overlap, contact and penetration queries for a box, bounds, capsule, cylinder, polyhedron (a
 // cube hull), segment, sphere and triangle placed and sized by those bytes, the mesh-first forms
-// agreeing with the shape-first ones; at the end nothing is left allocated.
+// agreeing with the shape-first ones; each capsule's contact planes stay within 15 and its sweep
+// by a displacement from those bytes answers a fraction in [0, 1]; at the end nothing is left
+// allocated.
 // Decoding reports the root box and every triangle with its vertices.
 #include <cmath>
 #include <cstdint>
@@ -25,6 +27,7 @@
 #include "gfx/collision/mesh/collision_mesh_instance.h"
 #include "gfx/collision/mesh/mesh_closest.h"
 #include "gfx/collision/mesh/mesh_contact.h"
+#include "gfx/collision/mesh/mesh_contact_planes.h"
 #include "gfx/collision/mesh/mesh_overlap.h"
 #include "gfx/collision/mesh/mesh_penetration.h"
 #include "gfx/collision/ray/collision_ray_cast.h"
@@ -245,6 +248,24 @@ void meshBlockFuzzAsk(const Shape& shape, const mgfx::SCollisionMeshInstance& me
     }
 }
 
+// The character's two capsule queries: at most 15 planes in room for 16, and a fraction in
+// [0, 1] whatever the displacement.
+void meshBlockFuzzCapsule(const mgfx::SCollisionCapsule& capsule, const Vector4& move,
+                          const mgfx::SCollisionMeshInstance& mesh) {
+    Vector4 planes[16];
+    planes[15] = {7.0f, -7.0f, 7.0f, -7.0f};
+    const std::uint32_t count = mesh.capsuleContactPlanes(planes, capsule);
+    fuzzCheck(count <= mgfx::kMeshContactPlanesMax);
+    fuzzCheck(meshBlockFuzzSamePoint(planes[15], {7.0f, -7.0f, 7.0f, -7.0f}));
+    mgfx::SCollisionMeshContact contacts[mgfx::kMeshContactBufferSize];
+    fuzzCheck(mesh.collectContacts(contacts, capsule, mgfx::kMeshContactBufferSize) <=
+              mgfx::kMeshContactBufferSize);
+    float fraction = -1.0f;
+    Vector4 normal{0.0f, 1.0f, 0.0f, 0.0f};
+    (void)mesh.sweepCapsule(fraction, normal, capsule, {move.x, move.y, move.z, 0.0f});
+    fuzzCheck(fraction >= 0.0f && fraction <= 1.0f);
+}
+
 template <class Shape>
 void meshBlockFuzzAskAll(const std::vector<Shape>& shapes,
                          const mgfx::SCollisionMeshInstance& mesh) {
@@ -288,6 +309,10 @@ void meshBlockFuzzQueries(const mgfx::SCollisionMeshInstance& instance,
     meshBlockFuzzAskAll(shapes.segments, instance);
     meshBlockFuzzAskAll(shapes.spheres, instance);
     meshBlockFuzzAskAll(shapes.triangles, instance);
+    const std::size_t n = probes.vectors.size();
+    for (std::size_t i = 0; i < shapes.capsules.size(); ++i) {
+        meshBlockFuzzCapsule(shapes.capsules[i], probes.vectors[(i + 3) % n], instance);
+    }
 }
 
 void meshBlockFuzzInstances(mgfx::CCollisionMeshData* data, const MeshBlockFuzzProbes& probes) {

@@ -1,6 +1,8 @@
 // Fuzz target of the height-field reader: the bytes load through a stream and from memory, and
 // the two agree; an accepted grid answers heights, surface records, the triangles around and
-// normals at positions taken from the input; its full and yes-or-no ray casts agree, with and
+// normals at positions taken from the input, and sweeps capsules placed and moved by the input
+// there (a hit within the motion with a unit normal, the description agreeing with its data
+// object, no hit without motion); its full and yes-or-no ray casts agree, with and
 // without a length limit and with its offsets moved, on rays from the bytes behind the image
 // (or from its samples) and on fixed ones (some with zero, NaN or infinite components); nothing
 // is left allocated. Decoding reports the grid and every sample.
@@ -61,6 +63,64 @@ void heightFieldFuzzPosition(const CCollisionHeightFieldData& field, const std::
     const float cell = field.cellSize();
     x = (static_cast<float>(a) / 255.0f) * (field.width() + 2 * cell) - cell;
     z = (static_cast<float>(b) / 255.0f) * (field.depth() + 2 * cell) - cell;
+}
+
+// A signed fraction in [-1, 1] from one input byte.
+float heightFieldFuzzSigned(const std::uint8_t* data, std::size_t size, std::size_t at) {
+    return (static_cast<float>(data[at % size]) - 127.5f) / 127.5f;
+}
+
+// A capsule near the surface at (x, z) and a motion of up to about two cells, both from the
+// bytes, swept against the data object and its description.
+void heightFieldFuzzSweep(CCollisionHeightFieldData& field, const std::uint8_t* data,
+                          std::size_t size, int k, float x, float z) {
+    const float cell = field.cellSize();
+    const std::size_t at = static_cast<std::size_t>(k) * 9u + 5u;
+    mgfx::SCollisionCapsule capsule;
+    const float y = field.heightAt(x, z) - field.offsetY();
+    capsule.centre = {x, y + heightFieldFuzzSigned(data, size, at) * 2.0f * cell, z, 0.0f};
+    Vector4 axis{heightFieldFuzzSigned(data, size, at + 1),
+                 heightFieldFuzzSigned(data, size, at + 2),
+                 heightFieldFuzzSigned(data, size, at + 3), 0.0f};
+    const float axisLength = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+    axis = axisLength > 0.01f
+               ? Vector4{axis.x / axisLength, axis.y / axisLength, axis.z / axisLength, 0.0f}
+               : Vector4{0.0f, 1.0f, 0.0f, 0.0f};
+    capsule.axis = axis;
+    capsule.halfLength = (heightFieldFuzzSigned(data, size, at + 4) + 1.0f) * 0.5f * cell;
+    capsule.radius = (heightFieldFuzzSigned(data, size, at + 5) + 1.0f) * 0.5f * cell;
+    const Vector4 m{heightFieldFuzzSigned(data, size, at + 6) * 2.0f * cell,
+                    heightFieldFuzzSigned(data, size, at + 7) * 2.0f * cell,
+                    heightFieldFuzzSigned(data, size, at + 8) * 2.0f * cell, 0.0f};
+
+    float time = -1.0f;
+    Vector4 normal{0.0f, 0.0f, 1.0f, 0.0f};
+    const bool hit = field.sweepCapsule(time, normal, capsule, m);
+    if (hit) {
+        fuzzCheck(time >= 0.0f && time < 1.0f);
+        const float length =
+            std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+        fuzzCheck(std::fabs(length - 1.0f) < 1e-3f && normal.w == 0.0f);
+        fuzzCheck(normal.x * m.x + normal.y * m.y + normal.z * m.z < 0.0f);
+    } else {
+        fuzzCheck(time == 1.0f);
+    }
+
+    mgfx::SCollisionHeightField shape;
+    shape.data = &field;
+    shape.refresh();
+    float shapeTime = -1.0f;
+    Vector4 shapeNormal{0.0f, 0.0f, 1.0f, 0.0f};
+    fuzzCheck(shape.sweepCapsule(shapeTime, shapeNormal, capsule, m) == hit);
+    fuzzCheck(heightFieldFuzzSame(shapeTime, time));
+    fuzzCheck(heightFieldFuzzSame(shapeNormal.x, normal.x) &&
+              heightFieldFuzzSame(shapeNormal.y, normal.y) &&
+              heightFieldFuzzSame(shapeNormal.z, normal.z));
+
+    float still = -1.0f;
+    Vector4 stillNormal{0.0f, 0.0f, 0.0f, 0.0f};
+    fuzzCheck(!field.sweepCapsule(still, stillNormal, capsule, {0.0f, 0.0f, 0.0f, 0.0f}));
+    fuzzCheck(still == 1.0f);
 }
 
 // Rays from the bytes behind the image, or from its samples when fewer than one ray's worth
@@ -137,6 +197,7 @@ extern "C" int Z64_FUZZ_ENTRY(height_field)(const std::uint8_t* data, std::size_
         record.cellId = loaded->cellId(cell.column, cell.row);
         record.caseNumber = static_cast<std::uint32_t>(k);
         loaded->cellTrianglePlane(record);
+        heightFieldFuzzSweep(*loaded, data, size, k, x, z);
     }
     heightFieldFuzzRays(*loaded, data, size);
     loaded->setOffset(3.5f, -2.0f, 7.25f);

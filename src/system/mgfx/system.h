@@ -48,9 +48,14 @@ public:
     virtual void run() {}
 };
 
+// A queue of tasks that an application runs on threads of its own. begin announces how many
+// pushes follow; flush runs every pushed task and returns only when all of them have finished.
+// The pusher keeps ownership of its tasks and may destroy them once flush has returned. Every
+// slot of the base does nothing.
 class IStandardTaskQueue {
 public:
     virtual ~IStandardTaskQueue() = default;
+    virtual void begin(std::uint32_t /*count*/) {}
     virtual void push(IStandardTask*) {}
     virtual void remove(IStandardTask*) {}
     virtual void flush() {}

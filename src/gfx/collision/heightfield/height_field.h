@@ -24,6 +24,7 @@ namespace mgfx {
 class IInputStream;
 class IMemoryAllocator;
 struct SCollisionAABB;
+struct SCollisionCapsule;
 struct SCollisionTriangle;
 struct SHeightFieldSurfaceInfo;
 
@@ -124,6 +125,11 @@ public:
     float normalAndHeightAt(Vector4& out, float worldX, float worldZ) const;
     // Reads x and z of info, fills the rest.
     void surfaceInfoAt(SHeightFieldSurfaceInfo& info) const;
+    // The capsule moved by displacement over the triangles around its centre
+    // (height_field_sweep.h): true on a hit, with the earliest time (timeOfImpact is set to 1
+    // first) and the contact normal.
+    bool sweepCapsule(float& timeOfImpact, Vector4& normal, const SCollisionCapsule& capsule,
+                      const Vector4& displacement) const;
 
     std::uint16_t cellsX() const;
     std::uint16_t cellsZ() const;
@@ -188,6 +194,9 @@ struct SCollisionHeightField {
     void scaleBy(const Vector4& factor);
     // True when point lies on or under the surface (world space).
     bool isPointBelowSurface(const Vector4& point) const;
+    // The data object's sweepCapsule; without a data object nothing is hit.
+    bool sweepCapsule(float& timeOfImpact, Vector4& normal, const SCollisionCapsule& capsule,
+                      const Vector4& displacement) const;
 };
 
 }  // namespace mgfx

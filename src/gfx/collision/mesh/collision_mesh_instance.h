@@ -14,6 +14,7 @@ namespace mgfx {
 
 class CCollisionMeshData;
 struct SCollisionConvex;
+struct SCollisionMeshContact;
 struct SCollisionMeshNode;
 
 // matrix places the mesh in the world (row vectors) and contains the uniform scale;
@@ -78,6 +79,33 @@ struct SCollisionMeshInstance {
     // was when no vertex scored: a mesh of degenerate triangles only).
     Vector4& supportWithTriangle(Vector4& out, SCollisionTriangle& triangle,
                                  const Vector4& d) const;
+
+    // Contacts with every triangle the shape penetrates (at most 64 collected), in world space:
+    // writes min(capacity, collected) entries to out and answers their number.
+    std::uint32_t collectContacts(SCollisionMeshContact* out, const SCollisionAABB& shape,
+                                  std::uint32_t capacity) const;
+    std::uint32_t collectContacts(SCollisionMeshContact* out, const SCollisionBox& shape,
+                                  std::uint32_t capacity) const;
+    std::uint32_t collectContacts(SCollisionMeshContact* out, const SCollisionCapsule& shape,
+                                  std::uint32_t capacity) const;
+    std::uint32_t collectContacts(SCollisionMeshContact* out, const SCollisionCylinder& shape,
+                                  std::uint32_t capacity) const;
+    std::uint32_t collectContacts(SCollisionMeshContact* out, const SCollisionConvex& shape,
+                                  std::uint32_t capacity) const;
+    std::uint32_t collectContacts(SCollisionMeshContact* out, const SCollisionSegment& shape,
+                                  std::uint32_t capacity) const;
+    std::uint32_t collectContacts(SCollisionMeshContact* out, const SCollisionSphere& shape,
+                                  std::uint32_t capacity) const;
+    std::uint32_t collectContacts(SCollisionMeshContact* out, const SCollisionTriangle& shape,
+                                  std::uint32_t capacity) const;
+    // A resting capsule's contact planes (at most 15; pass room for 16): the world normal (its
+    // length is the instance's scale) and minus the depth in the mesh's frame.
+    std::uint32_t capsuleContactPlanes(Vector4* planes, const SCollisionCapsule& capsule) const;
+    // Time of impact of the capsule moved by displacement (world space) as a fraction in
+    // [0, 1]; normal keeps the caller's value unless a triangle is hit, and is then moved by
+    // matrix and normalised over x, y, z either way.
+    bool sweepCapsule(float& fraction, Vector4& normal, const SCollisionCapsule& capsule,
+                      const Vector4& displacement) const;
 };
 
 // Working records of the support descent, exposed for generic traversals.
