@@ -98,6 +98,7 @@ TEST_F(ClearTest, EveryReaderSeesTheWholeClear) {
     struct Reader {
         const char* name;
         std::function<Bytes(IDirect3DSurface9*)> read;
+        bool sourceKeepsClear = false;  // a whole copy hands the clear on unwritten
     };
     const Reader readers[] = {
         {"LockRect", [this](IDirect3DSurface9* s) { return readLocked(s); }},
@@ -110,10 +111,12 @@ TEST_F(ClearTest, EveryReaderSeesTheWholeClear) {
          [this](IDirect3DSurface9* s) {
              IDirect3DSurface9* to = makeTarget(s->width(), s->height());
              EXPECT_EQ(device->StretchRect(s, nullptr, to, nullptr, D3DTEXF_POINT), D3D_OK);
+             EXPECT_TRUE(to->clearPending());
              Bytes out = readLocked(to);
              to->Release();
              return out;
-         }},
+         },
+         true},
         {"StretchRect source, scaled",
          [this](IDirect3DSurface9* s) {
              IDirect3DSurface9* to = makeTarget(s->width() * 2, s->height());
@@ -136,7 +139,7 @@ TEST_F(ClearTest, EveryReaderSeesTheWholeClear) {
         bindAndClearWhole(target, kColor);
         EXPECT_TRUE(target->clearPending()) << "a whole clear waits for a reader";
         EXPECT_EQ(reader.read(target), expected16(3, 2, 8, kColor16, all));
-        EXPECT_FALSE(target->clearPending());
+        EXPECT_EQ(target->clearPending(), reader.sourceKeepsClear);
         // The padding behind each row is left as it was.
         for (UINT y = 0; y < 2; ++y) {
             EXPECT_EQ(target->bytes()[y * 8 + 6], patternByte(y * 8 + 6));

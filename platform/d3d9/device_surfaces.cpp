@@ -295,9 +295,16 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
         !validRect(d, dest->width(), dest->height()))
         return D3DERR_INVALIDCALL;
     // A copy over the whole destination replaces every pixel a pending clear would write.
-    if (d.left == 0 && d.top == 0 && static_cast<UINT>(d.right) == dest->width() &&
-        static_cast<UINT>(d.bottom) == dest->height())
-        dest->dropPending();
+    const bool wholeDest = d.left == 0 && d.top == 0 &&
+                           static_cast<UINT>(d.right) == dest->width() &&
+                           static_cast<UINT>(d.bottom) == dest->height();
+    if (wholeDest) dest->dropPending();
+    // Every source pixel still holds a pending colour clear: the destination takes the clear
+    // instead of the pixels (same format, so the same values), and neither is written now.
+    if (wholeDest && source->pendingFlags_ == D3DCLEAR_TARGET) {
+        dest->clearWhole(D3DCLEAR_TARGET, source->pendingColor_, 0.0f, 0);
+        return D3D_OK;
+    }
     const std::size_t bytes = formatBits(source->format()) / 8;
     const auto sw = static_cast<std::int64_t>(s.right - s.left);
     const auto sh = static_cast<std::int64_t>(s.bottom - s.top);
