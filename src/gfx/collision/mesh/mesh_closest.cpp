@@ -83,32 +83,19 @@ bool meshClosestQuery(Vector4& pointOnShape, Vector4& pointOnMesh, const World& 
     const auto shape = frame.toMesh(world);
     using Shape = std::remove_const_t<decltype(shape)>;
     const CCollisionMeshData& data = *mesh.meshData;
-    const SCollisionMeshNode& root = *data.rootNode();
     const bool flip = mesh.flipWinding != 0;
-
-    Vector4 onShape{0, 0, 0, 0};
-    Vector4 onMesh{0, 0, 0, 0};
-    if (root.isLeaf()) {
+    const auto leaf = [&](const SCollisionMeshNode& node, SMeshClosestCandidate& candidate) {
         SMeshClosestResult<Shape> result(shape);
-        if (visitLeafClosest(data, result, root, flip)) return false;
-        onShape = result.pointShape;
-        onMesh = result.pointMesh;
-    } else {
-        SMeshClosestCandidate found;
-        const auto leaf = [&](const SCollisionMeshNode& node, SMeshClosestCandidate& candidate) {
-            SMeshClosestResult<Shape> result(shape);
-            if (visitLeafClosest(data, result, node, flip)) return true;
-            candidate.distanceSquared = result.best;
-            candidate.pointShape = result.pointShape;
-            candidate.pointMesh = result.pointMesh;
-            return false;
-        };
-        if (!findClosestInMeshTree(found, root, shape, leaf)) return false;
-        onShape = found.pointShape;
-        onMesh = found.pointMesh;
-    }
-    pointOnShape = frame.toWorld(onShape);
-    pointOnMesh = frame.toWorld(onMesh);
+        if (visitLeafClosest(data, result, node, flip)) return true;
+        candidate.distanceSquared = result.best;
+        candidate.pointShape = result.pointShape;
+        candidate.pointMesh = result.pointMesh;
+        return false;
+    };
+    SMeshClosestCandidate found;
+    if (!findClosestInMesh(found, mesh, shape, leaf)) return false;
+    pointOnShape = frame.toWorld(found.pointShape);
+    pointOnMesh = frame.toWorld(found.pointMesh);
     return true;
 }
 

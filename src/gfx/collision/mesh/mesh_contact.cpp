@@ -13,11 +13,7 @@
 #include "gfx/collision/mesh/collision_mesh_instance.h"
 #include "gfx/collision/mesh/mesh_query.h"
 #include "gfx/collision/mesh/thick_triangle_support.h"
-#include "gfx/collision/pair/box_triangle.h"
-#include "gfx/collision/pair/capsule_pair.h"
 #include "gfx/collision/pair/collision_feature.h"
-#include "gfx/collision/pair/sphere_pair.h"
-#include "gfx/collision/pair/triangle_pair.h"
 #include "gfx/collision/shape/collision_vector.h"
 
 namespace mgfx {
@@ -25,10 +21,6 @@ namespace mgfx {
 namespace {
 
 constexpr float kMeshContactEps = kCollisionTolerance;
-
-bool meshContactWithin(float value, float centre) {
-    return centre - kMeshContactEps <= value && value <= centre + kMeshContactEps;
-}
 
 // The support adapter each query shape meets the prism through.
 template <class Shape>
@@ -58,27 +50,6 @@ struct MeshContactAdapter<SCollisionTriangle> {
     using Type = CCollisionSupportTriangle;
 };
 
-// The first penetration of each shape against the triangle.
-bool meshContactFirst(Vector4& p, Vector4& q, const SCollisionBox& s, const SCollisionTriangle& t) {
-    return penetrationBoxTriangle(p, q, s, t, nullptr);
-}
-bool meshContactFirst(Vector4& p, Vector4& q, const SCollisionCapsule& s,
-                      const SCollisionTriangle& t) {
-    return penetrationCapsuleTriangle(p, q, s, t, nullptr);
-}
-bool meshContactFirst(Vector4& p, Vector4& q, const SCollisionCylinder& s,
-                      const SCollisionTriangle& t) {
-    return penetrationCylinderTriangle(p, q, s, t, nullptr);
-}
-bool meshContactFirst(Vector4& p, Vector4& q, const SCollisionSphere& s,
-                      const SCollisionTriangle& t) {
-    return penetrationSphereTriangle(p, q, s, t, nullptr);
-}
-bool meshContactFirst(Vector4& p, Vector4& q, const SCollisionTriangle& s,
-                      const SCollisionTriangle& t) {
-    return penetrationTriangleTriangle(p, q, s, t, nullptr);
-}
-
 // The solver on the shape and the prism; simplex, when given, receives the shape side's
 // final simplex indices.
 template <class Shape>
@@ -97,15 +68,6 @@ bool meshContactThickSolve(Vector4& onShape, Vector4& onPrism, const Shape& shap
     return true;
 }
 
-// The unit direction from q to p lies on the face normal (each component within eps).
-bool meshContactAlongNormal(const Vector4& p, const Vector4& q, const Vector4& plane) {
-    const float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
-    const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
-    if (!(length > 0.0f)) return false;
-    return meshContactWithin(plane.x, dx / length) && meshContactWithin(plane.y, dy / length) &&
-           meshContactWithin(plane.z, dz / length);
-}
-
 void meshContactThick(SCollisionThickTriangle& thick, const SCollisionTriangle& triangle,
                       float reach) {
     thick.set(triangle.vertices[0], triangle.vertices[1], triangle.vertices[2], 2.0f * reach);
@@ -122,72 +84,12 @@ void meshContactAdd(CMeshContactList& list, const SCollisionTriangle& triangle, 
 }
 
 template <class Shape>
-bool meshContactTriangle(SMeshContactLeaf<Shape>& context, const SCollisionTriangle& triangle,
-                         const std::uint16_t ids[3], std::uint32_t triangleIndex) {
-    const Shape& shape = *context.shape;
-    Vector4 p{0, 0, 0, 0}, q{0, 0, 0, 0};
-    if (!meshContactFirst(p, q, shape, triangle)) return false;
-    if (meshContactAlongNormal(p, q, triangle.plane)) {
-        SCollisionThickTriangle thick;
-        meshContactThick(thick, triangle, context.reach);
-        penetrationWithThickTriangle(p, q, shape, thick);
-    }
-    meshContactAdd(*context.list, triangle, p, q, ids, triangleIndex, SCollisionFeatureId{});
-    return false;
-}
-
-template <class Shape>
-bool meshContactLeaf(const CCollisionMeshData& data, SMeshContactLeaf<Shape>& context,
-                     const SCollisionMeshNode& leaf, bool flip) {
-    visitMeshLeaf(
-        data, leaf, flip,
-        [&](const SCollisionTriangle& triangle, const std::uint16_t* stored, std::uint32_t t) {
-            // The ids follow the vertices they name.
-            const std::uint16_t ids[3] = {stored[0], flip ? stored[2] : stored[1],
-                                          flip ? stored[1] : stored[2]};
-            meshTriangleContactTest(context, triangle, ids, t);
-            return false;
-        });
-    return false;
-}
-
-template <class Shape>
-void meshContactWalk(SMeshWalkState& state, const SCollisionMeshNode& node,
-                     SMeshContactLeaf<Shape>& context) {
-    const CCollisionMeshData& data = *state.instance->meshData;
-    walkMeshTree(state, node, *context.shape, false,
-                 [&](const SCollisionMeshNode& leaf, bool flip) {
-                     return visitLeafContacts(data, context, leaf, flip);
-                 });
-}
-
-// The copy's vector fields with w 0 (the triangle's plane keeps its d).
-void meshContactClearW(SCollisionBox& s) {
-    s.centre.w = 0.0f;
-    for (Vector4& axis : s.axes) axis.w = 0.0f;
-    s.halfExtents.w = 0.0f;
-}
-void meshContactClearW(SCollisionCapsule& s) {
-    s.centre.w = 0.0f;
-    s.axis.w = 0.0f;
-}
-void meshContactClearW(SCollisionCylinder& s) {
-    s.centre.w = 0.0f;
-    s.axis.w = 0.0f;
-}
-void meshContactClearW(SCollisionSphere& s) { s.centre.w = 0.0f; }
-void meshContactClearW(SCollisionTriangle& s) {
-    for (Vector4& v : s.vertices) v.w = 0.0f;
-}
-void meshContactClearW(SCollisionConvex&) {}
-
-template <class Shape>
 int meshContactGenerate(SCollisionContactSet& out, const Shape& shape,
                         const SCollisionMeshInstance& mesh) {
     if (mesh.meshData == nullptr) return 0;
     const SMeshQueryFrame frame(mesh);
     CMeshContactCollector<Shape> collector{frame.toMesh(shape), {}, &mesh};
-    meshContactClearW(collector.shape);
+    meshClearW(collector.shape);
     SMeshContactLeaf<Shape> context{&collector.shape, &collector.list,
                                     meshQueryReach(collector.shape)};
     const CCollisionMeshData& data = *mesh.meshData;
@@ -259,54 +161,50 @@ void meshPolyhedronSimplexFeature(SCollisionFeatureId& out, std::int32_t i0, std
     setFeatureIdHullTriangle(out, i0, i1, i2);
 }
 
-bool penetrationWithThickTriangle(Vector4& onShape, Vector4& onPrism, const SCollisionBox& shape,
-                                  const SCollisionThickTriangle& thick) {
-    return meshContactThickSolve(onShape, onPrism, shape, thick, nullptr);
-}
-bool penetrationWithThickTriangle(Vector4& onShape, Vector4& onPrism,
-                                  const SCollisionCapsule& shape,
-                                  const SCollisionThickTriangle& thick) {
-    return meshContactThickSolve(onShape, onPrism, shape, thick, nullptr);
-}
-bool penetrationWithThickTriangle(Vector4& onShape, Vector4& onPrism,
-                                  const SCollisionCylinder& shape,
-                                  const SCollisionThickTriangle& thick) {
-    return meshContactThickSolve(onShape, onPrism, shape, thick, nullptr);
-}
-bool penetrationWithThickTriangle(Vector4& onShape, Vector4& onPrism, const SCollisionSphere& shape,
-                                  const SCollisionThickTriangle& thick) {
-    return meshContactThickSolve(onShape, onPrism, shape, thick, nullptr);
-}
-bool penetrationWithThickTriangle(Vector4& onShape, Vector4& onPrism,
-                                  const SCollisionTriangle& shape,
+template <class Shape>
+bool penetrationWithThickTriangle(Vector4& onShape, Vector4& onPrism, const Shape& shape,
                                   const SCollisionThickTriangle& thick) {
     return meshContactThickSolve(onShape, onPrism, shape, thick, nullptr);
 }
 
-bool meshTriangleContactTest(SMeshContactLeaf<SCollisionBox>& context,
-                             const SCollisionTriangle& triangle, const std::uint16_t ids[3],
-                             std::uint32_t triangleIndex) {
-    return meshContactTriangle(context, triangle, ids, triangleIndex);
+template <class Shape>
+bool meshTriangleContactTest(SMeshContactLeaf<Shape>& context, const SCollisionTriangle& triangle,
+                             const std::uint16_t ids[3], std::uint32_t triangleIndex) {
+    const Shape& shape = *context.shape;
+    Vector4 p{0, 0, 0, 0}, q{0, 0, 0, 0};
+    if (!meshTrianglePenetration(p, q, shape, triangle)) return false;
+    if (meshAlongFaceNormal(p, q, triangle.plane)) {
+        SCollisionThickTriangle thick;
+        meshContactThick(thick, triangle, context.reach);
+        meshContactThickSolve(p, q, shape, thick, nullptr);
+    }
+    meshContactAdd(*context.list, triangle, p, q, ids, triangleIndex, SCollisionFeatureId{});
+    return false;
 }
-bool meshTriangleContactTest(SMeshContactLeaf<SCollisionCapsule>& context,
-                             const SCollisionTriangle& triangle, const std::uint16_t ids[3],
-                             std::uint32_t triangleIndex) {
-    return meshContactTriangle(context, triangle, ids, triangleIndex);
+
+template <class Shape>
+bool visitLeafContacts(const CCollisionMeshData& data, SMeshContactLeaf<Shape>& context,
+                       const SCollisionMeshNode& leaf, bool flip) {
+    visitMeshLeaf(
+        data, leaf, flip,
+        [&](const SCollisionTriangle& triangle, const std::uint16_t* stored, std::uint32_t t) {
+            // The ids follow the vertices they name.
+            const std::uint16_t ids[3] = {stored[0], flip ? stored[2] : stored[1],
+                                          flip ? stored[1] : stored[2]};
+            meshTriangleContactTest(context, triangle, ids, t);
+            return false;
+        });
+    return false;
 }
-bool meshTriangleContactTest(SMeshContactLeaf<SCollisionCylinder>& context,
-                             const SCollisionTriangle& triangle, const std::uint16_t ids[3],
-                             std::uint32_t triangleIndex) {
-    return meshContactTriangle(context, triangle, ids, triangleIndex);
-}
-bool meshTriangleContactTest(SMeshContactLeaf<SCollisionSphere>& context,
-                             const SCollisionTriangle& triangle, const std::uint16_t ids[3],
-                             std::uint32_t triangleIndex) {
-    return meshContactTriangle(context, triangle, ids, triangleIndex);
-}
-bool meshTriangleContactTest(SMeshContactLeaf<SCollisionTriangle>& context,
-                             const SCollisionTriangle& triangle, const std::uint16_t ids[3],
-                             std::uint32_t triangleIndex) {
-    return meshContactTriangle(context, triangle, ids, triangleIndex);
+
+template <class Shape>
+void collectMeshContacts(SMeshWalkState& state, const SCollisionMeshNode& node,
+                         SMeshContactLeaf<Shape>& context) {
+    const CCollisionMeshData& data = *state.instance->meshData;
+    walkMeshTree(state, node, *context.shape, false,
+                 [&](const SCollisionMeshNode& leaf, bool flip) {
+                     return visitLeafContacts(data, context, leaf, flip);
+                 });
 }
 
 bool meshTriangleContactTest(SMeshContactLeaf<SCollisionConvex>& context,
@@ -318,7 +216,7 @@ bool meshTriangleContactTest(SMeshContactLeaf<SCollisionConvex>& context,
     if (contactPolyhedronTriangle(first, shape, triangle) == 0) return false;
     Vector4 p = first.contacts[0].pointA;
     Vector4 q = first.contacts[0].pointB;
-    if (meshContactAlongNormal(p, q, triangle.plane)) {
+    if (meshAlongFaceNormal(p, q, triangle.plane)) {
         SCollisionThickTriangle thick;
         meshContactThick(thick, triangle, context.reach);
         std::int32_t simplex[3] = {-1, -1, -1};
@@ -329,81 +227,40 @@ bool meshTriangleContactTest(SMeshContactLeaf<SCollisionConvex>& context,
     return false;
 }
 
-bool visitLeafContacts(const CCollisionMeshData& data, SMeshContactLeaf<SCollisionBox>& context,
-                       const SCollisionMeshNode& leaf, bool flip) {
-    return meshContactLeaf(data, context, leaf, flip);
-}
-bool visitLeafContacts(const CCollisionMeshData& data, SMeshContactLeaf<SCollisionCapsule>& context,
-                       const SCollisionMeshNode& leaf, bool flip) {
-    return meshContactLeaf(data, context, leaf, flip);
-}
-bool visitLeafContacts(const CCollisionMeshData& data,
-                       SMeshContactLeaf<SCollisionCylinder>& context,
-                       const SCollisionMeshNode& leaf, bool flip) {
-    return meshContactLeaf(data, context, leaf, flip);
-}
-bool visitLeafContacts(const CCollisionMeshData& data, SMeshContactLeaf<SCollisionConvex>& context,
-                       const SCollisionMeshNode& leaf, bool flip) {
-    return meshContactLeaf(data, context, leaf, flip);
-}
-bool visitLeafContacts(const CCollisionMeshData& data, SMeshContactLeaf<SCollisionSphere>& context,
-                       const SCollisionMeshNode& leaf, bool flip) {
-    return meshContactLeaf(data, context, leaf, flip);
-}
-bool visitLeafContacts(const CCollisionMeshData& data,
-                       SMeshContactLeaf<SCollisionTriangle>& context,
-                       const SCollisionMeshNode& leaf, bool flip) {
-    return meshContactLeaf(data, context, leaf, flip);
-}
+#define MESH_CONTACT_INSTANTIATE_WALK(Shape)                                                    \
+    template bool visitLeafContacts<Shape>(const CCollisionMeshData&, SMeshContactLeaf<Shape>&, \
+                                           const SCollisionMeshNode&, bool);                    \
+    template void collectMeshContacts<Shape>(SMeshWalkState&, const SCollisionMeshNode&,        \
+                                             SMeshContactLeaf<Shape>&);
+// The polyhedron has its own triangle test.
+#define MESH_CONTACT_INSTANTIATE(Shape)                                                 \
+    MESH_CONTACT_INSTANTIATE_WALK(Shape)                                                \
+    template bool penetrationWithThickTriangle<Shape>(Vector4&, Vector4&, const Shape&, \
+                                                      const SCollisionThickTriangle&);  \
+    template bool meshTriangleContactTest<Shape>(                                       \
+        SMeshContactLeaf<Shape>&, const SCollisionTriangle&, const std::uint16_t*, std::uint32_t);
 
-void collectMeshContacts(SMeshWalkState& state, const SCollisionMeshNode& node,
-                         SMeshContactLeaf<SCollisionBox>& context) {
-    meshContactWalk(state, node, context);
-}
-void collectMeshContacts(SMeshWalkState& state, const SCollisionMeshNode& node,
-                         SMeshContactLeaf<SCollisionCapsule>& context) {
-    meshContactWalk(state, node, context);
-}
-void collectMeshContacts(SMeshWalkState& state, const SCollisionMeshNode& node,
-                         SMeshContactLeaf<SCollisionCylinder>& context) {
-    meshContactWalk(state, node, context);
-}
-void collectMeshContacts(SMeshWalkState& state, const SCollisionMeshNode& node,
-                         SMeshContactLeaf<SCollisionConvex>& context) {
-    meshContactWalk(state, node, context);
-}
-void collectMeshContacts(SMeshWalkState& state, const SCollisionMeshNode& node,
-                         SMeshContactLeaf<SCollisionSphere>& context) {
-    meshContactWalk(state, node, context);
-}
-void collectMeshContacts(SMeshWalkState& state, const SCollisionMeshNode& node,
-                         SMeshContactLeaf<SCollisionTriangle>& context) {
-    meshContactWalk(state, node, context);
-}
+MESH_CONTACT_INSTANTIATE(SCollisionBox)
+MESH_CONTACT_INSTANTIATE(SCollisionCapsule)
+MESH_CONTACT_INSTANTIATE(SCollisionCylinder)
+MESH_CONTACT_INSTANTIATE_WALK(SCollisionConvex)
+MESH_CONTACT_INSTANTIATE(SCollisionSphere)
+MESH_CONTACT_INSTANTIATE(SCollisionTriangle)
+#undef MESH_CONTACT_INSTANTIATE
+#undef MESH_CONTACT_INSTANTIATE_WALK
 
-int generateMeshContacts(SCollisionContactSet& out, const SCollisionBox& shape,
-                         const SCollisionMeshInstance& mesh) {
-    return meshContactGenerate(out, shape, mesh);
-}
-int generateMeshContacts(SCollisionContactSet& out, const SCollisionCapsule& shape,
-                         const SCollisionMeshInstance& mesh) {
-    return meshContactGenerate(out, shape, mesh);
-}
-int generateMeshContacts(SCollisionContactSet& out, const SCollisionCylinder& shape,
-                         const SCollisionMeshInstance& mesh) {
-    return meshContactGenerate(out, shape, mesh);
-}
-int generateMeshContacts(SCollisionContactSet& out, const SCollisionConvex& shape,
-                         const SCollisionMeshInstance& mesh) {
-    return meshContactGenerate(out, shape, mesh);
-}
-int generateMeshContacts(SCollisionContactSet& out, const SCollisionSphere& shape,
-                         const SCollisionMeshInstance& mesh) {
-    return meshContactGenerate(out, shape, mesh);
-}
-int generateMeshContacts(SCollisionContactSet& out, const SCollisionTriangle& shape,
-                         const SCollisionMeshInstance& mesh) {
-    return meshContactGenerate(out, shape, mesh);
-}
+#define MESH_CONTACT_QUERY(Shape)                                           \
+    int generateMeshContacts(SCollisionContactSet& out, const Shape& shape, \
+                             const SCollisionMeshInstance& mesh) {          \
+        return meshContactGenerate(out, shape, mesh);                       \
+    }
+
+MESH_CONTACT_QUERY(SCollisionBox)
+MESH_CONTACT_QUERY(SCollisionCapsule)
+MESH_CONTACT_QUERY(SCollisionCylinder)
+MESH_CONTACT_QUERY(SCollisionConvex)
+MESH_CONTACT_QUERY(SCollisionSphere)
+MESH_CONTACT_QUERY(SCollisionTriangle)
+#undef MESH_CONTACT_QUERY
 
 }  // namespace mgfx

@@ -44,74 +44,34 @@ void classifyTriangleFeature(SCollisionFeatureId& out, const SMeshContactEntry& 
 void meshPolyhedronSimplexFeature(SCollisionFeatureId& out, std::int32_t i0, std::int32_t i1,
                                   std::int32_t i2);
 
+// The steps below are instantiated for box, capsule, cylinder, sphere and triangle; the walk
+// steps also for the polyhedron, which has its own triangle test.
 // The portal solver's penetration of the shape (A) and the prism (B): true with its point on
 // each (w 1); false with both outputs untouched.
-bool penetrationWithThickTriangle(Vector4& onShape, Vector4& onPrism, const SCollisionBox& shape,
-                                  const SCollisionThickTriangle& thick);
-bool penetrationWithThickTriangle(Vector4& onShape, Vector4& onPrism,
-                                  const SCollisionCapsule& shape,
-                                  const SCollisionThickTriangle& thick);
-bool penetrationWithThickTriangle(Vector4& onShape, Vector4& onPrism,
-                                  const SCollisionCylinder& shape,
-                                  const SCollisionThickTriangle& thick);
-bool penetrationWithThickTriangle(Vector4& onShape, Vector4& onPrism, const SCollisionSphere& shape,
-                                  const SCollisionThickTriangle& thick);
-bool penetrationWithThickTriangle(Vector4& onShape, Vector4& onPrism,
-                                  const SCollisionTriangle& shape,
+template <class Shape>
+bool penetrationWithThickTriangle(Vector4& onShape, Vector4& onPrism, const Shape& shape,
                                   const SCollisionThickTriangle& thick);
 
 // One triangle: adds an entry when the shape penetrates it and the point on the triangle lies
 // on its plane. ids are the vertex ids in the order of the assembled vertices. Always false.
-bool meshTriangleContactTest(SMeshContactLeaf<SCollisionBox>& context,
-                             const SCollisionTriangle& triangle, const std::uint16_t ids[3],
-                             std::uint32_t triangleIndex);
-bool meshTriangleContactTest(SMeshContactLeaf<SCollisionCapsule>& context,
-                             const SCollisionTriangle& triangle, const std::uint16_t ids[3],
-                             std::uint32_t triangleIndex);
-bool meshTriangleContactTest(SMeshContactLeaf<SCollisionCylinder>& context,
-                             const SCollisionTriangle& triangle, const std::uint16_t ids[3],
-                             std::uint32_t triangleIndex);
+template <class Shape>
+bool meshTriangleContactTest(SMeshContactLeaf<Shape>& context, const SCollisionTriangle& triangle,
+                             const std::uint16_t ids[3], std::uint32_t triangleIndex);
 bool meshTriangleContactTest(SMeshContactLeaf<SCollisionConvex>& context,
-                             const SCollisionTriangle& triangle, const std::uint16_t ids[3],
-                             std::uint32_t triangleIndex);
-bool meshTriangleContactTest(SMeshContactLeaf<SCollisionSphere>& context,
-                             const SCollisionTriangle& triangle, const std::uint16_t ids[3],
-                             std::uint32_t triangleIndex);
-bool meshTriangleContactTest(SMeshContactLeaf<SCollisionTriangle>& context,
                              const SCollisionTriangle& triangle, const std::uint16_t ids[3],
                              std::uint32_t triangleIndex);
 
 // Every triangle of the leaf through meshTriangleContactTest, with its index (the leaf's first
 // + position) and its stored ids, the second and third exchanged under flip as the vertices
 // are. Never stops early; false.
-bool visitLeafContacts(const CCollisionMeshData& data, SMeshContactLeaf<SCollisionBox>& context,
-                       const SCollisionMeshNode& leaf, bool flip);
-bool visitLeafContacts(const CCollisionMeshData& data, SMeshContactLeaf<SCollisionCapsule>& context,
-                       const SCollisionMeshNode& leaf, bool flip);
-bool visitLeafContacts(const CCollisionMeshData& data,
-                       SMeshContactLeaf<SCollisionCylinder>& context,
-                       const SCollisionMeshNode& leaf, bool flip);
-bool visitLeafContacts(const CCollisionMeshData& data, SMeshContactLeaf<SCollisionConvex>& context,
-                       const SCollisionMeshNode& leaf, bool flip);
-bool visitLeafContacts(const CCollisionMeshData& data, SMeshContactLeaf<SCollisionSphere>& context,
-                       const SCollisionMeshNode& leaf, bool flip);
-bool visitLeafContacts(const CCollisionMeshData& data,
-                       SMeshContactLeaf<SCollisionTriangle>& context,
+template <class Shape>
+bool visitLeafContacts(const CCollisionMeshData& data, SMeshContactLeaf<Shape>& context,
                        const SCollisionMeshNode& leaf, bool flip);
 
 // The contact walk below an inner node: every leaf whose ancestors all pass the node test.
+template <class Shape>
 void collectMeshContacts(SMeshWalkState& state, const SCollisionMeshNode& node,
-                         SMeshContactLeaf<SCollisionBox>& context);
-void collectMeshContacts(SMeshWalkState& state, const SCollisionMeshNode& node,
-                         SMeshContactLeaf<SCollisionCapsule>& context);
-void collectMeshContacts(SMeshWalkState& state, const SCollisionMeshNode& node,
-                         SMeshContactLeaf<SCollisionCylinder>& context);
-void collectMeshContacts(SMeshWalkState& state, const SCollisionMeshNode& node,
-                         SMeshContactLeaf<SCollisionConvex>& context);
-void collectMeshContacts(SMeshWalkState& state, const SCollisionMeshNode& node,
-                         SMeshContactLeaf<SCollisionSphere>& context);
-void collectMeshContacts(SMeshWalkState& state, const SCollisionMeshNode& node,
-                         SMeshContactLeaf<SCollisionTriangle>& context);
+                         SMeshContactLeaf<Shape>& context);
 
 // The contact of a world-space shape (A) with the mesh instance (B) in out's slot 0: the count
 // the reduction wrote (0 or 1), 0 also when no triangle was touched (out is then untouched).

@@ -149,8 +149,10 @@ Vector4 meshReduceToWorld(const Matrix4& m, const Vector4& p) {
     return m.transform(Vector4{p.x, p.y, p.z, 1.0f});
 }
 
+}  // namespace
+
 template <class Shape>
-bool meshReduce(const CMeshContactCollector<Shape>& collector, SCollisionContactSet& out) {
+bool reduceMeshContacts(const CMeshContactCollector<Shape>& collector, SCollisionContactSet& out) {
     const CMeshContactList& list = collector.list;
     if (list.empty()) return false;
     SMeshContactCandidate candidates[kMeshContactListCapacity];
@@ -188,31 +190,17 @@ bool meshReduce(const CMeshContactCollector<Shape>& collector, SCollisionContact
     return true;
 }
 
-}  // namespace
-
-bool reduceMeshContacts(const CMeshContactCollector<SCollisionBox>& collector,
-                        SCollisionContactSet& out) {
-    return meshReduce(collector, out);
-}
-bool reduceMeshContacts(const CMeshContactCollector<SCollisionCapsule>& collector,
-                        SCollisionContactSet& out) {
-    return meshReduce(collector, out);
-}
-bool reduceMeshContacts(const CMeshContactCollector<SCollisionCylinder>& collector,
-                        SCollisionContactSet& out) {
-    return meshReduce(collector, out);
-}
-bool reduceMeshContacts(const CMeshContactCollector<SCollisionConvex>& collector,
-                        SCollisionContactSet& out) {
-    return meshReduce(collector, out);
-}
-bool reduceMeshContacts(const CMeshContactCollector<SCollisionSphere>& collector,
-                        SCollisionContactSet& out) {
-    return meshReduce(collector, out);
-}
-bool reduceMeshContacts(const CMeshContactCollector<SCollisionTriangle>& collector,
-                        SCollisionContactSet& out) {
-    return meshReduce(collector, out);
-}
+template bool reduceMeshContacts<SCollisionBox>(const CMeshContactCollector<SCollisionBox>&,
+                                                SCollisionContactSet&);
+template bool reduceMeshContacts<SCollisionCapsule>(const CMeshContactCollector<SCollisionCapsule>&,
+                                                    SCollisionContactSet&);
+template bool reduceMeshContacts<SCollisionCylinder>(
+    const CMeshContactCollector<SCollisionCylinder>&, SCollisionContactSet&);
+template bool reduceMeshContacts<SCollisionConvex>(const CMeshContactCollector<SCollisionConvex>&,
+                                                   SCollisionContactSet&);
+template bool reduceMeshContacts<SCollisionSphere>(const CMeshContactCollector<SCollisionSphere>&,
+                                                   SCollisionContactSet&);
+template bool reduceMeshContacts<SCollisionTriangle>(
+    const CMeshContactCollector<SCollisionTriangle>&, SCollisionContactSet&);
 
 }  // namespace mgfx

@@ -95,17 +95,8 @@ void normaliseVertexFeatures(SCollisionFeatureId& a, SCollisionFeatureId& b);
 
 // False, out untouched, when the list is empty. Otherwise true with out.count 1 (the deepest
 // entry whose shape point lies behind its face, in world space, later of equals) or 0.
-bool reduceMeshContacts(const CMeshContactCollector<SCollisionBox>& collector,
-                        SCollisionContactSet& out);
-bool reduceMeshContacts(const CMeshContactCollector<SCollisionCapsule>& collector,
-                        SCollisionContactSet& out);
-bool reduceMeshContacts(const CMeshContactCollector<SCollisionCylinder>& collector,
-                        SCollisionContactSet& out);
-bool reduceMeshContacts(const CMeshContactCollector<SCollisionConvex>& collector,
-                        SCollisionContactSet& out);
-bool reduceMeshContacts(const CMeshContactCollector<SCollisionSphere>& collector,
-                        SCollisionContactSet& out);
-bool reduceMeshContacts(const CMeshContactCollector<SCollisionTriangle>& collector,
-                        SCollisionContactSet& out);
+// Instantiated for box, capsule, cylinder, polyhedron, sphere and triangle.
+template <class Shape>
+bool reduceMeshContacts(const CMeshContactCollector<Shape>& collector, SCollisionContactSet& out);
 
 }  // namespace mgfx

@@ -4,17 +4,9 @@
 #include <cmath>
 
 #include "gfx/collision/convex/collision_convex.h"
-#include "gfx/collision/convex/collision_support_shape.h"
-#include "gfx/collision/convex/polyhedron_pair.h"
 #include "gfx/collision/mesh/collision_mesh_data.h"
 #include "gfx/collision/mesh/mesh_query.h"
-#include "gfx/collision/pair/box_separation.h"
-#include "gfx/collision/pair/box_triangle.h"
 #include "gfx/collision/pair/capsule_pair.h"
-#include "gfx/collision/pair/segment_triangle.h"
-#include "gfx/collision/pair/sphere_pair.h"
-#include "gfx/collision/pair/triangle_pair.h"
-#include "gfx/collision/shape/collision_plane.h"
 #include "gfx/collision/shape/collision_transform.h"
 #include "gfx/collision/shape/collision_vector.h"
 
@@ -50,64 +42,6 @@ Matrix4 meshPlanesInverse(const SCollisionMeshInstance& instance) {
     return inverse;
 }
 
-// ---- the pair test and the plane refinement of each member
-
-bool meshPlanesPair(Vector4& p, Vector4& q, const SCollisionAABB& s, const SCollisionTriangle& t) {
-    return penetrationAABBTriangle(p, q, s, t, nullptr);
-}
-bool meshPlanesPair(Vector4& p, Vector4& q, const SCollisionBox& s, const SCollisionTriangle& t) {
-    return penetrationBoxTriangle(p, q, s, t, nullptr);
-}
-bool meshPlanesPair(Vector4& p, Vector4& q, const SCollisionCapsule& s,
-                    const SCollisionTriangle& t) {
-    return penetrationCapsuleTriangle(p, q, s, t, nullptr);
-}
-bool meshPlanesPair(Vector4& p, Vector4& q, const SCollisionCylinder& s,
-                    const SCollisionTriangle& t) {
-    return penetrationCylinderTriangle(p, q, s, t, nullptr);
-}
-bool meshPlanesPair(Vector4& p, Vector4& q, const SCollisionConvex& s,
-                    const SCollisionTriangle& t) {
-    return penetrationPolyhedronTriangle(p, q, s, t, nullptr);
-}
-bool meshPlanesPair(Vector4& p, Vector4& q, const SCollisionSegment& s,
-                    const SCollisionTriangle& t) {
-    return penetrationSegmentTriangle(p, q, s, t, nullptr);
-}
-bool meshPlanesPair(Vector4& p, Vector4& q, const SCollisionSphere& s,
-                    const SCollisionTriangle& t) {
-    return penetrationSphereTriangle(p, q, s, t, nullptr);
-}
-bool meshPlanesPair(Vector4& p, Vector4& q, const SCollisionTriangle& s,
-                    const SCollisionTriangle& t) {
-    return penetrationTriangleTriangle(p, q, s, t, nullptr);
-}
-
-bool meshPlanesRefine(Vector4& p, Vector4& q, const SCollisionAABB& s, const Vector4& plane) {
-    return penetrationAABBPlane(p, q, s, plane, nullptr);
-}
-bool meshPlanesRefine(Vector4& p, Vector4& q, const SCollisionBox& s, const Vector4& plane) {
-    return penetrationBoxPlane(p, q, s, plane, nullptr);
-}
-bool meshPlanesRefine(Vector4& p, Vector4& q, const SCollisionCapsule& s, const Vector4& plane) {
-    return penetrationCapsulePlane(p, q, s, plane, nullptr);
-}
-bool meshPlanesRefine(Vector4& p, Vector4& q, const SCollisionCylinder& s, const Vector4& plane) {
-    return penetrationCylinderPlane(p, q, s, plane, nullptr);
-}
-bool meshPlanesRefine(Vector4& p, Vector4& q, const SCollisionConvex& s, const Vector4& plane) {
-    return penetrationConvexPlane(p, q, s, plane, nullptr);
-}
-bool meshPlanesRefine(Vector4& p, Vector4& q, const SCollisionSegment& s, const Vector4& plane) {
-    return penetrationSegmentPlane(p, q, s, plane, nullptr);
-}
-bool meshPlanesRefine(Vector4& p, Vector4& q, const SCollisionSphere& s, const Vector4& plane) {
-    return penetrationSpherePlane(p, q, s, plane, nullptr);
-}
-bool meshPlanesRefine(Vector4& p, Vector4& q, const SCollisionTriangle& s, const Vector4& plane) {
-    return penetrationTrianglePlane(p, q, s, plane, nullptr);
-}
-
 // ---- bounds in the mesh frame
 
 void meshPlanesBounds(const SCollisionAABB& s, SCollisionAABB& out) {
@@ -124,16 +58,6 @@ void meshPlanesBounds(const Shape& s, SCollisionAABB& out) {
     bounds(s, out);
     out.max.w = 0.0f;
     out.min.w = 0.0f;
-}
-
-template <class Shape>
-void meshPlanesSetUp(SCollisionMeshQuery<Shape>& query, const SCollisionMeshInstance& instance,
-                     const Shape& shape, std::uint32_t capacity) {
-    query.buffer.count = 0;
-    query.capacity = capacity;
-    query.matrix = &instance.matrix;
-    instance.toLocal(query.shape, shape);
-    meshPlanesBounds(query.shape, query.bounds);
 }
 
 // The collection's finish: the first min(capacity, count) entries moved into world space.
@@ -212,72 +136,32 @@ void setUpMeshQuery(SCollisionMeshQuery<SCollisionAABB>& query,
     query.shape.min = {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z), 0.0f};
     meshPlanesBounds(query.shape, query.bounds);
 }
-void setUpMeshQuery(SCollisionMeshQuery<SCollisionBox>& query,
-                    const SCollisionMeshInstance& instance, const SCollisionBox& shape,
-                    std::uint32_t capacity) {
-    meshPlanesSetUp(query, instance, shape, capacity);
-}
-void setUpMeshQuery(SCollisionMeshQuery<SCollisionCapsule>& query,
-                    const SCollisionMeshInstance& instance, const SCollisionCapsule& shape,
-                    std::uint32_t capacity) {
-    meshPlanesSetUp(query, instance, shape, capacity);
-}
-void setUpMeshQuery(SCollisionMeshQuery<SCollisionCylinder>& query,
-                    const SCollisionMeshInstance& instance, const SCollisionCylinder& shape,
-                    std::uint32_t capacity) {
-    meshPlanesSetUp(query, instance, shape, capacity);
-}
-void setUpMeshQuery(SCollisionMeshQuery<SCollisionConvex>& query,
-                    const SCollisionMeshInstance& instance, const SCollisionConvex& shape,
-                    std::uint32_t capacity) {
-    meshPlanesSetUp(query, instance, shape, capacity);
-}
-void setUpMeshQuery(SCollisionMeshQuery<SCollisionSegment>& query,
-                    const SCollisionMeshInstance& instance, const SCollisionSegment& shape,
-                    std::uint32_t capacity) {
-    meshPlanesSetUp(query, instance, shape, capacity);
-}
-void setUpMeshQuery(SCollisionMeshQuery<SCollisionSphere>& query,
-                    const SCollisionMeshInstance& instance, const SCollisionSphere& shape,
-                    std::uint32_t capacity) {
-    meshPlanesSetUp(query, instance, shape, capacity);
-}
-void setUpMeshQuery(SCollisionMeshQuery<SCollisionTriangle>& query,
-                    const SCollisionMeshInstance& instance, const SCollisionTriangle& shape,
-                    std::uint32_t capacity) {
-    meshPlanesSetUp(query, instance, shape, capacity);
+
+template <class Shape>
+void setUpMeshQuery(SCollisionMeshQuery<Shape>& query, const SCollisionMeshInstance& instance,
+                    const Shape& shape, std::uint32_t capacity) {
+    query.buffer.count = 0;
+    query.capacity = capacity;
+    query.matrix = &instance.matrix;
+    instance.toLocal(query.shape, shape);
+    meshPlanesBounds(query.shape, query.bounds);
 }
 
 template <class Shape>
 void meshContactRootStep(SCollisionMeshQuery<Shape>& query,
                          const SCollisionMeshInstance& instance) {
-    const SCollisionMeshNode* root = instance.meshData->rootNode();
-    SMeshWalkState state{&instance};
-    if (root->isLeaf()) {
-        meshContactLeafStep(query, state, *root);
-    } else if (overlapAABBAABB(query.bounds, root->bounds)) {
-        meshContactNodeStep(query, state, *root);
-    }
+    const SMeshWalkState state{&instance};
+    walkMeshFromRoot(instance, query.bounds, false, [&](const SCollisionMeshNode& leaf, bool) {
+        return meshContactLeafStep(query, state, leaf) != 0;
+    });
 }
 
 template <class Shape>
 void meshContactNodeStep(SCollisionMeshQuery<Shape>& query, SMeshWalkState& state,
                          const SCollisionMeshNode& node) {
-    const SCollisionMeshNode* kept[kMeshMaxChildren] = {};
-    std::uint32_t keptCount = 0;
-    const std::uint32_t n = node.childCount < kMeshMaxChildren ? node.childCount : kMeshMaxChildren;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const SCollisionMeshNode* child = node.child(i);
-        if (child->isLeaf()) {
-            meshContactLeafStep(query, state, *child);
-        } else if (overlapAABBAABB(query.bounds, child->bounds)) {
-            kept[keptCount++] = child;
-        }
-    }
-    for (std::uint32_t i = 0; i < keptCount; ++i) {
-        meshContactNodeStep(query, state, *kept[i]);
-        if (state.stop != 0) return;
-    }
+    walkMeshTree(state, node, query.bounds, false, [&](const SCollisionMeshNode& leaf, bool) {
+        return meshContactLeafStep(query, state, leaf) != 0;
+    });
 }
 
 template <class Shape>
@@ -296,18 +180,9 @@ template <class Shape>
 int meshContactTriangleStep(SCollisionMeshQuery<Shape>& query, const SCollisionTriangle& triangle) {
     Vector4 onShape{0, 0, 0, 0};
     Vector4 onTriangle{0, 0, 0, 0};
-    if (!meshPlanesPair(onShape, onTriangle, query.shape, triangle)) return 0;
-    const Vector4 d = meshPlanesNormalize3(
-        Vector4{onShape.x - onTriangle.x, onShape.y - onTriangle.y, onShape.z - onTriangle.z, 0},
-        0.0f);
-    if (nearlyEqual3(triangle.plane, d, kMeshPlanesEps)) {
-        Vector4 deepest = onShape;
-        Vector4 onPlane = onTriangle;
-        if (meshPlanesRefine(deepest, onPlane, query.shape, triangle.plane)) {
-            onShape = deepest;
-            onTriangle = onPlane;
-        }
-    }
+    if (!meshTrianglePenetration(onShape, onTriangle, query.shape, triangle)) return 0;
+    if (meshAlongFaceNormal(onShape, onTriangle, triangle.plane))
+        meshPlanePenetration(onShape, onTriangle, query.shape, triangle.plane);
     query.buffer.add(triangle, onShape, onTriangle);
     return 0;
 }
@@ -321,57 +196,38 @@ int meshContactTriangleStep(SCollisionMeshQuery<Shape>& query, const SCollisionT
                                             const SCollisionMeshNode&);                         \
     template int meshContactTriangleStep<Shape>(SCollisionMeshQuery<Shape>&,                    \
                                                 const SCollisionTriangle&);
+// The bounds have their own set-up.
+#define MESH_PLANES_INSTANTIATE_WITH_SET_UP(Shape) \
+    MESH_PLANES_INSTANTIATE(Shape)                 \
+    template void setUpMeshQuery<Shape>(           \
+        SCollisionMeshQuery<Shape>&, const SCollisionMeshInstance&, const Shape&, std::uint32_t);
 
 MESH_PLANES_INSTANTIATE(SCollisionAABB)
-MESH_PLANES_INSTANTIATE(SCollisionBox)
-MESH_PLANES_INSTANTIATE(SCollisionCapsule)
-MESH_PLANES_INSTANTIATE(SCollisionCylinder)
-MESH_PLANES_INSTANTIATE(SCollisionConvex)
-MESH_PLANES_INSTANTIATE(SCollisionSegment)
-MESH_PLANES_INSTANTIATE(SCollisionSphere)
-MESH_PLANES_INSTANTIATE(SCollisionTriangle)
+MESH_PLANES_INSTANTIATE_WITH_SET_UP(SCollisionBox)
+MESH_PLANES_INSTANTIATE_WITH_SET_UP(SCollisionCapsule)
+MESH_PLANES_INSTANTIATE_WITH_SET_UP(SCollisionCylinder)
+MESH_PLANES_INSTANTIATE_WITH_SET_UP(SCollisionConvex)
+MESH_PLANES_INSTANTIATE_WITH_SET_UP(SCollisionSegment)
+MESH_PLANES_INSTANTIATE_WITH_SET_UP(SCollisionSphere)
+MESH_PLANES_INSTANTIATE_WITH_SET_UP(SCollisionTriangle)
+#undef MESH_PLANES_INSTANTIATE_WITH_SET_UP
 #undef MESH_PLANES_INSTANTIATE
 
-std::uint32_t SCollisionMeshInstance::collectContacts(SCollisionMeshContact* out,
-                                                      const SCollisionAABB& shape,
-                                                      std::uint32_t capacity) const {
-    return meshPlanesCollect(*this, out, shape, capacity);
-}
-std::uint32_t SCollisionMeshInstance::collectContacts(SCollisionMeshContact* out,
-                                                      const SCollisionBox& shape,
-                                                      std::uint32_t capacity) const {
-    return meshPlanesCollect(*this, out, shape, capacity);
-}
-std::uint32_t SCollisionMeshInstance::collectContacts(SCollisionMeshContact* out,
-                                                      const SCollisionCapsule& shape,
-                                                      std::uint32_t capacity) const {
-    return meshPlanesCollect(*this, out, shape, capacity);
-}
-std::uint32_t SCollisionMeshInstance::collectContacts(SCollisionMeshContact* out,
-                                                      const SCollisionCylinder& shape,
-                                                      std::uint32_t capacity) const {
-    return meshPlanesCollect(*this, out, shape, capacity);
-}
-std::uint32_t SCollisionMeshInstance::collectContacts(SCollisionMeshContact* out,
-                                                      const SCollisionConvex& shape,
-                                                      std::uint32_t capacity) const {
-    return meshPlanesCollect(*this, out, shape, capacity);
-}
-std::uint32_t SCollisionMeshInstance::collectContacts(SCollisionMeshContact* out,
-                                                      const SCollisionSegment& shape,
-                                                      std::uint32_t capacity) const {
-    return meshPlanesCollect(*this, out, shape, capacity);
-}
-std::uint32_t SCollisionMeshInstance::collectContacts(SCollisionMeshContact* out,
-                                                      const SCollisionSphere& shape,
-                                                      std::uint32_t capacity) const {
-    return meshPlanesCollect(*this, out, shape, capacity);
-}
-std::uint32_t SCollisionMeshInstance::collectContacts(SCollisionMeshContact* out,
-                                                      const SCollisionTriangle& shape,
-                                                      std::uint32_t capacity) const {
-    return meshPlanesCollect(*this, out, shape, capacity);
-}
+#define MESH_PLANES_COLLECT(Shape)                                                      \
+    std::uint32_t SCollisionMeshInstance::collectContacts(                              \
+        SCollisionMeshContact* out, const Shape& shape, std::uint32_t capacity) const { \
+        return meshPlanesCollect(*this, out, shape, capacity);                          \
+    }
+
+MESH_PLANES_COLLECT(SCollisionAABB)
+MESH_PLANES_COLLECT(SCollisionBox)
+MESH_PLANES_COLLECT(SCollisionCapsule)
+MESH_PLANES_COLLECT(SCollisionCylinder)
+MESH_PLANES_COLLECT(SCollisionConvex)
+MESH_PLANES_COLLECT(SCollisionSegment)
+MESH_PLANES_COLLECT(SCollisionSphere)
+MESH_PLANES_COLLECT(SCollisionTriangle)
+#undef MESH_PLANES_COLLECT
 
 std::uint32_t SCollisionMeshInstance::capsuleContactPlanes(Vector4* planes,
                                                            const SCollisionCapsule& capsule) const {

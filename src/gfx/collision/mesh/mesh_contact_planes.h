@@ -51,30 +51,13 @@ struct SCollisionMeshQuery {
 };
 
 // Set-up: the shape moved into the instance's frame and bounded there, an empty buffer.
+// Instantiated for the query shapes other than the bounds, which have their own form.
 void setUpMeshQuery(SCollisionMeshQuery<SCollisionAABB>& query,
                     const SCollisionMeshInstance& instance, const SCollisionAABB& shape,
                     std::uint32_t capacity);
-void setUpMeshQuery(SCollisionMeshQuery<SCollisionBox>& query,
-                    const SCollisionMeshInstance& instance, const SCollisionBox& shape,
-                    std::uint32_t capacity);
-void setUpMeshQuery(SCollisionMeshQuery<SCollisionCapsule>& query,
-                    const SCollisionMeshInstance& instance, const SCollisionCapsule& shape,
-                    std::uint32_t capacity);
-void setUpMeshQuery(SCollisionMeshQuery<SCollisionCylinder>& query,
-                    const SCollisionMeshInstance& instance, const SCollisionCylinder& shape,
-                    std::uint32_t capacity);
-void setUpMeshQuery(SCollisionMeshQuery<SCollisionConvex>& query,
-                    const SCollisionMeshInstance& instance, const SCollisionConvex& shape,
-                    std::uint32_t capacity);
-void setUpMeshQuery(SCollisionMeshQuery<SCollisionSegment>& query,
-                    const SCollisionMeshInstance& instance, const SCollisionSegment& shape,
-                    std::uint32_t capacity);
-void setUpMeshQuery(SCollisionMeshQuery<SCollisionSphere>& query,
-                    const SCollisionMeshInstance& instance, const SCollisionSphere& shape,
-                    std::uint32_t capacity);
-void setUpMeshQuery(SCollisionMeshQuery<SCollisionTriangle>& query,
-                    const SCollisionMeshInstance& instance, const SCollisionTriangle& shape,
-                    std::uint32_t capacity);
+template <class Shape>
+void setUpMeshQuery(SCollisionMeshQuery<Shape>& query, const SCollisionMeshInstance& instance,
+                    const Shape& shape, std::uint32_t capacity);
 
 // The steps of the walk, for generic traversals. The root step visits a leaf root at once and
 // an interior root when the query bounds touch it; the node step visits leaf children at once

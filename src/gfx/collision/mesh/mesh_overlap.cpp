@@ -57,12 +57,7 @@ bool meshOverlapQuery(const World& world, const SCollisionMeshInstance& mesh,
     using Shape = std::remove_const_t<decltype(frame.toMesh(world))>;
     SMeshOverlapQuery<Shape> query{frame.toMesh(world)};
     const CCollisionMeshData& data = *mesh.meshData;
-    const SCollisionMeshNode& root = *data.rootNode();
-
-    if (root.isLeaf()) return visitLeafOverlap(data, query, root, mesh.flipWinding != 0, tested);
-    if (!meshNodeOverlap(query.shape, root.bounds)) return false;
-    SMeshWalkState state{&mesh};
-    walkMeshTree(state, root, query.shape, true, [&](const SCollisionMeshNode& leaf, bool flip) {
+    walkMeshFromRoot(mesh, query.shape, true, [&](const SCollisionMeshNode& leaf, bool flip) {
         if (!visitLeafOverlap(data, query, leaf, flip, tested)) return false;
         query.hit = 1;
         return true;

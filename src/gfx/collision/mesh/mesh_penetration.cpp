@@ -4,14 +4,6 @@
 #include <cmath>
 
 #include "gfx/collision/convex/collision_convex.h"
-#include "gfx/collision/convex/collision_support_shape.h"
-#include "gfx/collision/convex/polyhedron_pair.h"
-#include "gfx/collision/pair/box_triangle.h"
-#include "gfx/collision/pair/capsule_pair.h"
-#include "gfx/collision/pair/segment_triangle.h"
-#include "gfx/collision/pair/sphere_pair.h"
-#include "gfx/collision/pair/triangle_pair.h"
-#include "gfx/collision/shape/collision_plane.h"
 #include "gfx/collision/shape/collision_point.h"
 #include "gfx/collision/shape/collision_support.h"
 #include "gfx/collision/shape/collision_vector.h"
@@ -23,71 +15,10 @@ namespace {
 constexpr float kMeshPenEps = kCollisionTolerance;
 constexpr float kMeshPenBlend = 0.3f;
 
-// ---- per-shape routines against a triangle and against its plane
-
-bool meshPenTriangle(Vector4& p, Vector4& q, const SCollisionBox& s, const SCollisionTriangle& t) {
-    return penetrationBoxTriangle(p, q, s, t, nullptr);
-}
-bool meshPenTriangle(Vector4& p, Vector4& q, const SCollisionCapsule& s,
-                     const SCollisionTriangle& t) {
-    return penetrationCapsuleTriangle(p, q, s, t, nullptr);
-}
-bool meshPenTriangle(Vector4& p, Vector4& q, const SCollisionCylinder& s,
-                     const SCollisionTriangle& t) {
-    return penetrationCylinderTriangle(p, q, s, t, nullptr);
-}
-bool meshPenTriangle(Vector4& p, Vector4& q, const SCollisionConvex& s,
-                     const SCollisionTriangle& t) {
-    return penetrationPolyhedronTriangle(p, q, s, t, nullptr);
-}
-bool meshPenTriangle(Vector4& p, Vector4& q, const SCollisionSegment& s,
-                     const SCollisionTriangle& t) {
-    return penetrationSegmentTriangle(p, q, s, t, nullptr);
-}
-bool meshPenTriangle(Vector4& p, Vector4& q, const SCollisionSphere& s,
-                     const SCollisionTriangle& t) {
-    return penetrationSphereTriangle(p, q, s, t, nullptr);
-}
-bool meshPenTriangle(Vector4& p, Vector4& q, const SCollisionTriangle& s,
-                     const SCollisionTriangle& t) {
-    return penetrationTriangleTriangle(p, q, s, t, nullptr);
-}
-
-bool meshPenPlane(Vector4& p, Vector4& q, const SCollisionBox& s, const Vector4& plane) {
-    return penetrationBoxPlane(p, q, s, plane, nullptr);
-}
-bool meshPenPlane(Vector4& p, Vector4& q, const SCollisionCapsule& s, const Vector4& plane) {
-    return penetrationCapsulePlane(p, q, s, plane, nullptr);
-}
-bool meshPenPlane(Vector4& p, Vector4& q, const SCollisionCylinder& s, const Vector4& plane) {
-    return penetrationCylinderPlane(p, q, s, plane, nullptr);
-}
-bool meshPenPlane(Vector4& p, Vector4& q, const SCollisionConvex& s, const Vector4& plane) {
-    return penetrationConvexPlane(p, q, s, plane, nullptr);
-}
-bool meshPenPlane(Vector4& p, Vector4& q, const SCollisionSegment& s, const Vector4& plane) {
-    return penetrationSegmentPlane(p, q, s, plane, nullptr);
-}
-bool meshPenPlane(Vector4& p, Vector4& q, const SCollisionSphere& s, const Vector4& plane) {
-    return penetrationSpherePlane(p, q, s, plane, nullptr);
-}
-bool meshPenPlane(Vector4& p, Vector4& q, const SCollisionTriangle& s, const Vector4& plane) {
-    return penetrationTrianglePlane(p, q, s, plane, nullptr);
-}
-
 // ---- support and nearest point for the resolution
 
-Vector4 meshPenSupport(const SCollisionBox& s, const Vector4& d) {
-    Vector4 out{0, 0, 0, 0};
-    support(s, d, out);
-    return out;
-}
-Vector4 meshPenSupport(const SCollisionCapsule& s, const Vector4& d) {
-    Vector4 out{0, 0, 0, 0};
-    support(s, d, out);
-    return out;
-}
-Vector4 meshPenSupport(const SCollisionCylinder& s, const Vector4& d) {
+template <class Shape>
+Vector4 meshPenSupport(const Shape& s, const Vector4& d) {
     Vector4 out{0, 0, 0, 0};
     support(s, d, out);
     return out;
@@ -95,21 +26,6 @@ Vector4 meshPenSupport(const SCollisionCylinder& s, const Vector4& d) {
 Vector4 meshPenSupport(const SCollisionConvex& s, const Vector4& d) {
     Vector4 out{0, 0, 0, 0};
     s.support(out, d);
-    return out;
-}
-Vector4 meshPenSupport(const SCollisionSegment& s, const Vector4& d) {
-    Vector4 out{0, 0, 0, 0};
-    support(s, d, out);
-    return out;
-}
-Vector4 meshPenSupport(const SCollisionSphere& s, const Vector4& d) {
-    Vector4 out{0, 0, 0, 0};
-    support(s, d, out);
-    return out;
-}
-Vector4 meshPenSupport(const SCollisionTriangle& s, const Vector4& d) {
-    Vector4 out{0, 0, 0, 0};
-    support(s, d, out);
     return out;
 }
 
@@ -136,31 +52,6 @@ Vector4 meshPenNearest(const SCollisionConvex& s, const Vector4& p) {
     return out;
 }
 
-// ---- the query shape's vectors with w 0
-
-void meshPenClearW(SCollisionBox& s) {
-    s.centre.w = 0.0f;
-    for (Vector4& axis : s.axes) axis.w = 0.0f;
-    s.halfExtents.w = 0.0f;
-}
-void meshPenClearW(SCollisionCapsule& s) {
-    s.centre.w = 0.0f;
-    s.axis.w = 0.0f;
-}
-void meshPenClearW(SCollisionCylinder& s) {
-    s.centre.w = 0.0f;
-    s.axis.w = 0.0f;
-}
-void meshPenClearW(SCollisionConvex&) {}
-void meshPenClearW(SCollisionSegment& s) {
-    s.p0.w = 0.0f;
-    s.p1.w = 0.0f;
-}
-void meshPenClearW(SCollisionSphere& s) { s.centre.w = 0.0f; }
-void meshPenClearW(SCollisionTriangle& s) {
-    for (Vector4& v : s.vertices) v.w = 0.0f;
-}
-
 // ---- small vector helpers (x, y, z unless said)
 
 float meshPenDot3(const Vector4& a, const Vector4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -179,13 +70,44 @@ void meshPenNormalise3(Vector4& v) {
     }
 }
 
-// ---- the steps, once for every shape
+// The query over a world-space shape (bounds are a box in the mesh frame).
+template <class WorldShape>
+bool meshPenQuery(Vector4& pointShape, Vector4& pointMesh, const WorldShape& worldShape,
+                  const SCollisionMeshInstance& mesh, Vector4* normal) {
+    const CCollisionMeshData* data = mesh.meshData;
+    if (data == nullptr) return false;
+    if (data->rootNode() == nullptr) return false;
+
+    const SMeshQueryFrame frame(mesh);
+    using Shape = decltype(frame.toMesh(worldShape));
+    CMeshPenetrationCollector<Shape> collector;
+    collector.shape = frame.toMesh(worldShape);
+    meshClearW(collector.shape);
+    collector.instance = &mesh;
+
+    SMeshPenetrationLeaf<Shape> leaf;
+    leaf.shape = &collector.shape;
+    leaf.list = &collector.list;
+    leaf.reach = meshQueryReach(collector.shape);
+    walkMeshFromRoot(mesh, collector.shape, false, [&](const SCollisionMeshNode& node, bool flip) {
+        return visitLeafPenetration(*data, leaf, node, flip);
+    });
+
+    if (!resolveMeshPenetration(collector, normal)) return false;
+    meshPenetrationToWorld(collector, pointShape, pointMesh, mesh.matrix);
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the steps
 
 template <class Shape>
-bool meshPenTriangleStep(SMeshPenetrationLeaf<Shape>& leaf, const SCollisionTriangle& triangle) {
+bool meshTrianglePenetrationTest(SMeshPenetrationLeaf<Shape>& leaf,
+                                 const SCollisionTriangle& triangle) {
     Vector4 p{0, 0, 0, 0};
     Vector4 q{0, 0, 0, 0};
-    if (!meshPenTriangle(p, q, *leaf.shape, triangle)) return false;
+    if (!meshTrianglePenetration(p, q, *leaf.shape, triangle)) return false;
     // From the shape's deepest point out through the face: along the face normal when the shape
     // rests on the face, where the unbounded plane gives the same answer more cheaply.
     Vector4 u{q.x - p.x, q.y - p.y, q.z - p.z, 0.0f};
@@ -193,15 +115,15 @@ bool meshPenTriangleStep(SMeshPenetrationLeaf<Shape>& leaf, const SCollisionTria
     const Vector4& n = triangle.plane;
     if (withinTolerance(n.x, u.x, kMeshPenEps) && withinTolerance(n.y, u.y, kMeshPenEps) &&
         withinTolerance(n.z, u.z, kMeshPenEps)) {
-        meshPenPlane(p, q, *leaf.shape, triangle.plane);
+        meshPlanePenetration(p, q, *leaf.shape, triangle.plane);
     }
     leaf.list->add(triangle, p, q);
     return false;
 }
 
 template <class Shape>
-bool meshPenVisitLeaf(const CCollisionMeshData& data, SMeshPenetrationLeaf<Shape>& leaf,
-                      const SCollisionMeshNode& node, bool flip) {
+bool visitLeafPenetration(const CCollisionMeshData& data, SMeshPenetrationLeaf<Shape>& leaf,
+                          const SCollisionMeshNode& node, bool flip) {
     visitMeshLeaf(data, node, flip,
                   [&leaf](const SCollisionTriangle& triangle, const std::uint16_t*, std::uint32_t) {
                       meshTrianglePenetrationTest(leaf, triangle);
@@ -211,7 +133,7 @@ bool meshPenVisitLeaf(const CCollisionMeshData& data, SMeshPenetrationLeaf<Shape
 }
 
 template <class Shape>
-bool meshPenResolve(CMeshPenetrationCollector<Shape>& collector, Vector4* normal) {
+bool resolveMeshPenetration(CMeshPenetrationCollector<Shape>& collector, Vector4* normal) {
     const CMeshPenetrationList& list = collector.list;
     if (list.empty()) return false;
 
@@ -280,234 +202,53 @@ bool meshPenResolve(CMeshPenetrationCollector<Shape>& collector, Vector4* normal
     collector.pointMesh = onMesh;
 
     if (normal != nullptr) {
-        const float* m = collector.instance->matrix.m;
-        Vector4 turned{-(u.x * m[0] + u.y * m[4] + u.z * m[8]),
-                       -(u.x * m[1] + u.y * m[5] + u.z * m[9]),
-                       -(u.x * m[2] + u.y * m[6] + u.z * m[10]), 0.0f};
+        Vector4 turned = collector.instance->matrix.rotateVector(Vector4{u.x, u.y, u.z, 0.0f});
+        negate3InPlace(turned);
         meshPenNormalise3(turned);
         *normal = turned;
     }
     return true;
 }
 
-template <class Shape, class WorldShape>
-bool meshPenQuery(Vector4& pointShape, Vector4& pointMesh, const WorldShape& worldShape,
-                  const SCollisionMeshInstance& mesh, Vector4* normal) {
-    const CCollisionMeshData* data = mesh.meshData;
-    if (data == nullptr) return false;
-    const SCollisionMeshNode* root = data->rootNode();
-    if (root == nullptr) return false;
+#define MESH_PENETRATION_INSTANTIATE(Shape)                                                        \
+    template bool meshTrianglePenetrationTest<Shape>(SMeshPenetrationLeaf<Shape>&,                 \
+                                                     const SCollisionTriangle&);                   \
+    template bool visitLeafPenetration<Shape>(                                                     \
+        const CCollisionMeshData&, SMeshPenetrationLeaf<Shape>&, const SCollisionMeshNode&, bool); \
+    template bool resolveMeshPenetration<Shape>(CMeshPenetrationCollector<Shape>&, Vector4*);
 
-    const SMeshQueryFrame frame(mesh);
-    CMeshPenetrationCollector<Shape> collector;
-    collector.shape = frame.toMesh(worldShape);
-    meshPenClearW(collector.shape);
-    collector.instance = &mesh;
-
-    SMeshPenetrationLeaf<Shape> leaf;
-    leaf.shape = &collector.shape;
-    leaf.list = &collector.list;
-    leaf.reach = meshQueryReach(collector.shape);
-    const bool flip = mesh.flipWinding != 0;
-    if (root->isLeaf()) {
-        meshPenVisitLeaf(*data, leaf, *root, flip);
-    } else if (meshNodeOverlap(collector.shape, root->bounds)) {
-        SMeshWalkState state{&mesh};
-        walkMeshTree(state, *root, collector.shape, false,
-                     [&](const SCollisionMeshNode& node, bool leafFlip) {
-                         return meshPenVisitLeaf(*data, leaf, node, leafFlip);
-                     });
-    }
-
-    if (!meshPenResolve(collector, normal)) return false;
-    meshPenetrationToWorld(collector, pointShape, pointMesh, mesh.matrix);
-    return true;
-}
-
-template <class WorldShape>
-bool meshPenForward(Vector4& pointMesh, Vector4& pointShape, const SCollisionMeshInstance& mesh,
-                    const WorldShape& shape, Vector4* normal) {
-    if (!computeMeshPenetration(pointShape, pointMesh, shape, mesh, normal)) return false;
-    if (normal != nullptr) negate3InPlace(*normal);
-    return true;
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------- per triangle
-
-bool meshTrianglePenetrationTest(SMeshPenetrationLeaf<SCollisionBox>& leaf,
-                                 const SCollisionTriangle& triangle) {
-    return meshPenTriangleStep(leaf, triangle);
-}
-bool meshTrianglePenetrationTest(SMeshPenetrationLeaf<SCollisionCapsule>& leaf,
-                                 const SCollisionTriangle& triangle) {
-    return meshPenTriangleStep(leaf, triangle);
-}
-bool meshTrianglePenetrationTest(SMeshPenetrationLeaf<SCollisionCylinder>& leaf,
-                                 const SCollisionTriangle& triangle) {
-    return meshPenTriangleStep(leaf, triangle);
-}
-bool meshTrianglePenetrationTest(SMeshPenetrationLeaf<SCollisionConvex>& leaf,
-                                 const SCollisionTriangle& triangle) {
-    return meshPenTriangleStep(leaf, triangle);
-}
-bool meshTrianglePenetrationTest(SMeshPenetrationLeaf<SCollisionSegment>& leaf,
-                                 const SCollisionTriangle& triangle) {
-    return meshPenTriangleStep(leaf, triangle);
-}
-bool meshTrianglePenetrationTest(SMeshPenetrationLeaf<SCollisionSphere>& leaf,
-                                 const SCollisionTriangle& triangle) {
-    return meshPenTriangleStep(leaf, triangle);
-}
-bool meshTrianglePenetrationTest(SMeshPenetrationLeaf<SCollisionTriangle>& leaf,
-                                 const SCollisionTriangle& triangle) {
-    return meshPenTriangleStep(leaf, triangle);
-}
-
-// ---------------------------------------------------------------- leaves
-
-bool visitLeafPenetration(const CCollisionMeshData& data, SMeshPenetrationLeaf<SCollisionBox>& leaf,
-                          const SCollisionMeshNode& node, bool flip) {
-    return meshPenVisitLeaf(data, leaf, node, flip);
-}
-bool visitLeafPenetration(const CCollisionMeshData& data,
-                          SMeshPenetrationLeaf<SCollisionCapsule>& leaf,
-                          const SCollisionMeshNode& node, bool flip) {
-    return meshPenVisitLeaf(data, leaf, node, flip);
-}
-bool visitLeafPenetration(const CCollisionMeshData& data,
-                          SMeshPenetrationLeaf<SCollisionCylinder>& leaf,
-                          const SCollisionMeshNode& node, bool flip) {
-    return meshPenVisitLeaf(data, leaf, node, flip);
-}
-bool visitLeafPenetration(const CCollisionMeshData& data,
-                          SMeshPenetrationLeaf<SCollisionConvex>& leaf,
-                          const SCollisionMeshNode& node, bool flip) {
-    return meshPenVisitLeaf(data, leaf, node, flip);
-}
-bool visitLeafPenetration(const CCollisionMeshData& data,
-                          SMeshPenetrationLeaf<SCollisionSegment>& leaf,
-                          const SCollisionMeshNode& node, bool flip) {
-    return meshPenVisitLeaf(data, leaf, node, flip);
-}
-bool visitLeafPenetration(const CCollisionMeshData& data,
-                          SMeshPenetrationLeaf<SCollisionSphere>& leaf,
-                          const SCollisionMeshNode& node, bool flip) {
-    return meshPenVisitLeaf(data, leaf, node, flip);
-}
-bool visitLeafPenetration(const CCollisionMeshData& data,
-                          SMeshPenetrationLeaf<SCollisionTriangle>& leaf,
-                          const SCollisionMeshNode& node, bool flip) {
-    return meshPenVisitLeaf(data, leaf, node, flip);
-}
-
-// ---------------------------------------------------------------- resolution
-
-bool resolveMeshPenetration(CMeshPenetrationCollector<SCollisionBox>& collector, Vector4* normal) {
-    return meshPenResolve(collector, normal);
-}
-bool resolveMeshPenetration(CMeshPenetrationCollector<SCollisionCapsule>& collector,
-                            Vector4* normal) {
-    return meshPenResolve(collector, normal);
-}
-bool resolveMeshPenetration(CMeshPenetrationCollector<SCollisionCylinder>& collector,
-                            Vector4* normal) {
-    return meshPenResolve(collector, normal);
-}
-bool resolveMeshPenetration(CMeshPenetrationCollector<SCollisionConvex>& collector,
-                            Vector4* normal) {
-    return meshPenResolve(collector, normal);
-}
-bool resolveMeshPenetration(CMeshPenetrationCollector<SCollisionSegment>& collector,
-                            Vector4* normal) {
-    return meshPenResolve(collector, normal);
-}
-bool resolveMeshPenetration(CMeshPenetrationCollector<SCollisionSphere>& collector,
-                            Vector4* normal) {
-    return meshPenResolve(collector, normal);
-}
-bool resolveMeshPenetration(CMeshPenetrationCollector<SCollisionTriangle>& collector,
-                            Vector4* normal) {
-    return meshPenResolve(collector, normal);
-}
+MESH_PENETRATION_INSTANTIATE(SCollisionBox)
+MESH_PENETRATION_INSTANTIATE(SCollisionCapsule)
+MESH_PENETRATION_INSTANTIATE(SCollisionCylinder)
+MESH_PENETRATION_INSTANTIATE(SCollisionConvex)
+MESH_PENETRATION_INSTANTIATE(SCollisionSegment)
+MESH_PENETRATION_INSTANTIATE(SCollisionSphere)
+MESH_PENETRATION_INSTANTIATE(SCollisionTriangle)
+#undef MESH_PENETRATION_INSTANTIATE
 
 // ---------------------------------------------------------------- queries
 
-bool computeMeshPenetration(Vector4& pointShape, Vector4& pointMesh, const SCollisionBox& shape,
-                            const SCollisionMeshInstance& mesh, Vector4* normal) {
-    return meshPenQuery<SCollisionBox>(pointShape, pointMesh, shape, mesh, normal);
-}
-bool computeMeshPenetration(Vector4& pointShape, Vector4& pointMesh, const SCollisionAABB& shape,
-                            const SCollisionMeshInstance& mesh, Vector4* normal) {
-    return meshPenQuery<SCollisionBox>(pointShape, pointMesh, shape, mesh, normal);
-}
-bool computeMeshPenetration(Vector4& pointShape, Vector4& pointMesh, const SCollisionCapsule& shape,
-                            const SCollisionMeshInstance& mesh, Vector4* normal) {
-    return meshPenQuery<SCollisionCapsule>(pointShape, pointMesh, shape, mesh, normal);
-}
-bool computeMeshPenetration(Vector4& pointShape, Vector4& pointMesh,
-                            const SCollisionCylinder& shape, const SCollisionMeshInstance& mesh,
-                            Vector4* normal) {
-    return meshPenQuery<SCollisionCylinder>(pointShape, pointMesh, shape, mesh, normal);
-}
-bool computeMeshPenetration(Vector4& pointShape, Vector4& pointMesh, const SCollisionConvex& shape,
-                            const SCollisionMeshInstance& mesh, Vector4* normal) {
-    return meshPenQuery<SCollisionConvex>(pointShape, pointMesh, shape, mesh, normal);
-}
-bool computeMeshPenetration(Vector4& pointShape, Vector4& pointMesh, const SCollisionSegment& shape,
-                            const SCollisionMeshInstance& mesh, Vector4* normal) {
-    return meshPenQuery<SCollisionSegment>(pointShape, pointMesh, shape, mesh, normal);
-}
-bool computeMeshPenetration(Vector4& pointShape, Vector4& pointMesh, const SCollisionSphere& shape,
-                            const SCollisionMeshInstance& mesh, Vector4* normal) {
-    return meshPenQuery<SCollisionSphere>(pointShape, pointMesh, shape, mesh, normal);
-}
-bool computeMeshPenetration(Vector4& pointShape, Vector4& pointMesh,
-                            const SCollisionTriangle& shape, const SCollisionMeshInstance& mesh,
-                            Vector4* normal) {
-    return meshPenQuery<SCollisionTriangle>(pointShape, pointMesh, shape, mesh, normal);
-}
+#define MESH_PENETRATION_QUERY(World)                                                        \
+    bool computeMeshPenetration(Vector4& pointShape, Vector4& pointMesh, const World& shape, \
+                                const SCollisionMeshInstance& mesh, Vector4* normal) {       \
+        return meshPenQuery(pointShape, pointMesh, shape, mesh, normal);                     \
+    }                                                                                        \
+    bool computeMeshPenetration(Vector4& pointMesh, Vector4& pointShape,                     \
+                                const SCollisionMeshInstance& mesh, const World& shape,      \
+                                Vector4* normal) {                                           \
+        if (!meshPenQuery(pointShape, pointMesh, shape, mesh, normal)) return false;         \
+        if (normal != nullptr) negate3InPlace(*normal);                                      \
+        return true;                                                                         \
+    }
 
-bool computeMeshPenetration(Vector4& pointMesh, Vector4& pointShape,
-                            const SCollisionMeshInstance& mesh, const SCollisionBox& shape,
-                            Vector4* normal) {
-    return meshPenForward(pointMesh, pointShape, mesh, shape, normal);
-}
-bool computeMeshPenetration(Vector4& pointMesh, Vector4& pointShape,
-                            const SCollisionMeshInstance& mesh, const SCollisionAABB& shape,
-                            Vector4* normal) {
-    return meshPenForward(pointMesh, pointShape, mesh, shape, normal);
-}
-bool computeMeshPenetration(Vector4& pointMesh, Vector4& pointShape,
-                            const SCollisionMeshInstance& mesh, const SCollisionCapsule& shape,
-                            Vector4* normal) {
-    return meshPenForward(pointMesh, pointShape, mesh, shape, normal);
-}
-bool computeMeshPenetration(Vector4& pointMesh, Vector4& pointShape,
-                            const SCollisionMeshInstance& mesh, const SCollisionCylinder& shape,
-                            Vector4* normal) {
-    return meshPenForward(pointMesh, pointShape, mesh, shape, normal);
-}
-bool computeMeshPenetration(Vector4& pointMesh, Vector4& pointShape,
-                            const SCollisionMeshInstance& mesh, const SCollisionConvex& shape,
-                            Vector4* normal) {
-    return meshPenForward(pointMesh, pointShape, mesh, shape, normal);
-}
-bool computeMeshPenetration(Vector4& pointMesh, Vector4& pointShape,
-                            const SCollisionMeshInstance& mesh, const SCollisionSegment& shape,
-                            Vector4* normal) {
-    return meshPenForward(pointMesh, pointShape, mesh, shape, normal);
-}
-bool computeMeshPenetration(Vector4& pointMesh, Vector4& pointShape,
-                            const SCollisionMeshInstance& mesh, const SCollisionSphere& shape,
-                            Vector4* normal) {
-    return meshPenForward(pointMesh, pointShape, mesh, shape, normal);
-}
-bool computeMeshPenetration(Vector4& pointMesh, Vector4& pointShape,
-                            const SCollisionMeshInstance& mesh, const SCollisionTriangle& shape,
-                            Vector4* normal) {
-    return meshPenForward(pointMesh, pointShape, mesh, shape, normal);
-}
+MESH_PENETRATION_QUERY(SCollisionBox)
+MESH_PENETRATION_QUERY(SCollisionAABB)
+MESH_PENETRATION_QUERY(SCollisionCapsule)
+MESH_PENETRATION_QUERY(SCollisionCylinder)
+MESH_PENETRATION_QUERY(SCollisionConvex)
+MESH_PENETRATION_QUERY(SCollisionSegment)
+MESH_PENETRATION_QUERY(SCollisionSphere)
+MESH_PENETRATION_QUERY(SCollisionTriangle)
+#undef MESH_PENETRATION_QUERY
 
 }  // namespace mgfx

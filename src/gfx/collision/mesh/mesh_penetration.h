@@ -63,82 +63,36 @@ struct CMeshPenetrationCollector {
 template <class Shape>
 using SMeshPenetrationLeaf = SMeshLeafContext<Shape, CMeshPenetrationList>;
 
-// ---- the per-triangle step (always false: the walk never stops)
-// The shape's penetration routine against the triangle; on a face contact (the plane normal
-// within 0.0011920929 of the unit direction from the shape's point to the triangle's point on
-// every axis) the points come from the routine against the triangle's plane instead. A
-// penetrated triangle adds one entry.
-bool meshTrianglePenetrationTest(SMeshPenetrationLeaf<SCollisionBox>& leaf,
-                                 const SCollisionTriangle& triangle);
-bool meshTrianglePenetrationTest(SMeshPenetrationLeaf<SCollisionCapsule>& leaf,
-                                 const SCollisionTriangle& triangle);
-bool meshTrianglePenetrationTest(SMeshPenetrationLeaf<SCollisionCylinder>& leaf,
-                                 const SCollisionTriangle& triangle);
-bool meshTrianglePenetrationTest(SMeshPenetrationLeaf<SCollisionConvex>& leaf,
-                                 const SCollisionTriangle& triangle);
-bool meshTrianglePenetrationTest(SMeshPenetrationLeaf<SCollisionSegment>& leaf,
-                                 const SCollisionTriangle& triangle);
-bool meshTrianglePenetrationTest(SMeshPenetrationLeaf<SCollisionSphere>& leaf,
-                                 const SCollisionTriangle& triangle);
-bool meshTrianglePenetrationTest(SMeshPenetrationLeaf<SCollisionTriangle>& leaf,
+// ---- the steps, instantiated for every mesh-frame query shape (the bounds are a box there)
+// The per-triangle step (always false: the walk never stops): the shape's penetration routine
+// against the triangle; on a face contact (the plane normal within 0.0011920929 of the unit
+// direction from the shape's point to the triangle's point on every axis) the points come from
+// the routine against the triangle's plane instead. A penetrated triangle adds one entry.
+template <class Shape>
+bool meshTrianglePenetrationTest(SMeshPenetrationLeaf<Shape>& leaf,
                                  const SCollisionTriangle& triangle);
 
-// ---- the leaf visitor: every triangle of the leaf through the step; always false.
-bool visitLeafPenetration(const CCollisionMeshData& data, SMeshPenetrationLeaf<SCollisionBox>& leaf,
-                          const SCollisionMeshNode& node, bool flip);
-bool visitLeafPenetration(const CCollisionMeshData& data,
-                          SMeshPenetrationLeaf<SCollisionCapsule>& leaf,
-                          const SCollisionMeshNode& node, bool flip);
-bool visitLeafPenetration(const CCollisionMeshData& data,
-                          SMeshPenetrationLeaf<SCollisionCylinder>& leaf,
-                          const SCollisionMeshNode& node, bool flip);
-bool visitLeafPenetration(const CCollisionMeshData& data,
-                          SMeshPenetrationLeaf<SCollisionConvex>& leaf,
-                          const SCollisionMeshNode& node, bool flip);
-bool visitLeafPenetration(const CCollisionMeshData& data,
-                          SMeshPenetrationLeaf<SCollisionSegment>& leaf,
-                          const SCollisionMeshNode& node, bool flip);
-bool visitLeafPenetration(const CCollisionMeshData& data,
-                          SMeshPenetrationLeaf<SCollisionSphere>& leaf,
-                          const SCollisionMeshNode& node, bool flip);
-bool visitLeafPenetration(const CCollisionMeshData& data,
-                          SMeshPenetrationLeaf<SCollisionTriangle>& leaf,
+// The leaf visitor: every triangle of the leaf through the step; always false.
+template <class Shape>
+bool visitLeafPenetration(const CCollisionMeshData& data, SMeshPenetrationLeaf<Shape>& leaf,
                           const SCollisionMeshNode& node, bool flip);
 
-// ---- the resolution
-// Merges the entries into one direction u: the plane normals weighted by each pair's distance
-// (N), bent towards the summed separations (D) when the two agree (cosine 0.3 or more), D when N
-// cancels out. False when the list is empty or no direction can be formed. True with both
-// points written into the record (mesh frame) and, when normal is given, -u turned by the
-// instance matrix and normalised (w 0). The instance is read only for the normal.
-bool resolveMeshPenetration(CMeshPenetrationCollector<SCollisionBox>& collector, Vector4* normal);
-bool resolveMeshPenetration(CMeshPenetrationCollector<SCollisionCapsule>& collector,
-                            Vector4* normal);
-bool resolveMeshPenetration(CMeshPenetrationCollector<SCollisionCylinder>& collector,
-                            Vector4* normal);
-bool resolveMeshPenetration(CMeshPenetrationCollector<SCollisionConvex>& collector,
-                            Vector4* normal);
-bool resolveMeshPenetration(CMeshPenetrationCollector<SCollisionSegment>& collector,
-                            Vector4* normal);
-bool resolveMeshPenetration(CMeshPenetrationCollector<SCollisionSphere>& collector,
-                            Vector4* normal);
-bool resolveMeshPenetration(CMeshPenetrationCollector<SCollisionTriangle>& collector,
-                            Vector4* normal);
+// The resolution: merges the entries into one direction u: the plane normals weighted by each
+// pair's distance (N), bent towards the summed separations (D) when the two agree (cosine 0.3
+// or more), D when N cancels out. False when the list is empty or no direction can be formed.
+// True with both points written into the record (mesh frame) and, when normal is given, -u
+// turned by the instance matrix and normalised (w 0). The instance is read only for the normal.
+template <class Shape>
+bool resolveMeshPenetration(CMeshPenetrationCollector<Shape>& collector, Vector4* normal);
 
 // The record's two points with w 1, each times matrix (all four columns).
 template <class Shape>
 void meshPenetrationToWorld(const CMeshPenetrationCollector<Shape>& collector, Vector4& pointShape,
                             Vector4& pointMesh, const Matrix4& matrix) {
-    const Vector4* in[2] = {&collector.pointShape, &collector.pointMesh};
-    Vector4* out[2] = {&pointShape, &pointMesh};
-    for (int k = 0; k < 2; ++k) {
-        const float p[4] = {in[k]->x, in[k]->y, in[k]->z, 1.0f};
-        float* o = out[k]->data();
-        for (int c = 0; c < 4; ++c) {
-            o[c] = p[0] * matrix.m[c] + p[1] * matrix.m[4 + c] + p[2] * matrix.m[8 + c] +
-                   p[3] * matrix.m[12 + c];
-        }
-    }
+    const Vector4& s = collector.pointShape;
+    const Vector4& m = collector.pointMesh;
+    pointShape = matrix.transform(Vector4{s.x, s.y, s.z, 1.0f});
+    pointMesh = matrix.transform(Vector4{m.x, m.y, m.z, 1.0f});
 }
 
 // ---- the query, shape first (the bounds are answered as the box they span)

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gfx/collision/convex/collision_convex.h"
+#include "gfx/collision/convex/collision_support_shape.h"
 #include "gfx/collision/convex/polyhedron_pair.h"
 #include "gfx/collision/pair/box_contact.h"
 #include "gfx/collision/pair/box_cylinder.h"
@@ -12,8 +13,12 @@
 #include "gfx/collision/pair/box_separation.h"
 #include "gfx/collision/pair/box_triangle.h"
 #include "gfx/collision/pair/capsule_pair.h"
+#include "gfx/collision/pair/segment_triangle.h"
 #include "gfx/collision/pair/sphere_pair.h"
+#include "gfx/collision/pair/triangle_pair.h"
+#include "gfx/collision/shape/collision_plane.h"
 #include "gfx/collision/shape/collision_transform.h"
+#include "gfx/collision/shape/collision_vector.h"
 
 namespace mgfx {
 
@@ -71,14 +76,7 @@ SCollisionTriangle SMeshQueryFrame::toMesh(const SCollisionTriangle& triangle) c
 }
 
 Vector4 SMeshQueryFrame::toWorld(const Vector4& point) const {
-    const float* m = instance->matrix.m;
-    const float p[4] = {point.x, point.y, point.z, 1.0f};
-    Vector4 out{0, 0, 0, 0};
-    float* o = out.data();
-    for (int c = 0; c < 4; ++c) {
-        o[c] = p[0] * m[c] + p[1] * m[4 + c] + p[2] * m[8 + c] + p[3] * m[12 + c];
-    }
-    return out;
+    return instance->matrix.transform(Vector4{point.x, point.y, point.z, 1.0f});
 }
 
 SCollisionBox meshBoundsToBox(const SCollisionAABB& bounds) {
@@ -92,6 +90,9 @@ SCollisionBox meshBoundsToBox(const SCollisionAABB& bounds) {
 
 // ---------------------------------------------------------------- node tests
 
+bool meshNodeOverlap(const SCollisionAABB& shape, const SCollisionAABB& bounds) {
+    return overlapAABBAABB(shape, bounds);
+}
 bool meshNodeOverlap(const SCollisionBox& shape, const SCollisionAABB& bounds) {
     return overlapBoxAABB(shape, bounds);
 }
@@ -164,6 +165,106 @@ float meshQueryReach(const SCollisionSegment& shape) {
 }
 float meshQueryReach(const SCollisionSphere& shape) { return shape.radius; }
 float meshQueryReach(const SCollisionTriangle&) { return 1.0f; }
+
+// ---------------------------------------------------------------- per-shape leaf steps
+
+bool meshTrianglePenetration(Vector4& onShape, Vector4& onTriangle, const SCollisionAABB& shape,
+                             const SCollisionTriangle& triangle) {
+    return penetrationAABBTriangle(onShape, onTriangle, shape, triangle, nullptr);
+}
+bool meshTrianglePenetration(Vector4& onShape, Vector4& onTriangle, const SCollisionBox& shape,
+                             const SCollisionTriangle& triangle) {
+    return penetrationBoxTriangle(onShape, onTriangle, shape, triangle, nullptr);
+}
+bool meshTrianglePenetration(Vector4& onShape, Vector4& onTriangle, const SCollisionCapsule& shape,
+                             const SCollisionTriangle& triangle) {
+    return penetrationCapsuleTriangle(onShape, onTriangle, shape, triangle, nullptr);
+}
+bool meshTrianglePenetration(Vector4& onShape, Vector4& onTriangle, const SCollisionCylinder& shape,
+                             const SCollisionTriangle& triangle) {
+    return penetrationCylinderTriangle(onShape, onTriangle, shape, triangle, nullptr);
+}
+bool meshTrianglePenetration(Vector4& onShape, Vector4& onTriangle, const SCollisionConvex& shape,
+                             const SCollisionTriangle& triangle) {
+    return penetrationPolyhedronTriangle(onShape, onTriangle, shape, triangle, nullptr);
+}
+bool meshTrianglePenetration(Vector4& onShape, Vector4& onTriangle, const SCollisionSegment& shape,
+                             const SCollisionTriangle& triangle) {
+    return penetrationSegmentTriangle(onShape, onTriangle, shape, triangle, nullptr);
+}
+bool meshTrianglePenetration(Vector4& onShape, Vector4& onTriangle, const SCollisionSphere& shape,
+                             const SCollisionTriangle& triangle) {
+    return penetrationSphereTriangle(onShape, onTriangle, shape, triangle, nullptr);
+}
+bool meshTrianglePenetration(Vector4& onShape, Vector4& onTriangle, const SCollisionTriangle& shape,
+                             const SCollisionTriangle& triangle) {
+    return penetrationTriangleTriangle(onShape, onTriangle, shape, triangle, nullptr);
+}
+
+bool meshPlanePenetration(Vector4& onShape, Vector4& onPlane, const SCollisionAABB& shape,
+                          const Vector4& plane) {
+    return penetrationAABBPlane(onShape, onPlane, shape, plane, nullptr);
+}
+bool meshPlanePenetration(Vector4& onShape, Vector4& onPlane, const SCollisionBox& shape,
+                          const Vector4& plane) {
+    return penetrationBoxPlane(onShape, onPlane, shape, plane, nullptr);
+}
+bool meshPlanePenetration(Vector4& onShape, Vector4& onPlane, const SCollisionCapsule& shape,
+                          const Vector4& plane) {
+    return penetrationCapsulePlane(onShape, onPlane, shape, plane, nullptr);
+}
+bool meshPlanePenetration(Vector4& onShape, Vector4& onPlane, const SCollisionCylinder& shape,
+                          const Vector4& plane) {
+    return penetrationCylinderPlane(onShape, onPlane, shape, plane, nullptr);
+}
+bool meshPlanePenetration(Vector4& onShape, Vector4& onPlane, const SCollisionConvex& shape,
+                          const Vector4& plane) {
+    return penetrationConvexPlane(onShape, onPlane, shape, plane, nullptr);
+}
+bool meshPlanePenetration(Vector4& onShape, Vector4& onPlane, const SCollisionSegment& shape,
+                          const Vector4& plane) {
+    return penetrationSegmentPlane(onShape, onPlane, shape, plane, nullptr);
+}
+bool meshPlanePenetration(Vector4& onShape, Vector4& onPlane, const SCollisionSphere& shape,
+                          const Vector4& plane) {
+    return penetrationSpherePlane(onShape, onPlane, shape, plane, nullptr);
+}
+bool meshPlanePenetration(Vector4& onShape, Vector4& onPlane, const SCollisionTriangle& shape,
+                          const Vector4& plane) {
+    return penetrationTrianglePlane(onShape, onPlane, shape, plane, nullptr);
+}
+
+void meshClearW(SCollisionBox& shape) {
+    shape.centre.w = 0.0f;
+    for (Vector4& axis : shape.axes) axis.w = 0.0f;
+    shape.halfExtents.w = 0.0f;
+}
+void meshClearW(SCollisionCapsule& shape) {
+    shape.centre.w = 0.0f;
+    shape.axis.w = 0.0f;
+}
+void meshClearW(SCollisionCylinder& shape) {
+    shape.centre.w = 0.0f;
+    shape.axis.w = 0.0f;
+}
+void meshClearW(SCollisionConvex&) {}
+void meshClearW(SCollisionSegment& shape) {
+    shape.p0.w = 0.0f;
+    shape.p1.w = 0.0f;
+}
+void meshClearW(SCollisionSphere& shape) { shape.centre.w = 0.0f; }
+void meshClearW(SCollisionTriangle& shape) {
+    for (Vector4& v : shape.vertices) v.w = 0.0f;
+}
+
+bool meshAlongFaceNormal(const Vector4& p, const Vector4& q, const Vector4& plane) {
+    const float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
+    const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (!(length > 0.0f)) return false;
+    return withinTolerance(plane.x, dx / length, kCollisionTolerance) &&
+           withinTolerance(plane.y, dy / length, kCollisionTolerance) &&
+           withinTolerance(plane.z, dz / length, kCollisionTolerance);
+}
 
 void sortClosestCandidates(SMeshClosestCandidate* candidates, std::uint32_t count) {
     // Insertion sort: stable, in place, at most eight entries.

@@ -1,6 +1,7 @@
-// What the four mesh queries share: the query shape moved into a mesh instance's frame, the
-// leaf visit that assembles triangles one at a time, the node tests and reach per shape, the
-// best-first closest-point descent and the recursive walk over the bounding-box tree.
+// What the mesh queries share: the query shape moved into a mesh instance's frame, the leaf
+// visit that assembles triangles one at a time, the node tests and reach per shape, each shape's
+// penetration of a triangle or a plane, the best-first closest-point descent and the recursive
+// walk over the bounding-box tree.
 //
 // Query shapes: box, bounds (turned into a box in world space first), capsule, cylinder,
 // polyhedron, segment, sphere, triangle. Everything lives on the caller's stack; the mesh data
@@ -28,7 +29,9 @@ struct SMeshQueryFrame {
     float scale = 1.0f;
     const SCollisionMeshInstance* instance = nullptr;
 
+    // Keeps a pointer to mesh, which must outlive the frame (no temporaries).
     explicit SMeshQueryFrame(const SCollisionMeshInstance& mesh);
+    explicit SMeshQueryFrame(SCollisionMeshInstance&&) = delete;
     // Copies of the shape in the mesh frame: centres and points as points, axes as directions
     // renormalised, lengths times the scale; the triangle's plane recomputed; the polyhedron's
     // matrix times the inverse, its stored bounds kept.
@@ -48,6 +51,8 @@ struct SMeshQueryFrame {
 SCollisionBox meshBoundsToBox(const SCollisionAABB& bounds);
 
 // ---- node tests and reach, per shape (in the mesh frame)
+// Bounds against the node box: the contact-buffer walks, whose query is its bounds.
+bool meshNodeOverlap(const SCollisionAABB& shape, const SCollisionAABB& bounds);
 bool meshNodeOverlap(const SCollisionBox& shape, const SCollisionAABB& bounds);
 bool meshNodeOverlap(const SCollisionCapsule& shape, const SCollisionAABB& bounds);
 bool meshNodeOverlap(const SCollisionCylinder& shape, const SCollisionAABB& bounds);
@@ -82,6 +87,54 @@ float meshQueryReach(const SCollisionConvex& shape);
 float meshQueryReach(const SCollisionSegment& shape);
 float meshQueryReach(const SCollisionSphere& shape);
 float meshQueryReach(const SCollisionTriangle& shape);
+
+// ---- per-shape steps of the contact and penetration leaves (in the mesh frame)
+// The shape's penetration routine against the triangle, no normal asked.
+bool meshTrianglePenetration(Vector4& onShape, Vector4& onTriangle, const SCollisionAABB& shape,
+                             const SCollisionTriangle& triangle);
+bool meshTrianglePenetration(Vector4& onShape, Vector4& onTriangle, const SCollisionBox& shape,
+                             const SCollisionTriangle& triangle);
+bool meshTrianglePenetration(Vector4& onShape, Vector4& onTriangle, const SCollisionCapsule& shape,
+                             const SCollisionTriangle& triangle);
+bool meshTrianglePenetration(Vector4& onShape, Vector4& onTriangle, const SCollisionCylinder& shape,
+                             const SCollisionTriangle& triangle);
+bool meshTrianglePenetration(Vector4& onShape, Vector4& onTriangle, const SCollisionConvex& shape,
+                             const SCollisionTriangle& triangle);
+bool meshTrianglePenetration(Vector4& onShape, Vector4& onTriangle, const SCollisionSegment& shape,
+                             const SCollisionTriangle& triangle);
+bool meshTrianglePenetration(Vector4& onShape, Vector4& onTriangle, const SCollisionSphere& shape,
+                             const SCollisionTriangle& triangle);
+bool meshTrianglePenetration(Vector4& onShape, Vector4& onTriangle, const SCollisionTriangle& shape,
+                             const SCollisionTriangle& triangle);
+// The shape's penetration routine against a plane, no normal asked; the points are written
+// only on true.
+bool meshPlanePenetration(Vector4& onShape, Vector4& onPlane, const SCollisionAABB& shape,
+                          const Vector4& plane);
+bool meshPlanePenetration(Vector4& onShape, Vector4& onPlane, const SCollisionBox& shape,
+                          const Vector4& plane);
+bool meshPlanePenetration(Vector4& onShape, Vector4& onPlane, const SCollisionCapsule& shape,
+                          const Vector4& plane);
+bool meshPlanePenetration(Vector4& onShape, Vector4& onPlane, const SCollisionCylinder& shape,
+                          const Vector4& plane);
+bool meshPlanePenetration(Vector4& onShape, Vector4& onPlane, const SCollisionConvex& shape,
+                          const Vector4& plane);
+bool meshPlanePenetration(Vector4& onShape, Vector4& onPlane, const SCollisionSegment& shape,
+                          const Vector4& plane);
+bool meshPlanePenetration(Vector4& onShape, Vector4& onPlane, const SCollisionSphere& shape,
+                          const Vector4& plane);
+bool meshPlanePenetration(Vector4& onShape, Vector4& onPlane, const SCollisionTriangle& shape,
+                          const Vector4& plane);
+// The copy's own vectors with w 0 (the triangle's plane keeps its d, the polyhedron is kept).
+void meshClearW(SCollisionBox& shape);
+void meshClearW(SCollisionCapsule& shape);
+void meshClearW(SCollisionCylinder& shape);
+void meshClearW(SCollisionConvex& shape);
+void meshClearW(SCollisionSegment& shape);
+void meshClearW(SCollisionSphere& shape);
+void meshClearW(SCollisionTriangle& shape);
+// The unit direction from q to p lies on the plane's normal (each component within
+// 0.0011920929); false when p and q coincide.
+bool meshAlongFaceNormal(const Vector4& p, const Vector4& q, const Vector4& plane);
 
 // ---- leaf visiting
 // Hands each triangle of the leaf to step (triangle, stored index triple, triangle index) in

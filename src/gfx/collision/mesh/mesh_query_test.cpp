@@ -233,7 +233,9 @@ TEST(CollisionMeshQueryFrame, PolyhedronKeepsStoredBoundsAndOnlyItsMatrixChanges
 
     CollisionTestMesh mesh(z64test::collisionMeshFloor(2, 3.0f), meshQueryOptions(4, 2), false);
     ASSERT_TRUE(mesh.ok());
-    const SMeshQueryFrame frame(meshQueryPlacedInstance(mesh, false));
+    // The frame points at the instance: it must outlive the frame.
+    const SCollisionMeshInstance placed = meshQueryPlacedInstance(mesh, false);
+    const SMeshQueryFrame frame(placed);
     const SCollisionConvex moved = frame.toMesh(hull);
     collisionExpectSame4(moved.worldBounds.max, hull.worldBounds.max);
     collisionExpectSame4(moved.worldBounds.min, hull.worldBounds.min);
@@ -251,7 +253,9 @@ TEST(CollisionMeshQueryFrame, PolyhedronKeepsStoredBoundsAndOnlyItsMatrixChanges
 TEST(CollisionMeshQueryFrame, ShapesMoveIntoTheScaledTurnedFrame) {
     CollisionTestMesh mesh(z64test::collisionMeshFloor(2, 3.0f), meshQueryOptions(4, 2), false);
     ASSERT_TRUE(mesh.ok());
-    const SMeshQueryFrame frame(meshQueryPlacedInstance(mesh, false));
+    // The frame points at the instance: it must outlive the frame.
+    const SCollisionMeshInstance placed = meshQueryPlacedInstance(mesh, false);
+    const SMeshQueryFrame frame(placed);
     EXPECT_NEAR(frame.scale, 0.5f, 1e-6f);
     const float tol = 1e-5f;
     // A mesh-frame point placed again must give the world point.
@@ -341,7 +345,9 @@ TEST(CollisionMeshQueryFrame, ResultPointsComeBackInWorldSpaceWithWOne) {
     CollisionTestMesh mesh(z64test::collisionMeshFloor(2, 3.0f), meshQueryOptions(4, 2), false);
     ASSERT_TRUE(mesh.ok());
     for (bool flip : {false, true}) {
-        const SMeshQueryFrame frame(meshQueryPlacedInstance(mesh, flip));
+        // The frame points at the instance: it must outlive the frame.
+        const SCollisionMeshInstance placed = meshQueryPlacedInstance(mesh, flip);
+        const SMeshQueryFrame frame(placed);
         for (const Vector4& p : {Vector4{0, 0, 0, 0}, Vector4{1, -2, 0.5f, 0},
                                  Vector4{-3, 4, 2, 3.0f}, Vector4{0.25f, 0, -1, 1}}) {
             const Vector4 world = frame.toWorld(p);
