@@ -121,14 +121,12 @@ public:
 // A collision space that hits per mask.
 class MaskRaySpace : public z64test::RecordingCollisionSpace {
 public:
-    bool castRay(mgfx::SCollisionRayQuery& query) override {
-        rays.push_back(RayCall{query.start, query.end, query.radius, query.mask, query.filterMode});
-        const auto found = hits.find(query.mask);
-        query.hitProxy = nullptr;
-        if (found == hits.end()) return false;
-        query.hitPoint = found->second;
-        query.hitNormal = {0.0f, 1.0f, 0.0f, 0.0f};
-        return true;
+    using RecordingCollisionSpace::RecordingCollisionSpace;
+    bool castRay(mgfx::SCollisionBpRayQuery& query) override {
+        RecordingCollisionSpace::castRay(query);
+        const auto found = hits.find(query.groupMask);
+        return answer(query, found != hits.end(),
+                      found != hits.end() ? found->second : Vector4{0, 0, 0, 0});
     }
     std::map<std::uint32_t, Vector4> hits;
 };
@@ -138,10 +136,9 @@ MaskRaySpace*& newestMaskSpace() {
     return space;
 }
 
-mgfx::CCollisionSpace* makeMaskSpace(std::uint32_t, const mgfx::S_COLLISION_SPACE_DESC*) {
-    auto* space = new MaskRaySpace();
-    newestMaskSpace() = space;
-    return space;
+mgfx::CCollisionSpace* makeMaskSpace(std::uint32_t capacity,
+                                     const mgfx::S_COLLISION_SPACE_DESC* settings) {
+    return z64test::makeTestCollisionSpace(capacity, settings, newestMaskSpace());
 }
 
 class FieldMapCameraTest : public ::testing::Test {

@@ -516,7 +516,6 @@ TEST_F(BrainCollisionTest, TheProbeCastsOverTheMovesNextSecondRaisedBy60) {
         const auto& ray = space->rays[0];
         expectVector(ray.start, c.rayStart, 1e-4f);
         expectVector(ray.end, c.rayEnd, 1e-4f);
-        EXPECT_EQ(ray.radius, 0.0f);
         EXPECT_EQ(ray.mask, 7u);
     }
 

@@ -154,13 +154,19 @@ std::int32_t VNCollisionObject::getShapeKind() const {
 
 void VNCollisionObject::moveCharacter(const Vector4& motion) {
     if (character_ == nullptr) return;
-    character_->translate(motion);
+    pendingMove_.x += motion.x;
+    pendingMove_.y += motion.y;
+    pendingMove_.z += motion.z;
     if (scene_ != nullptr) scene_->markChanged();
 }
 
-void VNCollisionObject::stepCharacter(float time) {
+void VNCollisionObject::stepCharacter(float /*time*/) {
     if (character_ == nullptr) return;
-    character_->step(time);
+    // The moves added since the last step are this step's pending offset; the body leaves the
+    // motion it made there, which the next step does not repeat.
+    character_->pendingOffset() = pendingMove_;
+    pendingMove_ = Vector4{0.0f, 0.0f, 0.0f, 0.0f};
+    character_->step(true);
     if (scene_ != nullptr) scene_->markChanged();
 }
 
@@ -201,13 +207,14 @@ void VNCollisionScene::bindCallbacks() {
 
 void VNCollisionScene::step() {
     if (m_inner == nullptr || m_inner->space == nullptr) return;
-    m_inner->space->detect(collisionThreading, collisionThreading, collisionThreading, 1, nullptr);
-    m_inner->space->finishPass();
+    const bool p = collisionThreading;
+    m_inner->space->runPass(p, p, p, true, nullptr);
+    m_inner->space->dispatchResults();
 }
 
 void VNCollisionScene::update() {
     if (m_inner == nullptr || m_inner->space == nullptr) return;
-    m_inner->space->update(1, nullptr);
+    m_inner->space->update(true, nullptr);
 }
 
 void VNCollisionScene::release() {

@@ -81,7 +81,8 @@ public:
     std::int32_t getShapeKind() const;
     void setOffset(const Vector4& offset) { offset_ = offset; }
     const Vector4& offset() const { return offset_; }
-    // Character only: a pending move, resolved by stepCharacter.
+    // Character only: moves added up until stepCharacter resolves them as the body's pending
+    // offset (and starts the next sum from zero).
     void moveCharacter(const Vector4& motion);
     void stepCharacter(float time);
 
@@ -94,6 +95,7 @@ private:
     mgfx::CCollisionCharacter* character_ = nullptr;
     mgfx::CCollisionProxy* proxy_ = nullptr;
     Vector4 offset_{0.0f, 0.0f, 0.0f, 0.0f};
+    Vector4 pendingMove_{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 struct VNCollisionHit {

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "gfx/collision/collision_character.h"
+#include "gfx/collision/space/collision_character.h"
+#include "gfx/collision/space/collision_space.h"
 #include "gfx/collision/world/collision_proxy.h"
-#include "gfx/collision/collision_space.h"
 #include "scene/collision/collision_scene.h"
 
 namespace vantor {

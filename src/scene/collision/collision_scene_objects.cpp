@@ -20,6 +20,8 @@ namespace vantor {
 namespace {
 
 constexpr float kObjectsNoHeight = 3.4028235e38f;
+// The scene's queries keep the groups their mask names.
+constexpr std::uint8_t kObjectsQuerySwitch = 1;
 constexpr std::uint32_t kObjectsCharacterMask = 0x3fffc00;
 constexpr float kObjectsSlopeLimit = 85.0f;
 constexpr std::uint32_t kObjectsMeshMask = 7;
@@ -110,7 +112,7 @@ VNCollisionObject* VNCollisionScene::addCharacter(const Vector4& feet, float hei
     if (character != nullptr) {
         character->setGroup(group);
         character->setMask(kObjectsCharacterMask);
-        character->parameter = parameter;
+        character->parameter = parameter;  // the slide-angle limit
         character->slopeLimit = kObjectsSlopeLimit;
     }
     return adopt(character, nullptr, Vector4{0.0f, -(segment + radius), 0.0f, 0.0f});
@@ -261,9 +263,7 @@ void VNCollisionScene::addObject(VNCollisionObject* object) {
     mgfx::CCollisionSpace* s = space();
     if (s == nullptr || object == nullptr) return;
     if (object->proxy() != nullptr) {
-        if (s->contains(object->proxy())) return;
-        s->addProxy(object->proxy());
-        s->insertBroadPhase(object->proxy());
+        if (!s->addProxy(object->proxy())) return;
     } else if (object->character() != nullptr) {
         s->addCharacter(object->character());
     }
@@ -275,7 +275,6 @@ void VNCollisionScene::removeObject(VNCollisionObject* object) {
     if (s == nullptr || object == nullptr) return;
     if (object->proxy() != nullptr) {
         if (!s->contains(object->proxy())) return;
-        s->removeBroadPhase(object->proxy());
         s->removeProxy(object->proxy());
     } else if (object->character() != nullptr) {
         s->removeCharacter(object->character());
@@ -324,21 +323,30 @@ void VNCollisionScene::releaseObjects() {
 
 void VNCollisionScene::refresh() {
     if (m_inner == nullptr || m_inner->space == nullptr || !m_inner->changed) return;
-    m_inner->space->update(1, nullptr);
+    m_inner->space->update(true, nullptr);
     m_inner->changed = false;
 }
 
+// The segment becomes a ray from start along unit(end - start) over |end - start|, keeping the
+// groups of the mask (switch 1); the radius is not used. A segment of no length (or not finite)
+// hits nothing.
 VNCollisionHit VNCollisionScene::castRay(const Vector4& start, const Vector4& end, float radius,
                                          std::uint32_t mask) {
+    static_cast<void>(radius);
     VNCollisionHit result;
     if (space() == nullptr) return result;
+    const float dx = end.x - start.x;
+    const float dy = end.y - start.y;
+    const float dz = end.z - start.z;
+    const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (!(length > 0.0f) || !std::isfinite(length)) return result;
     refresh();
-    mgfx::SCollisionRayQuery query;
-    query.start = Vector4{start.x, start.y, start.z, 0.0f};
-    query.end = Vector4{end.x, end.y, end.z, 0.0f};
-    query.radius = radius;
-    query.mask = mask;
-    query.filterMode = 1;
+    mgfx::SCollisionBpRayQuery query;
+    query.origin = Vector4{start.x, start.y, start.z, 0.0f};
+    query.direction = Vector4{dx / length, dy / length, dz / length, 0.0f};
+    query.maxDistance = length;
+    query.groupMask = mask;
+    query.filterMode = kObjectsQuerySwitch;
     if (!space()->castRay(query)) return result;
     result.hit = true;
     result.position = query.hitPoint;
@@ -347,17 +355,22 @@ VNCollisionHit VNCollisionScene::castRay(const Vector4& start, const Vector4& en
     return result;
 }
 
+// The same mask and switch as a ray select the same proxies.
 float VNCollisionScene::heightBelow(float x, float z, std::uint32_t mask, float bottom, float top) {
     if (!(top > bottom) || space() == nullptr) return kObjectsNoHeight;
     refresh();
-    return space()->heightQuery(x, z, mask, bottom, top);
+    return space()->probeHeight(x, z, mask, bottom, top, kObjectsQuerySwitch);
 }
 
 void VNCollisionScene::sweepFraction(float& fraction, VNCollisionObject* character,
                                      const Vector4& motion) {
     fraction = 1.0f;
     if (space() == nullptr || character == nullptr || character->character() == nullptr) return;
-    space()->sweepFraction(fraction, character->character(), motion);
+    mgfx::CCollisionCharacter* body = character->character();
+    const Vector4 pending = body->pendingOffset();
+    body->pendingOffset() = motion;
+    space()->sweepCharacter(fraction, body, 0);
+    body->pendingOffset() = pending;
 }
 
 }  // namespace vantor

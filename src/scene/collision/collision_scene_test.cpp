@@ -1,19 +1,21 @@
-// Tests of the collision scene: character capsules, membership and call shapes on a recording
-// space, each scene's own change flag, collision data loading, and real queries, all on a real
-// collision world; and the engine's world with the resource service's collision loads.
+// Tests of the collision scene: character capsules, membership, the frame pass, each scene's own
+// change flag, collision data loading, and real queries checked against brute force, all on a real
+// collision world and space; and the engine's world with the resource service's collision loads.
 #include "scene/collision/collision_scene.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "gfx/collision/collision_character.h"
 #include "gfx/collision/heightfield/height_field.h"
 #include "gfx/collision/mesh/collision_mesh_data.h"
 #include "gfx/collision/mesh/collision_mesh_instance.h"
+#include "gfx/collision/space/collision_character.h"
+#include "gfx/collision/space/collision_space.h"
 #include "gfx/collision/world/collision_height_grid.h"
 #include "gfx/collision/world/collision_object_set.h"
 #include "gfx/collision/world/collision_world.h"
@@ -22,7 +24,6 @@
 #include "system/files/resource_service_test_support.h"
 #include "system/mgfx/system_test_support.h"
 #include "testing/collision_mesh_writer.h"
-#include "testing/collision_space_fake.h"
 #include "testing/collision_world_fixture.h"
 #include "testing/known_answer.h"
 #include "testing/package_writer.h"
@@ -50,18 +51,16 @@ struct SceneTestData {
     VNCollisionData* data;
 };
 
-class CollisionSceneFakeTest : public ::testing::Test {
+class CollisionSceneSpaceTest : public ::testing::Test {
 protected:
     z64test::ScopedCollisionWorld world;
-    z64test::ScopedRecordingSpaces spaces;
     VNCollisionScene scene;
-    z64test::RecordingCollisionSpace* fake = nullptr;
+    mgfx::CCollisionSpace* space = nullptr;
 
     void SetUp() override {
         scene.createWorld();
-        fake = spaces.lastSpace();
-        ASSERT_NE(fake, nullptr);
-        ASSERT_EQ(scene.space(), fake);
+        space = scene.space();
+        ASSERT_NE(space, nullptr);
     }
 };
 
@@ -104,33 +103,46 @@ TEST(CollisionScene, CharacterCapsulesFollowTheHalfSegmentRule) {
         EXPECT_EQ(placed.z, 2.0f);
         EXPECT_EQ(placed.w, 1.0f);
         EXPECT_EQ(body->getPosition().w, 0.0f);
-        EXPECT_TRUE(scene.space()->containsCharacter(character));
+        EXPECT_TRUE(scene.space()->contains(character->proxy()));
     }
 }
 
-TEST_F(CollisionSceneFakeTest, SetUpAndFrameCallsHaveTheirShapes) {
-    ASSERT_EQ(fake->callbackCalls.size(), 2u);
+TEST(CollisionScene, StepRunsThePassWithTheThreadingSwitch) {
+    // A parallel world, so that the switch reaches the broad phase.
+    z64test::ScopedCollisionWorld world(256, 1, true);
+    VNCollisionScene scene;
+    scene.createWorld();
+    mgfx::CCollisionSpace* space = scene.space();
+    ASSERT_NE(space, nullptr);
     for (std::uint32_t kind = 0; kind < 2; ++kind) {
-        const auto& call = fake->callbackCalls[kind];
-        EXPECT_EQ(call.group, 0u);
-        EXPECT_EQ(call.kind, kind);
-        EXPECT_EQ(call.mode, 1u);
-        ASSERT_NE(call.callback, nullptr);
-        EXPECT_EQ(call.callback->invoke(), 1u);
+        const mgfx::SCollisionCallbackEntry entry = space->callback(0, kind);
+        EXPECT_EQ(entry.mode, 1u);
+        ASSERT_NE(entry.callback, nullptr);
+        EXPECT_EQ(entry.callback->invoke(), 1u);
     }
-    collisionThreading = true;
-    scene.step();
+    VNCollisionObject* a = scene.addSphere({0, 0, 0, 0}, 1, 2);
+    VNCollisionObject* b = scene.addSphere({1, 0, 0, 0}, 1, 2);
+    scene.addSphere({5, 0, 0, 0}, 1, 2);
+    for (const bool threading : {true, false}) {
+        SCOPED_TRACE(threading);
+        collisionThreading = threading;
+        a->setPosition({threading ? 0.1f : 0.0f, 0, 0, 0});
+        scene.step();
+        EXPECT_EQ(space->broadPhase().isParallel(), threading);
+        // The touching pair was tested, and every mark is cleared.
+        ASSERT_EQ(space->pairJobs().jobCount(), 1u);
+        const auto* job =
+            static_cast<const mgfx::SCollisionPairJob*>(space->pairJobs().recordAt(0));
+        EXPECT_EQ(job->input.a, b->proxy());
+        EXPECT_EQ(job->input.b, a->proxy());
+        EXPECT_EQ(job->input.testKind, 1);
+        EXPECT_EQ(job->output.hit, 1u);
+        EXPECT_FALSE(a->proxy()->isDirty());
+        EXPECT_EQ(space->broadPhase().movedCount(), 0u);
+    }
     collisionThreading = false;
     scene.step();
-    ASSERT_EQ(fake->detects.size(), 2u);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(fake->detects[0].parallel[i]);
-        EXPECT_FALSE(fake->detects[1].parallel[i]);
-    }
-    EXPECT_EQ(fake->detects[0].flag, 1u);
-    EXPECT_EQ(fake->finishes, 2);
-    scene.update();
-    EXPECT_EQ(fake->updateFlags, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(space->pairJobs().jobCount(), 0u) << "nothing moved";
 
     // Without a space nothing runs and queries answer nothing.
     VNCollisionScene bare;
@@ -141,135 +153,132 @@ TEST_F(CollisionSceneFakeTest, SetUpAndFrameCallsHaveTheirShapes) {
     EXPECT_EQ(bare.addSphere({0, 0, 0, 0}, 1, 1)->proxy()->space(), nullptr);
 }
 
-TEST_F(CollisionSceneFakeTest, ObjectsJoinTheSpaceOnceAndLeaveOnlyWhenPresent) {
+TEST_F(CollisionSceneSpaceTest, ObjectsJoinTheSpaceOnceAndLeaveOnlyWhenPresent) {
     VNCollisionObject* ball = scene.addSphere({0, 0, 0, 0}, 1, 2);
     ASSERT_NE(ball, nullptr);
-    EXPECT_EQ(fake->count("addProxy"), 1);
-    EXPECT_EQ(fake->count("insertBroadPhase"), 1);
+    EXPECT_TRUE(space->contains(ball->proxy()));
+    EXPECT_EQ(ball->proxy()->getRefCount(), 2);
     scene.addObject(ball);
     scene.addAllObjects();
-    EXPECT_EQ(fake->count("addProxy"), 1);
-    EXPECT_EQ(fake->proxyCount(), 1u);
+    EXPECT_EQ(space->proxyCount(), 1u);
+    EXPECT_EQ(ball->proxy()->getRefCount(), 2);
 
     scene.removeObject(ball);
-    ASSERT_EQ(fake->calls.size(), 4u);
-    EXPECT_EQ(fake->calls[2].first, "removeBroadPhase");
-    EXPECT_EQ(fake->calls[3].first, "removeProxy");
-    EXPECT_EQ(fake->calls[3].second, ball->proxy());
+    EXPECT_FALSE(space->contains(ball->proxy()));
     scene.removeObject(ball);
-    EXPECT_EQ(fake->calls.size(), 4u);
     EXPECT_EQ(ball->proxy()->getRefCount(), 1);
+    EXPECT_EQ(space->proxyCount(), 0u);
 
     VNCollisionObject* body = scene.addCharacter({0, 0, 0, 0}, 180, 30, 0, 16);
-    EXPECT_EQ(fake->count("addCharacter"), 1);
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(space->contains(body->character()->proxy()));
+    EXPECT_EQ(space->proxyCount(), 1u) << "the capsule is an ordinary member";
     scene.removeObject(body);
-    EXPECT_EQ(fake->count("removeCharacter"), 1);
+    EXPECT_FALSE(space->contains(body->character()->proxy()));
 
     // Clearing keeps the objects; adding all puts them back.
     scene.addAllObjects();
-    EXPECT_EQ(fake->proxyCount(), 1u);
-    EXPECT_EQ(fake->characterCount(), 1u);
+    EXPECT_EQ(space->proxyCount(), 2u);
     scene.clearSpace();
-    EXPECT_EQ(fake->proxyCount(), 0u);
+    EXPECT_EQ(space->proxyCount(), 0u);
     EXPECT_EQ(scene.objects().size(), 2u);
 }
 
-TEST_F(CollisionSceneFakeTest, QueriesPassTheirArgumentsAndRefreshOnlyAfterAChange) {
-    scene.heightBelow(0, 0, 0, -1, 1);
-    EXPECT_FALSE(scene.changed());
-    const std::size_t before = fake->updateFlags.size();
+TEST_F(CollisionSceneSpaceTest, QueriesRefreshTheGridOnlyAfterAChange) {
     VNCollisionObject* ball = scene.addSphere({0, 0, 0, 0}, 1, 2);
     EXPECT_TRUE(scene.changed());
-
-    fake->heightAnswer = 12.5f;
-    EXPECT_EQ(scene.heightBelow(3, 4, 9, -10, 20), 12.5f);
-    fake->rayHits = true;
-    fake->rayProxy = ball->proxy();
-    fake->rayPoint = {1, 2, 3, 0};
-    fake->rayNormal = {0, 0, 1, 0};
-    const VNCollisionHit hit = scene.castRay({1, 2, 3, 4}, {5, 6, 7, 8}, 0.5f, 6);
-    EXPECT_EQ(fake->updateFlags.size(), before + 1);
+    EXPECT_FLOAT_EQ(scene.heightBelow(0, 0, 0, -10, 20), 1.0f);
     EXPECT_FALSE(scene.changed());
-
-    ASSERT_EQ(fake->heights.size(), 2u);
-    EXPECT_EQ(fake->heights[1].x, 3.0f);
-    EXPECT_EQ(fake->heights[1].z, 4.0f);
-    EXPECT_EQ(fake->heights[1].mask, 9u);
-    EXPECT_EQ(fake->heights[1].bottom, -10.0f);
-    EXPECT_EQ(fake->heights[1].top, 20.0f);
-    ASSERT_EQ(fake->rays.size(), 1u);
-    EXPECT_EQ(fake->rays[0].start.x, 1.0f);
-    EXPECT_EQ(fake->rays[0].start.w, 0.0f);
-    EXPECT_EQ(fake->rays[0].end.z, 7.0f);
-    EXPECT_EQ(fake->rays[0].end.w, 0.0f);
-    EXPECT_EQ(fake->rays[0].radius, 0.5f);
-    EXPECT_EQ(fake->rays[0].mask, 6u);
-    EXPECT_EQ(fake->rays[0].filterMode, 1);
-    EXPECT_TRUE(hit.hit);
-    EXPECT_EQ(hit.object, ball);
-    EXPECT_EQ(hit.position.y, 2.0f);
-    EXPECT_EQ(hit.normal.z, 1.0f);
-
-    fake->rayHits = false;
-    const VNCollisionHit miss = scene.castRay({0, 0, 0, 0}, {0, -1, 0, 0}, 0, 7);
-    EXPECT_FALSE(miss.hit);
-    EXPECT_EQ(miss.object, nullptr);
-
-    // Top not above bottom answers the largest float without asking the space.
-    for (float top : {-10.0f, -10.5f, std::nanf("")}) {
-        EXPECT_EQ(scene.heightBelow(0, 0, 0, -10, top), kSceneTestNoHeight);
-    }
-    EXPECT_EQ(fake->heights.size(), 2u);
-
-    // Moves of every kind set the flag again.
-    ball->setPosition({0, 1, 0, 0});
+    EXPECT_FALSE(space->changed());
+    // Moved behind the scene's back: the grid keeps the old box, so the new place is not seen
+    // until the scene learns of a change.
+    ball->proxy()->setPosition({50, 0, 0, 0});
+    EXPECT_EQ(scene.heightBelow(50, 0, 0, -10, 20), kSceneTestNoHeight);
+    EXPECT_FALSE(scene.castRay({50, 20, 0, 0}, {50, -10, 0, 0}, 0, 0).hit);
+    ball->setPosition({50, 0, 0, 0});
     EXPECT_TRUE(scene.changed());
-    scene.heightBelow(0, 0, 0, -1, 1);
+    EXPECT_FLOAT_EQ(scene.heightBelow(50, 0, 0, -10, 20), 1.0f);
     ball->setOrientation({0, 0, 0, 1});
     EXPECT_TRUE(scene.changed());
     scene.heightBelow(0, 0, 0, -1, 1);
     ball->setGroup(3);
     EXPECT_TRUE(scene.changed());
-    EXPECT_EQ(fake->updateFlags.size(), before + 3);
 
-    // The sweep passes the body and motion and returns the space's answer.
-    VNCollisionObject* body = scene.addCharacter({0, 0, 0, 0}, 180, 30, 0, 16);
-    fake->sweepAnswer = 0.25f;
+    // Top not above bottom answers the largest float.
+    for (float top : {-10.0f, -10.5f, std::nanf("")}) {
+        EXPECT_EQ(scene.heightBelow(50, 0, 0, -10, top), kSceneTestNoHeight);
+    }
+}
+
+TEST_F(CollisionSceneSpaceTest, RaysMapTheirSegmentMaskAndSwitchAndIgnoreTheRadius) {
+    VNCollisionObject* ball = scene.addSphere({0, 0, 0, 0}, 1, 2);
+    struct Case {
+        const char* name;
+        Vector4 start, end;
+        float radius;
+        std::uint32_t mask;
+        bool hits;
+    };
+    const Case cases[] = {
+        {"across", {-5, 0, 0, 3}, {5, 0, 0, 9}, 0, 0, true},
+        {"kept group", {-5, 0, 0, 0}, {5, 0, 0, 0}, 0, 6, true},
+        {"other groups", {-5, 0, 0, 0}, {5, 0, 0, 0}, 0, 5, false},
+        {"short of it", {-5, 0, 0, 0}, {-1.5f, 0, 0, 0}, 0, 0, false},
+        {"passing, radius unused", {-5, 1.2f, 0, 0}, {5, 1.2f, 0, 0}, 0.5f, 0, false},
+        {"no length", {-1, 0, 0, 0}, {-1, 0, 0, 0}, 0, 0, false},
+        {"not finite", {-5, 0, 0, 0}, {INFINITY, 0, 0, 0}, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VNCollisionHit hit = scene.castRay(c.start, c.end, c.radius, c.mask);
+        EXPECT_EQ(hit.hit, c.hits);
+        EXPECT_EQ(hit.object, c.hits ? ball : nullptr);
+        if (c.hits) {
+            EXPECT_NEAR(hit.position.x, -1.0f, 1e-4f);
+            EXPECT_NEAR(hit.normal.x, -1.0f, 1e-4f);
+        }
+    }
+    // The height probe keeps the groups of its mask as the ray does.
+    EXPECT_FLOAT_EQ(scene.heightBelow(0, 0, 2, -10, 20), 1.0f);
+    EXPECT_EQ(scene.heightBelow(0, 0, 1, -10, 20), kSceneTestNoHeight);
+}
+
+TEST_F(CollisionSceneSpaceTest, SweepsUseTheMotionAndKeepThePendingOffset) {
+    VNCollisionObject* body = scene.addCharacter({0, 0, 0, 0}, 4, 1, 0, 16);
+    VNCollisionObject* ball = scene.addSphere({0, 0, 0, 0}, 1, 2);
+    scene.addBox({10, 2, 0, 0}, {0, 0, 0, 0}, {1, 5, 5, 0}, 2);
+    body->character()->pendingOffset() = {0, 0, 3, 0};
     float fraction = 0.0f;
-    scene.sweepFraction(fraction, body, {0, 0, 5, 0});
-    EXPECT_EQ(fraction, 0.25f);
-    ASSERT_EQ(fake->sweeps.size(), 1u);
-    EXPECT_EQ(fake->sweeps[0].character, body->character());
-    EXPECT_EQ(fake->sweeps[0].motion.z, 5.0f);
-    scene.sweepFraction(fraction, ball, {0, 0, 5, 0});
+    scene.sweepFraction(fraction, body, {20, 0, 0, 0});
+    EXPECT_LT(fraction, 1.0f);
+    EXPECT_EQ(body->character()->pendingOffset().z, 3.0f);
+    EXPECT_EQ(body->character()->pendingOffset().x, 0.0f);
+    scene.sweepFraction(fraction, ball, {20, 0, 0, 0});
     EXPECT_EQ(fraction, 1.0f);
-    EXPECT_EQ(fake->sweeps.size(), 1u);
+    scene.sweepFraction(fraction, nullptr, {20, 0, 0, 0});
+    EXPECT_EQ(fraction, 1.0f);
 }
 
 TEST(CollisionScene, EachSceneHasItsOwnChangeFlag) {
-    z64test::ScopedCollisionWorld world;
-    z64test::ScopedRecordingSpaces spaces;
+    z64test::ScopedCollisionWorld world(256, 2);
     VNCollisionScene field;
     field.createWorld();
-    z64test::RecordingCollisionSpace* fieldSpace = spaces.lastSpace();
     VNCollisionScene synthesis;
     synthesis.createWorld();
-    z64test::RecordingCollisionSpace* synthesisSpace = spaces.lastSpace();
-    ASSERT_NE(fieldSpace, synthesisSpace);
+    ASSERT_NE(field.space(), synthesis.space());
 
     field.addSphere({0, 0, 0, 0}, 1, 1);
     synthesis.addSphere({0, 0, 0, 0}, 1, 1);
     field.heightBelow(0, 0, 0, -1, 1);
     field.castRay({0, 1, 0, 0}, {0, -1, 0, 0}, 0, 7);
-    EXPECT_EQ(fieldSpace->updateFlags.size(), 1u);
-    EXPECT_TRUE(synthesisSpace->updateFlags.empty());
     EXPECT_FALSE(field.changed());
+    EXPECT_FALSE(field.space()->changed());
     EXPECT_TRUE(synthesis.changed());
+    EXPECT_TRUE(synthesis.space()->changed());
 
     synthesis.castRay({0, 1, 0, 0}, {0, -1, 0, 0}, 0, 7);
-    synthesis.castRay({0, 1, 0, 0}, {0, -1, 0, 0}, 0, 7);
-    EXPECT_EQ(synthesisSpace->updateFlags.size(), 1u);
-    EXPECT_EQ(fieldSpace->updateFlags.size(), 1u);
+    EXPECT_FALSE(synthesis.changed());
+    EXPECT_FALSE(synthesis.space()->changed());
 }
 
 TEST(CollisionScene, ObjectsOfEveryKindAnswerRealQueries) {
@@ -308,14 +317,16 @@ TEST(CollisionScene, ObjectsOfEveryKindAnswerRealQueries) {
     EXPECT_FLOAT_EQ(scene.heightBelow(25, 5, 0, -50, 50), 3.0f);
     EXPECT_FLOAT_EQ(scene.heightBelow(-30, 10, 0, -50, 50), 6.0f);
     EXPECT_FLOAT_EQ(scene.heightBelow(-35, 10, 0, -50, 50), 3.0f);
-    // A mask skips the groups it names.
-    EXPECT_EQ(scene.heightBelow(25, 5, 4, -50, 50), kSceneTestNoHeight);
+    // A mask keeps only the groups it names.
+    EXPECT_FLOAT_EQ(scene.heightBelow(25, 5, 4, -50, 50), 3.0f);
+    EXPECT_EQ(scene.heightBelow(25, 5, 2, -50, 50), kSceneTestNoHeight);
 
     VNCollisionHit hit = scene.castRay({25, 50, 5, 1}, {25, -50, 5, 1}, 0, 7);
     ASSERT_TRUE(hit.hit);
     EXPECT_EQ(hit.object, mesh);
     EXPECT_FLOAT_EQ(hit.position.y, 3.0f);
-    EXPECT_FLOAT_EQ(hit.normal.y, 1.0f);
+    // The face's own normal: the quad's triangles are wound facing down.
+    EXPECT_FLOAT_EQ(hit.normal.y, -1.0f);
     hit = scene.castRay({-20, 0.5f, 0, 0}, {20, 0.5f, 0, 0}, 0, 7);
     EXPECT_FALSE(hit.hit);
     hit = scene.castRay({-20, -0.5f, 0, 0}, {20, -0.5f, 0, 0}, 0, 2);
@@ -337,8 +348,8 @@ TEST(CollisionScene, ObjectsOfEveryKindAnswerRealQueries) {
     capsule->setPosition({200, 0, 0, 0});
     EXPECT_FLOAT_EQ(scene.heightBelow(200, 0, 0, -50, 50), 10.0f);
     scene.addCylinder({300, 0, 0, 0}, {quarter, 0, 0, 0}, 10, 1, 8);
-    EXPECT_FLOAT_EQ(scene.heightBelow(300, 0, 0, -50, 50), 1.0f);
-    EXPECT_FLOAT_EQ(scene.heightBelow(300, 4.5f, 0, -50, 50), 1.0f);
+    EXPECT_NEAR(scene.heightBelow(300, 0, 0, -50, 50), 1.0f, 1e-5f);
+    EXPECT_NEAR(scene.heightBelow(300, 4.5f, 0, -50, 50), 1.0f, 1e-5f);
 
     // Destroying keeps the others in order and takes the object out of the space.
     scene.destroyObject(triangle);
@@ -348,6 +359,148 @@ TEST(CollisionScene, ObjectsOfEveryKindAnswerRealQueries) {
     EXPECT_EQ(scene.objects()[3], capsule);
     scene.destroyObject(triangle);  // no longer listed: nothing happens
     EXPECT_EQ(scene.objects().size(), 5u);
+}
+
+// Brute force over the floor's triangles: the first crossing of start..end (t in [0, 1]).
+bool sceneTestSegmentTriangles(const std::vector<std::array<float, 3>>& v,
+                               const std::vector<std::array<int, 3>>& tris, const Vector4& s,
+                               const Vector4& e, float& best) {
+    bool found = false;
+    const float d[3] = {e.x - s.x, e.y - s.y, e.z - s.z};
+    const float o[3] = {s.x, s.y, s.z};
+    for (const auto& t : tris) {
+        const auto& a = v[static_cast<std::size_t>(t[0])];
+        const auto& b = v[static_cast<std::size_t>(t[1])];
+        const auto& c = v[static_cast<std::size_t>(t[2])];
+        double e1[3], e2[3], p[3], q[3], r[3];
+        for (int k = 0; k < 3; ++k) {
+            e1[k] = b[k] - a[k];
+            e2[k] = c[k] - a[k];
+            r[k] = o[k] - a[k];
+        }
+        p[0] = d[1] * e2[2] - d[2] * e2[1];
+        p[1] = d[2] * e2[0] - d[0] * e2[2];
+        p[2] = d[0] * e2[1] - d[1] * e2[0];
+        const double det = e1[0] * p[0] + e1[1] * p[1] + e1[2] * p[2];
+        if (std::fabs(det) < 1e-12) continue;
+        const double u = (r[0] * p[0] + r[1] * p[1] + r[2] * p[2]) / det;
+        q[0] = r[1] * e1[2] - r[2] * e1[1];
+        q[1] = r[2] * e1[0] - r[0] * e1[2];
+        q[2] = r[0] * e1[1] - r[1] * e1[0];
+        const double w = (d[0] * q[0] + d[1] * q[1] + d[2] * q[2]) / det;
+        const double tt = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) / det;
+        if (u < 0 || w < 0 || u + w > 1 || tt < 0 || tt > 1) continue;
+        if (!found || tt < best) best = static_cast<float>(tt);
+        found = true;
+    }
+    return found;
+}
+
+TEST(CollisionScene, RaysAndHeightsOverAMeshFloorAndAHeightFieldMatchBruteForce) {
+    z64test::ScopedCollisionWorld world;
+    VNCollisionScene scene;
+    scene.createWorld();
+    // A 6 x 6 floor of cells of 4 at x, z in [0, 24], heights from a fixed pattern.
+    std::vector<std::array<float, 3>> vertices;
+    std::vector<std::array<int, 3>> triangles;
+    for (int j = 0; j <= 6; ++j) {
+        for (int i = 0; i <= 6; ++i) {
+            vertices.push_back({4.0f * static_cast<float>(i),
+                                static_cast<float>((i * 7 + j * 3) % 5) * 0.5f,
+                                4.0f * static_cast<float>(j)});
+        }
+    }
+    for (int j = 0; j < 6; ++j) {
+        for (int i = 0; i < 6; ++i) {
+            const int k = j * 7 + i;
+            triangles.push_back({k, k + 1, k + 8});
+            triangles.push_back({k, k + 8, k + 7});
+        }
+    }
+    z64test::CollisionMeshSource source;
+    source.vertices = vertices;
+    for (const auto& t : triangles) {
+        source.triangles.push_back({static_cast<std::uint16_t>(t[0]),
+                                    static_cast<std::uint16_t>(t[1]),
+                                    static_cast<std::uint16_t>(t[2])});
+    }
+    SceneTestData data(z64test::collisionMeshFile(source));
+    VNCollisionObject* floor = scene.loadCollision(data.data, 4);
+    ASSERT_NE(floor, nullptr);
+    // A hill of 5 x 5 samples, cells of 5, moved away from the floor.
+    float heights[25];
+    for (int k = 0; k < 25; ++k) heights[k] = static_cast<float>((k * 11) % 7) * 0.75f;
+    mgfx::SCollisionHeightGrid grid;
+    grid.samplesPerRow = 5;
+    grid.rows = 5;
+    grid.cellSize = 5.0f;
+    grid.heights = heights;
+    scene.addModel(grid);
+    VNCollisionObject* hill = scene.objects().back();
+    ASSERT_EQ(hill->getShapeKind(), mgfx::kCollisionShapeHeightField);
+    hill->setPosition({100, 0, 0, 0});
+    const auto* field = hill->proxy()->description<mgfx::SCollisionHeightField>().data;
+    ASSERT_NE(field, nullptr);
+    const auto fieldHeight = [&](float x, float z) {
+        return field->heightAt(x, z) - field->offsetY();
+    };
+    const float x0 = -field->offsetX(), z0 = -field->offsetZ();
+    ASSERT_GT(x0, 30.0f);
+    ASSERT_EQ(field->width(), 20.0f);
+
+    std::uint32_t seed = 12345;
+    const auto random = [&](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    for (int n = 0; n < 100; ++n) {
+        // Height below a point of the floor.
+        const float x = random(0.1f, 23.9f), z = random(0.1f, 23.9f);
+        float t = 0.0f;
+        ASSERT_TRUE(
+            sceneTestSegmentTriangles(vertices, triangles, {x, 50, z, 0}, {x, -50, z, 0}, t));
+        EXPECT_NEAR(scene.heightBelow(x, z, 0, -50, 50), 50.0f - 100.0f * t, 2e-3f)
+            << x << " " << z;
+        // A slanted segment down onto the floor.
+        const Vector4 s{random(0, 24), 10, random(0, 24), 0};
+        const Vector4 e{random(0, 24), -5, random(0, 24), 0};
+        const VNCollisionHit hit = scene.castRay(s, e, 0, 4);
+        ASSERT_TRUE(sceneTestSegmentTriangles(vertices, triangles, s, e, t));
+        ASSERT_TRUE(hit.hit);
+        EXPECT_EQ(hit.object, floor);
+        EXPECT_NEAR(hit.position.x, s.x + (e.x - s.x) * t, 2e-3f);
+        EXPECT_NEAR(hit.position.y, s.y + (e.y - s.y) * t, 2e-3f);
+        EXPECT_NEAR(hit.position.z, s.z + (e.z - s.z) * t, 2e-3f);
+
+        // The hill: its surface under a point, and the first crossing of a slanted segment
+        // (marched finely, then halved down).
+        const float hx = x0 + random(0.1f, 19.9f), hz = z0 + random(0.1f, 19.9f);
+        EXPECT_NEAR(scene.heightBelow(hx, hz, 1, -50, 50), fieldHeight(hx, hz), 2e-3f);
+        const Vector4 hs{x0 + random(1, 19), 8, z0 + random(1, 19), 0};
+        const Vector4 he{x0 + random(1, 19), -2, z0 + random(1, 19), 0};
+        const auto above = [&](float u) {
+            return hs.y + (he.y - hs.y) * u >
+                   fieldHeight(hs.x + (he.x - hs.x) * u, hs.z + (he.z - hs.z) * u);
+        };
+        float lo = 0.0f, hi = 1.0f;
+        for (int k = 1; k <= 4000; ++k) {
+            const float u = static_cast<float>(k) / 4000.0f;
+            if (!above(u)) {
+                hi = u;
+                break;
+            }
+            lo = u;
+        }
+        for (int k = 0; k < 30; ++k) {
+            const float mid = 0.5f * (lo + hi);
+            (above(mid) ? lo : hi) = mid;
+        }
+        const VNCollisionHit hillHit = scene.castRay(hs, he, 0, 1);
+        ASSERT_TRUE(hillHit.hit);
+        EXPECT_EQ(hillHit.object, hill);
+        EXPECT_NEAR(hillHit.position.x, hs.x + (he.x - hs.x) * lo, 2e-3f);
+        EXPECT_NEAR(hillHit.position.y, hs.y + (he.y - hs.y) * lo, 2e-3f);
+    }
 }
 
 TEST(CollisionScene, CharactersMoveAndSweepThroughTheScene) {

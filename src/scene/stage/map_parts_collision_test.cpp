@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "gfx/collision/space/collision_space.h"
 #include "scene/chara/chara_test_support.h"
 #include "scene/collision/collision_scene.h"
 #include "scene/manager/scene_manager.h"
 #include "scene/stage/map_parts.h"
 #include "scene/stage/placement_test_support.h"
 #include "testing/collision_mesh_writer.h"
-#include "testing/collision_space_fake.h"
 #include "testing/collision_world_fixture.h"
 #include "testing/failing_allocator.h"
 
@@ -48,10 +48,9 @@ protected:
 
 TEST_F(MapPartCollisionTest, CollisionDataBecomesAGroupFourObjectAtThePart) {
     z64test::ScopedCollisionWorld world;
-    z64test::ScopedRecordingSpaces spaces;
     VNCollisionScene scene;
     scene.createWorld();
-    z64test::RecordingCollisionSpace* space = spaces.lastSpace();
+    mgfx::CCollisionSpace* space = scene.space();
     ASSERT_NE(space, nullptr);
 
     VNResourceHandle* collision = collisionHandle("objs/wall.oc9");
@@ -83,14 +82,14 @@ TEST_F(MapPartCollisionTest, CollisionDataBecomesAGroupFourObjectAtThePart) {
     EXPECT_FLOAT_EQ(at.z, 6.0f);
 
     // Hiding takes the object out of the space, showing puts it back.
-    const int removes = space->count("removeProxy");
-    const int adds = space->count("addProxy");
+    const mgfx::CCollisionProxy* wallProxy = wall->collisionObject->proxy();
+    EXPECT_TRUE(space->contains(wallProxy));
     wall->setVisible(false, &scene);
     EXPECT_FALSE(wall->visible);
-    EXPECT_EQ(space->count("removeProxy"), removes + 1);
+    EXPECT_FALSE(space->contains(wallProxy));
     wall->setVisible(true, &scene);
     EXPECT_TRUE(wall->visible);
-    EXPECT_EQ(space->count("addProxy"), adds + 1);
+    EXPECT_TRUE(space->contains(wallProxy));
 
     // Without a collision scene the data is left out.
     VNMapPartSet bare;

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "gfx/collision/collision_space.h"
+#include "gfx/collision/space/collision_space.h"
 #include "gfx/collision/convex/collision_convex.h"
 #include "gfx/collision/heightfield/height_field.h"
 #include "gfx/collision/mesh/collision_mesh_data.h"

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <new>
 
-#include "gfx/collision/collision_character.h"
-#include "gfx/collision/collision_space.h"
 #include "gfx/collision/convex/collision_convex.h"
 #include "gfx/collision/heightfield/height_field.h"
 #include "gfx/collision/mesh/collision_mesh_data.h"
 #include "gfx/collision/mesh/collision_mesh_instance.h"
+#include "gfx/collision/space/collision_character.h"
+#include "gfx/collision/space/collision_space.h"
 #include "gfx/collision/world/collision_proxy_ops.h"
 #include "system/mgfx/allocator.h"
 #include "system/mgfx/system.h"
@@ -171,8 +171,9 @@ std::uint16_t CCollisionWorld::nextIdentifier() {
 CCollisionSpace* CCollisionWorld::createSpace(std::uint32_t capacity,
                                               const S_COLLISION_SPACE_DESC* settings) {
     // Made with no reference: the list's one is the caller's, and the last release unlists it.
-    CCollisionSpace* space = g_spaceFactory != nullptr ? g_spaceFactory(capacity, settings)
-                                                       : new (std::nothrow) CCollisionSpace();
+    CCollisionSpace* space = g_spaceFactory != nullptr
+                                 ? g_spaceFactory(capacity, settings)
+                                 : CCollisionSpace::create(capacity, settings);
     if (space == nullptr) return nullptr;
     m_lock.lock();
     bool listed = true;
@@ -392,15 +393,17 @@ CCollisionProxy* CCollisionWorld::cloneProxy(const CCollisionProxy* proxy) {
 }
 
 CCollisionCharacter* CCollisionWorld::createCharacter(const SCollisionCapsule& capsule) {
+    const S_ALLOCATION_INFO info{kWorldTag, 0};
+    void* memory = m_allocator->allocateAligned(sizeof(CCollisionCharacter), 128, &info);
+    if (memory == nullptr) return nullptr;
     SCollisionCapsule upright = capsule;
     upright.axis = Vector4{0.0f, 1.0f, 0.0f, 0.0f};
     CCollisionProxy* proxy = createCapsuleProxy(upright);
-    if (proxy == nullptr) return nullptr;
-    CCollisionCharacter* character = new (std::nothrow) CCollisionCharacter(proxy);
-    if (character == nullptr) {
-        proxy->release();
+    if (proxy == nullptr) {
+        m_allocator->free(memory);
         return nullptr;
     }
+    CCollisionCharacter* character = new (memory) CCollisionCharacter(proxy, m_allocator);
     character->addRef();
     return character;
 }

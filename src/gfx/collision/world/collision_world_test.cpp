@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gfx/collision/collision_space.h"
+#include "gfx/collision/space/collision_space.h"
 #include "gfx/collision/heightfield/height_field.h"
 #include "gfx/collision/mesh/collision_mesh_data.h"
 #include "gfx/collision/mesh/collision_mesh_instance.h"

@@ -108,15 +108,9 @@ public:
         m_space->addRef();
     }
 
-    bool addProxy(CCollisionProxy* proxy) override {
-        if (proxy == nullptr || m_space->contains(proxy)) return false;
-        m_space->addProxy(proxy);
-        m_space->insertBroadPhase(proxy);
-        return true;
-    }
+    bool addProxy(CCollisionProxy* proxy) override { return m_space->addProxy(proxy); }
     void removeProxy(CCollisionProxy* proxy) override {
         if (!m_space->contains(proxy)) return;
-        m_space->removeBroadPhase(proxy);
         m_space->removeProxy(proxy);
     }
     void clearProxies() override { m_space->clear(); }
@@ -125,7 +119,7 @@ public:
                      CollisionCallback* callback) override {
         return m_space->setCallback(group, kind, mode, callback);
     }
-    void reportPair(const CCollisionBpPair& pair) override { m_space->reportPair(pair); }
+    void reportPair(const CCollisionBpPair& pair) override { m_space->setPairTest(pair); }
     CCollisionSpace* getSpace() override { return m_space; }
 
     void onFinalRelease() override {

@@ -21,7 +21,7 @@
 #include <cstdint>
 
 #include "gfx/collision/collision_callback.h"
-#include "gfx/collision/collision_space.h"
+#include "gfx/collision/space/collision_space.h"
 #include "gfx/collision/shape/collision_shape.h"
 #include "system/mgfx/resource.h"
 

@@ -275,7 +275,7 @@ TEST(EffectCollisionObjects, SystemAndSceneForwardToTheWorldTheProxyAndTheSpace)
         scene->clearProxies();
         EXPECT_EQ(space->proxyCount(), 0u);
         scene->reportPair({ball, ball, 9, 1});
-        EXPECT_EQ(space->pendingPair().user, 9u);
+        EXPECT_EQ(space->currentPair().user, 9u);
         EXPECT_EQ(ball->getRefCount(), 1);
         system->releaseProxy(ball);
     }
@@ -496,7 +496,7 @@ TEST_F(EffectCollisionHandlerTest, PairsAreReportedToTheParticlesScene) {
         CCollisionBpPair pair = side == 0 ? CCollisionBpPair{proxyOf(0), wall(), 5, -1}
                                           : CCollisionBpPair{wall(), proxyOf(0), 5, -1};
         EXPECT_EQ(effectCollisionHandler().onPair(&pair, table), 0u);
-        const CCollisionBpPair pending = space->pendingPair();
+        const CCollisionBpPair pending = space->currentPair();
         EXPECT_EQ(pending.a, pair.a);
         EXPECT_EQ(pending.b, pair.b);
         EXPECT_EQ(pending.user, 0u);
@@ -535,7 +535,7 @@ TEST_F(EffectCollisionHandlerTest, ContactsOnDifferentParticlesRunTogether) {
         ecolExpectVector(proxyOf(static_cast<std::size_t>(t))->getPosition(), want, "proxy");
         EXPECT_EQ(p[t][kParticleFlagByte], 0x37);
     }
-    EXPECT_EQ(space->pendingPair().testKind, 1);
+    EXPECT_EQ(space->currentPair().testKind, 1);
 }
 
 // ---------------------------------------------------------------- collision shapes
