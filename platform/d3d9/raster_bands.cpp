@@ -1,6 +1,7 @@
 // Large batches of the rasteriser split into row bands on a small pool of worker threads. Every
 // band takes every primitive in order, restricted to its rows, so the bytes match a serial fill.
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -69,8 +70,8 @@ private:
     static BandPool* create() {
         void* memory = platform::crtAllocate(sizeof(BandPool));
         BandPool* pool = new (memory) BandPool();
-        const unsigned cores = std::thread::hardware_concurrency();
-        const int wanted = cores > 1 ? static_cast<int>(cores) - 1 : 0;
+        const int cores = usableCores();
+        const int wanted = cores > 1 ? cores - 1 : 0;
         for (int i = 0; i < wanted && i < kBandMaxWorkers; ++i) {
             pthread_attr_t attr;
             if (pthread_attr_init(&attr) != 0) break;
@@ -85,6 +86,18 @@ private:
             if (!started) break;
         }
         return pool;
+    }
+
+    // The cores this process may run on (a process pinned to a few cores gets no more workers
+    // than they can run), else the machine's.
+    static int usableCores() {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) == 0) {
+            const int count = CPU_COUNT(&set);
+            if (count > 0) return count;
+        }
+        return static_cast<int>(std::thread::hardware_concurrency());
     }
 
     static void* workerMain(void* self) {

@@ -596,7 +596,7 @@ TEST(RasterSpanPath, FourPixelUnpackGivesEveryByteOver255Exactly) {
 #endif
 
 // A batch large enough for the worker threads gives the same bytes through the span path on
-// them as on one thread (which the batches above hold to the per-pixel path).
+// them as on one thread and as the per-pixel path; its quads cross the bands' edges.
 TEST(RasterSpanPath, LargeBatchesOnTheWorkersMatchOneThread) {
     constexpr UINT kWidth = 192, kHeight = 128;
     SpanDiffRandom random(4242);
@@ -648,6 +648,8 @@ TEST(RasterSpanPath, LargeBatchesOnTheWorkersMatchOneThread) {
     const std::vector<std::uint8_t> oneThread = drawn(true, false);
     EXPECT_NE(oneThread, c.target);
     EXPECT_TRUE(drawn(true, true) == oneThread);
+    // The reference: the per-pixel path on one thread.
+    EXPECT_TRUE(drawn(false, false) == oneThread);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,36 +54,36 @@ const char* xmlPlainDecimalEnd(const char* p) {
 
 // The plain decimal [p, end) as a float; false when it is out of the float range.
 bool xmlPlainFloat(const char* p, const char* end, float* out) {
-    // Up to 2^24 over a power of ten up to 10^10: both exact floats, so the one division rounds
-    // the decimal correctly, as strtof does.
-    static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                        1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    // Up to 2^24 over a power of ten up to 10^9: both exact floats, so the one division rounds
+    // the decimal correctly, as strtof does; a whole number needs no division at all.
+    static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f};
     const bool negative = *p == '-';
     const char* q = negative ? p + 1 : p;
+    // Past nine digits the sum wraps, and the count sends the text to from_chars.
     std::uint32_t mantissa = 0;
-    int digits = 0;
-    int decimals = -1;  // digits after the point, once it is seen
-    int zeros = 0;      // zeros after the point not yet taken into the mantissa
-    for (; q < end && digits <= 9; ++q) {
-        if (*q == '.') {
-            decimals = 0;
-        } else if (*q == '0' && decimals >= 0) {
-            ++zeros;  // trailing zeros change nothing
-        } else {
-            for (; zeros > 0 && digits <= 9; --zeros, ++digits, ++decimals) mantissa *= 10;
-            mantissa = mantissa * 10 + static_cast<std::uint32_t>(*q - '0');
-            ++digits;
-            if (decimals >= 0) ++decimals;
-        }
+    const char* r = q;
+    for (; r < end && *r != '.'; ++r)
+        mantissa = mantissa * 10 + static_cast<std::uint32_t>(*r - '0');
+    std::ptrdiff_t digits = r - q;
+    std::ptrdiff_t decimals = 0;
+    if (r < end) {
+        // Trailing zeros of the fraction change nothing; the point stops the walk back.
+        const char* last = end;
+        while (last[-1] == '0') --last;
+        for (const char* d = r + 1; d < last; ++d)
+            mantissa = mantissa * 10 + static_cast<std::uint32_t>(*d - '0');
+        decimals = last > r + 1 ? last - (r + 1) : 0;
+        digits += decimals;
     }
-    if (q == end && digits <= 9 && mantissa <= (1u << 24) && decimals <= 10) {
-        const float value = static_cast<float>(mantissa) / kPowers[decimals < 0 ? 0 : decimals];
+    if (digits <= 9 && mantissa <= (1u << 24)) {
+        const auto whole = static_cast<float>(mantissa);
+        const float value = decimals == 0 ? whole : whole / kPowers[decimals];
         *out = negative ? -value : value;
         return true;
     }
     float value = 0.0f;
-    const std::from_chars_result r = std::from_chars(p, end, value, std::chars_format::fixed);
-    if (r.ec != std::errc() || r.ptr != end) return false;
+    const std::from_chars_result result = std::from_chars(p, end, value, std::chars_format::fixed);
+    if (result.ec != std::errc() || result.ptr != end) return false;
     *out = value;
     return true;
 }
@@ -125,10 +126,11 @@ void put(std::uint8_t* at, T value) {
     std::memcpy(at, &value, sizeof value);
 }
 
-// sscanf(text, "%f,%f,%f[,%f]") into the first 'count' components. Texts of plain decimals
-// joined by single commas are converted directly, with what scanf's %f gives for them; any other
-// text goes to sscanf itself.
-void xmlScanVector(const char* text, int count, VNXMLVector* v) {
+// sscanf(text, "%f,%f,%f[,%f]") into the first 'count' components of the vector at 'at'. Texts
+// of plain decimals joined by single commas are converted directly, with what scanf's %f gives
+// for them; any other text goes to sscanf itself. Components are stored one by one: a wide
+// reload of the vector right after narrow stores would wait on each of them.
+void xmlScanVector(const char* text, int count, std::uint8_t* at) {
     float parts[4];
     int done = 0;
     const char* p = text;
@@ -139,17 +141,19 @@ void xmlScanVector(const char* text, int count, VNXMLVector* v) {
         ++done;
         if (*end == '\0' || done == count) {
             // Ends here: the components read are all the scan would give.
-            float* out[4] = {&v->x, &v->y, &v->z, &v->w};
-            for (int i = 0; i < done; ++i) *out[i] = parts[i];
+            for (int i = 0; i < done; ++i) put(at + i * sizeof(float), parts[i]);
             return;
         }
         p = end + 1;
     }
+    VNXMLVector v;
+    std::memcpy(&v, at, sizeof v);
     if (count == 3) {
-        std::sscanf(text, "%f,%f,%f", &v->x, &v->y, &v->z);
+        std::sscanf(text, "%f,%f,%f", &v.x, &v.y, &v.z);
     } else {
-        std::sscanf(text, "%f,%f,%f,%f", &v->x, &v->y, &v->z, &v->w);
+        std::sscanf(text, "%f,%f,%f,%f", &v.x, &v.y, &v.z, &v.w);
     }
+    std::memcpy(at, &v, sizeof v);
 }
 
 }  // namespace
@@ -188,19 +192,13 @@ void VNXMLFieldDesc::write(void* record, std::size_t recordSize, const char* tex
             put(at, text != nullptr ? toFloat(text) : FLT_MAX);
             break;
         case XML_FIELD_VECTOR3:
-        case XML_FIELD_VECTOR4: {
             if (text == nullptr) break;
-            VNXMLVector v;
-            std::memcpy(&v, at, sizeof v);
-            if (m_kind == XML_FIELD_VECTOR3) {
-                xmlScanVector(text, 3, &v);
-                v.w = 0.0f;
-            } else {
-                xmlScanVector(text, 4, &v);
-            }
-            std::memcpy(at, &v, sizeof v);
+            xmlScanVector(text, 3, at);
+            put(at + offsetof(VNXMLVector, w), 0.0f);
             break;
-        }
+        case XML_FIELD_VECTOR4:
+            if (text != nullptr) xmlScanVector(text, 4, at);
+            break;
         case XML_FIELD_STRING:
             if (m_offset % alignof(std::string) != 0) break;
             *std::launder(reinterpret_cast<std::string*>(at)) = text != nullptr ? text : "";
