@@ -550,6 +550,45 @@ void VNPrimQuads2D::setQuadColor(std::uint32_t n, std::uint32_t color) {
     m_dirty = true;
 }
 
+void VNPrimQuads2D::setQuad(std::uint32_t n, float x, float y, float z, float w, float h,
+                            const float* uv, std::uint32_t color) {
+    if (n >= getQuadCount()) return;
+    const std::uint32_t at = n * 6;
+    VNPrim2DVertex* v = vertexAt(at);
+    const float x1 = x + w, y1 = y + h;
+    const auto put = [](VNPrim2DVertex& vertex, float px, float py, float pz) {
+        vertex.x = px;
+        vertex.y = py;
+        vertex.z = pz;
+        vertex.w = 1.0f;
+    };
+    put(v[0], x, y, z);
+    put(v[1], x1, y, z);
+    put(v[2], x, y1, z);
+    for (std::uint32_t i = 3; i < 6; ++i) put(v[i], x1, y1, z);
+    if (n > 0) put(v[-1], x, y, z);
+    if (uv != nullptr) {
+        const float ul = uv[0], vt = uv[1], ur = uv[2], vb = uv[3];
+        v[0].u = ul;
+        v[0].v = vt;
+        v[1].u = ur;
+        v[1].v = vt;
+        v[2].u = ul;
+        v[2].v = vb;
+        for (std::uint32_t i = 3; i < 6; ++i) {
+            v[i].u = ur;
+            v[i].v = vb;
+        }
+        if (n > 0) {
+            v[-1].u = ul;
+            v[-1].v = vt;
+        }
+    }
+    for (std::uint32_t i = 0; i < 6; ++i) v[i].color = color;
+    if (m_usedCount < at + 6) m_usedCount = at + 6;
+    m_dirty = true;
+}
+
 void VNPrimQuads2D::setCornerColor(std::uint32_t n, std::uint32_t corner, std::uint32_t color) {
     if (n >= getQuadCount()) return;
     const std::uint32_t at = n * 6;

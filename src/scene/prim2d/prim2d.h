@@ -237,6 +237,10 @@ public:
     void setQuadPosSize(std::uint32_t n, float x, float y, float z, float w, float h);
     void setQuadUV(std::uint32_t n, float ul, float vt, float ur, float vb);
     void setQuadColor(std::uint32_t n, std::uint32_t color);
+    // Quad n in one pass: what setQuadPosSize, then setQuadUV (uv is ul, vt, ur, vb; null
+    // leaves the texture coordinates) and setQuadColor write.
+    void setQuad(std::uint32_t n, float x, float y, float z, float w, float h, const float* uv,
+                 std::uint32_t color);
     // corner 0 top-left, 1 top-right, 2 bottom-left, any other bottom-right.
     void setCornerColor(std::uint32_t n, std::uint32_t corner, std::uint32_t color);
     std::uint32_t getQuadCount() const { return m_capacity / 6; }

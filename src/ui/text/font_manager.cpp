@@ -247,17 +247,9 @@ JGlyphUVMap::JGlyphUVMap(std::int32_t font) {
 }
 
 void JGlyphUVMap::set(std::uint32_t n, VNPrimQuads2D* quads, const JGlyph* glyph) const {
-    if (!m_valid || !quads || !glyph) return;
-    const float left = static_cast<float>(glyph->x);
-    const float top = static_cast<float>(glyph->y);
-    const float right = static_cast<float>(glyph->x + glyph->width);
-    const float bottom = static_cast<float>(glyph->y + glyph->height);
-    if (m_powers) {
-        quads->setQuadUV(n, left * m_reciprocalWidth, top * m_reciprocalHeight,
-                         right * m_reciprocalWidth, bottom * m_reciprocalHeight);
-    } else {
-        quads->setQuadUV(n, left / m_width, top / m_height, right / m_width, bottom / m_height);
-    }
+    float uv[4];
+    if (!quads || !coordinates(glyph, uv)) return;
+    quads->setQuadUV(n, uv[0], uv[1], uv[2], uv[3]);
 }
 
 }  // namespace vantor

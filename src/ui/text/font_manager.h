@@ -63,6 +63,26 @@ public:
     // False when the font has no table entry or a zero texture size (quads then keep theirs).
     bool valid() const { return m_valid; }
     void set(std::uint32_t n, VNPrimQuads2D* quads, const JGlyph* glyph) const;
+    // The coordinates set writes (ul, vt, ur, vb); false, leaving out, where it writes none.
+    bool coordinates(const JGlyph* glyph, float out[4]) const {
+        if (!m_valid || !glyph) return false;
+        const float left = static_cast<float>(glyph->x);
+        const float top = static_cast<float>(glyph->y);
+        const float right = static_cast<float>(glyph->x + glyph->width);
+        const float bottom = static_cast<float>(glyph->y + glyph->height);
+        if (m_powers) {
+            out[0] = left * m_reciprocalWidth;
+            out[1] = top * m_reciprocalHeight;
+            out[2] = right * m_reciprocalWidth;
+            out[3] = bottom * m_reciprocalHeight;
+        } else {
+            out[0] = left / m_width;
+            out[1] = top / m_height;
+            out[2] = right / m_width;
+            out[3] = bottom / m_height;
+        }
+        return true;
+    }
 
 private:
     bool m_valid = false;

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/memory/text.h"
 #include "gfx/model/camera.h"
 #include "gfx/shader/shader_state_manager.h"
 #include "scene/prim2d/prim2d.h"
 #include "ui/text/font_manager.h"
+#include "ui/text/jtext_codepage.h"
 
 namespace vantor {
 namespace {
@@ -154,7 +154,7 @@ void JText::layoutIfDirty() {
 void JText::reposition() {
     if (m_placements.empty()) return;
     computeLines();
-    positionGlyphs();
+    positionGlyphs(false);
 }
 
 void JText::releasePrimitive() {
@@ -165,11 +165,11 @@ void JText::releasePrimitive() {
 float JText::pageFactor() const { return getNumberFontScale(m_fontNumber == 1 ? m_page : -1); }
 
 void JText::layout() {
-    std::string utf8 = shiftJisToUtf8(m_text.c_str());
+    jtextShiftJisToUtf8(m_text.c_str(), m_utf8);
     m_placements.clear();
     m_glyphs.clear();
-    applySubstitutions(utf8);
-    JFontManager::textToGlyphs(utf8.c_str(), m_glyphs, m_fontNumber, m_page);
+    applySubstitutions(m_utf8);
+    JFontManager::textToGlyphs(m_utf8.c_str(), m_glyphs, m_fontNumber, m_page);
 
     m_appliedColor = m_baseColor;
     markupWalk();
@@ -183,7 +183,7 @@ void JText::layout() {
     m_placementCount = count;
     if (count > 0) {
         computeLines();
-        positionGlyphs();
+        positionGlyphs(true);
     }
     measure();
     if (m_primitive) m_primitive->magFilter = 1;
@@ -197,18 +197,12 @@ void JText::fillQuads(std::uint32_t count) {
     const std::uint32_t quads = std::max<std::uint32_t>(20, count + 10);
     const JGlyphUVMap uvs(m_fontNumber);
     if (m_primitive && m_primitive->getQuadCount() >= quads) {
-        // Every quad below count gets its position and colour here; its texture coordinates
-        // only when the font has a texture size.
+        // Every quad below count gets its position and colour in the placement walk; its
+        // texture coordinates only when the font has a texture size.
         m_primitive->renewQuads(uvs.valid() ? count : 0, texture);
     } else {
         deletePrimitive();
         m_primitive = new VNPrimQuads2D(quads, texture);
-    }
-    for (std::uint32_t j = 0; j < count; ++j) {
-        const JGlyphPlacement& p = m_placements[j];
-        uvs.set(j, m_primitive, m_glyphs[p.glyphIndex]);
-        const bool icon = p.code >= kJTextFirstIconCode && p.code <= kJTextLastIconCode;
-        m_primitive->setQuadColor(j, icon ? (p.color | 0x00FFFFFFu) : p.color);
     }
 }
 
@@ -260,7 +254,7 @@ void JText::computeLines() {
     m_lastLine = static_cast<std::uint16_t>(outLine);
 }
 
-void JText::positionGlyphs() {
+void JText::positionGlyphs(bool withCells) {
     const float c = pageFactor() * m_fontScale;
     const auto startOf = [this](std::uint32_t line, float& pen) {
         if (line >= m_lineWidths.size() || m_lineWidths[line] < 0.0f) return false;
@@ -272,6 +266,8 @@ void JText::positionGlyphs() {
     VNPrimQuads2D* const primitive = m_primitive;
     const float widthScale = m_widthScale, wordSpace = m_wordSpace, depth = m_depth;
     const float lineStep = m_lineSpace + 24.0f;
+    const JGlyphUVMap uvs(m_fontNumber);
+    const JGlyph* const* const glyphs = m_glyphs.data();
     Extent extent;
     float pen = 0.0f;
     startOf(0, pen);
@@ -291,7 +287,16 @@ void JText::positionGlyphs() {
         p.y = y0;
         if (primitive) {
             const float y = y0 - 4.0f, w = x1 - x0, h = y1 - y0;
-            primitive->setQuadPosSize(static_cast<std::uint32_t>(j), x0, y, depth, w, h);
+            const auto n = static_cast<std::uint32_t>(j);
+            if (withCells) {
+                float uv[4];
+                const bool textured = uvs.coordinates(glyphs[p.glyphIndex], uv);
+                const bool icon = p.code >= kJTextFirstIconCode && p.code <= kJTextLastIconCode;
+                primitive->setQuad(n, x0, y, depth, w, h, textured ? uv : nullptr,
+                                   icon ? (p.color | 0x00FFFFFFu) : p.color);
+            } else {
+                primitive->setQuadPosSize(n, x0, y, depth, w, h);
+            }
             // The quad's corners in vertex order: (x, y) first, (x + w, y + h) last.
             extent.add(x0, y);
             extent.add(x0 + w, y + h);

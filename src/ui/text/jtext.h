@@ -164,11 +164,12 @@ private:
 
     void layout();
     void markupWalk();
-    // The primitive of count quads, the old one renewed when it is large enough, with each
-    // placement's texture coordinates and colour.
+    // The primitive of count quads, the old one renewed when it is large enough.
     void fillQuads(std::uint32_t count);
     void computeLines();
-    void positionGlyphs();
+    // Places the glyphs and their quads; withCells also gives each quad its texture
+    // coordinates and colour.
+    void positionGlyphs(bool withCells);
     // Width, height and bounds of the placed quads.
     void measure();
     void deletePrimitive();
@@ -176,6 +177,7 @@ private:
     float pageFactor() const;
 
     std::string m_text;
+    std::string m_utf8;  // the text converted at the last layout; its storage is kept
     std::uint32_t m_baseColor = 0xFFFFFFFFu;
     std::uint32_t m_appliedColor = 0;
     std::uint32_t m_materialColor = 0xFFFFFFFFu;

@@ -3,16 +3,21 @@
 #include "ui/text/jtext.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "app/memory/text.h"
 #include "scene/prim2d/prim2d_test_support.h"
+#include "ui/text/jtext_codepage.h"
 #include "ui/text/jtext_test_support.h"
 
 namespace vantor {
@@ -426,6 +431,36 @@ TEST_F(JTextTest, ARenewedPrimitiveEqualsANewOne) {
     }
 }
 
+// A text's quads are written in one pass; every vertex (the joins included) and the used count
+// are those the separate position, texture-coordinate and colour setters leave, quads with and
+// without texture coordinates mixed.
+TEST_F(JTextTest, OnePassQuadsEqualTheSeparateSetters) {
+    constexpr std::uint32_t kQuads = 24;
+    VNPrimQuads2D fused(kQuads, nullptr), separate(kQuads, nullptr);
+    ASSERT_EQ(fused.getQuadCount(), kQuads);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> value(-500.0f, 500.0f);
+    for (std::uint32_t n = 0; n + 4 < kQuads; ++n) {
+        const float x = value(random), y = value(random), z = value(random);
+        const float w = value(random) / 7.0f, h = value(random) / 3.0f;
+        const float uv[4] = {value(random), value(random), value(random), value(random)};
+        const bool textured = random() % 3 != 0;
+        const auto color = static_cast<std::uint32_t>(random());
+        fused.setQuad(n, x, y, z, w, h, textured ? uv : nullptr, color);
+        separate.setQuadPosSize(n, x, y, z, w, h);
+        if (textured) separate.setQuadUV(n, uv[0], uv[1], uv[2], uv[3]);
+        separate.setQuadColor(n, color);
+    }
+    fused.setQuad(kQuads, 1, 2, 3, 4, 5, nullptr, 0);  // beyond the quads: ignored
+    ASSERT_EQ(fused.getUsedCount(), separate.getUsedCount());
+    ASSERT_EQ(fused.getUsedCount(), (kQuads - 4) * 6);
+    for (std::uint32_t v = 0; v < fused.getCapacity(); ++v) {
+        EXPECT_TRUE(
+            jtextSameVertex(fused.region()->vertices()[v], separate.region()->vertices()[v]))
+            << "vertex " << v;
+    }
+}
+
 struct JTextExtentCase {
     const char* what;
     const char* text;
@@ -492,6 +527,114 @@ TEST_F(JTextTest, SizeAndBoundsEqualWalksOverTheVertices) {
         for (int i = 0; i < 2; ++i)
             EXPECT_EQ(jtextBits(text.boundsSize()[i]), jtextBits(size[i])) << i;
     }
+}
+
+// iconv's own conversion of a whole text from code page 932 to UTF-8, the reference of the
+// layout's table: the bytes, or nothing when iconv refuses the text.
+class JTextCpIconv {
+public:
+    JTextCpIconv() : m_cd(iconv_open("UTF-8", "CP932")) {}
+    ~JTextCpIconv() {
+        if (ok()) iconv_close(m_cd);
+    }
+    JTextCpIconv(const JTextCpIconv&) = delete;
+    JTextCpIconv& operator=(const JTextCpIconv&) = delete;
+    bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    std::optional<std::string> convert(const std::string& in) {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        std::string out(in.size() * 4 + 16, '\0');
+        char* src = const_cast<char*>(in.data());
+        std::size_t srcLeft = in.size();
+        char* dst = out.data();
+        std::size_t dstLeft = out.size();
+        if (iconv(m_cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) ||
+            srcLeft != 0 ||
+            iconv(m_cd, nullptr, nullptr, &dst, &dstLeft) == static_cast<std::size_t>(-1)) {
+            return std::nullopt;
+        }
+        out.resize(out.size() - dstLeft);
+        return out;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+// The layout's conversion of a text: empty when iconv refuses it.
+::testing::AssertionResult jtextCpMatchesIconv(JTextCpIconv& reference, const std::string& in,
+                                               std::string& out) {
+    jtextShiftJisToUtf8(in.c_str(), out);
+    const std::string expected = reference.convert(in).value_or(std::string());
+    if (out == expected) return ::testing::AssertionSuccess();
+    std::string hex;
+    for (unsigned char c : in) hex += std::to_string(c) + " ";
+    return ::testing::AssertionFailure()
+           << "input " << hex << ": " << out.size() << " bytes, " << expected.size() << " expected";
+}
+
+// Every byte alone and every pair of bytes (a character of two bytes, two characters, a
+// character and a cut-off lead byte, bytes iconv refuses), into a string that held a longer
+// text before.
+TEST(JTextCodePage, EveryByteAndPairConvertsAsIconv) {
+    JTextCpIconv reference;
+    ASSERT_TRUE(reference.ok());
+    std::string out(600, 'x');
+    std::size_t refused = 0, pairs = 0;
+    for (unsigned first = 1; first < 256; ++first) {
+        const std::string one(1, static_cast<char>(first));
+        ASSERT_TRUE(jtextCpMatchesIconv(reference, one, out));
+        for (unsigned second = 1; second < 256; ++second) {
+            const std::string two = one + static_cast<char>(second);
+            ASSERT_TRUE(jtextCpMatchesIconv(reference, two, out));
+            refused += out.empty() ? 1 : 0;
+            pairs += out.size() >= 2 && reference.convert(one) == std::nullopt ? 1 : 0;
+        }
+    }
+    // All three answers occur in numbers: refusals, two-byte characters, two characters.
+    EXPECT_GT(refused, 5000u);
+    EXPECT_GT(pairs, 7000u);
+    EXPECT_GT(255u * 255u - refused - pairs, 10000u);
+}
+
+// Long texts of random characters, now and then a random byte that may break the text; and
+// the same answer as the program's general conversion.
+TEST(JTextCodePage, MixedTextsConvertAsIconv) {
+    JTextCpIconv reference;
+    ASSERT_TRUE(reference.ok());
+    std::vector<std::string> characters;
+    for (unsigned first = 1; first < 256; ++first) {
+        const std::string one(1, static_cast<char>(first));
+        if (reference.convert(one)) {
+            characters.push_back(one);
+            continue;
+        }
+        for (unsigned second = 1; second < 256; ++second) {
+            const std::string two = one + static_cast<char>(second);
+            if (reference.convert(two)) characters.push_back(two);
+        }
+    }
+    ASSERT_GT(characters.size(), 7000u);
+    std::mt19937 random(64);
+    std::string out;
+    std::size_t valid = 0;
+    for (int n = 0; n < 400; ++n) {
+        std::string text;
+        const int length = static_cast<int>(random() % 300);
+        for (int k = 0; k < length; ++k) {
+            if (random() % 500 == 0) {
+                text += static_cast<char>(1 + random() % 255);
+            } else {
+                text += characters[random() % characters.size()];
+            }
+        }
+        ASSERT_TRUE(jtextCpMatchesIconv(reference, text, out));
+        EXPECT_EQ(out, shiftJisToUtf8(text.c_str()));
+        valid += out.empty() ? 0 : 1;
+    }
+    EXPECT_GT(valid, 100u);
+    EXPECT_LT(valid, 399u);
+    jtextShiftJisToUtf8(nullptr, out);
+    EXPECT_TRUE(out.empty());
 }
 
 }  // namespace
