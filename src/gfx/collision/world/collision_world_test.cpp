@@ -207,6 +207,7 @@ TEST(CollisionWorldPool, WithThePoolFailingEveryFactoryGivesNullAndItsReferenceB
     CCollisionMeshData* mesh = worldTestMesh(world->getAllocator());
     ASSERT_NE(mesh, nullptr);
     SCollisionMeshInstance instance;
+    instance.reset();
     instance.meshData = mesh;
 
     SCollisionTriangle triangle;
