@@ -37,6 +37,11 @@ function(z64_add_soak name)
   if(NOT DEFINED ARG_TIMEOUT)
     set(ARG_TIMEOUT 60)
   endif()
+  # The thread sanitiser runs the game thread several times slower than the address sanitiser
+  # the timeouts are set for (the 40,000 frames take about 270 s alone under it).
+  if(Z64_TSAN)
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
+  endif()
   # One at a time: each holds the program's heaps (about 700 MB resident under the sanitisers).
   # Started first, so that the test programs run beside them rather than after them.
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS soak
