@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench_pairs.h"
-#include "system/data/codec.h"
+#include "system/files/data/codec.h"
 #include "testing/codec_writer.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench_pairs.h"
-#include "gfx/model/shadow/lsp_shadow_mapper.h"
+#include "gfx/shader/shadow/lsp_shadow_mapper.h"
 
 namespace shadow_bench {
 

@@ -70,37 +70,101 @@ endif()
 # own under the build tree that holds links to its source folders only.
 set(Z64_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/include)
 
-# The folders, relative to the source root, that hold the given sources.
-function(z64_source_folders out)
-  set(folders)
-  foreach(f ${ARGN})
-    get_filename_component(dir ${f} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    get_filename_component(dir ${dir} DIRECTORY)
-    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
-    list(APPEND folders ${rel})
+# A library is one folder: z64_add_library takes the sources of the folder it is called from and
+# of its sub-folders, except sub-folders with a CMakeLists.txt of their own (libraries or programs
+# of their own). It exports that folder, so a library sees only the headers of what it links.
+
+# The sub-folders of a folder (absolute) that hold a CMakeLists.txt of their own, at any depth.
+function(z64_owned_subfolders out folder)
+  file(GLOB_RECURSE lists LIST_DIRECTORIES false ${folder}/*/CMakeLists.txt)
+  set(dirs)
+  foreach(l ${lists})
+    get_filename_component(d ${l} DIRECTORY)
+    list(APPEND dirs ${d})
   endforeach()
-  list(REMOVE_DUPLICATES folders)
-  set(${out} ${folders} PARENT_SCOPE)
+  set(${out} ${dirs} PARENT_SCOPE)
 endfunction()
 
-# z64_add_library(name SOURCES ... [DEPS ...] [HEADERS folder...]): a static library that
-# exports the folders of its sources (and any header-only HEADERS folders, relative to the
-# source root) and links DEPS.
+# z64_glob_sources(out_sources out_tests folder): the .cpp files of the folder (relative to the
+# current one) and of its sub-folders but those with a CMakeLists.txt of their own, tests
+# (*_test.cpp) apart.
+function(z64_glob_sources out_sources out_tests folder)
+  get_filename_component(root ${folder} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  z64_owned_subfolders(owned ${root})
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${root}/*.cpp)
+  # A header added where no source is added still re-runs the configuration (the exported
+  # links of a folder with owned sub-folders are made file by file).
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${root}/*.h)
+  set(srcs)
+  set(tests)
+  foreach(f ${found})
+    set(inside_owned FALSE)
+    foreach(d ${owned})
+      string(FIND "${f}" "${d}/" at)
+      if(at EQUAL 0)
+        set(inside_owned TRUE)
+      endif()
+    endforeach()
+    if(inside_owned)
+      continue()
+    endif()
+    if(f MATCHES "_test\\.cpp$")
+      list(APPEND tests ${f})
+    else()
+      list(APPEND srcs ${f})
+    endif()
+  endforeach()
+  set(${out_sources} ${srcs} PARENT_SCOPE)
+  set(${out_tests} ${tests} PARENT_SCOPE)
+endfunction()
+
+# Records the folder a library or program is made of, for the folder check (check_folders.cmake).
+function(z64_record_folder target)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set_property(GLOBAL APPEND PROPERTY Z64_FOLDER_TARGETS ${target})
+  set_property(GLOBAL PROPERTY Z64_FOLDER_OF_${target} ${rel})
+endfunction()
+
+# z64_add_library(name [DEPS ...] [HEADERS folder...]): the static library of the current
+# folder (its sources as z64_glob_sources finds them), exporting that folder (and any HEADERS
+# folders, relative to the source root), linking DEPS. A folder of headers alone makes an
+# interface library. The folder's tests are returned in <name>_TESTS.
 function(z64_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;HEADERS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${Z64_WARNINGS})
-  z64_source_folders(folders ${ARG_SOURCES})
-  z64_export_folders(${name} ${folders} ${ARG_HEADERS})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  cmake_parse_arguments(ARG "" "" "DEPS;HEADERS" ${ARGN})
+  z64_glob_sources(srcs tests .)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_compile_options(${name} PRIVATE ${Z64_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  z64_export_folders(${name} ${folder} ${ARG_HEADERS})
   set_property(GLOBAL APPEND PROPERTY Z64_LIBRARIES ${name})
+  z64_record_folder(${name})
+  set(${name}_TESTS ${tests} PARENT_SCOPE)
+endfunction()
+
+# z64_add_program(name [DEPS ...]): the executable of the current folder's sources (tests
+# apart, returned in <name>_TESTS).
+function(z64_add_program name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  z64_glob_sources(srcs tests .)
+  add_executable(${name} ${srcs})
+  target_compile_options(${name} PRIVATE ${Z64_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  z64_record_folder(${name})
+  set(${name}_TESTS ${tests} PARENT_SCOPE)
 endfunction()
 
 # z64_export_folders(target folder...): links the given folders (src/<x> as <x>, others as
-# they are) into the target's own include root.
+# they are) into the target's own include root. A folder whose sub-folders hold libraries of
+# their own is linked entry by entry, without those sub-folders.
 function(z64_export_folders target)
   set(root ${Z64_INCLUDE_ROOT}/${target})
-  # A folder inside another exported one is reached through its parent's link.
+  # A folder inside another one linked whole is reached through its parent's link.
   set(folders ${ARGN})
   list(SORT folders)
   set(exported)
@@ -115,14 +179,50 @@ function(z64_export_folders target)
     if(nested)
       continue()
     endif()
-    list(APPEND exported ${folder})
     string(REGEX REPLACE "^src/" "" visible ${folder})
     set(link ${root}/${visible})
     get_filename_component(parent ${link} DIRECTORY)
     file(MAKE_DIRECTORY ${parent})
-    if(NOT IS_SYMLINK ${link})
-      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${link} SYMBOLIC)
+    set(source ${CMAKE_SOURCE_DIR}/${folder})
+    z64_owned_subfolders(owned ${source})
+    if(NOT owned)
+      # A build folder made before the folder gained or lost its sub-libraries may hold the other
+      # form of the link.
+      if(EXISTS ${link} AND NOT IS_SYMLINK ${link})
+        file(REMOVE_RECURSE ${link})
+      endif()
+      if(NOT IS_SYMLINK ${link})
+        file(CREATE_LINK ${source} ${link} SYMBOLIC)
+      endif()
+      list(APPEND exported ${folder})
+      continue()
     endif()
+    # Only the folder's own entries: the sub-folders with a CMakeLists.txt of their own are left
+    # out.
+    if(IS_SYMLINK ${link})
+      file(REMOVE ${link})
+    endif()
+    file(MAKE_DIRECTORY ${link})
+    file(GLOB entries RELATIVE ${source} ${source}/*)
+    foreach(entry ${entries})
+      set(path ${source}/${entry})
+      if(IS_DIRECTORY ${path} AND EXISTS ${path}/CMakeLists.txt)
+        continue()
+      endif()
+      set(holds_owned FALSE)
+      foreach(d ${owned})
+        string(FIND "${d}" "${path}/" at)
+        if(at EQUAL 0)
+          set(holds_owned TRUE)
+        endif()
+      endforeach()
+      if(holds_owned)
+        message(FATAL_ERROR "${folder}/${entry} holds a library of its own below it: give it a CMakeLists.txt")
+      endif()
+      if(NOT IS_SYMLINK ${link}/${entry})
+        file(CREATE_LINK ${path} ${link}/${entry} SYMBOLIC)
+      endif()
+    endforeach()
   endforeach()
   get_target_property(kind ${target} TYPE)
   if(kind STREQUAL "INTERFACE_LIBRARY")
@@ -131,7 +231,6 @@ function(z64_export_folders target)
     target_include_directories(${target} PUBLIC ${root})
   endif()
 endfunction()
-
 
 # Test programs share one precompiled header of GoogleTest, gMock and the standard headers
 # they pull in.
@@ -159,10 +258,14 @@ function(z64_test_pch)
   target_precompile_headers(z64_test_pch PRIVATE ${Z64_TEST_PCH_HEADERS})
 endfunction()
 
-# z64_add_test(name SOURCES ... [DEPS ...]): one GoogleTest program, one ctest entry; only
-# failing cases print, in full, and the closing summary names them.
+# z64_add_test(name SOURCES ... [DEPS ...]): one GoogleTest program (none without sources), one
+# ctest entry; only failing cases print, in full, and the closing summary names them.
 function(z64_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  # A folder without tests makes no program.
+  if(NOT ARG_SOURCES)
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${Z64_TEST_COMPILE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -180,22 +283,4 @@ function(z64_add_test name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${batch_size})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
-endfunction()
-
-# z64_glob_sources(out dir...): the .cpp files of the folders, tests apart.
-function(z64_glob_sources out_sources out_tests)
-  set(srcs)
-  set(tests)
-  foreach(dir ${ARGN})
-    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
-    foreach(f ${found})
-      if(f MATCHES "_test\\.cpp$")
-        list(APPEND tests ${f})
-      else()
-        list(APPEND srcs ${f})
-      endif()
-    endforeach()
-  endforeach()
-  set(${out_sources} ${srcs} PARENT_SCOPE)
-  set(${out_tests} ${tests} PARENT_SCOPE)
 endfunction()

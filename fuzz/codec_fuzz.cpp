@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz_decode.h"
-#include "system/data/codec.h"
+#include "system/files/data/codec.h"
 #include "testing/codec_writer.h"
 #include "testing/fuzz_support.h"
 #include "testing/platform_hooks.h"

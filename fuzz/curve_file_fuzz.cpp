@@ -19,7 +19,7 @@
 #include "fuzz_decode.h"
 #include "scene/curve/curve_file.h"
 #include "scene/curve/envelope.h"
-#include "system/data/xml_document.h"
+#include "system/files/data/xml_document.h"
 #include "testing/curve_file_writer.h"
 #include "testing/engine_heaps.h"
 #include "testing/fuzz_support.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/input/debug/debug_utilities.h"
+#include "app/framework/debug/debug_utilities.h"
 #include "fuzz_decode.h"
 #include "testing/fuzz_data_root.h"
 #include "testing/fuzz_support.h"

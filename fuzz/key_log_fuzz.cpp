@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/input/standard_devices.h"
+#include "system/input/standard_devices.h"
 #include "fuzz_decode.h"
 #include "system/mgfx/streams.h"
 #include "testing/fuzz_support.h"

@@ -10,7 +10,7 @@
 #include "gfx/device/device_resources.h"
 #include "gfx/device/formats.h"
 #include "gfx/device/graphics_device.h"
-#include "gfx/device/posteffect/texture_creator.h"
+#include "gfx/posteffect/device/texture_creator.h"
 #include "gfx/posteffect/posteffect.h"
 #include "gfx/posteffect/posteffect_shader.h"
 #include "gfx/posteffect/posteffect_system.h"

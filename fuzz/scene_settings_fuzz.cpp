@@ -14,7 +14,7 @@
 #include "scene/manager/model_layer_set.h"
 #include "scene/manager/scene_manager.h"
 #include "scene/stage/field_stage.h"
-#include "system/data/xml_document.h"
+#include "system/files/data/xml_document.h"
 #include "testing/fuzz_support.h"
 
 namespace z64fuzz_scene_settings {

@@ -10,7 +10,7 @@
 #include "fuzz_device.h"
 #include "gfx/device/device_resources.h"
 #include "gfx/device/graphics_device.h"
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 #include "gfx/shader/shader.h"
 #include "gfx/shader/shader_state_manager.h"
 #include "platform/d3d9/d3d9.h"

@@ -18,7 +18,7 @@
 #include "fuzz_device.h"
 #include "gfx/device/graphics_device.h"
 #include "gfx/model/camera.h"
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 #include "gfx/shader/billboard.h"
 #include "gfx/shader/fur_shader.h"
 #include "gfx/shader/light_map.h"

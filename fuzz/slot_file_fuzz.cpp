@@ -17,7 +17,7 @@
 #include "save/image/save_data_hooks.h"
 #include "save/image/save_data_manager.h"
 #include "save/image/save_image.h"
-#include "save/screens/slot_files.h"
+#include "save/modes/slot_files.h"
 #include "testing/engine_heaps.h"
 #include "testing/fuzz_support.h"
 #include "testing/mounted_folder.h"

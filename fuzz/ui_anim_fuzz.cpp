@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "fuzz_decode.h"
-#include "system/data/xml_document.h"
+#include "system/files/data/xml_document.h"
 #include "system/mgfx/system.h"
 #include "testing/coded_file_writer.h"
 #include "testing/engine_heaps.h"

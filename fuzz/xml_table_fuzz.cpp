@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "fuzz_decode.h"
-#include "system/data/xml_document.h"
-#include "system/data/xml_row_scan.h"
-#include "system/data/xml_table.h"
+#include "system/files/data/xml_document.h"
+#include "system/files/data/xml_row_scan.h"
+#include "system/files/data/xml_table.h"
 #include "testing/fuzz_support.h"
 
 namespace z64fuzz_xml_table {

@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstdlib>
 
-#include "system/data/codec.h"
+#include "system/files/data/codec.h"
 
 namespace z64test {
 namespace {

@@ -2,7 +2,7 @@
 // gamma and rank blocks, coded data files with either header version, system save images; and a
 // default engine heap for the codec's temporary buffers.
 //
-// Everything here is the writer's side of system/data/codec.h and is written apart from it,
+// Everything here is the writer's side of system/files/data/codec.h and is written apart from it,
 // except the envelope, whose keys only the codec holds (vantor::sealEnvelope).
 // Functions keep no state; ScopedDefaultHeap is for one thread (a test's set-up).
 #pragma once

@@ -10,7 +10,7 @@
 #include "app/framework/active_object_registry.h"
 #include "camera/camera/camera_quake_data.h"
 #include "camera/effect/effect_base.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/camera_quake_writer.h"
 #include "testing/coded_file_writer.h"
 #include "testing/known_answer.h"

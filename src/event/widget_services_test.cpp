@@ -13,7 +13,7 @@
 #include "event/script/event.h"
 #include "event/script/event_index_tables.h"
 #include "event/script/event_runner.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
 #include "testing/event_message_writer.h"
 #include "widgets/balloon/balloon_message.h"

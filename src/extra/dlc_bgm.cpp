@@ -9,8 +9,8 @@
 #include <memory>
 #include <utility>
 
-#include "system/data/table_file_check.h"
-#include "system/data/xml_document.h"
+#include "system/files/data/table_file_check.h"
+#include "system/files/data/xml_document.h"
 
 namespace {
 std::unique_ptr<DLCBgm> g_dlcBgm;

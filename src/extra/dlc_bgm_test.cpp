@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
 
 TEST(DLCBgmTest, LivesFromCreateToDestroyAndKeepsValidPacksInOrder) {

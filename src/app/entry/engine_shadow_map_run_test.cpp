@@ -7,7 +7,7 @@
 
 #include "app/entry/sample_data_run_test_support.h"
 #include "app/framework/engine_shadow_map.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 #include "gfx/services/shadow_map.h"
 #include "gfx/shader/shader_classes.h"
 #include "scene/shader_list/shader_list.h"

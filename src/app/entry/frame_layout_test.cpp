@@ -7,7 +7,7 @@
 
 #include "app/entry/frame.h"
 #include "app/framework/locks.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 #include "gfx/device/device_test_support.h"
 #include "gfx/device/graphics_device.h"
 #include "platform/d3d9/d3d9.h"

@@ -19,7 +19,7 @@
 #include "app/entry/golden_screens_test_support.h"
 #include "app/entry/sample_data_run_test_support.h"
 #include "app/framework/sequence.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 #include "gfx/device/graphics_device.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/d3d9_device.h"

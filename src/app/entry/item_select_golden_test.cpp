@@ -15,7 +15,7 @@
 #include "app/entry/golden_screens_test_support.h"
 #include "app/entry/sample_data_run_test_support.h"
 #include "app/framework/sequence.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 #include "data/items/item_box.h"
 #include "data/items/item_data.h"
 #include "data/items/item_instance.h"

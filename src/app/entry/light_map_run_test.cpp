@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/entry/sample_data_run_test_support.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 #include "gfx/shader/light_map.h"
 #include "gfx/shader/shader_accessory.h"
 

@@ -11,7 +11,7 @@
 
 #include "app/entry/entry.h"
 #include "app/framework/framework_test_support.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 #include "testing/known_answer.h"
 #include "testing/platform_hooks.h"
 

@@ -7,7 +7,7 @@
 # most 16 MiB, and 32 MiB for the 40,000 frames, as the first play of the demo movie leaves about
 # 7 MiB of the C runtime's memory resident and the title's sounds about 9 MiB more (16, 18 and
 # 20 MiB after 10,000, 20,000 and 40,000 frames: it does not grow with the plays). Included from
-# src/app/CMakeLists.txt.
+# src/app/entry/CMakeLists.txt.
 set(Z64_SOAK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/soak_run.cmake)
 set(Z64_SOAK_DATA ${CMAKE_SOURCE_DIR}/sample-data)
 set(Z64_SOAK_RESIDENT_BOUND_KIB 16384)

@@ -1,6 +1,6 @@
 # The golden key-log run (title_run_test.cpp): a test program of its own, each case its own ctest
 # entry and process, as each runs the whole program with its process-wide state. Included from
-# src/app/CMakeLists.txt.
+# src/app/entry/CMakeLists.txt.
 add_executable(z64_title_run_tests ${CMAKE_CURRENT_LIST_DIR}/title_run_test.cpp)
 target_compile_options(z64_title_run_tests PRIVATE ${Z64_TEST_COMPILE_OPTIONS})
 target_link_libraries(z64_title_run_tests PRIVATE z64_app_entry z64_testing GTest::gtest

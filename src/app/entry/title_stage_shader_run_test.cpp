@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/entry/sample_data_run_test_support.h"
-#include "app/framework/sequence_game_mode.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/sequence_game_mode.h"
+#include "app/main/tolm_app.h"
 #include "gfx/device/graphics_device.h"
 #include "platform/d3d9/d3d9_device.h"
 #include "testing/scoped_env.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/entry/sample_data_run_test_support.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 #include "save/achievement/achievement_manager.h"
 #include "save/achievement/achievement_records.h"
 #include "save/achievement/achievement_table.h"

@@ -8,7 +8,7 @@
 
 #include "app/entry/sample_data_run_test_support.h"
 #include "app/framework/framework_test_support.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 #include "ui/database/ui_database.h"
 #include "ui/image/ui_image.h"
 #include "ui/node/ui_node.h"

@@ -7,7 +7,7 @@
 #include "app/entry/sample_data_run_test_support.h"
 #include "app/framework/active_object_registry.h"
 #include "app/framework/framework_test_support.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 #include "camera/effect/effect_base.h"
 
 namespace tolm_app_effect_base_load_test {

@@ -9,7 +9,7 @@
 
 #include "app/entry/entry.h"
 #include "app/entry/sample_data_run_test_support.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 #include "gfx/effect/effect_system.h"
 #include "scene/effect/numbered_resource_table.h"
 #include "system/files/resource_service.h"

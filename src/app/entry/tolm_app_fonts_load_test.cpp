@@ -10,7 +10,7 @@
 #include "app/entry/entry.h"
 #include "app/entry/sample_data_run_test_support.h"
 #include "app/framework/framework_test_support.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 #include "testing/known_answer.h"
 #include "testing/platform_hooks.h"
 #include "ui/text/font_manager.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/entry/sample_data_run_test_support.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 #include "data/items/item_data.h"
 #include "data/tables/tag_converters.h"
 #include "event/chara/chara_data_table.h"

@@ -14,7 +14,7 @@
 #include "app/entry/entry.h"
 #include "app/entry/sample_data_run_test_support.h"
 #include "app/framework/framework_test_support.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 #include "event/screen/event_management_data.h"
 #include "field/data/fm_data_collect.h"
 #include "field/data/fm_data_infomation.h"

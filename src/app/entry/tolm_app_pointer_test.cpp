@@ -11,7 +11,7 @@
 #include "app/entry/entry.h"
 #include "app/entry/sample_data_run_test_support.h"
 #include "app/framework/framework_test_support.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 #include "testing/known_answer.h"
 #include "testing/platform_hooks.h"
 #include "ui/pointer/ui_screen_pointer.h"

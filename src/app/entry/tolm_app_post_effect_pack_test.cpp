@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/entry/sample_data_run_test_support.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 #include "scene/posteffect/post_effect_manager.h"
 #include "scene/posteffect/post_effect_pack.h"
 #include "scene/posteffect/render_targets.h"

@@ -13,7 +13,7 @@
 
 #include "app/entry/sample_data_run_test_support.h"
 #include "app/framework/framework_test_support.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 #include "camera/camera/camera_quake_data.h"
 
 namespace tolm_app_quake_load_test {

@@ -16,7 +16,7 @@
 
 #include "app/entry/sample_data_run_test_support.h"
 #include "app/framework/framework_test_support.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 #include "field/script/script_core.h"
 #include "script/api.h"
 #include "script/host.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/entry/sample_data_run_test_support.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 #include "scene/curve/curve_file.h"
 #include "scene/curve/envelope.h"
 #include "testing/platform_hooks.h"

@@ -7,8 +7,8 @@
 
 #include "app/entry/entry.h"
 #include "app/entry/sample_data_run_test_support.h"
-#include "app/framework/sequence_boot.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/sequence_boot.h"
+#include "app/main/tolm_app.h"
 #include "camera/time/time_effect.h"
 #include "testing/scoped_env.h"
 

@@ -10,9 +10,9 @@
 #include "app/entry/entry.h"
 #include "app/entry/sample_data_run_test_support.h"
 #include "app/framework/sequence.h"
-#include "app/framework/sequence_boot.h"
-#include "app/framework/sequence_game_mode.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/sequence_boot.h"
+#include "app/main/sequence_game_mode.h"
+#include "app/main/tolm_app.h"
 #include "testing/scoped_env.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/entry/sample_data_run_test_support.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 #include "gfx/shader/shader_classes.h"
 #include "gfx/shader/write_depth_shader.h"
 #include "scene/shader_list/shader_list.h"

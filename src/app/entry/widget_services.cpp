@@ -13,7 +13,7 @@
 #include "field/world/current_field_map.h"
 #include "menu/calendar/calendar_hud.h"
 #include "save/state/event_bridges.h"
-#include "widgets/balloon/balloon_buc_mode.h"
+#include "widgets/modes/balloon_buc_mode.h"
 
 namespace {
 

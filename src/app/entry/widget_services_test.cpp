@@ -29,7 +29,7 @@
 #include "save/image/system_data.h"
 #include "testing/engine_heaps.h"
 #include "testing/platform_hooks.h"
-#include "widgets/balloon/balloon_buc_mode.h"
+#include "widgets/modes/balloon_buc_mode.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 # The desktop window's tests. window_test.cpp is a test program of its own, the one that links
 # the window layer, run under a private X server (run_under_xvfb.sh); no_display_run.cmake runs
 # the program with Z64_WINDOW=1 and no display beside a headless run. Included from
-# src/app/CMakeLists.txt.
+# src/app/entry/CMakeLists.txt.
 add_executable(z64_window_tests ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp)
 target_compile_options(z64_window_tests PRIVATE ${Z64_TEST_COMPILE_OPTIONS})
 target_link_libraries(z64_window_tests PRIVATE z64_app_entry z64_platform_window z64_testing

@@ -10,7 +10,7 @@
 #include "gfx/device/device_resources.h"
 #include "gfx/shader/general_shader.h"
 #include "scene/shader_list/shader_list.h"
-#include "system/data/xml_table.h"
+#include "system/files/data/xml_table.h"
 #include "system/files/resource_requests.h"
 #include "system/files/resource_service.h"
 

@@ -8,7 +8,7 @@
 #include "app/framework/pc_config.h"
 #include "gfx/device/formats.h"
 #include "gfx/device/graphics_device.h"
-#include "gfx/model/shadow/lsp_shadow_mapper.h"
+#include "gfx/shader/shadow/lsp_shadow_mapper.h"
 #include "gfx/services/shadow_map.h"
 #include "gfx/shader/shader_kind_factory.h"
 

@@ -8,7 +8,7 @@
 
 #include "app/framework/framework_test_support.h"
 #include "gfx/device/device_resources.h"
-#include "gfx/model/shadow/lsp_shadow_mapper.h"
+#include "gfx/shader/shadow/lsp_shadow_mapper.h"
 #include "gfx/services/shadow_map.h"
 
 namespace vantor::engine_shadow_map_test {

@@ -15,7 +15,7 @@
 #include "app/memory/screen.h"
 #include "gfx/device/graphics_device.h"
 #include "platform/win32/win32.h"
-#include "ui/lock/spin_lock.h"
+#include "system/lock/spin_lock.h"
 
 namespace mgfx {
 class CDX9System;

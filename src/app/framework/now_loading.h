@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "ui/lock/spin_lock.h"
+#include "system/lock/spin_lock.h"
 
 namespace mgfx {
 class CDX9CriticalSection;

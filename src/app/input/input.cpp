@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/input/pad_layout.h"
-#include "app/input/standard_devices.h"
+#include "system/input/standard_devices.h"
 #include "platform/dinput/dinput.h"
 #include "platform/win32/win32.h"
 #include "save/options/system_options.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/input/input_test_support.h"
-#include "app/input/standard_devices.h"
+#include "system/input/standard_devices.h"
 #include "save/options/system_options.h"
 #include "scene/curve/envelope.h"
 

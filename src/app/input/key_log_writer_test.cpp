@@ -10,7 +10,7 @@
 
 #include "app/input/input.h"
 #include "app/input/input_test_support.h"
-#include "app/input/standard_devices.h"
+#include "system/input/standard_devices.h"
 #include "system/mgfx/streams.h"
 
 namespace vantor {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/input/standard_devices.h"
+#include "system/input/standard_devices.h"
 
 namespace vantor {
 

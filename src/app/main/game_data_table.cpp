@@ -1,5 +1,5 @@
 // The game's start-up data loader steps and their release in one fixed order.
-#include "app/framework/game_data_table.h"
+#include "app/main/game_data_table.h"
 
 #include <atomic>
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/framework/game_data_table.h"
+#include "app/main/game_data_table.h"
 #include "dollmake/doll/dollmake_data.h"
 #include "event/screen/event_management_data.h"
 #include "event/script/event_process_table.h"
@@ -24,7 +24,7 @@
 #include "library/front/library_front.h"
 #include "library/recipe/library_recipe_data.h"
 #include "mix/data/mix_data.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
 #include "testing/known_answer.h"
 #include "worldmap/townmap/town_map_tables.h"

@@ -1,6 +1,6 @@
 // The game's start-up data table: its steps, the steps over the sample files, missing ones and
 // damaged ones, the halves when step 0 fails, the tables' lazy creators and the release order.
-#include "app/framework/game_data_table.h"
+#include "app/main/game_data_table.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@
 #include "scene/curve/curve_file.h"
 #include "scene/shader_list/shader_list.h"
 #include "shop/shop_data_tables.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
 #include "testing/known_answer.h"
 #include "testing/platform_hooks.h"

@@ -1,4 +1,6 @@
 // The factory: which class implements which game-mode type, and what each takes from the request.
+#include "app/main/game_mode_factory.h"
+
 #include <vector>
 
 #include "app/modes/container_transfer.h"
@@ -8,26 +10,26 @@
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
 #include "app/modes/screen_control.h"
-#include "event/screen/event_item_select_mode.h"
-#include "event/screen/event_telop_mode.h"
+#include "event/modes/event_item_select_mode.h"
+#include "event/modes/event_telop_mode.h"
 #include "app/screens/end_game.h"
 #include "app/screens/game_over.h"
 #include "app/screens/title.h"
-#include "save/image/clear_save_mode.h"
-#include "save/screens/save_menu_mode.h"
-#include "save/screens/std_save_load.h"
-#include "sound/movie/movie_mode.h"
+#include "save/modes/clear_save_mode.h"
+#include "save/modes/save_menu_mode.h"
+#include "save/modes/std_save_load.h"
+#include "sound/modes/movie_mode.h"
 #include "widgets/balloon/b3_balloon.h"
-#include "widgets/balloon/balloon_buc_mode.h"
-#include "widgets/balloon/message_item_gp_mode.h"
-#include "widgets/balloon/money_gp_mode.h"
-#include "widgets/balloon/skip_icon_gp_mode.h"
-#include "widgets/choice/balloon_select_mode.h"
+#include "widgets/modes/balloon_buc_mode.h"
+#include "widgets/modes/message_item_gp_mode.h"
+#include "widgets/modes/money_gp_mode.h"
+#include "widgets/modes/skip_icon_gp_mode.h"
+#include "widgets/modes/balloon_select_mode.h"
 
 using vantor::newObject;
 
-IGameMode* GameModeManager::createMode(const GAMEMODE_CREATE_DATA& data) {
-    GameModeManager* const m = this;
+IGameMode* createGameMode(GameModeManager& manager, const GAMEMODE_CREATE_DATA& data) {
+    GameModeManager* const m = &manager;
     switch (data.type) {
         case GAME_MODE_TYPE_INFO_FIELDMAP:
             return newObject<FMCore>(m, data.fieldEntry);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main/game_mode_factory.h"
 #include "app/modes/container_transfer.h"
 #include "app/modes/core/object_heap.h"
 #include "app/modes/create_data.h"
@@ -13,22 +14,22 @@
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
 #include "app/modes/screen_control.h"
-#include "event/screen/event_item_select_mode.h"
-#include "event/screen/event_telop_mode.h"
+#include "event/modes/event_item_select_mode.h"
+#include "event/modes/event_telop_mode.h"
 #include "app/screens/end_game.h"
 #include "app/screens/game_over.h"
 #include "app/screens/title.h"
-#include "save/image/clear_save_mode.h"
-#include "save/screens/save_menu_mode.h"
-#include "save/screens/std_save_load.h"
-#include "sound/movie/movie_mode.h"
+#include "save/modes/clear_save_mode.h"
+#include "save/modes/save_menu_mode.h"
+#include "save/modes/std_save_load.h"
+#include "sound/modes/movie_mode.h"
 #include "testing/engine_heaps.h"
 #include "widgets/balloon/b3_balloon.h"
-#include "widgets/balloon/balloon_buc_mode.h"
-#include "widgets/balloon/message_item_gp_mode.h"
-#include "widgets/balloon/money_gp_mode.h"
-#include "widgets/balloon/skip_icon_gp_mode.h"
-#include "widgets/choice/balloon_select_mode.h"
+#include "widgets/modes/balloon_buc_mode.h"
+#include "widgets/modes/message_item_gp_mode.h"
+#include "widgets/modes/money_gp_mode.h"
+#include "widgets/modes/skip_icon_gp_mode.h"
+#include "widgets/modes/balloon_select_mode.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ using ModePtr = std::unique_ptr<IGameMode, ModeDeleter>;
 
 class GameModeFactoryTest : public ::testing::Test {
 protected:
+    GameModeFactoryTest() { GameModeManager::setFactory(createGameMode); }
+
     ModePtr create(const GAMEMODE_CREATE_DATA& data) { return ModePtr(manager.createMode(data)); }
 
     z64test::ScopedEngineHeaps heaps;

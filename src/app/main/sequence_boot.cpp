@@ -1,5 +1,5 @@
 // The boot sequence: install hand-off, system data, the two logos.
-#include "app/framework/sequence_boot.h"
+#include "app/main/sequence_boot.h"
 
 #include <atomic>
 

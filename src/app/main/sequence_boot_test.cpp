@@ -1,6 +1,6 @@
 // The boot sequence at a stepped 1/60 s: the install hand-off, the system data's poll results,
 // the two logos' fades and display, skipping, the published state and the 2D shader wait.
-#include "app/framework/sequence_boot.h"
+#include "app/main/sequence_boot.h"
 
 #include <gtest/gtest.h>
 

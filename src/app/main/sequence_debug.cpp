@@ -1,5 +1,5 @@
 // Debug: the item-container test sequence.
-#include "app/framework/sequence_debug.h"
+#include "app/main/sequence_debug.h"
 
 #include "app/input/input.h"
 #include "data/items/item_box.h"

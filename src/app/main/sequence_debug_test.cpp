@@ -1,6 +1,6 @@
 // The debug item-container sequence: its sixty items, the container screen it runs (over the
 // sample data's layout), and the end by button 9 or by leaving the screen's menu.
-#include "app/framework/sequence_debug.h"
+#include "app/main/sequence_debug.h"
 
 #include <gtest/gtest.h>
 

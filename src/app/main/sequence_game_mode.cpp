@@ -1,13 +1,16 @@
 // The game-mode sequences: the manager's frame inside a sequence, the title and the debug field.
-#include "app/framework/sequence_game_mode.h"
+#include "app/main/sequence_game_mode.h"
 
+#include "app/main/game_mode_factory.h"
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
 #include "event/chara/player_chara_list.h"
 #include "save/state/party_accessors.h"
 
-SequenceGameMode::SequenceGameMode() : m_manager(new GameModeManager()) {}
+SequenceGameMode::SequenceGameMode() : m_manager(new GameModeManager()) {
+    GameModeManager::setFactory(createGameMode);
+}
 
 SequenceGameMode::SequenceGameMode(std::int32_t type) : SequenceGameMode() {
     start(GAMEMODE_CREATE_DATA(type));

@@ -1,6 +1,6 @@
 // The game-mode sequences: the first mode exists when the constructor returns, an emptied layer 0
 // asks for the sequence's pop, and the title and debug field sequences' first requests.
-#include "app/framework/sequence_game_mode.h"
+#include "app/main/sequence_game_mode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,19 +1,19 @@
 // The game's application object: initialise, load and finalise in their fixed steps, the switch
 // from the boot to the title, and the per-frame hooks.
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 
 #include <iterator>
 
 #include "app/framework/active_object_registry.h"
 #include "app/framework/framework_services.h"
-#include "app/framework/game_data_table.h"
+#include "app/main/game_data_table.h"
 #include "app/framework/game_globals.h"
 #include "app/framework/install_util.h"
 #include "app/framework/now_loading.h"
 #include "app/framework/screen_overlay_list.h"
 #include "app/framework/sequence.h"
-#include "app/framework/sequence_boot.h"
-#include "app/framework/sequence_game_mode.h"
+#include "app/main/sequence_boot.h"
+#include "app/main/sequence_game_mode.h"
 #include "app/input/input.h"
 #include "app/input/pad_controller.h"
 #include "app/modes/create_data.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 #include "app/input/input.h"
 #include "scene/manager/chara_light.h"
 #include "scene/manager/scene_manager.h"

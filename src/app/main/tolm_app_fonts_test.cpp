@@ -1,7 +1,7 @@
 // The application's fonts: created at initialise unless quitting, gone at finalise.
 #include <gtest/gtest.h>
 
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 #include "app/input/input.h"
 #include "scene/task/task.h"
 #include "ui/text/font_manager.h"

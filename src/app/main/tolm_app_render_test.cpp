@@ -7,7 +7,7 @@
 
 #include "app/framework/screen_overlay_list.h"
 #include "app/framework/sequence.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 #include "gfx/device/device_resource_test_support.h"
 #include "gfx/device/graphics_device.h"
 #include "scene/posteffect/render_targets.h"

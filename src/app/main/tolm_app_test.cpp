@@ -1,5 +1,5 @@
 // The application object: its initialise and finalise, the task walks of its frame hooks.
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 
 #include <gtest/gtest.h>
 

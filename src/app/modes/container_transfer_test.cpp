@@ -1,6 +1,7 @@
 // The container transfer mode driven frame by frame through the manager, on the scripted
 // widgets: which step follows the question, the discard step and its pay, the party-wipe notice,
 // how the mode removes itself, and what leaves the basket.
+#include "app/main/game_mode_factory_test_support.h"
 #include "app/modes/container_transfer.h"
 
 #include <gtest/gtest.h>

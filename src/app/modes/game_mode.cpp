@@ -106,6 +106,7 @@ std::int32_t IGameMode::getType() { return type; }
 std::int32_t IGameMode::getLayer() { return layer; }
 float IGameMode::getSecondValue(const FloatPair& pair) { return pair.second; }
 Camera* IGameMode::getCamera() { return nullptr; }
+Balloon* IGameMode::getEventBalloon() { return nullptr; }
 std::int32_t IGameMode::queryIndex() { return -1; }
 std::int32_t IGameMode::queryCount() { return 0; }
 GameModeRecord IGameMode::queryRecord() { return GameModeRecord{}; }

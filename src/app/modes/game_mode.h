@@ -11,6 +11,7 @@
 
 #include "app/modes/core/event_exec.h"
 
+class Balloon;
 class Camera;
 class EventQueryResult;
 class EventRunner;
@@ -142,6 +143,8 @@ public:
     virtual std::int32_t getLayer();
     virtual float getSecondValue(const FloatPair& pair);
     virtual Camera* getCamera();
+    // The balloon that event commands address in this mode; null but in the balloon mode.
+    virtual Balloon* getEventBalloon();
     // Three queries that no mode overrides: -1, 0 and a record of zeros.
     virtual std::int32_t queryIndex();
     virtual std::int32_t queryCount();

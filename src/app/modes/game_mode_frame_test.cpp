@@ -5,6 +5,7 @@
 
 #include "app/framework/framework.h"
 #include "app/input/input_test_support.h"
+#include "app/main/game_mode_factory_test_support.h"
 #include "app/modes/game_mode_test_support.h"
 #include "scene/curve/curve_file.h"
 #include "ui/text/jtext.h"

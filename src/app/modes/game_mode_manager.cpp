@@ -12,8 +12,6 @@
 #include "event/chara/player_chara_list.h"
 #include "event/script/event.h"
 #include "event/script/event_runner.h"
-#include "widgets/balloon/b3_balloon.h"
-#include "widgets/balloon/balloon_buc_mode.h"
 
 namespace {
 constexpr std::size_t kReserve = 16;
@@ -176,6 +174,16 @@ void GameModeManager::completeAdd(int layer, IGameMode* mode) {
     mode->onPushed();
     if (vantor::VNFramework* framework = vantor::getFramework()) framework->resetFrameTimer = 1;
     if (vantor::VNNowLoading* indicator = vantor::getNowLoading()) indicator->kick();
+}
+
+namespace {
+GameModeManager::Factory g_factory = nullptr;
+}  // namespace
+
+void GameModeManager::setFactory(Factory factory) { g_factory = factory; }
+
+IGameMode* GameModeManager::createMode(const GAMEMODE_CREATE_DATA& data) {
+    return g_factory != nullptr ? g_factory(*this, data) : nullptr;
 }
 
 IGameMode* GameModeManager::buildMode(const GAMEMODE_CREATE_DATA& data) {
@@ -341,8 +349,7 @@ bool GameModeManager::addModeToTopGroup(int layer, std::int32_t type) {
 }
 
 Balloon* GameModeManager::balloonOfMode(IGameMode* mode) {
-    auto* balloonMode = dynamic_cast<BalloonBucMode*>(mode);
-    return balloonMode != nullptr ? balloonMode->getBalloon() : nullptr;
+    return mode != nullptr ? mode->getEventBalloon() : nullptr;
 }
 
 void GameModeManager::requestMode(const EventModeRequest& request) {

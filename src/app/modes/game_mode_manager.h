@@ -137,7 +137,11 @@ public:
     EventRunner* getEventRunner() const { return m_eventRunner; }
     PostEffectManager* getPostEffectManager() const { return m_postEffects; }
 
-    // The factory: builds the mode a request names, or null.
+    // The game's factory of modes by type. The application installs it once at start-up, before
+    // any manager builds a mode; the areas' modes sit above this library, so it cannot name them.
+    using Factory = IGameMode* (*)(GameModeManager& manager, const GAMEMODE_CREATE_DATA& data);
+    static void setFactory(Factory factory);
+    // Builds the mode a request names through the installed factory; null without one.
     IGameMode* createMode(const GAMEMODE_CREATE_DATA& data);
     void setCreateHook(CreateHook hook) { m_createHook = std::move(hook); }
 

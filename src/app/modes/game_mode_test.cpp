@@ -13,7 +13,7 @@
 #include "app/modes/placeholder_modes.h"
 #include "event/script/event.h"
 #include "event/script/event_runner.h"
-#include "sound/movie/movie_mode.h"
+#include "sound/modes/movie_mode.h"
 
 namespace {
 

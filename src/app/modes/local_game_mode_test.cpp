@@ -16,7 +16,7 @@
 #include "app/modes/core/object_heap.h"
 #include "data/tables/system_messages.h"
 #include "data/tables/tag_converters.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
 #include "widgets/balloon/balloon.h"
 #include "widgets/choice/balloon_select.h"

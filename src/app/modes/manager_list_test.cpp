@@ -9,12 +9,12 @@
 #include "app/modes/core/object_heap.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
-#include "event/screen/event_item_select_mode.h"
-#include "event/screen/event_telop_mode.h"
+#include "event/modes/event_item_select_mode.h"
+#include "event/modes/event_telop_mode.h"
 #include "camera/time/time_effect.h"
 #include "event/script/event_runner.h"
-#include "save/image/clear_save_mode.h"
-#include "widgets/balloon/message_item_gp_mode.h"
+#include "save/modes/clear_save_mode.h"
+#include "widgets/modes/message_item_gp_mode.h"
 #include "widgets/screen/button_help.h"
 
 namespace {

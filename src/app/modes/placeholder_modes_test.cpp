@@ -1,5 +1,6 @@
 // The stand-in modes that keep their requester: the link answers it only while it lives; the
 // field mode's end drops the scripts of the visit.
+#include "app/main/game_mode_factory_test_support.h"
 #include "app/modes/placeholder_modes.h"
 
 #include <unistd.h>
@@ -22,9 +23,9 @@
 #include "field/script/script_core.h"
 #include "field/script/script_test_support.h"
 #include "platform/dinput/dinput.h"
-#include "save/image/clear_save_mode.h"
-#include "save/screens/save_menu_mode.h"
-#include "save/screens/std_save_load.h"
+#include "save/modes/clear_save_mode.h"
+#include "save/modes/save_menu_mode.h"
+#include "save/modes/std_save_load.h"
 #include "save/state/save_item_services.h"
 #include "system/fs/file_system.h"
 #include "system/mgfx/system.h"

@@ -1,5 +1,6 @@
 // The screen-area mode: its grid, the clamped cursor, the confirm with and without saving, the
 // pop of its group, and the depth switch around its draw.
+#include "app/main/game_mode_factory_test_support.h"
 #include "app/modes/screen_control.h"
 
 #include <gtest/gtest.h>

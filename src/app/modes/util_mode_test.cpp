@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/input/input_test_support.h"
-#include "app/input/standard_devices.h"
+#include "system/input/standard_devices.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "app/entry/entry.h"
 #include "app/framework/framework_services.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/snapshots.h"
 #include "platform/win32/win32.h"

@@ -1,6 +1,7 @@
 // The end-game confirmation through a real manager: Escape opens it over the running screen
 // unless a movie or an event runs, never twice; the message and the choice list it shows; and
 // what decide and cancel do with the cursor where it starts and on "Yes".
+#include "app/main/game_mode_factory_test_support.h"
 #include "app/screens/end_game.h"
 
 #include <gtest/gtest.h>

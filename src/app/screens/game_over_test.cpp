@@ -1,6 +1,7 @@
 // The game-over screen through a real manager: white at once and the fade in, the wait for music
 // channel 0, the black-out and the title added above it, channel 1's fade-out, the pad ignored,
 // its pop request once the title's group is gone, and the sample data's layout.
+#include "app/main/game_mode_factory_test_support.h"
 #include "app/screens/game_over.h"
 
 #include <gtest/gtest.h>

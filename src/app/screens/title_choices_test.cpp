@@ -10,6 +10,7 @@
 
 #include "app/framework/battle_request.h"
 #include "app/framework/last_location.h"
+#include "app/main/game_mode_factory_test_support.h"
 #include "app/memory/random.h"
 #include "app/modes/title_load_step.h"
 #include "app/screens/title.h"

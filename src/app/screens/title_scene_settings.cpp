@@ -10,12 +10,12 @@
 
 #include "camera/posteffect/post_effect_glow.h"
 #include "camera/posteffect/post_effect_manager.h"
-#include "dollmake/dollmake_xml.h"
+#include "ui/node/dollmake_xml.h"
 #include "scene/light/light_list.h"
 #include "scene/manager/model_layer_set.h"
 #include "scene/manager/scene_manager.h"
 #include "scene/stage/field_stage.h"
-#include "system/data/xml_document.h"
+#include "system/files/data/xml_document.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The title: the menu of each save state, the press-start buttons, the cursor line, cancel, the
 // idle path back through the demo, step 1, the command forwarding, the scene character's commands,
 // a title built or pushed while exiting, and the destructor.
+#include "app/main/game_mode_factory_test_support.h"
 #include "app/screens/title.h"
 
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <vector>
 
-#include "dollmake/dollmake_xml.h"
-#include "system/data/xml_document.h"
+#include "ui/node/dollmake_xml.h"
+#include "system/files/data/xml_document.h"
 
 namespace {
 

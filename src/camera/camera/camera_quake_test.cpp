@@ -12,7 +12,7 @@
 
 #include "camera/camera/camera_quake_data.h"
 #include "platform/win32/win32.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/camera_quake_writer.h"
 #include "testing/coded_file_writer.h"
 

@@ -20,7 +20,7 @@
 #include "camera/posteffect/post_effect_manager.h"
 #include "platform/win32/win32.h"
 #include "scene/curve/curve_file.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/camera_quake_writer.h"
 #include "testing/coded_file_writer.h"
 

@@ -23,7 +23,7 @@
 #include "platform/win32/win32.h"
 #include "save/state/event_bridges.h"
 #include "scene/curve/curve_file.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/camera_quake_writer.h"
 #include "testing/coded_file_writer.h"
 

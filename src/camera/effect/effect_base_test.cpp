@@ -14,7 +14,7 @@
 #include "app/framework/framework.h"
 #include "scene/curve/curve_file.h"
 #include "scene/curve/easing.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
 #include "testing/curve_file_writer.h"
 #include "testing/effect_base_writer.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "data/tables/tag_converters.h"
-#include "system/data/xml_table.h"
+#include "system/files/data/xml_table.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "data/tables/tag_converters.h"
 #include "data/tables/tag_tables.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
 
 namespace effect_pack_table_test {

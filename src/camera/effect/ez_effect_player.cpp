@@ -7,7 +7,7 @@
 #include "camera/effect/effect_manager.h"
 #include "camera/effect/move_data.h"
 #include "sound/calls/sound_calls.h"
-#include "system/data/xml_document.h"
+#include "system/files/data/xml_document.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/items/item_data.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
 
 namespace item_data_test {

@@ -9,7 +9,7 @@
 #include "data/items/item_kind_columns.h"
 #include "data/items/item_records.h"
 #include "data/tables/tag_converters.h"
-#include "system/data/xml_table.h"
+#include "system/files/data/xml_table.h"
 
 namespace vantor {
 

@@ -16,7 +16,7 @@
 #include "data/items/item_records.h"
 #include "data/items/item_services.h"
 #include "data/items/recipe_table.h"
-#include "save/shared/effect_kind_table.h"
+#include "data/kinds/effect_kind_table.h"
 
 namespace vantor {
 

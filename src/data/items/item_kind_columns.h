@@ -2,7 +2,7 @@
 #pragma once
 
 #include "data/items/item_records.h"
-#include "system/data/xml_table.h"
+#include "system/files/data/xml_table.h"
 
 namespace vantor {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "save/shared/effect_kind_table.h"
+#include "data/kinds/effect_kind_table.h"
 
 namespace vantor {
 

@@ -10,7 +10,7 @@
 #include "data/items/item_queries.h"
 #include "data/items/item_records.h"
 #include "data/tables/tag_converters.h"
-#include "system/data/xml_table.h"
+#include "system/files/data/xml_table.h"
 
 namespace vantor {
 

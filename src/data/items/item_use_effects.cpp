@@ -19,9 +19,9 @@
 #include "data/items/item_queries.h"
 #include "data/items/item_records.h"
 #include "data/items/item_values.h"
-#include "dollmake/params/trait_kinds.h"
-#include "library/attributes/attack_attributes.h"
-#include "save/shared/effect_kind_table.h"
+#include "data/kinds/trait_kinds.h"
+#include "data/kinds/attack_attributes.h"
+#include "data/kinds/effect_kind_table.h"
 
 namespace vantor {
 

@@ -10,7 +10,7 @@
 #include "data/items/item_instance.h"
 #include "data/items/item_numbers.h"
 #include "data/items/item_queries.h"
-#include "save/shared/effect_kind_table.h"
+#include "data/kinds/effect_kind_table.h"
 
 namespace vantor {
 

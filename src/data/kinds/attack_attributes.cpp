@@ -1,5 +1,5 @@
 // The defence-attribute table and the lists and damage factors built from it.
-#include "library/attributes/attack_attributes.h"
+#include "data/kinds/attack_attributes.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 // Attack attributes and the defence table: collecting, merging by group, and the combined
 // multiplier and bonus of a defence list against one attack.
-#include "library/attributes/attack_attributes.h"
+#include "data/kinds/attack_attributes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The effect-kind property table, built once from its groups of identical rows, and the roll of
 // an effect entry.
-#include "save/shared/effect_kind_table.h"
+#include "data/kinds/effect_kind_table.h"
 
 #include <array>
 #include <initializer_list>

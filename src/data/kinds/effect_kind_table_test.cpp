@@ -1,6 +1,6 @@
 // The effect-kind property table (rows by kind, neutral answers outside 0..340, totals per cap,
 // value and flag) and the roll of an effect entry.
-#include "save/shared/effect_kind_table.h"
+#include "data/kinds/effect_kind_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The trait sub-entry kinds of each party parameter.
-#include "dollmake/params/trait_kinds.h"
+#include "data/kinds/trait_kinds.h"
 
 #include <cstdint>
 #include <vector>

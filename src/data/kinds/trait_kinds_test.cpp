@@ -1,5 +1,5 @@
 // The trait kinds of every party parameter, appended in order to what the list holds.
-#include "dollmake/params/trait_kinds.h"
+#include "data/kinds/trait_kinds.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "data/items/item_data.h"
 #include "data/party/party_services.h"
 #include "data/tables/tag_converters.h"
-#include "system/data/xml_table.h"
+#include "system/files/data/xml_table.h"
 
 namespace vantor {
 

@@ -16,7 +16,7 @@
 #include "data/party/party_services.h"
 #include "data/party/party_services_test_support.h"
 #include "data/tables/tag_converters.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "data/items/item_instance.h"
 #include "data/items/item_use_effects.h"
-#include "ui/lock/spin_lock.h"
+#include "system/lock/spin_lock.h"
 
 namespace vantor {
 

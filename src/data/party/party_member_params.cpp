@@ -19,8 +19,8 @@
 #include "data/party/party_member.h"
 #include "data/party/party_services.h"
 #include "data/tables/skill_data.h"
-#include "save/shared/effect_kind_table.h"
-#include "ui/lock/spin_lock.h"
+#include "data/kinds/effect_kind_table.h"
+#include "system/lock/spin_lock.h"
 
 namespace vantor {
 namespace {

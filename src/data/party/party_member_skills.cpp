@@ -15,8 +15,8 @@
 #include "data/party/party_member.h"
 #include "data/party/party_services.h"
 #include "data/tables/skill_data.h"
-#include "library/attributes/attack_attributes.h"
-#include "save/shared/effect_kind_table.h"
+#include "data/kinds/attack_attributes.h"
+#include "data/kinds/effect_kind_table.h"
 
 namespace vantor {
 

@@ -23,7 +23,7 @@
 #include "data/party/party_services_test_support.h"
 #include "data/tables/skill_data.h"
 #include "platform/win32/win32.h"
-#include "save/shared/effect_kind_table.h"
+#include "data/kinds/effect_kind_table.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "data/tables/tag_converters.h"
 #include "data/tables/tag_tables.h"
 #include "platform/win32/win32.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
 
 namespace {

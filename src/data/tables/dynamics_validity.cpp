@@ -10,7 +10,7 @@
 
 #include "app/memory/memory_allocator.h"
 #include "data/tables/tag_converters.h"
-#include "system/data/xml_table.h"
+#include "system/files/data/xml_table.h"
 #include "system/files/buffered_stream.h"
 #include "system/fs/file_find.h"
 

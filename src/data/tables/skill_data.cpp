@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/tables/skill_content.h"
-#include "save/shared/effect_kind_table.h"
+#include "data/kinds/effect_kind_table.h"
 
 namespace vantor {
 

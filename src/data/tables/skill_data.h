@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/items/item_use_effects.h"
-#include "save/shared/effect_kind_table.h"
+#include "data/kinds/effect_kind_table.h"
 
 namespace vantor {
 

@@ -9,7 +9,7 @@
 
 #include "app/memory/memory_allocator.h"
 #include "data/tables/tag_converters.h"
-#include "system/data/xml_table.h"
+#include "system/files/data/xml_table.h"
 #include "system/files/buffered_stream.h"
 
 namespace vantor {

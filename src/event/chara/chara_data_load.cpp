@@ -9,7 +9,7 @@
 #include "data/tables/tag_converters.h"
 #include "data/tables/tag_tables.h"
 #include "event/chara/chara_data_table.h"
-#include "system/data/xml_table.h"
+#include "system/files/data/xml_table.h"
 
 namespace {
 

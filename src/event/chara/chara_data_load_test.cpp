@@ -8,7 +8,7 @@
 #include "app/framework/framework.h"
 #include "data/tables/tag_converters.h"
 #include "event/chara/chara_data_table.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/chara_table_writer.h"
 
 namespace chara_data_load_test {

@@ -1,5 +1,5 @@
 // The event check menu: its four steps, the row texts and the forced post-event lists.
-#include "event/trigger/event_check_debug_mode.h"
+#include "event/modes/event_check_debug_mode.h"
 
 #include <initializer_list>
 #include <new>

@@ -1,7 +1,7 @@
 // The event check menu on a real manager and pad: the missions, a mission's events with their
 // states, the detail and its toggle, the mission-wide marks of buttons 3 and 10, and button 11
 // running an event's post-event lists 0 and 1 as one event in front of the runner.
-#include "event/trigger/event_check_debug_mode.h"
+#include "event/modes/event_check_debug_mode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The event flag overlay: its code-built layout and the line that follows the running event.
-#include "event/trigger/event_infomation_mode.h"
+#include "event/modes/event_infomation_mode.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // The event flag overlay on a real manager and pad: button 4 shows and hides it, also while an
 // event runs; its line follows a new running event index (not a new variant of the same one, not
 // an event without index), with its colour and place under "parent"; its draw priority.
-#include "event/trigger/event_infomation_mode.h"
+#include "event/modes/event_infomation_mode.h"
 
 #include <gtest/gtest.h>
 

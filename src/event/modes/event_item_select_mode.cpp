@@ -1,5 +1,5 @@
 // The event item selection mode: its registration, commands, windows and grading.
-#include "event/screen/event_item_select_mode.h"
+#include "event/modes/event_item_select_mode.h"
 
 #include "app/framework/active_object_registry.h"
 #include "app/input/input.h"

@@ -1,7 +1,8 @@
 // The event item selection mode on a real game-mode manager with the pad: its commands, the list
 // it opens from the basket and the container, decisions and their grades, cancel, the removal of
 // the picked items, the grade query read by an event, drawing, and a missing detail layout.
-#include "event/screen/event_item_select_mode.h"
+#include "app/main/game_mode_factory_test_support.h"
+#include "event/modes/event_item_select_mode.h"
 
 #include <gtest/gtest.h>
 

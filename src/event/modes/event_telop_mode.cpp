@@ -1,5 +1,5 @@
 // The caption mode: its registration and the forwarding to its receiver.
-#include "event/screen/event_telop_mode.h"
+#include "event/modes/event_telop_mode.h"
 
 #include "app/framework/active_object_registry.h"
 #include "app/modes/core/object_heap.h"

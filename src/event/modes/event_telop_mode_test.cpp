@@ -1,6 +1,7 @@
 // The caption mode on a real manager: its registration, draw priority and updates, and the
 // caption commands and the idle wait reaching its receiver through the manager.
-#include "event/screen/event_telop_mode.h"
+#include "app/main/game_mode_factory_test_support.h"
+#include "event/modes/event_telop_mode.h"
 
 #include <gtest/gtest.h>
 

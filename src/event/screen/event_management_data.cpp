@@ -8,8 +8,8 @@
 #include "event/screen/event_management_notices.h"
 #include "save/state/event_state.h"
 #include "save/state/user_data_event_management.h"
-#include "system/data/table_file_check.h"
-#include "system/data/xml_table.h"
+#include "system/files/data/table_file_check.h"
+#include "system/files/data/xml_table.h"
 
 namespace event_management_data {
 

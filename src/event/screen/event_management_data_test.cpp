@@ -19,7 +19,7 @@
 #include "save/state/event_state.h"
 #include "save/state/user_data_event_management.h"
 #include "save/state/user_data_services.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
 
 namespace event_management_data_test {

@@ -24,7 +24,7 @@
 #include "save/state/party_accessors.h"
 #include "save/state/user_data_friend.h"
 #include "save/state/user_data_party.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/event_script_writer.h"
 #include "widgets/screen/button_help.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/event_process_writer.h"
 
 namespace {

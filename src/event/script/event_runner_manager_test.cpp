@@ -24,7 +24,7 @@
 #include "save/achievement/achievement_manager.h"
 #include "save/state/event_bridges.h"
 #include "save/state/event_state.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/event_script_writer.h"
 #include "widgets/screen/button_help.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main/game_mode_factory_test_support.h"
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
@@ -30,7 +31,7 @@
 #include "testing/event_message_writer.h"
 #include "testing/event_script_writer.h"
 #include "widgets/balloon/b3_balloon.h"
-#include "widgets/balloon/balloon_buc_mode.h"
+#include "widgets/modes/balloon_buc_mode.h"
 #include "widgets/balloon/balloon_fixture_test_support.h"
 #include "widgets/screen/button_help.h"
 

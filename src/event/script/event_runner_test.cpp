@@ -27,7 +27,7 @@
 #include "platform/win32/win32.h"
 #include "save/achievement/achievement_manager.h"
 #include "save/state/event_state.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/event_process_writer.h"
 #include "testing/event_script_writer.h"
 

@@ -18,7 +18,7 @@
 #include "save/state/event_bridges.h"
 #include "sound/bgm/bgm_channel_set.h"
 #include "sound/calls/sound_calls.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/event_script_writer.h"
 #include "widgets/screen/button_help.h"
 

@@ -34,7 +34,7 @@
 #include "save/state/user_data_knowledge.h"
 #include "save/state/user_data_money.h"
 #include "save/state/world_state.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/event_script_writer.h"
 #include "widgets/screen/button_help.h"
 

@@ -17,7 +17,7 @@
 
 #include "event/script/event_index_tables.h"
 #include "save/state/game_clock.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/event_check_writer.h"
 #include "testing/known_answer.h"
 

@@ -21,7 +21,7 @@
 #include "save/state/event_bridge_services.h"
 #include "save/state/event_state.h"
 #include "save/state/game_clock.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/event_check_writer.h"
 
 namespace event_trigger_groups_test {

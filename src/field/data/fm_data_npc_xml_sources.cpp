@@ -8,7 +8,7 @@
 #include "app/framework/game_data_loaders.h"
 #include "data/tables/tag_converters.h"
 #include "field/data/fm_data_npc_xml.h"
-#include "system/data/xml_table.h"
+#include "system/files/data/xml_table.h"
 
 namespace fm_data_npc_xml_sources {
 

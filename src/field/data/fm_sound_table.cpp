@@ -5,7 +5,7 @@
 
 #include "app/memory/lazy_object.h"
 #include "data/tables/tag_converters.h"
-#include "system/data/xml_table.h"
+#include "system/files/data/xml_table.h"
 
 namespace fm_sound_table_rows {
 

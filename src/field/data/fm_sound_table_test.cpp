@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data/tables/tag_converters.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
 
 namespace fm_sound_table_test {

@@ -7,8 +7,8 @@
 
 #include "app/memory/lazy_object.h"
 #include "data/tables/tag_converters.h"
-#include "system/data/table_file_check.h"
-#include "system/data/xml_table.h"
+#include "system/files/data/table_file_check.h"
+#include "system/files/data/xml_table.h"
 
 namespace fm_marquee_table {
 

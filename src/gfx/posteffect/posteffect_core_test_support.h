@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gfx/device/device_test_support.h"
-#include "gfx/device/posteffect/texture_creator.h"
+#include "gfx/posteffect/device/texture_creator.h"
 #include "gfx/posteffect/posteffect.h"
 #include "gfx/posteffect/posteffect_functor.h"
 #include "gfx/posteffect/posteffect_shader.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/device/device_test_support.h"
-#include "gfx/device/posteffect/texture_creator.h"
+#include "gfx/posteffect/device/texture_creator.h"
 #include "gfx/posteffect/posteffect.h"
 #include "gfx/posteffect/posteffect_system.h"
 #include "system/mgfx/streams.h"

@@ -2,7 +2,7 @@
 #include "gfx/posteffect/posteffect_glare.h"
 
 #include "gfx/device/graphics_device.h"
-#include "gfx/device/posteffect/texture_creator.h"
+#include "gfx/posteffect/device/texture_creator.h"
 #include "gfx/posteffect/posteffect.h"
 #include "gfx/posteffect/posteffect_shader.h"
 #include "gfx/posteffect/posteffect_system.h"

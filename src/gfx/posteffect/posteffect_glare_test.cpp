@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "gfx/device/posteffect/texture_creator.h"
+#include "gfx/posteffect/device/texture_creator.h"
 #include "gfx/posteffect/posteffect.h"
 #include "gfx/posteffect/posteffect_core_test_support.h"
 #include "gfx/posteffect/posteffect_picture_test_support.h"

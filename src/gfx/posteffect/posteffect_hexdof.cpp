@@ -6,7 +6,7 @@
 
 #include "gfx/device/device_resources.h"
 #include "gfx/device/graphics_device.h"
-#include "gfx/device/posteffect/texture_creator.h"
+#include "gfx/posteffect/device/texture_creator.h"
 #include "gfx/model/gfx_math.h"
 #include "gfx/posteffect/posteffect.h"
 #include "gfx/posteffect/posteffect_shader.h"

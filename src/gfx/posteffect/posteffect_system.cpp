@@ -4,7 +4,7 @@
 #include <new>
 
 #include "gfx/device/graphics_device.h"
-#include "gfx/device/posteffect/texture_creator.h"
+#include "gfx/posteffect/device/texture_creator.h"
 #include "gfx/posteffect/posteffect_functor.h"
 #include "gfx/posteffect/posteffect_vertex_shader.h"
 #include "system/mgfx/allocator.h"

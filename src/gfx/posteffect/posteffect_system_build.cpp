@@ -5,7 +5,7 @@
 #include <new>
 
 #include "gfx/device/graphics_device.h"
-#include "gfx/device/posteffect/texture_creator.h"
+#include "gfx/posteffect/device/texture_creator.h"
 #include "gfx/posteffect/posteffect.h"
 #include "gfx/posteffect/posteffect_functor.h"
 #include "gfx/posteffect/posteffect_shader.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 
 namespace mgfx {
 

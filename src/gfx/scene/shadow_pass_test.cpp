@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gfx/model/camera.h"
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 #include "gfx/scene/render_pass.h"
 #include "gfx/scene/scene_draw_test_support.h"
 

@@ -7,7 +7,7 @@
 #include "gfx/device/graphics_device.h"
 #include "gfx/model/camera.h"
 #include "gfx/model/gfx_math.h"
-#include "gfx/model/terrain/terrain.h"
+#include "gfx/shader/terrain/terrain.h"
 #include "gfx/shader/shader_register_table.h"
 #include "gfx/shader/shader_state_manager.h"
 

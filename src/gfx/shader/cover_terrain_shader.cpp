@@ -8,7 +8,7 @@
 #include "gfx/device/device_resources.h"
 #include "gfx/device/formats.h"
 #include "gfx/device/graphics_device.h"
-#include "gfx/model/terrain/terrain.h"
+#include "gfx/shader/terrain/terrain.h"
 #include "gfx/shader/shader_create_internal.h"
 #include "gfx/shader/shader_decorator.h"
 

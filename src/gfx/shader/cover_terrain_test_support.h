@@ -11,8 +11,8 @@
 
 #include "gfx/device/device_resources.h"
 #include "gfx/device/device_test_support.h"
-#include "gfx/model/terrain/terrain.h"
-#include "gfx/model/terrain/terrain_display_list.h"
+#include "gfx/shader/terrain/terrain.h"
+#include "gfx/shader/terrain/terrain_display_list.h"
 #include "gfx/shader/cover_terrain_shader.h"
 #include "gfx/shader/shader_file.h"
 #include "gfx/shader/shader_state_manager.h"

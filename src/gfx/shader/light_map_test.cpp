@@ -10,7 +10,7 @@
 
 #include "gfx/device/device_resources.h"
 #include "gfx/device/graphics_device.h"
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 #include "gfx/shader/map_shader_test_support.h"
 #include "gfx/shader/shader_decorator.h"
 #include "gfx/shader/shader_parameter_block.h"

@@ -11,7 +11,7 @@
 
 #include "gfx/device/device_resources.h"
 #include "gfx/device/device_test_support.h"
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 #include "gfx/shader/shader_accessory_test_support.h"
 #include "gfx/shader/shader_decorator.h"
 #include "gfx/shader/shader_kind_factory.h"

@@ -1,7 +1,7 @@
 // The shader object at draw time: activation, commit and the texture set.
 #include "gfx/device/device_resources.h"
 #include "gfx/device/graphics_device.h"
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 #include "gfx/shader/shader.h"
 #include "gfx/shader/shader_state_manager.h"
 

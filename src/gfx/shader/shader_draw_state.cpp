@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "gfx/device/device_resources.h"
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 #include "gfx/shader/shader.h"
 #include "gfx/shader/shader_state_manager.h"
 

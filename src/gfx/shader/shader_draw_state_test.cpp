@@ -9,7 +9,7 @@
 
 #include "gfx/device/device_resources.h"
 #include "gfx/device/device_test_support.h"
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 #include "gfx/shader/shader.h"
 #include "gfx/shader/shader_state_manager.h"
 #include "system/mgfx/streams.h"

@@ -2,7 +2,7 @@
 #include "gfx/shader/shader_factory.h"
 
 #include "gfx/device/graphics_device.h"
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 #include "gfx/shader/engine_shaders.h"
 #include "gfx/shader/general_shader.h"
 #include "gfx/shader/shader_kind_factory.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <new>
 
-#include "gfx/model/shadow/cascade_shadow_mapper.h"
-#include "gfx/model/shadow/cube_shadow_mapper.h"
-#include "gfx/model/shadow/lsp_shadow_mapper.h"
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/cascade_shadow_mapper.h"
+#include "gfx/shader/shadow/cube_shadow_mapper.h"
+#include "gfx/shader/shadow/lsp_shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 #include "gfx/shader/engine_shaders.h"
 #include "gfx/shader/general_shader.h"
 #include "gfx/shader/shader_create_internal.h"

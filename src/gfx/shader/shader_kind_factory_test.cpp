@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "gfx/device/device_test_support.h"
-#include "gfx/model/shadow/cascade_shadow_mapper.h"
-#include "gfx/model/shadow/cube_shadow_mapper.h"
-#include "gfx/model/shadow/lsp_shadow_mapper.h"
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/cascade_shadow_mapper.h"
+#include "gfx/shader/shadow/cube_shadow_mapper.h"
+#include "gfx/shader/shadow/lsp_shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 #include "gfx/shader/counting_stream_test_support.h"
 #include "gfx/shader/shader_slot_store.h"
 #include "gfx/shader/shader_state_manager.h"

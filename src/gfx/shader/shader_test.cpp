@@ -10,7 +10,7 @@
 
 #include "gfx/device/device_resources.h"
 #include "gfx/device/device_test_support.h"
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 #include "gfx/shader/shader_block_test_support.h"
 #include "gfx/shader/shader_register_set.h"
 #include "gfx/shader/shader_state_manager.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "gfx/device/graphics_device.h"
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 #include "gfx/shader/shader_classes.h"
 #include "gfx/shader/shader_create_internal.h"
 #include "gfx/shader/shader_state_manager.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gfx/device/device_test_support.h"
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 #include "gfx/shader/shader_classes.h"
 #include "gfx/shader/shader_kind_factory.h"
 #include "gfx/shader/shader_state_manager.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 #include "gfx/shader/shader_classes.h"
 #include "gfx/shader/shader_fixture_test_support.h"
 #include "gfx/shader/shader_kind_factory.h"

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "app/memory/lazy_object.h"
-#include "system/data/table_file_check.h"
+#include "system/files/data/table_file_check.h"
 
 namespace {
 vantor::LazyObject<MixData> g_mixData;

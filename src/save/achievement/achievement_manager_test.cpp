@@ -21,7 +21,7 @@
 #include "save/state/event_state.h"
 #include "save/state/seam_call_log.h"
 #include "save/state/user_data_money.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 
 namespace {
 

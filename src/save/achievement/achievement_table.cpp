@@ -10,7 +10,7 @@
 #include "app/memory/memory_allocator.h"
 #include "data/tables/tag_converters.h"
 #include "save/achievement/achievement_records.h"
-#include "system/data/xml_table.h"
+#include "system/files/data/xml_table.h"
 
 namespace {
 // Room the decoder may need beyond the coded size.

@@ -12,7 +12,7 @@
 #include "data/tables/tag_tables.h"
 #include "save/achievement/achievement_records.h"
 #include "save/achievement/achievement_table_test_support.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "save/state/user_data_knowledge.h"
 #include "save/state/user_data_money.h"
 #include "save/state/user_data_party.h"
-#include "system/data/xml_table.h"
+#include "system/files/data/xml_table.h"
 #include "system/files/buffered_stream.h"
 
 namespace {

@@ -34,7 +34,7 @@
 #include "save/state/user_data_knowledge.h"
 #include "save/state/user_data_money.h"
 #include "save/state/user_data_party.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/known_answer.h"
 
 namespace {

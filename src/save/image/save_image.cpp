@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/memory/byte_buffer.h"
-#include "system/data/codec.h"
+#include "system/files/data/codec.h"
 
 namespace {
 

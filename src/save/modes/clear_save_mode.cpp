@@ -1,5 +1,5 @@
 // The clear-data save mode: the questions after the ending and the clear-data save.
-#include "save/image/clear_save_mode.h"
+#include "save/modes/clear_save_mode.h"
 
 #include "app/framework/active_object_registry.h"
 #include "app/modes/core/object_heap.h"

@@ -2,7 +2,8 @@
 // the save through the save-slot screen (played by hooks), the clear-data byte and work flags,
 // the picture layer, the contrast byte, the save counter, the registry list, and a clear-data
 // save loaded back.
-#include "save/image/clear_save_mode.h"
+#include "app/main/game_mode_factory_test_support.h"
+#include "save/modes/clear_save_mode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The save point's system menu: the entries, the questions, the fades and the save-data flow.
-#include "save/screens/save_menu_mode.h"
+#include "save/modes/save_menu_mode.h"
 
 #include "app/framework/framework.h"
 #include "app/framework/last_location.h"

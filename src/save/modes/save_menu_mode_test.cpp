@@ -1,7 +1,8 @@
 // The save point's system menu on a game-mode manager: its entries by condition, closing and
 // declining, the fades and timers of Save, Load, Return to Title and Quit, the save-data
 // manager's outcomes with real images, and the hand-overs to other modes.
-#include "save/screens/save_menu_mode.h"
+#include "app/main/game_mode_factory_test_support.h"
+#include "save/modes/save_menu_mode.h"
 
 #include <gtest/gtest.h>
 

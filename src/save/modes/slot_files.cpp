@@ -1,6 +1,6 @@
 // Reading, summarising and writing the save slot files through the graphics library's file
 // system.
-#include "save/screens/slot_files.h"
+#include "save/modes/slot_files.h"
 
 #include <cstdio>
 #include <cstring>

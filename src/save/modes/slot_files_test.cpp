@@ -1,7 +1,7 @@
 // The slot files: a slot is read only whole and never written by a read, a write replaces the
 // slot only with a whole new file, the row summary stays within its buffer, and which files
 // count as a used slot.
-#include "save/screens/slot_files.h"
+#include "save/modes/slot_files.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "save/image/save_data_hooks.h"
 #include "save/image/save_image.h"
 #include "save/image/save_slots.h"
-#include "save/screens/slot_files_test_support.h"
+#include "save/modes/slot_files_test_support.h"
 #include "save/state/save_summary.h"
 #include "testing/engine_heaps.h"
 

@@ -1,6 +1,6 @@
 // The save-slot screen: the slot rows, the question, and the move of the image between the
 // chosen slot file and the save-data manager.
-#include "save/screens/std_save_load.h"
+#include "save/modes/std_save_load.h"
 
 #include <cstdio>
 #include <utility>
@@ -10,7 +10,7 @@
 #include "save/image/save_data_hooks.h"
 #include "save/image/save_data_manager.h"
 #include "save/image/save_slots.h"
-#include "save/screens/slot_files.h"
+#include "save/modes/slot_files.h"
 #include "system/files/engine_files.h"
 #include "widgets/balloon/talk_message.h"
 #include "widgets/choice/balloon_select.h"

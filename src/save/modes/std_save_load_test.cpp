@@ -1,7 +1,7 @@
 // The save-slot screen driven on a game-mode manager by a save-data manager, over a mounted
 // save folder: the rows in each direction, the question and the notice, the outcomes the
 // manager polls, the slot files a flow leaves, and how the screen closes itself.
-#include "save/screens/std_save_load.h"
+#include "save/modes/std_save_load.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@
 #include "save/image/save_data_manager.h"
 #include "save/image/save_image.h"
 #include "save/image/save_slots.h"
-#include "save/screens/slot_files_test_support.h"
+#include "save/modes/slot_files_test_support.h"
 #include "testing/engine_heaps.h"
 #include "widgets/balloon/balloon.h"
 #include "widgets/balloon/talk_message.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/memory/memory_allocator.h"
-#include "system/data/xml_document.h"
+#include "system/files/data/xml_document.h"
 
 namespace vantor {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "scene/curve/curve_file.h"
 #include "scene/curve/curve_test_support.h"
-#include "system/data/xml_document.h"
+#include "system/files/data/xml_document.h"
 #include "testing/curve_file_writer.h"
 #include "testing/known_answer.h"
 

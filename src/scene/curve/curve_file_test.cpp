@@ -10,7 +10,7 @@
 
 #include "scene/curve/curve_test_support.h"
 #include "scene/curve/envelope.h"
-#include "system/data/xml_document.h"
+#include "system/files/data/xml_document.h"
 
 namespace vantor {
 namespace {

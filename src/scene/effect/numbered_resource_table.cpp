@@ -14,7 +14,7 @@
 #include "gfx/effect/effect_data.h"
 #include "gfx/effect/effect_system.h"
 #include "scene/effect/effect_system.h"
-#include "system/data/xml_document.h"
+#include "system/files/data/xml_document.h"
 #include "system/files/resource_requests.h"
 #include "system/files/resource_service.h"
 

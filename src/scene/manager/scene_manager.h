@@ -17,7 +17,7 @@
 #include "scene/light/light_list.h"
 #include "scene/light/light_registry.h"
 #include "scene/manager/chara_light.h"
-#include "ui/lock/spin_lock.h"
+#include "system/lock/spin_lock.h"
 
 namespace mgfx {
 class CCamera;

@@ -6,7 +6,7 @@
 
 #include "gfx/device/graphics_device.h"
 #include "gfx/model/camera.h"
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 #include "gfx/scene/coordinator.h"
 #include "gfx/scene/scene.h"
 #include "gfx/services/shadow_map.h"

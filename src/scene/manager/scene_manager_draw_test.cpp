@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/memory/memory_allocator.h"
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 #include "gfx/scene/scene.h"
 #include "gfx/scene/scene_context.h"
 #include "gfx/services/shadow_map.h"

@@ -23,7 +23,7 @@
 #include "gfx/effect/effect_data.h"
 #include "gfx/effect/effect_display_list.h"
 #include "gfx/effect/effect_system.h"
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 #include "gfx/scene/scene.h"
 #include "gfx/scene/scene_context.h"
 #include "gfx/scene/scene_draw_test_support.h"

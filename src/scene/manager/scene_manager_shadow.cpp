@@ -7,7 +7,7 @@
 
 #include "gfx/model/camera.h"
 #include "gfx/model/model_object.h"
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 #include "gfx/scene/coordinator.h"
 #include "gfx/scene/primset.h"
 #include "gfx/scene/scene_context.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 #include "gfx/scene/coordinator.h"
 #include "gfx/scene/scene_context.h"
 #include "gfx/services/shadow_map.h"

@@ -6,7 +6,7 @@
 
 #include "gfx/device/device_resource_test_support.h"
 #include "gfx/device/graphics_device.h"
-#include "gfx/device/posteffect/texture_creator.h"
+#include "gfx/posteffect/device/texture_creator.h"
 #include "gfx/posteffect/posteffect_system.h"
 #include "gfx/shader/tone_map.h"
 

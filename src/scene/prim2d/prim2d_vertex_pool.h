@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/lock/spin_lock.h"
+#include "system/lock/spin_lock.h"
 
 namespace mgfx {
 class CDX9GraphicsDevice;

@@ -10,7 +10,7 @@
 #include "gfx/shader/shader.h"
 #include "scene/effect/effect_system.h"
 #include "scene/prim2d/prim2d.h"
-#include "system/data/xml_document.h"
+#include "system/files/data/xml_document.h"
 #include "system/files/resource_requests.h"
 #include "system/files/resource_service.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "gfx/device/device_resource_test_support.h"
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 #include "gfx/services/shadow_map.h"
 #include "gfx/shader/engine_shaders.h"
 #include "gfx/shader/shader_classes.h"

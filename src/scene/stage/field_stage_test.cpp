@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 #include "gfx/shader/pattern_map.h"
 #include "gfx/shader/shader_state_manager.h"
 #include "scene/stage/field_stage_test_support.h"

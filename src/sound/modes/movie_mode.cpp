@@ -1,5 +1,5 @@
 // The movie game mode, its movie table and the holder that plays a movie of the table.
-#include "sound/movie/movie_mode.h"
+#include "sound/modes/movie_mode.h"
 
 #include <cstring>
 

@@ -1,7 +1,8 @@
 // The movie game mode through the real factory and manager, over the DirectShow and Direct3D
 // stand-ins with a movie at "DISC:Movie/opening.wmv": the table and paths, the seen set, skipping,
 // the event commands, the post effects, the picture layer, the pacing and the drawn movie.
-#include "sound/movie/movie_mode.h"
+#include "app/main/game_mode_factory_test_support.h"
+#include "sound/modes/movie_mode.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "sound/calls/packed_list.h"
 #include "sound/msnd/msnd_listener.h"
 #include "system/fs/file_system.h"
-#include "ui/lock/spin_lock.h"
+#include "system/lock/spin_lock.h"
 
 namespace mgfx {
 class CSoundDevice;

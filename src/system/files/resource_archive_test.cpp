@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "system/files/buffered_stream.h"
 #include "system/files/zlib_chunk_stream.h"
 #include "testing/chunk_stream_writer.h"

@@ -22,12 +22,12 @@ struct CFileBlockCache::Block {
 
 namespace {
 
-constexpr std::size_t kAlignment = 64;
+constexpr std::size_t kBlockAlignment = 64;
 constexpr int kMaxScanLength = 128;
 constexpr std::size_t kKeyBytes = 1024;
 
 std::uintptr_t alignUp(std::uintptr_t value) {
-    return (value + kAlignment - 1) / kAlignment * kAlignment;
+    return (value + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment;
 }
 
 std::int32_t saturatingAdd(std::int32_t count, std::int32_t delta) {
@@ -78,8 +78,8 @@ std::uint32_t CFileBlockCache::hashKey(const char* key) {
 bool CFileBlockCache::setup(void* memory, std::size_t budget, std::size_t blockSize) {
     if (m_memory != nullptr || memory == nullptr || blockSize == 0) return false;
     // Valid lengths are 32-bit.
-    if (blockSize > UINT32_MAX - kAlignment) return false;
-    blockSize = (blockSize + kAlignment - 1) / kAlignment * kAlignment;
+    if (blockSize > UINT32_MAX - kBlockAlignment) return false;
+    blockSize = (blockSize + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment;
 
     const auto base = reinterpret_cast<std::uintptr_t>(memory);
     const std::uintptr_t records = alignUp(base);

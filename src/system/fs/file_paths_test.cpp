@@ -14,7 +14,7 @@ namespace {
 using fstest::FileSystemInBlock;
 using fstest::TempDrive;
 
-enum class Op {
+enum class PathOp {
     Native,       // toNativePath(a) -> text
     ChangeDir,    // changeDirectory(a)
     CurrentDir,   // getCurrentDirectory with a buffer of 'size' bytes (0: large) -> text
@@ -28,7 +28,7 @@ enum class Op {
 
 struct PathCase {
     const char* what;
-    Op op;
+    PathOp op;
     std::string a;
     std::string b;
     int result;
@@ -41,16 +41,16 @@ void run(CFileSystem* fs, const TempDrive& drive, const std::vector<PathCase>& c
         SCOPED_TRACE(c.what);
         char buffer[2048] = "";
         switch (c.op) {
-            case Op::Native:
+            case PathOp::Native:
                 EXPECT_EQ(fs->toNativePath(c.a.c_str(), buffer, sizeof buffer), c.result);
                 if (c.result == FS_OK) {
                     EXPECT_EQ(std::string(buffer), c.text);
                 }
                 break;
-            case Op::ChangeDir:
+            case PathOp::ChangeDir:
                 EXPECT_EQ(fs->changeDirectory(c.a.c_str()), c.result);
                 break;
-            case Op::CurrentDir: {
+            case PathOp::CurrentDir: {
                 const std::size_t size = c.size != 0 ? c.size : sizeof buffer;
                 EXPECT_EQ(fs->getCurrentDirectory(buffer, size), c.result);
                 if (c.result >= 0) {
@@ -58,13 +58,13 @@ void run(CFileSystem* fs, const TempDrive& drive, const std::vector<PathCase>& c
                 }
                 break;
             }
-            case Op::Mount:
+            case PathOp::Mount:
                 EXPECT_EQ(fs->mount(c.a.c_str(), c.b.c_str()), c.result);
                 break;
-            case Op::Unmount:
+            case PathOp::Unmount:
                 EXPECT_EQ(fs->unmount(c.a.c_str()), c.result);
                 break;
-            case Op::UnmountBusy: {
+            case PathOp::UnmountBusy: {
                 FileHandle file = 0;
                 ASSERT_EQ(fs->open(c.b.c_str(), FS_OPEN_READ, 2, &file, 0, false), FS_OK);
                 const int count = fs->getMountCount();
@@ -73,17 +73,17 @@ void run(CFileSystem* fs, const TempDrive& drive, const std::vector<PathCase>& c
                 EXPECT_EQ(fs->close(&file, false), FS_OK);
                 break;
             }
-            case Op::MountCount:
+            case PathOp::MountCount:
                 EXPECT_EQ(fs->getMountCount(), c.result);
                 break;
-            case Op::CreateDirs:
+            case PathOp::CreateDirs:
                 EXPECT_EQ(fs->createDirectories(c.a.c_str()), c.result);
                 if (c.result == FS_OK) {
                     EXPECT_TRUE(std::filesystem::is_directory(drive.host() / c.b));
                     EXPECT_FALSE(std::filesystem::exists(drive.host() / c.text));
                 }
                 break;
-            case Op::MountName:
+            case PathOp::MountName:
                 EXPECT_EQ(fs->getMountName(static_cast<int>(c.size), buffer, 4), c.result);
                 if (c.result == FS_OK) {
                     EXPECT_EQ(std::string(buffer), c.text);
@@ -104,76 +104,76 @@ TEST(FilePaths, ColonNames) {
     const std::string longPath = "T:/" + std::string(1100, 'a');
     const std::string almostLong = "T:/" + std::string(1019, 'a');  // "\aaa..." is 1020 bytes
     const std::vector<PathCase> cases = {
-        {"no current directory before a mount", Op::CurrentDir, "", "", FS_ERR_NO_CURRENT_DIRECTORY,
+        {"no current directory before a mount", PathOp::CurrentDir, "", "", FS_ERR_NO_CURRENT_DIRECTORY,
          ""},
-        {"a path before any mount", Op::Native, "T:/a", "", FS_ERR_BAD_PATH, ""},
-        {"first mount", Op::Mount, "T:", "T:", FS_OK, ""},
-        {"first mount becomes current", Op::CurrentDir, "", "", 3, "T:/"},
-        {"mount on a directory", Op::Mount, "T:\\game\\data", "RES:", FS_OK, ""},
-        {"name mounted again", Op::Mount, "T:\\x", "res:", FS_ERR_ALREADY_MOUNTED, ""},
-        {"one character", Op::Mount, "T:\\x", "C", FS_ERR_INVALID_ARGUMENT, ""},
-        {"two backslashes as root", Op::Mount, "\\\\server\\share", "net:", FS_ERR_BAD_PATH, ""},
-        {"two backslashes as name", Op::Mount, "T:\\x", "\\\\", FS_ERR_INVALID_ARGUMENT, ""},
-        {"':' not last", Op::Mount, "T:\\x", "a:b:", FS_ERR_INVALID_ARGUMENT, ""},
-        {"space in name", Op::Mount, "T:\\x", "a b:", FS_ERR_INVALID_ARGUMENT, ""},
-        {"name too long", Op::Mount, "T:\\x", longName, FS_ERR_TOO_LONG, ""},
-        {"no ':' in root", Op::Mount, "T", "tt:", FS_ERR_BAD_PATH, ""},
-        {"two letters before ':'", Op::Mount, "TT:\\x", "tt:", FS_ERR_BAD_PATH, ""},
-        {"undeclared drive", Op::Mount, "Q:\\x", "q:", FS_ERR_BAD_PATH, ""},
-        {"no CD-ROM device", Op::Mount, "R:", "cd:", FS_ERR_NO_DEVICE, ""},
-        {"name without a colon", Op::Mount, "T:\\d", "data", FS_OK, ""},
-        {"slots used up", Op::Mount, "T:\\e", "e:", FS_OK, ""},
-        {"no free slot", Op::Mount, "T:\\f", "f:", FS_ERR_NO_MOUNT_SLOT, ""},
-        {"four mounts", Op::MountCount, "", "", 4, ""},
-        {"newest first", Op::MountName, "", "", FS_OK, "e:", 0},
-        {"oldest last", Op::MountName, "", "", FS_OK, "T:", 3},
-        {"index past the end", Op::MountName, "", "", FS_ERR_INVALID_ARGUMENT, "", 4},
-        {"name as long as the buffer", Op::MountName, "", "", FS_ERR_TOO_LONG, "", 1},
-        {"slash path", Op::Native, "T:/Data/x.bin", "", FS_OK, "T:\\Data\\x.bin"},
-        {"backslashes, other case", Op::Native, "t:\\Data\\x.bin", "", FS_OK, "T:\\Data\\x.bin"},
-        {"dot-dot from the root", Op::Native, "T:a/../b", "", FS_OK, "T:\\b"},
-        {"dot skipped", Op::Native, "T:/a/./b", "", FS_OK, "T:\\a\\b"},
-        {"above the root", Op::Native, "T:/..", "", FS_ERR_BAD_PATH, ""},
-        {"doubled separator", Op::Native, "T:/a//b", "", FS_ERR_BAD_PATH, ""},
-        {"trailing separator kept", Op::Native, "T:/a/", "", FS_OK, "T:\\a\\"},
-        {"mount root", Op::Native, "T:/", "", FS_OK, "T:"},
-        {"mounted directory", Op::Native, "res:ui/a.xml", "", FS_OK, "T:\\game\\data\\ui\\a.xml"},
-        {"name without ':' is not a path", Op::Native, "data:x", "", FS_ERR_BAD_PATH, ""},
-        {"unknown mount", Op::Native, "nomount:x", "", FS_ERR_BAD_PATH, ""},
-        {"two backslashes", Op::Native, "\\\\server\\x", "", FS_ERR_BAD_PATH, ""},
-        {"control character", Op::Native,
+        {"a path before any mount", PathOp::Native, "T:/a", "", FS_ERR_BAD_PATH, ""},
+        {"first mount", PathOp::Mount, "T:", "T:", FS_OK, ""},
+        {"first mount becomes current", PathOp::CurrentDir, "", "", 3, "T:/"},
+        {"mount on a directory", PathOp::Mount, "T:\\game\\data", "RES:", FS_OK, ""},
+        {"name mounted again", PathOp::Mount, "T:\\x", "res:", FS_ERR_ALREADY_MOUNTED, ""},
+        {"one character", PathOp::Mount, "T:\\x", "C", FS_ERR_INVALID_ARGUMENT, ""},
+        {"two backslashes as root", PathOp::Mount, "\\\\server\\share", "net:", FS_ERR_BAD_PATH, ""},
+        {"two backslashes as name", PathOp::Mount, "T:\\x", "\\\\", FS_ERR_INVALID_ARGUMENT, ""},
+        {"':' not last", PathOp::Mount, "T:\\x", "a:b:", FS_ERR_INVALID_ARGUMENT, ""},
+        {"space in name", PathOp::Mount, "T:\\x", "a b:", FS_ERR_INVALID_ARGUMENT, ""},
+        {"name too long", PathOp::Mount, "T:\\x", longName, FS_ERR_TOO_LONG, ""},
+        {"no ':' in root", PathOp::Mount, "T", "tt:", FS_ERR_BAD_PATH, ""},
+        {"two letters before ':'", PathOp::Mount, "TT:\\x", "tt:", FS_ERR_BAD_PATH, ""},
+        {"undeclared drive", PathOp::Mount, "Q:\\x", "q:", FS_ERR_BAD_PATH, ""},
+        {"no CD-ROM device", PathOp::Mount, "R:", "cd:", FS_ERR_NO_DEVICE, ""},
+        {"name without a colon", PathOp::Mount, "T:\\d", "data", FS_OK, ""},
+        {"slots used up", PathOp::Mount, "T:\\e", "e:", FS_OK, ""},
+        {"no free slot", PathOp::Mount, "T:\\f", "f:", FS_ERR_NO_MOUNT_SLOT, ""},
+        {"four mounts", PathOp::MountCount, "", "", 4, ""},
+        {"newest first", PathOp::MountName, "", "", FS_OK, "e:", 0},
+        {"oldest last", PathOp::MountName, "", "", FS_OK, "T:", 3},
+        {"index past the end", PathOp::MountName, "", "", FS_ERR_INVALID_ARGUMENT, "", 4},
+        {"name as long as the buffer", PathOp::MountName, "", "", FS_ERR_TOO_LONG, "", 1},
+        {"slash path", PathOp::Native, "T:/Data/x.bin", "", FS_OK, "T:\\Data\\x.bin"},
+        {"backslashes, other case", PathOp::Native, "t:\\Data\\x.bin", "", FS_OK, "T:\\Data\\x.bin"},
+        {"dot-dot from the root", PathOp::Native, "T:a/../b", "", FS_OK, "T:\\b"},
+        {"dot skipped", PathOp::Native, "T:/a/./b", "", FS_OK, "T:\\a\\b"},
+        {"above the root", PathOp::Native, "T:/..", "", FS_ERR_BAD_PATH, ""},
+        {"doubled separator", PathOp::Native, "T:/a//b", "", FS_ERR_BAD_PATH, ""},
+        {"trailing separator kept", PathOp::Native, "T:/a/", "", FS_OK, "T:\\a\\"},
+        {"mount root", PathOp::Native, "T:/", "", FS_OK, "T:"},
+        {"mounted directory", PathOp::Native, "res:ui/a.xml", "", FS_OK, "T:\\game\\data\\ui\\a.xml"},
+        {"name without ':' is not a path", PathOp::Native, "data:x", "", FS_ERR_BAD_PATH, ""},
+        {"unknown mount", PathOp::Native, "nomount:x", "", FS_ERR_BAD_PATH, ""},
+        {"two backslashes", PathOp::Native, "\\\\server\\x", "", FS_ERR_BAD_PATH, ""},
+        {"control character", PathOp::Native,
          "T:/a\x01"
          "b",
          "", FS_ERR_BAD_PATH, ""},
-        {"double-byte trail is no separator", Op::Native, "T:/a\x83\x5C/..", "", FS_OK, "T:"},
-        {"too long", Op::Native, longPath, "", FS_ERR_TOO_LONG, ""},
-        {"longest that fits", Op::Native, almostLong, "", FS_OK, "T:\\" + std::string(1019, 'a')},
-        {"native path too long for the root", Op::Native, "res:" + std::string(1015, 'a'), "",
+        {"double-byte trail is no separator", PathOp::Native, "T:/a\x83\x5C/..", "", FS_OK, "T:"},
+        {"too long", PathOp::Native, longPath, "", FS_ERR_TOO_LONG, ""},
+        {"longest that fits", PathOp::Native, almostLong, "", FS_OK, "T:\\" + std::string(1019, 'a')},
+        {"native path too long for the root", PathOp::Native, "res:" + std::string(1015, 'a'), "",
          FS_ERR_TOO_LONG, ""},
-        {"folders only", Op::CreateDirs, "T:/a/b/file.bin", "a/b", FS_OK, "a/b/file.bin"},
-        {"trailing separator: all folders", Op::CreateDirs, "T:/a/c/", "a/c", FS_OK, "a/c/x"},
-        {"directories of a bad path", Op::CreateDirs, "T:/a//b/", "", FS_ERR_BAD_PATH, ""},
-        {"relative without a directory", Op::Native, "x.bin", "", FS_OK, "T:\\x.bin"},
-        {"change directory", Op::ChangeDir, "T:/sub/dir/", "", FS_OK, ""},
-        {"one trailing '/' removed", Op::CurrentDir, "", "", 10, "T:/sub/dir"},
-        {"buffer as long as the text", Op::CurrentDir, "", "", FS_ERR_TOO_LONG, "", 10},
-        {"buffer one longer", Op::CurrentDir, "", "", 10, "T:/sub/dir", 11},
-        {"relative to the current directory", Op::Native, "x.bin", "", FS_OK,
+        {"folders only", PathOp::CreateDirs, "T:/a/b/file.bin", "a/b", FS_OK, "a/b/file.bin"},
+        {"trailing separator: all folders", PathOp::CreateDirs, "T:/a/c/", "a/c", FS_OK, "a/c/x"},
+        {"directories of a bad path", PathOp::CreateDirs, "T:/a//b/", "", FS_ERR_BAD_PATH, ""},
+        {"relative without a directory", PathOp::Native, "x.bin", "", FS_OK, "T:\\x.bin"},
+        {"change directory", PathOp::ChangeDir, "T:/sub/dir/", "", FS_OK, ""},
+        {"one trailing '/' removed", PathOp::CurrentDir, "", "", 10, "T:/sub/dir"},
+        {"buffer as long as the text", PathOp::CurrentDir, "", "", FS_ERR_TOO_LONG, "", 10},
+        {"buffer one longer", PathOp::CurrentDir, "", "", 10, "T:/sub/dir", 11},
+        {"relative to the current directory", PathOp::Native, "x.bin", "", FS_OK,
          "T:\\sub\\dir\\x.bin"},
-        {"up from it", Op::Native, "../y", "", FS_OK, "T:\\sub\\y"},
-        {"mount name alone keeps its directory", Op::Native, "T:z", "", FS_OK, "T:\\sub\\dir\\z"},
-        {"separator after the name starts at the root", Op::Native, "T:\\z", "", FS_OK, "T:\\z"},
-        {"change to another mount", Op::ChangeDir, "res:", "", FS_OK, ""},
-        {"its root", Op::CurrentDir, "", "", 5, "RES:/"},
-        {"bad path changes nothing", Op::ChangeDir, "res:/..", "", FS_ERR_BAD_PATH, ""},
-        {"still there", Op::CurrentDir, "", "", 5, "RES:/"},
-        {"busy mount", Op::UnmountBusy, "t:", "T:/data/x.bin", FS_ERR_BUSY, ""},
-        {"unknown name", Op::Unmount, "nothere:", "", FS_OK, ""},
-        {"unmount the current mount", Op::Unmount, "res:", "", FS_OK, ""},
-        {"no current directory after it", Op::CurrentDir, "", "", FS_ERR_NO_CURRENT_DIRECTORY, ""},
-        {"relative path without a current mount", Op::Native, "x", "", FS_ERR_BAD_PATH, ""},
-        {"gone", Op::Native, "res:x", "", FS_ERR_BAD_PATH, ""},
-        {"slot free again", Op::Mount, "T:\\f", "f:", FS_OK, ""},
+        {"up from it", PathOp::Native, "../y", "", FS_OK, "T:\\sub\\y"},
+        {"mount name alone keeps its directory", PathOp::Native, "T:z", "", FS_OK, "T:\\sub\\dir\\z"},
+        {"separator after the name starts at the root", PathOp::Native, "T:\\z", "", FS_OK, "T:\\z"},
+        {"change to another mount", PathOp::ChangeDir, "res:", "", FS_OK, ""},
+        {"its root", PathOp::CurrentDir, "", "", 5, "RES:/"},
+        {"bad path changes nothing", PathOp::ChangeDir, "res:/..", "", FS_ERR_BAD_PATH, ""},
+        {"still there", PathOp::CurrentDir, "", "", 5, "RES:/"},
+        {"busy mount", PathOp::UnmountBusy, "t:", "T:/data/x.bin", FS_ERR_BUSY, ""},
+        {"unknown name", PathOp::Unmount, "nothere:", "", FS_OK, ""},
+        {"unmount the current mount", PathOp::Unmount, "res:", "", FS_OK, ""},
+        {"no current directory after it", PathOp::CurrentDir, "", "", FS_ERR_NO_CURRENT_DIRECTORY, ""},
+        {"relative path without a current mount", PathOp::Native, "x", "", FS_ERR_BAD_PATH, ""},
+        {"gone", PathOp::Native, "res:x", "", FS_ERR_BAD_PATH, ""},
+        {"slot free again", PathOp::Mount, "T:\\f", "f:", FS_OK, ""},
     };
     run(fs.fs, drive, cases);
 }
@@ -184,49 +184,49 @@ TEST(FilePaths, SlashNames) {
     ASSERT_EQ(fs.result, FS_OK);
     EXPECT_TRUE(fs->isPosixNames());
     const std::vector<PathCase> cases = {
-        {"root without a current mount", Op::CurrentDir, "", "", 1, "/"},
-        {"one character", Op::Mount, "T:\\x", "/", FS_ERR_INVALID_ARGUMENT, ""},
-        {"no slash", Op::Mount, "T:\\x", "ab", FS_ERR_INVALID_ARGUMENT, ""},
-        {"trailing slash", Op::Mount, "T:\\x", "/ab/", FS_ERR_INVALID_ARGUMENT, ""},
-        {"doubled slash", Op::Mount, "T:\\x", "/a//b", FS_ERR_INVALID_ARGUMENT, ""},
-        {"colon in name", Op::Mount, "T:\\x", "/a:", FS_ERR_INVALID_ARGUMENT, ""},
-        {"mount /a", Op::Mount, "T:\\a", "/a", FS_OK, ""},
-        {"mount /ab", Op::Mount, "T:\\ab", "/ab", FS_OK, ""},
-        {"nested name", Op::Mount, "T:\\n", "/x_1/y2", FS_OK, ""},
-        {"names compare exactly", Op::Mount, "T:\\A", "/A", FS_OK, ""},
-        {"same name again", Op::Mount, "T:\\z", "/a", FS_ERR_ALREADY_MOUNTED, ""},
-        {"no current mount from a slash mount", Op::CurrentDir, "", "", 1, "/"},
-        {"/a", Op::Native, "/a/x", "", FS_OK, "T:\\a\\x"},
-        {"/ab is not /a", Op::Native, "/ab/x", "", FS_OK, "T:\\ab\\x"},
-        {"/A", Op::Native, "/A/x", "", FS_OK, "T:\\A\\x"},
-        {"nested", Op::Native, "/x_1/y2/f", "", FS_OK, "T:\\n\\f"},
-        {"/abc matches nothing", Op::Native, "/abc/x", "", FS_ERR_BAD_PATH, ""},
-        {"mount alone", Op::Native, "/ab", "", FS_OK, "T:\\ab"},
-        {"trailing separator", Op::Native, "/ab/", "", FS_OK, "T:\\ab\\"},
-        {"backslashes inside", Op::Native, "/a\\b\\c", "", FS_OK, "T:\\a\\b\\c"},
-        {"dot-dot between mounts", Op::Native, "/a/../ab/q", "", FS_OK, "T:\\ab\\q"},
-        {"root holds no file", Op::Native, "/", "", FS_ERR_BAD_PATH, ""},
-        {"empty path is the root", Op::Native, "", "", FS_ERR_BAD_PATH, ""},
-        {"above the root", Op::Native, "/..", "", FS_ERR_BAD_PATH, ""},
-        {"doubled separator", Op::Native, "/a//x", "", FS_ERR_BAD_PATH, ""},
-        {"two backslashes", Op::Native, "\\\\srv\\a", "", FS_ERR_BAD_PATH, ""},
-        {"relative without a current mount", Op::Native, "a/x", "", FS_OK, "T:\\a\\x"},
-        {"change into /a", Op::ChangeDir, "/a/sub/", "", FS_OK, ""},
-        {"name and directory", Op::CurrentDir, "", "", 6, "/a/sub"},
-        {"exactly as long", Op::CurrentDir, "", "", FS_ERR_TOO_LONG, "", 6},
-        {"relative", Op::Native, "y", "", FS_OK, "T:\\a\\sub\\y"},
-        {"empty is the current directory", Op::Native, "", "", FS_OK, "T:\\a\\sub"},
-        {"up and over", Op::Native, "../../ab/z", "", FS_OK, "T:\\ab\\z"},
-        {"up to the root", Op::Native, "../..", "", FS_ERR_BAD_PATH, ""},
-        {"mount root as directory", Op::ChangeDir, "/ab", "", FS_OK, ""},
-        {"name alone", Op::CurrentDir, "", "", 3, "/ab"},
-        {"root makes no mount current", Op::ChangeDir, "/", "", FS_OK, ""},
-        {"root again", Op::CurrentDir, "", "", 1, "/"},
-        {"unmount exact name only", Op::Unmount, "/AB", "", FS_OK, ""},
-        {"still mounted", Op::Native, "/ab/x", "", FS_OK, "T:\\ab\\x"},
-        {"unmount /a", Op::Unmount, "/a", "", FS_OK, ""},
-        {"/a gone", Op::Native, "/a/x", "", FS_ERR_BAD_PATH, ""},
-        {"/ab stays", Op::Native, "/ab/x", "", FS_OK, "T:\\ab\\x"},
+        {"root without a current mount", PathOp::CurrentDir, "", "", 1, "/"},
+        {"one character", PathOp::Mount, "T:\\x", "/", FS_ERR_INVALID_ARGUMENT, ""},
+        {"no slash", PathOp::Mount, "T:\\x", "ab", FS_ERR_INVALID_ARGUMENT, ""},
+        {"trailing slash", PathOp::Mount, "T:\\x", "/ab/", FS_ERR_INVALID_ARGUMENT, ""},
+        {"doubled slash", PathOp::Mount, "T:\\x", "/a//b", FS_ERR_INVALID_ARGUMENT, ""},
+        {"colon in name", PathOp::Mount, "T:\\x", "/a:", FS_ERR_INVALID_ARGUMENT, ""},
+        {"mount /a", PathOp::Mount, "T:\\a", "/a", FS_OK, ""},
+        {"mount /ab", PathOp::Mount, "T:\\ab", "/ab", FS_OK, ""},
+        {"nested name", PathOp::Mount, "T:\\n", "/x_1/y2", FS_OK, ""},
+        {"names compare exactly", PathOp::Mount, "T:\\A", "/A", FS_OK, ""},
+        {"same name again", PathOp::Mount, "T:\\z", "/a", FS_ERR_ALREADY_MOUNTED, ""},
+        {"no current mount from a slash mount", PathOp::CurrentDir, "", "", 1, "/"},
+        {"/a", PathOp::Native, "/a/x", "", FS_OK, "T:\\a\\x"},
+        {"/ab is not /a", PathOp::Native, "/ab/x", "", FS_OK, "T:\\ab\\x"},
+        {"/A", PathOp::Native, "/A/x", "", FS_OK, "T:\\A\\x"},
+        {"nested", PathOp::Native, "/x_1/y2/f", "", FS_OK, "T:\\n\\f"},
+        {"/abc matches nothing", PathOp::Native, "/abc/x", "", FS_ERR_BAD_PATH, ""},
+        {"mount alone", PathOp::Native, "/ab", "", FS_OK, "T:\\ab"},
+        {"trailing separator", PathOp::Native, "/ab/", "", FS_OK, "T:\\ab\\"},
+        {"backslashes inside", PathOp::Native, "/a\\b\\c", "", FS_OK, "T:\\a\\b\\c"},
+        {"dot-dot between mounts", PathOp::Native, "/a/../ab/q", "", FS_OK, "T:\\ab\\q"},
+        {"root holds no file", PathOp::Native, "/", "", FS_ERR_BAD_PATH, ""},
+        {"empty path is the root", PathOp::Native, "", "", FS_ERR_BAD_PATH, ""},
+        {"above the root", PathOp::Native, "/..", "", FS_ERR_BAD_PATH, ""},
+        {"doubled separator", PathOp::Native, "/a//x", "", FS_ERR_BAD_PATH, ""},
+        {"two backslashes", PathOp::Native, "\\\\srv\\a", "", FS_ERR_BAD_PATH, ""},
+        {"relative without a current mount", PathOp::Native, "a/x", "", FS_OK, "T:\\a\\x"},
+        {"change into /a", PathOp::ChangeDir, "/a/sub/", "", FS_OK, ""},
+        {"name and directory", PathOp::CurrentDir, "", "", 6, "/a/sub"},
+        {"exactly as long", PathOp::CurrentDir, "", "", FS_ERR_TOO_LONG, "", 6},
+        {"relative", PathOp::Native, "y", "", FS_OK, "T:\\a\\sub\\y"},
+        {"empty is the current directory", PathOp::Native, "", "", FS_OK, "T:\\a\\sub"},
+        {"up and over", PathOp::Native, "../../ab/z", "", FS_OK, "T:\\ab\\z"},
+        {"up to the root", PathOp::Native, "../..", "", FS_ERR_BAD_PATH, ""},
+        {"mount root as directory", PathOp::ChangeDir, "/ab", "", FS_OK, ""},
+        {"name alone", PathOp::CurrentDir, "", "", 3, "/ab"},
+        {"root makes no mount current", PathOp::ChangeDir, "/", "", FS_OK, ""},
+        {"root again", PathOp::CurrentDir, "", "", 1, "/"},
+        {"unmount exact name only", PathOp::Unmount, "/AB", "", FS_OK, ""},
+        {"still mounted", PathOp::Native, "/ab/x", "", FS_OK, "T:\\ab\\x"},
+        {"unmount /a", PathOp::Unmount, "/a", "", FS_OK, ""},
+        {"/a gone", PathOp::Native, "/a/x", "", FS_ERR_BAD_PATH, ""},
+        {"/ab stays", PathOp::Native, "/ab/x", "", FS_OK, "T:\\ab\\x"},
     };
     run(fs.fs, drive, cases);
 }

@@ -1,5 +1,5 @@
 // Finding, creating and setting up the first free DirectInput device of a class.
-#include "app/input/device_setup.h"
+#include "system/input/device_setup.h"
 
 #include "system/mgfx/allocator.h"
 #include "system/mgfx/system.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/input/standard_devices.h"
+#include "system/input/standard_devices.h"
 #include "platform/dinput/dinput.h"
 
 namespace mgfx::detail {

@@ -1,9 +1,9 @@
 // Key-code and character tables of the keyboard (US and Japanese 106-key layouts).
-#include "app/input/key_codes.h"
+#include "system/input/key_codes.h"
 
 #include <array>
 
-#include "app/input/standard_devices.h"
+#include "system/input/standard_devices.h"
 #include "platform/dinput/dinput.h"
 
 namespace mgfx::keys {

@@ -1,9 +1,9 @@
 // The buffered DirectInput keyboard: creation, polls with key repeat, and the keyboard registry.
 #include <new>
 
-#include "app/input/device_setup.h"
-#include "app/input/key_codes.h"
-#include "app/input/standard_devices.h"
+#include "system/input/device_setup.h"
+#include "system/input/key_codes.h"
+#include "system/input/standard_devices.h"
 #include "system/mgfx/system.h"
 
 namespace mgfx {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "app/input/standard_devices.h"
+#include "system/input/standard_devices.h"
 #include "platform/dinput/dinput.h"
 #include "system/mgfx/system.h"
 #include "testing/fuzz_support.h"

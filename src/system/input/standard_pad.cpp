@@ -1,8 +1,8 @@
 // The DirectInput game pad: creation, polls, reads, key-log records and the pad registry.
 #include <new>
 
-#include "app/input/device_setup.h"
-#include "app/input/standard_devices.h"
+#include "system/input/device_setup.h"
+#include "system/input/standard_devices.h"
 #include "system/mgfx/streams.h"
 #include "system/mgfx/system.h"
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/input/standard_devices.h"
+#include "system/input/standard_devices.h"
 #include "platform/dinput/dinput.h"
 #include "system/mgfx/streams.h"
 #include "system/mgfx/system.h"

@@ -1,5 +1,5 @@
 // The spin lock of the UI layer and the frame.
-#include "ui/lock/spin_lock.h"
+#include "system/lock/spin_lock.h"
 
 #include "platform/win32/win32.h"
 

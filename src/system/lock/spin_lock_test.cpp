@@ -1,5 +1,5 @@
 // Spin lock: rounds of tries and sleeps through the Sleep hook, release, the scoped guard.
-#include "ui/lock/spin_lock.h"
+#include "system/lock/spin_lock.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "app/memory/memory_allocator.h"
-#include "dollmake/dollmake_xml.h"
+#include "ui/node/dollmake_xml.h"
 #include "scene/curve/easing.h"
-#include "system/data/xml_document.h"
+#include "system/files/data/xml_document.h"
 #include "system/mgfx/system.h"
 #include "ui/node/ui_xml_values.h"
 

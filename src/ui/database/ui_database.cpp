@@ -12,7 +12,7 @@
 
 #include "app/memory/memory_allocator.h"
 #include "scene/prim2d/prim2d.h"
-#include "system/data/xml_document.h"
+#include "system/files/data/xml_document.h"
 #include "ui/anim/ui_anim_ctrl.h"
 #include "ui/anim/ui_anim_library.h"
 #include "ui/render/ui_traversers.h"

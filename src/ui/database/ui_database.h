@@ -17,7 +17,7 @@
 #include "app/memory/singleton.h"
 #include "gfx/model/camera.h"
 #include "gfx/shader/shader_state_manager.h"
-#include "ui/lock/spin_lock.h"
+#include "system/lock/spin_lock.h"
 #include "ui/node/ui_node.h"
 
 namespace mgfx {

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "app/memory/memory_allocator.h"
-#include "dollmake/dollmake_xml.h"
+#include "ui/node/dollmake_xml.h"
 #include "gfx/device/device_resources.h"
 #include "scene/prim2d/prim2d.h"
 #include "scene/prim2d/prim2d_nine_slice.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "app/memory/memory_allocator.h"
-#include "dollmake/dollmake_xml.h"
+#include "ui/node/dollmake_xml.h"
 #include "scene/prim2d/prim2d.h"
 #include "scene/prim2d/prim2d_vertex_pool.h"
 #include "ui/database/ui_database.h"

@@ -17,7 +17,7 @@
 
 #include "app/input/input.h"
 #include "app/input/input_test_support.h"
-#include "app/input/standard_devices.h"
+#include "system/input/standard_devices.h"
 #include "platform/dinput/dinput.h"
 #include "platform/dinput/wmi.h"
 #include "platform/win32/win32.h"

@@ -1,5 +1,5 @@
 // Child text nodes.
-#include "save/shared/child_text.h"
+#include "ui/node/child_text.h"
 
 #include "ui/node/ui_node.h"
 #include "ui/text/ui_text.h"

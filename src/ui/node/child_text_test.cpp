@@ -1,6 +1,6 @@
 // Child text nodes under a node of a loaded layout: their place among the children, the name a
 // path look-up finds, the database that owns them, and parents that give nothing.
-#include "save/shared/child_text.h"
+#include "ui/node/child_text.h"
 
 #include <gtest/gtest.h>
 

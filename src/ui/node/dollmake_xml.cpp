@@ -1,5 +1,5 @@
 // Attributes of XML elements read over defaults.
-#include "dollmake/dollmake_xml.h"
+#include "ui/node/dollmake_xml.h"
 
 #include <tinyxml2.h>
 

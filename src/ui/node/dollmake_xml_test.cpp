@@ -1,4 +1,4 @@
-#include "dollmake/dollmake_xml.h"
+#include "ui/node/dollmake_xml.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>

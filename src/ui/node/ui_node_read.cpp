@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "dollmake/dollmake_xml.h"
+#include "ui/node/dollmake_xml.h"
 #include "ui/database/ui_database.h"
 #include "ui/node/ui_enums.h"
 #include "ui/node/ui_node.h"

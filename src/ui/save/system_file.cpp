@@ -6,7 +6,7 @@
 #include "app/memory/byte_buffer.h"
 #include "save/image/save_data_status.h"
 #include "save/image/save_image.h"
-#include "system/data/codec.h"
+#include "system/files/data/codec.h"
 #include "system/fs/file_system.h"
 #include "system/fs/handle_call.h"
 #include "system/fs/replacing_write.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "dollmake/dollmake_xml.h"
+#include "ui/node/dollmake_xml.h"
 #include "ui/node/ui_enums.h"
 #include "ui/node/ui_xml_values.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "system/data/xml_document.h"
+#include "system/files/data/xml_document.h"
 #include "system/files/engine_files.h"
 #include "system/fs/file_find.h"
 #include "system/mgfx/system.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/balloon_select_writer.h"
 #include "testing/coded_file_writer.h"
 #include "testing/known_answer.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/input/input.h"
-#include "app/input/standard_devices.h"
+#include "system/input/standard_devices.h"
 #include "system/mgfx/streams.h"
 #include "testing/known_answer.h"
 #include "widgets/items/item_select_test_support.h"

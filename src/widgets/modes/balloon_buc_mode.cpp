@@ -1,16 +1,16 @@
 // The event balloon mode: its toggle, update, draw and the event commands it shares out.
-#include "widgets/balloon/balloon_buc_mode.h"
+#include "widgets/modes/balloon_buc_mode.h"
 
 #include "app/input/input.h"
 #include "app/memory/memory_allocator.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
-#include "event/screen/event_item_select_mode.h"
+#include "event/modes/event_item_select_mode.h"
 #include "event/script/event.h"
 #include "event/script/event_runner.h"
 #include "save/image/system_data.h"
 #include "widgets/balloon/b3_balloon.h"
-#include "widgets/choice/balloon_select_mode.h"
+#include "widgets/modes/balloon_select_mode.h"
 #include "widgets/screen/button_help.h"
 #include "widgets/screen/contrast.h"
 
@@ -55,6 +55,8 @@ BalloonBucMode::~BalloonBucMode() {
 B3Balloon* BalloonBucMode::getBalloon() const {
     return m_manager != nullptr ? m_manager->getBalloon() : nullptr;
 }
+
+Balloon* BalloonBucMode::getEventBalloon() { return getBalloon(); }
 
 bool BalloonBucMode::toggleBlocked() const {
     const GameModeManager* owner = getManager();

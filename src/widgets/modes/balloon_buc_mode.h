@@ -48,6 +48,7 @@ public:
 
     // The manager's event balloon; null when the manager could not be made.
     B3Balloon* getBalloon() const;
+    Balloon* getEventBalloon() override;
     B3BalloonManager* manager() const { return m_manager; }
     Contrast* contrast() const { return m_contrast; }
     bool isFast() const { return m_fast; }

@@ -1,7 +1,8 @@
 // The event balloon mode, built by the factory on a real game-mode manager: who may skip, the
 // fast-forward toggle and what blocks it, the fast update, the help bar held by commands, the
 // overlay's draw rule and the pages a request brings.
-#include "widgets/balloon/balloon_buc_mode.h"
+#include "app/main/game_mode_factory_test_support.h"
+#include "widgets/modes/balloon_buc_mode.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"
-#include "event/screen/event_item_select_mode.h"
+#include "event/modes/event_item_select_mode.h"
 #include "event/script/event.h"
 #include "event/script/event_runner.h"
 #include "save/image/system_data.h"
@@ -25,7 +26,7 @@
 #include "widgets/balloon/balloon_fixture_test_support.h"
 #include "widgets/balloon/balloon_frame_window.h"
 #include "widgets/balloon/buc_frame.h"
-#include "widgets/choice/balloon_select_mode.h"
+#include "widgets/modes/balloon_select_mode.h"
 #include "widgets/screen/button_help.h"
 #include "widgets/screen/contrast.h"
 

@@ -1,5 +1,5 @@
 // The choice-list game mode: one list beside the message balloon, filled by event commands.
-#include "widgets/choice/balloon_select_mode.h"
+#include "widgets/modes/balloon_select_mode.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,8 @@
 // The choice-list game mode on the pad: its two commands over choice groups read from a
 // writer-made file, the start-selection hold, cancel values, the event filter, the finished test
 // that hides the list, and the query of the chosen value.
-#include "widgets/choice/balloon_select_mode.h"
+#include "app/main/game_mode_factory_test_support.h"
+#include "widgets/modes/balloon_select_mode.h"
 
 #include <gtest/gtest.h>
 

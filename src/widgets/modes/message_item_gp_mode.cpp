@@ -1,5 +1,5 @@
 // The item-received game mode: its two windows and the routing of commands to them.
-#include "widgets/balloon/message_item_gp_mode.h"
+#include "widgets/modes/message_item_gp_mode.h"
 
 #include "app/framework/active_object_registry.h"
 #include "app/modes/core/object_heap.h"

@@ -1,6 +1,7 @@
 // The item-received game mode, built by the factory on a real manager: its two hidden windows,
 // the routing of commands by window id, its draw priority and its registrations.
-#include "widgets/balloon/message_item_gp_mode.h"
+#include "app/main/game_mode_factory_test_support.h"
+#include "widgets/modes/message_item_gp_mode.h"
 
 #include <gtest/gtest.h>
 

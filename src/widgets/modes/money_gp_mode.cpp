@@ -1,5 +1,5 @@
 // The money game mode.
-#include "widgets/balloon/money_gp_mode.h"
+#include "widgets/modes/money_gp_mode.h"
 
 #include "app/modes/core/object_heap.h"
 #include "widgets/balloon/money_window.h"

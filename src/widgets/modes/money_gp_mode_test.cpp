@@ -1,6 +1,7 @@
 // The money and skip-icon game modes, built by the factory on a real manager: the command each
 // takes, what it does and their draw priorities.
-#include "widgets/balloon/money_gp_mode.h"
+#include "app/main/game_mode_factory_test_support.h"
+#include "widgets/modes/money_gp_mode.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 #include "ui/text/ui_text.h"
 #include "widgets/balloon/event_window_test_support.h"
 #include "widgets/balloon/money_window.h"
-#include "widgets/balloon/skip_icon_gp_mode.h"
+#include "widgets/modes/skip_icon_gp_mode.h"
 
 namespace {
 

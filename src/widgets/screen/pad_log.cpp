@@ -2,7 +2,7 @@
 #include "widgets/screen/pad_log.h"
 
 #include "app/input/input.h"
-#include "app/input/standard_devices.h"
+#include "system/input/standard_devices.h"
 #include "system/mgfx/streams.h"
 
 namespace {

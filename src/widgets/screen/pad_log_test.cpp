@@ -14,7 +14,7 @@
 
 #include "app/input/input.h"
 #include "app/input/input_test_support.h"
-#include "app/input/standard_devices.h"
+#include "system/input/standard_devices.h"
 #include "testing/key_log_writer.h"
 #include "widgets/screen/debug_time_count_hud.h"
 

@@ -1,5 +1,5 @@
 // Debug lines and texts: the frame's buffers, the line-stream upload and the text projection.
-#include "app/input/debug/debug_primitive_buffer.h"
+#include "app/framework/debug/debug_primitive_buffer.h"
 
 #include <cmath>
 #include <cstdarg>

@@ -1,6 +1,6 @@
 // Debug lines and texts: capacities, the stored points, the line-stream bytes, the line draw
 // and the text positions, read from the stand-in's call log and buffer bytes.
-#include "app/input/debug/debug_primitive_buffer.h"
+#include "app/framework/debug/debug_primitive_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Vector, grid, model, stream, cloth and text helpers of the debug tools.
-#include "app/input/debug/debug_utilities.h"
+#include "app/framework/debug/debug_utilities.h"
 
 #include <cmath>
 #include <cstring>

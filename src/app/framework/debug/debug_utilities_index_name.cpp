@@ -2,7 +2,7 @@
 // The text is read through a small window, so a file of any size takes no allocation.
 #include <cstring>
 
-#include "app/input/debug/debug_utilities.h"
+#include "app/framework/debug/debug_utilities.h"
 #include "system/mgfx/streams.h"
 
 namespace {

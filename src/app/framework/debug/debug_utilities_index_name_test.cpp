@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/input/debug/debug_utilities.h"
+#include "app/framework/debug/debug_utilities.h"
 #include "testing/mounted_folder.h"
 
 namespace index_name_test {

@@ -1,7 +1,7 @@
 // The debug tools' helpers as tables: rectangles, remap, points, free runs, the rectangle
 // fall-off, grid weights, segments, the draw-priority toggle, stream ranges, cloth records and
 // string find.
-#include "app/input/debug/debug_utilities.h"
+#include "app/framework/debug/debug_utilities.h"
 
 #include <gtest/gtest.h>
 

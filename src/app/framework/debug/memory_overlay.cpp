@@ -1,5 +1,5 @@
 // The debug memory overlay: heap probes by trial allocation and one bar per heap.
-#include "app/input/debug/memory_overlay.h"
+#include "app/framework/debug/memory_overlay.h"
 
 #include <algorithm>
 #include <cstdio>

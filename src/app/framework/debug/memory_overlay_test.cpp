@@ -1,6 +1,6 @@
 // The debug memory overlay over small framework heaps, read back from the Direct3D stand-in's
 // call log, the immediate vertex bytes and the back buffer.
-#include "app/input/debug/memory_overlay.h"
+#include "app/framework/debug/memory_overlay.h"
 
 #include <gtest/gtest.h>
 

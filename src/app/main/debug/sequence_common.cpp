@@ -1,9 +1,9 @@
 // What the developers' test sequences share.
-#include "app/input/debug/sequence_common.h"
+#include "app/main/debug/sequence_common.h"
 
 #include "app/framework/framework.h"
 #include "app/framework/sequence.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/tolm_app.h"
 #include "app/input/input.h"
 
 namespace debug_sequence {

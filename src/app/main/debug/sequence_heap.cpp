@@ -1,10 +1,10 @@
 // Development sequence: heap and character memory tests.
-#include "app/input/debug/sequence_heap.h"
+#include "app/main/debug/sequence_heap.h"
 
 #include <cstdio>
 
 #include "app/framework/framework_services.h"
-#include "app/input/debug/sequence_common.h"
+#include "app/main/debug/sequence_common.h"
 #include "app/memory/allocation_tracker.h"
 #include "app/memory/memory_allocator.h"
 #include "app/modes/core/object_heap.h"

@@ -1,6 +1,6 @@
 // The heap test sequence on the application's sequence manager: its ten rows, the rows' actions,
 // the costume-substitution switches around its life, and its end on cross.
-#include "app/input/debug/sequence_heap.h"
+#include "app/main/debug/sequence_heap.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/framework/framework_test_support.h"
-#include "app/input/debug/sequence_test_support.h"
+#include "app/main/debug/sequence_test_support.h"
 #include "app/memory/allocation_tracker.h"
 #include "app/memory/memory_allocator.h"
 #include "data/party/party_roster.h"

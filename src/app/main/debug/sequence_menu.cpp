@@ -1,9 +1,9 @@
 // Development sequence: a layout test of code-built list menus.
-#include "app/input/debug/sequence_menu.h"
+#include "app/main/debug/sequence_menu.h"
 
 #include <string>
 
-#include "app/input/debug/sequence_common.h"
+#include "app/main/debug/sequence_common.h"
 #include "app/input/pad_controller.h"
 #include "app/memory/text.h"
 #include "app/modes/core/object_heap.h"

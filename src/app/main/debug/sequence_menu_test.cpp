@@ -1,7 +1,7 @@
 // The UI test sequences on the application's sequence manager over the sample data's shared
 // layouts: the menu layout test's twenty lines and its two rows that cannot be confirmed, the
 // message-log sample's numbered lines, removals and clearing, and the empty placeholder.
-#include "app/input/debug/sequence_menu.h"
+#include "app/main/debug/sequence_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/input/debug/sequence_test_support.h"
-#include "app/input/debug/sequence_ui_sample.h"
+#include "app/main/debug/sequence_test_support.h"
+#include "app/main/debug/sequence_ui_sample.h"
 #include "app/input/pad_controller.h"
 #include "app/memory/text.h"
 #include "testing/known_answer.h"

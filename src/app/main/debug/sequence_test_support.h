@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/framework/sequence.h"
-#include "app/framework/sequence_boot.h"
-#include "app/framework/tolm_app.h"
+#include "app/main/sequence_boot.h"
+#include "app/main/tolm_app.h"
 #include "app/input/input.h"
 #include "platform/dinput/dinput.h"
 #include "platform/dinput/wmi.h"

@@ -1,10 +1,10 @@
 // Development sequences of the UI framework: the message-log sample and the empty placeholder.
-#include "app/input/debug/sequence_ui_sample.h"
+#include "app/main/debug/sequence_ui_sample.h"
 
 #include <cstdio>
 #include <string>
 
-#include "app/input/debug/sequence_common.h"
+#include "app/main/debug/sequence_common.h"
 #include "app/input/input.h"
 #include "app/memory/text.h"
 #include "ui/menu/ui_menu.h"

@@ -1,9 +1,9 @@
 // Development sequence: the world-map start.
-#include "app/input/debug/sequence_wm_debug.h"
+#include "app/main/debug/sequence_wm_debug.h"
 
 #include <vector>
 
-#include "app/input/debug/sequence_common.h"
+#include "app/main/debug/sequence_common.h"
 #include "app/modes/create_data.h"
 #include "app/modes/game_mode.h"
 #include "save/state/party_accessors.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "app/framework/sequence_game_mode.h"
+#include "app/main/sequence_game_mode.h"
 
 class SequenceWMDebug : public SequenceGameMode {
 public:

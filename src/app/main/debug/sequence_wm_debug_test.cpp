@@ -1,12 +1,12 @@
 // The world-map start sequence on the application's sequence manager: its first mode, the point's
 // knowledge, the party member it adds, the route gimmicks it draws and the clear colours.
-#include "app/input/debug/sequence_wm_debug.h"
+#include "app/main/debug/sequence_wm_debug.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "app/input/debug/sequence_test_support.h"
+#include "app/main/debug/sequence_test_support.h"
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/modes/placeholder_modes.h"

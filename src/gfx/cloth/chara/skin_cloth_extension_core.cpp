@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "data/tables/tag_converters.h"
-#include "system/data/xml_document.h"
+#include "system/files/data/xml_document.h"
 #include "system/fs/file_find.h"
 
 namespace {

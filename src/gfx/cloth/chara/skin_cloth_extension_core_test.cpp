@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "data/tables/tag_converters.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
 #include "testing/known_answer.h"
 

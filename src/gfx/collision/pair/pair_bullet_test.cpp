@@ -23,7 +23,7 @@
 #include "gfx/collision/pair/box_separation.h"
 #include "gfx/collision/pair/box_triangle.h"
 #include "gfx/collision/pair/capsule_pair.h"
-#include "gfx/collision/pair/pair_bullet_support.h"
+#include "gfx/collision/pair/pair_bullet_test_support.h"
 #include "gfx/collision/pair/segment_triangle.h"
 #include "gfx/collision/pair/sphere_pair.h"
 #include "gfx/collision/pair/triangle_pair.h"

@@ -1,5 +1,5 @@
 // The post-effect render-texture creator: fixed slots, a per-frame pool and one-off textures.
-#include "gfx/device/posteffect/texture_creator.h"
+#include "gfx/posteffect/device/texture_creator.h"
 
 #include <cstddef>
 #include <new>

@@ -1,5 +1,5 @@
 // The post-effect render-texture creator: fixed slots, pooling per frame, one-off textures.
-#include "gfx/device/posteffect/texture_creator.h"
+#include "gfx/posteffect/device/texture_creator.h"
 
 #include <gtest/gtest.h>
 

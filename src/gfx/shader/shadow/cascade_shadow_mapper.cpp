@@ -1,5 +1,5 @@
 // The cascaded mapper's atlas, passes and receiver parameters.
-#include "gfx/model/shadow/cascade_shadow_mapper.h"
+#include "gfx/shader/shadow/cascade_shadow_mapper.h"
 
 #include <algorithm>
 #include <bit>

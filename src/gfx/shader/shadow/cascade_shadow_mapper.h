@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "gfx/model/shadow/lsp_shadow_mapper.h"
+#include "gfx/shader/shadow/lsp_shadow_mapper.h"
 
 namespace mgfx {
 

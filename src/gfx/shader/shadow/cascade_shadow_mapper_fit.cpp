@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "gfx/model/shadow/cascade_shadow_mapper.h"
+#include "gfx/shader/shadow/cascade_shadow_mapper.h"
 
 namespace mgfx {
 

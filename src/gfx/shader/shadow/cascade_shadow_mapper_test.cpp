@@ -1,6 +1,6 @@
 // The cascaded mapper: its atlas of tiles, the cascades' fit between their splits, the point
 // store, and what receivers in each shadow mode are given.
-#include "gfx/model/shadow/cascade_shadow_mapper.h"
+#include "gfx/shader/shadow/cascade_shadow_mapper.h"
 
 #include <gtest/gtest.h>
 

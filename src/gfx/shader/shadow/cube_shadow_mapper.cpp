@@ -1,6 +1,6 @@
 // The cube shadow mapper: the focus region about the light, the per-face objects and depth
 // ranges, the face matrices and the six passes into the cube texture.
-#include "gfx/model/shadow/cube_shadow_mapper.h"
+#include "gfx/shader/shadow/cube_shadow_mapper.h"
 
 #include <algorithm>
 #include <cmath>

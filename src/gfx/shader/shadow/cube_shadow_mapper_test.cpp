@@ -1,6 +1,6 @@
 // The cube shadow mapper: idle light kinds, the faces the focus region reaches, the per-face
 // objects and matrices, the depth scale with its lookup, and the six passes on the device.
-#include "gfx/model/shadow/cube_shadow_mapper.h"
+#include "gfx/shader/shadow/cube_shadow_mapper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The light-space perspective shadow mapper: the warp and uniform fits, the per-object callbacks
 // and the light view-projection.
-#include "gfx/model/shadow/lsp_shadow_mapper.h"
+#include "gfx/shader/shadow/lsp_shadow_mapper.h"
 
 #include <algorithm>
 #include <cmath>

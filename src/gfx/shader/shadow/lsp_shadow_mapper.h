@@ -13,8 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gfx/model/shadow/shadow_geometry.h"
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_geometry.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 
 namespace mgfx {
 

@@ -1,7 +1,7 @@
 // The light-space perspective shadow mapper: the choice between the warped and the uniform map,
 // the warp frustum, the focus box, the weighted-centre candidate, the point store, frames without
 // casters, other light kinds, and casters landing inside the map.
-#include "gfx/model/shadow/lsp_shadow_mapper.h"
+#include "gfx/shader/shadow/lsp_shadow_mapper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The shadow mappers' convex-geometry toolkit: hulls, their intersection points, light-space
 // boxes and the light view and projection matrices.
-#include "gfx/model/shadow/shadow_geometry.h"
+#include "gfx/shader/shadow/shadow_geometry.h"
 
 #include <cmath>
 

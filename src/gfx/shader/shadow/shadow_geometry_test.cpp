@@ -1,6 +1,6 @@
 // The shadow mappers' geometry toolkit: light views, hulls, their intersection points, growing a
 // light-space box and the two projections.
-#include "gfx/model/shadow/shadow_geometry.h"
+#include "gfx/shader/shadow/shadow_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The shadow mapper base: its targets, passes, receiver parameters and filter frame.
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 
 #include <cmath>
 #include <utility>

@@ -15,7 +15,7 @@
 
 #include "gfx/model/camera.h"
 #include "gfx/model/gfx_math.h"
-#include "gfx/model/shadow/shadow_geometry.h"
+#include "gfx/shader/shadow/shadow_geometry.h"
 #include "gfx/shader/shader_parameter_block.h"
 #include "system/mgfx/allocator.h"
 #include "system/mgfx/resource.h"

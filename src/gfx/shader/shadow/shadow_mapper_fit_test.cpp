@@ -5,7 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 
 namespace shadow_mapper_fit_test {
 

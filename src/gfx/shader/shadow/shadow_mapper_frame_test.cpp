@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 
 namespace shadow_mapper_frame_test {
 

@@ -16,9 +16,9 @@
 #include "gfx/device/formats.h"
 #include "gfx/device/graphics_device.h"
 #include "gfx/model/camera.h"
-#include "gfx/model/shadow/cascade_shadow_mapper.h"
-#include "gfx/model/shadow/cube_shadow_mapper.h"
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/cascade_shadow_mapper.h"
+#include "gfx/shader/shadow/cube_shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 #include "gfx/shader/shader_kind_factory.h"
 #include "gfx/shader/shader_state_manager.h"
 

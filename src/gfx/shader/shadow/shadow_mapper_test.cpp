@@ -1,6 +1,6 @@
 // The base shadow mapper: its "sbias" block, targets, passes (read from the stand-in device's call
 // log and caches), receiver parameters (read from the state manager's blocks) and filter frame.
-#include "gfx/model/shadow/shadow_mapper.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include <cstring>
 
 #include "gfx/device/device_resources.h"
-#include "gfx/model/terrain/terrain.h"
-#include "gfx/model/terrain/terrain_display_list.h"
-#include "gfx/model/terrain/terrain_draw.h"
+#include "gfx/shader/terrain/terrain.h"
+#include "gfx/shader/terrain/terrain_display_list.h"
+#include "gfx/shader/terrain/terrain_draw.h"
 #include "gfx/shader/blend_map_terrain_shader.h"
 #include "gfx/shader/shader.h"
 

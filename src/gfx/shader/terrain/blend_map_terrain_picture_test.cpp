@@ -12,8 +12,8 @@
 
 #include "gfx/device/device_test_support.h"
 #include "gfx/model/camera.h"
-#include "gfx/model/terrain/terrain.h"
-#include "gfx/model/terrain/terrain_display_list.h"
+#include "gfx/shader/terrain/terrain.h"
+#include "gfx/shader/terrain/terrain_display_list.h"
 #include "gfx/shader/blend_map_terrain_shader.h"
 #include "gfx/shader/shader_create_internal.h"
 #include "gfx/shader/shader_state_manager.h"
@@ -154,7 +154,7 @@ protected:
         EXPECT_GT(ground, std::size_t{kSize} * kSize / 8) << "the ground covers too little";
         const std::string failure = z64test::goldenCheck(
             frame,
-            z64test::sourceRoot() / "src/gfx/model/terrain/testdata" / (std::string(name) + ".png"),
+            z64test::sourceRoot() / "src/gfx/shader/terrain/testdata" / (std::string(name) + ".png"),
             std::filesystem::current_path() / "golden_output");
         EXPECT_TRUE(failure.empty()) << failure;
     }

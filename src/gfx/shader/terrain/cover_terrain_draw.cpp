@@ -2,9 +2,9 @@
 #include <array>
 #include <cstring>
 
-#include "gfx/model/terrain/terrain.h"
-#include "gfx/model/terrain/terrain_display_list.h"
-#include "gfx/model/terrain/terrain_draw.h"
+#include "gfx/shader/terrain/terrain.h"
+#include "gfx/shader/terrain/terrain_display_list.h"
+#include "gfx/shader/terrain/terrain_draw.h"
 #include "gfx/shader/cover_terrain_shader.h"
 #include "gfx/shader/shader_state_manager.h"
 

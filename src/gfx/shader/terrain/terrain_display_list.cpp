@@ -1,5 +1,5 @@
 // The terrain display list and the selection's frustum record.
-#include "gfx/model/terrain/terrain_display_list.h"
+#include "gfx/shader/terrain/terrain_display_list.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // The terrain display list on its own: its one block and where it comes from, entries and their
 // refusals, the morph ratio clamp; the selection's frustum record and its box test.
-#include "gfx/model/terrain/terrain_display_list.h"
+#include "gfx/shader/terrain/terrain_display_list.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "gfx/model/camera.h"
 #include "gfx/model/gfx_math.h"
-#include "gfx/model/terrain/terrain.h"
+#include "gfx/shader/terrain/terrain.h"
 #include "system/mgfx/system.h"
 #include "testing/failing_allocator.h"
 #include "testing/fuzz_support.h"

@@ -1,11 +1,11 @@
 // The draw loop the terrain draws share.
-#include "gfx/model/terrain/terrain_draw.h"
+#include "gfx/shader/terrain/terrain_draw.h"
 
 #include <cstdint>
 
 #include "gfx/device/graphics_device.h"
-#include "gfx/model/terrain/terrain.h"
-#include "gfx/model/terrain/terrain_display_list.h"
+#include "gfx/shader/terrain/terrain.h"
+#include "gfx/shader/terrain/terrain_display_list.h"
 #include "gfx/shader/shader.h"
 #include "gfx/shader/shader_file.h"
 #include "gfx/shader/shader_state_manager.h"

@@ -6,7 +6,7 @@
 #include "gfx/collision/heightfield/height_field.h"
 #include "gfx/device/device_resources.h"
 #include "gfx/device/graphics_device.h"
-#include "gfx/model/terrain/terrain.h"
+#include "gfx/shader/terrain/terrain.h"
 #include "gfx/shader/shader.h"
 #include "platform/d3d9/d3d9.h"
 #include "system/mgfx/allocator.h"

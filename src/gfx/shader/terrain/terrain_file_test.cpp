@@ -11,7 +11,7 @@
 #include "gfx/collision/heightfield/height_field.h"
 #include "gfx/device/device_resources.h"
 #include "gfx/device/device_test_support.h"
-#include "gfx/model/terrain/terrain.h"
+#include "gfx/shader/terrain/terrain.h"
 #include "platform/d3d9/d3d9.h"
 #include "system/mgfx/streams.h"
 #include "testing/failing_allocator.h"

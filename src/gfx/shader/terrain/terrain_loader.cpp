@@ -1,8 +1,8 @@
 // The terrain loader the resource service calls for terrain requests and stage packages.
-#include "gfx/model/terrain/terrain_loader.h"
+#include "gfx/shader/terrain/terrain_loader.h"
 
 #include "gfx/device/graphics_device.h"
-#include "gfx/model/terrain/terrain.h"
+#include "gfx/shader/terrain/terrain.h"
 #include "system/files/resource_objects.h"
 
 namespace mgfx {

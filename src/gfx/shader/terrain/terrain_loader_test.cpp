@@ -1,6 +1,6 @@
 // Tests of the terrain loader the terrain library registers with the resource service: each
 // kind reads its own files on the graphics device and refuses the other's, leaving nothing.
-#include "gfx/model/terrain/terrain_loader.h"
+#include "gfx/shader/terrain/terrain_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "gfx/collision/heightfield/height_field.h"
 #include "gfx/device/device_test_support.h"
-#include "gfx/model/terrain/terrain.h"
+#include "gfx/shader/terrain/terrain.h"
 #include "platform/d3d9/d3d9.h"
 #include "system/files/resource_objects.h"
 #include "system/mgfx/streams.h"

@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "gfx/model/gfx_math.h"
-#include "gfx/model/shadow/shadow_mapper.h"
-#include "gfx/model/terrain/terrain.h"
-#include "gfx/model/terrain/terrain_display_list.h"
-#include "gfx/model/terrain/terrain_draw.h"
+#include "gfx/shader/shadow/shadow_mapper.h"
+#include "gfx/shader/terrain/terrain.h"
+#include "gfx/shader/terrain/terrain_display_list.h"
+#include "gfx/shader/terrain/terrain_draw.h"
 
 namespace mgfx {
 

@@ -1,5 +1,5 @@
 // The game's data codec: gamma code, LZ container, rank stage, scramble envelope, byte order.
-#include "system/data/codec.h"
+#include "system/files/data/codec.h"
 
 #include <algorithm>
 #include <array>

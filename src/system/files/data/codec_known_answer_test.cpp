@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "system/data/codec.h"
+#include "system/files/data/codec.h"
 #include "testing/codec_writer.h"
 #include "testing/known_answer.h"
 
@@ -25,7 +25,7 @@ using KnownBytes = std::vector<std::uint8_t>;
 
 KnownBytes knownAnswerFile(const char* name) {
     const auto bytes =
-        z64test::readKnownAnswer(std::filesystem::path("src/system/data/testdata/") / name);
+        z64test::readKnownAnswer(std::filesystem::path("src/system/files/data/testdata/") / name);
     EXPECT_FALSE(bytes.empty()) << name;
     return KnownBytes(bytes.begin(), bytes.end());
 }
@@ -64,7 +64,7 @@ TEST(CodecKnownAnswer, SystemDataImageDecodesToItsPayload) {
 // after the call (decoded bytes, cleared tails, or the cleared buffer of a failure). Corpus
 // cases also carry the hash of their input, so that a changed corpus file reads as such.
 
-constexpr const char* kAnswerFile = "src/system/data/testdata/codec_decode_answers.txt";
+constexpr const char* kAnswerFile = "src/system/files/data/testdata/codec_decode_answers.txt";
 constexpr const char* kCorpusFolder = "fuzz/corpus/codec";
 
 std::uint64_t fnvHash(const KnownBytes& bytes) {

@@ -1,5 +1,5 @@
 // Data codec: hand-made vectors, writer round trips, and damaged input failing cleanly.
-#include "system/data/codec.h"
+#include "system/files/data/codec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Coded data files and whole-file reads.
-#include "system/data/coded_file.h"
+#include "system/files/data/coded_file.h"
 
 #include <cstring>
 #include <string>
 
 #include "app/memory/byte_buffer.h"
-#include "system/data/codec.h"
+#include "system/files/data/codec.h"
 #include "system/files/buffered_stream.h"
 #include "system/files/engine_files.h"
 #include "system/fs/file_system.h"

@@ -1,5 +1,5 @@
 // Coded data files and whole-file reads through a "ROOT:" folder.
-#include "system/data/coded_file.h"
+#include "system/files/data/coded_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "app/memory/byte_buffer.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // Whole-table checks: a coded or plain XML file that parses with a root element.
-#include "system/data/table_file_check.h"
+#include "system/files/data/table_file_check.h"
 
 #include <string>
 
 #include "app/memory/byte_buffer.h"
-#include "system/data/coded_file.h"
-#include "system/data/xml_document.h"
+#include "system/files/data/coded_file.h"
+#include "system/files/data/xml_document.h"
 
 namespace vantor {
 

@@ -1,5 +1,5 @@
 // Whole-table checks over coded and plain files: a root element is needed, damage fails.
-#include "system/data/table_file_check.h"
+#include "system/files/data/table_file_check.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
 
 namespace {

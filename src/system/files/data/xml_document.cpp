@@ -1,12 +1,12 @@
 // The engine's XML document: file loads and saves, error ids, the file-handle printer.
-#include "system/data/xml_document.h"
+#include "system/files/data/xml_document.h"
 
 #include <cctype>
 #include <cstdio>
 #include <memory>
 #include <new>
 
-#include "system/data/coded_file.h"
+#include "system/files/data/coded_file.h"
 #include "system/files/buffered_stream.h"
 #include "system/files/engine_files.h"
 #include "system/fs/file_system.h"

@@ -1,5 +1,5 @@
 // The engine's XML document: loads and saves through "ROOT:", error ids, the file printer.
-#include "system/data/xml_document.h"
+#include "system/files/data/xml_document.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "platform/win32/win32.h"
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The plain form of an XML table read straight from its text.
-#include "system/data/xml_row_scan.h"
+#include "system/files/data/xml_row_scan.h"
 
 #include <array>
 #include <bit>

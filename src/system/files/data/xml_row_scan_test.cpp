@@ -1,7 +1,7 @@
 // The table reader's fast path: texts in the plain form scan to the rows the document parser
 // reads, other texts are left to it; and the reader answers as the document does on tables
 // mutated at random, from memory and from coded files.
-#include "system/data/xml_row_scan.h"
+#include "system/files/data/xml_row_scan.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "system/data/coded_file_test_support.h"
-#include "system/data/xml_document.h"
-#include "system/data/xml_table.h"
+#include "system/files/data/coded_file_test_support.h"
+#include "system/files/data/xml_document.h"
+#include "system/files/data/xml_table.h"
 #include "testing/coded_file_writer.h"
 
 namespace xml_row_scan_test {

@@ -1,5 +1,5 @@
 // The XML table reader: column reads by kind.
-#include "system/data/xml_table.h"
+#include "system/files/data/xml_table.h"
 
 #include <tinyxml2.h>
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/memory/byte_buffer.h"
-#include "system/data/coded_file.h"
-#include "system/data/xml_document.h"
-#include "system/data/xml_row_scan.h"
-#include "system/data/xml_table.h"
+#include "system/files/data/coded_file.h"
+#include "system/files/data/xml_document.h"
+#include "system/files/data/xml_row_scan.h"
+#include "system/files/data/xml_table.h"
 
 namespace vantor::xml_table_detail {
 namespace {

@@ -1,5 +1,5 @@
 // The XML table reader: column kinds and defaults, row walk, coded tables through "ROOT:".
-#include "system/data/xml_table.h"
+#include "system/files/data/xml_table.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "system/data/coded_file_test_support.h"
+#include "system/files/data/coded_file_test_support.h"
 #include "testing/coded_file_writer.h"
 
 namespace {
