@@ -249,9 +249,17 @@ win32::HANDLE createInstanceMutex(const char* name) {
     win32::SetSecurityDescriptorDacl(&descriptor, win32::TRUE, nullptr, win32::FALSE);
     win32::SECURITY_ATTRIBUTES attributes{sizeof(attributes), &descriptor, win32::TRUE};
     win32::HANDLE mutex = win32::CreateMutexA(&attributes, win32::FALSE, name);
-    if (mutex != nullptr && win32::GetLastError() == win32::ERROR_ALREADY_EXISTS) {
+    const win32::DWORD error = win32::GetLastError();
+    if (mutex != nullptr && error == win32::ERROR_ALREADY_EXISTS) {
         win32::CloseHandle(mutex);
+        vantor::debugPrint("z64: another copy of the program is running; this one ends\n");
         return nullptr;
+    }
+    if (mutex == nullptr) {
+        vantor::debugPrint(
+            "z64: the single-instance lock %s could not be taken (%s); the program ends\n", name,
+            error == win32::ERROR_FILENAME_EXCED_RANGE ? "its name is too long"
+                                                       : "its lock folder cannot be used");
     }
     return mutex;
 }

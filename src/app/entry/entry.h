@@ -27,7 +27,8 @@ void resetProcessFlags();
 // The process's main routine: 0 for a normal end, a refused second copy or a missing store
 // platform; 1 when the framework failed to initialise.
 int winMain(vantor::VNFramework& framework);
-// The named instance lock; null when another copy holds it.
+// The named instance lock; null, said on standard error, when another copy holds it or the lock
+// cannot be taken.
 win32::HANDLE createInstanceMutex(const char* name);
 void gameThreadMain();
 int onProcessStart();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/framework/framework.h"
+#include "app/framework/framework_services.h"
 #include "app/framework/now_loading.h"
 #include "platform/steam/steam.h"
 #include "platform/win32/win32.h"
@@ -165,6 +166,57 @@ TEST_F(EntryTest, ExitCodes) {
         EXPECT_EQ(processFlags().finished.load(), c.frames > 0 ? 1 : 0) << c.name;
         EXPECT_TRUE(lockIsFree()) << c.name;
     }
+}
+
+std::vector<std::string> g_debugLines;
+void keepDebugLine(const char* text) { g_debugLines.emplace_back(text); }
+
+// The program's debug lines, kept while it lives.
+struct DebugLines {
+    DebugLines() {
+        g_debugLines.clear();
+        wasOn = vantor::isDebugOutputOn();
+        vantor::setDebugOutput(true);
+        win32::setDebugOutputHook(&keepDebugLine);
+    }
+    ~DebugLines() {
+        win32::setDebugOutputHook(nullptr);
+        vantor::setDebugOutput(wasOn);
+    }
+    int countContaining(const std::string& text) const {
+        int n = 0;
+        for (const std::string& line : g_debugLines) n += line.find(text) != std::string::npos;
+        return n;
+    }
+    bool wasOn;
+};
+
+TEST_F(EntryTest, ASecondCopyOrAnUnusableLockEndsAtOnceAndSaysWhy) {
+    {
+        win32::HANDLE held = createInstanceMutex("Z64Steam");
+        ASSERT_NE(held, nullptr);
+        const DebugLines lines;
+        EntryFramework framework;
+        framework.exitAfterFrames = 1;
+        EXPECT_EQ(winMain(framework), 0);
+        EXPECT_EQ(framework.initializeCalls.load(), 0);
+        EXPECT_EQ(lines.countContaining("another copy of the program is running"), 1);
+        win32::CloseHandle(held);
+    }
+    {
+        win32::setInstanceLockFolder((lockFolder + "/missing").c_str());
+        const DebugLines lines;
+        EntryFramework framework;
+        framework.exitAfterFrames = 1;
+        EXPECT_EQ(winMain(framework), 0);
+        EXPECT_EQ(framework.initializeCalls.load(), 0);
+        EXPECT_EQ(lines.countContaining("the single-instance lock Z64Steam could not be taken (its "
+                                        "lock folder cannot be used)"),
+                  1);
+        EXPECT_EQ(lines.countContaining("another copy"), 0);
+        win32::setInstanceLockFolder(lockFolder.c_str());
+    }
+    EXPECT_TRUE(lockIsFree());
 }
 
 TEST_F(EntryTest, ASecondCopyEndsAtOnce) {

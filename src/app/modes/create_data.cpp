@@ -37,8 +37,9 @@ GAMEMODE_CREATE_DATA::GAMEMODE_CREATE_DATA(const MapLinkDestination& destination
         fieldEntry = place.entry;
         worldPoint.set(place.entry.mapIndex, place.entry.mode);
     } else {
-        type = GAME_MODE_TYPE_INFO_WORLDMAP;
-        worldPoint.set(0, 0);
+        // A destination that resolves to no place asks for nothing: the caller drops a request
+        // of type -1.
+        type = -1;
     }
 }
 

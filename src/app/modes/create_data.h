@@ -5,7 +5,8 @@
 // other than their construction defaults (calendarB 1, throwFlagA true). Records are copied
 // whole into the manager's queue. Two neighbour lookups are hooks set by their owners:
 // setMapLinkResolver (the destination constructor) and setFieldMapLookup (setFieldMap); with no
-// hook set, a destination resolves to an unknown place and no map index is a known map.
+// hook set, a destination resolves to an unknown place (a request of type -1) and no map index
+// is a known map.
 // Game thread only.
 #pragma once
 

@@ -244,8 +244,8 @@ TEST(CreateDataTest, DestinationKinds) {
     } cases[] = {
         {0, 0, 6, {-1, -1}},
         {1, 12, 6, {6, 3}},
-        {2, 12, -1, {0, 0}},
-        {-5, 12, -1, {0, 0}},
+        {2, -1, -1, {-1, -1}},
+        {-5, -1, -1, {-1, -1}},
     };
     for (const auto& c : cases) {
         g_place = MapLinkPlace{c.kind, entry};
@@ -261,8 +261,8 @@ TEST(CreateDataTest, DestinationKinds) {
     }
     setMapLinkResolver(nullptr);
     GAMEMODE_CREATE_DATA unresolved(MapLinkDestination{{1, 2, 3}});
-    EXPECT_EQ(unresolved.type, 12);
-    EXPECT_EQ(unresolved.worldPoint, (IntPair{0, 0}));
+    EXPECT_EQ(unresolved.type, -1);
+    EXPECT_EQ(unresolved.worldPoint, (IntPair{-1, -1}));
 }
 
 }  // namespace
