@@ -10,7 +10,7 @@
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/programs.h"
-#include "platform/d3d9/raster_rules_support.h"
+#include "platform/d3d9/raster_rules_test_support.h"
 #include "testing/code_blob_writer.h"
 
 namespace d3d9::testing {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
-#include "platform/d3d9/raster_rules_support.h"
+#include "platform/d3d9/raster_rules_test_support.h"
 
 namespace d3d9::testing {
 namespace {

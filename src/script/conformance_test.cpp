@@ -18,7 +18,7 @@
 
 #include "api.h"
 #include "collector.h"
-#include "conformance_support.h"
+#include "conformance_test_support.h"
 #include "lib/file_provider.h"
 #include "lib/std_libs.h"
 #include "string_table.h"
