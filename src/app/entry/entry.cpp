@@ -166,6 +166,7 @@ int winMain(VNFramework& framework) {
     win32::HANDLE mutex = createInstanceMutex(kInstanceName);
     if (mutex == nullptr) return 0;
     if (!initStoreApi()) {
+        vantor::debugPrint("z64: the store platform is not available; the program ends\n");
         win32::CloseHandle(mutex);
         return 0;
     }

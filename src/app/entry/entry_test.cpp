@@ -191,7 +191,7 @@ struct DebugLines {
     bool wasOn;
 };
 
-TEST_F(EntryTest, ASecondCopyOrAnUnusableLockEndsAtOnceAndSaysWhy) {
+TEST_F(EntryTest, ASecondCopyAnUnusableLockOrNoStoreEndsAtOnceAndSaysWhy) {
     {
         win32::HANDLE held = createInstanceMutex("Z64Steam");
         ASSERT_NE(held, nullptr);
@@ -215,6 +215,16 @@ TEST_F(EntryTest, ASecondCopyOrAnUnusableLockEndsAtOnceAndSaysWhy) {
                   1);
         EXPECT_EQ(lines.countContaining("another copy"), 0);
         win32::setInstanceLockFolder(lockFolder.c_str());
+    }
+    {
+        steam::setAbsent(true);
+        const DebugLines lines;
+        EntryFramework framework;
+        framework.exitAfterFrames = 1;
+        EXPECT_EQ(winMain(framework), 0);
+        EXPECT_EQ(framework.initializeCalls.load(), 0);
+        EXPECT_EQ(lines.countContaining("the store platform is not available"), 1);
+        steam::setAbsent(false);
     }
     EXPECT_TRUE(lockIsFree());
 }
