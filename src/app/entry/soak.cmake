@@ -83,3 +83,31 @@ add_test(NAME z64_audio_wav_run_no_sound
                  -P ${CMAKE_CURRENT_LIST_DIR}/audio_wav_run.cmake)
 set_tests_properties(z64_audio_wav_run z64_audio_wav_run_no_sound PROPERTIES TIMEOUT 60
                      LABELS soak RESOURCE_LOCK z64_soak COST 1000)
+
+# The seeded monkey runs (monkey_run.cmake): random pad presses and keyboard keys from a fixed
+# seed (testing/key_log_monkey.h) for 20,000 frames from the hand-over to the title, through its
+# menu and options and a new game into the field, with the end-game confirmation opened and
+# closed on the way; each fails when a frame runs more than WATCHDOG seconds of wall time or the
+# run does not end by itself. Seed 1 must reach the field, through the events of the new game.
+# About 50 s each under the sanitisers on a loaded machine, 7 s in an optimised build.
+set(Z64_MONKEY_WATCHDOG 5)
+set(Z64_MONKEY_TIMEOUT 240)
+if(Z64_TSAN)
+  math(EXPR Z64_MONKEY_WATCHDOG "${Z64_MONKEY_WATCHDOG} * 4")
+  math(EXPR Z64_MONKEY_TIMEOUT "${Z64_MONKEY_TIMEOUT} * 4")
+endif()
+foreach(seed 1 2 3)
+  set(reach "")
+  if(seed EQUAL 1)
+    set(reach -DREACH=GAME_MODE_TYPE_INFO_TITLE,GAME_MODE_TYPE_INFO_BALLOON_BUC,GAME_MODE_TYPE_INFO_FIELDMAP)
+  endif()
+  add_test(NAME z64_monkey_seed_${seed}
+           COMMAND ${CMAKE_COMMAND} -DZ64=$<TARGET_FILE:z64>
+                   -DMONKEY=$<TARGET_FILE:z64_monkey_input> -DDATA=${Z64_SOAK_DATA}
+                   -DSEED=${seed} -DFRAMES=20000 -DWATCHDOG=${Z64_MONKEY_WATCHDOG}
+                   -DTIMEOUT=${Z64_MONKEY_TIMEOUT} ${reach}
+                   -P ${CMAKE_CURRENT_LIST_DIR}/monkey_run.cmake)
+  math(EXPR ctest_timeout "${Z64_MONKEY_TIMEOUT} + 60")
+  set_tests_properties(z64_monkey_seed_${seed} PROPERTIES TIMEOUT ${ctest_timeout} LABELS soak
+                       RESOURCE_LOCK z64_soak COST 1000)
+endforeach()

@@ -6,6 +6,7 @@
 #include "app/framework/framework.h"
 #include "app/input/input_test_support.h"
 #include "app/main/game_mode_factory_test_support.h"
+#include "app/modes/core/util_mode.h"
 #include "app/modes/game_mode_test_support.h"
 #include "scene/curve/curve_file.h"
 #include "ui/text/jtext.h"
@@ -128,6 +129,49 @@ TEST_F(Frame, RepeatAndInactiveModes) {
               (Calls{"m1.update", "m2.update", "m1.queue", "m1.post", "m1.queue", "m1.post"}));
     EXPECT_FALSE(mode(2)->wantsRepeat());
     EXPECT_EQ(mode(1)->postDts, (std::vector<float>{0.03f, 0.03f}));
+}
+
+// A mode that asks for another pass at every pass, or queues a request at every pass, holds its
+// frame only for the step sequencer's limit of passes; the next frame runs as well. (The modes
+// stop asking after 512 passes, so that a frame without the limit fails rather than hangs.)
+TEST_F(Frame, PassesEndAtTheLimitAndTheNextFrameRuns) {
+    constexpr auto kLimit = static_cast<std::size_t>(UtilMode<TestMode>::kMaxCycles);
+    static_assert(kLimit == 128);
+    constexpr std::size_t kGivesUp = 4 * kLimit;
+    struct Case {
+        const char* what;
+        TestMode::Hook post;
+        std::size_t updatesPerFrame;  // a restart runs the modes' update again
+    };
+    const Case cases[] = {
+        {"always a repeat",
+         [](TestMode& m) {
+             if (m.postDts.size() < kGivesUp) m.setRepeat(true);
+         },
+         1},
+        // A request that builds nothing, so that only the restart it sets is left.
+        {"always a request",
+         [](TestMode& m) {
+             if (m.postDts.size() < kGivesUp) m.requestAdd(0, request(9, -1));
+         },
+         kLimit},
+    };
+    add(0, 5, 1);
+    TestMode* m = mode(1);
+    ASSERT_NE(m, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m->onPost = c.post;
+        m->postDts.clear();
+        m->updateDts.clear();
+        for (std::size_t frame = 1; frame <= 2; ++frame) {
+            EXPECT_TRUE(manager->update(0.01f));
+            EXPECT_EQ(m->postDts.size(), frame * kLimit);
+            EXPECT_EQ(m->updateDts.size(), frame * c.updatesPerFrame);
+        }
+        m->onPost = nullptr;
+        manager->update(0.01f);  // the repeat still asked for settles
+    }
 }
 
 TEST_F(Frame, ModeRequestedFromPostUpdateRunsInTheSameFrame) {

@@ -56,7 +56,8 @@ public:
     ~GameModeManager() override;
     // Always true.
     virtual bool preUpdate(float dt);
-    // False when the frame stopped because the framework asked to exit.
+    // False when the frame stopped because the framework asked to exit. At most 128 passes of
+    // the mode steps run (restarts included); repeats still asked for then wait for the next frame.
     virtual bool update(float dt);
     // Always true.
     virtual bool draw();

@@ -9,6 +9,7 @@
 #include "app/framework/now_loading.h"
 #include "app/input/input.h"
 #include "app/modes/core/event_query_result.h"
+#include "app/modes/core/util_mode.h"
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
 #include "camera/posteffect/post_effect_manager.h"
@@ -23,6 +24,8 @@ constexpr std::int32_t kWaitTimeEffect = 0x7500000C;
 constexpr std::int32_t kWaitNoMovie = 0x75000030;
 constexpr std::int32_t kWaitNoBattle = 0x75000073;
 constexpr std::int32_t kMovieKind = GAME_MODE_TYPE_INFO_MOVIE;
+// Passes of the mode steps in one frame: as many as the step sequencer runs cycles in one run.
+constexpr int kMaxPasses = UtilMode<GameModeManager>::kMaxCycles;
 
 void kickNowLoading() {
     if (vantor::VNNowLoading* indicator = vantor::getNowLoading()) indicator->kick();
@@ -67,6 +70,9 @@ bool GameModeManager::update(float dt) {
     TimeEffect::updateChannel(1, dt);
     TimeEffect::advanceChannel(2, dt);
 
+    // Every pass of the mode steps counts, across restarts: a mode that keeps asking for repeats
+    // or keeps queueing requests no longer holds the frame; it goes on in the next one.
+    int passes = 0;
     for (;;) {
         if (exitRequested()) return false;
         processRequests();
@@ -101,12 +107,13 @@ bool GameModeManager::update(float dt) {
                     if (wanted) repeat = true;
                 }
             }
+            ++passes;
             if (!repeat) break;
             vantor::refreshPadInput();
-            if (m_restart) break;
+            if (m_restart || passes >= kMaxPasses) break;
         }
 
-        if (!m_restart) break;
+        if (!m_restart || passes >= kMaxPasses) break;
         vantor::refreshPadInput();
     }
 

@@ -2,8 +2,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "app/entry/entry.h"
+#include "app/entry/frame_watchdog.h"
+#include "app/entry/input_script.h"
+#include "app/framework/active_object_registry.h"
 #include "app/framework/framework_services.h"
 #include "app/main/tolm_app.h"
 #include "platform/d3d9/d3d9.h"
@@ -23,10 +28,12 @@ constexpr unsigned long kFramesOnCloseScreen = 300;
 // With Z64_CLOSE_ON_SCREEN=<mode type name> it closes the window (as a user would) after
 // kFramesOnCloseScreen frames on that screen: a headless run whose way there depends on the
 // loading thread's speed then ends the same way on any machine.
+// With Z64_FRAME_WATCHDOG and Z64_INPUT_SCRIPT, it watches its frames and plays a script.
 class CountingApp : public TolmApp {
 public:
     int onUpdate(float frameTime) override {
         ++frames;
+        if (watchdog != nullptr) watchdog->beat();
         return TolmApp::onUpdate(frameTime);
     }
     int onLateUpdate(float frameTime) override {
@@ -35,13 +42,38 @@ public:
         if (closeScreen != nullptr && screen != nullptr && std::strcmp(screen, closeScreen) == 0 &&
             ++framesOnCloseScreen == kFramesOnCloseScreen)
             win32::PostMessageA(getWindow(), win32::WM_CLOSE, 0, 0);
+        if (input != nullptr && input->endFrame(currentSequence()))
+            win32::PostMessageA(getWindow(), win32::WM_CLOSE, 0, 0);
         return result;
+    }
+    int onFinalize() override {
+        if (watchdog != nullptr) {
+            watchdog->stop();
+            std::fprintf(stderr, "z64: frame watchdog: longest frame %lld ms (frame %llu)\n",
+                         static_cast<long long>(watchdog->longestFrame().count() / 1000),
+                         static_cast<unsigned long long>(watchdog->longestFrameNumber()));
+        }
+        if (input != nullptr) {
+            std::fprintf(stderr, "z64: input script: %d frames after the hand-over; screens:",
+                         static_cast<int>(input->framesRun()));
+            for (std::size_t i = 0; i < input->screenCount(); ++i)
+                std::fprintf(stderr, " %s", input->screen(i));
+            std::fprintf(stderr, "\n");
+        }
+        return TolmApp::onFinalize();
     }
     unsigned long frames = 0;
     // A name from the constant table of mode types; null while no game mode runs.
     const char* screen = nullptr;
     const char* closeScreen = nullptr;
     unsigned long framesOnCloseScreen = 0;
+    FrameWatchdog* watchdog = nullptr;
+    InputScriptRun* input = nullptr;
+
+protected:
+    void onTitleHandOver() override {
+        if (input != nullptr) input->handOver();
+    }
 };
 
 // Made before main runs, as the framework expects.
@@ -79,9 +111,25 @@ int main() {
     const bool windowed = window != nullptr && std::strcmp(window, "1") == 0 && desktop::start();
     app.closeScreen = std::getenv("Z64_CLOSE_ON_SCREEN");
     if (app.closeScreen != nullptr && *app.closeScreen == '\0') app.closeScreen = nullptr;
+    // Made before the engine heaps exist, so that they hold nothing of these.
+    InputScript script;
+    std::unique_ptr<InputScriptRun> input;
+    if (inputScriptFromEnvironment(script)) {
+        input = std::make_unique<InputScriptRun>(std::move(script));
+        input->plugDevices();
+        app.input = input.get();
+    }
+    std::unique_ptr<FrameWatchdog> watchdog;
+    if (const int seconds = frameWatchdogSecondsFromEnvironment(); seconds > 0) {
+        watchdog = std::make_unique<FrameWatchdog>(std::chrono::seconds(seconds),
+                                                   &endProgramOnFrameOverrun);
+        app.watchdog = watchdog.get();
+    }
     std::printf("z64: starting\n");
     std::fflush(stdout);
     const int code = winMain(app);
+    app.watchdog = nullptr;
+    app.input = nullptr;
     if (windowed) desktop::stop();
     std::printf("z64: ended with code %d after %lu frames on screen %s\n", code, app.frames,
                 app.screen != nullptr ? app.screen : "none");

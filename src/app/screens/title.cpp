@@ -3,6 +3,7 @@
 #include "app/screens/title.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/framework/framework.h"
 #include "app/framework/game_data_loaders.h"
@@ -15,6 +16,7 @@
 #include "menu/calendar/calendar_hud.h"
 #include "save/image/save_data_manager.h"
 #include "save/image/save_data_status.h"
+#include "system/files/file_faults.h"
 #include "ui/database/ui_database.h"
 #include "ui/image/ui_image.h"
 #include "widgets/screen/contrast.h"
@@ -56,7 +58,9 @@ void Title::trace(const char* line) {
 Title::Title(GameModeManager* manager) : GameModeBase(manager, GAME_MODE_TYPE_INFO_TITLE) {
     titleClearColourBlack();
     m_layout = vantor::newObject<vantor::UIDataBase>();
-    if (m_layout != nullptr) m_layout->load(kLayoutPath);
+    if (m_layout != nullptr && !m_layout->load(kLayoutPath))
+        vantor::reportUnreadableFile("title layout", (std::string("ROOT:") + kLayoutPath).c_str(),
+                                     vantor::FileFault::refused);
     if (titleExiting()) {
         m_inert = true;
         return;

@@ -3,10 +3,12 @@
 // game that replaces the title with the field.
 //
 // The screen flow runs on a UtilMode<Title> of twelve steps (see Step); each step change asks the
-// manager for another pass in the same frame. Modes the title asks for come in a group above its
-// own, so the title is neither updated nor drawn until they are gone. A title built while the
-// framework is exiting loads its layout and nothing else, and stays inert; one pushed while
-// exiting starts nothing. While a title lives, currentTitle() names it. Game thread only.
+// manager for another pass in the same frame. Back from the menu, press start takes no press
+// until its buttons have all been up, so that one held key cannot cycle the two steps. Modes the
+// title asks for come in a group above its own, so the title is neither updated nor drawn until
+// they are gone. A title built while the framework is exiting loads its layout and nothing else,
+// and stays inert; one pushed while exiting starts nothing. While a title lives, currentTitle()
+// names it. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -201,6 +203,7 @@ private:
     std::int32_t m_demoIndex = 0;
     std::int32_t m_previousStep = -1;
     bool m_newGameSetUp = false;
+    bool m_pressStartWaits = false;
     bool m_inert = false;
     TitleScene m_scene;
 };

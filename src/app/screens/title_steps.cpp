@@ -59,6 +59,13 @@ bool titlePressStartPressed() {
     return false;
 }
 
+bool titlePressStartHeld() {
+    for (const TitlePressStartButton& b : kTitlePressStartButtons) {
+        if (vantor::isPadButton(b.button, vantor::PAD_QUERY_HELD, b.label)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void Title::readSaveFlags() {
@@ -145,6 +152,9 @@ void Title::enterPressStart() {
     m_timer = 0.0f;
     m_pad.m_cursorColumn = 0;
     m_pad.m_cursorRow = m_anySave ? CHOICE_LOAD : CHOICE_NEW_GAME;
+    // A cancel key held under a later key reads as pressed at every read of the pad: the press
+    // that closed the menu would open it again, and the menu would close again, without end.
+    m_pressStartWaits = m_previousStep == STEP_MENU;
     // Back from the menu, the screen, the music and the voice go on as they were.
     if (m_previousStep == STEP_MENU) return;
     if (m_contrast != nullptr) m_contrast->start(CONTRAST_MODE_BLACK_IN, kFadeSeconds);
@@ -154,7 +164,9 @@ void Title::enterPressStart() {
 
 std::int32_t Title::updatePressStart(float dt) {
     m_timer += dt;
-    if (titlePressStartPressed()) {
+    // Back from the menu, a press counts once every press-start button has been up.
+    if (m_pressStartWaits) m_pressStartWaits = titlePressStartHeld();
+    if (!m_pressStartWaits && titlePressStartPressed()) {
         buildMenu(m_pad.m_cursorRow);
         playSe(kPressStartSound);
         goStep(STEP_MENU);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/input/pad_controller.h"
+#include "platform/crt/crt_alloc.h"
 #include "ui/menu/simple_menu.h"
 #include "ui/menu/ui_menu.h"
 #include "ui/text/jtext.h"
@@ -35,10 +36,12 @@ void selectRecord(const char* call) {
 }
 
 // The input layer keeps help-label pointers until the end of the frame, past a list deleted in
-// it: the labels are kept for the run (a handful of distinct texts).
+// it: the labels are kept for the run (a handful of distinct texts). They outlive the engine
+// heaps, so they take C-runtime memory.
 const char* selectKeptLabel(const std::string& label) {
-    static std::set<std::string> labels;
-    return labels.insert(label).first->c_str();
+    static std::set<platform::CrtString, std::less<>, platform::CrtAllocator<platform::CrtString>>
+        labels;
+    return labels.emplace(label.begin(), label.end()).first->c_str();
 }
 
 // Width of the widest option at the list's glyph scale, truncated.
