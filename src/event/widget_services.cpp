@@ -13,6 +13,7 @@
 #include "event/script/event_index_tables.h"
 #include "event/script/event_runner.h"
 #include "system/files/buffered_stream.h"
+#include "system/files/file_faults.h"
 #include "widgets/balloon/balloon_message.h"
 
 namespace vantor {
@@ -101,11 +102,14 @@ bool EventWidgetServices::loadEventMessages(const char* path, std::vector<Balloo
     if (path == nullptr) return false;
     const std::string file = std::string(kEventFolder) + path;
     VNBufferedFileInputStreamMemory stream;
-    if (!stream.open(file.c_str(), 0, kMessageFilePriority, 0) || stream.getData() == nullptr)
+    if (!stream.open(file.c_str(), 0, kMessageFilePriority, 0) || stream.getData() == nullptr) {
+        reportUnreadableFile("event messages", file.c_str());
         return false;
+    }
     MessageBytes in(stream.getData(), stream.getSize());
     if (readMessageRecords(in, pages)) return true;
     pages.clear();
+    reportUnreadableFile("event messages", file.c_str());
     return false;
 }
 

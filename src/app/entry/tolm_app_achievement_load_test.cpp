@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 using vantor::framework_test::SampleDataRun;
 
 constexpr char kAchievementStepFailureLine[] =
-    "z64: start-up data step 11 failed; the rest of its half is skipped\n";
+    "z64: start-up data step 11 failed on ROOT:Saves/achievement/FreeAchievement.xml.e; its "
+    "tables are not loaded\n";
 
 // What the first frame after the load step sees of the achievements.
 struct AchievementLoadView {
@@ -84,7 +85,7 @@ TEST_F(TolmAppAchievementRun, TheLoadStepReadsBothTablesAndBuildsTheManager) {
     EXPECT_EQ(app.view.rows, static_cast<std::size_t>(kAchievementCount));
     EXPECT_GT(app.view.mainRows, 0u);
     EXPECT_LT(app.view.mainRows, app.view.rows);
-    EXPECT_EQ(output.find(kAchievementStepFailureLine), std::string::npos) << output;
+    EXPECT_EQ(output.find("z64: start-up data step 11 failed"), std::string::npos) << output;
     // The reward bundles, and a new game's state: the 29 resets of the 26 steps but the party's,
     // which runs once loading is over.
     EXPECT_EQ(app.view.bundles, 93u);
@@ -116,7 +117,12 @@ TEST_F(TolmAppAchievementRun, WithoutTheBundleTableItsStepFailsAndTheProgramRuns
     EXPECT_EQ(run(app), 0);
     ASSERT_TRUE(app.sawLoaded);
     EXPECT_EQ(app.view.bundles, 0u);
-    EXPECT_NE(output.find("z64: start-up data step 9 failed; the rest of its half is skipped\n"),
+    EXPECT_NE(output.find("z64: the reward table ROOT:Saves/bonus/Bonus.xml could not be read "
+                          "(missing)\n"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("z64: start-up data step 9 failed on ROOT:Saves/bonus/Bonus.xml; its "
+                          "tables are not loaded\n"),
               std::string::npos)
         << output;
     EXPECT_EQ(app.view.objects, static_cast<std::size_t>(kAchievementCount));

@@ -71,8 +71,8 @@ TEST_F(TolmAppFontsLoadRun, BothFontsGetTheirTexturesAndMissingFilesAreReported)
     EXPECT_FALSE(app.textured[0]);
     EXPECT_FALSE(app.textured[1]);
     for (const char* name : {"MainFontHD720_0.v9t", "SubFont_hd720.v9t"}) {
-        const std::string line =
-            std::string("z64: the font texture RES:Font/") + name + " could not be loaded\n";
+        const std::string line = std::string("z64: the font texture RES:Font/") + name +
+                                 " could not be read (missing)\n";
         EXPECT_NE(output.find(line), std::string::npos) << output;
     }
     EXPECT_EQ(processFlags().finished.load(), 1);

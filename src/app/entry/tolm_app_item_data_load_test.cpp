@@ -20,8 +20,7 @@ namespace fs = std::filesystem;
 using vantor::ItemData;
 using vantor::framework_test::SampleDataRun;
 
-constexpr char kItemStepFailureLine[] =
-    "z64: start-up data step 3 failed; the rest of its half is skipped\n";
+constexpr char kItemStepFailure[] = "z64: start-up data step 3 failed";
 constexpr int kItemLoadRunFrames = 3;
 
 // Row counts of the ten item tables in load order.
@@ -99,7 +98,7 @@ TEST_F(TolmAppItemDataRun, TheLoadStepFillsTheTenItemTablesAndShutDownReleasesTh
             EXPECT_EQ(app.tables.rows[n], expected[n]) << "table " << n;
         }
     }
-    EXPECT_EQ(output.find(kItemStepFailureLine), std::string::npos) << output;
+    EXPECT_EQ(output.find(kItemStepFailure), std::string::npos) << output;
     // Step 1 loaded the sample character tables before the item step.
     EXPECT_EQ(app.firstCharaModel, vantor::charaBaseTagToIndex("CHARA_BASE_PC00A"));
     EXPECT_TRUE(app.firstCharaBaseRead);
@@ -122,7 +121,17 @@ TEST_F(TolmAppItemDataRun, ATruncatedAndAMissingItemFileFailTheItemStepAndTheRun
     EXPECT_EQ(app.tables.rows[0], static_cast<std::size_t>(ItemData::kItems));
     EXPECT_EQ(app.tables.rows[1], static_cast<std::size_t>(ItemData::kItems));
     for (int n = 2; n < ItemData::kTables; ++n) EXPECT_EQ(app.tables.rows[n], 0u) << n;
-    EXPECT_NE(output.find(kItemStepFailureLine), std::string::npos) << output;
+    // The truncated table is named once with its reason, and the step with it.
+    const std::string fileLine =
+        "z64: the data table ROOT:Saves/item/item_effect.xml.e could not be read (not of its "
+        "format)\n";
+    const std::size_t named = output.find(fileLine);
+    EXPECT_NE(named, std::string::npos) << output;
+    EXPECT_EQ(output.find(fileLine, named + 1), std::string::npos) << output;
+    EXPECT_NE(output.find(std::string(kItemStepFailure) +
+                          " on ROOT:Saves/item/item_effect.xml.e; its tables are not loaded\n"),
+              std::string::npos)
+        << output;
     // The rest of the load step still ran.
     EXPECT_EQ(output.find("could not be loaded"), std::string::npos) << output;
     ItemData::destroy();

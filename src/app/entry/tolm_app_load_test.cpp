@@ -36,7 +36,7 @@ using vantor::framework_test::DebugCapture;
 using vantor::framework_test::SampleDataRun;
 
 constexpr char kLoadFailureLine[] =
-    "z64: the shader list Saves/shader/shader.xml could not be loaded\n";
+    "z64: the shader list ROOT:Saves/shader/shader.xml could not be read (";
 
 // Holds the first frame until the loading step is done (the stand-in device is used by one
 // thread at a time, and the step creates shaders on it), notes what the step loaded and ends
@@ -206,10 +206,11 @@ TEST_F(TolmAppLoadRun, AMissingOrBrokenListIsReportedAndTheRunGoesOn) {
         const char* what;
         bool present;
         std::string content;
+        const char* reason;
     };
     const Case cases[] = {
-        {"removed", false, ""},
-        {"cut inside an element", true, text.substr(0, second + 5)},
+        {"removed", false, "", "missing"},
+        {"cut inside an element", true, text.substr(0, second + 5), "not of its format"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,7 +222,8 @@ TEST_F(TolmAppLoadRun, AMissingOrBrokenListIsReportedAndTheRunGoesOn) {
         ASSERT_TRUE(app.sawLoaded);
         EXPECT_FALSE(app.ready);
         EXPECT_EQ(app.listSize, 0u);
-        EXPECT_NE(output.find(kLoadFailureLine), std::string::npos) << output;
+        EXPECT_NE(output.find(kLoadFailureLine + std::string(c.reason) + ")\n"), std::string::npos)
+            << output;
         EXPECT_EQ(processFlags().finished.load(), 1);
     }
 }

@@ -108,8 +108,10 @@ TEST_F(TolmAppStylesRun, AMissingCurveOrStyleFileIsReportedAndTheRunGoesOn) {
     EXPECT_FALSE(app.defaultImage);
     EXPECT_FALSE(app.styled);
     EXPECT_FALSE(app.drawable);
-    EXPECT_NE(output.find("z64: the curve file Saves/curve/curve_data.xml could not be loaded\n"),
-              std::string::npos)
+    EXPECT_NE(
+        output.find(
+            "z64: the curve file ROOT:Saves/curve/curve_data.xml could not be read (missing)\n"),
+        std::string::npos)
         << output;
     EXPECT_NE(output.find("z64: the common styles Saves/ui/uis_common.xml could not be loaded\n"),
               std::string::npos)

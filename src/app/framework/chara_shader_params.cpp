@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 
 #include "app/framework/framework_services.h"
 #include "app/framework/game_data_loaders.h"
@@ -11,6 +12,7 @@
 #include "gfx/shader/general_shader.h"
 #include "scene/shader_list/shader_list.h"
 #include "system/files/data/xml_table.h"
+#include "system/files/file_faults.h"
 #include "system/files/resource_requests.h"
 #include "system/files/resource_service.h"
 
@@ -57,14 +59,13 @@ bool loadCharaShaderTexture(std::size_t slot, const CharaShaderParam& row) {
 bool runCharaShaderParams() {
     if (!hasShaderList()) initShaderList();
     std::vector<CharaShaderParam> rows;
-    if (!readCharaShaderParams(rows)) {
-        debugPrint("z64: the character shader parameters %s could not be read\n",
-                   kCharaShaderParamFile);
-        return false;
-    }
+    // The table reader names a file it cannot read.
+    if (!readCharaShaderParams(rows)) return false;
     if (!gameDataExitRequested() &&
         !loadShaderList(kEngineShaderListFile, kGameShaderClassRanges)) {
-        debugPrint("z64: the shader list %s could not be loaded\n", kEngineShaderListFile);
+        // A list that parses, yet whose shaders are not all made, is refused by its check.
+        reportUnreadableFile("shader list", (std::string("ROOT:") + kEngineShaderListFile).c_str(),
+                             FileFault::refused);
         return false;
     }
     if (gameDataExitRequested()) return true;
@@ -72,8 +73,9 @@ bool runCharaShaderParams() {
     for (std::size_t n = 0; n < count; ++n) {
         if (g_charaShaderTextures[n] != nullptr) continue;
         if (!loadCharaShaderTexture(n, rows[n])) {
-            debugPrint("z64: the character shader texture %s could not be loaded\n",
-                       rows[n].texFile);
+            if (!gameDataExitRequested())
+                reportUnreadableFile("character shader texture",
+                                     (std::string("RES:") + rows[n].texFile).c_str());
             return false;
         }
         bindCharaShaderTexture(rows[n], g_charaShaderTextures[n]);

@@ -9,6 +9,7 @@
 #include "app/framework/framework_services.h"
 #include "app/memory/worker_thread.h"
 #include "platform/win32/win32.h"
+#include "system/files/file_faults.h"
 
 namespace vantor {
 
@@ -29,6 +30,19 @@ struct GameDataHalf {
     bool (*quitting)();
 };
 
+// A failed step's line names the last file its loaders reported on this thread (the report
+// itself gave the reason).
+void reportFailedStep(std::int32_t n) {
+    const FileFaultNote& fault = lastFileFault();
+    if (fault.path[0] != '\0') {
+        debugPrint("z64: start-up data step %d failed on %s; its tables are not loaded\n",
+                   static_cast<int>(n), fault.path);
+    } else {
+        debugPrint("z64: start-up data step %d failed; its tables are not loaded\n",
+                   static_cast<int>(n));
+    }
+}
+
 std::uint32_t gameDataRunHalf(mgfx::CDX9SimpleThread*, void* argument) {
     const GameDataHalf& half = *static_cast<const GameDataHalf*>(argument);
     for (std::int32_t n = half.first; n < half.end; ++n) {
@@ -36,11 +50,9 @@ std::uint32_t gameDataRunHalf(mgfx::CDX9SimpleThread*, void* argument) {
         if (step == nullptr) continue;
         if (half.quitting()) return 0;
         half.pause();
-        if (!step()) {
-            debugPrint("z64: start-up data step %d failed; the rest of its half is skipped\n",
-                       static_cast<int>(n));
-            return 0;
-        }
+        // Each step runs whatever the others gave; a failed one only leaves its own tables.
+        clearLastFileFault();
+        if (!step()) reportFailedStep(n);
     }
     return 0;
 }

@@ -2,9 +2,11 @@
 // process-wide data tables on the loading thread (the game's table is game_data_table.h).
 //
 // The table runs in two halves (steps 0..11 and 12..24), each on a worker thread of its own;
-// within a half the steps run in index order, each after a check of the quit query and a pause,
-// and a step that answers false ends the rest of its half (the other half goes on). Steps whose
-// tables do not exist yet are null and skipped. No two steps share a table.
+// within a half the steps run in index order, each after a check of the quit query and a pause.
+// A step that answers false is named on the debug output with the last file its loaders
+// reported (file_faults.h); its own tables are not loaded, and every other step runs all the
+// same.
+// Steps whose tables do not exist yet are null and skipped. No two steps share a table.
 // loadGameData and unloadGameData run on one thread at a time (the loading thread, then the
 // entry thread); the steps run on the two workers.
 #pragma once

@@ -1,5 +1,6 @@
 // The start-up data loaders' runner with scripted step tables: the two halves, a failing step
-// ending only its own half, the quit query ending both, and the pause before every step.
+// skipping no other step and named with the file its loaders reported, the quit query ending
+// both halves, and the pause before every step.
 #include "app/framework/game_data_loaders.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "app/framework/framework.h"
+#include "app/framework/framework_test_support.h"
+#include "system/files/file_faults.h"
 #include "testing/known_answer.h"
 #include "testing/platform_hooks.h"
 
@@ -53,7 +56,17 @@ bool loaderScriptedStep() {
         z64test::eventually([] { return g_loaderQuit.load(); });
     }
     if (N == g_loaderScript.quitAt) g_loaderQuit = true;
-    return (g_loaderScript.failing & (1u << N)) == 0;
+    // A failing odd step's loaders name a file of their own, a failing even step's none; every
+    // step that loads leaves a fault note of an optional file behind.
+    const bool fails = (g_loaderScript.failing & (1u << N)) != 0;
+    if (!fails) {
+        vantor::reportFileFault("data table", "ROOT:Saves/optional.xml.e",
+                                vantor::FileFault::missing);
+    } else if (N % 2 == 1) {
+        const std::string path = "ROOT:Saves/step" + std::to_string(N) + ".xml.e";
+        vantor::reportFileFault("data table", path.c_str(), vantor::FileFault::notOfFormat);
+    }
+    return !fails;
 }
 
 template <std::size_t... N>
@@ -113,26 +126,49 @@ TEST_F(GameDataLoadersTest, AbsentStepsAreSkippedWithoutAPause) {
     EXPECT_EQ(g_loaderPauses.load(), 2);
 }
 
-TEST_F(GameDataLoadersTest, AFailedStepEndsOnlyItsOwnHalf) {
+TEST_F(GameDataLoadersTest, AFailedStepSkipsNoOtherStepAndIsNamedWithItsFile) {
     struct Case {
         std::uint32_t failing;
-        std::vector<int> first;
-        std::vector<int> second;
+        std::vector<std::string> lines;  // the steps' lines, in index order within each half
     };
+    const std::string tail = "; its tables are not loaded\n";
+    // Odd steps name their file; an even one reported nothing itself (the note the step before
+    // it left does not count).
     const Case cases[] = {
-        {1u << 0, {0}, loaderRange(12, 25)},
-        {1u << 3, loaderRange(0, 4), loaderRange(12, 25)},
-        {1u << 11, loaderRange(0, 12), loaderRange(12, 25)},
-        {1u << 12, loaderRange(0, 12), {12}},
-        {(1u << 5) | (1u << 20), loaderRange(0, 6), loaderRange(12, 21)},
+        {0, {}},
+        {1u << 0, {"z64: start-up data step 0 failed" + tail}},
+        {1u << 3, {"z64: start-up data step 3 failed on ROOT:Saves/step3.xml.e" + tail}},
+        {1u << 11, {"z64: start-up data step 11 failed on ROOT:Saves/step11.xml.e" + tail}},
+        {1u << 12, {"z64: start-up data step 12 failed" + tail}},
+        {(1u << 5) | (1u << 6) | (1u << 21),
+         {"z64: start-up data step 5 failed on ROOT:Saves/step5.xml.e" + tail,
+          "z64: start-up data step 6 failed" + tail,
+          "z64: start-up data step 21 failed on ROOT:Saves/step21.xml.e" + tail}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
         g_loaderScript.failing = c.failing;
         g_loaderRan[0].clear();
         g_loaderRan[1].clear();
-        EXPECT_TRUE(vantor::runGameDataSteps(loaderFullTable(), hooks)) << c.failing;
-        EXPECT_EQ(g_loaderRan[0], c.first) << c.failing;
-        EXPECT_EQ(g_loaderRan[1], c.second) << c.failing;
+        vantor::framework_test::DebugCapture capture;
+        EXPECT_TRUE(vantor::runGameDataSteps(loaderFullTable(), hooks));
+        EXPECT_EQ(g_loaderRan[0], loaderRange(0, 12));
+        EXPECT_EQ(g_loaderRan[1], loaderRange(12, 25));
+        const std::string output = capture.take();
+        std::size_t from = 0;
+        for (const std::string& line : c.lines) {
+            const std::size_t at = output.find(line);
+            EXPECT_NE(at, std::string::npos) << line << output;
+            if (at != std::string::npos && line.find("step 21") == std::string::npos) {
+                EXPECT_GE(at, from) << line << output;
+                from = at;
+            }
+        }
+        std::size_t steps = 0;
+        for (std::size_t at = output.find("start-up data step"); at != std::string::npos;
+             at = output.find("start-up data step", at + 1))
+            ++steps;
+        EXPECT_EQ(steps, c.lines.size()) << output;
     }
 }
 

@@ -37,6 +37,7 @@
 #include "save/options/system_option_holder.h"
 #include "scene/curve/curve_file.h"
 #include "shop/shop_data_tables.h"
+#include "system/files/file_faults.h"
 #include "worldmap/townmap/town_map_tables.h"
 
 namespace vantor {
@@ -44,6 +45,7 @@ namespace vantor {
 namespace {
 
 constexpr const char kCurveDataFile[] = "Saves/curve/curve_data.xml";
+constexpr const char kCurveDataPath[] = "ROOT:Saves/curve/curve_data.xml";
 // Curve ids from this one on name the built-in easing functions.
 constexpr std::int32_t kCurveEasingBase = 72;
 
@@ -52,13 +54,14 @@ std::atomic<void (*)(const char*)> g_gameDataReleaseTrace{nullptr};
 // Step 2: the curve table.
 bool loadCurveDataStep() {
     if (loadCurveFile(kCurveDataFile, kCurveEasingBase)) return true;
-    debugPrint("z64: the curve file %s could not be loaded\n", kCurveDataFile);
+    // A document that parses, yet whose curves do not read, is refused by its check.
+    reportUnreadableFile("curve file", kCurveDataPath, FileFault::refused);
     return false;
 }
 
 // Step 24, the last: the field people, then the dynamics validity lists of the character bases,
 // which have no step of their own and load whatever the people gave. The step answers the
-// people's result (as the last step, a failure skips no other table).
+// people's result.
 bool loadFieldPeopleAndDynamicsStep() {
     const bool people = loadFieldPeopleStep();
     if (DynamicsValidityXml* lists = DynamicsValidityXml::create()) lists->load();

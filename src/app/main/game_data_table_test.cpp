@@ -1,5 +1,6 @@
 // The game's start-up data table: its steps, the steps over the sample files, missing ones and
-// damaged ones, the halves when step 0 fails, the tables' lazy creators and the release order.
+// damaged ones, every other step's tables when one step fails, the tables' lazy creators and
+// the release order.
 #include "app/main/game_data_table.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include "app/framework/chara_shader_params.h"
 #include "app/framework/chara_shader_params_test_support.h"
 #include "app/framework/framework.h"
+#include "app/framework/framework_test_support.h"
+#include "data/items/item_data.h"
 #include "data/party/friendship.h"
 #include "data/party/growth.h"
 #include "data/party/party_services.h"
@@ -23,22 +26,33 @@
 #include "data/tables/dynamics_validity.h"
 #include "data/tables/system_messages.h"
 #include "data/tables/tag_converters.h"
+#include "dollmake/doll/dollmake_data.h"
 #include "event/chara/chara_data_table.h"
 #include "event/chara/chara_registry.h"
+#include "event/screen/event_management_data.h"
 #include "field/data/fm_data_npc_manager.h"
 #include "field/data/fm_sound_table.h"
 #include "field/data/footstep_table.h"
+#include "field/data/marquee_table.h"
+#include "field/data/rumor_table.h"
+#include "field/env/weather_table.h"
+#include "library/data/library_data.h"
+#include "library/recipe/library_recipe_data.h"
+#include "mix/data/mix_data.h"
 #include "quest/quest_data_store.h"
 #include "save/achievement/achievement_manager.h"
+#include "save/achievement/achievement_table.h"
 #include "save/achievement/reward_bundles.h"
 #include "save/options/system_option_holder.h"
 #include "scene/curve/curve_file.h"
 #include "scene/shader_list/shader_list.h"
 #include "shop/shop_data_tables.h"
 #include "system/files/data/coded_file_test_support.h"
+#include "system/files/file_faults.h"
 #include "testing/coded_file_writer.h"
 #include "testing/known_answer.h"
 #include "testing/platform_hooks.h"
+#include "worldmap/townmap/town_map_tables.h"
 
 namespace {
 
@@ -69,11 +83,11 @@ TEST_F(GameDataTableTest, TheGameTableHoldsItsStepsAndLoadingAnswersTrueWhenThey
     const GameDataStepTable& steps = vantor::gameDataSteps();
     for (int n = 0; n < kGameDataStepCount; ++n)
         EXPECT_NE(steps[static_cast<std::size_t>(n)], nullptr) << n;
-    // The test's folder has no data files: the first step of each half (the character shader
-    // parameters, growth) fails and ends its half; the load still answers true.
+    // The test's folder has no data files: the steps fail, each runs all the same, and the load
+    // still answers true.
     vantor::setGameDataPause(&tableCountPause);
     EXPECT_TRUE(vantor::loadGameData());
-    EXPECT_EQ(g_tablePauses.load(), 2);
+    EXPECT_EQ(g_tablePauses.load(), kGameDataStepCount);
     EXPECT_EQ(vantor::growthEntryCount(), 0);
     EXPECT_TRUE(vantor::unloadGameData());
 }
@@ -351,41 +365,40 @@ TEST_F(GameDataTableStepTest, TheCurveStepLoadsTheSampleCurvesAndTheReleaseFrees
 std::atomic<int> g_halfPauses{0};
 void halfCountPause() { ++g_halfPauses; }
 
-// The whole table over a copy of the sample data without the character shader parameters.
-class GameDataHalvesTest : public GameDataTableStepTest {
-protected:
-    void TearDown() override {
-        vantor::setGameDataPause(nullptr);
-        vantor::resetCharaShaderParams();
-        vantor::releaseShaderList();
-        GameDataTableStepTest::TearDown();
-    }
-};
-
-TEST_F(GameDataHalvesTest, WithoutTheShaderParametersTheFirstHalfStopsAndTheSecondLoads) {
-    copySample("Saves");
-    std::filesystem::remove(folder / "Saves" / "shader" / "chara_shader_param.xml.e");
-    g_halfPauses = 0;
-    vantor::setGameDataPause(&halfCountPause);
-    EXPECT_TRUE(vantor::loadGameData());
-    EXPECT_TRUE(vantor::charaShaderParamsEnded());
-    // Step 0 and the thirteen steps of the second half ran; steps 1 to 11 did not.
-    EXPECT_EQ(g_halfPauses.load(), 1 + 13);
-    EXPECT_EQ(CharaDataTable::existing(), nullptr);
-    EXPECT_EQ(vantor::getCurveFileEntryCount(), 0u);
-    EXPECT_EQ(vantor::SystemMessageTables::instance()->messages.size(), 0u);
-    EXPECT_EQ(ShopDataTables::existing(), nullptr);
-    EXPECT_EQ(FootstepTable::existing(), nullptr);
-    EXPECT_EQ(QuestDataStore::existing(), nullptr);
-    EXPECT_TRUE(bonusTable().empty());
-    EXPECT_EQ(FMSoundTable::existing(), nullptr);
-    // The second half.
-    EXPECT_GT(vantor::growthEntryCount(), 0);
-    EXPECT_TRUE(SystemDataOptionHolder::exists());
-    ASSERT_NE(vantor::BookNavigator::existing(), nullptr);
-    EXPECT_FALSE(vantor::BookNavigator::existing()->hints().empty());
-    EXPECT_TRUE(tableRead<FMDataNpcManager>());
-    EXPECT_NE(vantor::DynamicsValidityXml::instance(), nullptr);
+// Whether each step's tables hold what the sample data gives them.
+std::vector<bool> loadedSteps() {
+    const auto laterLoaded = [](const auto* table) {
+        return table != nullptr && table->isLoaded();
+    };
+    const AchievementTable* achievements = AchievementTable::instance();
+    const vantor::BookNavigator* navigator = vantor::BookNavigator::existing();
+    return {
+        vantor::charaShaderParamTexture(0) != nullptr && vantor::getShaderListSize() > 0,
+        charaTablesRead(),
+        vantor::getCurveFileEntryCount() > 0,
+        vantor::itemData().items.size() == static_cast<std::size_t>(vantor::ItemData::kItems),
+        vantor::SystemMessageTables::instance()->messages.size() == 915u,
+        tableRead<ShopDataTables>(),
+        tableRead<FootstepTable>(),
+        !vantor::FriendshipData::instance().pointRows.empty(),
+        tableRead<QuestDataStore>(),
+        !bonusTable().empty(),
+        fieldSoundsRead(),
+        achievements != nullptr && achievements->size() > 0,
+        vantor::growthEntryCount() > 0,
+        SystemDataOptionHolder::exists(),
+        laterLoaded(MarqueeTable::existing()),
+        laterLoaded(MixData::existing()),
+        laterLoaded(EventManagementData::existing()),
+        laterLoaded(LibraryRecipeData::existing()),
+        laterLoaded(TownMapTables::existing()),
+        laterLoaded(WeatherTable::existing()),
+        laterLoaded(LibraryData::existing()),
+        laterLoaded(RumorTable::existing()),
+        laterLoaded(DollMakeData::existing()),
+        navigator != nullptr && !navigator->hints().empty(),
+        tableRead<FMDataNpcManager>() && vantor::DynamicsValidityXml::instance() != nullptr,
+    };
 }
 
 }  // namespace
@@ -395,6 +408,67 @@ namespace {
 
 std::vector<std::string> g_gameDataReleases;
 void recordGameDataRelease(const char* name) { g_gameDataReleases.push_back(name); }
+
+// The whole table over a copy of the sample data's tables, step 0 over files of its own (its
+// textures need the resource service), with one step's file removed or damaged at a time. The
+// two halves load at once: the heaps leave room for both.
+class GameDataFailedStepTest : public CharaShaderParamsTest {
+protected:
+    std::size_t engineHeapBytes() const override { return 16u << 20; }
+};
+
+TEST_F(GameDataFailedStepTest, AFailedStepLeavesTheOtherTwentyFourStepsTablesLoaded) {
+    struct Case {
+        int step;
+        const char* file;  // under the folder
+        bool remove;       // else overwritten with bytes of no format
+    };
+    const Case cases[] = {
+        {-1, nullptr, false},
+        {0, kCharaShaderParamFile, true},
+        {15, "Saves/mix/mixRuleData.xml", false},
+    };
+    const ParamRows rows = rowsWithTextures(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        std::filesystem::remove_all(folder / "Saves");
+        std::filesystem::copy(z64test::sourceRoot() / "sample-data" / "Saves", folder / "Saves",
+                              std::filesystem::copy_options::recursive);
+        writeParams(rows);
+        writeShaderList({0}, {rows[0].first, rows[1].first});
+        const std::string file = c.file != nullptr ? std::string(c.file) + ".e" : std::string();
+        if (c.file != nullptr && c.remove) std::filesystem::remove(folder / file);
+        if (c.file != nullptr && !c.remove)
+            z64test::writeHostFile(folder, file, std::vector<std::uint8_t>(64, 0xA5));
+        resetFileReports();
+        g_halfPauses = 0;
+        setGameDataPause(&halfCountPause);
+        framework_test::DebugCapture capture;
+        EXPECT_TRUE(loadGameData());
+        const std::string output = capture.take();
+        // Every step ran, and only the failed one's tables are missing.
+        EXPECT_EQ(g_halfPauses.load(), kGameDataStepCount);
+        const std::vector<bool> loaded = loadedSteps();
+        for (int n = 0; n < kGameDataStepCount; ++n)
+            EXPECT_EQ(loaded[static_cast<std::size_t>(n)], n != c.step) << "step " << n << output;
+        if (c.file != nullptr) {
+            EXPECT_NE(output.find("z64: the data table ROOT:" + file + " could not be read (" +
+                                  (c.remove ? "missing" : "not of its format") + ")\n"),
+                      std::string::npos)
+                << output;
+            EXPECT_NE(output.find("z64: start-up data step " + std::to_string(c.step) +
+                                  " failed on ROOT:" + file + "; its tables are not loaded\n"),
+                      std::string::npos)
+                << output;
+        }
+        EXPECT_EQ(output.find("start-up data step") == std::string::npos, c.file == nullptr)
+            << output;
+        setGameDataPause(nullptr);
+        unloadGameData();
+        resetCharaShaderParams();
+        releaseShaderList();
+    }
+}
 
 // The release over every table, with step 0's textures loaded.
 using GameDataReleaseTest = CharaShaderParamsTest;

@@ -344,17 +344,8 @@ void TolmApp::runLoadStep(int step) {
         case 7:
             // A new game's state; the party's part waits for the end of the load step.
             clearAllUserData(true);
-            if (m_fontManager != nullptr) {
-                m_fontManager->loadFonts();
-                for (std::int32_t n = 0; n < 2; ++n) {
-                    const vantor::JFont* font = m_fontManager->getFont(n);
-                    const vantor::JFontInfo* info = vantor::JFontManager::getFontInfo(n);
-                    if (font != nullptr && font->getTexture() == nullptr && info != nullptr)
-                        vantor::debugPrint(
-                            "z64: the font texture RES:Font/%s could not be loaded\n",
-                            info->textureFile);
-                }
-            }
+            // A font texture that cannot be read is reported by its loader.
+            if (m_fontManager != nullptr) m_fontManager->loadFonts();
             break;
         case 8:
             initSound();

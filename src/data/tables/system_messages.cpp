@@ -11,6 +11,7 @@
 #include "data/tables/tag_converters.h"
 #include "system/files/data/xml_table.h"
 #include "system/files/buffered_stream.h"
+#include "system/files/file_faults.h"
 
 namespace vantor {
 
@@ -41,9 +42,14 @@ bool sysMessReadPlain(VNXMLTableReader<Record>& reader, const char* name,
     std::string path("ROOT:");
     path += name;
     VNBufferedFileInputStreamMemory stream;
-    if (!stream.open(path.c_str(), 0, kSysMessFilePriority, 0)) return false;
-    if (stream.getData() == nullptr || stream.getSize() == 0) return false;
-    return reader.parse(reinterpret_cast<const char*>(stream.getData()), stream.getSize(), rows);
+    // A document that parses, yet whose rows the reader refuses, is refused by its check.
+    if (!stream.open(path.c_str(), 0, kSysMessFilePriority, 0) || stream.getData() == nullptr ||
+        stream.getSize() == 0 ||
+        !reader.parse(reinterpret_cast<const char*>(stream.getData()), stream.getSize(), rows)) {
+        reportUnreadableFile("system message table", path.c_str(), FileFault::refused);
+        return false;
+    }
+    return true;
 }
 
 // Empties the list, then appends the texts of the file's rows under the column.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "system/files/buffered_stream.h"
+#include "system/files/file_faults.h"
 
 // ---- EventSequenceData ----
 
@@ -319,8 +320,12 @@ bool loadEventScript(const char* name, EventData* out) {
     if (name == nullptr || out == nullptr) return false;
     const std::string path = std::string(kEventScriptFolder) + name;
     vantor::VNBufferedFileInputStreamMemory stream;
-    if (!stream.open(path.c_str(), 0, kEventScriptFilePriority, 0)) return false;
+    if (!stream.open(path.c_str(), 0, kEventScriptFilePriority, 0)) {
+        vantor::reportUnreadableFile("event script", path.c_str());
+        return false;
+    }
     const bool read = readEventScript(stream.getData(), stream.getSize(), out);
     stream.close();
+    if (!read) vantor::reportUnreadableFile("event script", path.c_str());
     return read;
 }

@@ -12,6 +12,7 @@
 #include "event/trigger/event_condition_descriptors.h"
 #include "system/files/buffered_stream.h"
 #include "system/files/engine_files.h"
+#include "system/files/file_faults.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ bool loadEventCheckTable(bool (*quitting)()) {
         stream.close();
     }
     if (quit) return false;
+    if (!whole) vantor::reportUnreadableFile("event check table", EventCheckTables::kFile);
     buildTriggerCandidateLists(quitting);
     tables->m_loaded = whole;
     return whole;

@@ -9,6 +9,7 @@
 #include "data/tables/tag_converters.h"
 #include "field/data/fm_data_infomation.h"
 #include "system/files/data_file_stream.h"
+#include "system/files/file_faults.h"
 
 namespace fm_data_npc_xml {
 
@@ -301,9 +302,19 @@ bool FMDataNpcXml::loadCache() {
 
 bool FMDataNpcXml::readCache() {
     maps.clear();
+    const std::string path = std::string("ROOT:") + kCacheFile;
     DataFileStream in;
-    in.loadFile((std::string("ROOT:") + kCacheFile).c_str());
-    return parse(in);
+    in.loadFile(path.c_str());
+    if (parse(in)) return true;
+    // With its version word the file ends before what its counts say; without, it is another.
+    DataFileStream head;
+    head.loadFile(path.c_str());
+    const bool versioned =
+        head.loadedSize() >= 4 && static_cast<std::int32_t>(head.readU32()) == kVersion;
+    vantor::reportUnreadableFile(
+        "field people cache", path.c_str(),
+        versioned ? vantor::FileFault::cutShort : vantor::FileFault::notOfFormat);
+    return false;
 }
 
 bool FMDataNpcXml::readCacheBytes(const void* data, std::size_t size) {

@@ -120,7 +120,7 @@ public:
     bool loadCache();
     // Empties the store and reads "ROOT:" + kCacheFile. A missing file, a version other than
     // 256, or a file that does not read whole (a count the bytes cannot back, a cut, bytes left
-    // over) leaves the store empty and answers false.
+    // over) leaves the store empty, is reported (file_faults.h) and answers false.
     bool readCache();
     // The same from bytes at hand.
     bool readCacheBytes(const void* data, std::size_t size);

@@ -26,6 +26,7 @@
 #include "save/state/user_data_party.h"
 #include "system/files/data/xml_table.h"
 #include "system/files/buffered_stream.h"
+#include "system/files/file_faults.h"
 
 namespace {
 
@@ -334,9 +335,12 @@ bool loadBonusTable() {
     std::string path("ROOT:");
     path += kBonusTableFile;
     vantor::VNBufferedFileInputStreamMemory stream;
-    if (!stream.open(path.c_str(), 0, kBonusFilePriority, 0)) return false;
-    if (stream.getData() == nullptr || stream.getSize() == 0) return false;
-    return loadBonusTableText(reinterpret_cast<const char*>(stream.getData()), stream.getSize());
+    if (stream.open(path.c_str(), 0, kBonusFilePriority, 0) && stream.getData() != nullptr &&
+        stream.getSize() != 0 &&
+        loadBonusTableText(reinterpret_cast<const char*>(stream.getData()), stream.getSize()))
+        return true;
+    vantor::reportUnreadableFile("reward table", path.c_str(), vantor::FileFault::refused);
+    return false;
 }
 
 void releaseBonusTable() {

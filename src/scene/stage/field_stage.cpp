@@ -21,6 +21,7 @@
 #include "scene/manager/scene_manager.h"
 #include "scene/services/scene_queries.h"
 #include "scene/shader_list/shader_list.h"
+#include "system/files/file_faults.h"
 #include "system/files/resource_opl2.h"
 #include "system/files/resource_requests.h"
 
@@ -139,7 +140,8 @@ bool VNFieldStage::load(const char* mapName, VNSceneManager* sceneManager, mgfx:
 
     m_mapPackage = requestPackage(mapPath.c_str(), 1, -1);
     if (m_mapPackage == nullptr) return false;
-    m_mapPackage->wait();
+    if (m_mapPackage->wait() == RESOURCE_FAILED)
+        reportUnreadableFile("field stage package", ("RES:" + mapPath).c_str());
     if (sceneQuitting()) return false;
 
     for (int i = 0; i < kMapShaderCount; ++i) {

@@ -12,6 +12,7 @@
 #include "scene/manager/scene_manager.h"
 #include "scene/services/scene_queries.h"
 #include "scene/stage/map_parts_detail.h"
+#include "system/files/file_faults.h"
 #include "system/files/resource_opl2.h"
 #include "system/files/resource_requests.h"
 #include "system/files/resource_service.h"
@@ -99,7 +100,10 @@ void VNMapPartSet::build(const VNResourceOpl2* placement, const char* objectPack
     if (placement == nullptr) return;
     VNResourceHandle* package =
         objectPackagePath != nullptr ? requestPackageGroups(objectPackagePath, 0) : nullptr;
-    if (package != nullptr) package->wait();
+    if (package != nullptr && package->wait() == RESOURCE_FAILED) {
+        const std::string path = "RES:" + std::string(objectPackagePath);
+        reportUnreadableFile("field object package", path.c_str());
+    }
     if (sceneQuitting()) {
         // The entries are not final while the package may still be loading.
         mapPartDropRef(package);

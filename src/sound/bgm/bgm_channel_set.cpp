@@ -10,6 +10,7 @@
 #include "sound/mgfx/sound_stream_players.h"
 #include "sound/mgfx/sound_streamset.h"
 #include "sound/system/sound_system.h"
+#include "system/files/file_faults.h"
 #include "system/mgfx/streams.h"
 
 namespace {
@@ -122,7 +123,35 @@ bool BgmChannelSet::loadChannel(BgmChannel& ch, const char* path) {
                        ? device->createStreamSetFromFile(&stream, path, 0, device->getAllocator())
                        : nullptr;
     ch.loaded = 1;
+    std::strncpy(ch.path, path, sizeof ch.path - 1);
+    ch.path[sizeof ch.path - 1] = '\0';
+    ch.faultNamed = 0;
+    if (ch.streamSet == nullptr && device != nullptr) reportUnreadableStream(ch);
     return true;
+}
+
+void BgmChannelSet::reportUnreadableStream(BgmChannel& ch) {
+    ch.faultNamed = 1;
+    vantor::reportUnreadableFile(&ch == &m_channels[2] ? "ambience stream" : "music stream",
+                                 ch.path);
+}
+
+void BgmChannelSet::reportUnreadableStreams() {
+    for (BgmChannel& ch : m_channels) {
+        msnd::CMsndStreamPlayer* player = library(ch);
+        if (ch.faultNamed != 0 || ch.current < 0 || ch.streamSet == nullptr || player == nullptr)
+            continue;
+        // Started and not stopped since, yet in no state at all before it was ever seen
+        // playing: the library gave the stream up (its failure mark goes with the next
+        // command). One that played to its end was seen playing first.
+        const std::uint32_t state = mgfx::streamPlayerGetState(player);
+        if ((state & msnd::STR_STATE_FAILED) != 0 || (state == 0 && ch.seenPlaying == 0)) {
+            reportUnreadableStream(ch);
+        } else if ((state & msnd::STR_STATE_PLAYING) != 0 &&
+                   (state & msnd::STR_STATE_PLAY_PENDING) == 0) {
+            ch.seenPlaying = 1;
+        }
+    }
 }
 
 void BgmChannelSet::start(BgmChannel& ch) {
@@ -147,6 +176,7 @@ void BgmChannelSet::start(BgmChannel& ch) {
     }
     ch.paused = 0;
     ch.current = 0;
+    ch.seenPlaying = 0;
     ch.startInFrames = 0;
     ch.startPosition = 0.0f;
     ch.startVolume = 1.0f;

@@ -37,7 +37,10 @@ struct BgmChannel {
     float trackVolume = 1.0f;
     float categoryVolume = 1.0f;
     float masterLevel = 1.0f;
-    float pitch = 0.0f;  // -2..1, for the next start
+    float pitch = 0.0f;            // -2..1, for the next start
+    char path[260] = {};           // the file of the set loaded last
+    std::uint8_t faultNamed = 0;   // the set's file was reported as unreadable
+    std::uint8_t seenPlaying = 0;  // the last start was seen playing
 };
 
 class BgmChannelSet {
@@ -90,6 +93,10 @@ public:
     // The environment option on physical channel 2 (the sound-effect player's environment level).
     void setChannel2Volume(float level);
 
+    // Names the file of each channel whose set could not be made, or whose start the sound
+    // library gave up before it played (file_faults.h), once per load. Every frame.
+    void reportUnreadableStreams();
+
     bool isPlaying(int c);
     // Fraction 0..1 of the stream played; 0 when nothing plays.
     float getProgress(int c);
@@ -122,6 +129,7 @@ private:
     BgmChannel* physical(int c);
     void applyVolume(BgmChannel& ch, std::uint32_t fadeMs);
     bool loadChannel(BgmChannel& ch, const char* path);
+    void reportUnreadableStream(BgmChannel& ch);
     void start(BgmChannel& ch);
 
     mgfx::CSoundDevice* m_device = nullptr;

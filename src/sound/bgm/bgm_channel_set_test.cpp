@@ -24,7 +24,9 @@
 #include "sound/msnd/msnd_str_player.h"
 #include "sound/msnd/msnd_stream_player.h"
 #include "sound/system/sound_system.h"
+#include "system/files/file_faults.h"
 #include "testing/audio_rig.h"
+#include "testing/debug_output.h"
 #include "testing/failing_allocator.h"
 #include "testing/mounted_folder.h"
 #include "testing/platform_hooks.h"
@@ -361,6 +363,55 @@ TEST_F(BgmChannels, AMissingFileLeavesTheChannelSilent) {
     EXPECT_TRUE(channels.load(a.c_str(), 1));
     EXPECT_NE(channels.channel(1)->streamSet, nullptr);
     EXPECT_FALSE(channels.isPlaying(1));
+}
+
+// The per-frame watch names a file whose stream does not play once per load, and no stream
+// that plays, is stopped, or played to its end.
+TEST_F(BgmChannels, AStreamThatDoesNotPlayIsNamedOnceAndOneThatPlaysNever) {
+    vantor::resetFileReports();
+    z64test::DebugOutputCapture capture;
+    channels.playPath("DISC:Sound/BGM/none.zvs", 0);
+    EXPECT_EQ(capture.take(),
+              "z64: the music stream DISC:Sound/BGM/none.zvs could not be read (missing)\n");
+
+    {
+        std::ofstream out(disc.folder() / "Sound" / "BGM" / "junk.zvs", std::ios::binary);
+        out << std::string(600, 'x');
+    }
+    channels.playPath("DISC:Sound/BGM/junk.zvs", 1);
+    ASSERT_TRUE(settle());
+    const std::string line =
+        "z64: the music stream DISC:Sound/BGM/junk.zvs could not be read (not of its format)\n";
+    std::string named;
+    EXPECT_TRUE(eventually([&] {
+        channels.reportUnreadableStreams();
+        named += capture.take();
+        return !named.empty();
+    }));
+    for (int frame = 0; frame < 50; ++frame) channels.reportUnreadableStreams();
+    EXPECT_EQ(named + capture.take(), line);
+
+    // A track played to its end, one playing and one stopped name nothing.
+    const std::string once = writeTrack("once", toneStream(kRate / 10, 440.0));
+    channels.playPath(once.c_str(), 0);
+    channels.setLoop(false, 0);
+    ASSERT_TRUE(settle());
+    for (int pass = 0; pass < 200 && channels.isPlaying(0); ++pass) {
+        device->update(0);
+        rig->render(1);
+        channels.reportUnreadableStreams();
+        eventually([&] { return !channels.isPlaying(0) || statusOf(0).samplesPlayed > 0; });
+    }
+    EXPECT_FALSE(channels.isPlaying(0));
+    const std::string a = shortTrack("a");
+    channels.playPath(a.c_str(), 2);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(channels.isPlaying(2));
+    for (int frame = 0; frame < 20; ++frame) channels.reportUnreadableStreams();
+    channels.stopNow(2);
+    ASSERT_TRUE(settle());
+    for (int frame = 0; frame < 20; ++frame) channels.reportUnreadableStreams();
+    EXPECT_EQ(capture.take(), "");
 }
 
 bool g_quitting = false;

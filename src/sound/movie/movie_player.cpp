@@ -10,6 +10,7 @@
 #include "sound/movie/video_player.h"
 #include "sound/movie/video_streamset.h"
 #include "system/files/engine_files.h"
+#include "system/files/file_faults.h"
 #include "system/mgfx/debug_log.h"
 #include "system/mgfx/streams.h"
 
@@ -105,7 +106,11 @@ void VNMoviePlayer::play(const char* path, bool withVolume) {
         const bool opened = m_player->open(set, 0, withVolume ? 0 : -1);
         set->release();
         m_player->waitStable();
-        if (opened) m_player->playRange(0, -1);
+        if (opened) {
+            m_player->playRange(0, -1);
+        } else if (path != nullptr) {
+            reportUnreadableFile("movie", path);
+        }
     }
     pollStatus();
 }

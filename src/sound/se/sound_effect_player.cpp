@@ -15,6 +15,7 @@
 #include "sound/msnd/msnd_str_command.h"
 #include "system/files/background_runner.h"
 #include "system/files/engine_files.h"
+#include "system/files/file_faults.h"
 #include "system/fs/handle_call.h"
 #include "system/mgfx/allocator.h"
 #include "system/mgfx/debug_log.h"
@@ -142,45 +143,71 @@ int SoundEffectPlayer::registerBank(const char* headerPath, const char* dataPath
     if (m_manager == nullptr) return sepd::kRegisterOk;
     mgfx::IMemoryAllocator* allocator = sepd::soundAllocator(m_device);
     vantor::VNFileInputStream headerFile;
-    if (!headerFile.open(headerPath, mgfx::FS_OPEN_READ, 0, 0)) return sepd::kRegisterNoFile;
+    if (!headerFile.open(headerPath, mgfx::FS_OPEN_READ, 0, 0)) {
+        vantor::reportUnreadableFile("sound-effect bank header", headerPath);
+        return sepd::kRegisterNoFile;
+    }
     mgfx::CSoundBankHeaderData* header = m_device->createBankHeader(&headerFile, allocator);
     headerFile.close();
-    if (header == nullptr) return sepd::kRegisterRefused;
+    if (header == nullptr) {
+        vantor::reportUnreadableFile("sound-effect bank header", headerPath);
+        return sepd::kRegisterRefused;
+    }
     vantor::VNFileInputStream dataFile;
     if (!dataFile.open(dataPath, mgfx::FS_OPEN_READ, 0, 0)) {
         mgfx::safeRelease(header);
+        vantor::reportUnreadableFile("sound-effect bank", dataPath);
         return sepd::kRegisterNoFile;
     }
     mgfx::CSoundBankData* data = m_device->createBankData(&dataFile, allocator);
     dataFile.close();
     if (data == nullptr) {
         mgfx::safeRelease(header);
+        vantor::reportUnreadableFile("sound-effect bank", dataPath);
         return sepd::kRegisterRefused;
     }
     // A pair the manager refuses is no bank: no handle for an empty place.
     const bool added = m_manager->addBank(0, static_cast<std::uint32_t>(m_bankCount), header, data);
     mgfx::safeRelease(header);
     mgfx::safeRelease(data);
-    if (!added) return sepd::kRegisterRefused;
+    if (!added) {
+        // The manager checks the header against its data: the header is named.
+        vantor::reportFileFault("sound-effect bank header", headerPath, vantor::FileFault::refused);
+        return sepd::kRegisterRefused;
+    }
     if (handleOut != nullptr) *handleOut = m_bankCount;
     ++m_bankCount;
     return sepd::kRegisterOk;
 }
 
-void SoundEffectPlayer::loadStreamList(const char* dataPath, const char* indexPath) {
+bool SoundEffectPlayer::loadStreamList(const char* dataPath, const char* indexPath) {
     m_streamPath[0] = '\0';
     if (dataPath != nullptr) {
         std::strncpy(m_streamPath, dataPath, sizeof(m_streamPath) - 1);
         m_streamPath[sizeof(m_streamPath) - 1] = '\0';
     }
     m_streamList.clear();
+    if (indexPath == nullptr) return false;
+    constexpr const char* kWhat = "stream sound-effect list";
     vantor::VNFileInputStream file;
-    if (indexPath == nullptr || !file.open(indexPath, mgfx::FS_OPEN_READ, 0, 0)) return;
+    if (!file.open(indexPath, mgfx::FS_OPEN_READ, 0, 0)) {
+        vantor::reportUnreadableFile(kWhat, indexPath);
+        return false;
+    }
     const std::uint64_t size = file.getSize();
-    if (size < 4 || size > sepd::kMaxIndexBytes) return;
+    if (size < 4 || size > sepd::kMaxIndexBytes) {
+        vantor::reportFileFault(
+            kWhat, indexPath,
+            size < 4 ? vantor::FileFault::cutShort : vantor::FileFault::notOfFormat);
+        return false;
+    }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     const std::size_t got = file.read(bytes.data(), 0, static_cast<std::uint32_t>(size));
-    if (!vantor::parsePackedList(bytes.data(), got, &m_streamList)) m_streamList.clear();
+    // The list's only check is its count, which the bytes must back.
+    if (vantor::parsePackedList(bytes.data(), got, &m_streamList)) return true;
+    m_streamList.clear();
+    vantor::reportFileFault(kWhat, indexPath, vantor::FileFault::cutShort);
+    return false;
 }
 
 // ---- bank sound effects

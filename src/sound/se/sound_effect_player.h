@@ -123,12 +123,12 @@ public:
     bool isInitialized() const { return m_manager != nullptr; }
 
     // 0 registered (the handle written), 10 a file cannot be opened, 23 a file cannot be read as
-    // a bank or the manager refuses the pair (no handle written); 0 and nothing done without a
-    // manager.
+    // a bank or the manager refuses the pair (no handle written; the file reported,
+    // file_faults.h); 0 and nothing done without a manager.
     int registerBank(const char* headerPath, const char* dataPath, std::int32_t* handleOut);
-    // Keeps the data path and reads the index (an index whose count its bytes cannot hold reads
-    // as empty; a missing file leaves the list empty).
-    void loadStreamList(const char* dataPath, const char* indexPath);
+    // Keeps the data path and reads the index; true when it was read. An index whose count its
+    // bytes cannot hold, or a missing one, leaves the list empty and is reported.
+    bool loadStreamList(const char* dataPath, const char* indexPath);
 
     // 2D play: the voice number 0..95, or -1 (refused in this frame, no free voice, no device).
     std::int32_t play(std::int32_t index, std::int32_t bank, std::int32_t extra);

@@ -24,7 +24,9 @@
 #include "sound/msnd/msnd_device_core.h"
 #include "sound/msnd/msnd_str_command.h"
 #include "system/files/background_runner.h"
+#include "system/files/file_faults.h"
 #include "testing/audio_rig.h"
+#include "testing/debug_output.h"
 #include "testing/failing_allocator.h"
 #include "testing/mounted_folder.h"
 #include "testing/platform_hooks.h"
@@ -196,27 +198,40 @@ TEST_F(SoundEffectPlayerTest, RegisterBankAnswersTenForAMissingFileAndTwentyThre
         const char* header;
         const char* data;
         int result;
+        const char* line;  // the file named
     };
     const Case cases[] = {
-        {"RES:Sound/SE/none.wh2", "RES:Sound/SE/loop.wb2", 10},
-        {"RES:Sound/SE/loop.wh2", "RES:Sound/SE/none.wb2", 10},
-        {"RES:bad/frame.wh2", "RES:Sound/SE/loop.wb2", 23},
-        {"RES:bad/magic.wh2", "RES:Sound/SE/loop.wb2", 23},
-        {"RES:bad/fault.wh2", "RES:bad/fault.wb2", 23},
+        {"RES:Sound/SE/none.wh2", "RES:Sound/SE/loop.wb2", 10,
+         "z64: the sound-effect bank header RES:Sound/SE/none.wh2 could not be read (missing)\n"},
+        {"RES:Sound/SE/loop.wh2", "RES:Sound/SE/none.wb2", 10,
+         "z64: the sound-effect bank RES:Sound/SE/none.wb2 could not be read (missing)\n"},
+        {"RES:bad/frame.wh2", "RES:Sound/SE/loop.wb2", 23,
+         "z64: the sound-effect bank header RES:bad/frame.wh2 could not be read (not of its "
+         "format)\n"},
+        {"RES:bad/magic.wh2", "RES:Sound/SE/loop.wb2", 23,
+         "z64: the sound-effect bank header RES:bad/magic.wh2 could not be read (refused by its "
+         "check)\n"},
+        {"RES:bad/fault.wh2", "RES:bad/fault.wb2", 23,
+         "z64: the sound-effect bank header RES:bad/fault.wh2 could not be read (refused by its "
+         "check)\n"},
     };
+    vantor::resetFileReports();
+    z64test::DebugOutputCapture capture;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header);
         std::int32_t handle = -7;
         EXPECT_EQ(player.registerBank(c.header, c.data, &handle), c.result);
+        EXPECT_EQ(capture.take(), c.line);
         EXPECT_EQ(handle, -7) << "no handle for a bank that is not there";
         std::uintptr_t header = 1;
         EXPECT_EQ(manager()->getManager()->getBankHeader(0, 2, &header), 0);
         EXPECT_EQ(header, 0u) << "the slot stays empty";
     }
-    // The refusals used no handle: the next good bank takes slot 2.
+    // The refusals used no handle: the next good bank takes slot 2, and names nothing.
     std::int32_t handle = -1;
     EXPECT_EQ(player.registerBank("RES:Sound/SE/loop.wh2", "RES:Sound/SE/loop.wb2", &handle), 0);
     EXPECT_EQ(handle, 2);
+    EXPECT_EQ(capture.take(), "");
 }
 
 TEST_F(SoundEffectPlayerTest, OneSoundIndexStartsOncePerFrameWhateverItsBank) {
@@ -419,7 +434,8 @@ protected:
         putWord(index, 0);
         writeHost("Sound/SE/stream/sse.fp", data);
         writeHost("Sound/SE/stream/sse.fpl", index);
-        player.loadStreamList("RES:Sound/SE/stream/sse.fp", "RES:Sound/SE/stream/sse.fpl");
+        EXPECT_TRUE(
+            player.loadStreamList("RES:Sound/SE/stream/sse.fp", "RES:Sound/SE/stream/sse.fpl"));
     }
 
     std::vector<std::uint8_t> wave;
@@ -433,8 +449,15 @@ TEST_F(SoundEffectStreamTest, TheIndexIsReadAndOnlyACountItsBytesHoldIsTaken) {
     putWord(overlong, 3);
     for (int i = 0; i < 5; ++i) putWord(overlong, 8);
     writeHost("bad.fpl", overlong);
-    player.loadStreamList("RES:Sound/SE/stream/sse.fp", "RES:bad.fpl");
+    vantor::resetFileReports();
+    z64test::DebugOutputCapture capture;
+    EXPECT_FALSE(player.loadStreamList("RES:Sound/SE/stream/sse.fp", "RES:bad.fpl"));
     EXPECT_TRUE(player.streamList().empty());
+    EXPECT_EQ(capture.take(),
+              "z64: the stream sound-effect list RES:bad.fpl could not be read (cut short)\n");
+    EXPECT_FALSE(player.loadStreamList("RES:Sound/SE/stream/sse.fp", "RES:none.fpl"));
+    EXPECT_EQ(capture.take(),
+              "z64: the stream sound-effect list RES:none.fpl could not be read (missing)\n");
 }
 
 TEST_F(SoundEffectStreamTest, AnEntryIsReadInTheBackgroundThenStartsOnVoiceThree) {

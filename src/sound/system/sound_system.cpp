@@ -185,6 +185,7 @@ void updateSoundSystem(float dt) {
     if (g_device == nullptr) return;
     getVoicePlayer().update(dt);
     getSoundEffectPlayer().update(dt);
+    getBgmChannelSet().reportUnreadableStreams();
 }
 
 void finalizeSoundSystem() {

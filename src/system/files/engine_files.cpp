@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "system/files/background_runner.h"
+#include "system/files/file_faults.h"
 #include "system/files/files_internal.h"
 #include "system/fs/handle_call.h"
 
@@ -21,6 +22,8 @@ bool initFileSystem(mgfx::IMemoryAllocator* fileHeap) {
     g_fileHeap.store(fileHeap);
     files_detail::clearPathAliases();
     clearFileObjects();
+    // Each run of the layer names each file it cannot read once.
+    resetFileReports();
     initBackgroundRunner();
     createPackSlots();
     return true;

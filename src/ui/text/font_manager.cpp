@@ -9,6 +9,7 @@
 #include "gfx/device/graphics_device.h"
 #include "scene/prim2d/prim2d.h"
 #include "system/files/buffered_stream.h"
+#include "system/files/file_faults.h"
 #include "ui/text/glyph_index.h"
 
 namespace vantor {
@@ -132,10 +133,16 @@ bool JFont::loadTexture() {
     if (!info || !info->textureFile || !device) return false;
     const std::string path = std::string(kFontFolder) + info->textureFile;
     VNBufferedFileInputStreamMemory stream;
-    if (!stream.open(path.c_str(), 0, 2, 0)) return false;
+    if (!stream.open(path.c_str(), 0, 2, 0)) {
+        reportUnreadableFile("font texture", path.c_str());
+        return false;
+    }
     mgfx::CDX9TexContext* context = device->loadTexture(&stream, 0, kFontNoLevelLimit);
     stream.close();
-    if (!context) return false;
+    if (!context) {
+        reportUnreadableFile("font texture", path.c_str());
+        return false;
+    }
     if (m_context) m_context->release();
     m_context = context;
     return true;

@@ -13,7 +13,8 @@ namespace vantor {
 // The decode room tables are read with when their coded header gives no size.
 inline constexpr std::uint32_t kTableCheckDecodeSlack = 0x40000;
 
-// True when the coded table name (+ ".e") decodes and parses with a root element.
+// True when the coded table name (+ ".e") decodes and parses with a root element; a table that
+// does not is reported (file_faults.h).
 bool isCodedXmlTableReadable(const char* name, std::uint32_t decodeSlack = kTableCheckDecodeSlack);
 // True when the plain XML file "ROOT:" + name parses with a root element.
 bool isRootXmlFileReadable(const char* name);

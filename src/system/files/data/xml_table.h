@@ -156,7 +156,8 @@ class XmlRowScan;
 bool readRows(const char* text, std::size_t length, std::size_t maxRows, const RowSink& sink);
 // Appends the first maxRows rows of a scan whose text has been terminated (XmlRowScan).
 void fillRows(const char* text, const XmlRowScan& scan, std::size_t maxRows, const RowSink& sink);
-// "ROOT:" + name + ".e" decoded and read as readRows; false when it cannot be loaded.
+// "ROOT:" + name + ".e" decoded and read as readRows; false, the file reported (file_faults.h),
+// when it cannot be loaded.
 bool loadRows(const char* name, std::uint32_t decodeSlack, std::size_t maxRows,
               const RowSink& sink);
 }  // namespace xml_table_detail

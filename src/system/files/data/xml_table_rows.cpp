@@ -15,6 +15,7 @@
 #include "system/files/data/xml_document.h"
 #include "system/files/data/xml_row_scan.h"
 #include "system/files/data/xml_table.h"
+#include "system/files/file_faults.h"
 
 namespace vantor::xml_table_detail {
 namespace {
@@ -171,9 +172,16 @@ bool loadRows(const char* name, std::uint32_t decodeSlack, std::size_t maxRows,
               const RowSink& sink) {
     const std::string path = "ROOT:" + std::string(name != nullptr ? name : "");
     ByteBuffer buffer;
-    if (!loadCodedFile(path.c_str(), buffer, decodeSlack)) return false;
-    return readRowsInPlace(reinterpret_cast<char*>(buffer.getData()), buffer.getLength(), maxRows,
-                           sink);
+    const std::string file = path + ".e";
+    if (!loadCodedFile(path.c_str(), buffer, decodeSlack)) {
+        reportUnreadableFile("data table", file.c_str());
+        return false;
+    }
+    if (readRowsInPlace(reinterpret_cast<char*>(buffer.getData()), buffer.getLength(), maxRows,
+                        sink))
+        return true;
+    reportFileFault("data table", file.c_str(), FileFault::notOfFormat);
+    return false;
 }
 
 }  // namespace vantor::xml_table_detail
