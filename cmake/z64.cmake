@@ -244,6 +244,14 @@ if(Z64_SANITIZE)
   list(APPEND Z64_TEST_COMPILE_OPTIONS -fno-sanitize=undefined
        -fno-sanitize-address-use-after-scope)
 endif()
+# GCC 12 misfires -Warray-bounds and -Wstringop-overflow/-overread inside the std::string and
+# std::vector code it inlines into the tests' optimised builds; the sanitiser build checks their
+# bounds.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  foreach(warning array-bounds stringop-overflow stringop-overread)
+    list(APPEND Z64_TEST_COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-Wno-${warning}>)
+  endforeach()
+endif()
 
 # The one target that builds the test programs' precompiled header.
 function(z64_test_pch)

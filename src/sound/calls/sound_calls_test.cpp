@@ -916,6 +916,20 @@ protected:
         });
         return fed && session.rig().render(1) == 1;
     }
+    // The pass clock the players' faders run on, in milliseconds (10 a pass).
+    std::uint32_t passClock() { return session.rig().core()->engineCallback().passCount() * 10; }
+    // renderFed once both music players' control threads have updated their faders at the pass
+    // clock: while a fade runs a thread wakes only every few milliseconds, and passes rendered
+    // meanwhile would keep its old level. A thread whose fades ended at fadesEnd wakes no more,
+    // so from then on its update at that time is enough.
+    bool renderSynced(std::uint32_t fadesEnd) {
+        const std::uint32_t due = std::min(passClock(), fadesEnd);
+        for (std::int32_t c = 0; c < 2; ++c) {
+            msnd::CMsndStrPlayer& player = playerOf(c)->streamPlayer();
+            if (!eventually([&] { return player.lastUpdateTime() >= due; })) return false;
+        }
+        return renderFed();
+    }
 };
 
 // The levels a and b that best give the pass as a x old + b x new, and the largest difference
@@ -983,10 +997,12 @@ TEST_F(SoundCallsMix, CrossFadeSumsTheTwoStreamsAtTheirFadeLevels) {
     EXPECT_EQ(getBgmNumber(1), 16);
     EXPECT_EQ(getBgmChannelSet().physicalChannel(0), 1);
     ASSERT_TRUE(settle());
+    // Both fades started at the clock of the cross-fade: no pass has run since.
+    const std::uint32_t fadesEnd = passClock() + 100;
 
     constexpr int kAfter = 16;
     session.rig().clearCapture();
-    for (int i = 0; i < kAfter; ++i) ASSERT_TRUE(renderFed()) << i;
+    for (int i = 0; i < kAfter; ++i) ASSERT_TRUE(renderSynced(fadesEnd)) << i;
     capture = session.rig().capture();
     ASSERT_EQ(capture.size(), std::size_t{kAfter} * kPass * 2);
 
@@ -1009,49 +1025,19 @@ TEST_F(SoundCallsMix, CrossFadeSumsTheTwoStreamsAtTheirFadeLevels) {
     }
     EXPECT_EQ(startFrame, expectedStart) << "the new music starts at the old one's fraction";
 
-    // Each pass is the sum of the two streams at that pass's levels. The levels come from the
-    // faders as the streams' threads last applied them, so a level may lag the pass clock but
-    // never leads it; each is a value of the linear ten-pass fades.
-    auto fitAt = [&](const std::vector<float>& mix, int pass, int streamPass) {
-        const std::size_t at = static_cast<std::size_t>(pass) * kPass * 2;
-        const std::size_t step = static_cast<std::size_t>(streamPass) * kPass * 2;
-        return fitPass(mix.data() + at, a.data() + std::size_t{kBefore} * kPass * 2 + step,
-                       b.data() + std::size_t{startFrame} * 2 + step, kPass * 2);
-    };
-    auto onGrid = [&](double level) {
-        const double steps = level / full * 10.0;
-        return std::fabs(steps - std::round(steps)) < 1e-4;
-    };
-    PassFit previous{full, 0.0, 0.0};
+    // Each pass is the sum of the two streams at the levels of the linear ten-pass fades at
+    // the pass's start: the old music fades out, the new one in, and both end at pass 10.
     for (int p = 0; p < kAfter; ++p) {
         SCOPED_TRACE(p);
-        const PassFit f = fitAt(capture, p, p);
+        const std::size_t at = static_cast<std::size_t>(p) * kPass * 2;
+        const PassFit f =
+            fitPass(capture.data() + at, a.data() + std::size_t{kBefore} * kPass * 2 + at,
+                    b.data() + std::size_t{startFrame} * 2 + at, kPass * 2);
         EXPECT_LT(f.residual, 1e-6) << "the pass is the sum of the two streams";
-        EXPECT_TRUE(onGrid(f.a)) << f.a;
-        EXPECT_TRUE(onGrid(f.b)) << f.b;
-        const double clock = std::min(1.0, (p + 1) / 10.0);
-        EXPECT_GE(f.a, full * (1.0 - clock) - 1e-6) << f.a;
-        EXPECT_LE(f.b, full * clock + 1e-6) << f.b;
-        EXPECT_LE(f.a, previous.a + 1e-6) << "the old music only fades out";
-        EXPECT_GE(f.b, previous.b - 1e-6) << "the new music only fades in";
-        if (p == 0) {
-            EXPECT_NEAR(f.a, full, 1e-6);
-            EXPECT_NEAR(f.b, 0.0, 1e-6);
-        }
-        previous = f;
+        const double step = std::min(p, 10) / 10.0;
+        EXPECT_NEAR(f.a, full * (1.0 - step), 1e-6);
+        EXPECT_NEAR(f.b, full * step, 1e-6);
     }
-    // Both fades end: the new music alone at its full level (40 more passes stay inside both
-    // streams).
-    int more = 0;
-    while (!(previous.a < 1e-6 && std::fabs(previous.b - full) < 1e-6) && more < 40) {
-        session.rig().clearCapture();
-        ASSERT_TRUE(renderFed());
-        previous = fitAt(session.rig().capture(), 0, kAfter + more);
-        EXPECT_LT(previous.residual, 1e-6);
-        ++more;
-    }
-    EXPECT_NEAR(previous.a, 0.0, 1e-6);
-    EXPECT_NEAR(previous.b, full, 1e-6);
     EXPECT_TRUE(eventually([&] {
         return (playerOf(1)->getState() & msnd::STR_STATE_PLAYING) == 0;
     })) << "the old music stopped";

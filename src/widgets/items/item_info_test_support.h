@@ -238,6 +238,8 @@ protected:
         item.itemId = static_cast<std::int16_t>(id);
         item.quality = quality;
         item.count = 1;
+        // The constructor leaves these bytes as they are; equal stacks compare them.
+        item.kept51[0] = item.kept51[1] = 0;
         return item;
     }
 
