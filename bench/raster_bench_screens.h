@@ -26,6 +26,7 @@
 #include "app/entry/sample_data_run_test_support.h"
 #include "app/framework/sequence.h"
 #include "app/main/tolm_app.h"
+#include "bench_game_run.h"
 #include "gfx/device/graphics_device.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/d3d9_device.h"
@@ -240,62 +241,24 @@ private:
 inline std::vector<RecordedScreen> recordScreens() {
     namespace fs = std::filesystem;
     std::vector<RecordedScreen> screens(ScreensApp::kScreens);
-    const fs::path folder =
-        fs::temp_directory_path() / ("z64-raster-bench-" + std::to_string(::getpid()));
-    std::error_code error;
-    fs::remove_all(folder, error);
-    fs::create_directories(folder / "docs", error);
-    fs::create_directories(folder / "lock", error);
-    const fs::path game = folder / "game";
-    fs::copy(z64test::sourceRoot() / "sample-data", game, fs::copy_options::recursive, error);
-    const bool layouts =
-        !error && vantor::golden_test::writeGoldenMenuLayout(game) &&
-        static_cast<bool>(
-            std::ofstream(game / vantor::golden_test::kGoldenTextPath, std::ios::binary)
-            << vantor::golden_test::kGoldenTextLayout);
-    char previous[4096];
-    if (!layouts || ::getcwd(previous, sizeof previous) == nullptr || ::chdir(game.c_str()) != 0) {
-        for (RecordedScreen& s : screens) s.problem = "cannot prepare the game folder";
-        fs::remove_all(folder, error);
-        return screens;
-    }
-    std::optional<std::string> documents;
-    if (const char* old = std::getenv("XDG_DOCUMENTS_DIR")) documents = old;
-    ::setenv("XDG_DOCUMENTS_DIR", (folder / "docs").c_str(), 1);
-    win32::setInstanceLockFolder((folder / "lock").c_str());
-    resetProcessFlags();
-    steam::resetSteam();
-    d3d9::IDirect3D9* factory = d3d9::Direct3DCreate9(d3d9::D3D_SDK_VERSION);
+    auto layouts = [](const fs::path& game) {
+        return vantor::golden_test::writeGoldenMenuLayout(game) &&
+               static_cast<bool>(
+                   std::ofstream(game / vantor::golden_test::kGoldenTextPath, std::ios::binary)
+                   << vantor::golden_test::kGoldenTextLayout);
+    };
     ScreenRecorder recorder;
-    {
-        z64test::InstantSleep sleep;
-        ScreensApp app(recorder, screens);
-        if (factory != nullptr) {
-            factory->script().rasterize = true;
-            vantor::HeapSizes sizes = vantor::framework_test::smallHeapSizes();
-            sizes.main = 40u << 20;  // the main font texture file while it loads
-            app.setHeapSizes(sizes);
-            app.displayParams().device.direct3D = factory;
-            raster::setDrawObserver(&recorder);
-            winMain(app);
-            raster::setDrawObserver(nullptr);
-        }
-        if (!app.loaded())
-            for (RecordedScreen& s : screens) s.problem = "the program did not load";
+    ScreensApp app(recorder, screens);
+    d3d9::IDirect3D9* factory = nullptr;
+    raster::setDrawObserver(&recorder);
+    const bool ran = z64bench::runOnSampleCopy(app, "raster-bench", layouts, factory);
+    raster::setDrawObserver(nullptr);
+    for (RecordedScreen& s : screens) {
+        if (!ran)
+            s.problem = "cannot prepare the game folder";
+        else if (!app.loaded())
+            s.problem = "the program did not load";
     }
-    if (factory != nullptr) factory->Release();
-    steam::resetSteam();
-    win32::setDisplayModes(nullptr, 0);
-    win32::resetWindowSystem();
-    win32::setInstanceLockFolder(nullptr);
-    if (documents)
-        ::setenv("XDG_DOCUMENTS_DIR", documents->c_str(), 1);
-    else
-        ::unsetenv("XDG_DOCUMENTS_DIR");
-    if (::chdir(previous) != 0) {
-        // The benchmarks that follow do not read files.
-    }
-    fs::remove_all(folder, error);
 
     // A replay must give the presented frame (its colour; alpha as the keeper reports it).
     for (RecordedScreen& s : screens) {
