@@ -7,10 +7,11 @@
 //   (0, 0, 0, 1)), D3DCOLOR (bytes B, G, R, A) and UBYTE4N (bytes R, G, B, A) as byte / 255,
 //   SHORT2N/4N as value / 32767 clamped to -1, USHORT2N/4N as value / 65535, UBYTE4 and
 //   SHORT2/4 as integers, FLOAT16_2/4 as half floats; other types read as absent. Usages read:
-//   POSITION 0 or POSITIONT 0, COLOR 0 and 1, TEXCOORD 0 and 1 (and the instanced mesh
-//   program's instance inputs, VertexInput). A primitive with a vertex whose element would lie
-//   outside its stream's bytes, or on an unbound stream, or an index outside the index buffer,
-//   is not drawn; nothing is read outside a buffer.
+//   POSITION 0 or POSITIONT 0, COLOR 0 and 1, TEXCOORD 0 and 1, and only for the programs that
+//   take them (VertexInput): the instanced mesh program's instance inputs, and NORMAL 0,
+//   BLENDINDICES 0 and BLENDWEIGHT 0 of the skinned and lit programs. A primitive with a vertex
+//   whose element would lie outside its stream's bytes, or on an unbound stream, or an index
+//   outside the index buffer, is not drawn; nothing is read outside a buffer.
 // - A declaration with POSITIONT skips the vertex stage: x, y are screen pixels, z the depth and
 //   w the reciprocal of the clip w (rhw); colours and texture coordinates pass on unchanged.
 //   Otherwise shadeVertex (below) gives the clip-space position, which is clipped to
@@ -104,7 +105,7 @@ struct Stage {
 // EXP2, clamped to 0..1; the colour becomes f * colour + (1 - f) * the fog colour, alpha kept.
 // Off unless enabled with the table mode EXP, EXP2 or LINEAR. Only the fixed-function vertex
 // stage gives a view depth: draws with a vertex or pixel program, and pre-transformed vertices,
-// take no fog.
+// take no table fog (the lit programs of programs.h carry their own).
 struct Fog {
     bool enabled = false;
     DWORD tableMode = D3DFOG_NONE;
@@ -130,11 +131,18 @@ constexpr int kVaryings = 16;
 // One vertex as read from the streams. Absent elements: position (0, 0, 0, 1), COLOR 0
 // (1, 1, 1, 1), COLOR 1 (0, 0, 0, 0), texture coordinates (0, 0, 0, 1). The instance inputs
 // (BLENDWEIGHT 0, BLENDINDICES 0, BINORMAL 0, TEXCOORD 3; absent (0, 0, 0, 0)) are read only for
-// the instanced mesh program (programs.h); other draws leave them unset.
+// the instanced mesh program (programs.h); the skin inputs (absent (0, 0, 0, 0)) only for
+// kVertexSkinned, kVertexSkinnedDepth and kVertexLit: NORMAL 0 always, BLENDINDICES 0 and
+// BLENDWEIGHT 0 unless kVertexLit's skin word is 0, with weightCount the influences the weight
+// element gives (FLOATk: k, any other type 4, absent 0). Other draws leave them unset.
 struct VertexInput {
     float position[4];
     float varyings[kVaryings];
     float instance[4][4];
+    float normal[4];
+    float blendIndices[4];
+    float blendWeights[4];
+    int weightCount;
 };
 constexpr int kInstanceBlendWeight = 0;
 constexpr int kInstanceBlendIndices = 1;

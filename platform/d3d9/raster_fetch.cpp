@@ -45,9 +45,23 @@ RasterLayout rasterReadLayout(const DrawState& state) {
     RasterLayout layout;
     if (state.elements == nullptr) return layout;
     const Shading& sh = state.shading;
-    const bool instanced = sh.vertexProgram != nullptr && sh.vertexProgramWords > 0 &&
-                           sh.vertexProgram[0] == kVertexInstancedMesh;
+    const DWORD program =
+        sh.vertexProgram != nullptr && sh.vertexProgramWords > 0 ? sh.vertexProgram[0] : 0;
+    const bool instanced = program == kVertexInstancedMesh;
+    // The skinned programs read the normal; the blend elements unless the lit program is rigid.
+    const bool skinned = program == kVertexSkinned || program == kVertexSkinnedDepth;
+    const bool lit = skinned || program == kVertexLit;
+    const bool blended =
+        skinned ||
+        (program == kVertexLit && sh.vertexProgramWords > 3 && sh.vertexProgram[3] == 1);
     layout.instanced = instanced;
+    if (instanced) {
+        layout.extraBegin = kRasterSlotInstance0;
+        layout.extraEnd = kRasterSlots;
+    } else if (lit) {
+        layout.extraBegin = kRasterSlotNormal;
+        layout.extraEnd = blended ? kRasterSlotBlendWeights + 1 : kRasterSlotNormal + 1;
+    }
     for (std::size_t i = 0; i < state.elementCount; ++i) {
         const D3DVERTEXELEMENT9& e = state.elements[i];
         if (e.Stream == 0xFF) break;  // an end marker
@@ -72,6 +86,11 @@ RasterLayout rasterReadLayout(const DrawState& state) {
             if (e.UsageIndex == 3 && e.Usage == D3DDECLUSAGE_TEXCOORD)
                 slot = kRasterSlotInstance0 + kInstanceTex3;
         }
+        if (lit && e.UsageIndex == 0) {
+            if (e.Usage == D3DDECLUSAGE_NORMAL) slot = kRasterSlotNormal;
+            if (blended && e.Usage == D3DDECLUSAGE_BLENDINDICES) slot = kRasterSlotBlendIndices;
+            if (blended && e.Usage == D3DDECLUSAGE_BLENDWEIGHT) slot = kRasterSlotBlendWeights;
+        }
         if (slot < 0 || layout.slots[slot].present) continue;
         if (slot == kRasterSlotPosition) layout.pretransformed = positionT;
         const std::uint64_t size = rasterTypeSize(e.Type);
@@ -83,6 +102,9 @@ RasterLayout rasterReadLayout(const DrawState& state) {
         r.type = e.Type;
         r.size = size;
     }
+    const RasterElement& weights = layout.slots[kRasterSlotBlendWeights];
+    if (weights.present)
+        layout.weightCount = weights.type <= D3DDECLTYPE_FLOAT4 ? weights.type + 1 : 4;
     return layout;
 }
 
@@ -176,13 +198,11 @@ bool rasterFetch(const DrawState& state, const RasterLayout& layout, std::uint64
                  VertexInput& in) {
     static constexpr float kDefaults[kRasterSlots][4] = {
         {0, 0, 0, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 1}, {}, {}, {}, {}};
-    // Only the instanced mesh program reads the instance inputs; other draws leave them unset.
-    const int slots = layout.instanced ? kRasterSlots : kRasterSlotInstance0;
     float values[kRasterSlots][4];
-    for (int s = 0; s < slots; ++s) {
+    const auto read = [&](int s) {
         std::memcpy(values[s], kDefaults[s], sizeof values[s]);
         const RasterElement& e = layout.slots[s];
-        if (!e.present) continue;
+        if (!e.present) return true;
         if (e.stream >= kStreams) return false;
         const Stream& stream = state.streams[e.stream];
         if (stream.bytes == nullptr) return false;
@@ -190,14 +210,29 @@ bool rasterFetch(const DrawState& state, const RasterLayout& layout, std::uint64
         const std::uint64_t at = vi * stream.stride + stream.offset + e.offset;
         if (at > stream.size || stream.size - at < e.size) return false;
         rasterConvert(e.type, stream.bytes + at, values[s]);
-    }
+        return true;
+    };
+    for (int s = 0; s < kRasterSlotNormal; ++s)
+        if (!read(s)) return false;
+    // Only the programs that take them read the skin or instance inputs; other draws leave them
+    // unset.
+    for (int s = layout.extraBegin; s < layout.extraEnd; ++s)
+        if (!read(s)) return false;
     std::memcpy(in.position, values[kRasterSlotPosition], sizeof in.position);
     std::memcpy(in.varyings + kColor0, values[kRasterSlotColor0], sizeof values[0]);
     std::memcpy(in.varyings + kColor1, values[kRasterSlotColor1], sizeof values[0]);
     std::memcpy(in.varyings + kTex0, values[kRasterSlotTex0], sizeof values[0]);
     std::memcpy(in.varyings + kTex1, values[kRasterSlotTex1], sizeof values[0]);
-    if (layout.instanced)
+    if (layout.instanced) {
         std::memcpy(in.instance, values[kRasterSlotInstance0], sizeof in.instance);
+    } else if (layout.extraEnd > kRasterSlotNormal) {
+        std::memcpy(in.normal, values[kRasterSlotNormal], sizeof in.normal);
+        if (layout.extraEnd > kRasterSlotBlendWeights) {
+            std::memcpy(in.blendIndices, values[kRasterSlotBlendIndices], sizeof in.blendIndices);
+            std::memcpy(in.blendWeights, values[kRasterSlotBlendWeights], sizeof in.blendWeights);
+            in.weightCount = layout.weightCount;
+        }
+    }
     return true;
 }
 

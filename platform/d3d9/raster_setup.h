@@ -61,14 +61,17 @@ inline bool rasterCompare(DWORD func, std::uint32_t a, std::uint32_t b) {
 }
 
 // The elements of a declaration the rasteriser reads (POSITION or POSITIONT 0, COLOR 0 and 1,
-// TEXCOORD 0 and 1, and for the instanced mesh program the instance inputs); types read as
-// absent are left out.
+// TEXCOORD 0 and 1, and for the programs that take them the skin or the instance inputs); types
+// read as absent are left out.
 enum RasterSlot : int {
     kRasterSlotPosition,
     kRasterSlotColor0,
     kRasterSlotColor1,
     kRasterSlotTex0,
     kRasterSlotTex1,
+    kRasterSlotNormal,  // the skinned and lit programs
+    kRasterSlotBlendIndices,
+    kRasterSlotBlendWeights,
     kRasterSlotInstance0,  // + kInstanceBlendWeight .. kInstanceTex3
     kRasterSlots = kRasterSlotInstance0 + 4
 };
@@ -85,6 +88,10 @@ struct RasterLayout {
     RasterElement slots[kRasterSlots];
     bool pretransformed = false;
     bool instanced = false;  // the instanced mesh program: the instance slots are read
+    // Slots read past TEXCOORD 1 ([extraBegin, extraEnd): the program's own inputs; none for
+    // other draws).
+    int extraBegin = kRasterSlotNormal, extraEnd = kRasterSlotNormal;
+    int weightCount = 0;  // VertexInput::weightCount
 };
 
 // The slots of the draw's declaration.

@@ -205,7 +205,7 @@ bool spanPlanProgram(const Shading& shading, RasterSpanPlan& plan) {
             sampler = words[1];
             break;
         }
-        default:
+        default:  // the lit programs among them: 3D draws, left to the per-pixel path
             return false;
     }
     if (sampler != kNoRegister) {

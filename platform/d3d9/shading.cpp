@@ -8,9 +8,13 @@
 #include "platform/d3d9/programs.h"
 #include "platform/d3d9/raster.h"
 #include "platform/d3d9/raster_setup.h"
+#include "platform/d3d9/shading_lit.h"
 #include "platform/d3d9/texels.h"
 
 namespace d3d9::raster {
+
+using detail::shadeSampleAt;
+
 namespace {
 
 constexpr DWORD kShadeFloatRegisters = 1024;
@@ -182,19 +186,6 @@ float shadeLod(const Texture* texture, const PixelInput& in, int set) {
     const float lx = std::sqrt(xu * xu + xv * xv);
     const float ly = std::sqrt(yu * yu + yv * yv);
     return std::log2(std::max(lx, ly));
-}
-
-// Samples sampler s at coordinate set `set` (sets past 1 read as (0, 0)).
-void shadeSampleAt(const Shading& shading, const PixelInput& in, DWORD s, DWORD set, float out[4]) {
-    const Texture* texture = shading.textures[s];
-    float u = 0.0f, v = 0.0f, lod = 0.0f;
-    if (set < 2) {
-        const int base = set == 0 ? kTex0 : kTex1;
-        u = in.varyings[base];
-        v = in.varyings[base + 1];
-        lod = shadeLod(texture, in, static_cast<int>(set));
-    }
-    sampleTexture(texture, shading.samplers[s], u, v, lod, out);
 }
 
 // kPixelTapSum (words checked by knowsPixelProgram).
@@ -402,6 +393,19 @@ void shadeInstancedMesh(const ShadeRegisters& regs, DWORD m, const VertexInput& 
 
 const float* detail::rasterSrgbToLinear() { return shadeSrgbTable().value; }
 
+void detail::shadeSampleAt(const Shading& shading, const PixelInput& in, DWORD s, DWORD set,
+                           float out[4]) {
+    const Texture* texture = shading.textures[s];
+    float u = 0.0f, v = 0.0f, lod = 0.0f;
+    if (set < 2) {
+        const int base = set == 0 ? kTex0 : kTex1;
+        u = in.varyings[base];
+        v = in.varyings[base + 1];
+        lod = shadeLod(texture, in, static_cast<int>(set));
+    }
+    sampleTexture(texture, shading.samplers[s], u, v, lod, out);
+}
+
 void shadeFog(const Fog& fog, float d, float color[4]) {
     if (!fog.active()) return;
     float f;
@@ -471,7 +475,8 @@ bool knowsVertexProgram(const DWORD* words, std::size_t count) {
         const DWORD o = words[1], t = words[2];
         return shadeFloatRange(o, 1) && (t == kNoRegister || shadeFloatRange(t, 1));
     }
-    return words[0] == kVertexPassThrough && count == 1;
+    if (words[0] == kVertexPassThrough) return count == 1;
+    return detail::shadeKnowsLitVertex(words, count);
 }
 
 bool knowsStageOperation(DWORD op) {
@@ -508,6 +513,9 @@ bool knowsPixelProgram(const DWORD* words, std::size_t count) {
                    (words[3] == kNoRegister || shadeFloatRange(words[3], weights)) &&
                    (words[5] == kNoRegister || words[5] < kShadeFloatRegisters);
         }
+        case kPixelLitTexture:
+        case kPixelLitTextureShadow:
+            return detail::shadeKnowsLitPixel(words, count);
         default:
             return false;
     }
@@ -545,6 +553,10 @@ void shadeVertex(const Shading& shading, const VertexInput& in, VertexOutput& ou
     }
     if (words[0] == kVertexInstancedMesh) {
         shadeInstancedMesh(regs, words[1], in, out);
+        return;
+    }
+    if (words[0] == kVertexSkinned || words[0] == kVertexSkinnedDepth || words[0] == kVertexLit) {
+        detail::shadeLitVertex(shading, in, out);
         return;
     }
     // kVertexTransform, kVertexTransformDepth and kVertexTransformScroll.
@@ -648,6 +660,10 @@ bool shadePixel(const Shading& shading, const PixelInput& in, float color[4]) {
         }
         case kPixelTapSum:
             shadeTapSum(shading, in, words, color);
+            return true;
+        case kPixelLitTexture:
+        case kPixelLitTextureShadow:
+            detail::shadeLitPixel(shading, in, color);
             return true;
         default:
             return false;
