@@ -75,6 +75,19 @@ void mfwPattern(std::vector<std::uint8_t>& out, std::uint64_t bytes) {
 void mfwZeros(std::vector<std::uint8_t>& out, std::uint64_t bytes) {
     for (std::uint64_t i = 0; i < bytes; ++i) out.push_back(0);
 }
+// The given bytes cut or zero-padded to the size, or the pattern when none are given.
+void mfwBytesOrPattern(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& bytes,
+                       std::uint64_t size) {
+    if (bytes.empty()) {
+        mfwPattern(out, size);
+        return;
+    }
+    for (std::uint64_t i = 0; i < size; ++i) out.push_back(i < bytes.size() ? bytes[i] : 0);
+}
+std::uint32_t mfwKind1Count(const ModelSubChunkPlan& s) {
+    return s.kind1Records.empty() ? s.kind1Count
+                                  : static_cast<std::uint32_t>(s.kind1Records.size());
+}
 void mfwSet32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
@@ -172,7 +185,7 @@ void mfwCountGeometry(const ModelGeometryPlan& g, std::array<std::uint32_t, 48>&
     for (const ModelSubChunkPlan& s : g.subChunks) {
         switch (s.kind) {
             case 1:
-                w[kWiKind1] += s.kind1Count;
+                w[kWiKind1] += mfwKind1Count(s);
                 break;
             case 2:
                 w[kWiKind2] += static_cast<std::uint32_t>(s.kind2.size());
@@ -233,8 +246,9 @@ void mfwCountGeometry(const ModelGeometryPlan& g, std::array<std::uint32_t, 48>&
 }
 
 void mfwWriteMesh(std::vector<std::uint8_t>& out, const ModelMeshPlan& m) {
+    // The field's whole 16 bytes: a name of 16 characters has no terminator.
     char name[16] = {};
-    std::memcpy(name, m.name.data(), m.name.size() < 15 ? m.name.size() : 15);
+    std::memcpy(name, m.name.data(), m.name.size() < 16 ? m.name.size() : 16);
     out.insert(out.end(), name, name + 16);
     appendHalf(out, m.kind);
     out.push_back(m.byteA);
@@ -251,9 +265,15 @@ void mfwWriteSubChunk(std::vector<std::uint8_t>& out, const ModelSubChunkPlan& s
     appendWord(out, 0);
     switch (s.kind) {
         case 1:
-            appendWord(out, s.kind1Count);
+            appendWord(out, mfwKind1Count(s));
             appendWord(out, 0);
-            mfwPattern(out, std::uint64_t{s.kind1Count} * 64);
+            if (s.kind1Records.empty()) {
+                mfwPattern(out, std::uint64_t{s.kind1Count} * 64);
+            } else {
+                for (const auto& r : s.kind1Records) {
+                    for (float f : r) appendFloat(out, f);
+                }
+            }
             break;
         case 2:
             appendWord(out, static_cast<std::uint32_t>(s.kind2.size()));
@@ -262,7 +282,7 @@ void mfwWriteSubChunk(std::vector<std::uint8_t>& out, const ModelSubChunkPlan& s
                 appendWord(out, e.itemCount);
                 appendWord(out, e.word8);
                 appendWord(out, e.word12);
-                mfwPattern(out, std::uint64_t{e.itemCount} * 12);
+                mfwBytesOrPattern(out, e.items, std::uint64_t{e.itemCount} * 12);
             }
             break;
         case 3:
@@ -351,7 +371,7 @@ void mfwWriteSubChunk(std::vector<std::uint8_t>& out, const ModelSubChunkPlan& s
             for (const ModelSubmeshPlan& m : s.submeshes) {
                 for (std::uint32_t h : m.head) appendWord(out, h);
                 appendWord(out, m.itemCount);
-                mfwPattern(out, std::uint64_t{m.itemCount} * 20);
+                mfwBytesOrPattern(out, m.items, std::uint64_t{m.itemCount} * 20);
             }
             break;
         case 9:
@@ -627,7 +647,7 @@ std::vector<std::uint8_t> modelReplayPayload(const ModelFilePlan& plan) {
                 for (const auto* list : {&g.listOne, &g.listTwo}) {
                     for (const ModelMeshPlan& m : *list) {
                         // h = c0 + sum of c_i x 31^(i+1) over signed bytes, up to the zero.
-                        const std::string name = m.name.substr(0, 15);
+                        const std::string name = m.name.substr(0, 16);
                         std::uint32_t h =
                             name.empty()
                                 ? 0

@@ -124,6 +124,7 @@ struct ModelKind2Plan {
     std::uint32_t itemCount = 0;  // items are a pattern of 12 bytes each
     std::uint32_t word8 = 0;
     std::uint32_t word12 = 0;
+    std::vector<std::uint8_t> items;  // non-empty: the items' bytes (cut or zero-padded)
 };
 
 struct ModelJointItem {
@@ -134,10 +135,11 @@ struct ModelJointItem {
 struct ModelSubmeshPlan {
     std::array<std::uint32_t, 8> head{};  // words +0..+28; +8 is the joint map index
     std::uint32_t itemCount = 0;          // word +32; items are a pattern of 20 bytes each
+    std::vector<std::uint8_t> items;      // non-empty: the items' bytes (cut or zero-padded)
 };
 
 struct ModelMeshPlan {
-    std::string name;  // at most 15 characters
+    std::string name;  // at most 16 characters (the field's width; longer ones are cut)
     std::uint16_t kind = 0;
     std::uint8_t byteA = 0;
     std::uint8_t byteB = 0;
@@ -158,6 +160,7 @@ struct ModelGroupPlan {
 struct ModelSubChunkPlan {
     std::uint16_t kind = 0;
     std::uint32_t kind1Count = 0;  // kind 1: records are a pattern of 64 bytes each
+    std::vector<std::array<float, 16>> kind1Records;  // non-empty: written instead, counted
     std::vector<ModelKind2Plan> kind2;
     std::vector<ModelMaterialPlan> materials;
     std::vector<ModelVertexBufferPlan> vertexBuffers;

@@ -21,6 +21,59 @@ std::vector<std::uint8_t> terrainVertexCode(const std::vector<BlobConstant>& con
     return codeBlobWithProgram(false, 3, 0, constants, {d3d9::kVertexTransform, 0, 4});
 }
 
+// Registers of the lit programs, past the terrain's own and the stage decorations'.
+constexpr std::uint16_t kLitW2S = 21, kLitDir = 25, kLitPos = 26, kLitCol = 30, kLitAtt = 35,
+                        kLitAmb = 39, kLitDiff = 40, kLitFog = 41;
+constexpr std::uint16_t kLitFogColor = 5, kLitBias = 0, kLitShadowSampler = 0;
+constexpr std::uint16_t kLitPointLights = 4;
+
+std::vector<std::uint8_t> terrainLitVertexCode(std::vector<BlobConstant> constants) {
+    const std::vector<BlobConstant> lit = {
+        {"mW2S", 2, 3, 3, kLitW2S, 4, 4, 4, 1},
+        {"litDir", 2, 1, 3, kLitDir, 1, 1, 4, 1},
+        {"litPos", 2, 1, 3, kLitPos, kLitPointLights, 1, 4, kLitPointLights},
+        {"litCol", 2, 1, 3, kLitCol, 1 + kLitPointLights, 1, 4, 1 + kLitPointLights},
+        {"litAtt", 2, 1, 3, kLitAtt, kLitPointLights, 1, 4, kLitPointLights},
+        {"ambLit", 2, 1, 3, kLitAmb, 1, 1, 4, 1},
+        {"cDiff", 2, 1, 3, kLitDiff, 1, 1, 4, 1},
+        {"fog", 2, 1, 3, kLitFog, 1, 1, 4, 1}};
+    constants.insert(constants.end(), lit.begin(), lit.end());
+    return codeBlobWithProgram(false, 3, 0, constants,
+                               {d3d9::kVertexLit, 0, 4, 0, kLitDir, kLitPos, kLitCol, kLitAtt,
+                                kLitAmb, kLitDiff, kLitFog, kLitW2S});
+}
+
+std::vector<std::uint8_t> terrainPixelCode(const TerrainShaderPlan& plan) {
+    const auto layer = static_cast<std::uint16_t>(plan.pixelSampler);
+    std::vector<BlobConstant> constants = {{"spec0", 2, 1, 3, 0, 1, 1, 4, 1},
+                                           {"spec1", 2, 1, 3, 1, 1, 1, 4, 1},
+                                           {"sLayer", 3, 4, 12, layer, 1, 1, 1, 1}};
+    if (!plan.lit)
+        return codeBlobWithProgram(true, 3, 0, constants, {d3d9::kPixelTextureColor, layer});
+    constants.push_back({"cFog", 2, 1, 3, kLitFogColor, 1, 1, 4, 1});
+    constants.push_back({"sShadow", 3, 4, 12, kLitShadowSampler, 1, 1, 1, 1});
+    return codeBlobWithProgram(
+        true, 3, 0, constants,
+        {d3d9::kPixelLitTextureShadow, layer, kLitFogColor, kLitShadowSampler, kLitBias});
+}
+
+std::vector<std::uint8_t> terrainVertexCodeOf(const TerrainShaderPlan& plan,
+                                              const std::vector<BlobConstant>& constants) {
+    return plan.lit ? terrainLitVertexCode(constants) : terrainVertexCode(constants);
+}
+
+// One directional and four point lights, linear fog in the program, the shadow map.
+ShaderLightEntry terrainLitLighting() {
+    ShaderLightingConfig lighting;
+    lighting.flags = 0x3;  // more lights than asked for are not a miss
+    lighting.directional = 1;
+    lighting.point = kLitPointLights;
+    lighting.fogMode = 1;
+    lighting.fogTarget = 1;
+    lighting.shadowWord = 1;
+    return shaderLightEntry(lighting);
+}
+
 }  // namespace
 
 std::vector<TerrainShaderVariation> terrainShaderRanges(const std::vector<std::uint32_t>& keys) {
@@ -43,13 +96,12 @@ ShaderFilePlan terrainShaderFilePlan(const TerrainShaderPlan& plan) {
     file.pixelProfile = 65568;
     file.techniqueCount = plan.passes;
     file.variationBytes = 4;
-    file.vertexCode = {terrainVertexCode(terrainVertexConstants(plan.withNormalMatrix))};
-    file.pixelCode = {codeBlobWithProgram(
-        true, 3, 0,
-        {{"spec0", 2, 1, 3, 0, 1, 1, 4, 1},
-         {"spec1", 2, 1, 3, 1, 1, 1, 4, 1},
-         {"sLayer", 3, 4, 12, static_cast<std::uint16_t>(plan.pixelSampler), 1, 1, 1, 1}},
-        {d3d9::kPixelTextureColor, plan.pixelSampler})};
+    file.vertexCode = {terrainVertexCodeOf(plan, terrainVertexConstants(plan.withNormalMatrix))};
+    file.pixelCode = {terrainPixelCode(plan)};
+    if (plan.lit) {
+        file.table0 = {terrainLitLighting()};
+        file.table3 = {shaderDrawEntry({0xF, 0x1})};
+    }
 
     std::vector<ShaderSamplerBinding> bindings;
     for (std::uint32_t u = 0; u < kTerrainUsageCount; ++u) {
@@ -70,7 +122,7 @@ ShaderFilePlan terrainShaderFilePlan(const TerrainShaderPlan& plan) {
         if (i >= passCount && !plan.ranges[i - passCount].vertexConstants.empty()) {
             vertex = static_cast<std::int16_t>(file.vertexCode.size());
             file.vertexCode.push_back(
-                terrainVertexCode(plan.ranges[i - passCount].vertexConstants));
+                terrainVertexCodeOf(plan, plan.ranges[i - passCount].vertexConstants));
         }
         for (std::uint32_t t = 0; t < plan.passes; ++t) {
             ShaderTechniqueRecord record_;

@@ -13,7 +13,16 @@
 // "spec1" (c1). A variation may bring its own vertex constants (a register-table case: the code
 // is then that variation's own). Texture usages are binding codes: usage n (0..6) is
 // kTerrainUsageCode + n, the auxiliary usage kTerrainAuxiliaryUsageCode; each present usage is
-// bound to its sampler register. Functions keep no state.
+// bound to its sampler register.
+//
+// A lit plan draws with kVertexLit (rigid: palette entry "mL2W") and kPixelLitTextureShadow
+// instead, for a terrain whose vertices carry normals: the vertex code adds "mW2S" (c21..c24),
+// "litDir" (c25), "litPos" (c26..c29), "litCol" (c30..c34), "litAtt" (c35..c38), "ambLit" (c39),
+// "cDiff" (c40) and "fog" (c41); the pixel code "cFog" (c5) and the shadow map "sShadow" on
+// sampler 0, with the x of "spec0" (the layer's parameter) as the shadow bias. Its table-0 entry
+// asks for one directional and four point lights, linear fog in the program and the shadow map;
+// table 3 lets the terrain's draw-state word bring the material colour. No usage may then take
+// sampler 0. Functions keep no state.
 #pragma once
 
 #include <array>
@@ -58,6 +67,7 @@ struct TerrainShaderPlan {
     // The sampler kPixelTextureColor reads (the layer-0 base texture's by default).
     std::uint32_t pixelSampler = 0;
     bool withNormalMatrix = false;  // declares "mNormalL2V"
+    bool lit = false;               // the lit programs above
 };
 
 // Range variations for these keys, each with the shared vertex code.

@@ -64,8 +64,12 @@ void putPatchGeometry(TerrainPlan& plan, const TerrainGridOptions& o, float grid
         for (std::uint32_t i = 0; i <= q; ++i) {
             const float x = x0 + side * static_cast<float>(i) / static_cast<float>(q);
             const float z = z0 + side * static_cast<float>(j) / static_cast<float>(q);
-            appendTerrainVertex(plan.vertexData, x, o.height, z, (x - o.originX) / gridSide,
-                                (z - o.originZ) / gridSide);
+            const float u = (x - o.originX) / gridSide;
+            const float v = (z - o.originZ) / gridSide;
+            if (o.normals)
+                appendTerrainLitVertex(plan.vertexData, x, o.height, z, 0.0f, 1.0f, 0.0f, u, v);
+            else
+                appendTerrainVertex(plan.vertexData, x, o.height, z, u, v);
         }
     }
     indexCount = 0;
@@ -143,6 +147,13 @@ struct GridBuilder {
 
 TerrainParameters& TerrainParameters::setDrawStateWord(std::uint32_t value) {
     terrain_writer_detail::setWordAt(bytes, 28, value);
+    return *this;
+}
+TerrainParameters& TerrainParameters::setDiffuseColour(float r, float g, float b, float a) {
+    const float colour[4] = {r, g, b, a};
+    for (int i = 0; i < 4; ++i)
+        terrain_writer_detail::setWordAt(bytes, static_cast<std::size_t>(4 * i),
+                                         terrain_writer_detail::floatBits(colour[i]));
     return *this;
 }
 TerrainParameters& TerrainParameters::setMaterialValue(float value) {
@@ -301,6 +312,19 @@ void appendTerrainVertex(std::vector<std::uint8_t>& data, float x, float y, floa
     appendFloat(data, v);
 }
 
+TerrainVertexFormat terrainLitVertexFormat() {
+    TerrainVertexFormat format;
+    format.stride = 32;
+    format.elementCount = 3;
+    format.elements = {{0, 0, 2, 0, 0, 0}, {0, 12, 2, 0, 3, 0}, {0, 24, 1, 0, 5, 0}};
+    return format;
+}
+
+void appendTerrainLitVertex(std::vector<std::uint8_t>& data, float x, float y, float z, float nx,
+                            float ny, float nz, float u, float v) {
+    for (const float f : {x, y, z, nx, ny, nz, u, v}) appendFloat(data, f);
+}
+
 void appendTerrainIndex(std::vector<std::uint8_t>& data, std::uint32_t index,
                         std::uint8_t indexSize) {
     if (indexSize == 2)
@@ -322,6 +346,7 @@ TerrainPlan regularTerrainPlan(const TerrainGridOptions& options) {
         .setCellSize(options.cellSize)
         .setIndexSize(options.indexSize)
         .setMaterialValue(1.0f);
+    if (options.normals) plan.vertexFormat = terrainLitVertexFormat();
     plan.layers.emplace_back();
     plan.materials.emplace_back();
     terrain_writer_detail::GridBuilder builder{options, plan, gridSide, levels - 1};

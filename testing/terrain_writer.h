@@ -37,6 +37,8 @@ struct TerrainParameters {
     TerrainParameters& setLevelCount(std::uint8_t value);      // +76
     TerrainParameters& setIndexSize(std::uint8_t value);       // +78
     TerrainParameters& setPhysicallyBased(bool value);         // +79
+    // +0..+15: the material colour a draw-state word with bit 0 brings.
+    TerrainParameters& setDiffuseColour(float r, float g, float b, float a);
 };
 
 // One 8-byte vertex element as the device takes it.
@@ -167,6 +169,11 @@ std::vector<std::uint8_t> terrainFile(const TerrainPlan& plan);
 // Appends a vertex of the default format (position, texture coordinate; 20 bytes).
 void appendTerrainVertex(std::vector<std::uint8_t>& data, float x, float y, float z, float u,
                          float v);
+// The format of position, normal and texture coordinate (FLOAT3, FLOAT3, FLOAT2; 32 bytes).
+TerrainVertexFormat terrainLitVertexFormat();
+// Appends a vertex of that format.
+void appendTerrainLitVertex(std::vector<std::uint8_t>& data, float x, float y, float z, float nx,
+                            float ny, float nz, float u, float v);
 // Appends an index of 2 or 4 bytes.
 void appendTerrainIndex(std::vector<std::uint8_t>& data, std::uint32_t index,
                         std::uint8_t indexSize);
@@ -191,6 +198,8 @@ struct TerrainGridOptions {
     std::array<std::uint16_t, 3> groupEnds{1, 1, 1};
     std::uint8_t rangeFlags = 0;     // every range's flags
     std::uint32_t quadsPerSide = 1;  // quads of each patch's strip grid per side (1: 4 vertices)
+    // Vertices of terrainLitVertexFormat with the normal (0, 1, 0) instead of the default format.
+    bool normals = false;
 };
 
 // Nodes in depth-first order (children 0..3: +x bit 0, +z bit 1), each patch one range over a

@@ -24,6 +24,7 @@
 #include "testing/gen/book_navigator_writer.h"
 #include "testing/gen/boot_picture_sample.h"
 #include "testing/gen/boot_table_samples.h"
+#include "testing/gen/chara_model_samples.h"
 #include "testing/gen/chara_table_writer.h"
 #include "testing/gen/data_step_sample_writer.h"
 #include "testing/gen/effect_pack_sample.h"
@@ -32,8 +33,10 @@
 #include "testing/gen/grow_data_writer.h"
 #include "testing/gen/item_table_writer.h"
 #include "testing/gen/loading_icon_writer.h"
+#include "testing/gen/model_shader_samples.h"
 #include "testing/gen/sample_tags.h"
 #include "testing/gen/script_sample_writer.h"
+#include "testing/gen/sky_sample_writer.h"
 #include "testing/gen/stage_sample_writer.h"
 #include "testing/gen/system_message_writer.h"
 #include "testing/gen/title_sample_writer.h"
@@ -402,6 +405,9 @@ std::vector<SampleFile> sampleFiles() {
     for (auto& [path, bytes] : z64test::effectPackSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::dataStepSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::charaTableSampleFiles()) files.push_back({path, bytes});
+    for (auto& [path, bytes] : z64test::modelShaderSampleFiles()) files.push_back({path, bytes});
+    for (auto& [path, bytes] : z64test::charaModelSampleFiles()) files.push_back({path, bytes});
+    for (auto& [path, bytes] : z64test::skySampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::loadingIconSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::bootTableSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::bootPictureSampleFiles()) files.push_back({path, bytes});

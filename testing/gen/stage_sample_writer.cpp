@@ -4,8 +4,9 @@
 
 #include "testing/code_blob_writer.h"
 #include "testing/collision_mesh_writer.h"
+#include "testing/gen/prop_model_samples.h"
+#include "testing/gen/sample_model_builder.h"
 #include "testing/height_field_writer.h"
-#include "testing/model_file_writer.h"
 #include "testing/placement_writer.h"
 #include "testing/resource_archive_writer.h"
 #include "testing/shader_file_writer.h"
@@ -17,6 +18,12 @@ namespace z64test {
 namespace {
 
 using StageBytes = std::vector<std::uint8_t>;
+
+constexpr float kStageGroundY = 6.0f;
+constexpr std::uint32_t kStageEntriesPerGroup = 6;
+// The ground's shadow bias (the layer parameter the lit terrain program reads): the shadow map
+// holds 8-bit depths, so a little more than two of their steps.
+constexpr float kStageGroundShadowBias = 0.01f;
 
 // An opaque texture of one colour (B, G, R, A bytes per texel).
 StageBytes stageTexture(std::uint32_t log2Size, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
@@ -56,14 +63,19 @@ StageBytes stageWithConstants(const StageBytes& blob, bool pixel,
     return out;
 }
 
-// The terrain shader: the two pass variations and the one range key of the ground, decorated
-// with the pattern map and the light map. The vertex code declares the pattern matrix "mW2Pt"
-// (c17..c20), the pixel code "fPtn" (c2), "lmDiffuseScaler3" (c3) and "lmShadowScaler" (c4);
-// every technique routes the pattern (kind 7) to sampler 9 and the light map (kind 17) to 10.
+// The terrain shader: the two pass variations and the one range key of the ground, lit as the
+// models are and receiving the engine's shadow map on sampler 0 (so the layer texture reads
+// sampler 1 and no usage takes 0), decorated with the pattern map and the light map. The vertex
+// code declares the pattern matrix "mW2Pt" (c17..c20), the pixel code "fPtn" (c2),
+// "lmDiffuseScaler3" (c3) and "lmShadowScaler" (c4); every technique routes the pattern (kind 7)
+// to sampler 9 and the light map (kind 17) to 10.
 StageBytes stageTerrainShader() {
     TerrainShaderPlan terrain;
     terrain.name = "T01_TOWN_04_terrain";
     terrain.ranges = terrainShaderRanges({kStageGroundRangeKey});
+    terrain.lit = true;
+    terrain.usageSamplers = {5, 1, 2, 6, 8, 4, 7, 3};
+    terrain.pixelSampler = 1;
     ShaderFilePlan plan = terrainShaderFilePlan(terrain);
     for (StageBytes& code : plan.vertexCode)
         code = stageWithConstants(code, false, {{"mW2Pt", 2, 3, 3, 17, 4, 4, 4, 1}});
@@ -84,8 +96,9 @@ StageBytes stageTerrainShader() {
 // (the root's patch and four leaves of 4096) over x and z from 0 to 8192 at height 6, with a
 // flat height field over the same square. Each patch draws its strip three times: range 0 in
 // the shadow pass, range 1 in the depth-offset pass (flag bit 0, ends o6 = 2) and range 2 in the
-// main pass (flags 4: the group from o10 = 2 to o4 = 3). Its layer takes texture 0 of the
-// stage's terrain texture (entry 7).
+// main pass (flags 4: the group from o10 = 2 to o4 = 3). Its vertices carry the normal of the
+// flat ground for the lit shader; its draw-state word brings a white material colour. Its layer
+// takes texture 0 of the stage's terrain texture (entry 7) and, as its parameter, the shadow bias.
 StageBytes stageTerrain() {
     TerrainGridOptions grid;
     grid.levels = 2;
@@ -96,7 +109,11 @@ StageBytes stageTerrain() {
     grid.rangeKey = kStageGroundRangeKey;
     grid.patchFlags = 0x5;
     grid.quadsPerSide = 4;
+    grid.normals = true;
     TerrainPlan plan = regularTerrainPlan(grid);
+    plan.parameters.setDrawStateWord(0x1).setDiffuseColour(1.0f, 1.0f, 1.0f, 1.0f);
+    plan.layers[0].flags |= 0x04;  // the parameter goes to the shader
+    plan.layers[0].parameter = {kStageGroundShadowBias, 0.0f, 0.0f, 0.0f};
     std::vector<TerrainRangeRecord> ranges;
     for (TerrainPatchRecord& patch : plan.patches) {
         const TerrainRangeRecord strip = plan.ranges[patch.firstRange];
@@ -117,25 +134,70 @@ StageBytes stageTerrain() {
     return terrainFile(plan);
 }
 
-// Two houses of the object package's group, and one torch.
+// Where the props stand: around the title's character at (4249, 6, 5344), seen from the title's
+// camera at (4557, 97, 5401) looking towards -x (a little towards -z). Houses 2600 to 3500 units
+// from the camera, behind the character, the smaller props 650 to 1750 units from the camera on
+// either side; every prop turned to show its front (+z) to the camera (yaw about 1.2), give or take
+// a little.
+struct StagePropPlace {
+    const char* instance;
+    float x, z, yaw;
+};
+struct StagePropGroup {
+    const char* model;  // name of kSampleModels
+    const char* group;
+    std::vector<StagePropPlace> places;
+};
+
+const std::vector<StagePropGroup>& stagePropGroups() {
+    static const std::vector<StagePropGroup> groups = {
+        {"house_a",
+         "T01_house_a",
+         {{"T01_houseA_xDS_", 2341.0f, 3930.0f, 1.547f},
+          {"T01_houseC_xDS_", 844.0f, 5555.0f, 0.697f}}},
+        {"house_b",
+         "T01_house_b",
+         {{"T01_houseB_xDS_", 1653.0f, 4863.0f, 0.897f},
+          {"T01_houseD_xDS_", 1847.0f, 2726.0f, 1.697f}}},
+        {"tree",
+         "T01_tree",
+         {{"T01_treeA_xDS_", 3243.0f, 4370.0f, 1.197f},
+          {"T01_treeB_xDS_", 2755.0f, 5338.0f, 1.897f},
+          {"T01_treeC_xDS_", 1679.0f, 4250.0f, 2.497f}}},
+        {"rock", "T01_rock", {{"T01_rockA_xDS_", 4032.0f, 4959.0f, 1.497f}}},
+        {"fence", "T01_fence", {{"T01_fenceA_xDS_", 3643.0f, 4720.0f, 1.347f}}},
+        {"chest", "T01_chest", {{"T01_chestA_xDS_", 3839.0f, 4958.0f, 1.447f}}},
+        {"gathering_point",
+         "T01_gathering_point",
+         {{"T01_gatherA_xDS_", 2968.0f, 4659.0f, 1.197f}}},
+        {"cauldron", "T01_cauldron", {{"T01_cauldronA_xDS_", 3507.0f, 5339.0f, 1.197f}}},
+    };
+    return groups;
+}
+
+// One object group per prop kind, each naming its own six entries of the object package (no
+// second or third model, no motion, no light map), and one torch.
 StageBytes stagePlacement() {
     PlacementFile file;
-    file.objects.push_back(placementObjectGroup(
-        "T01_house", {0, 1, 2, 3, 4, 5},
-        {placementInstance("T01_houseA", {-20.0f, 0.0f, 35.0f}),
-         placementInstance("T01_houseB", {25.0f, 0.0f, 40.0f}, {0.0f, 1.5707964f, 0.0f})}));
+    std::uint32_t first = 0;
+    for (const StagePropGroup& prop : stagePropGroups()) {
+        std::vector<PlacementInstance> instances;
+        for (const StagePropPlace& place : prop.places) {
+            instances.push_back(placementInstance(place.instance, {place.x, kStageGroundY, place.z},
+                                                  {0.0f, place.yaw, 0.0f}));
+        }
+        file.objects.push_back(
+            placementObjectGroup(prop.group,
+                                 {first, kPlacementNoEntry, kPlacementNoEntry, first + 3,
+                                  kPlacementNoEntry, kPlacementNoEntry},
+                                 instances));
+        first += kStageEntriesPerGroup;
+    }
     PlacementGroup torch;
     torch.name = "torch";
     torch.instances = {placementInstance("T01_torchA", {0.0f, 2.0f, 30.0f})};
     file.effects.push_back(torch);
     return placementFile(file);
-}
-
-// A house of two triangles, 4 units wide and 3 high.
-StageBytes stageHouseModel() {
-    return writeModelFile(
-        simpleModelPlan({-2.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f, 2.0f, 3.0f, 0.0f, -2.0f, 0.0f, 0.0f,
-                         2.0f, 3.0f, 0.0f, -2.0f, 3.0f, 0.0f}));
 }
 
 // The map's collision mesh: the ground of the terrain, two triangles over x and z from 0 to 8192
@@ -146,13 +208,6 @@ StageBytes stageMapCollision() {
                                {8192.0f, 6.0f, 8192.0f},
                                {8192.0f, 6.0f, 0.0f}},
                               {{0, 1, 2}, {0, 2, 3}}});
-}
-
-// A house's collision mesh: the two triangles of its model.
-StageBytes stageHouseCollision() {
-    return collisionMeshFile(
-        {{{-2.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, {2.0f, 3.0f, 0.0f}, {-2.0f, 3.0f, 0.0f}},
-         {{0, 1, 2}, {0, 2, 3}}});
 }
 
 StageBytes stageArchive(const std::vector<ResourceItem>& items) {
@@ -173,21 +228,28 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> stageSampleFiles(
     const std::vector<ResourceItem> stage = {
         {name + "_terrain", stageTerrain()},
         {name + "_terrain.zsb", stageTerrainShader()},
-        {name + "_shared.v9t", stageTexture(3, 0x80, 0x80, 0x80)},
+        {name + "_shared.v9t", sampleTextureSet(propTextures())},
         {name + "_pattern.v9t", stageTexture(4, 0xC0, 0xD0, 0xE0)},
         {name + ".opl2", stagePlacement()},
         {name + "_map_collision", stageMapCollision()},
         {name + "_collision", {}},
         {name + "_ground.v9t", stageGroundTexture()},
     };
-    const std::vector<ResourceItem> objects = {
-        {name + "_house.v9m", stageHouseModel()},
-        {name + "_house_1", {}},
-        {name + "_house_2", {}},
-        {name + "_house_collision", stageHouseCollision()},
-        {name + "_house_motion", {}},
-        {name + "_house_lm.v9t", stageTexture(3, 0xFF, 0xFF, 0xFF)},
-    };
+    // Six entries per prop kind, in the order of the groups.
+    std::vector<ResourceItem> objects;
+    const std::vector<PropSample> props = propSamples();
+    for (const StagePropGroup& group : stagePropGroups()) {
+        const std::string head = name + "_" + group.model;
+        for (const PropSample& prop : props) {
+            if (prop.model.name != group.model) continue;
+            objects.push_back({head + ".v9m", sampleModelFile(prop.model)});
+            objects.push_back({head + "_1", {}});
+            objects.push_back({head + "_2", {}});
+            objects.push_back({head + "_collision", collisionMeshFile(prop.collision)});
+            objects.push_back({head + "_motion", {}});
+            objects.push_back({head + "_lm", {}});
+        }
+    }
     return {{folder + name + ".vantor.gz", stageArchive(stage)},
             {folder + name + "_Obj.vantor.gz", stageArchive(objects)}};
 }

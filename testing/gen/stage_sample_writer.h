@@ -1,10 +1,11 @@
 // Writer of the title's town stage in the sample data: the field-stage package
 // "Data/Win32/Field/T01_TOWN_04/T01_TOWN_04.vantor.gz" (a compressed resource archive of eight
-// entries: a blend-map terrain with a height field, its terrain shader, the shared and pattern
-// texture sets, the placement data of one object group and one effect group, the map's "OC9V"
-// collision mesh (the ground), no raw collision data, the terrain texture) and its object
-// package "..._Obj.vantor.gz" (one group of six entries: a model, two absent models, the
-// house's "OC9V" collision mesh, no motion, a light-map texture set). Deterministic.
+// entries: a blend-map terrain with a height field, its terrain shader, the shared texture set
+// the props draw with and the pattern texture set, the placement data of one object group per
+// prop kind and one effect group, the map's "OC9V" collision mesh (the ground), no raw collision
+// data, the terrain texture) and its object package "..._Obj.vantor.gz" (six entries per prop
+// kind: its model, two absent models, its "OC9V" collision mesh, no motion, no light map). The
+// props stand around the title's character in the title camera's view. Deterministic.
 #pragma once
 
 #include <cstdint>

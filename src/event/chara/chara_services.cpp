@@ -15,7 +15,9 @@
 #include "scene/manager/scene_manager.h"
 #include "scene/services/scene_queries.h"
 #include "system/files/engine_files.h"
+#include "system/files/file_faults.h"
 #include "system/files/resource_requests.h"
+#include "system/files/resource_service.h"
 
 namespace {
 
@@ -128,6 +130,11 @@ Chara* createChara(std::int32_t requestTag, std::int32_t charaId, std::int32_t m
             vantor::requestTexture((folder + row->loadTexture + ".v9t").c_str(), 1, requestTag);
     }
     chara->createModelObject(resources);
+    // A package that failed, or that brought no model, leaves the character without one.
+    if (resources.package != nullptr &&
+        (resources.package->wait() == vantor::RESOURCE_FAILED || chara->model == nullptr))
+        vantor::reportUnreadableFile("character model package",
+                                     ("RES:" + resources.package->name()).c_str());
 
     if (base != nullptr) {
         const std::string motionFolder = folder + base->fileHead + "/";
@@ -136,6 +143,8 @@ Chara* createChara(std::int32_t requestTag, std::int32_t charaId, std::int32_t m
             const std::string path = motionFolder + *motions + ".vantor.gz";
             vantor::VNResourceHandle* package = vantor::requestMotion(path.c_str(), 1, requestTag);
             if (package != nullptr) chara->motionController.addMotionResource(package, false);
+            if (package != nullptr && package->wait() == vantor::RESOURCE_FAILED)
+                vantor::reportUnreadableFile("character motion package", ("RES:" + path).c_str());
         }
         // The neck motion plays over the model's neck bones.
         vantor::VNResourceHandle* neck =

@@ -111,6 +111,21 @@ std::vector<ModelEdgeCase> modelEdgeCases() {
                          EXPECT_EQ(d.meshGroups->groups()[0]->meshes()[0]->nameHash,
                                    hashString31("body", 33));
                      }});
+    // The name field's 16 bytes hold a name of 16 characters without a terminator (as the
+    // shader names of the shader list run); a longer name is cut to the field.
+    for (const char* name : {"MODEL_SHADOW_MAP", "MODEL_SHADOW_MAP_LONG"}) {
+        cases.push_back({name,
+                         [name] {
+                             ModelFilePlan p = z64test::simpleModelPlan(kMdtTriangle);
+                             mdtSub(p, 9).groups[0].listOne[0].name = name;
+                             return p;
+                         },
+                         [](const CModelData& d) {
+                             ASSERT_NE(d.meshGroups, nullptr);
+                             EXPECT_EQ(d.meshGroups->groups()[0]->meshes()[0]->nameHash,
+                                       hashString31("MODEL_SHADOW_MAP", 33));
+                         }});
+    }
     cases.push_back({"COLL flag 0, next chunk read from its own head",
                      [] {
                          ModelFilePlan p;

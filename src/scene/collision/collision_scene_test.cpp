@@ -737,7 +737,8 @@ TEST_F(EngineCollisionWorldTest, PackageCollisionEntriesGetTheirSets) {
     package->release();
     grouped->release();
 
-    // The title's town: its map collision and its house's collision.
+    // The title's town: its map collision and its first prop's (a house's box of twelve
+    // triangles).
     const std::string folder = "Field/T01_TOWN_04/";
     for (const char* file : {"T01_TOWN_04.vantor.gz", "T01_TOWN_04_Obj.vantor.gz"}) {
         const SceneBytes bytes =
@@ -754,7 +755,7 @@ TEST_F(EngineCollisionWorldTest, PackageCollisionEntriesGetTheirSets) {
     ASSERT_GT(houses->subHandles().size(), 3u);
     const mgfx::CCollisionObjectSet* ground = engineSetOf(town->subHandles()[5]);
     engineExpectMeshSet(ground, 2);
-    engineExpectMeshSet(engineSetOf(houses->subHandles()[3]), 2);
+    engineExpectMeshSet(engineSetOf(houses->subHandles()[3]), 12);
     // The ground lies at the terrain's height over the whole town.
     mgfx::SCollisionAABB bounds;
     if (ground != nullptr && ground->getProxyCount() == 1) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/memory/memory_allocator.h"
 #include "gfx/model/camera.h"
@@ -9,6 +10,7 @@
 #include "scene/chara/chara_base.h"
 #include "scene/manager/scene_manager.h"
 #include "scene/services/scene_queries.h"
+#include "system/files/file_faults.h"
 #include "system/files/resource_requests.h"
 #include "system/files/resource_service.h"
 
@@ -53,8 +55,14 @@ void VNModelLayerSet::loadLayer(int layer, const char* prefix, const char* name)
     VNResourceHandle* package = requestModelData(path, 1, -1);
     layerPackages[layer] = package;
     if (package == nullptr) return;
-    package->wait();
+    const int state = package->wait();
     if (sceneQuitting()) return;
+    // A package that failed, or that brought no model, leaves its layer empty: it is named.
+    bool modelMade = false;
+    auto reportEmptyLayer = [&] {
+        if (state == RESOURCE_FAILED || !modelMade)
+            reportUnreadableFile("sky model package", (std::string("RES:") + path).c_str());
+    };
 
     mgfx::CScene* scene = sceneManager != nullptr ? sceneManager->scene : nullptr;
     const std::vector<VNResourceHandle*>& items = package->subHandles();
@@ -71,6 +79,7 @@ void VNModelLayerSet::loadLayer(int layer, const char* prefix, const char* name)
         set.models[0] = modelItem;
         set.textureSet = textureItem;
         character->createModelObject(set);
+        if (character->model != nullptr) modelMade = true;
         character->update(scene);
 
         if (layer == 3) {
@@ -96,6 +105,7 @@ void VNModelLayerSet::loadLayer(int layer, const char* prefix, const char* name)
         layerColors[layer].push_back({1.0f, 1.0f, 1.0f, 1.0f});
         m_heaps[layer].push_back(heap);
     }
+    reportEmptyLayer();
 }
 
 void VNModelLayerSet::update(float) {

@@ -11,6 +11,7 @@
 #include "scene/effect/effect_system.h"
 #include "scene/prim2d/prim2d.h"
 #include "system/files/data/xml_document.h"
+#include "system/files/file_faults.h"
 #include "system/files/resource_requests.h"
 #include "system/files/resource_service.h"
 
@@ -129,11 +130,15 @@ bool loadShaderList(const char* path, const ShaderClassRanges& ranges) {
             }
         }
         if (entry.resource) {
-            if (shaderListStillLoading(entry.resource->wait())) {
+            const int state = entry.resource->wait();
+            if (shaderListStillLoading(state)) {
                 // The wait ended because the application is quitting.
                 entry.resource->release();
                 return false;
             }
+            // The entry stays, without a shader: the scenes draw without what it would draw.
+            if (state == RESOURCE_FAILED || entry.resource->get() == nullptr)
+                reportUnreadableFile("shader", ("RES:Shader/" + std::string(file)).c_str());
             if (drawOpRange && drawOpEnabled) shaderListApplyDrawOp(entry.resource, drawOpBits);
         }
         g_shaderListEntries->push_back(std::move(entry));

@@ -140,7 +140,12 @@ TEST_F(SampleShaderFiles, TheListLoadsTheThreeTwoDShaders) {
 TEST_F(SampleShaderFiles, EntryTwentyEightIsTheEffectShader) {
     initShaderList();
     ASSERT_TRUE(loadShaderList("Saves/shader/shader.xml", kGameShaderClassRanges));
-    for (std::int32_t n = 3; n < 28; ++n) EXPECT_EQ(getShaderByNumber(n), nullptr) << n;
+    // 3, 4 and 8 are the model shaders; the others up to 27 have no file.
+    for (std::int32_t n = 3; n < 28; ++n) {
+        if (n != 3 && n != 4 && n != 8) {
+            EXPECT_EQ(getShaderByNumber(n), nullptr) << n;
+        }
+    }
     auto* shader = dynamic_cast<VNEffectShader*>(getShaderByNumber(28));
     ASSERT_NE(shader, nullptr);
     EXPECT_EQ(getShaderByName("V9E"), shader);
@@ -152,9 +157,10 @@ TEST_F(SampleShaderFiles, EntryTwentyEightIsTheEffectShader) {
 TEST_F(SampleShaderFiles, EntryFiftyFourIsTheColourOverlayShader) {
     initShaderList();
     ASSERT_TRUE(loadShaderList("Saves/shader/shader.xml", kGameShaderClassRanges));
-    // 30 is the calm water and 41 the depth pass; the others up to 51 have no file.
+    // 30 is the calm water, 34 the models' casters and 41 the depth pass; the others up to 51
+    // have no file.
     for (std::int32_t n = 29; n < 52; ++n) {
-        if (n != 30 && n != 41) {
+        if (n != 30 && n != 34 && n != 41) {
             EXPECT_EQ(getShaderByNumber(n), nullptr) << n;
         }
     }

@@ -5,6 +5,7 @@
 // pre-pass into the screen textures, the main pass.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,13 +15,13 @@
 #include "gfx/device/formats.h"
 #include "gfx/device/graphics_device.h"
 #include "gfx/model/model_resources.h"
-#include "gfx/shader/shadow/lsp_shadow_mapper.h"
-#include "gfx/shader/terrain/terrain_loader.h"
 #include "gfx/scene/scene_context.h"
 #include "gfx/services/shadow_map.h"
 #include "gfx/shader/shader_factory.h"
 #include "gfx/shader/shader_parameter_block.h"
 #include "gfx/shader/shader_state_manager.h"
+#include "gfx/shader/shadow/lsp_shadow_mapper.h"
+#include "gfx/shader/terrain/terrain_loader.h"
 #include "gfx/shader/terrain_shader.h"
 #include "scene/stage/field_stage_test_support.h"
 #include "system/files/resource_objects.h"
@@ -36,6 +37,41 @@ using stage_test::FieldStageTest;
 constexpr const char* kTown = "T01_TOWN_04";
 constexpr std::uint32_t kTownLeaves = 4;
 constexpr std::int32_t kTerrainShadowEntry = 33;
+// One object group per prop kind; twelve props placed.
+constexpr std::size_t kTownPropKinds = 8;
+constexpr std::size_t kTownProps = 12;
+
+// The placement's groups: each names its own model and collision mesh of the object package (six
+// entries a kind) and no light map; every instance stands on the ground in front of the title's
+// camera (eye (4557, 97, 5401), towards (4236, 111, 5275), 23 degrees high at 16:9, so about 20
+// degrees to either side): between 600 and 3600 units ahead, the houses (the first two groups)
+// at most 25 degrees off the view, so that part of each shows, every smaller prop within 20.
+void expectThePropsStandInTheTitleView(const VNResourceOpl2& placement) {
+    const double eye[2] = {4557.0, 5401.0};
+    const double view[2] = {4236.0 - eye[0], 5275.0 - eye[1]};
+    const double viewLength = std::hypot(view[0], view[1]);
+    std::uint32_t group = 0;
+    for (const VNResourceOpl2::Group& g : placement.objectGroups()) {
+        SCOPED_TRACE(g.name);
+        EXPECT_EQ(g.words[0], 6 * group);
+        EXPECT_EQ(g.words[3], 6 * group + 3);
+        EXPECT_EQ(g.words[5], 0xFFFFFFFFu);
+        ASSERT_FALSE(g.instances.empty());
+        for (const VNResourceOpl2::Instance& instance : g.instances) {
+            SCOPED_TRACE(instance.name);
+            EXPECT_FLOAT_EQ(opl2Float(instance.words[1]), 6.0f);
+            const double to[2] = {opl2Float(instance.words[0]) - eye[0],
+                                  opl2Float(instance.words[2]) - eye[1]};
+            const double ahead = (to[0] * view[0] + to[1] * view[1]) / viewLength;
+            const double across = std::fabs(to[0] * view[1] - to[1] * view[0]) / viewLength;
+            const double degrees = std::atan2(across, ahead) * 180.0 / 3.14159265358979;
+            EXPECT_GT(ahead, 600.0);
+            EXPECT_LT(ahead, 3600.0);
+            EXPECT_LT(degrees, group < 2 ? 25.0 : 20.0);
+        }
+        ++group;
+    }
+}
 
 // The mapper the scene draws its shadow passes with, marking the boxes it fits and its passes
 // (with the shader that drew last) in the draw log.
@@ -221,19 +257,22 @@ TEST_F(SampleStageTest, TheTownLoadsItsTerrainShaderPlacementPartsAndLocators) {
         ASSERT_NE(package->subHandles()[4], nullptr);
         const auto* placement = dynamic_cast<VNResourceOpl2*>(package->subHandles()[4]->get());
         ASSERT_NE(placement, nullptr);
-        EXPECT_EQ(placement->objectGroupCount(), 1u);
+        EXPECT_EQ(placement->objectGroupCount(), kTownPropKinds);
         EXPECT_EQ(placement->effectGroupCount(), 1u);
+        expectThePropsStandInTheTitleView(*placement);
 
-        // Two houses from the object package's one group, light-mapped by its texture set.
-        ASSERT_EQ(stage->parts().parts().size(), 2u);
-        for (const VNFieldObject* house : stage->parts().parts()) {
-            ASSERT_NE(house->resources.models[0], nullptr);
-            EXPECT_NE(house->resources.models[0]->get(), nullptr);
-            EXPECT_NE(house->lightMap, nullptr);
+        // Every prop is a model of the object package, casting a shadow, without a light map.
+        ASSERT_EQ(stage->parts().parts().size(), kTownProps);
+        for (const VNFieldObject* prop : stage->parts().parts()) {
+            ASSERT_NE(prop->resources.models[0], nullptr);
+            EXPECT_NE(prop->resources.models[0]->get(), nullptr);
+            EXPECT_NE(prop->model, nullptr);
+            EXPECT_EQ(prop->lightMap, nullptr);
+            EXPECT_TRUE(prop->castsShadow);
         }
-        EXPECT_FLOAT_EQ(stage->parts().parts()[0]->transforms[0].translation.x, -20.0f);
-        EXPECT_FLOAT_EQ(stage->parts().parts()[1]->transforms[0].rotation.y, 1.5707964f);
+        EXPECT_FLOAT_EQ(stage->parts().parts()[0]->transforms[0].translation.y, 6.0f);
         EXPECT_NE(stage->parts().findPartByPattern("T01_houseB"), nullptr);
+        EXPECT_NE(stage->parts().findPartByPattern("T01_cauldronA"), nullptr);
         // One torch; no effect pack is loaded, so it has no effect number.
         ASSERT_EQ(stage->parts().locators().size(), 1u);
         EXPECT_EQ(stage->parts().locators()[0].name, "T01_torchA");
@@ -275,9 +314,12 @@ TEST_F(SampleStageTest, AFrameOfTheTownDrawsItsTerrainInEveryPass) {
     const std::vector<std::string>& lines = drawLog.lines;
     ASSERT_LT(lines.size(), d3d9::kCallLogLines);
 
-    // The caster boxes: one per listed patch, and the viewer's.
-    EXPECT_NE(stageFind(lines, "fit " + std::to_string(listed + 1) + " boxes", 0), lines.size())
-        << ::testing::PrintToString(lines);
+    // The caster boxes: one per listed patch, the viewer's, and at most one per prop.
+    const std::size_t fit = stageFind(lines, "fit ", 0);
+    ASSERT_LT(fit, lines.size()) << ::testing::PrintToString(lines);
+    const unsigned long boxes = std::stoul(lines[fit].substr(4));
+    EXPECT_GE(boxes, listed + 1);
+    EXPECT_LE(boxes, listed + 1 + kTownProps);
     // The shadow pass draws the shadow list's first ranges with "MGQRW".
     const std::size_t begin = stageFind(lines, "shadow pass begin", 0);
     ASSERT_LT(begin, lines.size()) << ::testing::PrintToString(lines);
@@ -388,8 +430,9 @@ TEST_F(SampleStageWithoutMapTest, TheStageHasNoTerrainAndTheSceneRunsOverIt) {
 }
 
 // The town's terrain drawn by a scene frame on the rasterising stand-in from the title's camera:
-// the ground shows the two tones of the town's ground texture (entry 7) and nothing else, and
-// the sky above stays the clear colour.
+// the ground shows the two tones of the town's ground texture (entry 7) lit by the scene's one
+// light (no ambient light, no shadow map) and nothing else, and the sky above stays the clear
+// colour.
 TEST_F(SampleStageTest, TheTitleCameraSeesTheGroundTextureBelowTheClearColour) {
     factory->script().rasterize = true;
     const float eye[4] = {4557.0f, 97.0f, 5401.0f, 1.0f};
@@ -417,8 +460,27 @@ TEST_F(SampleStageTest, TheTitleCameraSeesTheGroundTextureBelowTheClearColour) {
     constexpr unsigned kHeight = 32;
     std::vector<std::uint8_t> rgb(std::size_t{kWidth} * kHeight * 3);
     ASSERT_TRUE(device->captureBackBuffer(rgb.data()));
-    // The ground texture's tones (red, green, blue) and the clear colour as captured.
-    constexpr std::uint32_t kLight = 0x488030, kDark = 0x607028;
+    // The ground texture's tones (red, green, blue) times the light on the flat ground, the
+    // cosine between the up normal and the light, as captured (within a step of rounding).
+    const float lambert = 1.0f / std::sqrt(0.3f * 0.3f + 1.0f + 0.2f * 0.2f);
+    auto lit = [lambert](std::uint32_t tone) {
+        std::uint32_t out = 0;
+        for (int shift : {16, 8, 0})
+            out |= static_cast<std::uint32_t>(
+                       std::lround(static_cast<float>((tone >> shift) & 0xFF) * lambert))
+                   << shift;
+        return out;
+    };
+    auto near = [](std::uint32_t a, std::uint32_t b) {
+        for (int shift : {16, 8, 0}) {
+            const int d =
+                static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+            if (d < -1 || d > 1) return false;
+        }
+        return true;
+    };
+    const std::uint32_t kLight = lit(0x488030), kDark = lit(0x607028);
+    unsigned lightTone = 0, darkTone = 0;
     std::uint32_t clear = 0;
     std::map<std::uint32_t, unsigned> counts;
     std::vector<unsigned> groundRows(kHeight, 0);
@@ -428,19 +490,22 @@ TEST_F(SampleStageTest, TheTitleCameraSeesTheGroundTextureBelowTheClearColour) {
             const std::uint32_t c = (std::uint32_t{p[0]} << 16) | (p[1] << 8) | p[2];
             if (y == kHeight - 1 && x == 0) clear = c;
             ++counts[c];
-            if (c == kLight || c == kDark) ++groundRows[y];
+            if (near(c, kLight)) ++lightTone;
+            if (near(c, kDark)) ++darkTone;
+            if (near(c, kLight) || near(c, kDark)) ++groundRows[y];
         }
     }
     // The top row (the last captured) is sky: one colour, which is no ground colour.
-    EXPECT_NE(clear, kLight);
-    EXPECT_NE(clear, kDark);
+    EXPECT_FALSE(near(clear, kLight));
+    EXPECT_FALSE(near(clear, kDark));
     EXPECT_EQ(counts.size(), 3u) << "colours besides the ground's two and the clear colour";
-    EXPECT_GT(counts[kLight], 0u);
-    EXPECT_GT(counts[kDark], 0u);
+    EXPECT_EQ(lightTone + darkTone + counts[clear], kWidth * kHeight);
+    EXPECT_GT(lightTone, 0u);
+    EXPECT_GT(darkTone, 0u);
     // Captured rows run bottom first: the ground fills the bottom rows and none of the top.
     EXPECT_EQ(groundRows[0], kWidth);
     EXPECT_EQ(groundRows[kHeight - 1], 0u);
-    EXPECT_GT(counts[kLight] + counts[kDark], kWidth * kHeight / 4);
+    EXPECT_GT(lightTone + darkTone, kWidth * kHeight / 4);
 }
 
 }  // namespace vantor::stage_sample_test

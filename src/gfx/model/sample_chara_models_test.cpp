@@ -1,0 +1,222 @@
+// The sample characters of sample-data/: every model package, texture set and motion package
+// loads through the resource service with the library's loaders, and what comes out is a
+// figure of the right size and bones whose motions last, loop and move as the writer says.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gfx/device/device_resource_test_support.h"
+#include "gfx/device/device_resources.h"
+#include "gfx/device/graphics_device.h"
+#include "gfx/model/model_data.h"
+#include "gfx/model/model_resources.h"
+#include "gfx/model/motion_data.h"
+#include "gfx/model/pose.h"
+#include "system/files/resource_objects.h"
+#include "system/files/resource_requests.h"
+#include "testing/gen/chara_model_samples.h"
+#include "testing/gen/sample_model_names.h"
+#include "testing/known_answer.h"
+
+namespace mgfx::testing {
+namespace {
+
+using vantor::VNResourceHandle;
+
+struct CharaExpectation {
+    const char* model;
+    float minHeight, maxHeight;
+    std::vector<const char*> bones;  // names the character tables and later work use
+};
+
+const CharaExpectation kCharas[] = {
+    {"pc00a",
+     150,
+     170,
+     {"root", "hips", "head", "hand_R", "wp_staff", "cape_0", "cape_2", "mouth_open",
+      "mouth_close"}},
+    {"pc01a", 150, 170, {"root", "hand_R", "wp_staff", "cape_0", "cape_1", "cape_2"}},
+    {"pc02a", 150, 170, {"root", "hand_R", "wp_staff", "cape_0", "cape_1", "cape_2"}},
+    {"pc03a", 150, 170, {"root", "hand_R", "wp_staff", "cape_0", "cape_1", "cape_2"}},
+    {"npc_person", 150, 170, {"root", "head", "hand_R", "hand_L"}},
+    {"npc_shopkeeper", 150, 175, {"root", "head", "hand_R"}},
+    {"enemy_small", 30, 60, {"root", "body", "top"}},
+    {"enemy_large", 150, 250, {"root", "hips", "head", "tail_1"}},
+};
+
+class SampleCharaModels : public DeviceResourceTest {
+protected:
+    void SetUp() override {
+        DeviceResourceTest::SetUp();
+        if (HasFatalFailure()) return;
+        registerModelLoader();
+        registerTextureLoader();
+    }
+    void releaseServices() override {
+        vantor::setModelLoader(nullptr);
+        vantor::setTextureLoader(nullptr);
+    }
+    // Copies a file of sample-data/Data/Win32 into the service's folder.
+    void copySample(const std::string& path) {
+        const std::vector<std::uint8_t> bytes =
+            z64test::readKnownAnswer("sample-data/Data/Win32/" + path);
+        ASSERT_FALSE(bytes.empty()) << path;
+        writeResource(path, bytes);
+    }
+    template <class T>
+    static T* objectOf(const VNResourceHandle* handle) {
+        return handle ? dynamic_cast<T*>(handle->get()) : nullptr;
+    }
+};
+
+// The smallest box round every vertex of every vertex buffer (positions at offset 0).
+void vertexBounds(const CModelData& data, float lo[3], float hi[3]) {
+    for (int i = 0; i < 3; ++i) {
+        lo[i] = 1e30f;
+        hi[i] = -1e30f;
+    }
+    CCreateModelDataCallBack callback;
+    for (std::uint32_t b = 0; b < data.vertexBuffers->count; ++b) {
+        const S_MODEL_VERTEX_BUFFER& vb = (*data.vertexBuffers)[b];
+        void* bytes = nullptr;
+        callback.lockStream(&bytes, 0, vb.stream);
+        ASSERT_NE(bytes, nullptr);
+        const std::uint32_t count = vb.stream->m_size / vb.stride;
+        for (std::uint32_t v = 0; v < count; ++v) {
+            float p[3];
+            std::memcpy(p, static_cast<const std::uint8_t*>(bytes) + std::size_t{v} * vb.stride,
+                        sizeof p);
+            for (int i = 0; i < 3; ++i) {
+                lo[i] = std::min(lo[i], p[i]);
+                hi[i] = std::max(hi[i], p[i]);
+            }
+        }
+        callback.unlockStream(vb.stream);
+    }
+}
+
+std::uint32_t triangleCount(const CModelData& data) {
+    std::uint32_t triangles = 0;
+    for (std::uint32_t s = 0; s < data.submeshes->count; ++s) {
+        const S_MODEL_SUBMESH* sub = (*data.submeshes)[s];
+        for (std::uint32_t r = 0; r < sub->itemCount(); ++r)
+            triangles += sub->ranges()[r].primitiveCount;
+    }
+    return triangles;
+}
+
+float poseDifference(const S_MODEL_MESH_GROUP* group, const CMotionData* motion, float a, float b) {
+    const std::uint32_t bones = group->skeleton->boneCount;
+    std::vector<S_MODEL_BONE> first(group->bones, group->bones + bones);
+    std::vector<S_MODEL_BONE> second = first;
+    samplePose(group, first.data(), 0, motion, a);
+    samplePose(group, second.data(), 0, motion, b);
+    float most = 0.0f;
+    for (std::uint32_t k = 0; k < bones; ++k) {
+        for (int i = 0; i < 4; ++i)
+            most = std::max(most, std::fabs(first[k].rotation[i] - second[k].rotation[i]));
+        for (int i = 0; i < 3; ++i)
+            most = std::max(most, std::fabs(first[k].translation[i] - second[k].translation[i]));
+    }
+    return most;
+}
+
+TEST_F(SampleCharaModels, EveryCharacterLoadsWithItsBonesTexturesAndMotions) {
+    for (const CharaExpectation& chara : kCharas) {
+        SCOPED_TRACE(chara.model);
+        const std::string model = chara.model;
+        const std::string folder = z64test::charaSampleFolder(model) + "/";
+        const std::string packagePath = folder + model + ".vantor.gz";
+        const std::string texturePath = folder + model + ".v9t";
+        const std::string motionPath = folder + model + "/" + model + "_field.vantor.gz";
+        copySample(packagePath);
+        copySample(texturePath);
+        copySample(motionPath);
+        if (HasFatalFailure()) return;
+
+        VNResourceHandle* package = vantor::requestModelArchive(packagePath.c_str(), 1);
+        VNResourceHandle* textures = vantor::requestTexture(texturePath.c_str(), 1);
+        VNResourceHandle* motions = vantor::requestMotion(motionPath.c_str(), 1);
+        ASSERT_EQ(package->wait(), vantor::RESOURCE_LOADED);
+        ASSERT_EQ(textures->wait(), vantor::RESOURCE_LOADED);
+        ASSERT_EQ(motions->wait(), vantor::RESOURCE_LOADED);
+
+        // The package: model, texture set, bone names.
+        const auto& items = package->subHandles();
+        ASSERT_GE(items.size(), 3u);
+        auto* data = objectOf<CModelData>(items[0]);
+        ASSERT_NE(data, nullptr);
+        EXPECT_NE(objectOf<CDX9TexContext>(items[1]), nullptr);
+        auto* names = objectOf<vantor::VNResourceOid>(items[2]);
+        ASSERT_NE(names, nullptr);
+        auto* set = objectOf<CDX9TexContext>(textures);
+        ASSERT_NE(set, nullptr);
+        EXPECT_GE(set->m_count, 1u);
+
+        // The stated bounds are the vertices' own, and the figure stands on the ground.
+        ASSERT_NE(data->vertexBuffers, nullptr);
+        float lo[3], hi[3];
+        vertexBounds(*data, lo, hi);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(data->boundsA[i], lo[i], 1e-3f) << i;
+            EXPECT_NEAR(data->boundsB[i], hi[i], 1e-3f) << i;
+        }
+        EXPECT_NEAR(lo[1], 0.0f, 1.0f);
+        EXPECT_GE(hi[1] - lo[1], chara.minHeight);
+        EXPECT_LE(hi[1] - lo[1], chara.maxHeight);
+        const std::uint32_t triangles = triangleCount(*data);
+        EXPECT_GE(triangles, 100u);
+        EXPECT_LE(triangles, 1500u);
+
+        // Bones: as many names as bones, the named ones present, "root" first.
+        ASSERT_NE(data->meshGroups, nullptr);
+        ASSERT_GE(data->meshGroups->setZeroCount, 1u);
+        EXPECT_EQ(data->meshGroups->setOneCount, 1u);  // the shadow casters
+        const S_MODEL_MESH_GROUP* group = data->meshGroups->setZero[0];
+        ASSERT_NE(group->skeleton, nullptr);
+        const std::uint32_t bones = group->skeleton->boneCount;
+        EXPECT_EQ(names->size(), bones);
+        std::vector<std::pair<std::string, std::int32_t>> found;
+        names->collectNames(found, "");
+        for (const char* bone : chara.bones) {
+            const auto it = std::find_if(found.begin(), found.end(),
+                                         [&](const auto& e) { return e.first == bone; });
+            EXPECT_NE(it, found.end()) << bone;
+            if (it != found.end()) {
+                EXPECT_LT(static_cast<std::uint32_t>(it->second), bones);
+            }
+        }
+        EXPECT_EQ(names->indexOf("root"), 0);
+
+        // Motions: one clip per sample motion, named "<model>_<motion>", of its length; loops
+        // end where they start; every clip moves (the idle breathes).
+        const auto& clips = motions->subHandles();
+        ASSERT_EQ(clips.size(), std::size(z64test::kSampleMotions));
+        for (std::size_t m = 0; m < clips.size(); ++m) {
+            const std::string name = model + "_" + z64test::kSampleMotions[m];
+            SCOPED_TRACE(name);
+            ASSERT_NE(clips[m], nullptr);
+            EXPECT_EQ(clips[m]->name().substr(0, clips[m]->name().find('.')), name);
+            const auto* motion = objectOf<CMotionData>(clips[m]);
+            ASSERT_NE(motion, nullptr);
+            const z64test::SampleMotionTiming timing = z64test::kSampleMotionTimings[m];
+            EXPECT_NEAR(motion->duration(), timing.length, 1e-4f);
+            const float length = timing.length;
+            const float ends = poseDifference(group, motion, 0.0f, length);
+            if (timing.loops) {
+                EXPECT_LT(ends, 1e-3f);
+            }
+            EXPECT_GT(poseDifference(group, motion, 0.0f, length / 4), 1e-3f);
+        }
+        package->release();
+        textures->release();
+        motions->release();
+    }
+}
+
+}  // namespace
+}  // namespace mgfx::testing
