@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/d3d9/d3d9.h"
 
@@ -43,6 +44,21 @@ protected:
     }
     IDirect3D9* d3d = nullptr;
     IDirect3DDevice9* device = nullptr;
+};
+
+// A device test that releases the objects it keeps before the device goes.
+class KeepingDeviceTest : public DeviceTest {
+protected:
+    void TearDown() override {
+        for (IUnknown* o : made) o->Release();
+        DeviceTest::TearDown();
+    }
+    template <class T>
+    T* keep(T* object) {
+        made.push_back(object);
+        return object;
+    }
+    std::vector<IUnknown*> made;
 };
 
 inline std::uint32_t pixel32(IDirect3DSurface9* s, UINT x, UINT y) {

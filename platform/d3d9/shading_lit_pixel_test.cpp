@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "platform/d3d9/d3d9_test_support.h"
+#include "platform/d3d9/program_bench_test_support.h"
 #include "platform/d3d9/programs.h"
 #include "platform/d3d9/raster.h"
 #include "platform/d3d9/raster_span.h"
-#include "platform/d3d9/shading_lit_test_support.h"
 #include "testing/code_blob_writer.h"
 
 namespace d3d9::raster {
 namespace shading_lit_pixel_test {
 
-using testing::LitBench;
+using testing::ProgramBench;
 
 constexpr DWORD kNone = kNoRegister;
 constexpr float kLitPixelTolerance = 1e-5f;
@@ -82,7 +82,7 @@ TEST(LitPixelPrograms, TextureFogAndShadow) {
     const LitTexel texel(128, 204, 102, 51), map(255, 128, 0, 0);
     for (const LitPixelCase& c : cases) {
         SCOPED_TRACE(c.what);
-        LitBench f;
+        ProgramBench f;
         f.pc(7, 0.2f, 0.4f, 0.6f, 0.9f);
         f.pc(9, 0.05f, 0, 0, 0);
         f.shading.textures[2] = &texel.texture;
@@ -179,7 +179,7 @@ TEST(LitPixelPrograms, ProgramsOutOfRangeAreUnknownAndDrawNothing) {
         EXPECT_EQ(known, c.known);
         if (known) continue;
         // Unknown programs give no position and no pixel, whatever the registers hold.
-        LitBench f;
+        ProgramBench f;
         for (float& x : f.vertexF) x = 1.0f;
         for (float& x : f.pixelF) x = 1.0f;
         if (c.vertex) {
@@ -210,7 +210,7 @@ TEST(LitPixelPrograms, SpanPathLeavesTheLitProgramsToThePerPixelPath) {
                                            {kPixelLitTextureShadow, kNone, kNone, 0, 0}};
     for (const std::vector<DWORD>& words : programs) {
         SCOPED_TRACE(words[0]);
-        LitBench f;
+        ProgramBench f;
         f.pixelProgram(words);
         DrawState state;
         state.colour[0] = Image{bits.data(), 64, 16, 16, D3DFMT_A8R8G8B8};
@@ -239,19 +239,7 @@ struct LitDrawVertex {
 };
 static_assert(sizeof(LitDrawVertex) == 36);
 
-class LitDrawTest : public testing::DeviceTest {
-protected:
-    void TearDown() override {
-        for (IUnknown* o : made) o->Release();
-        DeviceTest::TearDown();
-    }
-    template <class T>
-    T* keep(T* object) {
-        made.push_back(object);
-        return object;
-    }
-    std::vector<IUnknown*> made;
-};
+using LitDrawTest = testing::KeepingDeviceTest;
 
 // Two quads on a 64 x 32 target with a D24S8 depth surface cleared to 1. Quad A, pixels [2, 10)
 // x [4, 12) at z 0.25, is half on bone 0 (moves x by 8) and half on bone 1 (the identity), so it

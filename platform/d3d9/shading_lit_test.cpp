@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d9/program_bench_test_support.h"
 #include "platform/d3d9/programs.h"
 #include "platform/d3d9/raster.h"
 #include "platform/d3d9/raster_setup.h"
-#include "platform/d3d9/shading_lit_test_support.h"
 
 namespace d3d9::raster {
 namespace shading_lit_test {
 
-using testing::LitBench;
+using testing::ProgramBench;
 
 constexpr DWORD kNone = kNoRegister;
 constexpr float kLitTolerance = 1e-5f;
@@ -66,7 +66,7 @@ struct LitSkinCase {
 // Palette at c256: bone 0 moves by (10, 0, 0), bone 1 scales by 2, bone 2 moves by (0, 0, 5),
 // bone 3 swaps x and y, bone 255 (rows c1021..c1023, the last of the file) moves by (0, 100, 0).
 // Of (1, 2, 3) they make (11, 2, 3), (2, 4, 6), (1, 2, 8), (2, 1, 3) and (1, 102, 3).
-void litSetBones(LitBench& f, DWORD palette) {
+void litSetBones(ProgramBench& f, DWORD palette) {
     const float rows[5][3][4] = {{{1, 0, 0, 10}, {0, 1, 0, 0}, {0, 0, 1, 0}},
                                  {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}},
                                  {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 5}},
@@ -120,7 +120,7 @@ TEST(LitPrograms, SkinnedBlendsTheBonesTheElementsName) {
     // clang-format on
     for (const LitSkinCase& c : cases) {
         SCOPED_TRACE(c.what);
-        LitBench f;
+        ProgramBench f;
         // Clip = (2 qx + 1, qy, qz, 1).
         f.vc(0, 2, 0, 0, 1);
         f.vc(1, 0, 1, 0, 0);
@@ -164,7 +164,7 @@ TEST(LitPrograms, SkinnedBlendsTheBonesTheElementsName) {
 // One bone at weight 1, and the rigid lit program, give the very bits of kVertexTransform with
 // that bone's palette entry; the skinned depth program those of the rigid depth program.
 TEST(LitPrograms, OneBoneAtWeightOneIsTheRigidTransform) {
-    LitBench f;
+    ProgramBench f;
     const float matrix[4][4] = {{0.75f, -1.5f, 0.125f, 3.25f},
                                 {0.3f, 1.1f, -0.7f, 0.2f},
                                 {0, 0.01f, 0.9f, 0.05f},
@@ -216,7 +216,7 @@ std::vector<DWORD> litWords(DWORD skin, DWORD fog, DWORD s) {
 
 // Clip (x, y, z, z) of world (x, y, z); palette entry 0 the identity; the directional light's
 // colour (0.5, 0.25, 1); ambient (0.1, 0.2, 0.3); a white material.
-void litSetScene(LitBench& f) {
+void litSetScene(ProgramBench& f) {
     f.vc(0, 1, 0, 0, 0);
     f.vc(1, 0, 1, 0, 0);
     f.vc(2, 0, 0, 1, 0);
@@ -294,7 +294,7 @@ TEST(LitPrograms, DirectionalAndPointLightsAmbientAndColours) {
     // clang-format on
     for (const LitLightCase& c : cases) {
         SCOPED_TRACE(c.what);
-        LitBench f;
+        ProgramBench f;
         litSetScene(f);
         f.vc(10, c.direction[0], c.direction[1], c.direction[2], 0);
         for (const LitPointLight& l : c.points) {
@@ -343,7 +343,7 @@ TEST(LitPrograms, NormalsAreSkinnedAndNormalised) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LitBench f;
+        ProgramBench f;
         litSetScene(f);
         f.vc(4, 2, 0, 0, 0);
         f.vc(5, 0, 2, 0, 0);
@@ -393,7 +393,7 @@ TEST(LitPrograms, FogAmountAndShadowCoordinates) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LitBench f;
+        ProgramBench f;
         litSetScene(f);
         f.vc(26, 0.125f, -0.25f, 7, 7);
         f.vc(27, 0.5f, 0, 0, 0.5f);

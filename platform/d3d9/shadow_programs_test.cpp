@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/d3d9/d3d9_test_support.h"
+#include "platform/d3d9/program_bench_test_support.h"
 #include "platform/d3d9/programs.h"
 #include "platform/d3d9/raster.h"
 #include "platform/d3d9/snapshots.h"
@@ -21,46 +22,19 @@ using raster::kTex0;
 using raster::kTex1;
 using raster::kVaryings;
 
-struct ProgramBench {
-    std::vector<float> vertexF = std::vector<float>(4096, 0.0f);
-    std::vector<float> pixelF = std::vector<float>(4096, 0.0f);
-    std::vector<int> ints = std::vector<int>(128, 0);
-    std::vector<BOOL> bools = std::vector<BOOL>(32, 0);
-    std::vector<DWORD> vertexWords, pixelWords;
-    raster::Shading shading;
-    ProgramBench() {
-        shading.vertexF = vertexF.data();
-        shading.pixelF = pixelF.data();
-        shading.vertexI = shading.pixelI = ints.data();
-        shading.vertexB = shading.pixelB = bools.data();
-    }
-    void vertexProgram(std::vector<DWORD> words) {
-        vertexWords = std::move(words);
-        shading.vertexProgram = vertexWords.data();
-        shading.vertexProgramWords = vertexWords.size();
-    }
-    void pixelProgram(std::vector<DWORD> words) {
-        pixelWords = std::move(words);
-        shading.pixelProgram = pixelWords.data();
-        shading.pixelProgramWords = pixelWords.size();
-    }
-    void constant(std::size_t r, float x, float y, float z, float w) {
-        const float c[4] = {x, y, z, w};
-        for (std::size_t k = 0; k < 4; ++k) vertexF[r * 4 + k] = c[k];
-    }
-};
+using testing::ProgramBench;
 
 TEST(ShadowPrograms, DepthTransformMatchesTheTransformAndHandsOnClipZAndW) {
     ProgramBench f;
     // Columns at c8..c11: x = px + 10 pw, y = 2 py, z = 0.5 pz + 1, w = pz.
-    f.constant(8, 1, 0, 0, 10);
-    f.constant(9, 0, 2, 0, 0);
-    f.constant(10, 0, 0, 0.5f, 1);
-    f.constant(11, 0, 0, 1, 0);
+    f.vc(8, 1, 0, 0, 10);
+    f.vc(9, 0, 2, 0, 0);
+    f.vc(10, 0, 0, 0.5f, 1);
+    f.vc(11, 0, 0, 1, 0);
     // Palette entry c4..c6: x + 5, y, z - 1.
-    f.constant(4, 1, 0, 0, 5);
-    f.constant(5, 0, 1, 0, 0);
-    f.constant(6, 0, 0, 1, -1);
+    f.vc(4, 1, 0, 0, 5);
+    f.vc(5, 0, 1, 0, 0);
+    f.vc(6, 0, 0, 1, -1);
     raster::VertexInput in{{1.0f, 2.0f, 3.0f, 1.0f}, {}};
     for (int k = 0; k < kVaryings; ++k) in.varyings[k] = 0.0625f * static_cast<float>(k + 1);
     for (const DWORD palette : {kNoRegister, DWORD{4}}) {
@@ -152,19 +126,7 @@ TEST(ShadowPrograms, ProgramWordsAreChecked) {
 
 // A drawn caster: two quads through the programs into a 64 x 32 A8R8G8B8 target cleared to
 // 0x00FFFFFF, the second with its texture's alpha 0 and the alpha test on, so it leaves no mark.
-class ShadowProgramDrawTest : public testing::DeviceTest {
-protected:
-    void TearDown() override {
-        for (IUnknown* o : made) o->Release();
-        DeviceTest::TearDown();
-    }
-    template <class T>
-    T* keep(T* object) {
-        made.push_back(object);
-        return object;
-    }
-    std::vector<IUnknown*> made;
-};
+using ShadowProgramDrawTest = testing::KeepingDeviceTest;
 
 TEST_F(ShadowProgramDrawTest, CastersDrawTheirDepthAsGreyAndTheAlphaTestCutsThemOut) {
     device->script().rasterize = true;

@@ -27,6 +27,7 @@
 #include "platform/d3d9/raster.h"
 #include "scene/effect/effect_system.h"
 #include "scene/prim2d/prim2d.h"
+#include "scene/shader_list/sample_shader_files_test_support.h"
 #include "scene/shader_list/shader_list.h"
 #include "system/files/resource_requests.h"
 #include "testing/known_answer.h"
@@ -34,49 +35,28 @@
 namespace vantor {
 namespace {
 
-namespace fs = std::filesystem;
-
-// The resource service on a copy of sample-data/, with a shadow mapper for the shadow-map class.
-class ModelShaderSamples : public mgfx::testing::DeviceResourceTest {
+// The sample data's shader list loaded, with a shadow mapper for the shadow-map class.
+class ModelShaderSamples : public SampleShaderFiles {
 protected:
     void SetUp() override {
-        DeviceResourceTest::SetUp();
+        SampleShaderFiles::SetUp();
         if (HasFatalFailure()) return;
-        std::error_code error;
-        fs::copy(z64test::sourceRoot() / "sample-data", folder,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
-        ASSERT_FALSE(error) << error.message();
-        mgfx::registerTextureLoader();
-        registerShaderCreateCallbacks();
-        manager = mgfx::CShaderStateManager::getInstance(device, nullptr);
-        ASSERT_NE(manager, nullptr);
-        manager->setView(&view);
         mapper = mgfx::createShadowMapper(1, nullptr);
         ASSERT_NE(mapper, nullptr);
         setShadowMapper(mapper);
         initShaderList();
         ASSERT_TRUE(loadShaderList("Saves/shader/shader.xml", kGameShaderClassRanges));
     }
-    void releaseServices() override {
-        for (int k = 0; k < kShaderKinds; ++k) setShaderCreateCallback(k, nullptr);
-        setTextureLoader(nullptr);
-        if (manager) {
-            EXPECT_EQ(manager->release(), 0);
-        }
-    }
     void TearDown() override {
+        // The list's shadow-map entries hold the mapper until the list goes.
         finalizeEffectSystem();
         releaseShaderList();
-        setPrim2DShaders(nullptr, nullptr, nullptr);
-        lookupPrim2DShaderHandles();
         setShadowMapper(nullptr);
         if (mapper) mapper->release();
-        DeviceResourceTest::TearDown();
+        SampleShaderFiles::TearDown();
     }
 
-    mgfx::CShaderStateManager* manager = nullptr;
     mgfx::CShadowMapper* mapper = nullptr;
-    mgfx::SViewRecord view{};
 };
 
 struct ModelEntry {

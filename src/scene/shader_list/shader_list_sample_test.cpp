@@ -18,53 +18,13 @@
 #include "scene/effect/effect_system.h"
 #include "scene/prim2d/prim2d.h"
 #include "scene/shader_list/shader_list.h"
+#include "scene/shader_list/sample_shader_files_test_support.h"
 #include "system/files/resource_requests.h"
 #include "testing/known_answer.h"
 #include "testing/shader_file_writer.h"
 
 namespace vantor {
 namespace {
-
-namespace fs = std::filesystem;
-
-// The resource service on a copy of sample-data/ (the fixture's folder is the current
-// directory, so ROOT: and RES: are the copy's).
-class SampleShaderFiles : public mgfx::testing::DeviceResourceTest {
-protected:
-    void SetUp() override {
-        DeviceResourceTest::SetUp();
-        if (HasFatalFailure()) return;
-        std::error_code error;
-        fs::copy(z64test::sourceRoot() / "sample-data", folder,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
-        ASSERT_FALSE(error) << error.message();
-        mgfx::registerTextureLoader();  // the shader requests' device
-        registerShaderCreateCallbacks();
-        manager = mgfx::CShaderStateManager::getInstance(device, nullptr);
-        ASSERT_NE(manager, nullptr);
-        manager->setView(&view);
-    }
-    void releaseServices() override {
-        for (int k = 0; k < kShaderKinds; ++k) setShaderCreateCallback(k, nullptr);
-        setTextureLoader(nullptr);
-        if (manager) {
-            EXPECT_EQ(manager->release(), 0);
-        }
-    }
-
-    void TearDown() override {
-        // The effect system holds the list's "V9E" shader.
-        finalizeEffectSystem();
-        // The list lets its handles go while the service still runs.
-        releaseShaderList();
-        setPrim2DShaders(nullptr, nullptr, nullptr);
-        lookupPrim2DShaderHandles();
-        DeviceResourceTest::TearDown();
-    }
-
-    mgfx::CShaderStateManager* manager = nullptr;
-    mgfx::SViewRecord view{};
-};
 
 // True when the map binds some parameter to the register (register file x 4096 + index).
 bool sampleMapBinds(const mgfx::SShaderConstantMap* map, std::uint16_t registerWord) {

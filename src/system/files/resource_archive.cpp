@@ -138,8 +138,10 @@ bool VNResourceInputStream::open(const char* path, VNResourceArchiveState& state
             return false;
         }
         m_source = &inflater;
+        m_inflater = &inflater;
     } else {
         m_source = &file;
+        m_inflater = nullptr;
     }
 
     if (state.archive) {
@@ -157,6 +159,10 @@ bool VNResourceInputStream::open(const char* path, VNResourceArchiveState& state
         m_end = m_position + state.header.payloadSize;
     }
     return true;
+}
+
+bool VNResourceInputStream::damaged() const {
+    return m_inflater != nullptr && m_inflater->failed();
 }
 
 void VNResourceInputStream::close() {

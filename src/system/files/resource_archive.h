@@ -117,6 +117,9 @@ public:
     std::uint32_t tagWord() const { return m_tag; }
     std::uint32_t position() const { return m_position; }
     std::uint32_t windowEnd() const { return m_end; }
+    // Whether the inflating source met a chunk it could not read whole (a file cut short or
+    // damaged past what open read), since the last open.
+    bool damaged() const;
 
 private:
     std::uint32_t m_tag = kClosedTag;
@@ -124,6 +127,7 @@ private:
     std::uint32_t m_position = 0;
     std::uint32_t m_end = 0;
     mgfx::IInputStream* m_source = nullptr;
+    const mgfx::CZlibDecompressInputStream* m_inflater = nullptr;
 };
 
 }  // namespace vantor

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,28 @@ TEST_F(ResourceObjects, StagePackageSlotsAndRawData) {
         }
         package->release();
     }
+    EXPECT_EQ(heaps->defaultHeap().getTagUsedSize(mgfx::ALLOC_TAG_OBJECT), 0u);
+}
+
+// A compressed package whose file ends inside its second chunk: the first chunk holds the
+// table and the first entries, but what the package makes of it is not the file, so the load
+// fails (and frees what it made), as a package that cannot be opened does.
+TEST_F(ResourceObjects, APackageCutShortInALaterChunkFails) {
+    auto items = itemsNamed("cut", 7);
+    items[6].data = Bytes(0x9000, 0x5A);  // past the first 0x5000-byte chunk
+    const Bytes whole = z64test::resourceChunkStream(z64test::resourceArchive(items, 2));
+    std::uint32_t firstChunk = 0;
+    std::memcpy(&firstChunk, whole.data(), 4);
+    ASSERT_LT(std::size_t{firstChunk} + 8 + 16, whole.size());  // a second chunk follows
+    writeResource("stage/whole.vantor.gz", whole);
+    writeResource("stage/cut.vantor.gz",
+                  Bytes(whole.begin(), whole.begin() + std::ptrdiff_t{firstChunk} + 8 + 16));
+    VNResourceHandle* good = requestPackage("stage/whole.vantor.gz", 1);
+    VNResourceHandle* cut = requestPackage("stage/cut.vantor.gz", 1);
+    EXPECT_EQ(good->wait(), RESOURCE_LOADED);
+    EXPECT_EQ(cut->wait(), RESOURCE_FAILED);
+    good->release();
+    cut->release();
     EXPECT_EQ(heaps->defaultHeap().getTagUsedSize(mgfx::ALLOC_TAG_OBJECT), 0u);
 }
 

@@ -60,18 +60,21 @@ void loadOne(ResourceService& service, ResourceChannel& channel, LoadRequest* re
     const bool opened = channel.stream.open(request->path, handle->archive(), request->file,
                                             request->inflater, service.heap);
     mgfx::CResource* object = nullptr;
+    bool whole = opened;
     if (opened) {
         if (request->callback != nullptr) {
             object = request->callback(channel.stream.source(), handle, request->paramLength,
                                        request->params);
         }
+        // What the callback made of a stream that ended early is not the file: the load fails.
+        whole = !channel.stream.damaged();
         channel.stream.close();
     }
     {
         // One step for callers: whoever sees the final state and takes the lock finds the
         // channel's reference already gone.
         mgfx::CScopedLock guard(service.lock);
-        ResourceServiceAccess::finishLoad(*handle, object, request->callback, opened);
+        ResourceServiceAccess::finishLoad(*handle, object, request->callback, whole);
         handle->release();  // the channel's; destroys a handle its callers have already dropped
     }
     destroyLoadRequest(service, request);

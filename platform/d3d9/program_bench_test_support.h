@@ -1,5 +1,5 @@
-// Register files and bound programs for the lit-program tests: one vertex or pixel stage call
-// on a Shading the fixture owns.
+// Register files and bound programs for the program tests: one vertex or pixel stage call on a
+// Shading the bench owns.
 #pragma once
 
 #include <cstddef>
@@ -11,14 +11,18 @@
 
 namespace d3d9::testing {
 
-struct LitBench {
+struct ProgramBench {
     std::vector<float> vertexF = std::vector<float>(4096, 0.0f);
     std::vector<float> pixelF = std::vector<float>(4096, 0.0f);
+    std::vector<int> ints = std::vector<int>(128, 0);
+    std::vector<BOOL> bools = std::vector<BOOL>(32, 0);
     std::vector<DWORD> vertexWords, pixelWords;
     raster::Shading shading;
-    LitBench() {
+    ProgramBench() {
         shading.vertexF = vertexF.data();
         shading.pixelF = pixelF.data();
+        shading.vertexI = shading.pixelI = ints.data();
+        shading.vertexB = shading.pixelB = bools.data();
     }
     void vertexProgram(std::vector<DWORD> words) {
         vertexWords = std::move(words);
