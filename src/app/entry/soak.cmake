@@ -67,7 +67,9 @@ z64_add_soak(z64_run_to_new_game FRAMES 2000000 SCREEN GAME_MODE_TYPE_INFO_FIELD
              PAD_PRESS_EVERY 60 TIMEOUT 300)
 # About 70 s under the sanitisers on a developer machine, most of it the title with its music;
 # the bound leaves room for a loaded CI.
-z64_add_soak(z64_soak_40000_frames FRAMES 40000 TIMEOUT 300 RESIDENT_BOUND_KIB 32768)
+# The title's town (models, shadows, its character's motion) costs about 7 ms a frame under the
+# address sanitiser: the 40,000 frames take about 290 s alone on a busy machine.
+z64_add_soak(z64_soak_40000_frames FRAMES 40000 TIMEOUT 600 RESIDENT_BOUND_KIB 32768)
 
 # The mix written to a WAV file on the stepped clock until a few seconds into the title's
 # press-start screen (audio_wav_run.cmake): floor(5 (n - 1) / 3) passes for n frames, silence
