@@ -287,5 +287,11 @@ function(z64_add_test name)
   math(EXPR batch_size "(${count} + ${batches} - 1) / ${batches}")
   set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${batch_size})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  # The thread sanitiser runs the whole-program tests (the title runs, the previews) several
+  # times slower than the address sanitiser the timeout is set for.
+  set(timeout 300)
+  if(Z64_TSAN)
+    math(EXPR timeout "${timeout} * 4")
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout})
 endfunction()
