@@ -17,7 +17,7 @@ FUZZ_SECONDS ?= 60
 # are 30 seconds: the boot, both logos and the loaders in about six, the title's two-second demo
 # movie, its press-start screen about eight seconds in, then the presses open the title's menu,
 # choose New game, the first event's caption fades in and out, the presses close the lines of the
-# new game's first two events, and the field placeholder follows).
+# new game's first two events, and the new game arrives on field map 20).
 CLOSE_AFTER_FRAMES ?= 1800
 PAD_PRESS_EVERY ?= 60
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/screens/title_scene_settings.h"
+#include "field/env/scene_settings_file.h"
 #include "camera/posteffect/post_effect_glow.h"
 #include "camera/posteffect/post_effect_manager.h"
 #include "fuzz_decode.h"
@@ -37,9 +37,9 @@ extern "C" int Z64_FUZZ_ENTRY(scene_settings)(const std::uint8_t* data, std::siz
     vantor::VNFieldStage stage;
     PostEffectManager postEffects;
     postEffects.initialize();  // makes the glow
-    const TitleSceneSettingsTargets targets{&scene, &sky, &stage, &postEffects};
+    const SceneSettingsTargets targets{&scene, &sky, &stage, &postEffects};
     const std::vector<SceneLightParam> lights =
-        applyTitleSceneSettings(document.RootElement(), targets);
+        applySceneSettings(document.RootElement(), targets);
 
     const vantor::VNLightList& list = scene.lightList;
     fuzzCheck(list.directionalCount() >= 0 &&

@@ -1,6 +1,7 @@
 // The scripted battle's set-up and its recorded starts.
 #include "battle/event_battle.h"
 
+#include "battle/encounter.h"
 #include "event/script/event_world_state.h"
 #include "save/state/battle_outcome.h"
 
@@ -57,5 +58,9 @@ void BattleEventServices::setEventBattleLayout(std::int32_t value) {
 }
 
 void BattleEventServices::startEventBattle(bool a, bool b) { ::startEventBattle(a, b); }
+
+std::int32_t BattleEventServices::findEncounterByKey(std::int32_t key) {
+    return Encounter::findByKey(key);
+}
 
 EventBattleServices& battleEventServices() { return g_battleEventServices; }

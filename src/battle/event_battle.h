@@ -54,6 +54,8 @@ public:
     void addEventBattlePlacement(std::int32_t id, float x, float y, bool flag) override;
     void setEventBattleLayout(std::int32_t value) override;
     void startEventBattle(bool a, bool b) override;
+    // Encounter::findByKey.
+    std::int32_t findEncounterByKey(std::int32_t key) override;
 };
 
 // Lives for the whole run.

@@ -1,5 +1,5 @@
-// Writes the scripts and one-page message files of events 1 and 3 and the event process and
-// check tables of the sample data.
+// Writes the scripts and one-page message files of events 1 and 3, the script of event 2 and
+// the event process and check tables of the sample data.
 #include "testing/gen/event_sample_writer.h"
 
 #include "testing/event_check_writer.h"
@@ -36,6 +36,12 @@ constexpr std::int32_t kCastPlayerChara = 601;
 // The sound effect and the money event 3 plays and gives.
 constexpr std::int32_t kFollowUpSoundEffect = 256;
 constexpr std::int32_t kFollowUpMoney = 100;
+
+// Event 2's field commands: the map change (with its music) and the characters' reload.
+constexpr std::int32_t kFieldChangeMap = 0x71000002;
+constexpr std::int32_t kFieldReloadCharacters = 0x7100000b;
+constexpr std::int32_t kFieldEntryMap = 20;
+constexpr std::int32_t kFieldEntryWait = 10;  // hundredths
 
 // Event 3, which follows event 1.
 constexpr const char* kFollowUpScriptPath = "event/MM01/EVENT_MM01_020.ebd";
@@ -107,9 +113,24 @@ std::vector<std::uint8_t> checkFile() {
 
 }  // namespace
 
+EventScript fieldEntryEventScript() {
+    EventScript script;
+    EventScriptSequence sequence;
+    sequence.commands = eventWords({eventCommand(kEventTimedWait, {kFieldEntryWait}),
+                                    eventCommand(kFieldChangeMap, {kFieldEntryMap}),
+                                    eventCommand(kFieldReloadCharacters), eventEnd()});
+    script.sequences.push_back(sequence);
+    return script;
+}
+
+std::vector<std::uint8_t> fieldEntryEventScriptFile() {
+    return eventScriptFile(fieldEntryEventScript());
+}
+
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> eventSampleFiles() {
     return {
         {std::string("Event/") + kEventScriptSamplePath, scriptFile()},
+        {std::string("Event/") + kFieldEntryEventScriptPath, fieldEntryEventScriptFile()},
         {std::string("Event/") + kEventMessageSamplePath,
          messageFile("The morning bell rings over the square.\nA new day begins.")},
         {std::string("Event/") + kFollowUpScriptPath, followUpScriptFile()},

@@ -1,6 +1,7 @@
 // Writer of the sample data's event files: the script and message file of event 1, which the
-// title starts on New game, and of event 3, which follows it; the event process table giving
-// event 1 its pre- and post-event lists, and the event check table of events 0..3.
+// title starts on New game, and of event 3, which follows it; the script of event 2, which the
+// title starts for the new game's field and which enters field map 20; the event process table
+// giving event 1 its pre- and post-event lists, and the event check table of events 0..3.
 // Deterministic.
 #pragma once
 
@@ -11,11 +12,20 @@
 
 namespace z64test {
 
+struct EventScript;
+
 // Paths under "ROOT:Event/", as the event index tables give them for event 1.
 constexpr const char* kEventScriptSamplePath = "event/MM01/EVENT_MM01_010.ebd";
+
+// Event 2's script, as the event index tables give it.
+constexpr const char* kFieldEntryEventScriptPath = "event/MM01/EVENT_MM01_015.ebd";
 
 // (path under the data folder, bytes): the scripts, the message files, the process and check
 // tables.
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> eventSampleFiles();
+// Event 2's script: a wait of a tenth of a second, the change to field map 20, the characters'
+// models updated and the map's characters placed again, the end word; and its file.
+EventScript fieldEntryEventScript();
+std::vector<std::uint8_t> fieldEntryEventScriptFile();
 
 }  // namespace z64test

@@ -1,5 +1,6 @@
 // Writes the writer-made files of sample-data/ into a folder, or (with --compare) regenerates
-// them into a temporary folder and checks that the given folder holds the same bytes.
+// them into a temporary folder and checks that the given folder holds the same bytes, or (with
+// --corpus) writes the fuzz corpus seeds made of the sample field map's files.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -29,6 +30,7 @@
 #include "testing/gen/data_step_sample_writer.h"
 #include "testing/gen/effect_pack_sample.h"
 #include "testing/gen/event_sample_writer.h"
+#include "testing/gen/field_map_sample_writer.h"
 #include "testing/gen/friendship_writer.h"
 #include "testing/gen/grow_data_writer.h"
 #include "testing/gen/item_table_writer.h"
@@ -478,11 +480,25 @@ bool compareAll(const fs::path& folder) {
     return ok;
 }
 
+// Writes the field map's seeds into the fuzz corpus folders (valid ones beside their payload).
+bool writeCorpus(const fs::path& corpus) {
+    bool ok = true;
+    for (const z64test::FieldMapCorpusFile& f : z64test::fieldMapCorpusFiles()) {
+        const fs::path folder = f.valid ? corpus / f.target / "valid" : corpus / f.target;
+        ok = writeSampleFile(folder / f.name, f.bytes) && ok;
+        if (f.valid) ok = writeSampleFile(folder / (f.name + ".expected"), f.payload) && ok;
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2) return writeAll(argv[1]) ? 0 : 1;
     if (argc == 3 && std::string(argv[1]) == "--compare") return compareAll(argv[2]) ? 0 : 1;
-    std::fprintf(stderr, "usage: %s <data folder> | --compare <data folder>\n", argv[0]);
+    if (argc == 3 && std::string(argv[1]) == "--corpus") return writeCorpus(argv[2]) ? 0 : 1;
+    std::fprintf(stderr,
+                 "usage: %s <data folder> | --compare <data folder> | --corpus <corpus folder>\n",
+                 argv[0]);
     return 2;
 }

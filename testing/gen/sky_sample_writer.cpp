@@ -1,5 +1,5 @@
-// The sample sky: one package per sky set of the town maps' entries, each a model and its
-// texture set.
+// The sample sky: one package per sky set of the outdoor maps' entries (the town's and the
+// field maps'), each a model and its texture set.
 #include "testing/gen/sky_sample_writer.h"
 
 #include "testing/gen/prop_model_samples.h"

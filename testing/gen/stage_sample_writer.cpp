@@ -1,9 +1,10 @@
 // The sample town stage: its packages built with the resource archive, shader, texture, model
-// and placement writers.
+// and placement writers, and the stage pieces the field maps share.
 #include "testing/gen/stage_sample_writer.h"
 
 #include "testing/code_blob_writer.h"
 #include "testing/collision_mesh_writer.h"
+#include "testing/gen/field_map_sample_writer.h"
 #include "testing/gen/prop_model_samples.h"
 #include "testing/gen/sample_model_builder.h"
 #include "testing/height_field_writer.h"
@@ -15,18 +16,14 @@
 #include "testing/v9t_writer.h"
 
 namespace z64test {
-namespace {
+namespace stage_sample {
 
 using StageBytes = std::vector<std::uint8_t>;
 
 constexpr float kStageGroundY = 6.0f;
-constexpr std::uint32_t kStageEntriesPerGroup = 6;
-// The ground's shadow bias (the layer parameter the lit terrain program reads): the shadow map
-// holds 8-bit depths, so a little more than two of their steps.
-constexpr float kStageGroundShadowBias = 0.01f;
 
-// An opaque texture of one colour (B, G, R, A bytes per texel).
-StageBytes stageTexture(std::uint32_t log2Size, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+StageBytes singleColourTexture(std::uint32_t log2Size, std::uint8_t b, std::uint8_t g,
+                               std::uint8_t r) {
     const std::size_t texels = std::size_t{1} << (2 * log2Size);
     StageBytes data;
     data.reserve(texels * 4);
@@ -63,15 +60,15 @@ StageBytes stageWithConstants(const StageBytes& blob, bool pixel,
     return out;
 }
 
-// The terrain shader: the two pass variations and the one range key of the ground, lit as the
-// models are and receiving the engine's shadow map on sampler 0 (so the layer texture reads
-// sampler 1 and no usage takes 0), decorated with the pattern map and the light map. The vertex
-// code declares the pattern matrix "mW2Pt" (c17..c20), the pixel code "fPtn" (c2),
-// "lmDiffuseScaler3" (c3) and "lmShadowScaler" (c4); every technique routes the pattern (kind 7)
-// to sampler 9 and the light map (kind 17) to 10.
-StageBytes stageTerrainShader() {
+// The two pass variations and the one range key of the ground, lit as the models are and
+// receiving the engine's shadow map on sampler 0 (so the layer texture reads sampler 1 and no
+// usage takes 0), decorated with the pattern map and the light map. The vertex code declares the
+// pattern matrix "mW2Pt" (c17..c20), the pixel code "fPtn" (c2), "lmDiffuseScaler3" (c3) and
+// "lmShadowScaler" (c4); every technique routes the pattern (kind 7) to sampler 9 and the light
+// map (kind 17) to 10.
+StageBytes terrainShader(const std::string& stage) {
     TerrainShaderPlan terrain;
-    terrain.name = "T01_TOWN_04_terrain";
+    terrain.name = stage + "_terrain";
     terrain.ranges = terrainShaderRanges({kStageGroundRangeKey});
     terrain.lit = true;
     terrain.usageSamplers = {5, 1, 2, 6, 8, 4, 7, 3};
@@ -92,13 +89,28 @@ StageBytes stageTerrainShader() {
     return shaderFile(plan);
 }
 
+// Range 0 in the shadow pass, range 1 in the depth-offset pass (flag bit 0, ends o6 = 2) and
+// range 2 in the main pass (flags 4: the group from o10 = 2 to o4 = 3).
+void drawPatchesInThreePasses(TerrainPlan& plan) {
+    std::vector<TerrainRangeRecord> ranges;
+    for (TerrainPatchRecord& patch : plan.patches) {
+        const TerrainRangeRecord strip = plan.ranges[patch.firstRange];
+        patch.firstRange = static_cast<std::uint32_t>(ranges.size());
+        patch.rangeCount = 3;
+        patch.endB = 2;
+        patch.endC = 2;
+        patch.endD = 2;
+        ranges.insert(ranges.end(), 3, strip);
+    }
+    plan.ranges = ranges;
+}
+
 // The ground under the title's camera and character: a blend-map terrain of two detail levels
 // (the root's patch and four leaves of 4096) over x and z from 0 to 8192 at height 6, with a
-// flat height field over the same square. Each patch draws its strip three times: range 0 in
-// the shadow pass, range 1 in the depth-offset pass (flag bit 0, ends o6 = 2) and range 2 in the
-// main pass (flags 4: the group from o10 = 2 to o4 = 3). Its vertices carry the normal of the
-// flat ground for the lit shader; its draw-state word brings a white material colour. Its layer
-// takes texture 0 of the stage's terrain texture (entry 7) and, as its parameter, the shadow bias.
+// flat height field over the same square, each patch drawn in the three passes. Its vertices
+// carry the normal of the flat ground for the lit shader; its draw-state word brings a white
+// material colour. Its layer takes texture 0 of the stage's terrain texture (entry 7) and, as
+// its parameter, the shadow bias.
 StageBytes stageTerrain() {
     TerrainGridOptions grid;
     grid.levels = 2;
@@ -113,18 +125,8 @@ StageBytes stageTerrain() {
     TerrainPlan plan = regularTerrainPlan(grid);
     plan.parameters.setDrawStateWord(0x1).setDiffuseColour(1.0f, 1.0f, 1.0f, 1.0f);
     plan.layers[0].flags |= 0x04;  // the parameter goes to the shader
-    plan.layers[0].parameter = {kStageGroundShadowBias, 0.0f, 0.0f, 0.0f};
-    std::vector<TerrainRangeRecord> ranges;
-    for (TerrainPatchRecord& patch : plan.patches) {
-        const TerrainRangeRecord strip = plan.ranges[patch.firstRange];
-        patch.firstRange = static_cast<std::uint32_t>(ranges.size());
-        patch.rangeCount = 3;
-        patch.endB = 2;
-        patch.endC = 2;
-        patch.endD = 2;
-        ranges.insert(ranges.end(), 3, strip);
-    }
-    plan.ranges = ranges;
+    plan.layers[0].parameter = {kGroundShadowBias, 0.0f, 0.0f, 0.0f};
+    drawPatchesInThreePasses(plan);
     HeightFieldSource field;
     field.cellsX = 2;
     field.cellsZ = 2;
@@ -188,10 +190,10 @@ StageBytes stagePlacement() {
         }
         file.objects.push_back(
             placementObjectGroup(prop.group,
-                                 {first, kPlacementNoEntry, kPlacementNoEntry, first + 3,
-                                  kPlacementNoEntry, kPlacementNoEntry},
+                                 {first, kPlacementNoEntry, kPlacementNoEntry,
+                                  first + kCollisionEntry, kPlacementNoEntry, kPlacementNoEntry},
                                  instances));
-        first += kStageEntriesPerGroup;
+        first += kEntriesPerProp;
     }
     PlacementGroup torch;
     torch.name = "torch";
@@ -210,11 +212,24 @@ StageBytes stageMapCollision() {
                               {{0, 1, 2}, {0, 2, 3}}});
 }
 
-StageBytes stageArchive(const std::vector<ResourceItem>& items) {
+StageBytes package(const std::vector<ResourceItem>& items) {
     return resourceChunkStream(resourceArchive(items));
 }
 
-}  // namespace
+void appendPropEntries(std::vector<ResourceItem>& items, const std::string& head,
+                       const std::string& model) {
+    for (const PropSample& prop : propSamples()) {
+        if (prop.model.name != model) continue;
+        items.push_back({head + ".v9m", sampleModelFile(prop.model)});
+        items.push_back({head + "_1", {}});
+        items.push_back({head + "_2", {}});
+        items.push_back({head + "_collision", collisionMeshFile(prop.collision)});
+        items.push_back({head + "_motion", {}});
+        items.push_back({head + "_lm", {}});
+    }
+}
+
+}  // namespace stage_sample
 
 std::pair<std::string, std::vector<std::uint8_t>> stageShadowShaderSampleFile() {
     // The mapper kinds of the list's other shadow-map shader, in the terrain form.
@@ -223,13 +238,14 @@ std::pair<std::string, std::vector<std::uint8_t>> stageShadowShaderSampleFile() 
 }
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> stageSampleFiles() {
+    using namespace stage_sample;
     const std::string name = kStageSampleName;
     const std::string folder = "Data/Win32/Field/" + name + "/";
     const std::vector<ResourceItem> stage = {
         {name + "_terrain", stageTerrain()},
-        {name + "_terrain.zsb", stageTerrainShader()},
+        {name + "_terrain.zsb", terrainShader(name)},
         {name + "_shared.v9t", sampleTextureSet(propTextures())},
-        {name + "_pattern.v9t", stageTexture(4, 0xC0, 0xD0, 0xE0)},
+        {name + "_pattern.v9t", singleColourTexture(4, 0xC0, 0xD0, 0xE0)},
         {name + ".opl2", stagePlacement()},
         {name + "_map_collision", stageMapCollision()},
         {name + "_collision", {}},
@@ -237,21 +253,13 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> stageSampleFiles(
     };
     // Six entries per prop kind, in the order of the groups.
     std::vector<ResourceItem> objects;
-    const std::vector<PropSample> props = propSamples();
-    for (const StagePropGroup& group : stagePropGroups()) {
-        const std::string head = name + "_" + group.model;
-        for (const PropSample& prop : props) {
-            if (prop.model.name != group.model) continue;
-            objects.push_back({head + ".v9m", sampleModelFile(prop.model)});
-            objects.push_back({head + "_1", {}});
-            objects.push_back({head + "_2", {}});
-            objects.push_back({head + "_collision", collisionMeshFile(prop.collision)});
-            objects.push_back({head + "_motion", {}});
-            objects.push_back({head + "_lm", {}});
-        }
-    }
-    return {{folder + name + ".vantor.gz", stageArchive(stage)},
-            {folder + name + "_Obj.vantor.gz", stageArchive(objects)}};
+    for (const StagePropGroup& group : stagePropGroups())
+        appendPropEntries(objects, name + "_" + group.model, group.model);
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
+        {folder + name + ".vantor.gz", package(stage)},
+        {folder + name + "_Obj.vantor.gz", package(objects)}};
+    for (auto& file : fieldMapSampleFiles()) files.push_back(std::move(file));
+    return files;
 }
 
 }  // namespace z64test

@@ -6,6 +6,8 @@
 // data, the terrain texture) and its object package "..._Obj.vantor.gz" (six entries per prop
 // kind: its model, two absent models, its "OC9V" collision mesh, no motion, no light map). The
 // props stand around the title's character in the title camera's view. Deterministic.
+//
+// The pieces the field maps' stages share (field_map_sample_writer.h) are in stage_sample.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "testing/resource_archive_writer.h"
+
 namespace z64test {
+
+struct TerrainPlan;
 
 inline constexpr const char* kStageSampleName = "T01_TOWN_04";
 // The variation key of every draw range of the town's terrain.
@@ -22,7 +28,36 @@ inline constexpr std::uint16_t kStageGroundRangeKey = 0x1000;
 // folder, bytes).
 std::pair<std::string, std::vector<std::uint8_t>> stageShadowShaderSampleFile();
 
-// (path under the data folder, bytes) of the stage package, then the object package.
+// (path under the data folder, bytes) of the town's stage package and its object package, then
+// those of field map 20 (fieldMapSampleFiles).
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> stageSampleFiles();
+
+namespace stage_sample {
+
+// Entries of one prop kind in an object package: its model, two absent models, its collision
+// mesh, no motion, no light map.
+inline constexpr std::uint32_t kEntriesPerProp = 6;
+inline constexpr std::uint32_t kCollisionEntry = 3;
+// The ground's shadow bias (the layer parameter the lit terrain program reads): the shadow map
+// holds 8-bit depths, so a little more than two of their steps.
+inline constexpr float kGroundShadowBias = 0.01f;
+
+// An opaque texture of 2^log2Size texels a side in one colour.
+std::vector<std::uint8_t> singleColourTexture(std::uint32_t log2Size, std::uint8_t b,
+                                              std::uint8_t g, std::uint8_t r);
+// A stage's terrain shader "<stage>_terrain": lit, receiving the shadow map, with the pattern and
+// light-map accessories, its one range variation kStageGroundRangeKey.
+std::vector<std::uint8_t> terrainShader(const std::string& stage);
+// Every patch draws its one strip three times: in the shadow pass, the depth-offset pass and
+// the main pass (the patch flags say which).
+void drawPatchesInThreePasses(TerrainPlan& plan);
+// The kEntriesPerProp entries of the sample prop model (a name of kSampleModels), each named
+// head + its suffix, appended to items.
+void appendPropEntries(std::vector<ResourceItem>& items, const std::string& head,
+                       const std::string& model);
+// A compressed package of the items, as the resource service reads it.
+std::vector<std::uint8_t> package(const std::vector<ResourceItem>& items);
+
+}  // namespace stage_sample
 
 }  // namespace z64test

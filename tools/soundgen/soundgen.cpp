@@ -1,6 +1,7 @@
 // Generates the sample sounds the program plays on the sample data: the three sound-effect
-// banks, the stream sound-effect list, the title's two music tracks and voice series 12 in both
-// voice folders, all synthesised here from notes and noise. The output is the same every run.
+// banks, the stream sound-effect list, the title's two music tracks, the first field map's day
+// and night music and its two ambient loops, and voice series 12 in both voice folders, all
+// synthesised here from notes and noise. The output is the same every run.
 //
 // usage: z64_soundgen <Sound folder>
 #include <unistd.h>
@@ -33,6 +34,12 @@ constexpr std::uint32_t kMusicRate = 48000;
 constexpr std::uint32_t kShortRate = 24000;  // voices and stream sound effects
 constexpr double kMusicSeconds = 4.0;        // one loop: eight beats at 120 a minute
 constexpr std::uint32_t kSeriesEntries = 1000;
+// The first field map's music by day and by night, and the environment rows of its ambient
+// loops by day and by night (its sound-effect ids 796 and 797).
+constexpr std::int32_t kFieldDayMusic = 20;
+constexpr std::int32_t kFieldNightMusic = vantor::kWorldMapNightMusic;
+constexpr std::int32_t kFieldDayAmbient = 12;
+constexpr std::int32_t kFieldNightAmbient = 13;
 
 // A mono mix in floats, full scale 1.0.
 class Mix {
@@ -221,9 +228,11 @@ bool writeStreamList(const fs::path& stream) {
 // ---- music ----
 
 struct Tune {
-    std::vector<int> melody;  // sixteen eighth notes, 0 a rest
-    std::vector<int> bass;    // eight beats
-    std::vector<int> pad;     // held through the loop
+    std::vector<int> melody;                         // sixteen eighth notes, 0 a rest
+    std::vector<int> bass;                           // eight beats
+    std::vector<int> pad;                            // held through the loop
+    std::vector<float> voice = {1.0f, 0.3f, 0.12f};  // the melody's harmonics
+    double melodyRelease = 0.05;
 };
 
 std::vector<std::int16_t> tuneSamples(const Tune& tune) {
@@ -233,7 +242,7 @@ std::vector<std::int16_t> tuneSamples(const Tune& tune) {
     for (std::size_t i = 0; i < tune.melody.size(); ++i)
         if (tune.melody[i] != 0)
             melody.note(beat / 2 * static_cast<double>(i), beat / 2, midi(tune.melody[i]), 0.2f,
-                        {1.0f, 0.3f, 0.12f}, 0.01, 0.05);
+                        tune.voice, 0.01, tune.melodyRelease);
     for (std::size_t i = 0; i < tune.bass.size(); ++i)
         bass.note(beat * static_cast<double>(i), beat, midi(tune.bass[i]), 0.2f,
                   {1.0f, 0.45f, 0.1f}, 0.02, 0.04);
@@ -264,14 +273,142 @@ bool writeMusic(const fs::path& bgm) {
     const Tune prelude = {{69, 0, 72, 76, 74, 72, 71, 72, 69, 0, 64, 67, 69, 71, 72, 0},
                           {45, 45, 41, 41, 43, 43, 45, 45},
                           {57, 60, 64}};
+    // By day a walk over open ground in D minor, hollow; by night a slow call and answer in
+    // E minor over a low fifth, soft.
+    const Tune field = {{62, 65, 69, 0, 67, 65, 64, 62, 60, 64, 67, 0, 65, 64, 62, 0},
+                        {38, 38, 45, 45, 46, 46, 45, 45},
+                        {50, 57, 62},
+                        {1.0f, 0.0f, 0.35f, 0.0f, 0.15f},
+                        0.05};
+    const Tune night = {{64, 0, 0, 67, 71, 0, 69, 0, 67, 0, 0, 64, 66, 0, 62, 0},
+                        {40, 40, 40, 40, 47, 47, 43, 43},
+                        {52, 59},
+                        {1.0f, 0.1f},
+                        0.2};
     bool ok = true;
     const std::pair<std::int32_t, const Tune*> tracks[] = {{vantor::kTitleMusic, &theme},
-                                                           {vantor::kTitleSecondMusic, &prelude}};
+                                                           {vantor::kTitleSecondMusic, &prelude},
+                                                           {kFieldDayMusic, &field},
+                                                           {kFieldNightMusic, &night}};
     int serial = 0x42474D00;
     for (const auto& [number, tune] : tracks) {
         const Bytes file = zvsOf(tuneSamples(*tune), 2, kMusicRate, true, ++serial);
         ok &= !file.empty() &&
               save(bgm / (std::string(vantor::musicRow(number)->stem) + ".zvs"), file);
+    }
+    return ok;
+}
+
+// ---- ambient loops ----
+
+// Samples that loop without a step: the caller makes them longer than the loop, and over as
+// many frames at the start the loop fades in while what follows its end fades out.
+std::vector<float> joinLoop(const std::vector<float>& longer, std::size_t loopFrames) {
+    const std::size_t fade = longer.size() - loopFrames;
+    std::vector<float> out(longer.begin(),
+                           longer.begin() + static_cast<std::ptrdiff_t>(loopFrames));
+    for (std::size_t i = 0; i < fade; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(fade);
+        out[i] = longer[i] * t + longer[loopFrames + i] * (1.0f - t);
+    }
+    return out;
+}
+
+// Seeded noise through a one-pole low-pass (smooth near 1: bright; small: dull).
+std::vector<float> filteredNoise(std::size_t frames, std::uint32_t seed, float smooth) {
+    const std::vector<std::int16_t> raw =
+        z64test::seededNoise(static_cast<std::uint32_t>(frames), seed, 32767);
+    std::vector<float> out(frames);
+    float y = 0.0f;
+    for (std::size_t i = 0; i < frames; ++i) {
+        y += (raw[i] / 32767.0f - y) * smooth;
+        out[i] = y;
+    }
+    return out;
+}
+
+// One channel of an ambient loop: a noise bed and calls (short notes) at the given times,
+// whole periods of the loop so that the calls repeat with it.
+struct AmbientCall {
+    double start, length, frequency;
+    float level;
+    double pulse;  // Hz of the call's trill; 0 for a steady call
+};
+
+std::vector<float> ambientChannel(std::uint32_t seed, float smooth, float bedLevel,
+                                  const std::vector<AmbientCall>& calls,
+                                  const std::vector<float>& harmonics) {
+    const std::size_t loop = static_cast<std::size_t>(std::lround(kMusicRate * kMusicSeconds));
+    const std::size_t fade = kMusicRate / 2;
+    std::vector<float> bed = filteredNoise(loop + fade, seed, smooth);
+    // The bed swells and settles twice a loop.
+    for (std::size_t i = 0; i < bed.size(); ++i) {
+        const double t = static_cast<double>(i) / kMusicRate;
+        bed[i] *=
+            bedLevel * static_cast<float>(0.8 + 0.2 * std::sin(2.0 * std::numbers::pi * t / 2.0));
+    }
+    std::vector<float> out = joinLoop(bed, loop);
+    Mix voice(kMusicRate, kMusicSeconds);
+    for (const AmbientCall& call : calls)
+        voice.note(call.start, call.length, call.frequency, call.level, harmonics, 0.01, 0.03);
+    for (std::size_t i = 0; i < loop; ++i) {
+        float v = voice.at(i);
+        for (const AmbientCall& call : calls) {
+            const double t = static_cast<double>(i) / kMusicRate - call.start;
+            if (call.pulse > 0.0 && t >= 0.0 && t < call.length)
+                v *= static_cast<float>(0.5 +
+                                        0.5 * std::cos(2.0 * std::numbers::pi * call.pulse * t));
+        }
+        out[i] += v;
+    }
+    return out;
+}
+
+std::vector<std::int16_t> stereo(const std::vector<float>& left, const std::vector<float>& right) {
+    std::vector<std::int16_t> out;
+    out.reserve(left.size() * 2);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        for (float v : {left[i], right[i]})
+            out.push_back(
+                static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)));
+    }
+    return out;
+}
+
+// By day insects: a bright hiss and high trills here and there, left and right; by night the
+// marsh: a dull murmur and low croaking frogs.
+bool writeAmbientLoops(const fs::path& sound) {
+    const std::vector<AmbientCall> trillsLeft = {{0.3, 0.45, 4200.0, 0.1f, 28.0},
+                                                 {1.6, 0.3, 4500.0, 0.08f, 32.0},
+                                                 {2.9, 0.5, 4100.0, 0.1f, 26.0}};
+    const std::vector<AmbientCall> trillsRight = {{0.9, 0.35, 4400.0, 0.08f, 30.0},
+                                                  {2.2, 0.45, 4300.0, 0.1f, 27.0},
+                                                  {3.4, 0.3, 4600.0, 0.08f, 33.0}};
+    const std::vector<AmbientCall> croaksLeft = {{0.4, 0.22, 150.0, 0.18f, 22.0},
+                                                 {0.75, 0.22, 150.0, 0.16f, 22.0},
+                                                 {2.6, 0.3, 120.0, 0.18f, 18.0}};
+    const std::vector<AmbientCall> croaksRight = {{1.5, 0.25, 175.0, 0.16f, 24.0},
+                                                  {3.3, 0.22, 160.0, 0.18f, 21.0},
+                                                  {3.6, 0.22, 160.0, 0.16f, 21.0}};
+    const std::vector<float> thin = {1.0f};
+    const std::vector<float> rough = {1.0f, 0.7f, 0.5f, 0.35f, 0.2f};
+    const struct {
+        std::int32_t row;
+        std::vector<std::int16_t> samples;
+    } loops[] = {
+        {kFieldDayAmbient, stereo(ambientChannel(0x494E0001u, 0.9f, 0.1f, trillsLeft, thin),
+                                  ambientChannel(0x494E0002u, 0.9f, 0.1f, trillsRight, thin))},
+        {kFieldNightAmbient, stereo(ambientChannel(0x4D410001u, 0.03f, 0.5f, croaksLeft, rough),
+                                    ambientChannel(0x4D410002u, 0.03f, 0.5f, croaksRight, rough))},
+    };
+    bool ok = true;
+    int serial = 0x454E5600;
+    for (const auto& loop : loops) {
+        // "RES:Sound/SE/env/<nn><NAME>.zvs" under the Sound folder.
+        const std::string path = vantor::environmentRow(loop.row)->path;
+        const std::string below = path.substr(std::string("RES:Sound/").size());
+        const Bytes file = zvsOf(loop.samples, 2, kMusicRate, true, ++serial);
+        ok &= !file.empty() && save(sound / below, file);
     }
     return ok;
 }
@@ -324,6 +461,7 @@ int main(int argc, char** argv) {
     bool ok = writeBanks(sound / "SE");
     ok &= writeStreamList(sound / "SE" / "stream");
     ok &= writeMusic(sound / "BGM");
+    ok &= writeAmbientLoops(sound);
     ok &= writeSeries(sound / "Voice", 180.0, 0x564F0000);
     ok &= writeSeries(sound / "EnglishVoice", 150.0, 0x454E0000);
     return ok ? 0 : 1;

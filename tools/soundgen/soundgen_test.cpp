@@ -1,8 +1,10 @@
 // Reads back the sample sounds the build generated: the banks pass the bank check and hold the
-// program's cues, the packed lists parse with every entry inside its data file, and the title's
-// music plays through a stream reader with a steady level.
+// program's cues, the packed lists parse with every entry inside its data file, the title's and
+// the first field map's music plays through a stream reader with a steady level, and the field
+// map's ambient loops play quietly and loop without a step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -141,52 +143,112 @@ TEST(SoundGen, PackedListsParseWithEveryEntryInsideItsDataFile) {
     EXPECT_GE(phrases.size(), 4u);
 }
 
-TEST(SoundGen, TitleMusicLoopsWholeAndPlaysAtASteadyLevel) {
-    for (std::int32_t number : {vantor::kTitleMusic, vantor::kTitleSecondMusic}) {
-        SCOPED_TRACE(number);
-        const Bytes bytes =
-            fileBytes(kSound / "BGM" / (std::string(vantor::musicRow(number)->stem) + ".zvs"));
+// The track's bytes played once through a stream reader slot, as the music channels open it:
+// it must loop from its first frame over the whole track. Answers the interleaved output.
+std::vector<float> playWholeLoop(const Bytes& bytes, std::int64_t frames) {
+    msnd::SDeviceCoreParams params{};
+    params.speakerChannels = 2;
+    z64test::AudioRig rig(params);
+    EXPECT_EQ(rig.result(), 0);
+    msnd::CMsndStrFile file;
+    EXPECT_EQ(file.openFromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), nullptr),
+              0);
+    msnd::CMsndStrReaderSlot slot;
+    if (slot.openReader(&file, 0) != win32::S_OK) {
+        ADD_FAILURE() << "the reader does not open";
+        return {};
+    }
+    // It loops from its first frame: the loop is the whole track (in 16-bit samples' bytes).
+    EXPECT_EQ(slot.getLoopStart(), 0u);
+    EXPECT_EQ(slot.getLoopLength(), slot.getTotalFrames() * slot.getChannels() * 2);
+    EXPECT_EQ(slot.startAt(msnd::STR_POSITION_FRAMES, 0), win32::S_OK);
+    z64test::SFeedOptions options;
+    options.keepOutput = true;
+    const z64test::SFeedResult r = z64test::feedStream(rig, slot, options);
+    EXPECT_EQ(slot.releaseReader(), win32::S_OK);
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.output.size(), static_cast<std::size_t>(frames) * 2);
+    return r.output;
+}
+
+double rootMeanSquare(const std::vector<float>& samples, std::size_t from, std::size_t count) {
+    double sum = 0.0;
+    for (std::size_t i = from; i < from + count; ++i) sum += double{samples[i]} * samples[i];
+    return std::sqrt(sum / static_cast<double>(count));
+}
+
+Bytes musicFile(std::int32_t number) {
+    return fileBytes(kSound / "BGM" / (std::string(vantor::musicRow(number)->stem) + ".zvs"));
+}
+
+// Environment row 12 or 13 (the first field map's ambient loops, sound effects 796 and 797), at
+// its row's path.
+Bytes ambientFile(std::int32_t row) {
+    const std::string path = vantor::environmentRow(row)->path;
+    EXPECT_EQ(path.rfind("RES:Sound/", 0), 0u) << path;
+    return fileBytes(kSound / path.substr(10));
+}
+
+// The title's two tracks, the first field map's by day (20) and by night (17).
+class SoundGenMusic : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(SoundGenMusic, LoopsWholeAndPlaysAtASteadyLevel) {
+    const Bytes bytes = musicFile(GetParam());
+    const z64test::VorbisDecode decode = z64test::decodeVorbis(z64test::zvsPayload(bytes));
+    ASSERT_TRUE(decode.ok);
+    EXPECT_EQ(decode.channels, 2);
+    EXPECT_GE(decode.totalFrames, 2 * decode.rate);
+    EXPECT_LE(decode.totalFrames, 8 * decode.rate);
+    const std::vector<float> output = playWholeLoop(bytes, decode.totalFrames);
+    ASSERT_EQ(output.size(), static_cast<std::size_t>(decode.totalFrames) * 2);
+    // Every 100 ms holds at least half the track's level: the music has no quiet gaps.
+    const double level = rootMeanSquare(output, 0, output.size());
+    EXPECT_GT(level, 0.1);
+    const std::size_t window = static_cast<std::size_t>(decode.rate / 10) * 2;
+    for (std::size_t at = 0; at + window <= output.size(); at += window)
+        EXPECT_GE(rootMeanSquare(output, at, window), 0.5 * level) << "at frame " << at / 2;
+}
+
+INSTANTIATE_TEST_SUITE_P(TitleAndField, SoundGenMusic,
+                         ::testing::Values(vantor::kTitleMusic, vantor::kTitleSecondMusic, 20,
+                                           vantor::kWorldMapNightMusic));
+
+TEST(SoundGen, EveryTrackAndLoopIsASoundOfItsOwn) {
+    std::set<Bytes> sounds;
+    for (const Bytes& bytes :
+         {musicFile(vantor::kTitleMusic), musicFile(vantor::kTitleSecondMusic), musicFile(20),
+          musicFile(vantor::kWorldMapNightMusic), ambientFile(12), ambientFile(13)}) {
         const z64test::VorbisDecode decode = z64test::decodeVorbis(z64test::zvsPayload(bytes));
         ASSERT_TRUE(decode.ok);
-        EXPECT_EQ(decode.channels, 2);
-        EXPECT_GE(decode.totalFrames, 2 * decode.rate);
-        EXPECT_LE(decode.totalFrames, 8 * decode.rate);
-
-        msnd::SDeviceCoreParams params{};
-        params.speakerChannels = 2;
-        z64test::AudioRig rig(params);
-        ASSERT_EQ(rig.result(), 0);
-        msnd::CMsndStrFile file;
-        ASSERT_EQ(
-            file.openFromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), nullptr),
-            0);
-        msnd::CMsndStrReaderSlot slot;
-        ASSERT_EQ(slot.openReader(&file, 0), win32::S_OK);
-        // It loops from its first frame: the loop is the whole track (in 16-bit samples' bytes).
-        EXPECT_EQ(slot.getLoopStart(), 0u);
-        EXPECT_EQ(slot.getLoopLength(), slot.getTotalFrames() * slot.getChannels() * 2);
-        ASSERT_EQ(slot.startAt(msnd::STR_POSITION_FRAMES, 0), win32::S_OK);
-        z64test::SFeedOptions options;
-        options.keepOutput = true;
-        const z64test::SFeedResult r = z64test::feedStream(rig, slot, options);
-        EXPECT_EQ(slot.releaseReader(), win32::S_OK);
-        EXPECT_TRUE(r.ended);
-        ASSERT_EQ(r.output.size(), static_cast<std::size_t>(decode.totalFrames) * 2);
-
-        // Every 100 ms holds at least half the track's level: the music has no quiet gaps.
-        double sum = 0.0;
-        for (float s : r.output) sum += double{s} * s;
-        const double level = std::sqrt(sum / static_cast<double>(r.output.size()));
-        EXPECT_GT(level, 0.1);
-        const std::size_t window = static_cast<std::size_t>(decode.rate / 10) * 2;
-        for (std::size_t at = 0; at + window <= r.output.size(); at += window) {
-            double part = 0.0;
-            for (std::size_t i = at; i < at + window; ++i)
-                part += double{r.output[i]} * r.output[i];
-            EXPECT_GE(std::sqrt(part / static_cast<double>(window)), 0.5 * level)
-                << "at frame " << at / 2;
-        }
+        EXPECT_TRUE(sounds.insert(decode.pcm).second);
     }
 }
+
+class SoundGenAmbient : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(SoundGenAmbient, IsQuietAndJoinsWithoutAStep) {
+    const Bytes bytes = ambientFile(GetParam());
+    const z64test::VorbisDecode decode = z64test::decodeVorbis(z64test::zvsPayload(bytes));
+    ASSERT_TRUE(decode.ok);
+    EXPECT_EQ(decode.channels, 2);
+    EXPECT_GE(decode.totalFrames, 2 * decode.rate);
+    const std::vector<float> output = playWholeLoop(bytes, decode.totalFrames);
+    ASSERT_EQ(output.size(), static_cast<std::size_t>(decode.totalFrames) * 2);
+    // Heard, but well under the music.
+    const double level = rootMeanSquare(output, 0, output.size());
+    EXPECT_GT(level, 0.01);
+    EXPECT_LT(level, 0.1);
+    // From the last frame back to the first moves no more than the loop moves elsewhere from
+    // one frame to the next.
+    const std::size_t last = output.size() - 2;
+    for (std::size_t c = 0; c < 2; ++c) {
+        float largest = 0.0f;
+        for (std::size_t i = c; i + 2 < output.size(); i += 2)
+            largest = std::max(largest, std::fabs(output[i + 2] - output[i]));
+        EXPECT_LE(std::fabs(output[c] - output[last + c]), largest) << "channel " << c;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Field, SoundGenAmbient, ::testing::Values(12, 13));
 
 }  // namespace

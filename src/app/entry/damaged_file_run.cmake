@@ -8,9 +8,9 @@
 # of no format), as far as the screen that reads the file: the title for what the boot and the
 # title read, the field for what a new game reads (the stand-in pad confirming every 60 polls,
 # as in the new-game soak). Each run must end with 0 on that screen (the program closes 300
-# frames after reaching it) and name the file exactly once, with its reason; a start-up data
-# step's file also comes with the step's line. Two runs go at a time. CASES (1-based, both
-# ends included) picks some of the cases.
+# frames after reaching it) with every engine heap back to its start-up usage, and name the file
+# exactly once, with its reason; a start-up data step's file also comes with the step's line.
+# Two runs go at a time. CASES (1-based, both ends included) picks some of the cases.
 cmake_minimum_required(VERSION 3.19)
 
 foreach(required Z64 DATA)
@@ -47,6 +47,14 @@ set(cases
   "${field}|junk|Event/event/MM01/EVENT_MESSAGE_MM01_010.ebm|event messages|ROOT:Event/event/MM01/EVENT_MESSAGE_MM01_010.ebm|not of its format|-"
   "${field}|half|Data/Win32/Field/T01_TOWN_04/T01_TOWN_04.vantor.gz|field stage package|RES:Field/T01_TOWN_04/T01_TOWN_04.vantor.gz|cut short|-"
   "${field}|junk|Data/Win32/Field/T01_TOWN_04/T01_TOWN_04_Obj.vantor.gz|field object package|RES:Field/T01_TOWN_04/T01_TOWN_04_Obj.vantor.gz|not of its format|-"
+  "${field}|remove|Data/Win32/Field/S01_PLAIN_01/S01_PLAIN_01.vantor.gz|field stage package|RES:Field/S01_PLAIN_01/S01_PLAIN_01.vantor.gz|missing|-"
+  "${field}|half|Data/Win32/Field/S01_PLAIN_01/S01_PLAIN_01.vantor.gz|field stage package|RES:Field/S01_PLAIN_01/S01_PLAIN_01.vantor.gz|cut short|-"
+  "${field}|junk|Data/Win32/Field/S01_PLAIN_01/S01_PLAIN_01.vantor.gz|field stage package|RES:Field/S01_PLAIN_01/S01_PLAIN_01.vantor.gz|not of its format|-"
+  "${field}|remove|Data/Win32/Field/S01_PLAIN_01/S01_PLAIN_01_Obj.vantor.gz|field object package|RES:Field/S01_PLAIN_01/S01_PLAIN_01_Obj.vantor.gz|missing|-"
+  "${field}|remove|Data/Win32/Field/C_SPHERE/sky_far_hills.vantor.gz|sky model package|RES:Field/C_SPHERE/sky_far_hills.vantor.gz|missing|-"
+  "${field}|remove|Event/event/MM01/EVENT_MM01_015.ebd|event script|ROOT:Event/event/MM01/EVENT_MM01_015.ebd|missing|-"
+  "${field}|junk|Event/event/MM01/EVENT_MM01_015.ebd|event script|ROOT:Event/event/MM01/EVENT_MM01_015.ebd|not of its format|-"
+  "${field}|remove|Data/Win32/Sound/BGM/mine_shaft.zvs|music stream|DISC:Sound/BGM/mine_shaft.zvs|missing|-"
 )
 list(LENGTH cases case_count)
 set(first 1)
@@ -123,6 +131,9 @@ function(check_run n label screen what path reason step code)
     endif()
   else()
     string(APPEND found "  no closing line\n")
+  endif()
+  if(NOT err MATCHES "heap report: every engine heap is back to its start-up usage")
+    string(APPEND found "  the heap report is not clean\n")
   endif()
   if(what STREQUAL "-")
     if(err MATCHES "could not be read|start-up data step")

@@ -28,7 +28,7 @@
 #include "event/camera_services.h"
 #include "event/chara/chara_services.h"
 #include "event/services/event_area_services.h"
-#include "field/world/field_camera_services.h"
+#include "field/chara/field_camera_services.h"
 #include "field/world/field_event_services.h"
 #include "menu/calendar/calendar_event_services.h"
 #include "platform/win32/win32.h"

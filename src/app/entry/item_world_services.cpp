@@ -20,8 +20,10 @@
 #include "field/data/random_in_fifth.h"
 #include "field/world/current_field_map.h"
 #include "field/world/field_log.h"
+#include "field/world/field_mode_link.h"
 #include "field/world/field_music_cache.h"
 #include "field/world/field_time.h"
+#include "field/world/fm_world.h"
 #include "menu/calendar/calendar_hud.h"
 #include "menu/options/difficulty.h"
 #include "mix/recipeidea/recipe_idea_state.h"
@@ -163,11 +165,11 @@ bool ClockWorldServicesImpl::environmentStateExists() {
     return fieldTimeState().environmentStateExists;
 }
 
-bool ClockWorldServicesImpl::fieldWorldExists() { return currentFieldMap().exists; }
-
-std::int32_t ClockWorldServicesImpl::currentFieldMapId() {
-    return currentFieldMap().exists ? currentFieldMap().mapIndex : -1;
+bool ClockWorldServicesImpl::fieldWorldExists() {
+    return FMWorld::instance() != nullptr || currentFieldMap().exists;
 }
+
+std::int32_t ClockWorldServicesImpl::currentFieldMapId() { return getCurrentFieldMapId(); }
 
 bool ClockWorldServicesImpl::isCurrentFieldMapKind19to21() {
     return ::isCurrentFieldMapKind19to21();
@@ -175,7 +177,10 @@ bool ClockWorldServicesImpl::isCurrentFieldMapKind19to21() {
 
 bool ClockWorldServicesImpl::isCurrentFieldMapZero() { return ::isCurrentFieldMapZero(); }
 
-bool ClockWorldServicesImpl::isEventRunning() { return fieldTimeState().eventRunning; }
+bool ClockWorldServicesImpl::isEventRunning() {
+    if (FMWorld::instance() != nullptr) return isFieldEventRunning();
+    return fieldTimeState().eventRunning;
+}
 
 void ClockWorldServicesImpl::refreshEnemySymbols() { ::refreshEnemySymbols(); }
 
@@ -215,6 +220,7 @@ void ClockWorldServicesImpl::onFieldLogEventExecuted(std::int32_t event) {
 }
 
 std::int32_t ClockWorldServicesImpl::currentFieldAreaIndex() {
+    if (const FMWorld* world = FMWorld::instance()) return world->getAreaKind();
     return currentFieldMap().exists ? currentFieldMap().areaIndex : -1;
 }
 

@@ -25,9 +25,13 @@
 #include "field/chara/collect_level.h"
 #include "field/data/fm_data_collect_services.h"
 #include "field/data/fm_data_enemy.h"
+#include "field/data/fm_data_infomation.h"
 #include "field/world/current_field_map.h"
+#include "field/world/field_event_services.h"
 #include "field/world/field_log.h"
 #include "field/world/field_time.h"
+#include "field/world/fm_sound_core.h"
+#include "field/world/fm_world.h"
 #include "menu/calendar/calendar_hud.h"
 #include "menu/options/difficulty.h"
 #include "mix/recipeidea/recipe_idea_state.h"
@@ -37,6 +41,7 @@
 #include "quest/rumor_manager.h"
 #include "save/state/event_state.h"
 #include "save/state/game_clock.h"
+#include "sound/calls/sound_calls.h"
 #include "testing/platform_hooks.h"
 #include "worldmap/world_map_time.h"
 
@@ -238,6 +243,74 @@ TEST(ClockWorldServices, TheClockReachesTheFieldWorldMapQuestsAndCalendarDisplay
     }
     EXPECT_FALSE(clockWorldServicesInstalled());
     resetClockWorldAreas();
+}
+
+std::vector<std::string>& clockSoundLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+void keepClockSoundLine(const char* line) { clockSoundLines().emplace_back(line); }
+
+TEST(ClockWorldServices, ThePeriodChangeReachesTheFieldWorldsMusicAndLoop) {
+    resetClockWorldAreas();
+    FMDataInfomation table;
+    table.load();
+    {
+        const ScopedClockWorldServices installed;
+        FMSoundCore sound;
+        FMWorld world;
+        world.currentMap = 20;
+        world.currentAreaKind = 18;
+        world.environmentLoop = 796;
+        fieldTimeState().environmentStateExists = true;
+        EXPECT_TRUE(clockWorldServices().fieldWorldExists());
+        EXPECT_EQ(clockWorldServices().currentFieldMapId(), 20);
+        EXPECT_EQ(clockWorldServices().currentFieldAreaIndex(), 18);
+        EXPECT_FALSE(clockWorldServices().isEventRunning());
+
+        // 19:30 in period 2, one hour on: period 3 chooses map 20's night music, starts it, and
+        // the loop fades out for the world's one-second wait.
+        setClockTime(19, 30);
+        setTimeZone(2);
+        clockSoundLines().clear();
+        setSoundCallHook(&keepClockSoundLine);
+        advanceClock(0, 1, 0, 0);
+        setSoundCallHook(nullptr);
+        EXPECT_EQ(fieldTimeState().bgmSelections, 1);
+        EXPECT_EQ(clockSoundLines(),
+                  (std::vector<std::string>{"playBgm 17 0", "setEnvVolume 0 1"}));
+        EXPECT_EQ(world.pendingMusic, -1);
+        EXPECT_TRUE(world.environmentWait);
+        EXPECT_FALSE(sound.environmentChange) << "taken by the fade";
+        EXPECT_EQ(world.environmentLoop, 796);
+    }
+    EXPECT_FALSE(clockWorldServices().fieldWorldExists());
+    resetClockWorldAreas();
+}
+
+TEST(ClockWorldServices, TheRecordTheFieldServicesAndTheClockAnswerAsTheAccessors) {
+    resetClockWorldAreas();
+    FMDataInfomation table;
+    table.load();
+    const ScopedClockWorldServices installed;
+    FieldEventServices field;
+    ClockWorldServices& clock = clockWorldServices();
+    EXPECT_EQ(clock.currentFieldMapId(), getCurrentFieldMapId());
+    EXPECT_EQ(clock.isCurrentFieldMapZero(), isCurrentFieldMapZero());
+    EXPECT_EQ(clock.fieldWorldExists(), field.hasFieldWorld());
+    FMWorld world;
+    for (std::int32_t map : {-1, 0, 20, 100, 228, 336}) {
+        SCOPED_TRACE(map);
+        world.currentMap = map;
+        world.currentAreaKind = table.getAreaKind(map);
+        EXPECT_EQ(clock.currentFieldMapId(), getCurrentFieldMapId());
+        EXPECT_EQ(field.currentFieldMapId(), getCurrentFieldMapId());
+        EXPECT_EQ(clock.isCurrentFieldMapZero(), isCurrentFieldMapZero());
+        EXPECT_EQ(clock.isCurrentFieldMapKind19to21(), isCurrentFieldMapKind19to21());
+        EXPECT_EQ(clock.currentFieldAreaIndex(), field.fieldAreaId());
+        EXPECT_EQ(clock.currentFieldAreaIndex(), getCurrentFieldAreaKind());
+        EXPECT_TRUE(clock.fieldWorldExists());
+    }
 }
 
 // A framework that notes whether the services were installed while it ran.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/framework/item_templates.h"
-#include "field/world/gimmick_core.h"
+#include "field/gimmick/gimmick_core.h"
 
 namespace {
 RewardServicesImpl g_rewardServices;

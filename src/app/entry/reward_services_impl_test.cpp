@@ -12,7 +12,7 @@
 #include "data/items/item_data.h"
 #include "data/items/item_instance.h"
 #include "data/items/item_records.h"
-#include "field/world/gimmick_core.h"
+#include "field/gimmick/gimmick_core.h"
 #include "platform/win32/win32.h"
 #include "save/achievement/reward_bundles.h"
 #include "save/achievement/reward_services.h"

@@ -1,16 +1,22 @@
-// The script and the trace of the golden key-log run (title_run_test.cpp): reading the script's
-// lines and comparing a trace with its expectation.
+// The script and the trace of the golden key-log runs (key_log_run_test_support.h): reading the
+// script's lines and comparing a trace with its expectation.
 //
 // Script lines ('#' starts a comment). Frames count from the first frame after the hand-over
 // from the boot to the title; pad lines count the pad's reads from the hand-over (records of the
 // key log), as the pad is read again within a frame whenever control passes to another step:
 //   pad <read> <buttons> <reads held>    logical buttons: numbers 0..15 or the names below,
 //                                        joined by '+'
+//   stick <read> <left x> <left y> <right x> <right y> <reads held>
+//                                        the sticks, each -1..1 (right and up positive)
 //   escape <frame>                       the keyboard's Escape pressed in that frame
 //   collapse <frame>                     layer 0 of the current manager cleared and the
 //                                        game-over screen added there
-//   capture <name> <frame>               the frame presented then, against golden/title_<name>.png
-//   end <frame>                          the run must have ended by then
+//   capture <name> <frame>               the frame presented then, against
+//                                        golden/<flow>_<name>.png
+//   field                                ends the first part: the run waits for the first frame
+//                                        of free walking on the field; the later lines count
+//                                        their reads and frames from there
+//   end <frame>                          the run must have ended by then (in the last part)
 #pragma once
 
 #include <cstdint>
@@ -27,12 +33,20 @@ struct Capture {
     std::int32_t frame = 0;
 };
 
-struct Script {
+// The lines of one part of a script: before the field line (or the whole script without one),
+// and after it.
+struct ScriptPart {
     std::vector<z64test::KeyLogPadLine> pad;
     std::vector<std::int32_t> escapes;
     std::vector<std::int32_t> collapses;
     std::vector<Capture> captures;
+};
+
+struct Script {
+    // One part, or two with a field line between them.
+    std::vector<ScriptPart> parts{1};
     std::int32_t end = -1;
+    bool hasFieldPart() const { return parts.size() == 2; }
 };
 
 // Names of logical buttons, beside their numbers (decide and cancel as the game asks for them).
@@ -80,6 +94,22 @@ inline bool isCaptureName(const std::string& name) {
     return true;
 }
 
+// A stick value -1..1 as the pad reports it (-127..127).
+inline bool readStick(const std::string& word, std::int16_t& out) {
+    if (word.empty() || word.size() > 12) return false;
+    std::size_t used = 0;
+    double value = 0.0;
+    try {
+        value = std::stod(word, &used);
+    } catch (...) {
+        return false;
+    }
+    if (used != word.size() || !(value >= -1.0 && value <= 1.0)) return false;
+    const double scaled = value * 127.0;
+    out = static_cast<std::int16_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+    return true;
+}
+
 // Reads a script; empty on success, else the first error with its line number (out is then
 // incomplete).
 inline std::string parseScript(const std::string& text, Script& out) {
@@ -94,40 +124,58 @@ inline std::string parseScript(const std::string& text, Script& out) {
         if (words.empty()) continue;
         const std::string& kind = words[0];
         const std::string where = "line " + std::to_string(number) + ": ";
+        ScriptPart& part = out.parts.back();
         std::int32_t frame = 0;
         if (kind == "pad" && words.size() == 4) {
             z64test::KeyLogPadLine pad;
             if (!readFrameNumber(words[1], pad.frame) || !readButtons(words[2], pad.buttons) ||
                 !readFrameNumber(words[3], pad.framesHeld) || pad.framesHeld == 0)
                 return where + "expected pad <read> <buttons> <reads held>";
-            out.pad.push_back(pad);
+            part.pad.push_back(pad);
+        } else if (kind == "stick" && words.size() == 7) {
+            z64test::KeyLogPadLine pad;
+            bool read = readFrameNumber(words[1], pad.frame);
+            for (int i = 0; i < 4 && read; ++i) read = readStick(words[2 + i], pad.sticks[i]);
+            if (!read || !readFrameNumber(words[6], pad.framesHeld) || pad.framesHeld == 0)
+                return where +
+                       "expected stick <read> <left x> <left y> <right x> <right y> <reads held> "
+                       "(sticks -1..1)";
+            part.pad.push_back(pad);
+        } else if (kind == "field" && words.size() == 1) {
+            if (out.hasFieldPart()) return where + "a second field line";
+            if (out.end >= 0) return where + "a field line after the end";
+            out.parts.emplace_back();
         } else if ((kind == "escape" || kind == "collapse" || kind == "end") && words.size() == 2) {
             if (!readFrameNumber(words[1], frame)) return where + "expected " + kind + " <frame>";
             if (kind == "end") {
                 if (out.end >= 0) return where + "a second end";
                 out.end = frame;
             } else {
-                (kind == "escape" ? out.escapes : out.collapses).push_back(frame);
+                (kind == "escape" ? part.escapes : part.collapses).push_back(frame);
             }
         } else if (kind == "capture" && words.size() == 3) {
             if (!isCaptureName(words[1]) || !readFrameNumber(words[2], frame))
                 return where + "expected capture <name of a-z, 0-9, _> <frame>";
-            for (const Capture& c : out.captures) {
-                if (c.name == words[1]) return where + "a second capture named " + c.name;
-                if (c.frame == frame) return where + "a second capture at frame " + words[2];
+            for (const ScriptPart& p : out.parts) {
+                for (const Capture& c : p.captures)
+                    if (c.name == words[1]) return where + "a second capture named " + c.name;
             }
-            out.captures.push_back(Capture{words[1], frame});
+            for (const Capture& c : part.captures)
+                if (c.frame == frame) return where + "a second capture at frame " + words[2];
+            part.captures.push_back(Capture{words[1], frame});
         } else {
             return where + "unknown or malformed line '" + line + "'";
         }
     }
     if (out.end < 0) return "no end line";
-    // Pad lines count reads, which run ahead of frames: only the frame events are checked.
-    std::int32_t last = 0;
-    for (const std::int32_t f : out.escapes) last = f + 1 > last ? f + 1 : last;
-    for (const std::int32_t f : out.collapses) last = f + 1 > last ? f + 1 : last;
-    for (const Capture& c : out.captures) last = c.frame + 1 > last ? c.frame + 1 : last;
-    if (last > out.end) return "the end comes before the last event or capture";
+    // Pad lines count reads, which run ahead of frames: only the frame events are checked, those
+    // of the last part, whose frames the end counts.
+    const ScriptPart& last = out.parts.back();
+    std::int32_t latest = 0;
+    for (const std::int32_t f : last.escapes) latest = f + 1 > latest ? f + 1 : latest;
+    for (const std::int32_t f : last.collapses) latest = f + 1 > latest ? f + 1 : latest;
+    for (const Capture& c : last.captures) latest = c.frame + 1 > latest ? c.frame + 1 : latest;
+    if (latest > out.end) return "the end comes before the last event or capture";
     return {};
 }
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "app/framework/active_object_registry.h"
+#include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
-#include "app/modes/placeholder_modes.h"
 #include "app/screens/title.h"
 #include "dollmake/costume/costume_wear.h"
 #include "event/script/event.h"
@@ -30,7 +30,9 @@ BalloonBucMode* eventBalloonMode() {
 
 bool GameWidgetServices::isEventRunning() {
     EventRunner* runner = nullptr;
-    if (const auto* field = static_cast<const FMCore*>(activeObjectRegistry().top(kSlotFieldMode)))
+    // The field mode stands in its slot as its GameModeBase.
+    if (const auto* field =
+            static_cast<const GameModeBase*>(activeObjectRegistry().top(kSlotFieldMode)))
         runner = field->getEventRunner();
     if (runner == nullptr) {
         if (const Title* title = currentTitle()) runner = title->getEventRunner();

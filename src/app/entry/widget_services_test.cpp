@@ -16,9 +16,10 @@
 #include "app/framework/active_object_registry.h"
 #include "app/framework/framework.h"
 #include "app/framework/framework_test_support.h"
+#include "app/main/game_mode_factory_test_support.h"
 #include "app/modes/core/object_heap.h"
+#include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
-#include "app/modes/placeholder_modes.h"
 #include "app/screens/title.h"
 #include "data/items/item_instance.h"
 #include "dollmake/costume/costume_tables.h"
@@ -32,6 +33,22 @@
 #include "widgets/modes/balloon_buc_mode.h"
 
 namespace {
+
+// A field mode of a manager, standing in the registry's field slot as the field mode does (as
+// its GameModeBase).
+class FieldModeInItsSlot : public GameModeBase {
+public:
+    explicit FieldModeInItsSlot(GameModeManager* manager)
+        : GameModeBase(manager, GAME_MODE_TYPE_INFO_FIELDMAP) {
+        activeObjectRegistry().push(kSlotFieldMode, static_cast<GameModeBase*>(this));
+    }
+    ~FieldModeInItsSlot() override {
+        activeObjectRegistry().remove(kSlotFieldMode, static_cast<GameModeBase*>(this));
+    }
+    bool preUpdate(float) override { return true; }
+    bool postUpdate(float) override { return true; }
+    bool draw() override { return true; }
+};
 
 class GameWidgetServicesTest : public ::testing::Test {
 protected:
@@ -89,9 +106,8 @@ TEST_F(GameWidgetServicesTest, TheFieldsRunnerFirstThenTheTitlesThenTheCurrentSe
     EXPECT_TRUE(services.isEventRunning());
 
     // A field mode's runner comes before the title's.
-    FMCore* field = add<FMCore>(newest, 0, GAME_MODE_TYPE_INFO_FIELDMAP);
-    ASSERT_NE(field, nullptr);
-    ASSERT_EQ(activeObjectRegistry().top(kSlotFieldMode), field);
+    auto field = std::make_unique<FieldModeInItsSlot>(&newest);
+    ASSERT_EQ(activeObjectRegistry().top(kSlotFieldMode), static_cast<GameModeBase*>(field.get()));
     EXPECT_FALSE(services.isEventRunning());
     pushEvent(newest);
     endEvents(titleManager);
@@ -101,7 +117,7 @@ TEST_F(GameWidgetServicesTest, TheFieldsRunnerFirstThenTheTitlesThenTheCurrentSe
     managers.erase(managers.begin());
     ASSERT_EQ(currentTitle(), nullptr);
     EXPECT_TRUE(services.isEventRunning());
-    newest.removeMode(0, field);
+    field.reset();
     ASSERT_EQ(activeObjectRegistry().top(kSlotFieldMode), nullptr);
     EXPECT_TRUE(services.isEventRunning());
     endEvents(newest);

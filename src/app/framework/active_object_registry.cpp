@@ -46,8 +46,7 @@ void* ActiveObjectRegistry::top(int slot) const {
 }
 
 const ActiveObjectRegistry::Stack& ActiveObjectRegistry::stack(int slot) const {
-    static const Stack kNone;
-    return validSlot(slot) ? m_stacks[slot] : kNone;
+    return validSlot(slot) ? m_stacks[slot] : m_none;
 }
 
 void ActiveObjectRegistry::pushSequence(GameModeManager* manager) {

@@ -79,6 +79,7 @@ private:
 
     std::vector<std::int32_t> m_effectBase;
     Stack m_stacks[kSlots];
+    Stack m_none;  // answered for a slot outside the stacks; made with the registry
     BattleStorage m_battle;
 };
 

@@ -112,9 +112,10 @@ void VNNowLoading::show() {
             m_active.store(true);
         }
     }
-    // A stopped thread never draws again: waiting for it would never end.
+    // A stopped thread never draws again, and without a thread that can draw nothing ever
+    // does: waiting for either would never end.
     unsigned slept = 0;
-    while (!m_drawing.load() && !m_quit.load()) {
+    while (m_drawer.load() && !m_drawing.load() && !m_quit.load()) {
         if (slept > kExitingSleepLimit && exiting()) return;
         win32::Sleep(1);
         ++slept;
@@ -145,6 +146,7 @@ std::uint32_t VNNowLoading::threadMain(mgfx::CDX9SimpleThread*, void* argument) 
         StateHold hold(self->m_stateLock);
         self->m_lastTick = mgfx::getTimerTicks();
     }
+    self->m_drawer.store(device != nullptr);
 
     while (!self->m_quit.load() && framework->exitRequested.load() == 0) {
         if (self->m_active.load()) {
@@ -202,6 +204,7 @@ std::uint32_t VNNowLoading::threadMain(mgfx::CDX9SimpleThread*, void* argument) 
         }
         win32::Sleep(1);
     }
+    self->m_drawer.store(false);
     return 0;
 }
 

@@ -68,6 +68,8 @@ private:
     std::int64_t m_lastTick = 0;
     std::atomic<bool> m_shown{false};
     std::atomic<bool> m_withoutBackground{false};
+    // Set while a thread that can draw (one with a device) runs: show waits for it only then.
+    std::atomic<bool> m_drawer{false};
     mgfx::CDX9CriticalSection* m_drawLock = nullptr;
 };
 

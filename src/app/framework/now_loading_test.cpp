@@ -193,6 +193,15 @@ TEST_F(NowLoadingTest, ShowMakesItDrawOnItsNextPass) {
     EXPECT_TRUE(indicator->isShown());
 }
 
+// An indicator whose thread never started (or has ended) cannot draw: show does not wait.
+TEST_F(NowLoadingTest, WithoutItsThreadShowOnlyActivates) {
+    TestIndicator idle;
+    idle.show();
+    EXPECT_TRUE(idle.isActive());
+    EXPECT_FALSE(idle.isShown());
+    EXPECT_EQ(idle.draws.load(), 0);
+}
+
 TEST_F(NowLoadingTest, PauseWaitsForTheDrawingToEnd) {
     TestIndicator* indicator = install();
     indicator->holdDraw = true;

@@ -12,6 +12,7 @@
 #include "app/modes/screen_control.h"
 #include "event/modes/event_item_select_mode.h"
 #include "event/modes/event_telop_mode.h"
+#include "field/modes/fm_core.h"
 #include "app/screens/end_game.h"
 #include "app/screens/game_over.h"
 #include "app/screens/title.h"

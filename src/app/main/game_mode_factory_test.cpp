@@ -1,6 +1,7 @@
 // The factory: which class each type builds, what it receives, and the types that build nothing.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "app/modes/screen_control.h"
 #include "event/modes/event_item_select_mode.h"
 #include "event/modes/event_telop_mode.h"
+#include "field/modes/fm_core.h"
 #include "app/screens/end_game.h"
 #include "app/screens/game_over.h"
 #include "app/screens/title.h"
@@ -69,9 +71,12 @@ TEST_F(GameModeFactoryTest, EachTypeBuildsItsClassWithItsArguments) {
              d.setFieldMapAt(GameModeFieldPlace{3, {1, 2, 3, 4, 5}}, 2);
          },
          [](IGameMode* m) {
+             // The place words carry the facing and the position as float bits.
              auto* f = as<FMCore>(m);
-             return f && f->fieldEntry.mapIndex == 3 && f->fieldEntry.words[4] == 5 &&
-                    f->fieldEntry.mode == 2;
+             return f && f->entryRecord().mapIndex == 3 &&
+                    std::bit_cast<std::int32_t>(f->entryRecord().facing) == 1 &&
+                    std::bit_cast<std::int32_t>(f->entryRecord().z) == 4 &&
+                    f->entryRecord().word5 == 5 && f->entryRecord().word6 == 2;
          }},
         {1, 0, [this](auto& d) { d.setBattle(requester, 17, true, false, true); },
          [this](IGameMode* m) {

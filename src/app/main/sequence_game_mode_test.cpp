@@ -13,6 +13,7 @@
 #include "app/modes/placeholder_modes.h"
 #include "camera/time/time_effect.h"
 #include "event/chara/player_chara_list.h"
+#include "field/modes/fm_core.h"
 #include "widgets/screen/button_help.h"
 
 namespace {
@@ -62,7 +63,7 @@ TEST_F(GameModeSequenceTest, TheDebugFieldSequenceStartsOnFieldMap228) {
     SequenceField field;
     auto* mode = dynamic_cast<FMCore*>(field.getManager()->topMode(0));
     ASSERT_NE(mode, nullptr);
-    EXPECT_EQ(mode->fieldEntry.mapIndex, SequenceField::kFieldMap);
+    EXPECT_EQ(mode->entryRecord().mapIndex, SequenceField::kFieldMap);
     const std::vector<std::string>& log = charaRegistryLog();
     EXPECT_NE(std::find(log.begin(), log.end(), "prepare 1 0"), log.end());
 }

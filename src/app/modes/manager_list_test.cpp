@@ -13,6 +13,7 @@
 #include "event/modes/event_telop_mode.h"
 #include "camera/time/time_effect.h"
 #include "event/script/event_runner.h"
+#include "field/modes/fm_core.h"
 #include "save/modes/clear_save_mode.h"
 #include "widgets/modes/message_item_gp_mode.h"
 #include "widgets/screen/button_help.h"
@@ -58,11 +59,13 @@ TEST(ActiveObjectSlots, EachSlotHoldsItsClassWhileItLives) {
          [&](GameModeManager&) { return mode(vantor::newObject<GameModeManager>()); },
          [](void* p) { vantor::deleteObject(static_cast<GameModeManager*>(p)); }},
         {kSlotUnused, "none", nullptr, nullptr},
+        // The field mode stands there as its GameModeBase.
         {kSlotFieldMode, "FMCore",
          [&](GameModeManager& m) {
-             return mode(vantor::newObject<FMCore>(&m, GameModeFieldEntry{}));
+             return mode(
+                 static_cast<GameModeBase*>(vantor::newObject<FMCore>(&m, GameModeFieldEntry{})));
          },
-         [](void* p) { vantor::deleteObject(static_cast<FMCore*>(p)); }},
+         [](void* p) { vantor::deleteObject(static_cast<GameModeBase*>(p)); }},
         {kSlotEventRunner, "EventRunner",
          [&](GameModeManager& m) { return mode(vantor::newObject<EventRunner>(&m)); },
          [](void* p) { vantor::deleteObject(static_cast<EventRunner*>(p)); }},

@@ -7,7 +7,6 @@
 #include "app/input/input.h"
 #include "app/modes/core/object_heap.h"
 #include "app/modes/game_mode_manager.h"
-#include "field/script/script_core.h"
 
 namespace {
 ExtraCore* g_extraCore = nullptr;
@@ -21,20 +20,6 @@ RequesterLink::RequesterLink(const GameModeManager* manager, GameModeBase* reque
 
 GameModeBase* RequesterLink::get() const {
     return m_manager != nullptr && m_manager->isLive(m_requester, m_serial) ? m_requester : nullptr;
-}
-
-FMCore::FMCore(GameModeManager* manager, GameModeFieldEntry entry)
-    : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_FIELDMAP, 0), fieldEntry(entry) {
-    activeObjectRegistry().push(kSlotFieldMode, this);
-}
-
-// The field visit's end: the scripts loaded during it go, and the cycles they left with them.
-FMCore::~FMCore() {
-    activeObjectRegistry().remove(kSlotFieldMode, this);
-    if (nspSQ::ScriptCore* core = nspSQ::ScriptCore::instance(); core != nullptr) {
-        core->unloadTransientScripts();
-        core->collectGarbage();
-    }
 }
 
 GameModeBattle::GameModeBattle(GameModeManager* manager, void* data, std::int32_t id)

@@ -6,8 +6,8 @@
 // the request record (the library page) are kept only until onPushed, as the record
 // lives no longer. The requesting mode may be popped before the request runs or while the
 // stand-in lives: it is held as a RequesterLink and reached only through its get(). The real
-// classes replace these as their areas land. The field, battle and world-map stand-ins keep
-// themselves in their slots of the live-object registry while they live. Game thread only.
+// classes replace these as their areas land. The battle and world-map stand-ins keep themselves
+// in their slots of the live-object registry while they live. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -62,13 +62,6 @@ private:
 
 using PlainPlaceholder = PlaceholderMode<GameModeBase>;
 using EventPlaceholder = PlaceholderMode<EventExecGameModeBase>;
-
-class FMCore : public PlainPlaceholder {
-public:
-    FMCore(GameModeManager* manager, GameModeFieldEntry entry);
-    ~FMCore() override;
-    GameModeFieldEntry fieldEntry;
-};
 
 class GameModeBattle : public PlainPlaceholder {
 public:

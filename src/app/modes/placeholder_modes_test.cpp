@@ -1,5 +1,4 @@
-// The stand-in modes that keep their requester: the link answers it only while it lives; the
-// field mode's end drops the scripts of the visit.
+// The stand-in modes that keep their requester: the link answers it only while it lives.
 #include "app/main/game_mode_factory_test_support.h"
 #include "app/modes/placeholder_modes.h"
 
@@ -20,8 +19,6 @@
 #include "app/modes/core/object_heap.h"
 #include "app/modes/game_mode_test_support.h"
 #include "data/items/item_box.h"
-#include "field/script/script_core.h"
-#include "field/script/script_test_support.h"
 #include "platform/dinput/dinput.h"
 #include "save/modes/clear_save_mode.h"
 #include "save/modes/save_menu_mode.h"
@@ -29,8 +26,6 @@
 #include "save/state/save_item_services.h"
 #include "system/fs/file_system.h"
 #include "system/mgfx/system.h"
-#include "testing/mounted_folder.h"
-#include "testing/script_file_writer.h"
 
 namespace modes_test {
 namespace {
@@ -219,50 +214,3 @@ TEST_F(PlaceholderExitTest, TheOptionsPopTheirGroupWhenCancelIsPressed) {
 
 }  // namespace
 }  // namespace modes_test
-
-namespace placeholder_field_end_test {
-
-// The framework's heaps, a folder mounted as "ROOT:" and a script core on them.
-class FieldEndScriptsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(
-            root.open(framework, {1 << 20, 2 << 20, 1 << 20, 16 << 20, 1 << 20}));
-        core = std::make_unique<nspSQ::ScriptCore>();
-        ASSERT_TRUE(core->initialize());
-    }
-    void TearDown() override {
-        core.reset();
-        root.close();
-    }
-    void write(const std::string& name, const std::string& text) { root.writeScript(name, text); }
-
-    vantor::VNFramework framework;
-    script_test_support::ScriptRoot root;
-    std::unique_ptr<nspSQ::ScriptCore> core;
-};
-
-TEST_F(FieldEndScriptsTest, TheFieldModesEndDropsTheVisitsScriptsAndTheirCycles) {
-    // Each run of the visit's script leaves a table that holds itself.
-    write("visit", "local t = {}; t.self <- t;");
-    ASSERT_EQ(core->loadScript("kept", 1), 0);
-    ASSERT_EQ(core->loadScript("visit", 0), 0);
-    ASSERT_EQ(core->runScript("visit"), 0);
-    EXPECT_GT(core->collectGarbage(), 0) << "a run leaves a cycle";
-    ASSERT_EQ(core->runScript("visit"), 0);
-
-    GameModeManager manager;
-    vantor::deleteObject(vantor::newObject<FMCore>(&manager, GameModeFieldEntry{}));
-    EXPECT_EQ(core->runScript("visit"), 3);
-    EXPECT_TRUE(core->isLoaded("kept"));
-    EXPECT_EQ(core->collectGarbage(), 0) << "the field mode's end collected the cycle";
-}
-
-TEST(FieldEndScripts, WithoutAScriptCoreTheFieldModeEndsAsBefore) {
-    ASSERT_EQ(nspSQ::ScriptCore::instance(), nullptr);
-    GameModeManager manager;
-    vantor::deleteObject(vantor::newObject<FMCore>(&manager, GameModeFieldEntry{}));
-    EXPECT_EQ(nspSQ::ScriptCore::instance(), nullptr);
-}
-
-}  // namespace placeholder_field_end_test

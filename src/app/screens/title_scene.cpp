@@ -9,7 +9,7 @@
 #include "app/memory/random.h"
 #include "app/memory/screen.h"
 #include "app/modes/core/object_heap.h"
-#include "app/screens/title_scene_settings.h"
+#include "field/env/scene_settings_file.h"
 #include "camera/camera/camera.h"
 #include "camera/camera/camera_controller.h"
 #include "camera/camera/event_exec_camera.h"
@@ -87,8 +87,8 @@ void TitleScene::build(PostEffectManager* postEffects) {
     createCharacter();
     buildStage();
     buildSky();
-    const TitleSceneSettingsTargets targets{m_scene, m_sky, m_stage, postEffects};
-    log(loadTitleSceneSettings(kTitleSceneSettings, targets) ? "settings read"
+    const SceneSettingsTargets targets{m_scene, m_sky, m_stage, postEffects};
+    log(loadSceneSettings(kTitleSceneSettings, targets) ? "settings read"
                                                              : "settings not read");
     m_scene->lightList.enablePointLightsByName(kTitleSceneHiddenLights, false);
     log(std::string("point lights ") + kTitleSceneHiddenLights + " off");

@@ -73,6 +73,8 @@ public:
     virtual void setEventBattleLayout(std::int32_t /*value*/) {}
     // Starts a scripted battle from the entries, placements, layout and encounter value.
     virtual void startEventBattle(bool /*a*/, bool /*b*/) {}
+    // A random row index among the encounter-table rows whose key is the key; -1 for none.
+    virtual std::int32_t findEncounterByKey(std::int32_t /*key*/) { return -1; }
 };
 
 // ---- Quests and rumors -------------------------------------------------------------------------
@@ -97,6 +99,16 @@ public:
     virtual ~EventMenuServices() = default;
     // Shows or hides the calendar HUD when it exists; false when it does not.
     virtual bool setCalendarHudShown(bool /*shown*/) { return false; }
+    // Whether the calendar HUD exists; its frame; its style (the town style or the field's);
+    // its clock taken from the game clock; its node refreshed before the field draws it; its
+    // clock and time-of-day icon set (a new game's 10:00).
+    virtual bool hasCalendarHud() { return false; }
+    virtual void updateCalendarHud(float /*dt*/) {}
+    virtual void setCalendarHudStyle(bool /*town*/) {}
+    virtual void syncCalendarHudClock() {}
+    virtual void refreshCalendarHudNode() {}
+    virtual void setCalendarHudClock(std::int32_t /*hour*/, std::int32_t /*minute*/,
+                                     std::int32_t /*period*/) {}
 };
 
 // ---- Doll making: costumes ---------------------------------------------------------------------

@@ -31,3 +31,7 @@ std::int32_t getCollectLevel() {
 }
 
 bool collectLevelExists() { return FMCollectLevelManager::instance() != nullptr; }
+
+void FMCollectLevelManager::initialize() { calls.add("initialize"); }
+
+void FMCollectLevelManager::update(float /*dt*/) { calls.add("update"); }

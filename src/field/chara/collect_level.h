@@ -1,12 +1,13 @@
 // The gathering-level keeper: the player's gathering level 0..4 in the current area (-1 before
 // the first map). Created and deleted by its owner; getCollectLevel answers 0 while none exists.
-// For now it holds the level, the shown level and the meter; the meter's rules come later. Game
-// thread only.
+// For now it holds the level, the shown level and the meter, and records the world's calls; the
+// meter's rules come later. Game thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "app/memory/singleton.h"
+#include "field/world/fm_call_log.h"
 
 class FMCollectLevelManager : public vantor::VNSingleton<FMCollectLevelManager> {
 public:
@@ -26,10 +27,15 @@ public:
     void restartForArea();
     // level := n clamped to -1..4.
     void setLevel(std::int32_t n);
+    // Recorded.
+    void initialize();
+    void update(float dt);
 
     std::int32_t level() const { return m_level; }
     std::int32_t shownLevel() const { return m_shownLevel; }
     float points() const { return m_points; }
+
+    FMCallLog calls;
 
 private:
     std::int32_t m_level = -1;

@@ -12,7 +12,7 @@
 #include "field/data/fm_data_infomation.h"
 #include "field/data/random_in_fifth.h"
 #include "field/world/field_event_services.h"
-#include "field/world/gimmick_core.h"
+#include "field/gimmick/gimmick_core.h"
 #include "save/state/event_state.h"
 #include "save/state/game_clock.h"
 #include "save/state/user_data_item.h"

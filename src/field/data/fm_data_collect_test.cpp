@@ -20,7 +20,7 @@
 #include "field/data/fm_data_infomation.h"
 #include "field/env/environment_manager.h"
 #include "field/world/current_field_map.h"
-#include "field/world/gimmick_core.h"
+#include "field/gimmick/gimmick_core.h"
 #include "platform/win32/win32.h"
 #include "save/state/event_state.h"
 #include "save/state/game_clock.h"

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "event/services/event_area_services.h"
+#include "field/data/fm_data_infomation.h"
 
 void EnvironmentManager::record(std::string call) {
     // The oldest call goes first, so a long run keeps a bounded record.
@@ -52,3 +53,22 @@ void EnvironmentManager::update(float dt) {
 }
 
 void EnvironmentManager::stopWeather() { record("stopWeather"); }
+
+void EnvironmentManager::stopWeatherEffect() { record("stopWeatherEffect"); }
+
+void EnvironmentManager::forgetWeatherEffect() { record("forgetWeatherEffect"); }
+
+void EnvironmentManager::reapplySky() {
+    record("reapplySky");
+    setSky(m_skyPreset, true);
+}
+
+std::int32_t EnvironmentManager::getWeatherSoundId() const {
+    return isIndoorMap() ? -1 : weatherSoundId;
+}
+
+bool EnvironmentManager::isIndoorMap() const {
+    const FMDataInfomation* table = FMDataInfomation::instance();
+    const FMMapEntryRow* row = table != nullptr ? table->getMapEntry(m_mapIndex) : nullptr;
+    return row != nullptr && row->indoor != 0;
+}

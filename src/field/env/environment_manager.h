@@ -48,6 +48,17 @@ public:
     void refreshEffects();
     void update(float dt);
     void stopWeather();
+    // Stops the running weather effect (recorded).
+    void stopWeatherEffect();
+    // Forgets the weather effect without stopping it (recorded).
+    void forgetWeatherEffect();
+    // Selects the current sky preset again at once (recorded as "reapplySky", then its setSky).
+    void reapplySky();
+    // The weather loop to play: -1 on an indoor map, else `weatherSoundId` (-1 until the weather
+    // comes; tests set it).
+    std::int32_t getWeatherSoundId() const;
+    // The indoor flag of the current map's entry row; false without the table or outside it.
+    bool isIndoorMap() const;
 
     Camera* camera() const { return m_camera; }
     const void* lightData() const { return m_lightData; }
@@ -60,12 +71,14 @@ public:
     float holdTime() const { return m_holdTime; }
 
     // The set-up calls in order ("applyImmediately", "bind", "setMap 3 1", "setSkyPresetNow 6",
-    // "setSky 8 1", "holdWeather 8", "refreshEffects", "stopWeather"), the latest
+    // "setSky 8 1", "holdWeather 8", "refreshEffects", "stopWeather", "stopWeatherEffect",
+    // "forgetWeatherEffect", "reapplySky"), the latest
     // kMaxRecordedCalls of them; updates are only counted, so the record stays small.
     static constexpr std::size_t kMaxRecordedCalls = 64;
     std::vector<std::string> calls;
     std::uint32_t updates = 0;
     float lastDt = 0.0f;
+    std::int32_t weatherSoundId = -1;
 
 private:
     void record(std::string call);

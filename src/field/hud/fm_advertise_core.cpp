@@ -1,5 +1,80 @@
-// The least advertise core's emotion icons.
+// The least advertise core: emotion icons, button help, gimmick icons and the record of its
+// calls.
 #include "field/hud/fm_advertise_core.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string advertiseNumber(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+}  // namespace
+
+void FMAdvertiseCore::load() { calls.add("load"); }
+
+void FMAdvertiseCore::release() {
+    calls.add("release");
+    m_gimmickIcons.clear();
+    m_helpId = -1;
+}
+
+void FMAdvertiseCore::update(float /*dt*/) { calls.add("update"); }
+
+void FMAdvertiseCore::draw() { calls.add("draw"); }
+
+void FMAdvertiseCore::showButtonHelp(std::int32_t id, std::int32_t icon, std::int32_t second) {
+    calls.add("showButtonHelp " + std::to_string(id) + " " + std::to_string(icon) + " " +
+              std::to_string(second));
+    m_helpId = id;
+}
+
+void FMAdvertiseCore::hideButtonHelp(bool force) {
+    calls.add(std::string("hideButtonHelp ") + (force ? "1" : "0"));
+    if (m_helpId == kTalkHelpId && !force) return;
+    m_helpId = -1;
+}
+
+void FMAdvertiseCore::hideTalkHelp() {
+    calls.add("hideTalkHelp");
+    if (m_helpId == kTalkHelpId) m_helpId = -1;
+}
+
+void FMAdvertiseCore::setMap(std::int32_t map) { calls.add("setMap " + std::to_string(map)); }
+
+void FMAdvertiseCore::resetForMap() { calls.add("resetForMap"); }
+
+void FMAdvertiseCore::setDisplayTime(float seconds) {
+    calls.add("setDisplayTime " + advertiseNumber(seconds));
+}
+
+void FMAdvertiseCore::showPartyPanel(bool shown) {
+    calls.add(std::string("showPartyPanel ") + (shown ? "1" : "0"));
+}
+
+bool FMAdvertiseCore::hasGimmickIcon(std::int32_t id) const {
+    return m_gimmickIcons.count(id) != 0;
+}
+
+void FMAdvertiseCore::addGimmickIcon(std::int32_t id, std::int32_t icon) {
+    calls.add("addGimmickIcon " + std::to_string(id) + " " + std::to_string(icon));
+    m_gimmickIcons[id].icon = icon;
+}
+
+void FMAdvertiseCore::setGimmickIconVisible(std::int32_t id, bool visible) {
+    calls.add("setGimmickIconVisible " + std::to_string(id) + (visible ? " 1" : " 0"));
+    const auto found = m_gimmickIcons.find(id);
+    if (found != m_gimmickIcons.end()) found->second.visible = visible;
+}
+
+void FMAdvertiseCore::removeGimmickIcon(std::int32_t id) {
+    calls.add("removeGimmickIcon " + std::to_string(id));
+    m_gimmickIcons.erase(id);
+}
 
 void FMAdvertiseCore::setEmotionIcon(std::int32_t charaId, std::int32_t kind, FMICharacter* owner,
                                      std::int32_t flag) {

@@ -2,6 +2,7 @@
 #include "field/script/fm_brain.h"
 
 #include <cmath>
+#include <new>
 #include <unordered_map>
 
 #include "app/modes/core/object_heap.h"
@@ -10,6 +11,7 @@
 #include "field/hud/fm_advertise_core.h"
 #include "field/world/fm_portal_core.h"
 #include "scene/chara/chara_base.h"
+#include "scene/collision/collision_scene.h"
 
 namespace fm_brain_detail {
 
@@ -29,7 +31,11 @@ constexpr Vector4 kUnitScale{1.0f, 1.0f, 1.0f, 0.0f};
 // Live brains and their generations. Never freed, so that brains outliving static destruction
 // still find it; C runtime memory, game thread only.
 std::unordered_map<const FMIBrain*, std::uint32_t>& liveBrains() {
-    static auto* registry = new std::unordered_map<const FMIBrain*, std::uint32_t>();
+    // Made in static storage on first use and never destroyed (brains may outlive static
+    // destruction); an empty table holds no heap block.
+    using Table = std::unordered_map<const FMIBrain*, std::uint32_t>;
+    alignas(Table) static unsigned char storage[sizeof(Table)];
+    static Table* registry = ::new (storage) Table();
     return *registry;
 }
 
@@ -75,7 +81,10 @@ FMIBrain::FMIBrain(FMICharacter* chara) : chara(chara) {
 }
 
 FMIBrain::~FMIBrain() {
-    fm_brain_detail::liveBrains().erase(this);
+    auto& live = fm_brain_detail::liveBrains();
+    live.erase(this);
+    // The last brain gives the table's buckets back, so a field visit leaves nothing behind.
+    if (live.empty()) std::unordered_map<const FMIBrain*, std::uint32_t>().swap(live);
     vantor::deleteObject(positionMover);
     vantor::deleteObject(rotationMover);
     vantor::deleteObject(scaleMover);
@@ -170,9 +179,10 @@ bool FMIBrain::isHitCollision() const {
     from.y += fm_brain_detail::kProbeHeight;
     to.y += fm_brain_detail::kProbeHeight;
     if (from.x == to.x && from.y == to.y && from.z == to.z) return false;
-    FMPortalCore* stage = FMPortalCore::instance();
-    if (stage == nullptr) return false;
-    return stage->collisionScene().castRay(from, to, 0.0f, fm_brain_detail::kProbeMask).hit;
+    const FMPortalCore* stage = FMPortalCore::instance();
+    vantor::VNCollisionScene* scene = stage != nullptr ? stage->collisionScene() : nullptr;
+    if (scene == nullptr) return false;
+    return scene->castRay(from, to, 0.0f, fm_brain_detail::kProbeMask).hit;
 }
 
 bool FMIBrain::isHitPreCollision() const {

@@ -466,6 +466,8 @@ class BrainCollisionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         stage = std::make_unique<FMPortalCore>();
+        // No map: the stage core's scene and collision space only.
+        stage->loadStage("");
         space = spaces.lastSpace();
         ASSERT_NE(space, nullptr);
     }

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "field/data/fm_data_infomation.h"
+#include "field/world/fm_world.h"
+#include "save/state/event_state.h"
 
 namespace {
 CurrentFieldMap g_currentFieldMap;
@@ -50,14 +52,37 @@ void changeCurrentFieldMap(std::int32_t mapIndex) {
         std::memcpy(g_currentFieldMap.playerPosition, placement, sizeof placement);
 }
 
+std::int32_t getCurrentFieldMapId() {
+    if (const FMWorld* world = FMWorld::instance()) return world->getFieldMapId();
+    return g_currentFieldMap.exists ? g_currentFieldMap.mapIndex : -1;
+}
+
+std::int32_t getCurrentFieldAreaKind() {
+    if (const FMWorld* world = FMWorld::instance()) return world->getAreaKind();
+    return g_currentFieldMap.exists ? g_currentFieldMap.areaKind : -1;
+}
+
+bool isFieldMapZero(std::int32_t mapIndex) { return mapIndex == 0; }
+
 bool isCurrentFieldMapKind19to21() {
+    if (const FMWorld* world = FMWorld::instance())
+        return FMDataInfomation::isFieldMapKind19to21(world->getFieldMapId());
     if (!g_currentFieldMap.exists) return false;
     return static_cast<std::uint32_t>(g_currentFieldMap.areaKind) - kTownAreaKind < kNonFieldKinds;
 }
 
-bool isCurrentFieldMapZero() { return g_currentFieldMap.exists && g_currentFieldMap.mapIndex == 0; }
+bool isCurrentFieldMapZero() {
+    const bool exists = FMWorld::instance() != nullptr || g_currentFieldMap.exists;
+    return exists && getCurrentFieldMapId() == 0;
+}
 
 std::int32_t getDefaultPictureForMap() {
-    const CurrentFieldMap& map = currentFieldMap();
-    return !map.exists || map.mapIndex == 228 ? 5 : -1;
+    const bool exists = FMWorld::instance() != nullptr || g_currentFieldMap.exists;
+    return !exists || getCurrentFieldMapId() == 228 ? 5 : -1;
 }
+
+bool isFieldEvent921Executed() { return isEventExecuted(921); }
+
+bool isNoEventExecuted() { return isEventExecuted(-1); }
+
+bool alwaysFalse() { return false; }

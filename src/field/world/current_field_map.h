@@ -1,8 +1,9 @@
 // The current map of the field world, as the rules outside the field ask about it: whether a
 // field world exists, its map index, that map's area kind and the world's current area, whether
 // it reports itself ready, its player character's position and rotation value, the character
-// ids in its character lists and its environment. A small record the field world sets while it
-// runs (tests set it directly). Game thread only.
+// ids in its character lists and its environment. The field world writes the record while it
+// lives (tests without a world set it directly), and the accessors below answer from the world
+// itself while one exists, else from the record. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -42,11 +43,22 @@ void setCurrentFieldEnvironment(EnvironmentManager* environment);
 // table and the player at the map's default entry position (kept when the map has no record).
 void changeCurrentFieldMap(std::int32_t mapIndex);
 
-// True when a field world exists and its current map's area kind is 19, 20 or 21.
+// The map in use (the override map while a map change sets one); -1 without a field world.
+std::int32_t getCurrentFieldMapId();
+// The area kind in use; -1 without a field world.
+std::int32_t getCurrentFieldAreaKind();
+// True when the index is 0 (the home town).
+bool isFieldMapZero(std::int32_t mapIndex);
+// True when a field world exists and the area kind of its map in use is 19, 20 or 21.
 bool isCurrentFieldMapKind19to21();
-// True when a field world exists and its current map index is 0.
+// True when a field world exists and its map in use is 0.
 bool isCurrentFieldMapZero();
 
 // The picture the layer shows for command 0x75300009: 5 when no field world exists or its
-// current map is number 228, otherwise -1.
+// map in use is number 228, otherwise -1.
 std::int32_t getDefaultPictureForMap();
+// The executed flag of event 921.
+bool isFieldEvent921Executed();
+// The executed flag of event -1: always false.
+bool isNoEventExecuted();
+bool alwaysFalse();

@@ -4,9 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "field/chara/fm_character_core.h"
+#include "field/chara/fm_player.h"
 #include "field/data/fm_data_infomation.h"
+#include "field/element/fm_element_core.h"
 #include "field/env/environment_manager.h"
 #include "field/world/current_field_map.h"
+#include "field/world/fm_world.h"
 
 namespace {
 
@@ -14,27 +18,50 @@ FieldEventServices g_fieldEventServices;
 
 bool fieldPlayerExists() { return currentFieldMap().exists && currentFieldMap().hasPlayer; }
 
+// The world's player, while a world with a player exists.
+FMICharacter* worldPlayer() {
+    const FMWorld* world = FMWorld::instance();
+    FMElementCore* elements = world != nullptr ? world->elementCore() : nullptr;
+    FMCharacterCore* characters = elements != nullptr ? elements->characterCore() : nullptr;
+    return characters != nullptr ? characters->player() : nullptr;
+}
+
+FMCharacterCore* worldCharacters() {
+    const FMWorld* world = FMWorld::instance();
+    FMElementCore* elements = world != nullptr ? world->elementCore() : nullptr;
+    return elements != nullptr ? elements->characterCore() : nullptr;
+}
+
 EnvironmentManager* fieldEnvironment() {
+    if (const FMWorld* world = FMWorld::instance()) return world->environment();
     return currentFieldMap().exists ? currentFieldMap().environment : nullptr;
 }
 
 }  // namespace
 
-bool FieldEventServices::hasFieldWorld() { return currentFieldMap().exists; }
-
-std::int32_t FieldEventServices::currentFieldMapId() {
-    return currentFieldMap().exists ? currentFieldMap().mapIndex : -1;
+bool FieldEventServices::hasFieldWorld() {
+    return FMWorld::instance() != nullptr || currentFieldMap().exists;
 }
 
+std::int32_t FieldEventServices::currentFieldMapId() { return getCurrentFieldMapId(); }
+
 std::int32_t FieldEventServices::fieldAreaId() {
+    if (const FMWorld* world = FMWorld::instance()) return world->getAreaKind();
     return currentFieldMap().exists ? currentFieldMap().areaIndex : -1;
 }
 
 bool FieldEventServices::isFieldWorldReady() {
+    if (FMWorld::instance() != nullptr) return true;
     return !currentFieldMap().exists || currentFieldMap().ready;
 }
 
-void FieldEventServices::changeMap(std::int32_t mapIndex) { changeCurrentFieldMap(mapIndex); }
+void FieldEventServices::changeMap(std::int32_t mapIndex) {
+    if (FMWorld* world = FMWorld::instance()) {
+        world->changeMap(mapIndex);
+        return;
+    }
+    changeCurrentFieldMap(mapIndex);
+}
 
 std::int32_t FieldEventServices::areaKindOfMap(std::int32_t mapIndex) {
     const FMDataInfomation* table = FMDataInfomation::instance();
@@ -42,22 +69,48 @@ std::int32_t FieldEventServices::areaKindOfMap(std::int32_t mapIndex) {
 }
 
 bool FieldEventServices::playerPosition(float (&position)[4]) {
+    if (FMWorld::instance() != nullptr) {
+        const FMICharacter* player = worldPlayer();
+        if (player == nullptr) return false;
+        const Vector4 at = player->getPosition();
+        position[0] = at.x;
+        position[1] = at.y;
+        position[2] = at.z;
+        position[3] = at.w;
+        return true;
+    }
     if (!fieldPlayerExists()) return false;
     std::memcpy(position, currentFieldMap().playerPosition, sizeof position);
     return true;
 }
 
 void FieldEventServices::setPlayerPosition(const float (&position)[4]) {
+    if (FMWorld::instance() != nullptr) {
+        if (FMCharacterCore* characters = worldCharacters(); characters && worldPlayer())
+            characters->setPlayerPosition({position[0], position[1], position[2], position[3]});
+        return;
+    }
     if (fieldPlayerExists()) setCurrentFieldPlayer(position, currentFieldMap().playerRotation);
 }
 
 bool FieldEventServices::playerRotation(float& rotation) {
+    if (FMWorld::instance() != nullptr) {
+        const FMPlayer* player = dynamic_cast<const FMPlayer*>(worldPlayer());
+        if (player == nullptr) return false;
+        rotation = player->brain != nullptr ? player->yaw() : 0.0f;
+        return true;
+    }
     if (!fieldPlayerExists()) return false;
     rotation = currentFieldMap().playerRotation;
     return true;
 }
 
 void FieldEventServices::setPlayerRotation(float rotation) {
+    if (FMWorld::instance() != nullptr) {
+        if (FMCharacterCore* characters = worldCharacters(); characters && worldPlayer())
+            characters->setPlayerRotation(rotation);
+        return;
+    }
     if (!fieldPlayerExists()) return;
     float position[4];
     std::memcpy(position, currentFieldMap().playerPosition, sizeof position);
@@ -65,6 +118,10 @@ void FieldEventServices::setPlayerRotation(float rotation) {
 }
 
 bool FieldEventServices::hasCharacter(std::int32_t characterId) {
+    if (FMWorld::instance() != nullptr) {
+        const FMCharacterCore* characters = worldCharacters();
+        return characters != nullptr && characters->findCharacter(characterId) != nullptr;
+    }
     if (!currentFieldMap().exists) return false;
     const std::vector<std::int32_t>& characters = currentFieldMap().characters;
     return std::find(characters.begin(), characters.end(), characterId) != characters.end();

@@ -1,6 +1,7 @@
 // The field's answers to event commands and conditions (installed by the program's entry): the
 // field world, its player character, its character lists and its environment, read from and
-// written to the current field map record; the area kinds from the field-map information table.
+// written to the field world while one exists, else to the current field map record (tests);
+// the area kinds from the field-map information table.
 #pragma once
 
 #include "event/services/event_area_services.h"

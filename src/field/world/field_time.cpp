@@ -1,6 +1,9 @@
 // The field's provisional clock state and counted calls.
 #include "field/world/field_time.h"
 
+#include "field/world/fm_sound_core.h"
+#include "field/world/fm_world.h"
+
 namespace {
 FieldTimeState g_fieldTimeState;
 }  // namespace
@@ -23,7 +26,10 @@ void advanceEnvironmentTime(bool zoneChanged, std::int32_t days, std::int32_t ho
 
 std::int32_t environmentWeather() { return g_fieldTimeState.weather; }
 
-void setEnvironmentChanged() { g_fieldTimeState.environmentChanged = true; }
+void setEnvironmentChanged() {
+    g_fieldTimeState.environmentChanged = true;
+    if (FMSoundCore* sound = FMSoundCore::instance()) sound->environmentChange = true;
+}
 
 void setEnvironmentTimeOfDay(std::int32_t period, bool applyNow) {
     g_fieldTimeState.period = period;
@@ -41,15 +47,28 @@ bool onFieldWeatherChange(std::int32_t map, std::int32_t oldWeather, std::int32_
     return s.weatherHandlerChanges;
 }
 
-void updateMinimapSymbols() { ++g_fieldTimeState.minimapRefreshes; }
+void updateMinimapSymbols() {
+    ++g_fieldTimeState.minimapRefreshes;
+    if (FMWorld* world = FMWorld::instance()) world->updateMinimapSymbols();
+}
 
 void refreshFieldTimeOfDayObjects() { ++g_fieldTimeState.timeOfDayObjectRefreshes; }
 
-void selectMapBgm() { ++g_fieldTimeState.bgmSelections; }
+void selectMapBgm() {
+    ++g_fieldTimeState.bgmSelections;
+    if (FMWorld* world = FMWorld::instance()) world->selectMapBgm();
+}
 
-void flushPendingBgm() { ++g_fieldTimeState.bgmFlushes; }
+void flushPendingBgm() {
+    ++g_fieldTimeState.bgmFlushes;
+    if (FMWorld* world = FMWorld::instance()) world->flushPendingBgm();
+}
 
-void refreshMusicObjects() { ++g_fieldTimeState.musicObjectRefreshes; }
+// The loop fades out (the environment changed) and is chosen again after the world's wait.
+void refreshMusicObjects() {
+    ++g_fieldTimeState.musicObjectRefreshes;
+    if (FMWorld* world = FMWorld::instance()) world->stopEnvironmentSound();
+}
 
 void pickTimeOfDayTweet(std::int32_t kind, std::int32_t period) {
     ++g_fieldTimeState.remarkPicks;

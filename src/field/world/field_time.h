@@ -1,7 +1,9 @@
 // The field's side of the clock: its environment (weather, period, changed flag), map music and
-// time-of-day objects, enemy symbols, minimap and time-of-day remarks. Provisional: the field
-// world keeps these as plain state that tests set, and counts the calls it is given; the
-// environment, music, symbols and remarks themselves come with the field. Game thread only.
+// time-of-day objects, enemy symbols, minimap and time-of-day remarks. Every call is counted;
+// the music choice and start, the environment loop's fade and the minimap symbols go to the
+// field world while one exists, the changed flag to its sound core. Provisional: the
+// environment, the time-of-day objects, the symbols and the remarks are plain state that tests
+// set; they come with the field. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +53,8 @@ void refreshEnemySymbols();
 bool onFieldWeatherChange(std::int32_t map, std::int32_t oldWeather, std::int32_t newWeather);
 void updateMinimapSymbols();
 void refreshFieldTimeOfDayObjects();
-// The map music for the period is chosen and queued, then played; music-dependent objects.
+// The map music for the period is chosen and queued, then played; the music-dependent objects
+// (the environment loop fades out and waits).
 void selectMapBgm();
 void flushPendingBgm();
 void refreshMusicObjects();

@@ -1,7 +1,8 @@
-// The least talk camera singleton.
+// The least talk camera and the record of its calls.
 #include "field/world/fm_camera_npc_talk.h"
 
-FMCameraNpcTalk& FMCameraNpcTalk::instance() {
-    static FMCameraNpcTalk talk;
-    return talk;
-}
+void FMCameraNpcTalk::initialize() { calls.add("initialize"); }
+
+void FMCameraNpcTalk::stop() { calls.add("stop"); }
+
+void FMCameraNpcTalk::update(float /*dt*/) { calls.add("update"); }

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app/modes/core/object_heap.h"
+#include "field/env/field_map_settings.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ void setFieldCameraSettingsData(std::int32_t mapId, const FMCameraSettingsData& 
 void clearFieldCameraSettingsData() { fieldCameraSettingsStore().clear(); }
 
 FMCameraSettings* createFieldCameraSettings(std::int32_t mapId) {
+    // The map's settings file is read when its camera settings are made.
+    applyFieldMapSettings(mapId);
     const auto& store = fieldCameraSettingsStore();
     const auto found = store.find(mapId);
     return vantor::newObject<FMCameraSettings>(

@@ -50,3 +50,7 @@ void CalendarHud::syncAll() {
     // The week, day and request texts are drawn with the menu; only their refresh is kept.
     ++m_textRefreshes;
 }
+
+void CalendarHud::update(float) { ++m_updates; }
+
+void CalendarHud::refreshCalendarNode() { ++m_nodeRefreshes; }

@@ -31,6 +31,10 @@ public:
     void syncClock();
     // As syncClock, then the time-of-day image and the week, day and request texts.
     void syncAll();
+    // One frame of the display, and its node brought up to date before the field draws it; the
+    // drawing comes with the menu, so only their counts are kept.
+    void update(float dt);
+    void refreshCalendarNode();
 
     std::int32_t day() const { return m_day; }
     std::int32_t hour() const { return m_hour; }
@@ -43,6 +47,8 @@ public:
     std::int32_t dateTimeUpdates() const { return m_dateTimeUpdates; }
     // How often the week, day and request texts were refreshed (syncAll).
     std::int32_t textRefreshes() const { return m_textRefreshes; }
+    std::int32_t updates() const { return m_updates; }
+    std::int32_t nodeRefreshes() const { return m_nodeRefreshes; }
     // The two caption flags: set while a caption bar is faded out, clear while it shows.
     void setCaptionFlags(bool set) { m_captionFlags[0] = m_captionFlags[1] = set ? 1 : 0; }
     std::uint8_t captionFlag(int i) const { return i == 0 || i == 1 ? m_captionFlags[i] : 0; }
@@ -59,5 +65,7 @@ private:
     std::int32_t m_textRefreshes = 0;
     GameDate m_handDate;
     std::int32_t m_clockSets = 0;
+    std::int32_t m_updates = 0;
+    std::int32_t m_nodeRefreshes = 0;
     std::uint8_t m_captionFlags[2] = {0, 0};
 };

@@ -16,6 +16,7 @@
 
 namespace mgfx {
 class CCollisionCharacter;
+class CCollisionHeightFieldData;
 class CCollisionMeshData;
 class CCollisionObjectSet;
 class CCollisionProxy;
@@ -140,10 +141,17 @@ public:
     // The terrain's height field built from the grid: group 1, mask 135. An invalid grid adds
     // nothing.
     void addModel(const mgfx::SCollisionHeightGrid& grid);
+    // The same over height-field data already made (the proxy takes a reference of its own);
+    // null adds nothing.
+    void addModel(mgfx::CCollisionHeightFieldData* field);
     // "OC9V" data: the world's object set is kept in the data and one mesh object made over
     // its mesh data; a package: one mesh object per chunk, the last returned (null when empty);
     // null data, or a file without mesh data: null.
     VNCollisionObject* loadCollision(VNCollisionData* data, std::uint32_t group);
+    // A package entry as the resource service built it: collision data (as loadCollision), or
+    // the object set the engine's collision world read from an "OC9V" entry (one mesh object
+    // over its mesh data); anything else, or null: null.
+    VNCollisionObject* loadCollisionEntry(mgfx::CResource* entry, std::uint32_t group);
 
     // ---- membership in the space
     void addObject(VNCollisionObject* object);

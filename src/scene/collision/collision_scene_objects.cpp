@@ -224,6 +224,17 @@ void VNCollisionScene::addModel(const mgfx::SCollisionHeightGrid& grid) {
     adopt(nullptr, proxy, Vector4{0.0f, 0.0f, 0.0f, 0.0f});
 }
 
+void VNCollisionScene::addModel(mgfx::CCollisionHeightFieldData* field) {
+    mgfx::CCollisionWorld* world = mgfx::getCollisionWorld();
+    if (world == nullptr || field == nullptr) return;
+    mgfx::CCollisionProxy* proxy = world->createHeightFieldProxyFromData(field);
+    if (proxy != nullptr) {
+        proxy->setGroup(kObjectsTerrainGroup);
+        proxy->setMask(kObjectsTerrainMask);
+    }
+    adopt(nullptr, proxy, Vector4{0.0f, 0.0f, 0.0f, 0.0f});
+}
+
 VNCollisionObject* VNCollisionScene::loadCollision(VNCollisionData* data, std::uint32_t group) {
     if (data == nullptr || data->bytes() == nullptr) return nullptr;
     std::uint32_t tag = 0;
@@ -255,6 +266,14 @@ VNCollisionObject* VNCollisionScene::loadCollision(VNCollisionData* data, std::u
     }
     mgfx::releasePackageItems(chunks);
     return last;
+}
+
+VNCollisionObject* VNCollisionScene::loadCollisionEntry(mgfx::CResource* entry,
+                                                       std::uint32_t group) {
+    if (auto* data = dynamic_cast<VNCollisionData*>(entry)) return loadCollision(data, group);
+    if (auto* set = dynamic_cast<mgfx::CCollisionObjectSet*>(entry))
+        return addMeshData(set->getMeshData(), group);
+    return nullptr;
 }
 
 // ---------------------------------------------------------------- membership

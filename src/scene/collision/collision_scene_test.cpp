@@ -768,5 +768,35 @@ TEST_F(EngineCollisionWorldTest, PackageCollisionEntriesGetTheirSets) {
     houses->release();
 }
 
+// A stage's collision entries reach a scene as the service built them: the object set of an
+// "OC9V" entry as one mesh object over its mesh data, collision data as loadCollision does;
+// another resource, or none, adds nothing.
+TEST_F(EngineCollisionWorldTest, CollisionEntriesOfEitherFormJoinTheScene) {
+    writeResource("col/floor.oc9", sceneTestMesh(2.0f));
+    VNResourceHandle* floor = requestCollisionMesh("col/floor.oc9", 1);
+    ASSERT_NE(floor, nullptr);
+    ASSERT_EQ(floor->wait(), RESOURCE_LOADED);
+    SceneTestData data(sceneTestMesh(7.0f));
+
+    VNCollisionScene scene;
+    scene.createWorld();
+    VNCollisionObject* fromSet = scene.loadCollisionEntry(floor->get(), 2);
+    ASSERT_NE(fromSet, nullptr);
+    EXPECT_EQ(scene.objects().size(), 1u);
+    VNCollisionObject* fromData = scene.loadCollisionEntry(data.data, 4);
+    ASSERT_NE(fromData, nullptr);
+    EXPECT_EQ(scene.objects().size(), 2u);
+    EXPECT_EQ(scene.loadCollisionEntry(nullptr, 2), nullptr);
+    EXPECT_EQ(scene.loadCollisionEntry(world, 2), nullptr) << "not a collision entry";
+    EXPECT_EQ(scene.objects().size(), 2u);
+
+    // Each answers in its own group: the set's mesh is the lower floor.
+    EXPECT_EQ(scene.castRay({5, 100, 5, 0}, {5, -100, 5, 0}, 0, 2).object, fromSet);
+    EXPECT_EQ(scene.castRay({5, 100, 5, 0}, {5, -100, 5, 0}, 0, 4).object, fromData);
+    EXPECT_FLOAT_EQ(scene.heightBelow(5, 5, 2, -100, 100), 2.0f);
+    scene.release();
+    floor->release();
+}
+
 }  // namespace
 }  // namespace vantor

@@ -355,6 +355,18 @@ mgfx::CCollisionHeightFieldData* VNFieldStage::getCollisionModel() const {
                : nullptr;
 }
 
+mgfx::CResource* VNFieldStage::getCollisionModelEntry() const {
+    return m_collisionModel != nullptr ? m_collisionModel->get() : nullptr;
+}
+
+mgfx::CResource* VNFieldStage::getMapCollisionEntry() const {
+    return m_mapCollision != nullptr ? m_mapCollision->get() : nullptr;
+}
+
+mgfx::CResource* VNFieldStage::getObjectCollisionEntry() const {
+    return m_objectCollision != nullptr ? m_objectCollision->get() : nullptr;
+}
+
 void VNFieldStage::removePartsFromScene(VNSceneManager* sceneManager) {
     if (sceneManager != nullptr) m_parts.removeFromScene(sceneManager);
 }

@@ -121,6 +121,11 @@ public:
     VNCollisionData* getMapCollision() const;
     VNCollisionData* getObjectCollision() const;
     mgfx::CCollisionHeightFieldData* getCollisionModel() const;
+    // The three collision entries (5 model, 6 map data, 8 object data) as they were built, for
+    // VNCollisionScene::loadCollisionEntry; null when absent.
+    mgfx::CResource* getCollisionModelEntry() const;
+    mgfx::CResource* getMapCollisionEntry() const;
+    mgfx::CResource* getObjectCollisionEntry() const;
     void removePartsFromScene(VNSceneManager* sceneManager);
     // The terrain's height-field height at the position's x and z (0 without a height field).
     float getHeightAt(const Vector4& position) const;

@@ -59,8 +59,7 @@ void VNFieldObject::attachCollision(VNResourceHandle* data, VNCollisionScene* co
     data->addRef();
     if (collisionData != nullptr) collisionData->release();
     collisionData = data;
-    collisionObject = collisionScene->loadCollision(dynamic_cast<VNCollisionData*>(data->get()),
-                                                    kFieldObjectCollisionGroup);
+    collisionObject = collisionScene->loadCollisionEntry(data->get(), kFieldObjectCollisionGroup);
     if (collisionObject != nullptr) collisionObject->setPosition(transforms[0].translation);
 }
 

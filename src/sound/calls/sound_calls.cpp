@@ -271,9 +271,13 @@ void setSePitch(float pitch) {
 
 void setSeVolumeAll(float factor) { getSoundEffectPlayer().setAllVolumes(factor); }
 
-void setEnvStartVolume(float factor) { getSoundEffectPlayer().setEnvironmentStartVolume(factor); }
+void setEnvStartVolume(float factor) {
+    report("setEnvStartVolume %g", static_cast<double>(factor));
+    getSoundEffectPlayer().setEnvironmentStartVolume(factor);
+}
 
 void setEnvVolume(float level, float seconds) {
+    report("setEnvVolume %g %g", static_cast<double>(level), static_cast<double>(seconds));
     getSoundEffectPlayer().fadeEnvironment(level, seconds);
 }
 

@@ -11,7 +11,8 @@
 // "setNextSeVolume 0.5", "setSePitch 0.5"), and so are the one-shot settings of
 // the next sound effect and of a channel's next start and its volume fades ("setNextSePan 64",
 // "setNextSeDelay 0", "setBgmStartInFrames 1 0", "setBgmStartVolume 0.5 1", "fadeBgmVolume 2 0.5
-// 0"), out-of-range calls included; queries are not reported. Game thread only.
+// 0", and the environment loop's "setEnvStartVolume 0.3" and "setEnvVolume 0 1"), out-of-range
+// calls included; queries are not reported. Game thread only.
 #pragma once
 
 #include <cstddef>

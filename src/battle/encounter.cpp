@@ -1,0 +1,32 @@
+// The least encounter table and its lookup by key.
+#include "battle/encounter.h"
+
+#include <utility>
+
+#include "app/memory/random.h"
+
+namespace {
+
+std::vector<std::int32_t>& encounterRowKeys() {
+    static std::vector<std::int32_t> keys;
+    return keys;
+}
+
+}  // namespace
+
+void Encounter::setRows(std::vector<std::int32_t> keys) { encounterRowKeys() = std::move(keys); }
+
+void Encounter::clearRows() { std::vector<std::int32_t>().swap(encounterRowKeys()); }
+
+std::int32_t Encounter::rowCount() { return static_cast<std::int32_t>(encounterRowKeys().size()); }
+
+std::int32_t Encounter::findByKey(std::int32_t key) {
+    std::vector<std::int32_t> matches;
+    const std::vector<std::int32_t>& keys = encounterRowKeys();
+    for (std::size_t row = 0; row < keys.size(); ++row) {
+        if (keys[row] == key) matches.push_back(static_cast<std::int32_t>(row));
+    }
+    if (matches.empty()) return -1;
+    const std::int32_t pick = vantor::randomInt(static_cast<std::int32_t>(matches.size()));
+    return matches[static_cast<std::size_t>(pick)];
+}

@@ -1,0 +1,225 @@
+// The field parts that, for now, record the calls the world and map entry make: each call's
+// line, in order, in the part's bounded record.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "field/chara/collect_level.h"
+#include "field/chara/fm_animation_core.h"
+#include "field/chara/fm_character_core.h"
+#include "field/data/fm_data_infomation.h"
+#include "field/element/fm_wind.h"
+#include "field/env/environment_manager.h"
+#include "field/gimmick/gimmick_core.h"
+#include "field/hud/fm_advertise_core.h"
+#include "field/hud/fm_item_log.h"
+#include "field/hud/fm_minimap.h"
+#include "field/hud/fm_tweet.h"
+#include "field/world/fm_camera_npc_talk.h"
+#include "field/world/fm_sound_core.h"
+#include "scene/manager/model_layer_set.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Case {
+    const char* part;
+    // Makes the calls and answers the part's record.
+    std::function<Lines()> run;
+    Lines expected;
+};
+
+template <class T>
+Lines recordOf(const std::function<void(T&)>& calls) {
+    T part;
+    calls(part);
+    return part.calls.lines();
+}
+
+TEST(FieldRecordedParts, EachCallLeavesItsLineInOrder) {
+    const std::vector<Case> cases = {
+        {"sound core",
+         [] {
+             return recordOf<FMSoundCore>([](FMSoundCore& p) {
+                 p.initialize();
+                 p.setEnabled(false);
+                 p.loadMapSounds(20);
+                 p.update(0.1f);
+                 p.release();
+             });
+         },
+         {"initialize", "setEnabled 0", "loadMapSounds 20", "update", "release"}},
+        {"wind",
+         [] {
+             vantor::VNModelLayerSet sky;
+             return recordOf<FMWind>([&](FMWind& p) {
+                 p.bind(nullptr, &sky);
+                 p.update(0.1f);
+             });
+         },
+         {"bind 0 1", "update"}},
+        {"animation core",
+         [] {
+             return recordOf<FMAnimationCore>([](FMAnimationCore& p) {
+                 p.initialize();
+                 p.setupAnimations(20, nullptr);
+                 p.collectBreakParts(20, nullptr);
+                 p.collectGlowParts(20, nullptr);
+                 p.playAnimation(3, 0.0f, 12.5f, 1.0f, true, false);
+                 p.clear();
+             });
+         },
+         {"initialize", "setupAnimations 20", "collectBreakParts 20", "collectGlowParts 20",
+          "playAnimation 3 0 12.5 1 1 0", "clear"}},
+        {"minimap",
+         [] {
+             return recordOf<FMMinimap>([](FMMinimap& p) {
+                 p.initialize();
+                 p.rebuild(20);
+                 p.refreshSymbols();
+                 p.showCollectLevel(2, true);
+                 p.update(0.1f);
+                 p.draw();
+             });
+         },
+         {"initialize", "rebuild 20", "refreshSymbols", "showCollectLevel 2 1", "update", "draw"}},
+        {"item log",
+         [] {
+             return recordOf<FMItemLog>([](FMItemLog& p) {
+                 p.initialize();
+                 p.update(0.1f);
+                 p.draw();
+                 p.clear();
+             });
+         },
+         {"initialize", "update", "draw", "clear"}},
+        {"tweet",
+         [] {
+             return recordOf<FMTweet>([](FMTweet& p) {
+                 p.initialize();
+                 p.update(0.1f);
+                 p.draw();
+                 p.clear();
+             });
+         },
+         {"initialize", "update", "draw", "clear"}},
+        {"collect level",
+         [] {
+             return recordOf<FMCollectLevelManager>([](FMCollectLevelManager& p) {
+                 p.initialize();
+                 p.update(0.1f);
+             });
+         },
+         {"initialize", "update"}},
+        {"gimmick core",
+         [] {
+             return recordOf<FMGimmickCore>([](FMGimmickCore& p) {
+                 p.saveCurrentMapStates();
+                 p.saveStates(-1);
+                 p.deactivateAll();
+                 p.clearAll();
+                 p.createMapGimmicks(20);
+                 p.dailyRespawn();
+                 p.activateMap(20, -1);
+                 p.update(0.1f);
+                 p.lateUpdate(0.1f);
+                 EXPECT_FALSE(p.checkTriggers());
+                 p.refresh(3);
+             });
+         },
+         {"saveCurrentMapStates", "saveStates -1", "deactivateAll", "clearAll",
+          "createMapGimmicks 20", "dailyRespawn", "activateMap 20 -1", "update", "lateUpdate",
+          "checkTriggers", "refresh 3"}},
+        {"character core",
+         [] {
+             return recordOf<FMCharacterCore>([](FMCharacterCore& p) {
+                 p.removeAllEnemySymbols();
+                 p.clearPeople();
+                 p.clearEnemyStates();
+                 p.buildEnemyCandidates(20);
+                 p.spawnEnemyCandidates(1);
+                 p.setEnemiesWaiting(true);
+                 p.resetEnemySymbols();
+                 p.refreshTalkIcons();
+                 p.playerInput(0.1f);
+                 p.update(0.1f);
+                 p.drawOverlays();
+                 EXPECT_FALSE(p.checkTalkTarget());
+             });
+         },
+         {"removeAllEnemySymbols", "clearPeople", "clearEnemyStates", "buildEnemyCandidates 20",
+          "spawnEnemyCandidates 1", "setEnemiesWaiting 1", "resetEnemySymbols", "refreshTalkIcons",
+          "playerInput", "update", "drawOverlays", "checkTalkTarget"}},
+        {"advertise core",
+         [] {
+             return recordOf<FMAdvertiseCore>([](FMAdvertiseCore& p) {
+                 p.load();
+                 p.setMap(20);
+                 p.resetForMap();
+                 p.setDisplayTime(2.5f);
+                 p.showPartyPanel(true);
+                 p.showButtonHelp(4, 7, -1);
+                 p.hideButtonHelp(false);
+                 p.hideTalkHelp();
+                 p.addGimmickIcon(5, 2);
+                 p.setGimmickIconVisible(5, false);
+                 p.removeGimmickIcon(5);
+                 p.update(0.1f);
+                 p.draw();
+                 p.release();
+             });
+         },
+         {"load", "setMap 20", "resetForMap", "setDisplayTime 2.5", "showPartyPanel 1",
+          "showButtonHelp 4 7 -1", "hideButtonHelp 0", "hideTalkHelp", "addGimmickIcon 5 2",
+          "setGimmickIconVisible 5 0", "removeGimmickIcon 5", "update", "draw", "release"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.run(), c.expected) << c.part;
+}
+
+TEST(FieldRecordedParts, TheTalkCameraRecordsAndNeverMoves) {
+    FMCameraNpcTalk talk;
+    talk.calls.clear();
+    talk.initialize();
+    talk.update(0.1f);
+    talk.stop();
+    EXPECT_FALSE(talk.isMoving());
+    EXPECT_EQ(talk.calls.lines(), (Lines{"initialize", "update", "stop"}));
+    talk.calls.clear();
+}
+
+TEST(FieldRecordedParts, AFrameCallMadeEveryFrameKeepsTheRecordBounded) {
+    FMSoundCore sound;
+    for (int frame = 0; frame < 1000; ++frame) sound.update(1.0f / 60.0f);
+    EXPECT_EQ(sound.calls.lines().size(), FMCallLog::kMax);
+    EXPECT_EQ(sound.calls.total(), 1000u);
+}
+
+TEST(FieldRecordedParts, EnvironmentReappliesItsSkyAndHasNoWeatherSoundIndoors) {
+    EnvironmentManager environment;
+    environment.setSky(8, false);
+    environment.reapplySky();
+    environment.stopWeatherEffect();
+    environment.forgetWeatherEffect();
+    EXPECT_EQ(environment.calls, (Lines{"setSky 8 0", "reapplySky", "setSky 8 1",
+                                        "stopWeatherEffect", "forgetWeatherEffect"}));
+    EXPECT_EQ(environment.getWeatherSoundId(), -1) << "no weather yet";
+    environment.weatherSoundId = 798;
+    EXPECT_FALSE(environment.isIndoorMap()) << "no map information table";
+    EXPECT_EQ(environment.getWeatherSoundId(), 798);
+
+    FMDataInfomation table;
+    table.load();
+    environment.setMap(0, 1);  // the workshop: indoors
+    EXPECT_TRUE(environment.isIndoorMap());
+    EXPECT_EQ(environment.getWeatherSoundId(), -1);
+    environment.setMap(20, 1);  // the plains
+    EXPECT_FALSE(environment.isIndoorMap());
+    EXPECT_EQ(environment.getWeatherSoundId(), 798);
+    environment.setMap(336, 1);
+    EXPECT_FALSE(environment.isIndoorMap()) << "outside the table";
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+// The least field map change: the world enters the map at the state's first update.
+#include "field/state/fm_state_change_field_map.h"
+
+#include "field/world/fm_world.h"
+
+FMStateChangeFieldMap::FMStateChangeFieldMap(const FMEntryRecord& entry)
+    : FMIState(FMStateCore::kTypeChangeFieldMap), m_entry(entry) {}
+
+void FMStateChangeFieldMap::update(float dt) {
+    FMWorld* world = FMWorld::instance();
+    if (world != nullptr) {
+        world->update(dt);
+        static_cast<void>(world->enterMap(m_entry));
+    }
+    finished = true;
+}
+
+void FMStateChangeFieldMap::draw() {
+    if (FMWorld* world = FMWorld::instance()) world->draw();
+}

@@ -1,0 +1,315 @@
+// The field world's map entry as call logs: a new map in its steps, re-entries with and without
+// an event, the shortcut map's forced rebuild, the home map's checks, the suppressed music
+// choice, the empty map, the camera behind the player and the refused map indices.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "camera/camera/camera_controller.h"
+#include "field/chara/fm_camera.h"
+#include "field/chara/fm_character_core.h"
+#include "field/chara/fm_player.h"
+#include "field/element/fm_element_core.h"
+#include "field/env/environment_manager.h"
+#include "field/gimmick/gimmick_core.h"
+#include "field/world/current_field_map.h"
+#include "field/world/field_trace.h"
+#include "field/world/fm_portal_core.h"
+#include "field/world/fm_world.h"
+#include "field/world/fm_world_test_support.h"
+
+namespace fm_world_test {
+namespace {
+
+std::vector<std::string>& traceLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+void keepTrace(const std::string& line) { traceLines().push_back(line); }
+
+class WorldEntryTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        traceLines().clear();
+        setFieldTraceHook(&keepTrace);
+    }
+    void TearDown() override {
+        setFieldTraceHook(nullptr);
+        WorldTest::TearDown();
+    }
+    FMCharacterCore& characters() { return *world->elementCore()->characterCore(); }
+    FMGimmickCore& gimmicks() { return *world->elementCore()->gimmickCore(); }
+    void forgetParts() {
+        forget();
+        characters().calls.clear();
+        gimmicks().calls.clear();
+        effects->calls.clear();
+        world->stageCore()->calls.clear();
+        world->environment()->calls.clear();
+    }
+};
+
+TEST_F(WorldEntryTest, ANewMapIsBuiltInItsSteps) {
+    registerPlain();
+    FMWorld& w = makeWorld();
+    w.calls.clear();
+    ASSERT_TRUE(w.changeMap(kPlainMap));
+    const std::vector<std::string> steps = {
+        "people select 20",                // 2
+        "gimmicks saveCurrentMapStates",   // 3
+        "unload",                          // 5: the reset
+        "reset",                           //
+        "clearHomeFlags",                  // 6
+        "rebuildCharaRegistry",            // 8
+        "area 18",                         // 9
+        "camera setControllerKind 8",      // 10
+        "stage loadMap 20",                //    the build
+        "achievement field entered",       //
+        "camera setupForMap 20",           // 11
+        "environment bind and setMap 20",  // 12
+        "characters enemy candidates 20",  // 13
+        "advertise setMap 20",             //
+        "shader lists refreshed",          // 14
+        "player at 20",                    // 15
+        "camera behind the player",        // 16
+        "effects and gimmicks of 20",      // 18
+        "enemies and people of 20",        //
+        "last field entry",                //
+        "animations of 20",                // 19
+        "stage prefetchPackages",          //
+        "sound loadMapSounds 20",          // 20
+        "selectMapBgm",                    // 21
+        "map known 20",                    // 23
+        "party field-entry refresh",       //
+        "arrival",                         // 24
+        "minimap rebuild 20",              // 25
+        "calendar style field",            //
+        "repeat pass",                     // 26
+        "loading kick",                    // 27
+    };
+    EXPECT_EQ(w.calls.lines(), steps);
+    EXPECT_EQ(traceLines(), (std::vector<std::string>{"field enter map 20 at 20 0 10"}));
+    EXPECT_EQ(link.calls.lines(),
+              (std::vector<std::string>{"requestFixedStep", "setRepeatPass 1"}));
+    EXPECT_TRUE(states->arrival);
+
+    // The parts reached.
+    EXPECT_EQ(w.currentMap, kPlainMap);
+    EXPECT_EQ(w.currentAreaKind, 18);
+    EXPECT_EQ(w.stageCore()->loadedMap(), kPlainMap);
+    const std::vector<std::string> gimmickSteps = {"clearAll", "createMapGimmicks 20",
+                                                   "dailyRespawn", "activateMap 20 -1"};
+    for (const std::string& step : gimmickSteps) EXPECT_TRUE(gimmicks().calls.has(step)) << step;
+    EXPECT_TRUE(characters().calls.has("spawnEnemyCandidates 1"));
+    EXPECT_TRUE(w.elementCore()->calls.has("placePeople 20"));
+    EXPECT_TRUE(effects->calls.has("spawnPlacedEffects"));
+    EXPECT_TRUE(sound->calls.has("loadMapSounds 20"));
+    const std::vector<std::string> environment = {"bind", "setMap 20 0"};
+    for (const std::string& call : environment)
+        EXPECT_EQ(linesWith(w.environment()->calls, call).size(), 1u) << call;
+    EXPECT_EQ(w.pendingMusic, 20);
+    EXPECT_EQ(soundLines(),
+              (std::vector<std::string>{"stopVoice 1", "setEnvStartVolume 0.3", "playSe 796"}));
+    EXPECT_EQ(w.environmentLoop, 796);
+    // The player stands at the entry in centimetres; the record follows the world.
+    FMPlayer* player = characters().player();
+    ASSERT_NE(player, nullptr);
+    EXPECT_FLOAT_EQ(player->getPosition().x, 2000.0f);
+    EXPECT_FLOAT_EQ(player->getPosition().z, 1000.0f);
+    EXPECT_EQ(getCurrentFieldMapId(), kPlainMap);
+    EXPECT_EQ(currentFieldMap().mapIndex, kPlainMap);
+    EXPECT_TRUE(fieldWorldHooks().hasLastFieldEntry);
+    EXPECT_EQ(fieldWorldHooks().lastFieldEntry.mapIndex, kPlainMap);
+}
+
+TEST_F(WorldEntryTest, AReEntryWithoutAnEventRebuildsCharactersGimmicksAndEffectsOnly) {
+    FMWorld& w = enterPlain();
+    forgetParts();
+    FMEntryRecord entry;
+    entry.mapIndex = kPlainMap;
+    entry.x = 1.0f;
+    ASSERT_TRUE(w.enterMap(entry));
+    const std::vector<std::string> steps = {
+        "people select 20",
+        "gimmicks saveCurrentMapStates",
+        "same map: characters, gimmicks and effects cleared",
+        "player at 20",
+        "camera behind the player",
+        "effects and gimmicks of 20",
+        "enemies and people of 20",
+        "last field entry",
+        "sound loadMapSounds 20",
+        "selectMapBgm",
+        "map known 20",
+        "party field-entry refresh",
+        "arrival",
+        "minimap rebuild 20",
+        "calendar style field",
+        "repeat pass",
+        "loading kick",
+    };
+    EXPECT_EQ(w.calls.lines(), steps);
+    EXPECT_TRUE(characters().calls.has("removeAllEnemySymbols"));
+    EXPECT_TRUE(characters().calls.has("clearPeople"));
+    EXPECT_TRUE(gimmicks().calls.has("deactivateAll"));
+    EXPECT_TRUE(effects->calls.has("killAllTracked"));
+    EXPECT_TRUE(w.stageCore()->calls.lines().empty()) << "the stage stays";
+    EXPECT_TRUE(w.environment()->calls.empty()) << "the environment stays";
+    EXPECT_FLOAT_EQ(characters().player()->getPosition().x, 100.0f);
+}
+
+TEST_F(WorldEntryTest, AReEntryDuringAnEventOnlyMovesThePlayerAndTheCamera) {
+    FMWorld& w = enterPlain();
+    startEvent(-1);
+    forgetParts();
+    FMEntryRecord entry;
+    entry.mapIndex = kPlainMap;
+    ASSERT_TRUE(w.enterMap(entry));
+    const std::vector<std::string> steps = {
+        "people select 20",
+        "gimmicks saveCurrentMapStates",
+        "same map during an event",
+        "player at 20",
+        "camera behind the player",
+        "sound loadMapSounds 20",
+        "selectMapBgm",
+        "sound disabled",
+        "arrival",
+        "minimap rebuild 20",
+        "calendar style field",
+        "repeat pass",
+        "loading kick",
+    };
+    EXPECT_EQ(w.calls.lines(), steps);
+    EXPECT_FALSE(characters().calls.has("removeAllEnemySymbols"));
+    EXPECT_FALSE(gimmicks().calls.has("clearAll"));
+    EXPECT_FALSE(sound->isEnabled());
+}
+
+TEST_F(WorldEntryTest, TheShortcutFlagRebuildsTheShortcutMapInUse) {
+    FMWorld& w = makeWorld();
+    ASSERT_TRUE(w.changeMap(228));
+    EXPECT_EQ(fieldWorldHooks().map228Resets, 1);
+    forgetParts();
+    ASSERT_TRUE(w.changeMap(228));
+    EXPECT_FALSE(w.calls.has("reset")) << "the same map without the flag";
+    w.rebuild = true;
+    forgetParts();
+    ASSERT_TRUE(w.changeMap(228));
+    EXPECT_TRUE(w.calls.has("reset"));
+    EXPECT_TRUE(w.calls.has("stage loadMap 228"));
+    EXPECT_TRUE(w.calls.has("area 21")) << "the flag renews the area as well";
+    EXPECT_FALSE(w.rebuild);
+    EXPECT_EQ(fieldWorldHooks().map228Resets, 3);
+}
+
+TEST_F(WorldEntryTest, EveryArrivalHomeArmsTheChecksAndThePresentWaitsForProgramEvents) {
+    fieldWorldHooks().duePresentPerson = 4;
+    fieldWorldHooks().duePresentValue = 9;
+    FMWorld& w = makeWorld();
+    ASSERT_TRUE(w.changeMap(0));
+    EXPECT_TRUE(w.containerCheckArmed);
+    EXPECT_TRUE(w.autoReplenishCheckArmed);
+    EXPECT_TRUE(w.recipeIdeaCheckArmed);
+    EXPECT_TRUE(w.presentCheckArmed);
+    EXPECT_EQ(w.presentPerson, 4);
+    EXPECT_EQ(w.presentValue, 9);
+    EXPECT_EQ(fieldWorldHooks().homeCounter, 10);
+    EXPECT_EQ(fieldWorldHooks().homeSlotRestores, 1);
+    EXPECT_EQ(fieldWorldHooks().partyFieldEntryRefreshes, 0) << "not on the home map";
+
+    w.containerCheckArmed = w.autoReplenishCheckArmed = w.recipeIdeaCheckArmed = false;
+    w.presentCheckArmed = false;
+    w.presentPerson = -1;
+    w.queueProgramEvent(40);
+    ASSERT_TRUE(w.changeMap(0));
+    EXPECT_TRUE(w.containerCheckArmed);
+    EXPECT_TRUE(w.autoReplenishCheckArmed);
+    EXPECT_TRUE(w.recipeIdeaCheckArmed);
+    EXPECT_FALSE(w.presentCheckArmed) << "a program event waits";
+    EXPECT_EQ(w.presentPerson, -1);
+    EXPECT_EQ(fieldWorldHooks().homeSlotRestores, 2);
+    // Leaving home disarms nothing.
+    registerPlain();
+    ASSERT_TRUE(w.changeMap(kPlainMap));
+    EXPECT_TRUE(w.containerCheckArmed);
+}
+
+TEST_F(WorldEntryTest, TheKeepMusicCommandSuppressesOneMusicChoice) {
+    FMWorld& w = enterPlain();
+    w.pendingMusic = -1;
+    EXPECT_TRUE(w.dispatchContinue(0.0f, EventCommand{0x7100000c, kPlainMap}));
+    EXPECT_EQ(w.pendingMusic, -1) << "the music that plays goes on";
+    EXPECT_FALSE(w.calls.has("selectMapBgm"));
+    EXPECT_TRUE(w.chooseMusic) << "for one entry only";
+    w.calls.clear();
+    EXPECT_TRUE(w.dispatchContinue(0.0f, EventCommand{0x71000002, kPlainMap}));
+    EXPECT_EQ(w.pendingMusic, 20);
+    EXPECT_TRUE(w.calls.has("selectMapBgm"));
+}
+
+TEST_F(WorldEntryTest, MapMinusOneOnlyKicksTheLoadingIndicator) {
+    FMWorld& w = makeWorld();
+    w.calls.clear();
+    FMEntryRecord none;
+    ASSERT_TRUE(w.enterMap(none));
+    EXPECT_EQ(w.calls.lines(), (std::vector<std::string>{"loading kick"}));
+    EXPECT_EQ(traceLines(), (std::vector<std::string>{"field enter map -1 at 0 0 0"}));
+    EXPECT_EQ(w.currentMap, -1);
+    EXPECT_TRUE(link.calls.lines().empty());
+}
+
+TEST_F(WorldEntryTest, TheCameraYawIsThePlayersPlusPiWrappedOnce) {
+    struct Case {
+        float facing;  // degrees
+        float yaw;     // radians
+    };
+    const float pi = 3.14159265358979f;
+    const Case cases[] = {
+        {0.0f, pi},
+        {90.0f, 1.5f * pi},
+        {270.0f, 0.5f * pi},  // 2.5 pi, one turn less
+        {-300.0f, pi - 300.0f / 180.0f * pi},
+        {-600.0f, -600.0f / 180.0f * pi + 3.0f * pi},  // one turn more
+        {-900.0f, -900.0f / 180.0f * pi + 3.0f * pi},  // still below: wrapped once only
+    };
+    FMWorld& w = enterPlain();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.facing);
+        FMEntryRecord entry;
+        entry.mapIndex = kPlainMap;
+        entry.facing = c.facing;
+        ASSERT_TRUE(w.enterMap(entry));
+        CameraC* controller = w.fieldCamera()->getController();
+        ASSERT_NE(controller, nullptr);
+        EXPECT_NEAR(controller->getYaw(), c.yaw, 1e-4f);
+        EXPECT_EQ(controller->getTargetId(), characters().getPlayerCharaId());
+    }
+}
+
+TEST_F(WorldEntryTest, AMapIndexOutsideTheTablesChangesNothing) {
+    FMWorld& w = enterPlain();
+    for (std::int32_t map : {-1, -7, 336, 1000}) {
+        SCOPED_TRACE(map);
+        forgetParts();
+        EXPECT_FALSE(w.changeMap(map));
+        EXPECT_EQ(w.calls.lines(),
+                  (std::vector<std::string>{"changeMap refused " + std::to_string(map)}));
+        EXPECT_EQ(w.currentMap, kPlainMap);
+        EXPECT_TRUE(w.stageCore()->calls.lines().empty());
+        EXPECT_TRUE(characters().calls.lines().empty());
+    }
+    // Through the event command as well.
+    forgetParts();
+    EXPECT_TRUE(w.dispatchContinue(0.0f, EventCommand{0x71000002, 400}));
+    EXPECT_EQ(w.currentMap, kPlainMap);
+    EXPECT_TRUE(characters().calls.lines().empty());
+    EXPECT_TRUE(w.dispatchContinue(0.0f, EventCommand{0x71000002}));
+    EXPECT_EQ(w.currentMap, kPlainMap);
+}
+
+}  // namespace
+}  // namespace fm_world_test
