@@ -19,7 +19,19 @@ enum : std::uint32_t {
     kMonkeyDikLeft = 0xCB,
     kMonkeyDikRight = 0xCD,
     kMonkeyDikDown = 0xD0,
+    kMonkeyDikPad8 = 0x48,
+    kMonkeyDikPad4 = 0x4B,
+    kMonkeyDikPad6 = 0x4D,
+    kMonkeyDikPad2 = 0x50,
 };
+
+// The camera keys (keypad 8, 4, 6 and 2, the right stick), drawn from a stream of their own so
+// that the other presses of a seed stay as they were: a press begins on about one frame in
+// kMonkeyCameraEvery, held for 10 to 60 frames, one at a time.
+constexpr std::uint32_t kMonkeyCameraKeys[] = {kMonkeyDikPad8, kMonkeyDikPad4, kMonkeyDikPad6,
+                                               kMonkeyDikPad2};
+constexpr std::uint32_t kMonkeyCameraEvery = 40;
+constexpr std::uint32_t kMonkeyCameraSeedMix = 0x5A17C0DEu;
 
 struct MonkeyWeighted {
     std::uint32_t what;
@@ -72,13 +84,27 @@ const MonkeyWeighted& monkeyPickWeighted(std::mt19937& rng, const MonkeyWeighted
 
 KeyLogMonkey keyLogMonkey(std::uint32_t seed, std::int32_t frames) {
     std::mt19937 rng(seed);
+    std::mt19937 camera(seed ^ kMonkeyCameraSeedMix);
     KeyLogMonkey out;
     std::int32_t keyFree[256] = {};
     std::int32_t buttonFree[16] = {};
     std::int32_t directionFree = 0;
     std::int32_t arrowsFree = 0;  // every arrow and direction is up from this frame on
     std::int32_t calmUntil = 0;
+    std::int32_t cameraFree = 0;
     for (std::int32_t f = 0; f < frames; ++f) {
+        // Camera keys count as arrows: none while Escape's confirmation may be open.
+        const std::uint32_t cameraRoll = camera();
+        if (cameraRoll % kMonkeyCameraEvery == 0 && cameraFree <= f && f >= calmUntil) {
+            const std::uint32_t key = kMonkeyCameraKeys[(cameraRoll / kMonkeyCameraEvery) % 4];
+            const auto held = static_cast<std::int32_t>(10 + camera() % 51);
+            if (keyFree[key] <= f) {
+                keyFree[key] = f + held;
+                cameraFree = f + held;
+                arrowsFree = std::max(arrowsFree, f + held);
+                out.keys.push_back({f, key, held});
+            }
+        }
         for (std::size_t n = monkeyPick(rng, kMonkeyKeysPerFrame); n > 0; --n) {
             const MonkeyWeighted& key = monkeyPickWeighted(rng, kMonkeyKeys);
             const auto held = static_cast<std::int32_t>(1 + rng() % kMonkeyMostHeld);

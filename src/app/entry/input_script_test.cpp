@@ -191,6 +191,14 @@ std::uint32_t scriptKeyUsage(std::uint32_t dik) {
             return 0x50;
         case 0xCD:
             return 0x4F;
+        case 0x48:  // keypad 8, 4, 6 and 2: the camera keys
+            return 0x60;
+        case 0x4B:
+            return 0x5C;
+        case 0x4D:
+            return 0x5E;
+        case 0x50:
+            return 0x5A;
         default:
             return 0;
     }

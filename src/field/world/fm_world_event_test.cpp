@@ -15,6 +15,7 @@
 #include "camera/camera/event_exec_camera.h"
 #include "camera/effect/effect_manager.h"
 #include "event/services/event_area_services.h"
+#include "field/chara/fm_animation_core.h"
 #include "field/chara/fm_camera.h"
 #include "field/chara/fm_character_core.h"
 #include "field/chara/fm_player.h"

@@ -25,6 +25,7 @@
 #include "field/hud/fm_minimap.h"
 #include "field/world/current_field_map.h"
 #include "field/world/field_event_services.h"
+#include "field/world/fm_portal_core.h"
 #include "field/world/fm_world_test_support.h"
 #include "gfx/shader/shader_parameter_block.h"
 #include "save/state/event_bridge_services.h"

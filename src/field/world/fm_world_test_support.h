@@ -24,6 +24,7 @@
 #include "field/world/field_world_hooks.h"
 #include "field/world/fm_sound_core.h"
 #include "field/world/fm_world.h"
+#include "save/state/game_clock.h"
 #include "scene/manager/chara_light.h"
 #include "scene/manager/scene_manager.h"
 #include "scene/shader_list/shader_list.h"
@@ -116,6 +117,9 @@ protected:
         animations.emplace();
         animations->load();
         resetFieldWorldHooks();
+        // Daytime, whatever an earlier test left: the maps' day music and loops apply.
+        setClockTime(10, 0);
+        setTimeZone(timeZoneOf(10, 0));
         setFieldModeLink(&link);
         runner = std::make_unique<EventRunner>(nullptr);
         link.runner = runner.get();

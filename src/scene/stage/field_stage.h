@@ -24,6 +24,7 @@ class CDX9GraphicsDevice;
 class CDX9TexContext;
 class CDX9Texture;
 class CCollisionHeightFieldData;
+class CResource;
 class CShader;
 class CTerrainDisplayList;
 struct SShadowCasterBounds;
