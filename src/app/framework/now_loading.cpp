@@ -161,11 +161,14 @@ std::uint32_t VNNowLoading::threadMain(mgfx::CDX9SimpleThread*, void* argument) 
                 due = self->m_idleTime >= kShowAfterSeconds && !self->m_paused.load();
             }
             if (due) {
+                framework->frameLock.acquire();
                 if (!self->m_shown.load()) {
+                    // The icon's layout is the game thread's between frames: the render lock.
+                    lockRender();
                     self->onShown();
+                    unlockRender();
                     self->m_shown.store(true);
                 }
-                framework->frameLock.acquire();
                 bool draw;
                 {
                     // Decided again under the state lock: a pause or a deactivation that came
@@ -195,7 +198,11 @@ std::uint32_t VNNowLoading::threadMain(mgfx::CDX9SimpleThread*, void* argument) 
                 self->m_drawing.store(false);
             } else {
                 if (self->m_shown.load()) {
+                    framework->frameLock.acquire();
+                    lockRender();
                     self->onHidden();
+                    unlockRender();
+                    framework->frameLock.release();
                     self->m_shown.store(false);
                 }
                 StateHold hold(self->m_stateLock);
