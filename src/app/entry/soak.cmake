@@ -91,9 +91,10 @@ set_tests_properties(z64_audio_wav_run z64_audio_wav_run_no_sound PROPERTIES TIM
 # menu and options and a new game into the field, with the end-game confirmation opened and
 # closed on the way; each fails when a frame runs more than WATCHDOG seconds of wall time or the
 # run does not end by itself. Seed 1 must reach the field, through the events of the new game.
-# About 50 s each under the sanitisers on a loaded machine, 7 s in an optimised build.
+# Most frames now run on field map 20: about 140 to 165 s each under the sanitisers on a loaded
+# machine, 10 to 14 s in an optimised build.
 set(Z64_MONKEY_WATCHDOG 5)
-set(Z64_MONKEY_TIMEOUT 240)
+set(Z64_MONKEY_TIMEOUT 480)
 if(Z64_TSAN)
   math(EXPR Z64_MONKEY_WATCHDOG "${Z64_MONKEY_WATCHDOG} * 4")
   math(EXPR Z64_MONKEY_TIMEOUT "${Z64_MONKEY_TIMEOUT} * 4")
