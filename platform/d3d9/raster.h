@@ -36,7 +36,8 @@
 //   D3DRS_ALPHAREF & 0xFF by D3DRS_ALPHAFUNC); stencil test and depth test with their
 //   operations and write masks (depth compares the stored integer: D16 as round(z * 65535),
 //   D24S8 as round(z * 16777215) in the high 24 bits with stencil in the low 8, z clamped to
-//   0..1); blending; colour write mask; write.
+//   0..1); blending; colour write mask; write. With the depth test on and the stencil off, a
+//   triangle's pixel the depth test refuses is not shaded: it would write nothing either way.
 // - Colour arithmetic runs in float on values clamped to 0..1; a colour becomes a byte as
 //   (uint8)(c * 255 + 0.5). With D3DRS_SRGBWRITEENABLE the pixel colour (not alpha) is encoded
 //   to sRGB before blending; blending then works on the stored bytes / 255. Separate alpha

@@ -141,6 +141,24 @@ inline bool rasterDepthStencil(const RasterContext& ctx, int x, int y, double z)
     return stencilPass && depthPass;
 }
 
+// Whether the depth test refuses the pixel, from the stored depth alone (nothing written).
+inline bool rasterDepthRefuses(const RasterContext& ctx, int x, int y, double z) {
+    const Image& img = ctx.state->depth;
+    const bool d24 = ctx.depthKind == RasterDepthKind::kD24S8;
+    const std::uint8_t* p = img.bits + static_cast<std::size_t>(y) * img.pitch +
+                            static_cast<std::size_t>(x) * (d24 ? 4u : 2u);
+    std::uint32_t stored;
+    if (d24) {
+        std::memcpy(&stored, p, 4);
+        stored >>= 8;
+    } else {
+        std::uint16_t s16;
+        std::memcpy(&s16, p, 2);
+        stored = s16;
+    }
+    return !rasterCompare(ctx.depthFunc, rasterQuantiseDepth(z, d24), stored);
+}
+
 inline void rasterWriteColour(const RasterContext& ctx, int t, int x, int y, const float s[4]) {
     const Image& img = ctx.state->colour[t];
     std::uint8_t* p =
@@ -237,6 +255,10 @@ void rasterFillTriangle(const RasterContext& ctx, const RasterItem& t, int y0, i
             const std::int64_t off = px - x0;
             const double l1 = static_cast<double>(e[1] + edges.stepX[1] * off) * t.invArea;
             const double l2 = static_cast<double>(e[2] + edges.stepX[2] * off) * t.invArea;
+            if (ctx.earlyDepth) {
+                const double z = t.a0[kAttrZ] + t.d1[kAttrZ] * l1 + t.d2[kAttrZ] * l2;
+                if (rasterDepthRefuses(ctx, static_cast<int>(px), py, z)) continue;
+            }
             double attr[kRasterAttrs<kFog>];
             for (int k = 0; k < kRasterAttrs<kFog>; ++k)
                 attr[k] = t.a0[k] + t.d1[k] * l1 + t.d2[k] * l2;
@@ -368,6 +390,7 @@ bool rasterDecodeStates(const DrawState& state, RasterContext& ctx) {
     ctx.depthWrite = rs[D3DRS_ZWRITEENABLE] != 0;
     ctx.depthFunc = rs[D3DRS_ZFUNC];
     ctx.stencil = rs[D3DRS_STENCILENABLE] != 0 && ctx.depthKind == RasterDepthKind::kD24S8;
+    ctx.earlyDepth = ctx.depthKind != RasterDepthKind::kNone && ctx.depthTest && !ctx.stencil;
     ctx.stencilFunc = rs[D3DRS_STENCILFUNC];
     ctx.stencilFail = rs[D3DRS_STENCILFAIL];
     ctx.stencilZFail = rs[D3DRS_STENCILZFAIL];

@@ -315,6 +315,26 @@ TEST_F(RasterRules, DepthWritesStoreTheDepthForLaterDraws) {
     expectPicture(RulesPicture(kRulesSize, "aaaacccc"), {{'a', a}, {'c', c}});
 }
 
+// Within one draw, a triangle is tested against the depth the draw's earlier triangles wrote:
+// the near quad first hides the far one drawn after it, the far one first is covered.
+TEST_F(RasterRules, ADrawsTrianglesTestTheDepthItsEarlierOnesWrote) {
+    const D3DCOLOR nearColour = 0xFF0000FFu, farColour = 0xFF00FF00u;
+    setState(D3DRS_ZENABLE, D3DZB_TRUE);
+    setState(D3DRS_ZFUNC, D3DCMP_LESS);
+    setState(D3DRS_ZWRITEENABLE, 1);
+    for (const bool nearFirst : {true, false}) {
+        SCOPED_TRACE(nearFirst ? "near first" : "far first");
+        clear(kRulesBlack, 1.0f);
+        std::vector<RulesVertex> nearQuad = rulesPixelQuad(0, 0, 6, 8, nearColour, 1.0f / 256.0f);
+        std::vector<RulesVertex> farQuad = rulesPixelQuad(2, 0, 8, 8, farColour, 1.0f / 64.0f);
+        std::vector<RulesVertex> both = nearFirst ? nearQuad : farQuad;
+        rulesAppend(both, nearFirst ? farQuad : nearQuad);
+        drawTriangles(both);
+        expectPicture(RulesPicture(kRulesSize, "nnnnnnff"), {{'n', nearColour}, {'f', farColour}});
+        EXPECT_EQ(depthWord(3, 4), 0x01000000u);  // the near quad's 65536
+    }
+}
+
 // ---- Stencil ---------------------------------------------------------------------------------
 
 // The UI's mask: a first draw writes the reference with REPLACE where its alpha passes the

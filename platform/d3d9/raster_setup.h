@@ -122,6 +122,9 @@ struct RasterContext {
     bool depthTest = false, depthWrite = false;
     DWORD depthFunc = 0;
     bool stencil = false;
+    // Depth test on and no stencil: a pixel the depth test refuses writes nothing, whatever its
+    // shading, so the fill tests depth before shading.
+    bool earlyDepth = false;
     DWORD stencilFunc = 0, stencilFail = 0, stencilZFail = 0, stencilPass = 0;
     DWORD stencilRef = 0, stencilMask = 0, stencilWriteMask = 0;
     bool blend = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/d3d9/programs.h"
 #include "platform/d3d9/raster.h"
@@ -28,14 +29,17 @@ float shadeClamp01(float x) {
 // ---------------------------------------------------------------------------------------------
 // Sampling
 
-// sRGB bytes decoded to linear: c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055)^2.4.
+// sRGB bytes decoded to linear: c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055)^2.4; and the
+// plain bytes, byte / 255.
 struct ShadeSrgbTable {
     float value[256];
+    float plain[256];
     ShadeSrgbTable() {
         for (int i = 0; i < 256; ++i) {
             const double c = i / 255.0;
             const double linear = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
             value[i] = static_cast<float>(linear);
+            plain[i] = static_cast<float>(i) / 255.0f;
         }
     }
 };
@@ -48,17 +52,12 @@ const ShadeSrgbTable& shadeSrgbTable() {
 // A texel as four floats in 0..1 (r, g, b, a), decoded from sRGB when asked.
 void shadeUnpack(D3DCOLOR c, bool srgb, float out[4]) {
     const unsigned r = (c >> 16) & 0xFFu, g = (c >> 8) & 0xFFu, b = c & 0xFFu, a = c >> 24;
-    if (srgb) {
-        const ShadeSrgbTable& t = shadeSrgbTable();
-        out[0] = t.value[r];
-        out[1] = t.value[g];
-        out[2] = t.value[b];
-    } else {
-        out[0] = static_cast<float>(r) / 255.0f;
-        out[1] = static_cast<float>(g) / 255.0f;
-        out[2] = static_cast<float>(b) / 255.0f;
-    }
-    out[3] = static_cast<float>(a) / 255.0f;
+    const ShadeSrgbTable& t = shadeSrgbTable();
+    const float* table = srgb ? t.value : t.plain;
+    out[0] = table[r];
+    out[1] = table[g];
+    out[2] = table[b];
+    out[3] = t.plain[a];
 }
 
 // A texel index far outside any level keeps its addressing exact enough and never overflows.
@@ -104,11 +103,18 @@ void shadeFetch(const ShadeLevelView& view, std::int64_t x, std::int64_t y, floa
     const std::int64_t ax = shadeAddress(x, w, view.sampler->addressU);
     const std::int64_t ay = shadeAddress(y, h, view.sampler->addressV);
     D3DCOLOR c;
-    if (ax < 0 || ay < 0)
+    if (ax < 0 || ay < 0) {
         c = view.sampler->border;
-    else
+    } else if (view.format == D3DFMT_A8R8G8B8 || view.format == D3DFMT_X8R8G8B8) {
+        // The common formats read in place, as decodeTexel reads them.
+        const std::size_t at =
+            static_cast<std::size_t>(ay) * view.level->pitch + static_cast<std::size_t>(ax) * 4;
+        std::memcpy(&c, view.level->bits + at, 4);
+        if (view.format == D3DFMT_X8R8G8B8) c |= 0xFF000000u;
+    } else {
         c = decodeTexel(view.format, view.level->bits, view.level->pitch, static_cast<UINT>(ax),
                         static_cast<UINT>(ay));
+    }
     shadeUnpack(c, view.srgb, out);
 }
 
