@@ -2,8 +2,28 @@
 // helpers of the macro scripts, or does nothing. Top level only defines functions · arguments
 // are 32-bit integers.
 
-// The player's wand swing: no staging of its own.
+// The player's wand swing, queued for the leader (character 0): its attack motion played once,
+// the swing's sound as the wand comes down, then a wait for the motion's end. The swing lasts
+// while these commands run.
 function wandAttack(kind) {
+    local index = macroWord(0, ECT_CHARA_MOTION_SET_LOOP);
+    index = macroWord(index, 0);
+    index = macroWord(index, MOTION_ATTACK00);
+    index = macroWord(index, 10);  // blend, hundredths
+    index = macroWord(index, 0);   // once
+    index = macroWord(index, ECT_CHARA_TIME_WAIT);
+    index = macroWord(index, 0);
+    index = macroWord(index, 40);
+    index = macroWord(index, ECT_CHARA_SE_PLAY);
+    index = macroWord(index, 0);
+    index = macroWord(index, 289);  // the wand's swing
+    index = macroWord(index, 0);
+    index = macroWord(index, 100);  // volume
+    index = macroWord(index, 6400);  // centred
+    index = macroWord(index, 0);
+    index = macroWord(index, ECT_CHARA_MOTION_WAIT);
+    index = macroWord(index, 0);
+    macroRunFast(index);
 }
 
 function appearNormalTreasure(gimmick, kind) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "testing/gen/chara_sample_poses.h"
 #include "testing/gen/sample_mesh_shapes.h"
 #include "testing/gen/sample_model_builder.h"
 #include "testing/gen/sample_model_names.h"
@@ -20,7 +21,6 @@
 namespace z64test {
 namespace chara_sample_detail {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kKeyStep = 0.1f;  // seconds between motion keys
 
 using Files = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
@@ -186,6 +186,9 @@ struct Build {
     float girth;  // body width factor
     Outfit outfit;
     bool ponytail;  // a hair chain instead of the cape
+    // The field's bones: the tool hand the gimmicks read and a chain of four tail bones hanging
+    // from the back of the head, for the bone-chain swing (no mesh of their own yet).
+    bool fieldBones = false;
 };
 
 Figure humanoid(const std::string& name, const Build& build) {
@@ -225,6 +228,13 @@ Figure humanoid(const std::string& name, const Build& build) {
             defs.push_back({"cape_1", "cape_0", 0, -22, -2, 6});
             defs.push_back({"cape_2", "cape_1", 0, -22, -2, 6});
         }
+    }
+    if (build.fieldBones) {
+        defs.push_back({"H_4_R_HandAttach", "hand_R", 0, -8, 1, 0});
+        defs.push_back({"tail_0", "head", 0, 12, -10, 0});
+        defs.push_back({"tail_1", "tail_0", 0, -6, -2, 3});
+        defs.push_back({"tail_2", "tail_1", 0, -6, -1, 3});
+        defs.push_back({"tail_3", "tail_2", 0, -6, 0, 3});
     }
     addBones(f, defs);
     const auto& at = f.at;
@@ -382,13 +392,6 @@ std::array<float, 4> quaternion(float ax, float ay, float az) {
     return mul(qz, mul(qy, qx));
 }
 
-// A bone's pose at a time: Euler angles and an offset from its rest place.
-struct BonePose {
-    float angle[3] = {0, 0, 0};
-    float offset[3] = {0, 0, 0};
-};
-using PoseFn = std::function<void(float t, const std::string& bone, BonePose& pose)>;
-
 // A smooth curve through values at the key times (Catmull-Rom tangents; a loop wraps round).
 MotionCurve smoothCurve(const std::vector<float>& values, float step, bool loop) {
     MotionCurve curve;
@@ -450,28 +453,6 @@ Bytes motionOf(const Figure& f, float length, bool loop, const PoseFn& pose) {
         plan.groups[0].channels.push_back(channel);
     }
     return motionFile(plan);
-}
-
-bool is(const std::string& bone, const char* name) { return bone == name; }
-// +1 for a left bone, -1 for a right one, 0 otherwise.
-float sideOf(const std::string& bone) {
-    if (bone.size() > 2 && bone.compare(bone.size() - 2, 2, "_L") == 0) return 1.0f;
-    if (bone.size() > 2 && bone.compare(bone.size() - 2, 2, "_R") == 0) return -1.0f;
-    return 0.0f;
-}
-float smoothStep(float a, float b, float t) {
-    const float x = std::clamp((t - a) / (b - a), 0.0f, 1.0f);
-    return x * x * (3 - 2 * x);
-}
-// Up and back down over [a, b].
-float bump(float a, float b, float t) {
-    if (t <= a || t >= b) return 0.0f;
-    return std::sin(kPi * (t - a) / (b - a));
-}
-
-// Arms rest a little away from the body.
-void restArms(const std::string& bone, BonePose& p) {
-    if (bone.rfind("upperarm_", 0) == 0) p.angle[2] = 0.12f * sideOf(bone);
 }
 
 PoseFn humanoidMotion(const char* motion, float length) {
@@ -643,7 +624,7 @@ struct CharaSample {
     PoseFn (*motion)(const char*, float);
 };
 
-Figure party0(const std::string& n) { return humanoid(n, {1.0f, Outfit::Adventurer, false}); }
+Figure party0(const std::string& n) { return humanoid(n, {1.0f, Outfit::Adventurer, false, true}); }
 Figure party1(const std::string& n) { return humanoid(n, {0.9f, Outfit::Adventurer, true}); }
 Figure party2(const std::string& n) { return humanoid(n, {1.1f, Outfit::Adventurer, false}); }
 Figure party3(const std::string& n) { return humanoid(n, {0.95f, Outfit::Adventurer, true}); }
@@ -732,6 +713,20 @@ Bytes boneNames(const SampleModelSpec& spec) {
 
 }  // namespace chara_sample_detail
 
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> leaderCorpusSeeds() {
+    const chara_sample_detail::Figure figure = chara_sample_detail::party0(kLeaderModel);
+    chara_sample_detail::Files seeds = {{"sample_leader.m9v", sampleModelFile(figure.spec)}};
+    for (const LeaderFieldMotion& motion : kLeaderFieldMotions) {
+        if (std::string(motion.clip) != "leap") continue;
+        seeds.push_back(
+            {std::string("sample_leader_") + motion.clip,
+             chara_sample_detail::motionOf(
+                 figure, motion.timing.length, motion.timing.loops,
+                 chara_sample_detail::leaderFieldMotion(motion.clip, motion.timing.length))});
+    }
+    return seeds;
+}
+
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> charaModelSampleFiles() {
     static_assert(std::size(kSampleMotionTimings) == std::size(kSampleMotions));
     chara_sample_detail::Files files;
@@ -762,6 +757,16 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> charaModelSampleF
                 {model + "_" + kSampleMotions[i] + ".v9a",
                  chara_sample_detail::motionOf(figure, timing.length, timing.loops,
                                                sample->motion(kSampleMotions[i], timing.length))});
+        }
+        if (model == kLeaderModel) {
+            for (const LeaderFieldMotion& motion : kLeaderFieldMotions) {
+                const SampleMotionTiming timing = motion.timing;
+                clips.push_back(
+                    {model + "_" + motion.clip + ".v9a",
+                     chara_sample_detail::motionOf(
+                         figure, timing.length, timing.loops,
+                         chara_sample_detail::leaderFieldMotion(motion.clip, timing.length))});
+            }
         }
         files.emplace_back(folder + model + "/" + model + "_field.vantor.gz",
                            resourceChunkStream(resourceArchive(clips)));

@@ -13,6 +13,10 @@ namespace z64test {
 // (path under the data folder, bytes) of every character file.
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> charaModelSampleFiles();
 
+// Fuzz seeds of the leader: (name, bytes) of its model file ("sample_leader.m9v", for the model
+// target) and of its leap ("sample_leader_leap", for the motion target).
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> leaderCorpusSeeds();
+
 // The length in seconds (as written) and the play mode of each of kSampleMotions, in its order:
 // looping clips end in the pose they start with.
 struct SampleMotionTiming {
@@ -22,6 +26,33 @@ struct SampleMotionTiming {
 inline constexpr SampleMotionTiming kSampleMotionTimings[] = {
     {2.0f, true},  {1.0f, true},  {0.6f, true},  {1.0f, false}, {2.0f, true},
     {1.0f, false}, {0.6f, false}, {2.0f, false}, {1.2f, false}};
+
+// The leader (party member 0, model "pc00a") carries the field's motions after kSampleMotions in
+// its motion package: the jump in five parts, the long idle, the call and the box opening, each
+// starting and ending in the rest pose, each under the character tables' motion column that
+// plays it.
+struct LeaderFieldMotion {
+    const char* column;  // motion tag without "MOTION_"
+    const char* clip;    // "pc00a_" + clip
+    SampleMotionTiming timing;
+};
+inline constexpr const char* kLeaderModel = "pc00a";
+inline constexpr LeaderFieldMotion kLeaderFieldMotions[] = {
+    {"JUMP", "leap", {1.6f, false}},
+    {"WAIT_LONG", "wait_long", {3.0f, false}},
+    {"CALL", "call", {1.5f, false}},
+    {"BOX", "box", {1.5f, false}}};
+
+// A part of a clip as a character table's division: start and end frame at 30 a second.
+struct SampleMotionDivision {
+    int start;
+    int end;
+    bool loops;
+};
+// The leap's parts, divisions 0..4 of the leader's jump: crouch, rise, top, the fall (a loop that
+// ends in the pose it starts with) and the landing; the last ends with the clip.
+inline constexpr SampleMotionDivision kLeaderJumpDivisions[] = {
+    {0, 6, false}, {6, 15, false}, {15, 24, false}, {24, 36, true}, {36, 48, false}};
 
 // The folder under "Data/Win32/" of a sample character's files, as its model row names it
 // ("Chara/PC00", "Chara/NPC001"); empty for a model that is no sample character.

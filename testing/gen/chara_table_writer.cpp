@@ -1,11 +1,14 @@
 // The sample character tables, written from rows of our own.
 #include "testing/gen/chara_table_writer.h"
 
+#include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include "data/tables/tag_converters.h"
 #include "testing/chara_table_writer.h"
 #include "testing/codec_writer.h"
+#include "testing/gen/chara_model_samples.h"
 
 namespace z64test {
 
@@ -16,11 +19,46 @@ void requireTag(std::int32_t (*convert)(const char*), const std::string& tag) {
 }
 
 // A row's motion columns: the table's motions named by the sample clips (file head, '_', name).
-std::vector<std::pair<std::string, std::string>> sampleMotionColumns() {
-    return {
+// The leader's field motions replace or follow them (its jump is the leap).
+std::vector<std::pair<std::string, std::string>> sampleMotionColumns(bool leader) {
+    std::vector<std::pair<std::string, std::string>> columns = {
         {"WAIT", "idle"},     {"F_WAIT", "idle"},        {"WALK", "walk"}, {"RUN", "run"},
         {"B_RUN", "run"},     {"JUMP", "jump"},          {"TALK", "talk"}, {"ATTACK00", "attack"},
         {"DAMAGE", "damage"}, {"WIN_ACTION", "victory"}, {"DOWN", "down"}};
+    if (!leader) return columns;
+    for (const LeaderFieldMotion& motion : kLeaderFieldMotions) {
+        bool replaced = false;
+        for (auto& [column, clip] : columns) {
+            if (column == motion.column) {
+                clip = motion.clip;
+                replaced = true;
+            }
+        }
+        if (!replaced) columns.push_back({motion.column, motion.clip});
+    }
+    return columns;
+}
+
+// The leader's division rows: the leap's five parts as its jump's divisions 0..4, and each other
+// field motion played whole and once as its division 0.
+std::vector<XmlRow> leaderDivisionRows() {
+    std::vector<XmlRow> rows;
+    for (const LeaderFieldMotion& motion : kLeaderFieldMotions) {
+        XmlRow row = {{"BaseTag", "PC00A"}, {"MotionTag", motion.column}};
+        if (std::string(motion.clip) == "leap") {
+            for (std::size_t d = 0; d < std::size(kLeaderJumpDivisions); ++d) {
+                const SampleMotionDivision& div = kLeaderJumpDivisions[d];
+                row.push_back(
+                    {"Div" + std::to_string(d),
+                     charaXmlVector(static_cast<float>(div.start), static_cast<float>(div.end),
+                                    div.loops ? 1.0f : 0.0f)});
+            }
+        } else {
+            row.push_back({"Div0", charaXmlVector(0, motion.timing.length * 30.0f, 0)});
+        }
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 // The sample characters: the party members take CHARA_PC00..PC03 and model rows PC00A..PC03A;
@@ -31,16 +69,19 @@ struct SampleCharaRow {
     const char* model;  // file head, as the sample model names give it
     const char* folder;
     const char* height;
+    const char* camR;   // a camera this plus 30 from the face, or nearer, hides the character
+    const char* fmRad;  // the field body's radius and height in metres
+    const char* fmHig;
 };
 constexpr SampleCharaRow kSampleCharaRows[] = {
-    {"PC00", "PC00A", "pc00a", "Chara/PC00", "160"},
-    {"PC01", "PC01A", "pc01a", "Chara/PC01", "160"},
-    {"PC02", "PC02A", "pc02a", "Chara/PC02", "160"},
-    {"PC03", "PC03A", "pc03a", "Chara/PC03", "160"},
-    {"NPC001", "NPC001", "npc_person", "Chara/NPC001", "160"},
-    {"NPC002", "NPC002", "npc_shopkeeper", "Chara/NPC002", "160"},
-    {"MON001", "MON001", "enemy_small", "Chara/MON001", "45"},
-    {"MON002", "MON002", "enemy_large", "Chara/MON002", "200"},
+    {"PC00", "PC00A", "pc00a", "Chara/PC00", "160", "60", "0.3", "1.6"},
+    {"PC01", "PC01A", "pc01a", "Chara/PC01", "160", "60", "0.3", "1.6"},
+    {"PC02", "PC02A", "pc02a", "Chara/PC02", "160", "60", "0.3", "1.6"},
+    {"PC03", "PC03A", "pc03a", "Chara/PC03", "160", "60", "0.3", "1.6"},
+    {"NPC001", "NPC001", "npc_person", "Chara/NPC001", "160", "60", "0.3", "1.6"},
+    {"NPC002", "NPC002", "npc_shopkeeper", "Chara/NPC002", "160", "60", "0.3", "1.6"},
+    {"MON001", "MON001", "enemy_small", "Chara/MON001", "45", "40", "0.2", "0.45"},
+    {"MON002", "MON002", "enemy_large", "Chara/MON002", "200", "100", "0.5", "2"},
 };
 
 CharaTableRows charaSampleRows() {
@@ -66,7 +107,7 @@ CharaTableRows charaSampleRows() {
                           {"Height", sample.height},
                           {"Radius", "30"},
                           {"CamH", "140"},
-                          {"CamR", "400"},
+                          {"CamR", sample.camR},
                           {"Foot", "0"},
                           {"Body", "0.5"},
                           {"Face", "0.9"},
@@ -75,14 +116,16 @@ CharaTableRows charaSampleRows() {
             static_cast<std::size_t>(vantor::charaBaseTagToIndex(("CHARA_BASE_" + model).c_str()));
         while (bases.size() < row) bases.push_back({});
         const std::string lower = sample.model;
+        // The field body (the loader makes its metres centimetres) walks up slopes of 45 degrees.
         XmlRow base = {{"Directory", sample.folder},
                        {"FileHead", lower},
                        {"Model", lower},
                        {"Motion1", lower + "_field"},
-                       {"FMrad", "0.3"},
-                       {"FMhig", "1.6"},
-                       {"FMslp", "0.5"}};
-        for (const auto& [column, clip] : sampleMotionColumns()) base.push_back({column, clip});
+                       {"FMrad", sample.fmRad},
+                       {"FMhig", sample.fmHig},
+                       {"FMslp", "45"}};
+        for (const auto& [column, clip] : sampleMotionColumns(lower == kLeaderModel))
+            base.push_back({column, clip});
         bases.push_back(base);
     }
     tables.chara = charas;
@@ -91,6 +134,7 @@ CharaTableRows charaSampleRows() {
                                            {"MotionTag", "F_WAIT"},
                                            {"Div0", charaXmlVector(0, 2, 1)},
                                            {"Div1", charaXmlVector(0, 2, 0)}}};
+    for (XmlRow& row : leaderDivisionRows()) tables.charaDiv->push_back(std::move(row));
     tables.subCharaDiv = std::vector<XmlRow>{
         {{"BaseTag", "PC01A"}, {"MotionTag", "F_WAIT"}, {"Div0", charaXmlVector(0, 60, 1)}}};
     tables.effects = std::vector<XmlRow>{{{"CharaTag", "CHARA_PC00"},
@@ -127,6 +171,15 @@ CharaTableRows charaSampleRows() {
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> charaTableCorpusSeed() {
+    std::vector<std::uint8_t> seed;
+    for (const auto& [path, text] : charaTableTexts(charaSampleRows())) {
+        if (!seed.empty()) seed.push_back(0);
+        seed.insert(seed.end(), text.begin(), text.end());
+    }
+    return seed;
+}
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> charaTableSampleFiles() {
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;

@@ -1,6 +1,8 @@
 // Writer of the sample character tables "Saves/chara/*.xml" (coded): the first four party
-// members (the title's character is the first) with their models, a division row, an effect
-// row, a parts row of each kind, a weapon row and a sound row. Deterministic.
+// members (the title's character is the first) with their models and field bodies, the
+// person, the shopkeeper and two enemies, the division rows (the idle's, the leader's jump in
+// five parts and its other field motions), an effect row, a parts row of each kind, a weapon row
+// and a sound row. Deterministic.
 #pragma once
 
 #include <cstdint>
@@ -12,5 +14,9 @@ namespace z64test {
 
 // (path under the data folder, coded bytes) of the nine tables.
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> charaTableSampleFiles();
+
+// The fuzz seed of the character tables' target: the nine tables' texts in load order, each
+// after a NUL but the first.
+std::vector<std::uint8_t> charaTableCorpusSeed();
 
 }  // namespace z64test

@@ -1,6 +1,8 @@
-// Writes the scripts and one-page message files of events 1 and 3, the script of event 2 and
+// Writes the scripts and one-page message files of events 1, 3 and 4, the script of event 2 and
 // the event process and check tables of the sample data.
 #include "testing/gen/event_sample_writer.h"
+
+#include <iterator>
 
 #include "testing/event_check_writer.h"
 #include "testing/event_message_writer.h"
@@ -47,6 +49,21 @@ constexpr std::int32_t kFieldEntryWait = 10;  // hundredths
 constexpr const char* kFollowUpScriptPath = "event/MM01/EVENT_MM01_020.ebd";
 constexpr const char* kFollowUpMessagePath = "event/MM01/EVENT_MESSAGE_MM01_020.ebm";
 
+// Event 4, which the leader starts by walking into a square of map 20: the leader handed to the
+// event and standing still, one balloon page.
+constexpr const char* kFieldEventMessagePath = "event/MM01/EVENT_MESSAGE_MM01_025.ebm";
+constexpr const char* kFieldEventText = "A cool wind sweeps across the open plain.";
+constexpr std::int32_t kFieldCharaSetEventMode = 0x71000007;
+constexpr std::int32_t kCharaMotionSet = 0x73000005;
+constexpr std::int32_t kLeaderChara = 0;
+constexpr std::int32_t kLeaderWaitMotion = 47;  // MOTION_F_WAIT, its division 0
+constexpr std::int32_t kLeaderWaitBlend = 600;  // hundredths of a frame at 30 a second: 0.2 s
+// The field's position trigger: map, then the box's corners x, y, z and x, y, z in centimetres.
+constexpr std::int32_t kCheckTriggerFieldMapRect = 0x7000009D;
+// A 4 m square round (31, 21) m, about 15 m from the map's entry at (20, 10) and clear of its
+// gimmicks, rocks and trees; heights from 5 m below to 5 m above the ground.
+constexpr std::int32_t kFieldEventBox[6] = {2900, -500, 1900, 3300, 500, 2300};
+
 // Sequence 0: event-mode set 4 (the balloon and the caption mode), caption "telop00" faded in
 // over half a second, held for a second, faded out and hidden while the event waits, the player
 // character plays sound effect 256 (full volume, centred), page 0 shown and waited on, then the
@@ -79,6 +96,20 @@ std::vector<std::uint8_t> followUpScriptFile() {
     return eventScriptFile(script);
 }
 
+// Event 4: event-mode set 1 (the balloon), the leader handed to the event brain and set to its
+// idle, page 0 shown and waited on, the end word. At the end the field gives the leader back.
+EventScript fieldEventScript() {
+    EventScript script;
+    EventScriptSequence sequence;
+    sequence.commands = eventWords(
+        {eventCommand(kOpenEventModeSet, {1}),
+         eventCommand(kFieldCharaSetEventMode, {kLeaderChara}),
+         eventCommand(kCharaMotionSet, {kLeaderChara, kLeaderWaitMotion, 0, kLeaderWaitBlend}),
+         eventCommand(kShowBalloonPage, {0}), eventCommand(kWaitBalloon), eventEnd()});
+    script.sequences.push_back(sequence);
+    return script;
+}
+
 // One page of narration, without a voice.
 std::vector<std::uint8_t> messageFile(const char* text) {
     return eventMessageFile({eventMessageRecord(3, -1, -1, -1, 3, text)});
@@ -94,8 +125,10 @@ std::vector<std::uint8_t> processFile() {
 
 // Event 0 without lists; event 1, started by New game, with list 0 only (not yet executed);
 // event 2 a main-story event after the game is cleared, from Year 1 Month 4 Day 1, answering a
-// failed synthesis once work flag 0 is raised; event 3 follows the end of event 1.
-std::vector<std::uint8_t> checkFile() {
+// failed synthesis once work flag 0 is raised; event 3 follows the end of event 1; event 4 starts
+// once, when the leader stands in its square of map 20 (not repeatable: it does not start again
+// while the leader stays there after it).
+std::vector<EventCheckRecordSpec> checkRecords() {
     const EventCheckRecordSpec none = eventCheckRecord(0, {});
     const EventCheckRecordSpec first =
         eventCheckRecord(0, {eventCheckList({eventCheckCondition(kCheckEventNotOccurrence, {1})})});
@@ -108,7 +141,21 @@ std::vector<std::uint8_t> checkFile() {
     EventCheckRecordSpec followUp =
         eventCheckRecord(50, {eventCheckList({eventCheckCondition(kCheckTriggerEventEnd, {1})})});
     followUp.latest = {-1, -1, -1};
-    return eventCheckFile({none, first, cleared, followUp});
+    std::vector<std::int32_t> box = {kFieldEntryMap};
+    box.insert(box.end(), std::begin(kFieldEventBox), std::end(kFieldEventBox));
+    EventCheckRecordSpec fieldEvent = eventCheckRecord(
+        30, {eventCheckList({eventCheckCondition(kCheckTriggerFieldMapRect, box)})});
+    fieldEvent.latest = {-1, -1, -1};
+    return {none, first, cleared, followUp, fieldEvent};
+}
+
+std::string messagePayload(const char* text) {
+    const EventMessageRecord record = eventMessageRecord(3, -1, -1, -1, 3, text);
+    return "pages 1\n" + eventMessagePayloadLine(0, record.words, text);
+}
+
+std::vector<std::uint8_t> textBytes(const std::string& text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
 }  // namespace
@@ -137,7 +184,22 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> eventSampleFiles(
         {std::string("Event/") + kFollowUpMessagePath,
          messageFile("Somewhere a door opens, and footsteps\ncross the cobbles.")},
         {"Event/eventprocess/EventProcessDataAll.epd", processFile()},
-        {"Event/eventCheck/EventCheckDataAll.ecd", checkFile()},
+        {std::string("Event/") + kFieldEventScriptPath, eventScriptFile(fieldEventScript())},
+        {std::string("Event/") + kFieldEventMessagePath, messageFile(kFieldEventText)},
+        {"Event/eventCheck/EventCheckDataAll.ecd", eventCheckFile(checkRecords())},
+    };
+}
+
+std::vector<FieldMapCorpusFile> eventSampleCorpusFiles() {
+    const EventScript script = fieldEventScript();
+    const std::vector<EventCheckRecordSpec> records = checkRecords();
+    return {
+        {"event_script", "sample_field_event", eventScriptFile(script), true,
+         textBytes(eventScriptPayload(script))},
+        {"event_messages", "sample_field_event", messageFile(kFieldEventText), true,
+         textBytes(messagePayload(kFieldEventText))},
+        {"event_check", "sample_events", eventCheckFile(records), true,
+         textBytes(eventCheckPayload(records))},
     };
 }
 

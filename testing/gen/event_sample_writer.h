@@ -1,7 +1,8 @@
 // Writer of the sample data's event files: the script and message file of event 1, which the
 // title starts on New game, and of event 3, which follows it; the script of event 2, which the
-// title starts for the new game's field and which enters field map 20; the event process table
-// giving event 1 its pre- and post-event lists, and the event check table of events 0..3.
+// title starts for the new game's field and which enters field map 20; the script and message
+// file of event 4, which the leader starts by walking into a square of map 20; the event process
+// table giving event 1 its pre- and post-event lists, and the event check table of events 0..4.
 // Deterministic.
 #pragma once
 
@@ -9,6 +10,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "testing/gen/field_map_sample_writer.h"
 
 namespace z64test {
 
@@ -20,6 +23,9 @@ constexpr const char* kEventScriptSamplePath = "event/MM01/EVENT_MM01_010.ebd";
 // Event 2's script, as the event index tables give it.
 constexpr const char* kFieldEntryEventScriptPath = "event/MM01/EVENT_MM01_015.ebd";
 
+// Event 4's script, as the event index tables give it.
+constexpr const char* kFieldEventScriptPath = "event/MM01/EVENT_MM01_025.ebd";
+
 // (path under the data folder, bytes): the scripts, the message files, the process and check
 // tables.
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> eventSampleFiles();
@@ -27,5 +33,9 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> eventSampleFiles(
 // models updated and the map's characters placed again, the end word; and its file.
 EventScript fieldEntryEventScript();
 std::vector<std::uint8_t> fieldEntryEventScriptFile();
+
+// Fuzz seeds of event 4's script and message file and of the whole check table, each valid
+// beside its payload.
+std::vector<FieldMapCorpusFile> eventSampleCorpusFiles();
 
 }  // namespace z64test

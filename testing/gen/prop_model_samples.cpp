@@ -110,8 +110,9 @@ CollisionMeshSource propCollisionBox(float sizeX, float sizeY, float sizeZ, floa
     CollisionMeshSource box;
     box.vertices = {{-x, y0, -z}, {x, y0, -z}, {x, y0, z}, {-x, y0, z},
                     {-x, y1, -z}, {x, y1, -z}, {x, y1, z}, {-x, y1, z}};
-    box.triangles = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                     {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    // Every face outward, as the collision space takes a triangle's front: (b - a) x (c - a).
+    box.triangles = {{0, 1, 2}, {0, 2, 3}, {4, 6, 5}, {4, 7, 6}, {0, 5, 1}, {0, 4, 5},
+                     {1, 6, 2}, {1, 5, 6}, {2, 7, 3}, {2, 6, 7}, {3, 4, 0}, {3, 7, 4}};
     return box;
 }
 

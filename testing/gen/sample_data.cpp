@@ -1,6 +1,7 @@
 // Writes the writer-made files of sample-data/ into a folder, or (with --compare) regenerates
 // them into a temporary folder and checks that the given folder holds the same bytes, or (with
-// --corpus) writes the fuzz corpus seeds made of the sample field map's files.
+// --corpus) writes the fuzz corpus seeds made of the sample field map's files, the leader's model,
+// leap and tables and event 4's files.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -480,10 +481,16 @@ bool compareAll(const fs::path& folder) {
     return ok;
 }
 
-// Writes the field map's seeds into the fuzz corpus folders (valid ones beside their payload).
+// Writes the seeds into the fuzz corpus folders (valid ones beside their payload).
 bool writeCorpus(const fs::path& corpus) {
     bool ok = true;
-    for (const z64test::FieldMapCorpusFile& f : z64test::fieldMapCorpusFiles()) {
+    std::vector<z64test::FieldMapCorpusFile> seeds = z64test::fieldMapCorpusFiles();
+    for (z64test::FieldMapCorpusFile& f : z64test::eventSampleCorpusFiles())
+        seeds.push_back(std::move(f));
+    for (auto& [name, bytes] : z64test::leaderCorpusSeeds())
+        seeds.push_back({name.ends_with(".m9v") ? "model" : "motion", name, std::move(bytes)});
+    seeds.push_back({"chara_tables", "sample_field", z64test::charaTableCorpusSeed()});
+    for (const z64test::FieldMapCorpusFile& f : seeds) {
         const fs::path folder = f.valid ? corpus / f.target / "valid" : corpus / f.target;
         ok = writeSampleFile(folder / f.name, f.bytes) && ok;
         if (f.valid) ok = writeSampleFile(folder / (f.name + ".expected"), f.payload) && ok;

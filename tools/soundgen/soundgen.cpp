@@ -1,7 +1,7 @@
 // Generates the sample sounds the program plays on the sample data: the three sound-effect
 // banks, the stream sound-effect list, the title's two music tracks, the first field map's day
-// and night music and its two ambient loops, and voice series 12 in both voice folders, all
-// synthesised here from notes and noise. The output is the same every run.
+// and night music and its two ambient loops, and voice series 11 and 12 in both voice folders,
+// all synthesised here from notes and noise. The output is the same every run.
 //
 // usage: z64_soundgen <Sound folder>
 #include <unistd.h>
@@ -40,6 +40,15 @@ constexpr std::int32_t kFieldDayMusic = 20;
 constexpr std::int32_t kFieldNightMusic = vantor::kWorldMapNightMusic;
 constexpr std::int32_t kFieldDayAmbient = 12;
 constexpr std::int32_t kFieldNightAmbient = 13;
+// The field's cues: bank_se03 holds sounds 256..383 as its cues 0..127, bank_se02 128..255.
+constexpr int kFootstepCue = 273 - 256;
+constexpr int kJumpCue = 287 - 256;
+constexpr int kSwingCue = 289 - 256;
+constexpr int kSplashCue = 378 - 256;
+constexpr int kRunRustleCue = 220 - 128;
+// Voice series 11's phrases: the wand swing (846, 847), the jump (852..857) and the long idle
+// (916, 917); its other entries are empty.
+constexpr int kSeriesElevenPhrases[] = {846, 847, 852, 853, 854, 855, 856, 857, 916, 917};
 
 // A mono mix in floats, full scale 1.0.
 class Mix {
@@ -169,6 +178,18 @@ z64test::SoundBankCue toneCue(const std::vector<int>& notes, double noteSeconds,
     return cue;
 }
 
+// A burst of seeded noise: a step, a swish or a splash by its length and brightness.
+z64test::SoundBankCue noiseCue(double seconds, float level, std::uint32_t seed, float smooth) {
+    Mix mix(kBankRate, seconds);
+    mix.noise(0.0, seconds, level, seed, smooth);
+    z64test::SoundBankEntry entry;
+    entry.sampleRate = kBankRate;
+    entry.samples = mix.pcm();
+    z64test::SoundBankCue cue;
+    cue.entries = {entry};
+    return cue;
+}
+
 // A bank of numbered cues; the cues not given are absent.
 z64test::SoundBank bankOf(const std::vector<std::pair<int, z64test::SoundBankCue>>& cues) {
     z64test::SoundBank bank;
@@ -196,16 +217,25 @@ bool writeBanks(const fs::path& se) {
     const std::vector<float> bright = {1.0f, 0.5f, 0.3f, 0.15f};
     const std::vector<float> hollow = {1.0f, 0.0f, 0.35f, 0.0f, 0.2f};
     bool ok = saveBank(se, "bank_se", bankOf({{0, toneCue({72, 76}, 0.06, pure, 0.05)}}));
-    ok &= saveBank(se, "bank_se02", bankOf({{0, toneCue({67, 60}, 0.08, hollow, 0.06)}}));
+    // Cue 92 (sound 220) is the rustle the leader's run row plays as its motion passes frame 10.
+    ok &= saveBank(se, "bank_se02",
+                   bankOf({{0, toneCue({67, 60}, 0.08, hollow, 0.06)},
+                           {kRunRustleCue, noiseCue(0.12, 0.25f, 0x52550001u, 0.5f)}}));
     // The cues the program reaches: 0, 1, 2 and 5 (sounds 256, 257, 258 and 261 of the pad
-    // cursor and the title), 15 (the title's sound 271) and 81 (the money sound, 337).
+    // cursor and the title), 15 (the title's sound 271), 81 (the money sound, 337), and on the
+    // field 17 (map 20's footsteps and landing, 273), 31 (the jump, 287), 33 (the wand's swing,
+    // 289) and 122 (the splash of a step in the rain, 378).
     ok &= saveBank(se, "bank_se03",
                    bankOf({{0, toneCue({88}, 0.045, pure, 0.02)},
                            {1, toneCue({81, 88}, 0.06, bright, 0.05)},
                            {2, toneCue({76, 69}, 0.07, hollow, 0.05)},
                            {5, toneCue({72, 76, 79, 84}, 0.07, bright, 0.15)},
                            {15, toneCue({79, 86, 91}, 0.09, pure, 0.3)},
-                           {81, toneCue({83, 88}, 0.07, bright, 0.2)}}));
+                           {kFootstepCue, noiseCue(0.09, 0.6f, 0x53540001u, 0.15f)},
+                           {kJumpCue, toneCue({62, 69, 76}, 0.04, pure, 0.05)},
+                           {kSwingCue, noiseCue(0.25, 0.45f, 0x53570001u, 0.3f)},
+                           {81, toneCue({83, 88}, 0.07, bright, 0.2)},
+                           {kSplashCue, noiseCue(0.15, 0.35f, 0x53500001u, 0.75f)}}));
     return ok;
 }
 
@@ -450,6 +480,25 @@ bool writeSeries(const fs::path& folder, double pitch, int serialBase) {
     return saveList(z64test::packedList(items), folder / "Series12000");
 }
 
+// Series 11, the leader's field voices: a short call of its own at each of its phrases' entries,
+// shouts of one or two syllables for the swing and the jump, a longer sigh for the idle.
+bool writeSeriesEleven(const fs::path& folder, double pitch, int serialBase) {
+    std::vector<z64test::PackedListItem> items(kSeriesEntries);
+    int n = 0;
+    for (int entry : kSeriesElevenPhrases) {
+        const bool idle = entry >= 900;
+        std::vector<int> syllables = {n % 3};
+        if (n % 2 == 1) syllables.push_back((n + 1) % 3);
+        if (idle) syllables = {0, 2, 2, 1};
+        Bytes bytes = phrase(pitch * (1.0 + 0.05 * static_cast<double>(n % 5)) * (idle ? 0.8 : 1.1),
+                             syllables, serialBase + n);
+        if (bytes.empty()) return false;
+        items[static_cast<std::size_t>(entry)].bytes = std::move(bytes);
+        ++n;
+    }
+    return saveList(z64test::packedList(items), folder / "Series11000");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -464,5 +513,7 @@ int main(int argc, char** argv) {
     ok &= writeAmbientLoops(sound);
     ok &= writeSeries(sound / "Voice", 180.0, 0x564F0000);
     ok &= writeSeries(sound / "EnglishVoice", 150.0, 0x454E0000);
+    ok &= writeSeriesEleven(sound / "Voice", 200.0, 0x564F1100);
+    ok &= writeSeriesEleven(sound / "EnglishVoice", 165.0, 0x454E1100);
     return ok ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 // Reads back the sample sounds the build generated: the banks pass the bank check and hold the
-// program's cues, the packed lists parse with every entry inside its data file, the title's and
-// the first field map's music plays through a stream reader with a steady level, and the field
-// map's ambient loops play quietly and loop without a step.
+// program's cues, the packed lists parse with every entry inside its data file, voice series 11
+// holds the leader's field phrases, the title's and the first field map's music plays through a
+// stream reader with a steady level, and the field map's ambient loops play quietly and loop
+// without a step.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,24 +67,30 @@ TEST(SoundGen, BanksPassTheBankCheckAndHoldTheProgramsCues) {
         msnd::SSeBankCue cue{};
         EXPECT_TRUE(msnd::getBankCue(bank.pair, 0, &cue));
     }
-    BankFiles bank;
-    ASSERT_TRUE(loadBank("bank_se03", &bank));
-    // The cursor and title cues (0, 1, 2, 5), the menu's (15) and the money sound's (81), each a
-    // short wave of its own.
+    // The cursor and title cues of bank_se03 (0, 1, 2, 5), the menu's (15), the money sound's
+    // (81), the field's footstep and landing (17, sound 273), jump (31, 287), wand swing (33,
+    // 289) and rain splash (122, 378), and bank_se02's run rustle (92, sound 220): each a short
+    // wave of its own.
+    const std::pair<const char*, std::vector<std::uint32_t>> kCues[] = {
+        {"bank_se03", {0u, 1u, 2u, 5u, 15u, 17u, 31u, 33u, 81u, 122u}}, {"bank_se02", {92u}}};
     std::set<Bytes> waves;
-    for (std::uint32_t c : {0u, 1u, 2u, 5u, 15u, 81u}) {
-        SCOPED_TRACE(c);
-        msnd::SSeBankCue cue{};
-        ASSERT_TRUE(msnd::getBankCue(bank.pair, c, &cue));
-        ASSERT_GE(cue.entryCount, 1u);
-        msnd::SSeBankEntry e{};
-        ASSERT_TRUE(msnd::getBankEntry(bank.pair, c, 0, &e));
-        const float seconds = msnd::getWaveLengthSeconds(e);
-        EXPECT_GT(seconds, 0.02f);
-        EXPECT_LT(seconds, 1.0f);
-        const std::uint8_t* wave = msnd::getWaveData(bank.pair, e);
-        ASSERT_NE(wave, nullptr);
-        EXPECT_TRUE(waves.insert(Bytes(wave, wave + e.dataSize)).second);
+    for (const auto& [name, cues] : kCues) {
+        BankFiles bank;
+        ASSERT_TRUE(loadBank(name, &bank));
+        for (std::uint32_t c : cues) {
+            SCOPED_TRACE(std::string(name) + " cue " + std::to_string(c));
+            msnd::SSeBankCue cue{};
+            ASSERT_TRUE(msnd::getBankCue(bank.pair, c, &cue));
+            ASSERT_GE(cue.entryCount, 1u);
+            msnd::SSeBankEntry e{};
+            ASSERT_TRUE(msnd::getBankEntry(bank.pair, c, 0, &e));
+            const float seconds = msnd::getWaveLengthSeconds(e);
+            EXPECT_GT(seconds, 0.02f);
+            EXPECT_LT(seconds, 1.0f);
+            const std::uint8_t* wave = msnd::getWaveData(bank.pair, e);
+            ASSERT_NE(wave, nullptr);
+            EXPECT_TRUE(waves.insert(Bytes(wave, wave + e.dataSize)).second);
+        }
     }
 }
 
@@ -141,6 +148,40 @@ TEST(SoundGen, PackedListsParseWithEveryEntryInsideItsDataFile) {
     }
     // The two languages speak differently.
     EXPECT_GE(phrases.size(), 4u);
+}
+
+// Series 11 holds the leader's field voices: the swing's, the jump's and the long idle's entries
+// each a one-shot phrase of its own, every other entry empty, so that the voice player refuses
+// it rather than play a wrong line.
+TEST(SoundGen, SeriesElevenHoldsTheLeadersFieldPhrasesAndNothingElse) {
+    const std::set<std::int32_t> kPhrases = {846, 847, 852, 853, 854, 855, 856, 857, 916, 917};
+    std::set<Bytes> phrases;
+    for (const char* folder : {"Voice", "EnglishVoice"}) {
+        SCOPED_TRACE(folder);
+        const PackedFiles series = loadList(kSound / folder / "Series11000");
+        ASSERT_EQ(series.entries.size(), 1000u);
+        std::set<Bytes> own;
+        for (std::int32_t k = 0; k < 1000; ++k) {
+            SCOPED_TRACE(k);
+            std::uint32_t size = 0, offset = 0;
+            ASSERT_TRUE(
+                vantor::packedListEntry(k, series.entries, series.data.size(), &size, &offset));
+            if (kPhrases.count(k) == 0) {
+                EXPECT_EQ(size, 0u);
+                continue;
+            }
+            const std::int64_t frames = oneShotFrames(series, k, 358400);
+            EXPECT_GT(frames, 0);
+            EXPECT_LT(frames, 24000);  // under a second at 24 kHz
+            const Bytes bytes(series.data.begin() + offset, series.data.begin() + offset + size);
+            const z64test::VorbisDecode decode = z64test::decodeVorbis(z64test::zvsPayload(bytes));
+            EXPECT_TRUE(own.insert(decode.pcm).second);
+            phrases.insert(decode.pcm);
+        }
+        EXPECT_EQ(own.size(), kPhrases.size());
+    }
+    // The two languages speak differently.
+    EXPECT_EQ(phrases.size(), 2 * kPhrases.size());
 }
 
 // The track's bytes played once through a stream reader slot, as the music channels open it:

@@ -64,6 +64,9 @@ class UtilMove {
 public:
     UtilMove() : UtilMove(T{}) {}
     explicit UtilMove(const T& value) : start(value), target(value), current(value) {}
+    // Start, target, current and the seconds remaining as given.
+    UtilMove(const T& from, const T& to, const T& now, float seconds)
+        : start(from), target(to), current(now), remaining(seconds) {}
     virtual ~UtilMove() = default;
 
     // Everything at the value, nothing remaining.

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "event/script/event_index_tables.h"
+#include "event/trigger/event_trigger_groups.h"
+#include "save/state/event_state.h"
 #include "save/state/game_clock.h"
 #include "system/files/data/coded_file_test_support.h"
 #include "testing/event_check_writer.h"
@@ -285,10 +287,30 @@ TEST_F(EventCheckTableTest, TheSampleDataTableAndItsScripts) {
     fs::copy(sample / "Event", folder / "Event", fs::copy_options::recursive);
     ASSERT_TRUE(createEventCheckTables());
     ASSERT_TRUE(loadEventCheckTable());
-    ASSERT_EQ(tables().records().size(), 4u);
+    ASSERT_EQ(tables().records().size(), 5u);
     EXPECT_EQ(getEventCheckData(3)->lists, (std::vector<CheckWords>{{kEventEnd, 1}}));
     ASSERT_NE(getTriggerCandidates(11), nullptr);
     EXPECT_EQ(groups().at(11), (std::vector<CheckEntry>{{3, 0, 50}}));
+    // Event 4 starts once from its 4 m square of map 20 round (31, 21) m: the field's positions
+    // arrive in centimetres.
+    EXPECT_EQ(groups().at(2), (std::vector<CheckEntry>{{4, 0, 30}}));
+    const struct {
+        std::int32_t map;
+        float x, y, z;
+        bool executed;
+        std::int32_t event;
+    } kFieldCases[] = {
+        {20, 3100.0f, 0.0f, 2100.0f, false, 4},  {20, 2901.0f, 30.0f, 2299.0f, false, 4},
+        {20, 2000.0f, 0.0f, 1000.0f, false, -1}, {20, 3350.0f, 0.0f, 2100.0f, false, -1},
+        {20, 31.0f, 0.0f, 21.0f, false, -1},     {21, 3100.0f, 0.0f, 2100.0f, false, -1},
+        {20, 3100.0f, 0.0f, 2100.0f, true, -1},
+    };
+    for (const auto& c : kFieldCases) {
+        setEventExecuted(4, c.executed);
+        EXPECT_EQ(checkEventTriggerField(c.map, {c.x, c.y, c.z, 0.0f}, false).eventIndex, c.event)
+            << c.map << " " << c.x << " " << c.z << " " << c.executed;
+    }
+    setEventExecuted(4, false);
     EXPECT_TRUE(eventScriptFileExists(1));
     for (int event = 0; event < EventCheckTables::kScriptFileCount; ++event) {
         ASSERT_EQ(eventScriptFileExists(event),

@@ -1,94 +1,324 @@
-// The least character manager's lists, its player and the record of its calls.
+// The character manager's lists: creation, removal, lookup and the player's accessors.
 #include "field/chara/fm_character_core.h"
 
 #include <string>
 
 #include "app/modes/core/object_heap.h"
+#include "data/party/party_member.h"
 #include "event/chara/chara.h"
-#include "event/chara/chara_services.h"
+#include "event/services/event_area_services.h"
 #include "field/chara/fm_enemy.h"
+#include "field/chara/fm_npc.h"
+#include "field/chara/fm_object.h"
 #include "field/chara/fm_player.h"
-#include "field/world/fm_portal_core.h"
-#include "scene/manager/scene_manager.h"
+#include "field/data/fm_data_npc_xml.h"
+#include "field/script/fm_brain.h"
+#include "save/state/event_state.h"
+#include "save/state/party_accessors.h"
+#include "widgets/balloon/balloon.h"
 
-namespace {
+namespace fm_character_core_detail {
 
-// The wait motion the leader stands in on arrival.
-constexpr std::int32_t kLeaderWaitMotion = 47;
+constexpr std::size_t kListReserve = 32;
+constexpr float kMetres = 100.0f;
 
-}  // namespace
+// The field mode is the game mode the field's objects belong to.
+bool gameModeExists() { return getRunningFieldMode() != nullptr; }
 
-FMCharacterCore::~FMCharacterCore() { deletePlayer(); }
-
-void FMCharacterCore::setPlayer(FMICharacter* player) {
-    if (player != m_ownedPlayer) deletePlayer();
-    m_player = player;
+template <class T>
+void deleteAll(std::vector<T*>& list) {
+    // Last first.
+    while (!list.empty()) {
+        T* last = list.back();
+        list.pop_back();
+        vantor::deleteObject(last);
+    }
 }
 
-void FMCharacterCore::clear() {
-    deletePlayer();
-    m_player = nullptr;
-    m_enemies.clear();
-    m_people.clear();
+}  // namespace fm_character_core_detail
+
+FMCharacterCore::FMCharacterCore() : VNSingleton(this) {
+    people.reserve(fm_character_core_detail::kListReserve);
+    talkingCharacters.reserve(fm_character_core_detail::kListReserve);
+    enemies.reserve(fm_character_core_detail::kListReserve);
 }
+
+FMCharacterCore::~FMCharacterCore() {
+    clearAll();
+    // Objects clearObjects kept because no game mode was left to own them go with the manager.
+    fm_character_core_detail::deleteAll(objects);
+}
+
+// ---- creation -------------------------------------------------------------------------------
 
 FMPlayer* FMCharacterCore::createPlayer(std::int32_t charaId) {
     calls.add("createPlayer " + std::to_string(charaId));
     deletePlayer();
-    m_player = nullptr;
-    FMPlayer* made = vantor::newObject<FMPlayer>(charaId);
+    if (charaId == -1) return nullptr;
+    const std::int32_t weaponNo = getWeaponClass(vantor::partyIndexOrNone(::getPlayerCharaId()));
+    FMPlayer* made = vantor::newObject<FMPlayer>(charaId, -1, kBrainKindUser, 0, weaponNo);
     if (made == nullptr) return nullptr;
-    made->setBrain(kBrainKindUser, true);
-    m_ownedPlayer = made;
-    m_player = made;
-
-    const FMPortalCore* stage = FMPortalCore::instance();
-    vantor::VNSceneManager* scene = stage != nullptr ? stage->sceneManager() : nullptr;
-    if (scene == nullptr) return made;
-    Chara* leader = acquireChara(charaId, scene->scene, 0, -1, false);
-    if (leader == nullptr) return made;
-    playCharaMotionRaw(leader, 0, -1.0f, -1.0f, -1.0f, true, 1.0f);
-    static_cast<void>(leader->playMotion(kLeaderWaitMotion, 0, 0.0f));
-    const Vector4 white{1.0f, 1.0f, 1.0f, 1.0f};
-    leader->setColor(white);
-    made->holdEngineChara(leader, scene);
+    player = made;
+    made->createCollision();
     return made;
 }
 
-void FMCharacterCore::setPlayerPosition(const Vector4& cm) {
-    if (m_player == nullptr) return;
-    m_player->setPosition(cm);
-    if (m_ownedPlayer != nullptr && m_ownedPlayer->engineChara() != nullptr) {
-        m_ownedPlayer->engineChara()->setPosition(cm);
-        m_ownedPlayer->engineChara()->updateBounds();
+FMNpc* FMCharacterCore::createPerson(std::int32_t charaId, std::int32_t placementA,
+                                     const FieldNpcData* record, const Vector4& position) {
+    if (charaId == -1) return nullptr;
+    // The record's added-object index is the weapon variant its engine character is made with.
+    std::int32_t placementB = record != nullptr ? record->addObjIndex : -1;
+    if (const vantor::PartyMember* member = getPartyDataByChara(charaId))
+        placementB = getWeaponClass(member->getIndex());
+    FMNpc* person = vantor::newObject<FMNpc>(charaId, kMotionFWait, kBrainKindNpc, placementA,
+                                             placementB, record);
+    if (person == nullptr) return nullptr;
+    people.push_back(person);
+    person->createCollision();
+    Vector4 at = position;
+    if (record != nullptr) {
+        person->setCollisionEnabled(record->noCollisionFlag == 0);
+        person->setGravityEnabled(record->noGravityFlag == 0);
+        constexpr float kMetres = fm_character_core_detail::kMetres;
+        at = {record->posX * kMetres, record->posY * kMetres, record->posZ * kMetres, 0.0f};
     }
+    person->setPosition(at);
+    return person;
 }
 
-void FMCharacterCore::setPlayerRotation(float yaw) {
-    if (m_player == nullptr) return;
-    m_player->setRotationY(yaw);
-    if (m_ownedPlayer != nullptr && m_ownedPlayer->engineChara() != nullptr) {
-        m_ownedPlayer->engineChara()->setYaw(yaw);
+FMNpc* FMCharacterCore::spawnPerson(std::int32_t charaId, std::int32_t placementA) {
+    if (charaId == ::getPlayerCharaId() || findPerson(charaId) != nullptr) return nullptr;
+    return createPerson(charaId, placementA, nullptr, {0.0f, 0.0f, 0.0f, 0.0f});
+}
+
+FMObject* FMCharacterCore::createObject(std::int32_t charaId, bool deferActivate) {
+    if (!fm_character_core_detail::gameModeExists() || charaId == -1) return nullptr;
+    FMObject* object = vantor::newObject<FMObject>(charaId, 0, -1, deferActivate);
+    if (object == nullptr) return nullptr;
+    object->createCollision();
+    object->collisionActive = 0;
+    objects.push_back(object);
+    return object;
+}
+
+void FMCharacterCore::addEnemy(FMEnemy* enemy) {
+    if (enemy != nullptr) enemies.push_back(enemy);
+}
+
+void FMCharacterCore::addPerson(FMNpc* person) {
+    if (person != nullptr) people.push_back(person);
+}
+
+// ---- removal ---------------------------------------------------------------------------------
+
+bool FMCharacterCore::removeCharacter(std::int32_t charaId, std::int32_t key) {
+    if (removePerson(charaId)) return true;
+    if (player != nullptr && player->charaId == charaId) {
+        deletePlayer();
+        return true;
     }
+    return removeEnemySymbol(key, 0);
 }
 
-FMPlayer* FMCharacterCore::player() const {
-    return m_player != nullptr && m_player->isPlayer() ? static_cast<FMPlayer*>(m_player) : nullptr;
+bool FMCharacterCore::removePerson(std::int32_t charaId) {
+    for (auto it = people.begin(); it != people.end(); ++it) {
+        if (*it == nullptr || (*it)->charaId != charaId) continue;
+        FMNpc* person = *it;
+        people.erase(it);
+        forgetTalking(person);
+        vantor::deleteObject(person);
+        return true;
+    }
+    return false;
 }
 
-std::int32_t FMCharacterCore::getPlayerCharaId() const {
-    return m_player != nullptr ? m_player->charaId : -1;
+bool FMCharacterCore::removeObject(FMObject*& object) {
+    if (object == nullptr) return false;
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        if (*it != object) continue;
+        objects.erase(it);
+        vantor::deleteObject(object);
+        object = nullptr;
+        return true;
+    }
+    return false;
+}
+
+bool FMCharacterCore::removeEnemySymbol(std::int32_t key, std::int32_t /*flag*/) {
+    for (auto it = enemies.begin(); it != enemies.end(); ++it) {
+        if (*it == nullptr || (*it)->getSymbolId() != key) continue;
+        FMEnemy* symbol = *it;
+        enemies.erase(it);
+        vantor::deleteObject(symbol);
+        return true;
+    }
+    return false;
+}
+
+bool FMCharacterCore::clearPeople() {
+    calls.add("clearPeople");
+    deletePeople();
+    return true;
+}
+
+void FMCharacterCore::deletePeople() {
+    fm_character_core_detail::deleteAll(people);
+    talkingCharacters.clear();
+    for (auto& [id, balloon] : talkBalloons) vantor::deleteObject(balloon);
+    talkBalloons.clear();
+}
+
+bool FMCharacterCore::clearObjects() {
+    if (!fm_character_core_detail::gameModeExists()) return false;
+    fm_character_core_detail::deleteAll(objects);
+    return true;
+}
+
+void FMCharacterCore::clearAll() {
+    deletePeople();
+    fm_character_core_detail::deleteAll(enemies);
+    clearObjects();
+    deletePlayer();
 }
 
 void FMCharacterCore::removeAllEnemySymbols() {
     calls.add("removeAllEnemySymbols");
-    m_enemies.clear();
+    fm_character_core_detail::deleteAll(enemies);
 }
 
-void FMCharacterCore::clearPeople() {
-    calls.add("clearPeople");
-    m_people.clear();
+void FMCharacterCore::deletePlayer() {
+    FMPlayer* gone = player;
+    if (gone == nullptr) return;
+    player = nullptr;
+    vantor::deleteObject(gone);
 }
+
+void FMCharacterCore::forgetTalking(const FMICharacter* character) {
+    for (auto it = talkingCharacters.begin(); it != talkingCharacters.end(); ++it) {
+        if (*it != character) continue;
+        talkingCharacters.erase(it);
+        return;
+    }
+}
+
+// ---- lookup ----------------------------------------------------------------------------------
+
+FMICharacter* FMCharacterCore::findCharacter(std::int32_t charaId, std::int32_t key) {
+    FMICharacter* found = findPerson(charaId);
+    if (found == nullptr) found = findEnemyBySymbolId(key);
+    if (found == nullptr) {
+        for (FMEnemy* enemy : enemies) {
+            if (enemy != nullptr && enemy->chara != nullptr && enemy->chara->charaId == charaId) {
+                found = enemy;
+                break;
+            }
+        }
+    }
+    if (found == nullptr) {
+        for (FMObject* object : objects) {
+            if (object != nullptr && object->charaId == charaId) {
+                found = object;
+                break;
+            }
+        }
+    }
+    if (found == nullptr && player != nullptr && player->charaId == charaId) found = player;
+    if (found != nullptr && found->activated == 0) found->activate(true);
+    return found;
+}
+
+FMNpc* FMCharacterCore::findPerson(std::int32_t charaId) const {
+    for (FMNpc* person : people) {
+        if (person != nullptr && person->charaId == charaId) return person;
+    }
+    return nullptr;
+}
+
+FMEnemy* FMCharacterCore::findEnemyBySymbolId(std::int32_t symbolId) const {
+    for (FMEnemy* enemy : enemies) {
+        if (enemy != nullptr && enemy->getSymbolId() == symbolId) return enemy;
+    }
+    return nullptr;
+}
+
+bool FMCharacterCore::hasCharacter(std::int32_t charaId, std::int32_t key) const {
+    if (findPerson(charaId) != nullptr || findEnemyBySymbolId(key) != nullptr) return true;
+    for (const FMObject* object : objects) {
+        if (object != nullptr && object->charaId == charaId) return true;
+    }
+    return player != nullptr && player->charaId == charaId;
+}
+
+FMNpc* FMCharacterCore::getPersonAt(std::int32_t index) const {
+    const auto i = static_cast<std::size_t>(static_cast<std::uint32_t>(index));
+    return i < people.size() ? people[i] : nullptr;
+}
+
+FMEnemy* FMCharacterCore::getEnemyAt(std::int32_t index) const {
+    const auto i = static_cast<std::size_t>(static_cast<std::uint32_t>(index));
+    return i < enemies.size() ? enemies[i] : nullptr;
+}
+
+void FMCharacterCore::collectCharacters(std::vector<FMICharacter*>& out) const {
+    out.insert(out.end(), people.begin(), people.end());
+    out.insert(out.end(), enemies.begin(), enemies.end());
+    if (player != nullptr) out.push_back(player);
+}
+
+Vector4 FMCharacterCore::getCharacterPosition(std::int32_t charaId) {
+    const FMICharacter* found = findCharacter(charaId, -1);
+    return found != nullptr ? found->getPosition() : Vector4{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+Vector4 FMCharacterCore::getCharacterPositionForCamera(std::int32_t charaId) {
+    const FMICharacter* found = findCharacter(charaId, -1);
+    return found != nullptr ? found->getPositionForCamera() : Vector4{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+Vector4 FMCharacterCore::getCharacterAnchor(std::int32_t charaId, std::int32_t kind) {
+    const FMICharacter* found = findCharacter(charaId, -1);
+    return found != nullptr ? found->getAnchorPosition(kind) : Vector4{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+Vector4 FMCharacterCore::getCharacterRotation(std::int32_t charaId) {
+    const FMICharacter* found = findCharacter(charaId, -1);
+    if (found == nullptr || found->brain == nullptr) return {0.0f, 0.0f, 0.0f, 0.0f};
+    return found->brain->getRotationValue();
+}
+
+// ---- the player ------------------------------------------------------------------------------
+
+std::int32_t FMCharacterCore::getPlayerCharaId() const {
+    return player != nullptr ? player->charaId : -1;
+}
+
+Vector4 FMCharacterCore::getPlayerPosition() const {
+    return player != nullptr ? player->getPosition() : Vector4{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+Vector4 FMCharacterCore::getPlayerRotation() const {
+    if (player == nullptr || player->brain == nullptr) return {0.0f, 0.0f, 0.0f, 0.0f};
+    return player->brain->getRotationValue();
+}
+
+void FMCharacterCore::setPlayerPosition(const Vector4& position) {
+    if (player != nullptr) player->setPosition(position);
+}
+
+void FMCharacterCore::setPlayerRotation(const Vector4& rotation) {
+    if (player != nullptr) player->setRotation(rotation);
+}
+
+void FMCharacterCore::setPlayerYaw(float yaw) {
+    if (player != nullptr) player->setRotationY(yaw);
+}
+
+bool FMCharacterCore::playerInput(float dt, float cameraYaw) {
+    if (player != nullptr) static_cast<void>(player->input(dt, cameraYaw));
+    return true;
+}
+
+// ---- the least enemy-symbol forms and the map entry's calls (recorded) -----------------------
 
 void FMCharacterCore::clearEnemyStates() { calls.add("clearEnemyStates"); }
 
@@ -106,54 +336,3 @@ void FMCharacterCore::setEnemiesWaiting(bool flag) {
 }
 
 void FMCharacterCore::resetEnemySymbols() { calls.add("resetEnemySymbols"); }
-
-void FMCharacterCore::refreshTalkIcons() { calls.add("refreshTalkIcons"); }
-
-void FMCharacterCore::playerInput(float /*dt*/) { calls.add("playerInput"); }
-
-void FMCharacterCore::update(float /*dt*/) { calls.add("update"); }
-
-void FMCharacterCore::drawOverlays() { calls.add("drawOverlays"); }
-
-bool FMCharacterCore::checkTalkTarget() {
-    calls.add("checkTalkTarget");
-    return false;
-}
-
-FMEnemy* FMCharacterCore::getEnemyAt(std::int32_t index) const {
-    if (index < 0 || index >= getEnemyCount()) return nullptr;
-    return m_enemies[static_cast<std::size_t>(index)];
-}
-
-FMICharacter* FMCharacterCore::getPersonAt(std::int32_t index) const {
-    if (index < 0 || index >= getPersonCount()) return nullptr;
-    return m_people[static_cast<std::size_t>(index)];
-}
-
-FMICharacter* FMCharacterCore::findPerson(std::int32_t charaId) const {
-    for (FMICharacter* person : m_people) {
-        if (person != nullptr && person->charaId == charaId) return person;
-    }
-    return nullptr;
-}
-
-FMEnemy* FMCharacterCore::findEnemyBySymbolId(std::int32_t symbolId) const {
-    for (FMEnemy* enemy : m_enemies) {
-        if (enemy != nullptr && enemy->getSymbolId() == symbolId) return enemy;
-    }
-    return nullptr;
-}
-
-FMICharacter* FMCharacterCore::findCharacter(std::int32_t charaId) const {
-    if (FMICharacter* person = findPerson(charaId)) return person;
-    if (m_player != nullptr && m_player->charaId == charaId) return m_player;
-    return nullptr;
-}
-
-void FMCharacterCore::deletePlayer() {
-    FMPlayer* owned = m_ownedPlayer;
-    if (owned == nullptr) return;
-    m_ownedPlayer = nullptr;
-    if (m_player == owned) m_player = nullptr;
-    vantor::deleteObject(owned);
-}

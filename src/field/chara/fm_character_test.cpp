@@ -1,14 +1,18 @@
-// The field character's brain replacement, placement, motions and brain getters.
+// The field character's brain replacement, placement, motions, brain getters and frame order.
 #include "field/chara/fm_character.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "app/modes/core/object_heap.h"
+#include "event/chara/chara.h"
 #include "field/chara/fm_character_core.h"
+#include "field/chara/fm_player.h"
 #include "field/script/fm_brain.h"
-#include "scene/chara/chara_base.h"
+#include "field/script/fm_brain_user.h"
 
 namespace fm_character_test {
 
@@ -19,7 +23,7 @@ void expectVector(const Vector4& actual, const Vector4& expected) {
     EXPECT_FLOAT_EQ(actual.w, expected.w);
 }
 
-// A brain that counts its initialisations and keeps the last placement given.
+// A brain that counts its initialisations and updates and keeps the last placement given.
 class RecordingBrain : public FMIBrain {
 public:
     using FMIBrain::FMIBrain;
@@ -29,7 +33,12 @@ public:
         keptRotation = rotation;
         FMIBrain::initialize(position, rotation, scale, ignored);
     }
+    bool update(float dt) override {
+        ++updates;
+        return FMIBrain::update(dt);
+    }
     int initializations = 0;
+    int updates = 0;
     Vector4 keptRotation{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
@@ -40,6 +49,34 @@ TEST(FMCharacter, BrainGettersWithoutABrainAreNeutral) {
     expectVector(character.getBrainPosition(), {0.0f, 0.0f, 0.0f, 0.0f});
     character.setRotationY(1.0f);  // nothing to turn
     expectVector(character.getBrainRotation(), {0.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(character.getAiMode(), -1);
+    EXPECT_FALSE(character.changeMotion(4, 0, 0.0f, false, false)) << "needs a brain";
+    EXPECT_EQ(character.motionCalls, 0);
+}
+
+TEST(FMCharacter, SetBrainBuildsEachKind) {
+    struct Case {
+        std::int32_t kind;
+        bool (*isKind)(const FMIBrain*);
+    };
+    const Case cases[] = {
+        {kBrainKindUser,
+         [](const FMIBrain* b) { return dynamic_cast<const FMBrainUser*>(b) != nullptr; }},
+        {kBrainKindEvent,
+         [](const FMIBrain* b) { return dynamic_cast<const FMBrainEvent*>(b) != nullptr; }},
+        {kBrainKindNpc,
+         [](const FMIBrain* b) { return dynamic_cast<const FMBrainNpc*>(b) != nullptr; }},
+        {kBrainKindEnemy,
+         [](const FMIBrain* b) { return dynamic_cast<const FMBrainEnemy*>(b) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        FMICharacter character(5, -1, -1, kBrainKindNpc);
+        ASSERT_TRUE(character.setBrain(c.kind, true));
+        EXPECT_EQ(character.brainKind, c.kind);
+        EXPECT_TRUE(c.isKind(character.brain));
+        EXPECT_EQ(character.brain->chara, &character);
+    }
 }
 
 TEST(FMCharacter, SetBrainSkipsTheCurrentAndTheDefaultKind) {
@@ -64,9 +101,10 @@ TEST(FMCharacter, SetBrainSkipsTheCurrentAndTheDefaultKind) {
 
 TEST(FMCharacter, ARebuiltBrainKeepsTheCustomValueAndThePlacement) {
     FMCharacterCore characters;
-    FMICharacter player;
+    characters.player = vantor::newObject<FMPlayer>();
+    ASSERT_NE(characters.player, nullptr);
+    FMPlayer& player = *characters.player;
     player.setPosition({0.0f, 0.0f, 150.0f, 0.0f});  // straight ahead
-    characters.setPlayer(&player);
 
     FMICharacter character(5, -1, -1, kBrainKindNpc);
     character.setPosition({0.0f, 0.0f, 50.0f, 0.0f});
@@ -112,7 +150,7 @@ TEST(FMCharacter, AFirstBrainIsPlacedButNotInitialised) {
 }
 
 TEST(FMCharacter, LeavingAnEventBrainKeepsTheEngineCharactersRotationAndScale) {
-    vantor::VNCharacterBase engine;
+    Chara engine(5);
     engine.transforms[0].rotation = {0.0f, 2.0f, 0.0f, 0.0f};
     engine.transforms[0].scale[0] = 3.0f;
     engine.transforms[0].scale[1] = 3.0f;
@@ -128,19 +166,26 @@ TEST(FMCharacter, LeavingAnEventBrainKeepsTheEngineCharactersRotationAndScale) {
     character.brain->setRotationAtOnce({0.0f, -1.0f, 0.0f, 0.0f});
     ASSERT_TRUE(character.setBrain(kBrainKindEnemy, false));
     expectVector(character.getBrainRotation(), {0.0f, -1.0f, 0.0f, 0.0f});
+    character.chara = nullptr;
 }
 
 TEST(FMCharacter, PlacingTheCharacterMovesTheMoverAndKeepsItsMove) {
-    vantor::VNCharacterBase engine;
+    Chara engine(5);
     FMICharacter character;
     character.chara = &engine;
     ASSERT_TRUE(character.setBrain(kBrainKindNpc, true));
     character.brain->movePosition({100.0f, 0.0f, 0.0f, 0.0f}, 10.0f);
+    engine.moved = false;
     character.setPosition({1.0f, 2.0f, 3.0f, 0.0f});
     expectVector(engine.transforms[0].translation, {1.0f, 2.0f, 3.0f, 0.0f});
+    EXPECT_TRUE(engine.moved);
     expectVector(character.getBrainPosition(), {1.0f, 2.0f, 3.0f, 0.0f});
     EXPECT_TRUE(character.brain->isMovePosition());
     EXPECT_EQ(character.positionSet, 1);
+    character.setRotationY(0.5f);
+    EXPECT_FLOAT_EQ(engine.transforms[0].rotation.y, 0.5f);
+    EXPECT_FLOAT_EQ(character.getBrainRotation().y, 0.5f);
+    character.chara = nullptr;
 }
 
 TEST(FMCharacter, SetMotionPlaysUnlessTheSameMotionIsAskedWithoutForce) {
@@ -162,16 +207,136 @@ TEST(FMCharacter, SetMotionPlaysUnlessTheSameMotionIsAskedWithoutForce) {
         SCOPED_TRACE(c.what);
         FMICharacter character(1, -1, -1);
         ASSERT_TRUE(character.setMotion(4, 1, 0.0f, false, false));
+        character.lastFoot = 1;
         EXPECT_EQ(character.setMotion(c.tag, c.variant, 0.3f, true, c.force), c.plays);
         EXPECT_EQ(character.motionCalls, c.plays ? 2 : 1);
         EXPECT_EQ(character.motionTag, c.tag);
         EXPECT_EQ(character.motionVariant, c.variant);
         EXPECT_EQ(character.prevMotionTag, c.prevAfter);
         EXPECT_EQ(character.motionLoop, c.plays);
+        EXPECT_EQ(character.lastFoot, c.plays ? -1 : 1) << "a motion change resets the foot";
     }
     // A negative current tag always plays.
     FMICharacter character(1, -1, -1);
     EXPECT_TRUE(character.setMotion(-1, -1, 0.0f, false, false));
+
+    // The engine character takes the loop byte.
+    Chara engine(1);
+    character.chara = &engine;
+    EXPECT_TRUE(character.setMotion(7, 0, 0.0f, true, false));
+    EXPECT_TRUE(engine.motionController.current().loop);
+    EXPECT_TRUE(character.setMotion(7, 0, 0.0f, false, true));
+    EXPECT_FALSE(engine.motionController.current().loop);
+    character.chara = nullptr;
+}
+
+// ---- frame order
+
+// Logs its three frame slots and whether each ran with the flags the split leaves behind.
+class LoggingCharacter : public FMICharacter {
+public:
+    LoggingCharacter() : FMICharacter(9, -1, -1, kBrainKindNpc) {}
+    bool preUpdate(float dt) override {
+        log.push_back("pre");
+        return FMICharacter::preUpdate(dt);
+    }
+    bool update(float dt) override {
+        log.push_back("update");
+        return FMICharacter::update(dt);
+    }
+    bool lateUpdate(float dt) override {
+        log.push_back("late");
+        return FMICharacter::lateUpdate(dt);
+    }
+    bool isReady() const override { return ready; }
+    void activate(bool immediate) override {
+        log.push_back(immediate ? "activate immediate" : "activate");
+        activated = 1;
+    }
+    std::vector<std::string> log;
+    bool ready = true;
+};
+
+TEST(FMCharacterFrame, UpdateRunsTheSlotsItIsNotSpared) {
+    LoggingCharacter character;
+    auto* brain = vantor::newObject<RecordingBrain>(&character);
+    ASSERT_NE(brain, nullptr);
+    character.adoptBrain(brain);
+
+    // A plain frame: the update runs the other two itself, the first one activating.
+    character.update(0.1f);
+    EXPECT_EQ(character.log, (std::vector<std::string>{"update", "pre", "activate", "late"}));
+    EXPECT_EQ(brain->updates, 1);
+    EXPECT_EQ(character.preUpdated, 0);
+    EXPECT_EQ(character.lateUpdated, 0);
+
+    // The manager's enemy frame: pre on the game thread, update spared both, late after it.
+    character.log.clear();
+    character.preUpdate(0.1f);
+    EXPECT_EQ(character.preUpdated, 1);
+    character.lateUpdated = 1;
+    character.update(0.1f);
+    EXPECT_EQ(character.preUpdated, 0);
+    EXPECT_EQ(character.lateUpdated, 0);
+    character.lateUpdate(0.1f);
+    EXPECT_EQ(character.log, (std::vector<std::string>{"pre", "update", "late"}));
+    EXPECT_EQ(brain->updates, 2) << "the brain ran once in that frame";
+}
+
+TEST(FMCharacterFrame, ACharacterNotReadyKeepsStillAndSkipsItsLateUpdate) {
+    LoggingCharacter character;
+    character.ready = false;
+    auto* brain = vantor::newObject<RecordingBrain>(&character);
+    ASSERT_NE(brain, nullptr);
+    character.adoptBrain(brain);
+    character.update(0.1f);
+    EXPECT_EQ(character.log, (std::vector<std::string>{"update", "pre"}));
+    EXPECT_EQ(character.active, 0);
+    EXPECT_EQ(brain->updates, 0);
+
+    character.ready = true;
+    character.log.clear();
+    character.update(0.1f);
+    EXPECT_EQ(character.log, (std::vector<std::string>{"update", "pre", "activate", "late"}));
+    EXPECT_EQ(brain->updates, 1);
+}
+
+// Turns by its turn every update.
+class TurningBrain : public FMIBrain {
+public:
+    using FMIBrain::FMIBrain;
+    bool update(float dt) override {
+        Vector4 rotation = getRotationValue();
+        rotation.y += turn;
+        setRotationAtOnce(rotation);
+        return FMIBrain::update(dt);
+    }
+    float turn = 0.0f;
+};
+
+TEST(FMCharacterFrame, MovedFollowsTheBrainUnlessItIsThePlayer) {
+    FMICharacter person(9, -1, -1, kBrainKindNpc);
+    auto* brain = vantor::newObject<TurningBrain>(&person);
+    ASSERT_NE(brain, nullptr);
+    person.adoptBrain(brain);
+    person.collisionEnabled = 0;
+    person.update(0.1f);
+    EXPECT_EQ(person.moved, 0) << "the brain stood still";
+    person.brain->positionMover->position = {10.0f, 0.0f, 0.0f, 0.0f};
+    person.update(0.1f);
+    EXPECT_EQ(person.moved, 1);
+    // Without collision it follows its brain.
+    expectVector(person.getPosition(), {10.0f, 0.0f, 0.0f, 0.0f});
+    person.update(0.1f);
+    EXPECT_EQ(person.moved, 0) << "standing where it went";
+    brain->turn = 0.5f;
+    person.update(0.1f);
+    EXPECT_EQ(person.moved, 1) << "a turn counts as a move";
+
+    FMPlayer player;
+    ASSERT_TRUE(player.setBrain(kBrainKindNpc, true));
+    player.preUpdate(0.1f);
+    EXPECT_EQ(player.moved, 1) << "the player always counts as moved";
 }
 
 }  // namespace fm_character_test

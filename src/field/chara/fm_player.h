@@ -1,44 +1,106 @@
-// Provisional: least player, a field character with a yaw, holding the party leader's engine
-// character while it stands on the field.
+// The player: the field character the pad steers through its user brain, and what belongs to
+// the body: footsteps chosen by the ground and the weather, the light that follows it, the blink
+// after certain screens, the aura silhouette, the weapon variant, the tool position and the
+// action window gimmicks and enemies test.
 //
-// The player singleton: set while one lives (the newest), cleared when it dies. Its yaw is the
-// y of its brain's rotation. The engine character it holds (holdEngineChara) is given back to
-// the character factory when the player dies, and taken out of its scene manager first while
-// that manager is still the stage core's (a manager that went with its stage is not touched).
-// Game thread only.
+// The player singleton: set while one lives (the newest), cleared when it dies. Its engine
+// character comes from the character factory through setupChara (or holdEngineChara) and goes
+// back to it at death, out of the stage core's scene manager first while that manager is still
+// in use. Game thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "field/chara/fm_character.h"
 
-class Chara;
 namespace vantor {
 class VNSceneManager;
 }
 
+// The pulse of the field icons: low + (high - low) * factor, the factor moving by dt / period
+// and turning at 0 and 1.
+struct UtilBlink {
+    float low = 1.0f;
+    float high = 1.0f;
+    float period = 0.0f;
+    float factor = 1.0f;
+    std::int32_t direction = -1;  // 1 rising, -1 falling, 0 stopped
+
+    void reset(float lo, float hi, float seconds) {
+        low = lo;
+        high = hi;
+        period = seconds;
+        factor = 1.0f;
+        direction = -1;
+    }
+    void step(float dt);
+    float value() const { return low + (high - low) * factor; }
+};
+
 class FMPlayer : public FMICharacter {
 public:
+    // The least form for tests: no engine character and no brain.
     FMPlayer();
-    explicit FMPlayer(std::int32_t charaId);
+    // FMICharacter(charaId, -1, motionTag, brainKind), the singleton, setupChara(charaId,
+    // placementA, weaponNo, at once), setBrain(0, force), MOTION_F_WAIT unless motionTag is given.
+    FMPlayer(std::int32_t charaId, std::int32_t motionTag, std::int32_t brainKind,
+             std::int32_t placementA, std::int32_t weaponNo);
+    // The aura off when on; the singleton cleared.
     ~FMPlayer() override;
     FMPlayer(const FMPlayer&) = delete;
     FMPlayer& operator=(const FMPlayer&) = delete;
 
-    // The live player, or null.
     static FMPlayer* instance();
+
+    bool update(float dt) override;
+    bool updateVisibility(float dt) override;
+    void activate(bool immediate) override;
+    bool isReady() const override;
+    // The base's; then, unless the tag is MOTION_F_WAIT or MOTION_EV_ACT_20 and with the user
+    // brain, its onMotionChanged.
+    bool setMotion(std::int32_t tag, std::int32_t variant, float blend, bool loop,
+                   bool force) override;
+    bool updateFootsteps(float dt) override;
     bool isPlayer() const override { return true; }
-    float yaw() const { return getModelVector().y; }
+
+    float yaw() const { return getBrainRotation().y; }
     // Needs a brain; nothing without one.
     void setYaw(float radians) { setRotationY(radians); }
 
-    // Takes the factory's character (released at death) and, with a scene manager, puts it into
+    void startBlink();
+    bool isBlinking() const { return blinkTimer.remaining > 0.0f; }
+    void refreshWeapon();
+    // The hand bone "H_4_R_HandAttach"'s world position (w 0), else anchor 2 moved forward by
+    // the reach of actionKind.
+    Vector4 getToolPosition() const;
+    bool isInActionWindow() const;
+    // Footstep sound id (kind 0 run, 2 walk; foot 0 or 1): a type-17 gimmick area's first
+    // value, else the map's footstep set, else -1.
+    std::int32_t footstepSe(std::int32_t kind, std::int32_t foot) const;
+    // The footstep (id -1 plays nothing) at the player, then the rain splash.
+    void playFootstep(std::int32_t id);
+    // Sound 378 at the position on an outdoor map in rain or storm.
+    void playRainSplash(const Vector4& position);
+    // The brain's action state back (the swing starts from rest): actionKind 0, actionRange 180.
+    void resetAction();
+
+    // Takes a factory character (released at death) and, with a scene manager, puts it into
     // its render list 0; a previous one is dropped first. Null drops only.
     void holdEngineChara(Chara* held, vantor::VNSceneManager* scene);
     void dropEngineChara();
-    Chara* engineChara() const { return m_held; }
+    Chara* engineChara() const { return chara; }
+
+    UtilMove<float> blinkTimer{0.0f, 0.0f, 0.0f, 0.0f};
+    UtilBlink blink{1.0f, 1.0f, 0.0f, 1.0f, -1};
+    std::int32_t weaponNo = -1;
+    float actionTime = 100.0f;
+    std::uint8_t actionActive = 0;
+    std::int32_t interactKind = 0;
+    std::int32_t actionKind = 0;
+    float actionRange = 180.0f;
+    std::uint8_t effectChecked = 0;
+    UtilBlink silhouetteBlink{0.05f, 0.1f, 1.0f, 1.0f, -1};
 
 private:
-    Chara* m_held = nullptr;
     vantor::VNSceneManager* m_scene = nullptr;  // not owned
 };

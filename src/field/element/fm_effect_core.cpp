@@ -28,6 +28,7 @@ void FMEffectCore::suspend() {
 void FMEffectCore::resume() {
     calls.add("resume");
     spawnPlacedEffects();
+    auraRespawnPending = true;
 }
 
 void FMEffectCore::killAllTracked() { calls.add("killAllTracked"); }
@@ -39,6 +40,14 @@ void FMEffectCore::respawnPlacedEffects() {
     killAllTracked();
     spawnPlacedEffects();
 }
+
+void FMEffectCore::stopPlayerAura() { calls.add("stopPlayerAura"); }
+
+void FMEffectCore::respawnPlayerAura() { calls.add("respawnPlayerAura"); }
+
+void FMEffectCore::fadePlayerAura() { calls.add("fadePlayerAura"); }
+
+void FMEffectCore::movePlayerAura() { calls.add("movePlayerAura"); }
 
 void FMEffectCore::deleteManager() {
     EffectManager* effects = m_effects;

@@ -1,5 +1,5 @@
 // The field effect core: the effect manager it owns with the default draw groups, and the order
-// of its placed-effect calls.
+// of its placed-effect and player-aura calls.
 #include "field/element/fm_effect_core.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +45,24 @@ TEST(FieldEffectCore, RespawnAndResumePlaceTheMapsEffectsAgain) {
         (std::vector<std::string>{"initialize", "killAllTracked", "spawnPlacedEffects",
                                   "respawnPlacedEffects", "killAllTracked", "spawnPlacedEffects",
                                   "suspend", "resume", "spawnPlacedEffects", "update", "release"}));
+}
+
+TEST(FieldEffectCore, ResumeLeavesTheAuraRespawnPendingAndTheAuraCallsAreRecorded) {
+    FMEffectCore effects;
+    EXPECT_FALSE(effects.auraRespawnPending);
+    effects.suspend();
+    EXPECT_FALSE(effects.auraRespawnPending) << "only the return from a battle sets it";
+    effects.resume();
+    EXPECT_TRUE(effects.auraRespawnPending);
+    effects.calls.clear();
+    effects.stopPlayerAura();
+    effects.respawnPlayerAura();
+    effects.movePlayerAura();
+    effects.fadePlayerAura();
+    EXPECT_TRUE(effects.auraRespawnPending) << "the core never clears it";
+    EXPECT_EQ(effects.calls.lines(),
+              (std::vector<std::string>{"stopPlayerAura", "respawnPlayerAura", "movePlayerAura",
+                                        "fadePlayerAura"}));
 }
 
 }  // namespace

@@ -144,15 +144,14 @@ TEST(FieldRecordedParts, EachCallLeavesItsLineInOrder) {
                  p.setEnemiesWaiting(true);
                  p.resetEnemySymbols();
                  p.refreshTalkIcons();
-                 p.playerInput(0.1f);
-                 p.update(0.1f);
-                 p.drawOverlays();
-                 EXPECT_FALSE(p.checkTalkTarget());
+                 p.suspendCharacters();
+                 p.resumeCharacters();
+                 p.createPlayer(-1);
              });
          },
          {"removeAllEnemySymbols", "clearPeople", "clearEnemyStates", "buildEnemyCandidates 20",
           "spawnEnemyCandidates 1", "setEnemiesWaiting 1", "resetEnemySymbols", "refreshTalkIcons",
-          "playerInput", "update", "drawOverlays", "checkTalkTarget"}},
+          "suspendCharacters", "resumeCharacters", "createPlayer -1"}},
         {"advertise core",
          [] {
              return recordOf<FMAdvertiseCore>([](FMAdvertiseCore& p) {

@@ -8,8 +8,21 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "field/world/fm_call_log.h"
+#include "gfx/model/gfx_math.h"
+
+// A footstep area (a gimmick of action type 17): inside it the player's footsteps and landings
+// play its sound. Shape 1 is a cylinder of diameter size.x, any other a box of size.x by size.z
+// turned by rotation (radians) about y; both reach size.y / 2 + 10 above and below position.
+struct FMFootstepArea {
+    Vector4 position{0.0f, 0.0f, 0.0f, 0.0f};
+    Vector4 size{0.0f, 0.0f, 0.0f, 0.0f};
+    float rotation = 0.0f;
+    std::int32_t shape = 1;
+    std::int32_t soundId = -1;
+};
 
 class FMGimmickCore {
 public:
@@ -48,7 +61,13 @@ public:
     // Stored only when the map is present.
     void setTreasureState(std::int32_t map, std::int32_t point, std::int32_t state);
 
+    // The first footstep area holding a character of the radius standing at the point; null
+    // for none.
+    const FMFootstepArea* findFootstepArea(const Vector4& point, float radius) const;
+
     FMCallLog calls;
+    // Provisional: the footstep areas, filled by tests until the gimmicks come.
+    std::vector<FMFootstepArea> footstepAreas;
 
 private:
     std::int32_t m_refreshCount = 0;

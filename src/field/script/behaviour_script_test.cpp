@@ -68,16 +68,18 @@ protected:
         player = std::make_unique<FMPlayer>();
         ASSERT_TRUE(player->setBrain(kBrainKindUser, true));
         player->setPosition({150.0f, 0.0f, 40.0f, 0.0f});
-        characters->setPlayer(player.get());
+        characters->player = player.get();  // lent, taken back in TearDown
         enemy = std::make_unique<FMEnemy>(421, 7, 12);
         ASSERT_TRUE(enemy->setBrain(kBrainKindEnemy, true));
-        characters->addEnemy(enemy.get());
+        characters->enemies.push_back(enemy.get());
     }
 
     void TearDown() override {
         setEventBridgeServices(nullptr);
         bridge.release();
         core.reset();
+        characters->player = nullptr;
+        characters->enemies.clear();
         characters.reset();
         enemy.reset();
         player.reset();

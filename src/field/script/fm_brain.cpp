@@ -6,11 +6,12 @@
 #include <unordered_map>
 
 #include "app/modes/core/object_heap.h"
+#include "event/chara/chara.h"
 #include "field/chara/fm_character.h"
 #include "field/chara/fm_character_core.h"
+#include "field/chara/fm_player.h"
 #include "field/hud/fm_advertise_core.h"
 #include "field/world/fm_portal_core.h"
-#include "scene/chara/chara_base.h"
 #include "scene/collision/collision_scene.h"
 
 namespace fm_brain_detail {
@@ -106,12 +107,21 @@ void FMIBrain::initialize(const Vector4& position, const Vector4& rotation, cons
     setScaleAtOnce(scale);
 }
 
-bool FMIBrain::input(float, std::int32_t) { return true; }
+bool FMIBrain::input(float, float) { return true; }
 
 bool FMIBrain::update(float dt) {
     if (timer > 0.0f) {
         timer -= dt;
         if (timer < 0.0f) timer = 0.0f;
+    }
+    return true;
+}
+
+bool FMBrainEvent::update(float dt) {
+    MoveData* move = positionMover != nullptr ? positionMover->getMoveData() : nullptr;
+    if (move != nullptr && move->isMoving()) {
+        move->update(dt);
+        positionMover->position = move->getCurrent();
     }
     return true;
 }

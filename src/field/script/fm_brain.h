@@ -34,7 +34,7 @@ public:
                             std::int32_t ignored);
     virtual void hook2() {}
     virtual void hook3() {}
-    virtual bool input(float dt, std::int32_t value);
+    virtual bool input(float dt, float value);
     // Counts timer down to 0; true.
     virtual bool update(float dt);
     virtual std::int32_t getEncounterId() const { return -1; }
@@ -211,4 +211,14 @@ class FMBrainNpc : public FMIBrain {
 public:
     FMBrainNpc() : FMIBrain(nullptr) {}
     explicit FMBrainNpc(FMICharacter* chara) : FMIBrain(chara) {}
+};
+
+// Kind 1, the brain of a character an event script moves: it only carries the position mover's
+// move. Rotation and scale stay with the engine character; the timer is not counted.
+class FMBrainEvent : public FMIBrain {
+public:
+    FMBrainEvent() : FMIBrain(nullptr) {}
+    explicit FMBrainEvent(FMICharacter* chara) : FMIBrain(chara) {}
+    // A running move steps by dt and its position becomes the mover's; true.
+    bool update(float dt) override;
 };

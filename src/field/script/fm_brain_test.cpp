@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "app/modes/core/object_heap.h"
+#include "event/chara/chara.h"
 #include "field/chara/fm_character.h"
 #include "field/chara/fm_character_core.h"
+#include "field/chara/fm_player.h"
 #include "field/hud/fm_advertise_core.h"
 #include "field/world/fm_portal_core.h"
 #include "scene/chara/chara_base.h"
@@ -528,8 +530,11 @@ TEST_F(BrainCollisionTest, TheProbeCastsOverTheMovesNextSecondRaisedBy60) {
 
 class BrainPreCollisionTest : public ::testing::Test {
 protected:
+    // The player is lent to the manager, which would delete what it holds.
+    void TearDown() override { characters.player = nullptr; }
+
     FMCharacterCore characters;
-    FMICharacter player;
+    FMPlayer player;
     BrainedCharacter owner;
 };
 
@@ -551,7 +556,7 @@ TEST_F(BrainPreCollisionTest, ThePlayerCountsWithin35DegreesAnd120Units) {
         {"turned toward it", 90.0f, {100.0f, 0.0f, 0.0f, 0.0f}, true},
         {"same place", 0.0f, kZero, false},
     };
-    characters.setPlayer(&player);
+    characters.player = &player;
     FMIBrain& brain = owner.brain();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -600,7 +605,7 @@ TEST_F(BrainAlphaTest, AlphaCurveKeysScaleByTimeOverSixty) {
     const Case cases[] = {{0, 2.0f, {0.0f, 2.0f}}, {1, 0.5f, {0.0f, 0.25f, 0.75f}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.curve);
-        vantor::VNCharacterBase engine;
+        Chara engine;
         engine.color.w = 0.25f;
         BrainedCharacter owner;
         owner.character.chara = &engine;
@@ -624,7 +629,7 @@ TEST_F(BrainAlphaTest, AlphaCurveKeysScaleByTimeOverSixty) {
 }
 
 TEST(FMBrain, ColourFadesTheEngineCharacter) {
-    vantor::VNCharacterBase engine;
+    Chara engine;
     BrainedCharacter owner;
     FMIBrain& brain = owner.brain();
     brain.setColor(0.5f, 0.5f, 0.5f, 0.5f, 1.0f, 0);  // no engine character yet: nothing
@@ -678,9 +683,9 @@ TEST(FMBrain, EmotionIconsAreKeyedByTheCharacterId) {
 TEST(FMBrain, WithoutACharacterEveryOperationIsNeutral) {
     // Everything a character could answer is present, so that only the missing link shows.
     FMCharacterCore characters;
-    FMICharacter player;
+    FMPlayer player;
     player.setPosition({0.0f, 0.0f, 50.0f, 0.0f});
-    characters.setPlayer(&player);
+    characters.player = &player;
     FMAdvertiseCore advertise;
 
     FMIBrain brain(nullptr);
@@ -734,6 +739,7 @@ TEST(FMBrain, WithoutACharacterEveryOperationIsNeutral) {
         expectVector(row.actual, row.expected, 0.0f);
     }
     EXPECT_EQ(brain.positionMover->getMoveData(), nullptr);
+    characters.player = nullptr;  // lent, not the manager's to delete
 }
 
 }  // namespace fm_brain_test

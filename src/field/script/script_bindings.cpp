@@ -11,6 +11,8 @@
 #include "field/chara/fm_character.h"
 #include "field/chara/fm_character_core.h"
 #include "field/chara/fm_enemy.h"
+#include "field/chara/fm_npc.h"
+#include "field/chara/fm_player.h"
 #include "field/script/fm_brain.h"
 #include "field/script/script_constants.h"
 #include "field/script/script_core.h"

@@ -14,12 +14,16 @@
 #include "app/memory/random.h"
 #include "app/modes/core/object_heap.h"
 #include "camera/effect/move_data.h"
+#include "event/chara/chara.h"
+#include "event/chara/chara_services.h"
 #include "event/script/event.h"
 #include "event/script/event_data.h"
 #include "event/script/event_targets.h"
 #include "field/chara/fm_character.h"
 #include "field/chara/fm_character_core.h"
+#include "field/chara/fm_character_core_test_support.h"
 #include "field/chara/fm_enemy.h"
+#include "field/chara/fm_npc.h"
 #include "field/chara/fm_player.h"
 #include "field/script/fm_brain.h"
 #include "field/script/script_core.h"
@@ -38,9 +42,19 @@
 
 namespace script_bindings_test {
 
+using fm_character_core_test::LentCharacters;
 using nspSQ::programMacro;
 using nspSQ::ScriptCore;
 using nspSQ::ScriptVector3;
+
+// A person as these tests use it: the character of model 3 with no engine character of its own.
+class TestPerson : public FMNpc {
+public:
+    explicit TestPerson(std::int32_t id = 7) : FMNpc(id, -1, kBrainKindNpc, 0, -1, nullptr) {
+        releaseChara(chara);
+        modelId = 3;
+    }
+};
 
 // What scripts hand to the test through keepVector / keepFloat.
 std::vector<Vector4>& keptVectors() {
@@ -202,10 +216,11 @@ TEST_F(ScriptBindingsTest, ValueClassesConstructReadAndCopy) {
               "0,0,0;true,1.5,-2,3,0;true,000,false;true,false");
     // equal copies w as well, which only the brain's custom vectors carry.
     FMCharacterCore characters;
-    FMICharacter person(7, 3, -1);
+    LentCharacters lent(characters);
+    TestPerson person;
     ASSERT_TRUE(person.setBrain(kBrainKindNpc, true));
     person.updating = 1;
-    characters.addPerson(&person);
+    lent.person(&person);
     person.brain->customPos = {7, 8, 9, 5};
     EXPECT_EQ(run("local b = SQ.getActiveChara(); local a = SQ.Vector3();"
                   "a.equal(b.getCustomPos()); b.setCustomRot(a);"),
@@ -396,26 +411,27 @@ TEST_F(ScriptBindingsTest, EachMethodReachesTheBrainOperationOfItsName) {
     ASSERT_EQ(names.size(), 52u);
 
     FMCharacterCore characters;
+    LentCharacters lent(characters);
     FMPlayer player;
     player.position = {0, 0, 50, 0};
-    characters.setPlayer(&player);
+    lent.player(&player);
     for (const MethodCase& c : cases) {
         SCOPED_TRACE(c.call);
         // A fresh person with a base brain for every call.
-        FMICharacter person(7, 3, -1);
-        vantor::VNCharacterBase engine;
+        TestPerson person;
+        Chara engine;
         person.chara = &engine;
         person.adoptBrain(vantor::newObject<FMIBrain>(&person));
         ASSERT_NE(person.brain, nullptr);
         person.updating = 1;
-        characters.addPerson(&person);
+        lent.person(&person);
         Scene scene{person, *person.brain, engine};
         if (c.prepare != nullptr) c.prepare(scene);
         EXPECT_EQ(output("local b = SQ.getActiveChara(); print(describe(b." + c.call + "));"),
                   c.expected);
         if (c.check != nullptr) c.check(scene);
-        characters.clear();
-        characters.setPlayer(&player);
+        lent.takeBack();
+        lent.player(&player);
         person.chara = nullptr;
     }
 }
@@ -443,11 +459,12 @@ public:
 
 TEST_F(ScriptBindingsTest, ABrainPushedAsFMCharaAnswersItsKindsOverrides) {
     FMCharacterCore characters;
-    FMICharacter person(7, 3, -1);
+    LentCharacters lent(characters);
+    TestPerson person;
     auto* brain = vantor::newObject<OverridingBrain>(&person);
     person.adoptBrain(brain);
     person.updating = 1;
-    characters.addPerson(&person);
+    lent.person(&person);
     EXPECT_EQ(output("local b = SQ.getActiveChara(); local v = SQ.getVector3(15, 0, 0);\n"
                      "b.setEmotionIcon(13);\n"
                      "print(describe(b.getPositionToPlayerBehind()) + \";\" +\n"
@@ -549,17 +566,17 @@ TEST_F(ScriptBindingsTest, GetActiveCharaFindsTheUpdatingSymbolFirstAndNeverTheP
     FMPlayer player;
     FMEnemy first(300, 12, 4567);
     FMEnemy second(301, 13, 4568);
-    FMICharacter person(7, 3, -1);
+    TestPerson person;
     FMICharacter* const all[] = {&player, &first, &second, &person};
     for (FMICharacter* c : all) ASSERT_TRUE(c->setBrain(c->brainKind, true));
     player.brain->setCustomParam(1);
     first.brain->setCustomParam(2);
     second.brain->setCustomParam(3);
     person.brain->setCustomParam(4);
-    characters->setPlayer(&player);
-    characters->addEnemy(&first);
-    characters->addEnemy(&second);
-    characters->addPerson(&person);
+    // Lent: taken back before the manager goes.
+    characters->player = &player;
+    characters->enemies = {&first, &second};
+    characters->people = {&person};
     const std::string probe = "local c = SQ.getActiveChara(); print(c ? c.getCustomParam() : c);";
 
     player.updating = 1;
@@ -574,8 +591,10 @@ TEST_F(ScriptBindingsTest, GetActiveCharaFindsTheUpdatingSymbolFirstAndNeverTheP
 
     // getPlayer: the player's brain; null without a player or without the manager.
     EXPECT_EQ(output("print(SQ.getPlayer().getCustomParam());"), "1");
-    characters->setPlayer(nullptr);
+    characters->player = nullptr;
     EXPECT_EQ(output("print(SQ.getPlayer());"), "null");
+    characters->enemies.clear();
+    characters->people.clear();
     characters.reset();
     EXPECT_EQ(output("print(SQ.getPlayer() + \",\" + SQ.getActiveChara());"), "null,null");
 }
@@ -585,12 +604,12 @@ TEST_F(ScriptBindingsTest, SetForceEncountRecordsTheSymbolsEncounter) {
     ASSERT_NE(states, nullptr);
     auto characters = std::make_unique<FMCharacterCore>();
     FMEnemy symbol(300, 12, 4567);
-    FMICharacter stranger(8, 3, -1);
+    TestPerson stranger(8);
     stranger.iconKey = 99;  // no enemy symbol has it
     ASSERT_TRUE(symbol.setBrain(kBrainKindEnemy, true));
     ASSERT_TRUE(stranger.setBrain(kBrainKindNpc, true));
-    characters->addEnemy(&symbol);
-    characters->addPerson(&stranger);
+    characters->enemies = {&symbol};  // lent, as below
+    characters->people = {&stranger};
 
     stranger.updating = 1;
     EXPECT_EQ(run("SQ.setForceEncount(null); SQ.setForceEncount(SQ.FMEnemy());"
@@ -609,14 +628,17 @@ TEST_F(ScriptBindingsTest, SetForceEncountRecordsTheSymbolsEncounter) {
     EXPECT_EQ(r.flag, 0);
 
     // Without the character manager, or without the state core, nothing is asked.
+    characters->enemies.clear();
+    characters->people.clear();
     characters.reset();
     EXPECT_EQ(run("SQ.setForceEncount(held);"), 0);
     characters = std::make_unique<FMCharacterCore>();
-    characters->addEnemy(&symbol);
+    characters->enemies = {&symbol};
     FMStateCore::destroy();
     EXPECT_EQ(run("SQ.setForceEncount(held); held = null;"), 0);
     states = FMStateCore::create();
     EXPECT_EQ(states->forceEncountRequestCount(), 0);
+    characters->enemies.clear();
 }
 
 TEST_F(ScriptBindingsTest, MacroFunctionsFillTheBuffersAndHandThemOver) {
@@ -708,10 +730,11 @@ TEST_F(ScriptBindingsTest, WithoutTheScriptCoreTheCoreFunctionsDoNothing) {
 
 TEST_F(ScriptBindingsTest, ArgumentErrorsRaiseTheLayersMessagesAndKeepTheStack) {
     FMCharacterCore characters;
-    FMICharacter person(7, 3, -1);
+    LentCharacters lent(characters);
+    TestPerson person;
     ASSERT_TRUE(person.setBrain(kBrainKindNpc, true));
     person.updating = 1;
-    characters.addPerson(&person);
+    lent.person(&person);
     struct Row {
         const char* call;
         const char* error;
@@ -773,10 +796,11 @@ TEST_F(ScriptBindingsTest, ArgumentErrorsRaiseTheLayersMessagesAndKeepTheStack) 
 
 TEST_F(ScriptBindingsTest, AReplacedBrainIsNoLongerValidAndBrainsAreNotCopied) {
     FMCharacterCore characters;
-    FMICharacter person(7, 3, -1);
+    LentCharacters lent(characters);
+    TestPerson person;
     ASSERT_TRUE(person.setBrain(kBrainKindNpc, true));
     person.updating = 1;
-    characters.addPerson(&person);
+    lent.person(&person);
     ASSERT_EQ(run("held <- SQ.getActiveChara(); held.setCustomParam(21);"), 0);
     EXPECT_EQ(output("print(held.getCustomParam());"), "21");
     EXPECT_EQ(run("clone held;"), 2);

@@ -243,6 +243,10 @@ void FMStateCore::requestPresentReturn(std::int32_t person, std::int32_t value) 
     record("requestPresentReturn", {person, value});
 }
 
+void FMStateCore::requestTalk(std::int32_t charaId) { record("requestTalk", {charaId}); }
+
+void FMStateCore::requestPresent(std::int32_t charaId) { record("requestPresent", {charaId}); }
+
 void FMStateCore::requestRecipeIdeaProcess() { record("requestRecipeIdeaProcess", {}); }
 
 void FMStateCore::requestRecipeIdea() { record("requestRecipeIdea", {}); }

@@ -100,6 +100,10 @@ public:
     void requestUseItemAliveCart(const FMUseItemRecord& record);
     void requestUseItemClearDrop(const FMUseItemRecord& record);
     void requestPresentReturn(std::int32_t person, std::int32_t value);
+    // A talk with, or a present for, the person of the character id (recorded; the talk and
+    // present states come with the people's talk).
+    void requestTalk(std::int32_t charaId);
+    void requestPresent(std::int32_t charaId);
     void requestRecipeIdeaProcess();
     void requestRecipeIdea();
     void requestCalendarWithTime(std::int32_t kind, std::int32_t hours, std::int32_t minutes);

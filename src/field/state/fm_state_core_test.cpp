@@ -188,6 +188,12 @@ TEST_F(FieldStateStack, RequestsAreCountedWithTheArgumentsOfTheLastOne) {
     EXPECT_EQ(core->requestCount("requestMenuMain") + core->requestCount("requestTownMap") +
                   core->requestCount("requestClipList"),
               3);
+    core->requestTalk(12);
+    core->requestPresent(7);
+    core->requestTalk(13);
+    EXPECT_EQ(core->requestCount("requestTalk"), 2);
+    EXPECT_EQ(core->lastRequest("requestTalk")->args, (std::vector<std::int32_t>{13}));
+    EXPECT_EQ(core->lastRequest("requestPresent")->args, (std::vector<std::int32_t>{7}));
     core->requestGimmickForceEncount(4, 5, 6, 7, 0);
     EXPECT_EQ(core->forceEncountRequestCount(), 1);
     EXPECT_EQ(core->lastForceEncountRequest().encounter, 7);

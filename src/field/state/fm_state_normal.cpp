@@ -6,9 +6,11 @@
 
 #include "app/framework/battle_request.h"
 #include "app/input/input.h"
+#include "camera/camera/camera_controller.h"
 #include "field/chara/fm_camera.h"
 #include "field/chara/fm_character.h"
 #include "field/chara/fm_character_core.h"
+#include "field/chara/fm_player.h"
 #include "field/gimmick/gimmick_core.h"
 #include "field/script/fm_brain.h"
 #include "field/world/current_field_map.h"
@@ -69,6 +71,13 @@ bool normalPlayerCanAct() {
     return player != nullptr && (player->brain == nullptr || !player->brain->isJumping());
 }
 
+// The stick is read relative to the field camera's controller (0 without one).
+float fieldCameraYaw() {
+    const FMCamera* camera = FMCamera::instance();
+    const CameraC* controller = camera != nullptr ? camera->getController() : nullptr;
+    return controller != nullptr ? controller->getYaw() : 0.0f;
+}
+
 bool normalWorldPoll(bool (FMWorld::*poll)()) {
     FMWorld* world = FMWorld::instance();
     return world != nullptr && (world->*poll)();
@@ -89,9 +98,8 @@ bool FMStateNormalLink::run(FMNormalStep step, float dt) {
             if (FMCamera* camera = FMCamera::instance()) static_cast<void>(camera->handleInput(dt));
             return true;
         case FMNormalStep::kPlayerInput:
-            if (FMCharacterCore* characters = FMCharacterCore::instance()) {
-                characters->playerInput(dt);
-            }
+            if (FMCharacterCore* characters = FMCharacterCore::instance())
+                static_cast<void>(characters->playerInput(dt, fieldCameraYaw()));
             return true;
         case FMNormalStep::kIsFading:
             return world != nullptr && world->isContrastRunning();

@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "app/input/scripted_pad_test_support.h"
+#include "app/modes/core/object_heap.h"
+#include "camera/camera/camera_controller.h"
+#include "field/chara/fm_camera.h"
 #include "field/chara/fm_character_core.h"
 #include "field/chara/fm_player.h"
+#include "field/script/fm_brain.h"
 #include "field/state/fm_state_core.h"
 
 namespace {
@@ -166,6 +170,42 @@ TEST(FieldDefaultStatePad, TheDefaultLinkReadsTheMenuButtonOfTheGamesPad) {
     core->update(1.0f / 60.0f);  // no world: nothing is pending
     core->draw();
     FMStateCore::destroy();
+}
+
+// A brain that keeps the yaw its character's input hands it.
+class YawBrain : public FMIBrain {
+public:
+    using FMIBrain::FMIBrain;
+    bool input(float /*dt*/, float value) override {
+        ++inputs;
+        yaw = value;
+        return true;
+    }
+    std::int32_t inputs = 0;
+    float yaw = -100.0f;
+};
+
+TEST(FieldDefaultStatePad, ThePlayerReadsThePadRelativeToTheFieldCamerasYaw) {
+    FMCharacterCore characters;
+    FMPlayer player;
+    characters.player = &player;  // lent
+    auto* brain = vantor::newObject<YawBrain>(&player);
+    player.adoptBrain(brain);
+    FMStateNormalLink& link = fmStateNormalLink();
+
+    EXPECT_TRUE(link.run(FMNormalStep::kPlayerInput, 1.0f / 60.0f));
+    EXPECT_EQ(brain->inputs, 1);
+    EXPECT_EQ(brain->yaw, 0.0f) << "no field camera: yaw 0";
+    {
+        FMCamera holder;
+        ASSERT_TRUE(holder.createCamera());
+        holder.setControllerKind(FMCamera::kFieldMapController);
+        ASSERT_NE(holder.getController(), nullptr);
+        holder.getController()->setYaw(2.25f);
+        link.run(FMNormalStep::kPlayerInput, 1.0f / 60.0f);
+        EXPECT_EQ(brain->yaw, 2.25f);
+    }
+    characters.player = nullptr;
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-// The field's event services over the current field map record.
+// The field's event services over the field world, its character manager and the current field
+// map record.
 #include "field/world/field_event_services.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "field/chara/fm_character_core.h"
-#include "field/chara/fm_player.h"
 #include "field/data/fm_data_infomation.h"
 #include "field/element/fm_element_core.h"
 #include "field/env/environment_manager.h"
@@ -18,19 +18,17 @@ FieldEventServices g_fieldEventServices;
 
 bool fieldPlayerExists() { return currentFieldMap().exists && currentFieldMap().hasPlayer; }
 
-// The world's player, while a world with a player exists.
-FMICharacter* worldPlayer() {
-    const FMWorld* world = FMWorld::instance();
-    FMElementCore* elements = world != nullptr ? world->elementCore() : nullptr;
-    FMCharacterCore* characters = elements != nullptr ? elements->characterCore() : nullptr;
-    return characters != nullptr ? characters->player() : nullptr;
+// The character manager of the field visit: the world's, else one a test made.
+FMCharacterCore* fieldCharacters() {
+    if (const FMWorld* world = FMWorld::instance()) {
+        FMElementCore* elements = world->elementCore();
+        return elements != nullptr ? elements->characterCore() : nullptr;
+    }
+    return FMCharacterCore::instance();
 }
 
-FMCharacterCore* worldCharacters() {
-    const FMWorld* world = FMWorld::instance();
-    FMElementCore* elements = world != nullptr ? world->elementCore() : nullptr;
-    return elements != nullptr ? elements->characterCore() : nullptr;
-}
+// Whether the manager answers (a world or a manager exists) rather than the record.
+bool managerAnswers() { return FMWorld::instance() != nullptr || fieldCharacters() != nullptr; }
 
 EnvironmentManager* fieldEnvironment() {
     if (const FMWorld* world = FMWorld::instance()) return world->environment();
@@ -69,10 +67,10 @@ std::int32_t FieldEventServices::areaKindOfMap(std::int32_t mapIndex) {
 }
 
 bool FieldEventServices::playerPosition(float (&position)[4]) {
-    if (FMWorld::instance() != nullptr) {
-        const FMICharacter* player = worldPlayer();
-        if (player == nullptr) return false;
-        const Vector4 at = player->getPosition();
+    if (managerAnswers()) {
+        const FMCharacterCore* characters = fieldCharacters();
+        if (characters == nullptr || characters->getPlayer() == nullptr) return false;
+        const Vector4 at = characters->getPlayerPosition();
         position[0] = at.x;
         position[1] = at.y;
         position[2] = at.z;
@@ -85,8 +83,8 @@ bool FieldEventServices::playerPosition(float (&position)[4]) {
 }
 
 void FieldEventServices::setPlayerPosition(const float (&position)[4]) {
-    if (FMWorld::instance() != nullptr) {
-        if (FMCharacterCore* characters = worldCharacters(); characters && worldPlayer())
+    if (managerAnswers()) {
+        if (FMCharacterCore* characters = fieldCharacters())
             characters->setPlayerPosition({position[0], position[1], position[2], position[3]});
         return;
     }
@@ -94,10 +92,10 @@ void FieldEventServices::setPlayerPosition(const float (&position)[4]) {
 }
 
 bool FieldEventServices::playerRotation(float& rotation) {
-    if (FMWorld::instance() != nullptr) {
-        const FMPlayer* player = dynamic_cast<const FMPlayer*>(worldPlayer());
-        if (player == nullptr) return false;
-        rotation = player->brain != nullptr ? player->yaw() : 0.0f;
+    if (managerAnswers()) {
+        const FMCharacterCore* characters = fieldCharacters();
+        if (characters == nullptr || characters->getPlayer() == nullptr) return false;
+        rotation = characters->getPlayerRotation().y;
         return true;
     }
     if (!fieldPlayerExists()) return false;
@@ -106,9 +104,8 @@ bool FieldEventServices::playerRotation(float& rotation) {
 }
 
 void FieldEventServices::setPlayerRotation(float rotation) {
-    if (FMWorld::instance() != nullptr) {
-        if (FMCharacterCore* characters = worldCharacters(); characters && worldPlayer())
-            characters->setPlayerRotation(rotation);
+    if (managerAnswers()) {
+        if (FMCharacterCore* characters = fieldCharacters()) characters->setPlayerYaw(rotation);
         return;
     }
     if (!fieldPlayerExists()) return;
@@ -118,9 +115,9 @@ void FieldEventServices::setPlayerRotation(float rotation) {
 }
 
 bool FieldEventServices::hasCharacter(std::int32_t characterId) {
-    if (FMWorld::instance() != nullptr) {
-        const FMCharacterCore* characters = worldCharacters();
-        return characters != nullptr && characters->findCharacter(characterId) != nullptr;
+    if (managerAnswers()) {
+        const FMCharacterCore* characters = fieldCharacters();
+        return characters != nullptr && characters->hasCharacter(characterId, -1);
     }
     if (!currentFieldMap().exists) return false;
     const std::vector<std::int32_t>& characters = currentFieldMap().characters;

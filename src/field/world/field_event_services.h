@@ -1,7 +1,8 @@
 // The field's answers to event commands and conditions (installed by the program's entry): the
-// field world, its player character, its character lists and its environment, read from and
-// written to the field world while one exists, else to the current field map record (tests);
-// the area kinds from the field-map information table.
+// field world and its environment, read from and written to the field world while one exists,
+// else to the current field map record (tests); the player's position and rotation and whether
+// a character is on the map from the character manager while one exists (the world's, else one
+// of its own), else from the record; the area kinds from the field-map information table.
 #pragma once
 
 #include "event/services/event_area_services.h"

@@ -1,14 +1,20 @@
-// The field's event services: answers from the current field map record, the map change, the
-// environment's recorded calls and the neutral answers once uninstalled.
+// The field's event services: answers from the current field map record, from the character
+// manager while one exists, the map change, the environment's recorded calls and the neutral
+// answers once uninstalled.
 #include "field/world/field_event_services.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "field/chara/fm_character_core.h"
+#include "field/chara/fm_character_core_test_support.h"
+#include "field/chara/fm_player.h"
 #include "field/data/fm_data_infomation.h"
 #include "field/env/environment_manager.h"
 #include "field/world/current_field_map.h"
@@ -78,6 +84,79 @@ TEST_F(FieldEventServicesTest, AnswersFromTheRecordAndNeutralOnceUninstalled) {
     EXPECT_EQ(neutral.currentFieldMapId(), -1);
     EXPECT_FALSE(neutral.playerPosition(read));
     EXPECT_FALSE(neutral.hasCharacter(4));
+}
+
+// The queries the event conditions and the return point make (the player in a box, a character
+// on the map, the place to come back to), answered from the player and the manager's lists while
+// a manager exists, not from the record.
+TEST_F(FieldEventServicesTest, ThePlayerAndTheCharactersComeFromTheManager) {
+    using fm_character_core_test::made;
+    using fm_character_core_test::ProbeEnemy;
+    using fm_character_core_test::ProbeObject;
+    const float stale[4] = {1.0f, 2.0f, 3.0f, 0.0f};
+    setCurrentFieldMap(20, 18);
+    setCurrentFieldPlayer(stale, 0.1f);
+    setCurrentFieldCharacters({4, 120});
+    const ScopedEventFieldServices installed(&fieldEventServices());
+    EventFieldServices& services = eventFieldServices();
+    auto characters = std::make_unique<FMCharacterCore>();
+    float read[4] = {};
+    float rotation = 0.0f;
+    EXPECT_FALSE(services.playerPosition(read)) << "a manager without a player";
+    EXPECT_FALSE(services.playerRotation(rotation));
+    EXPECT_FALSE(services.hasCharacter(4)) << "the record is not asked";
+
+    FMPlayer* player = characters->createPlayer(0);
+    ASSERT_NE(player, nullptr);
+    player->setPosition({120.0f, 5.0f, -300.0f, 0.0f});
+    player->setYaw(0.75f);
+    characters->createPerson(40, 0, nullptr, {});
+    characters->addEnemy(made<ProbeEnemy>(41, 30));
+    characters->objects.push_back(made<ProbeObject>(9));
+
+    struct Query {
+        const char* what;
+        std::function<bool()> ask;
+        bool expected;
+    };
+    const std::vector<Query> queries = {
+        {"the player's position",
+         [&] {
+             return services.playerPosition(read) && read[0] == 120.0f && read[1] == 5.0f &&
+                    read[2] == -300.0f;
+         },
+         true},
+        {"its rotation", [&] { return services.playerRotation(rotation) && rotation == 0.75f; },
+         true},
+        {"the player on the map", [&] { return services.hasCharacter(0); }, true},
+        {"a person", [&] { return services.hasCharacter(40); }, true},
+        {"an object", [&] { return services.hasCharacter(9); }, true},
+        {"a symbol by its character id", [&] { return services.hasCharacter(41); }, false},
+        {"an id only the record lists", [&] { return services.hasCharacter(120); }, false},
+        {"nobody", [&] { return services.hasCharacter(-1); }, false},
+        {"the player moved back",
+         [&] {
+             const float back[4] = {-50.0f, 0.0f, 75.0f, 0.0f};
+             services.setPlayerPosition(back);
+             services.setPlayerRotation(-1.5f);
+             return player->getPosition().x == -50.0f && player->getPosition().z == 75.0f &&
+                    player->yaw() == -1.5f;
+         },
+         true},
+        {"the record untouched",
+         [&] {
+             return currentFieldMap().playerPosition[0] == 1.0f &&
+                    currentFieldMap().playerRotation == 0.1f;
+         },
+         true},
+    };
+    for (const Query& q : queries) EXPECT_EQ(q.ask(), q.expected) << q.what;
+
+    // The manager gone: the record answers again.
+    characters.reset();
+    ASSERT_TRUE(services.playerPosition(read));
+    EXPECT_EQ(read[0], 1.0f);
+    EXPECT_TRUE(services.hasCharacter(120));
 }
 
 TEST_F(FieldEventServicesTest, AreaKindsOfTheInformationTable) {

@@ -15,6 +15,7 @@
 #include "field/chara/fm_camera.h"
 #include "field/chara/fm_character.h"
 #include "field/chara/fm_character_core.h"
+#include "field/chara/fm_player.h"
 #include "field/data/fm_data_infomation.h"
 #include "field/element/fm_effect_core.h"
 #include "field/element/fm_wind.h"

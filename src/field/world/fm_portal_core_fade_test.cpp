@@ -8,6 +8,7 @@
 
 #include "field/chara/fm_character.h"
 #include "field/chara/fm_character_core.h"
+#include "field/chara/fm_player.h"
 #include "field/world/fm_portal_core.h"
 #include "field/world/fm_portal_core_test_support.h"
 #include "scene/stage/map_parts.h"
@@ -23,9 +24,10 @@ protected:
         PortalCoreTest::SetUp();
         if (HasFatalFailure()) return;
         characters.emplace();
-        characters->setPlayer(&player);
+        characters->player = &player;  // lent: taken back before the manager dies
     }
     void TearDown() override {
+        characters->player = nullptr;
         characters.reset();
         PortalCoreTest::TearDown();
     }
@@ -42,7 +44,7 @@ protected:
     }
 
     std::optional<FMCharacterCore> characters;
-    FMICharacter player;
+    FMPlayer player;
 };
 
 TEST_F(PortalFadeTest, OcclusionStatesAsOneTable) {
@@ -148,13 +150,13 @@ TEST_F(PortalFadeTest, WithoutAPlayerNothingBlocksAndWithoutACameraNothingFades)
     placeEye({0.0f, 0.0f, 1000.0f, 1.0f});
     const Vector4 axes[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
     part.touchBox.set({0.0f, 0.0f, 500.0f, 0.0f}, axes, {50.0f, 50.0f, 50.0f, 0.0f});
-    characters->setPlayer(nullptr);
+    characters->player = nullptr;
     resetPart(part, 1, 1.0f);
     c.fadeOccludingParts();
     EXPECT_EQ(part.state, 1);
     EXPECT_EQ(fadeTarget(part), kNoFade);
 
-    characters->setPlayer(&player);
+    characters->player = &player;
     part.touchBox.set({0.0f, 0.0f, 1000.0f, 0.0f}, axes, {50.0f, 50.0f, 50.0f, 0.0f});
     holder->destroyCamera();
     c.fadeOccludingParts();

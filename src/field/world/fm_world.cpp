@@ -13,6 +13,7 @@
 #include "camera/camera/camera_controller.h"
 #include "camera/camera/event_exec_camera.h"
 #include "camera/posteffect/post_effect_manager.h"
+#include "event/chara/chara.h"
 #include "event/chara/chara_registry.h"
 #include "event/services/event_area_services.h"
 #include "event/trigger/event_trigger_groups.h"
@@ -69,6 +70,15 @@ constexpr std::int32_t kEventEndMotion = 47;
 constexpr float kEventEndMotionBlend = 0.3f;
 constexpr float kEnvironmentFadeSeconds = 1.0f;
 constexpr float kMusicFadeSeconds = 3.0f;
+constexpr float kWorldPi = 3.14159265358979f;
+constexpr float kWorldTwoPi = 2.0f * kWorldPi;
+
+// Into (-2 pi, 2 pi] by one step.
+float wrapYawOnce(float yaw) {
+    if (yaw > kWorldTwoPi) return yaw - kWorldTwoPi;
+    if (yaw <= -kWorldTwoPi) return yaw + kWorldTwoPi;
+    return yaw;
+}
 
 std::string formatLine(const char* format, double value) {
     char text[64];
@@ -216,8 +226,10 @@ bool FMWorld::update(float dt) {
     FMGimmickCore* gimmicks = gimmickCoreOf(m_elements);
     if (m_stage != nullptr) m_stage->preUpdate(dt);
     note("stage preUpdate" + step);
-    if (characters != nullptr) characters->update(dt);
+    if (characters != nullptr) static_cast<void>(characters->update(dt));
     note("characters update" + step);
+    // The rules outside the field read the player where it walked to.
+    writeCurrentMapRecord();
     followCameraTarget();
     if (isFieldCameraActive()) {
         m_camera->update(dt);
@@ -298,8 +310,9 @@ bool FMWorld::draw() {
             note("minimap draw");
         }
         if (!drawPass) drawPass = true;
-        if (FMCharacterCore* characters = characterCoreOf(m_elements)) characters->drawOverlays();
-        note("characters drawOverlays");
+        if (FMCharacterCore* characters = characterCoreOf(m_elements))
+            static_cast<void>(characters->drawTalkBalloons());
+        note("characters drawTalkBalloons");
     }
     if (m_contrast != nullptr) m_contrast->draw();
     note("contrast draw");
@@ -354,16 +367,23 @@ void FMWorld::onEventStart() {
 
 void FMWorld::resetPlayerAfterEvent() {
     FMCharacterCore* characters = characterCoreOf(m_elements);
-    FMPlayer* player = characters != nullptr ? characters->player() : nullptr;
+    FMPlayer* player = characters != nullptr ? characters->getPlayer() : nullptr;
     if (player == nullptr) return;
-    // Collision, gravity, the command and motion queues and the face layers come with the
-    // player character; the motion is what the least player keeps.
-    player->setMotion(kEventEndMotion, -1, kEventEndMotionBlend, true, true);
+    player->setCollisionEnabled(true);
+    player->setGravityEnabled(true);
+    player->eventExec().rootQueue().clear();
+    if (Chara* engine = player->chara) {
+        engine->clearMotionQueue();
+        engine->motionController.resetFaceLayers();
+    }
+    static_cast<void>(player->setMotion(kEventEndMotion, 0, kEventEndMotionBlend, true, false));
     note("player reset");
     if (isFieldCameraActive() && !cameraBlendRunning()) {
         if (CameraC* controller = m_camera->getController()) {
             controller->setTargetId(player->charaId);
             controller->setEnabled(true);
+            // Behind the leader, as on arrival.
+            if (player->brain != nullptr) controller->setYaw(wrapYawOnce(player->yaw() + kWorldPi));
             note("camera target player");
         }
         followCameraTarget();
@@ -459,7 +479,7 @@ bool FMWorld::runQueuedProgramEvent() {
 
 void FMWorld::checkFieldTriggers() {
     FMCharacterCore* characters = characterCoreOf(m_elements);
-    FMPlayer* player = characters != nullptr ? characters->player() : nullptr;
+    FMPlayer* player = characters != nullptr ? characters->getPlayer() : nullptr;
     if (player == nullptr) return;
     const Vector4 at = player->getPosition();
     EventTriggerParam::Position position;
@@ -476,7 +496,7 @@ void FMWorld::checkFieldTriggers() {
 
 void FMWorld::storeSavePoint() {
     FMCharacterCore* characters = characterCoreOf(m_elements);
-    FMPlayer* player = characters != nullptr ? characters->player() : nullptr;
+    FMPlayer* player = characters != nullptr ? characters->getPlayer() : nullptr;
     SavePointPosition record{};
     record.words[0] = currentMap;
     float facing = 0.0f;
@@ -521,10 +541,9 @@ void FMWorld::followCameraTarget() {
     if (controller == nullptr || controller->getTargetId() == -1 || !controller->isEnabled())
         return;
     FMCharacterCore* characters = characterCoreOf(m_elements);
-    FMICharacter* target =
-        characters != nullptr ? characters->findCharacter(controller->getTargetId()) : nullptr;
-    if (target == nullptr) return;
-    controller->setBasePosition(target->getPosition());
+    const std::int32_t id = controller->getTargetId();
+    if (characters == nullptr || characters->findCharacter(id) == nullptr) return;
+    controller->setBasePosition(characters->getCharacterPositionForCamera(id));
 }
 
 void FMWorld::reloadCharacters() {

@@ -198,7 +198,7 @@ void FMWorld::enterMapSteps(const FMEntryRecord& entry, bool eventRunning) {
     if (characters != nullptr) {
         player = characters->createPlayer(getPlayerCharaId());
         characters->setPlayerPosition(position);
-        characters->setPlayerRotation(yaw);
+        characters->setPlayerYaw(yaw);
     }
     note("player at " + std::to_string(map));
     if (CameraC* controller = isFieldCameraActive() ? m_camera->getController() : nullptr) {
@@ -323,9 +323,16 @@ void FMWorld::writeCurrentMapRecord() {
     setCurrentFieldMap(getFieldMapId(), getAreaKind());
     setCurrentFieldArea(getAreaKind());
     FMCharacterCore* characters = m_elements != nullptr ? m_elements->characterCore() : nullptr;
-    if (FMPlayer* player = characters != nullptr ? characters->player() : nullptr) {
+    if (characters == nullptr) return;
+    if (FMPlayer* player = characters->getPlayer()) {
         const Vector4 at = player->getPosition();
         const float where[4] = {at.x, at.y, at.z, at.w};
         setCurrentFieldPlayer(where, player->brain != nullptr ? player->yaw() : 0.0f);
     }
+    std::vector<FMICharacter*> listed;
+    characters->collectCharacters(listed);
+    std::vector<std::int32_t> ids;
+    ids.reserve(listed.size());
+    for (const FMICharacter* character : listed) ids.push_back(character->charaId);
+    setCurrentFieldCharacters(ids);
 }

@@ -115,7 +115,7 @@ TEST_F(WorldEntryTest, ANewMapIsBuiltInItsSteps) {
               (std::vector<std::string>{"stopVoice 1", "setEnvStartVolume 0.3", "playSe 796"}));
     EXPECT_EQ(w.environmentLoop, 796);
     // The player stands at the entry in centimetres; the record follows the world.
-    FMPlayer* player = characters().player();
+    FMPlayer* player = characters().getPlayer();
     ASSERT_NE(player, nullptr);
     EXPECT_FLOAT_EQ(player->getPosition().x, 2000.0f);
     EXPECT_FLOAT_EQ(player->getPosition().z, 1000.0f);
@@ -158,7 +158,7 @@ TEST_F(WorldEntryTest, AReEntryWithoutAnEventRebuildsCharactersGimmicksAndEffect
     EXPECT_TRUE(effects->calls.has("killAllTracked"));
     EXPECT_TRUE(w.stageCore()->calls.lines().empty()) << "the stage stays";
     EXPECT_TRUE(w.environment()->calls.empty()) << "the environment stays";
-    EXPECT_FLOAT_EQ(characters().player()->getPosition().x, 100.0f);
+    EXPECT_FLOAT_EQ(characters().getPlayer()->getPosition().x, 100.0f);
 }
 
 TEST_F(WorldEntryTest, AReEntryDuringAnEventOnlyMovesThePlayerAndTheCamera) {

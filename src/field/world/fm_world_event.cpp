@@ -10,6 +10,7 @@
 #include "camera/camera/camera.h"
 #include "camera/camera/event_exec_camera.h"
 #include "camera/effect/effect_manager.h"
+#include "event/chara/chara.h"
 #include "event/chara/chara_registry.h"
 #include "event/services/event_area_services.h"
 #include "field/chara/fm_animation_core.h"
@@ -591,7 +592,7 @@ bool FMWorld::pollRecipeIdeaLearnRequest() {
 bool FMWorld::pollRecipeIdeaRequest() {
     if (!fieldWorldHooks().recipeIdeaPending) return false;
     FMCharacterCore* characters = m_elements != nullptr ? m_elements->characterCore() : nullptr;
-    if (characters == nullptr || characters->player() == nullptr) return false;
+    if (characters == nullptr || characters->getPlayer() == nullptr) return false;
     // The player's free-to-act, busy and blocking answers and the camera's lock come with the
     // player character and the camera.
     if (!isFieldCameraActive() || cameraBlendRunning()) return false;

@@ -333,10 +333,10 @@ TEST_F(WorldEventTest, ValueQueriesAnswerForCharactersThatExist) {
     EXPECT_FLOAT_EQ(result.position(2), -200.0f);
     result.init();
     ASSERT_TRUE(w.queryValue({0x7600000b, id}, &result));
-    EXPECT_FLOAT_EQ(result.position(1), characters.player()->getModelVector().y);
+    EXPECT_FLOAT_EQ(result.position(1), characters.getPlayer()->getModelVector().y);
     // Screen positions through the game camera, the offset (hundredths) added first.
     Camera& camera = *w.fieldCamera()->camera();
-    const Vector4 anchor = characters.player()->getAnchorPosition(2);
+    const Vector4 anchor = characters.getPlayer()->getAnchorPosition(2);
     const Vector4 plain = projectToScreen(camera, anchor);
     const Vector4 moved =
         projectToScreen(camera, {anchor.x + 10.0f, anchor.y - 20.0f, anchor.z + 30.0f, anchor.w});

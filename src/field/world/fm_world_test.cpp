@@ -169,7 +169,7 @@ TEST_F(WorldTest, TheDrawSetsTheHdrRangeAroundTheStageAndTheHiddenHudSkipsTheHud
     EXPECT_TRUE(w.draw());
     const std::vector<std::string> shown = {"pictures draw 0", "stage draw",
                                             "advertise draw",  "calendar refreshNode",
-                                            "minimap draw",    "characters drawOverlays",
+                                            "minimap draw",    "characters drawTalkBalloons",
                                             "contrast draw"};
     EXPECT_EQ(w.calls.lines(), shown);
     EXPECT_EQ(w.hdrLog.lines(), (std::vector<std::string>{"0.5", "1"}));
@@ -285,7 +285,7 @@ TEST_F(WorldTest, AnEventWithAnIdStopsTheLoopAndTheVoiceAtItsStart) {
 
 TEST_F(WorldTest, TheEventEndResetsThePlayerCameraMusicRegistryAndMinimap) {
     FMWorld& w = enterPlain();
-    FMPlayer* player = charactersOf(w).player();
+    FMPlayer* player = charactersOf(w).getPlayer();
     ASSERT_NE(player, nullptr);
     CameraC* controller = w.fieldCamera()->getController();
     ASSERT_NE(controller, nullptr);
@@ -294,11 +294,22 @@ TEST_F(WorldTest, TheEventEndResetsThePlayerCameraMusicRegistryAndMinimap) {
     w.pendingMusic = -1;
     w.minimapRefresh = true;
     w.minimap()->calls.clear();
+    // The player waits from its creation on: the event left it in another motion, without
+    // collision and gravity, with commands queued and the camera elsewhere.
+    static_cast<void>(player->setMotion(48, -1, 0.0f, true, false));
+    player->setCollisionEnabled(false);
+    player->setGravityEnabled(false);
+    player->eventExec().rootQueue().push(EventCommand{0x73000003, player->charaId, 500});
+    player->setYaw(0.5f);
+    controller->setYaw(0.0f);
     w.onEventEnd();
     EXPECT_EQ(player->motionTag, 47);
-    EXPECT_FLOAT_EQ(player->motionBlend, 0.3f);
+    EXPECT_TRUE(player->isCollisionEnabled());
+    EXPECT_TRUE(player->isGravityEnabled());
+    EXPECT_TRUE(player->eventExec().rootQueue().isEmpty());
     EXPECT_EQ(controller->getTargetId(), player->charaId);
     EXPECT_TRUE(controller->isEnabled());
+    EXPECT_FLOAT_EQ(controller->getYaw(), 0.5f + 3.14159265f) << "behind the leader";
     EXPECT_EQ(w.pendingMusic, 20) << "map 20's day music is chosen";
     EXPECT_TRUE(w.calls.has("prepareCharaRegistry 1 1 1"));
     EXPECT_TRUE(w.minimap()->calls.has("rebuild 20"));
@@ -429,7 +440,7 @@ TEST_F(WorldTest, TheSavePointHoldsTheMapFacingInDegreesAndThePositionInMetres) 
     EXPECT_EQ(stored.words[1], kPlainMap);
     float values[4];
     std::memcpy(values, &stored.words[2], sizeof values);
-    const FMPlayer* player = characters.player();
+    const FMPlayer* player = characters.getPlayer();
     ASSERT_NE(player, nullptr);
     const float facing = player->brain != nullptr ? player->yaw() * 57.29578f : 0.0f;
     EXPECT_FLOAT_EQ(values[0], facing);
@@ -547,6 +558,27 @@ TEST_F(WorldTest, TheFieldServicesMoveTheWorldsPlayerAndChangeItsMap) {
     EXPECT_EQ(w.currentMap, 0);
     services.changeMap(500);
     EXPECT_EQ(w.currentMap, 0) << "refused";
+}
+
+TEST_F(WorldTest, TheCurrentMapRecordFollowsThePlayerAndListsTheManagersCharacters) {
+    FMWorld& w = enterPlain();
+    FMCharacterCore& characters = charactersOf(w);
+    ASSERT_TRUE(currentFieldMap().hasPlayer);
+    EXPECT_EQ(currentFieldMap().characters,
+              (std::vector<std::int32_t>{characters.getPlayerCharaId()}))
+        << "written on arrival";
+    characters.createPerson(40, 0, nullptr, {});
+    characters.setPlayerPosition({250.0f, 10.0f, -75.0f, 0.0f});
+    characters.setPlayerYaw(-0.5f);
+    w.update(1.0f / 60.0f);
+    const CurrentFieldMap& record = currentFieldMap();
+    const Vector4 at = characters.getPlayerPosition();
+    EXPECT_EQ(record.playerPosition[0], at.x);
+    EXPECT_EQ(record.playerPosition[1], at.y);
+    EXPECT_EQ(record.playerPosition[2], at.z);
+    EXPECT_FLOAT_EQ(record.playerRotation, characters.getPlayer()->yaw());
+    EXPECT_EQ(record.characters, (std::vector<std::int32_t>{40, characters.getPlayerCharaId()}))
+        << "people, then the player";
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The sample characters of sample-data/: every model package, texture set and motion package
 // loads through the resource service with the library's loaders, and what comes out is a
-// figure of the right size and bones whose motions last, loop and move as the writer says.
+// figure of the right size and bones whose motions last, loop and move as the writer says; the
+// leader also has its tool hand, its chain of tail bones and the field's motions, its jump in
+// five parts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/device/device_resource_test_support.h"
@@ -37,8 +40,8 @@ const CharaExpectation kCharas[] = {
     {"pc00a",
      150,
      170,
-     {"root", "hips", "head", "hand_R", "wp_staff", "cape_0", "cape_2", "mouth_open",
-      "mouth_close"}},
+     {"root", "hips", "head", "hand_R", "wp_staff", "cape_0", "cape_2", "mouth_open", "mouth_close",
+      "H_4_R_HandAttach", "tail_0", "tail_1", "tail_2", "tail_3"}},
     {"pc01a", 150, 170, {"root", "hand_R", "wp_staff", "cape_0", "cape_1", "cape_2"}},
     {"pc02a", 150, 170, {"root", "hand_R", "wp_staff", "cape_0", "cape_1", "cape_2"}},
     {"pc03a", 150, 170, {"root", "hand_R", "wp_staff", "cape_0", "cape_1", "cape_2"}},
@@ -125,6 +128,64 @@ float poseDifference(const S_MODEL_MESH_GROUP* group, const CMotionData* motion,
     return most;
 }
 
+std::int32_t boneIndex(const std::vector<std::pair<std::string, std::int32_t>>& found,
+                       const char* name) {
+    for (const auto& [bone, index] : found) {
+        if (bone == name) return index;
+    }
+    return -1;
+}
+
+// The tool hand hangs from the right hand; the four tail bones are one chain of consecutive
+// bones, each the parent of the next, as a bone chain's head and tail indices name it.
+void expectLeaderSkeleton(const S_MODEL_MESH_GROUP* group,
+                          const std::vector<std::pair<std::string, std::int32_t>>& found) {
+    const std::int32_t hand = boneIndex(found, "hand_R");
+    const std::int32_t tool = boneIndex(found, "H_4_R_HandAttach");
+    ASSERT_GE(hand, 0);
+    ASSERT_GE(tool, 0);
+    EXPECT_EQ(group->bones[tool].parent, hand);
+    const std::int32_t first = boneIndex(found, "tail_0");
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(group->bones[first].parent, boneIndex(found, "head"));
+    for (std::int32_t k = 1; k < 4; ++k) {
+        const std::string name = "tail_" + std::to_string(k);
+        EXPECT_EQ(boneIndex(found, name.c_str()), first + k) << name;
+        EXPECT_EQ(group->bones[first + k].parent, first + k - 1) << name;
+    }
+}
+
+// The leap's five parts (the leader's jump divisions) cover the clip end to end; each moves,
+// and the fall, which loops, ends in the pose it starts with.
+void expectLeapDivisions(const S_MODEL_MESH_GROUP* group,
+                         const std::vector<VNResourceHandle*>& clips) {
+    const CMotionData* leap = nullptr;
+    for (const VNResourceHandle* clip : clips) {
+        if (clip != nullptr && clip->name().rfind("pc00a_leap.", 0) == 0)
+            leap = dynamic_cast<const CMotionData*>(clip->get());
+    }
+    ASSERT_NE(leap, nullptr);
+    const auto& divisions = z64test::kLeaderJumpDivisions;
+    ASSERT_EQ(std::size(divisions), 5u);
+    EXPECT_EQ(divisions[0].start, 0);
+    EXPECT_NEAR(static_cast<float>(divisions[4].end) / 30.0f, leap->duration(), 1e-4f);
+    for (std::size_t d = 0; d < std::size(divisions); ++d) {
+        SCOPED_TRACE(d);
+        if (d > 0) {
+            EXPECT_EQ(divisions[d].start, divisions[d - 1].end);
+        }
+        const float start = static_cast<float>(divisions[d].start) / 30.0f;
+        const float end = static_cast<float>(divisions[d].end) / 30.0f;
+        EXPECT_EQ(divisions[d].loops, d == 3);
+        EXPECT_GT(poseDifference(group, leap, start, start + (end - start) / 4), 1e-3f);
+        if (divisions[d].loops) {
+            EXPECT_LT(poseDifference(group, leap, start, end), 1e-3f);
+        } else {
+            EXPECT_GT(poseDifference(group, leap, start, end), 1e-3f);
+        }
+    }
+}
+
 TEST_F(SampleCharaModels, EveryCharacterLoadsWithItsBonesTexturesAndMotions) {
     for (const CharaExpectation& chara : kCharas) {
         SCOPED_TRACE(chara.model);
@@ -192,25 +253,38 @@ TEST_F(SampleCharaModels, EveryCharacterLoadsWithItsBonesTexturesAndMotions) {
         }
         EXPECT_EQ(names->indexOf("root"), 0);
 
-        // Motions: one clip per sample motion, named "<model>_<motion>", of its length; loops
-        // end where they start; every clip moves (the idle breathes).
+        // Motions: one clip per sample motion, named "<model>_<motion>", of its length, and
+        // the leader's field motions after them; loops end where they start, the leader's
+        // field motions end at rest as they start; every clip moves (the idle breathes).
+        std::vector<std::pair<std::string, z64test::SampleMotionTiming>> expected;
+        for (std::size_t m = 0; m < std::size(z64test::kSampleMotions); ++m)
+            expected.push_back({z64test::kSampleMotions[m], z64test::kSampleMotionTimings[m]});
+        const bool leader = model == z64test::kLeaderModel;
+        if (leader) {
+            for (const z64test::LeaderFieldMotion& m : z64test::kLeaderFieldMotions)
+                expected.push_back({m.clip, m.timing});
+        }
         const auto& clips = motions->subHandles();
-        ASSERT_EQ(clips.size(), std::size(z64test::kSampleMotions));
+        ASSERT_EQ(clips.size(), expected.size());
         for (std::size_t m = 0; m < clips.size(); ++m) {
-            const std::string name = model + "_" + z64test::kSampleMotions[m];
+            const std::string name = model + "_" + expected[m].first;
             SCOPED_TRACE(name);
             ASSERT_NE(clips[m], nullptr);
             EXPECT_EQ(clips[m]->name().substr(0, clips[m]->name().find('.')), name);
             const auto* motion = objectOf<CMotionData>(clips[m]);
             ASSERT_NE(motion, nullptr);
-            const z64test::SampleMotionTiming timing = z64test::kSampleMotionTimings[m];
+            const z64test::SampleMotionTiming timing = expected[m].second;
             EXPECT_NEAR(motion->duration(), timing.length, 1e-4f);
             const float length = timing.length;
             const float ends = poseDifference(group, motion, 0.0f, length);
-            if (timing.loops) {
+            if (timing.loops || m >= std::size(z64test::kSampleMotions)) {
                 EXPECT_LT(ends, 1e-3f);
             }
             EXPECT_GT(poseDifference(group, motion, 0.0f, length / 4), 1e-3f);
+        }
+        if (leader) {
+            expectLeaderSkeleton(group, found);
+            expectLeapDivisions(group, clips);
         }
         package->release();
         textures->release();

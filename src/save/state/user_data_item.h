@@ -71,6 +71,10 @@ void setExploreUnit(vantor::ItemInstance& old, const vantor::ItemInstance* unit,
 // The player's field movement speed in percent (100 in a new game and after every load).
 float exploreSpeedPercent();
 void setExploreSpeedPercent(float percent);
+// The field move speed percent the explore-equipment user data sets: the same value, under the
+// name the player brain's top speed reads it by.
+inline float fieldMoveSpeedPercent() { return exploreSpeedPercent(); }
+inline void setFieldMoveSpeedPercent(float percent) { setExploreSpeedPercent(percent); }
 // New game: the five units empty, speed 100.
 void resetExploreEquipment();
 

@@ -190,6 +190,10 @@ public:
     Vector4 color2{1.0f, 1.0f, 1.0f, 1.0f};
     // Scene fields.
     bool visible = true;
+    // Hidden by its owner for a while (a camera too near or too far): not drawn, no shadow.
+    bool hidden = false;
+    // The owner asks to stay shown through a talk camera's return.
+    bool keepVisible = false;
     bool castsShadow = true;
     bool inView = true;
     std::uint32_t cullFlags = 1;  // bit 0 may be culled, bit 1 never culled

@@ -37,7 +37,7 @@ bool sceneBuildTakesPart(const VNCharacterBase* drawable) {
 // Whether the drawable is drawn this frame (the same test for the masks and the insertion).
 bool sceneBuildDrawn(const VNCharacterBase* drawable, float minDepth) {
     return sceneBuildTakesPart(drawable) && drawable->inView && drawable->visible &&
-           drawable->color.w != 0.0f && !(drawable->viewDepth < minDepth);
+           !drawable->hidden && drawable->color.w != 0.0f && !(drawable->viewDepth < minDepth);
 }
 
 // Runs fn on every claimed drawable until the list is used up. Workers claim a few indices at

@@ -98,6 +98,8 @@ TEST_F(SceneManagerBuildTest, AlphaVisibilityAndKindsChooseSlotsAndPartitions) {
     clear.color.w = 0.0f;
     BuildTestDrawable& hidden = add(0, 0.0f, 2);
     hidden.visible = false;
+    BuildTestDrawable& away = add(0, 0.0f, 3);
+    away.hidden = true;  // hidden by its owner for a while: not drawn either
     BuildTestDrawable& negative = add(0, 0.0f, -3);
     negative.renderFlags = 1u << 27;
     add(0, 0.0f, 20);  // no such kind

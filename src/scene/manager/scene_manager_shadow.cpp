@@ -92,9 +92,10 @@ void VNSceneManager::collectShadowCasters() {
         mgfx::SShadowCasterBox box;
         for (const std::vector<VNCharacterBase*>& list : renderLists) {
             for (const VNCharacterBase* drawable : list) {
-                if (drawable == nullptr || !drawable->visible || !drawable->castsShadow ||
-                    drawable->color.w == 0.0f || drawable->model == nullptr || !drawable->active ||
-                    !drawable->inView || !shadowWithinDistance(*drawable, shadowCasterDistance)) {
+                if (drawable == nullptr || !drawable->visible || drawable->hidden ||
+                    !drawable->castsShadow || drawable->color.w == 0.0f ||
+                    drawable->model == nullptr || !drawable->active || !drawable->inView ||
+                    !shadowWithinDistance(*drawable, shadowCasterDistance)) {
                     continue;
                 }
                 shadowDrawableBox(*drawable, box);
@@ -169,7 +170,7 @@ void VNSceneManager::runCasterJob() {
         if (index >= list.size()) break;
         VNCharacterBase* drawable = list[index];
         if (drawable == nullptr || !drawable->castsShadow || !drawable->visible ||
-            drawable->model == nullptr || !drawable->active ||
+            drawable->hidden || drawable->model == nullptr || !drawable->active ||
             !shadowWithinDistance(*drawable, shadowCasterDistance) ||
             (!drawable->inView && drawable->bonesFrozen)) {
             continue;

@@ -170,6 +170,8 @@ void ButtonHelp::buildHelpText(HelpTexts& texts) {
 bool ButtonHelp::update(float dt) {
     if (dt > kMaxStep) dt = kMaxStep;
     if (m_parkRequested.exchange(false)) placeTextsAtRest();
+    m_hiddenThisFrame = m_hideRequest != 0;
+    m_hideRequest = 0;
 
     HelpTexts texts;
     buildHelpText(texts);
@@ -242,6 +244,7 @@ void ButtonHelp::placeShade(float left) {
 void ButtonHelp::drawOnce() {
     if (m_drawn) return;
     m_drawn = true;
+    if (m_hiddenThisFrame) return;
     ++m_drawnFrames;
     m_shadeLayout->render(false);
     m_textLayout->render(false);

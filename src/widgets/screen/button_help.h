@@ -55,6 +55,14 @@ public:
     void setVisible(bool on);
     bool isVisible() const;
 
+    // The per-frame hide request: raised during a frame (the field player while it moves), it
+    // keeps the bar from drawing in that frame. The update takes the request and clears it, so
+    // the bar stays hidden only while someone raises it every frame.
+    void requestHide() { m_hideRequest = 1; }
+    bool isHideRequested() const { return m_hideRequest != 0; }
+    // The request the last update took.
+    bool isHiddenThisFrame() const { return m_hiddenThisFrame; }
+
     // Asks the next update to put all 15 texts back at the resting place before it builds the
     // frame's texts, so that they slide in again from the right edge. Any thread.
     void parkTexts();
@@ -85,6 +93,8 @@ private:
     vantor::UINode* m_base = nullptr;
     std::string m_lastLine;
     bool m_drawn = false;
+    std::uint8_t m_hideRequest = 0;
+    bool m_hiddenThisFrame = false;
     std::uint32_t m_drawnFrames = 0;
     std::atomic<bool> m_parkRequested{false};
 };

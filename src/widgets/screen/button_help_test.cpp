@@ -454,6 +454,33 @@ TEST_F(ButtonHelpTest, DrawOnceDrawsOnceBetweenTwoUpdates) {
     d3d->enableCallLog(0);
 }
 
+TEST_F(ButtonHelpTest, AHideRequestKeepsTheBarFromDrawingForItsFrameOnly) {
+    loadShade();
+    d3d9::IDirect3DDevice9* d3d = device->getD3DDevice();
+    d3d->enableCallLog();
+    ASSERT_TRUE(device->beginScene(0, 0, 1.0f, 0));
+    // Raised in two frames running, then not: drawn only in the third.
+    const bool raised[] = {true, true, false};
+    std::uint32_t drawn = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        newFrame();
+        ask(1, "Decide");
+        if (raised[frame]) help->requestHide();
+        EXPECT_EQ(help->isHideRequested(), raised[frame]);
+        help->update(kBhFrame);
+        EXPECT_FALSE(help->isHideRequested()) << "the update takes the request";
+        EXPECT_EQ(help->isHiddenThisFrame(), raised[frame]);
+        d3d->clearCallLog();
+        help->drawOnce();
+        if (!raised[frame]) ++drawn;
+        EXPECT_EQ(d3d->callLog().empty(), raised[frame]);
+        EXPECT_EQ(help->drawnFrames(), drawn);
+    }
+    device->endScene();
+    d3d->enableCallLog(0);
+}
+
 TEST_F(ButtonHelpTest, SetVisibleShowsAndHidesBothLayouts) {
     // Without a shade only the texts' root changes.
     help->setVisible(false);
