@@ -8,15 +8,24 @@
 // folded onto map 20, so only the fixture map is ever built; the others reach the world as they
 // are.
 //
+// The characters' commands go to the player or to a gimmick model object standing on the map:
+// their word 1 is folded onto the player's id (odd) or the object's (even).
+//
 // Input: records of one byte (low six bits modulo 40, plus 1: the word count; top two bits: 3
-// keeps word 0 as it comes, else it is drawn from the world's codes) and that many
-// little-endian 32-bit words (a cut-off record is dropped). At most 64 records run.
+// keeps word 0 as it comes, 2 draws it from the characters' codes, else from the world's codes)
+// and that many little-endian 32-bit words (a cut-off record is dropped). At most 64 records run.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "app/modes/core/event_query_result.h"
+#include "app/modes/core/object_heap.h"
+#include "field/chara/fm_character_core.h"
+#include "field/chara/fm_character_event.h"
+#include "field/chara/fm_object.h"
+#include "field/chara/fm_player.h"
 #include "field/data/fm_data_infomation.h"
 #include "field/element/fm_effect_core.h"
 #include "field/state/fm_state_core.h"
@@ -55,6 +64,28 @@ constexpr std::int32_t kWorldCodes[] = {
     0x7600000a, 0x7600000b, 0x76000011, 0x76000012, 0x76000017, 0x76000019, 0x74000002, 0x74100012,
     0x75200001, 0x75300001, 0x73000026, 0x7300002e,
 };
+
+// The characters' codes: brain modes, waits, positions, motions, moves and additions.
+constexpr std::int32_t kCharacterCodes[] = {
+    kEctMacroCharaWait,
+    kEctCharaAddExtended,
+    kEctFieldmapCharaSetEventMode,
+    kEctFieldmapCharaSetBrainMode,
+    kEctCharaAdd28,
+    kEctCharaTimeWait,
+    kEctCharaPosSet,
+    kEctCharaMotionSet,
+    kEctCharaMotionSetLoop,
+    kEctCharaMotionSetAutoLoop,
+    kEctCharaMoveSet,
+    kEctCharaMoveWait,
+    kEctCharaMoveSetWait,
+    kEctCharaMovePreWait,
+    kEctCharaChangeAddObj,
+    kEctPadBack,
+};
+// The object's character (the sample person's model row).
+constexpr std::int32_t kObjectChara = 10;
 
 std::int32_t wordAt(const std::uint8_t* p) {
     std::uint32_t w = 0;
@@ -127,6 +158,13 @@ extern "C" int Z64_FUZZ_ENTRY(field_commands)(const std::uint8_t* data, std::siz
         world.initialize();
         fuzzCheck(world.changeMap(kFixtureMap));
         fuzzCheck(world.currentMap == kFixtureMap);
+        FMCharacterCore* characters = FMCharacterCore::instance();
+        fuzzCheck(characters != nullptr && characters->getPlayer() != nullptr);
+        const std::int32_t playerId = characters->getPlayerCharaId();
+        // No game mode makes objects here: the manager takes one made by hand.
+        FMObject* object = vantor::newObject<FMObject>(kObjectChara, 0, -1, false);
+        fuzzCheck(object != nullptr);
+        characters->objects.push_back(object);
 
         std::size_t at = 0;
         for (int record = 0; record < kMaxRecords && at < size; ++record) {
@@ -136,7 +174,12 @@ extern "C" int Z64_FUZZ_ENTRY(field_commands)(const std::uint8_t* data, std::siz
             std::vector<std::int32_t> raw(count);
             for (std::size_t i = 0; i < count; ++i) raw[i] = wordAt(data + at + 4 * i);
             at += count * 4;
-            if ((head >> 6) != 3) {
+            const std::uint32_t kind = head >> 6;
+            if (kind == 2) {
+                const std::size_t known = sizeof kCharacterCodes / sizeof kCharacterCodes[0];
+                raw[0] = kCharacterCodes[static_cast<std::uint32_t>(raw[0]) % known];
+                if (raw.size() >= 2) raw[1] = (raw[1] & 1) != 0 ? playerId : kObjectChara;
+            } else if (kind != 3) {
                 const std::size_t known = sizeof kWorldCodes / sizeof kWorldCodes[0];
                 raw[0] = kWorldCodes[static_cast<std::uint32_t>(raw[0]) % known];
             }
@@ -162,6 +205,12 @@ extern "C" int Z64_FUZZ_ENTRY(field_commands)(const std::uint8_t* data, std::siz
             runPolls(world);
             fuzzCheck(world.encounterGroup == -1 && world.encounterRows == -1);
             fuzzCheck(world.useItemQueue().empty());
+            // The commands never take the player or the object away, and their positions stay
+            // finite.
+            const FMPlayer* player = characters->getPlayer();
+            fuzzCheck(player != nullptr && characters->getObjectCount() == 1);
+            const Vector4 where = player->getPosition();
+            fuzzCheck(std::isfinite(where.x) && std::isfinite(where.y) && std::isfinite(where.z));
         }
     }
     FMStateCore::destroy();

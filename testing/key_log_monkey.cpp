@@ -23,6 +23,11 @@ enum : std::uint32_t {
     kMonkeyDikPad4 = 0x4B,
     kMonkeyDikPad6 = 0x4D,
     kMonkeyDikPad2 = 0x50,
+    kMonkeyDikW = 0x11,
+    kMonkeyDikA = 0x1E,
+    kMonkeyDikS = 0x1F,
+    kMonkeyDikD = 0x20,
+    kMonkeyDikK = 0x25,
 };
 
 // The camera keys (keypad 8, 4, 6 and 2, the right stick), drawn from a stream of their own so
@@ -32,6 +37,14 @@ constexpr std::uint32_t kMonkeyCameraKeys[] = {kMonkeyDikPad8, kMonkeyDikPad4, k
                                                kMonkeyDikPad2};
 constexpr std::uint32_t kMonkeyCameraEvery = 40;
 constexpr std::uint32_t kMonkeyCameraSeedMix = 0x5A17C0DEu;
+
+// The walking keys (W, A, S and D, the left stick) on a third stream: a walk begins on about one
+// frame in kMonkeyWalkEvery, held for 20 to 120 frames, one at a time; about one roll in
+// kMonkeyWalkSwingEvery presses K (the wand's swing) instead.
+constexpr std::uint32_t kMonkeyWalkKeys[] = {kMonkeyDikW, kMonkeyDikA, kMonkeyDikS, kMonkeyDikD};
+constexpr std::uint32_t kMonkeyWalkEvery = 30;
+constexpr std::uint32_t kMonkeyWalkSwingEvery = 8;
+constexpr std::uint32_t kMonkeyWalkSeedMix = 0x3A1C5EEDu;
 
 struct MonkeyWeighted {
     std::uint32_t what;
@@ -85,6 +98,7 @@ const MonkeyWeighted& monkeyPickWeighted(std::mt19937& rng, const MonkeyWeighted
 KeyLogMonkey keyLogMonkey(std::uint32_t seed, std::int32_t frames) {
     std::mt19937 rng(seed);
     std::mt19937 camera(seed ^ kMonkeyCameraSeedMix);
+    std::mt19937 walk(seed ^ kMonkeyWalkSeedMix);
     KeyLogMonkey out;
     std::int32_t keyFree[256] = {};
     std::int32_t buttonFree[16] = {};
@@ -92,7 +106,22 @@ KeyLogMonkey keyLogMonkey(std::uint32_t seed, std::int32_t frames) {
     std::int32_t arrowsFree = 0;  // every arrow and direction is up from this frame on
     std::int32_t calmUntil = 0;
     std::int32_t cameraFree = 0;
+    std::int32_t walkFree = 0;
     for (std::int32_t f = 0; f < frames; ++f) {
+        // Walking keys count as arrows too.
+        const std::uint32_t walkRoll = walk();
+        if (walkRoll % kMonkeyWalkEvery == 0 && walkFree <= f && f >= calmUntil) {
+            const std::uint32_t pick = walkRoll / kMonkeyWalkEvery;
+            const bool swing = pick % kMonkeyWalkSwingEvery == 0;
+            const std::uint32_t key = swing ? kMonkeyDikK : kMonkeyWalkKeys[(pick / 8) % 4];
+            const auto held = static_cast<std::int32_t>(swing ? 1 : 20 + walk() % 101);
+            if (keyFree[key] <= f) {
+                keyFree[key] = f + held;
+                walkFree = f + held;
+                arrowsFree = std::max(arrowsFree, f + held);
+                out.keys.push_back({f, key, held});
+            }
+        }
         // Camera keys count as arrows: none while Escape's confirmation may be open.
         const std::uint32_t cameraRoll = camera();
         if (cameraRoll % kMonkeyCameraEvery == 0 && cameraFree <= f && f >= calmUntil) {

@@ -7,11 +7,13 @@
 // four arrows and Escape; the pad's are decide, cancel, the four directions, start, select and
 // the other face and shoulder buttons. Confirm is the likeliest, so that a run gets through the
 // title's menu into a new game. On a random stream of their own come the camera keys (keypad 8,
-// 4, 6 and 2: the right stick, turning the field's camera), held 10 to 60 frames, one at a time.
+// 4, 6 and 2: the right stick, turning the field's camera), held 10 to 60 frames, one at a time,
+// and on a third the walking keys (W, A, S and D: the left stick, moving the party leader), held
+// 20 to 120 frames, one at a time, now and then K (the wand's swing) instead.
 // No key or button is pressed again while it is held, and the pad holds one direction at a time.
-// Escape is pressed only while no arrow, camera key or direction is held, and none is pressed
-// for kKeyLogMonkeyCalmFrames frames after it: the end-game confirmation that Escape opens is
-// closed with "No" or cancel, never turned to "Yes".
+// Escape is pressed only while no arrow, camera or walking key or direction is held, and none is
+// pressed for kKeyLogMonkeyCalmFrames frames after it: the end-game confirmation that Escape opens
+// is closed with "No" or cancel, never turned to "Yes".
 #pragma once
 
 #include <cstdint>

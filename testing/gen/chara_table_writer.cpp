@@ -181,9 +181,16 @@ std::vector<std::uint8_t> charaTableCorpusSeed() {
     return seed;
 }
 
+CharaTableRows charaTableSampleRows() { return charaSampleRows(); }
+
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> charaTableSampleFiles() {
+    return charaTableSampleFiles(charaSampleRows());
+}
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> charaTableSampleFiles(
+    const CharaTableRows& tables) {
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
-    for (const auto& [path, text] : charaTableTexts(charaSampleRows())) {
+    for (const auto& [path, text] : charaTableTexts(tables)) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
         files.emplace_back(path + ".e",
                            codedFile(std::vector<std::uint8_t>(bytes, bytes + text.size()),

@@ -12,8 +12,16 @@
 
 namespace z64test {
 
+struct CharaTableRows;  // testing/chara_table_writer.h
+
 // (path under the data folder, coded bytes) of the nine tables.
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> charaTableSampleFiles();
+
+// The sample tables' rows, and the coded files of rows a test has changed (in the form of the
+// sample files).
+CharaTableRows charaTableSampleRows();
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> charaTableSampleFiles(
+    const CharaTableRows& tables);
 
 // The fuzz seed of the character tables' target: the nine tables' texts in load order, each
 // after a NUL but the first.

@@ -380,7 +380,7 @@ PlacementFile placement() {
     return file;
 }
 
-std::vector<ResourceItem> stageItems() {
+std::vector<ResourceItem> stageItems(const FieldMapSampleOptions& options = {}) {
     const std::string name = kMapName;
     return {
         {name + "_terrain", terrainFile(terrainPlan())},
@@ -388,7 +388,7 @@ std::vector<ResourceItem> stageItems() {
         {name + "_shared.v9t", sampleTextureSet(propTextures())},
         {name + "_pattern.v9t", stage_sample::singleColourTexture(4, 0xC0, 0xD0, 0xE0)},
         {name + ".opl2", placementFile(placement())},
-        {name + "_map_collision", mapCollision()},
+        {name + "_map_collision", options.mapCollision ? mapCollision() : MapBytes{}},
         {name + "_collision", {}},
         {name + "_ground.v9t", groundTexture()},
     };
@@ -404,10 +404,11 @@ std::vector<ResourceItem> objectItems() {
 
 }  // namespace field_map_sample
 
-std::vector<std::pair<std::string, std::vector<std::uint8_t>>> fieldMapSampleFiles() {
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> fieldMapSampleFiles(
+    const FieldMapSampleOptions& options) {
     using namespace field_map_sample;
     const std::string folder = std::string("Data/Win32/Field/") + kMapName + "/";
-    return {{folder + kMapName + ".vantor.gz", stage_sample::package(stageItems())},
+    return {{folder + kMapName + ".vantor.gz", stage_sample::package(stageItems(options))},
             {folder + kMapName + "_Obj.vantor.gz", stage_sample::package(objectItems())}};
 }
 

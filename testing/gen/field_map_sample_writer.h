@@ -23,8 +23,16 @@ namespace z64test {
 
 inline constexpr std::int32_t kFieldMapSampleMap = 20;
 
+// What the stage package leaves out, for runs on a damaged map: without the map's collision
+// mesh its entry is there but empty (the stage reads its entries by position), and nothing
+// stands below the ground.
+struct FieldMapSampleOptions {
+    bool mapCollision = true;
+};
+
 // (path under the data folder, bytes) of the stage package, then the object package.
-std::vector<std::pair<std::string, std::vector<std::uint8_t>>> fieldMapSampleFiles();
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> fieldMapSampleFiles(
+    const FieldMapSampleOptions& options = {});
 
 // Seeds for the fuzz corpora made of the map's files and of the script of the event that
 // enters it: the target's corpus folder name, the file name and its bytes; valid files (whose

@@ -1,10 +1,13 @@
-# The field's golden key-log run (field_run_test.cpp) on the harness it shares with the title's
-# run: a test program of its own, each case its own ctest entry and process, as each runs the
-# whole program with its process-wide state. Included from src/app/entry/CMakeLists.txt.
-add_executable(z64_field_run_tests ${CMAKE_CURRENT_LIST_DIR}/field_run_test.cpp)
+# The field's golden key-log run (field_run_test.cpp) and its runs on damaged data
+# (field_damaged_run_test.cpp, whose changed sample files come from the sample writers) on the
+# harness they share with the title's run: a test program of its own, each case its own ctest
+# entry and process, as each runs the whole program with its process-wide state. Included from
+# src/app/entry/CMakeLists.txt.
+add_executable(z64_field_run_tests ${CMAKE_CURRENT_LIST_DIR}/field_run_test.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/field_damaged_run_test.cpp)
 target_compile_options(z64_field_run_tests PRIVATE ${Z64_TEST_COMPILE_OPTIONS})
-target_link_libraries(z64_field_run_tests PRIVATE z64_app_entry z64_testing GTest::gtest
-                      GTest::gmock GTest::gtest_main)
+target_link_libraries(z64_field_run_tests PRIVATE z64_app_entry z64_testing z64_sample_writers
+                      GTest::gtest GTest::gmock GTest::gtest_main)
 target_precompile_headers(z64_field_run_tests REUSE_FROM z64_test_pch)
 set(z64_field_run_timeout 300)
 if(Z64_TSAN)
@@ -15,4 +18,11 @@ foreach(case Playback Recording SlowedBootAndMapLoad)
   add_test(NAME z64_field_run_${name}
            COMMAND z64_field_run_tests --gtest_brief=1 --gtest_filter=FieldRun.${case})
   set_tests_properties(z64_field_run_${name} PROPERTIES TIMEOUT ${z64_field_run_timeout})
+endforeach()
+foreach(case LeaderMotionsJunk LeaderWithoutFieldBody MapWithoutCollision EventScriptJunk)
+  string(REGEX REPLACE "([a-z])([A-Z])" "\\1_\\2" name ${case})
+  string(TOLOWER ${name} name)
+  add_test(NAME z64_field_damaged_run_${name}
+           COMMAND z64_field_run_tests --gtest_brief=1 --gtest_filter=FieldDamagedRun.${case})
+  set_tests_properties(z64_field_damaged_run_${name} PROPERTIES TIMEOUT ${z64_field_run_timeout})
 endforeach()

@@ -86,6 +86,9 @@ TEST(InputScriptLines, MalformedLinesAreRefusedWithTheirNumber) {
 constexpr std::int32_t kScriptMonkeyFrames = 20000;
 constexpr std::uint32_t kScriptArrows[] = {0xC8, 0xD0, 0xCB, 0xCD};
 constexpr std::uint32_t kScriptEscape = 0x01;
+// W, A, S, D and K (the swing).
+constexpr std::uint32_t kScriptSwingKey = 0x25;
+constexpr std::uint32_t kScriptWalkKeys[] = {0x11, 0x1E, 0x1F, 0x20, kScriptSwingKey};
 
 bool isScriptArrow(std::uint32_t dik) {
     for (const std::uint32_t a : kScriptArrows)
@@ -128,6 +131,20 @@ TEST(InputScriptMonkey, EachSeedPressesEveryKeyAndKeepsCalmAfterEscape) {
                 EXPECT_TRUE(l.frame + l.framesHeld <= escape.frame || l.frame >= calmEnd)
                     << "direction at " << l.frame << ", Escape at " << escape.frame;
             }
+        }
+        // The walking keys and the swing; one walking key at a time.
+        std::vector<int> walking(kScriptMonkeyFrames + 128, 0);
+        for (const std::uint32_t dik : kScriptWalkKeys) {
+            bool pressed = false;
+            for (const KeyLogKeyLine& k : monkey.keys) {
+                if (k.dik != dik) continue;
+                pressed = true;
+                if (dik == kScriptSwingKey) continue;
+                for (std::int32_t f = k.frame; f < k.frame + k.framesHeld; ++f)
+                    ASSERT_EQ(++walking[static_cast<std::size_t>(f)], 1)
+                        << "two walking keys at frame " << f;
+            }
+            EXPECT_TRUE(pressed) << "key " << dik;
         }
         std::vector<int> directions(kScriptMonkeyFrames + 8, 0);
         for (const z64test::KeyLogPadLine& l : monkey.pad) {
@@ -199,6 +216,16 @@ std::uint32_t scriptKeyUsage(std::uint32_t dik) {
             return 0x5E;
         case 0x50:
             return 0x5A;
+        case 0x11:  // W, A, S and D: the walking keys; K: the swing
+            return 0x1A;
+        case 0x1E:
+            return 0x04;
+        case 0x1F:
+            return 0x16;
+        case 0x20:
+            return 0x07;
+        case 0x25:
+            return 0x0E;
         default:
             return 0;
     }

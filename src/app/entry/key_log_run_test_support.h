@@ -48,7 +48,9 @@
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
 #include "app/screens/title.h"
+#include "camera/camera/camera.h"
 #include "event/script/event_runner.h"
+#include "field/chara/fm_camera.h"
 #include "field/chara/fm_player.h"
 #include "field/state/fm_state_core.h"
 #include "field/world/field_trace.h"
@@ -214,7 +216,10 @@ public:
             return result;
         }
         noteModes();
-        if (m_flow.fieldLines) notePlayer();
+        if (m_flow.fieldLines) {
+            notePlayer();
+            checkFinite();
+        }
         if (exitRequested.load() != 0) {
             releasePadLog();
             return result;
@@ -343,6 +348,33 @@ private:
         const Vector4 at = player->getPosition();
         traceLine("player " + roundedCentimetres(at.x) + " " + roundedCentimetres(at.y) + " " +
                   roundedCentimetres(at.z) + " motion " + std::to_string(player->motionTag));
+    }
+
+    // Every frame: the player's position and the field camera's eye, target and view-projection
+    // are finite numbers (the first frame that breaks it is named).
+    void checkFinite() {
+        if (m_nonFiniteSeen) return;
+        const auto finite = [](const float* values, int count) {
+            for (int i = 0; i < count; ++i)
+                if (!std::isfinite(values[i])) return false;
+            return true;
+        };
+        std::string what;
+        if (const FMPlayer* player = FMPlayer::instance()) {
+            const Vector4 at = player->getPosition();
+            const float p[3] = {at.x, at.y, at.z};
+            if (!finite(p, 3)) what = "the player's position";
+        }
+        const FMCamera* holder = FMCamera::instance();
+        if (const Camera* camera = holder != nullptr ? holder->camera() : nullptr) {
+            if (!finite(camera->eye, 3) || !finite(camera->target, 3) ||
+                !finite(camera->viewProjection, 16))
+                what += what.empty() ? "the field camera" : " and the field camera";
+        }
+        if (what.empty()) return;
+        m_nonFiniteSeen = true;
+        problems.push_back("frame " + std::to_string(m_frame) + partName() + ": " + what +
+                           " not finite");
     }
 
     // The end of the first part: the field part's lines count from the next frame, its key log
@@ -476,6 +508,7 @@ private:
     std::string m_titleStep;
     std::string m_capturing;
     bool m_bootLogoSeen = false;
+    bool m_nonFiniteSeen = false;
 };
 
 inline std::string readRunFile(const std::string& relative) {
@@ -525,6 +558,19 @@ protected:
     // One whole run; checks its trace (from the field line on when fieldPartOnly) and pictures,
     // or rewrites them when asked to and allowed.
     void runAndCheck(Input input, bool mayUpdate, bool fieldPartOnly = false) {
+        runScript(input);
+        if (HasFatalFailure()) return;
+        checkTrace(trace, mayUpdate, fieldPartOnly);
+        // The script's captures and the boot's logo.
+        std::size_t expected = flow.bootLogo ? 1 : 0;
+        for (const ScriptPart& part : script.parts) expected += part.captures.size();
+        EXPECT_EQ(captures.size(), expected);
+        for (const GoldenFrame& frame : captures) checkPicture(frame, mayUpdate);
+    }
+
+    // One whole run without comparing: its trace (ending with the exit line), exit code and
+    // captures kept; what went wrong in the run itself fails the test.
+    void runScript(Input input) {
         if (input == Input::playback) {
             ASSERT_TRUE(KeyLogRunApp::writeKeyLogFile(game / "keylog.dat", script.parts[0]));
         }
@@ -533,17 +579,12 @@ protected:
         app.keyboardDevice = keyboardDevice;
         const int code = run(app);
         for (const std::string& problem : app.problems) ADD_FAILURE() << problem;
+        trace = app.trace;
+        captures = app.captures;
         ASSERT_TRUE(app.handedOver()) << output;
         EXPECT_TRUE(app.reachedLastPart()) << "the field part was not reached";
-        app.trace.push_back(std::to_string(app.lastFrame()) + " exit " + std::to_string(code));
+        trace.push_back(std::to_string(app.lastFrame()) + " exit " + std::to_string(code));
         exitCode = code;
-        checkTrace(app.trace, mayUpdate, fieldPartOnly);
-        // The script's captures and the boot's logo.
-        std::size_t expected = flow.bootLogo ? 1 : 0;
-        for (const ScriptPart& part : script.parts) expected += part.captures.size();
-        EXPECT_EQ(app.captures.size(), expected);
-        for (const GoldenFrame& frame : app.captures) checkPicture(frame, mayUpdate);
-        captures = app.captures;
         bootFrames = app.bootFrames();
         if (!app.polls.empty()) {
             // For the script's author: the pad's read numbers by frame.
@@ -635,6 +676,7 @@ protected:
     bool everyFrame = false;
     long bootFrames = 0;
     int exitCode = -1;
+    std::vector<std::string> trace;
     std::vector<GoldenFrame> captures;
 };
 

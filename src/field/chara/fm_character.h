@@ -42,6 +42,10 @@ enum : std::int32_t {
     kBrainKindDefault = 5,
 };
 
+// Character ids 391..439 (the enemy symbols' event characters) stand and fade by their model's
+// data row rather than their own.
+inline bool isModelRowCharaId(std::int32_t charaId) { return charaId >= 391 && charaId <= 439; }
+
 // Motion tags the field characters use (MOTION_ constants of the scripts).
 enum : std::int32_t {
     kMotionFWait = 47,  // MOTION_F_WAIT

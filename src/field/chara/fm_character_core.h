@@ -125,7 +125,7 @@ public:
     void resetEnemySymbols();
     bool enemiesWaiting() const { return m_enemiesWaiting; }
 
-    // ---- fields, in the design's order
+    // ---- fields
     FMPlayer* player = nullptr;                     // owned
     std::vector<FMNpc*> people;                     // owned
     std::map<std::int32_t, Balloon*> talkBalloons;  // owned

@@ -24,8 +24,6 @@ constexpr float kNearFadeTime = 0.001f;
 // Model ids that keep their colour when first hidden.
 constexpr std::int32_t kKeepColourModelA = 657;
 constexpr std::int32_t kKeepColourModelB = 669;
-constexpr std::int32_t kRaisedFirst = 391;
-constexpr std::int32_t kRaisedLast = 439;
 
 constexpr float kTalkDistance = 100.0f;
 constexpr float kTalkAngle = 1.3089969f;  // 75 degrees
@@ -73,9 +71,7 @@ void FMICharacter::updateCameraFade() {
     if (eye.x == camera->target[0] && eye.y == camera->target[1] && eye.z == camera->target[2]) {
         return;
     }
-    const std::int32_t row = charaId >= d::kRaisedFirst && charaId <= d::kRaisedLast
-                                 ? findCharaByModel(modelId)
-                                 : charaId;
+    const std::int32_t row = isModelRowCharaId(charaId) ? findCharaByModel(modelId) : charaId;
     const float nearDistance = getCharaCamRadius(row) + d::kNearMargin;
     const float distance = d::distance3(eye, getAnchorPosition(3));
     const FMWorld* world = FMWorld::instance();

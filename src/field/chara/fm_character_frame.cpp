@@ -17,9 +17,7 @@ namespace fm_character_frame_detail {
 
 // The group the character bodies collide as.
 constexpr std::uint32_t kBodyGroup = 16;
-// Character ids whose standing height comes from their model's data row.
-constexpr std::int32_t kRaisedFirst = 391;
-constexpr std::int32_t kRaisedLast = 439;
+// Model rows 124..127 raise those characters by 0.3 of their High.
 constexpr std::int32_t kLowRaiseFirstRow = 124;
 constexpr std::int32_t kLowRaiseLastRow = 127;
 constexpr float kLowRaise = 0.3f;
@@ -34,7 +32,7 @@ bool differs(const Vector4& a, const Vector4& b) {
 
 // The High raise of the model's Chara.xml row for ids 391..439, else 0.
 float standingRaise(std::int32_t charaId, std::int32_t modelId) {
-    if (charaId < kRaisedFirst || charaId > kRaisedLast) return 0.0f;
+    if (!isModelRowCharaId(charaId)) return 0.0f;
     const std::int32_t row = findCharaByModel(modelId);
     if (row < 0) return 0.0f;
     const float high = getCharaHigh(row);

@@ -487,8 +487,14 @@ void FMWorld::checkFieldTriggers() {
     position.y = at.y;
     position.z = at.z;
     position.w = at.w;
-    const EventStartParam chosen = checkEventTriggerField(getFieldMapId(), position, true);
+    // The chosen event is started here rather than by the check: an event that does not start
+    // (its script unreadable) gets no event state, which would wait for an end that never comes.
+    const EventStartParam chosen = checkEventTriggerField(getFieldMapId(), position, false);
     if (chosen.eventIndex == -1) return;
+    if (!startEventViaGameMode(chosen)) {
+        note("event " + std::to_string(chosen.eventIndex) + " did not start");
+        return;
+    }
     if (FMStateCore* states = FMStateCore::instance())
         states->requestEvent(chosen.eventIndex, 0, 0);
     note("requestEvent " + std::to_string(chosen.eventIndex));

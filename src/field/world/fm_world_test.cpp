@@ -62,8 +62,9 @@ public:
     bool startEvent(const EventStartParam& param) override {
         started.push_back(param.eventIndex);
         priorities.push_back(param.priority);
-        return true;
+        return starts;
     }
+    bool starts = true;  // what a start answers
     std::vector<std::int32_t> started;
     std::vector<std::int32_t> priorities;
 };
@@ -428,6 +429,13 @@ TEST_F(WorldTriggerTest, TheFieldTriggersRequestTheChosenEvent) {
     w.checkFieldTriggers();
     EXPECT_EQ(states->lastRequest("requestEvent")->args, (std::vector<std::int32_t>{0, 0, 0}));
     w.overrideMap = -1;
+    // An event that does not start (its script unreadable) gets no event state: nothing would
+    // end it.
+    bridges.starts = false;
+    bridges.started.clear();
+    w.checkFieldTriggers();
+    EXPECT_EQ(bridges.started, (std::vector<std::int32_t>{1}));
+    EXPECT_EQ(states->requestCount("requestEvent"), 2);
 }
 
 TEST_F(WorldTest, TheSavePointHoldsTheMapFacingInDegreesAndThePositionInMetres) {

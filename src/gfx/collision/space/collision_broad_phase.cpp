@@ -813,8 +813,9 @@ bool CCollisionBroadPhase::update(IStandardTaskQueue* queue) {
     if (m_movedOverflow.load(std::memory_order_acquire)) collectDirtyMembers();
     m_pairLost.store(false, std::memory_order_relaxed);
 
-    const bool parallel = m_parallel && m_parallelScratch != nullptr;
-    const bool onQueue = parallel && queue != nullptr;
+    const bool onQueue = m_parallel && m_parallelScratch != nullptr && queue != nullptr;
+    const bool parallel =
+        m_parallel && m_parallelScratch != nullptr && (onQueue || n >= m_parallelMinProxies);
     SCollisionAABB u = broadPhaseEmptyBounds();
     if (!parallel) {
         refreshMoved(0, movedCount(), u);
@@ -824,7 +825,8 @@ bool CCollisionBroadPhase::update(IStandardTaskQueue* queue) {
         SCollisionAABB halves[2] = {broadPhaseEmptyBounds(), broadPhaseEmptyBounds()};
         const std::uint32_t half = n / 2;
 #ifdef _OPENMP
-        omp_set_num_threads(static_cast<int>(m_threads));
+        // Two halves: no more threads than that.
+        omp_set_num_threads(static_cast<int>(std::min<std::uint32_t>(m_threads, 2)));
 #pragma omp parallel for schedule(static)
 #endif
         for (int h = 0; h < 2; ++h) {
@@ -908,7 +910,7 @@ bool CCollisionBroadPhase::update(IStandardTaskQueue* queue) {
                             scratch + stride * static_cast<std::size_t>(c));
         }
 #ifdef _OPENMP
-        omp_set_num_threads(static_cast<int>(m_threads));
+        omp_set_num_threads(static_cast<int>(std::min<std::uint32_t>(m_threads, 2)));
 #pragma omp parallel for schedule(static)
 #endif
         for (int k = 0; k < 2; ++k) rebuildSlabs(k == 1);

@@ -201,6 +201,10 @@ public:
     void setBlockAllocator(IMemoryAllocator* allocator) { m_blockAllocator = allocator; }
     // Set by the space before each pass; only a parallel world's broad phase runs in parallel.
     void setParallel(bool parallel) { m_parallel = parallel; }
+    // The threads of the machine take a pass only from this many proxies on (a few proxies cost
+    // less than waking them); the task queue's form is not bound by it. Tests lower it to 0.
+    void setParallelMinProxies(std::uint32_t count) { m_parallelMinProxies = count; }
+    static constexpr std::uint32_t kParallelMinProxies = 256;
 
     // Room for capacity proxies in a new block; the records, the moved list, the holes and the
     // slab bits of the last pass's proxies move over. False keeps the old block. A capacity at
@@ -336,6 +340,7 @@ private:
     float m_subLo[kSubBinCount] = {};
     float m_subHi[kSubBinCount] = {};
     bool m_parallel = false;
+    std::uint32_t m_parallelMinProxies = kParallelMinProxies;
     bool m_worldParallel = false;
     std::uint32_t m_growth = 0;
     std::uint32_t m_rebuilds = 0;

@@ -134,6 +134,7 @@ protected:
             queue = slot.get();
         }
         m_bp.setParallel(form != BpTestForm::Serial);
+        m_bp.setParallelMinProxies(0);
         const bool ok = m_bp.update(queue);
         m_lastPairs.clear();
         for (std::uint32_t c = 0; c < CCollisionBroadPhase::kCellCount; ++c) {

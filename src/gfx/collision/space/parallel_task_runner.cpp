@@ -135,8 +135,15 @@ void CParallelTaskRunner::runParallel() {
     CRunnerLockGuard guard(m_lock);
     m_finished.store(0, std::memory_order_release);
     const auto count = static_cast<std::int64_t>(m_jobCount.load(std::memory_order_relaxed));
+    if (count <= 1) {
+        // One job or none: no thread is woken for it.
+        if (m_records != nullptr) runJobsSerially();
+        m_finished.store(static_cast<std::uint32_t>(count), std::memory_order_release);
+        return;
+    }
 #ifdef _OPENMP
-    omp_set_num_threads(static_cast<int>(m_threadCount));
+    // No more threads than jobs.
+    omp_set_num_threads(static_cast<int>(std::min<std::int64_t>(m_threadCount, count)));
 #pragma omp parallel for schedule(dynamic, 1)
 #endif
     for (std::int64_t k = 0; k < count; ++k) {

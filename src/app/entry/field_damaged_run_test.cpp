@@ -1,0 +1,241 @@
+// The field run on damaged copies of the sample data: the whole program plays the field run's
+// script (testdata/field_run.txt) with one file of its copy damaged or rewritten, and must end
+// with 0 and a clean heap report, name a damaged file once with its reason, write nothing saved
+// and go on as the damage allows. The trace is kept, not compared with the golden one.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "app/entry/field_run_test_support.h"
+#include "testing/chara_table_writer.h"
+#include "testing/coded_file_writer.h"
+#include "testing/gen/chara_table_writer.h"
+#include "testing/gen/field_map_sample_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vantor::key_log_run::Input;
+using vantor::key_log_run::kFieldFlow;
+
+constexpr char kHeapReport[] = "z64: heap report: every engine heap is back to its start-up usage";
+// The frame of the field part on which the golden run's event 4 starts.
+constexpr int kGoldenEventStart = 885;
+
+// A player line of the trace's field part: "<frame> player <x> <y> <z> motion <tag>".
+struct PlayerLine {
+    int frame = 0;
+    long x = 0, y = 0, z = 0;
+};
+
+std::vector<PlayerLine> playerLines(const std::vector<std::string>& trace) {
+    std::vector<PlayerLine> lines;
+    bool field = false;
+    for (const std::string& line : trace) {
+        if (line == "field") field = true;
+        if (!field) continue;
+        std::istringstream in(line);
+        PlayerLine p;
+        std::string word, motion;
+        if (in >> p.frame >> word && word == "player" && in >> p.x >> p.y >> p.z >> motion)
+            lines.push_back(p);
+    }
+    return lines;
+}
+
+// Whether a line of the field part ends with the text after its frame.
+bool tracedInField(const std::vector<std::string>& trace, const std::string& text) {
+    bool field = false;
+    for (const std::string& line : trace) {
+        if (line == "field") field = true;
+        const std::size_t space = line.find(' ');
+        if (field && space != std::string::npos && line.substr(space + 1) == text) return true;
+    }
+    return false;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+class FieldDamagedRun : public vantor::key_log_run::KeyLogRun {
+protected:
+    FieldDamagedRun() : KeyLogRun(kFieldFlow) {}
+
+    // The file overwritten at its size with text of no format.
+    void junk(const std::string& relative) {
+        const fs::path path = game / relative;
+        std::error_code error;
+        const std::uintmax_t size = fs::file_size(path, error);
+        ASSERT_FALSE(error) << path << ": " << error.message();
+        std::string text;
+        while (text.size() < size) text += "damaged ";
+        text.resize(static_cast<std::size_t>(size));
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
+
+    void replace(const std::string& relative, const std::vector<std::uint8_t>& bytes) {
+        const fs::path path = game / relative;
+        ASSERT_TRUE(fs::exists(path)) << path;
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(out.good()) << path;
+    }
+
+    // The script played; every run ends with 0, every engine heap back to its start-up usage
+    // and nothing saved.
+    void play() {
+        ASSERT_NO_FATAL_FAILURE(runScript(Input::playback));
+        players = playerLines(trace);
+        EXPECT_EQ(exitCode, 0) << output;
+        EXPECT_NE(output.find(kHeapReport), std::string::npos) << output;
+        // The documents folder holds the saves (and the settings file, which is no save).
+        std::error_code error;
+        for (const fs::directory_entry& entry :
+             fs::recursive_directory_iterator(folder / "docs", error)) {
+            if (entry.is_regular_file() && entry.path().filename() != "Z64Config.ini")
+                ADD_FAILURE() << "written: " << entry.path();
+        }
+        ASSERT_FALSE(players.empty()) << "no player on the field";
+    }
+
+    // The file named as unreadable once, with its reason.
+    void expectNamedOnce(const std::string& what, const std::string& path,
+                         const std::string& reason) {
+        EXPECT_NE(
+            output.find("z64: the " + what + " " + path + " could not be read (" + reason + ")\n"),
+            std::string::npos)
+            << output;
+        EXPECT_EQ(occurrences(output, path + " could not be read"), 1u) << output;
+    }
+
+    void expectNothingNamed() {
+        EXPECT_EQ(output.find("could not be read"), std::string::npos) << output;
+    }
+
+    // The player line of the frame (every 30 frames of the field part), or a failure.
+    PlayerLine playerAt(int frame) const {
+        for (const PlayerLine& p : players)
+            if (p.frame == frame) return p;
+        ADD_FAILURE() << "no player line at frame " << frame;
+        return {};
+    }
+
+    // The distinct horizontal positions traced from the frame on.
+    std::set<std::pair<long, long>> placesFrom(int frame) const {
+        std::set<std::pair<long, long>> places;
+        for (const PlayerLine& p : players)
+            if (p.frame >= frame) places.insert({p.x, p.z});
+        return places;
+    }
+
+    std::vector<PlayerLine> players;
+};
+
+// Without its motions the leader keeps the pose it has and still walks and runs.
+TEST_F(FieldDamagedRun, LeaderMotionsJunk) {
+    ASSERT_NO_FATAL_FAILURE(junk("Data/Win32/Chara/PC00/pc00a/pc00a_field.vantor.gz"));
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectNamedOnce("character motion package", "RES:Chara/PC00/pc00a/pc00a_field.vantor.gz",
+                    "not of its format");
+    const PlayerLine first = players.front();
+    EXPECT_EQ(first.frame, 0);
+    bool moved = false;
+    for (const PlayerLine& p : players)
+        moved = moved || (p.frame <= 400 && (p.x != first.x || p.z != first.z));
+    EXPECT_TRUE(moved) << "the leader did not move while the stick was held";
+    EXPECT_GT(placesFrom(0).size(), 5u);
+}
+
+// A model row with no field body: no collision and no gravity, so the leader walks through the
+// rock at z 15 m on the line x = 20 m (where the golden run stops at 13.95 m) and never leaves
+// the entry's height, not even in its jumps.
+TEST_F(FieldDamagedRun, LeaderWithoutFieldBody) {
+    z64test::CharaTableRows tables = z64test::charaTableSampleRows();
+    ASSERT_TRUE(tables.charaBase.has_value());
+    int changed = 0;
+    for (z64test::XmlRow& row : *tables.charaBase) {
+        bool leader = false;
+        for (const z64test::XmlCell& cell : row)
+            leader = leader || (cell.first == "FileHead" && cell.second == "pc00a");
+        for (z64test::XmlCell& cell : row) {
+            if (leader && cell.first == "FMrad") {
+                cell.second = "0";
+                ++changed;
+            }
+        }
+    }
+    ASSERT_EQ(changed, 1);
+    bool written = false;
+    for (const auto& [path, bytes] : z64test::charaTableSampleFiles(tables)) {
+        if (path != "Saves/chara/CharaBase.xml.e") continue;
+        ASSERT_NO_FATAL_FAILURE(replace(path, bytes));
+        written = true;
+    }
+    ASSERT_TRUE(written);
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectNothingNamed();
+    const long entryHeight = players.front().y;
+    bool throughRock = false;
+    for (const PlayerLine& p : players) {
+        EXPECT_EQ(p.y, entryHeight) << "frame " << p.frame;
+        throughRock = throughRock || (p.x >= 1950 && p.x <= 2050 && p.z > 1500);
+    }
+    EXPECT_TRUE(throughRock) << "the leader did not pass the rock";
+}
+
+// The map without its collision mesh: nothing below the entry, the leader falls; every value
+// stays finite (the harness checks the player and the camera each frame), the stick still moves
+// the leader and the end-game confirmation still quits.
+TEST_F(FieldDamagedRun, MapWithoutCollision) {
+    z64test::FieldMapSampleOptions options;
+    options.mapCollision = false;
+    const auto files = z64test::fieldMapSampleFiles(options);
+    ASSERT_FALSE(files.empty());
+    ASSERT_EQ(files.front().first, "Data/Win32/Field/S01_PLAIN_01/S01_PLAIN_01.vantor.gz");
+    ASSERT_NO_FATAL_FAILURE(replace(files.front().first, files.front().second));
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectNothingNamed();
+    const PlayerLine first = players.front();
+    const PlayerLine last = players.back();
+    EXPECT_LT(last.y, first.y - 100) << "the leader did not fall";
+    bool rising = false;
+    for (std::size_t i = 1; i < players.size(); ++i)
+        rising = rising || players[i].y > players[i - 1].y;
+    EXPECT_FALSE(rising) << "the leader rose with nothing below";
+    EXPECT_GT(placesFrom(0).size(), 5u) << "the stick did not move the leader";
+    EXPECT_TRUE(tracedInField(trace, "layer0 [0] [40]")) << "no end-game confirmation";
+}
+
+// Event 4's script of no format: stepping into its square starts nothing and holds no event
+// state on the field, the script is named once however often the square asks for it, and the
+// leader stays the stick's: it stops when the stick is let go after the square and walks on
+// with the next stick line, where the golden run stood still in the event.
+TEST_F(FieldDamagedRun, EventScriptJunk) {
+    ASSERT_NO_FATAL_FAILURE(junk("Event/event/MM01/EVENT_MM01_025.ebd"));
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectNamedOnce("event script", "ROOT:Event/event/MM01/EVENT_MM01_025.ebd",
+                    "not of its format");
+    EXPECT_FALSE(tracedInField(trace, "field event start 4"));
+    EXPECT_FALSE(tracedInField(trace, "field state push 8")) << "an event state with no event";
+    EXPECT_GT(placesFrom(kGoldenEventStart).size(), 1u) << "the leader stood still";
+    const PlayerLine released = playerAt(930), later = playerAt(1020), walked = playerAt(1080);
+    EXPECT_EQ(std::pair(released.x, released.z), std::pair(later.x, later.z))
+        << "the leader moved with the stick let go";
+    EXPECT_NE(std::pair(later.x, later.z), std::pair(walked.x, walked.z))
+        << "the stick did not move the leader";
+}
+
+}  // namespace
