@@ -42,7 +42,7 @@ constexpr std::uint32_t kMonkeyCameraSeedMix = 0x5A17C0DEu;
 // frame in kMonkeyWalkEvery, held for 20 to 120 frames, one at a time; about one roll in
 // kMonkeyWalkSwingEvery presses K (the wand's swing) instead.
 constexpr std::uint32_t kMonkeyWalkKeys[] = {kMonkeyDikW, kMonkeyDikA, kMonkeyDikS, kMonkeyDikD};
-constexpr std::uint32_t kMonkeyWalkEvery = 30;
+constexpr std::uint32_t kMonkeyWalkEvery = 120;
 constexpr std::uint32_t kMonkeyWalkSwingEvery = 8;
 constexpr std::uint32_t kMonkeyWalkSeedMix = 0x3A1C5EEDu;
 

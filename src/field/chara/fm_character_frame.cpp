@@ -140,6 +140,7 @@ bool FMICharacter::update(float dt) {
 void FMICharacter::moveBody(float dt) {
     mgfx::CCollisionCharacter* body = collisionBody->character();
     if (body == nullptr) return;
+    const Vector4 before = body->getPosition();
     if (brain->isJumping()) {
         body->pendingOffset() = brain->moveDelta;
         body->step(true);
@@ -169,7 +170,12 @@ void FMICharacter::moveBody(float dt) {
             groundProbe = fraction;
         }
     }
-    if (vantor::VNCollisionScene* scene = collisionScene(); scene != nullptr) scene->markChanged();
+    // A body that stayed where it was leaves the space as it is: no query refreshes it for that.
+    const Vector4 after = body->getPosition();
+    const bool moved = after.x != before.x || after.y != before.y || after.z != before.z;
+    if (vantor::VNCollisionScene* scene = collisionScene(); scene != nullptr && moved) {
+        scene->markChanged();
+    }
 }
 
 bool FMICharacter::lateUpdate(float dt) {
