@@ -9,7 +9,9 @@
 // are.
 //
 // The characters' commands go to the player or to a gimmick model object standing on the map:
-// their word 1 is folded onto the player's id (odd) or the object's (even).
+// their word 1 is folded onto the player's id (odd) or the object's (even). Every command also
+// passes the receivers of map 20's placed gimmicks, which take none; after each list the
+// gimmicks are tested for the player once, as the default state does every frame.
 //
 // Input: records of one byte (low six bits modulo 40, plus 1: the word count; top two bits: 3
 // keeps word 0 as it comes, 2 draws it from the characters' codes, else from the world's codes)
@@ -28,6 +30,8 @@
 #include "field/chara/fm_player.h"
 #include "field/data/fm_data_infomation.h"
 #include "field/element/fm_effect_core.h"
+#include "field/gimmick/fm_gimmick.h"
+#include "field/gimmick/gimmick_core.h"
 #include "field/state/fm_state_core.h"
 #include "field/world/fm_sound_core.h"
 #include "field/world/fm_world.h"
@@ -186,6 +190,10 @@ extern "C" int Z64_FUZZ_ENTRY(field_commands)(const std::uint8_t* data, std::siz
             foldMapWord(raw);
             const EventCommand words(raw.begin(), raw.end());
 
+            FMGimmickCore* gimmicks = FMGimmickCore::instance();
+            fuzzCheck(gimmicks != nullptr);
+            for (FMGimmick* gimmick : gimmicks->activeList())
+                fuzzCheck(!gimmick->event.acceptsCommand(words));
             const bool accepted = world.acceptsCommand(words);
             fuzzCheck(!world.eventAdapter()->acceptsCommand(words) || accepted);
             (void)world.dispatchStart(words);
@@ -202,6 +210,8 @@ extern "C" int Z64_FUZZ_ENTRY(field_commands)(const std::uint8_t* data, std::siz
             fuzzCheck(inUse >= -1 && inUse < FMWorld::kMapCount);
             fuzzCheck(world.currentMap == kFixtureMap);
             world.update(kFrame);
+            static_cast<void>(gimmicks->checkTriggers());
+            fuzzCheck(gimmicks->activeList().size() < 256);
             runPolls(world);
             fuzzCheck(world.encounterGroup == -1 && world.encounterRows == -1);
             fuzzCheck(world.useItemQueue().empty());

@@ -1,6 +1,6 @@
 // The leader's field motions: the leap in five parts (the jump's divisions), the long idle, the
-// call and the box opening. Key poses eased one into the next; every motion starts and ends at
-// rest, so that the blends into and out of it stay short.
+// call, the box opening and the pick-up in two parts. Key poses eased one into the next; every
+// motion starts and ends at rest, so that the blends into and out of it stay short.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -138,6 +138,23 @@ void boxPose(float t, float length, const std::string& bone, BonePose& p) {
     applyFigurePose(easedPose(keys, t), bone, p);
 }
 
+// The pick-up: a crouch with the body bent to the ground and the hands reaching down, the right
+// further, by 0.6 s (division 0); then up again with the find held to the chest and back at rest
+// by the end (division 1).
+void pickPose(float t, float length, const std::string& bone, BonePose& p) {
+    constexpr FigurePose kReach = {-22, -0.9f, 1.6f, -0.7f, -0.8f, 0.05f, -0.1f, 0.75f, 0.3f, 0.1f};
+    const std::array<PoseKey, 5> keys = {
+        {{0.0f, {}},
+         {0.35f, {-14, -0.6f, 1.05f, -0.45f, -0.5f, 0, -0.2f, 0.55f, 0.25f, 0.05f}},
+         {0.6f, kReach},
+         {0.85f, {-7, -0.3f, 0.55f, -0.25f, -0.3f, 0, -1.2f, 0.2f, 0.1f, 0}},
+         {length, {}}}};
+    applyFigurePose(easedPose(keys, t), bone, p);
+    const float reach = bump(0.2f, 0.8f, t);
+    if (is(bone, "upperarm_R")) p.angle[0] -= 0.25f * reach;
+    if (is(bone, "chest")) p.angle[1] = 0.15f * reach;
+}
+
 }  // namespace
 
 PoseFn leaderFieldMotion(const char* motion, float length) {
@@ -148,6 +165,7 @@ PoseFn leaderFieldMotion(const char* motion, float length) {
         if (m == "wait_long") waitLongPose(t, length, bone, p);
         if (m == "call") callPose(t, length, bone, p);
         if (m == "box") boxPose(t, length, bone, p);
+        if (m == "pick") pickPose(t, length, bone, p);
     };
 }
 

@@ -421,14 +421,14 @@ bool constant(const std::vector<float>& v) {
     return true;
 }
 
-Bytes motionOf(const Figure& f, float length, bool loop, const PoseFn& pose) {
+Bytes motionOf(const SampleModelSpec& spec, float length, bool loop, const PoseFn& pose) {
     const auto keys = static_cast<std::size_t>(std::lround(length / kKeyStep)) + 1;
     const float step = length / static_cast<float>(keys - 1);
     MotionFilePlan plan;
     plan.duration = length;
     plan.groups.resize(1);
-    for (std::size_t b = 0; b < f.spec.bones.size(); ++b) {
-        const SampleBone& bone = f.spec.bones[b];
+    for (std::size_t b = 0; b < spec.bones.size(); ++b) {
+        const SampleBone& bone = spec.bones[b];
         std::array<std::vector<float>, 7> values;
         for (std::size_t k = 0; k < keys; ++k) {
             BonePose p;
@@ -721,7 +721,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> leaderCorpusSeeds
         seeds.push_back(
             {std::string("sample_leader_") + motion.clip,
              chara_sample_detail::motionOf(
-                 figure, motion.timing.length, motion.timing.loops,
+                 figure.spec, motion.timing.length, motion.timing.loops,
                  chara_sample_detail::leaderFieldMotion(motion.clip, motion.timing.length))});
     }
     return seeds;
@@ -755,7 +755,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> charaModelSampleF
             const SampleMotionTiming timing = kSampleMotionTimings[i];
             clips.push_back(
                 {model + "_" + kSampleMotions[i] + ".v9a",
-                 chara_sample_detail::motionOf(figure, timing.length, timing.loops,
+                 chara_sample_detail::motionOf(figure.spec, timing.length, timing.loops,
                                                sample->motion(kSampleMotions[i], timing.length))});
         }
         if (model == kLeaderModel) {
@@ -764,7 +764,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> charaModelSampleF
                 clips.push_back(
                     {model + "_" + motion.clip + ".v9a",
                      chara_sample_detail::motionOf(
-                         figure, timing.length, timing.loops,
+                         figure.spec, timing.length, timing.loops,
                          chara_sample_detail::leaderFieldMotion(motion.clip, timing.length))});
             }
         }

@@ -28,9 +28,9 @@ inline constexpr SampleMotionTiming kSampleMotionTimings[] = {
     {1.0f, false}, {0.6f, false}, {2.0f, false}, {1.2f, false}};
 
 // The leader (party member 0, model "pc00a") carries the field's motions after kSampleMotions in
-// its motion package: the jump in five parts, the long idle, the call and the box opening, each
-// starting and ending in the rest pose, each under the character tables' motion column that
-// plays it.
+// its motion package: the jump in five parts, the long idle, the call, the box opening and the
+// pick-up in two parts, each starting and ending in the rest pose, each under the character
+// tables' motion column that plays it.
 struct LeaderFieldMotion {
     const char* column;  // motion tag without "MOTION_"
     const char* clip;    // "pc00a_" + clip
@@ -41,7 +41,8 @@ inline constexpr LeaderFieldMotion kLeaderFieldMotions[] = {
     {"JUMP", "leap", {1.6f, false}},
     {"WAIT_LONG", "wait_long", {3.0f, false}},
     {"CALL", "call", {1.5f, false}},
-    {"BOX", "box", {1.5f, false}}};
+    {"BOX", "box", {1.5f, false}},
+    {"PICK", "pick", {1.1f, false}}};
 
 // A part of a clip as a character table's division: start and end frame at 30 a second.
 struct SampleMotionDivision {
@@ -53,6 +54,9 @@ struct SampleMotionDivision {
 // ends in the pose it starts with) and the landing; the last ends with the clip.
 inline constexpr SampleMotionDivision kLeaderJumpDivisions[] = {
     {0, 6, false}, {6, 15, false}, {15, 24, false}, {24, 36, true}, {36, 48, false}};
+// The pick-up's parts, divisions 0 and 1 of the leader's pick: the crouch and reach to the
+// ground (0.6 s), then the rise back (0.5 s), which ends with the clip.
+inline constexpr SampleMotionDivision kLeaderPickDivisions[] = {{0, 18, false}, {18, 33, false}};
 
 // The folder under "Data/Win32/" of a sample character's files, as its model row names it
 // ("Chara/PC00", "Chara/NPC001"); empty for a model that is no sample character.

@@ -1,11 +1,16 @@
 // The pose functions of the sample characters' procedural motions: a bone's pose at a time as
-// Euler angles and an offset from its rest place, and the small curves the motions are built of.
+// Euler angles and an offset from its rest place, the small curves the motions are built of, and
+// the writers of a model's motion and bone names.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "testing/gen/sample_model_builder.h"
 
 namespace z64test::chara_sample_detail {
 
@@ -42,6 +47,13 @@ inline float bump(float a, float b, float t) {
 inline void restArms(const std::string& bone, BonePose& p) {
     if (bone.rfind("upperarm_", 0) == 0) p.angle[2] = 0.12f * sideOf(bone);
 }
+
+// A motion file of the model's bones posed by the function at keys 0.1 s apart over the length,
+// through smooth curves (a loop's wrapping round).
+std::vector<std::uint8_t> motionOf(const SampleModelSpec& spec, float length, bool loop,
+                                   const PoseFn& pose);
+// The model's bone names in bone order, each a length byte and its characters, then the end mark.
+std::vector<std::uint8_t> boneNames(const SampleModelSpec& spec);
 
 // The leader's field motions beyond the common ones (kLeaderFieldMotions): each starts and ends
 // in the rest pose the idle breathes around.

@@ -9,6 +9,8 @@
 #include "testing/chara_table_writer.h"
 #include "testing/codec_writer.h"
 #include "testing/gen/chara_model_samples.h"
+#include "testing/gen/chest_object_samples.h"
+#include "testing/gen/sample_tags.h"
 
 namespace z64test {
 
@@ -39,15 +41,24 @@ std::vector<std::pair<std::string, std::string>> sampleMotionColumns(bool leader
     return columns;
 }
 
-// The leader's division rows: the leap's five parts as its jump's divisions 0..4, and each other
-// field motion played whole and once as its division 0.
+// The parts of a leader's field motion as its divisions; empty for a motion played whole.
+std::vector<SampleMotionDivision> leaderMotionParts(const std::string& clip) {
+    if (clip == "leap") return {std::begin(kLeaderJumpDivisions), std::end(kLeaderJumpDivisions)};
+    if (clip == "pick") return {std::begin(kLeaderPickDivisions), std::end(kLeaderPickDivisions)};
+    return {};
+}
+
+// The leader's division rows: the leap's five parts as its jump's divisions 0..4, the pick-up's
+// two as its divisions 0 and 1, and each other field motion played whole and once as its
+// division 0.
 std::vector<XmlRow> leaderDivisionRows() {
     std::vector<XmlRow> rows;
     for (const LeaderFieldMotion& motion : kLeaderFieldMotions) {
         XmlRow row = {{"BaseTag", "PC00A"}, {"MotionTag", motion.column}};
-        if (std::string(motion.clip) == "leap") {
-            for (std::size_t d = 0; d < std::size(kLeaderJumpDivisions); ++d) {
-                const SampleMotionDivision& div = kLeaderJumpDivisions[d];
+        const std::vector<SampleMotionDivision> parts = leaderMotionParts(motion.clip);
+        if (!parts.empty()) {
+            for (std::size_t d = 0; d < parts.size(); ++d) {
+                const SampleMotionDivision& div = parts[d];
                 row.push_back(
                     {"Div" + std::to_string(d),
                      charaXmlVector(static_cast<float>(div.start), static_cast<float>(div.end),
@@ -83,6 +94,46 @@ constexpr SampleCharaRow kSampleCharaRows[] = {
     {"MON001", "MON001", "enemy_small", "Chara/MON001", "45", "40", "0.2", "0.45"},
     {"MON002", "MON002", "enemy_large", "Chara/MON002", "200", "100", "0.5", "2"},
 };
+
+// The chest objects: each look a character row over the one chest model row, whose first motion
+// (BOX, the lid's opening) its gimmick plays raw as motion 0. Rows after every sample character.
+void appendChestObjectRows(std::vector<XmlRow>& charas, std::vector<XmlRow>& bases) {
+    const std::string base = sampleTag(vantor::TagList::CharaBase, kChestObjectModelRow);
+    const std::string prefix = "CHARA_BASE_";
+    if (base.rfind(prefix, 0) != 0) throw std::runtime_error("no chest model row: " + base);
+    for (const ChestObjectRow& chest : kChestObjectRows) {
+        const auto row = static_cast<std::size_t>(chest.chara);
+        if (charas.size() > row) throw std::runtime_error("chest rows out of order");
+        while (charas.size() < row) charas.push_back({});
+        charas.push_back({{"BaseTag", base.substr(prefix.size())},
+                          {"LoadTexture", chest.texture},
+                          {"Size", charaXmlVector(1, 1, 1)},
+                          {"Color", charaXmlVector(1, 1, 1)},
+                          {"Extra", charaXmlVector(0, 0, 0)},
+                          {"bbScale", "1"},
+                          {"High", "0"},
+                          {"Height", "70"},
+                          {"Radius", "50"},
+                          {"CamH", "60"},
+                          {"CamR", "20"},
+                          {"Foot", "0"},
+                          {"Body", "0.5"},
+                          {"Face", "0.9"},
+                          {"Head", "1"}});
+    }
+    const auto row = static_cast<std::size_t>(kChestObjectModelRow);
+    if (bases.size() > row) throw std::runtime_error("chest model row out of order");
+    while (bases.size() < row) bases.push_back({});
+    const std::string model = kChestObjectModel;
+    bases.push_back({{"Directory", kChestObjectFolder},
+                     {"FileHead", model},
+                     {"Model", model},
+                     {"Motion1", kChestObjectMotions},
+                     {"FMrad", "0.5"},
+                     {"FMhig", "0.7"},
+                     {"FMslp", "45"},
+                     {"BOX", kChestOpenClip}});
+}
 
 CharaTableRows charaSampleRows() {
     CharaTableRows tables = CharaTableRows::empty();
@@ -128,6 +179,7 @@ CharaTableRows charaSampleRows() {
             base.push_back({column, clip});
         bases.push_back(base);
     }
+    appendChestObjectRows(charas, bases);
     tables.chara = charas;
     tables.charaBase = bases;
     tables.charaDiv = std::vector<XmlRow>{{{"BaseTag", "PC00A"},

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "testing/effect_data_writer.h"
 #include "testing/effect_pack_writer.h"
@@ -404,6 +405,54 @@ std::vector<std::uint8_t> sampleSpinBlock() {
     return buildParticleBlock(plan).bytes;
 }
 
+// The field's marker glows, each an effect of the field pack: a point that keeps emitting
+// sprites of its own size (centimetres, as the field places its effects), colour and render
+// type, which drift off a little, rise against a drag and fade in and out over their life. The
+// gimmicks' map effects (the kind table's effect settings) and the gathering points' glows:
+// 661 for rare finds, 662 for the others, 667 for a special gathering.
+struct MarkerGlow {
+    std::int32_t number;
+    const char* name;
+    std::uint16_t renderType;
+    float size;
+    std::uint32_t colour;  // alpha, red, green, blue
+    float rate;            // sprites a second
+    float lifetime;        // seconds
+    float lift;            // upward acceleration
+};
+constexpr MarkerGlow kMarkerGlows[] = {
+    {628, "628_marker_mist", 8, 60.0f, 0xC09060E0u, 6.0f, 2.0f, 10.0f},
+    {645, "645_marker_wall", 3, 80.0f, 0xA0A0C0FFu, 6.0f, 2.0f, 5.0f},
+    {661, "661_gather_rare", 7, 40.0f, 0xFFFFE8A0u, 12.0f, 1.5f, 30.0f},
+    {662, "662_gather_glow", 3, 30.0f, 0xA0C0FFD0u, 6.0f, 1.5f, 15.0f},
+    {667, "667_gather_special", 7, 45.0f, 0xFFD890FFu, 16.0f, 1.2f, 40.0f},
+    {759, "759_marker_light", 7, 35.0f, 0xFFFFF4C8u, 8.0f, 1.5f, 20.0f},
+    {761, "761_marker_light_b", 7, 35.0f, 0xFFC8F4FFu, 8.0f, 1.5f, 20.0f},
+};
+
+std::vector<std::uint8_t> sampleGlowBlock(const MarkerGlow& glow) {
+    ParticleGroupPlan group = sampleMovingGroup();
+    group.drawHeader =
+        sampleSpriteHeader(glow.renderType, kSampleRoundSlot, glow.size, glow.colour);
+    // Fade in over the first fifth of the life, out over the last third.
+    OperatorRecord fade;
+    fade.kind = 1;
+    fade.out = kMovingAlpha;
+    fade.in = kSpriteAgeOffset;
+    fade.life = kSpriteLifetimeOffset;
+    fade.curve = CurveRecord{.kind = 3, .p = {0.0f, 5.0f, -2.0f, 3.0f, 0.0f, 1.0f, -1.0f}};
+    group.modifiers = {operatorRecord(nestedOperator(8, kMovingColourAlpha, fade))};
+    group.motion = physicsMotionRecord({sampleTerm(0, 0.0f, glow.lift), sampleTerm(2)});
+    ParticleBlockPlan plan =
+        sampleEmittingPlan(group, sampleMovingCommands({1, 1}), EmissionShapeRecord{.kind = 10},
+                           glow.rate, 0, glow.lifetime, false);
+    ParticleSpawnerPlan& spawner = plan.spawners[0].plan;
+    spawner.valuePrograms[0] = constantScalarProgram(1.0f);  // mass
+    spawner.valuePrograms[2] = constantScalarProgram(0.8f);  // drag
+    spawner.velocityShape = EmissionShapeRecord{.kind = 3, .parameters = {0.25f * glow.size}};
+    return buildParticleBlock(plan).bytes;
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> effectPackSampleFiles() {
@@ -433,11 +482,11 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> effectPackSampleF
     std::vector<EffectIndexPack> index;
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> packFiles;
     for (const SamplePack& pack : packs) {
-        index.push_back({pack.path, pack.numbers});
         EffectPackPlan plan;
         plan.effects = pack.effects;
         plan.stem = pack.stem;
         plan.textures = sampleEffectTextures();
+        std::vector<std::optional<std::int32_t>> numbers = pack.numbers;
         // The field pack's effect k: k + 1 containers of one particle effect (a sprite group)
         // each, playing 1 + k/2 seconds, the later containers starting a quarter second apart.
         // The common pack's effects: the burst and the dust emit, then the trails, the mesh
@@ -472,6 +521,18 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> effectPackSampleF
             }
             plan.data.push_back(effectData(data));
         }
+        // The field pack's marker glows follow its own effects: one container each, running
+        // for as long as its emitter emits.
+        if (!common) {
+            for (const MarkerGlow& glow : kMarkerGlows) {
+                EffectDataPlan data;
+                data.containers[0].effects[0].block = sampleGlowBlock(glow);
+                plan.data.push_back(effectData(data));
+                plan.effects.push_back(glow.name);
+                numbers.push_back(glow.number);
+            }
+        }
+        index.push_back({pack.path, numbers});
         packFiles.emplace_back(std::string("Data/Win32/") + pack.path,
                                resourceChunkStream(effectPack(plan)));
     }

@@ -1,8 +1,9 @@
 // Writer of the effect packs of the sample data: the index "Saves/effect/eff_pack_list.xml" and
-// the two packs it names, "Data/Win32/Effect/000_common.vantor.gz" (effects 0 to 2 and 6) and
+// the two packs it names, "Data/Win32/Effect/000_common.vantor.gz" (effects 0 to 7) and
 // "Data/Win32/Effect/001_field.vantor.gz" (effects 100 to 102, 100 being the torch fire the
-// title's town stage places). Both packs carry the same texture set: slot 0 a 64 x 64 soft round
-// sprite, slot 1 a 128 x 64 sheet of eight frames in four columns and two rows. Deterministic.
+// title's town stage places, then the field's marker glows 628, 645, 661, 662, 667, 759 and
+// 761). Both packs carry the same texture set: slot 0 a 64 x 64 soft round sprite, slot 1 a
+// 128 x 64 sheet of eight frames in four columns and two rows. Deterministic.
 #pragma once
 
 #include <cstdint>

@@ -194,15 +194,25 @@ SampleModelSpec propFence() {
     return spec;
 }
 
+}  // namespace
+
+void appendChestShapes(SamplePart& wood, SamplePart& lock, std::uint8_t lidBone) {
+    appendBox(wood, propAt(0, 25.0f, 0), 90.0f, 50.0f, 60.0f);
+    SampleShapePlace lid = propAt(0, 60.0f, 0);
+    lid.bone = lidBone;
+    appendBox(wood, lid, 94.0f, 20.0f, 64.0f);
+    appendBox(lock, propAt(0, 48.0f, 32.0f), 14.0f, 16.0f, 6.0f);
+}
+
+namespace {
+
 SampleModelSpec propChest() {
     SampleModelSpec spec;
     spec.name = "chest";
     spec.bones = {{"root", -1, {0, 0, 0}}};
     SamplePart body = propPart(kTexChest);
-    appendBox(body, propAt(0, 25.0f, 0), 90.0f, 50.0f, 60.0f);
-    appendBox(body, propAt(0, 60.0f, 0), 94.0f, 20.0f, 64.0f);
     SamplePart lock = propPart(kTexCrystal);
-    appendBox(lock, propAt(0, 48.0f, 32.0f), 14.0f, 16.0f, 6.0f);
+    appendChestShapes(body, lock, 0);
     spec.parts = {body, lock};
     return spec;
 }
@@ -366,6 +376,30 @@ std::vector<PropSample> propSamples() {
     return props;
 }
 
+SampleTexture chestTexture(ChestLook look) {
+    // Wood with two bands: brown and gold, dark blue and silver, red lacquer and gold.
+    struct Colours {
+        PropRgb band, wood;
+    };
+    static constexpr Colours kLooks[] = {{{220, 180, 60}, {150, 84, 40}},
+                                         {{200, 206, 214}, {52, 70, 120}},
+                                         {{236, 196, 70}, {150, 36, 40}}};
+    const Colours c = kLooks[static_cast<std::size_t>(look)];
+    return propTexture(4, 4, [c](std::uint32_t x, std::uint32_t y) {
+        if ((x >= 3 && x <= 4) || (x >= 11 && x <= 12) || y < 1) return c.band;
+        return propShade(c.wood, static_cast<int>(propNoise(x, y, 11) % 18) - 9);
+    });
+}
+
+// A cyan crystal with white glints.
+SampleTexture crystalTexture() {
+    return propTexture(4, 4, [](std::uint32_t x, std::uint32_t y) {
+        if (propNoise(x, y, 9) > 236) return PropRgb{255, 255, 255};
+        return propMix(PropRgb{120, 240, 250}, PropRgb{60, 120, 230},
+                       static_cast<float>(y) / 15.0f);
+    });
+}
+
 std::vector<SampleTexture> propTextures() {
     std::vector<SampleTexture> set(kTexBrew + 1);
     // Light plaster with dark timber at the edges and across the middle.
@@ -413,18 +447,9 @@ std::vector<SampleTexture> propTextures() {
     });
     set[kTexLeaves] = propGrain({58, 132, 54}, 26, 7);
     set[kTexRock] = propGrain({128, 124, 118}, 22, 8);
-    // A cyan crystal with white glints.
-    set[kTexCrystal] = propTexture(4, 4, [](std::uint32_t x, std::uint32_t y) {
-        if (propNoise(x, y, 9) > 236) return PropRgb{255, 255, 255};
-        return propMix(PropRgb{120, 240, 250}, PropRgb{60, 120, 230},
-                       static_cast<float>(y) / 15.0f);
-    });
+    set[kTexCrystal] = crystalTexture();
     set[kTexIron] = propGrain({58, 58, 64}, 10, 10);
-    // Wood with two gold bands.
-    set[kTexChest] = propTexture(4, 4, [](std::uint32_t x, std::uint32_t y) {
-        if ((x >= 3 && x <= 4) || (x >= 11 && x <= 12) || y < 1) return PropRgb{220, 180, 60};
-        return propShade({150, 84, 40}, static_cast<int>(propNoise(x, y, 11) % 18) - 9);
-    });
+    set[kTexChest] = chestTexture(ChestLook::Plain);
     set[kTexBrew] = propGrain({90, 200, 80}, 30, 12);
     return set;
 }

@@ -24,6 +24,16 @@ std::vector<PropSample> propSamples();
 // The texture set every prop part's texture entry indexes.
 std::vector<SampleTexture> propTextures();
 
+// The chest's shapes, which the chest prop and the chest objects' model share: the wooden body
+// and lid into the first part (the lid, the top 20 cm above the hinge height of 50 cm, bound to
+// lidBone, the rest to bone 0), the lock plate on the front into the second.
+void appendChestShapes(SamplePart& wood, SamplePart& lock, std::uint8_t lidBone);
+// The chest's wood with its two bands (the prop's is Plain), and the props' crystal: the
+// chest's lock and the gathering point's spikes.
+enum class ChestLook : std::uint8_t { Plain, Rare, Noble };
+SampleTexture chestTexture(ChestLook look);
+SampleTexture crystalTexture();
+
 enum class SkySampleKind : std::uint8_t { DayClear, DayCloudy, Night, FarHills };
 // The sky layer's model (the dome, or the ring of far hills) and its texture set.
 SampleModelSpec skySampleModel(SkySampleKind kind);

@@ -1,7 +1,7 @@
 // Writes the writer-made files of sample-data/ into a folder, or (with --compare) regenerates
 // them into a temporary folder and checks that the given folder holds the same bytes, or (with
 // --corpus) writes the fuzz corpus seeds made of the sample field map's files, the leader's model,
-// leap and tables and event 4's files.
+// leap and tables, event 4's files and the footstep table.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +28,7 @@
 #include "testing/gen/boot_table_samples.h"
 #include "testing/gen/chara_model_samples.h"
 #include "testing/gen/chara_table_writer.h"
+#include "testing/gen/chest_object_samples.h"
 #include "testing/gen/data_step_sample_writer.h"
 #include "testing/gen/effect_pack_sample.h"
 #include "testing/gen/event_sample_writer.h"
@@ -199,12 +200,20 @@ SampleBytes peopleSample() {
     return z64test::writeNpcCache(file);
 }
 
-// Two footstep areas on the first field map: a cylinder and a turned box.
-SampleBytes footstepSample() {
+// The footstep area beside map 20's entry (20, 0, 10) m: a 4 m square round (17, 0, 5) m, clear
+// of the chest at (12, 0, 8) m and the rock at (20, 0, 15) m, where a step sounds as sound 274
+// (bank_se03's cue 18) instead of the map's 273.
+constexpr int kPlainFootstepMap = 20;
+constexpr int kPlainFootstepSound = 274;
+
+// Two footstep areas on the first field map, a cylinder and a turned box, and one on map 20.
+std::string footstepText() {
     const char* map = vantor::tagEnumeration(vantor::TagList::FieldMap).tables[0].rows[0];
     const vantor::TagTable& ses = vantor::tagEnumeration(vantor::TagList::Se).tables[0];
     if (vantor::fieldMapTagToIndex(map) != 0 || vantor::seTagToIndex(ses.rows[1]) < 0)
         throw std::runtime_error("no field map or sound tag for the footstep areas");
+    const std::string plain = z64test::sampleTag(vantor::TagList::FieldMap, kPlainFootstepMap);
+    const std::string step = z64test::sampleTag(vantor::TagList::Se, kPlainFootstepSound);
     const std::vector<z64test::XmlRow> rows = {
         {{"field_map_tag", map},
          {"form", "1"},
@@ -226,8 +235,18 @@ SampleBytes footstepSample() {
          {"size_y", "2"},
          {"size_z", "3"},
          {"se", ses.rows[1]}},
+        {{"field_map_tag", plain},
+         {"form", "0"},
+         {"odir", "0"},
+         {"pos_x", "17"},
+         {"pos_y", "0"},
+         {"pos_z", "5"},
+         {"size_x", "4"},
+         {"size_y", "2"},
+         {"size_z", "4"},
+         {"se", step}},
     };
-    return codedText(z64test::xmlTableText(rows, "footstep", "Data"));
+    return z64test::xmlTableText(rows, "footstep", "Data");
 }
 
 // The five marquee kinds with our own wording, always posted.
@@ -410,6 +429,7 @@ std::vector<SampleFile> sampleFiles() {
     for (auto& [path, bytes] : z64test::charaTableSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::modelShaderSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::charaModelSampleFiles()) files.push_back({path, bytes});
+    for (auto& [path, bytes] : z64test::chestObjectSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::skySampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::loadingIconSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::bootTableSampleFiles()) files.push_back({path, bytes});
@@ -422,7 +442,7 @@ std::vector<SampleFile> sampleFiles() {
     for (auto& [path, bytes] : z64test::balloonSelectSampleFiles()) files.push_back({path, bytes});
     files.push_back({"Saves/effect/eff_pack_data.xml.e", effectPackTableSample()});
     files.push_back({"Saves/FieldMap/npc/fm_data_npc.dat", peopleSample()});
-    files.push_back({"Saves/FieldMap/footstep/footstep.xml.e", footstepSample()});
+    files.push_back({"Saves/FieldMap/footstep/footstep.xml.e", codedText(footstepText())});
     files.push_back({"Saves/FieldMap/marquee/Marquee.xml.e", marqueeSample()});
     for (SampleFile& file : eventManagementSamples()) files.push_back(std::move(file));
     for (SampleFile& file : fieldSoundSamples()) files.push_back(std::move(file));
@@ -490,6 +510,8 @@ bool writeCorpus(const fs::path& corpus) {
     for (auto& [name, bytes] : z64test::leaderCorpusSeeds())
         seeds.push_back({name.ends_with(".m9v") ? "model" : "motion", name, std::move(bytes)});
     seeds.push_back({"chara_tables", "sample_field", z64test::charaTableCorpusSeed()});
+    // The footstep table as the field tables' target reads it: its text, the other parts absent.
+    seeds.push_back({"field_xml_tables", "sample_footsteps", textBytes(footstepText())});
     for (const z64test::FieldMapCorpusFile& f : seeds) {
         const fs::path folder = f.valid ? corpus / f.target / "valid" : corpus / f.target;
         ok = writeSampleFile(folder / f.name, f.bytes) && ok;

@@ -46,6 +46,11 @@ constexpr int kJumpCue = 287 - 256;
 constexpr int kSwingCue = 289 - 256;
 constexpr int kSplashCue = 378 - 256;
 constexpr int kRunRustleCue = 220 - 128;
+// The gimmicks' cues: a chest's opening (270), the pick-up at a gathering point (293) and a step
+// in map 20's footstep area beside the entry (274).
+constexpr int kChestOpenCue = 270 - 256;
+constexpr int kAreaStepCue = 274 - 256;
+constexpr int kPickUpCue = 293 - 256;
 // Voice series 11's phrases: the wand swing (846, 847), the jump (852..857) and the long idle
 // (916, 917); its other entries are empty.
 constexpr int kSeriesElevenPhrases[] = {846, 847, 852, 853, 854, 855, 856, 857, 916, 917};
@@ -190,6 +195,37 @@ z64test::SoundBankCue noiseCue(double seconds, float level, std::uint32_t seed, 
     return cue;
 }
 
+// A chest's lid: a dull creak that falls as the lid turns back on its hinge, then the knock of
+// the lid against its stop.
+z64test::SoundBankCue chestOpenCue() {
+    Mix mix(kBankRate, 0.5);
+    mix.noise(0.0, 0.36, 0.3f, 0x43480001u, 0.06f);
+    for (int k = 0; k < 6; ++k)
+        mix.note(0.05 * k, 0.07, midi(52 - k), 0.12f, {1.0f, 0.0f, 0.4f, 0.0f, 0.25f}, 0.01, 0.03);
+    mix.note(0.34, 0.14, midi(43), 0.45f, {1.0f, 0.6f, 0.2f}, 0.002, 0.11);
+    mix.noise(0.34, 0.06, 0.4f, 0x43480002u, 0.4f);
+    z64test::SoundBankEntry entry;
+    entry.sampleRate = kBankRate;
+    entry.samples = mix.pcm();
+    z64test::SoundBankCue cue;
+    cue.entries = {entry};
+    return cue;
+}
+
+// The pick-up: a rustle of leaves and a small rising chime.
+z64test::SoundBankCue pickUpCue() {
+    Mix mix(kBankRate, 0.32);
+    mix.noise(0.0, 0.14, 0.3f, 0x50550001u, 0.35f);
+    mix.note(0.1, 0.1, midi(84), 0.35f, {1.0f, 0.25f}, 0.004, 0.06);
+    mix.note(0.17, 0.15, midi(91), 0.3f, {1.0f, 0.25f}, 0.004, 0.12);
+    z64test::SoundBankEntry entry;
+    entry.sampleRate = kBankRate;
+    entry.samples = mix.pcm();
+    z64test::SoundBankCue cue;
+    cue.entries = {entry};
+    return cue;
+}
+
 // A bank of numbered cues; the cues not given are absent.
 z64test::SoundBank bankOf(const std::vector<std::pair<int, z64test::SoundBankCue>>& cues) {
     z64test::SoundBank bank;
@@ -223,17 +259,21 @@ bool writeBanks(const fs::path& se) {
                            {kRunRustleCue, noiseCue(0.12, 0.25f, 0x52550001u, 0.5f)}}));
     // The cues the program reaches: 0, 1, 2 and 5 (sounds 256, 257, 258 and 261 of the pad
     // cursor and the title), 15 (the title's sound 271), 81 (the money sound, 337), and on the
-    // field 17 (map 20's footsteps and landing, 273), 31 (the jump, 287), 33 (the wand's swing,
-    // 289) and 122 (the splash of a step in the rain, 378).
+    // field 14 (a chest's opening, 270), 17 (map 20's footsteps and landing, 273), 18 (a step in
+    // its footstep area, 274), 31 (the jump, 287), 33 (the wand's swing, 289), 37 (the pick-up
+    // at a gathering point, 293) and 122 (the splash of a step in the rain, 378).
     ok &= saveBank(se, "bank_se03",
                    bankOf({{0, toneCue({88}, 0.045, pure, 0.02)},
                            {1, toneCue({81, 88}, 0.06, bright, 0.05)},
                            {2, toneCue({76, 69}, 0.07, hollow, 0.05)},
                            {5, toneCue({72, 76, 79, 84}, 0.07, bright, 0.15)},
+                           {kChestOpenCue, chestOpenCue()},
                            {15, toneCue({79, 86, 91}, 0.09, pure, 0.3)},
                            {kFootstepCue, noiseCue(0.09, 0.6f, 0x53540001u, 0.15f)},
+                           {kAreaStepCue, noiseCue(0.11, 0.5f, 0x53540002u, 0.55f)},
                            {kJumpCue, toneCue({62, 69, 76}, 0.04, pure, 0.05)},
                            {kSwingCue, noiseCue(0.25, 0.45f, 0x53570001u, 0.3f)},
+                           {kPickUpCue, pickUpCue()},
                            {81, toneCue({83, 88}, 0.07, bright, 0.2)},
                            {kSplashCue, noiseCue(0.15, 0.35f, 0x53500001u, 0.75f)}}));
     return ok;

@@ -68,11 +68,13 @@ TEST(SoundGen, BanksPassTheBankCheckAndHoldTheProgramsCues) {
         EXPECT_TRUE(msnd::getBankCue(bank.pair, 0, &cue));
     }
     // The cursor and title cues of bank_se03 (0, 1, 2, 5), the menu's (15), the money sound's
-    // (81), the field's footstep and landing (17, sound 273), jump (31, 287), wand swing (33,
-    // 289) and rain splash (122, 378), and bank_se02's run rustle (92, sound 220): each a short
-    // wave of its own.
+    // (81), the field's chest opening (14, sound 270), footstep and landing (17, 273), step in
+    // map 20's footstep area (18, 274), jump (31, 287), wand swing (33, 289), pick-up (37, 293)
+    // and rain splash (122, 378), and bank_se02's run rustle (92, sound 220): each a short wave
+    // of its own.
     const std::pair<const char*, std::vector<std::uint32_t>> kCues[] = {
-        {"bank_se03", {0u, 1u, 2u, 5u, 15u, 17u, 31u, 33u, 81u, 122u}}, {"bank_se02", {92u}}};
+        {"bank_se03", {0u, 1u, 2u, 5u, 14u, 15u, 17u, 18u, 31u, 33u, 37u, 81u, 122u}},
+        {"bank_se02", {92u}}};
     std::set<Bytes> waves;
     for (const auto& [name, cues] : kCues) {
         BankFiles bank;

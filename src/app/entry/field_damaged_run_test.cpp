@@ -141,6 +141,26 @@ protected:
         return places;
     }
 
+    // No step of the footstep area's own sound (274): the map's set (273) only.
+    void expectMapStepsOnly() const {
+        bool mapSteps = false;
+        for (const std::string& line : trace) {
+            EXPECT_EQ(line.find("playSeAt 274 "), std::string::npos) << line;
+            mapSteps = mapSteps || line.find("playSeAt 273 ") != std::string::npos;
+        }
+        EXPECT_TRUE(mapSteps);
+    }
+
+    // The chest's hint, its opening to state 2 and its item, then the gathering's items.
+    void expectChestAndGathering() const {
+        EXPECT_TRUE(tracedInField(trace, "field hint 0 icons 11 -1"));
+        EXPECT_TRUE(tracedInField(trace, "field state push 26"));
+        EXPECT_TRUE(tracedInField(trace, "field gimmick 0 state 2 active 0 visible 1"));
+        EXPECT_TRUE(tracedInField(trace, "field basket 1"));
+        EXPECT_TRUE(tracedInField(trace, "field state push 18"));
+        EXPECT_TRUE(tracedInField(trace, "field basket 3"));
+    }
+
     std::vector<PlayerLine> players;
 };
 
@@ -236,6 +256,39 @@ TEST_F(FieldDamagedRun, EventScriptJunk) {
         << "the leader moved with the stick let go";
     EXPECT_NE(std::pair(later.x, later.z), std::pair(walked.x, walked.z))
         << "the stick did not move the leader";
+}
+
+
+// The footstep areas missing, then of no format: the loading step names the table once and the
+// other steps still load; on map 20 every step sounds the map's footstep set, also where the
+// golden run crosses the area beside the entry, and the chest and the gathering point still give
+// their items.
+TEST_F(FieldDamagedRun, FootstepTableMissing) {
+    std::error_code error;
+    ASSERT_TRUE(fs::remove(game / "Saves/FieldMap/footstep/footstep.xml.e", error)) << error;
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectNamedOnce("data table", "ROOT:Saves/FieldMap/footstep/footstep.xml.e", "missing");
+    expectMapStepsOnly();
+    expectChestAndGathering();
+}
+
+TEST_F(FieldDamagedRun, FootstepTableJunk) {
+    ASSERT_NO_FATAL_FAILURE(junk("Saves/FieldMap/footstep/footstep.xml.e"));
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectNamedOnce("data table", "ROOT:Saves/FieldMap/footstep/footstep.xml.e", "not of its format");
+    expectMapStepsOnly();
+    expectChestAndGathering();
+}
+
+// The chest's model missing: the object is named once and left out; the chest still shows its
+// hint, opens, gives its item and goes inactive without its object.
+TEST_F(FieldDamagedRun, ChestModelMissing) {
+    std::error_code error;
+    ASSERT_TRUE(fs::remove(game / "Data/Win32/Chara/OBJ_CHEST/obj_chest.vantor.gz", error))
+        << error;
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectNamedOnce("character model package", "RES:Chara/OBJ_CHEST/obj_chest.vantor.gz", "missing");
+    expectChestAndGathering();
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ foreach(case Playback Recording SlowedBootAndMapLoad)
            COMMAND z64_field_run_tests --gtest_brief=1 --gtest_filter=FieldRun.${case})
   set_tests_properties(z64_field_run_${name} PROPERTIES TIMEOUT ${z64_field_run_timeout})
 endforeach()
-foreach(case LeaderMotionsJunk LeaderWithoutFieldBody MapWithoutCollision EventScriptJunk)
+foreach(case LeaderMotionsJunk LeaderWithoutFieldBody MapWithoutCollision EventScriptJunk
+             FootstepTableMissing FootstepTableJunk ChestModelMissing)
   string(REGEX REPLACE "([a-z])([A-Z])" "\\1_\\2" name ${case})
   string(TOLOWER ${name} name)
   add_test(NAME z64_field_damaged_run_${name}

@@ -1,4 +1,4 @@
-// The reward bundles' services over the item templates and the field's gimmick manager.
+// The reward bundles' services over the item templates and the field's gimmick core.
 #include "app/entry/reward_services_impl.h"
 
 #include <cstdint>
@@ -20,7 +20,7 @@ bool RewardServicesImpl::giveTemplateItem(std::int32_t id, std::vector<vantor::I
 }
 
 void RewardServicesImpl::refreshAllGimmicks() {
-    if (FMGimmickCore* core = FMGimmickCore::instance()) core->refresh(-1);
+    if (FMGimmickCore* core = FMGimmickCore::instance()) core->rebuild(-1);
 }
 
 void installRewardServices() { setRewardServices(&g_rewardServices); }

@@ -1,6 +1,6 @@
-// The reward services over the item templates and the field's gimmick manager: installed and
-// removed, a gift template's item (also through a gift bundle), and the gimmick refresh only
-// while a manager exists.
+// The reward services over the item templates and the field's gimmick core: installed and
+// removed, a gift template's item (also through a gift bundle), and the gimmick refresh, a
+// rebuild of the current map from the stored states while a core exists.
 #include "app/entry/reward_services_impl.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +12,15 @@
 #include "data/items/item_data.h"
 #include "data/items/item_instance.h"
 #include "data/items/item_records.h"
+#include "field/data/fm_data_gimmick.h"
+#include "field/data/fm_data_infomation.h"
+#include "field/gimmick/fm_gimmick.h"
 #include "field/gimmick/gimmick_core.h"
+#include "field/world/current_field_map.h"
 #include "platform/win32/win32.h"
 #include "save/achievement/reward_bundles.h"
 #include "save/achievement/reward_services.h"
+#include "save/state/field_state.h"
 #include "save/state/user_data_item.h"
 
 namespace {
@@ -41,14 +46,49 @@ TEST(RewardServicesImpl, InstallsAndAnswersFromTheTemplatesAndTheField) {
         vantor::ItemData::destroy();
 
         FMGimmickCore::destroy();
-        rewardServices().refreshAllGimmicks();  // no manager: nothing to refresh
-        FMGimmickCore::create();
-        rewardServices().refreshAllGimmicks();
-        EXPECT_EQ(FMGimmickCore::instance()->refreshCount(), 1);
-        EXPECT_EQ(FMGimmickCore::instance()->lastRefreshGroup(), -1);
-        FMGimmickCore::destroy();
+        rewardServices().refreshAllGimmicks();  // no core: nothing to rebuild
     }
     EXPECT_FALSE(rewardServicesInstalled());
+}
+
+// The refresh rebuilds the current map's gimmicks from the user data: a box stored as opened
+// after it was placed comes back open.
+TEST(RewardServicesImpl, TheGimmickRefreshRebuildsTheCurrentMapFromTheStoredStates) {
+    constexpr std::int32_t kMap = 21;
+    constexpr std::int32_t kParams[5] = {-1, 0, 0, 0, 0};
+    // clang-format off
+    const FMGimmickPlacement placements[] = {
+        {0, -1, 0.0f, 100, {0.0f, 0.0f, 0.0f}, {-1.0f, -1.0f, -1.0f}, -1, -1, -1, -1, 0, 1, 0, 0,
+         kParams, nullptr, nullptr, nullptr, -1, 0},
+        {-1, -1, 0.0f, 0, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1, -1, -1, -1, 0, 0, 0, 0,
+         nullptr, nullptr, nullptr, nullptr, -1, 0}};
+    // clang-format on
+    ScopedRewardServices scope;
+    resetFieldMap();
+    FMDataGimmick kinds;
+    kinds.load();
+    FMDataInfomation information;
+    information.load();
+    information.mapInfoForTest(kMap)->gimmicks = placements;
+    setCurrentFieldMap(kMap, information.getAreaKind(kMap));
+    FMGimmickCore::destroy();
+    FMGimmickCore::create();
+    FMGimmickCore* core = FMGimmickCore::instance();
+    core->createMapGimmicks(kMap);
+    ASSERT_TRUE(core->activateMap(kMap, -1));
+    ASSERT_NE(core->findGimmick(0), nullptr);
+    EXPECT_EQ(core->findGimmick(0)->state, 0);
+    EXPECT_TRUE(core->findGimmick(0)->isActive());
+
+    setFieldGimmick(kMap, 0, 0, 1, 2, 0);  // opened: inactive, shown, state 2
+    rewardServices().refreshAllGimmicks();
+    ASSERT_NE(core->findGimmick(0), nullptr);
+    EXPECT_EQ(core->findGimmick(0)->state, 2);
+    EXPECT_FALSE(core->findGimmick(0)->isActive());
+
+    FMGimmickCore::destroy();
+    clearCurrentFieldMap();
+    resetFieldMap();
 }
 
 TEST(RewardServicesImpl, AGiftBundleGivesTheTemplatesItem) {

@@ -1,7 +1,9 @@
 // The character tables' load over coded fixture files: row limits and empty rows, the converted
-// columns, divisions, effects, parts, weapons, sounds, failing steps and the quit request.
+// columns, divisions, effects, parts, weapons, sounds, failing steps and the quit request; and
+// the sample tables' chest objects and pick-up.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "event/chara/chara_data_table.h"
 #include "system/files/data/coded_file_test_support.h"
 #include "testing/chara_table_writer.h"
+#include "testing/known_answer.h"
 
 namespace chara_data_load_test {
 
@@ -355,6 +358,52 @@ TEST_F(CharaDataLoadTest, SoundEffectsGoToTheirModelsCharactersAndMotions) {
         collectCharaSoundEffects(c.chara, c.model, c.motion, out);
         EXPECT_EQ(out, c.expected) << c.chara << " " << c.model << " " << c.motion;
     }
+}
+
+// The sample tables of sample-data/ as the loader reads them: the chest objects (characters
+// 615, 616 and 641) over one model row whose first motion file is the lid's opening, each with a
+// look of its own, and the leader's pick-up in its two parts.
+TEST_F(CharaDataLoadTest, TheSampleTablesGiveTheChestObjectsTheirModelAndTheLeaderItsPickUp) {
+    namespace fs = std::filesystem;
+    const fs::path from = z64test::sourceRoot() / "sample-data" / "Saves" / "chara";
+    fs::create_directories(folder / "Saves" / "chara");
+    for (const fs::directory_entry& file : fs::directory_iterator(from)) {
+        if (file.is_regular_file())
+            fs::copy_file(file.path(), folder / "Saves" / "chara" / file.path().filename());
+    }
+    ASSERT_TRUE(table->load());
+    const std::int32_t chest = charaModelIdOf(615);
+    EXPECT_EQ(chest, base("CHARA_BASE_MON172"));
+    std::vector<std::string> looks;
+    for (const std::int32_t id : {615, 616, 641}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(charaModelIdOf(id), chest);
+        looks.push_back(getCharaRow(id)->loadTexture);
+        EXPECT_FALSE(looks.back().empty());
+    }
+    EXPECT_NE(looks[0], looks[1]);
+    EXPECT_NE(looks[1], looks[2]);
+    EXPECT_NE(looks[0], looks[2]);
+    const CharaBaseRow* row = getCharaBaseRow(chest);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->directory, "Chara/OBJ_CHEST");
+    EXPECT_EQ(row->model, "obj_chest");
+    EXPECT_FALSE(row->motion1.empty());
+    EXPECT_EQ(row->motionFiles[motion("MOTION_BOX")], "open");
+    EXPECT_GT(row->fmRad, 0.0f);
+
+    const std::int32_t leader = charaModelIdOf(0);
+    const std::int32_t pick = motion("MOTION_PICK");
+    ASSERT_EQ(pick, 60);
+    EXPECT_EQ(getCharaBaseRow(leader)->motionFiles[pick], "pick");
+    const CharaMotionDiv* parts = getMotionDivs(leader, pick);
+    ASSERT_NE(parts, nullptr);
+    EXPECT_FLOAT_EQ(parts[0].start, 0.0f);
+    EXPECT_FLOAT_EQ(parts[0].end, 0.6f);
+    EXPECT_FALSE(parts[0].loop);
+    EXPECT_FLOAT_EQ(parts[1].start, 0.6f);
+    EXPECT_FLOAT_EQ(parts[1].end, 1.1f);
+    EXPECT_FALSE(parts[1].loop);
 }
 
 TEST_F(CharaDataLoadTest, AFailingStepStopsTheLoadAndEarlierRowsStay) {

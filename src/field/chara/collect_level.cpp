@@ -2,6 +2,8 @@
 #include "field/chara/collect_level.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 FMCollectLevelManager* FMCollectLevelManager::create() {
     if (FMCollectLevelManager* keeper = instance()) return keeper;
@@ -35,3 +37,10 @@ bool collectLevelExists() { return FMCollectLevelManager::instance() != nullptr;
 void FMCollectLevelManager::initialize() { calls.add("initialize"); }
 
 void FMCollectLevelManager::update(float /*dt*/) { calls.add("update"); }
+
+void FMCollectLevelManager::addPoints(float amount) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(amount));
+    calls.add(std::string("addPoints ") + text);
+    m_points += amount;
+}

@@ -27,6 +27,8 @@ public:
     void restartForArea();
     // level := n clamped to -1..4.
     void setLevel(std::int32_t n);
+    // Recorded ("addPoints 1"); the amount is added to the meter (no level change yet).
+    void addPoints(float amount);
     // Recorded.
     void initialize();
     void update(float dt);

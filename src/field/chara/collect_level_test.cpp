@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(CollectLevel, KeeperLifeAndLevels) {
@@ -34,6 +37,23 @@ TEST(CollectLevel, KeeperLifeAndLevels) {
     EXPECT_FALSE(collectLevelExists());
     EXPECT_EQ(getCollectLevel(), 0);
     FMCollectLevelManager::destroy();  // nothing to delete
+}
+
+TEST(CollectLevel, PointsAddUpOnTheMeterAndAreRecordedWithoutMovingTheLevel) {
+    FMCollectLevelManager::destroy();
+    FMCollectLevelManager* keeper = FMCollectLevelManager::create();
+    ASSERT_NE(keeper, nullptr);
+    keeper->restartForArea();
+    keeper->addPoints(1.0f);
+    keeper->addPoints(0.5f);
+    EXPECT_EQ(keeper->points(), 1.5f);
+    EXPECT_EQ(keeper->calls.lines(), (std::vector<std::string>{"addPoints 1", "addPoints 0.5"}));
+    EXPECT_EQ(getCollectLevel(), 0);
+    keeper->restartForArea();
+    EXPECT_EQ(keeper->points(), 1.5f) << "an area restart keeps the meter";
+    keeper->reset();
+    EXPECT_EQ(keeper->points(), 0.0f);
+    FMCollectLevelManager::destroy();
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "camera/camera/camera_chara.h"
 #include "camera/camera/util_move.h"
 #include "field/chara/fm_character_event.h"
+#include "field/chara/fm_element.h"
 #include "scene/curve/envelope.h"
 
 class Chara;
@@ -56,15 +57,6 @@ struct FMRawMotion {
     float frame = 0.0f;
     float speed = 1.0f;
     std::uint8_t loop = 0;
-};
-
-// The field element base: an enabled byte.
-class FMIElement {
-public:
-    virtual ~FMIElement() = default;
-    virtual bool isEnabled() const { return enabled != 0; }
-    virtual void setEnabled(bool on) { enabled = on ? 1 : 0; }
-    std::uint8_t enabled = 1;
 };
 
 class FMICharacter : public FMIElement, public CameraFieldChara {

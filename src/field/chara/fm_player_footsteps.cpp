@@ -7,6 +7,7 @@
 #include "field/chara/fm_player.h"
 #include "field/data/fm_data_infomation.h"
 #include "field/env/environment_manager.h"
+#include "field/gimmick/fm_gimmick.h"
 #include "field/gimmick/gimmick_core.h"
 #include "field/world/current_field_map.h"
 #include "field/world/field_mode_link.h"
@@ -74,8 +75,10 @@ bool FMPlayer::updateFootsteps(float dt) {
 
 std::int32_t FMPlayer::footstepSe(std::int32_t kind, std::int32_t foot) const {
     if (const FMGimmickCore* gimmicks = FMGimmickCore::instance()) {
-        if (const FMFootstepArea* area = gimmicks->findFootstepArea(getPosition(), collisionRadius))
-            return area->soundId;
+        if (const FMGimmick* area = gimmicks->findFootstepArea(getPosition(), collisionRadius)) {
+            const std::int32_t* sound = area->getParameters();
+            return sound != nullptr ? sound[0] : -1;
+        }
     }
     const FMDataInfomation* table = FMDataInfomation::instance();
     const FMFootstepRow* row =

@@ -15,6 +15,8 @@
 #include "event/chara/chara_weapon_holder.h"
 #include "field/chara/fm_character_core.h"
 #include "field/chara/fm_player_test_support.h"
+#include "field/data/fm_data_gimmick.h"
+#include "field/data/footstep_table.h"
 #include "field/element/fm_effect_core.h"
 #include "field/env/environment_manager.h"
 #include "field/gimmick/gimmick_core.h"
@@ -44,10 +46,23 @@ std::vector<int> placedIds(const std::vector<std::string>& lines) {
 
 class PlayerFootstepTest : public FieldPlayerTest {
 protected:
+    void SetUp() override {
+        FieldPlayerTest::SetUp();
+        kinds.load();
+    }
     void TearDown() override {
         FMGimmickCore::destroy();
         FieldPlayerTest::TearDown();
     }
+    // The areas placed on the map as the gimmick core places them on entry.
+    static void placeAreas(const std::vector<FieldFootstepArea>& rows) {
+        FMGimmickCore::destroy();
+        FMGimmickCore::create();
+        FMGimmickCore::instance()->createFootstepAreas(kMap, rows);
+        ASSERT_TRUE(FMGimmickCore::instance()->activateMap(kMap, -1));
+    }
+
+    FMDataGimmick kinds;
 };
 
 TEST_F(PlayerFootstepTest, StepsFollowTheMotionTheGroundAndTheWeather) {
@@ -96,16 +111,21 @@ TEST_F(PlayerFootstepTest, StepsFollowTheMotionTheGroundAndTheWeather) {
         {"footstep area: walk", kWalk, 100, 0, 1.0f, -1, 0, true, kAreaSound, 1, false},
         {"footstep area: run", kRun, 100, 0, 0.43f, -1, 0, true, kAreaSound, 1, false},
     };
-    FMGimmickCore::create();
-    FMFootstepArea area;
-    area.position = {1000.0f, 0.0f, 500.0f, 0.0f};
-    area.size = {200.0f, 100.0f, 200.0f, 0.0f};
-    area.soundId = kAreaSound;
-    FMGimmickCore::instance()->footstepAreas.push_back(area);
+    // A cylinder 2 m across at (10, 0, 5) m.
+    FieldFootstepArea area;
+    area.form = 1;
+    area.posX = 10.0f;
+    area.posZ = 5.0f;
+    area.sizeX = 2.0f;
+    area.sizeY = 1.0f;
+    area.sizeZ = 2.0f;
+    area.se = kAreaSound;
+    placeAreas({area});
+    const Vector4 inArea{1000.0f, 0.0f, 500.0f, 0.0f};
     EnvironmentManager environment;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        player.setPosition(c.inArea ? area.position : Vector4{0.0f, 0.0f, 0.0f, 0.0f});
+        player.setPosition(c.inArea ? inArea : Vector4{0.0f, 0.0f, 0.0f, 0.0f});
         setCurrentFieldEnvironment(c.sky >= 0 ? &environment : nullptr);
         environment.setMap(c.envMap, 0);
         environment.setSkyPresetNow(c.sky);
@@ -152,14 +172,14 @@ TEST_F(PlayerFootstepTest, AStepPlaysAtHalfVolumeAtThePlayerInPlaceOfTheLastOne)
 }
 
 TEST_F(PlayerFootstepTest, AnAreaOverridesBothGaitsAndFeetOnlyWhereItHoldsThePlayer) {
-    FMGimmickCore::create();
-    FMFootstepArea box;
-    box.shape = 0;
-    box.position = {0.0f, 0.0f, 0.0f, 0.0f};
-    box.size = {400.0f, 100.0f, 100.0f, 0.0f};  // long along x before its turn
-    box.rotation = 1.5707964f;                  // a quarter turn: long along z
-    box.soundId = 301;
-    FMGimmickCore::instance()->footstepAreas.push_back(box);
+    FieldFootstepArea box;
+    box.form = 0;
+    box.sizeX = 4.0f;  // long along x before its turn
+    box.sizeY = 1.0f;
+    box.sizeZ = 1.0f;
+    box.odir = 90.0f;  // a quarter turn: long along z
+    box.se = 301;
+    placeAreas({box});
     player.collisionRadius = 30.0f;
     struct Case {
         Vector4 at;

@@ -242,7 +242,7 @@ void FMDataCollect::selectActivePoints(std::int32_t map, std::vector<std::int32_
     for (std::int32_t i = 0; i < kGatherPointCount; ++i) {
         const GatherPoint& point = m_points[i];
         if (point.map != map) continue;
-        const std::int32_t state = core != nullptr ? core->getTreasureState(map, i) : -1;
+        const std::int32_t state = core != nullptr ? core->getGatherPointState(map, i) : -1;
         if (point.weatherOnly != 0 && !fm_data_collect::maskHolds(point.weatherOnly, bit)) continue;
         if (point.weatherNot != 0 && fm_data_collect::maskHolds(point.weatherNot, bit)) continue;
         const std::int32_t group = fm_data_collect::groupOfPeriod(point, period);
@@ -271,7 +271,7 @@ void FMDataCollect::selectActivePoints(std::int32_t map, std::vector<std::int32_
             continue;
         }
         out.push_back(current.index);
-        if (core != nullptr) core->setTreasureState(map, current.index, 1);
+        if (core != nullptr) core->setGatherPointState(map, current.index, 1);
         candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(at));
         if (singleShot) break;
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -550,7 +551,7 @@ TEST_F(GatherTest, RainOnMapTwentyPlacesPointTwoAndClearWeatherPointOne) {
         SCOPED_TRACE(c.preset);
         FMGimmickCore::destroy();
         FMGimmickCore::create();
-        FMGimmickCore::instance()->addTreasureMap(20);
+        FMGimmickCore::instance()->addGatherMap(20);
         sky(20, c.preset);
         win32::srand(7);
         std::vector<std::int32_t> out = select(20);
@@ -558,25 +559,25 @@ TEST_F(GatherTest, RainOnMapTwentyPlacesPointTwoAndClearWeatherPointOne) {
         EXPECT_EQ(out, c.placed);
         // Chance-placed points take state 1.
         for (std::int32_t i : c.placed)
-            EXPECT_EQ(FMGimmickCore::instance()->getTreasureState(20, i), 1);
+            EXPECT_EQ(FMGimmickCore::instance()->getGatherPointState(20, i), 1);
     }
     // Point 10 is guaranteed once rumor 292 is done, and takes no state.
     setRumorStatus(292, kRumorStatusDone);
     FMGimmickCore::destroy();
     FMGimmickCore::create();
-    FMGimmickCore::instance()->addTreasureMap(20);
+    FMGimmickCore::instance()->addGatherMap(20);
     table->pointForTest(10)->chance = 100;
     keepOnly(20, {0, 1, 2, 10});
     const std::vector<std::int32_t> out = select(20);
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out[0], 10);
-    EXPECT_EQ(FMGimmickCore::instance()->getTreasureState(20, 10), -1);
+    EXPECT_EQ(FMGimmickCore::instance()->getGatherPointState(20, 10), -1);
 }
 
 TEST_F(GatherTest, TheLimitStopsGuaranteedPointsInIndexOrderAndAMapWithoutARecordPlacesNothing) {
     clearRows();
     FMGimmickCore::create();
-    FMGimmickCore::instance()->addTreasureMap(20);
+    FMGimmickCore::instance()->addGatherMap(20);
     point(3, 20, 20, 100);  // by chance, first in index order
     guaranteed(5, 20, 10);
     guaranteed(6, 20, 11);
@@ -596,11 +597,11 @@ TEST_F(GatherTest, TheLimitStopsGuaranteedPointsInIndexOrderAndAMapWithoutARecor
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bonus);
         bonus.sums[20] = c.bonus;
-        FMGimmickCore::instance()->setTreasureState(20, 3, 0);
+        FMGimmickCore::instance()->setGatherPointState(20, 3, 0);
         EXPECT_EQ(select(20), c.placed);
-        EXPECT_EQ(FMGimmickCore::instance()->getTreasureState(20, 5), -1);
+        EXPECT_EQ(FMGimmickCore::instance()->getGatherPointState(20, 5), -1);
     }
-    EXPECT_EQ(FMGimmickCore::instance()->getTreasureState(20, 3), 1);
+    EXPECT_EQ(FMGimmickCore::instance()->getGatherPointState(20, 3), 1);
 
     // No record: limit 0 and nothing placed, not even a guaranteed point.
     for (const std::int32_t map : {-1, 336, 1000}) {
@@ -643,13 +644,13 @@ TEST_F(GatherTest, PeriodGroupsSingleShotAndSkipStateLeavePointsOut) {
     // With the gimmick core, points in the skip state stay out; others come in.
     FMGimmickCore::create();
     FMGimmickCore* core = FMGimmickCore::instance();
-    core->addTreasureMap(21);
-    core->setTreasureState(21, 1, 2);
-    core->setTreasureState(21, 2, 1);
+    core->addGatherMap(21);
+    core->setGatherPointState(21, 1, 2);
+    core->setGatherPointState(21, 2, 1);
     out = select(21, 2);
     std::sort(out.begin(), out.end());
     EXPECT_EQ(out, (std::vector<std::int32_t>{2, 5, 6}));
-    EXPECT_EQ(core->getTreasureState(21, 2), 1);
+    EXPECT_EQ(core->getGatherPointState(21, 2), 1);
     out = select(21, 1);  // point 2 now and the points just placed are in state 1
     EXPECT_EQ(out, (std::vector<std::int32_t>{1}));
 }
@@ -729,6 +730,58 @@ TEST_F(GatherTest, TreasureGivesValuesAndItemsOfCountOneWithBothFlags) {
     values.push_back(3);
     EXPECT_FALSE(table->buildTreasure(90, items, values, 0));
     EXPECT_TRUE(values.empty());
+}
+
+// What a walk from map 20's entry meets: its first gimmick, the chest about 8 m away, rolls its
+// treasure group into items on every opening; point 18, within 20 m of the entry, is placed
+// first on every visit, in every weather and period, and every gathering there yields.
+TEST_F(GatherTest, MapTwentysChestAlwaysGivesItsItemsAndItsNearPointIsPlacedOnEveryVisit) {
+    constexpr std::int32_t kPlain = 20;
+    constexpr std::int32_t kNearPoint = 18;
+    const float* entry = info->getMapEntry(kPlain)->entryPosition;
+    const auto metresFromEntry = [entry](const float* p) {
+        return std::hypot(p[0] - entry[0], p[2] - entry[2]);
+    };
+
+    const FMGimmickPlacement& chest = info->getMapInfo(kPlain)->gimmicks[0];
+    EXPECT_EQ(chest.kind, 44);  // FIELDMAP_GIMMICK_TYPE_ITEM_BOX_WITH_OBJ
+    EXPECT_EQ(chest.keepState, 1);
+    EXPECT_NEAR(metresFromEntry(chest.position), 8.0f, 1.0f);
+    ASSERT_NE(chest.paramsA, nullptr);
+    const std::int32_t* p = chest.paramsA;
+    EXPECT_EQ(p[0], 0);  // animation record 0
+    EXPECT_TRUE(p[2] == 1 || p[2] == 2) << p[2];
+    EXPECT_EQ(p[3], 0);
+    EXPECT_EQ(p[4], 0);
+    for (unsigned n = 1; n <= 30; ++n) {
+        win32::srand(seedOf(n));
+        std::vector<TreasureItem> items;
+        std::vector<std::int32_t> values;
+        ASSERT_TRUE(table->buildTreasure(p[1], items, values, p[2])) << n;
+        EXPECT_EQ(items.size(), static_cast<std::size_t>(p[2])) << n;
+        EXPECT_TRUE(values.empty()) << n;
+    }
+
+    const GatherPoint& near = *table->getPoint(kNearPoint);
+    EXPECT_EQ(near.map, kPlain);
+    EXPECT_LT(metresFromEntry(near.position), 20.0f);
+    EXPECT_EQ(near.weatherOnly, 0);
+    EXPECT_EQ(near.weatherNot, 0);
+    for (const std::int32_t zone : {0, 1, 2, 3}) {
+        setTimeZone(zone);
+        for (const std::int32_t preset : {6, 7, 8, 10, 11}) {  // clear, cloudy, rain, storm, after
+            SCOPED_TRACE(testing::Message() << "period " << zone << " sky " << preset);
+            sky(kPlain, preset);
+            win32::srand(seedOf(static_cast<unsigned>(zone * 16 + preset)));
+            const std::vector<std::int32_t> placed = select(kPlain);
+            ASSERT_FALSE(placed.empty());
+            EXPECT_EQ(placed[0], kNearPoint);
+            EXPECT_LE(placed.size(), 6u);
+            std::vector<ItemInstance> items;
+            ASSERT_TRUE(table->rollAtPoint(kNearPoint, items, near.gatherMin, false));
+            EXPECT_EQ(items.size(), static_cast<std::size_t>(near.gatherMin));
+        }
+    }
 }
 
 TEST_F(GatherTest, MapItemsComeFromTheOpenEntriesOfTheMapsOpenPoints) {

@@ -105,6 +105,10 @@ const FMDataGimmickKind* FMDataGimmick::getKind(std::int32_t index) const {
     return &m_kinds[index];
 }
 
+FMDataGimmickKind* FMDataGimmick::kindForTest(std::int32_t index) {
+    return index >= 0 && index < kGimmickKindCount ? &m_kinds[index] : nullptr;
+}
+
 const FMDataGimmickEffectSettings* FMDataGimmick::getEffectSettings(std::int32_t index) const {
     if (index < 0 || index >= kGimmickEffectSettingsCount) return nullptr;
     return &m_effectSettings[index];

@@ -50,6 +50,8 @@ public:
     const FMDataGimmickKind* getKind(std::int32_t index) const;
     // The effect settings 0..4; null for any other index.
     const FMDataGimmickEffectSettings* getEffectSettings(std::int32_t index) const;
+    // A kind row to rewrite (tests); null outside 0..68.
+    FMDataGimmickKind* kindForTest(std::int32_t index);
 
 private:
     FMDataGimmickKind m_kinds[kGimmickKindCount] = {};

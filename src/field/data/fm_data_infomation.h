@@ -114,6 +114,10 @@ public:
     std::int32_t getAreaKind(std::int32_t mapIndex) const;
     const FMMapEntryRow* getMapEntry(std::int32_t mapIndex) const;
     const FMMapInfoRow* getMapInfo(std::int32_t mapIndex) const;
+    // The row to rewrite (tests); null for no map.
+    FMMapInfoRow* mapInfoForTest(std::int32_t mapIndex) {
+        return const_cast<FMMapInfoRow*>(getMapInfo(mapIndex));
+    }
     // The footstep row of the map's set; null for no map or a set outside the rows.
     const FMFootstepRow* getFootstepSet(std::int32_t mapIndex) const;
     // Appends, in index order, every map of the area kind; with skipPresent an index already in

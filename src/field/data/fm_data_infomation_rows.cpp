@@ -56,17 +56,20 @@ constexpr FMGimmickPlacement kTownSquareGimmicks[] = {
     kEndOfList,
 };
 
-// The first plains (map 20): two treasure boxes, the way back to the world map, the road on
-// with its notice, a breakable rock and an event trigger.
+// The first plains (map 20): a chest with its model about 8 m from the entry, a treasure box,
+// the way back to the world map, the road on with its notice, a breakable rock and an event
+// trigger.
 constexpr FMMapChangeTarget kPlainToWorld = {-1, 0.0f, {0.0f, 0.0f, 0.0f}, 0, 2};
 constexpr FMMapChangeTarget kPlainToNext = {21, 180.0f, {0.0f, 0.0f, -45.0f}, 0, 0};
-constexpr std::int32_t kPlainBoxA[5] = {0, 1, 0, 0, 0};
+// The chest: animation record 0 (no part of the map has it), one roll of treasure group 1 (its
+// one entry always gives an item), no days to wait: full again on the next visit.
+constexpr std::int32_t kPlainChest[5] = {0, 1, 1, 0, 0};
 constexpr std::int32_t kPlainBoxB[5] = {1, 1, 0, 0, 0};
 constexpr const char* kPlainNotice[] = {"The path ahead leads deeper into the plains.", nullptr};
 
 constexpr FMGimmickPlacement kPlainGimmicks[] = {
-    {0, 0, 45.0f, 100, {12.0f, 0.0f, 8.0f}, {-1.0f, -1.0f, -1.0f}, -1, -1, -1, -1, 0, 1, 0, 0,
-     kPlainBoxA, nullptr, nullptr, nullptr, -1, 0},
+    {44, 0, 45.0f, 100, {12.0f, 0.0f, 8.0f}, {-1.0f, -1.0f, -1.0f}, -1, -1, -1, -1, 0, 1, 0, 0,
+     kPlainChest, nullptr, nullptr, nullptr, -1, 0},
     {0, 0, 200.0f, 30, {-20.0f, 0.5f, 30.0f}, {-1.0f, -1.0f, -1.0f}, -1, -1, -1, -1, 0, 1, 1, 0,
      kPlainBoxB, nullptr, nullptr, nullptr, -1, 0},
     {4, 0, 0.0f, 100, {-48.0f, 0.0f, 0.0f}, {-1.0f, -1.0f, -1.0f}, -1, -1, -1, 14, 0, 0, 0, 0,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -114,20 +115,35 @@ TEST_F(FootstepTableTest, AreasOfAMapWithoutRowsIsAnEmptyList) {
     EXPECT_TRUE(table->areas().empty());
 }
 
-TEST_F(FootstepTableTest, TheSampleFileHoldsTwoAreasOfTheFirstMap) {
+TEST_F(FootstepTableTest, TheSampleFileHoldsTwoAreasOfTheFirstMapAndOneBesideMapTwentysEntry) {
     std::filesystem::path name(FootstepTable::kFile);
     name += ".e";
     std::filesystem::create_directories((folder / name).parent_path());
     std::filesystem::copy_file(z64test::sourceRoot() / "sample-data" / name, folder / name);
     FootstepTable* table = FootstepTable::instance();
     ASSERT_TRUE(table->load());
-    ASSERT_EQ(table->areas().size(), 1u);
+    ASSERT_EQ(table->areas().size(), 2u);
     const std::vector<FieldFootstepArea>& areas = table->areasOf(0);
     ASSERT_EQ(areas.size(), 2u);
     EXPECT_EQ(areas[0].form, 1);
     EXPECT_NE(areas[1].form, 1);
     EXPECT_GE(areas[0].se, 0);
     EXPECT_GE(areas[1].se, 0);
+    // Map 20's: a 4 m square box round (17, 0, 5) m, beside the entry at (20, 0, 10) m and clear
+    // of the chest's 2 m footprint round (12, 0, 8) m, with a step of its own (sound 274, not
+    // the map's 273).
+    const std::vector<FieldFootstepArea>& plain = table->areasOf(20);
+    ASSERT_EQ(plain.size(), 1u);
+    const FieldFootstepArea& area = plain[0];
+    EXPECT_NE(area.form, 1);
+    EXPECT_EQ(area.odir, 0.0f);
+    EXPECT_EQ(area.posX, 17.0f);
+    EXPECT_EQ(area.posZ, 5.0f);
+    EXPECT_EQ(area.sizeX, 4.0f);
+    EXPECT_EQ(area.sizeZ, 4.0f);
+    EXPECT_EQ(area.se, 274);
+    EXPECT_LT(std::hypot(area.posX - 20.0f, area.posZ - 10.0f), 8.0f);
+    EXPECT_GT(std::fabs(area.posX - 12.0f), (area.sizeX + 2.0f) / 2);
 }
 
 }  // namespace fm_footstep_table_test

@@ -1,12 +1,13 @@
 // Provisional: the least field effect core. It owns the field's effect manager (made by
 // initialize with its default draw groups claimed, deleted by release and with the core) and
-// records its calls, the player aura's among them; the placed effects, the tracked handles, the
+// records its calls, the player aura's among them, and spawns single effects; the placed effects, the tracked handles, the
 // aura's two effects and the distance culling come later. Made and deleted by the field mode;
 // null outside a field. Game thread only.
 #pragma once
 
 #include "app/memory/singleton.h"
 #include "field/world/fm_call_log.h"
+#include "gfx/model/gfx_math.h"
 
 class EffectManager;
 
@@ -26,6 +27,15 @@ public:
     void spawnPlacedEffects();
     // killAllTracked, then spawnPlacedEffects.
     void respawnPlacedEffects();
+
+    // An effect at the position: no emission limit, start time 0, zero parameters, the
+    // manager's first draw group; not tracked. The handle, negative on failure (nothing set).
+    std::int32_t spawnEffect(std::int32_t number, const Vector4* position);
+    // The same with scale, emission limit, start time and parameters; groupFlag non-zero draws
+    // in group 0, zero in group 1. Null vectors are left unset (parameters zero).
+    std::int32_t spawnEffectEx(std::int32_t number, const Vector4* position, const Vector4* scale,
+                               float emitLife, float startTime, const Vector4* params,
+                               std::int32_t groupFlag);
 
     // The player aura's effects (recorded): gone for an event, back after it, fading at its
     // end, following the player.

@@ -1,5 +1,6 @@
-// The element core: the managers it owns, the command fan-out over the elements, the event and
-// battle hooks and the provisional talk pages.
+// The element core: the managers it owns, the command fan-out over the elements (the adapter,
+// the placed gimmicks, then the characters), the event and battle hooks and the provisional talk
+// pages.
 #include "field/element/fm_element_core.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "field/chara/fm_npc.h"
 #include "field/chara/fm_object.h"
 #include "field/chara/fm_player.h"
+#include "field/gimmick/fm_gimmick.h"
 #include "field/gimmick/gimmick_core.h"
 #include "field/hud/fm_advertise_core.h"
 #include "field/script/fm_brain.h"
@@ -81,11 +83,14 @@ FMElementCore::~FMElementCore() {
 void FMElementCore::prepare() {
     calls.add("prepare");
     if (m_advertise != nullptr) m_advertise->load();
+    if (m_gimmicks != nullptr) m_gimmicks->resetHint();
 }
 
 void FMElementCore::releaseElements() {
     calls.add("releaseElements");
     savedBrainWord = 0.0f;
+    // The placed gimmicks let go of their objects before the characters go.
+    if (m_gimmicks != nullptr) m_gimmicks->releaseActive();
     if (m_characters != nullptr) m_characters->clearAll();
     if (m_advertise != nullptr) m_advertise->release();
 }
@@ -120,6 +125,7 @@ void FMElementCore::onResume() {
 void FMElementCore::onEventStart() {
     calls.add("onEventStart");
     if (m_adapter != nullptr) m_adapter->onReset();
+    for (FMGimmick* gimmick : placedGimmicks()) gimmick->event.onReset();
     if (m_characters == nullptr) return;
     namespace d = fm_element_core_detail;
     if (FMPlayer* player = m_characters->getPlayer();
@@ -138,6 +144,7 @@ void FMElementCore::onEventStart() {
 void FMElementCore::onEventEnd() {
     calls.add("onEventEnd");
     if (m_adapter != nullptr) m_adapter->onDetach();
+    for (FMGimmick* gimmick : placedGimmicks()) gimmick->event.onDetach();
     if (m_characters == nullptr) return;
     m_characters->setEnemiesWaiting(false);
     std::vector<FMICharacter*> characters;
@@ -150,6 +157,14 @@ void FMElementCore::placePeople(std::int32_t map) {
 }
 
 // ---- the fan-out -------------------------------------------------------------------------------
+
+std::vector<FMGimmick*> FMElementCore::placedGimmicks() const {
+    std::vector<FMGimmick*> out;
+    if (m_gimmicks == nullptr) return out;
+    for (FMGimmick* gimmick : m_gimmicks->activeList())
+        if (gimmick != nullptr) out.push_back(gimmick);
+    return out;
+}
 
 void FMElementCore::collectReceivers(std::vector<FMICharacter*>& out) const {
     if (m_characters == nullptr) return;
@@ -166,6 +181,8 @@ void FMElementCore::collectReceivers(std::vector<FMICharacter*>& out) const {
 
 bool FMElementCore::acceptsCommand(const EventCommand& cmd) {
     if (m_adapter != nullptr && m_adapter->accepts(cmd)) return true;
+    for (FMGimmick* gimmick : placedGimmicks())
+        if (gimmick->event.accepts(cmd)) return true;
     std::vector<FMICharacter*> characters;
     collectReceivers(characters);
     for (FMICharacter* character : characters)
@@ -175,6 +192,8 @@ bool FMElementCore::acceptsCommand(const EventCommand& cmd) {
 
 bool FMElementCore::dispatchStart(const EventCommand& cmd) {
     if (m_adapter != nullptr && m_adapter->dispatchStart(cmd)) return true;
+    for (FMGimmick* gimmick : placedGimmicks())
+        if (gimmick->event.dispatchStart(cmd)) return true;
     std::vector<FMICharacter*> characters;
     collectReceivers(characters);
     for (FMICharacter* character : characters)
@@ -184,6 +203,8 @@ bool FMElementCore::dispatchStart(const EventCommand& cmd) {
 
 bool FMElementCore::dispatchContinue(float dt, const EventCommand& cmd) {
     if (m_adapter != nullptr && m_adapter->dispatchContinue(dt, cmd)) return true;
+    for (FMGimmick* gimmick : placedGimmicks())
+        if (gimmick->event.dispatchContinue(dt, cmd)) return true;
     std::vector<FMICharacter*> characters;
     collectReceivers(characters);
     for (FMICharacter* character : characters)
@@ -193,6 +214,7 @@ bool FMElementCore::dispatchContinue(float dt, const EventCommand& cmd) {
 
 void FMElementCore::runQueue(float dt) {
     if (m_adapter != nullptr) m_adapter->runQueue(dt);
+    for (FMGimmick* gimmick : placedGimmicks()) gimmick->event.runQueue(dt);
     std::vector<FMICharacter*> characters;
     collectReceivers(characters);
     for (FMICharacter* character : characters) character->eventRunQueue(dt);
@@ -200,6 +222,8 @@ void FMElementCore::runQueue(float dt) {
 
 bool FMElementCore::queryWait(const EventCommand& cmd, bool& done) {
     if (m_adapter != nullptr && m_adapter->queryWait(cmd, done)) return true;
+    for (FMGimmick* gimmick : placedGimmicks())
+        if (gimmick->event.queryWait(cmd, done)) return true;
     std::vector<FMICharacter*> characters;
     collectReceivers(characters);
     for (FMICharacter* character : characters)
@@ -209,6 +233,8 @@ bool FMElementCore::queryWait(const EventCommand& cmd, bool& done) {
 
 bool FMElementCore::queryValue(const EventCommand& cmd, EventQueryResult* result) {
     if (m_adapter != nullptr && m_adapter->queryValue(cmd, result)) return true;
+    for (FMGimmick* gimmick : placedGimmicks())
+        if (gimmick->event.queryValue(cmd, result)) return true;
     std::vector<FMICharacter*> characters;
     collectReceivers(characters);
     for (FMICharacter* character : characters)

@@ -1,13 +1,15 @@
-// The element core of one field world. It owns the character manager, the gimmick manager and
-// the HUD advertise core (made in its constructor, deleted in its destructor) and its own
+// The element core of one field world. It owns the character manager, the gimmick core and the
+// HUD advertise core (made in its constructor, deleted in its destructor) and its own
 // event-command adapter, and fans every step of the event-command protocol out over the
-// elements in a fixed order: the adapter, the gimmicks (none takes commands yet), the player,
-// the people, the enemy symbols and the object characters. Characters whose event-exclusion
-// byte is set are left out of the start, continue, accepts and value steps.
+// elements in a fixed order: the adapter, the placed gimmicks' receivers in placement order
+// (they take no command and never block one), the player, the people, the enemy symbols and the
+// object characters. Characters whose event-exclusion byte is set are left out of the start,
+// continue, accepts and value steps. Preparing resets the gimmick core's hint; releasing the
+// elements releases the placed gimmicks before the characters.
 //
 // Provisional: of the adapter's commands only the two character additions (0x71000004 and
 // 0x71000028, passed to the character of their id, a person made for it when none has it) exist
-// yet; the gimmicks have no executors; the people's talk pages (buildTalkPages) and today's
+// yet (its gimmick commands come later); the people's talk pages (buildTalkPages) and today's
 // person entries (findTodayPerson) come with the people's talk, until then buildTalkPages
 // answers the pages tests set in talkPages and findTodayPerson answers null. The other calls are
 // recorded in `calls` and forwarded to what exists.
@@ -26,6 +28,7 @@
 class EventQueryResult;
 class FMAdvertiseCore;
 class FMCharacterCore;
+class FMGimmick;
 class FMGimmickCore;
 class FMICharacter;
 struct FieldNpcData;
@@ -80,9 +83,11 @@ public:
 private:
     // The characters in the fan-out's order: player, people, enemy symbols, objects.
     void collectReceivers(std::vector<FMICharacter*>& out) const;
+    // The gimmick core's placed gimmicks, in placement order.
+    std::vector<FMGimmick*> placedGimmicks() const;
 
     EventExec* m_adapter = nullptr;  // owned
     FMAdvertiseCore* m_advertise = nullptr;
     FMCharacterCore* m_characters = nullptr;
-    FMGimmickCore* m_gimmicks = nullptr;  // the gimmick manager's own instance
+    FMGimmickCore* m_gimmicks = nullptr;  // the gimmick core's own instance
 };

@@ -7,12 +7,10 @@
 #include <vector>
 
 #include "field/chara/collect_level.h"
-#include "field/chara/fm_animation_core.h"
 #include "field/chara/fm_character_core.h"
 #include "field/data/fm_data_infomation.h"
 #include "field/element/fm_wind.h"
 #include "field/env/environment_manager.h"
-#include "field/gimmick/gimmick_core.h"
 #include "field/hud/fm_advertise_core.h"
 #include "field/hud/fm_item_log.h"
 #include "field/hud/fm_minimap.h"
@@ -61,19 +59,6 @@ TEST(FieldRecordedParts, EachCallLeavesItsLineInOrder) {
              });
          },
          {"bind 0 1", "update"}},
-        {"animation core",
-         [] {
-             return recordOf<FMAnimationCore>([](FMAnimationCore& p) {
-                 p.initialize();
-                 p.setupAnimations(20, nullptr);
-                 p.collectBreakParts(20, nullptr);
-                 p.collectGlowParts(20, nullptr);
-                 p.playAnimation(3, 0.0f, 12.5f, 1.0f, true, false);
-                 p.clear();
-             });
-         },
-         {"initialize", "setupAnimations 20", "collectBreakParts 20", "collectGlowParts 20",
-          "playAnimation 3 0 12.5 1 1 0", "clear"}},
         {"minimap",
          [] {
              return recordOf<FMMinimap>([](FMMinimap& p) {
@@ -114,25 +99,6 @@ TEST(FieldRecordedParts, EachCallLeavesItsLineInOrder) {
              });
          },
          {"initialize", "update"}},
-        {"gimmick core",
-         [] {
-             return recordOf<FMGimmickCore>([](FMGimmickCore& p) {
-                 p.saveCurrentMapStates();
-                 p.saveStates(-1);
-                 p.deactivateAll();
-                 p.clearAll();
-                 p.createMapGimmicks(20);
-                 p.dailyRespawn();
-                 p.activateMap(20, -1);
-                 p.update(0.1f);
-                 p.lateUpdate(0.1f);
-                 EXPECT_FALSE(p.checkTriggers());
-                 p.refresh(3);
-             });
-         },
-         {"saveCurrentMapStates", "saveStates -1", "deactivateAll", "clearAll",
-          "createMapGimmicks 20", "dailyRespawn", "activateMap 20 -1", "update", "lateUpdate",
-          "checkTriggers", "refresh 3"}},
         {"character core",
          [] {
              return recordOf<FMCharacterCore>([](FMCharacterCore& p) {

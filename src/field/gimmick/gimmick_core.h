@@ -1,76 +1,129 @@
-// The field's gimmick manager, as the rules outside the field and the field world reach it: it
-// exists only while a field visit is active, and a refresh rebuilds the gimmicks of one group of
-// the current map (-1: all of them). Provisional: the manager is a record of the calls asked of
-// it (map entry, the world's frame, the refreshes) and of the per-(map, point) treasure states;
-// the gimmicks themselves come later. The element core makes and removes it (tests make it
-// directly). Game thread only.
+// The gimmick core: every gimmick of the current field visit. It builds a map's gimmicks from
+// the map's placement records and the states stored in the user data, decides which of them are
+// placed on this visit (chance, event window, party leader, respawn day, work flags), updates
+// them every frame, runs the trigger test and hands the nearest triggered one to the field
+// state stack, keeps the button hint and the highlight, writes the states back to the user data,
+// and makes the run-time gimmicks: drop treasure, gathering points and footstep areas, with the
+// per-(map, point) gathering states the gathering table reads.
+//
+// Gimmick ids: placement records take 0, 1, 2 ... in order (last id + 1); run-time gimmicks the
+// last id + 101 (footstep areas + 1). Only ids 0..31 of placements that keep their state are
+// stored. One instance while a field visit exists (the element core makes it; tests make it
+// directly); null otherwise. Game thread only.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
-#include "field/world/fm_call_log.h"
+#include "data/items/item_instance.h"
 #include "gfx/model/gfx_math.h"
 
-// A footstep area (a gimmick of action type 17): inside it the player's footsteps and landings
-// play its sound. Shape 1 is a cylinder of diameter size.x, any other a box of size.x by size.z
-// turned by rotation (radians) about y; both reach size.y / 2 + 10 above and below position.
-struct FMFootstepArea {
-    Vector4 position{0.0f, 0.0f, 0.0f, 0.0f};
-    Vector4 size{0.0f, 0.0f, 0.0f, 0.0f};
-    float rotation = 0.0f;
-    std::int32_t shape = 1;
-    std::int32_t soundId = -1;
-};
+class FMAdvertise;
+class FMGimmick;
+struct FieldFootstepArea;
 
 class FMGimmickCore {
 public:
-    // The manager while one exists, else null.
+    // The core while one exists, else null.
     static FMGimmickCore* instance();
+    // Makes the core unless one exists.
     static void create();
     static void destroy();
 
-    // Rebuilds the gimmicks of a group of the current map; -1 rebuilds all.
-    void refresh(std::int32_t group);
+    FMGimmickCore();
+    // clearAll, releaseActive, the hint element.
+    ~FMGimmickCore();
+    FMGimmickCore(const FMGimmickCore&) = delete;
+    FMGimmickCore& operator=(const FMGimmickCore&) = delete;
 
-    // The refreshes asked for since creation, and the group of the last one.
-    std::int32_t refreshCount() const { return m_refreshCount; }
-    std::int32_t lastRefreshGroup() const { return m_lastGroup; }
-
-    // Map entry and the world's frame (recorded).
-    void saveCurrentMapStates();
-    // -1: every kind.
-    void saveStates(std::int32_t list);
-    void deactivateAll();
-    void clearAll();
+    // ---- life of a visit
+    void resetHint();
+    // Tears down every placed gimmick with its placement (from the back) and the hint layout.
+    void releaseActive();
+    // The same teardown without the hint; the gimmicks stay in their map list.
+    void deactivateAll(bool freePlacement = true);
     void createMapGimmicks(std::int32_t map);
+    // kind -1: every kind. False when the map has no list.
+    bool activateMap(std::int32_t map, std::int32_t kind);
     void dailyRespawn();
-    // kind -1: every kind.
-    void activateMap(std::int32_t map, std::int32_t group);
+    void saveCurrentMapStates();
+    // kind -1: every kind, over every map list.
+    void saveStates(std::int32_t kind);
+    void clearMap(std::int32_t map);
+    void clearAll();
+    void removeKind(std::int32_t kind, bool freePlacement);
+    // kind -1 rebuilds everything from the user data; a kind keeps its placed states.
+    void rebuild(std::int32_t kind);
+    void rebuildKind(std::int32_t map, std::int32_t kind);
+
+    // ---- per frame
     void update(float dt);
-    void lateUpdate(float dt);
-    // Whether a gimmick execution was requested this frame: none yet.
+    // The world's late step: nothing to do.
+    void lateUpdate(float /*dt*/) {}
+    // True when it requested a gimmick execution this frame.
     bool checkTriggers();
+    void updateHint(FMGimmick* gimmick);
 
-    // The per-(map, point) states of placed treasure and gathering points. A map takes states
-    // once it is present (the core adds a map when it sets it up; tests add maps directly).
-    void addTreasureMap(std::int32_t map);
-    // -1 when the map or the point has no state.
-    std::int32_t getTreasureState(std::int32_t map, std::int32_t point) const;
-    // Stored only when the map is present.
-    void setTreasureState(std::int32_t map, std::int32_t point, std::int32_t state);
+    // ---- execution and outcome
+    // The gimmick's contact handler or activation; true for an id no gimmick has.
+    bool execute(std::int32_t id);
+    void reportAchievement(std::int32_t id);
+    // Lookups walk the placed list from the front; null when no placed gimmick has the id.
+    FMGimmick* findGimmick(std::int32_t id) const;
+    // Null when the map has no list.
+    const std::vector<FMGimmick*>* getMapList(std::int32_t map) const;
+    void listByAction(std::int32_t action, std::vector<FMGimmick*>& out) const;
+    void setGimmickActive(std::int32_t id, bool active);
+    void setGimmickState(std::int32_t id, std::int32_t value, bool force);
+    void setGimmickEnabled(std::int32_t id, bool enabled);
+    void setGimmickVisible(std::int32_t id, bool visible);
+    void setRespawnDay(std::int32_t id);
+    void fadeOutGimmick(std::int32_t id);
+    void setMapEffectsEnabled(bool enabled);
+    void renewItems(std::int32_t action, bool clear);
+    void onTimePassed();
+    std::int32_t countGatherPoints() const;
 
-    // The first footstep area holding a character of the radius standing at the point; null
-    // for none.
-    const FMFootstepArea* findFootstepArea(const Vector4& point, float radius) const;
+    // ---- run-time gimmicks
+    // position in centimetres, rotation in degrees; the new box, or null.
+    FMGimmick* appearTreasure(std::int32_t map, const Vector4& position, float rotation,
+                              const std::vector<vantor::ItemRef>& items);
+    void removeOldestDrop(std::int32_t map);
+    FMGimmick* createGatherGimmick(std::int32_t map, std::int32_t point, bool setUpNow);
+    void addGatherPoint(std::int32_t map);
+    bool respawnGatherPoints(std::int32_t map, std::int32_t weatherBefore,
+                             std::int32_t weatherAfter);
+    void createFootstepAreas(std::int32_t map, const std::vector<FieldFootstepArea>& rows);
+    // Ignored unless the map has gathering states (the point's entry is made when missing).
+    void setGatherPointState(std::int32_t map, std::int32_t point, std::int32_t state);
+    // -1 when the map or the point has no entry.
+    std::int32_t getGatherPointState(std::int32_t map, std::int32_t point) const;
+    // Makes the map's gathering-state entry (map entry does this; tests too).
+    void addGatherMap(std::int32_t map);
 
-    FMCallLog calls;
-    // Provisional: the footstep areas, filled by tests until the gimmicks come.
-    std::vector<FMFootstepArea> footstepAreas;
+    // ---- the player's footsteps
+    // The first placed footstep area (kind 20) holding a character of the radius at the point;
+    // null for none.
+    const FMGimmick* findFootstepArea(const Vector4& point, float radius) const;
+
+    // The placed gimmicks, in placement order (not owning).
+    const std::vector<FMGimmick*>& activeList() const { return m_active; }
+    // Enabled flags kept by the element core's save and restore commands.
+    std::map<std::int32_t, std::uint8_t> savedEnabled;
+    // While an event with an event id runs every gimmick's HUD icon takes this value.
+    bool iconsDuringEvents = false;
 
 private:
-    std::int32_t m_refreshCount = 0;
-    std::int32_t m_lastGroup = 0;
-    std::map<std::int32_t, std::map<std::int32_t, std::int32_t>> m_treasureStates;
+    std::int32_t nextId(std::int32_t map, std::int32_t step) const;
+    std::vector<FMGimmick*>& mapList(std::int32_t map);
+
+    std::vector<FMGimmick*> m_active;
+    std::map<std::int32_t, std::vector<FMGimmick*>> m_maps;  // owning
+    std::unique_ptr<FMAdvertise> m_hint;
+    std::map<std::int32_t, std::map<std::int32_t, std::int32_t>> m_gatherStates;
 };
+
+// 47 below rank 3, 48 for 3 and 4, 49 from 5 up.
+std::int32_t dropKindForRank(std::int32_t rank);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "field/world/field_trace.h"
+
 namespace {
 
 std::string advertiseNumber(float value) {
@@ -21,6 +23,7 @@ void FMAdvertiseCore::release() {
     calls.add("release");
     m_gimmickIcons.clear();
     m_helpId = -1;
+    m_changeInfoId = -1;
 }
 
 void FMAdvertiseCore::update(float /*dt*/) { calls.add("update"); }
@@ -30,18 +33,27 @@ void FMAdvertiseCore::draw() { calls.add("draw"); }
 void FMAdvertiseCore::showButtonHelp(std::int32_t id, std::int32_t icon, std::int32_t second) {
     calls.add("showButtonHelp " + std::to_string(id) + " " + std::to_string(icon) + " " +
               std::to_string(second));
+    // The golden runs trace each change of the help shown.
+    if (id != m_helpId) {
+        fieldTrace("field hint " + std::to_string(id) + " icons " + std::to_string(icon) + " " +
+                   std::to_string(second));
+    }
     m_helpId = id;
 }
 
 void FMAdvertiseCore::hideButtonHelp(bool force) {
     calls.add(std::string("hideButtonHelp ") + (force ? "1" : "0"));
     if (m_helpId == kTalkHelpId && !force) return;
+    if (m_helpId != -1) fieldTrace("field hint off");
     m_helpId = -1;
 }
 
 void FMAdvertiseCore::hideTalkHelp() {
     calls.add("hideTalkHelp");
-    if (m_helpId == kTalkHelpId) m_helpId = -1;
+    if (m_helpId == kTalkHelpId) {
+        fieldTrace("field hint off");
+        m_helpId = -1;
+    }
 }
 
 void FMAdvertiseCore::setMap(std::int32_t map) { calls.add("setMap " + std::to_string(map)); }
@@ -74,6 +86,16 @@ void FMAdvertiseCore::setGimmickIconVisible(std::int32_t id, bool visible) {
 void FMAdvertiseCore::removeGimmickIcon(std::int32_t id) {
     calls.add("removeGimmickIcon " + std::to_string(id));
     m_gimmickIcons.erase(id);
+}
+
+void FMAdvertiseCore::showMapChangeInfo(std::int32_t id, const char* text) {
+    calls.add("showMapChangeInfo " + std::to_string(id) + " " + (text != nullptr ? text : ""));
+    m_changeInfoId = id;
+}
+
+void FMAdvertiseCore::hideMapChangeInfo(std::int32_t id) {
+    calls.add("hideMapChangeInfo " + std::to_string(id));
+    if (m_changeInfoId == id) m_changeInfoId = -1;
 }
 
 void FMAdvertiseCore::setEmotionIcon(std::int32_t charaId, std::int32_t kind, FMICharacter* owner,

@@ -1,11 +1,12 @@
 // Provisional: the least field HUD advertise core: the emotion icons shown over characters, the
-// button help and the gimmick icons.
+// button help, the gimmick icons and the map-change notice.
 //
 // Two maps of emotion icons: one keyed by character id, one keyed by an enemy symbol's key;
 // setting an icon for a key replaces the key's icon. The button help remembers the id shown (id
 // 999 is the talk help); the gimmick icons are kept by gimmick id with their icon and visible
-// flag. Every call but the queries and the emotion icons is recorded in `calls`. Exists while
-// constructed; null outside a field. Game thread only.
+// flag; the map-change notice remembers the gimmick id it shows. Every call but the queries and
+// the emotion icons is recorded in `calls`. Exists while constructed; null outside a field. Game
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +63,12 @@ public:
     void removeGimmickIcon(std::int32_t id);
     const std::map<std::int32_t, GimmickIcon>& gimmickIcons() const { return m_gimmickIcons; }
 
+    // The map-change notice of a gimmick: shown with its text for the id; hidden only for the
+    // id it holds. -1 while no notice holds an id.
+    void showMapChangeInfo(std::int32_t id, const char* text);
+    void hideMapChangeInfo(std::int32_t id);
+    std::int32_t mapChangeInfoId() const { return m_changeInfoId; }
+
     void setEmotionIcon(std::int32_t charaId, std::int32_t kind, FMICharacter* owner,
                         std::int32_t flag);
     void removeEmotionIcon(std::int32_t charaId);
@@ -78,4 +85,5 @@ private:
     std::map<std::int32_t, EmotionIcon> m_keyed;
     std::map<std::int32_t, GimmickIcon> m_gimmickIcons;
     std::int32_t m_helpId = -1;
+    std::int32_t m_changeInfoId = -1;
 };

@@ -73,6 +73,8 @@ void FMCore::Link::requestFixedStep() {
 
 void FMCore::Link::setCommandFlag() { m_mode.m_commandFlag = true; }
 
+bool FMCore::Link::commandFlag() { return m_mode.m_commandFlag; }
+
 bool FMCore::Link::isQuitting() {
     const vantor::VNFramework* framework = vantor::getFramework();
     return framework != nullptr && framework->exitRequested.load() != 0;

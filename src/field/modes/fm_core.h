@@ -70,7 +70,7 @@ public:
     // The entry record handed to the state stack; its last word is the entry mode.
     const FMEntryRecord& entryRecord() const { return m_entry; }
     std::int32_t battleNesting() const { return m_battleNesting; }
-    // Set by event command 0x7800000d; nothing reads it.
+    // Set by event command 0x7800000d; the gimmick core's trigger check reads it.
     bool commandFlag() const { return m_commandFlag; }
 
     // The steps onPushed and releaseCores took on the parts, oldest first.
@@ -87,6 +87,7 @@ private:
         void requestSettle() override;
         void requestFixedStep() override;
         void setCommandFlag() override;
+        bool commandFlag() override;
         bool isQuitting() override;
 
     private:

@@ -3,7 +3,9 @@
 // The core keeps the own-event and arrival flags, runs the field triggers while the top state is
 // of type 0, and records every request (the count and the last arguments of each kind, so a
 // request made every frame cannot grow memory). The states that exist: the default state (0),
-// the event state (8) and the map change of requestEnterField / requestChangeFieldMap.
+// the event state (8), the map change (1) of requestEnterField, requestChangeFieldMap and
+// requestGimmickWarp, and the gimmick states: the envelope (21), the treasure box (26) and the
+// multi-item hand-over (18).
 //
 // Made and deleted by the field mode (create / destroy); null outside a field. Game thread only.
 #pragma once
@@ -14,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "data/items/item_instance.h"
+#include "field/data/fm_data_collect.h"
 #include "field/world/fm_entry_record.h"
+#include "widgets/balloon/balloon_message.h"
 
 struct FMUseItemRecord;
 
@@ -47,6 +52,9 @@ public:
     static constexpr std::int32_t kTypeNormal = 0;
     static constexpr std::int32_t kTypeChangeFieldMap = 1;
     static constexpr std::int32_t kTypeEvent = 8;
+    static constexpr std::int32_t kTypeGimmickCollectMultiItem = 18;
+    static constexpr std::int32_t kTypeGimmickExec = 21;
+    static constexpr std::int32_t kTypeGimmickTreasure = 26;
 
     // The core, or null when none exists.
     static FMStateCore* instance();
@@ -116,6 +124,45 @@ public:
                                     std::int32_t symbolId, std::int32_t encounter,
                                     std::int32_t flag);
     void requestCollapse();
+
+    // ---- Gimmick requests. Exec (type 21), treasure (26) and the multi-item pickup (18) push
+    // their states; the others are recorded. Map changes and warps go to the map change.
+    void requestGimmickExec(std::int32_t gimmickId);
+    void requestGimmickTreasure(std::int32_t gimmickId, std::int32_t word,
+                                const std::vector<vantor::ItemInstance>& items);
+    // False, nothing pushed, when the roll of the gathering tables yields no item.
+    bool requestGimmickTreasureFromCollect(std::int32_t gimmickId, std::int32_t word,
+                                           std::int32_t collectPoint, std::int32_t param);
+    void requestGimmickCollectItem(std::int32_t gimmickId, const TreasureItem& pickup);
+    void requestGimmickCollectMultiItem(std::int32_t gimmickId,
+                                        const std::vector<TreasureItem>& pickups,
+                                        std::int32_t collectPoint, std::int32_t kind,
+                                        std::int32_t* counter);
+    void requestGimmickBarrels(std::int32_t gimmickId, std::int32_t messageId);
+    void requestGimmickContainer(std::int32_t gimmickId);
+    void requestGimmickWarp(std::int32_t gimmickId, std::int32_t location,
+                            const FMEntryRecord& target);
+    void requestGimmickWell(std::int32_t gimmickId, const std::vector<TreasureItem>& pickups,
+                            bool flag);
+    void requestGimmickWater(std::int32_t gimmickId, const std::vector<TreasureItem>& pickups);
+    void requestGimmickUni(std::int32_t gimmickId, const std::vector<TreasureItem>& pickups);
+    void requestGimmickBreakObj(std::int32_t gimmickId, const std::vector<TreasureItem>& pickups);
+    void requestGimmickMessageItem(std::int32_t gimmickId, std::int32_t messageId,
+                                   std::int32_t itemTemplate);
+    void requestGimmickMessageFlag(std::int32_t gimmickId, std::int32_t messageId,
+                                   std::int32_t eventIndex);
+    void requestChangeWorldMap(std::int32_t map, std::int32_t location, std::int32_t entry,
+                               std::int32_t a, std::int32_t b, std::int32_t flag);
+    void requestMessage(const std::vector<BalloonMessage>& pages, std::int32_t flag);
+    void requestCalendar(std::int32_t gimmickId);
+    void requestMix();
+    void requestSaveLoad();
+    void requestTrain();
+    void requestShop(std::int32_t charaId);
+    // The pages of the last requestMessage.
+    const std::vector<BalloonMessage>& lastMessagePages() const { return m_lastPages; }
+    // The items that did not fit the basket at the last get-item step.
+    std::vector<vantor::ItemInstance> droppedItems;
     // An event state for the event the field mode's runner runs, unless the top state is one
     // (nothing without a current event).
     void requestPendingModeEvent();
@@ -155,4 +202,5 @@ private:
     std::map<std::string, Request> m_requests;
     std::int32_t m_forceEncountCount = 0;
     ForceEncountRequest m_lastForceEncount;
+    std::vector<BalloonMessage> m_lastPages;
 };

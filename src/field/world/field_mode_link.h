@@ -21,8 +21,9 @@ public:
     virtual void requestSettle() {}
     // The manager's next update runs with the fixed step of 1/60 s for one frame.
     virtual void requestFixedStep() {}
-    // Event command 0x7800000d.
+    // Event command 0x7800000d; while it is set the gimmicks are not triggered.
     virtual void setCommandFlag() {}
+    virtual bool commandFlag() { return false; }
     // The application is quitting (loads stop early).
     virtual bool isQuitting() { return false; }
 };

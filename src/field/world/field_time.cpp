@@ -1,6 +1,7 @@
 // The field's provisional clock state and counted calls.
 #include "field/world/field_time.h"
 
+#include "field/gimmick/gimmick_core.h"
 #include "field/world/fm_sound_core.h"
 #include "field/world/fm_world.h"
 
@@ -44,6 +45,8 @@ bool onFieldWeatherChange(std::int32_t map, std::int32_t oldWeather, std::int32_
     s.lastWeatherChange[0] = map;
     s.lastWeatherChange[1] = oldWeather;
     s.lastWeatherChange[2] = newWeather;
+    if (FMGimmickCore* gimmicks = FMGimmickCore::instance())
+        return gimmicks->respawnGatherPoints(map, oldWeather, newWeather);
     return s.weatherHandlerChanges;
 }
 
@@ -52,7 +55,10 @@ void updateMinimapSymbols() {
     if (FMWorld* world = FMWorld::instance()) world->updateMinimapSymbols();
 }
 
-void refreshFieldTimeOfDayObjects() { ++g_fieldTimeState.timeOfDayObjectRefreshes; }
+void refreshFieldTimeOfDayObjects() {
+    ++g_fieldTimeState.timeOfDayObjectRefreshes;
+    if (FMGimmickCore* gimmicks = FMGimmickCore::instance()) gimmicks->onTimePassed();
+}
 
 void selectMapBgm() {
     ++g_fieldTimeState.bgmSelections;

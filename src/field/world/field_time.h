@@ -1,7 +1,8 @@
 // The field's side of the clock: its environment (weather, period, changed flag), map music and
 // time-of-day objects, enemy symbols, minimap and time-of-day remarks. Every call is counted;
 // the music choice and start, the environment loop's fade and the minimap symbols go to the
-// field world while one exists, the changed flag to its sound core. Provisional: the
+// field world while one exists, the changed flag to its sound core, the weather change and the
+// change of period to the gimmick core while one exists. Provisional: the
 // environment, the time-of-day objects, the symbols and the remarks are plain state that tests
 // set; they come with the field. Game thread only.
 #pragma once
@@ -49,9 +50,11 @@ void setEnvironmentChanged();
 // The environment takes the period's lighting (at once when applyNow is set).
 void setEnvironmentTimeOfDay(std::int32_t period, bool applyNow);
 void refreshEnemySymbols();
-// The gathering points follow the new weather; true when something changed.
+// The gathering points follow the new weather (the gimmick core's respawn while one exists, else
+// what the weather handler reports); true when something changed.
 bool onFieldWeatherChange(std::int32_t map, std::int32_t oldWeather, std::int32_t newWeather);
 void updateMinimapSymbols();
+// The change of period: the gimmick core's pickups refilled and gathering points revived.
 void refreshFieldTimeOfDayObjects();
 // The map music for the period is chosen and queued, then played; the music-dependent objects
 // (the environment loop fades out and waits).

@@ -167,10 +167,9 @@ FMWorld::~FMWorld() {
 void FMWorld::initialize() {
     if (m_stage != nullptr) m_stage->initialize();
     if (m_elements != nullptr) m_elements->prepare();
-    if (m_animation != nullptr) m_animation->initialize();
     if (m_camera != nullptr) m_camera->createCamera();
     if (m_talkCamera != nullptr) m_talkCamera->initialize();
-    if (m_collectLevel != nullptr) m_collectLevel->initialize();
+    if (m_collectLevel != nullptr) m_collectLevel->reset();
     if (m_itemLog != nullptr) m_itemLog->initialize();
     if (m_tweet != nullptr) m_tweet->initialize();
     if (m_minimap != nullptr) m_minimap->initialize();
@@ -183,7 +182,6 @@ bool FMWorld::reset() {
     unload();
     if (m_stage != nullptr) m_stage->initialize();
     if (m_elements != nullptr) m_elements->prepare();
-    if (m_animation != nullptr) m_animation->initialize();
     if (m_camera != nullptr) m_camera->createCamera();
     if (m_talkCamera != nullptr) m_talkCamera->initialize();
     if (FMEffectCore* effects = FMEffectCore::instance()) effects->initialize();

@@ -156,7 +156,7 @@ void FMWorld::enterMapSteps(const FMEntryRecord& entry, bool eventRunning) {
             if (m_collectLevel != nullptr) {
                 for (std::int32_t level = 0; level <= m_collectLevel->level(); ++level)
                     if (m_minimap != nullptr) m_minimap->showCollectLevel(level, true);
-                m_collectLevel->initialize();
+                m_collectLevel->restartForArea();
             }
             rebuild = false;
             note("area " + std::to_string(kind));
@@ -232,8 +232,8 @@ void FMWorld::enterMapSteps(const FMEntryRecord& entry, bool eventRunning) {
         vantor::VNFieldStage* stage = m_stage != nullptr ? m_stage->fieldStage() : nullptr;
         if (m_animation != nullptr) {
             m_animation->setupAnimations(currentMap, stage);
-            m_animation->collectBreakParts(currentMap, stage);
-            m_animation->collectGlowParts(currentMap, stage);
+            m_animation->collectBreakParts(stage);
+            m_animation->collectGlowParts(stage);
         }
         note("animations of " + std::to_string(currentMap));
         if (!eventRunning && m_stage != nullptr) {

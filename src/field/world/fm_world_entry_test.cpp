@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "field/chara/fm_player.h"
 #include "field/element/fm_element_core.h"
 #include "field/env/environment_manager.h"
+#include "field/gimmick/fm_gimmick.h"
 #include "field/gimmick/gimmick_core.h"
 #include "field/world/current_field_map.h"
 #include "field/world/field_trace.h"
@@ -42,10 +45,13 @@ protected:
     }
     FMCharacterCore& characters() { return *world->elementCore()->characterCore(); }
     FMGimmickCore& gimmicks() { return *world->elementCore()->gimmickCore(); }
+    // Marks the map's gathering states: the mark lasts until the map's gimmicks are built anew.
+    void markGatherStates() { gimmicks().setGatherPointState(kPlainMap, kMarkPoint, 2); }
+    bool gatherStatesMarked() { return gimmicks().getGatherPointState(kPlainMap, kMarkPoint) == 2; }
+    static constexpr std::int32_t kMarkPoint = 5000;  // no gathering point has it
     void forgetParts() {
         forget();
         characters().calls.clear();
-        gimmicks().calls.clear();
         effects->calls.clear();
         world->stageCore()->calls.clear();
         world->environment()->calls.clear();
@@ -100,9 +106,22 @@ TEST_F(WorldEntryTest, ANewMapIsBuiltInItsSteps) {
     EXPECT_EQ(w.currentMap, kPlainMap);
     EXPECT_EQ(w.currentAreaKind, 18);
     EXPECT_EQ(w.stageCore()->loadedMap(), kPlainMap);
-    const std::vector<std::string> gimmickSteps = {"clearAll", "createMapGimmicks 20",
-                                                   "dailyRespawn", "activateMap 20 -1"};
-    for (const std::string& step : gimmickSteps) EXPECT_TRUE(gimmicks().calls.has(step)) << step;
+    // The map's gimmicks are built in placement order, placed, and the map has its gathering
+    // states.
+    const std::vector<FMGimmick*>* built = gimmicks().getMapList(kPlainMap);
+    ASSERT_NE(built, nullptr);
+    const FMGimmickPlacement* placements = table->getMapInfo(kPlainMap)->gimmicks;
+    ASSERT_NE(placements, nullptr);
+    std::size_t count = 0;
+    while (placements[count].kind != -1) ++count;
+    ASSERT_GE(built->size(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+        EXPECT_EQ((*built)[i]->id, static_cast<std::int32_t>(i));
+        EXPECT_EQ((*built)[i]->kind, placements[i].kind);
+    }
+    EXPECT_FALSE(gimmicks().activeList().empty());
+    markGatherStates();
+    EXPECT_TRUE(gatherStatesMarked());
     EXPECT_TRUE(characters().calls.has("spawnEnemyCandidates 1"));
     EXPECT_TRUE(w.elementCore()->calls.has("placePeople 20"));
     EXPECT_TRUE(effects->calls.has("spawnPlacedEffects"));
@@ -128,6 +147,7 @@ TEST_F(WorldEntryTest, ANewMapIsBuiltInItsSteps) {
 TEST_F(WorldEntryTest, AReEntryWithoutAnEventRebuildsCharactersGimmicksAndEffectsOnly) {
     FMWorld& w = enterPlain();
     forgetParts();
+    markGatherStates();
     FMEntryRecord entry;
     entry.mapIndex = kPlainMap;
     entry.x = 1.0f;
@@ -154,7 +174,9 @@ TEST_F(WorldEntryTest, AReEntryWithoutAnEventRebuildsCharactersGimmicksAndEffect
     EXPECT_EQ(w.calls.lines(), steps);
     EXPECT_TRUE(characters().calls.has("removeAllEnemySymbols"));
     EXPECT_TRUE(characters().calls.has("clearPeople"));
-    EXPECT_TRUE(gimmicks().calls.has("deactivateAll"));
+    EXPECT_FALSE(gatherStatesMarked()) << "the gimmicks built anew";
+    ASSERT_NE(gimmicks().getMapList(kPlainMap), nullptr);
+    EXPECT_FALSE(gimmicks().activeList().empty());
     EXPECT_TRUE(effects->calls.has("killAllTracked"));
     EXPECT_TRUE(w.stageCore()->calls.lines().empty()) << "the stage stays";
     EXPECT_TRUE(w.environment()->calls.empty()) << "the environment stays";
@@ -165,6 +187,7 @@ TEST_F(WorldEntryTest, AReEntryDuringAnEventOnlyMovesThePlayerAndTheCamera) {
     FMWorld& w = enterPlain();
     startEvent(-1);
     forgetParts();
+    markGatherStates();
     FMEntryRecord entry;
     entry.mapIndex = kPlainMap;
     ASSERT_TRUE(w.enterMap(entry));
@@ -185,7 +208,7 @@ TEST_F(WorldEntryTest, AReEntryDuringAnEventOnlyMovesThePlayerAndTheCamera) {
     };
     EXPECT_EQ(w.calls.lines(), steps);
     EXPECT_FALSE(characters().calls.has("removeAllEnemySymbols"));
-    EXPECT_FALSE(gimmicks().calls.has("clearAll"));
+    EXPECT_TRUE(gatherStatesMarked()) << "the gimmicks stay";
     EXPECT_FALSE(sound->isEnabled());
 }
 

@@ -210,10 +210,13 @@ bool FMWorldEvent::execute(const EventCommand& cmd) {
                                        word(cmd, 3, 1) != 0);
             break;
         case 0x71000011:
-            if (FMAnimationCore* animations = w.animationCore())
-                animations->playAnimation(word(cmd, 1, -1), hundredths(cmd, 2, 0.0f),
-                                          hundredths(cmd, 3, 0.0f), hundredths(cmd, 4, 1.0f),
-                                          word(cmd, 5, 0) != 0, word(cmd, 6, 0) != 0);
+            if (FMAnimationCore* animations = w.animationCore()) {
+                const std::int32_t number = word(cmd, 1, -1);
+                if (animations->lookupAnimation(number) != nullptr)
+                    animations->playAnimation(number, hundredths(cmd, 2, 0.0f),
+                                              hundredths(cmd, 3, 0.0f), hundredths(cmd, 4, 1.0f),
+                                              word(cmd, 5, 0) != 0);
+            }
             break;
         case 0x71000019:
             if (FMICharacter* c = characters ? characters->findCharacter(word(cmd, 1, 0)) : nullptr)

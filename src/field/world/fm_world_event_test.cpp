@@ -19,6 +19,7 @@
 #include "field/chara/fm_camera.h"
 #include "field/chara/fm_character_core.h"
 #include "field/chara/fm_player.h"
+#include "field/data/fm_data_animation.h"
 #include "field/data/fm_data_enemy.h"
 #include "field/element/fm_element_core.h"
 #include "field/world/fm_portal_core.h"
@@ -268,9 +269,12 @@ TEST_F(WorldEventTest, TheCharacterLightCommandsReachTheShaders) {
 }
 
 TEST_F(WorldEventTest, TheOtherCommandsOfTheTable) {
-    FMWorld& w = enterPlain({z64test::placementInstance("gate_xEV_1", {1.0f, 0.0f, 0.0f})});
+    FMWorld& w = enterPlain({z64test::placementInstance("gate_xEV_1", {1.0f, 0.0f, 0.0f}),
+                             z64test::placementInstance("wheel_3", {4.0f, 0.0f, 0.0f})});
     vantor::VNFieldObject* gate = w.stageCore()->fieldStage()->parts().findPartByName("gate_xEV_1");
+    vantor::VNFieldObject* wheel = w.stageCore()->fieldStage()->parts().findPartByName("wheel_3");
     ASSERT_NE(gate, nullptr);
+    ASSERT_NE(wheel, nullptr);
     ASSERT_FALSE(gate->visible);
     ASSERT_TRUE(run({0x7100000a, 1}));
     EXPECT_TRUE(gate->visible);
@@ -284,8 +288,20 @@ TEST_F(WorldEventTest, TheOtherCommandsOfTheTable) {
     EXPECT_EQ(
         characters.calls.lines(),
         (std::vector<std::string>{"removeAllEnemySymbols", "clearPeople", "setEnemiesWaiting 1"}));
+    // Map animation 3 holds the wheel; the command stores its values (hundredths) in the part.
+    const FieldMotionDefaults record{-1, nullptr, 0.0f, 6.0f, 1.0f, 0, 0, 0, 0};
+    w.animationCore()->addAnimationParts(3, "wheel", record, w.stageCore()->fieldStage());
     ASSERT_TRUE(run({0x71000011, 3, 100, 250, 200, 1, 0}));
-    EXPECT_TRUE(w.animationCore()->calls.has("playAnimation 3 1 2.5 2 1 0"));
+    EXPECT_FLOAT_EQ(wheel->animationStart, 1.0f);
+    EXPECT_FLOAT_EQ(wheel->animationEnd, 2.5f);
+    EXPECT_FLOAT_EQ(wheel->animationSpeed, 2.0f);
+    EXPECT_TRUE(wheel->animated);
+    ASSERT_TRUE(run({0x71000011, 4, 0, 0, 100, 0, 0})) << "a number without parts";
+    ASSERT_TRUE(run({0x71000011, 3}));
+    EXPECT_FLOAT_EQ(wheel->animationStart, 0.0f) << "the defaults";
+    EXPECT_FLOAT_EQ(wheel->animationEnd, 0.0f);
+    EXPECT_FLOAT_EQ(wheel->animationSpeed, 1.0f);
+    EXPECT_FALSE(wheel->animated);
 
     // Encounters: the group and the rows of a key, each with a repeat pass.
     RecordingBattle battle;
@@ -302,6 +318,28 @@ TEST_F(WorldEventTest, TheOtherCommandsOfTheTable) {
     // Accepted without effect.
     for (std::int32_t code : {0x71000015, 0x7100001d, 0x71000027, 0x74300003})
         EXPECT_TRUE(run({code})) << std::hex << code;
+}
+
+// Map entry hands the stage's looping, breakable and glowing parts to the animation core; the
+// world's unload forgets them with the stage.
+TEST_F(WorldEventTest, TheStagesTaggedPartsReachTheAnimationCoreUntilTheStageGoes) {
+    FMWorld& w = enterPlain({z64test::placementInstance("mill_xAM_", {1.0f, 0.0f, 0.0f}),
+                             z64test::placementInstance("rock_xBK_", {2.0f, 0.0f, 0.0f}),
+                             z64test::placementInstance("lamp_xGL_", {3.0f, 0.0f, 0.0f}),
+                             z64test::placementInstance("post", {4.0f, 0.0f, 0.0f})});
+    const vantor::VNMapPartSet& parts = w.stageCore()->fieldStage()->parts();
+    FMAnimationCore* animations = w.animationCore();
+    ASSERT_NE(animations, nullptr);
+    EXPECT_EQ(FMAnimationCore::instance(), animations);
+    using Parts = std::vector<vantor::VNFieldObject*>;
+    EXPECT_EQ(animations->loopParts(), Parts{parts.findPartByName("mill_xAM_")});
+    EXPECT_EQ(animations->breakParts(), Parts{parts.findPartByName("rock_xBK_")});
+    EXPECT_EQ(animations->glowParts(), Parts{parts.findPartByName("lamp_xGL_")});
+
+    w.unload();
+    EXPECT_TRUE(animations->loopParts().empty());
+    EXPECT_TRUE(animations->breakParts().empty());
+    EXPECT_TRUE(animations->glowParts().empty());
 }
 
 TEST_F(WorldEventTest, AnUnknownCodeIsNotTakenButExecutesThroughTheEffectManager) {

@@ -2,12 +2,13 @@
 // loads through the resource service with the library's loaders, and what comes out is a
 // figure of the right size and bones whose motions last, loop and move as the writer says; the
 // leader also has its tool hand, its chain of tail bones and the field's motions, its jump in
-// five parts.
+// five parts; the chest objects' lid swings open about its hinge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "gfx/device/device_resource_test_support.h"
 #include "gfx/device/device_resources.h"
 #include "gfx/device/graphics_device.h"
+#include "gfx/model/gfx_math.h"
 #include "gfx/model/model_data.h"
 #include "gfx/model/model_resources.h"
 #include "gfx/model/motion_data.h"
@@ -22,6 +24,7 @@
 #include "system/files/resource_objects.h"
 #include "system/files/resource_requests.h"
 #include "testing/gen/chara_model_samples.h"
+#include "testing/gen/chest_object_samples.h"
 #include "testing/gen/sample_model_names.h"
 #include "testing/known_answer.h"
 
@@ -155,33 +158,33 @@ void expectLeaderSkeleton(const S_MODEL_MESH_GROUP* group,
     }
 }
 
-// The leap's five parts (the leader's jump divisions) cover the clip end to end; each moves,
-// and the fall, which loops, ends in the pose it starts with.
-void expectLeapDivisions(const S_MODEL_MESH_GROUP* group,
-                         const std::vector<VNResourceHandle*>& clips) {
-    const CMotionData* leap = nullptr;
-    for (const VNResourceHandle* clip : clips) {
-        if (clip != nullptr && clip->name().rfind("pc00a_leap.", 0) == 0)
-            leap = dynamic_cast<const CMotionData*>(clip->get());
+// A field motion's parts (the leader's divisions of it) cover the clip end to end; each moves,
+// and a part that loops ends in the pose it starts with: the leap's five (the fall loops) and
+// the pick-up's two.
+template <std::size_t N>
+void expectDivisions(const S_MODEL_MESH_GROUP* group, const std::vector<VNResourceHandle*>& clips,
+                     const std::string& clip, const z64test::SampleMotionDivision (&divisions)[N]) {
+    SCOPED_TRACE(clip);
+    const CMotionData* motion = nullptr;
+    for (const VNResourceHandle* handle : clips) {
+        if (handle != nullptr && handle->name().rfind("pc00a_" + clip + ".", 0) == 0)
+            motion = dynamic_cast<const CMotionData*>(handle->get());
     }
-    ASSERT_NE(leap, nullptr);
-    const auto& divisions = z64test::kLeaderJumpDivisions;
-    ASSERT_EQ(std::size(divisions), 5u);
+    ASSERT_NE(motion, nullptr);
     EXPECT_EQ(divisions[0].start, 0);
-    EXPECT_NEAR(static_cast<float>(divisions[4].end) / 30.0f, leap->duration(), 1e-4f);
-    for (std::size_t d = 0; d < std::size(divisions); ++d) {
+    EXPECT_NEAR(static_cast<float>(divisions[N - 1].end) / 30.0f, motion->duration(), 1e-4f);
+    for (std::size_t d = 0; d < N; ++d) {
         SCOPED_TRACE(d);
         if (d > 0) {
             EXPECT_EQ(divisions[d].start, divisions[d - 1].end);
         }
         const float start = static_cast<float>(divisions[d].start) / 30.0f;
         const float end = static_cast<float>(divisions[d].end) / 30.0f;
-        EXPECT_EQ(divisions[d].loops, d == 3);
-        EXPECT_GT(poseDifference(group, leap, start, start + (end - start) / 4), 1e-3f);
+        EXPECT_GT(poseDifference(group, motion, start, start + (end - start) / 4), 1e-3f);
         if (divisions[d].loops) {
-            EXPECT_LT(poseDifference(group, leap, start, end), 1e-3f);
+            EXPECT_LT(poseDifference(group, motion, start, end), 1e-3f);
         } else {
-            EXPECT_GT(poseDifference(group, leap, start, end), 1e-3f);
+            EXPECT_GT(poseDifference(group, motion, start, end), 1e-3f);
         }
     }
 }
@@ -284,12 +287,109 @@ TEST_F(SampleCharaModels, EveryCharacterLoadsWithItsBonesTexturesAndMotions) {
         }
         if (leader) {
             expectLeaderSkeleton(group, found);
-            expectLeapDivisions(group, clips);
+            expectDivisions(group, clips, "leap", z64test::kLeaderJumpDivisions);
+            expectDivisions(group, clips, "pick", z64test::kLeaderPickDivisions);
+            ASSERT_EQ(std::size(z64test::kLeaderJumpDivisions), 5u);
+            for (std::size_t d = 0; d < std::size(z64test::kLeaderJumpDivisions); ++d)
+                EXPECT_EQ(z64test::kLeaderJumpDivisions[d].loops, d == 3) << d;
         }
         package->release();
         textures->release();
         motions->release();
     }
+}
+
+// The chest objects: one model of the chest's shapes with its lid on a bone at the hinge, a
+// texture set of its own per look, and one clip, the objects' motion 0, in which the lid turns
+// back and up about the hinge over its swing and then stays open.
+TEST_F(SampleCharaModels, TheChestObjectsLidSwingsOpenAboutItsHingeAndStays) {
+    const std::string folder = std::string(z64test::kChestObjectFolder) + "/";
+    const std::string model = z64test::kChestObjectModel;
+    const std::string packagePath = folder + model + ".vantor.gz";
+    const std::string motionPath =
+        folder + model + "/" + z64test::kChestObjectMotions + ".vantor.gz";
+    copySample(packagePath);
+    copySample(motionPath);
+    for (const z64test::ChestObjectRow& row : z64test::kChestObjectRows)
+        copySample(folder + row.texture + ".v9t");
+    if (HasFatalFailure()) return;
+
+    // Three looks, each a set of its own.
+    std::vector<std::vector<std::uint8_t>> looks;
+    for (const z64test::ChestObjectRow& row : z64test::kChestObjectRows) {
+        SCOPED_TRACE(row.texture);
+        const std::string path = folder + row.texture + ".v9t";
+        VNResourceHandle* textures = vantor::requestTexture(path.c_str(), 1);
+        ASSERT_EQ(textures->wait(), vantor::RESOURCE_LOADED);
+        auto* set = objectOf<CDX9TexContext>(textures);
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->m_count, 2u);
+        textures->release();
+        looks.push_back(z64test::readKnownAnswer("sample-data/Data/Win32/" + path));
+        for (std::size_t k = 0; k + 1 < looks.size(); ++k) EXPECT_NE(looks[k], looks.back());
+    }
+
+    VNResourceHandle* package = vantor::requestModelArchive(packagePath.c_str(), 1);
+    VNResourceHandle* motions = vantor::requestMotion(motionPath.c_str(), 1);
+    ASSERT_EQ(package->wait(), vantor::RESOURCE_LOADED);
+    ASSERT_EQ(motions->wait(), vantor::RESOURCE_LOADED);
+    const auto& items = package->subHandles();
+    ASSERT_GE(items.size(), 3u);
+    auto* data = objectOf<CModelData>(items[0]);
+    auto* names = objectOf<vantor::VNResourceOid>(items[2]);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(names, nullptr);
+    float lo[3], hi[3];
+    vertexBounds(*data, lo, hi);
+    EXPECT_NEAR(lo[1], 0.0f, 1.0f);
+    EXPECT_NEAR(hi[1] - lo[1], 70.0f, 1.0f);
+    EXPECT_NEAR(hi[0] - lo[0], 94.0f, 1.0f);
+    const S_MODEL_MESH_GROUP* group = data->meshGroups->setZero[0];
+    ASSERT_NE(group->skeleton, nullptr);
+    ASSERT_EQ(group->skeleton->boneCount, 2u);
+    EXPECT_EQ(names->indexOf("root"), 0);
+    const std::int32_t lid = names->indexOf("lid");
+    ASSERT_EQ(lid, 1);
+    EXPECT_EQ(group->bones[lid].parent, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(group->bones[lid].translation[i], z64test::kChestHinge[i]);
+
+    const auto& clips = motions->subHandles();
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips[0]->name().substr(0, clips[0]->name().find('.')),
+              model + "_" + z64test::kChestOpenClip);
+    const auto* open = objectOf<CMotionData>(clips[0]);
+    ASSERT_NE(open, nullptr);
+    EXPECT_NEAR(open->duration(), z64test::kChestOpenSeconds, 1e-4f);
+    // The lid's front edge, 10 cm up and 64 cm forward of the hinge, through the lid's pose.
+    const auto frontEdge = [&](float t) {
+        std::vector<S_MODEL_BONE> pose(group->bones, group->bones + 2);
+        samplePose(group, pose.data(), 0, open, t);
+        Matrix4 m{};
+        const float zero[3] = {0.0f, 0.0f, 0.0f};
+        composeRotationTranslation(m.m, pose[lid].rotation, zero);
+        return m.transform({0.0f, 10.0f, 64.0f, 1.0f});
+    };
+    const Vector4 closed = frontEdge(0.0f);
+    EXPECT_NEAR(closed.y, 10.0f, 1e-3f);
+    EXPECT_NEAR(closed.z, 64.0f, 1e-3f);
+    float lastHeight = closed.y;
+    for (float t = 0.1f; t <= 0.55f; t += 0.1f) {
+        const Vector4 p = frontEdge(t);
+        EXPECT_GT(p.y, lastHeight) << t;  // rising while it swings
+        lastHeight = p.y;
+    }
+    const Vector4 opened = frontEdge(z64test::kChestLidSwingSeconds);
+    EXPECT_GT(opened.y, 55.0f);
+    EXPECT_LT(opened.z, 0.0f);  // turned back past upright
+    EXPECT_LT(poseDifference(group, open, z64test::kChestLidSwingSeconds, open->duration()), 1e-3f);
+    // Only the lid moves.
+    std::vector<S_MODEL_BONE> rest(group->bones, group->bones + 2);
+    std::vector<S_MODEL_BONE> end = rest;
+    samplePose(group, end.data(), 0, open, open->duration());
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(end[0].rotation[i], rest[0].rotation[i], 1e-5f);
+    package->release();
+    motions->release();
 }
 
 }  // namespace

@@ -97,6 +97,10 @@ private:
     mgfx::CCollisionProxy* proxy_ = nullptr;
     Vector4 offset_{0.0f, 0.0f, 0.0f, 0.0f};
     Vector4 pendingMove_{0.0f, 0.0f, 0.0f, 0.0f};
+    // The group and mask the body had before a body word of -1 took it out of the tests.
+    std::uint32_t keptGroup_ = 0;
+    std::uint32_t keptMask_ = 0;
+    bool filteredOut_ = false;
 };
 
 struct VNCollisionHit {
@@ -159,6 +163,10 @@ public:
     void addAllObjects();
     void clearSpace();
     void destroyObject(VNCollisionObject* object);
+    // The body's filter word: -1 takes it out of every test (group 0, so that no ray's mask
+    // keeps it, and a mask of every bit, so that every pair with a grouped body is excluded);
+    // any other word gives it back the group and mask it had before. Null is ignored.
+    void setBodyWord(VNCollisionObject* object, std::int32_t word);
     void releaseObjects();
 
     // ---- queries

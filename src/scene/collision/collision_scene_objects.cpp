@@ -325,6 +325,27 @@ void VNCollisionScene::destroyObject(VNCollisionObject* object) {
     }
 }
 
+// A word of -1 keeps the body's group and mask aside; pairs exclude a body whose mask meets the
+// other's group, and rays keep only the groups their mask names.
+void VNCollisionScene::setBodyWord(VNCollisionObject* object, std::int32_t word) {
+    if (object == nullptr) return;
+    const bool out = word == -1;
+    if (out == object->filteredOut_) return;
+    if (out) {
+        object->keptGroup_ = object->getGroup();
+        object->keptMask_ = object->character_ != nullptr ? object->character_->getMask()
+                            : object->proxy_ != nullptr   ? object->proxy_->getMask()
+                                                          : 0u;
+        object->setGroup(0u);
+        object->setMask(0xffffffffu);
+    } else {
+        object->setGroup(object->keptGroup_);
+        object->setMask(object->keptMask_);
+    }
+    object->filteredOut_ = out;
+    markChanged();
+}
+
 void VNCollisionScene::releaseObjects() {
     if (m_inner == nullptr) return;
     std::vector<VNCollisionObject*> objects;

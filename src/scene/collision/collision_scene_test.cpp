@@ -18,6 +18,7 @@
 #include "gfx/collision/space/collision_space.h"
 #include "gfx/collision/world/collision_height_grid.h"
 #include "gfx/collision/world/collision_object_set.h"
+#include "gfx/collision/world/collision_proxy.h"
 #include "gfx/collision/world/collision_world.h"
 #include "scene/collision/collision_engine_world.h"
 #include "system/files/resource_requests.h"
@@ -257,6 +258,46 @@ TEST_F(CollisionSceneSpaceTest, SweepsUseTheMotionAndKeepThePendingOffset) {
     EXPECT_EQ(fraction, 1.0f);
     scene.sweepFraction(fraction, nullptr, {20, 0, 0, 0});
     EXPECT_EQ(fraction, 1.0f);
+}
+
+// A body word of -1 lets rays and characters pass through a box; any other word gives the box
+// back the group and mask it had, even after a second -1.
+TEST_F(CollisionSceneSpaceTest, BodyWordMinusOneTakesABoxOutOfRaysAndCharacterPairs) {
+    VNCollisionObject* body = scene.addCharacter({0, 0, 0, 0}, 4, 1, 0, 16);
+    VNCollisionObject* box = scene.addBox({10, 2, 0, 0}, {0, 0, 0, 0}, {1, 5, 5, 0}, 2);
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(box, nullptr);
+    box->setMask(0x100);  // excludes nothing here; it must come back
+    const auto characterMeetsBox = [&] {
+        float fraction = 1.0f;
+        scene.sweepFraction(fraction, body, {20, 0, 0, 0});
+        return fraction < 1.0f;
+    };
+    const auto rayMeetsBox = [&] {
+        return scene.castRay({0, 2, 0, 0}, {20, 2, 0, 0}, 0, 7).object == box;
+    };
+
+    EXPECT_TRUE(characterMeetsBox());
+    EXPECT_TRUE(rayMeetsBox());
+    scene.setBodyWord(box, 0);
+    EXPECT_FALSE(scene.changed()) << "word 0 on a body in the tests changes nothing";
+    EXPECT_TRUE(characterMeetsBox());
+    EXPECT_TRUE(rayMeetsBox());
+
+    scene.setBodyWord(box, -1);
+    EXPECT_TRUE(scene.changed());
+    EXPECT_FALSE(characterMeetsBox());
+    EXPECT_FALSE(rayMeetsBox());
+    EXPECT_EQ(box->getGroup(), 0u);
+    scene.setBodyWord(box, -1);
+
+    scene.setBodyWord(box, 0);
+    EXPECT_TRUE(scene.changed());
+    EXPECT_EQ(box->getGroup(), 2u);
+    EXPECT_EQ(box->proxy()->getMask(), 0x100u);
+    EXPECT_TRUE(characterMeetsBox());
+    EXPECT_TRUE(rayMeetsBox());
+    scene.setBodyWord(nullptr, -1);
 }
 
 TEST(CollisionScene, EachSceneHasItsOwnChangeFlag) {

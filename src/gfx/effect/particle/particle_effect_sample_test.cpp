@@ -1,7 +1,7 @@
 // The sample data's effect packs: every container of every effect loads through the resource
 // service, and each of its particle effects passes the block check with its sprite group; the
 // groups' templates draw with their render types from the packs' texture set; the common pack's
-// first effect bursts and then emits its sprites.
+// first effect bursts and then emits its sprites; the field pack's marker glows keep glowing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/device/device_resources.h"
@@ -57,7 +59,18 @@ TEST_F(ParticleEffectSampleTest, EverySampleContainerCreatesCheckedParticleEffec
           {1, {8}, 1},           // the chain's head
           {1, {2}, 1},           // the spinning quads
           {3, {0}, 0}}},         // the heal glow
-        {"Effect/001_field.vantor.gz", {{1, {0}, 0}, {2, {0}, 0}, {3, {0}, 0}}}};
+        {"Effect/001_field.vantor.gz",
+         {{1, {0}, 0},
+          {2, {0}, 0},
+          {3, {0}, 0},
+          // the marker glows 628, 645, 661, 662, 667, 759 and 761
+          {1, {0}, 1},
+          {1, {0}, 1},
+          {1, {0}, 1},
+          {1, {0}, 1},
+          {1, {0}, 1},
+          {1, {0}, 1},
+          {1, {0}, 1}}}};
     for (const Pack& p : packs) {
         SCOPED_TRACE(p.path);
         writeResource(p.path,
@@ -130,7 +143,7 @@ TEST_F(ParticleEffectSampleTest, SampleTemplatesDrawWithTheirRenderTypesFromTheP
                             {7, DRAW_KIND_SPRITE, 3, 0, 0, false},
                             {6, DRAW_KIND_QUAD, 6, kEffectOpaqueLayer, 1, false}}},
                           {"Effect/001_field.vantor.gz",
-                           3,
+                           10,
                            {{0, DRAW_KIND_SPRITE, 7, 0, 0, false},
                             {1, DRAW_KIND_SPRITE, 8, 0, 0, false},
                             {2, DRAW_KIND_SPRITE, 0, 0, 0, false}}}};
@@ -249,6 +262,56 @@ TEST_F(ParticleEffectSampleTest, TheBurstEffectEmitsItsBurstAndTwentySpritesInOn
         EXPECT_EQ(liveAfter(120), 0);
     }
     EXPECT_EQ(allocator.live(), 0);
+    EXPECT_EQ(pack->release(), 0);
+}
+
+// The field pack's marker glows (after its three own effects, in number order): each keeps a
+// few sprites of its own size and colour alive for as long as it runs, in centimetres as the
+// field places them, and never stops by itself.
+TEST_F(ParticleEffectSampleTest, TheFieldPacksMarkerGlowsKeepGlowingWithLooksOfTheirOwn) {
+    const std::string path = "Effect/001_field.vantor.gz";
+    writeResource(path.c_str(), z64test::readKnownAnswer("sample-data/Data/Win32/" + path));
+    vantor::VNResourceHandle* pack = vantor::requestEffectPack(path.c_str(), 1);
+    ASSERT_NE(pack, nullptr);
+    ASSERT_EQ(pack->wait(), vantor::RESOURCE_LOADED);
+    const char* const kNumbers[] = {"628", "645", "661", "662", "667", "759", "761"};
+    constexpr std::uint32_t kFirst = 3;
+    ASSERT_GT(pack->subHandles().size(), kFirst + std::size(kNumbers));
+    std::vector<std::pair<float, std::uint32_t>> looks;
+    for (std::uint32_t k = 0; k < std::size(kNumbers); ++k) {
+        SCOPED_TRACE(kNumbers[k]);
+        const vantor::VNResourceHandle* entry = pack->subHandles()[kFirst + k];
+        EXPECT_EQ(entry->name().rfind(kNumbers[k], 0), 0u) << entry->name();
+        const auto* data = dynamic_cast<const CEffectData*>(entry->get());
+        ASSERT_NE(data, nullptr);
+        z64test::FailingAllocator allocator;
+        {
+            CEffectContainer container;
+            ASSERT_NE(container.loadFromMemory(data->getContainerRecord(0), &allocator, nullptr),
+                      nullptr);
+            auto* effect = dynamic_cast<CParticleEffect*>(container.getEffect(0));
+            ASSERT_NE(effect, nullptr);
+            ASSERT_EQ(effect->groupCount(), 1u);
+            const std::uint8_t* header = effect->group(0)->renderDescription() + 32;
+            const float size = drawRecordFloat(header, DRAW_WIDTH);
+            EXPECT_GE(size, 20.0f);
+            EXPECT_LE(size, 100.0f);
+            looks.emplace_back(size, drawRecordU32(header, DRAW_COLOUR));
+            // Alive after ten seconds, never more than its pool.
+            std::int32_t live = 0, capacity = 0;
+            for (int second = 1; second <= 10; ++second) {
+                for (int step = 0; step < 60; ++step) effect->advance(1.0f / 60.0f);
+                effect->countParticles(&live, &capacity);
+                EXPECT_GT(live, 0) << second;
+                EXPECT_LE(live, capacity);
+            }
+            EXPECT_TRUE(effect->isActive());
+        }
+        EXPECT_EQ(allocator.live(), 0);
+    }
+    for (std::size_t a = 0; a < looks.size(); ++a)
+        for (std::size_t b = a + 1; b < looks.size(); ++b)
+            EXPECT_NE(looks[a], looks[b]) << kNumbers[a] << " and " << kNumbers[b];
     EXPECT_EQ(pack->release(), 0);
 }
 

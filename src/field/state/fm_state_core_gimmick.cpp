@@ -1,0 +1,164 @@
+// The field state stack's gimmick requests: the envelope, the treasure box, the multi-item
+// hand-over and the warp push their states; the others are recorded.
+#include <bit>
+#include <new>
+#include <utility>
+
+#include "app/framework/last_location.h"
+#include "field/data/fm_data_collect.h"
+#include "field/state/fm_state_change_field_map.h"
+#include "field/state/fm_state_core.h"
+#include "field/state/fm_state_gimmick_collect.h"
+#include "field/state/fm_state_gimmick_exec.h"
+#include "field/state/fm_state_gimmick_treasure.h"
+
+namespace {
+
+std::int32_t gimmickRequestBits(float value) { return std::bit_cast<std::int32_t>(value); }
+
+void appendEntryWords(std::vector<std::int32_t>& args, const FMEntryRecord& entry) {
+    args.insert(args.end(), {entry.mapIndex, gimmickRequestBits(entry.facing),
+                             gimmickRequestBits(entry.x), gimmickRequestBits(entry.y),
+                             gimmickRequestBits(entry.z), entry.word5, entry.word6});
+}
+
+// The count, then each item's id.
+void appendItemWords(std::vector<std::int32_t>& args,
+                     const std::vector<vantor::ItemInstance>& items) {
+    args.push_back(static_cast<std::int32_t>(items.size()));
+    for (const vantor::ItemInstance& item : items) args.push_back(item.itemId);
+}
+
+void appendPickupWords(std::vector<std::int32_t>& args, const std::vector<TreasureItem>& pickups) {
+    args.push_back(static_cast<std::int32_t>(pickups.size()));
+    for (const TreasureItem& pickup : pickups) args.push_back(pickup.item.itemId);
+}
+
+}  // namespace
+
+void FMStateCore::requestGimmickExec(std::int32_t gimmickId) {
+    record("requestGimmickExec", {gimmickId});
+    push(new (std::nothrow) FMStateGimmickExec(gimmickId));
+}
+
+void FMStateCore::requestGimmickTreasure(std::int32_t gimmickId, std::int32_t word,
+                                         const std::vector<vantor::ItemInstance>& items) {
+    std::vector<std::int32_t> args{gimmickId, word};
+    appendItemWords(args, items);
+    record("requestGimmickTreasure", std::move(args));
+    push(new (std::nothrow) FMStateGimmickTreasure(gimmickId, word, items));
+}
+
+bool FMStateCore::requestGimmickTreasureFromCollect(std::int32_t gimmickId, std::int32_t word,
+                                                    std::int32_t collectPoint, std::int32_t param) {
+    record("requestGimmickTreasureFromCollect", {gimmickId, word, collectPoint, param});
+    const FMDataCollect* table = FMDataCollect::instance();
+    if (table == nullptr) return false;
+    std::vector<TreasureItem> entries;
+    std::vector<std::int32_t> values;
+    // The point word names the treasure group and the parameter the number of draws.
+    static_cast<void>(table->buildTreasure(collectPoint, entries, values, param));
+    if (entries.empty()) return false;
+    auto* state =
+        new (std::nothrow) FMStateGimmickTreasure(gimmickId, word, {}, std::move(entries));
+    if (state == nullptr) return false;
+    push(state);
+    return true;
+}
+
+void FMStateCore::requestGimmickCollectItem(std::int32_t gimmickId, const TreasureItem& pickup) {
+    record("requestGimmickCollectItem",
+           {gimmickId, pickup.item.itemId, pickup.count, pickup.spare, pickup.flag1, pickup.flag2});
+}
+
+void FMStateCore::requestGimmickCollectMultiItem(std::int32_t gimmickId,
+                                                 const std::vector<TreasureItem>& pickups,
+                                                 std::int32_t collectPoint, std::int32_t kind,
+                                                 std::int32_t* counter) {
+    std::vector<std::int32_t> args{gimmickId, collectPoint, kind, counter != nullptr ? 1 : 0};
+    appendPickupWords(args, pickups);
+    record("requestGimmickCollectMultiItem", std::move(args));
+    push(new (std::nothrow)
+             FMStateGimmickCollectMultiItem(gimmickId, pickups, collectPoint, kind, counter));
+}
+
+void FMStateCore::requestGimmickBarrels(std::int32_t gimmickId, std::int32_t messageId) {
+    record("requestGimmickBarrels", {gimmickId, messageId});
+}
+
+void FMStateCore::requestGimmickContainer(std::int32_t gimmickId) {
+    record("requestGimmickContainer", {gimmickId});
+}
+
+void FMStateCore::requestGimmickWarp(std::int32_t gimmickId, std::int32_t location,
+                                     const FMEntryRecord& target) {
+    std::vector<std::int32_t> args{gimmickId, location};
+    appendEntryWords(args, target);
+    record("requestGimmickWarp", std::move(args));
+    setLastLocation(0, location, 0);
+    auto* state = new (std::nothrow) FMStateChangeFieldMap(target);
+    if (state == nullptr) return;
+    state->firstWord = gimmickId;
+    push(state);
+}
+
+void FMStateCore::requestGimmickWell(std::int32_t gimmickId,
+                                     const std::vector<TreasureItem>& pickups, bool flag) {
+    std::vector<std::int32_t> args{gimmickId, flag ? 1 : 0};
+    appendPickupWords(args, pickups);
+    record("requestGimmickWell", std::move(args));
+}
+
+void FMStateCore::requestGimmickWater(std::int32_t gimmickId,
+                                      const std::vector<TreasureItem>& pickups) {
+    std::vector<std::int32_t> args{gimmickId};
+    appendPickupWords(args, pickups);
+    record("requestGimmickWater", std::move(args));
+}
+
+void FMStateCore::requestGimmickUni(std::int32_t gimmickId,
+                                    const std::vector<TreasureItem>& pickups) {
+    std::vector<std::int32_t> args{gimmickId};
+    appendPickupWords(args, pickups);
+    record("requestGimmickUni", std::move(args));
+}
+
+void FMStateCore::requestGimmickBreakObj(std::int32_t gimmickId,
+                                         const std::vector<TreasureItem>& pickups) {
+    std::vector<std::int32_t> args{gimmickId};
+    appendPickupWords(args, pickups);
+    record("requestGimmickBreakObj", std::move(args));
+}
+
+void FMStateCore::requestGimmickMessageItem(std::int32_t gimmickId, std::int32_t messageId,
+                                            std::int32_t itemTemplate) {
+    record("requestGimmickMessageItem", {gimmickId, messageId, itemTemplate});
+}
+
+void FMStateCore::requestGimmickMessageFlag(std::int32_t gimmickId, std::int32_t messageId,
+                                            std::int32_t eventIndex) {
+    record("requestGimmickMessageFlag", {gimmickId, messageId, eventIndex});
+}
+
+void FMStateCore::requestChangeWorldMap(std::int32_t map, std::int32_t location, std::int32_t entry,
+                                        std::int32_t a, std::int32_t b, std::int32_t flag) {
+    // Recorded only: there is no world map to change to yet.
+    record("requestChangeWorldMap", {map, location, entry, a, b, flag});
+}
+
+void FMStateCore::requestMessage(const std::vector<BalloonMessage>& pages, std::int32_t flag) {
+    record("requestMessage", {static_cast<std::int32_t>(pages.size()), flag});
+    m_lastPages = pages;
+}
+
+void FMStateCore::requestCalendar(std::int32_t gimmickId) {
+    record("requestCalendar", {gimmickId});
+}
+
+void FMStateCore::requestMix() { record("requestMix", {}); }
+
+void FMStateCore::requestSaveLoad() { record("requestSaveLoad", {}); }
+
+void FMStateCore::requestTrain() { record("requestTrain", {}); }
+
+void FMStateCore::requestShop(std::int32_t charaId) { record("requestShop", {charaId}); }
