@@ -168,13 +168,8 @@ Bytes zvsOf(std::vector<std::int16_t> samples, std::uint32_t channels, std::uint
 
 // ---- sound-effect banks ----
 
-z64test::SoundBankCue toneCue(const std::vector<int>& notes, double noteSeconds,
-                              const std::vector<float>& harmonics, double release) {
-    const double length = noteSeconds * static_cast<double>(notes.size()) + release;
-    Mix mix(kBankRate, length);
-    for (std::size_t i = 0; i < notes.size(); ++i)
-        mix.note(noteSeconds * static_cast<double>(i), noteSeconds + release, midi(notes[i]), 0.5f,
-                 harmonics, 0.004, release);
+// One cue of one entry: the mix at the bank's rate.
+z64test::SoundBankCue monoCue(const Mix& mix) {
     z64test::SoundBankEntry entry;
     entry.sampleRate = kBankRate;
     entry.samples = mix.pcm();
@@ -183,16 +178,21 @@ z64test::SoundBankCue toneCue(const std::vector<int>& notes, double noteSeconds,
     return cue;
 }
 
+z64test::SoundBankCue toneCue(const std::vector<int>& notes, double noteSeconds,
+                              const std::vector<float>& harmonics, double release) {
+    const double length = noteSeconds * static_cast<double>(notes.size()) + release;
+    Mix mix(kBankRate, length);
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        mix.note(noteSeconds * static_cast<double>(i), noteSeconds + release, midi(notes[i]), 0.5f,
+                 harmonics, 0.004, release);
+    return monoCue(mix);
+}
+
 // A burst of seeded noise: a step, a swish or a splash by its length and brightness.
 z64test::SoundBankCue noiseCue(double seconds, float level, std::uint32_t seed, float smooth) {
     Mix mix(kBankRate, seconds);
     mix.noise(0.0, seconds, level, seed, smooth);
-    z64test::SoundBankEntry entry;
-    entry.sampleRate = kBankRate;
-    entry.samples = mix.pcm();
-    z64test::SoundBankCue cue;
-    cue.entries = {entry};
-    return cue;
+    return monoCue(mix);
 }
 
 // A chest's lid: a dull creak that falls as the lid turns back on its hinge, then the knock of
@@ -204,12 +204,7 @@ z64test::SoundBankCue chestOpenCue() {
         mix.note(0.05 * k, 0.07, midi(52 - k), 0.12f, {1.0f, 0.0f, 0.4f, 0.0f, 0.25f}, 0.01, 0.03);
     mix.note(0.34, 0.14, midi(43), 0.45f, {1.0f, 0.6f, 0.2f}, 0.002, 0.11);
     mix.noise(0.34, 0.06, 0.4f, 0x43480002u, 0.4f);
-    z64test::SoundBankEntry entry;
-    entry.sampleRate = kBankRate;
-    entry.samples = mix.pcm();
-    z64test::SoundBankCue cue;
-    cue.entries = {entry};
-    return cue;
+    return monoCue(mix);
 }
 
 // The pick-up: a rustle of leaves and a small rising chime.
@@ -218,12 +213,7 @@ z64test::SoundBankCue pickUpCue() {
     mix.noise(0.0, 0.14, 0.3f, 0x50550001u, 0.35f);
     mix.note(0.1, 0.1, midi(84), 0.35f, {1.0f, 0.25f}, 0.004, 0.06);
     mix.note(0.17, 0.15, midi(91), 0.3f, {1.0f, 0.25f}, 0.004, 0.12);
-    z64test::SoundBankEntry entry;
-    entry.sampleRate = kBankRate;
-    entry.samples = mix.pcm();
-    z64test::SoundBankCue cue;
-    cue.entries = {entry};
-    return cue;
+    return monoCue(mix);
 }
 
 // A bank of numbered cues; the cues not given are absent.

@@ -90,7 +90,9 @@ set_tests_properties(z64_audio_wav_run z64_audio_wav_run_no_sound PROPERTIES TIM
 # seed (testing/key_log_monkey.h) for 20,000 frames from the hand-over to the title, through its
 # menu and options and a new game into the field, with the end-game confirmation opened and
 # closed on the way; each fails when a frame runs more than WATCHDOG seconds of wall time or the
-# run does not end by itself. Seed 1 must reach the field, through the events of the new game.
+# run does not end by itself. Seed 1 must reach the field, through the events of the new game;
+# seed 2 opens the options; on map 20 seed 22's walk opens the chest near the entry and gathers
+# at the gathering point.
 # Most frames now run on field map 20: about 140 to 165 s each under the sanitisers on a loaded
 # machine, 10 to 14 s in an optimised build.
 set(Z64_MONKEY_WATCHDOG 5)
@@ -99,7 +101,7 @@ if(Z64_TSAN)
   math(EXPR Z64_MONKEY_WATCHDOG "${Z64_MONKEY_WATCHDOG} * 4")
   math(EXPR Z64_MONKEY_TIMEOUT "${Z64_MONKEY_TIMEOUT} * 4")
 endif()
-foreach(seed 1 2 3)
+foreach(seed 1 2 22)
   set(reach "")
   if(seed EQUAL 1)
     set(reach -DREACH=GAME_MODE_TYPE_INFO_TITLE,GAME_MODE_TYPE_INFO_BALLOON_BUC,GAME_MODE_TYPE_INFO_FIELDMAP)
