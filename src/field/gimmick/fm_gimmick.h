@@ -168,7 +168,7 @@ public:
     // effects killed.
     void stopEffects(bool kill);
 
-    // ---- fields, in the design's order
+    // ---- fields
     FMGimmickEvent event{this};
     std::unique_ptr<FMGimmickRecord> placement;  // null once freed
     std::int32_t id;
