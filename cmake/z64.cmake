@@ -20,6 +20,9 @@ if(Z64_SANITIZE)
   add_compile_definitions(Z64_ASAN=1)
   # Line tables are enough for the sanitisers' stack traces and much cheaper to build.
   add_compile_options(-g1)
+  # The debug build of the sanitisers optimises for debugging: the whole runs and the golden
+  # runs take half the time of unoptimised code, for a few percent more compile time.
+  add_compile_options($<$<CONFIG:Debug>:-Og>)
 endif()
 
 if(Z64_FUZZ)

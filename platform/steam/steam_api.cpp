@@ -22,7 +22,7 @@ State& state() {
 platform::CrtVector<platform::CrtString> defaultNames() {
     platform::CrtVector<platform::CrtString> names;
     for (int i = 0; i < 45; ++i) {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "ACH_%02d", i);
         names.emplace_back(name);
     }

@@ -126,7 +126,7 @@ std::string itemsText() {
             // Weapons belong to one member; armour and accessories fit several.
             for (int m = 0; m < 9; ++m) {
                 const bool may = kind == 10 ? m == (i - kFirstWeapon) % 9 : (i + m) % 3 != 0;
-                char name[8];
+                char name[16];
                 std::snprintf(name, sizeof name, "PC%02d", m);
                 addFlag(row, name, may);
             }

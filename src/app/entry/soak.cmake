@@ -93,8 +93,8 @@ set_tests_properties(z64_audio_wav_run z64_audio_wav_run_no_sound PROPERTIES TIM
 # run does not end by itself. Seed 1 must reach the field, through the events of the new game;
 # seed 2 opens the options; on map 20 seed 22's walk opens the chest near the entry and gathers
 # at the gathering point.
-# Most frames now run on field map 20: about 140 to 165 s each under the sanitisers on a loaded
-# machine, 10 to 14 s in an optimised build.
+# Most frames now run on field map 20: about 120 to 130 s each under the sanitisers (built with
+# -Og) on a loaded machine, 10 to 14 s in an optimised build.
 set(Z64_MONKEY_WATCHDOG 5)
 set(Z64_MONKEY_TIMEOUT 480)
 if(Z64_TSAN)

@@ -344,7 +344,7 @@ void ItemInfo::fillCategoryPage() {
     std::vector<vantor::PartyMember*> joined;
     collectJoinedPartyMembers(joined);
     for (std::int32_t i = 0; i < kPartyPictures; ++i) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "chara%02d", i);
         vantor::UINode* member = findIn(chara, name);
         if (member == nullptr) continue;

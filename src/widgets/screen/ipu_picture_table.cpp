@@ -10,7 +10,7 @@ namespace {
 
 struct IpuTable {
     std::array<IpuPictureRecord, kIpuPictureCount> rows;
-    std::array<std::array<char, 16>, kIpuPictureCount> names{};
+    std::array<std::array<char, 24>, kIpuPictureCount> names{};
     IpuTable() {
         for (std::int32_t n = 0; n < kIpuPictureCount; ++n) {
             std::snprintf(names[n].data(), names[n].size(), "pic%03d.v9t", n);

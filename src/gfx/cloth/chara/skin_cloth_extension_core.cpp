@@ -53,7 +53,7 @@ void readParamRow(const tinyxml2::XMLElement& element, SkinClothParamRow& row) {
     const char* power = element.Attribute("reset_power");
     row.resetPower = power != nullptr ? static_cast<float>(std::atof(power)) : 0.0f;
     for (int i = 0; i < kSkinClothParticleColumns; ++i) {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "cv_%02d", i);
         row.particles[i] = clothInt(element, name, -1);
     }
