@@ -8,10 +8,12 @@
 // folded onto map 20, so only the fixture map is ever built; the others reach the world as they
 // are.
 //
-// The characters' commands go to the player or to a gimmick model object standing on the map:
-// their word 1 is folded onto the player's id (odd) or the object's (even). Every command also
-// passes the receivers of map 20's placed gimmicks, which take none; after each list the
-// gimmicks are tested for the player once, as the default state does every frame.
+// The characters' commands go to the player, to a gimmick model object standing on the map or to
+// the first enemy symbol the map placed: their word 1 is folded onto the player's id, the
+// object's or the symbol's (word 1 modulo 3). Every command also passes the receivers of map 20's
+// placed gimmicks, which take none; after each list the gimmicks are tested for the player once,
+// as the default state does every frame, and the symbols for contact. The symbols' wait command
+// (0x7100003b) is among the world's codes.
 //
 // Input: records of one byte (low six bits modulo 40, plus 1: the word count; top two bits: 3
 // keeps word 0 as it comes, 2 draws it from the characters' codes, else from the world's codes)
@@ -26,6 +28,7 @@
 #include "app/modes/core/object_heap.h"
 #include "field/chara/fm_character_core.h"
 #include "field/chara/fm_character_event.h"
+#include "field/chara/fm_enemy.h"
 #include "field/chara/fm_object.h"
 #include "field/chara/fm_player.h"
 #include "field/data/fm_data_infomation.h"
@@ -169,6 +172,10 @@ extern "C" int Z64_FUZZ_ENTRY(field_commands)(const std::uint8_t* data, std::siz
         FMObject* object = vantor::newObject<FMObject>(kObjectChara, 0, -1, false);
         fuzzCheck(object != nullptr);
         characters->objects.push_back(object);
+        // The first symbol map 20 shows; the object's id when the table places none.
+        const FMEnemy* firstSymbol = characters->getEnemyAt(0);
+        const std::int32_t symbolChara =
+            firstSymbol != nullptr ? firstSymbol->charaId : kObjectChara;
 
         std::size_t at = 0;
         for (int record = 0; record < kMaxRecords && at < size; ++record) {
@@ -182,7 +189,10 @@ extern "C" int Z64_FUZZ_ENTRY(field_commands)(const std::uint8_t* data, std::siz
             if (kind == 2) {
                 const std::size_t known = sizeof kCharacterCodes / sizeof kCharacterCodes[0];
                 raw[0] = kCharacterCodes[static_cast<std::uint32_t>(raw[0]) % known];
-                if (raw.size() >= 2) raw[1] = (raw[1] & 1) != 0 ? playerId : kObjectChara;
+                if (raw.size() >= 2) {
+                    const std::uint32_t to = static_cast<std::uint32_t>(raw[1]) % 3;
+                    raw[1] = to == 0 ? playerId : (to == 1 ? kObjectChara : symbolChara);
+                }
             } else if (kind != 3) {
                 const std::size_t known = sizeof kWorldCodes / sizeof kWorldCodes[0];
                 raw[0] = kWorldCodes[static_cast<std::uint32_t>(raw[0]) % known];
@@ -211,6 +221,7 @@ extern "C" int Z64_FUZZ_ENTRY(field_commands)(const std::uint8_t* data, std::siz
             fuzzCheck(world.currentMap == kFixtureMap);
             world.update(kFrame);
             static_cast<void>(gimmicks->checkTriggers());
+            static_cast<void>(characters->checkEnemyContact(false));
             fuzzCheck(gimmicks->activeList().size() < 256);
             runPolls(world);
             fuzzCheck(world.encounterGroup == -1 && world.encounterRows == -1);
@@ -221,6 +232,11 @@ extern "C" int Z64_FUZZ_ENTRY(field_commands)(const std::uint8_t* data, std::siz
             fuzzCheck(player != nullptr && characters->getObjectCount() == 1);
             const Vector4 where = player->getPosition();
             fuzzCheck(std::isfinite(where.x) && std::isfinite(where.y) && std::isfinite(where.z));
+            fuzzCheck(characters->getEnemyCount() <= 64);
+            for (std::int32_t i = 0; i < characters->getEnemyCount(); ++i) {
+                const Vector4 p = characters->getEnemyAt(i)->getPosition();
+                fuzzCheck(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+            }
         }
     }
     FMStateCore::destroy();

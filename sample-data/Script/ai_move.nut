@@ -3,7 +3,7 @@ local chara = SQ.getActiveChara();
 if (chara != null) {
     switch (chara.getState()) {
         case 0:
-            chara.movePosition(chara.getRandomRangePosition(), 2.0 / chara.getMoveSpeed());
+            chara.movePosition(chara.getRandomRangePosition(), chara.getMoveSpeed());
             chara.setMotionTag(MOTION_WALK, 0, 0.2, 1.0, true, false);
             chara.setState(1);
             break;

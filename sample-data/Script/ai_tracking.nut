@@ -16,10 +16,10 @@ if (chara != null) {
             break;
         case 2:
             if (chara.isMaxRangeIn(player)) {
-                chara.movePosition(player, 1.0 / chara.getMoveSpeed());
+                chara.movePosition(player, chara.getMoveSpeed());
             } else {
                 chara.unsetEmotionIcon();
-                chara.movePosition(chara.getOriginPosition(), 2.0);
+                chara.movePosition(chara.getOriginPosition(), chara.getMoveSpeed());
                 chara.setMotionTag(MOTION_WALK, 0, 0.2, 1.0, true, false);
                 chara.setState(3);
             }

@@ -17,10 +17,10 @@ if (chara != null) {
             break;
         case 2:
             if (chara.getTimer() > 0.0 && chara.isMaxRangeIn(player)) {
-                chara.movePosition(player, 1.0 / chara.getMoveSpeed());
+                chara.movePosition(player, chara.getMoveSpeed());
             } else {
                 chara.unsetEmotionIcon();
-                chara.movePosition(chara.getPositionToPlayerLeave(5.0), 1.5);
+                chara.movePosition(chara.getPositionToPlayerLeave(5.0), chara.getMoveSpeed());
                 chara.setMotionTag(MOTION_WALK, 0, 0.2, 1.0, true, false);
                 chara.setTimer(chara.getWaitTime());
                 chara.setState(3);

@@ -16,6 +16,12 @@ std::vector<std::int32_t>& encounterRowKeys() {
 
 void Encounter::setRows(std::vector<std::int32_t> keys) { encounterRowKeys() = std::move(keys); }
 
+void Encounter::useTableKeys() {
+    std::vector<std::int32_t> keys(static_cast<std::size_t>(kTableRows));
+    for (std::int32_t row = 0; row < kTableRows; ++row) keys[static_cast<std::size_t>(row)] = row;
+    encounterRowKeys() = std::move(keys);
+}
+
 void Encounter::clearRows() { std::vector<std::int32_t>().swap(encounterRowKeys()); }
 
 std::int32_t Encounter::rowCount() { return static_cast<std::int32_t>(encounterRowKeys().size()); }

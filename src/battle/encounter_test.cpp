@@ -46,4 +46,13 @@ TEST_F(EncounterLookup, ARandomRowAmongThoseWithTheKey) {
     EXPECT_EQ(Encounter::findByKey(7), second);
 }
 
+TEST_F(EncounterLookup, TheTablesRowsAreKeyedByTheirIndex) {
+    Encounter::useTableKeys();
+    EXPECT_EQ(Encounter::rowCount(), Encounter::kTableRows);
+    for (const std::int32_t key : {0, 173, 316, Encounter::kTableRows - 1})
+        EXPECT_EQ(Encounter::findByKey(key), key);
+    EXPECT_EQ(Encounter::findByKey(Encounter::kTableRows), -1);
+    EXPECT_EQ(Encounter::findByKey(-1), -1);
+}
+
 }  // namespace

@@ -95,6 +95,39 @@ constexpr SampleCharaRow kSampleCharaRows[] = {
     {"MON002", "MON002", "enemy_large", "Chara/MON002", "200", "100", "0.5", "2"},
 };
 
+// The enemy symbols of field map 20: character rows over the large sample enemy's model row.
+struct SymbolCharaRow {
+    const char* chara;  // tag without "CHARA_"
+};
+constexpr const char* kSymbolModelRow = "MON002";
+constexpr const char* kSymbolTexture = "enemy_large";
+constexpr SymbolCharaRow kSymbolCharaRows[] = {{"MON003"}, {"MON004"}};
+
+void appendSymbolCharaRows(std::vector<XmlRow>& charas) {
+    for (const SymbolCharaRow& symbol : kSymbolCharaRows) {
+        const std::string tag = std::string("CHARA_") + symbol.chara;
+        requireTag(&vantor::charaTagToIndex, tag);
+        const auto row = static_cast<std::size_t>(vantor::charaTagToIndex(tag.c_str()));
+        if (charas.size() > row) throw std::runtime_error("symbol rows out of order");
+        while (charas.size() < row) charas.push_back({});
+        charas.push_back({{"BaseTag", kSymbolModelRow},
+                          {"LoadTexture", kSymbolTexture},
+                          {"Size", charaXmlVector(1, 1, 1)},
+                          {"Color", charaXmlVector(1, 1, 1)},
+                          {"Extra", charaXmlVector(0.3f, 0.6f, 0.8f)},
+                          {"bbScale", "1"},
+                          {"High", "0"},
+                          {"Height", "200"},
+                          {"Radius", "50"},
+                          {"CamH", "140"},
+                          {"CamR", "100"},
+                          {"Foot", "0"},
+                          {"Body", "0.5"},
+                          {"Face", "0.9"},
+                          {"Head", "1"}});
+    }
+}
+
 // The chest objects: each look a character row over the one chest model row, whose first motion
 // (BOX, the lid's opening) its gimmick plays raw as motion 0. Rows after every sample character.
 void appendChestObjectRows(std::vector<XmlRow>& charas, std::vector<XmlRow>& bases) {
@@ -179,6 +212,7 @@ CharaTableRows charaSampleRows() {
             base.push_back({column, clip});
         bases.push_back(base);
     }
+    appendSymbolCharaRows(charas);
     appendChestObjectRows(charas, bases);
     tables.chara = charas;
     tables.charaBase = bases;

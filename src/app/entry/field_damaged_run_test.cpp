@@ -258,7 +258,6 @@ TEST_F(FieldDamagedRun, EventScriptJunk) {
         << "the stick did not move the leader";
 }
 
-
 // The footstep areas missing, then of no format: the loading step names the table once and the
 // other steps still load; on map 20 every step sounds the map's footstep set, also where the
 // golden run crosses the area beside the entry, and the chest and the gathering point still give
@@ -275,7 +274,8 @@ TEST_F(FieldDamagedRun, FootstepTableMissing) {
 TEST_F(FieldDamagedRun, FootstepTableJunk) {
     ASSERT_NO_FATAL_FAILURE(junk("Saves/FieldMap/footstep/footstep.xml.e"));
     ASSERT_NO_FATAL_FAILURE(play());
-    expectNamedOnce("data table", "ROOT:Saves/FieldMap/footstep/footstep.xml.e", "not of its format");
+    expectNamedOnce("data table", "ROOT:Saves/FieldMap/footstep/footstep.xml.e",
+                    "not of its format");
     expectMapStepsOnly();
     expectChestAndGathering();
 }
@@ -287,8 +287,80 @@ TEST_F(FieldDamagedRun, ChestModelMissing) {
     ASSERT_TRUE(fs::remove(game / "Data/Win32/Chara/OBJ_CHEST/obj_chest.vantor.gz", error))
         << error;
     ASSERT_NO_FATAL_FAILURE(play());
-    expectNamedOnce("character model package", "RES:Chara/OBJ_CHEST/obj_chest.vantor.gz", "missing");
+    expectNamedOnce("character model package", "RES:Chara/OBJ_CHEST/obj_chest.vantor.gz",
+                    "missing");
     expectChestAndGathering();
+}
+
+// The enemy symbols' behaviour script missing, then of no format: the brains name it once and
+// run nothing, so the two symbols ahead of the entry stand where they were placed all through
+// the run and no encounter is asked for; the chest and the gathering still give their items.
+constexpr char kSymbolScript[] = "ROOT:Script/ai_wait_fish.nut";
+
+void expectSymbolsStandStill(const std::vector<std::string>& trace) {
+    int seen = 0;
+    for (const std::string& line : trace) {
+        std::istringstream in(line);
+        int frame = 0;
+        std::string word;
+        long id = 0, x = 0, y = 0, z = 0;
+        if (!(in >> frame >> word >> id >> x >> y >> z) || word != "symbol") continue;
+        if (id == 205) {
+            ++seen;
+            EXPECT_EQ(std::pair(x, z), std::pair(1837L, 3212L)) << line;
+        } else if (id == 332) {
+            EXPECT_EQ(std::pair(x, z), std::pair(2750L, 3000L)) << line;
+        }
+    }
+    EXPECT_GT(seen, 10) << "the symbol near the entry was not traced";
+    for (const std::string& line : trace)
+        EXPECT_EQ(line.find("field encounter"), std::string::npos) << line;
+}
+
+TEST_F(FieldDamagedRun, SymbolScriptMissing) {
+    std::error_code error;
+    ASSERT_TRUE(fs::remove(game / "Script/ai_wait_fish.nut", error)) << error;
+    ASSERT_NO_FATAL_FAILURE(play());
+    EXPECT_NE(output.find(std::string("z64: the behaviour script ") + kSymbolScript +
+                          " could not be loaded (missing)\n"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(occurrences(output, std::string(kSymbolScript) + " could not be loaded"), 1u);
+    expectSymbolsStandStill(trace);
+    expectChestAndGathering();
+}
+
+TEST_F(FieldDamagedRun, SymbolScriptJunk) {
+    ASSERT_NO_FATAL_FAILURE(junk("Script/ai_wait_fish.nut"));
+    ASSERT_NO_FATAL_FAILURE(play());
+    EXPECT_NE(output.find(std::string("z64: the behaviour script ") + kSymbolScript +
+                          " could not be loaded (code "),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(occurrences(output, std::string(kSymbolScript) + " could not be loaded"), 1u);
+    expectSymbolsStandStill(trace);
+    expectChestAndGathering();
+}
+
+// The symbols' model missing: named once; the symbols are left without a picture but keep
+// their bodies and their contact: walking into the first and striking the second still ask
+// for their encounters.
+TEST_F(FieldDamagedRun, SymbolModelMissing) {
+    std::error_code error;
+    ASSERT_TRUE(fs::remove(game / "Data/Win32/Chara/MON002/enemy_large.vantor.gz", error)) << error;
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectNamedOnce("character model package", "RES:Chara/MON002/enemy_large.vantor.gz", "missing");
+    bool touched = false, struck = false;
+    for (const std::string& line : trace) {
+        touched = touched || line.find(
+                                 "field encounter 391 chara 327 symbol 205 row 173 first 0 "
+                                 "kind 2") != std::string::npos;
+        struck = struck || line.find(
+                               "field encounter 391 chara 328 symbol 332 row 316 first 1 "
+                               "kind 2") != std::string::npos;
+    }
+    EXPECT_TRUE(touched) << "no encounter with the first symbol";
+    EXPECT_TRUE(struck) << "no first strike on the second symbol";
 }
 
 }  // namespace

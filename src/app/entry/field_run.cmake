@@ -20,7 +20,8 @@ foreach(case Playback Recording SlowedBootAndMapLoad)
   set_tests_properties(z64_field_run_${name} PROPERTIES TIMEOUT ${z64_field_run_timeout})
 endforeach()
 foreach(case LeaderMotionsJunk LeaderWithoutFieldBody MapWithoutCollision EventScriptJunk
-             FootstepTableMissing FootstepTableJunk ChestModelMissing)
+             FootstepTableMissing FootstepTableJunk ChestModelMissing SymbolScriptMissing
+             SymbolScriptJunk SymbolModelMissing)
   string(REGEX REPLACE "([a-z])([A-Z])" "\\1_\\2" name ${case})
   string(TOLOWER ${name} name)
   add_test(NAME z64_field_damaged_run_${name}

@@ -16,8 +16,10 @@ inline constexpr Flow kFieldFlow{
         "# group stacks of layers 0 and 1 as each frame ends (mode types, a group in brackets),\n"
         "# every music, voice and sound-effect call, the field's lines (state pushes and pops\n"
         "# with their types, map entries with the map and entry position, event starts and ends\n"
-        "# with their indices) and, every 30 frames while a player exists, its position in\n"
-        "# centimetres and motion tag. The line 'field' marks the first frame of free walking;\n"
+        "# with their indices, gimmicks, items, enemy symbols, encounters and the gathering\n"
+        "# meter) and, every 30 frames while a player exists, its position in centimetres and\n"
+        "# motion tag, and those of the enemy symbols within 40 m of it with their AI modes.\n"
+        "# The line 'field' marks the first frame of free walking;\n"
         "# the frames after it count from the next frame. Last, the exit code. Rewrite with\n"
         "# Z64_UPDATE_FIELD_RUN=1.\n",
     .bootLogo = false,

@@ -51,6 +51,8 @@
 #include "camera/camera/camera.h"
 #include "event/script/event_runner.h"
 #include "field/chara/fm_camera.h"
+#include "field/chara/fm_character_core.h"
+#include "field/chara/fm_enemy.h"
 #include "field/chara/fm_player.h"
 #include "field/state/fm_state_core.h"
 #include "field/world/field_trace.h"
@@ -109,6 +111,9 @@ constexpr std::int32_t kFieldWaitFrames = 20'000;
 constexpr std::int32_t kIdleReads = 40'000;
 // The player's line every so many frames.
 constexpr std::int32_t kPlayerLineFrames = 30;
+// Enemy symbols farther than this (centimetres, in the ground plane) from the player are not
+// traced.
+constexpr float kSymbolLineReach = 4000.0f;
 
 enum class Input { playback, recording };
 
@@ -341,13 +346,25 @@ private:
         }
     }
 
-    // The player's position in centimetres and its motion tag.
+    // The player's position in centimetres and its motion tag; then each enemy symbol within
+    // kSymbolLineReach of it: its symbol id, position and AI mode.
     void notePlayer() {
         const FMPlayer* player = FMPlayer::instance();
         if (player == nullptr || m_frame < 0 || m_frame % kPlayerLineFrames != 0) return;
         const Vector4 at = player->getPosition();
         traceLine("player " + roundedCentimetres(at.x) + " " + roundedCentimetres(at.y) + " " +
                   roundedCentimetres(at.z) + " motion " + std::to_string(player->motionTag));
+        const FMCharacterCore* characters = FMCharacterCore::instance();
+        if (characters == nullptr) return;
+        for (std::int32_t i = 0; i < characters->getEnemyCount(); ++i) {
+            const FMEnemy* symbol = characters->getEnemyAt(i);
+            if (symbol == nullptr) continue;
+            const Vector4 p = symbol->getPosition();
+            if (std::hypot(p.x - at.x, p.z - at.z) > kSymbolLineReach) continue;
+            traceLine("symbol " + std::to_string(symbol->getSymbolId()) + " " +
+                      roundedCentimetres(p.x) + " " + roundedCentimetres(p.y) + " " +
+                      roundedCentimetres(p.z) + " ai " + std::to_string(symbol->getAiMode()));
+        }
     }
 
     // Every frame: the player's position and the field camera's eye, target and view-projection

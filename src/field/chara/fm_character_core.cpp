@@ -1,4 +1,5 @@
-// The character manager's lists: creation, removal, lookup and the player's accessors.
+// The character manager's lists: creation, removal, lookup and the player's accessors (the enemy
+// symbols' own operations are in fm_character_core_enemy.cpp).
 #include "field/chara/fm_character_core.h"
 
 #include <string>
@@ -144,17 +145,6 @@ bool FMCharacterCore::removeObject(FMObject*& object) {
     return false;
 }
 
-bool FMCharacterCore::removeEnemySymbol(std::int32_t key, std::int32_t /*flag*/) {
-    for (auto it = enemies.begin(); it != enemies.end(); ++it) {
-        if (*it == nullptr || (*it)->getSymbolId() != key) continue;
-        FMEnemy* symbol = *it;
-        enemies.erase(it);
-        vantor::deleteObject(symbol);
-        return true;
-    }
-    return false;
-}
-
 bool FMCharacterCore::clearPeople() {
     calls.add("clearPeople");
     deletePeople();
@@ -179,11 +169,6 @@ void FMCharacterCore::clearAll() {
     fm_character_core_detail::deleteAll(enemies);
     clearObjects();
     deletePlayer();
-}
-
-void FMCharacterCore::removeAllEnemySymbols() {
-    calls.add("removeAllEnemySymbols");
-    fm_character_core_detail::deleteAll(enemies);
 }
 
 void FMCharacterCore::deletePlayer() {
@@ -317,22 +302,3 @@ bool FMCharacterCore::playerInput(float dt, float cameraYaw) {
     if (player != nullptr) static_cast<void>(player->input(dt, cameraYaw));
     return true;
 }
-
-// ---- the least enemy-symbol forms and the map entry's calls (recorded) -----------------------
-
-void FMCharacterCore::clearEnemyStates() { calls.add("clearEnemyStates"); }
-
-void FMCharacterCore::buildEnemyCandidates(std::int32_t map) {
-    calls.add("buildEnemyCandidates " + std::to_string(map));
-}
-
-void FMCharacterCore::spawnEnemyCandidates(std::int32_t flag) {
-    calls.add("spawnEnemyCandidates " + std::to_string(flag));
-}
-
-void FMCharacterCore::setEnemiesWaiting(bool flag) {
-    m_enemiesWaiting = flag;
-    calls.add(std::string("setEnemiesWaiting ") + (flag ? "1" : "0"));
-}
-
-void FMCharacterCore::resetEnemySymbols() { calls.add("resetEnemySymbols"); }

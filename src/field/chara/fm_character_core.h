@@ -1,7 +1,9 @@
 // The character manager of one field map: it owns the player, the people, the gimmick model
 // objects and the enemy symbols, runs their frame in its fixed order, finds them by id, checks
 // each frame whether the player can talk to or give a present to the nearest person, holds the
-// talk balloons of people and keeps the timed player aura.
+// talk balloons of people and keeps the timed player aura; its enemy-symbol side chooses the
+// map's symbols for the period, weather and rumours, respawns and removes them, keeps the
+// per-map symbol states, and turns a touch or a wand strike into an encounter request.
 //
 // Made by the element core; null outside a field. The worker pool of the enemy step stays empty:
 // the game thread updates every enemy symbol in list order. Map entry's calls, the balloons'
@@ -18,6 +20,8 @@
 
 class Balloon;
 class FMEnemy;
+struct EnemyBehaviour;
+struct EnemyPlacement;
 class FMICharacter;
 class FMNpc;
 class FMObject;
@@ -51,11 +55,9 @@ public:
     bool removePerson(std::int32_t charaId);
     // Nulls the caller's slot when the object was in the list.
     bool removeObject(FMObject*& object);
-    bool removeEnemySymbol(std::int32_t key, std::int32_t flag);
     bool clearPeople();
     bool clearObjects();
     void clearAll();
-    void removeAllEnemySymbols();
 
     // ---- lookup
     // Person by id, symbol by key, symbol by event id, object by id, player by id; an
@@ -116,22 +118,88 @@ public:
     void setPlayerAura(bool on, std::int32_t hours, std::int32_t strength);
     void updatePlayerAura();
 
-    // ---- enemy symbols (the least forms until the symbols come; recorded)
-    // removeEnemySymbol deletes the first symbol with the symbol id.
-    void clearEnemyStates();
-    void buildEnemyCandidates(std::int32_t map);
-    void spawnEnemyCandidates(std::int32_t flag);
-    void setEnemiesWaiting(bool flag);
-    void resetEnemySymbols();
+    // ---- enemy symbols: appearance (the map's candidates, spawns, leaving, respawn timers)
+    // Fills enemyCandidates for the map (the map's state entry made when missing): the placements
+    // of the period passing weather and rumours, fixed ones all, chance ones drawn while the
+    // map's maximum allows.
+    void buildEnemyCandidates(std::int32_t mapId);
+    // Spawns the candidates whose placement is active (defeated ones only with includeDefeated).
+    void spawnEnemyCandidates(bool includeDefeated);
+    void repopulateEnemySymbols();
+    // One symbol (AI mode 1) from the chance pool of symbols gone or defeated; false when the map
+    // is full, the pool empty or no entry has a chance above 0.
+    bool spawnRandomEnemySymbol();
+    // False when a symbol with the id is present; else state 1, the symbol made, collision,
+    // placed, AI mode set, appended.
+    bool spawnEnemySymbol(std::int32_t symbolId, std::int32_t charaNumber, std::int32_t modelChara,
+                          std::int32_t kind, std::int32_t aiMode);
+    // Symbols the new period or weather no longer shows (every one with a placement for the
+    // previous period when all) leave: AI mode 2, state 0, the period's colour fading out.
+    void refreshEnemySymbols(bool all);
+    // Whether a behaviour of a placement may appear again for the period (state of the current
+    // map: never placed or gone yes, defeated by an inclusive roll against chance, present no).
+    bool mayReappear(const EnemyPlacement& placement, const EnemyBehaviour& behaviour,
+                     std::int32_t period, std::int32_t previous) const;
+    static bool weatherAllows(const EnemyPlacement& placement);
+    static bool rumorsAllow(const EnemyPlacement& placement);
+    // Sets every symbol brain's wait byte.
+    void setEnemiesWaiting(bool on);
     bool enemiesWaiting() const { return m_enemiesWaiting; }
+    // Repopulation and single-spawn timers off, candidates emptied.
+    void resetEnemySpawning();
+
+    // ---- enemy symbols: removal
+    // Deletes the first symbol with the id and records state; false without one.
+    bool removeEnemySymbol(std::int32_t symbolId, std::int32_t state);
+    // Every symbol deleted (last first); states stay. True.
+    bool removeAllEnemySymbols();
+    // The same, then clearEnemyStates. True.
+    bool resetEnemySymbols();
+    // Symbols of kind 0 whose charaId is outside 421..430; states stay. True.
+    bool removeOrdinaryEnemySymbols();
+
+    // ---- enemy symbols: per-map states (-1 never placed, 0 gone, 1 present, 2 defeated)
+    std::int32_t getEnemyState(std::int32_t mapId, std::int32_t symbolId) const;
+    // Written only when the map has an entry.
+    void setEnemyState(std::int32_t mapId, std::int32_t symbolId, std::int32_t state);
+    void clearEnemyStates();
+    void clearEnemyStates(std::int32_t mapId);
+    // False without an entry or a recorded symbol, or while one is present.
+    bool isMapCleared(std::int32_t mapId) const;
+    // Every map of the area kind cleared.
+    bool isAreaCleared(std::int32_t areaKind) const;
+
+    // ---- enemy symbols: contact
+    struct EnemyContact {
+        FMEnemy* enemy = nullptr;
+        std::int32_t charaId = -1;
+        std::int32_t symbolId = -1;
+        std::int32_t encounterRow = -1;
+        std::int32_t kind = 0;
+    };
+    // The wand strike (in the player's action window), else unless strikeOnly the touch; the
+    // touched symbol's event character id becomes 391 and the encounter is requested. True
+    // when requested.
+    bool checkEnemyContact(bool strikeOnly);
+    // The nearest qualifying symbol (brain, activated, AI mode 0, not refusing); the earlier of
+    // two at one distance. False when none.
+    bool findTouchedEnemy(EnemyContact& out) const;
+    bool findStruckEnemy(EnemyContact& out) const;
 
     // ---- fields
-    FMPlayer* player = nullptr;                     // owned
-    std::vector<FMNpc*> people;                     // owned
-    std::map<std::int32_t, Balloon*> talkBalloons;  // owned
-    std::vector<FMObject*> objects;                 // owned
-    std::vector<FMICharacter*> talkingCharacters;   // not owned
-    std::vector<FMEnemy*> enemies;                  // owned
+    FMPlayer* player = nullptr;                          // owned
+    std::vector<FMNpc*> people;                          // owned
+    std::map<std::int32_t, Balloon*> talkBalloons;       // owned
+    std::vector<FMObject*> objects;                      // owned
+    std::vector<FMICharacter*> talkingCharacters;        // not owned
+    std::vector<FMEnemy*> enemies;                       // owned
+    std::vector<const EnemyBehaviour*> enemyCandidates;  // not owned (the enemy table's rows)
+    // map -> (symbol id -> state)
+    std::map<std::int32_t, std::map<std::int32_t, std::int32_t>> enemyStates;
+    float repopulateTimer = 0.0f;
+    float spawnTimer = 0.0f;
+    std::uint8_t repopulatePending = 0;
+    std::uint8_t spawnPending = 0;
     std::uint8_t auraActive = 0;
     std::uint8_t auraPaused = 0;
     std::int32_t auraEndDay = 0;

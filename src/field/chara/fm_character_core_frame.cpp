@@ -19,6 +19,7 @@
 #include "field/state/fm_state_core.h"
 #include "field/world/current_field_map.h"
 #include "field/world/field_mode_link.h"
+#include "field/world/field_trace.h"
 #include "field/world/fm_world.h"
 #include "save/state/event_bridges.h"
 #include "save/state/event_state.h"
@@ -29,6 +30,10 @@ namespace fm_character_core_frame_detail {
 
 // The AI mode of a symbol that is leaving the map.
 constexpr std::int32_t kAiModeVanishing = 2;
+// Seconds after a change of period or weather before the map is repopulated, and after a
+// gathering before one more symbol comes out.
+constexpr float kRepopulateDelay = 3.0f;
+constexpr float kSpawnDelay = 1.0f;
 // The screen point a person must show to be talked to.
 constexpr std::int32_t kTalkScreenPoint = 4;
 // Presents count once this event has run.
@@ -48,6 +53,59 @@ bool canGivePresent(std::int32_t friendIndex) {
 std::int32_t effectiveBrainKind(const FMICharacter& character) {
     return character.brainKind == kBrainKindDefault ? character.defaultBrainKind
                                                     : character.brainKind;
+}
+
+// Update step 8: symbols leaving the map whose colour is gone are removed with state 0; true when
+// a symbol was leaving this frame.
+bool removeVanishedSymbols(FMCharacterCore& core) {
+    std::vector<FMEnemy*>& enemies = core.enemies;
+    bool leaving = false;
+    const std::int32_t map = getCurrentFieldMapId();
+    for (std::size_t i = 0; i < enemies.size();) {
+        FMEnemy* enemy = enemies[i];
+        if (enemy == nullptr || enemy->getAiMode() != kAiModeVanishing) {
+            ++i;
+            continue;
+        }
+        leaving = true;
+        // A symbol without an engine character has no colour to wait for.
+        if (enemy->chara != nullptr && enemy->getColor().w > 0.0f) {
+            ++i;
+            continue;
+        }
+        const std::int32_t id = enemy->getSymbolId();
+        core.setEnemyState(map, id, 0);
+        core.calls.add("remove symbol " + std::to_string(id));
+        fieldTrace("field symbol " + std::to_string(id) + " removed state 0");
+        enemies.erase(enemies.begin() + static_cast<std::ptrdiff_t>(i));
+        vantor::deleteObject(enemy);
+    }
+    return leaving;
+}
+
+// Update step 10, while no event runs: the repopulation after a change of period or weather and
+// the one symbol after a gathering.
+void stepEnemyTimers(FMCharacterCore& core, float dt, bool symbolLeaving) {
+    if (core.repopulatePending != 0) {
+        core.repopulateTimer += dt;
+        // The repopulation waits while a symbol is still leaving.
+        if (core.repopulateTimer > kRepopulateDelay && !symbolLeaving) {
+            core.buildEnemyCandidates(getCurrentFieldMapId());
+            core.spawnEnemyCandidates(true);
+            core.repopulateTimer = 0.0f;
+            core.repopulatePending = 0;
+            if (FMWorld* world = FMWorld::instance()) world->updateMinimapSymbols();
+        }
+    }
+    if (core.spawnPending != 0) {
+        core.spawnTimer += dt;
+        if (core.spawnTimer > kSpawnDelay) {
+            static_cast<void>(core.spawnRandomEnemySymbol());
+            core.spawnTimer = 0.0f;
+            core.spawnPending = 0;
+            if (FMWorld* world = FMWorld::instance()) world->updateMinimapSymbols();
+        }
+    }
 }
 
 }  // namespace fm_character_core_frame_detail
@@ -79,20 +137,11 @@ bool FMCharacterCore::update(float dt) {
     for (std::size_t i = 0; i < enemies.size(); ++i) {
         if (enemies[i] != nullptr) static_cast<void>(enemies[i]->lateUpdate(dt));
     }
-    for (std::size_t i = 0; i < enemies.size();) {
-        FMEnemy* enemy = enemies[i];
-        if (enemy != nullptr && enemy->getAiMode() == d::kAiModeVanishing &&
-            enemy->getColor().w <= 0.0f) {
-            calls.add("remove symbol " + std::to_string(enemy->getSymbolId()));
-            enemies.erase(enemies.begin() + static_cast<std::ptrdiff_t>(i));
-            vantor::deleteObject(enemy);
-            continue;
-        }
-        ++i;
-    }
+    const bool leaving = d::removeVanishedSymbols(*this);
     for (std::size_t i = 0; i < objects.size(); ++i) {
         if (objects[i] != nullptr) static_cast<void>(objects[i]->update(dt));
     }
+    if (!isFieldEventRunning()) d::stepEnemyTimers(*this, dt, leaving);
     return true;
 }
 
@@ -212,10 +261,18 @@ void FMCharacterCore::refreshTalkIcons() { calls.add("refreshTalkIcons"); }
 
 // ---- battles and model rebuilds ---------------------------------------------------------------
 
-// The people's battle reset and re-attachment and the symbols' hooks come with those characters.
-void FMCharacterCore::suspendCharacters() { calls.add("suspendCharacters"); }
+// The people's battle reset and re-attachment come with the people.
+void FMCharacterCore::suspendCharacters() {
+    calls.add("suspendCharacters");
+    for (FMEnemy* symbol : enemies)
+        if (symbol != nullptr) symbol->suspend();
+}
 
-void FMCharacterCore::resumeCharacters() { calls.add("resumeCharacters"); }
+void FMCharacterCore::resumeCharacters() {
+    calls.add("resumeCharacters");
+    for (FMEnemy* symbol : enemies)
+        if (symbol != nullptr) symbol->resume();
+}
 
 void FMCharacterCore::rebuildCharacters(std::int32_t* ids, const std::uint8_t* flags,
                                         std::int32_t count) {

@@ -54,6 +54,8 @@ TEST(FieldCharacterCoreFrame, UpdatesInItsFixedOrderAndStepsTheSymbolsInAPlainLo
     }
     leaving->setColor({1.0f, 1.0f, 1.0f, 0.0f});
     fading->setColor({1.0f, 1.0f, 1.0f, 0.5f});
+    // On the field already: a first activation would reset their colours.
+    for (ProbeEnemy* e : {staying, leaving, fading}) e->activated = 1;
     core.objects.push_back(made<ProbeObject>(9));
     core.calls.clear();
 

@@ -53,7 +53,7 @@ public:
 // lateUpdated before it.
 class ProbeEnemy : public FMEnemy {
 public:
-    ProbeEnemy(std::int32_t id, std::int32_t symbol) : FMEnemy(id, symbol, -1) {}
+    ProbeEnemy(std::int32_t id, std::int32_t symbol) : FMEnemy(symbol, id, id) {}
     bool preUpdate(float dt) override {
         note("symbol " + std::to_string(getSymbolId()) + " pre");
         return FMEnemy::preUpdate(dt);

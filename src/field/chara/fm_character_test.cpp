@@ -12,6 +12,7 @@
 #include "field/chara/fm_character_core.h"
 #include "field/chara/fm_player.h"
 #include "field/script/fm_brain.h"
+#include "field/script/fm_brain_enemy.h"
 #include "field/script/fm_brain_user.h"
 
 namespace fm_character_test {

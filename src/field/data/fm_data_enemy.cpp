@@ -92,6 +92,12 @@ void FMDataEnemy::setPlacement(std::int32_t index, const EnemyPlacement& row) {
     }
 }
 
+void FMDataEnemy::setBehaviour(std::int32_t index, const EnemyBehaviour& row) {
+    if (fm_data_enemy::inRange(index, kEnemyBehaviourCount)) {
+        behaviours_[static_cast<std::size_t>(index)] = row;
+    }
+}
+
 vantor::EnemyPlacement toPartyPlacement(const EnemyPlacement& row) {
     const std::int32_t words[] = {row.id,
                                   row.behaviour[0],

@@ -100,6 +100,8 @@ public:
 
     // Replaces placement row 0..684 (tests); other indices are ignored.
     void setPlacement(std::int32_t index, const EnemyPlacement& row);
+    // Replaces behaviour row 0..338 (tests); other indices are ignored.
+    void setBehaviour(std::int32_t index, const EnemyBehaviour& row);
 
 private:
     std::array<EnemyPlacement, kEnemyPlacementCount> placements_{};

@@ -277,7 +277,12 @@ TEST_F(FMDataEnemyTest, RowsKeepToTheirBounds) {
         const EnemyBehaviour& b = *table->getBehaviour(i);
         SCOPED_TRACE(i);
         EXPECT_EQ(b.id, i);
-        EXPECT_TRUE(b.chara >= 16 && b.chara <= 141);
+        // The sample map's two symbols (behaviours 205 and 332) stand over the sample beasts'
+        // character rows 327 and 328.
+        if (i == 205 || i == 332)
+            EXPECT_EQ(b.chara, i == 205 ? 327 : 328);
+        else
+            EXPECT_TRUE(b.chara >= 16 && b.chara <= 141);
         EXPECT_TRUE(b.scale >= 0.7f && b.scale <= 2.0f);
         EXPECT_TRUE(b.kind >= 0 && b.kind <= 5);
         EXPECT_TRUE(b.walkSpeed >= 1 && b.walkSpeed <= 6 && b.runSpeed >= 1 && b.runSpeed <= 12);

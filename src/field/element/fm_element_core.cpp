@@ -83,6 +83,7 @@ FMElementCore::~FMElementCore() {
 void FMElementCore::prepare() {
     calls.add("prepare");
     if (m_advertise != nullptr) m_advertise->load();
+    if (m_characters != nullptr) m_characters->resetEnemySpawning();
     if (m_gimmicks != nullptr) m_gimmicks->resetHint();
 }
 

@@ -493,7 +493,7 @@ TEST_F(ActivateTest, AForcedEncounterNeedsItsSymbolAndTakesItsBrainsEncounter) {
     FMGimmick& g = make(r);
     g.activate();
     EXPECT_EQ(states->requestCount("requestGimmickForceEncount"), 0) << "no symbol";
-    auto* symbol = vantor::newObject<FMEnemy>(400, kSymbol, -1);
+    auto* symbol = vantor::newObject<FMEnemy>(kSymbol, 400, 400);
     ASSERT_NE(symbol, nullptr);
     characters().addEnemy(symbol);
     g.activate();

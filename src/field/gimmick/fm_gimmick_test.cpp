@@ -358,7 +358,7 @@ TEST_F(GimmickTest, ShopsCallsAndForcedEncountersAreActiveWhileTheirCharacterIsT
     }
     characters().addPerson(
         vantor::newObject<FMNpc>(kPerson, kMotionFWait, kBrainKindNpc, 0, -1, nullptr));
-    characters().addEnemy(vantor::newObject<FMEnemy>(400, kSymbol, -1));
+    characters().addEnemy(vantor::newObject<FMEnemy>(kSymbol, 400, 400));
     frame();
     for (FMGimmick* g : {&shop, &call, &attack}) {
         EXPECT_TRUE(g->active) << g->id;

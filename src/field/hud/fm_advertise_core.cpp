@@ -107,7 +107,12 @@ void FMAdvertiseCore::removeEmotionIcon(std::int32_t charaId) { m_icons.erase(ch
 
 void FMAdvertiseCore::setKeyedEmotionIcon(std::int32_t key, std::int32_t kind,
                                           FMICharacter* owner) {
+    const auto it = m_keyed.find(key);
+    if (it == m_keyed.end() || it->second.kind != kind)
+        fieldTrace("field symbol " + std::to_string(key) + " icon " + std::to_string(kind));
     m_keyed[key] = EmotionIcon{kind, owner, 1};
 }
 
-void FMAdvertiseCore::removeKeyedEmotionIcon(std::int32_t key) { m_keyed.erase(key); }
+void FMAdvertiseCore::removeKeyedEmotionIcon(std::int32_t key) {
+    if (m_keyed.erase(key) != 0) fieldTrace("field symbol " + std::to_string(key) + " icon off");
+}

@@ -69,7 +69,7 @@ protected:
         ASSERT_TRUE(player->setBrain(kBrainKindUser, true));
         player->setPosition({150.0f, 0.0f, 40.0f, 0.0f});
         characters->player = player.get();  // lent, taken back in TearDown
-        enemy = std::make_unique<FMEnemy>(421, 7, 12);
+        enemy = std::make_unique<FMEnemy>(7, 421, 421);
         ASSERT_TRUE(enemy->setBrain(kBrainKindEnemy, true));
         characters->enemies.push_back(enemy.get());
     }

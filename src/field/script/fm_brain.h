@@ -200,13 +200,7 @@ private:
 // current's is below -pi / above pi; w 0.
 Vector4 computeFacingRotation(const Vector4& current, const Vector4& from, const Vector4& to);
 
-// Provisional least kinds: the base's slots, no records yet.
-class FMBrainEnemy : public FMIBrain {
-public:
-    FMBrainEnemy() : FMIBrain(nullptr) {}
-    explicit FMBrainEnemy(FMICharacter* chara) : FMIBrain(chara) {}
-};
-
+// Provisional least kind: the base's slots, no records yet.
 class FMBrainNpc : public FMIBrain {
 public:
     FMBrainNpc() : FMIBrain(nullptr) {}

@@ -26,6 +26,7 @@
 #include "field/chara/fm_npc.h"
 #include "field/chara/fm_player.h"
 #include "field/script/fm_brain.h"
+#include "field/script/fm_brain_enemy.h"
 #include "field/script/script_core.h"
 #include "field/script/script_test_support.h"
 #include "field/state/fm_state_core.h"
@@ -564,8 +565,8 @@ TEST_F(ScriptBindingsTest, GetActiveCharaFindsTheUpdatingSymbolFirstAndNeverTheP
     EXPECT_EQ(output("print(SQ.getActiveChara());"), "null");  // no character manager
     auto characters = std::make_unique<FMCharacterCore>();
     FMPlayer player;
-    FMEnemy first(300, 12, 4567);
-    FMEnemy second(301, 13, 4568);
+    FMEnemy first(12, 300, 300);
+    FMEnemy second(13, 301, 301);
     TestPerson person;
     FMICharacter* const all[] = {&player, &first, &second, &person};
     for (FMICharacter* c : all) ASSERT_TRUE(c->setBrain(c->brainKind, true));
@@ -603,10 +604,11 @@ TEST_F(ScriptBindingsTest, SetForceEncountRecordsTheSymbolsEncounter) {
     FMStateCore* states = FMStateCore::create();
     ASSERT_NE(states, nullptr);
     auto characters = std::make_unique<FMCharacterCore>();
-    FMEnemy symbol(300, 12, 4567);
+    FMEnemy symbol(12, 300, 300);
     TestPerson stranger(8);
     stranger.iconKey = 99;  // no enemy symbol has it
     ASSERT_TRUE(symbol.setBrain(kBrainKindEnemy, true));
+    static_cast<FMBrainEnemy*>(symbol.brain)->encounterId = 4567;
     ASSERT_TRUE(stranger.setBrain(kBrainKindNpc, true));
     characters->enemies = {&symbol};  // lent, as below
     characters->people = {&stranger};

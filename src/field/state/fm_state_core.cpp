@@ -12,6 +12,7 @@
 #include "event/script/event.h"
 #include "event/script/event_runner.h"
 #include "field/state/fm_state_change_field_map.h"
+#include "field/state/fm_state_encount.h"
 #include "field/state/fm_state_event.h"
 #include "field/state/fm_state_normal.h"
 #include "field/world/field_mode_link.h"
@@ -215,6 +216,8 @@ void FMStateCore::requestEncount(std::int32_t eventCharaId, std::int32_t charaId
                                  std::int32_t symbolId, std::int32_t encounterRow,
                                  std::int32_t firstStrike, std::int32_t kind) {
     record("requestEncount", {eventCharaId, charaId, symbolId, encounterRow, firstStrike, kind});
+    push(new (std::nothrow)
+             FMStateEncount(eventCharaId, charaId, symbolId, encounterRow, firstStrike, kind));
 }
 
 void FMStateCore::requestReadBook(std::int32_t value) { record("requestReadBook", {value}); }

@@ -4,8 +4,8 @@
 // of type 0, and records every request (the count and the last arguments of each kind, so a
 // request made every frame cannot grow memory). The states that exist: the default state (0),
 // the event state (8), the map change (1) of requestEnterField, requestChangeFieldMap and
-// requestGimmickWarp, and the gimmick states: the envelope (21), the treasure box (26) and the
-// multi-item hand-over (18).
+// requestGimmickWarp, the encounter (7) of requestEncount, and the gimmick states: the envelope
+// (21), the treasure box (26) and the multi-item hand-over (18).
 //
 // Made and deleted by the field mode (create / destroy); null outside a field. Game thread only.
 #pragma once
@@ -51,6 +51,7 @@ public:
     // The type of the state kinds that exist.
     static constexpr std::int32_t kTypeNormal = 0;
     static constexpr std::int32_t kTypeChangeFieldMap = 1;
+    static constexpr std::int32_t kTypeEncount = 7;
     static constexpr std::int32_t kTypeEvent = 8;
     static constexpr std::int32_t kTypeGimmickCollectMultiItem = 18;
     static constexpr std::int32_t kTypeGimmickExec = 21;

@@ -197,7 +197,8 @@ TEST_F(FieldStateStack, RequestsAreCountedWithTheArgumentsOfTheLastOne) {
     core->requestGimmickForceEncount(4, 5, 6, 7, 0);
     EXPECT_EQ(core->forceEncountRequestCount(), 1);
     EXPECT_EQ(core->lastForceEncountRequest().encounter, 7);
-    EXPECT_EQ(core->depth(), 0u) << "no state exists for these yet";
+    EXPECT_EQ(core->depth(), 1u) << "of these only the encounter has a state yet";
+    EXPECT_EQ(core->getCurrentStateType(), FMStateCore::kTypeEncount);
 }
 
 TEST_F(FieldStateStack, TheEventRequestPushesTheEventState) {

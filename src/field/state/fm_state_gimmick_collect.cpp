@@ -100,6 +100,8 @@ void FMStateGimmickCollectMultiItem::handOver() {
     }
     FMCollectLevelManager* level = FMCollectLevelManager::instance();
     if (level != nullptr && !isCurrentFieldMapKind19to21()) level->addPoints(kCollectGatherPoints);
+    // One symbol that is gone may come out again a second later.
+    if (FMCharacterCore* characters = FMCharacterCore::instance()) characters->spawnPending = 1;
 }
 
 void FMStateGimmickCollectMultiItem::draw() {

@@ -4,10 +4,11 @@
 // at once for a player without an engine character), its looping second part. Step 1, a frame
 // later: the gimmick is hidden, disabled and made inactive, the entries' items go through the
 // least get-item step, the counter gets the number of entries, the gathering point is marked
-// gathered (2) on the current map and, outside area kinds 19..21, the gathering level gets its
-// one point; the state finishes. Leaving, a begun kind-0 state gives the player the default
-// brain back. Other kinds start at step 1. No booking beyond this yet (rumors, knowledge,
-// achievements, clock, remarks, events). Game thread only.
+// gathered (2) on the current map, outside area kinds 19..21 the gathering level gets its one
+// point, and the character manager's single enemy spawn is asked for; the state finishes.
+// Leaving, a begun kind-0 state gives the player the default brain back. Other kinds start at
+// step 1. No booking beyond this yet (rumors, knowledge, achievements, clock, remarks,
+// events). Game thread only.
 #pragma once
 
 #include <cstdint>

@@ -397,6 +397,7 @@ TEST_F(GimmickStateTest, GatheringPicksUpGivesTheItemsMarksThePointAndGivesContr
     EXPECT_TRUE(soundPlayed("playSe 293"));
     EXPECT_EQ(player.motions, (std::vector<std::string>{"60/0/once"})) << "waits for the end";
     EXPECT_TRUE(point->visible != 0) << "not yet taken";
+    EXPECT_EQ(characters.spawnPending, 0);
 
     player.motionEnded = true;
     frame();
@@ -411,6 +412,7 @@ TEST_F(GimmickStateTest, GatheringPicksUpGivesTheItemsMarksThePointAndGivesContr
     EXPECT_EQ(point->pickupRecord, 2) << "the counter gets the entries";
     EXPECT_EQ(level->points(), 1.0f);
     EXPECT_TRUE(level->calls.has("addPoints 1"));
+    EXPECT_EQ(characters.spawnPending, 1) << "one more symbol may come out";
     EXPECT_EQ(player.brainKind, kBrainKindUser);
     runToEnd();
     EXPECT_EQ(pushesAndPops(),

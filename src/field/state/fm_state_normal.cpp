@@ -152,9 +152,13 @@ bool FMStateNormalLink::run(FMNormalStep step, float dt) {
             FMGimmickCore* gimmicks = FMGimmickCore::instance();
             return gimmicks != nullptr && gimmicks->checkTriggers();
         }
-        case FMNormalStep::kCheckEnemyContact:
-            // The enemy symbols' contact check comes with the symbols.
-            return false;
+        case FMNormalStep::kCheckEnemyContact: {
+            // While the player blinks only a wand strike counts.
+            FMCharacterCore* characters = FMCharacterCore::instance();
+            if (characters == nullptr) return false;
+            const FMPlayer* player = characters->getPlayer();
+            return characters->checkEnemyContact(player != nullptr && player->isBlinking());
+        }
         case FMNormalStep::kRunProgramEvent:
             return normalWorldPoll(&FMWorld::runQueuedProgramEvent);
         case FMNormalStep::kPollCalendar:

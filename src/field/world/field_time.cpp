@@ -1,7 +1,9 @@
 // The field's provisional clock state and counted calls.
 #include "field/world/field_time.h"
 
+#include "field/chara/fm_character_core.h"
 #include "field/gimmick/gimmick_core.h"
+#include "field/world/current_field_map.h"
 #include "field/world/fm_sound_core.h"
 #include "field/world/fm_world.h"
 
@@ -37,7 +39,12 @@ void setEnvironmentTimeOfDay(std::int32_t period, bool applyNow) {
     g_fieldTimeState.periodAppliedAtOnce = applyNow;
 }
 
-void refreshEnemySymbols() { ++g_fieldTimeState.enemySymbolRefreshes; }
+void refreshEnemySymbols() {
+    ++g_fieldTimeState.enemySymbolRefreshes;
+    FMCharacterCore* characters = FMCharacterCore::instance();
+    if (characters != nullptr && !isCurrentFieldMapKind19to21())
+        characters->refreshEnemySymbols(false);
+}
 
 bool onFieldWeatherChange(std::int32_t map, std::int32_t oldWeather, std::int32_t newWeather) {
     FieldTimeState& s = g_fieldTimeState;

@@ -2,9 +2,10 @@
 // time-of-day objects, enemy symbols, minimap and time-of-day remarks. Every call is counted;
 // the music choice and start, the environment loop's fade and the minimap symbols go to the
 // field world while one exists, the changed flag to its sound core, the weather change and the
-// change of period to the gimmick core while one exists. Provisional: the
-// environment, the time-of-day objects, the symbols and the remarks are plain state that tests
-// set; they come with the field. Game thread only.
+// change of period to the gimmick core while one exists, the enemy symbols' refresh to the
+// character manager while one exists and the map is not of area kind 19 to 21. Provisional:
+// the environment, the time-of-day objects and the remarks are plain state that tests set; they
+// come with the field. Game thread only.
 #pragma once
 
 #include <cstdint>

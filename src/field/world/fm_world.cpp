@@ -555,9 +555,12 @@ void FMWorld::reloadCharacters() {
     if (characters != nullptr) {
         characters->removeAllEnemySymbols();
         characters->clearPeople();
-        characters->spawnEnemyCandidates(0);
     }
+    // Symbols made while the flag is up wait for their first frame to be shown.
+    m_reloadingCharacters = true;
+    if (characters != nullptr) characters->spawnEnemyCandidates(false);
     if (m_elements != nullptr) m_elements->placePeople(currentMap);
+    m_reloadingCharacters = false;
     if (characters != nullptr && isFieldEventRunning()) characters->setEnemiesWaiting(true);
     note("reloadCharacters");
 }
@@ -572,7 +575,7 @@ void FMWorld::reloadCharactersOfArea() {
             for (std::int32_t map = 0; map < kMapCount; ++map)
                 if (table->getAreaKind(map) == area) characters->buildEnemyCandidates(map);
         }
-        characters->spawnEnemyCandidates(1);
+        characters->spawnEnemyCandidates(true);
     }
     if (m_elements != nullptr) m_elements->placePeople(currentMap);
     note("reloadCharactersOfArea");

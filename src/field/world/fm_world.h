@@ -93,6 +93,8 @@ public:
     void followCameraTarget();
     void reloadCharacters();
     void reloadCharactersOfArea();
+    // Raised while reloadCharacters re-places people and symbols.
+    bool isReloadingCharacters() const { return m_reloadingCharacters; }
 
     // ---- Map entry (fm_world_entry.cpp) ------------------------------------------------------
     // True; map -1 only kicks the loading indicator, a map outside -1..kMapCount - 1 changes
@@ -202,6 +204,7 @@ public:
     FMCallLog calls;
 
 private:
+    bool m_reloadingCharacters = false;
     void note(const std::string& line) { calls.add(line); }
     void enterMapSteps(const FMEntryRecord& entry, bool eventRunning);
     void resetPlayerAfterEvent();

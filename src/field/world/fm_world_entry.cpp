@@ -219,7 +219,7 @@ void FMWorld::enterMapSteps(const FMEntryRecord& entry, bool eventRunning) {
         }
         note("effects and gimmicks of " + std::to_string(map));
         if (!eventRunning) {
-            if (characters != nullptr) characters->spawnEnemyCandidates(1);
+            if (characters != nullptr) characters->spawnEnemyCandidates(true);
             if (m_elements != nullptr) m_elements->placePeople(map);
             note("enemies and people of " + std::to_string(map));
         }

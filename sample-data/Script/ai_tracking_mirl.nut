@@ -1,0 +1,3 @@
+// A symbol of the far parts of map 20 (behaviour 32): it wanders and turns on the player as the
+// symbols near the entry do.
+SQ.import("ai_wait_fish");

@@ -1,0 +1,2 @@
+// A behaviour's alert script: says that it ran.
+print("alert ");

@@ -1,0 +1,2 @@
+// A behaviour script that does not compile.
+print("broken" ;

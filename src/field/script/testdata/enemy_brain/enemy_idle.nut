@@ -1,0 +1,2 @@
+// A behaviour's idle script: says that it ran.
+print("idle ");
