@@ -10,10 +10,12 @@
 //
 // The characters' commands go to the player, to a gimmick model object standing on the map or to
 // the first enemy symbol the map placed: their word 1 is folded onto the player's id, the
-// object's or the symbol's (word 1 modulo 3). Every command also passes the receivers of map 20's
-// placed gimmicks, which take none; after each list the gimmicks are tested for the player once,
-// as the default state does every frame, and the symbols for contact. The symbols' wait command
-// (0x7100003b) is among the world's codes.
+// object's or the symbol's (word 1 modulo 3). The element core's own commands, waits and queries
+// are drawn with them (their word 1 folded the same way); a removal of the player's id takes the
+// player away, and a new one is made before the next list. Every command also passes the receivers
+// of map 20's placed gimmicks, which take none; after each list the gimmicks are tested for the
+// player once, as the default state does every frame, and the symbols for contact. The symbols'
+// wait command (0x7100003b) is among the world's codes.
 //
 // Input: records of one byte (low six bits modulo 40, plus 1: the word count; top two bits: 3
 // keeps word 0 as it comes, 2 draws it from the characters' codes, else from the world's codes)
@@ -33,6 +35,8 @@
 #include "field/chara/fm_player.h"
 #include "field/data/fm_data_infomation.h"
 #include "field/element/fm_effect_core.h"
+#include "field/element/fm_element_core.h"
+#include "field/element/fm_element_event.h"
 #include "field/gimmick/fm_gimmick.h"
 #include "field/gimmick/gimmick_core.h"
 #include "field/state/fm_state_core.h"
@@ -90,7 +94,28 @@ constexpr std::int32_t kCharacterCodes[] = {
     kEctCharaMovePreWait,
     kEctCharaChangeAddObj,
     kEctPadBack,
+    // The element core's: additions, removal, collision, gimmick rebuilds, icons, enabled flags,
+    // spawn placement, fades, tints, the queue wait and the four queries (not the landing wait:
+    // on this map without ground it would hold the element core's queue for good).
+    0x71000003,
+    0x71000005,
+    0x71000008,
+    0x7100000d,
+    0x7100000e,
+    0x7100000f,
+    0x71000012,
+    0x71000013,
+    0x71000014,
+    0x7100001e,
+    0x71000021,
+    0x71000026,
+    0x75000018,
+    0x76000004,
+    0x7600000d,
+    0x76000014,
+    0x76000018,
 };
+constexpr std::int32_t kRemoveCharacter = 0x71000005;
 // The object's character (the sample person's model row).
 constexpr std::int32_t kObjectChara = 10;
 
@@ -216,6 +241,9 @@ extern "C" int Z64_FUZZ_ENTRY(field_commands)(const std::uint8_t* data, std::siz
             (void)world.queryValue(words, &answer);
             EventQueryResult own;
             if (world.eventAdapter()->queryValue(words, &own)) fuzzCheck(own.answered());
+            EventQueryResult elements;
+            if (world.elementCore()->eventAdapter()->queryValue(words, &elements))
+                fuzzCheck(elements.answered());
             const std::int32_t inUse = world.getFieldMapId();
             fuzzCheck(inUse >= -1 && inUse < FMWorld::kMapCount);
             fuzzCheck(world.currentMap == kFixtureMap);
@@ -226,8 +254,12 @@ extern "C" int Z64_FUZZ_ENTRY(field_commands)(const std::uint8_t* data, std::siz
             runPolls(world);
             fuzzCheck(world.encounterGroup == -1 && world.encounterRows == -1);
             fuzzCheck(world.useItemQueue().empty());
-            // The commands never take the player or the object away, and their positions stay
-            // finite.
+            // Only a removal of its id takes the player away (then it is made again); the object
+            // stays; their positions stay finite.
+            const bool playerRemoved =
+                words.size() >= 2 && words[0] == kRemoveCharacter && words[1] == playerId;
+            fuzzCheck(characters->getPlayer() != nullptr || playerRemoved);
+            if (characters->getPlayer() == nullptr) characters->createPlayer(playerId);
             const FMPlayer* player = characters->getPlayer();
             fuzzCheck(player != nullptr && characters->getObjectCount() == 1);
             const Vector4 where = player->getPosition();

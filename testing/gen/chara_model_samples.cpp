@@ -700,6 +700,15 @@ const CharaSample kCharaSamples[] = {
     {"enemy_small", &slime, &slimeMotion},    {"enemy_large", &beast, &beastMotion},
 };
 
+// The field motions a model carries after the sample motions.
+std::vector<LeaderFieldMotion> fieldMotionsOf(const std::string& model) {
+    if (model == kLeaderModel)
+        return {std::begin(kLeaderFieldMotions), std::end(kLeaderFieldMotions)};
+    if (model == kPersonModel)
+        return {std::begin(kPersonFieldMotions), std::end(kPersonFieldMotions)};
+    return {};
+}
+
 // Bone names in bone order, each a length byte and its characters, then the end mark.
 Bytes boneNames(const SampleModelSpec& spec) {
     Bytes out;
@@ -758,15 +767,12 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> charaModelSampleF
                  chara_sample_detail::motionOf(figure.spec, timing.length, timing.loops,
                                                sample->motion(kSampleMotions[i], timing.length))});
         }
-        if (model == kLeaderModel) {
-            for (const LeaderFieldMotion& motion : kLeaderFieldMotions) {
-                const SampleMotionTiming timing = motion.timing;
-                clips.push_back(
-                    {model + "_" + motion.clip + ".v9a",
-                     chara_sample_detail::motionOf(
-                         figure.spec, timing.length, timing.loops,
-                         chara_sample_detail::leaderFieldMotion(motion.clip, timing.length))});
-            }
+        for (const LeaderFieldMotion& motion : chara_sample_detail::fieldMotionsOf(model)) {
+            const SampleMotionTiming timing = motion.timing;
+            clips.push_back({model + "_" + motion.clip + ".v9a",
+                             chara_sample_detail::motionOf(figure.spec, timing.length, timing.loops,
+                                                           chara_sample_detail::leaderFieldMotion(
+                                                               motion.clip, timing.length))});
         }
         files.emplace_back(folder + model + "/" + model + "_field.vantor.gz",
                            resourceChunkStream(resourceArchive(clips)));

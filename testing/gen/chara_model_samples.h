@@ -43,6 +43,10 @@ inline constexpr LeaderFieldMotion kLeaderFieldMotions[] = {
     {"CALL", "call", {1.5f, false}},
     {"BOX", "box", {1.5f, false}},
     {"PICK", "pick", {1.1f, false}}};
+// The person (model "npc_person") carries the leader's call after kSampleMotions: its call-out
+// when the leader comes near and in front of it.
+inline constexpr const char* kPersonModel = "npc_person";
+inline constexpr LeaderFieldMotion kPersonFieldMotions[] = {{"CALL", "call", {1.5f, false}}};
 
 // A part of a clip as a character table's division: start and end frame at 30 a second.
 struct SampleMotionDivision {

@@ -210,6 +210,10 @@ CharaTableRows charaSampleRows() {
                        {"FMslp", "45"}};
         for (const auto& [column, clip] : sampleMotionColumns(lower == kLeaderModel))
             base.push_back({column, clip});
+        if (lower == kPersonModel) {
+            for (const LeaderFieldMotion& motion : kPersonFieldMotions)
+                base.push_back({motion.column, motion.clip});
+        }
         bases.push_back(base);
     }
     appendSymbolCharaRows(charas);

@@ -38,6 +38,7 @@
 #include "testing/gen/item_table_writer.h"
 #include "testing/gen/loading_icon_writer.h"
 #include "testing/gen/model_shader_samples.h"
+#include "testing/gen/people_sample_writer.h"
 #include "testing/gen/sample_tags.h"
 #include "testing/gen/script_sample_writer.h"
 #include "testing/gen/sky_sample_writer.h"
@@ -149,55 +150,6 @@ std::vector<SampleFile> fieldSoundSamples() {
              codedText(z64test::xmlTableText(points, "FMSound", "Data"))},
             {"Saves/FieldMap/FMSoundLine.xml.e",
              codedText(z64test::xmlTableText(lines, "FMSoundLine", "Data"))}};
-}
-
-// The people of map 0 over two weekdays: a baker at her stall all day with a two-line talk, and
-// a traveller by the gate in the morning of the second weekday only.
-SampleBytes peopleSample() {
-    const std::string hello = vantor::npcMessageTagName(0);
-    const std::string more = vantor::npcMessageTagName(1);
-    const std::int32_t baker =
-        vantor::charaTagToIndex(z64test::sampleTag(vantor::TagList::Chara, 1).c_str());
-    const std::int32_t traveller =
-        vantor::charaTagToIndex(z64test::sampleTag(vantor::TagList::Chara, 2).c_str());
-    if (vantor::npcMessageTagToIndex(more.c_str()) != 1 || baker < 0 || traveller < 0)
-        throw std::runtime_error("no message or character tags for the people");
-    z64test::NpcCacheMessage first;
-    first.mesTag = hello;
-    first.charaTag = baker;
-    first.firstMessage = "Fresh bread, still warm.";
-    first.nextMesTag = more;
-    z64test::NpcCacheMessage second;
-    second.mesTag = more;
-    second.charaTag = baker;
-    second.firstMessage = "Come back tomorrow for the sweet rolls.";
-    z64test::NpcCacheBlock day;
-    day.markers = {{"M_GATE", "M_GATE", {-6.0f, 0.0f, 10.0f, 90.0f}},
-                   {"M_STALL", "M_STALL", {2.0f, 0.0f, 3.0f, 180.0f}}};  // in key order
-    day.people = {{"P_BAKER", "P_BAKER", {baker, 0, 0, 0, -1, -1}, {0, 0, 0, 1}, ""},
-                  {"P_TRAVELLER", "P_TRAVELLER", {traveller, 0, 0, 0, -1, -1}, {0, 0, 0, 1}, ""}};
-    day.messages = {{hello, first}, {more, second}};
-    for (std::int32_t zone = 0; zone < 4; ++zone) {
-        z64test::NpcCachePlacement p;
-        p.markerName = "M_STALL";
-        p.values = {zone, baker, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, -1, -1, -1, -1, 300, 100};
-        p.position = {2.0f, 0.0f, 3.0f, 180.0f};
-        p.flags = {0, 0, 0, 1};
-        p.message = first;
-        day.placements.push_back(p);
-    }
-    z64test::NpcCacheBlock next = day;
-    next.weekday = 1;
-    z64test::NpcCachePlacement guest = day.placements[0];
-    guest.markerName = "M_GATE";
-    guest.values[1] = traveller;
-    guest.values[8] = 4;  // not out in the rain
-    guest.position = {-6.0f, 0.0f, 10.0f, 90.0f};
-    guest.message = {};
-    next.placements.push_back(guest);
-    z64test::NpcCacheFile file;
-    file.maps = {{0, {day, next}}};
-    return z64test::writeNpcCache(file);
 }
 
 // The footstep area beside map 20's entry (20, 0, 10) m: a 4 m square round (17, 0, 5) m, clear
@@ -441,7 +393,7 @@ std::vector<SampleFile> sampleFiles() {
     for (auto& [path, bytes] : z64test::eventSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::balloonSelectSampleFiles()) files.push_back({path, bytes});
     files.push_back({"Saves/effect/eff_pack_data.xml.e", effectPackTableSample()});
-    files.push_back({"Saves/FieldMap/npc/fm_data_npc.dat", peopleSample()});
+    files.push_back({"Saves/FieldMap/npc/fm_data_npc.dat", z64test::peopleSampleFile()});
     files.push_back({"Saves/FieldMap/footstep/footstep.xml.e", codedText(footstepText())});
     files.push_back({"Saves/FieldMap/marquee/Marquee.xml.e", marqueeSample()});
     for (SampleFile& file : eventManagementSamples()) files.push_back(std::move(file));

@@ -19,6 +19,7 @@
 #include "testing/coded_file_writer.h"
 #include "testing/gen/chara_table_writer.h"
 #include "testing/gen/field_map_sample_writer.h"
+#include "testing/gen/people_sample_writer.h"
 
 namespace {
 
@@ -361,6 +362,103 @@ TEST_F(FieldDamagedRun, SymbolModelMissing) {
     }
     EXPECT_TRUE(touched) << "no encounter with the first symbol";
     EXPECT_TRUE(struck) << "no first strike on the second symbol";
+}
+
+// The people cache missing, cut or of random bytes: the loading step names it once and the
+// store stays empty, so map 20 shows no person, there is no talk, and the rest of the field runs.
+constexpr char kPeopleCache[] = "Saves/FieldMap/npc/fm_data_npc.dat";
+
+void expectNoPerson(const std::vector<std::string>& trace) {
+    for (const std::string& line : trace) {
+        EXPECT_EQ(line.find("field person "), std::string::npos) << line;
+        EXPECT_EQ(line.find("field talk "), std::string::npos) << line;
+    }
+}
+
+TEST_F(FieldDamagedRun, PeopleCacheMissing) {
+    std::error_code error;
+    ASSERT_TRUE(fs::remove(game / kPeopleCache, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectNamedOnce("field people cache", std::string("ROOT:") + kPeopleCache, "missing");
+    expectNoPerson(trace);
+    expectChestAndGathering();
+}
+
+TEST_F(FieldDamagedRun, PeopleCacheCut) {
+    const fs::path path = game / kPeopleCache;
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    ASSERT_FALSE(error) << error.message();
+    fs::resize_file(path, size / 2, error);
+    ASSERT_FALSE(error) << error.message();
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectNamedOnce("field people cache", std::string("ROOT:") + kPeopleCache, "cut short");
+    expectNoPerson(trace);
+    expectChestAndGathering();
+}
+
+TEST_F(FieldDamagedRun, PeopleCacheRandom) {
+    std::vector<std::uint8_t> bytes(4096);
+    std::uint32_t state = 20261231u;
+    for (std::uint8_t& b : bytes) {
+        state = state * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(state >> 24);
+    }
+    ASSERT_NO_FATAL_FAILURE(replace(kPeopleCache, bytes));
+    ASSERT_NO_FATAL_FAILURE(play());
+    EXPECT_EQ(occurrences(output, std::string("ROOT:") + kPeopleCache + " could not be read"), 1u)
+        << output;
+    expectNoPerson(trace);
+    expectChestAndGathering();
+}
+
+// The person's model, then its motions, missing: named once; the person stands without a
+// picture (or in its bind pose) and still calls out and talks through its three pages.
+void expectPersonTalks(const std::vector<std::string>& trace) {
+    int pages = 0;
+    bool called = false;
+    for (const std::string& line : trace) {
+        called = called || line.find("field person ") != std::string::npos;
+        if (line.find("field talk ") != std::string::npos &&
+            line.find(" page ") != std::string::npos)
+            ++pages;
+    }
+    std::string field;
+    for (const std::string& line : trace)
+        if (line.find(" field ") != std::string::npos || line.find(" player ") != std::string::npos)
+            field += line + "\n";
+    EXPECT_TRUE(called) << "the person did not call out\n" << field;
+    EXPECT_EQ(pages, 3) << "the talk did not show its three pages\n" << field;
+}
+
+TEST_F(FieldDamagedRun, PersonModelMissing) {
+    std::error_code error;
+    ASSERT_TRUE(fs::remove(game / "Data/Win32/Chara/NPC001/npc_person.vantor.gz", error)) << error;
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectNamedOnce("character model package", "RES:Chara/NPC001/npc_person.vantor.gz", "missing");
+    expectPersonTalks(trace);
+}
+
+TEST_F(FieldDamagedRun, PersonMotionsMissing) {
+    std::error_code error;
+    ASSERT_TRUE(
+        fs::remove(game / "Data/Win32/Chara/NPC001/npc_person/npc_person_field.vantor.gz", error))
+        << error;
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectNamedOnce("character motion package",
+                    "RES:Chara/NPC001/npc_person/npc_person_field.vantor.gz", "missing");
+    expectPersonTalks(trace);
+}
+
+// The person's message chain leads back to its first message: the talk ends at the repeat,
+// after its three pages, and the run goes on to the end.
+TEST_F(FieldDamagedRun, PersonChainCycle) {
+    z64test::PeopleSampleOptions options;
+    options.chainCycle = true;
+    ASSERT_NO_FATAL_FAILURE(replace(kPeopleCache, z64test::peopleSampleFile(options)));
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectNothingNamed();
+    expectPersonTalks(trace);
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ foreach(case Playback Recording SlowedBootAndMapLoad)
 endforeach()
 foreach(case LeaderMotionsJunk LeaderWithoutFieldBody MapWithoutCollision EventScriptJunk
              FootstepTableMissing FootstepTableJunk ChestModelMissing SymbolScriptMissing
-             SymbolScriptJunk SymbolModelMissing)
+             SymbolScriptJunk SymbolModelMissing PeopleCacheMissing PeopleCacheCut
+             PeopleCacheRandom PersonModelMissing PersonMotionsMissing PersonChainCycle)
   string(REGEX REPLACE "([a-z])([A-Z])" "\\1_\\2" name ${case})
   string(TOLOWER ${name} name)
   add_test(NAME z64_field_damaged_run_${name}

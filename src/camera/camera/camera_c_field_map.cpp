@@ -237,7 +237,7 @@ bool CameraCFieldMap::update(float dt, Camera& camera) {
     const Vector4 lookAt = fmd::add(followPoint.current, targetOffset.current);
     float heightLowerLimit = 0.0f;
     if (enabled && mapSettings != nullptr && targetId != -1) {
-        if (mapSettings->areaCount() > 0) {
+        if (areaSelection != -1 && mapSettings->areaCount() > 0) {
             const FieldCameraRecord rec = mapSettings->lookup(lookAt);
             applyArea(rec, camera, lookAt);
             heightLowerLimit = rec.heightLowerLimit;

@@ -59,6 +59,10 @@ public:
     // pitch (raised to the floor when asked) all jump.
     void placeLookAt(const Vector4& eye, const Vector4& lookAt, float distanceValue,
                      bool usePitchFloor, float pitchFloor);
+    // The camera-area selection: -1 leaves the area records unused (the talk camera holds its
+    // view so); any other value lets them apply. Area tracking is the enabled switch.
+    std::int32_t getAreaSelection() const { return areaSelection; }
+    void setAreaSelection(std::int32_t selection) { areaSelection = selection; }
 
     const FieldCameraSettings* settings() const { return mapSettings; }
     std::int32_t mapIdValue() const { return mapId; }
@@ -93,6 +97,7 @@ public:
     UtilMove<Vector4> followPoint{Vector4{0.0f, 0.0f, 0.0f, 0.0f}};
     UtilMove<Vector4> targetOffset{Vector4{0.0f, 150.0f, 0.0f, 0.0f}};
     std::int32_t targetId = -1;
+    std::int32_t areaSelection = 0;
     FieldCameraSettings* mapSettings = nullptr;
     bool enabled = true;
     bool userFlag = false;

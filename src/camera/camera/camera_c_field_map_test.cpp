@@ -311,6 +311,25 @@ TEST_F(FieldMapCameraTest, YawSnapsToTheAreaWithoutFreeCameraAndFollowsTheCamera
     EXPECT_TRUE(std::isfinite(camera.eye[0]));
 }
 
+TEST_F(FieldMapCameraTest, AnAreaSelectionOfMinusOneLeavesTheAreaRecordsUnused) {
+    services.settings.free = false;
+    services.settings.record.yaw = 1.0f;
+    enterMap();
+    EXPECT_EQ(ctl->getAreaSelection(), 0) << "the areas apply from the start";
+    ASSERT_FLOAT_EQ(ctl->getDistance(), 1000.0f);
+    ctl->setAreaSelection(-1);
+    ctl->placeLookAt({0.0f, 300.0f, -400.0f, 0.0f}, {0.0f, 150.0f, 0.0f, 0.0f}, 150.0f, false,
+                     0.0f);
+    const float placedYaw = ctl->getYaw();
+    for (int i = 0; i < 10; ++i) camera.update(kFrame);
+    EXPECT_NEAR(ctl->getDistance(), 150.0f, 1e-3f) << "the direct view holds";
+    EXPECT_FLOAT_EQ(ctl->getYaw(), placedYaw);
+    ctl->setAreaSelection(0);
+    camera.update(kFrame);
+    EXPECT_FLOAT_EQ(ctl->getDistance(), 1000.0f);
+    EXPECT_FLOAT_EQ(ctl->getYaw(), 1.0f);
+}
+
 TEST_F(FieldMapCameraTest, WallsBringTheEyeInAndFloorsKeepItAbove) {
     MaskRaySpace* space = useRays();
     ASSERT_NE(space, nullptr);

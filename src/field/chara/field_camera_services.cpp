@@ -3,11 +3,11 @@
 
 #include "camera/camera/camera.h"
 #include "field/chara/fm_camera.h"
+#include "field/chara/fm_camera_npc_talk.h"
 #include "field/chara/fm_character.h"
 #include "field/chara/fm_player.h"
 #include "field/state/fm_state_core.h"
 #include "field/world/current_field_map.h"
-#include "field/world/fm_camera_npc_talk.h"
 #include "field/world/fm_camera_settings.h"
 #include "field/world/fm_portal_core.h"
 
@@ -31,10 +31,12 @@ public:
     }
     CameraFieldChara* player() override { return FMPlayer::instance(); }
     void registerTalkCamera(CameraC* controller) override {
-        if (FMCameraNpcTalk* talk = FMCameraNpcTalk::instance()) talk->registerController(controller);
+        if (FMCameraNpcTalk* talk = FMCameraNpcTalk::instance())
+            talk->registerController(controller);
     }
     void unregisterTalkCamera(CameraC* controller) override {
-        if (FMCameraNpcTalk* talk = FMCameraNpcTalk::instance()) talk->unregisterController(controller);
+        if (FMCameraNpcTalk* talk = FMCameraNpcTalk::instance())
+            talk->unregisterController(controller);
     }
     bool currentStateType(std::int32_t& type) override {
         const FMStateCore* core = FMStateCore::instance();

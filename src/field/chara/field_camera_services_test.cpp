@@ -7,12 +7,12 @@
 #include "camera/camera/camera_c_field_map.h"
 #include "camera/camera/camera_controller.h"
 #include "camera/camera_field_services.h"
+#include "field/chara/fm_camera_npc_talk.h"
 #include "field/chara/fm_character.h"
 #include "field/chara/fm_player.h"
 #include "field/script/fm_brain.h"
 #include "field/state/fm_state_core.h"
 #include "field/world/current_field_map.h"
-#include "field/world/fm_camera_npc_talk.h"
 #include "field/world/fm_camera_settings.h"
 
 namespace {

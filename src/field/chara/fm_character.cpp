@@ -11,6 +11,7 @@
 #include "field/hud/fm_advertise_core.h"
 #include "field/script/fm_brain.h"
 #include "field/script/fm_brain_enemy.h"
+#include "field/script/fm_brain_npc.h"
 #include "field/script/fm_brain_user.h"
 #include "field/world/fm_portal_core.h"
 #include "gfx/collision/space/collision_character.h"

@@ -256,20 +256,28 @@ void FMCharacterCore::endAllTalks() {
     }
 }
 
-// The talk icons come with the people's talk events.
-void FMCharacterCore::refreshTalkIcons() { calls.add("refreshTalkIcons"); }
+void FMCharacterCore::refreshTalkIcons() {
+    calls.add("refreshTalkIcons");
+    for (FMNpc* person : people)
+        if (person != nullptr) person->updateTalkIcon(false);
+}
 
 // ---- battles and model rebuilds ---------------------------------------------------------------
 
-// The people's battle reset and re-attachment come with the people.
+// The battle borrows the registered engine characters: the people let go of theirs first and
+// take them back after.
 void FMCharacterCore::suspendCharacters() {
     calls.add("suspendCharacters");
+    for (FMNpc* person : people)
+        if (person != nullptr) person->resetAfterEvent();
     for (FMEnemy* symbol : enemies)
         if (symbol != nullptr) symbol->suspend();
 }
 
 void FMCharacterCore::resumeCharacters() {
     calls.add("resumeCharacters");
+    for (FMNpc* person : people)
+        if (person != nullptr) person->reattach();
     for (FMEnemy* symbol : enemies)
         if (symbol != nullptr) symbol->resume();
 }

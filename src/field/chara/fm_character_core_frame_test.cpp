@@ -17,6 +17,7 @@
 #include "field/data/fm_data_npc_xml.h"
 #include "field/element/fm_effect_core.h"
 #include "field/element/fm_element_core.h"
+#include "field/element/fm_people_data_test_support.h"
 #include "field/hud/fm_advertise_core.h"
 #include "field/state/fm_state_core.h"
 #include "field/world/current_field_map.h"
@@ -269,15 +270,18 @@ TEST(FieldCharacterCoreTalk, ChecksTheNearestPersonAndQueuesTheTalkOrThePresent)
 // ---- talk balloons -----------------------------------------------------------------------------
 
 TEST(FieldCharacterCoreBalloons, OpenedAdvancedAndClosedInKeyOrder) {
+    // Each person's message chain is two pages long.
+    fm_people_data_test::ScopedPeopleData data;
+    using Data = fm_people_data_test::ScopedPeopleData;
+    data.addMessage(Data::message(11, 12, "one"));
+    data.addMessage(Data::message(12, -1, "two"));
+    data.apply();
+    const FieldNpcData three = Data::person(3, Data::message(11, 12, "one"));
+    const FieldNpcData one = Data::person(1, Data::message(11, 12, "one"));
     FMElementCore elements;
     FMCharacterCore& core = *elements.characterCore();
-    BalloonMessage page;
-    page.text = "one";
-    elements.talkPages.push_back(page);
-    page.text = "two";
-    elements.talkPages.push_back(page);
-    core.createPerson(3, 0, nullptr, {});
-    core.createPerson(1, 0, nullptr, {});
+    core.createPerson(3, 0, &three, {});
+    core.createPerson(1, 0, &one, {});
 
     core.openTalkBalloon(99);
     EXPECT_TRUE(core.talkBalloons.empty()) << "no person of that id: nothing opens";

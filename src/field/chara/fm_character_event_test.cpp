@@ -12,6 +12,7 @@
 #include "event/chara/chara.h"
 #include "field/chara/fm_character.h"
 #include "field/script/fm_brain.h"
+#include "field/script/fm_brain_npc.h"
 #include "field/script/fm_brain_user.h"
 
 namespace fm_character_event_test {

@@ -8,6 +8,7 @@
 #include "event/chara/chara.h"
 #include "event/chara/chara_data_table.h"
 #include "field/chara/fm_camera.h"
+#include "field/chara/fm_camera_npc_talk.h"
 #include "field/chara/fm_character.h"
 #include "field/hud/fm_advertise_core.h"
 #include "field/state/fm_state_core.h"
@@ -108,9 +109,10 @@ void FMICharacter::updateCameraFade() {
         case 1: {
             if (!(alphaMove.current > 0.0f)) break;
             if (!parts && chara != nullptr && chara->hidden) chara->hidden = false;
-            // The talk camera's return hides the player unless it is kept visible; the talk
-            // camera of the field has no return yet.
-            const bool talkHide = false;
+            // The talk camera's return keeps the player hidden (engine characters have no
+            // keep-visible mark).
+            const FMCameraNpcTalk* talk = FMCameraNpcTalk::instance();
+            const bool talkHide = parts && talk != nullptr && talk->returning;
             if (!tooNear && !tooFar && !talkHide) break;
             hideForCamera(parts);
             if (tooFar && !tooNear && !talkHide) {

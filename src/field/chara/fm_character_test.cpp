@@ -13,6 +13,7 @@
 #include "field/chara/fm_player.h"
 #include "field/script/fm_brain.h"
 #include "field/script/fm_brain_enemy.h"
+#include "field/script/fm_brain_npc.h"
 #include "field/script/fm_brain_user.h"
 
 namespace fm_character_test {

@@ -13,6 +13,7 @@
 #include "field/chara/fm_npc.h"
 #include "field/data/fm_data_npc_xml.h"
 #include "field/script/fm_brain.h"
+#include "field/script/fm_brain_npc.h"
 
 namespace fm_object_test {
 

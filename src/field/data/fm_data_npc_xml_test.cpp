@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "data/tables/tag_converters.h"
@@ -255,12 +256,34 @@ TEST_F(NpcCacheTest, TheDumpOfASmallStoreEqualsItsCheckedInText) {
               std::string(expected.begin(), expected.end()));
 }
 
-// The sample cache that start-up reads: the baker all day on both weekdays, the traveller only
-// on the second weekday's morning.
-TEST_F(NpcCacheTest, TheSampleCacheHoldsThePeopleOfMapZeroOverTwoWeekdays) {
+// The sample cache that start-up reads: on map 0 the baker all day on both weekdays, the
+// traveller only on the second weekday's morning; on map 20 the farmer in every weekday and time
+// zone, talking through a chain of three messages without a quest group.
+TEST_F(NpcCacheTest, TheSampleCacheHoldsThePeopleOfMapZeroAndTheFarmerOfMapTwenty) {
     const Bytes sample = z64test::readKnownAnswer("sample-data/Saves/FieldMap/npc/fm_data_npc.dat");
     ASSERT_TRUE(readBytes(sample));
-    ASSERT_EQ(store->maps.size(), 1u);
+    ASSERT_EQ(store->maps.size(), 2u);
+    ASSERT_EQ(store->maps.at(20).size(), 5u);
+    for (const auto& [weekday, data] : store->maps.at(20)) {
+        ASSERT_EQ(data.vecNpcData.size(), 4u) << weekday;
+        for (std::size_t zone = 0; zone < 4; ++zone) {
+            const FieldNpcData& farmer = data.vecNpcData[zone];
+            EXPECT_EQ(farmer.timeZone, static_cast<std::int32_t>(zone));
+            EXPECT_EQ(std::tuple(farmer.posX, farmer.posZ, farmer.rotationY),
+                      std::tuple(12.0f, 24.0f, 90.0f));
+            EXPECT_EQ(std::tuple(farmer.isTalk, farmer.eTargetCharaTag, farmer.senseRange,
+                                 farmer.waitMotionTag, farmer.scriptName),
+                      std::tuple(std::uint8_t{1}, 0, 3, 47, std::string("ai_wait_npc")));
+        }
+        std::int32_t id = data.vecNpcData[0].message.mesTag;
+        std::vector<std::int32_t> chain;
+        while (id != -1 && chain.size() < 5) {
+            chain.push_back(id);
+            EXPECT_EQ(data.mapMessageData.at(id).questGroupTag, -1);
+            id = data.mapMessageData.at(id).NextMesTag;
+        }
+        EXPECT_EQ(chain, (std::vector<std::int32_t>{2, 3, 4}));
+    }
     ASSERT_EQ(store->maps.at(0).size(), 2u);
     const FIELDMAP_NPC_XML_DATA& first = store->maps.at(0).at(0);
     const FIELDMAP_NPC_XML_DATA& second = store->maps.at(0).at(1);

@@ -1,68 +1,58 @@
 // The element core: the managers it owns, the command fan-out over the elements (the adapter,
-// the placed gimmicks, then the characters), the event and battle hooks and the provisional talk
-// pages.
+// the placed gimmicks, then the characters), the visit's preparing and release, the event and
+// battle hooks and the player's engine character made again or dropped.
 #include "field/element/fm_element_core.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <string>
 
 #include "app/modes/core/object_heap.h"
+#include "event/chara/chara.h"
+#include "event/chara/chara_services.h"
 #include "field/chara/fm_character.h"
 #include "field/chara/fm_character_core.h"
 #include "field/chara/fm_enemy.h"
 #include "field/chara/fm_npc.h"
 #include "field/chara/fm_object.h"
 #include "field/chara/fm_player.h"
+#include "field/element/fm_effect_core.h"
+#include "field/element/fm_element_event.h"
 #include "field/gimmick/fm_gimmick.h"
 #include "field/gimmick/gimmick_core.h"
 #include "field/hud/fm_advertise_core.h"
 #include "field/script/fm_brain.h"
 #include "field/script/fm_brain_user.h"
+#include "field/world/fm_portal_core.h"
+#include "scene/manager/scene_manager.h"
 
 namespace fm_element_core_detail {
 
-constexpr std::int32_t kCharaAdditionEx = 0x71000004;
-constexpr std::int32_t kCharaAddition28 = 0x71000028;
 constexpr float kEventStartBlend = 0.3f;
+// The action types of the field-map and world-map exits.
+constexpr std::int32_t kActionFieldMapExit = 2;
+constexpr std::int32_t kActionWorldMapExit = 4;
 
-std::int32_t wordAt(const EventCommand& cmd, std::size_t index, std::int32_t fallback) {
-    return index < cmd.size() ? cmd[index] : fallback;
-}
-
-// The element core's own command adapter. Of its commands only the two character additions
-// exist yet: they reach the character of their id alone (made when missing), never the whole
-// fan-out.
-class FMElementEvent final : public EventExec {
-public:
-    bool acceptsCommand(const EventCommand& cmd) override {
-        return !cmd.empty() && (cmd[0] == kCharaAdditionEx || cmd[0] == kCharaAddition28);
-    }
-    bool execute(const EventCommand& cmd) override {
-        FMCharacterCore* characters = FMCharacterCore::instance();
-        if (characters == nullptr || !acceptsCommand(cmd)) return true;
-        const std::int32_t id = wordAt(cmd, 1, -1);
-        std::int32_t option = 0;
-        if (cmd[0] == kCharaAddition28) option = std::min(wordAt(cmd, 13, 0), 0);
-        if (characters->findCharacter(id, -1) == nullptr)
-            static_cast<void>(characters->spawnPerson(id, option));
-        FMICharacter* character = characters->findCharacter(id, -1);
-        if (character != nullptr && character->eventBlocked == 0)
-            static_cast<void>(character->eventDispatchContinue(0.0f, cmd));
-        return true;
-    }
-};
-
-// Only a player that is not swinging is put into its wait motion when an event starts.
+// Only a player at rest is put into its wait motion when an event starts. The user brain's
+// action state is 0 (free) or 2 (swinging); a player under another brain counts as free.
 bool playerIsFree(const FMPlayer& player) {
     const auto* user = dynamic_cast<const FMBrainUser*>(player.brain);
     return user == nullptr || user->actionState == 0;
 }
 
+bool isExit(const FMGimmick& gimmick) {
+    const std::int32_t action = gimmick.getActionType();
+    return action == kActionFieldMapExit || action == kActionWorldMapExit;
+}
+
+vantor::VNSceneManager* stageScene() {
+    const FMPortalCore* stage = FMPortalCore::instance();
+    return stage != nullptr ? stage->sceneManager() : nullptr;
+}
+
 }  // namespace fm_element_core_detail
 
 FMElementCore::FMElementCore() : VNSingleton(this) {
-    m_adapter = vantor::newObject<fm_element_core_detail::FMElementEvent>();
+    m_adapter = vantor::newObject<FMElementEvent>();
     m_advertise = vantor::newObject<FMAdvertiseCore>();
     m_characters = vantor::newObject<FMCharacterCore>();
     FMGimmickCore::create();
@@ -94,6 +84,7 @@ void FMElementCore::releaseElements() {
     if (m_gimmicks != nullptr) m_gimmicks->releaseActive();
     if (m_characters != nullptr) m_characters->clearAll();
     if (m_advertise != nullptr) m_advertise->release();
+    if (m_adapter != nullptr) m_adapter->forget();
 }
 
 void FMElementCore::onSuspend() {
@@ -102,7 +93,10 @@ void FMElementCore::onSuspend() {
     const FMPlayer* player = m_characters->getPlayer();
     savedBrainWord =
         player != nullptr && player->brain != nullptr ? player->brain->getJumpTime() : 0.0f;
+    releasePlayerCharacter();
     m_characters->suspendCharacters();
+    for (FMGimmick* gimmick : placedGimmicks())
+        if (fm_element_core_detail::isExit(*gimmick)) gimmick->stopEffects(true);
     for (FMNpc* person : m_characters->people)
         if (person != nullptr) person->stopFootstepSe();
     m_characters->setEnemiesWaiting(true);
@@ -114,6 +108,7 @@ void FMElementCore::onResume() {
     m_characters->setEnemiesWaiting(false);
     m_characters->resumeCharacters();
     if (FMPlayer* player = m_characters->getPlayer()) {
+        rebuildPlayerChara(*player);
         if (player->brain != nullptr && player->brain->isJumping())
             static_cast<void>(
                 player->setMotion(player->motionTag, player->motionVariant, 0.0f, false, true));
@@ -121,6 +116,9 @@ void FMElementCore::onResume() {
             static_cast<void>(player->setMotion(kMotionFWait, 0, 0.0f, true, true));
     }
     savedBrainWord = 0.0f;
+    for (FMGimmick* gimmick : placedGimmicks())
+        if (fm_element_core_detail::isExit(*gimmick) && gimmick->isEnabled())
+            gimmick->createMarkers();
 }
 
 void FMElementCore::onEventStart() {
@@ -145,16 +143,50 @@ void FMElementCore::onEventStart() {
 void FMElementCore::onEventEnd() {
     calls.add("onEventEnd");
     if (m_adapter != nullptr) m_adapter->onDetach();
+    if (m_characters != nullptr) m_characters->setEnemiesWaiting(false);
     for (FMGimmick* gimmick : placedGimmicks()) gimmick->event.onDetach();
     if (m_characters == nullptr) return;
-    m_characters->setEnemiesWaiting(false);
     std::vector<FMICharacter*> characters;
     collectReceivers(characters);
     for (FMICharacter* character : characters) character->onEventEnd();
 }
 
-void FMElementCore::placePeople(std::int32_t map) {
-    calls.add("placePeople " + std::to_string(map));
+// ---- the player's engine character -------------------------------------------------------------
+
+void FMElementCore::rebuildPlayerCharacter() {
+    FMPlayer* player = m_characters != nullptr ? m_characters->getPlayer() : nullptr;
+    if (player == nullptr) return;
+    rebuildPlayerChara(*player);
+    static_cast<void>(player->setMotion(kMotionFWait, 0, 0.0f, true, true));
+}
+
+void FMElementCore::releasePlayerCharacter() {
+    FMPlayer* player = m_characters != nullptr ? m_characters->getPlayer() : nullptr;
+    if (player == nullptr) return;
+    if (Chara* chara = player->chara) {
+        // The characters riding on it are forgotten and leave the field (never the player).
+        std::vector<Chara*> followers;
+        chara->copyChildren(followers);
+        for (Chara* follower : followers) {
+            if (follower == nullptr) continue;
+            const std::int32_t id = follower->charaId;
+            chara->removeChild(follower);
+            if (id != player->charaId) static_cast<void>(m_characters->removeCharacter(id, -1));
+        }
+        if (const FMEffectCore* effects = FMEffectCore::instance())
+            chara->stopAttachedEffects(effects->effectManager());
+    }
+    player->dropEngineChara();
+    player->eventExec().queue.clear();
+    if (player->brain != nullptr) player->brain->resetState();
+}
+
+void FMElementCore::rebuildPlayerChara(FMPlayer& player) {
+    vantor::VNSceneManager* scene = fm_element_core_detail::stageScene();
+    Chara* made =
+        acquireChara(m_characters->getPlayerCharaId(), scene != nullptr ? scene->scene : nullptr, 0,
+                     player.weaponNo, false);
+    player.holdEngineChara(made, scene);
 }
 
 // ---- the fan-out -------------------------------------------------------------------------------
@@ -241,17 +273,4 @@ bool FMElementCore::queryValue(const EventCommand& cmd, EventQueryResult* result
     for (FMICharacter* character : characters)
         if (character->eventBlocked == 0 && character->eventQueryValue(cmd, result)) return true;
     return false;
-}
-
-// ---- talk pages --------------------------------------------------------------------------------
-
-bool FMElementCore::buildTalkPages(const FieldNpcData* /*entry*/, std::int32_t /*personId*/,
-                                   std::vector<BalloonMessage>& pages,
-                                   std::int32_t /*achievementKey*/, bool /*followFlag*/) {
-    pages = talkPages;
-    return !pages.empty();
-}
-
-const FieldNpcData* FMElementCore::findTodayPerson(std::int32_t /*personId*/) const {
-    return nullptr;
 }

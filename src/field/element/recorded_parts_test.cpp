@@ -15,7 +15,6 @@
 #include "field/hud/fm_item_log.h"
 #include "field/hud/fm_minimap.h"
 #include "field/hud/fm_tweet.h"
-#include "field/world/fm_camera_npc_talk.h"
 #include "field/world/fm_sound_core.h"
 #include "scene/manager/model_layer_set.h"
 
@@ -142,17 +141,6 @@ TEST(FieldRecordedParts, EachCallLeavesItsLineInOrder) {
           "setGimmickIconVisible 5 0", "removeGimmickIcon 5", "update", "draw", "release"}},
     };
     for (const Case& c : cases) EXPECT_EQ(c.run(), c.expected) << c.part;
-}
-
-TEST(FieldRecordedParts, TheTalkCameraRecordsAndNeverMoves) {
-    FMCameraNpcTalk talk;
-    talk.calls.clear();
-    talk.initialize();
-    talk.update(0.1f);
-    talk.stop();
-    EXPECT_FALSE(talk.isMoving());
-    EXPECT_EQ(talk.calls.lines(), (Lines{"initialize", "update", "stop"}));
-    talk.calls.clear();
 }
 
 TEST(FieldRecordedParts, AFrameCallMadeEveryFrameKeepsTheRecordBounded) {

@@ -3,7 +3,16 @@
 // only.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "field/world/fm_call_log.h"
+
+// The key a remark is asked for with: the asking character's id, the member slots (-1 empty) and
+// zeros.
+struct FMTweetKey {
+    std::array<std::int32_t, 16> words{};
+};
 
 class FMTweet {
 public:
@@ -17,6 +26,9 @@ public:
     void clear();
     // Whether a queued remark still has display time left: none is queued yet.
     bool isShowing() const { return false; }
+    // Provisional: records "requestTweet <first key word> <distance>" (one decimal) and answers
+    // false: no remark is picked yet.
+    bool requestTweet(const FMTweetKey& key, float distance);
 
     FMCallLog calls;
 };

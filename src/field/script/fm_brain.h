@@ -200,13 +200,6 @@ private:
 // current's is below -pi / above pi; w 0.
 Vector4 computeFacingRotation(const Vector4& current, const Vector4& from, const Vector4& to);
 
-// Provisional least kind: the base's slots, no records yet.
-class FMBrainNpc : public FMIBrain {
-public:
-    FMBrainNpc() : FMIBrain(nullptr) {}
-    explicit FMBrainNpc(FMICharacter* chara) : FMIBrain(chara) {}
-};
-
 // Kind 1, the brain of a character an event script moves: it only carries the position mover's
 // move. Rotation and scale stay with the engine character; the timer is not counted.
 class FMBrainEvent : public FMIBrain {

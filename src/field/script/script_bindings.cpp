@@ -15,6 +15,7 @@
 #include "field/chara/fm_player.h"
 #include "field/script/fm_brain.h"
 #include "field/script/fm_brain_enemy.h"
+#include "field/script/fm_brain_npc.h"
 #include "field/script/script_constants.h"
 #include "field/script/script_core.h"
 #include "field/script/script_values.h"

@@ -11,10 +11,15 @@
 #include "app/framework/now_loading.h"
 #include "event/script/event.h"
 #include "event/script/event_runner.h"
+#include "field/chara/fm_camera_npc_talk.h"
+#include "field/chara/fm_character_core.h"
+#include "field/chara/fm_npc.h"
+#include "field/data/fm_data_npc_xml.h"
 #include "field/state/fm_state_change_field_map.h"
 #include "field/state/fm_state_encount.h"
 #include "field/state/fm_state_event.h"
 #include "field/state/fm_state_normal.h"
+#include "field/state/fm_state_talk.h"
 #include "field/world/field_mode_link.h"
 #include "field/world/field_trace.h"
 #include "field/world/fm_world.h"
@@ -39,6 +44,12 @@ std::vector<std::int32_t> requestUseItemWords(const FMUseItemRecord& record) {
     return {record.itemWords[0], record.itemWords[1], record.one,
             record.parameter,    record.flagA,        record.flagB};
 }
+
+// The talk kinds of a person's record.
+constexpr std::int32_t kTalkKindFirstShop = 0;
+constexpr std::int32_t kTalkKindLastShop = 6;
+constexpr std::int32_t kTalkKindQuest = 7;
+constexpr std::int32_t kTalkKindDollmake = 8;
 
 void activateStateLoadingIndicator() {
     if (vantor::VNNowLoading* indicator = vantor::getNowLoading()) indicator->setActive(true, true);
@@ -246,7 +257,29 @@ void FMStateCore::requestPresentReturn(std::int32_t person, std::int32_t value) 
     record("requestPresentReturn", {person, value});
 }
 
-void FMStateCore::requestTalk(std::int32_t charaId) { record("requestTalk", {charaId}); }
+void FMStateCore::requestTalk(std::int32_t charaId) {
+    record("requestTalk", {charaId});
+    const FMCharacterCore* characters = FMCharacterCore::instance();
+    FMNpc* person = characters != nullptr ? characters->findPerson(charaId) : nullptr;
+    if (person == nullptr || person->placement == nullptr || person->placement->isTalk == 0) return;
+    const std::int32_t kind = person->placement->eCallTag;
+    if (kind >= kTalkKindFirstShop && kind <= kTalkKindLastShop) {
+        FMCameraNpcTalk* camera = FMCameraNpcTalk::instance();
+        if (camera != nullptr) camera->begin(person, 0);
+        requestShop(charaId);
+        if (camera != nullptr) camera->end();
+    } else if (kind == kTalkKindQuest) {
+        requestQuest(charaId);
+    } else if (kind == kTalkKindDollmake) {
+        requestDollmake();
+    } else {
+        push(new (std::nothrow) FMStateTalk(charaId));
+    }
+}
+
+void FMStateCore::requestQuest(std::int32_t charaId) { record("requestQuest", {charaId}); }
+
+void FMStateCore::requestDollmake() { record("requestDollmake", {}); }
 
 void FMStateCore::requestPresent(std::int32_t charaId) { record("requestPresent", {charaId}); }
 

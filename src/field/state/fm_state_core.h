@@ -4,8 +4,8 @@
 // of type 0, and records every request (the count and the last arguments of each kind, so a
 // request made every frame cannot grow memory). The states that exist: the default state (0),
 // the event state (8), the map change (1) of requestEnterField, requestChangeFieldMap and
-// requestGimmickWarp, the encounter (7) of requestEncount, and the gimmick states: the envelope
-// (21), the treasure box (26) and the multi-item hand-over (18).
+// requestGimmickWarp, the encounter (7) of requestEncount, the talk (41) of requestTalk, and the
+// gimmick states: the envelope (21), the treasure box (26) and the multi-item hand-over (18).
 //
 // Made and deleted by the field mode (create / destroy); null outside a field. Game thread only.
 #pragma once
@@ -56,6 +56,7 @@ public:
     static constexpr std::int32_t kTypeGimmickCollectMultiItem = 18;
     static constexpr std::int32_t kTypeGimmickExec = 21;
     static constexpr std::int32_t kTypeGimmickTreasure = 26;
+    static constexpr std::int32_t kTypeTalk = 41;
 
     // The core, or null when none exists.
     static FMStateCore* instance();
@@ -83,6 +84,8 @@ public:
     // Removes the top state now (the field mode ends the event state so).
     void finishTop();
     std::size_t depth() const { return m_stack.size(); }
+    // The top state; null with an empty stack.
+    FMIState* top() const { return m_stack.empty() ? nullptr : m_stack.back().get(); }
     bool hasStateOfType(std::int32_t type) const;
 
     bool ownEvent = false;  // an event a field state started itself
@@ -90,6 +93,7 @@ public:
     // handling once and clears it.
     bool arrival = false;
     // The talk camera is moving back to the player: the default state reads no pad meanwhile.
+    // Raised and lowered by the talk camera.
     bool talkCameraReturning = false;
 
     // ---- Requests (recorded; those with a state push it) ----------------------------------
@@ -109,10 +113,16 @@ public:
     void requestUseItemAliveCart(const FMUseItemRecord& record);
     void requestUseItemClearDrop(const FMUseItemRecord& record);
     void requestPresentReturn(std::int32_t person, std::int32_t value);
-    // A talk with, or a present for, the person of the character id (recorded; the talk and
-    // present states come with the people's talk).
+    // A talk with the person of the character id (recorded). Nothing more for an id no person
+    // has, a person without its people record or one that cannot be talked to. By the record's
+    // talk kind: 0..6 the shop (the talk camera begun before it and ended after it, as no shop
+    // state exists yet), 7 the quest counter, 8 doll making, any other the talk state.
     void requestTalk(std::int32_t charaId);
+    // A present for the person (recorded; the present state comes later).
     void requestPresent(std::int32_t charaId);
+    // The quest counter of the person and doll making (recorded; their states come later).
+    void requestQuest(std::int32_t charaId);
+    void requestDollmake();
     void requestRecipeIdeaProcess();
     void requestRecipeIdea();
     void requestCalendarWithTime(std::int32_t kind, std::int32_t hours, std::int32_t minutes);

@@ -127,6 +127,15 @@ void getFormationMembers(std::int32_t out[vantor::kRosterSlots]) {
     }
 }
 
+void getOtherPartyMembers(std::vector<std::int32_t>& list) {
+    std::int32_t places[vantor::kRosterSlots];
+    getFormationMembers(places);
+    const std::int32_t player = getPlayerCharaId();
+    for (const std::int32_t index : places) {
+        if (index != -1 && index != player) list.push_back(index);
+    }
+}
+
 void collectSquadRecords(std::vector<vantor::PartyMember*>& list) {
     for (const std::int32_t place : partyWords().roster) {
         if (vantor::PartyMember* member = getPartyData(place)) list.push_back(member);

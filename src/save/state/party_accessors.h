@@ -46,6 +46,8 @@ void collectActiveOtherMembers(std::vector<vantor::PartyMember*>& list);
 
 // For each of the twelve squad places the member's raw index, or -1.
 void getFormationMembers(std::int32_t out[vantor::kRosterSlots]);
+// Appends, in squad order, the indices of the filled places other than the player character's.
+void getOtherPartyMembers(std::vector<std::int32_t>& list);
 // The records of the filled squad places.
 void collectSquadRecords(std::vector<vantor::PartyMember*>& list);
 bool isInSquad(std::int32_t chara);

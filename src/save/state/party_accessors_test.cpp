@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "data/items/item_box.h"
@@ -172,6 +174,23 @@ TEST_F(PartyAccessorsTest, JoinAndLeaveWorkOnTheSquad) {
     EXPECT_FALSE(isInSquad(6));
     EXPECT_FALSE(isMemberInParty(6));
     EXPECT_FALSE(leaveParty(6));
+}
+
+TEST_F(PartyAccessorsTest, OtherMembersFollowTheSquadOrderWithoutThePlayerOrEmptyPlaces) {
+    setEventFlagSilently(kEventFlagCharaMaster, 2);
+    std::int32_t* roster = userDataParty().words.roster;
+    const std::int32_t places[] = {5, -1, 2, 7, 3, -1, 9, 8};
+    std::copy(std::begin(places), std::end(places), roster);
+    std::vector<std::int32_t> others{4};
+    getOtherPartyMembers(others);
+    EXPECT_EQ(others, (std::vector<std::int32_t>{4, 5, 7, 3, 8}))
+        << "appended in squad order; the player, empty places and index 9 left out";
+
+    std::fill(roster, roster + vantor::kRosterSlots, -1);
+    roster[0] = 2;
+    others.clear();
+    getOtherPartyMembers(others);
+    EXPECT_TRUE(others.empty()) << "a party of the player alone";
 }
 
 TEST_F(PartyAccessorsTest, BattleItemsAreListedRemovedAndRefilled) {
