@@ -258,6 +258,8 @@ public:
     std::vector<FMRawMotion*> pendingRawMotions;  // owned entries (vantor::newObject)
     std::uint8_t mapSymbolShown = 1;
     std::uint8_t eventBlocked = 0;
+    // The group event commands fade and tint characters by (0 until an addition sets it).
+    std::int32_t eventGroup = 0;
 
     // ---- least-form state, used only without an engine character: the position, the camera
     // anchors (1 and 2; others the position), the motion answers tests script, and what the last

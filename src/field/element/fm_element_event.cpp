@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <set>
 #include <vector>
 
 #include "app/modes/core/event_query_result.h"
@@ -122,7 +121,6 @@ bool FMElementEvent::execute(const EventCommand& cmd) {
             break;
         case d::kCharaRemove:
             if (core != nullptr) static_cast<void>(core->removeCharacter(id, -1));
-            pruneGroups();
             break;
         case d::kCharaCollision:
             if (FMICharacter* character = core != nullptr ? core->findCharacter(id, -1) : nullptr) {
@@ -235,37 +233,16 @@ bool FMElementEvent::answerQuery(const EventCommand& cmd, EventQueryResult* resu
 // ---- event groups ------------------------------------------------------------------------------
 
 std::int32_t FMElementEvent::eventGroupOf(const FMICharacter* character) const {
-    const auto found = m_groups.find(character);
-    if (found == m_groups.end() || character == nullptr) return 0;
-    // A character made again where a removed one lived starts without a group.
-    return found->second.charaId == character->charaId ? found->second.group : 0;
+    return character != nullptr ? character->eventGroup : 0;
 }
 
-void FMElementEvent::setEventGroup(const FMICharacter* character, std::int32_t group) {
-    if (character == nullptr) return;
-    m_groups[character] = {character->charaId, group};
+void FMElementEvent::setEventGroup(FMICharacter* character, std::int32_t group) {
+    if (character != nullptr) character->eventGroup = group;
 }
 
 void FMElementEvent::forget() {
-    m_groups.clear();
     m_objects.clear();
     m_points.clear();
-}
-
-void FMElementEvent::pruneGroups() {
-    if (m_groups.empty()) return;
-    FMCharacterCore* core = d::characters();
-    std::set<const FMICharacter*> living;
-    if (core != nullptr) {
-        std::vector<FMICharacter*> all;
-        core->collectCharacters(all);
-        living.insert(all.begin(), all.end());
-        living.insert(core->objects.begin(), core->objects.end());
-    }
-    for (auto it = m_groups.begin(); it != m_groups.end();) {
-        const bool gone = living.count(it->first) == 0 || it->first->charaId != it->second.charaId;
-        it = gone ? m_groups.erase(it) : std::next(it);
-    }
 }
 
 // ---- commands ----------------------------------------------------------------------------------
@@ -283,7 +260,6 @@ void FMElementEvent::spawnAndPass(const EventCommand& cmd) {
     // The command reaches this character alone, never the whole fan-out.
     if (character->eventBlocked == 0)
         static_cast<void>(character->eventDispatchContinue(0.0f, cmd));
-    pruneGroups();
     setEventGroup(character, d::wordAt(cmd, 12, 0));
 }
 
@@ -295,7 +271,6 @@ void FMElementEvent::fadeGroup(const EventCommand& cmd) {
     const std::int32_t curve = d::wordAt(cmd, 3, -1);
     const bool fadeIn = d::flagAt(cmd, 4, false);
     const std::int32_t group = d::wordAt(cmd, 5, 0);
-    pruneGroups();
     std::vector<FMICharacter*> all;
     core->collectCharacters(all);
     for (FMICharacter* character : all) {
@@ -315,7 +290,6 @@ void FMElementEvent::tintGroup(const EventCommand& cmd) {
         return static_cast<float>(d::wordAt(cmd, index, 0)) / 128.0f;
     };
     const Vector4 colour{part(4), part(5), part(6), part(7)};
-    pruneGroups();
     std::vector<FMICharacter*> all;
     core->collectCharacters(all);
     for (FMICharacter* character : all) {

@@ -12,8 +12,7 @@
 // 999, else the player's engine character's y rotation), 0x76000018 (a placed point at the
 // gimmick: its position and rotation).
 //
-// The event groups of the characters live here, by character (a character no group was given
-// to, or one made again, is in group 0). The answer objects of 0x7600000d and 0x76000018 are
+// A character's event group is its own (0 until an addition sets it). The answer objects of 0x7600000d and 0x76000018 are
 // kept per id and refreshed by every query; they stay valid until the next query of that id or
 // forget. Missing cores, characters, gimmicks or player leave a command without effect. Owned by
 // the element core; game thread only.
@@ -39,24 +38,17 @@ public:
 
     // 0 for a character without a group.
     std::int32_t eventGroupOf(const FMICharacter* character) const;
-    void setEventGroup(const FMICharacter* character, std::int32_t group);
-    // Groups and answer objects dropped (the characters and gimmicks are going).
+    void setEventGroup(FMICharacter* character, std::int32_t group);
+    // The answer objects dropped (the characters and gimmicks are going).
     void forget();
 
 private:
-    struct GroupEntry {
-        std::int32_t charaId;
-        std::int32_t group;
-    };
-    // Entries of characters the character core no longer holds go.
-    void pruneGroups();
     void spawnAndPass(const EventCommand& cmd);
     void fadeGroup(const EventCommand& cmd);
     void tintGroup(const EventCommand& cmd);
     void saveGimmicksEnabled();
     void restoreGimmicksEnabled();
 
-    std::map<const FMICharacter*, GroupEntry> m_groups;
     std::map<std::int32_t, EventSceneObject> m_objects;  // 0x7600000d by id
     std::map<std::int32_t, EventPlacedPoint> m_points;   // 0x76000018 by id
 };

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "app/modes/core/object_heap.h"
+#include "camera/effect/move_data.h"
 #include "event/chara/chara.h"
 #include "field/chara/fm_character.h"
 #include "field/chara/fm_character_core.h"
@@ -108,6 +109,21 @@ void FMIBrain::initialize(const Vector4& position, const Vector4& rotation, cons
 }
 
 bool FMIBrain::input(float, float) { return true; }
+
+void FMIBrain::stepPositionMove(float dt) {
+    moveDelta = {0.0f, 0.0f, 0.0f, 0.0f};
+    MoveData* move = positionMover != nullptr ? positionMover->getMoveData() : nullptr;
+    if (move != nullptr && move->isMoving()) {
+        move->update(dt);
+        positionMover->position = move->getCurrent();
+        const Vector4 v = move->getVelocity();
+        const Vector4 delta{v.x * dt, v.y * dt, v.z * dt, v.w * dt};
+        if (std::isfinite(delta.x) && std::isfinite(delta.y) && std::isfinite(delta.z) &&
+            std::isfinite(delta.w)) {
+            moveDelta = delta;
+        }
+    }
+}
 
 bool FMIBrain::update(float dt) {
     if (timer > 0.0f) {

@@ -165,6 +165,11 @@ public:
     bool scriptIsRangeIn(const nspSQ::ScriptVector3& position) const;
     bool scriptIsMaxRangeIn(const nspSQ::ScriptVector3& position) const;
 
+    // moveDelta zeroed; a running position move steps by dt into the mover, and moveDelta becomes
+    // its velocity times dt when that is finite (a move asked for at an unbounded speed gives no
+    // step).
+    void stepPositionMove(float dt);
+
     // ---- liveness
     std::uint32_t generation() const { return m_generation; }
     // Whether brain is a live brain made with that generation; never reads *brain.

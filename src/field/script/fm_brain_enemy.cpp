@@ -132,19 +132,7 @@ void FMBrainEnemy::initialize(const Vector4& position, const Vector4& rotation,
 
 bool FMBrainEnemy::update(float dt) {
     FMIBrain::update(dt);
-    moveDelta = {0.0f, 0.0f, 0.0f, 0.0f};
-    MoveData* move = positionMover != nullptr ? positionMover->getMoveData() : nullptr;
-    if (move != nullptr && move->isMoving()) {
-        move->update(dt);
-        positionMover->position = move->getCurrent();
-        const Vector4 v = move->getVelocity();
-        const Vector4 delta{v.x * dt, v.y * dt, v.z * dt, v.w * dt};
-        // A line a script asked for at an unbounded speed has no step the body could take.
-        if (std::isfinite(delta.x) && std::isfinite(delta.y) && std::isfinite(delta.z) &&
-            std::isfinite(delta.w)) {
-            moveDelta = delta;
-        }
-    }
+    stepPositionMove(dt);
     if (rotationMover != nullptr) rotationMover->update(dt);
     if (scaleMover != nullptr) scaleMover->update(dt);
     if (startDelay > 0.0f) {
