@@ -12,10 +12,10 @@
 // 999, else the player's engine character's y rotation), 0x76000018 (a placed point at the
 // gimmick: its position and rotation).
 //
-// A character's event group is its own (0 until an addition sets it). The answer objects of 0x7600000d and 0x76000018 are
-// kept per id and refreshed by every query; they stay valid until the next query of that id or
-// forget. Missing cores, characters, gimmicks or player leave a command without effect. Owned by
-// the element core; game thread only.
+// A character's event group is its own (0 until an addition sets it). The answer objects of
+// 0x7600000d and 0x76000018 are kept per id and refreshed by every query; they stay valid until the
+// next query of that id or forget. Missing cores, characters, gimmicks or player leave a command
+// without effect. Owned by the element core; game thread only.
 #pragma once
 
 #include <cstdint>
