@@ -257,14 +257,18 @@ TEST_F(SampleCharaModels, EveryCharacterLoadsWithItsBonesTexturesAndMotions) {
         EXPECT_EQ(names->indexOf("root"), 0);
 
         // Motions: one clip per sample motion, named "<model>_<motion>", of its length, and
-        // the leader's field motions after them; loops end where they start, the leader's
-        // field motions end at rest as they start; every clip moves (the idle breathes).
+        // the leader's (or the person's) field motions after them; loops end where they start,
+        // the field motions end at rest as they start; every clip moves (the idle breathes).
         std::vector<std::pair<std::string, z64test::SampleMotionTiming>> expected;
         for (std::size_t m = 0; m < std::size(z64test::kSampleMotions); ++m)
             expected.push_back({z64test::kSampleMotions[m], z64test::kSampleMotionTimings[m]});
         const bool leader = model == z64test::kLeaderModel;
         if (leader) {
             for (const z64test::LeaderFieldMotion& m : z64test::kLeaderFieldMotions)
+                expected.push_back({m.clip, m.timing});
+        }
+        if (model == z64test::kPersonModel) {
+            for (const z64test::LeaderFieldMotion& m : z64test::kPersonFieldMotions)
                 expected.push_back({m.clip, m.timing});
         }
         const auto& clips = motions->subHandles();
