@@ -11,6 +11,7 @@
 #include "event/chara/chara.h"
 #include "event/chara/chara_data_table.h"
 #include "field/chara/fm_camera.h"
+#include "field/chara/fm_camera_npc_talk.h"
 #include "field/chara/fm_character.h"
 #include "field/hud/fm_advertise_core.h"
 #include "field/script/fm_brain.h"
@@ -161,6 +162,34 @@ TEST_F(CameraFadeTest, ThePlayerHidesItsPartsInstead) {
     player.updateCameraFade();
     EXPECT_EQ(player.fadeState, 2);
     EXPECT_FALSE(engine.hidden) << "the player's hidden byte is left alone";
+    player.chara = nullptr;
+}
+
+// While the shop talk camera moves back, the player stays hidden however far the camera is; a
+// person does not; once the return is over the player shows again.
+TEST_F(CameraFadeTest, TheTalkCamerasReturnKeepsOnlyThePlayerHidden) {
+    class FadingPlayer : public FadingCharacter {
+    public:
+        bool isPlayer() const override { return true; }
+    };
+    FadingPlayer player;
+    player.chara = &engine;
+    eyeAt(500.0f);
+    player.updateCameraFade();
+    character.updateCameraFade();
+    ASSERT_EQ(player.fadeState, 1);
+    ASSERT_EQ(character.fadeState, 1);
+
+    FMCameraNpcTalk talk;
+    talk.returning = true;
+    player.updateCameraFade();
+    character.updateCameraFade();
+    EXPECT_EQ(player.fadeState, 2) << "the player shown during the return";
+    EXPECT_EQ(character.fadeState, 1);
+
+    talk.returning = false;
+    player.updateCameraFade();
+    EXPECT_EQ(player.fadeState, 1) << "the player not shown again after the return";
     player.chara = nullptr;
 }
 
