@@ -40,6 +40,7 @@
 #include "testing/event_process_writer.h"
 #include "testing/event_script_writer.h"
 #include "testing/ez_effect_timeline_writer.h"
+#include "testing/field_env_writer.h"
 #include "testing/font_text_writer.h"
 #include "testing/gen/collision_known_answers.h"
 #include "testing/gen/stream_known_answers.h"
@@ -1008,6 +1009,36 @@ bool writeValidCorpus(const std::filesystem::path& corpus, const Bytes& table,
     return ok;
 }
 
+// The effect placement file: the saved text beside the placement tests, and with a corpus
+// folder the effect_placement target's inputs (valid ones beside what they place).
+bool writeEffectPlacementKnownAnswers(const std::filesystem::path* corpus) {
+    using z64test::EffectPlacementEntry;
+    const std::vector<EffectPlacementEntry> sample = z64test::effectPlacementSampleEntries();
+    bool ok = save(z64test::sourceRoot() / "src/field/env/testdata/effect_placement_saved.xml",
+                   textBytes(z64test::effectPlacementDocument(sample)));
+    if (corpus == nullptr) return ok;
+    EffectPlacementEntry bare;
+    bare.bare = true;
+    EffectPlacementEntry capital = sample[0];
+    capital.element = "Effect";
+    const std::vector<EffectPlacementEntry> mixed = {bare, capital, sample[2]};
+    const char* target = "effect_placement";
+    ok &= saveValid(*corpus, target, "sample", textBytes(z64test::effectPlacementDocument(sample)),
+                    textBytes(z64test::effectPlacementReadBack(sample)));
+    ok &= saveValid(*corpus, target, "bare_and_capital",
+                    textBytes(z64test::effectPlacementDocument(mixed, "placements")),
+                    textBytes(z64test::effectPlacementReadBack(mixed)));
+    ok &= saveValid(*corpus, target, "empty_root", textBytes(z64test::effectPlacementDocument({})),
+                    textBytes(z64test::effectPlacementReadBack({})));
+    const std::string whole = z64test::effectPlacementDocument(sample);
+    ok &= save(*corpus / target / "cut_short", textBytes(whole.substr(0, whole.size() / 2)));
+    ok &= save(*corpus / target / "empty", Bytes{});
+    ok &= save(*corpus / target / "odd_numbers",
+               textBytes("<root><effect eff_no=\"99999999999\" pos=\"nan,inf,-1e30\" "
+                         "rot=\"1,,x\" scale=\"0.005,-0.005,0.015\"/><effect pos=\"\"/></root>"));
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1080,6 +1111,7 @@ int main(int argc, char** argv) {
     ok &= z64test::writeMeshKnownAnswers(corpusDir);
     ok &= z64test::writeHeightFieldKnownAnswers(corpusDir);
     ok &= writeCollisionFileKnownAnswers(corpusDir);
+    ok &= writeEffectPlacementKnownAnswers(corpusDir);
     if (argc == 4) ok &= writeValidCorpus(argv[3], table, system);
     return ok ? 0 : 1;
 }

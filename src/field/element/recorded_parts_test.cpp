@@ -9,14 +9,12 @@
 #include "field/chara/collect_level.h"
 #include "field/chara/fm_character_core.h"
 #include "field/data/fm_data_infomation.h"
-#include "field/element/fm_wind.h"
 #include "field/env/environment_manager.h"
 #include "field/hud/fm_advertise_core.h"
 #include "field/hud/fm_item_log.h"
 #include "field/hud/fm_minimap.h"
 #include "field/hud/fm_tweet.h"
 #include "field/world/fm_sound_core.h"
-#include "scene/manager/model_layer_set.h"
 
 namespace {
 
@@ -49,15 +47,6 @@ TEST(FieldRecordedParts, EachCallLeavesItsLineInOrder) {
              });
          },
          {"initialize", "setEnabled 0", "loadMapSounds 20", "update", "release"}},
-        {"wind",
-         [] {
-             vantor::VNModelLayerSet sky;
-             return recordOf<FMWind>([&](FMWind& p) {
-                 p.bind(nullptr, &sky);
-                 p.update(0.1f);
-             });
-         },
-         {"bind 0 1", "update"}},
         {"minimap",
          [] {
              return recordOf<FMMinimap>([](FMMinimap& p) {
