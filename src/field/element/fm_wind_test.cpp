@@ -20,6 +20,7 @@
 #include "testing/failing_allocator.h"
 #include "testing/test_model_builder.h"
 
+namespace fm_wind_test {
 namespace {
 
 constexpr float kPi = 3.1415927f;
@@ -434,3 +435,4 @@ TEST_F(WindShaderRig, VertexShakersWriteTheWindIntoEveryMaterial) {
 }
 
 }  // namespace
+}  // namespace fm_wind_test

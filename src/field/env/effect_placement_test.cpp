@@ -27,6 +27,7 @@
 #include "testing/field_env_writer.h"
 #include "testing/known_answer.h"
 
+namespace effect_placement_test {
 namespace {
 
 using camera_effect_test::kPairEffect;
@@ -508,3 +509,4 @@ TEST_F(EffectPlacementGroundTest, WithoutGroundBelowItIsStillAppendedAtThePoint)
 }
 
 }  // namespace
+}  // namespace effect_placement_test
