@@ -1,9 +1,9 @@
 // What the cameras and post effects ask of the field world, which lives above them: the camera
 // of the field's camera holder, the per-map camera settings, the field characters and the
-// player, the talk camera, the field state on top and the collision scene the camera's rays use. The program's entry installs the field area's implementation;
-// tests install their own. Until then, and after a null install, the neutral services know no
-// field camera, no settings (the field camera then has no areas), no character, no state core and
-// no collision scene. Game thread only.
+// player, the talk camera, the field state on top and the collision scene the camera's rays use.
+// The program's entry installs the field area's implementation; tests install their own. Until
+// then, and after a null install, the neutral services know no field camera, no settings (the field
+// camera then has no areas), no character, no state core and no collision scene. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,7 @@ class VNCollisionScene;
 }
 class CameraC;
 class CameraFieldChara;
-class FieldCameraSettings;
+class CameraMapSettings;
 
 class CameraFieldServices {
 public:
@@ -25,7 +25,7 @@ public:
     virtual const mgfx::CCamera* fieldCamera() { return nullptr; }
     // New settings of the map (vantor::newObject; the caller deletes them with
     // vantor::deleteObject); null without memory or field. A map without a file has no areas.
-    virtual FieldCameraSettings* createCameraSettings(std::int32_t /*mapId*/) { return nullptr; }
+    virtual CameraMapSettings* createCameraSettings(std::int32_t /*mapId*/) { return nullptr; }
     // The current field map id; -1 without a field.
     virtual std::int32_t currentFieldMapId() { return -1; }
     // The field character with the event id, the player; null when there is none. Good for the

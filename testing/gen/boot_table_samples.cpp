@@ -26,7 +26,6 @@ constexpr const char* kBootCodedTables[] = {
     "Saves/rank/Rank.xml",
     "Saves/townmap/TownMap.xml",
     "Saves/townmap/TownMapGroup.xml",
-    "Saves/FieldMap/sky/sky_weather.xml",
     "Saves/library/LibraryItem.xml",
     "Saves/library/LibraryEffDetail.xml",
     "Saves/library/LibraryEsp.xml",

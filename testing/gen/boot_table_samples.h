@@ -1,5 +1,5 @@
 // Writer of the sample data's start-up tables that keep no rows yet: for each table the boot
-// loads (marquee, synthesis, event management, recipe ideas, town maps, weather, encyclopedia,
+// loads (marquee, synthesis, event management, recipe ideas, town maps, encyclopedia,
 // rumors, doll making), a coded XML file with a root element and no rows; the music target file
 // with no targets. Deterministic.
 #pragma once

@@ -11,8 +11,8 @@
 #include "testing/effect_program_writer.h"
 #include "testing/particle_chain_records.h"
 #include "testing/particle_emitter_records.h"
-#include "testing/particle_frame_records.h"
 #include "testing/particle_force_records.h"
+#include "testing/particle_frame_records.h"
 #include "testing/particle_group_records.h"
 #include "testing/particle_mesh_records.h"
 #include "testing/particle_motion_records.h"
@@ -20,6 +20,7 @@
 #include "testing/particle_operator_records.h"
 #include "testing/particle_region_records.h"
 #include "testing/particle_rotation_records.h"
+#include "testing/particle_shape_records.h"
 #include "testing/particle_source_records.h"
 #include "testing/particle_trail_records.h"
 #include "testing/resource_archive_writer.h"
@@ -430,8 +431,21 @@ constexpr MarkerGlow kMarkerGlows[] = {
     {761, "761_marker_light_b", 7, 35.0f, 0xFFC8F4FFu, 8.0f, 1.5f, 20.0f},
 };
 
-std::vector<std::uint8_t> sampleGlowBlock(const MarkerGlow& glow) {
+// Where and how a field sprite effect emits: the marker glows' point, pool and drag, or a
+// region above its position for the weather.
+struct SpriteEmission {
+    EmissionShapeRecord shape{.kind = 10};
+    std::uint32_t pool = 64;
+    float drag = 0.8f;
+    float speed = -1.0f;  // the sprites' starting speed; negative: a quarter of their size
+    // The widest angle from straight up of their starting direction; empty: any direction.
+    std::optional<float> cone;
+};
+
+std::vector<std::uint8_t> sampleGlowBlock(const MarkerGlow& glow,
+                                          const SpriteEmission& emission = {}) {
     ParticleGroupPlan group = sampleMovingGroup();
+    group.poolB = emission.pool;
     group.drawHeader =
         sampleSpriteHeader(glow.renderType, kSampleRoundSlot, glow.size, glow.colour);
     // Fade in over the first fifth of the life, out over the last third.
@@ -443,14 +457,52 @@ std::vector<std::uint8_t> sampleGlowBlock(const MarkerGlow& glow) {
     fade.curve = CurveRecord{.kind = 3, .p = {0.0f, 5.0f, -2.0f, 3.0f, 0.0f, 1.0f, -1.0f}};
     group.modifiers = {operatorRecord(nestedOperator(8, kMovingColourAlpha, fade))};
     group.motion = physicsMotionRecord({sampleTerm(0, 0.0f, glow.lift), sampleTerm(2)});
-    ParticleBlockPlan plan =
-        sampleEmittingPlan(group, sampleMovingCommands({1, 1}), EmissionShapeRecord{.kind = 10},
-                           glow.rate, 0, glow.lifetime, false);
+    ParticleBlockPlan plan = sampleEmittingPlan(group, sampleMovingCommands({1, 1}), emission.shape,
+                                                glow.rate, 0, glow.lifetime, false);
     ParticleSpawnerPlan& spawner = plan.spawners[0].plan;
     spawner.valuePrograms[0] = constantScalarProgram(1.0f);  // mass
-    spawner.valuePrograms[2] = constantScalarProgram(0.8f);  // drag
-    spawner.velocityShape = EmissionShapeRecord{.kind = 3, .parameters = {0.25f * glow.size}};
+    spawner.valuePrograms[2] = constantScalarProgram(emission.drag);
+    const float speed = emission.speed < 0.0f ? 0.25f * glow.size : emission.speed;
+    spawner.velocityShape = EmissionShapeRecord{.kind = 3, .parameters = {speed}};
+    if (emission.cone) {
+        // Radius, the whole turn about the up axis, 0 to the cone's angle from it.
+        std::vector<float> sphere = emissionShapeDefaultParameters(3);
+        sphere[0] = speed;
+        sphere[4] = *emission.cone;
+        spawner.velocityShape->parameters = sphere;
+    }
     return buildParticleBlock(plan).bytes;
+}
+
+// A box of the given size (centimetres) whose middle lies the given height above the effect.
+EmissionShapeRecord sampleEmissionBox(float width, float height, float depth, float above) {
+    EmissionShapeRecord box{.kind = 1, .parameters = {width, height, depth}};
+    box.matrix = shapeScaleTranslateMatrix(1.0f, 1.0f, 1.0f, 0.0f, above, 0.0f);
+    return box;
+}
+
+// The field pack's sprite effects after the marker glows, in number order: the aura's two
+// effects hovering over the leader (663: gold motes rising, 664: a slow pale halo), the rain
+// and the thunder storm the environment keeps at the camera's eye (684, 685: drops falling
+// through a 24 m square from 4 to 8 m above it, the storm's heavier, faster and greyer), and
+// the splashes of the rain placed on a map (686: drops leaping up from a 3 m patch of ground
+// and falling back).
+struct FieldSprite {
+    MarkerGlow look;
+    SpriteEmission emission;
+};
+
+std::vector<FieldSprite> fieldSprites() {
+    return {
+        {{663, "663_aura_motes", 7, 25.0f, 0xFFFFE070u, 14.0f, 1.2f, 25.0f}, {}},
+        {{664, "664_aura_halo", 3, 70.0f, 0x90A0E0FFu, 4.0f, 1.6f, 6.0f}, {}},
+        {{684, "684_rain", 0, 8.0f, 0xA0C8D8F0u, 200.0f, 0.9f, -2500.0f},
+         {sampleEmissionBox(2400.0f, 400.0f, 2400.0f, 600.0f), 256, 0.3f, 20.0f, std::nullopt}},
+        {{685, "685_thunder_storm", 0, 11.0f, 0xB8A8B8D0u, 280.0f, 0.7f, -3800.0f},
+         {sampleEmissionBox(2400.0f, 400.0f, 2400.0f, 600.0f), 256, 0.2f, 40.0f, std::nullopt}},
+        {{686, "686_rain_splash", 0, 18.0f, 0xC0D8E8FFu, 12.0f, 0.45f, -900.0f},
+         {sampleEmissionBox(300.0f, 10.0f, 300.0f, 0.0f), 64, 0.5f, 150.0f, 0.8f}},
+    };
 }
 
 }  // namespace
@@ -521,8 +573,8 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> effectPackSampleF
             }
             plan.data.push_back(effectData(data));
         }
-        // The field pack's marker glows follow its own effects: one container each, running
-        // for as long as its emitter emits.
+        // The field pack's marker glows follow its own effects, then its aura, weather and rain
+        // splash sprites: one container each, running for as long as its emitter emits.
         if (!common) {
             for (const MarkerGlow& glow : kMarkerGlows) {
                 EffectDataPlan data;
@@ -530,6 +582,13 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> effectPackSampleF
                 plan.data.push_back(effectData(data));
                 plan.effects.push_back(glow.name);
                 numbers.push_back(glow.number);
+            }
+            for (const FieldSprite& sprite : fieldSprites()) {
+                EffectDataPlan data;
+                data.containers[0].effects[0].block = sampleGlowBlock(sprite.look, sprite.emission);
+                plan.data.push_back(effectData(data));
+                plan.effects.push_back(sprite.look.name);
+                numbers.push_back(sprite.look.number);
             }
         }
         index.push_back({pack.path, numbers});

@@ -1,5 +1,5 @@
-// Writes the scripts and one-page message files of events 1, 3 and 4, the script of event 2 and
-// the event process and check tables of the sample data.
+// Writes the scripts and one-page message files of events 1, 3 and 4, the scripts of events 2
+// and 5 and the event process and check tables of the sample data.
 #include "testing/gen/event_sample_writer.h"
 
 #include <iterator>
@@ -64,6 +64,25 @@ constexpr std::int32_t kCheckTriggerFieldMapRect = 0x7000009D;
 // gimmicks, rocks and trees; heights from 5 m below to 5 m above the ground.
 constexpr std::int32_t kFieldEventBox[6] = {2900, -500, 1900, 3300, 500, 2300};
 
+// Event 5, which the leader starts by walking into a square of map 20 south-west of the origin:
+// the sky set to rain at once (the event's sky command with weather 2), a short wait, the end.
+constexpr std::int32_t kSkyWeather = 0x75000099;
+constexpr std::int32_t kWeatherRain = 2;
+constexpr std::int32_t kRainEventWait = 50;  // hundredths
+// A 4 m square round (-2, -6) m, clear of the map's placed sound at (2, -3) m, its line sound
+// along z = 0 and x = 10, and the run's other steps; 5 m below to 5 m above the ground.
+constexpr std::int32_t kRainEventBox[6] = {-400, -500, -800, 0, 500, -400};
+
+// Event 5: the rain.
+EventScript rainEventScript() {
+    EventScript script;
+    EventScriptSequence sequence;
+    sequence.commands = eventWords({eventCommand(kSkyWeather, {kWeatherRain}),
+                                    eventCommand(kEventTimedWait, {kRainEventWait}), eventEnd()});
+    script.sequences.push_back(sequence);
+    return script;
+}
+
 // Sequence 0: event-mode set 4 (the balloon and the caption mode), caption "telop00" faded in
 // over half a second, held for a second, faded out and hidden while the event waits, the player
 // character plays sound effect 256 (full volume, centred), page 0 shown and waited on, then the
@@ -125,9 +144,9 @@ std::vector<std::uint8_t> processFile() {
 
 // Event 0 without lists; event 1, started by New game, with list 0 only (not yet executed);
 // event 2 a main-story event after the game is cleared, from Year 1 Month 4 Day 1, answering a
-// failed synthesis once work flag 0 is raised; event 3 follows the end of event 1; event 4 starts
-// once, when the leader stands in its square of map 20 (not repeatable: it does not start again
-// while the leader stays there after it).
+// failed synthesis once work flag 0 is raised; event 3 follows the end of event 1; events 4 and
+// 5 start once each, when the leader stands in their squares of map 20 (not repeatable: they do
+// not start again while the leader stays there after them).
 std::vector<EventCheckRecordSpec> checkRecords() {
     const EventCheckRecordSpec none = eventCheckRecord(0, {});
     const EventCheckRecordSpec first =
@@ -146,7 +165,12 @@ std::vector<EventCheckRecordSpec> checkRecords() {
     EventCheckRecordSpec fieldEvent = eventCheckRecord(
         30, {eventCheckList({eventCheckCondition(kCheckTriggerFieldMapRect, box)})});
     fieldEvent.latest = {-1, -1, -1};
-    return {none, first, cleared, followUp, fieldEvent};
+    std::vector<std::int32_t> rainBox = {kFieldEntryMap};
+    rainBox.insert(rainBox.end(), std::begin(kRainEventBox), std::end(kRainEventBox));
+    EventCheckRecordSpec rainEvent = eventCheckRecord(
+        30, {eventCheckList({eventCheckCondition(kCheckTriggerFieldMapRect, rainBox)})});
+    rainEvent.latest = {-1, -1, -1};
+    return {none, first, cleared, followUp, fieldEvent, rainEvent};
 }
 
 std::string messagePayload(const char* text) {
@@ -186,6 +210,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> eventSampleFiles(
         {"Event/eventprocess/EventProcessDataAll.epd", processFile()},
         {std::string("Event/") + kFieldEventScriptPath, eventScriptFile(fieldEventScript())},
         {std::string("Event/") + kFieldEventMessagePath, messageFile(kFieldEventText)},
+        {std::string("Event/") + kRainEventScriptPath, eventScriptFile(rainEventScript())},
         {"Event/eventCheck/EventCheckDataAll.ecd", eventCheckFile(checkRecords())},
     };
 }

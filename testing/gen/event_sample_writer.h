@@ -1,8 +1,9 @@
 // Writer of the sample data's event files: the script and message file of event 1, which the
 // title starts on New game, and of event 3, which follows it; the script of event 2, which the
 // title starts for the new game's field and which enters field map 20; the script and message
-// file of event 4, which the leader starts by walking into a square of map 20; the event process
-// table giving event 1 its pre- and post-event lists, and the event check table of events 0..4.
+// file of event 4, which the leader starts by walking into a square of map 20; the script of
+// event 5, which brings rain from another square of map 20; the event process table giving
+// event 1 its pre- and post-event lists, and the event check table of events 0..5.
 // Deterministic.
 #pragma once
 
@@ -25,6 +26,9 @@ constexpr const char* kFieldEntryEventScriptPath = "event/MM01/EVENT_MM01_015.eb
 
 // Event 4's script, as the event index tables give it.
 constexpr const char* kFieldEventScriptPath = "event/MM01/EVENT_MM01_025.ebd";
+
+// Event 5's script, as the event index tables give it.
+constexpr const char* kRainEventScriptPath = "event/MM01/EVENT_MM01_030.ebd";
 
 // (path under the data folder, bytes): the scripts, the message files, the process and check
 // tables.

@@ -1,7 +1,7 @@
 // Writes the writer-made files of sample-data/ into a folder, or (with --compare) regenerates
 // them into a temporary folder and checks that the given folder holds the same bytes, or (with
 // --corpus) writes the fuzz corpus seeds made of the sample field map's files, the leader's model,
-// leap and tables, event 4's files and the footstep table.
+// leap and tables, event 4's files, the footstep table and the field environment's files.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -32,6 +32,7 @@
 #include "testing/gen/data_step_sample_writer.h"
 #include "testing/gen/effect_pack_sample.h"
 #include "testing/gen/event_sample_writer.h"
+#include "testing/gen/field_env_sample_writer.h"
 #include "testing/gen/field_map_sample_writer.h"
 #include "testing/gen/friendship_writer.h"
 #include "testing/gen/grow_data_writer.h"
@@ -124,7 +125,7 @@ SampleBytes effectPackTableSample() {
 // The placed sounds of map 20: a point sound in map coordinates, and one line of two segments.
 std::vector<SampleFile> fieldSoundSamples() {
     const std::string map = z64test::sampleTag(vantor::TagList::FieldMap, 20);
-    const std::string point = z64test::sampleTag(vantor::TagList::Se, 220);
+    const std::string point = z64test::sampleTag(vantor::TagList::Se, 222);
     const std::string line = z64test::sampleTag(vantor::TagList::Se, 221);
     const std::vector<z64test::XmlRow> points = {
         {{"mapTag", map},
@@ -385,6 +386,7 @@ std::vector<SampleFile> sampleFiles() {
     for (auto& [path, bytes] : z64test::skySampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::loadingIconSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::bootTableSampleFiles()) files.push_back({path, bytes});
+    for (auto& [path, bytes] : z64test::fieldEnvSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::bootPictureSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::titleSampleFiles()) files.push_back({path, bytes});
     for (auto& [path, bytes] : z64test::cameraQuakeSampleFiles()) files.push_back({path, bytes});
@@ -458,6 +460,8 @@ bool writeCorpus(const fs::path& corpus) {
     bool ok = true;
     std::vector<z64test::FieldMapCorpusFile> seeds = z64test::fieldMapCorpusFiles();
     for (z64test::FieldMapCorpusFile& f : z64test::eventSampleCorpusFiles())
+        seeds.push_back(std::move(f));
+    for (z64test::FieldMapCorpusFile& f : z64test::fieldEnvCorpusFiles())
         seeds.push_back(std::move(f));
     for (auto& [name, bytes] : z64test::leaderCorpusSeeds())
         seeds.push_back({name.ends_with(".m9v") ? "model" : "motion", name, std::move(bytes)});

@@ -1,7 +1,8 @@
 // Generates the sample sounds the program plays on the sample data: the three sound-effect
 // banks, the stream sound-effect list, the title's two music tracks, the first field map's day
-// and night music and its two ambient loops, and voice series 11 and 12 in both voice folders,
-// all synthesised here from notes and noise. The output is the same every run.
+// and night music and its two ambient loops, the rain's and the storm's loops, and voice series
+// 11 and 12 in both voice folders, all synthesised here from notes and noise. The output is the
+// same every run.
 //
 // usage: z64_soundgen <Sound folder>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "sound/calls/sound_content.h"
+#include "sound/msnd/msnd_bank.h"
 #include "sound/msnd/msnd_zvs.h"
 #include "testing/packed_list_writer.h"
 #include "testing/sound_bank_writer.h"
@@ -35,17 +37,28 @@ constexpr std::uint32_t kShortRate = 24000;  // voices and stream sound effects
 constexpr double kMusicSeconds = 4.0;        // one loop: eight beats at 120 a minute
 constexpr std::uint32_t kSeriesEntries = 1000;
 // The first field map's music by day and by night, and the environment rows of its ambient
-// loops by day and by night (its sound-effect ids 796 and 797).
+// loops by day and by night (its sound-effect ids 796 and 797); the weather's loops in rain and
+// in a thunder storm (ids 798 and 809).
 constexpr std::int32_t kFieldDayMusic = 20;
 constexpr std::int32_t kFieldNightMusic = vantor::kWorldMapNightMusic;
 constexpr std::int32_t kFieldDayAmbient = 12;
 constexpr std::int32_t kFieldNightAmbient = 13;
+constexpr std::int32_t kRainLoop = 14;
+constexpr std::int32_t kStormLoop = 25;
 // The field's cues: bank_se03 holds sounds 256..383 as its cues 0..127, bank_se02 128..255.
 constexpr int kFootstepCue = 273 - 256;
 constexpr int kJumpCue = 287 - 256;
 constexpr int kSwingCue = 289 - 256;
 constexpr int kSplashCue = 378 - 256;
 constexpr int kRunRustleCue = 220 - 128;
+// Map 20's placed sounds: the point row's 222, a spring's trickle that loops (cue 94), and the
+// line row's 221, a brook's babble that loops (cue 93).
+constexpr int kLineBabbleCue = 221 - 128;
+constexpr int kPointSpringCue = 222 - 128;
+// The environment's thunder: a near storm's crack and roll (376) and a thunder cloud's distant
+// rumble (377).
+constexpr int kStormThunderCue = 376 - 256;
+constexpr int kCloudThunderCue = 377 - 256;
 // The gimmicks' cues: a chest's opening (270), the pick-up at a gathering point (293) and a step
 // in map 20's footstep area beside the entry (274).
 constexpr int kChestOpenCue = 270 - 256;
@@ -166,6 +179,34 @@ Bytes zvsOf(std::vector<std::int16_t> samples, std::uint32_t channels, std::uint
     return z64test::zvsFile(file);
 }
 
+// ---- loops ----
+
+// Samples that loop without a step: the caller makes them longer than the loop, and over as
+// many frames at the start the loop fades in while what follows its end fades out.
+std::vector<float> joinLoop(const std::vector<float>& longer, std::size_t loopFrames) {
+    const std::size_t fade = longer.size() - loopFrames;
+    std::vector<float> out(longer.begin(),
+                           longer.begin() + static_cast<std::ptrdiff_t>(loopFrames));
+    for (std::size_t i = 0; i < fade; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(fade);
+        out[i] = longer[i] * t + longer[loopFrames + i] * (1.0f - t);
+    }
+    return out;
+}
+
+// Seeded noise through a one-pole low-pass (smooth near 1: bright; small: dull).
+std::vector<float> filteredNoise(std::size_t frames, std::uint32_t seed, float smooth) {
+    const std::vector<std::int16_t> raw =
+        z64test::seededNoise(static_cast<std::uint32_t>(frames), seed, 32767);
+    std::vector<float> out(frames);
+    float y = 0.0f;
+    for (std::size_t i = 0; i < frames; ++i) {
+        y += (raw[i] / 32767.0f - y) * smooth;
+        out[i] = y;
+    }
+    return out;
+}
+
 // ---- sound-effect banks ----
 
 // One cue of one entry: the mix at the bank's rate.
@@ -216,6 +257,75 @@ z64test::SoundBankCue pickUpCue() {
     return monoCue(mix);
 }
 
+// Thunder: a bright crack, then the roll of low noise under a deep tone, all fading; the near
+// storm's starts with the crack and rolls longer and louder than the distant cloud's rumble.
+z64test::SoundBankCue thunderCue(bool near) {
+    const double length = near ? 0.95 : 0.8;
+    Mix mix(kBankRate, length);
+    if (near) {
+        mix.noise(0.0, 0.1, 0.9f, 0x54480001u, 0.7f);
+        mix.noise(0.03, 0.9, 0.9f, 0x54480002u, 0.04f);
+        mix.note(0.05, 0.85, 48.0, 0.35f, {1.0f, 0.5f, 0.2f}, 0.02, 0.6);
+    } else {
+        mix.noise(0.0, 0.8, 0.7f, 0x54480003u, 0.015f);
+        mix.note(0.1, 0.7, 38.0, 0.25f, {1.0f, 0.3f}, 0.15, 0.45);
+    }
+    return monoCue(mix);
+}
+
+z64test::SoundBankCue loopingCue(const std::vector<float>& samples) {
+    z64test::SoundBankEntry entry;
+    entry.sampleRate = kBankRate;
+    entry.flags = msnd::SE_ENTRY_LOOP;
+    entry.loopStart = 0;
+    entry.samples.reserve(samples.size());
+    for (float v : samples)
+        entry.samples.push_back(
+            static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)));
+    z64test::SoundBankCue cue;
+    cue.flags = msnd::SE_CUE_LOOP;
+    cue.entries = {entry};
+    return cue;
+}
+
+// A brook's babble that loops without a step: a soft bed of water noise whose level ripples,
+// and small high bubbles here and there.
+z64test::SoundBankCue babbleCue() {
+    const std::size_t loop = kBankRate * 4 / 5;  // 0.8 s
+    const std::size_t fade = kBankRate / 10;
+    std::vector<float> bed = filteredNoise(loop + fade, 0x42520001u, 0.25f);
+    Mix bubbles(kBankRate, static_cast<double>(loop + fade) / kBankRate);
+    constexpr double kBubbles[][2] = {
+        {0.06, 1250.0}, {0.25, 1600.0}, {0.41, 1100.0}, {0.58, 1450.0}, {0.72, 1800.0}};
+    for (const auto& [start, frequency] : kBubbles)
+        bubbles.note(start, 0.05, frequency, 0.06f, {1.0f}, 0.005, 0.035);
+    for (std::size_t i = 0; i < bed.size(); ++i) {
+        const double t = static_cast<double>(i) / kBankRate;
+        const double ripple = 0.75 + 0.25 * std::sin(2.0 * std::numbers::pi * 2.5 * t);
+        bed[i] = bed[i] * 0.35f * static_cast<float>(ripple) + bubbles.at(i);
+    }
+    return loopingCue(joinLoop(bed, loop));
+}
+
+// A spring's trickle that loops without a step: a brighter, busier bed than the brook's, with
+// quick drips.
+z64test::SoundBankCue springCue() {
+    const std::size_t loop = kBankRate * 3 / 5;  // 0.6 s
+    const std::size_t fade = kBankRate / 10;
+    std::vector<float> bed = filteredNoise(loop + fade, 0x53500002u, 0.5f);
+    Mix drips(kBankRate, static_cast<double>(loop + fade) / kBankRate);
+    constexpr double kDrips[][2] = {{0.03, 2100.0}, {0.17, 2500.0}, {0.29, 1900.0},
+                                    {0.44, 2300.0}, {0.52, 2700.0}};
+    for (const auto& [start, frequency] : kDrips)
+        drips.note(start, 0.03, frequency, 0.07f, {1.0f}, 0.002, 0.02);
+    for (std::size_t i = 0; i < bed.size(); ++i) {
+        const double t = static_cast<double>(i) / kBankRate;
+        const double ripple = 0.8 + 0.2 * std::sin(2.0 * std::numbers::pi * 5.0 * t);
+        bed[i] = bed[i] * 0.3f * static_cast<float>(ripple) + drips.at(i);
+    }
+    return loopingCue(joinLoop(bed, loop));
+}
+
 // A bank of numbered cues; the cues not given are absent.
 z64test::SoundBank bankOf(const std::vector<std::pair<int, z64test::SoundBankCue>>& cues) {
     z64test::SoundBank bank;
@@ -243,15 +353,20 @@ bool writeBanks(const fs::path& se) {
     const std::vector<float> bright = {1.0f, 0.5f, 0.3f, 0.15f};
     const std::vector<float> hollow = {1.0f, 0.0f, 0.35f, 0.0f, 0.2f};
     bool ok = saveBank(se, "bank_se", bankOf({{0, toneCue({72, 76}, 0.06, pure, 0.05)}}));
-    // Cue 92 (sound 220) is the rustle the leader's run row plays as its motion passes frame 10.
+    // Cue 92 (sound 220) is the rustle the leader's run row plays as its motion passes frame 10;
+    // cue 93 (221) map 20's line sound's babble and cue 94 (222) its point sound's trickle, both
+    // looping.
     ok &= saveBank(se, "bank_se02",
                    bankOf({{0, toneCue({67, 60}, 0.08, hollow, 0.06)},
-                           {kRunRustleCue, noiseCue(0.12, 0.25f, 0x52550001u, 0.5f)}}));
+                           {kRunRustleCue, noiseCue(0.12, 0.25f, 0x52550001u, 0.5f)},
+                           {kLineBabbleCue, babbleCue()},
+                           {kPointSpringCue, springCue()}}));
     // The cues the program reaches: 0, 1, 2 and 5 (sounds 256, 257, 258 and 261 of the pad
     // cursor and the title), 15 (the title's sound 271), 81 (the money sound, 337), and on the
     // field 14 (a chest's opening, 270), 17 (map 20's footsteps and landing, 273), 18 (a step in
     // its footstep area, 274), 31 (the jump, 287), 33 (the wand's swing, 289), 37 (the pick-up
-    // at a gathering point, 293) and 122 (the splash of a step in the rain, 378).
+    // at a gathering point, 293), 120 and 121 (the thunder of a storm and of a thunder cloud,
+    // 376 and 377) and 122 (the splash of a step in the rain, 378).
     ok &= saveBank(se, "bank_se03",
                    bankOf({{0, toneCue({88}, 0.045, pure, 0.02)},
                            {1, toneCue({81, 88}, 0.06, bright, 0.05)},
@@ -265,6 +380,8 @@ bool writeBanks(const fs::path& se) {
                            {kSwingCue, noiseCue(0.25, 0.45f, 0x53570001u, 0.3f)},
                            {kPickUpCue, pickUpCue()},
                            {81, toneCue({83, 88}, 0.07, bright, 0.2)},
+                           {kStormThunderCue, thunderCue(true)},
+                           {kCloudThunderCue, thunderCue(false)},
                            {kSplashCue, noiseCue(0.15, 0.35f, 0x53500001u, 0.75f)}}));
     return ok;
 }
@@ -361,32 +478,6 @@ bool writeMusic(const fs::path& bgm) {
 
 // ---- ambient loops ----
 
-// Samples that loop without a step: the caller makes them longer than the loop, and over as
-// many frames at the start the loop fades in while what follows its end fades out.
-std::vector<float> joinLoop(const std::vector<float>& longer, std::size_t loopFrames) {
-    const std::size_t fade = longer.size() - loopFrames;
-    std::vector<float> out(longer.begin(),
-                           longer.begin() + static_cast<std::ptrdiff_t>(loopFrames));
-    for (std::size_t i = 0; i < fade; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(fade);
-        out[i] = longer[i] * t + longer[loopFrames + i] * (1.0f - t);
-    }
-    return out;
-}
-
-// Seeded noise through a one-pole low-pass (smooth near 1: bright; small: dull).
-std::vector<float> filteredNoise(std::size_t frames, std::uint32_t seed, float smooth) {
-    const std::vector<std::int16_t> raw =
-        z64test::seededNoise(static_cast<std::uint32_t>(frames), seed, 32767);
-    std::vector<float> out(frames);
-    float y = 0.0f;
-    for (std::size_t i = 0; i < frames; ++i) {
-        y += (raw[i] / 32767.0f - y) * smooth;
-        out[i] = y;
-    }
-    return out;
-}
-
 // One channel of an ambient loop: a noise bed and calls (short notes) at the given times,
 // whole periods of the loop so that the calls repeat with it.
 struct AmbientCall {
@@ -435,8 +526,32 @@ std::vector<std::int16_t> stereo(const std::vector<float>& left, const std::vect
     return out;
 }
 
+// One channel of a weather loop: a hiss of rain (brighter the larger `bright`), drops ticking
+// at the given times, and for a storm a low roll of wind swelling once a loop.
+std::vector<float> weatherChannel(std::uint32_t seed, float bright, float level,
+                                  const std::vector<double>& drops, float roll) {
+    const std::size_t loop = static_cast<std::size_t>(std::lround(kMusicRate * kMusicSeconds));
+    const std::size_t fade = kMusicRate / 2;
+    std::vector<float> hiss = filteredNoise(loop + fade, seed, bright);
+    const std::vector<float> low = filteredNoise(loop + fade, seed ^ 0x00FF00FFu, 0.004f);
+    for (std::size_t i = 0; i < hiss.size(); ++i) {
+        const double t = static_cast<double>(i) / kMusicRate;
+        const float swell =
+            static_cast<float>(0.6 + 0.4 * std::sin(2.0 * std::numbers::pi * t / kMusicSeconds));
+        hiss[i] = hiss[i] * level + low[i] * roll * swell;
+    }
+    std::vector<float> out = joinLoop(hiss, loop);
+    Mix ticks(kMusicRate, kMusicSeconds);
+    for (std::size_t k = 0; k < drops.size(); ++k)
+        ticks.note(drops[k], 0.02, 2600.0 + 170.0 * static_cast<double>(k % 5), 0.05f, {1.0f},
+                   0.001, 0.015);
+    for (std::size_t i = 0; i < loop; ++i) out[i] += ticks.at(i);
+    return out;
+}
+
 // By day insects: a bright hiss and high trills here and there, left and right; by night the
-// marsh: a dull murmur and low croaking frogs.
+// marsh: a dull murmur and low croaking frogs. The weather: steady rain with drops ticking
+// close by, and a storm's heavier, duller downpour under a rolling wind.
 bool writeAmbientLoops(const fs::path& sound) {
     const std::vector<AmbientCall> trillsLeft = {{0.3, 0.45, 4200.0, 0.1f, 28.0},
                                                  {1.6, 0.3, 4500.0, 0.08f, 32.0},
@@ -450,6 +565,8 @@ bool writeAmbientLoops(const fs::path& sound) {
     const std::vector<AmbientCall> croaksRight = {{1.5, 0.25, 175.0, 0.16f, 24.0},
                                                   {3.3, 0.22, 160.0, 0.18f, 21.0},
                                                   {3.6, 0.22, 160.0, 0.16f, 21.0}};
+    const std::vector<double> dropsLeft = {0.21, 0.64, 1.13, 1.48, 1.97, 2.36, 2.81, 3.3, 3.77};
+    const std::vector<double> dropsRight = {0.05, 0.42, 0.9, 1.31, 1.72, 2.18, 2.59, 3.02, 3.55};
     const std::vector<float> thin = {1.0f};
     const std::vector<float> rough = {1.0f, 0.7f, 0.5f, 0.35f, 0.2f};
     const struct {
@@ -460,6 +577,10 @@ bool writeAmbientLoops(const fs::path& sound) {
                                   ambientChannel(0x494E0002u, 0.9f, 0.1f, trillsRight, thin))},
         {kFieldNightAmbient, stereo(ambientChannel(0x4D410001u, 0.03f, 0.5f, croaksLeft, rough),
                                     ambientChannel(0x4D410002u, 0.03f, 0.5f, croaksRight, rough))},
+        {kRainLoop, stereo(weatherChannel(0x52410001u, 0.6f, 0.09f, dropsLeft, 0.0f),
+                           weatherChannel(0x52410002u, 0.6f, 0.09f, dropsRight, 0.0f))},
+        {kStormLoop, stereo(weatherChannel(0x53540001u, 0.3f, 0.12f, dropsRight, 0.5f),
+                            weatherChannel(0x53540002u, 0.3f, 0.12f, dropsLeft, 0.5f))},
     };
     bool ok = true;
     int serial = 0x454E5600;

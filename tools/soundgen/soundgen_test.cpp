@@ -1,13 +1,14 @@
 // Reads back the sample sounds the build generated: the banks pass the bank check and hold the
 // program's cues, the packed lists parse with every entry inside its data file, voice series 11
 // holds the leader's field phrases, the title's and the first field map's music plays through a
-// stream reader with a steady level, and the field map's ambient loops play quietly and loop
-// without a step.
+// stream reader with a steady level, and the field map's ambient loops and the weather's play
+// quietly and loop without a step; the field's line sound loops.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -69,12 +70,13 @@ TEST(SoundGen, BanksPassTheBankCheckAndHoldTheProgramsCues) {
     }
     // The cursor and title cues of bank_se03 (0, 1, 2, 5), the menu's (15), the money sound's
     // (81), the field's chest opening (14, sound 270), footstep and landing (17, 273), step in
-    // map 20's footstep area (18, 274), jump (31, 287), wand swing (33, 289), pick-up (37, 293)
-    // and rain splash (122, 378), and bank_se02's run rustle (92, sound 220): each a short wave
-    // of its own.
+    // map 20's footstep area (18, 274), jump (31, 287), wand swing (33, 289), pick-up (37, 293),
+    // the thunder of a storm and of a thunder cloud (120, 376 and 121, 377) and rain splash
+    // (122, 378), and bank_se02's run rustle (92, sound 220) and map 20's line and point sounds
+    // (93, 221 and 94, 222): each a short wave of its own.
     const std::pair<const char*, std::vector<std::uint32_t>> kCues[] = {
-        {"bank_se03", {0u, 1u, 2u, 5u, 14u, 15u, 17u, 18u, 31u, 33u, 37u, 81u, 122u}},
-        {"bank_se02", {92u}}};
+        {"bank_se03", {0u, 1u, 2u, 5u, 14u, 15u, 17u, 18u, 31u, 33u, 37u, 81u, 120u, 121u, 122u}},
+        {"bank_se02", {92u, 93u, 94u}}};
     std::set<Bytes> waves;
     for (const auto& [name, cues] : kCues) {
         BankFiles bank;
@@ -93,6 +95,44 @@ TEST(SoundGen, BanksPassTheBankCheckAndHoldTheProgramsCues) {
             ASSERT_NE(wave, nullptr);
             EXPECT_TRUE(waves.insert(Bytes(wave, wave + e.dataSize)).second);
         }
+    }
+}
+
+// Map 20's line and point sounds (bank_se02's cues 93 and 94) loop over their whole waves until
+// the field stops them; the leader's run rustle (cue 92) and the thunder play once.
+TEST(SoundGen, TheLineSoundLoopsAndTheOneShotsDoNot) {
+    const struct {
+        const char* bank;
+        std::uint32_t cue;
+        bool loops;
+    } kCases[] = {{"bank_se02", 93, true},
+                  {"bank_se02", 94, true},
+                  {"bank_se02", 92, false},
+                  {"bank_se03", 120, false},
+                  {"bank_se03", 121, false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.bank) + " cue " + std::to_string(c.cue));
+        BankFiles bank;
+        ASSERT_TRUE(loadBank(c.bank, &bank));
+        msnd::SSeBankCue cue{};
+        ASSERT_TRUE(msnd::getBankCue(bank.pair, c.cue, &cue));
+        msnd::SSeBankEntry e{};
+        ASSERT_TRUE(msnd::getBankEntry(bank.pair, c.cue, 0, &e));
+        EXPECT_EQ((cue.flags & msnd::SE_CUE_LOOP) != 0, c.loops);
+        EXPECT_EQ((e.flags & msnd::SE_ENTRY_LOOP) != 0, c.loops);
+        EXPECT_EQ(cue.stopTime, 0u);
+        if (!c.loops) continue;
+        EXPECT_EQ(e.loopStart, 0u);
+        // From the last sample back to the first moves no more than the wave moves elsewhere.
+        const auto* wave = reinterpret_cast<const std::int16_t*>(msnd::getWaveData(bank.pair, e));
+        ASSERT_NE(wave, nullptr);
+        ASSERT_EQ(e.kind, 0u);
+        const std::size_t n = e.dataSize / 2;
+        ASSERT_GT(n, 2u);
+        int largest = 0;
+        for (std::size_t i = 0; i + 1 < n; ++i)
+            largest = std::max(largest, std::abs(wave[i + 1] - wave[i]));
+        EXPECT_LE(std::abs(wave[0] - wave[n - 1]), largest);
     }
 }
 
@@ -224,8 +264,8 @@ Bytes musicFile(std::int32_t number) {
     return fileBytes(kSound / "BGM" / (std::string(vantor::musicRow(number)->stem) + ".zvs"));
 }
 
-// Environment row 12 or 13 (the first field map's ambient loops, sound effects 796 and 797), at
-// its row's path.
+// Environment row 12 or 13 (the first field map's ambient loops, sound effects 796 and 797), 14
+// or 25 (the rain's and the storm's, 798 and 809), at its row's path.
 Bytes ambientFile(std::int32_t row) {
     const std::string path = vantor::environmentRow(row)->path;
     EXPECT_EQ(path.rfind("RES:Sound/", 0), 0u) << path;
@@ -260,7 +300,8 @@ TEST(SoundGen, EveryTrackAndLoopIsASoundOfItsOwn) {
     std::set<Bytes> sounds;
     for (const Bytes& bytes :
          {musicFile(vantor::kTitleMusic), musicFile(vantor::kTitleSecondMusic), musicFile(20),
-          musicFile(vantor::kWorldMapNightMusic), ambientFile(12), ambientFile(13)}) {
+          musicFile(vantor::kWorldMapNightMusic), ambientFile(12), ambientFile(13), ambientFile(14),
+          ambientFile(25)}) {
         const z64test::VorbisDecode decode = z64test::decodeVorbis(z64test::zvsPayload(bytes));
         ASSERT_TRUE(decode.ok);
         EXPECT_TRUE(sounds.insert(decode.pcm).second);
@@ -292,6 +333,6 @@ TEST_P(SoundGenAmbient, IsQuietAndJoinsWithoutAStep) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Field, SoundGenAmbient, ::testing::Values(12, 13));
+INSTANTIATE_TEST_SUITE_P(Field, SoundGenAmbient, ::testing::Values(12, 13, 14, 25));
 
 }  // namespace

@@ -145,7 +145,7 @@ void ClockWorldServicesImpl::showTimeOfDayIcon(std::int32_t period) {
     CalendarHud::instance().setTimeOfDayIcon(period);
 }
 
-bool ClockWorldServicesImpl::environmentExists() { return fieldTimeState().environmentExists; }
+bool ClockWorldServicesImpl::environmentExists() { return ::environmentExists(); }
 
 std::int32_t ClockWorldServicesImpl::environmentWeather() { return ::environmentWeather(); }
 
@@ -161,9 +161,8 @@ void ClockWorldServicesImpl::setEnvironmentTimeOfDay(std::int32_t period, bool a
     ::setEnvironmentTimeOfDay(period, applyNow);
 }
 
-bool ClockWorldServicesImpl::environmentStateExists() {
-    return fieldTimeState().environmentStateExists;
-}
+// The field's environment state is its environment.
+bool ClockWorldServicesImpl::environmentStateExists() { return ::environmentExists(); }
 
 bool ClockWorldServicesImpl::fieldWorldExists() {
     return FMWorld::instance() != nullptr || currentFieldMap().exists;

@@ -26,6 +26,7 @@
 #include "field/data/fm_data_collect_services.h"
 #include "field/data/fm_data_enemy.h"
 #include "field/data/fm_data_infomation.h"
+#include "field/env/environment_manager.h"
 #include "field/world/current_field_map.h"
 #include "field/world/field_event_services.h"
 #include "field/world/field_log.h"
@@ -185,10 +186,9 @@ TEST(ClockWorldServices, TheClockReachesTheFieldWorldMapQuestsAndCalendarDisplay
         ASSERT_TRUE(clockWorldServicesInstalled());
         setCurrentFieldMap(0, 3);
         FieldTimeState& field = fieldTimeState();
-        field.environmentExists = true;
-        field.environmentStateExists = true;
-        field.weather = 1;
-        field.weatherAfterAdvance = 4;
+        // Cloudy for its 240 minutes; the map has no weather row, so the next weather is clear.
+        EnvironmentManager environment;
+        environment.setWeatherState(1);
         field.weatherHandlerChanges = true;
         field.remarkLogExists = true;
         setWorldMapActive(true);
@@ -226,7 +226,9 @@ TEST(ClockWorldServices, TheClockReachesTheFieldWorldMapQuestsAndCalendarDisplay
         EXPECT_EQ(field.weatherChanges, 1);
         EXPECT_EQ(field.lastWeatherChange[0], 0);
         EXPECT_EQ(field.lastWeatherChange[1], 1);
-        EXPECT_EQ(field.lastWeatherChange[2], 4);
+        EXPECT_EQ(field.lastWeatherChange[2], 0);
+        EXPECT_EQ(environment.weatherKind(), 0);
+        EXPECT_EQ(environment.skyPreset(), 18) << "night, clear";
         EXPECT_EQ(field.minimapRefreshes, 1);
 
         // Another day: day 2 is even and refreshes the quest board.
@@ -262,14 +264,14 @@ TEST(ClockWorldServices, ThePeriodChangeReachesTheFieldWorldsMusicAndLoop) {
         world.currentMap = 20;
         world.currentAreaKind = 18;
         world.environmentLoop = 796;
-        fieldTimeState().environmentStateExists = true;
         EXPECT_TRUE(clockWorldServices().fieldWorldExists());
         EXPECT_EQ(clockWorldServices().currentFieldMapId(), 20);
         EXPECT_EQ(clockWorldServices().currentFieldAreaIndex(), 18);
         EXPECT_FALSE(clockWorldServices().isEventRunning());
 
-        // 19:30 in period 2, one hour on: period 3 chooses map 20's night music, starts it, and
-        // the loop fades out for the world's one-second wait.
+        // 19:30 in period 2, one hour on: the environment takes the night's sky and the world
+        // its night loop; period 3 chooses map 20's night music, starts it, and the loop fades
+        // out for the world's one-second wait.
         setClockTime(19, 30);
         setTimeZone(2);
         clockSoundLines().clear();
@@ -278,11 +280,13 @@ TEST(ClockWorldServices, ThePeriodChangeReachesTheFieldWorldsMusicAndLoop) {
         setSoundCallHook(nullptr);
         EXPECT_EQ(fieldTimeState().bgmSelections, 1);
         EXPECT_EQ(clockSoundLines(),
-                  (std::vector<std::string>{"playBgm 17 0", "setEnvVolume 0 1"}));
+                  (std::vector<std::string>{"stopSe 796", "setEnvStartVolume 0.3", "playSe 797",
+                                            "playBgm 17 0", "setEnvVolume 0 1"}));
+        EXPECT_EQ(world.environment()->skyPreset(), 18) << "night, clear";
         EXPECT_EQ(world.pendingMusic, -1);
         EXPECT_TRUE(world.environmentWait);
         EXPECT_FALSE(sound.environmentChange) << "taken by the fade";
-        EXPECT_EQ(world.environmentLoop, 796);
+        EXPECT_EQ(world.environmentLoop, 797);
     }
     EXPECT_FALSE(clockWorldServices().fieldWorldExists());
     resetClockWorldAreas();

@@ -9,7 +9,6 @@
 #include "app/memory/random.h"
 #include "app/memory/screen.h"
 #include "app/modes/core/object_heap.h"
-#include "field/env/scene_settings_file.h"
 #include "camera/camera/camera.h"
 #include "camera/camera/camera_controller.h"
 #include "camera/camera/event_exec_camera.h"
@@ -18,6 +17,7 @@
 #include "event/chara/chara_services.h"
 #include "field/data/fm_data_infomation.h"
 #include "field/env/environment_manager.h"
+#include "field/env/scene_settings_file.h"
 #include "gfx/shader/shader_parameter_block.h"
 #include "platform/win32/win32.h"
 #include "save/state/event_state.h"
@@ -88,8 +88,7 @@ void TitleScene::build(PostEffectManager* postEffects) {
     buildStage();
     buildSky();
     const SceneSettingsTargets targets{m_scene, m_sky, m_stage, postEffects};
-    log(loadSceneSettings(kTitleSceneSettings, targets) ? "settings read"
-                                                             : "settings not read");
+    log(loadSceneSettings(kTitleSceneSettings, targets) ? "settings read" : "settings not read");
     m_scene->lightList.enablePointLightsByName(kTitleSceneHiddenLights, false);
     log(std::string("point lights ") + kTitleSceneHiddenLights + " off");
     buildEnvironment();
@@ -177,7 +176,7 @@ void TitleScene::buildEnvironment() {
     m_environment->applyImmediately();
     m_environment->bind(m_camera, nullptr, m_sky, m_scene);
     m_environment->setMap(kTitleSceneFieldMap, 1);
-    m_environment->setSkyPresetNow(EnvironmentManager::kSkyDayClear);
+    m_environment->setSkyImmediate(EnvironmentManager::kSkyDayClear);
     log("environment applied, bound, map " + std::to_string(kTitleSceneFieldMap) + " flag 1, sky " +
         std::to_string(EnvironmentManager::kSkyDayClear));
 }
@@ -269,7 +268,7 @@ void TitleScene::sway() {
 
 void TitleScene::tearDown() {
     if (m_environment != nullptr) {
-        m_environment->stopWeather();
+        m_environment->stopWeatherEffect();
         vantor::deleteObject(m_environment);
         m_environment = nullptr;
         log("environment weather stopped, deleted");

@@ -1,6 +1,6 @@
 // The title's background scene over the stage and character fixtures: the build as one call log
-// with its fixed values, a run over missing files, the sky's condition, the tear-down order, the
-// character's release and rebuild and the sway.
+// with its fixed values and the environment's sky shown, a run over missing files, the sky's
+// condition, the tear-down order, the character's release and rebuild and the sway.
 #include "app/screens/title_scene.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +31,7 @@
 #include "scene/manager/scene_manager.h"
 #include "scene/stage/field_stage_test_support.h"
 #include "system/mgfx/streams.h"
+#include "testing/coded_file_writer.h"
 #include "testing/motion_file_writer.h"
 #include "testing/resource_package.h"
 
@@ -52,6 +53,9 @@ constexpr const char* kTownSettingsText = R"(<scene>
   <pattern_map area_width="7"/>
   <sphere offset="0,1,0,0" tracking_camera="false"/>
 </scene>)";
+
+// Every value of sky preset n in the presets the tests write.
+float titlePresetValue(std::int32_t n) { return static_cast<float>(n + 1) * 0.01f; }
 
 // Where a motion looping over 0..length stands after one advance by dt from its start.
 float titleLoopedFrame(float dt, float length) {
@@ -122,6 +126,18 @@ protected:
                        e.terrainTexture, e.objectCollision});
         ASSERT_NE(mapHandle, nullptr);
     }
+    // The default sky presets, every value of preset n at titlePresetValue(n).
+    void writeTitlePresets() {
+        std::vector<z64test::XmlRow> rows;
+        for (std::int32_t n = 0; n < SkyPresetTable::kPresets; ++n) {
+            z64test::XmlRow row;
+            for (int v = 0; v < LightSet::kCount; ++v)
+                row.emplace_back(LightSet::kColumns[v], std::to_string(titlePresetValue(n)));
+            rows.push_back(row);
+        }
+        z64test::writeCodedFile(folder, SkyPresetTable::kDefaultFile,
+                                z64test::xmlTableText(rows, "sky", "preset"));
+    }
     // The field-map table; the title's map 3 names the four sky sets.
     void loadFieldTable() {
         fieldTable.emplace();
@@ -161,6 +177,7 @@ TEST_F(TitleSceneTest, BuildIsOneCallLogWithTheFixedValues) {
     loadFieldTable();
     registerSky();
     writeHost(kTownSettings, files_test::bytesOf(kTownSettingsText));
+    writeTitlePresets();
     postEffects.setEnabled(false);
     postEffects.setHdrMode(5);
     win32::srand(1234);
@@ -275,15 +292,24 @@ TEST_F(TitleSceneTest, BuildIsOneCallLogWithTheFixedValues) {
     EXPECT_FALSE(manager->lightList.pointLightName(0)->enabled);
     EXPECT_TRUE(manager->lightList.pointLightName(1)->enabled);
 
-    // The environment.
+    // The environment: bound to the scene, on map 3 with the day's clear sky, which the next
+    // update shows.
     EnvironmentManager* environment = scene->environment();
     ASSERT_NE(environment, nullptr);
-    EXPECT_EQ(environment->calls, (std::vector<std::string>{"applyImmediately", "bind",
-                                                            "setMap 3 1", "setSkyPresetNow 6"}));
     EXPECT_EQ(environment->camera(), camera);
-    EXPECT_EQ(environment->lightData(), nullptr);
     EXPECT_EQ(environment->sky(), sky);
     EXPECT_EQ(environment->scene(), manager);
+    EXPECT_EQ(environment->mapIndex(), 3);
+    EXPECT_EQ(environment->skyPreset(), EnvironmentManager::kSkyDayClear);
+    EXPECT_FLOAT_EQ(environment->blendFraction(), EnvironmentManager::kNearlyComplete);
+    EXPECT_EQ(environment->partGroups().size(), 23u);
+    scene->update(1.0f / 60.0f);
+    const float clear = titlePresetValue(EnvironmentManager::kSkyDayClear);
+    EXPECT_FLOAT_EQ(manager->lightList.ambientLight().x, clear);
+    EXPECT_FLOAT_EQ(manager->lightRegistry.findLight(0)->end, clear * 100.0f);
+    EXPECT_FLOAT_EQ(sky->getLayerAlpha(0), clear) << "sphere_clear";
+    EXPECT_FALSE(manager->lightList.pointLightName(0)->enabled) << "xCL_ hidden by day";
+    EXPECT_TRUE(manager->lightList.pointLightName(1)->enabled);
 
     // A second build changes nothing.
     log.clear();
@@ -316,7 +342,9 @@ TEST_F(TitleSceneTest, WithItsFilesMissingTheSceneStillRuns) {
         scene->update(1.0f / 60.0f);
         scene->draw();
     }
-    EXPECT_EQ(scene->environment()->updates, 3u);
+    // Without the sky presets the environment writes nothing into the scene.
+    EXPECT_EQ(scene->scene()->lightRegistry.findLight(0), nullptr);
+    EXPECT_EQ(scene->environment()->skyPreset(), EnvironmentManager::kSkyDayClear);
     scene->tearDown();
     EXPECT_FALSE(scene->isBuilt());
 }

@@ -9,7 +9,7 @@
 #include "camera/camera/camera.h"
 #include "camera/camera/camera_c_field_map_detail.h"
 #include "camera/camera/camera_chara.h"
-#include "camera/camera/field_camera_settings.h"
+#include "camera/camera/camera_map_settings.h"
 #include "camera/camera_field_services.h"
 #include "gfx/model/camera.h"
 #include "save/options/system_options.h"
@@ -98,7 +98,7 @@ void CameraCFieldMap::setupForMap(std::int32_t id) {
 void CameraCFieldMap::adjustFov(float a, float b) {
     if (!std::isfinite(a) || !std::isfinite(b)) return;
     const float limit = mapSettings != nullptr ? mapSettings->userZoomLimit()
-                                               : FieldCameraSettings::kDefaultUserZoomLimit;
+                                               : CameraMapSettings::kDefaultUserZoomLimit;
     const float upper = std::min(baseFov.current, kFmMaxFov);
     const float lower = std::max(kFmMinFov, baseFov.current - limit);
     float v = a + fovOffset + b;

@@ -12,7 +12,7 @@
 #include "camera/camera/camera_controller.h"
 #include "camera/camera/util_move.h"
 
-class FieldCameraSettings;
+class CameraMapSettings;
 struct FieldCameraRecord;
 
 class CameraCFieldMap : public CameraC {
@@ -64,7 +64,7 @@ public:
     std::int32_t getAreaSelection() const { return areaSelection; }
     void setAreaSelection(std::int32_t selection) { areaSelection = selection; }
 
-    const FieldCameraSettings* settings() const { return mapSettings; }
+    const CameraMapSettings* settings() const { return mapSettings; }
     std::int32_t mapIdValue() const { return mapId; }
 
     struct HeightFollow {
@@ -98,7 +98,7 @@ public:
     UtilMove<Vector4> targetOffset{Vector4{0.0f, 150.0f, 0.0f, 0.0f}};
     std::int32_t targetId = -1;
     std::int32_t areaSelection = 0;
-    FieldCameraSettings* mapSettings = nullptr;
+    CameraMapSettings* mapSettings = nullptr;
     bool enabled = true;
     bool userFlag = false;
     std::int32_t mapId = -1;

@@ -3,7 +3,7 @@
 
 #include "camera/camera/camera_c_field_map.h"
 #include "camera/camera/camera_c_field_map_detail.h"
-#include "camera/camera/field_camera_settings.h"
+#include "camera/camera/camera_map_settings.h"
 #include "save/state/event_bridges.h"
 
 namespace fmd = field_map_detail;

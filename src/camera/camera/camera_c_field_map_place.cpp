@@ -6,7 +6,7 @@
 #include "camera/camera/camera_c_field_map.h"
 #include "camera/camera/camera_c_field_map_detail.h"
 #include "camera/camera/camera_chara.h"
-#include "camera/camera/field_camera_settings.h"
+#include "camera/camera/camera_map_settings.h"
 #include "camera/camera_event_services.h"
 #include "camera/camera_field_services.h"
 #include "camera/camera_mode_services.h"

@@ -12,7 +12,7 @@
 #include "app/modes/core/object_heap.h"
 #include "camera/camera/camera.h"
 #include "camera/camera/camera_chara.h"
-#include "camera/camera/field_camera_settings.h"
+#include "camera/camera/camera_map_settings.h"
 #include "camera/camera_event_services.h"
 #include "camera/camera_field_services.h"
 #include "camera/camera_mode_services.h"
@@ -27,7 +27,7 @@ constexpr float kPiF = 3.14159265f;
 constexpr float kDeg = kPiF / 180.0f;
 constexpr float kFrame = 1.0f / 30.0f;
 
-class Settings : public FieldCameraSettings {
+class Settings : public CameraMapSettings {
 public:
     std::int32_t mapId() const override { return id; }
     std::int32_t areaCount() const override { return areas; }
@@ -71,7 +71,7 @@ public:
 class FieldServices : public CameraFieldServices {
 public:
     const mgfx::CCamera* fieldCamera() override { return camera; }
-    FieldCameraSettings* createCameraSettings(std::int32_t mapId) override {
+    CameraMapSettings* createCameraSettings(std::int32_t mapId) override {
         ++creates;
         Settings* made = vantor::newObject<Settings>(settings);
         if (made != nullptr) made->id = mapId;

@@ -287,31 +287,35 @@ TEST_F(EventCheckTableTest, TheSampleDataTableAndItsScripts) {
     fs::copy(sample / "Event", folder / "Event", fs::copy_options::recursive);
     ASSERT_TRUE(createEventCheckTables());
     ASSERT_TRUE(loadEventCheckTable());
-    ASSERT_EQ(tables().records().size(), 5u);
+    ASSERT_EQ(tables().records().size(), 6u);
     EXPECT_EQ(getEventCheckData(3)->lists, (std::vector<CheckWords>{{kEventEnd, 1}}));
     ASSERT_NE(getTriggerCandidates(11), nullptr);
     EXPECT_EQ(groups().at(11), (std::vector<CheckEntry>{{3, 0, 50}}));
-    // Event 4 starts once from its 4 m square of map 20 round (31, 21) m: the field's positions
-    // arrive in centimetres.
-    EXPECT_EQ(groups().at(2), (std::vector<CheckEntry>{{4, 0, 30}}));
+    // Events 4 and 5 start once each from their 4 m squares of map 20 round (31, 21) m and
+    // (-2, -6) m: the field's positions arrive in centimetres.
+    EXPECT_EQ(groups().at(2), (std::vector<CheckEntry>{{4, 0, 30}, {5, 0, 30}}));
     const struct {
         std::int32_t map;
         float x, y, z;
-        bool executed;
+        std::int32_t executed;  // the event marked as run, -1 none
         std::int32_t event;
     } kFieldCases[] = {
-        {20, 3100.0f, 0.0f, 2100.0f, false, 4},  {20, 2901.0f, 30.0f, 2299.0f, false, 4},
-        {20, 2000.0f, 0.0f, 1000.0f, false, -1}, {20, 3350.0f, 0.0f, 2100.0f, false, -1},
-        {20, 31.0f, 0.0f, 21.0f, false, -1},     {21, 3100.0f, 0.0f, 2100.0f, false, -1},
-        {20, 3100.0f, 0.0f, 2100.0f, true, -1},
+        {20, 3100.0f, 0.0f, 2100.0f, -1, 4},  {20, 2901.0f, 30.0f, 2299.0f, -1, 4},
+        {20, 2000.0f, 0.0f, 1000.0f, -1, -1}, {20, 3350.0f, 0.0f, 2100.0f, -1, -1},
+        {20, 31.0f, 0.0f, 21.0f, -1, -1},     {21, 3100.0f, 0.0f, 2100.0f, -1, -1},
+        {20, 3100.0f, 0.0f, 2100.0f, 4, -1},  {20, -200.0f, 0.0f, -600.0f, -1, 5},
+        {20, -399.0f, 0.0f, -401.0f, -1, 5},  {20, 10.0f, 0.0f, -600.0f, -1, -1},
+        {20, -200.0f, 0.0f, -350.0f, -1, -1}, {20, -200.0f, 0.0f, -600.0f, 5, -1},
+        {21, -200.0f, 0.0f, -600.0f, -1, -1},
     };
     for (const auto& c : kFieldCases) {
-        setEventExecuted(4, c.executed);
+        for (const std::int32_t event : {4, 5}) setEventExecuted(event, c.executed == event);
         EXPECT_EQ(checkEventTriggerField(c.map, {c.x, c.y, c.z, 0.0f}, false).eventIndex, c.event)
             << c.map << " " << c.x << " " << c.z << " " << c.executed;
     }
-    setEventExecuted(4, false);
+    for (const std::int32_t event : {4, 5}) setEventExecuted(event, false);
     EXPECT_TRUE(eventScriptFileExists(1));
+    EXPECT_TRUE(eventScriptFileExists(5));
     for (int event = 0; event < EventCheckTables::kScriptFileCount; ++event) {
         ASSERT_EQ(eventScriptFileExists(event),
                   fs::exists(sample / "Event" / getEventScriptPath(event)))

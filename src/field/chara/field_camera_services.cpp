@@ -1,14 +1,15 @@
 // The field's answers to the cameras and post effects.
 #include "field/chara/field_camera_services.h"
 
+#include "app/modes/core/object_heap.h"
 #include "camera/camera/camera.h"
 #include "field/chara/fm_camera.h"
 #include "field/chara/fm_camera_npc_talk.h"
 #include "field/chara/fm_character.h"
 #include "field/chara/fm_player.h"
+#include "field/env/field_camera_settings.h"
 #include "field/state/fm_state_core.h"
 #include "field/world/current_field_map.h"
-#include "field/world/fm_camera_settings.h"
 #include "field/world/fm_portal_core.h"
 
 namespace {
@@ -19,8 +20,9 @@ public:
         const FMCamera* holder = FMCamera::instance();
         return holder != nullptr ? holder->camera() : nullptr;
     }
-    FieldCameraSettings* createCameraSettings(std::int32_t mapId) override {
-        return createFieldCameraSettings(mapId);
+    // The map's settings, its file loaded into the field.
+    CameraMapSettings* createCameraSettings(std::int32_t mapId) override {
+        return vantor::newObject<FieldCameraSettings>(mapId);
     }
     std::int32_t currentFieldMapId() override {
         const CurrentFieldMap& map = currentFieldMap();

@@ -1,4 +1,4 @@
-// The field's least camera services: settings store, characters, player, talk camera, state.
+// The field's camera services: the map's settings, characters, player, talk camera, state.
 #include "field/chara/field_camera_services.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +10,12 @@
 #include "field/chara/fm_camera_npc_talk.h"
 #include "field/chara/fm_character.h"
 #include "field/chara/fm_player.h"
+#include "field/env/field_camera_settings.h"
 #include "field/script/fm_brain.h"
 #include "field/state/fm_state_core.h"
 #include "field/world/current_field_map.h"
-#include "field/world/fm_camera_settings.h"
 
+namespace field_camera_services_test {
 namespace {
 
 // A brain that reports jumping (the camera's ground flag).
@@ -27,7 +28,6 @@ public:
 class FieldCameraServicesTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        clearFieldCameraSettingsData();
         clearFieldCharacters();
         clearCurrentFieldMap();
         FMStateCore::destroy();
@@ -35,48 +35,20 @@ protected:
     const ScopedCameraFieldServices installed{&fieldCameraServices()};
 };
 
-TEST_F(FieldCameraServicesTest, SettingsAnswerTheNearestAreaAndAnUnfilledMapHasNone) {
-    FMCameraSettingsData data;
-    FMCameraArea near;
-    near.position = {0.0f, 0.0f, 0.0f, 1.0f};
-    near.record.distance = 800.0f;
-    FMCameraArea far;
-    far.position = {1000.0f, 0.0f, 0.0f, 1.0f};
-    far.record.distance = 1200.0f;
-    data.areas = {near, far};
-    data.boundaryMin = {-5.0f, 0.0f, -6.0f, 0.0f};
-    data.boundaryMax = {5.0f, 0.0f, 6.0f, 0.0f};
-    data.zoomMode = 2;
-    data.freeCamera = false;
-    data.trackingY = true;
-    data.userZoomLimit = 0.2f;
-    setFieldCameraSettingsData(12, data);
-
-    FieldCameraSettings* filled = cameraFieldServices().createCameraSettings(12);
-    ASSERT_NE(filled, nullptr);
-    EXPECT_EQ(filled->mapId(), 12);
-    EXPECT_EQ(filled->areaCount(), 2);
-    EXPECT_FLOAT_EQ(filled->lookup({100.0f, 0.0f, 0.0f, 1.0f}).distance, 800.0f);
-    EXPECT_FLOAT_EQ(filled->lookup({900.0f, 0.0f, 0.0f, 1.0f}).distance, 1200.0f);
-    Vector4 lo{}, hi{};
-    filled->boundaryBox(lo, hi);
-    EXPECT_FLOAT_EQ(lo.z, -6.0f);
-    EXPECT_FLOAT_EQ(hi.x, 5.0f);
-    EXPECT_EQ(filled->zoomMode(), 2);
-    EXPECT_FALSE(filled->freeCamera());
-    EXPECT_TRUE(filled->trackingY());
-    EXPECT_FLOAT_EQ(filled->userZoomLimit(), 0.2f);
-    vantor::deleteObject(filled);
-
-    FieldCameraSettings* missing = cameraFieldServices().createCameraSettings(13);
-    ASSERT_NE(missing, nullptr);
-    EXPECT_EQ(missing->mapId(), 13);
-    EXPECT_EQ(missing->areaCount(), 0);
-    EXPECT_TRUE(missing->freeCamera());
-    EXPECT_FALSE(missing->trackingY());
-    EXPECT_FLOAT_EQ(missing->userZoomLimit(), 0.1431170f);
-    EXPECT_FLOAT_EQ(missing->lookup({0.0f, 0.0f, 0.0f, 1.0f}).distance, 1000.0f) << "defaults";
-    vantor::deleteObject(missing);
+TEST_F(FieldCameraServicesTest, SettingsAreTheMapsOwnAndAMapWithoutAFileHasNoArea) {
+    CameraMapSettings* made = cameraFieldServices().createCameraSettings(13);
+    ASSERT_NE(made, nullptr);
+    const auto* settings = dynamic_cast<const FieldCameraSettings*>(made);
+    ASSERT_NE(settings, nullptr) << "the field's settings, loaded for the map";
+    EXPECT_EQ(made->mapId(), 13);
+    EXPECT_EQ(made->areaCount(), 0);
+    EXPECT_FALSE(made->freeCamera()) << "free only where a file says so";
+    EXPECT_FALSE(made->trackingY());
+    EXPECT_FLOAT_EQ(made->userZoomLimit(), 0.1431170f);
+    const FieldCameraRecord outside = made->lookup({0.0f, 0.0f, 0.0f, 1.0f});
+    EXPECT_FLOAT_EQ(outside.distance, 0.0f) << "the empty camera point";
+    EXPECT_FLOAT_EQ(outside.fov, 22.5f);
+    vantor::deleteObject(made);
 }
 
 TEST_F(FieldCameraServicesTest, CharactersPlayerStateAndMapId) {
@@ -134,3 +106,4 @@ TEST_F(FieldCameraServicesTest, TalkCameraForgetsAFieldControllerThatDies) {
 }
 
 }  // namespace
+}  // namespace field_camera_services_test

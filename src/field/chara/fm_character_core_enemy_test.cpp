@@ -179,7 +179,7 @@ TEST_F(EnemySymbolsTest, TheWeatherTestByTheSkysWeatherBit) {
         SCOPED_TRACE(std::to_string(c.sky) + " " + std::to_string(c.only) + " " +
                      std::to_string(c.never));
         setCurrentFieldEnvironment(c.sky < 0 ? nullptr : &environment);
-        if (c.sky >= 0) environment.setSkyPresetNow(c.sky);
+        if (c.sky >= 0) environment.setSkyImmediate(c.sky);
         EnemyPlacement p = placementOf(1);
         p.weatherOnly = c.only;
         p.weatherNot = c.never;
@@ -223,7 +223,7 @@ TEST_F(EnemySymbolsTest, WeatherAndRumoursDecideWhichPlacementsGiveCandidates) {
     blocked.rumorNot = 8;
     placement(2, blocked);
     setRumorStatus(8, 2);
-    environment.setSkyPresetNow(kSkyRain);
+    environment.setSkyImmediate(kSkyRain);
     core.buildEnemyCandidates(kMap);
     EXPECT_EQ(candidateIds(), (Ids{71}));
 }

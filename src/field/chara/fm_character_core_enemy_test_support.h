@@ -89,7 +89,7 @@ protected:
         info.mapInfoForTest(kMap)->enemyLimit = 4;
         setCurrentFieldMap(kMap, info.getAreaKind(kMap));
         setCurrentFieldEnvironment(&environment);
-        environment.setSkyPresetNow(kSkyClear);
+        environment.setSkyImmediate(kSkyClear);
         savedPrevious = getPreviousTimeZone();
         savedPeriod = getTimeZone();
         period(0, 1);

@@ -85,7 +85,7 @@ TEST_F(EnemyLeaveTest, ASymbolSpawnedInPlayIsShownByItsFirstFrameFadingInFromGre
 }
 
 TEST_F(EnemyLeaveTest, AWeatherTurningOnANeverBitMakesItsSymbolLeaveInThePeriodsColour) {
-    environment.setSkyPresetNow(kSkyRain);
+    environment.setSkyImmediate(kSkyRain);
     core.refreshEnemySymbols(false);
     FMEnemy* leaving = symbolOf(91);
     FMEnemy* staying = symbolOf(92);
@@ -255,7 +255,7 @@ TEST_F(EnemyLeaveTest, ABattleSuspendsAndResumesEverySymbol) {
 
 TEST_F(EnemyLeaveTest, TheClocksRefreshReachesTheSymbolsOutsideTownsAndSpecialMaps) {
     resetFieldTimeState();
-    environment.setSkyPresetNow(kSkyRain);
+    environment.setSkyImmediate(kSkyRain);
     setCurrentFieldMap(kMap, 19);
     refreshEnemySymbols();
     EXPECT_EQ(symbolOf(91)->getAiMode(), 0);

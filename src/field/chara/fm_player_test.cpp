@@ -128,7 +128,7 @@ TEST_F(PlayerFootstepTest, StepsFollowTheMotionTheGroundAndTheWeather) {
         player.setPosition(c.inArea ? inArea : Vector4{0.0f, 0.0f, 0.0f, 0.0f});
         setCurrentFieldEnvironment(c.sky >= 0 ? &environment : nullptr);
         environment.setMap(c.envMap, 0);
-        environment.setSkyPresetNow(c.sky);
+        environment.setSkyImmediate(c.sky);
         setExploreSpeedPercent(c.percent);
         // A fresh motion each case: from walk to run (or back) through the other one.
         static_cast<void>(player.setMotion(c.motion == kWalk ? kRun : kWalk, 0, 0.0f, true, true));

@@ -133,7 +133,7 @@ protected:
     // The field world on the map under a sky preset (group x 6 + weather).
     void sky(std::int32_t map, std::int32_t preset) {
         setCurrentFieldMap(map, 18);
-        environment.setSkyPresetNow(preset);
+        environment.setSkyImmediate(preset);
         setCurrentFieldEnvironment(&environment);
     }
     // Explore unit i holds the item with one effect whose first line gives the action's value.

@@ -120,10 +120,10 @@ TEST_F(NpcManagerTest, WeatherExcludesByItsBitOnlyWhenASkyPresetIsSet) {
     setCurrentFieldEnvironment(&environment);
     manager->selectPeople(out, 1);  // no sky preset yet
     EXPECT_EQ(markersOf(out), (std::vector<std::string>{"rain", "clear"}));
-    environment.setSkyPresetNow(8);  // group 1, weather 2: rain
+    environment.setSkyImmediate(8);  // group 1, weather 2: rain
     manager->selectPeople(out, 1);
     EXPECT_EQ(markersOf(out), (std::vector<std::string>{"clear"}));
-    environment.setSkyPresetNow(6);  // clear
+    environment.setSkyImmediate(6);  // clear
     manager->selectPeople(out, 1);
     EXPECT_EQ(markersOf(out), (std::vector<std::string>{"rain"}));
 }
@@ -153,7 +153,7 @@ TEST_F(NpcManagerTest, CollectionTakesOnePersonPerMarkerFromTheStoreWithoutWeath
     store->placementsOf(3, 1) = {rainShy,           placement("a", 3), closed,
                                  placement("b", 4), placement("c", 1), placement("d", 5, 0)};
     EnvironmentManager environment;
-    environment.setSkyPresetNow(8);
+    environment.setSkyImmediate(8);
     setCurrentFieldEnvironment(&environment);
     People out{nullptr};
     FMDataNpcManager::collectPeople(out, 1, 1, 3);

@@ -100,6 +100,9 @@ public:
     float savedBrainWord = 0.0f;
     // The party member placed for the reserved people ids 302..306; -1 until one is chosen.
     std::int32_t peopleIdOverride = -1;
+    // The point light of the map's settings that follows the player (the first marked
+    // attached); -1 for none. The settings' load sets it.
+    std::int32_t attachedLightIndex = -1;
 
     FMCallLog calls;
 

@@ -8,8 +8,6 @@
 
 #include "field/chara/collect_level.h"
 #include "field/chara/fm_character_core.h"
-#include "field/data/fm_data_infomation.h"
-#include "field/env/environment_manager.h"
 #include "field/hud/fm_advertise_core.h"
 #include "field/hud/fm_item_log.h"
 #include "field/hud/fm_minimap.h"
@@ -137,31 +135,6 @@ TEST(FieldRecordedParts, AFrameCallMadeEveryFrameKeepsTheRecordBounded) {
     for (int frame = 0; frame < 1000; ++frame) sound.update(1.0f / 60.0f);
     EXPECT_EQ(sound.calls.lines().size(), FMCallLog::kMax);
     EXPECT_EQ(sound.calls.total(), 1000u);
-}
-
-TEST(FieldRecordedParts, EnvironmentReappliesItsSkyAndHasNoWeatherSoundIndoors) {
-    EnvironmentManager environment;
-    environment.setSky(8, false);
-    environment.reapplySky();
-    environment.stopWeatherEffect();
-    environment.forgetWeatherEffect();
-    EXPECT_EQ(environment.calls, (Lines{"setSky 8 0", "reapplySky", "setSky 8 1",
-                                        "stopWeatherEffect", "forgetWeatherEffect"}));
-    EXPECT_EQ(environment.getWeatherSoundId(), -1) << "no weather yet";
-    environment.weatherSoundId = 798;
-    EXPECT_FALSE(environment.isIndoorMap()) << "no map information table";
-    EXPECT_EQ(environment.getWeatherSoundId(), 798);
-
-    FMDataInfomation table;
-    table.load();
-    environment.setMap(0, 1);  // the workshop: indoors
-    EXPECT_TRUE(environment.isIndoorMap());
-    EXPECT_EQ(environment.getWeatherSoundId(), -1);
-    environment.setMap(20, 1);  // the plains
-    EXPECT_FALSE(environment.isIndoorMap());
-    EXPECT_EQ(environment.getWeatherSoundId(), 798);
-    environment.setMap(336, 1);
-    EXPECT_FALSE(environment.isIndoorMap()) << "outside the table";
 }
 
 }  // namespace

@@ -1,47 +1,31 @@
-// A map's scene settings file.
+// The scene sections of a settings file, and the title's scene settings file.
 #include "field/env/scene_settings_file.h"
 
 #include <tinyxml2.h>
 
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "camera/posteffect/post_effect_glow.h"
 #include "camera/posteffect/post_effect_manager.h"
-#include "ui/node/dollmake_xml.h"
 #include "scene/light/light_list.h"
 #include "scene/manager/model_layer_set.h"
 #include "scene/manager/scene_manager.h"
 #include "scene/stage/field_stage.h"
 #include "system/files/data/xml_document.h"
+#include "ui/node/dollmake_xml.h"
 
 namespace {
 
 constexpr float kSettingsMetre = 100.0f;
 constexpr float kSettingsDegree = 0.017453292f;
 constexpr float kSettingsAtt2Epsilon = 1.1920929e-7f;
-constexpr std::int32_t kScenePointLights = 8;
+constexpr Vector4 kSettingsWhite{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr Vector4 kSettingsZero{0.0f, 0.0f, 0.0f, 0.0f};
 
+using vantor::readXmlCFloat;
 using vantor::readXmlVector3;
 using vantor::readXmlVector4;
-
-// The attribute's text through atof, or the default when the element or attribute is absent.
-float settingsFloat(const tinyxml2::XMLElement* element, const char* name, float fallback) {
-    const char* text = element != nullptr ? element->Attribute(name) : nullptr;
-    return text != nullptr ? static_cast<float>(std::atof(text)) : fallback;
-}
-
-// "false" in any letter case.
-bool settingsIsFalse(const char* text) {
-    static constexpr char kFalse[] = "false";
-    for (std::size_t i = 0; i < sizeof kFalse; ++i) {
-        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
-        if (c != kFalse[i]) return false;
-    }
-    return true;
-}
 
 Vector4 settingsScaledXyz(Vector4 v) {
     v.x *= kSettingsMetre;
@@ -50,32 +34,122 @@ Vector4 settingsScaledXyz(Vector4 v) {
     return v;
 }
 
-const tinyxml2::XMLElement* settingsChild(const tinyxml2::XMLElement* element, const char* name) {
-    return element != nullptr ? element->FirstChildElement(name) : nullptr;
+// A position x 100: "x,y,z,w" with w as read for the title, "x,y,z" with w 0 for the field.
+Vector4 settingsPosition(const tinyxml2::XMLElement* e, const char* name, SceneSettingsForm form) {
+    const Vector4 v = form == SceneSettingsForm::title ? readXmlVector4(e, name, kSettingsZero)
+                                                       : readXmlVector3(e, name, kSettingsZero);
+    return settingsScaledXyz(v);
 }
 
-void settingsApplyFog(const tinyxml2::XMLElement* fog, vantor::VNSceneManager& scene) {
-    const Vector4 white{1.0f, 1.0f, 1.0f, 1.0f};
-    const float start = settingsFloat(fog, "start", 10.0f) * kSettingsMetre;
-    const float end = settingsFloat(fog, "end", 30.0f) * kSettingsMetre;
-    const float ambient = settingsFloat(fog, "ambient", 1.0f);
-    const float mieG = settingsFloat(fog, "mieG", 0.5f);
-    const float rayleighPow = settingsFloat(fog, "rayleighPow", 10.0f);
-    const Vector4 mie = readXmlVector4(fog, "mieRGB", white);
-    const Vector4 rayleigh = readXmlVector4(fog, "rayleighRGB", white);
-    scene.lightRegistry.setLightFields(0, start, end, mie, rayleigh, mieG, rayleighPow, ambient);
+// (0, 0, 1) turned by the angles (degrees) of a parallel light's "rot", normalised.
+Vector4 settingsParallelDirection(const Vector4& angles, SceneSettingsForm form) {
+    const Vector4 xAxis{1.0f, 0.0f, 0.0f, 0.0f};
+    const Vector4 yAxis{0.0f, 1.0f, 0.0f, 0.0f};
+    const float x = angles.x * kSettingsDegree;
+    const float y = angles.y * kSettingsDegree;
+    const Vector4 forward{0.0f, 0.0f, 1.0f, 0.0f};
+    const Vector4 d = form == SceneSettingsForm::title
+                          ? rotateAroundAxis(rotateAroundAxis(forward, yAxis, y), xAxis, x)
+                          : rotateAroundAxis(rotateAroundAxis(forward, xAxis, x), yAxis, y);
+    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    const float scale = length > 0.0f ? 1.0f / length : 0.0f;
+    return {d.x * scale, d.y * scale, d.z * scale, 0.0f};
 }
 
-void settingsApplyHdr(const tinyxml2::XMLElement* hdr, PostEffectManager& postEffects) {
-    PostEffectGlow* glow = postEffects.glow();
-    if (glow == nullptr) return;
-    glow->setHdrThreshold(settingsFloat(hdr, "threshold", 0.85f));
-    glow->setGlowAddRate(settingsFloat(hdr, "glow_add_rate", 1.0f));
+void settingsReadParallel(const tinyxml2::XMLElement* param, SceneLightParam& light,
+                          SceneSettingsForm form) {
+    light.color = readXmlVector4(param, "color", kSettingsWhite);
+    light.direction = readXmlVector3(param, "dir", kSettingsZero);
+    light.angles = readXmlVector3(param, "rot", {30.0f, 45.0f, 0.0f, 0.0f});
+    if (param != nullptr && param->Attribute("rot") != nullptr)
+        light.direction = settingsParallelDirection(light.angles, form);
 }
 
-// The type of an entry: absent is a parallel light; an unknown name keeps the previous type.
-std::int32_t settingsLightType(const tinyxml2::XMLElement* param, std::int32_t previous) {
-    const char* text = param->Attribute("type");
+void settingsReadPoint(const tinyxml2::XMLElement* param, SceneLightParam& light,
+                       SceneSettingsForm form) {
+    light.position = settingsPosition(param, "pos", form);
+    light.color = readXmlVector4(param, "color", kSettingsWhite);
+    light.ambient = readXmlVector4(param, "ambient", kSettingsWhite);
+    light.att0 = readXmlCFloat(param, "att0", 1.0f);
+    light.att1 = readXmlCFloat(param, "att1", 0.001f);
+    const float range = readXmlCFloat(param, "range", 1.0f) * kSettingsMetre;
+    light.att2 = readXmlCFloat(param, "att2", 0.1f) + kSettingsAtt2Epsilon;
+    light.range = range * range;
+    light.falloff = (1.0f - light.att2 * light.att0) / (light.att2 * light.range);
+    light.name = vantor::readXmlString(param, "name", "none");
+    light.enabled = true;
+}
+
+// Spot lights are read for their record only; the scene takes none.
+void settingsReadSpot(const tinyxml2::XMLElement* param, SceneLightParam& light,
+                      SceneSettingsForm form) {
+    light.position = settingsPosition(param, "pos", form);
+    light.color = readXmlVector4(param, "color", kSettingsWhite);
+    light.ambient = readXmlVector4(param, "ambient", kSettingsWhite);
+    light.att0 = readXmlCFloat(param, "att0", 1.0f);
+    light.att1 = readXmlCFloat(param, "att1", 0.001f);
+    light.range = readXmlCFloat(param, "range", 1.0f) * kSettingsMetre;
+    light.inner = readXmlCFloat(param, "inner", 10.0f) * kSettingsDegree;
+    light.outer = readXmlCFloat(param, "outer", 30.0f) * kSettingsDegree;
+    light.att2 = readXmlCFloat(param, "att2", 0.1f);
+    light.angles = readXmlVector3(param, "rot", {90.0f, 0.0f, 0.0f, 0.0f});
+}
+
+}  // namespace
+
+// ---- Shared sections ----------------------------------------------------------------------------
+
+bool sceneSettingsIsFalse(const char* text) {
+    static constexpr char kFalse[] = "false";
+    if (text == nullptr) return false;
+    for (std::size_t i = 0; i < sizeof kFalse; ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != kFalse[i]) return false;
+    }
+    return true;
+}
+
+const tinyxml2::XMLElement* sceneSettingsSection(const tinyxml2::XMLElement* root,
+                                                 const char* name) {
+    return root != nullptr ? root->FirstChildElement(name) : nullptr;
+}
+
+SceneLightParam readSceneFog(const tinyxml2::XMLElement* fog) {
+    SceneLightParam record;
+    record.start = readXmlCFloat(fog, "start", 10.0f) * kSettingsMetre;
+    record.end = readXmlCFloat(fog, "end", 30.0f) * kSettingsMetre;
+    record.fogAmbient = readXmlCFloat(fog, "ambient", 1.0f);
+    record.mieG = readXmlCFloat(fog, "mieG", 0.5f);
+    record.rayleighPow = readXmlCFloat(fog, "rayleighPow", 10.0f);
+    record.mieColor = readXmlVector4(fog, "mieRGB", kSettingsWhite);
+    record.rayleighColor = readXmlVector4(fog, "rayleighRGB", kSettingsWhite);
+    return record;
+}
+
+void applySceneFog(vantor::VNSceneManager& scene, const SceneLightParam& fog) {
+    vantor::VNLightParam entry;
+    entry.kind = fog.type;
+    entry.start = fog.start;
+    entry.end = fog.end;
+    entry.ambient = fog.fogAmbient;
+    entry.mieG = fog.mieG;
+    entry.rayleighPow = fog.rayleighPow;
+    entry.mieColor = fog.mieColor;
+    entry.rayleighColor = fog.rayleighColor;
+    scene.lightRegistry.setLight(0, entry);
+}
+
+SceneHdrValues readSceneHdr(const tinyxml2::XMLElement* hdr) {
+    SceneHdrValues values;
+    values.threshold = readXmlCFloat(hdr, "threshold", values.threshold);
+    values.glowAddRate = readXmlCFloat(hdr, "glow_add_rate", values.glowAddRate);
+    values.glowLimit = readXmlCFloat(hdr, "glow_limit", values.glowLimit);
+    return values;
+}
+
+std::int32_t readSceneLightType(const tinyxml2::XMLElement* param, std::int32_t previous) {
+    const char* text = vantor::readXmlAttribute(param, "type");
     if (text == nullptr) return SCENE_LIGHT_PARALLEL;
     if (std::strcmp(text, "PARALLEL") == 0) return SCENE_LIGHT_PARALLEL;
     if (std::strcmp(text, "POINT") == 0) return SCENE_LIGHT_POINT;
@@ -83,148 +157,129 @@ std::int32_t settingsLightType(const tinyxml2::XMLElement* param, std::int32_t p
     return previous;
 }
 
-void settingsReadParallel(const tinyxml2::XMLElement* param, SceneLightParam& light,
-                          vantor::VNSceneManager* scene) {
-    const Vector4 white{1.0f, 1.0f, 1.0f, 1.0f};
-    light.color = readXmlVector4(param, "color", white);
-    light.direction = readXmlVector3(param, "dir", {0.0f, 0.0f, 0.0f, 0.0f});
-    light.angles = readXmlVector3(param, "rot", {30.0f, 45.0f, 0.0f, 0.0f});
-    if (param->Attribute("rot") != nullptr) {
-        const float x = light.angles.x * kSettingsDegree;
-        const float y = light.angles.y * kSettingsDegree;
-        const float cy = std::cos(y);
-        const float d[3] = {std::sin(y), -cy * std::sin(x), cy * std::cos(x)};
-        const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-        const float scale = length > 0.0f ? 1.0f / length : 0.0f;
-        light.direction = {d[0] * scale, d[1] * scale, d[2] * scale, 0.0f};
+SceneLightParam readSceneLight(const tinyxml2::XMLElement* param, std::int32_t type,
+                               SceneSettingsForm form) {
+    SceneLightParam light;
+    light.type = type;
+    if (type == SCENE_LIGHT_POINT) {
+        settingsReadPoint(param, light, form);
+    } else if (type == SCENE_LIGHT_SPOT) {
+        settingsReadSpot(param, light, form);
+    } else {
+        settingsReadParallel(param, light, form);
     }
-    if (scene == nullptr) return;
-    scene->lightList.setDirectionalLight({light.direction, light.color}, -1);
-    light.registered = true;
+    return light;
 }
 
-void settingsReadPoint(const tinyxml2::XMLElement* param, SceneLightParam& light,
-                       vantor::VNSceneManager* scene) {
-    const Vector4 white{1.0f, 1.0f, 1.0f, 1.0f};
-    light.position = settingsScaledXyz(readXmlVector4(param, "pos", {0.0f, 0.0f, 0.0f, 0.0f}));
-    light.color = readXmlVector4(param, "color", white);
-    light.ambient = readXmlVector4(param, "ambient", white);
-    light.att0 = settingsFloat(param, "att0", 1.0f);
-    light.att1 = settingsFloat(param, "att1", 0.001f);
-    const float range = settingsFloat(param, "range", 1.0f) * kSettingsMetre;
-    light.att2 = settingsFloat(param, "att2", 0.1f) + kSettingsAtt2Epsilon;
-    light.range = range * range;
-    light.falloff = (1.0f - light.att2 * light.att0) / (light.att2 * light.range);
-    const char* name = param->Attribute("name");
-    light.name = name != nullptr ? name : "none";
-    light.enabled = true;
-    if (scene == nullptr || scene->lightList.pointCount() >= kScenePointLights) return;
-    const std::int32_t slot = scene->lightList.pointCount();
-    if (vantor::VNPointLightName* record = scene->lightList.pointLightName(slot)) {
-        record->id = slot;
-        record->name = light.name;
-        record->enabled = true;
+std::int32_t registerSceneLight(vantor::VNSceneManager& scene, SceneLightParam& light) {
+    vantor::VNLightList& list = scene.lightList;
+    if (light.type == SCENE_LIGHT_PARALLEL) {
+        const std::int32_t index = list.directionalCount();
+        if (index < 0 || index >= vantor::VNLightList::kDirectionalCapacity) return -1;
+        list.setDirectionalLight({light.direction, light.color}, -1);
+        list.setDirectionalAngles(index, light.angles);
+        light.registered = true;
+        return index;
     }
+    if (light.type != SCENE_LIGHT_POINT) return -1;
+    const std::int32_t index = list.pointCount();
+    if (index < 0 || index >= SceneLightSet::kSlots || index >= vantor::VNLightList::kPointCapacity)
+        return -1;
+    SceneLightSet(list).setLight(LightSlot(0, light.name, true), index);
     const vantor::VNPointLight point{light.position,
                                      light.color,
                                      light.ambient,
                                      {light.att0, light.att1, light.falloff, light.range}};
-    scene->lightList.setPointLight(point, -1);
+    list.setPointLight(point, -1);
     light.registered = true;
+    return index;
 }
 
-// Spot lights are read for their record only; the scene takes none.
-void settingsReadSpot(const tinyxml2::XMLElement* param, SceneLightParam& light) {
-    const Vector4 white{1.0f, 1.0f, 1.0f, 1.0f};
-    light.position = settingsScaledXyz(readXmlVector4(param, "pos", {0.0f, 0.0f, 0.0f, 0.0f}));
-    light.color = readXmlVector4(param, "color", white);
-    light.ambient = readXmlVector4(param, "ambient", white);
-    light.att0 = settingsFloat(param, "att0", 1.0f);
-    light.att1 = settingsFloat(param, "att1", 0.001f);
-    light.range = settingsFloat(param, "range", 1.0f) * kSettingsMetre;
-    light.inner = settingsFloat(param, "inner", 10.0f) * kSettingsDegree;
-    light.outer = settingsFloat(param, "outer", 30.0f) * kSettingsDegree;
-    light.att2 = settingsFloat(param, "att2", 0.1f);
-    light.angles = readXmlVector3(param, "rot", {90.0f, 0.0f, 0.0f, 0.0f});
-}
-
-void settingsApplyLights(const tinyxml2::XMLElement* lightElement, vantor::VNSceneManager* scene,
-                         std::vector<SceneLightParam>& out) {
-    if (scene != nullptr) {
-        scene->lightList.setAmbientLight(
-            readXmlVector4(lightElement, "ambient", {1.0f, 1.0f, 1.0f, 1.0f}), 0);
-    }
-    std::int32_t type = SCENE_LIGHT_PARALLEL;
-    for (const tinyxml2::XMLElement* param = settingsChild(lightElement, "param"); param != nullptr;
-         param = param->NextSiblingElement("param")) {
-        type = settingsLightType(param, type);
-        SceneLightParam light;
-        light.type = type;
-        if (type == SCENE_LIGHT_POINT) {
-            settingsReadPoint(param, light, scene);
-        } else if (type == SCENE_LIGHT_SPOT) {
-            settingsReadSpot(param, light);
-        } else {
-            settingsReadParallel(param, light, scene);
-        }
-        out.push_back(light);
-    }
-}
-
-void settingsApplyCharaShader(const tinyxml2::XMLElement* element, vantor::VNSceneManager& scene) {
-    constexpr float kGrey = 0.76862746f;
+SceneCharaLights applySceneCharaLights(const tinyxml2::XMLElement* element,
+                                       vantor::VNSceneManager& scene) {
+    SceneCharaLights values;
+    values.lightDirection = readXmlVector3(element, "light_dir", values.lightDirection);
+    values.lightColor = readXmlVector4(element, "light_color", values.lightColor);
+    values.rimLightDirection = readXmlVector3(element, "rim_light_dir", values.rimLightDirection);
+    values.rimLightColor = readXmlVector4(element, "rim_light_color", values.rimLightColor);
+    values.pointLightStrength =
+        readXmlVector4(element, "point_light_strength", values.pointLightStrength);
     vantor::VNCharaLight& light = scene.charaLight;
-    light.lightDirection = readXmlVector3(element, "light_dir", {2.0f, -1.0f, -1.0f, 0.0f});
-    light.lightColor = readXmlVector4(element, "light_color", {kGrey, kGrey, kGrey, 0.2f});
-    light.rimLightDirection = readXmlVector3(element, "rim_light_dir", {2.56f, -2.67f, 1.0f, 0.0f});
-    light.rimLightColor = readXmlVector4(element, "rim_light_color", {kGrey, kGrey, kGrey, 0.14f});
-    light.pointLightStrength =
-        readXmlVector4(element, "point_light_strength", {0.3f, 0.0f, 0.0f, 0.0f});
+    light.lightDirection = values.lightDirection;
+    light.lightColor = values.lightColor;
+    light.rimLightDirection = values.rimLightDirection;
+    light.rimLightColor = values.rimLightColor;
+    light.pointLightStrength = values.pointLightStrength;
     constexpr std::int32_t kFour = vantor::VNCharaLight::kVector4Type;
     scene.setShaderParameter("atCharaLightColor", kFour, 1, &light.lightColor);
+    scene.applyCharaLight(true, false);
     scene.setShaderParameter("atCharaRimLightColor", kFour, 1, &light.rimLightColor);
+    scene.applyCharaLight(false, true);
     scene.setShaderParameter("atCharaPointLightStrength", kFour, 1, &light.pointLightStrength);
-    scene.applyCharaLight(true, true);
+    return values;
 }
 
-void settingsApplySphere(const tinyxml2::XMLElement* sphere, vantor::VNModelLayerSet& sky) {
-    const Vector4 offset = readXmlVector4(sphere, "offset", {0.0f, 0.0f, 0.0f, 0.0f});
-    const Vector4 scale = readXmlVector4(sphere, "scale", {1.0f, 1.0f, 1.0f, 0.0f});
-    const char* tracking = sphere != nullptr ? sphere->Attribute("tracking_camera") : nullptr;
+void applySceneSphere(const tinyxml2::XMLElement* sphere, vantor::VNModelLayerSet& sky,
+                      SceneSettingsForm form) {
+    const bool title = form == SceneSettingsForm::title;
+    const Vector4 offset = title ? readXmlVector4(sphere, "offset", kSettingsZero)
+                                 : readXmlVector3(sphere, "offset", kSettingsZero);
+    const Vector4 unit{1.0f, 1.0f, 1.0f, 0.0f};
+    const Vector4 scale =
+        title ? readXmlVector4(sphere, "scale", unit) : readXmlVector3(sphere, "scale", unit);
+    const char* tracking = vantor::readXmlAttribute(sphere, "tracking_camera");
     sky.setScale(scale);
     sky.referencePosition = settingsScaledXyz(offset);
-    sky.followCamera = tracking == nullptr || !settingsIsFalse(tracking);
+    sky.followCamera = tracking == nullptr || !sceneSettingsIsFalse(tracking);
 }
 
-void settingsApplyPatternMap(const tinyxml2::XMLElement* element, vantor::VNFieldStage& stage) {
-    stage.patternMap().setParams(settingsFloat(element, "speed_u", 0.0777f),
-                                 settingsFloat(element, "speed_v", 0.0333f),
-                                 settingsFloat(element, "area_width", 50.0f) * kSettingsMetre,
-                                 settingsFloat(element, "area_height", 50.0f) * kSettingsMetre);
+void applyScenePatternMap(const tinyxml2::XMLElement* element, vantor::VNFieldStage& stage) {
+    stage.patternMap().setParams(readXmlCFloat(element, "speed_u", 0.0777f),
+                                 readXmlCFloat(element, "speed_v", 0.0333f),
+                                 readXmlCFloat(element, "area_width", 50.0f) * kSettingsMetre,
+                                 readXmlCFloat(element, "area_height", 50.0f) * kSettingsMetre);
 }
 
-void settingsApplyLightMap(const tinyxml2::XMLElement* element, vantor::VNSceneManager& scene) {
-    const Vector4 white{1.0f, 1.0f, 1.0f, 1.0f};
-    scene.stageColor = readXmlVector4(element, "terrain_diffuse_scaler3", white);
-    scene.sceneColor = readXmlVector4(element, "object_diffuse_scaler3", white);
+void applySceneLightMap(const tinyxml2::XMLElement* element, vantor::VNSceneManager& scene) {
+    scene.stageColor = readXmlVector4(element, "terrain_diffuse_scaler3", kSettingsWhite);
+    scene.sceneColor = readXmlVector4(element, "object_diffuse_scaler3", kSettingsWhite);
 }
 
-}  // namespace
+// ---- The title's file ---------------------------------------------------------------------------
 
 std::vector<SceneLightParam> applySceneSettings(const tinyxml2::XMLElement* root,
-                                                     const SceneSettingsTargets& targets) {
+                                                const SceneSettingsTargets& targets) {
     std::vector<SceneLightParam> lights;
     if (root == nullptr) return lights;
+    constexpr SceneSettingsForm kTitle = SceneSettingsForm::title;
     vantor::VNSceneManager* scene = targets.scene;
-    if (scene != nullptr) settingsApplyFog(settingsChild(root, "fog"), *scene);
-    if (targets.postEffects != nullptr)
-        settingsApplyHdr(settingsChild(root, "hdr"), *targets.postEffects);
-    settingsApplyLights(settingsChild(root, "light"), scene, lights);
-    if (scene != nullptr) settingsApplyCharaShader(settingsChild(root, "chara_shader"), *scene);
-    if (targets.sky != nullptr) settingsApplySphere(settingsChild(root, "sphere"), *targets.sky);
+    if (scene != nullptr) applySceneFog(*scene, readSceneFog(sceneSettingsSection(root, "fog")));
+    if (targets.postEffects != nullptr) {
+        if (PostEffectGlow* glow = targets.postEffects->glow()) {
+            const SceneHdrValues hdr = readSceneHdr(sceneSettingsSection(root, "hdr"));
+            glow->setHdrThreshold(hdr.threshold);
+            glow->setGlowAddRate(hdr.glowAddRate);
+        }
+    }
+    const tinyxml2::XMLElement* lightSection = sceneSettingsSection(root, "light");
+    if (scene != nullptr) {
+        scene->lightList.setAmbientLight(readXmlVector4(lightSection, "ambient", kSettingsWhite),
+                                         0);
+    }
+    std::int32_t type = SCENE_LIGHT_PARALLEL;
+    for (const tinyxml2::XMLElement* param = sceneSettingsSection(lightSection, "param");
+         param != nullptr; param = param->NextSiblingElement("param")) {
+        type = readSceneLightType(param, type);
+        SceneLightParam light = readSceneLight(param, type, kTitle);
+        if (scene != nullptr) registerSceneLight(*scene, light);
+        lights.push_back(light);
+    }
+    if (scene != nullptr) applySceneCharaLights(sceneSettingsSection(root, "chara_shader"), *scene);
+    if (targets.sky != nullptr)
+        applySceneSphere(sceneSettingsSection(root, "sphere"), *targets.sky, kTitle);
     if (targets.stage != nullptr)
-        settingsApplyPatternMap(settingsChild(root, "pattern_map"), *targets.stage);
-    if (scene != nullptr) settingsApplyLightMap(settingsChild(root, "light_map"), *scene);
+        applyScenePatternMap(sceneSettingsSection(root, "pattern_map"), *targets.stage);
+    if (scene != nullptr) applySceneLightMap(sceneSettingsSection(root, "light_map"), *scene);
     return lights;
 }
 

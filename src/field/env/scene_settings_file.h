@@ -1,19 +1,20 @@
-// A map's scene settings file ("Saves/field/" + map name + ".xml", plain XML): fog, glow, ambient
-// colour, lights, character lights, sky sphere, ground pattern and light-map scalers, applied to
-// a scene, its sky, its stage and the post effects. The title reads its town's file; the field
-// reads the file of the map it builds. Provisional: the camera, wind and display-range sections
-// and the coded form come with the field's settings.
+// The scene sections of a settings file (fog, glow, lights, character lights, sky sphere, ground
+// pattern and light-map scalers) as the title's scene settings file and a field map's settings
+// file both read them, and the title's reader of its town's file ("Saves/field/" + map name +
+// ".xml", plain XML), which applies them to a scene, its sky, its stage and the post effects.
+// The field's reader (field_camera_settings.h) adds its camera, wind and range sections.
 //
-// Distances in the file are metres (x 100 here), angles degrees. A missing attribute takes its
-// default; a missing element is read as one without attributes (its defaults apply), except
-// that no light entry means no light. A file that cannot be read changes nothing. Game thread.
+// Distances in the files are metres (x 100 here), angles degrees; numbers are read as the C
+// library reads them in the C locale (a present text that is no number reads 0). The title's
+// reader reads a missing element as one without attributes (its defaults apply), except that no
+// light entry means no light; a file it cannot read changes nothing. Game thread.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "gfx/model/gfx_math.h"
+#include "ui/node/scene_light.h"
 
 class PostEffectManager;
 
@@ -27,33 +28,59 @@ class VNModelLayerSet;
 class VNSceneManager;
 }  // namespace vantor
 
-// The light kinds of a "light/param" entry ("PARALLEL", "POINT", "SPOT").
-enum SceneLightType : std::int32_t {
-    SCENE_LIGHT_PARALLEL = 0,
-    SCENE_LIGHT_POINT = 1,
-    SCENE_LIGHT_SPOT = 2,
+// How the two files differ: the title's positions and offsets are "x,y,z,w" (w as read) and a
+// parallel light's "rot" turns (0, 0, 1) about Y, then about X; the field's are "x,y,z" (w 0)
+// and its "rot" turns about X, then about Y.
+enum class SceneSettingsForm { title, field };
+
+// The character lights of a "chara_shader" section; constructed with the section's defaults.
+struct SceneCharaLights {
+    static constexpr float kGrey = 0.76862746f;
+    Vector4 lightDirection{2.0f, -1.0f, -1.0f, 0.0f};
+    Vector4 lightColor{kGrey, kGrey, kGrey, 0.2f};
+    Vector4 rimLightDirection{2.56f, -2.67f, 1.0f, 0.0f};
+    Vector4 rimLightColor{kGrey, kGrey, kGrey, 0.14f};
+    Vector4 pointLightStrength{0.3f, 0.0f, 0.0f, 0.0f};
 };
 
-// One light entry as read (the fields its kind reads; the others keep these values).
-struct SceneLightParam {
-    std::int32_t type = SCENE_LIGHT_PARALLEL;
-    Vector4 color{1.0f, 1.0f, 1.0f, 1.0f};
-    Vector4 ambient{1.0f, 1.0f, 1.0f, 1.0f};
-    Vector4 direction{0.0f, 0.0f, 0.0f, 0.0f};  // parallel
-    Vector4 angles{0.0f, 0.0f, 0.0f, 0.0f};     // degrees: parallel and spot "rot"
-    Vector4 position{0.0f, 0.0f, 0.0f, 0.0f};   // x, y, z x 100
-    float att0 = 1.0f;
-    float att1 = 0.001f;
-    float att2 = 0.1f;     // point: + 1.1920929e-7
-    float range = 1.0f;    // point: (range x 100) squared; spot: x 100
-    float falloff = 0.0f;  // point: (1 - att2 x att0) / (att2 x range), stored values
-    float inner = 0.0f;    // spot, radians
-    float outer = 0.0f;    // spot, radians
-    std::string name = "none";
-    bool enabled = true;
-    bool registered = false;  // given to the scene's light list
+// An "hdr" section.
+struct SceneHdrValues {
+    float threshold = 0.85f;
+    float glowAddRate = 1.0f;
+    float glowLimit = 1.0f;
 };
 
+// ---- The sections both files read ------------------------------------------------------------
+// "false" in any letter case.
+bool sceneSettingsIsFalse(const char* text);
+// The first child of the root with the name; null without a root or such a child.
+const tinyxml2::XMLElement* sceneSettingsSection(const tinyxml2::XMLElement* root,
+                                                 const char* name);
+// A "fog" section as a fog record (a null element gives the defaults), and the record made fog
+// entry 0 of the scene.
+SceneLightParam readSceneFog(const tinyxml2::XMLElement* fog);
+void applySceneFog(vantor::VNSceneManager& scene, const SceneLightParam& fog);
+SceneHdrValues readSceneHdr(const tinyxml2::XMLElement* hdr);
+// The type of a "param" entry: absent is a parallel light; an unknown name keeps the previous
+// entry's type.
+std::int32_t readSceneLightType(const tinyxml2::XMLElement* param, std::int32_t previous);
+// A "param" entry of that type, as read (not registered).
+SceneLightParam readSceneLight(const tinyxml2::XMLElement* param, std::int32_t type,
+                               SceneSettingsForm form);
+// Gives the light to the scene's light list: a parallel light is appended with its angles, a
+// point light (while the list holds fewer than eight) gets its light slot and is appended; a
+// spot light is not taken. Answers the light's index in its kind (registered set), or -1.
+std::int32_t registerSceneLight(vantor::VNSceneManager& scene, SceneLightParam& light);
+// The character lights of the section (a null element gives the defaults) written to the scene
+// and its shaders; answers them.
+SceneCharaLights applySceneCharaLights(const tinyxml2::XMLElement* element,
+                                       vantor::VNSceneManager& scene);
+void applySceneSphere(const tinyxml2::XMLElement* sphere, vantor::VNModelLayerSet& sky,
+                      SceneSettingsForm form);
+void applyScenePatternMap(const tinyxml2::XMLElement* element, vantor::VNFieldStage& stage);
+void applySceneLightMap(const tinyxml2::XMLElement* element, vantor::VNSceneManager& scene);
+
+// ---- The title's file ---------------------------------------------------------------------------
 // What the settings change; any of them may be null (its elements are then skipped).
 struct SceneSettingsTargets {
     vantor::VNSceneManager* scene = nullptr;
@@ -64,6 +91,6 @@ struct SceneSettingsTargets {
 
 // Applies the root element's children; answers every light entry read, in file order.
 std::vector<SceneLightParam> applySceneSettings(const tinyxml2::XMLElement* root,
-                                                     const SceneSettingsTargets& targets);
+                                                const SceneSettingsTargets& targets);
 // Reads "ROOT:" + name and applies it; false (nothing changed) when it cannot be read.
 bool loadSceneSettings(const char* name, const SceneSettingsTargets& targets);

@@ -107,7 +107,7 @@ protected:
         setEventBridgeServices(nullptr);
         GimmickFixture::TearDown();
     }
-    void sky(std::int32_t preset) { world->environment()->setSkyPresetNow(preset); }
+    void sky(std::int32_t preset) { world->environment()->setSkyImmediate(preset); }
     // The first container of the handle's effect; null without one.
     mgfx::CEffectContainer* container(std::int32_t handle) {
         EffectObject* object = manager->getEffect(handle);

@@ -1,8 +1,12 @@
 // The least field remark log: a record of its calls.
 #include "field/hud/fm_tweet.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
+
+#include "field/data/fm_data_tweet.h"
 
 void FMTweet::initialize() { calls.add("initialize"); }
 
@@ -16,6 +20,35 @@ bool FMTweet::requestTweet(const FMTweetKey& key, float distance) {
     char line[64];
     std::snprintf(line, sizeof line, "requestTweet %d %.1f", static_cast<int>(key.words[0]),
                   static_cast<double>(distance));
+    calls.add(line);
+    return false;
+}
+
+bool FMTweet::requestWeatherTweet(std::int32_t kind, const std::int32_t (&members)[kFormationSlots],
+                                  std::int32_t weather) {
+    calls.add("requestWeatherTweet " + std::to_string(kind) + " " + std::to_string(weather));
+    if (isShowing()) return false;
+    std::vector<const FMDataTweetRemark*> candidates;
+    const FMDataTweet* table = FMDataTweet::instance();
+    const FMDataTweetRemarkList* remarks = table != nullptr ? table->findRemarks(kind) : nullptr;
+    if (remarks != nullptr) {
+        for (const FMDataTweetRemark* remark : *remarks) {
+            if (remark == nullptr || remark->speaker < 0) continue;
+            if (std::find(std::begin(members), std::end(members), remark->speaker) ==
+                std::end(members))
+                continue;
+            const FMDataTweetSituation* situation = table->getSituation(remark->situation);
+            if (situation == nullptr || situation->parameter != weather) continue;
+            candidates.push_back(remark);
+            break;
+        }
+    }
+    return pickRandomTweet(candidates);
+}
+
+bool FMTweet::pickRandomTweet(const std::vector<const FMDataTweetRemark*>& candidates) {
+    std::string line = "pickRandomTweet " + std::to_string(candidates.size());
+    if (!candidates.empty()) line += " " + std::to_string(candidates.front()->id);
     calls.add(line);
     return false;
 }

@@ -8,6 +8,7 @@
 #include "field/chara/fm_character_core.h"
 #include "field/data/fm_data_infomation.h"
 #include "field/element/fm_element_core.h"
+#include "field/env/effect_placement.h"
 #include "field/env/environment_manager.h"
 #include "field/world/current_field_map.h"
 #include "field/world/fm_world.h"
@@ -131,17 +132,31 @@ std::int32_t FieldEventServices::skyPreset() {
     return environment != nullptr ? environment->skyPreset() : -1;
 }
 
+// An event's sky asked at once is reached on the next update; otherwise it blends in.
 void FieldEventServices::setSky(std::int32_t preset, bool immediately) {
-    if (EnvironmentManager* environment = fieldEnvironment())
-        environment->setSky(preset, immediately);
+    EnvironmentManager* environment = fieldEnvironment();
+    if (environment == nullptr) return;
+    if (immediately) {
+        environment->setSkyImmediate(preset);
+    } else {
+        environment->setSky(preset, true);
+    }
 }
 
+// A lasting weather: the preset's weather with its time, and no queued weather after it.
 void FieldEventServices::holdWeather(std::int32_t preset) {
-    if (EnvironmentManager* environment = fieldEnvironment()) environment->holdWeather(preset);
+    if (EnvironmentManager* environment = fieldEnvironment()) {
+        environment->setWeatherState(preset);
+        environment->clearWeatherQueue();
+    }
 }
 
+// The map's placed weather effects started again.
 void FieldEventServices::refreshEffects() {
-    if (EnvironmentManager* environment = fieldEnvironment()) environment->refreshEffects();
+    if (EnvironmentManager* environment = fieldEnvironment()) {
+        if (EffectPlacementSet* placements = environment->placements())
+            placements->startAllInField();
+    }
 }
 
 EventFieldServices& fieldEventServices() { return g_fieldEventServices; }

@@ -1,6 +1,6 @@
 // The field's event services: answers from the current field map record, from the character
-// manager while one exists, the map change, the environment's recorded calls and the neutral
-// answers once uninstalled.
+// manager while one exists, the map change, the environment's sky and held weather and the
+// neutral answers once uninstalled.
 #include "field/world/field_event_services.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "field/chara/fm_character_core_test_support.h"
 #include "field/chara/fm_player.h"
 #include "field/data/fm_data_infomation.h"
+#include "field/env/effect_placement.h"
 #include "field/env/environment_manager.h"
 #include "field/world/current_field_map.h"
 
@@ -239,7 +240,8 @@ TEST_F(FieldEventServicesTest, EnvironmentCallsReachTheFieldWorldsEnvironmentOnl
         clearCurrentFieldMap();
         setCurrentFieldEnvironment(&environment);
     }
-    EXPECT_TRUE(environment.calls.empty());
+    EXPECT_EQ(environment.skyPreset(), -1);
+    EXPECT_EQ(environment.remainingMinutes(), 0);
 
     setCurrentFieldMap(1, 19);
     setCurrentFieldEnvironment(&environment);
@@ -247,42 +249,38 @@ TEST_F(FieldEventServicesTest, EnvironmentCallsReachTheFieldWorldsEnvironmentOnl
     EXPECT_EQ(services.skyPreset(), -1);
     services.setSky(8, true);
     EXPECT_EQ(services.skyPreset(), 8);
-    services.holdWeather(8);
-    services.refreshEffects();
     services.setSky(13, false);
     EXPECT_EQ(services.skyPreset(), 13);
-    EXPECT_EQ(environment.calls, (std::vector<std::string>{"setSky 8 1", "holdWeather 8",
-                                                           "refreshEffects", "setSky 13 0"}));
+    EXPECT_EQ(environment.blendFraction(), 0.0f) << "no presets loaded: no blend starts";
 }
 
-TEST(EnvironmentWeatherHold, TheHoldTimeStartsOnlyWhenNoneRuns) {
+// A lasting weather: the preset's weather with its time, and nothing queued after it.
+TEST_F(FieldEventServicesTest, HoldingAWeatherKeepsARunningTimeAndEmptiesTheQueue) {
     EnvironmentManager environment;
-    EXPECT_EQ(environment.heldWeather(), -1);
-    EXPECT_EQ(environment.holdTime(), 0.0f);
+    FieldEventServices services;
+    setCurrentFieldMap(1, 19);
+    setCurrentFieldEnvironment(&environment);
+    environment.rebuildWeatherQueue(false);
+    ASSERT_EQ(environment.weatherQueue().size(), 1u);
 
-    environment.holdWeather(8);  // group 1, weather 2
-    EXPECT_EQ(environment.heldWeather(), 2);
-    EXPECT_EQ(environment.holdTime(), EnvironmentManager::kDefaultWeatherHold);
+    services.holdWeather(8);  // group 1, weather 2
+    EXPECT_EQ(environment.weatherKind(), 2);
+    EXPECT_EQ(environment.remainingMinutes(), EnvironmentManager::kWeatherMinutes);
+    EXPECT_TRUE(environment.weatherQueue().empty());
 
-    environment.update(100.0f);
-    environment.holdWeather(15);  // a hold runs: the weather changes, the time runs on
-    EXPECT_EQ(environment.heldWeather(), 3);
-    EXPECT_EQ(environment.holdTime(), EnvironmentManager::kDefaultWeatherHold - 100.0f);
+    environment.setRemainingMinutes(100);
+    services.holdWeather(15);  // a weather runs: the kind changes, its time runs on
+    EXPECT_EQ(environment.weatherKind(), 3);
+    EXPECT_EQ(environment.remainingMinutes(), 100);
 
-    environment.update(EnvironmentManager::kDefaultWeatherHold);
-    EXPECT_EQ(environment.holdTime(), 0.0f);
-    environment.holdWeather(6);
-    EXPECT_EQ(environment.heldWeather(), 0);
-    EXPECT_EQ(environment.holdTime(), EnvironmentManager::kDefaultWeatherHold);
-}
-
-TEST(EnvironmentRecord, KeepsOnlyTheLatestCalls) {
-    EnvironmentManager environment;
-    const std::size_t total = EnvironmentManager::kMaxRecordedCalls + 10;
-    for (std::size_t i = 0; i < total; ++i) environment.setSky(static_cast<std::int32_t>(i), true);
-    ASSERT_EQ(environment.calls.size(), EnvironmentManager::kMaxRecordedCalls);
-    EXPECT_EQ(environment.calls.front(), "setSky 10 1");
-    EXPECT_EQ(environment.calls.back(), "setSky " + std::to_string(total - 1) + " 1");
+    environment.setRemainingMinutes(0);
+    services.holdWeather(6);
+    EXPECT_EQ(environment.weatherKind(), 0);
+    EXPECT_EQ(environment.remainingMinutes(), EnvironmentManager::kWeatherMinutes);
+    // The placements outside a field start nothing.
+    services.refreshEffects();
+    ASSERT_NE(environment.placements(), nullptr);
+    EXPECT_TRUE(environment.placements()->handles().empty());
 }
 
 }  // namespace field_event_services_test

@@ -2,6 +2,7 @@
 #include "field/world/field_time.h"
 
 #include "field/chara/fm_character_core.h"
+#include "field/env/environment_manager.h"
 #include "field/gimmick/gimmick_core.h"
 #include "field/world/current_field_map.h"
 #include "field/world/fm_sound_core.h"
@@ -15,6 +16,8 @@ FieldTimeState& fieldTimeState() { return g_fieldTimeState; }
 
 void resetFieldTimeState() { g_fieldTimeState = FieldTimeState{}; }
 
+bool environmentExists() { return EnvironmentManager::instance() != nullptr; }
+
 void advanceEnvironmentTime(bool zoneChanged, std::int32_t days, std::int32_t hours,
                             std::int32_t minutes, std::int32_t cause) {
     FieldTimeState& s = g_fieldTimeState;
@@ -24,19 +27,25 @@ void advanceEnvironmentTime(bool zoneChanged, std::int32_t days, std::int32_t ho
     s.lastAdvance[2] = hours;
     s.lastAdvance[3] = minutes;
     s.lastAdvance[4] = cause;
-    s.weather = s.weatherAfterAdvance;
+    if (EnvironmentManager* environment = EnvironmentManager::instance())
+        environment->passTime(zoneChanged, days, hours, minutes, cause);
 }
 
-std::int32_t environmentWeather() { return g_fieldTimeState.weather; }
+std::int32_t environmentWeather() {
+    const EnvironmentManager* environment = EnvironmentManager::instance();
+    return environment != nullptr ? environment->weatherKind() : -1;
+}
 
 void setEnvironmentChanged() {
     g_fieldTimeState.environmentChanged = true;
     if (FMSoundCore* sound = FMSoundCore::instance()) sound->environmentChange = true;
 }
 
-void setEnvironmentTimeOfDay(std::int32_t period, bool applyNow) {
+void setEnvironmentTimeOfDay(std::int32_t period, bool notify) {
     g_fieldTimeState.period = period;
-    g_fieldTimeState.periodAppliedAtOnce = applyNow;
+    g_fieldTimeState.periodAppliedAtOnce = notify;
+    if (EnvironmentManager* environment = EnvironmentManager::instance())
+        environment->setTimeZone(period, notify);
 }
 
 void refreshEnemySymbols() {

@@ -1,22 +1,19 @@
 // The field's side of the clock: its environment (weather, period, changed flag), map music and
 // time-of-day objects, enemy symbols, minimap and time-of-day remarks. Every call is counted;
-// the music choice and start, the environment loop's fade and the minimap symbols go to the
-// field world while one exists, the changed flag to its sound core, the weather change and the
-// change of period to the gimmick core while one exists, the enemy symbols' refresh to the
-// character manager while one exists and the map is not of area kind 19 to 21. Provisional:
-// the environment, the time-of-day objects and the remarks are plain state that tests set; they
-// come with the field. Game thread only.
+// the environment calls reach the live environment (EnvironmentManager::instance: passTime on an
+// advance, setTimeZone on a change of period), the music choice and start, the environment
+// loop's fade and the minimap symbols go to the field world while one exists, the changed flag
+// to its sound core, the weather change and the change of period to the gimmick core while one
+// exists, the enemy symbols' refresh to the character manager while one exists and the map is not
+// of area kind 19 to 21. Provisional: the time-of-day objects and the remarks are plain state
+// that tests set; they come with the field. Game thread only.
 #pragma once
 
 #include <cstdint>
 
 struct FieldTimeState {
     // Set by the field world (tests set them).
-    bool environmentExists = false;
-    bool environmentStateExists = false;
-    std::int32_t weather = -1;              // -1 none
-    std::int32_t weatherAfterAdvance = -1;  // the weather an environment advance leaves
-    bool weatherHandlerChanges = false;     // what the weather handler reports
+    bool weatherHandlerChanges = false;  // what the weather handler reports
     bool eventRunning = false;
     bool remarkLogExists = false;
 
@@ -43,13 +40,17 @@ FieldTimeState& fieldTimeState();
 // Back to a field without environment and with no calls counted.
 void resetFieldTimeState();
 
-// The environment advances after a clock advance; its weather becomes weatherAfterAdvance.
+// Whether an environment lives (the field's, the title's or the world map's).
+bool environmentExists();
+// The environment counts the time off its weather (EnvironmentManager::passTime).
 void advanceEnvironmentTime(bool zoneChanged, std::int32_t days, std::int32_t hours,
                             std::int32_t minutes, std::int32_t cause);
+// The environment's weather kind; -1 without one.
 std::int32_t environmentWeather();
 void setEnvironmentChanged();
-// The environment takes the period's lighting (at once when applyNow is set).
-void setEnvironmentTimeOfDay(std::int32_t period, bool applyNow);
+// The environment takes the period's preset (EnvironmentManager::setTimeZone); notify also
+// chooses the map's loop again.
+void setEnvironmentTimeOfDay(std::int32_t period, bool notify);
 void refreshEnemySymbols();
 // The gathering points follow the new weather (the gimmick core's respawn while one exists, else
 // what the weather handler reports); true when something changed.

@@ -556,6 +556,11 @@ void FMPortalCore::reapplyPostEffectValues() {
     setPostEffectValue(m_postEffectValue);
 }
 
+void FMPortalCore::setCameraSphere(float radius) {
+    m_cameraRadius = radius;
+    if (m_detail != nullptr) m_detail->cameraCentre = Vector4{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
 void FMPortalCore::setOcclusionMargin(std::int32_t list, const Vector4& margin) {
     if (m_detail == nullptr || list < 0 || list > 2) return;
     m_detail->margins[list] = margin;

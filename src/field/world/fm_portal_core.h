@@ -63,6 +63,12 @@ public:
     void reapplyPostEffectValues();
     void setOcclusionMargin(std::int32_t list, const Vector4& margin);
     void setCameraRadius(float radius) { m_cameraRadius = radius; }
+    // The camera collision of the map's settings: the sphere at the origin with the radius until
+    // the next occlusion fade places it at the eye, and the collision speed (stored).
+    void setCameraSphere(float radius);
+    void setCameraCollisionSpeed(float speed) { m_cameraCollisionSpeed = speed; }
+    // The map's glow limit (stored for the post effects).
+    void setGlowLimit(float value) { m_glowLimit = value; }
 
     // The two part fades of the update. The occlusion fade runs between the game camera's eye and
     // the player's anchor; the distance fade over the world's second and third display distances
@@ -82,6 +88,8 @@ public:
     float glowAddRate() const { return m_glowAddRate; }
     float postEffectValue() const { return m_postEffectValue; }
     float cameraRadius() const { return m_cameraRadius; }
+    float cameraCollisionSpeed() const { return m_cameraCollisionSpeed; }
+    float glowLimit() const { return m_glowLimit; }
     // The camera eye of the last occlusion fade.
     const Vector4& cameraCentre() const;
     // Margins 0..2 (zero outside).
@@ -94,7 +102,9 @@ public:
     // Milliseconds the last field stage load took.
     std::uint32_t lastLoadMilliseconds() const;
 
-    // The light set the map's settings stored (the reset commands read it).
+    // The light set the map's settings stored (the reset commands read it): record 0 is the map's
+    // base fog; the directional and point lights, the ambient colour and the character lights
+    // (extra vectors 1 and 2 are the main and rim light directions) as the file gave them.
     struct StoredLights {
         std::vector<Vector4> directionalColors;  // one per stored directional light
         std::vector<Vector4> directionalDirections;
@@ -125,6 +135,8 @@ private:
     FMWind* m_wind = nullptr;
     Vector4 m_stageColor{1.0f, 1.0f, 1.0f, 1.0f};
     float m_cameraRadius = 150.0f;
+    float m_cameraCollisionSpeed = 0.5f;
+    float m_glowLimit = 1.0f;
     float m_hdrThreshold = 0.85f;
     float m_glowAddRate = 1.0f;
     float m_postEffectValue = 1.0f;

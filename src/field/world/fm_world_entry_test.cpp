@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "camera/camera/camera.h"
 #include "camera/camera/camera_controller.h"
 #include "field/chara/fm_camera.h"
 #include "field/chara/fm_character_core.h"
 #include "field/chara/fm_player.h"
 #include "field/element/fm_element_core.h"
+#include "field/env/effect_placement.h"
 #include "field/env/environment_manager.h"
 #include "field/gimmick/fm_gimmick.h"
 #include "field/gimmick/gimmick_core.h"
@@ -54,7 +56,6 @@ protected:
         characters().calls.clear();
         effects->calls.clear();
         world->stageCore()->calls.clear();
-        world->environment()->calls.clear();
     }
 };
 
@@ -126,9 +127,13 @@ TEST_F(WorldEntryTest, ANewMapIsBuiltInItsSteps) {
     EXPECT_TRUE(w.elementCore()->calls.has("placePeople 20"));
     EXPECT_TRUE(effects->calls.has("spawnPlacedEffects"));
     EXPECT_TRUE(sound->calls.has("loadMapSounds 20"));
-    const std::vector<std::string> environment = {"bind", "setMap 20 0"};
-    for (const std::string& call : environment)
-        EXPECT_EQ(linesWith(w.environment()->calls, call).size(), 1u) << call;
+    // The environment bound to the field's camera, sky and scene, on the map.
+    const EnvironmentManager* environment = w.environment();
+    EXPECT_EQ(environment->camera(), w.fieldCamera()->camera());
+    EXPECT_EQ(environment->sky(), w.stageCore()->sky());
+    EXPECT_EQ(environment->scene(), w.stageCore()->sceneManager());
+    EXPECT_EQ(environment->mapIndex(), kPlainMap);
+    EXPECT_EQ(environment->partGroups().size(), 23u);
     EXPECT_EQ(w.pendingMusic, 20);
     EXPECT_EQ(soundLines(),
               (std::vector<std::string>{"stopVoice 1", "setEnvStartVolume 0.3", "playSe 796"}));
@@ -148,6 +153,8 @@ TEST_F(WorldEntryTest, AReEntryWithoutAnEventRebuildsCharactersGimmicksAndEffect
     FMWorld& w = enterPlain();
     forgetParts();
     markGatherStates();
+    // What the environment's map set-up would read again.
+    w.environment()->placements()->placements.resize(3);
     FMEntryRecord entry;
     entry.mapIndex = kPlainMap;
     entry.x = 1.0f;
@@ -179,7 +186,7 @@ TEST_F(WorldEntryTest, AReEntryWithoutAnEventRebuildsCharactersGimmicksAndEffect
     EXPECT_FALSE(gimmicks().activeList().empty());
     EXPECT_TRUE(effects->calls.has("killAllTracked"));
     EXPECT_TRUE(w.stageCore()->calls.lines().empty()) << "the stage stays";
-    EXPECT_TRUE(w.environment()->calls.empty()) << "the environment stays";
+    EXPECT_EQ(w.environment()->placements()->placements.size(), 3u) << "the environment stays";
     EXPECT_FLOAT_EQ(characters().getPlayer()->getPosition().x, 100.0f);
 }
 

@@ -200,14 +200,19 @@ TEST_F(WorldMusicTest, AnotherLoopAfterTheFadeStartsAtTheFadedVolume) {
 
 TEST_F(WorldMusicTest, TheWeatherLoopComesFirstAndTheRainLoopsStopWithoutOne) {
     FMWorld& w = enterPlain();
-    w.environment()->weatherSoundId = 798;
+    // Rain: the environment's new sky asks the world for its loop.
     soundLines().clear();
-    w.selectEnvironmentSound();
-    EXPECT_TRUE(soundLines().empty()) << "the weather has a loop";
-    w.refreshEnvironmentSound(true);
+    w.environment()->setSky(8, true);
     EXPECT_EQ(soundLines(),
               (std::vector<std::string>{"stopSe 796", "setEnvStartVolume 1", "playSe 798"}));
     EXPECT_EQ(w.environmentLoop, 798);
+    soundLines().clear();
+    w.selectEnvironmentSound();
+    EXPECT_TRUE(soundLines().empty()) << "the weather has a loop";
+    // Clear without the map's loop: the rain loop stops.
+    w.environment()->setSky(6, false);
+    EXPECT_EQ(soundLines(), (std::vector<std::string>{"stopSe 798"}));
+    ASSERT_EQ(w.environment()->getWeatherSoundId(), -1);
 
     struct Case {
         std::int32_t loop;
@@ -220,7 +225,6 @@ TEST_F(WorldMusicTest, TheWeatherLoopComesFirstAndTheRainLoopsStopWithoutOne) {
         {798, true, {"stopSe 798", "setEnvStartVolume 0.3", "playSe 796"}},
         {796, false, {}},
     };
-    w.environment()->weatherSoundId = -1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.loop);
         w.environmentLoop = c.loop;

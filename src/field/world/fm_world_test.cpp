@@ -11,6 +11,7 @@
 
 #include "camera/camera/camera.h"
 #include "camera/camera/camera_controller.h"
+#include "camera/effect/effect_manager.h"
 #include "camera/posteffect/post_effect_manager.h"
 #include "event/services/event_area_services.h"
 #include "event/trigger/event_check_table.h"
@@ -28,6 +29,7 @@
 #include "field/world/fm_portal_core.h"
 #include "field/world/fm_world_test_support.h"
 #include "gfx/shader/shader_parameter_block.h"
+#include "save/achievement/achievement_manager.h"
 #include "save/state/event_bridge_services.h"
 #include "save/state/global_state.h"
 #include "scene/manager/scene_manager.h"
@@ -224,7 +226,6 @@ TEST_F(WorldTest, SuspendStopsOrFadesTheLoopAndResumeReselectsTheLightsAndTheLoo
     EXPECT_EQ(w.environmentLoop, -1);
     EXPECT_FALSE(w.environmentWait);
     EXPECT_TRUE(elementsOf(w).calls.has("onSuspend"));
-    EXPECT_TRUE(w.environment()->calls.back() == "forgetWeatherEffect");
 
     // The lights come back: part visibility, the three character-light parameters, HDR mode 0.
     PostEffectManager postEffects;
@@ -240,6 +241,7 @@ TEST_F(WorldTest, SuspendStopsOrFadesTheLoopAndResumeReselectsTheLightsAndTheLoo
     ASSERT_NE(door, nullptr);
     door->visible = true;
     forget();
+    AchievementManager::instance().clearEvents();
     w.resume();
     EXPECT_FALSE(door->visible) << "the table applied again";
     EXPECT_EQ(postEffects.hdrMode(), 0);
@@ -247,9 +249,13 @@ TEST_F(WorldTest, SuspendStopsOrFadesTheLoopAndResumeReselectsTheLightsAndTheLoo
     EXPECT_EQ(hdrShaderVector("atCharaRimLightColor").z, 0.3f);
     EXPECT_EQ(hdrShaderVector("atCharaPointLightStrength").x, 0.7f);
     EXPECT_TRUE(elementsOf(w).calls.has("onResume"));
-    EXPECT_EQ(linesWith(w.environment()->calls, "reapplySky").size(), 1u);
-    // No event runs: the loop is chosen again.
-    EXPECT_EQ(soundLines(), (std::vector<std::string>{"setEnvStartVolume 0.3", "playSe 796"}));
+    // The sky reapplied: its preset reported again.
+    EXPECT_EQ(AchievementManager::instance().lastEvent().kind, AchievementEvent::kSkyChanged);
+    EXPECT_EQ(AchievementManager::instance().lastEvent().i1(), w.environment()->skyPreset());
+    // No event runs: the loop is chosen again; the sky reapplied finds it playing and keeps its
+    // volume.
+    EXPECT_EQ(soundLines(), (std::vector<std::string>{"setEnvStartVolume 0.3", "playSe 796",
+                                                      "setEnvVolume 0.3 0"}));
     link.postEffects = nullptr;
 
     // With an environment change pending the loop fades out and the wait begins; after the
@@ -266,6 +272,16 @@ TEST_F(WorldTest, SuspendStopsOrFadesTheLoopAndResumeReselectsTheLightsAndTheLoo
     forget();
     w.resume();
     EXPECT_TRUE(soundLines().empty());
+}
+
+TEST_F(WorldTest, SuspendForgetsTheWeatherEffectWithoutStoppingIt) {
+    FMWorld& w = enterPlain();
+    w.environment()->setSky(8, false);  // day, rain
+    const std::int32_t rain = w.environment()->weatherEffect();
+    ASSERT_NE(rain, -1);
+    w.suspend();
+    EXPECT_EQ(w.environment()->weatherEffect(), -1);
+    EXPECT_NE(effects->effectManager()->getEffect(rain), nullptr) << "still playing";
 }
 
 // ---- Events ------------------------------------------------------------------------------------

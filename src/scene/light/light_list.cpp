@@ -53,6 +53,16 @@ void VNLightList::setPointLight(const VNPointLight& light, std::int32_t index) {
     copyPointLights();
 }
 
+void VNLightList::setDirectionalAngles(std::int32_t index, const Vector4& angles) {
+    if (index < 0 || index >= kDirectionalCapacity) return;
+    m_directionalAngles[index] = angles;
+}
+
+Vector4 VNLightList::directionalAngles(std::int32_t index) const {
+    if (index < 0 || index >= kDirectionalCapacity) return Vector4{0.0f, 0.0f, 0.0f, 0.0f};
+    return m_directionalAngles[index];
+}
+
 void VNLightList::enablePointLightsByName(const char* text, bool enable) {
     if (text == nullptr) return;
     for (std::int32_t i = 0; i < m_pointCount; ++i) {

@@ -55,6 +55,9 @@ public:
     void setAmbientLight(const Vector4& color, std::int32_t index);
     void setDirectionalLight(const VNDirectionalLight& light, std::int32_t index);
     void setPointLight(const VNPointLight& light, std::int32_t index);
+    // The angles (degrees, as their reader gave them) kept beside directional light n; an index
+    // outside the kind writes nothing. They do not reach the context.
+    void setDirectionalAngles(std::int32_t index, const Vector4& angles);
 
     // Sets the switch of every counted point light whose name contains 'text'.
     void enablePointLightsByName(const char* text, bool enable);
@@ -73,6 +76,8 @@ public:
     // Slot records; null for an index outside 0..capacity-1.
     const VNDirectionalLight* directionalLight(std::int32_t index) const;
     const VNPointLight* pointLight(std::int32_t index) const;
+    // Zero for a slot nobody set and for an index outside the kind.
+    Vector4 directionalAngles(std::int32_t index) const;
     // The name record of point light n, for the scene loader to fill; null out of range.
     VNPointLightName* pointLightName(std::int32_t index);
     const VNPointLightName* pointLightName(std::int32_t index) const;
@@ -84,6 +89,7 @@ private:
     mgfx::CSceneContext* m_context = nullptr;
     Vector4 m_ambient{};
     VNDirectionalLight m_directional[kDirectionalCapacity]{};
+    Vector4 m_directionalAngles[kDirectionalCapacity]{};
     VNPointLight m_point[kPointCapacity]{};
     VNPointLightName m_pointNames[kPointCapacity];
     std::int32_t m_ambientCount = 0;

@@ -247,10 +247,7 @@ TEST(LightListNearest, PicksTheTwoSmallestKeysStably) {
          0},
         {"range decides", {pointLightAt(3.0f), pointLightAt(9.0f, 0, 0, 8.0f)}, 1, 0},
         // 1 is nearest; 5.2 and 5.7 tie at 5 for second place: the earlier one keeps it.
-        {"tie for second",
-         {pointLightAt(1.0f), pointLightAt(5.2f), pointLightAt(5.7f)},
-         0,
-         1},
+        {"tie for second", {pointLightAt(1.0f), pointLightAt(5.2f), pointLightAt(5.7f)}, 0, 1},
         {"one light", {pointLightAt(3.0f)}, 0, -1},
         {"no lights", {}, -1, -1},
     };
@@ -278,6 +275,17 @@ TEST(LightListNearest, DisabledLightsStillCount) {
     list.findNearestPointLights({1.0f, 0.0f, 0.0f, 1.0f}, nearest, second);
     EXPECT_EQ(nearest, list.pointLight(1));
     EXPECT_EQ(second, list.pointLight(0));
+}
+
+TEST(LightListAngles, KeptBesideTheDirectionalSlotsOnly) {
+    VNLightList list;
+    list.setDirectionalAngles(1, {30.0f, 45.0f, 0.0f, 0.0f});
+    list.setDirectionalAngles(2, {9.0f, 9.0f, 9.0f, 9.0f});
+    list.setDirectionalAngles(-1, {9.0f, 9.0f, 9.0f, 9.0f});
+    EXPECT_FLOAT_EQ(list.directionalAngles(1).y, 45.0f);
+    EXPECT_FLOAT_EQ(list.directionalAngles(0).x, 0.0f);
+    EXPECT_FLOAT_EQ(list.directionalAngles(2).x, 0.0f) << "past the capacity";
+    EXPECT_EQ(list.directionalCount(), 0) << "angles add no light";
 }
 
 }  // namespace

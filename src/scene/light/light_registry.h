@@ -48,6 +48,8 @@ public:
 
     // The set stored under the id as it was given; null when there is none.
     const VNLightParam* findLight(std::int32_t id) const;
+    // True while no set has been stored under any id.
+    bool empty() const { return m_params.empty(); }
     const mgfx::SFogRecord& fogBlock() const { return m_fog; }
 
 private:

@@ -12,6 +12,7 @@
 #include "sound/calls/sound_content.h"
 #include "sound/calls/sound_geometry.h"
 #include "sound/calls/sound_services.h"
+#include "sound/mgfx/sound_device.h"
 #include "sound/se/sound_effect_player.h"
 #include "sound/system/sound_system.h"
 #include "sound/voice/voice_player.h"
@@ -74,6 +75,7 @@ VoicePlayer& voices() { return getVoicePlayer(); }
 bool voicesLive() { return getVoicePlayer().isInitialized(); }
 bool validSlot(std::int32_t slot) { return slot >= 0 && slot < kVoiceSlotCount; }
 bool validVoice(std::int32_t number) { return number >= 0 && number <= kVoiceNumberLast; }
+bool valid3dVoice(std::int32_t index) { return index >= 0 && index < SoundEffectPlayer::k3dVoices; }
 
 // The recorded arrays' index of a logical music channel; -1 for channels other than 0 and 1.
 int recordIndex(std::int32_t channel) {
@@ -287,7 +289,25 @@ void setPlayingSePitch(std::int32_t id, float pitch) {
     getSoundEffectPlayer().setPitchOfIndex(toKindIndex(id), pitch);
 }
 
-void stop3dSeVoice(std::int32_t index) { getSoundEffectPlayer().stop3d(index); }
+// The player's stop3d stops every voice for a value outside 0..31; a failed play's -1 must not.
+void stop3dSeVoice(std::int32_t index) {
+    if (valid3dVoice(index)) getSoundEffectPlayer().stop3d(index);
+}
+
+vantor::VNSoundBuffer3D* getSe3DVoice(std::int32_t index) {
+    return valid3dVoice(index) ? getSoundEffectPlayer().get3dVoice(index) : nullptr;
+}
+
+void setSe3DVoicePosition(std::int32_t index, const msnd::SVector4& position) {
+    vantor::VNSoundBuffer3D* voice = getSe3DVoice(index);
+    if (voice == nullptr) return;
+    voice->position = position;
+    voice->dirty = 1;
+}
+
+void soundDeviceUpdate() {
+    if (mgfx::CSoundDevice* device = vantor::getSoundSystemDevice()) device->update(0);
+}
 
 void stop3dSeById(std::int32_t id) {
     report("stop3dSeById %d", static_cast<int>(id));

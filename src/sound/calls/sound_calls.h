@@ -20,6 +20,10 @@
 
 #include "sound/msnd/msnd_listener.h"
 
+namespace vantor {
+class VNSoundBuffer3D;
+}
+
 constexpr std::int32_t kSeIdCount = 821;
 constexpr std::int32_t kSeKinds = 5;
 constexpr std::int32_t kBgmLast = 212;
@@ -45,7 +49,15 @@ void setSeVolumeAll(float factor);
 void setEnvStartVolume(float factor);
 void setEnvVolume(float level, float seconds);
 void setPlayingSePitch(std::int32_t id, float pitch);
+// Positioned voices 0..31 (the handles playSeAt answers); other values are ignored.
 void stop3dSeVoice(std::int32_t index);
+// The voice's record (position and changed flag); null outside 0..31.
+vantor::VNSoundBuffer3D* getSe3DVoice(std::int32_t index);
+// The voice's position, marked changed: the player's next update sends it. Not reported (a line
+// voice moves every frame).
+void setSe3DVoicePosition(std::int32_t index, const msnd::SVector4& position);
+// The sound device applies the pending voice changes at once; nothing without a device.
+void soundDeviceUpdate();
 void stop3dSeById(std::int32_t id);
 void setStreamSePan(float value128);
 void setStreamSePitch(float pitch);

@@ -216,6 +216,9 @@ TEST_F(SoundCallsAlone, EveryCallIsReportedAsOneLine) {
     isVoicePlaying(12366);
     voiceNumberOnSlot(1);
     voiceLevelOnSlot(1);
+    // Nor do the positioned voices' stops and moves, which follow a line sound every frame.
+    stop3dSeVoice(3);
+    setSe3DVoicePosition(3, {1.5f, 0.0f, -2.0f, 1.0f});
     setVoiceSlotPlaying(1, true);
     setVoiceSlotLevel(1, 0.5f);
     EXPECT_TRUE(lines.empty());
@@ -534,6 +537,46 @@ TEST_F(SoundCalls, BankIdsPlayTheirCueFromTheirKindsBank) {
     EXPECT_EQ(placed->nearDistance, 1000.0f);
     EXPECT_EQ(placed->farDistance, 50000.0f);
     for (std::int32_t id : {384, 784, 821, -1}) EXPECT_EQ(playSeAt(id, at, 1.0f, 0.0f), -1) << id;
+}
+
+TEST_F(SoundCalls, PositionedVoicesAreReachedByHandleAndOnlyInsideTheirRange) {
+    nextFrame();
+    const std::int32_t a = playSeAt(261, {10.0f, 0.0f, 5.0f, 1.0f}, 5000.0f, 100.0f);
+    nextFrame();
+    const std::int32_t b = playSeAt(262, {-10.0f, 0.0f, 5.0f, 1.0f}, 5000.0f, 100.0f);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    ASSERT_NE(a, b);
+    auto playing = [](std::int32_t voice) {
+        return getSoundEffectPlayer().get3dVoice(voice)->state() !=
+               vantor::VNSoundBuffer::STATE_FREE;
+    };
+    // A failed play's -1 and values past the last voice reach no voice (the player itself
+    // would stop them all).
+    for (const std::int32_t outside : {-1, SoundEffectPlayer::k3dVoices, 1000}) {
+        SCOPED_TRACE(outside);
+        EXPECT_EQ(getSe3DVoice(outside), nullptr);
+        stop3dSeVoice(outside);
+        setSe3DVoicePosition(outside, {1.0f, 1.0f, 1.0f, 1.0f});
+        EXPECT_TRUE(playing(a));
+        EXPECT_TRUE(playing(b));
+    }
+    EXPECT_EQ(getSe3DVoice(a), getSoundEffectPlayer().get3dVoice(a));
+
+    // A move is kept and marked for the next update; the other voice stays where it was.
+    getSe3DVoice(a)->dirty = 0;
+    getSe3DVoice(b)->dirty = 0;
+    setSe3DVoicePosition(a, {3.0f, 4.0f, -5.0f, 1.0f});
+    EXPECT_EQ(getSe3DVoice(a)->position.x, 3.0f);
+    EXPECT_EQ(getSe3DVoice(a)->position.y, 4.0f);
+    EXPECT_EQ(getSe3DVoice(a)->position.z, -5.0f);
+    EXPECT_EQ(getSe3DVoice(a)->dirty, 1);
+    EXPECT_EQ(getSe3DVoice(b)->position.x, -10.0f);
+    EXPECT_EQ(getSe3DVoice(b)->dirty, 0);
+
+    stop3dSeVoice(a);
+    EXPECT_FALSE(playing(a));
+    EXPECT_TRUE(playing(b));
 }
 
 TEST_F(SoundCalls, StopSeStopsTheIndexInEveryBank) {

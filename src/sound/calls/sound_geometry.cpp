@@ -7,6 +7,9 @@ namespace {
 
 using msnd::SVector4;
 
+// Relative difference of e and d2 taken as rounding.
+constexpr float kLineSourceTolerance = 1e-5f;
+
 float dot3(const SVector4& a, const SVector4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 SVector4 minus3(const SVector4& a, const SVector4& b) {
@@ -86,7 +89,9 @@ bool lineSourcePosition(SVector4* out, const SVector4& listener, const SVector4&
     const SVector4 v{s.x * (d2 + 1.0f), s.y * (d2 + 1.0f), s.z * (d2 + 1.0f), 0.0f};
     const float e = dot3(v, v);
     SVector4 position;
-    if (e == d2) {
+    // One segment gives e = d2 but for rounding; the third case would then mirror a v that
+    // points against the front to the other side, so near-equal counts as equal.
+    if (std::fabs(e - d2) <= d2 * kLineSourceTolerance) {
         position = addScaled(listener, v, 1.0f);
     } else if (e > d2) {
         position = addScaled(listener, v, std::sqrt(d2) / std::sqrt(e));

@@ -31,7 +31,9 @@ float accumulateLineSource(msnd::SVector4* sum, const msnd::SVector4& listener,
                            const msnd::SVector4* points, const std::int32_t* segments,
                            std::int32_t count);
 // The source position from the weighted direction s and the least squared distance d2; false
-// when d2 < 0.
+// when d2 < 0. With v = s (d2 + 1) and e = |v|^2: listener + v when e equals d2 (within a
+// relative 1e-5, for rounding), v scaled to length sqrt d2 when e is larger, else listener + v
+// + t front with t = sqrt (d2 - e + m^2) - m, m = front . v.
 bool lineSourcePosition(msnd::SVector4* out, const msnd::SVector4& listener,
                         const msnd::SVector4& front, const msnd::SVector4& s, float d2);
 // Both of the above from a zero sum; false without segments.

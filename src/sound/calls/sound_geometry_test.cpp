@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -135,6 +136,14 @@ TEST(SoundGeometry, LineSourcePositionCoversItsThreeCases) {
         // v = (0, 0, -0.5) x 2 = (0, 0, -1), e = 1 = d2: listener + v, behind the listener
         // (the third case would give t = sqrt (1 - 0) + 1 = 2 and a point in front).
         {"e equals d2, behind", listener, front, {0, 0, -0.5f, 0}, 1.0f, {10, 20, 29, 1}},
+        // d2 one step above 1: v = (0, 0, -1.00000006) rounds to e = 1 < d2, but a single
+        // segment's rounding still counts as equal (the third case would give z = 31).
+        {"e a rounding below d2, behind",
+         listener,
+         front,
+         {0, 0, -0.5f, 0},
+         std::nextafter(1.0f, 2.0f),
+         {10, 20, 29, 1}},
         // v = 0, e = 0 = d2: the listener itself.
         {"at the listener", listener, front, {0, 0, 0, 0}, 0.0f, {10, 20, 30, 1}},
         // v = (1.5, 0, 0) x 4 = (6, 0, 0), e = 36 > 3: v scaled to sqrt 3 = 1.7320508.

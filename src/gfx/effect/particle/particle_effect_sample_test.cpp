@@ -1,9 +1,11 @@
 // The sample data's effect packs: every container of every effect loads through the resource
 // service, and each of its particle effects passes the block check with its sprite group; the
 // groups' templates draw with their render types from the packs' texture set; the common pack's
-// first effect bursts and then emits its sprites; the field pack's marker glows keep glowing.
+// first effect bursts and then emits its sprites; the field pack's marker glows keep glowing,
+// and its aura, weather and splash sprites keep emitting where they should.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -51,14 +53,14 @@ TEST_F(ParticleEffectSampleTest, EverySampleContainerCreatesCheckedParticleEffec
     };
     const Pack packs[] = {
         {"Effect/000_common.vantor.gz",
-         {{1, {0}, 1},           // the burst
-          {2, {0}, 1},           // the dust
-          {1, {4, 5, 6}, 1},     // the trails
-          {1, {7}, 1},           // the mesh debris
-          {1, {3, 8}, 1},        // the fireworks: rockets and a comet
-          {1, {8}, 1},           // the chain's head
-          {1, {2}, 1},           // the spinning quads
-          {3, {0}, 0}}},         // the heal glow
+         {{1, {0}, 1},        // the burst
+          {2, {0}, 1},        // the dust
+          {1, {4, 5, 6}, 1},  // the trails
+          {1, {7}, 1},        // the mesh debris
+          {1, {3, 8}, 1},     // the fireworks: rockets and a comet
+          {1, {8}, 1},        // the chain's head
+          {1, {2}, 1},        // the spinning quads
+          {3, {0}, 0}}},      // the heal glow
         {"Effect/001_field.vantor.gz",
          {{1, {0}, 0},
           {2, {0}, 0},
@@ -66,6 +68,12 @@ TEST_F(ParticleEffectSampleTest, EverySampleContainerCreatesCheckedParticleEffec
           // the marker glows 628, 645, 661, 662, 667, 759 and 761
           {1, {0}, 1},
           {1, {0}, 1},
+          {1, {0}, 1},
+          {1, {0}, 1},
+          {1, {0}, 1},
+          {1, {0}, 1},
+          {1, {0}, 1},
+          // the aura's 663 and 664, the weather's 684 and 685, the rain splash 686
           {1, {0}, 1},
           {1, {0}, 1},
           {1, {0}, 1},
@@ -143,7 +151,7 @@ TEST_F(ParticleEffectSampleTest, SampleTemplatesDrawWithTheirRenderTypesFromTheP
                             {7, DRAW_KIND_SPRITE, 3, 0, 0, false},
                             {6, DRAW_KIND_QUAD, 6, kEffectOpaqueLayer, 1, false}}},
                           {"Effect/001_field.vantor.gz",
-                           10,
+                           15,
                            {{0, DRAW_KIND_SPRITE, 7, 0, 0, false},
                             {1, DRAW_KIND_SPRITE, 8, 0, 0, false},
                             {2, DRAW_KIND_SPRITE, 0, 0, 0, false}}}};
@@ -315,6 +323,91 @@ TEST_F(ParticleEffectSampleTest, TheFieldPacksMarkerGlowsKeepGlowingWithLooksOfT
     EXPECT_EQ(pack->release(), 0);
 }
 
+// The field pack's sprite effects after the marker glows, in number order: the aura's two, the
+// rain and the storm (which fall through a 24 m square from 4 to 8 m above the effect, the
+// storm's faster), and the rain's ground splash (which leaps up from a 3 m patch and falls
+// back). Each keeps emitting, and each looks its own.
+TEST_F(ParticleEffectSampleTest, TheFieldPacksAuraWeatherAndSplashKeepEmittingWhereTheyShould) {
+    const std::string path = "Effect/001_field.vantor.gz";
+    writeResource(path.c_str(), z64test::readKnownAnswer("sample-data/Data/Win32/" + path));
+    vantor::VNResourceHandle* pack = vantor::requestEffectPack(path.c_str(), 1);
+    ASSERT_NE(pack, nullptr);
+    ASSERT_EQ(pack->wait(), vantor::RESOURCE_LOADED);
+    z64test::resetEffectRandom(7);
+    // Where the live sprites are after two seconds (centimetres about the effect), or no bound:
+    // the splash's drops leap at most 12.5 cm and fall back at most 44 cm in their 0.45 s.
+    struct Sprite {
+        const char* number;
+        bool falls;
+        float halfWidth, top, bottom;
+    };
+    const Sprite kSprites[] = {{"663", false, 0.0f, 0.0f, 0.0f},
+                               {"664", false, 0.0f, 0.0f, 0.0f},
+                               {"684", true, 1250.0f, 800.0f, -1500.0f},
+                               {"685", true, 1250.0f, 800.0f, -1500.0f},
+                               {"686", false, 250.0f, 30.0f, -60.0f}};
+    constexpr std::uint32_t kFirst = 10;
+    ASSERT_GT(pack->subHandles().size(), kFirst + std::size(kSprites));
+    std::vector<std::pair<float, std::uint32_t>> looks;
+    std::vector<float> fall;  // the fastest downward speed of each
+    for (std::uint32_t k = 0; k < std::size(kSprites); ++k) {
+        const Sprite& want = kSprites[k];
+        SCOPED_TRACE(want.number);
+        const vantor::VNResourceHandle* entry = pack->subHandles()[kFirst + k];
+        EXPECT_EQ(entry->name().rfind(want.number, 0), 0u) << entry->name();
+        const auto* data = dynamic_cast<const CEffectData*>(entry->get());
+        ASSERT_NE(data, nullptr);
+        z64test::FailingAllocator allocator;
+        {
+            CEffectContainer container;
+            ASSERT_NE(container.loadFromMemory(data->getContainerRecord(0), &allocator, nullptr),
+                      nullptr);
+            auto* effect = dynamic_cast<CParticleEffect*>(container.getEffect(0));
+            ASSERT_NE(effect, nullptr);
+            ASSERT_EQ(effect->groupCount(), 1u);
+            CParticleGroup* group = effect->group(0);
+            const std::uint8_t* header = group->renderDescription() + 32;
+            looks.emplace_back(drawRecordFloat(header, DRAW_WIDTH),
+                               drawRecordU32(header, DRAW_COLOUR));
+            for (int step = 0; step < 120; ++step) effect->advance(1.0f / 60.0f);
+            std::int32_t live = 0, capacity = 0;
+            effect->countParticles(&live, &capacity);
+            EXPECT_GT(live, 0);
+            EXPECT_LE(live, capacity);
+            EXPECT_TRUE(effect->isActive());
+            float low = 1e9f, fastest = 0.0f;
+            const std::int32_t at = group->fieldOffset(9);         // the moving position
+            const std::int32_t velocity = group->fieldOffset(10);  // and its velocity
+            ASSERT_GE(at, 0);
+            ASSERT_GE(velocity, 0);
+            for (const std::uint8_t* particle : liveParticlesOf(group)) {
+                float p[3], v[3];
+                std::memcpy(p, particle + at, sizeof p);
+                std::memcpy(v, particle + velocity, sizeof v);
+                low = std::min(low, p[1]);
+                fastest = std::min(fastest, v[1]);
+                if (want.halfWidth <= 0.0f) continue;
+                EXPECT_LE(std::fabs(p[0]), want.halfWidth);
+                EXPECT_LE(std::fabs(p[2]), want.halfWidth);
+                EXPECT_LE(p[1], want.top);
+                EXPECT_GE(p[1], want.bottom);
+            }
+            // The weather's drops have fallen well below where they start.
+            if (want.falls) {
+                EXPECT_LT(low, 0.0f);
+            }
+            fall.push_back(fastest);
+        }
+        EXPECT_EQ(allocator.live(), 0);
+    }
+    // The storm's drops fall faster than the rain's.
+    EXPECT_LT(fall[3], fall[2]);
+    for (std::size_t a = 0; a < looks.size(); ++a)
+        for (std::size_t b = a + 1; b < looks.size(); ++b)
+            EXPECT_NE(looks[a], looks[b]) << kSprites[a].number << " and " << kSprites[b].number;
+    EXPECT_EQ(pack->release(), 0);
+}
+
 // The common pack's effects that move their particles, by index in the pack.
 constexpr std::uint32_t kSampleBurst = 0, kSampleCylinder = 1, kSampleSpin = 3;
 constexpr int kSampleFrames = 600;
@@ -352,8 +445,7 @@ protected:
     SampleRun run(std::uint32_t index, Each each) {
         SampleRun out;
         const std::string path = "Effect/000_common.vantor.gz";
-        writeResource(path.c_str(),
-                      z64test::readKnownAnswer("sample-data/Data/Win32/" + path));
+        writeResource(path.c_str(), z64test::readKnownAnswer("sample-data/Data/Win32/" + path));
         vantor::VNResourceHandle* pack = vantor::requestEffectPack(path.c_str(), 1);
         EXPECT_NE(pack, nullptr);
         if (pack == nullptr) return out;

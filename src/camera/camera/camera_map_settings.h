@@ -28,11 +28,11 @@ struct FieldCameraRecord {
     std::uint8_t flag = 0;
 };
 
-class FieldCameraSettings {
+class CameraMapSettings {
 public:
     static constexpr float kDefaultUserZoomLimit = 0.1431170f;  // 8.2 degrees
 
-    virtual ~FieldCameraSettings() = default;
+    virtual ~CameraMapSettings() = default;
     virtual std::int32_t mapId() const = 0;
     virtual std::int32_t areaCount() const = 0;
     // The settings at the position (the defaults above without areas).
