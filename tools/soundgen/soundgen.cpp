@@ -314,8 +314,8 @@ z64test::SoundBankCue springCue() {
     const std::size_t fade = kBankRate / 10;
     std::vector<float> bed = filteredNoise(loop + fade, 0x53500002u, 0.5f);
     Mix drips(kBankRate, static_cast<double>(loop + fade) / kBankRate);
-    constexpr double kDrips[][2] = {{0.03, 2100.0}, {0.17, 2500.0}, {0.29, 1900.0},
-                                    {0.44, 2300.0}, {0.52, 2700.0}};
+    constexpr double kDrips[][2] = {
+        {0.03, 2100.0}, {0.17, 2500.0}, {0.29, 1900.0}, {0.44, 2300.0}, {0.52, 2700.0}};
     for (const auto& [start, frequency] : kDrips)
         drips.note(start, 0.03, frequency, 0.07f, {1.0f}, 0.002, 0.02);
     for (std::size_t i = 0; i < bed.size(); ++i) {

@@ -56,6 +56,7 @@
 #include "field/chara/fm_player.h"
 #include "field/state/fm_state_core.h"
 #include "field/world/field_trace.h"
+#include "field/world/fm_sound_core.h"
 #include "gfx/device/graphics_device.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/png_image.h"
@@ -346,14 +347,27 @@ private:
         }
     }
 
-    // The player's position in centimetres and its motion tag; then each enemy symbol within
-    // kSymbolLineReach of it: its symbol id, position and AI mode.
+    // The player's position in centimetres and its motion tag; the sound listener's position and
+    // each line voice's sound and position; then each enemy symbol within kSymbolLineReach of
+    // it: its symbol id, position and AI mode.
     void notePlayer() {
         const FMPlayer* player = FMPlayer::instance();
         if (player == nullptr || m_frame < 0 || m_frame % kPlayerLineFrames != 0) return;
         const Vector4 at = player->getPosition();
         traceLine("player " + roundedCentimetres(at.x) + " " + roundedCentimetres(at.y) + " " +
                   roundedCentimetres(at.z) + " motion " + std::to_string(player->motionTag));
+        if (const FMSoundCore* sound = FMSoundCore::instance()) {
+            const FMSoundCore::Listener& listener = sound->lastListener();
+            if (listener.set)
+                traceLine("listener " + roundedCentimetres(listener.position.x) + " " +
+                          roundedCentimetres(listener.position.y) + " " +
+                          roundedCentimetres(listener.position.z));
+            for (const FMSoundCore::LineVoice& voice : sound->lineVoices())
+                traceLine("line voice " + std::to_string(voice.id) + " " +
+                          roundedCentimetres(voice.position.x) + " " +
+                          roundedCentimetres(voice.position.y) + " " +
+                          roundedCentimetres(voice.position.z));
+        }
         const FMCharacterCore* characters = FMCharacterCore::instance();
         if (characters == nullptr) return;
         for (std::int32_t i = 0; i < characters->getEnemyCount(); ++i) {

@@ -12,6 +12,7 @@
 #include "field/data/fm_data_infomation.h"
 #include "field/element/fm_effect_core.h"
 #include "field/env/field_math.h"
+#include "field/world/field_trace.h"
 #include "field/world/fm_portal_core.h"
 #include "scene/collision/collision_scene.h"
 #include "scene/effect/numbered_resource_table.h"
@@ -147,7 +148,17 @@ void EffectPlacementSet::startAll(EffectManager& effects) {
 void EffectPlacementSet::startAllInField() {
     FMEffectCore* core = FMEffectCore::instance();
     EffectManager* effects = core != nullptr ? core->effectManager() : nullptr;
-    if (effects != nullptr) startAll(*effects);
+    if (effects == nullptr) return;
+    startAll(*effects);
+    for (std::size_t i = 0; i < placements.size() && i < m_handles.size(); ++i) {
+        if (m_handles[i] < 0) continue;
+        const Vector4& at = placements[i].position;
+        char line[96];
+        std::snprintf(line, sizeof line, "field placed effect %d at %.2f %.2f %.2f",
+                      static_cast<int>(placements[i].effectNumber), static_cast<double>(at.x),
+                      static_cast<double>(at.y), static_cast<double>(at.z));
+        fieldTrace(line);
+    }
 }
 
 void EffectPlacementSet::stopAll(EffectManager& effects) {

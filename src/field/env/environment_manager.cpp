@@ -16,6 +16,7 @@
 #include "field/env/weather_table.h"
 #include "field/hud/fm_tweet.h"
 #include "field/world/field_mode_link.h"
+#include "field/world/field_trace.h"
 #include "field/world/fm_world.h"
 #include "gfx/model/camera.h"
 #include "save/achievement/achievement_manager.h"
@@ -249,6 +250,7 @@ void EnvironmentManager::setSky(std::int32_t preset, bool notify) {
         }
         m_fraction = 0.0f;
     }
+    fieldTrace("field sky " + std::to_string(preset) + " " + skyPresetName(preset));
     refreshPartGroups();
     restartWeatherEffect();
     // The map's own loop is chosen again only outside events: an event keeps the loop it
@@ -276,6 +278,9 @@ void EnvironmentManager::restartWeatherEffect() {
         resetThunderTimer();
     }
     m_weatherEffect = handle >= 0 ? handle : -1;
+    if (m_weatherEffect != -1)
+        fieldTrace("field weather effect " +
+                   std::to_string(presetWeather() == WEATHER_RAIN ? kRainEffect : kStormEffect));
 }
 
 void EnvironmentManager::setSkyImmediate(std::int32_t preset) {

@@ -587,7 +587,9 @@ TEST_F(FieldSettingsFileTest, TheSampleFileOfMap20Loads) {
     z64test::writeHostFile(folder, std::string(kFile) + ".e", bytes);
     SettingsRun run;
     ASSERT_TRUE(run.settings.load(20, run.targets()));
-    EXPECT_GE(run.settings.areaCount(), 1);
+    // No camera areas yet: the camera follows the leader freely.
+    EXPECT_EQ(run.settings.areaCount(), 0);
+    EXPECT_TRUE(run.settings.freeCamera());
     EXPECT_FALSE(run.scene.lightRegistry.empty());
     EXPECT_GE(run.scene.lightList.pointCount(), 2);
     EXPECT_GE(run.attached, 0) << "one light follows the leader";

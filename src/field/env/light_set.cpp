@@ -95,18 +95,36 @@ std::int32_t skyIndexWithWeather(std::int32_t preset, std::int32_t weather) {
     return period * kLightSetWeathers + weather;
 }
 
+// Literals, so that naming a preset allocates nothing (a table built on first use would stay
+// allocated until after the heaps' closing report).
 const char* skyPresetName(std::int32_t preset) {
-    static const std::array<std::string, kLightSetPeriods* kLightSetWeathers> names = [] {
-        std::array<std::string, kLightSetPeriods * kLightSetWeathers> out;
-        for (std::int32_t p = 0; p < kLightSetPeriods; ++p)
-            for (std::int32_t w = 0; w < kLightSetWeathers; ++w)
-                out[static_cast<std::size_t>(p * kLightSetWeathers + w)] =
-                    std::string("FM_SKY_") + kLightSetPeriodNames[p] + "_" +
-                    kLightSetWeatherNames[w];
-        return out;
-    }();
+    static constexpr const char* kNames[kLightSetPeriods * kLightSetWeathers] = {
+        "FM_SKY_MORNING_CLEAR",
+        "FM_SKY_MORNING_CLOUDY",
+        "FM_SKY_MORNING_RAIN",
+        "FM_SKY_MORNING_THUNDER_CLOUD",
+        "FM_SKY_MORNING_THUNDER_STORM",
+        "FM_SKY_MORNING_AFTER_RAIN",
+        "FM_SKY_DAY_CLEAR",
+        "FM_SKY_DAY_CLOUDY",
+        "FM_SKY_DAY_RAIN",
+        "FM_SKY_DAY_THUNDER_CLOUD",
+        "FM_SKY_DAY_THUNDER_STORM",
+        "FM_SKY_DAY_AFTER_RAIN",
+        "FM_SKY_EVENING_CLEAR",
+        "FM_SKY_EVENING_CLOUDY",
+        "FM_SKY_EVENING_RAIN",
+        "FM_SKY_EVENING_THUNDER_CLOUD",
+        "FM_SKY_EVENING_THUNDER_STORM",
+        "FM_SKY_EVENING_AFTER_RAIN",
+        "FM_SKY_NIGHT_CLEAR",
+        "FM_SKY_NIGHT_CLOUDY",
+        "FM_SKY_NIGHT_RAIN",
+        "FM_SKY_NIGHT_THUNDER_CLOUD",
+        "FM_SKY_NIGHT_THUNDER_STORM",
+        "FM_SKY_NIGHT_AFTER_RAIN"};
     if (preset < 0 || preset >= kLightSetPeriods * kLightSetWeathers) return "FM_SKY_NONE";
-    return names[static_cast<std::size_t>(preset)].c_str();
+    return kNames[preset];
 }
 
 float blendLightValue(float start, float target, float f) {
