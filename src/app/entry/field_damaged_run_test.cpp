@@ -17,6 +17,7 @@
 #include "app/entry/field_run_test_support.h"
 #include "testing/chara_table_writer.h"
 #include "testing/coded_file_writer.h"
+#include "testing/field_env_writer.h"
 #include "testing/gen/chara_table_writer.h"
 #include "testing/gen/field_map_sample_writer.h"
 #include "testing/gen/people_sample_writer.h"
@@ -459,6 +460,148 @@ TEST_F(FieldDamagedRun, PersonChainCycle) {
     ASSERT_NO_FATAL_FAILURE(play());
     expectNothingNamed();
     expectPersonTalks(trace);
+}
+
+// The field's environment files. The sky presets, the weather table, a map's sky and placement
+// files, its settings file and the placed-sound tables: each missing or damaged, the run goes on
+// to its end, through the rain of event 5.
+constexpr char kSkyDefault[] = "Saves/FieldMap/sky/sky_default.xml.e";
+constexpr char kMapSky[] = "Saves/FieldMap/sky/S01_PLAIN_01.xml.e";
+constexpr char kPlacements[] = "Saves/FieldMap/sky/effect/S01_PLAIN_01.xml";
+constexpr char kWeather[] = "Saves/FieldMap/sky/sky_weather.xml.e";
+constexpr char kSettings[] = "Saves/field/S01_PLAIN_01.xml.e";
+constexpr char kPlacedSounds[] = "Saves/FieldMap/FMSound.xml.e";
+
+std::size_t countInField(const std::vector<std::string>& trace, const std::string& part) {
+    std::size_t count = 0;
+    bool field = false;
+    for (const std::string& line : trace) {
+        if (line == "field") field = true;
+        if (field && line.find(part) != std::string::npos) ++count;
+    }
+    return count;
+}
+
+// The lines after map 20's entry that hold the text (the arrival's own lines come before the
+// field part's marker).
+std::size_t countAfterEntry(const std::vector<std::string>& trace, const std::string& part) {
+    std::size_t count = 0;
+    bool entered = false;
+    for (const std::string& line : trace) {
+        if (line.find(" field enter map 20 ") != std::string::npos) entered = true;
+        if (entered && line.find(part) != std::string::npos) ++count;
+    }
+    return count;
+}
+
+void expectRainEvent(const std::vector<std::string>& trace) {
+    EXPECT_EQ(countInField(trace, " field event start 5"), 1u);
+    EXPECT_EQ(countInField(trace, " field event end 5"), 1u);
+}
+
+// Without the default presets no sky is chosen on arrival and nothing is placed; the event's
+// rain still starts its effect.
+void expectNoPresets(const std::vector<std::string>& trace) {
+    EXPECT_EQ(countAfterEntry(trace, " field sky 6 "), 0u);
+    EXPECT_EQ(countAfterEntry(trace, " field placed effect "), 0u);
+    expectRainEvent(trace);
+}
+
+TEST_F(FieldDamagedRun, SkyPresetsMissing) {
+    std::error_code error;
+    ASSERT_TRUE(fs::remove(game / kSkyDefault, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(play());
+    EXPECT_EQ(occurrences(output, std::string(kSkyDefault) + " could not be read"), 1u) << output;
+    expectNoPresets(trace);
+}
+
+TEST_F(FieldDamagedRun, SkyPresetsJunk) {
+    ASSERT_NO_FATAL_FAILURE(junk(kSkyDefault));
+    ASSERT_NO_FATAL_FAILURE(play());
+    EXPECT_EQ(occurrences(output, std::string(kSkyDefault) + " could not be read"), 1u) << output;
+    expectNoPresets(trace);
+}
+
+// A map without its own sky file or placement file is no fault: the defaults light it and the
+// rain places nothing.
+TEST_F(FieldDamagedRun, MapSkyAndPlacementsMissing) {
+    std::error_code error;
+    ASSERT_TRUE(fs::remove(game / kMapSky, error)) << error;
+    ASSERT_TRUE(fs::remove(game / kPlacements, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectNothingNamed();
+    EXPECT_GE(countAfterEntry(trace, " field sky 6 "), 1u);
+    EXPECT_EQ(countInField(trace, " field placed effect "), 0u);
+    EXPECT_EQ(countInField(trace, " field weather effect 684"), 1u);
+    expectRainEvent(trace);
+}
+
+TEST_F(FieldDamagedRun, PlacementsJunk) {
+    ASSERT_NO_FATAL_FAILURE(junk(kPlacements));
+    ASSERT_NO_FATAL_FAILURE(play());
+    EXPECT_EQ(occurrences(output, std::string(kPlacements) + " could not be read"), 1u) << output;
+    EXPECT_EQ(countInField(trace, " field placed effect "), 0u);
+    expectRainEvent(trace);
+}
+
+// Without the weather table every map rolls clear.
+TEST_F(FieldDamagedRun, WeatherTableJunk) {
+    ASSERT_NO_FATAL_FAILURE(junk(kWeather));
+    ASSERT_NO_FATAL_FAILURE(play());
+    EXPECT_EQ(occurrences(output, std::string(kWeather) + " could not be read"), 1u) << output;
+    EXPECT_GE(countAfterEntry(trace, " field sky 6 FM_SKY_DAY_CLEAR"), 1u);
+    expectRainEvent(trace);
+}
+
+// The settings file missing, cut or of no format: named once; the map keeps the stage's lights
+// and the camera its defaults (without the file's free camera the right stick turns nothing, so
+// the walk goes elsewhere), and the leader still walks the map.
+void expectSettingsFault(const std::string& output, const std::set<std::pair<long, long>>& places) {
+    EXPECT_EQ(occurrences(output, std::string(kSettings) + " could not be read"), 1u) << output;
+    EXPECT_GT(places.size(), 20u);
+}
+
+TEST_F(FieldDamagedRun, SettingsMissing) {
+    std::error_code error;
+    ASSERT_TRUE(fs::remove(game / kSettings, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectSettingsFault(output, placesFrom(0));
+}
+
+TEST_F(FieldDamagedRun, SettingsCut) {
+    const fs::path path = game / kSettings;
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    ASSERT_FALSE(error) << error.message();
+    fs::resize_file(path, size / 2, error);
+    ASSERT_FALSE(error) << error.message();
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectSettingsFault(output, placesFrom(0));
+}
+
+TEST_F(FieldDamagedRun, SettingsJunk) {
+    ASSERT_NO_FATAL_FAILURE(junk(kSettings));
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectSettingsFault(output, placesFrom(0));
+}
+
+// A settings document of its root alone is read and applies nothing: no fault is named, and the
+// camera keeps its defaults as without the file.
+TEST_F(FieldDamagedRun, SettingsRootOnly) {
+    ASSERT_NO_FATAL_FAILURE(replace(kSettings, z64test::fieldSettingsCodedFile({})));
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectNothingNamed();
+    EXPECT_GT(placesFrom(0).size(), 20u);
+}
+
+// The placed-sound table of no format: its loading step names it, and map 20 plays no placed
+// sound while its line sound still plays.
+TEST_F(FieldDamagedRun, PlacedSoundsJunk) {
+    ASSERT_NO_FATAL_FAILURE(junk(kPlacedSounds));
+    ASSERT_NO_FATAL_FAILURE(play());
+    EXPECT_EQ(occurrences(output, std::string(kPlacedSounds) + " could not be read"), 1u) << output;
+    EXPECT_EQ(countInField(trace, "playSeAt 222 "), 0u);
+    expectRainEvent(trace);
 }
 
 }  // namespace

@@ -22,7 +22,10 @@ endforeach()
 foreach(case LeaderMotionsJunk LeaderWithoutFieldBody MapWithoutCollision EventScriptJunk
              FootstepTableMissing FootstepTableJunk ChestModelMissing SymbolScriptMissing
              SymbolScriptJunk SymbolModelMissing PeopleCacheMissing PeopleCacheCut
-             PeopleCacheRandom PersonModelMissing PersonMotionsMissing PersonChainCycle)
+             PeopleCacheRandom PersonModelMissing PersonMotionsMissing PersonChainCycle
+             SkyPresetsMissing SkyPresetsJunk MapSkyAndPlacementsMissing PlacementsJunk
+             WeatherTableJunk SettingsMissing SettingsCut SettingsJunk SettingsRootOnly
+             PlacedSoundsJunk)
   string(REGEX REPLACE "([a-z])([A-Z])" "\\1_\\2" name ${case})
   string(TOLOWER ${name} name)
   add_test(NAME z64_field_damaged_run_${name}
