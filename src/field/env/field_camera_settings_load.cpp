@@ -26,11 +26,8 @@
 namespace {
 
 constexpr const char* kSettingsWhat = "field settings file";
-constexpr float kSettingsMetre = 100.0f;
-constexpr float kSettingsDegree = 0.017453292f;
 constexpr float kSettingsShadowFade = 300.0f;
 constexpr SceneSettingsForm kField = SceneSettingsForm::field;
-constexpr Vector4 kSettingsZero{0.0f, 0.0f, 0.0f, 0.0f};
 
 using vantor::readXmlAttribute;
 using vantor::readXmlCFloat;

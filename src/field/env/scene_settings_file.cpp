@@ -17,11 +17,8 @@
 
 namespace {
 
-constexpr float kSettingsMetre = 100.0f;
-constexpr float kSettingsDegree = 0.017453292f;
 constexpr float kSettingsAtt2Epsilon = 1.1920929e-7f;
 constexpr Vector4 kSettingsWhite{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr Vector4 kSettingsZero{0.0f, 0.0f, 0.0f, 0.0f};
 
 using vantor::readXmlCFloat;
 using vantor::readXmlVector3;

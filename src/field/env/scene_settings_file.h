@@ -28,6 +28,12 @@ class VNModelLayerSet;
 class VNSceneManager;
 }  // namespace vantor
 
+// The files' units: metres (x 100 here) and degrees (to radians); the zero vector of their
+// defaults.
+inline constexpr float kSettingsMetre = 100.0f;
+inline constexpr float kSettingsDegree = 0.017453292f;
+inline constexpr Vector4 kSettingsZero{0.0f, 0.0f, 0.0f, 0.0f};
+
 // How the two files differ: the title's positions and offsets are "x,y,z,w" (w as read) and a
 // parallel light's "rot" turns (0, 0, 1) about Y, then about X; the field's are "x,y,z" (w 0)
 // and its "rot" turns about X, then about Y.
