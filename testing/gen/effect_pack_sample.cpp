@@ -213,14 +213,11 @@ ParticleGroupPlan sampleMovingGroup() {
     ParticleGroupPlan group = sampleSpriteGroup();
     group.flags |= kSampleSizeFree;
     group.particleSize = kMovingParticleBytes;
-    group.fields = {{3, kSpriteAgeOffset},    {4, kSpriteLifetimeOffset},
-                    {6, kSpritePositionOffset}, {9, kMovingLocal},
-                    {10, kMovingVelocity},    {12, kMovingPlacement},
-                    {27, kMovingNode},        {28, kMovingMass},
-                    {29, kMovingDrag},        {36, kMovingRed},
-                    {39, kMovingAlpha},       {41, kMovingSize},
-                    {57, kMovingSeed},        {33, kSampleWidthOffset},
-                    {34, kSampleHeightOffset}};
+    group.fields = {{3, kSpriteAgeOffset}, {4, kSpriteLifetimeOffset}, {6, kSpritePositionOffset},
+                    {9, kMovingLocal},     {10, kMovingVelocity},      {12, kMovingPlacement},
+                    {27, kMovingNode},     {28, kMovingMass},          {29, kMovingDrag},
+                    {36, kMovingRed},      {39, kMovingAlpha},         {41, kMovingSize},
+                    {57, kMovingSeed},     {33, kSampleWidthOffset},   {34, kSampleHeightOffset}};
     return group;
 }
 
@@ -253,19 +250,19 @@ std::vector<ParticleCommandPair> sampleMovingCommands(ParticleCommandPair placem
 // sprite whose alpha byte drops below 2 dies.
 std::vector<std::uint8_t> sampleBurstBlock() {
     const ExprNode count = exprScalar(
-        ExprScalar::Select,
-        {exprField(8), exprBlock({{exprFloat(0.06f), exprConst(11.0f)},
-                                  {exprFloat(1.0f), exprConst(1.0f)}},
-                                 exprConst(0.0f))});
+        ExprScalar::Select, {exprField(8), exprBlock({{exprFloat(0.06f), exprConst(11.0f)},
+                                                      {exprFloat(1.0f), exprConst(1.0f)}},
+                                                     exprConst(0.0f))});
     ParticleGroupPlan group = sampleMovingGroup();
     group.drawFlags = 1 | 2;  // dies of age and when transparent
     group.drawHeader = sampleSpriteHeader(0, kSampleRoundSlot, 0.25f);
-    group.modifiers = {operatorRecord(sampleColourFade(kMovingColourAlpha, kMovingAlpha, 1.0f, -1.0f)),
-                       operatorRecord(sampleColourFade(kMovingColourRed, kMovingRed, 1.0f, -0.7f))};
+    group.modifiers = {
+        operatorRecord(sampleColourFade(kMovingColourAlpha, kMovingAlpha, 1.0f, -1.0f)),
+        operatorRecord(sampleColourFade(kMovingColourRed, kMovingRed, 1.0f, -0.7f))};
     group.motion = physicsMotionRecord({sampleTerm(0, 0.0f, -9.8f), sampleTerm(2)});
-    ParticleBlockPlan plan = sampleEmittingPlan(group, sampleMovingCommands({1, 1}),
-                                                EmissionShapeRecord{.kind = 10}, 20.0f, 0, 1.5f,
-                                                false);
+    ParticleBlockPlan plan =
+        sampleEmittingPlan(group, sampleMovingCommands({1, 1}), EmissionShapeRecord{.kind = 10},
+                           20.0f, 0, 1.5f, false);
     ParticleSpawnerPlan& spawner = plan.spawners[0].plan;
     spawner.countProgram = assembleExpr(count);
     spawner.valuePrograms[0] = constantScalarProgram(1.0f);  // mass
@@ -292,14 +289,13 @@ std::vector<std::uint8_t> sampleCylinderBlock() {
     fade.out = kMovingAlpha;
     fade.in = kSpriteAgeOffset;
     fade.life = kSpriteLifetimeOffset;
-    fade.curve = CurveRecord{.kind = 3,
-                             .p = {0.0f, 5.0f, -2.0f, 3.0f, 0.0f, 1.0f, -1.0f}};
+    fade.curve = CurveRecord{.kind = 3, .p = {0.0f, 5.0f, -2.0f, 3.0f, 0.0f, 1.0f, -1.0f}};
     // size = 0.2 + 0.6 x age.
     const ExprNode size = exprScalar(
         ExprScalar::Add,
-        {exprConst(0.2f), exprScalar(ExprScalar::Multiply,
-                                     {exprField(static_cast<std::uint32_t>(kSpriteAgeOffset)),
-                                      exprConst(0.6f)})});
+        {exprConst(0.2f),
+         exprScalar(ExprScalar::Multiply,
+                    {exprField(static_cast<std::uint32_t>(kSpriteAgeOffset)), exprConst(0.6f)})});
     group.modifiers = {operatorRecord(nestedOperator(8, kMovingColourAlpha, fade)),
                        operatorRecord(programOperator(4, kMovingSize, assembleExpr(size)))};
     VectorSourcePlan push;
@@ -308,8 +304,8 @@ std::vector<std::uint8_t> sampleCylinderBlock() {
     AccelerationTermPlan field;
     field.kind = 8;
     field.source = vectorSourceRecord(push);
-    group.motion = wrappedMotionRecord(
-        5, physicsMotionRecord({accelerationTermRecord(field), sampleTerm(2)}));
+    group.motion =
+        wrappedMotionRecord(5, physicsMotionRecord({accelerationTermRecord(field), sampleTerm(2)}));
     ParticleRegionTestPlan box;
     box.shape = EmissionShapeRecord{.kind = 1, .parameters = {1.6f, 3.0f, 1.6f}};
     box.transform.node.source1Slot = 0;
@@ -364,10 +360,10 @@ std::vector<std::uint8_t> sampleSpinBlock() {
     quad.poolB = 48;
     quad.drawFlags = 1;  // dies of age
     quad.particleSize = kQuadBytes;
-    quad.fields = {{3, kQuadAge},      {4, kQuadLifetime},      {5, kQuadWorld},
-                   {7, kQuadOrientation}, {8, kQuadInertiaFrame}, {11, kQuadSpin},
-                   {16, kQuadInertia},  {27, kQuadNode},         {28, kQuadMass},
-                   {57, kQuadSeed},      {33, kSampleWidthOffset}, {34, kSampleHeightOffset}};
+    quad.fields = {{3, kQuadAge},         {4, kQuadLifetime},       {5, kQuadWorld},
+                   {7, kQuadOrientation}, {8, kQuadInertiaFrame},   {11, kQuadSpin},
+                   {16, kQuadInertia},    {27, kQuadNode},          {28, kQuadMass},
+                   {57, kQuadSeed},       {33, kSampleWidthOffset}, {34, kSampleHeightOffset}};
     quad.frameAnimation = frameAnimationRecord(0, 0.0f, {sampleSheetFrames()[4]});
     quad.drawHeader.kind = 2;   // a quad in its own frame
     quad.drawHeader.queue = 6;  // the opaque layer
@@ -394,9 +390,9 @@ std::vector<std::uint8_t> sampleSpinBlock() {
     spin.rotation = particleRotationRecord(world);
     quad.motion = particleMotionRecord(spin);
     // Head and frame, lifetime and mass; orientation and world matrix, spin, inertia.
-    ParticleBlockPlan plan = sampleEmittingPlan(
-        quad, {{0, 1}, {5, 0}, {5, 1}, {1, 9}, {3, 1}, {8, 0}, {6, 2}}, EmissionShapeRecord{.kind = 10},
-        12.0f, 0, 2.5f, false);
+    ParticleBlockPlan plan =
+        sampleEmittingPlan(quad, {{0, 1}, {5, 0}, {5, 1}, {1, 9}, {3, 1}, {8, 0}, {6, 2}},
+                           EmissionShapeRecord{.kind = 10}, 12.0f, 0, 2.5f, false);
     ParticleSpawnerPlan& spawner = plan.spawners[0].plan;
     spawner.valuePrograms[0] = constantScalarProgram(1.0f);  // mass
     spawner.rotationAngleProgram = constantScalarProgram(1.2f);
@@ -484,7 +480,7 @@ EmissionShapeRecord sampleEmissionBox(float width, float height, float depth, fl
 // The field pack's sprite effects after the marker glows, in number order: the aura's two
 // effects hovering over the leader (663: gold motes rising, 664: a slow pale halo), the rain
 // and the thunder storm the environment keeps at the camera's eye (684, 685: drops falling
-// through a 24 m square from 4 to 8 m above it, the storm's heavier, faster and greyer), and
+// through a 12 m square from 3 to 7 m above it, the storm's heavier, faster and greyer), and
 // the splashes of the rain placed on a map (686: drops leaping up from a 3 m patch of ground
 // and falling back).
 struct FieldSprite {
@@ -496,10 +492,10 @@ std::vector<FieldSprite> fieldSprites() {
     return {
         {{663, "663_aura_motes", 7, 25.0f, 0xFFFFE070u, 14.0f, 1.2f, 25.0f}, {}},
         {{664, "664_aura_halo", 3, 70.0f, 0x90A0E0FFu, 4.0f, 1.6f, 6.0f}, {}},
-        {{684, "684_rain", 0, 8.0f, 0xA0C8D8F0u, 200.0f, 0.9f, -2500.0f},
-         {sampleEmissionBox(2400.0f, 400.0f, 2400.0f, 600.0f), 256, 0.3f, 20.0f, std::nullopt}},
-        {{685, "685_thunder_storm", 0, 11.0f, 0xB8A8B8D0u, 280.0f, 0.7f, -3800.0f},
-         {sampleEmissionBox(2400.0f, 400.0f, 2400.0f, 600.0f), 256, 0.2f, 40.0f, std::nullopt}},
+        {{684, "684_rain", 0, 16.0f, 0xC0D0E0F8u, 280.0f, 0.9f, -2500.0f},
+         {sampleEmissionBox(1200.0f, 400.0f, 1200.0f, 500.0f), 256, 0.3f, 20.0f, std::nullopt}},
+        {{685, "685_thunder_storm", 0, 20.0f, 0xC8B8C8E0u, 280.0f, 0.7f, -3800.0f},
+         {sampleEmissionBox(1200.0f, 400.0f, 1200.0f, 500.0f), 256, 0.2f, 40.0f, std::nullopt}},
         {{686, "686_rain_splash", 0, 18.0f, 0xC0D8E8FFu, 12.0f, 0.45f, -900.0f},
          {sampleEmissionBox(300.0f, 10.0f, 300.0f, 0.0f), 64, 0.5f, 150.0f, 0.8f}},
     };
@@ -560,13 +556,27 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> effectPackSampleF
                     block = sampleSpriteBlock(pack.headers[k]);
                 } else {
                     switch (k) {
-                        case 0: block = sampleBurstBlock(); break;
-                        case 1: block = sampleCylinderBlock(); break;
-                        case 2: block = sampleTrailBlock(); break;
-                        case 3: block = sampleMeshDebrisBlock(); break;
-                        case 4: block = sampleFireworksBlock(); break;
-                        case 5: block = sampleChainBlock(); break;
-                        default: block = sampleSpinBlock(); break;
+                        case 0:
+                            block = sampleBurstBlock();
+                            break;
+                        case 1:
+                            block = sampleCylinderBlock();
+                            break;
+                        case 2:
+                            block = sampleTrailBlock();
+                            break;
+                        case 3:
+                            block = sampleMeshDebrisBlock();
+                            break;
+                        case 4:
+                            block = sampleFireworksBlock();
+                            break;
+                        case 5:
+                            block = sampleChainBlock();
+                            break;
+                        default:
+                            block = sampleSpinBlock();
+                            break;
                     }
                 }
                 data.containers[c].effects[0].block = std::move(block);

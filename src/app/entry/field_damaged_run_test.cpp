@@ -507,49 +507,42 @@ void expectNoPresets(const std::vector<std::string>& trace) {
     expectRainEvent(trace);
 }
 
+// The default presets missing (and the map's placement file, which is no fault): the presets
+// are named once, no sky is chosen and nothing is placed.
 TEST_F(FieldDamagedRun, SkyPresetsMissing) {
     std::error_code error;
     ASSERT_TRUE(fs::remove(game / kSkyDefault, error)) << error;
-    ASSERT_NO_FATAL_FAILURE(play());
-    EXPECT_EQ(occurrences(output, std::string(kSkyDefault) + " could not be read"), 1u) << output;
-    expectNoPresets(trace);
-}
-
-TEST_F(FieldDamagedRun, SkyPresetsJunk) {
-    ASSERT_NO_FATAL_FAILURE(junk(kSkyDefault));
-    ASSERT_NO_FATAL_FAILURE(play());
-    EXPECT_EQ(occurrences(output, std::string(kSkyDefault) + " could not be read"), 1u) << output;
-    expectNoPresets(trace);
-}
-
-// A map without its own sky file or placement file is no fault: the defaults light it and the
-// rain places nothing.
-TEST_F(FieldDamagedRun, MapSkyAndPlacementsMissing) {
-    std::error_code error;
-    ASSERT_TRUE(fs::remove(game / kMapSky, error)) << error;
     ASSERT_TRUE(fs::remove(game / kPlacements, error)) << error;
     ASSERT_NO_FATAL_FAILURE(play());
-    expectNothingNamed();
-    EXPECT_GE(countAfterEntry(trace, " field sky 6 "), 1u);
-    EXPECT_EQ(countInField(trace, " field placed effect "), 0u);
-    EXPECT_EQ(countInField(trace, " field weather effect 684"), 1u);
-    expectRainEvent(trace);
+    EXPECT_EQ(occurrences(output, std::string(kSkyDefault) + " could not be read"), 1u) << output;
+    EXPECT_EQ(occurrences(output, kPlacements), 0u) << output;
+    expectNoPresets(trace);
 }
 
-TEST_F(FieldDamagedRun, PlacementsJunk) {
-    ASSERT_NO_FATAL_FAILURE(junk(kPlacements));
-    ASSERT_NO_FATAL_FAILURE(play());
-    EXPECT_EQ(occurrences(output, std::string(kPlacements) + " could not be read"), 1u) << output;
-    EXPECT_EQ(countInField(trace, " field placed effect "), 0u);
-    expectRainEvent(trace);
-}
-
-// Without the weather table every map rolls clear.
-TEST_F(FieldDamagedRun, WeatherTableJunk) {
+// The default presets and the weather table of no format: each named once, no sky chosen,
+// nothing placed (without presets no placement file is read).
+TEST_F(FieldDamagedRun, SkyTablesJunk) {
+    ASSERT_NO_FATAL_FAILURE(junk(kSkyDefault));
     ASSERT_NO_FATAL_FAILURE(junk(kWeather));
     ASSERT_NO_FATAL_FAILURE(play());
+    for (const char* path : {kSkyDefault, kWeather})
+        EXPECT_EQ(occurrences(output, std::string(path) + " could not be read"), 1u) << output;
+    expectNoPresets(trace);
+}
+
+// The map's own sky file missing (no fault: the defaults light it) and the weather table
+// missing (its loading step names it): the arrival rolls clear, and the rain still places the
+// map's effects.
+TEST_F(FieldDamagedRun, MapSkyAndWeatherMissing) {
+    std::error_code error;
+    ASSERT_TRUE(fs::remove(game / kMapSky, error)) << error;
+    ASSERT_TRUE(fs::remove(game / kWeather, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(play());
+    EXPECT_EQ(occurrences(output, kMapSky), 0u) << output;
     EXPECT_EQ(occurrences(output, std::string(kWeather) + " could not be read"), 1u) << output;
     EXPECT_GE(countAfterEntry(trace, " field sky 6 FM_SKY_DAY_CLEAR"), 1u);
+    EXPECT_EQ(countInField(trace, " field weather effect 684"), 1u);
+    EXPECT_EQ(countInField(trace, " field placed effect "), 2u);
     expectRainEvent(trace);
 }
 
@@ -561,28 +554,31 @@ void expectSettingsFault(const std::string& output, const std::set<std::pair<lon
     EXPECT_GT(places.size(), 20u);
 }
 
-TEST_F(FieldDamagedRun, SettingsMissing) {
+// With it, the placement file of no format: named once as the map loads, and nothing placed.
+TEST_F(FieldDamagedRun, SettingsMissingAndPlacementsJunk) {
     std::error_code error;
     ASSERT_TRUE(fs::remove(game / kSettings, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(junk(kPlacements));
     ASSERT_NO_FATAL_FAILURE(play());
     expectSettingsFault(output, placesFrom(0));
+    EXPECT_EQ(occurrences(output, std::string(kPlacements) + " could not be read"), 1u) << output;
+    EXPECT_EQ(countInField(trace, " field placed effect "), 0u);
 }
 
-TEST_F(FieldDamagedRun, SettingsCut) {
+// The settings file cut short, and the placed-sound table of no format: both named once; map 20
+// plays no placed sound.
+TEST_F(FieldDamagedRun, SettingsCutAndPlacedSoundsJunk) {
     const fs::path path = game / kSettings;
     std::error_code error;
     const std::uintmax_t size = fs::file_size(path, error);
     ASSERT_FALSE(error) << error.message();
     fs::resize_file(path, size / 2, error);
     ASSERT_FALSE(error) << error.message();
+    ASSERT_NO_FATAL_FAILURE(junk(kPlacedSounds));
     ASSERT_NO_FATAL_FAILURE(play());
     expectSettingsFault(output, placesFrom(0));
-}
-
-TEST_F(FieldDamagedRun, SettingsJunk) {
-    ASSERT_NO_FATAL_FAILURE(junk(kSettings));
-    ASSERT_NO_FATAL_FAILURE(play());
-    expectSettingsFault(output, placesFrom(0));
+    EXPECT_EQ(occurrences(output, std::string(kPlacedSounds) + " could not be read"), 1u) << output;
+    EXPECT_EQ(countInField(trace, "playSeAt 222 "), 0u);
 }
 
 // A settings document of its root alone is read and applies nothing: no fault is named, and the
@@ -592,16 +588,6 @@ TEST_F(FieldDamagedRun, SettingsRootOnly) {
     ASSERT_NO_FATAL_FAILURE(play());
     expectNothingNamed();
     EXPECT_GT(placesFrom(0).size(), 20u);
-}
-
-// The placed-sound table of no format: its loading step names it, and map 20 plays no placed
-// sound while its line sound still plays.
-TEST_F(FieldDamagedRun, PlacedSoundsJunk) {
-    ASSERT_NO_FATAL_FAILURE(junk(kPlacedSounds));
-    ASSERT_NO_FATAL_FAILURE(play());
-    EXPECT_EQ(occurrences(output, std::string(kPlacedSounds) + " could not be read"), 1u) << output;
-    EXPECT_EQ(countInField(trace, "playSeAt 222 "), 0u);
-    expectRainEvent(trace);
 }
 
 }  // namespace

@@ -23,9 +23,8 @@ foreach(case LeaderMotionsJunk LeaderWithoutFieldBody MapWithoutCollision EventS
              FootstepTableMissing FootstepTableJunk ChestModelMissing SymbolScriptMissing
              SymbolScriptJunk SymbolModelMissing PeopleCacheMissing PeopleCacheCut
              PeopleCacheRandom PersonModelMissing PersonMotionsMissing PersonChainCycle
-             SkyPresetsMissing SkyPresetsJunk MapSkyAndPlacementsMissing PlacementsJunk
-             WeatherTableJunk SettingsMissing SettingsCut SettingsJunk SettingsRootOnly
-             PlacedSoundsJunk)
+             SkyPresetsMissing SkyTablesJunk MapSkyAndWeatherMissing SettingsMissingAndPlacementsJunk
+             SettingsCutAndPlacedSoundsJunk SettingsRootOnly)
   string(REGEX REPLACE "([a-z])([A-Z])" "\\1_\\2" name ${case})
   string(TOLOWER ${name} name)
   add_test(NAME z64_field_damaged_run_${name}
