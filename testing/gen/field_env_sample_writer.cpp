@@ -190,8 +190,19 @@ std::vector<EffectPlacementEntry> rainPlacements() {
     return entries;
 }
 
-// The camera: free, over the ground square of the map, without areas yet (any area makes the
-// camera follow the areas' points everywhere, which the field run's walk is not laid out for).
+// One camera point on the line z = 36 m of the camera area.
+FieldCameraPointEntry cameraPoint(float x, float length, float yaw, float look, float fov,
+                                  float offsetY) {
+    FieldCameraPointEntry p;
+    p.position = SettingsVec3{x, 0.0f, 36.0f};
+    p.diffPosition = SettingsVec3{0.0f, offsetY, 0.0f};
+    p.length = length;
+    p.radian = yaw;
+    p.lookRad = look;
+    p.fov = fov;
+    return p;
+}
+
 FieldCameraEntry cameraSection() {
     FieldCameraEntry camera;
     // The ground square of the map.
@@ -201,6 +212,28 @@ FieldCameraEntry cameraSection() {
     camera.freeCamera = "true";
     camera.trackingYVector = "false";
     camera.bbScale = 1.0f;
+    // Area 0 blends along x between four points: from the usual view at its west end down to
+    // a near, high, turned view and back out to a wider one at its east end.
+    FieldCameraAreaEntry close;
+    close.tlPosition = SettingsVec3{4.0f, 0.0f, 30.0f};
+    close.brPosition = SettingsVec3{16.0f, 0.0f, 42.0f};
+    close.tag = "CLOSELY_X";
+    close.points = {cameraPoint(5.0f, 15.0f, 0.0f, 0.0f, 22.5f, 1.5f),
+                    cameraPoint(8.5f, 9.0f, 20.0f, 15.0f, 28.0f, 1.2f),
+                    cameraPoint(12.0f, 6.0f, -30.0f, 30.0f, 35.0f, 1.0f),
+                    cameraPoint(15.5f, 12.0f, 45.0f, 10.0f, 24.0f, 1.5f)};
+    close.points[1].pitchMax = 25.0f;
+    close.points[1].pitchMin = 5.0f;
+    close.points[3].zoomDistance = 2.0f;
+    // Area 1 covers the whole map with the usual view (15 m behind, level, the look-at point
+    // 1.5 m up), so that the camera outside area 0 keeps it rather than the empty point's.
+    FieldCameraAreaEntry plain;
+    plain.tlPosition = SettingsVec3{-70.0f, 0.0f, -70.0f};
+    plain.brPosition = SettingsVec3{460.0f, 0.0f, 460.0f};
+    plain.tag = "CLOSELY_X";
+    plain.points = {cameraPoint(0.0f, 15.0f, 0.0f, 0.0f, 22.5f, 1.5f)};
+    plain.points[0].position = SettingsVec3{0.0f, 0.0f, 0.0f};
+    camera.areas = {close, plain};
     return camera;
 }
 

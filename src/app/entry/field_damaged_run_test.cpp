@@ -30,7 +30,7 @@ using vantor::key_log_run::kFieldFlow;
 
 constexpr char kHeapReport[] = "z64: heap report: every engine heap is back to its start-up usage";
 // The frame of the field part on which the golden run's event 4 starts.
-constexpr int kGoldenEventStart = 885;
+constexpr int kGoldenEventStart = 997;
 
 // A player line of the trace's field part: "<frame> player <x> <y> <z> motion <tag>".
 struct PlayerLine {
@@ -253,7 +253,7 @@ TEST_F(FieldDamagedRun, EventScriptJunk) {
     EXPECT_FALSE(tracedInField(trace, "field event start 4"));
     EXPECT_FALSE(tracedInField(trace, "field state push 8")) << "an event state with no event";
     EXPECT_GT(placesFrom(kGoldenEventStart).size(), 1u) << "the leader stood still";
-    const PlayerLine released = playerAt(930), later = playerAt(1020), walked = playerAt(1080);
+    const PlayerLine released = playerAt(1050), later = playerAt(1230), walked = playerAt(1320);
     EXPECT_EQ(std::pair(released.x, released.z), std::pair(later.x, later.z))
         << "the leader moved with the stick let go";
     EXPECT_NE(std::pair(later.x, later.z), std::pair(walked.x, walked.z))
@@ -296,7 +296,9 @@ TEST_F(FieldDamagedRun, ChestModelMissing) {
 
 // The enemy symbols' behaviour script missing, then of no format: the brains name it once and
 // run nothing, so the two symbols ahead of the entry stand where they were placed all through
-// the run and no encounter is asked for; the chest and the gathering still give their items.
+// the run and none comes at the leader: no encounter by contact is asked for (the wand's swing
+// still reaches the eastern one where it stands, a first strike); the chest and the gathering
+// still give their items.
 constexpr char kSymbolScript[] = "ROOT:Script/ai_wait_fish.nut";
 
 void expectSymbolsStandStill(const std::vector<std::string>& trace) {
@@ -315,8 +317,11 @@ void expectSymbolsStandStill(const std::vector<std::string>& trace) {
         }
     }
     EXPECT_GT(seen, 10) << "the symbol near the entry was not traced";
-    for (const std::string& line : trace)
-        EXPECT_EQ(line.find("field encounter"), std::string::npos) << line;
+    for (const std::string& line : trace) {
+        if (line.find("field encounter") == std::string::npos) continue;
+        EXPECT_NE(line.find(" symbol 332 "), std::string::npos) << line;
+        EXPECT_NE(line.find(" first 1 "), std::string::npos) << line;
+    }
 }
 
 TEST_F(FieldDamagedRun, SymbolScriptMissing) {
@@ -546,12 +551,30 @@ TEST_F(FieldDamagedRun, MapSkyAndWeatherMissing) {
     expectRainEvent(trace);
 }
 
+// Without the settings the camera keeps its defaults: no areas and no free camera, so the right
+// stick turns nothing, and from the golden run's first camera turn on the leader only runs ahead
+// and back along the one line it then stands on.
+constexpr int kGoldenFirstTurn = 560;
+
+void expectDefaultCamera(const std::vector<PlayerLine>& players) {
+    std::set<long> across;  // centimetres
+    std::set<long> along;
+    for (const PlayerLine& p : players) {
+        if (p.frame <= kGoldenFirstTurn) continue;
+        across.insert(p.x);
+        along.insert(p.z);
+    }
+    ASSERT_FALSE(across.empty());
+    // A graze along a figure may shift it by a few centimetres.
+    EXPECT_LE(*across.rbegin() - *across.begin(), 10) << "the right stick turned the camera";
+    EXPECT_GT(along.size(), 3u) << "the leader stood still";
+}
+
 // The settings file missing, cut or of no format: named once; the map keeps the stage's lights
-// and the camera its defaults (without the file's free camera the right stick turns nothing, so
-// the walk goes elsewhere), and the leader still walks the map.
-void expectSettingsFault(const std::string& output, const std::set<std::pair<long, long>>& places) {
+// and the camera its defaults.
+void expectSettingsFault(const std::string& output, const std::vector<PlayerLine>& players) {
     EXPECT_EQ(occurrences(output, std::string(kSettings) + " could not be read"), 1u) << output;
-    EXPECT_GT(places.size(), 20u);
+    expectDefaultCamera(players);
 }
 
 // With it, the placement file of no format: named once as the map loads, and nothing placed.
@@ -560,7 +583,7 @@ TEST_F(FieldDamagedRun, SettingsMissingAndPlacementsJunk) {
     ASSERT_TRUE(fs::remove(game / kSettings, error)) << error;
     ASSERT_NO_FATAL_FAILURE(junk(kPlacements));
     ASSERT_NO_FATAL_FAILURE(play());
-    expectSettingsFault(output, placesFrom(0));
+    expectSettingsFault(output, players);
     EXPECT_EQ(occurrences(output, std::string(kPlacements) + " could not be read"), 1u) << output;
     EXPECT_EQ(countInField(trace, " field placed effect "), 0u);
 }
@@ -576,7 +599,7 @@ TEST_F(FieldDamagedRun, SettingsCutAndPlacedSoundsJunk) {
     ASSERT_FALSE(error) << error.message();
     ASSERT_NO_FATAL_FAILURE(junk(kPlacedSounds));
     ASSERT_NO_FATAL_FAILURE(play());
-    expectSettingsFault(output, placesFrom(0));
+    expectSettingsFault(output, players);
     EXPECT_EQ(occurrences(output, std::string(kPlacedSounds) + " could not be read"), 1u) << output;
     EXPECT_EQ(countInField(trace, "playSeAt 222 "), 0u);
 }
@@ -587,7 +610,7 @@ TEST_F(FieldDamagedRun, SettingsRootOnly) {
     ASSERT_NO_FATAL_FAILURE(replace(kSettings, z64test::fieldSettingsCodedFile({})));
     ASSERT_NO_FATAL_FAILURE(play());
     expectNothingNamed();
-    EXPECT_GT(placesFrom(0).size(), 20u);
+    expectDefaultCamera(players);
 }
 
 }  // namespace

@@ -587,9 +587,20 @@ TEST_F(FieldSettingsFileTest, TheSampleFileOfMap20Loads) {
     z64test::writeHostFile(folder, std::string(kFile) + ".e", bytes);
     SettingsRun run;
     ASSERT_TRUE(run.settings.load(20, run.targets()));
-    // No camera areas yet: the camera follows the leader freely.
-    EXPECT_EQ(run.settings.areaCount(), 0);
+    // The near area by the north fence and the whole map's plain view, under a free camera.
+    EXPECT_EQ(run.settings.areaCount(), 2);
     EXPECT_TRUE(run.settings.freeCamera());
+    // Near the near area's east end: a blend of its points at x 12 m (6 m, 30 degrees down) and
+    // 15.5 m (12 m, 10 degrees), a seventh of the way to the second; outside it the plain 15 m.
+    const CameraPoint near = run.settings.cameraPointAt({1237.0f, 0.0f, 3605.0f, 1.0f});
+    EXPECT_TRUE(near.blended);
+    EXPECT_NEAR(near.distance, 600.0f + 600.0f * 37.0f / 350.0f, 0.5f);
+    EXPECT_NEAR(near.lookAngle * 180.0f / 3.14159265f, 30.0f - 20.0f * 37.0f / 350.0f, 0.01f);
+    EXPECT_FLOAT_EQ(near.pitchMax, near.lookAngle);
+    const CameraPoint plain = run.settings.cameraPointAt({200.0f, 0.0f, -600.0f, 1.0f});
+    EXPECT_FALSE(plain.blended);
+    EXPECT_FLOAT_EQ(plain.distance, 1500.0f);
+    EXPECT_FLOAT_EQ(plain.lookAngle, 0.0f);
     EXPECT_FALSE(run.scene.lightRegistry.empty());
     EXPECT_GE(run.scene.lightList.pointCount(), 2);
     EXPECT_GE(run.attached, 0) << "one light follows the leader";
