@@ -92,7 +92,8 @@ set_tests_properties(z64_audio_wav_run z64_audio_wav_run_no_sound PROPERTIES TIM
 # closed on the way; each fails when a frame runs more than WATCHDOG seconds of wall time or the
 # run does not end by itself. Seed 1 must reach the field, through the events of the new game;
 # seed 2 opens the options; on map 20 seed 22's walk opens the chest near the entry and gathers
-# at the gathering point, and seed 4 walks in front of the farmer, who calls out, and talks to it.
+# at the gathering point, and seed 4 walks in front of the farmer, who calls out, and talks to it,
+# into the camera area by the north fence and, like seed 1, into event 5's square, bringing rain.
 # Most frames now run on field map 20: about 120 to 130 s each under the sanitisers (built with
 # -Og) on a loaded machine, 10 to 14 s in an optimised build.
 set(Z64_MONKEY_WATCHDOG 5)
