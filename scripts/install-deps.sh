@@ -14,6 +14,7 @@ packages=(
   libbullet-dev
   libsdl2-dev xvfb xdotool
   libpixman-1-dev
+  libepoxy-dev libegl-dev libgl1-mesa-dri
 )
 
 missing=()

@@ -51,6 +51,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/crt/crt_alloc.h"
 #include "platform/d3d9/d3d9.h"
 
 namespace d3d9::raster {
@@ -253,6 +254,19 @@ struct DrawCall {
     std::int32_t baseVertex = 0;  // indexed: added to every index
     UINT startIndex = 0;          // indexed: the first index
 };
+
+// The vertices a call draws, as lists: each triangle, line or point that draw would draw (strips
+// and fans unrolled with its winding rule, primitives with a vertex it would not read left out,
+// the same-vertex limit kept), each vertex fetched by draw's own rules. pretransformed: the
+// declaration's position is POSITIONT. Vertices are not shaded; primitives are not culled or
+// clipped. An unknown primitive type gives none.
+enum class PrimitiveKind { kTriangles, kLines, kPoints };
+struct AssembledVertices {
+    PrimitiveKind kind = PrimitiveKind::kTriangles;
+    bool pretransformed = false;
+    platform::CrtVector<VertexInput> vertices;  // 3, 2 or 1 per primitive
+};
+void assembleVertices(const DrawState& state, const DrawCall& call, AssembledVertices& out);
 
 // Draws the call. Nothing is written outside the targets' width x height, and nothing is read
 // outside the streams, the index buffer, the textures' levels or the register files.

@@ -21,6 +21,11 @@ function(z64_add_soak name)
   if(NOT DEFINED ARG_RESIDENT_BOUND_KIB)
     set(ARG_RESIDENT_BOUND_KIB ${Z64_SOAK_RESIDENT_BOUND_KIB})
   endif()
+  # The thread sanitiser's shadow of the memory a run touches counts as resident too: the run to
+  # the field grows by about 17 MiB under it.
+  if(Z64_TSAN)
+    math(EXPR ARG_RESIDENT_BOUND_KIB "${ARG_RESIDENT_BOUND_KIB} * 2")
+  endif()
   set(defines -DZ64=$<TARGET_FILE:z64> -DDATA=${Z64_SOAK_DATA} -DFRAMES=${ARG_FRAMES}
       -DRESIDENT_BOUND_KIB=${ARG_RESIDENT_BOUND_KIB})
   if(DEFINED ARG_SCREEN)

@@ -1,0 +1,587 @@
+// The draw executor: one rasteriser draw through OpenGL, its targets mirrored from and back to
+// their Image bits.
+//
+// Where GL cannot do exactly what the software does (beside the shader notes in
+// executor_shaders.cpp):
+// - Coverage: GL snaps to its own sub-pixel grid (llvmpipe: 1/256 pixel, like the software) and
+//   breaks ties on edges through pixel centres by its own rule; only pixels whose centre lies
+//   exactly on an edge can differ.
+// - Lines follow GL's diamond-exit rule, never drawing the last pixel, where the software
+//   steps along the major axis from end pixel to end pixel (D3DRS_LASTPIXEL draws the last);
+//   a line's ends can differ by a pixel.
+// - Depth: GL turns the interpolated float depth into the stored integer by its own rounding
+//   (the software rounds z * (2^n - 1) to nearest, in double); a stored value can be one unit
+//   off, which only an EQUAL or NOT-EQUAL test on such values shows.
+// - An X8R8G8B8 target's alpha is uploaded as 255 (so blending reads 1) and never written; on
+//   reading back, a pixel whose colour changed takes alpha 255 as the software writes it, an
+//   unchanged one keeps its stored alpha (a pixel written with its own colour keeps it too).
+#include "platform/gl/executor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+#include "platform/d3d9/texels.h"
+#include "platform/gl/executor_impl.h"
+#include "platform/gl/glsl_interface.h"
+
+namespace gl {
+
+using d3d9::raster::DrawCall;
+using d3d9::raster::DrawState;
+using d3d9::raster::Image;
+using d3d9::raster::VertexInput;
+using detail::ExecProgram;
+using namespace d3d9;
+
+struct Executor::Impl {
+    GLuint vao = 0, vbo = 0, fbo = 0, ubo[2] = {};
+    GLuint textures[d3d9::raster::kSamplers] = {};
+    std::map<std::string, ExecProgram> programs;
+    d3d9::raster::AssembledVertices assembled;
+};
+
+namespace {
+
+enum class ExecTarget { kNone, kArgb, kXrgb };
+
+ExecTarget execTargetKind(const Image& img) {
+    if (img.bits == nullptr || img.width == 0 || img.height == 0 || img.pitch / 4 < img.width)
+        return ExecTarget::kNone;
+    if (img.format == D3DFMT_A8R8G8B8) return ExecTarget::kArgb;
+    if (img.format == D3DFMT_X8R8G8B8) return ExecTarget::kXrgb;
+    return ExecTarget::kNone;
+}
+
+GLenum execCompare(DWORD f) {
+    switch (f) {
+        case D3DCMP_NEVER:
+            return GL_NEVER;
+        case D3DCMP_LESS:
+            return GL_LESS;
+        case D3DCMP_EQUAL:
+            return GL_EQUAL;
+        case D3DCMP_LESSEQUAL:
+            return GL_LEQUAL;
+        case D3DCMP_GREATER:
+            return GL_GREATER;
+        case D3DCMP_NOTEQUAL:
+            return GL_NOTEQUAL;
+        case D3DCMP_GREATEREQUAL:
+            return GL_GEQUAL;
+        default:
+            return GL_ALWAYS;
+    }
+}
+
+GLenum execStencilOp(DWORD op) {
+    switch (op) {
+        case D3DSTENCILOP_ZERO:
+            return GL_ZERO;
+        case D3DSTENCILOP_REPLACE:
+            return GL_REPLACE;
+        case D3DSTENCILOP_INCRSAT:
+            return GL_INCR;
+        case D3DSTENCILOP_DECRSAT:
+            return GL_DECR;
+        case D3DSTENCILOP_INVERT:
+            return GL_INVERT;
+        case D3DSTENCILOP_INCR:
+            return GL_INCR_WRAP;
+        case D3DSTENCILOP_DECR:
+            return GL_DECR_WRAP;
+        default:
+            return GL_KEEP;
+    }
+}
+
+// An unknown factor is ONE for the source, ZERO for the destination, as in the software.
+GLenum execBlendFactor(DWORD f, GLenum fallback) {
+    switch (f) {
+        case D3DBLEND_ZERO:
+            return GL_ZERO;
+        case D3DBLEND_ONE:
+            return GL_ONE;
+        case D3DBLEND_SRCCOLOR:
+            return GL_SRC_COLOR;
+        case D3DBLEND_INVSRCCOLOR:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case D3DBLEND_SRCALPHA:
+            return GL_SRC_ALPHA;
+        case D3DBLEND_INVSRCALPHA:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case D3DBLEND_DESTALPHA:
+            return GL_DST_ALPHA;
+        case D3DBLEND_INVDESTALPHA:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case D3DBLEND_DESTCOLOR:
+            return GL_DST_COLOR;
+        case D3DBLEND_INVDESTCOLOR:
+            return GL_ONE_MINUS_DST_COLOR;
+        case D3DBLEND_SRCALPHASAT:
+            return GL_SRC_ALPHA_SATURATE;
+        default:
+            return fallback;
+    }
+}
+
+GLenum execBlendOp(DWORD op) {
+    switch (op) {
+        case D3DBLENDOP_SUBTRACT:
+            return GL_FUNC_SUBTRACT;
+        case D3DBLENDOP_REVSUBTRACT:
+            return GL_FUNC_REVERSE_SUBTRACT;
+        case D3DBLENDOP_MIN:
+            return GL_MIN;
+        case D3DBLENDOP_MAX:
+            return GL_MAX;
+        default:
+            return GL_FUNC_ADD;
+    }
+}
+
+void execColour4(D3DCOLOR c, float out[4]) {
+    out[0] = ((c >> 16) & 0xFF) / 255.0f;
+    out[1] = ((c >> 8) & 0xFF) / 255.0f;
+    out[2] = (c & 0xFF) / 255.0f;
+    out[3] = ((c >> 24) & 0xFF) / 255.0f;
+}
+
+// Uploads a texture's levels decoded to RGBA8 while they form a mipmap chain; answers the
+// levels uploaded (0: the texture samples as absent).
+int execUploadTexture(GLuint name, const d3d9::raster::Texture& t) {
+    if (!d3d9::canDecodeTexels(t.format)) return 0;
+    const UINT count = std::min(t.levelCount, d3d9::raster::kMaxLevels);
+    if (count == 0 || t.levels[0].bits == nullptr || t.levels[0].width == 0 ||
+        t.levels[0].height == 0)
+        return 0;
+    glBindTexture(GL_TEXTURE_2D, name);
+    std::vector<std::uint8_t> rgba;
+    int uploaded = 0;
+    for (UINT l = 0; l < count; ++l) {
+        const d3d9::raster::TextureLevel& level = t.levels[l];
+        const UINT w = std::max(1u, t.levels[0].width >> l);
+        const UINT h = std::max(1u, t.levels[0].height >> l);
+        if (level.bits == nullptr || level.width != w || level.height != h) break;
+        rgba.resize(static_cast<std::size_t>(w) * h * 4);
+        for (UINT y = 0; y < h; ++y)
+            for (UINT x = 0; x < w; ++x) {
+                const D3DCOLOR c = d3d9::decodeTexel(t.format, level.bits, level.pitch, x, y);
+                std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+                p[0] = static_cast<std::uint8_t>(c >> 16);
+                p[1] = static_cast<std::uint8_t>(c >> 8);
+                p[2] = static_cast<std::uint8_t>(c);
+                p[3] = static_cast<std::uint8_t>(c >> 24);
+            }
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), GL_RGBA8, static_cast<GLsizei>(w),
+                     static_cast<GLsizei>(h), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        ++uploaded;
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, std::max(0, uploaded - 1));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return uploaded;
+}
+
+// The mirrored targets of one draw.
+struct ExecTargets {
+    GLuint colour[4] = {};
+    ExecTarget kind[4] = {};
+    GLuint depth = 0;
+    bool d24 = false;
+    ~ExecTargets() {
+        for (GLuint& c : colour)
+            if (c != 0) glDeleteTextures(1, &c);
+        if (depth != 0) glDeleteTextures(1, &depth);
+    }
+};
+
+void execUploadColour(GLuint name, const Image& img, bool xrgb) {
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(img.width) * img.height * 4);
+    for (UINT y = 0; y < img.height; ++y) {
+        std::uint8_t* row = &rows[static_cast<std::size_t>(y) * img.width * 4];
+        std::memcpy(row, img.bits + static_cast<std::size_t>(y) * img.pitch,
+                    static_cast<std::size_t>(img.width) * 4);
+        if (xrgb)
+            for (UINT x = 0; x < img.width; ++x) row[4 * x + 3] = 255;
+    }
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(img.width),
+                 static_cast<GLsizei>(img.height), 0, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+}
+
+void execReadColour(int t, const Image& img, bool xrgb) {
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(img.width) * img.height * 4);
+    glReadBuffer(GL_COLOR_ATTACHMENT0 + t);
+    glReadPixels(0, 0, static_cast<GLsizei>(img.width), static_cast<GLsizei>(img.height), GL_BGRA,
+                 GL_UNSIGNED_BYTE, rows.data());
+    for (UINT y = 0; y < img.height; ++y) {
+        const std::uint8_t* row = &rows[static_cast<std::size_t>(y) * img.width * 4];
+        std::uint8_t* out = img.bits + static_cast<std::size_t>(y) * img.pitch;
+        for (UINT x = 0; x < img.width; ++x) {
+            const std::uint8_t* s = row + 4 * x;
+            std::uint8_t* d = out + 4 * x;
+            if (xrgb) {
+                if (std::memcmp(s, d, 3) != 0) {
+                    std::memcpy(d, s, 3);
+                    d[3] = 255;
+                }
+            } else {
+                std::memcpy(d, s, 4);
+            }
+        }
+    }
+}
+
+void execUploadDepth(GLuint name, const Image& img, bool d24) {
+    const std::size_t bpp = d24 ? 4 : 2;
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(img.width) * img.height * bpp);
+    for (UINT y = 0; y < img.height; ++y)
+        std::memcpy(&rows[y * img.width * bpp], img.bits + static_cast<std::size_t>(y) * img.pitch,
+                    img.width * bpp);
+    glBindTexture(GL_TEXTURE_2D, name);
+    if (d24)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(img.width),
+                     static_cast<GLsizei>(img.height), 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
+                     rows.data());
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, static_cast<GLsizei>(img.width),
+                     static_cast<GLsizei>(img.height), 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+                     rows.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+}
+
+void execReadDepth(const Image& img, bool d24) {
+    const std::size_t bpp = d24 ? 4 : 2;
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(img.width) * img.height * bpp);
+    glReadPixels(0, 0, static_cast<GLsizei>(img.width), static_cast<GLsizei>(img.height),
+                 d24 ? GL_DEPTH_STENCIL : GL_DEPTH_COMPONENT,
+                 d24 ? GL_UNSIGNED_INT_24_8 : GL_UNSIGNED_SHORT, rows.data());
+    for (UINT y = 0; y < img.height; ++y)
+        std::memcpy(img.bits + static_cast<std::size_t>(y) * img.pitch, &rows[y * img.width * bpp],
+                    img.width * bpp);
+}
+
+}  // namespace
+
+Executor::Executor() : impl_(new Impl) {
+    glGenVertexArrays(1, &impl_->vao);
+    glGenBuffers(1, &impl_->vbo);
+    glGenFramebuffers(1, &impl_->fbo);
+    glGenBuffers(2, impl_->ubo);
+    glGenTextures(static_cast<GLsizei>(d3d9::raster::kSamplers), impl_->textures);
+    for (GLuint b : impl_->ubo) {
+        glBindBuffer(GL_UNIFORM_BUFFER, b);
+        glBufferData(GL_UNIFORM_BUFFER, 16384, nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBindVertexArray(impl_->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, impl_->vbo);
+    const GLsizei stride = sizeof(VertexInput);
+    const auto at = [](std::size_t offset) { return reinterpret_cast<const void*>(offset); };
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(VertexInput, position)));
+    for (int v = 0; v < 4; ++v)
+        glVertexAttribPointer(static_cast<GLuint>(1 + v), 4, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(VertexInput, varyings) + 16 * v));
+    for (int v = 0; v < 4; ++v)
+        glVertexAttribPointer(static_cast<GLuint>(5 + v), 4, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(VertexInput, instance) + 16 * v));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(VertexInput, normal)));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride,
+                          at(offsetof(VertexInput, blendIndices)));
+    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride,
+                          at(offsetof(VertexInput, blendWeights)));
+    glVertexAttribPointer(12, 1, GL_INT, GL_FALSE, stride, at(offsetof(VertexInput, weightCount)));
+    for (GLuint i = 0; i < static_cast<GLuint>(kAttributeCount); ++i) glEnableVertexAttribArray(i);
+    glBindVertexArray(0);
+}
+
+Executor::~Executor() {
+    detail::execDeletePrograms(impl_->programs);
+    glDeleteTextures(static_cast<GLsizei>(d3d9::raster::kSamplers), impl_->textures);
+    glDeleteBuffers(2, impl_->ubo);
+    glDeleteFramebuffers(1, &impl_->fbo);
+    glDeleteBuffers(1, &impl_->vbo);
+    glDeleteVertexArrays(1, &impl_->vao);
+}
+
+std::size_t Executor::programCount() const {
+    std::size_t n = 0;
+    for (const auto& [key, e] : impl_->programs)
+        if (e.program != 0) ++n;
+    return n;
+}
+
+bool Executor::draw(const DrawState& state, const DrawCall& call) {
+    DWORD defaults[D3DRS_COUNT];
+    if (state.renderStates == nullptr) d3d9::raster::defaultRenderStates(defaults);
+    const DWORD* rs = state.renderStates != nullptr ? state.renderStates : defaults;
+    static constexpr D3DRENDERSTATETYPE kMasks[4] = {
+        D3DRS_COLORWRITEENABLE, D3DRS_COLORWRITEENABLE1, D3DRS_COLORWRITEENABLE2,
+        D3DRS_COLORWRITEENABLE3};
+    // The drawn rectangle and the targets, as the software decodes them.
+    std::int64_t right = 1 << 20, bottom = 1 << 20;
+    bool any = false;
+    ExecTarget kinds[4];
+    DWORD masks[4] = {};
+    for (int t = 0; t < 4; ++t) {
+        kinds[t] = execTargetKind(state.colour[t]);
+        if (kinds[t] == ExecTarget::kNone) continue;
+        masks[t] = rs[kMasks[t]] & 0xF;
+        right = std::min<std::int64_t>(right, state.colour[t].width);
+        bottom = std::min<std::int64_t>(bottom, state.colour[t].height);
+        if (masks[t] != 0) any = true;
+    }
+    const Image& depth = state.depth;
+    bool hasDepth = false, d24 = false;
+    if (depth.bits != nullptr && depth.width != 0 && depth.height != 0) {
+        d24 = depth.format == D3DFMT_D24S8 && depth.pitch / 4 >= depth.width;
+        hasDepth = d24 || (depth.format == D3DFMT_D16 && depth.pitch / 2 >= depth.width);
+        if (hasDepth) {
+            right = std::min<std::int64_t>(right, depth.width);
+            bottom = std::min<std::int64_t>(bottom, depth.height);
+            any = true;
+        }
+    }
+    if (!any) return true;
+    const D3DVIEWPORT9& vp = state.viewport;
+    std::int64_t left = vp.X, top = vp.Y;
+    right = std::min<std::int64_t>(right, static_cast<std::int64_t>(vp.X) + vp.Width);
+    bottom = std::min<std::int64_t>(bottom, static_cast<std::int64_t>(vp.Y) + vp.Height);
+    if (rs[D3DRS_SCISSORTESTENABLE] != 0) {
+        left = std::max<std::int64_t>(left, state.scissor.left);
+        top = std::max<std::int64_t>(top, state.scissor.top);
+        right = std::min<std::int64_t>(right, state.scissor.right);
+        bottom = std::min<std::int64_t>(bottom, state.scissor.bottom);
+    }
+    if (left >= right || top >= bottom) return true;
+
+    Impl& m = *impl_;
+    d3d9::raster::assembleVertices(state, call, m.assembled);
+    if (m.assembled.vertices.empty()) return true;
+    const bool pretransformed = m.assembled.pretransformed;
+    std::string error;
+    const ExecProgram& prog =
+        detail::execProgramFor(m.programs, state.shading, pretransformed, error);
+    if (!error.empty()) {
+        if (lastError_.empty()) lastError_ = error;
+        return false;
+    }
+    if (prog.program == 0) {
+        // Either the software draws nothing with this shading, or its program failed before.
+        return lastError_.empty();
+    }
+
+    // Framebuffer: every target at its own size; GL draws where all of them are.
+    ExecTargets targets;
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    GLenum drawBuffers[4] = {GL_NONE, GL_NONE, GL_NONE, GL_NONE};
+    for (int t = 0; t < 4; ++t) {
+        targets.kind[t] = kinds[t];
+        if (kinds[t] == ExecTarget::kNone) {
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + t, GL_TEXTURE_2D, 0, 0);
+            continue;
+        }
+        glGenTextures(1, &targets.colour[t]);
+        execUploadColour(targets.colour[t], state.colour[t], kinds[t] == ExecTarget::kXrgb);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + t, GL_TEXTURE_2D,
+                               targets.colour[t], 0);
+        drawBuffers[t] = GL_COLOR_ATTACHMENT0 + t;
+    }
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    if (hasDepth) {
+        glGenTextures(1, &targets.depth);
+        targets.d24 = d24;
+        execUploadDepth(targets.depth, depth, d24);
+        glFramebufferTexture2D(GL_FRAMEBUFFER,
+                               d24 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                               GL_TEXTURE_2D, targets.depth, 0);
+    }
+    glDrawBuffers(4, drawBuffers);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        if (lastError_.empty()) lastError_ = "the draw's targets make no complete framebuffer";
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return false;
+    }
+
+    // Fixed state: the whole framebuffer as GL's viewport, the drawn rectangle as its scissor.
+    GLsizei frameW = 1 << 20, frameH = 1 << 20;
+    for (int t = 0; t < 4; ++t)
+        if (kinds[t] != ExecTarget::kNone) {
+            frameW = std::min<GLsizei>(frameW, static_cast<GLsizei>(state.colour[t].width));
+            frameH = std::min<GLsizei>(frameH, static_cast<GLsizei>(state.colour[t].height));
+        }
+    if (hasDepth) {
+        frameW = std::min<GLsizei>(frameW, static_cast<GLsizei>(depth.width));
+        frameH = std::min<GLsizei>(frameH, static_cast<GLsizei>(depth.height));
+    }
+    glViewport(0, 0, frameW, frameH);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(left), static_cast<GLint>(top), static_cast<GLsizei>(right - left),
+              static_cast<GLsizei>(bottom - top));
+    if (pretransformed) {
+        glEnable(GL_DEPTH_CLAMP);
+        glDepthRange(0.0, 1.0);
+    } else {
+        glDisable(GL_DEPTH_CLAMP);
+        glDepthRange(vp.MinZ, vp.MaxZ);
+    }
+    // Software-clockwise is counter-clockwise in GL's window coordinates (y not flipped).
+    glFrontFace(GL_CCW);
+    if (rs[D3DRS_CULLMODE] == D3DCULL_CW) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+    } else if (rs[D3DRS_CULLMODE] == D3DCULL_CCW) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+    const bool depthTest = hasDepth && rs[D3DRS_ZENABLE] != D3DZB_FALSE;
+    if (depthTest) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(execCompare(rs[D3DRS_ZFUNC]));
+        glDepthMask(rs[D3DRS_ZWRITEENABLE] != 0 ? GL_TRUE : GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+    }
+    if (hasDepth && d24 && rs[D3DRS_STENCILENABLE] != 0) {
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(execCompare(rs[D3DRS_STENCILFUNC]),
+                      static_cast<GLint>(rs[D3DRS_STENCILREF] & 0xFF),
+                      static_cast<GLuint>(rs[D3DRS_STENCILMASK] & 0xFF));
+        glStencilOp(execStencilOp(rs[D3DRS_STENCILFAIL]), execStencilOp(rs[D3DRS_STENCILZFAIL]),
+                    execStencilOp(rs[D3DRS_STENCILPASS]));
+        glStencilMask(static_cast<GLuint>(rs[D3DRS_STENCILWRITEMASK] & 0xFF));
+    } else {
+        glDisable(GL_STENCIL_TEST);
+    }
+    if (rs[D3DRS_ALPHABLENDENABLE] != 0) {
+        const bool separate = rs[D3DRS_SEPARATEALPHABLENDENABLE] != 0;
+        const DWORD sa = separate ? rs[D3DRS_SRCBLENDALPHA] : rs[D3DRS_SRCBLEND];
+        const DWORD da = separate ? rs[D3DRS_DESTBLENDALPHA] : rs[D3DRS_DESTBLEND];
+        const DWORD oa = separate ? rs[D3DRS_BLENDOPALPHA] : rs[D3DRS_BLENDOP];
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(execBlendFactor(rs[D3DRS_SRCBLEND], GL_ONE),
+                            execBlendFactor(rs[D3DRS_DESTBLEND], GL_ZERO),
+                            execBlendFactor(sa, GL_ONE), execBlendFactor(da, GL_ZERO));
+        glBlendEquationSeparate(execBlendOp(rs[D3DRS_BLENDOP]), execBlendOp(oa));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    for (int t = 0; t < 4; ++t) {
+        const DWORD mk = masks[t];
+        glColorMaski(static_cast<GLuint>(t), (mk & 1) != 0, (mk & 2) != 0, (mk & 4) != 0,
+                     (mk & 8) != 0 && kinds[t] == ExecTarget::kArgb);
+    }
+
+    // Program and uniforms.
+    const d3d9::raster::Shading& sh = state.shading;
+    glUseProgram(prog.program);
+    const auto uploadBlock = [](GLuint buffer, GLuint binding, const float* values) {
+        glBindBuffer(GL_UNIFORM_BUFFER, buffer);
+        if (values != nullptr)
+            glBufferSubData(GL_UNIFORM_BUFFER, 0, 16384, values);
+        else {
+            static const float kZero[4096] = {};
+            glBufferSubData(GL_UNIFORM_BUFFER, 0, 16384, kZero);
+        }
+        glBindBufferBase(GL_UNIFORM_BUFFER, binding, buffer);
+    };
+    uploadBlock(m.ubo[0], 0, sh.vertexF);
+    uploadBlock(m.ubo[1], 1, sh.pixelF);
+    static const int kZeroInts[128] = {};
+    if (prog.vsI >= 0) glUniform4iv(prog.vsI, 32, sh.vertexI != nullptr ? sh.vertexI : kZeroInts);
+    if (prog.psI >= 0) glUniform4iv(prog.psI, 32, sh.pixelI != nullptr ? sh.pixelI : kZeroInts);
+    if (prog.vsB >= 0)
+        glUniform1iv(
+            prog.vsB, 32,
+            sh.vertexB != nullptr ? reinterpret_cast<const GLint*>(sh.vertexB) : kZeroInts);
+    if (prog.psB >= 0)
+        glUniform1iv(prog.psB, 32,
+                     sh.pixelB != nullptr ? reinterpret_cast<const GLint*>(sh.pixelB) : kZeroInts);
+    if (prog.world >= 0) glUniformMatrix4fv(prog.world, 1, GL_FALSE, &sh.world.m[0][0]);
+    if (prog.view >= 0) glUniformMatrix4fv(prog.view, 1, GL_FALSE, &sh.view.m[0][0]);
+    if (prog.projection >= 0)
+        glUniformMatrix4fv(prog.projection, 1, GL_FALSE, &sh.projection.m[0][0]);
+    float c4[4];
+    execColour4(sh.textureFactor, c4);
+    if (prog.textureFactor >= 0) glUniform4fv(prog.textureFactor, 1, c4);
+    if (prog.fog >= 0) glUniform4f(prog.fog, sh.fog.start, sh.fog.end, sh.fog.density, 0.0f);
+    execColour4(sh.fog.color, c4);
+    if (prog.fogColor >= 0) glUniform4fv(prog.fogColor, 1, c4);
+    const bool fogOn = sh.fog.active() && !pretransformed && sh.vertexProgram == nullptr &&
+                       sh.pixelProgram == nullptr;
+    if (prog.fogOn >= 0) glUniform1i(prog.fogOn, fogOn ? 1 : 0);
+    if (prog.alphaTest >= 0) {
+        const DWORD f = rs[D3DRS_ALPHATESTENABLE] != 0 ? rs[D3DRS_ALPHAFUNC] : 0;
+        // 0 is off; functions outside NEVER..ALWAYS act as ALWAYS.
+        glUniform2i(prog.alphaTest, f >= 1 && f <= 8 ? static_cast<GLint>(f) : 0,
+                    static_cast<GLint>(rs[D3DRS_ALPHAREF] & 0xFF));
+    }
+    if (prog.srgbWrite >= 0) glUniform1i(prog.srgbWrite, rs[D3DRS_SRGBWRITEENABLE] != 0 ? 1 : 0);
+    if (prog.screen >= 0) {
+        const float tw = static_cast<float>(frameW), th = static_cast<float>(frameH);
+        if (pretransformed)
+            glUniform4f(prog.screen, 2.0f / tw, 1.0f / tw - 1.0f, 2.0f / th, 1.0f / th - 1.0f);
+        else
+            glUniform4f(prog.screen, vp.Width / tw, (2.0f * vp.X + vp.Width + 1.0f) / tw - 1.0f,
+                        -(vp.Height / th), (2.0f * vp.Y + vp.Height + 1.0f) / th - 1.0f);
+    }
+    GLint sampA[16 * 4] = {}, sampB[16 * 4] = {};
+    float border[16 * 4] = {};
+    for (UINT s = 0; s < d3d9::raster::kSamplers; ++s) {
+        const d3d9::raster::Sampler& smp = sh.samplers[s];
+        sampA[4 * s + 0] = static_cast<GLint>(smp.addressU);
+        sampA[4 * s + 1] = static_cast<GLint>(smp.addressV);
+        sampA[4 * s + 2] = static_cast<GLint>(smp.magFilter);
+        sampA[4 * s + 3] = static_cast<GLint>(smp.minFilter);
+        sampB[4 * s + 0] = static_cast<GLint>(smp.mipFilter);
+        sampB[4 * s + 1] = static_cast<GLint>(std::min<DWORD>(smp.maxMipLevel, 0x7FFFFFFF));
+        sampB[4 * s + 2] = smp.srgb != 0 ? 1 : 0;
+        execColour4(smp.border, &border[4 * s]);
+        glActiveTexture(GL_TEXTURE0 + s);
+        int levels = 0;
+        if (sh.textures[s] != nullptr) levels = execUploadTexture(m.textures[s], *sh.textures[s]);
+        glBindTexture(GL_TEXTURE_2D, levels > 0 ? m.textures[s] : 0);
+        sampB[4 * s + 3] = levels;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    if (prog.sampA >= 0) glUniform4iv(prog.sampA, 16, sampA);
+    if (prog.sampB >= 0) glUniform4iv(prog.sampB, 16, sampB);
+    if (prog.border >= 0) glUniform4fv(prog.border, 16, border);
+
+    // Vertices, as the software assembles them.
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(m.assembled.vertices.size() * sizeof(VertexInput)),
+                 m.assembled.vertices.data(), GL_STREAM_DRAW);
+    const GLenum mode = m.assembled.kind == d3d9::raster::PrimitiveKind::kTriangles ? GL_TRIANGLES
+                        : m.assembled.kind == d3d9::raster::PrimitiveKind::kLines   ? GL_LINES
+                                                                                    : GL_POINTS;
+    glDrawArrays(mode, 0, static_cast<GLsizei>(m.assembled.vertices.size()));
+    glBindVertexArray(0);
+
+    for (int t = 0; t < 4; ++t)
+        if (kinds[t] != ExecTarget::kNone && masks[t] != 0)
+            execReadColour(t, state.colour[t], kinds[t] == ExecTarget::kXrgb);
+    if (hasDepth) execReadDepth(depth, d24);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const GLenum err = glGetError();
+    if (err != GL_NO_ERROR) {
+        if (lastError_.empty()) lastError_ = "GL error " + std::to_string(err) + " in a draw";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace gl
