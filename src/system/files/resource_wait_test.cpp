@@ -23,17 +23,19 @@ TEST_F(ResourceWait, ReturnsOnceEveryChannelHasLoadedItsQueue) {
     VNResourceHandle* held = holdChannel(0);
     ASSERT_NE(held, nullptr);
     VNResourceHandle* a = requestResource("a.bin", 0, &counted, nullptr, 0);
-    VNResourceHandle* b = requestResource("b.bin", 2, &counted, nullptr, 0);
-    VNResourceHandle* missing = requestResource("missing.bin", 1, &counted, nullptr, 0);
     ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    ASSERT_NE(missing, nullptr);
 
-    // While the application quits nothing is waited for, however busy the channels are.
+    // While the application quits nothing is waited for, however busy the channels are. Only the
+    // held channel has work meanwhile: a channel that wakes while the application quits stops.
     setResourceQuitQuery(&alwaysQuitting);
     waitForResourceChannels();
     setResourceQuitQuery(nullptr);
     EXPECT_EQ(held->state(), RESOURCE_LOADING);
+
+    VNResourceHandle* b = requestResource("b.bin", 2, &counted, nullptr, 0);
+    VNResourceHandle* missing = requestResource("missing.bin", 1, &counted, nullptr, 0);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(missing, nullptr);
 
     std::thread waiter([] { waitForResourceChannels(); });
     win32::SetEvent(gate.open);
