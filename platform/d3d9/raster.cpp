@@ -518,28 +518,8 @@ void draw(const DrawState& state, const DrawCall& call) {
     RasterBuilder builder(ctx, state, layout.pretransformed);
     builder.setItems(&items);
 
-    const std::size_t indexSize = state.index32 ? 4 : 2;
-    // Vertex number of the k-th vertex of the draw; false past the end of the index buffer.
     const auto vertexAt = [&](std::uint64_t k, std::int64_t& vi) {
-        if (!call.indexed) {
-            vi = static_cast<std::int64_t>(call.startVertex + k);
-            return true;
-        }
-        const std::uint64_t pos = call.startIndex + k;
-        if (state.indices == nullptr || pos >= state.indexBytes / indexSize) return false;
-        const std::uint8_t* p = state.indices + pos * indexSize;
-        std::int64_t index;
-        if (state.index32) {
-            std::uint32_t i32;
-            std::memcpy(&i32, p, 4);
-            index = i32;
-        } else {
-            std::uint16_t i16;
-            std::memcpy(&i16, p, 2);
-            index = i16;
-        }
-        vi = index + call.baseVertex;
-        return true;
+        return detail::rasterVertexNumber(state, call, k, vi);
     };
 
     const auto flush = [&] {

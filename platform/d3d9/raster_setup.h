@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/d3d9/raster.h"
 
@@ -93,6 +94,32 @@ struct RasterLayout {
     int extraBegin = kRasterSlotNormal, extraEnd = kRasterSlotNormal;
     int weightCount = 0;  // VertexInput::weightCount
 };
+
+// The vertex number of the call's k-th vertex (its index plus the base vertex when indexed);
+// false past the end of the index buffer.
+inline bool rasterVertexNumber(const DrawState& state, const DrawCall& call, std::uint64_t k,
+                               std::int64_t& vi) {
+    if (!call.indexed) {
+        vi = static_cast<std::int64_t>(call.startVertex + k);
+        return true;
+    }
+    const std::size_t indexSize = state.index32 ? 4 : 2;
+    const std::uint64_t pos = call.startIndex + k;
+    if (state.indices == nullptr || pos >= state.indexBytes / indexSize) return false;
+    const std::uint8_t* p = state.indices + pos * indexSize;
+    std::int64_t index;
+    if (state.index32) {
+        std::uint32_t i32;
+        std::memcpy(&i32, p, 4);
+        index = i32;
+    } else {
+        std::uint16_t i16;
+        std::memcpy(&i16, p, 2);
+        index = i16;
+    }
+    vi = index + call.baseVertex;
+    return true;
+}
 
 // The slots of the draw's declaration.
 RasterLayout rasterReadLayout(const DrawState& state);

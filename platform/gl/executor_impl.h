@@ -27,5 +27,8 @@ const ExecProgram& execProgramFor(std::map<std::string, ExecProgram>& cache,
                                   const d3d9::raster::Shading& shading, bool pretransformed,
                                   std::string& error);
 void execDeletePrograms(std::map<std::string, ExecProgram>& cache);
+// The declarations a vertex body is compiled after: the #version line, the uniforms and the
+// vertex inputs and outputs of glsl_interface.h.
+std::string execVertexDeclarations();
 
 }  // namespace gl::detail

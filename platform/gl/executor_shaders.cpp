@@ -203,6 +203,8 @@ void execLocate(ExecProgram& e) {
 
 }  // namespace
 
+std::string execVertexDeclarations() { return std::string(kExecPrelude) + kExecVertexInputs; }
+
 const ExecProgram& execProgramFor(std::map<std::string, ExecProgram>& cache,
                                   const d3d9::raster::Shading& shading, bool pretransformed,
                                   std::string& error) {

@@ -12,6 +12,7 @@
 #include "platform/d3d9/program_bench_test_support.h"
 #include "platform/d3d9/programs.h"
 #include "platform/d3d9/raster.h"
+#include "platform/gl/executor_impl.h"
 #include "platform/gl/gl_test_support.h"
 #include "platform/gl/glsl_interface.h"
 
@@ -310,28 +311,10 @@ TEST(GlslShadingKey, EqualKeysGiveEqualBodies) {
 // ---------------------------------------------------------------------------------------------
 // Compiling
 
-// The vertex stage's part of the contract (glsl_interface.h), and a main that uses every output.
-constexpr const char* kContractPrelude = R"(#version 330 core
-layout(location = 0) in vec4 a_position;
-layout(location = 1) in vec4 a_color0;
-layout(location = 2) in vec4 a_color1;
-layout(location = 3) in vec4 a_tex0;
-layout(location = 4) in vec4 a_tex1;
-layout(location = 5) in vec4 a_instance0;
-layout(location = 6) in vec4 a_instance1;
-layout(location = 7) in vec4 a_instance2;
-layout(location = 8) in vec4 a_instance3;
-layout(location = 9) in vec4 a_normal;
-layout(location = 10) in vec4 a_blendIndices;
-layout(location = 11) in vec4 a_blendWeights;
-layout(location = 12) in float a_weightCount;
-layout(std140) uniform VertexF { vec4 vsF[1024]; };
-uniform ivec4 vsI[32];
-uniform int vsB[32];
-uniform mat4 u_world, u_view, u_projection;
-out vec4 v_sum;
-)";
+// The executor's declarations of the contract (glsl_interface.h), and a main that uses every
+// output.
 constexpr const char* kContractMain = R"(
+out vec4 v_sum;
 void main() {
     vec4 clip, c0, c1, t0, t1;
     float viewDepth;
@@ -362,7 +345,8 @@ TEST_F(GlslVertexCompile, EveryBodyCompilesAgainstTheContract) {
     for (const std::vector<DWORD>& words : programs) {
         ProgramBench bench;
         if (!words.empty()) bench.vertexProgram(words);
-        const std::string source = kContractPrelude + gl::vertexBody(bench.shading) + kContractMain;
+        const std::string source =
+            gl::detail::execVertexDeclarations() + gl::vertexBody(bench.shading) + kContractMain;
         SCOPED_TRACE(source);
         const GLuint shader = glCreateShader(GL_VERTEX_SHADER);
         const char* text = source.c_str();
