@@ -40,6 +40,7 @@ struct Executor::Impl {
     GLuint vao = 0, vbo = 0, fbo = 0, ubo[2] = {};
     GLuint textures[d3d9::raster::kSamplers] = {};
     std::map<std::string, ExecProgram> programs;
+    std::string pixelSuffix;  // the test hook's text
     d3d9::raster::AssembledVertices assembled;
 };
 
@@ -309,6 +310,8 @@ Executor::~Executor() {
     glDeleteVertexArrays(1, &impl_->vao);
 }
 
+void Executor::appendToPixelShadersForTest(const std::string& text) { impl_->pixelSuffix = text; }
+
 std::size_t Executor::programCount() const {
     std::size_t n = 0;
     for (const auto& [key, e] : impl_->programs)
@@ -366,7 +369,7 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
     const bool pretransformed = m.assembled.pretransformed;
     std::string error;
     const ExecProgram& prog =
-        detail::execProgramFor(m.programs, state.shading, pretransformed, error);
+        detail::execProgramFor(m.programs, state.shading, pretransformed, m.pixelSuffix, error);
     if (!error.empty()) {
         if (lastError_.empty()) lastError_ = error;
         return false;

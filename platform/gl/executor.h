@@ -33,6 +33,8 @@ public:
     const std::string& lastError() const { return lastError_; }
     // Programs compiled so far (for tests of the cache).
     std::size_t programCount() const;
+    // Test hook: text appended to every pixel shader compiled from now on (to break them).
+    void appendToPixelShadersForTest(const std::string& text);
 
     struct Impl;
 

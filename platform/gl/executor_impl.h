@@ -25,7 +25,7 @@ struct ExecProgram {
 // compiling failed (error set, once per combination).
 const ExecProgram& execProgramFor(std::map<std::string, ExecProgram>& cache,
                                   const d3d9::raster::Shading& shading, bool pretransformed,
-                                  std::string& error);
+                                  const std::string& pixelSuffix, std::string& error);
 void execDeletePrograms(std::map<std::string, ExecProgram>& cache);
 // The declarations a vertex body is compiled after: the #version line, the uniforms and the
 // vertex inputs and outputs of glsl_interface.h.

@@ -207,7 +207,7 @@ std::string execVertexDeclarations() { return std::string(kExecPrelude) + kExecV
 
 const ExecProgram& execProgramFor(std::map<std::string, ExecProgram>& cache,
                                   const d3d9::raster::Shading& shading, bool pretransformed,
-                                  std::string& error) {
+                                  const std::string& pixelSuffix, std::string& error) {
     const std::string key = shadingKey(shading) + (pretransformed ? "|T" : "|V");
     const auto found = cache.find(key);
     if (found != cache.end()) return found->second;
@@ -217,7 +217,8 @@ const ExecProgram& execProgramFor(std::map<std::string, ExecProgram>& cache,
     if (pixel.empty() || (!pretransformed && vertex.empty())) return e;  // draws nothing
     const std::string vs = std::string(kExecPrelude) + kExecVertexInputs + vertex +
                            (pretransformed ? kExecVertexMainT : kExecVertexMain);
-    const std::string ps = std::string(kExecPrelude) + kExecPixelInputs + pixel + kExecPixelMain;
+    const std::string ps =
+        std::string(kExecPrelude) + kExecPixelInputs + pixel + kExecPixelMain + pixelSuffix;
     e.program = execLink(vs, ps, error);
     if (e.program != 0) execLocate(e);
     return e;

@@ -101,5 +101,24 @@ TEST_F(Executor, ProgramsAreCompiledOncePerCombination) {
     EXPECT_GE(after, 1u);
 }
 
+// A pixel shader that does not compile: the draw reports it and draws nothing, and the error is
+// kept once.
+TEST_F(Executor, AShaderThatDoesNotCompileDrawsNothingAndSaysWhy) {
+    gl::Executor broken;
+    broken.appendToPixelShadersForTest("\nthis is not GLSL;\n");
+    DrawScene s;
+    diffuseOnly(s);
+    s.setVertices(gl::testing::quadT(0, 0, 8, 8, 0.0f, 0xFFFF0000u), gl::testing::vertexTDecl());
+    s.call.primitiveCount = 2;
+    const D3DCOLOR before = pixelAt(s, 3, 3);
+    EXPECT_FALSE(broken.draw(s.state(), s.call));
+    const std::string first = broken.lastError();
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(pixelAt(s, 3, 3), before) << "a broken program drew";
+    EXPECT_FALSE(broken.draw(s.state(), s.call));
+    EXPECT_EQ(broken.lastError(), first);
+    EXPECT_EQ(broken.programCount(), 0u);
+}
+
 }  // namespace
 }  // namespace gl_executor_test
