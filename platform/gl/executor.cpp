@@ -15,6 +15,8 @@
 // - An X8R8G8B8 target's alpha is uploaded as 255 (so blending reads 1) and never written; on
 //   reading back, a pixel whose colour changed takes alpha 255 as the software writes it, an
 //   unchanged one keeps its stored alpha (a pixel written with its own colour keeps it too).
+//   Resident copies keep that byte exactly instead (executor_impl.h); with targets of both
+//   kinds bound, that needs per-target blending (GL 4.0 or ARB_draw_buffers_blend).
 #include "platform/gl/executor.h"
 
 #include <algorithm>
@@ -35,14 +37,6 @@ using d3d9::raster::Image;
 using d3d9::raster::VertexInput;
 using detail::ExecProgram;
 using namespace d3d9;
-
-struct Executor::Impl {
-    GLuint vao = 0, vbo = 0, fbo = 0, ubo[2] = {};
-    GLuint textures[d3d9::raster::kSamplers] = {};
-    std::map<std::string, ExecProgram> programs;
-    std::string pixelSuffix;  // the test hook's text
-    d3d9::raster::AssembledVertices assembled;
-};
 
 namespace {
 
@@ -143,6 +137,19 @@ GLenum execBlendOp(DWORD op) {
     }
 }
 
+// A factor on an X8R8G8B8 target, whose destination alpha the software reads as 1.
+GLenum execOpaqueDestination(GLenum f) {
+    switch (f) {
+        case GL_DST_ALPHA:
+            return GL_ONE;
+        case GL_ONE_MINUS_DST_ALPHA:
+        case GL_SRC_ALPHA_SATURATE:  // min(source alpha, 1 - 1)
+            return GL_ZERO;
+        default:
+            return f;
+    }
+}
+
 void execColour4(D3DCOLOR c, float out[4]) {
     out[0] = ((c >> 16) & 0xFF) / 255.0f;
     out[1] = ((c >> 8) & 0xFF) / 255.0f;
@@ -200,21 +207,6 @@ struct ExecTargets {
     }
 };
 
-void execUploadColour(GLuint name, const Image& img, bool xrgb) {
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>(img.width) * img.height * 4);
-    for (UINT y = 0; y < img.height; ++y) {
-        std::uint8_t* row = &rows[static_cast<std::size_t>(y) * img.width * 4];
-        std::memcpy(row, img.bits + static_cast<std::size_t>(y) * img.pitch,
-                    static_cast<std::size_t>(img.width) * 4);
-        if (xrgb)
-            for (UINT x = 0; x < img.width; ++x) row[4 * x + 3] = 255;
-    }
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(img.width),
-                 static_cast<GLsizei>(img.height), 0, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-}
-
 void execReadColour(int t, const Image& img, bool xrgb) {
     std::vector<std::uint8_t> rows(static_cast<std::size_t>(img.width) * img.height * 4);
     glReadBuffer(GL_COLOR_ATTACHMENT0 + t);
@@ -238,6 +230,39 @@ void execReadColour(int t, const Image& img, bool xrgb) {
     }
 }
 
+void execReadDepth(const Image& img, bool d24) {
+    const std::size_t bpp = d24 ? 4 : 2;
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(img.width) * img.height * bpp);
+    glReadPixels(0, 0, static_cast<GLsizei>(img.width), static_cast<GLsizei>(img.height),
+                 d24 ? GL_DEPTH_STENCIL : GL_DEPTH_COMPONENT,
+                 d24 ? GL_UNSIGNED_INT_24_8 : GL_UNSIGNED_SHORT, rows.data());
+    for (UINT y = 0; y < img.height; ++y)
+        std::memcpy(img.bits + static_cast<std::size_t>(y) * img.pitch, &rows[y * img.width * bpp],
+                    img.width * bpp);
+}
+
+}  // namespace
+
+namespace detail {
+
+void execUploadColour(GLuint name, const Image& img, detail::ExecAlpha alpha) {
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(img.width) * img.height * 4);
+    for (UINT y = 0; y < img.height; ++y) {
+        std::uint8_t* row = &rows[static_cast<std::size_t>(y) * img.width * 4];
+        std::memcpy(row, img.bits + static_cast<std::size_t>(y) * img.pitch,
+                    static_cast<std::size_t>(img.width) * 4);
+        if (alpha == detail::ExecAlpha::kOpaque)
+            for (UINT x = 0; x < img.width; ++x) row[4 * x + 3] = 255;
+        else if (alpha == detail::ExecAlpha::kInverted)
+            for (UINT x = 0; x < img.width; ++x)
+                row[4 * x + 3] = static_cast<std::uint8_t>(255 - row[4 * x + 3]);
+    }
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(img.width),
+                 static_cast<GLsizei>(img.height), 0, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+}
+
 void execUploadDepth(GLuint name, const Image& img, bool d24) {
     const std::size_t bpp = d24 ? 4 : 2;
     std::vector<std::uint8_t> rows(static_cast<std::size_t>(img.width) * img.height * bpp);
@@ -257,20 +282,11 @@ void execUploadDepth(GLuint name, const Image& img, bool d24) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
 }
 
-void execReadDepth(const Image& img, bool d24) {
-    const std::size_t bpp = d24 ? 4 : 2;
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>(img.width) * img.height * bpp);
-    glReadPixels(0, 0, static_cast<GLsizei>(img.width), static_cast<GLsizei>(img.height),
-                 d24 ? GL_DEPTH_STENCIL : GL_DEPTH_COMPONENT,
-                 d24 ? GL_UNSIGNED_INT_24_8 : GL_UNSIGNED_SHORT, rows.data());
-    for (UINT y = 0; y < img.height; ++y)
-        std::memcpy(img.bits + static_cast<std::size_t>(y) * img.pitch, &rows[y * img.width * bpp],
-                    img.width * bpp);
-}
-
-}  // namespace
+}  // namespace detail
 
 Executor::Executor() : impl_(new Impl) {
+    impl_->blendPerBuffer =
+        epoxy_gl_version() >= 40 || epoxy_has_gl_extension("GL_ARB_draw_buffers_blend");
     glGenVertexArrays(1, &impl_->vao);
     glGenBuffers(1, &impl_->vbo);
     glGenFramebuffers(1, &impl_->fbo);
@@ -302,6 +318,7 @@ Executor::Executor() : impl_(new Impl) {
 }
 
 Executor::~Executor() {
+    detail::execForgetAll(*impl_);
     detail::execDeletePrograms(impl_->programs);
     glDeleteTextures(static_cast<GLsizei>(d3d9::raster::kSamplers), impl_->textures);
     glDeleteBuffers(2, impl_->ubo);
@@ -391,21 +408,34 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + t, GL_TEXTURE_2D, 0, 0);
             continue;
         }
-        glGenTextures(1, &targets.colour[t]);
-        execUploadColour(targets.colour[t], state.colour[t], kinds[t] == ExecTarget::kXrgb);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + t, GL_TEXTURE_2D,
-                               targets.colour[t], 0);
+        GLuint name = 0;
+        if (m.resident) {
+            name = detail::execResident(m, state.colour[t]);
+        } else {
+            glGenTextures(1, &targets.colour[t]);
+            name = targets.colour[t];
+            detail::execUploadColour(name, state.colour[t],
+                                     kinds[t] == ExecTarget::kXrgb ? detail::ExecAlpha::kOpaque
+                                                                   : detail::ExecAlpha::kStored);
+        }
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + t, GL_TEXTURE_2D, name, 0);
         drawBuffers[t] = GL_COLOR_ATTACHMENT0 + t;
     }
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
     if (hasDepth) {
-        glGenTextures(1, &targets.depth);
+        GLuint name = 0;
+        if (m.resident) {
+            name = detail::execResident(m, depth);
+        } else {
+            glGenTextures(1, &targets.depth);
+            name = targets.depth;
+            detail::execUploadDepth(name, depth, d24);
+        }
         targets.d24 = d24;
-        execUploadDepth(targets.depth, depth, d24);
         glFramebufferTexture2D(GL_FRAMEBUFFER,
                                d24 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                               GL_TEXTURE_2D, targets.depth, 0);
+                               GL_TEXTURE_2D, name, 0);
     }
     glDrawBuffers(4, drawBuffers);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
@@ -467,7 +497,11 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
     } else {
         glDisable(GL_STENCIL_TEST);
     }
-    if (rs[D3DRS_ALPHABLENDENABLE] != 0) {
+    const bool blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
+    bool residentXrgb = false;
+    for (int t = 0; t < 4; ++t)
+        if (m.resident && kinds[t] == ExecTarget::kXrgb) residentXrgb = true;
+    if (blend && !residentXrgb) {
         const bool separate = rs[D3DRS_SEPARATEALPHABLENDENABLE] != 0;
         const DWORD sa = separate ? rs[D3DRS_SRCBLENDALPHA] : rs[D3DRS_SRCBLEND];
         const DWORD da = separate ? rs[D3DRS_DESTBLENDALPHA] : rs[D3DRS_DESTBLEND];
@@ -477,13 +511,52 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
                             execBlendFactor(rs[D3DRS_DESTBLEND], GL_ZERO),
                             execBlendFactor(sa, GL_ONE), execBlendFactor(da, GL_ZERO));
         glBlendEquationSeparate(execBlendOp(rs[D3DRS_BLENDOP]), execBlendOp(oa));
+    } else if (residentXrgb) {
+        // Per target: an X8R8G8B8 copy holds 255 minus the stored alpha (executor_impl.h), so
+        // its alpha blends to 0 (stored 255) and its destination alpha reads as 1.
+        glEnable(GL_BLEND);
+        const bool separate = rs[D3DRS_SEPARATEALPHABLENDENABLE] != 0;
+        for (int t = 0; t < 4; ++t) {
+            if (kinds[t] == ExecTarget::kNone) continue;
+            const auto buffer = static_cast<GLuint>(t);
+            const bool x = kinds[t] == ExecTarget::kXrgb;
+            GLenum src = GL_ONE, dst = GL_ZERO, srcA = GL_ONE, dstA = GL_ZERO;
+            GLenum op = GL_FUNC_ADD, opA = GL_FUNC_ADD;
+            if (blend) {
+                src = execBlendFactor(rs[D3DRS_SRCBLEND], GL_ONE);
+                dst = execBlendFactor(rs[D3DRS_DESTBLEND], GL_ZERO);
+                srcA = execBlendFactor(separate ? rs[D3DRS_SRCBLENDALPHA] : rs[D3DRS_SRCBLEND],
+                                       GL_ONE);
+                dstA = execBlendFactor(separate ? rs[D3DRS_DESTBLENDALPHA] : rs[D3DRS_DESTBLEND],
+                                       GL_ZERO);
+                op = execBlendOp(rs[D3DRS_BLENDOP]);
+                opA = execBlendOp(separate ? rs[D3DRS_BLENDOPALPHA] : rs[D3DRS_BLENDOP]);
+            }
+            if (x) {
+                src = execOpaqueDestination(src);
+                dst = execOpaqueDestination(dst);
+                srcA = dstA = GL_ZERO;
+                opA = GL_FUNC_ADD;
+            }
+            if (m.blendPerBuffer) {
+                glBlendFuncSeparatei(buffer, src, dst, srcA, dstA);
+                glBlendEquationSeparatei(buffer, op, opA);
+            } else {
+                // Without per-target blending the last target's state holds for all.
+                glBlendFuncSeparate(src, dst, srcA, dstA);
+                glBlendEquationSeparate(op, opA);
+            }
+        }
     } else {
         glDisable(GL_BLEND);
     }
     for (int t = 0; t < 4; ++t) {
         const DWORD mk = masks[t];
-        glColorMaski(static_cast<GLuint>(t), (mk & 1) != 0, (mk & 2) != 0, (mk & 4) != 0,
-                     (mk & 8) != 0 && kinds[t] == ExecTarget::kArgb);
+        // A resident X8R8G8B8 target stores alpha 255 wherever it is written, as the software.
+        const bool alpha = kinds[t] == ExecTarget::kArgb
+                               ? (mk & 8) != 0
+                               : m.resident && kinds[t] == ExecTarget::kXrgb && mk != 0;
+        glColorMaski(static_cast<GLuint>(t), (mk & 1) != 0, (mk & 2) != 0, (mk & 4) != 0, alpha);
     }
 
     // Program and uniforms.
@@ -574,10 +647,12 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
     glDrawArrays(mode, 0, static_cast<GLsizei>(m.assembled.vertices.size()));
     glBindVertexArray(0);
 
-    for (int t = 0; t < 4; ++t)
-        if (kinds[t] != ExecTarget::kNone && masks[t] != 0)
-            execReadColour(t, state.colour[t], kinds[t] == ExecTarget::kXrgb);
-    if (hasDepth) execReadDepth(depth, d24);
+    if (!m.resident) {
+        for (int t = 0; t < 4; ++t)
+            if (kinds[t] != ExecTarget::kNone && masks[t] != 0)
+                execReadColour(t, state.colour[t], kinds[t] == ExecTarget::kXrgb);
+        if (hasDepth) execReadDepth(depth, d24);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     const GLenum err = glGetError();
     if (err != GL_NO_ERROR) {

@@ -7,6 +7,13 @@
 // written, as the software does. Programs are generated (glsl_interface.h), compiled once per
 // combination and cached; a program that fails to compile or link is reported once through
 // lastError() and its draws draw nothing.
+//
+// Resident mode (setResident(true)): a target (keyed by its bits pointer, width, height and
+// format) is uploaded the first time a draw or clear uses it and then stays in GL; draws render
+// into the GL copies and read nothing back until readBack(). upload() refreshes a copy from bits
+// the software wrote; forget() drops a copy (the surface released). Turning resident mode off
+// forgets every copy without reading it back. Textures a draw samples still come from their
+// bits: a resident target sampled as a texture must be read back first.
 // One executor per context; every call on the thread the context is current on.
 #pragma once
 
@@ -29,6 +36,26 @@ public:
     // Draws the call into the state's targets. False when the draw could not be drawn through
     // GL (a program that does not compile, a GL error); lastError() then says why.
     bool draw(const d3d9::raster::DrawState& state, const d3d9::raster::DrawCall& call);
+    // Resident mode (see above); off by default.
+    void setResident(bool on);
+    bool resident() const;
+    // Copies a resident target's GL contents into its bits. False when the image has no
+    // resident copy.
+    bool readBack(const d3d9::raster::Image& img);
+    // Refreshes a target's copy from its bits (making it resident). False for an image that is
+    // no colour (A8R8G8B8, X8R8G8B8) or depth (D24S8, D16) target, or outside resident mode.
+    bool upload(const d3d9::raster::Image& img);
+    // Clear the target's copy (made resident first) as the device's Clear clears the bits: the
+    // rectangle (nullptr: the whole) clipped to the target; a colour stored as A8R8G8B8 bytes,
+    // alpha included on X8R8G8B8; depth rounded to 24 or 16 bits, stencil on D24S8 only.
+    bool clearColour(const d3d9::raster::Image& img, d3d9::D3DCOLOR colour, const d3d9::RECT* rect);
+    bool clearDepth(const d3d9::raster::Image& img, float z, d3d9::DWORD stencil, bool depth,
+                    bool stencilToo, const d3d9::RECT* rect);
+    // Drops a target's copy (true: there was one) or every copy, reading nothing back.
+    bool forget(const d3d9::raster::Image& img);
+    void forgetAll();
+    // Resident copies held (for tests).
+    std::size_t residentCount() const;
     // The first error met (empty: none); each distinct error is recorded once.
     const std::string& lastError() const { return lastError_; }
     // Programs compiled so far (for tests of the cache).

@@ -271,32 +271,17 @@ struct Tolerance {
     double depthDifference = 1.0 / 4096.0;
 };
 
-// Runs the scene through raster::draw on one copy of its targets and the executor on another;
-// the scene's own targets are left as the executor drew them. Also fails when the executor
-// reports a failure, and (with expectDrawn) when the software drew nothing, so that a case
-// cannot agree by both sides drawing nothing.
-inline ::testing::AssertionResult compareWithSoftware(Executor& executor, DrawScene& scene,
-                                                      const Tolerance& tol = {},
-                                                      bool expectDrawn = true) {
-    OwnedImage before[4], soft[4];
-    OwnedImage depthBefore = scene.depth, depthSoft;
-    for (int t = 0; t < 4; ++t) before[t] = scene.colour[t];
-    d3d9::raster::draw(scene.state(), scene.call);
-    for (int t = 0; t < 4; ++t) soft[t] = scene.colour[t];
-    depthSoft = scene.depth;
-    for (int t = 0; t < 4; ++t) scene.colour[t] = before[t];
-    scene.depth = depthBefore;
-    const bool ok = executor.draw(scene.state(), scene.call);
-    if (!ok)
-        return ::testing::AssertionFailure() << "the executor failed: " << executor.lastError();
-    bool changed = false;
+// The differences beyond the tolerance between targets the software drew (soft, depthSoft) and
+// the same targets drawn through GL (empty: none).
+inline std::string targetDifferences(const OwnedImage soft[4], const OwnedImage gl[4],
+                                     const OwnedImage& depthSoft, const OwnedImage& depthGl,
+                                     const Tolerance& tol) {
     char line[256];
     std::string report;
     for (int t = 0; t < 4; ++t) {
         const OwnedImage& s = soft[t];
-        const OwnedImage& g = scene.colour[t];
+        const OwnedImage& g = gl[t];
         if (s.bits.empty()) continue;
-        if (s.bits != before[t].bits) changed = true;
         double sum[4] = {};
         std::size_t far = 0, firstFar = SIZE_MAX;
         const std::size_t pixels = static_cast<std::size_t>(s.width) * s.height;
@@ -333,7 +318,6 @@ inline ::testing::AssertionResult compareWithSoftware(Executor& executor, DrawSc
         }
     }
     if (!depthSoft.bits.empty()) {
-        if (depthSoft.bits != depthBefore.bits) changed = true;
         const bool d16 = depthSoft.format == D3DFMT_D16;
         const std::size_t pixels = static_cast<std::size_t>(depthSoft.width) * depthSoft.height;
         std::size_t far = 0, firstFar = SIZE_MAX;
@@ -343,13 +327,13 @@ inline ::testing::AssertionResult compareWithSoftware(Executor& executor, DrawSc
             if (d16) {
                 std::uint16_t a, b;
                 std::memcpy(&a, &depthSoft.bits[2 * i], 2);
-                std::memcpy(&b, &scene.depth.bits[2 * i], 2);
+                std::memcpy(&b, &depthGl.bits[2 * i], 2);
                 ds = a / 65535.0;
                 dg = b / 65535.0;
             } else {
                 std::uint32_t a, b;
                 std::memcpy(&a, &depthSoft.bits[4 * i], 4);
-                std::memcpy(&b, &scene.depth.bits[4 * i], 4);
+                std::memcpy(&b, &depthGl.bits[4 * i], 4);
                 ds = (a >> 8) / 16777215.0;
                 dg = (b >> 8) / 16777215.0;
                 stencilDiffers = (a & 0xFF) != (b & 0xFF);
@@ -365,6 +349,32 @@ inline ::testing::AssertionResult compareWithSoftware(Executor& executor, DrawSc
             report += line;
         }
     }
+    return report;
+}
+
+// Runs the scene through raster::draw on one copy of its targets and the executor on another;
+// the scene's own targets are left as the executor drew them. Also fails when the executor
+// reports a failure, and (with expectDrawn) when the software drew nothing, so that a case
+// cannot agree by both sides drawing nothing.
+inline ::testing::AssertionResult compareWithSoftware(Executor& executor, DrawScene& scene,
+                                                      const Tolerance& tol = {},
+                                                      bool expectDrawn = true) {
+    OwnedImage before[4], soft[4];
+    OwnedImage depthBefore = scene.depth, depthSoft;
+    for (int t = 0; t < 4; ++t) before[t] = scene.colour[t];
+    d3d9::raster::draw(scene.state(), scene.call);
+    for (int t = 0; t < 4; ++t) soft[t] = scene.colour[t];
+    depthSoft = scene.depth;
+    for (int t = 0; t < 4; ++t) scene.colour[t] = before[t];
+    scene.depth = depthBefore;
+    const bool ok = executor.draw(scene.state(), scene.call);
+    if (!ok)
+        return ::testing::AssertionFailure() << "the executor failed: " << executor.lastError();
+    bool changed = false;
+    for (int t = 0; t < 4; ++t)
+        if (soft[t].bits != before[t].bits) changed = true;
+    if (depthSoft.bits != depthBefore.bits) changed = true;
+    std::string report = targetDifferences(soft, scene.colour, depthSoft, scene.depth, tol);
     if (expectDrawn && !changed) report += "the software drew nothing: the case tests nothing\n";
     if (!report.empty()) return ::testing::AssertionFailure() << report;
     return ::testing::AssertionSuccess();
