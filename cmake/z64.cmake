@@ -298,3 +298,19 @@ function(z64_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout})
 endfunction()
+
+# z64_add_gl_golden(name program filter): the program's golden-picture tests (the gtest filter)
+# run again with Z64_RENDERER=gl, drawing through the OpenGL back end and comparing within a
+# tolerance (testing/gl). Label gl; each records the pictures it compared for the coverage check
+# of src/app/entry/gl_golden.cmake.
+function(z64_add_gl_golden name program filter)
+  target_link_libraries(${program} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,z64_testing_gl>")
+  add_test(NAME ${name} COMMAND ${program} --gtest_brief=1 --gtest_filter=${filter})
+  set(timeout 300)
+  if(Z64_TSAN)
+    math(EXPR timeout "${timeout} * 4")
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS gl TIMEOUT ${timeout}
+    FIXTURES_SETUP z64_gl_golden SKIP_REGULAR_EXPRESSION "no OpenGL context"
+    ENVIRONMENT "Z64_RENDERER=gl;Z64_GL_GOLDEN_RECORD=${CMAKE_BINARY_DIR}/gl_golden/${name}.txt")
+endfunction()

@@ -1,6 +1,7 @@
 // Golden-image comparison and update for tests that draw.
 #include "testing/golden_image.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <fstream>
@@ -11,9 +12,46 @@
 
 namespace z64test {
 
+namespace {
+bool g_tolerant = false;
+GoldenTolerance g_tolerance;
+std::filesystem::path g_record;
+
+void recordCompared(const std::filesystem::path& expectedPath) {
+    if (g_record.empty()) return;
+    std::ofstream(g_record, std::ios::app) << expectedPath.filename().string() << '\n';
+}
+}  // namespace
+
 bool goldenUpdating() {
     const char* v = std::getenv("Z64_UPDATE_GOLDEN");
-    return v != nullptr && std::string(v) == "1";
+    return !g_tolerant && v != nullptr && std::string(v) == "1";
+}
+
+void setGoldenTolerance(const GoldenTolerance* tolerance, const std::filesystem::path& record) {
+    g_tolerant = tolerance != nullptr;
+    if (tolerance != nullptr) g_tolerance = *tolerance;
+    g_record = tolerance != nullptr ? record : std::filesystem::path();
+}
+
+GoldenDistance goldenDistance(const std::vector<std::uint8_t>& expected,
+                              const std::vector<std::uint8_t>& actual, int far) {
+    GoldenDistance d;
+    const std::size_t pixels = std::min(expected.size(), actual.size()) / 4;
+    if (pixels == 0) return d;
+    std::uint64_t sum = 0, farPixels = 0;
+    for (std::size_t p = 0; p < pixels; ++p) {
+        int most = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int delta = std::abs(int{expected[4 * p + c]} - int{actual[4 * p + c]});
+            sum += static_cast<std::uint64_t>(delta);
+            most = std::max(most, delta);
+        }
+        if (most > far) ++farPixels;
+    }
+    d.meanPerChannel = static_cast<double>(sum) / (3.0 * static_cast<double>(pixels));
+    d.farShare = static_cast<double>(farPixels) / static_cast<double>(pixels);
+    return d;
 }
 
 std::vector<std::uint8_t> goldenDifference(const std::vector<std::uint8_t>& expected,
@@ -45,7 +83,14 @@ std::string goldenCompare(const GoldenFrame& frame, const std::filesystem::path&
                 if (differing++ == 0) first = i / 4;
             }
         }
+        if (g_tolerant) recordCompared(expectedPath);
         if (differing == 0) return {};
+        if (g_tolerant) {
+            const GoldenDistance d = goldenDistance(expected, frame.bgra, g_tolerance.far);
+            if (d.meanPerChannel <= g_tolerance.meanPerChannel &&
+                d.farShare <= g_tolerance.farShare)
+                return {};
+        }
     }
     std::error_code error;
     fs::create_directories(outputFolder, error);
@@ -63,6 +108,12 @@ std::string goldenCompare(const GoldenFrame& frame, const std::filesystem::path&
     if (!d3d9::writePng(diffPath.c_str(), frame.width, frame.height, diff.data(), frame.width * 4,
                         false))
         message += "(could not write " + diffPath.string() + ") ";
+    if (g_tolerant) {
+        const GoldenDistance d = goldenDistance(expected, frame.bgra, g_tolerance.far);
+        message += "beyond the tolerance (mean difference " + std::to_string(d.meanPerChannel) +
+                   " per channel, " + std::to_string(100.0 * d.farShare) + "% of pixels more than " +
+                   std::to_string(g_tolerance.far) + " apart): ";
+    }
     return message + std::to_string(differing) + " pixels differ from " + expectedPath.string() +
            ", the first at (" + std::to_string(first % frame.width) + ", " +
            std::to_string(first / frame.width) + "); actual image " + actualPath.string() +

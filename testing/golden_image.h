@@ -18,8 +18,30 @@ struct GoldenFrame {
     std::vector<std::uint8_t> bgra;
 };
 
-// True when Z64_UPDATE_GOLDEN is "1": golden tests rewrite their expectations.
+// True when Z64_UPDATE_GOLDEN is "1" and no tolerance is set: golden tests rewrite their
+// expectations.
 bool goldenUpdating();
+
+// Pictures drawn by another back end than the one their expected images come from agree within
+// a tolerance: a mean absolute difference over the colour channels of at most meanPerChannel
+// (in 1/255 steps), and at most farShare of the pixels with a channel more than far apart.
+struct GoldenTolerance {
+    double meanPerChannel = 1.0;
+    double farShare = 0.005;
+    int far = 8;
+};
+// Null: exact comparison (the default). With a tolerance set, goldenCompare passes pictures
+// within it, nothing rewrites expected images, and the file name of every expected image
+// compared is appended to the record file (one per line; none when record is empty).
+void setGoldenTolerance(const GoldenTolerance* tolerance,
+                        const std::filesystem::path& record = {});
+// The measures goldenCompare checks a tolerance against, for frames of one size.
+struct GoldenDistance {
+    double meanPerChannel = 0.0;
+    double farShare = 0.0;
+};
+GoldenDistance goldenDistance(const std::vector<std::uint8_t>& expected,
+                              const std::vector<std::uint8_t>& actual, int far);
 
 // Differing pixels red on a dimmed copy of the actual image (both of the same size).
 std::vector<std::uint8_t> goldenDifference(const std::vector<std::uint8_t>& expected,

@@ -215,6 +215,11 @@ private:
     platform::CrtVector<D3DFORMAT> notedFormats_;  // formats already named by a NoDraw note
     bool noteStageProblems();
     void drawOnce(const raster::DrawState& ds, const raster::DrawCall& call);
+    // The draw back end's side of a target: true when there is a back end, which then holds the
+    // surface's pending whole clear (or the bytes have it). backendWrote: the back end's copy is
+    // now the newer.
+    bool backendTarget(IDirect3DSurface9* surface);
+    void backendWrote(IDirect3DSurface9* surface);
     std::shared_ptr<FrameKeeper> frames_;
 };
 

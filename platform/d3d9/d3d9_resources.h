@@ -12,6 +12,9 @@ namespace d3d9 {
 // Objects
 
 struct DeviceState;
+namespace raster {
+struct Image;
+}
 
 // The zeroed bytes of a resource, from the C runtime's calloc: a large block costs nothing
 // until it is written. Throws std::bad_alloc when the C runtime cannot hold it.
@@ -74,11 +77,17 @@ public:
     HRESULT UnlockRect();
 
     // Test access to the bytes, whatever the lock rules say. A clear still pending is written
-    // first; the pointer stays good until the next device call that writes the surface.
+    // first, and a newer copy a draw back end holds is brought back (and dropped, as the bytes
+    // may now be written); the pointer stays good until the next device call that writes the
+    // surface.
     std::uint8_t* bytes() {
         settle();
         return data_.data();
     }
+    // The bytes for reading only: as bytes(), but a back end's copy is kept.
+    const std::uint8_t* readBytes();
+    // Changes whenever the bytes may have been written (unique across surfaces).
+    std::uint64_t generation() const { return generation_; }
     // Whether a clear of the whole surface is remembered but not yet written, for tests.
     bool clearPending() const { return pendingFlags_ != 0; }
     UINT pitch() const { return pitch_; }
@@ -94,15 +103,23 @@ public:
     IDirect3DSurface9(std::shared_ptr<DeviceState> device, UINT width, UINT height,
                       D3DFORMAT format, D3DPOOL pool, DWORD usage, D3DMULTISAMPLE_TYPE ms,
                       bool lockable, IUnknown* container, UINT pitchPadding = 0);
+    ~IDirect3DSurface9() override;
 
 private:
     friend class IDirect3DDevice9;
+    friend raster::Image imageOfSurface(IDirect3DSurface9* surface);
     // A clear that covers the whole surface is only remembered (D3DCLEAR_* flags with their
     // values) and written when the bytes are next read or partly written: a frame that clears
     // and draws nothing costs no pass over the pixels.
     void clearWhole(DWORD flags, D3DCOLOR color, float z, DWORD stencil);
     void settle();
     void dropPending() { pendingFlags_ = 0; }
+    // Back-end copies (draw_backend.h): held, the device's back end has one; newer, it is newer
+    // than data_.
+    void bringBack();
+    void dropBackendCopy();
+    bool backendHeld_ = false;
+    bool backendNewer_ = false;
     UINT width_, height_;
     D3DFORMAT format_;
     D3DMULTISAMPLE_TYPE multiSample_;
@@ -116,6 +133,7 @@ private:
     D3DCOLOR pendingColor_ = 0;
     float pendingZ_ = 0.0f;
     DWORD pendingStencil_ = 0;
+    std::uint64_t generation_;
 };
 
 class IDirect3DBaseTexture9 : public IDirect3DResource9 {

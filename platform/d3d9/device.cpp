@@ -43,6 +43,7 @@ IDirect3DDevice9::IDirect3DDevice9(IDirect3D9* owner, std::shared_ptr<Script> sc
     state_->script = std::move(script);
     state_->logLines = g_callLogDefault.load();
     state_->multithreaded = (behaviorFlags & D3DCREATE_MULTITHREADED) != 0;
+    state_->backend = drawBackend();
 }
 
 IDirect3DDevice9::~IDirect3DDevice9() {
@@ -267,6 +268,7 @@ HRESULT IDirect3DDevice9::Present(const RECT*, const RECT*, HWND, const void*) {
         if (state_->lost) return D3DERR_DEVICELOST;
         hr = state_->script->take(Op::Present);
         if (SUCCEEDED(hr)) keepPresentedFrame();
+        if (SUCCEEDED(hr) && state_->backend) state_->backend->presented();
         interval = params_.PresentationInterval;
     }
     // The device's other users go on while this caller waits for the display (a real one when

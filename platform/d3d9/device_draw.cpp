@@ -12,6 +12,7 @@ namespace d3d9 {
 
 namespace {
 std::atomic<raster::DrawObserver*> drawObserver{nullptr};
+std::atomic<DrawBackend*> g_drawBackend{nullptr};
 
 // The program words of a code blob: words [W - 1 - P, W - 1) (d3dx9.h).
 struct DrawProgram {
@@ -51,6 +52,38 @@ raster::Image drawImageOf(IDirect3DSurface9* s) {
 
 void raster::setDrawObserver(DrawObserver* observer) {
     drawObserver.store(observer, std::memory_order_release);
+}
+
+void setDrawBackend(DrawBackend* backend) { g_drawBackend.store(backend); }
+DrawBackend* drawBackend() { return g_drawBackend.load(); }
+
+bool IDirect3DDevice9::backendTarget(IDirect3DSurface9* s) {
+    DrawBackend* backend = state_->backend;
+    if (!backend || !s) return false;
+    const DWORD flags = s->pendingFlags_;
+    if (flags == 0) return true;
+    // A pending whole clear becomes the back end's, when it replaces every channel; a partial
+    // one is written into the bytes, which the back end then takes.
+    const raster::Image image = imageOfSurface(s);
+    bool cleared = false;
+    if (flags == D3DCLEAR_TARGET && drawWritesColour(s->format())) {
+        cleared = backend->clearColour(image, s->pendingColor_, nullptr);
+    } else if (drawWritesDepth(s->format()) && (flags & D3DCLEAR_ZBUFFER) &&
+               ((flags & D3DCLEAR_STENCIL) || s->format() == D3DFMT_D16)) {
+        cleared = backend->clearDepth(image, s->pendingZ_, s->pendingStencil_, true,
+                                      s->format() == D3DFMT_D24S8, nullptr);
+    }
+    if (cleared) {
+        s->dropPending();
+        s->backendHeld_ = s->backendNewer_ = true;
+    } else {
+        s->settle();
+    }
+    return true;
+}
+
+void IDirect3DDevice9::backendWrote(IDirect3DSurface9* s) {
+    if (s) s->backendHeld_ = s->backendNewer_ = true;
 }
 
 void IDirect3DDevice9::noteFormat(D3DFORMAT format) {
@@ -120,14 +153,19 @@ void IDirect3DDevice9::drawCall(D3DPRIMITIVETYPE type, UINT primitiveCount, bool
     ds.renderStates = renderStates_;
     ds.viewport = viewport_;
     ds.scissor = scissor_;
+    // Through a back end the targets' bytes stay where they are: it holds the newer copies.
+    const bool viaBackend = state_->backend != nullptr;
+    auto targetImage = [&](IDirect3DSurface9* s) {
+        return viaBackend && backendTarget(s) ? imageOfSurface(s) : drawImageOf(s);
+    };
     for (UINT i = 0; i < kMaxTargets; ++i)
         if (targets_[i] && drawWritesColour(targets_[i]->format()))
-            ds.colour[i] = drawImageOf(targets_[i]);
+            ds.colour[i] = targetImage(targets_[i]);
     // The depth surface is touched only when a depth or stencil test runs: a frame that leaves
     // both off never pays for its pending clear.
     if (depth_ && drawWritesDepth(depth_->format()) &&
         (renderStates_[D3DRS_ZENABLE] != 0 || renderStates_[D3DRS_STENCILENABLE] != 0))
-        ds.depth = drawImageOf(depth_);
+        ds.depth = targetImage(depth_);
     if (declaration_) {
         ds.elements = declaration_->elements();
         ds.elementCount = declaration_->elementCount();
@@ -206,8 +244,17 @@ void IDirect3DDevice9::drawCall(D3DPRIMITIVETYPE type, UINT primitiveCount, bool
             IDirect3DSurface9* level = texture->level(l);
             if (!level) break;
             if (l == 0) t.format = level->format();
-            t.levels[l] = {level->bytes(), level->pitch(), level->width(), level->height()};
+            // A back end reads a level it holds from its own copy.
+            std::uint8_t* bits = nullptr;
+            if (viaBackend) {
+                if (level->pendingFlags_ != 0) level->settle();
+                bits = imageOfSurface(level).bits;
+            } else {
+                bits = level->bytes();
+            }
+            t.levels[l] = {bits, level->pitch(), level->width(), level->height()};
             t.levelCount = l + 1;
+            t.version = std::max(t.version, level->generation());
         }
         sh.textures[i] = &t;
     }
@@ -247,6 +294,22 @@ void IDirect3DDevice9::drawCall(D3DPRIMITIVETYPE type, UINT primitiveCount, bool
 void IDirect3DDevice9::drawOnce(const raster::DrawState& ds, const raster::DrawCall& call) {
     if (raster::DrawObserver* observer = drawObserver.load(std::memory_order_acquire))
         observer->drawing(ds, call);
+    if (DrawBackend* backend = state_->backend) {
+        if (backend->draw(ds, call)) {
+            for (UINT i = 0; i < kMaxTargets; ++i)
+                if (ds.colour[i].bits) backendWrote(targets_[i]);
+            if (ds.depth.bits) backendWrote(depth_);
+            return;
+        }
+        // Refused: the software draws it, on the bytes brought back (their address stays).
+        for (UINT i = 0; i < kMaxTargets; ++i)
+            if (ds.colour[i].bits) targets_[i]->settle();
+        if (ds.depth.bits) depth_->settle();
+        for (UINT i = 0; i < raster::kSamplers && i < kMaxStages; ++i)
+            if (auto* texture = dynamic_cast<IDirect3DTexture9*>(textures_[i]))
+                for (UINT l = 0; l < texture->GetLevelCount(); ++l)
+                    if (IDirect3DSurface9* level = texture->level(l)) level->readBytes();
+    }
     raster::draw(ds, call);
 }
 
@@ -262,10 +325,9 @@ void IDirect3DDevice9::keepPresentedFrame() {
                                  back->pendingColor_);
         return;
     }
-    frames_->presented(back->bytes(), back->pitch(), back->width(), back->height(), back->format());
-    if (hook)
-        hook->presented(back->bytes(), back->pitch(), back->width(), back->height(),
-                        back->format());
+    const std::uint8_t* bits = back->readBytes();
+    frames_->presented(bits, back->pitch(), back->width(), back->height(), back->format());
+    if (hook) hook->presented(bits, back->pitch(), back->width(), back->height(), back->format());
 }
 
 }  // namespace d3d9

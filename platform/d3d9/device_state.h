@@ -7,6 +7,8 @@
 
 #include "platform/crt/crt_alloc.h"
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/draw_backend.h"
+#include "platform/d3d9/raster.h"
 
 namespace d3d9 {
 
@@ -32,7 +34,14 @@ struct DeviceState {
     // under 'mutex'. Set before the device is handed out and never changed.
     bool multithreaded = false;
     std::recursive_mutex mutex;
+    // The draw back end taken when the device was made (draw_backend.h); null: the software.
+    DrawBackend* backend = nullptr;
 };
+
+// A surface's bytes as the rasteriser and back ends see them, without settling anything.
+raster::Image imageOfSurface(IDirect3DSurface9* surface);
+// A new value for a surface's generation.
+std::uint64_t nextSurfaceGeneration();
 
 // Held for the whole of one public call on a device or one of its objects; takes the device's
 // lock only when the device is multithreaded. Recursive, so that calls made inside a call

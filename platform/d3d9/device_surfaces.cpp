@@ -13,6 +13,8 @@ bool validRect(const RECT& r, UINT width, UINT height) {
            static_cast<UINT>(r.right) <= width && static_cast<UINT>(r.bottom) <= height;
 }
 
+bool drawWritesColourFormat(D3DFORMAT f) { return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8; }
+
 RECT wholeRect(const IDirect3DSurface9* s) {
     return {0, 0, static_cast<std::int32_t>(s->width()), static_cast<std::int32_t>(s->height())};
 }
@@ -254,6 +256,20 @@ HRESULT IDirect3DDevice9::Clear(DWORD count, const RECT* rects, DWORD flags, D3D
             if (r.left >= r.right || r.top >= r.bottom) continue;
             const DWORD kind =
                 depth ? flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL) : D3DCLEAR_TARGET;
+            // A surface the back end holds is cleared there, after the whole clear still
+            // pending on it (which is older than this one).
+            if (s->backendHeld_ && !s->locked() && backendTarget(s) && s->backendHeld_) {
+                const raster::Image image = imageOfSurface(s);
+                const bool done =
+                    depth ? state_->backend->clearDepth(image, z, stencil,
+                                                        (kind & D3DCLEAR_ZBUFFER) != 0,
+                                                        (kind & D3DCLEAR_STENCIL) != 0, &r)
+                          : state_->backend->clearColour(image, color, &r);
+                if (done) {
+                    backendWrote(s);
+                    continue;
+                }
+            }
             // The whole of an unlocked surface: remembered, written when the bytes are needed.
             const bool whole = r.left == 0 && r.top == 0 &&
                                r.right == static_cast<std::int32_t>(s->width()) &&
@@ -305,6 +321,15 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
         dest->clearWhole(D3DCLEAR_TARGET, source->pendingColor_, 0.0f, 0);
         return D3D_OK;
     }
+    // Either side held by the back end: the copy is made there.
+    if (state_->backend && (source->backendHeld_ || dest->backendHeld_) &&
+        drawWritesColourFormat(source->format()) && backendTarget(source) &&
+        backendTarget(dest) &&
+        state_->backend->stretch(imageOfSurface(source), s, imageOfSurface(dest), d)) {
+        source->backendHeld_ = true;
+        backendWrote(dest);
+        return D3D_OK;
+    }
     const std::size_t bytes = formatBits(source->format()) / 8;
     const auto sw = static_cast<std::int64_t>(s.right - s.left);
     const auto sh = static_cast<std::int64_t>(s.bottom - s.top);
@@ -313,7 +338,8 @@ HRESULT IDirect3DDevice9::StretchRect(IDirect3DSurface9* source, const RECT* sou
     for (std::int64_t y = 0; y < dh; ++y) {
         std::int64_t sy = s.top + (2 * y + 1) * sh / (2 * dh);
         std::uint8_t* out = dest->bytes() + static_cast<std::size_t>(d.top + y) * dest->pitch();
-        const std::uint8_t* in = source->bytes() + static_cast<std::size_t>(sy) * source->pitch();
+        const std::uint8_t* in =
+            source->readBytes() + static_cast<std::size_t>(sy) * source->pitch();
         if (sw == dw) {  // one to one: the row as it is
             std::memcpy(out + static_cast<std::size_t>(d.left) * bytes,
                         in + static_cast<std::size_t>(s.left) * bytes,
@@ -339,7 +365,13 @@ HRESULT IDirect3DDevice9::GetRenderTargetData(IDirect3DSurface9* target, IDirect
         target->format() != dest->format() || dest->locked() || target->locked())
         return D3DERR_INVALIDCALL;
     dest->dropPending();
-    std::memcpy(dest->bytes(), target->bytes(), target->data_.size());
+    std::uint8_t* out = dest->bytes();
+    const std::uint8_t* in = target->readBytes();
+    // Row by row: a texture level's rows may be padded, and the other surface's not.
+    const std::size_t rowBytes = std::min(target->pitch(), dest->pitch());
+    for (UINT y = 0; y < rowCount(target->format(), target->height()); ++y)
+        std::memcpy(out + std::size_t{y} * dest->pitch(), in + std::size_t{y} * target->pitch(),
+                    rowBytes);
     return D3D_OK;
 }
 

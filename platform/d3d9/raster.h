@@ -74,6 +74,9 @@ struct Texture {
     D3DFORMAT format = D3DFMT_UNKNOWN;
     UINT levelCount = 0;
     TextureLevel levels[kMaxLevels];
+    // Changes whenever a level's texels may have changed; 0: unknown (for a back end that keeps
+    // copies of textures: read the texels every time). The rasteriser ignores it.
+    std::uint64_t version = 0;
 };
 
 // A sampler's states (Direct3D defaults).

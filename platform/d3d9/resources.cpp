@@ -97,7 +97,48 @@ IDirect3DSurface9::IDirect3DSurface9(std::shared_ptr<DeviceState> device, UINT w
       lockable_(lockable),
       container_(container),
       pitch_(rowPitch(format, width) + pitchPadding),
-      data_(static_cast<std::size_t>(pitch_) * rowCount(format, height)) {}
+      data_(static_cast<std::size_t>(pitch_) * rowCount(format, height)),
+      generation_(nextSurfaceGeneration()) {}
+
+IDirect3DSurface9::~IDirect3DSurface9() {
+    // The back end may hold a copy, or a texture made from these bytes: their address may be
+    // handed out again.
+    if (device_->backend) device_->backend->drop(imageOfSurface(this));
+}
+
+std::uint64_t nextSurfaceGeneration() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+raster::Image imageOfSurface(IDirect3DSurface9* s) {
+    raster::Image image;
+    image.bits = s->data_.data();
+    image.pitch = s->pitch();
+    image.width = s->width();
+    image.height = s->height();
+    image.format = s->format();
+    return image;
+}
+
+void IDirect3DSurface9::bringBack() {
+    if (!backendNewer_) return;
+    backendNewer_ = false;
+    if (device_->backend) device_->backend->fetch(imageOfSurface(this));
+}
+
+void IDirect3DSurface9::dropBackendCopy() {
+    bringBack();
+    if (!backendHeld_) return;
+    backendHeld_ = false;
+    if (device_->backend) device_->backend->drop(imageOfSurface(this));
+}
+
+const std::uint8_t* IDirect3DSurface9::readBytes() {
+    bringBack();
+    if (pendingFlags_ != 0) settle();
+    return data_.data();
+}
 
 ULONG IDirect3DSurface9::AddRef() { return container_ ? container_->AddRef() : IUnknown::AddRef(); }
 
@@ -133,7 +174,10 @@ HRESULT IDirect3DSurface9::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DW
         }
     }
     if (HRESULT hr = device_->script->take(Op::Lock); FAILED(hr)) return hr;
-    settle();
+    if (flags & D3DLOCK_READONLY)
+        readBytes();
+    else
+        settle();
     locked->Pitch = static_cast<std::int32_t>(pitch_);
     locked->pBits = data_.data() + offset;
     locked_ = true;
@@ -161,6 +205,8 @@ void IDirect3DSurface9::clearWhole(DWORD flags, D3DCOLOR color, float z, DWORD s
 }
 
 void IDirect3DSurface9::settle() {
+    dropBackendCopy();
+    generation_ = nextSurfaceGeneration();
     if (pendingFlags_ == 0) return;
     const DWORD flags = pendingFlags_;
     pendingFlags_ = 0;

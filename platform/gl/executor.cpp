@@ -25,7 +25,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/d3d9/texels.h"
 #include "platform/gl/executor_impl.h"
 #include "platform/gl/glsl_interface.h"
 
@@ -157,56 +156,6 @@ void execColour4(D3DCOLOR c, float out[4]) {
     out[3] = ((c >> 24) & 0xFF) / 255.0f;
 }
 
-// Uploads a texture's levels decoded to RGBA8 while they form a mipmap chain; answers the
-// levels uploaded (0: the texture samples as absent).
-int execUploadTexture(GLuint name, const d3d9::raster::Texture& t) {
-    if (!d3d9::canDecodeTexels(t.format)) return 0;
-    const UINT count = std::min(t.levelCount, d3d9::raster::kMaxLevels);
-    if (count == 0 || t.levels[0].bits == nullptr || t.levels[0].width == 0 ||
-        t.levels[0].height == 0)
-        return 0;
-    glBindTexture(GL_TEXTURE_2D, name);
-    std::vector<std::uint8_t> rgba;
-    int uploaded = 0;
-    for (UINT l = 0; l < count; ++l) {
-        const d3d9::raster::TextureLevel& level = t.levels[l];
-        const UINT w = std::max(1u, t.levels[0].width >> l);
-        const UINT h = std::max(1u, t.levels[0].height >> l);
-        if (level.bits == nullptr || level.width != w || level.height != h) break;
-        rgba.resize(static_cast<std::size_t>(w) * h * 4);
-        for (UINT y = 0; y < h; ++y)
-            for (UINT x = 0; x < w; ++x) {
-                const D3DCOLOR c = d3d9::decodeTexel(t.format, level.bits, level.pitch, x, y);
-                std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
-                p[0] = static_cast<std::uint8_t>(c >> 16);
-                p[1] = static_cast<std::uint8_t>(c >> 8);
-                p[2] = static_cast<std::uint8_t>(c);
-                p[3] = static_cast<std::uint8_t>(c >> 24);
-            }
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), GL_RGBA8, static_cast<GLsizei>(w),
-                     static_cast<GLsizei>(h), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        ++uploaded;
-    }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, std::max(0, uploaded - 1));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    return uploaded;
-}
-
-// The mirrored targets of one draw.
-struct ExecTargets {
-    GLuint colour[4] = {};
-    ExecTarget kind[4] = {};
-    GLuint depth = 0;
-    bool d24 = false;
-    ~ExecTargets() {
-        for (GLuint& c : colour)
-            if (c != 0) glDeleteTextures(1, &c);
-        if (depth != 0) glDeleteTextures(1, &depth);
-    }
-};
-
 void execReadColour(int t, const Image& img, bool xrgb) {
     std::vector<std::uint8_t> rows(static_cast<std::size_t>(img.width) * img.height * 4);
     glReadBuffer(GL_COLOR_ATTACHMENT0 + t);
@@ -291,11 +240,21 @@ Executor::Executor() : impl_(new Impl) {
     glGenBuffers(1, &impl_->vbo);
     glGenFramebuffers(1, &impl_->fbo);
     glGenBuffers(2, impl_->ubo);
-    glGenTextures(static_cast<GLsizei>(d3d9::raster::kSamplers), impl_->textures);
+    glGenFramebuffers(1, &impl_->readFbo);
+    glGenFramebuffers(1, &impl_->writeFbo);
+    glGenFramebuffers(1, &impl_->depthFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, impl_->depthFbo);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGenTextures(4, impl_->mirrorColour);
+    glGenTextures(1, &impl_->mirrorDepth);
     for (GLuint b : impl_->ubo) {
         glBindBuffer(GL_UNIFORM_BUFFER, b);
         glBufferData(GL_UNIFORM_BUFFER, 16384, nullptr, GL_DYNAMIC_DRAW);
     }
+    // Clears and draws store exact bytes.
+    glDisable(GL_DITHER);
     glBindVertexArray(impl_->vao);
     glBindBuffer(GL_ARRAY_BUFFER, impl_->vbo);
     const GLsizei stride = sizeof(VertexInput);
@@ -320,7 +279,15 @@ Executor::Executor() : impl_(new Impl) {
 Executor::~Executor() {
     detail::execForgetAll(*impl_);
     detail::execDeletePrograms(impl_->programs);
-    glDeleteTextures(static_cast<GLsizei>(d3d9::raster::kSamplers), impl_->textures);
+    if (impl_->stretchProgram != 0) glDeleteProgram(impl_->stretchProgram);
+    if (impl_->stretchVao != 0) glDeleteVertexArrays(1, &impl_->stretchVao);
+    for (GLuint& name : impl_->snapshots)
+        if (name != 0) glDeleteTextures(1, &name);
+    glDeleteTextures(4, impl_->mirrorColour);
+    glDeleteTextures(1, &impl_->mirrorDepth);
+    glDeleteFramebuffers(1, &impl_->readFbo);
+    glDeleteFramebuffers(1, &impl_->writeFbo);
+    glDeleteFramebuffers(1, &impl_->depthFbo);
     glDeleteBuffers(2, impl_->ubo);
     glDeleteFramebuffers(1, &impl_->fbo);
     glDeleteBuffers(1, &impl_->vbo);
@@ -397,13 +364,13 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
     }
 
     // Framebuffer: every target at its own size; GL draws where all of them are.
-    ExecTargets targets;
+    ++m.drawClock;
+    GLuint attached[4] = {};
     glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     GLenum drawBuffers[4] = {GL_NONE, GL_NONE, GL_NONE, GL_NONE};
     for (int t = 0; t < 4; ++t) {
-        targets.kind[t] = kinds[t];
         if (kinds[t] == ExecTarget::kNone) {
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + t, GL_TEXTURE_2D, 0, 0);
             continue;
@@ -412,14 +379,14 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
         if (m.resident) {
             name = detail::execResident(m, state.colour[t]);
         } else {
-            glGenTextures(1, &targets.colour[t]);
-            name = targets.colour[t];
+            name = m.mirrorColour[t];
             detail::execUploadColour(name, state.colour[t],
                                      kinds[t] == ExecTarget::kXrgb ? detail::ExecAlpha::kOpaque
                                                                    : detail::ExecAlpha::kStored);
         }
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + t, GL_TEXTURE_2D, name, 0);
         drawBuffers[t] = GL_COLOR_ATTACHMENT0 + t;
+        attached[t] = name;
     }
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
@@ -428,11 +395,9 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
         if (m.resident) {
             name = detail::execResident(m, depth);
         } else {
-            glGenTextures(1, &targets.depth);
-            name = targets.depth;
+            name = m.mirrorDepth;
             detail::execUploadDepth(name, depth, d24);
         }
-        targets.d24 = d24;
         glFramebufferTexture2D(GL_FRAMEBUFFER,
                                d24 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                                GL_TEXTURE_2D, name, 0);
@@ -562,18 +527,21 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
     // Program and uniforms.
     const d3d9::raster::Shading& sh = state.shading;
     glUseProgram(prog.program);
-    const auto uploadBlock = [](GLuint buffer, GLuint binding, const float* values) {
-        glBindBuffer(GL_UNIFORM_BUFFER, buffer);
-        if (values != nullptr)
-            glBufferSubData(GL_UNIFORM_BUFFER, 0, 16384, values);
-        else {
-            static const float kZero[4096] = {};
-            glBufferSubData(GL_UNIFORM_BUFFER, 0, 16384, kZero);
+    // A register block is uploaded when it differs from what its buffer holds (into new storage,
+    // so that no draw still reading the old is waited for).
+    const auto uploadBlock = [&m](int block, const float* values) {
+        static const float kZero[4096] = {};
+        const float* v = values != nullptr ? values : kZero;
+        std::vector<float>& held = m.blocks[block];
+        glBindBuffer(GL_UNIFORM_BUFFER, m.ubo[block]);
+        if (held.empty() || std::memcmp(held.data(), v, 16384) != 0) {
+            glBufferData(GL_UNIFORM_BUFFER, 16384, v, GL_DYNAMIC_DRAW);
+            held.assign(v, v + 4096);
         }
-        glBindBufferBase(GL_UNIFORM_BUFFER, binding, buffer);
+        glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(block), m.ubo[block]);
     };
-    uploadBlock(m.ubo[0], 0, sh.vertexF);
-    uploadBlock(m.ubo[1], 1, sh.pixelF);
+    uploadBlock(0, sh.vertexF);
+    uploadBlock(1, sh.pixelF);
     static const int kZeroInts[128] = {};
     if (prog.vsI >= 0) glUniform4iv(prog.vsI, 32, sh.vertexI != nullptr ? sh.vertexI : kZeroInts);
     if (prog.psI >= 0) glUniform4iv(prog.psI, 32, sh.pixelI != nullptr ? sh.pixelI : kZeroInts);
@@ -625,10 +593,11 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
         sampB[4 * s + 2] = smp.srgb != 0 ? 1 : 0;
         execColour4(smp.border, &border[4 * s]);
         glActiveTexture(GL_TEXTURE0 + s);
-        int levels = 0;
-        if (sh.textures[s] != nullptr) levels = execUploadTexture(m.textures[s], *sh.textures[s]);
-        glBindTexture(GL_TEXTURE_2D, levels > 0 ? m.textures[s] : 0);
-        sampB[4 * s + 3] = levels;
+        detail::ExecBound bound;
+        if (sh.textures[s] != nullptr)
+            bound = detail::execTextureFor(m, s, *sh.textures[s], attached);
+        glBindTexture(GL_TEXTURE_2D, bound.levels > 0 ? bound.name : 0);
+        sampB[4 * s + 3] = bound.levels;
     }
     glActiveTexture(GL_TEXTURE0);
     if (prog.sampA >= 0) glUniform4iv(prog.sampA, 16, sampA);
@@ -648,10 +617,16 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
     glBindVertexArray(0);
 
     if (!m.resident) {
+        // The bits changed under any texture copy made of them.
         for (int t = 0; t < 4; ++t)
-            if (kinds[t] != ExecTarget::kNone && masks[t] != 0)
+            if (kinds[t] != ExecTarget::kNone && masks[t] != 0) {
                 execReadColour(t, state.colour[t], kinds[t] == ExecTarget::kXrgb);
-        if (hasDepth) execReadDepth(depth, d24);
+                detail::execDropTextures(m, state.colour[t].bits);
+            }
+        if (hasDepth) {
+            execReadDepth(depth, d24);
+            detail::execDropTextures(m, depth.bits);
+        }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     const GLenum err = glGetError();

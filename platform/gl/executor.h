@@ -8,12 +8,21 @@
 // combination and cached; a program that fails to compile or link is reported once through
 // lastError() and its draws draw nothing.
 //
+// Textures a draw samples are decoded to RGBA8 once and kept (keyed by their level 0 bits,
+// format, level 0 size and level count) with their Texture::version: a copy is uploaded again
+// only when the version differs or is 0 (unknown), or its levels' bits moved, or a mirrored
+// draw wrote those bits. The bits behind a version must not change without a new version. The
+// least recently drawn copies go beyond 256 MiB (they come back from their bits).
+//
 // Resident mode (setResident(true)): a target (keyed by its bits pointer, width, height and
-// format) is uploaded the first time a draw or clear uses it and then stays in GL; draws render
-// into the GL copies and read nothing back until readBack(). upload() refreshes a copy from bits
-// the software wrote; forget() drops a copy (the surface released). Turning resident mode off
-// forgets every copy without reading it back. Textures a draw samples still come from their
-// bits: a resident target sampled as a texture must be read back first.
+// format) is uploaded the first time a draw, clear or stretch uses it and then stays in GL (a
+// clear of all its channels or a stretch over the whole target makes it without uploading);
+// draws render into the GL copies and read nothing back until readBack(). upload() refreshes a
+// copy from bits the software wrote; forget() drops a copy (the surface released). Turning
+// resident mode off forgets every copy without reading it back. A texture whose level 0 is a
+// resident colour target of its format and size, and that has no other level, is sampled from
+// the copy itself (one the draw also renders into from a snapshot of it before the draw); a
+// texture with any other level held in GL has those copies read back into their bits first.
 // One executor per context; every call on the thread the context is current on.
 #pragma once
 
@@ -51,7 +60,16 @@ public:
     bool clearColour(const d3d9::raster::Image& img, d3d9::D3DCOLOR colour, const d3d9::RECT* rect);
     bool clearDepth(const d3d9::raster::Image& img, float z, d3d9::DWORD stencil, bool depth,
                     bool stencilToo, const d3d9::RECT* rect);
-    // Drops a target's copy (true: there was one) or every copy, reading nothing back.
+    // StretchRect's copy between two resident colour targets of one format (A8R8G8B8 or
+    // X8R8G8B8; made resident first): destination pixel (x, y) of d takes source pixel
+    // (s.left + (2x + 1) * sw / (2 dw), likewise y), all four bytes. False outside resident
+    // mode, for other formats, the same bits, or a rectangle not inside its image.
+    bool stretch(const d3d9::raster::Image& source, const d3d9::RECT& s,
+                 const d3d9::raster::Image& dest, const d3d9::RECT& d);
+    // Drops every copy made of these bits (true: there was one): resident copies of any size or
+    // format, and textures with a level at them; forgetAll drops every copy. Nothing is read
+    // back. Call it before the bits are freed, so that memory reused at the same address is
+    // never taken for the old contents.
     bool forget(const d3d9::raster::Image& img);
     void forgetAll();
     // Resident copies held (for tests).

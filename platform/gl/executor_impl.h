@@ -4,9 +4,12 @@
 
 #include <epoxy/gl.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/d3d9/raster.h"
 #include "platform/gl/executor.h"
@@ -29,6 +32,8 @@ const ExecProgram& execProgramFor(std::map<std::string, ExecProgram>& cache,
                                   const d3d9::raster::Shading& shading, bool pretransformed,
                                   const std::string& pixelSuffix, std::string& error);
 void execDeletePrograms(std::map<std::string, ExecProgram>& cache);
+// Compiles and links a vertex and a pixel shader's full sources; 0 with error set on failure.
+GLuint execLink(const std::string& vs, const std::string& ps, std::string& error);
 // The declarations a vertex body is compiled after: the #version line, the uniforms and the
 // vertex inputs and outputs of glsl_interface.h.
 std::string execVertexDeclarations();
@@ -44,17 +49,61 @@ struct ResidentKey {
     }
 };
 
+// A resident copy: its GL texture and the image it mirrors (to read it back).
+struct ResidentCopy {
+    GLuint name = 0;
+    d3d9::raster::Image image;
+};
+
 // How an X8R8G8B8 target's alpha byte lives in GL: mirrored draws hold 255 there (blending
 // reads 1); a resident copy holds 255 minus the stored byte, so that a draw writing 0 through
-// its alpha blend stores 255 as the software does, and a clear can still store any byte.
+// its alpha blend stores 255 as the software does, and a clear can still store any byte. A
+// resident X8R8G8B8 copy samples alpha as 1 (its swizzle), as decodeTexel reads the format.
 enum class ExecAlpha { kStored, kOpaque, kInverted };
 
 void execUploadColour(GLuint name, const d3d9::raster::Image& img, ExecAlpha alpha);
 void execUploadDepth(GLuint name, const d3d9::raster::Image& img, bool d24);
-// The resident copy of a target (made and uploaded on first use); 0 when the image is no
-// colour (A8R8G8B8, X8R8G8B8) or depth (D24S8, D16) target.
-GLuint execResident(Executor::Impl& m, const d3d9::raster::Image& img);
+// The resident copy of a target (made and uploaded on first use; made without uploading when
+// the caller replaces every texel next); 0 when the image is no colour (A8R8G8B8, X8R8G8B8) or
+// depth (D24S8, D16) target.
+GLuint execResident(Executor::Impl& m, const d3d9::raster::Image& img, bool upload = true);
+// Copies a resident copy into its image's bits, keeping the copy.
+void execReadResident(const ResidentCopy& copy);
 void execForgetAll(Executor::Impl& m);
+
+// A cached texture's identity: its level 0 bits, format, level 0 size and level count.
+struct TextureKey {
+    const std::uint8_t* bits = nullptr;
+    d3d9::D3DFORMAT format = d3d9::D3DFMT_UNKNOWN;
+    d3d9::UINT width = 0, height = 0, levelCount = 0;
+    bool operator<(const TextureKey& o) const {
+        return std::tie(bits, format, width, height, levelCount) <
+               std::tie(o.bits, o.format, o.width, o.height, o.levelCount);
+    }
+};
+// A texture's GL copy, decoded to RGBA8, and what it was made from.
+struct CachedTexture {
+    GLuint name = 0;
+    std::uint64_t version = 0;
+    int levels = 0;
+    d3d9::raster::TextureLevel from[d3d9::raster::kMaxLevels];
+    std::size_t bytes = 0;
+    std::uint64_t lastUse = 0;
+};
+
+// The GL texture one of a draw's samplers reads, by the software's rules, and its levels (0:
+// absent). attached: the draw's colour attachments (a copy sampled while drawn into is read
+// from a snapshot taken before the draw). Needs the draw's framebuffer (fbo) bound and the
+// unit active; leaves both so.
+struct ExecBound {
+    GLuint name = 0;
+    int levels = 0;
+};
+ExecBound execTextureFor(Executor::Impl& m, unsigned unit, const d3d9::raster::Texture& t,
+                         const GLuint attached[4]);
+// Drops the cached textures with a level at these bits; true when there was one.
+bool execDropTextures(Executor::Impl& m, const std::uint8_t* bits);
+void execForgetTextures(Executor::Impl& m);
 
 }  // namespace gl::detail
 
@@ -62,13 +111,25 @@ namespace gl {
 
 struct Executor::Impl {
     GLuint vao = 0, vbo = 0, fbo = 0, ubo[2] = {};
-    GLuint textures[d3d9::raster::kSamplers] = {};
+    // Read and draw framebuffers of copies and colour clears; one for depth clears.
+    GLuint readFbo = 0, writeFbo = 0, depthFbo = 0;
+    GLuint mirrorColour[4] = {}, mirrorDepth = 0;  // mirror mode's targets, reused per draw
+    GLuint snapshots[d3d9::raster::kSamplers] = {};
     std::map<std::string, detail::ExecProgram> programs;
     std::string pixelSuffix;  // the test hook's text
     d3d9::raster::AssembledVertices assembled;
     bool blendPerBuffer = false;  // glBlendFuncSeparatei (GL 4.0 or ARB_draw_buffers_blend)
     bool resident = false;
-    std::map<detail::ResidentKey, GLuint> residents;
+    std::map<detail::ResidentKey, detail::ResidentCopy> residents;
+    std::map<detail::TextureKey, detail::CachedTexture> textures;
+    std::size_t textureBytes = 0;
+    std::uint64_t drawClock = 0;
+    std::vector<std::uint32_t> decoded;  // a level's texels on their way to GL
+    // What the register blocks hold, to upload them only when they change.
+    std::vector<float> blocks[2];
+    GLuint stretchProgram = 0, stretchVao = 0;
+    GLint stretchFrom = -1, stretchTo = -1;  // the copy program's rectangles
+    bool stretchFailed = false;
 };
 
 }  // namespace gl

@@ -63,54 +63,114 @@ bool residentClip(const Image& img, const RECT* rect, RECT& out) {
     return out.left < out.right && out.top < out.bottom;
 }
 
-// The whole texture's texels as the GL format gives them (4 or 2 bytes each, rows packed).
-std::vector<std::uint8_t> residentTexels(GLuint name, const Image& img, ResidentKind kind) {
-    const std::size_t bpp = kind == ResidentKind::kD16 ? 2 : 4;
-    std::vector<std::uint8_t> texels(static_cast<std::size_t>(img.width) * img.height * bpp);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glBindTexture(GL_TEXTURE_2D, name);
-    if (kind == ResidentKind::kD24)
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, texels.data());
-    else if (kind == ResidentKind::kD16)
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, texels.data());
-    else
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
-    return texels;
+// Binds the framebuffer a clear of the copy draws into, the copy its only attachment.
+void residentBindClear(Executor::Impl& m, GLuint name, ResidentKind kind) {
+    if (kind == ResidentKind::kArgb || kind == ResidentKind::kXrgb) {
+        glBindFramebuffer(GL_FRAMEBUFFER, m.writeFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m.depthFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    glFramebufferTexture2D(
+        GL_FRAMEBUFFER,
+        kind == ResidentKind::kD24 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+        GL_TEXTURE_2D, name, 0);
 }
 
-// Writes packed texels of the GL format into the rectangle of the texture.
-void residentWriteRect(GLuint name, ResidentKind kind, const RECT& r, const void* texels) {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glBindTexture(GL_TEXTURE_2D, name);
-    const GLsizei w = r.right - r.left, h = r.bottom - r.top;
-    if (kind == ResidentKind::kD24)
-        glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, w, h, GL_DEPTH_STENCIL,
-                        GL_UNSIGNED_INT_24_8, texels);
-    else if (kind == ResidentKind::kD16)
-        glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, w, h, GL_DEPTH_COMPONENT,
-                        GL_UNSIGNED_SHORT, texels);
+// Clears the bound framebuffer's buffers within the rectangle (image rows are GL rows), then
+// lets the copy go from it.
+void residentClearRect(const RECT& r, GLbitfield buffers) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    glClear(buffers);
+    if (buffers & GL_COLOR_BUFFER_BIT)
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     else
-        glTexSubImage2D(GL_TEXTURE_2D, 0, r.left, r.top, w, h, GL_BGRA, GL_UNSIGNED_BYTE, texels);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool residentWhole(const Image& img, const RECT& r) {
+    return r.left == 0 && r.top == 0 && static_cast<UINT>(r.right) == img.width &&
+           static_cast<UINT>(r.bottom) == img.height;
+}
+
+// A stored depth integer as a clear value GL turns back into it, whether it rounds or truncates
+// (a quarter unit above it).
+double residentDepthValue(std::uint32_t stored, double scale) {
+    return std::min(1.0, (stored + 0.25) / scale);
 }
 
 }  // namespace
 
 namespace detail {
 
-GLuint execResident(Executor::Impl& m, const Image& img) {
+GLuint execResident(Executor::Impl& m, const Image& img, bool upload) {
     const ResidentKind kind = residentKind(img);
     if (kind == ResidentKind::kNone) return 0;
-    auto [it, made] = m.residents.try_emplace(residentKey(img), 0);
-    if (made) {
-        glGenTextures(1, &it->second);
-        residentUpload(it->second, img, kind);
+    auto [it, made] = m.residents.try_emplace(residentKey(img));
+    if (!made) return it->second.name;
+    ResidentCopy& copy = it->second;
+    copy.image = img;
+    glGenTextures(1, &copy.name);
+    if (upload) {
+        residentUpload(copy.name, img, kind);
+    } else {
+        // Storage only: the caller writes every texel.
+        glBindTexture(GL_TEXTURE_2D, copy.name);
+        const auto w = static_cast<GLsizei>(img.width), h = static_cast<GLsizei>(img.height);
+        if (kind == ResidentKind::kD24)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, w, h, 0, GL_DEPTH_STENCIL,
+                         GL_UNSIGNED_INT_24_8, nullptr);
+        else if (kind == ResidentKind::kD16)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, w, h, 0, GL_DEPTH_COMPONENT,
+                         GL_UNSIGNED_SHORT, nullptr);
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     }
-    return it->second;
+    if (kind == ResidentKind::kXrgb) {
+        glBindTexture(GL_TEXTURE_2D, copy.name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    }
+    return copy.name;
+}
+
+void execReadResident(const ResidentCopy& copy) {
+    const Image& img = copy.image;
+    const ResidentKind kind = residentKind(img);
+    const std::size_t bpp = kind == ResidentKind::kD16 ? 2 : 4;
+    const std::size_t rowBytes = static_cast<std::size_t>(img.width) * bpp;
+    // Straight into the bits where rows are whole texels apart; packed and copied otherwise.
+    const bool inPlace = img.pitch % bpp == 0;
+    std::vector<std::uint8_t> packed;
+    if (!inPlace) packed.resize(rowBytes * img.height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, inPlace ? static_cast<GLint>(img.pitch / bpp) : 0);
+    glBindTexture(GL_TEXTURE_2D, copy.name);
+    void* out = inPlace ? static_cast<void*>(img.bits) : packed.data();
+    if (kind == ResidentKind::kD24)
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, out);
+    else if (kind == ResidentKind::kD16)
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, out);
+    else
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, out);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    for (UINT y = 0; y < img.height; ++y) {
+        std::uint8_t* row = img.bits + static_cast<std::size_t>(y) * img.pitch;
+        if (!inPlace) std::memcpy(row, &packed[y * rowBytes], rowBytes);
+        if (kind == ResidentKind::kXrgb)
+            for (UINT x = 0; x < img.width; ++x)
+                row[4 * x + 3] = static_cast<std::uint8_t>(255 - row[4 * x + 3]);
+    }
 }
 
 void execForgetAll(Executor::Impl& m) {
-    for (auto& [key, name] : m.residents) glDeleteTextures(1, &name);
+    for (auto& [key, copy] : m.residents) glDeleteTextures(1, &copy.name);
     m.residents.clear();
+    execForgetTextures(m);
 }
 
 }  // namespace detail
@@ -128,25 +188,18 @@ bool Executor::readBack(const Image& img) {
     const ResidentKind kind = residentKind(img);
     const auto it = impl_->residents.find(residentKey(img));
     if (kind == ResidentKind::kNone || it == impl_->residents.end()) return false;
-    const std::vector<std::uint8_t> texels = residentTexels(it->second, img, kind);
-    const std::size_t rowBytes =
-        static_cast<std::size_t>(img.width) * (kind == ResidentKind::kD16 ? 2 : 4);
-    for (UINT y = 0; y < img.height; ++y) {
-        std::uint8_t* out = img.bits + static_cast<std::size_t>(y) * img.pitch;
-        std::memcpy(out, &texels[y * rowBytes], rowBytes);
-        if (kind == ResidentKind::kXrgb)
-            for (UINT x = 0; x < img.width; ++x)
-                out[4 * x + 3] = static_cast<std::uint8_t>(255 - out[4 * x + 3]);
-    }
+    detail::execReadResident(it->second);
     return true;
 }
 
 bool Executor::upload(const Image& img) {
     const ResidentKind kind = residentKind(img);
     if (!impl_->resident || kind == ResidentKind::kNone) return false;
-    auto [it, made] = impl_->residents.try_emplace(residentKey(img), 0);
-    if (made) glGenTextures(1, &it->second);
-    residentUpload(it->second, img, kind);
+    const auto it = impl_->residents.find(residentKey(img));
+    if (it == impl_->residents.end())
+        detail::execResident(*impl_, img);
+    else
+        residentUpload(it->second.name, img, kind);
     return true;
 }
 
@@ -154,16 +207,19 @@ bool Executor::clearColour(const Image& img, D3DCOLOR colour, const RECT* rect) 
     const ResidentKind kind = residentKind(img);
     if (!impl_->resident || (kind != ResidentKind::kArgb && kind != ResidentKind::kXrgb))
         return false;
-    const GLuint name = detail::execResident(*impl_, img);
     RECT r;
-    if (!residentClip(img, rect, r)) return true;
-    std::uint8_t pixel[4];
-    std::memcpy(pixel, &colour, 4);  // B, G, R, A as the bits store it
-    if (kind == ResidentKind::kXrgb) pixel[3] = static_cast<std::uint8_t>(255 - pixel[3]);
-    std::vector<std::uint8_t> texels(static_cast<std::size_t>(r.right - r.left) *
-                                     (r.bottom - r.top) * 4);
-    for (std::size_t i = 0; i < texels.size(); i += 4) std::memcpy(&texels[i], pixel, 4);
-    residentWriteRect(name, kind, r, texels.data());
+    const bool any = residentClip(img, rect, r);
+    const GLuint name = detail::execResident(*impl_, img, !(any && residentWhole(img, r)));
+    if (!any) return true;
+    residentBindClear(*impl_, name, kind);
+    // Bytes as exact fractions of 255; an X8R8G8B8 copy keeps 255 minus the alpha byte.
+    std::uint32_t a = colour >> 24;
+    if (kind == ResidentKind::kXrgb) a = 255 - a;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
+                 static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
+                 static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>(a) / 255.0f);
+    residentClearRect(r, GL_COLOR_BUFFER_BIT);
     return true;
 }
 
@@ -172,41 +228,40 @@ bool Executor::clearDepth(const Image& img, float z, DWORD stencil, bool depth, 
     const ResidentKind kind = residentKind(img);
     if (!impl_->resident || (kind != ResidentKind::kD24 && kind != ResidentKind::kD16))
         return false;
-    const GLuint name = detail::execResident(*impl_, img);
     RECT r;
-    if (!residentClip(img, rect, r)) return true;
-    const std::size_t w = static_cast<std::size_t>(r.right - r.left);
-    const std::size_t h = static_cast<std::size_t>(r.bottom - r.top);
-    if (kind == ResidentKind::kD16) {
-        if (!depth) return true;  // D16 has no stencil
-        const auto v = static_cast<std::uint16_t>(std::lround(z * 65535.0f));
-        std::vector<std::uint16_t> texels(w * h, v);
-        residentWriteRect(name, kind, r, texels.data());
-        return true;
-    }
-    if (!depth && !stencilToo) return true;
-    const std::uint32_t zBits = static_cast<std::uint32_t>(std::lround(z * 16777215.0f)) << 8;
-    std::vector<std::uint32_t> texels(w * h);
-    if (!depth || !stencilToo) {
-        // One channel: the other keeps what the copy holds.
-        const std::vector<std::uint8_t> all = residentTexels(name, img, kind);
-        for (std::size_t y = 0; y < h; ++y)
-            std::memcpy(&texels[y * w], &all[((r.top + y) * img.width + r.left) * 4], w * 4);
-    }
-    for (std::uint32_t& v : texels) {
-        if (depth) v = (v & 0xFFu) | zBits;
-        if (stencilToo) v = (v & ~0xFFu) | (stencil & 0xFFu);
-    }
-    residentWriteRect(name, kind, r, texels.data());
+    const bool any = residentClip(img, rect, r);
+    const bool d16 = kind == ResidentKind::kD16;
+    const bool everything = depth && (stencilToo || d16);
+    const GLuint name =
+        detail::execResident(*impl_, img, !(any && everything && residentWhole(img, r)));
+    if (!any || !(depth || (stencilToo && !d16))) return true;  // D16 has no stencil
+    residentBindClear(*impl_, name, kind);
+    // The stored integers the software's fill writes.
+    if (d16)
+        glClearDepth(
+            residentDepthValue(static_cast<std::uint16_t>(std::lround(z * 65535.0f)), 65535.0));
+    else
+        glClearDepth(residentDepthValue(
+            static_cast<std::uint32_t>(std::lround(z * 16777215.0f)) & 0xFFFFFFu, 16777215.0));
+    glClearStencil(static_cast<GLint>(stencil & 0xFF));
+    glDepthMask(depth ? GL_TRUE : GL_FALSE);
+    glStencilMask(stencilToo && !d16 ? 0xFFu : 0u);
+    residentClearRect(
+        r, (depth ? GL_DEPTH_BUFFER_BIT : 0u) | (stencilToo && !d16 ? GL_STENCIL_BUFFER_BIT : 0u));
     return true;
 }
 
 bool Executor::forget(const Image& img) {
-    const auto it = impl_->residents.find(residentKey(img));
-    if (it == impl_->residents.end()) return false;
-    glDeleteTextures(1, &it->second);
-    impl_->residents.erase(it);
-    return true;
+    // Every copy at these bits, whatever its size or format: the memory may be reused.
+    bool dropped = false;
+    auto it = impl_->residents.lower_bound({img.bits, 0, 0, D3DFMT_UNKNOWN});
+    while (it != impl_->residents.end() && it->first.bits == img.bits) {
+        glDeleteTextures(1, &it->second.name);
+        it = impl_->residents.erase(it);
+        dropped = true;
+    }
+    if (img.bits != nullptr && detail::execDropTextures(*impl_, img.bits)) dropped = true;
+    return dropped;
 }
 
 void Executor::forgetAll() { detail::execForgetAll(*impl_); }

@@ -144,32 +144,6 @@ GLuint execCompile(GLenum kind, const std::string& source, std::string& error) {
     return shader;
 }
 
-GLuint execLink(const std::string& vs, const std::string& ps, std::string& error) {
-    const GLuint v = execCompile(GL_VERTEX_SHADER, vs, error);
-    if (v == 0) return 0;
-    const GLuint f = execCompile(GL_FRAGMENT_SHADER, ps, error);
-    if (f == 0) {
-        glDeleteShader(v);
-        return 0;
-    }
-    const GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[1024] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        error = std::string("program did not link: ") + log;
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
-}
-
 void execLocate(ExecProgram& e) {
     const GLuint p = e.program;
     e.world = glGetUniformLocation(p, "u_world");
@@ -202,6 +176,32 @@ void execLocate(ExecProgram& e) {
 }
 
 }  // namespace
+
+GLuint execLink(const std::string& vs, const std::string& ps, std::string& error) {
+    const GLuint v = execCompile(GL_VERTEX_SHADER, vs, error);
+    if (v == 0) return 0;
+    const GLuint f = execCompile(GL_FRAGMENT_SHADER, ps, error);
+    if (f == 0) {
+        glDeleteShader(v);
+        return 0;
+    }
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char log[1024] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("program did not link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
 
 std::string execVertexDeclarations() { return std::string(kExecPrelude) + kExecVertexInputs; }
 

@@ -1,15 +1,25 @@
 // Tests of the headless context and the draw executor's basics.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/gl/gl_test_support.h"
 
 namespace gl_executor_test {
 namespace {
 
 using gl::testing::DrawScene;
+using gl::testing::OwnedTexture;
 using namespace d3d9;
 
-class Executor : public gl::testing::GlTest {};
+// Texture copies kept by version go with each test: a later one may get the same addresses.
+class Executor : public gl::testing::GlTest {
+protected:
+    void TearDown() override {
+        if (gl::testing::sharedContext().executor) executor().forgetAll();
+    }
+};
 
 D3DCOLOR pixelAt(const DrawScene& s, UINT x, UINT y) {
     D3DCOLOR c;
@@ -118,6 +128,146 @@ TEST_F(Executor, AShaderThatDoesNotCompileDrawsNothingAndSaysWhy) {
     EXPECT_FALSE(broken.draw(s.state(), s.call));
     EXPECT_EQ(broken.lastError(), first);
     EXPECT_EQ(broken.programCount(), 0u);
+}
+
+// Every byte equal.
+constexpr gl::testing::Tolerance kExact{0.0, 0.0, 0.0, 0.0};
+
+// Bytes of a seeded generator (xorshift), the same for the same seed.
+void seededBytes(std::vector<std::uint8_t>& bytes, std::uint32_t seed) {
+    std::uint32_t x = seed * 2654435761u + 1u;
+    for (std::uint8_t& b : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = static_cast<std::uint8_t>(x >> 24);
+    }
+}
+
+// A 64 x 64 texture of the format on unit 0 (rows pitch bytes apart, padded by padding bytes),
+// drawn texel for pixel over the whole target: stage 0 modulates white, alpha is the texel's.
+void texturedScene(DrawScene& s, D3DFORMAT format, UINT padding, std::uint32_t seed) {
+    s.states[D3DRS_CULLMODE] = D3DCULL_NONE;
+    s.setVertices(gl::testing::quadT(0, 0, 64, 64, 0.5f, 0xFFFFFFFFu), gl::testing::vertexTDecl());
+    s.call.primitiveCount = 2;
+    OwnedTexture& t = s.textures[0];
+    t.format = format;
+    OwnedTexture::Level level;
+    level.width = level.height = 64;
+    const bool dxt = isBlockCompressed(format);
+    const UINT rowBytes = dxt ? 16 * (format == D3DFMT_DXT1 ? 8 : 16) : 64 * formatBits(format) / 8;
+    level.pitch = rowBytes + padding;
+    level.bits.resize(static_cast<std::size_t>(level.pitch) * (dxt ? 16 : 64));
+    seededBytes(level.bits, seed);
+    t.levels = {std::move(level)};
+}
+
+// The scene drawn by the software as if its texture held the bytes of the seed.
+DrawScene softwareWithSeed(const DrawScene& scene, std::uint32_t seed) {
+    DrawScene soft = scene;
+    seededBytes(soft.textures[0].levels[0].bits, seed);
+    d3d9::raster::draw(soft.state(), soft.call);
+    return soft;
+}
+
+std::string differences(const DrawScene& expected, const DrawScene& drawn) {
+    return gl::testing::targetDifferences(expected.colour, drawn.colour, expected.depth,
+                                          drawn.depth, kExact);
+}
+
+TEST_F(Executor, TexturesOfEveryFormatSampleAsTheSoftwareDecodesThem) {
+    struct Case {
+        const char* name;
+        D3DFORMAT format;
+        UINT padding;
+    };
+    const Case cases[] = {
+        {"A8R8G8B8", D3DFMT_A8R8G8B8, 0},
+        {"A8R8G8B8, padded rows", D3DFMT_A8R8G8B8, 12},
+        {"A8R8G8B8, rows not whole texels apart", D3DFMT_A8R8G8B8, 6},
+        {"X8R8G8B8 (alpha bytes not 255)", D3DFMT_X8R8G8B8, 0},
+        {"X8R8G8B8, rows not whole texels apart", D3DFMT_X8R8G8B8, 2},
+        {"R5G6B5", D3DFMT_R5G6B5, 0},
+        {"A1R5G5B5", D3DFMT_A1R5G5B5, 4},
+        {"A4R4G4B4", D3DFMT_A4R4G4B4, 0},
+        {"A8", D3DFMT_A8, 3},
+        {"L8", D3DFMT_L8, 0},
+        {"A8L8", D3DFMT_A8L8, 0},
+        {"DXT1", D3DFMT_DXT1, 0},
+        {"DXT3", D3DFMT_DXT3, 8},
+        {"DXT5", D3DFMT_DXT5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawScene s;
+        texturedScene(s, c.format, c.padding, 11);
+        EXPECT_TRUE(gl::testing::compareWithSoftware(executor(), s, kExact));
+    }
+}
+
+// A texture's copy is kept between draws while its version stays; the bits change between the
+// draws, in place.
+TEST_F(Executor, ATexturesVersionDecidesWhetherItsBitsAreReadAgain) {
+    struct Case {
+        const char* name;
+        std::uint64_t first, second;
+        bool forget;  // the bits forgotten between the draws
+        bool fresh;   // the second draw shows the new bits
+    };
+    const Case cases[] = {
+        {"a new version", 1, 2, false, true},
+        {"the same version", 7, 7, false, false},
+        {"version 0 (unknown)", 0, 0, false, true},
+        {"the same version, the bits forgotten", 9, 9, true, true},
+    };
+    for (const D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_DXT5}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            DrawScene s;
+            texturedScene(s, format, 0, 1);
+            s.textures[0].version = c.first;
+            ASSERT_TRUE(gl::testing::compareWithSoftware(executor(), s, kExact));
+            std::vector<std::uint8_t>& bits = s.textures[0].levels[0].bits;
+            const std::uint8_t* const before = bits.data();
+            seededBytes(bits, 2);
+            ASSERT_EQ(bits.data(), before);
+            if (c.forget) {
+                d3d9::raster::Image img;
+                img.bits = bits.data();
+                img.width = img.height = 64;
+                img.pitch = s.textures[0].levels[0].pitch;
+                img.format = format;
+                EXPECT_TRUE(executor().forget(img));
+            }
+            s.textures[0].version = c.second;
+            ASSERT_NE(differences(softwareWithSeed(s, 1), softwareWithSeed(s, 2)), "");
+            const DrawScene expected = softwareWithSeed(s, c.fresh ? 2 : 1);
+            ASSERT_TRUE(executor().draw(s.state(), s.call)) << executor().lastError();
+            EXPECT_EQ(differences(expected, s), "");
+            executor().forgetAll();
+        }
+    }
+}
+
+// Without resident targets a draw writes the bits: a copy of a texture made of them is stale.
+TEST_F(Executor, ATextureWhoseBitsADrawWroteIsReadAgain) {
+    DrawScene s;
+    texturedScene(s, D3DFMT_A8R8G8B8, 0, 3);
+    s.textures[0].version = 4;
+    ASSERT_TRUE(gl::testing::compareWithSoftware(executor(), s, kExact));
+    // A draw into the texture's bits, as a render target.
+    DrawScene into;
+    diffuseOnly(into);
+    into.states[D3DRS_CULLMODE] = D3DCULL_NONE;
+    into.setVertices(gl::testing::quadT(16, 16, 48, 40, 0.5f, 0xFF10E070u),
+                     gl::testing::vertexTDecl());
+    into.call.primitiveCount = 2;
+    d3d9::raster::DrawState state = into.state();
+    OwnedTexture::Level& level = s.textures[0].levels[0];
+    state.colour[0] = {level.bits.data(), level.pitch, 64, 64, D3DFMT_A8R8G8B8};
+    ASSERT_TRUE(executor().draw(state, into.call)) << executor().lastError();
+    EXPECT_TRUE(gl::testing::compareWithSoftware(executor(), s, kExact));
+    EXPECT_EQ(level.bits[(20 * 64 + 20) * 4 + 1], 0xE0);
 }
 
 }  // namespace

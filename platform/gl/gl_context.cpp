@@ -112,4 +112,13 @@ bool Context::makeCurrent() {
                           static_cast<EGLContext>(context_)) == EGL_TRUE;
 }
 
+bool Context::isCurrent() const {
+    return eglGetCurrentContext() == static_cast<EGLContext>(context_);
+}
+
+void Context::release() {
+    eglMakeCurrent(static_cast<EGLDisplay>(display_), EGL_NO_SURFACE, EGL_NO_SURFACE,
+                   EGL_NO_CONTEXT);
+}
+
 }  // namespace gl

@@ -21,6 +21,10 @@ public:
     // Makes the context current on the calling thread again (after another was); false if it
     // cannot.
     bool makeCurrent();
+    // Leaves the calling thread without a current context, so that another thread may take it.
+    void release();
+    // Whether this context is the calling thread's current one.
+    bool isCurrent() const;
     // GL_RENDERER, for messages.
     const std::string& renderer() const { return renderer_; }
 

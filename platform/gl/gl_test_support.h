@@ -82,10 +82,12 @@ struct OwnedTexture {
         std::vector<std::uint8_t> bits;
     };
     std::vector<Level> levels;
+    std::uint64_t version = 0;  // 0: the executor reads the texels every draw
     d3d9::raster::Texture texture;
     const d3d9::raster::Texture* bind() {
         texture = {};
         texture.format = format;
+        texture.version = version;
         texture.levelCount = static_cast<UINT>(std::min<std::size_t>(levels.size(), 16));
         for (UINT l = 0; l < texture.levelCount; ++l)
             texture.levels[l] = {levels[l].bits.data(), levels[l].pitch, levels[l].width,

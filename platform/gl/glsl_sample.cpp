@@ -123,9 +123,12 @@ vec4 z64p_sample(sampler2D tex, int unit, vec2 uv, float lod, bool level0) {
     float y = uv.y * float(size.y);
     // Point: the texel under (x, y), weights 0 (t00 * 1 + t10 * 0 is t00 exactly). Linear:
     // between the four texel centres around (x, y); centres sit at i + 0.5.
+    // A point sample exactly on a texel edge takes the upper texel, as the software's exact
+    // interpolation does; GL's interpolated coordinates land a little either side of the edge,
+    // so the point index is taken 1/1024 texel up.
     bool linear = chosen == Z64P_LINEAR || chosen == Z64P_ANISOTROPIC;
-    float fx = linear ? x - 0.5 : x;
-    float fy = linear ? y - 0.5 : y;
+    float fx = linear ? x - 0.5 : x + 1.0 / 1024.0;
+    float fy = linear ? y - 0.5 : y + 1.0 / 1024.0;
     int x0 = z64p_floorIndex(fx);
     int y0 = z64p_floorIndex(fy);
     float wx = linear ? z64p_upperWeight(fx) : 0.0;

@@ -13,8 +13,10 @@
 namespace win32 {
 namespace {
 
-// Below this the sanitizers and the C library's own frames don't fit.
-constexpr std::size_t kMinimumStack = 64 * 1024;
+// A Windows thread's stack size is what it commits first; its stack grows to the program's
+// reserve, 1 MB unless linked otherwise. The OpenGL driver's shader compiler, which runs on the
+// drawing thread, needs that much too.
+constexpr std::size_t kMinimumStack = 1024 * 1024;
 // The sanitizers enlarge every frame (and keep redzones around locals): a stack asked for by
 // its uninstrumented size gets this much instead, at least.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

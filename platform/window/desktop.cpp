@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/crt/crt_alloc.h"
+#include "platform/d3d9/draw_backend.h"
 #include "platform/d3d9/snapshots.h"
 #include "platform/win32/win32.h"
 #include "platform/window/desktop_events.h"
@@ -103,6 +104,12 @@ void Layer::shown(win32::HWND window) {
     // input stand-in, not through SDL's own.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // With the OpenGL back end drawing the frames, the window shows them without OpenGL of its
+    // own: two libraries' contexts on one thread would each take the other's calls.
+    if (d3d9::drawBackend() != nullptr) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         failed_ = true;
         std::fprintf(stderr, "z64: the window could not be opened (%s); running without one\n",

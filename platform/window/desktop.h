@@ -28,4 +28,11 @@ bool start();
 // Removes the hooks; call once no thread of the program uses windows or devices.
 void stop();
 
+// Chooses what draws the program's devices, from Z64_RENDERER: "gl", the OpenGL back end (the
+// default with a window), or "soft", the software rasteriser (the default without one). When
+// OpenGL cannot be had it says so once on standard error and the software draws. Call before
+// any device is made; the back end then lives to the end of the process (surfaces may outlive
+// the window). True when OpenGL draws.
+bool startRenderer(bool windowed);
+
 }  // namespace desktop

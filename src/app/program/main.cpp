@@ -109,6 +109,8 @@ int main() {
     // Z64_WINDOW=1: a desktop window shows the frames and takes the keyboard and pads.
     const char* window = std::getenv("Z64_WINDOW");
     const bool windowed = window != nullptr && std::strcmp(window, "1") == 0 && desktop::start();
+    // Z64_RENDERER=gl or soft: OpenGL (the default in the window) or the software rasteriser.
+    if (rasterize == nullptr || std::strcmp(rasterize, "0") != 0) desktop::startRenderer(windowed);
     app.closeScreen = std::getenv("Z64_CLOSE_ON_SCREEN");
     if (app.closeScreen != nullptr && *app.closeScreen == '\0') app.closeScreen = nullptr;
     // Made before the engine heaps exist, so that they hold nothing of these.
