@@ -10,3 +10,10 @@ add_test(NAME z64_gl_golden_coverage
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/gl_golden_coverage.cmake)
 set_tests_properties(z64_gl_golden_coverage PROPERTIES LABELS gl
                      FIXTURES_REQUIRED z64_gl_golden SKIP_REGULAR_EXPRESSION "no OpenGL context")
+
+# The program without a usable OpenGL says so once and draws with the software.
+add_test(NAME z64_gl_fallback_runs
+         COMMAND ${CMAKE_COMMAND} -DZ64=$<TARGET_FILE:z64> -DDATA=${CMAKE_SOURCE_DIR}/sample-data
+                 -DFRAMES=200 -P ${CMAKE_CURRENT_SOURCE_DIR}/gl_fallback_run.cmake)
+set_tests_properties(z64_gl_fallback_runs PROPERTIES LABELS gl TIMEOUT 300
+                     RESOURCE_LOCK z64_soak)

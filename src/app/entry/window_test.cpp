@@ -36,6 +36,7 @@
 #include "app/input/input.h"
 #include "system/input/standard_devices.h"
 #include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/draw_backend.h"
 #include "platform/d3d9/png_image.h"
 #include "platform/win32/win32.h"
 #include "platform/window/desktop.h"
@@ -221,8 +222,15 @@ std::string readScreenArea(const std::string& path, const Area& area, GoldenFram
     return {};
 }
 
+// Exact for the software; within the golden tolerance when OpenGL draws.
 bool sameColours(const GoldenFrame& frame, const std::vector<std::uint8_t>& expected) {
     if (frame.bgra.size() != expected.size()) return false;
+    if (d3d9::drawBackend() != nullptr) {
+        const z64test::GoldenTolerance tolerance;
+        const z64test::GoldenDistance d =
+            z64test::goldenDistance(expected, frame.bgra, tolerance.far);
+        return d.meanPerChannel <= tolerance.meanPerChannel && d.farShare <= tolerance.farShare;
+    }
     for (std::size_t i = 0; i < expected.size(); i += 4)
         if (frame.bgra[i] != expected[i] || frame.bgra[i + 1] != expected[i + 1] ||
             frame.bgra[i + 2] != expected[i + 2])
@@ -748,6 +756,14 @@ protected:
         SampleDataRun::TearDown();
     }
 
+    void runWindow(WindowApp& app) {
+        EXPECT_EQ(run(app), 0);
+        ASSERT_TRUE(app.sawLoaded);
+        for (const std::string& problem : app.problems) ADD_FAILURE() << problem;
+        EXPECT_STREQ(kStepNames[static_cast<int>(app.reached)], "close") << app.trail;
+        EXPECT_EQ(output.find("could not be loaded"), std::string::npos) << output;
+    }
+
     z64test::ScopedEnv renderDriver{"SDL_RENDER_DRIVER"};
     z64test::ScopedEnv framebufferAcceleration{"SDL_FRAMEBUFFER_ACCELERATION"};
     std::string framebuffer;
@@ -758,11 +774,27 @@ protected:
 TEST_F(DesktopWindowRun, ShowsTheScreenTakesKeysAndPadsAndEndsOnItsClose) {
     WindowApp app(factory->script(), framebuffer, expected,
                   fs::path(oldDirectory) / vantor::golden_test::kGoldenOutput);
-    EXPECT_EQ(run(app), 0);
-    ASSERT_TRUE(app.sawLoaded);
-    for (const std::string& problem : app.problems) ADD_FAILURE() << problem;
-    EXPECT_STREQ(kStepNames[static_cast<int>(app.reached)], "close") << app.trail;
-    EXPECT_EQ(output.find("could not be loaded"), std::string::npos) << output;
+    runWindow(app);
+}
+
+// The same run with the frames drawn through OpenGL, as the program's window draws them.
+class DesktopWindowGlRun : public DesktopWindowRun {
+protected:
+    void SetUp() override {
+        DesktopWindowRun::SetUp();
+        if (HasFatalFailure()) return;
+        if (!desktop::startRenderer(true)) GTEST_SKIP() << "no OpenGL context";
+    }
+    void TearDown() override {
+        d3d9::setDrawBackend(nullptr);
+        DesktopWindowRun::TearDown();
+    }
+};
+
+TEST_F(DesktopWindowGlRun, ShowsTheScreenDrawnThroughOpenGl) {
+    WindowApp app(factory->script(), framebuffer, expected,
+                  fs::path(oldDirectory) / vantor::golden_test::kGoldenOutput);
+    runWindow(app);
 }
 
 }  // namespace
