@@ -18,6 +18,9 @@
 namespace z64test_gl {
 namespace {
 
+// Kept to the process end from here: surfaces may go after the tests, and the environment.
+gl::DeviceBackend* g_backend = nullptr;
+
 class GlRendererEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -31,8 +34,8 @@ public:
             std::ofstream(record, std::ios::trunc);
         }
         std::string why;
-        // Kept to the process end: surfaces may go after the tests.
-        backend_ = gl::DeviceBackend::create(&why).release();
+        g_backend = gl::DeviceBackend::create(&why).release();
+        backend_ = g_backend;
         if (backend_ == nullptr) {
             // The coverage check reads this line and is skipped too.
             if (!record.empty()) std::ofstream(record) << "no OpenGL context: " << why << '\n';
