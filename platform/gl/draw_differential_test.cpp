@@ -72,6 +72,16 @@ DrawCase stencilCase(const char* name, DWORD func, DWORD pass, DWORD fail) {
             }};
 }
 
+// The shaded quad's alpha runs from 0x40 to 0xFF; the reference sits at a corner's 0x80.
+DrawCase alphaCase(const char* name, DWORD func) {
+    return {name, [func](DrawScene& s) {
+                fill(s);
+                s.states[D3DRS_ALPHATESTENABLE] = 1;
+                s.states[D3DRS_ALPHAFUNC] = func;
+                s.states[D3DRS_ALPHAREF] = 0x180;  // the low byte, 0x80, counts
+            }};
+}
+
 std::vector<DrawCase> executorCases() {
     return {
         {"pre-transformed colours", fill},
@@ -133,16 +143,23 @@ std::vector<DrawCase> executorCases() {
         stencilCase("stencil less, replace", D3DCMP_LESS, D3DSTENCILOP_REPLACE, D3DSTENCILOP_INCR),
         stencilCase("stencil not equal, decrement saturated", D3DCMP_NOTEQUAL, D3DSTENCILOP_DECRSAT,
                     D3DSTENCILOP_ZERO),
-        {"alpha test greater",
-         [](DrawScene& s) {
-             fill(s);
-             s.states[D3DRS_ALPHATESTENABLE] = 1;
-             s.states[D3DRS_ALPHAFUNC] = D3DCMP_GREATER;
-             s.states[D3DRS_ALPHAREF] = 0x170;  // the low byte, 0x70, counts
-         }},
+        alphaCase("alpha test less", D3DCMP_LESS),
+        alphaCase("alpha test equal", D3DCMP_EQUAL),
+        alphaCase("alpha test less equal", D3DCMP_LESSEQUAL),
+        alphaCase("alpha test greater", D3DCMP_GREATER),
+        alphaCase("alpha test not equal", D3DCMP_NOTEQUAL),
+        alphaCase("alpha test greater equal", D3DCMP_GREATEREQUAL),
+        alphaCase("alpha test always", D3DCMP_ALWAYS),
+        alphaCase("alpha test of an unknown function passes", 9),
         {"sRGB write",
          [](DrawScene& s) {
              fill(s);
+             s.states[D3DRS_SRGBWRITEENABLE] = 1;
+         }},
+        {"sRGB write after the alpha test, blended",
+         [](DrawScene& s) {
+             blendCase("", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD).build(s);
+             alphaCase("", D3DCMP_GREATEREQUAL).build(s);
              s.states[D3DRS_SRGBWRITEENABLE] = 1;
          }},
         {"scissor",
@@ -177,6 +194,18 @@ std::vector<DrawCase> executorCases() {
              s.states[D3DRS_COLORWRITEENABLE1] = 0x9;  // red and alpha
          }},
     };
+}
+
+// NEVER keeps every pixel, depth included, as the software does.
+TEST_F(DrawDifferential, AlphaTestNeverDrawsNothing) {
+    DrawScene s;
+    alphaCase("", D3DCMP_NEVER).build(s);
+    s.setDepth(D3DFMT_D24S8, 64, 64, 0xFFFFFF00u);
+    s.states[D3DRS_ZENABLE] = D3DZB_TRUE;
+    const DrawScene before = s;
+    EXPECT_TRUE(gl::testing::compareWithSoftware(executor(), s, {}, false));
+    EXPECT_EQ(s.colour[0].bits, before.colour[0].bits);
+    EXPECT_EQ(s.depth.bits, before.depth.bits);
 }
 
 TEST_F(DrawDifferential, ExecutorCasesAgreeWithTheSoftware) {

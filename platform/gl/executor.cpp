@@ -27,6 +27,7 @@
 
 #include "platform/gl/executor_impl.h"
 #include "platform/gl/glsl_interface.h"
+#include "platform/gl/glsl_pixel_parts.h"
 
 namespace gl {
 
@@ -194,7 +195,7 @@ void execReadDepth(const Image& img, bool d24) {
 
 namespace detail {
 
-void execUploadColour(GLuint name, const Image& img, detail::ExecAlpha alpha) {
+void execUploadColour(GLuint name, const Image& img, detail::ExecAlpha alpha, bool into) {
     std::vector<std::uint8_t> rows(static_cast<std::size_t>(img.width) * img.height * 4);
     for (UINT y = 0; y < img.height; ++y) {
         std::uint8_t* row = &rows[static_cast<std::size_t>(y) * img.width * 4];
@@ -207,8 +208,12 @@ void execUploadColour(GLuint name, const Image& img, detail::ExecAlpha alpha) {
                 row[4 * x + 3] = static_cast<std::uint8_t>(255 - row[4 * x + 3]);
     }
     glBindTexture(GL_TEXTURE_2D, name);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(img.width),
-                 static_cast<GLsizei>(img.height), 0, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    const auto w = static_cast<GLsizei>(img.width), h = static_cast<GLsizei>(img.height);
+    if (into) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+        return;
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
 }
 
@@ -236,6 +241,8 @@ void execUploadDepth(GLuint name, const Image& img, bool d24) {
 Executor::Executor() : impl_(new Impl) {
     impl_->blendPerBuffer =
         epoxy_gl_version() >= 40 || epoxy_has_gl_extension("GL_ARB_draw_buffers_blend");
+    impl_->views = epoxy_gl_version() >= 43 || (epoxy_has_gl_extension("GL_ARB_texture_view") &&
+                                                epoxy_has_gl_extension("GL_ARB_texture_storage"));
     glGenVertexArrays(1, &impl_->vao);
     glGenBuffers(1, &impl_->vbo);
     glGenFramebuffers(1, &impl_->fbo);
@@ -279,10 +286,11 @@ Executor::Executor() : impl_(new Impl) {
 Executor::~Executor() {
     detail::execForgetAll(*impl_);
     detail::execDeletePrograms(impl_->programs);
+    for (const auto& [key, name] : impl_->samplers) glDeleteSamplers(1, &name);
     if (impl_->stretchProgram != 0) glDeleteProgram(impl_->stretchProgram);
     if (impl_->stretchVao != 0) glDeleteVertexArrays(1, &impl_->stretchVao);
     for (GLuint& name : impl_->snapshots)
-        if (name != 0) glDeleteTextures(1, &name);
+        if (name != 0) detail::execDeleteColour(*impl_, name);
     glDeleteTextures(4, impl_->mirrorColour);
     glDeleteTextures(1, &impl_->mirrorDepth);
     glDeleteFramebuffers(1, &impl_->readFbo);
@@ -352,8 +360,18 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
     if (m.assembled.vertices.empty()) return true;
     const bool pretransformed = m.assembled.pretransformed;
     std::string error;
+    const d3d9::raster::Shading& sh = state.shading;
+    detail::ExecPixelTail tail;
+    // 0 is off; functions outside NEVER..ALWAYS act as ALWAYS.
+    const DWORD alphaFunc = rs[D3DRS_ALPHATESTENABLE] != 0 ? rs[D3DRS_ALPHAFUNC] : 0;
+    tail.alphaFunc = alphaFunc >= 1 && alphaFunc <= 7 ? alphaFunc : 0;
+    tail.srgbWrite = rs[D3DRS_SRGBWRITEENABLE] != 0;
+    tail.fog = sh.fog.active() && !pretransformed && sh.vertexProgram == nullptr &&
+               sh.pixelProgram == nullptr;
+    BodyOptions options;
+    options.srgbViews = m.views;
     const ExecProgram& prog =
-        detail::execProgramFor(m.programs, state.shading, pretransformed, m.pixelSuffix, error);
+        detail::execProgramFor(m.programs, sh, pretransformed, options, tail, m.pixelSuffix, error);
     if (!error.empty()) {
         if (lastError_.empty()) lastError_ = error;
         return false;
@@ -369,10 +387,17 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
     glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Attachments are changed only where they differ from what the framebuffer holds: a change
+    // ends the driver's batch of draws (a new frame of work for llvmpipe).
+    const auto attach = [&m](GLenum point, GLuint name, GLuint& held) {
+        if (m.fboKnown && held == name) return;
+        glFramebufferTexture2D(GL_FRAMEBUFFER, point, GL_TEXTURE_2D, name, 0);
+        held = name;
+    };
     GLenum drawBuffers[4] = {GL_NONE, GL_NONE, GL_NONE, GL_NONE};
     for (int t = 0; t < 4; ++t) {
         if (kinds[t] == ExecTarget::kNone) {
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + t, GL_TEXTURE_2D, 0, 0);
+            attach(GL_COLOR_ATTACHMENT0 + t, 0, m.fboColour[t]);
             continue;
         }
         GLuint name = 0;
@@ -384,25 +409,34 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
                                      kinds[t] == ExecTarget::kXrgb ? detail::ExecAlpha::kOpaque
                                                                    : detail::ExecAlpha::kStored);
         }
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + t, GL_TEXTURE_2D, name, 0);
+        attach(GL_COLOR_ATTACHMENT0 + t, name, m.fboColour[t]);
         drawBuffers[t] = GL_COLOR_ATTACHMENT0 + t;
         attached[t] = name;
     }
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    GLuint depthName = 0;
     if (hasDepth) {
-        GLuint name = 0;
         if (m.resident) {
-            name = detail::execResident(m, depth);
+            depthName = detail::execResident(m, depth);
         } else {
-            name = m.mirrorDepth;
-            detail::execUploadDepth(name, depth, d24);
+            depthName = m.mirrorDepth;
+            detail::execUploadDepth(depthName, depth, d24);
         }
-        glFramebufferTexture2D(GL_FRAMEBUFFER,
-                               d24 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                               GL_TEXTURE_2D, name, 0);
     }
-    glDrawBuffers(4, drawBuffers);
+    if (!m.fboKnown || m.fboDepth != depthName || m.fboDepthStencil != d24) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        if (hasDepth)
+            glFramebufferTexture2D(GL_FRAMEBUFFER,
+                                   d24 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                   GL_TEXTURE_2D, depthName, 0);
+        m.fboDepth = depthName;
+        m.fboDepthStencil = d24;
+    }
+    if (!m.fboKnown || !std::equal(drawBuffers, drawBuffers + 4, m.fboDrawBuffers)) {
+        glDrawBuffers(4, drawBuffers);
+        std::copy(drawBuffers, drawBuffers + 4, m.fboDrawBuffers);
+    }
+    m.fboKnown = true;
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         if (lastError_.empty()) lastError_ = "the draw's targets make no complete framebuffer";
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -525,7 +559,6 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
     }
 
     // Program and uniforms.
-    const d3d9::raster::Shading& sh = state.shading;
     glUseProgram(prog.program);
     // A register block is uploaded when it differs from what its buffer holds (into new storage,
     // so that no draw still reading the old is waited for).
@@ -562,16 +595,8 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
     if (prog.fog >= 0) glUniform4f(prog.fog, sh.fog.start, sh.fog.end, sh.fog.density, 0.0f);
     execColour4(sh.fog.color, c4);
     if (prog.fogColor >= 0) glUniform4fv(prog.fogColor, 1, c4);
-    const bool fogOn = sh.fog.active() && !pretransformed && sh.vertexProgram == nullptr &&
-                       sh.pixelProgram == nullptr;
-    if (prog.fogOn >= 0) glUniform1i(prog.fogOn, fogOn ? 1 : 0);
-    if (prog.alphaTest >= 0) {
-        const DWORD f = rs[D3DRS_ALPHATESTENABLE] != 0 ? rs[D3DRS_ALPHAFUNC] : 0;
-        // 0 is off; functions outside NEVER..ALWAYS act as ALWAYS.
-        glUniform2i(prog.alphaTest, f >= 1 && f <= 8 ? static_cast<GLint>(f) : 0,
-                    static_cast<GLint>(rs[D3DRS_ALPHAREF] & 0xFF));
-    }
-    if (prog.srgbWrite >= 0) glUniform1i(prog.srgbWrite, rs[D3DRS_SRGBWRITEENABLE] != 0 ? 1 : 0);
+    if (prog.alphaRef >= 0)
+        glUniform1i(prog.alphaRef, static_cast<GLint>(rs[D3DRS_ALPHAREF] & 0xFF));
     if (prog.screen >= 0) {
         const float tw = static_cast<float>(frameW), th = static_cast<float>(frameH);
         if (pretransformed)
@@ -580,27 +605,33 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
             glUniform4f(prog.screen, vp.Width / tw, (2.0f * vp.X + vp.Width + 1.0f) / tw - 1.0f,
                         -(vp.Height / th), (2.0f * vp.Y + vp.Height + 1.0f) / th - 1.0f);
     }
-    GLint sampA[16 * 4] = {}, sampB[16 * 4] = {};
+    // Per sampler: maxMipLevel and the levels bound (0: absent) for the level choice, the border
+    // colour for the emulation, and the sampler object GL's own sampling reads.
+    GLint sampB[16 * 4] = {};
     float border[16 * 4] = {};
     for (UINT s = 0; s < d3d9::raster::kSamplers; ++s) {
         const d3d9::raster::Sampler& smp = sh.samplers[s];
-        sampA[4 * s + 0] = static_cast<GLint>(smp.addressU);
-        sampA[4 * s + 1] = static_cast<GLint>(smp.addressV);
-        sampA[4 * s + 2] = static_cast<GLint>(smp.magFilter);
-        sampA[4 * s + 3] = static_cast<GLint>(smp.minFilter);
         sampB[4 * s + 0] = static_cast<GLint>(smp.mipFilter);
         sampB[4 * s + 1] = static_cast<GLint>(std::min<DWORD>(smp.maxMipLevel, 0x7FFFFFFF));
         sampB[4 * s + 2] = smp.srgb != 0 ? 1 : 0;
-        execColour4(smp.border, &border[4 * s]);
+        // Decoded as the software decodes it, sRGB too.
+        for (int k = 0; k < 4; ++k)
+            border[4 * s + k] = detail::sampleDecode(smp.border >> (k == 3 ? 24 : 16 - 8 * k),
+                                                     smp.srgb != 0 && k < 3);
         glActiveTexture(GL_TEXTURE0 + s);
         detail::ExecBound bound;
         if (sh.textures[s] != nullptr)
             bound = detail::execTextureFor(m, s, *sh.textures[s], attached);
-        glBindTexture(GL_TEXTURE_2D, bound.levels > 0 ? bound.name : 0);
+        GLuint name = bound.levels > 0 ? bound.name : 0;
+        // A sampler that decodes sRGB and that GL's own sampling reads reads the sRGB view.
+        const detail::SampleState st = detail::sampleState(sh, s, options);
+        if (name != 0 && st.srgb && detail::sampleNative(st, false))
+            name = detail::execSrgbView(m, name, bound.levels);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glBindSampler(s, bound.levels > 0 ? detail::execSamplerObject(m, smp) : 0);
         sampB[4 * s + 3] = bound.levels;
     }
     glActiveTexture(GL_TEXTURE0);
-    if (prog.sampA >= 0) glUniform4iv(prog.sampA, 16, sampA);
     if (prog.sampB >= 0) glUniform4iv(prog.sampB, 16, sampB);
     if (prog.border >= 0) glUniform4fv(prog.border, 16, border);
 
@@ -628,7 +659,7 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
             detail::execDropTextures(m, depth.bits);
         }
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The framebuffer stays bound: binding another ends the driver's batch.
     const GLenum err = glGetError();
     if (err != GL_NO_ERROR) {
         if (lastError_.empty()) lastError_ = "GL error " + std::to_string(err) + " in a draw";

@@ -13,6 +13,7 @@
 
 #include "platform/d3d9/raster.h"
 #include "platform/gl/executor.h"
+#include "platform/gl/glsl_interface.h"
 
 namespace gl::detail {
 
@@ -21,17 +22,29 @@ struct ExecProgram {
     GLuint program = 0;  // 0: the combination draws nothing (or failed)
     GLint world = -1, view = -1, projection = -1, textureFactor = -1, fog = -1, fogColor = -1;
     GLint vsI = -1, vsB = -1, psI = -1, psB = -1;
-    GLint sampA = -1, sampB = -1, border = -1;
-    GLint screen = -1, alphaTest = -1, srgbWrite = -1, fogOn = -1;
+    GLint sampB = -1, border = -1;
+    GLint screen = -1, alphaRef = -1;
 };
 
-// The program for the draw's shading; pretransformed: the declaration has POSITIONT (the vertex
-// stage is skipped). program 0 when the software would draw nothing with this shading, or when
-// compiling failed (error set, once per combination).
+// What the pixel main() does after the body, compiled in: the alpha test's function (0: off;
+// NEVER..ALWAYS; the reference byte is a uniform), the sRGB write, and the table fog.
+struct ExecPixelTail {
+    d3d9::DWORD alphaFunc = 0;
+    bool srgbWrite = false;
+    bool fog = false;
+};
+
+// The program for the draw's shading and tail; pretransformed: the declaration has POSITIONT
+// (the vertex stage is skipped). program 0 when the software would draw nothing with this
+// shading, or when compiling failed (error set, once per combination).
 const ExecProgram& execProgramFor(std::map<std::string, ExecProgram>& cache,
                                   const d3d9::raster::Shading& shading, bool pretransformed,
+                                  const BodyOptions& options, const ExecPixelTail& tail,
                                   const std::string& pixelSuffix, std::string& error);
 void execDeletePrograms(std::map<std::string, ExecProgram>& cache);
+// The sampler object of a sampler's addressing, filters and border colour (made on first use);
+// bodies that read the unit with texelFetch ignore it.
+GLuint execSamplerObject(Executor::Impl& m, const d3d9::raster::Sampler& sampler);
 // Compiles and links a vertex and a pixel shader's full sources; 0 with error set on failure.
 GLuint execLink(const std::string& vs, const std::string& ps, std::string& error);
 // The declarations a vertex body is compiled after: the #version line, the uniforms and the
@@ -61,7 +74,19 @@ struct ResidentCopy {
 // resident X8R8G8B8 copy samples alpha as 1 (its swizzle), as decodeTexel reads the format.
 enum class ExecAlpha { kStored, kOpaque, kInverted };
 
-void execUploadColour(GLuint name, const d3d9::raster::Image& img, ExecAlpha alpha);
+// into: the texture has the storage already (an immutable one; texSubImage), else it is made.
+void execUploadColour(GLuint name, const d3d9::raster::Image& img, ExecAlpha alpha,
+                      bool into = false);
+// Colour copies draws may sample (resident targets, textures, snapshots) and their sRGB views:
+// with views, a copy's storage is immutable (glTexStorage2D) so that an SRGB8_ALPHA8 view of
+// it can be made; a copy made anew (name 0 or renewed) has storage of the size and levels.
+void execColourStorage(Executor::Impl& m, GLuint& name, GLsizei width, GLsizei height,
+                       GLsizei levels, bool renew);
+// Deletes a colour copy and its view.
+void execDeleteColour(Executor::Impl& m, GLuint& name);
+// The SRGB8_ALPHA8 view of a copy of these levels (made on first use, its alpha swizzle
+// the copy's).
+GLuint execSrgbView(Executor::Impl& m, GLuint name, int levels);
 void execUploadDepth(GLuint name, const d3d9::raster::Image& img, bool d24);
 // The resident copy of a target (made and uploaded on first use; made without uploading when
 // the caller replaces every texel next); 0 when the image is no colour (A8R8G8B8, X8R8G8B8) or
@@ -115,10 +140,20 @@ struct Executor::Impl {
     GLuint readFbo = 0, writeFbo = 0, depthFbo = 0;
     GLuint mirrorColour[4] = {}, mirrorDepth = 0;  // mirror mode's targets, reused per draw
     GLuint snapshots[d3d9::raster::kSamplers] = {};
+    // What the draw framebuffer (fbo) has attached; fboKnown false: unknown (a copy it may hold
+    // was deleted), attach everything again.
+    GLuint fboColour[4] = {}, fboDepth = 0;
+    GLenum fboDrawBuffers[4] = {};
+    bool fboDepthStencil = false, fboKnown = false;
     std::map<std::string, detail::ExecProgram> programs;
+    std::map<std::tuple<d3d9::DWORD, d3d9::DWORD, bool, bool, d3d9::D3DCOLOR>, GLuint> samplers;
     std::string pixelSuffix;  // the test hook's text
     d3d9::raster::AssembledVertices assembled;
     bool blendPerBuffer = false;  // glBlendFuncSeparatei (GL 4.0 or ARB_draw_buffers_blend)
+    // Texture views of immutable storage (GL 4.3, or ARB_texture_view and ARB_texture_storage).
+    bool views = false;
+    std::map<GLuint, GLuint> srgbViews;  // a colour copy's sRGB view
+    d3d9::UINT snapshotSize[d3d9::raster::kSamplers][2] = {};
     bool resident = false;
     std::map<detail::ResidentKey, detail::ResidentCopy> residents;
     std::map<detail::TextureKey, detail::CachedTexture> textures;

@@ -41,14 +41,16 @@ detail::ResidentKey residentKey(const Image& img) {
     return {img.bits, img.width, img.height, img.format};
 }
 
+// A colour copy has its storage already (execColourStorage).
 void residentUpload(GLuint name, const Image& img, ResidentKind kind) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (kind == ResidentKind::kD24 || kind == ResidentKind::kD16)
         detail::execUploadDepth(name, img, kind == ResidentKind::kD24);
     else
-        detail::execUploadColour(name, img,
-                                 kind == ResidentKind::kXrgb ? detail::ExecAlpha::kInverted
-                                                             : detail::ExecAlpha::kStored);
+        detail::execUploadColour(
+            name, img,
+            kind == ResidentKind::kXrgb ? detail::ExecAlpha::kInverted : detail::ExecAlpha::kStored,
+            true);
 }
 
 // The rectangle clipped to the image (false: nothing left).
@@ -113,7 +115,12 @@ GLuint execResident(Executor::Impl& m, const Image& img, bool upload) {
     if (!made) return it->second.name;
     ResidentCopy& copy = it->second;
     copy.image = img;
-    glGenTextures(1, &copy.name);
+    const bool colour = kind == ResidentKind::kArgb || kind == ResidentKind::kXrgb;
+    if (colour)
+        execColourStorage(m, copy.name, static_cast<GLsizei>(img.width),
+                          static_cast<GLsizei>(img.height), 1, false);
+    else
+        glGenTextures(1, &copy.name);
     if (upload) {
         residentUpload(copy.name, img, kind);
     } else {
@@ -126,8 +133,6 @@ GLuint execResident(Executor::Impl& m, const Image& img, bool upload) {
         else if (kind == ResidentKind::kD16)
             glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, w, h, 0, GL_DEPTH_COMPONENT,
                          GL_UNSIGNED_SHORT, nullptr);
-        else
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     }
@@ -168,7 +173,8 @@ void execReadResident(const ResidentCopy& copy) {
 }
 
 void execForgetAll(Executor::Impl& m) {
-    for (auto& [key, copy] : m.residents) glDeleteTextures(1, &copy.name);
+    for (auto& [key, copy] : m.residents) execDeleteColour(m, copy.name);
+    m.fboKnown = false;
     m.residents.clear();
     execForgetTextures(m);
 }
@@ -256,7 +262,8 @@ bool Executor::forget(const Image& img) {
     bool dropped = false;
     auto it = impl_->residents.lower_bound({img.bits, 0, 0, D3DFMT_UNKNOWN});
     while (it != impl_->residents.end() && it->first.bits == img.bits) {
-        glDeleteTextures(1, &it->second.name);
+        detail::execDeleteColour(*impl_, it->second.name);
+        impl_->fboKnown = false;
         it = impl_->residents.erase(it);
         dropped = true;
     }

@@ -335,17 +335,22 @@ void samplingPass(DrawScene& s) {
 
 // A target drawn (and partly cleared) in GL is sampled by a later pass, into another target or
 // into itself, with nothing read back in between: its bits are poisoned after the first draw.
+// Decoding sRGB, the pass reads the copy (or its snapshot) through an sRGB view.
 TEST_F(Resident, AResidentTargetIsSampledWhereItIsWithoutReadingItBack) {
     struct Case {
         const char* name;
         D3DFORMAT format;
         bool intoItself;  // the pass draws into the target it samples
+        bool srgb;        // the pass decodes sRGB, filtering linearly
     };
     const Case cases[] = {
-        {"A8R8G8B8 into another", D3DFMT_A8R8G8B8, false},
-        {"X8R8G8B8 into another", D3DFMT_X8R8G8B8, false},
-        {"A8R8G8B8 into itself", D3DFMT_A8R8G8B8, true},
-        {"X8R8G8B8 into itself", D3DFMT_X8R8G8B8, true},
+        {"A8R8G8B8 into another", D3DFMT_A8R8G8B8, false, false},
+        {"X8R8G8B8 into another", D3DFMT_X8R8G8B8, false, false},
+        {"A8R8G8B8 into itself", D3DFMT_A8R8G8B8, true, false},
+        {"X8R8G8B8 into itself", D3DFMT_X8R8G8B8, true, false},
+        {"A8R8G8B8 into another, sRGB", D3DFMT_A8R8G8B8, false, true},
+        {"X8R8G8B8 into another, sRGB", D3DFMT_X8R8G8B8, false, true},
+        {"A8R8G8B8 into itself, sRGB", D3DFMT_A8R8G8B8, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -374,6 +379,11 @@ TEST_F(Resident, AResidentTargetIsSampledWhereItIsWithoutReadingItBack) {
             DrawScene& pass = c.intoItself ? sampled : (k == 0 ? soft[1] : gl[1]);
             if (!c.intoItself) pass.setColour(0, D3DFMT_A8R8G8B8, 64, 64, 0xFF302010u);
             samplingPass(pass);
+            if (c.srgb) {
+                pass.shading.samplers[0].srgb = 1;
+                pass.shading.samplers[0].magFilter = D3DTEXF_LINEAR;
+                pass.shading.samplers[0].minFilter = D3DTEXF_LINEAR;
+            }
             const d3d9::raster::Texture t = textureOver(sampled.colour[0], 3);
             d3d9::raster::DrawState state = pass.state();
             state.shading.textures[0] = &t;

@@ -30,7 +30,6 @@ uniform vec4 u_fog;
 uniform vec4 u_fogColor;
 uniform sampler2D s_tex0, s_tex1, s_tex2, s_tex3, s_tex4, s_tex5, s_tex6, s_tex7;
 uniform sampler2D s_tex8, s_tex9, s_tex10, s_tex11, s_tex12, s_tex13, s_tex14, s_tex15;
-uniform ivec4 u_sampA[16];
 uniform ivec4 u_sampB[16];
 uniform vec4 u_border[16];
 )";
@@ -89,42 +88,44 @@ layout(location = 0) out vec4 o_colour0;
 layout(location = 1) out vec4 o_colour1;
 layout(location = 2) out vec4 o_colour2;
 layout(location = 3) out vec4 o_colour3;
-uniform ivec2 u_alphaTest;  // D3DCMP function (0: off), reference byte
-uniform int u_srgbWrite;
-uniform int u_fogOn;
+uniform int u_alphaRef;  // the alpha test's reference byte
 )";
 
-constexpr const char* kExecPixelMain = R"(bool z64x_compare(int f, int a, int b) {
-    if (f == 1) return false;
-    if (f == 2) return a < b;
-    if (f == 3) return a == b;
-    if (f == 4) return a <= b;
-    if (f == 5) return a > b;
-    if (f == 6) return a != b;
-    if (f == 7) return a >= b;
-    return true;
+constexpr const char* kExecSrgb = R"(float z64x_srgb(float c) {
+    return c <= 0.0031308 ? c * 12.92 : 1.055 * pow(c, 1.0 / 2.4) - 0.055;
 }
-float z64x_srgb(float c) {
-    if (c <= 0.0031308) return c * 12.92;
-    return 1.055 * pow(c, 1.0 / 2.4) - 0.055;
-}
-void main() {
+)";
+
+// The pixel main(): the body, then what the tail compiles in.
+std::string execPixelMain(const ExecPixelTail& tail) {
+    std::string s = tail.srgbWrite ? kExecSrgb : "";
+    s += R"(void main() {
     vec4 color;
     if (!z64_pixel(v_c0, v_c1, v_t0, v_t1, dFdx(v_t0.xy), dFdy(v_t0.xy), dFdx(v_t1.xy),
                    dFdy(v_t1.xy), gl_FrontFacing, color))
         discard;
-    if (u_fogOn != 0) color = z64_fog(color, v_viewDepth);
-    // Clamped to 0..1 with NaN to 0, as the software clamps.
+)";
+    if (tail.fog) s += "    color = z64_fog(color, v_viewDepth);\n";
+    s += R"(    // Clamped to 0..1 with NaN to 0, as the software clamps.
     vec4 s = mix(vec4(0.0), min(color, vec4(1.0)), greaterThan(color, vec4(0.0)));
-    if (u_alphaTest.x != 0 && !z64x_compare(u_alphaTest.x, int(s.a * 255.0 + 0.5), u_alphaTest.y))
-        discard;
-    if (u_srgbWrite != 0) s.rgb = vec3(z64x_srgb(s.r), z64x_srgb(s.g), z64x_srgb(s.b));
-    o_colour0 = s;
+)";
+    // The byte compared with the reference, as the software compares (D3DCMP_NEVER..GREATEREQUAL;
+    // ALWAYS passes).
+    static const char* const kPass[] = {"", "false", "<", "==", "<=", ">", "!=", ">="};
+    if (tail.alphaFunc == 1) {
+        s += "    discard;\n";
+    } else if (tail.alphaFunc >= 2 && tail.alphaFunc <= 7) {
+        s += std::string("    if (!(int(s.a * 255.0 + 0.5) ") + kPass[tail.alphaFunc] +
+             " u_alphaRef)) discard;\n";
+    }
+    if (tail.srgbWrite) s += "    s.rgb = vec3(z64x_srgb(s.r), z64x_srgb(s.g), z64x_srgb(s.b));\n";
+    return s + R"(    o_colour0 = s;
     o_colour1 = s;
     o_colour2 = s;
     o_colour3 = s;
 }
 )";
+}
 
 GLuint execCompile(GLenum kind, const std::string& source, std::string& error) {
     const GLuint shader = glCreateShader(kind);
@@ -156,13 +157,10 @@ void execLocate(ExecProgram& e) {
     e.vsB = glGetUniformLocation(p, "vsB");
     e.psI = glGetUniformLocation(p, "psI");
     e.psB = glGetUniformLocation(p, "psB");
-    e.sampA = glGetUniformLocation(p, "u_sampA");
     e.sampB = glGetUniformLocation(p, "u_sampB");
     e.border = glGetUniformLocation(p, "u_border");
     e.screen = glGetUniformLocation(p, "u_screen");
-    e.alphaTest = glGetUniformLocation(p, "u_alphaTest");
-    e.srgbWrite = glGetUniformLocation(p, "u_srgbWrite");
-    e.fogOn = glGetUniformLocation(p, "u_fogOn");
+    e.alphaRef = glGetUniformLocation(p, "u_alphaRef");
     const GLuint vf = glGetUniformBlockIndex(p, "VertexF");
     if (vf != GL_INVALID_INDEX) glUniformBlockBinding(p, vf, 0);
     const GLuint pf = glGetUniformBlockIndex(p, "PixelF");
@@ -207,18 +205,23 @@ std::string execVertexDeclarations() { return std::string(kExecPrelude) + kExecV
 
 const ExecProgram& execProgramFor(std::map<std::string, ExecProgram>& cache,
                                   const d3d9::raster::Shading& shading, bool pretransformed,
+                                  const BodyOptions& options, const ExecPixelTail& tail,
                                   const std::string& pixelSuffix, std::string& error) {
-    const std::string key = shadingKey(shading) + (pretransformed ? "|T" : "|V");
+    std::string key = shadingKey(shading, options) + (pretransformed ? "|T" : "|V");
+    key += 'a';
+    key += static_cast<char>('0' + (tail.alphaFunc <= 8 ? tail.alphaFunc : 0));
+    key += tail.srgbWrite ? 's' : '-';
+    key += tail.fog ? 'f' : '-';
     const auto found = cache.find(key);
     if (found != cache.end()) return found->second;
     ExecProgram& e = cache[key];
-    const std::string pixel = pixelBody(shading);
+    const std::string pixel = pixelBody(shading, options);
     const std::string vertex = pretransformed ? std::string() : vertexBody(shading);
     if (pixel.empty() || (!pretransformed && vertex.empty())) return e;  // draws nothing
     const std::string vs = std::string(kExecPrelude) + kExecVertexInputs + vertex +
                            (pretransformed ? kExecVertexMainT : kExecVertexMain);
     const std::string ps =
-        std::string(kExecPrelude) + kExecPixelInputs + pixel + kExecPixelMain + pixelSuffix;
+        std::string(kExecPrelude) + kExecPixelInputs + pixel + execPixelMain(tail) + pixelSuffix;
     e.program = execLink(vs, ps, error);
     if (e.program != 0) execLocate(e);
     return e;

@@ -249,6 +249,33 @@ TEST_F(Executor, ATexturesVersionDecidesWhetherItsBitsAreReadAgain) {
     }
 }
 
+// One texture on two stages of a draw, its version unknown (read again for each): both stages
+// read it, though the second read renews the copy the first bound.
+TEST_F(Executor, ATextureOnTwoStagesIsReadByBoth) {
+    DrawScene s;
+    texturedScene(s, D3DFMT_A8R8G8B8, 0, 5);
+    s.textures[0].version = 0;
+    d3d9::raster::Stage& one = s.shading.stages[1];
+    one.colorOp = D3DTOP_ADD;
+    one.colorArg1 = D3DTA_TEXTURE;
+    one.colorArg2 = D3DTA_CURRENT;
+    one.alphaOp = D3DTOP_DISABLE;
+    DrawScene soft = s;
+    d3d9::raster::DrawState softState = soft.state();
+    softState.shading.textures[1] = softState.shading.textures[0];
+    d3d9::raster::draw(softState, soft.call);
+    d3d9::raster::DrawState state = s.state();
+    state.shading.textures[1] = state.shading.textures[0];
+    ASSERT_TRUE(executor().draw(state, s.call)) << executor().lastError();
+    EXPECT_EQ(differences(soft, s), "");
+    // The second stage shows: without it the picture differs.
+    DrawScene single = s;
+    single.colour[0] = DrawScene().colour[0];
+    single.shading.stages[1].colorOp = D3DTOP_DISABLE;
+    d3d9::raster::draw(single.state(), single.call);
+    EXPECT_NE(differences(soft, single), "");
+}
+
 // Without resident targets a draw writes the bits: a copy of a texture made of them is stale.
 TEST_F(Executor, ATextureWhoseBitsADrawWroteIsReadAgain) {
     DrawScene s;

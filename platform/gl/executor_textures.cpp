@@ -8,6 +8,7 @@
 #include "platform/d3d9/texels.h"
 #include "platform/gl/executor.h"
 #include "platform/gl/executor_impl.h"
+#include "platform/gl/glsl_pixel_parts.h"
 
 namespace gl::detail {
 
@@ -48,9 +49,16 @@ bool texSameLevels(const CachedTexture& c, const Texture& t, UINT chain) {
 
 // Uploads the chain's levels as RGBA8 with decodeTexel's values. 32-bit formats go as they are
 // stored (B, G, R, A bytes; X8R8G8B8's alpha reads 1 through the swizzle); the others are
-// decoded texel by texel.
-std::size_t texUpload(Executor::Impl& m, GLuint name, const Texture& t, UINT chain) {
-    glBindTexture(GL_TEXTURE_2D, name);
+// decoded texel by texel. Into the storage the copy has where it holds as many levels (the
+// name stays, bound wherever it is), else into new storage.
+std::size_t texUpload(Executor::Impl& m, GLuint& name, int heldLevels, const Texture& t,
+                      UINT chain) {
+    if (name != 0 && heldLevels == static_cast<int>(chain))
+        glBindTexture(GL_TEXTURE_2D, name);
+    else
+        execColourStorage(m, name, static_cast<GLsizei>(t.levels[0].width),
+                          static_cast<GLsizei>(t.levels[0].height), static_cast<GLsizei>(chain),
+                          true);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const bool direct = t.format == d3d9::D3DFMT_A8R8G8B8 || t.format == d3d9::D3DFMT_X8R8G8B8;
     std::size_t bytes = 0;
@@ -77,15 +85,11 @@ std::size_t texUpload(Executor::Impl& m, GLuint name, const Texture& t, UINT cha
                     *out++ = d3d9::decodeTexel(t.format, level.bits, level.pitch, x, y);
             pixels = m.decoded.data();
         }
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), GL_RGBA8, static_cast<GLsizei>(w),
-                     static_cast<GLsizei>(h), 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), 0, 0, static_cast<GLsizei>(w),
+                        static_cast<GLsizei>(h), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         bytes += static_cast<std::size_t>(w) * h * 4;
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(chain) - 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A,
                     t.format == d3d9::D3DFMT_X8R8G8B8 ? GL_ONE : GL_ALPHA);
     return bytes;
@@ -100,7 +104,7 @@ void texEvict(Executor::Impl& m) {
                 (oldest == m.textures.end() || it->second.lastUse < oldest->second.lastUse))
                 oldest = it;
         if (oldest == m.textures.end()) return;
-        glDeleteTextures(1, &oldest->second.name);
+        execDeleteColour(m, oldest->second.name);
         m.textureBytes -= oldest->second.bytes;
         m.textures.erase(oldest);
     }
@@ -110,14 +114,18 @@ void texEvict(Executor::Impl& m) {
 // target it draws into (the software reads the texels it has not yet written).
 GLuint texSnapshot(Executor::Impl& m, unsigned unit, const ResidentCopy& copy) {
     GLuint& name = m.snapshots[unit];
-    if (name == 0) glGenTextures(1, &name);
+    const auto w = static_cast<GLsizei>(copy.image.width),
+               h = static_cast<GLsizei>(copy.image.height);
+    d3d9::UINT* size = m.snapshotSize[unit];
+    if (name == 0 || size[0] != copy.image.width || size[1] != copy.image.height) {
+        execColourStorage(m, name, w, h, 1, true);
+        size[0] = copy.image.width;
+        size[1] = copy.image.height;
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.readFbo);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copy.name, 0);
     glBindTexture(GL_TEXTURE_2D, name);
-    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 0, static_cast<GLsizei>(copy.image.width),
-                     static_cast<GLsizei>(copy.image.height), 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A,
                     copy.image.format == d3d9::D3DFMT_X8R8G8B8 ? GL_ONE : GL_ALPHA);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
@@ -155,10 +163,9 @@ ExecBound execTextureFor(Executor::Impl& m, unsigned unit, const Texture& t,
     auto [it, made] = m.textures.try_emplace(key);
     CachedTexture& c = it->second;
     c.lastUse = m.drawClock;
-    if (made) glGenTextures(1, &c.name);
     if (made || fresh || c.version != t.version || !texSameLevels(c, t, chain)) {
         m.textureBytes -= c.bytes;
-        c.bytes = texUpload(m, c.name, t, chain);
+        c.bytes = texUpload(m, c.name, c.levels, t, chain);
         m.textureBytes += c.bytes;
         c.version = t.version;
         c.levels = static_cast<int>(chain);
@@ -169,17 +176,97 @@ ExecBound execTextureFor(Executor::Impl& m, unsigned unit, const Texture& t,
     return bound;
 }
 
+void execColourStorage(Executor::Impl& m, GLuint& name, GLsizei width, GLsizei height,
+                       GLsizei levels, bool renew) {
+    if (renew && name != 0) execDeleteColour(m, name);
+    if (name == 0) glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    if (m.views) {
+        glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, width, height);
+    } else {
+        for (GLint l = 0; l < levels; ++l)
+            glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, std::max(1, width >> l),
+                         std::max(1, height >> l), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    levels > 1 ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+void execDeleteColour(Executor::Impl& m, GLuint& name) {
+    const auto view = m.srgbViews.find(name);
+    if (view != m.srgbViews.end()) {
+        glDeleteTextures(1, &view->second);
+        m.srgbViews.erase(view);
+    }
+    glDeleteTextures(1, &name);
+    name = 0;
+}
+
+GLuint execSrgbView(Executor::Impl& m, GLuint name, int levels) {
+    const auto found = m.srgbViews.find(name);
+    if (found != m.srgbViews.end()) return found->second;
+    GLint swizzle = GL_ALPHA;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, &swizzle);
+    GLuint view = 0;
+    glGenTextures(1, &view);
+    glTextureView(view, GL_TEXTURE_2D, name, GL_SRGB8_ALPHA8, 0, static_cast<GLuint>(levels), 0, 1);
+    glBindTexture(GL_TEXTURE_2D, view);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle);
+    m.srgbViews.emplace(name, view);
+    return view;
+}
+
+GLuint execSamplerObject(Executor::Impl& m, const d3d9::raster::Sampler& sampler) {
+    const auto wrap = [](d3d9::DWORD mode) -> GLint {
+        switch (mode) {
+            case d3d9::D3DTADDRESS_MIRROR:
+                return GL_MIRRORED_REPEAT;
+            case d3d9::D3DTADDRESS_CLAMP:
+                return GL_CLAMP_TO_EDGE;
+            case d3d9::D3DTADDRESS_BORDER:
+                return GL_CLAMP_TO_BORDER;
+            default:  // WRAP, and any mode the software reads as wrap
+                return GL_REPEAT;
+        }
+    };
+    const GLint u = wrap(sampler.addressU), v = wrap(sampler.addressV);
+    const bool mag = sampleLinear(sampler.magFilter), min = sampleLinear(sampler.minFilter);
+    const bool border = u == GL_CLAMP_TO_BORDER || v == GL_CLAMP_TO_BORDER;
+    const d3d9::D3DCOLOR colour = border ? sampler.border : 0;
+    const auto key =
+        std::make_tuple(static_cast<d3d9::DWORD>(u), static_cast<d3d9::DWORD>(v), mag, min, colour);
+    const auto found = m.samplers.find(key);
+    if (found != m.samplers.end()) return found->second;
+    GLuint name = 0;
+    glGenSamplers(1, &name);
+    glSamplerParameteri(name, GL_TEXTURE_WRAP_S, u);
+    glSamplerParameteri(name, GL_TEXTURE_WRAP_T, v);
+    glSamplerParameteri(name, GL_TEXTURE_MAG_FILTER, mag ? GL_LINEAR : GL_NEAREST);
+    // The bodies pass the level they read as an exact level of detail.
+    glSamplerParameteri(name, GL_TEXTURE_MIN_FILTER,
+                        min ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST);
+    const float rgba[4] = {((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f,
+                           (colour & 0xFF) / 255.0f, ((colour >> 24) & 0xFF) / 255.0f};
+    glSamplerParameterfv(name, GL_TEXTURE_BORDER_COLOR, rgba);
+    m.samplers.emplace(key, name);
+    return name;
+}
+
 bool execDropTextures(Executor::Impl& m, const std::uint8_t* bits) {
     bool dropped = false;
     for (auto it = m.textures.begin(); it != m.textures.end();) {
-        const CachedTexture& c = it->second;
+        CachedTexture& c = it->second;
         bool has = false;
         for (int l = 0; l < c.levels && !has; ++l) has = c.from[l].bits == bits;
         if (!has && it->first.bits != bits) {
             ++it;
             continue;
         }
-        glDeleteTextures(1, &c.name);
+        execDeleteColour(m, c.name);
         m.textureBytes -= c.bytes;
         it = m.textures.erase(it);
         dropped = true;
@@ -188,7 +275,7 @@ bool execDropTextures(Executor::Impl& m, const std::uint8_t* bits) {
 }
 
 void execForgetTextures(Executor::Impl& m) {
-    for (auto& [key, c] : m.textures) glDeleteTextures(1, &c.name);
+    for (auto& [key, c] : m.textures) execDeleteColour(m, c.name);
     m.textures.clear();
     m.textureBytes = 0;
 }

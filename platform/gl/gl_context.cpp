@@ -11,9 +11,8 @@ namespace gl {
 
 namespace {
 
-// EGL displays are one per platform: the last context to go terminates its display.
+// EGL displays are one per platform, initialised once and kept to the process end.
 std::mutex gContextMutex;
-int gLiveContexts = 0;
 
 bool contextHasExtension(const char* list, const char* name) {
     if (list == nullptr) return false;
@@ -53,10 +52,9 @@ std::unique_ptr<Context> Context::createHeadless(std::string* why) {
     if (!epoxy_has_egl()) return fail("no EGL library");
     EGLDisplay display = contextOpenDisplay(reason);
     if (display == EGL_NO_DISPLAY) return fail("");
-    const auto failAndClose = [&](const std::string& r) {
-        if (gLiveContexts == 0) eglTerminate(display);
-        return fail(r);
-    };
+    // The display stays initialised on failure too: terminating it unloads the driver, whose
+    // state made once per process is then reachable from nowhere (the leak checker reports it).
+    const auto failAndClose = [&](const std::string& r) { return fail(r); };
     if (!eglBindAPI(EGL_OPENGL_API)) return failAndClose("EGL has no desktop OpenGL");
     const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
     if (!contextHasExtension(extensions, "EGL_KHR_surfaceless_context"))
@@ -92,7 +90,6 @@ std::unique_ptr<Context> Context::createHeadless(std::string* why) {
     c->context_ = context;
     const GLubyte* renderer = glGetString(GL_RENDERER);
     c->renderer_ = renderer != nullptr ? reinterpret_cast<const char*>(renderer) : "unknown";
-    ++gLiveContexts;
     return c;
 }
 
@@ -104,7 +101,6 @@ Context::~Context() {
     eglDestroyContext(display, static_cast<EGLContext>(context_));
     // The display stays initialised to the process end: terminating it unloads the driver, whose
     // state made once per process is then reachable from nowhere (the leak checker reports it).
-    --gLiveContexts;
 }
 
 bool Context::makeCurrent() {

@@ -33,22 +33,33 @@ constexpr int kAttributeCount = 13;
 //   uniform ivec4 vsI[32]; uniform int vsB[32]; uniform ivec4 psI[32]; uniform int psB[32];
 // Fixed-function values (matrices as in the convention at the end of this block):
 //   uniform mat4 u_world, u_view, u_projection;
-//   uniform vec4 u_textureFactor;                 // D3DCOLOR as r, g, b, a in 0..1
+//   uniform vec4 u_textureFactor;                 // D3DCOLOR as r, g, b, a in byte / 255
 //   uniform vec4 u_fog;                           // start, end, density, unused
-//   uniform vec4 u_fogColor;
+//   uniform vec4 u_fogColor;                      // as u_textureFactor
 // Samplers 0..15 (units 0..15), every level decoded to RGBA8 (r, g, b, a as the software's
-// decodeTexel gives them) and read with texelFetch only, so that filtering, addressing, border
-// and level choice follow the software sampler exactly:
+// decodeTexel gives them). The pixel body is written for the states of the samplers it samples
+// (addressing, filters, mipmapping, sRGB, texture present: see glsl_sample.cpp for which are
+// read by GL's own sampling and which emulated over texelFetch); what varies within those, the
+// executor sets per draw: the sampler object of each unit (wrap modes, NEAREST or LINEAR, the
+// border colour), the texture or, for a sampler decoding sRGB read by GL, an SRGB8_ALPHA8 view
+// of it (BodyOptions::srgbViews), and
 //   uniform sampler2D s_tex0 .. s_tex15;
-//   uniform ivec4 u_sampA[16];  // addressU, addressV, magFilter, minFilter
 //   uniform ivec4 u_sampB[16];  // mipFilter, maxMipLevel, srgb, levelCount (0: absent texture)
-//   uniform vec4 u_border[16];  // the border colour, r, g, b, a
+//   uniform vec4 u_border[16];  // the border colour, r, g, b, a, decoded as the software does
+//                               // (from sRGB where the sampler decodes it), for the emulation
 // The executor declares all of the above in a prelude ahead of the generated bodies; a body
 // uses what it needs.
 //
 // Matrices: a D3DMATRIX m is uploaded with glUniformMatrix4fv(transpose GL_FALSE) from its 16
 // floats in row order (_11, _12, ... _44): GLSL's column i is m's row i, and the software's row
 // vector times matrix, p x m, is `M * p` in GLSL.
+
+// What the executor offers the pixel bodies' sampling.
+struct BodyOptions {
+    // It binds an sRGB view of a texture for a sampler that decodes sRGB, so that GL's own
+    // sampling may read it (else such samplers are emulated).
+    bool srgbViews = false;
+};
 
 // The vertex body defines
 //   void z64_vertex(out vec4 clip, out vec4 c0, out vec4 c1, out vec4 t0, out vec4 t1,
@@ -68,10 +79,11 @@ std::string vertexBody(const d3d9::raster::Shading& shading);
 //   vec4 z64_fog(vec4 color, float viewDepth);
 // shadeFog's table fog (identity when the shading's fog is not active).
 // Empty when shadePixel would not run the bound program or a stage operation is unknown.
-std::string pixelBody(const d3d9::raster::Shading& shading);
+std::string pixelBody(const d3d9::raster::Shading& shading, const BodyOptions& options = {});
 
 // The part of a draw's shading that the bodies' texts depend on (programs' words, stage states,
-// fog mode), for caching compiled programs: equal keys give equal bodies.
-std::string shadingKey(const d3d9::raster::Shading& shading);
+// fog mode, the states of the samplers the pixel body samples), for caching compiled programs:
+// equal keys (of equal options) give equal bodies.
+std::string shadingKey(const d3d9::raster::Shading& shading, const BodyOptions& options = {});
 
 }  // namespace gl

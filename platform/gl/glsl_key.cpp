@@ -1,10 +1,12 @@
 // The shading key: the part of a draw's shading that the generated bodies' texts depend on, as a
-// short string (register values, matrices, fog numbers and samplers are uniforms, left out).
+// short string (register values, matrices, fog numbers, level counts and border colours are
+// uniforms, left out; of the samplers, what the sampling helpers are written for).
 #include <cstddef>
 #include <string>
 
 #include "platform/d3d9/raster.h"
 #include "platform/gl/glsl_interface.h"
+#include "platform/gl/glsl_pixel_parts.h"
 
 namespace gl {
 namespace {
@@ -56,7 +58,7 @@ void keyStages(std::string& key, const d3d9::raster::Shading& shading) {
 
 }  // namespace
 
-std::string shadingKey(const d3d9::raster::Shading& shading) {
+std::string shadingKey(const d3d9::raster::Shading& shading, const BodyOptions& options) {
     std::string key;
     key.reserve(64);
     keyProgram(key, 'v', shading.vertexProgram, shading.vertexProgramWords);
@@ -67,6 +69,14 @@ std::string shadingKey(const d3d9::raster::Shading& shading) {
     key += 'f';
     key += shading.fog.enabled ? '1' : '0';
     keyHex(key, shading.fog.tableMode);
+    // The states of the samplers the pixel body samples.
+    const unsigned used = detail::pixelSamplersUsed(shading);
+    for (d3d9::DWORD s = 0; s < d3d9::raster::kSamplers; ++s) {
+        if (((used >> s) & 1) == 0) continue;
+        key += 't';
+        keyHex(key, s);
+        detail::sampleKey(key, detail::sampleState(shading, s, options));
+    }
     return key;
 }
 

@@ -21,7 +21,7 @@ namespace {
 using d3d9::DWORD;
 using d3d9::kNoRegister;
 using detail::pixelFloat;
-using detail::pixelSampleAt;
+using detail::PixelSamples;
 
 constexpr const char* kPixelOpen =
     R"(bool z64_pixel(vec4 c0, vec4 c1, vec4 t0, vec4 t1, vec2 dtx0, vec2 dty0, vec2 dtx1,
@@ -40,20 +40,19 @@ std::string pixelBool(DWORD r) { return "(psB[" + std::to_string(r) + "] != 0)";
 // Programs (words checked by knowsPixelProgram)
 
 // kPixelTapSum: the taps unrolled, offsets from the vertex file.
-std::string pixelTapSum(const DWORD* words) {
+std::string pixelTapSum(const DWORD* words, PixelSamples& samples) {
     const DWORD s = words[1], o = words[2], w = words[3], n = words[4], m = words[5];
     const bool mirror = words[6] != 0;
     const DWORD taps = mirror ? 2 * n + 1 : n;
-    const std::string tex = "s_tex" + std::to_string(s), unit = std::to_string(s);
-    std::string b = "    float lod = z64p_lod(" + tex + ", " + unit + ", dtx0, dty0);\n";
+    std::string b = "    float lod = " + samples.lod(s, 0) + ";\n";
     b += "    float scale = " + (m != kNoRegister ? pixelF(m) + ".x" : std::string("1.0")) + ";\n";
     b += "    color = vec4(0.0);\n";
     const auto add = [&](const std::string& offset, DWORD weightIndex) {
         const std::string weight = w == kNoRegister
                                        ? "vec4(" + pixelFloat(1.0f / static_cast<float>(taps)) + ")"
                                        : pixelF(w + weightIndex);
-        return "    color += z64p_sample(" + tex + ", " + unit + ", t0.xy + " + offset +
-               ", lod, false) * (" + weight + " * scale);\n";
+        return "    color += " + samples.withLod(s, "t0.xy + " + offset, "lod") + " * (" + weight +
+               " * scale);\n";
     };
     if (mirror) b += add("vec2(0.0)", 0);
     for (DWORD i = 0; i < n; ++i) {
@@ -70,7 +69,7 @@ std::string pixelTapSum(const DWORD* words) {
 }
 
 // kPixelLitTexture and kPixelLitTextureShadow.
-std::string pixelLit(const DWORD* words) {
+std::string pixelLit(const DWORD* words, PixelSamples& samples) {
     const DWORD s = words[1], f = words[2];
     std::string b;
     if (words[0] == d3d9::kPixelLitTextureShadow) {
@@ -81,14 +80,13 @@ std::string pixelLit(const DWORD* words) {
         b += "        float su = t1.x / t1.w;\n";
         b += "        float sv = t1.y / t1.w;\n";
         b += "        if (su >= 0.0 && su <= 1.0 && sv >= 0.0 && sv <= 1.0) {\n";
-        b += "            vec4 caster = z64p_sample(s_tex" + std::to_string(m) + ", " +
-             std::to_string(m) + ", vec2(su, sv), 0.0, true);\n";
+        b += "            vec4 caster = " + samples.level0(m, "vec2(su, sv)") + ";\n";
         b += "            shadow = t1.z / t1.w - " + pixelF(bias) + ".x > caster.r;\n";
         b += "        }\n";
         b += "    }\n";
         b += "    if (shadow) v.rgb = z64p_clamp01(v - c1).rgb;\n";
     }
-    b += "    vec4 t = " + (s != kNoRegister ? pixelSampleAt(s, 0) : "vec4(1.0)") + ";\n";
+    b += "    vec4 t = " + (s != kNoRegister ? samples.at(s, 0) : "vec4(1.0)") + ";\n";
     b += "    color = v * t;\n";
     if (f != kNoRegister) {
         b += "    float a = z64p_clamp01(c1.a);\n";
@@ -97,28 +95,27 @@ std::string pixelLit(const DWORD* words) {
     return b + "    return true;\n";
 }
 
-std::string pixelProgram(const DWORD* words) {
+std::string pixelProgram(const DWORD* words, PixelSamples& samples) {
     const DWORD id = words[0];
     std::string b = "    vec4 v = z64p_clamp01(c0);\n";
     if (id == d3d9::kPixelColor) return b + "    color = v;\n    return true;\n";
     if (id == d3d9::kPixelTextureColor)
-        return b + "    color = " + pixelSampleAt(words[1], 0) + " * v;\n    return true;\n";
+        return b + "    color = " + samples.at(words[1], 0) + " * v;\n    return true;\n";
     if (id == d3d9::kPixelTextureAlphaColor)
-        return b + "    color = vec4(v.rgb, " + pixelSampleAt(words[1], 0) +
+        return b + "    color = vec4(v.rgb, " + samples.at(words[1], 0) +
                ".a * v.a);\n    return true;\n";
     if (id == d3d9::kPixelCopy)
-        return b + "    color = " + pixelSampleAt(words[1], 0) + ";\n    return true;\n";
+        return b + "    color = " + samples.at(words[1], 0) + ";\n    return true;\n";
     if (id == d3d9::kPixel2D) {
         b += "    vec4 material = " + pixelF(words[1]) + ";\n";
         b += "    if " + pixelBool(words[3]) + " v = vec4(1.0);\n";
-        b +=
-            "    vec4 t = " + (words[4] != kNoRegister ? pixelSampleAt(words[4], 0) : "vec4(1.0)") +
-            ";\n";
+        b += "    vec4 t = " + (words[4] != kNoRegister ? samples.at(words[4], 0) : "vec4(1.0)") +
+             ";\n";
         b += "    if " + pixelBool(words[2]) + " t.rgb = vec3(1.0);\n";
         return b + "    color = t * v * material;\n    return true;\n";
     }
     if (id == d3d9::kPixelTextureAlphaRate) {
-        b += "    color = " + pixelSampleAt(words[1], 0) + " * v;\n";
+        b += "    color = " + samples.at(words[1], 0) + " * v;\n";
         b += "    color.a = z64p_clamp01(color.a * " + pixelF(words[2]) + ".x);\n";
         return b + "    return true;\n";
     }
@@ -131,12 +128,12 @@ std::string pixelProgram(const DWORD* words) {
     if (id == d3d9::kPixelDepthGrey) {
         b += "    float d = z64p_clamp01(t1.y != 0.0 ? t1.x / t1.y : 0.0);\n";
         b += "    vec4 t = " +
-             (words[1] != kNoRegister ? pixelSampleAt(words[1], 0) : "vec4(0.0, 0.0, 0.0, 1.0)") +
+             (words[1] != kNoRegister ? samples.at(words[1], 0) : "vec4(0.0, 0.0, 0.0, 1.0)") +
              ";\n";
         return b + "    color = vec4(d, d, d, t.a);\n    return true;\n";
     }
-    if (id == d3d9::kPixelTapSum) return pixelTapSum(words);
-    return b + pixelLit(words);  // kPixelLitTexture, kPixelLitTextureShadow
+    if (id == d3d9::kPixelTapSum) return pixelTapSum(words, samples);
+    return b + pixelLit(words, samples);  // kPixelLitTexture, kPixelLitTextureShadow
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -230,10 +227,10 @@ bool pixelStageUsesTexture(const d3d9::raster::Stage& stage) {
 
 // The stages from 0 up to the first whose colour operation is DISABLE; false when a running
 // stage names an operation the software does not know (the device draws nothing then).
-bool pixelStages(const d3d9::raster::Shading& shading, std::string& b) {
+bool pixelStages(const d3d9::raster::Shading& shading, PixelSamples& samples, std::string& b) {
     b += "    vec4 diffuse = z64p_clamp01(c0);\n";
     b += "    vec4 specular = z64p_clamp01(c1);\n";
-    b += "    vec4 factor = z64p_unpack(u_textureFactor);\n";
+    b += "    vec4 factor = u_textureFactor;\n";
     b += "    vec4 current = diffuse;\n";
     b += "    vec4 texel;\n";
     for (DWORD i = 0; i < d3d9::raster::kStages; ++i) {
@@ -243,7 +240,7 @@ bool pixelStages(const d3d9::raster::Shading& shading, std::string& b) {
         if (!d3d9::raster::knowsStageOperation(stage.alphaOp)) return false;
         b += "    // stage " + std::to_string(i) + "\n";
         b += "    texel = " +
-             (pixelStageUsesTexture(stage) ? pixelSampleAt(i, stage.texCoordIndex & 0xFFFFu)
+             (pixelStageUsesTexture(stage) ? samples.at(i, stage.texCoordIndex & 0xFFFFu)
                                            : std::string("vec4(0.0)")) +
              ";\n";
         b += "    {\n";
@@ -287,7 +284,7 @@ std::string pixelFog(const d3d9::raster::Fog& fog) {
         b += "    f = range != 0.0 ? (u_fog.y - d) / range : (d < u_fog.y ? 1.0 : 0.0);\n";
     }
     b += "    f = z64p_clamp01(f);\n";
-    b += "    vec4 c = z64p_unpack(u_fogColor);\n";
+    b += "    vec4 c = u_fogColor;\n";
     // Built whole: on llvmpipe a swizzled write to the parameter came back unfogged.
     b += "    color = vec4(f * color.rgb + (1.0 - f) * c.rgb, color.a);\n";
     return b + "    return color;\n}\n";
@@ -295,16 +292,48 @@ std::string pixelFog(const d3d9::raster::Fog& fog) {
 
 }  // namespace
 
-std::string pixelBody(const d3d9::raster::Shading& shading) {
+std::string pixelBody(const d3d9::raster::Shading& shading, const BodyOptions& options) {
     std::string main;
+    PixelSamples samples(shading, options);
     if (shading.pixelProgram) {
         if (!d3d9::raster::knowsPixelProgram(shading.pixelProgram, shading.pixelProgramWords))
             return {};
-        main = pixelProgram(shading.pixelProgram);
-    } else if (!pixelStages(shading, main)) {
+        main = pixelProgram(shading.pixelProgram, samples);
+    } else if (!pixelStages(shading, samples, main)) {
         return {};
     }
-    return detail::pixelSampleHelpers() + kPixelOpen + main + "}\n" + pixelFog(shading.fog);
+    return samples.helpers() + kPixelOpen + main + "}\n" + pixelFog(shading.fog);
+}
+
+unsigned detail::pixelSamplersUsed(const d3d9::raster::Shading& shading) {
+    const auto bit = [](DWORD s) { return s < d3d9::raster::kSamplers ? 1u << s : 0u; };
+    const DWORD* words = shading.pixelProgram;
+    if (words != nullptr) {
+        if (!d3d9::raster::knowsPixelProgram(words, shading.pixelProgramWords)) return 0;
+        switch (words[0]) {
+            case d3d9::kPixelTextureColor:
+            case d3d9::kPixelTextureAlphaColor:
+            case d3d9::kPixelCopy:
+            case d3d9::kPixelTextureAlphaRate:
+            case d3d9::kPixelDepthGrey:
+            case d3d9::kPixelTapSum:
+            case d3d9::kPixelLitTexture:
+                return bit(words[1]);
+            case d3d9::kPixel2D:
+                return bit(words[4]);
+            case d3d9::kPixelLitTextureShadow:
+                return bit(words[1]) | bit(words[3]);
+            default:
+                return 0;
+        }
+    }
+    unsigned used = 0;
+    for (DWORD i = 0; i < d3d9::raster::kStages; ++i) {
+        const d3d9::raster::Stage& stage = shading.stages[i];
+        if (!pixelKnownOperation(stage.colorOp)) break;
+        if (pixelStageUsesTexture(stage)) used |= bit(i);
+    }
+    return used;
 }
 
 }  // namespace gl

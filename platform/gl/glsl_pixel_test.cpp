@@ -23,9 +23,24 @@ using gl::testing::DrawCase;
 using gl::testing::DrawScene;
 constexpr DWORD kNone = kNoRegister;
 
+// A 1 x 1 texture, bound on every sampler of a shading whose body's text is looked at (an
+// absent texture's samples are constants).
+void bindEverySampler(raster::Shading& shading) {
+    static const D3DCOLOR texel = 0xFF808080u;
+    static const raster::Texture texture = [] {
+        raster::Texture t;
+        t.format = D3DFMT_A8R8G8B8;
+        t.levelCount = 1;
+        t.levels[0] = {reinterpret_cast<const std::uint8_t*>(&texel), 4, 1, 1};
+        return t;
+    }();
+    for (const raster::Texture*& t : shading.textures) t = &texture;
+}
+
 std::string pixelBodyOf(const std::vector<DWORD>& words) {
     ProgramBench bench;
     bench.pixelProgram(words);
+    bindEverySampler(bench.shading);
     return gl::pixelBody(bench.shading);
 }
 
@@ -83,7 +98,7 @@ TEST(GlslPixelBody, EveryProgramGetsBothFunctionsAndItsRegisters) {
     };
     const Reads cases[] = {
         {"colour", {kPixelColor}, {}},
-        {"texture colour", {kPixelTextureColor, 3}, {"s_tex3"}},
+        {"texture colour", {kPixelTextureColor, 3}, {"z64p_sample3(t0.xy", "s_tex3"}},
         {"texture alpha colour", {kPixelTextureAlphaColor, 4}, {"s_tex4"}},
         {"copy", {kPixelCopy, 15}, {"s_tex15"}},
         {"2D", {kPixel2D, 7, 2, 3, 5}, {"psF[7]", "psB[2]", "psB[3]", "s_tex5"}},
@@ -97,9 +112,11 @@ TEST(GlslPixelBody, EveryProgramGetsBothFunctionsAndItsRegisters) {
          {"s_tex2", "vsF[20].xy", "vsF[20].zw", "vsF[21].xy", "psF[32]", "psF[40]"}},
         {"mirrored tap sum",
          {kPixelTapSum, 2, 20, kNone, 2, kNone, 1},
-         {"-vsF[20].zw", "3.333333"}},
+         {"-vsF[20].zw", "vec4(2.000000030e-01)"}},
         {"lit", {kPixelLitTexture, 6, 12}, {"s_tex6", "psF[12]"}},
-        {"lit shadow", {kPixelLitTextureShadow, kNone, kNone, 7, 13}, {"s_tex7", "psF[13]"}},
+        {"lit shadow",
+         {kPixelLitTextureShadow, kNone, kNone, 7, 13},
+         {"z64p_sample0_7(vec2(su, sv))", "psF[13]"}},
     };
     for (const Reads& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,8 +174,9 @@ TEST(GlslPixelBody, StageChainsRunUpToTheFirstDisable) {
     two.stages[1] = raster::Stage{};
     two.stages[1].texCoordIndex = 1;
     for (UINT i = 2; i < raster::kStages; ++i) two.stages[i].colorOp = D3DTOP_DISABLE;
+    bindEverySampler(two);
     const std::string body = gl::pixelBody(two);
-    EXPECT_NE(body.find("s_tex1, 1, t1.xy"), std::string::npos);
+    EXPECT_NE(body.find("z64p_sample1(t1.xy"), std::string::npos);
     EXPECT_EQ(body.find("s_tex2"), std::string::npos);
 }
 
@@ -257,12 +275,14 @@ void vc(DrawScene& scene, std::size_t r, float x, float y, float z, float w) {
     std::memcpy(&scene.vertexF[r * 4], v, sizeof v);
 }
 
-// Sampling: copy through sampler 0 under the given states and coordinate range.
+// Sampling: copy through sampler 0 under the given states and coordinate range (of a texture
+// of the format, A8R8G8B8 or X8R8G8B8).
 DrawCase sampling(const char* name, UINT size, UINT levels, float u0, float u1,
-                  std::function<void(raster::Sampler&)> set) {
+                  std::function<void(raster::Sampler&)> set, D3DFORMAT format = D3DFMT_A8R8G8B8) {
     return {name, [=](DrawScene& scene) {
                 scene.pixelProgram = {kPixelCopy, 0};
                 scene.setTexture(0, size, size, levels, texelAt);
+                scene.textures[0].format = format;
                 set(scene.shading.samplers[0]);
                 Quad q;
                 q.u0 = q.v0 = u0;
@@ -326,6 +346,65 @@ TEST_F(GlslPixelDraw, SamplingAgreesWithTheSoftware) {
                      s.addressU = s.addressV = D3DTADDRESS_BORDER;
                      s.border = 0xFF3080C0u;
                  }),
+        // Each address mode under both filters, read by GL's own sampling and by the emulation
+        // (sRGB, and filters that switch with the level of detail, are emulated).
+        sampling("linear wrap", 8, 1, -1.5f + a, 1.5f + a,
+                 [](raster::Sampler& s) { s.magFilter = s.minFilter = D3DTEXF_LINEAR; }),
+        sampling("linear mirror", 8, 1, -1.5f + a, 1.5f + a,
+                 [](raster::Sampler& s) {
+                     s.magFilter = s.minFilter = D3DTEXF_LINEAR;
+                     s.addressU = s.addressV = D3DTADDRESS_MIRROR;
+                 }),
+        sampling("linear clamp", 8, 1, -1.5f + a, 1.5f + a,
+                 [](raster::Sampler& s) {
+                     s.magFilter = s.minFilter = D3DTEXF_LINEAR;
+                     s.addressU = s.addressV = D3DTADDRESS_CLAMP;
+                 }),
+        sampling("linear border", 8, 1, -1.5f + a, 1.5f + a,
+                 [](raster::Sampler& s) {
+                     s.magFilter = s.minFilter = D3DTEXF_LINEAR;
+                     s.addressU = s.addressV = D3DTADDRESS_BORDER;
+                     s.border = 0xC0208040u;
+                 }),
+        sampling("linear mirror once reads as wrap", 8, 1, -1.5f + a, 1.5f + a,
+                 [](raster::Sampler& s) {
+                     s.magFilter = s.minFilter = D3DTEXF_LINEAR;
+                     s.addressU = s.addressV = 5;
+                 }),
+        sampling("point exactly on texel edges takes the upper texel", 128, 1, 0.0f, 1.0f,
+                 [](raster::Sampler&) {}),
+        sampling("linear magnified, point minified: magnifies linearly", 8, 1, a, b,
+                 [](raster::Sampler& s) { s.magFilter = D3DTEXF_LINEAR; }),
+        sampling("point magnified, linear minified: minifies linearly", 128, 1, a, b,
+                 [](raster::Sampler& s) { s.minFilter = D3DTEXF_LINEAR; }),
+        sampling("linear magnified, point minified: minifies by point", 128, 1, a, b,
+                 [](raster::Sampler& s) { s.magFilter = D3DTEXF_LINEAR; }),
+        sampling("point, mipmapped, wrapped, maxMipLevel 1", 256, 5, -1.0f + a, 2.0f + a,
+                 [](raster::Sampler& s) {
+                     s.mipFilter = D3DTEXF_POINT;
+                     s.maxMipLevel = 1;
+                 }),
+        sampling("sRGB point mirror", 8, 1, -1.5f + a, 1.5f + a,
+                 [](raster::Sampler& s) {
+                     s.srgb = 1;
+                     s.addressU = s.addressV = D3DTADDRESS_MIRROR;
+                 }),
+        sampling("sRGB linear wrap, mipmapped", 128, 4, -1.0f + a, 1.5f + a,
+                 [](raster::Sampler& s) {
+                     s.srgb = 1;
+                     s.magFilter = s.minFilter = D3DTEXF_LINEAR;
+                     s.mipFilter = D3DTEXF_POINT;
+                 }),
+        sampling("X8R8G8B8 reads alpha 1 but the border's own", 8, 1, -0.5f + a, 1.5f + a,
+                 [](raster::Sampler& s) {
+                     s.magFilter = s.minFilter = D3DTEXF_LINEAR;
+                     s.addressU = D3DTADDRESS_BORDER;
+                     s.border = 0x40FF8000u;
+                 },
+                 D3DFMT_X8R8G8B8),
+        sampling("X8R8G8B8 wrapped", 8, 1, -0.5f + a, 1.5f + a,
+                 [](raster::Sampler& s) { s.magFilter = s.minFilter = D3DTEXF_LINEAR; },
+                 D3DFMT_X8R8G8B8),
         {"absent texture reads (0, 0, 0, 1)",
          [](DrawScene& scene) {
              scene.pixelProgram = {kPixelCopy, 2};

@@ -172,6 +172,93 @@ TEST(GlslShadingKey, UniformValuesLeaveTheKeyAlone) {
     EXPECT_EQ(a.key(), b.key());
 }
 
+// One-texel textures the key tests bind, of a format (UNKNOWN: one the executor cannot decode,
+// which samples as absent).
+const d3d9::raster::Texture* keyTexture(D3DFORMAT format) {
+    static const std::uint32_t texel = 0xFF808080u;
+    static d3d9::raster::Texture textures[3];
+    const int i = format == D3DFMT_A8R8G8B8 ? 0 : format == D3DFMT_X8R8G8B8 ? 1 : 2;
+    d3d9::raster::Texture& t = textures[i];
+    t.format = format;
+    t.levelCount = 1;
+    t.levels[0] = {reinterpret_cast<const std::uint8_t*>(&texel), 4, 1, 1};
+    return &t;
+}
+
+// The key's samplers: the states the sampling helpers are written for count, for the samplers
+// the body samples; what GL's sampler object or a uniform carries does not.
+TEST(GlslShadingKey, SamplersCountByWhatTheirHelpersAreWrittenFor) {
+    using d3d9::raster::Shading;
+    struct SamplerChange {
+        const char* name;
+        bool srgb;  // the base samples sampler 0 with sRGB decoding (emulated)
+        std::function<void(Shading&)> change;
+        bool changesKey;
+    };
+    const SamplerChange changes[] = {
+        {"no texture", false, [](Shading& s) { s.textures[0] = nullptr; }, true},
+        {"a texture of a format not decoded", false,
+         [](Shading& s) { s.textures[0] = keyTexture(D3DFMT_UNKNOWN); }, true},
+        {"linear magnification", false,
+         [](Shading& s) { s.samplers[0].magFilter = D3DTEXF_LINEAR; }, true},
+        {"linear minification", false, [](Shading& s) { s.samplers[0].minFilter = D3DTEXF_LINEAR; },
+         true},
+        {"a mip filter", false, [](Shading& s) { s.samplers[0].mipFilter = D3DTEXF_POINT; }, true},
+        {"sRGB", false, [](Shading& s) { s.samplers[0].srgb = 1; }, true},
+        {"stage 1's sampler linear", false,
+         [](Shading& s) { s.samplers[1].magFilter = s.samplers[1].minFilter = D3DTEXF_LINEAR; },
+         true},
+        {"GL-sampled: addressing", false,
+         [](Shading& s) { s.samplers[0].addressU = s.samplers[0].addressV = D3DTADDRESS_BORDER; },
+         false},
+        {"GL-sampled: border colour and maxMipLevel", false,
+         [](Shading& s) {
+             s.samplers[0].border = 0x12345678u;
+             s.samplers[0].maxMipLevel = 3;
+         },
+         false},
+        {"GL-sampled: X8R8G8B8 without a border", false,
+         [](Shading& s) { s.textures[0] = keyTexture(D3DFMT_X8R8G8B8); }, false},
+        {"GL-sampled: anisotropic for linear", false,
+         [](Shading& s) {
+             s.samplers[1].magFilter = s.samplers[1].minFilter = D3DTEXF_LINEAR;
+             s.samplers[0].magFilter = s.samplers[0].minFilter = D3DTEXF_LINEAR;
+             s.samplers[1].magFilter = D3DTEXF_ANISOTROPIC;
+         },
+         true},  // against the point base; the pair below holds it against linear
+        {"emulated: addressing", true,
+         [](Shading& s) { s.samplers[0].addressV = D3DTADDRESS_MIRROR; }, true},
+        {"emulated: mirror once reads as wrap", true,
+         [](Shading& s) { s.samplers[0].addressU = 5; }, false},
+        {"emulated: border colour", true, [](Shading& s) { s.samplers[0].border = 0x80FF0000u; },
+         false},
+        {"an unused sampler's states and texture", false,
+         [](Shading& s) {
+             s.samplers[9].srgb = 1;  // past the stages
+             s.samplers[9].magFilter = D3DTEXF_LINEAR;
+             s.textures[9] = keyTexture(D3DFMT_A8R8G8B8);
+         },
+         false},
+    };
+    const auto bench = [](bool srgb) {
+        KeyBench b;
+        b.bench.shading.textures[0] = b.bench.shading.textures[1] = keyTexture(D3DFMT_A8R8G8B8);
+        b.bench.shading.samplers[0].srgb = srgb ? 1 : 0;
+        return b;
+    };
+    for (const SamplerChange& c : changes) {
+        SCOPED_TRACE(c.name);
+        KeyBench changed = bench(c.srgb);
+        c.change(changed.bench.shading);
+        EXPECT_EQ(changed.key() != bench(c.srgb).key(), c.changesKey);
+    }
+    // Anisotropic reads as linear.
+    KeyBench linear = bench(false), anisotropic = bench(false);
+    linear.bench.shading.samplers[0].magFilter = D3DTEXF_LINEAR;
+    anisotropic.bench.shading.samplers[0].magFilter = D3DTEXF_ANISOTROPIC;
+    EXPECT_EQ(linear.key(), anisotropic.key());
+}
+
 struct KeyChange {
     const char* name;
     std::function<void(d3d9::raster::Shading&, ProgramBench&)> change;
@@ -255,6 +342,40 @@ TEST(GlslShadingKey, EqualKeysGiveEqualBodies) {
             s.stages[0].colorArg0 = D3DTA_TEXTURE;
         },
     };
+    // Samplers 0 and 1: bound or not, with states GL samples and states it does not.
+    const std::function<void(d3d9::raster::Shading&)> samplerSets[] = {
+        [](d3d9::raster::Shading&) {},
+        [](d3d9::raster::Shading& s) { s.textures[0] = keyTexture(D3DFMT_A8R8G8B8); },
+        [](d3d9::raster::Shading& s) {
+            s.textures[0] = keyTexture(D3DFMT_A8R8G8B8);
+            s.samplers[0].addressU = D3DTADDRESS_CLAMP;
+            s.samplers[0].maxMipLevel = 2;
+        },
+        [](d3d9::raster::Shading& s) {
+            s.textures[0] = s.textures[1] = keyTexture(D3DFMT_A8R8G8B8);
+            s.samplers[0].magFilter = s.samplers[0].minFilter = D3DTEXF_LINEAR;
+            s.samplers[1].mipFilter = D3DTEXF_LINEAR;
+        },
+        [](d3d9::raster::Shading& s) {
+            s.textures[0] = keyTexture(D3DFMT_A8R8G8B8);
+            s.samplers[0].magFilter = D3DTEXF_LINEAR;  // switches filter with lod
+        },
+        [](d3d9::raster::Shading& s) {
+            s.textures[0] = keyTexture(D3DFMT_A8R8G8B8);
+            s.samplers[0].srgb = 1;
+            s.samplers[0].addressU = s.samplers[0].addressV = D3DTADDRESS_BORDER;
+        },
+        [](d3d9::raster::Shading& s) {
+            s.textures[0] = keyTexture(D3DFMT_A8R8G8B8);
+            s.samplers[0].srgb = 1;
+            s.samplers[0].border = 0xFF00FF00u;
+            s.samplers[0].addressU = s.samplers[0].addressV = D3DTADDRESS_BORDER;
+        },
+        [](d3d9::raster::Shading& s) {
+            s.textures[0] = keyTexture(D3DFMT_X8R8G8B8);
+            s.samplers[0].addressV = D3DTADDRESS_BORDER;
+        },
+    };
     // Variants that only change what the bodies take as uniforms or never run.
     const std::function<void(ProgramBench&)> variants[] = {
         [](ProgramBench&) {},
@@ -280,19 +401,21 @@ TEST(GlslShadingKey, EqualKeysGiveEqualBodies) {
         for (const auto& pp : pixelPrograms)
             for (const auto& stages : stageSets)
                 for (const auto& fogOn : {false, true})
-                    for (const auto& variant : variants) {
-                        ProgramBench b;
-                        if (!vp.empty()) b.vertexProgram(vp);
-                        if (!pp.empty()) b.pixelProgram(pp);
-                        for (UINT i = 1; i < d3d9::raster::kStages; ++i)
-                            b.shading.stages[i].colorOp = D3DTOP_DISABLE;
-                        stages(b.shading);
-                        b.shading.fog.enabled = fogOn;
-                        b.shading.fog.tableMode = D3DFOG_EXP;
-                        variant(b);
-                        entries.push_back({gl::shadingKey(b.shading), gl::vertexBody(b.shading),
-                                           gl::pixelBody(b.shading)});
-                    }
+                    for (const auto& samplers : samplerSets)
+                        for (const auto& variant : variants) {
+                            ProgramBench b;
+                            if (!vp.empty()) b.vertexProgram(vp);
+                            if (!pp.empty()) b.pixelProgram(pp);
+                            for (UINT i = 1; i < d3d9::raster::kStages; ++i)
+                                b.shading.stages[i].colorOp = D3DTOP_DISABLE;
+                            stages(b.shading);
+                            b.shading.fog.enabled = fogOn;
+                            b.shading.fog.tableMode = D3DFOG_EXP;
+                            samplers(b.shading);
+                            variant(b);
+                            entries.push_back({gl::shadingKey(b.shading), gl::vertexBody(b.shading),
+                                               gl::pixelBody(b.shading)});
+                        }
     std::size_t equalPairs = 0, distinctPairs = 0;
     for (std::size_t i = 0; i < entries.size(); ++i)
         for (std::size_t j = i + 1; j < entries.size(); ++j) {
