@@ -22,6 +22,7 @@
 #include "app/modes/game_mode_manager.h"
 #include "bench_game_run.h"
 #include "bench_pairs.h"
+#include "bench_scenes.h"
 #include "event/script/event_runner.h"
 #include "field/chara/fm_player.h"
 #include "field/state/fm_state_core.h"
@@ -30,6 +31,11 @@
 
 namespace {
 
+using z64bench::onTitle;
+using z64bench::freeWalking;
+using z64bench::kPressEvery;
+using z64bench::Scene;
+
 constexpr int kSettleFrames = 10;  // rasterised before the timed ones
 constexpr int kTimedFrames = 60;
 // The most frames a run may take to reach its timed frames.
@@ -37,25 +43,8 @@ constexpr int kMostFrames = 3000;
 // The title's press start shows about 158 frames after the hand-over; its demo movie runs
 // before it, above the title.
 constexpr int kTitleFirstFrame = 200;
-// A new game reaches the field at about frame 600; the confirm presses come every this many
-// frames.
-constexpr const char* kPressEvery = "60";
 
-enum class Scene { kTitle, kField };
 
-bool freeWalking() {
-    const FMStateCore* states = FMStateCore::instance();
-    if (states == nullptr || states->getCurrentStateType() != FMStateCore::kTypeNormal)
-        return false;
-    const GameModeManager* manager = currentSequence();
-    const EventRunner* runner = manager != nullptr ? manager->getEventRunner() : nullptr;
-    return runner != nullptr && !runner->isRunning() && FMPlayer::instance() != nullptr;
-}
-
-bool onTitle() {
-    const char* screen = currentGameModeTypeName();
-    return screen != nullptr && std::strcmp(screen, "GAME_MODE_TYPE_INFO_TITLE") == 0;
-}
 
 class SceneFrameApp : public TolmApp {
 public:

@@ -26,6 +26,7 @@
 #include "app/modes/game_mode_manager.h"
 #include "bench_game_run.h"
 #include "bench_pairs.h"
+#include "bench_scenes.h"
 #include "event/script/event_runner.h"
 #include "field/chara/fm_player.h"
 #include "field/state/fm_state_core.h"
@@ -39,17 +40,17 @@
 
 namespace {
 
-using namespace z64bench_gl;
+using z64bench::onTitle;
+using z64bench::freeWalking;
+using z64bench::kPressEvery;
+using z64bench::Scene;
 
-enum class Scene { kTitle, kField };
+using namespace z64bench_gl;
 
 constexpr int kSettleFrames = 10;  // drawn before the recorded one
 constexpr int kMostFrames = 3000;  // a run gives up after these
 // The title's press start shows about 158 frames after the hand-over, after its demo movie.
 constexpr int kTitleFirstFrame = 160;
-// A new game reaches the field at about frame 600; the confirm presses come every this many
-// frames.
-constexpr const char* kPressEvery = "60";
 constexpr int kReplays = 10;
 constexpr double kGoalMs = 16.7;
 // The golden tolerance between back ends (testing/golden_image.h).
@@ -57,19 +58,7 @@ constexpr double kMostMean = 1.0;
 constexpr double kMostFar = 0.005;
 constexpr int kFar = 8;
 
-bool onTitle() {
-    const char* screen = currentGameModeTypeName();
-    return screen != nullptr && std::strcmp(screen, "GAME_MODE_TYPE_INFO_TITLE") == 0;
-}
 
-bool freeWalking() {
-    const FMStateCore* states = FMStateCore::instance();
-    if (states == nullptr || states->getCurrentStateType() != FMStateCore::kTypeNormal)
-        return false;
-    const GameModeManager* manager = currentSequence();
-    const EventRunner* runner = manager != nullptr ? manager->getEventRunner() : nullptr;
-    return runner != nullptr && !runner->isRunning() && FMPlayer::instance() != nullptr;
-}
 
 // The run that reaches the scene, draws a few frames of it and records the next one.
 class RecordApp : public TolmApp {

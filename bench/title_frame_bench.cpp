@@ -18,20 +18,19 @@
 #include "app/main/tolm_app.h"
 #include "bench_game_run.h"
 #include "bench_pairs.h"
+#include "bench_scenes.h"
 #include "platform/d3d9/d3d9_device.h"
 #include "testing/scoped_env.h"
 
 namespace {
+
+using z64bench::onTitle;
 
 // Frames after the hand-over to the title: press start shows from about 158 on, after the demo
 // movie.
 constexpr int kFirstTimedFrame = 170;
 constexpr int kTimedFrames = 60;
 
-bool onTitle() {
-    const char* screen = currentGameModeTypeName();
-    return screen != nullptr && std::strcmp(screen, "GAME_MODE_TYPE_INFO_TITLE") == 0;
-}
 
 class TitleFrameApp : public TolmApp {
 public:
