@@ -313,4 +313,17 @@ function(z64_add_gl_golden name program filter)
   set_tests_properties(${name} PROPERTIES LABELS gl TIMEOUT ${timeout}
     FIXTURES_SETUP z64_gl_golden SKIP_REGULAR_EXPRESSION "no OpenGL context"
     ENVIRONMENT "Z64_RENDERER=gl;Z64_GL_GOLDEN_RECORD=${CMAKE_BINARY_DIR}/gl_golden/${name}.txt")
+  z64_tsan_gl_environment(${name})
+endfunction()
+
+# z64_tsan_gl_environment(test...): under the thread sanitiser, the tests that draw through
+# OpenGL take the driver's suppressions (testing/tsan_gl.supp) with make tsan's options.
+function(z64_tsan_gl_environment)
+  if(NOT Z64_TSAN)
+    return()
+  endif()
+  foreach(test ${ARGN})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+      "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/testing/tsan_gl.supp")
+  endforeach()
 endfunction()

@@ -17,3 +17,4 @@ add_test(NAME z64_gl_fallback_runs
                  -DFRAMES=200 -P ${CMAKE_CURRENT_SOURCE_DIR}/gl_fallback_run.cmake)
 set_tests_properties(z64_gl_fallback_runs PROPERTIES LABELS gl TIMEOUT 300
                      RESOURCE_LOCK z64_soak)
+z64_tsan_gl_environment(z64_gl_fallback_runs)

@@ -14,6 +14,7 @@ set(z64_window_lsan_options
     "suppressions=${CMAKE_CURRENT_LIST_DIR}/window_lsan.supp:print_suppressions=0")
 set_tests_properties(z64_window PROPERTIES TIMEOUT 120 LABELS window
                      ENVIRONMENT "LSAN_OPTIONS=${z64_window_lsan_options}")
+z64_tsan_gl_environment(z64_window)
 
 add_test(NAME z64_window_no_display
          COMMAND ${CMAKE_COMMAND} -DZ64=$<TARGET_FILE:z64> -DDATA=${CMAKE_SOURCE_DIR}/sample-data
