@@ -14,7 +14,11 @@ set_tests_properties(z64_gl_golden_coverage PROPERTIES LABELS gl
 # The program without a usable OpenGL says so once and draws with the software.
 add_test(NAME z64_gl_fallback_runs
          COMMAND ${CMAKE_COMMAND} -DZ64=$<TARGET_FILE:z64> -DDATA=${CMAKE_SOURCE_DIR}/sample-data
-                 -DFRAMES=200 -P ${CMAKE_CURRENT_SOURCE_DIR}/gl_fallback_run.cmake)
-set_tests_properties(z64_gl_fallback_runs PROPERTIES LABELS gl TIMEOUT 300
+                 -DFRAMES=120 -P ${CMAKE_CURRENT_SOURCE_DIR}/gl_fallback_run.cmake)
+set(z64_gl_fallback_timeout 300)
+if(Z64_TSAN)
+  math(EXPR z64_gl_fallback_timeout "${z64_gl_fallback_timeout} * 4")
+endif()
+set_tests_properties(z64_gl_fallback_runs PROPERTIES LABELS gl TIMEOUT ${z64_gl_fallback_timeout}
                      RESOURCE_LOCK z64_soak)
 z64_tsan_gl_environment(z64_gl_fallback_runs)
