@@ -156,10 +156,10 @@ protected:
     // The chest's hint, its opening to state 2 and its item, then the gathering's items.
     void expectChestAndGathering() const {
         EXPECT_TRUE(tracedInField(trace, "field hint 0 icons 11 -1"));
-        EXPECT_TRUE(tracedInField(trace, "field state push 26"));
+        EXPECT_TRUE(tracedInField(trace, "field state push FMStateGimmickTreasure 26"));
         EXPECT_TRUE(tracedInField(trace, "field gimmick 0 state 2 active 0 visible 1"));
         EXPECT_TRUE(tracedInField(trace, "field basket 1"));
-        EXPECT_TRUE(tracedInField(trace, "field state push 18"));
+        EXPECT_TRUE(tracedInField(trace, "field state push FMStateGimmickCollectMultiItem 18"));
         EXPECT_TRUE(tracedInField(trace, "field basket 3"));
     }
 
@@ -251,7 +251,7 @@ TEST_F(FieldDamagedRun, EventScriptJunk) {
     expectNamedOnce("event script", "ROOT:Event/event/MM01/EVENT_MM01_025.ebd",
                     "not of its format");
     EXPECT_FALSE(tracedInField(trace, "field event start 4"));
-    EXPECT_FALSE(tracedInField(trace, "field state push 8")) << "an event state with no event";
+    EXPECT_FALSE(tracedInField(trace, "field state push FMStateEvent 8")) << "an event state with no event";
     EXPECT_GT(placesFrom(kGoldenEventStart).size(), 1u) << "the leader stood still";
     const PlayerLine released = playerAt(1050), later = playerAt(1230), walked = playerAt(1320);
     EXPECT_EQ(std::pair(released.x, released.z), std::pair(later.x, later.z))

@@ -491,6 +491,7 @@ TEST_F(ActivateTest, AForcedEncounterNeedsItsSymbolAndTakesItsBrainsEncounter) {
     FMGimmickRecord r = placed(31);
     setParamsA(r, {kSymbol, 0, 0, 0, 0});
     FMGimmick& g = make(r);
+    states->pushNormal();  // the request is refused over an empty stack
     g.activate();
     EXPECT_EQ(states->requestCount("requestGimmickForceEncount"), 0) << "no symbol";
     auto* symbol = vantor::newObject<FMEnemy>(kSymbol, 400, 400);

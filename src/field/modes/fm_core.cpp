@@ -177,7 +177,7 @@ void FMCore::initializeParts() {
     }
     if (m_states != nullptr) {
         calls.add("initialize FMStateCore");
-        m_states->initialize();
+        m_states->pushNormal();
     }
 }
 
@@ -265,7 +265,7 @@ void FMCore::onEventsBegin() {
     const EventRunner* runner = getEventRunner();
     m_periodEvent = runner != nullptr ? runner->currentEventId() : -1;
     fieldTrace("field event start " + std::to_string(m_periodEvent));
-    const bool ownEvent = m_states != nullptr && m_states->ownEvent;
+    const bool ownEvent = m_states != nullptr && m_states->eventHandledByState;
     if (!ownEvent) {
         if (m_world != nullptr) m_world->onEventStart();
         if (m_sound != nullptr) m_sound->setEnabled(false);
@@ -277,10 +277,10 @@ void FMCore::onEventsEnd() {
     fieldTrace("field event end " + std::to_string(m_periodEvent));
     m_periodEvent = -1;
     if (m_states != nullptr && m_states->getCurrentStateType() == FMStateCore::kTypeEvent)
-        m_states->finishTop();
-    const bool ownEvent = m_states != nullptr && m_states->ownEvent;
-    if (!ownEvent && m_world != nullptr) m_world->onEventEnd();
-    if (m_states != nullptr) m_states->ownEvent = false;
+        m_states->popTop();
+    const bool ownEvent = m_states != nullptr && m_states->eventHandledByState;
+    if (!ownEvent && m_world != nullptr) m_world->resumeAfterEvent();
+    if (m_states != nullptr) m_states->eventHandledByState = false;
 }
 
 // The manager runs its loop once more in this frame, the next update with the fixed step.

@@ -68,7 +68,11 @@ void keepTrace(const std::string& line) {
 // A state of a given type for the stack's top.
 class TypedState : public FMIState {
 public:
-    explicit TypedState(std::int32_t type) : FMIState(type) {}
+    explicit TypedState(std::int32_t type) : FMIState("TypedState"), m_declared(type) {}
+    void begin() override { stateType = m_declared; }
+
+private:
+    std::int32_t m_declared;
 };
 
 // A manager whose field requests build the field mode and whose other requests build plain modes
@@ -444,7 +448,7 @@ TEST_F(FieldModeTest, EventsStartAndEndTheFieldsPartUnlessAStateStartedThem) {
         manager->setFixedStep(false, 0);
         manager->update(1.0f / 60.0f);  // settles the start's requests
         ASSERT_FALSE(manager->isRestartSet());
-        states->ownEvent = ownEvent;
+        states->eventHandledByState = ownEvent;
         trace.clear();
 
         pushEvent(77);
@@ -459,7 +463,7 @@ TEST_F(FieldModeTest, EventsStartAndEndTheFieldsPartUnlessAStateStartedThem) {
         ASSERT_EQ(states->getCurrentStateType(), FMStateCore::kTypeEvent);
         manager->getEventRunner()->finishCurrentEvent();
         EXPECT_NE(states->getCurrentStateType(), FMStateCore::kTypeEvent);
-        EXPECT_FALSE(states->ownEvent);
+        EXPECT_FALSE(states->eventHandledByState);
         EXPECT_EQ(trace, (std::vector<std::string>{"field event start 77", "field event end 77"}));
     }
 }

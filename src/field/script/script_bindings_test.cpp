@@ -603,6 +603,7 @@ TEST_F(ScriptBindingsTest, GetActiveCharaFindsTheUpdatingSymbolFirstAndNeverTheP
 TEST_F(ScriptBindingsTest, SetForceEncountRecordsTheSymbolsEncounter) {
     FMStateCore* states = FMStateCore::create();
     ASSERT_NE(states, nullptr);
+    states->pushNormal();  // refused without free walking or a gimmick on top
     auto characters = std::make_unique<FMCharacterCore>();
     FMEnemy symbol(12, 300, 300);
     TestPerson stranger(8);

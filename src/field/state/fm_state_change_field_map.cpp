@@ -4,17 +4,19 @@
 #include "field/world/fm_world.h"
 
 FMStateChangeFieldMap::FMStateChangeFieldMap(const FMEntryRecord& entry)
-    : FMIState(FMStateCore::kTypeChangeFieldMap), m_entry(entry) {}
+    : FMIState("FMStateChangeFieldMap"), m_entry(entry) {}
 
-void FMStateChangeFieldMap::update(float dt) {
+bool FMStateChangeFieldMap::update(float dt) {
     FMWorld* world = FMWorld::instance();
     if (world != nullptr) {
         world->update(dt);
         static_cast<void>(world->enterMap(m_entry));
     }
     finished = true;
+    return true;
 }
 
-void FMStateChangeFieldMap::draw() {
+bool FMStateChangeFieldMap::draw() {
     if (FMWorld* world = FMWorld::instance()) world->draw();
+    return true;
 }

@@ -13,8 +13,9 @@ class FMStateChangeFieldMap : public FMIState {
 public:
     explicit FMStateChangeFieldMap(const FMEntryRecord& entry);
 
-    void update(float dt) override;
-    void draw() override;
+    void begin() override { stateType = FMStateCore::kTypeChangeFieldMap; }
+    bool update(float dt) override;
+    bool draw() override;
 
     const FMEntryRecord& entry() const { return m_entry; }
 

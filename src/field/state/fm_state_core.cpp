@@ -1,21 +1,22 @@
-// The least field state stack: its frame, the states' comings and goings and the recorded
-// requests.
+// The field state stack: its frame, the states' comings and goings, the event requests and the
+// requests whose states come with later work (recorded).
 #include "field/state/fm_state_core.h"
 
 #include <bit>
+#include <cstddef>
 #include <new>
 #include <utility>
 
 #include "app/framework/framework.h"
-#include "app/framework/last_location.h"
 #include "app/framework/now_loading.h"
+#include "app/memory/memory_allocator.h"
 #include "event/script/event.h"
 #include "event/script/event_runner.h"
+#include "event/trigger/event_check_table.h"
 #include "field/chara/fm_camera_npc_talk.h"
 #include "field/chara/fm_character_core.h"
 #include "field/chara/fm_npc.h"
 #include "field/data/fm_data_npc_xml.h"
-#include "field/state/fm_state_change_field_map.h"
 #include "field/state/fm_state_encount.h"
 #include "field/state/fm_state_event.h"
 #include "field/state/fm_state_normal.h"
@@ -26,21 +27,12 @@
 
 namespace {
 
-FMStateCore* g_fieldStateCore = nullptr;
+// Each state's block starts with the heap it came from (null: the C runtime), padded so the
+// state keeps the strictest alignment.
+constexpr std::size_t kStateHeader = alignof(std::max_align_t);
+static_assert(kStateHeader >= sizeof(mgfx::IMemoryAllocator*));
 
-std::int32_t requestBitsOf(float value) { return std::bit_cast<std::int32_t>(value); }
-
-std::vector<std::int32_t> requestEntryWords(const FMEntryRecord& entry) {
-    return {entry.mapIndex,
-            requestBitsOf(entry.facing),
-            requestBitsOf(entry.x),
-            requestBitsOf(entry.y),
-            requestBitsOf(entry.z),
-            entry.word5,
-            entry.word6};
-}
-
-std::vector<std::int32_t> requestUseItemWords(const FMUseItemRecord& record) {
+std::vector<std::int32_t> stateRequestUseItemWords(const FMUseItemRecord& record) {
     return {record.itemWords[0], record.itemWords[1], record.one,
             record.parameter,    record.flagA,        record.flagB};
 }
@@ -57,104 +49,123 @@ void activateStateLoadingIndicator() {
 
 }  // namespace
 
-FMStateCore* FMStateCore::instance() { return g_fieldStateCore; }
+// ---- FMIState ----------------------------------------------------------------------------------
+
+void* FMIState::operator new(std::size_t size) noexcept {
+    mgfx::IMemoryAllocator* heap = nullptr;
+    void* block = vantor::defaultHeapAllocate(size + kStateHeader, heap);
+    if (block == nullptr) return nullptr;
+    *static_cast<mgfx::IMemoryAllocator**>(block) = heap;
+    return static_cast<std::byte*>(block) + kStateHeader;
+}
+
+void FMIState::operator delete(void* memory) noexcept {
+    if (memory == nullptr) return;
+    void* block = static_cast<std::byte*>(memory) - kStateHeader;
+    vantor::defaultHeapFree(block, *static_cast<mgfx::IMemoryAllocator**>(block));
+}
+
+void FMIState::setEvent(std::int32_t event, bool keepGoing) {
+    if (event == -1) return;
+    eventId = event;
+    const EventCheckRecord* check = getEventCheckData(event);
+    abandoned = check != nullptr && check->closeFlag != 0;
+    if (keepGoing) abandoned = false;
+}
+
+void fieldStateTrace(const char* what, const FMIState& state) {
+    fieldTrace(std::string("field state ") + what + " " + state.className() + " " +
+               std::to_string(state.stateType));
+}
+
+// ---- The stack
+// -----------------------------------------------------------------------------------
 
 FMStateCore* FMStateCore::create() {
-    if (g_fieldStateCore == nullptr) g_fieldStateCore = new (std::nothrow) FMStateCore();
-    return g_fieldStateCore;
+    if (FMStateCore* core = instance()) return core;
+    return new (std::nothrow) FMStateCore();
 }
 
-void FMStateCore::destroy() {
-    // Cleared first: a state's destructor must not reach a core that is going.
-    FMStateCore* core = g_fieldStateCore;
-    g_fieldStateCore = nullptr;
-    delete core;
-}
+void FMStateCore::destroy() { delete instance(); }
 
 FMStateCore::~FMStateCore() {
-    while (!m_stack.empty()) {
-        fieldTrace("field state pop " + std::to_string(m_stack.back()->type()));
-        m_stack.pop_back();
-    }
+    // A destructor that requests a state adds it to the front: it is deleted in turn.
+    while (!m_states.empty()) removeTop("deleted");
 }
 
-void FMStateCore::initialize() { push(new (std::nothrow) FMStateNormal()); }
-
-void FMStateCore::input(float dt) {
-    if (m_stack.empty()) return;
-    FMIState* top = startedTop();
-    top->input(dt);
+void FMStateCore::removeTop(const char* how) {
+    FMIState* leaving = m_states.front();
+    m_states.pop_front();
+    fieldStateTrace(how, *leaving);
+    delete leaving;
 }
 
-void FMStateCore::update(float dt) {
-    if (m_stack.empty()) return;
-    if (m_stack.back()->type() == kTypeNormal) {
-        // The trigger check may push an event state: the top is read again below.
-        if (FMWorld* world = FMWorld::instance()) world->checkFieldTriggers();
+bool FMStateCore::input(float dt) {
+    if (m_states.empty()) return false;
+    static_cast<void>(m_states.front()->input(dt));
+    return true;
+}
+
+bool FMStateCore::update(float dt) {
+    if (m_states.empty()) return false;
+    if (m_states.front()->stateType == kTypeNormal) {
+        // May request an event: the top is read again below.
+        if (FMWorld* world = FMWorld::instance()) world->checkPositionEvents();
     }
     bool removed = false;
-    if (m_stack.back()->abandoned) {
-        popBack();
+    if (m_states.front()->abandoned) {
+        removeTop("abandoned");
         removed = true;
-        if (m_stack.empty()) return;
+        if (m_states.empty()) return true;
     }
-    FMIState* top = startedTop();
-    top->update(dt);
+    static_cast<void>(m_states.front()->update(dt));
     // The update may have pushed a state: only the state now on top is examined.
-    if (!m_stack.empty() && m_stack.back()->finished) {
-        popBack();
-        arrival = true;
-        return;
+    if (!m_states.empty() && m_states.front()->finished) {
+        removeTop("finished");
+        skipNormalInput = true;
+        return true;
     }
-    if (removed) arrival = true;
+    if (removed) skipNormalInput = true;
+    return true;
 }
 
-void FMStateCore::draw() {
-    if (m_stack.empty()) return;
-    FMIState* top = startedTop();
-    top->draw();
+bool FMStateCore::draw() {
+    if (m_states.empty()) return false;
+    static_cast<void>(m_states.front()->draw());
+    return true;
 }
 
-FMIState* FMStateCore::startedTop() {
-    FMIState* top = m_stack.back().get();
-    if (!top->started) {
-        top->started = true;
-        top->begin();
-    }
-    return top;
+void FMStateCore::pushNormal() { push(new FMStateNormal()); }
+
+void FMStateCore::popTop() {
+    if (!m_states.empty()) removeTop("popped");
 }
 
 std::int32_t FMStateCore::getCurrentStateType() const {
     if (m_typeOverride != -1) return m_typeOverride;
-    return m_stack.empty() ? -1 : m_stack.back()->type();
+    return m_states.empty() ? -1 : m_states.front()->stateType;
 }
 
 void FMStateCore::push(FMIState* state) {
     if (state == nullptr) return;
-    fieldTrace("field state push " + std::to_string(state->type()));
-    m_stack.emplace_back(state);
+    state->begin();
+    pushBegun(state);
 }
 
-void FMStateCore::finishTop() {
-    if (m_stack.empty()) return;
-    m_stack.back()->finished = true;
-    popBack();
+void FMStateCore::pushBegun(FMIState* state) {
+    if (state == nullptr) return;
+    m_states.push_front(state);
+    fieldStateTrace("push", *state);
 }
 
 bool FMStateCore::hasStateOfType(std::int32_t type) const {
-    for (const std::unique_ptr<FMIState>& state : m_stack) {
-        if (state->type() == type) return true;
+    for (const FMIState* state : m_states) {
+        if (state->stateType == type) return true;
     }
     return false;
 }
 
-void FMStateCore::popBack() {
-    std::unique_ptr<FMIState> leaving = std::move(m_stack.back());
-    m_stack.pop_back();
-    fieldTrace("field state pop " + std::to_string(leaving->type()));
-}
-
-// ---- Requests --------------------------------------------------------------------------------
+// ---- Requests ----------------------------------------------------------------------------------
 
 void FMStateCore::record(const std::string& kind, std::vector<std::int32_t> args) {
     Request& request = m_requests[kind];
@@ -172,45 +183,9 @@ std::int32_t FMStateCore::requestCount(const std::string& kind) const {
     return request != nullptr ? request->count : 0;
 }
 
-void FMStateCore::requestEnterField(const FMEntryRecord& entry, bool entryFlag, bool battleKindOne,
-                                    std::int32_t flag) {
-    std::vector<std::int32_t> args = requestEntryWords(entry);
-    args.insert(args.end(), {entryFlag ? 1 : 0, battleKindOne ? 1 : 0, flag});
-    record("requestEnterField", std::move(args));
-    auto* state = new (std::nothrow) FMStateChangeFieldMap(entry);
-    if (state == nullptr) return;
-    state->mapChange = false;
-    state->arrivalEvents = entryFlag;
-    state->afterCollapse = battleKindOne;
-    state->fade = flag != 0;
-    push(state);
-}
-
-void FMStateCore::requestChangeFieldMap(std::int32_t gimmickId, std::int32_t location,
-                                        const FMEntryRecord& target, std::int32_t entry,
-                                        std::int32_t a, std::int32_t b, std::int32_t flag1,
-                                        std::int32_t flag2, std::int32_t flag3) {
-    std::vector<std::int32_t> args{gimmickId, location};
-    const std::vector<std::int32_t> words = requestEntryWords(target);
-    args.insert(args.end(), words.begin(), words.end());
-    args.insert(args.end(), {entry, a, b, flag1, flag2, flag3});
-    record("requestChangeFieldMap", std::move(args));
-    setLastLocation(0, location, 0);
-    auto* state = new (std::nothrow) FMStateChangeFieldMap(target);
-    if (state == nullptr) return;
-    state->firstWord = gimmickId;
-    state->fourthWord = entry;
-    state->travelHours = a;
-    state->travelMinutes = b;
-    state->fade = flag1 != 0;
-    state->itemReturnCheck = flag2 != 0;
-    state->spareFlag = flag3 != 0;
-    push(state);
-}
-
-void FMStateCore::requestEvent(std::int32_t eventId, std::int32_t flag, std::int32_t parameter) {
-    record("requestEvent", {eventId, flag, parameter});
-    push(new (std::nothrow) FMStateEvent(eventId, flag != 0, parameter));
+void FMStateCore::requestEvent(std::int32_t eventId, std::int32_t startIt, std::int32_t parameter) {
+    record("requestEvent", {eventId, startIt, parameter});
+    push(new FMStateEvent(eventId, startIt != 0, parameter));
     activateStateLoadingIndicator();
 }
 
@@ -220,41 +195,14 @@ void FMStateCore::requestPendingModeEvent() {
     if (running == nullptr || getCurrentStateType() == kTypeEvent) return;
     const std::int32_t eventId = running->eventIndex();
     record("requestPendingModeEvent", {eventId});
-    push(new (std::nothrow) FMStateEvent(eventId, false, 0));
+    push(new FMStateEvent(eventId, false, 0));
 }
 
 void FMStateCore::requestEncount(std::int32_t eventCharaId, std::int32_t charaId,
                                  std::int32_t symbolId, std::int32_t encounterRow,
                                  std::int32_t firstStrike, std::int32_t kind) {
     record("requestEncount", {eventCharaId, charaId, symbolId, encounterRow, firstStrike, kind});
-    push(new (std::nothrow)
-             FMStateEncount(eventCharaId, charaId, symbolId, encounterRow, firstStrike, kind));
-}
-
-void FMStateCore::requestReadBook(std::int32_t value) { record("requestReadBook", {value}); }
-
-void FMStateCore::requestUseItemUprate(const FMUseItemRecord& record) {
-    this->record("requestUseItemUprate", requestUseItemWords(record));
-}
-
-void FMStateCore::requestUseItemTent(const FMUseItemRecord& record) {
-    this->record("requestUseItemTent", requestUseItemWords(record));
-}
-
-void FMStateCore::requestUseItemReturn(const FMUseItemRecord& record) {
-    this->record("requestUseItemReturn", requestUseItemWords(record));
-}
-
-void FMStateCore::requestUseItemAliveCart(const FMUseItemRecord& record) {
-    this->record("requestUseItemAliveCart", requestUseItemWords(record));
-}
-
-void FMStateCore::requestUseItemClearDrop(const FMUseItemRecord& record) {
-    this->record("requestUseItemClearDrop", requestUseItemWords(record));
-}
-
-void FMStateCore::requestPresentReturn(std::int32_t person, std::int32_t value) {
-    record("requestPresentReturn", {person, value});
+    push(new FMStateEncount(eventCharaId, charaId, symbolId, encounterRow, firstStrike, kind));
 }
 
 void FMStateCore::requestTalk(std::int32_t charaId) {
@@ -273,40 +221,83 @@ void FMStateCore::requestTalk(std::int32_t charaId) {
     } else if (kind == kTalkKindDollmake) {
         requestDollmake();
     } else {
-        push(new (std::nothrow) FMStateTalk(charaId));
+        push(new FMStateTalk(charaId));
     }
+}
+
+// ---- Recorded until their states come
+// ------------------------------------------------------------
+
+void FMStateCore::requestPresent(std::int32_t charaId) { record("requestPresent", {charaId}); }
+
+void FMStateCore::requestPresentReturn(std::int32_t person, std::int32_t value) {
+    record("requestPresentReturn", {person, value});
 }
 
 void FMStateCore::requestQuest(std::int32_t charaId) { record("requestQuest", {charaId}); }
 
-void FMStateCore::requestDollmake() { record("requestDollmake", {}); }
+void FMStateCore::requestShop(std::int32_t charaId) { record("requestShop", {charaId}); }
 
-void FMStateCore::requestPresent(std::int32_t charaId) { record("requestPresent", {charaId}); }
+void FMStateCore::requestNpcDelivery(std::int32_t charaId) {
+    record("requestNpcDelivery", {charaId});
+}
+
+void FMStateCore::requestClip() { record("requestClip", {}); }
+
+void FMStateCore::requestShopAutoRep() { record("requestShopAutoRep", {}); }
+
+void FMStateCore::requestReadBook(std::int32_t value) { record("requestReadBook", {value}); }
 
 void FMStateCore::requestRecipeIdeaProcess() { record("requestRecipeIdeaProcess", {}); }
 
-void FMStateCore::requestRecipeIdea() { record("requestRecipeIdea", {}); }
+void FMStateCore::requestCalendar(std::int32_t gimmickId) {
+    record("requestCalendar", {gimmickId});
+}
 
 void FMStateCore::requestCalendarWithTime(std::int32_t kind, std::int32_t hours,
                                           std::int32_t minutes) {
     record("requestCalendarWithTime", {kind, hours, minutes});
 }
 
-void FMStateCore::requestShopAutoRep() { record("requestShopAutoRep", {}); }
-
-void FMStateCore::requestThrowContainer() { record("requestThrowContainer", {}); }
-
-void FMStateCore::requestMenuMain(std::int32_t value) { record("requestMenuMain", {value}); }
-
-void FMStateCore::requestTownMap() { record("requestTownMap", {}); }
-
-void FMStateCore::requestClipList() { record("requestClipList", {}); }
-
 void FMStateCore::requestCollapse() { record("requestCollapse", {}); }
+
+void FMStateCore::requestShortcut(std::int32_t map, std::int32_t flag) {
+    record("requestShortcut", {map, flag});
+}
+
+void FMStateCore::requestGetItem(const std::vector<vantor::ItemInstance>& items, std::int32_t a,
+                                 std::int32_t b, std::int32_t c) {
+    std::vector<std::int32_t> args{a, b, c, static_cast<std::int32_t>(items.size())};
+    for (const vantor::ItemInstance& item : items) args.push_back(item.itemId);
+    record("requestGetItem", std::move(args));
+}
+
+void FMStateCore::requestUseItemUprate(const FMUseItemRecord& record) {
+    this->record("requestUseItemUprate", stateRequestUseItemWords(record));
+}
+
+void FMStateCore::requestUseItemTent(const FMUseItemRecord& record) {
+    this->record("requestUseItemTent", stateRequestUseItemWords(record));
+}
+
+void FMStateCore::requestUseItemReturn(const FMUseItemRecord& record) {
+    this->record("requestUseItemReturn", stateRequestUseItemWords(record));
+}
+
+void FMStateCore::requestUseItemAliveCart(const FMUseItemRecord& record) {
+    this->record("requestUseItemAliveCart", stateRequestUseItemWords(record));
+}
+
+void FMStateCore::requestUseItemClearDrop(const FMUseItemRecord& record) {
+    this->record("requestUseItemClearDrop", stateRequestUseItemWords(record));
+}
 
 void FMStateCore::requestGimmickForceEncount(std::int32_t gimmickId, std::int32_t charaId,
                                              std::int32_t symbolId, std::int32_t encounter,
                                              std::int32_t flag) {
+    const std::int32_t top = getCurrentStateType();
+    if ((top != kTypeNormal && top != kTypeGimmickExec) || hasStateOfType(kTypeGimmickForceEncount))
+        return;
     record("requestGimmickForceEncount", {gimmickId, charaId, symbolId, encounter, flag});
     m_lastForceEncount = ForceEncountRequest{gimmickId, charaId, symbolId, encounter, flag};
     ++m_forceEncountCount;

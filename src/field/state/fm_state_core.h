@@ -1,21 +1,24 @@
-// Provisional: the least field state stack. The top state gets input, update and draw; a pushed
-// state's first update comes the next frame; a state leaves by its finished or abandoned flag.
-// The core keeps the own-event and arrival flags, runs the field triggers while the top state is
-// of type 0, and records every request (the count and the last arguments of each kind, so a
-// request made every frame cannot grow memory). The states that exist: the default state (0),
-// the event state (8), the map change (1) of requestEnterField, requestChangeFieldMap and
-// requestGimmickWarp, the encounter (7) of requestEncount, the talk (41) of requestTalk, and the
-// gimmick states: the envelope (21), the treasure box (26) and the multi-item hand-over (18).
+// The field state stack. Everything the player does on a field map runs as a field state; the
+// states live on one stack whose front is the top. Only the top state gets input, update and
+// draw; a state leaves by raising its own finished flag (deleted right after its update) or
+// abandoned flag (deleted before its next update, without running it). The one exception is the
+// event state, which the field mode pops when all events have ended. The default state sits at
+// the bottom for the whole visit.
+//
+// States are pushed only through the request operations, one per state kind: construct, store
+// the parameters, begin, push. The kinds whose states come with later work record their
+// arguments (the count and the last arguments of each kind) and push nothing.
 //
 // Made and deleted by the field mode (create / destroy); null outside a field. Game thread only.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/memory/singleton.h"
 #include "data/items/item_instance.h"
 #include "field/data/fm_data_collect.h"
 #include "field/world/fm_entry_record.h"
@@ -23,136 +26,214 @@
 
 struct FMUseItemRecord;
 
-// A field state. The core owns it from its push until it leaves the stack.
+// The base of every field state. States and everything they allocate with plain new come from
+// the default heap with the object tag (45); a failed allocation gives null.
 class FMIState {
 public:
-    explicit FMIState(std::int32_t type) : m_type(type) {}
+    // className: the state's class name, for the trace.
+    explicit FMIState(const char* className) : m_className(className) {}
     virtual ~FMIState() = default;
     FMIState(const FMIState&) = delete;
     FMIState& operator=(const FMIState&) = delete;
 
-    std::int32_t type() const { return m_type; }
-    // Called once, before the first input, update or draw the state gets on top.
+    virtual bool input(float /*dt*/) { return true; }
+    virtual bool update(float /*dt*/) { return true; }
+    virtual bool draw() { return true; }
+    // Run once by the request operation, before the push; writes stateType.
     virtual void begin() {}
-    virtual void input(float /*dt*/) {}
-    virtual void update(float /*dt*/) {}
-    virtual void draw() {}
 
-    bool started = false;
+    // Keeps the event the state requested: -1 does nothing; otherwise the state is abandoned
+    // when the event's check record ends it (its fourth word non-zero), unless keepGoing.
+    void setEvent(std::int32_t event, bool keepGoing);
+
+    std::int32_t type() const { return stateType; }
+    const char* className() const { return m_className; }
+
+    static void* operator new(std::size_t size) noexcept;
+    static void operator delete(void* memory) noexcept;
+
+    std::int32_t eventId = -1;
+    std::int32_t stateType = 0;
     bool finished = false;
     bool abandoned = false;
 
 private:
-    std::int32_t m_type;
+    const char* m_className;
 };
 
-class FMStateCore {
+class FMStateCore : public vantor::VNSingleton<FMStateCore> {
 public:
-    // The type of the state kinds that exist.
-    static constexpr std::int32_t kTypeNormal = 0;
+    // The state-type ids the top state reports.
+    static constexpr std::int32_t kTypeNormal = 0;  // also present, present return, town map,
+                                                    // tent and the recipe-idea process
     static constexpr std::int32_t kTypeChangeFieldMap = 1;
+    static constexpr std::int32_t kTypeChangeWorldMap = 2;
+    static constexpr std::int32_t kTypeCollapse = 3;
+    static constexpr std::int32_t kTypeNpcDelivery = 6;
     static constexpr std::int32_t kTypeEncount = 7;
     static constexpr std::int32_t kTypeEvent = 8;
+    static constexpr std::int32_t kTypeGimmickBarrels = 15;
+    static constexpr std::int32_t kTypeGimmickBreakObj = 16;
+    static constexpr std::int32_t kTypeGimmickCollectItem = 17;
     static constexpr std::int32_t kTypeGimmickCollectMultiItem = 18;
+    static constexpr std::int32_t kTypeGimmickContainer = 20;
     static constexpr std::int32_t kTypeGimmickExec = 21;
+    static constexpr std::int32_t kTypeGimmickForceEncount = 22;
+    static constexpr std::int32_t kTypeGimmickMessage = 24;  // the item and the flag message
     static constexpr std::int32_t kTypeGimmickTreasure = 26;
+    static constexpr std::int32_t kTypeGimmickUni = 27;
+    static constexpr std::int32_t kTypeGimmickWarp = 28;
+    static constexpr std::int32_t kTypeGimmickWater = 29;
+    static constexpr std::int32_t kTypeGimmickWell = 30;
+    static constexpr std::int32_t kTypeMenuMain = 32;
+    static constexpr std::int32_t kTypeMessage = 33;
+    static constexpr std::int32_t kTypeMix = 34;
+    static constexpr std::int32_t kTypeQuest = 35;
+    static constexpr std::int32_t kTypeReadBook = 36;
+    static constexpr std::int32_t kTypeSaveLoad = 37;
+    static constexpr std::int32_t kTypeShop = 38;
+    static constexpr std::int32_t kTypeShortcut = 39;
     static constexpr std::int32_t kTypeTalk = 41;
+    static constexpr std::int32_t kTypeGetItem = 42;
+    // Shop replenishment, discard and the recipe-idea state.
+    static constexpr std::int32_t kTypeContainerOrIdea = 43;
+    static constexpr std::int32_t kTypeTrain = 44;
+    static constexpr std::int32_t kTypeCalendar = 45;
+    static constexpr std::int32_t kTypeDollmake = 46;
+    static constexpr std::int32_t kTypeUseItemReturn = 50;
+    static constexpr std::int32_t kTypeUseItemUprate = 51;
+    static constexpr std::int32_t kTypeUseItemClearDrop = 52;
+    static constexpr std::int32_t kTypeUseItemAliveCart = 53;
+    static constexpr std::int32_t kTypeClip = 54;
 
     // The core, or null when none exists.
-    static FMStateCore* instance();
+    static FMStateCore* instance() { return VNSingleton::instance(); }
     // Makes the core unless one exists; answers it (null without memory).
     static FMStateCore* create();
+    // Deletes the core: every state from the top down, each destructor running.
     static void destroy();
 
-    FMStateCore(const FMStateCore&) = delete;
-    FMStateCore& operator=(const FMStateCore&) = delete;
+    FMStateCore() : VNSingleton(this) {}
+    ~FMStateCore() override;
 
-    // Pushes the default state.
-    void initialize();
-    // The top state's input; its update (after FMWorld::checkFieldTriggers while the top state
-    // is of type 0), removing an abandoned state before it and a finished one after it; its
-    // draw. A state is begun before the first of them it gets on top.
-    void input(float dt);
-    void update(float dt);
-    void draw();
+    // False with an empty stack; otherwise the top state's input, then true.
+    bool input(float dt);
+    // The frame: the position events while the top state is of type 0, an abandoned top removed
+    // (at most one a frame), the top's update, the state then on top removed when finished.
+    // False only with an empty stack.
+    bool update(float dt);
+    bool draw();
 
-    // The top state's type; -1 with an empty stack (or the value tests set).
+    // Pushes the default state (begun).
+    void pushNormal();
+    // Deletes the top state (the field mode ends the event state so).
+    void popTop();
+
+    // The top state's type; -1 with an empty stack, or the value tests set.
     std::int32_t getCurrentStateType() const;
     void setCurrentStateType(std::int32_t type) { m_typeOverride = type; }
-    // Takes ownership; the state's first update comes with the next update of the core.
+    // Begins the state, then pushes it; the core owns it (null does nothing).
     void push(FMIState* state);
-    // Removes the top state now (the field mode ends the event state so).
-    void finishTop();
-    std::size_t depth() const { return m_stack.size(); }
+    // Pushes a state already begun.
+    void pushBegun(FMIState* state);
+    std::size_t depth() const { return m_states.size(); }
     // The top state; null with an empty stack.
-    FMIState* top() const { return m_stack.empty() ? nullptr : m_stack.back().get(); }
+    FMIState* top() const { return m_states.empty() ? nullptr : m_states.front(); }
+    // The state at depth 0 (the top) .. depth() - 1; null outside.
+    FMIState* at(std::size_t depth) const {
+        return depth < m_states.size() ? m_states[depth] : nullptr;
+    }
     bool hasStateOfType(std::int32_t type) const;
 
-    bool ownEvent = false;  // an event a field state started itself
-    // Set by map entry and whenever a state leaves the stack: the default state skips its pad
-    // handling once and clears it.
-    bool arrival = false;
+    // A state started an event itself and runs its end in its own steps: the field mode does not
+    // resume the field world when the events end.
+    bool eventHandledByState = false;
+    // The default state skips its pad handling once (set when a state leaves the stack and when
+    // the field world has entered a map).
+    bool skipNormalInput = false;
     // The talk camera is moving back to the player: the default state reads no pad meanwhile.
-    // Raised and lowered by the talk camera.
     bool talkCameraReturning = false;
 
-    // ---- Requests (recorded; those with a state push it) ----------------------------------
+    // ---- Requests ------------------------------------------------------------------------------
+    // The field mode's first map of a visit (the map change, type 1).
     void requestEnterField(const FMEntryRecord& entry, bool entryFlag, bool battleKindOne,
                            std::int32_t flag);
+    // A map change; sets the last location (0, location, 0).
     void requestChangeFieldMap(std::int32_t gimmickId, std::int32_t location,
                                const FMEntryRecord& target, std::int32_t entry, std::int32_t a,
                                std::int32_t b, std::int32_t flag1, std::int32_t flag2,
                                std::int32_t flag3);
-    void requestEvent(std::int32_t eventId, std::int32_t flag, std::int32_t parameter);
-    void requestEncount(std::int32_t eventCharaId, std::int32_t charaId, std::int32_t symbolId,
-                        std::int32_t encounterRow, std::int32_t firstStrike, std::int32_t kind);
-    void requestReadBook(std::int32_t value);
-    void requestUseItemUprate(const FMUseItemRecord& record);
-    void requestUseItemTent(const FMUseItemRecord& record);
-    void requestUseItemReturn(const FMUseItemRecord& record);
-    void requestUseItemAliveCart(const FMUseItemRecord& record);
-    void requestUseItemClearDrop(const FMUseItemRecord& record);
-    void requestPresentReturn(std::int32_t person, std::int32_t value);
-    // A talk with the person of the character id (recorded). Nothing more for an id no person
-    // has, a person without its people record or one that cannot be talked to. By the record's
-    // talk kind: 0..6 the shop (the talk camera begun before it and ended after it, as no shop
-    // state exists yet), 7 the quest counter, 8 doll making, any other the talk state.
-    void requestTalk(std::int32_t charaId);
-    // A present for the person (recorded; the present state comes later).
-    void requestPresent(std::int32_t charaId);
-    // The quest counter of the person and doll making (recorded; their states come later).
-    void requestQuest(std::int32_t charaId);
-    void requestDollmake();
-    void requestRecipeIdeaProcess();
-    void requestRecipeIdea();
-    void requestCalendarWithTime(std::int32_t kind, std::int32_t hours, std::int32_t minutes);
-    void requestShopAutoRep();
-    void requestThrowContainer();
+    // A world-map change; sets the last location (0, first word, second word).
+    void requestChangeWorldMap(std::int32_t map, std::int32_t location, std::int32_t entry,
+                               std::int32_t a, std::int32_t b, std::int32_t flag);
+    // An event state; with startIt its begin starts the event. Activates the now-loading
+    // indicator.
+    void requestEvent(std::int32_t eventId, std::int32_t startIt, std::int32_t parameter);
+    // An event state for the event the field mode's runner runs, unless the top state is one;
+    // nothing without a current event.
+    void requestPendingModeEvent();
+    void requestMessage(const std::vector<BalloonMessage>& pages, std::int32_t flag);
+
     void requestMenuMain(std::int32_t value);
     void requestTownMap();
-    void requestClipList();
-    void requestGimmickForceEncount(std::int32_t gimmickId, std::int32_t charaId,
-                                    std::int32_t symbolId, std::int32_t encounter,
-                                    std::int32_t flag);
-    void requestCollapse();
+    void requestMix();
+    void requestTrain();
+    void requestSaveLoad();
+    void requestDollmake();
+    void requestRecipeIdea();
 
-    // ---- Gimmick requests. Exec (type 21), treasure (26) and the multi-item pickup (18) push
-    // their states; the others are recorded. Map changes and warps go to the map change.
     void requestGimmickExec(std::int32_t gimmickId);
+    void requestGimmickBarrels(std::int32_t gimmickId, std::int32_t messageId);
+    void requestGimmickContainer(std::int32_t gimmickId);
+    void requestThrowContainer();
+
+    void requestEncount(std::int32_t eventCharaId, std::int32_t charaId, std::int32_t symbolId,
+                        std::int32_t encounterRow, std::int32_t firstStrike, std::int32_t kind);
+    // A talk with the person of the character id. Nothing for an id no person has, a person
+    // without its people record or one that cannot be talked to. By the record's talk kind:
+    // 0..6 the shop (the talk camera begun before it and ended after it), 7 the quest counter,
+    // 8 doll making, any other the talk state.
+    void requestTalk(std::int32_t charaId);
     void requestGimmickTreasure(std::int32_t gimmickId, std::int32_t word,
                                 const std::vector<vantor::ItemInstance>& items);
     // False, nothing pushed, when the roll of the gathering tables yields no item.
     bool requestGimmickTreasureFromCollect(std::int32_t gimmickId, std::int32_t word,
                                            std::int32_t collectPoint, std::int32_t param);
-    void requestGimmickCollectItem(std::int32_t gimmickId, const TreasureItem& pickup);
     void requestGimmickCollectMultiItem(std::int32_t gimmickId,
                                         const std::vector<TreasureItem>& pickups,
                                         std::int32_t collectPoint, std::int32_t kind,
                                         std::int32_t* counter);
-    void requestGimmickBarrels(std::int32_t gimmickId, std::int32_t messageId);
-    void requestGimmickContainer(std::int32_t gimmickId);
+    // The warp: a map change to the target; sets the last location (0, location, 0).
     void requestGimmickWarp(std::int32_t gimmickId, std::int32_t location,
                             const FMEntryRecord& target);
+
+    // Recorded until their states come.
+    void requestPresent(std::int32_t charaId);
+    void requestPresentReturn(std::int32_t person, std::int32_t value);
+    void requestQuest(std::int32_t charaId);
+    void requestShop(std::int32_t charaId);
+    void requestNpcDelivery(std::int32_t charaId);
+    void requestClip();
+    void requestShopAutoRep();
+    void requestReadBook(std::int32_t value);
+    void requestRecipeIdeaProcess();
+    void requestCalendar(std::int32_t gimmickId);
+    void requestCalendarWithTime(std::int32_t kind, std::int32_t hours, std::int32_t minutes);
+    void requestCollapse();
+    void requestShortcut(std::int32_t map, std::int32_t flag);
+    void requestGetItem(const std::vector<vantor::ItemInstance>& items, std::int32_t a,
+                        std::int32_t b, std::int32_t c);
+    void requestUseItemUprate(const FMUseItemRecord& record);
+    void requestUseItemTent(const FMUseItemRecord& record);
+    void requestUseItemReturn(const FMUseItemRecord& record);
+    void requestUseItemAliveCart(const FMUseItemRecord& record);
+    void requestUseItemClearDrop(const FMUseItemRecord& record);
+    // Refused (nothing recorded as made) unless the top state is of type 0 or 21 and no state of
+    // type 22 is on the stack.
+    void requestGimmickForceEncount(std::int32_t gimmickId, std::int32_t charaId,
+                                    std::int32_t symbolId, std::int32_t encounter,
+                                    std::int32_t flag);
+    void requestGimmickCollectItem(std::int32_t gimmickId, const TreasureItem& pickup);
     void requestGimmickWell(std::int32_t gimmickId, const std::vector<TreasureItem>& pickups,
                             bool flag);
     void requestGimmickWater(std::int32_t gimmickId, const std::vector<TreasureItem>& pickups);
@@ -162,21 +243,11 @@ public:
                                    std::int32_t itemTemplate);
     void requestGimmickMessageFlag(std::int32_t gimmickId, std::int32_t messageId,
                                    std::int32_t eventIndex);
-    void requestChangeWorldMap(std::int32_t map, std::int32_t location, std::int32_t entry,
-                               std::int32_t a, std::int32_t b, std::int32_t flag);
-    void requestMessage(const std::vector<BalloonMessage>& pages, std::int32_t flag);
-    void requestCalendar(std::int32_t gimmickId);
-    void requestMix();
-    void requestSaveLoad();
-    void requestTrain();
-    void requestShop(std::int32_t charaId);
+
     // The pages of the last requestMessage.
     const std::vector<BalloonMessage>& lastMessagePages() const { return m_lastPages; }
     // The items that did not fit the basket at the last get-item step.
     std::vector<vantor::ItemInstance> droppedItems;
-    // An event state for the event the field mode's runner runs, unless the top state is one
-    // (nothing without a current event).
-    void requestPendingModeEvent();
 
     // The record of one request kind (its name, as "requestEvent"): how many were made and the
     // arguments of the last one as 32-bit words (floats by their bits).
@@ -187,6 +258,7 @@ public:
     // Null when none of the kind was made.
     const Request* lastRequest(const std::string& kind) const;
     std::int32_t requestCount(const std::string& kind) const;
+    void record(const std::string& kind, std::vector<std::int32_t> args);
 
     // The forced-encounter record the script bindings read.
     struct ForceEncountRequest {
@@ -200,18 +272,16 @@ public:
     const ForceEncountRequest& lastForceEncountRequest() const { return m_lastForceEncount; }
 
 private:
-    FMStateCore() = default;
-    ~FMStateCore();
-    void record(const std::string& kind, std::vector<std::int32_t> args);
-    // Deletes the top state and traces its leaving.
-    void popBack();
-    // The top state, begun when it was not yet (the stack is not empty).
-    FMIState* startedTop();
+    // Removes and deletes the top state; how: the trace's word for it.
+    void removeTop(const char* how);
 
-    std::vector<std::unique_ptr<FMIState>> m_stack;
+    std::deque<FMIState*> m_states;
     std::int32_t m_typeOverride = -1;
     std::map<std::string, Request> m_requests;
     std::int32_t m_forceEncountCount = 0;
     ForceEncountRequest m_lastForceEncount;
     std::vector<BalloonMessage> m_lastPages;
 };
+
+// The trace line of a state's push or leaving: "field state push FMStateEvent 8".
+void fieldStateTrace(const char* what, const FMIState& state);

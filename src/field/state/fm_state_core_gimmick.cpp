@@ -38,7 +38,7 @@ void appendPickupWords(std::vector<std::int32_t>& args, const std::vector<Treasu
 
 void FMStateCore::requestGimmickExec(std::int32_t gimmickId) {
     record("requestGimmickExec", {gimmickId});
-    push(new (std::nothrow) FMStateGimmickExec(gimmickId));
+    push(new FMStateGimmickExec(gimmickId));
 }
 
 void FMStateCore::requestGimmickTreasure(std::int32_t gimmickId, std::int32_t word,
@@ -46,7 +46,7 @@ void FMStateCore::requestGimmickTreasure(std::int32_t gimmickId, std::int32_t wo
     std::vector<std::int32_t> args{gimmickId, word};
     appendItemWords(args, items);
     record("requestGimmickTreasure", std::move(args));
-    push(new (std::nothrow) FMStateGimmickTreasure(gimmickId, word, items));
+    push(new FMStateGimmickTreasure(gimmickId, word, items));
 }
 
 bool FMStateCore::requestGimmickTreasureFromCollect(std::int32_t gimmickId, std::int32_t word,
@@ -59,8 +59,7 @@ bool FMStateCore::requestGimmickTreasureFromCollect(std::int32_t gimmickId, std:
     // The point word names the treasure group and the parameter the number of draws.
     static_cast<void>(table->buildTreasure(collectPoint, entries, values, param));
     if (entries.empty()) return false;
-    auto* state =
-        new (std::nothrow) FMStateGimmickTreasure(gimmickId, word, {}, std::move(entries));
+    auto* state = new FMStateGimmickTreasure(gimmickId, word, {}, std::move(entries));
     if (state == nullptr) return false;
     push(state);
     return true;
@@ -78,8 +77,7 @@ void FMStateCore::requestGimmickCollectMultiItem(std::int32_t gimmickId,
     std::vector<std::int32_t> args{gimmickId, collectPoint, kind, counter != nullptr ? 1 : 0};
     appendPickupWords(args, pickups);
     record("requestGimmickCollectMultiItem", std::move(args));
-    push(new (std::nothrow)
-             FMStateGimmickCollectMultiItem(gimmickId, pickups, collectPoint, kind, counter));
+    push(new FMStateGimmickCollectMultiItem(gimmickId, pickups, collectPoint, kind, counter));
 }
 
 void FMStateCore::requestGimmickBarrels(std::int32_t gimmickId, std::int32_t messageId) {
@@ -96,7 +94,7 @@ void FMStateCore::requestGimmickWarp(std::int32_t gimmickId, std::int32_t locati
     appendEntryWords(args, target);
     record("requestGimmickWarp", std::move(args));
     setLastLocation(0, location, 0);
-    auto* state = new (std::nothrow) FMStateChangeFieldMap(target);
+    auto* state = new FMStateChangeFieldMap(target);
     if (state == nullptr) return;
     state->firstWord = gimmickId;
     push(state);
@@ -140,25 +138,4 @@ void FMStateCore::requestGimmickMessageFlag(std::int32_t gimmickId, std::int32_t
     record("requestGimmickMessageFlag", {gimmickId, messageId, eventIndex});
 }
 
-void FMStateCore::requestChangeWorldMap(std::int32_t map, std::int32_t location, std::int32_t entry,
-                                        std::int32_t a, std::int32_t b, std::int32_t flag) {
-    // Recorded only: there is no world map to change to yet.
-    record("requestChangeWorldMap", {map, location, entry, a, b, flag});
-}
-
-void FMStateCore::requestMessage(const std::vector<BalloonMessage>& pages, std::int32_t flag) {
-    record("requestMessage", {static_cast<std::int32_t>(pages.size()), flag});
-    m_lastPages = pages;
-}
-
-void FMStateCore::requestCalendar(std::int32_t gimmickId) {
-    record("requestCalendar", {gimmickId});
-}
-
-void FMStateCore::requestMix() { record("requestMix", {}); }
-
-void FMStateCore::requestSaveLoad() { record("requestSaveLoad", {}); }
-
-void FMStateCore::requestTrain() { record("requestTrain", {}); }
-
-void FMStateCore::requestShop(std::int32_t charaId) { record("requestShop", {charaId}); }
+void FMStateCore::requestThrowContainer() { record("requestThrowContainer", {}); }

@@ -12,7 +12,7 @@
 FMStateEncount::FMStateEncount(std::int32_t eventCharaId, std::int32_t charaId,
                                std::int32_t symbolId, std::int32_t encounterRow,
                                std::int32_t firstStrike, std::int32_t kind)
-    : FMIState(FMStateCore::kTypeEncount),
+    : FMIState("FMStateEncount"),
       m_eventCharaId(eventCharaId),
       m_charaId(charaId),
       m_symbolId(symbolId),
@@ -21,16 +21,18 @@ FMStateEncount::FMStateEncount(std::int32_t eventCharaId, std::int32_t charaId,
       m_kind(kind) {}
 
 void FMStateEncount::begin() {
+    stateType = FMStateCore::kTypeEncount;
     fieldTrace("field encounter " + std::to_string(m_eventCharaId) + " chara " +
                std::to_string(m_charaId) + " symbol " + std::to_string(m_symbolId) + " row " +
                std::to_string(m_encounterRow) + " first " + std::to_string(m_firstStrike) +
                " kind " + std::to_string(m_kind));
 }
 
-void FMStateEncount::update(float dt) {
+bool FMStateEncount::update(float dt) {
     if (FMWorld* world = FMWorld::instance()) static_cast<void>(world->update(dt));
     if (!m_settled) settle();
     finished = true;
+    return true;
 }
 
 void FMStateEncount::settle() {
@@ -46,6 +48,7 @@ void FMStateEncount::settle() {
         level->addPoints(kBattlePoints);
 }
 
-void FMStateEncount::draw() {
+bool FMStateEncount::draw() {
     if (FMWorld* world = FMWorld::instance()) static_cast<void>(world->draw());
+    return true;
 }

@@ -21,8 +21,8 @@ public:
                    std::int32_t encounterRow, std::int32_t firstStrike, std::int32_t kind);
 
     void begin() override;
-    void update(float dt) override;
-    void draw() override;
+    bool update(float dt) override;
+    bool draw() override;
 
     std::int32_t eventCharaId() const { return m_eventCharaId; }
     std::int32_t charaId() const { return m_charaId; }

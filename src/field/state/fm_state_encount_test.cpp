@@ -88,10 +88,11 @@ TEST_F(EncounterStateTest, ATouchIsSettledAsAWonBattleInItsFirstUpdate) {
     EXPECT_EQ(characters.getEnemyState(kMap, 31), 1);
     EXPECT_FLOAT_EQ(keeper->points(), 1.0f);
     EXPECT_EQ(stateLines(),
-              (std::vector<std::string>{"field state push 7",
-                                        "field encounter 391 chara 60 symbol 30 row 300 first 0 "
+              (std::vector<std::string>{"field encounter 391 chara 60 symbol 30 row 300 first 0 "
                                         "kind 0",
-                                        "field gathering meter 1.0 level 0", "field state pop 7"}));
+                                        "field state push FMStateEncount 7",
+                                        "field gathering meter 1.0 level 0",
+                                        "field state finished FMStateEncount 7"}));
 }
 
 TEST_F(EncounterStateTest, TheStateFindsTheSymbolByItsEventIdOrKeyAndKeepsItsPosition) {
@@ -136,8 +137,8 @@ TEST_F(EncounterStateTest, TheStateFindsTheSymbolByItsEventIdOrKeyAndKeepsItsPos
 TEST(EncounterStateAlone, NeedsNeitherCharactersNorAGatheringLevel) {
     FMCollectLevelManager::destroy();
     FMStateEncount state(391, 60, 30, 1, 0, 0);
-    EXPECT_EQ(state.type(), FMStateCore::kTypeEncount);
     state.begin();
+    EXPECT_EQ(state.type(), FMStateCore::kTypeEncount);
     state.update(kFrame);
     state.draw();
     EXPECT_TRUE(state.finished);

@@ -6,22 +6,24 @@
 #include "field/world/fm_world.h"
 
 FMStateEvent::FMStateEvent(std::int32_t eventId, bool startIt, std::int32_t parameter)
-    : FMIState(FMStateCore::kTypeEvent),
-      m_eventId(eventId),
-      m_startIt(startIt),
-      m_parameter(parameter) {}
+    : FMIState("FMStateEvent"), m_startIt(startIt), m_parameter(parameter) {
+    this->eventId = eventId;
+}
 
 void FMStateEvent::begin() {
+    stateType = FMStateCore::kTypeEvent;
     if (!m_startIt) return;
     if (EventRunner* runner = fieldEventRunner()) {
-        static_cast<void>(runner->startEventWithVariant(m_eventId, m_parameter, 1));
+        static_cast<void>(runner->startEventWithVariant(eventId, m_parameter, 1));
     }
 }
 
-void FMStateEvent::update(float dt) {
+bool FMStateEvent::update(float dt) {
     if (FMWorld* world = FMWorld::instance()) world->update(dt);
+    return true;
 }
 
-void FMStateEvent::draw() {
+bool FMStateEvent::draw() {
     if (FMWorld* world = FMWorld::instance()) world->draw();
+    return true;
 }

@@ -13,15 +13,13 @@ public:
     FMStateEvent(std::int32_t eventId, bool startIt, std::int32_t parameter);
 
     void begin() override;
-    void update(float dt) override;
-    void draw() override;
+    bool update(float dt) override;
+    bool draw() override;
 
-    std::int32_t eventId() const { return m_eventId; }
     bool startIt() const { return m_startIt; }
     std::int32_t parameter() const { return m_parameter; }
 
 private:
-    std::int32_t m_eventId;
     bool m_startIt;
     std::int32_t m_parameter;
 };

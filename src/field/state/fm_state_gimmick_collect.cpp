@@ -31,7 +31,7 @@ FMStateGimmickCollectMultiItem::FMStateGimmickCollectMultiItem(std::int32_t gimm
                                                                std::int32_t collectPoint,
                                                                std::int32_t kind,
                                                                std::int32_t* counter)
-    : FMIState(FMStateCore::kTypeGimmickCollectMultiItem),
+    : FMIState("FMStateGimmickCollectMultiItem"),
       m_gimmickId(gimmickId),
       m_entries(std::move(entries)),
       m_collectPoint(collectPoint),
@@ -39,19 +39,21 @@ FMStateGimmickCollectMultiItem::FMStateGimmickCollectMultiItem(std::int32_t gimm
       m_counter(counter) {}
 
 FMStateGimmickCollectMultiItem::~FMStateGimmickCollectMultiItem() {
-    if (!started || m_kind != kCollectKindGather) return;
+    if (!m_begun || m_kind != kCollectKindGather) return;
     if (FMICharacter* player = collectPlayer()) {
         static_cast<void>(player->setBrain(kBrainKindDefault, false));
     }
 }
 
 void FMStateGimmickCollectMultiItem::begin() {
+    stateType = FMStateCore::kTypeGimmickCollectMultiItem;
+    m_begun = true;
     m_step = m_kind == kCollectKindGather ? 0 : 1;
     m_entered = false;
     m_waited = 0.0f;
 }
 
-void FMStateGimmickCollectMultiItem::update(float dt) {
+bool FMStateGimmickCollectMultiItem::update(float dt) {
     if (FMWorld* world = FMWorld::instance()) static_cast<void>(world->update(dt));
     if (m_step == 0) {
         FMICharacter* player = collectPlayer();
@@ -72,10 +74,11 @@ void FMStateGimmickCollectMultiItem::update(float dt) {
             }
             m_step = 1;
         }
-        return;
+        return true;
     }
     handOver();
     finished = true;
+    return true;
 }
 
 void FMStateGimmickCollectMultiItem::handOver() {
@@ -104,6 +107,7 @@ void FMStateGimmickCollectMultiItem::handOver() {
     if (FMCharacterCore* characters = FMCharacterCore::instance()) characters->spawnPending = 1;
 }
 
-void FMStateGimmickCollectMultiItem::draw() {
+bool FMStateGimmickCollectMultiItem::draw() {
     if (FMWorld* world = FMWorld::instance()) static_cast<void>(world->draw());
+    return true;
 }

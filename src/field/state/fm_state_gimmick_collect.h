@@ -34,8 +34,8 @@ public:
     FMStateGimmickCollectMultiItem& operator=(const FMStateGimmickCollectMultiItem&) = delete;
 
     void begin() override;
-    void update(float dt) override;
-    void draw() override;
+    bool update(float dt) override;
+    bool draw() override;
 
     std::int32_t gimmickId() const { return m_gimmickId; }
     std::int32_t collectPoint() const { return m_collectPoint; }
@@ -45,6 +45,7 @@ public:
     const std::vector<vantor::ItemInstance>& obtained() const { return m_obtained; }
 
 private:
+    bool m_begun = false;  // begin has run
     void handOver();
 
     std::int32_t m_gimmickId;

@@ -5,26 +5,29 @@
 #include "field/world/fm_world.h"
 
 FMStateGimmickExec::FMStateGimmickExec(std::int32_t gimmickId)
-    : FMIState(FMStateCore::kTypeGimmickExec), m_gimmickId(gimmickId) {}
+    : FMIState("FMStateGimmickExec"), m_gimmickId(gimmickId) {}
 
 void FMStateGimmickExec::begin() {
+    stateType = FMStateCore::kTypeGimmickExec;
     if (FMGimmickCore* gimmicks = FMGimmickCore::instance())
         gimmicks->reportAchievement(m_gimmickId);
 }
 
-void FMStateGimmickExec::update(float dt) {
+bool FMStateGimmickExec::update(float dt) {
     if (m_executed) {
         // On top again: whatever the gimmick pushed has gone.
         finished = true;
-        return;
+        return true;
     }
     m_executed = true;
     if (FMGimmickCore* gimmicks = FMGimmickCore::instance()) {
         static_cast<void>(gimmicks->execute(m_gimmickId));
     }
     if (FMWorld* world = FMWorld::instance()) static_cast<void>(world->update(dt));
+    return true;
 }
 
-void FMStateGimmickExec::draw() {
+bool FMStateGimmickExec::draw() {
     if (FMWorld* world = FMWorld::instance()) static_cast<void>(world->draw());
+    return true;
 }

@@ -14,8 +14,8 @@ public:
     explicit FMStateGimmickExec(std::int32_t gimmickId);
 
     void begin() override;
-    void update(float dt) override;
-    void draw() override;
+    bool update(float dt) override;
+    bool draw() override;
 
     std::int32_t gimmickId() const { return m_gimmickId; }
     // Whether the gimmick has been run.

@@ -118,7 +118,7 @@ protected:
         FMStateCore::destroy();
         states = FMStateCore::create();
         ASSERT_NE(states, nullptr);
-        states->initialize();
+        states->pushNormal();
         g_trace.clear();
     }
     void frame(float dt = kFrame) {
@@ -255,8 +255,10 @@ TEST_F(GimmickStateTest, TheEnvelopeRunsTheGimmickAtItsFirstUpdateAndEndsAfterIt
     frame();
     EXPECT_EQ(states->getCurrentStateType(), FMStateCore::kTypeNormal);
     EXPECT_EQ(pushesAndPops(),
-              (std::vector<std::string>{"field state push 21", "field state push 26",
-                                        "field state pop 26", "field state pop 21"}));
+              (std::vector<std::string>{"field state push FMStateGimmickExec 21",
+                                        "field state push FMStateGimmickTreasure 26",
+                                        "field state finished FMStateGimmickTreasure 26",
+                                        "field state finished FMStateGimmickExec 21"}));
     EXPECT_EQ(vantor::itemBasket().countItemId(kGroupItem), 1) << "the rolled item";
 }
 
@@ -416,8 +418,10 @@ TEST_F(GimmickStateTest, GatheringPicksUpGivesTheItemsMarksThePointAndGivesContr
     EXPECT_EQ(player.brainKind, kBrainKindUser);
     runToEnd();
     EXPECT_EQ(pushesAndPops(),
-              (std::vector<std::string>{"field state push 21", "field state push 18",
-                                        "field state pop 18", "field state pop 21"}));
+              (std::vector<std::string>{"field state push FMStateGimmickExec 21",
+                                        "field state push FMStateGimmickCollectMultiItem 18",
+                                        "field state finished FMStateGimmickCollectMultiItem 18",
+                                        "field state finished FMStateGimmickExec 21"}));
 }
 
 TEST_F(GimmickStateTest, APickUpMotionThatNeverEndsHoldsTheFieldOnlyForItsLimit) {

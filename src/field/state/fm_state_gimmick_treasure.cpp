@@ -27,7 +27,7 @@ FMICharacter* treasurePlayer() {
 FMStateGimmickTreasure::FMStateGimmickTreasure(std::int32_t gimmickId, std::int32_t word,
                                                std::vector<vantor::ItemInstance> items,
                                                std::vector<TreasureItem> entries)
-    : FMIState(FMStateCore::kTypeGimmickTreasure),
+    : FMIState("FMStateGimmickTreasure"),
       m_gimmickId(gimmickId),
       m_word(word),
       m_items(std::move(items)),
@@ -35,7 +35,7 @@ FMStateGimmickTreasure::FMStateGimmickTreasure(std::int32_t gimmickId, std::int3
 
 FMStateGimmickTreasure::~FMStateGimmickTreasure() {
     // A state that never began opened nothing.
-    if (!started) return;
+    if (!m_begun) return;
     if (FMGimmickCore* gimmicks = FMGimmickCore::instance()) gimmicks->setRespawnDay(m_gimmickId);
     if (FMICharacter* player = treasurePlayer()) {
         static_cast<void>(player->setBrain(kBrainKindDefault, false));
@@ -43,6 +43,8 @@ FMStateGimmickTreasure::~FMStateGimmickTreasure() {
 }
 
 void FMStateGimmickTreasure::begin() {
+    stateType = FMStateCore::kTypeGimmickTreasure;
+    m_begun = true;
     if (FMICharacter* player = treasurePlayer()) {
         if (player->brain != nullptr) {
             static_cast<void>(
@@ -69,7 +71,7 @@ void FMStateGimmickTreasure::enterOpening() {
     playSe(kOpenSound);
 }
 
-void FMStateGimmickTreasure::update(float dt) {
+bool FMStateGimmickTreasure::update(float dt) {
     if (FMWorld* world = FMWorld::instance()) static_cast<void>(world->update(dt));
     FMGimmickCore* gimmicks = FMGimmickCore::instance();
     switch (m_step) {
@@ -99,8 +101,10 @@ void FMStateGimmickTreasure::update(float dt) {
             break;
         }
     }
+    return true;
 }
 
-void FMStateGimmickTreasure::draw() {
+bool FMStateGimmickTreasure::draw() {
     if (FMWorld* world = FMWorld::instance()) static_cast<void>(world->draw());
+    return true;
 }

@@ -30,8 +30,8 @@ public:
     FMStateGimmickTreasure& operator=(const FMStateGimmickTreasure&) = delete;
 
     void begin() override;
-    void update(float dt) override;
-    void draw() override;
+    bool update(float dt) override;
+    bool draw() override;
 
     std::int32_t gimmickId() const { return m_gimmickId; }
     std::int32_t word() const { return m_word; }
@@ -42,6 +42,7 @@ public:
     const std::vector<vantor::ItemInstance>& obtained() const { return m_obtained; }
 
 private:
+    bool m_begun = false;  // begin has run
     void enterOpening();
 
     std::int32_t m_gimmickId;

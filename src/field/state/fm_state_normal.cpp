@@ -189,10 +189,10 @@ FMStateNormalLink& fmStateNormalLink() {
 
 void setFMStateNormalLink(FMStateNormalLink* link) { g_normalStateLink = link; }
 
-void FMStateNormal::input(float dt) {
+bool FMStateNormal::input(float dt) {
     FMStateNormalLink& link = fmStateNormalLink();
     FMStateCore* states = FMStateCore::instance();
-    const bool skip = states != nullptr && (states->talkCameraReturning || states->arrival);
+    const bool skip = states != nullptr && (states->talkCameraReturning || states->skipNormalInput);
     if (!skip) {
         const bool fading = link.run(FMNormalStep::kIsFading, dt);
         link.run(FMNormalStep::kCameraInput, dt);
@@ -206,17 +206,18 @@ void FMStateNormal::input(float dt) {
             }
             if (link.run(FMNormalStep::kClipAvailable, dt) &&
                 link.run(FMNormalStep::kClipButton, dt)) {
-                states->requestClipList();
+                states->requestClip();
             }
         }
     }
-    if (states != nullptr) states->arrival = false;
+    if (states != nullptr) states->skipNormalInput = false;
+    return true;
 }
 
-void FMStateNormal::update(float dt) {
+bool FMStateNormal::update(float dt) {
     FMStateNormalLink& link = fmStateNormalLink();
     link.run(FMNormalStep::kUpdateWorld, dt);
-    if (link.run(FMNormalStep::kIsQuitting, dt)) return;
+    if (link.run(FMNormalStep::kIsQuitting, dt)) return false;
     if (link.run(FMNormalStep::kHasEventId, dt)) {
         link.run(FMNormalStep::kPendingEvent, dt);
     } else if (link.run(FMNormalStep::kBattleLost, dt)) {
@@ -235,6 +236,10 @@ void FMStateNormal::update(float dt) {
         }
     }
     link.run(FMNormalStep::kMarkAway, dt);
+    return true;
 }
 
-void FMStateNormal::draw() { fmStateNormalLink().run(FMNormalStep::kDrawWorld, 0.0f); }
+bool FMStateNormal::draw() {
+    fmStateNormalLink().run(FMNormalStep::kDrawWorld, 0.0f);
+    return true;
+}

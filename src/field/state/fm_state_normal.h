@@ -65,13 +65,15 @@ void setFMStateNormalLink(FMStateNormalLink* link);
 
 class FMStateNormal : public FMIState {
 public:
-    FMStateNormal() : FMIState(FMStateCore::kTypeNormal) {}
+    FMStateNormal() : FMIState("FMStateNormal") {}
+
+    void begin() override { stateType = FMStateCore::kTypeNormal; }
 
     // Camera and player input, then the pad commands; skipped once after a state left the stack
     // (or a map was entered) and while the talk camera returns.
-    void input(float dt) override;
+    bool input(float dt) override;
     // The world's frame, then the pending event, the lost battle or the polls in their order;
     // nothing after the world's frame while the application quits.
-    void update(float dt) override;
-    void draw() override;
+    bool update(float dt) override;
+    bool draw() override;
 };

@@ -46,7 +46,7 @@ protected:
         setFMStateNormalLink(&link);
         core = FMStateCore::create();
         ASSERT_NE(core, nullptr);
-        core->initialize();
+        core->pushNormal();
         core->draw();  // begins the default state
         link.steps.clear();
     }
@@ -112,7 +112,7 @@ TEST_F(FieldDefaultState, PadCommandsOpenTheMenuTheTownMapAndTheClipList) {
         << "the menu and the clip list in one frame; the town map is not asked";
     EXPECT_EQ(core->requestCount("requestMenuMain"), 1);
     EXPECT_EQ(core->lastRequest("requestMenuMain")->args, (std::vector<std::int32_t>{0}));
-    EXPECT_EQ(core->requestCount("requestClipList"), 1);
+    EXPECT_EQ(core->requestCount("requestClip"), 1);
     EXPECT_EQ(core->requestCount("requestTownMap"), 0);
 
     link.yes = {"canAct", "townMapUnlocked", "townMapButton"};
@@ -134,9 +134,9 @@ TEST_F(FieldDefaultState, NoCommandWhileFadingOrUnableToActAndNoPadOnceAfterASta
     EXPECT_EQ(inputSteps(), (Steps{"isFading", "cameraInput", "playerInput", "canAct"}));
 
     link.yes = {"canAct", "menuButton"};
-    core->arrival = true;
+    core->skipNormalInput = true;
     EXPECT_TRUE(inputSteps().empty());
-    EXPECT_FALSE(core->arrival) << "skipped once";
+    EXPECT_FALSE(core->skipNormalInput) << "skipped once";
     core->talkCameraReturning = true;
     EXPECT_TRUE(inputSteps().empty());
     EXPECT_TRUE(inputSteps().empty()) << "for as long as the talk camera returns";
@@ -147,7 +147,7 @@ TEST(FieldDefaultStatePad, TheDefaultLinkReadsTheMenuButtonOfTheGamesPad) {
     scripted_pad::ScopedScriptedPad pad;
     FMStateCore* core = FMStateCore::create();
     ASSERT_NE(core, nullptr);
-    core->initialize();
+    core->pushNormal();
     FMCharacterCore characters;
 
     pad.press(1);  // cancel: no command

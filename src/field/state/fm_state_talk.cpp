@@ -17,11 +17,12 @@
 #include "widgets/balloon/balloon.h"
 #include "widgets/balloon/balloon_message.h"
 
-FMStateTalk::FMStateTalk(std::int32_t npcId) : FMIState(FMStateCore::kTypeTalk), m_npcId(npcId) {}
+FMStateTalk::FMStateTalk(std::int32_t npcId) : FMIState("FMStateTalk"), m_npcId(npcId) {}
 
 FMStateTalk::~FMStateTalk() { vantor::deleteObject(m_balloon); }
 
 void FMStateTalk::begin() {
+    stateType = FMStateCore::kTypeTalk;
     fieldTrace("field talk " + std::to_string(m_npcId) + " begin");
     m_balloon = vantor::newObject<Balloon>();
     m_step = Step::kTalkBefore;
@@ -75,7 +76,7 @@ void FMStateTalk::finishTalk() {
     finished = true;
 }
 
-void FMStateTalk::update(float dt) {
+bool FMStateTalk::update(float dt) {
     if (FMWorld* world = FMWorld::instance()) static_cast<void>(world->update(dt));
     switch (m_step) {
         case Step::kTalkBefore:
@@ -101,9 +102,11 @@ void FMStateTalk::update(float dt) {
             finished = true;
             break;
     }
+    return true;
 }
 
-void FMStateTalk::draw() {
+bool FMStateTalk::draw() {
     if (FMWorld* world = FMWorld::instance()) static_cast<void>(world->draw());
     if (m_step == Step::kBalloon && m_balloon != nullptr) static_cast<void>(m_balloon->draw());
+    return true;
 }

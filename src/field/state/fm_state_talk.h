@@ -32,9 +32,9 @@ public:
     // Traces the talk and makes the balloon.
     void begin() override;
     // The field world's frame, then the step.
-    void update(float dt) override;
+    bool update(float dt) override;
     // The field world, and the balloon while its pages show.
-    void draw() override;
+    bool draw() override;
 
     std::int32_t npcId() const { return m_npcId; }
     Step step() const { return m_step; }

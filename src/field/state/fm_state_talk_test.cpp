@@ -180,9 +180,9 @@ TEST_F(FieldTalkStateTest, ThreePagesTurnByDecideAndTheLastClosesTheBalloonAndTh
     EXPECT_EQ(presses, 3);
     EXPECT_EQ(states->depth(), 0u) << "the last page closed the talk";
     EXPECT_EQ(traceLines(),
-              (Lines{"field state push 41", "field talk 5 begin", "field talk 5 page 0",
+              (Lines{"field talk 5 begin", "field state push FMStateTalk 41", "field talk 5 page 0",
                      "field talk 5 page 1", "field talk 5 page 2", "field talk 5 end",
-                     "field state pop 41"}));
+                     "field state finished FMStateTalk 41"}));
     EXPECT_EQ(bridges.started, std::vector<std::int32_t>{}) << "no talk event";
 }
 
@@ -218,18 +218,19 @@ TEST_F(FieldTalkStateTest, ATalkEventBeforeTakesThePlaceOfThePagesAndTheAfterEve
     for (int i = 0; i < 30; ++i) frame();
     EXPECT_EQ(states->depth(), 2u) << "the talk waits below the event";
 
-    states->finishTop();  // the event has ended
+    states->popTop();  // the event has ended
     frame();
     EXPECT_EQ(bridges.started, (std::vector<std::int32_t>{1, 2}));
     ASSERT_EQ(states->getCurrentStateType(), FMStateCore::kTypeEvent);
     EXPECT_EQ(states->depth(), 2u) << "finished, but below the after event";
-    states->finishTop();
+    states->popTop();
     frame();
     EXPECT_EQ(states->depth(), 0u);
     EXPECT_EQ(traceLines(),
-              (Lines{"field state push 41", "field talk 5 begin", "field state push 8",
-                     "field state pop 8", "field talk 5 end", "field state push 8",
-                     "field state pop 8", "field state pop 41"}));
+              (Lines{"field talk 5 begin", "field state push FMStateTalk 41",
+                     "field state push FMStateEvent 8", "field state popped FMStateEvent 8",
+                     "field talk 5 end", "field state push FMStateEvent 8",
+                     "field state popped FMStateEvent 8", "field state finished FMStateTalk 41"}));
 }
 
 TEST_F(FieldTalkStateTest, AChosenEventThatDoesNotStartLeavesTheTalkToItsPages) {
@@ -254,8 +255,8 @@ TEST_F(FieldTalkStateTest, APersonWhoseRecordGivesNoPagesEndsTheTalkAtOnce) {
     states->requestTalk(kPerson);
     frame();
     EXPECT_EQ(states->depth(), 0u);
-    EXPECT_EQ(traceLines(), (Lines{"field state push 41", "field talk 5 begin", "field talk 5 end",
-                                   "field state pop 41"}));
+    EXPECT_EQ(traceLines(), (Lines{"field talk 5 begin", "field state push FMStateTalk 41",
+                                   "field talk 5 end", "field state finished FMStateTalk 41"}));
 }
 
 TEST_F(FieldTalkStateTest, TheRequestGoesByTheTalkKindAndPushesNothingForWhoCannotTalk) {
@@ -304,7 +305,7 @@ TEST_F(FieldTalkStateTest, TheRequestGoesByTheTalkKindAndPushesNothingForWhoCann
         if (c.request == nullptr) {
             EXPECT_EQ(states->getCurrentStateType(), FMStateCore::kTypeTalk) << c.kind;
             EXPECT_EQ(talkOnTop()->npcId(), kPerson);
-            states->finishTop();
+            states->popTop();
         } else {
             EXPECT_EQ(states->depth(), 0u) << c.kind;
             EXPECT_EQ(states->requestCount(c.request), before + 1) << c.kind;

@@ -388,7 +388,7 @@ void FMWorld::resetPlayerAfterEvent() {
     }
 }
 
-void FMWorld::onEventEnd() {
+void FMWorld::resumeAfterEvent() {
     if (isFieldCameraActive() && m_camera->camera()->eventExec() != nullptr)
         m_camera->camera()->eventExec()->onDetach();
     if (m_elements != nullptr) m_elements->onEventEnd();
@@ -409,7 +409,7 @@ void FMWorld::onEventEnd() {
     minimapRefresh = true;
     if (FMCharacterCore* characters = characterCoreOf(m_elements)) characters->refreshTalkIcons();
     if (m_stage != nullptr) m_stage->prefetchPackages();
-    note("onEventEnd");
+    note("resumeAfterEvent");
 }
 
 bool FMWorld::applyPartVisibility() {
@@ -475,7 +475,7 @@ bool FMWorld::runQueuedProgramEvent() {
     return true;
 }
 
-void FMWorld::checkFieldTriggers() {
+void FMWorld::checkPositionEvents() {
     FMCharacterCore* characters = characterCoreOf(m_elements);
     FMPlayer* player = characters != nullptr ? characters->getPlayer() : nullptr;
     if (player == nullptr) return;

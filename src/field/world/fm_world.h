@@ -72,7 +72,7 @@ public:
     void suspend();
     void resume();
     void onEventStart();
-    void onEventEnd();
+    void resumeAfterEvent();
 
     // ---- Part visibility, program events, triggers, save point, reloads ------------------------
     void setPartVisibility(const std::string& prefix, bool visible);
@@ -83,7 +83,7 @@ public:
     void applyAnimationVisibility(std::int32_t set, bool visible, bool store);
     void queueProgramEvent(std::int32_t eventId);
     bool runQueuedProgramEvent();
-    void checkFieldTriggers();
+    void checkPositionEvents();
     void storeSavePoint();
     void startContrast(std::int32_t mode, float seconds);
     bool isContrastRunning();

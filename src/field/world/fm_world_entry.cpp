@@ -265,7 +265,7 @@ void FMWorld::enterMapSteps(const FMEntryRecord& entry, bool eventRunning) {
             note("party field-entry refresh");
         }
     }
-    if (FMStateCore* states = FMStateCore::instance()) states->arrival = true;
+    if (FMStateCore* states = FMStateCore::instance()) states->skipNormalInput = true;
     fieldModeLink().requestFixedStep();
     note("arrival");
     refreshMinimap(currentMap);

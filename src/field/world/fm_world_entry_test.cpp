@@ -101,7 +101,7 @@ TEST_F(WorldEntryTest, ANewMapIsBuiltInItsSteps) {
     EXPECT_EQ(traceLines(), (std::vector<std::string>{"field enter map 20 at 20 0 10"}));
     EXPECT_EQ(link.calls.lines(),
               (std::vector<std::string>{"requestFixedStep", "setRepeatPass 1"}));
-    EXPECT_TRUE(states->arrival);
+    EXPECT_TRUE(states->skipNormalInput);
 
     // The parts reached.
     EXPECT_EQ(w.currentMap, kPlainMap);

@@ -319,7 +319,7 @@ TEST_F(WorldTest, TheEventEndResetsThePlayerCameraMusicRegistryAndMinimap) {
     player->eventExec().rootQueue().push(EventCommand{0x73000003, player->charaId, 500});
     player->setYaw(0.5f);
     controller->setYaw(0.0f);
-    w.onEventEnd();
+    w.resumeAfterEvent();
     EXPECT_EQ(player->motionTag, 47);
     EXPECT_TRUE(player->isCollisionEnabled());
     EXPECT_TRUE(player->isGravityEnabled());
@@ -336,7 +336,7 @@ TEST_F(WorldTest, TheEventEndResetsThePlayerCameraMusicRegistryAndMinimap) {
     // Without the refresh flag the minimap stays.
     w.minimapRefresh = false;
     w.minimap()->calls.clear();
-    w.onEventEnd();
+    w.resumeAfterEvent();
     EXPECT_FALSE(w.minimap()->calls.has("rebuild 20"));
     EXPECT_TRUE(w.minimapRefresh);
 }
@@ -432,24 +432,24 @@ TEST_F(WorldTriggerTest, TheFieldTriggersRequestTheChosenEvent) {
     loadChecks({z64test::eventCheckRecord(5, {{kFieldMapCondition, 30}}),
                 z64test::eventCheckRecord(5, {{kFieldMapCondition, kPlainMap}})});
     FMWorld& w = makeWorld();
-    w.checkFieldTriggers();
+    w.checkPositionEvents();
     EXPECT_EQ(states->requestCount("requestEvent"), 0) << "no player";
     registerPlain();
     ASSERT_TRUE(w.changeMap(kPlainMap));
-    w.checkFieldTriggers();
+    w.checkPositionEvents();
     ASSERT_EQ(states->requestCount("requestEvent"), 1);
     EXPECT_EQ(states->lastRequest("requestEvent")->args, (std::vector<std::int32_t>{1, 0, 0}));
     EXPECT_EQ(bridges.started, (std::vector<std::int32_t>{1}));
     // The map in use is the override map.
     w.overrideMap = 30;
-    w.checkFieldTriggers();
+    w.checkPositionEvents();
     EXPECT_EQ(states->lastRequest("requestEvent")->args, (std::vector<std::int32_t>{0, 0, 0}));
     w.overrideMap = -1;
     // An event that does not start (its script unreadable) gets no event state: nothing would
     // end it.
     bridges.starts = false;
     bridges.started.clear();
-    w.checkFieldTriggers();
+    w.checkPositionEvents();
     EXPECT_EQ(bridges.started, (std::vector<std::int32_t>{1}));
     EXPECT_EQ(states->requestCount("requestEvent"), 2);
 }
