@@ -8,6 +8,7 @@
 #include "app/entry/entry.h"
 #include "app/entry/frame_watchdog.h"
 #include "app/entry/input_script.h"
+#include "app/entry/save_hold.h"
 #include "app/framework/active_object_registry.h"
 #include "app/framework/framework_services.h"
 #include "app/main/tolm_app.h"
@@ -111,6 +112,8 @@ int main() {
     const bool windowed = window != nullptr && std::strcmp(window, "1") == 0 && desktop::start();
     // Z64_RENDERER=gl or soft: OpenGL (the default in the window) or the software rasteriser.
     if (rasterize == nullptr || std::strcmp(rasterize, "0") != 0) desktop::startRenderer(windowed);
+    // Z64_SAVE_HOLD=1: a save stops half written (for the killed-save test).
+    armSaveHoldFromEnvironment();
     app.closeScreen = std::getenv("Z64_CLOSE_ON_SCREEN");
     if (app.closeScreen != nullptr && *app.closeScreen == '\0') app.closeScreen = nullptr;
     // Made before the engine heaps exist, so that they hold nothing of these.

@@ -23,6 +23,9 @@ constexpr std::size_t kSlotDateWidth = 48;
 constexpr std::size_t kSlotPlayTimeWidth = 48;
 constexpr std::size_t kSlotPlaceWidth = 152;
 
+void (*g_slotWriteMidway)() = nullptr;
+void (*g_slotWriteObserver)(const char*, std::uint64_t, std::int32_t) = nullptr;
+
 bool slotLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Bytes of the text (code page 932, at most kSummaryTextSize bytes long) that fit in width
@@ -99,5 +102,15 @@ std::int32_t writeSlotImage(const char* path, const ByteBuffer* image) {
     if (path == nullptr || image == nullptr || image->getData() == nullptr ||
         image->getLength() != kUserImageSize)
         return mgfx::FS_ERR_INVALID_ARGUMENT;
-    return mgfx::writeFileReplacing(path, image->getData(), kUserImageSize, kSlotFilePriority);
+    const std::int32_t result = mgfx::writeFileReplacing(path, image->getData(), kUserImageSize,
+                                                         kSlotFilePriority, g_slotWriteMidway);
+    if (g_slotWriteObserver != nullptr) g_slotWriteObserver(path, kUserImageSize, result);
+    return result;
+}
+
+void setSlotWriteMidwayHook(void (*hook)()) { g_slotWriteMidway = hook; }
+
+void setSlotWriteObserver(void (*observer)(const char* path, std::uint64_t bytes,
+                                           std::int32_t result)) {
+    g_slotWriteObserver = observer;
 }

@@ -33,3 +33,10 @@ const char* formatSlotSummary(const char* path);
 // then moves it over the slot file. 0; a negative file-system code when the image is not whole
 // or a step fails, and then the old slot file is untouched and no temporary file is left.
 std::int32_t writeSlotImage(const char* path, const ByteBuffer* image);
+
+// Called by writeSlotImage once half of the image is in the temporary file (the program's hold
+// setting blocks there, so that a test can kill the program mid-save); null: none.
+void setSlotWriteMidwayHook(void (*hook)());
+// Told of every writeSlotImage: the path, the bytes of a whole image and the result; null: none.
+void setSlotWriteObserver(void (*observer)(const char* path, std::uint64_t bytes,
+                                           std::int32_t result));

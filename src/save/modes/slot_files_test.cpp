@@ -142,6 +142,46 @@ TEST_F(SlotFilesTest, AWriteReplacesTheSlotWholeAndLeavesNoTemporaryFile) {
     EXPECT_EQ(folder.files(), std::vector<std::string>{"GAMEDATA07"});
 }
 
+// The midway hook runs with half of the new image in the temporary file and the old slot whole;
+// the observer is told of every write.
+SlotFolder* g_midwayFolder = nullptr;
+std::vector<std::string> g_midwayFiles;
+Bytes g_midwayTemporary;
+Bytes g_midwaySlot;
+void slotMidway() {
+    g_midwayFiles = g_midwayFolder->files();
+    g_midwayTemporary = g_midwayFolder->readNamed("GAMEDATA03.tmp");
+    g_midwaySlot = g_midwayFolder->read(3);
+}
+std::vector<std::string> g_slotWrites;
+void slotWritten(const char* path, std::uint64_t bytes, std::int32_t result) {
+    g_slotWrites.push_back(std::string(path) + " " + std::to_string(bytes) + " " +
+                           std::to_string(result));
+}
+
+TEST_F(SlotFilesTest, TheMidwayHookSeesHalfTheNewImageBesideTheWholeOldSlot) {
+    ByteBuffer first, second;
+    toBuffer(image(1), first);
+    toBuffer(image(2), second);
+    ASSERT_EQ(writeSlotImage(SlotFolder::path(3).c_str(), &first), 0);
+    g_midwayFolder = &folder;
+    g_slotWrites.clear();
+    setSlotWriteMidwayHook(&slotMidway);
+    setSlotWriteObserver(&slotWritten);
+    const std::int32_t result = writeSlotImage(SlotFolder::path(3).c_str(), &second);
+    setSlotWriteMidwayHook(nullptr);
+    setSlotWriteObserver(nullptr);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(g_midwayFiles, (std::vector<std::string>{"GAMEDATA03", "GAMEDATA03.tmp"}));
+    const Bytes whole = bytesOf(second);
+    EXPECT_EQ(g_midwayTemporary, Bytes(whole.begin(), whole.begin() + kUserImageSize / 2));
+    EXPECT_EQ(g_midwaySlot, bytesOf(first)) << "the old slot is whole while the save is held";
+    EXPECT_EQ(folder.read(3), whole) << "the rest follows the hook";
+    EXPECT_EQ(folder.files(), std::vector<std::string>{"GAMEDATA03"});
+    EXPECT_EQ(g_slotWrites, (std::vector<std::string>{SlotFolder::path(3) + " " +
+                                                      std::to_string(kUserImageSize) + " 0"}));
+}
+
 TEST_F(SlotFilesTest, AFailedOrRefusedWriteLeavesTheOldSlotAsItWas) {
     ByteBuffer good;
     toBuffer(image(9), good);

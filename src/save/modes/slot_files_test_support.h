@@ -107,8 +107,9 @@ public:
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
     }
-    Bytes read(std::int32_t slot) const {
-        std::ifstream in(dir / name(slot), std::ios::binary);
+    Bytes read(std::int32_t slot) const { return readNamed(name(slot)); }
+    Bytes readNamed(const std::string& file) const {
+        std::ifstream in(dir / file, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
     bool exists(std::int32_t slot) const { return std::filesystem::exists(dir / name(slot)); }

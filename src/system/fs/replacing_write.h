@@ -8,7 +8,9 @@
 namespace mgfx {
 
 // 0, or a negative file-system code when a step fails; then the target is as it was and no
-// temporary file is left. Waits for every step.
-int writeFileReplacing(const char* path, const void* data, std::uint64_t size, int priority);
+// temporary file is left. Waits for every step. midway (may be null) is called once the first
+// half of the bytes is flushed to the temporary file, before the rest is written.
+int writeFileReplacing(const char* path, const void* data, std::uint64_t size, int priority,
+                       void (*midway)() = nullptr);
 
 }  // namespace mgfx
