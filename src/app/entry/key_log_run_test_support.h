@@ -56,6 +56,8 @@
 #include "field/chara/fm_player.h"
 #include "field/state/fm_state_core.h"
 #include "field/world/field_trace.h"
+#include "field/world/field_world_hooks.h"
+#include "field/world/fm_world.h"
 #include "field/world/fm_sound_core.h"
 #include "gfx/device/graphics_device.h"
 #include "platform/d3d9/d3d9.h"
@@ -64,6 +66,8 @@
 #include "platform/dinput/dinput.h"
 #include "platform/dinput/wmi.h"
 #include "platform/win32/win32.h"
+#include "save/modes/slot_files.h"
+#include "save/state/game_clock.h"
 #include "sound/calls/sound_calls.h"
 #include "system/input/standard_devices.h"
 #include "testing/golden_image.h"
@@ -89,6 +93,8 @@ struct Flow {
     bool bootLogo;               // the boot's first fully opaque logo captured as "boot_logo"
     bool titleSteps;             // the title's step as each frame ends
     bool fieldLines;             // the field's lines and the player's every 30 frames
+    bool clockLines = false;     // the game clock's day and time whenever they change
+    bool slotLines = false;      // every slot file written: its slot, bytes and result
 };
 
 constexpr char kTestData[] = "src/app/entry/testdata/";
@@ -172,8 +178,10 @@ public:
         s_current = this;
         setSoundCallHook(&onSoundCall);
         if (m_flow.fieldLines) setFieldTraceHook(&onFieldLine);
+        if (m_flow.slotLines) setSlotWriteObserver(&onSlotWritten);
     }
     ~KeyLogRunApp() override {
+        if (m_flow.slotLines) setSlotWriteObserver(nullptr);
         if (m_flow.fieldLines) setFieldTraceHook(nullptr);
         setSoundCallHook(nullptr);
         s_current = nullptr;
@@ -187,6 +195,8 @@ public:
             const ScriptPart& part = m_script.parts[m_part];
             for (const std::int32_t f : part.collapses)
                 if (f == m_frame) collapse();
+            for (const title_run::Pending& p : part.pendings)
+                if (p.frame == m_frame) raisePending(p.request);
             for (const Capture& c : part.captures) {
                 if (c.frame != m_frame) continue;
                 m_capturing = c.name;
@@ -222,6 +232,7 @@ public:
             return result;
         }
         noteModes();
+        if (m_flow.clockLines) noteClock();
         if (m_flow.fieldLines) {
             notePlayer();
             checkFinite();
@@ -307,6 +318,45 @@ private:
     static void onSoundCall(const char* line) {
         KeyLogRunApp* app = s_current;
         if (app != nullptr && app->m_handedOver) app->traceLine(line);
+    }
+
+    static void onSlotWritten(const char* path, std::uint64_t bytes, std::int32_t result) {
+        KeyLogRunApp* app = s_current;
+        if (app == nullptr || !app->m_handedOver) return;
+        // The slot is the number that ends the path ("SAVEDATA:SAVEDATA/GAMEDATA00").
+        const std::string name = path != nullptr ? path : "";
+        const std::size_t digits = name.find_last_not_of("0123456789") + 1;
+        app->traceLine("slot " + name.substr(digits) + " written " + std::to_string(bytes) +
+                       " result " + std::to_string(result));
+    }
+
+    // A pending request of the field world whose source comes later.
+    void raisePending(const std::string& request) {
+        FMWorld* world = FMWorld::instance();
+        if (world == nullptr) {
+            problems.push_back("frame " + std::to_string(m_frame) + ": pending " + request +
+                               " without a field");
+            return;
+        }
+        if (request == "discard") {
+            world->containerCheckArmed = true;
+            fieldWorldHooks().containerItemsToGiveUp = 1;
+        } else {
+            world->autoReplenishCheckArmed = true;
+            fieldWorldHooks().replenishDue = true;
+        }
+        traceLine("pending " + request);
+    }
+
+    void noteClock() {
+        const std::int32_t day = getCalendarDay();
+        const TimeOfDay time = getClockTime();
+        char text[48];
+        std::snprintf(text, sizeof text, "clock day %d %02d:%02d", static_cast<int>(day),
+                      static_cast<int>(time.hour), static_cast<int>(time.minute));
+        if (m_clock == text) return;
+        m_clock = text;
+        traceLine(text);
     }
 
     static void onFieldLine(const std::string& line) {
@@ -537,6 +587,7 @@ private:
     std::int32_t m_bootState = -1;
     std::string m_layers[2];
     std::string m_titleStep;
+    std::string m_clock;
     std::string m_capturing;
     bool m_bootLogoSeen = false;
     bool m_nonFiniteSeen = false;

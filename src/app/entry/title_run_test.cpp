@@ -133,7 +133,9 @@ TEST(TitleRunScript, LinesAreReadOrRefusedWithTheirLineNumber) {
 
     // A field line starts the second part; its frames are the end's. Sticks are -1..1.
     ASSERT_EQ(vantor::title_run::parseScript("pad 3 decide 2\ncapture a 900\nfield\n"
-                                             "stick 5 0 0 1 -0.5 60\ncapture b 9\nend 10\n",
+                                             "stick 5 0 0 1 -0.5 60\ncapture b 9\n"
+                                             "pending discard 4\npending shop-replenish 6\n"
+                                             "end 10\n",
                                              script),
               "");
     ASSERT_TRUE(script.hasFieldPart());
@@ -147,6 +149,10 @@ TEST(TitleRunScript, LinesAreReadOrRefusedWithTheirLineNumber) {
     EXPECT_EQ(stick.sticks[3], -64);
     EXPECT_EQ(script.parts[0].captures[0].frame, 900);
     EXPECT_EQ(script.parts[1].captures[0].frame, 9);
+    ASSERT_EQ(script.parts[1].pendings.size(), 2u);
+    EXPECT_EQ(script.parts[1].pendings[0].request, "discard");
+    EXPECT_EQ(script.parts[1].pendings[0].frame, 4);
+    EXPECT_EQ(script.parts[1].pendings[1].request, "shop-replenish");
 
     struct Bad {
         const char* text;
@@ -173,6 +179,9 @@ TEST(TitleRunScript, LinesAreReadOrRefusedWithTheirLineNumber) {
         {"pad 1 decide 1\n", "no end line"},
         {"capture a 9\nend 9\n", "the end comes before"},
         {"escape 12\nend 9\n", "the end comes before"},
+        {"pending shop 3\nend 9\n", "line 1: expected pending"},
+        {"pending discard\nend 9\n", "line 1: unknown"},
+        {"pending discard 12\nend 9\n", "the end comes before"},
         {"escape 12\nfield\ncapture a 9\nend 9\n", "the end comes before"},
     };
     for (const Bad& b : bad) {

@@ -16,6 +16,9 @@
 //   field                                ends the first part: the run waits for the first frame
 //                                        of free walking on the field; the later lines count
 //                                        their reads and frames from there
+//   pending <request> <frame>            a pending request of the field world raised in that
+//                                        frame, whose source comes later: discard (gathered
+//                                        items wait for the discard screen) or shop-replenish
 //   end <frame>                          the run must have ended by then (in the last part)
 #pragma once
 
@@ -35,11 +38,17 @@ struct Capture {
 
 // The lines of one part of a script: before the field line (or the whole script without one),
 // and after it.
+struct Pending {
+    std::string request;  // "discard" or "shop-replenish"
+    std::int32_t frame = 0;
+};
+
 struct ScriptPart {
     std::vector<z64test::KeyLogPadLine> pad;
     std::vector<std::int32_t> escapes;
     std::vector<std::int32_t> collapses;
     std::vector<Capture> captures;
+    std::vector<Pending> pendings;
 };
 
 struct Script {
@@ -153,6 +162,11 @@ inline std::string parseScript(const std::string& text, Script& out) {
             } else {
                 (kind == "escape" ? part.escapes : part.collapses).push_back(frame);
             }
+        } else if (kind == "pending" && words.size() == 3) {
+            if ((words[1] != "discard" && words[1] != "shop-replenish") ||
+                !readFrameNumber(words[2], frame))
+                return where + "expected pending <discard or shop-replenish> <frame>";
+            part.pendings.push_back(Pending{words[1], frame});
         } else if (kind == "capture" && words.size() == 3) {
             if (!isCaptureName(words[1]) || !readFrameNumber(words[2], frame))
                 return where + "expected capture <name of a-z, 0-9, _> <frame>";
@@ -175,6 +189,7 @@ inline std::string parseScript(const std::string& text, Script& out) {
     for (const std::int32_t f : last.escapes) latest = f + 1 > latest ? f + 1 : latest;
     for (const std::int32_t f : last.collapses) latest = f + 1 > latest ? f + 1 : latest;
     for (const Capture& c : last.captures) latest = c.frame + 1 > latest ? c.frame + 1 : latest;
+    for (const Pending& p : last.pendings) latest = p.frame + 1 > latest ? p.frame + 1 : latest;
     if (latest > out.end) return "the end comes before the last event or capture";
     return {};
 }
