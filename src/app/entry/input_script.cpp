@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/modes/game_mode.h"
+#include "field/world/fm_world.h"
 #include "app/modes/game_mode_manager.h"
 #include "platform/dinput/dinput.h"
 #include "platform/win32/win32.h"
@@ -173,6 +174,12 @@ void InputScriptRun::noteScreens(const GameModeManager* manager) {
             if (!seen && m_screenCount < kMaxScreens) m_screens[m_screenCount++] = name;
         }
     }
+    const FMWorld* world = FMWorld::instance();
+    const std::int32_t map = world != nullptr ? world->currentMap : -1;
+    if (map < 0) return;
+    for (std::size_t i = 0; i < m_fieldMapCount; ++i)
+        if (m_fieldMaps[i] == map) return;
+    if (m_fieldMapCount < kMaxFieldMaps) m_fieldMaps[m_fieldMapCount++] = map;
 }
 
 bool inputScriptFromEnvironment(InputScript& out) {

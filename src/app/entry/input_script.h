@@ -62,6 +62,11 @@ public:
     static constexpr std::size_t kMaxScreens = 64;
     std::size_t screenCount() const { return m_screenCount; }
     const char* screen(std::size_t i) const { return i < m_screenCount ? m_screens[i] : nullptr; }
+    // The field maps entered while the script ran, in the order first entered (at most
+    // kMaxFieldMaps).
+    static constexpr std::size_t kMaxFieldMaps = 64;
+    std::size_t fieldMapCount() const { return m_fieldMapCount; }
+    std::int32_t fieldMap(std::size_t i) const { return i < m_fieldMapCount ? m_fieldMaps[i] : -1; }
 
 private:
     void playFrame(std::int32_t frame);
@@ -76,6 +81,8 @@ private:
     std::int32_t m_frame = -1;  // the frame whose lines were played last
     const char* m_screens[kMaxScreens] = {};
     std::size_t m_screenCount = 0;
+    std::int32_t m_fieldMaps[kMaxFieldMaps] = {};
+    std::size_t m_fieldMapCount = 0;
 };
 
 // The script named by Z64_INPUT_SCRIPT, read and checked; false when the setting is unset, and

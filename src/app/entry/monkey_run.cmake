@@ -1,5 +1,6 @@
 # One seeded monkey run of the program: cmake -DZ64=<program> -DMONKEY=<z64_monkey_input>
 #   -DDATA=<data folder> -DSEED=<n> -DFRAMES=<n> -DWATCHDOG=<s> -DTIMEOUT=<s> [-DREACH=<names>]
+#   [-DREACH_MAPS=<maps>]
 #   -P monkey_run.cmake
 #
 # Writes the monkey's input script of the seed (testing/key_log_monkey.h) and runs the program
@@ -9,8 +10,9 @@
 # a run that has not ended after TIMEOUT seconds is stopped. Passes when the program ends with 0
 # after FRAMES frames of the script, with every engine heap back to its start-up usage and no
 # request of global new taken from the C runtime, and (with REACH, a comma-separated list of
-# game-mode type names) once every screen of REACH was in the top group of a layer. Prints the
-# screens the run reached.
+# game-mode type names) once every screen of REACH was in the top group of a layer, and (with
+# REACH_MAPS, comma-separated field map numbers) once every map of it was entered. Prints the
+# screens and field maps the run reached.
 cmake_minimum_required(VERSION 3.19)
 
 foreach(required Z64 MONKEY DATA SEED FRAMES WATCHDOG TIMEOUT)
@@ -73,9 +75,11 @@ elseif(NOT code STREQUAL "0")
 endif()
 
 set(screens "")
-if(err MATCHES "z64: input script: (-?[0-9]+) frames after the hand-over; screens:([^\n]*)")
+set(maps "")
+if(err MATCHES "z64: input script: (-?[0-9]+) frames after the hand-over; screens:([^;\n]*); field maps:([^\n]*)")
   set(ran "${CMAKE_MATCH_1}")
   string(STRIP "${CMAKE_MATCH_2}" screens)
+  string(STRIP "${CMAKE_MATCH_3}" maps)
   if(NOT ran EQUAL FRAMES)
     problem("${ran} frames of the script ran, not ${FRAMES}")
   endif()
@@ -92,6 +96,13 @@ foreach(wanted ${reach_list})
     problem("the run never reached ${wanted}")
   endif()
 endforeach()
+string(REPLACE " " ";" map_list "${maps}")
+string(REPLACE "," ";" reach_map_list "${REACH_MAPS}")
+foreach(wanted ${reach_map_list})
+  if(NOT wanted IN_LIST map_list)
+    problem("the run never entered field map ${wanted}")
+  endif()
+endforeach()
 
 if(code STREQUAL "0")
   if(NOT err MATCHES "heap report: every engine heap is back to its start-up usage")
@@ -106,7 +117,8 @@ set(longest "")
 if(err MATCHES "z64: frame watchdog: (longest frame [0-9]+ ms \\(frame [0-9]+\\))")
   set(longest "; ${CMAKE_MATCH_1}")
 endif()
-message("monkey run of seed ${SEED}: ${seconds} s${longest}; screens reached: ${screens}")
+message("monkey run of seed ${SEED}: ${seconds} s${longest}; screens reached: ${screens}; "
+        "field maps: ${maps}")
 
 if(NOT problems STREQUAL "")
   string(LENGTH "${err}" err_length)

@@ -59,6 +59,9 @@ public:
                          static_cast<int>(input->framesRun()));
             for (std::size_t i = 0; i < input->screenCount(); ++i)
                 std::fprintf(stderr, " %s", input->screen(i));
+            std::fprintf(stderr, "; field maps:");
+            for (std::size_t i = 0; i < input->fieldMapCount(); ++i)
+                std::fprintf(stderr, " %d", static_cast<int>(input->fieldMap(i)));
             std::fprintf(stderr, "\n");
         }
         return TolmApp::onFinalize();
