@@ -24,6 +24,7 @@ constexpr std::int32_t kCheckTriggerItemGet = 0x700000A2;          // group 6
 constexpr std::int32_t kCheckTriggerMixFailed = 0x700000A4;        // group 8
 constexpr std::int32_t kCheckTriggerEventEnd = 0x700000A7;         // group 11
 constexpr std::int32_t kCheckTriggerSleepDate = 0x700000AD;        // group 17, a date
+constexpr std::int32_t kCheckTriggerCorvellReturn = 0x700000B9;    // group 26, no operand
 constexpr std::int32_t kCheckTriggerAfterRecipeIdea = 0x700000C9;  // group 40, no operand
 constexpr std::int32_t kCheckAnyValue = 0x60000002;
 

@@ -1,5 +1,5 @@
-// Writes the scripts and one-page message files of events 1, 3 and 4, the scripts of events 2
-// and 5 and the event process and check tables of the sample data.
+// Writes the scripts and one-page message files of events 1, 3, 4 and 921, the scripts of
+// events 2 and 5 and the event process and check tables of the sample data.
 #include "testing/gen/event_sample_writer.h"
 
 #include <iterator>
@@ -72,6 +72,24 @@ constexpr std::int32_t kRainEventWait = 50;  // hundredths
 // A 4 m square round (-2, -6) m, clear of the map's placed sound at (2, -3) m, its line sound
 // along z = 0 and x = 10, and the run's other steps; 5 m below to 5 m above the ground.
 constexpr std::int32_t kRainEventBox[6] = {-400, -500, -800, 0, 500, -400};
+
+// Event 921, the workshop's welcome, which the return home starts once: the balloon mode, one
+// page, the end word.
+constexpr std::int32_t kWelcomeEvent = 921;
+constexpr const char* kWelcomeScriptPath = "event/XG09/EVENT_XG09_150.ebd";
+constexpr const char* kWelcomeMessagePath = "event/XG09/EVENT_MESSAGE_XG09_150.ebm";
+constexpr const char* kWelcomeText =
+    "Home at last. The cauldron still hums\nand the desk waits by the north wall.";
+
+EventScript welcomeEventScript() {
+    EventScript script;
+    EventScriptSequence sequence;
+    sequence.commands =
+        eventWords({eventCommand(kOpenEventModeSet, {1}), eventCommand(kShowBalloonPage, {0}),
+                    eventCommand(kWaitBalloon), eventEnd()});
+    script.sequences.push_back(sequence);
+    return script;
+}
 
 // Event 5: the rain.
 EventScript rainEventScript() {
@@ -146,7 +164,8 @@ std::vector<std::uint8_t> processFile() {
 // event 2 a main-story event after the game is cleared, from Year 1 Month 4 Day 1, answering a
 // failed synthesis once work flag 0 is raised; event 3 follows the end of event 1; events 4 and
 // 5 start once each, when the leader stands in their squares of map 20 (not repeatable: they do
-// not start again while the leader stays there after them).
+// not start again while the leader stays there after them); events 6 to 920 without lists;
+// event 921 starts once, on the return home.
 std::vector<EventCheckRecordSpec> checkRecords() {
     const EventCheckRecordSpec none = eventCheckRecord(0, {});
     const EventCheckRecordSpec first =
@@ -170,7 +189,14 @@ std::vector<EventCheckRecordSpec> checkRecords() {
     EventCheckRecordSpec rainEvent = eventCheckRecord(
         30, {eventCheckList({eventCheckCondition(kCheckTriggerFieldMapRect, rainBox)})});
     rainEvent.latest = {-1, -1, -1};
-    return {none, first, cleared, followUp, fieldEvent, rainEvent};
+    std::vector<EventCheckRecordSpec> records = {none,     first,      cleared,
+                                                 followUp, fieldEvent, rainEvent};
+    records.resize(kWelcomeEvent, none);
+    EventCheckRecordSpec welcome =
+        eventCheckRecord(30, {eventCheckList({eventCheckCondition(kCheckTriggerCorvellReturn)})});
+    welcome.latest = {-1, -1, -1};
+    records.push_back(welcome);
+    return records;
 }
 
 std::string messagePayload(const char* text) {
@@ -211,6 +237,8 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> eventSampleFiles(
         {std::string("Event/") + kFieldEventScriptPath, eventScriptFile(fieldEventScript())},
         {std::string("Event/") + kFieldEventMessagePath, messageFile(kFieldEventText)},
         {std::string("Event/") + kRainEventScriptPath, eventScriptFile(rainEventScript())},
+        {std::string("Event/") + kWelcomeScriptPath, eventScriptFile(welcomeEventScript())},
+        {std::string("Event/") + kWelcomeMessagePath, messageFile(kWelcomeText)},
         {"Event/eventCheck/EventCheckDataAll.ecd", eventCheckFile(checkRecords())},
     };
 }

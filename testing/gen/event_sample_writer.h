@@ -2,8 +2,9 @@
 // title starts on New game, and of event 3, which follows it; the script of event 2, which the
 // title starts for the new game's field and which enters field map 20; the script and message
 // file of event 4, which the leader starts by walking into a square of map 20; the script of
-// event 5, which brings rain from another square of map 20; the event process table giving
-// event 1 its pre- and post-event lists, and the event check table of events 0..5.
+// event 5, which brings rain from another square of map 20; the script and message file of
+// event 921, the workshop's welcome on the return home; the event process table giving event 1
+// its pre- and post-event lists, and the event check table of events 0..921.
 // Deterministic.
 #pragma once
 

@@ -340,6 +340,95 @@ FieldSettingsEntry plainSettings() {
     return s;
 }
 
+// ---- The workshop (map 0) ---------------------------------------------------------------------
+
+constexpr const char* kWorkshopName = "T01_TOWN_01";
+
+// One area over the room (x -6..6 m, z -7..5 m): the camera 6 m behind the leader, 35 degrees
+// down onto a look-at point a metre up, with a wide view. It rises above the walls, whose faces
+// turn inwards, so a wall between the camera and the party is not drawn.
+FieldCameraEntry workshopCameraSection() {
+    FieldCameraEntry camera;
+    camera.boundaryMin = SettingsVec3{-6.0f, 0.0f, -7.0f};
+    camera.boundaryMax = SettingsVec3{6.0f, 0.0f, 5.0f};
+    camera.zoomMode = "XZ";
+    camera.freeCamera = "true";
+    camera.trackingYVector = "false";
+    camera.bbScale = 1.0f;
+    FieldCameraAreaEntry room;
+    room.tlPosition = SettingsVec3{-8.0f, 0.0f, -9.0f};
+    room.brPosition = SettingsVec3{8.0f, 0.0f, 7.0f};
+    room.tag = "CLOSELY_X";
+    FieldCameraPointEntry point;
+    point.position = SettingsVec3{0.0f, 0.0f, 0.0f};
+    point.diffPosition = SettingsVec3{0.0f, 1.0f, 0.0f};
+    point.length = 6.0f;
+    point.radian = 0.0f;
+    point.lookRad = 35.0f;
+    point.fov = 35.0f;
+    room.points = {point};
+    camera.areas = {room};
+    return camera;
+}
+
+// A warm room: a soft ambient, a light from high above the door side, and two lamps: one over
+// the cauldron, one by the desk.
+FieldLightEntry workshopLightSection() {
+    FieldLightEntry light;
+    light.ambient = SettingsVec4{0.5f, 0.45f, 0.4f, 1.0f};
+    FieldLightParamEntry sky;
+    sky.type = "PARALLEL";
+    sky.color = SettingsVec4{0.75f, 0.7f, 0.62f, 1.0f};
+    sky.rot = SettingsVec3{60.0f, 20.0f, 0.0f};
+    FieldLightParamEntry hearth;
+    hearth.type = "POINT";
+    hearth.name = "hearth_lamp";
+    hearth.pos = SettingsVec3{1.5f, 2.4f, -2.0f};
+    hearth.color = SettingsVec4{1.0f, 0.72f, 0.42f, 1.0f};
+    hearth.ambient = SettingsVec4{0.2f, 0.14f, 0.08f, 1.0f};
+    hearth.att0 = 1.0f;
+    hearth.att1 = 0.001f;
+    hearth.att2 = 0.08f;
+    hearth.range = 7.0f;
+    FieldLightParamEntry desk = hearth;
+    desk.name = "desk_lamp";
+    desk.pos = SettingsVec3{-3.5f, 2.0f, -5.0f};
+    desk.color = SettingsVec4{1.0f, 0.9f, 0.7f, 1.0f};
+    desk.range = 5.0f;
+    light.params = {sky, hearth, desk};
+    return light;
+}
+
+FieldSettingsEntry workshopSettings() {
+    FieldSettingsEntry s;
+    s.camera = workshopCameraSection();
+    // No haze in a room of 12 m.
+    s.fog = FieldFogEntry{40.0f,
+                          120.0f,
+                          0.5f,
+                          0.55f,
+                          8.0f,
+                          SettingsVec4{0.3f, 0.26f, 0.22f, 1.0f},
+                          SettingsVec4{0.3f, 0.26f, 0.22f, 1.0f}};
+    s.light = workshopLightSection();
+    s.sphere = FieldSphereEntry{SettingsVec3{0.0f, 0.0f, 0.0f}, SettingsVec3{1.0f, 1.0f, 1.0f},
+                                std::string("true")};
+    s.hdr = FieldHdrEntry{0.9f, 0.85f, 1.0f};
+    s.charaShader = FieldCharaShaderEntry{
+        SettingsVec3{2.0f, -1.0f, -1.0f}, SettingsVec3{2.56f, -2.67f, 1.0f},
+        SettingsVec4{0.8f, 0.74f, 0.66f, 0.2f}, SettingsVec4{0.8f, 0.7f, 0.56f, 0.14f},
+        SettingsVec4{0.3f, 0.0f, 0.0f, 0.0f}};
+    s.patternMap = FieldPatternMapEntry{0.0f, 0.0f, 50.0f, 50.0f};
+    s.cameraCollision =
+        FieldCameraCollisionEntry{0.5f, 1.5f, SettingsVec3{0.0f, 0.0f, 0.0f},
+                                  SettingsVec3{0.0f, 0.0f, 0.0f}, SettingsVec3{0.0f, 0.0f, 0.0f}};
+    s.userZoom = FieldUserZoomEntry{8.2f};
+    s.displayRange = FieldDisplayRangeEntry{40.0f, 40.0f, 40.0f, 40.0f, 30.0f};
+    s.lightMap = FieldLightMapEntry{SettingsVec4{1.0f, 1.0f, 1.0f, 1.0f},
+                                    SettingsVec4{1.0f, 1.0f, 1.0f, 1.0f}};
+    return s;
+}
+
 // Map 20's tag without its "FIELDMAP_" prefix, as the weather table names maps.
 std::string weatherMapTag() {
     const std::string tag = sampleTag(vantor::TagList::FieldMap, kMap);
@@ -402,6 +491,8 @@ std::vector<std::pair<std::string, EnvBytes>> fieldEnvSampleFiles() {
         {sky + "effect/" + kMapName + ".xml", envText(effectPlacementDocument(rainPlacements()))},
         {std::string("Saves/field/") + kMapName + ".xml.e",
          fieldSettingsCodedFile(plainSettings())},
+        {std::string("Saves/field/") + kWorkshopName + ".xml.e",
+         fieldSettingsCodedFile(workshopSettings())},
     };
 }
 

@@ -258,6 +258,103 @@ SampleModelSpec propCauldron() {
     return spec;
 }
 
+// ---- The workshop's props (map 0's gimmicks) ---------------------------------------------------
+
+// A notice board on a post: the board's framed paper faces +z.
+SampleModelSpec propSign() {
+    SampleModelSpec spec;
+    spec.name = "sign";
+    spec.bones = {{"root", -1, {0, 0, 0}}};
+    SamplePart wood = propPart(kTexPlanks);
+    appendBox(wood, propAt(0, 75.0f, -5.0f), 12.0f, 150.0f, 10.0f);
+    SamplePart board = propPart(kTexPlaster);
+    appendBox(board, propAt(0, 122.0f, 2.0f), 80.0f, 52.0f, 5.0f);
+    spec.parts = {wood, board};
+    return spec;
+}
+
+// A barrel bulging at its middle, with two iron hoops.
+SampleModelSpec propBarrel() {
+    SampleModelSpec spec;
+    spec.name = "barrel";
+    spec.bones = {{"root", -1, {0, 0, 0}}};
+    SamplePart staves = propPart(kTexPlanks);
+    appendCylinder(staves, propAt(0, 0, 0), 30.0f, 37.0f, 45.0f, 12, false);
+    appendCylinder(staves, propAt(0, 45.0f, 0), 37.0f, 30.0f, 45.0f, 12, true);
+    SamplePart hoops = propPart(kTexIron);
+    appendCylinder(hoops, propAt(0, 8.0f, 0), 32.5f, 33.5f, 6.0f, 12, false);
+    appendCylinder(hoops, propAt(0, 76.0f, 0), 33.5f, 32.5f, 6.0f, 12, false);
+    spec.parts = {staves, hoops};
+    return spec;
+}
+
+// A tall cupboard with two banded doors and iron handles at the front.
+SampleModelSpec propContainer() {
+    SampleModelSpec spec;
+    spec.name = "container";
+    spec.bones = {{"root", -1, {0, 0, 0}}};
+    SamplePart body = propPart(kTexPlanks);
+    appendBox(body, propAt(0, 90.0f, 0), 120.0f, 180.0f, 56.0f);
+    appendBox(body, propAt(0, 183.0f, 0), 128.0f, 6.0f, 62.0f);
+    SamplePart doors = propPart(kTexChest);
+    appendBox(doors, propAt(-29.0f, 92.0f, 29.0f), 54.0f, 160.0f, 4.0f);
+    appendBox(doors, propAt(29.0f, 92.0f, 29.0f), 54.0f, 160.0f, 4.0f);
+    SamplePart handles = propPart(kTexIron);
+    appendBox(handles, propAt(-6.0f, 95.0f, 32.0f), 4.0f, 24.0f, 4.0f);
+    appendBox(handles, propAt(6.0f, 95.0f, 32.0f), 4.0f, 24.0f, 4.0f);
+    spec.parts = {body, doors, handles};
+    return spec;
+}
+
+// A writing desk on four legs with a red book lying open on it.
+SampleModelSpec propTrainingDesk() {
+    SampleModelSpec spec;
+    spec.name = "training_desk";
+    spec.bones = {{"root", -1, {0, 0, 0}}};
+    SamplePart wood = propPart(kTexPlanks);
+    appendBox(wood, propAt(0, 75.0f, 0), 140.0f, 6.0f, 70.0f);
+    for (const float x : {-62.0f, 62.0f})
+        for (const float z : {-28.0f, 28.0f})
+            appendBox(wood, propAt(x, 36.0f, z), 8.0f, 72.0f, 8.0f);
+    SamplePart cover = propPart(kTexRoofTiles);
+    appendBox(cover, propAt(-10.0f, 79.0f, 6.0f), 46.0f, 2.0f, 32.0f);
+    SamplePart pages = propPart(kTexPlaster);
+    appendBox(pages, propAt(-21.0f, 81.5f, 6.0f), 21.0f, 3.0f, 29.0f);
+    appendBox(pages, propAt(1.0f, 81.5f, 6.0f), 21.0f, 3.0f, 29.0f);
+    spec.parts = {wood, cover, pages};
+    return spec;
+}
+
+// A stone pedestal with a crystal standing on it.
+SampleModelSpec propSavePoint() {
+    SampleModelSpec spec;
+    spec.name = "save_point";
+    spec.bones = {{"root", -1, {0, 0, 0}}};
+    SamplePart stone = propPart(kTexStone);
+    appendCylinder(stone, propAt(0, 0, 0), 38.0f, 26.0f, 16.0f, 8);
+    appendCylinder(stone, propAt(0, 16.0f, 0), 20.0f, 20.0f, 64.0f, 8);
+    appendCylinder(stone, propAt(0, 80.0f, 0), 22.0f, 32.0f, 12.0f, 8);
+    SamplePart crystal = propPart(kTexCrystal);
+    appendCylinder(crystal, propAt(0, 92.0f, 0), 10.0f, 16.0f, 30.0f, 6, false);
+    appendCone(crystal, propAt(0, 122.0f, 0), 16.0f, 26.0f, 6);
+    spec.parts = {stone, crystal};
+    return spec;
+}
+
+// A framed sheet of days on a stand of two legs, facing +z.
+SampleModelSpec propCalendar() {
+    SampleModelSpec spec;
+    spec.name = "calendar";
+    spec.bones = {{"root", -1, {0, 0, 0}}};
+    SamplePart wood = propPart(kTexPlanks);
+    appendBox(wood, propAt(-36.0f, 80.0f, -4.0f), 6.0f, 160.0f, 6.0f);
+    appendBox(wood, propAt(36.0f, 80.0f, -4.0f), 6.0f, 160.0f, 6.0f);
+    SamplePart sheet = propPart(kTexPlaster);
+    appendBox(sheet, propAt(0, 112.0f, 0), 66.0f, 84.0f, 3.0f);
+    spec.parts = {wood, sheet};
+    return spec;
+}
+
 SampleModelSpec propModel(std::int32_t id) {
     switch (id) {
         case 100:
@@ -276,6 +373,18 @@ SampleModelSpec propModel(std::int32_t id) {
             return propChest();
         case 121:
             return propGatheringPoint();
+        case 123:
+            return propSign();
+        case 124:
+            return propBarrel();
+        case 125:
+            return propContainer();
+        case 126:
+            return propTrainingDesk();
+        case 127:
+            return propSavePoint();
+        case 128:
+            return propCalendar();
         default:
             return propCauldron();
     }
@@ -297,6 +406,18 @@ CollisionMeshSource propCollision(std::int32_t id) {
             return propCollisionBox(94.0f, 70.0f, 64.0f);
         case 121:
             return propCollisionBox(110.0f, 110.0f, 110.0f);
+        case 123:
+            return propCollisionBox(80.0f, 150.0f, 16.0f);
+        case 124:
+            return propCollisionBox(76.0f, 90.0f, 76.0f);
+        case 125:
+            return propCollisionBox(128.0f, 186.0f, 64.0f);
+        case 126:
+            return propCollisionBox(140.0f, 82.0f, 70.0f);
+        case 127:
+            return propCollisionBox(76.0f, 148.0f, 76.0f);
+        case 128:
+            return propCollisionBox(80.0f, 160.0f, 14.0f);
         default:
             return propCollisionBox(116.0f, 86.0f, 116.0f);
     }
@@ -309,11 +430,12 @@ PropRgb propSkyGradient(SkySampleKind kind, float t) {
     struct Stops {
         PropRgb top, horizon, below;
     };
-    const Stops stops = kind == SkySampleKind::Night
-                            ? Stops{{8, 12, 40}, {30, 40, 80}, {20, 24, 40}}
-                        : kind == SkySampleKind::DayCloudy
-                            ? Stops{{110, 124, 140}, {180, 186, 192}, {150, 156, 160}}
-                            : Stops{{40, 100, 200}, {170, 210, 240}, {190, 215, 230}};
+    const Stops stops =
+        kind == SkySampleKind::RoomDark ? Stops{{10, 8, 6}, {26, 20, 16}, {18, 14, 12}}
+        : kind == SkySampleKind::Night  ? Stops{{8, 12, 40}, {30, 40, 80}, {20, 24, 40}}
+        : kind == SkySampleKind::DayCloudy
+            ? Stops{{110, 124, 140}, {180, 186, 192}, {150, 156, 160}}
+            : Stops{{40, 100, 200}, {170, 210, 240}, {190, 215, 230}};
     return t < 0.5f ? propMix(stops.top, stops.horizon, t * 2.0f)
                     : propMix(stops.horizon, stops.below, (t - 0.5f) * 2.0f);
 }
@@ -346,8 +468,8 @@ float propSkyCloud(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::u
 SampleTexture propSkyDome(SkySampleKind kind) {
     constexpr std::uint32_t kLog2W = 6;
     constexpr std::uint32_t kLog2H = 7;
-    const int clouds =
-        kind == SkySampleKind::DayCloudy ? 8 : (kind == SkySampleKind::Night ? 0 : 5);
+    const bool starless = kind == SkySampleKind::Night || kind == SkySampleKind::RoomDark;
+    const int clouds = kind == SkySampleKind::DayCloudy ? 8 : (starless ? 0 : 5);
     return propTexture(kLog2W, kLog2H, [=](std::uint32_t x, std::uint32_t y) {
         const float t = (static_cast<float>(y) + 0.5f) / static_cast<float>(1u << kLog2H);
         PropRgb c = propSkyGradient(kind, t);
@@ -367,12 +489,14 @@ SampleTexture propSkyDome(SkySampleKind kind) {
 
 std::vector<PropSample> propSamples() {
     std::vector<PropSample> props;
-    for (const SampleModelName& entry : kSampleModels) {
-        if (entry.kind != SampleModelKind::Prop) continue;
+    const auto add = [&props](const SampleModelName& entry) {
+        if (entry.kind != SampleModelKind::Prop) return;
         SampleModelSpec spec = propModel(entry.id);
         spec.name = entry.name;
         props.push_back({entry.id, spec, propCollision(entry.id)});
-    }
+    };
+    for (const SampleModelName& entry : kSampleModels) add(entry);
+    for (const SampleModelName& entry : kWorkshopSampleModels) add(entry);
     return props;
 }
 
@@ -452,6 +576,70 @@ std::vector<SampleTexture> propTextures() {
     set[kTexChest] = chestTexture(ChestLook::Plain);
     set[kTexBrew] = propGrain({90, 200, 80}, 30, 12);
     return set;
+}
+
+namespace {
+
+// A quad of the four corners (in order round its edge) facing the normal, its texture
+// coordinates one per metre across and up.
+void roomQuad(SamplePart& part, const std::array<std::array<float, 3>, 4>& corners,
+              const std::array<float, 3>& normal) {
+    const auto first = static_cast<std::uint16_t>(part.vertices.size());
+    const float width = std::hypot(corners[1][0] - corners[0][0], corners[1][2] - corners[0][2]);
+    for (std::size_t k = 0; k < 4; ++k) {
+        SampleVertex v;
+        for (int i = 0; i < 3; ++i) {
+            v.position[i] = corners[k][static_cast<std::size_t>(i)];
+            v.normal[i] = normal[static_cast<std::size_t>(i)];
+        }
+        v.uv[0] = (k == 1 || k == 2) ? width / 100.0f : 0.0f;
+        v.uv[1] = -(corners[k][1] - corners[0][1]) / 100.0f;
+        part.vertices.push_back(v);
+    }
+    // Counter-clockwise seen from the side the normal faces.
+    const std::array<float, 3>& a = corners[0];
+    const std::array<float, 3>& b = corners[1];
+    const std::array<float, 3>& c = corners[2];
+    const float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const float e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const float face[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                           e1[0] * e2[1] - e1[1] * e2[0]};
+    const bool along = face[0] * normal[0] + face[1] * normal[1] + face[2] * normal[2] > 0.0f;
+    const std::uint16_t i1 = along ? 1 : 3;
+    const std::uint16_t i3 = along ? 3 : 1;
+    for (const std::uint16_t i :
+         {std::uint16_t{0}, i1, std::uint16_t{2}, std::uint16_t{0}, std::uint16_t{2}, i3})
+        part.indices.push_back(static_cast<std::uint16_t>(first + i));
+}
+
+}  // namespace
+
+SampleModelSpec roomSampleModel(const RoomSampleBounds& r) {
+    SampleModelSpec spec;
+    spec.name = "workshop_room";
+    spec.bones = {{"root", -1, {0, 0, 0}}};
+    SamplePart walls = propPart(kTexPlaster);
+    walls.castsShadow = false;
+    const float h = r.height;
+    roomQuad(walls, {{{r.x0, 0, r.z0}, {r.x1, 0, r.z0}, {r.x1, h, r.z0}, {r.x0, h, r.z0}}},
+             {0, 0, 1});
+    roomQuad(walls, {{{r.x1, 0, r.z1}, {r.x0, 0, r.z1}, {r.x0, h, r.z1}, {r.x1, h, r.z1}}},
+             {0, 0, -1});
+    roomQuad(walls, {{{r.x0, 0, r.z1}, {r.x0, 0, r.z0}, {r.x0, h, r.z0}, {r.x0, h, r.z1}}},
+             {1, 0, 0});
+    roomQuad(walls, {{{r.x1, 0, r.z0}, {r.x1, 0, r.z1}, {r.x1, h, r.z1}, {r.x1, h, r.z0}}},
+             {-1, 0, 0});
+    SamplePart door = propPart(kTexPlanks);
+    door.castsShadow = false;
+    const float z = r.z1 - 2.0f;
+    roomQuad(door,
+             {{{r.doorX1, 0, z},
+               {r.doorX0, 0, z},
+               {r.doorX0, r.doorHeight, z},
+               {r.doorX1, r.doorHeight, z}}},
+             {0, 0, -1});
+    spec.parts = {walls, door};
+    return spec;
 }
 
 SampleModelSpec skySampleModel(SkySampleKind kind) {

@@ -1,4 +1,5 @@
-// The sample props (houses, tree, rock, fence, chest, gathering point, cauldron) and the sky
+// The sample props (houses, tree, rock, fence, chest, gathering point, cauldron, and the
+// workshop's sign, barrel, container, training desk, save point and calendar) and the sky
 // models, built from the shapes of sample_mesh_shapes.h. Units are centimetres, y up; a prop
 // stands on y = 0 with its front towards +z. Props draw with the scene shader "MODEL_GENERAL"
 // and take their textures from one shared texture set (the stage's), the sky models with
@@ -19,7 +20,7 @@ struct PropSample {
     CollisionMeshSource collision;  // a box in the model's own space
 };
 
-// Every prop of kSampleModels, in the table's order.
+// Every prop of kSampleModels, then of kWorkshopSampleModels, in the tables' order.
 std::vector<PropSample> propSamples();
 // The texture set every prop part's texture entry indexes.
 std::vector<SampleTexture> propTextures();
@@ -34,8 +35,17 @@ enum class ChestLook : std::uint8_t { Plain, Rare, Noble };
 SampleTexture chestTexture(ChestLook look);
 SampleTexture crystalTexture();
 
-enum class SkySampleKind : std::uint8_t { DayClear, DayCloudy, Night, FarHills };
-// The sky layer's model (the dome, or the ring of far hills) and its texture set.
+// The workshop's room (centimetres): four walls round x0..x1, z0..z1 from the floor to height,
+// each a quad seen only from inside the room (their normals point in), with a door of planks on
+// the south wall (z1) between doorX0 and doorX1, just inside it. It casts no shadow.
+struct RoomSampleBounds {
+    float x0, x1, z0, z1, height, doorX0, doorX1, doorHeight;
+};
+SampleModelSpec roomSampleModel(const RoomSampleBounds& room);
+
+enum class SkySampleKind : std::uint8_t { DayClear, DayCloudy, Night, FarHills, RoomDark };
+// The sky layer's model (the dome, or the ring of far hills) and its texture set; the dark
+// room's dome is a dim brown without clouds or stars, seen above an indoor map's walls.
 SampleModelSpec skySampleModel(SkySampleKind kind);
 std::vector<SampleTexture> skySampleTextures(SkySampleKind kind);
 

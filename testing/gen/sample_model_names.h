@@ -35,6 +35,14 @@ inline constexpr SampleModelName kSampleModels[] = {
     {200, "sky_dome", SampleModelKind::Sky},
 };
 
+// The workshop's props (map 0's stage alone places them; the model previews, which show the
+// town stage's props, do not take them yet).
+inline constexpr SampleModelName kWorkshopSampleModels[] = {
+    {123, "sign", SampleModelKind::Prop},       {124, "barrel", SampleModelKind::Prop},
+    {125, "container", SampleModelKind::Prop},  {126, "training_desk", SampleModelKind::Prop},
+    {127, "save_point", SampleModelKind::Prop}, {128, "calendar", SampleModelKind::Prop},
+};
+
 // The character motions every sample character carries, in this order (clip names are the
 // model's file head, '_', then the name: "pc00a_idle").
 inline constexpr const char* kSampleMotions[] = {"idle",   "walk",   "run",     "jump", "talk",

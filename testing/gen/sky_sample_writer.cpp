@@ -1,5 +1,5 @@
-// The sample sky: one package per sky set of the outdoor maps' entries (the town's and the
-// field maps'), each a model and its texture set.
+// The sample sky: one package per sky set of the maps' entries (the town's and the field
+// maps', and the indoor maps' dark room), each a model and its texture set.
 #include "testing/gen/sky_sample_writer.h"
 
 #include "testing/gen/prop_model_samples.h"
@@ -13,11 +13,13 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> skySampleFiles() 
         const char* file;
         SkySampleKind kind;
     };
-    // The names of the map entries' sky sets (clear, cloudy, night, distant hills).
+    // The names of the map entries' sky sets (clear, cloudy, night, distant hills; indoors the
+    // dark room).
     static constexpr SkySet kSets[] = {{"sky_day_clear", SkySampleKind::DayClear},
                                        {"sky_day_cloudy", SkySampleKind::DayCloudy},
                                        {"sky_night", SkySampleKind::Night},
-                                       {"sky_far_hills", SkySampleKind::FarHills}};
+                                       {"sky_far_hills", SkySampleKind::FarHills},
+                                       {"sky_room_dark", SkySampleKind::RoomDark}};
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
     for (const SkySet& set : kSets) {
         const SampleModelSpec model = skySampleModel(set.kind);

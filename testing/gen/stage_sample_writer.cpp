@@ -7,6 +7,7 @@
 #include "testing/gen/field_map_sample_writer.h"
 #include "testing/gen/prop_model_samples.h"
 #include "testing/gen/sample_model_builder.h"
+#include "testing/gen/workshop_stage_writer.h"
 #include "testing/height_field_writer.h"
 #include "testing/placement_writer.h"
 #include "testing/resource_archive_writer.h"
@@ -258,6 +259,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> stageSampleFiles(
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
         {folder + name + ".vantor.gz", package(stage)},
         {folder + name + "_Obj.vantor.gz", package(objects)}};
+    for (auto& file : workshopSampleFiles()) files.push_back(std::move(file));
     for (auto& file : fieldMapSampleFiles()) files.push_back(std::move(file));
     return files;
 }

@@ -29,7 +29,7 @@ inline constexpr std::uint16_t kStageGroundRangeKey = 0x1000;
 std::pair<std::string, std::vector<std::uint8_t>> stageShadowShaderSampleFile();
 
 // (path under the data folder, bytes) of the town's stage package and its object package, then
-// those of field map 20 (fieldMapSampleFiles).
+// those of the workshop (map 0, workshopSampleFiles) and of field map 20 (fieldMapSampleFiles).
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> stageSampleFiles();
 
 namespace stage_sample {

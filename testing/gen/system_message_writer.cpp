@@ -39,6 +39,12 @@ constexpr SysMessNotice kSysMessNotices[] = {
     {914, "There is no save data."},
 };
 
+// Rows of the party members with a text of their own, by message number: 31 is what a barrel
+// without its own message shows.
+constexpr SysMessNotice kSysMessOwnRemarks[] = {
+    {31, "Just an old barrel. It smells of pickles and rain."},
+};
+
 // The other rows without a speaker.
 constexpr const char* kSysMessMisc[] = {
     "Now loading...",          "Not enough money.",       "The basket is full.",
@@ -111,6 +117,9 @@ std::string sysMessMessages() {
         for (int k = 0; k < kSysMessPerMember; ++k) {
             const char* remark = kSysMessRemarks[static_cast<std::size_t>(
                 (k + member) % static_cast<int>(std::size(kSysMessRemarks)))];
+            const int number = member * kSysMessPerMember + k;
+            for (const SysMessNotice& own : kSysMessOwnRemarks)
+                if (own.number == number) remark = own.text;
             rows.push_back({{"CharaTag", chara},
                             {"NameTag", name},
                             {"BucTag", buc},

@@ -20,20 +20,32 @@ constexpr FMGimmickPlacement kEndOfList = {-1, -1, 0.0f, 0, {0.0f, 0.0f, 0.0f}, 
                                            -1, -1, -1, -1, 0, 0, 0, 0, nullptr, nullptr, nullptr,
                                            nullptr, -1, 0};
 
-// The workshop (map 0): cauldron, calendar, save point, container and the door to the lane.
-constexpr FMMapChangeTarget kWorkshopDoor = {1, 180.0f, {12.0f, 0.0f, -4.0f}, 0, 0};
+// The workshop (map 0): cauldron, calendar, save point, container, the door out to the first
+// plains (a map change walked into), the training desk, a sign and a barrel (its message the barrels' default). The room
+// spans x -6..6 m and z -7..5 m; the door stands before its south wall. Each piece of furniture
+// has a prop of the map's stage, so the sizes reach beyond the props' collision boxes.
+constexpr FMMapChangeTarget kWorkshopDoor = {20, 270.0f, {24.0f, 0.0f, 8.0f}, 0, 0};
+constexpr const char* kWorkshopSign[] = {"The workshop. Knock twice; the cauldron answers.",
+                                         "Lessons at the desk by the north wall, any hour.",
+                                         nullptr};
 
 constexpr FMGimmickPlacement kWorkshopGimmicks[] = {
-    {9, 0, 0.0f, 100, {1.5f, 0.0f, -2.0f}, {-1.0f, -1.0f, -1.0f}, -1, -1, -1, -1, 0, 0, 0, 0,
+    {9, 0, 0.0f, 100, {1.5f, 0.0f, -2.0f}, {1.6f, 2.0f, 1.6f}, -1, -1, -1, -1, 0, 0, 0, 0,
      nullptr, nullptr, nullptr, nullptr, -1, 0},
-    {21, 0, 90.0f, 100, {-2.5f, 0.0f, -1.0f}, {-1.0f, -1.0f, -1.0f}, -1, -1, -1, -1, 0, 0, 0, 0,
+    {21, 0, 90.0f, 100, {-2.5f, 0.0f, -1.0f}, {1.4f, 2.0f, 1.4f}, -1, -1, -1, -1, 0, 0, 0, 0,
      nullptr, nullptr, nullptr, nullptr, -1, 0},
-    {11, -1, 0.0f, 100, {0.0f, 0.0f, -3.5f}, {-1.0f, -1.0f, -1.0f}, 0, -1, -1, -1, 0, 0, 0, 0,
+    {11, -1, 0.0f, 100, {0.0f, 0.0f, -3.5f}, {1.2f, 2.0f, 1.2f}, 0, -1, -1, -1, 0, 0, 0, 0,
      nullptr, nullptr, nullptr, nullptr, -1, 0},
-    {36, 0, 270.0f, 100, {3.0f, 0.0f, 0.5f}, {-1.0f, -1.0f, -1.0f}, -1, -1, -1, -1, 0, 0, 0, 0,
+    {36, 0, 270.0f, 100, {3.0f, 0.0f, 0.5f}, {1.8f, 2.0f, 1.8f}, -1, -1, -1, -1, 0, 0, 0, 0,
      nullptr, nullptr, nullptr, nullptr, -1, 0},
-    {12, -1, 0.0f, 100, {0.0f, 0.0f, 4.0f}, {2.0f, 2.0f, 1.0f}, -1, -1, -1, 12, 0, 0, 0, 0,
+    {3, -1, 0.0f, 100, {0.0f, 0.0f, 4.0f}, {2.0f, 2.0f, 1.0f}, -1, -1, -1, -1, 0, 0, 0, 0,
      nullptr, nullptr, &kWorkshopDoor, nullptr, -1, 0},
+    {40, 0, 0.0f, 100, {-3.5f, 0.0f, -6.0f}, {2.0f, 2.0f, 1.6f}, -1, -1, -1, -1, 0, 0, 0, 0,
+     nullptr, nullptr, nullptr, nullptr, -1, 0},
+    {5, 0, 90.0f, 100, {-4.5f, 0.0f, 2.5f}, {1.2f, 2.0f, 1.2f}, -1, -1, -1, -1, 0, 0, 0, 0,
+     nullptr, nullptr, nullptr, kWorkshopSign, -1, 0},
+    {22, 0, 0.0f, 100, {4.5f, 0.0f, 3.5f}, {1.2f, 2.0f, 1.2f}, -1, -1, -1, -1, 0, 0, 0, 0,
+     nullptr, nullptr, nullptr, nullptr, -1, 0},
     kEndOfList,
 };
 
@@ -57,9 +69,13 @@ constexpr FMGimmickPlacement kTownSquareGimmicks[] = {
 };
 
 // The first plains (map 20): a chest with its model about 8 m from the entry, a treasure box,
-// the way back to the world map, the road on with its notice, a breakable rock and an event
-// trigger.
+// the way back to the world map, the road on with its notice, a breakable rock, an event
+// trigger and, 6 m east of the entry off the paths the field run walks, the portal to the
+// workshop.
 constexpr FMMapChangeTarget kPlainToWorld = {-1, 0.0f, {0.0f, 0.0f, 0.0f}, 0, 2};
+// Into the workshop at its entry, facing away from its door; the trip takes 0 h 30 min.
+constexpr FMMapChangeTarget kPlainToWorkshop = {0, 180.0f, {0.0f, 0.0f, 2.5f}, 0, 0};
+constexpr std::int32_t kPlainPortal[5] = {0, 30, 0, 0, 0};
 constexpr FMMapChangeTarget kPlainToNext = {21, 180.0f, {0.0f, 0.0f, -45.0f}, 0, 0};
 // The chest: animation record 0 (no part of the map has it), one roll of treasure group 1 (its
 // one entry always gives an item), no days to wait: full again on the next visit.
@@ -82,6 +98,8 @@ constexpr FMGimmickPlacement kPlainGimmicks[] = {
      nullptr, nullptr, nullptr, nullptr, -1, 1},
     {8, -1, 0.0f, 100, {5.0f, 0.0f, 20.0f}, {4.0f, 2.0f, 4.0f}, 10, 12, -1, -1, 0, 0, 0, 0,
      nullptr, nullptr, nullptr, nullptr, 12, 0},
+    {29, 0, 90.0f, 100, {26.0f, 0.0f, 8.0f}, {1.5f, 2.0f, 1.5f}, -1, -1, -1, -1, 0, 0, 0, 0,
+     kPlainPortal, nullptr, &kPlainToWorkshop, nullptr, -1, 0},
     kEndOfList,
 };
 

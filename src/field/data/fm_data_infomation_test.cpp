@@ -1,9 +1,11 @@
 // The field-map information table: the fixed areas, footsteps and shortcut, the telling map
-// rows, the content's shape and bounds, and the lookups at and beyond the edges.
+// rows, the content's shape and bounds, the arrivals clear of the ways back, the workshop and
+// its portal, and the lookups at and beyond the edges.
 #include "field/data/fm_data_infomation.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -214,6 +216,81 @@ TEST_F(FMDataInfomationTest, EveryMapRowIsOfTheStatedShapeAndBounds) {
     }
     EXPECT_FALSE(gimmickMaps.empty());
     EXPECT_LE(gimmickMaps.size(), 96u);
+}
+
+// The player's collision radius (the party rows' FMrad), metres.
+constexpr float kPlayerRadius = 0.3f;
+// The gimmick kinds that change the map on contact or by the button.
+bool changesMap(std::int32_t kind) {
+    return kind == 3 || kind == 4 || kind == 12 || kind == 28 || kind == 29 || kind == 30 ||
+           kind == 50 || kind == 51;
+}
+
+// Whether a point (metres) stands within the player's radius of the gimmick's footprint, as the
+// gimmicks test it: a vertical cylinder, or a box turned by the gimmick's rotation.
+bool reaches(const FMGimmickPlacement& g, float x, float z) {
+    const float dx = x - g.position[0], dz = z - g.position[2];
+    if (g.shape == 1) return std::hypot(dx, dz) < g.size[0] * 0.5f + kPlayerRadius;
+    const float a = -g.rotation * 0.017453292f;
+    const float lx = dx * std::cos(a) - dz * std::sin(a);
+    const float lz = dx * std::sin(a) + dz * std::cos(a);
+    return std::fabs(lx) <= g.size[0] * 0.5f + kPlayerRadius &&
+           std::fabs(lz) <= g.size[2] * 0.5f + kPlayerRadius;
+}
+
+TEST_F(FMDataInfomationTest, EveryArrivalStandsClearOfTheWaysOutOfItsMap) {
+    std::int32_t arrivals = 0;
+    for (std::int32_t map = 0; map < kFieldMapCount; ++map) {
+        const FMGimmickPlacement* from = table.getMapInfo(map)->gimmicks;
+        for (; from != nullptr && from->kind != -1; ++from) {
+            if (from->target == nullptr || from->target->map < 0) continue;
+            ++arrivals;
+            const FMMapChangeTarget& to = *from->target;
+            const FMGimmickPlacement* there = table.getMapInfo(to.map)->gimmicks;
+            for (; there != nullptr && there->kind != -1; ++there) {
+                if (!changesMap(there->kind) || there->size[0] < 0.0f) continue;
+                EXPECT_FALSE(reaches(*there, to.position[0], to.position[2]))
+                    << "map " << map << " kind " << from->kind << " arrives on map " << to.map
+                    << " at the way out of kind " << there->kind;
+            }
+        }
+    }
+    EXPECT_GE(arrivals, 5);
+}
+
+TEST_F(FMDataInfomationTest, TheWorkshopAndThePlainsPortalLeadToEachOther) {
+    const auto find = [this](std::int32_t map, std::int32_t kind) -> const FMGimmickPlacement* {
+        for (const FMGimmickPlacement* g = table.getMapInfo(map)->gimmicks;
+             g != nullptr && g->kind != -1; ++g)
+            if (g->kind == kind) return g;
+        return nullptr;
+    };
+    // The portal on map 20: by the button, 30 minutes' travel, into the workshop.
+    const FMGimmickPlacement* portal = find(20, 29);
+    ASSERT_NE(portal, nullptr);
+    ASSERT_NE(portal->target, nullptr);
+    EXPECT_EQ(portal->target->map, 0);
+    ASSERT_NE(portal->paramsA, nullptr);
+    EXPECT_EQ(portal->paramsA[0] & 0xff, 0);
+    EXPECT_EQ(portal->paramsA[1] & 0xff, 30);
+    // The workshop's door, a map change walked into, leads back beside it.
+    const FMGimmickPlacement* door = find(0, 3);
+    ASSERT_NE(door, nullptr);
+    ASSERT_NE(door->target, nullptr);
+    EXPECT_EQ(door->target->map, 20);
+    EXPECT_LT(std::hypot(door->target->position[0] - portal->position[0],
+                         door->target->position[2] - portal->position[2]),
+              5.0f);
+    // The workshop's furniture: cauldron, calendar, save point, container, the desk, a sign of two
+    // pages and a barrel without parameters (its message the barrels' default).
+    for (const std::int32_t kind : {9, 21, 11, 36, 40, 5, 22}) EXPECT_NE(find(0, kind), nullptr);
+    const FMGimmickPlacement* sign = find(0, 5);
+    ASSERT_NE(sign, nullptr);
+    ASSERT_NE(sign->texts, nullptr);
+    ASSERT_NE(sign->texts[0], nullptr);
+    ASSERT_NE(sign->texts[1], nullptr);
+    EXPECT_EQ(sign->texts[2], nullptr);
+    EXPECT_EQ(find(0, 22)->paramsA, nullptr);
 }
 
 TEST_F(FMDataInfomationTest, LookupsOutsideTheMapsAnswerNothing) {
