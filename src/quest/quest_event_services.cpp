@@ -12,4 +12,8 @@ void QuestEventServices::updateRumorsForNewDay() { RumorManager::updateForNewDay
 
 void QuestEventServices::refreshQuestBoardForNewDay() { QuestBoard::refreshForNewDay(); }
 
+bool QuestEventServices::rumorPointsAtMap(std::int32_t map) {
+    return RumorManager::pointsAtMap(map);
+}
+
 EventQuestServices& questEventServices() { return g_questEventServices; }

@@ -31,4 +31,20 @@ TEST(QuestEventServices, EachDayChangeCallReachesItsOwnUpdate) {
     QuestBoard::clearRefreshes();
 }
 
+TEST(QuestEventServices, ARumorPointsAtTheMapsMarkedAndTheNeutralServicesAtNone) {
+    RumorManager::clearPointsAtMaps();
+    RumorManager::setPointsAtMap(20, true);
+    RumorManager::setPointsAtMap(31, true);
+    RumorManager::setPointsAtMap(31, false);
+    {
+        const ScopedEventQuestServices installed(&questEventServices());
+        EXPECT_TRUE(eventQuestServices().rumorPointsAtMap(20));
+        EXPECT_FALSE(eventQuestServices().rumorPointsAtMap(31));
+        EXPECT_FALSE(eventQuestServices().rumorPointsAtMap(0));
+    }
+    EXPECT_FALSE(eventQuestServices().rumorPointsAtMap(20));
+    RumorManager::clearPointsAtMaps();
+    EXPECT_FALSE(questEventServices().rumorPointsAtMap(20));
+}
+
 }  // namespace quest_event_services_test

@@ -1,11 +1,14 @@
-// The rumors' counted day-change updates and the per-map gathering bonus.
+// The rumors' counted day-change updates, the per-map gathering bonus and the maps rumors point
+// at.
 #include "quest/rumor_manager.h"
 
 #include <map>
+#include <set>
 
 namespace {
 std::int32_t g_rumorNewDayUpdates = 0;
 std::map<std::int32_t, std::int32_t> g_activeArrangements;
+std::set<std::int32_t> g_rumorMaps;
 }  // namespace
 
 void RumorManager::updateForNewDay() { ++g_rumorNewDayUpdates; }
@@ -24,3 +27,15 @@ void RumorManager::setActiveArrangement(std::int32_t map, std::int32_t sum) {
 }
 
 void RumorManager::clearActiveArrangements() { g_activeArrangements.clear(); }
+
+bool RumorManager::pointsAtMap(std::int32_t map) { return g_rumorMaps.count(map) != 0; }
+
+void RumorManager::setPointsAtMap(std::int32_t map, bool points) {
+    if (points) {
+        g_rumorMaps.insert(map);
+    } else {
+        g_rumorMaps.erase(map);
+    }
+}
+
+void RumorManager::clearPointsAtMaps() { g_rumorMaps.clear(); }

@@ -19,4 +19,11 @@ public:
     static void setActiveArrangement(std::int32_t map, std::int32_t sum);
     // Every map back to 0.
     static void clearActiveArrangements();
+
+    // Whether a followed rumor points at the field map. Provisional: a mark per map that tests
+    // set (none until set); the rumors' targets come with the rumors.
+    static bool pointsAtMap(std::int32_t map);
+    static void setPointsAtMap(std::int32_t map, bool points);
+    // No map marked.
+    static void clearPointsAtMaps();
 };

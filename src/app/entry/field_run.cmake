@@ -4,7 +4,9 @@
 # entry and process, as each runs the whole program with its process-wide state. Included from
 # src/app/entry/CMakeLists.txt.
 add_executable(z64_field_run_tests ${CMAKE_CURRENT_LIST_DIR}/field_run_test.cpp
-               ${CMAKE_CURRENT_LIST_DIR}/field_damaged_run_test.cpp)
+               ${CMAKE_CURRENT_LIST_DIR}/field_damaged_run_test.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/field_workshop_run_test.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/field_killed_save_test.cpp)
 target_compile_options(z64_field_run_tests PRIVATE ${Z64_TEST_COMPILE_OPTIONS})
 target_link_libraries(z64_field_run_tests PRIVATE z64_app_entry z64_testing z64_sample_writers
                       GTest::gtest GTest::gmock GTest::gtest_main)

@@ -45,6 +45,10 @@ public:
     void setWithoutBackground(bool value) { m_withoutBackground.store(value); }
     bool isWithoutBackground() const { return m_withoutBackground.load(); }
 
+    // The request flag: set by the field's map changes, cleared by the field's encounter.
+    void setRequested(bool value) { m_requested.store(value); }
+    bool isRequested() const { return m_requested.load(); }
+
     bool isActive() const { return m_active.load(); }
     bool isDrawing() const { return m_drawing.load(); }
     bool isPaused() const { return m_paused.load(); }
@@ -68,6 +72,7 @@ private:
     std::int64_t m_lastTick = 0;
     std::atomic<bool> m_shown{false};
     std::atomic<bool> m_withoutBackground{false};
+    std::atomic<bool> m_requested{false};
     // Set while a thread that can draw (one with a device) runs: show waits for it only then.
     std::atomic<bool> m_drawer{false};
     mgfx::CDX9CriticalSection* m_drawLock = nullptr;

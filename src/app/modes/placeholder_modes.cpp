@@ -58,3 +58,12 @@ bool Option::update(float) {
     }
     return true;
 }
+
+bool CancelPlaceholder::update(float) {
+    // Pad command 5 is cancel. The group is the requester's too: only this type leaves it.
+    if (!m_cancelled && layer >= 0 && vantor::isPadCommand(5, vantor::PAD_QUERY_PRESSED, nullptr)) {
+        m_cancelled = true;
+        requestRemoveType(layer, GAMEMODE_CREATE_DATA(type));
+    }
+    return true;
+}

@@ -2,7 +2,9 @@
 //
 // Each keeps the arguments the factory passes (public fields, so tests can read them back),
 // reports its type, draws at its area's priority and does nothing per frame. requestFinish()
-// marks it finished and queues a pop of its own group (when it is in a layer). Pointers into
+// marks it finished and queues a pop of its own group (when it is in a layer); the main menu, town
+// map, synthesis and doll-making stand-ins leave on a cancel press by removing only their own type
+// instead, as they open over the group of the mode that asked for them. Pointers into
 // the request record (the library page) are kept only until onPushed, as the record
 // lives no longer. The requesting mode may be popped before the request runs or while the
 // stand-in lives: it is held as a RequesterLink and reached only through its get(). The real
@@ -63,6 +65,19 @@ private:
 using PlainPlaceholder = PlaceholderMode<GameModeBase>;
 using EventPlaceholder = PlaceholderMode<EventExecGameModeBase>;
 
+// A stand-in that a screen opens over its own group (the field's hand-overs): a cancel press
+// removes only its own type from its layer, so the group it joined stays.
+class CancelPlaceholder : public PlainPlaceholder {
+public:
+    CancelPlaceholder(GameModeManager* manager, std::int32_t type, std::int32_t priority)
+        : PlainPlaceholder(manager, type, priority) {}
+    bool update(float dt) override;
+    bool cancelled() const { return m_cancelled; }
+
+private:
+    bool m_cancelled = false;
+};
+
 class GameModeBattle : public PlainPlaceholder {
 public:
     GameModeBattle(GameModeManager* manager, void* data, std::int32_t id);
@@ -106,10 +121,10 @@ public:
     std::int32_t valueFifth;
 };
 
-class MainMenu : public PlainPlaceholder {
+class MainMenu : public CancelPlaceholder {
 public:
     MainMenu(GameModeManager* manager, GameModeBase* requester, std::int32_t value)
-        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_MENU, 0),
+        : CancelPlaceholder(manager, GAME_MODE_TYPE_INFO_MENU, 0),
           caller(manager, requester),
           param(value) {}
     RequesterLink caller;
@@ -135,10 +150,10 @@ public:
     std::intptr_t subject;
 };
 
-class GameModeTownMap : public PlainPlaceholder {
+class GameModeTownMap : public CancelPlaceholder {
 public:
     explicit GameModeTownMap(GameModeManager* manager)
-        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_TOWNMAP, 0) {}
+        : CancelPlaceholder(manager, GAME_MODE_TYPE_INFO_TOWNMAP, 0) {}
 };
 
 class GameModeDelivery : public PlainPlaceholder {
@@ -151,10 +166,10 @@ public:
     std::intptr_t subject;
 };
 
-class GameModeMix : public PlainPlaceholder {
+class GameModeMix : public CancelPlaceholder {
 public:
     GameModeMix(GameModeManager* manager, std::int32_t a, std::int32_t c, bool b, std::int32_t d)
-        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_MIX, 0),
+        : CancelPlaceholder(manager, GAME_MODE_TYPE_INFO_MIX, 0),
           valueA(a),
           valueC(c),
           valueB(b),
@@ -217,8 +232,8 @@ public:
     std::int32_t param;
 };
 
-class GameModeDollMake : public PlainPlaceholder {
+class GameModeDollMake : public CancelPlaceholder {
 public:
     explicit GameModeDollMake(GameModeManager* manager)
-        : PlainPlaceholder(manager, GAME_MODE_TYPE_INFO_DOLLMAKE, 0) {}
+        : CancelPlaceholder(manager, GAME_MODE_TYPE_INFO_DOLLMAKE, 0) {}
 };

@@ -1,5 +1,4 @@
 // The stand-in modes that keep their requester: the link answers it only while it lives.
-#include "app/main/game_mode_factory_test_support.h"
 #include "app/modes/placeholder_modes.h"
 
 #include <unistd.h>
@@ -14,6 +13,7 @@
 
 #include "app/framework/framework.h"
 #include "app/input/input_test_support.h"
+#include "app/main/game_mode_factory_test_support.h"
 #include "app/memory/memory_allocator.h"
 #include "app/modes/container_transfer.h"
 #include "app/modes/core/object_heap.h"
@@ -210,6 +210,53 @@ TEST_F(PlaceholderExitTest, TheOptionsPopTheirGroupWhenCancelIsPressed) {
     manager->processRequests();
     EXPECT_EQ(layerTypes(), std::vector<std::int32_t>{GAME_MODE_TYPE_INFO_TOWNMAP});
     release(dinput::DIK_L);
+}
+
+// The stand-ins a screen opens over its own group: cancel takes only them out of the group, on
+// either layer; decide and frames without input leave them.
+TEST_F(PlaceholderExitTest, HandOverStandInsRemoveOnlyTheirOwnTypeWhenCancelIsPressed) {
+    const std::int32_t types[] = {GAME_MODE_TYPE_INFO_MENU, GAME_MODE_TYPE_INFO_TOWNMAP,
+                                  GAME_MODE_TYPE_INFO_MIX, GAME_MODE_TYPE_INFO_DOLLMAKE};
+    for (const std::int32_t type : types) {
+        for (const int layer : {0, 1}) {
+            SCOPED_TRACE("type " + std::to_string(type) + ", layer " + std::to_string(layer));
+            // The shop stands in for the mode that asked: the stand-in joins its group.
+            manager->requestAdd(layer, GAMEMODE_CREATE_DATA(GAME_MODE_TYPE_INFO_SHOP));
+            manager->processRequests();
+            const std::size_t groups = manager->groups(layer).size();
+            manager->requestPushGroup(layer, GAMEMODE_CREATE_DATA(type));
+            manager->processRequests();
+            ASSERT_EQ(manager->groups(layer).size(), groups);
+            ASSERT_EQ(manager->groups(layer).back().size(), 2u);
+            auto* standIn = dynamic_cast<CancelPlaceholder*>(manager->findMode(type, layer));
+            ASSERT_NE(standIn, nullptr);
+
+            for (int i = 0; i < 2; ++i) {
+                frame();
+                manager->update(0.016f);
+            }
+            press(dinput::DIK_SEMICOLON);
+            manager->update(0.016f);
+            release(dinput::DIK_SEMICOLON);
+            manager->update(0.016f);
+            manager->processRequests();
+            EXPECT_FALSE(standIn->cancelled());
+            EXPECT_EQ(manager->findMode(type, layer), standIn);
+
+            press(dinput::DIK_L);
+            manager->update(0.016f);
+            manager->processRequests();
+            release(dinput::DIK_L);
+            manager->update(0.016f);
+            ASSERT_EQ(manager->groups(layer).size(), groups) << "the asking mode's group stays";
+            ASSERT_EQ(manager->groups(layer).back().size(), 1u);
+            EXPECT_EQ(manager->groups(layer).back().front()->getType(), GAME_MODE_TYPE_INFO_SHOP);
+            EXPECT_EQ(manager->findMode(type, layer), nullptr);
+
+            manager->requestClearLayer(layer);
+            manager->processRequests();
+        }
+    }
 }
 
 }  // namespace

@@ -83,6 +83,8 @@ public:
     virtual ~EventQuestServices() = default;
     virtual void updateRumorsForNewDay() {}
     virtual void refreshQuestBoardForNewDay() {}
+    // Whether a followed rumour points at the field map (the party's remark on arrival).
+    virtual bool rumorPointsAtMap(std::int32_t /*map*/) { return false; }
 };
 
 // ---- Shops -------------------------------------------------------------------------------------

@@ -287,8 +287,15 @@ TEST_F(EventCheckTableTest, TheSampleDataTableAndItsScripts) {
     fs::copy(sample / "Event", folder / "Event", fs::copy_options::recursive);
     ASSERT_TRUE(createEventCheckTables());
     ASSERT_TRUE(loadEventCheckTable());
-    ASSERT_EQ(tables().records().size(), 6u);
+    // Events 0 to 5, empty records up to the workshop's welcome, event 921.
+    ASSERT_EQ(tables().records().size(), 922u);
     EXPECT_EQ(getEventCheckData(3)->lists, (std::vector<CheckWords>{{kEventEnd, 1}}));
+    // The welcome answers the return to the workshop, once.
+    ASSERT_NE(getTriggerCandidates(26), nullptr);
+    EXPECT_EQ(groups().at(26).size(), 1u);
+    EXPECT_EQ(std::get<0>(groups().at(26).front()), 921);
+    EXPECT_EQ(getEventCheckData(921)->repeatable, 0);
+    EXPECT_EQ(getEventCheckData(920)->lists, std::vector<CheckWords>{});
     ASSERT_NE(getTriggerCandidates(11), nullptr);
     EXPECT_EQ(groups().at(11), (std::vector<CheckEntry>{{3, 0, 50}}));
     // Events 4 and 5 start once each from their 4 m squares of map 20 round (31, 21) m and

@@ -260,6 +260,9 @@ public:
     std::uint8_t eventBlocked = 0;
     // The group event commands fade and tint characters by (0 until an addition sets it).
     std::int32_t eventGroup = 0;
+    // Provisional: 1 when the character is on the alert (the party remarks on it after a map
+    // change); nothing sets it yet.
+    std::int32_t alertWord = 0;
 
     // ---- least-form state, used only without an engine character: the position, the camera
     // anchors (1 and 2; others the position), the motion answers tests script, and what the last

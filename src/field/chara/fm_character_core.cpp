@@ -250,6 +250,16 @@ void FMCharacterCore::collectCharacters(std::vector<FMICharacter*>& out) const {
     if (player != nullptr) out.push_back(player);
 }
 
+void FMCharacterCore::setBrainsPaused(bool on) {
+    calls.add(std::string("setBrainsPaused ") + (on ? "1" : "0"));
+    std::vector<FMICharacter*> all;
+    collectCharacters(all);
+    all.insert(all.end(), objects.begin(), objects.end());
+    for (FMICharacter* character : all)
+        if (character != nullptr && character->brain != nullptr)
+            character->brain->halted = on ? 1 : 0;
+}
+
 Vector4 FMCharacterCore::getCharacterPosition(std::int32_t charaId) {
     const FMICharacter* found = findCharacter(charaId, -1);
     return found != nullptr ? found->getPosition() : Vector4{0.0f, 0.0f, 0.0f, 0.0f};

@@ -144,6 +144,9 @@ public:
     static bool rumorsAllow(const EnemyPlacement& placement);
     // Sets every symbol brain's wait byte.
     void setEnemiesWaiting(bool on);
+    // Provisional: the wait byte of every character's brain (the player, people, objects and
+    // symbols; paused brains run their waiting behaviour). Recorded in calls.
+    void setBrainsPaused(bool on);
     bool enemiesWaiting() const { return m_enemiesWaiting; }
     // Repopulation and single-spawn timers off, candidates emptied.
     void resetEnemySpawning();

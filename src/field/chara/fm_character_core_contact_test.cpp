@@ -288,9 +288,14 @@ TEST_F(EnemyContactTest, AForcedEncounterSymbolNeverStartsOne) {
     EXPECT_NE(forced->chara->charaId, 391);
 }
 
-TEST_F(EnemyContactTest, TheNormalStatesContactStepPassesTheBlink) {
-    symbol(15, kPlainRow, {30.0f, 0.0f, 0.0f, 0.0f});
+TEST_F(EnemyContactTest, TheNormalStatesContactStepPassesTheBlinkAndNeedsTheSwitch) {
+    FMEnemy* enemy = symbol(15, kPlainRow, {30.0f, 0.0f, 0.0f, 0.0f});
     FMStateNormalLink& link = fmStateNormalLink();
+    player->enemyContactEnabled = 0;
+    EXPECT_FALSE(link.run(FMNormalStep::kCheckEnemyContact, 0.0f)) << "the switch is off";
+    EXPECT_EQ(states->requestCount("requestEncount"), 0);
+    EXPECT_NE(enemy->chara->charaId, 391) << "not even looked at";
+    player->enemyContactEnabled = 1;
     player->startBlink();
     ASSERT_TRUE(player->isBlinking());
     EXPECT_FALSE(link.run(FMNormalStep::kCheckEnemyContact, 0.0f));

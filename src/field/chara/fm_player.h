@@ -69,7 +69,11 @@ public:
 
     void startBlink();
     bool isBlinking() const { return blinkTimer.remaining > 0.0f; }
+    // Whether the player may take a pad command (provisional: a flag that nothing refreshes yet).
+    bool canAct() const { return canActFlag != 0; }
     void refreshWeapon();
+    // Provisional: counts the calls (the costume a screen may have changed is not applied yet).
+    void refreshCostume() { ++costumeRefreshes; }
     // The hand bone "H_4_R_HandAttach"'s world position (w 0), else anchor 2 moved forward by
     // the reach of actionKind.
     Vector4 getToolPosition() const;
@@ -100,6 +104,10 @@ public:
     float actionRange = 180.0f;
     std::uint8_t effectChecked = 0;
     UtilBlink silhouetteBlink{0.05f, 0.1f, 1.0f, 1.0f, -1};
+    std::int32_t costumeRefreshes = 0;
+    std::uint8_t canActFlag = 1;
+    // The default state checks contact with enemy symbols only while this is on.
+    std::uint8_t enemyContactEnabled = 1;
 
 private:
     vantor::VNSceneManager* m_scene = nullptr;  // not owned

@@ -1,5 +1,6 @@
-// The gimmick's activation over every action type, the message pages, the barrels'
-// achievement, the shop's person and the forced encounter's symbol.
+// The gimmick's activation over every action type (with the marks and the rare flag of a
+// gathering point), the message pages, the barrels' achievement, the shop's person and the
+// forced encounter's symbol.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "data/items/item_data.h"
+#include "data/items/item_instance.h"
 #include "field/chara/fm_enemy.h"
 #include "field/chara/fm_npc.h"
 #include "field/gimmick/fm_gimmick.h"
 #include "field/gimmick/fm_gimmick_test_support.h"
+#include "field/state/fm_state_gimmick_collect.h"
 #include "sound/calls/sound_calls.h"
 
 namespace fm_gimmick_activate_test {
@@ -388,6 +392,98 @@ TEST_F(ActivateTest, EachActionTypeMakesItsRequest) {
         }
         gimmicks.clear();
     }
+}
+
+TEST_F(ActivateTest, TheActionTypesNoKindRowNamesMakeTheirRequestsToo) {
+    // A kind of no request of its own, its row rewritten to the action type.
+    constexpr std::int32_t kSpare = 24;
+    struct Case {
+        std::int32_t action;
+        const char* request;
+        std::vector<std::int32_t> args;
+    };
+    const Case cases[] = {
+        {36, "requestGimmickWater", {kId, 2, 10, 11}},
+        {38, "requestGimmickMessageFlag", {kId, 5, 9}},
+        {26, "requestGimmickWell", {kId, 0, 2, 10, 11}},
+        {29, "requestGimmickUni", {kId, 2, 10, 11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        freshStates();
+        kinds.kindForTest(kSpare)->actionType = c.action;
+        FMGimmickRecord r = placed(kSpare);
+        setParamsA(r, {5, 9, 0, 0, 0});
+        FMGimmick& g = make(r, kId);
+        g.items.clear();
+        g.items.emplace_back(std::int16_t{10});
+        g.items.emplace_back(std::int16_t{11});
+        EXPECT_TRUE(g.activate());
+        ASSERT_EQ(states->requestCount(c.request), 1);
+        EXPECT_EQ(states->lastRequest(c.request)->args, c.args);
+        gimmicks.clear();
+    }
+    kinds.load();
+}
+
+TEST_F(ActivateTest, AGatheringPointMarksItsItemsOutsideKinds19To21AndFlagsARareOne) {
+    // Trait 1 lies above the alchemy level (0), so a mark holds; quality 200 is rank 5.
+    vantor::ItemData::destroy();
+    vantor::ItemData::create();
+    vantor::itemData().traits.resize(2);
+    vantor::itemData().traits[1].potLv = 5;
+    std::int32_t townMap = -1;
+    for (std::int32_t m = 0; m < 336 && townMap < 0; ++m)
+        if (FMDataInfomation::isFieldMapKind19to21(m)) townMap = m;
+    ASSERT_GE(townMap, 0);
+    struct Case {
+        const char* what;
+        std::int32_t map;
+        float quality;
+        bool marked;
+        bool rare;
+    };
+    const Case cases[] = {
+        {"on a field map", kMap, 50.0f, true, false},
+        {"a rare item flags every entry", kMap, 200.0f, true, true},
+        {"in a town: no mark", townMap, 200.0f, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshStates();
+        onMap(c.map);
+        FMGimmickRecord r = placed(2);
+        setParamsA(r, {3, 2, 0, 0, 0});
+        FMGimmick& g = make(r, kId);
+        g.items.clear();
+        for (const std::int16_t id : {std::int16_t{10}, std::int16_t{11}}) {
+            vantor::ItemInstance item(id);
+            item.traits[0] = 1;
+            item.mark = 0;
+            g.items.push_back(item);
+        }
+        g.items[1].quality = c.quality;
+        EXPECT_FALSE(g.activate());
+        auto* pickup = dynamic_cast<FMStateGimmickCollectMultiItem*>(states->top());
+        ASSERT_NE(pickup, nullptr);
+        ASSERT_EQ(pickup->entries().size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            const TreasureItem& entry = pickup->entries()[i];
+            EXPECT_EQ(g.items[i].mark, c.marked ? 1 : 0) << "the gimmick's own item";
+            EXPECT_EQ(entry.item.mark, c.marked ? 1 : 0);
+            EXPECT_EQ(entry.count, 1);
+            EXPECT_EQ(entry.spare, 0);
+            EXPECT_EQ(entry.flag1, 1);
+            EXPECT_EQ(entry.flag2, c.rare ? 1 : 0);
+        }
+        EXPECT_EQ(pickup->collectPoint(), 3);
+        EXPECT_EQ(pickup->kind(), 0);
+        freshStates();
+        gimmicks.clear();
+    }
+    onMap(kMap);
+    vantor::ItemData::destroy();
 }
 
 TEST_F(ActivateTest, AMessagePageIsAPlainWindowOfItsText) {

@@ -51,6 +51,13 @@ public:
     void saveCurrentMapStates();
     // kind -1: every kind, over every map list.
     void saveStates(std::int32_t kind);
+    // The field states' name of saveStates.
+    void saveGimmickStates(std::int32_t kind) { saveStates(kind); }
+    // After an event: the map-effect gimmicks follow the flag (setMapEffectsEnabled). Counted,
+    // with the last flag, for tests.
+    void refreshStateGimmicks(std::int32_t flag);
+    std::int32_t refreshStateGimmicksCount = 0;
+    std::int32_t lastRefreshStateGimmicksFlag = 0;
     void clearMap(std::int32_t map);
     void clearAll();
     void removeKind(std::int32_t kind, bool freePlacement);
@@ -62,14 +69,23 @@ public:
     void update(float dt);
     // The world's late step: nothing to do.
     void lateUpdate(float /*dt*/) {}
-    // True when it requested a gimmick execution this frame.
-    bool checkTriggers();
+    // True when it requested a gimmick execution this frame: the envelope for the nearest
+    // reachable gimmick whose action type is not handled at once (0, 14, 15, 18, 43).
+    bool checkPlayerContact();
+    bool checkTriggers() { return checkPlayerContact(); }
     void updateHint(FMGimmick* gimmick);
 
     // ---- execution and outcome
     // The gimmick's contact handler or activation; true for an id no gimmick has.
     bool execute(std::int32_t id);
+    // The envelope's activation: execute, nothing for an id no gimmick has.
+    bool activateGimmick(std::int32_t id) { return execute(id); }
+    // Achievement event kind 14 with the gimmick's event key, kind and action type.
     void reportAchievement(std::int32_t id);
+    void reportGimmickAccess(std::int32_t id) { reportAchievement(id); }
+    // The gimmick's event key (its placement's event number); -1 when no placed gimmick has
+    // the id.
+    std::int32_t gimmickEventKey(std::int32_t id) const;
     // Lookups walk the placed list from the front; null when no placed gimmick has the id.
     FMGimmick* findGimmick(std::int32_t id) const;
     // Null when the map has no list.
@@ -80,6 +96,7 @@ public:
     void setGimmickEnabled(std::int32_t id, bool enabled);
     void setGimmickVisible(std::int32_t id, bool visible);
     void setRespawnDay(std::int32_t id);
+    void scheduleGimmickRespawn(std::int32_t id) { setRespawnDay(id); }
     void fadeOutGimmick(std::int32_t id);
     void setMapEffectsEnabled(bool enabled);
     void renewItems(std::int32_t action, bool clear);

@@ -143,7 +143,7 @@ void FMGimmickCore::update(float dt) {
     for (const std::int32_t id : gone) lists::deleteById(found->second, m_active, id);
 }
 
-bool FMGimmickCore::checkTriggers() {
+bool FMGimmickCore::checkPlayerContact() {
     if (fieldModeLink().commandFlag()) return false;
     FMPlayer* player = FMPlayer::instance();
     if (player == nullptr) {
@@ -222,6 +222,17 @@ void FMGimmickCore::reportAchievement(std::int32_t id) {
 
 FMGimmick* FMGimmickCore::findGimmick(std::int32_t id) const {
     return lists::findById(m_active, id);
+}
+
+std::int32_t FMGimmickCore::gimmickEventKey(std::int32_t id) const {
+    const FMGimmick* gimmick = findGimmick(id);
+    return gimmick != nullptr ? gimmick->getEvent() : -1;
+}
+
+void FMGimmickCore::refreshStateGimmicks(std::int32_t flag) {
+    ++refreshStateGimmicksCount;
+    lastRefreshStateGimmicksFlag = flag;
+    setMapEffectsEnabled(flag != 0);
 }
 
 const std::vector<FMGimmick*>* FMGimmickCore::getMapList(std::int32_t map) const {

@@ -1,8 +1,8 @@
 // The gimmick core's frame on a bare field world: the trigger check (one execution a frame, the
-// earlier of equals, contact kinds, the tool position, the gimmick-stop byte, no player), the
-// hint and highlight, the call gimmick's talk and present, map effects during events, the fade
-// out, the change of the time of day, the map effects over every map list and the release of
-// the placed gimmicks with the field's elements.
+// earlier of equals, the action types handled at once, contact kinds, the tool position, the
+// gimmick-stop byte, no player), the hint and highlight, the call gimmick's talk and present, map
+// effects during events, the fade out, the change of the time of day, the map effects over every
+// map list and the release of the placed gimmicks with the field's elements.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -133,6 +133,30 @@ TEST_F(GimmickFrameTest, OneExecutionAFrameForTheNearestAndTheEarlierOfEquals) {
         EXPECT_EQ(states->depth(), 1u);
         release(dinput::DIK_SEMICOLON);
     }
+}
+
+TEST_F(GimmickFrameTest, TheEnvelopeIsRequestedForEveryActionTypeNotHandledAtOnce) {
+    // One by-button kind whose action type is rewritten.
+    struct Case {
+        std::int32_t action;
+        bool envelope;
+    };
+    const Case cases[] = {{0, false}, {14, false}, {15, false}, {18, false}, {43, false},
+                          {10, true}, {23, true},  {30, true},  {1, true},   {38, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        kinds.kindForTest(kMix)->actionType = c.action;
+        placements = PlacementList{};
+        placements.add(kMix, 0.5f, 0.0f);
+        place();
+        freshStates();
+        press(dinput::DIK_SEMICOLON);
+        EXPECT_EQ(core().checkPlayerContact(), c.envelope);
+        EXPECT_EQ(states->requestCount("requestGimmickExec"), c.envelope ? 1 : 0);
+        EXPECT_EQ(states->getCurrentStateType(), c.envelope ? FMStateCore::kTypeGimmickExec : -1);
+        release(dinput::DIK_SEMICOLON);
+    }
+    kinds.load();
 }
 
 TEST_F(GimmickFrameTest, ContactKindsAreNeverTheNearest) {
@@ -385,6 +409,17 @@ TEST_F(GimmickFrameTest, MapEffectsAreSwitchedOverTheCurrentAndTheOtherLists) {
     core().setMapEffectsEnabled(true);
     EXPECT_TRUE(placedGimmick(1)->isEnabled());
     EXPECT_TRUE(otherActive->isEnabled());
+
+    // The event state's refresh goes the same way, counted with its flag.
+    core().refreshStateGimmicks(0);
+    EXPECT_FALSE(placedGimmick(0)->isEnabled());
+    EXPECT_FALSE(otherActive->isEnabled());
+    EXPECT_TRUE(placedGimmick(2)->isEnabled());
+    core().refreshStateGimmicks(1);
+    EXPECT_TRUE(placedGimmick(0)->isEnabled());
+    EXPECT_TRUE(otherActive->isEnabled());
+    EXPECT_EQ(core().refreshStateGimmicksCount, 2);
+    EXPECT_EQ(core().lastRefreshStateGimmicksFlag, 1);
 }
 
 TEST_F(GimmickFrameTest, ReleasingTheElementsLetsThePlacedGimmicksGoBeforeTheirObjects) {

@@ -43,6 +43,15 @@ void FMAdvertiseCore::showButtonHelp(std::int32_t id, std::int32_t icon, std::in
 
 void FMAdvertiseCore::hideButtonHelp(bool force) {
     calls.add(std::string("hideButtonHelp ") + (force ? "1" : "0"));
+    dropHelp(force);
+}
+
+void FMAdvertiseCore::hidePromptIcon(bool force) {
+    calls.add(std::string("hidePromptIcon ") + (force ? "1" : "0"));
+    dropHelp(force);
+}
+
+void FMAdvertiseCore::dropHelp(bool force) {
     if (m_helpId == kTalkHelpId && !force) return;
     if (m_helpId != -1) fieldTrace("field hint off");
     m_helpId = -1;
@@ -98,12 +107,22 @@ void FMAdvertiseCore::hideMapChangeInfo(std::int32_t id) {
     if (m_changeInfoId == id) m_changeInfoId = -1;
 }
 
+void FMAdvertiseCore::resetGuide() {
+    calls.add("resetGuide");
+    m_changeInfoId = -1;
+}
+
 void FMAdvertiseCore::setEmotionIcon(std::int32_t charaId, std::int32_t kind, FMICharacter* owner,
                                      std::int32_t flag) {
     m_icons[charaId] = EmotionIcon{kind, owner, flag};
 }
 
 void FMAdvertiseCore::removeEmotionIcon(std::int32_t charaId) { m_icons.erase(charaId); }
+
+void FMAdvertiseCore::removeCharacterEmotion(std::int32_t charaId) {
+    calls.add("removeCharacterEmotion " + std::to_string(charaId));
+    removeEmotionIcon(charaId);
+}
 
 void FMAdvertiseCore::setKeyedEmotionIcon(std::int32_t key, std::int32_t kind,
                                           FMICharacter* owner) {

@@ -47,6 +47,9 @@ public:
     void hideButtonHelp(bool force);
     // Removes only a talk help.
     void hideTalkHelp();
+    // The player's prompt icon is the help above: removed as hideButtonHelp does (recorded as
+    // its own call).
+    void hidePromptIcon(bool force);
     // -1 while no help is shown.
     std::int32_t buttonHelpId() const { return m_helpId; }
 
@@ -68,10 +71,14 @@ public:
     void showMapChangeInfo(std::int32_t id, const char* text);
     void hideMapChangeInfo(std::int32_t id);
     std::int32_t mapChangeInfoId() const { return m_changeInfoId; }
+    // The guide (the map-change notice) back to holding no id.
+    void resetGuide();
 
     void setEmotionIcon(std::int32_t charaId, std::int32_t kind, FMICharacter* owner,
                         std::int32_t flag);
     void removeEmotionIcon(std::int32_t charaId);
+    // removeEmotionIcon, recorded.
+    void removeCharacterEmotion(std::int32_t charaId);
     void setKeyedEmotionIcon(std::int32_t key, std::int32_t kind, FMICharacter* owner);
     void removeKeyedEmotionIcon(std::int32_t key);
 
@@ -81,6 +88,8 @@ public:
     FMCallLog calls;
 
 private:
+    void dropHelp(bool force);
+
     std::map<std::int32_t, EmotionIcon> m_icons;
     std::map<std::int32_t, EmotionIcon> m_keyed;
     std::map<std::int32_t, GimmickIcon> m_gimmickIcons;

@@ -52,3 +52,36 @@ bool FMTweet::pickRandomTweet(const std::vector<const FMDataTweetRemark*>& candi
     calls.add(line);
     return false;
 }
+
+bool FMTweet::tweetMapEnter(const std::int32_t (&)[kFormationSlots], std::int32_t map) {
+    calls.add("tweetMapEnter " + std::to_string(map));
+    return answering.count("tweetMapEnter") != 0;
+}
+
+bool FMTweet::showRemarkByKey(std::int32_t kind, const std::int32_t (&)[kFormationSlots],
+                              std::int32_t key) {
+    calls.add("showRemarkByKey " + std::to_string(kind) + " " + std::to_string(key));
+    return answering.count("showRemarkByKey") != 0;
+}
+
+bool FMTweet::tweetRumor(const std::int32_t (&)[kFormationSlots]) {
+    calls.add("tweetRumor");
+    return answering.count("tweetRumor") != 0;
+}
+
+bool FMTweet::tweetHealth(const std::int32_t (&)[kFormationSlots], float ratio) {
+    char line[48];
+    std::snprintf(line, sizeof line, "tweetHealth %.2f", static_cast<double>(ratio));
+    calls.add(line);
+    return answering.count("tweetHealth") != 0;
+}
+
+bool FMTweet::tweetEnemyAlert(const std::int32_t (&)[kFormationSlots]) {
+    calls.add("tweetEnemyAlert");
+    return answering.count("tweetEnemyAlert") != 0;
+}
+
+bool FMTweet::tweetGimmickUse(const std::int32_t (&)[kFormationSlots], std::int32_t actionType) {
+    calls.add("tweetGimmickUse " + std::to_string(actionType));
+    return answering.count("tweetGimmickUse") != 0;
+}

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "field/world/fm_call_log.h"
@@ -44,6 +46,21 @@ public:
     // nothing (false).
     bool pickRandomTweet(const std::vector<const FMDataTweetRemark*>& candidates);
 
+    // Provisional: the remarks a map change tries, with the formation's members (-1 empty). Each
+    // records its call ("tweetMapEnter <map>", "showRemarkByKey <kind> <key>", "tweetRumor",
+    // "tweetHealth <ratio, two decimals>", "tweetEnemyAlert") and answers whether its name is in
+    // `answering` (tests); no remark is queued yet.
+    bool tweetMapEnter(const std::int32_t (&members)[kFormationSlots], std::int32_t map);
+    bool showRemarkByKey(std::int32_t kind, const std::int32_t (&members)[kFormationSlots],
+                         std::int32_t key);
+    bool tweetRumor(const std::int32_t (&members)[kFormationSlots]);
+    bool tweetHealth(const std::int32_t (&members)[kFormationSlots], float ratio);
+    bool tweetEnemyAlert(const std::int32_t (&members)[kFormationSlots]);
+    // Provisional: the remark after a gimmick's use; records "tweetGimmickUse <action type>" and
+    // answers as the others.
+    bool tweetGimmickUse(const std::int32_t (&members)[kFormationSlots], std::int32_t actionType);
+
     FMCallLog calls;
     bool showing = false;
+    std::set<std::string> answering;
 };

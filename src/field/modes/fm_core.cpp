@@ -20,6 +20,7 @@
 #include "event/script/event_world_state.h"
 #include "field/chara/fm_camera.h"
 #include "field/element/fm_effect_core.h"
+#include "field/modes/fm_mode_request.h"
 #include "field/script/script_core.h"
 #include "field/state/fm_state_core.h"
 #include "field/world/field_trace.h"
@@ -78,6 +79,49 @@ bool FMCore::Link::commandFlag() { return m_mode.m_commandFlag; }
 bool FMCore::Link::isQuitting() {
     const vantor::VNFramework* framework = vantor::getFramework();
     return framework != nullptr && framework->exitRequested.load() != 0;
+}
+
+void FMCore::Link::executeCommand(const std::vector<std::int32_t>& commands) {
+    m_mode.executeCommand(commands);
+}
+
+bool FMCore::Link::queryWait(const std::vector<std::int32_t>& command, bool& done) {
+    return m_mode.queryWait(EventCommand(command.begin(), command.end()), done);
+}
+
+void FMCore::Link::requestModeNow(const FieldModeRequest& request) {
+    const std::int32_t layer =
+        request.layer == FieldModeRequest::kOwnLayer ? m_mode.getLayer() : request.layer;
+    // Command 0 puts the mode into a new group; command 4 adds it to the top group.
+    if (request.ownGroup)
+        m_mode.requestAdd(layer, fieldModeRecord(request, &m_mode));
+    else
+        m_mode.requestPushGroup(layer, fieldModeRecord(request, &m_mode));
+    m_mode.processRequestsNow();
+}
+
+bool FMCore::Link::hasMode(std::int32_t type) {
+    const GameModeManager* manager = m_mode.getManager();
+    return manager != nullptr && manager->findMode(type, 0) != nullptr;
+}
+
+FieldDestination FMCore::Link::resolveDestination(std::int32_t kind, std::int32_t id,
+                                                  std::int32_t value) {
+    const GAMEMODE_CREATE_DATA data(MapLinkDestination{{kind, id, value}});
+    FieldDestination destination;
+    destination.type = data.type;
+    if (data.type == GAME_MODE_TYPE_INFO_FIELDMAP || data.type == GAME_MODE_TYPE_INFO_WORLDMAP) {
+        destination.placeKind = data.type == GAME_MODE_TYPE_INFO_FIELDMAP ? 0 : 1;
+        destination.placeId = data.fieldEntry.mapIndex;
+    }
+    return destination;
+}
+
+std::int32_t FMCore::Link::replaceWithDestination(std::int32_t kind, std::int32_t id,
+                                                  std::int32_t value) {
+    const GAMEMODE_CREATE_DATA data(MapLinkDestination{{kind, id, value}});
+    if (data.type != -1) m_mode.requestReplaceGroup(0, data);
+    return data.type;
 }
 
 // ---- Construction and the end of the visit --------------------------------------------------
@@ -257,6 +301,11 @@ bool FMCore::queryWait(const EventCommand& cmd, bool& done) {
 
 bool FMCore::queryValue(const EventCommand& cmd, EventQueryResult* result) {
     return m_world != nullptr && m_world->queryValue(cmd, result);
+}
+
+void FMCore::executeCommand(const std::vector<std::int32_t>& commands) {
+    if (manager == nullptr || commands.empty()) return;
+    manager->runEventCommand(EventCommand(commands.begin(), commands.end()), 0.0f, true);
 }
 
 // ---- Event notifications ----------------------------------------------------------------------

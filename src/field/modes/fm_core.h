@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "app/memory/singleton.h"
 #include "app/modes/create_data.h"
@@ -62,6 +63,9 @@ public:
 
     // Deletes the state core, the effect core, the sound core and the world, in that order.
     void releaseCores();
+    // Runs a built command list (ended by ECT_END) at once: each command goes to the modes'
+    // continue entry, the field world's among them. Nothing without a manager.
+    void executeCommand(const std::vector<std::int32_t>& commands);
 
     FMWorld* world() const { return m_world; }
     FMEffectCore* effectCore() const { return m_effects; }
@@ -89,6 +93,14 @@ private:
         void setCommandFlag() override;
         bool commandFlag() override;
         bool isQuitting() override;
+        void executeCommand(const std::vector<std::int32_t>& commands) override;
+        bool queryWait(const std::vector<std::int32_t>& command, bool& done) override;
+        void requestModeNow(const FieldModeRequest& request) override;
+        bool hasMode(std::int32_t type) override;
+        FieldDestination resolveDestination(std::int32_t kind, std::int32_t id,
+                                            std::int32_t value) override;
+        std::int32_t replaceWithDestination(std::int32_t kind, std::int32_t id,
+                                            std::int32_t value) override;
 
     private:
         FMCore& m_mode;

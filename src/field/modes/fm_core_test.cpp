@@ -458,13 +458,29 @@ TEST_F(FieldModeTest, EventsStartAndEndTheFieldsPartUnlessAStateStartedThem) {
         EXPECT_TRUE(manager->isFixedStep());
         EXPECT_EQ(manager->fixedStepFrames(), 1);
 
-        // The event state on top leaves with the event.
+        // The event state on top leaves with the event; the world resumes unless a state
+        // started the event.
+        const std::size_t depth = states->depth();
         states->push(new TypedState(FMStateCore::kTypeEvent));
         ASSERT_EQ(states->getCurrentStateType(), FMStateCore::kTypeEvent);
+        const FMCallLog& world = field->world()->calls;
+        const std::size_t resumed = world.countOf("resumeAfterEvent");
         manager->getEventRunner()->finishCurrentEvent();
         EXPECT_NE(states->getCurrentStateType(), FMStateCore::kTypeEvent);
+        EXPECT_EQ(states->depth(), depth);
+        EXPECT_EQ(world.countOf("resumeAfterEvent"), resumed + (ownEvent ? 0u : 1u));
         EXPECT_FALSE(states->eventHandledByState);
         EXPECT_EQ(trace, (std::vector<std::string>{"field event start 77", "field event end 77"}));
+
+        // Another state on top stays when the events end; the flag is cleared all the same.
+        states->eventHandledByState = ownEvent;
+        states->push(new TypedState(FMStateCore::kTypeMessage));
+        pushEvent(78);
+        manager->getEventRunner()->finishCurrentEvent();
+        EXPECT_EQ(states->getCurrentStateType(), FMStateCore::kTypeMessage);
+        EXPECT_EQ(states->depth(), depth + 1);
+        EXPECT_FALSE(states->eventHandledByState);
+        states->popTop();
     }
 }
 
@@ -473,6 +489,12 @@ TEST_F(FieldModeTest, EventsStartAndEndTheFieldsPartUnlessAStateStartedThem) {
 TEST_F(FieldModeTest, TheRepeatPassSettlesAndEventFlagEightKeepsAnExtraPass) {
     FMCore* field = startField(2);
     ASSERT_NE(field, nullptr);
+    // The map entry's steps ask for passes of their own until it has finished.
+    for (int frame = 0;
+         frame < 10 && field->stateCore()->hasStateOfType(FMStateCore::kTypeChangeFieldMap);
+         ++frame)
+        manager->update(1.0f / 60.0f);
+    ASSERT_FALSE(field->stateCore()->hasStateOfType(FMStateCore::kTypeChangeFieldMap));
     manager->update(1.0f / 60.0f);
 
     // The repeat-pass flag asks the manager to settle, once.
@@ -533,6 +555,16 @@ TEST_F(FieldModeTest, TheLinkReachesTheModeAndItsManager) {
     framework.exitRequested.store(0);
 }
 
+TEST_F(FieldModeTest, ABuiltCommandListRunsAtOnceThroughTheWorld) {
+    FMCore* field = startField(2);
+    ASSERT_NE(field, nullptr);
+    manager->update(1.0f / 60.0f);
+    ASSERT_FALSE(field->commandFlag());
+    // The world's command that raises the mode's command flag, then the end of the list.
+    fieldModeLink().executeCommand({0x7800000d, 0x7f000000});
+    EXPECT_TRUE(field->commandFlag());
+}
+
 TEST_F(FieldModeTest, MapLoadingStatesKeepTheLoadingIndicatorActive) {
     FMCore* field = startField(2);
     ASSERT_NE(field, nullptr);
@@ -544,6 +576,47 @@ TEST_F(FieldModeTest, MapLoadingStatesKeepTheLoadingIndicatorActive) {
         EXPECT_EQ(indicator->isActive(), type == 1 || type == 2);
     }
     field->stateCore()->setCurrentStateType(-1);
+}
+
+// A map-link resolver that sends every destination to world-map point 55.
+MapLinkDestination g_resolvedDestination;
+void resolveToWorldPoint(MapLinkPlace& place, const MapLinkDestination& destination, std::int32_t,
+                         std::int32_t) {
+    g_resolvedDestination = destination;
+    place.kind = 1;
+    place.entry.mapIndex = 55;
+}
+
+TEST_F(FieldModeTest, AWorldMapExitReplacesTheFieldOnlyWhenItsDestinationResolves) {
+    for (const bool resolves : {false, true}) {
+        SCOPED_TRACE(resolves);
+        setMapLinkResolver(resolves ? &resolveToWorldPoint : nullptr);
+        g_resolvedDestination = {};
+        FMCore* field = startField(2);
+        ASSERT_NE(field, nullptr);
+        for (int frame = 0; frame < 5; ++frame) manager->update(1.0f / 60.0f);  // the map entry
+        setClockTime(10, 0);
+        field->stateCore()->requestChangeWorldMap(20, 7, -1, 0, 30, 0);
+        for (int frame = 0; frame < 6 && FMCore::instance() != nullptr &&
+                            field->stateCore()->hasStateOfType(FMStateCore::kTypeChangeWorldMap);
+             ++frame)
+            manager->update(1.0f / 60.0f);
+        manager->update(1.0f / 60.0f);
+        const TimeOfDay time = getClockTime();
+        EXPECT_EQ(time.hour * 60 + time.minute, 10 * 60 + 30) << "the travel time in every case";
+        if (resolves) {
+            EXPECT_EQ(FMCore::instance(), nullptr) << "the field's group was replaced";
+            EXPECT_NE(manager->findMode(GAME_MODE_TYPE_INFO_WORLDMAP, 0), nullptr);
+            EXPECT_EQ(g_resolvedDestination.words[0], 0);
+            EXPECT_EQ(g_resolvedDestination.words[1], 20);
+            EXPECT_EQ(g_resolvedDestination.words[2], 7);
+        } else {
+            ASSERT_EQ(FMCore::instance(), field) << "the party stays on the field";
+            EXPECT_EQ(manager->findMode(GAME_MODE_TYPE_INFO_WORLDMAP, 0), nullptr);
+            EXPECT_FALSE(field->stateCore()->hasStateOfType(FMStateCore::kTypeChangeWorldMap));
+        }
+    }
+    setMapLinkResolver(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The field state stack's gimmick requests: the envelope, the treasure box, the multi-item
-// hand-over and the warp push their states; the others are recorded.
+// The field state stack's gimmick requests: the envelope, the barrel, the storage container, the
+// discard screen, the treasure box, the multi-item hand-over and the warp push their states; the
+// others are recorded.
 #include <bit>
 #include <new>
 #include <utility>
@@ -8,7 +9,9 @@
 #include "field/data/fm_data_collect.h"
 #include "field/state/fm_state_change_field_map.h"
 #include "field/state/fm_state_core.h"
+#include "field/state/fm_state_gimmick_barrels.h"
 #include "field/state/fm_state_gimmick_collect.h"
+#include "field/state/fm_state_gimmick_container.h"
 #include "field/state/fm_state_gimmick_exec.h"
 #include "field/state/fm_state_gimmick_treasure.h"
 
@@ -82,10 +85,19 @@ void FMStateCore::requestGimmickCollectMultiItem(std::int32_t gimmickId,
 
 void FMStateCore::requestGimmickBarrels(std::int32_t gimmickId, std::int32_t messageId) {
     record("requestGimmickBarrels", {gimmickId, messageId});
+    auto* state = new FMStateGimmickBarrels();
+    if (state == nullptr) return;
+    state->gimmickId = gimmickId;
+    state->messageId = messageId;
+    push(state);
 }
 
 void FMStateCore::requestGimmickContainer(std::int32_t gimmickId) {
     record("requestGimmickContainer", {gimmickId});
+    auto* state = new FMStateGimmickContainer();
+    if (state == nullptr) return;
+    state->gimmickId = gimmickId;
+    push(state);
 }
 
 void FMStateCore::requestGimmickWarp(std::int32_t gimmickId, std::int32_t location,
@@ -138,4 +150,7 @@ void FMStateCore::requestGimmickMessageFlag(std::int32_t gimmickId, std::int32_t
     record("requestGimmickMessageFlag", {gimmickId, messageId, eventIndex});
 }
 
-void FMStateCore::requestThrowContainer() { record("requestThrowContainer", {}); }
+void FMStateCore::requestThrowContainer() {
+    record("requestThrowContainer", {});
+    push(new FMStateThrowContainer());
+}

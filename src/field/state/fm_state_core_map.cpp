@@ -5,6 +5,7 @@
 
 #include "app/framework/last_location.h"
 #include "field/state/fm_state_change_field_map.h"
+#include "field/state/fm_state_change_world_map.h"
 #include "field/state/fm_state_core.h"
 
 namespace {
@@ -62,4 +63,14 @@ void FMStateCore::requestChangeFieldMap(std::int32_t gimmickId, std::int32_t loc
 void FMStateCore::requestChangeWorldMap(std::int32_t map, std::int32_t location, std::int32_t entry,
                                         std::int32_t a, std::int32_t b, std::int32_t flag) {
     record("requestChangeWorldMap", {map, location, entry, a, b, flag});
+    setLastLocation(0, map, location);
+    auto* state = new FMStateChangeWorldMap();
+    if (state == nullptr) return;
+    state->originMap = map;
+    state->linkValue = location;
+    state->thirdWord = entry;
+    state->travelHours = a;
+    state->travelMinutes = b;
+    state->fade = flag != 0;
+    push(state);
 }

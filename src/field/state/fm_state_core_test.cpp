@@ -253,7 +253,8 @@ TEST_F(FieldStateStack, StatesComeFromTheDefaultHeapWithTheObjectTag) {
     vantor::setHeapForType(vantor::HEAP_DEFAULT, &heap);
     core->pushNormal();
     core->requestEvent(12, 0, 0);
-    EXPECT_EQ(heap.tags, (std::vector<std::int32_t>{45, 45}));
+    // The default state, the event state and the event state's sequencer.
+    EXPECT_EQ(heap.tags, (std::vector<std::int32_t>{45, 45, 45}));
     EXPECT_GT(heap.getTagUsedSize(45), 0u);
     FMStateCore::destroy();
     core = FMStateCore::create();

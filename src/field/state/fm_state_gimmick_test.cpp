@@ -1,6 +1,7 @@
 // The gimmick states on the field state stack: the envelope around a gimmick's own state, the
 // treasure box's opening, items and outcome, the roll of a box from the gathering tables, the
-// gathering hand-over, the get-item step with a full basket and the recorded gimmick requests.
+// gathering hand-over, the get-item step with a full basket, the recorded gimmick requests and
+// the warp.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -31,7 +32,6 @@
 #include "save/state/game_clock.h"
 #include "save/state/user_data_item.h"
 #include "sound/calls/sound_calls.h"
-#include "widgets/balloon/balloon_message.h"
 
 namespace fm_state_gimmick_test {
 
@@ -229,7 +229,7 @@ protected:
     FMStateCore* states = nullptr;
 };
 
-TEST_F(GimmickStateTest, TheEnvelopeRunsTheGimmickAtItsFirstUpdateAndEndsAfterItsStateHasGone) {
+TEST_F(GimmickStateTest, TheEnvelopeRunsTheGimmickAtItsSecondUpdateAndEndsAfterItsStateHasGone) {
     FMGimmick* box = keptBox(3);
     ASSERT_NE(box, nullptr);
     const std::int32_t id = box->id;
@@ -239,9 +239,12 @@ TEST_F(GimmickStateTest, TheEnvelopeRunsTheGimmickAtItsFirstUpdateAndEndsAfterIt
     EXPECT_EQ(box->state, 0) << "nothing runs before the envelope's first update";
 
     frame();
+    EXPECT_EQ(states->requestCount("requestGimmickTreasureFromCollect"), 0)
+        << "the first update runs the before-access step only";
+    frame();
     EXPECT_EQ(states->lastRequest("requestGimmickTreasureFromCollect")->args,
               (std::vector<std::int32_t>{id, 0, kGroup, 1}))
-        << "the box asked for its roll at the envelope's first update";
+        << "the box asked for its roll when the envelope went on to step 1";
     ASSERT_EQ(states->getCurrentStateType(), FMStateCore::kTypeGimmickTreasure);
     EXPECT_TRUE(states->hasStateOfType(FMStateCore::kTypeGimmickExec));
 
@@ -391,6 +394,7 @@ TEST_F(GimmickStateTest, GatheringPicksUpGivesTheItemsMarksThePointAndGivesContr
     player.motionEnded = false;
 
     states->requestGimmickExec(point->id);
+    frame();  // the envelope's before-access step
     frame();  // the envelope runs the point, which hands over its items
     ASSERT_EQ(states->getCurrentStateType(), FMStateCore::kTypeGimmickCollectMultiItem);
     frame();
@@ -457,8 +461,6 @@ TEST_F(GimmickStateTest, TheOtherRequestsRecordTheirArgumentsAndAWarpChangesTheM
         {"requestGimmickCollectItem",
          [&] { states->requestGimmickCollectItem(4, pickups[1]); },
          {4, 5, 3, 0, 1, 1}},
-        {"requestGimmickBarrels", [&] { states->requestGimmickBarrels(4, 31); }, {4, 31}},
-        {"requestGimmickContainer", [&] { states->requestGimmickContainer(4); }, {4}},
         {"requestGimmickWell",
          [&] { states->requestGimmickWell(4, pickups, true); },
          {4, 1, 2, 1, 5}},
@@ -473,13 +475,7 @@ TEST_F(GimmickStateTest, TheOtherRequestsRecordTheirArgumentsAndAWarpChangesTheM
         {"requestGimmickMessageFlag",
          [&] { states->requestGimmickMessageFlag(4, 12, 9); },
          {4, 12, 9}},
-        {"requestChangeWorldMap",
-         [&] { states->requestChangeWorldMap(22, 6, -1, 2, 3, 1); },
-         {22, 6, -1, 2, 3, 1}},
         {"requestCalendar", [&] { states->requestCalendar(4); }, {4}},
-        {"requestMix", [&] { states->requestMix(); }, {}},
-        {"requestSaveLoad", [&] { states->requestSaveLoad(); }, {}},
-        {"requestTrain", [&] { states->requestTrain(); }, {}},
         {"requestShop", [&] { states->requestShop(77); }, {77}},
     };
     for (const Case& c : cases) {
@@ -490,15 +486,6 @@ TEST_F(GimmickStateTest, TheOtherRequestsRecordTheirArgumentsAndAWarpChangesTheM
         EXPECT_EQ(states->lastRequest(c.kind)->args, c.args);
         EXPECT_EQ(states->depth(), 1u) << "recorded only";
     }
-
-    std::vector<BalloonMessage> pages(3);
-    pages[2].text = "third";
-    states->requestMessage(pages, 1);
-    EXPECT_EQ(states->lastRequest("requestMessage")->args, (std::vector<std::int32_t>{3, 1}));
-    ASSERT_EQ(states->lastMessagePages().size(), 3u);
-    EXPECT_EQ(states->lastMessagePages()[2].text, "third");
-    states->requestMessage({}, 1);
-    EXPECT_TRUE(states->lastMessagePages().empty());
 
     setLastLocation(2, 7, 1);
     FMEntryRecord target;
@@ -514,8 +501,7 @@ TEST_F(GimmickStateTest, TheOtherRequestsRecordTheirArgumentsAndAWarpChangesTheM
         states->lastRequest("requestGimmickWarp")->args,
         (std::vector<std::int32_t>{4, kMap, 23, 0, std::bit_cast<std::int32_t>(4.0f), 0, 0, 0, 0}));
     ASSERT_EQ(states->getCurrentStateType(), FMStateCore::kTypeChangeFieldMap);
-    frame();  // no world to enter: the map change ends at once
-    EXPECT_EQ(states->depth(), 1u);
+    EXPECT_EQ(states->depth(), 2u) << "the map change over the default state";
     clearLastLocation();
 }
 

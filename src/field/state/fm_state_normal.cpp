@@ -66,9 +66,14 @@ FMICharacter* normalStatePlayer() {
     return characters != nullptr ? characters->getPlayer() : nullptr;
 }
 
+// The player may act, its own jump flag (busy) and its brain's are clear, and its brain takes
+// commands (its action mode below 2).
 bool normalPlayerCanAct() {
-    const FMICharacter* player = normalStatePlayer();
-    return player != nullptr && (player->brain == nullptr || !player->brain->isJumping());
+    const FMCharacterCore* characters = FMCharacterCore::instance();
+    const FMPlayer* player = characters != nullptr ? characters->getPlayer() : nullptr;
+    if (player == nullptr || !player->canAct() || player->brainBusy != 0) return false;
+    const FMIBrain* brain = player->brain;
+    return brain == nullptr || (!brain->isJumping() && brain->canInteract());
 }
 
 // The stick is read relative to the field camera's controller (0 without one).
@@ -125,8 +130,8 @@ bool FMStateNormalLink::run(FMNormalStep step, float dt) {
             return fieldHasCurrentEventId();
         case FMNormalStep::kPendingEvent:
             if (FMICharacter* player = normalStatePlayer()) {
-                static_cast<void>(
-                    player->setMotion(kNormalWaitMotion, 0, kNormalWaitMotionBlend, true, false));
+                static_cast<void>(player->changeMotion(kNormalWaitMotion, 0, kNormalWaitMotionBlend,
+                                                       true, false));
             }
             if (states != nullptr) states->requestPendingModeEvent();
             return true;
@@ -153,11 +158,12 @@ bool FMStateNormalLink::run(FMNormalStep step, float dt) {
             return gimmicks != nullptr && gimmicks->checkTriggers();
         }
         case FMNormalStep::kCheckEnemyContact: {
-            // While the player blinks only a wand strike counts.
+            // Only with the player's contact switch on; while its grace countdown runs (it
+            // blinks) only a wand strike counts.
             FMCharacterCore* characters = FMCharacterCore::instance();
-            if (characters == nullptr) return false;
-            const FMPlayer* player = characters->getPlayer();
-            return characters->checkEnemyContact(player != nullptr && player->isBlinking());
+            const FMPlayer* player = characters != nullptr ? characters->getPlayer() : nullptr;
+            if (player == nullptr || player->enemyContactEnabled == 0) return false;
+            return characters->checkEnemyContact(player->isBlinking());
         }
         case FMNormalStep::kRunProgramEvent:
             return normalWorldPoll(&FMWorld::runQueuedProgramEvent);
@@ -174,7 +180,7 @@ bool FMStateNormalLink::run(FMNormalStep step, float dt) {
             if (FMSoundCore* sound = FMSoundCore::instance()) sound->setEnabled(true);
             return true;
         case FMNormalStep::kMarkAway:
-            if (world != nullptr) setAwayFromCorvell(world->getFieldMapId() != 0);
+            if (world != nullptr) setAwayFromCorvell(!isFieldMapZero(world->getFieldMapId()));
             return true;
         case FMNormalStep::kDrawWorld:
             if (world != nullptr) static_cast<void>(world->draw());

@@ -1,6 +1,7 @@
 // The default field state: its steps in order (through a recording link), the first poll that
 // answers ends the search, the pad commands and when they are not read; and the default link on
-// the game's pad.
+// the game's pad, the player's readiness, the town map's unlock, the running event and the
+// workshop flag.
 #include "field/state/fm_state_normal.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,22 @@
 #include "app/input/scripted_pad_test_support.h"
 #include "app/modes/core/object_heap.h"
 #include "camera/camera/camera_controller.h"
+#include "event/script/event.h"
+#include "event/script/event_runner.h"
 #include "field/chara/fm_camera.h"
 #include "field/chara/fm_character_core.h"
 #include "field/chara/fm_player.h"
 #include "field/script/fm_brain.h"
+#include "field/script/fm_brain_user.h"
 #include "field/state/fm_state_core.h"
+#include "field/state/fm_state_event.h"
+#include "field/world/current_field_map.h"
+#include "field/world/field_mode_link.h"
+#include "field/world/fm_world.h"
+#include "save/state/event_state.h"
+#include "save/state/global_state.h"
 
+namespace fm_state_normal_test {
 namespace {
 
 using Steps = std::vector<std::string>;
@@ -63,6 +74,11 @@ protected:
         link.steps.clear();
         core->input(1.0f / 60.0f);
         return link.steps;
+    }
+    // Pops whatever the commands pushed above the default state.
+    void backToDefault() {
+        while (core->depth() > 1) core->popTop();
+        core->skipNormalInput = false;
     }
 
     RecordingLink link;
@@ -114,11 +130,13 @@ TEST_F(FieldDefaultState, PadCommandsOpenTheMenuTheTownMapAndTheClipList) {
     EXPECT_EQ(core->lastRequest("requestMenuMain")->args, (std::vector<std::int32_t>{0}));
     EXPECT_EQ(core->requestCount("requestClip"), 1);
     EXPECT_EQ(core->requestCount("requestTownMap"), 0);
+    backToDefault();
 
     link.yes = {"canAct", "townMapUnlocked", "townMapButton"};
     EXPECT_EQ(inputSteps(), (Steps{"isFading", "cameraInput", "playerInput", "canAct", "menuButton",
                                    "townMapUnlocked", "townMapButton", "clipAvailable"}));
     EXPECT_EQ(core->requestCount("requestTownMap"), 1);
+    backToDefault();
 
     link.yes = {"canAct", "townMapButton"};
     inputSteps();
@@ -141,6 +159,160 @@ TEST_F(FieldDefaultState, NoCommandWhileFadingOrUnableToActAndNoPadOnceAfterASta
     EXPECT_TRUE(inputSteps().empty());
     EXPECT_TRUE(inputSteps().empty()) << "for as long as the talk camera returns";
     EXPECT_EQ(core->requestCount("requestMenuMain"), 0);
+}
+
+// A state that finishes in its first update.
+class OneFrameState : public FMIState {
+public:
+    OneFrameState() : FMIState("OneFrameState") {}
+    void begin() override { stateType = FMStateCore::kTypeMenuMain; }
+    bool update(float /*dt*/) override {
+        finished = true;
+        return true;
+    }
+};
+
+TEST_F(FieldDefaultState, AfterAStateLeftTheNextInputReadsNothingAndOnlyClearsTheFlag) {
+    link.yes = {"canAct", "menuButton"};
+    core->push(new OneFrameState());
+    EXPECT_TRUE(inputSteps().empty()) << "covered, the default state sees nothing";
+    link.steps.clear();
+    core->update(1.0f / 60.0f);
+    ASSERT_EQ(core->depth(), 1u) << "finished after its update";
+    ASSERT_TRUE(core->skipNormalInput);
+    EXPECT_TRUE(inputSteps().empty()) << "no camera, no walking, no command";
+    EXPECT_FALSE(core->skipNormalInput);
+    EXPECT_EQ(core->requestCount("requestMenuMain"), 0) << "the press that closed it";
+    EXPECT_EQ(inputSteps(), (Steps{"isFading", "cameraInput", "playerInput", "canAct", "menuButton",
+                                   "clipAvailable"}));
+    EXPECT_EQ(core->requestCount("requestMenuMain"), 1) << "the next frame reads the pad again";
+}
+
+// The default link without a test link: the player's readiness for a pad command.
+TEST(FieldDefaultStateLink, PadCommandsNeedAPlayerThatCanActIsNotJumpingAndTakesCommands) {
+    FMStateNormalLink& link = fmStateNormalLink();
+    FMCharacterCore characters;
+    EXPECT_FALSE(link.run(FMNormalStep::kCanAct, 0.0f)) << "no player";
+    FMPlayer player;
+    characters.player = &player;  // lent
+    auto* brain = vantor::newObject<FMBrainUser>(&player);
+    ASSERT_NE(brain, nullptr);
+    player.adoptBrain(brain);
+
+    struct Case {
+        const char* what;
+        std::uint8_t canAct;
+        std::uint8_t busy;  // the character's jump flag
+        std::uint8_t jumping;
+        std::int32_t actionState;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"ready", 1, 0, 0, 0, true},
+        {"action state 1 still takes commands", 1, 0, 0, 1, true},
+        {"cannot act", 0, 0, 0, 0, false},
+        {"the character's jump flag", 1, 1, 0, 0, false},
+        {"the brain's jump flag", 1, 0, 1, 0, false},
+        {"swinging: action state 2", 1, 0, 0, 2, false},
+        {"action state 3", 1, 0, 0, 3, false},
+    };
+    for (const Case& c : cases) {
+        player.canActFlag = c.canAct;
+        player.brainBusy = c.busy;
+        brain->jumping = c.jumping;
+        brain->actionState = c.actionState;
+        EXPECT_EQ(link.run(FMNormalStep::kCanAct, 0.0f), c.expected) << c.what;
+    }
+    player.canActFlag = 1;
+    player.brainBusy = 0;
+    player.adoptBrain(nullptr);
+    EXPECT_TRUE(link.run(FMNormalStep::kCanAct, 0.0f)) << "no brain to refuse";
+    characters.player = nullptr;
+}
+
+TEST(FieldDefaultStateLink, TheTownMapIsUnlockedByEvent921OnAreaKinds19To21) {
+    FMStateNormalLink& link = fmStateNormalLink();
+    resetEventProgress();
+    struct Case {
+        bool executed;
+        std::int32_t areaKind;
+        bool unlocked;
+    };
+    const Case cases[] = {{true, 19, true},   {true, 20, true},  {true, 21, true},
+                          {true, 18, false},  {true, 22, false}, {true, 0, false},
+                          {false, 20, false}, {false, 19, false}};
+    for (const Case& c : cases) {
+        setEventExecuted(921, c.executed);
+        setCurrentFieldMap(0, c.areaKind);
+        EXPECT_EQ(link.run(FMNormalStep::kTownMapUnlocked, 0.0f), c.unlocked)
+            << c.executed << " " << c.areaKind;
+    }
+    clearCurrentFieldMap();
+    setEventExecuted(921, true);
+    EXPECT_FALSE(link.run(FMNormalStep::kTownMapUnlocked, 0.0f)) << "no field world";
+    resetEventProgress();
+}
+
+// The field mode's runner, running the events pushed into it.
+class RunnerLink : public FieldModeLink {
+public:
+    EventRunner* eventRunner() override { return &runner; }
+    EventRunner runner{nullptr};
+};
+
+TEST(FieldDefaultStateLink, ARunningEventStopsThePlayerAndPutsTheEventStateOnTop) {
+    RunnerLink mode;
+    setFieldModeLink(&mode);
+    FMStateCore* core = FMStateCore::create();
+    ASSERT_NE(core, nullptr);
+    core->pushNormal();
+    FMCharacterCore characters;
+    FMPlayer player;
+    characters.player = &player;  // lent
+    auto* brain = vantor::newObject<FMIBrain>(&player);
+    ASSERT_NE(brain, nullptr);
+    player.adoptBrain(brain);
+    brain->moveDelta = {3.0f, 0.0f, 1.0f, 0.0f};
+    FMStateNormalLink& link = fmStateNormalLink();
+
+    EXPECT_FALSE(link.run(FMNormalStep::kHasEventId, 0.0f)) << "no event runs";
+    core->update(1.0f / 60.0f);
+    EXPECT_EQ(core->depth(), 1u);
+    EXPECT_NE(player.motionTag, kMotionFWait);
+
+    EventStartParam param;
+    param.eventIndex = 77;
+    ASSERT_TRUE(mode.runner.pushEvent(vantor::newObject<Event>(param, &mode.runner), 0));
+    EXPECT_TRUE(link.run(FMNormalStep::kHasEventId, 0.0f));
+    core->update(1.0f / 60.0f);
+    ASSERT_EQ(core->depth(), 2u);
+    EXPECT_EQ(core->getCurrentStateType(), FMStateCore::kTypeEvent);
+    EXPECT_EQ(core->top()->eventId, 77);
+    EXPECT_EQ(player.motionTag, kMotionFWait);
+    EXPECT_EQ(player.motionVariant, 0);
+    EXPECT_EQ(player.motionBlend, 0.3f);
+    EXPECT_TRUE(player.motionLoop);
+    EXPECT_EQ(brain->moveDelta.x, 0.0f) << "the pending motion words cleared";
+    EXPECT_EQ(brain->moveDelta.z, 0.0f);
+
+    link.run(FMNormalStep::kPendingEvent, 0.0f);
+    EXPECT_EQ(core->depth(), 2u) << "an event state on top: nothing more";
+    FMStateCore::destroy();
+    characters.player = nullptr;
+    setFieldModeLink(nullptr);
+}
+
+TEST(FieldDefaultStateLink, TheWorkshopFlagFollowsTheMap) {
+    FMStateNormalLink& link = fmStateNormalLink();
+    const bool before = isAwayFromCorvell();
+    FMWorld world;
+    const std::int32_t maps[] = {0, 20, 0, 1, 228, 0};
+    for (const std::int32_t map : maps) {
+        world.currentMap = map;
+        EXPECT_TRUE(link.run(FMNormalStep::kMarkAway, 0.0f));
+        EXPECT_EQ(isAwayFromCorvell(), map != 0) << map;
+    }
+    setAwayFromCorvell(before);
 }
 
 TEST(FieldDefaultStatePad, TheDefaultLinkReadsTheMenuButtonOfTheGamesPad) {
@@ -209,3 +381,4 @@ TEST(FieldDefaultStatePad, ThePlayerReadsThePadRelativeToTheFieldCamerasYaw) {
 }
 
 }  // namespace
+}  // namespace fm_state_normal_test

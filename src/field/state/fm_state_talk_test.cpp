@@ -306,6 +306,11 @@ TEST_F(FieldTalkStateTest, TheRequestGoesByTheTalkKindAndPushesNothingForWhoCann
             EXPECT_EQ(states->getCurrentStateType(), FMStateCore::kTypeTalk) << c.kind;
             EXPECT_EQ(talkOnTop()->npcId(), kPerson);
             states->popTop();
+        } else if (c.kind == 8) {
+            // Doll making is a state of its own.
+            EXPECT_EQ(states->getCurrentStateType(), FMStateCore::kTypeDollmake);
+            EXPECT_EQ(states->requestCount(c.request), before + 1);
+            states->popTop();
         } else {
             EXPECT_EQ(states->depth(), 0u) << c.kind;
             EXPECT_EQ(states->requestCount(c.request), before + 1) << c.kind;

@@ -1,12 +1,47 @@
 // What the field world and its states ask of the field game mode that owns them: its event
 // runner, its post-effect manager, its repeat-pass flag, the manager's settle flag and fixed
-// step, the mode's command flag and whether the application is quitting. The mode lives above
-// this library, so it installs the link while it lives; without one a neutral link answers
-// (no runner, no post effects, nothing recorded). Game thread only.
+// step, the mode's command flag, whether the application is quitting, the screens the field
+// states open over the field, and the map-link destinations the field leaves for. The mode lives
+// above this library, so it installs the link while it lives; without one a neutral link answers
+// (no runner, no post effects, no mode, nothing recorded). Game thread only.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 class EventRunner;
 class PostEffectManager;
+
+// A game mode a field state opens over the field, which the field mode turns into its request
+// record: the type with the type constructor (the variant word set, the field mode as the caller
+// when asked), or the default record with the synthesis or the save/load setter. The mode joins
+// the layer's top group (the field's, which goes on running and drawing below it), or with
+// ownGroup goes into a group of its own above it (a screen that leaves by popping its group).
+struct FieldModeRequest {
+    enum Form : std::int32_t { kTypeConstructor, kSetMix, kSetSaveLoad };
+    // The field mode's own layer.
+    static constexpr std::int32_t kOwnLayer = -1;
+
+    std::int32_t type = -1;
+    std::int32_t layer = 0;  // 0, 1 or kOwnLayer
+    Form form = kTypeConstructor;
+    bool ownGroup = false;
+    bool fieldCaller = false;
+    std::int32_t variant = 0;
+    // The setMix arguments.
+    std::int32_t mixA = -1;
+    bool mixB = false;
+    std::int32_t mixC = -1;
+    std::int32_t mixD = -1;
+};
+
+// What a map-link destination (kind, id, value) resolves to: the mode type of its request
+// (0 a field map, 12 the world map, -1 nothing) and the place's kind and id (-1, -1 for none).
+struct FieldDestination {
+    std::int32_t type = -1;
+    std::int32_t placeKind = -1;
+    std::int32_t placeId = -1;
+};
 
 class FieldModeLink {
 public:
@@ -26,6 +61,28 @@ public:
     virtual bool commandFlag() { return false; }
     // The application is quitting (loads stop early).
     virtual bool isQuitting() { return false; }
+    // Queues the mode's request on the layer and carries out the queued requests at once.
+    virtual void requestModeNow(const FieldModeRequest& /*request*/) {}
+    // Whether the top group of layer 0 holds a mode of the type.
+    virtual bool hasMode(std::int32_t /*type*/) { return false; }
+    // The mode's event-command entry: runs a built list of commands (each a code word and its
+    // operands, the list ended by ECT_END) at once through the field world.
+    virtual void executeCommand(const std::vector<std::int32_t>& /*commands*/) {}
+    // Whether a mode waits on the command (false: nobody does); done is set once it is satisfied.
+    virtual bool queryWait(const std::vector<std::int32_t>& /*command*/, bool& /*done*/) {
+        return false;
+    }
+    // The destination's request record, built by the destination constructor (nothing queued).
+    virtual FieldDestination resolveDestination(std::int32_t /*kind*/, std::int32_t /*id*/,
+                                                std::int32_t /*value*/) {
+        return {};
+    }
+    // The destination's request replaces layer 0's top group (the field mode's) unless its type
+    // is -1; answers the type.
+    virtual std::int32_t replaceWithDestination(std::int32_t /*kind*/, std::int32_t /*id*/,
+                                                std::int32_t /*value*/) {
+        return -1;
+    }
 };
 
 // The installed link, else the neutral one; never null.

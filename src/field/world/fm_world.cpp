@@ -565,6 +565,14 @@ void FMWorld::reloadCharacters() {
     note("reloadCharacters");
 }
 
+void FMWorld::rebuildPeople(std::int32_t map) {
+    if (FMCharacterCore* characters = characterCoreOf(m_elements)) characters->clearPeople();
+    m_reloadingCharacters = true;
+    if (m_elements != nullptr) m_elements->placePeople(map);
+    m_reloadingCharacters = false;
+    note("rebuildPeople " + std::to_string(map));
+}
+
 void FMWorld::reloadCharactersOfArea() {
     FMCharacterCore* characters = characterCoreOf(m_elements);
     if (characters != nullptr) {

@@ -87,12 +87,19 @@ public:
     void storeSavePoint();
     void startContrast(std::int32_t mode, float seconds);
     bool isContrastRunning();
+    // The field's screen fades through the overlay: 0 white-out, 1 white-in, 2 black-out,
+    // 3 black-in; 0 s applies the end colour at once.
+    void startFade(std::int32_t mode, float seconds) { startContrast(mode, seconds); }
+    bool isFading() { return isContrastRunning(); }
     void updateCalendarKind(std::int32_t map);
     void refreshMinimap(std::int32_t map);
     void updateMinimapSymbols();
     void followCameraTarget();
     void reloadCharacters();
     void reloadCharactersOfArea();
+    // Provisional: the map's people placed again (those present cleared first) with the people
+    // rebuild flag (isReloadingCharacters) raised for the call.
+    void rebuildPeople(std::int32_t map);
     // Raised while reloadCharacters re-places people and symbols.
     bool isReloadingCharacters() const { return m_reloadingCharacters; }
 
@@ -193,6 +200,8 @@ public:
     bool minimapRefresh = true;
     bool rebuild = false;
     bool hudShownThisFrame = false;
+    // Provisional: new items wait to be seen in the main menu (cleared when it opens).
+    bool pendingNewItems = false;
 
     // The scene's two extra light vectors (commands 0x7100002f to 0x71000032).
     Vector4 extraLightVectors[2] = {};

@@ -64,6 +64,14 @@ void setFieldEntryParam(std::int32_t value) {
 
 std::int32_t getFieldEntryParam() { return g_globalBlock.globalWords[kGlobalFieldEntryParam]; }
 
+void setWorkshopDepartureDay(std::int32_t day) {
+    g_globalBlock.globalWords[kGlobalWorkshopDepartureDay] = day;
+}
+
+std::int32_t getWorkshopDepartureDay() {
+    return g_globalBlock.globalWords[kGlobalWorkshopDepartureDay];
+}
+
 void setLastFieldEntryDay(std::int32_t day) {
     g_globalBlock.globalWords[kGlobalLastFieldEntryDay] = day;
 }

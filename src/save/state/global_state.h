@@ -1,7 +1,8 @@
 // The global block of the play-through: 21 signed words holding the save point, the battle count
-// and running totals, the away-from-workshop flag, the field entry values, the field synthesis
-// uses left and two battle values, with their accessors and new-game values. Words outside
-// 0..20 are ignored by setters and answered with 0. Game thread only.
+// and running totals, the away-from-workshop flag and the day the party left the workshop, the
+// field entry values, the field synthesis uses left and two battle values, with their accessors
+// and new-game values. Words outside 0..20 are ignored by setters and answered with 0. Game
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@ constexpr std::int32_t kGlobalSavePointKind = 0;  // 0 field, 1 other record, -1
 constexpr std::int32_t kGlobalSavePointMap = 1;   // words 1..7: the stored position
 constexpr std::int32_t kGlobalBattleCount = 8;
 constexpr std::int32_t kGlobalAwayFromCorvell = 12;
+constexpr std::int32_t kGlobalWorkshopDepartureDay = 13;
 constexpr std::int32_t kGlobalFieldEntryParam = 14;
 constexpr std::int32_t kGlobalLastFieldEntryDay = 16;
 constexpr std::int32_t kGlobalFieldMixUses = 18;
@@ -56,6 +58,10 @@ void addBattleCount(std::int32_t delta);
 
 void setAwayFromCorvell(bool away);
 bool isAwayFromCorvell();
+
+// The calendar day the party last left the workshop for the world map.
+void setWorkshopDepartureDay(std::int32_t day);
+std::int32_t getWorkshopDepartureDay();
 
 void setFieldEntryParam(std::int32_t value);
 std::int32_t getFieldEntryParam();

@@ -102,6 +102,9 @@ TEST_F(GlobalStateTest, NamedWordsAndWordsOutsideTheBlock) {
     EXPECT_EQ(getGlobalWord(12), 1);
     setAwayFromCorvell(false);
     EXPECT_FALSE(isAwayFromCorvell());
+    setWorkshopDepartureDay(57);
+    EXPECT_EQ(getWorkshopDepartureDay(), 57);
+    EXPECT_EQ(getGlobalWord(13), 57);
     setFieldEntryParam(-3);
     EXPECT_EQ(getFieldEntryParam(), -3);
     EXPECT_EQ(getGlobalWord(14), -3);

@@ -1,0 +1,23 @@
+// The request record of a screen a field state opens over the field.
+#include "field/modes/fm_mode_request.h"
+
+GAMEMODE_CREATE_DATA fieldModeRecord(const FieldModeRequest& request, GameModeBase* fieldMode) {
+    switch (request.form) {
+        case FieldModeRequest::kSetMix: {
+            GAMEMODE_CREATE_DATA data;
+            data.setMix(request.mixA, request.mixB, request.mixC, request.mixD);
+            return data;
+        }
+        case FieldModeRequest::kSetSaveLoad: {
+            GAMEMODE_CREATE_DATA data;
+            data.setSaveLoad(fieldMode);
+            return data;
+        }
+        case FieldModeRequest::kTypeConstructor:
+            break;
+    }
+    GAMEMODE_CREATE_DATA data = request.fieldCaller ? GAMEMODE_CREATE_DATA(request.type, fieldMode)
+                                                    : GAMEMODE_CREATE_DATA(request.type);
+    data.variant = request.variant;
+    return data;
+}
