@@ -60,6 +60,7 @@
 #include "field/world/fm_world.h"
 #include "field/world/fm_sound_core.h"
 #include "gfx/device/graphics_device.h"
+#include "gfx/effect/particle/effect_random.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/png_image.h"
 #include "platform/d3d9/snapshots.h"
@@ -286,6 +287,9 @@ protected:
         m_handedOver = true;
         m_frame = -1;
         win32::srand(kSeed);
+        // The effects' own generator too: draws before the hand-over (the boot's length) do not
+        // reach the run's particles.
+        mgfx::effectRandomSeed(kSeed);
         m_polls = 0;
         auto* log = new PadLog();
         log->createStreams();
