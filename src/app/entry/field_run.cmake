@@ -21,6 +21,13 @@ foreach(case Playback Recording SlowedBootAndMapLoad)
            COMMAND z64_field_run_tests --gtest_brief=1 --gtest_filter=FieldRun.${case})
   set_tests_properties(z64_field_run_${name} PROPERTIES TIMEOUT ${z64_field_run_timeout})
 endforeach()
+# The workshop's flow (field_workshop_run_test.cpp).
+foreach(case Playback Recording)
+  string(TOLOWER ${case} name)
+  add_test(NAME z64_field_workshop_run_${name}
+           COMMAND z64_field_run_tests --gtest_brief=1 --gtest_filter=FieldWorkshopRun.${case})
+  set_tests_properties(z64_field_workshop_run_${name} PROPERTIES TIMEOUT ${z64_field_run_timeout})
+endforeach()
 foreach(case LeaderMotionsJunk LeaderWithoutFieldBody MapWithoutCollision EventScriptJunk
              FootstepTableMissing FootstepTableJunk ChestModelMissing SymbolScriptMissing
              SymbolScriptJunk SymbolModelMissing PeopleCacheMissing PeopleCacheCut
