@@ -34,7 +34,7 @@ constexpr FMGimmickPlacement kWorkshopGimmicks[] = {
      nullptr, nullptr, nullptr, nullptr, -1, 0},
     {21, 0, 90.0f, 100, {-2.5f, 0.0f, -1.0f}, {1.4f, 2.0f, 1.4f}, -1, -1, -1, -1, 0, 0, 0, 0,
      nullptr, nullptr, nullptr, nullptr, -1, 0},
-    {11, -1, 0.0f, 100, {0.0f, 0.0f, -3.5f}, {1.2f, 2.0f, 1.2f}, 0, -1, -1, -1, 0, 0, 0, 0,
+    {11, -1, 0.0f, 100, {0.0f, 0.0f, -3.5f}, {1.8f, 2.0f, 1.8f}, -1, -1, -1, -1, 0, 0, 0, 0,
      nullptr, nullptr, nullptr, nullptr, -1, 0},
     {36, 0, 270.0f, 100, {3.0f, 0.0f, 0.5f}, {1.8f, 2.0f, 1.8f}, -1, -1, -1, -1, 0, 0, 0, 0,
      nullptr, nullptr, nullptr, nullptr, -1, 0},
