@@ -95,8 +95,9 @@ set_tests_properties(z64_audio_wav_run z64_audio_wav_run_no_sound PROPERTIES TIM
 # seed (testing/key_log_monkey.h) for 20,000 frames from the hand-over to the title, through its
 # menu and options and a new game into the field, with the end-game confirmation opened and
 # closed on the way; each fails when a frame runs more than WATCHDOG seconds of wall time or the
-# run does not end by itself. Seed 1 must reach the field, through the events of the new game;
-# seed 2 opens the options; on map 20 seed 22's walk opens the chest near the entry and gathers
+# run does not end by itself. Seed 1 must reach the field, through the events of the new game,
+# and opens the options on the way; seed 7 must reach the workshop (map 0) through map 20's portal
+# and the main menu and the town map over the field; on map 20 seed 22's walk opens the chest near the entry and gathers
 # at the gathering point, and seed 4 walks in front of the farmer, who calls out, and talks to it,
 # into the camera area by the north fence and, like seed 1, into event 5's square, bringing rain.
 # Most frames now run on field map 20: about 120 to 130 s each under the sanitisers (built with
@@ -107,10 +108,12 @@ if(Z64_TSAN)
   math(EXPR Z64_MONKEY_WATCHDOG "${Z64_MONKEY_WATCHDOG} * 4")
   math(EXPR Z64_MONKEY_TIMEOUT "${Z64_MONKEY_TIMEOUT} * 4")
 endif()
-foreach(seed 1 2 4 22)
+foreach(seed 1 4 7 22)
   set(reach "")
   if(seed EQUAL 1)
     set(reach -DREACH=GAME_MODE_TYPE_INFO_TITLE,GAME_MODE_TYPE_INFO_BALLOON_BUC,GAME_MODE_TYPE_INFO_FIELDMAP)
+  elseif(seed EQUAL 7)
+    set(reach -DREACH=GAME_MODE_TYPE_INFO_MENU,GAME_MODE_TYPE_INFO_TOWNMAP -DREACH_MAPS=0)
   endif()
   add_test(NAME z64_monkey_seed_${seed}
            COMMAND ${CMAKE_COMMAND} -DZ64=$<TARGET_FILE:z64>
