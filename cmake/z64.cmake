@@ -304,7 +304,12 @@ endfunction()
 # tolerance (testing/gl). Label gl; each records the pictures it compared for the coverage check
 # of src/app/entry/gl_golden.cmake.
 function(z64_add_gl_golden name program filter)
-  target_link_libraries(${program} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,z64_testing_gl>")
+  # Linked whole once per program: a second copy would install a second back end.
+  get_property(linked TARGET ${program} PROPERTY Z64_GL_GOLDEN_LINKED)
+  if(NOT linked)
+    target_link_libraries(${program} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,z64_testing_gl>")
+    set_property(TARGET ${program} PROPERTY Z64_GL_GOLDEN_LINKED TRUE)
+  endif()
   add_test(NAME ${name} COMMAND ${program} --gtest_brief=1 --gtest_filter=${filter})
   set(timeout 300)
   if(Z64_TSAN)

@@ -330,8 +330,9 @@ private:
         // The slot is the number that ends the path ("SAVEDATA:SAVEDATA/GAMEDATA00").
         const std::string name = path != nullptr ? path : "";
         const std::size_t digits = name.find_last_not_of("0123456789") + 1;
-        app->traceLine("slot " + name.substr(digits) + " written " + std::to_string(bytes) +
-                       " result " + std::to_string(result));
+        const std::string number = name.substr(digits);
+        app->traceLine("slot " + (number.empty() ? "?" : std::to_string(std::stoi(number))) +
+                       " written " + std::to_string(bytes) + " result " + std::to_string(result));
     }
 
     // A pending request of the field world whose source comes later.

@@ -119,6 +119,8 @@ void StdSaveLoad::listSlotsForSave() {
 
 void StdSaveLoad::openSlotConfirm(std::int32_t kind) {
     if (kind == kConfirmLoad || kind == kConfirmSave) {
+        // The question takes the pad: the slot list under it no longer moves with it.
+        if (m_slotList) m_slotList->setActive(false);
         m_confirmList->setOptionList(getBalloonSelectGroup(0), nullptr, true);
         m_confirmList->setCursor(kChoiceNo);
         m_message->setInputEnabled(false);
