@@ -7,7 +7,8 @@
 // temporary file the kill left.
 //
 // The children are the KilledSaveChild cases, which skip unless the parent names the documents
-// folder (Z64_KILLED_SAVE_DOCUMENTS).
+// folder (Z64_KILLED_SAVE_DOCUMENTS). For the script's author, Z64_KILLED_SAVE_TRACE=<file> keeps
+// the second run's trace there and its captures beside it.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -94,6 +95,16 @@ TEST_F(KilledSaveFirst, Child) {
 
 TEST_F(KilledSaveAgain, Child) {
     runScript(Input::playback);
+    if (const char* keep = std::getenv("Z64_KILLED_SAVE_TRACE")) {
+        std::ofstream out(keep, std::ios::binary);
+        for (const std::string& line : trace) out << line << "\n";
+        // The captures beside the trace, for the script's author.
+        for (const z64test::GoldenFrame& frame : captures) {
+            const std::string picture = std::string(keep) + "." + frame.name + ".png";
+            d3d9::writePng(picture.c_str(), frame.width, frame.height, frame.bgra.data(),
+                           frame.width * 4, false);
+        }
+    }
     // The load places the party in the workshop, and the save point saves over slot 0.
     EXPECT_TRUE(traced(trace, "field enter map 0 "));
     EXPECT_TRUE(traced(trace, "slot 0 written 768000 result 0"));
@@ -201,7 +212,9 @@ TEST(KilledSave, AKillDuringASaveLosesNothing) {
     const Child killed = runChild("KilledSaveAgain.Child", documents, true);
     ASSERT_TRUE(killed.held) << "the second save never reached its hold: " << tail(killed.errors);
     EXPECT_EQ(fileBytes(saves / "GAMEDATA00"), saved) << "the kill changed slot 0";
-    EXPECT_TRUE(fs::exists(saves / "GAMEDATA00.tmp")) << "the kill came before the save began";
+    ASSERT_TRUE(fs::exists(saves / "GAMEDATA00.tmp")) << "the kill came before the save began";
+    EXPECT_EQ(fs::file_size(saves / "GAMEDATA00.tmp"), 768000u / 2)
+        << "half the image, then the kill";
 
     const Child third = runChild("KilledSaveAgain.Child", documents, false);
     EXPECT_EQ(third.status, 0) << tail(third.errors);

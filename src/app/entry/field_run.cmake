@@ -28,6 +28,14 @@ foreach(case Playback Recording)
            COMMAND z64_field_run_tests --gtest_brief=1 --gtest_filter=FieldWorkshopRun.${case})
   set_tests_properties(z64_field_workshop_run_${name} PROPERTIES TIMEOUT ${z64_field_run_timeout})
 endforeach()
+# A save killed half way loses nothing (field_killed_save_test.cpp): three child runs of this
+# program on one documents folder, the second killed in the middle of its save.
+add_test(NAME z64_field_killed_save
+         COMMAND z64_field_run_tests --gtest_brief=1
+                 --gtest_filter=KilledSave.AKillDuringASaveLosesNothing)
+math(EXPR z64_killed_save_timeout "${z64_field_run_timeout} * 4")
+set_tests_properties(z64_field_killed_save PROPERTIES TIMEOUT ${z64_killed_save_timeout}
+                     LABELS soak RESOURCE_LOCK z64_soak)
 foreach(case LeaderMotionsJunk LeaderWithoutFieldBody MapWithoutCollision EventScriptJunk
              FootstepTableMissing FootstepTableJunk ChestModelMissing SymbolScriptMissing
              SymbolScriptJunk SymbolModelMissing PeopleCacheMissing PeopleCacheCut

@@ -31,7 +31,8 @@ constexpr Flow kWorkshopFlow{
         "# player every 30 frames), and the game clock's day and time whenever they change, the\n"
         "# pending requests the script raises and every slot file written (slot, bytes, result).\n"
         "# The line 'field' marks the first frame of free walking; the frames after it count\n"
-        "# from the next frame. Last, the exit code. Rewrite with Z64_UPDATE_FIELD_WORKSHOP_RUN=1.\n",
+        "# from the next frame. Last, the exit code. Rewrite with "
+        "Z64_UPDATE_FIELD_WORKSHOP_RUN=1.\n",
     .bootLogo = false,
     .titleSteps = false,
     .fieldLines = true,

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "app/modes/game_mode.h"
-#include "field/world/fm_world.h"
 #include "app/modes/game_mode_manager.h"
+#include "field/world/fm_world.h"
 #include "platform/dinput/dinput.h"
 #include "platform/win32/win32.h"
 

@@ -1,12 +1,12 @@
 // The slot writer's hold setting.
 #include "app/entry/save_hold.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <chrono>
 #include <thread>
+
 #include "save/modes/slot_files.h"
 
 namespace {
