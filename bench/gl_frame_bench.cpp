@@ -131,7 +131,8 @@ void startReplay(const RecordedFrame& f, ReplayTargets& r) {
 }
 
 // The draw with its targets, and the levels that are targets, at the replay's bytes; a texture
-// first drawn in the frame takes a version of its own per salt (uploaded again by a back end).
+// or buffer first drawn in the frame takes a version of its own per salt (uploaded again by a
+// back end).
 raster::DrawState replayState(const RecordedFrame& f, const FrameDraw& d, ReplayTargets& r,
                               std::uint64_t salt, raster::Texture (&textures)[raster::kSamplers]) {
     raster::DrawState s = d.state;
@@ -147,6 +148,9 @@ raster::DrawState replayState(const RecordedFrame& f, const FrameDraw& d, Replay
         if (d.fresh[i]) t.version += salt;
         s.shading.textures[i] = &t;
     }
+    for (std::size_t i = 0; i < raster::kStreams; ++i)
+        if (d.streamFresh[i] && s.streams[i].version != 0) s.streams[i].version += salt;
+    if (d.indexFresh && s.indexVersion != 0) s.indexVersion += salt;
     return s;
 }
 

@@ -125,6 +125,9 @@ struct FrameDraw {
     std::array<std::array<int, raster::kMaxLevels>, raster::kSamplers> levelTargets{};
     // The texture's version was not drawn before the frame: a back end uploads it this frame.
     bool fresh[raster::kSamplers] = {};
+    // Likewise a stream's buffer, and the index buffer.
+    bool streamFresh[raster::kStreams] = {};
+    bool indexFresh = false;
 };
 
 struct FrameOp {
@@ -209,6 +212,9 @@ public:
         for (const raster::Texture* t : s.shading.textures)
             if (t != nullptr && t->levelCount > 0 && t->levels[0].bits != nullptr)
                 versions_[t->levels[0].bits] = t->version;
+        for (const raster::Stream& st : s.streams)
+            if (st.buffer != 0) bufferVersions_[st.buffer] = st.version;
+        if (s.indexBuffer != 0) bufferVersions_[s.indexBuffer] = s.indexVersion;
         raster::draw(s, call);
         return true;
     }
@@ -294,6 +300,7 @@ public:
         if (phase_ == Phase::kArmed) {
             phase_ = Phase::kRecording;
             versionsAtStart_ = versions_;
+            bufferVersionsAtStart_ = bufferVersions_;
             return;
         }
         if (phase_ != Phase::kRecording) return;
@@ -368,6 +375,13 @@ private:
         for (std::size_t i = 0; i < raster::kStreams; ++i)
             c.streams[i].bytes = f.bytes.copy(s.streams[i].bytes, s.streams[i].size);
         c.indices = f.bytes.copy(s.indices, s.indexBytes);
+        const auto freshBuffer = [this](std::uint64_t buffer, std::uint64_t version) {
+            const auto seen = bufferVersionsAtStart_.find(buffer);
+            return seen == bufferVersionsAtStart_.end() || seen->second != version;
+        };
+        for (std::size_t i = 0; i < raster::kStreams; ++i)
+            d.streamFresh[i] = freshBuffer(s.streams[i].buffer, s.streams[i].version);
+        d.indexFresh = freshBuffer(s.indexBuffer, s.indexVersion);
         raster::Shading& sh = c.shading;
         sh.vertexProgram = f.words.copy(s.shading.vertexProgram, s.shading.vertexProgramWords);
         sh.pixelProgram = f.words.copy(s.shading.pixelProgram, s.shading.pixelProgramWords);
@@ -418,6 +432,8 @@ private:
     // first level's bits (each drawn version uploaded once).
     std::set<const std::uint8_t*> held_;
     std::map<const std::uint8_t*, std::uint64_t> versions_, versionsAtStart_;
+    // Buffers' versions by buffer, likewise.
+    std::map<std::uint64_t, std::uint64_t> bufferVersions_, bufferVersionsAtStart_;
     std::map<const std::uint8_t*, int> targetOf_;  // the frame's targets by bits
     std::set<int> dropped_;                        // targets dropped since their last use
 };

@@ -60,6 +60,8 @@ public:
         checkHeld("draw");
         const raster::Texture* t0 = state.shading.textures[0];
         versions.push_back(t0 ? t0->version : 0);
+        buffers.push_back({state.streams[0].buffer, state.streams[0].version, state.indexBuffer,
+                           state.indexVersion});
         for (const raster::Image& image : state.colour)
             if (image.bits) checkColour(image, "draw");
         if (state.depth.bits) checkDepth(state.depth, "draw");
@@ -187,6 +189,11 @@ public:
                         textures_.end());
     }
 
+    void dropBuffer(std::uint64_t buffer) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        droppedBuffers.push_back(buffer);
+    }
+
     void presented() override {
         std::lock_guard<std::mutex> lock(mutex_);
         checkHeld("presented");
@@ -213,6 +220,13 @@ public:
     unsigned accepted = 0, refused = 0, fetches = 0, presents = 0;
     std::vector<raster::Image> dropped;
     std::vector<std::uint64_t> versions;  // sampler 0's texture version per draw (0: none)
+    // Stream 0's and the index buffer's names and versions per draw.
+    struct Buffers {
+        std::uint64_t stream, streamVersion, index, indexVersion;
+        bool operator==(const Buffers&) const = default;
+    };
+    std::vector<Buffers> buffers;
+    std::vector<std::uint64_t> droppedBuffers;
 
 private:
     struct Copy {
@@ -897,6 +911,77 @@ TEST(DrawBackendTest, TextureVersionChangesWhenAndOnlyWhenTexelsMayHaveChanged) 
         EXPECT_EQ(drawn(tex), now);
         last = now;
     }
+    EXPECT_EQ(fake.faults, std::vector<std::string>{});
+}
+
+// A buffer's name stays; its version changes at a lock that may write, and is 0 while such a
+// lock is open; a freed buffer is dropped by name.
+TEST(DrawBackendTest, BufferVersionChangesWhenAndOnlyWhenBytesMayHaveChanged) {
+    FakeBackend fake;
+    DeviceRun r(&fake);
+    ASSERT_TRUE(r.ready());
+    const Vertex quad[4] = {{-0.5f, -0.5f, 0, 1, 0xFFFF0000u, 0, 0},
+                            {3.5f, -0.5f, 0, 1, 0xFFFF0000u, 1, 0},
+                            {-0.5f, 3.5f, 0, 1, 0xFFFF0000u, 0, 1},
+                            {3.5f, 3.5f, 0, 1, 0xFFFF0000u, 1, 1}};
+    const std::uint16_t list[6] = {0, 1, 2, 1, 3, 2};
+    IDirect3DVertexBuffer9* vbs[2] = {};
+    IDirect3DIndexBuffer9* ib = nullptr;
+    void* p = nullptr;
+    for (IDirect3DVertexBuffer9*& vb : vbs) {
+        ASSERT_EQ(r.device->CreateVertexBuffer(sizeof quad, 0, 0, D3DPOOL_MANAGED, &vb, nullptr),
+                  D3D_OK);
+        ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+        std::memcpy(p, quad, sizeof quad);
+        vb->Unlock();
+    }
+    ASSERT_EQ(
+        r.device->CreateIndexBuffer(sizeof list, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr),
+        D3D_OK);
+    r.keep(ib);
+    ASSERT_EQ(ib->Lock(0, 0, &p, 0), D3D_OK);
+    std::memcpy(p, list, sizeof list);
+    ib->Unlock();
+    r.device->SetVertexDeclaration(r.declaration);
+    r.device->SetIndices(ib);
+    const auto drawn = [&](IDirect3DVertexBuffer9* vb) {
+        r.device->SetStreamSource(0, vb, 0, sizeof(Vertex));
+        EXPECT_EQ(r.device->BeginScene(), D3D_OK);
+        EXPECT_EQ(r.device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3D_OK);
+        EXPECT_EQ(r.device->EndScene(), D3D_OK);
+        return fake.buffers.empty() ? FakeBackend::Buffers{} : fake.buffers.back();
+    };
+    const FakeBackend::Buffers first = drawn(vbs[0]);
+    EXPECT_NE(first.stream, 0u);
+    EXPECT_NE(first.streamVersion, 0u);
+    EXPECT_NE(first.index, 0u);
+    EXPECT_NE(first.indexVersion, 0u);
+    EXPECT_EQ(drawn(vbs[0]), first) << "nothing written";
+    const FakeBackend::Buffers other = drawn(vbs[1]);
+    EXPECT_NE(other.stream, first.stream);
+    EXPECT_NE(other.streamVersion, first.streamVersion);
+    ASSERT_EQ(vbs[0]->Lock(0, 0, &p, D3DLOCK_READONLY), D3D_OK);
+    vbs[0]->Unlock();
+    EXPECT_EQ(drawn(vbs[0]), first) << "a read-only lock";
+    ASSERT_EQ(vbs[0]->Lock(4, 8, &p, 0), D3D_OK);
+    EXPECT_EQ(drawn(vbs[0]).streamVersion, 0u) << "drawn while locked for writing";
+    vbs[0]->Unlock();
+    const FakeBackend::Buffers written = drawn(vbs[0]);
+    EXPECT_EQ(written.stream, first.stream);
+    EXPECT_NE(written.streamVersion, first.streamVersion);
+    EXPECT_NE(written.streamVersion, 0u);
+    EXPECT_EQ(written.indexVersion, first.indexVersion);
+    ASSERT_EQ(ib->Lock(0, 0, &p, 0), D3D_OK);
+    ib->Unlock();
+    const FakeBackend::Buffers indexed = drawn(vbs[0]);
+    EXPECT_EQ(indexed.streamVersion, written.streamVersion);
+    EXPECT_NE(indexed.indexVersion, first.indexVersion);
+    EXPECT_EQ(indexed.index, first.index);
+    r.device->SetStreamSource(0, nullptr, 0, 0);
+    EXPECT_EQ(fake.droppedBuffers, std::vector<std::uint64_t>{});
+    vbs[1]->Release();
+    EXPECT_EQ(fake.droppedBuffers, std::vector<std::uint64_t>{other.stream});
+    vbs[0]->Release();
     EXPECT_EQ(fake.faults, std::vector<std::string>{});
 }
 

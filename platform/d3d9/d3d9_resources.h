@@ -213,12 +213,18 @@ public:
     // Flags of the last Lock, for tests.
     DWORD lastLockFlags() const { return lastLockFlags_; }
     std::uint8_t* bytes() { return data_.data(); }
+    // Changes at every Lock and Unlock that may write the bytes (unique across buffers and
+    // surfaces); 0 while locked for writing (the bytes may change at any time).
+    std::uint64_t version() const { return writing_ ? 0 : version_; }
 
 protected:
     IDirect3DBuffer9(std::shared_ptr<DeviceState> device, UINT length, DWORD usage, D3DPOOL pool);
+    ~IDirect3DBuffer9() override;
 
 private:
     ResourceBytes data_;
+    std::uint64_t version_;
+    bool writing_ = false;
     bool locked_ = false;
     DWORD lastLockFlags_ = 0;
 };

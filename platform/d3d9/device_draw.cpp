@@ -176,11 +176,15 @@ void IDirect3DDevice9::drawCall(D3DPRIMITIVETYPE type, UINT primitiveCount, bool
         ds.streams[i].size = streams_[i]->size();
         ds.streams[i].offset = streamOffsets_[i];
         ds.streams[i].stride = streamStrides_[i];
+        ds.streams[i].buffer = streams_[i]->id();
+        ds.streams[i].version = streams_[i]->version();
     }
     if (indexed && indices_) {
         ds.indices = indices_->bytes();
         ds.indexBytes = indices_->size();
         ds.index32 = indices_->format() == D3DFMT_INDEX32;
+        ds.indexBuffer = indices_->id();
+        ds.indexVersion = indices_->version();
     }
 
     raster::Shading& sh = ds.shading;

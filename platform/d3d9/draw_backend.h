@@ -15,6 +15,8 @@
 //   end may refuse any call at any time.
 // - A draw's textures: a level the back end holds a newer copy of is read from that copy; the
 //   others come from their bytes, with Texture::version telling when they changed.
+// - Vertex and index buffers come as bytes with their buffer's name and version (raster::Stream);
+//   a back end may keep copies by name, and is told through dropBuffer when a buffer goes.
 #pragma once
 
 #include "platform/d3d9/d3d9.h"
@@ -43,6 +45,9 @@ public:
     virtual void drop(const raster::Image& image) = 0;
     // A frame was presented (after its back buffer was fetched).
     virtual void presented() = 0;
+    // Forgets any copy of a vertex or index buffer (raster::Stream::buffer) that is being freed;
+    // safe from any thread.
+    virtual void dropBuffer(std::uint64_t /*buffer*/) {}
 
 protected:
     ~DrawBackend() = default;

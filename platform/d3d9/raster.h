@@ -217,11 +217,15 @@ bool knowsPixelProgram(const DWORD* words, std::size_t count);
 // Whether the fixed-function stage runs a texture-stage operation (D3DTOP_DISABLE included).
 bool knowsStageOperation(DWORD op);
 
-// A vertex stream: the buffer's bytes, and the offset and stride SetStreamSource gave.
+// A vertex stream: the buffer's bytes, and the offset and stride SetStreamSource gave. buffer
+// names the device's buffer (never reused; 0: none known) and version changes whenever its
+// bytes may have changed (0: unknown), for a back end that keeps copies of buffers; the
+// rasteriser ignores both.
 struct Stream {
     const std::uint8_t* bytes = nullptr;
     std::size_t size = 0;
     UINT offset = 0, stride = 0;
+    std::uint64_t buffer = 0, version = 0;
 };
 
 // Writes Direct3D 9's default render states into states[0 .. D3DRS_COUNT): depth test off (a
@@ -246,6 +250,7 @@ struct DrawState {
     const std::uint8_t* indices = nullptr;
     std::size_t indexBytes = 0;
     bool index32 = false;
+    std::uint64_t indexBuffer = 0, indexVersion = 0;  // as Stream's buffer and version
     Shading shading;
 };
 
@@ -270,6 +275,25 @@ struct AssembledVertices {
     platform::CrtVector<VertexInput> vertices;  // 3, 2 or 1 per primitive
 };
 void assembleVertices(const DrawState& state, const DrawCall& call, AssembledVertices& out);
+
+// The elements the fetch reads for a draw, per VertexInput member (a back end fetching the
+// streams itself): position, COLOR 0 and 1, TEXCOORD 0 and 1, the normal, blend indices and
+// weights, then the four instance inputs. Absent slots (not in the declaration, of a type read
+// as absent, or not read for the draw's program) take VertexInput's absent values; read slots
+// convert as the fetch converts, components the type does not give keep the absent values.
+constexpr int kFetchSlots = 12;
+struct FetchElement {
+    bool present = false;
+    UINT stream = 0, offset = 0;
+    BYTE type = D3DDECLTYPE_UNUSED;
+    UINT size = 0;  // bytes read
+};
+struct FetchLayout {
+    FetchElement slots[kFetchSlots];
+    bool pretransformed = false;
+    int weightCount = 0;  // VertexInput::weightCount
+};
+FetchLayout fetchLayout(const DrawState& state);
 
 // Draws the call. Nothing is written outside the targets' width x height, and nothing is read
 // outside the streams, the index buffer, the textures' levels or the register files.

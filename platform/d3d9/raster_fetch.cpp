@@ -194,6 +194,37 @@ void rasterConvert(BYTE type, const std::uint8_t* p, float out[4]) {
 
 }  // namespace
 
+}  // namespace d3d9::raster::detail
+
+namespace d3d9::raster {
+
+static_assert(kFetchSlots == detail::kRasterSlots, "a fetch slot per raster slot");
+
+FetchLayout fetchLayout(const DrawState& state) {
+    const detail::RasterLayout layout = detail::rasterReadLayout(state);
+    FetchLayout out;
+    out.pretransformed = layout.pretransformed;
+    for (int s = 0; s < kFetchSlots; ++s) {
+        const detail::RasterElement& e = layout.slots[s];
+        if (!e.present ||
+            (s >= detail::kRasterSlotNormal && (s < layout.extraBegin || s >= layout.extraEnd)))
+            continue;
+        FetchElement& f = out.slots[s];
+        f.present = true;
+        f.stream = e.stream;
+        f.offset = static_cast<UINT>(e.offset);
+        f.type = e.type;
+        f.size = static_cast<UINT>(e.size);
+    }
+    if (layout.extraEnd > detail::kRasterSlotBlendWeights && !layout.instanced)
+        out.weightCount = layout.weightCount;
+    return out;
+}
+
+}  // namespace d3d9::raster
+
+namespace d3d9::raster::detail {
+
 bool rasterFetch(const DrawState& state, const RasterLayout& layout, std::uint64_t vi,
                  VertexInput& in) {
     static constexpr float kDefaults[kRasterSlots][4] = {

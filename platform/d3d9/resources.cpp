@@ -376,7 +376,13 @@ HRESULT IDirect3DVolumeTexture9::UnlockBox(UINT level) {
 
 IDirect3DBuffer9::IDirect3DBuffer9(std::shared_ptr<DeviceState> device, UINT length, DWORD usage,
                                    D3DPOOL pool)
-    : IDirect3DResource9(std::move(device), pool, usage), data_(length) {}
+    : IDirect3DResource9(std::move(device), pool, usage),
+      data_(length),
+      version_(nextSurfaceGeneration()) {}
+
+IDirect3DBuffer9::~IDirect3DBuffer9() {
+    if (device_->backend) device_->backend->dropBuffer(id());
+}
 
 HRESULT IDirect3DBuffer9::Lock(UINT offset, UINT size, void** data, DWORD flags) {
     DeviceCallGuard guard(*device_);
@@ -390,6 +396,8 @@ HRESULT IDirect3DBuffer9::Lock(UINT offset, UINT size, void** data, DWORD flags)
     *data = data_.data() + offset;
     locked_ = true;
     lastLockFlags_ = flags;
+    writing_ = (flags & D3DLOCK_READONLY) == 0;
+    if (writing_) version_ = nextSurfaceGeneration();
     return D3D_OK;
 }
 
@@ -397,6 +405,8 @@ HRESULT IDirect3DBuffer9::Unlock() {
     DeviceCallGuard guard(*device_);
     if (!locked_) return D3DERR_INVALIDCALL;
     locked_ = false;
+    if (writing_) version_ = nextSurfaceGeneration();
+    writing_ = false;
     return D3D_OK;
 }
 

@@ -39,9 +39,15 @@ bool DeviceBackend::enter() {
     } else if (!context_->isCurrent() && !context_->makeCurrent()) {
         return false;  // another context was made current here meanwhile
     }
+    forgetDropped();
+    return true;
+}
+
+void DeviceBackend::forgetDropped() {
     for (const Image& image : drops_) executor_->forget(image);
     drops_.clear();
-    return true;
+    for (std::uint64_t buffer : bufferDrops_) executor_->forgetBuffer(buffer);
+    bufferDrops_.clear();
 }
 
 void DeviceBackend::failedNow() {
@@ -61,6 +67,9 @@ bool DeviceBackend::draw(const d3d9::raster::DrawState& state,
         return false;
     }
     ++draws_;
+    for (const d3d9::raster::Stream& st : state.streams)
+        if (st.buffer != 0) drawnBuffers_.insert(st.buffer);
+    if (state.indexBuffer != 0) drawnBuffers_.insert(state.indexBuffer);
     return true;
 }
 
@@ -101,11 +110,16 @@ void DeviceBackend::drop(const Image& image) {
     drops_.push_back(image);
 }
 
+void DeviceBackend::dropBuffer(std::uint64_t buffer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Only buffers a draw named can have a copy: the queue stays as short as the copies.
+    if (drawnBuffers_.erase(buffer) != 0) bufferDrops_.push_back(buffer);
+}
+
 void DeviceBackend::presented() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (owner_ != std::this_thread::get_id()) return;
-    for (const Image& image : drops_) executor_->forget(image);
-    drops_.clear();
+    forgetDropped();
     context_->release();
     owner_ = std::thread::id();
 }
@@ -118,6 +132,11 @@ bool DeviceBackend::failed() const {
 std::size_t DeviceBackend::draws() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return draws_;
+}
+
+std::size_t DeviceBackend::bufferCopies() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return executor_->bufferCount();
 }
 
 void DeviceBackend::appendToPixelShadersForTest(const std::string& text) {

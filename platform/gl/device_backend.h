@@ -5,16 +5,19 @@
 //   thread holds it, and each present lets it go again (the program's frames are drawn by one
 //   thread at a time, each ending with a present). A call on a thread while another holds the
 //   context is refused (the device then does it on the bytes).
-// - drop may come from any thread: it is queued and carried out before the next call uses GL,
+// - drop and dropBuffer may come from any thread: it is queued and carried out before the next call
+// uses GL,
 //   so a freed surface's address never meets its old copy.
 // - The first failure (a program that does not compile, a GL error) is reported once on
 //   standard error; from then on every draw, clear and copy is refused and the software draws.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/d3d9/draw_backend.h"
@@ -40,13 +43,15 @@ public:
     bool fetch(const d3d9::raster::Image& image) override;
     void drop(const d3d9::raster::Image& image) override;
     void presented() override;
+    void dropBuffer(std::uint64_t buffer) override;
 
     // The context's renderer name.
     const std::string& renderer() const { return context_->renderer(); }
     // True once a failure stopped it drawing.
     bool failed() const;
-    // Draws done through GL so far (for tests).
+    // Draws done through GL so far, and the buffers it holds copies of (for tests).
     std::size_t draws() const;
+    std::size_t bufferCopies() const;
     // Test hook: the executor's (text appended to every pixel shader compiled from now on).
     void appendToPixelShadersForTest(const std::string& text);
 
@@ -55,6 +60,8 @@ private:
     // Binds the context on this thread and carries out queued drops; false when another thread
     // holds the context. Called with mutex_ held.
     bool enter();
+    // Carries out the queued drops (the context current).
+    void forgetDropped();
     // Notes the executor's first failure.
     void failedNow();
 
@@ -63,6 +70,8 @@ private:
     std::unique_ptr<Executor> executor_;
     std::thread::id owner_;
     std::vector<d3d9::raster::Image> drops_;
+    std::vector<std::uint64_t> bufferDrops_;
+    std::unordered_set<std::uint64_t> drawnBuffers_;  // buffers a draw may have copied
     bool failed_ = false;
     bool staleNoted_ = false;
     std::size_t draws_ = 0;

@@ -211,6 +211,26 @@ TEST_F(DeviceBackendTest, FramesAgreeWithTheSoftwareAcrossPresentsAndThreads) {
     EXPECT_FALSE(backend->failed());
 }
 
+// The quads' vertex buffers are drawn from copies in GL; a freed buffer's copy goes before the
+// next call uses GL, and the frames still agree.
+TEST_F(DeviceBackendTest, AFreedBuffersCopyIsDropped) {
+    std::vector<std::uint8_t> shown, copy;
+    software(2, shown, copy);
+    d3d9::setDrawBackend(backend.get());
+    Scene scene;
+    scene.frame(0);
+    const std::size_t held = backend->bufferCopies();
+    EXPECT_EQ(held, scene.buffers.size());
+    scene.device->SetStreamSource(0, nullptr, 0, 0);
+    for (IDirect3DVertexBuffer9* vb : scene.buffers) vb->Release();
+    scene.buffers.clear();
+    EXPECT_EQ(backend->bufferCopies(), held) << "dropped only when GL is next used";
+    scene.frame(1);
+    EXPECT_EQ(backend->bufferCopies(), scene.buffers.size());
+    expectClose(shown, scene.presented(), "presented frame");
+    EXPECT_FALSE(backend->failed());
+}
+
 TEST_F(DeviceBackendTest, AThreadWithoutTheContextIsRefusedAndTheSoftwareDraws) {
     std::vector<std::uint8_t> shown, copy;
     software(1, shown, copy);

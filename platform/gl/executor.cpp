@@ -241,6 +241,7 @@ void execUploadDepth(GLuint name, const Image& img, bool d24) {
 Executor::Executor() : impl_(new Impl) {
     impl_->blendPerBuffer =
         epoxy_gl_version() >= 40 || epoxy_has_gl_extension("GL_ARB_draw_buffers_blend");
+    impl_->snormRule = epoxy_gl_version() >= 42;
     impl_->views = epoxy_gl_version() >= 43 || (epoxy_has_gl_extension("GL_ARB_texture_view") &&
                                                 epoxy_has_gl_extension("GL_ARB_texture_storage"));
     glGenVertexArrays(1, &impl_->vao);
@@ -285,6 +286,7 @@ Executor::Executor() : impl_(new Impl) {
 
 Executor::~Executor() {
     detail::execForgetAll(*impl_);
+    detail::execForgetBuffers(*impl_);
     detail::execDeletePrograms(impl_->programs);
     for (const auto& [key, name] : impl_->samplers) glDeleteSamplers(1, &name);
     if (impl_->stretchProgram != 0) glDeleteProgram(impl_->stretchProgram);
@@ -356,9 +358,16 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
     if (left >= right || top >= bottom) return true;
 
     Impl& m = *impl_;
-    d3d9::raster::assembleVertices(state, call, m.assembled);
-    if (m.assembled.vertices.empty()) return true;
-    const bool pretransformed = m.assembled.pretransformed;
+    // Vertices: from GL copies of the device's buffers where GL reads them as the software
+    // does, else as the software assembles them.
+    const d3d9::raster::FetchLayout layout = d3d9::raster::fetchLayout(state);
+    detail::ExecNativePlan plan;
+    const bool native = detail::execPlanNative(m, state, call, layout, plan);
+    if (!native) {
+        d3d9::raster::assembleVertices(state, call, m.assembled);
+        if (m.assembled.vertices.empty()) return true;
+    }
+    const bool pretransformed = layout.pretransformed;
     std::string error;
     const d3d9::raster::Shading& sh = state.shading;
     detail::ExecPixelTail tail;
@@ -370,7 +379,7 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
                sh.pixelProgram == nullptr;
     BodyOptions options;
     options.srgbViews = m.views;
-    const ExecProgram& prog =
+    ExecProgram& prog =
         detail::execProgramFor(m.programs, sh, pretransformed, options, tail, m.pixelSuffix, error);
     if (!error.empty()) {
         if (lastError_.empty()) lastError_ = error;
@@ -381,7 +390,35 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
         return lastError_.empty();
     }
 
-    // Framebuffer: every target at its own size; GL draws where all of them are.
+    // The framebuffer: every target at its own size; GL draws where all of them are.
+    GLsizei frameW = 1 << 20, frameH = 1 << 20;
+    for (int t = 0; t < 4; ++t)
+        if (kinds[t] != ExecTarget::kNone) {
+            frameW = std::min<GLsizei>(frameW, static_cast<GLsizei>(state.colour[t].width));
+            frameH = std::min<GLsizei>(frameH, static_cast<GLsizei>(state.colour[t].height));
+        }
+    if (hasDepth) {
+        frameW = std::min<GLsizei>(frameW, static_cast<GLsizei>(depth.width));
+        frameH = std::min<GLsizei>(frameH, static_cast<GLsizei>(depth.height));
+    }
+    // Held clears (executor_impl.h): of copies the draw samples, done now; of its targets, done
+    // with the draw where the framebuffer is of their size, else now.
+    if (m.resident) {
+        for (const d3d9::raster::Texture* tex : sh.textures)
+            if (tex != nullptr)
+                for (UINT l = 0; l < std::min(tex->levelCount, d3d9::raster::kMaxLevels); ++l)
+                    if (tex->levels[l].bits != nullptr)
+                        detail::execSettleClears(m, tex->levels[l].bits);
+        const auto settleOther = [&](const Image& img) {
+            detail::ResidentCopy* c = detail::execFindResident(m, img);
+            if (c != nullptr && (static_cast<GLsizei>(img.width) != frameW ||
+                                 static_cast<GLsizei>(img.height) != frameH))
+                detail::execSettleClear(m, *c);
+        };
+        for (int t = 0; t < 4; ++t)
+            if (kinds[t] != ExecTarget::kNone) settleOther(state.colour[t]);
+        if (hasDepth) settleOther(depth);
+    }
     ++m.drawClock;
     GLuint attached[4] = {};
     glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
@@ -443,17 +480,18 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
         return false;
     }
 
-    // Fixed state: the whole framebuffer as GL's viewport, the drawn rectangle as its scissor.
-    GLsizei frameW = 1 << 20, frameH = 1 << 20;
-    for (int t = 0; t < 4; ++t)
-        if (kinds[t] != ExecTarget::kNone) {
-            frameW = std::min<GLsizei>(frameW, static_cast<GLsizei>(state.colour[t].width));
-            frameH = std::min<GLsizei>(frameH, static_cast<GLsizei>(state.colour[t].height));
-        }
-    if (hasDepth) {
-        frameW = std::min<GLsizei>(frameW, static_cast<GLsizei>(depth.width));
-        frameH = std::min<GLsizei>(frameH, static_cast<GLsizei>(depth.height));
+    // The targets' held clears, in this framebuffer: the driver clears as it draws.
+    if (m.resident) {
+        for (int t = 0; t < 4; ++t)
+            if (kinds[t] != ExecTarget::kNone)
+                if (detail::ResidentCopy* c = detail::execFindResident(m, state.colour[t]))
+                    detail::execFuseClear(*c, t);
+        if (hasDepth)
+            if (detail::ResidentCopy* c = detail::execFindResident(m, depth))
+                detail::execFuseClear(*c, -1);
     }
+
+    // Fixed state: the whole framebuffer as GL's viewport, the drawn rectangle as its scissor.
     glViewport(0, 0, frameW, frameH);
     glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<GLint>(left), static_cast<GLint>(top), static_cast<GLsizei>(right - left),
@@ -566,44 +604,77 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
         static const float kZero[4096] = {};
         const float* v = values != nullptr ? values : kZero;
         std::vector<float>& held = m.blocks[block];
-        glBindBuffer(GL_UNIFORM_BUFFER, m.ubo[block]);
         if (held.empty() || std::memcmp(held.data(), v, 16384) != 0) {
+            glBindBuffer(GL_UNIFORM_BUFFER, m.ubo[block]);
             glBufferData(GL_UNIFORM_BUFFER, 16384, v, GL_DYNAMIC_DRAW);
             held.assign(v, v + 4096);
         }
-        glBindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(block), m.ubo[block]);
     };
     uploadBlock(0, sh.vertexF);
     uploadBlock(1, sh.pixelF);
+    if (!m.blocksBound) {
+        glBindBufferBase(GL_UNIFORM_BUFFER, 0, m.ubo[0]);
+        glBindBufferBase(GL_UNIFORM_BUFFER, 1, m.ubo[1]);
+        m.blocksBound = true;
+    }
+    // Uniforms are set where they differ from what the program holds.
+    const auto changed = [&prog](ExecProgram::Held slot, GLint at, const void* data,
+                                 std::size_t bytes) {
+        if (at < 0) return false;
+        std::vector<std::uint8_t>& held = prog.held[slot];
+        if (held.size() == bytes && std::memcmp(held.data(), data, bytes) == 0) return false;
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        held.assign(p, p + bytes);
+        return true;
+    };
     static const int kZeroInts[128] = {};
-    if (prog.vsI >= 0) glUniform4iv(prog.vsI, 32, sh.vertexI != nullptr ? sh.vertexI : kZeroInts);
-    if (prog.psI >= 0) glUniform4iv(prog.psI, 32, sh.pixelI != nullptr ? sh.pixelI : kZeroInts);
-    if (prog.vsB >= 0)
-        glUniform1iv(
-            prog.vsB, 32,
-            sh.vertexB != nullptr ? reinterpret_cast<const GLint*>(sh.vertexB) : kZeroInts);
-    if (prog.psB >= 0)
-        glUniform1iv(prog.psB, 32,
-                     sh.pixelB != nullptr ? reinterpret_cast<const GLint*>(sh.pixelB) : kZeroInts);
-    if (prog.world >= 0) glUniformMatrix4fv(prog.world, 1, GL_FALSE, &sh.world.m[0][0]);
-    if (prog.view >= 0) glUniformMatrix4fv(prog.view, 1, GL_FALSE, &sh.view.m[0][0]);
-    if (prog.projection >= 0)
+    const int* vsI = sh.vertexI != nullptr ? sh.vertexI : kZeroInts;
+    const int* psI = sh.pixelI != nullptr ? sh.pixelI : kZeroInts;
+    const auto* vsB =
+        sh.vertexB != nullptr ? reinterpret_cast<const GLint*>(sh.vertexB) : kZeroInts;
+    const auto* psB = sh.pixelB != nullptr ? reinterpret_cast<const GLint*>(sh.pixelB) : kZeroInts;
+    if (changed(ExecProgram::kVsI, prog.vsI, vsI, 128 * sizeof(int)))
+        glUniform4iv(prog.vsI, 32, vsI);
+    if (changed(ExecProgram::kPsI, prog.psI, psI, 128 * sizeof(int)))
+        glUniform4iv(prog.psI, 32, psI);
+    if (changed(ExecProgram::kVsB, prog.vsB, vsB, 32 * sizeof(GLint)))
+        glUniform1iv(prog.vsB, 32, vsB);
+    if (changed(ExecProgram::kPsB, prog.psB, psB, 32 * sizeof(GLint)))
+        glUniform1iv(prog.psB, 32, psB);
+    if (changed(ExecProgram::kWorld, prog.world, &sh.world, sizeof sh.world))
+        glUniformMatrix4fv(prog.world, 1, GL_FALSE, &sh.world.m[0][0]);
+    if (changed(ExecProgram::kView, prog.view, &sh.view, sizeof sh.view))
+        glUniformMatrix4fv(prog.view, 1, GL_FALSE, &sh.view.m[0][0]);
+    if (changed(ExecProgram::kProjection, prog.projection, &sh.projection, sizeof sh.projection))
         glUniformMatrix4fv(prog.projection, 1, GL_FALSE, &sh.projection.m[0][0]);
     float c4[4];
     execColour4(sh.textureFactor, c4);
-    if (prog.textureFactor >= 0) glUniform4fv(prog.textureFactor, 1, c4);
-    if (prog.fog >= 0) glUniform4f(prog.fog, sh.fog.start, sh.fog.end, sh.fog.density, 0.0f);
+    if (changed(ExecProgram::kTextureFactor, prog.textureFactor, c4, sizeof c4))
+        glUniform4fv(prog.textureFactor, 1, c4);
+    const float fog[4] = {sh.fog.start, sh.fog.end, sh.fog.density, 0.0f};
+    if (changed(ExecProgram::kFog, prog.fog, fog, sizeof fog)) glUniform4fv(prog.fog, 1, fog);
     execColour4(sh.fog.color, c4);
-    if (prog.fogColor >= 0) glUniform4fv(prog.fogColor, 1, c4);
-    if (prog.alphaRef >= 0)
-        glUniform1i(prog.alphaRef, static_cast<GLint>(rs[D3DRS_ALPHAREF] & 0xFF));
+    if (changed(ExecProgram::kFogColor, prog.fogColor, c4, sizeof c4))
+        glUniform4fv(prog.fogColor, 1, c4);
+    const GLint alphaRef = static_cast<GLint>(rs[D3DRS_ALPHAREF] & 0xFF);
+    if (changed(ExecProgram::kAlphaRef, prog.alphaRef, &alphaRef, sizeof alphaRef))
+        glUniform1i(prog.alphaRef, alphaRef);
     if (prog.screen >= 0) {
         const float tw = static_cast<float>(frameW), th = static_cast<float>(frameH);
-        if (pretransformed)
-            glUniform4f(prog.screen, 2.0f / tw, 1.0f / tw - 1.0f, 2.0f / th, 1.0f / th - 1.0f);
-        else
-            glUniform4f(prog.screen, vp.Width / tw, (2.0f * vp.X + vp.Width + 1.0f) / tw - 1.0f,
-                        -(vp.Height / th), (2.0f * vp.Y + vp.Height + 1.0f) / th - 1.0f);
+        float screen[4];
+        if (pretransformed) {
+            screen[0] = 2.0f / tw;
+            screen[1] = 1.0f / tw - 1.0f;
+            screen[2] = 2.0f / th;
+            screen[3] = 1.0f / th - 1.0f;
+        } else {
+            screen[0] = vp.Width / tw;
+            screen[1] = (2.0f * vp.X + vp.Width + 1.0f) / tw - 1.0f;
+            screen[2] = -(vp.Height / th);
+            screen[3] = (2.0f * vp.Y + vp.Height + 1.0f) / th - 1.0f;
+        }
+        if (changed(ExecProgram::kScreen, prog.screen, screen, sizeof screen))
+            glUniform4fv(prog.screen, 1, screen);
     }
     // Per sampler: maxMipLevel and the levels bound (0: absent) for the level choice, the border
     // colour for the emulation, and the sampler object GL's own sampling reads.
@@ -618,34 +689,54 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
         for (int k = 0; k < 4; ++k)
             border[4 * s + k] = detail::sampleDecode(smp.border >> (k == 3 ? 24 : 16 - 8 * k),
                                                      smp.srgb != 0 && k < 3);
+        // A unit above 0 with nothing bound, and nothing to bind, is left as it is.
+        if (sh.textures[s] == nullptr && s > 0 && m.unitTexture[s] == 0 && m.unitSampler[s] == 0)
+            continue;
         glActiveTexture(GL_TEXTURE0 + s);
         detail::ExecBound bound;
         if (sh.textures[s] != nullptr)
             bound = detail::execTextureFor(m, s, *sh.textures[s], attached);
         GLuint name = bound.levels > 0 ? bound.name : 0;
         // A sampler that decodes sRGB and that GL's own sampling reads reads the sRGB view.
-        const detail::SampleState st = detail::sampleState(sh, s, options);
-        if (name != 0 && st.srgb && detail::sampleNative(st, false))
-            name = detail::execSrgbView(m, name, bound.levels);
+        if (name != 0) {
+            const detail::SampleState st = detail::sampleState(sh, s, options);
+            if (st.srgb && detail::sampleNative(st, false))
+                name = detail::execSrgbView(m, name, bound.levels);
+        }
         glBindTexture(GL_TEXTURE_2D, name);
-        glBindSampler(s, bound.levels > 0 ? detail::execSamplerObject(m, smp) : 0);
+        const GLuint sampler = bound.levels > 0 ? detail::execSamplerObject(m, smp) : 0;
+        glBindSampler(s, sampler);
+        m.unitTexture[s] = name;
+        m.unitSampler[s] = sampler;
         sampB[4 * s + 3] = bound.levels;
     }
     glActiveTexture(GL_TEXTURE0);
-    if (prog.sampB >= 0) glUniform4iv(prog.sampB, 16, sampB);
-    if (prog.border >= 0) glUniform4fv(prog.border, 16, border);
+    if (changed(ExecProgram::kSampB, prog.sampB, sampB, sizeof sampB))
+        glUniform4iv(prog.sampB, 16, sampB);
+    if (changed(ExecProgram::kBorder, prog.border, border, sizeof border))
+        glUniform4fv(prog.border, 16, border);
 
-    // Vertices, as the software assembles them.
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(m.assembled.vertices.size() * sizeof(VertexInput)),
-                 m.assembled.vertices.data(), GL_STREAM_DRAW);
-    const GLenum mode = m.assembled.kind == d3d9::raster::PrimitiveKind::kTriangles ? GL_TRIANGLES
-                        : m.assembled.kind == d3d9::raster::PrimitiveKind::kLines   ? GL_LINES
-                                                                                    : GL_POINTS;
-    glDrawArrays(mode, 0, static_cast<GLsizei>(m.assembled.vertices.size()));
-    glBindVertexArray(0);
+    // Components each location's type gives (glsl_interface.h); assembled vertices give all.
+    static const GLint kAll[12] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
+    const GLint* fetch = native ? plan.fetch : kAll;
+    if (changed(ExecProgram::kFetch, prog.fetch, fetch, sizeof kAll))
+        glUniform1iv(prog.fetch, 12, fetch);
+    if (native) {
+        detail::execDrawNative(m, state, call, layout, plan);
+    } else {
+        // Vertices, as the software assembles them.
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(m.assembled.vertices.size() * sizeof(VertexInput)),
+                     m.assembled.vertices.data(), GL_STREAM_DRAW);
+        const GLenum mode = m.assembled.kind == d3d9::raster::PrimitiveKind::kTriangles
+                                ? GL_TRIANGLES
+                            : m.assembled.kind == d3d9::raster::PrimitiveKind::kLines ? GL_LINES
+                                                                                      : GL_POINTS;
+        glDrawArrays(mode, 0, static_cast<GLsizei>(m.assembled.vertices.size()));
+        glBindVertexArray(0);
+    }
 
     if (!m.resident) {
         // The bits changed under any texture copy made of them.

@@ -17,15 +17,25 @@
 // Resident mode (setResident(true)): a target (keyed by its bits pointer, width, height and
 // format) is uploaded the first time a draw, clear or stretch uses it and then stays in GL (a
 // clear of all its channels or a stretch over the whole target makes it without uploading);
-// draws render into the GL copies and read nothing back until readBack(). upload() refreshes a
-// copy from bits the software wrote; forget() drops a copy (the surface released). Turning
-// resident mode off forgets every copy without reading it back. A texture whose level 0 is a
-// resident colour target of its format and size, and that has no other level, is sampled from
-// the copy itself (one the draw also renders into from a snapshot of it before the draw); a
-// texture with any other level held in GL has those copies read back into their bits first.
+// draws render into the GL copies and read nothing back until readBack(). A clear of a whole copy
+// is held and done by the next draw into it, in the draw's own framebuffer where that is of the
+// copy's size (the driver then clears as it draws), or before anything else uses the copy.
+// upload() refreshes a copy from bits the software wrote; forget() drops a copy (the surface
+// released). Turning resident mode off forgets every copy without reading it back. A texture
+// whose level 0 is a resident colour target of its format and size, and that has no other
+// level, is sampled from the copy itself (one the draw also renders into from a snapshot of it
+// before the draw); a texture with any other level held in GL has those copies read back into
+// their bits first.
+//
+// Vertices: a draw whose streams and indices GL can read as the software reads them (see
+// execPlanNative) is drawn from GL copies of its buffers, kept per Stream::buffer and version
+// (uploaded again when the version differs; none named or version 0: uploaded for the draw);
+// others are assembled by the software's rules and uploaded. The bytes behind a buffer's
+// version must not change without a new version; forgetBuffer drops a copy.
 // One executor per context; every call on the thread the context is current on.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -72,8 +82,16 @@ public:
     // never taken for the old contents.
     bool forget(const d3d9::raster::Image& img);
     void forgetAll();
+    // Drops the copy of a vertex or index buffer (DrawState's Stream::buffer, indexBuffer);
+    // true: there was one.
+    bool forgetBuffer(std::uint64_t buffer);
     // Resident copies held (for tests).
     std::size_t residentCount() const;
+    // Buffer copies held, draws drawn from GL copies of the streams (not assembled), and
+    // buffers uploaded so far (for tests).
+    std::size_t bufferCount() const;
+    std::size_t nativeDrawCount() const;
+    std::size_t bufferUploadCount() const;
     // The first error met (empty: none); each distinct error is recorded once.
     const std::string& lastError() const { return lastError_; }
     // Programs compiled so far (for tests of the cache).

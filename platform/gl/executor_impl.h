@@ -24,6 +24,28 @@ struct ExecProgram {
     GLint vsI = -1, vsB = -1, psI = -1, psB = -1;
     GLint sampB = -1, border = -1;
     GLint screen = -1, alphaRef = -1;
+    GLint fetch = -1;
+    // The values last set per uniform (a program keeps its uniforms): set again only when they
+    // differ.
+    enum Held {
+        kVsI,
+        kPsI,
+        kVsB,
+        kPsB,
+        kWorld,
+        kView,
+        kProjection,
+        kTextureFactor,
+        kFog,
+        kFogColor,
+        kAlphaRef,
+        kScreen,
+        kSampB,
+        kBorder,
+        kFetch,
+        kHeldCount
+    };
+    std::vector<std::uint8_t> held[kHeldCount];
 };
 
 // What the pixel main() does after the body, compiled in: the alpha test's function (0: off;
@@ -37,10 +59,10 @@ struct ExecPixelTail {
 // The program for the draw's shading and tail; pretransformed: the declaration has POSITIONT
 // (the vertex stage is skipped). program 0 when the software would draw nothing with this
 // shading, or when compiling failed (error set, once per combination).
-const ExecProgram& execProgramFor(std::map<std::string, ExecProgram>& cache,
-                                  const d3d9::raster::Shading& shading, bool pretransformed,
-                                  const BodyOptions& options, const ExecPixelTail& tail,
-                                  const std::string& pixelSuffix, std::string& error);
+ExecProgram& execProgramFor(std::map<std::string, ExecProgram>& cache,
+                            const d3d9::raster::Shading& shading, bool pretransformed,
+                            const BodyOptions& options, const ExecPixelTail& tail,
+                            const std::string& pixelSuffix, std::string& error);
 void execDeletePrograms(std::map<std::string, ExecProgram>& cache);
 // The sampler object of a sampler's addressing, filters and border colour (made on first use);
 // bodies that read the unit with texelFetch ignore it.
@@ -62,10 +84,21 @@ struct ResidentKey {
     }
 };
 
-// A resident copy: its GL texture and the image it mirrors (to read it back).
+// A clear of a whole resident copy not yet done in GL: done by the next draw into the copy
+// (with the draw's own framebuffer, so that the driver clears as it draws), or before anything
+// else reads or writes the copy.
+struct ResidentClear {
+    bool held = false;
+    GLfloat colour[4] = {};  // a colour copy's, as stored (X8R8G8B8: alpha inverted)
+    GLdouble depth = 0.0;    // a depth copy's depth and (D24S8) stencil, both cleared
+    GLint stencil = 0;
+};
+
+// A resident copy: its GL texture, the image it mirrors (to read it back) and its clear.
 struct ResidentCopy {
     GLuint name = 0;
     d3d9::raster::Image image;
+    ResidentClear clear;
 };
 
 // How an X8R8G8B8 target's alpha byte lives in GL: mirrored draws hold 255 there (blending
@@ -92,8 +125,19 @@ void execUploadDepth(GLuint name, const d3d9::raster::Image& img, bool d24);
 // the caller replaces every texel next); 0 when the image is no colour (A8R8G8B8, X8R8G8B8) or
 // depth (D24S8, D16) target.
 GLuint execResident(Executor::Impl& m, const d3d9::raster::Image& img, bool upload = true);
-// Copies a resident copy into its image's bits, keeping the copy.
-void execReadResident(const ResidentCopy& copy);
+// Copies a resident copy into its image's bits, keeping the copy (its clear done first).
+void execReadResident(Executor::Impl& m, ResidentCopy& copy);
+// The resident copy of an image (null: none).
+ResidentCopy* execFindResident(Executor::Impl& m, const d3d9::raster::Image& img);
+// Does the copy's held clear now, through a framebuffer of its own (the draw framebuffer is
+// left unbound).
+void execSettleClear(Executor::Impl& m, ResidentCopy& copy);
+// Does the held clears of the copies at these bits (of any size or format).
+void execSettleClears(Executor::Impl& m, const std::uint8_t* bits);
+// Does a held clear as part of a draw: the copy attached to the bound draw framebuffer at
+// colour draw buffer t (or, t < 0, as its depth-stencil), the framebuffer of the copy's size.
+// Leaves the scissor test off and the cleared buffer's write masks on.
+void execFuseClear(ResidentCopy& copy, int t);
 void execForgetAll(Executor::Impl& m);
 
 // A cached texture's identity: its level 0 bits, format, level 0 size and level count.
@@ -130,6 +174,57 @@ ExecBound execTextureFor(Executor::Impl& m, unsigned unit, const d3d9::raster::T
 bool execDropTextures(Executor::Impl& m, const std::uint8_t* bits);
 void execForgetTextures(Executor::Impl& m);
 
+// A device buffer's GL copy and what it was made from.
+struct ExecBuffer {
+    GLuint name = 0;
+    std::uint64_t version = 0;
+    std::size_t size = 0;
+};
+
+// One fetch slot as GL fetches it natively (stride 0: every vertex reads the first element).
+struct ExecNativeAttrib {
+    bool present = false;
+    d3d9::UINT stream = 0;
+    GLint size = 0;
+    GLenum type = GL_FLOAT;
+    GLboolean normalised = GL_FALSE;
+    int components = 0;  // the type gives; the rest take the slot's absent values
+    std::size_t offset = 0;
+    GLsizei stride = 0;
+};
+struct ExecNativePlan {
+    ExecNativeAttrib attribs[d3d9::raster::kFetchSlots];
+    GLint fetch[12] = {};  // per attribute location 0..11, the components given (u_fetch)
+    GLenum mode = GL_TRIANGLES;
+    GLsizei count = 0;
+};
+// What the native vertex array has set for a slot.
+struct ExecAttribState {
+    bool enabled = false;
+    GLuint buffer = 0;
+    GLint size = 0;
+    GLenum type = 0;
+    GLboolean normalised = GL_FALSE;
+    GLsizei stride = 0;
+    std::size_t offset = 0;
+    GLuint divisor = 0;
+};
+
+// Whether GL draws exactly the primitives the software would from the device's buffers: a
+// primitive type GL has, every type fetched as the software converts it, every vertex read
+// inside its stream, the indices inside the index buffer, no negative vertex number, and not
+// the same-vertex rule's case. Reads the indices (their range); no GL call.
+bool execPlanNative(const Executor::Impl& m, const d3d9::raster::DrawState& state,
+                    const d3d9::raster::DrawCall& call, const d3d9::raster::FetchLayout& layout,
+                    ExecNativePlan& plan);
+// Uploads the streams and indices whose copies are older and draws the plan (the program and
+// the rest of the draw's state set).
+void execDrawNative(Executor::Impl& m, const d3d9::raster::DrawState& state,
+                    const d3d9::raster::DrawCall& call, const d3d9::raster::FetchLayout& layout,
+                    const ExecNativePlan& plan);
+bool execForgetBuffer(Executor::Impl& m, std::uint64_t buffer);
+void execForgetBuffers(Executor::Impl& m);
+
 }  // namespace gl::detail
 
 namespace gl {
@@ -162,6 +257,17 @@ struct Executor::Impl {
     std::vector<std::uint32_t> decoded;  // a level's texels on their way to GL
     // What the register blocks hold, to upload them only when they change.
     std::vector<float> blocks[2];
+    bool blocksBound = false;  // the blocks' buffers at their binding points
+    // What units 1.. have bound (unit 0 is also used outside draws): a texture and a sampler.
+    GLuint unitTexture[d3d9::raster::kSamplers] = {}, unitSampler[d3d9::raster::kSamplers] = {};
+    // Native vertices: the device's buffers by name, scratch buffers of streams (and, last, of
+    // indices) whose buffer or version is unknown, and what the native vertex array holds.
+    std::map<std::uint64_t, detail::ExecBuffer> buffers;
+    GLuint scratch[d3d9::raster::kStreams + 1] = {};
+    GLuint nativeVao = 0, boundIndices = 0;
+    detail::ExecAttribState attribs[d3d9::raster::kFetchSlots];
+    bool snormRule = false;  // GL 4.2's signed normalised rule (the software's)
+    std::size_t nativeDraws = 0, bufferUploads = 0;
     GLuint stretchProgram = 0, stretchVao = 0;
     GLint stretchFrom = -1, stretchTo = -1;  // the copy program's rectangles
     bool stretchFailed = false;

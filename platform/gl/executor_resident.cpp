@@ -143,7 +143,58 @@ GLuint execResident(Executor::Impl& m, const Image& img, bool upload) {
     return copy.name;
 }
 
-void execReadResident(const ResidentCopy& copy) {
+ResidentCopy* execFindResident(Executor::Impl& m, const Image& img) {
+    const auto it = m.residents.find(residentKey(img));
+    return it == m.residents.end() ? nullptr : &it->second;
+}
+
+void execSettleClear(Executor::Impl& m, ResidentCopy& copy) {
+    if (!copy.clear.held) return;
+    copy.clear.held = false;
+    const ResidentKind kind = residentKind(copy.image);
+    const RECT whole{0, 0, static_cast<std::int32_t>(copy.image.width),
+                     static_cast<std::int32_t>(copy.image.height)};
+    residentBindClear(m, copy.name, kind);
+    if (kind == ResidentKind::kArgb || kind == ResidentKind::kXrgb) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(copy.clear.colour[0], copy.clear.colour[1], copy.clear.colour[2],
+                     copy.clear.colour[3]);
+        residentClearRect(whole, GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    const bool d24 = kind == ResidentKind::kD24;
+    glClearDepth(copy.clear.depth);
+    glClearStencil(copy.clear.stencil);
+    glDepthMask(GL_TRUE);
+    glStencilMask(d24 ? 0xFFu : 0u);
+    residentClearRect(whole, GL_DEPTH_BUFFER_BIT | (d24 ? GL_STENCIL_BUFFER_BIT : 0u));
+}
+
+void execSettleClears(Executor::Impl& m, const std::uint8_t* bits) {
+    for (auto it = m.residents.lower_bound({bits, 0, 0, D3DFMT_UNKNOWN});
+         it != m.residents.end() && it->first.bits == bits; ++it)
+        execSettleClear(m, it->second);
+}
+
+void execFuseClear(ResidentCopy& copy, int t) {
+    if (!copy.clear.held) return;
+    copy.clear.held = false;
+    glDisable(GL_SCISSOR_TEST);
+    if (t >= 0) {
+        glColorMaski(static_cast<GLuint>(t), GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearBufferfv(GL_COLOR, t, copy.clear.colour);
+        return;
+    }
+    const bool d24 = residentKind(copy.image) == ResidentKind::kD24;
+    glClearDepth(copy.clear.depth);
+    glClearStencil(copy.clear.stencil);
+    glDepthMask(GL_TRUE);
+    glStencilMask(d24 ? 0xFFu : 0u);
+    glClear(GL_DEPTH_BUFFER_BIT | (d24 ? GL_STENCIL_BUFFER_BIT : 0u));
+}
+
+void execReadResident(Executor::Impl& m, ResidentCopy& copy) {
+    execSettleClear(m, copy);
     const Image& img = copy.image;
     const ResidentKind kind = residentKind(img);
     const std::size_t bpp = kind == ResidentKind::kD16 ? 2 : 4;
@@ -194,7 +245,7 @@ bool Executor::readBack(const Image& img) {
     const ResidentKind kind = residentKind(img);
     const auto it = impl_->residents.find(residentKey(img));
     if (kind == ResidentKind::kNone || it == impl_->residents.end()) return false;
-    detail::execReadResident(it->second);
+    detail::execReadResident(*impl_, it->second);
     return true;
 }
 
@@ -202,10 +253,12 @@ bool Executor::upload(const Image& img) {
     const ResidentKind kind = residentKind(img);
     if (!impl_->resident || kind == ResidentKind::kNone) return false;
     const auto it = impl_->residents.find(residentKey(img));
-    if (it == impl_->residents.end())
+    if (it == impl_->residents.end()) {
         detail::execResident(*impl_, img);
-    else
+    } else {
+        it->second.clear.held = false;  // every texel replaced
         residentUpload(it->second.name, img, kind);
+    }
     return true;
 }
 
@@ -215,16 +268,27 @@ bool Executor::clearColour(const Image& img, D3DCOLOR colour, const RECT* rect) 
         return false;
     RECT r;
     const bool any = residentClip(img, rect, r);
-    const GLuint name = detail::execResident(*impl_, img, !(any && residentWhole(img, r)));
+    const bool whole = any && residentWhole(img, r);
+    const GLuint name = detail::execResident(*impl_, img, !whole);
     if (!any) return true;
-    residentBindClear(*impl_, name, kind);
+    detail::ResidentCopy& copy = *detail::execFindResident(*impl_, img);
     // Bytes as exact fractions of 255; an X8R8G8B8 copy keeps 255 minus the alpha byte.
     std::uint32_t a = colour >> 24;
     if (kind == ResidentKind::kXrgb) a = 255 - a;
+    const GLfloat c[4] = {static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
+                          static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
+                          static_cast<float>(colour & 0xFF) / 255.0f,
+                          static_cast<float>(a) / 255.0f};
+    if (whole) {
+        // Held for the next draw into the copy, or whatever else uses it first.
+        copy.clear.held = true;
+        std::copy(c, c + 4, copy.clear.colour);
+        return true;
+    }
+    detail::execSettleClear(*impl_, copy);
+    residentBindClear(*impl_, name, kind);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
-                 static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
-                 static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>(a) / 255.0f);
+    glClearColor(c[0], c[1], c[2], c[3]);
     residentClearRect(r, GL_COLOR_BUFFER_BIT);
     return true;
 }
@@ -238,17 +302,24 @@ bool Executor::clearDepth(const Image& img, float z, DWORD stencil, bool depth, 
     const bool any = residentClip(img, rect, r);
     const bool d16 = kind == ResidentKind::kD16;
     const bool everything = depth && (stencilToo || d16);
-    const GLuint name =
-        detail::execResident(*impl_, img, !(any && everything && residentWhole(img, r)));
+    const bool whole = any && everything && residentWhole(img, r);
+    const GLuint name = detail::execResident(*impl_, img, !whole);
     if (!any || !(depth || (stencilToo && !d16))) return true;  // D16 has no stencil
-    residentBindClear(*impl_, name, kind);
+    detail::ResidentCopy& copy = *detail::execFindResident(*impl_, img);
     // The stored integers the software's fill writes.
-    if (d16)
-        glClearDepth(
-            residentDepthValue(static_cast<std::uint16_t>(std::lround(z * 65535.0f)), 65535.0));
-    else
-        glClearDepth(residentDepthValue(
-            static_cast<std::uint32_t>(std::lround(z * 16777215.0f)) & 0xFFFFFFu, 16777215.0));
+    const double value =
+        d16 ? residentDepthValue(static_cast<std::uint16_t>(std::lround(z * 65535.0f)), 65535.0)
+            : residentDepthValue(
+                  static_cast<std::uint32_t>(std::lround(z * 16777215.0f)) & 0xFFFFFFu, 16777215.0);
+    if (whole) {
+        copy.clear.held = true;
+        copy.clear.depth = value;
+        copy.clear.stencil = static_cast<GLint>(stencil & 0xFF);
+        return true;
+    }
+    detail::execSettleClear(*impl_, copy);
+    residentBindClear(*impl_, name, kind);
+    glClearDepth(value);
     glClearStencil(static_cast<GLint>(stencil & 0xFF));
     glDepthMask(depth ? GL_TRUE : GL_FALSE);
     glStencilMask(stencilToo && !d16 ? 0xFFu : 0u);

@@ -404,6 +404,134 @@ TEST_F(Resident, AResidentTargetIsSampledWhereItIsWithoutReadingItBack) {
     }
 }
 
+// A clear of a whole target is held until the copy is next used, by a draw into it (with the
+// draw's framebuffer where that is the copy's size) or by anything else: each use sees it done.
+TEST_F(Resident, AHeldClearIsDoneBeforeItsCopyIsNextUsed) {
+    enum class Use {
+        kReadBack,
+        kDrawn,
+        kDrawnSmallerDepth,
+        kSampled,
+        kStretched,
+        kPartlyCleared,
+        kUploaded
+    };
+    const struct {
+        const char* name;
+        Use use;
+    } cases[] = {
+        {"read back", Use::kReadBack},
+        {"drawn into", Use::kDrawn},
+        {"drawn into with a smaller depth surface", Use::kDrawnSmallerDepth},
+        {"sampled by a draw into another target", Use::kSampled},
+        {"stretched from", Use::kStretched},
+        {"partly cleared over", Use::kPartlyCleared},
+        {"uploaded over", Use::kUploaded},
+    };
+    constexpr D3DCOLOR kCleared = 0x7F40C020u;
+    for (const D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(format);
+            DrawScene soft, gl;
+            for (DrawScene* s : {&soft, &gl}) {
+                s->setColour(0, format, 64, 64, 0);
+                pattern(s->colour[0], 1);
+                s->setDepth(D3DFMT_D24S8, 64, 64, 0x20000011u);
+            }
+            // The clears: in the software's bits, held by the executor.
+            const RECT whole{0, 0, 64, 64};
+            fillColor(soft.colour[0].bits.data(), soft.colour[0].pitch, format, whole, kCleared);
+            fillDepth(soft.depth.bits.data(), soft.depth.pitch, D3DFMT_D24S8, whole,
+                      D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0.75f, 0x3C);
+            ASSERT_TRUE(executor().clearColour(gl.colour[0].image(), kCleared, nullptr));
+            ASSERT_TRUE(executor().clearDepth(gl.depth.image(), 0.75f, 0x3C, true, true, nullptr));
+            DrawScene* checked[2] = {&soft, &gl};  // the scenes whose targets are compared
+            DrawScene softOther, glOther;
+            switch (c.use) {
+                case Use::kReadBack:
+                    break;
+                case Use::kDrawn:
+                case Use::kDrawnSmallerDepth:
+                    for (DrawScene* s : {&soft, &gl}) {
+                        if (c.use == Use::kDrawnSmallerDepth)
+                            s->setDepth(D3DFMT_D24S8, 32, 32, 0x20000011u);
+                        quad(*s, 4, 4, 60, 50, 0.5f, 0x80FF0000u);
+                        s->states[D3DRS_ZENABLE] = D3DZB_TRUE;
+                        s->states[D3DRS_ZFUNC] = D3DCMP_LESS;
+                        s->states[D3DRS_STENCILENABLE] = 1;
+                        s->states[D3DRS_STENCILFUNC] = D3DCMP_EQUAL;
+                        s->states[D3DRS_STENCILREF] = 0x3C;
+                        s->states[D3DRS_ALPHABLENDENABLE] = 1;
+                        s->states[D3DRS_SRCBLEND] = D3DBLEND_SRCALPHA;
+                        s->states[D3DRS_DESTBLEND] = D3DBLEND_INVSRCALPHA;
+                    }
+                    d3d9::raster::draw(soft.state(), soft.call);
+                    ASSERT_TRUE(executor().draw(gl.state(), gl.call)) << executor().lastError();
+                    break;
+                case Use::kSampled:
+                    for (int k = 0; k < 2; ++k) {
+                        DrawScene& pass = k == 0 ? softOther : glOther;
+                        pass.setColour(0, D3DFMT_A8R8G8B8, 64, 64, 0xFF302010u);
+                        samplingPass(pass);
+                        const d3d9::raster::Texture t =
+                            textureOver(k == 0 ? soft.colour[0] : gl.colour[0], 5);
+                        d3d9::raster::DrawState state = pass.state();
+                        state.shading.textures[0] = &t;
+                        if (k == 0) {
+                            d3d9::raster::draw(state, pass.call);
+                        } else {
+                            ASSERT_TRUE(executor().draw(state, pass.call))
+                                << executor().lastError();
+                        }
+                    }
+                    checked[0] = &softOther;
+                    checked[1] = &glOther;
+                    break;
+                case Use::kStretched: {
+                    for (DrawScene* s : {&softOther, &glOther}) s->setColour(0, format, 32, 32, 0);
+                    const RECT to{0, 0, 32, 32};
+                    ASSERT_TRUE(executor().stretch(gl.colour[0].image(), whole,
+                                                   glOther.colour[0].image(), to));
+                    fillColor(softOther.colour[0].bits.data(), softOther.colour[0].pitch, format,
+                              to, kCleared);
+                    checked[0] = &softOther;
+                    checked[1] = &glOther;
+                    break;
+                }
+                case Use::kPartlyCleared: {
+                    const RECT band{8, 20, 40, 30};
+                    fillColor(soft.colour[0].bits.data(), soft.colour[0].pitch, format, band,
+                              0xFF0000FFu);
+                    ASSERT_TRUE(executor().clearColour(gl.colour[0].image(), 0xFF0000FFu, &band));
+                    fillDepth(soft.depth.bits.data(), soft.depth.pitch, D3DFMT_D24S8, band,
+                              D3DCLEAR_STENCIL, 0.0f, 0x11);
+                    ASSERT_TRUE(
+                        executor().clearDepth(gl.depth.image(), 0.0f, 0x11, false, true, &band));
+                    break;
+                }
+                case Use::kUploaded:
+                    for (DrawScene* s : {&soft, &gl}) pattern(s->colour[0], 2);
+                    ASSERT_TRUE(executor().upload(gl.colour[0].image()));
+                    break;
+            }
+            ASSERT_TRUE(executor().readBack(checked[1]->colour[0].image()));
+            if (checked[1] == &gl) {
+                ASSERT_TRUE(executor().readBack(gl.depth.image()));
+            }
+            EXPECT_EQ(gl::testing::targetDifferences(checked[0]->colour, checked[1]->colour,
+                                                     checked[0]->depth, checked[1]->depth, {}),
+                      "");
+            // Without a draw, byte for byte.
+            if (c.use != Use::kDrawn && c.use != Use::kDrawnSmallerDepth &&
+                c.use != Use::kSampled) {
+                EXPECT_EQ(checked[0]->colour[0].bits, checked[1]->colour[0].bits);
+            }
+            executor().forgetAll();
+        }
+    }
+}
+
 // A texture with a level besides the resident one: the copy is read into its bits and the
 // texture sampled from them.
 TEST_F(Resident, ATextureWithMoreLevelsReadsTheResidentLevelBack) {

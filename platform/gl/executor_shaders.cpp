@@ -34,19 +34,42 @@ uniform ivec4 u_sampB[16];
 uniform vec4 u_border[16];
 )";
 
-constexpr const char* kExecVertexInputs = R"(layout(location = 0) in vec4 a_position;
-layout(location = 1) in vec4 a_color0;
-layout(location = 2) in vec4 a_color1;
-layout(location = 3) in vec4 a_tex0;
-layout(location = 4) in vec4 a_tex1;
-layout(location = 5) in vec4 a_instance0;
-layout(location = 6) in vec4 a_instance1;
-layout(location = 7) in vec4 a_instance2;
-layout(location = 8) in vec4 a_instance3;
-layout(location = 9) in vec4 a_normal;
-layout(location = 10) in vec4 a_blendIndices;
-layout(location = 11) in vec4 a_blendWeights;
+constexpr const char* kExecVertexInputs = R"(layout(location = 0) in vec4 z64in_position;
+layout(location = 1) in vec4 z64in_color0;
+layout(location = 2) in vec4 z64in_color1;
+layout(location = 3) in vec4 z64in_tex0;
+layout(location = 4) in vec4 z64in_tex1;
+layout(location = 5) in vec4 z64in_instance0;
+layout(location = 6) in vec4 z64in_instance1;
+layout(location = 7) in vec4 z64in_instance2;
+layout(location = 8) in vec4 z64in_instance3;
+layout(location = 9) in vec4 z64in_normal;
+layout(location = 10) in vec4 z64in_blendIndices;
+layout(location = 11) in vec4 z64in_blendWeights;
 layout(location = 12) in float a_weightCount;
+// Per location 0..11, the components its stream's type gives (4: all); GL fills the others with
+// (0, 0, 0, 1), the software with the slot's absent values.
+uniform int u_fetch[12];
+vec4 a_position, a_color0, a_color1, a_tex0, a_tex1, a_instance0, a_instance1, a_instance2,
+    a_instance3, a_normal, a_blendIndices, a_blendWeights;
+vec4 z64x_fill(vec4 v, int n, vec4 absent) {
+    return vec4(n > 0 ? v.x : absent.x, n > 1 ? v.y : absent.y, n > 2 ? v.z : absent.z,
+                n > 3 ? v.w : absent.w);
+}
+void z64x_fetch() {
+    a_position = z64x_fill(z64in_position, u_fetch[0], vec4(0.0, 0.0, 0.0, 1.0));
+    a_color0 = z64x_fill(z64in_color0, u_fetch[1], vec4(1.0));
+    a_color1 = z64x_fill(z64in_color1, u_fetch[2], vec4(0.0));
+    a_tex0 = z64x_fill(z64in_tex0, u_fetch[3], vec4(0.0, 0.0, 0.0, 1.0));
+    a_tex1 = z64x_fill(z64in_tex1, u_fetch[4], vec4(0.0, 0.0, 0.0, 1.0));
+    a_instance0 = z64x_fill(z64in_instance0, u_fetch[5], vec4(0.0));
+    a_instance1 = z64x_fill(z64in_instance1, u_fetch[6], vec4(0.0));
+    a_instance2 = z64x_fill(z64in_instance2, u_fetch[7], vec4(0.0));
+    a_instance3 = z64x_fill(z64in_instance3, u_fetch[8], vec4(0.0));
+    a_normal = z64x_fill(z64in_normal, u_fetch[9], vec4(0.0));
+    a_blendIndices = z64x_fill(z64in_blendIndices, u_fetch[10], vec4(0.0));
+    a_blendWeights = z64x_fill(z64in_blendWeights, u_fetch[11], vec4(0.0));
+}
 out vec4 v_c0, v_c1, v_t0, v_t1;
 out float v_viewDepth;
 // Programs: clip x' = x * s.x + w * s.y, y' = y * s.z + w * s.w, so that GL's pixel centre
@@ -58,6 +81,7 @@ uniform vec4 u_screen;
 // Pre-transformed vertices: x, y in pixels, z the depth (depth clamp on, range 0..1), w = 1/w;
 // a reciprocal that is not a positive finite number interpolates as 1, as the software does.
 constexpr const char* kExecVertexMainT = R"(void main() {
+    z64x_fetch();
     float invW = a_position.w;
     if (!(invW > 0.0) || isinf(invW)) invW = 1.0;
     float w = 1.0 / invW;
@@ -75,6 +99,7 @@ constexpr const char* kExecVertexMainT = R"(void main() {
 // Programs and the fixed-function stage: z in 0..w becomes GL's -w..w, mapped by glDepthRange
 // to MinZ..MaxZ.
 constexpr const char* kExecVertexMain = R"(void main() {
+    z64x_fetch();
     vec4 clip;
     z64_vertex(clip, v_c0, v_c1, v_t0, v_t1, v_viewDepth);
     gl_Position = vec4(clip.x * u_screen.x + clip.w * u_screen.y,
@@ -161,6 +186,7 @@ void execLocate(ExecProgram& e) {
     e.border = glGetUniformLocation(p, "u_border");
     e.screen = glGetUniformLocation(p, "u_screen");
     e.alphaRef = glGetUniformLocation(p, "u_alphaRef");
+    e.fetch = glGetUniformLocation(p, "u_fetch");
     const GLuint vf = glGetUniformBlockIndex(p, "VertexF");
     if (vf != GL_INVALID_INDEX) glUniformBlockBinding(p, vf, 0);
     const GLuint pf = glGetUniformBlockIndex(p, "PixelF");
@@ -203,10 +229,10 @@ GLuint execLink(const std::string& vs, const std::string& ps, std::string& error
 
 std::string execVertexDeclarations() { return std::string(kExecPrelude) + kExecVertexInputs; }
 
-const ExecProgram& execProgramFor(std::map<std::string, ExecProgram>& cache,
-                                  const d3d9::raster::Shading& shading, bool pretransformed,
-                                  const BodyOptions& options, const ExecPixelTail& tail,
-                                  const std::string& pixelSuffix, std::string& error) {
+ExecProgram& execProgramFor(std::map<std::string, ExecProgram>& cache,
+                            const d3d9::raster::Shading& shading, bool pretransformed,
+                            const BodyOptions& options, const ExecPixelTail& tail,
+                            const std::string& pixelSuffix, std::string& error) {
     std::string key = shadingKey(shading, options) + (pretransformed ? "|T" : "|V");
     key += 'a';
     key += static_cast<char>('0' + (tail.alphaFunc <= 8 ? tail.alphaFunc : 0));

@@ -84,6 +84,13 @@ bool Executor::stretch(const Image& source, const RECT& s, const Image& dest, co
     const bool whole = d.left == 0 && d.top == 0 && static_cast<UINT>(d.right) == dest.width &&
                        static_cast<UINT>(d.bottom) == dest.height;
     const GLuint to = detail::execResident(m, dest, !whole);
+    // Clears held for the copies are done first (whole: the copy replaces the destination's).
+    detail::execSettleClear(m, *detail::execFindResident(m, source));
+    detail::ResidentCopy& target = *detail::execFindResident(m, dest);
+    if (whole)
+        target.clear.held = false;
+    else
+        detail::execSettleClear(m, target);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.writeFbo);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, to, 0);
     if (!scaled) {

@@ -297,5 +297,305 @@ TEST_F(Executor, ATextureWhoseBitsADrawWroteIsReadAgain) {
     EXPECT_EQ(level.bits[(20 * 64 + 20) * 4 + 1], 0xE0);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Native vertices: streams and indices drawn from GL copies of the buffers
+
+// A stream 0 of four pre-transformed corners (POSITIONT, then one element of the type at offset
+// 16) covering [4, 60) x [4, 60) as a strip, each corner's element bytes given.
+struct TypedCorners {
+    BYTE type;
+    std::vector<std::uint8_t> element[4];
+};
+
+std::uint16_t half(float f) {
+    // Values of the tests only: 0, and normal numbers exactly representable.
+    if (f == 0.0f) return 0;
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    const std::uint32_t sign = (bits >> 16) & 0x8000u;
+    const int exponent = static_cast<int>((bits >> 23) & 0xFF) - 127 + 15;
+    return static_cast<std::uint16_t>(sign | (exponent << 10) | ((bits >> 13) & 0x3FF));
+}
+template <class T>
+std::vector<std::uint8_t> bytesOf(std::initializer_list<T> values) {
+    std::vector<std::uint8_t> out(values.size() * sizeof(T));
+    std::size_t at = 0;
+    for (T v : values) {
+        std::memcpy(&out[at], &v, sizeof(T));
+        at += sizeof(T);
+    }
+    return out;
+}
+std::vector<std::uint8_t> halves(std::initializer_list<float> values) {
+    std::vector<std::uint8_t> out;
+    for (float v : values) {
+        const std::uint16_t h = half(v);
+        out.push_back(static_cast<std::uint8_t>(h));
+        out.push_back(static_cast<std::uint8_t>(h >> 8));
+    }
+    return out;
+}
+
+void typedScene(DrawScene& s, const TypedCorners& c, BYTE usage) {
+    diffuseOnly(s);
+    if (usage == D3DDECLUSAGE_TEXCOORD) {
+        // The coordinates select texels of a texture with a pattern.
+        s.shading.stages[0].colorOp = D3DTOP_SELECTARG1;
+        s.shading.stages[0].colorArg1 = D3DTA_TEXTURE;
+        s.shading.stages[0].alphaOp = D3DTOP_SELECTARG1;
+        s.shading.stages[0].alphaArg1 = D3DTA_TEXTURE;
+        s.setTexture(0, 16, 16, 1, [](UINT x, UINT y, UINT) {
+            return 0xFF000000u | (x * 16u << 16) | (y * 16u << 8) | ((x ^ y) * 16u);
+        });
+    }
+    s.states[D3DRS_CULLMODE] = D3DCULL_NONE;
+    constexpr UINT kStride = 32;
+    const float corners[4][2] = {{3.5f, 3.5f}, {59.5f, 3.5f}, {3.5f, 59.5f}, {59.5f, 59.5f}};
+    s.streams[0].assign(4 * kStride, 0);
+    for (int v = 0; v < 4; ++v) {
+        const float position[4] = {corners[v][0], corners[v][1], 0.5f, 1.0f};
+        std::memcpy(&s.streams[0][v * kStride], position, 16);
+        std::memcpy(&s.streams[0][v * kStride + 16], c.element[v].data(), c.element[v].size());
+    }
+    s.strides[0] = kStride;
+    s.elements = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITIONT, 0},
+                  {0, 16, c.type, 0, usage, 0}};
+    s.call.type = D3DPT_TRIANGLESTRIP;
+    s.call.primitiveCount = 2;
+}
+
+// Every declaration type drawn from the stream's own bytes converts as the software's fetch
+// does, components the type does not give taking the slot's absent values (a colour's alpha 1,
+// its blue 1 past two components).
+TEST_F(Executor, EveryDeclarationTypeIsFetchedNativelyAsTheSoftwareConvertsIt) {
+    const std::vector<TypedCorners> colours = {
+        {D3DDECLTYPE_FLOAT1, {bytesOf({0.25f}), bytesOf({1.0f}), bytesOf({0.5f}), bytesOf({0.0f})}},
+        {D3DDECLTYPE_FLOAT2,
+         {bytesOf({0.25f, 0.0f}), bytesOf({1.0f, 0.5f}), bytesOf({0.5f, 1.0f}),
+          bytesOf({0.0f, 0.75f})}},
+        {D3DDECLTYPE_FLOAT3,
+         {bytesOf({0.25f, 0.0f, 1.0f}), bytesOf({1.0f, 0.5f, 0.0f}), bytesOf({0.5f, 1.0f, 0.25f}),
+          bytesOf({0.0f, 0.75f, 0.5f})}},
+        {D3DDECLTYPE_FLOAT4,
+         {bytesOf({0.25f, 0.0f, 1.0f, 1.0f}), bytesOf({1.0f, 0.5f, 0.0f, 0.5f}),
+          bytesOf({0.5f, 1.0f, 0.25f, 0.0f}), bytesOf({0.0f, 0.75f, 0.5f, 1.0f})}},
+        {D3DDECLTYPE_D3DCOLOR,
+         {bytesOf<std::uint8_t>({10, 200, 30, 255}), bytesOf<std::uint8_t>({250, 0, 128, 64}),
+          bytesOf<std::uint8_t>({0, 99, 255, 0}), bytesOf<std::uint8_t>({77, 177, 7, 200})}},
+        {D3DDECLTYPE_UBYTE4N,
+         {bytesOf<std::uint8_t>({10, 200, 30, 255}), bytesOf<std::uint8_t>({250, 0, 128, 64}),
+          bytesOf<std::uint8_t>({0, 99, 255, 0}), bytesOf<std::uint8_t>({77, 177, 7, 200})}},
+        {D3DDECLTYPE_UBYTE4,
+         {bytesOf<std::uint8_t>({0, 1, 0, 1}), bytesOf<std::uint8_t>({1, 0, 2, 1}),
+          bytesOf<std::uint8_t>({1, 1, 0, 0}), bytesOf<std::uint8_t>({0, 0, 1, 5})}},
+        {D3DDECLTYPE_SHORT2,
+         {bytesOf<std::int16_t>({0, 1}), bytesOf<std::int16_t>({1, -3}),
+          bytesOf<std::int16_t>({2, 0}), bytesOf<std::int16_t>({-1, 1})}},
+        {D3DDECLTYPE_SHORT4,
+         {bytesOf<std::int16_t>({0, 1, 1, 0}), bytesOf<std::int16_t>({1, -3, 0, 1}),
+          bytesOf<std::int16_t>({2, 0, 1, 1}), bytesOf<std::int16_t>({-1, 1, 0, 7})}},
+        {D3DDECLTYPE_SHORT2N,
+         {bytesOf<std::int16_t>({-32768, 32767}), bytesOf<std::int16_t>({16384, -100}),
+          bytesOf<std::int16_t>({30000, 0}), bytesOf<std::int16_t>({1, 20000})}},
+        {D3DDECLTYPE_SHORT4N,
+         {bytesOf<std::int16_t>({-32768, 32767, 5000, 32767}),
+          bytesOf<std::int16_t>({16384, -100, 32767, 0}),
+          bytesOf<std::int16_t>({30000, 0, 12345, 20000}),
+          bytesOf<std::int16_t>({1, 20000, 0, 32767})}},
+        {D3DDECLTYPE_USHORT2N,
+         {bytesOf<std::uint16_t>({65535, 0}), bytesOf<std::uint16_t>({32768, 100}),
+          bytesOf<std::uint16_t>({1, 60000}), bytesOf<std::uint16_t>({40000, 20000})}},
+        {D3DDECLTYPE_USHORT4N,
+         {bytesOf<std::uint16_t>({65535, 0, 30000, 65535}),
+          bytesOf<std::uint16_t>({32768, 100, 65535, 0}),
+          bytesOf<std::uint16_t>({1, 60000, 2000, 40000}),
+          bytesOf<std::uint16_t>({40000, 20000, 0, 65535})}},
+        {D3DDECLTYPE_FLOAT16_2,
+         {halves({0.25f, 1.0f}), halves({1.0f, 0.5f}), halves({0.0f, 0.125f}),
+          halves({0.75f, 0.375f})}},
+        {D3DDECLTYPE_FLOAT16_4,
+         {halves({0.25f, 1.0f, 0.5f, 1.0f}), halves({1.0f, 0.5f, 0.0f, 0.25f}),
+          halves({0.0f, 0.125f, 1.0f, 0.5f}), halves({0.75f, 0.375f, 0.25f, 1.0f})}},
+    };
+    for (const BYTE usage : {D3DDECLUSAGE_COLOR, D3DDECLUSAGE_TEXCOORD}) {
+        for (const TypedCorners& c : colours) {
+            SCOPED_TRACE(std::string(usage == D3DDECLUSAGE_COLOR ? "colour" : "texcoord") +
+                         " of type " + std::to_string(c.type));
+            DrawScene s;
+            typedScene(s, c, usage);
+            if (usage == D3DDECLUSAGE_COLOR) {
+                s.states[D3DRS_ALPHABLENDENABLE] = 1;  // alpha shows
+                s.states[D3DRS_SRCBLEND] = D3DBLEND_SRCALPHA;
+                s.states[D3DRS_DESTBLEND] = D3DBLEND_INVSRCALPHA;
+            }
+            const std::size_t before = executor().nativeDrawCount();
+            EXPECT_TRUE(gl::testing::compareWithSoftware(executor(), s));
+            EXPECT_EQ(executor().nativeDrawCount(), before + 1) << "not drawn natively";
+        }
+    }
+}
+
+// A grid of 5 x 5 transformed vertices over the target, with a colour each.
+void gridScene(DrawScene& s) {
+    diffuseOnly(s);
+    s.states[D3DRS_CULLMODE] = D3DCULL_NONE;
+    std::vector<gl::testing::Vertex3> grid;
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            grid.push_back({-0.9f + 0.45f * x, 0.9f - 0.45f * y, 0.25f + 0.1f * x,
+                            0xFF000000u | (x * 60u << 16) | (y * 60u << 8) | ((x * y * 15u) & 0xFF),
+                            0, 0, 0, 0});
+    s.setVertices(grid, gl::testing::vertex3Decl());
+}
+
+// Indexed and not, lists, strips and fans, 16- and 32-bit indices, base vertices: drawn
+// natively where GL draws the software's primitives, else assembled, and agreeing either way.
+TEST_F(Executor, PrimitivesDrawNativelyWhereGlSharesTheSoftwaresRules) {
+    struct Case {
+        const char* name;
+        D3DPRIMITIVETYPE type;
+        UINT count;
+        std::vector<std::uint32_t> indices;  // empty: not indexed
+        bool index32;
+        std::int32_t base;
+        UINT start;  // the first vertex or index
+        bool native;
+    };
+    // Rows of the grid as a strip, and a fan around vertex 12.
+    const std::vector<std::uint32_t> strip = {0, 5, 1, 6, 2, 7, 3, 8, 4, 9};
+    const std::vector<std::uint32_t> fan = {12, 6, 7, 8, 13, 18, 17, 16, 11, 6};
+    const std::vector<std::uint32_t> list = {0, 1, 5, 1, 6, 5, 6, 7, 11, 18, 19, 23, 24, 23, 19};
+    std::vector<std::uint32_t> shifted = strip;
+    for (std::uint32_t& i : shifted) i += 5;  // drawn with base vertex -5
+    const Case cases[] = {
+        {"list", D3DPT_TRIANGLELIST, 6, {}, false, 0, 3, true},
+        {"strip", D3DPT_TRIANGLESTRIP, 8, {}, false, 0, 2, true},
+        {"fan", D3DPT_TRIANGLEFAN, 5, {}, false, 0, 6, true},
+        {"line list", D3DPT_LINELIST, 6, {}, false, 0, 1, true},
+        {"line strip", D3DPT_LINESTRIP, 9, {}, false, 0, 4, true},
+        {"points", D3DPT_POINTLIST, 20, {}, false, 0, 2, true},
+        {"indexed list", D3DPT_TRIANGLELIST, 5, list, false, 0, 0, true},
+        {"indexed list, 32-bit", D3DPT_TRIANGLELIST, 4, list, true, 0, 3, true},
+        {"indexed strip", D3DPT_TRIANGLESTRIP, 8, strip, false, 0, 0, true},
+        {"indexed strip, base vertex", D3DPT_TRIANGLESTRIP, 8, shifted, false, -5, 0, true},
+        {"indexed strip from index 2", D3DPT_TRIANGLESTRIP, 6, strip, true, 5, 2, true},
+        {"indexed fan", D3DPT_TRIANGLEFAN, 8, fan, false, 0, 0, true},
+        {"indexed lines", D3DPT_LINESTRIP, 9, strip, false, 0, 0, true},
+        {"past the last vertex", D3DPT_TRIANGLELIST, 9, {}, false, 0, 0, false},
+        {"an index past the last vertex", D3DPT_TRIANGLESTRIP, 8, strip, false, 16, 0, false},
+        {"a negative vertex number", D3DPT_TRIANGLESTRIP, 8, strip, false, -1, 0, false},
+        {"past the last index", D3DPT_TRIANGLESTRIP, 9, strip, false, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawScene s;
+        gridScene(s);
+        s.call.type = c.type;
+        s.call.primitiveCount = c.count;
+        s.call.indexed = !c.indices.empty();
+        if (s.call.indexed) {
+            s.call.startIndex = c.start;
+            s.call.baseVertex = c.base;
+            s.index32 = c.index32;
+            s.indices.assign(c.indices.size() * (c.index32 ? 4 : 2), 0);
+            for (std::size_t i = 0; i < c.indices.size(); ++i) {
+                if (c.index32)
+                    std::memcpy(&s.indices[4 * i], &c.indices[i], 4);
+                else
+                    s.indices[2 * i] = static_cast<std::uint8_t>(c.indices[i]),
+                                  s.indices[2 * i + 1] =
+                                      static_cast<std::uint8_t>(c.indices[i] >> 8);
+            }
+        } else {
+            s.call.startVertex = c.start;
+        }
+        // Lines and points: the ends and single pixels GL's rules place.
+        gl::testing::Tolerance tolerance;
+        if (c.type == D3DPT_LINELIST || c.type == D3DPT_LINESTRIP || c.type == D3DPT_POINTLIST)
+            tolerance.farFraction = 0.02;
+        const std::size_t before = executor().nativeDrawCount();
+        EXPECT_TRUE(gl::testing::compareWithSoftware(executor(), s, tolerance));
+        EXPECT_EQ(executor().nativeDrawCount(), before + (c.native ? 1 : 0));
+    }
+}
+
+// Differences beyond the differential tests' tolerance (interpolated colours may round apart).
+std::string near(const DrawScene& expected, const DrawScene& drawn) {
+    return gl::testing::targetDifferences(expected.colour, drawn.colour, expected.depth,
+                                          drawn.depth, gl::testing::Tolerance{});
+}
+
+// A buffer's copy is kept while its version stays; the bytes change between two draws in place.
+TEST_F(Executor, ABuffersVersionDecidesWhetherItsBytesAreUploadedAgain) {
+    struct Case {
+        const char* name;
+        bool indices;  // the index buffer changes (else the vertices)
+        std::uint64_t first, second;
+        bool forget;  // the buffer forgotten between the draws
+        bool fresh;   // the second draw shows the new bytes
+    };
+    const Case cases[] = {
+        {"vertices, a new version", false, 1, 2, false, true},
+        {"vertices, the same version", false, 3, 3, false, false},
+        {"vertices, version 0 (unknown)", false, 0, 0, false, true},
+        {"vertices, the same version, forgotten", false, 4, 4, true, true},
+        {"indices, a new version", true, 1, 2, false, true},
+        {"indices, the same version", true, 3, 3, false, false},
+        {"indices, the same version, forgotten", true, 4, 4, true, true},
+    };
+    constexpr std::uint64_t kVertices = 77, kIndices = 78;
+    const std::vector<std::uint16_t> first = {0, 5, 1, 6, 2, 7, 3, 8, 4, 9};
+    const std::vector<std::uint16_t> second = {10, 15, 11, 16, 12, 17, 13, 18, 14, 19};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawScene s;
+        gridScene(s);
+        s.call.type = D3DPT_TRIANGLESTRIP;
+        s.call.primitiveCount = 8;
+        s.call.indexed = true;
+        s.setIndices16(first);
+        s.streamBuffers[0] = kVertices;
+        s.indexBuffer = kIndices;
+        s.streamVersions[0] = c.indices ? 1 : c.first;
+        s.indexVersion = c.indices ? c.first : 1;
+        const std::size_t uploads = executor().bufferUploadCount();
+        ASSERT_TRUE(gl::testing::compareWithSoftware(executor(), s));
+        EXPECT_EQ(executor().bufferCount(), (s.streamVersions[0] != 0 ? 1u : 0u) + 1u);
+        EXPECT_EQ(executor().bufferUploadCount(), uploads + 2);
+        // The change, in place: other indices, or every vertex's colour.
+        const DrawScene before = s;
+        const std::uint8_t* const at = c.indices ? s.indices.data() : s.streams[0].data();
+        if (c.indices) {
+            std::memcpy(s.indices.data(), second.data(), s.indices.size());
+        } else {
+            const D3DCOLOR colour = 0xFF30C0F0u;
+            for (std::size_t v = 0; v < 25; ++v)
+                std::memcpy(&s.streams[0][v * sizeof(gl::testing::Vertex3) + 12], &colour, 4);
+        }
+        ASSERT_EQ(c.indices ? s.indices.data() : s.streams[0].data(), at);
+        if (c.forget) {
+            EXPECT_TRUE(executor().forgetBuffer(c.indices ? kIndices : kVertices));
+        }
+        (c.indices ? s.indexVersion : s.streamVersions[0]) = c.second;
+        // Both pictures from the background: the old bytes' and the new bytes'.
+        s.colour[0] = DrawScene().colour[0];
+        DrawScene oldPicture = before, newPicture = s;
+        oldPicture.colour[0] = s.colour[0];
+        d3d9::raster::draw(oldPicture.state(), oldPicture.call);
+        d3d9::raster::draw(newPicture.state(), newPicture.call);
+        ASSERT_NE(near(oldPicture, newPicture), "") << "the change shows nothing";
+        const std::size_t again = executor().bufferUploadCount();
+        ASSERT_TRUE(executor().draw(s.state(), s.call)) << executor().lastError();
+        EXPECT_EQ(near(c.fresh ? newPicture : oldPicture, s), "");
+        const bool vertexAgain = s.streamVersions[0] == 0 || (!c.indices && c.fresh);
+        const bool indexAgain = c.indices && c.fresh;
+        EXPECT_EQ(executor().bufferUploadCount(),
+                  again + (vertexAgain ? 1u : 0u) + (indexAgain ? 1u : 0u));
+        executor().forgetBuffer(kVertices);
+        executor().forgetBuffer(kIndices);
+        EXPECT_EQ(executor().bufferCount(), 0u);
+    }
+}
+
 }  // namespace
 }  // namespace gl_executor_test

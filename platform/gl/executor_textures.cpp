@@ -146,7 +146,7 @@ ExecBound execTextureFor(Executor::Impl& m, unsigned unit, const Texture& t,
         const std::uint8_t* bits = t.levels[l].bits;
         for (auto it = m.residents.lower_bound({bits, 0, 0, d3d9::D3DFMT_UNKNOWN});
              it != m.residents.end() && it->first.bits == bits; ++it) {
-            const ResidentCopy& copy = it->second;
+            ResidentCopy& copy = it->second;
             const bool colour = copy.image.format == d3d9::D3DFMT_A8R8G8B8 ||
                                 copy.image.format == d3d9::D3DFMT_X8R8G8B8;
             if (l == 0 && chain == 1 && colour && copy.image.format == t.format &&
@@ -154,7 +154,7 @@ ExecBound execTextureFor(Executor::Impl& m, unsigned unit, const Texture& t,
                 const bool drawnInto = std::find(attached, attached + 4, copy.name) != attached + 4;
                 return {drawnInto ? texSnapshot(m, unit, copy) : copy.name, 1};
             }
-            execReadResident(copy);
+            execReadResident(m, copy);
             fresh = true;
         }
     }

@@ -110,8 +110,12 @@ struct DrawScene {
     std::vector<std::uint8_t> streams[d3d9::raster::kStreams];
     UINT strides[d3d9::raster::kStreams] = {};
     UINT offsets[d3d9::raster::kStreams] = {};
+    // The buffers' names and versions a back end keeps copies by (0: none, unknown).
+    std::uint64_t streamBuffers[d3d9::raster::kStreams] = {};
+    std::uint64_t streamVersions[d3d9::raster::kStreams] = {};
     std::vector<std::uint8_t> indices;
     bool index32 = false;
+    std::uint64_t indexBuffer = 0, indexVersion = 0;
     std::vector<DWORD> vertexProgram, pixelProgram;  // empty: the fixed-function stage
     std::vector<float> vertexF = std::vector<float>(4096, 0.0f);
     std::vector<float> pixelF = std::vector<float>(4096, 0.0f);
@@ -207,11 +211,14 @@ struct DrawScene {
         s.elementCount = elements.size();
         for (UINT i = 0; i < d3d9::raster::kStreams; ++i) {
             if (streams[i].empty()) continue;
-            s.streams[i] = {streams[i].data(), streams[i].size(), offsets[i], strides[i]};
+            s.streams[i] = {streams[i].data(), streams[i].size(), offsets[i],
+                            strides[i],        streamBuffers[i],  streamVersions[i]};
         }
         s.indices = indices.empty() ? nullptr : indices.data();
         s.indexBytes = indices.size();
         s.index32 = index32;
+        s.indexBuffer = indexBuffer;
+        s.indexVersion = indexVersion;
         s.shading = shading;
         s.shading.vertexProgram = vertexProgram.empty() ? nullptr : vertexProgram.data();
         s.shading.vertexProgramWords = vertexProgram.size();

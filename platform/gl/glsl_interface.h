@@ -12,8 +12,11 @@
 
 namespace gl {
 
-// Vertex attributes: the software rasteriser's VertexInput of each vertex, fetched on the CPU
-// by its own rules and fed as floats (absent elements take VertexInput's absent values).
+// Vertex attributes: the software rasteriser's VertexInput of each vertex, read by GL from the
+// device's streams in their declaration types (converted as the software's fetch converts) or,
+// where GL cannot read them so, fetched on the CPU by the software's rules and fed as floats.
+// The prelude turns GL's inputs into these values before the body runs: components a stream's
+// type does not give, and absent elements, take VertexInput's absent values.
 //   layout(location = 0) in vec4 a_position;       // VertexInput::position
 //   layout(location = 1) in vec4 a_color0;         // varyings[kColor0..]
 //   layout(location = 2) in vec4 a_color1;         // varyings[kColor1..]
