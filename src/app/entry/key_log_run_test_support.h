@@ -628,6 +628,8 @@ protected:
         dinput::Hardware::padState(padDevice).lRz = 1;
         g_frames = 0;
         g_heldSteps = 0;
+        // The pending requests a run's `pending` lines raised are not the next run's.
+        fieldWorldHooks() = FieldWorldHooks{};
         // Z64_SNAPSHOT: every frame rasterised and the stand-in's snapshots written.
         d3d9::SnapshotPolicy policy;
         everyFrame = d3d9::snapshotPolicyFromSettings(std::getenv("Z64_SNAPSHOT"),

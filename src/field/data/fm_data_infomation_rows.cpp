@@ -21,10 +21,11 @@ constexpr FMGimmickPlacement kEndOfList = {-1, -1, 0.0f, 0, {0.0f, 0.0f, 0.0f}, 
                                            nullptr, -1, 0};
 
 // The workshop (map 0): cauldron, calendar, save point, container, the door out to the first
-// plains (a map change walked into), the training desk, a sign and a barrel (its message the barrels' default). The room
+// plains (a map change walked into, arriving a few steps from their way to the world map), the
+// training desk, a sign and a barrel (its message the barrels' default). The room
 // spans x -6..6 m and z -7..5 m; the door stands before its south wall. Each piece of furniture
 // has a prop of the map's stage, so the sizes reach beyond the props' collision boxes.
-constexpr FMMapChangeTarget kWorkshopDoor = {20, 270.0f, {24.0f, 0.0f, 8.0f}, 0, 0};
+constexpr FMMapChangeTarget kWorkshopDoor = {20, 270.0f, {-45.0f, 0.0f, 0.0f}, 0, 0};
 constexpr const char* kWorkshopSign[] = {"The workshop. Knock twice; the cauldron answers.",
                                          "Lessons at the desk by the north wall, any hour.",
                                          nullptr};
@@ -73,6 +74,8 @@ constexpr FMGimmickPlacement kTownSquareGimmicks[] = {
 // trigger and, 6 m east of the entry off the paths the field run walks, the portal to the
 // workshop.
 constexpr FMMapChangeTarget kPlainToWorld = {-1, 0.0f, {0.0f, 0.0f, 0.0f}, 0, 2};
+// The way to the world map takes an hour.
+constexpr std::int32_t kPlainWorldExit[5] = {1, 0, 0, 0, 0};
 // Into the workshop at its entry, facing away from its door; the trip takes 0 h 30 min.
 constexpr FMMapChangeTarget kPlainToWorkshop = {0, 180.0f, {0.0f, 0.0f, 2.5f}, 0, 0};
 constexpr std::int32_t kPlainPortal[5] = {0, 30, 0, 0, 0};
@@ -89,7 +92,7 @@ constexpr FMGimmickPlacement kPlainGimmicks[] = {
     {0, 0, 200.0f, 30, {-20.0f, 0.5f, 30.0f}, {-1.0f, -1.0f, -1.0f}, -1, -1, -1, -1, 0, 1, 1, 0,
      kPlainBoxB, nullptr, nullptr, nullptr, -1, 0},
     {4, 0, 0.0f, 100, {-48.0f, 0.0f, 0.0f}, {-1.0f, -1.0f, -1.0f}, -1, -1, -1, 14, 0, 0, 0, 0,
-     nullptr, nullptr, &kPlainToWorld, nullptr, -1, 0},
+     kPlainWorldExit, nullptr, &kPlainToWorld, nullptr, -1, 0},
     {3, -1, 0.0f, 100, {0.0f, 0.0f, 48.0f}, {6.0f, 3.0f, 1.0f}, -1, -1, -1, -1, 0, 0, 0, 0,
      nullptr, nullptr, &kPlainToNext, nullptr, -1, 0},
     {19, -1, 0.0f, 100, {0.0f, 0.0f, 44.0f}, {6.0f, 3.0f, 1.0f}, -1, 12, -1, -1, 0, 0, 0, 0,

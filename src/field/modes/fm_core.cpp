@@ -92,6 +92,17 @@ bool FMCore::Link::queryWait(const std::vector<std::int32_t>& command, bool& don
 void FMCore::Link::requestModeNow(const FieldModeRequest& request) {
     const std::int32_t layer =
         request.layer == FieldModeRequest::kOwnLayer ? m_mode.getLayer() : request.layer;
+    // The golden runs trace each request: type, layer, how it joins, and its record's form.
+    std::string line = "field mode request " + std::to_string(request.type) + " layer " +
+                       std::to_string(layer) + (request.ownGroup ? " own-group" : " field-group");
+    if (request.form == FieldModeRequest::kSetMix)
+        line += " mix " + std::to_string(request.mixA) + " " + (request.mixB ? "1" : "0") + " " +
+                std::to_string(request.mixC) + " " + std::to_string(request.mixD);
+    else if (request.form == FieldModeRequest::kSetSaveLoad)
+        line += " save-load";
+    else
+        line += " var " + std::to_string(request.variant) + (request.fieldCaller ? " caller" : "");
+    fieldTrace(line);
     // Command 0 puts the mode into a new group; command 4 adds it to the top group.
     if (request.ownGroup)
         m_mode.requestAdd(layer, fieldModeRecord(request, &m_mode));
@@ -120,6 +131,8 @@ FieldDestination FMCore::Link::resolveDestination(std::int32_t kind, std::int32_
 std::int32_t FMCore::Link::replaceWithDestination(std::int32_t kind, std::int32_t id,
                                                   std::int32_t value) {
     const GAMEMODE_CREATE_DATA data(MapLinkDestination{{kind, id, value}});
+    fieldTrace("field mode destination " + std::to_string(kind) + " " + std::to_string(id) + " " +
+               std::to_string(value) + " type " + std::to_string(data.type));
     if (data.type != -1) m_mode.requestReplaceGroup(0, data);
     return data.type;
 }

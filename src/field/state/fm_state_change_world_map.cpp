@@ -15,6 +15,7 @@
 
 namespace fm_change_world_map {
 constexpr std::int32_t kFadeBlackOut = 2;
+constexpr std::int32_t kFadeBlackIn = 3;
 constexpr std::int32_t kClockCauseWorldMap = 3;
 // The work flag of a town destination.
 constexpr std::int32_t kTownDestinationFlag = 4;
@@ -79,6 +80,7 @@ std::int32_t FMStateChangeWorldMap::updateCheck(float) {
 }
 
 void FMStateChangeWorldMap::enterFadeOut() {
+    m_fadedOut = true;
     if (FMWorld* world = FMWorld::instance())
         world->startFade(fm_change_world_map::kFadeBlackOut, kFadeSeconds);
 }
@@ -96,8 +98,15 @@ void FMStateChangeWorldMap::enterLeave() {
     FMMapChangeLink& link = fmMapChangeLink();
     if (isCurrentFieldMapZero()) link.storeDepartureDay(getCalendarDay());
     link.advanceClock(travelHours, travelMinutes, kClockCauseWorldMap);
-    // Nothing resolved (type -1): no mode is asked for and the party stays on the field.
+    // Nothing resolved (type -1): no mode is asked for and the party stays on the field, which
+    // fades back in from the fade-out and loads nothing.
     m_destinationType = link.leaveForDestination(0, originMap, linkValue);
+    if (m_destinationType == -1) {
+        if (FMWorld* world = FMWorld::instance(); world != nullptr && m_fadedOut)
+            world->startFade(kFadeBlackIn, kFadeSeconds);
+        if (vantor::VNNowLoading* indicator = vantor::getNowLoading())
+            indicator->setRequested(false);
+    }
     if (eventId == -1) link.clearEventFlag(kTownDestinationFlag);
 }
 

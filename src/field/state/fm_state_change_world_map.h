@@ -57,4 +57,5 @@ private:
     mgfx::IMemoryAllocator* m_heap = nullptr;
     UtilMode<FMStateChangeWorldMap>* m_mode = nullptr;  // owned; default heap, object tag
     std::int32_t m_destinationType = -1;
+    bool m_fadedOut = false;
 };

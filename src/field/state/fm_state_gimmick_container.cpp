@@ -10,12 +10,14 @@
 
 namespace {
 
-// The screen of the type with the field mode as its caller, added on layer 0 and carried out at
-// once.
-void openGimmickScreen(std::int32_t type, std::int32_t variant) {
+// The screen of the type with the field mode as its caller, on layer 0 and carried out at once.
+// The discard screen runs and draws the field itself and pops its own group when it ends, so it
+// gets a group of its own; the menu joins the field's group.
+void openGimmickScreen(std::int32_t type, std::int32_t variant, bool ownGroup) {
     FieldModeRequest request;
     request.type = type;
     request.layer = 0;
+    request.ownGroup = ownGroup;
     request.fieldCaller = true;
     request.variant = variant;
     fieldModeLink().requestModeNow(request);
@@ -68,7 +70,9 @@ bool FMStateGimmickContainer::draw() {
     return true;
 }
 
-void FMStateGimmickContainer::enterOpen() { openGimmickScreen(kMenuMode, kMenuParameter); }
+void FMStateGimmickContainer::enterOpen() {
+    openGimmickScreen(kMenuMode, kMenuParameter, false);
+}
 
 std::int32_t FMStateGimmickContainer::updateWait(float /*dt*/) {
     if (!fieldModeLink().hasMode(kMenuMode)) finished = true;
@@ -109,7 +113,7 @@ bool FMStateThrowContainer::draw() {
     return true;
 }
 
-void FMStateThrowContainer::enterOpen() { openGimmickScreen(kDiscardMode, 0); }
+void FMStateThrowContainer::enterOpen() { openGimmickScreen(kDiscardMode, 0, true); }
 
 std::int32_t FMStateThrowContainer::updateWait(float /*dt*/) {
     if (!fieldModeLink().hasMode(kDiscardMode)) finished = true;

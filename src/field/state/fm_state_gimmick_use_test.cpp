@@ -96,7 +96,8 @@ public:
         opened.push_back("mode " + std::to_string(request.type) + " layer " +
                          std::to_string(request.layer) + " caller " +
                          (request.fieldCaller ? "1" : "0") + " variant " +
-                         std::to_string(request.variant));
+                         std::to_string(request.variant) +
+                         (request.ownGroup ? " own group" : " field group"));
         if (!closesAtOnce) open.insert(request.type);
     }
     bool hasMode(std::int32_t type) override { return open.count(type) != 0; }
@@ -279,7 +280,7 @@ TEST_F(GimmickUseTest, ABeforeAccessEventRunsFirstAndTheActionComesWhenTheEnvelo
         if (c.acts) {
             EXPECT_EQ(stackTypes(), (std::vector<std::int32_t>{20, 21, 0}));
             frame();
-            EXPECT_EQ(link.opened, Lines{"mode 16 layer 0 caller 1 variant 3"});
+            EXPECT_EQ(link.opened, Lines{"mode 16 layer 0 caller 1 variant 3 field group"});
         } else {
             EXPECT_EQ(stackTypes(), (std::vector<std::int32_t>{0}));
             EXPECT_TRUE(link.opened.empty());
@@ -549,8 +550,9 @@ TEST_F(GimmickUseTest, TheContainerAndTheDiscardScreenEndTheFrameAfterTheirModeC
         EXPECT_EQ(states->getCurrentStateType(), type);
         EXPECT_TRUE(link.opened.empty()) << "the screen opens at the first update";
         frame();
-        EXPECT_EQ(link.opened, (Lines{c.discard ? "mode 29 layer 0 caller 1 variant 0"
-                                                : "mode 16 layer 0 caller 1 variant 3"}));
+        // The discard screen pops its own group when it ends: it must not take the field's.
+        EXPECT_EQ(link.opened, (Lines{c.discard ? "mode 29 layer 0 caller 1 variant 0 own group"
+                                                : "mode 16 layer 0 caller 1 variant 3 field group"}));
         if (c.openFrames < 0) {
             EXPECT_EQ(stackTypes(), (std::vector<std::int32_t>{0}));
             continue;

@@ -799,7 +799,9 @@ TEST_F(MapChangeTest, AnUnresolvedDestinationLeavesThePartyOnTheFieldWithTheCloc
     EXPECT_TRUE(link.calls.has("replace 0 20 7"));
     EXPECT_EQ(traceLines().back(), "field state finished FMStateChangeWorldMap 2");
     EXPECT_EQ(world->getFieldMapId(), kPlain);
-    EXPECT_TRUE(indicator->isRequested());
+    // The field it stays on comes back from black, and nothing is loading.
+    EXPECT_EQ(world->contrast()->mode(), CONTRAST_MODE_BLACK_IN);
+    EXPECT_FALSE(indicator->isRequested());
 }
 
 // ---- The check table's trigger

@@ -6,6 +6,7 @@
 #include "event/trigger/event_trigger_groups.h"
 #include "field/gimmick/gimmick_core.h"
 #include "field/state/fm_state_handover.h"
+#include "field/world/field_trace.h"
 #include "field/world/fm_sound_core.h"
 #include "field/world/fm_world.h"
 #include "save/state/game_clock.h"
@@ -65,6 +66,7 @@ void FMStateSaveLoad::drawWorld() {
 
 void FMStateSaveLoad::enterScreen() {
     static_cast<void>(eventMenuServices().setCalendarHudShown(false));
+    fieldTrace("field calendar hud hidden");
 }
 
 std::int32_t FMStateSaveLoad::updateScreen(float dt) {
@@ -81,6 +83,7 @@ std::int32_t FMStateSaveLoad::updateScreen(float dt) {
 
 void FMStateSaveLoad::enterAfter() {
     static_cast<void>(eventMenuServices().setCalendarHudShown(true));
+    fieldTrace("field calendar hud shown");
     // The sleep event after a day at the screen never ends the state early.
     if (getCalendarDay() != m_day)
         static_cast<void>(runHandOverTrigger(*this, checkEventTriggerCorvellSleepMix(false), true));
