@@ -1,12 +1,17 @@
 // The field run on damaged copies of the sample data: the whole program plays the field run's
 // script (testdata/field_run.txt) with one file of its copy damaged or rewritten, and must end
 // with 0 and a clean heap report, name a damaged file once with its reason, write nothing saved
-// and go on as the damage allows. The trace is kept, not compared with the golden one.
+// and go on as the damage allows. The workshop's runs do the same on the way to map 0
+// (testdata/field_workshop_damaged_run.txt), and one makes its second save fail to be written
+// (testdata/field_workshop_failed_save_run.txt). The traces are kept, not compared with golden
+// ones.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -15,6 +20,10 @@
 #include <vector>
 
 #include "app/entry/field_run_test_support.h"
+#include "platform/win32/win32.h"
+#include "platform/win32/win32_window.h"
+#include "save/modes/slot_files.h"
+#include "save/state/event_state.h"
 #include "testing/chara_table_writer.h"
 #include "testing/coded_file_writer.h"
 #include "testing/field_env_writer.h"
@@ -22,6 +31,7 @@
 #include "testing/gen/field_map_sample_writer.h"
 #include "testing/gen/people_sample_writer.h"
 
+namespace field_damaged_run_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -73,7 +83,8 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 
 class FieldDamagedRun : public vantor::key_log_run::KeyLogRun {
 protected:
-    FieldDamagedRun() : KeyLogRun(kFieldFlow) {}
+    explicit FieldDamagedRun(const vantor::key_log_run::Flow& runFlow = kFieldFlow)
+        : KeyLogRun(runFlow) {}
 
     // The file overwritten at its size with text of no format.
     void junk(const std::string& relative) {
@@ -96,21 +107,30 @@ protected:
         ASSERT_TRUE(out.good()) << path;
     }
 
-    // The script played; every run ends with 0, every engine heap back to its start-up usage
-    // and nothing saved.
-    void play() {
+    // The script played; every run ends with 0 and every engine heap back to its start-up
+    // usage, and (unless the run saves) nothing is saved.
+    void play(bool saves = false) {
         ASSERT_NO_FATAL_FAILURE(runScript(Input::playback));
         players = playerLines(trace);
         EXPECT_EQ(exitCode, 0) << output;
         EXPECT_NE(output.find(kHeapReport), std::string::npos) << output;
-        // The documents folder holds the saves (and the settings file, which is no save).
+        if (!saves) {
+            for (const fs::path& path : documentFiles()) ADD_FAILURE() << "written: " << path;
+        }
+        ASSERT_FALSE(players.empty()) << "no player on the field";
+    }
+
+    // The files of the documents folder, which holds the saves (and the settings file, which is
+    // no save and is left out).
+    std::vector<fs::path> documentFiles() const {
+        std::vector<fs::path> files;
         std::error_code error;
         for (const fs::directory_entry& entry :
              fs::recursive_directory_iterator(folder / "docs", error)) {
             if (entry.is_regular_file() && entry.path().filename() != "Z64Config.ini")
-                ADD_FAILURE() << "written: " << entry.path();
+                files.push_back(entry.path());
         }
-        ASSERT_FALSE(players.empty()) << "no player on the field";
+        return files;
     }
 
     // The file named as unreadable once, with its reason.
@@ -613,4 +633,286 @@ TEST_F(FieldDamagedRun, SettingsRootOnly) {
     expectDefaultCamera(players);
 }
 
+// The workshop's runs on damaged data (testdata/field_workshop_damaged_run.txt): the portal on
+// map 20 to the workshop (map 0), its arrival with the welcome (event 921, from the arrival's
+// CORVELL_RETURN, one balloon page) and a walk ahead to the save point, then the end-game
+// confirmation.
+constexpr vantor::key_log_run::Flow kWorkshopDamagedFlow{.name = "field_workshop_damaged",
+                                                         .updateVariable = "Z64_UPDATE_NOTHING",
+                                                         .traceHeader = "",
+                                                         .bootLogo = false,
+                                                         .titleSteps = false,
+                                                         .fieldLines = true,
+                                                         .slotLines = true};
+
+constexpr char kWorkshopPackage[] = "Field/T01_TOWN_01/T01_TOWN_01.vantor.gz";
+constexpr char kWelcomeScript[] = "Event/event/XG09/EVENT_XG09_150.ebd";
+constexpr char kWelcomeMessages[] = "Event/event/XG09/EVENT_MESSAGE_XG09_150.ebm";
+constexpr char kWelcomeStart[] = "field event start 921";
+constexpr char kWelcomeEnd[] = "field event end 921";
+constexpr char kWorkshopEntry[] = "field enter map 0 at 0 0 2.5";
+// The save point's hint, shown while the leader stands before it.
+constexpr char kSavePointHint[] = "field hint 2 icons 4 -1";
+
+// The frame of the field part of the first line that ends with the text; -1 when none.
+int fieldFrameOf(const std::vector<std::string>& trace, const std::string& text) {
+    bool field = false;
+    for (const std::string& line : trace) {
+        if (line == "field") field = true;
+        const std::size_t space = line.find(' ');
+        if (field && space != std::string::npos && line.substr(space + 1) == text)
+            return std::stoi(line.substr(0, space));
+    }
+    return -1;
+}
+
+class FieldWorkshopDamagedRun : public FieldDamagedRun {
+protected:
+    FieldWorkshopDamagedRun() : FieldDamagedRun(kWorkshopDamagedFlow) {}
+
+    void remove(const std::string& relative) {
+        std::error_code error;
+        ASSERT_TRUE(fs::remove(game / relative, error)) << relative << " " << error;
+    }
+
+    // The arrival ends at once, as it does without an event: the map change finishes in the
+    // frame after the entry, no event state is pushed and no balloon layer is added; then the
+    // leader walks to the save point, whose hint shows, and the end-game confirmation quits.
+    void expectArrivalWithoutWelcome() const {
+        const int entry = fieldFrameOf(trace, kWorkshopEntry);
+        ASSERT_GE(entry, 0) << "no entry to the workshop";
+        EXPECT_EQ(fieldFrameOf(trace, "field state finished FMStateChangeFieldMap 1"), entry + 1);
+        EXPECT_FALSE(tracedInField(trace, kWelcomeStart));
+        EXPECT_FALSE(tracedInField(trace, "field state push FMStateEvent 8"));
+        EXPECT_FALSE(tracedInField(trace, "layer1 [2]"));
+        expectWalkToTheSavePoint();
+        EXPECT_FALSE(isEventExecuted(921)) << "the welcome counted as seen";
+    }
+
+    void expectWalkToTheSavePoint() const {
+        EXPECT_GT(fieldFrameOf(trace, kSavePointHint), fieldFrameOf(trace, kWorkshopEntry));
+        EXPECT_TRUE(tracedInField(trace, "layer0 [0] [40]")) << "no end-game confirmation";
+    }
+};
+
+// The workshop's stage package missing, then cut short: named once; the workshop is entered
+// without ground or walls, so the leader falls from the entry and never rises, the welcome still
+// shows its balloon, the stick still moves the leader and the end-game confirmation quits.
+void expectWorkshopWithoutGround(const std::vector<std::string>& trace,
+                                 const std::vector<PlayerLine>& players) {
+    const int entry = fieldFrameOf(trace, kWorkshopEntry);
+    ASSERT_GE(entry, 0) << "no entry to the workshop";
+    EXPECT_EQ(countInField(trace, kWelcomeStart), 1u);
+    EXPECT_EQ(countInField(trace, kWelcomeEnd), 1u);
+    std::vector<PlayerLine> inside;
+    for (const PlayerLine& p : players)
+        if (p.frame > entry) inside.push_back(p);
+    ASSERT_GT(inside.size(), 3u);
+    EXPECT_LT(inside.back().y, -1000) << "the leader did not fall";
+    std::set<long> along;
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+        along.insert(inside[i].z);
+        if (i > 0) {
+            EXPECT_LE(inside[i].y, inside[i - 1].y) << "frame " << inside[i].frame;
+        }
+    }
+    EXPECT_GT(along.size(), 2u) << "the stick did not move the leader";
+    EXPECT_FALSE(tracedInField(trace, kSavePointHint)) << "a save point within reach";
+    EXPECT_TRUE(tracedInField(trace, "layer0 [0] [40]")) << "no end-game confirmation";
+}
+
+TEST_F(FieldWorkshopDamagedRun, WorkshopPackageMissing) {
+    ASSERT_NO_FATAL_FAILURE(remove(std::string("Data/Win32/") + kWorkshopPackage));
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectNamedOnce("field stage package", std::string("RES:") + kWorkshopPackage, "missing");
+    expectWorkshopWithoutGround(trace, players);
+}
+
+TEST_F(FieldWorkshopDamagedRun, WorkshopPackageCut) {
+    const fs::path path = game / "Data/Win32" / kWorkshopPackage;
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    ASSERT_FALSE(error) << error.message();
+    fs::resize_file(path, size / 2, error);
+    ASSERT_FALSE(error) << error.message();
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectNamedOnce("field stage package", std::string("RES:") + kWorkshopPackage, "cut short");
+    expectWorkshopWithoutGround(trace, players);
+}
+
+// The welcome's script missing, then of no format: named once, the event does not start and
+// the arrival goes on as with no event. The welcome is not counted as seen, so a later return
+// home asks for it again.
+TEST_F(FieldWorkshopDamagedRun, WelcomeScriptMissing) {
+    ASSERT_NO_FATAL_FAILURE(remove(kWelcomeScript));
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectNamedOnce("event script", std::string("ROOT:") + kWelcomeScript, "missing");
+    expectArrivalWithoutWelcome();
+}
+
+TEST_F(FieldWorkshopDamagedRun, WelcomeScriptJunk) {
+    ASSERT_NO_FATAL_FAILURE(junk(kWelcomeScript));
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectNamedOnce("event script", std::string("ROOT:") + kWelcomeScript, "not of its format");
+    expectArrivalWithoutWelcome();
+}
+
+// The welcome's messages missing, then of no format: named once as the event opens its balloon,
+// which has no page to show, so the event ends in the frame after its start, before any page
+// could be read; the map change finishes with it and the field goes on.
+void expectWelcomeWithoutPages(const std::vector<std::string>& trace) {
+    const int start = fieldFrameOf(trace, kWelcomeStart);
+    ASSERT_GE(start, 0) << "the welcome did not start";
+    EXPECT_EQ(fieldFrameOf(trace, kWelcomeEnd), start + 1);
+    EXPECT_EQ(fieldFrameOf(trace, "field state finished FMStateChangeFieldMap 1"), start + 1);
+}
+
+TEST_F(FieldWorkshopDamagedRun, WelcomeMessagesMissing) {
+    ASSERT_NO_FATAL_FAILURE(remove(kWelcomeMessages));
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectNamedOnce("event messages", std::string("ROOT:") + kWelcomeMessages, "missing");
+    expectWelcomeWithoutPages(trace);
+    expectWalkToTheSavePoint();
+}
+
+TEST_F(FieldWorkshopDamagedRun, WelcomeMessagesJunk) {
+    ASSERT_NO_FATAL_FAILURE(junk(kWelcomeMessages));
+    ASSERT_NO_FATAL_FAILURE(play());
+    expectNamedOnce("event messages", std::string("ROOT:") + kWelcomeMessages, "not of its format");
+    expectWelcomeWithoutPages(trace);
+    expectWalkToTheSavePoint();
+}
+
+// A save whose slot file cannot be written (testdata/field_workshop_failed_save_run.txt): the
+// workshop's save point saves slot 0, then saves over it again, and the second write fails half
+// way (the disk full once its first half is in the temporary file). The save screen shows its
+// "save" message box with the error, slot 0 keeps the first save's bytes, no temporary file is
+// left, the save point's states end and the field goes on to the end-game confirmation.
+constexpr vantor::key_log_run::Flow kFailedSaveFlow{.name = "field_workshop_failed_save",
+                                                    .updateVariable = "Z64_UPDATE_NOTHING",
+                                                    .traceHeader = "",
+                                                    .bootLogo = false,
+                                                    .titleSteps = false,
+                                                    .fieldLines = true,
+                                                    .slotLines = true};
+
+// The slot writer's half-way calls: the second one keeps the slot file as the first save left
+// it and fails the temporary file's next write.
+struct FailedSaveHooks {
+    fs::path slotFile;
+    std::atomic<int> midways{0};
+    std::atomic<bool> failNextWrite{false};
+    std::vector<char> before;
+};
+FailedSaveHooks* g_failedSave = nullptr;
+
+std::vector<char> fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+void failSecondSaveHalfWay() {
+    FailedSaveHooks& hooks = *g_failedSave;
+    if (hooks.midways.fetch_add(1) != 1) return;
+    hooks.before = fileBytes(hooks.slotFile);
+    hooks.failNextWrite = true;
+}
+
+// Small writes (settings, logs) pass: the image's second half is one large write or more.
+constexpr win32::DWORD kImageChunkAtLeast = 1024;
+
+win32::DWORD failArmedWrite(bool write, win32::HANDLE, win32::DWORD bytes, win32::DWORD* allow) {
+    if (!write || bytes < kImageChunkAtLeast || g_failedSave == nullptr ||
+        !g_failedSave->failNextWrite.exchange(false))
+        return win32::ERROR_SUCCESS;
+    *allow = 0;
+    return win32::ERROR_DISK_FULL;
+}
+
+class FieldWorkshopFailedSave : public FieldDamagedRun {
+protected:
+    FieldWorkshopFailedSave() : FieldDamagedRun(kFailedSaveFlow) {}
+    void SetUp() override {
+        FieldDamagedRun::SetUp();
+        hooks.slotFile = folder / "docs" / "Harbeck" / "Z64" / "SAVEDATA" / "GAMEDATA00";
+        g_failedSave = &hooks;
+        setSlotWriteMidwayHook(&failSecondSaveHalfWay);
+        win32::setFileFaultHook(&failArmedWrite);
+        win32::clearMessageBoxRecords();
+    }
+    void TearDown() override {
+        win32::setFileFaultHook(nullptr);
+        setSlotWriteMidwayHook(nullptr);
+        g_failedSave = nullptr;
+        FieldDamagedRun::TearDown();
+    }
+    FailedSaveHooks hooks;
+};
+
+// The frames of the field part's slot lines "slot 0 written 768000 result <n>", with n.
+std::vector<std::pair<int, int>> slotWrites(const std::vector<std::string>& trace) {
+    std::vector<std::pair<int, int>> writes;
+    bool field = false;
+    for (const std::string& line : trace) {
+        if (line == "field") field = true;
+        std::istringstream in(line);
+        int frame = 0, slot = -1, result = 0;
+        std::string word, written, resultWord;
+        std::uint64_t bytes = 0;
+        if (field && in >> frame >> word >> slot >> written >> bytes >> resultWord >> result &&
+            word == "slot") {
+            EXPECT_EQ(slot, 0) << line;
+            EXPECT_EQ(bytes, 768000u) << line;
+            writes.emplace_back(frame, result);
+        }
+    }
+    return writes;
+}
+
+TEST_F(FieldWorkshopFailedSave, SlotWriteFails) {
+    ASSERT_NO_FATAL_FAILURE(play(true));
+    const std::vector<std::pair<int, int>> writes = slotWrites(trace);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].second, 0) << "the first save failed";
+    const int failedAt = writes[1].first;
+    const int result = writes[1].second;
+    EXPECT_LT(result, 0) << "the second save was written";
+    EXPECT_EQ(hooks.midways.load(), 2);
+
+    // The save screen's "save" box with the error, once.
+    EXPECT_EQ(win32::messageBoxRecordCount(), 1u);
+    const win32::MessageBoxRecord box = win32::messageBoxRecord(0);
+    EXPECT_EQ(box.caption, "save");
+    EXPECT_EQ(box.text.rfind("User ", 0), 0u) << box.text;
+    EXPECT_NE(box.text.find(" err: " + std::to_string(result) + "\n"), std::string::npos)
+        << box.text;
+
+    // Slot 0 as the first save wrote it, and nothing else in the documents folder.
+    ASSERT_EQ(hooks.before.size(), 768000u);
+    EXPECT_TRUE(fileBytes(hooks.slotFile) == hooks.before) << "slot 0 changed";
+    const std::vector<fs::path> files = documentFiles();
+    EXPECT_EQ(files, std::vector<fs::path>{hooks.slotFile});
+
+    // The save menu closes with the failed write, the save point's states end, and the field
+    // shows the save point's hint again before the end-game confirmation.
+    const auto after = [&](const std::string& text) {
+        bool field = false;
+        for (const std::string& line : trace) {
+            if (line == "field") field = true;
+            std::istringstream in(line);
+            int frame = 0;
+            if (field && in >> frame && frame >= failedAt &&
+                line.substr(line.find(' ') + 1) == text)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(after("layer0 [0]"));
+    EXPECT_TRUE(after("field state finished FMStateSaveLoad 37"));
+    EXPECT_TRUE(after("field state finished FMStateGimmickExec 21"));
+    EXPECT_TRUE(after(kSavePointHint));
+    EXPECT_TRUE(after("layer0 [0] [40]")) << "no end-game confirmation";
+}
+
 }  // namespace
+}  // namespace field_damaged_run_test

@@ -41,10 +41,14 @@ foreach(case LeaderMotionsJunk LeaderWithoutFieldBody MapWithoutCollision EventS
              SymbolScriptJunk SymbolModelMissing PeopleCacheMissing PeopleCacheCut
              PeopleCacheRandom PersonModelMissing PersonMotionsMissing PersonChainCycle
              SkyPresetsMissing SkyTablesJunk MapSkyAndWeatherMissing SettingsMissingAndPlacementsJunk
-             SettingsCutAndPlacedSoundsJunk SettingsRootOnly)
+             SettingsCutAndPlacedSoundsJunk SettingsRootOnly WorkshopPackageMissing
+             WorkshopPackageCut WelcomeScriptMissing WelcomeScriptJunk WelcomeMessagesMissing
+             WelcomeMessagesJunk SlotWriteFails)
   string(REGEX REPLACE "([a-z])([A-Z])" "\\1_\\2" name ${case})
   string(TOLOWER ${name} name)
+  # The workshop's cases have fixtures of their own (FieldWorkshopDamagedRun and
+  # FieldWorkshopFailedSave).
   add_test(NAME z64_field_damaged_run_${name}
-           COMMAND z64_field_run_tests --gtest_brief=1 --gtest_filter=FieldDamagedRun.${case})
+           COMMAND z64_field_run_tests --gtest_brief=1 --gtest_filter=Field*.${case})
   set_tests_properties(z64_field_damaged_run_${name} PROPERTIES TIMEOUT ${z64_field_run_timeout})
 endforeach()
