@@ -273,14 +273,21 @@ TEST_F(FMDataInfomationTest, TheWorkshopAndThePlainsPortalLeadToEachOther) {
     ASSERT_NE(portal->paramsA, nullptr);
     EXPECT_EQ(portal->paramsA[0] & 0xff, 0);
     EXPECT_EQ(portal->paramsA[1] & 0xff, 30);
-    // The workshop's door, a map change walked into, leads back beside it.
+    // The workshop's door, a map change walked into, leads back to map 20 a few steps from its
+    // way to the world map (by the button, an hour's travel), clear of it.
     const FMGimmickPlacement* door = find(0, 3);
     ASSERT_NE(door, nullptr);
     ASSERT_NE(door->target, nullptr);
     EXPECT_EQ(door->target->map, 20);
-    EXPECT_LT(std::hypot(door->target->position[0] - portal->position[0],
-                         door->target->position[2] - portal->position[2]),
-              5.0f);
+    const FMGimmickPlacement* exit = find(20, 4);
+    ASSERT_NE(exit, nullptr);
+    ASSERT_NE(exit->paramsA, nullptr);
+    EXPECT_EQ(exit->paramsA[0] & 0xff, 1);
+    EXPECT_EQ(exit->paramsA[1] & 0xff, 0);
+    const float apart = std::hypot(door->target->position[0] - exit->position[0],
+                                   door->target->position[2] - exit->position[2]);
+    EXPECT_LT(apart, 5.0f);
+    EXPECT_GT(apart, 1.5f);
     // The workshop's furniture: cauldron, calendar, save point, container, the desk, a sign of two
     // pages and a barrel without parameters (its message the barrels' default).
     for (const std::int32_t kind : {9, 21, 11, 36, 40, 5, 22}) EXPECT_NE(find(0, kind), nullptr);
