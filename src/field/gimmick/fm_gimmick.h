@@ -121,8 +121,8 @@ public:
     // ---- state and queries
     void setState(std::int32_t value, bool force);
     void refreshState() { setState(state, true); }
-    void setEnabled(bool on) override { setEnabled(on, false); }
-    void setEnabled(bool on, bool force);
+    using FMIElement::setEnabled;
+    void setEnabled(bool on, bool force) override;
     // Forwards for kinds 3 and 4 only.
     void setExitEnabled(bool on, bool force);
     // Stores the flag while active, without side effects.
