@@ -69,6 +69,7 @@
 #include "platform/win32/win32.h"
 #include "save/modes/slot_files.h"
 #include "save/state/game_clock.h"
+#include "save/state/user_data_party.h"
 #include "sound/calls/sound_calls.h"
 #include "system/input/standard_devices.h"
 #include "testing/golden_image.h"
@@ -198,6 +199,8 @@ public:
                 if (f == m_frame) collapse();
             for (const title_run::Pending& p : part.pendings)
                 if (p.frame == m_frame) raisePending(p.request);
+            for (const title_run::LifePoints& l : part.lifePoints)
+                if (l.frame == m_frame) setLifePoints(l);
             for (const Capture& c : part.captures) {
                 if (c.frame != m_frame) continue;
                 m_capturing = c.name;
@@ -333,6 +336,19 @@ private:
         const std::string number = name.substr(digits);
         app->traceLine("slot " + (number.empty() ? "?" : std::to_string(std::stoi(number))) +
                        " written " + std::to_string(bytes) + " result " + std::to_string(result));
+    }
+
+    // A member's LP set to a share of its maximum, as a battle would leave it.
+    void setLifePoints(const title_run::LifePoints& line) {
+        vantor::PartyMember* member = getPartyData(line.member);
+        if (member == nullptr) {
+            problems.push_back("frame " + std::to_string(m_frame) + ": lp of member " +
+                               std::to_string(line.member) + " without its record");
+            return;
+        }
+        member->setParam(2, member->getParam(75) * line.percent / 100);
+        traceLine("lp " + std::to_string(line.member) + " " + std::to_string(member->getParam(2)) +
+                  " of " + std::to_string(member->getParam(75)));
     }
 
     // A pending request of the field world whose source comes later.

@@ -135,7 +135,7 @@ TEST(TitleRunScript, LinesAreReadOrRefusedWithTheirLineNumber) {
     ASSERT_EQ(vantor::title_run::parseScript("pad 3 decide 2\ncapture a 900\nfield\n"
                                              "stick 5 0 0 1 -0.5 60\ncapture b 9\n"
                                              "pending discard 4\npending shop-replenish 6\n"
-                                             "end 10\n",
+                                             "lp 2 25 7\nend 10\n",
                                              script),
               "");
     ASSERT_TRUE(script.hasFieldPart());
@@ -153,6 +153,10 @@ TEST(TitleRunScript, LinesAreReadOrRefusedWithTheirLineNumber) {
     EXPECT_EQ(script.parts[1].pendings[0].request, "discard");
     EXPECT_EQ(script.parts[1].pendings[0].frame, 4);
     EXPECT_EQ(script.parts[1].pendings[1].request, "shop-replenish");
+    ASSERT_EQ(script.parts[1].lifePoints.size(), 1u);
+    EXPECT_EQ(script.parts[1].lifePoints[0].member, 2);
+    EXPECT_EQ(script.parts[1].lifePoints[0].percent, 25);
+    EXPECT_EQ(script.parts[1].lifePoints[0].frame, 7);
 
     struct Bad {
         const char* text;
@@ -182,6 +186,10 @@ TEST(TitleRunScript, LinesAreReadOrRefusedWithTheirLineNumber) {
         {"pending shop 3\nend 9\n", "line 1: expected pending"},
         {"pending discard\nend 9\n", "line 1: unknown"},
         {"pending discard 12\nend 9\n", "the end comes before"},
+        {"lp 9 50 3\nend 9\n", "line 1: expected lp"},
+        {"lp 1 101 3\nend 9\n", "line 1: expected lp"},
+        {"lp 1 50\nend 9\n", "line 1: unknown"},
+        {"lp 1 50 12\nend 9\n", "the end comes before"},
         {"escape 12\nfield\ncapture a 9\nend 9\n", "the end comes before"},
     };
     for (const Bad& b : bad) {

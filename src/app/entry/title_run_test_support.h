@@ -19,6 +19,8 @@
 //   pending <request> <frame>            a pending request of the field world raised in that
 //                                        frame, whose source comes later: discard (gathered
 //                                        items wait for the discard screen) or shop-replenish
+//   lp <member> <percent> <frame>        party member 0..8's LP set to that share of its
+//                                        maximum in that frame, as battles do later
 //   end <frame>                          the run must have ended by then (in the last part)
 #pragma once
 
@@ -43,7 +45,14 @@ struct Pending {
     std::int32_t frame = 0;
 };
 
+struct LifePoints {
+    std::int32_t member = 0;
+    std::int32_t percent = 0;
+    std::int32_t frame = 0;
+};
+
 struct ScriptPart {
+    std::vector<LifePoints> lifePoints;
     std::vector<z64test::KeyLogPadLine> pad;
     std::vector<std::int32_t> escapes;
     std::vector<std::int32_t> collapses;
@@ -167,6 +176,14 @@ inline std::string parseScript(const std::string& text, Script& out) {
                 !readFrameNumber(words[2], frame))
                 return where + "expected pending <discard or shop-replenish> <frame>";
             part.pendings.push_back(Pending{words[1], frame});
+        } else if (kind == "lp" && words.size() == 4) {
+            std::int32_t member = 0;
+            std::int32_t percent = 0;
+            if (!readFrameNumber(words[1], member) || member > 8 ||
+                !readFrameNumber(words[2], percent) || percent > 100 ||
+                !readFrameNumber(words[3], frame))
+                return where + "expected lp <member 0..8> <percent 0..100> <frame>";
+            part.lifePoints.push_back(LifePoints{member, percent, frame});
         } else if (kind == "capture" && words.size() == 3) {
             if (!isCaptureName(words[1]) || !readFrameNumber(words[2], frame))
                 return where + "expected capture <name of a-z, 0-9, _> <frame>";
@@ -190,6 +207,8 @@ inline std::string parseScript(const std::string& text, Script& out) {
     for (const std::int32_t f : last.collapses) latest = f + 1 > latest ? f + 1 : latest;
     for (const Capture& c : last.captures) latest = c.frame + 1 > latest ? c.frame + 1 : latest;
     for (const Pending& p : last.pendings) latest = p.frame + 1 > latest ? p.frame + 1 : latest;
+    for (const LifePoints& l : last.lifePoints)
+        latest = l.frame + 1 > latest ? l.frame + 1 : latest;
     if (latest > out.end) return "the end comes before the last event or capture";
     return {};
 }
