@@ -9,6 +9,7 @@
 
 #include "app/modes/game_mode.h"
 #include "app/modes/game_mode_manager.h"
+#include "field/state/fm_state_core.h"
 #include "field/world/fm_world.h"
 #include "platform/dinput/dinput.h"
 #include "platform/win32/win32.h"
@@ -132,6 +133,8 @@ void InputScriptRun::handOver() {
 bool InputScriptRun::endFrame(const GameModeManager* manager) {
     if (!m_handedOver || m_closed) return false;
     noteScreens(manager);
+    noteFieldMap();
+    noteFieldStates();
     ++m_frame;
     if (m_script.close >= 0 && m_frame >= m_script.close) {
         m_closed = true;
@@ -174,12 +177,25 @@ void InputScriptRun::noteScreens(const GameModeManager* manager) {
             if (!seen && m_screenCount < kMaxScreens) m_screens[m_screenCount++] = name;
         }
     }
+}
+
+void InputScriptRun::noteFieldMap() {
     const FMWorld* world = FMWorld::instance();
     const std::int32_t map = world != nullptr ? world->currentMap : -1;
-    if (map < 0) return;
-    for (std::size_t i = 0; i < m_fieldMapCount; ++i)
-        if (m_fieldMaps[i] == map) return;
+    if (map < 0 || (m_fieldMapCount > 0 && m_fieldMaps[m_fieldMapCount - 1] == map)) return;
     if (m_fieldMapCount < kMaxFieldMaps) m_fieldMaps[m_fieldMapCount++] = map;
+}
+
+void InputScriptRun::noteFieldStates() {
+    const FMStateCore* core = FMStateCore::instance();
+    if (core == nullptr) return;
+    for (std::size_t depth = 0; depth < core->depth(); ++depth) {
+        const std::int32_t type = core->at(depth)->type();
+        bool seen = false;
+        for (std::size_t i = 0; i < m_fieldStateCount && !seen; ++i)
+            seen = m_fieldStates[i] == type;
+        if (!seen && m_fieldStateCount < kMaxFieldStates) m_fieldStates[m_fieldStateCount++] = type;
+    }
 }
 
 bool inputScriptFromEnvironment(InputScript& out) {

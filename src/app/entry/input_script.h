@@ -51,7 +51,8 @@ public:
     void handOver();
     // After each frame's late update from the hand-over's own frame on: the lines of the next
     // frame; true once, when the window should close now. Notes the game modes in the top groups
-    // of both layers of the manager (may be null).
+    // of both layers of the manager (may be null), the field map and the field states on the
+    // stack.
     bool endFrame(const GameModeManager* manager);
 
     bool handedOver() const { return m_handedOver; }
@@ -62,15 +63,24 @@ public:
     static constexpr std::size_t kMaxScreens = 64;
     std::size_t screenCount() const { return m_screenCount; }
     const char* screen(std::size_t i) const { return i < m_screenCount ? m_screens[i] : nullptr; }
-    // The field maps entered while the script ran, in the order first entered (at most
-    // kMaxFieldMaps).
+    // The field maps entered while the script ran, in the order entered: a map entered again
+    // after another is listed again (at most kMaxFieldMaps).
     static constexpr std::size_t kMaxFieldMaps = 64;
     std::size_t fieldMapCount() const { return m_fieldMapCount; }
     std::int32_t fieldMap(std::size_t i) const { return i < m_fieldMapCount ? m_fieldMaps[i] : -1; }
+    // The types of the field states seen on the state stack at a frame's end, in the order first
+    // seen (at most kMaxFieldStates).
+    static constexpr std::size_t kMaxFieldStates = 64;
+    std::size_t fieldStateCount() const { return m_fieldStateCount; }
+    std::int32_t fieldState(std::size_t i) const {
+        return i < m_fieldStateCount ? m_fieldStates[i] : -1;
+    }
 
 private:
     void playFrame(std::int32_t frame);
     void noteScreens(const GameModeManager* manager);
+    void noteFieldMap();
+    void noteFieldStates();
 
     InputScript m_script;
     std::size_t m_next = 0;
@@ -83,6 +93,8 @@ private:
     std::size_t m_screenCount = 0;
     std::int32_t m_fieldMaps[kMaxFieldMaps] = {};
     std::size_t m_fieldMapCount = 0;
+    std::int32_t m_fieldStates[kMaxFieldStates] = {};
+    std::size_t m_fieldStateCount = 0;
 };
 
 // The script named by Z64_INPUT_SCRIPT, read and checked; false when the setting is unset, and

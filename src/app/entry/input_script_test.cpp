@@ -1,5 +1,6 @@
 // The input script: its lines and their errors, the seeded monkey's script (its keys, its calm
-// after Escape), and the monkey played frame by frame through the stand-in into the input layer.
+// after Escape), the monkey played frame by frame through the stand-in into the input layer, and
+// the field states a run notes.
 #include "app/entry/input_script.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include "app/input/input.h"
 #include "app/input/input_test_support.h"
+#include "field/state/fm_state_core.h"
 #include "platform/win32/win32.h"
 #include "system/input/standard_devices.h"
 #include "testing/key_log_monkey.h"
@@ -264,6 +266,37 @@ TEST_F(InputScriptPlayback, EachFrameReadsAsTheMonkeysPressesAndTheScriptCloses)
     EXPECT_TRUE(run->endFrame(nullptr));  // the close, once
     EXPECT_FALSE(run->endFrame(nullptr));
     EXPECT_EQ(run->framesRun(), kFrames);
+}
+
+class NotedState : public FMIState {
+public:
+    explicit NotedState(std::int32_t type) : FMIState("NotedState") { stateType = type; }
+};
+
+TEST(InputScriptNotes, FieldStatesOnTheStackAtAFrameEndAreListedOnceInTheOrderFirstSeen) {
+    InputScriptRun run{InputScript()};
+    FMStateCore* core = FMStateCore::create();
+    ASSERT_NE(core, nullptr);
+    core->pushBegun(new NotedState(8));
+    EXPECT_FALSE(run.endFrame(nullptr));  // nothing before the hand-over
+    run.handOver();
+    EXPECT_FALSE(run.endFrame(nullptr));  // the hand-over's own frame
+    core->popTop();
+    core->pushBegun(new NotedState(0));
+    core->pushBegun(new NotedState(33));
+    core->pushBegun(new NotedState(20));  // pushed in one frame: all noted, the top first
+    EXPECT_FALSE(run.endFrame(nullptr));
+    core->popTop();
+    core->popTop();
+    core->pushBegun(new NotedState(34));
+    core->pushBegun(new NotedState(33));  // seen before: not listed again
+    EXPECT_FALSE(run.endFrame(nullptr));
+    FMStateCore::destroy();
+    EXPECT_FALSE(run.endFrame(nullptr));  // no core: nothing noted
+    std::vector<std::int32_t> noted;
+    for (std::size_t i = 0; i < run.fieldStateCount(); ++i) noted.push_back(run.fieldState(i));
+    EXPECT_EQ(noted, (std::vector<std::int32_t>{8, 20, 33, 0, 34}));
+    EXPECT_EQ(run.fieldState(run.fieldStateCount()), -1);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 # One seeded monkey run of the program: cmake -DZ64=<program> -DMONKEY=<z64_monkey_input>
 #   -DDATA=<data folder> -DSEED=<n> -DFRAMES=<n> -DWATCHDOG=<s> -DTIMEOUT=<s> [-DREACH=<names>]
-#   [-DREACH_MAPS=<maps>]
+#   [-DREACH_MAPS=<maps>] [-DREACH_STATES=<types>]
 #   -P monkey_run.cmake
 #
 # Writes the monkey's input script of the seed (testing/key_log_monkey.h) and runs the program
@@ -11,8 +11,9 @@
 # after FRAMES frames of the script, with every engine heap back to its start-up usage and no
 # request of global new taken from the C runtime, and (with REACH, a comma-separated list of
 # game-mode type names) once every screen of REACH was in the top group of a layer, and (with
-# REACH_MAPS, comma-separated field map numbers) once every map of it was entered. Prints the
-# screens and field maps the run reached.
+# REACH_MAPS, comma-separated field map numbers) once every map of it was entered, and (with
+# REACH_STATES, comma-separated field state types) once every state type of it was on the field's
+# state stack at a frame's end. Prints the screens, field maps and field states the run reached.
 cmake_minimum_required(VERSION 3.19)
 
 foreach(required Z64 MONKEY DATA SEED FRAMES WATCHDOG TIMEOUT)
@@ -76,10 +77,12 @@ endif()
 
 set(screens "")
 set(maps "")
-if(err MATCHES "z64: input script: (-?[0-9]+) frames after the hand-over; screens:([^;\n]*); field maps:([^\n]*)")
+set(states "")
+if(err MATCHES "z64: input script: (-?[0-9]+) frames after the hand-over; screens:([^;\n]*); field maps:([^;\n]*); field states:([^\n]*)")
   set(ran "${CMAKE_MATCH_1}")
   string(STRIP "${CMAKE_MATCH_2}" screens)
   string(STRIP "${CMAKE_MATCH_3}" maps)
+  string(STRIP "${CMAKE_MATCH_4}" states)
   if(NOT ran EQUAL FRAMES)
     problem("${ran} frames of the script ran, not ${FRAMES}")
   endif()
@@ -103,6 +106,13 @@ foreach(wanted ${reach_map_list})
     problem("the run never entered field map ${wanted}")
   endif()
 endforeach()
+string(REPLACE " " ";" state_list "${states}")
+string(REPLACE "," ";" reach_state_list "${REACH_STATES}")
+foreach(wanted ${reach_state_list})
+  if(NOT wanted IN_LIST state_list)
+    problem("the run never had field state type ${wanted}")
+  endif()
+endforeach()
 
 if(code STREQUAL "0")
   if(NOT err MATCHES "heap report: every engine heap is back to its start-up usage")
@@ -118,7 +128,7 @@ if(err MATCHES "z64: frame watchdog: (longest frame [0-9]+ ms \\(frame [0-9]+\\)
   set(longest "; ${CMAKE_MATCH_1}")
 endif()
 message("monkey run of seed ${SEED}: ${seconds} s${longest}; screens reached: ${screens}; "
-        "field maps: ${maps}")
+        "field maps: ${maps}; field states: ${states}")
 
 if(NOT problems STREQUAL "")
   string(LENGTH "${err}" err_length)

@@ -62,6 +62,9 @@ public:
             std::fprintf(stderr, "; field maps:");
             for (std::size_t i = 0; i < input->fieldMapCount(); ++i)
                 std::fprintf(stderr, " %d", static_cast<int>(input->fieldMap(i)));
+            std::fprintf(stderr, "; field states:");
+            for (std::size_t i = 0; i < input->fieldStateCount(); ++i)
+                std::fprintf(stderr, " %d", static_cast<int>(input->fieldState(i)));
             std::fprintf(stderr, "\n");
         }
         return TolmApp::onFinalize();

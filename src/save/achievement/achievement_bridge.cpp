@@ -6,10 +6,13 @@
 
 namespace {
 
+// Holds no memory of its own: unlocks come during frames, on the engine heaps that must be back
+// to their start-up usage at shut-down.
 struct StoreBridgeState {
     CSteamAchievements* bound = nullptr;
     bool requested[AchievementBridge::kCount] = {};
-    std::vector<std::int32_t> order;  // the requested numbers, each once
+    std::int32_t order[AchievementBridge::kCount] = {};  // the requested numbers, each once
+    std::int32_t orderCount = 0;
     bool completionDone = false;
     bool suspended = false;
     int clearCalls = 0;
@@ -23,7 +26,7 @@ StoreBridgeState& storeBridgeState() {
 
 void forgetStoreRequests(StoreBridgeState& s) {
     for (bool& flag : s.requested) flag = false;
-    s.order.clear();
+    s.orderCount = 0;
 }
 
 }  // namespace
@@ -50,7 +53,7 @@ void AchievementBridge::unlock(std::int32_t n) {
     StoreBridgeState& s = storeBridgeState();
     if (s.suspended || s.requested[n]) return;
     s.requested[n] = true;
-    s.order.push_back(n);
+    s.order[s.orderCount++] = n;
     // The object may have been deleted by the platform's shut-down since init.
     if (s.bound && s.bound == CSteamAchievements::instance()) {
         s.bound->setAchievement(s.bound->getAchievementName(n));
@@ -111,9 +114,10 @@ bool AchievementBridge::isUnlocked(std::int32_t n) {
     return n >= 0 && n < kCount && storeBridgeState().requested[n];
 }
 
-const std::vector<std::int32_t>& AchievementBridge::unlocked() {
+std::vector<std::int32_t> AchievementBridge::unlocked() {
     const std::lock_guard lock(storeBridgeLock());
-    return storeBridgeState().order;
+    const StoreBridgeState& s = storeBridgeState();
+    return std::vector<std::int32_t>(s.order, s.order + s.orderCount);
 }
 
 void AchievementBridge::clearUnlocked() {

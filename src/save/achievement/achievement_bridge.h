@@ -35,9 +35,10 @@ public:
     static void checkAllButOne();
     static bool completionDone();
 
-    // Whether n was requested since the last clear, and the requested numbers in order.
+    // Whether n was requested since the last clear, and the requested numbers in order (a copy:
+    // the bridge itself holds no memory).
     static bool isUnlocked(std::int32_t n);
-    static const std::vector<std::int32_t>& unlocked();
+    static std::vector<std::int32_t> unlocked();
     // Forgets the requests without counting a clear (tests).
     static void clearUnlocked();
     // How often clearUnlockRequests and resetReported ran (tests).
