@@ -242,6 +242,7 @@ Executor::Executor() : impl_(new Impl) {
     impl_->blendPerBuffer =
         epoxy_gl_version() >= 40 || epoxy_has_gl_extension("GL_ARB_draw_buffers_blend");
     impl_->snormRule = epoxy_gl_version() >= 42;
+    impl_->copyImage = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
     impl_->views = epoxy_gl_version() >= 43 || (epoxy_has_gl_extension("GL_ARB_texture_view") &&
                                                 epoxy_has_gl_extension("GL_ARB_texture_storage"));
     glGenVertexArrays(1, &impl_->vao);
@@ -305,6 +306,8 @@ Executor::~Executor() {
 }
 
 void Executor::appendToPixelShadersForTest(const std::string& text) { impl_->pixelSuffix = text; }
+
+std::size_t Executor::copyDrawCount() const { return impl_->copyDraws; }
 
 std::size_t Executor::programCount() const {
     std::size_t n = 0;
@@ -420,6 +423,17 @@ bool Executor::draw(const DrawState& state, const DrawCall& call) {
         if (hasDepth) settleOther(depth);
     }
     ++m.drawClock;
+    // A post pass's copy of one texel per pixel: the texels copied (executor_copy.cpp).
+    if (m.resident && tail.alphaFunc == 0 && !tail.srgbWrite && !tail.fog) {
+        const RECT drawn{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                         static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
+        if (detail::execCopyDraw(m, state, call, pretransformed, drawn)) {
+            const GLenum err = glGetError();
+            if (err == GL_NO_ERROR) return true;
+            if (lastError_.empty()) lastError_ = "GL error " + std::to_string(err) + " in a copy";
+            return false;
+        }
+    }
     GLuint attached[4] = {};
     glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -25,7 +25,9 @@
 // whose level 0 is a resident colour target of its format and size, and that has no other
 // level, is sampled from the copy itself (one the draw also renders into from a snapshot of it
 // before the draw); a texture with any other level held in GL has those copies read back into
-// their bits first.
+// their bits first. A resident draw that only moves one texel per pixel of a one-level A8R8G8B8
+// texture (a resident target or not) unchanged into an A8R8G8B8 target is done as a copy of the
+// texels (executor_copy.cpp says when), giving the software's bytes.
 //
 // Vertices: a draw whose streams and indices GL can read as the software reads them (see
 // execPlanNative) is drawn from GL copies of its buffers, kept per Stream::buffer and version
@@ -92,6 +94,8 @@ public:
     std::size_t bufferCount() const;
     std::size_t nativeDrawCount() const;
     std::size_t bufferUploadCount() const;
+    // Resident draws done as a copy of texels (one texel per pixel moved unchanged; for tests).
+    std::size_t copyDrawCount() const;
     // The first error met (empty: none); each distinct error is recorded once.
     const std::string& lastError() const { return lastError_; }
     // Programs compiled so far (for tests of the cache).

@@ -139,6 +139,11 @@ void execSettleClears(Executor::Impl& m, const std::uint8_t* bits);
 // Leaves the scissor test off and the cleared buffer's write masks on.
 void execFuseClear(ResidentCopy& copy, int t);
 void execForgetAll(Executor::Impl& m);
+// Does a resident draw that moves one texel per pixel of a texture unchanged into its target as
+// a copy of the texels (executor_copy.cpp); drawn: the rectangle the draw may write. False: the
+// draw is no such copy, and nothing was done.
+bool execCopyDraw(Executor::Impl& m, const d3d9::raster::DrawState& state,
+                  const d3d9::raster::DrawCall& call, bool pretransformed, const d3d9::RECT& drawn);
 
 // A cached texture's identity: its level 0 bits, format, level 0 size and level count.
 struct TextureKey {
@@ -271,6 +276,8 @@ struct Executor::Impl {
     GLuint stretchProgram = 0, stretchVao = 0;
     GLint stretchFrom = -1, stretchTo = -1;  // the copy program's rectangles
     bool stretchFailed = false;
+    bool copyImage = false;  // glCopyImageSubData (GL 4.3 or ARB_copy_image)
+    std::size_t copyDraws = 0;
 };
 
 }  // namespace gl

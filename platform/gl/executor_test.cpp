@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "platform/d3d9/pixels.h"
+#include "platform/d3d9/programs.h"
 #include "platform/gl/gl_test_support.h"
 
 namespace gl_executor_test {
@@ -595,6 +598,163 @@ TEST_F(Executor, ABuffersVersionDecidesWhetherItsBytesAreUploadedAgain) {
         executor().forgetBuffer(kIndices);
         EXPECT_EQ(executor().bufferCount(), 0u);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Copy draws: a resident draw that moves one texel per pixel unchanged is done as a copy of the
+// texels, byte for byte the software's; anything short of that draws as a draw.
+
+// A pre-transformed quad over the pixels [x0, x1) x [y0, y1) whose texture coordinates run
+// from (u0, v0) to (u1, v1) across it (edges on the half-pixel shift).
+std::vector<gl::testing::VertexT> copyQuad(float x0, float y0, float x1, float y1, float u0,
+                                           float v0, float u1, float v1) {
+    std::vector<gl::testing::VertexT> q = gl::testing::quadT(x0, y0, x1, y1, 0.5f, 0xFF808080u);
+    for (gl::testing::VertexT& v : q) {
+        v.u = v.u == 0.0f ? u0 : u1;
+        v.v = v.v == 0.0f ? v0 : v1;
+    }
+    return q;
+}
+
+TEST_F(Executor, ADrawMovingOneTexelPerPixelIsCopiedAsTheSoftwareDrawsIt) {
+    enum class Stage { kFixed, kProgram, kScreenQuad };
+    struct Case {
+        const char* name;
+        Stage stage;
+        float x0, y0, x1, y1, u0, v0, u1, v1;  // the quad (kScreenQuad: the whole target)
+        bool copied;
+        std::function<void(DrawScene&)> change;
+    };
+    const float t = 1.0f / 64.0f;
+    const auto none = [](DrawScene&) {};
+    const Case cases[] = {
+        {"whole target, stage 0 selects the texture", Stage::kFixed, 0, 0, 64, 64, 0, 0, 1, 1, true,
+         none},
+        {"a rectangle from elsewhere in the texture, kPixelCopy", Stage::kProgram, 8, 4, 40, 36,
+         20 * t, 10 * t, 52 * t, 42 * t, true, none},
+        {"the screen-quad program with the half-pixel shift", Stage::kScreenQuad, 0, 0, 64, 64, 0,
+         0, 1, 1, true, none},
+        {"clipped by the scissor", Stage::kFixed, 0, 0, 64, 64, 0, 0, 1, 1, true,
+         [](DrawScene& s) {
+             s.states[D3DRS_SCISSORTESTENABLE] = 1;
+             s.scissor = {5, 7, 50, 33};
+         }},
+        {"linear, on texel centres", Stage::kProgram, 0, 0, 64, 64, 0, 0, 1, 1, true,
+         [](DrawScene& s) {
+             s.shading.samplers[0].magFilter = D3DTEXF_LINEAR;
+             s.shading.samplers[0].minFilter = D3DTEXF_LINEAR;
+         }},
+        {"linear, a quarter texel off", Stage::kProgram, 0, 0, 64, 64, 0.25f * t, 0, 1 + 0.25f * t,
+         1, false,
+         [](DrawScene& s) {
+             s.shading.samplers[0].magFilter = D3DTEXF_LINEAR;
+             s.shading.samplers[0].minFilter = D3DTEXF_LINEAR;
+         }},
+        {"two texels per pixel", Stage::kFixed, 0, 0, 32, 32, 0, 0, 1, 1, false, none},
+        {"past the texture's edge", Stage::kFixed, 0, 0, 64, 64, 0.5f, 0, 1.5f, 1, false, none},
+        {"blended", Stage::kFixed, 0, 0, 64, 64, 0, 0, 1, 1, false,
+         [](DrawScene& s) {
+             s.states[D3DRS_ALPHABLENDENABLE] = 1;
+             s.states[D3DRS_SRCBLEND] = D3DBLEND_SRCALPHA;
+             s.states[D3DRS_DESTBLEND] = D3DBLEND_INVSRCALPHA;
+         }},
+        {"alpha not written", Stage::kFixed, 0, 0, 64, 64, 0, 0, 1, 1, false,
+         [](DrawScene& s) { s.states[D3DRS_COLORWRITEENABLE] = 0x7; }},
+        {"stage 0 modulates", Stage::kFixed, 0, 0, 64, 64, 0, 0, 1, 1, false,
+         [](DrawScene& s) { s.shading.stages[0].colorOp = D3DTOP_MODULATE; }},
+        {"culled", Stage::kFixed, 0, 0, 64, 64, 0, 0, 1, 1, false,
+         [](DrawScene& s) { s.states[D3DRS_CULLMODE] = D3DCULL_CW; }},
+    };
+    executor().setResident(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawScene soft;
+        soft.states[D3DRS_CULLMODE] = D3DCULL_NONE;
+        soft.setTexture(0, 64, 64, 1, [](UINT x, UINT y, UINT) {
+            return static_cast<D3DCOLOR>((x * 4) << 16 | (y * 4) << 8 | ((x ^ y) * 8 & 0xFF) |
+                                         ((x * 37 + y * 11) & 0xFF) << 24);
+        });
+        soft.shading.stages[0].colorOp = D3DTOP_SELECTARG1;
+        soft.shading.stages[0].alphaOp = D3DTOP_SELECTARG1;
+        if (c.stage == Stage::kScreenQuad) {
+            const float h = -0.5f / 64.0f;
+            soft.vertexProgram = {kVertexScreenQuad, 0, kNoRegister};
+            soft.vertexF[0] = soft.vertexF[1] = h;
+            using V = gl::testing::Vertex3;
+            soft.setVertices(std::vector<V>{{0, 0, 0.5f, 0, 0, 0, 0, 0},
+                                            {1, 0, 0.5f, 0, 1, 0, 0, 0},
+                                            {0, 1, 0.5f, 0, 0, 1, 0, 0},
+                                            {1, 1, 0.5f, 0, 1, 1, 0, 0}},
+                             gl::testing::vertex3Decl());
+            soft.call.type = D3DPT_TRIANGLESTRIP;
+        } else {
+            soft.setVertices(copyQuad(c.x0, c.y0, c.x1, c.y1, c.u0, c.v0, c.u1, c.v1),
+                             gl::testing::vertexTDecl());
+        }
+        if (c.stage != Stage::kFixed) soft.pixelProgram = {kPixelCopy, 0};
+        soft.call.primitiveCount = 2;
+        c.change(soft);
+        DrawScene gl = soft;
+        d3d9::raster::draw(soft.state(), soft.call);
+        const std::size_t copies = executor().copyDrawCount();
+        ASSERT_TRUE(executor().draw(gl.state(), gl.call)) << executor().lastError();
+        EXPECT_EQ(executor().copyDrawCount(), copies + (c.copied ? 1u : 0u));
+        ASSERT_TRUE(executor().readBack(gl.colour[0].image()));
+        if (c.copied)
+            EXPECT_EQ(differences(soft, gl), "");
+        else
+            EXPECT_EQ(
+                gl::testing::targetDifferences(soft.colour, gl.colour, soft.depth, gl.depth, {}),
+                "");
+        executor().forgetAll();
+    }
+    executor().setResident(false);
+}
+
+// The copied texels come from the GL copies: a resident target whose bits are stale is read
+// where it is, and a clear held for the destination shows around the copied rectangle.
+TEST_F(Executor, ACopyDrawReadsResidentCopiesAndKeepsAHeldClear) {
+    executor().setResident(true);
+    DrawScene soft;
+    soft.states[D3DRS_CULLMODE] = D3DCULL_NONE;
+    soft.shading.stages[0].colorOp = D3DTOP_SELECTARG1;
+    soft.shading.stages[0].alphaOp = D3DTOP_SELECTARG1;
+    const float t = 1.0f / 64.0f;
+    soft.setVertices(copyQuad(10, 12, 42, 30, 3 * t, 5 * t, 35 * t, 23 * t),
+                     gl::testing::vertexTDecl());
+    soft.call.primitiveCount = 2;
+    gl::testing::OwnedImage source;
+    source.format = D3DFMT_A8R8G8B8;
+    source.width = source.height = source.pitch = 64;
+    source.pitch *= 4;
+    source.bits.resize(64 * 64 * 4);
+    seededBytes(source.bits, 9);
+    DrawScene gl = soft;
+    gl::testing::OwnedImage glSource = source;
+    ASSERT_TRUE(executor().upload(glSource.image()));
+    std::fill(glSource.bits.begin(), glSource.bits.end(), std::uint8_t{0xCD});  // stale
+    const D3DCOLOR cleared = 0x80402010u;
+    const RECT whole{0, 0, 64, 64};
+    fillColor(soft.colour[0].bits.data(), soft.colour[0].pitch, D3DFMT_A8R8G8B8, whole, cleared);
+    ASSERT_TRUE(executor().clearColour(gl.colour[0].image(), cleared, nullptr));
+    const auto over = [](gl::testing::OwnedImage& img, DrawScene& s) {
+        d3d9::raster::DrawState state = s.state();
+        s.textures[0].texture = {};
+        s.textures[0].texture.format = img.format;
+        s.textures[0].texture.levelCount = 1;
+        s.textures[0].texture.version = 7;
+        s.textures[0].texture.levels[0] = {img.bits.data(), img.pitch, img.width, img.height};
+        state.shading.textures[0] = &s.textures[0].texture;
+        return state;
+    };
+    d3d9::raster::draw(over(source, soft), soft.call);
+    const std::size_t copies = executor().copyDrawCount();
+    ASSERT_TRUE(executor().draw(over(glSource, gl), gl.call)) << executor().lastError();
+    EXPECT_EQ(executor().copyDrawCount(), copies + 1);
+    ASSERT_TRUE(executor().readBack(gl.colour[0].image()));
+    EXPECT_EQ(differences(soft, gl), "");
+    executor().forgetAll();
+    executor().setResident(false);
 }
 
 }  // namespace
